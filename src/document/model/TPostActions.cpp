@@ -1,0 +1,12 @@
+#include "document/model/TPostActions.h"
+
+namespace tessarin {
+
+void TPostActions::Reset() {
+  ReLayoutStart = UndefValue;
+  RepaintRange = NullRange;
+  Selection->Clear();
+  ScrollX = UndefValue;
+}
+
+}  // namespace tessarin
