@@ -5,8 +5,8 @@
 namespace tessarin {
 
 int32_t TFakeTextMeasurer::Advance(const TFontRequest& font) {
-  const int32_t h = std::abs(font.Height);
-  return h / 2 + (font.Bold ? 1 : 0);
+  const int32_t natural = font.Width > 0 ? font.Width : std::abs(font.Height) / 2;
+  return natural + (font.Bold ? 1 : 0);
 }
 
 TFontMetrics TFakeTextMeasurer::Metrics(const TFontRequest& font) {
@@ -32,5 +32,9 @@ TABCWidth TFakeTextMeasurer::CharWidthABC(const TFontRequest& font, char32_t) {
 int32_t TFakeTextMeasurer::TextExtent(const TFontRequest& font, std::u16string_view text) {
   return Advance(font) * int32_t(text.size());
 }
+
+std::string TFakeTextMeasurer::FaceName(const TFontRequest& font) { return font.FaceName; }
+
+std::vector<TKerningPair> TFakeTextMeasurer::KerningPairs(const TFontRequest&, int32_t) { return {}; }
 
 }  // namespace tessarin

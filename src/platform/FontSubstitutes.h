@@ -1,0 +1,25 @@
+// FontSubstitutes.h — the installed faces that stand in for the Windows faces documents name.
+// The one place that knows them: measurement, painting and font tables all resolve through it.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace tessarin {
+
+// Faces to try for a face that is not installed, best first; empty when the name is not one
+// of the Windows faces (or their older names) that documents use. Compared without regard to
+// case.
+std::span<const std::string_view> SubstituteFaces(std::string_view face);
+
+// Used for a face that is neither installed nor in the table: it covers most scripts and the
+// symbol and dingbat blocks.
+inline constexpr std::string_view FallbackFace = "DejaVu Sans";
+
+// A face whose bytes stand for characters of its own encoding rather than for code-page text.
+// When such a face is drawn with a Unicode substitute, byte b shows character table[b]
+// (0 = no character). nullptr for other faces.
+const std::array<char16_t, 256>* SymbolEncoding(std::string_view face);
+
+}  // namespace tessarin
