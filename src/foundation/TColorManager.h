@@ -7,16 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/ISystemColors.h"
+
 namespace tessarin {
 
-// The system's colours by their index (5 window, 8 window text), which the built-in defaults of
-// several items follow. The platform supplies them; it is installed at start-up and borrowed.
-class ISystemColors {
-public:
-  virtual ~ISystemColors() = default;
-  virtual int32_t SysColor(int32_t index) const = 0;
-};
-// nullptr uninstalls. Without it, a default that follows a system colour throws TNotAvailable.
+// The system's colours, which the built-in defaults of several items follow (5 window, 8 window
+// text); installed at start-up and borrowed. nullptr uninstalls; without them, a default that
+// follows a system colour throws TNotAvailable.
 void SetSystemColors(const ISystemColors* colors);
 
 // The window that lays out and repaints every document window again; the document dispatcher

@@ -19,13 +19,6 @@ void CheckValueName(const std::string& name) {
   }
 }
 
-// A value is one line; a line break or a zero byte would cut it and turn its rest into lines of
-// their own, even into a section header. Such a value is not written: the store keeps only what
-// it can give back, and its reader then gets the default.
-bool IsStorableValue(const std::string& value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-}
-
 bool ParseDecimal(const std::string& text, int32_t& value) {
   const char* first = text.data();
   const char* last = text.data() + text.size();
@@ -47,7 +40,7 @@ void TIniFileGroup::Finish() {
   for (TName& line : FNames) {
     const size_t equals = line.Name.find('=');
     if (equals == std::string::npos) continue;
-    FValues.push_back(line.Name.substr(equals + 1));
+    FValues.push_back(TIniFile::DecodeValue(std::string_view(line.Name).substr(equals + 1)));
     names.push_back({line.Name.substr(0, equals), FValues.size() - 1});
   }
   std::stable_sort(names.begin(), names.end(),
@@ -103,6 +96,50 @@ void TIniFile::CheckSectionName(const std::string& fullName) {
   if (fullName.empty() || fullName.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
     throw std::invalid_argument("settings section name \"" + fullName + "\" cannot be stored in a settings file");
   }
+}
+
+std::string TIniFile::EncodeValue(std::string_view value) {
+  // Written raw, a line break or a zero byte would cut the value and turn its rest into lines
+  // of their own, even into a section header; long strings whose pieces hold line breaks were
+  // lost that way.
+  if (value.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos &&
+      !value.starts_with(EscapedValueMarker)) {
+    return std::string(value);
+  }
+  std::string text(EscapedValueMarker);
+  text.reserve(EscapedValueMarker.size() + value.size() + value.size() / 8);
+  for (const char ch : value) {
+    switch (ch) {
+      case '\\': text += "\\\\"; break;
+      case '\r': text += "\\r"; break;
+      case '\n': text += "\\n"; break;
+      case '\0': text += "\\0"; break;
+      default: text += ch;
+    }
+  }
+  return text;
+}
+
+std::string TIniFile::DecodeValue(std::string_view text) {
+  if (!text.starts_with(EscapedValueMarker)) return std::string(text);
+  text.remove_prefix(EscapedValueMarker.size());
+  std::string value;
+  value.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      value += text[i];
+      continue;
+    }
+    switch (text[i + 1]) {
+      case '\\': value += '\\'; break;
+      case 'r': value += '\r'; break;
+      case 'n': value += '\n'; break;
+      case '0': value += '\0'; break;
+      default: value += '\\'; continue;  // the next character is read on its own
+    }
+    ++i;
+  }
+  return value;
 }
 
 void TIniFile::UpdateFile() {
@@ -164,8 +201,8 @@ void TIniFile::WriteInteger(const std::string& name, int32_t value) { WriteStrin
 
 void TIniFile::WriteString(const std::string& name, const std::string& value) {
   CheckValueName(name);
-  if (FMode != TIniFileMode::Write || !IsStorableValue(value)) return;
-  FLines.push_back(name + "=" + value);
+  if (FMode != TIniFileMode::Write) return;
+  FLines.push_back(name + "=" + EncodeValue(value));
 }
 
 }  // namespace tessarin

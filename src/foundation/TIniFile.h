@@ -22,7 +22,7 @@ public:
   };
 
   // Lines as they stood in the file; Finish splits them at the first "=", drops the lines
-  // without one and sorts the names.
+  // without one, restores escaped values (DecodeValue) and sorts the names.
   void AddLine(std::string line) { FNames.push_back({std::move(line), 0}); }
   void Finish();
   // The value of the name (ignoring case), or nullptr; of equal names the last in the file wins,
@@ -85,6 +85,16 @@ public:
   static TIniSections ParseText(std::string_view text, bool keepShortLines = false);
   // Throws std::invalid_argument for a section name that no header line could give back.
   static void CheckSectionName(const std::string& fullName);
+
+  // A value is one line of the file. One holding CR, LF or a zero byte, or beginning with
+  // EscapedValueMarker, is written as the marker followed by the value with "\\", "\r", "\n"
+  // and "\0" in place of backslash, CR, LF and zero byte; every other value is written as it
+  // is, so the files stay plain INI text that other programs and people can read.
+  static constexpr std::string_view EscapedValueMarker = "~~";
+  static std::string EncodeValue(std::string_view value);
+  // The exact value EncodeValue was given. A backslash of an escaped value that starts no
+  // known pair is kept as it stands.
+  static std::string DecodeValue(std::string_view text);
 
 private:
   std::filesystem::path FFileName;

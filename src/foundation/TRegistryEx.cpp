@@ -31,10 +31,6 @@ std::string NormalKeyPath(std::string_view path) {
   return normal.empty() ? "\\" : normal;
 }
 
-bool IsStorableValue(const std::string& value) {
-  return value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
-}
-
 bool ParseInteger(const std::string& text, int64_t& value) {
   if (text.empty()) return false;
   size_t used = 0;
@@ -125,7 +121,7 @@ private:
     for (const auto& [key, values] : keys) {
       if (!text.empty()) text += "\r\n";
       text += "[" + key + "]\r\n";
-      for (const auto& [name, value] : values) text += name + "=" + value + "\r\n";
+      for (const auto& [name, value] : values) text += name + "=" + TIniFile::EncodeValue(value) + "\r\n";
     }
     return text;
   }
@@ -193,12 +189,6 @@ void TRegistryEx::WriteString(const std::string& name, const std::string& value)
     throw std::invalid_argument("settings value name \"" + name + "\" cannot be stored in a settings file");
   }
   if (FCurrentKey.empty()) return;
-  // A value the file cannot hold on one line is dropped, and the old one with it, so that no
-  // stale value is read back in its place.
-  if (!IsStorableValue(value)) {
-    DeleteValue(name);
-    return;
-  }
   FFile->Apply({TRegistryFile::TEditKind::SetValue, FCurrentKey, name, value});
 }
 

@@ -40,9 +40,10 @@ void TSettingsStorage::WriteInteger(const std::string&, int32_t) {}
 void TSettingsStorage::WriteString(const std::string&, const std::string&) {}
 
 std::u16string TSettingsStorage::ReadWideString(const std::string& name, const std::u16string& defaultValue) {
-  // A one-character text of code 0 can never come out of a store, so getting it back tells a
-  // missing value from a stored empty one.
-  const std::string missing(1, '\0');
+  // The byte 0xFF never occurs in UTF-8, so no wide string written here can come back as this
+  // text; getting it back tells a missing value from a stored empty one. A zero byte would not
+  // do, as the stores keep and give back any byte.
+  const std::string missing(1, '\xFF');
   const std::string text = ReadString(name, missing);
   if (text == missing) return defaultValue;
   return Utf8ToWide(text);

@@ -15,7 +15,8 @@ namespace tessarin {
 // Section and value names are 8-bit text compared ignoring letter case. Concrete stores keep
 // their data as lines of "name=value" text, so a value name must not begin with "[" nor hold
 // "=", CR, LF or a zero byte (see IsSafeValueName); writing such a name throws
-// std::invalid_argument, because it could never be read back.
+// std::invalid_argument, because it could never be read back. Values may hold any byte: the
+// line-based stores escape those that would break their line (TIniFile::EncodeValue).
 class TSettingsStorage {
 public:
   TSettingsStorage() = default;

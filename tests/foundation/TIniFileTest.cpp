@@ -164,21 +164,50 @@ TEST(TIniFileTest, RefusesNamesItCouldNotReadBack) {
   EXPECT_THROW(ini.OpenSection(""), std::invalid_argument);
 }
 
-// Recent paths come from file names, which may hold line breaks; written raw they would add
-// lines of their own, a section header or another setting among them.
-TEST(TIniFileTest, AValueWithALineBreakIsNotWrittenAndCannotInjectLines) {
+// Recent paths come from file names, which may hold line breaks, and the pieces of long strings
+// (hot keys, AutoCorrect, List Gallery) hold them often. Written raw such a value would add lines
+// of its own, a section header or another setting among them; dropped, it was lost.
+TEST(TIniFileTest, AValueWithALineBreakRoundTripsAndCannotInjectLines) {
   TScratchDir dir;
   const auto file = dir.Path() / "out.ini";
+  const std::string injected = "/tmp/x\r\n[General]\r\nFlags=255";
   TIniFile ini(file, TIniFileMode::Write);
   ini.OpenSection("Recent");
-  ini.WriteString("A", "/tmp/x\r\n[General]\r\nFlags=255");
+  ini.WriteString("A", injected);
   ini.WriteString("B", "/tmp/y");
   ini.UpdateFile();
+  EXPECT_EQ(ReadText(file), "[Recent]\r\nA=~~/tmp/x\\r\\n[General]\\r\\nFlags=255\r\nB=/tmp/y");
   TIniFile back(file, TIniFileMode::Read);
   EXPECT_FALSE(back.SectionExists("General"));
   back.OpenSection("Recent");
-  EXPECT_EQ(back.ReadString("A", "missing"), "missing");
+  EXPECT_EQ(back.ReadString("A", "missing"), injected);
   EXPECT_EQ(back.ReadString("B", ""), "/tmp/y");
+}
+
+// Only values that need it are escaped, so the file stays readable as plain INI; anything that
+// looks escaped is escaped again, so that no plain value is ever decoded by mistake.
+TEST(TIniFileTest, ValuesAreEscapedOnlyWhenTheyMustBe) {
+  const struct {
+    std::string value;
+    std::string written;
+  } cases[] = {
+      {"plain \\ path\\", "plain \\ path\\"},
+      {"", ""},
+      {"~", "~"},
+      {"a~~b", "a~~b"},
+      {"~~", "~~~~"},
+      {"~~x\\n", "~~~~x\\\\n"},
+      {"a\rb", "~~a\\rb"},
+      {"\n", "~~\\n"},
+      {std::string("z\0z", 3), "~~z\\0z"},
+      {"C:\\dir\r\n", "~~C:\\\\dir\\r\\n"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TIniFile::EncodeValue(c.value), c.written) << c.written;
+    EXPECT_EQ(TIniFile::DecodeValue(c.written), c.value) << c.written;
+  }
+  // A damaged escape keeps what it cannot read.
+  EXPECT_EQ(TIniFile::DecodeValue("~~a\\qb\\"), "a\\qb\\");
 }
 
 }  // namespace tessarin

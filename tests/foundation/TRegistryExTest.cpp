@@ -91,16 +91,18 @@ TEST_F(TRegistryExTest, SavingAppliesOnlyThisStoresChangesToTheFileAsItStands) {
   for (const auto& c : cases) EXPECT_EQ(back.ReadString(c.name, "<none>"), c.expected) << c.name;
 }
 
-TEST_F(TRegistryExTest, RefusesUnsafeNamesAndDropsValuesWithLineBreaks) {
+TEST_F(TRegistryExTest, RefusesUnsafeNamesAndKeepsValuesWithLineBreaksExactly) {
+  const std::string injected = std::string("/tmp/x\n[\\Recent]\nB=/etc\r") + '\0';
   TRegistryEx registry(Scratch.Path() / "r.ini");
   registry.OpenSection("\\Recent");
   EXPECT_THROW(registry.WriteString("[", "/tmp/a"), std::invalid_argument);
   registry.WriteString("A", "/tmp/old");
-  registry.WriteString("A", "/tmp/x\n[\\Recent]\nB=/etc");
+  registry.WriteString("A", injected);
   registry.UpdateFile();
+  EXPECT_EQ(ReadText(Scratch.Path() / "r.ini"), "[\\Recent]\r\nA=~~/tmp/x\\n[\\\\Recent]\\nB=/etc\\r\\0\r\n");
   TRegistryEx back(Scratch.Path() / "r.ini");
   back.OpenSection("\\Recent");
-  EXPECT_EQ(back.ReadString("A", "<none>"), "<none>");
+  EXPECT_EQ(back.ReadString("A", "<none>"), injected);
   EXPECT_EQ(back.ReadString("B", "<none>"), "<none>");
 }
 

@@ -123,6 +123,39 @@ TEST(TSettingsStorageTest, LongStringsBinaryAndWideStringsSurviveBothStores) {
       });
 }
 
+// Long strings of hot keys, AutoCorrect entries and the List Gallery are lines joined by CR LF;
+// a piece holding a line break used to be dropped by both stores, and the setting with it.
+TEST(TSettingsStorageTest, LongStringsWithLineBreaksAndZeroBytesSurviveBothStores) {
+  std::string text;
+  for (int32_t i = 0; text.size() < 2000; ++i) text += "line " + std::to_string(i) + " \\x ~~;";
+  text.resize(2000);
+  text.replace(511, 2, "\r\n");  // the CR ends the first piece's 512 characters, the LF begins the next
+  text.replace(1030, 2, "\r\n");
+  text.replace(1300, 1, "\n");
+  text.replace(1500, 1, "\r");
+  text[1700] = '\0';
+  text.replace(0, 2, "~~");  // the first piece begins as an escaped value does
+  text.back() = '\n';
+  const std::string single = std::string("a\r\n\0b") + "\\";
+  ForEachStoreKind(
+      [&](TSettingsStorage& store) {
+        store.SetRootPath("\\Software\\Tessarin Word Processor\\");
+        store.WriteLongString("ComplexCmdHotKeys0", text);
+        store.OpenSection("General");
+        store.WriteString("Single", single);
+        store.WriteWideString("Nul", std::u16string(1, u'\0'));
+      },
+      [&](TSettingsStorage& store, const char* kind) {
+        store.SetRootPath("\\Software\\Tessarin Word Processor\\");
+        EXPECT_EQ(store.ReadLongString("ComplexCmdHotKeys0", "d"), text) << kind;
+        store.OpenSection("General");
+        EXPECT_EQ(store.ReadString("Single", "d"), single) << kind;
+        EXPECT_EQ(store.ReadWideString("Nul", u"d"), std::u16string(1, u'\0')) << kind;
+        EXPECT_EQ(store.ReadWideString("MissingWide", u"d"), u"d") << kind;
+      });
+  EXPECT_GT(TSettingsStorage::CutLongString(text).size(), 3u);
+}
+
 TEST(TSettingsStorageTest, BinaryIsLowerCaseHexAndDecodingStopsAtANonDigitPair) {
   TScratchDir dir;
   TIniFile ini(dir.Path() / "a.ini", TIniFileMode::Write);

@@ -1,0 +1,145 @@
+#include "foundation/SharedObjects.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "foundation/CodePages.h"
+#include "foundation/Paths.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TKerningManager.h"
+#include "foundation/TMemory.h"
+#include "foundation/TStyleManager.h"
+#include "foundation/TTabManager.h"
+#include "platform/IFontSystem.h"
+#include "platform/ILocaleInfo.h"
+
+namespace tessarin {
+
+namespace {
+
+class TFixedLocaleInfo final : public ILocaleInfo {
+public:
+  explicit TFixedLocaleInfo(std::string userTag) : FUserTag(std::move(userTag)) {}
+  std::string UserLanguageTag() const override { return FUserTag; }
+  std::u16string LanguageName(std::string_view) const override { return {}; }
+  std::u16string UserName() const override { return {}; }
+
+private:
+  std::string FUserTag;
+};
+
+class TBrokenFontSystem final : public IFontSystem {
+public:
+  std::vector<TFontFaceInfo> EnumerateFaces() override { throw std::runtime_error("no fonts"); }
+  std::string FontTable(const TFontRequest&, uint32_t) override { return {}; }
+  std::vector<std::filesystem::path> InstalledFontFiles() override { return {}; }
+  bool AddFontFile(const std::filesystem::path&) override { return false; }
+  void RemoveFontFile(const std::filesystem::path&) override {}
+  void Refresh() override {}
+};
+
+class SharedObjectsTest : public test::TFakeFoldersTest {
+protected:
+  void SetUp() override {
+    TFakeFoldersTest::SetUp();
+    SetLocaleInfo(std::make_unique<TFixedLocaleInfo>("ru-RU"));
+    const int32_t scalable = PitchVector | PitchTrueType | PitchVariable;
+    Fonts.Faces = {{"Arial", CharsetAnsi, scalable}, {"Times New Roman", CharsetAnsi, scalable},
+                   {"Symbol", CharsetSymbol, scalable}};
+  }
+  void TearDown() override {
+    FreeSharedObjects();
+    SetLocaleInfo(nullptr);
+    TFakeFoldersTest::TearDown();
+  }
+
+  static bool AnyManagerExists() {
+    return FontManagerExists() || ColorManagerExists() || KerningManagerExists() || StyleManagerExists() ||
+           TabManagerExists();
+  }
+
+  TFakeFontSystem Fonts;
+};
+
+constexpr int32_t RussianCharset = 204;
+
+}  // namespace
+
+// Every round must start from the same state: a manager or buffer left from the round before
+// would carry its font table, caches or counts into the next one.
+TEST_F(SharedObjectsTest, CreatingAndFreeingTwiceLeavesNothingBehind) {
+  int32_t firstFontCount = 0;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    CreateSharedObjects(Fonts);
+    ASSERT_TRUE(SharedObjectsExist());
+    EXPECT_TRUE(FontManagerExists() && ColorManagerExists() && KerningManagerExists() && StyleManagerExists() &&
+                TabManagerExists());
+    EXPECT_EQ(DefaultCodePage(), 1251);
+    EXPECT_EQ(DefaultCharset(), RussianCharset);
+    EXPECT_EQ(FontManager().Font(FontManager().ArialIndex()).Name, "Arial");
+    EXPECT_EQ(FontManager().Font(FontManager().ArialIndex()).Charset, RussianCharset);
+    EXPECT_EQ(KerningManager().TableCount(), 0);
+    for (int32_t i = 0; i < SharedBufferCount; ++i) {
+      EXPECT_EQ(SharedBuffer(i).Count(), i == WaveLineBufferIndex ? WaveLineBufferSize : 0) << "buffer " << i;
+    }
+    if (round == 0) {
+      firstFontCount = FontManager().FontCount();
+      FontManager().GetFontIndex("Some Other Face", CharsetAnsi, false);
+      SharedBuffer(0).SetCount(100);
+    }
+    EXPECT_EQ(FontManager().FontCount(), firstFontCount + (round == 0 ? 1 : 0));
+
+    FreeSharedObjects();
+    EXPECT_FALSE(SharedObjectsExist());
+    EXPECT_FALSE(AnyManagerExists());
+    EXPECT_THROW(SharedBuffer(0), std::logic_error);
+    EXPECT_EQ(DefaultCodePage(), 1252);
+    EXPECT_EQ(DefaultCharset(), CharsetAnsi);
+  }
+  FreeSharedObjects();  // freeing again is harmless
+  EXPECT_THROW(SharedBuffer(SharedBufferCount), std::out_of_range);
+}
+
+TEST_F(SharedObjectsTest, CreatingAgainWhileTheyExistIsRefused) {
+  CreateSharedObjects(Fonts);
+  TFontManager* fonts = &FontManager();
+  EXPECT_THROW(CreateSharedObjects(Fonts), std::logic_error);
+  EXPECT_EQ(&FontManager(), fonts);
+  EXPECT_TRUE(TabManagerExists());
+}
+
+// A start-up that fails half-way must not leave the buffers and the default code page of a
+// program that never finished starting.
+TEST_F(SharedObjectsTest, AFailedStepFreesWhatWasMade) {
+  TBrokenFontSystem broken;
+  EXPECT_THROW(CreateSharedObjects(broken), std::runtime_error);
+  EXPECT_FALSE(SharedObjectsExist());
+  EXPECT_FALSE(AnyManagerExists());
+  EXPECT_THROW(SharedBuffer(0), std::logic_error);
+  EXPECT_EQ(DefaultCodePage(), 1252);
+  CreateSharedObjects(Fonts);
+  EXPECT_TRUE(StyleManagerExists());
+}
+
+TEST_F(SharedObjectsTest, PortableModeUsesTheFontsBesideTheProgramUntilFreed) {
+  MakePortable();
+  InitProgramLocation();
+  EXPECT_TRUE(PortableMode());
+  EXPECT_EQ(ProgramFile(), Folders.ProgramFile());
+  const auto font = ProgramFolder() / "fonts" / "Extra.ttf";
+  test::WriteText(font, "not really a font");
+  test::WriteText(ProgramFolder() / "readme.txt", "text");
+
+  CreateSharedObjects(Fonts);
+  EXPECT_EQ(Fonts.AddedFiles, (std::vector<std::filesystem::path>{font}));
+  FreeSharedObjects();
+  EXPECT_TRUE(Fonts.AddedFiles.empty());
+}
+
+}  // namespace tessarin
