@@ -1,0 +1,326 @@
+#include "document/model/TDoc.h"
+
+#include <cstdio>
+#include <exception>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "foundation/CodePages.h"
+#include "foundation/Errors.h"
+#include "foundation/Paths.h"
+#include "foundation/TOptions.h"
+#include "foundation/TStyleManager.h"
+
+namespace tessarin {
+
+namespace {
+
+int32_t NextSerialNumber = 1;
+
+// Program-wide: the document of the sensitive operation begun last, and how many are open.
+TDoc* SensitiveDoc = nullptr;
+int32_t SensitiveDepth = 0;
+
+const char* const FormatExtensions[] = {"rtf", "doc", "docx", "odt", "cod", "wri", "txt"};
+
+constexpr uint16_t SuggestDocFolderFlag = 0x80;  // LoadSave: file dialogs start in DocFolder
+constexpr size_t MaxSuggestedNameLength = 100;
+
+IDocManagement& Management(const char* need) {
+  if (IDocManagement* management = DocServices().Management) return *management;
+  throw TNotAvailable(need);
+}
+
+// The folder the file dialogs start in.
+std::filesystem::path InitialFolder() {
+  const TLoadSaveOptions& options = Options().LoadSave;
+  if ((options.Flags & SuggestDocFolderFlag) != 0 && !options.DocFolder.empty()) {
+    ForceDirectories(options.DocFolder);
+    return options.DocFolder;
+  }
+  return GetCurrentFolder();
+}
+
+void CleanSuggestedName(std::string& text, bool asTitle, IDocText& queries) {
+  for (char& c : text) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 32 || (!asTitle && queries.IsFileNameSeparator(code))) c = ' ';
+  }
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) {
+    text.clear();
+    return;
+  }
+  text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// From the last dot that follows every folder separator and drive colon; empty when none.
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return {};
+  const size_t separator = name.find_last_of("/\\:");
+  if (separator != std::string::npos && separator > dot) return {};
+  return name.substr(dot);
+}
+
+}  // namespace
+
+TDocServices& DocServices() {
+  static TDocServices services;
+  return services;
+}
+
+// Forwards what the view operations ask to the document; what belongs to the window, page
+// arrangement, layout and field services is not built yet.
+class TDoc::TViewHost final : public IDocViewHost {
+public:
+  explicit TViewHost(TDoc& doc) : FDoc(doc) {}
+
+  bool StateFlag(int32_t flag) const override { return FDoc.HasState(Flag(flag)); }
+  void SetStateFlag(int32_t flag, bool on) override { FDoc.SetState(Flag(flag), on); }
+  void PushState(int32_t flag) override { FDoc.PushState(Flag(flag)); }
+  void PushStateOff(int32_t flag) override { FDoc.PushStateOff(Flag(flag)); }
+  void PopState() override { FDoc.PopState(); }
+
+  bool HasWindow() const override { return FDoc.Window() != nullptr; }
+  TPixelSize ClientSize(bool) override { throw TNotAvailable("document window"); }
+  int32_t DraftLeftMargin() const override { throw TNotAvailable("draft view"); }
+  bool WhiteSpaceHidden() const override { throw TNotAvailable("view options of the document window"); }
+
+  void UpdateSections() override { FDoc.UpdateSections(); }
+  int32_t SectionCount() const override { return FDoc.SectionCount(); }
+  TPageParams& SectionPageParams(int32_t index) override { return FDoc.Section(index).PageParams; }
+
+  int32_t PageCount() const override { return FDoc.PageCount(); }
+  // Without pages there is no page in view and none holds the caret.
+  int32_t CurrentPage() override { return NoPageYet(); }
+  int32_t CaretPage() override { return NoPageYet(); }
+  TRect PageRect(int32_t) override { throw TNotAvailable("page arrangement"); }
+  int32_t PageTextLeft(int32_t) override { throw TNotAvailable("page arrangement"); }
+
+  void ZoomChanged() override { throw TNotAvailable("document window"); }
+  void ArrangePages() override { throw TNotAvailable("page arrangement"); }
+  void DropLinesAndPages() override { throw TNotAvailable("layout"); }
+  void LocateCaret() override { throw TNotAvailable("caret placement"); }
+  void PaginateAll() override { throw TNotAvailable("pagination"); }
+  void RelayoutAll() override { throw TNotAvailable("layout"); }
+  bool RelayoutPending() const override { return FDoc.FPostActions.ReLayoutStart != UndefValue; }
+
+  void Repaint() override { throw TNotAvailable("window painting"); }
+  void ScrollWindow(int32_t, int32_t) override { throw TNotAvailable("document window"); }
+  void SetScrollBars(TPoint) override { throw TNotAvailable("document window"); }
+  void RefreshRulers() override { throw TNotAvailable("document window"); }
+  void AdjustRulersAndScrollBars() override { throw TNotAvailable("document window"); }
+  void RemeasureWindow() override { throw TNotAvailable("document window"); }
+  void RefreshMainWindow() override { throw TNotAvailable("main window"); }
+
+  bool InSyncScrollPair() const override { throw TNotAvailable("side-by-side documents"); }
+  bool LeadsSyncScroll() const override { throw TNotAvailable("side-by-side documents"); }
+  void ScrollPartnerVertTo(int32_t) override { throw TNotAvailable("side-by-side documents"); }
+
+  void SetDispatcherBusy(bool) override { throw TNotAvailable("document management"); }
+  TZoomState PreviewZoom() const override { throw TNotAvailable("print preview settings"); }
+  void SetPreviewZoom(const TZoomState&) override { throw TNotAvailable("print preview settings"); }
+  void UpdateMainStoryFields() override { throw TNotAvailable("field updates"); }
+  void AutoUpdateFields() override { throw TNotAvailable("field updates"); }
+
+private:
+  static uint8_t Flag(int32_t flag) {
+    if (flag < 0 || flag > 255) throw std::out_of_range("state flag " + std::to_string(flag));
+    return uint8_t(flag);
+  }
+  int32_t NoPageYet() const {
+    if (FDoc.PageCount() == 0) return UndefValue;
+    throw TNotAvailable("page arrangement");
+  }
+
+  TDoc& FDoc;
+};
+
+TDoc::TDoc(bool hidden)
+    : FSerialNumber(NextSerialNumber++),
+      FStyles(this),
+      FSelection(NewCompoundFragment()),
+      FFragments{NewCompoundFragment(), NewCompoundFragment(), NewCompoundFragment()},
+      FViewHost(std::make_unique<TViewHost>(*this)) {
+  FState.Set(DocState::UnderConstruction, true);
+  FCurCharFormat = DefCharFormat();
+  FProps.Created = NowDateTime();
+
+  TParPtr par = NewPar(this);
+  par->Format() = DefParFormat();
+  FPars.push_back(std::move(par));
+  FStoryCounts[Story::Main] = 1;
+
+  InsertSection(0).SetDefaults();
+
+  FFootnoteRefFormat = UndefCharFormat();
+  FFootnoteRefFormat[CharValue::Script] = 1;
+  FEndnoteRefFormat = FFootnoteRefFormat;
+
+  FState.Set(DocState::NoWindowWork, true);
+  FView.SetZoom(*FViewHost, 100);
+  if (hidden) {
+    FState.Set(DocState::Hidden, true);
+  } else {
+    IDocWindowFactory* windows = DocServices().Windows;
+    if (!windows) throw TNotAvailable("document windows");
+    FWindow = windows->CreateDocWindow(*this);
+    FState.Set(DocState::NoWindowWork, false);
+    FState.Set(DocState::CreatedWithWindow, true);
+  }
+
+  FState.Set(DocState::SectionsDirty, true);
+  FState.Set(DocState::ColumnsToFit, true);
+  FState.Set(DocState::FieldIndexDirty, true);
+  FState.Set(DocState::HeadingsChanged, true);
+  FState.Set(DocState::UnderConstruction, false);
+}
+
+TDoc::~TDoc() {
+  if (SensitiveDoc == this) SensitiveDoc = nullptr;
+  CloseFileHandle();
+  FWorkingFile.reset();
+  if (!FWorkingFileName.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove(FWorkingFileName, ignored);
+  }
+  // The neighbours are told what they must forget; none of them may stop the document going.
+  IDocManagement* management = DocServices().Management;
+  bool shuttingDown = false;
+  try {
+    if (management) {
+      if (management->ActiveDoc() == this) management->ClearActiveDoc();
+      shuttingDown = management->IsShuttingDown();
+    }
+  } catch (...) {
+  }
+  if (FWindow) {
+    if (shuttingDown || HasState(DocState::FreeWindowAtOnce)) {
+      FWindow.reset();
+    } else {
+      try {
+        FWindow.release()->DetachAndClose();
+      } catch (...) {
+      }
+    }
+  }
+  try {
+    if (IControlBoard* board = DocServices().ControlBoard) board->ForgetDocument(*this);
+  } catch (...) {
+  }
+}
+
+void TDoc::CompleteSetup() {
+  const std::u16string user = AnsiToWide(Options().General.UsrName, CodePageSystemAnsi);
+  FProps.Author = user;
+  FProps.LastAuthor = user;
+  FProps.Created = NowDateTime();
+  FProps.Modified = FProps.Created;
+
+  for (uint8_t flag : {DocState::FollowChanges, DocState::PaginationComplete}) FState.Set(flag, false);
+  for (uint8_t flag : {DocState::HoldRepaints, DocState::KeepWindowMeasures, DocState::NoZoomRepaint,
+                       DocState::NoWindowWork, DocState::NoCaretScroll})
+    FState.Set(flag, true);
+
+  if (ParCount() > 0 && Par(0).Length() == 0) {
+    TPar& first = Par(0);
+    AppendTag(first.Content(), CharValue::Size, 20);
+    AppendTag(first.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    first.Plain().AppendByte(PlainCode::ParEnd);
+    first.ExcludeFlags(ParFlag::Normalized | ParFlag::LinesValid | ParFlag::UnicodeValid);
+  }
+
+  UpdatePixelMetrics();
+  CalcLargestPageSize();
+  FState.Set(DocState::PaginationComplete, false);
+  StyleManager().AddNormalStyle(FStyles);
+
+  for (uint8_t flag : {DocState::ResetScrollBars, DocState::ScrollCaretAtIdle, DocState::FollowChanges,
+                       DocState::UnchangedSinceLoad, DocState::NewDocument, DocState::OfferProperties})
+    FState.Set(flag, true);
+  for (uint8_t flag : {DocState::HoldRepaints, DocState::KeepWindowMeasures, DocState::NoZoomRepaint,
+                       DocState::NoWindowWork, DocState::NoCaretScroll})
+    FState.Set(flag, false);
+}
+
+void TDoc::SetModified(bool modified) {
+  if (modified == FModified) return;
+  FModified = modified;
+  if (IDocManagement* management = DocServices().Management) management->RequestRefresh();
+}
+
+bool TDoc::IsTemplateDocument() const {
+  if (HasState(DocState::NewDocument) || FFileName.empty()) return false;
+  return Management("document management").IsInTemplatesFolder(FFileName);
+}
+
+std::filesystem::path TDoc::GetDefaultDocName() const {
+  IDocManagement& management = Management("document management");
+  const auto format = size_t(FFormat);
+  const char* extension = format < std::size(FormatExtensions) ? FormatExtensions[format] : FormatExtensions[0];
+  const std::filesystem::path folder = InitialFolder();
+  int32_t& counter = Options().NewDoc.NewDoc_Index;
+  for (int32_t tries = 1;; ++tries) {
+    const int32_t number = tries > 100 ? tries : counter;
+    counter = counter >= 99 || counter < 1 ? 1 : counter + 1;
+    char name[32];
+    std::snprintf(name, sizeof name, "Doc%02d.%s", int(number), extension);
+    std::filesystem::path candidate = folder / name;
+    if (!management.IsDocOpen(candidate)) return candidate;
+  }
+}
+
+std::string TDoc::SuggestFileName(const std::string& defaultName, bool asTitle) {
+  IDocText* queries = DocServices().Text;
+  if (!queries) throw TNotAvailable("sentences and text of ranges");
+  std::string text;
+  for (int32_t p = StoryFirstPar(Story::Main); p <= StoryLastPar(Story::Main) && text.empty(); ++p) {
+    if (Par(p).Length() <= 1) continue;
+    const TDocRange sentence = queries->GetSentenceAt(*this, TDocPos{p, 0, 0, 0});
+    if (IsEmptyRange(sentence)) continue;
+    text = queries->GetRangeText(*this, sentence);
+    while (!text.empty() && queries->IsSentenceEnd(static_cast<uint8_t>(text.back()))) text.pop_back();
+  }
+  CleanSuggestedName(text, asTitle, *queries);
+  if (text.empty()) return defaultName;
+  if (asTitle) return text;
+  if (text.size() >= MaxSuggestedNameLength) {
+    text.resize(MaxSuggestedNameLength);
+    CleanSuggestedName(text, asTitle, *queries);
+  }
+  return text + ExtensionOf(defaultName);
+}
+
+void TDoc::SetWorkingFile(const std::filesystem::path& name, std::unique_ptr<IDocFileHandle> handle) {
+  FWorkingFileName = name;
+  FWorkingFile = std::move(handle);
+}
+
+void TDoc::BeginSensitiveOperation() {
+  SensitiveDoc = this;
+  ++SensitiveDepth;
+}
+
+void TDoc::EndSensitiveOperation() {
+  if (SensitiveDepth <= 0) throw std::logic_error("sensitive operation ended that was not begun");
+  --SensitiveDepth;
+}
+
+TDoc* DocInSensitiveOperation() { return SensitiveDepth > 0 ? SensitiveDoc : nullptr; }
+
+int32_t SensitiveOperationDepth() { return SensitiveDepth; }
+
+void ResetSensitiveOperation() { SensitiveDepth = 0; }
+
+TSensitiveOperation::TSensitiveOperation(TDoc& doc) : FDoc(doc), FExceptions(std::uncaught_exceptions()) {
+  FDoc.BeginSensitiveOperation();
+}
+
+TSensitiveOperation::~TSensitiveOperation() {
+  if (std::uncaught_exceptions() == FExceptions && SensitiveDepth > 0) FDoc.EndSensitiveOperation();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,381 @@
+// TDoc.h — one open document: the owner of its paragraphs in four stories, its sections,
+// styles, automatic lists, fields and embedded objects, of its editing state and its view
+// state, with the state flags that change how its routines behave.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "document/model/DocPos.h"
+#include "document/model/DocServices.h"
+#include "document/model/FormatRecords.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TCompoundFragment.h"
+#include "document/model/TDocState.h"
+#include "document/model/TDocView.h"
+#include "document/model/TField.h"
+#include "document/model/TPar.h"
+#include "document/model/TPostActions.h"
+#include "document/model/TRevealedFormatting.h"
+#include "document/model/TSection.h"
+#include "foundation/TMemory.h"
+#include "foundation/TStyleList.h"
+
+namespace tessarin {
+
+class TPage;
+
+enum class TDocFormat : uint8_t { Rtf = 0, Doc, Docx, Odt, Encrypted, Write, Text };
+
+namespace Story {
+enum : int32_t { Main = 0, Footnotes = 1, Endnotes = 2, HeadersFooters = 3, Count = 4 };
+}  // namespace Story
+
+// Dates are days since 30 December 1899, the fraction being the time of day.
+struct TDocProps {
+  std::u16string Title;
+  std::u16string Subject;
+  std::u16string Author;
+  std::u16string LastAuthor;  // who saved the document last
+  std::u16string Keywords;
+  std::u16string Comments;
+  double Created = 0;
+  double Modified = 0;
+  double Printed = 0;
+  int32_t FileSize = 0;
+  friend bool operator==(const TDocProps&, const TDocProps&) = default;
+};
+
+struct THyphenationSettings {
+  uint8_t Automatic = 0;
+  uint8_t Capitals = 1;
+  int32_t Zone = 360;             // twips
+  int32_t ConsecutiveLimit = 0;  // 0: no limit
+  friend bool operator==(const THyphenationSettings&, const THyphenationSettings&) = default;
+};
+
+// The character formats the caret and typing keep besides the current format.
+struct TTypingFormats {
+  TCharFormat BeforeCaret;
+  TCharFormat AfterCaret;
+  TCharFormat Typing;
+  TCharFormat ReplaceStart;  // at the start of a range being replaced
+  TCharFormat ReplaceEnd;
+};
+
+// The places where the undo history stands, as the undo list will keep them.
+struct TSavePoints {
+  int32_t File = -1;
+  int32_t SafeCopy = UndefValue;
+  int32_t Backup = UndefValue;
+};
+
+// Apply-to scopes of the page-setup style dialogs.
+namespace ApplyToScope {
+enum : int32_t {
+  WholeDocument = 0,
+  PointForward = 1,
+  SelectedText = 2,
+  ThisSection = 3,
+  SelectedSections = 4,
+  FirstOffered = 255,  // as chosen scope: take the first scope offered
+};
+}  // namespace ApplyToScope
+
+struct TApplyToScopeItem {
+  std::string Text;  // "Whole document", "This point forward", ...
+  int32_t Scope = 0;
+  friend bool operator==(const TApplyToScopeItem&, const TApplyToScopeItem&) = default;
+};
+
+class TDoc {
+public:
+  // A hidden document has no window and records no operations; a visible one gets its window
+  // from the installed window factory (TNotAvailable without one).
+  explicit TDoc(bool hidden);
+  TDoc(const TDoc&) = delete;
+  TDoc& operator=(const TDoc&) = delete;
+  ~TDoc();
+
+  // Finishes a document that was created as new or built by a reader. Needs the options
+  // record and the style manager.
+  void CompleteSetup();
+
+  // Identity.
+  int32_t SerialNumber() const { return FSerialNumber; }
+  TDocFormat Format() const { return FFormat; }
+  void SetFormat(TDocFormat format) { FFormat = format; }
+  const std::filesystem::path& FileName() const { return FFileName; }
+  void SetFileName(const std::filesystem::path& name) { FFileName = name; }
+  bool Modified() const { return FModified; }
+  // A change of the value asks the main window to refresh its commands.
+  void SetModified(bool modified);
+  TDocProps& Props() { return FProps; }
+  const TDocProps& Props() const { return FProps; }
+  IDocWindow* Window() const { return FWindow.get(); }
+  bool IsHidden() const { return HasState(DocState::Hidden); }
+  // True when the document is not new and its file lies in the templates folder.
+  bool IsTemplateDocument() const;
+  bool CanSave() const { return FModified || HasState(DocState::NewDocument) || IsTemplateDocument(); }
+  // "Doc" with a two-digit number of the program-wide counter of new documents and the
+  // extension of the document's format, in the folder file dialogs start in, that no open
+  // document has; the counter moves on from 99 to 1.
+  std::filesystem::path GetDefaultDocName() const;
+  // A title (asTitle) or a file name from the first sentence of the main story; the default
+  // name when that gives no text.
+  std::string SuggestFileName(const std::string& defaultName, bool asTitle);
+
+  // Files that document storage keeps open: the lock on the document's own file, and a
+  // working copy read in its place, which is deleted with the document.
+  void SetFileLock(std::unique_ptr<IDocFileHandle> lock) { FFileLock = std::move(lock); }
+  void CloseFileHandle() { FFileLock.reset(); }
+  bool HasFileLock() const { return FFileLock != nullptr; }
+  void SetWorkingFile(const std::filesystem::path& name, std::unique_ptr<IDocFileHandle> handle);
+  const std::filesystem::path& WorkingFile() const { return FWorkingFileName; }
+
+  // Stories: the paragraph list holds the four stories one after the other.
+  int32_t ParCount() const { return int32_t(FPars.size()); }
+  TPar& Par(int32_t index) { return *FPars.at(size_t(index)); }
+  const TPar& Par(int32_t index) const { return *FPars.at(size_t(index)); }
+  int32_t StoryCount(int32_t story) const { return FStoryCounts.at(size_t(story)); }
+  // 0 to 3; an index behind the last story answers 3.
+  int32_t StoryOfPar(int32_t par) const;
+  int32_t StoryFirstPar(int32_t story) const;
+  int32_t StoryLastPar(int32_t story) const { return StoryFirstPar(story) + StoryCount(story) - 1; }
+  // Low-level list changes for readers and for the sub-operations that record them: the
+  // paragraphs join the story at index, which must lie in it or just behind its end
+  // (std::out_of_range otherwise).
+  void InsertPars(int32_t story, int32_t index, std::vector<TParPtr> pars);
+  void AppendPar(int32_t story, TParPtr par);
+  // Takes paragraphs out of whichever stories hold them.
+  std::vector<TParPtr> RemovePars(int32_t index, int32_t count);
+  // Greyed because the other layer is being edited: a header/footer paragraph while no area
+  // is edited, a body paragraph while one is; never in print preview or for output.
+  bool IsParInactive(int32_t par) const;
+
+  // State flags.
+  TDocStateFlags& State() { return FState; }
+  bool HasState(uint8_t flag) const { return FState.Has(flag); }
+  void SetState(uint8_t flag, bool on) { FState.Set(flag, on); }
+  void PushState(uint8_t flag) { FState.Push(flag); }
+  void PushStateOff(uint8_t flag) { FState.PushOff(flag); }
+  void PopState() { FState.Pop(); }
+  void PopStates(int32_t count) { FState.PopStates(count); }
+
+  // Marks the document as the one in a sensitive operation and raises the program-wide
+  // nesting counter; prefer TSensitiveOperation, which ends it on the normal path only.
+  void BeginSensitiveOperation();
+  void EndSensitiveOperation();
+
+  // Sections, in document order; the last one holds the rest of the main story.
+  int32_t SectionCount() const { return int32_t(FSections.size()); }
+  TSection& Section(int32_t index) { return *FSections.at(size_t(index)); }
+  const TSection& Section(int32_t index) const { return *FSections.at(size_t(index)); }
+  // A new section, all values zero, at that place of the list.
+  TSection& InsertSection(int32_t index);
+  // Recounts index and paragraph span of every section when they are out of date.
+  void UpdateSections();
+  TSection& SectionOfPar(int32_t par);
+  // The section whose page parameters govern the paragraph: the page began in it.
+  TSection& PageSectionOfPar(int32_t par);
+  TSection& SectionOfPage(int32_t page);
+  std::vector<TSection*> ListSectionsInRange(const TDocRange& range);
+  // Every section any range touches, once each, in document order.
+  std::vector<TSection*> ListSectionsInFragment(const TCompoundFragment& fragment);
+  // The caret's section's format, or the merged format of every section the selection
+  // touches: values on which the sections differ become UndefValue.
+  TColumnSettings GetSectionFormat();
+  TPageParams GetCaretPageParams();
+  // First and last page number of one section or, with nullptr, of all.
+  void UpdateSectionPageSpans(TSection* section);
+  // Widens the range over whole sections: from the start of the page section of its start
+  // to the end of its finish's section and of the continuous sections after it.
+  TDocRange ExpandRangeToSectionGroup(const TDocRange& range);
+  // The scopes that fit the situation, in the order offered; chosen is corrected when it
+  // must be (ApplyToScope::FirstOffered, or whole document where that is not the default).
+  std::vector<TApplyToScopeItem> ListApplyToScopes(int32_t dialogKind, int32_t& chosen);
+  // The page metrics of the largest page, over the sections that start a page group.
+  void CalcLargestPageSize();
+  TPageMetrics GetPageMetrics() {
+    UpdateSections();
+    return FView.PageMetrics();
+  }
+  // The pixel values of every section's page and of the page metrics for the current zoom.
+  void UpdatePixelMetrics() { FView.UpdatePixelMetrics(ViewHost()); }
+
+  // Header/footer editing: the area being edited, none while the body is edited.
+  TField* EditedHeaderFooter() const { return FEditedArea; }
+  int32_t EditedHeaderFooterPage() const { return FEditedAreaPage; }
+  void SetEditedHeaderFooter(TField* area, int32_t page);
+  TDocPos& CaretBeforeHeaderFooter() { return FCaretBeforeHeaderFooter; }
+  // While the fields of an area are updated: the section and page number they show.
+  TSection* FieldResultSection() const { return FFieldResultSection; }
+  int32_t FieldResultPage() const { return FFieldResultPage; }
+  void SetFieldResultPage(TSection* section, int32_t pageNumber);
+
+  // The style sheet.
+  TStyleList& Styles() { return FStyles; }
+  const TStyleList& Styles() const { return FStyles; }
+
+  // Automatic lists; a paragraph refers to one by its tag reference (format value 17).
+  int32_t ListCount() const { return int32_t(FLists.size()); }
+  TAutoList& List(int32_t index) { return *FLists.at(size_t(index)); }
+  TAutoList& AddList(std::unique_ptr<TAutoList> list);
+  // The list of this document that the reference names, nullptr for none or another
+  // document's list.
+  TAutoList* ListOfRef(int32_t listRef) const;
+  TAutoList* ListOfPar(const TPar& par) const { return ListOfRef(par.Format()[ParValue::AutoList]); }
+
+  // Fields in stream order; the document owns them.
+  int32_t FieldCount() const { return int32_t(FFields.size()); }
+  TField& Field(int32_t index) { return *FFields.at(size_t(index)); }
+  TField& InsertField(int32_t index, std::unique_ptr<TField> field);
+  TField& AddField(std::unique_ptr<TField> field) { return InsertField(FieldCount(), std::move(field)); }
+  std::vector<TField*>& LockedRanges() { return FLockedRanges; }
+  // The paragraphs whose fields the field index must refresh; UndefValue: all.
+  std::pair<int32_t, int32_t>& FieldRefreshRange() { return FFieldRefreshRange; }
+
+  // Embedded objects; the document owns them.
+  int32_t ObjectCount() const { return int32_t(FObjects.size()); }
+  IObjectCharacter& Object(int32_t index) { return *FObjects.at(size_t(index)); }
+  IObjectCharacter& AddObject(std::unique_ptr<IObjectCharacter> object);
+
+  // Laid-out pages; pagination fills the list.
+  int32_t PageCount() const { return int32_t(FPages.size()); }
+  int32_t FinalPageCount() const { return FFinalPageCount; }
+  void SetFinalPageCount(int32_t count) { FFinalPageCount = count; }
+  int32_t DraftStripHeight() const { return FDraftStripHeight; }
+  // Bit 0: the footnote separator is shown, bit 1: the endnote separator.
+  uint8_t NoteSeparators() const { return FNoteSeparators; }
+  void SetNoteSeparators(uint8_t switches) { FNoteSeparators = switches; }
+  // The start formats of lines, filled by line breaking and read by painting.
+  TMemory& LineFormats() { return FLineFormats; }
+
+  // Formats.
+  TCharFormat& CurCharFormat() { return FCurCharFormat; }
+  TTypingFormats& TypingFormats() { return FTypingFormats; }
+  TCharFormat& FootnoteRefFormat() { return FFootnoteRefFormat; }
+  TCharFormat& EndnoteRefFormat() { return FEndnoteRefFormat; }
+  int32_t DefaultTabWidth() const { return FDefaultTabWidth; }
+  void SetDefaultTabWidth(int32_t width) { FDefaultTabWidth = width; }
+  THyphenationSettings& Hyphenation() { return FHyphenation; }
+
+  // Editing state.
+  TDocPos& Caret() { return FCaret; }
+  const TDocPos& Caret() const { return FCaret; }
+  TCompoundFragment& Selection() { return *FSelection; }
+  const TCompoundFragment& Selection() const { return *FSelection; }
+  // The multi-selection base and two further fragments of the editing services.
+  TCompoundFragment& Fragment(int32_t index) { return *FFragments.at(size_t(index)); }
+  int32_t UndoIndex() const { return FUndoIndex; }
+  TSavePoints& SavePoints() { return FSavePoints; }
+  TPostActions& PostActions() { return FPostActions; }
+  TPostActions& NestedPostActions() { return FNestedPostActions; }
+  TRevealedFormatting& Revealed(int32_t index) { return FRevealed.at(size_t(index)); }
+
+  // View state.
+  TDocView& View() { return FView; }
+  const TDocView& View() const { return FView; }
+  // What the view operations ask of the document; services of subsystems not built yet
+  // raise TNotAvailable.
+  IDocViewHost& ViewHost() { return *FViewHost; }
+
+private:
+  class TViewHost;
+
+  // Position in the section list; the index kept by UpdateSections is tried first.
+  int32_t PositionOf(const TSection& section) const;
+  TSection& PageSectionOf(TSection& section);
+  TSection* OwnSection(int32_t ref) const;
+  // The main-story paragraph a note paragraph counts as, or -1 when it counts as the end.
+  int32_t NoteReferencePar(int32_t par) const;
+  void FitAllColumnWidths();
+  void AddScope(std::vector<TApplyToScopeItem>& list, int32_t scope) const;
+  bool RangeInNoteStory(const TDocRange& range) const;
+  bool IsWholeMainStory(const TDocRange& range) const;
+
+  // Identity.
+  int32_t FSerialNumber;
+  TDocFormat FFormat = TDocFormat::Rtf;
+  std::filesystem::path FFileName;
+  bool FModified = false;
+  std::unique_ptr<IDocFileHandle> FFileLock;
+  std::filesystem::path FWorkingFileName;
+  std::unique_ptr<IDocFileHandle> FWorkingFile;
+  TDocProps FProps;
+
+  // Content.
+  std::vector<TParPtr> FPars;
+  std::array<int32_t, Story::Count> FStoryCounts{};
+  std::vector<std::unique_ptr<TSection>> FSections;
+  std::vector<TSection*> FSectionLookup;  // sorted by FirstPar
+  TStyleList FStyles;
+  std::vector<std::unique_ptr<TAutoList>> FLists;
+  std::vector<std::unique_ptr<TField>> FFields;
+  std::vector<TField*> FLockedRanges;
+  std::pair<int32_t, int32_t> FFieldRefreshRange{UndefValue, UndefValue};
+  std::vector<std::unique_ptr<IObjectCharacter>> FObjects;
+  std::vector<TPage*> FPages;
+  TCharFormat FFootnoteRefFormat;
+  TCharFormat FEndnoteRefFormat;
+  TCharFormat FCurCharFormat;
+  TTypingFormats FTypingFormats;
+  int32_t FDefaultTabWidth = 720;
+  THyphenationSettings FHyphenation;
+
+  // Editing.
+  TDocPos FCaret;
+  TFragmentPtr FSelection;
+  std::array<TFragmentPtr, 3> FFragments;
+  // The operations themselves come with the undo list.
+  int32_t FUndoIndex = -1;
+  TSavePoints FSavePoints;
+  TPostActions FPostActions;
+  TPostActions FNestedPostActions;
+  TDocStateFlags FState;
+  std::array<TRevealedFormatting, 3> FRevealed;
+  TField* FEditedArea = nullptr;
+  int32_t FEditedAreaPage = 0;
+  TDocPos FCaretBeforeHeaderFooter;
+  TSection* FFieldResultSection = nullptr;
+  int32_t FFieldResultPage = 0;
+
+  // Layout.
+  TMemory FLineFormats;
+  int32_t FFinalPageCount = 1;
+  int32_t FDraftStripHeight = 126720;
+  uint8_t FNoteSeparators = 3;
+
+  // View; the window comes last so that it goes first.
+  TDocView FView;
+  std::unique_ptr<IDocViewHost> FViewHost;
+  std::unique_ptr<IDocWindow> FWindow;
+};
+
+// The document of an unfinished sensitive operation, for the top level's emergency save:
+// nullptr when none is open or that document is gone.
+TDoc* DocInSensitiveOperation();
+int32_t SensitiveOperationDepth();
+// The top level, after it has offered the save and closed the document.
+void ResetSensitiveOperation();
+
+// Begins a sensitive operation for the length of a scope. The operation ends when the scope
+// is left normally; an exception leaves it open, so that the document stays marked for the
+// top level.
+class TSensitiveOperation {
+public:
+  explicit TSensitiveOperation(TDoc& doc);
+  TSensitiveOperation(const TSensitiveOperation&) = delete;
+  TSensitiveOperation& operator=(const TSensitiveOperation&) = delete;
+  ~TSensitiveOperation();
+
+private:
+  TDoc& FDoc;
+  int FExceptions;
+};
+
+}  // namespace tessarin
