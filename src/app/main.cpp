@@ -21,11 +21,16 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TempFiles.h"
+#include "document/layout/LineBreaking.h"
+#include "document/layout/LineBreakingServices.h"
+#include "document/model/ModelHooks.h"
+#include "document/model/PictureBudget.h"
 #include "platform/IFontSystem.h"
 #include "platform/ILocaleInfo.h"
 #include "platform/qt/IconvCodePageConverter.h"
 #include "platform/qt/QtLocale.h"
 #include "platform/qt/QtLocaleInfo.h"
+#include "platform/qt/QtPictureDecoder.h"
 #include "platform/qt/QtSettingsEnvironment.h"
 #include "platform/qt/QtSystemColors.h"
 #include "platform/qt/QtSystemFolders.h"
@@ -87,6 +92,7 @@ void Run(int argc, char** argv) {
   const TQtSystemColors systemColors;
   const TQtSettingsEnvironment environment;
   TStderrSettingsMessages settingsMessages;
+  TQtPictureDecoder pictureDecoder;
   // Made after the services above, so its steps run while they still exist.
   TShutdownSteps shutdown;
 
@@ -102,6 +108,17 @@ void Run(int argc, char** argv) {
   shutdown.Add([] { SetStringLocale(nullptr); });
   SetSystemColors(&systemColors);
   shutdown.Add([] { SetSystemColors(nullptr); });
+  SetPictureDecoder(&pictureDecoder);
+  shutdown.Add([] { SetPictureDecoder(nullptr); });
+
+  // Paragraphs are broken into lines measured with the real fonts.
+  LineBreakingServices().Measurer = &SystemTextMeasurer();
+  LineBreakingServices().Locale = &locale;
+  SetLineLayout(&ParagraphLineLayout());
+  shutdown.Add([] {
+    SetLineLayout(nullptr);
+    LineBreakingServices() = TLineBreakingServices{};
+  });
 
   InitProgramLocation();
   // The private temporary folder is this run's alone, so nothing else can be using it.

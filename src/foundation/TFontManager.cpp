@@ -479,6 +479,8 @@ TFontManager& CreateFontManager(IFontSystem& system, const std::filesystem::path
 }
 
 void FreeFontManager() {
+  // The default records name fonts of this manager's table; without it they fall back.
+  SetFormatRecordFonts(0, 0);
   if (fontTableFamilies) SetFontFamilies(nullptr);
   fontTableFamilies.reset();
   fontManager.reset();

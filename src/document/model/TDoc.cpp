@@ -1,5 +1,6 @@
 #include "document/model/TDoc.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <iterator>
@@ -7,6 +8,10 @@
 #include <string>
 #include <system_error>
 
+#include "document/model/TOperation.h"
+#include "document/model/TSubOperation.h"
+#include "document/model/TTableRow.h"
+#include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
@@ -176,11 +181,18 @@ TDoc::TDoc(bool hidden)
   FState.Set(DocState::ColumnsToFit, true);
   FState.Set(DocState::FieldIndexDirty, true);
   FState.Set(DocState::HeadingsChanged, true);
+  FFieldMarkSteps = NewFieldMarkSteps(*this);
+  FFieldIndex.SetMarkSteps(FFieldMarkSteps.get());
   FState.Set(DocState::UnderConstruction, false);
 }
 
 TDoc::~TDoc() {
   if (SensitiveDoc == this) SensitiveDoc = nullptr;
+  // The operations go first, while everything their content names still exists; what they
+  // own goes with them and what the document owns stays for the document to free.
+  FState.Set(EditState::KeepContentObjects, true);
+  FFieldIndex.SetMarkSteps(nullptr);
+  FUndoList.Clear();
   CloseFileHandle();
   FWorkingFile.reset();
   if (!FWorkingFileName.empty()) {
@@ -314,6 +326,84 @@ TDoc* DocInSensitiveOperation() { return SensitiveDepth > 0 ? SensitiveDoc : nul
 int32_t SensitiveOperationDepth() { return SensitiveDepth; }
 
 void ResetSensitiveOperation() { SensitiveDepth = 0; }
+
+void TDoc::MoveParsInList(int32_t first, int32_t count, int32_t dest) {
+  if (first < 0 || count < 0 || first + count > ParCount() || dest < 0 || dest > ParCount())
+    throw std::out_of_range("paragraph move " + std::to_string(first) + " + " + std::to_string(count) + " to " +
+                            std::to_string(dest));
+  const auto begin = FPars.begin();
+  if (dest > first + count) {
+    std::rotate(begin + first, begin + first + count, begin + dest);
+  } else if (dest < first) {
+    std::rotate(begin + dest, begin + first, begin + first + count);
+  }
+}
+
+void TDoc::ExchangeParsInList(int32_t a, int32_t b) { std::swap(FPars.at(size_t(a)), FPars.at(size_t(b))); }
+
+void TDoc::ShiftStoryCount(int32_t fromStory, int32_t toStory, int32_t count) {
+  FStoryCounts.at(size_t(fromStory)) -= count;
+  FStoryCounts.at(size_t(toStory)) += count;
+  SetState(DocState::SectionsDirty, true);
+}
+
+std::unique_ptr<TField> TDoc::TakeField(TField& field) {
+  const auto it = std::find_if(FFields.begin(), FFields.end(), [&](const auto& own) { return own.get() == &field; });
+  if (it == FFields.end()) return nullptr;
+  std::unique_ptr<TField> taken = std::move(*it);
+  FFields.erase(it);
+  return taken;
+}
+
+TTableRow& TDoc::AddTableRow(std::unique_ptr<TTableRow> row) {
+  FTableRows.push_back(std::move(row));
+  return *FTableRows.back();
+}
+
+std::unique_ptr<TTableRow> TDoc::TakeTableRow(TTableRow& row) {
+  const auto it =
+      std::find_if(FTableRows.begin(), FTableRows.end(), [&](const auto& own) { return own.get() == &row; });
+  if (it == FTableRows.end()) return nullptr;
+  std::unique_ptr<TTableRow> taken = std::move(*it);
+  FTableRows.erase(it);
+  return taken;
+}
+
+std::unique_ptr<TSection> TDoc::TakeSection(TSection& section) {
+  // The last section holds the rest of the main story and has no break of its own.
+  if (FSections.size() < 2 || FSections.back().get() == &section) return nullptr;
+  const auto it =
+      std::find_if(FSections.begin(), FSections.end(), [&](const auto& own) { return own.get() == &section; });
+  if (it == FSections.end()) return nullptr;
+  std::unique_ptr<TSection> taken = std::move(*it);
+  FSections.erase(it);
+  SetState(DocState::SectionsDirty, true);
+  return taken;
+}
+
+void TDoc::RestoreSection(std::unique_ptr<TSection> section) {
+  if (!section) return;
+  FSections.insert(FSections.begin(), std::move(section));
+  SetState(DocState::SectionsDirty, true);
+}
+
+void TDoc::OrderSectionsByBreaks() {
+  std::vector<TSection*> order;
+  for (int32_t p = 0; p < StoryCount(Story::Main); ++p) {
+    TSection* owned = OwnSection(FPars[size_t(p)]->GetSectionBreak());
+    if (owned && owned != FSections.back().get() && std::find(order.begin(), order.end(), owned) == order.end())
+      order.push_back(owned);
+  }
+  // Sections whose break is not in the main story keep their relative place in front of the
+  // last one.
+  const auto rank = [&](const TSection* section) {
+    const auto at = std::find(order.begin(), order.end(), section);
+    return at - order.begin();
+  };
+  std::stable_sort(FSections.begin(), FSections.end() - 1,
+                   [&](const auto& a, const auto& b) { return rank(a.get()) < rank(b.get()); });
+  SetState(DocState::SectionsDirty, true);
+}
 
 TSensitiveOperation::TSensitiveOperation(TDoc& doc) : FDoc(doc), FExceptions(std::uncaught_exceptions()) {
   FDoc.BeginSensitiveOperation();

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableQueries.h"
 #include "document/model/DocPos.h"
 #include "document/model/DocServices.h"
 #include "document/model/FormatRecords.h"
@@ -18,16 +20,22 @@
 #include "document/model/TDocState.h"
 #include "document/model/TDocView.h"
 #include "document/model/TField.h"
+#include "document/model/TObjectRegistry.h"
 #include "document/model/TPar.h"
 #include "document/model/TPostActions.h"
 #include "document/model/TRevealedFormatting.h"
 #include "document/model/TSection.h"
+#include "document/model/TUndoList.h"
 #include "foundation/TMemory.h"
 #include "foundation/TStyleList.h"
 
 namespace tessarin {
 
+class TOperation;
+class TOperationParams;
 class TPage;
+class TSubOperation;
+class TTableRow;
 
 enum class TDocFormat : uint8_t { Rtf = 0, Doc, Docx, Odt, Encrypted, Write, Text };
 
@@ -65,13 +73,6 @@ struct TTypingFormats {
   TCharFormat Typing;
   TCharFormat ReplaceStart;  // at the start of a range being replaced
   TCharFormat ReplaceEnd;
-};
-
-// The places where the undo history stands, as the undo list will keep them.
-struct TSavePoints {
-  int32_t File = -1;
-  int32_t SafeCopy = UndefValue;
-  int32_t Backup = UndefValue;
 };
 
 // Apply-to scopes of the page-setup style dialogs.
@@ -153,6 +154,12 @@ public:
   void AppendPar(int32_t story, TParPtr par);
   // Takes paragraphs out of whichever stories hold them.
   std::vector<TParPtr> RemovePars(int32_t index, int32_t count);
+  // For the paragraph sub-operations: the order of the list changes, the story counts do not
+  // (MoveParsInList puts the block of count paragraphs at first in front of dest).
+  void MoveParsInList(int32_t first, int32_t count, int32_t dest);
+  void ExchangeParsInList(int32_t a, int32_t b);
+  // Moves count paragraphs' worth of story length from one story to another.
+  void ShiftStoryCount(int32_t fromStory, int32_t toStory, int32_t count);
   // Greyed because the other layer is being edited: a header/footer paragraph while no area
   // is edited, a body paragraph while one is; never in print preview or for output.
   bool IsParInactive(int32_t par) const;
@@ -177,6 +184,12 @@ public:
   const TSection& Section(int32_t index) const { return *FSections.at(size_t(index)); }
   // A new section, all values zero, at that place of the list.
   TSection& InsertSection(int32_t index);
+  // For the content sub-operations: a section whose break leaves the document leaves the list
+  // (nullptr when the list does not hold it); one whose break comes back rejoins it, and the
+  // list is put in the order of the breaks in the main story.
+  std::unique_ptr<TSection> TakeSection(TSection& section);
+  void RestoreSection(std::unique_ptr<TSection> section);
+  void OrderSectionsByBreaks();
   // Recounts index and paragraph span of every section when they are out of date.
   void UpdateSections();
   TSection& SectionOfPar(int32_t par);
@@ -235,14 +248,32 @@ public:
   TField& Field(int32_t index) { return *FFields.at(size_t(index)); }
   TField& InsertField(int32_t index, std::unique_ptr<TField> field);
   TField& AddField(std::unique_ptr<TField> field) { return InsertField(FieldCount(), std::move(field)); }
+  // The field leaves the list, and its owner is the caller; nullptr when the list does not
+  // hold it.
+  std::unique_ptr<TField> TakeField(TField& field);
+  // The time of the last change of a field mark: a tick count in milliseconds, top bit clear.
+  int32_t LastFieldChange() const { return FLastFieldChange; }
+  void SetLastFieldChange(int32_t ticks) { FLastFieldChange = ticks; }
   std::vector<TField*>& LockedRanges() { return FLockedRanges; }
   // The paragraphs whose fields the field index must refresh; UndefValue: all.
   std::pair<int32_t, int32_t>& FieldRefreshRange() { return FFieldRefreshRange; }
+  // The derived index of field marks, and the cache of whole tables.
+  TFieldIndex& FieldIndex() { return FFieldIndex; }
+  TTableCache& TableCache() { return FTableCache; }
 
   // Embedded objects; the document owns them.
   int32_t ObjectCount() const { return int32_t(FObjects.size()); }
   IObjectCharacter& Object(int32_t index) { return *FObjects.at(size_t(index)); }
   IObjectCharacter& AddObject(std::unique_ptr<IObjectCharacter> object);
+  // Pictures and OLE objects with their picture memory (RegisterObject, CloneObject, ...).
+  TObjectRegistry& ObjectRegistry() { return FObjectRegistry; }
+
+  // Table rows, each carried by a row-end tag; the document owns them.
+  int32_t TableRowCount() const { return int32_t(FTableRows.size()); }
+  TTableRow& TableRow(int32_t index) { return *FTableRows.at(size_t(index)); }
+  TTableRow& AddTableRow(std::unique_ptr<TTableRow> row);
+  // nullptr when the document does not own the row.
+  std::unique_ptr<TTableRow> TakeTableRow(TTableRow& row);
 
   // Laid-out pages; pagination fills the list.
   int32_t PageCount() const { return int32_t(FPages.size()); }
@@ -271,10 +302,48 @@ public:
   const TCompoundFragment& Selection() const { return *FSelection; }
   // The multi-selection base and two further fragments of the editing services.
   TCompoundFragment& Fragment(int32_t index) { return *FFragments.at(size_t(index)); }
-  int32_t UndoIndex() const { return FUndoIndex; }
-  TSavePoints& SavePoints() { return FSavePoints; }
   TPostActions& PostActions() { return FPostActions; }
   TPostActions& NestedPostActions() { return FNestedPostActions; }
+  // The post actions of the innermost open level: the nested ones while it is unrecorded.
+  TPostActions& CurrentPostActions();
+
+  // Undo. Every change of content or formats is a sub-operation of the operation being
+  // recorded; BeginOperation with nullptr opens a level whose changes cannot be undone.
+  TUndoList& UndoList() { return FUndoList; }
+  int32_t UndoIndex() const { return FUndoList.UndoIndex(); }
+  TSavePoints& SavePoints() { return FUndoList.SavePoints(); }
+  bool CanUndo() const { return FUndoList.CanUndo(); }
+  bool CanRedo() const { return FUndoList.CanRedo(); }
+  void BeginOperation(TOperation* operation) { FUndoList.BeginOperation(operation); }
+  void EndOperation() { FUndoList.EndOperation(); }
+  TOperation* CurrentOperation() const { return FUndoList.CurrentOperation(); }
+  // Appends to the operation being recorded; without one the change stays and the
+  // sub-operation is freed at once.
+  void AddSubOperation(std::unique_ptr<TSubOperation> sub);
+  void CommitOperation(std::unique_ptr<TOperation> operation);
+  int32_t GetLastOperationSerial() const { return FUndoList.LastSerial(); }
+  int32_t GetRedoOperationSerial() const { return FUndoList.RedoSerial(); }
+  void Undo(bool withUpdate) { FUndoList.Undo(*this, withUpdate); }
+  void Redo() { FUndoList.Redo(*this); }
+  void UndoAll() { FUndoList.UndoAll(*this); }
+  void RedoAll() { FUndoList.RedoAll(*this); }
+  void DropUndoHistory() { FUndoList.DropUndoHistory(*this); }
+  void DropRedoHistory() { FUndoList.DropRedoHistory(*this); }
+
+  // Edit actions. Runs one numbered action (TOperationType) as an undoable operation with its
+  // update after the change; see TEditDispatcher.h for the parameters and bodies.
+  void PerformOperation(uint8_t type, const TOperationParams& params);
+  // The kind the next committed operation takes instead of its type's; 255: none.
+  uint8_t KindOverride() const { return FKindOverride; }
+  void SetKindOverride(uint8_t kind) { FKindOverride = kind; }
+  // Records from which page layout must be redone after a change of the paragraph, and asks
+  // for a full repaint.
+  void MarkLayoutDirty(int32_t par);
+  // The update after a change: layout, caret, selection, scrolling and painting from the
+  // top-level post actions, which it consumes.
+  void ApplyPostActions();
+  bool IsMouseOperationActive();
+  bool IsMouseCaptureActive();
   TRevealedFormatting& Revealed(int32_t index) { return FRevealed.at(size_t(index)); }
 
   // View state.
@@ -316,9 +385,14 @@ private:
   TStyleList FStyles;
   std::vector<std::unique_ptr<TAutoList>> FLists;
   std::vector<std::unique_ptr<TField>> FFields;
+  int32_t FLastFieldChange = 0;
+  std::vector<std::unique_ptr<TTableRow>> FTableRows;
   std::vector<TField*> FLockedRanges;
   std::pair<int32_t, int32_t> FFieldRefreshRange{UndefValue, UndefValue};
+  TFieldIndex FFieldIndex{*this};
+  TTableCache FTableCache;
   std::vector<std::unique_ptr<IObjectCharacter>> FObjects;
+  TObjectRegistry FObjectRegistry{*this};
   std::vector<TPage*> FPages;
   TCharFormat FFootnoteRefFormat;
   TCharFormat FEndnoteRefFormat;
@@ -331,9 +405,6 @@ private:
   TDocPos FCaret;
   TFragmentPtr FSelection;
   std::array<TFragmentPtr, 3> FFragments;
-  // The operations themselves come with the undo list.
-  int32_t FUndoIndex = -1;
-  TSavePoints FSavePoints;
   TPostActions FPostActions;
   TPostActions FNestedPostActions;
   TDocStateFlags FState;
@@ -343,6 +414,10 @@ private:
   TDocPos FCaretBeforeHeaderFooter;
   TSection* FFieldResultSection = nullptr;
   int32_t FFieldResultPage = 0;
+  // After the state flags, so that its operations go while the document is still whole.
+  TUndoList FUndoList;
+  std::unique_ptr<IFieldMarkSteps> FFieldMarkSteps;
+  uint8_t FKindOverride = 255;
 
   // Layout.
   TMemory FLineFormats;

@@ -1,0 +1,153 @@
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "document/model/ContentTags.h"
+#include "document/model/DocServices.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TSubOperation.h"
+#include "document/model/TTextSubOperations.h"
+
+namespace tessarin {
+
+namespace {
+
+// Layout that places nothing: a keystroke costs the model, the undo list and the update after
+// the change, not line breaking.
+class TQuietLayout final : public ILayoutUpdate {
+public:
+  void RelayoutParagraph(TDoc& doc, int32_t par) override { doc.Par(par).RebuildLines(false, 0); }
+  void RenumberParagraphs(TDoc&, int32_t) override {}
+  int32_t PageOfParagraph(TDoc&, int32_t) override { return UndefValue; }
+  int32_t FirstPageShowingArea(TDoc&, const TField&) override { return UndefValue; }
+  bool PageCarriesNotesOver(TDoc&, int32_t) override { return false; }
+  void Paginate(TDoc&, int32_t, int32_t) override {}
+  void PaginateAll(TDoc&) override {}
+  void PaginateToParagraph(TDoc&, int32_t) override {}
+  int32_t LastVisiblePage(TDoc&) override { return 0; }
+  void ArrangePages(TDoc&) override {}
+  TField* PageHeaderFooter(TDoc&, int32_t, bool) override { return nullptr; }
+  void ClearEditedHeaderFooter(TDoc&, int32_t) override {}
+  void RelayoutHeaderFooter(TDoc&, int32_t, TField&) override {}
+  TDocPos FirstTextLineStart(TDoc&, int32_t) override { return {}; }
+  void LocatePosition(TDoc&, TDocPos&) override {}
+  bool IsRangeVisible(TDoc&, const TDocRange&) override { return true; }
+  void RecalcCaret(TDoc&) override {}
+  void ScrollToCaret(TDoc&, int32_t) override {}
+  void ScrollToTarget(TDoc&, const TDocPos&, int32_t, int32_t) override {}
+  void SetCaretPos(TDoc&, const TDocPos&, int32_t) override {}
+  void SetCaretAt(TDoc&, const TDocPos&) override {}
+  void ClearCaretTransient(TDoc&) override {}
+  void RepaintAll(TDoc&) override {}
+  void RepaintRange(TDoc&, const TDocRange&) override {}
+  bool SpotlightRangeChanged(TDoc&) override { return false; }
+  void InvalidateSpotlight(TDoc&) override {}
+  void ClearHitTestCaches(TDoc&) override {}
+  void RefreshRulers(TDoc&) override {}
+  void RecreateCaretIfShown(TDoc&) override {}
+  uint32_t MouseState(TDoc&) override { return 0; }
+  bool RulerDragging(TDoc&) override { return false; }
+};
+
+class TQuietWindow final : public IDocWindow {
+public:
+  void DetachAndClose() override { delete this; }
+};
+
+class TQuietWindows final : public IDocWindowFactory {
+public:
+  std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TQuietWindow>(); }
+};
+
+// A visible document, so that every keystroke is recorded, of paragraphs with some bold words
+// and a field here and there.
+std::unique_ptr<TDoc> LongDocument(int32_t paragraphs) {
+  TQuietWindows windows;
+  DocServices().Windows = &windows;
+  auto doc = std::make_unique<TDoc>(false);
+  DocServices().Windows = nullptr;
+  static const char* const words[] = {"lorem ", "ipsum ", "dolor ", "sit ", "amet, ", "consectetur "};
+  std::vector<TParPtr> pars;
+  for (int32_t p = 0; p < paragraphs; ++p) {
+    TParPtr par = NewPar(doc.get());
+    par->Format() = DefParFormat();
+    for (int32_t w = 0; w < 14; ++w) {
+      if (w == 3) AppendTag(par->Content(), CharValue::Bold, 1);
+      if (w == 5) AppendTag(par->Content(), CharValue::Bold, 0);
+      par->Content().AppendString(words[(p + w) % 6]);
+    }
+    AppendTag(par->Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    par->Plain() = PlainOfContent(par->Content().Data(), par->Content().Count());
+    pars.push_back(std::move(par));
+  }
+  doc->RemovePars(0, doc->ParCount());
+  doc->InsertPars(Story::Main, 0, std::move(pars));
+  return doc;
+}
+
+}  // namespace
+
+// Typing into the middle of a long document: each iteration is one keystroke through the
+// dispatcher, with its operation committed to the undo list and the update after the change.
+// The typing action's body is the plain insertion of typed characters at the caret.
+static void BM_TypeIntoLongDocument(benchmark::State& state) {
+  TQuietLayout layout;
+  SetLayoutUpdate(&layout);
+  RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    InsertTypedText(doc, params.Ref<TMemory>(0));
+  });
+  const int32_t paragraphs = int32_t(state.range(0));
+  auto doc = LongDocument(paragraphs);
+  doc->Caret() = {paragraphs / 2, 40, 0, 0};
+  static const char text[] = "the quick brown fox jumps over the lazy dog ";
+  TMemory key;
+  uint16_t flags = 0;
+  size_t next = 0;
+  for (auto _ : state) {
+    key.SetData(text + next, 1);
+    next = (next + 1) % (sizeof text - 1);
+    doc->PerformOperation(otTypeText, {&key, &flags});
+  }
+  state.counters["undo_operations"] = double(doc->UndoList().Count());
+  state.counters["keystrokes"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["paragraph_bytes"] = double(doc->Par(paragraphs / 2).Content().Count());
+  RegisterOperationBody(otTypeText, nullptr);
+  SetLayoutUpdate(nullptr);
+}
+BENCHMARK(BM_TypeIntoLongDocument)->Arg(5000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+
+// Undoing the typed characters one by one, then redoing them: the undo list's replay.
+static void BM_UndoRedoTyping(benchmark::State& state) {
+  TQuietLayout layout;
+  SetLayoutUpdate(&layout);
+  auto doc = LongDocument(2000);
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc->UndoList().Clear();
+    doc->Caret() = {1000, 10, 0, 0};
+    TMemory key;
+    key.AppendByte('x');
+    for (int32_t i = 0; i < 1000; ++i) {
+      auto op = std::make_unique<TOperation>(*doc, okTextInput);
+      doc->BeginOperation(op.get());
+      InsertTypedText(*doc, key);
+      doc->EndOperation();
+      doc->CommitOperation(std::move(op));
+    }
+    state.ResumeTiming();
+    doc->UndoAll();
+    doc->RedoAll();
+    state.PauseTiming();
+    doc->UndoAll();
+    state.ResumeTiming();
+  }
+  SetLayoutUpdate(nullptr);
+}
+BENCHMARK(BM_UndoRedoTyping)->Unit(benchmark::kMillisecond);
+
+}  // namespace tessarin

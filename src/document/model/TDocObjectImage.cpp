@@ -1,0 +1,301 @@
+#include "document/model/TDocObjectImage.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <set>
+#include <system_error>
+
+#include "document/model/PictureBudget.h"
+#include "document/model/TDocObject.h"
+#include "foundation/Errors.h"
+#include "foundation/TempFiles.h"
+#include "platform/IPictureDecoder.h"
+
+namespace tessarin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Closes a descriptor when the scope ends.
+class TFd {
+public:
+  explicit TFd(int fd) : FFd(fd) {}
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  ~TFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  int Get() const { return FFd; }
+  // Closes now and tells whether the data reached the file.
+  bool Close() {
+    const int fd = FFd;
+    FFd = -1;
+    return ::close(fd) == 0;
+  }
+
+private:
+  int FFd;
+};
+
+bool WriteAll(int fd, const uint8_t* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Writes into a file that MakeTempFileNameOfKind made for us alone.
+void WriteTempFile(const fs::path& name, const uint8_t* data, size_t size) {
+  TFd fd(::open(name.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  if (fd.Get() < 0) throw TFileError(TFileError::Kind::Create, name);
+  if (!WriteAll(fd.Get(), data, size) || !fd.Close()) throw TFileError(TFileError::Kind::Write, name);
+}
+
+void CopyToTempFile(const fs::path& source, const fs::path& target) {
+  TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+  if (in.Get() < 0) throw TFileError(TFileError::Kind::Open, source);
+  TFd out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  if (out.Get() < 0) throw TFileError(TFileError::Kind::Create, target);
+  uint8_t buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw TFileError(TFileError::Kind::Read, source);
+    if (n == 0) break;
+    if (!WriteAll(out.Get(), buffer, size_t(n))) throw TFileError(TFileError::Kind::Write, target);
+  }
+  if (!out.Close()) throw TFileError(TFileError::Kind::Write, target);
+}
+
+// Removes a temporary file made for an assignment that then failed.
+class TTempFileGuard {
+public:
+  explicit TTempFileGuard(fs::path name) : FName(std::move(name)) {}
+  TTempFileGuard(const TTempFileGuard&) = delete;
+  TTempFileGuard& operator=(const TTempFileGuard&) = delete;
+  ~TTempFileGuard() {
+    std::error_code ignored;
+    if (!FName.empty()) fs::remove(FName, ignored);
+  }
+  void Keep() { FName.clear(); }
+
+private:
+  fs::path FName;
+};
+
+uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+
+// A metafile is kept as its bytes until the metafile player comes; its header is checked so
+// that a damaged one stays unloaded rather than reaching the player later.
+std::vector<uint8_t> CheckedMetafile(std::vector<uint8_t> data) {
+  switch (SniffPictureFormat(data.data(), data.size())) {
+    case TPictureFormat::Emf: {
+      // nBytes, the length of the whole metafile, follows the signature and version.
+      constexpr size_t MinHeaderSize = 88;
+      const uint32_t length = data.size() >= MinHeaderSize ? U32(data.data() + 48) : 0;
+      if (length < MinHeaderSize || length > data.size()) throw TPictureError("damaged enhanced metafile");
+      data.resize(length);
+      return data;
+    }
+    case TPictureFormat::Wmf:
+      return data;
+    default:
+      throw TPictureError("not a metafile");
+  }
+}
+
+// The colour a pixel shows on a white page.
+uint32_t OnWhite(uint32_t argb) {
+  const uint32_t a = argb >> 24;
+  if (a == 0xFF) return argb & 0xFFFFFF;
+  auto blend = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
+  return blend(argb >> 16 & 0xFF) << 16 | blend(argb >> 8 & 0xFF) << 8 | blend(argb & 0xFF);
+}
+
+}  // namespace
+
+TDocObjectImage::TDocObjectImage(TDocObject* owner) : FOwner(owner) {}
+
+TDocObjectImage::~TDocObjectImage() {
+  FreeDecoded();
+  CloseFile();
+  DeleteFile();
+}
+
+void TDocObjectImage::CloseFile() {
+  if (FFile >= 0) ::close(FFile);
+  FFile = -1;
+}
+
+void TDocObjectImage::DeleteFile() {
+  std::error_code ignored;
+  if (!FFileName.empty()) fs::remove(FFileName, ignored);
+  FFileName.clear();
+}
+
+void TDocObjectImage::OpenFile() {
+  // A file that cannot be opened leaves no handle; the picture then never decodes.
+  FFile = ::open(FFileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (FFile >= 0) ::posix_fadvise(FFile, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
+void TDocObjectImage::AssignFile(const fs::path& source) {
+  SetUnloaded(true);
+  FColorCount = 0;
+  FPngData.clear();
+  if (PictureBudget().AdoptFiles()) {
+    CloseFile();
+    if (source != FFileName) DeleteFile();
+    FFileName = source;
+  } else {
+    const fs::path name = MakeTempFileNameOfKind(0);
+    TTempFileGuard guard(name);
+    CopyToTempFile(source, name);
+    guard.Keep();
+    CloseFile();
+    DeleteFile();
+    FFileName = name;
+  }
+  OpenFile();
+}
+
+void TDocObjectImage::AssignFile(const uint8_t* data, size_t size) {
+  SetUnloaded(true);
+  FColorCount = 0;
+  FPngData.clear();
+  const fs::path name = MakeTempFileNameOfKind(0);
+  TTempFileGuard guard(name);
+  WriteTempFile(name, data, size);
+  guard.Keep();
+  CloseFile();
+  DeleteFile();
+  FFileName = name;
+  OpenFile();
+}
+
+void TDocObjectImage::AssignPicture(const uint8_t* data, size_t size) {
+  const TPictureFormat format = SniffPictureFormat(data, size);
+  switch (format) {
+    case TPictureFormat::Png:
+    case TPictureFormat::Jpeg:
+    case TPictureFormat::Emf:
+    case TPictureFormat::Wmf:
+      AssignFile(data, size);
+      FKind = format == TPictureFormat::Png ? ImageKind::Png
+              : format == TPictureFormat::Jpeg ? ImageKind::Jpeg
+                                               : ImageKind::Metafile;
+      FWindowsMetafile = format == TPictureFormat::Wmf;
+      return;
+    case TPictureFormat::Bmp:
+    case TPictureFormat::Gif: {
+      // Documents keep raster pictures as PNG or JPEG only.
+      IPictureDecoder* decoder = InstalledPictureDecoder();
+      if (decoder == nullptr) throw TNotAvailable("Decoding pictures");
+      const std::vector<uint8_t> png = decoder->EncodePng(decoder->Decode(data, size));
+      AssignFile(png.data(), png.size());
+      FKind = ImageKind::Png;
+      FWindowsMetafile = false;
+      return;
+    }
+    default:
+      throw TPictureError("not a picture of a supported kind");
+  }
+}
+
+std::vector<uint8_t> TDocObjectImage::ReadFileData() const {
+  if (FFile < 0) throw TFileError(TFileError::Kind::Open, FFileName);
+  struct stat info{};
+  if (::fstat(FFile, &info) != 0) throw TFileError(TFileError::Kind::Read, FFileName);
+  if (info.st_size > MaxPictureFileSize) throw TPictureError("picture file too large");
+  std::vector<uint8_t> data(size_t(info.st_size));
+  size_t done = 0;
+  while (done < data.size()) {
+    const ssize_t n = ::pread(FFile, data.data() + done, data.size() - done, off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) throw TFileError(TFileError::Kind::Read, FFileName);
+    if (n == 0) break;  // the file shrank since; what is there is all there is
+    done += size_t(n);
+  }
+  data.resize(done);
+  return data;
+}
+
+void TDocObjectImage::SetUnloaded(bool unloaded) {
+  if (unloaded == FUnloaded) return;
+  if (unloaded) {
+    FreeDecoded();
+    return;
+  }
+  try {
+    Decode();
+  } catch (const std::exception&) {
+    // Damaged, missing or unsupported: the picture stays unloaded and draws as nothing.
+    FreeDecoded();
+  }
+}
+
+void TDocObjectImage::Decode() {
+  std::vector<uint8_t> data = ReadFileData();
+  if (FKind == ImageKind::Metafile) {
+    FMetafile = CheckedMetafile(std::move(data));
+  } else {
+    const TPictureFormat expected = FKind == ImageKind::Png ? TPictureFormat::Png : TPictureFormat::Jpeg;
+    if (SniffPictureFormat(data.data(), data.size()) != expected) throw TPictureError("picture of another kind");
+    IPictureDecoder* decoder = InstalledPictureDecoder();
+    if (decoder == nullptr) throw TNotAvailable("Decoding pictures");
+    FBitmap = decoder->Decode(data.data(), data.size());
+    if (FBitmap.Empty() || !PictureSizeAllowed(FBitmap.Width, FBitmap.Height) || FBitmap.Stride < FBitmap.Width * 4 ||
+        FBitmap.Pixels.size() < size_t(FBitmap.Stride) * size_t(FBitmap.Height))
+      throw TPictureError("damaged picture");
+  }
+  FUnloaded = false;
+  FDecodedSize = GetDecodedSize();
+  FCountedBytes = FDecodedSize;
+  PictureBudget().AddDecoded(FCountedBytes);
+}
+
+void TDocObjectImage::FreeDecoded() {
+  FMetafile = {};
+  FPngData = {};
+  FBitmap = {};
+  FCacheBitmap = {};
+  FCacheDimmed = false;
+  PictureBudget().SubtractDecoded(FCountedBytes);
+  FCountedBytes = 0;
+  FUnloaded = true;
+}
+
+int32_t TDocObjectImage::GetDecodedSize() const {
+  if (FUnloaded) return 0;
+  // Both sizes are bounded by the picture limits, far below 2 GiB.
+  if (FKind == ImageKind::Metafile) return int32_t(FMetafile.size());
+  return FBitmap.Stride * FBitmap.Height;
+}
+
+int32_t TDocObjectImage::GetColorCount() {
+  if (FColorCount != 0) return FColorCount;
+  if (FKind == ImageKind::Metafile) throw TNotAvailable("Playing metafiles");
+  SetUnloaded(false);
+  if (FUnloaded) return 0;
+  std::set<uint32_t> colors;
+  for (int32_t y = 0; y < FBitmap.Height && colors.size() <= 256; ++y)
+    for (int32_t x = 0; x < FBitmap.Width; ++x) colors.insert(OnWhite(FBitmap.Pixel(x, y)));
+  FColorCount = int32_t(colors.size());
+  if (PictureBudget().OverLimit()) SetUnloaded(true);
+  return FColorCount;
+}
+
+void TDocObjectImage::MakePngData() {
+  if (FKind != ImageKind::Metafile || !FPngData.empty()) return;
+  throw TNotAvailable("Playing metafiles");
+}
+
+}  // namespace tessarin

@@ -1,0 +1,45 @@
+// IPictureDecoder.h — turning picture files into pixels: the kind of a picture told from its
+// first bytes, and the decoder of the raster kinds that embedded pictures use.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/TBitmap32.h"
+
+namespace tessarin {
+
+enum class TPictureFormat : uint8_t { Unknown = 0, Png, Jpeg, Bmp, Gif, Emf, Wmf };
+
+// The format a picture's content shows, whatever its file is called. Reads at most the first
+// 64 bytes; Unknown for anything too short or not recognised.
+TPictureFormat SniffPictureFormat(const uint8_t* data, size_t size);
+
+// Picture files come from outside: no decoder makes a bitmap wider or higher than
+// MaxPictureSide or with more than MaxPicturePixels pixels (256 MiB at 32 bits).
+constexpr int32_t MaxPictureSide = 16384;
+constexpr int64_t MaxPicturePixels = int64_t(1) << 26;
+inline bool PictureSizeAllowed(int64_t width, int64_t height) {
+  return width > 0 && height > 0 && width <= MaxPictureSide && height <= MaxPictureSide &&
+         width * height <= MaxPicturePixels;
+}
+
+// A picture that cannot be decoded: damaged, cut short, too large or of another kind.
+class TPictureError : public std::runtime_error {
+public:
+  explicit TPictureError(const std::string& message) : std::runtime_error(message) {}
+};
+
+class IPictureDecoder {
+public:
+  virtual ~IPictureDecoder() = default;
+  // Decodes a PNG, JPEG, BMP or GIF picture (a GIF's first frame), chosen by its content.
+  // Throws TPictureError for anything else, for damage and for sizes beyond the limits.
+  virtual TBitmap32 Decode(const uint8_t* data, size_t size) = 0;
+  // A PNG stream of the bitmap; an empty bitmap throws TPictureError.
+  virtual std::vector<uint8_t> EncodePng(const TBitmap32& bitmap) = 0;
+};
+
+}  // namespace tessarin
