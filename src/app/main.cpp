@@ -23,6 +23,9 @@
 #include "foundation/TempFiles.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TableLayout.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/PictureBudget.h"
 #include "platform/IFontSystem.h"
@@ -115,7 +118,10 @@ void Run(int argc, char** argv) {
   LineBreakingServices().Measurer = &SystemTextMeasurer();
   LineBreakingServices().Locale = &locale;
   SetLineLayout(&ParagraphLineLayout());
+  SetTableLayout(&ProgramTableLayout());
+  RegisterTypingBodies();
   shutdown.Add([] {
+    SetTableLayout(nullptr);
     SetLineLayout(nullptr);
     LineBreakingServices() = TLineBreakingServices{};
   });

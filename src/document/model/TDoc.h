@@ -12,6 +12,7 @@
 
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/TPage.h"
 #include "document/model/DocPos.h"
 #include "document/model/DocServices.h"
 #include "document/model/FormatRecords.h"
@@ -277,6 +278,9 @@ public:
 
   // Laid-out pages; pagination fills the list.
   int32_t PageCount() const { return int32_t(FPages.size()); }
+  TPage& Page(int32_t index) const { return *FPages.at(size_t(index)); }
+  // Pagination owns the list's contents: it appends pages and frees them from a page on.
+  std::vector<TPagePtr>& Pages() { return FPages; }
   int32_t FinalPageCount() const { return FFinalPageCount; }
   void SetFinalPageCount(int32_t count) { FFinalPageCount = count; }
   int32_t DraftStripHeight() const { return FDraftStripHeight; }
@@ -288,16 +292,22 @@ public:
 
   // Formats.
   TCharFormat& CurCharFormat() { return FCurCharFormat; }
+  TParFormat& CurParFormat() { return FCurParFormat; }
   TTypingFormats& TypingFormats() { return FTypingFormats; }
   TCharFormat& FootnoteRefFormat() { return FFootnoteRefFormat; }
   TCharFormat& EndnoteRefFormat() { return FEndnoteRefFormat; }
   int32_t DefaultTabWidth() const { return FDefaultTabWidth; }
   void SetDefaultTabWidth(int32_t width) { FDefaultTabWidth = width; }
   THyphenationSettings& Hyphenation() { return FHyphenation; }
+  // The language of text that sets none; new documents take US English.
+  int32_t DefaultLanguage() const { return FDefaultLanguage; }
+  void SetDefaultLanguage(int32_t language) { FDefaultLanguage = language; }
 
   // Editing state.
   TDocPos& Caret() { return FCaret; }
   const TDocPos& Caret() const { return FCaret; }
+  // The fixed end of an extended selection.
+  TDocPos& Anchor() { return FAnchor; }
   TCompoundFragment& Selection() { return *FSelection; }
   const TCompoundFragment& Selection() const { return *FSelection; }
   // The multi-selection base and two further fragments of the editing services.
@@ -393,16 +403,19 @@ private:
   TTableCache FTableCache;
   std::vector<std::unique_ptr<IObjectCharacter>> FObjects;
   TObjectRegistry FObjectRegistry{*this};
-  std::vector<TPage*> FPages;
+  std::vector<TPagePtr> FPages;
   TCharFormat FFootnoteRefFormat;
   TCharFormat FEndnoteRefFormat;
   TCharFormat FCurCharFormat;
+  TParFormat FCurParFormat;
   TTypingFormats FTypingFormats;
   int32_t FDefaultTabWidth = 720;
   THyphenationSettings FHyphenation;
+  int32_t FDefaultLanguage = 1033;
 
   // Editing.
   TDocPos FCaret;
+  TDocPos FAnchor;
   TFragmentPtr FSelection;
   std::array<TFragmentPtr, 3> FFragments;
   TPostActions FPostActions;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/model/ModelHooks.h"
+#include "document/model/ParWordLists.h"
 #include "document/model/TField.h"
 #include "document/model/TObjectPool.h"
 #include "document/model/TagObjects.h"
@@ -194,7 +195,14 @@ TParPtr NewPar(TDoc* doc) {
   return TParPtr(par);
 }
 
+TPar::TPar() = default;
+
 TPar::~TPar() { FreeLines(); }
+
+TParWordLists& TPar::WordLists() {
+  if (!FWordLists) FWordLists = std::make_unique<TParWordLists>();
+  return *FWordLists;
+}
 
 void TPar::ResetForReuse(TDoc* doc) {
   FDoc = doc;
@@ -216,6 +224,7 @@ void TPar::Release() noexcept {
   FreeLines();
   FSpellGeneration = 0;
   FLabel.reset();
+  FWordLists.reset();
 }
 
 void TPar::FreeLines() noexcept {

@@ -16,6 +16,7 @@ namespace tessarin {
 class TDoc;
 class TLine;
 class TPar;
+struct TParWordLists;
 
 namespace ParFlag {
 enum : uint16_t {
@@ -55,7 +56,7 @@ struct TParSnapshot {
 // changed by every format tag in front of it in the same paragraph.
 class TPar {
 public:
-  TPar() = default;
+  TPar();
   TPar(const TPar&) = delete;
   TPar& operator=(const TPar&) = delete;
   ~TPar();
@@ -138,6 +139,11 @@ public:
   void AddSpellMark(int32_t start, int32_t end, int32_t colour);
   bool IsSpellChecked(int32_t start, int32_t end) const;
 
+  // The words and phrases of the word-frequency tool (ParWordLists.h), made on first use;
+  // BuildWordList fills them.
+  TParWordLists& WordLists();
+  const TParWordLists* WordListsIfMade() const { return FWordLists.get(); }
+
 private:
   friend TParPtr NewPar(TDoc* doc);
   friend struct TParReturn;
@@ -166,6 +172,7 @@ private:
   std::array<std::vector<int32_t>, 2> FSpellArrays;
   TParPtr FLabel;
   TPar* FOwner = nullptr;
+  std::unique_ptr<TParWordLists> FWordLists;
 };
 
 // A paragraph of the pool, reset as new, with empty streams; the pool starts with 32768

@@ -1,0 +1,311 @@
+// Deletion of ranges, with the refusals that keep tables and stories whole, and the nested
+// deletions of note texts and of the header and footer areas of removed sections.
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/TableQueries.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/Errors.h"
+
+namespace tessarin {
+
+namespace {
+
+int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+
+bool IsLastOfCell(const TDoc& doc, int32_t par) { return ParEndCode(doc, par) == PlainCode::CellEnd; }
+
+bool SameTable(TDoc& doc, int32_t a, int32_t b) {
+  if (!IsTablePar(doc, a) || !IsTablePar(doc, b)) return false;
+  TDocRange table;
+  GetTableRange(doc, a, table);
+  return b >= table.Start.Par && b <= table.Finish.Par;
+}
+
+// Empties each whole cell of the range, last first, keeping its cell-end mark.
+bool EmptyWholeCells(TDoc& doc, const TDocPos& start, const TDocPos& end, int32_t flags, TCompoundFragment* repairs) {
+  bool deleted = false;
+  int32_t par = std::min(end.Par, doc.ParCount() - 1);
+  while (par >= start.Par) {
+    TDocRange cell;
+    GetCellRange(doc, par, cell);
+    const int32_t lastPar = cell.Finish.Par;
+    const TDocPos contentEnd{lastPar, std::max(ParLength(doc, lastPar) - 1, 0), 0, 0};
+    if (!IsRowEndPar(doc, par) && CompareDocPos(cell.Start, contentEnd) < 0)
+      deleted = DeleteRange(doc, cell.Start, contentEnd, flags, repairs) || deleted;
+    par = cell.Start.Par - 1;
+  }
+  return deleted;
+}
+
+bool IsFirstParOfSection(TDoc& doc, int32_t par) {
+  doc.UpdateSections();
+  return doc.SectionOfPar(par).FirstPar() == par;
+}
+
+}  // namespace
+
+bool DeleteFragments(TDoc& doc, const TCompoundFragment* fragment, const TDocPos& start, int32_t flags,
+                     const TDocPos& end) {
+  TFragmentPtr repairs = NewCompoundFragment();
+  repairs->SetCount(0);
+  bool deleted = false;
+  {
+    TPushedState running(doc.State(), PrimitiveState::DeleteRuns);
+    if (fragment) {
+      TFragmentPtr copy = NewCompoundFragment();
+      copy->Assign(*fragment);
+      copy->Normalize();
+      for (int32_t r = copy->Count() - 1; r >= 0; --r) {
+        TDocRange range = copy->GetRange(r);
+        if (deleted) {
+          if (CompareDocPos(doc.Caret(), range.Start) < 0) range.Start = doc.Caret();
+          if (CompareDocPos(doc.Caret(), range.Finish) < 0) range.Finish = doc.Caret();
+        }
+        if (IsEmptyRange(range)) continue;
+        int32_t rangeFlags = flags;
+        if (flags & DeleteFlag::WholeWordSpacing) {
+          if (IsWholeWordRange(doc, range)) {
+            rangeFlags |= DeleteFlag::SmartSpacing;
+          } else {
+            rangeFlags &= ~DeleteFlag::SmartSpacing;
+          }
+        }
+        deleted = DeleteRange(doc, range.Start, range.Finish, rangeFlags, repairs.get()) || deleted;
+      }
+    } else {
+      int32_t rangeFlags = flags;
+      if (flags & DeleteFlag::WholeWordSpacing) {
+        if (IsWholeWordRange(doc, TDocRange{start, end})) {
+          rangeFlags |= DeleteFlag::SmartSpacing;
+        } else {
+          rangeFlags &= ~DeleteFlag::SmartSpacing;
+        }
+      }
+      deleted = DeleteRange(doc, start, end, rangeFlags, repairs.get());
+    }
+  }
+  for (int32_t r = repairs->Count() - 1; r >= 0; --r) {
+    const int32_t par = repairs->GetRange(r).Start.Par;
+    if (par < doc.ParCount() && IsTablePar(doc, par)) NormalizeTable(doc, par);
+  }
+  if ((deleted || doc.HasState(PrimitiveState::DeletingStory)) && !doc.HasState(PrimitiveState::SmartSpacingRuns)) {
+    if (doc.HasState(PrimitiveState::DeletingStory)) {
+      const int32_t par = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
+      RequireEditEnvironment().ApplyStyle(doc, par, doc.Par(par).Format()[ParValue::Style]);
+    }
+    doc.CurrentPostActions().Selection->Clear();
+  }
+  return deleted;
+}
+
+bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompoundFragment* tableRepairs) {
+  if (doc.ParCount() == 0) return false;
+  const int32_t lastDocPar = doc.ParCount() - 1;
+  if (start.Par > lastDocPar) return false;
+  if (end.Par > lastDocPar) MakeDocPos(lastDocPar, ParLength(doc, lastDocPar), end);
+  start.Offset = std::clamp(start.Offset, 0, ParLength(doc, start.Par));
+  end.Offset = std::clamp(end.Offset, 0, ParLength(doc, end.Par));
+  if (CompareDocPos(end, start) < 0) std::swap(start, end);
+  const TDocPos endAsGiven = end;
+
+  // Text would run into a table's structure.
+  if (start.Par != end.Par && start.Offset != 0 && !IsTablePar(doc, start.Par) && IsTablePar(doc, end.Par))
+    return false;
+
+  if (doc.HasState(PrimitiveState::EmptyWholeCells) && SameTable(doc, start.Par, end.Par)) {
+    TDocRange startCell, endCell;
+    GetCellRange(doc, start.Par, startCell);
+    GetCellRange(doc, end.Par, endCell);
+    if (SamePos(start, startCell.Start) && SamePos(end, endCell.Finish)) {
+      doc.SetState(PrimitiveState::EmptyWholeCells, false);
+      bool deleted = false;
+      try {
+        deleted = EmptyWholeCells(doc, start, end, flags, tableRepairs);
+      } catch (...) {
+        doc.SetState(PrimitiveState::EmptyWholeCells, true);
+        throw;
+      }
+      doc.SetState(PrimitiveState::EmptyWholeCells, true);
+      return deleted;
+    }
+  }
+
+  const TDocRange story = GetCurrentStoryRange(doc);
+  const int32_t storyIndex = doc.StoryOfPar(start.Par);
+  const int32_t storyLast = doc.StoryLastPar(storyIndex);
+  if (end.Offset >= ParLength(doc, end.Par) && !(flags & DeleteFlag::KeepEndAtParEnd)) {
+    const auto moveBack = [&] { end.Offset = std::max(ParLength(doc, end.Par) - 1, 0); };
+    const auto moveOn = [&] { MakeDocPos(end.Par + 1, 0, end); };
+    if (start.Offset > 0 && !IsTablePar(doc, end.Par) && end.Par < lastDocPar && IsTablePar(doc, end.Par + 1)) {
+      moveBack();
+    } else if (end.Par == storyLast || end.Par == story.Finish.Par) {
+      if (!(flags & DeleteFlag::MayRemoveLastMark) || storyIndex != Story::Main) {
+        moveBack();
+      } else {
+        TDocRange table;
+        const bool startTableBefore = IsTablePar(doc, start.Par) &&
+                                      (GetTableRange(doc, start.Par, table), table.Start.Par < start.Par);
+        if (start.Par == doc.StoryFirstPar(storyIndex) || start.Offset > 0 ||
+            (!IsTablePar(doc, end.Par) && startTableBefore) || (start.Par > 0 && IsTablePar(doc, start.Par - 1))) {
+          moveBack();
+        } else if (doc.SectionCount() <= 1) {
+          moveOn();
+        } else if (IsFirstParOfSection(doc, start.Par)) {
+          moveBack();
+        } else {
+          moveOn();
+        }
+      }
+    } else {
+      moveOn();
+    }
+  }
+
+  // A cell-end mark never goes by joining a cell's last paragraph with the next.
+  if (!doc.HasState(PrimitiveState::NoInputNormalization) && end.Offset == 0 && end.Par == start.Par + 1 &&
+      IsTablePar(doc, start.Par) && IsLastOfCell(doc, start.Par))
+    return false;
+
+  const int32_t lastPar = std::min(end.Par, lastDocPar);
+  const bool touchesTables =
+      start.Par != lastPar && (IsTablePar(doc, start.Par) || IsTablePar(doc, lastPar)) &&
+      (GetTableRow(doc, start.Par) != GetTableRow(doc, lastPar) || !SameTable(doc, start.Par, lastPar));
+
+  if (SamePos(start, end)) {
+    const TCharFormat at = GetCharFormatAt(doc, start);
+    doc.TypingFormats().ReplaceStart = at;
+    doc.TypingFormats().ReplaceEnd = at;
+    return false;
+  }
+
+  const bool carryFormat = !(flags & DeleteFlag::NoFormatCarry) && start.Par != end.Par && end.Par <= storyLast &&
+                           (start.Offset > 0 || ((flags & DeleteFlag::ListCarry) &&
+                                                 doc.Par(start.Par).Format()[ParValue::AutoList] != 0));
+  const TParFormat startFormat = doc.Par(start.Par).Format();
+
+  const bool nested = !(flags & DeleteFlag::NoNestedDeletes) && storyIndex == Story::Main;
+  std::vector<TField*> noteRefs;
+  if (nested && doc.FieldCount() > 0) {
+    std::vector<TField*> around;
+    doc.FieldIndex().GetFieldsInRange(TDocRange{start, end}, around);
+    for (TField* field : around)
+      if (field->Class == FieldClass::NoteReference && field->NoteText &&
+          CompareDocPos(field->Range.Start, start) >= 0 && CompareDocPos(field->Range.Finish, end) <= 0)
+        noteRefs.push_back(field);
+  }
+
+  doc.UpdateSections();
+  std::vector<TSection*> sectionsBefore;
+  for (int32_t s = 0; s < doc.SectionCount(); ++s) sectionsBefore.push_back(&doc.Section(s));
+  if (storyIndex == Story::Main && !(flags & DeleteFlag::NoHeaderTransfer)) {
+    const int32_t endSectionPar = std::min(end.Par, storyLast);
+    TSection& earlier = doc.SectionOfPar(start.Par);
+    TSection& later = doc.SectionOfPar(std::max(endSectionPar, start.Par));
+    if (&earlier != &later) {
+      std::array<TField*, 6> laterHeaders = later.HeaderFooter;
+      std::array<TField*, 6> earlierHeaders = earlier.HeaderFooter;
+      bool moved = false;
+      for (size_t slot = 0; slot < laterHeaders.size(); ++slot) {
+        if (laterHeaders[slot] || !earlierHeaders[slot]) continue;
+        laterHeaders[slot] = earlierHeaders[slot];
+        earlierHeaders[slot] = nullptr;
+        moved = true;
+      }
+      if (moved) {
+        IEditEnvironment& environment = RequireEditEnvironment();
+        environment.SetSectionHeaders(doc, earlier, earlierHeaders);
+        environment.SetSectionHeaders(doc, later, laterHeaders);
+      }
+    }
+  }
+
+  const bool ownRepair = !doc.HasState(PrimitiveState::CallerRepairsFields);
+  if (ownRepair) doc.FieldIndex().BeginFieldRepair(start, end, FieldRepairMode::Range);
+  auto op = std::make_unique<TInsDelOperation>(doc, 1);
+  op->StartPar = start.Par;
+  op->StartOffset = start.Offset;
+  op->EndPar = end.Par;
+  op->EndOffset = end.Offset;
+  op->ParBreaks = end.Par - start.Par;
+  op->RegistersObjects = !(flags & DeleteFlag::NoRegister);
+  op->Story = uint8_t(storyIndex);
+  op->Execute();
+  TDocPos& caret = doc.Caret();
+  const int32_t storyLastNow = doc.StoryLastPar(storyIndex);
+  const bool tailRemoved = storyLastNow < start.Par;
+  if (tailRemoved) {
+    MakeDocPos(storyLastNow, std::max(ParLength(doc, storyLastNow) - 1, 0), caret);
+  } else {
+    MakeDocPos(start.Par, start.Offset, caret);
+  }
+  caret.Line = 0;
+  doc.AddSubOperation(std::move(op));
+  const TCharFormat keptStart = doc.TypingFormats().ReplaceStart;
+  const TCharFormat keptEnd = doc.TypingFormats().ReplaceEnd;
+  if (ownRepair) doc.FieldIndex().EndFieldRepair(caret, caret);
+  if (tableRepairs) tableRepairs->AdjustForEdit(TDocRange{start, endAsGiven}, TDocRange{start, start});
+
+  if (carryFormat && !tailRemoved && start.Par < doc.ParCount() && !(doc.Par(start.Par).Format() == startFormat))
+    RequireEditEnvironment().FormatParagraph(doc, start.Par, startFormat);
+
+  doc.CurrentPostActions().Caret = caret;
+  const bool wholePars = start.Offset == 0 && (end.Offset == 0 || end.Offset >= ParLength(doc, std::min(end.Par, doc.ParCount() - 1)));
+  if ((flags & DeleteFlag::SmartSpacing) && !tailRemoved && !wholePars) AdjustSpacesAt(doc, start);
+
+  if (nested) {
+    std::vector<TDocRange> nestedRanges;
+    for (TField* ref : noteRefs) {
+      TDocRange text;
+      if (doc.FieldIndex().GetFieldRange(*ref->NoteText, text)) nestedRanges.push_back(text);
+    }
+    doc.UpdateSections();
+    for (TSection* section : sectionsBefore) {
+      bool present = false;
+      for (int32_t s = 0; s < doc.SectionCount(); ++s) present = present || &doc.Section(s) == section;
+      if (present) continue;
+      for (TField* area : section->HeaderFooter) {
+        TDocRange text;
+        if (area && doc.FieldIndex().GetFieldRange(*area, text)) nestedRanges.push_back(text);
+      }
+    }
+    if (!nestedRanges.empty()) {
+      // Later ranges first, so that the earlier ones stay where they are.
+      std::sort(nestedRanges.begin(), nestedRanges.end(),
+                [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) > 0; });
+      TPushedState callerRepairs(doc.State(), PrimitiveState::CallerRepairsFields, false);
+      const TDocPos keptCaret = caret;
+      for (const TDocRange& text : nestedRanges) {
+        DeleteFragments(doc, nullptr, text.Start, DeleteFlag::NoNestedDeletes | DeleteFlag::MayRemoveLastMark,
+                        text.Finish);
+        caret = keptCaret;
+      }
+      doc.CurrentPostActions().Caret = caret;
+    }
+  }
+  doc.TypingFormats().ReplaceStart = keptStart;
+  doc.TypingFormats().ReplaceEnd = keptEnd;
+
+  if (touchesTables && tableRepairs) {
+    TDocRange table = NullRange;
+    const int32_t par = std::min(start.Par, doc.ParCount() - 1);
+    if (IsTablePar(doc, par)) {
+      GetTableRange(doc, par, table);
+    } else if (par > 0 && IsTablePar(doc, par - 1)) {
+      GetTableRange(doc, par - 1, table);
+    }
+    if (!IsEmptyRange(table)) {
+      if (tableRepairs->Count() == 1 && IsEmptyRange(tableRepairs->GetRange(0))) tableRepairs->SetCount(0);
+      tableRepairs->Insert(tableRepairs->Count(), table);
+      tableRepairs->Normalize();
+    }
+  }
+  return true;
+}
+
+}  // namespace tessarin

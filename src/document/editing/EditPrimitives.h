@@ -1,0 +1,152 @@
+// EditPrimitives.h — the document's primitive changes of content: inserting content and
+// text, deleting ranges, replacing them, typed input, and the smart spacing at the edges of
+// insertions and deletions. Each change is recorded as sub-operations in the open operation
+// and keeps fields, notes, sections and table rows consistent.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "document/model/DocPos.h"
+#include "document/model/FormatRecords.h"
+#include "foundation/TMemory.h"
+
+namespace tessarin {
+
+class TCompoundFragment;
+class TDoc;
+class TSection;
+class TField;
+
+namespace InsertFlag {
+enum : int32_t {
+  EndsWithAttributes = 0x01,  // the content already restores the format behind it
+  SelectInserted = 0x02,
+  NoRegister = 0x04,
+  SmartSpacing = 0x20,
+  Utf16 = 0x800,
+  KeepBreaksInTables = 0x4000,
+};
+}  // namespace InsertFlag
+
+namespace DeleteFlag {
+enum : int32_t {
+  NoRegister = 0x04,
+  NoFormatCarry = 0x08,
+  NoNestedDeletes = 0x10,  // the notes of references and the areas of sections stay
+  SmartSpacing = 0x20,
+  WholeWordSpacing = 0x40,
+  MayRemoveLastMark = 0x80,
+  KeepEndAtParEnd = 0x100,
+  ListCarry = 0x400,
+  NoHeaderTransfer = 0x1000,
+};
+}  // namespace DeleteFlag
+
+// Document state flags of the primitives.
+namespace PrimitiveState {
+enum : uint8_t {
+  KeepCurrentFormat = 35,
+  InReplacement = 81,
+  CallerRepairsFields = 82,
+  DeletingStory = 83,
+  NoReplaceRepair = 84,
+  KeepWholeHyperlink = 85,
+  OvertypeKeepsNext = 123,
+  KeepTypingFormat = 130,
+  KeepParFormats = 133,
+  NoNoteSort = 134,
+  InsertingSymbol = 137,
+  SymbolEntry = 138,
+  SmartSpacingRuns = 141,
+  EmptyWholeCells = 144,
+  DeleteRuns = 145,
+  NoInputNormalization = 149,
+};
+}  // namespace PrimitiveState
+
+// The AutoCorrect options of one language as smart spacing reads them.
+class IAutoCorrectLang {
+public:
+  virtual ~IAutoCorrectLang() = default;
+  // Characters that stand on the left of a word without a space (opening brackets, quotes).
+  virtual bool SepL(uint8_t c) const = 0;
+  // Characters that stand on its right without a space (closing punctuation).
+  virtual bool SepR(uint8_t c) const = 0;
+  // 2: the closing curly quote counts as the opening one; 3: guillemets swap.
+  virtual int32_t QuoteStyle() const = 0;
+  virtual bool IsOpeningQuoteChar(uint8_t c) const = 0;
+  virtual bool TwoSentenceSpaces() const = 0;
+};
+
+// What the primitives ask of the main window, the language tools, the fonts and the
+// formatting services. The application installs it; tests install a fake. Without it every
+// question raises TNotAvailable.
+class IEditEnvironment {
+public:
+  virtual ~IEditEnvironment() = default;
+  virtual bool OvertypeMode() = 0;
+  // nullptr: the language has no options, so no separator table applies.
+  virtual const IAutoCorrectLang* AutoCorrectAt(TDoc& doc, const TDocPos& pos) = 0;
+  // The first character of the user's time separator.
+  virtual uint8_t TimeSeparator() = 0;
+  // Whether the font (an index of the font manager) can show the character.
+  virtual bool FontCovers(int32_t font, char16_t c) = 0;
+  // A font index that can show the character, UndefValue when no installed font can.
+  virtual int32_t FallbackFont(TDoc& doc, char16_t c, const TCharFormat& format) = 0;
+  // Recorded changes of the formatting services.
+  virtual void ApplyStyle(TDoc& doc, int32_t par, int32_t style) = 0;
+  virtual void RemoveListFormatting(TDoc& doc, const TDocRange& range) = 0;
+  virtual void FormatParagraph(TDoc& doc, int32_t par, const TParFormat& format) = 0;
+  virtual void SetSectionHeaders(TDoc& doc, TSection& section, const std::array<TField*, 6>& headers) = 0;
+};
+
+IEditEnvironment* EditEnvironment();
+// The installed environment; throws TNotAvailable when there is none.
+IEditEnvironment& RequireEditEnvironment();
+void SetEditEnvironment(IEditEnvironment* environment);
+
+// Inserts a content stream with parBreaks paragraph ends at the position.
+void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
+                    int32_t parBreaks);
+// Text is 8-bit bytes, or UTF-16 code units with InsertFlag::Utf16.
+void InsertText(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags);
+// Builds the content stream InsertText inserts; answers the number of paragraph ends, and
+// sets onlyAttributes when the text gave nothing but format tags.
+int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags, TMemory& content,
+                         bool& onlyAttributes);
+// Deletes every range of the fragment, or without one the range from start to end; true when
+// something was deleted.
+bool DeleteFragments(TDoc& doc, const TCompoundFragment* fragment, const TDocPos& start, int32_t flags,
+                     const TDocPos& end);
+bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompoundFragment* tableRepairs);
+void ReplaceRange(TDoc& doc, const TDocPos& start, const TDocPos& end, int32_t flags, const std::u16string& text);
+// The same for 8-bit text, or UTF-16 code units with InsertFlag::Utf16.
+void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& end, int32_t flags, const TMemory& text);
+void ReplaceRangeWithFragment(TDoc& doc, const TDocPos& start, const TDocPos& end, int32_t flags, int32_t parBreaks,
+                              const TMemory& content);
+
+// Typed input at the caret, inside the operation the dispatcher opened.
+void TypeText(TDoc& doc, const TMemory& text, int32_t flags);
+void TypeFragment(TDoc& doc, const TMemory& content, int32_t parBreaks, int32_t flags);
+void AdjustSelectionForInput(TDoc& doc);
+
+// Smart spacing.
+struct TSpacingClasses {
+  std::array<uint8_t, 5> Bytes{};
+};
+namespace SpacingClass {
+enum : uint8_t { Blank = 0, Opening = 1, Closing = 2, Word = 3 };
+}  // namespace SpacingClass
+TSpacingClasses GetSpacingClasses(TDoc& doc, int32_t par, int32_t offset, const IAutoCorrectLang* options);
+struct TSpacingResult {
+  int32_t RemovedBefore = 0;
+  int32_t RemovedAfter = 0;
+  int32_t Inserted = 0;
+};
+TSpacingResult AdjustSpacesAt(TDoc& doc, const TDocPos& pos);
+
+// Installs the typed-text and typed-fragment bodies with the edit-action dispatcher.
+void RegisterTypingBodies();
+
+}  // namespace tessarin

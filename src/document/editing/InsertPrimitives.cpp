@@ -1,0 +1,212 @@
+// Insertion of content and text.
+#include <algorithm>
+#include <memory>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TDoc.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/Errors.h"
+
+namespace tessarin {
+
+namespace {
+
+IEditEnvironment* InstalledEnvironment = nullptr;
+
+constexpr uint8_t CR = 13;
+constexpr uint8_t LF = 10;
+
+// Bytes of 8-bit input that stand for special characters.
+uint8_t SpecialCodeOfByte(uint8_t c) {
+  switch (c) {
+    case 9: return PlainCode::Tab;
+    case 11: return PlainCode::LineBreak;
+    case 12: return PlainCode::PageBreak;
+    case 15: return PlainCode::ColumnBreak;
+    case 16: return PlainCode::NonBreakingHyphen;
+    case 31: return PlainCode::OptionalHyphen;
+    case 150: return PlainCode::EnDash;
+    case 151: return PlainCode::EmDash;
+    case 160: return PlainCode::NoBreakSpace;
+    default: return 0;
+  }
+}
+
+uint8_t SpecialCodeOfChar(char16_t c) {
+  switch (c) {
+    case 9: return PlainCode::Tab;
+    case 0x2013: return PlainCode::EnDash;
+    case 0x2014: return PlainCode::EmDash;
+    case 0x00A0: return PlainCode::NoBreakSpace;
+    case 0x00AD: return PlainCode::OptionalHyphen;
+    case 0x2011: return PlainCode::NonBreakingHyphen;
+    case 0x2002: return PlainCode::EnSpace;
+    case 0x2003: return PlainCode::EmSpace;
+    case 0x2005: return PlainCode::QuarterEmSpace;
+    default: return 0;
+  }
+}
+
+// Characters 128 to 159 of code page 1252; 0 where the page has none.
+constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0};
+
+// The document's 8-bit code for the character, 0 when it needs a Unicode tag.
+uint8_t ByteOfChar(char16_t c) {
+  if (c >= 32 && c < 128) return uint8_t(c);
+  if (c >= 160 && c < 256) return uint8_t(c);
+  for (int32_t i = 0; i < 32; ++i)
+    if (Cp1252High[i] != 0 && Cp1252High[i] == c) return uint8_t(128 + i);
+  return 0;
+}
+
+void AppendFormatTags(TMemory& content, const TCharFormat& format) {
+  for (int32_t v = 0; v < CharValue::Count; ++v) AppendTag(content, uint8_t(v), format[v]);
+}
+
+void AppendChangedTags(TMemory& content, const TCharFormat& format, const TCharFormat& reference) {
+  for (int32_t v = 0; v < CharValue::Count; ++v)
+    if (format[v] != reference[v]) AppendTag(content, uint8_t(v), format[v]);
+}
+
+}  // namespace
+
+IEditEnvironment* EditEnvironment() { return InstalledEnvironment; }
+void SetEditEnvironment(IEditEnvironment* environment) { InstalledEnvironment = environment; }
+
+IEditEnvironment& RequireEditEnvironment() {
+  if (!InstalledEnvironment) throw TNotAvailable("editing environment");
+  return *InstalledEnvironment;
+}
+
+void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
+                    int32_t parBreaks) {
+  const bool ownRepair = !doc.HasState(PrimitiveState::InReplacement);
+  if (ownRepair) doc.FieldIndex().BeginFieldRepair(pos, pos, FieldRepairMode::InsertionPoint);
+  auto op = std::make_unique<TInsDelOperation>(doc, 0);
+  op->Content.AppendMemory(content);
+  if (!(flags & InsertFlag::EndsWithAttributes)) AppendFormatTags(op->Content, doc.TypingFormats().AfterCaret);
+  op->StartPar = pos.Par;
+  op->StartOffset = pos.Offset;
+  op->ParBreaks = parBreaks;
+  op->RegistersObjects = !(flags & InsertFlag::NoRegister);
+  op->Story = uint8_t(story);
+  op->Execute();
+  TDocPos end;
+  op->GetEndPos(end.Par, end.Offset);
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Selection->Clear();
+  doc.AddSubOperation(std::move(op));
+
+  TDocPos& caret = doc.Caret();
+  if (flags & InsertFlag::SmartSpacing) {
+    if (ownRepair) doc.FieldIndex().EndFieldRepair(end, end);
+    const TSpacingResult e = AdjustSpacesAt(doc, end);
+    TSpacingResult s;
+    if (end.Par != pos.Par || pos.Offset < end.Offset - e.RemovedBefore) s = AdjustSpacesAt(doc, pos);
+    caret.Par = end.Par;
+    caret.Offset = end.Offset + e.Inserted - e.RemovedBefore;
+    if (end.Par == pos.Par) caret.Offset += s.Inserted - s.RemovedBefore - s.RemovedAfter;
+    if (flags & InsertFlag::SelectInserted) {
+      TDocPos start = pos;
+      start.Offset += s.Inserted - s.RemovedBefore;
+      TDocPos finish = caret;
+      finish.Offset -= e.Inserted;
+      if (CompareDocPos(start, finish) > 0) start = finish;
+      actions.Selection->SetRange(start.Par, start.Offset, finish.Par, finish.Offset);
+    }
+  } else {
+    if (ownRepair) doc.FieldIndex().EndFieldRepair(end, end);
+    caret.Par = end.Par;
+    caret.Offset = end.Offset;
+    if (flags & InsertFlag::SelectInserted) actions.Selection->SetRange(pos.Par, pos.Offset, end.Par, end.Offset);
+  }
+  caret.Line = 0;
+  actions.Caret = caret;
+}
+
+int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags, TMemory& content,
+                         bool& onlyAttributes) {
+  TCharFormat running = doc.TypingFormats().Typing;
+  const int32_t par = std::clamp(pos.Par, 0, doc.ParCount() - 1);
+  const bool inTable = doc.Par(par).Format()[ParValue::Table] != 0 && !(flags & InsertFlag::KeepBreaksInTables);
+  const bool wide = (flags & InsertFlag::Utf16) != 0;
+  AppendFormatTags(content, running);
+  onlyAttributes = true;
+  int32_t parBreaks = 0;
+  const int32_t count = wide ? text.Count() / 2 : text.Count();
+  const auto unit = [&](int32_t i) -> char16_t {
+    if (!wide) return text.Data()[i];
+    return char16_t(text.Data()[2 * i] | (text.Data()[2 * i + 1] << 8));
+  };
+  const auto appendSpecial = [&](uint8_t code) {
+    if (inTable && (code == PlainCode::ColumnBreak || code == PlainCode::PageBreak)) code = PlainCode::LineBreak;
+    AppendTag(content, TagKinds::SpecialChar, code);
+    onlyAttributes = false;
+  };
+  for (int32_t i = 0; i < count; ++i) {
+    const char16_t c = unit(i);
+    if (c == CR || c == LF) {
+      if (i + 1 < count && (unit(i + 1) == CR || unit(i + 1) == LF) && unit(i + 1) != c) ++i;
+      AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
+      AppendFragmentSeparator(content, nullptr);
+      AppendChangedTags(content, running, DefCharFormat());
+      ++parBreaks;
+      onlyAttributes = false;
+      continue;
+    }
+    if (!wide && c == 12 && !inTable && i + 2 < count && unit(i + 1) == 0)
+      throw TNotAvailable("section breaks in typed text");
+    if (!wide) {
+      if (const uint8_t code = SpecialCodeOfByte(uint8_t(c))) {
+        appendSpecial(code);
+      } else if (c > 31) {
+        content.AppendByte(uint8_t(c));
+        onlyAttributes = false;
+      }
+      continue;
+    }
+    if (const uint8_t code = SpecialCodeOfChar(c)) {
+      if (code == PlainCode::Tab || c > 31) appendSpecial(code);
+      continue;
+    }
+    if (c < 32) {
+      if (c == 11 || c == 12 || c == 15) appendSpecial(SpecialCodeOfByte(uint8_t(c)));
+      continue;
+    }
+    const uint8_t byte = ByteOfChar(c);
+    if (!byte) {
+      IEditEnvironment& environment = RequireEditEnvironment();
+      if (!environment.FontCovers(running[CharValue::Font], c)) {
+        const int32_t font = environment.FallbackFont(doc, c, running);
+        if (font != UndefValue && font != running[CharValue::Font]) {
+          running[CharValue::Font] = font;
+          AppendTag(content, uint8_t(CharValue::Font), font);
+        }
+      }
+      AppendTag(content, TagKinds::UnicodeChar, int32_t(c));
+    } else {
+      content.AppendByte(byte);
+    }
+    onlyAttributes = false;
+  }
+  AppendChangedTags(content, doc.TypingFormats().AfterCaret, running);
+  return parBreaks;
+}
+
+void InsertText(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags) {
+  TMemory content;
+  bool onlyAttributes = true;
+  const int32_t parBreaks = BuildTextContent(doc, text, pos, flags, content, onlyAttributes);
+  if (onlyAttributes) {
+    doc.CurrentPostActions().Caret = doc.Caret();
+    return;
+  }
+  const int32_t story = doc.StoryOfPar(std::clamp(pos.Par, 0, doc.ParCount() - 1));
+  InsertFragment(doc, content, pos, flags | InsertFlag::EndsWithAttributes, story, parBreaks);
+}
+
+}  // namespace tessarin

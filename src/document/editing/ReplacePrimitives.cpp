@@ -1,0 +1,96 @@
+// Replacement of a range by text or by content: one field repair around the deletion and the
+// insertion, and the typing format taken from the replaced text.
+#include <algorithm>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+
+namespace tessarin {
+
+namespace {
+
+int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+
+// The story's last paragraph mark stays unless a range of whole paragraphs may take it.
+TDocPos KeepFinalMark(TDoc& doc, const TDocPos& start, TDocPos end, int32_t flags) {
+  const TDocRange story = GetCurrentStoryRange(doc);
+  const int32_t last = story.Finish.Par;
+  if (end.Par < last || (end.Par == last && end.Offset < ParLength(doc, last))) return end;
+  if (flags & DeleteFlag::MayRemoveLastMark && start.Offset == 0 && start.Par != story.Start.Par) {
+    doc.UpdateSections();
+    if (doc.SectionCount() <= 1 || doc.SectionOfPar(start.Par).FirstPar() != start.Par) return end;
+  }
+  MakeDocPos(last, std::max(ParLength(doc, last) - 1, 0), end);
+  return end;
+}
+
+// Flag 82 is set and cleared directly, as the deletion and the insertion read it.
+class TCallerRepairs {
+public:
+  explicit TCallerRepairs(TDoc& doc) : FDoc(doc) { FDoc.SetState(PrimitiveState::CallerRepairsFields, true); }
+  TCallerRepairs(const TCallerRepairs&) = delete;
+  TCallerRepairs& operator=(const TCallerRepairs&) = delete;
+  ~TCallerRepairs() { FDoc.SetState(PrimitiveState::CallerRepairsFields, false); }
+
+private:
+  TDoc& FDoc;
+};
+
+void TakeEdgeFormats(TDoc& doc, const TDocPos& start) {
+  TTypingFormats& formats = doc.TypingFormats();
+  if (start.Offset == 0) formats.BeforeCaret = formats.ReplaceEnd;
+  formats.AfterCaret = formats.ReplaceEnd;
+}
+
+}  // namespace
+
+void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& finish, int32_t flags, const TMemory& text) {
+  const TDocPos end = KeepFinalMark(doc, start, finish, flags);
+  UpdateTypingFormat(doc, start, true);
+  const int32_t highlight = doc.TypingFormats().Typing[CharValue::Highlight];
+  const bool repair = !doc.HasState(PrimitiveState::NoReplaceRepair);
+  {
+    TCallerRepairs callerRepairs(doc);
+    if (repair) doc.FieldIndex().BeginFieldRepair(start, end, FieldRepairMode::Range);
+    DeleteFragments(doc, nullptr, start, flags & ~DeleteFlag::SmartSpacing, end);
+    TakeEdgeFormats(doc, start);
+    if (!doc.HasState(PrimitiveState::KeepTypingFormat)) {
+      doc.TypingFormats().Typing = doc.TypingFormats().ReplaceStart;
+      doc.TypingFormats().Typing[CharValue::Highlight] = highlight;
+    }
+    {
+      TPushedState inReplacement(doc.State(), PrimitiveState::InReplacement);
+      InsertText(doc, text, start, flags);
+    }
+  }
+  if (repair) doc.FieldIndex().EndFieldRepair(start, doc.Caret());
+  doc.CurrentPostActions().Selection->Clear();
+}
+
+void ReplaceRange(TDoc& doc, const TDocPos& start, const TDocPos& end, int32_t flags, const std::u16string& text) {
+  TMemory units;
+  for (char16_t c : text) {
+    units.AppendByte(uint8_t(c & 0xFF));
+    units.AppendByte(uint8_t(c >> 8));
+  }
+  ReplaceRangeText(doc, start, end, flags | InsertFlag::Utf16, units);
+}
+
+void ReplaceRangeWithFragment(TDoc& doc, const TDocPos& start, const TDocPos& finish, int32_t flags, int32_t parBreaks,
+                              const TMemory& content) {
+  const TDocPos end = KeepFinalMark(doc, start, finish, flags);
+  const bool repair = !doc.HasState(PrimitiveState::NoReplaceRepair);
+  {
+    TCallerRepairs callerRepairs(doc);
+    if (repair) doc.FieldIndex().BeginFieldRepair(start, end, FieldRepairMode::Range);
+    DeleteFragments(doc, nullptr, start, flags & ~DeleteFlag::SmartSpacing, end);
+    TakeEdgeFormats(doc, start);
+    TPushedState inReplacement(doc.State(), PrimitiveState::InReplacement);
+    InsertFragment(doc, content, start, flags, doc.StoryOfPar(std::min(start.Par, doc.ParCount() - 1)), parBreaks);
+  }
+  if (repair) doc.FieldIndex().EndFieldRepair(start, doc.Caret());
+  doc.CurrentPostActions().Selection->Clear();
+}
+
+}  // namespace tessarin

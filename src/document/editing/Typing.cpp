@@ -1,0 +1,143 @@
+// Typed input at the caret: replacing the selection, overtype, and Enter with the next
+// style and the end of a list.
+#include <algorithm>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/Errors.h"
+
+namespace tessarin {
+
+namespace {
+
+int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+
+// By value: the position usually comes from the selection that is cleared here.
+void CollapseTo(TDoc& doc, TDocPos pos) {
+  doc.Selection().Clear();
+  doc.Caret() = pos;
+  doc.Caret().Line = 0;
+  if (ILayoutUpdate* layout = LayoutUpdate()) layout->SetCaretAt(doc, pos);
+}
+
+// A row-end paragraph holds no text: input goes to the paragraph behind the row.
+void MoveCaretOffRowEnd(TDoc& doc) {
+  TDocPos& caret = doc.Caret();
+  if (caret.Par >= doc.ParCount() || !IsRowEndPar(doc, caret.Par)) return;
+  if (caret.Par + 1 < doc.ParCount() && doc.StoryOfPar(caret.Par + 1) == doc.StoryOfPar(caret.Par)) {
+    MakeDocPos(caret.Par + 1, 0, caret);
+  } else if (caret.Par > 0) {
+    MakeDocPos(caret.Par - 1, std::max(ParLength(doc, caret.Par - 1) - 1, 0), caret);
+  }
+}
+
+bool OvertypeApplies(TDoc& doc) {
+  const TDocPos& caret = doc.Caret();
+  return !doc.HasState(PrimitiveState::OvertypeKeepsNext) && RequireEditEnvironment().OvertypeMode() &&
+         caret.Par < doc.ParCount() && caret.Offset < ParLength(doc, caret.Par) - 1;
+}
+
+void DeleteNextChar(TDoc& doc, int32_t flags) {
+  const TDocPos caret = doc.Caret();
+  DeleteFragments(doc, nullptr, caret, flags, TDocPos{caret.Par, caret.Offset + 1, 0, 0});
+  doc.Caret() = caret;
+  doc.CurrentPostActions().Caret = caret;
+}
+
+void AfterEnter(TDoc& doc) {
+  const TDocPos caret = doc.Caret();
+  if (caret.Offset != ParLength(doc, caret.Par) - 1) return;
+  const int32_t style = doc.Par(caret.Par).Format()[ParValue::Style];
+  if (style >= 0 && style < doc.Styles().Count()) {
+    const int32_t next = doc.Styles().Style(style).NextIndex;
+    if (next >= 0 && next != style) {
+      RequireEditEnvironment().ApplyStyle(doc, caret.Par, next);
+      doc.SetState(PrimitiveState::KeepCurrentFormat, false);
+    }
+  }
+  const int32_t previous = caret.Par - 1;
+  if (previous < 0 || ParLength(doc, previous) != 1 || doc.Par(previous).Format()[ParValue::AutoList] == 0) return;
+  TDocRange range;
+  MakeDocRange(previous, 0, caret.Par, 0, range);
+  doc.Selection().SetRange(previous, 0, caret.Par, 0);
+  RequireEditEnvironment().RemoveListFormatting(doc, range);
+  doc.Selection().Clear();
+  doc.CurrentPostActions().Selection->Clear();
+  doc.SetState(PrimitiveState::KeepCurrentFormat, true);
+}
+
+}  // namespace
+
+void AdjustSelectionForInput(TDoc& doc) {
+  if (!HasSelection(doc)) return;
+  TCompoundFragment& selection = doc.Selection();
+  if (selection.Count() > 1 || SelectionHasNoteEnd(doc)) {
+    CollapseTo(doc, selection.GetRange(0).Finish);
+    return;
+  }
+  TDocRange range = selection.GetRange(0);
+  if (doc.HasState(PrimitiveState::NoInputNormalization) || !RangeCutsTableRow(doc, range)) return;
+  TDocRange cell;
+  GetCellRange(doc, range.Start.Par, cell);
+  if (!IsTablePar(doc, range.Start.Par) || !SameRange(cell, range)) {
+    CollapseTo(doc, range.Finish);
+    return;
+  }
+  // One whole cell: its text is replaced, its cell-end mark stays.
+  MakeDocPos(cell.Finish.Par, std::max(ParLength(doc, cell.Finish.Par) - 1, 0), range.Finish);
+  if (range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par)
+    MakeDocPos(range.Finish.Par - 1, ParLength(doc, range.Finish.Par - 1), range.Finish);
+  if (CompareDocPos(range.Finish, range.Start) <= 0) {
+    CollapseTo(doc, range.Start);
+    return;
+  }
+  selection.GetRange(0) = range;
+}
+
+void TypeText(TDoc& doc, const TMemory& text, int32_t flags) {
+  AdjustSelectionForInput(doc);
+  if (HasSelection(doc)) {
+    const TDocRange range = doc.Selection().GetRange(0);
+    ReplaceRangeText(doc, range.Start, range.Finish, flags, text);
+    return;
+  }
+  MoveCaretOffRowEnd(doc);
+  UpdateTypingFormat(doc, doc.Caret(), false);
+  InsertText(doc, text, doc.Caret(), flags);
+  const bool printable = text.Count() == 1 && (text.Data()[0] == 9 || text.Data()[0] >= 32);
+  if (printable && OvertypeApplies(doc)) DeleteNextChar(doc, flags);
+  if (text.Count() == 1 && text.Data()[0] == 13) AfterEnter(doc);
+}
+
+void TypeFragment(TDoc& doc, const TMemory& content, int32_t parBreaks, int32_t flags) {
+  AdjustSelectionForInput(doc);
+  if (HasSelection(doc)) {
+    const TDocRange range = doc.Selection().GetRange(0);
+    ReplaceRangeWithFragment(doc, range.Start, range.Finish, flags, parBreaks, content);
+    return;
+  }
+  MoveCaretOffRowEnd(doc);
+  InsertFragment(doc, content, doc.Caret(), flags, doc.StoryOfPar(doc.Caret().Par), parBreaks);
+  if (doc.HasState(PrimitiveState::SymbolEntry) && OvertypeApplies(doc)) DeleteNextChar(doc, flags);
+}
+
+void RegisterTypingBodies() {
+  // Text: slot 0 the bytes, slot 1 (optional) the insertion flags.
+  RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const int32_t* flags = params.Get<int32_t>(1);
+    TypeText(doc, params.Ref<TMemory>(0), flags ? *flags : 0);
+  });
+  // Content: slot 0 the stream, slot 1 its paragraph ends, slot 2 (optional) the flags.
+  RegisterOperationBody(otTypeFragment, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const int32_t* flags = params.Get<int32_t>(2);
+    TypeFragment(doc, params.Ref<TMemory>(0), params.Ref<int32_t>(1), flags ? *flags : 0);
+  });
+}
+
+}  // namespace tessarin

@@ -1,0 +1,111 @@
+#include "document/io/FormatDetection.h"
+
+#include <array>
+#include <cstring>
+
+namespace tessarin {
+
+namespace {
+
+constexpr std::array<std::string_view, DocFormatCount> FormatNames = {
+    "Rich Text Format", "MS Word DOC", "MS Word DOCX", "OpenDocument ODF", "Encrypted Document", "Windows Write",
+    "Plain Text"};
+
+// Container members that decide a format are small; a larger one is not believed.
+constexpr int64_t MaxProbeMember = 4 << 20;
+constexpr uint32_t ZipLocalSignature = 0x04034B50;
+constexpr std::string_view DocxMainTypes[] = {
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"};
+constexpr std::string_view OdtMimeType = "application/vnd.oasis.opendocument.text";
+// The file information block at the start of a Word document stream.
+constexpr int32_t WordFibSize = 1536;
+
+char LowerAscii(uint8_t c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+}  // namespace
+
+std::string_view DocFormatName(int32_t format) {
+  return format >= 0 && format < DocFormatCount ? FormatNames[size_t(format)] : std::string_view();
+}
+
+uint16_t TFormatProbe::WordAt(int32_t offset) const {
+  return uint16_t(FHead[offset] | FHead[offset + 1] << 8);
+}
+
+bool TFormatProbe::Fits(int32_t format) {
+  switch (format) {
+    case 0: return FitsRtf();
+    case 1: return FitsDoc();
+    case 2:
+    case 3: return FitsZip(format);
+    case 4: return FitsEncrypted();
+    case 5: return FitsWrite();
+    case 6: return true;  // any bytes can be read as text
+    default: return false;
+  }
+}
+
+int32_t TFormatProbe::Detect() {
+  for (int32_t format : {5, 4, 3, 2, 1, 0})
+    if (Fits(format)) return format;
+  return 6;
+}
+
+bool TFormatProbe::FitsRtf() const {
+  return FFileSize >= 6 && FCount >= 6 && FHead[0] == '{' && FHead[1] == '\\' && LowerAscii(FHead[2]) == 'r' &&
+         LowerAscii(FHead[3]) == 't' && LowerAscii(FHead[4]) == 'f';
+}
+
+bool TFormatProbe::FitsDoc() {
+  if (FDocState == 0) {
+    FDocState = 2;
+    if (HasCompoundFileSignature(FHead, FCount)) {
+      const std::optional<std::string> fib = ReadCompoundStreamStart(FFile, u"WordDocument", WordFibSize);
+      if (fib && fib->size() >= 4) {
+        const auto* p = reinterpret_cast<const uint8_t*>(fib->data());
+        const uint16_t ident = uint16_t(p[0] | p[1] << 8);
+        const uint16_t version = uint16_t(p[2] | p[3] << 8);
+        if ((ident == 0xA5DC || ident == 0xA5EC) && version > 100) FDocState = 1;
+      }
+    }
+  }
+  return FDocState == 1;
+}
+
+bool TFormatProbe::FitsZip(int32_t format) {
+  if (FCount < 4 || uint32_t(FHead[0] | FHead[1] << 8 | FHead[2] << 16 | uint32_t(FHead[3]) << 24) != ZipLocalSignature)
+    return false;
+  if (FZipState == 0) FZipState = FZip.Open(FFile) ? 1 : 2;
+  if (FZipState != 1) return false;
+  if (format == 3) {
+    const std::optional<std::string> mime = FZip.Extract("mimetype", MaxProbeMember);
+    return mime && *mime == OdtMimeType;
+  }
+  const std::optional<std::string> types = FZip.Extract("[Content_Types].xml", MaxProbeMember);
+  if (!types) return false;
+  for (std::string_view type : DocxMainTypes)
+    if (types->find(type) != std::string::npos) return true;
+  return false;
+}
+
+bool TFormatProbe::FitsEncrypted() const {
+  return FFileSize >= EncryptedMinSize && FCount >= int32_t(EncryptedSignature.size()) &&
+         std::memcmp(FHead, EncryptedSignature.data(), EncryptedSignature.size()) == 0;
+}
+
+bool TFormatProbe::FitsWrite() const {
+  if (FFileSize <= 0 || FFileSize % 128 != 0 || FCount < 98) return false;
+  const uint16_t ident = WordAt(0);
+  return (ident == 0xBE31 || ident == 0xBE32) && WordAt(4) == 0xAB00 && WordAt(96) != 0;
+}
+
+bool HasBinaryBytes(const uint8_t* data, int32_t count) {
+  for (int32_t i = 0; i < count; ++i) {
+    const uint8_t c = data[i];
+    if (c <= 8 || (c >= 17 && c <= 30)) return true;
+  }
+  return false;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,455 @@
+#include "document/io/TDocLoader.h"
+
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+#include <limits>
+
+#include "document/io/IDocLoadHost.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/io/TLoadContext.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TDoc.h"
+#include "foundation/CommandLine.h"
+#include "foundation/Errors.h"
+#include "foundation/Paths.h"
+#include "foundation/TOptions.h"
+#include "foundation/TempFiles.h"
+#include "foundation/Utf8.h"
+#include "platform/IFileAccess.h"
+
+namespace tessarin {
+
+namespace {
+
+std::array<TDocReader, DocFormatCount>& Readers() {
+  static std::array<TDocReader, DocFormatCount> readers;
+  return readers;
+}
+
+IFileAccess& Files() { return DocLoadServices().Files ? *DocLoadServices().Files : SystemFileAccess(); }
+
+// The pattern with each "%s" replaced by the next argument, in the user interface's UTF-16.
+std::u16string Say(std::string_view pattern, std::initializer_list<std::string_view> args) {
+  std::string text;
+  auto arg = args.begin();
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && arg != args.end()) {
+      text += *arg++;
+      ++i;
+    } else {
+      text += pattern[i];
+    }
+  }
+  return Utf8ToWide(text);
+}
+
+int32_t Ask(const std::u16string& text, int32_t kind, int32_t buttons) {
+  return RequireMessageBoxes().ShowMessageBox(text, kind, buttons);
+}
+
+int32_t AskOptional(const std::u16string& text, int32_t message) {
+  return RequireMessageBoxes().ShowOptionalMessage(text, MessageKind::Confirmation, message);
+}
+
+// The document's lock on its own file between saves.
+class TDocFileLock final : public IDocFileHandle {
+public:
+  explicit TDocFileLock(std::unique_ptr<IFile> file) : FFile(std::move(file)) {}
+
+private:
+  std::unique_ptr<IFile> FFile;
+};
+
+// The status-bar progress of one load, ended on every way out.
+class TLoadProgress {
+public:
+  explicit TLoadProgress(IDocLoadHost* host) : FHost(host) {}
+  TLoadProgress(const TLoadProgress&) = delete;
+  TLoadProgress& operator=(const TLoadProgress&) = delete;
+  ~TLoadProgress() {
+    if (!FHost) return;
+    try {
+      if (FShown) FHost->EndProgress(FCompleted);
+      else if (!FHost->RunsSilently() && !FHost->StatusBarBusy()) FHost->ClearStatusMessage();
+    } catch (...) {
+      // The status bar is only told; a failure there must not replace the load's outcome.
+    }
+  }
+
+  void Begin(const std::filesystem::path& file, int64_t size) {
+    if (!FHost || FHost->RunsSilently()) return;
+    FHost->BeginProgress(size, Say("Loading document \"%s\" ...", {WideToUtf8(FHost->ShortenFileName(file))}));
+    FShown = true;
+  }
+  bool Shown() const { return FShown; }
+  void Step(int64_t position) {
+    if (FShown) FHost->SetProgress(position);
+  }
+  void Complete() { FCompleted = true; }
+
+private:
+  IDocLoadHost* FHost;
+  bool FShown = false;
+  bool FCompleted = false;
+};
+
+enum class TCopyOutcome { Made, Retry, Cancel };
+
+TCopyOutcome MakeWorkingCopy(TLoadContext& context) {
+  IFileAccess& files = Files();
+  const std::filesystem::path& name = context.Options.FileName;
+  std::filesystem::path copy;
+  try {
+    copy = MakeTempFileNameOfKind(0);
+  } catch (const TFileError&) {
+    copy.clear();
+  }
+  if (!copy.empty() && files.CopyInto(name, copy)) {
+    TFileOpenResult result = TFileOpenResult::Failed;
+    if (std::unique_ptr<IFile> file = files.Open(copy, TFileAccessMode::ReadWrite, result)) {
+      context.File = std::move(file);
+      context.WorkingCopy = copy;
+      context.OpenedName = copy;
+      context.Doc.SetState(LoadState::OpenedThroughWorkingCopy, true);
+      return TCopyOutcome::Made;
+    }
+  }
+  if (!copy.empty()) files.Delete(copy);
+  return Ask(Say("Error making a copy of file \"%s\".", {name.string()}), MessageKind::Error,
+             MessageButtons::RetryCancel) == ModalResult::Retry
+             ? TCopyOutcome::Retry
+             : TCopyOutcome::Cancel;
+}
+
+// Opens the file for reading and writing with read sharing; a file in use is read through a
+// working copy, a file that may not be written is read only.
+bool OpenSourceFile(TLoadContext& context) {
+  IFileAccess& files = Files();
+  IDocLoadHost* host = DocLoadServices().Host;
+  TDoc& doc = context.Doc;
+  const std::filesystem::path& name = context.Options.FileName;
+  for (;;) {
+    TFileOpenResult result = TFileOpenResult::Failed;
+    std::unique_ptr<IFile> file = files.Open(name, TFileAccessMode::ReadWrite, result);
+    if (file && host && host->OpenReadOnlyRequested()) {
+      file.reset();
+      file = files.Open(name, TFileAccessMode::Read, result);
+      if (file) doc.SetState(LoadState::OpenedReadOnly, true);
+    } else if (!file && result == TFileOpenResult::SharingViolation) {
+      const bool ask = !doc.HasState(LoadState::QuietOpen) && !(host && host->InsertingFile()) && !HasSwitch(swShutDown);
+      if (ask && AskOptional(Say("File \"%s\" is used by another program. Make a copy?", {name.string()}),
+                             OptionalMessage::FileInUseMakeCopy) != ModalResult::Yes)
+        return false;
+      const TCopyOutcome outcome = MakeWorkingCopy(context);
+      if (outcome == TCopyOutcome::Made) return true;
+      if (outcome == TCopyOutcome::Cancel) return false;
+      continue;
+    } else if (!file && result == TFileOpenResult::AccessDenied) {
+      file = files.Open(name, TFileAccessMode::Read, result);
+      if (file) doc.SetState(LoadState::OpenedReadOnly, true);
+    }
+    if (file) {
+      context.File = std::move(file);
+      context.OpenedName = name;
+      return true;
+    }
+    if (Ask(Say("Cannot open file \"%s\".", {name.string()}), MessageKind::Error, MessageButtons::RetryCancel) !=
+        ModalResult::Retry)
+      return false;
+  }
+}
+
+void RefuseFormat(const TLoadContext& context, int32_t format) {
+  const std::string name = context.Options.Source == DocSource::File ? context.Options.FileName.string() : "";
+  Ask(Say("File \"%s\" cannot be opened yet: reading documents in format \"%s\" is not available in this version.",
+          {name, DocFormatName(format)}),
+      MessageKind::Error, MessageButtons::Ok);
+}
+
+uint8_t LastCode(const TPar& par) { return par.Length() > 0 ? par.Plain().Data()[par.Length() - 1] : 0; }
+
+// The byte position of the character tag that ends the content, field tags behind it skipped;
+// -1 when the content ends otherwise.
+int32_t LastCharTagPos(const TPar& par) {
+  const uint8_t* data = par.Content().Data();
+  int32_t i = par.Content().Count();
+  while (TagEndsAt(data, i)) {
+    const uint8_t kind = data[i - TagSize + 1];
+    if (!IsFieldKind(kind)) return IsCharKind(kind) ? i - TagSize : -1;
+    i -= TagSize;
+  }
+  return -1;
+}
+
+int32_t MainIndexOf(TDoc& doc, const TPar* par) {
+  for (int32_t i = doc.StoryLastPar(Story::Main); i >= doc.StoryFirstPar(Story::Main); --i)
+    if (&doc.Par(i) == par) return i;
+  return -1;
+}
+
+// An empty paragraph that a reader started after the last mark is not part of the text.
+void DropEmptyLastPar(TLoadContext& context) {
+  TDoc& doc = context.Doc;
+  const int32_t index = MainIndexOf(doc, context.CurrentPar);
+  if (index < 1 || context.CurrentPar->Length() != 0 || doc.StoryCount(Story::Main) < 2) return;
+  if (LastCode(doc.Par(index - 1)) == PlainCode::SectionBreak) return;
+  doc.RemovePars(index, 1);
+  context.CurrentPar = &doc.Par(doc.StoryLastPar(Story::Main));
+}
+
+void RepairFinalMark(TLoadContext& context) {
+  TDoc& doc = context.Doc;
+  TPar& par = *context.CurrentPar;
+  const uint8_t last = LastCode(par);
+  const bool fragment = doc.HasState(LoadState::FragmentDocument);
+  if (par.Length() > 0 && (last == PlainCode::ParEnd || last == PlainCode::RowEnd ||
+                           (fragment && last == PlainCode::CellEnd)))
+    return;
+  const bool repair = doc.HasState(LoadState::RepairTrailingStructure) || doc.HasState(DocState::CreatedWithWindow);
+  if (!repair) {
+    if (last != PlainCode::SectionBreak || par.Length() == 0) --context.Options.ParCount;
+    return;
+  }
+  const int32_t at = last == PlainCode::SectionBreak ? LastCharTagPos(par) : -1;
+  if (par.Length() > 0 && at >= 0 && TagKind(par.Content().Data() + at) == TagKinds::SectionBreak) {
+    // The break leaves the text, and with it its section; the mark takes its place.
+    TSection* section = TagObject<TSection>(TagValue(par.Content().Data() + at));
+    WriteTag(par.Content().Data() + at, TagKinds::SpecialChar, PlainCode::ParEnd);
+    par.Plain().Data()[par.Length() - 1] = PlainCode::ParEnd;
+    if (section) doc.TakeSection(*section);
+  } else {
+    AppendTag(par.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    par.Plain().AppendByte(PlainCode::ParEnd);
+  }
+  par.RebuildLines(false, 0);
+}
+
+// A fragment pasted into running text brings no paragraph mark of its own at its end.
+void DropPastedFinalMark(TLoadContext& context, IDocLoadHost* host) {
+  if (!host || !host->Pasting() || host->LoadingTemplate() || context.Format >= 6) return;
+  TPar& par = *context.CurrentPar;
+  if (LastCode(par) != PlainCode::ParEnd) return;
+  const int32_t at = LastCharTagPos(par);
+  if (at >= 0) par.Content().Delete(at, TagSize);
+  par.Plain().SetCount(par.Length() - 1);
+  par.RebuildLines(false, 0);
+  --context.Options.ParCount;
+}
+
+void AlignSections(TDoc& doc) {
+  if (doc.SectionCount() == 0) return;
+  const TSection& first = doc.Section(0);
+  for (int32_t i = 1; i < doc.SectionCount(); ++i) {
+    TSection& section = doc.Section(i);
+    section.PageParams.MirrorMargins = first.PageParams.MirrorMargins;
+    section.PageParams.DifferentOddEven = first.PageParams.DifferentOddEven;
+    section.Endnotes.Position = first.Endnotes.Position;
+    for (int32_t* margin : {&section.PageParams.LeftMargin, &section.PageParams.RightMargin,
+                            &section.PageParams.TopMargin, &section.PageParams.BottomMargin})
+      if (*margin < 0) *margin = 0;
+  }
+}
+
+// LoadSave flag bit 3: "Save cursor position".
+constexpr uint16_t SaveCursorPositionFlag = 0x0008;
+
+TDocPos ClampedCaret(TLoadContext& context) {
+  TDoc& doc = context.Doc;
+  const bool keep = doc.HasState(LoadState::VizariVeva) ||
+                    (OptionsExist() && (Options().LoadSave.Flags & SaveCursorPositionFlag) != 0);
+  TDocPos caret;
+  if (!keep) return caret;
+  const int32_t last = doc.StoryLastPar(Story::Endnotes);
+  caret.Par = std::clamp(context.Caret.Par, 0, std::max(last, 0));
+  caret.Offset = std::clamp(context.Caret.Offset, 0, std::max(doc.Par(caret.Par).Length() - 1, 0));
+  return caret;
+}
+
+void TakeTemplate(TLoadContext& context, IDocLoadHost& host) {
+  TTemplateDoc found = host.GetFormatTemplateDoc(context.Format);
+  context.TemplateDoc = found.Doc;
+  context.OwnedTemplate = std::move(found.Owned);
+  if (!context.TemplateDoc) return;
+  TDoc& doc = context.Doc;
+  TDoc& model = *context.TemplateDoc;
+  doc.Styles().Assign(model.Styles());
+  doc.Section(0).Assign(model.Section(0));
+  doc.View().SetZoomState({model.View().Zoom(), model.View().ZoomMode()});
+}
+
+// The reader of the format; false after the refusal message when none is registered.
+bool RunReader(TLoadContext& context) {
+  const int32_t readerFormat = context.Format == 4 ? 0 : std::min(context.Format, 6);
+  const TDocReader& reader = Readers()[size_t(readerFormat)];
+  if (!reader) {
+    RefuseFormat(context, context.Format);
+    return false;
+  }
+  try {
+    return reader(context);
+  } catch (const TAbort&) {
+    return false;
+  } catch (const TReaderError& error) {
+    Ask(Utf8ToWide(error.what()), MessageKind::Error, MessageButtons::Ok);
+    return false;
+  } catch (const TFileError& error) {
+    Ask(Utf8ToWide(error.what()), MessageKind::Error, MessageButtons::Ok);
+    return false;
+  }
+}
+
+void FinishFileSource(TLoadContext& context, IDocLoadHost* host, const TLoadProgress& progress) {
+  TDoc& doc = context.Doc;
+  const TDocOpeningOptions& options = context.Options;
+  const bool restored = doc.HasState(LoadState::RestoredFromSafeCopy);
+  if (!restored) doc.SetFileName(options.FileName);
+  else if (doc.FileName().empty()) doc.SetFileName(doc.GetDefaultDocName());
+  const int64_t size = context.Buffer.FileSize();
+  doc.Props().FileSize = int32_t(std::min<int64_t>(size, std::numeric_limits<int32_t>::max()));
+  if (doc.IsHidden() && progress.Shown() && host) host->ClearStatusMessage();
+
+  const bool workingCopy = doc.HasState(LoadState::OpenedThroughWorkingCopy);
+  // A restored document would keep its handle as the safe copy's; until safe copies exist
+  // here it keeps none.
+  const bool release = restored || doc.HasState(LoadState::OpenedReadOnly) || workingCopy ||
+                       IsRemovableDrive(options.FileName);
+  if (release) context.File.reset();
+  else doc.SetFileLock(std::make_unique<TDocFileLock>(std::move(context.File)));
+  if (workingCopy || restored) doc.Props().FileSize = 0;
+  if (doc.Props().Created == 0) doc.Props().Created = GetFileCreationTime(options.FileName);
+  context.ReleaseFiles();
+  if (restored) doc.SetModified(true);
+}
+
+}  // namespace
+
+void SetDocReader(TDocFormat format, TDocReader reader) { Readers().at(size_t(format)) = std::move(reader); }
+
+bool HasDocReader(TDocFormat format) { return bool(Readers().at(size_t(format))); }
+
+TDocLoadServices& DocLoadServices() {
+  static TDocLoadServices services;
+  return services;
+}
+
+bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
+  TPushedState loading(doc.State(), LoadState::Loading);
+  IDocLoadHost* host = DocLoadServices().Host;
+  TLoadProgress progress(host);
+  TLoadContext context(doc, options);
+  doc.SetState(LoadState::OpenedReadOnly, false);
+  doc.SetState(LoadState::OpenedThroughWorkingCopy, false);
+  const int32_t expected = options.Format;
+  options.Format = -1;
+  options.ParCount = 0;
+  const bool fileSource = options.Source == DocSource::File;
+
+  if (!fileSource) {
+    if (expected < 0 || options.DataSize < 0 || (options.DataSize > 0 && !options.Data)) return false;
+    context.Buffer.AttachMemory(options.Data, options.DataSize);
+    context.Format = std::min(expected, 6);
+  } else {
+    if (!OpenSourceFile(context)) return false;
+    const int64_t size = context.File->Size();
+    if (size < 0) {
+      Ask(Say("Error reading file \"%s\".", {context.OpenedName.string()}), MessageKind::Error, MessageButtons::Ok);
+      return false;
+    }
+    context.Buffer.AttachFile(*context.File, context.OpenedName, size);
+    progress.Begin(options.FileName, size);
+    if (progress.Shown()) context.Buffer.OnProgress = [&progress](int64_t position) { progress.Step(position); };
+
+    context.Buffer.Probing = true;
+    try {
+      context.Buffer.Fill();
+    } catch (const TAbort&) {
+      return false;
+    }
+    context.Buffer.Probing = false;
+
+    int32_t format = expected;
+    {
+      TFormatProbe probe(*context.File, context.Buffer.Data(), context.Buffer.FillLevel(), context.Buffer.FileSize());
+      if (format < 0) {
+        return false;
+      } else if (format >= DocFormatCount) {
+        format = probe.Detect();
+      } else if (!probe.Fits(format)) {
+        if (doc.HasState(LoadState::FailOnWrongFormat)) format = -1;
+        else if (Ask(Say("File \"%s\" is not a valid file in format \"%s\". Attempt to detect real format of the file?",
+                         {options.FileName.string(), DocFormatName(format)}),
+                     MessageKind::Warning, MessageButtons::YesNo) == ModalResult::Yes)
+          format = probe.Detect();
+        else format = -1;
+      }
+      context.DocProbeState = probe.DocProbeState();
+    }
+    if (format >= 6 && !doc.HasState(LoadState::NoPlausibilityCheck) &&
+        HasBinaryBytes(context.Buffer.Data(), context.Buffer.FillLevel())) {
+      if (host && host->PastingFragment()) {
+        format = -1;
+      } else if (AskOptional(Say("File \"%s\" does not seem to be a valid text document in any of the formats "
+                                 "supported by Tessarin. Would you still like to open it in Tessarin as a plain "
+                                 "text document?",
+                                 {options.FileName.string()}),
+                             OptionalMessage::OpenAsPlainText) != ModalResult::Yes) {
+        format = -1;
+      }
+    }
+    if (format < 0) return false;
+    context.Format = format;
+  }
+  doc.SetFormat(TDocFormat(context.Format));
+
+  // Encrypted documents need the password loop and the deciphering refills, which this version
+  // does not have: refused before anything is read as if it were plain.
+  if (context.Format == 4) {
+    RefuseFormat(context, 4);
+    return false;
+  }
+
+  if (fileSource && (context.Format == 5 || context.Format == 6) && host &&
+      !host->IsInTemplatesFolder(options.FileName)) {
+    TakeTemplate(context, *host);
+    progress.Begin(options.FileName, context.Buffer.FileSize());
+  }
+
+  context.TempStyles = std::make_unique<TStyleList>(&doc);
+  const bool read = RunReader(context);
+  context.TempTabs.Clear();
+  context.OpenFields.clear();
+  context.OwnedTemplate.reset();
+  context.TemplateDoc = nullptr;
+  if (!read) return false;
+  options.Format = context.Format;
+
+  if (fileSource) FinishFileSource(context, host, progress);
+  AlignSections(doc);
+  DropEmptyLastPar(context);
+  options.ParCount = doc.StoryCount(Story::Main);
+  RepairFinalMark(context);
+  DropPastedFinalMark(context, host);
+  if (context.Format != 1) {
+    for (int32_t story = Story::Footnotes; story <= Story::HeadersFooters; ++story) {
+      for (TParPtr& par : context.StoryPars[size_t(story - 1)]) doc.AppendPar(story, std::move(par));
+      context.StoryPars[size_t(story - 1)].clear();
+    }
+  }
+
+  IPostLoadSteps* post = DocLoadServices().PostLoad;
+  if (post) post->RunFixUps(context);
+  const TDocPos caret = ClampedCaret(context);
+  if (post && doc.HasState(LoadState::TablesRead)) post->RunTableFixUps(context);
+  doc.Caret().Par = caret.Par;
+  doc.Caret().Offset = caret.Offset;
+  if (doc.IsHidden()) {
+    doc.View().SetZoom(doc.ViewHost(), doc.View().Zoom());
+  } else {
+    progress.Complete();
+    if (post) post->PrepareWindow(doc, doc.HasState(LoadState::KeepView));
+  }
+  return true;
+}
+
+}  // namespace tessarin

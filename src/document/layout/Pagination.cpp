@@ -1,0 +1,678 @@
+#include "document/layout/Pagination.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+#include "document/layout/PlaceParagraphs.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/model/TDoc.h"
+#include "document/model/TField.h"
+
+namespace tessarin {
+namespace {
+
+constexpr int32_t NoteSeparatorSpace = 270;
+constexpr int32_t LastBoxReserveTwips = 48;
+
+bool HasPending(const TCompoundFragment& pending) { return pending.Count() > 0 && !pending.IsSingleEmpty(); }
+
+// Where the main text goes on: behind the last placed main-text line.
+struct TResumePoint {
+  TDocPos Pos;                 // start of what is left; Par behind the main story when done
+  int32_t LastPar = -1;        // paragraph of the last placed line; -1 when nothing is placed
+  bool SectionEnded = false;   // the last placed line ends its paragraph with a section break
+};
+
+TResumePoint FindResumePoint(TDoc& doc, int32_t fromPage) {
+  TResumePoint resume;
+  MakeDocPos(doc.StoryFirstPar(Story::Main), 0, resume.Pos);
+  for (int32_t i = fromPage; i >= 0; --i) {
+    const TLine* line = doc.Page(i).FindLastLine(StorySet::Main);
+    if (!line || !line->Par) continue;
+    const TPar& par = *line->Par;
+    const int32_t p = par.Index();
+    resume.LastPar = p;
+    const int32_t end = line->PlainOffset + line->CharCount;
+    if (end >= par.Length()) {
+      MakeDocPos(p + 1, 0, resume.Pos);
+      resume.SectionEnded = line->CharCount > 0 && line->CharCode(line->CharCount - 1) == PlainCode::SectionBreak;
+    } else {
+      MakeDocPos(p, end, resume.Pos);
+    }
+    if (ITableLayout* tables = TableLayout(); tables && par.Format()[ParValue::Table] != 0 && end >= par.Length()) {
+      // Inside a table the table layout decides where to go on: from the table's start
+      // unless every cell is placed.
+      if (!tables->TableCellsPlaced(doc, *line)) {
+        TDocRange table;
+        GetTableRange(doc, p, table);
+        resume.Pos = table.Start;
+      }
+    }
+    return resume;
+  }
+  return resume;
+}
+
+bool MainTextDone(TDoc& doc, const TResumePoint& resume) { return resume.Pos.Par > doc.StoryLastPar(Story::Main); }
+
+bool NotesPending(const TPage& page) { return HasPending(*page.FootnoteRanges) || HasPending(*page.EndnoteRanges); }
+
+// The slot's area, from the section or the nearest preceding one that has one.
+TField* HeaderFooterOf(TDoc& doc, TSection* section, int32_t slot) {
+  while (section) {
+    if (TField* area = section->HeaderFooter[size_t(slot)]) return area;
+    if (section->Index() == 0 || section->FirstPar() <= 0) return nullptr;
+    TSection& before = doc.PageSectionOfPar(section->FirstPar() - 1);
+    if (&before == section) return nullptr;
+    section = &before;
+  }
+  return nullptr;
+}
+
+TBox* LayoutHeaderFooterArea(TDoc& doc, TPage& page, const TPageParams& params, int32_t slot, bool footer) {
+  TField* area = HeaderFooterOf(doc, page.Section, slot);
+  if (!area) return nullptr;
+  TDocRange range;
+  if (!doc.FieldIndex().GetFieldRange(*area, range)) return nullptr;
+  TBox* box = CreateBox(&page, BoxKind::Box);
+  box->Flags = BoxFlag::Area;
+  box->Story = Story::HeadersFooters;
+  const TMirroredMargins margins = GetMirroredMargins(params, page.PageIndex);
+  box->InsetLeft = margins.Left;
+  box->InsetRight = margins.Right;
+  box->Right = params.PageWidth;
+  box->HeightLimit = (params.PageHeight - params.HeaderDistance - params.FooterDistance) / 3;
+  page.Children.push_back(box);
+  LayoutBox(*box, range);
+  int32_t height = 0;
+  for (const TBox* child : box->Children) height += child->Height();
+  if (footer) {
+    height = std::max(height, params.BottomMargin - params.FooterDistance);
+    box->Bottom = params.PageHeight - params.FooterDistance;
+    box->Top = box->Bottom - height;
+    box->StackChildrenFromBottom();
+    page.FooterObject = area;
+    page.FooterArea = box;
+  } else {
+    height = std::max(height, params.TopMargin - params.HeaderDistance);
+    box->Top = params.HeaderDistance;
+    box->Bottom = box->Top + height;
+    box->StackChildren();
+    page.HeaderObject = area;
+    page.HeaderArea = box;
+  }
+  box->HeightLimit = box->Height();
+  // Only the rectangle stays; the painter lays the content out when it paints.
+  box->ClearChildren();
+  return box;
+}
+
+void LayoutHeadersAndFooters(TDoc& doc, TPage& page, const TResumePoint& resume, const TPageParams& params) {
+  const int32_t next = resume.LastPar < 0 ? 0 : resume.Pos.Par;
+  const int32_t pagePar = std::min(next, doc.StoryLastPar(Story::Main));
+  TSection& section = doc.PageSectionOfPar(std::max(pagePar, 0));
+  int32_t header = HeaderFooterSlot::OddHeader;
+  int32_t footer = HeaderFooterSlot::OddFooter;
+  const TPar& sectionStart = doc.Par(section.FirstPar());
+  if (params.DifferentFirstPage && !sectionStart.IsPlaced() && resume.Pos.Par <= section.FirstPar()) {
+    header = HeaderFooterSlot::FirstHeader;
+    footer = HeaderFooterSlot::FirstFooter;
+  } else if (params.DifferentOddEven && doc.PageCount() % 2 == 0) {
+    header = HeaderFooterSlot::EvenHeader;
+    footer = HeaderFooterSlot::EvenFooter;
+  }
+  LayoutHeaderFooterArea(doc, page, params, header, false);
+  LayoutHeaderFooterArea(doc, page, params, footer, true);
+}
+
+uint32_t PlacePendingNotes(TDoc& doc, TBox& column, TPage& page, uint8_t story) {
+  TCompoundFragment& pending = story == Story::Footnotes ? *page.FootnoteRanges : *page.EndnoteRanges;
+  if (!HasPending(pending)) return LayoutResult::AllPlaced;
+  page.PushSnapshot();
+  uint32_t result = 0;
+  TBox* area = column.GetNoteArea(story);
+  const bool print = doc.View().ViewMode() == ViewModes::PrintLayout;
+  if (area->IsEmpty() && area->InsetTop == 0 &&
+      (print || pending.GetRange(0).Start.Par == doc.StoryFirstPar(story))) {
+    int32_t granted = 0;
+    if (TBox::GrowBy(area->Parent, *area, NoteSeparatorSpace, false, granted)) {
+      area->InsetTop = NoteSeparatorSpace;
+    } else {
+      result = LayoutResult::NothingPlaced;
+    }
+  }
+  bool reachedFull = false;
+  while (result == 0) {
+    TDocRange range = pending.GetRange(0);
+    const uint32_t placed = LayoutBox(*area, range);
+    if (placed & LayoutResult::NothingPlaced) {
+      result = reachedFull ? LayoutResult::Remains : LayoutResult::NothingPlaced;
+      break;
+    }
+    const bool emptied = CompareDocPos(range.Start, range.Finish) >= 0;
+    if (emptied && pending.Count() > 1) {
+      pending.Delete(0);
+      reachedFull = true;
+      continue;
+    }
+    if (!emptied) {
+      pending.GetRange(0) = range;
+      result = LayoutResult::Remains;
+      break;
+    }
+    pending.SetCount(0);
+    result = LayoutResult::AllPlaced;
+  }
+  if (result == LayoutResult::NothingPlaced) page.RestoreSnapshot();
+  page.DropSnapshot();
+  return result;
+}
+
+// Every endnote referenced in the section's paragraphs (and the preceding sections that keep
+// theirs back) becomes pending.
+void CollectSectionEndnotes(TDoc& doc, TPage& page, TSection& section) {
+  if (section.PageParams.SuppressEndnotes && section.LastPar() < doc.StoryLastPar(Story::Main)) return;
+  int32_t index = section.Index();
+  while (index > 0 && doc.Section(index - 1).PageParams.SuppressEndnotes) --index;
+  const int32_t first = doc.Section(index).FirstPar();
+  for (int32_t p = first; p <= section.LastPar(); ++p)
+    for (const TLine* line : doc.Par(p).Lines())
+      if (line->EndnoteRef) line->CollectNoteRanges(1, *page.EndnoteRanges);
+}
+
+void MakeWholeStoryPending(TDoc& doc, TCompoundFragment& pending, int32_t story) {
+  if (doc.StoryCount(story) == 0) return;
+  const int32_t last = doc.StoryLastPar(story);
+  pending.SetCount(1);
+  MakeDocRange(doc.StoryFirstPar(story), 0, last, doc.Par(last).Length(), pending.GetRange(0));
+}
+
+void MakeColumn(TBox& sectionBox, const TSection& section, const TPageParams& params, int32_t pageIndex,
+                int32_t index, int32_t columns, bool draft, TBox* previous) {
+  TBox* column = CreateBox(&sectionBox, BoxKind::Box);
+  column->Flags = BoxFlag::Column;
+  column->ColumnIndex = columns > 1 && !draft ? index : -1;
+  if (columns <= 1 || draft) {
+    column->Right = sectionBox.Width();
+    if (draft) {
+      column->InsetLeft = column->InsetRight = 0;
+    } else {
+      const TMirroredMargins margins = GetMirroredMargins(params, pageIndex);
+      column->InsetLeft = margins.Left;
+      column->InsetRight = margins.Right;
+    }
+  } else {
+    const TColumnBounds bounds = section.GetColumnBounds(index);
+    const TMirroredMargins margins = GetMirroredMargins(params, pageIndex);
+    if (index == 0) {
+      column->Left = 0;
+      column->Right = margins.Left + bounds.RightBound;
+      column->InsetLeft = margins.Left;
+      column->InsetRight = bounds.Spacing / 2;
+    } else {
+      const TColumnBounds before = section.GetColumnBounds(index - 1);
+      column->Left = previous ? previous->Right : 0;
+      column->Right = column->Left + bounds.RightBound - bounds.LeftBound;
+      column->InsetLeft = before.Spacing / 2;
+      column->InsetRight = bounds.Spacing / 2;
+    }
+    if (index == columns - 1) {
+      column->Right += margins.Right;
+      column->InsetRight = margins.Right;
+    }
+  }
+  sectionBox.Children.push_back(column);
+}
+
+struct TSectionOutcome {
+  bool Ended = false;  // the section ended on this page with a continuous break
+  bool Empty = true;
+  bool BlankPage = false;
+  TSection* Section = nullptr;  // of the section box
+};
+
+TSectionOutcome LayoutSectionBox(TDoc& doc, TPage& page, int32_t heightLimit) {
+  const bool print = doc.View().ViewMode() == ViewModes::PrintLayout;
+  TBox* sectionBox = CreateBox(&page, BoxKind::Box);
+  sectionBox->Flags = BoxFlag::Section;
+  int32_t top = page.InsetTop;
+  bool afterSection = false;
+  for (const TBox* child : page.Children)
+    if (child->HasFlag(BoxFlag::Section)) {
+      top = child->Bottom;
+      afterSection = true;
+    }
+  if (!afterSection && page.HeaderArea) top = std::max(top, page.HeaderArea->Bottom);
+  sectionBox->Top = sectionBox->Bottom = top;
+  sectionBox->Right = page.Width();
+  sectionBox->HeightLimit = heightLimit;
+  if (!page.Children.empty() && page.Children.back() == page.FooterArea && page.FooterArea) {
+    page.Children.insert(page.Children.end() - 1, sectionBox);
+  } else {
+    page.Children.push_back(sectionBox);
+  }
+
+  TSectionOutcome outcome;
+  TSection* section = nullptr;
+  int32_t columns = 1;
+  bool sectionBreakMet = false;
+  TSection* endedSection = nullptr;
+  TBox* previous = nullptr;
+  const TPageParams& params = page.Section->PageParams;
+  for (int32_t i = 0; i < columns; ++i) {
+    const TResumePoint resume = FindResumePoint(doc, page.PageIndex);
+    const bool b = resume.SectionEnded;
+    if (i == 0) {
+      const int32_t basis = b && !NotesPending(page) ? std::min(resume.Pos.Par, doc.StoryLastPar(Story::Main))
+                                                     : std::max(resume.LastPar, 0);
+      section = &doc.SectionOfPar(basis);
+      columns = print ? std::max(1, section->Format.ColumnCount) : 1;
+      if (print && b) {
+        if (section->Footnotes.Restart == NoteRestart::EachSection) page.FootnoteNumber = section->Footnotes.StartNumber;
+        if (section->Endnotes.Restart == NoteRestart::EachSection) page.EndnoteNumber = section->Endnotes.StartNumber;
+      }
+    }
+    MakeColumn(*sectionBox, *section, params, page.PageIndex, i, columns, !print, previous);
+    TBox& column = *sectionBox->Children.back();
+    previous = &column;
+
+    uint32_t notes = PlacePendingNotes(doc, column, page, Story::Footnotes);
+    if (!HasPending(*page.FootnoteRanges) &&
+        (!print || b || MainTextDone(doc, resume)))
+      notes = PlacePendingNotes(doc, column, page, Story::Endnotes);
+    (void)notes;
+
+    if (print && !NotesPending(page) && b && resume.LastPar >= 0 && i == 0 && sectionBox->IsEmpty()) {
+      const uint8_t kind = doc.SectionOfPar(resume.LastPar).Format.SectionBreakKind;
+      if ((kind == 2 && page.PageIndex % 2 == 0) || (kind == 3 && page.PageIndex % 2 == 1)) {
+        outcome.BlankPage = true;
+        break;
+      }
+    }
+
+    if (MainTextDone(doc, resume)) {
+      if (!NotesPending(page)) break;
+      continue;
+    }
+    const int32_t lastMain = doc.StoryLastPar(Story::Main);
+    TDocRange range;
+    range.Start = resume.Pos;
+    MakeDocPos(lastMain, doc.Par(lastMain).Length(), range.Finish);
+    page.PushSnapshot();
+    TBox* mainArea = column.GetNoteArea(Story::Main);
+    const uint32_t flags = LayoutBox(*mainArea, range);
+    if (flags & LayoutResult::NothingPlaced) page.RestoreSnapshot();
+    page.DropSnapshot();
+
+    if (flags & LayoutResult::SectionBreak) {
+      sectionBreakMet = true;
+      const TResumePoint after = FindResumePoint(doc, page.PageIndex);
+      if (after.LastPar >= 0) endedSection = &doc.SectionOfPar(after.LastPar);
+      if (print && endedSection && endedSection->Endnotes.Position == NotePosition::EndOfSection) {
+        CollectSectionEndnotes(doc, page, *endedSection);
+        PlacePendingNotes(doc, column, page, Story::Endnotes);
+      }
+      break;
+    }
+    if ((flags & LayoutResult::NewPage) && !NotesPending(page)) break;
+    if (flags & LayoutResult::AllPlaced) {
+      // The end of the document: notes that wait for it become pending.
+      if (!print) MakeWholeStoryPending(doc, *page.FootnoteRanges, Story::Footnotes);
+      const TSection& last = doc.Section(doc.SectionCount() - 1);
+      if (!print || last.Endnotes.Position == NotePosition::EndOfDocument) {
+        MakeWholeStoryPending(doc, *page.EndnoteRanges, Story::Endnotes);
+      } else {
+        CollectSectionEndnotes(doc, page, doc.Section(doc.SectionCount() - 1));
+      }
+      PlacePendingNotes(doc, column, page, Story::Footnotes);
+      if (!HasPending(*page.FootnoteRanges)) PlacePendingNotes(doc, column, page, Story::Endnotes);
+      if (!NotesPending(page)) break;
+    }
+    if (flags & LayoutResult::NothingPlaced) break;
+  }
+
+  for (TBox* column : sectionBox->Children) {
+    if (column->Children.empty()) continue;
+    TBox* area = column->Children.back();
+    if (!area->HasFlag(BoxFlag::Area) || area->Children.empty() || !area->Children.back()->HasFlag(BoxFlag::Text))
+      continue;
+    int32_t granted = 0;
+    TBox* textBox = area->Children.back();
+    TBox::GrowBy(area, *textBox, LastBoxReserveTwips, true, granted);
+    column->LastBoxReserve = granted;
+  }
+
+  outcome.Empty = sectionBox->IsEmpty();
+  outcome.Section = section;
+  if (!sectionBreakMet && section) {
+    const TResumePoint after = FindResumePoint(doc, page.PageIndex);
+    if (after.SectionEnded && after.LastPar >= 0 && &doc.SectionOfPar(after.LastPar) == section) {
+      sectionBreakMet = true;
+      endedSection = section;
+    }
+  }
+  outcome.Ended = sectionBreakMet && endedSection && endedSection->Format.SectionBreakKind == 0 &&
+                  !NotesPending(page) && !outcome.Empty;
+  return outcome;
+}
+
+TBox* LastSectionBox(TPage& page) {
+  for (auto it = page.Children.rbegin(); it != page.Children.rend(); ++it)
+    if ((*it)->HasFlag(BoxFlag::Section)) return *it;
+  return nullptr;
+}
+
+void FinishSectionBox(TDoc& doc, TPage& page, TBox& sectionBox, bool ended) {
+  const bool print = doc.View().ViewMode() == ViewModes::PrintLayout;
+  int32_t granted = 0;
+  if (print && !ended) {
+    const int32_t limit =
+        std::min(page.Bottom - page.InsetBottom, page.FooterArea ? page.FooterArea->Top : page.Bottom);
+    if (limit > sectionBox.Bottom) TBox::GrowBy(&page, sectionBox, limit - sectionBox.Bottom, true, granted);
+  }
+  sectionBox.HeightLimit = sectionBox.Height();
+  const uint8_t footnotePosition = page.Section ? page.Section->Footnotes.Position : uint8_t(NotePosition::BottomOfPage);
+  for (TBox* column : sectionBox.Children) {
+    if (column->Height() < sectionBox.Height()) {
+      column->Top = 0;
+      column->Bottom = sectionBox.Height();
+    }
+    auto& children = column->Children;
+    TBox* footnotes = nullptr;
+    TBox* endnotes = nullptr;
+    for (TBox* child : children) {
+      if (child->Story == Story::Footnotes) footnotes = child;
+      if (child->Story == Story::Endnotes) endnotes = child;
+    }
+    bool fromBottom = false;
+    if (print && (footnotes || endnotes)) {
+      children.erase(std::remove_if(children.begin(), children.end(),
+                                    [&](TBox* child) { return child == footnotes || child == endnotes; }),
+                     children.end());
+      if (footnotePosition == NotePosition::BottomOfPage) {
+        if (endnotes) children.push_back(endnotes);
+        if (footnotes) children.push_back(footnotes);
+        if (footnotes && children.size() == 1) {
+          fromBottom = true;
+        } else if (footnotes) {
+          TBox* before = children[children.size() - 2];
+          int32_t sum = 0;
+          for (const TBox* child : children) sum += child->Height();
+          const int32_t room = column->InnerHeight() - sum;
+          if (room > 0) before->Bottom += room;
+        }
+      } else {
+        if (footnotes) children.push_back(footnotes);
+        if (endnotes) children.push_back(endnotes);
+      }
+    }
+    if (fromBottom) {
+      column->StackChildrenFromBottom();
+    } else {
+      column->StackChildren();
+    }
+    for (TBox* child : children) child->StackChildren();
+  }
+  sectionBox.HeightLimit = FreeHeight;
+  if (sectionBox.Children.size() > 1 && page.Section && page.Section->Format.LineBetween) {
+    int32_t height = 0;
+    for (const TBox* column : sectionBox.Children)
+      if (!column->Children.empty()) height = std::max(height, column->Children.back()->Bottom - column->LastBoxReserve);
+    sectionBox.ColumnLineHeight = height;
+  }
+}
+
+bool LayoutSectionOnPage(TDoc& doc, TPage& page) {
+  const bool print = doc.View().ViewMode() == ViewModes::PrintLayout;
+  page.PushSnapshot();
+  TSectionOutcome outcome = LayoutSectionBox(doc, page, FreeHeight);
+  TBox* sectionBox = LastSectionBox(page);
+  if (print && outcome.Ended && sectionBox && outcome.Section && outcome.Section->Format.ColumnCount > 1) {
+    int32_t hi = sectionBox->Height();
+    page.RestoreSnapshot();
+    SetBalancingColumns(true);
+    int32_t lo = 1;
+    try {
+      while (lo < hi) {
+        const int32_t mid = (lo + hi) / 2;
+        if (mid <= 0 || mid == hi) break;
+        const TSectionOutcome trial = LayoutSectionBox(doc, page, mid);
+        page.RestoreSnapshot();
+        if (trial.Ended) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+    } catch (...) {
+      SetBalancingColumns(false);
+      throw;
+    }
+    SetBalancingColumns(false);
+    outcome = LayoutSectionBox(doc, page, hi);
+    sectionBox = LastSectionBox(page);
+  }
+  if (outcome.BlankPage) {
+    page.DropSnapshot();
+    return false;
+  }
+  if (!sectionBox || outcome.Empty) {
+    page.RestoreSnapshot();
+    page.DropSnapshot();
+    return false;
+  }
+  FinishSectionBox(doc, page, *sectionBox, outcome.Ended);
+  page.DropSnapshot();
+  return outcome.Ended;
+}
+
+bool HoldsOnlyHeaderFooter(const TPage& page) {
+  for (const TBox* child : page.Children)
+    if (child != page.HeaderArea && child != page.FooterArea && !child->IsEmpty()) return false;
+  return true;
+}
+
+void EmptyPage(TPage& page) {
+  page.ClearChildren();
+  page.HeaderArea = page.FooterArea = nullptr;
+  page.HeaderObject = page.FooterObject = nullptr;
+}
+
+void LayoutOnePage(TDoc& doc) {
+  const int32_t index = doc.PageCount();
+  TPage* page = CreatePage(doc);
+  page->PageIndex = index;
+  doc.Pages().emplace_back(page);
+  const TPage* before = index > 0 ? &doc.Page(index - 1) : nullptr;
+  const TResumePoint resume = FindResumePoint(doc, index - 1);
+  const int32_t lastMain = doc.StoryLastPar(Story::Main);
+  int32_t basis = 0;
+  if (resume.LastPar >= 0)
+    basis = resume.SectionEnded && !(before && NotesPending(*before)) ? std::min(resume.Pos.Par, lastMain)
+                                                                      : resume.LastPar;
+  page->Section = &doc.PageSectionOfPar(basis);
+  const TPageParams& params = page->Section->PageParams;
+  const TSection& noteSection = doc.SectionOfPar(basis);
+  if (before) {
+    page->FootnoteRanges->Assign(*before->FootnoteRanges);
+    page->EndnoteRanges->Assign(*before->EndnoteRanges);
+    page->FootnoteNumber = before->FootnoteNumber;
+    page->EndnoteNumber = before->EndnoteNumber;
+    if (noteSection.Footnotes.Restart == NoteRestart::EachPage) page->FootnoteNumber = noteSection.Footnotes.StartNumber;
+  } else {
+    page->FootnoteNumber = noteSection.Footnotes.StartNumber;
+    page->EndnoteNumber = noteSection.Endnotes.StartNumber;
+  }
+  if (doc.View().ViewMode() == ViewModes::PrintLayout) {
+    page->Right = params.PageWidth;
+    page->Bottom = params.PageHeight;
+    page->InsetTop = params.TopMargin;
+    page->InsetBottom = params.BottomMargin;
+    if (!doc.HasState(DocState::NoHeaderFooterLayout)) LayoutHeadersAndFooters(doc, *page, resume, params);
+  } else {
+    const int32_t width = params.PageWidth - params.LeftMargin - params.RightMargin;
+    page->Right = std::max(width, 1440);
+    page->Bottom = doc.DraftStripHeight();
+  }
+  while (LayoutSectionOnPage(doc, *page)) {
+  }
+  if (HoldsOnlyHeaderFooter(*page)) EmptyPage(*page);
+}
+
+}  // namespace
+
+bool IsParagraphLaidOut(TDoc& doc, int32_t par) {
+  const TPar& p = doc.Par(par);
+  if (p.Lines().empty()) return false;
+  const TLine& last = *p.Lines().back();
+  return last.Box != nullptr && last.PlainOffset + last.CharCount >= p.Length();
+}
+
+bool IsPaginationDone(TDoc& doc) {
+  if (doc.PageCount() == 0) return false;
+  if (!IsParagraphLaidOut(doc, doc.StoryLastPar(Story::Main))) return false;
+  return !NotesPending(doc.Page(doc.PageCount() - 1));
+}
+
+void FreePagesFrom(TDoc& doc, int32_t first) {
+  auto& pages = doc.Pages();
+  first = std::max(first, 0);
+  while (int32_t(pages.size()) > first) pages.pop_back();
+}
+
+void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
+  TSensitiveOperation sensitive(doc);
+  doc.UpdateSections();
+  keep = std::clamp(keep, 0, doc.PageCount());
+  FreePagesFrom(doc, keep);
+  doc.SetState(DocState::PaginationComplete, false);
+  int32_t stalled = 0;
+  TDocPos lastResume{-1, -1, 0, 0};
+  for (;;) {
+    if (IsPaginationDone(doc)) {
+      doc.SetState(DocState::PaginationComplete, true);
+      break;
+    }
+    if (limit < doc.PageCount()) break;
+    LayoutOnePage(doc);
+    // Every page must move the text on; a page that cannot is a fault of the layout, which
+    // must not turn into endless pages.
+    const TResumePoint now = FindResumePoint(doc, doc.PageCount() - 1);
+    const TPage& page = doc.Page(doc.PageCount() - 1);
+    if (SamePos(now.Pos, lastResume) && !NotesPending(page) && doc.PageCount() > 2) {
+      if (++stalled > 2) throw std::runtime_error("pagination makes no progress");
+    } else {
+      stalled = 0;
+    }
+    lastResume = now.Pos;
+  }
+  if (doc.HasState(DocState::PaginationComplete)) {
+    doc.SetFinalPageCount(doc.PageCount());
+    doc.SetState(DocState::FieldUpdateDue, keep < doc.PageCount());
+  }
+}
+
+void PaginateAll(TDoc& doc) {
+  if (!doc.HasState(DocState::PaginationComplete)) Paginate(doc, doc.PageCount(), std::numeric_limits<int32_t>::max());
+}
+
+void PaginateToParagraph(TDoc& doc, int32_t par) {
+  int32_t step = 1;
+  while (!IsParagraphLaidOut(doc, par) && !IsPaginationDone(doc)) {
+    Paginate(doc, doc.PageCount(), doc.PageCount() + step - 1);
+    step = std::min(step * 2, 1 << 20);
+  }
+}
+
+int32_t PageOfParagraph(TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return -1;
+  const TPar& p = doc.Par(par);
+  if (p.Lines().empty() || !p.Lines().front()->Box) return -1;
+  const TBox* box = p.Lines().front()->Box;
+  const TPage* page = box->Kind == BoxKind::Page ? static_cast<const TPage*>(box) : box->Page;
+  return page ? page->PageIndex : -1;
+}
+
+void DropLayoutSafely(TDoc& doc) noexcept {
+  try {
+    for (int32_t p = doc.ParCount() - 1; p >= 0; --p) {
+      try {
+        doc.Par(p).RebuildLines(false, 0);
+      } catch (...) {
+      }
+    }
+    auto& pages = doc.Pages();
+    while (!pages.empty()) {
+      TPage* page = pages.back().release();
+      pages.pop_back();
+      delete page;
+    }
+  } catch (...) {
+  }
+}
+
+void RenumberParagraphs(TDoc& doc, int32_t first) {
+  const int32_t notes = doc.StoryFirstPar(Story::Footnotes);
+  for (int32_t p = std::max(0, std::min(first, notes)); p < doc.ParCount(); ++p) {
+    TPar& par = doc.Par(p);
+    par.SetIndex(p);
+    if (TPar* label = par.Label()) label->SetIndex(p);
+  }
+}
+
+int32_t GetFirstVisiblePage(const TPageArrangement& arrangement, const TVisibleWindow& window) {
+  const auto& tops = arrangement.RowTops;
+  if (tops.empty()) return 0;
+  const auto after = std::upper_bound(tops.begin(), tops.end(), window.ScrollY);
+  const int32_t row = after == tops.begin() ? 0 : int32_t(after - tops.begin()) - 1;
+  int32_t page = row * arrangement.PagesPerRow;
+  if (window.TwoPageZoom) --page;
+  return std::max(page, 0);
+}
+
+int32_t GetLastVisiblePage(const TPageArrangement& arrangement, const TVisibleWindow& window) {
+  const auto& tops = arrangement.RowTops;
+  if (tops.empty()) return 0;
+  const auto after = std::upper_bound(tops.begin(), tops.end(), window.ScrollY);
+  int32_t row = after == tops.begin() ? 0 : int32_t(after - tops.begin()) - 1;
+  const int32_t bottom = window.ScrollY + window.ClientHeight;
+  while (size_t(row + 1) < tops.size() && tops[size_t(row + 1)] < bottom) ++row;
+  int32_t last = (row + 1) * arrangement.PagesPerRow - 1;
+  if (window.TwoPageZoom && (row + 1) * arrangement.PagesPerRow >= 2) --last;
+  return last;
+}
+
+TRect GetPageRect(const TPageArrangement& arrangement, int32_t index) {
+  if (index >= 0 && size_t(index) < arrangement.PageRects.size()) return arrangement.PageRects[size_t(index)];
+  const auto& placeholders = arrangement.PlaceholderRects;
+  if (placeholders.empty()) return arrangement.PageRects.empty() ? TRect{} : arrangement.PageRects.back();
+  const int32_t slot = index - arrangement.FirstPlaceholderSlot;
+  if (slot >= 0 && size_t(slot) < placeholders.size()) return placeholders[size_t(slot)];
+  return placeholders.back();
+}
+
+int32_t GetCurrentPage(const TPageArrangement& arrangement, const TVisibleWindow& window) {
+  const int32_t first = GetFirstVisiblePage(arrangement, window);
+  const int32_t last = GetLastVisiblePage(arrangement, window);
+  if (last < first) return first;
+  const int32_t top = window.ScrollY;
+  const int32_t bottom = window.ScrollY + window.ClientHeight;
+  int64_t best = std::numeric_limits<int32_t>::max();
+  int32_t answer = first;
+  for (int32_t i = first; i <= last; ++i) {
+    const TRect rect = GetPageRect(arrangement, i);
+    const int64_t distance = std::llabs(int64_t(rect.Top) - top) + std::llabs(int64_t(rect.Bottom) - bottom);
+    if (distance < best) {
+      if (rect.Top >= top && rect.Bottom < bottom) return i;
+      best = distance;
+      answer = i;
+    }
+  }
+  return answer;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,72 @@
+// TableLayout.h — laying out a table row by row into table parts (one table box per page or
+// column that holds part of it), with cell boxes at the cells' edges, split rows, repeated
+// header rows, vertical merges, collapsed borders and the table's horizontal alignment.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "document/layout/TBox.h"
+#include "document/model/DocPos.h"
+
+namespace tessarin {
+
+class TDoc;
+class TPar;
+class TTableRow;
+
+// Cell edges within this many twips of each other are one edge to table layout.
+constexpr int32_t TableEdgeTolerance = 4;
+
+// One row as it stands in the paragraphs. Tables come from files, so a row may lack its
+// row-end paragraph or its record, or hold more or fewer cells than its record: Row is then a
+// stand-in record the layout owns, and surplus cells join the record's last cell.
+struct TTableRowSpan {
+  int32_t First = 0;
+  int32_t Last = 0;  // the row-end paragraph, or the last paragraph of a damaged row
+  bool HasRowEnd = false;
+  TTableRow* Row = nullptr;
+  std::vector<TDocRange> Cells;  // at most the record's cell count
+  TDocRange Range;               // the whole row
+};
+
+// Fits the rows to the width when their links, fitted width or refit flag say they are stale:
+// cell edges follow the width, then the borders of neighbouring cells collapse. True when the
+// rows were fitted again.
+bool FitTableRows(std::span<TTableRow* const> rows, int32_t width, bool keepWidths);
+// Only the border collapsing of FitTableRows: the collapsed widths of every cell record.
+void CollapseTableBorders(std::span<TTableRow* const> rows);
+// Moves the part's cells for the rows' alignment and sets the table rectangle.
+void AlignTablePart(TTableBox& table, std::span<TTableRow* const> rows);
+// Every paragraph that ends a cell of the table holding the line is placed (cells merged with
+// the cell above need not be).
+bool AllTableCellsPlaced(TDoc& doc, const TLine& lastLine);
+
+// The table path of LayoutBox; install it with SetTableLayout.
+class TTableLayout final : public ITableLayout {
+public:
+  TTableLayout() = default;
+  TTableLayout(const TTableLayout&) = delete;
+  TTableLayout& operator=(const TTableLayout&) = delete;
+  ~TTableLayout() override;
+
+  uint32_t LayoutTable(TBox& box, TDocRange& range) override;
+  bool TableCellsPlaced(TDoc& doc, const TLine& lastLine) override { return AllTableCellsPlaced(doc, lastLine); }
+
+  // The rows of the table holding the paragraph, with the table's range.
+  std::vector<TTableRowSpan> GatherRows(TDoc& doc, int32_t par, TDocRange& tableRange);
+
+private:
+  // Stand-in records of damaged rows, by their first paragraph; boxes keep pointing at them,
+  // so they live as long as the layout.
+  TTableRow& SpareRow(const TPar* firstPar);
+
+  std::map<const TPar*, std::unique_ptr<TTableRow>> FSpareRows;
+};
+
+// The program's one table layout, for SetTableLayout at start-up.
+TTableLayout& ProgramTableLayout();
+
+}  // namespace tessarin

@@ -1,0 +1,207 @@
+#include "document/editing/EditPrimitives.h"
+
+#include <gtest/gtest.h>
+
+#include "EditTestHelpers.h"
+#include "document/editing/TableQueries.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+using TEditPrimitivesTest = TEditFixture;
+
+void InsertAt(TDoc& doc, const TDocPos& pos, const TMemory& text, int32_t flags) {
+  UpdateTypingFormat(doc, pos, true);
+  InsertText(doc, text, pos, flags);
+}
+
+TEST_F(TEditPrimitivesTest, InsertTextTurnsBreaksAndInputCodesIntoParagraphsAndSpecialCharacters) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::vector<std::string> Main;
+  } cases[] = {
+      {"CR LF counts once", "x\r\ny", {"ax|", "yb|"}},
+      {"LF CR counts once", "x\n\ry", {"ax|", "yb|"}},
+      {"CR CR gives an empty paragraph", "x\r\ry", {"ax|", "|", "yb|"}},
+      {"LF alone", "x\ny", {"ax|", "yb|"}},
+      {"no-break space, optional hyphen", "\xA0\x1F", {"a{12}{16}b|"}},
+      {"en and em dash", "\x96\x97", {"a{15}{14}b|"}},
+      {"tab, line, page, column break", "\t\x0B\x0C\x0F", {"a{9}{7}{8}{6}b|"}},
+      {"non-breaking hyphen; other control bytes dropped", "\x10\x01\x02", {"a{13}b|"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("ab\n");
+    EditAndCheckUndo(*doc, [&] { InsertAt(*doc, TDocPos{0, 1, 0, 0}, Bytes(c.Text), 0); }, c.Name);
+    doc->Undo(false);
+    doc->Redo();
+    EXPECT_EQ(StoryText(*doc, Story::Main), c.Main) << c.Name;
+  }
+}
+
+TEST_F(TEditPrimitivesTest, InsertTextKeepsTheFormatOfTheTextBehind) {
+  auto doc = Doc("a{b1}b{b0}c\n");
+  EditAndCheckUndo(*doc, [&] { InsertAt(*doc, TDocPos{0, 1, 0, 0}, Bytes("x"), 0); }, "before bold");
+  EXPECT_EQ(PlainText(*doc, 0), "axbc|");
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Bold], 0);
+  EXPECT_NE(CharFormatAtOffset(doc->Par(0), 2)[CharValue::Bold], 0);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Bold], 0);
+}
+
+TEST_F(TEditPrimitivesTest, BreaksTypedIntoATableCellBecomeLineBreaksUnlessKept) {
+  const struct {
+    const char* Name;
+    int32_t Flags;
+    const char* Cell;
+  } cases[] = {
+      {"in a cell", 0, "A{7}{7}{4}"},
+      {"kept with 0x4000", InsertFlag::KeepBreaksInTables, "A{8}{6}{4}"},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("r0", {1440, 2880});
+    auto doc = tables.Build("Before\n[[A{cell}B{cell}{row r0}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    EditAndCheckUndo(*doc, [&] { InsertAt(*doc, TDocPos{1, 1, 0, 0}, Bytes("\x0C\x0F"), c.Flags); }, c.Name);
+    EXPECT_EQ(PlainText(*doc, 1), c.Cell) << c.Name;
+  }
+}
+
+TEST_F(TEditPrimitivesTest, Utf16CharacterOutsideTheCodePagesIsAUnicodeTagInACoveringFont) {
+  Environment.Covering.insert({5, u'\u263A'});
+  auto doc = Doc("ab\n");
+  EditAndCheckUndo(*doc, [&] {
+    InsertAt(*doc, TDocPos{0, 1, 0, 0}, Utf16(u"\u00E9\u2014\u263A"), InsertFlag::Utf16);
+  }, "utf16");
+  EXPECT_EQ(PlainText(*doc, 0), "a\xE9{14}{18}b|");
+  const std::string described = Builder.Describe(doc->Par(0));
+  EXPECT_NE(described.find("{f5}{u+263A}"), std::string::npos) << described;
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 4)[CharValue::Font], DefCharFormat()[CharValue::Font]) << described;
+}
+
+TEST_F(TEditPrimitivesTest, RefusedDeletionsLeaveTheDocumentUnchanged) {
+  TTableBuilder tables;
+  tables.Row("r0", {1440, 2880});
+  auto doc = tables.Build("Before\n[[A{cell}B{cell}{row r0}]]After\n");
+  doc->SetState(EditState::Hidden, false);
+  const std::vector<std::string> before = Snapshot(tables.Docs().Pars(), *doc);
+  const struct {
+    const char* Name;
+    TDocPos Start, End;
+  } cases[] = {
+      {"from inside text into a table", {0, 3, 0, 0}, {1, 1, 0, 0}},
+      {"a lone cell end by joining", {1, 1, 0, 0}, {2, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    bool deleted = true;
+    Record(*doc, [&] { deleted = DeleteFragments(*doc, nullptr, c.Start, 0, c.End); });
+    EXPECT_FALSE(deleted) << c.Name;
+    EXPECT_EQ(Snapshot(tables.Docs().Pars(), *doc), before) << c.Name;
+  }
+}
+
+TEST_F(TEditPrimitivesTest, DeleteFragmentsDeletesEveryRangeOfAList) {
+  auto doc = Doc("one two three\nfour\n");
+  TFragmentPtr ranges = NewCompoundFragment();
+  ranges->SetRange(1, 0, 1, 2);
+  ranges->Insert(0, TDocRange{{0, 3, 0, 0}, {0, 7, 0, 0}});
+  ranges->Insert(0, TDocRange{{0, 0, 0, 0}, {0, 1, 0, 0}});
+  bool deleted = false;
+  EditAndCheckUndo(*doc, [&] { deleted = DeleteFragments(*doc, ranges.get(), TDocPos{}, 0, TDocPos{}); }, "list");
+  EXPECT_TRUE(deleted);
+  EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"ne three|", "ur|"}));
+  EXPECT_EQ(doc->Caret().Offset, 0);
+}
+
+TEST_F(TEditPrimitivesTest, TheLastMarkOfAStoryStays) {
+  auto doc = Doc("One\nTwo\n");
+  EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, TDocPos{1, 0, 0, 0}, 0, TDocPos{1, 4, 0, 0}); },
+                   "last paragraph");
+  EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"One|", "|"}));
+}
+
+TEST_F(TEditPrimitivesTest, DeletingAWholeStoryKeepsOneEmptyParagraphWithItsStyleApplied) {
+  auto doc = Doc("One\nTwo\n");
+  EditAndCheckUndo(*doc, [&] {
+    TPushedState wholeStory(doc->State(), PrimitiveState::DeletingStory);
+    DeleteFragments(*doc, nullptr, TDocPos{0, 0, 0, 0}, DeleteFlag::MayRemoveLastMark, TDocPos{1, 4, 0, 0});
+  }, "whole story");
+  EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"|"}));
+  EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"ApplyStyle 0 0"}));
+}
+
+TEST_F(TEditPrimitivesTest, SmartSpacingAtInsertionsAndDeletions) {
+  const struct {
+    const char* Name;
+    const char* Main;
+    bool Insert;
+    int32_t From, To;  // the insertion point, or the deleted range
+    const char* Text;
+    bool TwoSpaces;
+    const char* Result;
+  } cases[] = {
+      {"whole middle word", "one two three\n", false, 4, 7, "", false, "one three|"},
+      {"part of a word gets none", "one two three\n", false, 4, 6, "", false, "one o three|"},
+      {"word behind a word", "abc\n", true, 3, 3, "def", false, "abc def|"},
+      {"word before closing punctuation", "abc.\n", true, 3, 3, "def", false, "abc def.|"},
+      {"word after an opening bracket", "(x\n", true, 1, 1, "def", false, "(def x|"},
+      {"two spaces after a sentence end go", "One.  Two\n", false, 4, 4, "", false, "One. Two|"},
+      {"two spaces after a sentence end stay", "One.  Two\n", false, 4, 4, "", true, "One.  Two|"},
+  };
+  for (const auto& c : cases) {
+    Environment.AutoCorrect.TwoSpaces = c.TwoSpaces;
+    auto doc = Doc(c.Main);
+    EditAndCheckUndo(*doc, [&] {
+      if (c.Insert) {
+        InsertAt(*doc, TDocPos{0, c.From, 0, 0}, Bytes(c.Text), InsertFlag::SmartSpacing);
+      } else if (c.From == c.To) {
+        AdjustSpacesAt(*doc, TDocPos{0, c.From, 0, 0});
+      } else {
+        DeleteFragments(*doc, nullptr, TDocPos{0, c.From, 0, 0}, DeleteFlag::WholeWordSpacing, TDocPos{0, c.To, 0, 0});
+      }
+    }, c.Name);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Name;
+  }
+}
+
+TEST_F(TEditPrimitivesTest, ReplaceRangeTakesTheFormatOfTheReplacedText) {
+  auto doc = Doc("a{b1}bold{b0} c\n");
+  EditAndCheckUndo(*doc, [&] { ReplaceRange(*doc, TDocPos{0, 1, 0, 0}, TDocPos{0, 5, 0, 0}, 0, u"XY"); }, "replace");
+  EXPECT_EQ(PlainText(*doc, 0), "aXY c|");
+  EXPECT_NE(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Bold], 0);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Bold], 0);
+  EXPECT_EQ(doc->Caret().Offset, 3);
+}
+
+TEST_F(TEditPrimitivesTest, DeletingANoteReferenceDeletesItsText) {
+  auto doc = BuildRecordingDoc(Builder, TStoryTexts{"Body{<r}{note}{>r} end\n", "{<t}{note} See{par}{>t}", {}, {}});
+  TField& ref = Builder.Field("r");
+  TField& text = Builder.Field("t");
+  ref.Class = FieldClass::NoteReference;
+  ref.NoteText = &text;
+  text.Class = FieldClass::NoteText;
+  text.NoteRef = &ref;
+  doc->FieldIndex().MarkDirty();
+  EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, TDocPos{0, 2, 0, 0}, 0, TDocPos{0, 5, 0, 0}); },
+                   "note reference");
+  EXPECT_EQ(PlainText(*doc, 0), "Bo end|");
+  for (const std::string& line : StoryText(*doc, Story::Footnotes)) EXPECT_EQ(line.find("See"), std::string::npos);
+}
+
+TEST_F(TEditPrimitivesTest, DeletingASectionBreakHandsItsHeadersToTheSurvivingSection) {
+  auto doc = BuildRecordingDoc(Builder, TStoryTexts{"Intro{sect A}Body\n", {}, {}, "{<h}Head{par}{>h}"});
+  TField& header = Builder.Field("h");
+  header.Class = FieldClass::HeaderFooter;
+  Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
+  doc->FieldIndex().MarkDirty();
+  EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, TDocPos{0, 5, 0, 0}, 0, TDocPos{0, 6, 0, 0}); },
+                   "section break");
+  EXPECT_EQ(PlainText(*doc, 0), "IntroBody|");
+  EXPECT_EQ(doc->SectionCount(), 1);
+  EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], &header);
+  EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"SetSectionHeaders 0", "SetSectionHeaders 1"}));
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -1,0 +1,276 @@
+#include "document/layout/Pagination.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "document/layout/PaginationFixture.h"
+#include "document/layout/PlaceParagraphs.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr int32_t All = std::numeric_limits<int32_t>::max();
+
+TEST_F(TPaginationTest, BreaksPagesAtTheBottomLine) {
+  TDoc& doc = Build(Lines(4) + Lines(4) + Lines(4));
+  SetPages(doc, 5);
+  SetAll(doc, ParValue::WidowControl, 0);
+  Paginate(doc, 0, All);
+  EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 0.3 1.0 | 1.1 1.2 1.3 2.0 2.1 | 2.2 2.3");
+  EXPECT_TRUE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_EQ(doc.FinalPageCount(), 3);
+}
+
+TEST_F(TPaginationTest, PaginatesOnlyAsFarAsAsked) {
+  TDoc& doc = Build(Lines(4) + Lines(4) + Lines(4) + Lines(4));
+  SetPages(doc, 4);
+  Paginate(doc, 0, 1);
+  EXPECT_EQ(doc.PageCount(), 2);
+  EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_FALSE(doc.Par(3).IsPlaced());
+  PaginateToParagraph(doc, 3);
+  EXPECT_TRUE(IsParagraphLaidOut(doc, 3));
+  EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 0.3 | 1.0 1.1 1.2 1.3 | 2.0 2.1 2.2 2.3 | 3.0 3.1 3.2 3.3");
+}
+
+// Widows and orphans, keep with next and keep lines together, each as the pages they give.
+TEST_F(TPaginationTest, KeepsLinesAsTheParagraphRulesSay) {
+  struct TCase {
+    const char* name;
+    int32_t first, second;  // lines of the two paragraphs
+    int32_t pageLines;
+    int32_t widow, keepNext, keepTogether;  // of paragraph 0 (widow for both)
+    const char* pages;
+  };
+  const TCase cases[] = {
+      {"plain", 3, 4, 4, 0, 0, 0, "0.0 0.1 0.2 1.0 | 1.1 1.2 1.3"},
+      {"orphan moves", 3, 4, 4, 1, 0, 0, "0.0 0.1 0.2 | 1.0 1.1 1.2 1.3"},
+      {"widow takes two lines", 1, 4, 4, 1, 0, 0, "0.0 1.0 1.1 | 1.2 1.3"},
+      {"chain whose follower starts on the page", 3, 4, 4, 0, 1, 0, "0.0 0.1 0.2 1.0 | 1.1 1.2 1.3"},
+      {"keep lines together", 2, 4, 4, 0, 0, 1, "0.0 0.1 | 1.0 1.1 1.2 1.3"},
+  };
+  for (const TCase& c : cases) {
+    TDoc& doc = Build(Lines(c.first) + Lines(c.second));
+    SetPages(doc, c.pageLines);
+    SetAll(doc, ParValue::WidowControl, c.widow);
+    doc.Par(0).Format()[ParValue::KeepWithNext] = c.keepNext;
+    doc.Par(1).Format()[ParValue::KeepTogether] = c.keepTogether;
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), c.pages) << c.name;
+  }
+}
+
+TEST_F(TPaginationTest, HeadingKeptWithNextMovesFromThePageBottomButNotFromItsTop) {
+  // A heading of one line after three lines of text, and no room for the next line.
+  TDoc& doc = Build(Lines(3) + Lines(1) + Lines(4));
+  SetPages(doc, 4);
+  SetAll(doc, ParValue::WidowControl, 0);
+  doc.Par(1).Format()[ParValue::KeepWithNext] = 1;
+  Paginate(doc, 0, All);
+  EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 | 1.0 2.0 2.1 2.2 | 2.3");
+
+  // A chain longer than the page stays where it starts at the top of a page.
+  TDoc& top = Build(Lines(2) + Lines(2) + Lines(2) + Lines(2));
+  SetPages(top, 4);
+  SetAll(top, ParValue::WidowControl, 0);
+  for (int32_t p = 0; p < 3; ++p) top.Par(p).Format()[ParValue::KeepWithNext] = 1;
+  Paginate(top, 0, All);
+  EXPECT_EQ(Pages(top), "0.0 0.1 1.0 1.1 | 2.0 2.1 3.0 3.1");
+}
+
+TEST_F(TPaginationTest, BalancesAContinuousTwoColumnSection) {
+  TDoc& doc = Build(Lines(3) + Lines(2) + "wwwwwwwwww{sect A}" + Lines(2));
+  SetAll(doc, ParValue::WidowControl, 0);
+  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
+    TPageParams& p = doc.Section(i).PageParams;
+    p.LeftMargin = p.RightMargin = 1800;
+    p.TopMargin = p.BottomMargin = 1440;
+    p.PageWidth = 1800 * 2 + 2880;
+    p.TextWidth = 2880;
+    p.PageHeight = 1440 * 2 + 10 * LineTwips;
+  }
+  TSection& a = FBuilder.Section("A");
+  FBuilder.Continuous("A");
+  a.Format.ColumnCount = 2;
+  a.Format.EqualWidth = 1;
+  a.Format.Spacing = 0;
+  Paginate(doc, 0, All);
+  ASSERT_EQ(doc.PageCount(), 1);
+  EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 1.0 1.1 2.0 3.0");
+  TPage& page = doc.Page(0);
+  const TBox* first = page.Children.at(0);
+  ASSERT_EQ(first->Children.size(), 2u);
+  const TLine* left = first->Children[0]->FindLastLine(StorySet::Main);
+  const TLine* right = first->Children[1]->FindLastLine(StorySet::Main);
+  EXPECT_EQ(left->Par->Index(), 0);
+  EXPECT_EQ(right->Par->Index(), 2);
+  EXPECT_EQ(left->Y, right->Y) << "both columns end at the same height";
+  const TBox* second = page.Children.at(1);
+  EXPECT_EQ(second->Top, first->Bottom) << "the next section goes on below the columns";
+  EXPECT_LT(first->Height(), 4 * LineTwips);
+}
+
+TEST_F(TPaginationTest, EvenPageBreakLeavesABlankPage) {
+  const struct {
+    int32_t lines;  // of the section before the break
+    const char* pages;
+  } cases[] = {
+      {6, "0.0 0.1 0.2 0.3 0.4 | 0.5 | - | 1.0"},
+      {11, "0.0 0.1 0.2 0.3 0.4 | 0.5 0.6 0.7 0.8 0.9 | 0.10 | 1.0"},
+  };
+  for (const auto& c : cases) {
+    std::string first = Lines(c.lines);
+    first.pop_back();
+    TDoc& doc = Build(first + "{sect A}" + Lines(1));
+    SetPages(doc, 5);
+    SetAll(doc, ParValue::WidowControl, 0);
+    FBuilder.Section("A").Format.SectionBreakKind = 2;
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), c.pages) << c.lines;
+    for (int32_t i = 0; i < doc.PageCount(); ++i)
+      if (doc.Page(i).GetLines(StorySet::Main).empty()) {
+        EXPECT_EQ(doc.Page(i).HeaderObject, nullptr) << "a blank page shows no header";
+        EXPECT_TRUE(doc.Page(i).Children.empty());
+      }
+  }
+}
+
+TEST_F(TPaginationTest, HeaderSlotsFollowFirstPageAndOddEvenSettings) {
+  TStoryTexts stories;
+  stories.Main = Lines(12);
+  stories.HeadersFooters = "{<h}Odd{par}{>h}{<e}Even{par}{>e}{<f}First{par}{>f}";
+  auto owned = FBuilder.Build(stories);
+  TDoc& doc = *owned;
+  SetPages(doc, 4);
+  SetAll(doc, ParValue::WidowControl, 0);
+  for (const char* name : {"h", "e", "f"}) FBuilder.Field(name).Class = FieldClass::HeaderFooter;
+  TSection& section = doc.Section(0);
+  section.HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h");
+  section.HeaderFooter[HeaderFooterSlot::EvenHeader] = &FBuilder.Field("e");
+  section.HeaderFooter[HeaderFooterSlot::FirstHeader] = &FBuilder.Field("f");
+  const struct {
+    uint8_t firstPage, oddEven;
+    const char* headers;
+  } cases[] = {{0, 0, "hhh"}, {1, 0, "fhh"}, {0, 1, "heh"}, {1, 1, "feh"}};
+  for (const auto& c : cases) {
+    section.PageParams.DifferentFirstPage = c.firstPage;
+    section.PageParams.DifferentOddEven = c.oddEven;
+    Paginate(doc, 0, All);
+    ASSERT_EQ(doc.PageCount(), 3);
+    std::string headers;
+    for (int32_t i = 0; i < 3; ++i) {
+      const TField* header = doc.Page(i).HeaderObject;
+      headers += header == &FBuilder.Field("h") ? 'h' : header == &FBuilder.Field("e") ? 'e' : header ? 'f' : '-';
+    }
+    EXPECT_EQ(headers, c.headers) << int(c.firstPage) << int(c.oddEven);
+  }
+  const TBox* area = doc.Page(1).HeaderArea;
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->Top, 720) << "the header distance";
+  EXPECT_TRUE(area->Children.empty()) << "only the rectangle stays";
+}
+
+TEST_F(TPaginationTest, SectionWithoutHeaderShowsTheOneBefore) {
+  TStoryTexts stories;
+  std::string first = Lines(4);
+  first.pop_back();
+  stories.Main = first + "{sect A}" + Lines(4);
+  stories.HeadersFooters = "{<h}Head{par}{>h}";
+  auto owned = FBuilder.Build(stories);
+  TDoc& doc = *owned;
+  SetPages(doc, 4);
+  FBuilder.Field("h").Class = FieldClass::HeaderFooter;
+  FBuilder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h");
+  FBuilder.Section("A").Format.SectionBreakKind = 1;
+  Paginate(doc, 0, All);
+  ASSERT_EQ(doc.PageCount(), 2);
+  EXPECT_EQ(doc.Page(0).HeaderObject, &FBuilder.Field("h"));
+  EXPECT_EQ(doc.Page(1).HeaderObject, &FBuilder.Field("h")) << "inherited by the section after";
+}
+
+// Note marks are the plain numbers.
+class TNumberMarks final : public IParServices {
+public:
+  TDoc* Doc = nullptr;
+  TPar* ParAt(const TPar&, int32_t index) override { return &Doc->Par(index); }
+  TField* NoteTextFieldAt(const TPar&) override { return nullptr; }
+  std::string NoteMarkText(const TPar&, const TField&, int32_t number) override { return std::to_string(number); }
+  TListLevelInfo ListLevelOf(const TPar&) override { return {}; }
+  int32_t SpellGeneration() override { return 0; }
+};
+
+class TFootnotePaginationTest : public TPaginationTest {
+protected:
+  void TearDown() override {
+    SetParServices(nullptr);
+    TPaginationTest::TearDown();
+  }
+
+  // Main text of four lines, then one line per reference; one note paragraph per reference.
+  TDoc& BuildWithNotes(int32_t notes, const std::string& between = "") {
+    TStoryTexts stories;
+    stories.Main = Lines(4);
+    for (int32_t k = 1; k <= notes; ++k) {
+      const std::string n = std::to_string(k);
+      stories.Main += between + "wwwwwwwwww{<r" + n + "}{note}{>r" + n + "}\n";
+      stories.Footnotes += "{<t" + n + "}{note} Note{par}{>t" + n + "}";
+    }
+    FDoc = FBuilder.Build(stories);
+    for (int32_t k = 1; k <= notes; ++k) {
+      TField& reference = FBuilder.Field("r" + std::to_string(k));
+      TField& text = FBuilder.Field("t" + std::to_string(k));
+      reference.Class = FieldClass::NoteReference;
+      reference.Flags = FieldFlags::AutoNumbered;
+      reference.NoteText = &text;
+      text.Class = FieldClass::NoteText;
+      text.NoteRef = &reference;
+    }
+    SetAll(*FDoc, ParValue::WidowControl, 0);
+    FMarks.Doc = FDoc.get();
+    SetParServices(&FMarks);
+    return *FDoc;
+  }
+
+  TNumberMarks FMarks;
+};
+
+TEST_F(TFootnotePaginationTest, LineMovesWithItsNoteWhenTheNoteDoesNotFit) {
+  const struct {
+    int32_t pageLines;
+    const char* pages;
+    int32_t notePage;
+  } cases[] = {{8, "0.0 0.1 0.2 0.3 1.0", 0}, {5, "0.0 0.1 0.2 0.3 | 1.0", 1}};
+  for (const auto& c : cases) {
+    TDoc& doc = BuildWithNotes(1);
+    SetPages(doc, c.pageLines);
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), c.pages) << c.pageLines;
+    const TPage& page = doc.Page(c.notePage);
+    EXPECT_EQ(page.GetLines(StorySet::Footnotes).size(), 1u) << c.pageLines;
+    const TBox* column = page.Children.front()->Children.front();
+    const TBox* notes = column->Children.back();
+    EXPECT_EQ(notes->Story, Story::Footnotes);
+    EXPECT_EQ(notes->Bottom, column->Height()) << "the note area ends at the column's bottom";
+    EXPECT_EQ(notes->InsetTop, 270) << "room for the separator";
+  }
+}
+
+TEST_F(TFootnotePaginationTest, NumbersRestartOnEveryPage) {
+  TDoc& doc = BuildWithNotes(2, Lines(4));
+  SetPages(doc, 7);
+  doc.Section(0).Footnotes.Restart = NoteRestart::EachPage;
+  doc.Section(0).Footnotes.StartNumber = 1;
+  Paginate(doc, 0, All);
+  ASSERT_GE(doc.PageCount(), 2);
+  EXPECT_EQ(FBuilder.Field("r1").Number, 1);
+  EXPECT_EQ(FBuilder.Field("r2").Number, 1);
+  EXPECT_NE(PageOfParagraph(doc, 2), PageOfParagraph(doc, 4));
+
+  doc.Section(0).Footnotes.Restart = NoteRestart::Continuous;
+  Paginate(doc, 0, All);
+  EXPECT_EQ(FBuilder.Field("r2").Number, 2);
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -1,0 +1,380 @@
+#include "document/layout/TableLayout.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <string>
+
+#include "document/layout/PaginationFixture.h"
+#include "document/layout/PlaceParagraphs.h"
+#include "document/model/TTableRow.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr int32_t All = std::numeric_limits<int32_t>::max();
+
+// Tables paginated on the fake measurer: a text column of 2880 twips (24 characters), lines
+// of 240 twips, and cell borders of 10 twips, so a one-line row is 5 + 240 + 5 = 250 high.
+class TTableLayoutTest : public TPaginationTest {
+protected:
+  void SetUp() override {
+    TPaginationTest::SetUp();
+    SetTableLayout(&FLayout);
+  }
+  void TearDown() override {
+    SetTableLayout(nullptr);
+    TPaginationTest::TearDown();
+  }
+
+  TDoc& BuildTable(std::string_view main, int32_t pageHeight) {
+    FDoc = FTables.Build(main);
+    for (int32_t i = 0; i < FDoc->SectionCount(); ++i) {
+      TPageParams& p = FDoc->Section(i).PageParams;
+      p.LeftMargin = p.RightMargin = 1440;
+      p.TopMargin = p.BottomMargin = 1440;
+      p.PageWidth = 1440 + 2880 + 1440;
+      p.TextWidth = 2880;
+      p.PageHeight = 1440 * 2 + pageHeight;
+    }
+    SetAll(*FDoc, ParValue::WidowControl, 0);
+    return *FDoc;
+  }
+
+  static void Collect(TBox& box, std::vector<TTableBox*>& tables) {
+    if (box.HasFlag(BoxFlag::Table)) tables.push_back(static_cast<TTableBox*>(&box));
+    for (TBox* child : box.Children) Collect(*child, tables);
+  }
+  // The table parts of a page in tree order.
+  std::vector<TTableBox*> Parts(int32_t page) {
+    std::vector<TTableBox*> tables;
+    Collect(Doc().Page(page), tables);
+    return tables;
+  }
+
+  // Cell boxes of a part as "index:left-right/top-bottom", with "+" after a merged
+  // continuation and "e" for the end-of-row box.
+  static std::string Cells(const TTableBox& table) {
+    std::string text;
+    for (const TBox* child : table.Children) {
+      if (!child->HasFlag(BoxFlag::Cell)) continue;
+      const auto* cell = static_cast<const TCellBox*>(child);
+      if (cell->HasFlag(BoxFlag::RowEnd)) continue;
+      if (!text.empty()) text += ' ';
+      text += std::to_string(cell->CellIndex) + ":" + std::to_string(cell->Left) + "-" + std::to_string(cell->Right) +
+              "/" + std::to_string(cell->Top) + "-" + std::to_string(cell->Bottom);
+      if (cell->HasFlag(BoxFlag::MergedContinuation)) text += "+";
+    }
+    return text;
+  }
+
+  TTableBuilder FTables;
+  TTableLayout FLayout;
+};
+
+TEST_F(TTableLayoutTest, PlacesCellsAtTheirEdgesRowUnderRow) {
+  FTables.Row("r0", {1440, 2880});
+  FTables.Row("r1", {1440, 2880});
+  TDoc& doc = BuildTable("Before\n[[aa{cell}bb{cell}{row r0}cc{cell}dd{cell}{row r1}]]After\n", 10 * LineTwips);
+  Paginate(doc, 0, All);
+  EXPECT_EQ(doc.PageCount(), 1);
+  const auto parts = Parts(0);
+  ASSERT_EQ(parts.size(), 1u);
+  const TTableBox& table = *parts[0];
+  EXPECT_EQ(Cells(table), "0:1440-2880/5-255 1:2880-4320/5-255 0:1440-2880/255-505 1:2880-4320/255-505");
+  EXPECT_TRUE(table.HasFlag(BoxFlag::TableStarts));
+  EXPECT_TRUE(table.HasFlag(BoxFlag::TableEnds));
+  // Below the first line; as high as the rows and half the last bottom border.
+  EXPECT_EQ(table.Top, LineTwips);
+  EXPECT_EQ(table.Bottom, LineTwips + 510);
+  EXPECT_EQ(table.TableRect, (TRect{1440, 5, 4320, 505}));
+  EXPECT_TRUE(doc.Par(7).IsPlaced());
+}
+
+// Rows of 250 twips on pages of 960: three rows fit on the first page.
+TEST_F(TTableLayoutTest, ContinuesBelowTheHeaderBandOnTheNextPage) {
+  FTables.Row("h", {1440, 2880}).Format.HeaderRow = 1;
+  for (const char* name : {"r1", "r2", "r3", "r4"}) FTables.Row(name, {1440, 2880});
+  TDoc& doc = BuildTable(
+      "[[h{cell}h{cell}{row h}a{cell}a{cell}{row r1}b{cell}b{cell}{row r2}c{cell}c{cell}{row r3}"
+      "d{cell}d{cell}{row r4}]]After\n",
+      4 * LineTwips);
+  Paginate(doc, 0, All);
+  // The last part leaves no room for the paragraph after the table.
+  ASSERT_EQ(doc.PageCount(), 3);
+  const auto first = Parts(0);
+  const auto second = Parts(1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(first[0]->HeaderRowCount, 1);
+  EXPECT_EQ(first[0]->HeaderBandHeight, 255);
+  EXPECT_EQ(first[0]->LastHeaderPar, 2);
+  EXPECT_EQ(Cells(*first[0]),
+            "0:1440-2880/5-255 1:2880-4320/5-255 0:1440-2880/255-505 1:2880-4320/255-505 "
+            "0:1440-2880/505-755 1:2880-4320/505-755");
+  EXPECT_FALSE(first[0]->HasFlag(BoxFlag::TableEnds));
+  // The next part leaves the band free for the painter to repeat the header row in.
+  EXPECT_EQ(second[0]->HeaderRowCount, 1);
+  EXPECT_EQ(second[0]->HeaderBandHeight, 255);
+  EXPECT_EQ(Cells(*second[0]), "0:1440-2880/255-505 1:2880-4320/255-505 0:1440-2880/505-755 1:2880-4320/505-755");
+  EXPECT_FALSE(second[0]->HasFlag(BoxFlag::TableStarts));
+  EXPECT_TRUE(second[0]->HasFlag(BoxFlag::TableEnds));
+  EXPECT_EQ(second[0]->Bottom - second[0]->Top, 760);
+  EXPECT_EQ(PageOfParagraph(doc, 15), 2);
+}
+
+// A header row keeps with the row after it: rather than stand alone at the bottom of a page
+// the table starts on the next one.
+TEST_F(TTableLayoutTest, HeaderRowsDoNotStandAloneAtThePageBottom) {
+  FTables.Row("h", {1440, 2880}).Format.HeaderRow = 1;
+  FTables.Row("r1", {1440, 2880});
+  TDoc& doc = BuildTable("One\nTwo\n[[h{cell}h{cell}{row h}a{cell}a{cell}{row r1}]]", 4 * LineTwips);
+  Paginate(doc, 0, All);
+  EXPECT_EQ(Pages(doc), "0.0 1.0 | 2.0 3.0 4.0 5.0 6.0 7.0");
+  EXPECT_TRUE(Parts(0).empty());
+}
+
+// A row whose first cell holds three lines, after a row of one line: the cells of the part
+// after a split go on where they stopped, and a finished cell keeps its place, empty.
+TEST_F(TTableLayoutTest, SplitsARowThatDoesNotFitUnlessItMustStayWhole) {
+  const struct {
+    const char* name;
+    bool keep;
+    int32_t pageLines;
+    const char* pages;
+    const char* firstPart;
+    const char* secondPart;
+  } cases[] = {
+      {"split", false, 4, "0.0 1.0 2.0 3.0 4.0 6.0 7.0 | 5.0 8.0",
+       "0:1440-2880/5-255 1:2880-4320/5-255 0:1440-2880/255-745 1:2880-4320/255-745",
+       "0:1440-2880/5-255 1:2880-4320/5-255"},
+      {"kept whole", true, 4, "0.0 1.0 2.0 | 3.0 4.0 5.0 6.0 7.0 | 8.0", "0:1440-2880/5-255 1:2880-4320/5-255",
+       "0:1440-2880/5-735 1:2880-4320/5-735"},
+      {"kept whole but too high for a page", true, 3, "0.0 1.0 2.0 | 3.0 4.0 6.0 7.0 | 5.0 8.0",
+       "0:1440-2880/5-255 1:2880-4320/5-255", "0:1440-2880/5-495 1:2880-4320/5-495"},
+  };
+  for (const auto& c : cases) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    FTables.Row("r0", {1440, 2880});
+    FTables.Row("r1", {1440, 2880}).Format.KeepTogether = c.keep ? 1 : 0;
+    TDoc& doc = BuildTable("[[x{cell}y{cell}{row r0}a\nb\nc{cell}d{cell}{row r1}]]After\n", c.pageLines * LineTwips);
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), c.pages) << c.name;
+    const auto first = Parts(0);
+    const auto second = Parts(1);
+    ASSERT_EQ(first.size(), 1u) << c.name;
+    ASSERT_EQ(second.size(), 1u) << c.name;
+    EXPECT_EQ(Cells(*first[0]), c.firstPart) << c.name;
+    EXPECT_EQ(Cells(*second[0]), c.secondPart) << c.name;
+    EXPECT_EQ(second[0]->HasFlag(BoxFlag::TableEnds), c.pageLines == 4) << c.name;
+  }
+}
+
+TEST_F(TTableLayoutTest, AMergedCellExtendsTheFirstCellOfTheMerge) {
+  TTableRow& r0 = FTables.Row("r0", {1440, 2880});
+  TTableRow& r1 = FTables.Row("r1", {1440, 2880});
+  r0.Format.Cells[0].VMergeFirst = r0.Format.Cells[0].VMerged = 1;
+  r1.Format.Cells[0].VMerged = 1;
+  TDoc& doc = BuildTable("[[m{cell}a{cell}{row r0}{cell}b{cell}{row r1}]]After\n", 10 * LineTwips);
+  Paginate(doc, 0, All);
+  const auto parts = Parts(0);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(Cells(*parts[0]), "0:1440-2880/5-505 1:2880-4320/5-255 0:1440-2880/255-255+ 1:2880-4320/255-505");
+  EXPECT_TRUE(doc.Par(3).IsPlaced());
+}
+
+// Across a page break the merge goes on in a new cell box of the next part, which the merged
+// cell's own paragraphs follow without room of their own.
+TEST_F(TTableLayoutTest, AMergeContinuesInTheNextPart) {
+  TTableRow& r0 = FTables.Row("r0", {1440, 2880});
+  TTableRow& r1 = FTables.Row("r1", {1440, 2880});
+  r0.Format.Cells[0].VMergeFirst = r0.Format.Cells[0].VMerged = 1;
+  r1.Format.Cells[0].VMerged = 1;
+  TDoc& doc = BuildTable("[[m{cell}a{cell}{row r0}{cell}b{cell}{row r1}]]", 2 * LineTwips);
+  Paginate(doc, 0, All);
+  ASSERT_EQ(doc.PageCount(), 2);
+  const auto first = Parts(0);
+  const auto second = Parts(1);
+  ASSERT_EQ(first.size(), 1u);
+  ASSERT_EQ(second.size(), 1u);
+  EXPECT_EQ(Cells(*first[0]), "0:1440-2880/5-255 1:2880-4320/5-255");
+  EXPECT_EQ(Cells(*second[0]), "0:1440-2880/5-255 0:1440-2880/5-5+ 1:2880-4320/5-255");
+  for (int32_t p = 0; p < doc.ParCount(); ++p) EXPECT_TRUE(doc.Par(p).IsPlaced()) << p;
+}
+
+TEST_F(TTableLayoutTest, RowHeightsSetTheCellBottoms) {
+  const struct {
+    int32_t height;
+    const char* cells;
+  } cases[] = {{0, "0:1440-2880/5-255"}, {600, "0:1440-2880/5-605"}, {-400, "0:1440-2880/5-405"}};
+  for (const auto& c : cases) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    FTables.Row("r0", {1440}).Format.Height = c.height;
+    TDoc& doc = BuildTable("[[a{cell}{row r0}]]", 10 * LineTwips);
+    Paginate(doc, 0, All);
+    const auto parts = Parts(0);
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(Cells(*parts[0]), c.cells) << c.height;
+  }
+}
+
+TEST_F(TTableLayoutTest, SpreadsUndefinedCellEdgesOverTheTextWidth) {
+  FTables.Row("r0", {UndefValue, UndefValue, UndefValue});
+  TDoc& doc = BuildTable("[[a{cell}b{cell}c{cell}{row r0}]]", 10 * LineTwips);
+  Paginate(doc, 0, All);
+  const auto parts = Parts(0);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(Cells(*parts[0]), "0:1440-2400/5-255 1:2400-3360/5-255 2:3360-4320/5-255");
+}
+
+TEST_F(TTableLayoutTest, CentresATableInTheTextWidth) {
+  FTables.Row("r0", {720, 1440}).Format.Alignment = 1;
+  TDoc& doc = BuildTable("[[a{cell}b{cell}{row r0}]]", 10 * LineTwips);
+  Paginate(doc, 0, All);
+  const auto parts = Parts(0);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_EQ(Cells(*parts[0]), "0:2160-2880/5-255 1:2880-3600/5-255");
+  EXPECT_EQ(parts[0]->TableRect, (TRect{2160, 5, 3600, 255}));
+}
+
+// Files may leave rows that disagree with their records; every paragraph is still placed.
+TEST_F(TTableLayoutTest, LaysOutDamagedTablesWithoutLosingText) {
+  struct TCase {
+    const char* name;
+    const char* text;
+  } const cases[] = {
+      {"more cells than the record", "[[a{cell}b{cell}c{cell}{row one}]]After\n"},
+      {"fewer cells than the record", "[[a{cell}{row three}]]After\n"},
+      {"no row end", "[[a{cell}b{cell}{row one}c{cell}d{cell}]]After\n"},
+      {"row of no cells", "[[{row empty}a{cell}{row one}]]After\n"},
+  };
+  for (const TCase& c : cases) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    FTables.Row("one", {1440});
+    FTables.Row("three", {960, 1920, 2880});
+    FTables.Row("empty", {}).Format.CellCount = 200;
+    TDoc& doc = BuildTable(c.text, 10 * LineTwips);
+    Paginate(doc, 0, All);
+    EXPECT_EQ(doc.PageCount(), 1) << c.name;
+    for (int32_t p = 0; p < doc.ParCount(); ++p) EXPECT_TRUE(doc.Par(p).IsPlaced()) << c.name << " paragraph " << p;
+  }
+}
+
+TEST(TableAlignTest, MovesCentredAndRightAlignedParts) {
+  const struct {
+    int32_t alignment, shift;
+  } cases[] = {{0, 0}, {1, 1500}, {2, 3000}};
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    TTableRow& row = tables.Row("r", {3000, 6000});
+    row.Format.Alignment = c.alignment;
+    auto doc = tables.Build("[[a{cell}b{cell}{row r}]]");
+    auto* table = static_cast<TTableBox*>(CreateBox(nullptr, BoxKind::Table));
+    table->Doc = doc.get();
+    table->Flags = BoxFlag::Table;
+    table->Right = 9000;
+    auto* cell = static_cast<TCellBox*>(CreateBox(table, BoxKind::Cell));
+    cell->Flags = BoxFlag::Area | BoxFlag::Cell;
+    cell->Right = 3000;
+    cell->Bottom = 250;
+    auto* merged = static_cast<TCellBox*>(CreateBox(table, BoxKind::Cell));
+    merged->Flags = BoxFlag::Area | BoxFlag::Cell | BoxFlag::MergedContinuation;
+    merged->Left = 3000;
+    merged->Right = 6000;
+    table->Children = {cell, merged};
+    std::vector<TTableRow*> rows{&row};
+    AlignTablePart(*table, rows);
+    EXPECT_EQ(cell->Left, c.shift) << c.alignment;
+    EXPECT_EQ(merged->Left, 3000) << c.alignment;  // continuations stay under their merge
+    EXPECT_EQ(table->TableRect, (TRect{c.shift, 0, c.shift + 3000, 250})) << c.alignment;
+    FreeBox(table);
+  }
+}
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// Two rows of records for the border and fitting rules; borders as the table builder gives.
+struct TTwoRows {
+  TTableBuilder Tables;
+  TTableRow& Upper = Tables.Row("u", {1440, 2880});
+  TTableRow& Lower = Tables.Row("l", {1440, 2880});
+  std::vector<TTableRow*> Rows{&Upper, &Lower};
+};
+
+TEST(TableBordersTest, NeighbouringBordersCollapseToTheWiderOnce) {
+  TTwoRows t;
+  t.Upper.Format.Cells[0].Borders[BorderSide::Right].Width = 15;
+  t.Upper.Format.Cells[1].Borders[BorderSide::Left].Width = 30;
+  t.Upper.Format.Cells[0].Borders[BorderSide::Bottom].Width = 20;
+  t.Lower.Format.Cells[1].Borders[BorderSide::Top].Width = 40;
+  // A left edge 3 twips off is the same edge; a border of no kind counts as none.
+  t.Lower.Format.Cells[0].RightEdge = 1443;
+  t.Lower.Format.Cells[1].Borders[BorderSide::Right] = {90, NoBorder, AutoColor, {}};
+  CollapseTableBorders(t.Rows);
+  const TCellRecord& a = t.Upper.Format.Cells[0];
+  const TCellRecord& b = t.Upper.Format.Cells[1];
+  const TCellRecord& c = t.Lower.Format.Cells[0];
+  const TCellRecord& d = t.Lower.Format.Cells[1];
+  EXPECT_EQ(a.CollapsedRight, 30);
+  EXPECT_EQ(b.CollapsedLeft, 30);
+  EXPECT_EQ(c.CollapsedRight, 30);
+  EXPECT_EQ(d.CollapsedLeft, 30);
+  EXPECT_EQ(d.CollapsedRight, 10);  // the upper row's 10 on the same edge
+  EXPECT_EQ(a.CollapsedLeft, 10);
+  EXPECT_EQ(a.CollapsedTop, 10);
+  EXPECT_EQ(a.CollapsedBottom, 40);
+  EXPECT_EQ(b.CollapsedBottom, 40);
+  EXPECT_EQ(c.CollapsedTop, 40);
+  EXPECT_EQ(d.CollapsedTop, 40);
+  EXPECT_EQ(d.CollapsedBottom, 10);
+}
+
+TEST(TableBordersTest, MergedCellsDrawTheFirstCellsBottomBelowTheMerge) {
+  TTableBuilder tables;
+  TTableRow& r0 = tables.Row("r0", {1440, 2880});
+  TTableRow& r1 = tables.Row("r1", {1440, 2880});
+  TTableRow& r2 = tables.Row("r2", {1440, 2880});
+  r0.Format.Cells[0].VMergeFirst = r0.Format.Cells[0].VMerged = 1;
+  r0.Format.Cells[0].Borders[BorderSide::Bottom].Width = 50;
+  r1.Format.Cells[0].VMerged = 1;
+  r1.Format.Cells[0].Borders[BorderSide::Left].Width = 80;  // ignored: the cell draws no borders
+  r1.Format.Cells[0].Borders[BorderSide::Top].Width = 70;
+  std::vector<TTableRow*> rows{&r0, &r1, &r2};
+  CollapseTableBorders(rows);
+  EXPECT_EQ(r1.Format.Cells[0].CollapsedLeft, 10);
+  EXPECT_EQ(r0.Format.Cells[0].CollapsedBottom, 50);  // row boundary 0/1: the first cell's own 50
+  EXPECT_EQ(r1.Format.Cells[1].CollapsedTop, 50);
+  EXPECT_EQ(r1.Format.Cells[0].CollapsedBottom, 50);  // the merge's last cell carries it down
+  EXPECT_EQ(r2.Format.Cells[1].CollapsedTop, 50);
+}
+
+TEST(TableBordersTest, RowsAreFittedOnlyWhenStale) {
+  TTwoRows t;
+  t.Upper.Format.Cells[0].RightEdge = UndefValue;
+  t.Upper.Format.Cells[1].RightEdge = UndefValue;
+  t.Upper.Format.CellCount = 2;
+  EXPECT_TRUE(FitTableRows(t.Rows, 9000, false));
+  EXPECT_EQ(t.Upper.Format.Cells[0].RightEdge, 4500);
+  EXPECT_EQ(t.Upper.Format.Cells[1].RightEdge, 9000);
+  EXPECT_EQ(t.Upper.Next, &t.Lower);
+  EXPECT_EQ(t.Lower.Prev, &t.Upper);
+  EXPECT_EQ(t.Upper.Format.Cells[0].CollapsedRight, 10);
+  EXPECT_FALSE(FitTableRows(t.Rows, 9000, false));
+  t.Lower.Format.Refit = 1;
+  EXPECT_TRUE(FitTableRows(t.Rows, 9000, false));
+  EXPECT_TRUE(FitTableRows(t.Rows, 8000, false));
+  // Another order of the rows is another table.
+  std::vector<TTableRow*> swapped{&t.Lower, &t.Upper};
+  EXPECT_TRUE(FitTableRows(swapped, 8000, false));
+  EXPECT_EQ(t.Lower.Next, &t.Upper);
+}
+
+}  // namespace
+}  // namespace tessarin::test

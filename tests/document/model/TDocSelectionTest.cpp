@@ -1,0 +1,133 @@
+#include "document/model/TDocSelection.h"
+
+#include <gtest/gtest.h>
+
+#include "../editing/EditTestHelpers.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+using TDocSelectionTest = TEditFixture;
+
+std::string RangesText(const TCompoundFragment& fragment) {
+  std::string text;
+  for (int32_t r = 0; r < fragment.Count(); ++r) {
+    const TDocRange& range = fragment.GetRange(r);
+    if (!text.empty()) text += " ";
+    text += std::to_string(range.Start.Par) + "," + std::to_string(range.Start.Offset) + "-" +
+            std::to_string(range.Finish.Par) + "," + std::to_string(range.Finish.Offset);
+  }
+  return text;
+}
+
+// Paragraphs: 0 "Top", then three rows of three cells (each cell one paragraph, each row
+// followed by its row end: 1-4, 5-8, 9-12), 13 "End".
+std::unique_ptr<TDoc> GridDoc(TTableBuilder& tables) {
+  for (const char* name : {"r0", "r1", "r2"}) tables.Row(name, {1440, 2880, 4320});
+  auto doc = tables.Build(
+      "Top\n[[A1{cell}B1{cell}C1{cell}{row r0}A2{cell}B2{cell}C2{cell}{row r1}A3{cell}B3{cell}C3{cell}{row r2}]]End\n");
+  doc->SetState(EditState::Hidden, false);
+  return doc;
+}
+
+TEST_F(TDocSelectionTest, SelectionsNormaliseToCellsBlocksAndRows) {
+  const struct {
+    const char* Name;
+    TDocPos Start, End;
+    const char* Ranges;
+  } cases[] = {
+      {"inside one cell stays", {1, 0, 0, 0}, {1, 1, 0, 0}, "1,0-1,1"},
+      {"one cell to the next row, two columns over: a block of six cells", {1, 1, 0, 0}, {7, 1, 0, 0},
+       "1,0-3,3 5,0-7,3"},
+      {"text above into the second row: whole rows", {0, 1, 0, 0}, {6, 1, 0, 0}, "0,1-8,1"},
+      {"a whole table stays", {1, 0, 0, 0}, {12, 1, 0, 0}, "1,0-12,1"},
+      {"an end at offset 0 ends behind the previous mark", {13, 0, 0, 0}, {13, 0, 0, 0}, "0,0-0,0"},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    auto doc = GridDoc(tables);
+    SetSelection(*doc, c.Start.Par, c.Start.Offset, 0, c.End.Offset, c.End.Par);
+    EXPECT_EQ(RangesText(doc->Selection()), c.Ranges) << c.Name;
+  }
+}
+
+TEST_F(TDocSelectionTest, OrderRangeEndsMovesAnEndAtAParagraphStartBehindThePreviousMark) {
+  auto doc = Doc("One\nTwo\nThree\n");
+  int32_t sp = 1, so = 0, ep = 2, eo = 0;
+  OrderRangeEnds(*doc, sp, so, ep, eo);
+  EXPECT_EQ((std::vector<int32_t>{sp, so, ep, eo}), (std::vector<int32_t>{1, 0, 1, 4}));
+  sp = 2, so = 3, ep = 0, eo = 9;
+  OrderRangeEnds(*doc, sp, so, ep, eo);
+  EXPECT_EQ((std::vector<int32_t>{sp, so, ep, eo}), (std::vector<int32_t>{1, 0, 2, 3})) << "swapped and clamped";
+}
+
+TEST_F(TDocSelectionTest, TypingAtAFieldEndTakesTheNeighbourDecorationNotTheField) {
+  const struct {
+    const char* Name;
+    const char* Main;
+    uint8_t Class, Type;
+    int32_t Offset;
+    int32_t Value;
+  } cases[] = {
+      {"behind a hyperlink: no link underline", "Go {<l}{ul1}link{ul0}{>l}\n", FieldClass::Field, 88, 7,
+       CharValue::Underline},
+      {"behind a note reference: not superscript", "Text{<l}{script1}1{script0}{>l}\n", FieldClass::NoteReference, 0,
+       5, CharValue::Script},
+  };
+  for (const auto& c : cases) {
+    TDocBuilder builder;
+    auto doc = BuildRecordingDoc(builder, TStoryTexts{c.Main, {}, {}, {}});
+    builder.Field("l").Class = c.Class;
+    builder.Field("l").Type = c.Type;
+    doc->FieldIndex().MarkDirty();
+    EXPECT_NE(CharFormatAtOffset(doc->Par(0), c.Offset - 1)[c.Value], 0) << c.Name << ": inside";
+    EXPECT_EQ(GetCharFormatInPar(*doc, 0, c.Offset)[c.Value], 0) << c.Name;
+    {
+      TPushedState plain(doc->State(), SelectionState::NoFieldEdgeCorrection);
+      EXPECT_NE(GetCharFormatInPar(*doc, 0, c.Offset)[c.Value], 0) << c.Name << ": uncorrected";
+    }
+    doc->Caret() = TDocPos{0, c.Offset, 0, 0};
+    UpdateTypingFormat(*doc, doc->Caret(), true);
+    EXPECT_EQ(doc->TypingFormats().Typing[c.Value], 0) << c.Name << ": typing format";
+  }
+}
+
+TEST_F(TDocSelectionTest, CurrentFormatMergesTheSelectionAndFollowsTheCaret) {
+  auto doc = Doc("a{b1}bc{i1}d\n");
+  SetSelection(*doc, 0, 1, 0, 3, 0);
+  EXPECT_NE(doc->CurCharFormat()[CharValue::Bold], 0);
+  EXPECT_EQ(doc->CurCharFormat()[CharValue::Italic], 0);
+  SetSelection(*doc, 0, 0, 0, 4, 0);
+  EXPECT_EQ(doc->CurCharFormat()[CharValue::Bold], UndefValue);
+  EXPECT_EQ(doc->CurCharFormat()[CharValue::Italic], UndefValue);
+  ClearSelection(*doc, 0);
+  doc->Caret() = TDocPos{0, 4, 0, 0};
+  UpdateCurrentFormat(*doc);
+  EXPECT_NE(doc->CurCharFormat()[CharValue::Italic], 0);
+}
+
+TEST_F(TDocSelectionTest, RangeQueries) {
+  TTableBuilder tables;
+  auto doc = GridDoc(tables);
+  EXPECT_FALSE(RangeCutsTableRow(*doc, TDocRange{{1, 0, 0, 0}, {1, 1, 0, 0}}));
+  EXPECT_TRUE(RangeCutsTableRow(*doc, TDocRange{{0, 0, 0, 0}, {2, 1, 0, 0}}));
+  EXPECT_FALSE(RangeCutsTableRow(*doc, TDocRange{{0, 0, 0, 0}, {4, 1, 0, 0}}));
+  auto words = Doc("one two, three\n");
+  EXPECT_TRUE(IsWholeWordRange(*words, TDocRange{{0, 4, 0, 0}, {0, 7, 0, 0}}));
+  EXPECT_FALSE(IsWholeWordRange(*words, TDocRange{{0, 4, 0, 0}, {0, 6, 0, 0}}));
+  EXPECT_FALSE(IsWholeWordRange(*words, TDocRange{{0, 4, 0, 0}, {0, 4, 0, 0}}));
+}
+
+TEST_F(TDocSelectionTest, SelectAllTakesTheCaretStoryAndTheStoryOfMixedRangesIsNone) {
+  auto doc = Doc(TStoryTexts{"One\nTwo\n", "{note} Note{par}", {}, {}});
+  doc->Caret() = TDocPos{2, 1, 0, 0};
+  SelectAll(*doc);
+  EXPECT_EQ(RangesText(doc->Selection()), "2,0-2,7");
+  EXPECT_EQ(GetSelectionStory(*doc), Story::Footnotes);
+  doc->Selection().Insert(0, TDocRange{{0, 0, 0, 0}, {0, 2, 0, 0}});
+  EXPECT_EQ(GetSelectionStory(*doc), 255);
+}
+
+}  // namespace
+}  // namespace tessarin::test
