@@ -412,7 +412,7 @@ void TInsDelOperation::InsertWithin() {
   Register(true);
   TPar& par = doc.Par(StartPar);
   NormalizeParContent(par);
-  DropLines(par);
+  // The lines stay until re-layout, which keeps them when the edit keeps the line count.
   int32_t marks = 0;
   const int32_t at = SkipFieldMarks(par.Content(), AfterChar(par.Content(), StartOffset), INT32_MAX, marks);
   PendingMarks = marks;
@@ -565,7 +565,6 @@ void TInsDelOperation::RemoveWithin() {
   const bool listBreaks = InList(par) && HasCode(par.Plain().Data(), par.Length(),
                                                  {PlainCode::ColumnBreak, PlainCode::LineBreak, PlainCode::PageBreak});
   const bool noteMark = par.HasNoteMarkChar();
-  DropLines(par);
 
   TMemory& content = par.Content();
   const int32_t savedStart = AfterChar(content, StartOffset);

@@ -5,6 +5,9 @@
 #include <limits>
 
 #include "document/layout/PaginationFixture.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TTextSubOperations.h"
 
 namespace tessarin::test {
 namespace {
@@ -99,6 +102,41 @@ TEST_F(TLayoutUpdateTest, ParagraphWhoseLinesAnEditDroppedIsLaidOutAgain) {
   ASSERT_NE(start, UndefValue);
   Paginate(doc, start, All);
   EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 0.3 | 1.0 1.1 1.2 1.3 | 2.0 2.1 2.2 2.3 | 3.0 3.1 3.2 3.3");
+}
+
+// Typed text keeps the edited paragraph's lines until the re-layout, so a keystroke that keeps
+// the line count patches the lines in place; either way the result equals a fresh layout.
+TEST_F(TLayoutUpdateTest, TypingThroughTheDispatcherEqualsAFreshLayout) {
+  RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    InsertTypedText(doc, params.Ref<TMemory>(0));
+  });
+  const struct { const char* name; int32_t offset; std::string text; } cases[] = {
+      {"same line count", 3, "x"},
+      {"one more line", 0, std::string(30, 'v') + " "},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Build(Lines(4) + Lines(4) + Lines(4) + Lines(4));
+    SetPages(doc, 5);
+    Paginate(doc, 0, All);
+    doc.Caret() = {1, c.offset, 0, 0};
+    TMemory key;
+    key.AppendString(c.text);
+    uint16_t flags = 0;
+    doc.PerformOperation(otTypeText, {&key, &flags});
+    const int32_t start = doc.CurrentPostActions().ReLayoutStart;
+    if (start != UndefValue) Paginate(doc, start, All);
+    const std::string edited = Pages(doc);
+    std::vector<int32_t> offsets;
+    for (const TLine* line : doc.Par(1).Lines()) offsets.push_back(line->PlainOffset);
+
+    for (int32_t p = 0; p < doc.ParCount(); ++p) doc.Par(p).RebuildLines(false, 0);
+    Paginate(doc, 0, All);
+    std::vector<int32_t> freshOffsets;
+    for (const TLine* line : doc.Par(1).Lines()) freshOffsets.push_back(line->PlainOffset);
+    EXPECT_EQ(edited, Pages(doc)) << c.name;
+    EXPECT_EQ(offsets, freshOffsets) << c.name;
+  }
+  RegisterOperationBody(otTypeText, nullptr);
 }
 
 }  // namespace
