@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "foundation/Errors.h"
 
 namespace tessarin {
@@ -148,9 +150,11 @@ TSection& TDoc::SectionOfPar(int32_t par) {
 
 TSection& TDoc::PageSectionOfPar(int32_t par) { return PageSectionOf(SectionOfPar(par)); }
 
-TSection& TDoc::SectionOfPage(int32_t) {
+TSection& TDoc::SectionOfPage(int32_t page) {
   if (FPages.empty()) return *FSections.front();
-  throw TNotAvailable("page layout");
+  page = std::clamp(page, 0, int32_t(FPages.size()) - 1);
+  TSection* section = FPages[size_t(page)]->Section;
+  return section ? *section : *FSections.front();
 }
 
 std::vector<TSection*> TDoc::ListSectionsInRange(const TDocRange& range) {
@@ -200,12 +204,38 @@ TColumnSettings TDoc::GetSectionFormat() {
 TPageParams TDoc::GetCaretPageParams() { return PageSectionOfPar(FCaret.Par).PageParams; }
 
 void TDoc::UpdateSectionPageSpans(TSection* section) {
-  if (!FPages.empty()) throw TNotAvailable("page layout");
   UpdateSections();
+  std::vector<TSection*> chosen;
   for (auto& own : FSections) {
     if (section && own.get() != section) continue;
     own->FirstPageNumber = std::numeric_limits<int32_t>::max();
     own->LastPageNumber = UndefValue;
+    chosen.push_back(own.get());
+  }
+  // The first line of every box that holds lines decides which sections stand on the page;
+  // header and footer lines belong to no section's range and count for none.
+  for (size_t i = 0; i < FPages.size(); ++i) {
+    const int32_t number = int32_t(i);
+    std::vector<const TBox*> pending{FPages[i].get()};
+    while (!pending.empty()) {
+      const TBox* box = pending.back();
+      pending.pop_back();
+      for (const TBox* child : box->Children) pending.push_back(child);
+      const TLine* first = nullptr;
+      for (const TLine* line : box->Lines) {
+        if (line && line->Par) {
+          first = line;
+          break;
+        }
+      }
+      if (!first) continue;
+      const int32_t par = first->Par->Index();
+      for (TSection* s : chosen) {
+        if (par < s->FirstPar() || par > s->LastPar()) continue;
+        s->FirstPageNumber = std::min(s->FirstPageNumber, number);
+        s->LastPageNumber = s->LastPageNumber == UndefValue ? number : std::max(s->LastPageNumber, number);
+      }
+    }
   }
 }
 

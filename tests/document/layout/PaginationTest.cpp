@@ -136,6 +136,26 @@ TEST_F(TPaginationTest, EvenPageBreakLeavesABlankPage) {
   }
 }
 
+TEST_F(TPaginationTest, SectionsKnowTheirPagesOnceLaidOut) {
+  std::string first = Lines(6);
+  first.pop_back();
+  TDoc& doc = Build(first + "{sect A}" + Lines(1));
+  SetPages(doc, 5);
+  SetAll(doc, ParValue::WidowControl, 0);
+  FBuilder.Section("A").Format.SectionBreakKind = 2;
+  EXPECT_EQ(&doc.SectionOfPage(0), &doc.Section(0)) << "without pages, the first section";
+  Paginate(doc, 0, All);
+  ASSERT_EQ(Pages(doc), "0.0 0.1 0.2 0.3 0.4 | 0.5 | - | 1.0");
+  EXPECT_EQ(&doc.SectionOfPage(0), &doc.Section(0));
+  EXPECT_EQ(&doc.SectionOfPage(3), &doc.Section(1));
+  EXPECT_EQ(&doc.SectionOfPage(99), &doc.Section(1)) << "an index past the end means the last page";
+  doc.UpdateSectionPageSpans(nullptr);
+  EXPECT_EQ(doc.Section(0).FirstPageNumber, 0);
+  EXPECT_EQ(doc.Section(0).LastPageNumber, 1);
+  EXPECT_EQ(doc.Section(1).FirstPageNumber, 3);
+  EXPECT_EQ(doc.Section(1).LastPageNumber, 3);
+}
+
 TEST_F(TPaginationTest, HeaderSlotsFollowFirstPageAndOddEvenSettings) {
   TStoryTexts stories;
   stories.Main = Lines(12);
