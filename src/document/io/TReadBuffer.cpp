@@ -104,8 +104,10 @@ void TReadBuffer::Fill() {
 int32_t CountOrdinaryChars(const uint8_t* data, int32_t count) {
   int32_t i = 0;
   for (; i + 4 <= count; i += 4) {
-    if (!(OrdinaryTable[data[i]] & OrdinaryTable[data[i + 1]] & OrdinaryTable[data[i + 2]] & OrdinaryTable[data[i + 3]]))
-      break;
+    // One test for four bytes, without a branch per byte.
+    const unsigned all = unsigned(OrdinaryTable[data[i]]) & unsigned(OrdinaryTable[data[i + 1]]) &
+                         unsigned(OrdinaryTable[data[i + 2]]) & unsigned(OrdinaryTable[data[i + 3]]);
+    if (!all) break;
   }
   while (i < count && OrdinaryTable[data[i]]) ++i;
   return i;
