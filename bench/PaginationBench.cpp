@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QuietServices.h"
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
@@ -57,39 +58,9 @@ void FillParagraph(TPar& par, uint32_t& seed) {
 }
 
 // Caret, scrolling and painting do nothing here: only layout is measured.
-class TQuietView final : public ILayoutUpdate {
+class TQuietView final : public bench::TQuietLayoutUpdate {
 public:
-  void RelayoutParagraph(TDoc&, int32_t) override {}
-  void RenumberParagraphs(TDoc&, int32_t) override {}
-  int32_t PageOfParagraph(TDoc&, int32_t) override { return UndefValue; }
-  int32_t FirstPageShowingArea(TDoc&, const TField&) override { return UndefValue; }
-  bool PageCarriesNotesOver(TDoc&, int32_t) override { return false; }
-  void Paginate(TDoc&, int32_t, int32_t) override {}
-  void PaginateAll(TDoc&) override {}
-  void PaginateToParagraph(TDoc&, int32_t) override {}
   int32_t LastVisiblePage(TDoc& doc) override { return VisiblePage(doc); }
-  void ArrangePages(TDoc&) override {}
-  TField* PageHeaderFooter(TDoc&, int32_t, bool) override { return nullptr; }
-  void ClearEditedHeaderFooter(TDoc&, int32_t) override {}
-  void RelayoutHeaderFooter(TDoc&, int32_t, TField&) override {}
-  TDocPos FirstTextLineStart(TDoc&, int32_t) override { return {}; }
-  void LocatePosition(TDoc&, TDocPos&) override {}
-  bool IsRangeVisible(TDoc&, const TDocRange&) override { return true; }
-  void RecalcCaret(TDoc&) override {}
-  void ScrollToCaret(TDoc&, int32_t) override {}
-  void ScrollToTarget(TDoc&, const TDocPos&, int32_t, int32_t) override {}
-  void SetCaretPos(TDoc&, const TDocPos&, int32_t) override {}
-  void SetCaretAt(TDoc&, const TDocPos&) override {}
-  void ClearCaretTransient(TDoc&) override {}
-  void RepaintAll(TDoc&) override {}
-  void RepaintRange(TDoc&, const TDocRange&) override {}
-  bool SpotlightRangeChanged(TDoc&) override { return false; }
-  void InvalidateSpotlight(TDoc&) override {}
-  void ClearHitTestCaches(TDoc&) override {}
-  void RefreshRulers(TDoc&) override {}
-  void RecreateCaretIfShown(TDoc&) override {}
-  uint32_t MouseState(TDoc&) override { return 0; }
-  bool RulerDragging(TDoc&) override { return false; }
 
   // The page the window shows: the one holding the caret.
   static int32_t VisiblePage(TDoc& doc) {
@@ -97,16 +68,6 @@ public:
     if (par.Lines().empty() || !par.Lines().front()->Box) return 0;
     return par.Lines().front()->Box->Page->PageIndex;
   }
-};
-
-class TQuietWindow final : public IDocWindow {
-public:
-  void DetachAndClose() override { delete this; }
-};
-
-class TQuietWindows final : public IDocWindowFactory {
-public:
-  std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TQuietWindow>(); }
 };
 
 struct TPaginationSetup {
@@ -123,7 +84,7 @@ struct TPaginationSetup {
 
   // A visible document, so that keystrokes are recorded as operations.
   std::unique_ptr<TDoc> Document(int32_t pages) {
-    TQuietWindows windows;
+    bench::TQuietWindows windows;
     DocServices().Windows = &windows;
     auto doc = std::make_unique<TDoc>(false);
     DocServices().Windows = nullptr;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "QuietServices.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DocServices.h"
 #include "document/model/ILayoutUpdate.h"
@@ -19,55 +20,15 @@ namespace {
 
 // Layout that places nothing: a keystroke costs the model, the undo list and the update after
 // the change, not line breaking.
-class TQuietLayout final : public ILayoutUpdate {
+class TQuietLayout final : public bench::TQuietLayoutUpdate {
 public:
   void RelayoutParagraph(TDoc& doc, int32_t par) override { doc.Par(par).RebuildLines(false, 0); }
-  void RenumberParagraphs(TDoc&, int32_t) override {}
-  int32_t PageOfParagraph(TDoc&, int32_t) override { return UndefValue; }
-  int32_t FirstPageShowingArea(TDoc&, const TField&) override { return UndefValue; }
-  bool PageCarriesNotesOver(TDoc&, int32_t) override { return false; }
-  void Paginate(TDoc&, int32_t, int32_t) override {}
-  void PaginateAll(TDoc&) override {}
-  void PaginateToParagraph(TDoc&, int32_t) override {}
-  int32_t LastVisiblePage(TDoc&) override { return 0; }
-  void ArrangePages(TDoc&) override {}
-  TField* PageHeaderFooter(TDoc&, int32_t, bool) override { return nullptr; }
-  void ClearEditedHeaderFooter(TDoc&, int32_t) override {}
-  void RelayoutHeaderFooter(TDoc&, int32_t, TField&) override {}
-  TDocPos FirstTextLineStart(TDoc&, int32_t) override { return {}; }
-  void LocatePosition(TDoc&, TDocPos&) override {}
-  bool IsRangeVisible(TDoc&, const TDocRange&) override { return true; }
-  void RecalcCaret(TDoc&) override {}
-  void ScrollToCaret(TDoc&, int32_t) override {}
-  void ScrollToTarget(TDoc&, const TDocPos&, int32_t, int32_t) override {}
-  void SetCaretPos(TDoc&, const TDocPos&, int32_t) override {}
-  void SetCaretAt(TDoc&, const TDocPos&) override {}
-  void ClearCaretTransient(TDoc&) override {}
-  void RepaintAll(TDoc&) override {}
-  void RepaintRange(TDoc&, const TDocRange&) override {}
-  bool SpotlightRangeChanged(TDoc&) override { return false; }
-  void InvalidateSpotlight(TDoc&) override {}
-  void ClearHitTestCaches(TDoc&) override {}
-  void RefreshRulers(TDoc&) override {}
-  void RecreateCaretIfShown(TDoc&) override {}
-  uint32_t MouseState(TDoc&) override { return 0; }
-  bool RulerDragging(TDoc&) override { return false; }
-};
-
-class TQuietWindow final : public IDocWindow {
-public:
-  void DetachAndClose() override { delete this; }
-};
-
-class TQuietWindows final : public IDocWindowFactory {
-public:
-  std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TQuietWindow>(); }
 };
 
 // A visible document, so that every keystroke is recorded, of paragraphs with some bold words
 // and a field here and there.
 std::unique_ptr<TDoc> LongDocument(int32_t paragraphs) {
-  TQuietWindows windows;
+  bench::TQuietWindows windows;
   DocServices().Windows = &windows;
   auto doc = std::make_unique<TDoc>(false);
   DocServices().Windows = nullptr;

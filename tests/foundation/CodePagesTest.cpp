@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/HexText.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,27 +19,8 @@ namespace {
 
 constexpr int32_t NoPage = -7;  // a default that no table holds
 
-std::string Hex(std::string_view bytes) {
-  static const char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (const char c : bytes) {
-    if (!out.empty()) out += ' ';
-    out += digits[uint8_t(c) >> 4];
-    out += digits[uint8_t(c) & 15];
-  }
-  return out;
-}
-
-std::string Units(std::u16string_view text) {
-  std::string out;
-  for (const char16_t u : text) {
-    if (!out.empty()) out += ' ';
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%04X", unsigned(u));
-    out += buffer;
-  }
-  return out;
-}
+using test::Hex;
+using test::Units;
 
 // Puts the program-wide code-page state back as it was, whatever a test changed.
 class CodePagesTest : public ::testing::Test {

@@ -233,7 +233,7 @@ TTableRow* GetTableRow(const TDoc& doc, int32_t par) {
     TTableRow* row = nullptr;
     for (int32_t i = 0; i < content.Count();) {
       if (d[i] != 0) {
-        ++i;
+        i = TextRunEnd(d, i, content.Count());
         continue;
       }
       if (i + TagSize > content.Count()) break;

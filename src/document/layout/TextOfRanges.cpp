@@ -20,11 +20,6 @@ namespace {
 
 constexpr std::u16string_view CrLf = u"\r\n";
 
-int32_t RunEnd(const uint8_t* d, int32_t i, int32_t n) {
-  const void* zero = std::memchr(d + i, 0, size_t(n - i));
-  return zero ? int32_t(static_cast<const uint8_t*>(zero) - d) : n;
-}
-
 // Walks the content stream from a stream position, where the character count stands at
 // count, until the character count reaches `to`: text runs (cut at `to`) go to onText, every
 // tag to onTag.
@@ -35,7 +30,7 @@ void WalkContent(const TPar& par, int32_t streamPos, int32_t count, int32_t to, 
   int32_t i = streamPos;
   while (i < n && count < to) {
     if (d[i] != 0) {
-      const int32_t end = std::min(RunEnd(d, i, n), i + (to - count));
+      const int32_t end = std::min(TextRunEnd(d, i, n), i + (to - count));
       onText(d + i, end - i);
       count += end - i;
       i = end;
@@ -149,7 +144,7 @@ bool WholeParInCaps(const TPar& par, int32_t value) {
   int32_t merged = DefCharFormat()[value];
   for (int32_t i = 0; i + TagSize <= last;) {
     if (d[i] != 0) {
-      i = RunEnd(d, i, last);
+      i = TextRunEnd(d, i, last);
       continue;
     }
     if (TagKind(d + i) == value) {

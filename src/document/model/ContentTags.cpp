@@ -18,4 +18,27 @@ bool ContainsLayoutBreakCodes(const uint8_t* plain, int32_t length) {
   return false;
 }
 
+int32_t CharStreamPos(const TMemory& content, int32_t offset) {
+  const uint8_t* d = content.Data();
+  const int32_t n = content.Count();
+  int32_t count = 0;
+  int32_t i = 0;
+  while (i < n) {
+    if (d[i] != 0) {
+      const int32_t end = TextRunEnd(d, i, n);
+      if (offset < count + (end - i)) return i + (offset - count);
+      count += end - i;
+      i = end;
+      continue;
+    }
+    if (n - i < TagSize) break;
+    if (IsCharKind(d[i + 1])) {
+      if (count == offset) return i;
+      ++count;
+    }
+    i += TagSize;
+  }
+  return n;
+}
+
 }  // namespace tessarin

@@ -2,6 +2,7 @@
 // content stream, and the codes that stand for them in its plain stream.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "foundation/TMemory.h"
 
@@ -73,6 +74,16 @@ inline uint8_t PlainCodeOfTag(uint8_t kind, int32_t value) {
     default: return PlainCode::Object;
   }
 }
+
+// Where the text run starting at i ends: at the next tag's lead byte or the stream's end.
+inline int32_t TextRunEnd(const uint8_t* d, int32_t i, int32_t n) {
+  const void* zero = std::memchr(d + i, 0, size_t(n - i));
+  return zero ? int32_t(static_cast<const uint8_t*>(zero) - d) : n;
+}
+
+// The stream position of the character at the offset itself, behind the zero-width tags in
+// front of it; the stream's end when the content has fewer characters.
+int32_t CharStreamPos(const TMemory& content, int32_t offset);
 
 // The 8 bytes in front of position form a tag: they end with the closing marker.
 inline bool TagEndsAt(const uint8_t* stream, int32_t position) {

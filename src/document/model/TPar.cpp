@@ -20,12 +20,6 @@ TObjectPool<TPar>& ParPool() {
   return pool;
 }
 
-// Where the text run starting at i ends: at the next tag's lead byte or the stream's end.
-int32_t RunEnd(const uint8_t* d, int32_t i, int32_t n) {
-  const void* zero = std::memchr(d + i, 0, size_t(n - i));
-  return zero ? int32_t(static_cast<const uint8_t*>(zero) - d) : n;
-}
-
 TField* FieldOfTag(const uint8_t* tag) { return TagObject<TField>(TagValue(tag)); }
 
 // A field the table does not know counts as a plain field: it keeps its place.
@@ -67,7 +61,7 @@ void MoveFieldTagsFirst(uint8_t* d, int32_t n) {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      i = RunEnd(d, i, n);
+      i = TextRunEnd(d, i, n);
       continue;
     }
     if (n - i < TagSize) break;
@@ -91,7 +85,7 @@ public:
     int32_t r = 0;
     while (r < n) {
       if (d[r] != 0) {
-        const int32_t end = RunEnd(d, r, n);
+        const int32_t end = TextRunEnd(d, r, n);
         ReachCharacter();
         Keep(d, r, end - r);
         r = end;
@@ -306,27 +300,7 @@ bool TPar::IsPlaced() const {
 }
 
 int32_t TPar::StreamPos(int32_t offset) const {
-  offset = std::max(0, std::min(offset, Length() - 1));
-  const uint8_t* d = FContent.Data();
-  const int32_t n = FContent.Count();
-  int32_t count = 0;
-  int32_t i = 0;
-  while (i < n) {
-    if (d[i] != 0) {
-      const int32_t end = RunEnd(d, i, n);
-      if (offset < count + (end - i)) return i + (offset - count);
-      count += end - i;
-      i = end;
-      continue;
-    }
-    if (n - i < TagSize) break;
-    if (IsCharKind(d[i + 1])) {
-      if (count == offset) return i;
-      ++count;
-    }
-    i += TagSize;
-  }
-  return n;
+  return CharStreamPos(FContent, std::max(0, std::min(offset, Length() - 1)));
 }
 
 void TPar::UpdateUnicodeText() {
@@ -351,7 +325,7 @@ void TPar::UpdateUnicodeText() {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      const int32_t end = RunEnd(d, i, n);
+      const int32_t end = TextRunEnd(d, i, n);
       if (codePage == 1252) {
         for (int32_t k = i; k < end; ++k) put(Cp1252ToUnicode(d[k]));
       } else {
@@ -421,7 +395,7 @@ std::vector<int32_t> TPar::GetSymbolCharOffsets() {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      const int32_t end = RunEnd(d, i, n);
+      const int32_t end = TextRunEnd(d, i, n);
       if (symbolFont || openSymbolFields > 0)
         for (int32_t k = 0; k < end - i; ++k) offsets.push_back(count + k);
       count += end - i;
@@ -459,7 +433,7 @@ bool TPar::RenumberNotes(int32_t lineIndex, int32_t footnoteNumber, int32_t endn
   bool changed = false;
   while (i < n) {
     if (d[i] != 0) {
-      i = RunEnd(d, i, n);
+      i = TextRunEnd(d, i, n);
       continue;
     }
     if (n - i < TagSize) break;
@@ -497,7 +471,7 @@ bool TPar::UpdateNoteMarks() {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      i = RunEnd(d, i, n);
+      i = TextRunEnd(d, i, n);
       continue;
     }
     if (n - i < TagSize) break;
@@ -535,7 +509,7 @@ std::u16string TPar::GetListLabelText() const {
     int32_t i = 0;
     while (i < n) {
       if (d[i] != 0) {
-        const int32_t end = RunEnd(d, i, n);
+        const int32_t end = TextRunEnd(d, i, n);
         position += end - i;
         i = end;
         continue;

@@ -27,11 +27,6 @@ namespace {
 
 constexpr int32_t FormatBlockSize = ParValue::Count * 4;
 
-int32_t RunEnd(const uint8_t* d, int32_t i, int32_t n) {
-  const void* zero = std::memchr(d + i, 0, size_t(n - i));
-  return zero ? int32_t(static_cast<const uint8_t*>(zero) - d) : n;
-}
-
 bool IsFieldTagAt(const uint8_t* d, int32_t n, int32_t i) {
   return n - i >= TagSize && d[i] == 0 && IsFieldKind(d[i + 1]);
 }
@@ -45,7 +40,7 @@ int32_t AfterChar(const TMemory& content, int32_t offset) {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      const int32_t end = RunEnd(d, i, n);
+      const int32_t end = TextRunEnd(d, i, n);
       if (count + (end - i) >= offset) return i + (offset - count);
       count += end - i;
       i = end;
@@ -55,31 +50,6 @@ int32_t AfterChar(const TMemory& content, int32_t offset) {
     const bool isChar = IsCharKind(d[i + 1]);
     i += TagSize;
     if (isChar && ++count == offset) return i;
-  }
-  return n;
-}
-
-// The character at the offset itself, behind the tags in front of it; the stream's end when
-// the paragraph has fewer characters.
-int32_t CharPos(const TMemory& content, int32_t offset) {
-  const uint8_t* d = content.Data();
-  const int32_t n = content.Count();
-  int32_t count = 0;
-  int32_t i = 0;
-  while (i < n) {
-    if (d[i] != 0) {
-      const int32_t end = RunEnd(d, i, n);
-      if (offset < count + (end - i)) return i + (offset - count);
-      count += end - i;
-      i = end;
-      continue;
-    }
-    if (n - i < TagSize) break;
-    if (IsCharKind(d[i + 1])) {
-      if (count == offset) return i;
-      ++count;
-    }
-    i += TagSize;
   }
   return n;
 }
@@ -99,29 +69,12 @@ int32_t SkipAllFieldMarks(const TMemory& content, int32_t pos) {
   return SkipFieldMarks(content, pos, INT32_MAX, ignored);
 }
 
-// The format in effect at a stream position: the default changed by the tags before it.
-TCharFormat FormatBefore(const TMemory& content, int32_t pos) {
-  TCharFormat format = DefCharFormat();
-  const uint8_t* d = content.Data();
-  int32_t i = 0;
-  while (i < pos) {
-    if (d[i] != 0) {
-      i = RunEnd(d, i, pos);
-      continue;
-    }
-    if (pos - i < TagSize) break;
-    if (IsFormatKind(d[i + 1])) format[d[i + 1]] = TagValue(d + i);
-    i += TagSize;
-  }
-  return format;
-}
-
 // Runs the format tags of bytes over a starting format.
 TCharFormat AfterFormatTags(TCharFormat format, const uint8_t* d, int32_t n) {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      i = RunEnd(d, i, n);
+      i = TextRunEnd(d, i, n);
       continue;
     }
     if (n - i < TagSize) break;
@@ -129,6 +82,11 @@ TCharFormat AfterFormatTags(TCharFormat format, const uint8_t* d, int32_t n) {
     i += TagSize;
   }
   return format;
+}
+
+// The format in effect at a stream position: the default changed by the tags before it.
+TCharFormat FormatBefore(const TMemory& content, int32_t pos) {
+  return AfterFormatTags(DefCharFormat(), content.Data(), pos);
 }
 
 // Tags, each carrying the value of `to`, for every value where the two formats differ.
@@ -253,7 +211,7 @@ TMemory PlainOfContent(const uint8_t* d, int32_t n) {
   int32_t i = 0;
   while (i < n) {
     if (d[i] != 0) {
-      const int32_t end = RunEnd(d, i, n);
+      const int32_t end = TextRunEnd(d, i, n);
       plain.AppendBuffer(d + i, end - i);
       i = end;
       continue;
@@ -267,7 +225,7 @@ TMemory PlainOfContent(const uint8_t* d, int32_t n) {
 
 TCharFormat CharFormatAtOffset(const TPar& par, int32_t offset) {
   const TMemory& content = par.Content();
-  const int32_t pos = CharPos(content, offset);
+  const int32_t pos = CharStreamPos(content, offset);
   // The format tags in front of the character belong to it.
   return FormatBefore(content, pos < content.Count() ? pos : content.Count());
 }
@@ -472,7 +430,7 @@ void TInsDelOperation::InsertAcross(const std::vector<TFragmentPart>& parts) {
   PendingMarks = marks;
   // At the paragraph start the head keeps the format tags of the first character too, so that
   // the text going in continues in that format.
-  const int32_t headEnd = StartOffset == 0 ? std::max(split, CharPos(head, 0)) : split;
+  const int32_t headEnd = StartOffset == 0 ? std::max(split, CharStreamPos(head, 0)) : split;
 
   const TCharFormat atSplit = FormatBefore(head, split);
   TParPtr tail = NewPar(&doc);
@@ -568,9 +526,9 @@ void TInsDelOperation::RemoveWithin() {
 
   TMemory& content = par.Content();
   const int32_t savedStart = AfterChar(content, StartOffset);
-  const int32_t cutStart = CharPos(content, StartOffset);
+  const int32_t cutStart = CharStreamPos(content, StartOffset);
   const int32_t cutEnd = SkipAllFieldMarks(content, AfterChar(content, EndOffset));
-  const int32_t savedEnd = CharPos(content, EndOffset);
+  const int32_t savedEnd = CharStreamPos(content, EndOffset);
   Content.Clear();
   SaveStartBytes(par, savedStart, std::max(savedEnd, cutEnd));
 
@@ -621,7 +579,7 @@ void TInsDelOperation::RemoveAcross() {
     NormalizeParContent(l);
     TMemory& head = p.Content();
     const int32_t savedStart = AfterChar(head, StartOffset);
-    const int32_t cut = CharPos(head, StartOffset);
+    const int32_t cut = CharStreamPos(head, StartOffset);
     SaveStartBytes(p, savedStart, head.Count());
     head.SetCount(cut);
     DropStartMarks(p, savedStart);
@@ -632,7 +590,7 @@ void TInsDelOperation::RemoveAcross() {
 
     head.AppendMemory(FormatDifferenceTags(FStartFormat, FEndFormat));
     const TMemory& lc = l.Content();
-    Content.AppendBuffer(lc.Data(), CharPos(lc, EndOffset));
+    Content.AppendBuffer(lc.Data(), CharStreamPos(lc, EndOffset));
     const int32_t lCut = SkipAllFieldMarks(lc, AfterChar(lc, EndOffset));
     head.AppendBuffer(lc.Data() + lCut, lc.Count() - lCut);
 
@@ -818,7 +776,7 @@ void TFastReplaceTextOperation::Swap() {
   TPar& par = doc.Par(Par);
   uint8_t* plain = par.Plain().Data();
   for (int32_t i = 0; i < int32_t(Text.size()) && Offset + i < par.Length(); ++i) {
-    const int32_t pos = CharPos(par.Content(), Offset + i);
+    const int32_t pos = CharStreamPos(par.Content(), Offset + i);
     uint8_t& stored = par.Content().Data()[pos];
     if (stored == 0 || uint8_t(Text[size_t(i)]) < 32) continue;
     const uint8_t incoming = uint8_t(Text[size_t(i)]);
@@ -833,7 +791,7 @@ void TFastReplaceTextOperation::Swap() {
 void TFastReplaceTextOperation2::Swap() {
   TDoc& doc = Doc();
   TPar& par = doc.Par(Par);
-  const int32_t pos = CharPos(par.Content(), Offset);
+  const int32_t pos = CharStreamPos(par.Content(), Offset);
   if (pos + TagSize <= par.Content().Count() && par.Content().Data()[pos] == 0) {
     uint8_t* tag = par.Content().Data() + pos;
     if (Code == PlainCode::CellEnd) {
