@@ -25,6 +25,7 @@
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TableLayout.h"
+#include "document/layout/TextServices.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/PictureBudget.h"
@@ -132,6 +133,8 @@ void Run(int argc, char** argv) {
 
   CreateOptionsHolder();
   shutdown.Add([] { FreeOptionsHolder(); });
+  // Word, sentence and address rules follow the user's language.
+  InstallTextServices(LangTagToLangId(LocaleInfo().UserLanguageTag()));
   OptionsHolder().SetEnvironment(&environment);
   OptionsHolder().Participants().Messages = &settingsMessages;
 

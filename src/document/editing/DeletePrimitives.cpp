@@ -189,6 +189,7 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
                                                  doc.Par(start.Par).Format()[ParValue::AutoList] != 0));
   const TParFormat startFormat = doc.Par(start.Par).Format();
 
+  const std::vector<TAddressHyperlink> links = CollectAddressHyperlinks(doc, TDocRange{start, end});
   const bool nested = !(flags & DeleteFlag::NoNestedDeletes) && storyIndex == Story::Main;
   std::vector<TField*> noteRefs;
   if (nested && doc.FieldCount() > 0) {
@@ -290,6 +291,7 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
   }
   doc.TypingFormats().ReplaceStart = keptStart;
   doc.TypingFormats().ReplaceEnd = keptEnd;
+  UpdateHyperlinkAddresses(doc, links);
 
   if (touchesTables && tableRepairs) {
     TDocRange table = NullRange;

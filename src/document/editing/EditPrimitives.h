@@ -5,7 +5,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "document/model/DocPos.h"
 #include "document/model/FormatRecords.h"
@@ -17,6 +19,7 @@ class TCompoundFragment;
 class TDoc;
 class TSection;
 class TField;
+class TTagObject;
 
 namespace InsertFlag {
 enum : int32_t {
@@ -109,12 +112,19 @@ void SetEditEnvironment(IEditEnvironment* environment);
 // Inserts a content stream with parBreaks paragraph ends at the position.
 void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
                     int32_t parBreaks);
+// The same, handing the sub-operation the objects the content carries that nobody owns yet
+// (new sections).
+void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
+                    int32_t parBreaks, std::vector<std::unique_ptr<TTagObject>> adopted);
 // Text is 8-bit bytes, or UTF-16 code units with InsertFlag::Utf16.
 void InsertText(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags);
 // Builds the content stream InsertText inserts; answers the number of paragraph ends, and
-// sets onlyAttributes when the text gave nothing but format tags.
+// sets onlyAttributes when the text gave nothing but format tags. The new sections of typed
+// section breaks (form feed, 0, break kind) go to adopted.
 int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags, TMemory& content,
-                         bool& onlyAttributes);
+                         bool& onlyAttributes, std::vector<std::unique_ptr<TTagObject>>& adopted);
+// The entry of the font's face for the character set; the font itself when there is none.
+int32_t FontWithCharset(int32_t font, int32_t charset);
 // Deletes every range of the fragment, or without one the range from start to end; true when
 // something was deleted.
 bool DeleteFragments(TDoc& doc, const TCompoundFragment* fragment, const TDocPos& start, int32_t flags,
@@ -148,5 +158,98 @@ TSpacingResult AdjustSpacesAt(TDoc& doc, const TDocPos& pos);
 
 // Installs the typed-text and typed-fragment bodies with the edit-action dispatcher.
 void RegisterTypingBodies();
+
+// Document state flags that choose where the language of typed or pasted text comes from.
+namespace InputLanguageState {
+enum : uint8_t {
+  KeyboardLanguage = 36,  // take the active keyboard layout's language
+  Pasting = 45,           // the clipboard's locale first
+  UserLanguage = 46,
+  StoredLanguage = 47,
+  NoInputLanguage = 48,
+};
+}  // namespace InputLanguageState
+
+// Where the input language comes from besides the document: the clipboard, the user's settings,
+// the keyboard. The main window installs it; asking without it raises TNotAvailable.
+class IInputLanguages {
+public:
+  virtual ~IInputLanguages() = default;
+  // The locale of the clipboard's text (opening the clipboard when it is not open); 0: none.
+  virtual int32_t ClipboardLanguage() = 0;
+  virtual int32_t UserDefaultLanguage() = 0;
+  virtual int32_t KeyboardLanguage() = 0;
+  // The input language the document keeps for its text.
+  virtual int32_t StoredLanguage(TDoc& doc) = 0;
+};
+IInputLanguages* InputLanguages();
+void SetInputLanguages(IInputLanguages* languages);
+
+struct TInputLanguage {
+  int32_t Language = 0;
+  int32_t Font = 0;  // the given font's face with the language's character set
+};
+// Language and font for typed or pasted text in the font; nothing changes (found false) while
+// InputLanguageState::NoInputLanguage is set.
+TInputLanguage GetInputLanguage(TDoc& doc, int32_t font, bool& found);
+// Gives the format the input language and its font.
+void ApplyInputLanguage(TDoc& doc, TCharFormat& format);
+// The current character format's language, or that of the first selected character when the
+// selection mixes languages.
+int32_t GetCurrentLanguage(TDoc& doc);
+
+// Symbols: a paste of kind 4 through the paste body, on behalf of the Paste command.
+struct TPasteData {
+  uint8_t Kind = 0;
+  int32_t Command = 0;
+  std::u16string Text;
+  std::string FontName;
+  uint8_t KindByte = 0;
+  int32_t Value = 0;
+};
+namespace PasteKind {
+enum : uint8_t { Symbol = 4 };
+}  // namespace PasteKind
+constexpr int32_t PasteCommand = 3360;
+// The paste body of the clipboard services; without it pasting raises TNotAvailable.
+class IPasteBody {
+public:
+  virtual ~IPasteBody() = default;
+  virtual void PasteFragment(TDoc& doc, const TPasteData& data) = 0;
+};
+IPasteBody* PasteBody();
+void SetPasteBody(IPasteBody* body);
+void InsertSymbol(TDoc& doc, const std::u16string& text, const std::string& fontName, uint8_t kindByte);
+// Installs the symbol body with the edit-action dispatcher; RegisterTypingBodies calls it.
+void RegisterSymbolBody();
+
+// The edit place the document dispatcher remembers across documents (the last place edited
+// before a document was closed or left); the main window installs it.
+struct TEditPlace {
+  TDoc* Doc = nullptr;
+  TDocPos Caret;
+  TDocRange Selection;
+};
+class IEditPlaces {
+public:
+  virtual ~IEditPlaces() = default;
+  // False when no place is remembered.
+  virtual bool RememberedPlace(TEditPlace& place) = 0;
+  virtual void ForgetPlace() = 0;
+  virtual void ActivateDoc(TDoc& doc) = 0;
+};
+IEditPlaces* EditPlaces();
+void SetEditPlaces(IEditPlaces* places);
+void GoToLastEditPosition(TDoc& doc);
+
+// Hyperlinks whose visible text is their address follow edits of that text.
+struct TAddressHyperlink {
+  TField* Field = nullptr;
+  std::string Address;  // as the visible text was before the edit
+};
+// The address hyperlinks an edit of the range (an insertion point when empty) may change; an
+// insertion of several paragraphs changes none.
+std::vector<TAddressHyperlink> CollectAddressHyperlinks(TDoc& doc, const TDocRange& range);
+void UpdateHyperlinkAddresses(TDoc& doc, const std::vector<TAddressHyperlink>& links);
 
 }  // namespace tessarin

@@ -1,11 +1,16 @@
 // Insertion of content and text.
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/editing/EditPrimitives.h"
 #include "document/model/ContentTags.h"
+#include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTextSubOperations.h"
+#include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 
 namespace tessarin {
@@ -72,6 +77,35 @@ void AppendChangedTags(TMemory& content, const TCharFormat& format, const TCharF
     if (format[v] != reference[v]) AppendTag(content, uint8_t(v), format[v]);
 }
 
+constexpr int32_t WesternCodePage = 1252;
+
+TSection& SectionAt(TDoc& doc, const TDocPos& pos) {
+  doc.UpdateSections();
+  return doc.SectionOfPar(std::clamp(pos.Par, 0, doc.StoryLastPar(Story::Main)));
+}
+
+// Switches the running font to the face's entry for the code page's character set; false when
+// the font already writes that page or the page is none.
+bool SwitchToCodePage(TCharFormat& running, int32_t codePage) {
+  const int32_t font = running[CharValue::Font];
+  if (codePage == CodePageDefault || FontFamilies().CodePage(font) == codePage) return false;
+  const int32_t switched = FontWithCharset(font, CodePageToCharset(codePage));
+  if (switched == font) return false;
+  running[CharValue::Font] = switched;
+  return true;
+}
+
+// A typed section break: a new section with the format of the one at the position and the
+// given break kind.
+void AppendSectionBreak(TDoc& doc, const TDocPos& pos, uint8_t breakKind, TMemory& content,
+                        std::vector<std::unique_ptr<TTagObject>>& adopted) {
+  auto section = std::make_unique<TSection>(doc);
+  section->Assign(SectionAt(doc, pos));
+  section->Format.SectionBreakKind = breakKind;
+  AppendTag(content, TagKinds::SectionBreak, section->TagRef());
+  adopted.push_back(std::move(section));
+}
+
 }  // namespace
 
 IEditEnvironment* EditEnvironment() { return InstalledEnvironment; }
@@ -84,6 +118,13 @@ IEditEnvironment& RequireEditEnvironment() {
 
 void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
                     int32_t parBreaks) {
+  InsertFragment(doc, content, pos, flags, story, parBreaks, {});
+}
+
+void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
+                    int32_t parBreaks, std::vector<std::unique_ptr<TTagObject>> adopted) {
+  const std::vector<TAddressHyperlink> links =
+      parBreaks == 0 ? CollectAddressHyperlinks(doc, TDocRange{pos, pos}) : std::vector<TAddressHyperlink>{};
   const bool ownRepair = !doc.HasState(PrimitiveState::InReplacement);
   if (ownRepair) doc.FieldIndex().BeginFieldRepair(pos, pos, FieldRepairMode::InsertionPoint);
   auto op = std::make_unique<TInsDelOperation>(doc, 0);
@@ -94,6 +135,7 @@ void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32
   op->ParBreaks = parBreaks;
   op->RegistersObjects = !(flags & InsertFlag::NoRegister);
   op->Story = uint8_t(story);
+  for (auto& object : adopted) op->Adopt(std::move(object));
   op->Execute();
   TDocPos end;
   op->GetEndPos(end.Par, end.Offset);
@@ -126,15 +168,15 @@ void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32
   }
   caret.Line = 0;
   actions.Caret = caret;
+  UpdateHyperlinkAddresses(doc, links);
 }
 
 int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags, TMemory& content,
-                         bool& onlyAttributes) {
+                         bool& onlyAttributes, std::vector<std::unique_ptr<TTagObject>>& adopted) {
   TCharFormat running = doc.TypingFormats().Typing;
   const int32_t par = std::clamp(pos.Par, 0, doc.ParCount() - 1);
   const bool inTable = doc.Par(par).Format()[ParValue::Table] != 0 && !(flags & InsertFlag::KeepBreaksInTables);
   const bool wide = (flags & InsertFlag::Utf16) != 0;
-  AppendFormatTags(content, running);
   onlyAttributes = true;
   int32_t parBreaks = 0;
   const int32_t count = wide ? text.Count() / 2 : text.Count();
@@ -142,24 +184,55 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
     if (!wide) return text.Data()[i];
     return char16_t(text.Data()[2 * i] | (text.Data()[2 * i + 1] << 8));
   };
+  // UTF-16 text goes in as runs of the code pages that hold its characters; a character no
+  // page holds goes in as a Unicode tag.
+  std::vector<int32_t> pageOf;
+  std::string bytes;
+  if (wide) {
+    pageOf.resize(size_t(count));
+    std::u16string units(size_t(count), u'\0');
+    bool otherPages = false;
+    for (int32_t i = 0; i < count; ++i) {
+      units[size_t(i)] = unit(i);
+      pageOf[size_t(i)] = GetCodePageOfChar(units[size_t(i)], CodePageDefault);
+      otherPages = otherPages || (pageOf[size_t(i)] != WesternCodePage && pageOf[size_t(i)] != CodePageDefault);
+    }
+    if (otherPages) {
+      bytes = SplitByCodePage(units).Text;
+    } else {
+      bytes.resize(size_t(count));
+      for (int32_t i = 0; i < count; ++i) bytes[size_t(i)] = char(ByteOfChar(units[size_t(i)]));
+    }
+    if (count > 0) SwitchToCodePage(running, pageOf[0]);
+  }
+  AppendFormatTags(content, running);
   const auto appendSpecial = [&](uint8_t code) {
     if (inTable && (code == PlainCode::ColumnBreak || code == PlainCode::PageBreak)) code = PlainCode::LineBreak;
     AppendTag(content, TagKinds::SpecialChar, code);
     onlyAttributes = false;
   };
+  const auto newParagraph = [&] {
+    AppendFragmentSeparator(content, nullptr);
+    AppendChangedTags(content, running, DefCharFormat());
+    ++parBreaks;
+    onlyAttributes = false;
+  };
   for (int32_t i = 0; i < count; ++i) {
     const char16_t c = unit(i);
+    if (wide && i > 0 && pageOf[size_t(i)] != pageOf[size_t(i - 1)] && SwitchToCodePage(running, pageOf[size_t(i)]))
+      AppendTag(content, uint8_t(CharValue::Font), running[CharValue::Font]);
     if (c == CR || c == LF) {
       if (i + 1 < count && (unit(i + 1) == CR || unit(i + 1) == LF) && unit(i + 1) != c) ++i;
       AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
-      AppendFragmentSeparator(content, nullptr);
-      AppendChangedTags(content, running, DefCharFormat());
-      ++parBreaks;
-      onlyAttributes = false;
+      newParagraph();
       continue;
     }
-    if (!wide && c == 12 && !inTable && i + 2 < count && unit(i + 1) == 0)
-      throw TNotAvailable("section breaks in typed text");
+    if (!wide && c == 12 && !inTable && i + 2 < count && unit(i + 1) == 0) {
+      AppendSectionBreak(doc, pos, uint8_t(unit(i + 2)), content, adopted);
+      newParagraph();
+      i += 2;
+      continue;
+    }
     if (!wide) {
       if (const uint8_t code = SpecialCodeOfByte(uint8_t(c))) {
         appendSpecial(code);
@@ -177,7 +250,7 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
       if (c == 11 || c == 12 || c == 15) appendSpecial(SpecialCodeOfByte(uint8_t(c)));
       continue;
     }
-    const uint8_t byte = ByteOfChar(c);
+    const uint8_t byte = pageOf[size_t(i)] == CodePageDefault ? 0 : uint8_t(bytes[size_t(i)]);
     if (!byte) {
       IEditEnvironment& environment = RequireEditEnvironment();
       if (!environment.FontCovers(running[CharValue::Font], c)) {
@@ -200,13 +273,24 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
 void InsertText(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags) {
   TMemory content;
   bool onlyAttributes = true;
-  const int32_t parBreaks = BuildTextContent(doc, text, pos, flags, content, onlyAttributes);
+  std::vector<std::unique_ptr<TTagObject>> adopted;
+  const int32_t parBreaks = BuildTextContent(doc, text, pos, flags, content, onlyAttributes, adopted);
   if (onlyAttributes) {
     doc.CurrentPostActions().Caret = doc.Caret();
     return;
   }
   const int32_t story = doc.StoryOfPar(std::clamp(pos.Par, 0, doc.ParCount() - 1));
-  InsertFragment(doc, content, pos, flags | InsertFlag::EndsWithAttributes, story, parBreaks);
+  TSection* firstBreak = adopted.empty() ? nullptr : dynamic_cast<TSection*>(adopted.front().get());
+  TSection* current = firstBreak ? &SectionAt(doc, pos) : nullptr;
+  IEditEnvironment* environment = firstBreak ? &RequireEditEnvironment() : nullptr;
+  InsertFragment(doc, content, pos, flags | InsertFlag::EndsWithAttributes, story, parBreaks, std::move(adopted));
+  // The text in front of the first typed break keeps the header and footer areas; the section
+  // behind it starts without any. Done once the new section belongs to the document.
+  if (firstBreak) {
+    const std::array<TField*, HeaderFooterSlot::Count> areas = current->HeaderFooter;
+    environment->SetSectionHeaders(doc, *firstBreak, areas);
+    environment->SetSectionHeaders(doc, *current, {});
+  }
 }
 
 }  // namespace tessarin

@@ -1,10 +1,14 @@
 // Replacement of a range by text or by content: one field repair around the deletion and the
 // insertion, and the typing format taken from the replaced text.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "document/editing/EditPrimitives.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TParFormatSubOperations.h"
+#include "document/model/TTextSubOperations.h"
 
 namespace tessarin {
 
@@ -43,10 +47,62 @@ void TakeEdgeFormats(TDoc& doc, const TDocPos& start) {
   formats.AfterCaret = formats.ReplaceEnd;
 }
 
+// The paragraph format and the format of the mark of one replaced paragraph.
+struct TSavedParFormats {
+  TParFormat Par;
+  TCharFormat Mark;
+};
+
+bool TextHoldsCR(const TMemory& text, int32_t flags) {
+  const uint8_t* end = text.Data() + text.Count();
+  if (!(flags & InsertFlag::Utf16)) return std::find(text.Data(), end, 13) != end;
+  for (int32_t i = 0; i + 1 < text.Count(); i += 2)
+    if (text.Data()[i] == 13 && text.Data()[i + 1] == 0) return true;
+  return false;
+}
+
+TCharFormat MarkFormat(const TDoc& doc, int32_t par) {
+  return CharFormatAtOffset(doc.Par(par), std::max(ParLength(doc, par) - 1, 0));
+}
+
+// With state flag 133 a replacement of several paragraphs by text of several paragraphs keeps
+// the paragraphs' formats, as a user rewriting a list or a set of headings expects.
+std::vector<TSavedParFormats> SaveParFormats(TDoc& doc, const TDocPos& start, const TDocPos& end,
+                                             const TMemory& text, int32_t flags) {
+  std::vector<TSavedParFormats> saved;
+  if (!doc.HasState(PrimitiveState::KeepParFormats)) return saved;
+  const int32_t lastPar = end.Offset >= ParLength(doc, end.Par) ? end.Par + 1 : end.Par;
+  if (lastPar <= start.Par || !TextHoldsCR(text, flags)) return saved;
+  for (int32_t p = start.Par; p <= std::min(lastPar, doc.ParCount() - 1); ++p)
+    saved.push_back({doc.Par(p).Format(), MarkFormat(doc, p)});
+  return saved;
+}
+
+void ApplySavedFormats(TDoc& doc, int32_t par, const TSavedParFormats& formats) {
+  if (!(doc.Par(par).Format() == formats.Par)) RequireEditEnvironment().FormatParagraph(doc, par, formats.Par);
+  if (MarkFormat(doc, par) == formats.Mark) return;
+  auto op = std::make_unique<TFormatFontOperation>(doc);
+  op->FirstPar = op->LastPar = par;
+  op->StartOffset = std::max(ParLength(doc, par) - 1, 0);
+  op->EndOffset = ParLength(doc, par);
+  op->NewValues = formats.Mark;
+  op->Execute();
+  doc.AddSubOperation(std::move(op));
+}
+
+void RestoreParFormats(TDoc& doc, int32_t startPar, const std::vector<TSavedParFormats>& saved) {
+  if (saved.size() < 2) return;
+  const int32_t caretPar = std::min(doc.Caret().Par, doc.ParCount() - 1);
+  for (int32_t p = startPar; p < caretPar; ++p)
+    ApplySavedFormats(doc, p, saved[std::min(size_t(p - startPar), saved.size() - 2)]);
+  ApplySavedFormats(doc, caretPar, saved.back());
+}
+
 }  // namespace
 
 void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& finish, int32_t flags, const TMemory& text) {
   const TDocPos end = KeepFinalMark(doc, start, finish, flags);
+  const std::vector<TSavedParFormats> saved = SaveParFormats(doc, start, end, text, flags);
   UpdateTypingFormat(doc, start, true);
   const int32_t highlight = doc.TypingFormats().Typing[CharValue::Highlight];
   const bool repair = !doc.HasState(PrimitiveState::NoReplaceRepair);
@@ -58,6 +114,7 @@ void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& finish, in
     if (!doc.HasState(PrimitiveState::KeepTypingFormat)) {
       doc.TypingFormats().Typing = doc.TypingFormats().ReplaceStart;
       doc.TypingFormats().Typing[CharValue::Highlight] = highlight;
+      if (InputLanguages()) ApplyInputLanguage(doc, doc.TypingFormats().Typing);
     }
     {
       TPushedState inReplacement(doc.State(), PrimitiveState::InReplacement);
@@ -65,6 +122,7 @@ void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& finish, in
     }
   }
   if (repair) doc.FieldIndex().EndFieldRepair(start, doc.Caret());
+  RestoreParFormats(doc, start.Par, saved);
   doc.CurrentPostActions().Selection->Clear();
 }
 

@@ -128,6 +128,7 @@ void TypeFragment(TDoc& doc, const TMemory& content, int32_t parBreaks, int32_t 
 }
 
 void RegisterTypingBodies() {
+  RegisterSymbolBody();
   // Text: slot 0 the bytes, slot 1 (optional) the insertion flags.
   RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     const int32_t* flags = params.Get<int32_t>(1);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/CharClasses.h"
 #include "document/layout/SelectionQueries.h"
@@ -379,7 +380,20 @@ void UpdateCurrentFormat(TDoc& doc) {
   if (!doc.HasState(SelectionState::KeepCurrentFormat)) doc.CurCharFormat() = GetCharFormatAt(doc, doc.Caret());
 }
 
+namespace {
+
+void UpdateTypingFormatCases(TDoc& doc, const TDocPos& at, bool forced);
+
+}  // namespace
+
 void UpdateTypingFormat(TDoc& doc, const TDocPos& at, bool forced) {
+  UpdateTypingFormatCases(doc, at, forced);
+  ApplyMouseModeToTypingFormat(doc);
+}
+
+namespace {
+
+void UpdateTypingFormatCases(TDoc& doc, const TDocPos& at, bool forced) {
   TDocPos pos = at;
   if (pos.Par >= doc.ParCount()) {
     pos.Par = doc.ParCount() - 1;
@@ -422,6 +436,8 @@ void UpdateTypingFormat(TDoc& doc, const TDocPos& at, bool forced) {
   }
   formats.Typing = doc.HasState(SelectionState::KeepTypingFormat) ? GetCharFormatInPar(doc, pos.Par, length)
                                                                    : doc.CurCharFormat();
+  // A document without the main window's language sources (a hidden one) keeps the language.
+  if (!doc.HasState(SelectionState::KeepTypingFormat) && InputLanguages()) ApplyInputLanguage(doc, formats.Typing);
   bool endMark = false;
   bool startMark = false;
   if (doc.FieldCount() > 0) {
@@ -452,6 +468,8 @@ void UpdateTypingFormat(TDoc& doc, const TDocPos& at, bool forced) {
   if (highlight != UndefValue && highlight != NoHighlight)
     highlight = pos.Offset < length - 1 ? charFormat(pos.Par, pos.Offset)[CharValue::Highlight] : NoHighlight;
 }
+
+}  // namespace
 
 void StoreRangeEdgeFormats(TDoc& doc, const TDocRange& range) {
   const auto at = [&](const TDocPos& pos) {

@@ -3,14 +3,17 @@
 // character formats, and the formats around the caret with which typed text is written.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "document/model/DocPos.h"
 #include "document/model/FormatRecords.h"
+#include "document/model/TCompoundFragment.h"
 
 namespace tessarin {
 
-class TCompoundFragment;
+class IObjectCharacter;
 class TDoc;
+class TField;
 
 // Document state flags read or set by the selection and format code.
 namespace SelectionState {
@@ -23,6 +26,7 @@ enum : uint8_t {
   SelectionMark = 131,
   KeepSelectionMark = 132,
   NoCellBlocks = 147,         // a range over several cells of a table takes whole rows
+  SpotlightRepaint = 164,
 };
 }  // namespace SelectionState
 
@@ -68,5 +72,88 @@ bool IsWholeWordRange(const TDoc& doc, const TDocRange& range);
 TDocRange GetCurrentStoryRange(TDoc& doc);
 // 255 when the ranges start in different stories.
 int32_t GetSelectionStory(const TDoc& doc);
+
+// The main window's mouse modes that change what typed text looks like, and what those modes
+// hold. The main window installs it; without it no mode is active (a document without a main
+// window types plainly).
+namespace MouseMode {
+enum : int32_t { Normal = 0, FormatBrush = 2, Highlight = 4, FontColor = 5 };
+}  // namespace MouseMode
+
+class ITypingModes {
+public:
+  virtual ~ITypingModes() = default;
+  virtual int32_t MouseMode() = 0;
+  // The values the Format Brush picked up; UndefValue where it carries none.
+  virtual TCharFormat FormatBrushFormat() = 0;
+  // The colour of Highlight mode or of Font Color mode.
+  virtual int32_t ModeColor() = 0;
+};
+ITypingModes* TypingModes();
+void SetTypingModes(ITypingModes* modes);
+// Applies the active mouse mode to the typing format.
+void ApplyMouseModeToTypingFormat(TDoc& doc);
+
+// Changing the selection as a whole.
+// The selection becomes what it leaves out of the current story.
+void InvertSelection(TDoc& doc);
+// The selection becomes the base that Ctrl+click adds further ranges to, split at table cells.
+void KeepSelectionForMultiSelect(TDoc& doc);
+void PlaceCaretAtSelectionStart(TDoc& doc);
+// An anchor inside a selected range moves to its nearer end, one outside every range to the
+// start of the first.
+void SnapAnchorToSelection(TDoc& doc);
+// The same ranges once both lists are normalised.
+bool FragmentsEqual(TDoc& doc, const TCompoundFragment& a, const TCompoundFragment& b);
+// Replaces the ranges by the gaps they leave in the range.
+void ComplementFragments(TDoc& doc, TCompoundFragment& fragment, const TDocRange& range);
+// Every table cell a range passes becomes a range of its own.
+void SplitRangesAtCells(TDoc& doc, TCompoundFragment& fragment);
+
+// A copy of the selection, or the empty range at the start of the caret's paragraph.
+TFragmentPtr GetSelectionFragment(const TDoc& doc);
+int32_t GetSelectionStartPar(const TDoc& doc);
+
+// Objects: the characters of pictures and other embedded objects.
+IObjectCharacter* GetObjectAt(const TDoc& doc, const TDocPos& pos);
+bool IsObjectRange(const TDoc& doc, const TDocRange& range);
+bool IsObjectSelected(const TDoc& doc);
+namespace SelectedObjects {
+enum : int32_t { Objects = 1, HorizontalLines = 2 };
+}  // namespace SelectedObjects
+// Counts the selected objects of the kinds asked for, appending each to the list and its
+// one-character range to the ranges when they are given.
+int32_t GetSelectedObjects(TDoc& doc, std::vector<IObjectCharacter*>* list, TCompoundFragment* ranges,
+                           int32_t flags);
+
+// Notes.
+bool IsInNotes(const TDoc& doc);
+bool IsNoteEndAt(TDoc& doc, const TDocPos& pos);
+// The note texts of the footnotes or endnotes story, in order.
+void ListStoryNotes(TDoc& doc, std::vector<TField*>& list, int32_t story);
+
+bool FragmentHasHeading(const TDoc& doc, const TCompoundFragment& fragment);
+bool SelectionHasHeading(const TDoc& doc);
+// A field or bookmark over several paragraphs overlaps the range without enclosing it by
+// whole paragraphs on both sides.
+bool RangeTouchesField(TDoc& doc, const TDocRange& range);
+bool AreWholeWordRanges(const TDoc& doc, const TCompoundFragment& fragment);
+bool RangeHasSpecialChars(const TDoc& doc, const TDocRange& range);
+// After laying out the whole document: no range of the selection is visible.
+bool IsSelectionOffScreen(TDoc& doc);
+
+// Story ranges, from offset 0 of a first paragraph to behind the mark of a last.
+TDocRange GetMainStoryRange(const TDoc& doc);
+TDocRange GetAllStoriesRange(const TDoc& doc);
+// The header or footer being edited; the null range when none is.
+TDocRange GetHeaderFooterRange(const TDoc& doc);
+TDocRange GetTextAndNotesRange(const TDoc& doc);
+void GetStoryRanges(const TDoc& doc, TCompoundFragment& fragment);
+
+// Repaints the range (when given) or the ranges; the whole window when table structure or a
+// changed Spotlight asks for it.
+void RepaintFragment(TDoc& doc, const TDocRange* range, const TCompoundFragment* fragment);
+// Repaints what differs between the old outer range and the selection's.
+void RepaintSelectionChange(TDoc& doc, const TDocRange& oldOuter);
 
 }  // namespace tessarin

@@ -90,6 +90,18 @@ inline std::string PlainText(const TDoc& doc, int32_t par) {
   return text;
 }
 
+// The ranges of a fragment as "par,offset-par,offset", separated by spaces.
+inline std::string RangesText(const TCompoundFragment& fragment) {
+  std::string text;
+  for (int32_t r = 0; r < fragment.Count(); ++r) {
+    const TDocRange& range = fragment.GetRange(r);
+    if (!text.empty()) text += " ";
+    text += std::to_string(range.Start.Par) + "," + std::to_string(range.Start.Offset) + "-" +
+            std::to_string(range.Finish.Par) + "," + std::to_string(range.Finish.Offset);
+  }
+  return text;
+}
+
 inline std::vector<std::string> StoryText(const TDoc& doc, int32_t story) {
   std::vector<std::string> texts;
   for (int32_t p = doc.StoryFirstPar(story); p <= doc.StoryLastPar(story); ++p) texts.push_back(PlainText(doc, p));

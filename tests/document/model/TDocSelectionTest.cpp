@@ -10,17 +10,6 @@ namespace {
 
 using TDocSelectionTest = TEditFixture;
 
-std::string RangesText(const TCompoundFragment& fragment) {
-  std::string text;
-  for (int32_t r = 0; r < fragment.Count(); ++r) {
-    const TDocRange& range = fragment.GetRange(r);
-    if (!text.empty()) text += " ";
-    text += std::to_string(range.Start.Par) + "," + std::to_string(range.Start.Offset) + "-" +
-            std::to_string(range.Finish.Par) + "," + std::to_string(range.Finish.Offset);
-  }
-  return text;
-}
-
 // Paragraphs: 0 "Top", then three rows of three cells (each cell one paragraph, each row
 // followed by its row end: 1-4, 5-8, 9-12), 13 "End".
 std::unique_ptr<TDoc> GridDoc(TTableBuilder& tables) {
