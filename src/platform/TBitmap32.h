@@ -8,12 +8,14 @@
 namespace tessarin {
 
 // Each pixel is one 32-bit value 0xAARRGGBB in the machine's byte order, not premultiplied.
-// Stride is the byte distance between rows and is at least 4 × width.
+// Stride is the byte distance between rows and is at least 4 × width. An Opaque bitmap has no
+// alpha: its top byte means nothing and every pixel is drawn as it is.
 struct TBitmap32 {
   int32_t Width = 0;
   int32_t Height = 0;
   int32_t Stride = 0;
   std::vector<uint8_t> Pixels;
+  bool Opaque = false;
 
   bool Empty() const { return Width <= 0 || Height <= 0; }
   uint32_t Pixel(int32_t x, int32_t y) const {

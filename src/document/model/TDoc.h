@@ -16,11 +16,13 @@
 #include "document/model/DocPos.h"
 #include "document/model/DocServices.h"
 #include "document/model/FormatRecords.h"
+#include "document/model/SectionSettings.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDocState.h"
 #include "document/model/TDocView.h"
 #include "document/model/TField.h"
+#include "document/model/THighlighting.h"
 #include "document/model/TObjectRegistry.h"
 #include "document/model/TPar.h"
 #include "document/model/TPostActions.h"
@@ -231,6 +233,35 @@ public:
   int32_t FieldResultPage() const { return FFieldResultPage; }
   void SetFieldResultPage(TSection* section, int32_t pageNumber);
 
+  // Page settings, section breaks, header/footer editing and page numbers as the user runs
+  // them (TDocPageOps.cpp, HeaderFooterMode.cpp).
+  // Gives the sections of the scope (ApplyToScope) or of the explicit range the settings of
+  // the mode (ApplyMode) as one undoable operation; true when something changed.
+  bool ApplyPageParams(int32_t scope, const TDocRange* range, int32_t mode, const TSectionSettings& settings);
+  // Inserts a continuous section break at the position inside the open operation, leaving no
+  // empty paragraph behind; answers the paragraph that ends with the new break.
+  int32_t InsertSectionBreak(TDocPos pos);
+  // Recorded in the open operation, and only when they change something: page parameters
+  // (UndefValue, or 255 for a flag, keeps a value), column formats and note options of the
+  // range's sections, and the break kind of the section that ends at the paragraph.
+  void ChangePageSettings(const TPageParams& settings, const TDocRange& range);
+  void FormatSections(const TColumnSettings& format, const TDocRange& range);
+  void FormatNotes(const TSectionSettings& settings, const TDocRange& range);
+  void ChangeSectionBreak(int32_t par, uint8_t kind);
+  // Enters header/footer editing (creating the first section's missing areas as one undoable
+  // operation) or leaves it; the area shown on the page is edited, and when leaving the caret
+  // goes back where it was, or to the given caret.
+  void ToggleHeaderFooterMode(TField* area, int32_t page, const TDocPos* caret);
+  // Makes the area (nullptr: the first one shown on the caret's page) the one edited on the page.
+  void EnterHeaderFooter(TField* area, int32_t page);
+  void ScrollHeaderFooterIntoView();
+  // After layout: editing ends when the page no longer shows the area; otherwise its fields
+  // are updated for the page and it is laid out there again.
+  void RefreshHeaderFooterEditing();
+  // False when an area of the side holds text other than a page number: the user is told
+  // and nothing changes.
+  bool InsertPageNumbers(const TPageNumberOptions& options);
+
   // The style sheet.
   TStyleList& Styles() { return FStyles; }
   const TStyleList& Styles() const { return FStyles; }
@@ -355,6 +386,8 @@ public:
   bool IsMouseOperationActive();
   bool IsMouseCaptureActive();
   TRevealedFormatting& Revealed(int32_t index) { return FRevealed.at(size_t(index)); }
+  // Temporary highlight, instances of the selected text, locked selection and Spotlight range.
+  THighlighting& Highlighting() { return FHighlighting; }
 
   // View state.
   TDocView& View() { return FView; }
@@ -422,6 +455,7 @@ private:
   TPostActions FNestedPostActions;
   TDocStateFlags FState;
   std::array<TRevealedFormatting, 3> FRevealed;
+  THighlighting FHighlighting{*this};
   TField* FEditedArea = nullptr;
   int32_t FEditedAreaPage = 0;
   TDocPos FCaretBeforeHeaderFooter;

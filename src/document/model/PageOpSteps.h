@@ -1,0 +1,31 @@
+// PageOpSteps.h — steps that page settings, header/footer editing and page numbering share:
+// committing an operation they recorded by hand, setting paragraph values, and inserting
+// content that carries a new section or field.
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "document/model/DocPos.h"
+#include "document/model/FormatRecords.h"
+#include "foundation/TMemory.h"
+
+namespace tessarin {
+
+class TDoc;
+class TOperation;
+class TTagObject;
+
+// Ends the recording of the operation and commits it after the update that follows a change;
+// an empty operation, and any of a hidden document, is dropped. True when it was committed.
+bool CommitRecordedOperation(TDoc& doc, std::unique_ptr<TOperation> operation, bool allowScroll);
+
+// The values of `values` that are not UndefValue, given to the paragraphs first to last as
+// one recorded step; nothing is recorded when no paragraph changes.
+void FormatParagraphValues(TDoc& doc, int32_t first, int32_t last, const TParFormat& values);
+
+// Inserts content whose tags name a section or field that nobody owns yet: the recorded step
+// owns it while the content is out of the document. The caret goes behind the content.
+void InsertContentWithObject(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t parBreaks,
+                             std::unique_ptr<TTagObject> object);
+
+}  // namespace tessarin

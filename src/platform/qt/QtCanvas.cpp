@@ -1,0 +1,292 @@
+#include "platform/qt/QtCanvas.h"
+
+#include <QGlyphRun>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPen>
+
+#include <algorithm>
+
+namespace tessarin {
+
+namespace {
+
+// A height of 0 asks for the default 16-pixel cell, as in measurement.
+constexpr int32_t DefaultCellHeight = 16;
+// 96 pixels per inch in the image's own unit.
+constexpr int DotsPerMeterAt96 = 3780;
+
+QColor ColorOf(uint32_t colorref) {
+  return QColor(int(colorref & 0xFF), int(colorref >> 8 & 0xFF), int(colorref >> 16 & 0xFF));
+}
+
+QRect RectOf(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+
+bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
+// The em in pixels that measurement scales design units with: a negative height is the em, a
+// positive one the cell of the face.
+double EmPixels(const TFontRequest& font, const TFontDesignMetrics& m) {
+  if (font.Height < 0) return -double(font.Height);
+  const double cell = font.Height > 0 ? font.Height : DefaultCellHeight;
+  return m.CellHeight() > 0 ? cell * m.UnitsPerEm / m.CellHeight() : cell;
+}
+
+}  // namespace
+
+TQtCanvas::TQtCanvas(QPaintDevice& device, TQtFontSystem& fonts)
+    : FDevice(device), FFonts(fonts), FMeasurer(fonts) {
+  Begin();
+}
+
+TQtCanvas::TQtCanvas(std::unique_ptr<QPaintDevice> device, TQtFontSystem& fonts)
+    : FOwnedDevice(std::move(device)), FDevice(*FOwnedDevice), FFonts(fonts), FMeasurer(fonts) {
+  Begin();
+}
+
+TQtCanvas::~TQtCanvas() { EndPainting(); }
+
+void TQtCanvas::Begin() {
+  FRgb32Target = FDevice.devType() == QInternal::Image &&
+                 static_cast<const QImage&>(FDevice).format() == QImage::Format_RGB32;
+  if (!FPainter.begin(&FDevice)) throw TCanvasError("Painting cannot begin on this surface.");
+  FPainter.setRenderHint(QPainter::Antialiasing, false);
+  FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+bool TQtCanvas::EndPainting() { return !FPainter.isActive() || FPainter.end(); }
+
+void TQtCanvas::ResetAfterNewPage() {
+  FState.Clip.reset();
+  for (TState& saved : FSaved) saved.Clip.reset();
+  FPainter.setRenderHint(QPainter::Antialiasing, false);
+  FPainter.setRenderHint(QPainter::TextAntialiasing, true);
+  ApplyClip();
+}
+
+int32_t TQtCanvas::Width() const { return FDevice.width(); }
+int32_t TQtCanvas::Height() const { return FDevice.height(); }
+int32_t TQtCanvas::PixelsPerInch() const { return FDevice.logicalDpiX(); }
+
+const std::array<int32_t, 256>& TQtCanvas::ByteWidths(int32_t codePage) {
+  if (!FWidthsKey || FWidthsKey->first != FState.Font || FWidthsKey->second != codePage) {
+    FWidths = FMeasurer.CharWidths(FState.Font, codePage);
+    FWidthsKey.emplace(FState.Font, codePage);
+  }
+  return FWidths;
+}
+
+void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text, int32_t codePage,
+                        std::span<const int32_t> advances) {
+  if (text.empty() || !FPainter.isActive()) return;
+  TQtFace& face = FFonts.Face(FState.Font);
+  const auto& byteGlyphs = face.ByteGlyphs(codePage);
+  const auto& widths = ByteWidths(codePage);
+  std::vector<quint32> glyphs;
+  std::vector<int32_t> offsets;
+  glyphs.reserve(text.size());
+  offsets.reserve(text.size());
+  int32_t pen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t byte = uint8_t(text[i]);
+    glyphs.push_back(byteGlyphs[byte]);
+    offsets.push_back(pen);
+    pen += i < advances.size() ? advances[i] : widths[byte];
+  }
+  DrawGlyphs(x, y, face, glyphs, offsets);
+}
+
+void TQtCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances) {
+  if (text.empty() || !FPainter.isActive()) return;
+  TQtFace& face = FFonts.Face(FState.Font);
+  const auto advance = [&](size_t i) { return i < advances.size() ? advances[i] : 0; };
+  std::vector<quint32> glyphs;
+  std::vector<int32_t> offsets;
+  int32_t pen = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char32_t ch = text[i];
+    int32_t step = advance(i);
+    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+      ch = 0x10000 + ((ch - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+      step += advance(++i);
+    }
+    glyphs.push_back(face.Glyph(ch));
+    offsets.push_back(pen);
+    pen += step;
+  }
+  DrawGlyphs(x, y, face, glyphs, offsets);
+}
+
+void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vector<quint32>& glyphs,
+                           const std::vector<int32_t>& offsets) {
+  const TFontDesignMetrics& m = face.Metrics();
+  const double em = EmPixels(FState.Font, m);
+  if (em <= 0) return;
+  QRawFont raw = face.Raw();
+  raw.setPixelSize(em);
+  // A width in the request stretches the face so that its average character is that wide.
+  const double stretch = FState.Font.Width > 0 && m.AverageWidth > 0 && m.UnitsPerEm > 0
+                             ? double(FState.Font.Width) * m.UnitsPerEm / (double(m.AverageWidth) * em)
+                             : 1.0;
+  const int32_t baseline = FState.Align == TTextAlign::Baseline ? y : y + FMeasurer.Metrics(FState.Font).Ascent;
+  QList<QPointF> positions;
+  positions.reserve(qsizetype(offsets.size()));
+  for (int32_t offset : offsets) positions.append(QPointF(offset / stretch, 0));
+  QGlyphRun run;
+  run.setRawFont(raw);
+  run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
+  run.setPositions(positions);
+  FPainter.save();
+  FPainter.translate(x, baseline);
+  if (stretch != 1.0) FPainter.scale(stretch, 1.0);
+  FPainter.setPen(ColorOf(FState.TextColor));
+  FPainter.drawGlyphRun(QPointF(0, 0), run);
+  FPainter.restore();
+}
+
+void TQtCanvas::FillRect(const TRect& rect, uint32_t color) {
+  if (IsEmpty(rect) || !FPainter.isActive()) return;
+  FPainter.fillRect(RectOf(rect), ColorOf(color));
+}
+
+void TQtCanvas::FrameRect(const TRect& rect, uint32_t color) {
+  if (IsEmpty(rect)) return;
+  FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1}, color);
+  FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, color);
+  FillRect({rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, color);
+  FillRect({rect.Right - 1, rect.Top + 1, rect.Right, rect.Bottom - 1}, color);
+}
+
+bool TQtCanvas::Inverts() const {
+  return FPainter.isActive() && FPainter.paintEngine() && FPainter.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+void TQtCanvas::InvertRect(const TRect& rect) {
+  if (IsEmpty(rect) || !Inverts()) return;
+  FPainter.save();
+  FPainter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  FPainter.fillRect(RectOf(rect), QColor(255, 255, 255));
+  FPainter.restore();
+}
+
+void TQtCanvas::DrawFocusRect(const TRect& rect) {
+  if (IsEmpty(rect) || !Inverts()) return;
+  // Each pixel of the frame once, even where the sides meet, so that a second call undoes it.
+  QList<QRect> dots;
+  const auto dot = [&](int32_t x, int32_t y) {
+    if ((x - rect.Left + y - rect.Top) % 2 == 0) dots.append(QRect(x, y, 1, 1));
+  };
+  for (int32_t x = rect.Left; x < rect.Right; ++x) {
+    dot(x, rect.Top);
+    if (rect.Bottom - 1 > rect.Top) dot(x, rect.Bottom - 1);
+  }
+  for (int32_t y = rect.Top + 1; y < rect.Bottom - 1; ++y) {
+    dot(rect.Left, y);
+    if (rect.Right - 1 > rect.Left) dot(rect.Right - 1, y);
+  }
+  FPainter.save();
+  FPainter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+  for (const QRect& r : dots) FPainter.fillRect(r, QColor(255, 255, 255));
+  FPainter.restore();
+}
+
+void TQtCanvas::Polyline(std::span<const TPoint> points, uint32_t color, int32_t penWidth) {
+  if (points.size() < 2 || !FPainter.isActive()) return;
+  FPainter.save();
+  if (penWidth <= 1) {
+    // A cosmetic pen with flat ends covers a segment's first pixel but not its last.
+    QPen pen(ColorOf(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    pen.setCosmetic(true);
+    FPainter.setPen(pen);
+    for (size_t i = 0; i + 1 < points.size(); ++i)
+      FPainter.drawLine(QPoint(points[i].X, points[i].Y), QPoint(points[i + 1].X, points[i + 1].Y));
+  } else {
+    FPainter.setPen(QPen(ColorOf(color), penWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    QList<QPoint> line;
+    line.reserve(qsizetype(points.size()));
+    for (const TPoint& p : points) line.append(QPoint(p.X, p.Y));
+    FPainter.drawPolyline(line.constData(), int(line.size()));
+  }
+  FPainter.restore();
+}
+
+QRegion TQtCanvas::CurrentClip() const {
+  return FState.Clip ? *FState.Clip : QRegion(0, 0, FDevice.width(), FDevice.height());
+}
+
+void TQtCanvas::ApplyClip() {
+  if (!FPainter.isActive()) return;
+  if (FState.Clip) FPainter.setClipRegion(*FState.Clip);
+  else FPainter.setClipping(false);
+}
+
+void TQtCanvas::SetClipRect(const TRect& rect) {
+  FState.Clip = IsEmpty(rect) ? QRegion() : QRegion(RectOf(rect));
+  ApplyClip();
+}
+
+void TQtCanvas::IntersectClipRect(const TRect& rect) {
+  FState.Clip = IsEmpty(rect) ? QRegion() : CurrentClip().intersected(RectOf(rect));
+  ApplyClip();
+}
+
+void TQtCanvas::ExcludeClipRect(const TRect& rect) {
+  if (IsEmpty(rect)) return;
+  FState.Clip = CurrentClip().subtracted(QRegion(RectOf(rect)));
+  ApplyClip();
+}
+
+void TQtCanvas::RemoveClip() {
+  FState.Clip.reset();
+  ApplyClip();
+}
+
+void TQtCanvas::SaveState() { FSaved.push_back(FState); }
+
+void TQtCanvas::RestoreState() {
+  if (FSaved.empty()) return;
+  FState = std::move(FSaved.back());
+  FSaved.pop_back();
+  ApplyClip();
+}
+
+void TQtCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, const TRect& dest) {
+  if (bitmap.Empty() || IsEmpty(source) || IsEmpty(dest) || !FPainter.isActive()) return;
+  if (bitmap.Stride < bitmap.Width * 4 || bitmap.Pixels.size() < size_t(bitmap.Stride) * size_t(bitmap.Height)) return;
+  QImage image(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride,
+               bitmap.Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+  QRect from = RectOf(source);
+  const QRect inside = from.intersected(image.rect());
+  if (inside.isEmpty()) return;
+  if (bitmap.Opaque && !FRgb32Target) {
+    // Only an RGB32 image ignores the top byte of an RGB32 picture; elsewhere Qt takes it for
+    // alpha, so an opaque picture goes through a copy whose top bytes say so.
+    image = image.copy(inside);
+    for (int y = 0; y < image.height(); ++y) {
+      auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+      for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000;
+    }
+    from.translate(-inside.topLeft());
+  }
+  FPainter.save();
+  const bool scaled = source.Width() != dest.Width() || source.Height() != dest.Height();
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+  if (scaled) FPainter.drawImage(RectOf(dest), image, from);
+  else FPainter.drawImage(QPoint(dest.Left, dest.Top), image, from);
+  FPainter.restore();
+}
+
+std::unique_ptr<ICanvas> MakeBitmapCanvas(TBitmap32& bitmap) {
+  if (bitmap.Empty() || bitmap.Stride < bitmap.Width * 4 || bitmap.Stride % 4 != 0 ||
+      bitmap.Pixels.size() < size_t(bitmap.Stride) * size_t(bitmap.Height))
+    throw TCanvasError("A canvas needs a bitmap with pixels.");
+  bitmap.Opaque = true;
+  auto image = std::make_unique<QImage>(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride,
+                                        QImage::Format_RGB32);
+  image->setDotsPerMeterX(DotsPerMeterAt96);
+  image->setDotsPerMeterY(DotsPerMeterAt96);
+  return std::make_unique<TQtCanvas>(std::move(image), static_cast<TQtFontSystem&>(SystemFonts()));
+}
+
+}  // namespace tessarin

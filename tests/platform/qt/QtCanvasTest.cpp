@@ -1,0 +1,271 @@
+// Pixel tests on small images; text runs on the installed Liberation faces.
+#include "platform/qt/QtCanvas.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/ScratchFolders.h"
+#include "platform/qt/QtFontSystem.h"
+#include "platform/qt/QtTextMeasurer.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t Red = 0x0000FF;  // COLORREF
+constexpr uint32_t RedPixel = 0xFF0000;
+
+class QtCanvasTest : public ::testing::Test {
+protected:
+  QtCanvasTest() : Image(TBitmap32::Make(48, 32)), Canvas(MakeBitmapCanvas(Image)) { Canvas->FillRect({0, 0, 48, 32}, White); }
+
+  uint32_t At(int32_t x, int32_t y) const { return Image.Pixel(x, y) & 0xFFFFFF; }
+  std::set<std::pair<int32_t, int32_t>> PixelsOf(uint32_t value, TRect area = {0, 0, 48, 32}) const {
+    std::set<std::pair<int32_t, int32_t>> found;
+    for (int32_t y = area.Top; y < area.Bottom; ++y)
+      for (int32_t x = area.Left; x < area.Right; ++x)
+        if (At(x, y) == value) found.insert({x, y});
+    return found;
+  }
+  static std::set<std::pair<int32_t, int32_t>> RectPixels(const TRect& r) {
+    std::set<std::pair<int32_t, int32_t>> all;
+    for (int32_t y = r.Top; y < r.Bottom; ++y)
+      for (int32_t x = r.Left; x < r.Right; ++x) all.insert({x, y});
+    return all;
+  }
+
+  TBitmap32 Image;
+  std::unique_ptr<ICanvas> Canvas;
+};
+
+// The columns that hold ink, grouped into runs of adjacent columns: the left edges of glyphs.
+std::vector<int32_t> InkRunStarts(const TBitmap32& image) {
+  std::vector<int32_t> starts;
+  bool previous = false;
+  for (int32_t x = 0; x < image.Width; ++x) {
+    bool ink = false;
+    for (int32_t y = 0; y < image.Height && !ink; ++y) ink = (image.Pixel(x, y) & 0xFF) < 0x80;
+    if (ink && !previous) starts.push_back(x);
+    previous = ink;
+  }
+  return starts;
+}
+
+int32_t LowestInkRow(const TBitmap32& image) {
+  for (int32_t y = image.Height - 1; y >= 0; --y)
+    for (int32_t x = 0; x < image.Width; ++x)
+      if ((image.Pixel(x, y) & 0xFF) < 0x80) return y;
+  return -1;
+}
+
+}  // namespace
+
+TEST_F(QtCanvasTest, DrawsIntoTheBitmapsOwnPixels) {
+  EXPECT_EQ(Canvas->Width(), 48);
+  EXPECT_EQ(Canvas->Height(), 32);
+  EXPECT_EQ(Canvas->PixelsPerInch(), 96);
+  EXPECT_TRUE(Image.Opaque);
+  Canvas->FillRect({1, 2, 4, 3}, Red);
+  EXPECT_EQ(PixelsOf(RedPixel), RectPixels({1, 2, 4, 3}));
+  Canvas->FrameRect({10, 10, 14, 13}, 0xFF0000);
+  std::set<std::pair<int32_t, int32_t>> frame = RectPixels({10, 10, 14, 13});
+  frame.erase({11, 11}), frame.erase({12, 11});
+  EXPECT_EQ(PixelsOf(0x0000FF), frame);
+}
+
+TEST_F(QtCanvasTest, ClipRegionsNarrowWidenAndComeBack) {
+  Canvas->SetClipRect({0, 0, 20, 20});
+  Canvas->IntersectClipRect({10, 10, 30, 30});
+  Canvas->ExcludeClipRect({12, 12, 14, 14});
+  {
+    TCanvasStateGuard guard(*Canvas);
+    Canvas->SetClipRect({40, 0, 41, 1});
+    Canvas->FillRect({0, 0, 48, 32}, 0x00FF00);
+  }
+  Canvas->FillRect({0, 0, 48, 32}, Red);
+  auto expected = RectPixels({10, 10, 20, 20});
+  for (const auto& p : RectPixels({12, 12, 14, 14})) expected.erase(p);
+  EXPECT_EQ(PixelsOf(RedPixel), expected);
+  EXPECT_EQ(PixelsOf(0x00FF00), RectPixels({40, 0, 41, 1}));
+
+  Canvas->ExcludeClipRect({0, 0, 48, 32});
+  Canvas->FillRect({0, 0, 48, 32}, 0);
+  EXPECT_TRUE(PixelsOf(0).empty()) << "nothing is left to draw on";
+  Canvas->RemoveClip();
+  Canvas->ExcludeClipRect({0, 0, 47, 32});
+  Canvas->FillRect({0, 0, 48, 32}, 0);
+  EXPECT_EQ(PixelsOf(0), RectPixels({47, 0, 48, 32})) << "excluding from the whole surface";
+}
+
+TEST_F(QtCanvasTest, InvertingAndFocusRectanglesUndoThemselves) {
+  Canvas->FillRect({0, 0, 8, 8}, 0x336699);
+  Canvas->InvertRect({0, 0, 4, 4});
+  EXPECT_EQ(At(1, 1), 0x996633u ^ 0xFFFFFFu);
+  EXPECT_EQ(At(5, 5), 0x996633u);
+  Canvas->InvertRect({0, 0, 4, 4});
+  EXPECT_EQ(At(1, 1), 0x996633u);
+
+  Canvas->DrawFocusRect({20, 10, 26, 15});
+  std::set<std::pair<int32_t, int32_t>> dotted;
+  for (const auto& p : RectPixels({20, 10, 26, 15}))
+    if ((p.first == 20 || p.first == 25 || p.second == 10 || p.second == 14) && (p.first - 20 + p.second - 10) % 2 == 0)
+      dotted.insert(p);
+  EXPECT_EQ(PixelsOf(0), dotted);
+  EXPECT_TRUE(dotted.count({20, 10}));
+  Canvas->DrawFocusRect({20, 10, 26, 15});
+  EXPECT_TRUE(PixelsOf(0).empty());
+}
+
+TEST_F(QtCanvasTest, ThinLinesLeaveOutTheirLastPointAndWidePensCoverAround) {
+  const TPoint corner[] = {{2, 2}, {10, 2}, {10, 6}};
+  Canvas->Polyline(corner, Red, 1);
+  auto expected = RectPixels({2, 2, 10, 3});
+  for (const auto& p : RectPixels({10, 2, 11, 6})) expected.insert(p);
+  EXPECT_EQ(PixelsOf(RedPixel), expected);
+
+  const TPoint wide[] = {{20, 20}, {40, 20}};
+  Canvas->Polyline(wide, 0, 5);
+  for (int32_t y = 18; y <= 22; ++y) EXPECT_EQ(At(30, y), 0u) << y;
+  EXPECT_EQ(At(30, 17), White);
+  EXPECT_EQ(At(30, 23), White);
+}
+
+TEST_F(QtCanvasTest, PicturesAreCopiedExactlyOrResampledSmoothly) {
+  TBitmap32 picture = TBitmap32::Make(4, 2);
+  for (int32_t x = 0; x < 4; ++x) {
+    picture.SetPixel(x, 0, x < 2 ? 0xFF000000 : 0xFFFFFFFF);
+    picture.SetPixel(x, 1, 0x00000000);  // fully transparent
+  }
+  Canvas->DrawBitmap(picture, {0, 0, 4, 2}, {5, 5, 9, 7});
+  EXPECT_EQ(At(5, 5), 0u);
+  EXPECT_EQ(At(8, 5), White);
+  EXPECT_EQ(At(5, 6), White) << "alpha 0 leaves the surface";
+  picture.Opaque = true;
+  Canvas->DrawBitmap(picture, {0, 1, 1, 2}, {5, 6, 6, 7});
+  EXPECT_EQ(At(5, 6), 0u) << "an opaque picture is drawn whatever its top byte";
+
+  for (int32_t x = 0; x < 4; ++x) picture.SetPixel(x, 0, picture.Pixel(x, 0) & 0xFFFFFF);
+  Canvas->DrawBitmap(picture, {0, 0, 4, 1}, {0, 20, 40, 21});
+  EXPECT_EQ(At(2, 20), 0u);
+  EXPECT_EQ(At(37, 20), White);
+  const uint32_t middle = At(20, 20) & 0xFF;
+  EXPECT_GT(middle, 0x20u) << "resampling blends across the edge";
+  EXPECT_LT(middle, 0xE0u);
+}
+
+TEST(QtCanvasSurfaceTest, OpaquePicturesStayOpaqueOnSurfacesWithAlpha) {
+  TQtFontSystem fonts;
+  TBitmap32 picture = TBitmap32::Make(2, 1);
+  picture.SetPixel(0, 0, 0x00FF0000);
+  picture.SetPixel(1, 0, 0x00FF0000);
+  picture.Opaque = true;
+  for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+    QImage target(8, 2, format);
+    target.fill(Qt::transparent);
+    {
+      TQtCanvas canvas(target, fonts);
+      canvas.DrawBitmap(picture, {0, 0, 2, 1}, {0, 0, 2, 1});
+      canvas.DrawBitmap(picture, {0, 0, 2, 1}, {0, 1, 8, 2});
+    }
+    EXPECT_EQ(target.pixel(1, 0), 0xFFFF0000u) << format;
+    EXPECT_EQ(target.pixel(5, 1), 0xFFFF0000u) << format;
+  }
+}
+
+TEST(QtCanvasTextTest, RunsLandWhereTheAdvancesPutThem) {
+  TQtFontSystem fonts;
+  TQtTextMeasurer measurer(fonts);
+  TFontRequest font;
+  font.FaceName = "Arial";
+  font.Height = -40;
+  const int32_t bearing = measurer.CharWidthABC(font, U'l').A;
+  const int32_t ascent = measurer.Metrics(font).Ascent;
+
+  TBitmap32 image = TBitmap32::Make(200, 60);
+  {
+    auto canvas = MakeBitmapCanvas(image);
+    canvas->FillRect({0, 0, 200, 60}, White);
+    canvas->SetFont(font);
+    canvas->SetTextColor(0);
+    const int32_t advances[] = {30, 45, 30};
+    canvas->TextOutW(10, 2, u"lll", advances);
+  }
+  auto starts = InkRunStarts(image);
+  ASSERT_EQ(starts.size(), 3u);
+  EXPECT_NEAR(starts[0], 10 + bearing, 1);
+  EXPECT_EQ(starts[1] - starts[0], 30);
+  EXPECT_EQ(starts[2] - starts[0], 75);
+  EXPECT_NEAR(LowestInkRow(image), 2 + ascent - 1, 1) << "the top of the cell at y";
+
+  // 8-bit text without advances moves on by the measured widths, and may sit on its baseline.
+  image = TBitmap32::Make(200, 60);
+  {
+    auto canvas = MakeBitmapCanvas(image);
+    canvas->FillRect({0, 0, 200, 60}, White);
+    canvas->SetFont(font);
+    canvas->SetTextAlign(TTextAlign::Baseline);
+    canvas->TextOut(10, 50, "ll", 1252);
+  }
+  starts = InkRunStarts(image);
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1] - starts[0], measurer.CharWidths(font, 1252)['l']);
+  EXPECT_NEAR(LowestInkRow(image), 49, 1);
+
+  // A width in the request stretches the glyphs themselves.
+  const auto inkWidth = [&](const TFontRequest& f) {
+    TBitmap32 one = TBitmap32::Make(200, 60);
+    auto canvas = MakeBitmapCanvas(one);
+    canvas->FillRect({0, 0, 200, 60}, White);
+    canvas->SetFont(f);
+    canvas->TextOut(10, 2, "W", 1252);
+    int32_t left = -1, right = -1;
+    for (int32_t x = 0; x < one.Width; ++x)
+      for (int32_t y = 0; y < one.Height; ++y)
+        if ((one.Pixel(x, y) & 0xFF) < 0x80) {
+          if (left < 0) left = x;
+          right = x;
+        }
+    return right - left + 1;
+  };
+  TFontRequest wide = font;
+  wide.Width = 2 * measurer.Metrics(font).AveCharWidth;
+  EXPECT_NEAR(inkWidth(wide), 2 * inkWidth(font), 3);
+}
+
+TEST(QtPdfCanvasTest, WritesPagesOfTheAskedSize) {
+  test::TScratchDir scratch;
+  const auto file = scratch.Path() / "pages.pdf";
+  auto canvas = MakePdfCanvas(file, 12240, 15840, 300);  // US Letter
+  EXPECT_EQ(canvas->Width(), 2550);
+  EXPECT_EQ(canvas->Height(), 3300);
+  EXPECT_EQ(canvas->PixelsPerInch(), 300);
+  TFontRequest font;
+  font.FaceName = "Times New Roman";
+  font.Height = -50;
+  canvas->SetFont(font);
+  canvas->TextOut(300, 300, "Page one", 1252);
+  canvas->FillRect({300, 400, 900, 420}, Red);
+  canvas->NewPage();
+  canvas->TextOut(300, 300, "Page two", 1252);
+  canvas->Finish();
+  canvas->FillRect({0, 0, 10, 10}, 0);  // after the end: nothing, and no harm
+
+  std::ifstream in(file, std::ios::binary);
+  const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+  EXPECT_NE(pdf.find("/FontFile2"), std::string::npos) << "the face is embedded";
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page\n"); at != std::string::npos; at = pdf.find("/Type /Page\n", at + 1)) ++pages;
+  EXPECT_EQ(pages, 2u);
+
+  EXPECT_THROW(MakePdfCanvas(scratch.Path() / "no such folder" / "x.pdf", 12240, 15840, 300), TCanvasError);
+}
+
+}  // namespace tessarin
