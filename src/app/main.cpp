@@ -27,6 +27,7 @@
 #include "document/layout/TableLayout.h"
 #include "document/layout/TextServices.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/io/DocReaders.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/PictureBudget.h"
 #include "platform/IFontSystem.h"
@@ -121,6 +122,7 @@ void Run(int argc, char** argv) {
   SetLineLayout(&ParagraphLineLayout());
   SetTableLayout(&ProgramTableLayout());
   RegisterTypingBodies();
+  RegisterDocReaders();
   shutdown.Add([] {
     SetTableLayout(nullptr);
     SetLineLayout(nullptr);

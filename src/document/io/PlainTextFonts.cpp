@@ -1,0 +1,16 @@
+#include "document/io/PlainTextFonts.h"
+
+#include "foundation/CodePages.h"
+#include "foundation/TFontManager.h"
+
+namespace tessarin {
+
+int32_t FontInDefaultCharset(int32_t font) {
+  if (!FontManagerExists()) return font;
+  TFontManager& fonts = FontManager();
+  if (font < 0 || font >= fonts.FontCount()) return font;
+  const int32_t local = fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, DefaultCharset());
+  return local >= 0 ? local : font;
+}
+
+}  // namespace tessarin
