@@ -120,11 +120,11 @@ void Run(int argc, char** argv) {
   LineBreakingServices().Measurer = &SystemTextMeasurer();
   LineBreakingServices().Locale = &locale;
   SetLineLayout(&ParagraphLineLayout());
-  SetTableLayout(&ProgramTableLayout());
+  InstallTableLayout(&ProgramTableLayout());
   RegisterTypingBodies();
   RegisterDocReaders();
   shutdown.Add([] {
-    SetTableLayout(nullptr);
+    InstallTableLayout(nullptr);
     SetLineLayout(nullptr);
     LineBreakingServices() = TLineBreakingServices{};
   });

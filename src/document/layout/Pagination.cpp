@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "document/layout/HeaderFooterFields.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
@@ -78,6 +79,7 @@ TBox* LayoutHeaderFooterArea(TDoc& doc, TPage& page, const TPageParams& params, 
   if (!area) return nullptr;
   TDocRange range;
   if (!doc.FieldIndex().GetFieldRange(*area, range)) return nullptr;
+  UpdateAreaFieldsForPage(doc, page, *area, range);
   TBox* box = CreateBox(&page, BoxKind::Box);
   box->Flags = BoxFlag::Area;
   box->Story = Story::HeadersFooters;

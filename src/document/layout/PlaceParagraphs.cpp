@@ -7,6 +7,7 @@
 #include "document/layout/LineBreaking.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
+#include "document/layout/TableLayout.h"
 #include "document/model/TDoc.h"
 #include "document/model/TField.h"
 #include "document/model/TTableRow.h"
@@ -19,6 +20,7 @@ struct TMarkRecord {
   TPageSnapshot* Snapshot = nullptr;
   uint8_t Mark = 0;
   uint32_t Flags = 0;
+  TKeepChain Chain;  // of a keep-with-next mark
 };
 
 // Main thread only. Each LayoutBox call sees only the marks it took itself: those at or above
@@ -230,7 +232,14 @@ void SetBalancingColumns(bool on) { GBalancing += on ? 1 : -1; }
 void TakeLayoutMark(TBox& box, uint8_t mark, uint32_t flags) {
   TPage* page = box.Kind == BoxKind::Page ? static_cast<TPage*>(&box) : box.Page;
   page->PushSnapshot();
-  Marks().push_back({page, page->Snapshots.back().get(), mark, flags});
+  Marks().push_back({page, page->Snapshots.back().get(), mark, flags, {}});
+}
+
+const TKeepChain* HeldKeepChain() {
+  const auto& marks = Marks();
+  for (size_t i = marks.size(); i-- > GFrameBase;)
+    if (marks[i].Mark == LayoutMark::KeepChain) return &marks[i].Chain;
+  return nullptr;
 }
 
 bool HasLayoutMark(uint8_t mark) {
@@ -262,9 +271,28 @@ void DropLayoutMark(uint8_t mark) {
   }
 }
 
+namespace {
+// The table whose first part is being filled, in the draft views; no document when none.
+const TDoc* GStartedTableDoc = nullptr;
+TDocRange GStartedTable = NullRange;
+}  // namespace
+
+TStartedTableScope::TStartedTableScope(TDoc& doc, const TDocRange& table)
+    : FSavedDoc(GStartedTableDoc), FSavedTable(GStartedTable) {
+  if (doc.View().ViewMode() == ViewModes::PrintLayout) return;
+  GStartedTableDoc = &doc;
+  GStartedTable = table;
+}
+
+TStartedTableScope::~TStartedTableScope() {
+  GStartedTableDoc = FSavedDoc;
+  GStartedTable = FSavedTable;
+}
+
 bool KeepsWithNext(TDoc& doc, int32_t par) {
   const TPar& p = doc.Par(par);
   if (p.Format()[ParValue::Table] != 0) {
+    if (GStartedTableDoc == &doc && GStartedTable.Start.Par <= par && par <= GStartedTable.Finish.Par) return true;
     if (const TTableRow* row = GetTableRow(doc, par); row && row->Format.HeaderRow) return true;
     TDocRange rowRange;
     GetRowRange(doc, par, rowRange);
@@ -275,38 +303,40 @@ bool KeepsWithNext(TDoc& doc, int32_t par) {
   return p.Format()[ParValue::KeepWithNext] != 0 && !HoldsBreakCodes(p);
 }
 
-namespace {
-
-struct TKeepChain {
-  int32_t End = -1;  // last paragraph of the chain
-  bool AtTop = false;
-};
-
-void StartKeepChain(TBox& box, const TDocRange& range, uint32_t flags, TKeepChain& chain) {
+bool StartKeepChain(TBox& box, const TDocRange& range, uint32_t flags) {
   TDoc& doc = *box.Doc;
   const int32_t par = range.Start.Par;
-  if (range.Start.Offset != 0 || box.Story == Story::HeadersFooters || HasLayoutMark(LayoutMark::KeepChain)) return;
-  if (!KeepsWithNext(doc, par)) return;
-  int32_t end = par;
-  if (IsTable(doc, end)) {
+  if (range.Start.Offset != 0 || box.Story == Story::HeadersFooters || HasLayoutMark(LayoutMark::KeepChain)) return false;
+  if (!KeepsWithNext(doc, par)) return false;
+  // A table row counts as a whole: the chain reaches its last paragraph.
+  const auto rowEnd = [&doc](int32_t p) {
+    if (!IsTable(doc, p)) return p;
     TDocRange row;
-    GetRowRange(doc, end, row);
-    end = row.Finish.Par;
-  }
-  while (end + 1 <= range.Finish.Par && end + 1 < doc.ParCount() && KeepsWithNext(doc, end + 1)) {
-    ++end;
-    if (IsTable(doc, end)) {
-      TDocRange row;
-      GetRowRange(doc, end, row);
-      end = row.Finish.Par;
-    }
-  }
+    GetRowRange(doc, p, row);
+    return std::max(row.Finish.Par, p);
+  };
+  int32_t end = rowEnd(par);
+  while (end + 1 <= range.Finish.Par && end + 1 < doc.ParCount() && KeepsWithNext(doc, end + 1)) end = rowEnd(end + 1);
+  TakeLayoutMark(box, LayoutMark::KeepChain, flags);
+  TKeepChain& chain = Marks().back().Chain;
+  chain.Start = range.Start;
   chain.End = end;
   chain.AtTop = box.IsAtTop();
-  TakeLayoutMark(box, LayoutMark::KeepChain, flags);
+  return true;
 }
 
+namespace {
+
 bool RangeDone(const TDocRange& range) { return CompareDocPos(range.Start, range.Finish) >= 0; }
+
+// A chain that began inside a table and ends behind it takes the table's last rows back with
+// it.
+uint32_t GiveBackKeepChain(TBox& box) {
+  const uint32_t flags = RollBackToLayoutMark(LayoutMark::KeepChain);
+  for (TBox* child : box.Children)
+    if (child->Kind == BoxKind::Table) TrimTablePart(*static_cast<TTableBox*>(child));
+  return flags;
+}
 
 }  // namespace
 
@@ -314,20 +344,18 @@ uint32_t LayoutBox(TBox& box, TDocRange& range) {
   TDoc& doc = *box.Doc;
   TMarkFrame frame;
   uint32_t flags = 0;
-  TKeepChain chain;
   const bool cellBox = box.HasFlag(BoxFlag::Cell);
   while (!RangeDone(range)) {
     const int32_t par = range.Start.Par;
     if (par >= doc.ParCount()) break;
     if (!cellBox && IsTable(doc, par)) {
       if (ITableLayout* tables = TableLayout()) {
-        const uint32_t result = tables->LayoutTable(box, range);
-        flags |= result & LayoutResult::Breaks;
+        const uint32_t result = tables->LayoutTable(box, range, flags);
         if (result & (LayoutResult::NothingPlaced | LayoutResult::Remains)) {
-          if (result & LayoutResult::Remains) flags |= LayoutResult::Remains;
-          if (!(flags & LayoutResult::Remains)) flags |= LayoutResult::NothingPlaced;
+          flags = result;
           break;
         }
+        flags |= result & LayoutResult::Breaks;
         flags = RangeDone(range) ? ((flags | LayoutResult::AllPlaced) & ~uint32_t(LayoutResult::Remains))
                                  : (flags | LayoutResult::Remains);
         if (flags & LayoutResult::Breaks) break;
@@ -335,7 +363,7 @@ uint32_t LayoutBox(TBox& box, TDocRange& range) {
       }
       // Without the table layout a table's paragraphs are placed as plain paragraphs.
     }
-    StartKeepChain(box, range, flags, chain);
+    StartKeepChain(box, range, flags);
 
     TBox* textBox = box.Children.empty() ? nullptr : box.Children.back();
     bool madeBox = false;
@@ -363,11 +391,11 @@ uint32_t LayoutBox(TBox& box, TDocRange& range) {
 
     if (result & LayoutResult::NothingPlaced) {
       if (madeBox) RollBackToLayoutMark(LayoutMark::NewTextBox);
-      if (HasLayoutMark(LayoutMark::KeepChain)) {
-        if (chain.AtTop || (flags & LayoutResult::NewPage)) {
+      if (const TKeepChain* chain = HeldKeepChain()) {
+        if (chain->AtTop || (flags & LayoutResult::NewPage)) {
           DropLayoutMark(LayoutMark::KeepChain);
         } else {
-          flags = RollBackToLayoutMark(LayoutMark::KeepChain) & ~uint32_t(LayoutResult::AllPlaced);
+          flags = GiveBackKeepChain(box) & ~uint32_t(LayoutResult::AllPlaced);
         }
       }
       if (!(flags & LayoutResult::Remains)) flags |= LayoutResult::NothingPlaced;
@@ -378,18 +406,18 @@ uint32_t LayoutBox(TBox& box, TDocRange& range) {
     range.Start = parRange.Start;
     const bool complete = range.Start.Par > par || range.Start.Offset >= p.Length();
     if (complete && range.Start.Par == par) MakeDocPos(par + 1, 0, range.Start);
-    if (HasLayoutMark(LayoutMark::KeepChain)) {
-      const int32_t follower = chain.End + 1;
+    if (const TKeepChain* chain = HeldKeepChain()) {
+      const int32_t follower = chain->End + 1;
       if (RangeDone(range) || range.Start.Par > follower || (range.Start.Par == follower && range.Start.Offset > 0))
         DropLayoutMark(LayoutMark::KeepChain);
     }
     if (!complete) {
       flags |= LayoutResult::Remains;
-      if (HasLayoutMark(LayoutMark::KeepChain)) {
-        if (chain.AtTop || (flags & LayoutResult::Breaks)) {
+      if (const TKeepChain* chain = HeldKeepChain()) {
+        if (chain->AtTop || (flags & LayoutResult::Breaks)) {
           DropLayoutMark(LayoutMark::KeepChain);
         } else {
-          flags = RollBackToLayoutMark(LayoutMark::KeepChain) & ~uint32_t(LayoutResult::AllPlaced);
+          flags = GiveBackKeepChain(box) & ~uint32_t(LayoutResult::AllPlaced);
           if (!(flags & LayoutResult::Remains)) flags |= LayoutResult::NothingPlaced;
         }
       }

@@ -33,6 +33,33 @@ uint32_t LayoutBox(TBox& box, TDocRange& range);
 // Places the lines of one paragraph, from the range's start offset, into a text box.
 uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range);
 bool KeepsWithNext(TDoc& doc, int32_t par);
+// While table layout fills the part where a table starts, in the draft views every paragraph
+// of that table keeps with the next: a table moves whole to the next strip when it can.
+class TStartedTableScope {
+public:
+  TStartedTableScope(TDoc& doc, const TDocRange& table);
+  TStartedTableScope(const TStartedTableScope&) = delete;
+  TStartedTableScope& operator=(const TStartedTableScope&) = delete;
+  ~TStartedTableScope();
+
+private:
+  const TDoc* FSavedDoc;
+  TDocRange FSavedTable;
+};
+
+// A keep-with-next chain: the paragraphs from Start to End stay in one box with the first line
+// of the paragraph after End, unless the chain began at the top of its box.
+struct TKeepChain {
+  TDocPos Start;
+  int32_t End = -1;  // last paragraph of the chain; a table row counts whole
+  bool AtTop = false;
+};
+// Takes the keep-with-next mark when the range starts a paragraph (or table row) that keeps
+// with the next one, outside header and footer areas and while no chain is held; flags are the
+// result flags to give back when the layout rolls back to the chain. True when it was taken.
+bool StartKeepChain(TBox& box, const TDocRange& range, uint32_t flags);
+// The chain the current LayoutBox call holds; nullptr when none.
+const TKeepChain* HeldKeepChain();
 
 // Trial-layout marks: a snapshot of the box's page tagged with a mark number and the result
 // flags of the moment. Table layout uses marks 1 and 2 the same way.

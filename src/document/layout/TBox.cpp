@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "document/editing/TableQueries.h"
+#include "document/layout/HeaderFooterFields.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/layout/TLine.h"
@@ -611,6 +612,7 @@ void TPage::RelayoutHeaderFooter(TField& area) {
   box->ClearChildren();
   TDocRange range;
   if (!Doc->FieldIndex().GetFieldRange(area, range)) return;
+  UpdateAreaFieldsForPage(*Doc, *this, area, range);
   const int32_t height = box->Height();
   box->HeightLimit = FreeHeight;
   LayoutBox(*box, range);

@@ -218,12 +218,14 @@ size_t PooledBoxCount(uint8_t kind);
 ILineBoxes& BoxTreeLineBoxes();
 
 // The table layout places a table of the range into the box, calling LayoutBox for each cell,
-// and returns the layout result flags with the range behind what it placed. Installed by the
+// and moves the range behind what it placed. flags are LayoutBox's result flags so far; when
+// the box is full or nothing more fits the answer is LayoutBox's whole result (a keep-with-next
+// chain the table gave back restores the flags of its start), else AllPlaced. Installed by the
 // table layout; without it tables are laid out as plain paragraphs.
 class ITableLayout {
 public:
   virtual ~ITableLayout() = default;
-  virtual uint32_t LayoutTable(TBox& box, TDocRange& range) = 0;
+  virtual uint32_t LayoutTable(TBox& box, TDocRange& range, uint32_t flags) = 0;
   // Every paragraph that ends a cell of the table that holds the last line is placed.
   virtual bool TableCellsPlaced(TDoc& doc, const TLine& lastLine) = 0;
 };

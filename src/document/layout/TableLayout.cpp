@@ -117,6 +117,21 @@ void AlignTablePart(TTableBox& table, std::span<TTableRow* const> rows) {
       child->Right += by;
     }
   }
+  table.TableRect = TableRectOf(table);
+}
+
+void TrimTablePart(TTableBox& table) {
+  TDoc& doc = *table.Doc;
+  if (table.HasFlag(BoxFlag::TableEnds)) {
+    TDocRange range;
+    GetTableRange(doc, table.TableStartPar, range);
+    const int32_t last = std::min(range.Finish.Par, doc.ParCount() - 1);
+    if (last >= 0 && !doc.Par(last).IsPlaced()) table.Flags &= uint16_t(~BoxFlag::TableEnds);
+  }
+  table.TableRect = TableRectOf(table);
+}
+
+TRect TableRectOf(const TTableBox& table) {
   TRect rect;
   bool any = false;
   for (const TBox* child : table.Children) {
@@ -131,7 +146,7 @@ void AlignTablePart(TTableBox& table, std::span<TTableRow* const> rows) {
     rect.Right = std::max(rect.Right, child->Right);
     rect.Bottom = std::max(rect.Bottom, child->Bottom);
   }
-  table.TableRect = rect;
+  return rect;
 }
 
 bool AllTableCellsPlaced(TDoc& doc, const TLine& lastLine) {

@@ -13,6 +13,7 @@
 
 namespace tessarin {
 
+class ITablePlacement;
 class TDoc;
 class TPar;
 class TTableRow;
@@ -40,6 +41,12 @@ bool FitTableRows(std::span<TTableRow* const> rows, int32_t width, bool keepWidt
 void CollapseTableBorders(std::span<TTableRow* const> rows);
 // Moves the part's cells for the rows' alignment and sets the table rectangle.
 void AlignTablePart(TTableBox& table, std::span<TTableRow* const> rows);
+// The union of the part's plain cell boxes (not end-of-row boxes, not merged continuations).
+TRect TableRectOf(const TTableBox& table);
+// After a keep-with-next chain took rows at the end of the part back: the part ends the table
+// only while the table's last paragraph is placed, and its rectangle holds the cells that
+// stayed.
+void TrimTablePart(TTableBox& table);
 // Every paragraph that ends a cell of the table holding the line is placed (cells merged with
 // the cell above need not be).
 bool AllTableCellsPlaced(TDoc& doc, const TLine& lastLine);
@@ -52,7 +59,7 @@ public:
   TTableLayout& operator=(const TTableLayout&) = delete;
   ~TTableLayout() override;
 
-  uint32_t LayoutTable(TBox& box, TDocRange& range) override;
+  uint32_t LayoutTable(TBox& box, TDocRange& range, uint32_t flags) override;
   bool TableCellsPlaced(TDoc& doc, const TLine& lastLine) override { return AllTableCellsPlaced(doc, lastLine); }
 
   // The rows of the table holding the paragraph, with the table's range.
@@ -66,7 +73,13 @@ private:
   std::map<const TPar*, std::unique_ptr<TTableRow>> FSpareRows;
 };
 
-// The program's one table layout, for SetTableLayout at start-up.
+// The program's one table layout, for InstallTableLayout at start-up.
 TTableLayout& ProgramTableLayout();
+
+// The table queries' answers from the laid-out cell boxes.
+ITablePlacement& LaidOutTablePlacement();
+// Makes the layout the table path of LayoutBox and the laid-out cells the answer to the table
+// queries; nullptr takes both back.
+void InstallTableLayout(TTableLayout* layout);
 
 }  // namespace tessarin

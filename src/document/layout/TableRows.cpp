@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "document/editing/TableQueries.h"
 #include "document/layout/PlaceParagraphs.h"
@@ -191,6 +192,23 @@ int32_t DraftTextWidth(TDoc& doc, int32_t par) {
   return params.PageWidth - params.LeftMargin - params.RightMargin;
 }
 
+// The result of a LayoutBox call that stops here: the box is full, or nothing of this call
+// stayed in it.
+uint32_t BoxFull(uint32_t flags) { return (flags | LayoutResult::Remains) & ~uint32_t(LayoutResult::AllPlaced); }
+uint32_t NothingMore(uint32_t flags) {
+  flags &= ~uint32_t(LayoutResult::AllPlaced);
+  return flags & LayoutResult::Remains ? flags : flags | LayoutResult::NothingPlaced;
+}
+
+// Gives the held keep-with-next chain back: what it placed leaves the box, and the range and
+// flags return to its start.
+uint32_t GiveBackKeepChain(TDocRange& range) {
+  const TKeepChain chain = *HeldKeepChain();
+  const uint32_t flags = RollBackToLayoutMark(LayoutMark::KeepChain);
+  range.Start = chain.Start;
+  return NothingMore(flags);
+}
+
 void MoveBehind(TDocRange& range, const TDocRange& tableRange) {
   const TDocPos behind{tableRange.Finish.Par + 1, 0, 0, 0};
   range.Start = CompareDocPos(behind, range.Finish) >= 0 ? range.Finish : behind;
@@ -198,7 +216,7 @@ void MoveBehind(TDocRange& range, const TDocRange& tableRange) {
 
 }  // namespace
 
-uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
+uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range, uint32_t flags) {
   TDoc& doc = *box.Doc;
   const bool draft = doc.View().ViewMode() != ViewModes::PrintLayout;
   TDocRange tableRange;
@@ -268,6 +286,9 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
     MoveBehind(range, tableRange);
     return LayoutResult::AllPlaced;
   }
+  const TDocRange rangeIn = range;
+  std::optional<TStartedTableScope> started;
+  if (table->HasFlag(BoxFlag::TableStarts)) started.emplace(doc, tableRange);
 
   bool firstOfPart = true;
   bool tableDone = false;
@@ -275,11 +296,17 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
   std::vector<TCellBox*> curRow;
   std::vector<TCellBox*> lastPlaced;
   int32_t lastPlacedNumber = cur;
+  bool cut = false;  // a row was abandoned
   while (cur < rowCount) {
     const TTableRowSpan& span = spans[size_t(cur)];
     TTableRow& row = *span.Row;
     row.RowNumber = cur;
     row.Range = span.Range;
+    if (!(continuing && firstOfPart)) {
+      TDocRange rest = rangeIn;
+      MakeDocPos(span.First, 0, rest.Start);
+      StartKeepChain(box, rest, rowsPlaced > 0 ? BoxFull(flags) : flags & ~uint32_t(LayoutResult::AllPlaced));
+    }
     TakeLayoutMark(box, LayoutMark::RowTried, 0);
     curRow.clear();
 
@@ -437,6 +464,7 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
     if (abandoned) {
       RollBackToLayoutMark(LayoutMark::RowTried);
       curRow.clear();
+      cut = true;
       break;
     }
     if (rowEnd) {
@@ -458,6 +486,8 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
     }
     ++rowsPlaced;
     DropLayoutMark(LayoutMark::RowTried);
+    // The first line of the paragraph after a chain now stands here: the chain has its company.
+    if (const TKeepChain* chain = HeldKeepChain(); chain && chain->End < span.Last) DropLayoutMark(LayoutMark::KeepChain);
 
     for (TCellBox* cell : curRow)
       if (HoldsCellEnd(doc, *cell)) cell->Flags |= BoxFlag::CellComplete;
@@ -474,6 +504,23 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
     firstOfPart = false;
     ++cur;
   }
+  // A chain still held when a row had to leave the part has not met the paragraph after it.
+  if (const TKeepChain* chain = HeldKeepChain(); chain && cut) {
+    if (chain->AtTop) {
+      DropLayoutMark(LayoutMark::KeepChain);
+    } else {
+      const uint32_t restored = GiveBackKeepChain(range);
+      if (!HasLayoutMark(LayoutMark::TableStarted)) return restored;  // the chain began before the table
+      if (table->IsEmpty()) {
+        RollBackToLayoutMark(LayoutMark::TableStarted);
+        return restored;
+      }
+      // The rows before the chain were settled before it began.
+      AlignTablePart(*table, rows);
+      DropLayoutMark(LayoutMark::TableStarted);
+      return BoxFull(flags);
+    }
+  }
   if (!lastPlaced.empty()) SettleRow(*table, lastPlaced, lastPlacedNumber, *spans[size_t(lastPlacedNumber)].Row);
 
   // Header rows keep with the row after them: a part of only header rows waits for a part
@@ -482,12 +529,16 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range) {
                            rowsPlaced <= table->HeaderRowCount && !atTop;
   if (table->IsEmpty() || onlyHeaders) {
     RollBackToLayoutMark(LayoutMark::TableStarted);
-    return LayoutResult::NothingPlaced;
+    if (const TKeepChain* chain = HeldKeepChain()) {
+      if (!chain->AtTop) return GiveBackKeepChain(range);
+      DropLayoutMark(LayoutMark::KeepChain);
+    }
+    return NothingMore(flags);
   }
 
   // A finished table answers AllPlaced whether or not more follows: LayoutBox reads the range
   // to know whether to go on, and Remains from here means the box is full.
-  uint32_t result = LayoutResult::Remains;
+  uint32_t result = BoxFull(flags);
   if (tableDone) {
     table->Flags |= BoxFlag::TableEnds;
     MoveBehind(range, tableRange);

@@ -314,6 +314,15 @@ public:
   std::vector<TPagePtr>& Pages() { return FPages; }
   int32_t FinalPageCount() const { return FFinalPageCount; }
   void SetFinalPageCount(int32_t count) { FFinalPageCount = count; }
+  // The pages in the window (TDocPages.cpp). ArrangePages places them (nothing for a hidden
+  // document); ClearPages frees every page; ResetPages also recomputes the page metrics and
+  // marks pagination incomplete, after loading, page setup and view changes. The arrangement
+  // is nullptr until the first one.
+  void ArrangePages();
+  void ResetPages();
+  void ClearPages();
+  const TPageArrangement* PageArrangement() const { return FPageArrangement.get(); }
+  void SetPageArrangement(TPageArrangement arrangement);
   int32_t DraftStripHeight() const { return FDraftStripHeight; }
   // Bit 0: the footnote separator is shown, bit 1: the endnote separator.
   uint8_t NoteSeparators() const { return FNoteSeparators; }
@@ -469,6 +478,7 @@ private:
   // Layout.
   TMemory FLineFormats;
   int32_t FFinalPageCount = 1;
+  TArrangementPtr FPageArrangement;
   int32_t FDraftStripHeight = 126720;
   uint8_t FNoteSeparators = 3;
 

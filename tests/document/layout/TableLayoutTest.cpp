@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "document/editing/TableQueries.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/model/TTableRow.h"
@@ -202,6 +203,116 @@ TEST_F(TTableLayoutTest, AMergeContinuesInTheNextPart) {
   EXPECT_EQ(Cells(*first[0]), "0:1440-2880/5-255 1:2880-4320/5-255");
   EXPECT_EQ(Cells(*second[0]), "0:1440-2880/5-255 0:1440-2880/5-5+ 1:2880-4320/5-255");
   for (int32_t p = 0; p < doc.ParCount(); ++p) EXPECT_TRUE(doc.Par(p).IsPlaced()) << p;
+}
+
+// Keep-with-next chains that reach into a table or start at a row, on pages of 4 or 5 lines
+// with one-line rows of 250 twips that cannot split.
+TEST_F(TTableLayoutTest, KeepWithNextChainsMoveWithTablesAndRows) {
+  const struct {
+    const char* name;
+    const char* main;
+    int32_t rows;
+    int32_t pageLines;
+    std::vector<int32_t> keep;  // paragraphs with keep with next
+    const char* pages;
+  } cases[] = {
+      {"heading alone", "One\nTwo\nThree\nHead\n[[a{cell}{row r0}b{cell}{row r1}]]After\n", 2, 5, {},
+       "0.0 1.0 2.0 3.0 | 4.0 5.0 6.0 7.0 8.0"},
+      {"heading kept with the table", "One\nTwo\nThree\nHead\n[[a{cell}{row r0}b{cell}{row r1}]]After\n", 2, 5, {3},
+       "0.0 1.0 2.0 | 3.0 4.0 5.0 6.0 7.0 8.0"},
+      {"rows apart", "One\nTwo\nThree\n[[a{cell}{row r0}b{cell}{row r1}c{cell}{row r2}]]", 3, 5, {},
+       "0.0 1.0 2.0 3.0 4.0 | 5.0 6.0 7.0 8.0"},
+      {"first row kept with the second", "One\nTwo\nThree\n[[a{cell}{row r0}b{cell}{row r1}c{cell}{row r2}]]", 3, 5,
+       {3}, "0.0 1.0 2.0 | 3.0 4.0 5.0 6.0 7.0 8.0"},
+      {"middle row kept with the next", "One\nTwo\n[[a{cell}{row r0}b{cell}{row r1}c{cell}{row r2}]]", 3, 5, {4},
+       "0.0 1.0 2.0 3.0 | 4.0 5.0 6.0 7.0"},
+      {"last row alone", "One\nTwo\n[[a{cell}{row r0}b{cell}{row r1}]]After\n", 2, 5, {},
+       "0.0 1.0 2.0 3.0 4.0 5.0 | 6.0"},
+      {"last row kept with the paragraph after", "One\nTwo\n[[a{cell}{row r0}b{cell}{row r1}]]After\n", 2, 5, {4},
+       "0.0 1.0 2.0 3.0 | 4.0 5.0 6.0"},
+      {"chain from the top of a page stays",
+       "[[a{cell}{row r0}b{cell}{row r1}c{cell}{row r2}d{cell}{row r3}]]", 4, 3, {0, 2, 4, 6},
+       "0.0 1.0 2.0 3.0 | 4.0 5.0 6.0 7.0"},
+  };
+  for (const auto& c : cases) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    for (int32_t r = 0; r < c.rows; ++r) FTables.Row("r" + std::to_string(r), {2880});
+    TDoc& doc = BuildTable(c.main, c.pageLines * LineTwips);
+    for (int32_t p : c.keep) doc.Par(p).Format()[ParValue::KeepWithNext] = 1;
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), c.pages) << c.name;
+    // Exactly one part ends the table: the one that holds its last row.
+    int32_t ends = 0;
+    for (int32_t i = 0; i < doc.PageCount(); ++i)
+      for (const TTableBox* part : Parts(i)) {
+        ends += part->HasFlag(BoxFlag::TableEnds) ? 1 : 0;
+        EXPECT_EQ(part->TableRect.Bottom, TableRectOf(*part).Bottom) << c.name;
+      }
+    EXPECT_EQ(ends, 1) << c.name;
+  }
+}
+
+// In the Draft view rows stay whole and a table keeps together where it starts: at the end of
+// a strip of 528 lines it moves to the next strip whole. Print Layout splits it between rows.
+TEST_F(TTableLayoutTest, DraftStripsTakeATableWhole) {
+  for (const uint8_t mode : {ViewModes::PrintLayout, ViewModes::Draft}) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    FTables.Row("r0", {2880});
+    FTables.Row("r1", {2880});
+    // 0 526 lines of two words | 1 a | 2 row end | 3 b | 4 row end | 5 After
+    TDoc& doc = BuildTable(Lines(2 * 526) + "[[a{cell}{row r0}b{cell}{row r1}]]After\n", 0);
+    doc.Section(0).PageParams.PageHeight += doc.DraftStripHeight();  // pages as high as strips
+    doc.View().InitViewMode(mode);
+    Paginate(doc, 0, All);
+    const bool draft = mode == ViewModes::Draft;
+    EXPECT_EQ(PageOfParagraph(doc, 0), 0) << int(mode);
+    EXPECT_EQ(PageOfParagraph(doc, 1), draft ? 1 : 0) << int(mode);
+    EXPECT_EQ(PageOfParagraph(doc, 3), 1) << int(mode);
+    EXPECT_EQ(PageOfParagraph(doc, 5), 1) << int(mode);
+  }
+}
+
+// The table queries learn from the laid-out cells which paragraphs continue a vertical merge,
+// on one page and across a page break.
+TEST_F(TTableLayoutTest, LaidOutCellsAnswerTheMergeQueries) {
+  InstallTableLayout(&FLayout);
+  for (const int32_t pageLines : {10, 2}) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    TTableRow& r0 = FTables.Row("r0", {1440, 2880});
+    TTableRow& r1 = FTables.Row("r1", {1440, 2880});
+    r0.Format.Cells[0].VMergeFirst = r0.Format.Cells[0].VMerged = 1;
+    r1.Format.Cells[0].VMerged = 1;
+    // 0 m | 1 a | 2 row end | 3 (merged into m) | 4 b | 5 row end | 6 After
+    TDoc& doc = BuildTable("[[m{cell}a{cell}{row r0}{cell}b{cell}{row r1}]]After\n", pageLines * LineTwips);
+    ITablePlacement& placement = LaidOutTablePlacement();
+    bool merged = true;
+    int32_t start = -1;
+    EXPECT_FALSE(placement.PlacedCell(doc, 3, merged, start)) << "not laid out yet";
+    Paginate(doc, 0, All);
+    const struct {
+      int32_t par;
+      bool placed, merged;
+      int32_t start;
+    } cases[] = {{0, true, false, 0}, {3, true, true, 0}, {4, true, false, 4}, {6, false, false, 6}};
+    for (const auto& c : cases) {
+      merged = false;
+      start = c.par;
+      EXPECT_EQ(placement.PlacedCell(doc, c.par, merged, start), c.placed) << pageLines << " par " << c.par;
+      EXPECT_EQ(merged, c.merged) << pageLines << " par " << c.par;
+      EXPECT_EQ(start, c.start) << pageLines << " par " << c.par;
+    }
+    EXPECT_TRUE(IsVMergedCell(doc, 3)) << pageLines;
+    EXPECT_EQ(GetVMergeStartPar(doc, 3), 0) << pageLines;
+    EXPECT_FALSE(IsVMergedCell(doc, 4)) << pageLines;
+  }
+  InstallTableLayout(nullptr);
+  EXPECT_EQ(TableLayout(), nullptr);
+  bool merged = false;
+  int32_t start = 0;
+  EXPECT_FALSE(TablePlacement().PlacedCell(Doc(), 3, merged, start)) << "the row records answer again";
 }
 
 TEST_F(TTableLayoutTest, RowHeightsSetTheCellBottoms) {
