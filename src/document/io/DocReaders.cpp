@@ -1,9 +1,13 @@
 #include "document/io/DocReaders.h"
 
 #include "document/io/PlainTextReader.h"
+#include "document/io/WriteReader.h"
 
 namespace tessarin {
 
-void RegisterDocReaders() { RegisterTextReader(); }
+void RegisterDocReaders() {
+  RegisterTextReader();
+  RegisterWriteReader();
+}
 
 }  // namespace tessarin

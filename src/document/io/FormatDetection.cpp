@@ -97,7 +97,14 @@ bool TFormatProbe::FitsEncrypted() const {
 bool TFormatProbe::FitsWrite() const {
   if (FFileSize <= 0 || FFileSize % 128 != 0 || FCount < 98) return false;
   const uint16_t ident = WordAt(0);
-  return (ident == 0xBE31 || ident == 0xBE32) && WordAt(4) == 0xAB00 && WordAt(96) != 0;
+  if ((ident != 0xBE31 && ident != 0xBE32) || WordAt(4) != 0xAB00) return false;
+  if (WordAt(96) != 0) return true;
+  // Older writers leave the page count 0. Their files are believed when the header describes
+  // them: the text ends inside the file, and the paragraph pages follow the text's character
+  // pages within it.
+  const int64_t textEnd = int64_t(WordAt(14)) | int64_t(WordAt(16)) << 16;
+  const int64_t parPage = WordAt(18);
+  return textEnd >= 128 && textEnd <= FFileSize && (textEnd + 127) / 128 <= parPage && parPage < FFileSize / 128;
 }
 
 bool HasBinaryBytes(const uint8_t* data, int32_t count) {

@@ -25,7 +25,7 @@ class TDoc;
 class TField;
 
 // A list the file defined, with its identifier there and the override numbers that name it.
-struct TFileList {
+struct TFileListDefinition {
   int32_t FileId = 0;
   TAutoList* List = nullptr;
   std::vector<int32_t> Overrides;
@@ -63,7 +63,7 @@ public:
   TTabTable TempTabs;
   std::vector<TField*> OpenFields;  // opened by the readers and not closed yet
   std::array<std::vector<TParPtr>, 3> StoryPars;  // stories 1 to 3
-  std::vector<TFileList> FileLists;
+  std::vector<TFileListDefinition> FileLists;
   TPar* CurrentPar = nullptr;
 
   // Reported by the readers.

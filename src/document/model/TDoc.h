@@ -12,6 +12,7 @@
 
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/Caret.h"
 #include "document/layout/TPage.h"
 #include "document/model/DocPos.h"
 #include "document/model/DocServices.h"
@@ -34,6 +35,7 @@
 
 namespace tessarin {
 
+class ICanvas;
 class TOperation;
 class TOperationParams;
 class TPage;
@@ -405,6 +407,36 @@ public:
   // raise TNotAvailable.
   IDocViewHost& ViewHost() { return *FViewHost; }
 
+  // Caret and scrolling into view (layout/CaretPlacement.cpp, CaretMoves.cpp, ScrollIntoView.cpp).
+  TCaretRecord& CaretRecord() { return FCaretRecord; }
+  const TCaretRecord& CaretRecord() const { return FCaretRecord; }
+  // Lays the whole document out again after a change of options, zoom or view.
+  void ReformatAll();
+  // Paginates until the paragraph is placed, then fills the position's line and page; the
+  // line index in it is the first line tried, lineEnd prefers the upper line at a soft break.
+  void LocatePosition(TDocPos& pos, bool lineEnd);
+  // False at the document start.
+  bool PrevCharPos(TDocPos& pos) const;
+  void CalcCaretSize();
+  void CalcCaretPos();
+  // The caret with 14 pixels beside it and 2 above and below, view pixels.
+  TRect GetCaretRectWithMargin() const;
+  bool IsCaretVisible();
+  bool IsRangeVisible(const TDocRange& range);
+  // The scroll origin that brings the rectangle (view pixels) into view in the ScrollMode.
+  void CalcScrollToRect(const TRect& rect, int32_t mode, int32_t& x, int32_t& y, bool bandFlag);
+  void ScrollToCaret(int32_t mode);
+  // The window's caret: made, placed, and drawn by inversion (twice restores the canvas).
+  void CreateCaret();
+  void PlaceCaret();
+  void ToggleCaret(ICanvas& canvas);
+  // Makes the position (located) the caret; flags are CaretFlag values.
+  void SetCaretPos(const TDocPos& pos, int32_t flags);
+  void SetCaretAt(int32_t par, int32_t offset, int32_t flags, int32_t lineHint);
+  // A move by the keyboard: mode 0 extends the selection, 1 collapses it, others keep it;
+  // key is the virtual key that moved.
+  void NavigateTo(TDocPos pos, int32_t mode, int32_t key);
+
 private:
   class TViewHost;
 
@@ -484,6 +516,7 @@ private:
 
   // View; the window comes last so that it goes first.
   TDocView FView;
+  TCaretRecord FCaretRecord;
   std::unique_ptr<IDocViewHost> FViewHost;
   std::unique_ptr<IDocWindow> FWindow;
 };

@@ -31,8 +31,8 @@ TEST(FormatCorpusSweepTest, MixedCorpusIsDetectedByContent) {
   // files of other programs named ".doc", is no document of ours and reads as text.
   const std::map<std::string, int32_t> known = {
       {"testRTF.rtf", 0},
-      // Written by another program with a page count of 0, which the Write test refuses.
-      {"testWindowsWrite.wri", 6},
+      // Written by an older writer with a page count of 0.
+      {"testWindowsWrite.wri", 5},
       {"demoLibreOfficeImagePasteBug.odt", 3},
       {"demoLibreOfficeImagePastedAsBitmap.odt", 3},
   };

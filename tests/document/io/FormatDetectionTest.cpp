@@ -22,6 +22,16 @@ std::string WriteFile(int64_t size, uint16_t ident = 0xBE31, uint16_t pages = 1)
   return data;
 }
 
+// A Write file of an older writer, which leaves the page count 0: a header page, then text up to
+// textEnd, then property pages from parPage on; pages in all.
+std::string OlderWriteFile(uint32_t textEnd, uint16_t parPage, int64_t pages) {
+  std::string data = WriteFile(pages * 128, 0xBE31, 0);
+  for (int32_t i = 0; i < 4; ++i) data[size_t(14 + i)] = char(textEnd >> (8 * i) & 0xFF);
+  data[18] = char(parPage & 0xFF);
+  data[19] = char(parPage >> 8);
+  return data;
+}
+
 std::string Encrypted(int64_t size) {
   std::string data = "987D Ttcad";
   data.resize(size_t(size), '\x01');
@@ -70,6 +80,8 @@ TEST(FormatDetectionTest, DetectsEachFormatByContent) {
       {"encrypted", Encrypted(59), 4},
       {"Write", WriteFile(256), 5},
       {"Write with OLE objects", WriteFile(128, 0xBE32), 5},
+      {"Write of an older writer without page count", OlderWriteFile(629, 6, 12), 5},
+      {"Write of an older writer with property pages right behind the text", OlderWriteFile(256, 2, 4), 5},
       {"plain text", "Just some words.\r\n", 6},
       {"empty", "", 6},
   };
@@ -89,6 +101,10 @@ TEST(FormatDetectionTest, NearMissesAreNotTakenForTheFormat) {
       {"Write not a multiple of 128", WriteFile(129), 6},
       {"Write without pages", WriteFile(128, 0xBE31, 0), 6},
       {"Write of another identifier", WriteFile(128, 0xBE33), 6},
+      {"Write without page count, text past the file", OlderWriteFile(2000, 6, 12), 6},
+      {"Write without page count, text inside the header", OlderWriteFile(100, 6, 12), 6},
+      {"Write without page count, paragraph page past the file", OlderWriteFile(629, 12, 12), 6},
+      {"Write without page count, paragraph page in the text", OlderWriteFile(629, 4, 12), 6},
       {"ODT template", OdtArchive("application/vnd.oasis.opendocument.text-template"), 6},
       {"ODT mimetype one byte short", OdtArchive("application/vnd.oasis.opendocument.tex"), 6},
       {"ZIP without content types", ZipArchive({{"word/document.xml", "<w:document/>", true}}), 6},
