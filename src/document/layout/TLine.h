@@ -9,6 +9,7 @@
 
 namespace tessarin {
 
+class ICanvas;
 class TBox;
 class TCompoundFragment;
 class TField;
@@ -109,6 +110,13 @@ public:
   void GetBlockSelectionRange(int32_t& first, int32_t& last);
   int32_t GetPixelHeight() const;
   bool HoldsSelectedObject() const;
+
+  // Draws the line with its top-left corner at (x, y) of the surface (LinePaint*.cpp). The
+  // selection is not drawn: its rectangles go to the window's selection regions.
+  void Paint(ICanvas& dc, int32_t x, int32_t y);
+  // The indexes of the first and last range of the document's selection that share characters
+  // with the line, -1 when none.
+  bool GetSelectionRanges(int32_t& first, int32_t& last) const;
 
 private:
   std::unique_ptr<int32_t[]> FPositions;

@@ -106,11 +106,11 @@ public:
   int32_t PageTextLeft(int32_t) override { throw TNotAvailable("page arrangement"); }
 
   void ZoomChanged() override { throw TNotAvailable("document window"); }
-  void ArrangePages() override { throw TNotAvailable("page arrangement"); }
+  void ArrangePages() override { FDoc.ArrangePages(); }
   void DropLinesAndPages() override { throw TNotAvailable("layout"); }
-  void LocateCaret() override { throw TNotAvailable("caret placement"); }
+  void LocateCaret() override { FDoc.LocatePosition(FDoc.Caret(), false); }
   void PaginateAll() override { throw TNotAvailable("pagination"); }
-  void RelayoutAll() override { throw TNotAvailable("layout"); }
+  void RelayoutAll() override { FDoc.ReformatAll(); }
   bool RelayoutPending() const override { return FDoc.FPostActions.ReLayoutStart != UndefValue; }
 
   void Repaint() override { throw TNotAvailable("window painting"); }

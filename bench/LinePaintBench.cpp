@@ -1,0 +1,173 @@
+// Painting a screenful of laid-out lines into the off-screen bitmap on the system's fonts, with
+// and without the formatting marks: what every repaint of the document window costs.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "document/layout/LineBreaking.h"
+#include "document/layout/LineBreakingServices.h"
+#include "document/layout/LinePaint.h"
+#include "document/layout/TLine.h"
+#include "document/model/ContentTags.h"
+#include "document/model/ModelHooks.h"
+#include "document/model/TDoc.h"
+#include "document/model/TPar.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TKerningManager.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/TServiceBitmap.h"
+#include "foundation/TTabManager.h"
+#include "platform/IFontSystem.h"
+#include "platform/ILocale.h"
+#include "platform/ITextMeasurer.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t ParagraphCount = 60;
+constexpr int32_t TextWidth = 8640;  // six inches
+constexpr int32_t ScreenWidth = 1920;
+constexpr int32_t ScreenHeight = 1080;
+
+uint32_t Next(uint32_t& seed) {
+  seed = seed * 1103515245u + 12345u;
+  return seed >> 8;
+}
+
+void AppendText(TPar& par, std::string_view text) {
+  par.Content().AppendString(text);
+  par.Plain().AppendString(text);
+}
+
+void AppendChar(TPar& par, uint8_t kind, int32_t value) {
+  AppendTag(par.Content(), kind, value);
+  par.Plain().AppendByte(PlainCodeOfTag(kind, value));
+}
+
+// Words with bold, italic, underlined and highlighted runs, tabs and a dash now and then.
+void FillParagraph(TPar& par, uint32_t& seed) {
+  const int32_t target = 200 + int32_t(Next(seed) % 600);
+  char word[16];
+  bool bold = false;
+  bool underline = false;
+  while (par.Plain().Count() < target) {
+    const uint32_t roll = Next(seed) % 100;
+    if (roll < 5) {
+      bold = !bold;
+      AppendTag(par.Content(), CharValue::Bold, bold ? 1 : 0);
+    } else if (roll < 8) {
+      underline = !underline;
+      AppendTag(par.Content(), CharValue::Underline, underline ? 1 : 0);
+    } else if (roll < 9) {
+      AppendTag(par.Content(), CharValue::Highlight, Next(seed) % 2 ? 0x00FFFF : AutoColor);
+    } else if (roll < 11) {
+      AppendChar(par, TagKinds::SpecialChar, PlainCode::Tab);
+    } else if (roll < 12) {
+      AppendChar(par, TagKinds::SpecialChar, PlainCode::EmDash);
+    }
+    const int32_t length = 1 + int32_t(Next(seed) % 10);
+    for (int32_t k = 0; k < length; ++k) word[k] = char('a' + Next(seed) % 26);
+    AppendText(par, std::string_view(word, size_t(length)));
+    AppendText(par, " ");
+  }
+  AppendChar(par, TagKinds::SpecialChar, PlainCode::ParEnd);
+}
+
+class TBenchPaintHost final : public ILinePaintHost {
+public:
+  bool Symbols = false;
+  bool SpecialSymbolsMode(TDoc&) override { return Symbols; }
+  bool TouchesPaintRegion(TDoc&, const TRect&) override { return true; }
+  void AddToSelectionRegion(TDoc&, int32_t, const TRect&) override {}
+  bool SpotlightSettingsOpen() override { return false; }
+  int32_t CellBackground(TBox&) override { return AutoColor; }
+  int32_t FieldListVersion(TDoc&) override { return 0; }
+  IFontSystem& Fonts() override { return SystemFonts(); }
+};
+
+class TNoSpelling final : public ILineSpelling {
+public:
+  bool CheckAsYouType() override { return false; }
+  bool UnderlineMisspellings() override { return false; }
+  bool BackgroundFlag() override { return false; }
+  int32_t Generation() override { return 0; }
+  bool InitialState(TDoc&) override { return true; }
+  void RunSpellcheck(TDoc&, int32_t, const TDocRange&) override {}
+  bool TakeSpellingChanged(TDoc&) override { return false; }
+  void RefreshMainWindow() override {}
+};
+
+struct TPaintSetup {
+  TPaintSetup() {
+    CreateOptionsHolder();
+    CreateColorManager();
+    TColorScheme scheme;
+    scheme.Colors.fill(0xC0C0C0);
+    scheme.Colors[size_t(TColorItem::AutoText)] = 0;
+    scheme.Colors[size_t(TColorItem::PageBackground)] = 0xFFFFFF;
+    ColorManager().SchemeChanged(scheme);
+    CreateFontManager(SystemFonts());
+    CreateKerningManager(FontManager());
+    CreateTabManager();
+    LineBreakingServices().Measurer = &SystemTextMeasurer();
+    LineBreakingServices().Locale = &Locale;
+    SetLineLayout(&ParagraphLineLayout());
+    CreateServiceBitmap(ScreenWidth, ScreenHeight);
+    SetLinePaintHost(&Host);
+    SetLineSpelling(&Spelling);
+    Doc = std::make_unique<TDoc>(true);
+    uint32_t seed = 20240601;
+    for (int32_t i = 0; i < ParagraphCount; ++i) {
+      TParPtr par = NewPar(Doc.get());
+      par->Format() = DefParFormat();
+      FillParagraph(*par, seed);
+      NormalizeParContent(*par);
+      Doc->AppendPar(Story::Main, std::move(par));
+    }
+    for (int32_t i = 0; i < Doc->ParCount(); ++i) {
+      TPar& par = Doc->Par(i);
+      par.SetIndex(i);
+      FormatParagraphLines(par, 0, ParagraphLineWidth(par, TextWidth));
+      for (TLine* line : par.Lines()) Lines.push_back(line);
+    }
+  }
+
+  TFakeLocale Locale{'.'};
+  TBenchPaintHost Host;
+  TNoSpelling Spelling;
+  std::unique_ptr<TDoc> Doc;
+  std::vector<TLine*> Lines;
+};
+
+TPaintSetup& Setup() {
+  static TPaintSetup& setup = *new TPaintSetup();
+  return setup;
+}
+
+}  // namespace
+
+// One screen of lines from the top; the argument switches the special-symbols view on.
+static void BM_PaintScreenOfLines(benchmark::State& state) {
+  TPaintSetup& s = Setup();
+  s.Host.Symbols = state.range(0) != 0;
+  ICanvas& canvas = ServiceBitmap().Canvas();
+  int64_t painted = 0;
+  for (auto _ : state) {
+    int32_t y = 0;
+    for (TLine* line : s.Lines) {
+      if (y >= ScreenHeight) break;
+      line->Paint(canvas, 48, y);
+      y += line->GetPixelHeight();
+      ++painted;
+    }
+  }
+  state.SetItemsProcessed(painted);
+}
+BENCHMARK(BM_PaintScreenOfLines)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace tessarin
