@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchText.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/ScreenMeasure.h"
@@ -26,23 +27,12 @@ namespace tessarin {
 
 namespace {
 
+using bench::AppendChar;
+using bench::AppendText;
+using bench::Next;
+
 constexpr int32_t ParagraphCount = 100000;
 constexpr int32_t TextWidth = 8640;  // six inches, a Letter page with the default margins
-
-uint32_t Next(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 8;
-}
-
-void AppendText(TPar& par, std::string_view text) {
-  par.Content().AppendString(text);
-  par.Plain().AppendString(text);
-}
-
-void AppendChar(TPar& par, uint8_t kind, int32_t value) {
-  AppendTag(par.Content(), kind, value);
-  par.Plain().AppendByte(PlainCodeOfTag(kind, value));
-}
 
 // Words of 1 to 12 letters with punctuation, bold and italic runs, now and then a size change,
 // a tab, a dash, a non-breaking space or a Unicode character; 20 to 700 characters a paragraph,

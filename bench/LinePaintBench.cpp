@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchText.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/LinePaint.h"
@@ -29,25 +30,14 @@ namespace tessarin {
 
 namespace {
 
+using bench::AppendChar;
+using bench::AppendText;
+using bench::Next;
+
 constexpr int32_t ParagraphCount = 60;
 constexpr int32_t TextWidth = 8640;  // six inches
 constexpr int32_t ScreenWidth = 1920;
 constexpr int32_t ScreenHeight = 1080;
-
-uint32_t Next(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 8;
-}
-
-void AppendText(TPar& par, std::string_view text) {
-  par.Content().AppendString(text);
-  par.Plain().AppendString(text);
-}
-
-void AppendChar(TPar& par, uint8_t kind, int32_t value) {
-  AppendTag(par.Content(), kind, value);
-  par.Plain().AppendByte(PlainCodeOfTag(kind, value));
-}
 
 // Words with bold, italic, underlined and highlighted runs, tabs and a dash now and then.
 void FillParagraph(TPar& par, uint32_t& seed) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BenchText.h"
 #include "QuietServices.h"
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/LineBreaking.h"
@@ -33,15 +34,12 @@ namespace tessarin {
 
 namespace {
 
+using bench::Next;
+
 constexpr int32_t All = std::numeric_limits<int32_t>::max();
 // A Letter page with the default margins holds about 46 lines of 12-point text; eight-line
 // paragraphs with their spacing make about six a page.
 constexpr int32_t ParagraphsPerPage = 6;
-
-uint32_t Next(uint32_t& seed) {
-  seed = seed * 1103515245u + 12345u;
-  return seed >> 8;
-}
 
 // Words of 1 to 12 letters, a bold run now and then, about 600 characters a paragraph.
 void FillParagraph(TPar& par, uint32_t& seed) {
