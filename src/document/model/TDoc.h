@@ -71,6 +71,22 @@ struct THyphenationSettings {
   friend bool operator==(const THyphenationSettings&, const THyphenationSettings&) = default;
 };
 
+// The encoding of the text file a document was read from, which saving it as text keeps.
+enum class TTextEncoding : uint8_t { EightBit, Utf8, Utf16LE, Utf16BE };
+
+// Document values that only files set and that are written back with the document.
+struct TDocFileSettings {
+  bool WidowControl = false;         // new paragraphs take widow/orphan control
+  int32_t DefaultInputLanguage = 0;  // 0: none
+  int32_t TableSelectionType = 255;  // of a copied selection: 0 cells .. 3 whole table, 255 none
+  int32_t WritingTarget = 0;         // amount of text to add, 0: no target
+  int32_t WritingTargetRelativeTo = 0;  // the document's count when the target was set
+  int32_t WritingTargetKind = 0;     // 0 characters without spaces, 1 with spaces, 2 words
+  TTextEncoding TextEncoding = TTextEncoding::EightBit;
+  bool TextByteOrderMark = false;  // the text file started with one
+  friend bool operator==(const TDocFileSettings&, const TDocFileSettings&) = default;
+};
+
 // The character formats the caret and typing keep besides the current format.
 struct TTypingFormats {
   TCharFormat BeforeCaret;
@@ -344,6 +360,8 @@ public:
   // The language of text that sets none; new documents take US English.
   int32_t DefaultLanguage() const { return FDefaultLanguage; }
   void SetDefaultLanguage(int32_t language) { FDefaultLanguage = language; }
+  TDocFileSettings& FileSettings() { return FFileSettings; }
+  const TDocFileSettings& FileSettings() const { return FFileSettings; }
 
   // Editing state.
   TDocPos& Caret() { return FCaret; }
@@ -486,6 +504,7 @@ private:
   int32_t FDefaultTabWidth = 720;
   THyphenationSettings FHyphenation;
   int32_t FDefaultLanguage = 1033;
+  TDocFileSettings FFileSettings;
 
   // Editing.
   TDocPos FCaret;
