@@ -448,14 +448,13 @@ void TLinePainter::OnObject(IObjectCharacter* object) {
     const int32_t top = FView.ScaleByZoom(SpaceBeforePx() + FLine.Ascent - height) - raise + FY;
     const TRect target{left, top, left + FView.ScaleByZoom(MulDiv(size.Width, scale.Horz, 100)),
                        top + FView.ScaleByZoom(height)};
-    const TBitmap32& bitmap = picture->Image().Bitmap();
-    if (bitmap.Width > 0 || picture->LoadForDrawing()) {
-      const TBitmap32& drawn = picture->Image().Bitmap();
-      if (drawn.Width > 0 && drawn.Height > 0) FDC.DrawBitmap(drawn, {0, 0, drawn.Width, drawn.Height}, target);
-    } else {
-      // A picture that cannot be decoded keeps its place as a frame.
-      FDC.FrameRect(target, FDimmed ? LightenColor(FTextColor) : FTextColor);
-    }
+    // The object draws itself: pictures with their scaled cache and the picture budget,
+    // horizontal lines as bars, a frame for what cannot be decoded.
+    TObjectPaintRequest request;
+    request.DC = &FDC;
+    request.Target = target;
+    if (FDimmed) request.Flags |= ObjectPaintFlag::Dimmed;
+    picture->Paint(request);
   }
   FRunLength = 1;
   ++FCurrent;

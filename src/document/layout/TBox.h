@@ -13,6 +13,7 @@
 
 namespace tessarin {
 
+class ICanvas;
 class ILineBoxes;
 class TDoc;
 class TField;
@@ -120,6 +121,12 @@ public:
   std::vector<TLine*> GetLines(TStorySet stories) const;
   int32_t CountLines(TStorySet stories) const;
   bool IsCellSelected() const;
+  // Paints the box and everything in it with its top-left corner at (x, y). With a fragment only
+  // the lines near its ranges are painted again (BoxPaint.cpp).
+  void Paint(ICanvas& dc, int32_t x, int32_t y, TCompoundFragment* fragment = nullptr);
+  // The pixel rectangles of this box and every box below it at the document's zoom, with the
+  // handle squares of table parts.
+  void CalcPixelRects();
   // Depth-first, children last first; with a filter, boxes of other stories are skipped.
   static TBox* FindBoxAtPoint(TBox& root, int32_t x, int32_t y, TStorySet filter, bool useFilter,
                               bool acceptEmpty);

@@ -455,6 +455,15 @@ public:
   // key is the virtual key that moved.
   void NavigateTo(TDocPos pos, int32_t mode, int32_t key);
 
+  // Window painting (layout/WindowPaint.cpp). Paint draws the visible pages into the service
+  // bitmap, writes the Spotlight, selection and highlight layers into its pixels and copies the
+  // text area to the window; a fragment repaints only the lines near its ranges and copies
+  // only their area. With state 3 set the pages go straight into dc, without the screen-only
+  // layers. A paint asked for while one runs does nothing.
+  void Paint(ICanvas* dc, TCompoundFragment* fragment);
+  // Paint(nullptr, nullptr), then the rulers follow unless state 13 is set.
+  void Repaint();
+
 private:
   class TViewHost;
 

@@ -11,10 +11,39 @@
 #include "document/model/TDocObjectImage.h"
 #include "document/model/TDocView.h"
 #include "document/model/TagObjects.h"
+#include "foundation/Geometry.h"
+#include "platform/TBitmap32.h"
 
 namespace tessarin {
 
+class ICanvas;
 class TDoc;
+
+// What drawing an object is given by the line painter.
+namespace ObjectPaintFlag {
+enum : uint8_t { Selected = 1, Dimmed = 2 };
+}  // namespace ObjectPaintFlag
+struct TObjectPaintRequest {
+  ICanvas* DC = nullptr;
+  TRect Target;                 // pixels
+  uint32_t Color = 0xFF000000;  // the background behind the object; 0xFF000000 automatic
+  uint8_t Flags = 0;            // ObjectPaintFlag
+};
+
+// A raster picture drawn again and again at one scaled size is stretched once into a cached
+// bitmap of that size. The cache holds what the last draw made and the draw statistics that
+// decide whether the next draw may use it.
+struct TScaledPictureCache {
+  TBitmap32 Bitmap;
+  bool Dimmed = false;
+  int32_t LastWidth = 0;
+  int32_t LastHeight = 0;
+  int32_t SameSizeCount = 0;  // draws in a row at the last size, less one
+  const void* Source = nullptr;  // the image the bitmap was drawn from
+};
+// The cache rule: a dimmed draw always goes through the cache; otherwise only a scaled PNG or
+// JPEG picture drawn more than eight times in a row at a size of 16,384 to 3,145,728 pixels.
+bool ScaledCacheApplies(uint8_t kind, int32_t sameSizeCount, int32_t width, int32_t height, bool scaled, bool dimmed);
 
 struct TObjectScale {
   int32_t Horz = 100;  // percent
@@ -58,12 +87,17 @@ public:
   // budget for room and unloads the picture again when there is none, and becomes the object
   // drawn last. True when the picture is decoded afterwards.
   bool LoadForDrawing();
+  // Draws the object into the request's rectangle: a horizontal line as a bar, a picture
+  // (or its placeholder), and the selection marks of a selected object (TDocObjectPaint.cpp).
+  void Paint(const TObjectPaintRequest& request);
+  const TScaledPictureCache& ScaledCache() const { return FCache; }
 
 private:
   TDoc* FOwner;
   TDocObjFormatParams FFormatParams;
   std::unique_ptr<TDocObjectImage> FImage;
   int32_t FParIndex = 0;
+  TScaledPictureCache FCache;
 };
 
 class TDocPicture final : public TDocObject {

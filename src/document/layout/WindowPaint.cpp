@@ -1,0 +1,311 @@
+// TDoc::Paint and TDoc::Repaint: the visible pages drawn off screen, the screen-only layers
+// written into the pixels, and one copy to the window.
+#include "document/layout/WindowPaint.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <stdexcept>
+
+#include "document/layout/Pagination.h"
+#include "document/layout/SelectionLayers.h"
+#include "document/layout/TBox.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/model/TDoc.h"
+#include "foundation/Errors.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TOptions.h"
+#include "foundation/TServiceBitmap.h"
+#include "platform/ICanvas.h"
+
+namespace tessarin {
+
+namespace {
+
+IWindowPaintHost* paintHost = nullptr;
+IPagePainter* pagePainter = nullptr;
+bool paintRunning = false;
+
+// The regions of the paint in progress; they live only for its length.
+struct TPaintRegions {
+  TDoc* Doc = nullptr;
+  TPaintRegion Paint;
+  std::array<TPaintRegion, 3> Layers;
+  bool FragmentRepaint = false;
+  TPaintRegion FragmentArea;
+};
+TPaintRegions* currentPaint = nullptr;
+
+class TBoxPagePainter final : public IPagePainter {
+public:
+  void PaintPage(TPage& page, ICanvas& canvas, int32_t left, int32_t top, TCompoundFragment* fragment) override {
+    page.Paint(canvas, left, top, fragment);
+  }
+};
+
+// The region a caller set for the next paint of a document.
+struct TPendingRegion {
+  TDoc* Doc = nullptr;
+  TPaintRegion Region;
+};
+TPendingRegion pendingRegion;
+
+TPaintRegions* PaintOf(const TDoc& doc) { return currentPaint && currentPaint->Doc == &doc ? currentPaint : nullptr; }
+
+// Marks the paint as running and forgets its regions however it ends.
+class TPaintScope {
+public:
+  explicit TPaintScope(TPaintRegions& regions) {
+    paintRunning = true;
+    currentPaint = &regions;
+  }
+  TPaintScope(const TPaintScope&) = delete;
+  TPaintScope& operator=(const TPaintScope&) = delete;
+  ~TPaintScope() {
+    currentPaint = nullptr;
+    paintRunning = false;
+  }
+};
+
+void SelectPaletteFor(const TDoc& doc) {
+  if (doc.View().PrintPreview()) {
+    ColorManager().UseDefaultPalette();
+  } else {
+    ColorManager().UseSchemePalette();
+  }
+}
+
+uint32_t PaletteColor(TColorItem item) { return uint32_t(ColorManager().ActivePalette().Color(item)); }
+
+TRect Offset(const TRect& r, int32_t dx, int32_t dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+
+// Fills in the canvas when drawing for output, else straight into the bitmap.
+void Fill(ICanvas* output, const TRect& rect, uint32_t color) {
+  if (output) {
+    output->FillRect(rect, color);
+  } else {
+    ServiceBitmap().FillRect(rect, color);
+  }
+}
+
+void WriteLayers(TDoc& doc, TPaintRegions& regions) {
+  TServiceBitmap& bitmap = ServiceBitmap();
+  const TPixelView pixels = TPixelView::Of(bitmap);
+  const uint32_t selection = PaletteColor(TColorItem::Selection);
+  const TPoint scroll = doc.View().ScrollOrigin();
+  BlendLayer(pixels, regions.Layers[LayerPass::Selection], LayerColor(selection, LayerPass::Selection),
+             LayerPass::Selection, scroll);
+  const uint8_t step = doc.Highlighting().Step();
+  // The blinking highlight shows a frame on two of its steps, in a colour that stands out
+  // against the selection.
+  if (step == 3 || step == 5)
+    FrameRegion(pixels, regions.Layers[LayerPass::Selection], 2, 2, PaletteColor(TColorItem::RulerNewTabPosition));
+  if (step != 0)
+    BlendLayer(pixels, regions.Layers[LayerPass::TemporaryHighlight], LayerColor(selection, LayerPass::TemporaryHighlight),
+               LayerPass::TemporaryHighlight, scroll);
+  if (doc.Highlighting().IsShowingInstances())
+    BlendLayer(pixels, regions.Layers[LayerPass::Instances], LayerColor(selection, LayerPass::Instances),
+               LayerPass::Instances, scroll);
+}
+
+// The Spotlight effect; true when it scrolled the view to centre the band, so that the paint
+// must run again.
+bool ApplySpotlight(TDoc& doc, const TDocRange& range, const TRect& textArea, const TPaintRegions& regions) {
+  const uint16_t settings = Options().View.Spotlight;
+  const int32_t level = SpotlightDimLevel(settings);
+  const bool blur = SpotlightBlurs(settings);
+  if (level == 0 && !blur && !doc.HasState(WindowPaintState::SpotlightBandAlways)) return false;
+  TRect band;
+  if (!ComputeSpotlightBand(doc, range, textArea, band)) return false;
+
+  const int32_t minimum = Options().View.SpotlightH;
+  if (minimum > 0 && band.Height() < minimum) {
+    band.Top += (band.Height() - minimum) / 2;
+    band.Bottom = band.Top + minimum;
+  }
+  if (doc.HasState(DocState::CenterSpotlight)) {
+    doc.SetState(DocState::CenterSpotlight, false);
+    if (settings & SpotlightSetting::CentreVertically) {
+      const TPoint before = doc.View().ScrollOrigin();
+      const int32_t shift = (band.Top + band.Bottom) / 2 - (textArea.Top + textArea.Bottom) / 2;
+      TPushedState hold(doc.State(), DocState::HoldRepaints, true);
+      doc.View().ScrollVertTo(doc.ViewHost(), before.Y + shift);
+      if (doc.View().ScrollOrigin() != before) return true;
+    }
+  }
+  if (level == 0 && !blur) return false;
+  TRect area{0, textArea.Top, textArea.Right, textArea.Bottom};
+  if (regions.FragmentRepaint) {
+    const TRect box = regions.FragmentArea.Bounds();
+    area.Top = std::max(area.Top, box.Top);
+    area.Bottom = std::min(area.Bottom, box.Bottom);
+  }
+  ApplySpotlightGray(TPixelView::Of(ServiceBitmap()), area, band, level, blur);
+  return false;
+}
+
+}  // namespace
+
+IWindowPaintHost& WindowPaintHost() {
+  if (!paintHost) throw TNotAvailable("Window painting host");
+  return *paintHost;
+}
+void SetWindowPaintHost(IWindowPaintHost* host) { paintHost = host; }
+
+IPagePainter& PagePainter() {
+  static TBoxPagePainter boxes;
+  return pagePainter ? *pagePainter : boxes;
+}
+void SetPagePainter(IPagePainter* painter) { pagePainter = painter; }
+
+bool WindowPaintRunning() { return paintRunning; }
+
+void SetNextPaintRegion(TDoc& doc, const TPaintRegion& region) { pendingRegion = {&doc, region}; }
+
+bool TouchesPaintRegion(TDoc& doc, const TRect& rect) {
+  const TPaintRegions* regions = PaintOf(doc);
+  return !regions || regions->Paint.Touches(rect);
+}
+
+void AddToLayerRegion(TDoc& doc, int32_t pass, const TRect& rect) {
+  TPaintRegions* regions = PaintOf(doc);
+  if (regions && pass >= 0 && pass < int32_t(regions->Layers.size())) regions->Layers[size_t(pass)].Add(rect);
+}
+
+void AddToFragmentRepaintRegion(TDoc& doc, const TRect& rect) {
+  TPaintRegions* regions = PaintOf(doc);
+  if (regions && regions->FragmentRepaint) regions->FragmentArea.Add(rect);
+}
+
+namespace {
+
+// One paint; true when the Spotlight step scrolled the view and nothing was shown.
+bool PaintOnce(TDoc& doc, ICanvas* dc, TCompoundFragment* fragment) {
+  IWindowPaintHost& host = WindowPaintHost();
+  const bool output = doc.HasState(DocState::Printing);
+  if (output && !dc) throw std::invalid_argument("drawing for output needs a canvas");
+  if (!output && (!host.HasWindow(doc) || !ServiceBitmapExists() || !ServiceBitmap().Allocated())) return false;
+
+  TPaintRegions regions;
+  regions.Doc = &doc;
+  TPaintScope scope(regions);
+  // A region set for another document does not limit this one; either way it is used up.
+  std::optional<TPaintRegion> pending;
+  if (pendingRegion.Doc == &doc) pending = pendingRegion.Region;
+  pendingRegion = {};
+
+  const bool spotlight = doc.View().IsSpotlightShown();
+  const TDocRange spotlightRange = spotlight ? doc.Highlighting().GetSpotlightRange() : NullRange;
+  doc.SetState(WindowPaintState::SpotlightInCaretColumn, false);
+  const TRect textArea = host.TextArea(doc);
+  regions.Paint = pending ? *pending : TPaintRegion(textArea);
+
+  SelectPaletteFor(doc);
+  if (host.IsOpenDocument(doc)) host.ApplyViewOptions(doc);
+  const TPoint scroll = doc.View().ScrollOrigin();
+  if (ServiceBitmapExists()) ServiceBitmap().SetPatternOrigin(scroll.X, scroll.Y);
+
+  const bool full = fragment == nullptr;
+  const bool draft = doc.View().ViewMode() != ViewModes::PrintLayout;
+  const bool previewPainting = host.PreviewPainting();
+  ICanvas* outputCanvas = output ? dc : nullptr;
+  // In the Draft views and in previews the whole background is page-coloured and the pages
+  // get no fill of their own.
+  const bool plainBackground = draft || previewPainting;
+  if (full || spotlight) {
+    const TColorItem item = plainBackground ? TColorItem::PageBackground : TColorItem::InterpageSpace;
+    Fill(outputCanvas, {0, 0, textArea.Right, textArea.Bottom}, PaletteColor(item));
+    regions.FragmentRepaint = !full;
+  } else if (!output) {
+    if (draft) Fill(outputCanvas, {0, 0, textArea.Right, textArea.Bottom}, PaletteColor(TColorItem::PageBackground));
+    regions.FragmentRepaint = true;
+  }
+
+  host.HideCaret(doc);
+  host.CancelFeedback(doc);
+  const int32_t pagesBefore = doc.PageCount();
+  bool rescrolled = false;
+  ICanvas& canvas = output ? *dc : ServiceBitmap().Canvas();
+  {
+    // Gives the canvas its clip region back however the pages end.
+    TCanvasStateGuard canvasState(canvas);
+    TPushedState barsStill(doc.State(), DocState::FollowChanges, false);
+    const TPageArrangement* arrangement = doc.PageArrangement();
+    if (arrangement) {
+      const TVisibleWindow visible{scroll.Y, textArea.Height(), arrangement->LeadingEmptySlot};
+      const int32_t first = GetFirstVisiblePage(*arrangement, visible);
+      int32_t last = doc.HasState(WindowPaintState::FirstPageOnly) ? first : GetLastVisiblePage(*arrangement, visible);
+      bool clipped = false;
+      for (int32_t i = first; i <= last; ++i) {
+        if (i >= doc.PageCount()) {
+          if (doc.HasState(DocState::PaginationComplete)) break;
+          tessarin::Paginate(doc, doc.PageCount(), last);
+          doc.ArrangePages();
+          arrangement = doc.PageArrangement();
+          if (!arrangement) break;
+          if (!doc.HasState(WindowPaintState::FirstPageOnly)) last = GetLastVisiblePage(*arrangement, visible);
+          if (!output) host.MarkMainWindowRefresh();
+          if (i >= doc.PageCount()) break;
+        }
+        if (!clipped && !output) {
+          canvas.SetClipRect(regions.Paint.Bounds());
+          clipped = true;
+        }
+        const TRect rect = Offset(GetPageRect(*arrangement, i), textArea.Left - scroll.X, textArea.Top - scroll.Y);
+        if (!plainBackground) Fill(outputCanvas, rect, PaletteColor(TColorItem::PageBackground));
+        PagePainter().PaintPage(doc.Page(i), canvas, rect.Left, rect.Top, fragment);
+        if (doc.View().ViewMode() == ViewModes::PrintLayout && !previewPainting && (full || spotlight)) {
+          const TRect frame{rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1};
+          if (output) {
+            dc->FrameRect(frame, PaletteColor(TColorItem::PageBorder));
+          } else {
+            ServiceBitmap().FrameRect(frame, PaletteColor(TColorItem::PageBorder));
+          }
+        }
+      }
+    }
+
+    if (!output) {
+      if (spotlight && !IsEmptyRange(spotlightRange) && !host.SpotlightSettingsOpen())
+        rescrolled = ApplySpotlight(doc, spotlightRange, textArea, regions);
+      if (!rescrolled) {
+        WriteLayers(doc, regions);
+        const TBitmap32& bits = ServiceBitmap().Bitmap();
+        if (regions.FragmentRepaint) {
+          for (const TRect& rect : regions.FragmentArea.Rects()) host.CopyToWindow(doc, bits, rect);
+        } else {
+          host.CopyToWindow(doc, bits, textArea);
+        }
+      }
+    }
+  }
+
+  if (!rescrolled) {
+    TDoc* active = host.ActiveDocument();
+    if (active) {
+      SelectPaletteFor(*active);
+      host.ApplyViewOptions(*active);
+    }
+    if (doc.HasState(DocState::FollowChanges) && host.HasFocus(doc)) host.MarkCaretToShow(doc);
+    if (doc.PageCount() != pagesBefore) host.RefreshMainWindow();
+  }
+  if (!output) doc.SetState(WindowPaintState::WindowPainted, true);
+  return rescrolled;
+}
+
+}  // namespace
+
+void TDoc::Paint(ICanvas* dc, TCompoundFragment* fragment) {
+  if (paintRunning) return;
+  if (PaintOnce(*this, dc, fragment)) {
+    Paint(nullptr, nullptr);
+    WindowPaintHost().ShowCaret(*this);
+  }
+}
+
+void TDoc::Repaint() {
+  Paint(nullptr, nullptr);
+  if (!HasState(DocState::HoldRepaints)) WindowPaintHost().UpdateRulers(*this);
+}
+
+}  // namespace tessarin
