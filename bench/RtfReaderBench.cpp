@@ -20,16 +20,25 @@ uint32_t Next(uint32_t& seed) {
   return seed >> 8;
 }
 
+// The font and colour tables and the document words both generated documents start with.
+constexpr const char* DocumentStart =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}"
+    "{\\f2\\fswiss\\fcharset204 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+    "{\\info{\\title Benchmark}{\\author Tessarin}}\\deflang1033\\widowctrl\\uc1\n";
+
+void AppendWord(std::string& text, uint32_t& seed) {
+  char word[16];
+  const uint32_t length = 1 + Next(seed) % 10;
+  for (uint32_t k = 0; k < length; ++k) word[k] = char('a' + Next(seed) % 26);
+  text.append(word, length);
+}
+
 // A document as word processors write it: a font and a colour table, then paragraphs of
 // words with formatting groups, escaped accents, Unicode characters with their fallbacks,
 // tabs and the paragraph words each writer repeats.
 std::string MakeRtfDocument(size_t targetBytes) {
-  std::string text =
-      "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fswiss\\fcharset0 Arial;}"
-      "{\\f2\\fswiss\\fcharset204 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-      "{\\info{\\title Benchmark}{\\author Tessarin}}\\deflang1033\\widowctrl\\uc1\n";
+  std::string text = DocumentStart;
   uint32_t seed = 20241214;
-  char word[16];
   while (text.size() < targetBytes) {
     text += "\\pard\\plain\\s0\\sb120\\sa120\\qj\\fi360\\tx720\\tx1440 \\f0\\fs24 ";
     const uint32_t words = 40 + Next(seed) % 80;
@@ -41,11 +50,52 @@ std::string MakeRtfDocument(size_t targetBytes) {
       else if (roll == 3) text += "\\u8364? ";
       else if (roll == 4) text += "{\\f2 \\'e0\\'e1\\'e2} ";
       else if (roll == 5) text += "\\tab ";
-      const uint32_t length = 1 + Next(seed) % 10;
-      for (uint32_t k = 0; k < length; ++k) word[k] = char('a' + Next(seed) % 26);
-      text.append(word, length);
+      AppendWord(text, seed);
       text += roll <= 1 ? "} " : " ";
     }
+    text += "\\par\n";
+  }
+  return text + "}";
+}
+
+// A document of tables as word processors write them: every row repeats its full definition,
+// each cell with its four borders, some shaded or merged down a column, and a few words of text
+// per cell; a short paragraph stands between the tables.
+std::string MakeRtfTableDocument(size_t targetBytes) {
+  std::string text = DocumentStart;
+  uint32_t seed = 20241215;
+  while (text.size() < targetBytes) {
+    const uint32_t cells = 3 + Next(seed) % 6;
+    const uint32_t rows = 10 + Next(seed) % 30;
+    const uint32_t width = 9000 / cells;
+    for (uint32_t r = 0; r < rows; ++r) {
+      text += "\\trowd\\trgaph108\\trleft-108\\trrh280";
+      if (r == 0) text += "\\trhdr";
+      text += "\\trbrdrt\\brdrs\\brdrw10 \\trbrdrl\\brdrs\\brdrw10 \\trbrdrb\\brdrs\\brdrw10 "
+              "\\trbrdrr\\brdrs\\brdrw10 \\trbrdrh\\brdrs\\brdrw10 \\trbrdrv\\brdrs\\brdrw10\n";
+      for (uint32_t c = 0; c < cells; ++c) {
+        if (c == 0 && r % 4 == 1) text += "\\clvmgf";
+        else if (c == 0 && r % 4 == 2) text += "\\clvmrg";
+        text += "\\clvertalt\\clbrdrt\\brdrs\\brdrw10 \\clbrdrl\\brdrs\\brdrw10 \\clbrdrb\\brdrs\\brdrw10 "
+                "\\clbrdrr\\brdrs\\brdrw10 ";
+        if (Next(seed) % 4 == 0) text += "\\clcbpat2\\clshdng2000";
+        text += "\\cellx" + std::to_string(width * (c + 1)) + "\n";
+      }
+      text += "\\pard\\plain\\intbl\\ql\\f0\\fs20 ";
+      for (uint32_t c = 0; c < cells; ++c) {
+        const uint32_t words = 1 + Next(seed) % 6;
+        for (uint32_t w = 0; w < words; ++w) {
+          const bool bold = Next(seed) % 16 == 0;
+          if (bold) text += "{\\b ";
+          AppendWord(text, seed);
+          text += bold ? "} " : " ";
+        }
+        text += "\\cell ";
+      }
+      text += "\\row\n";
+    }
+    text += "\\pard\\plain\\f0\\fs24 ";
+    AppendWord(text, seed);
     text += "\\par\n";
   }
   return text + "}";
@@ -57,8 +107,10 @@ struct TRtfBenchSetup {
     if (!TabManagerExists()) CreateTabManager();
     RegisterRtfReader();
     Text = MakeRtfDocument(size_t(4) << 20);
+    Tables = MakeRtfTableDocument(size_t(4) << 20);
   }
   std::string Text;
+  std::string Tables;
 };
 
 TRtfBenchSetup& Setup() {
@@ -66,11 +118,9 @@ TRtfBenchSetup& Setup() {
   return setup;
 }
 
-}  // namespace
-
-// Opening a large RTF document from memory, as pasting it or reading a clip does.
-static void BM_ReadLargeRtfDocument(benchmark::State& state) {
-  const std::string& text = Setup().Text;
+// Reads the text as a document from memory, as pasting it or reading a clip does; the bytes
+// processed give the speed in MB/s.
+void ReadRtfFromMemory(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     TDoc doc(true);
     TDocOpeningOptions options;
@@ -83,6 +133,15 @@ static void BM_ReadLargeRtfDocument(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
+
+}  // namespace
+
+// A large document of formatted text.
+static void BM_ReadLargeRtfDocument(benchmark::State& state) { ReadRtfFromMemory(state, Setup().Text); }
 BENCHMARK(BM_ReadLargeRtfDocument)->Unit(benchmark::kMillisecond);
+
+// A large document of tables, whose row and cell definitions outweigh their text.
+static void BM_ReadLargeRtfTableDocument(benchmark::State& state) { ReadRtfFromMemory(state, Setup().Tables); }
+BENCHMARK(BM_ReadLargeRtfTableDocument)->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -28,6 +28,7 @@
 #include "document/layout/TextServices.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/io/DocReaders.h"
+#include "document/io/DocWriters.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/PictureBudget.h"
 #include "platform/IFontSystem.h"
@@ -123,6 +124,7 @@ void Run(int argc, char** argv) {
   InstallTableLayout(&ProgramTableLayout());
   RegisterTypingBodies();
   RegisterDocReaders();
+  RegisterDocWriters();
   shutdown.Add([] {
     InstallTableLayout(nullptr);
     SetLineLayout(nullptr);

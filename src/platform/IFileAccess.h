@@ -32,6 +32,19 @@ public:
   virtual int64_t ReadAt(int64_t position, void* buffer, int64_t count) = 0;
 };
 
+// The new contents of a file, written beside it and put in its place only when complete, so
+// that a failed or cancelled save never leaves the old file changed. Destroying it before a
+// successful Commit removes what was written and leaves the target as it was.
+class IReplacementFile {
+public:
+  virtual ~IReplacementFile() = default;
+  // Appends all count bytes; false when they could not all be written (a full disk).
+  virtual bool Write(const void* data, int64_t count) = 0;
+  // Forces the bytes to the medium, closes the file and moves it over the target, keeping the
+  // target's permissions; false when any step failed, the target being untouched then.
+  virtual bool Commit() = 0;
+};
+
 class IFileAccess {
 public:
   virtual ~IFileAccess() = default;
@@ -44,6 +57,16 @@ public:
   // copy is not complete.
   virtual bool CopyInto(const std::filesystem::path& source, const std::filesystem::path& target) = 0;
   virtual bool Delete(const std::filesystem::path& file) = 0;
+  // A replacement for target (which need not exist yet), or nullptr with the reason in result.
+  // The bytes go to a file created exclusively under a name nobody can guess in the target's
+  // own folder (the folder of the file a link at target points to), so the final move never
+  // crosses file systems. Layers that cannot write refuse.
+  virtual std::unique_ptr<IReplacementFile> CreateReplacement(const std::filesystem::path& target,
+                                                              TFileOpenResult& result) {
+    (void)target;
+    result = TFileOpenResult::AccessDenied;
+    return nullptr;
+  }
 };
 
 // The system's own files, through POSIX calls; sharing is kept among the holders that use this

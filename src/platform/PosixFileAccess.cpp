@@ -1,8 +1,12 @@
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/IFileAccess.h"
@@ -70,6 +74,100 @@ bool TakeShareLock(int fd, TFileAccessMode mode) {
   return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+bool WriteAll(int fd, const char* data, int64_t count) {
+  while (count > 0) {
+    const ssize_t put = ::write(fd, data, size_t(count));
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    data += put;
+    count -= put;
+  }
+  return true;
+}
+
+// Sixteen random hexadecimal digits: another program cannot guess the name in advance to
+// plant a link or a file of its own there.
+std::string RandomHex() {
+  unsigned char bytes[8] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    const ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += size_t(n);
+  }
+  std::string text;
+  char pair[3];
+  for (unsigned char b : bytes) {
+    std::snprintf(pair, sizeof pair, "%02x", b);
+    text += pair;
+  }
+  return text;
+}
+
+// Rename is made durable only by syncing the folder that holds both names.
+void SyncFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+class TPosixReplacementFile final : public IReplacementFile {
+public:
+  TPosixReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path target)
+      : FFd(fd), FTemporary(std::move(temporary)), FTarget(std::move(target)) {}
+  TPosixReplacementFile(const TPosixReplacementFile&) = delete;
+  TPosixReplacementFile& operator=(const TPosixReplacementFile&) = delete;
+  ~TPosixReplacementFile() override {
+    if (FFd >= 0) ::close(FFd);
+    if (!FCommitted) ::unlink(FTemporary.c_str());
+  }
+
+  // All or nothing: a part written before a failure is cut off again, so that a retried write
+  // does not repeat it.
+  bool Write(const void* data, int64_t count) override {
+    if (FFd < 0 || count < 0) return false;
+    if (WriteAll(FFd, static_cast<const char*>(data), count)) {
+      FSize += count;
+      return true;
+    }
+    if (::ftruncate(FFd, off_t(FSize)) != 0 || ::lseek(FFd, off_t(FSize), SEEK_SET) < 0) {
+      ::close(FFd);
+      FFd = -1;
+    }
+    return false;
+  }
+
+  bool Commit() override {
+    if (FFd < 0 || FCommitted) return false;
+    bool ok = ::fsync(FFd) == 0;
+    ok = ::close(FFd) == 0 && ok;
+    FFd = -1;
+    if (!ok || ::rename(FTemporary.c_str(), FTarget.c_str()) != 0) return false;
+    FCommitted = true;
+    SyncFolder(FTarget.parent_path());
+    return true;
+  }
+
+private:
+  int FFd;
+  std::filesystem::path FTemporary;
+  std::filesystem::path FTarget;
+  int64_t FSize = 0;
+  bool FCommitted = false;
+};
+
+// The file a save must replace: a link is followed to the file it names, so that the link
+// stays and the file behind it gets the new contents, as writing in place would have done.
+std::filesystem::path ResolveTarget(const std::filesystem::path& target) {
+  std::error_code ec;
+  const std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+  if (ec) return target;
+  const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ec);
+  return ec ? absolute : real;
+}
+
 class TPosixFileAccess final : public IFileAccess {
 public:
   std::unique_ptr<IFile> Open(const std::filesystem::path& file, TFileAccessMode mode,
@@ -130,6 +228,42 @@ public:
   }
 
   bool Delete(const std::filesystem::path& file) override { return ::unlink(file.c_str()) == 0; }
+
+  std::unique_ptr<IReplacementFile> CreateReplacement(const std::filesystem::path& target,
+                                                      TFileOpenResult& result) override {
+    const std::filesystem::path real = ResolveTarget(target);
+    struct stat old {};
+    const bool exists = ::stat(real.c_str(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode)) {
+      result = TFileOpenResult::Failed;
+      return nullptr;
+    }
+    // A file that may not be written is not replaced either, though the folder would allow it.
+    if (exists && ::access(real.c_str(), W_OK) != 0) {
+      result = ResultOfErrno(errno);
+      return nullptr;
+    }
+    const std::filesystem::path folder = real.parent_path();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+      const std::filesystem::path temporary = folder / (".~tes" + RandomHex() + ".tmp");
+      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) {
+        if (errno == EEXIST) continue;
+        result = ResultOfErrno(errno);
+        return nullptr;
+      }
+      if (exists) {
+        // The owner is kept only where the system allows it; the mode always is.
+        const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+        (void)owned;
+        ::fchmod(fd, old.st_mode & 07777);
+      }
+      result = TFileOpenResult::Ok;
+      return std::make_unique<TPosixReplacementFile>(fd, temporary, real);
+    }
+    result = TFileOpenResult::Failed;
+    return nullptr;
+  }
 };
 
 }  // namespace

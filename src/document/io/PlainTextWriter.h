@@ -5,22 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/io/IDocWriteOutput.h"
 #include "document/model/DocPos.h"
 
 namespace tessarin {
 
 class TDoc;
-
-// The save routine's side of one write: it owns the output buffer, the file or memory block
-// behind it and the save progress. A failed flush raises (TAbort when the user cancelled).
-class IDocWriteOutput {
-public:
-  virtual ~IDocWriteOutput() = default;
-  virtual void WriteBytes(const uint8_t* data, int32_t count) = 0;
-  virtual void FlushWriteBuffer() = 0;
-  // The paragraph being written, for the progress.
-  virtual void UpdateSaveProgress(int32_t par) = 0;
-};
 
 // The bits of the save options' flags that concern plain text.
 namespace PlainTextFlag {

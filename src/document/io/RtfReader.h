@@ -8,12 +8,16 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "document/io/RtfControlWords.h"
 #include "document/io/RtfTokens.h"
 #include "document/model/FormatRecords.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TSection.h"
+#include "document/model/TTableRow.h"
 
 namespace tessarin {
 
@@ -160,6 +164,48 @@ private:
   // \ls inside a list override; false when the word is not one of them.
   bool ApplyListWord(const TRtfToken& token, int32_t index, TParFormat& parFormat);
 
+  // Style sheet, list tables and old-style numbering being read (RtfReaderStyles.cpp,
+  // RtfReaderLists.cpp)
+  struct TRtfListDefinition {
+    int32_t FileId = 0;
+    std::unique_ptr<TAutoList> List;
+    int32_t LevelsRead = 0;
+  };
+  // An override's levels start unset: UndefValue for numbers, 255 for the byte values.
+  struct TRtfListOverride {
+    int32_t ListId = UndefValue;
+    int32_t Number = 0;
+    int32_t Level = 0;
+    std::array<TListLevel, ListLevelCount> Levels;
+  };
+  // Steps over the control word at the cursor (a backslash and a letter); its keyword index.
+  int32_t TakeControlWord(TRtfToken& token);
+  void ReadFontTable();
+  void ReadColorTable();
+  void ReadStyleSheet();
+  void ReadStyleEntry();
+  int32_t ReadHotKey();
+  void ReadStyleOverrides(TStyle& style);
+  void FinishStyleSheet();
+  void ReadListTable();
+  void ReadListDefinition();
+  void ReadListLevel();
+  void ReadLevelText();
+  void ReadListOverride();
+  void ApplyListOverride();
+  void ReadOldNumbering();
+  // The level that \listlevel and \leveltext fill: the override's current one inside an
+  // override, else the next one of the last definition; nullptr when there is none.
+  TListLevel* ListLevelTarget();
+  std::vector<TRtfListDefinition> FListDefinitions;
+  TRtfListOverride FListOverride;
+  // Pictures of the list-picture group in file order, which the picture reader collects while
+  // InListPicture is set; \levelpicture N names entry N.
+  std::vector<TDocObject*> FListPictures;
+  bool FListPicturesRead = false;
+  std::string FNumberTextBefore;  // \pntxtb and \pntxta of the \pn group being read
+  std::string FNumberTextAfter;
+
   // --- Paragraphs, tables, sections, headers, footers and notes (RtfReaderStructure.cpp) ---
 
   // Called once before reading and once after the outermost group.
@@ -173,6 +219,43 @@ private:
   // Ends the current paragraph with the code (paragraph end) and starts the next one, which
   // takes the paragraph format and, through tags, the current character format.
   void EndParagraph(uint8_t code);
+  // Structure being read (RtfReaderStructure.cpp, RtfReaderRows.cpp, RtfReaderSections.cpp,
+  // RtfReaderNotes.cpp). What a header, footer, note or shape sets aside and brings back:
+  struct TRowState {
+    std::unique_ptr<TTableRow> Row;  // being defined; a row end hands it to the document
+    TCellRecord Cell;                // the next \cellx appends it
+    int32_t CellEnds = 0;            // in the current row
+  };
+  TRowState FRowState;
+  int32_t FRowWidthKind = 0;  // \trftsWidth: \trwWidth counts only in twips
+  // Where the next border words go; each is cleared once used, all three at \cellx.
+  int32_t* FBorderWidth = nullptr;
+  int32_t* FBorderKind = nullptr;
+  int32_t* FBorderColor = nullptr;
+  TSection* FSection = nullptr;  // the document's last section
+  int32_t FColumn = 0;           // \colno, from 1; 0 none yet
+  // The story (1 to 3) whose paragraphs are being read into the load's story list, and the
+  // index there of its first paragraph; Story::Main otherwise.
+  int32_t FStory = 0;
+  size_t FStoryStart = 0;
+  TRowState NewRowState() const;
+  void ClearBorderTargets();
+  // Appends the ending tag (cell end, section break, row end) and starts the next paragraph.
+  void EndParagraphWith(uint8_t kind, int32_t value, uint8_t code);
+  void StartNextParagraph();
+  bool ApplyRowWord(const TRtfToken& token, int32_t index);
+  bool ApplySectionWord(const TRtfToken& token, int32_t index);
+  void EndCell();
+  void EndRow();
+  void EndSection();
+  // Sets aside the row being read and the current paragraph for a header, footer, note or
+  // shape group, and brings them back after it.
+  class TStoryScope;
+  void ReadHeaderFooter(int32_t slot);
+  void ReadFootnote();
+  void ReadShapeInstruction();
+  // Page sizes and margins from the file, checked once everything is read.
+  void ValidateSectionPages();
 
   // --- Fields, bookmarks, index entries, pictures and objects (RtfReaderFields.cpp) ---
 
@@ -182,6 +265,55 @@ private:
   // \objemb, \objlink, \objautlink, \objhtml, \objocx, \objw, \objh and the picture words;
   // false when the word is not one of them.
   bool ApplyObjectWord(const TRtfToken& token, int32_t index);
+
+  // Fields, bookmarks, index entries (RtfReaderFields.cpp), pictures and objects being read
+  // (RtfReaderPictures.cpp)
+  // Where the current paragraph stood when a field group began: a result that leaves all of
+  // it as it was added no characters.
+  struct TFieldStartMark {
+    const TPar* Par = nullptr;
+    int32_t Length = 0;
+    int32_t ParCount = 0;
+    size_t StoryParCount = 0;
+  };
+  TFieldStartMark MarkFieldStart() const;
+  bool NothingAddedSince(const TFieldStartMark& mark) const;
+  // The paragraph in front of the current one in the list being filled; nullptr when the
+  // current one is the first.
+  TPar* PreviousPar() const;
+  void ReadField();
+  void FinishField(class TField& field, const TFieldStartMark& mark);
+  void ReadFieldInstruction();
+  void AppendSymbolResult(const class TField& field);
+  void AppendPlaceholderPicture();
+  bool MovePictureIntoHyperlink();
+  // False when the start tag is not in the current paragraph; the field then stays.
+  bool RemoveFieldStart(class TField& field);
+  // An end tag goes behind the last character of a result that ended with a paragraph mark.
+  void AppendFieldEnd(const class TField& field, bool toCurrent);
+  void ReadBookmarkStart();
+  void ReadBookmarkEnd();
+  void ReadIndexEntry();
+  void ReadPicture();
+  // Reads a \pict group into the object; false when the picture is to be discarded.
+  bool ReadPictureInto(class TDocObject& object);
+  void ReadPictureProperties(class TDocObject& object);
+  // The text of the rest of a group up to and with its closing brace, without control words
+  // and nested groups.
+  std::string ReadPlainGroupText();
+  void ReadObject();
+  // \objclass, \objname and \objdata of the object being read.
+  void ReadObjectPart(TRtfKeyword word);
+  void ReadObjectResult();
+  class TField* FCurrentField = nullptr;
+  // The paragraph a \field group began in while its \fldinst has not come yet.
+  const TPar* FFieldAwaitingInstruction = nullptr;
+  std::vector<std::string> FBookmarkNames;  // of this read, case folded and sorted
+  class TDocOLEObject* FCurrentObject = nullptr;  // owned by ReadObject while it reads
+  bool FObjectHasPicture = false;
+  TMemory FHexData;  // reused for every picture
+  TMemory FPendingJpeg;
+  bool FHasPendingJpeg = false;
 
   // --- Content and buffer helpers (RtfReaderGroups.cpp) ---
 
@@ -209,6 +341,23 @@ private:
   int32_t FontForCharset(int32_t font, int32_t charset) const;
   // Gives every entry its font-manager index; returns the font that text starts in.
   int32_t RegisterFonts(std::vector<TRtfFontEntry>& fonts) const;
+  // Text bytes in a font whose code page the model cannot show byte by byte (a double-byte
+  // page, or one below 1250, which the model shows as 1252) are decoded as they are read and
+  // stored as characters, the way \u characters are; bytes below 128 stay bytes. A lead byte
+  // at the end of a run or escape waits in FPendingLead for its trail byte; whatever else
+  // comes first ends it as U+FFFD.
+  bool DecodesText();
+  void AppendCodePageText(const uint8_t* text, int32_t count);
+  // Called with the cursor on what follows text: ends a waiting lead byte unless more text
+  // stands there.
+  void EndLeadUnlessText();
+  void FlushPendingLead();
+  int32_t FPendingLead = -1;
+  struct TCodePageBytes {
+    bool Decoded = false;
+    std::array<bool, 256> Lead{};  // as the converter reads the page
+  };
+  std::map<int32_t, TCodePageBytes> FCodePages;  // the pages met in this read
   TCharFormat& CharTarget();
   TParFormat& ParTarget();
 

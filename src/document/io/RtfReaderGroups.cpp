@@ -185,6 +185,10 @@ void TRtfReader::AppendRawText(const uint8_t* text, int32_t count) {
 }
 
 void TRtfReader::AppendText(uint8_t* text, int32_t count) {
+  if (DecodesText()) {
+    AppendCodePageText(text, count);
+    return;
+  }
   if (HasFlag(RtfReaderFlag::MacText)) MacRomanToAnsi(text, text, count);
   AppendRawText(text, count);
 }
@@ -202,6 +206,11 @@ void TRtfReader::AppendUnicodeTag(char16_t ch) {
 }
 
 void TRtfReader::AppendDecodedBytes(uint8_t* bytes, int32_t count, bool convert) {
+  // In a double-byte page the typographic bytes may be halves of characters.
+  if (convert && DecodesText()) {
+    AppendCodePageText(bytes, count);
+    return;
+  }
   int32_t i = 0;
   while (i < count) {
     const int32_t run = CountOrdinaryChars(bytes + i, count - i);
@@ -258,9 +267,11 @@ bool TRtfReader::DispatchIfDestination() {
   EnsureLookahead();
   const char* text = reinterpret_cast<const char*>(Cursor());
   const char* end = text + Unread();
-  // Line breaks mean nothing in RTF, and some writers put them between the brace and "\*".
+  // Line breaks mean nothing in RTF, and some writers put them, or blanks, between the brace
+  // and "\*" or a destination word ("{ \fonttbl"). Blanks in front of anything else stay text:
+  // nothing is consumed unless a destination follows.
   const auto skipBreaks = [&](int32_t offset) {
-    while (offset < Unread() && (text[offset] == '\r' || text[offset] == '\n')) ++offset;
+    while (offset < Unread() && (text[offset] == '\r' || text[offset] == '\n' || text[offset] == ' ')) ++offset;
     return offset;
   };
   int32_t offset = skipBreaks(1);
@@ -298,6 +309,7 @@ void TRtfReader::ReadGroupContent(bool push) {
     if (Unread() == 0) break;
     uint8_t* p = Cursor();
     const uint8_t c = *p;
+    EndLeadUnlessText();
     if (c == '}') {
       Advance(1);
       if (nested == 0) break;
@@ -314,7 +326,9 @@ void TRtfReader::ReadGroupContent(bool push) {
       ReadBackslash();
     } else if (c == '\t' || c == 150 || c == 151 || c == 160) {
       Advance(1);
-      if (!SkippingText()) TypographicToSpecial(FContext, c);
+      if (SkippingText()) continue;
+      if (c != '\t' && DecodesText()) AppendCodePageText(&c, 1);
+      else TypographicToSpecial(FContext, c);
     } else if (c < 32) {
       Advance(1);
     } else {
@@ -323,6 +337,7 @@ void TRtfReader::ReadGroupContent(bool push) {
       Advance(run);
     }
   }
+  FlushPendingLead();
   // Data that ended inside groups closes them all.
   for (; nested > 0; --nested) {
     --FGroupDepth;
@@ -367,7 +382,11 @@ void TRtfReader::ReadBackslash() {
     case '~': AppendSpecial(PlainCode::NoBreakSpace); break;
     case '\\':
     case '{':
-    case '}': AppendRawText(&next, 1); break;
+    case '}': {
+      uint8_t byte = next;  // may be the trail byte of a double-byte character
+      AppendText(&byte, 1);
+      break;
+    }
     default: break;
   }
 }

@@ -1,56 +1,93 @@
-// The least of the document's structure, so that text reads in paragraphs: \par, and \cell and
-// \sect as paragraph ends. Tables, sections, headers, footers and notes are not read yet:
-// their groups are skipped and their words ignored.
+// Paragraph, cell, row and section ends, and the dispatch of the structure words and
+// destinations to the row, section and story readers.
 #include "document/io/RtfReader.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
+#include "document/model/TDoc.h"
 #include "document/model/TPar.h"
 
 namespace tessarin {
 
-void TRtfReader::BeginStructure() {}
+namespace {
 
-void TRtfReader::FinishStructure() {}
+using K = TRtfKeyword;
+
+}  // namespace
+
+void TRtfReader::BeginStructure() {
+  TDoc& doc = FContext.Doc;
+  FRowState = NewRowState();
+  FSection = &doc.Section(doc.SectionCount() - 1);
+  // Endnotes gather at the end of the document unless a section asks for them (\endnhere).
+  doc.Section(0).PageParams.SuppressEndnotes = 1;
+}
+
+void TRtfReader::FinishStructure() { ValidateSectionPages(); }
 
 bool TRtfReader::DispatchStructureDestination(int32_t index) {
-  switch (TRtfKeyword(index)) {
-    case TRtfKeyword::header:
-    case TRtfKeyword::headerl:
-    case TRtfKeyword::headerr:
-    case TRtfKeyword::headerf:
-    case TRtfKeyword::footer:
-    case TRtfKeyword::footerl:
-    case TRtfKeyword::footerr:
-    case TRtfKeyword::footerf:
-    case TRtfKeyword::footnote:
-    case TRtfKeyword::shpinst: SkipRestOfGroup(); return true;
+  switch (K(index)) {
+    case K::headerl: ReadHeaderFooter(HeaderFooterSlot::EvenHeader); return true;
+    case K::header:
+    case K::headerr: ReadHeaderFooter(HeaderFooterSlot::OddHeader); return true;
+    case K::footerl: ReadHeaderFooter(HeaderFooterSlot::EvenFooter); return true;
+    case K::footer:
+    case K::footerr: ReadHeaderFooter(HeaderFooterSlot::OddFooter); return true;
+    case K::headerf: ReadHeaderFooter(HeaderFooterSlot::FirstHeader); return true;
+    case K::footerf: ReadHeaderFooter(HeaderFooterSlot::FirstFooter); return true;
+    case K::footnote: ReadFootnote(); return true;
+    case K::shpinst: ReadShapeInstruction(); return true;
     default: return false;
   }
 }
 
-bool TRtfReader::ApplyStructureWord(const TRtfToken&, int32_t index, TParFormat&) {
-  switch (TRtfKeyword(index)) {
-    case TRtfKeyword::par:
-    case TRtfKeyword::cell:
-      if (!HasFlag(RtfReaderFlag::InFieldInstruction) && !SkippingText()) EndParagraph(PlainCode::ParEnd);
+bool TRtfReader::ApplyStructureWord(const TRtfToken& token, int32_t index, TParFormat&) {
+  const bool inInstruction = HasFlag(RtfReaderFlag::InFieldInstruction);
+  switch (K(index)) {
+    case K::par:
+      if (!inInstruction && !SkippingText()) EndParagraph(PlainCode::ParEnd);
       return true;
-    case TRtfKeyword::sect:
-      if (!HasFlag(RtfReaderFlag::InFieldInstruction)) EndParagraph(PlainCode::ParEnd);
+    case K::cell:
+      if (!inInstruction && !SkippingText()) EndCell();
       return true;
-    default: return false;
+    case K::row:
+      if (!inInstruction && !SkippingText()) EndRow();
+      return true;
+    case K::sect:
+      if (!inInstruction) EndSection();
+      return true;
+    default: return ApplyRowWord(token, index) || ApplySectionWord(token, index);
   }
 }
 
 void TRtfReader::EndParagraph(uint8_t code) {
-  TPar& finished = Par();
   AppendSpecial(code);
+  StartNextParagraph();
+}
+
+void TRtfReader::EndParagraphWith(uint8_t kind, int32_t value, uint8_t code) {
+  TPar& par = Par();
+  AppendTag(par.Content(), kind, value);
+  par.Plain().AppendByte(code);
+  StartNextParagraph();
+}
+
+void TRtfReader::StartNextParagraph() {
+  TPar& finished = Par();
   RegisterTempTabs(finished.Format());
-  TPar& next = FContext.StartParagraph();
-  next.Format() = finished.Format();
+  TPar* next = nullptr;
+  if (FStory == Story::Main) {
+    next = &FContext.StartParagraph();
+  } else {
+    // A header, footer or note story collects its paragraphs apart from the main text.
+    FContext.AddStoryPar(FStory, NewPar(&FContext.Doc));
+    next = FContext.StoryPars[size_t(FStory - 1)].back().get();
+    FContext.CurrentPar = next;
+  }
+  next->Format() = finished.Format();
   // Every paragraph starts from the default format, so the current one is carried over in tags.
   const TCharFormat& defaults = DefCharFormat();
   for (int32_t value = CharValue::Count - 1; value >= 0; --value)
-    if (FCharFormat[value] != defaults[value]) AppendTag(next.Content(), uint8_t(value), FCharFormat[value]);
+    if (FCharFormat[value] != defaults[value]) AppendTag(next->Content(), uint8_t(value), FCharFormat[value]);
 }
 
 }  // namespace tessarin

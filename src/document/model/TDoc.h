@@ -41,6 +41,7 @@ class TOperationParams;
 class TPage;
 class TSubOperation;
 class TTableRow;
+struct TDocSavingOptions;
 
 enum class TDocFormat : uint8_t { Rtf = 0, Doc, Docx, Odt, Encrypted, Write, Text };
 
@@ -158,6 +159,13 @@ public:
   bool HasFileLock() const { return FFileLock != nullptr; }
   void SetWorkingFile(const std::filesystem::path& name, std::unique_ptr<IDocFileHandle> handle);
   const std::filesystem::path& WorkingFile() const { return FWorkingFileName; }
+
+  // Saving (TDocSaver.cpp): writes the options' range in one format to the document's own
+  // file, which is replaced only once the new contents are complete, or appends it to the
+  // options' Output. 0 on success, otherwise the writer's error code (2 for any failure).
+  uint8_t Write(TDocSavingOptions& options);
+  // False when the range starts in a table cell and ends before that cell's end.
+  bool IsRangeOutsideSingleCell(const TDocRange& range) const;
 
   // Stories: the paragraph list holds the four stories one after the other.
   int32_t ParCount() const { return int32_t(FPars.size()); }

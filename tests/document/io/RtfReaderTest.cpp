@@ -112,9 +112,12 @@ TEST_F(RtfReaderTest, GroupsEscapesAndDestinationsBecomeText) {
       {"{\\rtf1 {\\*\\generator Writer 1.0;}{\\*\\fldinst PAGE}a}", "a"},
       // Line breaks mean nothing, also between the brace and the "\*".
       {"{\\rtf1 {\r\n\\*\\fldinst x}a}", "a"},
-      {"{\\rtf1 {\\*\\title x}{\\footnote y}{\\pict 0a0b}{\\stylesheet{\\s1 h;}}a}", "a"},
-      // A field keeps its result as text.
-      {"{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt {\\ul link}}} end}", "{ul1}link{ul0} end"},
+      {"{\\rtf1 {\\*\\title x}{\\pict 0a0b}{\\stylesheet{\\s1 h;}}a}", "a"},
+      // Blanks in front of a destination word are no text; in front of anything else they are.
+      {"{\\rtf1 { \\fonttbl{\\f0 Arial;}}{ x}a}", "{f0} xa"},
+      {"{\\rtf1 {\\fonttbl{\\f0 Arial;}}{ x}a}", "{f0} xa"},
+      // A field keeps its result as text; without a known keyword it is no field.
+      {"{\\rtf1 {\\field{\\*\\fldinst NOSUCHFIELD \"x\"}{\\fldrslt {\\ul link}}} end}", "{ul1}link{ul0} end"},
       // Text after the outermost group and unbalanced input end the read quietly.
       {"{\\rtf1 a}b", "a"},
       {"{\\rtf1 {\\b a", "{b1}a{b0}"},
