@@ -1,6 +1,7 @@
 // Plain text is whatever file a user opens as text, so every byte sequence must read without a
-// crash or a failure, as 8-bit text and as UTF-16, from memory and from a file through the
-// buffer's refills; what was read must then write back in both forms.
+// crash or a failure, as 8-bit text and as UTF-16 from memory, and from a file, where UTF-8 and
+// UTF-16 are told apart, through the buffer's refills; what was read must then write back in
+// every form.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -85,6 +86,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   ReadAsFile(data, size, true);
+  // Behind a byte-order mark any bytes are read as UTF-8 or UTF-16, well-formed or not.
+  if (size > 0) {
+    static const std::vector<uint8_t> marks[] = {{0xEF, 0xBB, 0xBF}, {0xFF, 0xFE}, {0xFE, 0xFF}};
+    std::vector<uint8_t> marked = marks[data[0] % 3];
+    marked.insert(marked.end(), data, data + size);
+    ReadAsFile(marked.data(), marked.size(), true);
+  }
   // Inputs with an odd first byte also come behind one long line that ends just short of the
   // read buffer's first fill, so that their line ends and characters fall across a refill.
   if (size > 0 && (data[0] & 1) != 0) {

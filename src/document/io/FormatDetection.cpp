@@ -108,10 +108,18 @@ bool TFormatProbe::FitsWrite() const {
 }
 
 bool HasBinaryBytes(const uint8_t* data, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) {
-    const uint8_t c = data[i];
-    if (c <= 8 || (c >= 17 && c <= 30)) return true;
+  const auto binary = [](uint32_t c) { return c <= 8 || (c >= 17 && c <= 30); };
+  // Behind a UTF-16 byte-order mark half the bytes of ordinary text are 0: its units count.
+  if (count >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF))) {
+    const bool littleEndian = data[0] == 0xFF;
+    for (int32_t i = 2; i + 1 < count; i += 2) {
+      const uint32_t unit = littleEndian ? uint32_t(data[i] | data[i + 1] << 8) : uint32_t(data[i] << 8 | data[i + 1]);
+      if (binary(unit)) return true;
+    }
+    return false;
   }
+  for (int32_t i = 0; i < count; ++i)
+    if (binary(data[i])) return true;
   return false;
 }
 

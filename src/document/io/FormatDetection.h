@@ -57,7 +57,8 @@ private:
   TZipDirectory FZip;
 };
 
-// A byte 0 to 8 or 17 to 30: such data is no plain text a user would want opened as one.
+// A byte 0 to 8 or 17 to 30 (a UTF-16 unit of those values behind a UTF-16 byte-order mark):
+// such data is no plain text a user would want opened as one.
 bool HasBinaryBytes(const uint8_t* data, int32_t count);
 
 }  // namespace tessarin

@@ -13,4 +13,11 @@ int32_t FontInDefaultCharset(int32_t font) {
   return local >= 0 ? local : font;
 }
 
+int32_t FontForCodePage(int32_t font, int32_t codePage) {
+  if (!FontManagerExists()) return -1;
+  TFontManager& fonts = FontManager();
+  if (font < 0 || font >= fonts.FontCount()) return -1;
+  return fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, CodePageToCharset(codePage));
+}
+
 }  // namespace tessarin

@@ -9,4 +9,8 @@ namespace tessarin {
 // is no font manager or the index names no font.
 int32_t FontInDefaultCharset(int32_t font);
 
+// The entry of the font's face in the character set of the code page; -1 when there is no font
+// manager or the index names no font.
+int32_t FontForCodePage(int32_t font, int32_t codePage);
+
 }  // namespace tessarin

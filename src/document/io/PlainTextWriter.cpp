@@ -12,6 +12,7 @@
 #include "document/model/FieldResults.h"
 #include "document/model/TDoc.h"
 #include "foundation/CodePages.h"
+#include "foundation/Utf8.h"
 
 namespace tessarin {
 
@@ -56,7 +57,13 @@ TPlainTextWriter::TPlainTextWriter(TDoc& doc, IDocWriteOutput& output, const TDo
 
 uint8_t TPlainTextWriter::WritePlainText(bool utf16) {
   FUtf16 = utf16;
+  FEncoding = TTextEncoding::EightBit;
+  if (!utf16 && !FToMemory && (FFlags & PlainTextFlag::SingleLine) == 0) FEncoding = FDoc.FileSettings().TextEncoding;
   try {
+    if (FEncoding != TTextEncoding::EightBit && FDoc.FileSettings().TextByteOrderMark) {
+      constexpr char16_t mark = 0xFEFF;
+      WriteWide(&mark, 1);
+    }
     TDocRange range = FRange;
     FShortened = false;
     const TPar& lastPar = FDoc.Par(range.Finish.Par);
@@ -96,9 +103,11 @@ void TPlainTextWriter::WritePlainTextPiece(int32_t par, int32_t from, int32_t to
   to = std::clamp(to, from, length);
   const bool shortenedLast = FShortened && par == FEnd.Par && to == FEnd.Offset;
   if (!FToMemory && from == 0 && (to == length || shortenedLast)) WriteListLabel(par);
-  if (FUtf16) {
+  if (FUtf16 || FEncoding != TTextEncoding::EightBit) {
     TPushedState tabbed(FDoc.State(), TextState::TabbedTables);
-    const std::u16string text = GetParTextW(FDoc, par, from, to - from, 0);
+    // A file gets back the no-break spaces it was read with.
+    const uint32_t flags = FUtf16 ? 0u : uint32_t(TextFlags::NoBreakSpace);
+    const std::u16string text = GetParTextW(FDoc, par, from, to - from, flags);
     WriteWide(text.data(), text.size());
   } else {
     WriteEightBit(par, from, to);
@@ -111,8 +120,9 @@ void TPlainTextWriter::WriteListLabel(int32_t par) {
   if (!list || !p.Label()) return;
   const int32_t level = std::clamp(p.Format()[ParValue::ListLevel], 0, ListLevelCount - 1);
   std::u16string label = IsBulletNumberKind(list->Level(level).NumberKind) ? u"*" : p.GetListLabelText();
-  label += u' ';
-  if (FUtf16) {
+  // The label text may already end with the space that stands for its tab.
+  if (label.empty() || label.back() != u' ') label += u' ';
+  if (FUtf16 || FEncoding != TTextEncoding::EightBit) {
     WriteWide(label.data(), label.size());
   } else {
     const std::string bytes = WideToAnsi(label, CodePageSystemAnsi);
@@ -121,10 +131,16 @@ void TPlainTextWriter::WriteListLabel(int32_t par) {
 }
 
 void TPlainTextWriter::WriteWide(const char16_t* text, size_t count) {
+  if (FEncoding == TTextEncoding::Utf8) {
+    const std::string bytes = WideToUtf8(std::u16string_view(text, count));
+    FOutput.WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+    return;
+  }
+  const bool bigEndian = FEncoding == TTextEncoding::Utf16BE;
   std::vector<uint8_t> bytes(count * 2);
   for (size_t i = 0; i < count; ++i) {
-    bytes[2 * i] = uint8_t(text[i]);
-    bytes[2 * i + 1] = uint8_t(text[i] >> 8);
+    bytes[2 * i + (bigEndian ? 1 : 0)] = uint8_t(text[i]);
+    bytes[2 * i + (bigEndian ? 0 : 1)] = uint8_t(text[i] >> 8);
   }
   FOutput.WriteBytes(bytes.data(), int32_t(bytes.size()));
 }

@@ -1,6 +1,6 @@
 // PlainTextWriter.h — the writer of plain text that the save routine runs: a range of a
-// document as 8-bit text (files, and single-line text for one-line fields) or as UTF-16
-// little-endian text (the clipboard).
+// document as 8-bit text (files, and single-line text for one-line fields), as UTF-16
+// little-endian text (the clipboard), or in the UTF-8 or UTF-16 its text file was read in.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +11,7 @@
 namespace tessarin {
 
 class TDoc;
+enum class TTextEncoding : uint8_t;
 
 // The bits of the save options' flags that concern plain text.
 namespace PlainTextFlag {
@@ -25,7 +26,8 @@ class TPlainTextWriter {
 public:
   // toMemory: the clipboard and other memory blocks, which get no list labels and keep the
   // last paragraph's mark. File output ends without a line break and writes a no-break space
-  // as the byte 160 it was read from.
+  // as the byte 160 it was read from. 8-bit file output that is not single-line text takes
+  // the encoding and the byte-order mark the document's text file had.
   TPlainTextWriter(TDoc& doc, IDocWriteOutput& output, const TDocRange& range, uint8_t flags, bool toMemory);
   TPlainTextWriter(const TPlainTextWriter&) = delete;
   TPlainTextWriter& operator=(const TPlainTextWriter&) = delete;
@@ -46,6 +48,8 @@ private:
   uint8_t FFlags;
   bool FToMemory;
   bool FUtf16 = false;
+  // The encoding of the file output; 8-bit for every other output.
+  TTextEncoding FEncoding{};
   // The range's end as written: file output stops in front of the last paragraph's mark.
   TDocPos FEnd;
   bool FShortened = false;

@@ -148,6 +148,13 @@ TEST(FormatDetectionTest, BinaryBytesAreThoseOfNoTextFile) {
   } cases[] = {
       {"plain\r\n\ttext", false}, {std::string("a\0b", 3), true}, {"a\x08", true}, {"a\x0B\x0C", false},
       {"\x10", false},            {"\x11", true},                 {"\x1E", true},  {"\x1F", false},
+      // UTF-16 behind its byte-order mark: the units count, and an odd last byte is no unit.
+      {std::string("\xFF\xFE" "a\0\r\0\n\0\x1F\x04", 10), false},
+      {std::string("\xFE\xFF\0a\x04\x1F\0", 7), false},
+      {std::string("\xFF\xFE" "a\0\x01\0", 6), true},
+      {std::string("\xFE\xFF\0a\0\0", 6), true},
+      {std::string("\xFE\xFF\0a\x11\0", 6), false},
+      {std::string("\xFF\xFF" "a\0", 4), true},
   };
   for (const auto& c : cases)
     EXPECT_EQ(HasBinaryBytes(reinterpret_cast<const uint8_t*>(c.text.data()), int32_t(c.text.size())), c.binary)

@@ -9,6 +9,7 @@
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/TextQueryFixture.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
 #include "foundation/Errors.h"
 #include "support/TableBuilder.h"
 
@@ -62,11 +63,11 @@ protected:
     return Write(doc, WholeMainStory(doc), target, flags);
   }
 
-  static std::string Utf16(std::u16string_view text) {
+  static std::string Utf16(std::u16string_view text, bool bigEndian = false) {
     std::string bytes;
     for (char16_t unit : text) {
-      bytes += char(unit & 0xFF);
-      bytes += char(unit >> 8);
+      bytes += char(bigEndian ? unit >> 8 : unit & 0xFF);
+      bytes += char(bigEndian ? unit & 0xFF : unit >> 8);
     }
     return bytes;
   }
@@ -149,14 +150,21 @@ TEST_F(PlainTextWriterTest, FilesKeepListLabelsAndMemoryLeavesThemOut) {
   makeItem(3, bullets, "{u+2022}{tab}");
   Hooks.Services.ListLevel = {true, TListFollow::Tab};
 
-  // The label text brings the space that stands for its tab; the writer adds one more.
-  EXPECT_EQ(Write(doc, TTarget::File), "1.  one\r\n2.  two\r\nplain\r\n* bullet");
+  // The label text brings the space that stands for its tab; the writer adds none then.
+  EXPECT_EQ(Write(doc, TTarget::File), "1. one\r\n2. two\r\nplain\r\n* bullet");
   EXPECT_EQ(Write(doc, TTarget::Memory), "one\r\ntwo\r\nplain\r\nbullet\r\n");
   EXPECT_EQ(Write(doc, WholeMainStory(doc), TTarget::File, PlainTextFlag::Utf16, true),
-            Utf16(u"1.  one\r\n2.  two\r\nplain\r\n* bullet"));
+            Utf16(u"1. one\r\n2. two\r\nplain\r\n* bullet"));
+  doc.FileSettings().TextEncoding = TTextEncoding::Utf8;
+  EXPECT_EQ(Write(doc, TTarget::File), "1. one\r\n2. two\r\nplain\r\n* bullet");
+  doc.FileSettings().TextEncoding = TTextEncoding::EightBit;
   // Only pieces that cover their whole paragraph have the label.
   EXPECT_EQ(Write(doc, Range(0, 1, 1, 2), TTarget::File), "ne\r\ntw");
-  EXPECT_EQ(Write(doc, Range(1, 0, 2, 2), TTarget::File), "2.  two\r\npl");
+  EXPECT_EQ(Write(doc, Range(1, 0, 2, 2), TTarget::File), "2. two\r\npl");
+  // A label without a trailing space gets one.
+  Hooks.Services.ListLevel = {true, TListFollow::Nothing};
+  doc.Par(0).SetLabel(Builder().Pars().Par("{u+0031}{u+002E}"));
+  EXPECT_EQ(Write(doc, Range(0, 0, 0, 4), TTarget::File), "1. one");
 }
 
 TEST_F(PlainTextWriterTest, Utf16OutputKeepsUnicodeCharacters) {
@@ -164,6 +172,34 @@ TEST_F(PlainTextWriterTest, Utf16OutputKeepsUnicodeCharacters) {
   EXPECT_EQ(Write(doc, WholeMainStory(doc), TTarget::Memory, PlainTextFlag::Utf16, true),
             Utf16(u"a\tb\u263A\U0001F600\u2014\r\nz\r\n"));
   EXPECT_EQ(Write(doc, WholeMainStory(doc), TTarget::Memory), "a\tb???\x97\r\nz\r\n");
+}
+
+// A document read from a UTF-8 or UTF-16 file is saved in that encoding, with its byte-order
+// mark when the file had one; memory blocks and single-line text stay as they were.
+TEST_F(PlainTextWriterTest, FileOutputKeepsTheEncodingTheFileWasReadIn) {
+  TDoc& doc = Build("caf\xE9{tab}{u+4E2D}{u+D83D}{u+DE00}{nbsp}{endash}{opthy}\nz\n");
+  const std::u16string text = u"caf\u00E9\t\u4E2D\U0001F600\u00A0\u2013\r\nz";
+  const std::string utf8 = "caf\xC3\xA9\t\xE4\xB8\xAD\xF0\x9F\x98\x80\xC2\xA0\xE2\x80\x93\r\nz";
+  const struct {
+    TTextEncoding encoding;
+    bool mark;
+    std::string bytes;
+  } cases[] = {
+      {TTextEncoding::EightBit, false, "caf\xE9\t???\xA0\x96\r\nz"},
+      {TTextEncoding::EightBit, true, "caf\xE9\t???\xA0\x96\r\nz"},
+      {TTextEncoding::Utf8, false, utf8},
+      {TTextEncoding::Utf8, true, "\xEF\xBB\xBF" + utf8},
+      {TTextEncoding::Utf16LE, false, Utf16(text)},
+      {TTextEncoding::Utf16LE, true, "\xFF\xFE" + Utf16(text)},
+      {TTextEncoding::Utf16BE, true, "\xFE\xFF" + Utf16(text, true)},
+  };
+  for (const auto& c : cases) {
+    doc.FileSettings().TextEncoding = c.encoding;
+    doc.FileSettings().TextByteOrderMark = c.mark;
+    EXPECT_EQ(Write(doc, TTarget::File), c.bytes) << int(c.encoding) << " " << c.mark;
+    EXPECT_EQ(Write(doc, TTarget::Memory), "caf\xE9\t??? \x96\r\nz\r\n") << int(c.encoding);
+    EXPECT_EQ(Write(doc, TTarget::File, PlainTextFlag::SingleLine), "caf\xE9 ??? -- z") << int(c.encoding);
+  }
 }
 
 TEST_F(PlainTextWriterTest, ProgressFollowsTheParagraphsAndFilesAreFlushedOnce) {
