@@ -7,6 +7,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -105,6 +106,16 @@ private:
   void SkipGroup();
   // Skips the rest of the group the cursor is in, with its closing brace.
   void SkipRestOfGroup();
+  // Reads the rest of a group whose control words matter but whose text does not, to and with
+  // its closing brace: nested groups are dispatched as destinations or else skipped, text and
+  // escapes are stepped over, and each control word goes to onWord with its keyword index (-1
+  // for a word the reader does not know).
+  void ReadGroupWords(const std::function<void(const TRtfToken& token, int32_t index)>& onWord);
+  // Whether the group being read is over: the data has ended, or its closing brace stands at
+  // the cursor and is stepped over. Refills the buffer first, so a word at the cursor is whole.
+  bool GroupEnded();
+  // Whether the word, standing first in a group, opens a destination.
+  static bool IsDestinationWord(int32_t index);
   // Skips until the braces met close the given number of open levels.
   void SkipGroupLevels(int64_t level);
   // Steps over blanks and line breaks, then over a closing brace when one stands there.

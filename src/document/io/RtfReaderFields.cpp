@@ -1,7 +1,6 @@
 // The RTF reader's fields, bookmarks and index entries: each becomes a field of the document
 // whose start and end tags enclose its result in the content streams.
 #include <algorithm>
-#include <array>
 #include <memory>
 
 #include "document/io/ReaderServices.h"
@@ -28,32 +27,6 @@ constexpr uint8_t TocKind = 13;
 constexpr int32_t KindFromInstruction = 255;
 
 bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The words that open a destination when they stand first in a group: an index entry skips
-// such groups and enters any other.
-constexpr std::array DestinationWords = {
-    K::aftncn,     K::aftnsep,   K::aftnsepc,    K::annotation,  K::atnauthor,   K::atnicn,
-    K::atnid,      K::atnref,    K::atntime,     K::atrfend,     K::atrfstart,   K::author,
-    K::autosavedorigfmt, K::autosavedorigname, K::bkmkend, K::bkmkstart, K::buptim, K::colortbl,
-    K::comment,    K::company,   K::creatim,     K::datafield,   K::do_,         K::doccomm,
-    K::dptxbxtext, K::falt,      K::field,       K::file,        K::filetbl,     K::fldinst,
-    K::fldrslt,    K::fnetwork,  K::fontemb,     K::fontfile,    K::fonttbl,     K::footer,
-    K::footerf,    K::footerl,   K::footerr,     K::footnote,    K::ftncn,       K::ftnsep,
-    K::ftnsepc,    K::generator, K::header,      K::headerf,     K::headerl,     K::headerr,
-    K::info,       K::jpegdata,  K::keywords,    K::levelnumbers, K::leveltext,  K::lfolevel,
-    K::list,       K::listlevel, K::listoverride, K::listoverridetable, K::listpicture, K::listtable,
-    K::listtext,   K::nextfile,  K::nonshppict,  K::objalias,    K::objclass,    K::objdata,
-    K::object,     K::objname,   K::objsect,     K::objtime,     K::operator_,   K::picprop,
-    K::pict,       K::pn,        K::pnseclvl,    K::pntext,      K::pntxta,      K::pntxtb,
-    K::printim,    K::private1,  K::result,      K::revtbl,      K::revtim,      K::rxe,
-    K::shpinst,    K::shppict,   K::sp,          K::stylesheet,  K::subject,     K::tc,
-    K::template_,  K::title,     K::txe,         K::ud,          K::upr,         K::xe,
-};
-static_assert(std::is_sorted(DestinationWords.begin(), DestinationWords.end()));
-
-bool IsDestinationWord(int32_t index) {
-  return index >= 0 && std::binary_search(DestinationWords.begin(), DestinationWords.end(), TRtfKeyword(index));
-}
 
 // Bookmark names compare without regard to case, as the document's name list sorts them.
 std::string FoldedName(std::u16string_view name) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <exception>
@@ -43,10 +44,6 @@ constexpr std::array DestinationWords = {
 };
 static_assert(DestinationWords.size() == 96);
 static_assert(std::is_sorted(DestinationWords.begin(), DestinationWords.end()));
-
-bool IsDestinationWord(int32_t index) {
-  return index >= 0 && std::binary_search(DestinationWords.begin(), DestinationWords.end(), TRtfKeyword(index));
-}
 
 bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
@@ -409,6 +406,35 @@ void TRtfReader::SkipGroup() { SkipGroupLevels(0); }
 
 void TRtfReader::SkipRestOfGroup() { SkipGroupLevels(1); }
 
+void TRtfReader::ReadGroupWords(const std::function<void(const TRtfToken& token, int32_t index)>& onWord) {
+  while (!GroupEnded()) {
+    uint8_t* p = Cursor();
+    const uint8_t c = *p;
+    if (c == '{') {
+      if (!DispatchIfDestination()) SkipGroup();
+    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+      TRtfToken token;
+      ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
+      Advance(1 + int32_t(token.End));
+      onWord(token, LookupRtfKeyword(token));
+    } else {
+      Advance(c == '\\' ? 2 : 1);
+    }
+  }
+}
+
+bool TRtfReader::GroupEnded() {
+  EnsureLookahead();
+  if (Unread() == 0) return true;
+  if (*Cursor() != '}') return false;
+  Advance(1);
+  return true;
+}
+
+bool TRtfReader::IsDestinationWord(int32_t index) {
+  return index >= 0 && std::binary_search(DestinationWords.begin(), DestinationWords.end(), TRtfKeyword(index));
+}
+
 void TRtfReader::SkipGroupLevels(int64_t level) {
   // A backslash takes the byte after it along, so escaped braces do not count.
   for (;;) {
@@ -547,27 +573,9 @@ void TRtfReader::ReadUnicodeAlternative() {
 void TRtfReader::ReadUnicodeDestination() {
   TNestingGuard depth(FGroupDepth);
   PushReaderState();
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) break;
-    uint8_t* p = Cursor();
-    const uint8_t c = *p;
-    if (c == '}') {
-      Advance(1);
-      break;
-    }
-    if (c == '{') {
-      if (!DispatchIfDestination()) SkipGroup();
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
-      TRtfToken token;
-      ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
-      Advance(1 + int32_t(token.End));
-      const int32_t index = LookupRtfKeyword(token);
-      if (index >= 0) ApplyControlWord(token, index, CharTarget(), ParTarget());
-    } else {
-      Advance(c == '\\' ? 2 : 1);
-    }
-  }
+  ReadGroupWords([this](const TRtfToken& token, int32_t index) {
+    if (index >= 0) ApplyControlWord(token, index, CharTarget(), ParTarget());
+  });
   PopReaderState();
 }
 

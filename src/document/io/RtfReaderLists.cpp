@@ -40,8 +40,6 @@ constexpr std::array LevelFormatWords = {
 static_assert(LevelFormatWords.size() == 71);
 static_assert(std::is_sorted(LevelFormatWords.begin(), LevelFormatWords.end()));
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 // While it lives, a paragraph outside the document is the current one, so that the format tags
 // of words read for a list stay out of the text.
 class TScratchPar {
@@ -150,29 +148,7 @@ void TRtfReader::ReadListLevel() {
   const size_t definition = FListDefinitions.size() - 1;
   {
     TScratchPar scratch(FContext);
-    for (;;) {
-      EnsureLookahead();
-      if (Unread() == 0) break;
-      uint8_t* p = Cursor();
-      const uint8_t c = *p;
-      if (c == '}') {
-        Advance(1);
-        break;
-      }
-      if (c == '{') {
-        if (!DispatchIfDestination()) SkipGroup();
-        continue;
-      }
-      if (c != '\\') {
-        Advance(1);
-        continue;
-      }
-      if (Unread() < 2 || !IsLetter(p[1])) {
-        Advance(2);
-        continue;
-      }
-      TRtfToken token;
-      const int32_t word = TakeControlWord(token);
+    ReadGroupWords([&](const TRtfToken& token, int32_t word) {
       const int32_t n = RtfParamValue(token);
       const uint8_t toggle = RtfParamOrDefault(token) != 0 ? 1 : 0;
       switch (K(word)) {
@@ -193,7 +169,7 @@ void TRtfReader::ReadListLevel() {
             ApplyControlWord(token, word, level->NumberFormat, level->ParFormat);
           break;
       }
-    }
+    });
     RegisterTempTabs(level->ParFormat);
   }
   if (!inOverride && definition < FListDefinitions.size()) ++FListDefinitions[definition].LevelsRead;
@@ -252,29 +228,7 @@ void TRtfReader::ReadOldNumbering() {
   // Texts of an earlier group do not carry over: a group without texts makes no list.
   FNumberTextBefore.clear();
   FNumberTextAfter.clear();
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) break;
-    uint8_t* p = Cursor();
-    const uint8_t c = *p;
-    if (c == '}') {
-      Advance(1);
-      break;
-    }
-    if (c == '{') {
-      if (!DispatchIfDestination()) SkipGroup();
-      continue;
-    }
-    if (c != '\\') {
-      Advance(1);
-      continue;
-    }
-    if (Unread() < 2 || !IsLetter(p[1])) {
-      Advance(2);
-      continue;
-    }
-    TRtfToken token;
-    const int32_t word = TakeControlWord(token);
+  ReadGroupWords([&](const TRtfToken& token, int32_t word) {
     const int32_t n = RtfParamValue(token);
     switch (K(word)) {
       case K::pnf: level.NumberFormat[CharValue::Font] = FontOfFileNumber(n); break;
@@ -286,7 +240,7 @@ void TRtfReader::ReadOldNumbering() {
       case K::pnstart: level.StartNumber = n; break;
       default: break;
     }
-  }
+  });
   if ((FNumberTextBefore.empty() && FNumberTextAfter.empty()) || FContext.Doc.ListCount() >= MaxReadLists) return;
 
   TParFormat& target = ParTarget();

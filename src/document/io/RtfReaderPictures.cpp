@@ -189,15 +189,9 @@ bool TRtfReader::ReadPictureInto(TDocObject& object) {
   int32_t dataSize = 0;
   FHasPendingJpeg = false;
   FPendingJpeg.Clear();
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) break;
+  while (!GroupEnded()) {
     uint8_t* p = Cursor();
     const uint8_t c = *p;
-    if (c == '}') {
-      Advance(1);
-      break;
-    }
     if (c == '{') {
       int32_t consumed = 0;
       const int32_t word = GroupWord(p, Unread(), consumed);
@@ -371,15 +365,9 @@ void TRtfReader::ReadPictureProperties(TDocObject& object) {
 
 std::string TRtfReader::ReadPlainGroupText() {
   std::string text;
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) break;
+  while (!GroupEnded()) {
     uint8_t* p = Cursor();
     const uint8_t c = *p;
-    if (c == '}') {
-      Advance(1);
-      break;
-    }
     if (c == '{') {
       SkipGroup();
     } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
@@ -460,25 +448,7 @@ void TRtfReader::ReadObjectPart(TRtfKeyword word) {
 
 void TRtfReader::ReadObjectResult() {
   // Only the destinations count: the picture in it becomes the object's picture.
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) return;
-    uint8_t* p = Cursor();
-    const uint8_t c = *p;
-    if (c == '}') {
-      Advance(1);
-      return;
-    }
-    if (c == '{') {
-      if (!DispatchIfDestination()) SkipGroup();
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
-      TRtfToken token;
-      ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
-      Advance(1 + int32_t(token.End));
-    } else {
-      Advance(c == '\\' ? 2 : 1);
-    }
-  }
+  ReadGroupWords([](const TRtfToken&, int32_t) {});
 }
 
 }  // namespace tessarin

@@ -111,14 +111,8 @@ void TRtfReader::ReadStyleSheet() {
   doc.Styles().Assign(fresh);
   doc.Styles().Style(0).FileStyleNumber = 0;
 
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) break;
+  while (!GroupEnded()) {
     const uint8_t* p = Cursor();
-    if (*p == '}') {
-      Advance(1);
-      break;
-    }
     if (*p != '{') {
       Advance(1);
       continue;
@@ -253,15 +247,9 @@ void TRtfReader::ReadStyleEntry() {
 int32_t TRtfReader::ReadHotKey() {
   int32_t key = 0;
   int32_t modifiers = 0;
-  for (;;) {
-    EnsureLookahead();
-    if (Unread() == 0) break;
+  while (!GroupEnded()) {
     uint8_t* p = Cursor();
     const uint8_t c = *p;
-    if (c == '}') {
-      Advance(1);
-      break;
-    }
     if (c == '\r' || c == '\n') {
       Advance(LineBreakLength(p, Unread()));
     } else if (c == '{') {

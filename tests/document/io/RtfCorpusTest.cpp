@@ -13,6 +13,7 @@
 
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/model/ContentTags.h"
@@ -48,16 +49,10 @@ class RtfCorpusTest : public TFakeFoldersTest {
 protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    SetMessageBoxes(&Boxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &Boxes);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TFakeFoldersTest::TearDown();
   }
 
@@ -85,6 +80,8 @@ TEST_F(RtfCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
   std::vector<std::string> refused;
   for (const std::filesystem::path& file : files) {
     TDoc doc(true);
+    // The other corpus tests may hold the same file locked at this moment.
+    doc.SetState(LoadState::QuietOpen, true);
     TDocOpeningOptions options;
     options.FileName = file;
     options.Format = 0;
@@ -202,6 +199,8 @@ TEST_F(RtfCorpusTest, TextMatchesTheExpectedTextBesideTheFile) {
     std::stringstream expected;
     expected << in.rdbuf();
     TDoc doc(true);
+    // The other corpus tests may hold the same file locked at this moment.
+    doc.SetState(LoadState::QuietOpen, true);
     TDocOpeningOptions options;
     options.FileName = entry.path();
     options.Format = 0;

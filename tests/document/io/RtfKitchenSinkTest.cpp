@@ -10,6 +10,7 @@
 
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
@@ -28,12 +29,6 @@
 namespace tessarin::test {
 namespace {
 
-class TQuietBoxes final : public IMessageBoxes {
-public:
-  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
-  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-};
-
 constexpr int32_t DarkRed = 0x0000C0;
 constexpr int32_t Green = 0x008000;
 constexpr int32_t Blue = 0xFF0000;
@@ -45,24 +40,19 @@ class RtfKitchenSinkTest : public TFakeFoldersTest {
 protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    CreateStyleManager(FontManager().ArialIndex());
-    SetMessageBoxes(&FBoxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &FBoxes, true);
     TDocOpeningOptions options;
     options.FileName = TestDataDir() / "rtf" / "kitchen-sink.rtf";
     options.Format = 0;
     FDoc = std::make_unique<TDoc>(true);
+    // Tests run side by side in separate processes and each locks the file it opens; a copy
+    // is read when another one holds it.
+    FDoc->SetState(LoadState::QuietOpen, true);
     ASSERT_TRUE(LoadDocument(*FDoc, options)) << options.FileName;
   }
   void TearDown() override {
     FDoc.reset();
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    FreeStyleManager();
-    FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TFakeFoldersTest::TearDown();
   }
 

@@ -11,6 +11,7 @@
 
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/FormatManagersFixture.h"
@@ -22,12 +23,6 @@
 namespace tessarin::test {
 namespace {
 
-class TSilentBoxes final : public IMessageBoxes {
-public:
-  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
-  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-};
-
 // None of these faces is installed on the fake font system: each entry keeps its file's
 // character set.
 constexpr std::string_view FontTable =
@@ -38,37 +33,21 @@ class RtfReaderDbcsTest : public TFakeFoldersTest {
 protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    SetMessageBoxes(&FBoxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &FBoxes);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TFakeFoldersTest::TearDown();
   }
 
-  std::string Describe(const TDoc& doc) const {
-    std::string text;
-    for (int32_t i = doc.StoryFirstPar(Story::Main); i <= doc.StoryLastPar(Story::Main); ++i)
-      text += FBuilder.Describe(doc.Par(i));
-    return text;
-  }
+  std::string Describe(const TDoc& doc) const { return DescribeStory(FBuilder, doc); }
 
   // The content streams of the body read behind the font table; the tags that the table and
   // the body's first \f append are left out.
   std::string ReadBody(std::string_view body, std::string_view font) {
     const std::string rtf = std::string(FontTable) + std::string(font) + " " + std::string(body) + "}";
     TDoc doc(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
-    options.DataSize = int32_t(rtf.size());
-    if (!LoadDocument(doc, options)) return "(load failed)";
+    if (!LoadRtfInto(doc, rtf)) return "(load failed)";
     const std::string text = Describe(doc);
     const std::string prefix = FontTag("Times New Roman", 0) + FontTag(FontName(font), FontCharset(font));
     return text.starts_with(prefix) ? text.substr(prefix.size()) : "(unexpected start) " + text;
@@ -91,7 +70,7 @@ protected:
   }
 
   TFakeFontSystem FFontSystem;
-  TSilentBoxes FBoxes;
+  TQuietBoxes FBoxes;
   TParBuilder FBuilder;
 };
 

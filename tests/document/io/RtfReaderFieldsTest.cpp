@@ -9,6 +9,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
 #include "document/io/RtfTokens.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
@@ -23,18 +24,6 @@
 namespace tessarin::test {
 namespace {
 
-class TQuietBoxes final : public IMessageBoxes {
-public:
-  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
-  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-};
-
-std::string HexOf(const std::vector<uint8_t>& bytes) {
-  std::string hex(bytes.size() * 2, ' ');
-  EncodeHexText(bytes.data(), hex.data(), bytes.size());
-  return hex;
-}
-
 // Loads RTF from memory into hidden documents with fake fonts, the real picture decoder and
 // private temporary files. Streams are described in the builder's notation, with fields named
 // by their place in the document's field list ({<0} ... {>0}) and objects without numbers.
@@ -42,29 +31,14 @@ class RtfReaderFieldsTest : public TPictureTest {
 protected:
   void SetUp() override {
     TPictureTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    SetMessageBoxes(&Boxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &Boxes);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    if (TabManagerExists()) FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TPictureTest::TearDown();
   }
 
-  std::unique_ptr<TDoc> Load(std::string_view rtf) {
-    auto doc = std::make_unique<TDoc>(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
-    options.DataSize = int32_t(rtf.size());
-    if (!LoadDocument(*doc, options)) return nullptr;
-    return doc;
-  }
+  std::unique_ptr<TDoc> Load(std::string_view rtf) { return LoadRtfText(rtf); }
 
   std::string Describe(TDoc& doc) const {
     std::string text;
@@ -98,7 +72,7 @@ protected:
   }
 
   // A PNG of width x height pixels as the hexadecimal text of a \pict group.
-  std::string PngHex(int32_t width, int32_t height) { return HexOf(Png(width, height)); }
+  std::string PngHex(int32_t width, int32_t height) { return HexOfBytes(Png(width, height)); }
 
   TFakeFontSystem FFontSystem;
   TQuietBoxes Boxes;
@@ -275,7 +249,7 @@ TEST_F(RtfReaderFieldsTest, IndexEntriesBecomeXeFieldsWithoutResult) {
 
 TEST_F(RtfReaderFieldsTest, PngPictureKeepsItsDataSizeAndScale) {
   const std::vector<uint8_t> png = Png(3, 2);
-  const std::string hex = HexOf(png);
+  const std::string hex = HexOfBytes(png);
   // Data broken into lines reads as one run.
   const std::string broken = hex.substr(0, 10) + "\r\n" + hex.substr(10, 30) + "\n " + hex.substr(40);
   const std::unique_ptr<TDoc> doc = Load("{\\rtf1 a{\\pict\\pngblip\\picw53\\pich35\\picwgoal300\\pichgoal600"
@@ -314,7 +288,7 @@ TEST_F(RtfReaderFieldsTest, MetafilesAreKeptAsDataAndSizedByTheirFrame) {
     for (int32_t i = 0; i < 4; ++i) emf[size_t(at + i)] = uint8_t(value >> (8 * i));
   const std::vector<uint8_t> wmf = SmallWmf();
   const std::unique_ptr<TDoc> doc =
-      Load("{\\rtf1 {\\pict\\emfblip " + HexOf(emf) + "}{\\pict\\wmetafile8\\picw2540\\pich1270 " + HexOf(wmf) + "}}");
+      Load("{\\rtf1 {\\pict\\emfblip " + HexOfBytes(emf) + "}{\\pict\\wmetafile8\\picw2540\\pich1270 " + HexOfBytes(wmf) + "}}");
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(Describe(*doc), "{pic}{pic}");
   ASSERT_EQ(doc->ObjectRegistry().Count(), 2);
@@ -342,7 +316,7 @@ TEST_F(RtfReaderFieldsTest, PicturesWithoutKindOrUsableDataAreDropped) {
       {"{\\rtf1 a{\\pict\\pngblip " + png.substr(0, 41) + "}b}", "ab"},
       {"{\\rtf1 a{\\pict\\pngblip zz}b}", "ab"},
       // Of the usual pair the first is read and the second skipped.
-      {"{\\rtf1 {\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\wmetafile8 " + HexOf(SmallWmf()) + "}}}",
+      {"{\\rtf1 {\\*\\shppict{\\pict\\pngblip " + png + "}}{\\nonshppict{\\pict\\wmetafile8 " + HexOfBytes(SmallWmf()) + "}}}",
        "{pic}"},
       {"{\\rtf1 {\\deleted {\\pict\\pngblip " + png + "}}a}", "a"},
   });
@@ -367,7 +341,7 @@ TEST_F(RtfReaderFieldsTest, BinaryPictureDataIsTakenAsItStands) {
 TEST_F(RtfReaderFieldsTest, JpegDataWinsOverTheMetafileBesideIt) {
   const std::vector<uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 0x01, 0x02};
   const std::unique_ptr<TDoc> doc = Load("{\\rtf1 {\\pict\\wmetafile8\\picwgoal100\\pichgoal200{\\*\\jpegdata " +
-                                         HexOf(jpeg) + "}" + HexOf(SmallWmf()) + "}}");
+                                         HexOfBytes(jpeg) + "}" + HexOfBytes(SmallWmf()) + "}}");
   ASSERT_NE(doc, nullptr);
   ASSERT_EQ(doc->ObjectRegistry().Count(), 1);
   TDocObjectImage& image = doc->ObjectRegistry().Object(0).Image();

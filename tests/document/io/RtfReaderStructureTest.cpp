@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "document/model/TField.h"
@@ -32,33 +33,19 @@ class RtfReaderStructureTest : public TFakeFoldersTest {
 protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, nullptr);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    if (TabManagerExists()) FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TFakeFoldersTest::TearDown();
   }
 
-  std::unique_ptr<TDoc> Load(std::string_view rtf) {
-    auto doc = std::make_unique<TDoc>(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
-    options.DataSize = int32_t(rtf.size());
-    if (!LoadDocument(*doc, options)) return nullptr;
-    return doc;
-  }
+  std::unique_ptr<TDoc> Load(std::string_view rtf) { return LoadRtfText(rtf); }
 
   // A story's content streams one after the other, with the numbers of rows, sections and
   // fields left out: they are program-wide and differ from run to run.
   std::string Describe(const TDoc& doc, int32_t story = Story::Main) const {
-    std::string text;
-    for (int32_t i = doc.StoryFirstPar(story); i <= doc.StoryLastPar(story); ++i) text += Builder.Describe(doc.Par(i));
+    const std::string text = DescribeStory(Builder, doc, story);
     static const std::regex objects(R"(\{(row|sect) \d+\})");
     static const std::regex fields(R"(\{([<>])#\d+\})");
     return std::regex_replace(std::regex_replace(text, objects, "{$1}"), fields, "{$1}");

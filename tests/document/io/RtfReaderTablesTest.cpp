@@ -11,6 +11,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
 #include "document/io/RtfWriter.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/TAutoList.h"
@@ -26,40 +27,16 @@
 namespace tessarin::test {
 namespace {
 
-class TQuietBoxes final : public IMessageBoxes {
-public:
-  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
-  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-};
-
-class TStringOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override {
-    Bytes.append(reinterpret_cast<const char*>(data), size_t(count));
-  }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  std::string Bytes;
-};
-
 // Loads RTF text through the load routine into hidden documents, with the font, tab and style
 // managers made on fake fonts (Arial, Courier New, Symbol, Times New Roman).
 class RtfReaderTablesTest : public TFakeFoldersTest {
 protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    CreateStyleManager(FontManager().ArialIndex());
-    SetMessageBoxes(&FBoxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &FBoxes, true);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    FreeStyleManager();
-    FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TFakeFoldersTest::TearDown();
   }
 
@@ -67,21 +44,11 @@ protected:
   // TempStyles. Fails the test when the load fails.
   std::unique_ptr<TDoc> Load(std::string_view rtf) {
     auto doc = std::make_unique<TDoc>(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
-    options.DataSize = int32_t(rtf.size());
-    EXPECT_TRUE(LoadDocument(*doc, options)) << rtf;
+    EXPECT_TRUE(LoadRtfInto(*doc, rtf)) << rtf;
     return doc;
   }
 
-  std::string Describe(const TDoc& doc) const {
-    std::string text;
-    for (int32_t i = doc.StoryFirstPar(Story::Main); i <= doc.StoryLastPar(Story::Main); ++i)
-      text += FBuilder.Describe(doc.Par(i));
-    return text;
-  }
+  std::string Describe(const TDoc& doc) const { return DescribeStory(FBuilder, doc); }
 
   static int32_t Font(const char* name, int32_t charset) { return FontManager().GetFontIndex(name, charset, true); }
   static std::string FontTag(int32_t index) { return "{f" + std::to_string(index) + "}"; }

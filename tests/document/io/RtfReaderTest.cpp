@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/io/IMessageBoxes.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocView.h"
@@ -41,38 +42,18 @@ class RtfReaderTest : public TFakeFoldersTest {
 protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    SetMessageBoxes(&Boxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &Boxes);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    if (TabManagerExists()) FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TFakeFoldersTest::TearDown();
   }
 
   // A new hidden document read from the text as a memory block; nullptr when the load failed.
-  std::unique_ptr<TDoc> Load(std::string_view rtf) {
-    auto doc = std::make_unique<TDoc>(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
-    options.DataSize = int32_t(rtf.size());
-    if (!LoadDocument(*doc, options)) return nullptr;
-    return doc;
-  }
+  std::unique_ptr<TDoc> Load(std::string_view rtf) { return LoadRtfText(rtf); }
 
   // The main story's content streams one after the other; paragraph ends show as {par}.
-  std::string Describe(const TDoc& doc) const {
-    std::string text;
-    for (int32_t i = doc.StoryFirstPar(Story::Main); i <= doc.StoryLastPar(Story::Main); ++i)
-      text += Builder.Describe(doc.Par(i));
-    return text;
-  }
+  std::string Describe(const TDoc& doc) const { return DescribeStory(Builder, doc); }
 
   std::string Read(std::string_view rtf) {
     const std::unique_ptr<TDoc> doc = Load(rtf);

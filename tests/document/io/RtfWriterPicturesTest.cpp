@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/io/DocWriters.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/RtfWriter.h"
 #include "document/model/PictureFixtures.h"
 #include "document/model/TDoc.h"
@@ -19,26 +20,6 @@
 
 namespace tessarin::test {
 namespace {
-
-class TStringOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override {
-    Bytes.append(reinterpret_cast<const char*>(data), size_t(count));
-  }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  std::string Bytes;
-};
-
-std::string HexOf(const std::vector<uint8_t>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string text;
-  for (const uint8_t b : bytes) {
-    text += digits[b >> 4];
-    text += digits[b & 15];
-  }
-  return text;
-}
 
 std::vector<uint8_t> BytesOfHex(std::string_view text) {
   std::vector<uint8_t> bytes;
@@ -112,7 +93,7 @@ TEST_F(RtfWriterPicturesTest, NativePicturesKeepTheirFileBytes) {
   const std::vector<uint8_t> png = Png(2, 1);
   TDocPicture& picture = Add<TDocPicture>(png);
   EXPECT_EQ(WriteObject(picture, true), "{\\pict\\pngblip\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " +
-                                            HexOf(png) + "}");
+                                            HexOfBytes(png) + "}");
   picture.Image().SetKind(ImageKind::Jpeg);
   EXPECT_EQ(WriteObject(picture, true).substr(0, 15), "{\\pict\\jpegblip");
 }
@@ -147,7 +128,7 @@ TEST_F(RtfWriterPicturesTest, JpegCopiedToMemoryCarriesItsOriginalBeforeTheMetaf
   ASSERT_FALSE(data.empty());
   TDocPicture& picture = Add<TDocPicture>(data);
   ASSERT_EQ(picture.Image().Kind(), ImageKind::Jpeg);
-  const std::string jpegData = "{\\*\\jpegdata " + HexOf(data) + "}";
+  const std::string jpegData = "{\\*\\jpegdata " + HexOfBytes(data) + "}";
   const std::string written = WriteObject(picture, false, true);
   EXPECT_NE(written.find("\\pichgoal720 " + jpegData + "01000900"), std::string::npos) << written;
   EXPECT_EQ(WriteObject(picture, false, false).find("jpegdata"), std::string::npos) << "not in files";
@@ -158,7 +139,7 @@ TEST_F(RtfWriterPicturesTest, MetafilesWithoutAPlayerKeepTheirOwnBytes) {
   TDocPicture& picture = Add<TDocPicture>(wmf);
   for (const bool native : {false, true})
     EXPECT_EQ(WriteObject(picture, native),
-              "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " + HexOf(wmf) + "}");
+              "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " + HexOfBytes(wmf) + "}");
   const std::vector<uint8_t> emf = SmallEmf();
   EXPECT_EQ(WriteObject(Add<TDocPicture>(emf), true).substr(0, 14), "{\\pict\\emfblip");
 }
@@ -195,7 +176,7 @@ TEST_F(RtfWriterPicturesTest, OleObjectsCarryTheirDataAndTheirPicture) {
   object.Data() = {1, 2, 0xAB};
   EXPECT_EQ(WriteObject(object, true, true, "obj"),
             "{\\object\\objemb{\\*\\objclass Paint.Picture}{\\*\\objdata 0102ab}{\\result{\\pict\\pngblip\\picw2540"
-            "\\pich1270\\picwgoal1440\\pichgoal720 " + HexOf(png) + "}}}");
+            "\\pich1270\\picwgoal1440\\pichgoal720 " + HexOfBytes(png) + "}}}");
   object.SetObjectKind(OleObjectKind::Link);
   object.SetObjectName("Chart 1");
   EXPECT_NE(WriteObject(object, true, true, "obj").find("{\\object\\objlink{\\*\\objclass Paint.Picture}"

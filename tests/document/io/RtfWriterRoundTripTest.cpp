@@ -17,6 +17,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
 #include "document/io/RtfWriter.h"
+#include "document/io/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/PictureFixtures.h"
 #include "document/model/TDoc.h"
@@ -31,16 +32,6 @@
 
 namespace tessarin::test {
 namespace {
-
-std::string HexOfBytes(const std::vector<uint8_t>& bytes) {
-  static const char digits[] = "0123456789abcdef";
-  std::string hex;
-  for (const uint8_t b : bytes) {
-    hex += digits[b >> 4];
-    hex += digits[b & 15];
-  }
-  return hex;
-}
 
 // Differences that a round trip is known to make, by a text that the first differing line
 // shows, with the reason. Documented losses of the format stand beside faults still open.
@@ -98,39 +89,15 @@ const char* AcceptedReason(const std::string& problems) {
   return nullptr;
 }
 
-class TSilentBoxes final : public IMessageBoxes {
-public:
-  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
-  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-};
-
-class TStringOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override {
-    Bytes.append(reinterpret_cast<const char*>(data), size_t(count));
-  }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  std::string Bytes;
-};
-
 // Pictures decode through the real decoder, so that files with pictures load as users see them.
 class RtfWriterRoundTripTest : public TPictureTest {
 protected:
   void SetUp() override {
     TPictureTest::SetUp();
-    CreateFontManager(FFontSystem);
-    CreateTabManager();
-    CreateStyleManager(FontManager().ArialIndex());
-    SetMessageBoxes(&FBoxes);
-    RegisterRtfReader();
+    BeginRtfLoading(FFontSystem, &FBoxes, true);
   }
   void TearDown() override {
-    SetDocReader(TDocFormat::Rtf, nullptr);
-    SetMessageBoxes(nullptr);
-    FreeStyleManager();
-    FreeTabManager();
-    FreeFontManager();
+    EndRtfLoading();
     TPictureTest::TearDown();
   }
 
@@ -148,16 +115,7 @@ protected:
     return output.Bytes;
   }
 
-  std::unique_ptr<TDoc> Load(const std::string& rtf) {
-    auto doc = std::make_unique<TDoc>(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
-    options.DataSize = int32_t(rtf.size());
-    if (!LoadDocument(*doc, options)) return nullptr;
-    return doc;
-  }
+  std::unique_ptr<TDoc> Load(const std::string& rtf) { return LoadRtfText(rtf); }
 
   struct TRoundTrip {
     std::string Problem;               // empty when the round trip holds
@@ -234,7 +192,7 @@ protected:
   }
 
   TFakeFontSystem FFontSystem;
-  TSilentBoxes FBoxes;
+  TQuietBoxes FBoxes;
   TParBuilder FBuilder;
 };
 
