@@ -277,8 +277,16 @@ bool TRtfReader::ApplyTextOrDocumentWord(const TRtfToken& token, K word, TCharFo
   const auto special = [&](uint8_t code) {
     if (!skipping) AppendSpecial(code);
   };
-  const auto text = [&](uint8_t byte) {
-    if (!skipping) AppendRawText(&byte, 1);
+  // The quotation marks and the bullet are Windows-1252 bytes; under a double-byte font such a
+  // byte would be read as the lead byte of another character, so they go in as characters.
+  const auto text = [&](uint8_t byte, char16_t character) {
+    if (skipping) return;
+    const int32_t codePage = CurrentCodePage();
+    if (codePage == 932 || codePage == 936 || codePage == 949 || codePage == 950) {
+      StoreUnicodeChar(character);
+    } else {
+      AppendRawText(&byte, 1);
+    }
   };
   // A page or column break cannot stand in a table, nor in a field instruction.
   const auto layoutBreak = [&](uint8_t code) {
@@ -291,11 +299,11 @@ bool TRtfReader::ApplyTextOrDocumentWord(const TRtfToken& token, K word, TCharFo
     case K::emdash: special(PlainCode::EmDash); return true;
     case K::endash: special(PlainCode::EnDash); return true;
     case K::chftn: AppendSpecial(PlainCode::NoteMark); return true;
-    case K::bullet: text(149); return true;
-    case K::lquote: text(145); return true;
-    case K::rquote: text(146); return true;
-    case K::ldblquote: text(147); return true;
-    case K::rdblquote: text(148); return true;
+    case K::bullet: text(149, u'\u2022'); return true;
+    case K::lquote: text(145, u'\u2018'); return true;
+    case K::rquote: text(146, u'\u2019'); return true;
+    case K::ldblquote: text(147, u'\u201C'); return true;
+    case K::rdblquote: text(148, u'\u201D'); return true;
     case K::page: layoutBreak(PlainCode::PageBreak); return true;
     case K::column: layoutBreak(PlainCode::ColumnBreak); return true;
     case K::u: ReadUnicodeWord(n); return true;

@@ -120,6 +120,10 @@ TRtfWriter::TRtfWriter(TDoc& doc, IDocWriteOutput& output, const TRtfWriteSettin
   const int32_t lastPar = std::min(range.Finish.Par, doc.ParCount() - 1);
   for (int32_t p = std::max(range.Start.Par, 0); p <= lastPar && !FHasTables; ++p)
     FHasTables = doc.Par(p).Format()[ParValue::Table] != 0;
+  // Header, footer and note stories are written whole beside the range: their tables need row
+  // definitions too, or their cells come back as plain paragraphs.
+  for (int32_t p = 0; p < doc.ParCount() && !FHasTables; ++p)
+    FHasTables = doc.StoryOfPar(p) != Story::Main && doc.Par(p).Format()[ParValue::Table] != 0;
   FCurChar = DefCharFormat();
   FCurPar = DefParFormat();
   FBuffer.reserve(OutputPiece + 1024);

@@ -254,6 +254,8 @@ void TRtfWriter::WriteStoryStart() {
   WriteRtfKeywordNum(TRtfKeyword::fs, DefCharFormat()[CharValue::Size]);
   FCurPar = DefParFormat();
   FCurChar = DefCharFormat();
+  // \plain gives a reader the document's default language, not the format's.
+  FCurChar[CharValue::Language] = FDoc.DefaultLanguage();
 }
 
 bool TRtfWriter::InTable(int32_t par) const { return FDoc.Par(par).Format()[ParValue::Table] != 0; }
@@ -427,7 +429,8 @@ void TRtfWriter::WriteRtfParagraph(int32_t parIndex, int32_t from, int32_t to) {
   };
 
   // The character format at the first character written; at the paragraph's start the
-  // fields that open in front of it are opened first.
+  // fields that open in front of it are opened first, and those that end there (an empty
+  // bookmark) are closed there too rather than at the end of the text.
   const int32_t startPos = CharStreamPos(par.Content(), from);
   TCharFormat charFormat = DefCharFormat();
   for (int32_t j = 0; j < startPos;) {
@@ -437,8 +440,8 @@ void TRtfWriter::WriteRtfParagraph(int32_t parIndex, int32_t from, int32_t to) {
     }
     const uint8_t kind = TagKind(data + j);
     if (IsFormatKind(kind)) charFormat[kind] = TagValue(data + j);
-    if (from == 0 && kind == TagKinds::FieldStart && isFieldShown(TagValue(data + j)))
-      WriteFieldTag(parIndex, 0, TagKinds::FieldStart, TagValue(data + j));
+    if (from == 0 && (kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) && isFieldShown(TagValue(data + j)))
+      WriteFieldTag(parIndex, 0, kind, TagValue(data + j));
     j += TagSize;
   }
   TakeCharFormat(charFormat);

@@ -117,6 +117,13 @@ TEST_F(RtfReaderDbcsTest, DecodedCharactersOfASingleByteCodePageTakeAFontOfTheir
   EXPECT_EQ(text, FontTag("SimSun", 0) + "\xb7" + simSun + FontTag("SimSun", 204) + "\xc0" + simSun);
 }
 
+TEST_F(RtfReaderDbcsTest, QuotationMarkWordsKeepTheirMeaningUnderADoubleByteFont) {
+  // As bytes they would be GBK lead bytes and swallow the character after them.
+  const std::string text = ReadBody("\\ldblquote\\'d3\\'a1\\rdblquote", "\\f1");
+  const std::string simSun = FontTag("SimSun", 134);
+  EXPECT_EQ(text, FontTag("SimSun", 0) + "\x93" + simSun + "{u+5370}" + FontTag("SimSun", 0) + "\x94" + simSun);
+}
+
 TEST_F(RtfReaderDbcsTest, WesternFontsKeepTheirBytes) {
   const std::string text = ReadBody("\\f0 caf\\'e9 \\f1 \\'d3\\'a1\\f0 \\'d3\\'a1", "\\f1");
   const std::string times = FontTag("Times New Roman", 0);
