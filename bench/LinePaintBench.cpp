@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QuietServices.h"
 #include "BenchText.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
@@ -29,6 +30,8 @@
 namespace tessarin {
 
 namespace {
+
+using bench::TNoSpelling;
 
 using bench::AppendChar;
 using bench::AppendText;
@@ -78,18 +81,6 @@ public:
   int32_t CellBackground(TBox&) override { return AutoColor; }
   int32_t FieldListVersion(TDoc&) override { return 0; }
   IFontSystem& Fonts() override { return SystemFonts(); }
-};
-
-class TNoSpelling final : public ILineSpelling {
-public:
-  bool CheckAsYouType() override { return false; }
-  bool UnderlineMisspellings() override { return false; }
-  bool BackgroundFlag() override { return false; }
-  int32_t Generation() override { return 0; }
-  bool InitialState(TDoc&) override { return true; }
-  void RunSpellcheck(TDoc&, int32_t, const TDocRange&) override {}
-  bool TakeSpellingChanged(TDoc&) override { return false; }
-  void RefreshMainWindow() override {}
 };
 
 struct TPaintSetup {

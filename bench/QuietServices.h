@@ -3,6 +3,7 @@
 #pragma once
 #include <memory>
 
+#include "document/layout/LinePaint.h"
 #include "document/model/DocServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
@@ -53,6 +54,19 @@ public:
 class TQuietWindows final : public IDocWindowFactory {
 public:
   std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TQuietWindow>(); }
+};
+
+// Spelling that is switched off, so painting benchmarks draw no marks and check nothing.
+class TNoSpelling final : public ILineSpelling {
+public:
+  bool CheckAsYouType() override { return false; }
+  bool UnderlineMisspellings() override { return false; }
+  bool BackgroundFlag() override { return false; }
+  int32_t Generation() override { return 0; }
+  bool InitialState(TDoc&) override { return true; }
+  void RunSpellcheck(TDoc&, int32_t, const TDocRange&) override {}
+  bool TakeSpellingChanged(TDoc&) override { return false; }
+  void RefreshMainWindow() override {}
 };
 
 }  // namespace tessarin::bench

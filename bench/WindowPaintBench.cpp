@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "QuietServices.h"
 #include "BenchText.h"
 #include "document/layout/BoxPaint.h"
 #include "document/layout/LineBreaking.h"
@@ -37,6 +38,8 @@
 namespace tessarin {
 
 namespace {
+
+using bench::TNoSpelling;
 
 using bench::Next;
 
@@ -93,18 +96,6 @@ public:
   TPoint TextAreaOrigin(TDoc&) override { return {tessarin::TextArea.Left, tessarin::TextArea.Top}; }
   TRect PrinterMinMargins(TDoc&, const TPageParams&) override { return {}; }
   void AddToFragmentRegion(TDoc& doc, const TRect& rect) override { AddToFragmentRepaintRegion(doc, rect); }
-};
-
-class TNoSpelling final : public ILineSpelling {
-public:
-  bool CheckAsYouType() override { return false; }
-  bool UnderlineMisspellings() override { return false; }
-  bool BackgroundFlag() override { return false; }
-  int32_t Generation() override { return 0; }
-  bool InitialState(TDoc&) override { return true; }
-  void RunSpellcheck(TDoc&, int32_t, const TDocRange&) override {}
-  bool TakeSpellingChanged(TDoc&) override { return false; }
-  void RefreshMainWindow() override {}
 };
 
 struct TWindowPaintSetup {

@@ -3,7 +3,9 @@
 // implements it; tests install a fake that answers from a script.
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace tessarin {
 
@@ -39,5 +41,9 @@ IMessageBoxes* MessageBoxes();
 void SetMessageBoxes(IMessageBoxes* boxes);
 // The installed boxes, or TNotAvailable.
 IMessageBoxes& RequireMessageBoxes();
+
+// The message pattern with each "%s" replaced by the next argument, in the user interface's
+// UTF-16; both are UTF-8.
+std::u16string Say(std::string_view pattern, std::initializer_list<std::string_view> args);
 
 }  // namespace tessarin

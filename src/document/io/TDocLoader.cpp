@@ -29,21 +29,6 @@ std::array<TDocReader, DocFormatCount>& Readers() {
 
 IFileAccess& Files() { return DocLoadServices().Files ? *DocLoadServices().Files : SystemFileAccess(); }
 
-// The pattern with each "%s" replaced by the next argument, in the user interface's UTF-16.
-std::u16string Say(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string text;
-  auto arg = args.begin();
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && arg != args.end()) {
-      text += *arg++;
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return Utf8ToWide(text);
-}
-
 int32_t Ask(const std::u16string& text, int32_t kind, int32_t buttons) {
   return RequireMessageBoxes().ShowMessageBox(text, kind, buttons);
 }

@@ -30,20 +30,6 @@ constexpr uint32_t UndoAfterSaveFlag = 0x0004;
 
 IFileAccess& Files() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
 
-std::u16string Say(std::string_view pattern, std::initializer_list<std::string_view> args) {
-  std::string text;
-  auto arg = args.begin();
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (pattern[i] == '%' && i + 1 < pattern.size() && pattern[i + 1] == 's' && arg != args.end()) {
-      text += *arg++;
-      ++i;
-    } else {
-      text += pattern[i];
-    }
-  }
-  return Utf8ToWide(text);
-}
-
 // A refusal is shown where message boxes exist; output into memory (the clipboard) may run
 // where none are installed and then only fails.
 void Tell(const std::u16string& text) {
