@@ -8,6 +8,7 @@
 
 #include "document/io/PlainTextReader.h"
 #include "document/io/PlainTextWriter.h"
+#include "document/io/TextSaveSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
@@ -83,25 +84,6 @@ protected:
     const int32_t font = Fonts->GetFontIndexForCharset(Fonts->Font(DefCharFormat()[CharValue::Font]).FaceId, charset);
     EXPECT_EQ(FontFamilies().CodePage(font), codePage);
     return "{f" + std::to_string(font) + "}";
-  }
-
-  static std::string SaveToBytes(TDoc& doc) {
-    class TStringOutput final : public IDocWriteOutput {
-    public:
-      void WriteBytes(const uint8_t* data, int32_t count) override {
-        Bytes.append(reinterpret_cast<const char*>(data), size_t(count));
-      }
-      void FlushWriteBuffer() override {}
-      void UpdateSaveProgress(int32_t) override {}
-      std::string Bytes;
-    };
-    const int32_t last = doc.StoryLastPar(Story::Main);
-    TDocRange range;
-    MakeDocRange(0, 0, last, doc.Par(last).Length(), range);
-    TStringOutput output;
-    TPlainTextWriter writer(doc, output, range, 0, false);
-    EXPECT_EQ(writer.WritePlainText(false), 0);
-    return output.Bytes;
   }
 
   TFontManager* Fonts = nullptr;

@@ -12,6 +12,7 @@
 
 #include "document/io/LoadFakes.h"
 #include "document/io/PlainTextWriter.h"
+#include "document/io/TextSaveSupport.h"
 #include "support/DocBuilder.h"
 #include "support/ParBuilder.h"
 #include "support/TestPaths.h"
@@ -51,25 +52,6 @@ protected:
     return pars;
   }
 
-  // The whole main story as the save to a file writes it.
-  static std::string SaveToBytes(TDoc& doc) {
-    class TStringOutput final : public IDocWriteOutput {
-    public:
-      void WriteBytes(const uint8_t* data, int32_t count) override {
-        Bytes.append(reinterpret_cast<const char*>(data), size_t(count));
-      }
-      void FlushWriteBuffer() override {}
-      void UpdateSaveProgress(int32_t) override {}
-      std::string Bytes;
-    };
-    const int32_t last = doc.StoryLastPar(Story::Main);
-    TDocRange range;
-    MakeDocRange(0, 0, last, doc.Par(last).Length(), range);
-    TStringOutput output;
-    TPlainTextWriter writer(doc, output, range, 0, false);
-    EXPECT_EQ(writer.WritePlainText(false), 0);
-    return output.Bytes;
-  }
 
   // Little-endian (or big-endian) UTF-16 bytes of the text.
   static std::string Utf16(std::u16string_view text, bool bigEndian = false) {

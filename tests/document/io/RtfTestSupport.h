@@ -11,6 +11,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/io/RtfReader.h"
 #include "document/io/TDocLoader.h"
+#include "document/io/TextSaveSupport.h"
 #include "document/model/TDoc.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/TFontManager.h"
@@ -25,17 +26,6 @@ class TQuietBoxes final : public IMessageBoxes {
 public:
   int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
   int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-};
-
-// Collects what a writer emits.
-class TStringOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override {
-    Bytes.append(reinterpret_cast<const char*>(data), size_t(count));
-  }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  std::string Bytes;
 };
 
 // Makes the font and tab managers on the fake fonts (Arial, Courier New, Symbol, Times New
