@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "document/io/PlainTextReader.h"
-#include "document/io/PlainTextWriter.h"
+#include "document/io/text/PlainTextReader.h"
+#include "document/io/text/PlainTextWriter.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/TMemory.h"

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "document/io/RtfControlWords.h"
+#include "document/io/rtf/RtfControlWords.h"
 
 namespace tessarin {
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "document/io/RtfReader.h"
+#include "document/io/rtf/RtfReader.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/TFontManager.h"

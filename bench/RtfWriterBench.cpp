@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "document/io/PlainTextWriter.h"
-#include "document/io/RtfReader.h"
-#include "document/io/RtfWriter.h"
+#include "document/io/text/PlainTextWriter.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/io/rtf/RtfWriter.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/TMemory.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "document/io/DocWriters.h"
-#include "document/io/PlainTextReader.h"
+#include "document/io/text/PlainTextReader.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TWriteBuffer.h"
 #include "document/model/TDoc.h"

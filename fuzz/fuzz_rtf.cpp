@@ -13,7 +13,7 @@
 
 #include "document/io/ContainerProbes.h"
 #include "document/io/IMessageBoxes.h"
-#include "document/io/RtfReader.h"
+#include "document/io/rtf/RtfReader.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TReadBuffer.h"
 #include "document/model/TDoc.h"

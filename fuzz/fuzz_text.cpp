@@ -10,8 +10,8 @@
 
 #include "document/io/ContainerProbes.h"
 #include "document/io/IMessageBoxes.h"
-#include "document/io/PlainTextReader.h"
-#include "document/io/PlainTextWriter.h"
+#include "document/io/text/PlainTextReader.h"
+#include "document/io/text/PlainTextWriter.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/TDoc.h"

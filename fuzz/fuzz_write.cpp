@@ -11,7 +11,7 @@
 
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
-#include "document/io/WriteReader.h"
+#include "document/io/write/WriteReader.h"
 #include "document/model/TDoc.h"
 #include "foundation/Paths.h"
 #include "foundation/TFontManager.h"

@@ -1,8 +1,8 @@
 #include "document/io/DocReaders.h"
 
-#include "document/io/PlainTextReader.h"
-#include "document/io/RtfReader.h"
-#include "document/io/WriteReader.h"
+#include "document/io/text/PlainTextReader.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/io/write/WriteReader.h"
 
 namespace tessarin {
 

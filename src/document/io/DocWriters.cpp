@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "document/io/PlainTextWriter.h"
-#include "document/io/RtfWriter.h"
+#include "document/io/text/PlainTextWriter.h"
+#include "document/io/rtf/RtfWriter.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"

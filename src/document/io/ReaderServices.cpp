@@ -4,7 +4,7 @@
 #include <array>
 #include <vector>
 
-#include "document/io/RtfTokens.h"
+#include "document/io/rtf/RtfTokens.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "document/io/IMessageBoxes.h"
-#include "document/io/RtfTokens.h"
+#include "document/io/rtf/RtfTokens.h"
 #include "foundation/Errors.h"
 #include "foundation/Utf8.h"
 #include "platform/IFileAccess.h"
