@@ -1,6 +1,7 @@
 #include "controls/WindowHelpers.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <memory>
@@ -45,6 +47,10 @@ void GetWorkArea(TRect& rect) {
 void AllowForAutoHideTaskbar(int32_t&, int32_t&, int32_t&, int32_t&) {}
 
 int32_t GetPaddedBorderWidth() { return 0; }
+
+int32_t DefaultHorzScrollBarHeight() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+
+int32_t DefaultVertScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
 
 void GetCursorScreenPos(TPoint& point) {
   const QPoint p = QCursor::pos();

@@ -28,6 +28,9 @@ void GetWorkArea(TRect& rect);
 void AllowForAutoHideTaskbar(int32_t& left, int32_t& top, int32_t& width, int32_t& height);
 // Window frames carry no padded border here.
 int32_t GetPaddedBorderWidth();
+// The desktop style's height of horizontal and width of vertical scroll bars.
+int32_t DefaultHorzScrollBarHeight();
+int32_t DefaultVertScrollBarWidth();
 
 void GetCursorScreenPos(TPoint& point);
 void GetCursorClientPos(const QWidget& control, TPoint& point);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
@@ -353,6 +354,25 @@ TEST_F(MessageBoxesTest, DeferredMessagesShowOneAtATimeOldestFirst) {
   EXPECT_TRUE(DeferredMessages().ShowNext());
   EXPECT_FALSE(DeferredMessages().ShowNext());
   EXPECT_EQ(shown, (std::vector<QString>{"first", "second"}));
+}
+
+// While the application ends, a plain OK box with the bare text stands in for the dialog, and
+// the answer is Cancel whatever was asked.
+TEST_F(MessageBoxesTest, WhileTheApplicationEndsAPlainBoxAnswersCancel) {
+  SetApplicationTerminating(true);
+  QString shown;
+  QTimer::singleShot(0, [&shown] {
+    auto* plain = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(plain, nullptr);
+    shown = plain->text();
+    EXPECT_EQ(plain->buttons().size(), 1);
+    plain->accept();
+  });
+  MessageDlgParams().DefaultButton = MsgButton::No;
+  EXPECT_EQ(ShowMessageBox(u"Saving & closing\rfailed", MsgKind::Error, MsgSet::YesNo), MsgResult::Cancel);
+  SetApplicationTerminating(false);
+  EXPECT_EQ(shown, "Saving & closing\nfailed");
+  EXPECT_EQ(MessageDlgParams().DefaultButton, -1);
 }
 
 TEST_F(MessageBoxesTest, TheOptionalMessageTableHasItsButtonSets) {

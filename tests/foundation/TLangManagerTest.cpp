@@ -10,6 +10,7 @@
 #include "foundation/ConstantTables.h"
 #include "foundation/LangTags.h"
 #include "foundation/TSettingsStorage.h"
+#include "support/OptionsFixture.h"
 
 namespace tessarin {
 
@@ -93,6 +94,22 @@ TEST(TLangManagerTest, IndexOfCountedFindsTheLanguagesOwnOptions) {
   EXPECT_EQ(TLangManager::IndexOfCounted(table, 1, 12), -1);
   EXPECT_EQ(TLangManager::IndexOfCounted(table, 2, 7), 1);
   EXPECT_EQ(TLangManager::IndexOfCounted(table, 2, 9), -1);
+}
+
+class TLangManagerOptionsTest : public test::TOptionsFixture {};
+
+// Made while the options exist, the manager writes its history with the other settings, and
+// stops doing so when it is freed.
+TEST_F(TLangManagerOptionsTest, TheManagerSavesItsHistoryWithTheSettings) {
+  TLangManager& manager = GetLangManager();
+  EXPECT_EQ(Holder().Participants().LanguageManager, &manager);
+  manager.AddToHistory(1049);
+  TMapStorage store;
+  Holder().Participants().LanguageManager->SaveSettings(store);
+  EXPECT_EQ(store.Values["LangHistory\\A"], 1049);
+  FreeLangManager();
+  EXPECT_FALSE(LangManagerExists());
+  EXPECT_EQ(Holder().Participants().LanguageManager, nullptr);
 }
 
 }  // namespace tessarin
