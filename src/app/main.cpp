@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/UiServices.h"
 #include "foundation/CodePages.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
@@ -142,11 +143,15 @@ void Run(int argc, char** argv) {
   OptionsHolder().SetEnvironment(&environment);
   OptionsHolder().Participants().Messages = &settingsMessages;
 
+  // The user interface answers the engine's questions from here on.
+  InstallUiServices();
+  shutdown.Add([] { UninstallUiServices(); });
+
   SetCommandLineParams(std::vector<std::string>(argv + 1, argv + argc));
   shutdown.Add([] { SetCommandLineParams({}); });
   OptionsHolder().ReadLastRunVer();
 
-  CreateSharedObjects(SystemFonts());
+  CreateSharedObjects(SystemFonts(), UiSharedObjectsSetup(pictureDecoder));
   shutdown.Add([] {
     TSettingsParticipants& participants = OptionsHolder().Participants();
     participants.Fonts = nullptr;

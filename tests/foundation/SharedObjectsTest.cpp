@@ -8,7 +8,15 @@
 
 #include "foundation/CodePages.h"
 #include "foundation/Paths.h"
+#include "foundation/Resources.h"
 #include "foundation/ScratchFolders.h"
+#include "foundation/SharedGlyphs.h"
+#include "foundation/TCaretBitmap.h"
+#include "foundation/TLangManager.h"
+#include "foundation/TLayoutManager.h"
+#include "foundation/TServiceBitmap.h"
+#include "platform/IPictureDecoder.h"
+#include "platform/TBitmap32.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TKerningManager.h"
@@ -60,13 +68,24 @@ protected:
 
   static bool AnyManagerExists() {
     return FontManagerExists() || ColorManagerExists() || KerningManagerExists() || StyleManagerExists() ||
-           TabManagerExists();
+           TabManagerExists() || LayoutManagerExists() || LangManagerExists() || ServiceBitmapExists() ||
+           CaretBitmapExists();
   }
 
   TFakeFontSystem Fonts;
 };
 
 constexpr int32_t RussianCharset = 204;
+
+class TFailingDecoder final : public IPictureDecoder {
+public:
+  TBitmap32 Decode(const uint8_t*, size_t) override {
+    ++Calls;
+    throw std::runtime_error("not expected");
+  }
+  std::vector<uint8_t> EncodePng(const TBitmap32&) override { return {}; }
+  int32_t Calls = 0;
+};
 
 }  // namespace
 
@@ -140,6 +159,64 @@ TEST_F(SharedObjectsTest, PortableModeUsesTheFontsBesideTheProgramUntilFreed) {
   EXPECT_EQ(Fonts.AddedFiles, (std::vector<std::filesystem::path>{font}));
   FreeSharedObjects();
   EXPECT_TRUE(Fonts.AddedFiles.empty());
+}
+
+// The managers of the foundation come and go together, the bitmaps and the layout manager with
+// them; a glyph strip that is not among the resources leaves the glyphs empty, not the program
+// unstarted.
+TEST_F(SharedObjectsTest, BitmapsLayoutsListsAndGlyphsLiveWithTheSharedObjects) {
+  SetResourceFolder(Folders.ProgramFile().parent_path());
+  TFailingDecoder decoder;
+  CreateSharedObjects(Fonts, TSharedObjectsSetup{800, 600, &decoder, nullptr});
+  ASSERT_TRUE(ServiceBitmapExists());
+  EXPECT_EQ(ServiceBitmap().Width(), 800 + TServiceBitmap::Margin);
+  EXPECT_TRUE(ServiceBitmap().Allocated());
+  EXPECT_TRUE(CaretBitmapExists());
+  EXPECT_TRUE(LayoutManagerExists());
+  EXPECT_TRUE(LayoutManager().Layouts().empty());  // loaded by those who need it
+  EXPECT_TRUE(SharedList(0).empty() && SharedList(1).empty());
+  EXPECT_TRUE(SharedGlyphs().Empty());
+  EXPECT_EQ(decoder.Calls, 0);
+  GetLangManager();
+  FreeSharedObjects();
+  EXPECT_FALSE(AnyManagerExists());
+  EXPECT_THROW(SharedList(0), std::logic_error);
+  EXPECT_THROW(SharedList(SharedListCount), std::out_of_range);
+  SetResourceFolder({});
+}
+
+TEST(TrimBackgroundMarginsTest, MarginsOfThePageColourAreCutDownToFivePixels) {
+  constexpr uint32_t white = 0xFFFFFF;
+  const struct {
+    const char* name;
+    TRect ink;  // black pixels on a white 100 x 60 bitmap
+    TRect result;
+  } cases[] = {
+      {"a block in the middle", {40, 20, 60, 30}, {35, 15, 65, 35}},
+      {"ink at the edges keeps everything", {0, 0, 100, 60}, {0, 0, 100, 60}},
+      {"a line across", {0, 30, 100, 31}, {0, 25, 100, 36}},
+  };
+  for (const auto& c : cases) {
+    TBitmap32 bitmap = TBitmap32::Make(100, 60);
+    for (int32_t y = 0; y < 60; ++y) {
+      for (int32_t x = 0; x < 100; ++x) {
+        const bool ink = x >= c.ink.Left && x < c.ink.Right && y >= c.ink.Top && y < c.ink.Bottom;
+        bitmap.SetPixel(x, y, ink ? 0xFF000000 : 0xFFFFFFFF);
+      }
+    }
+    TRect rect;
+    TrimBackgroundMargins(bitmap, rect, white);
+    EXPECT_EQ(rect, c.result) << c.name;
+  }
+  // A bitmap of the page colour alone shrinks to the least that remains.
+  TBitmap32 blank = TBitmap32::Make(100, 60);
+  for (int32_t y = 0; y < 60; ++y) {
+    for (int32_t x = 0; x < 100; ++x) blank.SetPixel(x, y, 0xFFFFFFFF);
+  }
+  TRect rect;
+  TrimBackgroundMargins(blank, rect, white);
+  EXPECT_EQ(rect.Height(), 5);
+  EXPECT_EQ(rect.Width(), 10);
 }
 
 }  // namespace tessarin
