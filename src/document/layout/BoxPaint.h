@@ -84,8 +84,10 @@ struct TBorderSegment {
 };
 
 // The segments of the cells' borders as they are drawn, in drawing order: where two borders
-// share a stretch the stronger one (CompareBorders) holds it, touching equal segments of one
-// line are joined, and weaker segments come first so that the stronger lie on top.
+// share a stretch the stronger one holds it (a line beats a border that draws none, else
+// CompareBorders decides), touching equal segments of one line are joined, and weaker segments
+// come first so that the stronger lie on top. A border of kind 0 (not set) comes out as no
+// border: a gridline while gridlines are shown, else nothing.
 std::vector<TBorderSegment> CollectBorderSegments(TTableBox& table);
 
 }  // namespace tessarin

@@ -37,6 +37,23 @@ int32_t PixelWidth(const TDocView& view, const TBorderRecord& border) {
   return std::max(1, view.TwipsToPixelsY(border.Width));
 }
 
+// Kind 0 is a border no one set: a row read from a file without border words has only such
+// borders. It draws as no border does, a gridline at most, and never as a line of its own.
+TBorderRecord AsPainted(const TBorderRecord& border) {
+  if (border.Kind != 0) return border;
+  return {0, NoBorder, AutoColor, {}};
+}
+
+bool DrawsLine(const TBorderRecord& border) { return border.Kind != NoBorder && border.Kind != UndefValue; }
+
+// Which of two borders holds a stretch they share, and lies on top where they cross: a line
+// always beats a border that draws none, whatever its kind (the border order would let a
+// gridline hide a double line); otherwise the border order decides.
+int32_t Stronger(const TBorderRecord& a, const TBorderRecord& b) {
+  if (DrawsLine(a) != DrawsLine(b)) return DrawsLine(a) ? 1 : -1;
+  return CompareBorders(a, b);
+}
+
 // The segments of one line, ordered by start and not overlapping.
 using TChain = std::vector<TBorderSegment>;
 
@@ -74,7 +91,7 @@ public:
       auto at = ordered.end();
       while (at != ordered.begin()) {
         const TBorderSegment& before = *(at - 1);
-        const int32_t order = CompareBorders(before.Border, s.Border);
+        const int32_t order = Stronger(before.Border, s.Border);
         if (order < 0 || (order == 0 && !(before.Orientation == 0 && s.Orientation == 1))) break;
         --at;
       }
@@ -104,7 +121,7 @@ private:
       piece(added, cursor, old.Start);
       const int32_t from = std::max(old.Start, added.Start);
       const int32_t to = std::min(old.Finish, added.Finish);
-      piece(CompareBorders(added.Border, old.Border) > 0 ? added : old, from, to);
+      piece(Stronger(added.Border, old.Border) > 0 ? added : old, from, to);
       piece(old, added.Finish, old.Finish);
       cursor = std::max(cursor, to);
     }
@@ -130,10 +147,10 @@ std::vector<TBorderSegment> CollectBorderSegments(TTableBox& table) {
     const auto& cell = static_cast<const TCellBox&>(*child);
     if (!cell.CellRecord) continue;
     const auto& b = cell.CellRecord->Borders;
-    const TBorderRecord& left = b[BorderSide::Left];
-    const TBorderRecord& top = b[BorderSide::Top];
-    const TBorderRecord& right = b[BorderSide::Right];
-    const TBorderRecord& bottom = b[BorderSide::Bottom];
+    const TBorderRecord left = AsPainted(b[BorderSide::Left]);
+    const TBorderRecord top = AsPainted(b[BorderSide::Top]);
+    const TBorderRecord right = AsPainted(b[BorderSide::Right]);
+    const TBorderRecord bottom = AsPainted(b[BorderSide::Bottom]);
     collector.Add(1, left, cell.PixelLeft, cell.PixelTop, cell.PixelBottom, top, bottom);
     collector.Add(1, right, cell.PixelRight, cell.PixelTop, cell.PixelBottom, top, bottom);
     bool drawTop = true;

@@ -13,12 +13,10 @@ namespace {
 
 bool IsContinuation(const TCellRecord& cell) { return cell.VMerged != 0 && cell.VMergeFirst == 0; }
 
-int32_t VerticalBorderWidth(const TBorderRecord& border) {
+// A border that draws no line takes no room: none, not set (kind 0, as rows read without
+// border words have it), or undefined, whatever width a file gave it.
+int32_t CollapsedWidth(const TBorderRecord& border) {
   return border.Kind == NoBorder || border.Kind == 0 || border.Kind == UndefValue ? 0 : std::max(border.Width, 0);
-}
-
-int32_t HorizontalBorderWidth(const TBorderRecord& border) {
-  return border.Kind == NoBorder || border.Kind == UndefValue ? 0 : std::max(border.Width, 0);
 }
 
 int32_t CellLeftEdge(const TRowFormat& row, int32_t index) {
@@ -48,8 +46,8 @@ void CollapseVertical(std::span<TTableRow* const> rows) {
       const size_t right = EdgeAt(edges, cell.RightEdge);
       // A cell merged into the one above draws no borders of its own.
       if (IsContinuation(cell)) continue;
-      edges[left].Width = std::max(edges[left].Width, VerticalBorderWidth(cell.Borders[BorderSide::Left]));
-      edges[right].Width = std::max(edges[right].Width, VerticalBorderWidth(cell.Borders[BorderSide::Right]));
+      edges[left].Width = std::max(edges[left].Width, CollapsedWidth(cell.Borders[BorderSide::Left]));
+      edges[right].Width = std::max(edges[right].Width, CollapsedWidth(cell.Borders[BorderSide::Right]));
     }
   }
   for (TTableRow* row : rows) {
@@ -77,8 +75,8 @@ void CollapseHorizontal(std::span<TTableRow* const> rows) {
     for (int32_t i = 0; i < f.ValidCellCount(); ++i) {
       const TCellRecord& cell = f.Cells[size_t(i)];
       const bool continuation = IsContinuation(cell);
-      tops[r].push_back(continuation ? 0 : HorizontalBorderWidth(cell.Borders[BorderSide::Top]));
-      bottoms[r].push_back(continuation ? 0 : HorizontalBorderWidth(cell.Borders[BorderSide::Bottom]));
+      tops[r].push_back(continuation ? 0 : CollapsedWidth(cell.Borders[BorderSide::Top]));
+      bottoms[r].push_back(continuation ? 0 : CollapsedWidth(cell.Borders[BorderSide::Bottom]));
     }
   }
   // The last cell of a merge draws the bottom border of the merge's first cell.
@@ -95,7 +93,7 @@ void CollapseHorizontal(std::span<TTableRow* const> rows) {
         lastRow = below;
         lastCell = match;
       }
-      if (lastCell >= 0) bottoms[lastRow][size_t(lastCell)] = HorizontalBorderWidth(first.Borders[BorderSide::Bottom]);
+      if (lastCell >= 0) bottoms[lastRow][size_t(lastCell)] = CollapsedWidth(first.Borders[BorderSide::Bottom]);
     }
   }
   for (size_t r = 0; r < count; ++r) {

@@ -208,14 +208,22 @@ TEST_F(TBoxPaintTest, TheStrongerOfTwoBordersOnASharedEdgeIsDrawnOnce) {
     TBorderRecord leftCellRight, rightCellLeft;
     uint32_t shown, hidden;
     int32_t width;
+    bool gridlines;
   } cases[] = {
-      {"left cell wider", {45, SingleBorder, int32_t(Green), {}}, {15, SingleBorder, int32_t(Red), {}}, Green, Red, 3},
-      {"right cell wider", {15, SingleBorder, int32_t(Green), {}}, {45, SingleBorder, int32_t(Red), {}}, Red, Green, 3},
-      {"single beats no border", {0, NoBorder, AutoColor, {}}, {30, SingleBorder, int32_t(Red), {}}, Red, Green, 2},
+      {"left cell wider", {45, SingleBorder, int32_t(Green), {}}, {15, SingleBorder, int32_t(Red), {}}, Green, Red, 3,
+       false},
+      {"right cell wider", {15, SingleBorder, int32_t(Green), {}}, {45, SingleBorder, int32_t(Red), {}}, Red, Green, 3,
+       false},
+      {"single beats no border", {0, NoBorder, AutoColor, {}}, {30, SingleBorder, int32_t(Red), {}}, Red, Green, 2,
+       false},
+      // A gridline met first on the edge must not hide a line of another kind than single.
+      {"double beats a gridline", {0, NoBorder, AutoColor, {}}, {30, 3, int32_t(Red), {}}, Red, Green, 2, true},
+      {"double beats a border not set", {0, 0, AutoColor, {}}, {30, 3, int32_t(Red), {}}, Red, Green, 2, true},
   };
   for (const auto& c : cases) {
     FDoc.reset();
     FTables = TTableBuilder();
+    Options().View.Flags = c.gridlines ? ViewFlag::Gridlines : 0;
     TTableRow& row = FTables.Row("r0", {1440, 2880});
     NoBorders(row);
     row.Format.Cells[0].Borders[BorderSide::Right] = c.leftCellRight;
@@ -231,6 +239,86 @@ TEST_F(TBoxPaintTest, TheStrongerOfTwoBordersOnASharedEdgeIsDrawnOnce) {
     ASSERT_EQ(int32_t(shown.size()), c.width) << c.name;
     EXPECT_EQ(shown.front(), origin.X + table.Children[0]->PixelRight - c.width / 2) << c.name;
     EXPECT_TRUE(ColumnsOf(c.hidden, middle).empty()) << c.name;
+  }
+}
+
+// Rows as a file without border words gives them: every border not set (kind 0), or only the
+// bottoms set, as header rows often have. Such a border draws nothing, in output or on screen;
+// gridlines show where it lies on screen alone, and never in output even with the option on.
+// The document holds nothing else, so any other pixel is a border's.
+TEST_F(TBoxPaintTest, BordersThatAreNotSetDrawNothingButGridlinesOnScreen) {
+  const uint32_t black = PixelOfColor(0);
+  const uint32_t gray = PixelOfColor(uint32_t(ResolveTextColor(0x808080, AutoColor)));
+  const TBorderRecord unset{0, 0, AutoColor, {}};
+  const TBorderRecord bottomLine{10, SingleBorder, AutoColor, {}};
+  enum class Mode { Output, Screen, ScreenWithGridlines };
+  for (const bool bottoms : {false, true}) {
+    for (const Mode mode : {Mode::Output, Mode::Screen, Mode::ScreenWithGridlines}) {
+      const std::string name = std::string(bottoms ? "bottoms only" : "borderless") + ", mode " +
+                               std::to_string(int(mode));
+      FDoc.reset();
+      FTables = TTableBuilder();
+      TTableRow& row = FTables.Row("r0", {1440, 2880});
+      for (TCellRecord& cell : row.Format.Cells) {
+        for (TBorderRecord& border : cell.Borders) border = unset;
+        if (bottoms) cell.Borders[BorderSide::Bottom] = bottomLine;
+      }
+      Options().View.Flags = mode == Mode::Screen ? 0 : ViewFlag::Gridlines;
+      BuildTable("[[{cell}{cell}{row r0}]]\n", 10);
+      Paginate(*FDoc, 0, All);
+      Clear();
+      if (mode == Mode::Output) FDoc->SetState(DocState::Printing, true);
+      PaintPage(0);
+      FDoc->SetState(DocState::Printing, false);
+
+      const TTableBox& table = Part(0);
+      const TPoint origin = Origin(table);
+      const TBox& first = *table.Children[0];
+      const TBox& second = *table.Children[1];
+      int32_t others = 0;
+      std::vector<int32_t> blackRows;
+      for (int32_t y = 0; y < ServiceBitmap().Height(); ++y) {
+        for (int32_t x = 0; x < ServiceBitmap().Width(); ++x) {
+          const uint32_t pixel = At(x, y);
+          if (pixel == black && (blackRows.empty() || blackRows.back() != y)) blackRows.push_back(y);
+          if (pixel != black && pixel != gray && pixel != PixelOfColor(White)) ++others;
+        }
+      }
+      EXPECT_EQ(others, 0) << name;
+      if (bottoms) {
+        // One line under both cells, and no line at their sides.
+        ASSERT_EQ(blackRows.size(), 1u) << name;
+        const int32_t y = blackRows[0];
+        EXPECT_EQ(At(origin.X + first.PixelLeft + 40, y), black) << name;
+        EXPECT_EQ(At(origin.X + second.PixelLeft + 40, y), black) << name;
+        EXPECT_NEAR(y, origin.Y + first.PixelBottom, 1) << name;
+      } else {
+        EXPECT_TRUE(blackRows.empty()) << name;
+      }
+
+      if (mode != Mode::ScreenWithGridlines) {
+        EXPECT_EQ(CountOf(gray), 0) << name;
+        continue;
+      }
+      // Dotted lines at the three cell sides, away from the rows of the horizontal ones, and
+      // along the top; the bottom holds the line where there is one.
+      const auto grayBetweenTopAndBottom = [&](int32_t edge) {
+        for (int32_t y = origin.Y + first.PixelTop + 2; y < origin.Y + first.PixelBottom - 2; ++y)
+          for (const int32_t x : {origin.X + edge - 1, origin.X + edge})
+            if (At(x, y) == gray) return true;
+        return false;
+      };
+      for (const int32_t edge : {first.PixelLeft, first.PixelRight, second.PixelRight})
+        EXPECT_TRUE(grayBetweenTopAndBottom(edge)) << name << ", edge " << edge;
+      const auto grayInsideFirstCell = [&](int32_t y) {
+        for (int32_t x = origin.X + first.PixelLeft + 3; x < origin.X + first.PixelRight - 3; ++x)
+          if (At(x, y) == gray) return true;
+        return false;
+      };
+      EXPECT_TRUE(grayInsideFirstCell(origin.Y + first.PixelTop)) << name << ", top";
+      const int32_t bottom = origin.Y + first.PixelBottom;
+      EXPECT_EQ(grayInsideFirstCell(bottom - 1) || grayInsideFirstCell(bottom), !bottoms) << name << ", bottom";
+    }
   }
 }
 

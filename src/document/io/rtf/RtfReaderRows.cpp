@@ -130,7 +130,9 @@ bool TRtfReader::ApplyRowWord(const TRtfToken& token, int32_t index) {
     case K::clbrdrr: pointAt(cell.Borders[BorderSide::Right]); return true;
     case K::clbrdrb: pointAt(cell.Borders[BorderSide::Bottom]); return true;
     case K::brdrw:
-      if (FBorderWidth) *FBorderWidth = n;
+      // Half of a border's width goes into the cells' insets on either side; a width from a
+      // damaged file must not carry their sums past the integer range.
+      if (FBorderWidth) *FBorderWidth = std::clamp(n, 0, MaxTwips);
       FBorderWidth = nullptr;
       return true;
     case K::brdrcf:

@@ -201,6 +201,27 @@ TEST_F(RtfReaderStructureTest, RowAndCellWords) {
   EXPECT_EQ(percent->TableRow(0).Format.PreferredWidth, 0);
 }
 
+// Border widths stay within a page's size; a width without a style word leaves the border not set.
+TEST_F(RtfReaderStructureTest, BorderWidthsFromTheFileAreChecked) {
+  const struct {
+    const char* words;
+    TBorderRecord bottom;
+  } cases[] = {
+      {"\\clbrdrb\\brdrs\\brdrw15", {15, SingleBorder, AutoColor, {}}},
+      {"\\clbrdrb\\brdrs\\brdrw2147483647", {31680, SingleBorder, AutoColor, {}}},
+      {"\\clbrdrb\\brdrs\\brdrw-20", {0, SingleBorder, AutoColor, {}}},
+      {"\\clbrdrb\\brdrw10", {10, 0, AutoColor, {}}},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<TDoc> doc =
+        Load(std::string("{\\rtf1\\trowd\\trbrdrt\\brdrs\\brdrw99999") + c.words + "\\cellx1000\\intbl a\\cell\\row}");
+    ASSERT_TRUE(doc) << c.words;
+    const TRowFormat& row = doc->TableRow(0).Format;
+    EXPECT_EQ(row.TableBorders[1].Width, 31680) << c.words;
+    EXPECT_EQ(row.Cells[0].Borders[BorderSide::Bottom], c.bottom) << c.words;
+  }
+}
+
 TEST_F(RtfReaderStructureTest, ARowHoldsAtMost63Cells) {
   std::string rtf = "{\\rtf1\\trowd";
   for (int32_t i = 1; i <= 70; ++i) rtf += "\\cellx" + std::to_string(i * 100);

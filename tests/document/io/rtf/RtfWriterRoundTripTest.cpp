@@ -21,6 +21,7 @@
 #include "document/io/TDocLoader.h"
 #include "document/model/PictureFixtures.h"
 #include "document/model/TDoc.h"
+#include "document/model/TTableRow.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TFontManager.h"
@@ -391,6 +392,47 @@ TEST_F(RtfWriterRoundTripTest, ReaderSnippetsSurviveARoundTrip) {
   for (const std::string& rtf : ReaderSnippets(HexOfBytes(Png(3, 2)))) {
     for (const bool supercompact : {false, true}) {
       EXPECT_EQ(RoundTrip(rtf, supercompact).Problem, "") << (supercompact ? "supercompact: " : "") << rtf;
+    }
+  }
+}
+
+// Tables as converters write them for plain tables: no border words at all, or a header row
+// with bottom lines only. A border the file did not give stays not set through a save, so
+// the table is drawn as borderless after the save as before it.
+TEST_F(RtfWriterRoundTripTest, TablesWithoutBorderWordsStayBorderless) {
+  const std::string row = "\\trowd\\trgaph120\\cellx3000\\cellx6000\\intbl a\\cell b\\cell\\row";
+  const std::string bottoms = "\\clbrdrb\\brdrs\\brdrw10";
+  const struct {
+    const char* name;
+    std::string rtf;
+    int32_t headerRows;  // rows with a bottom line under every cell
+  } cases[] = {
+      {"borderless", "{\\rtf1" + row + row + "\\pard after}", 0},
+      {"header with bottom lines",
+       "{\\rtf1\\trowd\\trhdr\\trgaph120" + bottoms + "\\cellx3000" + bottoms +
+           "\\cellx6000\\intbl h\\cell h\\cell\\row" + row + "\\pard after}",
+       1},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<TDoc> first = Load(c.rtf);
+    ASSERT_TRUE(first) << c.name;
+    const std::string written = WriteRtfText(*first, false);
+    EXPECT_EQ(written.find("\\brdr") == std::string::npos, c.headerRows == 0) << c.name << "\n" << written;
+    const std::unique_ptr<TDoc> second = Load(written);
+    ASSERT_TRUE(second) << c.name << "\n" << written;
+    ASSERT_EQ(second->TableRowCount(), 2) << c.name;
+    for (int32_t r = 0; r < 2; ++r) {
+      const TRowFormat& format = second->TableRow(r).Format;
+      ASSERT_EQ(format.CellCount, 2) << c.name;
+      for (int32_t i = 0; i < 2; ++i) {
+        for (int32_t side = 0; side < 4; ++side) {
+          const bool line = r < c.headerRows && side == BorderSide::Bottom;
+          const TBorderRecord expected =
+              line ? TBorderRecord{10, SingleBorder, AutoColor, {}} : TBorderRecord{0, 0, AutoColor, {}};
+          EXPECT_EQ(format.Cells[size_t(i)].Borders[size_t(side)], expected)
+              << c.name << ", row " << r << " cell " << i << " side " << side << "\n" << written;
+        }
+      }
     }
   }
 }
