@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "document/editing/TableQueries.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/rtf/RtfReader.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/model/TTableRow.h"
+#include "foundation/TStyleManager.h"
 #include "support/TableBuilder.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -485,6 +493,135 @@ TEST(TableBordersTest, RowsAreFittedOnlyWhenStale) {
   std::vector<TTableRow*> swapped{&t.Lower, &t.Upper};
   EXPECT_TRUE(FitTableRows(swapped, 8000, false));
   EXPECT_EQ(t.Lower.Next, &t.Upper);
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+class TQuietMessages final : public IMessageBoxes {
+public:
+  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
+};
+
+// Documents read from the small RTF files in tests/data/rtf (made by make_layout_fixtures.py)
+// and paginated on the fake measurer.
+class TTableFileTest : public TTableLayoutTest {
+protected:
+  void SetUp() override {
+    TTableLayoutTest::SetUp();
+    CreateStyleManager(FontManager().ArialIndex());
+    SetMessageBoxes(&FBoxes);
+    RegisterRtfReader();
+  }
+  void TearDown() override {
+    FDoc.reset();
+    SetDocReader(TDocFormat::Rtf, nullptr);
+    SetMessageBoxes(nullptr);
+    FreeStyleManager();
+    TTableLayoutTest::TearDown();
+  }
+
+  TDoc& LoadFile(const char* name) {
+    std::ifstream in(TestDataDir() / "rtf" / name, std::ios::binary);
+    std::stringstream stream;
+    stream << in.rdbuf();
+    const std::string text = stream.str();
+    FDoc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.Data = reinterpret_cast<const uint8_t*>(text.data());
+    options.DataSize = int32_t(text.size());
+    if (text.empty() || !LoadDocument(*FDoc, options)) throw std::runtime_error(std::string("cannot load ") + name);
+    return *FDoc;
+  }
+
+  // Every paragraph of the main text stands on a page, and pagination is complete.
+  static void ExpectAllPlaced(TDoc& doc, const char* name) {
+    EXPECT_TRUE(doc.HasState(DocState::PaginationComplete)) << name;
+    for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main); ++p)
+      EXPECT_TRUE(doc.Par(p).IsPlaced()) << name << " paragraph " << p;
+  }
+
+  TQuietMessages FBoxes;
+};
+
+// A footer of one table row is laid out on every page without holding up the main text, and
+// the painter's relayout puts the row back into the footer area.
+TEST_F(TTableFileTest, AFooterWithATableRowPaginates) {
+  TDoc& doc = LoadFile("footer-table.rtf");
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  ExpectAllPlaced(doc, "footer table");
+  ASSERT_GE(doc.PageCount(), 3);
+  for (int32_t i = 0; i < doc.PageCount(); ++i) {
+    TPage& page = doc.Page(i);
+    ASSERT_NE(page.FooterArea, nullptr) << i;
+    ASSERT_NE(page.FooterObject, nullptr) << i;
+    EXPECT_GT(page.FooterArea->Height(), 0) << i;
+    page.RelayoutHeaderFooter(*page.FooterObject);
+    const auto parts = Parts(i);
+    ASSERT_EQ(parts.size(), 1u) << i;
+    EXPECT_TRUE(parts[0]->HasFlag(BoxFlag::TableStarts) && parts[0]->HasFlag(BoxFlag::TableEnds)) << i;
+    EXPECT_EQ(parts[0]->Story, Story::HeadersFooters) << i;
+  }
+}
+
+// A nested table's cells are paragraphs of the outer cell, read once, and the outer row with
+// them paginates like any row.
+TEST_F(TTableFileTest, ANestedTableIsLaidOutInsideItsOuterCell) {
+  TDoc& doc = LoadFile("nested-table.rtf");
+  std::vector<std::string> texts;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) texts.push_back(FTables.Docs().Describe(doc.Par(p)));
+  const std::string all = [&] {
+    std::string joined;
+    for (const std::string& t : texts) joined += t + "|";
+    return joined;
+  }();
+  for (const char* cell : {"Name 1{par}", "Value 1{par}", "Name 3{par}", "Value 3{par}"})
+    EXPECT_NE(all.find(std::string(cell) + "|"), std::string::npos) << cell << " in " << all;
+  EXPECT_EQ(all.find("{tab}"), std::string::npos) << "the text for other readers is skipped: " << all;
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  ExpectAllPlaced(doc, "nested table");
+  const auto parts = Parts(0);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_TRUE(parts[0]->HasFlag(BoxFlag::TableEnds));
+  // Six inner cells of one line each, one below the other in the outer cell.
+  EXPECT_GE(parts[0]->TableRect.Height(), 6 * LineTwips);
+}
+
+// Header rows with vertically merged, centred cells and cells that give only their top and
+// right padding: every row has its height, the content stays inside its cell, and the table
+// continues over the following pages below the header band.
+TEST_F(TTableFileTest, MergedCentredHeaderRowsKeepRowsOnTheirPages) {
+  TDoc& doc = LoadFile("merged-header-rows.rtf");
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  ExpectAllPlaced(doc, "merged header rows");
+  ASSERT_GE(doc.PageCount(), 3);
+  const TPageParams& params = doc.Section(0).PageParams;
+  const int32_t textHeight = params.PageHeight - params.TopMargin - params.BottomMargin;
+  int32_t parts = 0;
+  for (int32_t i = 0; i < doc.PageCount(); ++i) {
+    for (const TTableBox* part : Parts(i)) {
+      ++parts;
+      EXPECT_LE(part->Height(), textHeight) << "page " << i;
+      EXPECT_GT(part->HeaderBandHeight, 0) << "page " << i;
+      EXPECT_EQ(part->HeaderRowCount, 2) << "page " << i;
+      for (const TBox* child : part->Children) {
+        if (child->HasFlag(BoxFlag::RowEnd | BoxFlag::MergedContinuation)) continue;
+        EXPECT_GT(child->Height(), 0) << "page " << i;
+        EXPECT_GE(child->InsetBottom, 0) << "page " << i;
+        for (const TBox* content : child->Children) {
+          EXPECT_GE(content->Top, 0) << "page " << i;
+          EXPECT_LE(content->Bottom, child->Height()) << "page " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GE(parts, 3);
 }
 
 }  // namespace
