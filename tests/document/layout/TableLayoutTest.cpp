@@ -144,6 +144,21 @@ TEST_F(TTableLayoutTest, HeaderRowsDoNotStandAloneAtThePageBottom) {
   EXPECT_TRUE(Parts(0).empty());
 }
 
+// Every page of a long table resumes from the table's start, where the table layout finds the
+// part before it: pages that each place new rows are progress.
+TEST_F(TTableLayoutTest, ATableOfManyPagesPaginates) {
+  std::string text = "[[";
+  for (int32_t r = 0; r < 24; ++r) {
+    FTables.Row("r" + std::to_string(r), {2880});
+    text += "x" + std::to_string(r) + "{cell}{row r" + std::to_string(r) + "}";
+  }
+  TDoc& doc = BuildTable(text + "]]After\n", 3 * LineTwips);
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  EXPECT_TRUE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_EQ(doc.PageCount(), 13) << "two rows a page, and the paragraph after the table alone";
+  for (int32_t p = 0; p < doc.ParCount(); ++p) EXPECT_TRUE(doc.Par(p).IsPlaced()) << p;
+}
+
 // A row whose first cell holds three lines, after a row of one line: the cells of the part
 // after a split go on where they stopped, and a finished cell keeps its place, empty.
 TEST_F(TTableLayoutTest, SplitsARowThatDoesNotFitUnlessItMustStayWhole) {
