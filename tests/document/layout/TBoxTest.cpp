@@ -319,12 +319,13 @@ TEST_F(TPaginationTest, CellContentFollowsTheVerticalAlignment) {
   TDoc& doc = Build("x\n");
   TBoxChain chain = MakeChain(doc);
   TCellRecord record;
-  auto* cell = static_cast<TCellBox*>(AddBox(*chain.Area, BoxKind::Cell, BoxFlag::Area | BoxFlag::Cell, 0, {0, 0, 1440, 1000}));
+  auto* cell = static_cast<TCellBox*>(
+      AddBox(*chain.Area, BoxKind::Cell, BoxFlag::Area | BoxFlag::Cell, Story::Main, {0, 0, 1440, 1000}));
   cell->CellRecord = &record;
   cell->InsetTop = 50;
   cell->InsetBottom = 30;
-  TBox* a = AddBox(*cell, BoxKind::Box, BoxFlag::Text, 0, {0, 0, 1440, 200});
-  TBox* b = AddBox(*cell, BoxKind::Box, BoxFlag::Table, 0, {0, 0, 1440, 100});
+  TBox* a = AddBox(*cell, BoxKind::Box, BoxFlag::Text, Story::Main, {0, 0, 1440, 200});
+  TBox* b = AddBox(*cell, BoxKind::Box, BoxFlag::Table, Story::Main, {0, 0, 1440, 100});
   // Free height 1000 - 50 - 30 - 300 = 620.
   const struct {
     uint8_t align;

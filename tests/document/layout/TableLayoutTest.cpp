@@ -355,6 +355,42 @@ TEST_F(TTableLayoutTest, RowHeightsSetTheCellBottoms) {
   }
 }
 
+// Each side of a cell takes its own margin where the cell has one, else the row's; half the
+// collapsed border (10 twips) comes on top at the top and bottom and is the least at the sides.
+TEST_F(TTableLayoutTest, EachCellSideTakesItsOwnMarginOrTheRows) {
+  const int32_t U = UndefValue;
+  const struct {
+    const char* name;
+    int32_t left, top, right, bottom;  // the cell's own
+    const char* insets;                // left top right bottom
+  } cases[] = {
+      {"none of its own", U, U, U, U, "108 45 108 25"},
+      {"only the top", U, 60, U, U, "108 65 108 25"},
+      {"only the left", 30, U, U, U, "30 45 108 25"},
+      {"all four", 0, 0, 0, 0, "5 5 5 5"},
+  };
+  for (const auto& c : cases) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    TTableRow& row = FTables.Row("r0", {1440});
+    row.Format.MarginLeft = row.Format.MarginRight = 108;
+    row.Format.MarginTop = 40;
+    row.Format.MarginBottom = 20;
+    TCellRecord& cell = row.Format.Cells[0];
+    cell.MarginLeft = c.left, cell.MarginTop = c.top, cell.MarginRight = c.right, cell.MarginBottom = c.bottom;
+    TDoc& doc = BuildTable("[[a{cell}{row r0}]]", 10 * LineTwips);
+    Paginate(doc, 0, All);
+    const auto parts = Parts(0);
+    ASSERT_EQ(parts.size(), 1u) << c.name;
+    const TBox& box = *parts[0]->Children.front();
+    EXPECT_EQ(std::to_string(box.InsetLeft) + " " + std::to_string(box.InsetTop) + " " + std::to_string(box.InsetRight) +
+                  " " + std::to_string(box.InsetBottom),
+              c.insets)
+        << c.name;
+    EXPECT_EQ(box.Height(), box.InsetTop + LineTwips + box.InsetBottom) << c.name;
+  }
+}
+
 TEST_F(TTableLayoutTest, SpreadsUndefinedCellEdgesOverTheTextWidth) {
   FTables.Row("r0", {UndefValue, UndefValue, UndefValue});
   TDoc& doc = BuildTable("[[a{cell}b{cell}c{cell}{row r0}]]", 10 * LineTwips);
