@@ -605,13 +605,17 @@ protected:
 // the painter's relayout puts the row back into the footer area.
 TEST_F(TTableFileTest, AFooterWithATableRowPaginates) {
   TDoc& doc = LoadFile("footer-table.rtf");
-  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  // As in the program: the first pages are painted while pagination goes on.
+  ASSERT_NO_THROW(Paginate(doc, 0, 1));
+  doc.Page(0).RelayoutHeaderFooter(*doc.Page(0).FooterObject);
+  ASSERT_NO_THROW(Paginate(doc, doc.PageCount(), All));
   ExpectAllPlaced(doc, "footer table");
   ASSERT_GE(doc.PageCount(), 3);
   for (int32_t i = 0; i < doc.PageCount(); ++i) {
     TPage& page = doc.Page(i);
     ASSERT_NE(page.FooterArea, nullptr) << i;
     ASSERT_NE(page.FooterObject, nullptr) << i;
+    EXPECT_EQ(page.FooterArea->Height(), doc.Page(0).FooterArea->Height()) << i;
     EXPECT_GT(page.FooterArea->Height(), 0) << i;
     page.RelayoutHeaderFooter(*page.FooterObject);
     const auto parts = Parts(i);
