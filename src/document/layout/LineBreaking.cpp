@@ -572,6 +572,13 @@ void FormatParagraphLines(TPar& par, int32_t firstLine, int32_t availableWidth) 
   TFillerUse use(filler);
   std::vector<TLine*>& lines = par.Lines();
   firstLine = std::clamp(firstLine, 0, int32_t(lines.size()));
+  if (firstLine == int32_t(lines.size()) && firstLine > 0) {
+    // Behind the last line: nothing is left to break when it reaches the end of the content;
+    // otherwise the last line is broken again, as only a line's start format is known.
+    const TLine& last = *lines.back();
+    if (last.ContentOffset + last.ContentLength >= par.Content().Count()) return;
+    --firstLine;
+  }
   filler.BeginParagraph(par);
   TContentCursor cursor;
   TCharFormat format = DefCharFormat();
@@ -579,10 +586,6 @@ void FormatParagraphLines(TPar& par, int32_t firstLine, int32_t availableWidth) 
     const TLine& from = *lines[size_t(firstLine)];
     GetCharFormatForDisplay(*par.Doc(), format, from.StartFormat);
     cursor.Offset = from.ContentOffset;
-  }
-  if (firstLine == int32_t(lines.size()) && firstLine > 0) {
-    const TLine& last = *lines.back();
-    cursor.Offset = last.ContentOffset + last.ContentLength;
   }
   cursor.Left = std::max(0, par.Content().Count() - cursor.Offset);
   filler.SetFormat(format);

@@ -16,7 +16,8 @@ class TPar;
 int32_t StrLenMax(const uint8_t* bytes, int32_t maximum);
 
 // Breaks the paragraph from line firstLine on for an available width in layout units; the lines
-// before it stay. Needs the font, kerning and tab managers and the measuring context.
+// before it stay; from the line count on, lines that already reach the end of the content stay
+// as they are. Needs the font, kerning and tab managers and the measuring context.
 void FormatParagraphLines(TPar& par, int32_t firstLine, int32_t availableWidth);
 
 // A place in a paragraph's content stream and the bytes left behind it.

@@ -554,6 +554,7 @@ void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
   doc.SetState(DocState::PaginationComplete, false);
   int32_t stalled = 0;
   TDocPos lastResume{-1, -1, 0, 0};
+  const TLine* lastLine = nullptr;
   for (;;) {
     if (IsPaginationDone(doc)) {
       doc.SetState(DocState::PaginationComplete, true);
@@ -562,15 +563,18 @@ void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
     if (limit < doc.PageCount()) break;
     LayoutOnePage(doc);
     // Every page must move the text on; a page that cannot is a fault of the layout, which
-    // must not turn into endless pages.
+    // must not turn into endless pages. A table longer than a page resumes from its start on
+    // every page, so a page that placed a new last line is progress too.
     const TResumePoint now = FindResumePoint(doc, doc.PageCount() - 1);
     const TPage& page = doc.Page(doc.PageCount() - 1);
-    if (SamePos(now.Pos, lastResume) && !NotesPending(page) && doc.PageCount() > 2) {
+    const TLine* pageLast = page.FindLastLine(StorySet::Main);
+    if (SamePos(now.Pos, lastResume) && pageLast == lastLine && !NotesPending(page) && doc.PageCount() > 2) {
       if (++stalled > 2) throw std::runtime_error("pagination makes no progress");
     } else {
       stalled = 0;
     }
     lastResume = now.Pos;
+    lastLine = pageLast;
   }
   if (doc.HasState(DocState::PaginationComplete)) {
     doc.SetFinalPageCount(doc.PageCount());

@@ -57,6 +57,12 @@ private:
 
 bool IsTable(const TDoc& doc, int32_t par) { return doc.Par(par).Format()[ParValue::Table] != 0; }
 
+// The paragraph ends a table cell or a row (the row-end paragraph stands alone).
+bool EndsCell(const TDoc& doc, int32_t par) {
+  const uint8_t code = ParEndCode(doc, par);
+  return code == PlainCode::CellEnd || code == PlainCode::RowEnd;
+}
+
 bool HoldsBreakCodes(const TPar& par) {
   const uint8_t* plain = par.Plain().Data();
   for (int32_t k = 0; k < par.Length(); ++k) {
@@ -97,8 +103,14 @@ void ComputeSpacing(TBox& textBox, TPar& par, int32_t p, bool atTop, int32_t& be
   const int32_t last = doc.StoryLastPar(story);
   const bool inTable = fmt[ParValue::Table] != 0;
   const bool print = doc.View().ViewMode() == ViewModes::PrintLayout;
+  // The neighbours the rules compare with: in a table those of the same cell only, so the
+  // first paragraph of a cell has no previous one and the last no next one.
   const TPar* prev = p > first ? &doc.Par(p - 1) : nullptr;
   const TPar* next = p < last ? &doc.Par(p + 1) : nullptr;
+  if (inTable) {
+    if (prev && (!IsTable(doc, p - 1) || EndsCell(doc, p - 1))) prev = nullptr;
+    if (EndsCell(doc, p) || (next && !IsTable(doc, p + 1))) next = nullptr;
+  }
   const bool sameStyleRule = fmt[ParValue::NoSpaceSameStyle] != 0;
 
   const int32_t valueBefore = fmt[ParValue::SpaceBefore];
@@ -135,7 +147,7 @@ void ComputeSpacing(TBox& textBox, TPar& par, int32_t p, bool atTop, int32_t& be
   const int32_t valueAfter = fmt[ParValue::SpaceAfter];
   after = 0;
   if (valueAfter != 0) {
-    if (!inTable && next && next->Format()[ParValue::Table] != 0) {
+    if (!inTable && next && IsTable(doc, p + 1)) {
       after = valueAfter == AutoSpace ? AutoSpaceTwips : valueAfter;
     } else if (sameStyleRule && next && next->Format()[ParValue::Style] == fmt[ParValue::Style]) {
       after = 0;

@@ -167,16 +167,22 @@ int32_t SettleRow(TTableBox& table, const std::vector<TCellBox*>& cells, int32_t
   return bottom;
 }
 
+// One side's margin: the cell's own where it has one, else the row's. Files set the sides one
+// by one, so a cell may carry a top margin and take the others from its row.
+int32_t MarginOf(int32_t own, int32_t row) {
+  const int32_t margin = own != UndefValue ? own : row != UndefValue ? row : 0;
+  return std::max(margin, 0);
+}
+
 // The cell's insets: its own margins or the row's, with room for half the collapsed borders.
 void SetCellInsets(TCellBox& cell) {
   const TCellRecord* record = cell.CellRecord;
   if (!record || !cell.Row) return;
   const TRowFormat& row = cell.Row->Format;
-  const bool own = record->MarginTop != UndefValue;
-  cell.InsetLeft = std::max(own ? record->MarginLeft : row.MarginLeft, record->CollapsedLeft / 2);
-  cell.InsetRight = std::max(own ? record->MarginRight : row.MarginRight, record->CollapsedRight / 2);
-  cell.InsetTop = (own ? record->MarginTop : row.MarginTop) + record->CollapsedTop / 2;
-  cell.InsetBottom = (own ? record->MarginBottom : row.MarginBottom) + record->CollapsedBottom / 2;
+  cell.InsetLeft = std::max(MarginOf(record->MarginLeft, row.MarginLeft), record->CollapsedLeft / 2);
+  cell.InsetRight = std::max(MarginOf(record->MarginRight, row.MarginRight), record->CollapsedRight / 2);
+  cell.InsetTop = MarginOf(record->MarginTop, row.MarginTop) + record->CollapsedTop / 2;
+  cell.InsetBottom = MarginOf(record->MarginBottom, row.MarginBottom) + record->CollapsedBottom / 2;
 }
 
 TCellBox* NewCellBox(TTableBox& table, uint16_t flags) {
@@ -240,7 +246,16 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range, uint32_t flags) 
   table->InsetRight = box.InsetRight;
   box.Children.push_back(table);
 
-  TTableBox* previousPart = FindPreviousPart(doc, tableRange, table);
+  // Header and footer areas lay their content out whole on every page, so a table there has no
+  // earlier part, and what another page's area placed does not count here.
+  const bool wholeArea = box.Story == Story::HeadersFooters;
+  const auto placed = [&doc, wholeArea, table](int32_t par) {
+    const TPar& p = doc.Par(par);
+    if (!wholeArea) return p.IsPlaced();
+    const TLine* line = p.Lines().empty() ? nullptr : p.Lines().front();
+    return line && line->Box && line->Box->HasAncestor(table);
+  };
+  TTableBox* previousPart = wholeArea ? nullptr : FindPreviousPart(doc, tableRange, table);
   std::vector<TCellBox*> prevRow;
   int32_t cur = 0;
   bool continuing = false;  // the first row goes on with a row split at the end of the previous part
@@ -347,7 +362,7 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range, uint32_t flags) 
       // of their own.
       const auto placeOwnParagraphs = [&]() {
         const TDocRange& own = span.Cells[size_t(i)];
-        if (doc.Par(own.Start.Par).IsPlaced()) return;
+        if (placed(own.Start.Par)) return;
         TCellBox* continuation = NewCellBox(*table, BoxFlag::Area | BoxFlag::Cell | BoxFlag::MergedContinuation);
         continuation->HeightLimit = 0;
         continuation->CellIndex = i;
@@ -404,7 +419,7 @@ uint32_t TTableLayout::LayoutTable(TBox& box, TDocRange& range, uint32_t flags) 
     }
 
     TCellBox* rowEnd = nullptr;
-    if (span.HasRowEnd && !doc.Par(span.Last).IsPlaced()) {
+    if (span.HasRowEnd && !placed(span.Last)) {
       rowEnd = NewCellBox(*table, BoxFlag::Area | BoxFlag::Cell | BoxFlag::RowEnd);
       rowEnd->CellIndex = -1;
       MakeDocRange(span.Last, 0, span.Last, doc.Par(span.Last).Length(), rowEnd->CellRange);

@@ -161,6 +161,11 @@ TEST_F(TLineLayoutTest, BreakingAgainFromALineKeepsTheLinesBeforeIt) {
   EXPECT_EQ(LineTexts(par), "one two |three four |five six |seven<2>");
   FormatParagraphLines(par, 1, 6 * 64);
   EXPECT_EQ(LineTexts(par), "one two |three |four |five |six |seven<2>");
+  // Behind the last line nothing is left to break: every line stays, the last one too.
+  const std::vector<TLine*> before = par.Lines();
+  FormatParagraphLines(par, par.LineCount(), 6 * 64);
+  EXPECT_EQ(par.Lines(), before);
+  EXPECT_EQ(LineTexts(par), "one two |three |four |five |six |seven<2>");
 }
 
 TEST_F(TLineLayoutTest, TheStartFormatOfEachLineIsKeptOnceInTheDocumentsTable) {

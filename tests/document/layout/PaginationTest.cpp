@@ -6,6 +6,7 @@
 
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/PlaceParagraphs.h"
+#include "document/layout/ViewMetrics.h"
 
 namespace tessarin::test {
 namespace {
@@ -32,6 +33,46 @@ TEST_F(TPaginationTest, PaginatesOnlyAsFarAsAsked) {
   PaginateToParagraph(doc, 3);
   EXPECT_TRUE(IsParagraphLaidOut(doc, 3));
   EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 0.3 | 1.0 1.1 1.2 1.3 | 2.0 2.1 2.2 2.3 | 3.0 3.1 3.2 3.3");
+}
+
+// Rows of pages 1000 pixels high, a row every 1100 pixels, the first row's top at 0; with the
+// two-page zoom the first slot stays empty.
+TEST(VisiblePagesTest, FirstLastAndCurrentPageOfTheWindow) {
+  const auto arrange = [](int32_t perRow, bool twoPage) {
+    TPageArrangement a;
+    a.PagesPerRow = perRow;
+    const int32_t rows = 4;
+    for (int32_t r = 0; r < rows; ++r) a.RowTops.push_back(r * 1100);
+    for (int32_t slot = twoPage ? 1 : 0; slot < rows * perRow; ++slot) {
+      const int32_t r = slot / perRow;
+      const int32_t k = slot % perRow;
+      a.PageRects.push_back({k * 900, r * 1100 + 10, k * 900 + 800, r * 1100 + 1010});
+    }
+    return a;
+  };
+  const struct {
+    const char* name;
+    int32_t perRow;
+    bool twoPage;
+    int32_t scroll, height;
+    int32_t first, last, current;
+  } cases[] = {
+      {"inside the first page", 1, false, 0, 600, 0, 0, 0},
+      {"a row top counts as its row", 1, false, 1100, 600, 1, 1, 1},
+      {"two pages show, the nearer is current", 1, false, 1000, 600, 0, 1, 1},
+      {"a page wholly in the window is current", 1, false, 50, 2150, 0, 1, 1},
+      {"beyond the last row", 1, false, 9000, 600, 3, 3, 3},
+      {"two per row", 2, false, 1200, 500, 2, 3, 2},
+      {"two-page zoom: the first row holds one page", 2, true, 0, 500, 0, 0, 0},
+      {"two-page zoom: later rows start one page earlier", 2, true, 1200, 500, 1, 2, 1},
+  };
+  for (const auto& c : cases) {
+    const TPageArrangement a = arrange(c.perRow, c.twoPage);
+    const TVisibleWindow window{c.scroll, c.height, c.twoPage};
+    EXPECT_EQ(GetFirstVisiblePage(a, window), c.first) << c.name;
+    EXPECT_EQ(GetLastVisiblePage(a, window), c.last) << c.name;
+    EXPECT_EQ(GetCurrentPage(a, window), c.current) << c.name;
+  }
 }
 
 // Widows and orphans, keep with next and keep lines together, each as the pages they give.

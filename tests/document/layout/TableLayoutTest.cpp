@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <limits>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "document/editing/TableQueries.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/rtf/RtfReader.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/model/TTableRow.h"
+#include "foundation/TStyleManager.h"
 #include "support/TableBuilder.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -134,6 +142,21 @@ TEST_F(TTableLayoutTest, HeaderRowsDoNotStandAloneAtThePageBottom) {
   Paginate(doc, 0, All);
   EXPECT_EQ(Pages(doc), "0.0 1.0 | 2.0 3.0 4.0 5.0 6.0 7.0");
   EXPECT_TRUE(Parts(0).empty());
+}
+
+// Every page of a long table resumes from the table's start, where the table layout finds the
+// part before it: pages that each place new rows are progress.
+TEST_F(TTableLayoutTest, ATableOfManyPagesPaginates) {
+  std::string text = "[[";
+  for (int32_t r = 0; r < 24; ++r) {
+    FTables.Row("r" + std::to_string(r), {2880});
+    text += "x" + std::to_string(r) + "{cell}{row r" + std::to_string(r) + "}";
+  }
+  TDoc& doc = BuildTable(text + "]]After\n", 3 * LineTwips);
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  EXPECT_TRUE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_EQ(doc.PageCount(), 13) << "two rows a page, and the paragraph after the table alone";
+  for (int32_t p = 0; p < doc.ParCount(); ++p) EXPECT_TRUE(doc.Par(p).IsPlaced()) << p;
 }
 
 // A row whose first cell holds three lines, after a row of one line: the cells of the part
@@ -332,6 +355,42 @@ TEST_F(TTableLayoutTest, RowHeightsSetTheCellBottoms) {
   }
 }
 
+// Each side of a cell takes its own margin where the cell has one, else the row's; half the
+// collapsed border (10 twips) comes on top at the top and bottom and is the least at the sides.
+TEST_F(TTableLayoutTest, EachCellSideTakesItsOwnMarginOrTheRows) {
+  const int32_t U = UndefValue;
+  const struct {
+    const char* name;
+    int32_t left, top, right, bottom;  // the cell's own
+    const char* insets;                // left top right bottom
+  } cases[] = {
+      {"none of its own", U, U, U, U, "108 45 108 25"},
+      {"only the top", U, 60, U, U, "108 65 108 25"},
+      {"only the left", 30, U, U, U, "30 45 108 25"},
+      {"all four", 0, 0, 0, 0, "5 5 5 5"},
+  };
+  for (const auto& c : cases) {
+    FDoc.reset();
+    FTables = TTableBuilder();
+    TTableRow& row = FTables.Row("r0", {1440});
+    row.Format.MarginLeft = row.Format.MarginRight = 108;
+    row.Format.MarginTop = 40;
+    row.Format.MarginBottom = 20;
+    TCellRecord& cell = row.Format.Cells[0];
+    cell.MarginLeft = c.left, cell.MarginTop = c.top, cell.MarginRight = c.right, cell.MarginBottom = c.bottom;
+    TDoc& doc = BuildTable("[[a{cell}{row r0}]]", 10 * LineTwips);
+    Paginate(doc, 0, All);
+    const auto parts = Parts(0);
+    ASSERT_EQ(parts.size(), 1u) << c.name;
+    const TBox& box = *parts[0]->Children.front();
+    EXPECT_EQ(std::to_string(box.InsetLeft) + " " + std::to_string(box.InsetTop) + " " + std::to_string(box.InsetRight) +
+                  " " + std::to_string(box.InsetBottom),
+              c.insets)
+        << c.name;
+    EXPECT_EQ(box.Height(), box.InsetTop + LineTwips + box.InsetBottom) << c.name;
+  }
+}
+
 TEST_F(TTableLayoutTest, SpreadsUndefinedCellEdgesOverTheTextWidth) {
   FTables.Row("r0", {UndefValue, UndefValue, UndefValue});
   TDoc& doc = BuildTable("[[a{cell}b{cell}c{cell}{row r0}]]", 10 * LineTwips);
@@ -485,6 +544,139 @@ TEST(TableBordersTest, RowsAreFittedOnlyWhenStale) {
   std::vector<TTableRow*> swapped{&t.Lower, &t.Upper};
   EXPECT_TRUE(FitTableRows(swapped, 8000, false));
   EXPECT_EQ(t.Lower.Next, &t.Upper);
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+class TQuietMessages final : public IMessageBoxes {
+public:
+  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
+};
+
+// Documents read from the small RTF files in tests/data/rtf (made by make_layout_fixtures.py)
+// and paginated on the fake measurer.
+class TTableFileTest : public TTableLayoutTest {
+protected:
+  void SetUp() override {
+    TTableLayoutTest::SetUp();
+    CreateStyleManager(FontManager().ArialIndex());
+    SetMessageBoxes(&FBoxes);
+    RegisterRtfReader();
+  }
+  void TearDown() override {
+    FDoc.reset();
+    SetDocReader(TDocFormat::Rtf, nullptr);
+    SetMessageBoxes(nullptr);
+    FreeStyleManager();
+    TTableLayoutTest::TearDown();
+  }
+
+  TDoc& LoadFile(const char* name) {
+    std::ifstream in(TestDataDir() / "rtf" / name, std::ios::binary);
+    std::stringstream stream;
+    stream << in.rdbuf();
+    const std::string text = stream.str();
+    FDoc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.Data = reinterpret_cast<const uint8_t*>(text.data());
+    options.DataSize = int32_t(text.size());
+    if (text.empty() || !LoadDocument(*FDoc, options)) throw std::runtime_error(std::string("cannot load ") + name);
+    return *FDoc;
+  }
+
+  // Every paragraph of the main text stands on a page, and pagination is complete.
+  static void ExpectAllPlaced(TDoc& doc, const char* name) {
+    EXPECT_TRUE(doc.HasState(DocState::PaginationComplete)) << name;
+    for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main); ++p)
+      EXPECT_TRUE(doc.Par(p).IsPlaced()) << name << " paragraph " << p;
+  }
+
+  TQuietMessages FBoxes;
+};
+
+// A footer of one table row is laid out on every page without holding up the main text, and
+// the painter's relayout puts the row back into the footer area.
+TEST_F(TTableFileTest, AFooterWithATableRowPaginates) {
+  TDoc& doc = LoadFile("footer-table.rtf");
+  // As in the program: the first pages are painted while pagination goes on.
+  ASSERT_NO_THROW(Paginate(doc, 0, 1));
+  doc.Page(0).RelayoutHeaderFooter(*doc.Page(0).FooterObject);
+  ASSERT_NO_THROW(Paginate(doc, doc.PageCount(), All));
+  ExpectAllPlaced(doc, "footer table");
+  ASSERT_GE(doc.PageCount(), 3);
+  for (int32_t i = 0; i < doc.PageCount(); ++i) {
+    TPage& page = doc.Page(i);
+    ASSERT_NE(page.FooterArea, nullptr) << i;
+    ASSERT_NE(page.FooterObject, nullptr) << i;
+    EXPECT_EQ(page.FooterArea->Height(), doc.Page(0).FooterArea->Height()) << i;
+    EXPECT_GT(page.FooterArea->Height(), 0) << i;
+    page.RelayoutHeaderFooter(*page.FooterObject);
+    const auto parts = Parts(i);
+    ASSERT_EQ(parts.size(), 1u) << i;
+    EXPECT_TRUE(parts[0]->HasFlag(BoxFlag::TableStarts) && parts[0]->HasFlag(BoxFlag::TableEnds)) << i;
+    EXPECT_EQ(parts[0]->Story, Story::HeadersFooters) << i;
+  }
+}
+
+// A nested table's cells are paragraphs of the outer cell, read once, and the outer row with
+// them paginates like any row.
+TEST_F(TTableFileTest, ANestedTableIsLaidOutInsideItsOuterCell) {
+  TDoc& doc = LoadFile("nested-table.rtf");
+  std::vector<std::string> texts;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) texts.push_back(FTables.Docs().Describe(doc.Par(p)));
+  const std::string all = [&] {
+    std::string joined;
+    for (const std::string& t : texts) joined += t + "|";
+    return joined;
+  }();
+  for (const char* cell : {"Name 1{par}", "Value 1{par}", "Name 3{par}", "Value 3{par}"})
+    EXPECT_NE(all.find(std::string(cell) + "|"), std::string::npos) << cell << " in " << all;
+  EXPECT_EQ(all.find("{tab}"), std::string::npos) << "the text for other readers is skipped: " << all;
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  ExpectAllPlaced(doc, "nested table");
+  const auto parts = Parts(0);
+  ASSERT_EQ(parts.size(), 1u);
+  EXPECT_TRUE(parts[0]->HasFlag(BoxFlag::TableEnds));
+  // Six inner cells of one line each, one below the other in the outer cell.
+  EXPECT_GE(parts[0]->TableRect.Height(), 6 * LineTwips);
+}
+
+// Header rows with vertically merged, centred cells and cells that give only their top and
+// right padding: every row has its height, the content stays inside its cell, and the table
+// continues over the following pages below the header band.
+TEST_F(TTableFileTest, MergedCentredHeaderRowsKeepRowsOnTheirPages) {
+  TDoc& doc = LoadFile("merged-header-rows.rtf");
+  ASSERT_NO_THROW(Paginate(doc, 0, All));
+  ExpectAllPlaced(doc, "merged header rows");
+  ASSERT_GE(doc.PageCount(), 3);
+  const TPageParams& params = doc.Section(0).PageParams;
+  const int32_t textHeight = params.PageHeight - params.TopMargin - params.BottomMargin;
+  int32_t parts = 0;
+  for (int32_t i = 0; i < doc.PageCount(); ++i) {
+    for (const TTableBox* part : Parts(i)) {
+      ++parts;
+      EXPECT_LE(part->Height(), textHeight) << "page " << i;
+      EXPECT_GT(part->HeaderBandHeight, 0) << "page " << i;
+      EXPECT_EQ(part->HeaderRowCount, 2) << "page " << i;
+      for (const TBox* child : part->Children) {
+        if (child->HasFlag(BoxFlag::RowEnd | BoxFlag::MergedContinuation)) continue;
+        EXPECT_GT(child->Height(), 0) << "page " << i;
+        EXPECT_GE(child->InsetBottom, 0) << "page " << i;
+        for (const TBox* content : child->Children) {
+          EXPECT_GE(content->Top, 0) << "page " << i;
+          EXPECT_LE(content->Bottom, child->Height()) << "page " << i;
+        }
+      }
+    }
+  }
+  EXPECT_GE(parts, 3);
 }
 
 }  // namespace

@@ -258,6 +258,14 @@ private:
   bool ApplySectionWord(const TRtfToken& token, int32_t index);
   void EndCell();
   void EndRow();
+  // Tables are one level deep, and the words of nested tables are not in the control-word
+  // table, so they are known by name here: an inner cell's end ends a paragraph of the outer
+  // cell; the nesting depth (\itap) and the inner rows (defined in an ignorable group) leave
+  // the outer row as it is.
+  void ApplyNestedTableWord(const TRtfToken& token);
+  // "{\nonesttables ...}" is the text for readers without nested tables: this reader reads
+  // the nested rows instead, so the group is skipped.
+  static bool IsNoNestedTablesGroup(const TRtfToken& token);
   void EndSection();
   // Sets aside the row being read and the current paragraph for a header, footer, note or
   // shape group, and brings them back after it.

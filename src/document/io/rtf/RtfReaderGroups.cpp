@@ -284,6 +284,10 @@ bool TRtfReader::DispatchIfDestination() {
     index = LookupRtfKeyword(token);
   }
   const bool destination = IsDestinationWord(index);
+  if (index < 0 && token.Start && IsNoNestedTablesGroup(token)) {
+    SkipGroup();
+    return true;
+  }
   // Too deep, an ignorable group without a destination of ours, or a destination nested too
   // deep: skipped whole, without recursion.
   if (FGroupDepth >= MaxGroupDepth || (ignorable && !destination) ||
@@ -357,6 +361,7 @@ void TRtfReader::ReadBackslash() {
     Advance(1 + int32_t(token.End));
     const int32_t index = LookupRtfKeyword(token);
     if (index >= 0) ApplyControlWord(token, index, CharTarget(), ParTarget());
+    else ApplyNestedTableWord(token);
     return;
   }
   switch (next) {

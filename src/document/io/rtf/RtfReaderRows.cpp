@@ -2,6 +2,7 @@
 // cell and row ends that put the definitions into the text. A file's cell ends and cell
 // definitions need not agree; the row end makes them agree before the row is kept.
 #include <algorithm>
+#include <string_view>
 
 #include "document/io/ReaderServices.h"
 #include "document/io/rtf/RtfReader.h"
@@ -60,6 +61,10 @@ void ResetRow(TRowFormat& format) {
   format = TRowFormat{};
   for (TBorderRecord& border : format.TableBorders) border.Color = AutoColor;
   format.Shading = NoShading;
+}
+
+bool IsWord(const TRtfToken& token, std::string_view word) {
+  return token.LetterCount == word.size() && std::string_view(token.Start, token.LetterCount) == word;
 }
 
 }  // namespace
@@ -206,5 +211,12 @@ void TRtfReader::EndRow() {
   ClearBorderTargets();
   EndParagraphWith(TagKinds::RowEnd, finished.TagRef(), PlainCode::RowEnd);
 }
+
+void TRtfReader::ApplyNestedTableWord(const TRtfToken& token) {
+  if (IsWord(token, "nestcell") && !HasFlag(RtfReaderFlag::InFieldInstruction) && !SkippingText())
+    EndParagraph(PlainCode::ParEnd);
+}
+
+bool TRtfReader::IsNoNestedTablesGroup(const TRtfToken& token) { return IsWord(token, "nonesttables"); }
 
 }  // namespace tessarin

@@ -166,7 +166,9 @@ const std::map<std::string, std::string>& AcceptedTextDifferences() {
       "set is the user's (Western here); the file means \\deff0, a Cyrillic font, which the reader does "
       "not read, so those few cells are Cyrillic bytes shown in code page 1252";
   static const std::string link = "the tool writes each hyperlink's address behind its text";
-  static const std::string nested = "nested tables (\\nestcell, \\itap2): the cells of inner tables are not separated";
+  static const std::string nested =
+      "tables are one level deep: the cells of a nested table (\\nestcell, \\itap2) are paragraphs of the outer "
+      "cell, so they end without the \"|\" of a cell";
   static const std::map<std::string, std::string> accepted = {
       {"TX_RTF32_18.0.541.501.rtf",
        "tabs follow each \\u word, and control bytes do not count in a \\u fallback, so the first digit after "

@@ -110,17 +110,21 @@ TEST_F(RtfReaderStructureTest, CellEndsAndCellDefinitionsThatDisagree) {
   ASSERT_EQ(none->TableRow(0).Format.CellCount, 1);
   EXPECT_EQ(none->TableRow(0).Format.Cells[0].RightEdge, 520);
 
-  // Tables are one level deep: a nested table's cell ends and its definitions, kept in an
-  // ignorable group, leave the outer row as it is, and its text stays in the outer cell.
-  // Horizontally merged cells stay cells of their own.
+  // Tables are one level deep: a nested table's definitions, kept in an ignorable group, leave
+  // the outer row as it is; each inner cell becomes a paragraph of the outer cell, and the
+  // group of text for readers without nested tables is not read as well. Horizontally merged
+  // cells stay cells of their own.
   const std::unique_ptr<TDoc> nested = Load(
-      "{\\rtf1\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\intbl a\\itap2 b\\nestcell"
-      "{\\*\\nesttableprops\\trowd\\cellx500\\cellx600\\cellx700\\nestrow}\\itap1 \\cell c\\cell\\row}");
+      "{\\rtf1\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\intbl a\\itap2 b\\nestcell x\\nestcell"
+      "{\\*\\nesttableprops\\trowd\\cellx500\\cellx600\\cellx700\\nestrow}{\\nonesttables b\\tab x\\par}"
+      "\\itap1 \\cell c\\cell\\row}");
   ASSERT_TRUE(nested);
   ASSERT_EQ(nested->TableRowCount(), 1);
   EXPECT_EQ(nested->TableRow(0).Format.CellCount, 2);
   EXPECT_EQ(nested->TableRow(0).Format.Cells[1].RightEdge, 2000);
-  EXPECT_EQ(Describe(*nested), "ab{cell}c{cell}{row}");
+  EXPECT_EQ(Describe(*nested), "ab{par}x{par}{cell}c{cell}{row}");
+  for (int32_t p = 0; p < nested->ParCount() - 1; ++p)
+    EXPECT_NE(nested->Par(p).Format()[ParValue::Table], 0) << "paragraph " << p << " stays in the table";
 }
 
 TEST_F(RtfReaderStructureTest, RowsWithoutTrowdShareTheRowBefore) {
