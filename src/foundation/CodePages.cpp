@@ -26,7 +26,8 @@ bool& KeepSpecialCharsValue() {
   return on;
 }
 
-// GDI character sets and their ANSI code pages, as the system translates them.
+// GDI character sets and their ANSI code pages, as the system translates them; then the Mac
+// character sets that files of Mac programs name, with the Mac code pages the program converts.
 struct TCharsetCodePage {
   int32_t charset, codePage;
 };
@@ -35,14 +36,15 @@ constexpr TCharsetCodePage CharsetCodePages[] = {
     {0, 1252},   {238, 1250}, {204, 1251}, {161, 1253}, {162, 1254}, {177, 1255},
     {178, 1256}, {186, 1257}, {163, 1258}, {222, 874},  {128, 932},  {134, 936},
     {129, 949},  {136, 950},  {130, 1361}, {2, CodePageSymbol},
+    {77, CodePageMacRoman}, {78, 10001}, {79, 10003}, {80, 10008}, {81, 10002}, {88, 10029}, {89, 10007},
 };
-
 const TCharsetCodePage* FindCodePage(int32_t codePage) {
   for (const auto& entry : CharsetCodePages) {
     if (entry.codePage == codePage) return &entry;
   }
   return nullptr;
 }
+
 
 // Characters above 255 that a single-byte page holds; inclusive ranges sorted by first.
 struct TCharRange {
@@ -266,6 +268,13 @@ int32_t CodePageToCharset(int32_t codePage) {
   const TCharsetCodePage* entry = FindCodePage(codePage);
   return entry != nullptr ? entry->charset : DefaultCharsetValue();
 }
+
+bool IsKnownCharset(int32_t charset) {
+  return std::any_of(std::begin(CharsetCodePages), std::end(CharsetCodePages),
+                     [charset](const TCharsetCodePage& entry) { return entry.charset == charset; });
+}
+
+bool IsKnownCharsetCodePage(int32_t codePage) { return FindCodePage(codePage) != nullptr; }
 
 int32_t GetCodePageOfChar(char16_t ch, int32_t defaultCodePage) {
   if (ch <= 255) {

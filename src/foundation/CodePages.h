@@ -42,8 +42,14 @@ int32_t GetLocaleCharset(int32_t langId, bool fallback);
 void SetFontCharsetForLang(TFontRequest& font, int32_t langId);
 // The ANSI code page of a GDI character set; DefaultCodePage for an unknown one.
 int32_t CharsetToCodePage(int32_t charset);
-// The GDI character set of a code page; DefaultCharset for an unknown one.
+// The GDI character set of a code page; DefaultCharset for an unknown one. The Mac character
+// sets of RTF (77 Mac Roman, 78 Japanese, 79 Korean, 80 and 81 Chinese, 88 Central European, 89
+// Cyrillic) go with the Mac code pages.
 int32_t CodePageToCharset(int32_t codePage);
+// Whether the two above know the character set or the code page, rather than answering with
+// the program's default.
+bool IsKnownCharset(int32_t charset);
+bool IsKnownCharsetCodePage(int32_t codePage);
 
 // The single-byte code page (1250..1257) a UTF-16 character is written in, defaultCodePage when
 // none holds it. Latin-1 and the extras of 1252 give 1252.

@@ -304,14 +304,39 @@ TEST_F(CodePagesTest, CharsetsAndCodePagesTranslate) {
     int32_t charset, codePage;
   } pairs[] = {{0, 1252},   {238, 1250}, {204, 1251}, {161, 1253}, {162, 1254}, {177, 1255},
                {178, 1256}, {186, 1257}, {163, 1258}, {222, 874},  {128, 932},  {134, 936},
-               {129, 949},  {136, 950},  {130, 1361}, {2, 42}};
+               {129, 949},  {136, 950},  {130, 1361}, {2, 42},
+               // The Mac character sets that RTF files name.
+               {77, CodePageMacRoman}, {78, 10001}, {79, 10003}, {80, 10008}, {81, 10002}, {88, 10029},
+               {89, 10007}};
   for (const auto& p : pairs) {
     EXPECT_EQ(CharsetToCodePage(p.charset), p.codePage) << p.charset;
     EXPECT_EQ(CodePageToCharset(p.codePage), p.charset) << p.codePage;
+    EXPECT_TRUE(IsKnownCharset(p.charset)) << p.charset;
+    EXPECT_TRUE(IsKnownCharsetCodePage(p.codePage)) << p.codePage;
   }
-  EXPECT_EQ(CharsetToCodePage(77), 1250);  // unknown: the defaults
+  EXPECT_EQ(CharsetToCodePage(85), 1250);  // unknown: the defaults
   EXPECT_EQ(CharsetToCodePage(1), 1250);
   EXPECT_EQ(CodePageToCharset(65001), 238);
+  EXPECT_FALSE(IsKnownCharset(1));
+  EXPECT_FALSE(IsKnownCharsetCodePage(65001));
+}
+
+TEST_F(CodePagesTest, MacPagesOfRtfCharsetsConvert) {
+  const struct {
+    int32_t codePage;
+    std::string bytes;
+    const char* units;
+  } cases[] = {
+      // Mac Japanese: Shift-JIS pairs and half-width katakana, and the single bytes of its own.
+      {10001, "a\x82\xA8\x93\xC7\xB1", "0061 304A 8AAD FF71"},
+      {10001, "\x80\xA0\xFD\xFE\xFF", "005C 00A0 00A9 2122 2026"},
+      {10002, "\xA4\xA4", "4E2D"},
+      {10003, "\xC7\xD1", "D55C"},
+      {10008, "\xD6\xD0", "4E2D"},
+      {10007, "\x80\xE0", "0410 0430"},
+      {10029, "\x80\xE0", "00C4 0157"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Units(AnsiToWide(c.bytes, c.codePage)), c.units) << c.codePage;
 }
 
 TEST_F(CodePagesTest, LanguagesHaveTheirAnsiCodePage) {

@@ -307,13 +307,15 @@ void ResetCellProps(TCellRecord& cell) {
 int32_t ReadRtfHexData(TLoadContext& context, TMemory& block) {
   TReadBuffer& buffer = context.Buffer;
   int32_t total = 0;
+  // The high half of a byte whose low half comes after a line break or with the next fill.
+  int32_t high = -1;
   block.SetCount(0);
   for (;;) {
     if (buffer.NeedsFill()) buffer.Fill();
     const int32_t unread = buffer.Unread();
     if (unread == 0) break;
     const int32_t pairs = unread / 2;
-    if (pairs > 0) {
+    if (high < 0 && pairs > 0) {
       if (block.Count() < total + pairs) block.SetCount(total + pairs);
       const char* start = reinterpret_cast<const char*>(buffer.Data() + buffer.Cursor());
       const char* cursor = start;
@@ -321,23 +323,23 @@ int32_t ReadRtfHexData(TLoadContext& context, TMemory& block) {
       total += int32_t(got);
       buffer.Advance(int32_t(cursor - start));
       if (got == size_t(pairs)) continue;
+      if (buffer.Unread() == 0) continue;
     }
-    if (buffer.Unread() == 0) continue;
     const uint8_t c = buffer.Data()[buffer.Cursor()];
     if (c == '}') {
       buffer.Advance(1);
       break;
     }
-    if (!IsHexDigit(c)) {
-      buffer.Advance(1);
+    buffer.Advance(1);
+    if (!IsHexDigit(c)) continue;
+    const int32_t digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+    if (high < 0) {
+      high = digit;
       continue;
     }
-    // A digit whose partner is not read yet; at the end of the data it stays alone.
-    if (buffer.EndOfData()) {
-      buffer.Advance(1);
-      break;
-    }
-    buffer.Fill();
+    if (block.Count() < total + 1) block.SetCount(total + 1);
+    block.Data()[total++] = uint8_t(high << 4 | digit);
+    high = -1;
   }
   block.SetCount(total);
   return total;

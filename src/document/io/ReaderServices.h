@@ -65,8 +65,9 @@ std::string UnifyPathSeparators(std::string_view path);
 void ResetCellProps(TCellRecord& cell);
 
 // Decodes hexadecimal text from the read buffer into block (which it sizes) up to a closing
-// brace, which it consumes, or the end of the data; blanks and line breaks between pairs are
-// skipped, and a digit left alone at the end is dropped. Returns the bytes decoded.
+// brace, which it consumes, or the end of the data; anything else between digits (blanks and
+// line breaks, also inside a pair) is skipped, and a digit left alone at the end is dropped.
+// Returns the bytes decoded.
 int32_t ReadRtfHexData(TLoadContext& context, TMemory& block);
 // The code page of a font's character set; 1252 for the symbol set 2.
 int32_t CurrentFontCodePage(int32_t charset);

@@ -18,7 +18,30 @@ struct TBytePatch {
   uint8_t byte;
   char16_t ch;
 };
-constexpr TBytePatch BytePatches[] = {{1255, 0xCA, 0x05BA}};
+constexpr TBytePatch BytePatches[] = {
+    {1255, 0xCA, 0x05BA},
+    // Mac Japanese is Shift-JIS with a few single bytes of its own.
+    {10001, 0x80, 0x005C}, {10001, 0xA0, 0x00A0}, {10001, 0xFD, 0x00A9}, {10001, 0xFE, 0x2122},
+    {10001, 0xFF, 0x2026},
+};
+
+// The Mac code pages that glibc knows under a name of its own, or whose characters a Windows
+// page holds at the same bytes (the double-byte Mac pages are their Windows pages with a few
+// single bytes patched above).
+struct TPageName {
+  int32_t codePage;
+  const char* name;
+};
+constexpr TPageName PageNames[] = {
+    {10001, "CP932"}, {10002, "CP950"}, {10003, "CP949"},
+    {10007, "MAC-CYRILLIC"}, {10008, "CP936"}, {10029, "MAC-CENTRALEUROPE"},
+};
+
+std::string IconvName(int32_t codePage) {
+  for (const TPageName& page : PageNames)
+    if (page.codePage == codePage) return page.name;
+  return "CP" + std::to_string(codePage);
+}
 
 }  // namespace
 
@@ -67,7 +90,7 @@ TIconvCodePageConverter::TPage* TIconvCodePageConverter::Page(int32_t codePage) 
   if (found != FPages.end()) return found->second.get();
   std::unique_ptr<TPage> page;
   if (codePage > 0) {
-    const std::string name = "CP" + std::to_string(codePage);
+    const std::string name = IconvName(codePage);
     const iconv_t decoder = iconv_open("UTF-16LE", name.c_str());
     if (decoder != NoConversion) {
       page = std::make_unique<TPage>();
@@ -85,7 +108,7 @@ TIconvCodePageConverter::TPage* TIconvCodePageConverter::Page(int32_t codePage) 
         page->Lead[b] = decoded == TPage::TDecoded::Incomplete;
       }
       for (const TBytePatch& patch : BytePatches) {
-        if (patch.codePage == codePage && !defined[patch.byte]) {
+        if (patch.codePage == codePage && !defined[patch.byte] && !page->Lead[patch.byte]) {
           page->Single[patch.byte] = patch.ch;
           defined[patch.byte] = true;
         }

@@ -240,7 +240,13 @@ TEST(ReaderServicesTest, HexDataEndsAtTheEndOfTheData) {
   } cases[] = {
       {"4142", "AB"},
       {"41424", "AB"},
-      {"41 4 2}", "A"},
+      // A line break or blank inside a pair parts its digits without losing either of them,
+      // so the bytes after it keep their places.
+      {"41 4 2}", "AB"},
+      {"414\n24344}", "ABCD"},
+      {"4\r\n1\r\n4\r\n2", "AB"},
+      // A digit that no partner follows before the brace or the end is dropped.
+      {"414}", "A"},
       {"}", ""},
       {"", ""},
   };

@@ -168,7 +168,10 @@ bool TRtfReader::ApplyCharacterWord(const TRtfToken& token, K word, TCharFormat&
     case K::kerning: SetCharValue(format, CharValue::Kerning, n); return true;
     case K::lang: SetCharValue(format, CharValue::Language, NormalizeLanguageId(n), false); return true;
     case K::plain: {
-      const TCharFormat& defaults = DefCharFormat();
+      // The file's default font, not the program's: its character set says what the bytes of
+      // the text after \plain mean.
+      TCharFormat defaults = DefCharFormat();
+      defaults[CharValue::Font] = DefaultTextFont();
       for (int32_t value = 0; value < CharValue::Language; ++value)
         if (format[value] != defaults[value]) SetCharValue(format, value, defaults[value], false);
       SetCharValue(format, CharValue::Language, FContext.Doc.DefaultLanguage(), false);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,9 @@ private:
   void PopReaderState();
 
   void ReadBackslash();
+  // Document words that the shared word table leaves out because only the reader needs them:
+  // \deff N and \ansicpg N. Any other word outside the table is ignored.
+  void ApplyUnlistedWord(const TRtfToken& token);
   void ReadHexEscapes();
   void ReadDateGroup(double& target);
   void ReadUnicodeAlternative();
@@ -349,9 +353,16 @@ private:
   // The bytes of a decoded escape run or a \u byte: runs as text, tab, dashes and no-break
   // space as special characters, control bytes dropped.
   void AppendDecodedBytes(uint8_t* bytes, int32_t count, bool convert);
-  // The character set of the font in effect, and its code page.
+  // The character set of the font in effect, and the code page its text is read in: that of
+  // the character set, but Mac Roman in a \mac file for fonts of no set of their own.
   int32_t CurrentCharset() const;
   int32_t CurrentCodePage() const;
+  // The font of \deff, which text starts in and \plain brings back; the program's default font
+  // when the file names none that its font table has.
+  int32_t DefaultTextFont() const;
+  // The character set that the font-table entries without \fcharset take: that of \ansicpg;
+  // UndefValue when the file names no code page the program knows.
+  int32_t DocumentCharset() const;
 
   // --- The font manager's part (RtfReaderFonts.cpp) ---
 
@@ -395,6 +406,8 @@ private:
   int32_t FDestinationNesting = 0;
 
   std::vector<TRtfFontEntry> FFonts;  // sorted by file number once the font table is read
+  std::optional<int32_t> FDefaultFontNumber;  // \deff
+  int32_t FAnsiCodePage = 0;                  // \ansicpg, 0 when not given
   std::vector<int32_t> FColors;
 
   // Character shading read so far: \chcbpat is a highlight only without shading or pattern.

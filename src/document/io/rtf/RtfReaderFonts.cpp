@@ -41,7 +41,10 @@ bool TRtfReader::DecodesText() {
       const char byte = char(b);
       page.Lead[size_t(b)] = AnsiToWide(std::string_view(&byte, 1), codePage) == u"\uFFFD";
     }
-    page.Decoded = codePage < 1250 || std::find(page.Lead.begin(), page.Lead.end(), true) != page.Lead.end();
+    // The model shows bytes in the Windows pages 1250 to 1258 only; below them it takes 1252,
+    // and the Mac pages above them are not its own.
+    page.Decoded = codePage < 1250 || codePage > 1258 ||
+                   std::find(page.Lead.begin(), page.Lead.end(), true) != page.Lead.end();
     found = FCodePages.emplace(codePage, page).first;
   }
   return found->second.Decoded;
@@ -109,9 +112,17 @@ void TRtfReader::FlushPendingLead() {
 
 int32_t TRtfReader::RegisterFonts(std::vector<TRtfFontEntry>& fonts) const {
   TFontManager& manager = FontManager();
-  for (TRtfFontEntry& font : fonts) font.FontIndex = manager.GetFontIndex(font.Name, font.Charset, true);
-  // The table's first font is the text's font until a word says otherwise; a symbol font keeps
-  // its own character set, any other starts in its Western one.
+  const int32_t documentCharset = DocumentCharset();
+  for (TRtfFontEntry& font : fonts)
+    font.FontIndex = manager.GetFontIndex(font.Name, font.Charset == UndefValue ? documentCharset : font.Charset, true);
+  // The text starts in the font of \deff; without it the table's first font is the text's
+  // until a word says otherwise, a symbol font in its own character set, any other in its
+  // Western one.
+  if (FDefaultFontNumber) {
+    // A number defined twice takes its later definition, as in the font list.
+    for (auto font = fonts.rbegin(); font != fonts.rend(); ++font)
+      if (font->FileNumber == *FDefaultFontNumber) return font->FontIndex;
+  }
   const int32_t first = fonts.front().FontIndex;
   const TRegFont& entry = manager.Font(first);
   if (entry.Available && entry.FamilyIndex >= 0 && manager.Family(entry.FamilyIndex).Charset == SymbolCharset)

@@ -182,12 +182,8 @@ void TRtfReader::AppendRawText(const uint8_t* text, int32_t count) {
 }
 
 void TRtfReader::AppendText(uint8_t* text, int32_t count) {
-  if (DecodesText()) {
-    AppendCodePageText(text, count);
-    return;
-  }
-  if (HasFlag(RtfReaderFlag::MacText)) MacRomanToAnsi(text, text, count);
-  AppendRawText(text, count);
+  if (DecodesText()) AppendCodePageText(text, count);
+  else AppendRawText(text, count);
 }
 
 void TRtfReader::AppendSpecial(uint8_t code) {
@@ -223,7 +219,28 @@ void TRtfReader::AppendDecodedBytes(uint8_t* bytes, int32_t count, bool convert)
   }
 }
 
-int32_t TRtfReader::CurrentCodePage() const { return CurrentFontCodePage(CurrentCharset()); }
+int32_t TRtfReader::CurrentCodePage() const {
+  const int32_t charset = CurrentCharset();
+  // Mac Roman has no character set of the program's own: the reader keeps such fonts in their
+  // Western set, and a font whose set the program does not know is read the same way.
+  if (HasFlag(RtfReaderFlag::MacText) && (charset == 0 || !IsKnownCharset(charset))) return CodePageMacRoman;
+  return CurrentFontCodePage(charset);
+}
+
+int32_t TRtfReader::DefaultTextFont() const {
+  if (FDefaultFontNumber) {
+    const auto at = std::lower_bound(FFonts.begin(), FFonts.end(), *FDefaultFontNumber,
+                                     [](const TRtfFontEntry& e, int32_t n) { return e.FileNumber < n; });
+    if (at != FFonts.end() && at->FileNumber == *FDefaultFontNumber) return at->FontIndex;
+  }
+  return DefCharFormat()[CharValue::Font];
+}
+
+int32_t TRtfReader::DocumentCharset() const {
+  // Mac Roman text is converted as it is read (\mac), into fonts of the Western set.
+  if (FAnsiCodePage == CodePageMacRoman) return 0;
+  return IsKnownCharsetCodePage(FAnsiCodePage) ? CodePageToCharset(FAnsiCodePage) : UndefValue;
+}
 
 // --- the state stack ---
 
@@ -361,7 +378,7 @@ void TRtfReader::ReadBackslash() {
     Advance(1 + int32_t(token.End));
     const int32_t index = LookupRtfKeyword(token);
     if (index >= 0) ApplyControlWord(token, index, CharTarget(), ParTarget());
-    else ApplyNestedTableWord(token);
+    else ApplyUnlistedWord(token);
     return;
   }
   switch (next) {
@@ -391,6 +408,13 @@ void TRtfReader::ReadBackslash() {
     }
     default: break;
   }
+}
+
+void TRtfReader::ApplyUnlistedWord(const TRtfToken& token) {
+  const std::string_view letters(token.Start, token.LetterCount);
+  if (letters == "deff") FDefaultFontNumber = RtfParamValue(token);
+  else if (letters == "ansicpg") FAnsiCodePage = RtfParamValue(token);
+  else ApplyNestedTableWord(token);
 }
 
 void TRtfReader::ReadHexEscapes() {
@@ -748,42 +772,37 @@ void TRtfReader::ReadUnicodeWord(int32_t parameter) {
 }
 
 void TRtfReader::SkipUnicodeFallback() {
-  // A closing brace ends the fallback early and stays for its group: counting it would carry
-  // the group's formatting on into the text after it.
+  // Counted by the rules of RTF, which writers rely on when they put a tab or a digit right
+  // behind a fallback: a control word or symbol is one character and is not applied, an escaped
+  // byte is one, and a brace ends the fallback and stays for the group reader. Line breaks mean
+  // nothing in RTF and are not counted; a tab byte is text and is.
   int32_t left = FUnicodeSkip;
   while (left > 0) {
     EnsureLookahead();
     if (Unread() == 0) return;
     uint8_t* p = Cursor();
     const uint8_t c = *p;
-    if (c == '}') return;
-    if (c == '{') {
-      SkipGroup();
-      continue;
-    }
+    if (c == '{' || c == '}') return;
     if (c != '\\') {
       Advance(1);
-      if (c >= 32) --left;
+      if (c >= 32 || c == '\t') --left;
       continue;
     }
     if (Unread() < 2) {
       Advance(1);
-      continue;
+      return;
     }
     const uint8_t next = p[1];
     if (IsLetter(next)) {
       TRtfToken token;
       ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
       Advance(1 + int32_t(token.End));
-    } else if (next == '\n' || next == '\r') {
-      Advance(2);
     } else if (next == '\'' && Unread() >= 4 && IsHexDigit(p[2]) && IsHexDigit(p[3])) {
       Advance(4);
-      --left;
     } else {
       Advance(2);
-      --left;
     }
+    --left;
   }
 }
 

@@ -108,10 +108,7 @@ size_t DecodeHexText(const char*& cursor, const char* end, uint8_t* output, size
     const uint8_t high = HexTable[Byte(p[0])];
     if (high == NotHex || end - p < 2) break;
     const uint8_t low = HexTable[Byte(p[1])];
-    if (low == NotHex) {
-      ++p;
-      break;
-    }
+    if (low == NotHex) break;
     output[count++] = uint8_t(high << 4 | low);
     p += 2;
   }

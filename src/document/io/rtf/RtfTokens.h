@@ -43,10 +43,10 @@ int32_t RtfParamOrDefault(const TRtfToken& token);
 // Decodes whole pairs of hexadecimal digits from cursor into output, at most maxCount bytes,
 // and moves cursor past them; returns the bytes written. Decoding stops on a pair whose first
 // character is not a digit, leaving cursor on it: the caller skips blanks and line breaks
-// between pairs and ends the data at a brace. A lone digit followed by anything else is damaged
-// data: it is stepped over, so the caller still sees the character after it (a closing brace
-// must not be eaten as the second half of a pair). A lone digit just before end stays unread,
-// as its partner may come with the next fill of the buffer.
+// between pairs and ends the data at a brace. A digit whose partner does not follow at once
+// stays unread too, cursor on it: writers break lines inside a pair as well as between pairs,
+// so the caller takes it as the high half and pairs it with the next digit it meets (a closing
+// brace must not be eaten as the second half of a pair).
 size_t DecodeHexText(const char*& cursor, const char* end, uint8_t* output, size_t maxCount);
 
 // Decodes the run of "\'hh" escapes at text in place: byte i of the result overwrites text[i].

@@ -31,6 +31,14 @@ constexpr int32_t MaxTabs = 14;
 // Mapping modes of pictures that hold no metafile: a bitmap and an OLE object.
 constexpr int32_t BitmapMapping = 0xE3;
 constexpr int32_t OleMapping = 0xE4;
+// The mapping modes of metafiles run from 1 (text) to 8 (anisotropic).
+constexpr int32_t LastMetafileMapping = 8;
+// Writers of this format that have no pictures break lines inside a paragraph with it.
+constexpr uint8_t LineBreakByte = 0x0B;
+
+bool IsPictureMapping(int32_t mode) {
+  return (mode >= 1 && mode <= LastMetafileMapping) || mode == BitmapMapping || mode == OleMapping;
+}
 
 int16_t SignedWord(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
 uint16_t UnsignedWord(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
@@ -67,7 +75,7 @@ private:
   void AppendCharFormat(bool onlyDiffering);
   void CatchUpCharRuns();
   void SkipSpecialPars();
-  void ConvertPicture(int32_t parEnd);
+  void ConvertPicture(const TWriPicture& header);
   void EndParagraph();
   void AppendSpecial(uint8_t code);
   void AppendText();
@@ -155,22 +163,26 @@ void TWriteReader::CatchUpCharRuns() {
 }
 
 // Header and footer paragraphs are left out; picture paragraphs leave their picture behind.
+// Files of other writers of this format use the picture mark for framed text, such as figures
+// drawn with box characters: a paragraph so marked whose bytes hold no picture header is text.
 void TWriteReader::SkipSpecialPars() {
   // The runs always end beyond the position while text is left, so each pass moves forward.
   FPars.CatchUp(FPos);
   while (FPos < FEnd) {
     const uint8_t kind = FPars.Props()[KindByte];
     if ((kind & (HeaderFooterKinds | PictureKind)) == 0) break;
-    if ((kind & PictureKind) != 0 && (kind & HeaderFooterKinds) == 0) ConvertPicture(FPars.End());
+    if ((kind & HeaderFooterKinds) == 0) {
+      TWriPicture header;
+      if (FFile.ReadPicture(FPos, FPars.End(), header)) ConvertPicture(header);
+      else if (!IsPictureMapping(FFile.Word(FPos))) break;
+    }
     FPos = FPars.End();
     FPars.CatchUp(FPos);
     CatchUpCharRuns();
   }
 }
 
-void TWriteReader::ConvertPicture(int32_t parEnd) {
-  TWriPicture header;
-  if (!FFile.ReadPicture(FPos, parEnd, header)) return;
+void TWriteReader::ConvertPicture(const TWriPicture& header) {
   if (header.MappingMode == BitmapMapping || header.MappingMode == OleMapping || header.DataSize <= 0) return;
   auto picture = std::make_unique<TDocPicture>(&FContext.Doc);
   TDocObjFormatParams& params = picture->FormatParams();
@@ -236,6 +248,9 @@ void TWriteReader::Read() {
       ++FPos;
     } else if (c == '\f') {
       AppendSpecial(PlainCode::PageBreak);
+      ++FPos;
+    } else if (c == LineBreakByte) {
+      AppendSpecial(PlainCode::LineBreak);
       ++FPos;
     } else if (c == '\r') {
       EndParagraph();

@@ -161,24 +161,15 @@ std::string DocumentText(TDoc& doc) {
 // Files whose expected text the extracting tool wrote in a way of its own, with the reason; all
 // other files with an expected text must match it.
 const std::map<std::string, std::string>& AcceptedTextDifferences() {
-  static const std::string plainFont =
-      "after \\pard\\plain a group without its own \\f is in the program's default font, whose character "
-      "set is the user's (Western here); the file means \\deff0, a Cyrillic font, which the reader does "
-      "not read, so those few cells are Cyrillic bytes shown in code page 1252";
   static const std::string link = "the tool writes each hyperlink's address behind its text";
   static const std::string nested =
       "tables are one level deep: the cells of a nested table (\\nestcell, \\itap2) are paragraphs of the outer "
       "cell, so they end without the \"|\" of a cell";
   static const std::map<std::string, std::string> accepted = {
-      {"TX_RTF32_18.0.541.501.rtf",
-       "tabs follow each \\u word, and control bytes do not count in a \\u fallback, so the first digit after "
-       "them is the skipped fallback"},
       {"calcium_score.rtf", nested},
       {"encoding.rtf", "\"{*\\generator\" has no backslash before the star, so its text is ordinary text"},
       {"hyperlink.rtf", link},
       {"hyperlinks.rtf", link},
-      {"issue_29_bad.rtf", plainFont},
-      {"issue_29_good.rtf", plainFont},
       {"issue_63.rtf", "the list number \"10.\" is the program's own numbering, not text of the paragraph"},
       {"mac_textedit_hyperlink.rtf", link},
       {"nested_table.rtf", nested},

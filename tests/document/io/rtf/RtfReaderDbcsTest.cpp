@@ -130,6 +130,31 @@ TEST_F(RtfReaderDbcsTest, WesternFontsKeepTheirBytes) {
   EXPECT_EQ(text, times + "caf\xe9 " + FontTag("SimSun", 134) + "{u+5370}" + times + "\xd3\xa1");
 }
 
+TEST_F(RtfReaderDbcsTest, MacJapaneseTextBecomesItsCharacters) {
+  // Files of Mac programs: the Mac Japanese character set, fonts that name no set under the
+  // document's Mac Japanese code page, and the Mac Roman fonts beside them. Only the text is
+  // compared; which font entries the faces get is the font manager's business.
+  const struct {
+    const char* Rtf;
+    const char* Expected;
+  } cases[] = {
+      {"{\\rtf1\\mac\\ansicpg10001{\\fonttbl\\f0\\fnil\\fcharset78 HiraKakuPro-W6;\\f1\\fswiss\\fcharset77 "
+       "Helvetica;}\\f0 \\'82\\'a8\\'93\\'c7\\'fd\\f1 \\'a9\\'a5}",
+       "{u+304A}{u+8AAD}\xa9\xa9{u+2022}"},
+      {"{\\rtf1\\ansicpg10001{\\fonttbl{\\f0 Osaka;}}\\f0 \\'82\\'a8}", "{u+304A}"},
+      // A font that names its own set keeps it whatever the document's code page.
+      {"{\\rtf1\\ansicpg10001{\\fonttbl{\\f0\\fcharset0 Osaka;}}\\f0 \\'82\\'a8}", "\x82\xa8"},
+  };
+  for (const auto& c : cases) {
+    TDoc doc(true);
+    ASSERT_TRUE(LoadRtfInto(doc, c.Rtf)) << c.Rtf;
+    std::string text = Describe(doc);
+    for (size_t at = text.find("{f"); at != std::string::npos; at = text.find("{f"))
+      text.erase(at, text.find('}', at) - at + 1);
+    EXPECT_EQ(text, c.Expected) << c.Rtf;
+  }
+}
+
 TEST_F(RtfReaderDbcsTest, ALeadByteCutOffByABufferRefillKeepsItsTrailByte) {
   // One run of raw pairs longer than the read buffer is cut where the buffer ends; with a byte
   // more in front, the cut falls once between a lead and its trail byte.

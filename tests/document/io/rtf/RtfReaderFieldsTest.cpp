@@ -250,8 +250,9 @@ TEST_F(RtfReaderFieldsTest, IndexEntriesBecomeXeFieldsWithoutResult) {
 TEST_F(RtfReaderFieldsTest, PngPictureKeepsItsDataSizeAndScale) {
   const std::vector<uint8_t> png = Png(3, 2);
   const std::string hex = HexOfBytes(png);
-  // Data broken into lines reads as one run.
-  const std::string broken = hex.substr(0, 10) + "\r\n" + hex.substr(10, 30) + "\n " + hex.substr(40);
+  // Data broken into lines reads as one run, also where a line break parts the two digits of
+  // a byte.
+  const std::string broken = hex.substr(0, 10) + "\r\n" + hex.substr(10, 31) + "\n " + hex.substr(41);
   const std::unique_ptr<TDoc> doc = Load("{\\rtf1 a{\\pict\\pngblip\\picw53\\pich35\\picwgoal300\\pichgoal600"
                                          "\\picscalex50\\picscaley2000\\zoomtofitpage " + broken + "}b}");
   ASSERT_NE(doc, nullptr);
@@ -374,7 +375,7 @@ TEST_F(RtfReaderFieldsTest, ObjectsKeepTheirDataWithTheirResultPicture) {
   const std::string pict = "{\\pict\\pngblip\\picwgoal300\\pichgoal400 " + PngHex(1, 1) + "}";
   const std::unique_ptr<TDoc> doc =
       Load("{\\rtf1 a{\\object\\objlink\\objw100\\objh200{\\*\\objclass Paint.Picture}{\\*\\objname Name}"
-           "{\\*\\objdata 0102ff}{\\result {\\*\\shppict" + pict + "}text}}b}");
+           "{\\*\\objdata 010\r\n2ff}{\\result {\\*\\shppict" + pict + "}text}}b}");
   ASSERT_NE(doc, nullptr);
   EXPECT_EQ(Describe(*doc), "a{obj}b");
   ASSERT_EQ(doc->ObjectRegistry().Count(), 1);

@@ -130,10 +130,17 @@ TEST_F(RtfReaderTest, UnicodeCharactersAndTheirFallbacks) {
       {"{\\rtf1 \\uc2\\u20320 ab c}", "{u+4F60} c"},
       // Negative parameters are the characters above 32767.
       {"{\\rtf1 \\u-3913?}", "{u+F0B7}"},
-      // Control words in the fallback do not count and are not applied; groups are skipped whole.
-      {"{\\rtf1 \\u8364\\par ?x}", "\x80x"},
-      {"{\\rtf1 \\u8364{\\b z}yw}", "\x80w"},
-      // A closing brace ends the fallback: the group's formatting ends with it.
+      // A control word or symbol in the fallback counts as one character and is not applied.
+      {"{\\rtf1 \\u8364\\par ?x}", "\x80?x"},
+      {"{\\rtf1 \\u8220\\ldblquote x}", "\x93x"},
+      {"{\\rtf1 \\u8364\\~x}", "\x80x"},
+      {"{\\rtf1 \\uc2\\u20320\\'c4\\tab x}", "{u+4F60}x"},
+      // A tab byte is a character of the fallback; line breaks are nothing in RTF and are not.
+      {"{\\rtf1 \\u8548\t\t8548}", "{u+2164}{tab}8548"},
+      {"{\\rtf1 \\u8364\r\n?x}", "\x80x"},
+      // A brace ends the fallback: an opening one leaves its group to be read, a closing one
+      // ends the group's formatting with it.
+      {"{\\rtf1 \\u8364{\\b z}yw}", "\x80{b1}z{b0}yw"},
       {"{\\rtf1 {\\b \\u8364}c}", "{b1}\x80{b0}c"},
       {"{\\rtf1 {\\uc3 \\u8364 a}bc}", "\x80" "bc"},
       // Characters without a single-byte code page that have a special character.
@@ -159,8 +166,37 @@ TEST_F(RtfReaderTest, CodePageFontsAndMacText) {
   // An \f with a number the table does not have takes the default font.
   EXPECT_EQ(Read(std::string(table) + "\\f7 x}"), FontTag(times) + FontTag(DefCharFormat()[CharValue::Font]) + "x");
 
-  // Mac Roman bytes, raw or escaped, are stored in the Western code page.
-  EXPECT_EQ(Read("{\\rtf1\\mac caf\x8e \\'8e\\'a5}"), "caf\xe9 \xe9\xa5");
+  // \deff names the text's font: the text starts in it, and \plain brings it back rather than
+  // the program's default font, so the bytes after it keep the file's character set.
+  const std::string withDefault =
+      "{\\rtf1\\deff1{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss\\fcharset204 Arial;}}";
+  EXPECT_EQ(Read(withDefault + "\\'e0{\\f0 a}\\f0 b\\plain \\'e0}"), FontTag(arialCyrillic) + "\xe0" +
+                                                                    FontTag(times) + "a" + FontTag(arialCyrillic) +
+                                                                    FontTag(times) + "b" + FontTag(arialCyrillic) +
+                                                                    "{lang1033}\xe0");
+  // A \deff the table does not have leaves the program's default font to \plain.
+  EXPECT_EQ(Read("{\\rtf1\\deff9{\\fonttbl{\\f1\\fcharset204 Courier New;}}\\plain x}"),
+            FontTag(FontManager().GetFontIndex("Courier New", 0, false)) + FontTag(DefCharFormat()[CharValue::Font]) +
+                "{lang1033}x");
+}
+
+TEST_F(RtfReaderTest, MacTextIsReadInMacRoman) {
+  const std::vector<TReadCase> cases = {
+      // Raw or escaped, Mac Roman bytes become their characters: those of code page 1252 as its
+      // bytes, the dashes and the no-break space as special characters, the rest as Unicode.
+      {"{\\rtf1\\mac caf\x8e \\'8e\\'a5\\'aa}", "caf\xe9 \xe9{u+2022}{u+2122}"},
+      {"{\\rtf1\\mac \x96\x97\xa0 \\'96}", "\xf1\xf3{u+2020} \xf1"},
+      {"{\\rtf1\\mac a\\'d0b\\'d1c\\'ca\\'c5}", "a{endash}b{emdash}c{nbsp}{u+2248}"},
+      // Text before \mac, and a font of a character set of its own, keep their bytes.
+      {"{\\rtf1 \\'a5\\mac \\'a5}", "\xa5{u+2022}"},
+  };
+  ExpectReads(cases);
+  const std::unique_ptr<TDoc> doc = Load("{\\rtf1\\mac{\\info{\\title \\'a5 Caf\\'8e}}x}");
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(doc->Props().Title, u"\u2022 Caf\u00e9");
+  const int32_t arialCyrillic = FontManager().GetFontIndex("Arial", 204, false);
+  EXPECT_EQ(Read("{\\rtf1\\mac{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 \\'e0}"),
+            FontTag(FontManager().GetFontIndex("Arial", 0, false)) + FontTag(arialCyrillic) + "\xe0");
 }
 
 TEST_F(RtfReaderTest, DocumentInformation) {

@@ -123,19 +123,21 @@ TEST(RtfTokensTest, DecodesHexPairs) {
   EXPECT_EQ(cursor, text.data() + 2);
 }
 
-// A lone digit must not take the closing brace as its partner, and one at the end of the
-// buffer waits for the next fill.
+// A lone digit must not take the closing brace or a line break as its partner, and is not
+// lost either: it stays for the caller, which pairs it with the next digit it meets. One at the
+// end of the buffer waits for the next fill the same way.
 TEST(RtfTokensTest, HexDataWithALoneDigit) {
   std::vector<uint8_t> out(4, 0xEE);
-  const std::string braced = "abc}";
-  const char* cursor = braced.data();
-  EXPECT_EQ(DecodeHexText(cursor, braced.data() + braced.size(), out.data(), out.size()), 1u);
-  EXPECT_EQ(out[0], 0xAB);
-  EXPECT_EQ(out[1], 0xEE);
-  EXPECT_EQ(*cursor, '}');
+  for (const std::string text : {"abc}", "abc\r\nd"}) {
+    const char* cursor = text.data();
+    EXPECT_EQ(DecodeHexText(cursor, text.data() + text.size(), out.data(), out.size()), 1u) << text;
+    EXPECT_EQ(out[0], 0xAB);
+    EXPECT_EQ(out[1], 0xEE);
+    EXPECT_EQ(cursor, text.data() + 2) << text;
+  }
 
   const std::string cut = "abc";
-  cursor = cut.data();
+  const char* cursor = cut.data();
   EXPECT_EQ(DecodeHexText(cursor, cut.data() + cut.size(), out.data(), out.size()), 1u);
   EXPECT_EQ(cursor, cut.data() + 2);
 }

@@ -343,16 +343,49 @@ TEST_F(WriteReaderTest, HeaderFooterParagraphsAreLeftOutAndMetafilesBecomePictur
 TEST_F(WriteReaderTest, ControlAndTypographicBytes) {
   TWriBuilder b;
   // Backslash and braces are text in this format; 150, 151 and 160 are the dashes and the
-  // no-break space; a form feed breaks the page; other control bytes are dropped.
+  // no-break space; a form feed breaks the page, a vertical tab the line; other control bytes
+  // are dropped.
   b.Text = std::string("a\\{b}\x96\x97\xA0\x0B\x01z\x0C\r\nlast\rend");
   TDoc doc(true);
   ASSERT_TRUE(LoadBytes(doc, b.Build()));
   const std::vector<std::string> texts = Texts(doc);
   ASSERT_EQ(texts.size(), 3u);
   EXPECT_EQ(texts[0], std::string("a\\{b}") + char(PlainCode::EnDash) + char(PlainCode::EmDash) +
-                          char(PlainCode::NoBreakSpace) + "z" + char(PlainCode::PageBreak) + "|");
+                          char(PlainCode::NoBreakSpace) + char(PlainCode::LineBreak) + "z" +
+                          char(PlainCode::PageBreak) + "|");
   EXPECT_EQ(texts[1], "last|") << "a CR without LF ends its paragraph and loses nothing";
   EXPECT_EQ(texts[2], "end");
+}
+
+TEST_F(WriteReaderTest, PictureMarkedTextIsReadAsText) {
+  // Writers of this format without pictures mark framed text, such as a figure drawn with box
+  // characters, as a picture paragraph, and break its lines with vertical tabs. Bytes that hold
+  // no picture header are that text; a picture header whose bits are cut off is damage and is
+  // still dropped.
+  const std::string figure = "\t\xDA\xC4\xC4\xBF\x0B\t\xB3 MS \xB3\x0B\t\xC0\xC4\xC4\xD9\r\n";
+  const std::string cut = PictureText(8, 100, 100, 1000, 1000, "cut", 4);
+  TWriBuilder b;
+  b.Text = "Before\r\n" + figure + "Caption\r\n" + cut + "After\r\n";
+  uint32_t at = 0;
+  const uint32_t beforeEnd = at += 8;
+  const uint32_t figureEnd = at += uint32_t(figure.size());
+  const uint32_t captionEnd = at += 9;
+  const uint32_t cutEnd = at += uint32_t(cut.size());
+  b.Pars = {{beforeEnd, {}},
+            {figureEnd, ParProps(0, 0, 720, 0, 240, 0x10)},
+            {captionEnd, ParProps(0, 0, 0, 0, 240, 0x10)},
+            {cutEnd, ParProps(1, 0, 0, 0, 240, 0x10)},
+            {uint32_t(b.Text.size()), {}}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadBytes(doc, b.Build()));
+  const std::string tab(1, char(PlainCode::Tab));
+  const std::string line(1, char(PlainCode::LineBreak));
+  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"Before|",
+                                                  tab + "\xDA\xC4\xC4\xBF" + line + tab + "\xB3 MS \xB3" + line + tab +
+                                                      "\xC0\xC4\xC4\xD9|",
+                                                  "Caption|", "After|"}));
+  EXPECT_EQ(doc.Par(1).Format()[ParValue::LeftIndent], 720) << "the figure keeps its paragraph format";
+  EXPECT_EQ(doc.ObjectRegistry().Count(), 0);
 }
 
 TEST_F(WriteReaderTest, ParagraphRunOverSeveralParagraphsFormatsEachOfThem) {
@@ -490,6 +523,8 @@ TEST_F(WriteReaderTest, CorpusWriteFilesOpen) {
     const char* text;
   } cases[] = {
       {"doc/poi/test-data/document/MSWriteOld.wri", "Contact MOU"},
+      // Text of a figure drawn with box characters.
+      {"doc/poi/test-data/document/MSWriteOld.wri", "Radiopath"},
       {"mixed/format-corpus/office/wordprocessing/MSWrite/testWindowsWrite.wri", "Sluwe Sjaantje sloeg de slome slager"},
       {"wri/tika/tika-parsers/tika-parsers-standard/tika-parsers-standard-integration-tests/src/test/resources/"
        "test-documents/testMSWriteFile.wri",
