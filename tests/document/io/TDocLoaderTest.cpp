@@ -463,6 +463,20 @@ TEST_F(TDocLoaderTest, CaretFromTheFileIsKeptInsideTheText) {
   EXPECT_EQ(reset.Caret().Offset, 0);
 }
 
+TEST_F(TDocLoaderTest, HiddenDocumentEndsReadyForLayoutWithoutWindow) {
+  UseLineReader(TDocFormat::Text);
+  TDoc doc(true);
+  doc.View().SetZoomState({150, ZoomModes::Percent});
+  ASSERT_TRUE(Load(doc, File("ready.txt", "one\ntwo\n")));
+  doc.CloseFileHandle();
+  EXPECT_EQ(doc.PageCount(), 0);
+  EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_TRUE(doc.HasState(DocState::Hidden)) << "no page arrangement";
+  EXPECT_EQ(doc.View().Zoom(), 150);
+  EXPECT_EQ(doc.View().ZoomedPixelsPerInchY(), ScreenLogPixels * 150 / 100) << "the zoom is applied";
+  EXPECT_GT(doc.View().PageMetrics().PageWidth, 0) << "the page metrics are computed";
+}
+
 TEST(TDocLoaderWithoutServicesTest, QuestionsNeedMessageBoxes) {
   TScratchDir scratch;
   const auto file = scratch.Path() / "missing.txt";
