@@ -278,6 +278,12 @@ TEST_F(TPaginationTest, DraftStripsAreAsWideAsTheDraftTextArea) {
   EXPECT_EQ(column->InsetLeft, area.Left);
   EXPECT_EQ(column->InsetRight, area.Left);
   EXPECT_EQ(Pages(doc), "0.0 0.1 0.2") << "the text column keeps its width";
+
+  doc.Section(0).PageParams.PageWidth += 1440;
+  doc.ResetPages();
+  Paginate(doc, 0, All);
+  EXPECT_EQ(GetDraftTextArea(doc).Width, 2880) << "a page setup change reaches the Draft text area";
+  EXPECT_EQ(doc.Page(0).Width(), 2 * area.Left + 2880);
 }
 
 TEST_F(TPaginationTest, CompleteSetupResetsThePagesAndPlacesTheCaret) {
