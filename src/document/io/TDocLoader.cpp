@@ -8,7 +8,9 @@
 #include "document/io/IDocLoadHost.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TLoadContext.h"
+#include "document/layout/TPageParams.h"
 #include "document/model/ContentTags.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
@@ -251,6 +253,38 @@ TDocPos ClampedCaret(TLoadContext& context) {
   return caret;
 }
 
+// A hidden document's pages are never arranged in a window.
+constexpr uint8_t ArrangementSuspended = DocState::Hidden;
+constexpr uint8_t NoSpellRestart = DocState::NoSpellRestart;
+// Field results are not updated while the lists are renumbered after a load.
+constexpr uint8_t UpdatingAreaFields = 32;
+
+// A document with a window: lists numbered, page parameters within bounds, no pages yet, and
+// unless the view is kept the zoom of the options and the caret. Nothing is painted or
+// scrolled until the document is complete.
+void PrepareShownDocument(TDoc& doc, const TDocPos& caret, bool keepView) {
+  TPushedState holdRepaints(doc.State(), DocState::HoldRepaints);
+  TPushedState noScroll(doc.State(), DocState::KeepArrangement);
+  if (IEditingServices* services = EditingServices()) {
+    TPushedState spelling(doc.State(), NoSpellRestart);
+    TPushedState fields(doc.State(), UpdatingAreaFields);
+    services->RenumberLists(doc);
+  }
+  for (int32_t i = 0; i < doc.SectionCount(); ++i) ValidatePageParams(doc.Section(i).PageParams);
+  doc.ResetPages();
+  if (keepView) return;
+  const int32_t zoom = OptionsExist() ? Options().View.DefZoom : 0;
+  if (zoom > 0) doc.View().SetZoomState({std::clamp(zoom, MinZoom, MaxZoom), ZoomModes::Percent});
+  else if (zoom < 0 && zoom >= -ZoomModes::TwoPages) doc.View().SetZoomState({doc.View().Zoom(), uint8_t(-zoom)});
+  doc.View().SetZoom(doc.ViewHost(), doc.View().Zoom());
+  if (caret.Par == 0 && caret.Offset == 0) {
+    TPushedState noCaretScroll(doc.State(), DocState::NoCaretScroll);
+    doc.SetCaretAt(caret.Par, caret.Offset, 0, 0);
+  } else {
+    doc.SetCaretAt(caret.Par, caret.Offset, 0, 0);
+  }
+}
+
 void TakeTemplate(TLoadContext& context, IDocLoadHost& host) {
   TTemplateDoc found = host.GetFormatTemplateDoc(context.Format);
   context.TemplateDoc = found.Doc;
@@ -426,13 +460,19 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
   if (post) post->RunFixUps(context);
   const TDocPos caret = ClampedCaret(context);
   if (post && doc.HasState(LoadState::TablesRead)) post->RunTableFixUps(context);
-  doc.Caret().Par = caret.Par;
-  doc.Caret().Offset = caret.Offset;
+  // The readers set field marks without keeping the index: the first query or pagination
+  // brings it up to date. Refreshing it here would normalise the paragraphs before the caller
+  // sees what the reader made of the file.
+  doc.FieldIndex().MarkDirty();
   if (doc.IsHidden()) {
+    doc.ResetPages();
+    doc.SetState(ArrangementSuspended, true);
     doc.View().SetZoom(doc.ViewHost(), doc.View().Zoom());
+    doc.Caret().Par = caret.Par;
+    doc.Caret().Offset = caret.Offset;
   } else {
     progress.Complete();
-    if (post) post->PrepareWindow(doc, doc.HasState(LoadState::KeepView));
+    PrepareShownDocument(doc, caret, doc.HasState(LoadState::KeepView));
   }
   return true;
 }

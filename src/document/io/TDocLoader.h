@@ -65,8 +65,9 @@ using TDocReader = std::function<bool(TLoadContext&)>;
 void SetDocReader(TDocFormat format, TDocReader reader);
 bool HasDocReader(TDocFormat format);
 
-// The work after the readers that other parts of the program own, told in the order the load
-// needs it; what is not installed is skipped.
+// The fix-ups after the readers that normalise what they built; what is not installed is
+// skipped. The load's own finishing (lists, page parameters, pages, zoom and caret) is not
+// among them: the load does it itself.
 class IPostLoadSteps {
 public:
   virtual ~IPostLoadSteps() = default;
@@ -74,9 +75,6 @@ public:
   // pictures, a safe copy's former format, note reference styles.
   virtual void RunFixUps(TLoadContext& context) = 0;
   virtual void RunTableFixUps(TLoadContext& context) = 0;
-  // A document with a window: lists renumbered, page parameters checked, pages reset, and
-  // unless keepView the zoom of the options and the caret applied.
-  virtual void PrepareWindow(TDoc& doc, bool keepView) = 0;
 };
 
 // Borrowed services of the load. Files nullptr reads the system's files; Host nullptr is a

@@ -85,6 +85,8 @@ bool TLineFiller::TryHyphenation() {
   if (FPar->Format()[ParValue::NoHyphenation] != 0) return false;
   const THyphenationSettings& settings = FDoc->Hyphenation();
   if (!settings.Automatic && !FManualLine) return false;
+  // Without the language tools' hyphenator no word has hyphenation points: it stays whole.
+  if (!InstalledHyphenator()) return false;
   if (settings.ConsecutiveLimit != 0) {
     int32_t hyphenated = 0;
     const std::vector<TLine*>& lines = FPar->Lines();

@@ -10,6 +10,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/ModelHelpers.h"
+#include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TPar.h"
@@ -644,11 +645,16 @@ void TLinePainter::DrawNoteReference(int32_t contentPos) {
   const int32_t index = FCurrent;
   SelectWorkingFont();
   FRunTop = TextTop();
-  // The reference belongs to the nearest note field opened in front of it.
-  // Walked from the paragraph start, so that every tag is read at its own first byte.
+  // In a note's text the mark is its reference's; elsewhere the reference belongs to the
+  // nearest note field opened in front of it, the paragraph walked from its start so that every
+  // tag is read at its own first byte.
   const TField* note = nullptr;
+  const int32_t story = FDoc.StoryOfPar(FPar.Index());
+  const bool inNoteText = story == Story::Footnotes || story == Story::Endnotes;
+  if (inNoteText)
+    if (const TField* text = ParServices().NoteTextFieldAt(FPar)) note = text->NoteRef;
   const uint8_t* d = FPar.Content().Data();
-  for (int32_t i = 0; i + TagSize <= contentPos;) {
+  for (int32_t i = 0; !inNoteText && i + TagSize <= contentPos;) {
     if (d[i] != 0) {
       i = TextRunEnd(d, i, contentPos);
       continue;

@@ -6,6 +6,7 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
+#include "document/model/TSubOperation.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
 
@@ -25,17 +26,8 @@ int32_t WidestTableRow(TDoc& doc) {
   return widest;
 }
 
-TDraftTextArea DraftTextArea(TDoc& doc, int32_t textAreaWidth) {
-  TDraftWidths widths;
-  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
-    const TSection& section = doc.Section(i);
-    const TPageParams& p = doc.PageSectionOfPar(std::max(section.FirstPar(), 0)).PageParams;
-    widths.TextWidth = std::max(widths.TextWidth, p.PageWidth - p.LeftMargin - p.RightMargin);
-  }
-  widths.TableWidth = WidestTableRow(doc);
-  widths.ObjectWidth = WidestObjectWidth(doc.ObjectRegistry());
-  return ComputeDraftTextArea(doc.View(), textAreaWidth, widths);
-}
+// Set when the Draft text area came out different from the one cached.
+constexpr uint8_t DraftAreaChanged = 25;
 
 TArrangedPageInfo DescribePage(const TPage& page) {
   TArrangedPageInfo info;
@@ -65,6 +57,26 @@ void DropHeaderFooterAreas(TPage& page) {
 }
 
 }  // namespace
+
+TDraftTextArea GetDraftTextArea(TDoc& doc) {
+  TDocView& view = doc.View();
+  if (doc.HasState(EditState::DraftAreaValid)) return {view.DraftLeft(), view.DraftWidth()};
+  TDraftWidths widths;
+  doc.UpdateSections();
+  for (int32_t i = 0; i < doc.SectionCount(); ++i) {
+    const TSection& section = doc.Section(i);
+    const TPageParams& p = doc.PageSectionOfPar(std::max(section.FirstPar(), 0)).PageParams;
+    widths.TextWidth = std::max(widths.TextWidth, p.PageWidth - p.LeftMargin - p.RightMargin);
+  }
+  widths.TableWidth = WidestTableRow(doc);
+  widths.ObjectWidth = WidestObjectWidth(doc.ObjectRegistry());
+  const int32_t textAreaWidth = view.ViewMode() == ViewModes::DraftWrapped ? doc.ViewHost().ClientSize(false).Width : 0;
+  const TDraftTextArea area = ComputeDraftTextArea(view, textAreaWidth, widths);
+  if (area.Left != view.DraftLeft() || area.Width != view.DraftWidth()) doc.SetState(DraftAreaChanged, true);
+  view.SetDraftTextArea(area.Left, area.Width);
+  doc.SetState(EditState::DraftAreaValid, true);
+  return area;
+}
 
 void CalcPixelRects(TBox& box, const TDocView& view) {
   box.PixelLeft = view.TwipsToPixelsX(box.Left);
@@ -107,7 +119,7 @@ void ArrangeDocPages(TDoc& doc, IDocViewHost& host, const TArrangeOptions& optio
   in.ScrollOrigin = view.ScrollOrigin();
   if (doc.SectionCount() > 0) in.FirstSectionPageHeightPx = doc.Section(0).PageParams.PageHeightZoomed;
   if (draft) {
-    const TDraftTextArea area = DraftTextArea(doc, in.TextArea.Width);
+    const TDraftTextArea area = GetDraftTextArea(doc);
     in.DraftLeft = area.Left;
     in.DraftWidth = area.Width;
   }

@@ -10,6 +10,7 @@ class IDocViewHost;
 class TBox;
 class TDoc;
 class TDocView;
+struct TDraftTextArea;
 
 // The program options arrangement reads.
 struct TArrangeOptions {
@@ -22,6 +23,11 @@ struct TArrangeOptions {
 // (TDoc::PageArrangement). With white space hidden the header and footer areas leave the
 // pages until they are laid out again.
 void ArrangeDocPages(TDoc& doc, IDocViewHost& host, const TArrangeOptions& options);
+
+// The text area of the Draft views, cached in the view until a change invalidates it; a
+// change of the values sets the draft-area-changed state. Draft wrapped to the window asks
+// the window for its width.
+TDraftTextArea GetDraftTextArea(TDoc& doc);
 
 // The pixel rectangles and insets of the box and every box below it at the view's zoom; right
 // and bottom stay within the parent's pixel size.

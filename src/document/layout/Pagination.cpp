@@ -1,23 +1,33 @@
 #include "document/layout/Pagination.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
 
 #include "document/layout/HeaderFooterFields.h"
+#include "document/layout/PageArrangement.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/layout/ViewMetrics.h"
+#include "document/layout/WindowPaint.h"
 #include "document/model/TDoc.h"
 #include "document/model/TField.h"
+#include "document/model/TSubOperation.h"
+#include "foundation/TServiceBitmap.h"
 
 namespace tessarin {
 namespace {
 
 constexpr int32_t NoteSeparatorSpace = 270;
 constexpr int32_t LastBoxReserveTwips = 48;
+// Draft strips that take long to lay out make the later ones shorter, never below one step.
+constexpr int32_t DraftStripStep = 15840;
+constexpr auto SlowStrip = std::chrono::milliseconds(25);
+// Set by the idle-time pagination when it stops at its page limit.
+constexpr uint8_t IdlePaginationStopped = 24;
 
 bool HasPending(const TCompoundFragment& pending) { return pending.Count() > 0 && !pending.IsSingleEmpty(); }
 
@@ -194,14 +204,14 @@ void MakeWholeStoryPending(TDoc& doc, TCompoundFragment& pending, int32_t story)
 }
 
 void MakeColumn(TBox& sectionBox, const TSection& section, const TPageParams& params, int32_t pageIndex,
-                int32_t index, int32_t columns, bool draft, TBox* previous) {
+                int32_t index, int32_t columns, bool draft, int32_t draftLeft, TBox* previous) {
   TBox* column = CreateBox(&sectionBox, BoxKind::Box);
   column->Flags = BoxFlag::Column;
   column->ColumnIndex = columns > 1 && !draft ? index : -1;
   if (columns <= 1 || draft) {
     column->Right = sectionBox.Width();
     if (draft) {
-      column->InsetLeft = column->InsetRight = 0;
+      column->InsetLeft = column->InsetRight = draftLeft;
     } else {
       const TMirroredMargins margins = GetMirroredMargins(params, pageIndex);
       column->InsetLeft = margins.Left;
@@ -228,6 +238,16 @@ void MakeColumn(TBox& sectionBox, const TSection& section, const TPageParams& pa
     }
   }
   sectionBox.Children.push_back(column);
+}
+
+// A footnote whose reference lies in the section stands on the page.
+bool SectionFootnoteOnPage(const TPage& page, const TSection& section) {
+  for (const TLine* line : page.GetLines(StorySet::Main)) {
+    if (!line->FootnoteRef || !line->Par) continue;
+    const int32_t p = line->Par->Index();
+    if (p >= section.FirstPar() && p <= section.LastPar()) return true;
+  }
+  return false;
 }
 
 struct TSectionOutcome {
@@ -278,7 +298,8 @@ TSectionOutcome LayoutSectionBox(TDoc& doc, TPage& page, int32_t heightLimit) {
         if (section->Endnotes.Restart == NoteRestart::EachSection) page.EndnoteNumber = section->Endnotes.StartNumber;
       }
     }
-    MakeColumn(*sectionBox, *section, params, page.PageIndex, i, columns, !print, previous);
+    MakeColumn(*sectionBox, *section, params, page.PageIndex, i, columns, !print, print ? 0 : GetDraftTextArea(doc).Left,
+               previous);
     TBox& column = *sectionBox->Children.back();
     previous = &column;
 
@@ -359,6 +380,14 @@ TSectionOutcome LayoutSectionBox(TDoc& doc, TPage& page, int32_t heightLimit) {
   }
   outcome.Ended = sectionBreakMet && endedSection && endedSection->Format.SectionBreakKind == 0 &&
                   !NotesPending(page) && !outcome.Empty;
+  // Footnotes at the bottom of the page belong below all text of the page: a section whose
+  // footnotes stand here ends the page, and the next section starts on a new one.
+  if (outcome.Ended && doc.StoryCount(Story::Footnotes) > 0 &&
+      endedSection->Footnotes.Position == NotePosition::BottomOfPage &&
+      SectionFootnoteOnPage(page, *endedSection)) {
+    endedSection->FootnotesEndPage = true;
+    outcome.Ended = false;
+  }
   return outcome;
 }
 
@@ -516,14 +545,61 @@ void LayoutOnePage(TDoc& doc) {
     page->InsetBottom = params.BottomMargin;
     if (!doc.HasState(DocState::NoHeaderFooterLayout)) LayoutHeadersAndFooters(doc, *page, resume, params);
   } else {
-    const int32_t width = params.PageWidth - params.LeftMargin - params.RightMargin;
-    page->Right = std::max(width, 1440);
+    const TDraftTextArea area = GetDraftTextArea(doc);
+    page->Right = 2 * area.Left + area.Width;
     page->Bottom = doc.DraftStripHeight();
   }
+  const auto started = std::chrono::steady_clock::now();
   while (LayoutSectionOnPage(doc, *page)) {
   }
+  if (doc.View().ViewMode() != ViewModes::PrintLayout && doc.DraftStripHeight() > DraftStripStep &&
+      std::chrono::steady_clock::now() - started > SlowStrip)
+    doc.SetDraftStripHeight(doc.DraftStripHeight() - DraftStripStep);
   if (HoldsOnlyHeaderFooter(*page)) EmptyPage(*page);
 }
+
+// The header or footer being edited keeps its content and lines while pagination lays the
+// areas out for other pages (and updates their fields for each page).
+class TEditedAreaGuard {
+public:
+  explicit TEditedAreaGuard(TDoc& doc) : FDoc(doc) {
+    FArea = doc.EditedHeaderFooter();
+    if (!FArea || doc.HasState(EditState::KeepPages) || !doc.FieldIndex().GetFieldRange(*FArea, FRange)) {
+      FArea = nullptr;
+      return;
+    }
+    FPage = doc.EditedHeaderFooterPage();
+    FSaved.reserve(size_t(FRange.Finish.Par - FRange.Start.Par + 1));
+    for (int32_t p = FRange.Start.Par; p <= FRange.Finish.Par; ++p) doc.Par(p).SaveContent(FSaved.emplace_back());
+    doc.SetEditedHeaderFooter(nullptr, 0);
+  }
+  TEditedAreaGuard(const TEditedAreaGuard&) = delete;
+  TEditedAreaGuard& operator=(const TEditedAreaGuard&) = delete;
+  ~TEditedAreaGuard() {
+    try {
+      Restore();
+    } catch (...) {
+      // Only reached while an exception leaves pagination; that one is reported.
+    }
+  }
+
+  void Restore() {
+    if (!FArea) return;
+    TField* area = FArea;
+    FArea = nullptr;
+    for (size_t i = 0; i < FSaved.size(); ++i) FDoc.Par(FRange.Start.Par + int32_t(i)).RestoreContent(FSaved[i]);
+    FDoc.SetEditedHeaderFooter(area, FPage);
+    FDoc.FieldIndex().MarkDirty(FRange.Start.Par, FRange.Finish.Par);
+    FDoc.FieldIndex().Refresh();
+  }
+
+private:
+  TDoc& FDoc;
+  TField* FArea = nullptr;
+  int32_t FPage = 0;
+  TDocRange FRange{};
+  std::vector<TParSnapshot> FSaved;
+};
 
 }  // namespace
 
@@ -548,10 +624,15 @@ void FreePagesFrom(TDoc& doc, int32_t first) {
 
 void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
   TSensitiveOperation sensitive(doc);
+  // Pagination reads the note and area ranges of the fields directly: the index must be current
+  // (after a load or an edit it is only marked out of date).
+  doc.FieldIndex().Refresh();
+  TEditedAreaGuard editedArea(doc);
   doc.UpdateSections();
   keep = std::clamp(keep, 0, doc.PageCount());
   FreePagesFrom(doc, keep);
   doc.SetState(DocState::PaginationComplete, false);
+  doc.SetState(IdlePaginationStopped, false);
   int32_t stalled = 0;
   TDocPos lastResume{-1, -1, 0, 0};
   const TLine* lastLine = nullptr;
@@ -576,6 +657,13 @@ void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
     lastResume = now.Pos;
     lastLine = pageLast;
   }
+  if (doc.HasState(DocState::PaginationComplete)) doc.SetState(EditState::UpdatedAfterChange, false);
+  editedArea.Restore();
+  if (doc.HasState(DocState::FollowChanges))
+    if (IDocManagement* management = DocServices().Management) management->RequestRefresh();
+  // A window arranges its pages when it is first shown and sized; until then there is nothing
+  // shown to arrange again.
+  if (doc.PageArrangement()) doc.ArrangePages();
   if (doc.HasState(DocState::PaginationComplete)) {
     doc.SetFinalPageCount(doc.PageCount());
     doc.SetState(DocState::FieldUpdateDue, keep < doc.PageCount());
@@ -679,6 +767,20 @@ int32_t GetCurrentPage(const TPageArrangement& arrangement, const TVisibleWindow
     }
   }
   return answer;
+}
+
+bool UpdateRegionRect(TRect& rect, const TRect& clip, bool widen) {
+  if (!ClipRectTo(rect, clip) || rect.Right < rect.Left || rect.Bottom < rect.Top) return false;
+  if (widen) rect = {rect.Left - 2, rect.Top - 2, rect.Right + 2, rect.Bottom + 2};
+  return true;
+}
+
+void AddToUpdateRegion(TDoc& doc, const TRect& rect) {
+  // Steps 3 and 5 of the temporary highlight draw its frame.
+  const uint8_t step = doc.Highlighting().Step();
+  const bool widen = (step == 3 || step == 5) && !doc.HasState(HighlightState::LockedSelectionSwapped);
+  TRect cut = rect;
+  if (UpdateRegionRect(cut, ServiceBitmap().ClipRect(), widen)) AddToNextPaintRegion(doc, cut);
 }
 
 }  // namespace tessarin

@@ -42,4 +42,12 @@ int32_t GetLastVisiblePage(const TPageArrangement& arrangement, const TVisibleWi
 TRect GetPageRect(const TPageArrangement& arrangement, int32_t index);
 int32_t GetCurrentPage(const TPageArrangement& arrangement, const TVisibleWindow& window);
 
+// The part of the rectangle inside the clip rectangle, widened by 2 pixels on every side when
+// asked; false when nothing of it is inside.
+bool UpdateRegionRect(TRect& rect, const TRect& clip, bool widen);
+// Adds the rectangle (view pixels) to the region the next window paint repaints: cut to the
+// service bitmap's clip rectangle, and widened while a temporary highlight shows its frame, so
+// that the frame goes with it.
+void AddToUpdateRegion(TDoc& doc, const TRect& rect);
+
 }  // namespace tessarin

@@ -486,8 +486,11 @@ uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range) {
   const int32_t first = range.Start.Offset == 0 ? 0 : LineAtOffset(par, range.Start.Offset);
 
   // Note numbers, or a width that changed since the lines were broken.
-  if (page && (doc.StoryCount(Story::Footnotes) > 0 || doc.StoryCount(Story::Endnotes) > 0) &&
-      par.HasNoteMarkChar() && !(story == Story::Footnotes || story == Story::Endnotes)) {
+  const bool noteStory = story == Story::Footnotes || story == Story::Endnotes;
+  if (noteStory && par.HasNoteMarkChar() && par.UpdateNoteMarks()) {
+    FormatParagraphLines(par, first, lineWidth);
+  } else if (page && (doc.StoryCount(Story::Footnotes) > 0 || doc.StoryCount(Story::Endnotes) > 0) &&
+             par.HasNoteMarkChar() && !noteStory) {
     if (par.RenumberNotes(first, page->FootnoteNumber, page->EndnoteNumber))
       FormatParagraphLines(par, first, lineWidth);
   } else {

@@ -199,8 +199,7 @@ TMirroredMargins GetMirroredMargins(const TPageParams& params, int32_t pageIndex
 
 TDraftTextArea ComputeDraftTextArea(const TDocView& view, int32_t textAreaWidthPx, const TDraftWidths& widths) {
   TDraftTextArea area;
-  // The Draft margin: room for the style-name strip's 24 pixels and half of its 9-pixel gap.
-  area.Left = view.PixelsToTwipsUnzoomed(ScaleUI(24 + 9 / 2));
+  area.Left = view.PixelsToTwipsUnzoomed(ScaleUI(DraftMarginPixels));
   if (view.ViewMode() == ViewModes::DraftWrapped)
     area.Width = view.PixelsToTwipsY(textAreaWidthPx) - 2 * area.Left;
   else

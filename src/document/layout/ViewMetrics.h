@@ -74,6 +74,10 @@ struct TMirroredMargins {
 // parameters have mirror margins.
 TMirroredMargins GetMirroredMargins(const TPageParams& params, int32_t pageIndex);
 
+// The Draft views' left margin in pixels before GUI scaling: room for the style-name strip's
+// 24 pixels and half of its 9-pixel gap.
+constexpr int32_t DraftMarginPixels = 24 + 9 / 2;
+
 struct TDraftTextArea {
   int32_t Left = 0;  // twips
   int32_t Width = 0;

@@ -162,6 +162,11 @@ bool WindowPaintRunning() { return paintRunning; }
 
 void SetNextPaintRegion(TDoc& doc, const TPaintRegion& region) { pendingRegion = {&doc, region}; }
 
+void AddToNextPaintRegion(TDoc& doc, const TRect& rect) {
+  if (pendingRegion.Doc != &doc) pendingRegion = {&doc, TPaintRegion()};
+  pendingRegion.Region.Add(rect);
+}
+
 bool TouchesPaintRegion(TDoc& doc, const TRect& rect) {
   const TPaintRegions* regions = PaintOf(doc);
   return !regions || regions->Paint.Touches(rect);

@@ -82,6 +82,8 @@ bool WindowPaintRunning();
 
 // Limits the document's next paint to the region instead of its whole text area.
 void SetNextPaintRegion(TDoc& doc, const TPaintRegion& region);
+// Adds the rectangle to the region the document's next paint is limited to.
+void AddToNextPaintRegion(TDoc& doc, const TRect& rect);
 
 // What the painters of lines and boxes tell the paint in progress. Outside a paint of the
 // document every rectangle touches and additions are dropped.

@@ -8,6 +8,8 @@
 #include <string>
 #include <system_error>
 
+#include "document/layout/ViewMetrics.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TOperation.h"
 #include "document/model/TSubOperation.h"
 #include "document/model/TTableRow.h"
@@ -91,7 +93,7 @@ public:
 
   bool HasWindow() const override { return FDoc.Window() != nullptr; }
   TPixelSize ClientSize(bool) override { throw TNotAvailable("document window"); }
-  int32_t DraftLeftMargin() const override { throw TNotAvailable("draft view"); }
+  int32_t DraftLeftMargin() const override { return DraftMarginPixels; }
   bool WhiteSpaceHidden() const override { throw TNotAvailable("view options of the document window"); }
 
   void UpdateSections() override { FDoc.UpdateSections(); }
@@ -245,10 +247,11 @@ void TDoc::CompleteSetup() {
     first.ExcludeFlags(ParFlag::Normalized | ParFlag::LinesValid | ParFlag::UnicodeValid);
   }
 
-  UpdatePixelMetrics();
-  CalcLargestPageSize();
-  FState.Set(DocState::PaginationComplete, false);
+  ResetPages();
   StyleManager().AddNormalStyle(FStyles);
+  // Flag 38 is set: the caret is placed without scrolling. Without layout nothing can be
+  // placed, and the caret stays as it is.
+  if (LayoutUpdate()) SetCaretAt(FCaret.Par, FCaret.Offset, 0, 0);
 
   for (uint8_t flag : {DocState::ResetScrollBars, DocState::ScrollCaretAtIdle, DocState::FollowChanges,
                        DocState::UnchangedSinceLoad, DocState::NewDocument, DocState::OfferProperties})

@@ -350,6 +350,7 @@ public:
   const TPageArrangement* PageArrangement() const { return FPageArrangement.get(); }
   void SetPageArrangement(TPageArrangement arrangement);
   int32_t DraftStripHeight() const { return FDraftStripHeight; }
+  void SetDraftStripHeight(int32_t height) { FDraftStripHeight = height; }
   // Bit 0: the footnote separator is shown, bit 1: the endnote separator.
   uint8_t NoteSeparators() const { return FNoteSeparators; }
   void SetNoteSeparators(uint8_t switches) { FNoteSeparators = switches; }

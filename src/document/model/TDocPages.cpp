@@ -6,6 +6,7 @@
 #include "document/layout/TBox.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
+#include "document/model/TSubOperation.h"
 
 namespace tessarin {
 
@@ -23,6 +24,8 @@ void TDoc::ResetPages() {
   CalcLargestPageSize();
   ClearPages();
   SetState(DocState::PaginationComplete, false);
+  // Page setup and view changes come this way: the Draft text area is computed again.
+  SetState(EditState::DraftAreaValid, false);
 }
 
 void TDoc::ClearPages() {

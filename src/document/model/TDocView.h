@@ -178,6 +178,13 @@ public:
   void SetExtent(TPixelSize extent) { FExtent = extent; }
   TPageMetrics& PageMetrics() { return FPageMetrics; }
   const TPageMetrics& PageMetrics() const { return FPageMetrics; }
+  // The text area of the Draft views as last computed (twips): its left margin and width.
+  int32_t DraftLeft() const { return FDraftLeft; }
+  int32_t DraftWidth() const { return FDraftWidth; }
+  void SetDraftTextArea(int32_t left, int32_t width) {
+    FDraftLeft = left;
+    FDraftWidth = width;
+  }
 
   // Conversions. halfup rounds half up for a positive result and truncates toward zero for a
   // negative one, so that small negative lengths vanish; products are formed in 64 bits.
@@ -241,6 +248,8 @@ private:
   int32_t FPagesPerRow = 1;
   TPixelSize FExtent;
   TPageMetrics FPageMetrics;
+  int32_t FDraftLeft = 0;
+  int32_t FDraftWidth = 0;
   TPoint FPreviewSavedOrigin;
   uint8_t FTempSavedViewMode = ViewModes::PrintLayout;
   TPoint FTempSavedOrigin;

@@ -123,6 +123,8 @@ public:
   // The lowest and highest page number its paragraphs stand on; TDoc::UpdateSectionPageSpans.
   int32_t FirstPageNumber = 0;
   int32_t LastPageNumber = 0;
+  // Pagination ended a continuous section's page because the section's footnotes stand on it.
+  bool FootnotesEndPage = false;
 
 private:
   friend class TDoc;

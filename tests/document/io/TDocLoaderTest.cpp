@@ -6,6 +6,7 @@
 
 #include "document/io/ContainerBuilders.h"
 #include "document/io/LoadFakes.h"
+#include "document/model/UndoTestHelpers.h"
 #include "document/model/TField.h"
 #include "foundation/Errors.h"
 
@@ -461,6 +462,53 @@ TEST_F(TDocLoaderTest, CaretFromTheFileIsKeptInsideTheText) {
   ASSERT_TRUE(Load(reset, file));
   EXPECT_EQ(reset.Caret().Par, 0);
   EXPECT_EQ(reset.Caret().Offset, 0);
+}
+
+TEST_F(TDocLoaderTest, HiddenDocumentEndsReadyForLayoutWithoutWindow) {
+  UseLineReader(TDocFormat::Text);
+  TDoc doc(true);
+  doc.View().SetZoomState({150, ZoomModes::Percent});
+  ASSERT_TRUE(Load(doc, File("ready.txt", "one\ntwo\n")));
+  doc.CloseFileHandle();
+  EXPECT_EQ(doc.PageCount(), 0);
+  EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_TRUE(doc.HasState(DocState::Hidden)) << "no page arrangement";
+  EXPECT_EQ(doc.View().Zoom(), 150);
+  EXPECT_EQ(doc.View().ZoomedPixelsPerInchY(), ScreenLogPixels * 150 / 100) << "the zoom is applied";
+  EXPECT_GT(doc.View().PageMetrics().PageWidth, 0) << "the page metrics are computed";
+}
+
+class TNoScreenWindow final : public IDocWindow {
+public:
+  void DetachAndClose() override { delete this; }
+};
+
+class TNoScreenWindows final : public IDocWindowFactory {
+public:
+  std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TNoScreenWindow>(); }
+};
+
+TEST_F(TDocLoaderTest, ShownDocumentGetsItsListsNumberedAndItsPageParametersChecked) {
+  SetDocReader(TDocFormat::Text, [](TLoadContext& context) {
+    context.Doc.Section(0).PageParams.PageWidth = 100;  // narrower than any page
+    return ReadLinesAsParagraphs(context);
+  });
+  TNoScreenWindows windows;
+  DocServices().Windows = &windows;
+  TFakeEditingServices services;
+  {
+    TDoc doc(false);
+    doc.SetState(DocState::FreeWindowAtOnce, true);
+    doc.SetState(LoadState::KeepView, true);
+    ASSERT_TRUE(Load(doc, File("shown.txt", "one\n")));
+    doc.CloseFileHandle();
+    EXPECT_EQ(services.Calls, (std::vector<std::string>{"RenumberLists"}));
+    EXPECT_EQ(doc.Section(0).PageParams.PageWidth, 1440) << "a page is at least an inch wide";
+    EXPECT_EQ(doc.PageCount(), 0);
+    EXPECT_EQ(doc.View().PageMetrics().PageWidth, 1440) << "the pages are reset for the checked parameters";
+    EXPECT_FALSE(doc.HasState(DocState::HoldRepaints)) << "painting is held off only while the load finishes";
+  }
+  DocServices() = {};
 }
 
 TEST(TDocLoaderWithoutServicesTest, QuestionsNeedMessageBoxes) {

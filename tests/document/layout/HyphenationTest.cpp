@@ -127,13 +127,13 @@ TEST_F(THyphenationTest, MissingPatternsLeaveWordsWhole) {
   EXPECT_TRUE(FHyphenator.Asked.empty());
 }
 
-TEST_F(THyphenationTest, AutomaticHyphenationWithoutTheLanguageToolsIsReported) {
+TEST_F(THyphenationTest, AutomaticHyphenationWithoutTheLanguageToolsKeepsWordsWhole) {
   SetHyphenator(nullptr);
   Build("aaaa hyphenation{par}");
-  Doc().Hyphenation().Automatic = 1;
-  EXPECT_THROW(Break(0, Chars(10)), TNotAvailable);
-  Doc().Hyphenation().Automatic = 0;
-  EXPECT_EQ(LineTexts(Break(0, Chars(10))), "aaaa |hyphenatio|n<2>");
+  for (const uint8_t automatic : {1, 0}) {
+    Doc().Hyphenation().Automatic = automatic;
+    EXPECT_EQ(LineTexts(Break(0, Chars(10))), "aaaa |hyphenatio|n<2>") << int(automatic);
+  }
 }
 
 TEST_F(THyphenationTest, ManualHyphenationLearnsTheWordAtTheExaminedLine) {

@@ -1,6 +1,7 @@
 // Pixel tests of line painting: lines broken on the fake measurer (a 12-point character is 8
 // pixels wide, a plain line 16 pixels high) and painted into the service bitmap, whose glyphs
 // come from the installed Liberation faces. The tests check where colours land, not glyph shapes.
+#include "document/layout/EngineServices.h"
 #include "document/layout/LinePaint.h"
 
 #include <gtest/gtest.h>
@@ -687,6 +688,30 @@ TEST_F(TLinePaintTextTest, ANoteReferenceDrawsItsNotesMarkInItsPlace) {
   ASSERT_EQ(Texts(shared), "a|*|*|b");
   EXPECT_EQ(shared[1].Advances, (std::vector<int32_t>{width - width / 2}));
   EXPECT_EQ(shared[2].Advances, (std::vector<int32_t>{width / 2})) << "footnote symbols share the reference's width";
+}
+
+TEST_F(TLinePaintTextTest, AMarkInANotesTextDrawsTheMarkOfItsReference) {
+  TStoryTexts stories;
+  stories.Main = "a{<r}{note}{>r}{par}";
+  stories.Footnotes = "{<t}{note} b{par}{>t}";
+  FDoc = FBuilder.Build(stories);
+  TField& reference = FBuilder.Field("r");
+  TField& text = FBuilder.Field("t");
+  reference.Class = FieldClass::NoteReference;
+  reference.Flags = FieldFlags::AutoNumbered;
+  reference.NoteText = &text;
+  reference.MarkText = "7";
+  text.Class = FieldClass::NoteText;
+  text.NoteRef = &reference;
+  TDocParServices services;
+  SetParServices(&services);
+  const int32_t note = Doc().StoryFirstPar(Story::Footnotes);
+  Doc().Par(note).SetIndex(note);
+  TLine& line = *Break(note, Chars(40)).Lines()[0];
+  line.CharIndexToX(0);
+  const std::string texts = Texts(Record(line));
+  SetParServices(nullptr);
+  EXPECT_EQ(texts, "7| b") << "not the question mark of a mark without its note";
 }
 
 TEST_F(TLinePaintTextTest, AnAutomaticHyphenEndsAtTheLineEnd) {

@@ -4,9 +4,15 @@
 
 #include <limits>
 
+#include "document/layout/HeaderFooterFields.h"
+#include "document/layout/LayoutUpdate.h"
+#include "document/layout/PageArrangement.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/PlaceParagraphs.h"
 #include "document/layout/ViewMetrics.h"
+#include "foundation/GuiMetrics.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/TStyleManager.h"
 
 namespace tessarin::test {
 namespace {
@@ -250,6 +256,120 @@ TEST_F(TPaginationTest, SectionWithoutHeaderShowsTheOneBefore) {
   EXPECT_EQ(doc.Page(1).HeaderObject, &FBuilder.Field("h")) << "inherited by the section after";
 }
 
+// Every update of an area's fields for a page rewrites the area's first character.
+class TOverwritingFields final : public IHeaderFooterFields {
+public:
+  int32_t Updates = 0;
+  void UpdateFieldsForPage(TDoc& doc, TField&, TDocRange& range) override {
+    ++Updates;
+    TPar& par = doc.Par(range.Start.Par);
+    uint8_t* content = par.Content().Data();
+    int32_t i = 0;
+    while (content[i] == 0) i += TagSize;  // the tags in front of the text
+    content[i] = 'X';
+    par.Plain().Data()[0] = 'X';
+  }
+};
+
+TEST_F(TPaginationTest, EditedHeaderKeepsItsContentWhileThePagesAreLaidOut) {
+  TStoryTexts stories;
+  stories.Main = Lines(8);
+  stories.HeadersFooters = "{<h}Head{par}{>h}";
+  auto owned = FBuilder.Build(stories);
+  TDoc& doc = *owned;
+  SetPages(doc, 4);
+  SetAll(doc, ParValue::WidowControl, 0);
+  TField& header = FBuilder.Field("h");
+  header.Class = FieldClass::HeaderFooter;
+  doc.Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
+  TOverwritingFields fields;
+  SetHeaderFooterFields(&fields);
+  doc.SetEditedHeaderFooter(&header, 1);
+  const int32_t area = doc.StoryFirstPar(Story::HeadersFooters);
+  Paginate(doc, 0, All);
+  SetHeaderFooterFields(nullptr);
+  ASSERT_EQ(doc.PageCount(), 2);
+  EXPECT_EQ(fields.Updates, 2) << "each page updates the area's fields";
+  EXPECT_EQ(doc.Par(area).Plain().Data()[0], 'H') << "the edited text comes back";
+  EXPECT_EQ(doc.EditedHeaderFooter(), &header);
+  EXPECT_EQ(doc.EditedHeaderFooterPage(), 1);
+  EXPECT_FALSE(doc.FieldIndex().IsDirty());
+
+  doc.SetEditedHeaderFooter(nullptr, 0);
+  SetHeaderFooterFields(&fields);
+  Paginate(doc, 0, All);
+  SetHeaderFooterFields(nullptr);
+  EXPECT_EQ(doc.Par(area).Plain().Data()[0], 'X') << "an area not being edited keeps the page's results";
+}
+
+TEST_F(TPaginationTest, DraftStripsAreAsWideAsTheDraftTextArea) {
+  TDoc& doc = Build(Lines(3));
+  SetPages(doc, 4);
+  doc.View().InitViewMode(ViewModes::Draft);
+  EXPECT_EQ(doc.ViewHost().DraftLeftMargin(), DraftMarginPixels);
+  Paginate(doc, 0, All);
+  ASSERT_EQ(doc.PageCount(), 1);
+  const TDraftTextArea area = GetDraftTextArea(doc);
+  EXPECT_EQ(area.Left, doc.View().PixelsToTwipsUnzoomed(ScaleUI(DraftMarginPixels)));
+  EXPECT_EQ(area.Width, 1440);
+  const TPage& page = doc.Page(0);
+  EXPECT_EQ(page.Width(), 2 * area.Left + area.Width);
+  const TBox* column = page.Children.at(0)->Children.at(0);
+  EXPECT_EQ(column->InsetLeft, area.Left);
+  EXPECT_EQ(column->InsetRight, area.Left);
+  EXPECT_EQ(Pages(doc), "0.0 0.1 0.2") << "the text column keeps its width";
+
+  doc.Section(0).PageParams.PageWidth += 1440;
+  doc.ResetPages();
+  Paginate(doc, 0, All);
+  EXPECT_EQ(GetDraftTextArea(doc).Width, 2880) << "a page setup change reaches the Draft text area";
+  EXPECT_EQ(doc.Page(0).Width(), 2 * area.Left + 2880);
+}
+
+TEST_F(TPaginationTest, CompleteSetupResetsThePagesAndPlacesTheCaret) {
+  CreateOptionsHolder();
+  CreateStyleManager(0);
+  TLayoutUpdate layout(nullptr);
+  ILayoutUpdate* previous = InstallLayoutUpdate(layout);
+  TDoc& doc = Build(Lines(4) + Lines(4) + Lines(4) + Lines(4) + Lines(4) + Lines(4));
+  SetPages(doc, 4);
+  SetAll(doc, ParValue::WidowControl, 0);
+  Paginate(doc, 0, All);
+  ASSERT_EQ(doc.PageCount(), 6);
+  doc.Caret() = TDocPos{1, 3, 0, 0};
+  doc.CompleteSetup();
+  SetLayoutUpdate(previous);
+  FreeStyleManager();
+  FreeOptionsHolder();
+  EXPECT_EQ(doc.PageCount(), 3) << "laid out again from the start, only as far as the caret needs";
+  EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
+  EXPECT_EQ(doc.Caret().Page, 1);
+  EXPECT_EQ(doc.Caret().Line, 0);
+}
+
+TEST(TUpdateRegionTest, RectanglesAreCutToTheClipAndWidenedForTheHighlightFrame) {
+  const TRect clip{0, 0, 100, 80};
+  const struct {
+    const char* name;
+    TRect rect;
+    bool widen;
+    bool kept;
+    TRect result;
+  } cases[] = {
+      {"inside", {10, 10, 20, 20}, false, true, {10, 10, 20, 20}},
+      {"cut", {-5, 70, 30, 90}, false, true, {0, 70, 30, 80}},
+      {"widened after the cut", {90, 10, 120, 20}, true, true, {88, 8, 102, 22}},
+      {"outside", {110, 10, 120, 20}, true, false, {}},
+  };
+  for (const auto& c : cases) {
+    TRect rect = c.rect;
+    EXPECT_EQ(UpdateRegionRect(rect, clip, c.widen), c.kept) << c.name;
+    if (c.kept) {
+      EXPECT_EQ(rect, c.result) << c.name;
+    }
+  }
+}
+
 // Note marks are the plain numbers.
 class TNumberMarks final : public IParServices {
 public:
@@ -331,6 +451,34 @@ TEST_F(TFootnotePaginationTest, NumbersRestartOnEveryPage) {
   doc.Section(0).Footnotes.Restart = NoteRestart::Continuous;
   Paginate(doc, 0, All);
   EXPECT_EQ(FBuilder.Field("r2").Number, 2);
+}
+
+TEST_F(TFootnotePaginationTest, ContinuousSectionWithFootnotesOnThePageEndsThePage) {
+  for (const bool withNote : {false, true}) {
+    TStoryTexts stories;
+    stories.Main = withNote ? "wwwww{<r1}{note}{>r1}{sect A}" : "wwwww{sect A}";
+    stories.Main += Lines(1);
+    if (withNote) stories.Footnotes = "{<t1}{note} Note{par}{>t1}";
+    FDoc = FBuilder.Build(stories);
+    TDoc& doc = *FDoc;
+    if (withNote) {
+      TField& reference = FBuilder.Field("r1");
+      reference.Class = FieldClass::NoteReference;
+      reference.Flags = FieldFlags::AutoNumbered;
+      reference.NoteText = &FBuilder.Field("t1");
+      FBuilder.Field("t1").Class = FieldClass::NoteText;
+      FBuilder.Field("t1").NoteRef = &reference;
+      FMarks.Doc = FDoc.get();
+      SetParServices(&FMarks);
+    }
+    SetPages(doc, 10);
+    FBuilder.Continuous("A");
+    TSection& a = FBuilder.Section("A");
+    a.Footnotes.Position = NotePosition::BottomOfPage;
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), withNote ? "0.0 | 1.0" : "0.0 1.0") << withNote;
+    EXPECT_EQ(a.FootnotesEndPage, withNote);
+  }
 }
 
 }  // namespace

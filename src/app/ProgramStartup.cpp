@@ -1,0 +1,198 @@
+#include "app/ProgramStartup.h"
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "controls/UiServices.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/io/DocReaders.h"
+#include "document/io/DocWriters.h"
+#include "document/layout/CaretServices.h"
+#include "document/layout/EngineServices.h"
+#include "document/layout/LayoutUpdate.h"
+#include "document/layout/LineBreaking.h"
+#include "document/layout/LineBreakingServices.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TableLayout.h"
+#include "document/layout/TextServices.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/ModelHooks.h"
+#include "document/model/PictureBudget.h"
+#include "foundation/CodePages.h"
+#include "foundation/CommandLine.h"
+#include "foundation/Errors.h"
+#include "foundation/LangTags.h"
+#include "foundation/Paths.h"
+#include "foundation/SharedObjects.h"
+#include "foundation/StringUtils.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/TempFiles.h"
+#include "platform/IFontSystem.h"
+#include "platform/ILocaleInfo.h"
+#include "platform/qt/IconvCodePageConverter.h"
+#include "platform/qt/QtLocale.h"
+#include "platform/qt/QtLocaleInfo.h"
+#include "platform/qt/QtPictureDecoder.h"
+#include "platform/qt/QtSettingsEnvironment.h"
+#include "platform/qt/QtSystemColors.h"
+#include "platform/qt/QtSystemFolders.h"
+
+namespace tessarin {
+
+namespace {
+
+// Until there are message boxes, what the user must be told goes to the error stream. The texts
+// are those of the boxes, whose lines are separated by CR; a terminal needs LF.
+void ShowErrorText(std::string text) {
+  for (char& ch : text) {
+    if (ch == '\r') ch = '\n';
+  }
+  std::fprintf(stderr, "%s\n", text.c_str());
+}
+
+class TStderrSettingsMessages final : public ISettingsMessages {
+public:
+  void ShowError(const std::string& text) override { ShowErrorText(text); }
+};
+
+// The steps that undo the start-up, run newest first however the run ends.
+class TShutdownSteps {
+public:
+  TShutdownSteps() = default;
+  TShutdownSteps(const TShutdownSteps&) = delete;
+  TShutdownSteps& operator=(const TShutdownSteps&) = delete;
+  ~TShutdownSteps() { RunAll(); }
+
+  void Add(std::function<void()> step) { FSteps.push_back(std::move(step)); }
+
+  void RunAll() noexcept {
+    while (!FSteps.empty()) {
+      const std::function<void()> step = std::move(FSteps.back());
+      FSteps.pop_back();
+      try {
+        step();
+      } catch (const std::exception& e) {
+        ShowException(e.what());
+      }
+    }
+  }
+
+private:
+  std::vector<std::function<void()>> FSteps;
+};
+
+// The settings are written back at exit unless the removable drive that holds the program has
+// gone, as they would then land on another drive or nowhere.
+bool ProgramDriveIsThere() { return !PortableMode() || DirectoryExists(ProgramFolder()); }
+
+}  // namespace
+
+void ShowException(const char* what) { ShowErrorText(std::string("Exception:\r") + what); }
+
+struct TProgram::TParts {
+  TQtSystemFolders Folders;
+  const TQtLocale Locale{TLangIdTags{LangIdToTag, LangTagToLangId, GetLocaleCodePage}};
+  const TQtSystemColors SystemColors;
+  const TQtSettingsEnvironment Environment;
+  TStderrSettingsMessages SettingsMessages;
+  TQtPictureDecoder PictureDecoder;
+  // The caret and scrolling answer the update after a change; painting and the window's own
+  // calls wait for the document window.
+  TCaretServices CaretServices{nullptr};
+  TLayoutUpdate Layout{&CaretServices};
+  bool SettingsSaved = false;
+  // Made after the services above, so its steps run while they still exist.
+  TShutdownSteps Shutdown;
+};
+
+TProgram::TProgram() : FParts(std::make_unique<TParts>()) {}
+
+TProgram::~TProgram() = default;
+
+void TProgram::Shutdown() {
+  if (!FParts->SettingsSaved && ProgramDriveIsThere()) OptionsHolder().SaveSettings();
+  FParts->SettingsSaved = true;
+  FParts->Shutdown.RunAll();
+}
+
+std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params) {
+  auto program = std::make_unique<TProgram>();
+  TProgram::TParts& parts = *program->FParts;
+  TShutdownSteps& shutdown = parts.Shutdown;
+  // Nothing was loaded that could be saved until the start-up is complete: a record that
+  // failed half-way through loading would overwrite the user's settings.
+  parts.SettingsSaved = true;
+
+  // The platform services, before anything asks for a folder, a code page or a locale. Fonts
+  // and the text measurer are the platform library's own single instances, made on first use.
+  SetSystemFolders(&parts.Folders);
+  shutdown.Add([] { SetSystemFolders(nullptr); });
+  SetCodePageConverter(std::make_unique<TIconvCodePageConverter>());
+  shutdown.Add([] { SetCodePageConverter(nullptr); });
+  SetLocaleInfo(std::make_unique<TQtLocaleInfo>());
+  shutdown.Add([] { SetLocaleInfo(nullptr); });
+  SetStringLocale(&parts.Locale);
+  shutdown.Add([] { SetStringLocale(nullptr); });
+  SetSystemColors(&parts.SystemColors);
+  shutdown.Add([] { SetSystemColors(nullptr); });
+  SetPictureDecoder(&parts.PictureDecoder);
+  shutdown.Add([] { SetPictureDecoder(nullptr); });
+
+  // Paragraphs are broken into lines measured with the real fonts, placed in the box tree and
+  // laid out again after every change.
+  LineBreakingServices().Measurer = &SystemTextMeasurer();
+  LineBreakingServices().Locale = &parts.Locale;
+  SetLineLayout(&ParagraphLineLayout());
+  InstallTableLayout(&ProgramTableLayout());
+  InstallEngineServices();
+  ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
+  RegisterTypingBodies();
+  RegisterDocReaders();
+  RegisterDocWriters();
+  shutdown.Add([previousLayout] {
+    SetLayoutUpdate(previousLayout);
+    UninstallEngineServices();
+    InstallTableLayout(nullptr);
+    SetLineLayout(nullptr);
+    LineBreakingServices() = TLineBreakingServices{};
+  });
+
+  InitProgramLocation();
+  // The private temporary folder is this run's alone, so nothing else can be using it.
+  shutdown.Add([] { CleanUpTempFiles(); });
+
+  CreateOptionsHolder();
+  shutdown.Add([] { FreeOptionsHolder(); });
+  // Word, sentence and address rules follow the user's language.
+  InstallTextServices(LangTagToLangId(LocaleInfo().UserLanguageTag()));
+  OptionsHolder().SetEnvironment(&parts.Environment);
+  OptionsHolder().Participants().Messages = &parts.SettingsMessages;
+
+  // The user interface answers the engine's questions from here on.
+  InstallUiServices();
+  shutdown.Add([] { UninstallUiServices(); });
+
+  SetCommandLineParams(params);
+  shutdown.Add([] { SetCommandLineParams({}); });
+  OptionsHolder().ReadLastRunVer();
+
+  CreateSharedObjects(SystemFonts(), UiSharedObjectsSetup(parts.PictureDecoder));
+  shutdown.Add([] {
+    TSettingsParticipants& participants = OptionsHolder().Participants();
+    participants.Fonts = nullptr;
+    participants.ColorManager = nullptr;
+    FreeSharedObjects();
+  });
+  OptionsHolder().Participants().Fonts = &FontManager();
+  OptionsHolder().Participants().ColorManager = &ColorManager();
+
+  OptionsHolder().LoadAllSettings();
+  parts.SettingsSaved = false;
+  return program;
+}
+
+}  // namespace tessarin
