@@ -309,16 +309,111 @@ fs::path WithTrailingSeparator(const fs::path& path) {
   return fs::path(text);
 }
 
-bool IsSameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CompareTextIgnoringCase(a, b) == 0; }
+namespace {
+
+// Code page 1252 at 0x80..0x9F; the codes it leaves out stand for themselves.
+constexpr std::array<char16_t, 32> Cp1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Well-formed UTF-8 only: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool DecodeUtf8(std::string_view text, std::u32string& out) {
+  out.clear();
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t lead = uint8_t(text[i]);
+    if (lead < 0x80) {
+      out += char32_t(lead);
+      ++i;
+      continue;
+    }
+    size_t extra = 0;
+    char32_t code = 0;
+    char32_t least = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      extra = 1, code = lead & 0x1F, least = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+      extra = 2, code = lead & 0x0F, least = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+      extra = 3, code = lead & 0x07, least = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + extra >= text.size()) return false;
+    for (size_t k = 1; k <= extra; ++k) {
+      const uint8_t next = uint8_t(text[i + k]);
+      if ((next & 0xC0) != 0x80) return false;
+      code = code << 6 | (next & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    out += code;
+    i += extra + 1;
+  }
+  return true;
+}
+
+// The characters of a text: UTF-8 when the text is well-formed UTF-8 (as file names and most
+// settings are), else the 8-bit text of code page 1252 (as the INI files of Windows hold it).
+std::u32string TextChars(std::string_view text) {
+  std::u32string chars;
+  if (DecodeUtf8(text, chars)) return chars;
+  chars.clear();
+  for (char c : text) {
+    const uint8_t byte = uint8_t(c);
+    chars += byte >= 0x80 && byte < 0xA0 ? char32_t(Cp1252High[byte - 0x80]) : char32_t(byte);
+  }
+  return chars;
+}
+
+// Simple case folding (to lower case) of the letters of the Latin, Greek, Cyrillic and Armenian
+// scripts and of the full-width Latin letters; other characters stand for themselves.
+char32_t FoldChar(char32_t c) {
+  const auto pairEven = [&](char32_t first, char32_t last) { return c >= first && c <= last && (c - first) % 2 == 0; };
+  if (c < 0x80) return c >= 'A' && c <= 'Z' ? c + 32 : c;
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+  if (c == 0x178) return 0xFF;
+  if (pairEven(0x100, 0x136) || pairEven(0x139, 0x147) || pairEven(0x14A, 0x176) || pairEven(0x179, 0x17D) ||
+      pairEven(0x1CD, 0x1DB) || pairEven(0x1DE, 0x1EE) || pairEven(0x1F8, 0x21E) || pairEven(0x222, 0x232) ||
+      pairEven(0x246, 0x24E) || pairEven(0x3D8, 0x3EE) || pairEven(0x460, 0x480) || pairEven(0x48A, 0x4BE) ||
+      pairEven(0x4C1, 0x4CD) || pairEven(0x4D0, 0x52E) || pairEven(0x1E00, 0x1E94) || pairEven(0x1EA0, 0x1EFE))
+    return c + 1;
+  if (c == 0x386) return 0x3AC;
+  if (c >= 0x388 && c <= 0x38A) return c + 37;
+  if (c == 0x38C) return 0x3CC;
+  if (c == 0x38E || c == 0x38F) return c + 63;
+  if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+  if (c >= 0x400 && c <= 0x40F) return c + 80;
+  if (c >= 0x410 && c <= 0x42F) return c + 32;
+  if (c == 0x4C0) return 0x4CF;
+  if (c >= 0x531 && c <= 0x556) return c + 48;
+  if (c >= 0xFF21 && c <= 0xFF3A) return c + 32;
+  return c;
+}
+
+}  // namespace
+
+bool IsSameText(std::string_view a, std::string_view b) { return CompareTextIgnoringCase(a, b) == 0; }
 
 int32_t CompareTextIgnoringCase(std::string_view a, std::string_view b) {
-  const size_t count = std::min(a.size(), b.size());
-  for (size_t i = 0; i < count; ++i) {
-    const uint8_t x = FoldCase(uint8_t(a[i]));
-    const uint8_t y = FoldCase(uint8_t(b[i]));
-    if (x != y) return x < y ? -1 : 1;
+  const auto ascii = [](std::string_view t) { return std::all_of(t.begin(), t.end(), [](char c) { return uint8_t(c) < 0x80; }); };
+  if (ascii(a) && ascii(b)) {
+    const size_t count = std::min(a.size(), b.size());
+    for (size_t i = 0; i < count; ++i) {
+      const char32_t p = FoldChar(uint8_t(a[i]));
+      const char32_t q = FoldChar(uint8_t(b[i]));
+      if (p != q) return p < q ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  const std::u32string x = TextChars(a);
+  const std::u32string y = TextChars(b);
+  const size_t count = std::min(x.size(), y.size());
+  for (size_t i = 0; i < count; ++i) {
+    const char32_t p = FoldChar(x[i]);
+    const char32_t q = FoldChar(y[i]);
+    if (p != q) return p < q ? -1 : 1;
+  }
+  return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
 std::string RemoveFileExt(const std::string& name) {

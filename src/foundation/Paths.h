@@ -44,8 +44,10 @@ bool ForceDirectories(const std::filesystem::path& path);
 void AddTrailingBackslash(std::string& path);
 std::filesystem::path WithTrailingSeparator(const std::filesystem::path& path);
 
-// Equal ignoring letter case, for ASCII and the letters of code page 1252; the settings stores
-// compare and sort their names with the same rule.
+// Equal ignoring letter case, character by character: a text is read as UTF-8 when it is
+// well-formed UTF-8, else as 8-bit text of code page 1252; the letters of the Latin, Greek,
+// Cyrillic and Armenian scripts fold. The settings stores compare and sort their names with the
+// same rule.
 bool IsSameText(std::string_view a, std::string_view b);
 int32_t CompareTextIgnoringCase(std::string_view a, std::string_view b);
 

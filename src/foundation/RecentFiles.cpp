@@ -25,7 +25,7 @@ std::string TFileList::LegacyEntryValueName(int32_t index) {
 
 int32_t TFileList::IndexOf(const std::filesystem::path& path) const {
   for (size_t i = 0; i < FItems.size(); ++i)
-    if (IsSameText(FItems[i].native(), path.native())) return int32_t(i);
+    if (FItems[i] == path) return int32_t(i);
   return -1;
 }
 

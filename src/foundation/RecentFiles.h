@@ -11,7 +11,8 @@ class TSettingsStorage;
 
 enum class TFileListKind : uint8_t { Files = 0, Folders = 1 };
 
-// Paths newest first, compared ignoring case; at most 30 when filled through Add, whose length
+// Paths newest first, compared with their letter case as the file system and the stored-path
+// form do (two spellings are two files); at most 30 when filled through Add, whose length
 // follows Options().General.DocsToKeep. A locked list is frozen: Add and SetMaxCount change
 // nothing (only folder lists store the lock).
 //

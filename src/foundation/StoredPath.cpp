@@ -1,6 +1,5 @@
 #include "foundation/StoredPath.h"
 
-#include "foundation/Errors.h"
 #include "foundation/Paths.h"
 
 namespace tessarin {
@@ -32,8 +31,8 @@ std::string EncodeStoredPath(const fs::path& path) {
   if (StripFolder(text, GetSpecialFolder(DocumentsFolderKind).string(), rest)) return "%" + rest;
   if (PortableMode() && !ProgramDrive().empty() && StripFolder(text, ProgramDrive(), rest) &&
       (rest.empty() || rest.front() == '/')) {
-    if (!Options()) throw TNotAvailable("stored path options");
-    if (!Options()->KeepProgramDrivePaths()) return "%%" + rest;
+    // Without the command layer's option the drive form is written, as the option's default says.
+    if (!Options() || !Options()->KeepProgramDrivePaths()) return "%%" + rest;
   }
   return text;
 }

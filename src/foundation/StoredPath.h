@@ -7,8 +7,8 @@
 
 namespace tessarin {
 
-// What the command layer decides about stored paths; it is not built yet, so a caller that
-// needs the answer while none is installed gets TNotAvailable.
+// What the command layer decides about stored paths. While none is installed the option is off:
+// paths on the program's drive are written in the drive form.
 class IStoredPathOptions {
 public:
   virtual ~IStoredPathOptions() = default;

@@ -156,6 +156,20 @@ void TRegFont::Assign(const TRegFont& source) {
   LogCharset = source.LogCharset;
 }
 
+bool TFontManager::CoversChar(int32_t index, int32_t code) {
+  TRegFont& entry = Font(index);
+  if (!entry.CoveredCodes) {
+    TFontRequest request;
+    request.CharSet = entry.LogCharset;
+    request.FaceName = entry.Available ? Family(entry.FamilyIndex).Name : GetSubstitute(entry.Name, false);
+    if (request.FaceName.size() > MaxFaceNameLength) request.FaceName.resize(MaxFaceNameLength);
+    auto codes = std::make_unique<std::vector<int32_t>>();
+    GetFontCharCodes(FSystem, request, *codes);
+    entry.CoveredCodes = std::move(codes);
+  }
+  return std::binary_search(entry.CoveredCodes->begin(), entry.CoveredCodes->end(), code);
+}
+
 std::string TRegFont::GetFaceName(const TFontManager& fonts) const {
   return Available ? fonts.Family(FamilyIndex).Name : Name;
 }

@@ -128,6 +128,9 @@ public:
   bool CheckFontName(int32_t& fontIndex, std::string_view name, IFontNameMessages& messages);
   // The entry of a face for another character set; -1 for a face id no entry has.
   int32_t GetFontIndexForCharset(int32_t faceId, int32_t charset);
+  // Whether the face the entry is drawn with shows the character. The entry's covered codes are
+  // read from that face's character map the first time they are needed and kept with the entry.
+  bool CoversChar(int32_t index, int32_t code);
   // After the system's fonts changed. Every index stays; entries of removed fonts become
   // unavailable, and every shared font and kerning table is made again when next asked for.
   void FontsChanged(IFontChangeClients& clients);

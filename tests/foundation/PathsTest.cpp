@@ -93,6 +93,28 @@ TEST(PathsTextTest, FormatFileSize) {
   for (const auto& c : cases) EXPECT_EQ(FormatFileSize(c.size, c.separator), c.expected) << c.size;
 }
 
+// UTF-8 texts compare by character: a byte of a multi-byte character is no 1252 letter.
+TEST(PathsTextTest, SameTextComparesCharactersNotBytes) {
+  const struct {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"\xC4\x8A", "\xC4\x9A", false},           // U+010A and U+011A, whose second bytes fold in 1252
+      {"caf\xC3\xA9", "CAF\xC3\x89", true},       // "cafe" with e acute, either case
+      {"\xD0\x9C\xD0\xB8\xD1\x80", "\xD0\xBC\xD0\x98\xD0\xA0", true},  // Cyrillic
+      {"\xC5\x81\xC3\xB3" "d\xC5\xBA", "\xC5\x82\xC3\x93" "D\xC5\xB9", true},  // Polish
+      {"\xCE\xA3", "\xCF\x83", true},             // Greek sigma
+      {"\xC4rger \x8A", "\xE4RGER \x9A", true},   // 8-bit text of code page 1252
+      {"\xC3\xA9", "\xE9", true},                  // one character in either form
+      {"\xC3\xA9", "\xC3", false},
+      {"abc", "ABD", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSameText(c.a, c.b), c.same) << c.a << " / " << c.b;
+  EXPECT_LT(CompareTextIgnoringCase("\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89S"), 0);
+  EXPECT_GT(CompareTextIgnoringCase("\xC5\xBB", "Z"), 0);
+}
+
 TEST(PathsTextTest, SmallTextHelpers) {
   EXPECT_EQ(EscapeMenuCaption("-"), "- ");
   EXPECT_EQ(EscapeMenuCaption("Fish & Chips"), "Fish && Chips");

@@ -46,16 +46,22 @@ TEST_F(RecentFilesTest, AddMovesAKnownPathToTheFrontAndDropsTheOldest) {
   const auto paths = Paths(11);
   AddAll(list, std::vector<fs::path>(paths.begin(), paths.begin() + 10));
   ASSERT_EQ(list.Count(), 10);
-  // Another letter case names the same entry.
+  // Another letter case is another file, as the file system and the stored-path form have it.
   std::string other = paths[4].string();
   other.replace(other.size() - 3, 3, "RTF");
   list.Add(other);
   EXPECT_EQ(list.Count(), 10);
   EXPECT_EQ(list.Items()[0], fs::path(other));
+  EXPECT_EQ(list.Items()[5], paths[4]);
+  EXPECT_EQ(list.Items()[9], paths[8]);  // paths[9], the oldest, is gone
+  list.Add(paths[4]);
+  EXPECT_EQ(list.Count(), 10);
+  EXPECT_EQ(list.Items()[0], paths[4]);
+  EXPECT_EQ(list.Items()[1], fs::path(other));
   list.Add(paths[10]);
   EXPECT_EQ(list.Count(), 10);
   EXPECT_EQ(list.Items()[0], paths[10]);
-  EXPECT_EQ(list.Items()[9], paths[8]);  // paths[9], the oldest, is gone
+  EXPECT_EQ(list.Items()[9], paths[7]);
 }
 
 TEST_F(RecentFilesTest, NothingToKeepEmptiesTheList) {

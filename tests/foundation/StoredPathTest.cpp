@@ -62,7 +62,7 @@ TEST_F(StoredPathTest, PortableModeKeepsPathsOnTheProgramsDriveRelativeToIt) {
   options.Keep = true;
   EXPECT_EQ(EncodeStoredPath(stick + "/Docs/a.rtf"), stick + "/Docs/a.rtf");
   SetStoredPathOptions(nullptr);
-  EXPECT_THROW(EncodeStoredPath(stick + "/Docs/a.rtf"), TNotAvailable);
+  EXPECT_EQ(EncodeStoredPath(stick + "/Docs/a.rtf"), "%%/Docs/a.rtf") << "without the option: its default";
 }
 
 TEST_F(StoredPathTest, OutsidePortableModeTheDriveFormIsOnlyRead) {

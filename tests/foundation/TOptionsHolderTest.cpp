@@ -227,6 +227,29 @@ TEST_F(TOptionsHolderTest, PortableWithoutAnIniFileLoadsFromTheRegistryAndSavesT
   }
 }
 
+// Nothing installs the command layer's stored-path option yet: its default (drive form) holds,
+// and the save writes the file instead of failing half-way.
+TEST_F(TOptionsHolderTest, PortableSaveFromAFolderOnTheProgramsDriveWritesTheDriveForm) {
+  MakePortable();
+  SetStoredPathOptions(nullptr);
+  FreeOptionsHolder();
+  CreateOptionsHolder();
+  Holder().SetEnvironment(&Environment);
+  const fs::path folder = Scratch.Path() / "media/STICK/Letters";
+  fs::create_directories(folder);
+  PushCurrentDir();
+  fs::current_path(folder);
+  try {
+    Holder().SaveSettings();
+  } catch (...) {
+    PopCurrentDir();
+    throw;
+  }
+  PopCurrentDir();
+  const std::string ini = test::ReadText(ProgramFolder() / "Tessarin.ini");
+  EXPECT_NE(ini.find("InitDir=%%/Letters"), std::string::npos) << ini.substr(0, 400);
+}
+
 TEST_F(TOptionsHolderTest, SaveSettingsWritesWhereTheSwitchesSay) {
   const struct {
     std::vector<std::string> params;

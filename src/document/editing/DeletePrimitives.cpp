@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TSection.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/Errors.h"
 
@@ -96,8 +98,11 @@ bool DeleteFragments(TDoc& doc, const TCompoundFragment* fragment, const TDocPos
   }
   if ((deleted || doc.HasState(PrimitiveState::DeletingStory)) && !doc.HasState(PrimitiveState::SmartSpacingRuns)) {
     if (doc.HasState(PrimitiveState::DeletingStory)) {
+      // The story's one empty paragraph is left. Outside the main text, or with style 0, its
+      // direct formatting goes back to its style; elsewhere its style is applied again, which
+      // for a paragraph holding only its mark comes to the same.
       const int32_t par = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
-      RequireEditEnvironment().ApplyStyle(doc, par, doc.Par(par).Format()[ParValue::Style]);
+      ResetParToStyle(doc, par, doc.Par(par).Format()[ParValue::Style]);
     }
     doc.CurrentPostActions().Selection->Clear();
   }
@@ -188,6 +193,9 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
                            (start.Offset > 0 || ((flags & DeleteFlag::ListCarry) &&
                                                  doc.Par(start.Par).Format()[ParValue::AutoList] != 0));
   const TParFormat startFormat = doc.Par(start.Par).Format();
+  // A joined list item keeps the look of its first part's label, which its mark carries.
+  const bool listItem = startFormat[ParValue::AutoList] != 0;
+  const TCharFormat startMarkFormat = CharFormatAtOffset(doc.Par(start.Par), std::max(ParLength(doc, start.Par) - 1, 0));
 
   const std::vector<TAddressHyperlink> links = CollectAddressHyperlinks(doc, TDocRange{start, end});
   const bool nested = !(flags & DeleteFlag::NoNestedDeletes) && storyIndex == Story::Main;
@@ -204,6 +212,16 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
   doc.UpdateSections();
   std::vector<TSection*> sectionsBefore;
   for (int32_t s = 0; s < doc.SectionCount(); ++s) sectionsBefore.push_back(&doc.Section(s));
+  // A deletion from inside the first section to the end of the text leaves the last section
+  // (whose break is at the end); the text keeps the first section's layout, where it started.
+  const bool reachesStoryEnd =
+      endAsGiven.Par > storyLast ||
+      (endAsGiven.Par == storyLast && endAsGiven.Offset >= ParLength(doc, storyLast) - 1);
+  const bool keepFirstSection = storyIndex == Story::Main && reachesStoryEnd && sectionsBefore.size() > 1 &&
+                                sectionsBefore.front()->LastPar() >= start.Par &&
+                                !(flags & DeleteFlag::NoHeaderTransfer);
+  const TColumnSettings firstSectionFormat = sectionsBefore.empty() ? TColumnSettings{} : sectionsBefore.front()->Format;
+  const TPageParams firstPageParams = sectionsBefore.empty() ? TPageParams{} : sectionsBefore.front()->PageParams;
   if (storyIndex == Story::Main && !(flags & DeleteFlag::NoHeaderTransfer)) {
     const int32_t endSectionPar = std::min(end.Par, storyLast);
     TSection& earlier = doc.SectionOfPar(start.Par);
@@ -219,9 +237,8 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
         moved = true;
       }
       if (moved) {
-        IEditEnvironment& environment = RequireEditEnvironment();
-        environment.SetSectionHeaders(doc, earlier, earlierHeaders);
-        environment.SetSectionHeaders(doc, later, laterHeaders);
+        SetSectionHeaders(doc, earlier, earlierHeaders);
+        SetSectionHeaders(doc, later, laterHeaders);
       }
     }
   }
@@ -252,8 +269,18 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
   if (ownRepair) doc.FieldIndex().EndFieldRepair(caret, caret);
   if (tableRepairs) tableRepairs->AdjustForEdit(TDocRange{start, endAsGiven}, TDocRange{start, start});
 
-  if (carryFormat && !tailRemoved && start.Par < doc.ParCount() && !(doc.Par(start.Par).Format() == startFormat))
-    RequireEditEnvironment().FormatParagraph(doc, start.Par, startFormat);
+  if (carryFormat && !tailRemoved && start.Par < doc.ParCount()) {
+    SetParFormat(doc, start.Par, startFormat);
+    if (listItem) SetMarkFormat(doc, start.Par, startMarkFormat);
+  }
+  if (keepFirstSection) {
+    const int32_t first = doc.StoryFirstPar(Story::Main);
+    const int32_t last = doc.StoryLastPar(Story::Main);
+    TDocRange wholeText;
+    MakeDocRange(first, 0, last, std::max(ParLength(doc, last) - 1, 0), wholeText);
+    doc.FormatSections(firstSectionFormat, wholeText);
+    doc.ChangePageSettings(firstPageParams, wholeText);
+  }
 
   doc.CurrentPostActions().Caret = caret;
   const bool wholePars = start.Offset == 0 && (end.Offset == 0 || end.Offset >= ParLength(doc, std::min(end.Par, doc.ParCount() - 1)));
@@ -280,12 +307,20 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
       std::sort(nestedRanges.begin(), nestedRanges.end(),
                 [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) > 0; });
       TPushedState callerRepairs(doc.State(), PrimitiveState::CallerRepairsFields, false);
+      TFieldIndex& index = doc.FieldIndex();
+      TFieldIndex::TOpenRepairs open = index.SetAsideRepairs();
       const TDocPos keptCaret = caret;
-      for (const TDocRange& text : nestedRanges) {
-        DeleteFragments(doc, nullptr, text.Start, DeleteFlag::NoNestedDeletes | DeleteFlag::MayRemoveLastMark,
-                        text.Finish);
-        caret = keptCaret;
+      try {
+        for (const TDocRange& text : nestedRanges) {
+          DeleteFragments(doc, nullptr, text.Start, DeleteFlag::NoNestedDeletes | DeleteFlag::MayRemoveLastMark,
+                          text.Finish);
+          caret = keptCaret;
+        }
+      } catch (...) {
+        index.RestoreRepairs(std::move(open));
+        throw;
       }
+      index.RestoreRepairs(std::move(open));
       doc.CurrentPostActions().Caret = caret;
     }
   }

@@ -82,9 +82,11 @@ public:
   virtual bool TwoSentenceSpaces() const = 0;
 };
 
-// What the primitives ask of the main window, the language tools, the fonts and the
-// formatting services. The application installs it; tests install a fake. Without it every
-// question raises TNotAvailable.
+// What the primitives ask of the main window, the language tools and the list services, none of
+// which is built yet. The application installs it; tests install a fake. Without it each
+// question has the answer of the missing subsystem: overtype is off, no language has AutoCorrect
+// options (no separator table applies), there is no time separator, and an empty list item
+// keeps its list when Enter is pressed in it.
 class IEditEnvironment {
 public:
   virtual ~IEditEnvironment() = default;
@@ -93,21 +95,30 @@ public:
   virtual const IAutoCorrectLang* AutoCorrectAt(TDoc& doc, const TDocPos& pos) = 0;
   // The first character of the user's time separator.
   virtual uint8_t TimeSeparator() = 0;
-  // Whether the font (an index of the font manager) can show the character.
-  virtual bool FontCovers(int32_t font, char16_t c) = 0;
-  // A font index that can show the character, UndefValue when no installed font can.
-  virtual int32_t FallbackFont(TDoc& doc, char16_t c, const TCharFormat& format) = 0;
-  // Recorded changes of the formatting services.
-  virtual void ApplyStyle(TDoc& doc, int32_t par, int32_t style) = 0;
+  // A recorded change of the list services.
   virtual void RemoveListFormatting(TDoc& doc, const TDocRange& range) = 0;
-  virtual void FormatParagraph(TDoc& doc, int32_t par, const TParFormat& format) = 0;
-  virtual void SetSectionHeaders(TDoc& doc, TSection& section, const std::array<TField*, 6>& headers) = 0;
 };
 
 IEditEnvironment* EditEnvironment();
-// The installed environment; throws TNotAvailable when there is none.
-IEditEnvironment& RequireEditEnvironment();
 void SetEditEnvironment(IEditEnvironment* environment);
+bool OvertypeMode();
+
+// Format changes the primitives record themselves.
+// The values of `format` that are set and differ; nothing is recorded when none does.
+void SetParFormat(TDoc& doc, int32_t par, const TParFormat& format);
+void SetCharFormat(TDoc& doc, int32_t par, int32_t start, int32_t end, const TCharFormat& format);
+// The paragraph's final mark.
+void SetMarkFormat(TDoc& doc, int32_t par, const TCharFormat& format);
+void SetSectionHeaders(TDoc& doc, TSection& section, const std::array<TField*, 6>& areas);
+// The paragraph takes the style with the style's paragraph and character formats (the
+// language stays); for a paragraph that holds only its mark this is also applying the style.
+void ResetParToStyle(TDoc& doc, int32_t par, int32_t style);
+
+// The face of an installed font that can show the character, "" when none can. The fonts tried,
+// in this order: the format's, those the document's paragraphs name (last paragraph first),
+// "Arial", "Times New Roman", "Arial Unicode MS", "Symbol", the user's favourite fonts, then
+// every installed family. Without a font manager none is known.
+std::string GetFallbackFont(TDoc& doc, char16_t c, const TCharFormat& format);
 
 // Inserts a content stream with parBreaks paragraph ends at the position.
 void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
@@ -156,7 +167,8 @@ struct TSpacingResult {
 };
 TSpacingResult AdjustSpacesAt(TDoc& doc, const TDocPos& pos);
 
-// Installs the typed-text and typed-fragment bodies with the edit-action dispatcher.
+// Installs the bodies of the primitives with the edit-action dispatcher: typed text and typed
+// fragments, deleting ranges, replacing a range by text, and the symbol.
 void RegisterTypingBodies();
 
 // Document state flags that choose where the language of typed or pasted text comes from.

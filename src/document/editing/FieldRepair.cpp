@@ -156,6 +156,18 @@ void TFieldIndex::BeginFieldRepair(TDocPos start, TDocPos finish, uint8_t mode) 
   }
 }
 
+TFieldIndex::TOpenRepairs TFieldIndex::SetAsideRepairs() {
+  TOpenRepairs open{std::move(FRepairMarks), FRepairDepth};
+  FRepairMarks.clear();
+  FRepairDepth = 0;
+  return open;
+}
+
+void TFieldIndex::RestoreRepairs(TOpenRepairs repairs) {
+  FRepairMarks = std::move(repairs.Marks);
+  FRepairDepth = repairs.Depth;
+}
+
 void TFieldIndex::EndFieldRepair(const TDocPos& keepPos, const TDocPos& otherPos) {
   if (FRepairMarks.empty()) return;
   std::vector<TRepairMark> marks = std::move(FRepairMarks.back());

@@ -1,6 +1,7 @@
 // Insertion of content and text.
 #include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
+#include "foundation/TFontManager.h"
+#include "platform/IFontSystem.h"
 
 namespace tessarin {
 
@@ -86,6 +89,14 @@ TSection& SectionAt(TDoc& doc, const TDocPos& pos) {
 
 // Switches the running font to the face's entry for the code page's character set; false when
 // the font already writes that page or the page is none.
+// Without a font manager every font counts as covering: there is nothing to fall back on.
+bool RunningFontCovers(const TCharFormat& running, char16_t c) {
+  if (!FontManagerExists()) return true;
+  TFontManager& fonts = FontManager();
+  const int32_t font = running[CharValue::Font];
+  return font < 0 || font >= fonts.FontCount() || fonts.CoversChar(font, c);
+}
+
 bool SwitchToCodePage(TCharFormat& running, int32_t codePage) {
   const int32_t font = running[CharValue::Font];
   if (codePage == CodePageDefault || FontFamilies().CodePage(font) == codePage) return false;
@@ -111,10 +122,8 @@ void AppendSectionBreak(TDoc& doc, const TDocPos& pos, uint8_t breakKind, TMemor
 IEditEnvironment* EditEnvironment() { return InstalledEnvironment; }
 void SetEditEnvironment(IEditEnvironment* environment) { InstalledEnvironment = environment; }
 
-IEditEnvironment& RequireEditEnvironment() {
-  if (!InstalledEnvironment) throw TNotAvailable("editing environment");
-  return *InstalledEnvironment;
-}
+// Without a main window nothing can switch overtype on.
+bool OvertypeMode() { return InstalledEnvironment && InstalledEnvironment->OvertypeMode(); }
 
 void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
                     int32_t parBreaks) {
@@ -217,6 +226,7 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
     ++parBreaks;
     onlyAttributes = false;
   };
+  std::map<char16_t, std::string> fallbacks;
   for (int32_t i = 0; i < count; ++i) {
     const char16_t c = unit(i);
     if (wide && i > 0 && pageOf[size_t(i)] != pageOf[size_t(i - 1)] && SwitchToCodePage(running, pageOf[size_t(i)]))
@@ -251,15 +261,21 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
       continue;
     }
     const uint8_t byte = pageOf[size_t(i)] == CodePageDefault ? 0 : uint8_t(bytes[size_t(i)]);
-    if (!byte) {
-      IEditEnvironment& environment = RequireEditEnvironment();
-      if (!environment.FontCovers(running[CharValue::Font], c)) {
-        const int32_t font = environment.FallbackFont(doc, c, running);
-        if (font != UndefValue && font != running[CharValue::Font]) {
+    if (!RunningFontCovers(running, c)) {
+      // A long text repeats its characters; each is looked for once.
+      auto known = fallbacks.find(c);
+      if (known == fallbacks.end()) known = fallbacks.emplace(c, GetFallbackFont(doc, c, running)).first;
+      const std::string& face = known->second;
+      if (!face.empty()) {
+        const int32_t charset = byte ? CodePageToCharset(pageOf[size_t(i)]) : CharsetDefault;
+        const int32_t font = FontManager().GetFontIndex(face, charset, false);
+        if (font != running[CharValue::Font]) {
           running[CharValue::Font] = font;
           AppendTag(content, uint8_t(CharValue::Font), font);
         }
       }
+    }
+    if (!byte) {
       AppendTag(content, TagKinds::UnicodeChar, int32_t(c));
     } else {
       content.AppendByte(byte);
@@ -282,14 +298,13 @@ void InsertText(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flag
   const int32_t story = doc.StoryOfPar(std::clamp(pos.Par, 0, doc.ParCount() - 1));
   TSection* firstBreak = adopted.empty() ? nullptr : dynamic_cast<TSection*>(adopted.front().get());
   TSection* current = firstBreak ? &SectionAt(doc, pos) : nullptr;
-  IEditEnvironment* environment = firstBreak ? &RequireEditEnvironment() : nullptr;
   InsertFragment(doc, content, pos, flags | InsertFlag::EndsWithAttributes, story, parBreaks, std::move(adopted));
   // The text in front of the first typed break keeps the header and footer areas; the section
   // behind it starts without any. Done once the new section belongs to the document.
   if (firstBreak) {
     const std::array<TField*, HeaderFooterSlot::Count> areas = current->HeaderFooter;
-    environment->SetSectionHeaders(doc, *firstBreak, areas);
-    environment->SetSectionHeaders(doc, *current, {});
+    SetSectionHeaders(doc, *firstBreak, areas);
+    SetSectionHeaders(doc, *current, {});
   }
 }
 

@@ -41,7 +41,7 @@ void RegisterSymbolBody() {
   RegisterOperationBody(otInsertSymbol, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     TPushedState keepFormat(doc.State(), PrimitiveState::KeepCurrentFormat);
     InsertSymbol(doc, params.Ref<std::u16string>(0), params.Ref<std::string>(1), params.Ref<uint8_t>(2));
-  });
+  }, [] { return PasteBody() != nullptr; });
 }
 
 }  // namespace tessarin

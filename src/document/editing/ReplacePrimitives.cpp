@@ -79,15 +79,8 @@ std::vector<TSavedParFormats> SaveParFormats(TDoc& doc, const TDocPos& start, co
 }
 
 void ApplySavedFormats(TDoc& doc, int32_t par, const TSavedParFormats& formats) {
-  if (!(doc.Par(par).Format() == formats.Par)) RequireEditEnvironment().FormatParagraph(doc, par, formats.Par);
-  if (MarkFormat(doc, par) == formats.Mark) return;
-  auto op = std::make_unique<TFormatFontOperation>(doc);
-  op->FirstPar = op->LastPar = par;
-  op->StartOffset = std::max(ParLength(doc, par) - 1, 0);
-  op->EndOffset = ParLength(doc, par);
-  op->NewValues = formats.Mark;
-  op->Execute();
-  doc.AddSubOperation(std::move(op));
+  SetParFormat(doc, par, formats.Par);
+  SetMarkFormat(doc, par, formats.Mark);
 }
 
 void RestoreParFormats(TDoc& doc, int32_t startPar, const std::vector<TSavedParFormats>& saved) {

@@ -163,6 +163,14 @@ public:
   void BeginFieldRepair(TDocPos start, TDocPos finish, uint8_t mode);
   void EndFieldRepair(const TDocPos& keepPos, const TDocPos& otherPos);
   int32_t RepairDepth() const { return FRepairDepth; }
+  // The records of the open repairs, taken out so that a nested edit (the note texts a deletion
+  // takes with it) repairs its own fields as if none were open, and put back afterwards.
+  struct TOpenRepairs {
+    std::vector<std::vector<TRepairMark>> Marks;
+    int32_t Depth = 0;
+  };
+  TOpenRepairs SetAsideRepairs();
+  void RestoreRepairs(TOpenRepairs repairs);
 
   // Recorded mark changes, through the installed steps (TNotAvailable without them).
   void AddFieldMarkStep(TField& field, int32_t par, int32_t rank, bool remove, bool isEnd, int32_t offset);

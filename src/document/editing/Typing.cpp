@@ -1,11 +1,13 @@
 // Typed input at the caret: replacing the selection, overtype, and Enter with the next
 // style and the end of a list.
 #include <algorithm>
+#include <stdexcept>
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ILayoutUpdate.h"
+#include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -39,7 +41,7 @@ void MoveCaretOffRowEnd(TDoc& doc) {
 
 bool OvertypeApplies(TDoc& doc) {
   const TDocPos& caret = doc.Caret();
-  return !doc.HasState(PrimitiveState::OvertypeKeepsNext) && RequireEditEnvironment().OvertypeMode() &&
+  return !doc.HasState(PrimitiveState::OvertypeKeepsNext) && OvertypeMode() &&
          caret.Par < doc.ParCount() && caret.Offset < ParLength(doc, caret.Par) - 1;
 }
 
@@ -57,16 +59,20 @@ void AfterEnter(TDoc& doc) {
   if (style >= 0 && style < doc.Styles().Count()) {
     const int32_t next = doc.Styles().Style(style).NextIndex;
     if (next >= 0 && next != style) {
-      RequireEditEnvironment().ApplyStyle(doc, caret.Par, next);
+      // The new paragraph holds only its mark: applying the style is taking its formats.
+      ResetParToStyle(doc, caret.Par, next);
       doc.SetState(PrimitiveState::KeepCurrentFormat, false);
     }
   }
   const int32_t previous = caret.Par - 1;
   if (previous < 0 || ParLength(doc, previous) != 1 || doc.Par(previous).Format()[ParValue::AutoList] == 0) return;
+  // Ending a list is the list services' change; without them the list goes on.
+  IEditEnvironment* environment = EditEnvironment();
+  if (!environment) return;
   TDocRange range;
   MakeDocRange(previous, 0, caret.Par, 0, range);
   doc.Selection().SetRange(previous, 0, caret.Par, 0);
-  RequireEditEnvironment().RemoveListFormatting(doc, range);
+  environment->RemoveListFormatting(doc, range);
   doc.Selection().Clear();
   doc.CurrentPostActions().Selection->Clear();
   doc.SetState(PrimitiveState::KeepCurrentFormat, true);
@@ -129,6 +135,22 @@ void TypeFragment(TDoc& doc, const TMemory& content, int32_t parBreaks, int32_t 
 
 void RegisterTypingBodies() {
   RegisterSymbolBody();
+  // Slot 0 the range list or nullptr, slots 1 and 2 the start and end positions, slot 3 the
+  // 16-bit deletion flags. The dispatcher runs it with whole cells emptied, not removed.
+  RegisterOperationBody(otDeleteFragments, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const auto* flags = params.Get<uint16_t>(3);
+    const TDocPos* start = params.Get<TDocPos>(1);
+    const TDocPos* end = params.Get<TDocPos>(2);
+    const TCompoundFragment* ranges = params.Get<TCompoundFragment>(0);
+    if (!ranges && (!start || !end)) throw std::invalid_argument("delete text: no range");
+    DeleteFragments(doc, ranges, start ? *start : TDocPos{}, flags ? *flags : 0, end ? *end : TDocPos{});
+  });
+  // Slots 0 and 1 the start and end positions, slot 2 the UTF-16 text, slot 3 the 16-bit flags.
+  RegisterOperationBody(otReplaceRange, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const auto* flags = params.Get<uint16_t>(3);
+    ReplaceRange(doc, params.Ref<TDocPos>(0), params.Ref<TDocPos>(1), flags ? *flags : 0,
+                 params.Ref<std::u16string>(2));
+  });
   // Text: slot 0 the bytes, slot 1 (optional) the insertion flags.
   RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     const int32_t* flags = params.Get<int32_t>(1);

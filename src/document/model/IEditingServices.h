@@ -1,6 +1,8 @@
 // IEditingServices.h — what the sub-operations, the undo list and the edit-action dispatcher
-// ask of the editing services, the selection and format code, the main window and the message
-// boxes, as one narrow interface that the application installs; tests install a fake.
+// ask of the editing services, the lists, the main window and the message boxes, as one narrow
+// interface that the application installs; tests install a fake. What the model does itself
+// (the current and typing formats, the selection at cells, the instance highlight, the order of
+// notes) is called directly and is not part of it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,13 +21,6 @@ public:
   // Told after changes; nothing is lost when no service listens.
   virtual void ResetSpellcheckState(TDoc& doc) = 0;
   virtual void RenumberLists(TDoc& doc) = 0;
-  // The current paragraph and character formats from the selection or the caret.
-  virtual void UpdateCurrentFormat(TDoc& doc) = 0;
-  // The typing format at a position.
-  virtual void UpdateTypingFormat(TDoc& doc, const TDocPos& pos) = 0;
-  // Normalises the selection at table cells and anchors it at its first range's start.
-  virtual void NormalizeSelectionAtCells(TDoc& doc) = 0;
-  virtual void ClearInstanceHighlight(TDoc& doc) = 0;
   // After the caret is set: the word-completion state (unless kept), the idle word count and
   // the Revealed Formatting panel's fragments (and its step counter unless kept).
   virtual void AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) = 0;
@@ -47,7 +42,6 @@ public:
   // Asked; no answer can be made up.
   // The link history still refers to the field, which must then not be freed.
   virtual bool LinkHistoryRefersTo(TDoc& doc, const TField& field) = 0;
-  virtual void SortNotesByReference(TDoc& doc) = 0;
   // The field types that updating all fields recomputes.
   virtual bool InDefaultUpdateSet(uint8_t fieldType) = 0;
   virtual std::u16string GetRangeTextW(TDoc& doc, const TDocRange& range) = 0;

@@ -9,6 +9,7 @@
 #include "document/model/IEditingServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TSubOperation.h"
 #include "foundation/Errors.h"
 
@@ -92,7 +93,7 @@ void TDoc::ApplyPostActions() {
   TPostActions& actions = FPostActions;
 
   SetState(EditState::UpdatingAfterChange, true);
-  if (services) services->ClearInstanceHighlight(*this);
+  FHighlighting.ClearInstanceHighlight();
   if (HasState(EditState::ListsDirty) && services) {
     services->RenumberLists(*this);
     SetState(EditState::ListsDirty, false);
@@ -192,8 +193,8 @@ void TDoc::ApplyPostActions() {
     }
     layout.LocatePosition(*this, FCaret);
     FSelection->Assign(*actions.Selection);
-    if (!FSelection->IsSingleEmpty() && services) services->NormalizeSelectionAtCells(*this);
-    if (services) services->UpdateCurrentFormat(*this);
+    if (!FSelection->IsSingleEmpty()) NormalizeSelectionAtCells(*this);
+    UpdateCurrentFormat(*this);
     layout.RecalcCaret(*this);
 
     originBefore = FView.ScrollOrigin();

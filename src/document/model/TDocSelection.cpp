@@ -10,6 +10,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/ILayoutUpdate.h"
+#include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTextSubOperations.h"
 
@@ -112,7 +113,10 @@ void MarkChangedValues(const TMemory& content, int32_t from, int32_t last, TChar
     if (IsFormatKind(kind) && chars > from) {
       const int32_t value = int32_t(uint32_t(d[i + 3]) | uint32_t(d[i + 4]) << 8 | uint32_t(d[i + 5]) << 16 |
                                     uint32_t(d[i + 6]) << 24);
-      if (format[kind] != UndefValue && format[kind] != value) format[kind] = UndefValue;
+      // Two entries of one face (another character set) are one font to the user.
+      const bool same = format[kind] == value ||
+                        (kind == CharValue::Font && format[kind] != UndefValue && FontFamilies().SameFamily(format[kind], value));
+      if (!same) format[kind] = UndefValue;
     } else if (IsCharKind(kind)) {
       ++chars;
     }
@@ -180,8 +184,7 @@ void OrderRangeEnds(const TDoc& doc, int32_t& startPar, int32_t& startOffset, in
 
 void SetSelection(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t flags, int32_t endOffset,
                   int32_t endPar) {
-  IEditingServices* services = EditingServices();
-  if (services) services->ClearInstanceHighlight(doc);
+  doc.Highlighting().ClearInstanceHighlight();
   if (!doc.HasState(SelectionState::KeepSelectionMark)) doc.SetState(SelectionState::SelectionMark, false);
   TDocRange oldOuter;
   doc.Selection().GetOuterRange(oldOuter);
@@ -241,7 +244,8 @@ void SetSelection(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t flag
     }
   }
   doc.FieldIndex().InvalidateSelectionFields();
-  if (services && !(flags & SelectFlag::NoRefresh)) services->RefreshUI();
+  if (IEditingServices* services = EditingServices(); services && !(flags & SelectFlag::NoRefresh))
+    services->RefreshUI();
 }
 
 void ClearSelection(TDoc& doc, int32_t flags) {
@@ -368,7 +372,7 @@ TCharFormat GetCharFormatOfRange(const TDoc& doc, const TCompoundFragment* fragm
 }
 
 void UpdateCurrentFormat(TDoc& doc) {
-  if (IEditingServices* services = EditingServices()) services->ClearInstanceHighlight(doc);
+  doc.Highlighting().ClearInstanceHighlight();
   if (HasSelection(doc)) {
     TDocRange unused;
     doc.CurParFormat() = GetParFormatOfRange(doc, &doc.Selection(), unused);

@@ -9,6 +9,7 @@
 #include "document/model/IEditingServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
@@ -41,8 +42,13 @@ int32_t IndexRound = 0;
 
 constexpr uint32_t FormatWithoutSelectionOption = 128;
 
-std::array<TOperationBody, OperationTypeCount>& Bodies() {
-  static std::array<TOperationBody, OperationTypeCount> bodies;
+struct TRegisteredBody {
+  TOperationBody Body;
+  TBodyAvailable Available;
+};
+
+std::array<TRegisteredBody, OperationTypeCount>& Bodies() {
+  static std::array<TRegisteredBody, OperationTypeCount> bodies;
   return bodies;
 }
 
@@ -163,12 +169,11 @@ std::vector<TField*> TocBookmarks(TDoc& doc) {
 }
 
 void RunBody(TDoc& doc, uint8_t type, const TOperationParams& params, TBodyResult& result, bool& indexMoved) {
-  const TOperationBody& body = Bodies()[type];
-  if (!body) throw TNotAvailable(std::string(OperationKindName(DefaultOperationKind(type))));
+  const TOperationBody& body = Bodies()[type].Body;
   switch (type) {
     case otTypeFragment:
     case otTypeText:
-      if (InstalledServices) InstalledServices->UpdateTypingFormat(doc, doc.Caret());
+      UpdateTypingFormat(doc, doc.Caret(), false);
       break;
     case otRemoveBookmark:
       doc.FieldIndex().Refresh();
@@ -302,7 +307,7 @@ void SelectDuplicates(TDoc& doc, const TOperationParams& params) {
     MakeDocRange(duplicates[i], 0, duplicates[i], doc.Par(duplicates[i]).Length(), range);
   }
   selection.Normalize();
-  if (InstalledServices) InstalledServices->UpdateCurrentFormat(doc);
+  UpdateCurrentFormat(doc);
   RequestRefresh();
   Layout("window painting").RepaintAll(doc);
 }
@@ -400,14 +405,23 @@ void SetLayoutUpdate(ILayoutUpdate* layout) { InstalledLayout = layout; }
 IEditingServices* EditingServices() { return InstalledServices; }
 void SetEditingServices(IEditingServices* services) { InstalledServices = services; }
 
-void RegisterOperationBody(uint8_t type, TOperationBody body) {
+void RegisterOperationBody(uint8_t type, TOperationBody body, TBodyAvailable available) {
   if (type >= OperationTypeCount) throw std::out_of_range("edit action " + std::to_string(type));
-  Bodies()[type] = std::move(body);
+  const bool present = body != nullptr;
+  Bodies()[type] = {std::move(body), present ? std::move(available) : nullptr};
 }
 
-bool HasOperationBody(uint8_t type) { return type < OperationTypeCount && Bodies()[type] != nullptr; }
+bool HasOperationBody(uint8_t type) {
+  if (type >= OperationTypeCount) return false;
+  const TRegisteredBody& entry = Bodies()[type];
+  return entry.Body != nullptr && (!entry.Available || entry.Available());
+}
 
 void TDoc::PerformOperation(uint8_t type, const TOperationParams& params) {
+  // A feature that is not built must not reach the sensitive operation: refused here, the
+  // document is untouched and the user is told, instead of being offered an emergency save.
+  if (type < OperationTypeCount && !HasOperationBody(type))
+    throw TNotAvailable(std::string(OperationKindName(DefaultOperationKind(type))));
   TBodyResult result;
   {
     // An exception leaves the sensitive operation open: the top level then offers an emergency

@@ -57,8 +57,14 @@ struct TBodyResult {
 
 using TOperationBody = std::function<void(TDoc& doc, const TOperationParams& params, TBodyResult& result)>;
 
-// Installs the body of a type for the whole program; an empty function removes it.
-void RegisterOperationBody(uint8_t type, TOperationBody body);
+// Tells whether what a body needs (a service of a subsystem not built, installed at start-up)
+// is there.
+using TBodyAvailable = std::function<bool()>;
+
+// Installs the body of a type for the whole program; an empty function removes it. A body that
+// needs more than the model gives its availability test: without it the type counts as having
+// no body, so the dispatcher refuses it before the document is touched.
+void RegisterOperationBody(uint8_t type, TOperationBody body, TBodyAvailable available = nullptr);
 bool HasOperationBody(uint8_t type);
 
 // An index entry with the page it stood on, which the index body is given (slot 1 of its

@@ -34,8 +34,6 @@ enum : uint8_t {
 class IFormatChangeServices {
 public:
   virtual ~IFormatChangeServices() = default;
-  // The page metrics are computed again and the current zoom mode applied again.
-  virtual void ResetPages(TDoc& doc) = 0;
   virtual void SectionInfoChanged(TDoc& doc) = 0;
   // The main window refreshes its style controls when the document is the active one.
   virtual void StyleListChanged(TDoc& doc) = 0;

@@ -76,7 +76,7 @@ void TChangePageParamsOperation::Swap() {
       std::swap(current, stored);
     }
   }
-  if (IFormatChangeServices* services = FormatChangeServices()) services->ResetPages(doc);
+  doc.ResetPages();
   if (TabManagerExists()) TabManager().ForgetWorkTabs();
   doc.PopStates(3);
   doc.SetState(EditState::SectionsDirty, true);

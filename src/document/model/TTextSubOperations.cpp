@@ -7,6 +7,7 @@
 #include <string>
 
 #include "document/model/IEditingServices.h"
+#include "document/model/NoteOrder.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "document/model/TagObjects.h"
@@ -755,11 +756,7 @@ public:
     FDoc.AddSubOperation(std::move(step));
   }
 
-  void SortNotesByReference() override {
-    IEditingServices* services = EditingServices();
-    if (!services) throw TNotAvailable("note order");
-    services->SortNotesByReference(FDoc);
-  }
+  void SortNotesByReference() override { tessarin::SortNotesByReference(FDoc); }
 
 private:
   TDoc& FDoc;

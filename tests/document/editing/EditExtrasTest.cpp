@@ -138,7 +138,8 @@ TEST_F(TEditExtrasTest, ATypedSectionBreakStartsASectionThatTakesTheHeaders) {
   EXPECT_EQ(first.Format.SectionBreakKind, 2) << "the third byte is the break kind";
   EXPECT_EQ(first.HeaderFooter[0], &Builder.Field("hf"));
   EXPECT_EQ(old.HeaderFooter[0], nullptr);
-  EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"SetSectionHeaders 1", "SetSectionHeaders 0"}));
+  doc->Undo(false);
+  EXPECT_EQ(old.HeaderFooter[0], &Builder.Field("hf")) << "undo gives the areas back";
 
   TTableBuilder tables;
   tables.Row("r0", {1440});
@@ -154,14 +155,12 @@ TEST_F(TEditExtrasTest, ReplacingParagraphsKeepsTheirFormatsWhenAsked) {
     const char* Name;
     bool Keep;
     std::string Text;
-    std::vector<std::string> Calls;
+    std::vector<int32_t> Alignments;
   } cases[] = {
-      {"kept in order, the last for the caret's paragraph", true, "A\rB\rC",
-       {"FormatParagraph 0", "FormatParagraph 1"}},
-      {"more new paragraphs reuse the one before the last", true, "A\rB\rC\rD",
-       {"FormatParagraph 0", "FormatParagraph 1", "FormatParagraph 2"}},
-      {"without the flag", false, "A\rB\rC", {}},
-      {"text without CR", true, "ABC", {}},
+      {"kept in order, the last for the caret's paragraph", true, "A\rB\rC", {1, 2, 3}},
+      {"more new paragraphs reuse the one before the last", true, "A\rB\rC\rD", {1, 2, 2, 3}},
+      {"without the flag", false, "A\rB\rC", {3, 3, 3}},
+      {"text without CR", true, "ABC", {3}},
   };
   for (const auto& c : cases) {
     auto doc = Doc("One{b1}\nTwo\nThree\n");
@@ -171,8 +170,10 @@ TEST_F(TEditExtrasTest, ReplacingParagraphsKeepsTheirFormatsWhenAsked) {
     if (c.Keep) keep = std::make_unique<TPushedState>(doc->State(), PrimitiveState::KeepParFormats);
     EditAndCheckUndo(*doc, [&] { ReplaceRangeText(*doc, TDocPos{0, 0, 0, 0}, TDocPos{2, 5, 0, 0}, 0, Bytes(c.Text)); },
                      c.Name);
-    EXPECT_EQ(Environment.Calls, c.Calls) << c.Name;
-    if (c.Calls.empty()) continue;
+    std::vector<int32_t> alignments;
+    for (int32_t p = 0; p < int32_t(c.Alignments.size()); ++p) alignments.push_back(doc->Par(p).Format()[ParValue::Alignment]);
+    EXPECT_EQ(alignments, c.Alignments) << c.Name;
+    if (c.Text.find('\r') == std::string::npos || !c.Keep) continue;
     EXPECT_NE(CharFormatAtOffset(doc->Par(0), doc->Par(0).Length() - 1)[CharValue::Bold], 0)
         << c.Name << ": the first paragraph's mark is bold again";
   }

@@ -4,6 +4,7 @@
 
 #include "EditTestHelpers.h"
 #include "document/editing/TableQueries.h"
+#include "foundation/TStyle.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -69,14 +70,15 @@ TEST_F(TEditPrimitivesTest, BreaksTypedIntoATableCellBecomeLineBreaksUnlessKept)
 }
 
 TEST_F(TEditPrimitivesTest, Utf16CharacterOutsideTheCodePagesIsAUnicodeTagInACoveringFont) {
-  Environment.Covering.insert({5, u'\u263A'});
+  TFallbackFonts fonts({{"Arial", u""}, {"Smiley", u"\u263A"}, {"Times New Roman", u""}});
   auto doc = Doc("ab\n");
   EditAndCheckUndo(*doc, [&] {
     InsertAt(*doc, TDocPos{0, 1, 0, 0}, Utf16(u"\u00E9\u2014\u263A"), InsertFlag::Utf16);
   }, "utf16");
   EXPECT_EQ(PlainText(*doc, 0), "a\xE9{14}{18}b|");
   const std::string described = Builder.Describe(doc->Par(0));
-  EXPECT_NE(described.find("{f5}{u+263A}"), std::string::npos) << described;
+  const std::string smiley = "{f" + std::to_string(fonts.Index("Smiley")) + "}{u+263A}";
+  EXPECT_NE(described.find(smiley), std::string::npos) << described;
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 4)[CharValue::Font], DefCharFormat()[CharValue::Font]) << described;
 }
 
@@ -121,14 +123,46 @@ TEST_F(TEditPrimitivesTest, TheLastMarkOfAStoryStays) {
   EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"One|", "|"}));
 }
 
+// The paragraph left takes its style's formats again, in the main text (style applied again) as
+// in a note (direct formatting reset), for style 0 as for another style.
 TEST_F(TEditPrimitivesTest, DeletingAWholeStoryKeepsOneEmptyParagraphWithItsStyleApplied) {
-  auto doc = Doc("One\nTwo\n");
-  EditAndCheckUndo(*doc, [&] {
-    TPushedState wholeStory(doc->State(), PrimitiveState::DeletingStory);
-    DeleteFragments(*doc, nullptr, TDocPos{0, 0, 0, 0}, DeleteFlag::MayRemoveLastMark, TDocPos{1, 4, 0, 0});
-  }, "whole story");
-  EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"|"}));
-  EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"ApplyStyle 0 0"}));
+  const struct {
+    const char* Name;
+    int32_t Story;
+    bool OwnStyle;
+  } cases[] = {
+      {"main text, style 0", Story::Main, false},
+      {"main text, another style", Story::Main, true},
+      {"footnotes, another style", Story::Footnotes, true},
+  };
+  for (const auto& c : cases) {
+    auto doc = c.Story == Story::Main ? Doc("One{b1}\nTwo{b1}\n") : Doc(TStoryTexts{"Text\n", "One{b1}\nTwo{b1}\n", {}, {}});
+    if (doc->Styles().Count() == 0) {
+      auto normal = std::make_unique<TStyle>(&doc->Styles());
+      normal->Name = "Normal";
+      doc->Styles().Add(std::move(normal));
+    }
+    doc->Styles().Style(0).ParFormat[ParValue::Alignment] = 2;
+    int32_t style = 0;
+    if (c.OwnStyle) {
+      auto own = std::make_unique<TStyle>(&doc->Styles());
+      own->Name = "Own";
+      own->ParFormat[ParValue::Alignment] = 3;
+      style = doc->Styles().Add(std::move(own));
+    }
+    const int32_t first = doc->StoryFirstPar(c.Story);
+    for (int32_t p = first; p <= first + 1; ++p) {
+      doc->Par(p).Format()[ParValue::Style] = style;
+      doc->Par(p).Format()[ParValue::Alignment] = 1;
+    }
+    EditAndCheckUndo(*doc, [&] {
+      TPushedState wholeStory(doc->State(), PrimitiveState::DeletingStory);
+      DeleteFragments(*doc, nullptr, TDocPos{first, 0, 0, 0}, DeleteFlag::MayRemoveLastMark, TDocPos{first + 1, 4, 0, 0});
+    }, c.Name);
+    EXPECT_EQ(StoryText(*doc, c.Story), (std::vector<std::string>{"|"})) << c.Name;
+    EXPECT_EQ(doc->Par(first).Format()[ParValue::Alignment], c.OwnStyle ? 3 : 2) << c.Name;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(first), 0)[CharValue::Bold], 0) << c.Name << ": the mark's bold goes";
+  }
 }
 
 TEST_F(TEditPrimitivesTest, SmartSpacingAtInsertionsAndDeletions) {
@@ -200,7 +234,102 @@ TEST_F(TEditPrimitivesTest, DeletingASectionBreakHandsItsHeadersToTheSurvivingSe
   EXPECT_EQ(PlainText(*doc, 0), "IntroBody|");
   EXPECT_EQ(doc->SectionCount(), 1);
   EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], &header);
-  EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"SetSectionHeaders 0", "SetSectionHeaders 1"}));
+  doc->Undo(false);
+  ASSERT_EQ(doc->SectionCount(), 2);
+  EXPECT_EQ(Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader], &header) << "undo gives the areas back";
+  EXPECT_EQ(doc->Section(1).HeaderFooter[HeaderFooterSlot::OddHeader], nullptr);
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// Three sections; the first one's layout differs from the others'.
+std::unique_ptr<TDoc> SectionsDoc(TDocBuilder& builder) {
+  auto doc = BuildRecordingDoc(builder, TStoryTexts{"One{sect A}Two{sect B}Three\n", {}, {}, {}});
+  doc->UpdateSections();
+  for (int32_t s = 0; s < doc->SectionCount(); ++s) {
+    TPageParams& page = doc->Section(s).PageParams;
+    page.PageWidth = 11906;
+    page.PageHeight = 16838;
+    page.LeftMargin = page.RightMargin = page.TopMargin = page.BottomMargin = 1440;
+    page.HeaderDistance = page.FooterDistance = 720;
+  }
+  builder.Section("A").PageParams.LeftMargin = 2000;
+  builder.Section("A").Format.LineBetween = 1;
+  return doc;
+}
+
+TEST_F(TEditPrimitivesTest, ADeletionToTheEndFromTheFirstSectionKeepsTheFirstSectionsLayout) {
+  const struct {
+    const char* Name;
+    TDocPos Start;
+    int32_t Flags;
+    bool FirstLayout;
+  } cases[] = {
+      {"from inside the first section", {0, 1, 0, 0}, 0, true},
+      {"without the header transfer", {0, 1, 0, 0}, DeleteFlag::NoHeaderTransfer, false},
+      {"from the second section", {1, 1, 0, 0}, 0, false},
+  };
+  for (const auto& c : cases) {
+    TDocBuilder builder;
+    auto doc = SectionsDoc(builder);
+    Record(*doc, [&] { DeleteFragments(*doc, nullptr, c.Start, c.Flags, TDocPos{2, 6, 0, 0}); });
+    doc->UpdateSections();
+    const TSection& last = doc->Section(doc->SectionCount() - 1);
+    EXPECT_EQ(last.PageParams.LeftMargin == 2000, c.FirstLayout) << c.Name;
+    EXPECT_EQ(last.Format.LineBetween == 1, c.FirstLayout) << c.Name;
+    if (!c.FirstLayout) continue;
+    doc->Undo(false);
+    doc->UpdateSections();
+    ASSERT_EQ(doc->SectionCount(), 3) << c.Name;
+    EXPECT_EQ(doc->Section(2).PageParams.LeftMargin, 1440) << c.Name << ": undo";
+    EXPECT_EQ(doc->Section(2).Format.LineBetween, 0) << c.Name << ": undo";
+  }
+}
+
+// Joining a list item with the paragraph behind it keeps the item's paragraph format and the
+// character format of its mark (which the label shows); a plain paragraph only its format.
+TEST_F(TEditPrimitivesTest, AJoinKeepsTheFormatsOfTheFirstPart) {
+  const struct {
+    const char* Name;
+    int32_t List;
+    int32_t Flags;
+    TDocPos Start;
+    bool MarkBold;
+  } cases[] = {
+      {"list item", 5, 0, {0, 2, 0, 0}, true},
+      {"list item from its start with the list carry", 5, DeleteFlag::ListCarry, {0, 0, 0, 0}, true},
+      {"plain paragraph", 0, 0, {0, 2, 0, 0}, false},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("Item{b1}\nNext\n");
+    doc->Par(0).Format()[ParValue::AutoList] = c.List;
+    doc->Par(0).Format()[ParValue::Alignment] = 2;
+    EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, c.Start, c.Flags, TDocPos{1, 1, 0, 0}); }, c.Name);
+    EXPECT_EQ(doc->Par(0).Format()[ParValue::AutoList], c.List) << c.Name;
+    EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 2) << c.Name;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), doc->Par(0).Length() - 1)[CharValue::Bold] != 0, c.MarkBold) << c.Name;
+  }
+}
+
+// A replacement repairs fields around its deletion; the note text that the deletion takes with
+// its reference is deleted by a repair of its own all the same.
+TEST_F(TEditPrimitivesTest, ReplacingANoteReferenceDeletesItsText) {
+  auto doc = BuildRecordingDoc(Builder, TStoryTexts{"Body{<r}{note}{>r} end\n", "{<t}{note} See{par}{>t}", {}, {}});
+  TField& ref = Builder.Field("r");
+  TField& text = Builder.Field("t");
+  ref.Class = FieldClass::NoteReference;
+  ref.NoteText = &text;
+  text.Class = FieldClass::NoteText;
+  text.NoteRef = &ref;
+  doc->FieldIndex().MarkDirty();
+  EditAndCheckUndo(*doc, [&] { ReplaceRange(*doc, TDocPos{0, 2, 0, 0}, TDocPos{0, 5, 0, 0}, 0, u"XY"); }, "replace");
+  EXPECT_EQ(PlainText(*doc, 0), "BoXY end|");
+  for (const std::string& line : StoryText(*doc, Story::Footnotes)) EXPECT_EQ(line.find("See"), std::string::npos);
+  EXPECT_EQ(doc->FieldIndex().RepairDepth(), 0);
 }
 
 }  // namespace

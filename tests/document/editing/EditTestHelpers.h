@@ -2,6 +2,7 @@
 // editing environment with the AutoCorrect tables the cases need, a readable plain text of a
 // paragraph, and an undo check around each edit.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <set>
 #include <string>
@@ -15,6 +16,9 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TSection.h"
 #include "document/model/TTextSubOperations.h"
+#include "foundation/TFontManager.h"
+#include "platform/IFontSystem.h"
+#include "platform/OpenTypeTables.h"
 
 namespace tessarin::test {
 
@@ -32,8 +36,7 @@ public:
   bool TwoSpaces = false;
 };
 
-// Records the formatting services it is asked for; section headers are set directly, since no
-// test here undoes them.
+// Records the list services it is asked for.
 class TFakeEditEnvironment final : public IEditEnvironment {
 public:
   TFakeEditEnvironment() { SetEditEnvironment(this); }
@@ -44,33 +47,57 @@ public:
   bool OvertypeMode() override { return Overtype; }
   const IAutoCorrectLang* AutoCorrectAt(TDoc&, const TDocPos&) override { return &AutoCorrect; }
   uint8_t TimeSeparator() override { return ':'; }
-  bool FontCovers(int32_t font, char16_t c) override { return c < 0x2000 || Covering.count({font, c}) > 0; }
-  int32_t FallbackFont(TDoc&, char16_t c, const TCharFormat&) override {
-    for (const auto& [font, covered] : Covering)
-      if (covered == c) return font;
-    return UndefValue;
-  }
-  void ApplyStyle(TDoc&, int32_t par, int32_t style) override {
-    Calls.push_back("ApplyStyle " + std::to_string(par) + " " + std::to_string(style));
-  }
   void RemoveListFormatting(TDoc&, const TDocRange& r) override {
     Calls.push_back("RemoveListFormatting " + std::to_string(r.Start.Par) + "," + std::to_string(r.Start.Offset) +
                     "-" + std::to_string(r.Finish.Par) + "," + std::to_string(r.Finish.Offset));
   }
-  void FormatParagraph(TDoc&, int32_t par, const TParFormat&) override {
-    Calls.push_back("FormatParagraph " + std::to_string(par));
-  }
-  void SetSectionHeaders(TDoc&, TSection& section, const std::array<TField*, 6>& headers) override {
-    int32_t count = 0;
-    for (TField* field : headers) count += field ? 1 : 0;
-    Calls.push_back("SetSectionHeaders " + std::to_string(count));
-    section.HeaderFooter = headers;
-  }
 
   bool Overtype = false;
   TFakeAutoCorrect AutoCorrect;
-  std::set<std::pair<int32_t, char16_t>> Covering;  // font index, character
   std::vector<std::string> Calls;
+};
+
+// A font manager over fake faces, each with a character map that covers printable ASCII, the
+// Latin-1 letters and the extra characters given; freed again at the end of the test.
+class TFallbackFonts {
+public:
+  explicit TFallbackFonts(const std::vector<std::pair<std::string, std::u16string>>& faces) {
+    for (const auto& [name, extra] : faces) {
+      System.Faces.push_back({name, CharsetAnsi, PitchVector | PitchTrueType | PitchVariable});
+      std::vector<std::pair<uint16_t, uint16_t>> segments = {{0x20, 0x7E}, {0xA0, 0xFF}};
+      for (char16_t c : extra) segments.emplace_back(uint16_t(c), uint16_t(c));
+      std::sort(segments.begin(), segments.end());
+      segments.emplace_back(0xFFFF, 0xFFFF);
+      System.SetTable(name, FontTag("cmap"), Cmap(segments));
+    }
+    CreateFontManager(System);
+  }
+  TFallbackFonts(const TFallbackFonts&) = delete;
+  TFallbackFonts& operator=(const TFallbackFonts&) = delete;
+  ~TFallbackFonts() { FreeFontManager(); }
+
+  int32_t Index(const std::string& face) { return FontManager().GetFontIndex(face, CharsetDefault, false); }
+
+  TFakeFontSystem System;
+
+private:
+  static void U16(std::string& out, uint32_t v) {
+    out += char(v >> 8 & 0xFF);
+    out += char(v & 0xFF);
+  }
+  // One Unicode subtable of format 4; segments as start, end, with the closing 0xFFFF segment.
+  static std::string Cmap(const std::vector<std::pair<uint16_t, uint16_t>>& segments) {
+    std::string sub;
+    for (uint32_t v : {4u, 0u, 0u, uint32_t(segments.size() * 2), 0u, 0u, 0u}) U16(sub, v);
+    for (const auto& s : segments) U16(sub, s.second);
+    U16(sub, 0);
+    for (const auto& s : segments) U16(sub, s.first);
+    std::string cmap;
+    for (uint32_t v : {0u, 1u, 3u, 1u}) U16(cmap, v);
+    U16(cmap, 0);
+    U16(cmap, 12);
+    return cmap + sub;
+  }
 };
 
 // The plain stream as text: codes below 32 as "{n}", the paragraph end as "|".

@@ -38,6 +38,14 @@ TEST_F(TTypingTest, OvertypeReplacesTheNextCharacterExceptBeforeTheParagraphMark
     EditAndCheckUndo(*doc, [&] { Type(*doc, c.Text); }, c.Name);
     EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Name;
   }
+  {
+    SetEditEnvironment(nullptr);  // no main window: overtype is off
+    auto doc = Doc("abc\n");
+    doc->Caret() = TDocPos{0, 1, 0, 0};
+    Record(*doc, [&] { Type(*doc, "x"); });
+    SetEditEnvironment(&Environment);
+    EXPECT_EQ(PlainText(*doc, 0), "axbc|");
+  }
   auto doc = Doc("abc\n");
   doc->Caret() = TDocPos{0, 1, 0, 0};
   TPushedState keepNext(doc->State(), PrimitiveState::OvertypeKeepsNext);
@@ -49,6 +57,8 @@ TEST_F(TTypingTest, EnterAtTheEndOfAHeadingGivesTheNewParagraphTheNextStyle) {
   auto doc = Doc("Title\n");
   auto body = std::make_unique<TStyle>(&doc->Styles());
   body->Name = "Body";
+  body->ParFormat[ParValue::Alignment] = 3;
+  body->CharFormat[CharValue::Italic] = 1;
   const int32_t bodyIndex = doc->Styles().Add(std::move(body));
   auto heading = std::make_unique<TStyle>(&doc->Styles());
   heading->Name = "Heading 1";
@@ -58,7 +68,11 @@ TEST_F(TTypingTest, EnterAtTheEndOfAHeadingGivesTheNewParagraphTheNextStyle) {
   doc->Caret() = TDocPos{0, 5, 0, 0};
   EditAndCheckUndo(*doc, [&] { Type(*doc, "\r"); }, "enter");
   EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"Title|", "|"}));
-  EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"ApplyStyle 1 " + std::to_string(bodyIndex)}));
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Style], bodyIndex);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Alignment], 3) << "the style's paragraph format";
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(1), 0)[CharValue::Italic], 1) << "the style's character format";
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Style], headingIndex);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 0)[CharValue::Italic], 0);
 }
 
 TEST_F(TTypingTest, EnterInAnEmptyListItemEndsTheList) {
@@ -75,6 +89,16 @@ TEST_F(TTypingTest, EnterInAnEmptyListItemEndsTheList) {
   EXPECT_EQ(Environment.Calls, (std::vector<std::string>{"RemoveListFormatting 1,0-2,0"}));
   EXPECT_TRUE(keepsFormat);
   EXPECT_TRUE(doc->Selection().IsSingleEmpty());
+
+  // Without the list services the list goes on: Enter still makes a paragraph, nothing fails.
+  SetEditEnvironment(nullptr);
+  auto plain = Doc("Item\n\n");
+  plain->Par(1).Format()[ParValue::AutoList] = 7;
+  plain->Caret() = TDocPos{1, 0, 0, 0};
+  EditAndCheckUndo(*plain, [&] { Type(*plain, "\r"); }, "enter without list services");
+  SetEditEnvironment(&Environment);
+  EXPECT_EQ(StoryText(*plain, Story::Main), (std::vector<std::string>{"Item|", "|", "|"}));
+  EXPECT_EQ(plain->Par(2).Format()[ParValue::AutoList], 7);
 }
 
 TEST_F(TTypingTest, TypingReplacesTheSelection) {
@@ -122,6 +146,38 @@ TEST_F(TTypingTest, TheDispatcherRunsTheTypingBodyAsOneUndoableStep) {
   EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
   RegisterOperationBody(otTypeText, nullptr);
   RegisterOperationBody(otTypeFragment, nullptr);
+}
+
+TEST_F(TTypingTest, TheDispatcherDeletesAndReplacesRangesAsUndoableSteps) {
+  RegisterTypingBodies();
+  auto doc = Doc("one two three\n");
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+  TDocPos start{0, 3, 0, 0}, end{0, 7, 0, 0};
+  uint16_t flags = 0;
+  doc->PerformOperation(otDeleteFragments, {nullptr, &start, &end, &flags});
+  EXPECT_EQ(PlainText(*doc, 0), "one three|");
+  ASSERT_EQ(doc->UndoList().Count(), 1);
+  EXPECT_EQ(doc->UndoList().Operation(0).Kind, okDeleteText);
+
+  // A list of ranges goes last range first; the positions are then not read.
+  auto words = NewCompoundFragment();
+  words->SetRange(0, 0, 0, 4);
+  words->Insert(1, TDocRange{{0, 8, 0, 0}, {0, 9, 0, 0}});
+  doc->Undo(false);
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+  doc->PerformOperation(otDeleteFragments, {words.get(), nullptr, nullptr, &flags});
+  EXPECT_EQ(PlainText(*doc, 0), "two hree|");
+  doc->Undo(false);
+
+  TDocPos from{0, 4, 0, 0}, to{0, 7, 0, 0};
+  std::u16string text = u"2";
+  doc->PerformOperation(otReplaceRange, {&from, &to, &text, &flags});
+  EXPECT_EQ(PlainText(*doc, 0), "one 2 three|");
+  EXPECT_EQ(doc->UndoList().Operation(doc->UndoList().Count() - 1).Kind, okTextInput);
+  doc->Undo(false);
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+  for (uint8_t type : {otTypeText, otTypeFragment, otDeleteFragments, otReplaceRange, otInsertSymbol})
+    RegisterOperationBody(type, nullptr);
 }
 
 }  // namespace

@@ -162,10 +162,6 @@ public:
   void UpdateFields(TDoc& doc, const TDocRange&) override { Pages.push_back(doc.FieldResultPage()); }
   void ResetSpellcheckState(TDoc& d) override { Inner.ResetSpellcheckState(d); }
   void RenumberLists(TDoc& d) override { Inner.RenumberLists(d); }
-  void UpdateCurrentFormat(TDoc& d) override { Inner.UpdateCurrentFormat(d); }
-  void UpdateTypingFormat(TDoc& d, const TDocPos& p) override { Inner.UpdateTypingFormat(d, p); }
-  void NormalizeSelectionAtCells(TDoc& d) override { Inner.NormalizeSelectionAtCells(d); }
-  void ClearInstanceHighlight(TDoc& d) override { Inner.ClearInstanceHighlight(d); }
   void AfterCaretUpdate(TDoc& d, bool a, bool b) override { Inner.AfterCaretUpdate(d, a, b); }
   void ForgetFastNavigationReturn(TDoc& d) override { Inner.ForgetFastNavigationReturn(d); }
   void ClearStatusMessage() override { Inner.ClearStatusMessage(); }
@@ -176,7 +172,6 @@ public:
   void StepProgress() override { Inner.StepProgress(); }
   void EndProgress() override { Inner.EndProgress(); }
   bool LinkHistoryRefersTo(TDoc& d, const TField& f) override { return Inner.LinkHistoryRefersTo(d, f); }
-  void SortNotesByReference(TDoc& d) override { Inner.SortNotesByReference(d); }
   bool InDefaultUpdateSet(uint8_t t) override { return Inner.InDefaultUpdateSet(t); }
   std::u16string GetRangeTextW(TDoc& d, const TDocRange& r) override { return Inner.GetRangeTextW(d, r); }
   void ShowInformation(const std::string& t) override { Inner.ShowInformation(t); }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../editing/EditTestHelpers.h"
+#include "../model/ModelFakes.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -94,6 +95,27 @@ TEST_F(TDocSelectionTest, CurrentFormatMergesTheSelectionAndFollowsTheCaret) {
   doc->Caret() = TDocPos{0, 4, 0, 0};
   UpdateCurrentFormat(*doc);
   EXPECT_NE(doc->CurCharFormat()[CharValue::Italic], 0);
+}
+
+TEST_F(TDocSelectionTest, TwoEntriesOfOneFaceInAParagraphAreOneFont) {
+  TFakeFontFamilies fonts;
+  fonts.FamilyOf = {{1, 7}, {2, 7}, {3, 8}};
+  SetFontFamilies(&fonts);
+  const struct {
+    const char* Text;
+    int32_t EndPar, EndOffset;
+    bool Mixed;
+  } cases[] = {
+      {"{f1}ab{f2}cd\n", 0, 4, false},  // one face in two character sets
+      {"{f1}ab{f3}cd\n", 0, 4, true},
+      {"{f1}ab\n{f2}cd\n", 1, 2, false},  // across paragraphs the same rule holds
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    SetSelection(*doc, 0, 0, 0, c.EndOffset, c.EndPar);
+    EXPECT_EQ(doc->CurCharFormat()[CharValue::Font] == UndefValue, c.Mixed) << c.Text;
+  }
+  SetFontFamilies(nullptr);
 }
 
 TEST_F(TDocSelectionTest, RangeQueries) {

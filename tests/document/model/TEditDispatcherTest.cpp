@@ -23,8 +23,8 @@ public:
   ~TBodies() {
     for (uint8_t type : FTypes) RegisterOperationBody(type, nullptr);
   }
-  void Add(uint8_t type, TOperationBody body) {
-    RegisterOperationBody(type, std::move(body));
+  void Add(uint8_t type, TOperationBody body, TBodyAvailable available = nullptr) {
+    RegisterOperationBody(type, std::move(body), std::move(available));
     FTypes.push_back(type);
   }
 
@@ -55,18 +55,38 @@ protected:
   TBodies Bodies;
 };
 
-TEST_F(TEditDispatcherTest, ATypeWithoutBodyIsNotAvailableAndLeavesTheDocumentMarked) {
-  auto doc = Doc("Text\n");
-  try {
-    doc->PerformOperation(otFormatTabs, {});
-    FAIL() << "no error";
-  } catch (const TNotAvailable& error) {
-    EXPECT_NE(std::string(error.what()).find("format tabs"), std::string::npos) << error.what();
+// A feature that is not built is refused before the sensitive operation opens, so that it never
+// leads to the emergency save; the same holds for a body whose service is not installed.
+TEST_F(TEditDispatcherTest, ATypeWithoutBodyIsRefusedBeforeTheDocumentIsTouched) {
+  bool serviceInstalled = false;
+  int32_t runs = 0;
+  Bodies.Add(otFormatObjects, [&](TDoc&, const TOperationParams&, TBodyResult&) { ++runs; },
+             [&] { return serviceInstalled; });
+  const struct {
+    uint8_t Type;
+    const char* Name;
+  } cases[] = {{otFormatTabs, "format tabs"}, {otFormatObjects, "format picture"}};
+  for (const auto& c : cases) {
+    auto doc = Doc("Text\n");
+    doc->SetState(EditState::LastOperationCommitted, true);
+    try {
+      doc->PerformOperation(c.Type, {});
+      ADD_FAILURE() << c.Name << ": no error";
+    } catch (const TNotAvailable& error) {
+      EXPECT_NE(std::string(error.what()).find(c.Name), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(DocInSensitiveOperation(), nullptr) << c.Name;
+    EXPECT_EQ(SensitiveOperationDepth(), 0) << c.Name;
+    EXPECT_TRUE(doc->HasState(EditState::LastOperationCommitted)) << c.Name << ": state untouched";
+    EXPECT_FALSE(doc->HasState(EditState::DispatcherRunning)) << c.Name;
+    EXPECT_EQ(doc->UndoList().Count(), 0) << c.Name;
+    EXPECT_EQ(doc->CurrentOperation(), nullptr) << c.Name;
   }
-  EXPECT_EQ(DocInSensitiveOperation(), doc.get());
-  EXPECT_FALSE(doc->HasState(EditState::LastOperationCommitted));
-  EXPECT_EQ(doc->UndoList().Count(), 0);
-  EXPECT_EQ(doc->CurrentOperation(), nullptr);
+  EXPECT_EQ(runs, 0);
+  serviceInstalled = true;
+  auto doc = Doc("Text\n");
+  doc->PerformOperation(otFormatObjects, {});
+  EXPECT_EQ(runs, 1);
 }
 
 TEST_F(TEditDispatcherTest, ATypeOutsideTheTableRunsNothing) {
@@ -90,7 +110,6 @@ TEST_F(TEditDispatcherTest, TypingRecordsOneTextInputOperationWithItsUpdate) {
   EXPECT_EQ(op.CaretAfter.Offset, 6);
   EXPECT_TRUE(doc->HasState(EditState::LastOperationCommitted));
   EXPECT_TRUE(doc->Modified());
-  EXPECT_EQ(Services.Calls.front(), "UpdateTypingFormat 5");
   EXPECT_EQ(Layout.CallsOf("SetCaretPos"), (std::vector<std::string>{"SetCaretPos 0:6 0"}));
   EXPECT_EQ(SensitiveOperationDepth(), 0);
   EXPECT_FALSE(doc->HasState(EditState::DispatcherRunning));

@@ -261,3 +261,24 @@ TEST_F(TSectionOpsTest, PropertiesOfTheFileKeepTheirCurrentValues) {
 
 }  // namespace
 }  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// The document resets its own pages after new page parameters; no service has to be installed.
+TEST_F(TSectionOpsTest, NewPageParametersResetTheDocumentsPages) {
+  ASSERT_EQ(FormatChangeServices(), nullptr);
+  auto doc = Make();
+  doc->ResetPages();
+  const int32_t widthBefore = doc->View().PageMetrics().PageWidth;
+  auto op = std::make_unique<TChangePageParamsOperation>(*doc, All(*doc), PageParamsMode::Whole);
+  for (TPageParams& p : op->Stored) p.PageWidth = 30000;
+  op->Execute();
+  EXPECT_NE(widthBefore, 30000);
+  EXPECT_EQ(doc->View().PageMetrics().PageWidth, 30000);
+  op->Swap();
+  EXPECT_EQ(doc->View().PageMetrics().PageWidth, widthBefore) << "undo";
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -16,7 +16,6 @@ class TFakeStyleServices final : public IFormatChangeServices {
 public:
   TFakeStyleServices() { SetFormatChangeServices(this); }
   ~TFakeStyleServices() override { SetFormatChangeServices(nullptr); }
-  void ResetPages(TDoc&) override {}
   void SectionInfoChanged(TDoc&) override {}
   void StyleListChanged(TDoc&) override { ++Refreshes; }
   void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat&, const TParFormat&) override {

@@ -116,12 +116,6 @@ public:
 
   void ResetSpellcheckState(TDoc&) override { ++SpellResets; }
   void RenumberLists(TDoc&) override { Calls.push_back("RenumberLists"); }
-  void UpdateCurrentFormat(TDoc&) override {}
-  void UpdateTypingFormat(TDoc&, const TDocPos& pos) override {
-    Calls.push_back("UpdateTypingFormat " + std::to_string(pos.Offset));
-  }
-  void NormalizeSelectionAtCells(TDoc&) override {}
-  void ClearInstanceHighlight(TDoc&) override {}
   void AfterCaretUpdate(TDoc&, bool, bool) override {}
   void ForgetFastNavigationReturn(TDoc&) override {}
   void ClearStatusMessage() override { Calls.push_back("ClearStatusMessage"); }
@@ -135,7 +129,6 @@ public:
   void StepProgress() override {}
   void EndProgress() override {}
   bool LinkHistoryRefersTo(TDoc&, const TField&) override { return false; }
-  void SortNotesByReference(TDoc&) override {}
   bool InDefaultUpdateSet(uint8_t) override { return true; }
   std::u16string GetRangeTextW(TDoc&, const TDocRange&) override { return RangeText; }
   void UpdateFields(TDoc& doc, const TDocRange& range) override {
