@@ -321,6 +321,12 @@ int32_t CompareTextIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+std::string FoldedText(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = char(FoldCase(uint8_t(c)));
+  return folded;
+}
+
 std::string RemoveFileExt(const std::string& name) {
   const size_t slash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 #include "foundation/Units.h"
@@ -35,6 +36,42 @@ int32_t ScaleEdge(int32_t x, int32_t origin, double factor) {
 }  // namespace
 
 int32_t TRowFormat::ValidCellCount() const { return std::clamp(CellCount, 0, MaxTableCells); }
+
+namespace {
+constexpr int32_t ValueWords = int32_t(sizeof(TRowFormatValues) / sizeof(int32_t));
+constexpr int32_t CellWords = int32_t(sizeof(TCellRecord) / sizeof(int32_t));
+static_assert(sizeof(TRowFormatValues) % sizeof(int32_t) == 0 && sizeof(TCellRecord) % sizeof(int32_t) == 0);
+}  // namespace
+
+int32_t RowFormatWordCount() { return ValueWords + MaxTableCells * CellWords; }
+
+int32_t RowFormatWord(const TRowFormat& format, int32_t position) {
+  int32_t value = 0;
+  if (position < 0 || position >= RowFormatWordCount()) return value;
+  if (position < ValueWords) {
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(static_cast<const TRowFormatValues*>(&format)) + 4 * position,
+                sizeof(value));
+  } else {
+    const int32_t cell = (position - ValueWords) / CellWords;
+    const int32_t word = (position - ValueWords) % CellWords;
+    std::memcpy(&value, reinterpret_cast<const uint8_t*>(&format.Cells[size_t(cell)]) + 4 * word, sizeof(value));
+  }
+  return value;
+}
+
+void SetRowFormatWord(TRowFormat& format, int32_t position, int32_t value) {
+  if (position < 0 || position >= RowFormatWordCount()) return;
+  if (position < ValueWords) {
+    std::memcpy(reinterpret_cast<uint8_t*>(static_cast<TRowFormatValues*>(&format)) + 4 * position, &value,
+                sizeof(value));
+    return;
+  }
+  const int32_t cell = (position - ValueWords) / CellWords;
+  const int32_t word = (position - ValueWords) % CellWords;
+  // Writing the word a never-stored cell already reads keeps the storage as small as it is.
+  if (size_t(cell) >= format.Cells.Stored() && RowFormatWord(format, position) == value) return;
+  std::memcpy(reinterpret_cast<uint8_t*>(&format.Cells[size_t(cell)]) + 4 * word, &value, sizeof(value));
+}
 
 void ScaleRowCellWidths(std::span<TTableRow* const> rows, int32_t width, bool keepWidths) {
   for (TTableRow* row : rows) {
