@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 
+#include "document/io/DocWriters.h"
 #include "document/io/IDocWriteOutput.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
@@ -28,22 +29,26 @@ public:
   TMemory Output;
 };
 
-// The RTF reader must be registered.
+// As the save routine writes RTF to memory: the pre-pass that gathers fonts, colours and lists,
+// then the writer. The RTF reader must be registered.
 inline void WriteAndReadAgain(TDoc& doc) {
   if (doc.StoryCount(Story::Main) <= 0) return;
-  TRtfWriteSettings settings;
+  TDocSavingOptions options;
+  options.ToMemory = 1;
   const int32_t last = doc.StoryLastPar(Story::Main);
-  MakeDocRange(0, 0, last, doc.Par(last).Length(), settings.Range);
-  settings.ToMemory = true;
+  MakeDocRange(0, 0, last, doc.Par(last).Length(), options.Range);
   TMemoryOutput output;
+  TDocWriteContext context(doc, options, output, true);
+  RunWritePrePass(context, 0);
+  const TRtfWriteSettings settings = MakeRtfWriteSettings(context);
   if (WriteRtf(doc, output, settings) != 0) return;
   TDoc again(true);
-  TDocOpeningOptions options;
-  options.Source = DocSource::Memory;
-  options.Format = 0;
-  options.Data = output.Output.Data();
-  options.DataSize = output.Output.Count();
-  LoadDocument(again, options);
+  TDocOpeningOptions opening;
+  opening.Source = DocSource::Memory;
+  opening.Format = 0;
+  opening.Data = output.Output.Data();
+  opening.DataSize = output.Output.Count();
+  LoadDocument(again, opening);
 }
 
 }  // namespace tessarin::fuzz

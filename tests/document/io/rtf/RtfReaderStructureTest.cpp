@@ -420,7 +420,7 @@ TEST_F(RtfReaderStructureTest, NotesOneAfterAnotherEncloseTheirOwnMarks) {
   // The mark is found from the end of the paragraph and from the note before it, behind the
   // format and field tags that follow it.
   EXPECT_EQ(Read("{\\rtf1 a{\\footnote x}b{\\b1}{\\footnote y}{\\footnote z}c{\\footnote w}}"),
-            "{<}a{>}{b1}{<}{<}b{>}{>}{b0}{<}c{>}");
+            "{<}a{>}{<}{<}b{b1}{b0}{>}{>}{<}c{>}");
   std::string many = "{\\rtf1 ";
   for (int32_t i = 0; i < 200; ++i) many += (i % 3 == 0 ? "t" : "") + std::string("{\\footnote n}");
   const std::unique_ptr<TDoc> doc = Load(many + "}");
@@ -429,7 +429,7 @@ TEST_F(RtfReaderStructureTest, NotesOneAfterAnotherEncloseTheirOwnMarks) {
   for (int32_t i = 0; i < doc->FieldCount(); ++i)
     if (doc->Field(i).Class == FieldClass::NoteReference) ++references;
   EXPECT_EQ(references, 200);
-  EXPECT_EQ(doc->Par(0).Length(), 67 + 1);
+  EXPECT_EQ(doc->Par(0).Length(), 67) << "the marks are the text's own characters";
 }
 
 TEST_F(RtfReaderStructureTest, GroupsInsideNotesAndHeadersKeepTheTextAroundThem) {

@@ -531,7 +531,7 @@ TEST_F(WriteReaderTest, TabTablesAreSharedAndBoundedPerFile) {
   const int32_t first = doc.Par(0).Format()[ParValue::TabTable];
   EXPECT_EQ(TabManager().Table(first).Tabs(), std::vector<int32_t>{PackTabStop(100, 0, 0)});
   EXPECT_EQ(doc.Par(Paragraphs).Format()[ParValue::TabTable], first) << "the same stops, the same table";
-  EXPECT_EQ(doc.Par(Paragraphs - 1).Format()[ParValue::TabTable], UndefValue) << "beyond the bound: no stops";
+  EXPECT_EQ(doc.Par(Paragraphs - 1).Format()[ParValue::TabTable], -1) << "beyond the bound: no stops of its own";
 }
 
 }  // namespace
