@@ -5,8 +5,11 @@
 // the loaded document keeps per unit of input.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <stdlib.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,10 +21,12 @@
 #include "document/io/write/WriteReader.h"
 #include "document/model/PictureBudget.h"
 #include "document/model/TDoc.h"
+#include "foundation/Paths.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TMemory.h"
 #include "foundation/TTabManager.h"
 #include "platform/IFontSystem.h"
+#include "platform/ISystemFolders.h"
 #include "platform/qt/QtPictureDecoder.h"
 
 namespace tessarin {
@@ -205,6 +210,32 @@ std::vector<uint8_t> OneColourPng(int32_t side) {
   return TQtPictureDecoder().EncodePng(bitmap);
 }
 
+// Pictures keep their data in files of the temporary folder: a folder of this run, with the
+// real decoder, for as long as a picture benchmark runs.
+class TPictureSetup {
+public:
+  TPictureSetup() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "tessarin-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) FRoot = pattern;
+    FFolders = std::make_unique<TFakeSystemFolders>(FRoot);
+    SetSystemFolders(FFolders.get());
+    SetPictureDecoder(&FDecoder);
+  }
+  TPictureSetup(const TPictureSetup&) = delete;
+  TPictureSetup& operator=(const TPictureSetup&) = delete;
+  ~TPictureSetup() {
+    SetPictureDecoder(nullptr);
+    SetSystemFolders(nullptr);
+    std::error_code ec;
+    if (!FRoot.empty()) std::filesystem::remove_all(FRoot, ec);
+  }
+
+private:
+  std::filesystem::path FRoot;
+  std::unique_ptr<TFakeSystemFolders> FFolders;
+  TQtPictureDecoder FDecoder;
+};
+
 class TMemoryOutput final : public IDocWriteOutput {
 public:
   void WriteBytes(const uint8_t* data, int32_t count) override { Output.AppendBuffer(data, count); }
@@ -223,18 +254,15 @@ BENCHMARK(BM_WriteFileTabTables)->Arg(Small)->Arg(Large)->Unit(benchmark::kMilli
 
 // A picture without a goal size: its size comes from its header, not from decoding it.
 static void BM_RtfPictureWithoutGoalSize(benchmark::State& state) {
-  static TQtPictureDecoder decoder;
-  SetPictureDecoder(&decoder);
+  TPictureSetup pictures;
   const std::string rtf = "{\\rtf1{\\pict\\pngblip " + Hex(OneColourPng(int32_t(state.range(0)))) + "}}";
   Load(state, rtf, 0, 1);
-  SetPictureDecoder(nullptr);
 }
 BENCHMARK(BM_RtfPictureWithoutGoalSize)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
 // Saving that picture: written as itself when a metafile bitmap would be many times larger.
 static void BM_RtfSaveLargePicture(benchmark::State& state) {
-  static TQtPictureDecoder decoder;
-  SetPictureDecoder(&decoder);
+  TPictureSetup pictures;
   PrepareManagers();
   const std::string rtf = "{\\rtf1{\\pict\\pngblip " + Hex(OneColourPng(int32_t(state.range(0)))) + "}}";
   TDoc doc(true);
@@ -254,7 +282,6 @@ static void BM_RtfSaveLargePicture(benchmark::State& state) {
     written = output.Output.Count();
   }
   state.counters["saved_bytes"] = double(written);
-  SetPictureDecoder(nullptr);
 }
 BENCHMARK(BM_RtfSaveLargePicture)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
 
