@@ -1,6 +1,7 @@
 // The RTF reader reads files, the clipboard and dropped text: outside input of every shape.
 // Each input is read twice: as a memory block, as the clipboard hands it over, and as a file
-// behind a filler long enough that the input straddles a refill of the read buffer.
+// behind a filler long enough that the input straddles a refill of the read buffer. What the
+// memory read made is written back and read again.
 #include <stdlib.h>
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzRoundTrip.h"
 #include "document/io/ContainerProbes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/rtf/RtfReader.h"
@@ -83,6 +85,7 @@ struct TFuzzSetup {
     SetSystemFolders(Folders.get());
     SetMessageBoxes(&Boxes);
     RegisterRtfReader();
+    fuzz::InstallPictureDecoder();
     MakeManagers();
   }
   // The font and tab tables only grow, by what each file names; fresh ones now and then keep
@@ -107,7 +110,8 @@ struct TFuzzSetup {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static TFuzzSetup setup;
-  if (size > (1u << 20)) return 0;
+  // Large enough for inputs whose cost grows per paragraph, row or note to show it.
+  if (size > (4u << 20)) return 0;
   if (++setup.Runs % 4096 == 0) setup.RenewManagers();
   {
     TDoc doc(true);
@@ -116,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.Format = 0;
     options.Data = data;
     options.DataSize = int32_t(size);
-    LoadDocument(doc, options);
+    if (LoadDocument(doc, options)) fuzz::WriteAndReadAgain(doc);
   }
   {
     // The first byte moves the input against the refill, so that words, escapes and groups

@@ -1,5 +1,6 @@
 // Write files come from outside: every byte sequence must load from memory without a crash, a
-// hang or a read outside the data, and every sequence of a whole header page must load.
+// hang or a read outside the data, and every sequence of a whole header page must load. What
+// loaded is written as RTF and read again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include <stdlib.h>
 
+#include "FuzzRoundTrip.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/write/WriteReader.h"
@@ -57,20 +59,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SetMessageBoxes(&messages);
     fonts.Faces = {{"Arial", CharsetAnsi, PitchVector | PitchTrueType | PitchVariable},
                    {"Times New Roman", CharsetAnsi, PitchVector | PitchTrueType | PitchVariable}};
-    CreateFontManager(fonts);
-    CreateTabManager();
     RegisterWriteReader();
+    RegisterRtfReader();
+    fuzz::InstallPictureDecoder();
     return true;
   }();
   (void)ready;
-  // The font table only grows, by up to a font list per file; a fresh one now and then keeps a
-  // long run within its memory limit.
-  static int32_t runs = 0;
-  if (++runs % 4096 == 0) {
-    FreeFontManager();
-    CreateFontManager(fonts);
-  }
-  if (size > (1u << 20)) return 0;
+  // Large enough for inputs whose cost grows per paragraph to show it.
+  if (size > (4u << 20)) return 0;
+  // The font and tab tables only grow, by what each file names: every input starts with fresh
+  // ones, so that one input's cost does not depend on those before it.
+  CreateFontManager(fonts);
+  CreateTabManager();
+  struct TFreeTables {
+    ~TFreeTables() {
+      FreeTabManager();
+      FreeFontManager();
+    }
+  } freeTables;
   TDoc doc(true);
   TDocOpeningOptions options;
   options.Source = DocSource::Memory;
@@ -82,5 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The text lies inside the data, so no paragraph can hold more characters than it has bytes.
   for (int32_t i = 0; i < doc.ParCount(); ++i)
     if (doc.Par(i).Length() > int32_t(size) + 1) std::abort();
+  if (read) fuzz::WriteAndReadAgain(doc);
   return 0;
 }

@@ -416,6 +416,12 @@ int32_t CompareTextIgnoringCase(std::string_view a, std::string_view b) {
   return x.size() == y.size() ? 0 : (x.size() < y.size() ? -1 : 1);
 }
 
+std::string FoldedText(std::string_view text) {
+  std::string folded(text);
+  for (char& c : folded) c = char(FoldCase(uint8_t(c)));
+  return folded;
+}
+
 std::string RemoveFileExt(const std::string& name) {
   const size_t slash = name.find_last_of('/');
   const size_t dot = name.find_last_of('.');

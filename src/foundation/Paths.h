@@ -50,6 +50,8 @@ std::filesystem::path WithTrailingSeparator(const std::filesystem::path& path);
 // same rule.
 bool IsSameText(std::string_view a, std::string_view b);
 int32_t CompareTextIgnoringCase(std::string_view a, std::string_view b);
+// The text with every letter folded as the two above fold it: equal keys for names IsSameText finds equal.
+std::string FoldedText(std::string_view text);
 
 std::string RemoveFileExt(const std::string& name);
 // The components of a folder path, root first ("/", then each folder name).

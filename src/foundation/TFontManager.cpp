@@ -226,6 +226,29 @@ void TFontManager::LoadFamilies() {
   std::stable_sort(FFamilies.begin(), FFamilies.end(), [](const auto& a, const auto& b) {
     return CompareTextIgnoringCase(a->Name, b->Name) < 0;
   });
+  RebuildFamilyIndex();
+}
+
+void TFontManager::IndexEntry(int32_t index) {
+  const TRegFont& entry = *FFonts[size_t(index)];
+  FNameIndex[FoldedText(entry.Name)].push_back(index);
+  FFaceIndex[entry.FaceId].push_back(index);
+  if (entry.FamilyIndex >= 0 && size_t(entry.FamilyIndex) < FFamilyEntries.size())
+    FFamilyEntries[size_t(entry.FamilyIndex)].push_back(index);
+}
+
+void TFontManager::RebuildFamilyIndex() {
+  FFamilyEntries.assign(FFamilies.size(), {});
+  for (int32_t i = 0; i < FontCount(); ++i) {
+    const int32_t family = FFonts[size_t(i)]->FamilyIndex;
+    if (family >= 0 && size_t(family) < FFamilyEntries.size()) FFamilyEntries[size_t(family)].push_back(i);
+  }
+}
+
+const std::vector<int32_t>& TFontManager::EntriesNamed(std::string_view name) const {
+  static const std::vector<int32_t> none;
+  const auto found = FNameIndex.find(FoldedText(name));
+  return found == FNameIndex.end() ? none : found->second;
 }
 
 void TFontManager::LinkEntry(TRegFont& entry, int32_t familyIndex) {
@@ -237,10 +260,9 @@ void TFontManager::LinkEntry(TRegFont& entry, int32_t familyIndex) {
 void TFontManager::MapRegFonts() {
   std::vector<bool> unlinked(FFonts.size(), true);
   for (int32_t f = 0; f < FamilyCount(); ++f) {
-    for (size_t i = 0; i < FFonts.size(); ++i) {
-      if (!IsSameText(FFonts[i]->Name, FFamilies[size_t(f)]->Name)) continue;
-      LinkEntry(*FFonts[i], f);
-      unlinked[i] = false;
+    for (const int32_t i : EntriesNamed(FFamilies[size_t(f)]->Name)) {
+      LinkEntry(*FFonts[size_t(i)], f);
+      unlinked[size_t(i)] = false;
     }
   }
   // Every entry that names an installed family plus one more word is linked to that family,
@@ -264,6 +286,7 @@ void TFontManager::MapRegFonts() {
     FFonts[i]->Available = false;
     FFonts[i]->FamilyIndex = -1;
   }
+  RebuildFamilyIndex();
 }
 
 void TFontManager::RegisterInstalledFonts() {
@@ -341,6 +364,7 @@ int32_t TFontManager::AppendEntry(std::string_view name, int32_t familyIndex, in
   entry->Name = name;
   entry->Charset = entry->LogCharset = charset;
   FFonts.push_back(std::move(entry));
+  IndexEntry(FontCount() - 1);
   return FontCount() - 1;
 }
 
@@ -352,25 +376,27 @@ int32_t TFontManager::GetFontIndex(std::string_view name, int32_t charset, bool 
   if (family < 0) {
     // "Any set" finds an entry of the name whatever its set, and otherwise asks for the
     // default set: an entry must never stand for the set UndefValue.
-    for (int32_t i = 0; charset == UndefValue && i < FontCount(); ++i)
-      if (FFonts[size_t(i)]->FamilyIndex == -1 && IsSameText(FFonts[size_t(i)]->Name, name)) return i;
+    const std::vector<int32_t>& named = EntriesNamed(name);
+    for (size_t k = 0; charset == UndefValue && k < named.size(); ++k)
+      if (FFonts[size_t(named[k])]->FamilyIndex == -1) return named[k];
     if (charset == UndefValue) charset = defaultCharset;
-    for (int32_t i = 0; i < FontCount(); ++i) {
+    for (const int32_t i : named) {
       const TRegFont& entry = *FFonts[size_t(i)];
-      if (entry.FamilyIndex != -1 || !IsSameText(entry.Name, name)) continue;
+      if (entry.FamilyIndex != -1) continue;
       if (entry.Charset == charset) return i;
       faceId = entry.FaceId;
     }
   } else {
     if (charset == UndefValue) {
-      for (int32_t i = 0; i < FontCount(); ++i)
-        if (FFonts[size_t(i)]->FamilyIndex == family && IsSameText(FFonts[size_t(i)]->Name, name)) return i;
+      for (const int32_t i : EntriesNamed(name))
+        if (FFonts[size_t(i)]->FamilyIndex == family) return i;
       charset = defaultCharset;
     }
-    for (int32_t i = FontCount() - 1; i >= 0; --i) {
-      const TRegFont& entry = *FFonts[size_t(i)];
-      if (entry.FamilyIndex != family) continue;
-      if (entry.Charset == charset) return i;
+    static const std::vector<int32_t> none;
+    const std::vector<int32_t>& linked = size_t(family) < FFamilyEntries.size() ? FFamilyEntries[size_t(family)] : none;
+    for (size_t k = linked.size(); k-- > 0;) {
+      const TRegFont& entry = *FFonts[size_t(linked[k])];
+      if (entry.Charset == charset) return linked[k];
       faceId = entry.FaceId;
     }
     // Only symbol families have entries of the symbol set, and they have no others.
@@ -382,15 +408,17 @@ int32_t TFontManager::GetFontIndex(std::string_view name, int32_t charset, bool 
 }
 
 int32_t TFontManager::IndexOfFamily(std::string_view name) const {
-  for (int32_t f = FamilyCount() - 1; f >= 0; --f)
-    if (IsSameText(FFamilies[size_t(f)]->Name, name)) return f;
-  return -1;
+  // The families are sorted without regard to case; the last of equal names answers.
+  auto after = std::upper_bound(FFamilies.begin(), FFamilies.end(), name, [](std::string_view n, const auto& family) {
+    return CompareTextIgnoringCase(n, family->Name) < 0;
+  });
+  if (after == FFamilies.begin() || !IsSameText((*(after - 1))->Name, name)) return -1;
+  return int32_t(after - FFamilies.begin()) - 1;
 }
 
 int32_t TFontManager::IndexOfFontName(std::string_view name) const {
-  for (int32_t i = 0; i < FontCount(); ++i)
-    if (IsSameText(FFonts[size_t(i)]->Name, name)) return i;
-  return -1;
+  const std::vector<int32_t>& named = EntriesNamed(name);
+  return named.empty() ? -1 : named.front();
 }
 
 bool TFontManager::CheckFontName(int32_t& fontIndex, std::string_view name, IFontNameMessages& messages) {
@@ -409,21 +437,21 @@ bool TFontManager::CheckFontName(int32_t& fontIndex, std::string_view name, IFon
 }
 
 int32_t TFontManager::GetFontIndexForCharset(int32_t faceId, int32_t charset) {
-  int32_t first = -1;
-  for (int32_t i = 0; i < FontCount() && first < 0; ++i)
-    if (FFonts[size_t(i)]->FaceId == faceId) first = i;
-  if (first < 0) return -1;
+  const auto face = FFaceIndex.find(faceId);
+  if (face == FFaceIndex.end() || face->second.empty()) return -1;
+  const int32_t first = face->second.front();
   const TRegFont& source = *FFonts[size_t(first)];
   if (source.Available) {
     const int32_t familyCharset = FFamilies[size_t(source.FamilyIndex)]->Charset;
     if ((familyCharset == CharsetSymbol) != (charset == CharsetSymbol)) charset = familyCharset;
   }
-  for (int32_t i = first; i < FontCount(); ++i)
-    if (FFonts[size_t(i)]->FaceId == faceId && FFonts[size_t(i)]->Charset == charset) return i;
+  for (const int32_t i : face->second)
+    if (FFonts[size_t(i)]->Charset == charset) return i;
   auto entry = std::make_unique<TRegFont>();
   entry->Assign(source);
   entry->Charset = entry->LogCharset = charset;
   FFonts.push_back(std::move(entry));
+  IndexEntry(FontCount() - 1);
   return FontCount() - 1;
 }
 

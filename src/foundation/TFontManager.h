@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -154,6 +155,12 @@ private:
   int32_t AppendEntry(std::string_view name, int32_t familyIndex, int32_t faceId, int32_t charset);
   void LinkEntry(TRegFont& entry, int32_t familyIndex);
   bool IsSymbolFamily(int32_t familyIndex) const;
+  // The indexes below make every question about the table cost what its answer costs, not
+  // the table's size: files may register thousands of names, and the table lasts as long as
+  // the process.
+  void IndexEntry(int32_t index);
+  void RebuildFamilyIndex();
+  const std::vector<int32_t>& EntriesNamed(std::string_view name) const;
 
   IFontSystem& FSystem;
   std::vector<std::filesystem::path> FPrivateFontFiles;
@@ -166,6 +173,9 @@ private:
   std::vector<std::string> FFavoriteFonts;
   std::vector<std::unique_ptr<TFontFamily>> FFamilies;  // sorted by name without regard to case
   std::vector<std::unique_ptr<TRegFont>> FFonts;
+  std::unordered_map<std::string, std::vector<int32_t>> FNameIndex;  // folded name -> entries, ascending
+  std::unordered_map<int32_t, std::vector<int32_t>> FFaceIndex;      // face id -> entries, ascending
+  std::vector<std::vector<int32_t>> FFamilyEntries;                  // family -> linked entries, ascending
   TSharedFont* FCurrentFont = nullptr;
   ITextMeasurer* FCurrentFontDC = nullptr;
 };

@@ -55,12 +55,24 @@ int32_t TTabTable::GetNextTab(int32_t position, bool inclusive) const {
   return NoNextTab;
 }
 
+namespace {
+size_t HashOfStops(const TTabTable& table) {
+  size_t hash = 1469598103934665603ull;
+  for (const int32_t tab : table.Tabs()) hash = (hash ^ uint32_t(tab)) * 1099511628211ull;
+  return hash;
+}
+}  // namespace
+
 int32_t TTabManager::GetTableIndex(const TTabTable& table) {
   if (table.Count() == 0) return -1;
-  for (size_t i = 0; i < FTables.size(); ++i)
-    if (*FTables[i] == table) return int32_t(i);
+  const size_t hash = HashOfStops(table);
+  const auto [first, last] = FTableIndex.equal_range(hash);
+  for (auto it = first; it != last; ++it)
+    if (*FTables[size_t(it->second)] == table) return it->second;
   FTables.push_back(std::make_unique<TTabTable>(table));
-  return int32_t(FTables.size() - 1);
+  const auto index = int32_t(FTables.size() - 1);
+  FTableIndex.emplace(hash, index);
+  return index;
 }
 
 void TTabManager::PrepareEffectiveTabs(const TParFormat& format, int32_t defaultTabWidth) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model/FormatRecords.h"
@@ -89,6 +90,9 @@ public:
 
 private:
   std::vector<std::unique_ptr<TTabTable>> FTables;
+  // Tables by a hash of their stops: files register a table per paragraph, and the manager
+  // lives as long as the process.
+  std::unordered_multimap<size_t, int32_t> FTableIndex;
   TTabTable FWorkTabs;
   int32_t FWorkTableIndex = UndefValue;
   int32_t FWorkDefaultTab = UndefValue;

@@ -39,4 +39,54 @@ TPictureFormat SniffPictureFormat(const uint8_t* data, size_t size) {
   return TPictureFormat::Unknown;
 }
 
+namespace {
+uint32_t BigEndian(const uint8_t* p, int32_t bytes) {
+  uint32_t value = 0;
+  for (int32_t i = 0; i < bytes; ++i) value = value << 8 | p[i];
+  return value;
+}
+}  // namespace
+
+bool PictureHeaderSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height) {
+  int64_t w = 0;
+  int64_t h = 0;
+  switch (SniffPictureFormat(data, size)) {
+    case TPictureFormat::Png:
+      // The signature, then the IHDR chunk: length, type, width, height.
+      if (size < 24 || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+      w = BigEndian(data + 16, 4);
+      h = BigEndian(data + 20, 4);
+      break;
+    case TPictureFormat::Jpeg: {
+      // Markers up to the first frame header; every segment but the markers without one
+      // states its length.
+      size_t at = 2;
+      for (;;) {
+        while (at < size && data[at] == 0xFF) ++at;
+        if (at + 3 > size) return false;
+        const uint8_t marker = data[at];
+        ++at;
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
+        if (marker == 0xD9 || marker == 0xDA) return false;
+        const size_t length = BigEndian(data + at, 2);
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+          if (length < 7 || at + 7 > size) return false;
+          h = BigEndian(data + at + 3, 2);
+          w = BigEndian(data + at + 5, 2);
+          break;
+        }
+        if (length < 2) return false;
+        at += length;
+      }
+      break;
+    }
+    default: return false;
+  }
+  if (!PictureSizeAllowed(w, h)) return false;
+  width = int32_t(w);
+  height = int32_t(h);
+  return true;
+}
+
 }  // namespace tessarin

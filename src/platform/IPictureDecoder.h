@@ -16,6 +16,10 @@ enum class TPictureFormat : uint8_t { Unknown = 0, Png, Jpeg, Bmp, Gif, Emf, Wmf
 // The format a picture's content shows, whatever its file is called. Reads at most the first
 // 64 bytes; Unknown for anything too short or not recognised.
 TPictureFormat SniffPictureFormat(const uint8_t* data, size_t size);
+// The pixel size a PNG or JPEG file states in its header, so that a picture need not be
+// decoded only to learn its size. False when the header does not state it plainly or states a
+// size no decoder would make; the decoder is the judge then.
+bool PictureHeaderSize(const uint8_t* data, size_t size, int32_t& width, int32_t& height);
 
 // Picture files come from outside: no decoder makes a bitmap wider or higher than
 // MaxPictureSide or with more than MaxPicturePixels pixels (256 MiB at 32 bits).

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -113,10 +114,37 @@ void SyncFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
+// The mode a file created plainly would get: 0666 less the process's umask, read where the
+// system shows it, because asking umask() for it changes it for every thread meanwhile.
+mode_t NewFileMode() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("Umask:", 0) != 0) continue;
+    try {
+      return mode_t(0666 & ~std::stoul(line.substr(6), nullptr, 8));
+    } catch (const std::exception&) {
+      break;
+    }
+  }
+  return 0644;
+}
+
+// The replacement is created readable by its owner only and gets the target's owner and mode
+// only when its content is complete, just before it takes the target's place: nobody else can
+// open it meanwhile and read the new content of a private document.
 class TPosixReplacementFile final : public IReplacementFile {
 public:
-  TPosixReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path target)
-      : FFd(fd), FTemporary(std::move(temporary)), FTarget(std::move(target)) {}
+  struct TFinalOwnership {
+    bool KeepOwner = false;  // the target existed: its owner and group
+    uid_t Owner = 0;
+    gid_t Group = 0;
+    mode_t Mode = 0644;
+  };
+
+  TPosixReplacementFile(int fd, std::filesystem::path temporary, std::filesystem::path target,
+                        TFinalOwnership ownership)
+      : FFd(fd), FTemporary(std::move(temporary)), FTarget(std::move(target)), FOwnership(ownership) {}
   TPosixReplacementFile(const TPosixReplacementFile&) = delete;
   TPosixReplacementFile& operator=(const TPosixReplacementFile&) = delete;
   ~TPosixReplacementFile() override {
@@ -141,7 +169,14 @@ public:
 
   bool Commit() override {
     if (FFd < 0 || FCommitted) return false;
-    bool ok = ::fsync(FFd) == 0;
+    if (FOwnership.KeepOwner) {
+      // The owner is kept only where the system allows it; the mode always is. The owner goes
+      // first, as changing it may clear the set-id bits of the mode.
+      const int owned = ::fchown(FFd, FOwnership.Owner, FOwnership.Group);
+      (void)owned;
+    }
+    bool ok = ::fchmod(FFd, FOwnership.Mode) == 0;
+    ok = ::fsync(FFd) == 0 && ok;
     ok = ::close(FFd) == 0 && ok;
     FFd = -1;
     if (!ok || ::rename(FTemporary.c_str(), FTarget.c_str()) != 0) return false;
@@ -154,18 +189,31 @@ private:
   int FFd;
   std::filesystem::path FTemporary;
   std::filesystem::path FTarget;
+  TFinalOwnership FOwnership;
   int64_t FSize = 0;
   bool FCommitted = false;
 };
 
 // The file a save must replace: a link is followed to the file it names, so that the link
-// stays and the file behind it gets the new contents, as writing in place would have done.
+// stays and the file behind it gets the new contents, as writing in place would have done. A
+// link whose file does not exist yet is followed too: the save creates that file. Empty when
+// the links go round in a circle or further than the system itself would follow them.
 std::filesystem::path ResolveTarget(const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  constexpr int MaxLinks = 40;
   std::error_code ec;
-  const std::filesystem::path absolute = std::filesystem::absolute(target, ec);
+  fs::path path = fs::absolute(target, ec);
   if (ec) return target;
-  const std::filesystem::path real = std::filesystem::weakly_canonical(absolute, ec);
-  return ec ? absolute : real;
+  for (int hops = 0;; ++hops) {
+    const fs::file_status status = fs::symlink_status(path, ec);
+    if (ec || status.type() != fs::file_type::symlink) break;
+    if (hops == MaxLinks) return {};
+    const fs::path next = fs::read_symlink(path, ec);
+    if (ec) return {};
+    path = next.is_absolute() ? next : path.parent_path() / next;
+  }
+  const fs::path real = fs::weakly_canonical(path, ec);
+  return ec ? path : real;
 }
 
 class TPosixFileAccess final : public IFileAccess {
@@ -232,6 +280,10 @@ public:
   std::unique_ptr<IReplacementFile> CreateReplacement(const std::filesystem::path& target,
                                                       TFileOpenResult& result) override {
     const std::filesystem::path real = ResolveTarget(target);
+    if (real.empty()) {
+      result = TFileOpenResult::Failed;
+      return nullptr;
+    }
     struct stat old {};
     const bool exists = ::stat(real.c_str(), &old) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
@@ -246,20 +298,23 @@ public:
     const std::filesystem::path folder = real.parent_path();
     for (int attempt = 0; attempt < 16; ++attempt) {
       const std::filesystem::path temporary = folder / (".~tes" + RandomHex() + ".tmp");
-      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
       if (fd < 0) {
         if (errno == EEXIST) continue;
         result = ResultOfErrno(errno);
         return nullptr;
       }
+      TPosixReplacementFile::TFinalOwnership ownership;
       if (exists) {
-        // The owner is kept only where the system allows it; the mode always is.
-        const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        (void)owned;
-        ::fchmod(fd, old.st_mode & 07777);
+        ownership.KeepOwner = true;
+        ownership.Owner = old.st_uid;
+        ownership.Group = old.st_gid;
+        ownership.Mode = old.st_mode & 07777;
+      } else {
+        ownership.Mode = NewFileMode();
       }
       result = TFileOpenResult::Ok;
-      return std::make_unique<TPosixReplacementFile>(fd, temporary, real);
+      return std::make_unique<TPosixReplacementFile>(fd, temporary, real, ownership);
     }
     result = TFileOpenResult::Failed;
     return nullptr;

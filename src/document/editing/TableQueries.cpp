@@ -774,9 +774,8 @@ bool NormalizeTable(TDoc& doc, int32_t par) {
   for (size_t s = 0; s < spans.size(); ++s) {
     TTableRow* row = spans[s].Row;
     if (!row) continue;
-    // Copied bytewise so that the comparison below sees only the values changed here.
-    TRowFormat copy;
-    std::memcpy(&copy, &row->Format, sizeof(TRowFormat));
+    // Compared below so that only rows whose values changed here are written back.
+    TRowFormat copy = row->Format;
     const int32_t count = copy.ValidCellCount();
     copy.LeftEdge = FindWithinTolerance(copy.LeftEdge, edges);
     for (int32_t i = 0; i < count; ++i) {
@@ -824,7 +823,7 @@ bool NormalizeTable(TDoc& doc, int32_t par) {
         }
       }
     }
-    if (std::memcmp(&copy, &row->Format, sizeof(TRowFormat)) != 0) {
+    if (!(copy == row->Format)) {
       TableEditSteps().SetTableRowData(doc, *row, spans[s].First, copy);
     }
   }

@@ -108,6 +108,8 @@ private:
   void ScanTags(const TMemory& content) {
     const uint8_t* data = content.Data();
     const int32_t count = content.Count();
+    // An empty stream has no block at all, and the run search must not be given its null.
+    if (count < TagSize) return;
     for (int32_t i = TextRunEnd(data, 0, count); i + TagSize <= count; i = TextRunEnd(data, i, count)) {
       const uint8_t kind = TagKind(data + i);
       const int32_t value = TagValue(data + i);

@@ -263,20 +263,41 @@ TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruct
   return &added;
 }
 
-bool RegisterListOverride(TLoadContext& context, int32_t listId, int32_t overrideNumber) {
-  for (auto it = context.FileLists.rbegin(); it != context.FileLists.rend(); ++it) {
-    if (it->FileId == listId) {
-      it->Overrides.push_back(overrideNumber);
-      return true;
-    }
-  }
-  return false;
+namespace {
+
+// Files name lists by the ten thousand, and every paragraph asks for its list: the answers
+// come from an index that the lists added since the last question join.
+void NoteOverride(TLoadContext::TFileListIndex& index, int32_t overrideNumber, size_t position) {
+  auto [at, added] = index.OfOverride.try_emplace(overrideNumber, position);
+  if (!added) at->second = std::max(at->second, position);
 }
 
-TAutoList* ListOfOverride(const TLoadContext& context, int32_t overrideNumber) {
-  for (auto it = context.FileLists.rbegin(); it != context.FileLists.rend(); ++it)
-    if (std::find(it->Overrides.begin(), it->Overrides.end(), overrideNumber) != it->Overrides.end()) return it->List;
-  return nullptr;
+TLoadContext::TFileListIndex& CatchUpFileListIndex(TLoadContext& context) {
+  TLoadContext::TFileListIndex& index = context.FileListIndex;
+  if (index.Indexed > context.FileLists.size()) index = {};
+  for (; index.Indexed < context.FileLists.size(); ++index.Indexed) {
+    const TFileListDefinition& list = context.FileLists[index.Indexed];
+    index.OfId[list.FileId] = index.Indexed;
+    for (const int32_t number : list.Overrides) NoteOverride(index, number, index.Indexed);
+  }
+  return index;
+}
+
+}  // namespace
+
+bool RegisterListOverride(TLoadContext& context, int32_t listId, int32_t overrideNumber) {
+  TLoadContext::TFileListIndex& index = CatchUpFileListIndex(context);
+  const auto found = index.OfId.find(listId);
+  if (found == index.OfId.end()) return false;
+  context.FileLists[found->second].Overrides.push_back(overrideNumber);
+  NoteOverride(index, overrideNumber, found->second);
+  return true;
+}
+
+TAutoList* ListOfOverride(TLoadContext& context, int32_t overrideNumber) {
+  TLoadContext::TFileListIndex& index = CatchUpFileListIndex(context);
+  const auto found = index.OfOverride.find(overrideNumber);
+  return found == index.OfOverride.end() ? nullptr : context.FileLists[found->second].List;
 }
 
 int32_t NormalizeLanguageId(int32_t id) {

@@ -53,7 +53,7 @@ TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruct
 // list; false when the file defined no such list.
 bool RegisterListOverride(TLoadContext& context, int32_t listId, int32_t overrideNumber);
 // The list an override number names; nullptr when none does.
-TAutoList* ListOfOverride(const TLoadContext& context, int32_t overrideNumber);
+TAutoList* ListOfOverride(TLoadContext& context, int32_t overrideNumber);
 
 // 0 gives the user's default language, a primary language without sublanguage (1 to 255) its
 // default sublanguage; other identifiers stay.

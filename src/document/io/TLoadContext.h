@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "document/io/TDocLoader.h"
@@ -63,7 +64,15 @@ public:
   TTabTable TempTabs;
   std::vector<TField*> OpenFields;  // opened by the readers and not closed yet
   std::array<std::vector<TParPtr>, 3> StoryPars;  // stories 1 to 3
+  // Grows by new entries at the end and by RegisterListOverride, which keep the index below.
   std::vector<TFileListDefinition> FileLists;
+  // Positions in FileLists: the last of each identifier and the last naming each override
+  // number, for the entries up to Indexed.
+  struct TFileListIndex {
+    size_t Indexed = 0;
+    std::unordered_map<int32_t, size_t> OfId;
+    std::unordered_map<int32_t, size_t> OfOverride;
+  } FileListIndex;
   TPar* CurrentPar = nullptr;
 
   // Reported by the readers.

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "foundation/TLazyArray.h"
+
 namespace tessarin {
 
 // The twips values and the four flags are what a section stores; the pixel values and the text
@@ -61,7 +63,7 @@ struct TColumnSettings {
   int32_t ColumnCount = 0;
   int32_t EqualWidth = 0;
   int32_t Spacing = 0;  // between equal columns
-  std::array<TColumnBounds, MaxColumns> Columns{};
+  TLazyArray<TColumnBounds, size_t(MaxColumns)> Columns;  // stored up to the last column set
   int32_t LineBetween = 0;
 
   friend bool operator==(const TColumnSettings&, const TColumnSettings&) = default;

@@ -193,9 +193,27 @@ TPar::TPar() = default;
 
 TPar::~TPar() { FreeLines(); }
 
+TPar::TExtras::~TExtras() = default;
+
+TPar::TExtras& TPar::Extras() {
+  if (!FExtras) FExtras = std::make_unique<TExtras>();
+  return *FExtras;
+}
+
+namespace {
+const TMemory& EmptyMemory() {
+  static const TMemory empty;
+  return empty;
+}
+}  // namespace
+
+const TMemory& TPar::UnicodeText() const { return FExtras ? FExtras->UnicodeText : EmptyMemory(); }
+const TMemory& TPar::SpellMarks() const { return FExtras ? FExtras->SpellMarks : EmptyMemory(); }
+
 TParWordLists& TPar::WordLists() {
-  if (!FWordLists) FWordLists = std::make_unique<TParWordLists>();
-  return *FWordLists;
+  TExtras& extras = Extras();
+  if (!extras.WordLists) extras.WordLists = std::make_unique<TParWordLists>();
+  return *extras.WordLists;
 }
 
 void TPar::ResetForReuse(TDoc* doc) {
@@ -205,20 +223,15 @@ void TPar::ResetForReuse(TDoc* doc) {
   FFormat = TParFormat{};
   FSpaceBefore = FSpaceAfter = 0;
   FLayoutValues = {};
-  FCheckedStart = FCheckedEnd = 0;
-  FSpellMarkCount = 0;
-  FHasRedMarks = FHasBlueMarks = false;
   FOwner = nullptr;
 }
 
 void TPar::Release() noexcept {
   FContent.Clear();
   FPlain.Clear();
-  FUnicodeText.Clear();
   FreeLines();
-  FSpellGeneration = 0;
   FLabel.reset();
-  FWordLists.reset();
+  FExtras.reset();
 }
 
 void TPar::FreeLines() noexcept {
@@ -229,7 +242,7 @@ void TPar::FreeLines() noexcept {
 }
 
 char16_t TPar::UnicodeAt(int32_t offset) const {
-  const uint8_t* p = FUnicodeText.Data() + 2 * offset;
+  const uint8_t* p = UnicodeText().Data() + 2 * offset;
   return char16_t(p[0] | p[1] << 8);
 }
 
@@ -307,8 +320,9 @@ void TPar::UpdateUnicodeText() {
   NormalizeParContent(*this);
   if (HasFlag(ParFlag::UnicodeValid)) return;
   const int32_t length = Length();
-  FUnicodeText.SetCount(length * 2);
-  uint8_t* out = FUnicodeText.Data();
+  TMemory& unicodeText = Extras().UnicodeText;
+  unicodeText.SetCount(length * 2);
+  uint8_t* out = unicodeText.Data();
   int32_t pos = 0;
   // A stream that does not match its plain stream must not write past the end.
   auto put = [&](char16_t unit) {
@@ -529,49 +543,52 @@ std::u16string TPar::GetListLabelText() const {
 
 void TPar::ResetSpellState() {
   const int32_t generation = ParServices().SpellGeneration();
-  if (FSpellGeneration == generation) return;
-  FSpellGeneration = generation;
-  FCheckedStart = FCheckedEnd = 0;
-  FSpellMarkCount = 0;
-  FHasRedMarks = FHasBlueMarks = false;
-  for (auto& array : FSpellArrays) std::fill(array.begin(), array.end(), 0);
+  if (SpellGeneration() == generation) return;
+  TExtras& e = Extras();
+  e.SpellGeneration = generation;
+  e.CheckedStart = e.CheckedEnd = 0;
+  e.SpellMarkCount = 0;
+  e.HasRedMarks = e.HasBlueMarks = false;
+  for (auto& array : e.SpellArrays) std::fill(array.begin(), array.end(), 0);
 }
 
 void TPar::AddCheckedSpan(int32_t start, int32_t end) {
   ResetSpellState();
-  if (FCheckedStart == 0 && FCheckedEnd == 0) {
-    FCheckedStart = start;
-    FCheckedEnd = end;
+  TExtras& e = Extras();
+  if (e.CheckedStart == 0 && e.CheckedEnd == 0) {
+    e.CheckedStart = start;
+    e.CheckedEnd = end;
     return;
   }
-  const bool startInside = start >= FCheckedStart && start <= FCheckedEnd;
-  const bool endInside = end >= FCheckedStart && end <= FCheckedEnd;
-  const bool covers = start <= FCheckedStart && end >= FCheckedEnd;
+  const bool startInside = start >= e.CheckedStart && start <= e.CheckedEnd;
+  const bool endInside = end >= e.CheckedStart && end <= e.CheckedEnd;
+  const bool covers = start <= e.CheckedStart && end >= e.CheckedEnd;
   if (!startInside && !endInside && !covers) return;
-  FCheckedStart = std::min(FCheckedStart, start);
-  FCheckedEnd = std::max(FCheckedEnd, end);
+  e.CheckedStart = std::min(e.CheckedStart, start);
+  e.CheckedEnd = std::max(e.CheckedEnd, end);
 }
 
 void TPar::AddSpellMark(int32_t start, int32_t end, int32_t colour) {
   ResetSpellState();
-  const uint8_t* marks = FSpellMarks.Data();
-  for (int32_t k = 0; k < FSpellMarkCount; ++k)
+  TExtras& e = Extras();
+  const uint8_t* marks = e.SpellMarks.Data();
+  for (int32_t k = 0; k < e.SpellMarkCount; ++k)
     if (ReadInt32(marks + 12 * k) == start && ReadInt32(marks + 12 * k + 4) == end) return;
-  FSpellMarks.SetCount(12 * (FSpellMarkCount + 1));
-  uint8_t* record = FSpellMarks.Data() + 12 * FSpellMarkCount;
+  e.SpellMarks.SetCount(12 * (e.SpellMarkCount + 1));
+  uint8_t* record = e.SpellMarks.Data() + 12 * e.SpellMarkCount;
   WriteInt32(record, start);
   WriteInt32(record + 4, end);
   WriteInt32(record + 8, colour);
-  ++FSpellMarkCount;
+  ++e.SpellMarkCount;
   if (colour == DarkBlueMark) {
-    FHasBlueMarks = true;
+    e.HasBlueMarks = true;
   } else {
-    FHasRedMarks = true;
+    e.HasRedMarks = true;
   }
 }
 
 bool TPar::IsSpellChecked(int32_t start, int32_t end) const {
-  return FSpellGeneration == ParServices().SpellGeneration() && FCheckedStart <= start && end <= FCheckedEnd;
+  return SpellGeneration() == ParServices().SpellGeneration() && CheckedStart() <= start && end <= CheckedEnd();
 }
 
 }  // namespace tessarin

@@ -85,7 +85,7 @@ public:
   const TMemory& Plain() const { return FPlain; }
   int32_t Length() const { return FPlain.Count(); }
   // Two bytes, little-endian, per character position; valid while ParFlag::UnicodeValid.
-  const TMemory& UnicodeText() const { return FUnicodeText; }
+  const TMemory& UnicodeText() const;
   char16_t UnicodeAt(int32_t offset) const;
 
   std::vector<TLine*>& Lines() { return FLines; }
@@ -124,15 +124,15 @@ public:
   bool IsNumberedListItem() const;
   std::u16string GetListLabelText() const;
 
-  int32_t SpellGeneration() const { return FSpellGeneration; }
-  int32_t CheckedStart() const { return FCheckedStart; }
-  int32_t CheckedEnd() const { return FCheckedEnd; }
+  int32_t SpellGeneration() const { return FExtras ? FExtras->SpellGeneration : 0; }
+  int32_t CheckedStart() const { return FExtras ? FExtras->CheckedStart : 0; }
+  int32_t CheckedEnd() const { return FExtras ? FExtras->CheckedEnd : 0; }
   // Records of three int32: start offset, end offset, underline colour.
-  const TMemory& SpellMarks() const { return FSpellMarks; }
-  int32_t SpellMarkCount() const { return FSpellMarkCount; }
-  bool HasRedMarks() const { return FHasRedMarks; }
-  bool HasBlueMarks() const { return FHasBlueMarks; }
-  std::vector<int32_t>& SpellArray(int32_t which) { return FSpellArrays[size_t(which)]; }
+  const TMemory& SpellMarks() const;
+  int32_t SpellMarkCount() const { return FExtras ? FExtras->SpellMarkCount : 0; }
+  bool HasRedMarks() const { return FExtras && FExtras->HasRedMarks; }
+  bool HasBlueMarks() const { return FExtras && FExtras->HasBlueMarks; }
+  std::vector<int32_t>& SpellArray(int32_t which) { return Extras().SpellArrays[size_t(which)]; }
   // Marks of an older spell-check generation are dropped lazily, here.
   void ResetSpellState();
   void AddCheckedSpan(int32_t start, int32_t end);
@@ -142,9 +142,27 @@ public:
   // The words and phrases of the word-frequency tool (ParWordLists.h), made on first use;
   // BuildWordList fills them.
   TParWordLists& WordLists();
-  const TParWordLists* WordListsIfMade() const { return FWordLists.get(); }
+  const TParWordLists* WordListsIfMade() const { return FExtras ? FExtras->WordLists.get() : nullptr; }
 
 private:
+  // What only spelling, the word tools and Unicode-aware code use. Documents hold paragraphs
+  // by the hundred thousand, most of them never checked or measured in UTF-16, so these are
+  // made on first use; until then every value reads as zero and every stream as empty.
+  struct TExtras {
+    TMemory UnicodeText;
+    int32_t SpellGeneration = 0;
+    int32_t CheckedStart = 0;
+    int32_t CheckedEnd = 0;
+    TMemory SpellMarks;
+    int32_t SpellMarkCount = 0;
+    bool HasRedMarks = false;
+    bool HasBlueMarks = false;
+    std::array<std::vector<int32_t>, 2> SpellArrays;
+    std::unique_ptr<TParWordLists> WordLists;
+    ~TExtras();
+  };
+  TExtras& Extras();
+
   friend TParPtr NewPar(TDoc* doc);
   friend struct TParReturn;
   void ResetForReuse(TDoc* doc);
@@ -159,20 +177,11 @@ private:
   int32_t FSpaceAfter = 0;
   TMemory FContent;
   TMemory FPlain;
-  TMemory FUnicodeText;
   std::vector<TLine*> FLines;
   std::array<int32_t, 3> FLayoutValues{};
-  int32_t FSpellGeneration = 0;
-  int32_t FCheckedStart = 0;
-  int32_t FCheckedEnd = 0;
-  TMemory FSpellMarks;
-  int32_t FSpellMarkCount = 0;
-  bool FHasRedMarks = false;
-  bool FHasBlueMarks = false;
-  std::array<std::vector<int32_t>, 2> FSpellArrays;
   TParPtr FLabel;
   TPar* FOwner = nullptr;
-  std::unique_ptr<TParWordLists> FWordLists;
+  std::unique_ptr<TExtras> FExtras;
 };
 
 // A paragraph of the pool, reset as new, with empty streams; the pool starts with 32768

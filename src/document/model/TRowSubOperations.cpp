@@ -11,18 +11,8 @@
 namespace tessarin {
 namespace {
 
-constexpr int32_t RowFormatWords = int32_t(sizeof(TRowFormat) / sizeof(int32_t));
-static_assert(sizeof(TRowFormat) % sizeof(int32_t) == 0);
-
-int32_t Word(const TRowFormat& format, int32_t position) {
-  int32_t value;
-  std::memcpy(&value, reinterpret_cast<const uint8_t*>(&format) + 4 * position, sizeof(value));
-  return value;
-}
-
-void SetWord(TRowFormat& format, int32_t position, int32_t value) {
-  std::memcpy(reinterpret_cast<uint8_t*>(&format) + 4 * position, &value, sizeof(value));
-}
+int32_t Word(const TRowFormat& format, int32_t position) { return RowFormatWord(format, position); }
+void SetWord(TRowFormat& format, int32_t position, int32_t value) { SetRowFormatWord(format, position, value); }
 
 // 5000 stands for the whole available width.
 constexpr int64_t WholeWidth = 5000;
@@ -37,7 +27,7 @@ TFormatRowsOperation::TFormatRowsOperation(TDoc& doc, TFormatRowsParams params)
     const TRowFormat& current = FParams.Rows[size_t(r)]->Format;
     const TRowFormat& wanted = FParams.NewFormats[size_t(r)];
     int32_t pairs = 0;
-    for (int32_t w = RowFormatWords - 1; w >= 0; --w) {
+    for (int32_t w = RowFormatWordCount() - 1; w >= 0; --w) {
       if (Word(current, w) == Word(wanted, w)) continue;
       Stored.AppendInt(Word(wanted, w));
       Stored.AppendInt(w);
@@ -62,7 +52,7 @@ void TFormatRowsOperation::Swap() {
     for (int32_t k = 0; k < pairs; ++k) {
       end -= 8;
       const int32_t position = ReadInt32(d + end + 4);
-      if (position < 0 || position >= RowFormatWords) continue;
+      if (position < 0 || position >= RowFormatWordCount()) continue;
       const int32_t value = ReadInt32(d + end);
       WriteInt32(d + end, Word(format, position));
       SetWord(format, position, value);

@@ -12,6 +12,7 @@
 #include "document/model/DocPos.h"
 #include "document/model/FormatRecords.h"
 #include "document/model/TagObjects.h"
+#include "foundation/TLazyArray.h"
 
 namespace tessarin {
 
@@ -52,10 +53,15 @@ struct TCellRecord {
   // Into a caller's buffer of default formats (LoadDefaultTableFormats); borrowed.
   const TParFormat* DefaultParFormat = nullptr;
   const TCharFormat* DefaultCharFormat = nullptr;
+  friend bool operator==(const TCellRecord&, const TCellRecord&) = default;
 };
 
-// The block that table editing copies as a whole.
-struct TRowFormat {
+// A row's cells: storage for the cells that were written to, not for MaxTableCells.
+using TCellRecords = TLazyArray<TCellRecord, size_t(MaxTableCells)>;
+
+// The row's values outside its cells: one trivially copyable block, so that the format's
+// undo can treat it as words.
+struct TRowFormatValues {
   uint8_t KeepTogether = 0;  // the row may not break across pages
   uint8_t HeaderRow = 0;     // repeated at the top of following pages
   int32_t Alignment = 0;     // 0 left, 1 centred, 2 right
@@ -71,16 +77,29 @@ struct TRowFormat {
   std::array<TBorderRecord, 6> TableBorders{};
   int32_t Shading = NoShading;
   int32_t CellCount = 0;  // 0..MaxTableCells
-  std::array<TCellRecord, MaxTableCells> Cells{};
   int32_t FittedWidth = 0;  // the available width the cell edges were last fitted to
   int32_t ScaledWidth = 0;  // the width last applied from the preferred width
   uint8_t Refit = 0;        // cleared after fitting
 
-  // CellCount within 0..MaxTableCells, whatever a damaged file left in it.
-  int32_t ValidCellCount() const;
+  friend bool operator==(const TRowFormatValues&, const TRowFormatValues&) = default;
 };
 
-static_assert(std::is_trivially_copyable_v<TRowFormat>);
+static_assert(std::is_trivially_copyable_v<TRowFormatValues> && std::is_trivially_copyable_v<TCellRecord>);
+
+// The block that table editing copies as a whole.
+struct TRowFormat : TRowFormatValues {
+  TCellRecords Cells;
+
+  // CellCount within 0..MaxTableCells, whatever a damaged file left in it.
+  int32_t ValidCellCount() const;
+  friend bool operator==(const TRowFormat&, const TRowFormat&) = default;
+};
+
+// The format seen as a fixed sequence of 32-bit words (the values, then MaxTableCells cell
+// records), for undo records that keep only the words an edit changed.
+int32_t RowFormatWordCount();
+int32_t RowFormatWord(const TRowFormat& format, int32_t position);
+void SetRowFormatWord(TRowFormat& format, int32_t position, int32_t value);
 
 class TTableRow : public TTagObject {
 public:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,78 @@ TEST(PosixFileAccessTest, CopyNeverFollowsALinkAtTheTarget) {
   EXPECT_FALSE(SystemFileAccess().CopyInto(scratch.Path() / "none.txt", victim));
   EXPECT_TRUE(SystemFileAccess().Delete(victim));
   EXPECT_FALSE(std::filesystem::exists(victim));
+}
+
+mode_t ModeOf(const std::filesystem::path& file) {
+  struct stat info {};
+  EXPECT_EQ(::lstat(file.c_str(), &info), 0) << file;
+  return info.st_mode & 07777;
+}
+
+// The replacement is the only other file in the folder while a save runs.
+std::filesystem::path TheReplacement(const std::filesystem::path& folder) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder))
+    if (entry.path().filename().string().rfind(".~tes", 0) == 0) return entry.path();
+  return {};
+}
+
+TEST(PosixFileAccessTest, ReplacementIsPrivateUntilItTakesTheTargetsModeAtCommit) {
+  TScratchDir scratch;
+  const auto target = scratch.Path() / "private.rtf";
+  WriteText(target, "old");
+  ::chmod(target.c_str(), 0640);
+  TFileOpenResult result{};
+  auto replacement = SystemFileAccess().CreateReplacement(target, result);
+  ASSERT_TRUE(replacement);
+  ASSERT_TRUE(replacement->Write("new", 3));
+  const auto temporary = TheReplacement(scratch.Path());
+  ASSERT_FALSE(temporary.empty());
+  EXPECT_EQ(ModeOf(temporary), mode_t(0600)) << "nobody else may open the new content";
+  ASSERT_TRUE(replacement->Commit());
+  EXPECT_EQ(ReadText(target), "new");
+  EXPECT_EQ(ModeOf(target), mode_t(0640));
+
+  // A new file gets what creating it plainly would give.
+  const mode_t mask = ::umask(022);
+  const auto fresh = scratch.Path() / "fresh.rtf";
+  auto created = SystemFileAccess().CreateReplacement(fresh, result);
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(created->Commit());
+  EXPECT_EQ(ModeOf(fresh), mode_t(0644));
+  ::umask(mask);
+}
+
+TEST(PosixFileAccessTest, SavingThroughALinkWritesTheFileItNames) {
+  TScratchDir scratch;
+  const auto folder = scratch.Path() / "real";
+  std::filesystem::create_directory(folder);
+  const struct {
+    const char* name;
+    bool targetExists;
+  } cases[] = {{"existing", true}, {"dangling", false}};
+  for (const auto& c : cases) {
+    const auto named = folder / (std::string(c.name) + ".rtf");
+    const auto link = scratch.Path() / (std::string(c.name) + "-link.rtf");
+    if (c.targetExists) WriteText(named, "old");
+    // A relative link, resolved from the link's own folder.
+    std::filesystem::create_symlink(std::filesystem::path("real") / named.filename(), link);
+    TFileOpenResult result{};
+    auto replacement = SystemFileAccess().CreateReplacement(link, result);
+    ASSERT_TRUE(replacement) << c.name;
+    ASSERT_TRUE(replacement->Write("new", 3));
+    ASSERT_TRUE(replacement->Commit()) << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name << ": the link stays a link";
+    EXPECT_EQ(ReadText(named), "new") << c.name;
+  }
+
+  // Links that go round in a circle name no file.
+  const auto a = scratch.Path() / "a.rtf";
+  const auto b = scratch.Path() / "b.rtf";
+  std::filesystem::create_symlink(b, a);
+  std::filesystem::create_symlink(a, b);
+  TFileOpenResult result{};
+  EXPECT_FALSE(SystemFileAccess().CreateReplacement(a, result));
+  EXPECT_TRUE(std::filesystem::is_symlink(a));
 }
 
 }  // namespace

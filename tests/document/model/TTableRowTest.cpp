@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace tessarin {
@@ -120,6 +121,34 @@ TEST(TTableRowTest, CompareBordersDecidesWhichBorderWins) {
   EXPECT_EQ(CompareBorders(single10, single10, std::pair<uint8_t, uint8_t>{0, 1}), 1);
   EXPECT_EQ(CompareBorders(red10, blue10, std::pair<uint8_t, uint8_t>{1, 1}), -1);
   EXPECT_EQ(CompareBorders(single10, single20, std::pair<uint8_t, uint8_t>{0, 1}), -1);
+}
+
+TEST(TTableRowTest, CellStorageDoesNotChangeWhatTheFormatReads) {
+  // Rows keep records only for cells written to; equality, copies and the word view used by
+  // undo see the same MaxTableCells cells whatever is stored.
+  auto row = MakeRow(100, {1000, 2000});
+  EXPECT_EQ(row->Format.Cells.Stored(), 2u);
+  TRowFormat copy = row->Format;
+  EXPECT_EQ(copy, row->Format);
+  const TRowFormat& fixed = copy;
+  EXPECT_EQ(fixed.Cells[62].Shading, NoShading) << "a cell never written reads as a fresh record";
+  EXPECT_EQ(copy.Cells.Stored(), 2u) << "reading did not store it";
+  copy.Cells[10] = TCellRecord{};
+  EXPECT_EQ(copy.Cells.Stored(), 11u);
+  EXPECT_EQ(copy, row->Format) << "stored default cells equal cells never stored";
+  EXPECT_THROW(copy.Cells[MaxTableCells], std::out_of_range);
+
+  // Every word reads and writes back; a word of a cell not stored that keeps its value stores
+  // nothing.
+  TRowFormat target;
+  for (int32_t w = 0; w < RowFormatWordCount(); ++w) SetRowFormatWord(target, w, RowFormatWord(row->Format, w));
+  EXPECT_EQ(target, row->Format);
+  EXPECT_EQ(target.Cells.Stored(), 2u);
+  const int32_t lastCellFirstWord = RowFormatWordCount() - int32_t(sizeof(TCellRecord) / 4);
+  SetRowFormatWord(target, lastCellFirstWord, 5000);
+  EXPECT_EQ(target.Cells[62].RightEdge, 5000);
+  EXPECT_EQ(RowFormatWord(target, lastCellFirstWord), 5000);
+  EXPECT_EQ(RowFormatWord(target, RowFormatWordCount()), 0) << "outside the format";
 }
 
 }  // namespace

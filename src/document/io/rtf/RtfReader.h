@@ -276,6 +276,9 @@ private:
   class TStoryScope;
   void ReadHeaderFooter(int32_t slot);
   void ReadFootnote();
+  // The stream position of the paragraph's last character, found from the end of its content
+  // (and from the note before it in the same paragraph) rather than from its start.
+  int32_t LastCharStreamPos(const TPar& par);
   void ReadShapeInstruction();
   // Page sizes and margins from the file, checked once everything is read.
   void ValidateSectionPages();
@@ -370,7 +373,7 @@ private:
   // there is none.
   int32_t FontForCharset(int32_t font, int32_t charset) const;
   // Gives every entry its font-manager index; returns the font that text starts in.
-  int32_t RegisterFonts(std::vector<TRtfFontEntry>& fonts) const;
+  int32_t RegisterFonts(std::vector<TRtfFontEntry>& fonts);
   // Text bytes in a font whose code page the model cannot show byte by byte (a double-byte
   // page, or one below 1250, which the model shows as 1252) are decoded as they are read and
   // stored as characters, the way \u characters are; bytes below 128 stay bytes. A lead byte
@@ -408,6 +411,17 @@ private:
   std::vector<TRtfFontEntry> FFonts;  // sorted by file number once the font table is read
   std::optional<int32_t> FDefaultFontNumber;  // \deff
   int32_t FAnsiCodePage = 0;                  // \ansicpg, 0 when not given
+  int32_t FRegisteredFonts = 0;       // entries this read added to the program-wide font table
+  // Where the last note's mark stood: its paragraph (and the main text's paragraph count then,
+  // so that a paragraph reused from the pool is not taken for it), length, mark position and
+  // content count.
+  struct TNoteMarkCache {
+    const TPar* Par = nullptr;
+    int32_t MainPars = 0;
+    int32_t Length = 0;
+    int32_t MarkPos = 0;
+    int32_t ContentCount = 0;
+  } FNoteMark;
   std::vector<int32_t> FColors;
 
   // Character shading read so far: \chcbpat is a highlight only without shading or pattern.

@@ -12,6 +12,9 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t SymbolCharset = 2;
+// The program-wide font table keeps every entry for good, so one read adds at most so many;
+// the reader's own list does not bound it, as a file may define its numbers again and again.
+constexpr int32_t MaxRegisteredFonts = 4096;
 
 const TRegFont* FontEntry(int32_t font) {
   if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return nullptr;
@@ -110,11 +113,21 @@ void TRtfReader::FlushPendingLead() {
   StoreUnicodeChar(u'\uFFFD');
 }
 
-int32_t TRtfReader::RegisterFonts(std::vector<TRtfFontEntry>& fonts) const {
+int32_t TRtfReader::RegisterFonts(std::vector<TRtfFontEntry>& fonts) {
   TFontManager& manager = FontManager();
   const int32_t documentCharset = DocumentCharset();
-  for (TRtfFontEntry& font : fonts)
+  for (TRtfFontEntry& font : fonts) {
+    if (FRegisteredFonts >= MaxRegisteredFonts) {
+      // Past the cap a name only finds what is there, whatever its set; the rest is shown in
+      // the text font.
+      const int32_t known = manager.IndexOfFontName(font.Name);
+      font.FontIndex = known >= 0 ? known : std::max(manager.TimesIndex(), 0);
+      continue;
+    }
+    const int32_t before = manager.FontCount();
     font.FontIndex = manager.GetFontIndex(font.Name, font.Charset == UndefValue ? documentCharset : font.Charset, true);
+    FRegisteredFonts += manager.FontCount() - before;
+  }
   // The text starts in the font of \deff; without it the table's first font is the text's
   // until a word says otherwise, a symbol font in its own character set, any other in its
   // Western one.

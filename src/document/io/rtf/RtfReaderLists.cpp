@@ -205,10 +205,8 @@ void TRtfReader::ApplyListOverride() {
   // definition made; an override that restarts the numbering gets a list of its own.
   for (auto it = FListDefinitions.rbegin(); it != FListDefinitions.rend(); ++it) {
     if (it->FileId != id) continue;
-    if (startAt || !RegisterListOverride(FContext, id, FListOverride.Number)) {
-      found = &*it;
-      break;
-    }
+    if (startAt || !RegisterListOverride(FContext, id, FListOverride.Number)) found = &*it;
+    break;
   }
   if (!found || FContext.Doc.ListCount() >= MaxReadLists) return;
 

@@ -93,6 +93,31 @@ private:
   bool FFinished = false;
 };
 
+int32_t TRtfReader::LastCharStreamPos(const TPar& par) {
+  const uint8_t* d = par.Content().Data();
+  const int32_t n = par.Content().Count();
+  // What stands behind the note before, in the same paragraph with no character added, is
+  // zero-width; so a row of notes in one paragraph costs only the tags each one adds.
+  const TNoteMarkCache& known = FNoteMark;
+  const bool sameMark = known.Par == &par && known.MainPars == FContext.Doc.StoryCount(Story::Main) &&
+                        known.Length == par.Length() && known.ContentCount <= n &&
+                        known.MarkPos >= 0 && known.MarkPos < known.ContentCount;
+  const int32_t floor = sameMark ? known.ContentCount : 0;
+  int32_t i = n;
+  // Tags close with the byte 1 and open with 0, which text never holds, so the walk back
+  // finds their bounds without reading the stream from its start.
+  while (i > floor && TagEndsAt(d, i) && IsZeroWidthKind(d[i - TagSize + 1])) i -= TagSize;
+  if (i == floor && sameMark) {
+    const int32_t p = known.MarkPos;
+    if (d[p] != 0 || (p + TagSize <= n && IsCharKind(d[p + 1]))) return p;
+  } else if (i > 0 && TagEndsAt(d, i)) {
+    return i - TagSize;
+  } else if (i > 0 && d[i - 1] >= 32) {
+    return i - 1;
+  }
+  return par.StreamPos(par.Length() - 1);
+}
+
 void TRtfReader::ReadHeaderFooter(int32_t slot) {
   // A story inside a story would mix its paragraphs into the other's.
   if (FStory != Story::Main) {
@@ -143,8 +168,10 @@ void TRtfReader::ReadFootnote() {
   newReference->Class = FieldClass::NoteReference;
   if (par.Plain().Data()[par.Length() - 1] == PlainCode::NoteMark) newReference->Flags |= FieldFlags::AutoNumbered;
   TField& reference = doc.AddField(std::move(newReference));
-  InsertTag(par.Content(), par.StreamPos(par.Length() - 1), TagKinds::FieldStart, reference.TagRef());
+  const int32_t markPos = LastCharStreamPos(par);
+  InsertTag(par.Content(), markPos, TagKinds::FieldStart, reference.TagRef());
   AppendTag(par.Content(), TagKinds::FieldEnd, reference.TagRef());
+  FNoteMark = {&par, doc.StoryCount(Story::Main), par.Length(), markPos + TagSize, par.Content().Count()};
 
   auto newText = std::make_unique<TField>();
   newText->Class = FieldClass::NoteText;

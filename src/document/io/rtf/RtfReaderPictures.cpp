@@ -2,6 +2,7 @@
 // objects whose data is kept in a file of its own; an OLE object keeps its data and shows the
 // picture of its result.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -281,20 +282,28 @@ bool TRtfReader::ReadPictureInto(TDocObject& object) {
       case TPictureKind::Png: image.SetKind(ImageKind::Png); break;
       default: image.SetKind(ImageKind::Jpeg); break;
     }
+    int32_t width = 0;
+    int32_t height = 0;
+    bool sizeFromHeader = false;
     if (kind == TPictureKind::Jpeg && jpegPending) {
+      sizeFromHeader = PictureHeaderSize(FPendingJpeg.Data(), size_t(FPendingJpeg.Count()), width, height);
       image.AssignFile(FPendingJpeg.Data(), size_t(FPendingJpeg.Count()));
     } else {
       if (dataSize <= 0) return false;
+      sizeFromHeader = PictureHeaderSize(FHexData.Data(), size_t(dataSize), width, height);
       image.AssignFile(FHexData.Data(), size_t(dataSize));
     }
     FPendingJpeg.Clear();
     FHasPendingJpeg = false;
 
-    if (params.Width <= 0 || params.Height <= 0) {
+    if ((params.Width <= 0 || params.Height <= 0) && sizeFromHeader && image.Kind() != ImageKind::Metafile) {
+      // The picture stays unloaded: drawing decodes it, under the memory budget.
+      params.HorzScale = params.VertScale = 100;
+      params.Width = FContext.Doc.View().Pixels96ToTwips(width);
+      params.Height = FContext.Doc.View().Pixels96ToTwips(height);
+    } else if (params.Width <= 0 || params.Height <= 0) {
       image.SetUnloaded(false);
       if (image.Unloaded()) return false;
-      int32_t width = 0;
-      int32_t height = 0;
       if (image.Kind() == ImageKind::Metafile) {
         MetafilePixelSize(image.MetafileData(), image.MetafileHeader(), width, height);
       } else {

@@ -7,6 +7,7 @@
 #include "document/model/PictureBudget.h"
 #include "document/model/TDocObject.h"
 #include "foundation/Errors.h"
+#include "platform/IPictureDecoder.h"
 
 namespace tessarin {
 
@@ -82,6 +83,25 @@ std::vector<uint8_t> BitmapToWindowsMetafile(const TBitmap32& bitmap) {
   return out;
 }
 
+// A raster picture goes into the file as a metafile bitmap for readers that take nothing else,
+// unless that bitmap would be more than this many times the picture's own data: a one-colour
+// PNG of 4096 by 4096 pixels is a few kilobytes as itself and 48 MB as a bitmap. Ordinary
+// photographs and screenshots grow 3 to 20 times and keep the metafile form.
+constexpr uint64_t MaxMetafileGrowth = 32;
+
+// The bytes of the metafile BitmapToWindowsMetafile makes for a picture of that size.
+uint64_t MetafileBytes(int32_t width, int32_t height) {
+  const uint64_t rowBytes = (uint64_t(width) * 3 + 3) & ~uint64_t(3);
+  return 96 + rowBytes * uint64_t(height);
+}
+
+bool MetafileFormTooLarge(const std::vector<uint8_t>& own) {
+  int32_t width = 0;
+  int32_t height = 0;
+  if (own.empty() || !PictureHeaderSize(own.data(), own.size(), width, height)) return false;
+  return MetafileBytes(width, height) > MaxMetafileGrowth * own.size();
+}
+
 // Where the picture's bytes come from and the word that announces them.
 struct TPictureData {
   TRtfKeyword Kind = TRtfKeyword::pngblip;
@@ -114,7 +134,7 @@ TPictureData PictureData(TDocObjectImage& image, bool native, bool toMemory) {
   }
   data.Kind = jpeg ? TRtfKeyword::jpegblip : TRtfKeyword::pngblip;
   if (image.HasFile()) data.Bytes = image.ReadFileData();
-  if (native) return data;
+  if (native || MetafileFormTooLarge(data.Bytes)) return data;
   const bool wasUnloaded = image.Unloaded();
   image.SetUnloaded(false);
   if (!image.Unloaded() && !image.Bitmap().Empty()) {

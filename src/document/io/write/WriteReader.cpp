@@ -1,6 +1,7 @@
 #include "document/io/write/WriteReader.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,9 @@ constexpr uint8_t HeaderFooterKinds = 0x06;
 constexpr uint8_t PictureKind = 0x10;
 constexpr int32_t TabsStart = 22;
 constexpr int32_t MaxTabs = 14;
+// Every table goes into the program-wide tab manager for good, so a file registers at most so
+// many different ones; paragraphs beyond them keep the default stops.
+constexpr size_t MaxTabTables = 4096;
 // Mapping modes of pictures that hold no metafile: a bitmap and an OLE object.
 constexpr int32_t BitmapMapping = 0xE3;
 constexpr int32_t OleMapping = 0xE4;
@@ -86,6 +90,7 @@ private:
   TWriPropertyRuns FPars;
   int32_t FEnd;
   std::vector<int32_t> FFonts;  // font manager indexes by the file's font numbers, -1 for none
+  std::map<std::vector<int32_t>, int32_t> FTabTables;  // the tables this read registered
   int32_t FPos = WriPageSize;
 };
 
@@ -144,7 +149,14 @@ TParFormat TWriteReader::ParFormatOf(const uint8_t* props) {
       tabs.AddTab(PackTabStop(position, int32_t(kind), 0));
     }
     tabs.Sort();
-    format[ParValue::TabTable] = TabManager().GetTableIndex(tabs);
+    const auto found = FTabTables.find(tabs.Tabs());
+    if (found != FTabTables.end()) {
+      format[ParValue::TabTable] = found->second;
+    } else if (FTabTables.size() < MaxTabTables) {
+      const int32_t index = TabManager().GetTableIndex(tabs);
+      FTabTables.emplace(tabs.Tabs(), index);
+      format[ParValue::TabTable] = index;
+    }
   }
   return format;
 }

@@ -1,3 +1,5 @@
+#include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -280,6 +282,31 @@ TEST_F(RtfReaderFieldsTest, PictureWithoutGoalSizeTakesItsOwnSize) {
   EXPECT_EQ(params.Width, 45);
   EXPECT_EQ(params.Height, 30);
   EXPECT_EQ(params.HorzScale, 100);
+}
+
+TEST_F(RtfReaderFieldsTest, PictureSizesComeFromTheHeaderWithoutDecoding) {
+  // Decoding these only to learn their size would take 8 MB and more of pixels each.
+  QImage photo(2000, 1000, QImage::Format_RGB32);
+  photo.fill(0x336699);
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(photo.save(&buffer, "JPG"));
+  const struct {
+    const char* word;
+    std::string hex;
+  } cases[] = {{"pngblip", PngHex(2000, 1000)},
+               {"jpegblip", HexOfBytes(std::vector<uint8_t>(jpeg.begin(), jpeg.end()))}};
+  for (const auto& c : cases) {
+    const std::unique_ptr<TDoc> doc = Load("{\\rtf1 {\\pict\\" + std::string(c.word) + " " + c.hex + "}}");
+    ASSERT_NE(doc, nullptr) << c.word;
+    ASSERT_EQ(doc->ObjectRegistry().Count(), 1) << c.word;
+    TDocObject& picture = doc->ObjectRegistry().Object(0);
+    EXPECT_EQ(picture.FormatParams().Width, 30000) << c.word;
+    EXPECT_EQ(picture.FormatParams().Height, 15000) << c.word;
+    EXPECT_TRUE(picture.Image().Unloaded()) << c.word;
+    EXPECT_EQ(PictureBudget().DecodedBytes(), 0) << c.word;
+  }
 }
 
 TEST_F(RtfReaderFieldsTest, MetafilesAreKeptAsDataAndSizedByTheirFrame) {

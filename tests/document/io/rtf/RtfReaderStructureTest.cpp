@@ -91,6 +91,28 @@ TEST_F(RtfReaderStructureTest, EndsOfParagraphsCellsRowsAndSections) {
   for (const auto& c : cases) EXPECT_EQ(Read(std::string("{\\rtf1 ") + c.Rtf + "}"), c.Expected) << c.Rtf;
 }
 
+TEST_F(RtfReaderStructureTest, RowsAndSectionsKeepRecordsOnlyForTheCellsAndColumnsTheyHave) {
+  // Files of nothing but row or section ends would otherwise keep records for the most cells
+  // and columns there can be, kilobytes a word.
+  const std::unique_ptr<TDoc> doc =
+      Load("{\\rtf1\\trowd\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\row\\pard x\\sect y\\sect"
+           "\\cols3\\colno2\\colw2000 z}");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->TableRowCount(), 2);
+  for (int32_t r = 0; r < 2; ++r) {
+    const TRowFormat& row = doc->TableRow(r).Format;
+    EXPECT_EQ(row.CellCount, 2) << r;
+    EXPECT_EQ(row.Cells.Stored(), 2u) << r;
+    EXPECT_EQ(row.Cells[1].RightEdge, 2000) << r;
+    // Cells the row does not have read as fresh records.
+    EXPECT_EQ(row.Cells[40].RightEdge, 0) << r;
+  }
+  ASSERT_EQ(doc->SectionCount(), 3);
+  EXPECT_EQ(doc->Section(0).Format.Columns.Stored(), 0u);
+  EXPECT_EQ(doc->Section(2).Format.Columns.Stored(), 2u);
+  EXPECT_EQ(doc->Section(2).Format.Columns[1].Width, 2000);
+}
+
 TEST_F(RtfReaderStructureTest, CellEndsAndCellDefinitionsThatDisagree) {
   // Two definitions and three cell ends: the third cell lies 720 twips beyond the second.
   const std::unique_ptr<TDoc> more =
@@ -417,6 +439,22 @@ TEST_F(RtfReaderStructureTest, FootnotesAndEndnotesWithTheirReferences) {
     EXPECT_EQ(text->NoteType, noteTypes[i]) << i;
     EXPECT_EQ((references[i]->Flags & FieldFlags::AutoNumbered) != 0, automatic[i]) << i;
   }
+}
+
+TEST_F(RtfReaderStructureTest, NotesOneAfterAnotherEncloseTheirOwnMarks) {
+  // The mark is found from the end of the paragraph and from the note before it, behind the
+  // format and field tags that follow it.
+  EXPECT_EQ(Read("{\\rtf1 a{\\footnote x}b{\\b1}{\\footnote y}{\\footnote z}c{\\footnote w}}"),
+            "{<}a{>}{<}{<}b{b1}{b0}{>}{>}{<}c{>}");
+  std::string many = "{\\rtf1 ";
+  for (int32_t i = 0; i < 200; ++i) many += (i % 3 == 0 ? "t" : "") + std::string("{\\footnote n}");
+  const std::unique_ptr<TDoc> doc = Load(many + "}");
+  ASSERT_TRUE(doc);
+  int32_t references = 0;
+  for (int32_t i = 0; i < doc->FieldCount(); ++i)
+    if (doc->Field(i).Class == FieldClass::NoteReference) ++references;
+  EXPECT_EQ(references, 200);
+  EXPECT_EQ(doc->Par(0).Length(), 67) << "the marks are the text's own characters";
 }
 
 TEST_F(RtfReaderStructureTest, GroupsInsideNotesAndHeadersKeepTheTextAroundThem) {

@@ -386,6 +386,22 @@ TEST_F(RtfReaderTest, AFileOfEndlessFontNamesRegistersABoundedNumber) {
   EXPECT_TRUE(Describe(*doc).ends_with(FontTag(FontManager().GetFontIndex("Face2", UndefValue, false)) + "x"));
 }
 
+TEST_F(RtfReaderTest, FontTablesAgainAndAgainRegisterABoundedNumberInAll) {
+  // A file that defines its font numbers again and again names ever new fonts while its own
+  // list stays short: what the read adds to the program's table is counted instead.
+  std::string rtf = "{\\rtf1 ";
+  for (int32_t i = 0; i < 5000; ++i) rtf += "{\\fonttbl{\\f0 Again" + std::to_string(i) + ";}}";
+  const int32_t before = FontManager().FontCount();
+  const std::unique_ptr<TDoc> doc = Load(rtf + "\\f0 x}");
+  ASSERT_TRUE(doc);
+  EXPECT_LE(FontManager().FontCount() - before, 4096 + 1);
+  EXPECT_GE(FontManager().FontCount() - before, 4096 - 1);
+  // The table's index finds a name whatever its case.
+  const std::unique_ptr<TDoc> known = Load("{\\rtf1{\\fonttbl{\\f0 Again17;}}\\f0 y}");
+  ASSERT_TRUE(known);
+  EXPECT_EQ(FontManager().IndexOfFontName("again17"), FontManager().GetFontIndex("Again17", UndefValue, false));
+}
+
 TEST_F(RtfReaderTest, DocumentAndViewWords) {
   const std::unique_ptr<TDoc> doc =
       Load("{\\rtf1\\deflang1031\\deflangcoding1049\\deftab0\\widowctrl\\hyphauto\\hyphcaps0\\hyphhotz180"

@@ -123,6 +123,21 @@ TEST_F(RtfWriterPicturesTest, OtherwisePicturesBecomeWindowsMetafilesOfTheirPixe
   EXPECT_TRUE(picture.Image().Unloaded()) << "a full picture memory gets the decoded picture back";
 }
 
+TEST_F(RtfWriterPicturesTest, PicturesFarSmallerThanTheirMetafileAreWrittenAsThemselves) {
+  // One colour compresses to almost nothing; as a bitmap in a metafile it would be 12 MB, 24 MB
+  // in hex, and decoding it would take 16 MB of memory for nothing.
+  const std::vector<uint8_t> png = Png(2048, 2048);
+  ASSERT_LT(png.size(), size_t(12 << 20) / 32);
+  TDocPicture& large = Add<TDocPicture>(png);
+  large.Image().SetUnloaded(true);
+  EXPECT_EQ(WriteObject(large, false), "{\\pict\\pngblip\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " +
+                                           HexOfBytes(png) + "}");
+  EXPECT_TRUE(large.Image().Unloaded()) << "never decoded";
+  // A small picture's metafile is about its own size: the metafile form stays.
+  TDocPicture& small = Add<TDocPicture>(Png(3, 2));
+  EXPECT_EQ(WriteObject(small, false).substr(0, 17), "{\\pict\\wmetafile8");
+}
+
 TEST_F(RtfWriterPicturesTest, JpegCopiedToMemoryCarriesItsOriginalBeforeTheMetafile) {
   const std::vector<uint8_t> data = SmallJpeg();
   ASSERT_FALSE(data.empty());

@@ -545,5 +545,29 @@ TEST_F(WriteReaderTest, CorpusWriteFilesOpen) {
   if (found == 0) GTEST_SKIP() << "no corpus at " << corpus;
 }
 
+TEST_F(WriteReaderTest, TabTablesAreSharedAndBoundedPerFile) {
+  // Each table stays in the program-wide tab manager for good: a file of paragraphs with tab
+  // stops of their own registers a bounded number, and a table met again is not looked up in
+  // the manager again.
+  TWriBuilder b;
+  constexpr int32_t Paragraphs = 4500;
+  for (int32_t i = 0; i < Paragraphs; ++i) {
+    b.Text += "a\r\n";
+    b.Pars.push_back({uint32_t(b.Text.size()), ParProps(0, 0, 0, 0, 240, 0, {{uint16_t(100 + i), false}})});
+  }
+  b.Text += "b\r\n";
+  b.Pars.push_back({uint32_t(b.Text.size()), ParProps(0, 0, 0, 0, 240, 0, {{100, false}})});
+  b.EntriesPerPage = 3;
+  const int32_t before = TabManager().TableCount();
+  TDoc doc(true);
+  ASSERT_TRUE(LoadBytes(doc, b.Build()));
+  ASSERT_EQ(doc.StoryCount(Story::Main), Paragraphs + 1);
+  EXPECT_EQ(TabManager().TableCount() - before, 4096);
+  const int32_t first = doc.Par(0).Format()[ParValue::TabTable];
+  EXPECT_EQ(TabManager().Table(first).Tabs(), std::vector<int32_t>{PackTabStop(100, 0, 0)});
+  EXPECT_EQ(doc.Par(Paragraphs).Format()[ParValue::TabTable], first) << "the same stops, the same table";
+  EXPECT_EQ(doc.Par(Paragraphs - 1).Format()[ParValue::TabTable], -1) << "beyond the bound: no stops of its own";
+}
+
 }  // namespace
 }  // namespace tessarin::test
