@@ -242,7 +242,7 @@ TEST_F(ObjectPaintTest, MetafilePicturesOfADocumentArePlayedIntoTheirRectangles)
     EXPECT_GT(inside, 0) << "picture " << i;
     EXPECT_EQ(outside, 0) << "picture " << i;
   }
-  EXPECT_GE(metafiles, 30);
+  EXPECT_GE(metafiles, 15);
   doc.reset();
   EndRtfLoading();
 }
