@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/Geometry.h"
 #include "platform/ITextMeasurer.h"
@@ -17,6 +18,65 @@ namespace tessarin {
 
 // Where the y of a text run lies: at the top of the font's cell or on its baseline.
 enum class TTextAlign : uint8_t { Top, Baseline };
+
+// A point of a shape in surface pixels with fractions: shapes played from vector pictures are
+// placed by transforms that do not keep to whole pixels.
+struct TPointF {
+  double X = 0;
+  double Y = 0;
+};
+
+// The outline of a shape: figures of straight and cubic Bézier segments. A move starts a new
+// figure; close joins the figure's last point to its first.
+struct TCanvasPath {
+  enum class TVerb : uint8_t { Move, Line, Cubic, Close };
+  std::vector<TVerb> Verbs;
+  std::vector<TPointF> Points;  // one for a move or a line, three for a cubic, none for a close
+
+  void MoveTo(TPointF p) { Verbs.push_back(TVerb::Move), Points.push_back(p); }
+  void LineTo(TPointF p) { Verbs.push_back(TVerb::Line), Points.push_back(p); }
+  void CubicTo(TPointF c1, TPointF c2, TPointF p) {
+    Verbs.push_back(TVerb::Cubic), Points.push_back(c1), Points.push_back(c2), Points.push_back(p);
+  }
+  void Close() { Verbs.push_back(TVerb::Close); }
+  bool Empty() const { return Verbs.empty(); }
+};
+
+// Which parts of overlapping figures a fill covers: alternate counts crossings, winding the
+// direction of the outlines.
+enum class TFillRule : uint8_t { Alternate, Winding };
+
+enum class TPenStyle : uint8_t { Solid, Dash, Dot, DashDot, DashDotDot, Null };
+enum class TLineCap : uint8_t { Round, Square, Flat };
+enum class TLineJoin : uint8_t { Round, Bevel, Miter };
+
+// Width 0 draws one pixel wide whatever the transform; wider pens are centred on the outline.
+struct TShapePen {
+  TPenStyle Style = TPenStyle::Solid;
+  uint32_t Color = 0;
+  double Width = 0;
+  TLineCap Cap = TLineCap::Round;
+  TLineJoin Join = TLineJoin::Round;
+  double MiterLimit = 10;
+};
+
+// The six hatch kinds: horizontal, vertical, falling diagonal, rising diagonal, cross and
+// diagonal cross. A pattern is tiled from the surface's origin and must outlive the call.
+enum class TBrushStyle : uint8_t { Null, Solid, Hatch, Pattern };
+struct TShapeBrush {
+  TBrushStyle Style = TBrushStyle::Solid;
+  uint32_t Color = 0;
+  int32_t Hatch = 0;
+  const TBitmap32* Pattern = nullptr;
+};
+
+// How shapes and pictures meet the pixels already there: replace them, combine the colour bits
+// (and, or, exclusive or), or flip the pixels' bits whatever is drawn. Only surfaces in memory
+// combine; on paper everything but flipping is drawn as a replacement and flipping draws nothing.
+enum class TRasterOp : uint8_t { Copy, And, Or, Xor, Invert };
+
+// How a shape changes the clip region.
+enum class TClipCombine : uint8_t { Intersect, Union, Xor, Exclude };
 
 // Coordinates are pixels of the surface, y downwards; a rectangle's right and bottom lie outside
 // it. Colours are COLORREF values: red in the low byte, then green, then blue. Text is always
@@ -61,14 +121,29 @@ public:
   virtual void IntersectClipRect(const TRect& rect) = 0;
   virtual void ExcludeClipRect(const TRect& rect) = 0;
   virtual void RemoveClip() = 0;
-  // The clip region, the font, the text colour and alignment, pushed and popped in pairs.
+  // The clip region, the font, the text colour and alignment, the raster operation, the text
+  // escapement and the scaling of pictures, pushed and popped in pairs.
   virtual void SaveState() = 0;
   virtual void RestoreState() = 0;
 
   // Copies the source rectangle of a picture into the destination rectangle: pixel for pixel
-  // when both have the same size, else smoothly resampled. A picture that is not Opaque is
+  // when both have the same size, else resampled (smoothly unless SetSmoothScaling says not). A picture that is not Opaque is
   // blended by its alpha.
   virtual void DrawBitmap(const TBitmap32& bitmap, const TRect& source, const TRect& dest) = 0;
+
+  // Vector shapes, as played pictures draw them. A surface that cannot draw them draws nothing.
+  // The shape is filled with the brush, then its outline drawn with the pen.
+  virtual void DrawPath(const TCanvasPath& /*path*/, const TShapeBrush& /*brush*/, const TShapePen& /*pen*/,
+                        TFillRule /*rule*/) {}
+  virtual void ClipPath(const TCanvasPath& /*path*/, TFillRule /*rule*/, TClipCombine /*combine*/) {}
+  // Applies to DrawPath and DrawBitmap until changed; kept with the state.
+  virtual void SetRasterOp(TRasterOp /*op*/) {}
+  // Text runs turned counter-clockwise about their starting point by tenths of a degree; kept
+  // with the state.
+  virtual void SetTextEscapement(int32_t /*tenthsOfDegree*/) {}
+  // Whether DrawBitmap resamples smoothly (the default) or repeats whole source pixels; kept
+  // with the state.
+  virtual void SetSmoothScaling(bool /*smooth*/) {}
 };
 
 // Keeps the canvas state of a piece of painting and gives it back however the piece ends.

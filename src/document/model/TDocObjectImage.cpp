@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <set>
 #include <system_error>
@@ -12,7 +13,9 @@
 #include "document/model/TDocObject.h"
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
+#include "document/layout/LineBreakingServices.h"
 #include "platform/IPictureDecoder.h"
+#include "platform/MetafilePlayer.h"
 
 namespace tessarin {
 
@@ -93,8 +96,8 @@ private:
 
 uint32_t U32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-// A metafile is kept as its bytes until the metafile player comes; its header is checked so
-// that a damaged one stays unloaded rather than reaching the player later.
+// A metafile is kept as its bytes and played whenever it is drawn; its header is checked so
+// that a damaged one stays unloaded.
 std::vector<uint8_t> CheckedMetafile(std::vector<uint8_t> data) {
   switch (SniffPictureFormat(data.data(), data.size())) {
     case TPictureFormat::Emf: {
@@ -103,9 +106,11 @@ std::vector<uint8_t> CheckedMetafile(std::vector<uint8_t> data) {
       const uint32_t length = data.size() >= MinHeaderSize ? U32(data.data() + 48) : 0;
       if (length < MinHeaderSize || length > data.size()) throw TPictureError("damaged enhanced metafile");
       data.resize(length);
+      ReadMetafileInfo(data.data(), data.size());
       return data;
     }
     case TPictureFormat::Wmf:
+      ReadMetafileInfo(data.data(), data.size());
       return data;
     default:
       throw TPictureError("not a metafile");
@@ -118,6 +123,17 @@ uint32_t OnWhite(uint32_t argb) {
   if (a == 0xFF) return argb & 0xFFFFFF;
   auto blend = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
   return blend(argb >> 16 & 0xFF) << 16 | blend(argb >> 8 & 0xFF) << 8 | blend(argb & 0xFF);
+}
+
+// A metafile's pixels at its object's size, or at its own size without an object.
+TBitmap32 PlayedMetafile(const std::vector<uint8_t>& metafile, const TDocObject* owner) {
+  int32_t width = 0, height = 0;
+  if (owner) {
+    const TPixelSize size = owner->GetPixelSize();
+    width = std::max(1, size.Width);
+    height = std::max(1, size.Height);
+  }
+  return MetafileToBitmap(metafile.data(), metafile.size(), width, height, LineBreakingServices().Measurer);
 }
 
 }  // namespace
@@ -282,12 +298,20 @@ int32_t TDocObjectImage::GetDecodedSize() const {
 
 int32_t TDocObjectImage::GetColorCount() {
   if (FColorCount != 0) return FColorCount;
-  if (FKind == ImageKind::Metafile) throw TNotAvailable("Playing metafiles");
   SetUnloaded(false);
   if (FUnloaded) return 0;
+  TBitmap32 played;
+  if (FKind == ImageKind::Metafile) {
+    try {
+      played = PlayedMetafile(FMetafile, FOwner);
+    } catch (const TPictureError&) {
+      return 0;
+    }
+  }
+  const TBitmap32& picture = FKind == ImageKind::Metafile ? played : FBitmap;
   std::set<uint32_t> colors;
-  for (int32_t y = 0; y < FBitmap.Height && colors.size() <= 256; ++y)
-    for (int32_t x = 0; x < FBitmap.Width; ++x) colors.insert(OnWhite(FBitmap.Pixel(x, y)));
+  for (int32_t y = 0; y < picture.Height && colors.size() <= 256; ++y)
+    for (int32_t x = 0; x < picture.Width; ++x) colors.insert(OnWhite(picture.Pixel(x, y)));
   FColorCount = int32_t(colors.size());
   if (PictureBudget().OverLimit()) SetUnloaded(true);
   return FColorCount;
@@ -295,7 +319,11 @@ int32_t TDocObjectImage::GetColorCount() {
 
 void TDocObjectImage::MakePngData() {
   if (FKind != ImageKind::Metafile || !FPngData.empty()) return;
-  throw TNotAvailable("Playing metafiles");
+  IPictureDecoder* coder = InstalledPictureDecoder();
+  if (coder == nullptr) throw TNotAvailable("Encoding pictures");
+  SetUnloaded(false);
+  if (FUnloaded) return;
+  FPngData = coder->EncodePng(PlayedMetafile(FMetafile, FOwner));
 }
 
 }  // namespace tessarin

@@ -79,16 +79,17 @@ public:
 
   // Decoded raster picture (kinds 1 and 2), empty while unloaded.
   const TBitmap32& Bitmap() const { return FBitmap; }
-  // Metafile bytes (kind 0), empty while unloaded; playing them comes with the metafile player.
+  // Metafile bytes (kind 0), empty while unloaded; drawing plays them (MetafilePlayer.h).
   const std::vector<uint8_t>& MetafileData() const { return FMetafile; }
 
-  // Distinct colours, exact up to 256; a larger result only says "more than 256". Decodes
-  // when needed and unloads again when picture memory is then over the limit. 0 when the
-  // picture cannot be decoded.
+  // Distinct colours, exact up to 256; a larger result only says "more than 256"; a metafile
+  // is counted as played at its object's pixel size. Decodes when needed and unloads again
+  // when picture memory is then over the limit. 0 when the picture cannot be decoded.
   int32_t GetColorCount();
   int32_t ColorCount() const { return FColorCount; }
 
-  // A PNG rendering of a metafile for exporters, made once; needs the metafile player.
+  // A PNG rendering of a metafile at its object's pixel size for exporters, made once; nothing
+  // when the metafile cannot be decoded. Throws TNotAvailable without a picture coder.
   void MakePngData();
   const std::vector<uint8_t>& PngData() const { return FPngData; }
 

@@ -3,6 +3,7 @@
 // the selection marks of a selected object.
 #include <algorithm>
 #include <string_view>
+#include <vector>
 
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/LinePaint.h"
@@ -15,6 +16,8 @@
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "platform/ICanvas.h"
+#include "platform/IPictureDecoder.h"
+#include "platform/MetafilePlayer.h"
 
 namespace tessarin {
 
@@ -49,6 +52,18 @@ TBitmap32 StretchedCopy(const TBitmap32& picture, int32_t width, int32_t height)
   canvas->FillRect({0, 0, width, height}, 0xFFFFFF);
   canvas->DrawBitmap(picture, {0, 0, picture.Width, picture.Height}, {0, 0, width, height});
   return copy;
+}
+
+// A metafile played on white into a bitmap of that size; a damaged one leaves it white.
+TBitmap32 PlayedCopy(const std::vector<uint8_t>& metafile, int32_t width, int32_t height) {
+  try {
+    return MetafileToBitmap(metafile.data(), metafile.size(), width, height, LineBreakingServices().Measurer);
+  } catch (const TPictureError&) {
+    TBitmap32 white = TBitmap32::Make(width, height);
+    white.Opaque = true;
+    std::fill(white.Pixels.begin(), white.Pixels.end(), uint8_t(0xFF));
+    return white;
+  }
 }
 
 }  // namespace
@@ -92,6 +107,8 @@ void TDocObject::Paint(const TObjectPaintRequest& request) {
       const int32_t width = target.Width();
       const int32_t height = target.Height();
       const TBitmap32& picture = image.Bitmap();
+      const std::vector<uint8_t>& metafile = image.MetafileData();
+      const bool isMetafile = image.Kind() == ImageKind::Metafile;
       bool viaCache = false;
       if (!preview) {
         if (FCache.LastWidth == width && FCache.LastHeight == height) {
@@ -104,21 +121,24 @@ void TDocObject::Paint(const TObjectPaintRequest& request) {
         const TObjectScale scale = GetScale();
         const bool scaled = scale.Horz != 100 || scale.Vert != 100 || view.Zoom() != 100 ||
                             picture.Width != width || picture.Height != height;
-        viaCache = !picture.Empty() && width > 0 && height > 0 &&
+        viaCache = (isMetafile ? !metafile.empty() : !picture.Empty()) && width > 0 && height > 0 &&
                    ScaledCacheApplies(image.Kind(), FCache.SameSizeCount, width, height, scaled, dimmed);
       }
       if (viaCache) {
         if (FCache.Bitmap.Width != width || FCache.Bitmap.Height != height || FCache.Dimmed != dimmed) {
-          FCache.Bitmap = StretchedCopy(picture, width, height);
+          FCache.Bitmap = isMetafile ? PlayedCopy(metafile, width, height) : StretchedCopy(picture, width, height);
           FCache.Dimmed = dimmed;
           if (dimmed) LightenBitmap(FCache.Bitmap, LightenAmount());
         }
         dc.DrawBitmap(FCache.Bitmap, {0, 0, width, height}, target);
+      } else if (isMetafile) {
+        try {
+          PlayMetafile(dc, metafile.data(), metafile.size(), target, LineBreakingServices().Measurer);
+        } catch (const TPictureError&) {
+          // Decoding checked the header; nothing else throws, and nothing is drawn for it.
+        }
       } else if (!picture.Empty()) {
         dc.DrawBitmap(picture, {0, 0, picture.Width, picture.Height}, target);
-      } else {
-        // A metafile picture keeps its place as a frame until metafiles can be played.
-        dc.FrameRect(target, uint32_t(ColorManager().ActivePalette().Color(TColorItem::PageMarginBorder)));
       }
       image.SetUseCount(image.UseCount() + 1);
       if (!PictureBudget().MakeRoom(*this)) {

@@ -4,9 +4,11 @@
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
 #include <QPen>
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessarin {
 
@@ -138,7 +140,13 @@ void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vecto
   run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
   run.setPositions(positions);
   FPainter.save();
-  FPainter.translate(x, baseline);
+  if (FState.Escapement != 0) {
+    FPainter.translate(x, y);
+    FPainter.rotate(-FState.Escapement / 10.0);
+    FPainter.translate(0, baseline - y);
+  } else {
+    FPainter.translate(x, baseline);
+  }
   if (stretch != 1.0) FPainter.scale(stretch, 1.0);
   FPainter.setPen(ColorOf(FState.TextColor));
   FPainter.drawGlyphRun(QPointF(0, 0), run);
@@ -270,11 +278,146 @@ void TQtCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, const T
     from.translate(-inside.topLeft());
   }
   FPainter.save();
+  if (!ApplyRasterOp()) {
+    FPainter.restore();
+    return;
+  }
   const bool scaled = source.Width() != dest.Width() || source.Height() != dest.Height();
-  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, scaled);
+  FPainter.setRenderHint(QPainter::SmoothPixmapTransform, scaled && FState.SmoothScaling);
   if (scaled) FPainter.drawImage(RectOf(dest), image, from);
   else FPainter.drawImage(QPoint(dest.Left, dest.Top), image, from);
   FPainter.restore();
+}
+
+namespace {
+
+QPainterPath PainterPathOf(const TCanvasPath& path, TFillRule rule) {
+  QPainterPath result;
+  result.setFillRule(rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
+  size_t at = 0;
+  const auto point = [&](size_t i) { return QPointF(path.Points[i].X, path.Points[i].Y); };
+  for (TCanvasPath::TVerb verb : path.Verbs) {
+    switch (verb) {
+      case TCanvasPath::TVerb::Move:
+        if (at + 1 > path.Points.size()) return result;
+        result.moveTo(point(at++));
+        break;
+      case TCanvasPath::TVerb::Line:
+        if (at + 1 > path.Points.size()) return result;
+        result.lineTo(point(at++));
+        break;
+      case TCanvasPath::TVerb::Cubic:
+        if (at + 3 > path.Points.size()) return result;
+        result.cubicTo(point(at), point(at + 1), point(at + 2));
+        at += 3;
+        break;
+      case TCanvasPath::TVerb::Close:
+        result.closeSubpath();
+        break;
+    }
+  }
+  return result;
+}
+
+Qt::BrushStyle HatchStyle(int32_t hatch) {
+  switch (hatch) {
+    case 0: return Qt::HorPattern;
+    case 1: return Qt::VerPattern;
+    case 2: return Qt::FDiagPattern;
+    case 3: return Qt::BDiagPattern;
+    case 4: return Qt::CrossPattern;
+    default: return Qt::DiagCrossPattern;
+  }
+}
+
+bool Finite(const TCanvasPath& path) {
+  for (const TPointF& p : path.Points)
+    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::abs(p.X) > 1e7 || std::abs(p.Y) > 1e7) return false;
+  return true;
+}
+
+}  // namespace
+
+bool TQtCanvas::ApplyRasterOp() {
+  const bool raster = Inverts();
+  switch (FState.RasterOp) {
+    case TRasterOp::Copy: return true;
+    case TRasterOp::And: if (raster) FPainter.setCompositionMode(QPainter::RasterOp_SourceAndDestination); return true;
+    case TRasterOp::Or: if (raster) FPainter.setCompositionMode(QPainter::RasterOp_SourceOrDestination); return true;
+    case TRasterOp::Xor: if (raster) FPainter.setCompositionMode(QPainter::RasterOp_SourceXorDestination); return true;
+    case TRasterOp::Invert:
+      if (raster) FPainter.setCompositionMode(QPainter::RasterOp_NotDestination);
+      return raster;
+  }
+  return true;
+}
+
+void TQtCanvas::DrawPath(const TCanvasPath& path, const TShapeBrush& brush, const TShapePen& pen, TFillRule rule) {
+  if (path.Empty() || !FPainter.isActive() || !Finite(path)) return;
+  FPainter.save();
+  if (!ApplyRasterOp()) {
+    FPainter.restore();
+    return;
+  }
+  const QPainterPath shape = PainterPathOf(path, rule);
+  QBrush qbrush(Qt::NoBrush);
+  QImage pattern;
+  switch (brush.Style) {
+    case TBrushStyle::Null: break;
+    case TBrushStyle::Solid: qbrush = QBrush(ColorOf(brush.Color)); break;
+    case TBrushStyle::Hatch: qbrush = QBrush(ColorOf(brush.Color), HatchStyle(brush.Hatch)); break;
+    case TBrushStyle::Pattern:
+      if (brush.Pattern && !brush.Pattern->Empty() && brush.Pattern->Stride >= brush.Pattern->Width * 4 &&
+          brush.Pattern->Pixels.size() >= size_t(brush.Pattern->Stride) * size_t(brush.Pattern->Height)) {
+        pattern = QImage(brush.Pattern->Pixels.data(), brush.Pattern->Width, brush.Pattern->Height,
+                         brush.Pattern->Stride, QImage::Format_RGB32);
+        qbrush = QBrush(pattern);
+      }
+      break;
+  }
+  if (qbrush.style() != Qt::NoBrush) FPainter.fillPath(shape, qbrush);
+  if (pen.Style != TPenStyle::Null) {
+    QPen qpen(ColorOf(pen.Color));
+    if (pen.Width <= 1.0) {
+      qpen.setWidth(0);
+      qpen.setCosmetic(true);
+    } else {
+      qpen.setWidthF(pen.Width);
+    }
+    switch (pen.Style) {
+      case TPenStyle::Dash: qpen.setStyle(Qt::DashLine); break;
+      case TPenStyle::Dot: qpen.setStyle(Qt::DotLine); break;
+      case TPenStyle::DashDot: qpen.setStyle(Qt::DashDotLine); break;
+      case TPenStyle::DashDotDot: qpen.setStyle(Qt::DashDotDotLine); break;
+      default: qpen.setStyle(Qt::SolidLine); break;
+    }
+    qpen.setCapStyle(pen.Cap == TLineCap::Flat ? Qt::FlatCap : pen.Cap == TLineCap::Square ? Qt::SquareCap : Qt::RoundCap);
+    qpen.setJoinStyle(pen.Join == TLineJoin::Miter ? Qt::MiterJoin : pen.Join == TLineJoin::Bevel ? Qt::BevelJoin
+                                                                                                  : Qt::RoundJoin);
+    qpen.setMiterLimit(pen.MiterLimit);
+    FPainter.strokePath(shape, qpen);
+  }
+  FPainter.restore();
+}
+
+void TQtCanvas::ClipPath(const TCanvasPath& path, TFillRule rule, TClipCombine combine) {
+  if (!Finite(path)) return;
+  // A region is made of whole pixels: each figure becomes a polygon, and the figures are put
+  // together as the fill rule puts them (alternate flips overlaps out, winding joins them).
+  const QPainterPath shape = PainterPathOf(path, rule);
+  QRegion region;
+  const Qt::FillRule fill = rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill;
+  for (const QPolygonF& polygon : shape.toSubpathPolygons()) {
+    const QRegion part(polygon.toPolygon(), fill);
+    region = rule == TFillRule::Winding ? region.united(part) : region.xored(part);
+  }
+  switch (combine) {
+    case TClipCombine::Intersect: FState.Clip = CurrentClip().intersected(region); break;
+    case TClipCombine::Union: FState.Clip = CurrentClip().united(region); break;
+    case TClipCombine::Xor: FState.Clip = CurrentClip().xored(region); break;
+    case TClipCombine::Exclude: FState.Clip = CurrentClip().subtracted(region); break;
+  }
+  ApplyClip();
 }
 
 std::unique_ptr<ICanvas> MakeBitmapCanvas(TBitmap32& bitmap) {

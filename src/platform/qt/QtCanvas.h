@@ -57,6 +57,12 @@ public:
 
   void DrawBitmap(const TBitmap32& bitmap, const TRect& source, const TRect& dest) override;
 
+  void DrawPath(const TCanvasPath& path, const TShapeBrush& brush, const TShapePen& pen, TFillRule rule) override;
+  void ClipPath(const TCanvasPath& path, TFillRule rule, TClipCombine combine) override;
+  void SetRasterOp(TRasterOp op) override { FState.RasterOp = op; }
+  void SetTextEscapement(int32_t tenthsOfDegree) override { FState.Escapement = tenthsOfDegree; }
+  void SetSmoothScaling(bool smooth) override { FState.SmoothScaling = smooth; }
+
 protected:
   QPaintDevice& Device() { return FDevice; }
   QPainter& Painter() { return FPainter; }
@@ -71,6 +77,9 @@ private:
     uint32_t TextColor = 0;
     TTextAlign Align = TTextAlign::Top;
     std::optional<QRegion> Clip;  // none: the whole surface
+    TRasterOp RasterOp = TRasterOp::Copy;
+    int32_t Escapement = 0;
+    bool SmoothScaling = true;
   };
 
   void Begin();
@@ -80,6 +89,9 @@ private:
                   const std::vector<int32_t>& offsets);
   const std::array<int32_t, 256>& ByteWidths(int32_t codePage);
   bool Inverts() const;
+  // Sets the painter's composition for the state's raster operation; false when nothing is to
+  // be drawn on this surface.
+  bool ApplyRasterOp();
 
   std::unique_ptr<QPaintDevice> FOwnedDevice;  // destroyed after the painter has ended
   QPaintDevice& FDevice;

@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
+#include "document/io/rtf/RtfTestSupport.h"
 #include "document/layout/BoxPaint.h"
 #include "document/layout/LinePaint.h"
 #include "document/model/PictureFixtures.h"
@@ -20,6 +25,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "platform/ICanvas.h"
 #include "platform/ISystemColors.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -205,6 +211,40 @@ TEST_F(ObjectPaintTest, ASelectedObjectAddsItsMarksToTheSelection) {
   Draw(picture, {20, 10, 60, 30}, ObjectPaintFlag::Selected);
   ASSERT_EQ(FHost.Marks.size(), 4u);
   EXPECT_EQ(FHost.Marks[0], (TRect{20, 10, 60, 12})) << "a frame two pixels wide";
+}
+
+// A picture-heavy document of the corpus: every metafile picture the RTF reader keeps is played
+// into its rectangle, and nothing of it reaches outside.
+TEST_F(ObjectPaintTest, MetafilePicturesOfADocumentArePlayedIntoTheirRectangles) {
+  const std::filesystem::path file = CorpusDir() / "rtf" / "rtfjs" / "test" / "rtf-test-files" / "wmf" / "source.rtf";
+  if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus file " << file;
+  std::ifstream in(file, std::ios::binary);
+  const std::string rtf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  TFakeFontSystem fonts;
+  TQuietBoxes boxes;
+  BeginRtfLoading(fonts, &boxes);
+  std::unique_ptr<TDoc> doc = LoadRtfText(rtf);
+  ASSERT_NE(doc, nullptr);
+  const TRect target{20, 10, 220, 130};
+  int32_t metafiles = 0;
+  for (int32_t i = 0; i < doc->ObjectRegistry().Count(); ++i) {
+    TDocObject& object = doc->ObjectRegistry().Object(i);
+    if (object.Image().Kind() != ImageKind::Metafile) continue;
+    ++metafiles;
+    FCanvas->FillRect({0, 0, 240, 140}, White);
+    Draw(object, target);
+    int32_t inside = 0, outside = 0;
+    for (int32_t y = 0; y < 140; ++y)
+      for (int32_t x = 0; x < 240; ++x) {
+        const bool in = x >= target.Left && x < target.Right && y >= target.Top && y < target.Bottom;
+        if (At(x, y) != White) ++(in ? inside : outside);
+      }
+    EXPECT_GT(inside, 0) << "picture " << i;
+    EXPECT_EQ(outside, 0) << "picture " << i;
+  }
+  EXPECT_GE(metafiles, 15);
+  doc.reset();
+  EndRtfLoading();
 }
 
 }  // namespace

@@ -123,7 +123,7 @@ TEST_F(TDocObjectImageTest, APictureThatCannotBeDecodedStaysUnloadedAndCountsNot
   EXPECT_TRUE(good.Image().Unloaded());
 }
 
-TEST_F(TDocObjectImageTest, MetafilesKeepTheirBytesUntilTheyCanBePlayed) {
+TEST_F(TDocObjectImageTest, MetafilesKeepTheirBytesAndArePlayedForPngAndColours) {
   TDocPicture picture(nullptr);
   TDocObjectImage& image = picture.Image();
   auto emf = test::SmallEmf();
@@ -136,8 +136,13 @@ TEST_F(TDocObjectImageTest, MetafilesKeepTheirBytesUntilTheyCanBePlayed) {
   EXPECT_EQ(image.MetafileData().size(), 108u);
   EXPECT_EQ(image.DecodedSize(), 108);
   EXPECT_EQ(PictureBudget().DecodedBytes(), 108);
-  EXPECT_THROW(image.MakePngData(), TNotAvailable);
-  EXPECT_THROW(image.GetColorCount(), TNotAvailable);
+  // An object without a size plays its empty metafile into one white pixel.
+  image.MakePngData();
+  const TBitmap32 png = Decoder.Decode(image.PngData().data(), image.PngData().size());
+  EXPECT_EQ(png.Width, 1);
+  EXPECT_EQ(png.Height, 1);
+  EXPECT_EQ(png.Pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(image.GetColorCount(), 1);
 
   const auto wmf = test::SmallWmf();
   image.AssignPicture(wmf.data(), wmf.size());

@@ -160,6 +160,93 @@ TEST_F(QtCanvasTest, PicturesAreCopiedExactlyOrResampledSmoothly) {
   EXPECT_LT(middle, 0xE0u);
 }
 
+TEST_F(QtCanvasTest, PixelRepeatingScalingKeepsEdgesHardAndIsKeptWithTheState) {
+  TBitmap32 picture = TBitmap32::Make(2, 1);
+  picture.SetPixel(0, 0, 0xFF000000);
+  picture.SetPixel(1, 0, 0xFFFFFFFF);
+  Canvas->SaveState();
+  Canvas->SetSmoothScaling(false);
+  Canvas->DrawBitmap(picture, {0, 0, 2, 1}, {0, 20, 40, 21});
+  for (int32_t x = 0; x < 40; ++x) ASSERT_EQ(At(x, 20), x < 20 ? 0u : White) << x;
+  Canvas->RestoreState();
+  Canvas->DrawBitmap(picture, {0, 0, 2, 1}, {0, 22, 40, 23});
+  const uint32_t middle = At(20, 22) & 0xFF;
+  EXPECT_GT(middle, 0x20u) << "smooth again after the state came back";
+  EXPECT_LT(middle, 0xE0u);
+}
+
+// Two squares one inside the other, both drawn the same way round: the fill rule decides
+// whether the inner one is a hole.
+TEST_F(QtCanvasTest, ShapesFillByTheirRuleAndClipAsShapes) {
+  const auto squares = [](double x) {
+    TCanvasPath path;
+    for (const double inset : {0.0, 4.0}) {
+      path.MoveTo({x + inset, 2 + inset});
+      path.LineTo({x + 14 - inset, 2 + inset});
+      path.LineTo({x + 14 - inset, 16 - inset});
+      path.LineTo({x + inset, 16 - inset});
+      path.Close();
+    }
+    return path;
+  };
+  const TShapeBrush red{TBrushStyle::Solid, Red};
+  const TShapePen none{TPenStyle::Null};
+  Canvas->DrawPath(squares(2), red, none, TFillRule::Alternate);
+  Canvas->DrawPath(squares(24), red, none, TFillRule::Winding);
+  EXPECT_EQ(At(4, 4), RedPixel);
+  EXPECT_EQ(At(9, 9), White) << "alternate: a hole";
+  EXPECT_EQ(At(31, 9), RedPixel) << "winding: filled";
+
+  // Clipped to the alternate shape, a fill shows only the ring; the state brings the whole
+  // surface back.
+  Canvas->FillRect({0, 0, 48, 32}, White);
+  Canvas->SaveState();
+  Canvas->ClipPath(squares(2), TFillRule::Alternate, TClipCombine::Intersect);
+  Canvas->FillRect({0, 0, 48, 32}, Red);
+  EXPECT_EQ(At(4, 4), RedPixel);
+  EXPECT_EQ(At(9, 9), White);
+  EXPECT_EQ(At(30, 9), White);
+  Canvas->RestoreState();
+  Canvas->FillRect({0, 0, 48, 32}, Red);
+  EXPECT_EQ(At(30, 9), RedPixel);
+
+  // A path with a point no surface can hold draws nothing.
+  Canvas->FillRect({0, 0, 48, 32}, White);
+  TCanvasPath far = squares(2);
+  far.Points[1].X = 1e300;
+  Canvas->DrawPath(far, red, none, TFillRule::Winding);
+  EXPECT_EQ(At(4, 4), White);
+}
+
+// Each step draws a square of its colour (COLORREF) on what the one before left, and the
+// pixel shows the combination (RGB).
+TEST_F(QtCanvasTest, RasterOperationsCombineWithWhatIsThere) {
+  TCanvasPath box;
+  box.MoveTo({0, 0});
+  box.LineTo({10, 0});
+  box.LineTo({10, 10});
+  box.LineTo({0, 10});
+  box.Close();
+  Canvas->FillRect({0, 0, 48, 32}, 0xFF0000);
+  const struct {
+    TRasterOp op;
+    uint32_t color, pixel;
+  } steps[] = {
+      {TRasterOp::Copy, 0x00FFFF, 0xFFFF00},  // yellow replaces blue
+      {TRasterOp::Xor, 0x00FFFF, 0x000000},   // yellow twice cancels
+      {TRasterOp::Or, 0x00FF00, 0x00FF00},    // green onto black
+      {TRasterOp::And, 0x0000FF, 0x000000},   // red and green share nothing
+      {TRasterOp::Invert, 0x0000FF, 0xFFFFFF},  // flipped, whatever the colour
+  };
+  for (const auto& step : steps) {
+    Canvas->SetRasterOp(step.op);
+    Canvas->DrawPath(box, TShapeBrush{TBrushStyle::Solid, step.color}, TShapePen{TPenStyle::Null}, TFillRule::Winding);
+    EXPECT_EQ(At(5, 5), step.pixel) << int(step.op);
+  }
+  Canvas->SetRasterOp(TRasterOp::Copy);
+  EXPECT_EQ(At(20, 5), 0x0000FFu) << "nothing outside the square";
+}
+
 TEST(QtCanvasSurfaceTest, OpaquePicturesStayOpaqueOnSurfacesWithAlpha) {
   TQtFontSystem fonts;
   TBitmap32 picture = TBitmap32::Make(2, 1);

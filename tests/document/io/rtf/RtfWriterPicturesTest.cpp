@@ -149,14 +149,21 @@ TEST_F(RtfWriterPicturesTest, JpegCopiedToMemoryCarriesItsOriginalBeforeTheMetaf
   EXPECT_EQ(WriteObject(picture, false, false).find("jpegdata"), std::string::npos) << "not in files";
 }
 
-TEST_F(RtfWriterPicturesTest, MetafilesWithoutAPlayerKeepTheirOwnBytes) {
+TEST_F(RtfWriterPicturesTest, MetafilesKeepTheirOwnBytesUnlessNativePicturesAreWritten) {
   const std::vector<uint8_t> wmf = SmallWmf();
   TDocPicture& picture = Add<TDocPicture>(wmf);
-  for (const bool native : {false, true})
-    EXPECT_EQ(WriteObject(picture, native),
-              "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " + HexOfBytes(wmf) + "}");
-  const std::vector<uint8_t> emf = SmallEmf();
-  EXPECT_EQ(WriteObject(Add<TDocPicture>(emf), true).substr(0, 14), "{\\pict\\emfblip");
+  EXPECT_EQ(WriteObject(picture, false),
+            "{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 " + HexOfBytes(wmf) + "}");
+  // Native pictures carry the metafile played at the object's size, 96 × 48 pixels, as PNG.
+  for (const std::vector<uint8_t>& metafile : {wmf, SmallEmf()}) {
+    const std::string head = "{\\pict\\pngblip\\picw2540\\pich1270\\picwgoal1440\\pichgoal720 ";
+    const std::string written = WriteObject(Add<TDocPicture>(metafile), true);
+    ASSERT_EQ(written.substr(0, head.size()), head) << written;
+    const std::vector<uint8_t> png = BytesOfHex(written.substr(head.size(), written.size() - head.size() - 1));
+    const TBitmap32 played = Decoder.Decode(png.data(), png.size());
+    EXPECT_EQ(played.Width, 96);
+    EXPECT_EQ(played.Height, 48);
+  }
 }
 
 TEST_F(RtfWriterPicturesTest, ScalesAndHorizontalLines) {
