@@ -100,7 +100,9 @@ TEST_F(TSpacingTest, SpaceBeforeAndAfterFollowTheParagraphRules) {
     }
     Paginate(doc, 0, All);
     EXPECT_EQ(Spacing(doc), c.spacing) << c.name;
-    if (c.pages) EXPECT_EQ(Pages(doc), c.pages) << c.name;
+    if (c.pages) {
+      EXPECT_EQ(Pages(doc), c.pages) << c.name;
+    }
   }
 }
 

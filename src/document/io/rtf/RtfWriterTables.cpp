@@ -155,22 +155,19 @@ void TRtfWriter::WriteRowDefinition(int32_t parIndex) {
       if (record.Kind == 0 || record.Kind == UndefValue) continue;
       WriteRtfBorder(border.word, record.Kind, record.Width, record.Color);
     }
-    if (cell.MarginTop != UndefValue) {
-      // A margin that is not set would go out as -2147483648 and read back as 0; left out, it
-      // reads back as not set.
-      const struct {
-        K word;
-        int32_t value;
-      } margins[] = {{K::clpadl, cell.MarginLeft},
-                     {K::clpadt, cell.MarginTop},
-                     {K::clpadb, cell.MarginBottom},
-                     {K::clpadr, cell.MarginRight}};
-      for (const auto& margin : margins)
-        if (margin.value != UndefValue) WriteRtfKeywordNum(margin.word, margin.value);
-      WriteRtfKeywordNum(K::clpadfl, 3);
-      WriteRtfKeywordNum(K::clpadft, 3);
-      WriteRtfKeywordNum(K::clpadfb, 3);
-      WriteRtfKeywordNum(K::clpadfr, 3);
+    // Each side is written only when it is set: one that is not set would go out as -2147483648
+    // and read back as 0; left out, it reads back as not set and takes the row's padding.
+    const struct {
+      K word, unitWord;
+      int32_t value;
+    } margins[] = {{K::clpadl, K::clpadfl, cell.MarginLeft},
+                   {K::clpadt, K::clpadft, cell.MarginTop},
+                   {K::clpadb, K::clpadfb, cell.MarginBottom},
+                   {K::clpadr, K::clpadfr, cell.MarginRight}};
+    for (const auto& margin : margins) {
+      if (margin.value == UndefValue) continue;
+      WriteRtfKeywordNum(margin.word, margin.value);
+      WriteRtfKeywordNum(margin.unitWord, 3);
     }
     if (cell.VAlign == 1) WriteRtfKeyword(K::clvertalc);
     if (cell.VAlign == 2) WriteRtfKeyword(K::clvertalb);

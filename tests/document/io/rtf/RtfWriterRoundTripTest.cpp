@@ -360,6 +360,8 @@ std::vector<std::string> ReaderSnippets(const std::string& pngHex) {
       // Endnote placement per section: only the middle section keeps its endnotes at its end.
       "{\\rtf1\\aenddoc a\\sect\\sectd\\endnhere b\\sect\\sectd c}",
       "{\\rtf1\\aendnotes\\endnhere a\\sect\\sectd b}",
+      // A cell padded on one side other than the top keeps that padding.
+      "{\\rtf1\\trowd\\clpadl30\\cellx1000\\clpadb45\\clpadr15\\cellx2000\\intbl a\\cell b\\cell\\row\\pard c}",
       // Cells with borders on some sides only, and a cell without any.
       "{\\rtf1\\trowd\\clbrdrb\\brdrdb\\brdrw15\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row\\pard c}",
       // Built-in style names, in the file's own spelling.

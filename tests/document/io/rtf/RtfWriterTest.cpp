@@ -570,7 +570,7 @@ TEST_F(RtfWriterTest, RowDefinitionsPrecedeTheirRows) {
       "\\trpaddr0\\trpaddft3\\trpaddt0"
       "\\clbrdrt\\brdrnone\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border + "\\cellx1440"
       "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border +
-      "\\clpadl0\\clpadt50\\clpadb0\\clpadr0\\clpadfl3\\clpadft3\\clpadfb3\\clpadfr3\\clvertalc\\cellx2880"
+      "\\clpadl0\\clpadfl3\\clpadt50\\clpadft3\\clpadb0\\clpadfb3\\clpadr0\\clpadfr3\\clvertalc\\cellx2880"
       "\\intbl A\\cell\r\nB\\cell\r\n\\row\r\n\\pard After\\par\r\n";
   EXPECT_EQ(WriteBody(doc), expected);
 }
