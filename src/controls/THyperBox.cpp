@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QStyle>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include "controls/TScrollBarEx.h"
 
@@ -313,6 +314,13 @@ void THyperBox::leaveEvent(QEvent* event) {
   FHotLink = nullptr;
   if (OnHotLinkChange) OnHotLinkChange();
   update();
+}
+
+void THyperBox::wheelEvent(QWheelEvent* event) {
+  const int32_t delta = event->angleDelta().y();
+  if (!FScrollBar->isVisible() || delta == 0) return QWidget::wheelEvent(event);
+  FScrollBar->SetPosition(WheelTarget(FScrollBar->Bar(), delta, QApplication::wheelScrollLines()));
+  event->accept();
 }
 
 void THyperBox::DragScroll(int32_t y) {

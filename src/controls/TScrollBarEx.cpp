@@ -271,4 +271,28 @@ void TListBoxEx::wheelEvent(QWheelEvent* event) {
   QListWidget::wheelEvent(event);
 }
 
+TNonFlickListBox::TNonFlickListBox(QWidget* parent) : TListBoxEx(parent) {
+  viewport()->setAutoFillBackground(false);
+}
+
+QColor TNonFlickListBox::ResolvedBackground() const {
+  if (BackgroundColor == SystemWindowColor) return palette().color(QPalette::Base);
+  if (BackgroundColor == SchemeBackground) return FSchemeBackground;
+  return QColor(int(BackgroundColor & 0xFF), int((BackgroundColor >> 8) & 0xFF), int((BackgroundColor >> 16) & 0xFF));
+}
+
+QRect TNonFlickListBox::AreaBelowRows() const {
+  const int32_t used = (count() - verticalScrollBar()->value()) * sizeHintForRow(0);
+  const QRect area = viewport()->rect();
+  return QRect(area.left(), area.top() + std::max(0, used), area.width(), std::max(0, area.height() - std::max(0, used)));
+}
+
+void TNonFlickListBox::paintEvent(QPaintEvent* event) {
+  {
+    QPainter painter(viewport());
+    painter.fillRect(count() > 0 ? AreaBelowRows() : viewport()->rect(), ResolvedBackground());
+  }
+  TListBoxEx::paintEvent(event);
+}
+
 }  // namespace tessarin

@@ -96,4 +96,27 @@ private:
   QPointer<TScrollBarEx> FScrollBar;
 };
 
+// A list box whose area below its rows has a colour of its own; the rows are never erased first.
+class TNonFlickListBox : public TListBoxEx {
+  Q_OBJECT
+public:
+  static constexpr uint32_t SystemWindowColor = 0x80000000;
+  static constexpr uint32_t SchemeBackground = 0xFF000000;
+
+  explicit TNonFlickListBox(QWidget* parent = nullptr);
+  // SystemWindowColor, SchemeBackground (the colour scheme's, given with SetSchemeBackground)
+  // or a colour as 0x00BBGGRR.
+  uint32_t BackgroundColor = SystemWindowColor;
+  void SetSchemeBackground(const QColor& color) { FSchemeBackground = color; }
+  QColor ResolvedBackground() const;
+  // The part of the viewport below the rows in use.
+  QRect AreaBelowRows() const;
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+
+private:
+  QColor FSchemeBackground{Qt::white};
+};
+
 }  // namespace tessarin

@@ -1,6 +1,8 @@
 #include "controls/TTreeViewEx.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -135,6 +137,8 @@ TTreeViewEx::TTreeViewEx(QWidget* parent)
   };
   FHorz->OnChange = scrolled;
   FVert->OnChange = scrolled;
+  // The wheel over the box moves the tree's vertical bar, not a bar of the box's own.
+  FBox->installEventFilter(this);
   FBox->LinkStyle = false;
   FBox->Border = false;
   FBox->OnLinkClick = [this](const THyperBoxHLink& link, QPoint point, bool doubleClick) {
@@ -215,6 +219,16 @@ void TTreeViewEx::ScrollToNode(int32_t id) {
   if (row < *TopLineVar) *TopLineVar = row;
   if (row >= *TopLineVar + visible) *TopLineVar = row - visible + 1;
   Rebuild();
+}
+
+bool TTreeViewEx::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FBox && event->type() == QEvent::Wheel) {
+    const int32_t delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
+    if (FVert->isVisible() && delta != 0)
+      FVert->SetPosition(WheelTarget(FVert->Bar(), delta, QApplication::wheelScrollLines()));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TTreeViewEx::paintEvent(QPaintEvent*) {

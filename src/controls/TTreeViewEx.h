@@ -85,6 +85,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   std::unique_ptr<TTreeNodeEx> FRoot;

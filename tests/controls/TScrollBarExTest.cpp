@@ -103,4 +103,23 @@ TEST(TScrollBarExTest, AListShowsItsBarOnlyWithMoreItemsThanRows) {
   EXPECT_FALSE(list->ScrollBar()->isVisible());
 }
 
+TEST(TScrollBarExTest, TheNonFlickeringListColoursOnlyTheAreaBelowItsRows) {
+  TNonFlickListBox list;
+  list.resize(120, 200);
+  list.addItems({"a", "b", "c"});
+  list.show();
+  const int32_t row = list.sizeHintForRow(0);
+  EXPECT_EQ(list.AreaBelowRows().top(), 3 * row);
+  EXPECT_EQ(list.AreaBelowRows().bottom(), list.viewport()->rect().bottom());
+  list.BackgroundColor = 0x0000FF;
+  EXPECT_EQ(list.ResolvedBackground(), QColor(255, 0, 0));
+  list.BackgroundColor = TNonFlickListBox::SchemeBackground;
+  list.SetSchemeBackground(QColor(1, 2, 3));
+  EXPECT_EQ(list.ResolvedBackground(), QColor(1, 2, 3));
+  QImage shot(list.size(), QImage::Format_RGB32);
+  list.render(&shot);
+  EXPECT_EQ(QColor(shot.pixel(list.viewport()->geometry().center().x(), list.viewport()->geometry().bottom() - 2)),
+            QColor(1, 2, 3));
+}
+
 }  // namespace tessarin

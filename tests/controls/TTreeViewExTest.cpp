@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QWheelEvent>
+
 #include "controls/HyperBoxLayout.h"
 #include "controls/THyperBox.h"
 #include "controls/TScrollBarEx.h"
@@ -87,6 +90,10 @@ TEST(TTreeViewExTest, ATallTreeScrollsWithinItsHeight) {
   EXPECT_EQ(top, 2);
   tree.VertScrollBar()->SetPosition(5);
   EXPECT_EQ(top, 5);
+  QWheelEvent wheel(QPointF(10, 10), tree.Box()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                    Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(tree.Box(), &wheel);
+  EXPECT_EQ(top, 5 + QApplication::wheelScrollLines()) << "the wheel over the box moves the tree's bar";
 }
 
 }  // namespace tessarin
