@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 
 namespace tessarin {
@@ -97,6 +98,25 @@ TEST_F(THyperBoxTest, TheScrollBarShowsWhenRowsExceedTheVisibleOnesAndDragsScrol
   EXPECT_EQ(top, 2);
   Box.ScrollBar()->SetPosition(0);
   EXPECT_EQ(top, 0);
+}
+
+TEST_F(THyperBoxTest, HintsComeOnlyFromTheOwnerAndNeverForPassiveLinks) {
+  Box.SetData("\x01\x02" "7:3\x03\x04" "stored hint\x04" "Cap\x01 \x05\x02" "9\x03" "passive\x05");
+  Box.FormatText();
+  std::vector<std::pair<int32_t, int32_t>> asked;
+  const auto hover = [this](QPoint point) {
+    QHelpEvent help(QEvent::ToolTip, point, Box.mapToGlobal(point));
+    QApplication::sendEvent(&Box, &help);
+  };
+  hover(OnLink);
+  EXPECT_TRUE(asked.empty()) << "without OnLinkHint there is no hint, not even the stored one";
+  Box.OnLinkHint = [&](int32_t id, int32_t id2) {
+    asked.emplace_back(id, id2);
+    return QStringLiteral("hint");
+  };
+  hover(OnLink);
+  hover({8 + 18 + 3 + 3, 9});  // on the passive link
+  EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{7, 3}}));
 }
 
 }  // namespace tessarin
