@@ -4,6 +4,7 @@
 #pragma once
 #include <QListWidget>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTimer>
 #include <QWidget>
 
@@ -117,6 +118,18 @@ protected:
 
 private:
   QColor FSchemeBackground{Qt::white};
+};
+
+// The toolkit's scroll bar with a page size (18 unless set); its positions, dragged ones
+// included, are 32-bit.
+class TScrollBar95 : public QScrollBar {
+  Q_OBJECT
+public:
+  explicit TScrollBar95(Qt::Orientation orientation, QWidget* parent = nullptr) : QScrollBar(orientation, parent) {
+    setPageStep(18);
+  }
+  int32_t PageSize() const { return pageStep(); }
+  void SetPageSize(int32_t pageSize) { setPageStep(pageSize); }
 };
 
 }  // namespace tessarin

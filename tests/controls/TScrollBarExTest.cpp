@@ -122,4 +122,15 @@ TEST(TScrollBarExTest, TheNonFlickeringListColoursOnlyTheAreaBelowItsRows) {
             QColor(1, 2, 3));
 }
 
+TEST(TScrollBarExTest, TheToolkitBarTracksBeyondSixteenBits) {
+  TScrollBar95 bar(Qt::Vertical);
+  EXPECT_EQ(bar.PageSize(), 18);
+  bar.setRange(0, 200000);
+  bar.setSliderDown(true);
+  bar.setSliderPosition(150000);
+  bar.triggerAction(QAbstractSlider::SliderMove);
+  bar.setSliderDown(false);
+  EXPECT_EQ(bar.value(), 150000);
+}
+
 }  // namespace tessarin
