@@ -1,0 +1,78 @@
+// THyperBox.h — the hyperlink text box: the marked-up text of HyperBoxLayout painted off-screen,
+// a vertical scroll bar of the program's own, the link under the mouse highlighted, and clicks,
+// double clicks, hints and drags of links reported to the owner.
+#pragma once
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+#include "controls/HyperBoxLayout.h"
+
+namespace tessarin {
+
+class TScrollBarEx;
+
+class THyperBox : public QWidget {
+  Q_OBJECT
+public:
+  explicit THyperBox(QWidget* parent = nullptr);
+
+  THyperBoxLayout& Layout() { return FLayout; }
+  void SetData(std::string data) { FLayout.Data = std::move(data); }
+  // Lays the text out; width 0 = the box's own width; topLineVar nullptr = the box's own top row.
+  void FormatText(int32_t width = 0, int32_t* topLineVar = nullptr);
+  int32_t TopLine() const { return *FTopLine; }
+  int32_t LineHeight() const { return FLayout.LineHeight; }
+  TScrollBarEx* ScrollBar() const { return FScrollBar; }
+  const THyperBoxHLink* HotLink() const { return FHotLink; }
+  const THyperBoxHLink* PressedLink() const { return FPressedLink; }
+  bool Dragging() const { return FDragging; }
+
+  bool LinkStyle = true;
+  bool Border = true;
+  bool Suspended = false;
+  bool DragLinks = false;
+  QColor LinkColor{Qt::blue};
+  QColor ActiveLinkColor{Qt::red};
+
+  std::function<void(const THyperBoxHLink& link, QPoint point, bool doubleClick)> OnLinkClick;
+  std::function<QString(int32_t id, int32_t id2)> OnLinkHint;
+  std::function<void()> OnHotLinkChange;
+  std::function<void(QObject* sender, Qt::CursorShape& cursor)> OnLinkDrag;
+  std::function<void(QObject* sender)> OnDragEnd;
+  std::function<Qt::CursorShape(int32_t id)> OnCursor;
+
+  // One tick of the drag auto-scroll, with the cursor at `y` in the box.
+  void DragScroll(int32_t y);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  void UpdateHotLink(QPoint point);
+  void PaintRow(QPainter& painter, const THyperBoxLine& row, int32_t x, int32_t y);
+  QFont FontFor(const THyperBoxState& state, const THyperBoxHLink* link) const;
+  QColor ColorFor(const THyperBoxState& state, const THyperBoxHLink* link) const;
+  const THyperBoxHLink* ActiveLink(int32_t index) const;
+
+  THyperBoxLayout FLayout;
+  TScrollBarEx* FScrollBar;
+  QTimer FDragTimer;
+  int32_t FOwnTopLine = 0;
+  int32_t* FTopLine = &FOwnTopLine;
+  const THyperBoxHLink* FHotLink = nullptr;
+  const THyperBoxHLink* FPressedLink = nullptr;
+  QPoint FPress;
+  bool FScrollSync = true;
+  bool FDragging = false;
+};
+
+}  // namespace tessarin
