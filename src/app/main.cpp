@@ -28,6 +28,7 @@
 #include "document/layout/TableLayout.h"
 #include "document/layout/TextServices.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/TableEditing.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
 #include "document/model/ModelHooks.h"
@@ -124,6 +125,7 @@ void Run(int argc, char** argv) {
   SetLineLayout(&ParagraphLineLayout());
   InstallTableLayout(&ProgramTableLayout());
   RegisterTypingBodies();
+  RegisterTableEditingBodies();
   RegisterDocReaders();
   RegisterDocWriters();
   shutdown.Add([] {

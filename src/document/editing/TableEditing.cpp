@@ -1,0 +1,724 @@
+#include "document/editing/TableEditing.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/TableQueries.h"
+#include "document/model/ContentTags.h"
+#include "document/model/DefaultTableFormats.h"
+#include "document/model/IEditingServices.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TRowSubOperations.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/TOptions.h"
+
+namespace tessarin {
+
+const char* const ColumnLimitText = "This operation would exceed the maximum number of columns in a table row.";
+
+namespace {
+
+// Edges this close count as the same column edge.
+constexpr int32_t EdgeTolerance = 3;
+
+int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+
+bool NearlySame(int32_t a, int32_t b) { return std::abs(a - b) <= EdgeTolerance; }
+
+bool IsContinuation(const TCellRecord& cell) { return cell.VMerged != 0 && cell.VMergeFirst == 0; }
+
+bool HasSelection(const TDoc& doc) { return !doc.Selection().IsSingleEmpty(); }
+
+void ClearMergeFlags(TRowFormat& format) {
+  for (int32_t i = 0; i < format.ValidCellCount(); ++i) {
+    format.Cells[size_t(i)].VMerged = 0;
+    format.Cells[size_t(i)].VMergeFirst = 0;
+  }
+}
+
+int32_t CellLeftEdge(const TRowFormat& format, int32_t cell) {
+  return cell == 0 ? format.LeftEdge : format.Cells[size_t(cell - 1)].RightEdge;
+}
+
+// The caret and the selection after the change, for the update that follows it.
+void PlaceCaret(TDoc& doc, const TDocPos& pos) {
+  doc.Selection().Clear();
+  doc.Caret() = pos;
+  doc.Caret().Line = 0;
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Caret = doc.Caret();
+  actions.Selection->Clear();
+}
+
+void SelectRange(TDoc& doc, const TDocRange& range) {
+  PlaceCaret(doc, range.Start);
+  if (SamePos(range.Start, range.Finish)) return;
+  doc.Selection().SetRange(range.Start.Par, range.Start.Offset, range.Finish.Par, range.Finish.Offset);
+  doc.CurrentPostActions().Selection->SetRange(range.Start.Par, range.Start.Offset, range.Finish.Par,
+                                               range.Finish.Offset);
+}
+
+// Format tags that turn the default character format into the given one.
+void AppendCharFormat(TMemory& content, const TCharFormat& format) {
+  const TCharFormat& base = DefCharFormat();
+  for (int32_t k = 0; k < CharValue::Count; ++k)
+    if (format[k] != base[k]) AppendTag(content, uint8_t(k), format[k]);
+}
+
+TParFormat CellParFormat(TParFormat format) {
+  format[ParValue::KeepWithNext] = 0;
+  format[ParValue::KeepTogether] = 0;
+  format[ParValue::PageBreakBefore] = 0;
+  format[ParValue::Table] = 1;
+  return format;
+}
+
+TParFormat RowEndParFormat() {
+  TParFormat format = DefParFormat();
+  format[ParValue::Table] = 1;
+  return format;
+}
+
+// The content of one new row of empty cells; the row object goes to adopted.
+struct TNewCell {
+  TCharFormat CharFormat;
+  TParFormat ParFormat;
+};
+
+int32_t AppendRowContent(TMemory& content, const TRowFormat& format, const std::vector<TNewCell>& cells,
+                         const TNewCell& rowEnd, std::vector<std::unique_ptr<TTagObject>>& adopted) {
+  for (const TNewCell& cell : cells) {
+    AppendCharFormat(content, cell.CharFormat);
+    AppendTag(content, TagKinds::CellEnd, 0);
+    AppendFragmentSeparator(content, &cell.ParFormat);
+  }
+  auto row = std::make_unique<TTableRow>();
+  row->Format = format;
+  row->Format.CellCount = int32_t(cells.size());
+  AppendCharFormat(content, rowEnd.CharFormat);
+  AppendTag(content, TagKinds::RowEnd, row->TagRef());
+  AppendFragmentSeparator(content, &rowEnd.ParFormat);
+  adopted.push_back(std::move(row));
+  return int32_t(cells.size()) + 1;
+}
+
+void InsertRowsContent(TDoc& doc, const TDocPos& pos, const TMemory& content, int32_t parBreaks,
+                       std::vector<std::unique_ptr<TTagObject>> adopted) {
+  InsertFragment(doc, content, pos, InsertFlag::EndsWithAttributes | InsertFlag::KeepBreaksInTables,
+                 doc.StoryOfPar(pos.Par), parBreaks, std::move(adopted));
+}
+
+// Deletes whole paragraphs first..last.
+void DeletePars(TDoc& doc, int32_t first, int32_t last) {
+  TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+  TPushedState noInput(doc.State(), PrimitiveState::NoInputNormalization);
+  DeleteRange(doc, TDocPos{first, 0, 0, 0}, TDocPos{last, ParLength(doc, last), 0, 0},
+              DeleteFlag::NoFormatCarry | DeleteFlag::NoHeaderTransfer, nullptr);
+}
+
+void RecordRowFormats(TDoc& doc, std::vector<TTableRow*> rows, std::vector<TRowFormat> formats, int32_t par) {
+  bool changed = false;
+  for (size_t i = 0; i < rows.size() && !changed; ++i)
+    changed = std::memcmp(&rows[i]->Format, &formats[i], sizeof(TRowFormat)) != 0;
+  if (!changed) return;
+  TFormatRowsParams params;
+  params.Rows = std::move(rows);
+  params.NewFormats = std::move(formats);
+  params.Par = par;
+  params.UndoScrollX = UndefValue;
+  params.RedoScrollX = UndefValue;
+  auto op = std::make_unique<TFormatRowsOperation>(doc, std::move(params));
+  op->Execute();
+  doc.AddSubOperation(std::move(op));
+}
+
+// The recorded steps the normalisation of the table queries takes.
+class TRecordedTableEditSteps final : public ITableEditSteps {
+public:
+  void DeleteRows(TDoc& doc, const TDocRange& rows) override { DeletePars(doc, rows.Start.Par, rows.Finish.Par); }
+  void SetTableRowData(TDoc& doc, TTableRow& row, int32_t firstPar, const TRowFormat& format) override {
+    RecordRowFormats(doc, {&row}, {format}, firstPar);
+  }
+  void ShowInformation(const std::string& text) override {
+    if (IEditingServices* services = EditingServices()) services->ShowInformation(text);
+  }
+};
+
+TRecordedTableEditSteps& RecordedSteps() {
+  static TRecordedTableEditSteps steps;
+  return steps;
+}
+
+int32_t RowIndexOf(const std::vector<TTableRowSpan>& rows, int32_t par) {
+  for (size_t r = 0; r < rows.size(); ++r)
+    if (par >= rows[r].First && par <= rows[r].Last) return int32_t(r);
+  return -1;
+}
+
+// The cell paragraphs of a new row copy the formats of the reference row's cells.
+std::vector<TNewCell> NewCellsLike(const TDoc& doc, const TTableRowSpan& reference, int32_t count) {
+  const std::vector<int32_t> pars = GetRowCellPars(doc, reference);
+  std::vector<TNewCell> cells;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t par = pars.empty() ? reference.Last : pars[size_t(std::min<size_t>(size_t(i), pars.size() - 1))];
+    cells.push_back({CharFormatAtOffset(doc.Par(par), 0), doc.Par(par).Format()});
+  }
+  return cells;
+}
+
+// Inserts count rows copying the reference row before the paragraph, or behind the table
+// when before is -1; answers the first new paragraph.
+int32_t AddRows(TDoc& doc, const TTableRowSpan& reference, int32_t before, int32_t tableLast, int32_t count) {
+  if (!reference.Row) return -1;
+  TRowFormat format = reference.Row->Format;
+  if (before < 0) ClearMergeFlags(format);
+  const std::vector<TNewCell> cells = NewCellsLike(doc, reference, format.ValidCellCount());
+  const TNewCell rowEnd{CharFormatAtOffset(doc.Par(reference.Last), 0), doc.Par(reference.Last).Format()};
+  TMemory content;
+  std::vector<std::unique_ptr<TTagObject>> adopted;
+  int32_t parBreaks = 0;
+  for (int32_t r = 0; r < count; ++r) parBreaks += AppendRowContent(content, format, cells, rowEnd, adopted);
+  const int32_t at = before >= 0 ? before : tableLast + 1;
+  if (at >= doc.ParCount() || doc.StoryOfPar(at) != doc.StoryOfPar(reference.Last)) return -1;
+  InsertRowsContent(doc, TDocPos{at, 0, 0, 0}, content, parBreaks, std::move(adopted));
+  return at;
+}
+
+// Where Tab goes: the next cell's first paragraph, passing over the merge's continuation
+// cells whose top cell is where the caret came from; -1 past the table's last cell.
+struct TCellNavMemory {
+  const TDoc* Doc = nullptr;
+  int32_t TopPar = -1;
+  int32_t ContinuationPar = -1;
+};
+TCellNavMemory& NavMemory() {
+  static TCellNavMemory memory;
+  return memory;
+}
+
+struct TCellAddress {
+  int32_t Row = -1;
+  int32_t Cell = -1;  // the cell count for the row end
+};
+
+TCellAddress AddressOf(const TDoc& doc, const std::vector<TTableRowSpan>& rows, int32_t par) {
+  TCellAddress address;
+  address.Row = RowIndexOf(rows, par);
+  if (address.Row < 0) return address;
+  const std::vector<int32_t> cells = GetRowCellPars(doc, rows[size_t(address.Row)]);
+  address.Cell = int32_t(cells.size());
+  for (size_t c = 0; c < cells.size(); ++c)
+    if (cells[c] <= par) address.Cell = int32_t(c);
+  if (par == rows[size_t(address.Row)].Last) address.Cell = int32_t(cells.size());
+  return address;
+}
+
+int32_t CellPar(const TDoc& doc, const std::vector<TTableRowSpan>& rows, const TCellAddress& at) {
+  const std::vector<int32_t> cells = GetRowCellPars(doc, rows[size_t(at.Row)]);
+  return at.Cell >= 0 && at.Cell < int32_t(cells.size()) ? cells[size_t(at.Cell)] : -1;
+}
+
+// Steps one cell forwards or backwards; false past either end of the table.
+bool StepCell(const TDoc& doc, const std::vector<TTableRowSpan>& rows, TCellAddress& at, bool forward) {
+  if (forward) {
+    const int32_t count = int32_t(GetRowCellPars(doc, rows[size_t(at.Row)]).size());
+    if (at.Cell + 1 < count) {
+      ++at.Cell;
+      return true;
+    }
+    for (int32_t r = at.Row + 1; r < int32_t(rows.size()); ++r) {
+      if (!GetRowCellPars(doc, rows[size_t(r)]).empty()) {
+        at = {r, 0};
+        return true;
+      }
+    }
+    return false;
+  }
+  if (at.Cell > 0) {
+    --at.Cell;
+    return true;
+  }
+  for (int32_t r = at.Row - 1; r >= 0; --r) {
+    const int32_t count = int32_t(GetRowCellPars(doc, rows[size_t(r)]).size());
+    if (count > 0) {
+      at = {r, count - 1};
+      return true;
+    }
+  }
+  return false;
+}
+
+void SelectCellContent(TDoc& doc, int32_t par) {
+  TDocRange cell;
+  GetCellRange(doc, par, cell);
+  TDocRange content{cell.Start, cell.Finish};
+  content.Finish.Offset = std::max(cell.Finish.Offset - 1, 0);
+  if (content.Finish.Par == content.Start.Par && content.Finish.Offset <= content.Start.Offset)
+    content.Finish = content.Start;
+  SelectRange(doc, content);
+}
+
+// Moves to the cell before or after the caret's; false at either end of the table.
+bool MoveToCell(TDoc& doc, bool forward) {
+  int32_t from = doc.Caret().Par;
+  if (HasSelection(doc)) from = doc.Selection().GetRange(0).Start.Par;
+  if (from >= doc.ParCount() || !IsTablePar(doc, from)) return false;
+  TCellNavMemory& memory = NavMemory();
+  TDocRange own;
+  GetCellRange(doc, from, own);
+  if (memory.Doc == &doc && memory.TopPar == own.Start.Par && memory.ContinuationPar >= 0 &&
+      memory.ContinuationPar < doc.ParCount() && IsTablePar(doc, memory.ContinuationPar))
+    from = memory.ContinuationPar;
+  memory = {};
+
+  const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, from);
+  TCellAddress at = AddressOf(doc, rows, from);
+  if (at.Row < 0) return false;
+  const int32_t ownTop = IsVMergedCell(doc, own.Start.Par) ? GetVMergeStartPar(doc, own.Start.Par) : own.Start.Par;
+  // On a row end, Tab goes on from the row's last cell and Shift+Tab from behind it.
+  const int32_t rowCells = int32_t(GetRowCellPars(doc, rows[size_t(at.Row)]).size());
+  if (forward && at.Cell >= rowCells) at.Cell = rowCells - 1;
+  while (StepCell(doc, rows, at, forward)) {
+    const int32_t target = CellPar(doc, rows, at);
+    if (target < 0) continue;
+    if (!IsVMergedCell(doc, target)) {
+      SelectCellContent(doc, target);
+      return true;
+    }
+    const int32_t top = GetVMergeStartPar(doc, target);
+    // The merge the caret stands in is not entered again.
+    if (top == ownTop) continue;
+    SelectCellContent(doc, top);
+    memory = {&doc, top, target};
+    return true;
+  }
+  return false;
+}
+
+int32_t SelectionStartPar(const TDoc& doc) {
+  return HasSelection(doc) ? doc.Selection().GetRange(0).Start.Par : doc.Caret().Par;
+}
+
+// The rows that hold selected cells, or the caret's row, as indexes into rows.
+std::vector<int32_t> SelectedRowIndexes(TDoc& doc, const std::vector<TTableRowSpan>& rows) {
+  std::vector<int32_t> indexes;
+  const auto add = [&](int32_t par) {
+    const int32_t r = RowIndexOf(rows, par);
+    if (r >= 0 && std::find(indexes.begin(), indexes.end(), r) == indexes.end()) indexes.push_back(r);
+  };
+  if (HasSelection(doc)) {
+    const TCompoundFragment& selection = doc.Selection();
+    for (int32_t i = 0; i < selection.Count(); ++i) {
+      const TDocRange& range = selection.GetRange(i);
+      int32_t last = range.Finish.Par;
+      // A range that ends at the start of a paragraph does not reach into it.
+      if (range.Finish.Offset == 0 && last > range.Start.Par) --last;
+      for (int32_t p = range.Start.Par; p <= last; ++p) add(p);
+    }
+  } else {
+    add(doc.Caret().Par);
+  }
+  std::sort(indexes.begin(), indexes.end());
+  return indexes;
+}
+
+}  // namespace
+
+std::vector<TTableRowSpan> GetTableRowSpans(TDoc& doc, int32_t par) {
+  std::vector<TTableRowSpan> rows;
+  if (doc.ParCount() == 0) return rows;
+  par = std::clamp(par, 0, doc.ParCount() - 1);
+  if (!IsTablePar(doc, par)) return rows;
+  TDocRange table;
+  GetTableRange(doc, par, table);
+  int32_t first = table.Start.Par;
+  for (int32_t p = table.Start.Par; p <= table.Finish.Par && p < doc.ParCount(); ++p) {
+    if (!IsRowEndPar(doc, p)) continue;
+    rows.push_back({first, p, GetTableRow(doc, p)});
+    first = p + 1;
+  }
+  return rows;
+}
+
+std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TTableRowSpan& row) {
+  std::vector<int32_t> pars;
+  int32_t start = row.First;
+  for (int32_t p = row.First; p < row.Last; ++p) {
+    if (ParEndCode(doc, p) != PlainCode::CellEnd) continue;
+    pars.push_back(start);
+    start = p + 1;
+  }
+  return pars;
+}
+
+void TabToNextCell(TDoc& doc) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  const TCellAddress at = AddressOf(doc, rows, par);
+  if (at.Row < 0) return;
+  const TTableRowSpan& row = rows[size_t(at.Row)];
+  const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+  const bool lastCell = at.Row + 1 == int32_t(rows.size()) && at.Cell + 1 >= int32_t(cells.size());
+  if (!lastCell || !row.Row) {
+    MoveToCell(doc, true);
+    return;
+  }
+  // In the table's last cell a new row follows, in the formats of the caret's cell.
+  const int32_t source = cells.empty() ? row.Last : cells[size_t(std::min<size_t>(size_t(at.Cell), cells.size() - 1))];
+  TRowFormat format = row.Row->Format;
+  ClearMergeFlags(format);
+  const TNewCell cell{CharFormatAtOffset(doc.Par(source), 0), doc.Par(source).Format()};
+  const std::vector<TNewCell> newCells(size_t(format.ValidCellCount()), cell);
+  TMemory content;
+  std::vector<std::unique_ptr<TTagObject>> adopted;
+  const int32_t parBreaks = AppendRowContent(content, format, newCells, {cell.CharFormat, RowEndParFormat()}, adopted);
+  const int32_t at2 = row.Last + 1;
+  if (at2 >= doc.ParCount() || doc.StoryOfPar(at2) != doc.StoryOfPar(row.Last)) return;
+  InsertRowsContent(doc, TDocPos{at2, 0, 0, 0}, content, parBreaks, std::move(adopted));
+  PlaceCaret(doc, TDocPos{at2, 0, 0, 0});
+}
+
+void TabToPreviousCell(TDoc& doc) { MoveToCell(doc, false); }
+
+void InsertRows(TDoc& doc, bool above) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  const std::vector<int32_t> selected = SelectedRowIndexes(doc, rows);
+  if (selected.empty()) return;
+  // Runs of consecutive rows, worked from the last so that earlier positions stay valid.
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  for (int32_t r : selected) {
+    if (!runs.empty() && runs.back().second + 1 == r) {
+      runs.back().second = r;
+    } else {
+      runs.push_back({r, r});
+    }
+  }
+  const int32_t tableFirst = rows.front().First;
+  int32_t caretPar = -1;
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    for (size_t i = runs.size(); i-- > 0;) {
+      const auto [first, last] = runs[i];
+      const int32_t count = last - first + 1;
+      if (above) {
+        caretPar = AddRows(doc, rows[size_t(first)], rows[size_t(first)].First, rows.back().Last, count);
+      } else {
+        const bool atEnd = last + 1 == int32_t(rows.size());
+        caretPar = AddRows(doc, rows[size_t(last)], atEnd ? -1 : rows[size_t(last + 1)].First, rows.back().Last, count);
+      }
+    }
+  }
+  NormalizeTable(doc, tableFirst);
+  if (caretPar >= 0) PlaceCaret(doc, TDocPos{std::min(caretPar, doc.ParCount() - 1), 0, 0, 0});
+}
+
+bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, bool checkOnly) {
+  const int32_t par = cellPars.empty() ? SelectionStartPar(doc) : cellPars.front();
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return false;
+  std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  if (rows.empty()) return false;
+
+  // The target rows, and whether the cells go at the rows' ends.
+  std::vector<int32_t> targets;
+  if (!cellPars.empty()) {
+    targets.push_back(RowIndexOf(rows, par));
+  } else {
+    for (int32_t r = 0; r < int32_t(rows.size()); ++r) targets.push_back(r);
+  }
+  std::vector<int32_t> selectedCells = cellPars.empty() ? GetSelectedCells(doc) : cellPars;
+  bool atRowEnd = !selectedCells.empty() && IsRowEndPar(doc, selectedCells.front());
+  selectedCells.erase(std::remove_if(selectedCells.begin(), selectedCells.end(),
+                                     [&](int32_t p) { return IsRowEndPar(doc, p); }),
+                      selectedCells.end());
+  if (selectedCells.empty()) atRowEnd = true;
+
+  // How many columns, and at which edge.
+  int32_t n = 1;
+  bool haveEdge = false;
+  int32_t x = 0;
+  if (!atRowEnd) {
+    const int32_t firstRow = RowIndexOf(rows, selectedCells.front());
+    std::vector<int32_t> inFirstRow;
+    for (int32_t p : selectedCells)
+      if (RowIndexOf(rows, p) == firstRow) inFirstRow.push_back(p);
+    const bool wholeCells = HasSelection(doc) || !cellPars.empty();
+    n = wholeCells ? int32_t(inFirstRow.size()) : 1;
+    int32_t l = 0, r = 0;
+    GetCellEdges(doc, left ? inFirstRow.front() : inFirstRow.back(), l, r);
+    x = left ? l : r;
+    haveEdge = l != NoCellEdge;
+    if (!haveEdge) atRowEnd = true;
+  }
+
+  // Width: the narrowest cell that starts (left) or ends (right) at the edge.
+  int32_t width = 0;
+  const auto edgeCell = [&](const TRowFormat& format) {
+    for (int32_t c = 0; c < format.ValidCellCount(); ++c) {
+      if (left ? CellLeftEdge(format, c) == x : format.Cells[size_t(c)].RightEdge == x) return c;
+    }
+    return -1;
+  };
+  if (!atRowEnd) {
+    for (int32_t r : targets) {
+      if (r < 0 || !rows[size_t(r)].Row) continue;
+      const TRowFormat& format = rows[size_t(r)].Row->Format;
+      const int32_t c = edgeCell(format);
+      if (c < 0) continue;
+      const int32_t w = format.Cells[size_t(c)].RightEdge - CellLeftEdge(format, c);
+      if (width == 0 || w < width) width = w;
+    }
+  }
+  if (width <= 0) {
+    const TRowFormat& first = rows.front().Row ? rows.front().Row->Format : TRowFormat{};
+    const int32_t count = first.ValidCellCount();
+    width = count > 0 ? first.Cells[size_t(count - 1)].RightEdge - CellLeftEdge(first, count - 1) : 1440;
+  }
+
+  // The insertion index of each target row; a row without an edge at x gets nothing.
+  std::vector<std::pair<int32_t, int32_t>> plan;  // row, index
+  for (int32_t r : targets) {
+    if (r < 0 || !rows[size_t(r)].Row) continue;
+    const TRowFormat& format = rows[size_t(r)].Row->Format;
+    int32_t index = format.ValidCellCount();
+    if (!atRowEnd) {
+      const int32_t c = edgeCell(format);
+      if (c < 0) continue;
+      index = left ? c : c + 1;
+    }
+    if (format.ValidCellCount() + n > MaxTableCells) {
+      if (!checkOnly) TableEditSteps().ShowInformation(ColumnLimitText);
+      return false;
+    }
+    plan.emplace_back(r, index);
+  }
+  if (checkOnly) return true;
+
+  std::vector<TTableRow*> changedRows;
+  std::vector<TRowFormat> formats;
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    for (size_t i = plan.size(); i-- > 0;) {
+      const auto [r, index] = plan[i];
+      const TTableRowSpan& row = rows[size_t(r)];
+      const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+      const int32_t count = row.Row->Format.ValidCellCount();
+      // The neighbouring cell whose formats the new ones take.
+      const int32_t neighbour = std::clamp(left && !atRowEnd ? index : index - 1, 0, std::max(count - 1, 0));
+      int32_t lastOfNeighbour = row.Last - 1;
+      if (neighbour + 1 < int32_t(cells.size())) lastOfNeighbour = cells[size_t(neighbour + 1)] - 1;
+      if (cells.empty()) lastOfNeighbour = row.Last;
+      const TPar& source = doc.Par(std::max(lastOfNeighbour, row.First));
+      const TNewCell cell{CharFormatAtOffset(source, std::max(source.Length() - 1, 0)), CellParFormat(source.Format())};
+      TMemory content;
+      for (int32_t k = 0; k < n; ++k) {
+        AppendCharFormat(content, cell.CharFormat);
+        AppendTag(content, TagKinds::CellEnd, 0);
+        AppendFragmentSeparator(content, &cell.ParFormat);
+      }
+      const int32_t at = index < int32_t(cells.size()) ? cells[size_t(index)] : row.Last;
+      InsertRowsContent(doc, TDocPos{at, 0, 0, 0}, content, n, {});
+
+      TRowFormat format = row.Row->Format;
+      const int32_t edge = index == 0 ? format.LeftEdge : format.Cells[size_t(index - 1)].RightEdge;
+      TCellRecord copy = count > 0 ? format.Cells[size_t(neighbour)] : TCellRecord{};
+      copy.VMerged = 0;
+      copy.VMergeFirst = 0;
+      for (int32_t c = count - 1; c >= index; --c) {
+        format.Cells[size_t(c + n)] = format.Cells[size_t(c)];
+        format.Cells[size_t(c + n)].RightEdge += n * width;
+      }
+      for (int32_t k = 0; k < n; ++k) {
+        format.Cells[size_t(index + k)] = copy;
+        format.Cells[size_t(index + k)].RightEdge = edge + (k + 1) * width;
+      }
+      format.CellCount = count + n;
+      changedRows.insert(changedRows.begin(), row.Row);
+      formats.insert(formats.begin(), format);
+    }
+    RecordRowFormats(doc, changedRows, formats, rows.front().First);
+  }
+  NormalizeTable(doc, rows.front().First);
+  doc.Selection().Clear();
+  doc.CurrentPostActions().Selection->Clear();
+  doc.CurrentPostActions().Caret = doc.Caret();
+  return true;
+}
+
+namespace {
+
+// Deletes the selected cells; answers the paragraph the caret goes to.
+int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TTableRowSpan>& rows) {
+  TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+  TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+  if (mode == DeleteCellsMode::Table) {
+    DeletePars(doc, rows.front().First, rows.back().Last);
+    return rows.front().First;
+  }
+  if (mode == DeleteCellsMode::Rows) {
+    const std::vector<int32_t> selected = SelectedRowIndexes(doc, rows);
+    for (size_t i = selected.size(); i-- > 0;) {
+      const TTableRowSpan& row = rows[size_t(selected[i])];
+      DeletePars(doc, row.First, row.Last);
+    }
+    return selected.empty() ? par : rows[size_t(selected.front())].First;
+  }
+
+  // Cells, shifting the rest left or the cells below up; a whole row of cells goes as a row.
+  std::vector<int32_t> cells = GetSelectedCells(doc);
+  cells.erase(std::remove_if(cells.begin(), cells.end(), [&](int32_t p) { return IsRowEndPar(doc, p); }),
+              cells.end());
+  if (mode == DeleteCellsMode::ShiftLeft) {
+    std::vector<int32_t> withMerges = cells;
+    for (int32_t p : cells) {
+      if (!IsVMergedCell(doc, p) || GetVMergeStartPar(doc, p) != p) continue;
+      const int32_t r = RowIndexOf(rows, p);
+      const int32_t index = GetCellIndex(doc, p);
+      for (size_t k = 1; k <= GetVMergeContinuations(doc, p).size() && r + int32_t(k) < int32_t(rows.size()); ++k) {
+        const std::vector<int32_t> below = GetRowCellPars(doc, rows[size_t(r) + k]);
+        if (index < int32_t(below.size())) withMerges.push_back(below[size_t(index)]);
+      }
+    }
+    cells = withMerges;
+  }
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+
+  // Group per row; a row all of whose cells are selected goes as a row.
+  std::vector<std::vector<int32_t>> perRow(rows.size());
+  for (int32_t p : cells) {
+    const int32_t r = RowIndexOf(rows, p);
+    if (r >= 0) perRow[size_t(r)].push_back(p);
+  }
+  const int32_t caretPar = cells.empty() ? par : cells.front();
+  for (size_t r = rows.size(); r-- > 0;) {
+    const std::vector<int32_t>& selected = perRow[r];
+    if (selected.empty()) continue;
+    const TTableRowSpan row = GetTableRowSpans(doc, rows[r].First)[r];
+    const std::vector<int32_t> rowCells = GetRowCellPars(doc, row);
+    if (selected.size() == rowCells.size()) {
+      DeletePars(doc, row.First, row.Last);
+      continue;
+    }
+    for (size_t s = selected.size(); s-- > 0;) {
+      const TTableRowSpan current = GetTableRowSpans(doc, row.First)[r];
+      const std::vector<int32_t> now = GetRowCellPars(doc, current);
+      const int32_t index = GetCellIndex(doc, selected[s]);
+      if (index < 0 || index >= int32_t(now.size()) || !current.Row) continue;
+      const int32_t first = now[size_t(index)];
+      const int32_t last = (index + 1 < int32_t(now.size()) ? now[size_t(index + 1)] : current.Last) - 1;
+      if (mode == DeleteCellsMode::ShiftLeft) {
+        TRowFormat format = current.Row->Format;
+        const int32_t count = format.ValidCellCount();
+        if (index < count) {
+          const int32_t width = format.Cells[size_t(index)].RightEdge - CellLeftEdge(format, index);
+          for (int32_t c = index; c + 1 < count; ++c) {
+            format.Cells[size_t(c)] = format.Cells[size_t(c + 1)];
+            format.Cells[size_t(c)].RightEdge -= width;
+          }
+          format.Cells[size_t(count - 1)] = TCellRecord{};
+          format.CellCount = count - 1;
+          RecordRowFormats(doc, {current.Row}, {format}, current.First);
+        }
+        DeletePars(doc, first, last);
+        continue;
+      }
+      // Shift up: the cells below with the same edges move up one row each.
+      int32_t l = 0, rEdge = 0;
+      GetCellEdges(doc, first, l, rEdge);
+      std::vector<TDocRange> column{TDocRange{{first, 0, 0, 0}, {last, ParLength(doc, last), 0, 0}}};
+      const std::vector<TTableRowSpan> all = GetTableRowSpans(doc, first);
+      for (size_t below = r + 1; below < all.size(); ++below) {
+        if (!all[below].Row) continue;
+        const TRowFormat& format = all[below].Row->Format;
+        const std::vector<int32_t> belowCells = GetRowCellPars(doc, all[below]);
+        int32_t found = -1;
+        for (int32_t c = 0; c < format.ValidCellCount() && c < int32_t(belowCells.size()); ++c) {
+          if (CellLeftEdge(format, c) == l && NearlySame(format.Cells[size_t(c)].RightEdge, rEdge) &&
+              !IsContinuation(format.Cells[size_t(c)]))
+            found = c;
+        }
+        if (found < 0) continue;
+        const int32_t bFirst = belowCells[size_t(found)];
+        const int32_t bLast = (found + 1 < int32_t(belowCells.size()) ? belowCells[size_t(found + 1)] : all[below].Last) - 1;
+        column.push_back(TDocRange{{bFirst, 0, 0, 0}, {bLast, ParLength(doc, bLast), 0, 0}});
+      }
+      // Bottom up: the content of each cell replaces the one above; the lowest is emptied.
+      // Paragraph contents are carried as fragments, so formats and tags go along.
+      std::vector<std::pair<TMemory, int32_t>> contents;
+      for (const TDocRange& cell : column) {
+        TMemory content;
+        int32_t breaks = 0;
+        for (int32_t p = cell.Start.Par; p <= cell.Finish.Par; ++p) {
+          content.AppendMemory(doc.Par(p).Content());
+          AppendFragmentSeparator(content, &doc.Par(p).Format());
+          ++breaks;
+        }
+        contents.emplace_back(std::move(content), breaks);
+      }
+      for (size_t k = column.size(); k-- > 0;) {
+        const TDocRange& cell = column[k];
+        const TParFormat format = doc.Par(cell.Start.Par).Format();
+        const TCharFormat charFormat = CharFormatAtOffset(doc.Par(cell.Start.Par), 0);
+        DeletePars(doc, cell.Start.Par, cell.Finish.Par);
+        if (k + 1 < column.size()) {
+          InsertRowsContent(doc, cell.Start, contents[k + 1].first, contents[k + 1].second, {});
+        } else {
+          TMemory empty;
+          AppendCharFormat(empty, charFormat);
+          AppendTag(empty, TagKinds::CellEnd, 0);
+          AppendFragmentSeparator(empty, &format);
+          InsertRowsContent(doc, cell.Start, empty, 1, {});
+        }
+      }
+    }
+  }
+  return caretPar;
+}
+
+}  // namespace
+
+void DeleteTableCells(TDoc& doc, int32_t mode) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  if (rows.empty()) return;
+  const int32_t tableFirst = rows.front().First;
+  const int32_t caretPar = std::min(DeleteCells(doc, mode, par, rows), doc.ParCount() - 1);
+  if (mode != DeleteCellsMode::Table) {
+    if (IsTablePar(doc, caretPar)) {
+      NormalizeTable(doc, caretPar);
+    } else if (tableFirst < doc.ParCount() && IsTablePar(doc, tableFirst)) {
+      NormalizeTable(doc, tableFirst);
+    }
+  }
+  PlaceCaret(doc, TDocPos{std::min(caretPar, doc.ParCount() - 1), 0, 0, 0});
+}
+
+void RegisterTableEditingBodies() {
+  SetTableEditSteps(&RecordedSteps());
+  RegisterOperationBody(otTabToNextCell, [](TDoc& doc, const TOperationParams&, TBodyResult&) { TabToNextCell(doc); });
+  RegisterOperationBody(otInsertRowsAbove, [](TDoc& doc, const TOperationParams&, TBodyResult&) { InsertRows(doc, true); });
+  RegisterOperationBody(otInsertRowsBelow, [](TDoc& doc, const TOperationParams&, TBodyResult&) { InsertRows(doc, false); });
+  RegisterOperationBody(otInsertColumnsLeft, [](TDoc& doc, const TOperationParams&, TBodyResult& result) {
+    result.Done = InsertColumns(doc, true, {}, false);
+  });
+  RegisterOperationBody(otInsertColumnsRight, [](TDoc& doc, const TOperationParams&, TBodyResult& result) {
+    result.Done = InsertColumns(doc, false, {}, false);
+  });
+  // Slot 0: the mode.
+  RegisterOperationBody(otDeleteTableCells, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    DeleteTableCells(doc, params.Ref<int32_t>(0));
+  });
+}
+
+}  // namespace tessarin

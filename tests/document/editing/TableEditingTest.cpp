@@ -1,0 +1,271 @@
+#include "document/editing/TableEditing.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditTestHelpers.h"
+#include "document/editing/TableQueries.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+// The table rows as "cells:edges" with merge marks ("^" starts a merge, "|" continues one).
+std::vector<std::string> RowsText(TDoc& doc) {
+  std::vector<std::string> rows;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    if (!IsTablePar(doc, p) || !IsRowEndPar(doc, p)) continue;
+    const TTableRow* row = GetTableRow(doc, p);
+    if (!row) {
+      rows.push_back("no row");
+      continue;
+    }
+    std::string text = std::to_string(row->Format.LeftEdge);
+    for (int32_t c = 0; c < row->Format.ValidCellCount(); ++c) {
+      const TCellRecord& cell = row->Format.Cells[size_t(c)];
+      text += " " + std::to_string(cell.RightEdge);
+      if (cell.VMergeFirst) text += "^";
+      else if (cell.VMerged) text += "|";
+    }
+    text += " h" + std::to_string(row->Format.Height);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The paragraphs' plain texts, "+" in front of table paragraphs.
+std::vector<std::string> Texts(const TDoc& doc) {
+  std::vector<std::string> texts;
+  for (int32_t p = doc.StoryFirstPar(0); p <= doc.StoryLastPar(0); ++p)
+    texts.push_back((IsTablePar(doc, p) ? "+" : "") + PlainText(doc, p));
+  return texts;
+}
+
+class TTableEditingTest : public TUndoFixture {
+protected:
+  TTableEditingTest() { RegisterTableEditingBodies(); }
+  ~TTableEditingTest() override {
+    for (uint8_t type : {otTabToNextCell, otInsertRowsAbove, otInsertRowsBelow, otInsertColumnsLeft,
+                         otInsertColumnsRight, otDeleteTableCells})
+      RegisterOperationBody(type, nullptr);
+    SetTableEditSteps(nullptr);
+  }
+
+  std::unique_ptr<TDoc> Doc(const std::string& text) {
+    auto doc = Tables.Build(text);
+    doc->SetState(EditState::Hidden, false);
+    doc->Caret() = TDocPos{};
+    return doc;
+  }
+
+  std::vector<std::string> Picture(TDoc& doc) {
+    std::vector<std::string> lines = Snapshot(Tables.Docs().Pars(), doc);
+    for (const std::string& row : RowsText(doc)) lines.push_back(row);
+    return lines;
+  }
+
+  // Runs the operation through the dispatcher; one undo step gives the streams and rows back
+  // exactly and redo the edited ones.
+  void PerformAndCheckUndo(TDoc& doc, uint8_t type, const TOperationParams& params, const std::string& name) {
+    const std::vector<std::string> before = Picture(doc);
+    const int32_t undoBefore = doc.UndoIndex();
+    doc.PerformOperation(type, params);
+    const std::vector<std::string> after = Picture(doc);
+    if (before == after) {
+      EXPECT_EQ(doc.UndoIndex(), undoBefore) << name << ": nothing changed, nothing recorded";
+      return;
+    }
+    ASSERT_EQ(doc.UndoIndex(), undoBefore + 1) << name << ": one undo step";
+    const TDocPos caret = doc.Caret();
+    doc.Undo(false);
+    EXPECT_EQ(Picture(doc), before) << name << ": undo";
+    doc.Redo();
+    EXPECT_EQ(Picture(doc), after) << name << ": redo";
+    doc.Caret() = caret;
+  }
+
+  void Select(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t finishPar, int32_t finishOffset) {
+    doc.Selection().SetRange(startPar, startOffset, finishPar, finishOffset);
+    doc.Caret() = TDocPos{startPar, startOffset, 0, 0};
+  }
+
+  TTableBuilder Tables;
+  TFakeEditingServices Services;
+  TFakeEditEnvironment Environment;
+};
+
+TEST_F(TTableEditingTest, TabAndShiftTabWalkTheCellsAndSelectTheirContent) {
+  Tables.Row("r0", {1440, 2880});
+  Tables.Row("r1", {1440, 2880});
+  auto doc = Doc("Before\n[[Ab{cell}{cell}{row r0}C{cell}D{cell}{row r1}]]After\n");
+  const struct {
+    int32_t From;
+    bool Forward;
+    int32_t Par, Start, Finish;  // the selection afterwards; an empty cell only gets the caret
+  } cases[] = {
+      {1, true, 2, 0, 0},   // into the empty second cell
+      {2, true, 4, 0, 1},   // on into the next row
+      {3, true, 4, 0, 1},   // from the row end to the next row's first cell
+      {4, false, 2, 0, 0},  // back through the previous row's last cell
+      {5, false, 4, 0, 1},
+      {1, false, 1, 0, 0},  // nothing before the first cell: the caret stays
+  };
+  for (const auto& c : cases) {
+    doc->Selection().Clear();
+    doc->Caret() = TDocPos{c.From, 0, 0, 0};
+    if (c.Forward) {
+      doc->PerformOperation(otTabToNextCell, {});
+    } else {
+      TabToPreviousCell(*doc);
+    }
+    const std::string name = "from " + std::to_string(c.From) + (c.Forward ? " forwards" : " backwards");
+    EXPECT_EQ(doc->Caret().Par, c.Par) << name;
+    if (c.Start == c.Finish) {
+      EXPECT_TRUE(doc->Selection().IsSingleEmpty()) << name;
+      continue;
+    }
+    const TDocRange selected = doc->Selection().GetRange(0);
+    EXPECT_EQ(selected.Start.Par, c.Par) << name;
+    EXPECT_EQ(selected.Start.Offset, c.Start) << name;
+    EXPECT_EQ(selected.Finish.Offset, c.Finish) << name;
+  }
+  EXPECT_FALSE(doc->CanUndo()) << "moving between cells records nothing";
+}
+
+TEST_F(TTableEditingTest, TabInTheLastCellAppendsARowInThatCellsFormats) {
+  Tables.Row("r0", {1440, 2880});
+  Tables.Row("r1", {1440, 2880}).Format.Cells[0].VMerged = 1;
+  auto doc = Doc("[[A{cell}B{cell}{row r0}{cell}{b1}D{cell}{row r1}]]After\n");
+  for (int32_t from : {4, 5}) {  // the last cell, and its row end
+    doc->Caret() = TDocPos{from, 0, 0, 0};
+    doc->Selection().Clear();
+    PerformAndCheckUndo(*doc, otTabToNextCell, {}, "from " + std::to_string(from));
+    ASSERT_EQ(RowsText(*doc).size(), 3u);
+    EXPECT_EQ(RowsText(*doc)[2], "0 1440 2880 h0") << "the new row continues no merge";
+    EXPECT_EQ(doc->Caret().Par, 6);
+    EXPECT_EQ(doc->Caret().Offset, 0);
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+A{4}", "+B{4}", "+{5}", "+{4}", "+D{4}", "+{5}", "+{4}",
+                                                     "+{4}", "+{5}", "After|"}));
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(6), 0)[CharValue::Bold], 1) << "the bold of the last cell goes along";
+    EXPECT_EQ(doc->Par(8).Format()[ParValue::Table], 1);
+    doc->Undo(false);
+  }
+}
+
+TEST_F(TTableEditingTest, TabIntoAMergedColumnLandsInTheTopCellAndGoesOnBelow) {
+  Tables.Row("r0", {1440, 2880}).Format.Cells[1].VMergeFirst = 1;
+  Tables.RowByName("r0").Format.Cells[1].VMerged = 1;
+  Tables.Row("r1", {1440, 2880}).Format.Cells[1].VMerged = 1;
+  Tables.Row("r2", {1440, 2880});
+  // 0 A | 1 Top | 2 row | 3 C | 4 (continuation) | 5 row | 6 E | 7 F | 8 row
+  auto doc = Doc("[[A{cell}Top{cell}{row r0}C{cell}{cell}{row r1}E{cell}F{cell}{row r2}]]After\n");
+  doc->Caret() = TDocPos{3, 0, 0, 0};
+  doc->PerformOperation(otTabToNextCell, {});
+  EXPECT_EQ(doc->Caret().Par, 1) << "the continuation cell leads to the merge's top cell";
+  doc->PerformOperation(otTabToNextCell, {});
+  EXPECT_EQ(doc->Caret().Par, 6) << "and Tab goes on from where it entered the merge";
+}
+
+TEST_F(TTableEditingTest, InsertRowsAddAsManyRowsAsEachRunOfSelectedRows) {
+  Tables.Row("r0", {1000});
+  Tables.Row("r1", {1000});
+  Tables.Row("r2", {1000});
+  Tables.Row("r3", {1000});
+  // 0 A | 1 row | 2 B | 3 row | 4 C | 5 row | 6 D | 7 row
+  auto doc = Doc("[[A{cell}{row r0}B{cell}{row r1}C{cell}{row r2}D{cell}{row r3}]]After\n");
+  // Rows A and C as two runs, through a selection of two ranges.
+  doc->Selection().SetRange(0, 0, 0, 1);
+  doc->Selection().Insert(1, TDocRange{{4, 0, 0, 0}, {4, 1, 0, 0}});
+  PerformAndCheckUndo(*doc, otInsertRowsBelow, {}, "below two runs");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+A{4}", "+{5}", "+{4}", "+{5}", "+B{4}", "+{5}", "+C{4}", "+{5}",
+                                                   "+{4}", "+{5}", "+D{4}", "+{5}", "After|"}));
+
+  doc->Undo(false);
+  Select(*doc, 2, 0, 4, 1);  // B and C: one run of two
+  PerformAndCheckUndo(*doc, otInsertRowsAbove, {}, "above one run");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+A{4}", "+{5}", "+{4}", "+{5}", "+{4}", "+{5}", "+B{4}", "+{5}",
+                                                   "+C{4}", "+{5}", "+D{4}", "+{5}", "After|"}));
+}
+
+TEST_F(TTableEditingTest, InsertColumnsHoldTheCellLimit) {
+  std::vector<int32_t> edges;
+  std::string cells;
+  for (int32_t i = 1; i <= 61; ++i) {
+    edges.push_back(100 * i);
+    cells += "x{cell}";
+  }
+  Tables.Row("r0", edges);
+  auto doc = Doc("[[" + cells + "{row r0}]]After\n");
+  const struct {
+    int32_t Selected;
+    bool Done;
+    int32_t Cells;
+  } cases[] = {{3, false, 61}, {2, true, 63}};
+  for (const auto& c : cases) {
+    Services.Calls.clear();
+    Select(*doc, 0, 0, c.Selected - 1, 2);
+    const std::string name = std::to_string(c.Selected) + " selected";
+    PerformAndCheckUndo(*doc, otInsertColumnsRight, {}, name);
+    EXPECT_EQ(GetTableRow(*doc, doc->ParCount() - 2)->Format.CellCount, c.Cells) << name;
+    EXPECT_EQ(Services.Calls == std::vector<std::string>{std::string("ShowInformation ") + ColumnLimitText}, !c.Done)
+        << name;
+  }
+}
+
+TEST_F(TTableEditingTest, InsertColumnsTakeTheNarrowestCellAtTheEdge) {
+  Tables.Row("r0", {1000, 1500, 3000});
+  Tables.Row("r1", {800, 1500, 3000});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row
+  auto doc = Doc("[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}]]After\n");
+  Select(*doc, 0, 0, 1, 2);  // a and b end at 1500; the narrowest cell ending there is 500 wide
+  PerformAndCheckUndo(*doc, otInsertColumnsRight, {}, "right of two cells");
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 1500 2000 2500 4000 h0", "0 800 1500 2000 2500 4000 h0"}));
+  EXPECT_EQ(Texts(*doc)[2], "+{4}");
+  EXPECT_EQ(Texts(*doc)[4], "+c{4}");
+}
+
+TEST_F(TTableEditingTest, DeletingCellsShiftsTheRestLeftOrUp) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  Tables.Row("r2", {1000, 2000, 3000});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row | 8 g | 9 h | 10 i | 11 row
+  const std::string text = "[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}g{cell}h{cell}i{cell}{row r2}]]After\n";
+  {
+    auto doc = Doc(text);
+    doc->Caret() = TDocPos{1, 0, 0, 0};
+    int32_t mode = DeleteCellsMode::ShiftLeft;
+    PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "shift left");
+    EXPECT_EQ(RowsText(*doc)[0], "0 1000 2000 h0");
+    EXPECT_EQ(Texts(*doc)[1], "+c{4}");
+  }
+  {
+    auto doc = Doc(text);
+    doc->Caret() = TDocPos{1, 0, 0, 0};
+    int32_t mode = DeleteCellsMode::ShiftUp;
+    PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "shift up");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+e{4}", "+c{4}", "+{5}", "+d{4}", "+h{4}", "+f{4}",
+                                                     "+{5}", "+g{4}", "+{4}", "+i{4}", "+{5}", "After|"}));
+    EXPECT_EQ(RowsText(*doc).size(), 3u);
+  }
+  {
+    auto doc = Doc(text);
+    Select(*doc, 4, 0, 8, 1);  // rows d and g
+    int32_t mode = DeleteCellsMode::Rows;
+    PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "rows");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+b{4}", "+c{4}", "+{5}", "After|"}));
+  }
+  {
+    auto doc = Doc("Before\n" + text);
+    doc->Caret() = TDocPos{5, 0, 0, 0};
+    int32_t mode = DeleteCellsMode::Table;
+    PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "table");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Before|", "After|"}));
+  }
+}
+
+}  // namespace
+}  // namespace tessarin::test
