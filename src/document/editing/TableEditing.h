@@ -56,6 +56,18 @@ void InsertRows(TDoc& doc, bool above);
 bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, bool checkOnly);
 void DeleteTableCells(TDoc& doc, int32_t mode);
 
+// A new table of rows x columns at the end of the selection (or the caret), never glued to
+// text or a table before it, never the story's last paragraph; rowFormats, when given,
+// replace the default table's rows.
+void InsertTable(TDoc& doc, int32_t rows, int32_t columns, bool noSeparatingPar,
+                 const std::vector<TRowFormat>* rowFormats);
+// The selected paragraphs become rows of `columns` cells; rows 0 or less: as many as the text
+// gives.
+void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separator);
+// The separator is the option "TableToText_CellSep".
+void ConvertTableToText(TDoc& doc);
+void ConvertTableToText(TDoc& doc, int32_t separator);
+
 // Installs the bodies of the table operations with the dispatcher and the recorded steps
 // the table queries' normalisation uses.
 void RegisterTableEditingBodies();

@@ -50,7 +50,8 @@ protected:
   TTableEditingTest() { RegisterTableEditingBodies(); }
   ~TTableEditingTest() override {
     for (uint8_t type : {otTabToNextCell, otInsertRowsAbove, otInsertRowsBelow, otInsertColumnsLeft,
-                         otInsertColumnsRight, otDeleteTableCells})
+                         otInsertColumnsRight, otDeleteTableCells, otInsertTable, otConvertTextToTable,
+                         otConvertTableToText})
       RegisterOperationBody(type, nullptr);
     SetTableEditSteps(nullptr);
   }
@@ -265,6 +266,83 @@ TEST_F(TTableEditingTest, DeletingCellsShiftsTheRestLeftOrUp) {
     PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "table");
     EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Before|", "After|"}));
   }
+}
+
+
+TEST_F(TTableEditingTest, InsertTableKeepsApartFromTextTablesAndTheStoryEnd) {
+  Tables.Row("r0", {1440});
+  const struct {
+    const char* Name;
+    std::string Text;
+    TDocPos Caret;
+    uint8_t NoSeparator;
+    std::vector<std::string> Expected;
+    int32_t TablePar;
+  } cases[] = {
+      {"inside a paragraph", "Hello\nEnd\n", {0, 2, 0, 0}, 0, {"He|", "+{4}", "+{4}", "+{5}", "llo|", "End|"}, 1},
+      {"at the end of a paragraph", "Hello\nEnd\n", {0, 5, 0, 0}, 0, {"Hello|", "+{4}", "+{4}", "+{5}", "End|"}, 1},
+      {"right after a table", "[[A{cell}{row r0}]]After\n", {2, 0, 0, 0}, 0,
+       {"+A{4}", "+{5}", "|", "+{4}", "+{4}", "+{5}", "After|"}, 3},
+      {"right after a table, asked to glue", "[[A{cell}{row r0}]]After\n", {2, 0, 0, 0}, 1,
+       {"+A{4}", "+{5}", "+{4}", "+{4}", "+{5}", "After|"}, 2},
+      {"at the story's end", "Last\n", {0, 4, 0, 0}, 0, {"Last|", "+{4}", "+{4}", "+{5}", "|"}, 1},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    doc->Caret() = c.Caret;
+    int32_t rows = 1, columns = 2;
+    uint8_t flag = c.NoSeparator;
+    PerformAndCheckUndo(*doc, otInsertTable, {&rows, &columns, &flag}, c.Name);
+    EXPECT_EQ(Texts(*doc), c.Expected) << c.Name;
+    EXPECT_EQ(doc->Caret().Par, c.TablePar) << c.Name;
+    const TTableRow* row = GetTableRow(*doc, c.TablePar);
+    ASSERT_NE(row, nullptr) << c.Name;
+    EXPECT_EQ(row->Format.CellCount, 2) << c.Name;
+  }
+}
+
+TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
+  const struct {
+    const char* Name;
+    std::string Text;
+    int32_t Columns, Separator;
+    std::vector<std::string> Table;
+  } cases[] = {
+      {"separators are used from the start", "a,b,c\nEnd\n", 2, CellSeparator::Comma,
+       {"+a{4}", "+b,c{4}", "+{5}", "End|"}},
+      {"fewer separators leave empty cells", "a,b\nEnd\n", 3, CellSeparator::Comma,
+       {"+a{4}", "+b{4}", "+{4}", "+{5}", "End|"}},
+      {"dashes count as hyphens", "a{endash}b\nEnd\n", 2, '-', {"+a{4}", "+b{4}", "+{5}", "End|"}},
+      {"tabs, and the leading tabs of the last piece go", "a{tab}{tab}b\nEnd\n", 2, CellSeparator::Tab,
+       {"+a{4}", "+b{4}", "+{5}", "End|"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    Select(*doc, 0, 0, 0, doc->Par(0).Length() - 1);
+    int32_t columns = c.Columns, rows = 1, separator = c.Separator;
+    PerformAndCheckUndo(*doc, otConvertTextToTable, {&columns, &rows, &separator}, c.Name);
+    EXPECT_EQ(Texts(*doc), c.Table) << c.Name;
+  }
+
+  // Paragraph marks: two paragraphs to a row; the story's last paragraph stays behind the table.
+  auto doc = Doc("x\ny\nz\n");
+  Select(*doc, 0, 0, 2, 1);
+  int32_t columns = 2, rows = 2, separator = CellSeparator::ParagraphMarks;
+  PerformAndCheckUndo(*doc, otConvertTextToTable, {&columns, &rows, &separator}, "paragraph marks");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+y{4}", "+{5}", "+z{4}", "+{4}", "+{5}", "|"}));
+
+  // And back: every cell a paragraph, or one paragraph a row with the separator between cells.
+  Options().Internal.TableToText_CellSep = CellSeparator::ParagraphMarks;
+  doc->Selection().Clear();
+  doc->Caret() = TDocPos{3, 0, 0, 0};
+  PerformAndCheckUndo(*doc, otConvertTableToText, {}, "to paragraphs");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x|", "y|", "z|", "|", "|"}));
+  doc->Undo(false);
+  Options().Internal.TableToText_CellSep = CellSeparator::Comma;
+  doc->Selection().Clear();
+  doc->Caret() = TDocPos{3, 0, 0, 0};
+  PerformAndCheckUndo(*doc, otConvertTableToText, {}, "with commas");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x,y|", "z,|", "|"}));
 }
 
 }  // namespace
