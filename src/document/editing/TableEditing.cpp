@@ -157,14 +157,14 @@ TRecordedTableEditSteps& RecordedSteps() {
   return steps;
 }
 
-int32_t RowIndexOf(const std::vector<TTableRowSpan>& rows, int32_t par) {
+int32_t RowIndexOf(const std::vector<TRowParSpan>& rows, int32_t par) {
   for (size_t r = 0; r < rows.size(); ++r)
     if (par >= rows[r].First && par <= rows[r].Last) return int32_t(r);
   return -1;
 }
 
 // The cell paragraphs of a new row copy the formats of the reference row's cells.
-std::vector<TNewCell> NewCellsLike(const TDoc& doc, const TTableRowSpan& reference, int32_t count) {
+std::vector<TNewCell> NewCellsLike(const TDoc& doc, const TRowParSpan& reference, int32_t count) {
   const std::vector<int32_t> pars = GetRowCellPars(doc, reference);
   std::vector<TNewCell> cells;
   for (int32_t i = 0; i < count; ++i) {
@@ -176,7 +176,7 @@ std::vector<TNewCell> NewCellsLike(const TDoc& doc, const TTableRowSpan& referen
 
 // Inserts count rows copying the reference row before the paragraph, or behind the table
 // when before is -1; answers the first new paragraph.
-int32_t AddRows(TDoc& doc, const TTableRowSpan& reference, int32_t before, int32_t tableLast, int32_t count) {
+int32_t AddRows(TDoc& doc, const TRowParSpan& reference, int32_t before, int32_t tableLast, int32_t count) {
   if (!reference.Row) return -1;
   TRowFormat format = reference.Row->Format;
   if (before < 0) ClearMergeFlags(format);
@@ -209,7 +209,7 @@ struct TCellAddress {
   int32_t Cell = -1;  // the cell count for the row end
 };
 
-TCellAddress AddressOf(const TDoc& doc, const std::vector<TTableRowSpan>& rows, int32_t par) {
+TCellAddress AddressOf(const TDoc& doc, const std::vector<TRowParSpan>& rows, int32_t par) {
   TCellAddress address;
   address.Row = RowIndexOf(rows, par);
   if (address.Row < 0) return address;
@@ -221,13 +221,13 @@ TCellAddress AddressOf(const TDoc& doc, const std::vector<TTableRowSpan>& rows, 
   return address;
 }
 
-int32_t CellPar(const TDoc& doc, const std::vector<TTableRowSpan>& rows, const TCellAddress& at) {
+int32_t CellPar(const TDoc& doc, const std::vector<TRowParSpan>& rows, const TCellAddress& at) {
   const std::vector<int32_t> cells = GetRowCellPars(doc, rows[size_t(at.Row)]);
   return at.Cell >= 0 && at.Cell < int32_t(cells.size()) ? cells[size_t(at.Cell)] : -1;
 }
 
 // Steps one cell forwards or backwards; false past either end of the table.
-bool StepCell(const TDoc& doc, const std::vector<TTableRowSpan>& rows, TCellAddress& at, bool forward) {
+bool StepCell(const TDoc& doc, const std::vector<TRowParSpan>& rows, TCellAddress& at, bool forward) {
   if (forward) {
     const int32_t count = int32_t(GetRowCellPars(doc, rows[size_t(at.Row)]).size());
     if (at.Cell + 1 < count) {
@@ -279,7 +279,7 @@ bool MoveToCell(TDoc& doc, bool forward) {
     from = memory.ContinuationPar;
   memory = {};
 
-  const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, from);
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, from);
   TCellAddress at = AddressOf(doc, rows, from);
   if (at.Row < 0) return false;
   const int32_t ownTop = IsVMergedCell(doc, own.Start.Par) ? GetVMergeStartPar(doc, own.Start.Par) : own.Start.Par;
@@ -308,7 +308,7 @@ int32_t SelectionStartPar(const TDoc& doc) {
 }
 
 // The rows that hold selected cells, or the caret's row, as indexes into rows.
-std::vector<int32_t> SelectedRowIndexes(TDoc& doc, const std::vector<TTableRowSpan>& rows) {
+std::vector<int32_t> SelectedRowIndexes(TDoc& doc, const std::vector<TRowParSpan>& rows) {
   std::vector<int32_t> indexes;
   const auto add = [&](int32_t par) {
     const int32_t r = RowIndexOf(rows, par);
@@ -332,8 +332,8 @@ std::vector<int32_t> SelectedRowIndexes(TDoc& doc, const std::vector<TTableRowSp
 
 }  // namespace
 
-std::vector<TTableRowSpan> GetTableRowSpans(TDoc& doc, int32_t par) {
-  std::vector<TTableRowSpan> rows;
+std::vector<TRowParSpan> GetTableRowSpans(TDoc& doc, int32_t par) {
+  std::vector<TRowParSpan> rows;
   if (doc.ParCount() == 0) return rows;
   par = std::clamp(par, 0, doc.ParCount() - 1);
   if (!IsTablePar(doc, par)) return rows;
@@ -348,7 +348,7 @@ std::vector<TTableRowSpan> GetTableRowSpans(TDoc& doc, int32_t par) {
   return rows;
 }
 
-std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TTableRowSpan& row) {
+std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TRowParSpan& row) {
   std::vector<int32_t> pars;
   int32_t start = row.First;
   for (int32_t p = row.First; p < row.Last; ++p) {
@@ -362,10 +362,10 @@ std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TTableRowSpan& row) {
 void TabToNextCell(TDoc& doc) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
-  const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
   const TCellAddress at = AddressOf(doc, rows, par);
   if (at.Row < 0) return;
-  const TTableRowSpan& row = rows[size_t(at.Row)];
+  const TRowParSpan& row = rows[size_t(at.Row)];
   const std::vector<int32_t> cells = GetRowCellPars(doc, row);
   const bool lastCell = at.Row + 1 == int32_t(rows.size()) && at.Cell + 1 >= int32_t(cells.size());
   if (!lastCell || !row.Row) {
@@ -392,7 +392,7 @@ void TabToPreviousCell(TDoc& doc) { MoveToCell(doc, false); }
 void InsertRows(TDoc& doc, bool above) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
-  std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
   const std::vector<int32_t> selected = SelectedRowIndexes(doc, rows);
   if (selected.empty()) return;
   // Runs of consecutive rows, worked from the last so that earlier positions stay valid.
@@ -426,7 +426,7 @@ void InsertRows(TDoc& doc, bool above) {
 bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, bool checkOnly) {
   const int32_t par = cellPars.empty() ? SelectionStartPar(doc) : cellPars.front();
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return false;
-  std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
   if (rows.empty()) return false;
 
   // The target rows, and whether the cells go at the rows' ends.
@@ -510,7 +510,7 @@ bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, b
     TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
     for (size_t i = plan.size(); i-- > 0;) {
       const auto [r, index] = plan[i];
-      const TTableRowSpan& row = rows[size_t(r)];
+      const TRowParSpan& row = rows[size_t(r)];
       const std::vector<int32_t> cells = GetRowCellPars(doc, row);
       const int32_t count = row.Row->Format.ValidCellCount();
       // The neighbouring cell whose formats the new ones take.
@@ -558,7 +558,7 @@ bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, b
 namespace {
 
 // Deletes the selected cells; answers the paragraph the caret goes to.
-int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TTableRowSpan>& rows) {
+int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TRowParSpan>& rows) {
   TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
   TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
   if (mode == DeleteCellsMode::Table) {
@@ -568,7 +568,7 @@ int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TTab
   if (mode == DeleteCellsMode::Rows) {
     const std::vector<int32_t> selected = SelectedRowIndexes(doc, rows);
     for (size_t i = selected.size(); i-- > 0;) {
-      const TTableRowSpan& row = rows[size_t(selected[i])];
+      const TRowParSpan& row = rows[size_t(selected[i])];
       DeletePars(doc, row.First, row.Last);
     }
     return selected.empty() ? par : rows[size_t(selected.front())].First;
@@ -604,14 +604,14 @@ int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TTab
   for (size_t r = rows.size(); r-- > 0;) {
     const std::vector<int32_t>& selected = perRow[r];
     if (selected.empty()) continue;
-    const TTableRowSpan row = GetTableRowSpans(doc, rows[r].First)[r];
+    const TRowParSpan row = GetTableRowSpans(doc, rows[r].First)[r];
     const std::vector<int32_t> rowCells = GetRowCellPars(doc, row);
     if (selected.size() == rowCells.size()) {
       DeletePars(doc, row.First, row.Last);
       continue;
     }
     for (size_t s = selected.size(); s-- > 0;) {
-      const TTableRowSpan current = GetTableRowSpans(doc, row.First)[r];
+      const TRowParSpan current = GetTableRowSpans(doc, row.First)[r];
       const std::vector<int32_t> now = GetRowCellPars(doc, current);
       const int32_t index = GetCellIndex(doc, selected[s]);
       if (index < 0 || index >= int32_t(now.size()) || !current.Row) continue;
@@ -637,7 +637,7 @@ int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TTab
       int32_t l = 0, rEdge = 0;
       GetCellEdges(doc, first, l, rEdge);
       std::vector<TDocRange> column{TDocRange{{first, 0, 0, 0}, {last, ParLength(doc, last), 0, 0}}};
-      const std::vector<TTableRowSpan> all = GetTableRowSpans(doc, first);
+      const std::vector<TRowParSpan> all = GetTableRowSpans(doc, first);
       for (size_t below = r + 1; below < all.size(); ++below) {
         if (!all[below].Row) continue;
         const TRowFormat& format = all[below].Row->Format;
@@ -691,7 +691,7 @@ int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TTab
 void DeleteTableCells(TDoc& doc, int32_t mode) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
-  const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
   if (rows.empty()) return;
   const int32_t tableFirst = rows.front().First;
   const int32_t caretPar = std::min(DeleteCells(doc, mode, par, rows), doc.ParCount() - 1);
@@ -887,7 +887,7 @@ const TTableRow* NeighbourRow(TDoc& doc, int32_t first, int32_t last) {
     if (const TTableRow* row = GetTableRow(doc, first - 1)) return row;
   }
   if (last + 1 <= doc.StoryLastPar(story) && IsTablePar(doc, last + 1)) {
-    const std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, last + 1);
+    const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, last + 1);
     if (!rows.empty() && rows.front().Row) return rows.front().Row;
   }
   return nullptr;
@@ -1041,7 +1041,7 @@ void ConvertTableToText(TDoc& doc) { ConvertTableToText(doc, Options().Internal.
 void ConvertTableToText(TDoc& doc, int32_t separator) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
-  std::vector<TTableRowSpan> rows = GetTableRowSpans(doc, par);
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
   if (rows.empty()) return;
   std::vector<int32_t> chosen;
   if (HasSelection(doc) && GetTableSelectionKind(doc) == TableSelectionKind::WholeRows) {
@@ -1057,7 +1057,7 @@ void ConvertTableToText(TDoc& doc, int32_t separator) {
     TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
     TPushedState noInput(doc.State(), PrimitiveState::NoInputNormalization);
     for (size_t i = chosen.size(); i-- > 0;) {
-      const TTableRowSpan& row = rows[size_t(chosen[i])];
+      const TRowParSpan& row = rows[size_t(chosen[i])];
       const std::vector<int32_t> cells = GetRowCellPars(doc, row);
       FormatAsCellPars(doc, row.First, row.Last - 1, false);
       DeleteRange(doc, TDocPos{row.Last, 0, 0, 0}, TDocPos{row.Last, ParLength(doc, row.Last), 0, 0},
@@ -1091,6 +1091,475 @@ void ConvertTableToText(TDoc& doc, int32_t separator) {
   doc.Selection().SetRange(first, 0, lastPar, ParLength(doc, lastPar));
 }
 
+namespace {
+
+bool CellHasOnlyItsMark(const TDoc& doc, int32_t first, int32_t last) {
+  return first == last && ParLength(doc, first) <= 1;
+}
+
+// The paragraphs first..last as fragment content, each with its format.
+TMemory ParsContent(const TDoc& doc, int32_t first, int32_t last) {
+  TMemory content;
+  for (int32_t p = first; p <= last; ++p) {
+    content.AppendMemory(doc.Par(p).Content());
+    AppendFragmentSeparator(content, &doc.Par(p).Format());
+  }
+  return content;
+}
+
+void ReplaceEndMark(TDoc& doc, int32_t par, uint8_t code) {
+  auto op = std::make_unique<TFastReplaceTextOperation2>(doc, par, std::max(ParLength(doc, par) - 1, 0), code);
+  op->Execute();
+  doc.AddSubOperation(std::move(op));
+}
+
+void InsertEmptyCells(TDoc& doc, int32_t at, const TNewCell& cell, int32_t count) {
+  if (count <= 0) return;
+  TMemory content;
+  for (int32_t k = 0; k < count; ++k) {
+    AppendCharFormat(content, cell.CharFormat);
+    AppendTag(content, TagKinds::CellEnd, 0);
+    AppendFragmentSeparator(content, &cell.ParFormat);
+  }
+  InsertRowsContent(doc, TDocPos{at, 0, 0, 0}, content, count, {});
+}
+
+// The last paragraph of cell c of the row.
+int32_t CellLastPar(const TRowParSpan& row, const std::vector<int32_t>& cells, size_t c) {
+  return (c + 1 < cells.size() ? cells[c + 1] : row.Last) - 1;
+}
+
+}  // namespace
+
+void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record) {
+  if (record.Alignment >= 0) {
+    auto op = std::make_unique<TFormatParsOperation>(doc);
+    TParFormat values = UndefParFormat();
+    values[ParValue::Alignment] = record.Alignment;
+    bool any = false;
+    for (int32_t first : GetSelectedCells(doc)) {
+      if (first >= doc.ParCount() || IsRowEndPar(doc, first)) continue;
+      TDocRange cell;
+      GetCellRange(doc, first, cell);
+      for (int32_t p = cell.Start.Par; p <= cell.Finish.Par; ++p) any = op->AddPar(p, values) || any;
+    }
+    if (any) {
+      op->Execute();
+      doc.AddSubOperation(std::move(op));
+    }
+  }
+  const size_t count = std::min(record.Rows.size(), record.Blocks.size());
+  if (count == 0) return;
+  // New edges snap to the table's column edges.
+  if (record.TablePar < doc.ParCount() && IsTablePar(doc, record.TablePar)) {
+    const std::vector<int32_t> edges = GetTableColumnEdges(doc, record.TablePar, true);
+    const auto snap = [&](int32_t& x) {
+      for (int32_t edge : edges) {
+        if (NearlySame(edge, x)) {
+          x = edge;
+          return;
+        }
+      }
+    };
+    for (size_t r = 0; r < count; ++r) {
+      TRowFormat& block = record.Blocks[r];
+      snap(block.LeftEdge);
+      for (int32_t c = 0; c < block.ValidCellCount(); ++c) snap(block.Cells[size_t(c)].RightEdge);
+    }
+  }
+  TFormatRowsParams params;
+  params.Rows.assign(record.Rows.begin(), record.Rows.begin() + ptrdiff_t(count));
+  params.NewFormats.assign(record.Blocks.begin(), record.Blocks.begin() + ptrdiff_t(count));
+  bool changed = false;
+  for (size_t i = 0; i < count && !changed; ++i)
+    changed = std::memcmp(&params.Rows[i]->Format, &params.NewFormats[i], sizeof(TRowFormat)) != 0;
+  if (!changed) return;
+  params.Par = record.TablePar;
+  params.UndoScrollX = record.UndoX;
+  params.UndoScrollY = record.UndoY;
+  params.RedoScrollX = record.RedoX;
+  params.RedoScrollY = record.RedoY;
+  params.Pos = record.Pos;
+  auto op = std::make_unique<TFormatRowsOperation>(doc, std::move(params));
+  op->Execute();
+  doc.AddSubOperation(std::move(op));
+}
+
+void DistributeColumnsEvenly(TDoc& doc) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
+  std::vector<TTableRow*> changed;
+  std::vector<TRowFormat> blocks;
+  const auto spread = [&](TTableRow* row, int32_t firstCell, int32_t lastCell) {
+    TRowFormat format = row->Format;
+    const int32_t left = CellLeftEdge(format, firstCell);
+    const int32_t right = format.Cells[size_t(lastCell)].RightEdge;
+    const int32_t n = lastCell - firstCell + 1;
+    for (int32_t j = firstCell; j <= lastCell; ++j)
+      format.Cells[size_t(j)].RightEdge = left + int32_t(int64_t(right - left) * (j - firstCell + 1) / n);
+    changed.push_back(row);
+    blocks.push_back(format);
+  };
+  if (HasSelection(doc)) {
+    TDocRange table;
+    GetTableRange(doc, par, table);
+    TFragmentPtr block = GetColumnSelectionCells(doc, table);
+    // First and last selected cell per row.
+    std::vector<std::pair<int32_t, int32_t>> span(rows.size(), {-1, -1});
+    for (int32_t i = 0; i < block->Count(); ++i) {
+      const TDocRange& range = block->GetRange(i);
+      if (IsEmptyRange(range)) continue;
+      const int32_t r = RowIndexOf(rows, range.Start.Par);
+      if (r < 0) continue;
+      const int32_t c = GetCellIndex(doc, range.Start.Par);
+      auto& [lo, hi] = span[size_t(r)];
+      lo = lo < 0 ? c : std::min(lo, c);
+      hi = std::max(hi, c);
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (rows[r].Row && span[r].first >= 0 && span[r].second < rows[r].Row->Format.ValidCellCount())
+        spread(rows[r].Row, span[r].first, span[r].second);
+  } else {
+    for (const TRowParSpan& row : rows)
+      if (row.Row && row.Row->Format.ValidCellCount() > 0) spread(row.Row, 0, row.Row->Format.ValidCellCount() - 1);
+  }
+  RecordRowFormats(doc, changed, blocks, rows.empty() ? par : rows.front().First);
+  if (!rows.empty()) NormalizeTable(doc, rows.front().First);
+}
+
+TMergePlan GetMergeCellsPlan(TDoc& doc) {
+  TMergePlan plan;
+  plan.Reason = MergeReason::NotMultipleCells;
+  if (!HasSelection(doc)) return plan;
+  const TDocRange outer = doc.Selection().GetRange(0);
+  TDocRange last = doc.Selection().LastRange();
+  if (!IsTablePar(doc, outer.Start.Par) || !IsTablePar(doc, last.Finish.Par)) return plan;
+  TDocRange table;
+  GetTableRange(doc, outer.Start.Par, table);
+  if (last.Finish.Par > table.Finish.Par) return plan;
+  TFragmentPtr byRows = SplitFragmentByRows(doc, doc.Selection());
+  if (byRows->IsSingleEmpty()) {
+    plan.Reason = MergeReason::OnlyRowEnds;
+    return plan;
+  }
+  TDocRange firstCell;
+  GetCellRange(doc, byRows->GetRange(0).Start.Par, firstCell);
+  bool oneCell = true;
+  for (int32_t i = 0; i < byRows->Count() && oneCell; ++i) {
+    const TDocRange& range = byRows->GetRange(i);
+    oneCell = range.Start.Par >= firstCell.Start.Par && range.Finish.Par <= firstCell.Finish.Par;
+  }
+  if (oneCell) return plan;
+  plan.Reason = MergeReason::CannotMerge;
+
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, outer.Start.Par);
+  SplitFragmentByCells(doc, *byRows);
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> perRow(rows.size());
+  int32_t firstRow = -1, lastRow = -1;
+  const auto add = [&](int32_t r, int32_t left, int32_t right) {
+    if (r < 0 || r >= int32_t(rows.size())) return false;
+    if (lastRow >= 0 && r > lastRow + 1) return false;
+    auto& list = perRow[size_t(r)];
+    list.emplace_back(left, right);
+    std::sort(list.begin(), list.end());
+    firstRow = firstRow < 0 ? r : std::min(firstRow, r);
+    lastRow = std::max(lastRow, r);
+    return true;
+  };
+  for (int32_t i = 0; i < byRows->Count(); ++i) {
+    const int32_t p = byRows->GetRange(i).Start.Par;
+    if (IsRowEndPar(doc, p)) continue;
+    const int32_t r = RowIndexOf(rows, p);
+    const TTableRow* row = r >= 0 ? rows[size_t(r)].Row : nullptr;
+    const int32_t c = GetCellIndex(doc, p);
+    if (!row || c >= row->Format.ValidCellCount() || IsContinuation(row->Format.Cells[size_t(c)])) continue;
+    int32_t left = 0, right = 0;
+    GetCellEdges(doc, p, left, right);
+    if (!add(r, left, right)) return plan;
+    const int32_t below = int32_t(GetVMergeContinuations(doc, p).size());
+    for (int32_t k = 1; k <= below; ++k)
+      if (!add(r + k, left, right)) return plan;
+  }
+  if (firstRow < 0) return plan;
+  int32_t leftX = 0, rightX = 0;
+  for (int32_t r = firstRow; r <= lastRow; ++r) {
+    const auto& list = perRow[size_t(r)];
+    if (list.empty()) return plan;
+    for (size_t k = 1; k < list.size(); ++k)
+      if (list[k].first != list[k - 1].second) return plan;
+    if (r == firstRow) {
+      leftX = list.front().first;
+      rightX = list.back().second;
+    } else if (list.front().first != leftX || list.back().second != rightX) {
+      return plan;
+    }
+  }
+  plan.Ok = true;
+  plan.LeftX = leftX;
+  plan.RightX = rightX;
+  plan.FirstRow = firstRow;
+  plan.LastRow = lastRow;
+  return plan;
+}
+
+void MergeCells(TDoc& doc) {
+  const TMergePlan plan = GetMergeCellsPlan(doc);
+  if (!plan.Ok) return;
+  const int32_t tablePar = doc.Selection().GetRange(0).Start.Par;
+  TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+  TPushedState noInput(doc.State(), PrimitiveState::NoInputNormalization);
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, tablePar);
+  const int32_t tableFirst = rows.front().First;
+  std::vector<TTableRow*> changed;
+  std::vector<TRowFormat> blocks;
+  std::vector<int32_t> spanFirst;
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    // Rows from the bottom, so that the rows above keep their paragraphs.
+    for (int32_t r = plan.LastRow; r >= plan.FirstRow; --r) {
+      const TRowParSpan row = GetTableRowSpans(doc, tableFirst)[size_t(r)];
+      if (!row.Row) continue;
+      TRowFormat format = row.Row->Format;
+      const int32_t count = format.ValidCellCount();
+      int32_t first = -1, last = count - 1;
+      for (int32_t c = 0; c < count; ++c) {
+        if (first < 0 && format.Cells[size_t(c)].RightEdge > plan.LeftX) first = c;
+        if (first >= 0 && format.Cells[size_t(c)].RightEdge == plan.RightX) {
+          last = c;
+          break;
+        }
+      }
+      if (first < 0) continue;
+      const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+      if (last > first && last < int32_t(cells.size())) {
+        bool keptAfter = false;
+        bool lastKept = true;  // the kept cell nearest the span's end keeps its mark
+        for (int32_t c = last; c >= first; --c) {
+          const int32_t cFirst = cells[size_t(c)];
+          const int32_t cLast = CellLastPar(row, cells, size_t(c));
+          if (CellHasOnlyItsMark(doc, cFirst, cLast) && (c != first || keptAfter)) {
+            DeletePars(doc, cFirst, cLast);
+            continue;
+          }
+          if (!lastKept) ReplaceEndMark(doc, cLast, PlainCode::ParEnd);
+          lastKept = false;
+          keptAfter = true;
+        }
+        format.Cells[size_t(first)].RightEdge = format.Cells[size_t(last)].RightEdge;
+        if (r == plan.FirstRow) format.Cells[size_t(first)].Borders[BorderSide::Right] =
+            format.Cells[size_t(last)].Borders[BorderSide::Right];
+        for (int32_t c = last + 1; c < count; ++c) format.Cells[size_t(c - (last - first))] = format.Cells[size_t(c)];
+        format.CellCount = count - (last - first);
+      }
+      // A merge within one row is no vertical merge.
+      const bool vertical = plan.LastRow > plan.FirstRow;
+      format.Cells[size_t(first)].VMerged = vertical ? 1 : 0;
+      format.Cells[size_t(first)].VMergeFirst = vertical && r == plan.FirstRow ? 1 : 0;
+      changed.insert(changed.begin(), row.Row);
+      blocks.insert(blocks.begin(), format);
+      spanFirst.insert(spanFirst.begin(), first);
+    }
+    if (!blocks.empty()) {
+      const TBorderRecord bottom = blocks.back().Cells[size_t(spanFirst.back())].Borders[BorderSide::Bottom];
+      for (size_t i = 0; i < blocks.size(); ++i) blocks[i].Cells[size_t(spanFirst[i])].Borders[BorderSide::Bottom] = bottom;
+    }
+    RecordRowFormats(doc, changed, blocks, tableFirst);
+
+    // The lower merged cells' content goes up into the top cell.
+    for (size_t i = 1; i < changed.size(); ++i) {
+      std::vector<TRowParSpan> now = GetTableRowSpans(doc, tableFirst);
+      const TRowParSpan& top = now[size_t(plan.FirstRow)];
+      const TRowParSpan& lower = now[size_t(plan.FirstRow) + i];
+      const std::vector<int32_t> topCells = GetRowCellPars(doc, top);
+      const std::vector<int32_t> lowCells = GetRowCellPars(doc, lower);
+      const size_t tc = size_t(spanFirst.front()), lc = size_t(spanFirst[i]);
+      if (tc >= topCells.size() || lc >= lowCells.size()) continue;
+      const int32_t lFirst = lowCells[lc], lLast = CellLastPar(lower, lowCells, lc);
+      if (CellHasOnlyItsMark(doc, lFirst, lLast)) continue;
+      const int32_t tFirst = topCells[tc], tLast = CellLastPar(top, topCells, tc);
+      const TMemory moved = ParsContent(doc, lFirst, lLast);
+      const TNewCell empty{CharFormatAtOffset(doc.Par(lFirst), 0), doc.Par(lFirst).Format()};
+      const bool topEmpty = CellHasOnlyItsMark(doc, tFirst, tLast);
+      DeletePars(doc, lFirst, lLast);
+      InsertEmptyCells(doc, lFirst, empty, 1);
+      if (topEmpty) {
+        DeletePars(doc, tFirst, tLast);
+        InsertRowsContent(doc, TDocPos{tFirst, 0, 0, 0}, moved, lLast - lFirst + 1, {});
+      } else {
+        ReplaceEndMark(doc, tLast, PlainCode::ParEnd);
+        InsertRowsContent(doc, TDocPos{tLast + 1, 0, 0, 0}, moved, lLast - lFirst + 1, {});
+      }
+    }
+  }
+  NormalizeTable(doc, tableFirst);
+  rows = GetTableRowSpans(doc, tableFirst);
+  if (plan.FirstRow < int32_t(rows.size()) && !spanFirst.empty()) {
+    const std::vector<int32_t> cells = GetRowCellPars(doc, rows[size_t(plan.FirstRow)]);
+    if (size_t(spanFirst.front()) < cells.size()) {
+      TDocRange cell;
+      GetCellRange(doc, cells[size_t(spanFirst.front())], cell);
+      PlaceCaret(doc, cell.Start);
+      doc.Selection().SetRange(cell.Start.Par, cell.Start.Offset, cell.Finish.Par, cell.Finish.Offset);
+      doc.CurrentPostActions().Selection->SetRange(cell.Start.Par, cell.Start.Offset, cell.Finish.Par,
+                                                   cell.Finish.Offset);
+    }
+  }
+}
+
+void SplitCells(TDoc& doc, int32_t columns) {
+  columns = std::clamp(columns, 1, MaxTableCells);
+  if (columns == 1) return;
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  std::vector<int32_t> cells = GetSelectedCells(doc);
+  cells.erase(std::remove_if(cells.begin(), cells.end(),
+                             [&](int32_t p) { return IsRowEndPar(doc, p) || (IsVMergedCell(doc, p) && GetVMergeStartPar(doc, p) != p); }),
+              cells.end());
+  std::sort(cells.begin(), cells.end());
+  if (cells.empty()) return;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
+  const int32_t tableFirst = rows.front().First;
+  // Every row of the table must keep within the cell limit.
+  std::vector<int32_t> added(rows.size(), 0);
+  for (int32_t p : cells) {
+    const int32_t r = RowIndexOf(rows, p);
+    if (r >= 0) added[size_t(r)] += columns - 1;
+  }
+  for (size_t r = 0; r < rows.size(); ++r) {
+    if (rows[r].Row && rows[r].Row->Format.ValidCellCount() + added[r] > MaxTableCells) {
+      TableEditSteps().ShowInformation(ColumnLimitText);
+      return;
+    }
+  }
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+    for (size_t i = cells.size(); i-- > 0;) {
+      const int32_t first = cells[i];
+      const int32_t r = RowIndexOf(rows, first);
+      TTableRow* row = r >= 0 ? rows[size_t(r)].Row : nullptr;
+      const int32_t index = GetCellIndex(doc, first);
+      if (!row || index >= row->Format.ValidCellCount()) continue;
+      TDocRange cell;
+      GetCellRange(doc, first, cell);
+      const int32_t last = cell.Finish.Par;
+      // The cell's paragraphs divide among the new cells, the first ones taking the remainder.
+      const int32_t pars = last - first + 1;
+      int32_t at = first;
+      int32_t pieces = 0;
+      for (int32_t a = 0; a < columns && at <= last; ++a) {
+        const int32_t take = std::max(1, pars / columns + (a < pars % columns ? 1 : 0));
+        at += take;
+        ++pieces;
+        if (at <= last) ReplaceEndMark(doc, at - 1, PlainCode::CellEnd);
+      }
+      InsertEmptyCells(doc, last + 1, {CharFormatAtOffset(doc.Par(first), 0), doc.Par(first).Format()},
+                       columns - pieces);
+
+      TRowFormat format = row->Format;
+      const int32_t count = format.ValidCellCount();
+      const int32_t right = format.Cells[size_t(index)].RightEdge;
+      const int32_t width = right - CellLeftEdge(format, index);
+      const int32_t d = width / columns;
+      for (int32_t c = count - 1; c > index; --c) format.Cells[size_t(c + columns - 1)] = format.Cells[size_t(c)];
+      for (int32_t k = 1; k < columns; ++k) format.Cells[size_t(index + k)] = format.Cells[size_t(index)];
+      for (int32_t k = 0; k < columns; ++k) format.Cells[size_t(index + k)].RightEdge = right - (columns - 1 - k) * d;
+      format.CellCount = count + columns - 1;
+      RecordRowFormats(doc, {row}, {format}, rows[size_t(r)].First);
+    }
+  }
+  NormalizeTable(doc, tableFirst);
+  PlaceCaret(doc, TDocPos{std::min(cells.front(), doc.ParCount() - 1), 0, 0, 0});
+}
+
+void SplitTable(TDoc& doc) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
+  const int32_t r = RowIndexOf(rows, par);
+  if (r < 0) return;
+  const TRowParSpan row = rows[size_t(r)];
+  if (row.Row && r > 0) {
+    // Continuation cells start merges of their own, in the format of the top cells above.
+    TRowFormat format = row.Row->Format;
+    bool changed = false;
+    for (int32_t c = 0; c < format.ValidCellCount(); ++c) {
+      TCellRecord& cell = format.Cells[size_t(c)];
+      if (!IsContinuation(cell)) continue;
+      for (int32_t above = r - 1; above >= 0; --above) {
+        const TTableRow* upper = rows[size_t(above)].Row;
+        if (!upper) continue;
+        const TRowFormat& up = upper->Format;
+        int32_t match = -1;
+        for (int32_t k = 0; k < up.ValidCellCount(); ++k)
+          if (up.Cells[size_t(k)].RightEdge == cell.RightEdge) match = k;
+        if (match >= 0 && up.Cells[size_t(match)].VMergeFirst) {
+          cell = up.Cells[size_t(match)];
+          changed = true;
+          break;
+        }
+      }
+      cell.VMerged = 1;
+      cell.VMergeFirst = 1;
+      changed = true;
+    }
+    if (changed) {
+      RecordRowFormats(doc, {row.Row}, {format}, row.First);
+      NormalizeTable(doc, row.First);
+    }
+  }
+  if (r == 0) return;  // nothing stands above to split from
+  InsertParMark(doc, TDocPos{row.First, 0, 0, 0});
+  FormatAsCellPars(doc, row.First, row.First, false);
+  PlaceCaret(doc, TDocPos{row.First, 0, 0, 0});
+}
+
+namespace {
+
+TRowGeometrySource& GeometrySource() {
+  static TRowGeometrySource source;
+  return source;
+}
+
+}  // namespace
+
+void SetRowGeometrySource(TRowGeometrySource source) { GeometrySource() = std::move(source); }
+
+void DistributeRowsEvenly(TDoc& doc) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par) || !GeometrySource()) return;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
+  std::vector<int32_t> chosen = HasSelection(doc) ? SelectedRowIndexes(doc, rows) : std::vector<int32_t>{};
+  if (chosen.empty())
+    for (int32_t r = 0; r < int32_t(rows.size()); ++r) chosen.push_back(r);
+  int64_t sum = 0;
+  int32_t counted = 0;
+  int32_t big = 0;
+  for (int32_t r : chosen) {
+    ++counted;
+    const TTableRow* row = rows[size_t(r)].Row;
+    TRowGeometry geometry;
+    if (!row || !GeometrySource()(doc, *row, geometry)) continue;
+    sum += geometry.Height;
+    big = std::max(big, geometry.ContentHeight);
+  }
+  if (counted == 0) return;
+  const int32_t avg = int32_t((sum + counted / 2) / counted);
+  const int32_t height = std::max(avg, big);
+  std::vector<TTableRow*> changed;
+  std::vector<TRowFormat> blocks;
+  for (int32_t r : chosen) {
+    TTableRow* row = rows[size_t(r)].Row;
+    if (!row) continue;
+    TRowFormat format = row->Format;
+    format.Height = format.Height < 0 ? -height : height;
+    changed.push_back(row);
+    blocks.push_back(format);
+  }
+  RecordRowFormats(doc, changed, blocks, rows.front().First);
+}
+
 void RegisterTableEditingBodies() {
   SetTableEditSteps(&RecordedSteps());
   RegisterOperationBody(otTabToNextCell, [](TDoc& doc, const TOperationParams&, TBodyResult&) { TabToNextCell(doc); });
@@ -1116,6 +1585,19 @@ void RegisterTableEditingBodies() {
   RegisterOperationBody(otConvertTableToText, [](TDoc& doc, const TOperationParams&, TBodyResult&) {
     ConvertTableToText(doc);
   });
+  // Slot 0: the row-format change record.
+  RegisterOperationBody(otFormatTableRows, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    FormatTableRows(doc, params.Ref<TFormatTableRowsRecord>(0));
+  });
+  RegisterOperationBody(otDistributeColumnsEvenly,
+                        [](TDoc& doc, const TOperationParams&, TBodyResult&) { DistributeColumnsEvenly(doc); });
+  RegisterOperationBody(otDistributeRowsEvenly,
+                        [](TDoc& doc, const TOperationParams&, TBodyResult&) { DistributeRowsEvenly(doc); });
+  RegisterOperationBody(otMergeCells, [](TDoc& doc, const TOperationParams&, TBodyResult&) { MergeCells(doc); });
+  RegisterOperationBody(otSplitCells, [](TDoc& doc, const TOperationParams&, TBodyResult&) {
+    SplitCells(doc, Options().Internal.SplitCellsCols);
+  });
+  RegisterOperationBody(otSplitTable, [](TDoc& doc, const TOperationParams&, TBodyResult&) { SplitTable(doc); });
   // Slot 0: the mode.
   RegisterOperationBody(otDeleteTableCells, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     DeleteTableCells(doc, params.Ref<int32_t>(0));

@@ -4,6 +4,7 @@
 // dispatcher opened, so one undo step takes it back whole.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,15 +31,15 @@ enum : int32_t { ParagraphMarks = 2, Tab = 9, Comma = 44 };
 
 // One row as it stands in the paragraphs: its first paragraph, its row-end paragraph and the
 // row object that row end carries (nullptr for a damaged row).
-struct TTableRowSpan {
+struct TRowParSpan {
   int32_t First = 0;
   int32_t Last = 0;
   TTableRow* Row = nullptr;
 };
 // The rows of the table holding the paragraph, top to bottom; empty outside a table.
-std::vector<TTableRowSpan> GetTableRowSpans(TDoc& doc, int32_t par);
+std::vector<TRowParSpan> GetTableRowSpans(TDoc& doc, int32_t par);
 // The first paragraph of every cell of the row (not its row end).
-std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TTableRowSpan& row);
+std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TRowParSpan& row);
 
 // Tab: selects the next cell's content, passing through vertical merges; in the table's last
 // cell it appends a row first. Recorded only when a row was appended.
@@ -67,6 +68,60 @@ void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separa
 // The separator is the option "TableToText_CellSep".
 void ConvertTableToText(TDoc& doc);
 void ConvertTableToText(TDoc& doc, int32_t separator);
+
+// A row-format change: one new block per row, an alignment for the selected cells' paragraphs
+// (-1 none), a paragraph of the table, and the scroll targets of undo and redo relative to
+// the reference position (x UndefValue: none).
+struct TFormatTableRowsRecord {
+  std::vector<TTableRow*> Rows;
+  std::vector<TRowFormat> Blocks;
+  int32_t Alignment = -1;
+  int32_t TablePar = 0;
+  int32_t UndoX = UndefValue;
+  int32_t UndoY = 0;
+  int32_t RedoX = UndefValue;
+  int32_t RedoY = 0;
+  TDocPos Pos;
+};
+// Edges within a few twips of the table's column edges snap to them; a change that changes
+// nothing records nothing.
+void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record);
+
+// The selected cells of each row, or every row's cells, get equal widths.
+void DistributeColumnsEvenly(TDoc& doc);
+
+// What table layout tells of a laid-out row: its height per page piece and the height of its
+// content, in twips. The source answers false for a row it has not laid out; without a
+// source rows are not distributed.
+struct TRowGeometry {
+  int32_t Height = 0;
+  int32_t ContentHeight = 0;
+};
+using TRowGeometrySource = std::function<bool(TDoc& doc, const TTableRow& row, TRowGeometry& geometry)>;
+void SetRowGeometrySource(TRowGeometrySource source);
+// The selected rows, or every row, take the mean laid-out height (or the tallest content when
+// that is more); exact rows stay exact.
+void DistributeRowsEvenly(TDoc& doc);
+
+// Reasons a merge is refused: the index of the command layer's text.
+namespace MergeReason {
+enum : int32_t { None = 0, OnlyRowEnds = 8, NotMultipleCells = 49, CannotMerge = 50 };
+}  // namespace MergeReason
+struct TMergePlan {
+  bool Ok = false;
+  int32_t LeftX = 0;
+  int32_t RightX = 0;
+  int32_t FirstRow = 0;
+  int32_t LastRow = 0;
+  int32_t Reason = MergeReason::None;
+};
+// Whether the selection is a rectangle of cells that can become one.
+TMergePlan GetMergeCellsPlan(TDoc& doc);
+void MergeCells(TDoc& doc);
+// Each selected cell becomes `columns` cells of its width, the first taking the remainder.
+void SplitCells(TDoc& doc, int32_t columns);
+// A paragraph outside the table goes in before the caret's row.
+void SplitTable(TDoc& doc);
 
 // Installs the bodies of the table operations with the dispatcher and the recorded steps
 // the table queries' normalisation uses.

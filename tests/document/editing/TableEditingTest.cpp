@@ -51,9 +51,11 @@ protected:
   ~TTableEditingTest() override {
     for (uint8_t type : {otTabToNextCell, otInsertRowsAbove, otInsertRowsBelow, otInsertColumnsLeft,
                          otInsertColumnsRight, otDeleteTableCells, otInsertTable, otConvertTextToTable,
-                         otConvertTableToText})
+                         otConvertTableToText, otFormatTableRows, otDistributeColumnsEvenly, otMergeCells,
+                         otSplitCells, otSplitTable, otDistributeRowsEvenly})
       RegisterOperationBody(type, nullptr);
     SetTableEditSteps(nullptr);
+    SetRowGeometrySource(nullptr);
   }
 
   std::unique_ptr<TDoc> Doc(const std::string& text) {
@@ -242,6 +244,7 @@ TEST_F(TTableEditingTest, DeletingCellsShiftsTheRestLeftOrUp) {
     PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "shift left");
     EXPECT_EQ(RowsText(*doc)[0], "0 1000 2000 h0");
     EXPECT_EQ(Texts(*doc)[1], "+c{4}");
+    doc->Undo(false);  // the builder's rows serve the next document too
   }
   {
     auto doc = Doc(text);
@@ -251,6 +254,7 @@ TEST_F(TTableEditingTest, DeletingCellsShiftsTheRestLeftOrUp) {
     EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+e{4}", "+c{4}", "+{5}", "+d{4}", "+h{4}", "+f{4}",
                                                      "+{5}", "+g{4}", "+{4}", "+i{4}", "+{5}", "After|"}));
     EXPECT_EQ(RowsText(*doc).size(), 3u);
+    doc->Undo(false);
   }
   {
     auto doc = Doc(text);
@@ -258,6 +262,7 @@ TEST_F(TTableEditingTest, DeletingCellsShiftsTheRestLeftOrUp) {
     int32_t mode = DeleteCellsMode::Rows;
     PerformAndCheckUndo(*doc, otDeleteTableCells, {&mode}, "rows");
     EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+b{4}", "+c{4}", "+{5}", "After|"}));
+    doc->Undo(false);
   }
   {
     auto doc = Doc("Before\n" + text);
@@ -343,6 +348,130 @@ TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
   doc->Caret() = TDocPos{3, 0, 0, 0};
   PerformAndCheckUndo(*doc, otConvertTableToText, {}, "with commas");
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x,y|", "z,|", "|"}));
+}
+
+TEST_F(TTableEditingTest, TheMergePlanRefusesWithItsReason) {
+  Tables.Row("r0", {1000, 2000});
+  Tables.Row("r1", {1000, 2000});
+  Tables.Row("r2", {500, 2000});
+  // 0 a | 1 b | 2 row | 3 c | 4 d | 5 row | 6 e | 7 f | 8 row
+  auto doc = Doc("[[a{cell}b{cell}{row r0}c{cell}d{cell}{row r1}e{cell}f{cell}{row r2}]]After\n");
+  const struct {
+    const char* Name;
+    int32_t StartPar, StartOffset, FinishPar, FinishOffset;
+    bool Ok;
+    int32_t Reason;
+  } cases[] = {
+      {"no selection", 0, 0, 0, 0, false, MergeReason::NotMultipleCells},
+      {"inside one cell", 0, 0, 0, 1, false, MergeReason::NotMultipleCells},
+      {"only a row end", 2, 0, 2, 1, false, MergeReason::OnlyRowEnds},
+      {"rows of different extents", 3, 0, 6, 1, false, MergeReason::CannotMerge},
+      {"a row", 0, 0, 1, 1, true, MergeReason::CannotMerge},
+      {"a 2 x 2 block", 0, 0, 4, 1, true, MergeReason::CannotMerge},
+  };
+  for (const auto& c : cases) {
+    doc->Selection().Clear();
+    if (c.FinishPar != c.StartPar || c.FinishOffset != c.StartOffset)
+      doc->Selection().SetRange(c.StartPar, c.StartOffset, c.FinishPar, c.FinishOffset);
+    const TMergePlan plan = GetMergeCellsPlan(*doc);
+    EXPECT_EQ(plan.Ok, c.Ok) << c.Name;
+    EXPECT_EQ(plan.Reason, c.Reason) << c.Name;
+  }
+}
+
+TEST_F(TTableEditingTest, MergingJoinsTextsAndDropsEmptyCells) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  // 0 a | 1 (empty) | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row
+  const std::string text = "[[a{cell}{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}]]After\n";
+  {
+    auto doc = Doc(text);
+    Select(*doc, 0, 0, 2, 1);
+    PerformAndCheckUndo(*doc, otMergeCells, {}, "one row");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a|", "+c{4}", "+{5}", "+d{4}", "+e{4}", "+f{4}", "+{5}",
+                                                     "After|"}));
+    EXPECT_EQ(RowsText(*doc)[0], "0 3000 h0") << "a merge within one row is no vertical merge";
+    doc->Undo(false);  // the builder's rows serve the next document too
+  }
+  {
+    auto doc = Doc(text);
+    Select(*doc, 2, 0, 2, 1);  // c over f
+    doc->Selection().Insert(1, TDocRange{{6, 0, 0, 0}, {6, 1, 0, 0}});
+    PerformAndCheckUndo(*doc, otMergeCells, {}, "two rows");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+{4}", "+c|", "+f{4}", "+{5}", "+d{4}", "+e{4}",
+                                                     "+{4}", "+{5}", "After|"}));
+    EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 3000^ h0", "0 1000 2000 3000| h0"}));
+  }
+}
+
+TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
+  Tables.Row("r0", {1000, 2000});
+  // 0 p1 | 1 p2 | 2 p3 | 3 p4 | 4 p5 | 5 b | 6 row
+  auto doc = Doc("[[p1\np2\np3\np4\np5{cell}b{cell}{row r0}]]After\n");
+  doc->Caret() = TDocPos{0, 0, 0, 0};
+  Options().Internal.SplitCellsCols = 3;
+  PerformAndCheckUndo(*doc, otSplitCells, {}, "three columns");
+  EXPECT_EQ(RowsText(*doc)[0], "0 334 667 1000 2000 h0");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+p1|", "+p2{4}", "+p3|", "+p4{4}", "+p5{4}", "+b{4}", "+{5}",
+                                                   "After|"}));
+}
+
+TEST_F(TTableEditingTest, RowFormatChangesSnapAndANoOpRecordsNothing) {
+  Tables.Row("r0", {1000, 2000});
+  Tables.Row("r1", {1000, 2000});
+  auto doc = Doc("[[a{cell}b{cell}{row r0}c{cell}d{cell}{row r1}]]After\n");
+  TTableRow& row = Tables.RowByName("r1");
+  TFormatTableRowsRecord same;
+  same.Rows = {&row};
+  same.Blocks = {row.Format};
+  PerformAndCheckUndo(*doc, otFormatTableRows, {&same}, "unchanged");
+
+  TFormatTableRowsRecord moved;
+  moved.Rows = {&row};
+  moved.Blocks = {row.Format};
+  moved.Blocks[0].Cells[0].RightEdge = 1002;  // within the tolerance of the column edge
+  PerformAndCheckUndo(*doc, otFormatTableRows, {&moved}, "snapped back");
+  EXPECT_FALSE(doc->CanUndo()) << "an edge that snaps back changes nothing";
+
+  TFormatTableRowsRecord higher;
+  higher.Rows = {&row};
+  higher.Blocks = {row.Format};
+  higher.Blocks[0].Height = -400;
+  PerformAndCheckUndo(*doc, otFormatTableRows, {&higher}, "exact height");
+  EXPECT_EQ(RowsText(*doc)[1], "0 1000 2000 h-400");
+}
+
+TEST_F(TTableEditingTest, DistributingColumnsAndSplittingTheTable) {
+  Tables.Row("r0", {500, 2000, 2600});
+  Tables.Row("r1", {1000, 2600});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 row
+  auto doc = Doc("[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}{row r1}]]After\n");
+  PerformAndCheckUndo(*doc, otDistributeColumnsEvenly, {}, "whole table");
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 866 1733 2600 h0", "0 1300 2600 h0"}));
+
+  doc->Caret() = TDocPos{4, 0, 0, 0};
+  PerformAndCheckUndo(*doc, otSplitTable, {}, "split");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+b{4}", "+c{4}", "+{5}", "|", "+d{4}", "+e{4}", "+{5}",
+                                                   "After|"}));
+  EXPECT_EQ(doc->Caret().Par, 4);
+}
+
+TEST_F(TTableEditingTest, DistributingRowsKeepsExactRowsExact) {
+  Tables.Row("r0", {1000});
+  Tables.Row("r1", {1000}).Format.Height = -200;
+  Tables.Row("r2", {1000});
+  auto doc = Doc("[[a{cell}{row r0}b{cell}{row r1}c{cell}{row r2}]]After\n");
+  PerformAndCheckUndo(*doc, otDistributeRowsEvenly, {}, "without a layout");
+  EXPECT_FALSE(doc->CanUndo()) << "rows that were never laid out keep their heights";
+
+  // Laid out at 300, 200 and 700 twips, the tallest content 400: the mean 400 wins.
+  SetRowGeometrySource([&](TDoc&, const TTableRow& row, TRowGeometry& geometry) {
+    geometry.Height = &row == &Tables.RowByName("r0") ? 300 : &row == &Tables.RowByName("r1") ? 200 : 700;
+    geometry.ContentHeight = &row == &Tables.RowByName("r2") ? 400 : 100;
+    return true;
+  });
+  PerformAndCheckUndo(*doc, otDistributeRowsEvenly, {}, "laid out");
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 h400", "0 1000 h-400", "0 1000 h400"}));
 }
 
 }  // namespace
