@@ -1560,6 +1560,95 @@ void DistributeRowsEvenly(TDoc& doc) {
   RecordRowFormats(doc, changed, blocks, rows.front().First);
 }
 
+void InsertCells(TDoc& doc, bool shiftDown) {
+  const int32_t par = SelectionStartPar(doc);
+  if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
+  std::vector<int32_t> cells = GetSelectedCells(doc);
+  cells.erase(std::remove_if(cells.begin(), cells.end(), [&](int32_t p) { return IsRowEndPar(doc, p); }),
+              cells.end());
+  std::sort(cells.begin(), cells.end());
+  cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
+  if (shiftDown && !cells.empty()) {
+    // Pushing cells down a column is not offered here; the command layer keeps it disabled.
+    return;
+  }
+  if (cells.empty()) {
+    InsertColumns(doc, true, {}, false);
+    return;
+  }
+  std::vector<std::vector<int32_t>> groups;
+  int32_t lastRow = -2;
+  for (int32_t p : cells) {
+    const int32_t r = RowIndexOf(rows, p);
+    if (r != lastRow) groups.emplace_back();
+    groups.back().push_back(p);
+    lastRow = r;
+  }
+  for (const std::vector<int32_t>& group : groups) {
+    if (!InsertColumns(doc, true, group, true)) {
+      TableEditSteps().ShowInformation(ColumnLimitText);
+      return;
+    }
+  }
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    for (size_t g = groups.size(); g-- > 0;) InsertColumns(doc, true, groups[g], false);
+  }
+  NormalizeTable(doc, rows.front().First);
+}
+
+void AlignTableToTableAbove(TDoc& doc, int32_t firstPar) {
+  if (firstPar <= 0 || firstPar >= doc.ParCount() || !IsTablePar(doc, firstPar) || !IsRowEndPar(doc, firstPar - 1))
+    return;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, firstPar);
+  const int32_t reference = RowIndexOf(rows, firstPar - 1);
+  if (reference < 0 || !rows[size_t(reference)].Row) return;
+  std::vector<TTableRow*> newRows;
+  for (size_t r = size_t(reference) + 1; r < rows.size(); ++r) {
+    if (!rows[r].Row) return;
+    newRows.push_back(rows[r].Row);
+  }
+  if (newRows.empty()) return;
+  const TRowFormat& first = newRows.front()->Format;
+  const int32_t count = first.ValidCellCount();
+  if (count == 0) return;
+  for (const TTableRow* row : newRows) {
+    const TRowFormat& f = row->Format;
+    if (f.ValidCellCount() != count || f.LeftEdge != first.LeftEdge) return;
+    for (int32_t c = 0; c < count; ++c)
+      if (f.Cells[size_t(c)].RightEdge != first.Cells[size_t(c)].RightEdge) return;
+  }
+  const TRowFormat& ref = rows[size_t(reference)].Row->Format;
+  const int32_t refCount = ref.ValidCellCount();
+  if (refCount == 0) return;
+  const int64_t a = ref.Cells[size_t(refCount - 1)].RightEdge - ref.LeftEdge;
+  const int64_t b = first.Cells[size_t(count - 1)].RightEdge - first.LeftEdge;
+  if (refCount != count && std::llabs(a - b) * 10 >= a) return;
+  if (b <= 0) return;
+  TFormatTableRowsRecord record;
+  record.TablePar = firstPar;
+  for (TTableRow* row : newRows) {
+    TRowFormat format = row->Format;
+    const int32_t oldRight = format.Cells[size_t(count - 1)].RightEdge;
+    const int32_t newRight = ref.Cells[size_t(refCount - 1)].RightEdge;
+    format.LeftEdge = ref.LeftEdge;
+    for (int32_t c = 0; c < count; ++c) {
+      TCellRecord& cell = format.Cells[size_t(c)];
+      if (refCount == count) {
+        cell.RightEdge = ref.Cells[size_t(c)].RightEdge;
+      } else if (c == count - 1) {
+        cell.RightEdge = newRight;
+      } else {
+        cell.RightEdge = newRight - int32_t(int64_t(oldRight - cell.RightEdge) * a / b);
+      }
+    }
+    record.Rows.push_back(row);
+    record.Blocks.push_back(format);
+  }
+  FormatTableRows(doc, record);
+}
+
 void RegisterTableEditingBodies() {
   SetTableEditSteps(&RecordedSteps());
   RegisterOperationBody(otTabToNextCell, [](TDoc& doc, const TOperationParams&, TBodyResult&) { TabToNextCell(doc); });
@@ -1593,6 +1682,15 @@ void RegisterTableEditingBodies() {
                         [](TDoc& doc, const TOperationParams&, TBodyResult&) { DistributeColumnsEvenly(doc); });
   RegisterOperationBody(otDistributeRowsEvenly,
                         [](TDoc& doc, const TOperationParams&, TBodyResult&) { DistributeRowsEvenly(doc); });
+  // Slot 0: the shift-down flag (byte).
+  RegisterOperationBody(otInsertCells, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const uint8_t* down = params.Get<uint8_t>(0);
+    InsertCells(doc, down && *down != 0);
+  });
+  // Slot 0: the first paragraph of the new table.
+  RegisterOperationBody(otAlignTableToTableAbove, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    AlignTableToTableAbove(doc, params.Ref<int32_t>(0));
+  });
   RegisterOperationBody(otMergeCells, [](TDoc& doc, const TOperationParams&, TBodyResult&) { MergeCells(doc); });
   RegisterOperationBody(otSplitCells, [](TDoc& doc, const TOperationParams&, TBodyResult&) {
     SplitCells(doc, Options().Internal.SplitCellsCols);

@@ -56,6 +56,13 @@ void InsertRows(TDoc& doc, bool above);
 // one row, or empty for the selection.
 bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, bool checkOnly);
 void DeleteTableCells(TDoc& doc, int32_t mode);
+// Each selected row gets as many new cells left of its first selected cell as it has selected
+// cells; refused whole, with the column-limit message, when a row would overflow. Pushing
+// cells down (shiftDown with cells selected) is not offered.
+void InsertCells(TDoc& doc, bool shiftDown);
+// A table typed directly under another takes the edges of the row above it, unless its rows
+// differ among themselves, or its cell count and its width (by 10 % or more) differ.
+void AlignTableToTableAbove(TDoc& doc, int32_t firstPar);
 
 // A new table of rows x columns at the end of the selection (or the caret), never glued to
 // text or a table before it, never the story's last paragraph; rowFormats, when given,

@@ -52,7 +52,8 @@ protected:
     for (uint8_t type : {otTabToNextCell, otInsertRowsAbove, otInsertRowsBelow, otInsertColumnsLeft,
                          otInsertColumnsRight, otDeleteTableCells, otInsertTable, otConvertTextToTable,
                          otConvertTableToText, otFormatTableRows, otDistributeColumnsEvenly, otMergeCells,
-                         otSplitCells, otSplitTable, otDistributeRowsEvenly})
+                         otSplitCells, otSplitTable, otDistributeRowsEvenly, otInsertCells,
+                         otAlignTableToTableAbove})
       RegisterOperationBody(type, nullptr);
     SetTableEditSteps(nullptr);
     SetRowGeometrySource(nullptr);
@@ -472,6 +473,58 @@ TEST_F(TTableEditingTest, DistributingRowsKeepsExactRowsExact) {
   });
   PerformAndCheckUndo(*doc, otDistributeRowsEvenly, {}, "laid out");
   EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 h400", "0 1000 h-400", "0 1000 h400"}));
+}
+
+TEST_F(TTableEditingTest, InsertCellsShiftRightPerRowOrNotAtAll) {
+  std::vector<int32_t> edges;
+  std::string cells;
+  for (int32_t i = 1; i <= 62; ++i) {
+    edges.push_back(100 * i);
+    cells += "x{cell}";
+  }
+  Tables.Row("full", edges);
+  Tables.Row("short", {100, 200});
+  // 0..61 cells | 62 row | 63 a | 64 b | 65 row
+  auto doc = Doc("[[" + cells + "{row full}a{cell}b{cell}{row short}]]After\n");
+  Select(*doc, 0, 0, 1, 2);  // two cells of the full row: one too many
+  doc->Selection().Insert(1, TDocRange{{63, 0, 0, 0}, {63, 2, 0, 0}});
+  PerformAndCheckUndo(*doc, otInsertCells, {}, "overflowing");
+  EXPECT_EQ(Services.Calls, std::vector<std::string>{std::string("ShowInformation ") + ColumnLimitText});
+  EXPECT_EQ(GetTableRow(*doc, 65)->Format.CellCount, 2) << "no row changes when one would overflow";
+
+  Select(*doc, 63, 0, 63, 2);
+  doc->Selection().Insert(1, TDocRange{{0, 0, 0, 0}, {0, 2, 0, 0}});
+  PerformAndCheckUndo(*doc, otInsertCells, {}, "within the limit");
+  EXPECT_EQ(GetTableRow(*doc, doc->ParCount() - 2)->Format.CellCount, 3);
+  EXPECT_EQ(GetTableRow(*doc, 63)->Format.CellCount, 63);
+}
+
+TEST_F(TTableEditingTest, ATableTypedUnderATableTakesItsEdgesUnlessTooDifferent) {
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Above, Typed;
+    int32_t TypedLeft;
+    std::string Expected;
+  } cases[] = {
+      {"same cell count", {1000, 3000}, {1200, 2900}, 50, "0 1000 3000 h0"},
+      {"other count, width close", {1000, 2000, 3000}, {1500, 2900}, 0, "0 1552 3000 h0"},
+      {"other count, width 10 % off", {1000, 2000, 3000}, {1500, 2700}, 0, "0 1500 2700 h0"},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("above", c.Above);
+    tables.Row("typed", c.Typed, c.TypedLeft);
+    std::string text = "[[";
+    for (size_t i = 0; i < c.Above.size(); ++i) text += "a{cell}";
+    text += "{row above}";
+    for (size_t i = 0; i < c.Typed.size(); ++i) text += "b{cell}";
+    text += "{row typed}]]After\n";
+    auto doc = tables.Build(text);
+    doc->SetState(EditState::Hidden, false);
+    int32_t first = int32_t(c.Above.size()) + 1;
+    doc->PerformOperation(otAlignTableToTableAbove, {&first});
+    EXPECT_EQ(RowsText(*doc)[1], c.Expected) << c.Name;
+  }
 }
 
 }  // namespace
