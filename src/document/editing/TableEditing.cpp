@@ -19,6 +19,7 @@
 #include "document/model/TRowSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/TOptions.h"
+#include "foundation/TTabManager.h"
 
 namespace tessarin {
 
@@ -718,10 +719,11 @@ void InsertParMark(TDoc& doc, const TDocPos& pos) {
 
 // Records the paragraphs' formats as cell paragraphs: in a table, with the keep and page-break
 // values cleared.
-void FormatAsCellPars(TDoc& doc, int32_t first, int32_t last, bool inTable) {
+void FormatAsCellPars(TDoc& doc, int32_t first, int32_t last, bool inTable, int32_t tabTable = UndefValue) {
   auto op = std::make_unique<TFormatParsOperation>(doc);
   TParFormat values = UndefParFormat();
   values[ParValue::Table] = inTable ? 1 : 0;
+  values[ParValue::TabTable] = tabTable;
   if (inTable) {
     values[ParValue::KeepWithNext] = 0;
     values[ParValue::KeepTogether] = 0;
@@ -1059,7 +1061,18 @@ void ConvertTableToText(TDoc& doc, int32_t separator) {
     for (size_t i = chosen.size(); i-- > 0;) {
       const TRowParSpan& row = rows[size_t(chosen[i])];
       const std::vector<int32_t> cells = GetRowCellPars(doc, row);
-      FormatAsCellPars(doc, row.First, row.Last - 1, false);
+      // With tabs between the cells, stops at the old cell edges keep the columns.
+      int32_t tabTable = UndefValue;
+      if (separator == CellSeparator::Tab && row.Row && TabManagerExists()) {
+        TTabTable stops;
+        for (int32_t c = 0; c < row.Row->Format.ValidCellCount(); ++c) {
+          const int32_t x = row.Row->Format.Cells[size_t(c)].RightEdge;
+          if (x >= MinTabPosition && x < NoNextTab) stops.AddTab(PackTabStop(x, int32_t(TTabKind::Left), 0));
+        }
+        stops.Sort();
+        tabTable = TabManager().GetTableIndex(stops);
+      }
+      FormatAsCellPars(doc, row.First, row.Last - 1, false, tabTable);
       DeleteRange(doc, TDocPos{row.Last, 0, 0, 0}, TDocPos{row.Last, ParLength(doc, row.Last), 0, 0},
                   DeleteFlag::NoFormatCarry, nullptr);
       ++removed;

@@ -9,6 +9,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/TTabManager.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -349,6 +350,26 @@ TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
   doc->Caret() = TDocPos{3, 0, 0, 0};
   PerformAndCheckUndo(*doc, otConvertTableToText, {}, "with commas");
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x,y|", "z,|", "|"}));
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::TabTable], -1) << "stops come only with tabs";
+}
+
+TEST_F(TTableEditingTest, ATableConvertedWithTabsKeepsItsColumnsAsTabStops) {
+  Tables.Row("r0", {1440, 2880});
+  auto doc = Doc("[[a{cell}b{cell}{row r0}]]After\n");
+  CreateTabManager();
+  struct TFreeTabs {
+    ~TFreeTabs() { FreeTabManager(); }
+  } freeTabs;
+  Options().Internal.TableToText_CellSep = CellSeparator::Tab;
+  PerformAndCheckUndo(*doc, otConvertTableToText, {}, "with tabs");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{9}b|", "After|"}));
+  const int32_t index = doc->Par(0).Format()[ParValue::TabTable];
+  ASSERT_GE(index, 0);
+  const TTabTable& stops = TabManager().Table(index);
+  ASSERT_EQ(stops.Count(), 2);
+  EXPECT_EQ(TabPosition(stops.Tab(0)), 1440);
+  EXPECT_EQ(TabPosition(stops.Tab(1)), 2880);
+  doc->Undo(false);
 }
 
 TEST_F(TTableEditingTest, TheMergePlanRefusesWithItsReason) {
