@@ -1420,8 +1420,126 @@ void MergeCells(TDoc& doc) {
   }
 }
 
-void SplitCells(TDoc& doc, int32_t columns) {
+namespace {
+
+// The content of paragraphs first..last as one cell: the last paragraph ends in a cell end.
+TMemory CellContent(const TDoc& doc, int32_t first, int32_t last) {
+  TMemory content;
+  for (int32_t p = first; p <= last; ++p) {
+    TMemory own = doc.Par(p).Content();
+    if (p == last) {
+      const int32_t n = own.Count();
+      if (TagEndsAt(own.Data(), n) && !IsFormatKind(TagKind(own.Data() + n - TagSize))) own.SetCount(n - TagSize);
+      AppendTag(own, TagKinds::CellEnd, 0);
+    }
+    content.AppendMemory(own);
+    TParFormat format = doc.Par(p).Format();
+    AppendFragmentSeparator(content, &format);
+  }
+  return content;
+}
+
+// Splits the cell at first into `count` stacked cells: new rows below its row, in which every
+// other cell continues the cell above. Only for a cell no merge continues below.
+void SplitCellIntoRows(TDoc& doc, int32_t first, int32_t count) {
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, first);
+  const int32_t r = RowIndexOf(rows, first);
+  if (r < 0 || !rows[size_t(r)].Row) return;
+  const TRowParSpan row = rows[size_t(r)];
+  const int32_t index = GetCellIndex(doc, first);
+  TDocRange cell;
+  GetCellRange(doc, first, cell);
+  const int32_t last = cell.Finish.Par;
+  const int32_t pars = last - first + 1;
+  // The paragraphs divide among the pieces, the first ones taking the remainder.
+  std::vector<std::pair<int32_t, int32_t>> pieces;
+  int32_t at = first;
+  for (int32_t a = 0; a < count; ++a) {
+    if (at > last) {
+      pieces.emplace_back(-1, -1);
+      continue;
+    }
+    const int32_t take = std::max(1, pars / count + (a < pars % count ? 1 : 0));
+    pieces.emplace_back(at, std::min(at + take - 1, last));
+    at += take;
+  }
+  TRowFormat upper = row.Row->Format;
+  TRowFormat lower = upper;
+  for (int32_t c = 0; c < upper.ValidCellCount(); ++c) {
+    TCellRecord& up = upper.Cells[size_t(c)];
+    TCellRecord& down = lower.Cells[size_t(c)];
+    down.VMerged = c == index ? 0 : 1;
+    down.VMergeFirst = 0;
+    if (c != index && up.VMerged == 0) {
+      up.VMerged = 1;
+      up.VMergeFirst = 1;
+    }
+  }
+  const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+  const TNewCell empty{CharFormatAtOffset(doc.Par(first), 0), doc.Par(first).Format()};
+  TMemory content;
+  std::vector<std::unique_ptr<TTagObject>> adopted;
+  int32_t parBreaks = 0;
+  for (int32_t a = 1; a < count; ++a) {
+    for (int32_t c = 0; c < int32_t(cells.size()); ++c) {
+      if (c == index && pieces[size_t(a)].first >= 0) {
+        content.AppendMemory(CellContent(doc, pieces[size_t(a)].first, pieces[size_t(a)].second));
+        parBreaks += pieces[size_t(a)].second - pieces[size_t(a)].first + 1;
+        continue;
+      }
+      const int32_t source = c == index ? first : cells[size_t(c)];
+      AppendCharFormat(content, CharFormatAtOffset(doc.Par(source), 0));
+      AppendTag(content, TagKinds::CellEnd, 0);
+      const TParFormat format = c == index ? empty.ParFormat : doc.Par(source).Format();
+      AppendFragmentSeparator(content, &format);
+      ++parBreaks;
+    }
+    auto newRow = std::make_unique<TTableRow>();
+    newRow->Format = lower;
+    AppendCharFormat(content, CharFormatAtOffset(doc.Par(row.Last), 0));
+    AppendTag(content, TagKinds::RowEnd, newRow->TagRef());
+    AppendFragmentSeparator(content, &doc.Par(row.Last).Format());
+    ++parBreaks;
+    adopted.push_back(std::move(newRow));
+  }
+  InsertRowsContent(doc, TDocPos{row.Last + 1, 0, 0, 0}, content, parBreaks, std::move(adopted));
+  if (pieces.size() > 1 && pieces[1].first >= 0) {
+    DeletePars(doc, pieces[1].first, last);
+    ReplaceEndMark(doc, pieces[0].second, PlainCode::CellEnd);
+  }
+  RecordRowFormats(doc, {row.Row}, {upper}, row.First);
+}
+
+}  // namespace
+
+void SplitCells(TDoc& doc, int32_t columns) { SplitCells(doc, columns, 1); }
+
+void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
   columns = std::clamp(columns, 1, MaxTableCells);
+  rowCount = std::clamp(rowCount, 1, MaxTableCells);
+  if (rowCount > 1) {
+    const int32_t par = SelectionStartPar(doc);
+    if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
+    std::vector<int32_t> cells = GetSelectedCells(doc);
+    cells.erase(std::remove_if(cells.begin(), cells.end(), [&](int32_t p) { return IsRowEndPar(doc, p); }),
+                cells.end());
+    std::sort(cells.begin(), cells.end());
+    // Cells that a merge continues below are left alone.
+    for (int32_t p : cells)
+      if (IsVMergedCell(doc, p)) return;
+    const int32_t tableFirst = GetTableRowSpans(doc, par).front().First;
+    {
+      TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+      TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+      TPushedState noInput(doc.State(), PrimitiveState::NoInputNormalization);
+      for (size_t i = cells.size(); i-- > 0;) SplitCellIntoRows(doc, cells[i], rowCount);
+    }
+    NormalizeTable(doc, tableFirst);
+    if (columns == 1) {
+      PlaceCaret(doc, TDocPos{std::min(cells.empty() ? par : cells.front(), doc.ParCount() - 1), 0, 0, 0});
+      return;
+    }
+  }
   if (columns == 1) return;
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
@@ -1706,7 +1824,7 @@ void RegisterTableEditingBodies() {
   });
   RegisterOperationBody(otMergeCells, [](TDoc& doc, const TOperationParams&, TBodyResult&) { MergeCells(doc); });
   RegisterOperationBody(otSplitCells, [](TDoc& doc, const TOperationParams&, TBodyResult&) {
-    SplitCells(doc, Options().Internal.SplitCellsCols);
+    SplitCells(doc, Options().Internal.SplitCellsCols, Options().Internal.SplitCellsRows);
   });
   RegisterOperationBody(otSplitTable, [](TDoc& doc, const TOperationParams&, TBodyResult&) { SplitTable(doc); });
   // Slot 0: the mode.

@@ -432,10 +432,20 @@ TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
   auto doc = Doc("[[p1\np2\np3\np4\np5{cell}b{cell}{row r0}]]After\n");
   doc->Caret() = TDocPos{0, 0, 0, 0};
   Options().Internal.SplitCellsCols = 3;
+  Options().Internal.SplitCellsRows = 1;
   PerformAndCheckUndo(*doc, otSplitCells, {}, "three columns");
   EXPECT_EQ(RowsText(*doc)[0], "0 334 667 1000 2000 h0");
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+p1|", "+p2{4}", "+p3|", "+p4{4}", "+p5{4}", "+b{4}", "+{5}",
                                                    "After|"}));
+  doc->Undo(false);
+
+  Options().Internal.SplitCellsCols = 1;
+  Options().Internal.SplitCellsRows = 2;
+  PerformAndCheckUndo(*doc, otSplitCells, {}, "two rows");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+p1|", "+p2|", "+p3{4}", "+b{4}", "+{5}", "+p4|", "+p5{4}",
+                                                   "+{4}", "+{5}", "After|"}));
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000^ h0", "0 1000 2000| h0"}));
+  doc->Undo(false);
 }
 
 TEST_F(TTableEditingTest, RowFormatChangesSnapAndANoOpRecordsNothing) {
