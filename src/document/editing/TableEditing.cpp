@@ -1041,6 +1041,10 @@ void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separa
 void ConvertTableToText(TDoc& doc) { ConvertTableToText(doc, Options().Internal.TableToText_CellSep); }
 
 void ConvertTableToText(TDoc& doc, int32_t separator) {
+  // Bytes below 32 are no text in a paragraph stream: apart from the tab, such separators end
+  // paragraphs instead.
+  if (separator < 32 && separator != CellSeparator::Tab) separator = CellSeparator::ParagraphMarks;
+  if (separator > 255) separator = CellSeparator::ParagraphMarks;
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
   std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
@@ -1089,7 +1093,11 @@ void ConvertTableToText(TDoc& doc, int32_t separator) {
         DeleteRange(doc, TDocPos{lastOfCell, offset, 0, 0}, TDocPos{lastOfCell + 1, 0, 0, 0}, DeleteFlag::NoFormatCarry,
                     nullptr);
         TMemory text;
-        text.AppendByte(uint8_t(separator));
+        if (separator == CellSeparator::Tab) {
+          AppendTag(text, TagKinds::SpecialChar, PlainCode::Tab);
+        } else {
+          text.AppendByte(uint8_t(separator));
+        }
         InsertFragment(doc, text, TDocPos{lastOfCell, offset, 0, 0}, InsertFlag::EndsWithAttributes,
                        doc.StoryOfPar(lastOfCell), 0);
         ++removed;

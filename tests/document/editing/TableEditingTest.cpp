@@ -351,6 +351,14 @@ TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
   PerformAndCheckUndo(*doc, otConvertTableToText, {}, "with commas");
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x,y|", "z,|", "|"}));
   EXPECT_EQ(doc->Par(0).Format()[ParValue::TabTable], -1) << "stops come only with tabs";
+  doc->Undo(false);
+
+  // A control code would end up as a stray byte in the stream: it ends paragraphs instead.
+  Options().Internal.TableToText_CellSep = 0;
+  doc->Selection().Clear();
+  doc->Caret() = TDocPos{3, 0, 0, 0};
+  PerformAndCheckUndo(*doc, otConvertTableToText, {}, "control code");
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x|", "y|", "z|", "|", "|"}));
 }
 
 TEST_F(TTableEditingTest, ATableConvertedWithTabsKeepsItsColumnsAsTabStops) {
