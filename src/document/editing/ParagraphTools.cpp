@@ -9,6 +9,8 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/ModelHooks.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
@@ -128,6 +130,35 @@ void JoinParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar) {
   }
   SelectWholePars(doc, firstPar, std::min(firstPar + blankPairs, doc.ParCount() - 1));
   if (progress) services->EndProgress();
+}
+
+void SplitParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar) {
+  if (firstPar == lastPar && doc.Par(firstPar).LineCount() < 2) return;
+  const TDocRange saved = doc.Selection().GetRange(0);
+  doc.Selection().Clear();
+  if (ILayoutUpdate* layout = LayoutUpdate()) layout->PaginateToParagraph(doc, lastPar);
+  int32_t added = 0;
+  TMemory mark;
+  mark.AppendByte(13);
+  for (int32_t p = lastPar; p >= firstPar; --p) {
+    std::vector<int32_t> starts;
+    const std::vector<TLine*>& lines = doc.Par(p).Lines();
+    for (size_t l = 1; l < lines.size(); ++l) starts.push_back(LineLayout().LinePlainOffset(*lines[l]));
+    // From the last line back, so the offsets of the earlier lines stay valid.
+    for (auto it = starts.rbegin(); it != starts.rend(); ++it) {
+      if (*it <= 0 || *it >= doc.Par(p).Length()) continue;
+      InsertText(doc, mark, TDocPos{p, *it, 0, 0}, 0);
+      ++added;
+    }
+  }
+  if (added == 0) {
+    doc.Selection().GetRange(0) = saved;
+    return;
+  }
+  const int32_t last = lastPar + added;
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Caret = TDocPos{last, doc.Par(last).Length() - 1, 0, 0};
+  SelectWholePars(doc, firstPar, last);
 }
 
 bool SortParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar, uint8_t options, const ITextCollator& collator) {
@@ -270,6 +301,9 @@ void RegisterParagraphToolBodies() {
   // Slots: first paragraph, last paragraph.
   RegisterOperationBody(otJoinParagraphs, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     JoinParagraphs(doc, params.Ref<int32_t>(0), params.Ref<int32_t>(1));
+  });
+  RegisterOperationBody(otSplitParagraphs, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    SplitParagraphs(doc, params.Ref<int32_t>(0), params.Ref<int32_t>(1));
   });
   // Slots: first paragraph, last paragraph, options byte.
   RegisterOperationBody(otSortParagraphs, [](TDoc& doc, const TOperationParams& params, TBodyResult& result) {

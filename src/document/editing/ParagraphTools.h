@@ -23,6 +23,9 @@ bool IsBlankPar(const TDoc& doc, int32_t par);
 // Lone line breaks become spaces' worth of joins, then neighbouring non-blank paragraphs are
 // joined; blank paragraphs stay as separators between the joined blocks.
 void JoinParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar);
+// Each paragraph of more than one line (as the current layout broke it) becomes one paragraph
+// per line.
+void SplitParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar);
 // Options 1 sorts descending. True when any block of two or more paragraphs was sorted.
 bool SortParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar, uint8_t options, const ITextCollator& collator);
 // Negative moves the selected paragraphs (or table rows) up by one, positive down.
