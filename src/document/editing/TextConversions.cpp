@@ -11,14 +11,25 @@
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/TOperationType.h"
+#include "document/model/TParFormatSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/Errors.h"
+#include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
 
 namespace tessarin {
 
+const char* const NeedsTwoLayoutsText =
+    "The \"convert between keyboard layouts\" operation requires at least two keyboard layouts to be installed.";
+
 namespace {
+
+struct TRetyping {
+  const TLayout* Source = nullptr;
+  const TLayout* Target = nullptr;
+};
 
 constexpr uint32_t FormatWithoutSelectionOption = 128;
 
@@ -41,7 +52,7 @@ bool AllUpper(const std::string& text, int32_t from, int32_t to) {
   return true;
 }
 
-void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode) {
+void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& retyping) {
   const TPar& par = doc.Par(part.Par);
   const std::string original(reinterpret_cast<const char*>(par.Plain().Data()) + part.Start,
                              size_t(part.End - part.Start));
@@ -57,6 +68,10 @@ void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode) {
   bool headingStarted = false;
   for (int32_t i = 0; i < int32_t(text.size()); ++i) {
     const uint8_t c = uint8_t(original[size_t(i)]);
+    if (mode == ConvertMode::KeyboardLayout) {
+      if (c >= 32) text[size_t(i)] = LayoutManager().RetypeChar(char(c), *retyping.Source, *retyping.Target);
+      continue;
+    }
     if (mode == ConvertMode::UpperCase) {
       if (c >= 32) text[size_t(i)] = char(UpperChar(c));
       continue;
@@ -145,9 +160,49 @@ bool IsLetterChar(uint8_t c) { return UpperChar(c) != c || LowerChar(c) != c || 
 
 bool IsAlphaNumChar(uint8_t c) { return (c >= '0' && c <= '9') || IsLetterChar(c); }
 
-void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode) {
-  if (mode == ConvertMode::KeyboardLayout) throw TNotAvailable("conversion between keyboard layouts");
-  if (mode == ConvertMode::FontCharset || mode > ConvertMode::FontCharset)
+namespace {
+
+// False when fewer than two layouts are installed: the user is told and nothing changes.
+bool ChooseLayouts(const TKeyboardConversion* request, TRetyping& retyping) {
+  TLayoutManager& manager = LayoutManager();
+  manager.LoadLayouts();
+  const auto& layouts = manager.Layouts();
+  const int32_t count = int32_t(layouts.size());
+  if (count < 2) {
+    IEditingServices* services = EditingServices();
+    if (!services) throw TNotAvailable("message boxes");
+    services->ShowInformation(NeedsTwoLayoutsText);
+    return false;
+  }
+  int32_t source = std::clamp(manager.CurrentIndex(), 0, count - 1);
+  int32_t target = source == 0 ? count - 1 : source - 1;
+  if (request && request->Selection == 1) throw TNotAvailable("keyboard layout dialog");
+  if (request && request->Selection == 2) {
+    if (request->Source < 0 || request->Source >= count || request->Target < 0 || request->Target >= count)
+      throw std::invalid_argument("keyboard layout index out of range");
+    source = request->Source;
+    target = request->Target;
+  }
+  retyping.Source = layouts[size_t(source)].get();
+  retyping.Target = layouts[size_t(target)].get();
+  return true;
+}
+
+void SetLanguage(TDoc& doc, const TDocRange& range, int32_t language) {
+  auto op = std::make_unique<TFormatFontOperation>(doc);
+  op->FirstPar = range.Start.Par;
+  op->StartOffset = range.Start.Offset;
+  op->LastPar = range.Finish.Par;
+  op->EndOffset = range.Finish.Offset;
+  op->NewValues.Values[CharValue::Language] = language;
+  op->Execute();
+  doc.AddSubOperation(std::move(op));
+}
+
+}  // namespace
+
+void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode, const TKeyboardConversion* layouts) {
+  if (mode >= ConvertMode::FontCharset)
     throw TNotAvailable("conversion of font character sets");
   std::vector<TDocRange> ranges;
   if (range) {
@@ -158,6 +213,8 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
   const TDocPos caret = doc.Caret();
   TCompoundFragment saved;
   saved.Assign(doc.Selection());
+  TRetyping retyping;
+  bool first = true;
   for (TDocRange& r : ranges) {
     if (CompareDocPos(r.Finish, r.Start) < 0) std::swap(r.Start, r.Finish);
     if (IsEmptyRange(r)) {
@@ -175,12 +232,17 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
         flags &= uint16_t(~ConvertFlag::RestoreSelection);
       }
     }
+    if (first) {
+      first = false;
+      if (mode == ConvertMode::KeyboardLayout && !ChooseLayouts(layouts, retyping)) return;
+    }
     if (!ClipToText(doc, r)) continue;
     for (int32_t p = r.Start.Par; p <= r.Finish.Par; ++p) {
       const int32_t start = p == r.Start.Par ? r.Start.Offset : 0;
       const int32_t end = p == r.Finish.Par ? r.Finish.Offset : doc.Par(p).Length() - 1;
-      if (start < end) ConvertPart(doc, TPart{p, start, end}, mode);
+      if (start < end) ConvertPart(doc, TPart{p, start, end}, mode, retyping);
     }
+    if (mode == ConvertMode::KeyboardLayout) SetLanguage(doc, r, retyping.Target->LangId());
   }
   TPostActions& actions = doc.CurrentPostActions();
   actions.Caret = caret;
@@ -196,7 +258,8 @@ void RegisterTextConversionBody() {
   // mode, the mode's parameter, the flags.
   RegisterOperationBody(otConvertText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     const uint16_t* flags = params.Get<uint16_t>(4);
-    ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, params.Ref<uint8_t>(2));
+    ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, params.Ref<uint8_t>(2),
+                params.Get<TKeyboardConversion>(3));
   });
 }
 

@@ -6,9 +6,47 @@
 #include "EditTestHelpers.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/TLangManager.h"
+#include "foundation/TLayoutManager.h"
+#include "platform/IKeyboardLayouts.h"
 
 namespace tessarin::test {
 namespace {
+
+// A US layout and a French one that differs from it in the keys of a/q and w/z only; shifted
+// keys type the capitals.
+class TFakeKeyboardLayouts final : public IKeyboardLayouts {
+public:
+  explicit TFakeKeyboardLayouts(int32_t count) : FCount(count) {}
+  std::vector<TKeyboardLayoutInfo> Layouts() override {
+    std::vector<TKeyboardLayoutInfo> infos{{"us", "en-US", u"English (US)"}, {"fr", "fr-FR", u"French"}};
+    infos.resize(size_t(FCount));
+    return infos;
+  }
+  int32_t ActiveLayout() override { return 0; }
+  std::optional<TKeyStroke> KeyOf(int32_t layout, char32_t ch) override {
+    const bool shift = ch >= U'A' && ch <= U'Z';
+    const char32_t lower = shift ? ch + 32 : ch;
+    if (lower < 32 || lower > 126) return std::nullopt;
+    return TKeyStroke{uint32_t(layout == 1 ? Swap(lower) : lower), shift};
+  }
+  char32_t CharOf(int32_t layout, TKeyStroke key) override {
+    const char32_t ch = layout == 1 ? Swap(key.Key) : key.Key;
+    return key.Shift && ch >= U'a' && ch <= U'z' ? ch - 32 : ch;
+  }
+
+private:
+  static char32_t Swap(char32_t ch) {
+    switch (ch) {
+      case U'a': return U'q';
+      case U'q': return U'a';
+      case U'w': return U'z';
+      case U'z': return U'w';
+      default: return ch;
+    }
+  }
+  int32_t FCount;
+};
 
 class TTextConversionsTest : public TEditFixture {
 protected:
@@ -79,6 +117,41 @@ TEST_F(TTextConversionsTest, FormattingStaysWithTheConvertedCharacters) {
   TDocBuilder expected;
   auto upper = expected.Build("A{b1}BC{b0}D\n");
   EXPECT_EQ(Builder.Describe(doc->Par(0)), expected.Describe(upper->Par(0)));
+}
+
+TEST_F(TTextConversionsTest, RetypingOnAnotherLayoutSetsItsLanguage) {
+  TFakeKeyboardLayouts layouts(2);
+  CreateLayoutManager(&layouts);
+  {
+    auto doc = Doc("say quiz\n");
+    const TDocRange range{{0, 4, 0, 0}, {0, 9, 0, 0}};
+    EditAndCheckUndo(*doc, [&] { ConvertText(*doc, &range, 0, ConvertMode::KeyboardLayout); }, "retype");
+    EXPECT_EQ(PlainText(*doc, 0), "say auiw|");
+    EXPECT_NE(Builder.Describe(doc->Par(0)).find("{lang1036}auiw"), std::string::npos)
+        << Builder.Describe(doc->Par(0));
+    const TKeyboardConversion back{2, 1, 0};
+    Record(*doc, [&] { ConvertText(*doc, &range, 0, ConvertMode::KeyboardLayout, &back); });
+    EXPECT_EQ(PlainText(*doc, 0), "say quiz|");
+    EXPECT_NE(Builder.Describe(doc->Par(0)).find("{lang1033}quiz"), std::string::npos)
+        << Builder.Describe(doc->Par(0));
+  }
+  FreeLayoutManager();
+  FreeLangManager();
+}
+
+TEST_F(TTextConversionsTest, RetypingNeedsTwoLayouts) {
+  TFakeKeyboardLayouts layouts(1);
+  CreateLayoutManager(&layouts);
+  {
+    auto doc = Doc("quiz\n");
+    const TDocRange range{{0, 0, 0, 0}, {0, 4, 0, 0}};
+    const auto before = Snapshot(Builder.Pars(), *doc);
+    Record(*doc, [&] { ConvertText(*doc, &range, 0, ConvertMode::KeyboardLayout); });
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+    EXPECT_EQ(Services.Calls, (std::vector<std::string>{std::string("ShowInformation ") + NeedsTwoLayoutsText}));
+  }
+  FreeLayoutManager();
+  FreeLangManager();
 }
 
 TEST_F(TTextConversionsTest, TheDispatcherConvertsTheSelectionAsOneStep) {
