@@ -28,6 +28,8 @@
 #include "document/layout/TableLayout.h"
 #include "document/layout/TextServices.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/ParagraphTools.h"
+#include "document/editing/TextConversions.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
 #include "document/model/ModelHooks.h"
@@ -124,6 +126,8 @@ void Run(int argc, char** argv) {
   SetLineLayout(&ParagraphLineLayout());
   InstallTableLayout(&ProgramTableLayout());
   RegisterTypingBodies();
+  RegisterParagraphToolBodies();
+  RegisterTextConversionBody();
   RegisterDocReaders();
   RegisterDocWriters();
   shutdown.Add([] {
