@@ -72,6 +72,42 @@ bool JoinLinesOf(TDoc& doc, int32_t par, bool& selectionCleared) {
   return changed;
 }
 
+// Replaces the line break at the offset with a paragraph end.
+void BreakToParEnd(TDoc& doc, int32_t par, int32_t offset) {
+  DeleteRange(doc, {par, offset, 0, 0}, {par, offset + 1, 0, 0}, 0, nullptr);
+  TMemory mark;
+  mark.AppendByte(13);
+  InsertText(doc, mark, TDocPos{par, offset, 0, 0}, 0);
+}
+
+// A selection inside one paragraph stands for the lines between line breaks that it touches:
+// they become a paragraph of their own, whose lines the join then runs together. Answers the
+// paragraph holding them.
+int32_t IsolateSelectedLines(TDoc& doc, const TDocRange& range, bool& selectionCleared, bool& changed) {
+  const int32_t par = range.Start.Par;
+  int32_t start = std::min(range.Start.Offset, range.Finish.Offset);
+  int32_t end = std::max(range.Start.Offset, range.Finish.Offset);
+  while (start > 0 && PlainAt(doc, par, start - 1) != PlainCode::LineBreak) --start;
+  const int32_t last = doc.Par(par).Length() - 1;
+  end = std::min(end, last);
+  // A selection ending just after a line break ends with that break's line.
+  if (end > start && PlainAt(doc, par, end - 1) == PlainCode::LineBreak) --end;
+  while (end < last && PlainAt(doc, par, end) != PlainCode::LineBreak) ++end;
+  const bool breakAfter = end < last;
+  const bool breakBefore = start > 0;
+  if (!breakAfter && !breakBefore) return par;
+  TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
+  if (!selectionCleared) {
+    doc.Selection().Clear();
+    selectionCleared = true;
+  }
+  changed = true;
+  if (breakAfter) BreakToParEnd(doc, par, end);
+  if (!breakBefore) return par;
+  BreakToParEnd(doc, par, start - 1);
+  return par + 1;
+}
+
 bool EndsBlockOfOne(const TDoc& doc, int32_t par) {
   const uint8_t code = ParEndCode(doc, par);
   return code == PlainCode::CellEnd || code == PlainCode::RowEnd;
@@ -103,6 +139,12 @@ void JoinParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar) {
   bool changed = false;
   bool selectionCleared = false;
   if (HasSelection(doc)) {
+    const TCompoundFragment& selection = doc.Selection();
+    if (selection.Count() == 1 && selection.GetRange(0).Start.Par == selection.GetRange(0).Finish.Par &&
+        firstPar == lastPar && selection.GetRange(0).Start.Par == firstPar) {
+      const TDocRange range = selection.GetRange(0);
+      firstPar = lastPar = IsolateSelectedLines(doc, range, selectionCleared, changed);
+    }
     for (int32_t p = firstPar; p <= lastPar; ++p) changed = JoinLinesOf(doc, p, selectionCleared) || changed;
     if (changed) SelectWholePars(doc, firstPar, lastPar);
   }

@@ -57,6 +57,14 @@ TEST_F(TParagraphToolsTest, JoinRemovesLoneLineBreaksButKeepsRunsOfThem) {
   EXPECT_TRUE(Services.Calls.empty());
 }
 
+TEST_F(TParagraphToolsTest, JoinWithinOneParagraphTakesTheSelectedLinesIntoAParagraphOfTheirOwn) {
+  auto doc = Doc("head{line}one{line}two{line}{line}tail\n");
+  doc->Selection().Clear();
+  doc->Selection().GetRange(0) = TDocRange{{0, 6, 0, 0}, {0, 10, 0, 0}};
+  EditAndCheckUndo(*doc, [&] { JoinParagraphs(*doc, 0, 0); }, "lines");
+  EXPECT_EQ(Main(*doc), (Texts{"head|", "one two|", "{7}tail|"}));
+}
+
 TEST_F(TParagraphToolsTest, JoinOfOneParagraphWithNothingToJoinOnlyExplains) {
   auto doc = Doc("alone\nnext\n");
   SelectPars(*doc, 0, 0);
