@@ -218,6 +218,44 @@ TEST_F(TParagraphToolsTest, MoveShiftsTheCaretParagraphOrTheSelectedBlock) {
   }
 }
 
+TEST_F(TParagraphToolsTest, MoveTakesTheCaretsWholeTableRow) {
+  const char* const textAfter = "[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]after\nend\n";
+  const char* const tableLast = "[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]end\n";
+  const struct {
+    const char* name;
+    const char* text;
+    int32_t caretPar;
+    int32_t direction;
+    Texts result;
+  } cases[] = {
+      {"row down", textAfter, 0, 1, {"C{4}", "D{4}", "{5}", "A{4}", "B{4}", "{5}", "after|", "end|"}},
+      {"row up", textAfter, 3, -1, {"C{4}", "D{4}", "{5}", "A{4}", "B{4}", "{5}", "after|", "end|"}},
+      {"last row past text", textAfter, 3, 1, {"A{4}", "B{4}", "{5}", "after|", "C{4}", "D{4}", "{5}", "end|"}},
+      {"text up past a row", textAfter, 6, -1, {"A{4}", "B{4}", "{5}", "after|", "C{4}", "D{4}", "{5}", "end|"}},
+      {"last row down", tableLast, 3, 1, {"A{4}", "B{4}", "{5}", "C{4}", "D{4}", "{5}", "end|"}},
+      {"first row up", tableLast, 1, -1, {"A{4}", "B{4}", "{5}", "C{4}", "D{4}", "{5}", "end|"}},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("r0", {1440, 2880});
+    tables.Row("r1", {1440, 2880});
+    auto doc = tables.Build(c.text);
+    doc->SetState(EditState::Hidden, false);
+    doc->Caret() = TDocPos{c.caretPar, 0, 0, 0};
+    doc->Selection().Clear();
+    doc->Selection().GetRange(0) = TDocRange{doc->Caret(), doc->Caret()};
+    const auto before = Snapshot(tables.Docs().Pars(), *doc);
+    Record(*doc, [&] { MoveParagraphs(*doc, c.direction); });
+    EXPECT_EQ(Main(*doc), c.result) << c.name;
+    const auto after = Snapshot(tables.Docs().Pars(), *doc);
+    if (before == after) continue;
+    doc->Undo(false);
+    EXPECT_EQ(Snapshot(tables.Docs().Pars(), *doc), before) << c.name << ": undo";
+    doc->Redo();
+    EXPECT_EQ(Snapshot(tables.Docs().Pars(), *doc), after) << c.name << ": redo";
+  }
+}
+
 TEST_F(TParagraphToolsTest, MoveRefusesMultipleSelections) {
   auto doc = Doc("a\nb\nc\nd\n");
   doc->Selection().Clear();
