@@ -20,8 +20,9 @@ bool IsBlankCode(uint8_t code);
 // All characters before the final mark are blank (an empty paragraph is blank).
 bool IsBlankPar(const TDoc& doc, int32_t par);
 
-// Lone line breaks become spaces' worth of joins, then neighbouring non-blank paragraphs are
-// joined; blank paragraphs stay as separators between the joined blocks.
+// With a selection, lines parted by a lone line break are run together first (a selection inside
+// one paragraph takes its lines into a paragraph of their own); then neighbouring paragraphs
+// that are both not blank are joined, so blank paragraphs stay as separators between the blocks.
 void JoinParagraphs(TDoc& doc, int32_t firstPar, int32_t lastPar);
 // Each paragraph of more than one line (as the current layout broke it) becomes one paragraph
 // per line.
