@@ -1,0 +1,55 @@
+// TextConversions.h — rewriting the characters of selected text: retyping it on another keyboard
+// layout, upper, lower and inverted case, sentence and heading case. Characters map one to one, so each paragraph part is rewritten in
+// place and its formatting, fields and objects stay where they are.
+#pragma once
+#include <cstdint>
+
+namespace tessarin {
+
+class TCompoundFragment;
+class TDoc;
+struct TDocRange;
+
+namespace ConvertMode {
+enum : uint8_t {
+  KeyboardLayout = 0,
+  UpperCase = 1,
+  LowerCase = 2,
+  InvertCase = 3,
+  SentenceCase = 4,
+  HeadingCase = 5,
+  FontCharset = 6,
+};
+}  // namespace ConvertMode
+
+namespace ConvertFlag {
+enum : uint16_t { RestoreSelection = 2 };
+}  // namespace ConvertFlag
+
+// The layouts of a keyboard-layout conversion. Selection 0 retypes from the current layout to the
+// one before it in the installed list (the last when the current is the first); 2 takes Source
+// and Target as indexes in that list; 1 (the user confirms the pair in a dialog) is not offered.
+struct TKeyboardConversion {
+  uint8_t Selection = 0;
+  int32_t Source = 0;
+  int32_t Target = 0;
+};
+
+extern const char* const NeedsTwoLayoutsText;
+
+// Case of the program's 8-bit code page (1252).
+uint8_t UpperChar(uint8_t c);
+uint8_t LowerChar(uint8_t c);
+bool IsLetterChar(uint8_t c);
+bool IsAlphaNumChar(uint8_t c);
+
+// Converts the range, or without one every range of the selection. Mode 0 takes a
+// TKeyboardConversion (nullptr: selection 0) and gives the converted text the target layout's
+// language; mode 6 raises TNotAvailable.
+void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode,
+                 const TKeyboardConversion* layouts = nullptr);
+
+// Installs the conversion body with the edit-action dispatcher.
+void RegisterTextConversionBody();
+
+}  // namespace tessarin
