@@ -5,6 +5,7 @@
 #include <map>
 
 #include "document/editing/TableQueries.h"
+#include "document/layout/LineBreaking.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/model/ContentTags.h"
@@ -197,7 +198,12 @@ int32_t PlaceAlignedLabel(TDoc& doc, int32_t p, TPar& label, const TListLevel& l
   TLabelStreams tabOnly;
   AppendCharTag(tabOnly.Content, tabOnly.Plain, TagKinds::SpecialChar, PlainCode::Tab);
   const int32_t savedFirst = label.Format()[ParValue::FirstIndent];
-  if (level.NumberAlignment == 1) label.Format()[ParValue::FirstIndent] = savedFirst + shift;
+  if (level.NumberAlignment == 1) {
+    // The indent is in twips, the shift in layout units.
+    const int32_t unitsPerInch = std::max(1, TwipsToLayoutUnits(doc, 1440));
+    const int64_t twips = (int64_t(shift) * 1440 + unitsPerInch / 2) / unitsPerInch;
+    label.Format()[ParValue::FirstIndent] = int32_t(std::clamp<int64_t>(int64_t(savedFirst) + twips, INT32_MIN / 2, INT32_MAX / 2));
+  }
   SetStreams(label, tabOnly);
   int32_t tabWidth = 0;
   if (BreakLabel(label, width)) {

@@ -12,6 +12,7 @@
 #include "document/model/TSubOperation.h"
 #include "support/DocBuilder.h"
 #include "support/TableBuilder.h"
+#include "../layout/LineLayoutFixture.h"
 
 namespace tessarin::test {
 namespace {
@@ -247,6 +248,45 @@ TEST(ListNumberingTest, LabelValuesRoundTripThroughTheLayoutView) {
   EXPECT_EQ(h, 85);
   EXPECT_EQ(v, 170);
   EXPECT_EQ(GetLabelValues(label).Alignment, 2);
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// Labels broken into lines on the fake measurer: a character is 64 layout units wide.
+class ListLabelLayoutTest : public TLineLayoutTest {};
+
+TEST_F(ListLabelLayoutTest, AlignedNumbersKeepTheTextAfterTheTabInPlace) {
+  LineBreakingServices().Labels = &ListLabels();
+  TDoc& doc = Build("Item\n");
+  auto made = std::make_unique<TAutoList>();
+  made->Levels[0].LevelText = std::u16string{u'\0', u'.'};
+  TAutoList& list = doc.AddList(std::move(made));
+  Par(0).Format()[ParValue::AutoList] = list.TagRef();
+  Par(0).Format()[ParValue::LeftIndent] = 720;
+  Par(0).Format()[ParValue::FirstIndent] = -360;
+  RenumberLists(doc);
+  const TPar& label = *Par(0).Label();
+  ASSERT_EQ(label.LineCount(), 1);
+  const std::vector<int32_t> left = Positions(Line(label, 0));
+  ASSERT_EQ(left.size(), 4u);  // "1", ".", tab
+  EXPECT_EQ(ListLabels().LabelAlignOffset(label), 0);
+
+  const struct {
+    int32_t alignment;
+    int32_t shift;
+  } cases[] = {{1, CharWidth}, {2, 2 * CharWidth}};
+  for (const auto& c : cases) {
+    list.Levels[0].NumberAlignment = c.alignment;
+    RenumberLists(doc);
+    const std::vector<int32_t> aligned = Positions(Line(label, 0));
+    EXPECT_EQ(ListLabels().LabelAlignOffset(label), c.shift) << c.alignment;
+    EXPECT_EQ(aligned[0], left[0] - c.shift) << c.alignment;
+    EXPECT_EQ(aligned.back(), left.back()) << c.alignment;
+  }
 }
 
 }  // namespace
