@@ -1,0 +1,251 @@
+#include "document/editing/ListOperations.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TParFormatSubOperations.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+
+namespace tessarin {
+
+namespace {
+
+int32_t ListRef(const TPar& par) {
+  const int32_t ref = par.Format()[ParValue::AutoList];
+  return ref == UndefValue ? 0 : ref;
+}
+
+int32_t StyleOf(const TPar& par) { return par.Format()[ParValue::Style]; }
+
+bool StyleCarriesList(const TDoc& doc, int32_t style) {
+  if (style < 0 || style == UndefValue || style >= doc.Styles().Count()) return false;
+  const int32_t ref = doc.Styles().Style(style).ParFormat[ParValue::AutoList];
+  return ref != 0 && ref != UndefValue;
+}
+
+int32_t LevelOf(const TAutoList& list, const TPar& par) {
+  if (list.LevelsInUse() == 1) return 0;
+  return std::clamp(par.Format()[ParValue::ListLevel], 0, ListLevelCount - 1);
+}
+
+int32_t SizeAtEnd(const TPar& par) {
+  if (par.Length() == 0) return DefCharFormat()[CharValue::Size];
+  return CharFormatAtOffset(par, par.Length() - 1)[CharValue::Size];
+}
+
+void AddFormatting(TDoc& doc, std::unique_ptr<TFormatParsOperation> format) {
+  if (format->IsEmpty()) return;
+  format->Execute();
+  doc.AddSubOperation(std::move(format));
+}
+
+// The indents a run of paragraphs takes when it leaves its list: those of the nearest earlier
+// paragraph of the style outside lists when it touches the run or nothing such follows it;
+// else those of the paragraph after the run; else of the first later one; else the style's.
+void IndentsForRun(const TDoc& doc, int32_t first, int32_t last, int32_t style, TParFormat& format) {
+  const int32_t story = doc.StoryOfPar(first);
+  const int32_t storyFirst = doc.StoryFirstPar(story);
+  const int32_t storyLast = doc.StoryLastPar(story);
+  const auto plain = [&](int32_t p) { return ListRef(doc.Par(p)) == 0 && StyleOf(doc.Par(p)) == style; };
+  int32_t source = -1;
+  int32_t before = -1;
+  for (int32_t p = first - 1; p >= storyFirst && before < 0; --p)
+    if (plain(p)) before = p;
+  const bool nextIsPlain = last + 1 <= storyLast && plain(last + 1);
+  if (before >= 0 && (before == first - 1 || !nextIsPlain)) {
+    source = before;
+  } else if (nextIsPlain) {
+    source = last + 1;
+  } else {
+    for (int32_t p = last + 1; p <= storyLast && source < 0; ++p)
+      if (plain(p)) source = p;
+  }
+  if (source >= 0) {
+    format[ParValue::FirstIndent] = doc.Par(source).Format()[ParValue::FirstIndent];
+    format[ParValue::LeftIndent] = doc.Par(source).Format()[ParValue::LeftIndent];
+    return;
+  }
+  TParFormat own = DefParFormat();
+  if (style >= 0 && style != UndefValue && style < doc.Styles().Count())
+    doc.Styles().Style(style).GetEffectiveFormat(nullptr, &own, 0);
+  format[ParValue::FirstIndent] = own[ParValue::FirstIndent] == UndefValue ? 0 : own[ParValue::FirstIndent];
+  format[ParValue::LeftIndent] = own[ParValue::LeftIndent] == UndefValue ? 0 : own[ParValue::LeftIndent];
+}
+
+}  // namespace
+
+bool ParsInSameList(const TDoc& doc, int32_t a, int32_t b) {
+  if (a < 0 || b < 0 || a >= doc.ParCount() || b >= doc.ParCount()) return false;
+  const TAutoList* list = doc.ListOfPar(doc.Par(a));
+  return list && list == doc.ListOfPar(doc.Par(b));
+}
+
+std::vector<int32_t> GetListParagraphs(const TDoc& doc, const TAutoList& list, int32_t span) {
+  int32_t first = 0;
+  int32_t last = doc.ParCount() - 1;
+  if (span == ListSpan::HeadersFooters) {
+    first = doc.StoryFirstPar(3);
+  } else if (span == ListSpan::BeforeHeadersFooters) {
+    last = doc.StoryFirstPar(3) - 1;
+  }
+  std::vector<int32_t> pars;
+  for (int32_t p = first; p <= last; ++p)
+    if (doc.ListOfPar(doc.Par(p)) == &list) pars.push_back(p);
+  return pars;
+}
+
+bool IsWholeListSelected(const TDoc& doc, const TAutoList& list, int32_t level) {
+  const bool anyLevel = level == UndefValue || list.LevelsInUse() == 1;
+  bool found = false;
+  const TCompoundFragment& selection = doc.Selection();
+  for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
+    if (!anyLevel && LevelOf(list, doc.Par(p)) != level) continue;
+    found = true;
+    bool inside = false;
+    for (int32_t r = 0; r < selection.Count() && !inside; ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      inside = p >= range.Start.Par && p <= range.Finish.Par;
+    }
+    if (!inside) return false;
+  }
+  return found;
+}
+
+bool IsStyleList(const TDoc& doc, const TAutoList& list) {
+  for (int32_t s = 0; s < doc.Styles().Count(); ++s)
+    if (doc.ListOfRef(doc.Styles().Style(s).ParFormat[ParValue::AutoList]) == &list) return true;
+  return false;
+}
+
+std::vector<int32_t> SelectedParagraphs(const TDoc& doc) {
+  std::set<int32_t> pars;
+  const TCompoundFragment& selection = doc.Selection();
+  if (selection.Count() == 0 || selection.IsSingleEmpty()) {
+    pars.insert(doc.Caret().Par);
+  } else {
+    for (int32_t r = 0; r < selection.Count(); ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      for (int32_t p = std::max(0, range.Start.Par); p <= range.Finish.Par && p < doc.ParCount(); ++p) pars.insert(p);
+    }
+  }
+  std::vector<int32_t> valid;
+  for (int32_t p : pars)
+    if (p >= 0 && p < doc.ParCount()) valid.push_back(p);
+  return valid;
+}
+
+int32_t SteppedListNumberSize(int32_t size, bool bigger) {
+  const int32_t step = std::max(4, int32_t(int64_t(size) * 15 / 100));
+  return bigger ? std::min(MaxListNumberSize, size + step) : std::max(MinListNumberSize, size - step);
+}
+
+void RemoveListFormatting(TDoc& doc, bool keepIndents) {
+  const std::vector<int32_t> pars = SelectedParagraphs(doc);
+  auto format = std::make_unique<TFormatParsOperation>(doc);
+  for (size_t i = 0; i < pars.size();) {
+    const TPar& head = doc.Par(pars[i]);
+    const int32_t list = ListRef(head);
+    const int32_t style = StyleOf(head);
+    size_t j = i + 1;
+    while (j < pars.size() && pars[j] == pars[j - 1] + 1 && ListRef(doc.Par(pars[j])) == list &&
+           StyleOf(doc.Par(pars[j])) == style && doc.StoryOfPar(pars[j]) == doc.StoryOfPar(pars[i]))
+      ++j;
+    if (list != 0 && !StyleCarriesList(doc, style)) {
+      TParFormat values = UndefParFormat();
+      values[ParValue::AutoList] = 0;
+      values[ParValue::ListLevel] = 0;
+      if (!keepIndents) IndentsForRun(doc, pars[i], pars[j - 1], style, values);
+      for (size_t k = i; k < j; ++k) format->AddPar(pars[k], values);
+    }
+    i = j;
+  }
+  AddFormatting(doc, std::move(format));
+}
+
+bool ChangeListNumberSize(TDoc& doc, bool bigger, bool apply) {
+  // The levels used by the selected list paragraphs, each with the paragraphs' end sizes.
+  std::map<std::pair<TAutoList*, int32_t>, int32_t> levels;
+  for (int32_t p : SelectedParagraphs(doc)) {
+    TAutoList* list = doc.ListOfPar(doc.Par(p));
+    if (list) levels.emplace(std::make_pair(list, LevelOf(*list, doc.Par(p))), UndefValue);
+  }
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    TAutoList* list = doc.ListOfPar(doc.Par(p));
+    if (!list) continue;
+    auto it = levels.find({list, LevelOf(*list, doc.Par(p))});
+    if (it == levels.end()) continue;
+    const int32_t size = SizeAtEnd(doc.Par(p));
+    if (it->second == UndefValue || (bigger ? size > it->second : size < it->second)) it->second = size;
+  }
+  bool changed = false;
+  for (const auto& [key, endSize] : levels) {
+    auto [list, index] = key;
+    const TListLevel& level = list->Level(index);
+    const int32_t size = level.NumberFormat[CharValue::Size] != UndefValue ? level.NumberFormat[CharValue::Size] : endSize;
+    if (size == UndefValue) continue;
+    const int32_t stepped = SteppedListNumberSize(size, bigger);
+    if (stepped == size) continue;
+    changed = true;
+    if (!apply) continue;
+    TListLevel stored = level;
+    stored.NumberFormat[CharValue::Size] = stepped;
+    auto operation = std::make_unique<TFormatListLevelOperation>(doc, *list, index, stored);
+    operation->Execute();
+    doc.AddSubOperation(std::move(operation));
+  }
+  if (apply) {
+    doc.PostActions().Caret = doc.Caret();
+    doc.PostActions().Selection->Assign(doc.Selection());
+  }
+  return changed;
+}
+
+void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition) {
+  auto old = std::make_unique<TAutoList>();
+  old->Assign(list);
+  auto replacement = std::make_unique<TAutoList>();
+  replacement->Assign(definition);
+  auto exchange = std::make_unique<TFormatAutoListOperation>(doc, list, std::move(replacement));
+  exchange->Execute();
+  doc.AddSubOperation(std::move(exchange));
+
+  auto format = std::make_unique<TFormatParsOperation>(doc);
+  const bool simple = list.LevelsInUse() == 1;
+  for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
+    const int32_t index = simple ? 0 : LevelOf(list, doc.Par(p));
+    const TListLevel& before = old->Level(std::min(index, old->LevelsInUse() - 1));
+    const TListLevel& after = list.Level(index);
+    const bool differs = before.NumberKind != after.NumberKind ||
+                         before.ParFormat[ParValue::FirstIndent] != after.ParFormat[ParValue::FirstIndent] ||
+                         before.ParFormat[ParValue::LeftIndent] != after.ParFormat[ParValue::LeftIndent];
+    if (!differs) continue;
+    TParFormat values = after.ParFormat;
+    values[ParValue::AutoList] = UndefValue;
+    values[ParValue::ListLevel] = UndefValue;
+    values[ParValue::Style] = UndefValue;
+    format->AddPar(p, values);
+  }
+  AddFormatting(doc, std::move(format));
+}
+
+void RegisterListBodies() {
+  RegisterOperationBody(otRemoveListFormatting,
+                        [](TDoc& doc, const TOperationParams&, TBodyResult&) { RemoveListFormatting(doc); });
+  RegisterOperationBody(otChangeListIndent, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const uint8_t* apply = params.Get<uint8_t>(2);
+    const bool changed = ChangeListNumberSize(doc, params.Ref<uint8_t>(0) != 0, !apply || *apply != 0);
+    if (bool* told = params.Get<bool>(1)) *told = changed;
+  });
+  RegisterOperationBody(otFormatAutoList, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    FormatAutoList(doc, params.Ref<TAutoList>(0), params.Ref<TAutoList>(1));
+  });
+}
+
+}  // namespace tessarin

@@ -1,0 +1,58 @@
+// ListOperations.h — the list edit actions run through TDoc::PerformOperation (removing list
+// formatting, number sizes, changing a list's definition) and the list queries that commands,
+// layout and the list dialogs ask.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessarin {
+
+class TAutoList;
+class TDoc;
+
+// Which stories GetListParagraphs looks at.
+namespace ListSpan {
+enum : int32_t { BeforeHeadersFooters = 0, HeadersFooters = 3, All = -1 };
+}  // namespace ListSpan
+
+// Number sizes in half-points.
+constexpr int32_t MinListNumberSize = 8;
+constexpr int32_t MaxListNumberSize = 144;
+
+// Both indexes are valid and the two paragraphs belong to the same list.
+bool ParsInSameList(const TDoc& doc, int32_t a, int32_t b);
+// The paragraphs of the list, in document order, in the stories of the span.
+std::vector<int32_t> GetListParagraphs(const TDoc& doc, const TAutoList& list, int32_t span);
+// Every paragraph of the list (of the level, or any level for a simple list; UndefValue for all
+// levels) lies between the first and last paragraph of one selected range. False for a list
+// without paragraphs.
+bool IsWholeListSelected(const TDoc& doc, const TAutoList& list, int32_t level);
+// A style of the document carries the list.
+bool IsStyleList(const TDoc& doc, const TAutoList& list);
+// The paragraphs the selection touches, or the caret's paragraph.
+std::vector<int32_t> SelectedParagraphs(const TDoc& doc);
+
+// The next number size one step bigger or smaller: 15 % of the size, at least 4 half-points,
+// kept within the limits.
+int32_t SteppedListNumberSize(int32_t size, bool bigger);
+
+// Bodies, inside an open operation.
+// The selected list paragraphs leave their lists and take the indents of a neighbour of their
+// style outside lists, or the style's own; paragraphs whose style carries a list are left alone.
+void RemoveListFormatting(TDoc& doc, bool keepIndents = false);
+// Steps the number size of every level used by a selected list paragraph; true when a size
+// would change. Without apply nothing is recorded.
+bool ChangeListNumberSize(TDoc& doc, bool bigger, bool apply);
+// The list takes the new definition; the paragraphs of every level whose kind or indents changed
+// take the new level's paragraph format.
+void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);
+
+// Installs the bodies above with the edit-action dispatcher.
+//   remove list formatting: no parameters
+//   number size: slot 0 the direction (uint8_t, 0 smaller, 1 bigger), slot 1 (optional) a bool
+//     told whether a change was possible, slot 2 (optional) apply (uint8_t, default 1)
+//   format list: slot 0 the document's list (TAutoList), slot 1 the new definition (TAutoList)
+void RegisterListBodies();
+
+}  // namespace tessarin

@@ -1,0 +1,205 @@
+#include "document/editing/ListOperations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "EditTestHelpers.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+
+namespace tessarin::test {
+namespace {
+
+TEST(ListOperationsTest, NumberSizeSteps) {
+  const struct {
+    int32_t size;
+    bool bigger;
+    int32_t stepped;
+  } cases[] = {{20, true, 24}, {40, true, 46}, {10, false, 8}, {8, false, 8},
+               {144, true, 144}, {140, true, 144}, {40, false, 34}, {100, false, 85}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SteppedListNumberSize(c.size, c.bigger), c.stepped) << c.size << (c.bigger ? " bigger" : " smaller");
+}
+
+class ListOperationsFixture : public TEditFixture {
+protected:
+  TDoc& Make(const std::string& text) {
+    FDoc = Doc(text);
+    auto made = std::make_unique<TAutoList>();
+    for (int32_t i = 0; i < ListLevelCount; ++i) made->Levels[size_t(i)].LevelText = std::u16string{char16_t(i), u'.'};
+    List = &FDoc->AddList(std::move(made));
+    return *FDoc;
+  }
+  void Put(int32_t par, int32_t level = 0) {
+    FDoc->Par(par).Format()[ParValue::AutoList] = List->TagRef();
+    FDoc->Par(par).Format()[ParValue::ListLevel] = level;
+  }
+  void Indent(int32_t par, int32_t left) { FDoc->Par(par).Format()[ParValue::LeftIndent] = left; }
+  void Select(int32_t first, int32_t last) {
+    FDoc->Selection().SetRange(first, 0, last, FDoc->Par(last).Length() - 1);
+    FDoc->Caret() = TDocPos{first, 0, 0, 0};
+  }
+  int32_t ListOf(int32_t par) { return FDoc->Par(par).Format()[ParValue::AutoList]; }
+  int32_t LeftOf(int32_t par) { return FDoc->Par(par).Format()[ParValue::LeftIndent]; }
+
+  std::unique_ptr<TDoc> FDoc;
+  TAutoList* List = nullptr;
+};
+
+TEST_F(ListOperationsFixture, RemovingListFormattingTakesTheIndentsOfANeighbour) {
+  // Paragraph 0 plain at 100, then the list paragraphs; what follows decides.
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<int32_t> listed;  // paragraphs put in the list
+    std::vector<int32_t> indents;  // left indent per paragraph
+    int32_t first, last;           // the selected paragraphs
+    int32_t expected;              // the left indent they get
+  } cases[] = {
+      {"the plain paragraph before touches the run", "a\nb\nc\nd\n", {1, 2}, {100, 900, 900, 300}, 1, 2, 100},
+      {"the one before is apart, nothing plain follows", "a\nb\nc\nd\n", {1, 2, 3}, {100, 900, 900, 900}, 2, 2, 100},
+      {"the one before is apart, the next is plain", "a\nb\nc\nd\n", {1, 2}, {100, 900, 900, 300}, 2, 2, 300},
+      {"nothing plain before: the first plain one after", "a\nb\nc\nd\n", {0, 1, 2}, {900, 900, 900, 500}, 0, 1, 500},
+      {"nothing plain at all: the style's indents", "a\nb\n", {0, 1}, {900, 900}, 0, 1, 0},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Make(c.text);
+    for (int32_t p : c.listed) Put(p);
+    for (size_t p = 0; p < c.indents.size(); ++p) Indent(int32_t(p), c.indents[p]);
+    Select(c.first, c.last);
+    EditAndCheckUndo(doc, [&] { RemoveListFormatting(doc); }, c.name);
+    for (int32_t p = c.first; p <= c.last; ++p) {
+      EXPECT_EQ(ListOf(p), 0) << c.name;
+      EXPECT_EQ(LeftOf(p), c.expected) << c.name << " par " << p;
+    }
+  }
+}
+
+TEST_F(ListOperationsFixture, StyleControlledListsStay) {
+  TDoc& doc = Make("a\nb\n");
+  auto style = doc.Styles().NewStyle();
+  style->Name = "Listed";
+  style->ParFormat = UndefParFormat();
+  style->ParFormat[ParValue::AutoList] = List->TagRef();
+  // A plain style first, so that the paragraphs' style 0 carries no list.
+  auto plain = doc.Styles().NewStyle();
+  plain->Name = "Plain";
+  plain->ParFormat = UndefParFormat();
+  plain->ParFormat[ParValue::AutoList] = 0;
+  const int32_t plainIndex = doc.Styles().Count() == 0 ? doc.Styles().Add(std::move(plain)) : 0;
+  const int32_t listed = doc.Styles().Add(std::move(style));
+  doc.Par(1).Format()[ParValue::Style] = plainIndex;
+  Put(0);
+  Put(1);
+  doc.Par(0).Format()[ParValue::Style] = listed;
+  EXPECT_TRUE(IsStyleList(doc, *List));
+  Select(0, 1);
+  EditAndCheckUndo(doc, [&] { RemoveListFormatting(doc); }, "style list");
+  EXPECT_EQ(ListOf(0), List->TagRef());
+  EXPECT_EQ(ListOf(1), 0);
+}
+
+TEST_F(ListOperationsFixture, NumberSizeStepsEveryUsedLevel) {
+  TDoc& doc = Make("{sz20}a\n{sz30}b\n{sz20}c\nd\n");
+  Put(0, 0);
+  Put(1, 0);
+  Put(2, 1);
+  List->Levels[1].NumberFormat[CharValue::Size] = 40;
+  Select(0, 2);
+  // Without the sizes of the levels, the largest end size of the level counts for bigger.
+  EXPECT_TRUE(ChangeListNumberSize(doc, true, false));
+  EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
+  EXPECT_FALSE(doc.CanUndo());
+  Record(doc, [&] { ChangeListNumberSize(doc, true, true); });
+  EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], 34);
+  EXPECT_EQ(List->Levels[1].NumberFormat[CharValue::Size], 46);
+  EXPECT_EQ(List->Levels[2].NumberFormat[CharValue::Size], UndefValue);
+  doc.Undo(false);
+  EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
+  EXPECT_EQ(List->Levels[1].NumberFormat[CharValue::Size], 40);
+  doc.Redo();
+  EXPECT_EQ(List->Levels[1].NumberFormat[CharValue::Size], 46);
+
+  // At the limit nothing can change; a paragraph outside lists changes nothing either.
+  List->Levels[0].NumberFormat[CharValue::Size] = 8;
+  Select(0, 0);
+  EXPECT_FALSE(ChangeListNumberSize(doc, false, true));
+  Select(3, 3);
+  EXPECT_FALSE(ChangeListNumberSize(doc, true, true));
+}
+
+TEST_F(ListOperationsFixture, NewDefinitionReformatsTheLevelsThatChanged) {
+  TDoc& doc = Make("a\nb\nc\n");
+  Put(0, 0);
+  Put(1, 1);
+  Put(2, 2);
+  for (int32_t p = 0; p < 3; ++p) Indent(p, 111);
+  TAutoList definition;
+  definition.Assign(*List);
+  definition.Levels[0].ParFormat[ParValue::LeftIndent] = 720;  // indent changed
+  definition.Levels[1].NumberKind = 3;                         // kind changed
+  definition.Levels[1].ParFormat[ParValue::LeftIndent] = 1440;
+  definition.Levels[2].LevelText = u"x";                       // neither: left as it is
+  EditAndCheckUndo(doc, [&] { FormatAutoList(doc, *List, definition); }, "format list");
+  EXPECT_EQ(LeftOf(0), 720);
+  EXPECT_EQ(LeftOf(1), 1440);
+  EXPECT_EQ(LeftOf(2), 111);
+  EXPECT_EQ(List->Levels[1].NumberKind, 3);
+  doc.Undo(false);
+  EXPECT_EQ(List->Levels[1].NumberKind, 0);
+  EXPECT_EQ(List->Levels[2].LevelText, (std::u16string{u'\2', u'.'}));
+}
+
+TEST_F(ListOperationsFixture, QueriesAboutListsAndSelections) {
+  TDoc& doc = Make("a\nb\nc\nd\n");
+  Put(0, 0);
+  Put(1, 1);
+  Put(3, 0);
+  EXPECT_TRUE(ParsInSameList(doc, 0, 3));
+  EXPECT_FALSE(ParsInSameList(doc, 0, 2));
+  EXPECT_FALSE(ParsInSameList(doc, 2, 2));
+  EXPECT_FALSE(ParsInSameList(doc, -1, 0));
+  EXPECT_FALSE(ParsInSameList(doc, 0, 99));
+  EXPECT_EQ(GetListParagraphs(doc, *List, ListSpan::All), (std::vector<int32_t>{0, 1, 3}));
+  EXPECT_TRUE(GetListParagraphs(doc, *List, ListSpan::HeadersFooters).empty());
+  EXPECT_FALSE(IsStyleList(doc, *List));
+
+  Select(0, 1);
+  EXPECT_FALSE(IsWholeListSelected(doc, *List, UndefValue));
+  EXPECT_TRUE(IsWholeListSelected(doc, *List, 1));
+  EXPECT_FALSE(IsWholeListSelected(doc, *List, 0));
+  EXPECT_FALSE(IsWholeListSelected(doc, *List, 5));  // a level without paragraphs
+  Select(0, 3);
+  EXPECT_TRUE(IsWholeListSelected(doc, *List, UndefValue));
+}
+
+TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
+  RegisterListBodies();
+  TDoc& doc = Make("{sz20}a\n{sz20}b\n");
+  Put(0);
+  Put(1);
+  Select(0, 0);
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), doc);
+  uint8_t bigger = 1;
+  bool changed = false;
+  doc.PerformOperation(otChangeListIndent, {&bigger, &changed});
+  EXPECT_TRUE(changed);
+  EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], 24);
+  doc.PerformOperation(otRemoveListFormatting, {});
+  EXPECT_EQ(ListOf(0), 0);
+  EXPECT_EQ(ListOf(1), List->TagRef());
+  doc.Undo(false);
+  doc.Undo(false);
+  EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
+  EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
+  for (uint8_t type : {otRemoveListFormatting, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
+}
+
+}  // namespace
+}  // namespace tessarin::test
