@@ -4,6 +4,9 @@
 #include <map>
 #include <set>
 
+#include "document/model/ContentTags.h"
+#include "document/model/FieldResults.h"
+#include "document/model/ModelHooks.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
@@ -79,6 +82,61 @@ void IndentsForRun(const TDoc& doc, int32_t first, int32_t last, int32_t style, 
   format[ParValue::LeftIndent] = own[ParValue::LeftIndent] == UndefValue ? 0 : own[ParValue::LeftIndent];
 }
 
+bool IsLetterOrDigit(uint8_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+}
+
+// How many characters at the start of the paragraph are a typed number or bullet with what
+// follows it; 0 for none.
+int32_t TypedNumberLength(const TPar& par) {
+  const uint8_t* plain = par.Plain().Data();
+  const int32_t length = par.Length() - 1;  // without the ending character
+  if (length < 2) return 0;
+  const uint8_t first = plain[0];
+  bool bulletLike = first == PlainCode::EmDash || first == PlainCode::EnDash || first == '*' || first == '-' ||
+                    first == '>';
+  if (first == PlainCode::UnicodeChar) {
+    const TMemory& content = par.Content();
+    const int32_t at = par.StreamPos(0);
+    if (at + TagSize <= content.Count()) {
+      const int32_t unit = TagValue(content.Data() + at);
+      bulletLike = unit >= 0xE000 && unit <= 0xF8FF;
+    }
+  }
+  if (!bulletLike) bulletLike = FontFamilies().IsSymbolFont(CharFormatAtOffset(par, 0)[CharValue::Font]);
+  if (bulletLike) {
+    const uint8_t second = plain[1];
+    if (second == PlainCode::Tab || (second == ' ' && length > 2 && IsLetterOrDigit(plain[2]))) return 2;
+  }
+  int32_t end = 0;
+  while (end < length && plain[end] != PlainCode::Tab && plain[end] != ' ') ++end;
+  if (end == length || end == 0 || end > 12) return 0;
+  std::string text(reinterpret_cast<const char*>(plain), size_t(end));
+  std::u16string pattern;
+  std::vector<int32_t> kinds, values;
+  if (!RecognizeTypedNumber(text, pattern, kinds, values)) return 0;
+  return end + 1;
+}
+
+// The first-line and left indents every paragraph of the story in the list (at the level, for
+// an outline list) shares; false when they differ or there is none.
+bool SharedListIndents(const TDoc& doc, int32_t story, const TAutoList& list, int32_t level, int32_t& first,
+                       int32_t& left) {
+  bool found = false;
+  for (int32_t p = doc.StoryFirstPar(story); p <= doc.StoryLastPar(story); ++p) {
+    const TPar& par = doc.Par(p);
+    if (doc.ListOfPar(par) != &list) continue;
+    if (list.LevelsInUse() > 1 && LevelOf(list, par) != level) continue;
+    const int32_t f = par.Format()[ParValue::FirstIndent];
+    const int32_t l = par.Format()[ParValue::LeftIndent];
+    if (found && (f != first || l != left)) return false;
+    first = f;
+    left = l;
+    found = true;
+  }
+  return found;
+}
+
 }  // namespace
 
 bool ParsInSameList(const TDoc& doc, int32_t a, int32_t b) {
@@ -144,6 +202,88 @@ std::vector<int32_t> SelectedParagraphs(const TDoc& doc) {
 int32_t SteppedListNumberSize(int32_t size, bool bigger) {
   const int32_t step = std::max(4, int32_t(int64_t(size) * 15 / 100));
   return bigger ? std::min(MaxListNumberSize, size + step) : std::max(MinListNumberSize, size - step);
+}
+
+void ApplyListFormat(TDoc& doc, TAutoList& list) {
+  const std::vector<int32_t> pars = SelectedParagraphs(doc);
+  bool allEmpty = true;
+  for (int32_t p : pars) allEmpty = allEmpty && doc.Par(p).Length() <= 1;
+  const bool outline = list.LevelsInUse() > 1;
+  std::map<int32_t, int32_t> levels;
+  for (int32_t p : pars) {
+    const TPar& par = doc.Par(p);
+    levels[p] = outline && ListRef(par) != 0 ? LevelOf(list, par) : 0;
+  }
+  if (outline) {
+    // Paragraphs new to lists take their levels from the order of their indents.
+    std::map<int32_t, int32_t> positions;
+    std::set<int32_t> distinct;
+    for (int32_t p : pars) {
+      const TPar& par = doc.Par(p);
+      if (ListRef(par) != 0 || StyleCarriesList(doc, StyleOf(par))) continue;
+      const int64_t at = int64_t(par.Format()[ParValue::FirstIndent]) + par.Format()[ParValue::LeftIndent];
+      positions[p] = int32_t(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX));
+      distinct.insert(positions[p]);
+    }
+    if (distinct.size() >= 2 && distinct.size() <= 8) {
+      const std::vector<int32_t> order(distinct.begin(), distinct.end());
+      for (const auto& [p, at] : positions)
+        levels[p] = int32_t(std::lower_bound(order.begin(), order.end(), at) - order.begin());
+    }
+  }
+  const auto counts = [&](int32_t p) {
+    const TPar& par = doc.Par(p);
+    return !StyleCarriesList(doc, StyleOf(par)) && (par.Length() > 1 || ListRef(par) != 0 || allEmpty);
+  };
+  // Runs of consecutive counted paragraphs of one style and level.
+  std::vector<std::vector<int32_t>> runs;
+  for (size_t i = 0; i < pars.size(); ++i) {
+    const int32_t p = pars[i];
+    if (!counts(p)) continue;
+    const bool joins = !runs.empty() && runs.back().back() == p - 1 &&
+                       StyleOf(doc.Par(p)) == StyleOf(doc.Par(p - 1)) && doc.StoryOfPar(p) == doc.StoryOfPar(p - 1) &&
+                       (!outline || levels[p] == levels[p - 1]);
+    if (joins)
+      runs.back().push_back(p);
+    else
+      runs.push_back({p});
+  }
+  // Values first: removing typed numbers changes no paragraph index, but the shared indents must
+  // be those before this action formats anything.
+  std::vector<TParFormat> formats;
+  for (const auto& run : runs) {
+    const int32_t level = outline ? levels[run.front()] : 0;
+    TParFormat values = UndefParFormat();
+    values[ParValue::AutoList] = list.TagRef();
+    values[ParValue::ListLevel] = level;
+    int32_t first = 0, left = 0;
+    if (!SharedListIndents(doc, doc.StoryOfPar(run.front()), list, level, first, left)) {
+      first = list.Level(level).ParFormat[ParValue::FirstIndent];
+      left = list.Level(level).ParFormat[ParValue::LeftIndent];
+    }
+    values[ParValue::FirstIndent] = first;
+    values[ParValue::LeftIndent] = left;
+    formats.push_back(values);
+  }
+  auto format = std::make_unique<TFormatParsOperation>(doc);
+  for (size_t r = 0; r < runs.size(); ++r) {
+    for (int32_t p : runs[r]) {
+      const int32_t typed = TypedNumberLength(doc.Par(p));
+      if (typed > 0) {
+        TDocRange range;
+        MakeDocRange(p, 0, p, typed, range);
+        RemoveContent(doc, range);
+        if (doc.Caret().Par == p) doc.Caret().Offset = std::max(0, doc.Caret().Offset - typed);
+        for (int32_t k = 0; k < doc.Selection().Count(); ++k) {
+          TDocRange& selected = doc.Selection().GetRange(k);
+          for (TDocPos* pos : {&selected.Start, &selected.Finish})
+            if (pos->Par == p) pos->Offset = std::max(0, pos->Offset - typed);
+        }
+      }
+      format->AddPar(p, formats[r]);
+    }
+  }
+  AddFormatting(doc, std::move(format));
 }
 
 void RemoveListFormatting(TDoc& doc, bool keepIndents) {
@@ -236,6 +376,9 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition) {
 }
 
 void RegisterListBodies() {
+  RegisterOperationBody(otApplyListFormat, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    ApplyListFormat(doc, params.Ref<TAutoList>(0));
+  });
   RegisterOperationBody(otRemoveListFormatting,
                         [](TDoc& doc, const TOperationParams&, TBodyResult&) { RemoveListFormatting(doc); });
   RegisterOperationBody(otChangeListIndent, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {

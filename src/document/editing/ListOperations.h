@@ -38,6 +38,11 @@ std::vector<int32_t> SelectedParagraphs(const TDoc& doc);
 int32_t SteppedListNumberSize(int32_t size, bool bigger);
 
 // Bodies, inside an open operation.
+// The selected paragraphs join the list in runs of one style (and level, for an outline list,
+// whose new paragraphs take their levels from the order of their indents), with the indents
+// the list's paragraphs of the story share or else the level's; numbers and bullets typed at
+// their starts are removed.
+void ApplyListFormat(TDoc& doc, TAutoList& list);
 // The selected list paragraphs leave their lists and take the indents of a neighbour of their
 // style outside lists, or the style's own; paragraphs whose style carries a list are left alone.
 void RemoveListFormatting(TDoc& doc, bool keepIndents = false);
@@ -49,6 +54,7 @@ bool ChangeListNumberSize(TDoc& doc, bool bigger, bool apply);
 void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);
 
 // Installs the bodies above with the edit-action dispatcher.
+//   apply list: slot 0 the document's list (TAutoList)
 //   remove list formatting: no parameters
 //   number size: slot 0 the direction (uint8_t, 0 smaller, 1 bigger), slot 1 (optional) a bool
 //     told whether a change was possible, slot 2 (optional) apply (uint8_t, default 1)

@@ -179,6 +179,67 @@ TEST_F(ListOperationsFixture, QueriesAboutListsAndSelections) {
   EXPECT_TRUE(IsWholeListSelected(doc, *List, UndefValue));
 }
 
+TEST_F(ListOperationsFixture, ApplyingAListRemovesTypedNumbersAndBullets) {
+  const struct {
+    std::string text;
+    std::string expected;
+    int32_t removed;  // characters the caret moves back by
+  } cases[] = {
+      {"1. One\n", "One|", 3},
+      {"(iv) Four\n", "Four|", 5},
+      {"b){tab}Tab\n", "Tab|", 3},
+      {"- dash item\n", "dash item|", 2},
+      {"*{tab}Star\n", "Star|", 2},
+      {"{emdash} Dash\n", "Dash|", 2},
+      {"1234567890123. Long\n", "1234567890123. Long|", 0},  // more than 12 characters
+      {"-x item\n", "-x item|", 0},
+      {"- -item\n", "- -item|", 0},  // a space, but no letter or digit after it
+      {"Word text\n", "Word text|", 0},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Make(c.text);
+    Select(0, 0);
+    doc.Caret() = TDocPos{0, doc.Par(0).Length() - 1, 0, 0};
+    const int32_t caretBefore = doc.Caret().Offset;
+    EditAndCheckUndo(doc, [&] { ApplyListFormat(doc, *List); }, c.text);
+    EXPECT_EQ(PlainText(doc, 0), c.expected) << c.text;
+    EXPECT_EQ(ListOf(0), List->TagRef()) << c.text;
+    EXPECT_EQ(doc.Caret().Offset, caretBefore - c.removed) << c.text;
+  }
+}
+
+TEST_F(ListOperationsFixture, OutlineLevelsFollowTheIndentsAndIndentsFollowTheList) {
+  TDoc& doc = Make("a\nb\nc\nd\n\ne\n");
+  Indent(0, 720);
+  Indent(1, 0);
+  Indent(2, 1440);
+  Indent(3, 720);
+  List->Levels[0].ParFormat[ParValue::LeftIndent] = 360;
+  List->Levels[1].ParFormat[ParValue::LeftIndent] = 1080;
+  List->Levels[2].ParFormat[ParValue::LeftIndent] = 1800;
+  // Paragraph 5 is already in the list at level 1, with indents of its own.
+  Put(5, 1);
+  Indent(5, 999);
+  Select(0, 4);
+  EditAndCheckUndo(doc, [&] { ApplyListFormat(doc, *List); }, "outline");
+  const int32_t levels[] = {1, 0, 2, 1};
+  const int32_t lefts[] = {999, 360, 1800, 999};
+  for (int32_t p = 0; p < 4; ++p) {
+    EXPECT_EQ(ListOf(p), List->TagRef()) << p;
+    EXPECT_EQ(doc.Par(p).Format()[ParValue::ListLevel], levels[p]) << p;
+    EXPECT_EQ(LeftOf(p), lefts[p]) << p;
+  }
+  // The empty paragraph among filled ones stays out of the list.
+  EXPECT_EQ(ListOf(4), 0);
+
+  // When every selected paragraph is empty they all join.
+  TDoc& empty = Make("\n\n");
+  Select(0, 1);
+  EditAndCheckUndo(empty, [&] { ApplyListFormat(empty, *List); }, "all empty");
+  EXPECT_EQ(ListOf(0), List->TagRef());
+  EXPECT_EQ(ListOf(1), List->TagRef());
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
@@ -198,7 +259,7 @@ TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   doc.Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
   EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
-  for (uint8_t type : {otRemoveListFormatting, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
+  for (uint8_t type : {otApplyListFormat, otRemoveListFormatting, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
 }
 
 }  // namespace
