@@ -7,11 +7,14 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldResults.h"
 #include "document/model/ModelHooks.h"
+#include "document/editing/ListNumbering.h"
+#include "document/editing/TableQueries.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
+#include "document/model/TStyleSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -309,6 +312,93 @@ void RemoveListFormatting(TDoc& doc, bool keepIndents) {
   AddFormatting(doc, std::move(format));
 }
 
+void RemoveWholeList(TDoc& doc, TAutoList& list, bool keepIndents) {
+  std::vector<int32_t> styles;
+  for (int32_t s = 0; s < doc.Styles().Count(); ++s)
+    if (doc.ListOfRef(doc.Styles().Style(s).ParFormat[ParValue::AutoList]) == &list) styles.push_back(s);
+  if (!styles.empty()) {
+    auto info = std::make_unique<TFormatStyleListInfo>();
+    info->NewStyleList = std::make_unique<TStyleList>(&doc);
+    info->NewStyleList->Assign(doc.Styles());
+    for (int32_t s : styles) {
+      info->NewStyleList->Style(s).ParFormat[ParValue::AutoList] = 0;
+      info->NewStyleList->Style(s).ParFormat[ParValue::ListLevel] = UndefValue;
+    }
+    info->Changed = styles;
+    // The paragraphs leave the list below, each keeping the rest of its format.
+    info->KeepDirectFormatting = true;
+    auto change = std::make_unique<TFormatStyleListOperation>(doc, std::move(info));
+    change->Execute();
+    doc.AddSubOperation(std::move(change));
+  }
+  const std::vector<int32_t> pars = GetListParagraphs(doc, list, ListSpan::All);
+  if (pars.empty()) return;
+  TCompoundFragment saved;
+  saved.Assign(doc.Selection());
+  TCompoundFragment& selection = doc.Selection();
+  selection.SetCount(int32_t(pars.size()));
+  for (size_t i = 0; i < pars.size(); ++i)
+    MakeDocRange(pars[i], 0, pars[i], doc.Par(pars[i]).Length() - 1, selection.GetRange(int32_t(i)));
+  try {
+    RemoveListFormatting(doc, keepIndents);
+  } catch (...) {
+    doc.Selection().Assign(saved);
+    throw;
+  }
+  doc.Selection().Assign(saved);
+  // Headers and footers lie behind the other stories: the caret goes to the first item of those.
+  int32_t first = pars.front();
+  const int32_t headers = doc.StoryFirstPar(3);
+  if (first >= headers) {
+    first = pars.front();
+  } else {
+    for (int32_t p : pars)
+      if (p < headers) {
+        first = p;
+        break;
+      }
+  }
+  doc.Caret() = TDocPos{first, 0, 0, 0};
+  doc.PostActions().Caret = doc.Caret();
+}
+
+void ConvertListNumbersToText(TDoc& doc, TAutoList& list) {
+  RenumberLists(doc);
+  const TDocPos caret = doc.Caret();
+  TDocPos movedCaret = caret;
+  for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
+    TPar& par = doc.Par(p);
+    const TPar* label = par.Label();
+    if (!label || label->Length() == 0) continue;
+    if (par.Format()[ParValue::Table] == 1 && IsVMergedCell(doc, p)) continue;
+    // The label's tags are relative to the default format; behind it the paragraph's own text
+    // must start from the default format again.
+    TMemory content;
+    content.AppendMemory(label->Content());
+    TCharFormat atEnd = DefCharFormat();
+    const uint8_t* d = content.Data();
+    for (int32_t i = 0; i < content.Count();) {
+      if (d[i] != 0) {
+        ++i;
+        continue;
+      }
+      if (i + TagSize > content.Count()) break;
+      if (IsFormatKind(d[i + 1])) atEnd[d[i + 1]] = TagValue(d + i);
+      i += TagSize;
+    }
+    for (int32_t v = 0; v < CharValue::Count; ++v)
+      if (atEnd[v] != DefCharFormat()[v]) AppendTag(content, uint8_t(v), DefCharFormat()[v]);
+    const int32_t length = label->Length();
+    TDocPos at{p, 0, 0, 0};
+    InsertContent(doc, at, content, 0);
+    if (movedCaret.Par == p) movedCaret.Offset += length;
+  }
+  RemoveWholeList(doc, list, true);
+  doc.Caret() = movedCaret;
+  doc.Selection().SetRange(movedCaret.Par, movedCaret.Offset, movedCaret.Par, movedCaret.Offset);
+  doc.PostActions().Caret = movedCaret;
+}
+
 bool ChangeListNumberSize(TDoc& doc, bool bigger, bool apply) {
   // The levels used by the selected list paragraphs, each with the paragraphs' end sizes.
   std::map<std::pair<TAutoList*, int32_t>, int32_t> levels;
@@ -381,6 +471,12 @@ void RegisterListBodies() {
   });
   RegisterOperationBody(otRemoveListFormatting,
                         [](TDoc& doc, const TOperationParams&, TBodyResult&) { RemoveListFormatting(doc); });
+  RegisterOperationBody(otRemoveWholeList, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    RemoveWholeList(doc, params.Ref<TAutoList>(0));
+  });
+  RegisterOperationBody(otConvertListNumbersToText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    ConvertListNumbersToText(doc, params.Ref<TAutoList>(0));
+  });
   RegisterOperationBody(otChangeListIndent, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     const uint8_t* apply = params.Get<uint8_t>(2);
     const bool changed = ChangeListNumberSize(doc, params.Ref<uint8_t>(0) != 0, !apply || *apply != 0);

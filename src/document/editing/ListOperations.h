@@ -46,6 +46,11 @@ void ApplyListFormat(TDoc& doc, TAutoList& list);
 // The selected list paragraphs leave their lists and take the indents of a neighbour of their
 // style outside lists, or the style's own; paragraphs whose style carries a list are left alone.
 void RemoveListFormatting(TDoc& doc, bool keepIndents = false);
+// Styles carrying the list lose it, and every paragraph of the list leaves it (keeping its
+// indents when asked); the caret goes to the first of them.
+void RemoveWholeList(TDoc& doc, TAutoList& list, bool keepIndents = false);
+// Each list paragraph's label goes into its text, and the list is removed keeping the indents.
+void ConvertListNumbersToText(TDoc& doc, TAutoList& list);
 // Steps the number size of every level used by a selected list paragraph; true when a size
 // would change. Without apply nothing is recorded.
 bool ChangeListNumberSize(TDoc& doc, bool bigger, bool apply);
@@ -56,6 +61,7 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);
 // Installs the bodies above with the edit-action dispatcher.
 //   apply list: slot 0 the document's list (TAutoList)
 //   remove list formatting: no parameters
+//   remove whole list, convert numbers to text: slot 0 the document's list (TAutoList)
 //   number size: slot 0 the direction (uint8_t, 0 smaller, 1 bigger), slot 1 (optional) a bool
 //     told whether a change was possible, slot 2 (optional) apply (uint8_t, default 1)
 //   format list: slot 0 the document's list (TAutoList), slot 1 the new definition (TAutoList)

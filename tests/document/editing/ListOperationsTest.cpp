@@ -240,6 +240,56 @@ TEST_F(ListOperationsFixture, OutlineLevelsFollowTheIndentsAndIndentsFollowTheLi
   EXPECT_EQ(ListOf(1), List->TagRef());
 }
 
+TEST_F(ListOperationsFixture, RemovingAWholeListTakesItFromStylesAndParagraphs) {
+  TDoc& doc = Make("a\nb\nc\nd\n");
+  auto plain = doc.Styles().NewStyle();
+  plain->Name = "Plain";
+  plain->ParFormat = UndefParFormat();
+  plain->ParFormat[ParValue::AutoList] = 0;
+  if (doc.Styles().Count() == 0) doc.Styles().Add(std::move(plain));
+  auto style = doc.Styles().NewStyle();
+  style->Name = "Listed";
+  style->ParFormat = UndefParFormat();
+  style->ParFormat[ParValue::AutoList] = List->TagRef();
+  const int32_t listed = doc.Styles().Add(std::move(style));
+  Put(1);
+  Put(3);
+  doc.Par(3).Format()[ParValue::Style] = listed;
+  Select(0, 0);
+  EditAndCheckUndo(doc, [&] { RemoveWholeList(doc, *List); }, "whole list");
+  EXPECT_EQ(ListOf(1), 0);
+  EXPECT_EQ(ListOf(3), 0);
+  EXPECT_FALSE(IsStyleList(doc, *List));
+  EXPECT_EQ(doc.Caret().Par, 1);
+  EXPECT_EQ(RangesText(doc.Selection()), "0,0-0,1");
+  doc.Undo(false);
+  EXPECT_TRUE(IsStyleList(doc, *List));
+}
+
+TEST_F(ListOperationsFixture, ConvertingNumbersToTextKeepsTheIndents) {
+  TDoc& doc = Make("{sz20}One\nTwo\nOut\n");
+  Put(0);
+  Put(1);
+  Indent(0, 720);
+  Indent(1, 720);
+  List->Levels[0].FollowChar = ListFollowChar::Space;
+  doc.Caret() = TDocPos{1, 2, 0, 0};
+  EditAndCheckUndo(doc, [&] { ConvertListNumbersToText(doc, *List); }, "convert");
+  // Label characters are stored as Unicode characters, and go into the text as they are.
+  EXPECT_EQ(StoryText(doc, 0), (std::vector<std::string>{"{18}{18} One|", "{18}{18} Two|", "Out|"}));
+  doc.Par(1).UpdateUnicodeText();
+  EXPECT_EQ(doc.Par(1).UnicodeAt(0), u'2');
+  EXPECT_EQ(doc.Par(1).UnicodeAt(1), u'.');
+  EXPECT_EQ(ListOf(0), 0);
+  EXPECT_EQ(LeftOf(0), 720);
+  EXPECT_EQ(LeftOf(1), 720);
+  EXPECT_EQ(doc.Caret().Par, 1);
+  EXPECT_EQ(doc.Caret().Offset, 5);
+  // The paragraph's own text keeps its format behind the inserted number.
+  EXPECT_EQ(CharFormatAtOffset(doc.Par(0), 3)[CharValue::Size], 20);
+  EXPECT_EQ(CharFormatAtOffset(doc.Par(1), 3)[CharValue::Size], DefCharFormat()[CharValue::Size]);
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
@@ -259,7 +309,7 @@ TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   doc.Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
   EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
-  for (uint8_t type : {otApplyListFormat, otRemoveListFormatting, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
+  for (uint8_t type : {otApplyListFormat, otRemoveListFormatting, otRemoveWholeList, otConvertListNumbersToText, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
 }
 
 }  // namespace
