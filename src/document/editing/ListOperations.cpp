@@ -1,6 +1,7 @@
 #include "document/editing/ListOperations.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 
@@ -289,6 +290,93 @@ void ApplyListFormat(TDoc& doc, TAutoList& list) {
   AddFormatting(doc, std::move(format));
 }
 
+void GetListLevelFormats(const TDoc& doc, const TAutoList& list, std::array<TParFormat, ListLevelCount>& parFormats,
+                         std::array<TCharFormat, ListLevelCount>& charFormats) {
+  parFormats.fill(UndefParFormat());
+  charFormats.fill(UndefCharFormat());
+  std::array<bool, ListLevelCount> seen{};
+  const auto merge = [](auto& into, const auto& from) {
+    for (size_t v = 0; v < into.Values.size(); ++v)
+      if (into.Values[v] != from.Values[v]) into.Values[v] = UndefValue;
+  };
+  for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
+    const TPar& par = doc.Par(p);
+    // The format of the text without the paragraph mark: values that vary are unset.
+    TCharFormat text = UndefCharFormat();
+    bool anyText = false;
+    TCharFormat current = DefCharFormat();
+    const uint8_t* d = par.Content().Data();
+    const int32_t n = par.Content().Count();
+    const int32_t textLength = par.Length() - 1;
+    int32_t position = 0;
+    for (int32_t i = 0; i < n && position < textLength;) {
+      int32_t step = 1;
+      bool isChar = d[i] != 0;
+      if (!isChar) {
+        if (i + TagSize > n) break;
+        step = TagSize;
+        const uint8_t kind = d[i + 1];
+        if (IsFormatKind(kind)) current[kind] = TagValue(d + i);
+        isChar = IsCharKind(kind);
+      }
+      if (isChar) {
+        if (!anyText) text = current;
+        else merge(text, current);
+        anyText = true;
+        ++position;
+      }
+      i += step;
+    }
+    const TCharFormat end = par.Length() > 0 ? CharFormatAtOffset(par, par.Length() - 1) : DefCharFormat();
+    // What the paragraph mark alone was given is what the number shows.
+    TCharFormat counted = UndefCharFormat();
+    for (int32_t v = 0; v < CharValue::Count; ++v)
+      if (anyText && text[v] != UndefValue && end[v] != text[v]) counted[v] = end[v];
+    TParFormat format = par.Format();
+    format[ParValue::Style] = UndefValue;
+    format[ParValue::AutoList] = UndefValue;
+    format[ParValue::ListLevel] = UndefValue;
+    const size_t level = size_t(LevelOf(list, par));
+    if (!seen[level]) {
+      parFormats[level] = format;
+      charFormats[level] = counted;
+      seen[level] = true;
+    } else {
+      merge(parFormats[level], format);
+      merge(charFormats[level], counted);
+    }
+  }
+}
+
+TAutoList& ApplyNewList(TDoc& doc, const TAutoList& definition, const TAutoList* current) {
+  std::array<TParFormat, ListLevelCount> parFormats;
+  std::array<TCharFormat, ListLevelCount> charFormats;
+  if (current) GetListLevelFormats(doc, *current, parFormats, charFormats);
+  auto made = std::make_unique<TAutoList>();
+  made->Assign(definition);
+  TAutoList& list = doc.AddList(std::move(made));
+  ApplyListFormat(doc, list);
+  if (!current) return list;
+  auto format = std::make_unique<TFormatParsOperation>(doc);
+  std::vector<std::pair<int32_t, TCharFormat>> marks;
+  for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
+    const size_t level = size_t(LevelOf(list, doc.Par(p)));
+    format->AddPar(p, parFormats[level]);
+    if (!IsCharFormatUnset(charFormats[level])) marks.emplace_back(p, charFormats[level]);
+  }
+  AddFormatting(doc, std::move(format));
+  for (const auto& [p, values] : marks) {
+    auto font = std::make_unique<TFormatFontOperation>(doc);
+    font->FirstPar = font->LastPar = p;
+    font->StartOffset = doc.Par(p).Length() - 1;
+    font->EndOffset = doc.Par(p).Length();
+    font->NewValues = values;
+    font->Execute();
+    doc.AddSubOperation(std::move(font));
+  }
+  return list;
+}
+
 void RemoveListFormatting(TDoc& doc, bool keepIndents) {
   const std::vector<int32_t> pars = SelectedParagraphs(doc);
   auto format = std::make_unique<TFormatParsOperation>(doc);
@@ -446,6 +534,26 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition) {
   exchange->Execute();
   doc.AddSubOperation(std::move(exchange));
 
+  // Applied again to its own paragraphs, so that they take the indents the new levels give.
+  const std::vector<int32_t> members = GetListParagraphs(doc, list, ListSpan::All);
+  if (!members.empty()) {
+    TCompoundFragment saved;
+    saved.Assign(doc.Selection());
+    const TDocPos caret = doc.Caret();
+    doc.Selection().SetCount(int32_t(members.size()));
+    for (size_t i = 0; i < members.size(); ++i)
+      MakeDocRange(members[i], 0, members[i], doc.Par(members[i]).Length() - 1, doc.Selection().GetRange(int32_t(i)));
+    try {
+      ApplyListFormat(doc, list);
+    } catch (...) {
+      doc.Selection().Assign(saved);
+      doc.Caret() = caret;
+      throw;
+    }
+    doc.Selection().Assign(saved);
+    doc.Caret() = caret;
+  }
+
   auto format = std::make_unique<TFormatParsOperation>(doc);
   const bool simple = list.LevelsInUse() == 1;
   for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
@@ -471,6 +579,9 @@ void RegisterListBodies() {
   });
   RegisterOperationBody(otRemoveListFormatting,
                         [](TDoc& doc, const TOperationParams&, TBodyResult&) { RemoveListFormatting(doc); });
+  RegisterOperationBody(otApplyNewList, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    ApplyNewList(doc, params.Ref<TAutoList>(0), params.Get<TAutoList>(1));
+  });
   RegisterOperationBody(otRemoveWholeList, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     RemoveWholeList(doc, params.Ref<TAutoList>(0));
   });

@@ -2,13 +2,16 @@
 // formatting, number sizes, changing a list's definition) and the list queries that commands,
 // layout and the list dialogs ask.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "document/model/FormatRecords.h"
+#include "document/model/TAutoList.h"
+
 namespace tessarin {
 
-class TAutoList;
 class TDoc;
 
 // Which stories GetListParagraphs looks at.
@@ -33,6 +36,12 @@ bool IsStyleList(const TDoc& doc, const TAutoList& list);
 // The paragraphs the selection touches, or the caret's paragraph.
 std::vector<int32_t> SelectedParagraphs(const TDoc& doc);
 
+// The formats the list's paragraphs share per level: the paragraph format (style, list and
+// level unset) and the character values given to the paragraph marks alone, which the numbers
+// show. Values that differ between paragraphs of a level are unset.
+void GetListLevelFormats(const TDoc& doc, const TAutoList& list, std::array<TParFormat, ListLevelCount>& parFormats,
+                         std::array<TCharFormat, ListLevelCount>& charFormats);
+
 // The next number size one step bigger or smaller: 15 % of the size, at least 4 half-points,
 // kept within the limits.
 int32_t SteppedListNumberSize(int32_t size, bool bigger);
@@ -43,6 +52,10 @@ int32_t SteppedListNumberSize(int32_t size, bool bigger);
 // the list's paragraphs of the story share or else the level's; numbers and bullets typed at
 // their starts are removed.
 void ApplyListFormat(TDoc& doc, TAutoList& list);
+// A new list made from the definition joins the document and is applied to the selection; with
+// a current list, the new list's paragraphs then take the formats that list's paragraphs shared
+// per level (the character values on their paragraph marks only).
+TAutoList& ApplyNewList(TDoc& doc, const TAutoList& definition, const TAutoList* current);
 // The selected list paragraphs leave their lists and take the indents of a neighbour of their
 // style outside lists, or the style's own; paragraphs whose style carries a list are left alone.
 void RemoveListFormatting(TDoc& doc, bool keepIndents = false);
@@ -60,6 +73,7 @@ void FormatAutoList(TDoc& doc, TAutoList& list, const TAutoList& definition);
 
 // Installs the bodies above with the edit-action dispatcher.
 //   apply list: slot 0 the document's list (TAutoList)
+//   apply new list: slot 0 the definition (TAutoList), slot 1 (optional) the current list
 //   remove list formatting: no parameters
 //   remove whole list, convert numbers to text: slot 0 the document's list (TAutoList)
 //   number size: slot 0 the direction (uint8_t, 0 smaller, 1 bigger), slot 1 (optional) a bool

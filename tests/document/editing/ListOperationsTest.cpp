@@ -290,6 +290,37 @@ TEST_F(ListOperationsFixture, ConvertingNumbersToTextKeepsTheIndents) {
   EXPECT_EQ(CharFormatAtOffset(doc.Par(1), 3)[CharValue::Size], DefCharFormat()[CharValue::Size]);
 }
 
+TEST_F(ListOperationsFixture, SharedLevelFormatsCarryOverToANewList) {
+  TDoc& doc = Make("{b0}One{b1}{par}{b0}Two{b1}{par}{b1}Bold{par}Three\n");
+  Put(0, 0);
+  Put(1, 0);
+  Put(2, 1);
+  Indent(0, 720);
+  Indent(1, 720);
+  Indent(2, 1440);
+  std::array<TParFormat, ListLevelCount> pars;
+  std::array<TCharFormat, ListLevelCount> chars;
+  GetListLevelFormats(doc, *List, pars, chars);
+  EXPECT_EQ(pars[0][ParValue::LeftIndent], 720);
+  EXPECT_EQ(pars[0][ParValue::AutoList], UndefValue);
+  EXPECT_EQ(chars[0][CharValue::Bold], 1);  // given to the paragraph marks alone
+  EXPECT_EQ(chars[1][CharValue::Bold], UndefValue);  // the whole paragraph is bold
+  EXPECT_EQ(pars[2][ParValue::LeftIndent], UndefValue);
+
+  TAutoList definition;
+  definition.Assign(*List);
+  definition.Levels[0].NumberKind = 3;
+  Select(3, 3);
+  TAutoList* made = nullptr;
+  EditAndCheckUndo(doc, [&] { made = &ApplyNewList(doc, definition, List); }, "new list");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(ListOf(3), made->TagRef());
+  EXPECT_EQ(made->Levels[0].NumberKind, 3);
+  EXPECT_EQ(LeftOf(3), 720);
+  EXPECT_EQ(CharFormatAtOffset(doc.Par(3), doc.Par(3).Length() - 1)[CharValue::Bold], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc.Par(3), 0)[CharValue::Bold], 0);
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
@@ -309,7 +340,7 @@ TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   doc.Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
   EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
-  for (uint8_t type : {otApplyListFormat, otRemoveListFormatting, otRemoveWholeList, otConvertListNumbersToText, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
+  for (uint8_t type : {otApplyListFormat, otApplyNewList, otRemoveListFormatting, otRemoveWholeList, otConvertListNumbersToText, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
 }
 
 }  // namespace
