@@ -377,6 +377,68 @@ TAutoList& ApplyNewList(TDoc& doc, const TAutoList& definition, const TAutoList*
   return list;
 }
 
+namespace {
+
+// A numbered list is near the ranges when one of its paragraphs in the main text and notes
+// touches a range, when its single paragraph lies within 10 paragraphs of one, or when one of its
+// paragraphs lies within twice the list's mean gap of a range's first or last paragraph.
+bool ListIsNear(const TDoc& doc, const TAutoList& list, const std::vector<TDocRange>& ranges) {
+  std::vector<int32_t> pars = GetListParagraphs(doc, list, ListSpan::BeforeHeadersFooters);
+  if (pars.empty()) return false;
+  const auto distance = [](int32_t a, int32_t b) { return int64_t(a) - b < 0 ? int64_t(b) - a : int64_t(a) - b; };
+  for (const TDocRange& range : ranges)
+    for (int32_t p : pars)
+      if (int64_t(p) >= int64_t(range.Start.Par) - 1 && int64_t(p) <= int64_t(range.Finish.Par) + 1) return true;
+  int64_t reach = 0;
+  if (pars.size() == 1) {
+    reach = 10;
+  } else {
+    const double meanGap = double(pars.back() - pars.front()) / double(pars.size() - 1);
+    if (meanGap <= 1.0) return false;
+    reach = int64_t(2 * meanGap);
+  }
+  for (const TDocRange& range : ranges)
+    for (int32_t p : pars)
+      if (distance(p, range.Start.Par) <= reach || distance(p, range.Finish.Par) <= reach) return true;
+  return false;
+}
+
+}  // namespace
+
+TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges) {
+  if (ranges.size() == 1 && IsEmptyRange(ranges.front())) ranges.clear();
+  if (ranges.empty())
+    for (int32_t r = 0; r < doc.Selection().Count(); ++r) ranges.push_back(doc.Selection().GetRange(r));
+  if (ranges.empty()) ranges.push_back(TDocRange{doc.Caret(), doc.Caret()});
+  int32_t first = INT32_MAX;
+  int32_t last = INT32_MIN;
+  for (const TDocRange& range : ranges) {
+    first = std::min(first, range.Start.Par);
+    last = std::max(last, range.Finish.Par);
+  }
+  if (first < 0 || last >= doc.ParCount() || first > last) return nullptr;
+  const int32_t story = doc.StoryOfPar(first);
+  const bool inHeaders = story == 3;
+  const auto inRanges = [&](int32_t p) {
+    for (const TDocRange& range : ranges)
+      if (p >= range.Start.Par && p <= range.Finish.Par) return true;
+    return false;
+  };
+  const auto matches = [&](int32_t p) -> TAutoList* {
+    TAutoList* list = doc.ListOfPar(doc.Par(p));
+    if (!list || !SameAutoList(*list, definition, 0) || IsStyleList(doc, *list)) return nullptr;
+    if (list->HasNoNumberedLevel() || inHeaders || ListIsNear(doc, *list, ranges)) return list;
+    return nullptr;
+  };
+  for (int32_t p = first - 1; p >= doc.StoryFirstPar(story); --p)
+    if (!inRanges(p))
+      if (TAutoList* list = matches(p)) return list;
+  for (int32_t p = last + 1; p <= doc.StoryLastPar(story); ++p)
+    if (!inRanges(p))
+      if (TAutoList* list = matches(p)) return list;
+  return nullptr;
+}
+
 void RemoveListFormatting(TDoc& doc, bool keepIndents) {
   const std::vector<int32_t> pars = SelectedParagraphs(doc);
   auto format = std::make_unique<TFormatParsOperation>(doc);

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/model/DocPos.h"
 #include "document/model/FormatRecords.h"
 #include "document/model/TAutoList.h"
 
@@ -41,6 +42,12 @@ std::vector<int32_t> SelectedParagraphs(const TDoc& doc);
 // show. Values that differ between paragraphs of a level are unset.
 void GetListLevelFormats(const TDoc& doc, const TAutoList& list, std::array<TParFormat, ListLevelCount>& parFormats,
                          std::array<TCharFormat, ListLevelCount>& charFormats);
+
+// The list near the ranges (none or one empty range: the selection) whose definition equals the
+// given one and that no style carries, searched backwards from the ranges to the start of their
+// story, then forwards to its end. A bulleted list (and any list in headers and footers) always
+// matches; a numbered one only when its items are next to or near the ranges.
+TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges);
 
 // The next number size one step bigger or smaller: 15 % of the size, at least 4 half-points,
 // kept within the limits.

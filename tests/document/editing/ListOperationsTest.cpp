@@ -321,6 +321,48 @@ TEST_F(ListOperationsFixture, SharedLevelFormatsCarryOverToANewList) {
   EXPECT_EQ(CharFormatAtOffset(doc.Par(3), 0)[CharValue::Bold], 0);
 }
 
+TEST_F(ListOperationsFixture, MatchingListsNearby) {
+  // Twenty-five paragraphs; the list's items at 0 and 1, the candidates far below.
+  std::string text;
+  for (int32_t i = 0; i < 25; ++i) text += "p\n";
+  TDoc& doc = Make(text);
+  Put(0);
+  Put(1);
+  TAutoList definition;
+  definition.Assign(*List);
+  const auto range = [](int32_t first, int32_t last) {
+    TDocRange r;
+    MakeDocRange(first, 0, last, 1, r);
+    return r;
+  };
+  const struct {
+    const char* name;
+    int32_t first, last;
+    bool found;
+  } numbered[] = {
+      {"right after the items", 2, 3, true},
+      {"two paragraphs away", 3, 4, false},  // the mean gap of 1 gives no reach
+      {"far below", 20, 22, false},
+  };
+  for (const auto& c : numbered)
+    EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(c.first, c.last)}) == List, c.found) << c.name;
+
+  // A single item reaches ten paragraphs; items with gaps twice their mean gap.
+  doc.Par(1).Format()[ParValue::AutoList] = 0;
+  EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(10, 12)}), List);
+  EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(11, 12)}), nullptr);
+  Put(6);  // items 0 and 6: a mean gap of 6 reaches 12 paragraphs
+  EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(18, 19)}), List);
+  EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(19, 20)}), nullptr);
+
+  // A bulleted list matches anywhere in the story; another definition never does.
+  for (TListLevel& level : List->Levels) level.NumberKind = 23;
+  definition.Assign(*List);
+  EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(20, 22)}), List);
+  definition.Levels[0].LevelText = u"x";
+  EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(20, 22)}), nullptr);
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
