@@ -405,7 +405,8 @@ bool ListIsNear(const TDoc& doc, const TAutoList& list, const std::vector<TDocRa
 
 }  // namespace
 
-TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges) {
+TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
+                                    const std::vector<TAutoList*>& excluded) {
   if (ranges.size() == 1 && IsEmptyRange(ranges.front())) ranges.clear();
   if (ranges.empty())
     for (int32_t r = 0; r < doc.Selection().Count(); ++r) ranges.push_back(doc.Selection().GetRange(r));
@@ -427,6 +428,7 @@ TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition
   const auto matches = [&](int32_t p) -> TAutoList* {
     TAutoList* list = doc.ListOfPar(doc.Par(p));
     if (!list || !SameAutoList(*list, definition, 0) || IsStyleList(doc, *list)) return nullptr;
+    if (std::find(excluded.begin(), excluded.end(), list) != excluded.end()) return nullptr;
     if (list->HasNoNumberedLevel() || inHeaders || ListIsNear(doc, *list, ranges)) return list;
     return nullptr;
   };
@@ -437,6 +439,38 @@ TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition
     if (!inRanges(p))
       if (TAutoList* list = matches(p)) return list;
   return nullptr;
+}
+
+void JoinInsertedLists(TDoc& doc, std::vector<TAutoList*>& newLists) {
+  const int32_t story = doc.StoryOfPar(std::clamp(doc.Caret().Par, 0, std::max(0, doc.ParCount() - 1)));
+  const int32_t area = story == 3 ? 3 : 0;
+  for (TAutoList* added : newLists) {
+    std::vector<TDocRange> ranges;
+    for (int32_t p = doc.StoryFirstPar(area); p <= doc.StoryLastPar(area); ++p)
+      if (doc.ListOfPar(doc.Par(p)) == added) {
+        TDocRange range;
+        MakeDocRange(p, 0, p, doc.Par(p).Length() - 1, range);
+        ranges.push_back(range);
+      }
+    if (ranges.empty()) continue;
+    TAutoList* found = FindAdjacentMatchingList(doc, *added, ranges, newLists);
+    if (!found) continue;
+    TCompoundFragment saved;
+    saved.Assign(doc.Selection());
+    const TDocPos caret = doc.Caret();
+    doc.Selection().SetCount(int32_t(ranges.size()));
+    for (size_t i = 0; i < ranges.size(); ++i) doc.Selection().GetRange(int32_t(i)) = ranges[i];
+    try {
+      ApplyListFormat(doc, *found);
+    } catch (...) {
+      doc.Selection().Assign(saved);
+      doc.Caret() = caret;
+      throw;
+    }
+    doc.Selection().Assign(saved);
+    doc.Caret() = caret;
+  }
+  newLists.clear();
 }
 
 void RemoveListFormatting(TDoc& doc, bool keepIndents) {

@@ -47,7 +47,13 @@ void GetListLevelFormats(const TDoc& doc, const TAutoList& list, std::array<TPar
 // given one and that no style carries, searched backwards from the ranges to the start of their
 // story, then forwards to its end. A bulleted list (and any list in headers and footers) always
 // matches; a numbered one only when its items are next to or near the ranges.
-TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges);
+// Lists in excluded never match.
+TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
+                                    const std::vector<TAutoList*>& excluded = {});
+// After a paste or insertion, inside its operation: the items of each list it created, in the
+// area being edited, continue a matching list nearby (one not created by it). The lists are
+// handled and newLists is emptied.
+void JoinInsertedLists(TDoc& doc, std::vector<TAutoList*>& newLists);
 
 // The next number size one step bigger or smaller: 15 % of the size, at least 4 half-points,
 // kept within the limits.

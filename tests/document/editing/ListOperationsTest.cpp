@@ -363,6 +363,36 @@ TEST_F(ListOperationsFixture, MatchingListsNearby) {
   EXPECT_EQ(FindAdjacentMatchingList(doc, definition, {range(20, 22)}), nullptr);
 }
 
+TEST_F(ListOperationsFixture, PastedListsJoinAMatchingListNearby) {
+  TDoc& doc = Make("a\nb\nc\nd\ne\n");
+  Put(0);
+  Put(1);
+  auto pasted = std::make_unique<TAutoList>();
+  pasted->Assign(*List);
+  TAutoList& added = doc.AddList(std::move(pasted));
+  for (int32_t p : {2, 3}) doc.Par(p).Format()[ParValue::AutoList] = added.TagRef();
+  // Another list made by the same paste is no partner to join.
+  auto other = std::make_unique<TAutoList>();
+  other->Assign(*List);
+  TAutoList& second = doc.AddList(std::move(other));
+  doc.Par(4).Format()[ParValue::AutoList] = second.TagRef();
+  doc.Par(0).Format()[ParValue::AutoList] = 0;
+  doc.Par(1).Format()[ParValue::AutoList] = 0;
+  std::vector<TAutoList*> lists{&added, &second};
+  EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "nothing to join");
+  EXPECT_EQ(ListOf(2), added.TagRef());
+  EXPECT_EQ(ListOf(4), second.TagRef());
+  EXPECT_TRUE(lists.empty());
+
+  Put(0);
+  Put(1);
+  lists = {&added, &second};
+  doc.Selection().SetRange(0, 0, 0, 0);
+  EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join");
+  for (int32_t p : {2, 3, 4}) EXPECT_EQ(ListOf(p), List->TagRef()) << p;
+  EXPECT_EQ(RangesText(doc.Selection()), "0,0-0,0");
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
