@@ -5,7 +5,13 @@
 #include <functional>
 #include <utility>
 
+#include "app/TextCollator.h"
 #include "controls/UiServices.h"
+#include "document/editing/ListNumbering.h"
+#include "document/editing/ListOperations.h"
+#include "document/editing/ParagraphTools.h"
+#include "document/editing/TableEditing.h"
+#include "document/editing/TextConversions.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
@@ -104,6 +110,7 @@ struct TProgram::TParts {
   // calls wait for the document window.
   TCaretServices CaretServices{nullptr};
   TLayoutUpdate Layout{&CaretServices};
+  const TQtTextCollator Collator;
   bool SettingsSaved = false;
   // Made after the services above, so its steps run while they still exist.
   TShutdownSteps Shutdown;
@@ -146,15 +153,22 @@ std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params) {
   // laid out again after every change.
   LineBreakingServices().Measurer = &SystemTextMeasurer();
   LineBreakingServices().Locale = &parts.Locale;
+  LineBreakingServices().Labels = &ListLabels();
   SetLineLayout(&ParagraphLineLayout());
   InstallTableLayout(&ProgramTableLayout());
   InstallEngineServices();
   ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
   RegisterTypingBodies();
+  RegisterTableEditingBodies();
+  RegisterParagraphToolBodies();
+  RegisterTextConversionBody();
+  RegisterListBodies();
+  SetSortCollator(&parts.Collator);
   RegisterDocReaders();
   RegisterDocWriters();
   shutdown.Add([previousLayout] {
     SetLayoutUpdate(previousLayout);
+    SetSortCollator(nullptr);
     UninstallEngineServices();
     InstallTableLayout(nullptr);
     SetLineLayout(nullptr);

@@ -5,12 +5,12 @@
 #include <initializer_list>
 #include <limits>
 
+#include "document/editing/ListNumbering.h"
 #include "document/io/IDocLoadHost.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TLoadContext.h"
 #include "document/layout/TPageParams.h"
 #include "document/model/ContentTags.h"
-#include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
@@ -265,10 +265,10 @@ constexpr uint8_t UpdatingAreaFields = 32;
 void PrepareShownDocument(TDoc& doc, const TDocPos& caret, bool keepView) {
   TPushedState holdRepaints(doc.State(), DocState::HoldRepaints);
   TPushedState noScroll(doc.State(), DocState::KeepArrangement);
-  if (IEditingServices* services = EditingServices()) {
+  {
     TPushedState spelling(doc.State(), NoSpellRestart);
     TPushedState fields(doc.State(), UpdatingAreaFields);
-    services->RenumberLists(doc);
+    RenumberLists(doc);
   }
   for (int32_t i = 0; i < doc.SectionCount(); ++i) ValidatePageParams(doc.Section(i).PageParams);
   doc.ResetPages();

@@ -2,7 +2,7 @@
 // ask of the editing services, the lists, the main window and the message boxes, as one narrow
 // interface that the application installs; tests install a fake. What the model does itself
 // (the current and typing formats, the selection at cells, the instance highlight, the order of
-// notes) is called directly and is not part of it.
+// notes, the numbering of lists) is called directly and is not part of it.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +20,6 @@ public:
 
   // Told after changes; nothing is lost when no service listens.
   virtual void ResetSpellcheckState(TDoc& doc) = 0;
-  virtual void RenumberLists(TDoc& doc) = 0;
   // After the caret is set: the word-completion state (unless kept), the idle word count and
   // the Revealed Formatting panel's fragments (and its step counter unless kept).
   virtual void AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "document/editing/ListNumbering.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/IEditingServices.h"
@@ -94,8 +95,8 @@ void TDoc::ApplyPostActions() {
 
   SetState(EditState::UpdatingAfterChange, true);
   FHighlighting.ClearInstanceHighlight();
-  if (HasState(EditState::ListsDirty) && services) {
-    services->RenumberLists(*this);
+  if (HasState(EditState::ListsDirty)) {
+    tessarin::RenumberLists(*this);
     SetState(EditState::ListsDirty, false);
   }
   layout.ClearHitTestCaches(*this);

@@ -161,7 +161,6 @@ public:
 
   void UpdateFields(TDoc& doc, const TDocRange&) override { Pages.push_back(doc.FieldResultPage()); }
   void ResetSpellcheckState(TDoc& d) override { Inner.ResetSpellcheckState(d); }
-  void RenumberLists(TDoc& d) override { Inner.RenumberLists(d); }
   void AfterCaretUpdate(TDoc& d, bool a, bool b) override { Inner.AfterCaretUpdate(d, a, b); }
   void ForgetFastNavigationReturn(TDoc& d) override { Inner.ForgetFastNavigationReturn(d); }
   void ClearStatusMessage() override { Inner.ClearStatusMessage(); }

@@ -115,7 +115,6 @@ public:
   std::u16string RangeText;
 
   void ResetSpellcheckState(TDoc&) override { ++SpellResets; }
-  void RenumberLists(TDoc&) override { Calls.push_back("RenumberLists"); }
   void AfterCaretUpdate(TDoc&, bool, bool) override {}
   void ForgetFastNavigationReturn(TDoc&) override {}
   void ClearStatusMessage() override { Calls.push_back("ClearStatusMessage"); }
