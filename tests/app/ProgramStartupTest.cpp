@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/io/DocWriters.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/PageArrangement.h"
@@ -15,9 +16,15 @@
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TTextSubOperations.h"
 #include "foundation/ScratchFolders.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TServiceBitmap.h"
+#include "support/ModelCompare.h"
 #include "support/TestPaths.h"
 
 namespace tessarin::test {
@@ -54,8 +61,70 @@ protected:
     return text;
   }
 
+  // Lays the document out, paints its first page on a green ground and answers how many pixels
+  // the page's text inked.
+  static int32_t PaintFirstPage(TDoc& doc) {
+    PaginateAll(doc);
+    if (!doc.HasState(DocState::PaginationComplete)) return 0;
+    TPage& page = doc.Page(0);
+    CalcPixelRects(page, doc.View());
+    if (!ServiceBitmapExists()) CreateServiceBitmap(page.PixelRight + 20, page.PixelBottom + 20);
+    TServiceBitmap& bitmap = ServiceBitmap();
+    bitmap.FillRect({0, 0, bitmap.Width(), bitmap.Height()}, 0x00FF00);
+    page.Paint(bitmap.Canvas(), 0, 0);
+    int32_t inked = 0;
+    const int32_t width = std::min(page.PixelRight, bitmap.Width());
+    const int32_t height = std::min(page.PixelBottom, bitmap.Height());
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        if ((bitmap.Bitmap().Pixel(x, y) & 0xFFFFFF) != 0x00FF00u) ++inked;
+    return inked;
+  }
+
+  static int32_t SaveMainStory(TDoc& doc, const std::filesystem::path& file) {
+    doc.SetFileName(file);
+    TDocSavingOptions options;
+    const int32_t last = doc.StoryLastPar(Story::Main);
+    options.Range = {{0, 0, 0, 0}, {last, doc.Par(last).Length(), 0, 0}};
+    return doc.Write(options);
+  }
+
   std::unique_ptr<TProgram> Program;
 };
+
+// Typed input as the document window hands it on: at a caret placed by the caret code, through
+// the dispatcher and the typing body the start-up registered.
+void Type(TDoc& doc, TDocPos at, std::u16string_view text) {
+  TMemory units;
+  for (char16_t c : text) units.AppendWord(uint16_t(c));
+  int32_t flags = InsertFlag::Utf16;
+  doc.SetCaretAt(at.Par, at.Offset, 0, 0);
+  doc.PerformOperation(otTypeText, {&units, &flags});
+}
+
+void Delete(TDoc& doc, TDocPos from, TDocPos to) {
+  uint16_t flags = 0;
+  doc.PerformOperation(otDeleteFragments, {nullptr, &from, &to, &flags});
+}
+
+// No font action is registered yet: the model's own format step is recorded in an operation
+// that is updated and committed as the dispatcher does it.
+void MakeBold(TDoc& doc, int32_t par, int32_t start, int32_t end) {
+  TCharFormat bold = UndefCharFormat();
+  bold[CharValue::Bold] = 1;
+  auto operation = std::make_unique<TOperation>(doc, okFontFormat);
+  doc.BeginOperation(operation.get());
+  SetCharFormat(doc, par, start, end, bold);
+  doc.EndOperation();
+  operation->Finish();
+  doc.ApplyPostActions();
+  doc.CommitOperation(std::move(operation));
+}
+
+std::string FaceAt(TDoc& doc, int32_t par, int32_t offset) {
+  const int32_t font = CharFormatAtOffset(doc.Par(par), offset)[CharValue::Font];
+  return FontManager().Font(font).GetFaceName(FontManager());
+}
 
 TEST_F(TProgramTest, FootnoteDocumentIsLaidOutWithEveryLineAndItsNoteMarks) {
   auto doc = Open(TestDataDir() / "app" / "footnotes.rtf");
@@ -106,31 +175,66 @@ TEST_F(TProgramTest, OpensPaintsAndSavesARealDocument) {
   ASSERT_TRUE(doc);
   EXPECT_EQ(MainText(*doc).substr(0, 22), "Automatic hyphenation ");
 
-  PaginateAll(*doc);
+  EXPECT_GT(PaintFirstPage(*doc), 1000) << "the page's text is painted";
   ASSERT_TRUE(doc->HasState(DocState::PaginationComplete));
-  TPage& page = doc->Page(0);
-  CalcPixelRects(page, doc->View());
-  if (!ServiceBitmapExists()) CreateServiceBitmap(page.PixelRight + 20, page.PixelBottom + 20);
-  TServiceBitmap& bitmap = ServiceBitmap();
-  bitmap.FillRect({0, 0, bitmap.Width(), bitmap.Height()}, 0x00FF00);
-  page.Paint(bitmap.Canvas(), 0, 0);
-  int32_t inked = 0;
-  const int32_t width = std::min(page.PixelRight, bitmap.Width());
-  const int32_t height = std::min(page.PixelBottom, bitmap.Height());
-  for (int32_t y = 0; y < height; ++y)
-    for (int32_t x = 0; x < width; ++x)
-      if ((bitmap.Bitmap().Pixel(x, y) & 0xFFFFFF) != 0x00FF00u) ++inked;
-  EXPECT_GT(inked, 1000) << "the page's text is painted";
 
   const std::filesystem::path saved = scratch.Path() / "saved.rtf";
-  doc->SetFileName(saved);
-  TDocSavingOptions options;
-  options.Range = {{0, 0, 0, 0}, {doc->StoryLastPar(Story::Main), doc->Par(doc->StoryLastPar(Story::Main)).Length(), 0, 0}};
-  ASSERT_EQ(doc->Write(options), 0);
+  ASSERT_EQ(SaveMainStory(*doc, saved), 0);
   auto reopened = Open(saved);
   ASSERT_TRUE(reopened);
   EXPECT_EQ(MainText(*reopened), MainText(*doc));
   EXPECT_EQ(reopened->Hyphenation().Automatic, 1);
+}
+
+TEST_F(TProgramTest, EditsThroughTheDispatcherAreUndoneExactlyAndTheEditedDocumentIsLaidOutPaintedAndSaved) {
+  TScratchDir scratch;
+  auto doc = Open(TestDataDir() / "app" / "editing.rtf");
+  ASSERT_TRUE(doc);
+  // Recording as a document in a window does; it has none, so the update after each change has
+  // nothing to paint or scroll.
+  doc->SetState(DocState::Hidden, false);
+  const std::vector<std::string> loaded = DescribeModel(*doc);
+  ASSERT_EQ(MainText(*doc), "First paragraph of the letter.|Second one, with bold words inside.|The last paragraph.|");
+
+  Type(*doc, {0, 5, 0, 0}, u" typed");
+  EXPECT_EQ(doc->Caret().Offset, 11);
+  Delete(*doc, {0, 12, 0, 0}, {0, 22, 0, 0});
+  EXPECT_EQ(MainText(*doc).substr(0, 28), "First typed of the letter.|S");
+  // Deleting across the paragraph mark joins the first two paragraphs.
+  Delete(*doc, {0, 25, 0, 0}, {1, 0, 0, 0});
+  ASSERT_EQ(doc->StoryCount(Story::Main), 2);
+  // No 8-bit code page holds the snowman: it goes in as a Unicode character in a font that has it.
+  const int32_t snowman = int32_t(MainText(*doc).find("inside"));
+  Type(*doc, {0, snowman, 0, 0}, u"\u2603 ");
+  EXPECT_EQ(MainText(*doc), "First typed of the letterSecond one, with bold words ~ inside.|The last paragraph.|");
+  EXPECT_EQ(doc->Par(0).Plain().Data()[snowman], PlainCode::UnicodeChar);
+  const std::string face = FaceAt(*doc, 0, snowman);
+  EXPECT_NE(face, FaceAt(*doc, 0, 0));
+  EXPECT_EQ(GetFallbackFont(*doc, u'\u2603', CharFormatAtOffset(doc->Par(0), snowman)), face)
+      << "the face it was given shows it";
+  MakeBold(*doc, 0, 6, 11);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 6)[CharValue::Bold], 1);
+  ASSERT_EQ(doc->UndoList().Count(), 5);
+  const std::vector<std::string> edited = DescribeModel(*doc);
+
+  while (doc->CanUndo()) doc->Undo(true);
+  EXPECT_EQ(DescribeModel(*doc), loaded);
+  while (doc->CanRedo()) doc->Redo();
+  EXPECT_EQ(DescribeModel(*doc), edited);
+
+  EXPECT_GT(PaintFirstPage(*doc), 1000);
+  ASSERT_TRUE(doc->HasState(DocState::PaginationComplete));
+  const auto lines = doc->Page(0).GetLines(StorySet::Main);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back()->Par->Index(), 1) << "the joined paragraphs are laid out";
+
+  const std::filesystem::path saved = scratch.Path() / "edited.rtf";
+  ASSERT_EQ(SaveMainStory(*doc, saved), 0);
+  auto reopened = Open(saved);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(MainText(*reopened), MainText(*doc));
+  EXPECT_EQ(CharFormatAtOffset(reopened->Par(0), 6)[CharValue::Bold], 1);
+  EXPECT_EQ(FaceAt(*reopened, 0, snowman), face);
 }
 
 }  // namespace

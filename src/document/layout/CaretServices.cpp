@@ -13,6 +13,50 @@ ILayoutUpdate& TCaretServices::Next(const char* service) {
   return *FNext;
 }
 
+ILayoutUpdate* TCaretServices::OnScreen(TDoc& doc, const char* service) {
+  return doc.Window() ? &Next(service) : nullptr;
+}
+
+int32_t TCaretServices::LastVisiblePage(TDoc& doc) {
+  ILayoutUpdate* next = OnScreen(doc, "visible pages");
+  return next ? next->LastVisiblePage(doc) : -1;
+}
+
+void TCaretServices::RepaintAll(TDoc& doc) {
+  if (ILayoutUpdate* next = OnScreen(doc, "painting")) next->RepaintAll(doc);
+}
+
+void TCaretServices::RepaintRange(TDoc& doc, const TDocRange& range) {
+  if (ILayoutUpdate* next = OnScreen(doc, "painting")) next->RepaintRange(doc, range);
+}
+
+bool TCaretServices::SpotlightRangeChanged(TDoc& doc) {
+  ILayoutUpdate* next = OnScreen(doc, "painting");
+  return next && next->SpotlightRangeChanged(doc);
+}
+
+void TCaretServices::InvalidateSpotlight(TDoc& doc) {
+  if (ILayoutUpdate* next = OnScreen(doc, "painting")) next->InvalidateSpotlight(doc);
+}
+
+void TCaretServices::ClearHitTestCaches(TDoc& doc) {
+  if (ILayoutUpdate* next = OnScreen(doc, "document window")) next->ClearHitTestCaches(doc);
+}
+
+void TCaretServices::RefreshRulers(TDoc& doc) {
+  if (ILayoutUpdate* next = OnScreen(doc, "document window")) next->RefreshRulers(doc);
+}
+
+uint32_t TCaretServices::MouseState(TDoc& doc) {
+  ILayoutUpdate* next = OnScreen(doc, "document window");
+  return next ? next->MouseState(doc) : 0;
+}
+
+bool TCaretServices::RulerDragging(TDoc& doc) {
+  ILayoutUpdate* next = OnScreen(doc, "document window");
+  return next && next->RulerDragging(doc);
+}
+
 void TCaretServices::LocatePosition(TDoc& doc, TDocPos& pos) { doc.LocatePosition(pos, false); }
 
 bool TCaretServices::IsRangeVisible(TDoc& doc, const TDocRange& range) { return doc.IsRangeVisible(range); }

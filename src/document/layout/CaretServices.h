@@ -1,6 +1,7 @@
 // CaretServices.h — the caret and scrolling part of the view services that the update after a
 // change calls (ILayoutUpdate): answered by the document's caret members, while painting and
-// the document window's own calls go on to the services given at construction.
+// the document window's own calls go on to the services given at construction, for a document
+// that has a window.
 #pragma once
 #include <cstdint>
 
@@ -10,7 +11,8 @@ namespace tessarin {
 
 class TCaretServices final : public ILayoutUpdate {
 public:
-  // next answers painting, the window and layout; nullptr: those raise TNotAvailable.
+  // next answers painting, the window and layout; nullptr: those raise TNotAvailable, except
+  // the painting and window calls for a document without a window, answered below.
   explicit TCaretServices(ILayoutUpdate* next) : FNext(next) {}
 
   void LocatePosition(TDoc& doc, TDocPos& pos) override;
@@ -33,7 +35,7 @@ public:
   void Paginate(TDoc& doc, int32_t keepPages, int32_t upTo) override { Next("layout").Paginate(doc, keepPages, upTo); }
   void PaginateAll(TDoc& doc) override { Next("layout").PaginateAll(doc); }
   void PaginateToParagraph(TDoc& doc, int32_t par) override { Next("layout").PaginateToParagraph(doc, par); }
-  int32_t LastVisiblePage(TDoc& doc) override { return Next("visible pages").LastVisiblePage(doc); }
+  int32_t LastVisiblePage(TDoc& doc) override;
   void ArrangePages(TDoc& doc) override { Next("page arrangement").ArrangePages(doc); }
   TField* PageHeaderFooter(TDoc& doc, int32_t page, bool footer) override {
     return Next("layout").PageHeaderFooter(doc, page, footer);
@@ -43,17 +45,21 @@ public:
     Next("layout").RelayoutHeaderFooter(doc, page, area);
   }
   TDocPos FirstTextLineStart(TDoc& doc, int32_t page) override { return Next("layout").FirstTextLineStart(doc, page); }
-  void RepaintAll(TDoc& doc) override { Next("painting").RepaintAll(doc); }
-  void RepaintRange(TDoc& doc, const TDocRange& range) override { Next("painting").RepaintRange(doc, range); }
-  bool SpotlightRangeChanged(TDoc& doc) override { return Next("painting").SpotlightRangeChanged(doc); }
-  void InvalidateSpotlight(TDoc& doc) override { Next("painting").InvalidateSpotlight(doc); }
-  void ClearHitTestCaches(TDoc& doc) override { Next("document window").ClearHitTestCaches(doc); }
-  void RefreshRulers(TDoc& doc) override { Next("document window").RefreshRulers(doc); }
-  uint32_t MouseState(TDoc& doc) override { return Next("document window").MouseState(doc); }
-  bool RulerDragging(TDoc& doc) override { return Next("document window").RulerDragging(doc); }
+  // A document without a window has nothing on screen: no page is visible (-1), nothing is
+  // painted, and there are no hit-test caches, rulers or mouse to ask.
+  void RepaintAll(TDoc& doc) override;
+  void RepaintRange(TDoc& doc, const TDocRange& range) override;
+  bool SpotlightRangeChanged(TDoc& doc) override;
+  void InvalidateSpotlight(TDoc& doc) override;
+  void ClearHitTestCaches(TDoc& doc) override;
+  void RefreshRulers(TDoc& doc) override;
+  uint32_t MouseState(TDoc& doc) override;
+  bool RulerDragging(TDoc& doc) override;
 
 private:
   ILayoutUpdate& Next(const char* service);
+  // The next services for a document shown in a window; nullptr for one without a window.
+  ILayoutUpdate* OnScreen(TDoc& doc, const char* service);
 
   ILayoutUpdate* FNext;
 };

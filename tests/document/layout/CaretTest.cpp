@@ -624,5 +624,21 @@ TEST_F(TCaretTest, CaretServicesAnswerTheUpdateAndPassTheRestOn) {
   EXPECT_THROW(alone.RepaintAll(doc), TNotAvailable);
 }
 
+// A document changed without a window has nothing on screen; its layout is still asked for.
+TEST(TCaretServicesTest, WithoutAWindowNothingIsPaintedAndNoPageIsVisible) {
+  TDoc doc(true);
+  TCaretServices alone(nullptr);
+  EXPECT_NO_THROW(alone.RepaintAll(doc));
+  EXPECT_NO_THROW(alone.RepaintRange(doc, TDocRange{{0, 0, 0, 0}, {0, 1, 0, 0}}));
+  EXPECT_NO_THROW(alone.InvalidateSpotlight(doc));
+  EXPECT_NO_THROW(alone.ClearHitTestCaches(doc));
+  EXPECT_NO_THROW(alone.RefreshRulers(doc));
+  EXPECT_FALSE(alone.SpotlightRangeChanged(doc));
+  EXPECT_EQ(alone.LastVisiblePage(doc), -1);
+  EXPECT_EQ(alone.MouseState(doc), 0u);
+  EXPECT_FALSE(alone.RulerDragging(doc));
+  EXPECT_THROW(alone.PaginateAll(doc), TNotAvailable);
+}
+
 }  // namespace
 }  // namespace tessarin::test
