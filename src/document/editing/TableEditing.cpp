@@ -128,7 +128,7 @@ void DeletePars(TDoc& doc, int32_t first, int32_t last) {
 void RecordRowFormats(TDoc& doc, std::vector<TTableRow*> rows, std::vector<TRowFormat> formats, int32_t par) {
   bool changed = false;
   for (size_t i = 0; i < rows.size() && !changed; ++i)
-    changed = std::memcmp(&rows[i]->Format, &formats[i], sizeof(TRowFormat)) != 0;
+    changed = rows[i]->Format != formats[i];
   if (!changed) return;
   TFormatRowsParams params;
   params.Rows = std::move(rows);
@@ -1193,7 +1193,7 @@ void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record) {
   params.NewFormats.assign(record.Blocks.begin(), record.Blocks.begin() + ptrdiff_t(count));
   bool changed = false;
   for (size_t i = 0; i < count && !changed; ++i)
-    changed = std::memcmp(&params.Rows[i]->Format, &params.NewFormats[i], sizeof(TRowFormat)) != 0;
+    changed = params.Rows[i]->Format != params.NewFormats[i];
   if (!changed) return;
   params.Par = record.TablePar;
   params.UndoScrollX = record.UndoX;

@@ -23,7 +23,7 @@ TRowFormat BuiltInRow() {
   for (int32_t i = 0; i < BuiltInCells; ++i) {
     TCellRecord& cell = row.Cells[size_t(i)];
     cell.RightEdge = UndefValue;
-    cell.MarginTop = UndefValue;
+    cell.MarginTop = cell.MarginLeft = cell.MarginRight = cell.MarginBottom = UndefValue;
     for (TBorderRecord& border : cell.Borders) border = {HalfPoint, SingleBorder, AutoColor, {}};
   }
   return row;

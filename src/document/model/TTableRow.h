@@ -36,7 +36,7 @@ enum : int32_t { Left = 0, Top = 1, Right = 2, Bottom = 3 };
 struct TCellRecord {
   int32_t RightEdge = 0;  // twips, same origin as the row's left edge; UndefValue: spaced evenly
   uint8_t RelativeWidth = 0;
-  int32_t MarginTop = 0;  // UndefValue: the row's default margins
+  int32_t MarginTop = 0;  // each side UndefValue: that side takes the row's margin
   int32_t MarginLeft = 0;
   int32_t MarginRight = 0;
   int32_t MarginBottom = 0;

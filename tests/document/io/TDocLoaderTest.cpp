@@ -495,14 +495,14 @@ TEST_F(TDocLoaderTest, ShownDocumentGetsItsListsNumberedAndItsPageParametersChec
   });
   TNoScreenWindows windows;
   DocServices().Windows = &windows;
-  TFakeEditingServices services;
   {
     TDoc doc(false);
     doc.SetState(DocState::FreeWindowAtOnce, true);
     doc.SetState(LoadState::KeepView, true);
+    doc.SetState(EditState::ListsDirty, true);
     ASSERT_TRUE(Load(doc, File("shown.txt", "one\n")));
     doc.CloseFileHandle();
-    EXPECT_EQ(services.Calls, (std::vector<std::string>{"RenumberLists"}));
+    EXPECT_FALSE(doc.HasState(EditState::ListsDirty)) << "the lists are numbered";
     EXPECT_EQ(doc.Section(0).PageParams.PageWidth, 1440) << "a page is at least an inch wide";
     EXPECT_EQ(doc.PageCount(), 0);
     EXPECT_EQ(doc.View().PageMetrics().PageWidth, 1440) << "the pages are reset for the checked parameters";

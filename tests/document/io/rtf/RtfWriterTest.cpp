@@ -559,7 +559,7 @@ TEST_F(RtfWriterTest, NoteSeparatorsAreWrittenUnlessThereIsNothingToSay) {
 TEST_F(RtfWriterTest, RowDefinitionsPrecedeTheirRows) {
   TTableRow& row = Tables().Row("r0", {1440, 2880});
   row.Format.PreferredWidth = 5000;
-  for (TCellRecord& cell : row.Format.Cells) cell.MarginTop = UndefValue;
+  for (TCellRecord& cell : row.Format.Cells) cell.MarginTop = cell.MarginLeft = cell.MarginRight = cell.MarginBottom = UndefValue;
   row.Format.Cells[0].Borders[BorderSide::Top].Kind = NoBorder;
   row.Format.Cells[1].MarginTop = 50;
   row.Format.Cells[1].VAlign = 1;
@@ -570,7 +570,7 @@ TEST_F(RtfWriterTest, RowDefinitionsPrecedeTheirRows) {
       "\\trpaddr0\\trpaddft3\\trpaddt0"
       "\\clbrdrt\\brdrnone\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border + "\\cellx1440"
       "\\clbrdrt" + border + "\\clbrdrl" + border + "\\clbrdrb" + border + "\\clbrdrr" + border +
-      "\\clpadl0\\clpadfl3\\clpadt50\\clpadft3\\clpadb0\\clpadfb3\\clpadr0\\clpadfr3\\clvertalc\\cellx2880"
+      "\\clpadt50\\clpadft3\\clvertalc\\cellx2880"
       "\\intbl A\\cell\r\nB\\cell\r\n\\row\r\n\\pard After\\par\r\n";
   EXPECT_EQ(WriteBody(doc), expected);
 }
@@ -578,7 +578,7 @@ TEST_F(RtfWriterTest, RowDefinitionsPrecedeTheirRows) {
 TEST_F(RtfWriterTest, BordersThatAreNotSetAreLeftOut) {
   TTableRow& row = Tables().Row("r0", {1440, 2880});
   for (TCellRecord& cell : row.Format.Cells) {
-    cell.MarginTop = UndefValue;
+    cell.MarginTop = cell.MarginLeft = cell.MarginRight = cell.MarginBottom = UndefValue;
     for (TBorderRecord& b : cell.Borders) b = TBorderRecord{0, 0, AutoColor, {}};
   }
   row.Format.Cells[0].Borders[BorderSide::Bottom].Kind = UndefValue;
@@ -592,7 +592,7 @@ TEST_F(RtfWriterTest, PartialRowStartsAtTheRowsLeftEdge) {
   TTableRow& row = Tables().Row("r0", {1540, 2980, 4420}, 100);
   row.Format.PreferredWidth = 5000;
   for (TCellRecord& cell : row.Format.Cells) {
-    cell.MarginTop = UndefValue;
+    cell.MarginTop = cell.MarginLeft = cell.MarginRight = cell.MarginBottom = UndefValue;
     for (TBorderRecord& b : cell.Borders) b.Kind = NoBorder;
   }
   TDoc& doc = Build("[[A{cell}B{cell}C{cell}{row r0}]]After\n");
