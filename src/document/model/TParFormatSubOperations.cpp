@@ -121,12 +121,25 @@ void TFormatFontOperation::InsertNewTags(TPar& par, int32_t position, int32_t ch
   }
 }
 
+// The values in effect at character `end` before the change, in front of it.
 void TFormatFontOperation::InsertEndTags(TPar& par, int32_t end) {
   int32_t position = PositionAfterChar(par, end - 1);
   for (int32_t kind = 0; kind < CharValue::Count; ++kind) {
     if (NewValues[kind] == UndefValue) continue;
     InsertTag(par.Content(), position, uint8_t(kind), EndValues[kind]);
     position += TagSize;
+  }
+}
+
+void TFormatFontOperation::RemoveWrittenTags(TPar& par, int32_t position) {
+  TMemory& content = par.Content();
+  for (int32_t i = position; i + TagSize <= content.Count();) {
+    const uint8_t kind = content.Data()[i + 1];
+    if (content.Data()[i] != 0 || IsCharKind(kind)) break;
+    if (IsFormatKind(kind) && NewValues[kind] != UndefValue)
+      content.Delete(i, TagSize);
+    else
+      i += TagSize;
   }
 }
 
@@ -155,14 +168,19 @@ void TFormatFontOperation::FormatPart(int32_t parIndex, int32_t start, int32_t e
       continue;
     }
     const int32_t value = TagValue(d + i);
-    if (offset < end) EndValues[kind] = value;
+    if (offset <= end) EndValues[kind] = value;
     if (kind == CharValue::Font && fontChanges) charset = CharsetOfFont(value);
-    if (NewValues[kind] == UndefValue || offset < start || offset >= end) {
+    // The tags in front of the first character behind the part go too: the end tag takes over
+    // their value, so that run holds only what this operation wrote and undo can take that out
+    // whole, even after normalising has dropped an end tag together with an old tag there.
+    const bool inPart = offset >= start && offset < end;
+    const bool behindPart = offset == end && end < par.Length();
+    if (NewValues[kind] == UndefValue || !(inPart || behindPart)) {
       i += TagSize;
       continue;
     }
     removed.emplace_back(offset, kind, value);
-    if (kind == CharValue::Font) {
+    if (kind == CharValue::Font && inPart) {
       WriteInt32(d + i + 3, FontForCharset(newFont, charset));
       i += TagSize;
     } else {
@@ -220,16 +238,10 @@ void TFormatFontOperation::Swap() {
     int32_t end = 0;
     if (!PartOf(p, start, end)) continue;
     TPar& par = doc.Par(p);
-    TMemory& content = par.Content();
-    // The run of tags where the new values were put: the start of the part.
-    for (int32_t i = PositionAfterChar(par, start - 1); i + TagSize <= content.Count();) {
-      const uint8_t kind = content.Data()[i + 1];
-      if (content.Data()[i] != 0 || IsCharKind(kind)) break;
-      if (IsFormatKind(kind) && NewValues[kind] != UndefValue)
-        content.Delete(i, TagSize);
-      else
-        i += TagSize;
-    }
+    // The runs of tags where the new values and the end values were put: in front of the first
+    // character of the part and of the first one behind it.
+    if (end < par.Length()) RemoveWrittenTags(par, PositionAfterChar(par, end - 1));
+    RemoveWrittenTags(par, PositionAfterChar(par, start - 1));
     par.ExcludeFlags(ParFlag::Normalized | ParFlag::WordsValid | ParFlag::UnicodeValid);
   }
   const uint8_t* d = Stored.Data();

@@ -34,9 +34,10 @@ public:
 };
 
 // Character attributes over a paragraph range; UndefValue in NewValues leaves a value alone.
-// Stored keeps only the attribute tags it took out of the streams (font tags are switched in
-// place and recorded), per paragraph: index, byte size of the rest, then groups of character
-// offset (int32), tag count (byte) and per tag kind (byte) and value (int32).
+// Stored keeps only the attribute tags it took out of the streams (font tags inside the range
+// are switched in place and recorded; those in front of the first character behind it are taken
+// out, as the end tags carry their values), per paragraph: index, byte size of the rest, then
+// groups of character offset (int32), tag count (byte) and per tag kind (byte) and value (int32).
 class TFormatFontOperation final : public TSubOperation {
 public:
   explicit TFormatFontOperation(TDoc& doc) : TSubOperation(doc), NewValues(UndefCharFormat()) {}
@@ -57,6 +58,8 @@ private:
   bool PartOf(int32_t par, int32_t& start, int32_t& end) const;
   void InsertNewTags(TPar& par, int32_t position, int32_t charset);
   void InsertEndTags(TPar& par, int32_t end);
+  // Takes the tags of the changed kinds out of the run of tags starting at `position`.
+  void RemoveWrittenTags(TPar& par, int32_t position);
 };
 
 // The default tab distance and, through a nested operation of paragraph-value changes, a tab

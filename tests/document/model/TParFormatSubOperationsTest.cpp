@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -31,6 +32,13 @@ std::unique_ptr<TFormatFontOperation> FontChange(TDoc& doc, int32_t firstPar, in
   op->LastPar = lastPar;
   op->EndOffset = end;
   op->NewValues[kind] = value;
+  return op;
+}
+
+std::unique_ptr<TFormatFontOperation> FontChange(TDoc& doc, int32_t firstPar, int32_t start, int32_t lastPar,
+                                                 int32_t end, const std::vector<std::pair<int32_t, int32_t>>& values) {
+  auto op = FontChange(doc, firstPar, start, lastPar, end, values.front().first, values.front().second);
+  for (const auto& [kind, value] : values) op->NewValues[kind] = value;
   return op;
 }
 
@@ -75,6 +83,48 @@ TEST(TFormatFontOperationTest, UndoRestoresTheStreamsAndRedoGivesTheSameResult) 
     auto doc = builder.Build(c.Main);
     auto op = FontChange(*doc, c.FirstPar, c.Start, c.LastPar, c.End, c.Kind, c.Value);
     ExpectRoundTrip(builder, *doc, *op, c.After, c.Name);
+  }
+}
+
+// Where the range stops before the paragraph mark the text behind it keeps its own format, also
+// when the layout has tidied the streams between the change and its undo: then the tag that
+// ended the range may be gone together with an old tag of the same kind standing there.
+TEST(TFormatFontOperationTest, UndoGivesTheTextBehindTheRangeItsFormatBack) {
+  const struct {
+    const char* Name;
+    const char* Main;
+    int32_t FirstPar, Start, LastPar, End;
+    std::vector<std::pair<int32_t, int32_t>> Values;
+    std::vector<std::string> After;
+  } cases[] = {
+      {"an old tag behind the range has the new value", "say {lang1036}auiw{lang1031}xy\n", 0, 4, 0, 8,
+       {{CharValue::Language, 1031}}, {"say {lang1031}auiwxy{par}"}},
+      {"an old tag behind the range has another value", "say {lang1036}auiw{lang1031}xy\n", 0, 4, 0, 8,
+       {{CharValue::Language, 1040}}, {"say {lang1040}auiw{lang1031}xy{par}"}},
+      {"an old tag right before the paragraph mark", "ab{b1}cd{b0}\n", 0, 2, 0, 4, {{CharValue::Bold, 0}},
+       {"abcd{par}"}},
+      {"no old tag behind the range", "{b1}abcd\n", 0, 0, 0, 2, {{CharValue::Bold, 0}}, {"ab{b1}cd{par}"}},
+      {"ending at the paragraph mark", "say {lang1036}auiw{lang1031}\n", 0, 4, 0, 9,
+       {{CharValue::Language, 1031}}, {"say {lang1031}auiw{par}"}},
+      {"several kinds at once", "a{b1}{i1}{sz30}bc{b0}{i0}{sz20}d\n", 0, 1, 0, 3,
+       {{CharValue::Bold, 0}, {CharValue::Italic, 1}, {CharValue::Size, 30}},
+       {"a{sz30}{i1}bc{sz20}{i0}d{par}"}},
+      {"over two paragraphs", "a{b1}bc\nd{b1}e{b0}f\n", 0, 0, 1, 2, {{CharValue::Bold, 0}}, {"abc{par}", "def{par}"}},
+  };
+  for (const auto& c : cases) {
+    TDocBuilder builder;
+    auto doc = builder.Build(c.Main);
+    auto op = FontChange(*doc, c.FirstPar, c.Start, c.LastPar, c.End, c.Values);
+    ExpectRoundTrip(builder, *doc, *op, c.After, c.Name);
+
+    // And undone right away, before anything has tidied the streams.
+    TDocBuilder untidy;
+    auto fresh = untidy.Build(c.Main);
+    const auto before = Texts(untidy, *fresh);
+    auto again = FontChange(*fresh, c.FirstPar, c.Start, c.LastPar, c.End, c.Values);
+    again->Execute();
+    again->Swap();
+    EXPECT_EQ(Texts(untidy, *fresh), before) << c.Name << ": undo before tidying";
   }
 }
 
@@ -139,6 +189,22 @@ TEST_F(TFontChangeCharsetTest, EachRunKeepsItsCharacterSetWithTheNewFont) {
                   {f(arial) + "a" + f(times) + "b" + f(timesGreek) + "cd" + f(times) + "e" + f(arial) + "f{par}"},
                   "two character sets");
   EXPECT_TRUE(doc->HasState(EditState::ListsDirty));
+}
+
+TEST_F(TFontChangeCharsetTest, TheTextBehindTheRangeKeepsItsFontAfterUndo) {
+  TFontManager& fonts = FontManager();
+  const int32_t arial = fonts.ArialIndex();
+  const int32_t arialGreek = fonts.GetFontIndexForCharset(fonts.Font(arial).FaceId, CharsetGreek);
+  const int32_t times = fonts.GetFontIndex("Times New Roman", CharsetAnsi, false);
+  const int32_t timesGreek = fonts.GetFontIndexForCharset(fonts.Font(times).FaceId, CharsetGreek);
+  const auto f = [](int32_t font) { return "{f" + std::to_string(font) + "}"; };
+
+  // The Greek text behind the range was in the new face already: the changed run and it merge.
+  TDocBuilder builder;
+  auto doc = builder.Build(f(arial) + "ab" + f(arialGreek) + "cd" + f(timesGreek) + "ef\n");
+  auto op = FontChange(*doc, 0, 1, 0, 4, CharValue::Font, times);
+  ExpectRoundTrip(builder, *doc, *op, {f(arial) + "a" + f(times) + "b" + f(timesGreek) + "cdef{par}"},
+                  "the face behind the range");
 }
 
 TEST(TFormatParsOperationTest, ExchangesOnlyTheChangedValues) {
