@@ -24,7 +24,6 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t TwoDigitKind = 22;
-constexpr int32_t NoNumberKind = 255;
 // Labels are short; a label wider than the widest page is cut by its own line breaking.
 constexpr int32_t UnplacedLabelWidth = 31680;
 
