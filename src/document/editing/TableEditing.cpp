@@ -1699,6 +1699,121 @@ void DistributeRowsEvenly(TDoc& doc) {
   RecordRowFormats(doc, changed, blocks, rows.front().First);
 }
 
+namespace {
+
+// The paragraphs of cell `index` of the row.
+TDocRange CellParRange(const TDoc& doc, const TRowParSpan& row, int32_t index) {
+  const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+  const int32_t first = cells[size_t(index)];
+  const int32_t last = (index + 1 < int32_t(cells.size()) ? cells[size_t(index + 1)] : row.Last) - 1;
+  return TDocRange{{first, 0, 0, 0}, {last, ParLength(doc, last), 0, 0}};
+}
+
+// The cells under (row, index) that share its column: in each lower row the first cell, not
+// a continuation, whose edges match or that overlaps it; rows without one are passed over.
+std::vector<std::pair<int32_t, int32_t>> ColumnBelow(const TDoc& doc, const std::vector<TRowParSpan>& rows,
+                                                     int32_t row, int32_t index) {
+  const TRowFormat& top = rows[size_t(row)].Row->Format;
+  const int32_t left = CellLeftEdge(top, index);
+  const int32_t right = top.Cells[size_t(index)].RightEdge;
+  std::vector<std::pair<int32_t, int32_t>> column{{row, index}};
+  for (int32_t r = row + 1; r < int32_t(rows.size()); ++r) {
+    if (!rows[size_t(r)].Row) continue;
+    const TRowFormat& format = rows[size_t(r)].Row->Format;
+    const int32_t count = std::min(format.ValidCellCount(), int32_t(GetRowCellPars(doc, rows[size_t(r)]).size()));
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t l = CellLeftEdge(format, c);
+      const int32_t rr = format.Cells[size_t(c)].RightEdge;
+      if (IsContinuation(format.Cells[size_t(c)])) continue;
+      if ((NearlySame(l, left) && NearlySame(rr, right)) || (l < right && rr > left)) {
+        column.emplace_back(r, c);
+        break;
+      }
+    }
+  }
+  return column;
+}
+
+// Pushes each selected cell's column down by as many rows as the selection spans: that many
+// rows are appended to the table to take what is pushed out, and empty cells stand where the
+// selected content was. A column that would push content past the table's end (its cell is
+// missing in the appended rows) stays as it was, so nothing is lost.
+void InsertCellsShiftDown(TDoc& doc, const std::vector<TRowParSpan>& rows, const std::vector<int32_t>& cells) {
+  // Cells are addressed by row and index: moving contents renumbers the paragraphs only.
+  std::vector<std::pair<int32_t, int32_t>> selected;
+  std::vector<int32_t> selectedRows;
+  for (int32_t p : cells) {
+    const int32_t r = RowIndexOf(rows, p);
+    const int32_t index = GetCellIndex(doc, p);
+    if (r < 0 || !rows[size_t(r)].Row || index < 0 || index >= rows[size_t(r)].Row->Format.ValidCellCount() ||
+        IsContinuation(rows[size_t(r)].Row->Format.Cells[size_t(index)]))
+      continue;
+    selected.emplace_back(r, index);
+    selectedRows.push_back(r);
+  }
+  std::sort(selected.begin(), selected.end());
+  std::sort(selectedRows.begin(), selectedRows.end());
+  selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+  const int32_t k = int32_t(selectedRows.size());
+  if (k == 0) return;
+  const int32_t tableFirst = rows.front().First;
+  const int32_t oldRows = int32_t(rows.size());
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+    if (AddRows(doc, rows.back(), -1, rows.back().Last, k) < 0) return;
+    std::vector<std::pair<int32_t, int32_t>> done;
+    for (const auto& [row, index] : selected) {
+      if (std::find(done.begin(), done.end(), std::make_pair(row, index)) != done.end()) continue;
+      const std::vector<TRowParSpan> now = GetTableRowSpans(doc, tableFirst);
+      const std::vector<std::pair<int32_t, int32_t>> column = ColumnBelow(doc, now, row, index);
+      done.insert(done.end(), column.begin(), column.end());
+      const int32_t n = int32_t(column.size());
+      int32_t appended = 0;
+      for (const auto& cell : column) appended += cell.first >= oldRows ? 1 : 0;
+      if (appended < k) continue;
+      std::vector<TDocRange> ranges;
+      std::vector<std::pair<TMemory, int32_t>> contents;
+      for (const auto& [r, c] : column) {
+        ranges.push_back(CellParRange(doc, now[size_t(r)], c));
+        TMemory content;
+        int32_t breaks = 0;
+        for (int32_t p = ranges.back().Start.Par; p <= ranges.back().Finish.Par; ++p) {
+          content.AppendMemory(doc.Par(p).Content());
+          AppendFragmentSeparator(content, &doc.Par(p).Format());
+          ++breaks;
+        }
+        contents.emplace_back(std::move(content), breaks);
+      }
+      // Bottom up, so the paragraphs of the cells above keep their numbers.
+      for (int32_t i = n; i-- > 0;) {
+        const TDocRange& cell = ranges[size_t(i)];
+        const TParFormat format = doc.Par(cell.Start.Par).Format();
+        const TCharFormat charFormat = CharFormatAtOffset(doc.Par(cell.Start.Par), 0);
+        DeletePars(doc, cell.Start.Par, cell.Finish.Par);
+        if (i >= k) {
+          InsertRowsContent(doc, cell.Start, contents[size_t(i - k)].first, contents[size_t(i - k)].second, {});
+        } else {
+          TMemory empty;
+          AppendCharFormat(empty, charFormat);
+          AppendTag(empty, TagKinds::CellEnd, 0);
+          AppendFragmentSeparator(empty, &format);
+          InsertRowsContent(doc, cell.Start, empty, 1, {});
+        }
+      }
+    }
+  }
+  NormalizeTable(doc, tableFirst);
+  const std::vector<TRowParSpan> after = GetTableRowSpans(doc, tableFirst);
+  const auto& [row, index] = selected.front();
+  if (row < int32_t(after.size())) {
+    const std::vector<int32_t> rowCells = GetRowCellPars(doc, after[size_t(row)]);
+    if (index < int32_t(rowCells.size())) PlaceCaret(doc, TDocPos{rowCells[size_t(index)], 0, 0, 0});
+  }
+}
+
+}  // namespace
+
 void InsertCells(TDoc& doc, bool shiftDown) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
@@ -1709,7 +1824,7 @@ void InsertCells(TDoc& doc, bool shiftDown) {
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   if (shiftDown && !cells.empty()) {
-    // Pushing cells down a column is not offered here; the command layer keeps it disabled.
+    InsertCellsShiftDown(doc, rows, cells);
     return;
   }
   if (cells.empty()) {

@@ -538,6 +538,42 @@ TEST_F(TTableEditingTest, InsertCellsShiftRightPerRowOrNotAtAll) {
   EXPECT_EQ(GetTableRow(*doc, 63)->Format.CellCount, 63);
 }
 
+TEST_F(TTableEditingTest, InsertCellsShiftDownPushesTheSelectedColumnsIntoNewRows) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row
+  const std::string text = "[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}]]After\n";
+  uint8_t down = 1;
+  {
+    auto doc = Doc(text);
+    doc->Caret() = TDocPos{1, 0, 0, 0};  // one cell: its column moves one row down
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, "one cell");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+{4}", "+c{4}", "+{5}", "+d{4}", "+b{4}", "+f{4}",
+                                                     "+{5}", "+{4}", "+e{4}", "+{4}", "+{5}", "After|"}));
+    EXPECT_EQ(RowsText(*doc).size(), 3u);
+    EXPECT_EQ(doc->Caret().Par, 1);
+    doc->Undo(false);  // the builder's rows serve the next document too
+  }
+  {
+    auto doc = Doc(text);
+    Select(*doc, 0, 0, 0, 1);  // a and d: two rows, the first column moves two rows down
+    doc->Selection().Insert(1, TDocRange{{4, 0, 0, 0}, {4, 1, 0, 0}});
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, "two rows of one column");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+{4}", "+b{4}", "+c{4}", "+{5}", "+{4}", "+e{4}", "+f{4}",
+                                                     "+{5}", "+a{4}", "+{4}", "+{4}", "+{5}", "+d{4}", "+{4}",
+                                                     "+{4}", "+{5}", "After|"}));
+    EXPECT_EQ(RowsText(*doc).size(), 4u);
+    doc->Undo(false);
+  }
+  {
+    auto doc = Doc(text);
+    doc->Caret() = TDocPos{3, 0, 0, 0};  // only a row end: new cells go in to the right
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, "row end");
+    EXPECT_EQ(RowsText(*doc).size(), 2u);
+    doc->Undo(false);
+  }
+}
+
 TEST_F(TTableEditingTest, ATableTypedUnderATableTakesItsEdgesUnlessTooDifferent) {
   const struct {
     const char* Name;
