@@ -129,7 +129,7 @@ void MergeCells(TDoc& doc);
 // Each selected cell becomes `columns` cells of its width, the first taking the remainder.
 void SplitCells(TDoc& doc, int32_t columns);
 // First into `rows` stacked cells (new rows below, in which the row's other cells continue the
-// cells above; cells a merge already continues below are not split into rows), then each into
+// cells above; a cell a merge continues below uses the rows it spans first), then each into
 // columns.
 void SplitCells(TDoc& doc, int32_t columns, int32_t rows);
 // A paragraph outside the table goes in before the caret's row.
