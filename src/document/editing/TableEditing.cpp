@@ -1,6 +1,7 @@
 #include "document/editing/TableEditing.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -1430,6 +1431,14 @@ void MergeCells(TDoc& doc) {
 
 namespace {
 
+// The paragraphs of cell `index` of the row.
+TDocRange CellParRange(const TDoc& doc, const TRowParSpan& row, int32_t index) {
+  const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+  const int32_t first = cells[size_t(index)];
+  const int32_t last = (index + 1 < int32_t(cells.size()) ? cells[size_t(index + 1)] : row.Last) - 1;
+  return TDocRange{{first, 0, 0, 0}, {last, ParLength(doc, last), 0, 0}};
+}
+
 // The content of paragraphs first..last as one cell: the last paragraph ends in a cell end.
 TMemory CellContent(const TDoc& doc, int32_t first, int32_t last) {
   TMemory content;
@@ -1518,6 +1527,163 @@ void SplitCellIntoRows(TDoc& doc, int32_t first, int32_t count) {
   RecordRowFormats(doc, {row.Row}, {upper}, row.First);
 }
 
+// The paragraphs of a cell divided among `count` pieces, the first ones taking the
+// remainder; pieces past the cell's end are (-1, -1).
+std::vector<std::pair<int32_t, int32_t>> CellPieces(int32_t first, int32_t last, int32_t count) {
+  const int32_t pars = last - first + 1;
+  std::vector<std::pair<int32_t, int32_t>> pieces;
+  int32_t at = first;
+  for (int32_t a = 0; a < count; ++a) {
+    if (at > last) {
+      pieces.emplace_back(-1, -1);
+      continue;
+    }
+    const int32_t take = std::max(1, pars / count + (a < pars % count ? 1 : 0));
+    pieces.emplace_back(at, std::min(at + take - 1, last));
+    at += take;
+  }
+  return pieces;
+}
+
+// The index of the row's cell whose right edge matches, or -1.
+int32_t CellAtRightEdge(const TRowFormat& format, int32_t right) {
+  for (int32_t c = 0; c < format.ValidCellCount(); ++c)
+    if (NearlySame(format.Cells[size_t(c)].RightEdge, right)) return c;
+  return -1;
+}
+
+// Inserts `count` rows with empty cells below the row: copies of it in which every cell but
+// the one at the right edge continues the cell above; cells of the row that were not merged
+// yet start merges.
+void InsertContinuingRows(TDoc& doc, const TRowParSpan& row, int32_t right, int32_t count) {
+  if (!row.Row || count <= 0) return;
+  TRowFormat upper = row.Row->Format;
+  TRowFormat lower = upper;
+  const int32_t keep = CellAtRightEdge(upper, right);
+  for (int32_t c = 0; c < upper.ValidCellCount(); ++c) {
+    TCellRecord& up = upper.Cells[size_t(c)];
+    TCellRecord& down = lower.Cells[size_t(c)];
+    down.VMerged = c == keep ? 0 : 1;
+    down.VMergeFirst = 0;
+    if (c != keep && up.VMerged == 0) {
+      up.VMerged = 1;
+      up.VMergeFirst = 1;
+    }
+  }
+  const std::vector<int32_t> cells = GetRowCellPars(doc, row);
+  TMemory content;
+  std::vector<std::unique_ptr<TTagObject>> adopted;
+  int32_t parBreaks = 0;
+  for (int32_t n = 0; n < count; ++n) {
+    for (int32_t source : cells) {
+      AppendCharFormat(content, CharFormatAtOffset(doc.Par(source), 0));
+      AppendTag(content, TagKinds::CellEnd, 0);
+      AppendFragmentSeparator(content, &doc.Par(source).Format());
+      ++parBreaks;
+    }
+    auto newRow = std::make_unique<TTableRow>();
+    newRow->Format = lower;
+    AppendCharFormat(content, CharFormatAtOffset(doc.Par(row.Last), 0));
+    AppendTag(content, TagKinds::RowEnd, newRow->TagRef());
+    AppendFragmentSeparator(content, &doc.Par(row.Last).Format());
+    ++parBreaks;
+    adopted.push_back(std::move(newRow));
+  }
+  InsertRowsContent(doc, TDocPos{row.Last + 1, 0, 0, 0}, content, parBreaks, std::move(adopted));
+  RecordRowFormats(doc, {row.Row}, {upper}, row.First);
+}
+
+// Splits into `count` stacked cells a cell that a merge continues over `below` rows: missing
+// rows go into the gaps of the merge, the first gaps taking the remainder; each piece moves
+// into the merged cell of the row chosen for it, which starts a merge of its own. With more
+// rows than pieces, the rows between the chosen ones go on continuing the piece above.
+void SplitMergedCellIntoRows(TDoc& doc, int32_t first, int32_t count, int32_t below) {
+  const int32_t tableFirst = GetTableRowSpans(doc, first).front().First;
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, first);
+  const int32_t r = RowIndexOf(rows, first);
+  const int32_t index = GetCellIndex(doc, first);
+  if (r < 0 || r + below >= int32_t(rows.size()) || !rows[size_t(r)].Row ||
+      index >= rows[size_t(r)].Row->Format.ValidCellCount())
+    return;
+  const int32_t right = rows[size_t(r)].Row->Format.Cells[size_t(index)].RightEdge;
+  // The row below the cell (counting from 1) that takes each piece.
+  std::vector<int32_t> takes(size_t(count), 0);
+  if (below <= count - 1) {
+    for (int32_t j = 1; j < count; ++j) takes[size_t(j)] = j;
+  } else {
+    const double w = double(count) / double(below + 1);
+    int32_t j = 1;
+    for (int32_t i = 1; i <= below && j < count; ++i) {
+      const double x = i * w;
+      if (std::lround(x) != j) continue;
+      const double y = (i + 1) * w;
+      if (std::lround(y) <= j && std::abs(y - double(std::lround(y))) <= std::abs(x - double(std::lround(x)))) continue;
+      takes[size_t(j++)] = i;
+    }
+    if (j < count) return;  // cannot happen with more rows than pieces; change nothing then
+  }
+  if (below < count - 1) {
+    const int32_t extra = count - 1 - below;
+    for (int32_t g = below; g >= 0; --g)
+      InsertContinuingRows(doc, rows[size_t(r + g)], right,
+                           extra / (below + 1) + (g < extra % (below + 1) ? 1 : 0));
+    rows = GetTableRowSpans(doc, tableFirst);
+  }
+  // Every chosen row must have the merged cell; otherwise the pieces stay together.
+  std::vector<int32_t> targets(size_t(count), -1);
+  for (int32_t j = 1; j < count; ++j) {
+    const size_t t = size_t(r + takes[size_t(j)]);
+    if (t >= rows.size() || !rows[t].Row) return;
+    targets[size_t(j)] = CellAtRightEdge(rows[t].Row->Format, right);
+    if (targets[size_t(j)] < 0 || targets[size_t(j)] >= int32_t(GetRowCellPars(doc, rows[t]).size())) return;
+  }
+  TDocRange cell;
+  GetCellRange(doc, first, cell);
+  const std::vector<std::pair<int32_t, int32_t>> pieces = CellPieces(first, cell.Finish.Par, count);
+  // A piece starts a merge only when rows below go on continuing it; one that stands alone is
+  // a plain cell, so its row is not taken for a row of merged cells.
+  const int32_t spanned = std::max(below, count - 1);
+  const auto continued = [&](int32_t j) {
+    const int32_t next = j + 1 < count ? takes[size_t(j + 1)] : spanned + 1;
+    return next > takes[size_t(j)] + 1 ? 1 : 0;
+  };
+  std::vector<TTableRow*> changed;
+  std::vector<TRowFormat> formats;
+  if (!continued(0)) {
+    TRowFormat format = rows[size_t(r)].Row->Format;
+    format.Cells[size_t(index)].VMerged = 0;
+    format.Cells[size_t(index)].VMergeFirst = 0;
+    changed.push_back(rows[size_t(r)].Row);
+    formats.push_back(format);
+  }
+  // Bottom up, so the paragraphs above keep their numbers.
+  for (int32_t j = count - 1; j >= 1; --j) {
+    const TRowParSpan& row = rows[size_t(r + takes[size_t(j)])];
+    const int32_t c = targets[size_t(j)];
+    TRowFormat format = row.Row->Format;
+    format.Cells[size_t(c)].VMerged = uint8_t(continued(j));
+    format.Cells[size_t(c)].VMergeFirst = uint8_t(continued(j));
+    changed.push_back(row.Row);
+    formats.push_back(format);
+    const auto [pFirst, pLast] = pieces[size_t(j)];
+    if (pFirst < 0) continue;
+    const TDocRange target = CellParRange(doc, row, c);
+    const bool empty = CellHasOnlyItsMark(doc, target.Start.Par, target.Finish.Par);
+    const int32_t moved = pLast - pFirst + 1;
+    InsertRowsContent(doc, target.Start, CellContent(doc, pFirst, pLast), moved, {});
+    if (empty) {
+      DeletePars(doc, target.Start.Par + moved, target.Start.Par + moved);
+    } else {
+      ReplaceEndMark(doc, target.Start.Par + moved - 1, PlainCode::ParEnd);
+    }
+  }
+  if (pieces.size() > 1 && pieces[1].first >= 0) {
+    DeletePars(doc, pieces[1].first, cell.Finish.Par);
+    ReplaceEndMark(doc, pieces[0].second, PlainCode::CellEnd);
+  }
+  RecordRowFormats(doc, changed, formats, tableFirst);
+}
+
 }  // namespace
 
 void SplitCells(TDoc& doc, int32_t columns) { SplitCells(doc, columns, 1); }
@@ -1532,15 +1698,28 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
     cells.erase(std::remove_if(cells.begin(), cells.end(), [&](int32_t p) { return IsRowEndPar(doc, p); }),
                 cells.end());
     std::sort(cells.begin(), cells.end());
-    // Cells that a merge continues below are left alone.
-    for (int32_t p : cells)
-      if (IsVMergedCell(doc, p)) return;
+    // Continuation cells split with the cell that starts their merge.
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [&](int32_t p) {
+                                 const TTableRow* row = GetTableRow(doc, p);
+                                 const int32_t index = GetCellIndex(doc, p);
+                                 return row && index >= 0 && index < row->Format.ValidCellCount() &&
+                                        IsContinuation(row->Format.Cells[size_t(index)]);
+                               }),
+                cells.end());
     const int32_t tableFirst = GetTableRowSpans(doc, par).front().First;
     {
       TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
       TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
       TPushedState noInput(doc.State(), PrimitiveState::NoInputNormalization);
-      for (size_t i = cells.size(); i-- > 0;) SplitCellIntoRows(doc, cells[i], rowCount);
+      for (size_t i = cells.size(); i-- > 0;) {
+        const int32_t below = int32_t(GetVMergeContinuations(doc, cells[i]).size());
+        if (below > 0) {
+          SplitMergedCellIntoRows(doc, cells[i], rowCount, below);
+        } else {
+          SplitCellIntoRows(doc, cells[i], rowCount);
+        }
+      }
     }
     NormalizeTable(doc, tableFirst);
     if (columns == 1) {
@@ -1699,6 +1878,113 @@ void DistributeRowsEvenly(TDoc& doc) {
   RecordRowFormats(doc, changed, blocks, rows.front().First);
 }
 
+namespace {
+
+// The cells under (row, index) that share its column: in each lower row the first cell, not
+// a continuation, whose edges match or that overlaps it; rows without one are passed over.
+std::vector<std::pair<int32_t, int32_t>> ColumnBelow(const TDoc& doc, const std::vector<TRowParSpan>& rows,
+                                                     int32_t row, int32_t index) {
+  const TRowFormat& top = rows[size_t(row)].Row->Format;
+  const int32_t left = CellLeftEdge(top, index);
+  const int32_t right = top.Cells[size_t(index)].RightEdge;
+  std::vector<std::pair<int32_t, int32_t>> column{{row, index}};
+  for (int32_t r = row + 1; r < int32_t(rows.size()); ++r) {
+    if (!rows[size_t(r)].Row) continue;
+    const TRowFormat& format = rows[size_t(r)].Row->Format;
+    const int32_t count = std::min(format.ValidCellCount(), int32_t(GetRowCellPars(doc, rows[size_t(r)]).size()));
+    for (int32_t c = 0; c < count; ++c) {
+      const int32_t l = CellLeftEdge(format, c);
+      const int32_t rr = format.Cells[size_t(c)].RightEdge;
+      if (IsContinuation(format.Cells[size_t(c)])) continue;
+      if ((NearlySame(l, left) && NearlySame(rr, right)) || (l < right && rr > left)) {
+        column.emplace_back(r, c);
+        break;
+      }
+    }
+  }
+  return column;
+}
+
+// Pushes each selected cell's column down by as many rows as the selection spans: that many
+// rows are appended to the table to take what is pushed out, and empty cells stand where the
+// selected content was. A column that would push content past the table's end (its cell is
+// missing in the appended rows) stays as it was, so nothing is lost.
+void InsertCellsShiftDown(TDoc& doc, const std::vector<TRowParSpan>& rows, const std::vector<int32_t>& cells) {
+  // Cells are addressed by row and index: moving contents renumbers the paragraphs only.
+  std::vector<std::pair<int32_t, int32_t>> selected;
+  std::vector<int32_t> selectedRows;
+  for (int32_t p : cells) {
+    const int32_t r = RowIndexOf(rows, p);
+    const int32_t index = GetCellIndex(doc, p);
+    if (r < 0 || !rows[size_t(r)].Row || index < 0 || index >= rows[size_t(r)].Row->Format.ValidCellCount() ||
+        IsContinuation(rows[size_t(r)].Row->Format.Cells[size_t(index)]))
+      continue;
+    selected.emplace_back(r, index);
+    selectedRows.push_back(r);
+  }
+  std::sort(selected.begin(), selected.end());
+  std::sort(selectedRows.begin(), selectedRows.end());
+  selectedRows.erase(std::unique(selectedRows.begin(), selectedRows.end()), selectedRows.end());
+  const int32_t k = int32_t(selectedRows.size());
+  if (k == 0) return;
+  const int32_t tableFirst = rows.front().First;
+  const int32_t oldRows = int32_t(rows.size());
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
+    if (AddRows(doc, rows.back(), -1, rows.back().Last, k) < 0) return;
+    std::vector<std::pair<int32_t, int32_t>> done;
+    for (const auto& [row, index] : selected) {
+      if (std::find(done.begin(), done.end(), std::make_pair(row, index)) != done.end()) continue;
+      const std::vector<TRowParSpan> now = GetTableRowSpans(doc, tableFirst);
+      const std::vector<std::pair<int32_t, int32_t>> column = ColumnBelow(doc, now, row, index);
+      done.insert(done.end(), column.begin(), column.end());
+      const int32_t n = int32_t(column.size());
+      int32_t appended = 0;
+      for (const auto& cell : column) appended += cell.first >= oldRows ? 1 : 0;
+      if (appended < k) continue;
+      std::vector<TDocRange> ranges;
+      std::vector<std::pair<TMemory, int32_t>> contents;
+      for (const auto& [r, c] : column) {
+        ranges.push_back(CellParRange(doc, now[size_t(r)], c));
+        TMemory content;
+        int32_t breaks = 0;
+        for (int32_t p = ranges.back().Start.Par; p <= ranges.back().Finish.Par; ++p) {
+          content.AppendMemory(doc.Par(p).Content());
+          AppendFragmentSeparator(content, &doc.Par(p).Format());
+          ++breaks;
+        }
+        contents.emplace_back(std::move(content), breaks);
+      }
+      // Bottom up, so the paragraphs of the cells above keep their numbers.
+      for (int32_t i = n; i-- > 0;) {
+        const TDocRange& cell = ranges[size_t(i)];
+        const TParFormat format = doc.Par(cell.Start.Par).Format();
+        const TCharFormat charFormat = CharFormatAtOffset(doc.Par(cell.Start.Par), 0);
+        DeletePars(doc, cell.Start.Par, cell.Finish.Par);
+        if (i >= k) {
+          InsertRowsContent(doc, cell.Start, contents[size_t(i - k)].first, contents[size_t(i - k)].second, {});
+        } else {
+          TMemory empty;
+          AppendCharFormat(empty, charFormat);
+          AppendTag(empty, TagKinds::CellEnd, 0);
+          AppendFragmentSeparator(empty, &format);
+          InsertRowsContent(doc, cell.Start, empty, 1, {});
+        }
+      }
+    }
+  }
+  NormalizeTable(doc, tableFirst);
+  const std::vector<TRowParSpan> after = GetTableRowSpans(doc, tableFirst);
+  const auto& [row, index] = selected.front();
+  if (row < int32_t(after.size())) {
+    const std::vector<int32_t> rowCells = GetRowCellPars(doc, after[size_t(row)]);
+    if (index < int32_t(rowCells.size())) PlaceCaret(doc, TDocPos{rowCells[size_t(index)], 0, 0, 0});
+  }
+}
+
+}  // namespace
+
 void InsertCells(TDoc& doc, bool shiftDown) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;
@@ -1709,7 +1995,7 @@ void InsertCells(TDoc& doc, bool shiftDown) {
   std::sort(cells.begin(), cells.end());
   cells.erase(std::unique(cells.begin(), cells.end()), cells.end());
   if (shiftDown && !cells.empty()) {
-    // Pushing cells down a column is not offered here; the command layer keeps it disabled.
+    InsertCellsShiftDown(doc, rows, cells);
     return;
   }
   if (cells.empty()) {

@@ -57,8 +57,9 @@ void InsertRows(TDoc& doc, bool above);
 bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, bool checkOnly);
 void DeleteTableCells(TDoc& doc, int32_t mode);
 // Each selected row gets as many new cells left of its first selected cell as it has selected
-// cells; refused whole, with the column-limit message, when a row would overflow. Pushing
-// cells down (shiftDown with cells selected) is not offered.
+// cells; refused whole, with the column-limit message, when a row would overflow. With
+// shiftDown the selected cells' columns move down by as many rows as the selection spans,
+// into rows appended to the table, leaving empty cells where the selection was.
 void InsertCells(TDoc& doc, bool shiftDown);
 // A table typed directly under another takes the edges of the row above it, unless its rows
 // differ among themselves, or its cell count and its width (by 10 % or more) differ.
@@ -128,7 +129,7 @@ void MergeCells(TDoc& doc);
 // Each selected cell becomes `columns` cells of its width, the first taking the remainder.
 void SplitCells(TDoc& doc, int32_t columns);
 // First into `rows` stacked cells (new rows below, in which the row's other cells continue the
-// cells above; cells a merge already continues below are not split into rows), then each into
+// cells above; a cell a merge continues below uses the rows it spans first), then each into
 // columns.
 void SplitCells(TDoc& doc, int32_t columns, int32_t rows);
 // A paragraph outside the table goes in before the caret's row.

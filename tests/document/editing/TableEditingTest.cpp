@@ -456,6 +456,44 @@ TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
   doc->Undo(false);
 }
 
+TEST_F(TTableEditingTest, SplittingAMergedCellIntoRowsUsesTheRowsItSpans) {
+  Tables.Row("m0", {1000, 2000}).Format.Cells[1].VMergeFirst = 1;
+  Tables.RowByName("m0").Format.Cells[1].VMerged = 1;
+  for (const char* name : {"m1", "m2", "m3"}) Tables.Row(name, {1000, 2000}).Format.Cells[1].VMerged = 1;
+  Tables.Row("plain", {1000, 2000});
+  const struct {
+    const char* Name;
+    std::string Text;  // the right cell of the first row starts a merge over the rows below
+    int32_t Rows;
+    std::vector<std::string> Texts;
+    std::vector<std::string> RowsAfter;
+  } cases[] = {
+      {"as many rows as pieces", "[[a{cell}p1\np2{cell}{row m0}c{cell}{cell}{row m1}e{cell}f{cell}{row plain}]]After\n", 2,
+       {"+a{4}", "+p1{4}", "+{5}", "+c{4}", "+p2{4}", "+{5}", "+e{4}", "+f{4}", "+{5}", "After|"},
+       {"0 1000 2000 h0", "0 1000 2000 h0", "0 1000 2000 h0"}},
+      {"a missing row goes into the first gap",
+       "[[a{cell}p1\np2\np3{cell}{row m0}c{cell}{cell}{row m1}e{cell}f{cell}{row plain}]]After\n", 3,
+       {"+a{4}", "+p1{4}", "+{5}", "+{4}", "+p2{4}", "+{5}", "+c{4}", "+p3{4}", "+{5}", "+e{4}", "+f{4}", "+{5}",
+        "After|"},
+       {"0 1000^ 2000 h0", "0 1000| 2000 h0", "0 1000 2000 h0", "0 1000 2000 h0"}},
+      {"more rows than pieces: each piece keeps two rows",
+       "[[a{cell}p1\np2{cell}{row m0}c{cell}{cell}{row m1}e{cell}{cell}{row m2}g{cell}{cell}{row m3}]]After\n", 2,
+       {"+a{4}", "+p1{4}", "+{5}", "+c{4}", "+{4}", "+{5}", "+e{4}", "+p2{4}", "+{5}", "+g{4}", "+{4}", "+{5}",
+        "After|"},
+       {"0 1000 2000^ h0", "0 1000 2000| h0", "0 1000 2000^ h0", "0 1000 2000| h0"}},
+  };
+  Options().Internal.SplitCellsCols = 1;
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    doc->Caret() = TDocPos{1, 0, 0, 0};
+    Options().Internal.SplitCellsRows = c.Rows;
+    PerformAndCheckUndo(*doc, otSplitCells, {}, c.Name);
+    EXPECT_EQ(Texts(*doc), c.Texts) << c.Name;
+    EXPECT_EQ(RowsText(*doc), c.RowsAfter) << c.Name;
+    doc->Undo(false);  // the builder's rows serve the next document too
+  }
+}
+
 TEST_F(TTableEditingTest, RowFormatChangesSnapAndANoOpRecordsNothing) {
   Tables.Row("r0", {1000, 2000});
   Tables.Row("r1", {1000, 2000});
@@ -536,6 +574,42 @@ TEST_F(TTableEditingTest, InsertCellsShiftRightPerRowOrNotAtAll) {
   PerformAndCheckUndo(*doc, otInsertCells, {}, "within the limit");
   EXPECT_EQ(GetTableRow(*doc, doc->ParCount() - 2)->Format.CellCount, 3);
   EXPECT_EQ(GetTableRow(*doc, 63)->Format.CellCount, 63);
+}
+
+TEST_F(TTableEditingTest, InsertCellsShiftDownPushesTheSelectedColumnsIntoNewRows) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row
+  const std::string text = "[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}]]After\n";
+  uint8_t down = 1;
+  {
+    auto doc = Doc(text);
+    doc->Caret() = TDocPos{1, 0, 0, 0};  // one cell: its column moves one row down
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, "one cell");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+{4}", "+c{4}", "+{5}", "+d{4}", "+b{4}", "+f{4}",
+                                                     "+{5}", "+{4}", "+e{4}", "+{4}", "+{5}", "After|"}));
+    EXPECT_EQ(RowsText(*doc).size(), 3u);
+    EXPECT_EQ(doc->Caret().Par, 1);
+    doc->Undo(false);  // the builder's rows serve the next document too
+  }
+  {
+    auto doc = Doc(text);
+    Select(*doc, 0, 0, 0, 1);  // a and d: two rows, the first column moves two rows down
+    doc->Selection().Insert(1, TDocRange{{4, 0, 0, 0}, {4, 1, 0, 0}});
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, "two rows of one column");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+{4}", "+b{4}", "+c{4}", "+{5}", "+{4}", "+e{4}", "+f{4}",
+                                                     "+{5}", "+a{4}", "+{4}", "+{4}", "+{5}", "+d{4}", "+{4}",
+                                                     "+{4}", "+{5}", "After|"}));
+    EXPECT_EQ(RowsText(*doc).size(), 4u);
+    doc->Undo(false);
+  }
+  {
+    auto doc = Doc(text);
+    doc->Caret() = TDocPos{3, 0, 0, 0};  // only a row end: new cells go in to the right
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, "row end");
+    EXPECT_EQ(RowsText(*doc).size(), 2u);
+    doc->Undo(false);
+  }
 }
 
 TEST_F(TTableEditingTest, ATableTypedUnderATableTakesItsEdgesUnlessTooDifferent) {
