@@ -17,6 +17,7 @@
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/rtf/RtfWriter.h"
 #include "document/io/TDocLoader.h"
+#include "BenchOutput.h"
 #include "document/io/text/PlainTextReader.h"
 #include "document/io/write/WriteReader.h"
 #include "document/model/PictureBudget.h"
@@ -30,6 +31,8 @@
 #include "platform/qt/QtPictureDecoder.h"
 
 namespace tessarin {
+
+using bench::TMemoryOutput;
 
 namespace {
 
@@ -234,14 +237,6 @@ private:
   std::filesystem::path FRoot;
   std::unique_ptr<TFakeSystemFolders> FFolders;
   TQtPictureDecoder FDecoder;
-};
-
-class TMemoryOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override { Output.AppendBuffer(data, count); }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  TMemory Output;
 };
 
 }  // namespace

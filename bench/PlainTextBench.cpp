@@ -8,10 +8,13 @@
 #include "document/io/text/PlainTextReader.h"
 #include "document/io/text/PlainTextWriter.h"
 #include "document/io/TDocLoader.h"
+#include "BenchOutput.h"
 #include "document/model/TDoc.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {
+
+using bench::TMemoryOutput;
 
 namespace {
 
@@ -38,14 +41,6 @@ std::string MakeText(size_t length) {
   }
   return text;
 }
-
-class TMemoryOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override { Output.AppendBuffer(data, count); }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  TMemory Output;
-};
 
 bool LoadText(TDoc& doc, const std::string& text) {
   TDocOpeningOptions options;

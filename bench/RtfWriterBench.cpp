@@ -8,10 +8,13 @@
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/rtf/RtfWriter.h"
 #include "document/io/TDocLoader.h"
+#include "BenchOutput.h"
 #include "document/model/TDoc.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {
+
+using bench::TMemoryOutput;
 
 namespace {
 
@@ -42,14 +45,6 @@ std::string MakeRtf(size_t length) {
   }
   return rtf + "}";
 }
-
-class TMemoryOutput final : public IDocWriteOutput {
-public:
-  void WriteBytes(const uint8_t* data, int32_t count) override { Output.AppendBuffer(data, count); }
-  void FlushWriteBuffer() override {}
-  void UpdateSaveProgress(int32_t) override {}
-  TMemory Output;
-};
 
 }  // namespace
 

@@ -1456,19 +1456,10 @@ TMemory CellContent(const TDoc& doc, int32_t first, int32_t last) {
   return content;
 }
 
-// Splits the cell at first into `count` stacked cells: new rows below its row, in which every
-// other cell continues the cell above. Only for a cell no merge continues below.
-void SplitCellIntoRows(TDoc& doc, int32_t first, int32_t count) {
-  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, first);
-  const int32_t r = RowIndexOf(rows, first);
-  if (r < 0 || !rows[size_t(r)].Row) return;
-  const TRowParSpan row = rows[size_t(r)];
-  const int32_t index = GetCellIndex(doc, first);
-  TDocRange cell;
-  GetCellRange(doc, first, cell);
-  const int32_t last = cell.Finish.Par;
+// The paragraphs of a cell divided among `count` pieces, the first ones taking the
+// remainder; pieces past the cell's end are (-1, -1).
+std::vector<std::pair<int32_t, int32_t>> CellPieces(int32_t first, int32_t last, int32_t count) {
   const int32_t pars = last - first + 1;
-  // The paragraphs divide among the pieces, the first ones taking the remainder.
   std::vector<std::pair<int32_t, int32_t>> pieces;
   int32_t at = first;
   for (int32_t a = 0; a < count; ++a) {
@@ -1480,6 +1471,21 @@ void SplitCellIntoRows(TDoc& doc, int32_t first, int32_t count) {
     pieces.emplace_back(at, std::min(at + take - 1, last));
     at += take;
   }
+  return pieces;
+}
+
+// Splits the cell at first into `count` stacked cells: new rows below its row, in which every
+// other cell continues the cell above. Only for a cell no merge continues below.
+void SplitCellIntoRows(TDoc& doc, int32_t first, int32_t count) {
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, first);
+  const int32_t r = RowIndexOf(rows, first);
+  if (r < 0 || !rows[size_t(r)].Row) return;
+  const TRowParSpan row = rows[size_t(r)];
+  const int32_t index = GetCellIndex(doc, first);
+  TDocRange cell;
+  GetCellRange(doc, first, cell);
+  const int32_t last = cell.Finish.Par;
+  const std::vector<std::pair<int32_t, int32_t>> pieces = CellPieces(first, last, count);
   TRowFormat upper = row.Row->Format;
   TRowFormat lower = upper;
   for (int32_t c = 0; c < upper.ValidCellCount(); ++c) {
@@ -1525,24 +1531,6 @@ void SplitCellIntoRows(TDoc& doc, int32_t first, int32_t count) {
     ReplaceEndMark(doc, pieces[0].second, PlainCode::CellEnd);
   }
   RecordRowFormats(doc, {row.Row}, {upper}, row.First);
-}
-
-// The paragraphs of a cell divided among `count` pieces, the first ones taking the
-// remainder; pieces past the cell's end are (-1, -1).
-std::vector<std::pair<int32_t, int32_t>> CellPieces(int32_t first, int32_t last, int32_t count) {
-  const int32_t pars = last - first + 1;
-  std::vector<std::pair<int32_t, int32_t>> pieces;
-  int32_t at = first;
-  for (int32_t a = 0; a < count; ++a) {
-    if (at > last) {
-      pieces.emplace_back(-1, -1);
-      continue;
-    }
-    const int32_t take = std::max(1, pars / count + (a < pars % count ? 1 : 0));
-    pieces.emplace_back(at, std::min(at + take - 1, last));
-    at += take;
-  }
-  return pieces;
 }
 
 // The index of the row's cell whose right edge matches, or -1.
