@@ -1520,6 +1520,15 @@ TMergePlan GetMergeCellsPlan(TDoc& doc) {
   return plan;
 }
 
+namespace {
+
+TRowGeometrySource& GeometrySource() {
+  static TRowGeometrySource source;
+  return source;
+}
+
+}  // namespace
+
 void MergeCells(TDoc& doc) {
   const TMergePlan plan = GetMergeCellsPlan(doc);
   if (!plan.Ok) return;
@@ -1548,6 +1557,19 @@ void MergeCells(TDoc& doc) {
         }
       }
       if (first < 0) continue;
+      // A row whose other cells are all merged already would lose its height once this
+      // merge is done: it keeps the height it is laid out with.
+      if (plan.LastRow > plan.FirstRow && format.Height == 0 && GeometrySource()) {
+        bool othersMerged = true, unmergedInSpan = false;
+        for (int32_t c = 0; c < count; ++c) {
+          const bool merged = format.Cells[size_t(c)].VMerged != 0;
+          if (c < first || c > last) othersMerged = othersMerged && merged;
+          else unmergedInSpan = unmergedInSpan || !merged;
+        }
+        TRowGeometry geometry;
+        if (othersMerged && unmergedInSpan && GeometrySource()(doc, *row.Row, geometry) && geometry.Height > 0)
+          format.Height = geometry.Height;
+      }
       const std::vector<int32_t> cells = GetRowCellPars(doc, row);
       if (last > first && last < int32_t(cells.size())) {
         bool keptAfter = false;
@@ -2015,15 +2037,6 @@ void SplitTable(TDoc& doc) {
   FormatAsCellPars(doc, row.First, row.First, false);
   PlaceCaret(doc, TDocPos{row.First, 0, 0, 0});
 }
-
-namespace {
-
-TRowGeometrySource& GeometrySource() {
-  static TRowGeometrySource source;
-  return source;
-}
-
-}  // namespace
 
 void SetRowGeometrySource(TRowGeometrySource source) { GeometrySource() = std::move(source); }
 

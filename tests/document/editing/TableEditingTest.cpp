@@ -434,6 +434,31 @@ TEST_F(TTableEditingTest, MergingJoinsTextsAndDropsEmptyCells) {
   }
 }
 
+TEST_F(TTableEditingTest, MergingTheLastUnmergedColumnKeepsTheLaidOutRowHeight) {
+  TTableRow& r0 = Tables.Row("r0", {1000, 2000});
+  TTableRow& r1 = Tables.Row("r1", {1000, 2000});
+  r0.Format.Cells[0].VMerged = r0.Format.Cells[0].VMergeFirst = 1;
+  r1.Format.Cells[0].VMerged = 1;
+  // 0 a | 1 b | 2 row | 3 (continuation) | 4 c | 5 row
+  const std::string text = "[[a{cell}b{cell}{row r0}{cell}c{cell}{row r1}]]After\n";
+  SetRowGeometrySource([&](TDoc&, const TTableRow& row, TRowGeometry& geometry) {
+    geometry.Height = &row == &Tables.RowByName("r0") ? 300 : 500;
+    return true;
+  });
+  for (const bool laidOut : {true, false}) {
+    if (!laidOut) SetRowGeometrySource(nullptr);
+    auto doc = Doc(text);
+    Select(*doc, 1, 0, 1, 1);  // b over c
+    doc->Selection().Insert(1, TDocRange{{4, 0, 0, 0}, {4, 1, 0, 0}});
+    const std::string name = laidOut ? "laid out" : "never laid out";
+    PerformAndCheckUndo(*doc, otMergeCells, {}, name);
+    // Every cell of the lower row continues a merge, so the row goes; the one left keeps its
+    // laid-out height rather than the height of a row of merged cells.
+    EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{laidOut ? "0 1000 2000 h300" : "0 1000 2000 h360"})) << name;
+    doc->Undo(false);
+  }
+}
+
 TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
   Tables.Row("r0", {1000, 2000});
   // 0 p1 | 1 p2 | 2 p3 | 3 p4 | 4 p5 | 5 b | 6 row
