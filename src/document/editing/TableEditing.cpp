@@ -559,6 +559,201 @@ bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, b
 
 namespace {
 
+constexpr int32_t BorderEdgeSlack = 3;
+bool NearEdge(int32_t a, int32_t b) { return std::abs(a - b) <= BorderEdgeSlack; }
+
+// The index of the cell whose right edge lies at x, -1 for the row's left edge, and -2 for
+// neither.
+int32_t EdgeIndexAt(const TRowFormat& format, int32_t x) {
+  if (NearEdge(format.LeftEdge, x)) return -1;
+  for (int32_t c = 0; c < format.ValidCellCount(); ++c)
+    if (NearEdge(format.Cells[size_t(c)].RightEdge, x)) return c;
+  return -2;
+}
+
+// The group of a border drawn through whole selected columns: when the new column fits at a
+// sensible width and x stands on an edge of the first row, the selected cells extended to that
+// edge, provided every row has those cells with the same right edges.
+struct TBorderGroup {
+  bool Accepted = false;
+  std::vector<int32_t> RightEdges;  // of the selected cells of the first row
+  int32_t Width = 0;
+};
+
+TBorderGroup BorderGroup(TDoc& doc, const std::vector<TRowParSpan>& rows, int32_t x) {
+  TBorderGroup group;
+  const int32_t kind = GetTableSelectionKind(doc);
+  if (kind != TableSelectionKind::WholeColumns && kind != TableSelectionKind::WholeTable) return group;
+  if (!rows.front().Row) return group;
+  const TRowFormat& first = rows.front().Row->Format;
+  std::vector<int32_t> selected;
+  for (int32_t p : GetSelectedCells(doc)) {
+    if (IsRowEndPar(doc, p) || RowIndexOf(rows, p) != 0) continue;
+    const int32_t index = GetCellIndex(doc, p);
+    if (index >= 0 && index < first.ValidCellCount()) selected.push_back(index);
+  }
+  std::sort(selected.begin(), selected.end());
+  selected.erase(std::unique(selected.begin(), selected.end()), selected.end());
+  if (selected.empty()) return group;
+  const int64_t n = int64_t(selected.size());
+  int64_t narrowest = INT64_MAX, sum = 0;
+  for (int32_t c : selected) {
+    const int64_t w = int64_t(first.Cells[size_t(c)].RightEdge) - CellLeftEdge(first, c);
+    narrowest = std::min(narrowest, w);
+    sum += w;
+  }
+  if (n * narrowest / (n + 1) < 180) return group;
+  const int32_t edge = EdgeIndexAt(first, x);
+  if (edge == -2) return group;
+  const int32_t last = std::max(selected.back(), edge);
+  for (size_t r = 1; r < rows.size(); ++r) {
+    if (!rows[r].Row) return group;
+    const TRowFormat& format = rows[r].Row->Format;
+    if (format.ValidCellCount() <= last) return group;
+    for (int32_t c = std::min(selected.front(), std::max(edge, 0)); c <= last; ++c)
+      if (format.Cells[size_t(c)].RightEdge != first.Cells[size_t(c)].RightEdge) return group;
+  }
+  group.Accepted = true;
+  for (int32_t c : selected) group.RightEdges.push_back(first.Cells[size_t(c)].RightEdge);
+  group.Width = int32_t(sum / (n + 1));
+  return group;
+}
+
+// Adds a row copying the reference row before the following row, or after the table.
+void ApplyAddRow(TDoc& doc, const TPendingTableEdit& edit, const std::vector<TRowParSpan>& rows) {
+  const auto spanOf = [&](const TTableRow* row) {
+    return std::find_if(rows.begin(), rows.end(), [&](const TRowParSpan& span) { return span.Row == row; });
+  };
+  const auto reference = spanOf(edit.ReferenceRow);
+  if (!edit.ReferenceRow || reference == rows.end()) return;
+  int32_t before = -1;
+  if (edit.FollowingRow) {
+    const auto following = spanOf(edit.FollowingRow);
+    if (following == rows.end()) return;
+    before = following->First;
+  }
+  int32_t caretPar = -1;
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    caretPar = AddRows(doc, *reference, before, rows.back().Last, 1);
+  }
+  NormalizeTable(doc, rows.front().First);
+  if (caretPar >= 0) PlaceCaret(doc, TDocPos{std::min(caretPar, doc.ParCount() - 1), 0, 0, 0});
+}
+
+// Adds a column border at x through every row of the table.
+void ApplyAddColumnBorder(TDoc& doc, int32_t x, const std::vector<TRowParSpan>& rows) {
+  for (const TRowParSpan& row : rows)
+    if (!row.Row) return;
+  const TBorderGroup group = BorderGroup(doc, rows, x);
+
+  int32_t width = group.Width;
+  if (!group.Accepted) {
+    for (const TRowParSpan& row : rows) {
+      const TRowFormat& format = row.Row->Format;
+      if (format.ValidCellCount() == 0) continue;
+      const int32_t edge = EdgeIndexAt(format, x);
+      if (edge == -2) continue;
+      const int32_t c = std::max(edge, 0);
+      const int32_t w = format.Cells[size_t(c)].RightEdge - CellLeftEdge(format, c);
+      if (width == 0 || w < width) width = w;
+    }
+  }
+  if (width <= 0) return;
+
+  // The new formats, and where each row gets a new empty cell (-1: none).
+  std::vector<TRowFormat> formats;
+  std::vector<int32_t> inserts;
+  for (const TRowParSpan& row : rows) {
+    TRowFormat format = row.Row->Format;
+    const int32_t count = format.ValidCellCount();
+    const int32_t edge = EdgeIndexAt(format, x);
+    int32_t insertAt = -1;
+    if (edge != -2) {
+      if (count + 1 > MaxTableCells) return;  // the window refuses such an edit before it comes here
+      if (group.Accepted) {
+        const TRowFormat& before = row.Row->Format;
+        const int32_t parts = int32_t(group.RightEdges.size()) + 1;
+        int32_t shift = 0;
+        for (int32_t c = 0; c < count; ++c) {
+          const int32_t right = before.Cells[size_t(c)].RightEdge;
+          if (std::find(group.RightEdges.begin(), group.RightEdges.end(), right) != group.RightEdges.end())
+            shift += (right - CellLeftEdge(before, c)) / parts;
+          format.Cells[size_t(c)].RightEdge -= shift;
+        }
+      }
+      insertAt = edge + 1;
+      const int32_t start = CellLeftEdge(format, insertAt < count ? insertAt : count);
+      const int32_t neighbour = std::max(insertAt - 1, 0);
+      TCellRecord copy = count > 0 ? format.Cells[size_t(neighbour)] : TCellRecord{};
+      copy.VMerged = 0;
+      copy.VMergeFirst = 0;
+      for (int32_t c = count - 1; c >= insertAt; --c) {
+        format.Cells[size_t(c + 1)] = format.Cells[size_t(c)];
+        format.Cells[size_t(c + 1)].RightEdge += width;
+      }
+      copy.RightEdge = start + width;
+      format.Cells[size_t(insertAt)] = copy;
+      format.CellCount = count + 1;
+    } else if (x < format.LeftEdge) {
+      format.LeftEdge += width;
+      for (int32_t c = 0; c < count; ++c) format.Cells[size_t(c)].RightEdge += width;
+    } else {
+      for (int32_t c = 0; c < count; ++c) {
+        if (CellLeftEdge(row.Row->Format, c) < x && x < row.Row->Format.Cells[size_t(c)].RightEdge) {
+          for (int32_t k = c; k < count; ++k) format.Cells[size_t(k)].RightEdge += width;
+          break;
+        }
+      }
+    }
+    formats.push_back(format);
+    inserts.push_back(insertAt);
+  }
+
+  std::vector<TTableRow*> changedRows;
+  for (const TRowParSpan& row : rows) changedRows.push_back(row.Row);
+  {
+    TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
+    for (size_t r = rows.size(); r-- > 0;) {
+      if (inserts[r] < 0) continue;
+      const std::vector<int32_t> cells = GetRowCellPars(doc, rows[r]);
+      const int32_t neighbour = cells.empty() ? -1 : std::clamp(inserts[r] - 1, 0, int32_t(cells.size()) - 1);
+      const TPar& source = doc.Par(neighbour < 0 ? rows[r].Last : cells[size_t(neighbour)]);
+      const TNewCell cell{CharFormatAtOffset(source, 0), CellParFormat(source.Format())};
+      TMemory content;
+      AppendCharFormat(content, cell.CharFormat);
+      AppendTag(content, TagKinds::CellEnd, 0);
+      AppendFragmentSeparator(content, &cell.ParFormat);
+      const int32_t at = inserts[r] < int32_t(cells.size()) ? cells[size_t(inserts[r])] : rows[r].Last;
+      InsertRowsContent(doc, TDocPos{at, 0, 0, 0}, content, 1, {});
+    }
+    RecordRowFormats(doc, changedRows, formats, rows.front().First);
+  }
+  NormalizeTable(doc, rows.front().First);
+  const TDocPos caret = doc.Caret();
+  doc.Selection().Clear();
+  doc.CurrentPostActions().Selection->Clear();
+  doc.CurrentPostActions().Caret = caret;
+}
+
+}  // namespace
+
+void ApplyTableBorderEdit(TDoc& doc) {
+  const TPendingTableEdit edit = doc.PendingTableEdit();
+  doc.PendingTableEdit() = {};
+  if (edit.Kind != 1 && edit.Kind != 2) return;
+  if (edit.TablePar < 0 || edit.TablePar >= doc.ParCount() || !IsTablePar(doc, edit.TablePar)) return;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, edit.TablePar);
+  if (rows.empty()) return;
+  if (edit.Kind == 1) {
+    ApplyAddRow(doc, edit, rows);
+  } else {
+    ApplyAddColumnBorder(doc, edit.X, rows);
+  }
+}
+
+namespace {
+
 // Deletes the selected cells; answers the paragraph the caret goes to.
 int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TRowParSpan>& rows) {
   TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
@@ -1325,6 +1520,15 @@ TMergePlan GetMergeCellsPlan(TDoc& doc) {
   return plan;
 }
 
+namespace {
+
+TRowGeometrySource& GeometrySource() {
+  static TRowGeometrySource source;
+  return source;
+}
+
+}  // namespace
+
 void MergeCells(TDoc& doc) {
   const TMergePlan plan = GetMergeCellsPlan(doc);
   if (!plan.Ok) return;
@@ -1353,6 +1557,19 @@ void MergeCells(TDoc& doc) {
         }
       }
       if (first < 0) continue;
+      // A row whose other cells are all merged already would lose its height once this
+      // merge is done: it keeps the height it is laid out with.
+      if (plan.LastRow > plan.FirstRow && format.Height == 0 && GeometrySource()) {
+        bool othersMerged = true, unmergedInSpan = false;
+        for (int32_t c = 0; c < count; ++c) {
+          const bool merged = format.Cells[size_t(c)].VMerged != 0;
+          if (c < first || c > last) othersMerged = othersMerged && merged;
+          else unmergedInSpan = unmergedInSpan || !merged;
+        }
+        TRowGeometry geometry;
+        if (othersMerged && unmergedInSpan && GeometrySource()(doc, *row.Row, geometry) && geometry.Height > 0)
+          format.Height = geometry.Height;
+      }
       const std::vector<int32_t> cells = GetRowCellPars(doc, row);
       if (last > first && last < int32_t(cells.size())) {
         bool keptAfter = false;
@@ -1821,15 +2038,6 @@ void SplitTable(TDoc& doc) {
   PlaceCaret(doc, TDocPos{row.First, 0, 0, 0});
 }
 
-namespace {
-
-TRowGeometrySource& GeometrySource() {
-  static TRowGeometrySource source;
-  return source;
-}
-
-}  // namespace
-
 void SetRowGeometrySource(TRowGeometrySource source) { GeometrySource() = std::move(source); }
 
 void DistributeRowsEvenly(TDoc& doc) {
@@ -2109,6 +2317,8 @@ void RegisterTableEditingBodies() {
     SplitCells(doc, Options().Internal.SplitCellsCols, Options().Internal.SplitCellsRows);
   });
   RegisterOperationBody(otSplitTable, [](TDoc& doc, const TOperationParams&, TBodyResult&) { SplitTable(doc); });
+  RegisterOperationBody(otApplyTableBorderEdit,
+                        [](TDoc& doc, const TOperationParams&, TBodyResult&) { ApplyTableBorderEdit(doc); });
   // Slot 0: the mode.
   RegisterOperationBody(otDeleteTableCells, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     DeleteTableCells(doc, params.Ref<int32_t>(0));

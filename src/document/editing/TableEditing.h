@@ -132,6 +132,9 @@ void SplitCells(TDoc& doc, int32_t columns);
 // cells above; a cell a merge continues below uses the rows it spans first), then each into
 // columns.
 void SplitCells(TDoc& doc, int32_t columns, int32_t rows);
+// Applies the document's pending table edit (a new row, or a new column border through the
+// table) and clears it; an edit naming rows the table no longer has does nothing.
+void ApplyTableBorderEdit(TDoc& doc);
 // A paragraph outside the table goes in before the caret's row.
 void SplitTable(TDoc& doc);
 

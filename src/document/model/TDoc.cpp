@@ -369,6 +369,8 @@ std::unique_ptr<TTableRow> TDoc::TakeTableRow(TTableRow& row) {
   if (it == FTableRows.end()) return nullptr;
   std::unique_ptr<TTableRow> taken = std::move(*it);
   FTableRows.erase(it);
+  // A pending edit never outlives the rows it names.
+  if (FPendingTableEdit.ReferenceRow == &row || FPendingTableEdit.FollowingRow == &row) FPendingTableEdit = {};
   return taken;
 }
 

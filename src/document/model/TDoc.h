@@ -109,6 +109,17 @@ enum : int32_t {
 };
 }  // namespace ApplyToScope
 
+// A table edit the document window prepared: a clicked table-edge marker, or Enter on a
+// row-end mark. Kind 1 adds a row copying ReferenceRow before FollowingRow (nullptr: after
+// the table's last row); kind 2 adds a column border at X twips.
+struct TPendingTableEdit {
+  uint8_t Kind = 0;
+  int32_t TablePar = 0;
+  TTableRow* ReferenceRow = nullptr;
+  TTableRow* FollowingRow = nullptr;
+  int32_t X = 0;
+};
+
 struct TApplyToScopeItem {
   std::string Text;  // "Whole document", "This point forward", ...
   int32_t Scope = 0;
@@ -332,6 +343,7 @@ public:
   TTableRow& AddTableRow(std::unique_ptr<TTableRow> row);
   // nullptr when the document does not own the row.
   std::unique_ptr<TTableRow> TakeTableRow(TTableRow& row);
+  TPendingTableEdit& PendingTableEdit() { return FPendingTableEdit; }
 
   // Laid-out pages; pagination fills the list.
   int32_t PageCount() const { return int32_t(FPages.size()); }
@@ -507,6 +519,7 @@ private:
   std::vector<std::unique_ptr<TField>> FFields;
   int32_t FLastFieldChange = 0;
   std::vector<std::unique_ptr<TTableRow>> FTableRows;
+  TPendingTableEdit FPendingTableEdit;
   std::vector<TField*> FLockedRanges;
   std::pair<int32_t, int32_t> FFieldRefreshRange{UndefValue, UndefValue};
   TFieldIndex FFieldIndex{*this};

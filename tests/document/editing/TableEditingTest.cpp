@@ -54,7 +54,7 @@ protected:
                          otInsertColumnsRight, otDeleteTableCells, otInsertTable, otConvertTextToTable,
                          otConvertTableToText, otFormatTableRows, otDistributeColumnsEvenly, otMergeCells,
                          otSplitCells, otSplitTable, otDistributeRowsEvenly, otInsertCells,
-                         otAlignTableToTableAbove})
+                         otAlignTableToTableAbove, otApplyTableBorderEdit})
       RegisterOperationBody(type, nullptr);
     SetTableEditSteps(nullptr);
     SetRowGeometrySource(nullptr);
@@ -434,6 +434,31 @@ TEST_F(TTableEditingTest, MergingJoinsTextsAndDropsEmptyCells) {
   }
 }
 
+TEST_F(TTableEditingTest, MergingTheLastUnmergedColumnKeepsTheLaidOutRowHeight) {
+  TTableRow& r0 = Tables.Row("r0", {1000, 2000});
+  TTableRow& r1 = Tables.Row("r1", {1000, 2000});
+  r0.Format.Cells[0].VMerged = r0.Format.Cells[0].VMergeFirst = 1;
+  r1.Format.Cells[0].VMerged = 1;
+  // 0 a | 1 b | 2 row | 3 (continuation) | 4 c | 5 row
+  const std::string text = "[[a{cell}b{cell}{row r0}{cell}c{cell}{row r1}]]After\n";
+  SetRowGeometrySource([&](TDoc&, const TTableRow& row, TRowGeometry& geometry) {
+    geometry.Height = &row == &Tables.RowByName("r0") ? 300 : 500;
+    return true;
+  });
+  for (const bool laidOut : {true, false}) {
+    if (!laidOut) SetRowGeometrySource(nullptr);
+    auto doc = Doc(text);
+    Select(*doc, 1, 0, 1, 1);  // b over c
+    doc->Selection().Insert(1, TDocRange{{4, 0, 0, 0}, {4, 1, 0, 0}});
+    const std::string name = laidOut ? "laid out" : "never laid out";
+    PerformAndCheckUndo(*doc, otMergeCells, {}, name);
+    // Every cell of the lower row continues a merge, so the row goes; the one left keeps its
+    // laid-out height rather than the height of a row of merged cells.
+    EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{laidOut ? "0 1000 2000 h300" : "0 1000 2000 h360"})) << name;
+    doc->Undo(false);
+  }
+}
+
 TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
   Tables.Row("r0", {1000, 2000});
   // 0 p1 | 1 p2 | 2 p3 | 3 p4 | 4 p5 | 5 b | 6 row
@@ -609,6 +634,58 @@ TEST_F(TTableEditingTest, InsertCellsShiftDownPushesTheSelectedColumnsIntoNewRow
     PerformAndCheckUndo(*doc, otInsertCells, {&down}, "row end");
     EXPECT_EQ(RowsText(*doc).size(), 2u);
     doc->Undo(false);
+  }
+}
+
+TEST_F(TTableEditingTest, APendingEdgeEditAddsARowOrAColumnBorder) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2500, 3000});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row
+  const std::string text = "[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}]]After\n";
+  const auto pend = [](TDoc& doc, uint8_t kind, int32_t x, TTableRow* reference, TTableRow* following) {
+    doc.PendingTableEdit() = TPendingTableEdit{kind, 1, reference, following, x};
+  };
+  {
+    auto doc = Doc(text);
+    pend(*doc, 1, 0, GetTableRow(*doc, 3), GetTableRow(*doc, 7));
+    PerformAndCheckUndo(*doc, otApplyTableBorderEdit, {}, "a row between");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+b{4}", "+c{4}", "+{5}", "+{4}", "+{4}", "+{4}", "+{5}",
+                                                     "+d{4}", "+e{4}", "+f{4}", "+{5}", "After|"}));
+    EXPECT_EQ(doc->Caret().Par, 4);
+    EXPECT_EQ(doc->PendingTableEdit().Kind, 0) << "an edit is applied once";
+    doc->Undo(false);
+  }
+  const struct {
+    int32_t X;
+    bool WholeColumns;
+    std::vector<std::string> Rows;
+  } borders[] = {
+      // On an edge in both rows: a cell as wide as the narrowest ending there goes in.
+      {1000, false, {"0 1000 2000 3000 4000 h0", "0 1000 2000 3500 4000 h0"}},
+      // On an edge in the first row, inside a cell of the second, which widens instead.
+      {2000, false, {"0 1000 2000 3000 4000 h0", "0 1000 3500 4000 h0"}},
+      // Through two whole columns at their right edge: they share their width with the new one.
+      {2000, true, {"0 667 1334 2000 3000 h0", "0 667 1334 2000 3000 h0"}},
+  };
+  for (const auto& c : borders) {
+    Tables.Row("r1", c.WholeColumns ? std::vector<int32_t>{1000, 2000, 3000} : std::vector<int32_t>{1000, 2500, 3000});
+    auto doc = Doc(text);
+    if (c.WholeColumns) {
+      Select(*doc, 0, 0, 1, 2);
+      doc->Selection().Insert(1, TDocRange{{4, 0, 0, 0}, {5, 2, 0, 0}});
+    }
+    pend(*doc, 2, c.X, nullptr, nullptr);
+    const std::string name = "border at " + std::to_string(c.X) + (c.WholeColumns ? " through columns" : "");
+    PerformAndCheckUndo(*doc, otApplyTableBorderEdit, {}, name);
+    EXPECT_EQ(RowsText(*doc), c.Rows) << name;
+    EXPECT_TRUE(doc->Selection().IsSingleEmpty()) << name;
+    doc->Undo(false);
+  }
+  {
+    auto doc = Doc(text);
+    auto gone = std::make_unique<TTableRow>();
+    pend(*doc, 1, 0, gone.get(), nullptr);  // a row this table does not hold
+    PerformAndCheckUndo(*doc, otApplyTableBorderEdit, {}, "stale edit");
   }
 }
 
