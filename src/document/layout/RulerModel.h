@@ -79,4 +79,23 @@ struct TShownIndent {
 };
 TShownIndent ShownIndent(const TRulerModel& model, int32_t parValue);
 
+class TDoc;
+
+// What the window adds to the document's part of a ruler model.
+struct TRulerWindowState {
+  TRect PageRect;         // the caret's page in the text area, scrolled
+  TPoint TextOrigin;      // the text area's corner in ruler coordinates
+  TPoint Scroll;
+  int32_t DraftMargin = 0;
+  int32_t DraftTextWidth = 0;
+  bool HideWhiteSpace = false;
+  int32_t CurrentColumn = -1;  // the column box of the caret's line
+  int32_t SelectedTabKind = 0;
+};
+
+// The model of the document at its caret: the paragraph formats and tab stops of the selection,
+// the caret section's page (physical sides) and columns, the unit, view and header/footer state,
+// and the cell edges of a table row at the caret.
+TRulerModel RulerModelFromDoc(TDoc& doc, const TRulerWindowState& window);
+
 }  // namespace tessarin
