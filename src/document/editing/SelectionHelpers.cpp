@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
+#include "document/editing/ListOperations.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TLine.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -237,6 +239,80 @@ TDocPos ExtendSelectionTo(TDoc& doc, const TDocPos& position, bool ctrl, TMouseS
   doc.Anchor() = anchor;
   if (!HasSelection(doc)) return anchor;
   return result.PositionBeforeAnchor ? result.Range.Start : result.Range.Finish;
+}
+
+namespace {
+
+int32_t ListLevelOf(const TAutoList& list, const TPar& par) {
+  if (list.LevelsInUse() == 1) return 0;
+  return std::clamp(par.Format()[ParValue::ListLevel], 0, ListLevelCount - 1);
+}
+
+void AddSorted(std::vector<int32_t>& pars, int32_t par) {
+  const auto at = std::lower_bound(pars.begin(), pars.end(), par);
+  if (at == pars.end() || *at != par) pars.insert(at, par);
+}
+
+}  // namespace
+
+bool SelectListItems(TDoc& doc, const TDocPos& pos, int32_t mode, int32_t togglePar, bool active) {
+  if (doc.ParCount() == 0) return false;
+  const int32_t clicked = std::clamp(pos.Par, 0, doc.ParCount() - 1);
+  TDocRange before;
+  doc.Selection().GetOuterRange(before);
+  std::vector<int32_t> pars;
+  if (togglePar >= 0 || !active) {
+    for (const int32_t p : SelectedParagraphs(doc))
+      if (doc.ListOfPar(doc.Par(p))) AddSorted(pars, p);
+  }
+  doc.Caret() = pos;
+
+  if (togglePar >= 0 && togglePar < doc.ParCount()) {
+    const auto at = std::lower_bound(pars.begin(), pars.end(), togglePar);
+    if (at != pars.end() && *at == togglePar)
+      pars.erase(at);
+    else
+      pars.insert(at, togglePar);
+  } else {
+    const TAutoList* list = doc.ListOfPar(doc.Par(clicked));
+    bool added = false;
+    if (mode != ListSelectMode::Clicked && list) {
+      const TDocRange story = doc.EditedHeaderFooter() ? GetHeaderFooterRange(doc) : GetMainStoryRange(doc);
+      const bool anyLevel = mode == ListSelectMode::WholeList || list->LevelsInUse() == 1;
+      const int32_t level = ListLevelOf(*list, doc.Par(clicked));
+      for (const int32_t p : GetListParagraphs(doc, *list, ListSpan::All)) {
+        if (p < story.Start.Par || p > story.Finish.Par) continue;
+        if (!anyLevel && ListLevelOf(*list, doc.Par(p)) != level) continue;
+        AddSorted(pars, p);
+        added = true;
+      }
+    }
+    if (!added) AddSorted(pars, clicked);
+  }
+
+  bool nowActive = false;
+  if (pars.empty()) {
+    ClearSelection(doc, 0);
+  } else {
+    TFragmentPtr fragment = NewCompoundFragment();
+    fragment->SetCount(0);
+    for (const int32_t p : pars) {
+      TDocRange range;
+      MakeDocRange(p, 0, p, doc.Par(p).Length(), range);
+      fragment->Insert(fragment->Count(), range);
+    }
+    doc.Selection().Assign(*fragment);
+    nowActive = true;
+  }
+  UpdateCurrentFormat(doc);
+  // Ranges inside the old outer range may have come or gone, so the whole span of both is
+  // repainted, not only where the outer ranges differ.
+  TDocRange after;
+  doc.Selection().GetOuterRange(after);
+  TDocRange span{Before(after.Start, before.Start) ? after.Start : before.Start,
+                 After(after.Finish, before.Finish) ? after.Finish : before.Finish};
+  RepaintFragment(doc, &span, nullptr);
+  return nowActive;
 }
 
 }  // namespace tessarin

@@ -131,4 +131,14 @@ struct TMouseSelectState {
 TDocPos ExtendSelectionTo(TDoc& doc, const TDocPos& position, bool ctrl, TMouseSelectState& state,
                           IWordExtendQueries& words);
 
+// Clicks on list labels select list paragraphs whole: mode 1 the clicked paragraph, 2 every
+// paragraph of its list at its level (every level of a simple list), 3 every paragraph of its
+// list; togglePar >= 0 adds or removes that one paragraph of a list-item selection. The story
+// searched is the header or footer being edited, else the main text. active tells whether list
+// items are selected already; the answer tells whether they are afterwards.
+namespace ListSelectMode {
+enum : int32_t { Clicked = 1, SameLevel = 2, WholeList = 3 };
+}  // namespace ListSelectMode
+bool SelectListItems(TDoc& doc, const TDocPos& pos, int32_t mode, int32_t togglePar, bool active);
+
 }  // namespace tessarin

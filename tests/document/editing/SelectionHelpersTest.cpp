@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/TOptions.h"
@@ -233,6 +234,66 @@ TEST_F(SelectionHelpersDocTest, LineSelectionRebuildsOnlyWhenTheEndMoves) {
   EXPECT_EQ(Describe(doc->Selection().GetRange(1)), "0:5-0:7");
   EXPECT_EQ(Describe(repaint), "0:0-0:9");
   EXPECT_FALSE(ExtendLineSelection(*doc, stored, Block({0, 1, 0}, {0, 7, 1}, 10, 30), lines, empty));
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+class SelectListItemsTest : public TEditFixture {
+protected:
+  // Paragraphs 0 "a" plain, 1..4 in one list at levels 0, 1, 0, 1, 5 plain.
+  TDoc& Make() {
+    FDoc = Doc("a\nb\nc\nd\ne\nf\n");
+    List = &FDoc->AddList(std::make_unique<TAutoList>());
+    const int32_t levels[] = {0, 1, 0, 1};
+    for (int32_t p = 1; p <= 4; ++p) {
+      FDoc->Par(p).Format()[ParValue::AutoList] = List->TagRef();
+      FDoc->Par(p).Format()[ParValue::ListLevel] = levels[p - 1];
+    }
+    return *FDoc;
+  }
+  std::vector<int32_t> SelectedPars() {
+    std::vector<int32_t> pars;
+    const TCompoundFragment& s = FDoc->Selection();
+    if (s.IsSingleEmpty()) return pars;
+    for (int32_t r = 0; r < s.Count(); ++r) {
+      EXPECT_EQ(s.GetRange(r).Start.Offset, 0);
+      EXPECT_EQ(s.GetRange(r).Finish.Offset, FDoc->Par(s.GetRange(r).Start.Par).Length());
+      pars.push_back(s.GetRange(r).Start.Par);
+    }
+    return pars;
+  }
+  std::unique_ptr<TDoc> FDoc;
+  TAutoList* List = nullptr;
+};
+
+TEST_F(SelectListItemsTest, ModesPickTheClickedParagraphItsLevelOrItsList) {
+  TDoc& doc = Make();
+  const struct {
+    int32_t mode;
+    std::vector<int32_t> pars;
+  } cases[] = {{ListSelectMode::Clicked, {3}}, {ListSelectMode::SameLevel, {1, 3}}, {ListSelectMode::WholeList, {1, 2, 3, 4}}};
+  for (const auto& c : cases) {
+    ClearSelection(doc, 0);
+    EXPECT_TRUE(SelectListItems(doc, {3, 0}, c.mode, -1, false)) << c.mode;
+    EXPECT_EQ(SelectedPars(), c.pars) << c.mode;
+    EXPECT_EQ(doc.Caret().Par, 3);
+  }
+}
+
+TEST_F(SelectListItemsTest, CtrlClickTogglesOneParagraph) {
+  TDoc& doc = Make();
+  SelectListItems(doc, {1, 0}, ListSelectMode::SameLevel, -1, false);
+  ASSERT_EQ(SelectedPars(), (std::vector<int32_t>{1, 3}));
+  EXPECT_TRUE(SelectListItems(doc, {2, 0}, ListSelectMode::Clicked, 2, true));
+  EXPECT_EQ(SelectedPars(), (std::vector<int32_t>{1, 2, 3}));
+  SelectListItems(doc, {1, 0}, ListSelectMode::Clicked, 1, true);
+  SelectListItems(doc, {2, 0}, ListSelectMode::Clicked, 2, true);
+  EXPECT_FALSE(SelectListItems(doc, {3, 0}, ListSelectMode::Clicked, 3, true));  // the last one off
+  EXPECT_TRUE(doc.Selection().IsSingleEmpty());
 }
 
 }  // namespace
