@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "document/model/ModelHelpers.h"
+#include "document/model/UndefValue.h"
 #include "foundation/Units.h"
 
 namespace tessarin {
@@ -71,6 +72,54 @@ std::u16string ResizeStatusText(int32_t newWidth, int32_t newHeight, int32_t obj
 
 TPoint ClampToRange(TPoint point, const TRect& range) {
   return {Limit(point.X, range.Left, range.Right), Limit(point.Y, range.Top, range.Bottom)};
+}
+
+namespace {
+
+int32_t PixelsToTwips(int32_t pixels, int32_t ppi) {
+  return ppi > 0 ? int32_t(std::lround(double(pixels) * 1440.0 / ppi)) : 0;
+}
+int32_t TwipsToPixels(int32_t twips, int32_t ppi) { return int32_t(std::lround(double(twips) * ppi / 1440.0)); }
+
+}  // namespace
+
+bool MoveTableBorder(TTableBorderDrag& drag, TPoint point, bool altHeld, int32_t ppiX, int32_t ppiY,
+                     std::span<const int32_t> columnEdges) {
+  TPoint p = ClampToRange(point, drag.Range);
+  const auto snap = [altHeld](int32_t twips, int32_t mark, std::span<const int32_t> marks) {
+    return altHeld ? twips : SnapRulerPosition(twips, mark, marks, false);
+  };
+  if (drag.Kind == 0) {
+    drag.NewX = snap(drag.StartX + PixelsToTwips(p.X - drag.Start.X, ppiX), UndefValue, {});
+    p.X = drag.Start.X + TwipsToPixels(drag.NewX - drag.StartX, ppiX);
+  } else if (drag.Kind == 1) {
+    drag.NewX = snap(drag.StartX + PixelsToTwips(p.X - drag.Start.X, ppiX), UndefValue, {});
+    drag.NewY = snap(drag.StartY + PixelsToTwips(p.Y - drag.Start.Y, ppiY), UndefValue, {});
+    p.X = drag.Start.X + TwipsToPixels(drag.NewX - drag.StartX, ppiX);
+    p.Y = drag.Start.Y + TwipsToPixels(drag.NewY - drag.StartY, ppiY);
+  } else if (drag.BorderKind == 7) {
+    drag.NewY = snap(PixelsToTwips(p.Y - drag.RowTop, ppiY), drag.RowHeight, {});
+    p.Y = drag.NewY == drag.RowHeight ? drag.Start.Y : drag.RowTop + TwipsToPixels(drag.NewY, ppiY);
+  } else {
+    drag.NewX = snap(drag.BorderX + PixelsToTwips(p.X - drag.Start.X, ppiX), UndefValue, columnEdges);
+    p.X = drag.Start.X + TwipsToPixels(drag.NewX - drag.BorderX, ppiX);
+  }
+  if (p == drag.Current) return false;
+  drag.Current = p;
+  return true;
+}
+
+bool OutsideScrollFreeZone(TPoint point, TDragSource source, const TRect& ruler, const TRect& textArea) {
+  switch (source) {
+    case TDragSource::HorizontalRuler:
+      return point.X < ruler.Left || point.X >= ruler.Right;
+    case TDragSource::VerticalRuler:
+      return point.Y < ruler.Top || point.Y >= ruler.Bottom;
+    case TDragSource::Document:
+      break;
+  }
+  return point.X < textArea.Left + 10 || point.X >= textArea.Right - 10 || point.Y < textArea.Top + 5 ||
+         point.Y >= textArea.Bottom - 5;
 }
 
 std::vector<int32_t> DottedLineOffsets(int32_t length) {

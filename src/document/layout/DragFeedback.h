@@ -3,6 +3,7 @@
 // proportions, the dotted line of a table border, and which cells a dragged edge separates.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,36 @@ std::u16string ResizeStatusText(int32_t newWidth, int32_t newHeight, int32_t obj
 
 // The dragged point kept inside the allowed range (inclusive minimum and maximum).
 TPoint ClampToRange(TPoint point, const TRect& range);
+
+// A table drag: the move handle (kind 0), the size handle (1) or a cell border (2: left 4,
+// right 5 or bottom 7). Points are document pixels; twips values are the table's.
+struct TTableBorderDrag {
+  int32_t Kind = 2;
+  int32_t BorderKind = 5;
+  TRect Range;          // where the dragged point may go, edges included
+  TPoint Start;         // the point at the press
+  TPoint Current;       // where the line is drawn
+  int32_t StartX = 0;   // at the press: the table's x offset (kind 0) or width (kind 1)
+  int32_t StartY = 0;   // at the press: the table's height (kind 1)
+  int32_t BorderX = 0;  // the dragged left or right edge at the press
+  int32_t RowTop = 0;   // the bottom border's row: its top in pixels and height in twips
+  int32_t RowHeight = 0;
+  int32_t NewX = 0;     // the results: x offset, width or edge
+  int32_t NewY = 0;     // height
+};
+
+// Moves the drag to point (the mouse plus the grab offset): kept in the range, snapped to the
+// ruler grid unless Alt is held (a left or right border also to columnEdges, the edges of the
+// table's other rows; a bottom border to the row's current height, where the line goes back to
+// where it started). Answers whether the line moved.
+bool MoveTableBorder(TTableBorderDrag& drag, TPoint point, bool altHeld, int32_t ppiX, int32_t ppiY,
+                     std::span<const int32_t> columnEdges);
+
+// Whether a drag's mouse point (client coordinates) asks for autoscroll: a horizontal ruler
+// drag outside the ruler's width, a vertical one outside its height, any other drag outside the
+// text area less 10 pixels left and right and 5 at the top and bottom.
+enum class TDragSource { Document, HorizontalRuler, VerticalRuler };
+bool OutsideScrollFreeZone(TPoint point, TDragSource source, const TRect& ruler, const TRect& textArea);
 
 // The pixels a dotted border line inverts along its length: in each step of 8 pixels those at
 // offsets 0, 2 and 4.

@@ -236,12 +236,6 @@ TEST_F(SelectionHelpersDocTest, LineSelectionRebuildsOnlyWhenTheEndMoves) {
   EXPECT_FALSE(ExtendLineSelection(*doc, stored, Block({0, 1, 0}, {0, 7, 1}, 10, 30), lines, empty));
 }
 
-}  // namespace
-}  // namespace tessarin::test
-
-namespace tessarin::test {
-namespace {
-
 class SelectListItemsTest : public TEditFixture {
 protected:
   // Paragraphs 0 "a" plain, 1..4 in one list at levels 0, 1, 0, 1, 5 plain.

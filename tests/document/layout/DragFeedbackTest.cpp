@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/TOptions.h"
+#include "support/OptionsFixture.h"
+
 namespace tessarin {
 namespace {
 
@@ -80,6 +83,80 @@ TEST(DragFeedbackTest, CellEdgeIndicesOfADraggedEdge) {
     EXPECT_EQ(left, c.left) << c.x;
     EXPECT_EQ(right, c.right) << c.x;
   }
+}
+
+// Inches: the ruler grid is 1/16" (90 twips); at 96 pixels an inch a pixel is 15 twips.
+class TableBorderDragTest : public test::TOptionsFixture {
+protected:
+  void SetUp() override {
+    test::TOptionsFixture::SetUp();
+    Options().General.Measurements = 1;
+  }
+  static TTableBorderDrag RightBorder() {
+    TTableBorderDrag drag;
+    drag.Kind = 2;
+    drag.BorderKind = 5;
+    drag.Range = {100, 0, 300, 1000};
+    drag.Start = drag.Current = {200, 50};
+    drag.BorderX = 1500;  // 100 pixels from the row's origin
+    return drag;
+  }
+};
+
+TEST_F(TableBorderDragTest, BorderStopsAtItsRangeAndSnapsUnlessAltIsHeld) {
+  TTableBorderDrag drag = RightBorder();
+  EXPECT_TRUE(MoveTableBorder(drag, {500, 50}, true, 96, 96, {}));
+  EXPECT_EQ(drag.Current.X, 300);
+  EXPECT_EQ(drag.NewX, 1500 + 1500);
+  drag = RightBorder();
+  MoveTableBorder(drag, {203, 50}, true, 96, 96, {});
+  EXPECT_EQ(drag.NewX, 1545);  // free with Alt
+  drag = RightBorder();
+  MoveTableBorder(drag, {203, 50}, false, 96, 96, {});
+  EXPECT_EQ(drag.NewX, 1526);  // the nearest 1/16", kept in hundredths of an inch
+  EXPECT_EQ(drag.Current.X, 202);
+  drag = RightBorder();
+  const int32_t edges[] = {1560};
+  MoveTableBorder(drag, {203, 50}, false, 96, 96, edges);
+  EXPECT_EQ(drag.NewX, 1560);  // another row's edge catches it
+  EXPECT_EQ(drag.Current.X, 204);
+  EXPECT_FALSE(MoveTableBorder(drag, {204, 50}, false, 96, 96, edges));
+}
+
+TEST_F(TableBorderDragTest, BottomBorderBackAtTheRowHeightReturnsToTheStart) {
+  TTableBorderDrag drag;
+  drag.Kind = 2;
+  drag.BorderKind = 7;
+  drag.Range = {0, 0, 1000, 1000};
+  drag.RowTop = 100;
+  drag.RowHeight = 600;  // 40 pixels
+  drag.Start = drag.Current = {50, 141};
+  EXPECT_TRUE(MoveTableBorder(drag, {50, 170}, false, 96, 96, {}));
+  EXPECT_EQ(drag.NewY, 1080);
+  EXPECT_EQ(drag.Current.Y, 172);
+  EXPECT_TRUE(MoveTableBorder(drag, {50, 142}, false, 96, 96, {}));
+  EXPECT_EQ(drag.NewY, 600);
+  EXPECT_EQ(drag.Current.Y, 141);
+}
+
+TEST(DragFeedbackTest, AutoscrollZoneDependsOnWhatIsDragged) {
+  const TRect ruler{24, 0, 824, 24};
+  const TRect text{24, 24, 824, 624};
+  const struct {
+    TPoint point;
+    TDragSource source;
+    bool outside;
+  } cases[] = {
+      {{30, 300}, TDragSource::Document, true},   {{40, 300}, TDragSource::Document, false},
+      {{400, 27}, TDragSource::Document, true},   {{400, 620}, TDragSource::Document, true},
+      {{30, 300}, TDragSource::HorizontalRuler, false}, {{830, 10}, TDragSource::HorizontalRuler, true},
+      {{10, 300}, TDragSource::VerticalRuler, false},   {{10, 630}, TDragSource::VerticalRuler, true},
+  };
+  const TRect vertical{0, 24, 24, 624};
+  for (const auto& c : cases)
+    EXPECT_EQ(OutsideScrollFreeZone(c.point, c.source, c.source == TDragSource::VerticalRuler ? vertical : ruler, text),
+              c.outside)
+        << c.point.X << "," << c.point.Y;
 }
 
 }  // namespace
