@@ -11,6 +11,9 @@
 
 namespace tessarin {
 
+// Played once when a drag inside the window starts.
+constexpr int32_t DragStartSound = 10000;
+
 // What a text drag says in the status bar.
 struct TDragStatusInput {
   bool OleDrag = false;        // data dragged over the window from elsewhere

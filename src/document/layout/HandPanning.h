@@ -8,6 +8,10 @@
 
 namespace tessarin {
 
+// Sound events of grabbing and letting go of the view.
+constexpr int32_t HandPanCaptureSound = 10040;
+constexpr int32_t HandPanReleaseSound = 10060;
+
 struct TPanSizes {
   int32_t TextWidth = 0;   // the text area, pixels
   int32_t TextHeight = 0;

@@ -14,6 +14,11 @@ namespace ZoomKey {
 enum : uint32_t { Shift = 4, Control = 8 };
 }  // namespace ZoomKey
 
+// The command that zooms by a value, and the sounds of zooming in and out.
+constexpr int32_t ZoomByValueCommand = 206200;
+constexpr int32_t ZoomInSound = 10120;
+constexpr int32_t ZoomOutSound = 10100;
+
 // 10 % with Ctrl, 100 % with Shift, else 25 %.
 int32_t ZoomStepForKeys(uint32_t keyFlags);
 

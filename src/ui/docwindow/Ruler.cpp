@@ -10,6 +10,7 @@
 
 #include "document/model/ModelHelpers.h"
 #include "foundation/TColorManager.h"
+#include "platform/ISoundEvents.h"
 #include "ui/docwindow/RulerPaint.h"
 
 namespace tessarin {
@@ -163,6 +164,14 @@ void TRuler::leaveEvent(QEvent* event) {
 void TRuler::resizeEvent(QResizeEvent* event) {
   Recompute();
   QWidget::resizeEvent(event);
+}
+
+void InstallRulers(int32_t screenPpi) { SetRulerMetrics(ScaleRulerMetrics(screenPpi)); }
+
+void RepaintAllRulers(std::span<TRuler* const> horizontalRulers) {
+  for (TRuler* ruler : horizontalRulers)
+    if (ruler && !ruler->Vertical()) ruler->update();
+  SoundEvents().PlayEvent(TabSwitchSound);
 }
 
 }  // namespace tessarin

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <span>
 
 #include "document/layout/RulerGeometry.h"
 #include "ui/docwindow/RulerHost.h"
@@ -76,5 +77,13 @@ private:
   bool FRefreshBlocked = false;
   std::optional<int32_t> FPreview;
 };
+
+// Start-up: scales the ruler metrics for the screen's pixels per inch.
+void InstallRulers(int32_t screenPpi);
+
+// After the tab kind changed: every horizontal ruler repaints its selector, with the click of
+// the tab switch.
+constexpr int32_t TabSwitchSound = 11000;
+void RepaintAllRulers(std::span<TRuler* const> horizontalRulers);
 
 }  // namespace tessarin

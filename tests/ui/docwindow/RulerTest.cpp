@@ -8,6 +8,7 @@
 
 #include "foundation/TOptions.h"
 #include "foundation/TTabManager.h"
+#include "platform/ISoundEvents.h"
 #include "support/OptionsFixture.h"
 
 namespace tessarin {
@@ -152,6 +153,25 @@ TEST_F(RulerTest, CancelModeReadsTheModelAgain) {
   ruler.CancelMode();
   EXPECT_EQ(Host.Builds, builds + 1);
   EXPECT_EQ(ruler.Model().Format[ParValue::LeftIndent], 720);
+}
+
+class TCountingSounds final : public ISoundEvents {
+public:
+  void PlayEvent(int32_t event) override { Events.push_back(event); }
+  void PlayMessageSound(uint32_t) override {}
+  std::vector<int32_t> Events;
+};
+
+TEST(RulerSetupTest, InstallScalesTheMetricsAndSwitchingTabsClicks) {
+  InstallRulers(192);
+  EXPECT_EQ(RulerMetrics().BandHeight, 26);
+  InstallRulers(96);
+  EXPECT_EQ(RulerMetrics().BandHeight, 13);
+  TCountingSounds sounds;
+  SetSoundEvents(&sounds);
+  RepaintAllRulers({});
+  SetSoundEvents(nullptr);
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{TabSwitchSound}));
 }
 
 }  // namespace
