@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMouseEvent>
 
@@ -47,6 +48,9 @@ TRulerModel LetterModel() {
   model.Format[ParValue::LeftIndent] = 720;
   return model;
 }
+
+// Beside the test program in the build tree, for a person to look at.
+QString ScreenshotPath(const char* name) { return QCoreApplication::applicationDirPath() + "/" + name; }
 
 void MoveMouse(QWidget& widget, QPoint point) {
   QMouseEvent event(QEvent::MouseMove, QPointF(point), widget.mapToGlobal(QPointF(point)), Qt::NoButton,
@@ -96,7 +100,7 @@ TEST_F(RulerTest, PaintsMarginsTextPartMarkersAndSelector) {
   for (int32_t x = 116; x < 740; ++x)
     if (image.pixelColor(x, 11) == colors.Text) ++ink;
   EXPECT_GT(ink, 20) << "scale numbers and ticks";
-  image.save(QString::fromStdString((std::filesystem::current_path() / "ruler-horizontal.png").string()));
+  image.save(ScreenshotPath("ruler-horizontal.png"));
 }
 
 TEST_F(RulerTest, SuspendedPaintingOnlyMarksARepaint) {
@@ -142,7 +146,7 @@ TEST_F(RulerTest, VerticalRulerShadesTopAndBottomMargins) {
   EXPECT_EQ(image.pixelColor(7, 1000), ruler.Colors().Margin);
   EXPECT_EQ(ruler.HintAt({10, 50}), QString("Top margin (1\")"));
   EXPECT_EQ(ruler.HintAt({10, 104}), QString("Change top margin"));
-  image.save(QString::fromStdString((std::filesystem::current_path() / "ruler-vertical.png").string()));
+  image.save(ScreenshotPath("ruler-vertical.png"));
 }
 
 TEST_F(RulerTest, CancelModeReadsTheModelAgain) {
