@@ -244,9 +244,8 @@ std::vector<TRulerTick> RulerTicks(const TRulerScale& scale, int32_t unit, int32
   return ticks;
 }
 
-TRulerGeometry ComputeRulerGeometry(const TRulerModel& model, bool vertical, int32_t length, int32_t thickness,
+TRulerGeometry ComputeRulerGeometry(const TRulerModel& model, bool vertical, int32_t thickness,
                                     const TRulerMetrics& metrics) {
-  (void)length;
   TRulerGeometry g;
   g.Vertical = vertical;
   g.Thickness = thickness;

@@ -132,7 +132,7 @@ struct TRulerGeometry {
   bool ShowIndents = false;
 };
 
-TRulerGeometry ComputeRulerGeometry(const TRulerModel& model, bool vertical, int32_t length, int32_t thickness,
+TRulerGeometry ComputeRulerGeometry(const TRulerModel& model, bool vertical, int32_t thickness,
                                     const TRulerMetrics& metrics);
 
 // The x of an indent marker or a tab in ruler pixels: twips from the column's left edge, after

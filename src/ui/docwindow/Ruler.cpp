@@ -56,9 +56,7 @@ TRuler::TRuler(IRulerHost& host, bool vertical, QWidget* parent)
 }
 
 void TRuler::Recompute() {
-  const int32_t length = FVertical ? height() : width();
-  const int32_t thickness = FVertical ? width() : height();
-  FGeometry = ComputeRulerGeometry(FModel, FVertical, length, thickness, Metrics());
+  FGeometry = ComputeRulerGeometry(FModel, FVertical, FVertical ? width() : height(), Metrics());
 }
 
 void TRuler::Draw(const TRulerModel& model) {

@@ -23,8 +23,8 @@ TRulerModel LetterModel() {
   return model;
 }
 
-TRulerGeometry Horizontal(const TRulerModel& model) { return ComputeRulerGeometry(model, false, 900, 24, TRulerMetrics{}); }
-TRulerGeometry Vertical(const TRulerModel& model) { return ComputeRulerGeometry(model, true, 1100, 24, TRulerMetrics{}); }
+TRulerGeometry Horizontal(const TRulerModel& model) { return ComputeRulerGeometry(model, false, 24, TRulerMetrics{}); }
+TRulerGeometry Vertical(const TRulerModel& model) { return ComputeRulerGeometry(model, true, 24, TRulerMetrics{}); }
 
 TRulerPart PartAt(const TRulerModel& model, const TRulerGeometry& g, int32_t x, int32_t y) {
   return RulerHitTest(model, g, TRulerMetrics{}, {x, y}).Part;
