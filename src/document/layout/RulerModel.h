@@ -59,8 +59,6 @@ struct TRulerModel {
   int32_t RightOriginShift = 0;  // from the column's right edge back to the cell's right text edge
 
   int32_t SelectedTabKind = 0;   // the kind the selector shows and a click adds
-
-  friend bool operator==(const TRulerModel&, const TRulerModel&) = default;
 };
 
 // A refresh redraws only when a value the ruler shows changed.
