@@ -1,0 +1,175 @@
+#include "ui/docwindow/Ruler.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QHelpEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include "document/model/ModelHelpers.h"
+#include "foundation/TColorManager.h"
+#include "platform/ISoundEvents.h"
+#include "ui/docwindow/RulerPaint.h"
+
+namespace tessarin {
+
+namespace {
+
+QColor FromColorRef(int32_t color) {
+  const auto c = uint32_t(color);
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+char DecimalSeparator() {
+  const QString separator = QLocale().decimalPoint();
+  return separator.size() == 1 && separator[0].unicode() < 0x80 ? char(separator[0].unicode()) : '.';
+}
+
+}  // namespace
+
+TRulerColors RulerColorsFromPalette() {
+  TRulerColors colors;
+  if (!ColorManagerExists()) return colors;
+  const TColorPalette& palette = ColorManager().ActivePalette();
+  colors.Background = FromColorRef(palette.Color(TColorItem::RulerBackground));
+  colors.Margin = FromColorRef(palette.Color(TColorItem::RulerMargin));
+  colors.Core = FromColorRef(palette.Color(TColorItem::RulerCore));
+  colors.Text = FromColorRef(palette.Color(TColorItem::RulerText));
+  colors.Tab = FromColorRef(palette.Color(TColorItem::RulerTabPosition));
+  colors.Disabled = FromColorRef(palette.Color(TColorItem::RulerGrayedTabPosition));
+  colors.Preview = FromColorRef(palette.Color(TColorItem::RulerNewTabPosition));
+  return colors;
+}
+
+TRuler::TRuler(IRulerHost& host, bool vertical, QWidget* parent)
+    : QWidget(parent), FHost(host), FVertical(vertical), FColors(RulerColorsFromPalette()) {
+  // Every pixel is painted, so there is nothing to erase first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);
+  const int32_t thickness = 24;
+  if (vertical)
+    setFixedWidth(thickness);
+  else
+    setFixedHeight(thickness);
+}
+
+void TRuler::Recompute() {
+  FGeometry = ComputeRulerGeometry(FModel, FVertical, FVertical ? width() : height(), Metrics());
+}
+
+void TRuler::Draw(const TRulerModel& model) {
+  FModel = model;
+  Recompute();
+  update();
+}
+
+void TRuler::Refresh() {
+  if (FRefreshBlocked) return;
+  const TRulerModel model = FHost.BuildRulerModel(FVertical);
+  const bool changed = FVertical ? VerticalRulerDiffers(model, FModel) : HorizontalRulerDiffers(model, FModel);
+  if (changed) Draw(model);
+}
+
+void TRuler::CancelMode() {
+  FModel = TRulerModel{};
+  if (!FRefreshBlocked) Refresh();
+}
+
+TRulerHit TRuler::HitTest(QPoint point) const {
+  return RulerHitTest(FModel, FGeometry, Metrics(), {point.x(), point.y()});
+}
+
+void TRuler::GetColumnExtent(int32_t& x, int32_t& rightRemainder, int32_t& width) const {
+  tessarin::GetColumnExtent(FModel, FGeometry, x, rightRemainder, width);
+}
+
+QString TRuler::HintAt(QPoint point) const {
+  const std::u16string text = RulerHint(FModel, FGeometry, HitTest(point), FPreview, DecimalSeparator());
+  return QString::fromStdU16String(text);
+}
+
+bool TRuler::event(QEvent* event) {
+  if (event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = QWidget::mouseGrabber() ? QString() : HintAt(help->pos());
+    if (text.isEmpty()) {
+      QToolTip::hideText();
+      event->ignore();
+    } else {
+      QToolTip::showText(help->globalPos(), text, this);
+    }
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void TRuler::paintEvent(QPaintEvent*) {
+  if (!FHost.RulerWindowReady()) return;
+  if (FHost.RulerPaintingSuspended()) {
+    FHost.MarkRulerRepaintPending();
+    return;
+  }
+  if (!FPaintedOnce) {
+    FModel = FHost.BuildRulerModel(FVertical);
+    Recompute();
+  }
+  // Qt's backing store is the off-screen picture: the ruler is drawn there whole and copied
+  // to the screen once.
+  QPainter painter(this);
+  PaintRuler(painter, size(), FModel, FGeometry, Metrics(), FColors, {FPreview});
+  FPaintedOnce = true;
+}
+
+void TRuler::UpdatePreview(QPoint point, Qt::MouseButtons buttons) {
+  if (FVertical) return;
+  if (!FMouseOver || FHost.MouseOperationRunning() || (buttons & Qt::LeftButton)) return;
+  const auto snap = [](int32_t twips) { return SnapRulerPosition(twips, UndefValue, {}, false); };
+  SetPreview(RulerTabPreview(FModel, FGeometry, {point.x(), point.y()}, snap));
+}
+
+void TRuler::SetPreview(std::optional<int32_t> preview) {
+  if (preview == FPreview) return;
+  FPreview = preview;
+  update();
+}
+
+void TRuler::mouseMoveEvent(QMouseEvent* event) {
+  FMouseOver = true;
+  UpdatePreview(event->position().toPoint(), event->buttons());
+  if (QToolTip::isVisible()) {
+    const QString text = HintAt(event->position().toPoint());
+    if (text.isEmpty())
+      QToolTip::hideText();
+    else
+      QToolTip::showText(event->globalPosition().toPoint(), text, this);
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void TRuler::enterEvent(QEnterEvent* event) {
+  FMouseOver = true;
+  QWidget::enterEvent(event);
+}
+
+void TRuler::leaveEvent(QEvent* event) {
+  FMouseOver = false;
+  SetPreview(std::nullopt);
+  QWidget::leaveEvent(event);
+}
+
+void TRuler::resizeEvent(QResizeEvent* event) {
+  Recompute();
+  QWidget::resizeEvent(event);
+}
+
+void InstallRulers(int32_t screenPpi) { SetRulerMetrics(ScaleRulerMetrics(screenPpi)); }
+
+void RepaintAllRulers(std::span<TRuler* const> horizontalRulers) {
+  for (TRuler* ruler : horizontalRulers)
+    if (ruler && !ruler->Vertical()) ruler->update();
+  SoundEvents().PlayEvent(TabSwitchSound);
+}
+
+}  // namespace tessarin

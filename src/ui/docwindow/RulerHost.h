@@ -1,0 +1,24 @@
+// RulerHost.h — what a ruler asks of the document window that owns it. The window implements it;
+// tests give a fake.
+#pragma once
+#include <cstdint>
+
+#include "document/layout/RulerModel.h"
+
+namespace tessarin {
+
+class IRulerHost {
+public:
+  virtual ~IRulerHost() = default;
+  // The window and its document are linked; until then a ruler paints nothing.
+  virtual bool RulerWindowReady() = 0;
+  // While the document's painting is suspended a ruler only asks to be repainted later.
+  virtual bool RulerPaintingSuspended() = 0;
+  virtual void MarkRulerRepaintPending() = 0;
+  // The values the ruler shows, read from the document at the caret.
+  virtual TRulerModel BuildRulerModel(bool vertical) = 0;
+  // A mouse operation of the window or of a ruler is under way (no tab preview then).
+  virtual bool MouseOperationRunning() = 0;
+};
+
+}  // namespace tessarin
