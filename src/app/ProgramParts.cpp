@@ -9,8 +9,26 @@
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
 #include "platform/ISoundEvents.h"
+#include "platform/qt/QtInstanceService.h"
 
 namespace tessarin {
+
+TProgramParts::TProgramParts() = default;
+
+TProgramParts::~TProgramParts() { StopServingInstances(); }
+
+bool TProgramParts::ServeOtherInstances(IInstanceHost& host) {
+  StopServingInstances();
+  auto receiver = std::make_unique<TInstanceReceiver>(host);
+  FInstanceService = TQtInstanceService::Start(*receiver);
+  if (FInstanceService) FReceiver = std::move(receiver);
+  return FInstanceService != nullptr;
+}
+
+void TProgramParts::StopServingInstances() {
+  FInstanceService.reset();
+  FReceiver.reset();
+}
 
 void TProgramParts::PlaySoundEvent(int32_t event, bool) { SoundEvents().PlayEvent(event); }
 

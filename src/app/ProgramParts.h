@@ -2,12 +2,29 @@
 // subsystem that does not exist yet would make is not made (nothing can reach it), and what the
 // user asked of such a subsystem raises TNotAvailable instead of seeming done.
 #pragma once
+#include <memory>
+
 #include "app/IProgramParts.h"
 
 namespace tessarin {
 
+class IInstanceHost;
+class TInstanceReceiver;
+class TQtInstanceService;
+
 class TProgramParts : public IProgramParts {
 public:
+  TProgramParts();
+  TProgramParts(const TProgramParts&) = delete;
+  TProgramParts& operator=(const TProgramParts&) = delete;
+  ~TProgramParts() override;
+
+  // The main window, once made, answers other instances (borrowed until StopServingInstances,
+  // which FreeMainWindow calls). False when no private socket folder can be had: documents
+  // started elsewhere then open in a new instance.
+  bool ServeOtherInstances(IInstanceHost& host);
+  void StopServingInstances();
+
   void CreateSoundManager() override {}
   void FreeSoundManager() override {}
   void PlaySoundEvent(int32_t event, bool synchronous) override;
@@ -39,7 +56,7 @@ public:
   // Without a main window only a run that ends right after the start-up (the ShutDown switch)
   // can go on: it has nothing to show.
   void CreateMainWindow() override;
-  void FreeMainWindow() override {}
+  void FreeMainWindow() override { StopServingInstances(); }
   std::u16string MainWindowCaption() const override;
   int32_t MainWindowState() const override { return 0; }
   bool MainWindowMinimised() const override { return false; }
@@ -71,6 +88,10 @@ public:
 
   void ShowSystemMessage(const std::u16string& text, TSystemMessageIcon icon) override;
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
+
+private:
+  std::unique_ptr<TInstanceReceiver> FReceiver;
+  std::unique_ptr<TQtInstanceService> FInstanceService;
 };
 
 }  // namespace tessarin

@@ -3,8 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QTimer>
+
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -12,8 +20,10 @@
 #include "app/IProgramParts.h"
 #include "app/ProgramParts.h"
 #include "foundation/CommandLine.h"
+#include "foundation/InstanceHandOff.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
+#include "foundation/ScratchFolders.h"
 #include "foundation/TOptions.h"
 
 namespace tessarin::test {
@@ -259,6 +269,75 @@ TEST_F(ProgramMainTest, ARestartStartsTheProgramWithThisStartsSwitches) {
 TEST_F(ProgramMainTest, TheShutDownSwitchEndsTheRealProgramRightAfterStartUp) {
   TProgramParts parts;
   EXPECT_EQ(ProgramMain({"-dls", "-dss", "-sd"}, parts), 0);
+}
+
+// A main window that takes whatever it is given.
+class TWelcomingHost final : public IInstanceHost {
+public:
+  bool Terminating() const override { return false; }
+  bool MainWindowEnabled() const override { return true; }
+  int32_t OpenDocumentCount() const override { return int32_t(Opened.size()); }
+  bool ActiveDocMouseOperation() const override { return false; }
+  bool OpenFile(const std::string& path) override {
+    Opened.push_back(path);
+    return true;
+  }
+  void ExecuteCommand(int32_t) override {}
+  void RestoreAndActivate() override { ++Restored; }
+  void BringLastPopupToFront() override {}
+  bool IsMinimised() const override { return false; }
+  void Minimise() override {}
+
+  std::vector<std::string> Opened;
+  int32_t Restored = 0;
+};
+
+// Two starts in one process: the running instance serves from its event loop, the second start
+// hands its documents over from another thread and ends.
+TEST_F(ProgramMainTest, ASecondStartHandsItsDocumentsToTheRunningInstance) {
+  TScratchDir scratch;
+  const std::filesystem::path runtime = scratch.Path() / "runtime";
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+  const QByteArray previous = qgetenv("XDG_RUNTIME_DIR");
+  qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime.string()));
+  const std::string a = (scratch.Path() / "a.rtf").string();
+  const std::string b = (scratch.Path() / "b.rtf").string();
+  WriteText(a, "{\\rtf1 a}");
+  WriteText(b, "{\\rtf1 b}");
+
+  TWelcomingHost host;
+  {
+    TProgramParts running;
+    ASSERT_TRUE(running.ServeOtherInstances(host));
+    SetCommandLineParams({a, b});
+    ParseCommandLine({1024, 96}, 1033);
+    auto second = std::async(std::launch::async, [] { return HandOffToRunningInstance(UserInstanceLinks()); });
+    while (second.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) QCoreApplication::processEvents();
+    EXPECT_TRUE(second.get());
+    SetCommandLineParams({});
+  }
+  EXPECT_EQ(host.Opened, (std::vector<std::string>{a, b}));
+  EXPECT_EQ(host.Restored, 1);
+  EXPECT_TRUE(std::filesystem::is_empty(runtime / "tessarin")) << "the socket went with the instance";
+  if (previous.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+  else qputenv("XDG_RUNTIME_DIR", previous);
+}
+
+TEST_F(ProgramMainTest, TheErrorBoxShowsTheMessageLineByLine) {
+  QString shownText;
+  QMessageBox::Icon shownIcon = QMessageBox::NoIcon;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    shownText = box->text();
+    shownIcon = box->icon();
+    box->accept();
+  });
+  TProgramParts parts;
+  parts.ShowSystemMessage(ExceptionMessage("Cannot open file \"/x\".\rSecond line"), TSystemMessageIcon::Error);
+  EXPECT_EQ(shownText, QString("Exception:\nCannot open file \"/x\".\nSecond line"));
+  EXPECT_EQ(shownIcon, QMessageBox::Critical);
 }
 
 }  // namespace
