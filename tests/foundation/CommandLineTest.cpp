@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "foundation/CharTables.h"
+#include "foundation/TSettingsStorage.h"
+#include "support/OptionsFixture.h"
 
 namespace tessarin {
 
@@ -137,6 +139,20 @@ TEST_F(CommandLineTest, ParsingBuildsTheCharacterTablesForTheUsersLanguage) {
   EXPECT_EQ(DefaultAutoCorrectSeparators(1033, 1033).Left[191], 1);
   ParseCommandLine({1024, 96}, 1033);
   EXPECT_EQ(DefaultAutoCorrectSeparators(1033, 1033).Left[191], 0);
+}
+
+namespace {
+class CommandLineSettingsTest : public test::TOptionsFixture {};
+}  // namespace
+
+TEST_F(CommandLineSettingsTest, AWideScreenDefaultsToMoreStatusBarPanels) {
+  SetCommandLineParams({});
+  ParseCommandLine({1920, 96}, 1033);
+  TSettingsStorage bare;
+  TOptions record;
+  Holder().LoadSettings(record, bare);
+  EXPECT_EQ(record.View.SBarPanels3, 0x7C075 | 0x20A | 0x1800);
+  SetCommandLineParams({});
 }
 
 }  // namespace tessarin
