@@ -188,7 +188,12 @@ std::unique_ptr<TInstanceConnection> TInstanceConnection::Connect(const fs::path
   if (!FillAddress(socketPath, address)) return nullptr;
   TFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.Get() < 0) return nullptr;
-  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return nullptr;
+  if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+    // Nobody listens: the instance ended without removing its socket. Only the user can have
+    // left it in the user's private folder, so it goes.
+    if (errno == ECONNREFUSED) unlink(socketPath.c_str());
+    return nullptr;
+  }
   // The file may have been replaced between the look and the connect: the process is what counts.
   const std::optional<uid_t> peer = PeerUser(fd.Get());
   if (!peer || *peer != user) return nullptr;

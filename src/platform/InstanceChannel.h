@@ -52,7 +52,7 @@ private:
 class TInstanceConnection {
 public:
   // nullptr unless the path is a socket owned by the user and the process listening on it runs
-  // as that user.
+  // as that user. A socket nobody listens on any more is removed.
   static std::unique_ptr<TInstanceConnection> Connect(const std::filesystem::path& socket, uid_t user);
   TInstanceConnection(const TInstanceConnection&) = delete;
   TInstanceConnection& operator=(const TInstanceConnection&) = delete;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -162,6 +165,20 @@ TEST_F(InstanceChannelTest, TheSocketGoesWithTheServer) {
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(socket)));
   EXPECT_FALSE(TInstanceConnection::Connect(socket, getuid()));
+}
+
+TEST_F(InstanceChannelTest, ASocketLeftByAnInstanceThatDiedIsRemoved) {
+  ASSERT_TRUE(PrepareInstanceFolder(Folder, getuid()));
+  const fs::path stale = Folder / "instance-1";
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof(address.sun_path), "%s", stale.c_str());
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  close(fd);  // never listened, never removed: as after a crash
+  ASSERT_EQ(ListInstanceSockets(Folder, getuid()), std::vector<fs::path>{stale});
+  EXPECT_FALSE(TInstanceConnection::Connect(stale, getuid()));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(stale)));
 }
 
 }  // namespace tessarin
