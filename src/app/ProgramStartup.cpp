@@ -31,6 +31,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LangTags.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFlags.h"
 #include "foundation/SharedObjects.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TColorManager.h"
@@ -93,7 +94,9 @@ private:
 
 // The settings are written back at exit unless the removable drive that holds the program has
 // gone, as they would then land on another drive or nowhere.
-bool ProgramDriveIsThere() { return !PortableMode() || DirectoryExists(ProgramFolder()); }
+bool ProgramDriveIsThere() {
+  return !ProgramFlags().ProgramDriveRemoved && (!PortableMode() || DirectoryExists(ProgramFolder()));
+}
 
 }  // namespace
 
@@ -112,21 +115,21 @@ struct TProgram::TParts {
   TLayoutUpdate Layout{&CaretServices};
   const TQtTextCollator Collator;
   bool SettingsSaved = false;
+  bool SharedObjectsMade = false;
   // Made after the services above, so its steps run while they still exist.
   TShutdownSteps Shutdown;
 };
 
 TProgram::TProgram() : FParts(std::make_unique<TParts>()) {}
 
-TProgram::~TProgram() = default;
+TProgram::~TProgram() { FParts->Shutdown.RunAll(); }
 
 void TProgram::Shutdown() {
-  if (!FParts->SettingsSaved && ProgramDriveIsThere()) OptionsHolder().SaveSettings();
-  FParts->SettingsSaved = true;
+  SaveSettings();
   FParts->Shutdown.RunAll();
 }
 
-std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params) {
+std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& params) {
   auto program = std::make_unique<TProgram>();
   TProgram::TParts& parts = *program->FParts;
   TShutdownSteps& shutdown = parts.Shutdown;
@@ -176,8 +179,11 @@ std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params) {
   });
 
   InitProgramLocation();
-  // The private temporary folder is this run's alone, so nothing else can be using it.
-  shutdown.Add([] { CleanUpTempFiles(); });
+  // The private temporary folder is this run's alone, so nothing else can be using it; on a
+  // drive that has gone there is nothing left to clean.
+  shutdown.Add([] {
+    if (!ProgramFlags().ProgramDriveRemoved) CleanUpTempFiles();
+  });
 
   CreateOptionsHolder();
   shutdown.Add([] { FreeOptionsHolder(); });
@@ -192,20 +198,43 @@ std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params) {
 
   SetCommandLineParams(params);
   shutdown.Add([] { SetCommandLineParams({}); });
-  OptionsHolder().ReadLastRunVer();
+  return program;
+}
 
-  CreateSharedObjects(SystemFonts(), UiSharedObjectsSetup(parts.PictureDecoder));
-  shutdown.Add([] {
-    TSettingsParticipants& participants = OptionsHolder().Participants();
-    participants.Fonts = nullptr;
-    participants.ColorManager = nullptr;
-    FreeSharedObjects();
-  });
+void TProgram::CreateSharedObjects() {
+  if (FParts->SharedObjectsMade) return;
+  tessarin::CreateSharedObjects(SystemFonts(), UiSharedObjectsSetup(FParts->PictureDecoder));
+  FParts->SharedObjectsMade = true;
+  // Freed here at the latest, before the options holder they are attached to.
+  FParts->Shutdown.Add([this] { FreeSharedObjects(); });
   OptionsHolder().Participants().Fonts = &FontManager();
   OptionsHolder().Participants().ColorManager = &ColorManager();
+}
 
+void TProgram::FreeSharedObjects() {
+  if (!FParts->SharedObjectsMade) return;
+  FParts->SharedObjectsMade = false;
+  TSettingsParticipants& participants = OptionsHolder().Participants();
+  participants.Fonts = nullptr;
+  participants.ColorManager = nullptr;
+  tessarin::FreeSharedObjects();
+}
+
+void TProgram::SettingsLoaded() { FParts->SettingsSaved = false; }
+
+void TProgram::KeepStoredSettings() { FParts->SettingsSaved = true; }
+
+void TProgram::SaveSettings() {
+  if (!FParts->SettingsSaved && ProgramDriveIsThere()) OptionsHolder().SaveSettings();
+  FParts->SettingsSaved = true;
+}
+
+std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params) {
+  std::unique_ptr<TProgram> program = StartProgramUnits(params);
+  OptionsHolder().ReadLastRunVer();
+  program->CreateSharedObjects();
   OptionsHolder().LoadAllSettings();
-  parts.SettingsSaved = false;
+  program->SettingsLoaded();
   return program;
 }
 

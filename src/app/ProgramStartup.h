@@ -21,14 +21,29 @@ public:
   // shuts the program down.
   void Shutdown();
 
+  // The shared formatting managers, attached to the settings; freed at the latest by Shutdown.
+  void CreateSharedObjects();
+  void FreeSharedObjects();
+  // From here on Shutdown saves the settings: they were loaded completely.
+  void SettingsLoaded();
+  // Saves the settings now, unless the program's drive has gone; Shutdown then saves no more.
+  void SaveSettings();
+  // Shutdown leaves the stored settings as they are.
+  void KeepStoredSettings();
+
 private:
-  friend std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params);
+  friend std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& params);
   struct TParts;
   std::unique_ptr<TParts> FParts;
 };
 
-// Installs the platform services and every real implementation of the engine's services,
-// reads the command line (params without the program name) and loads the settings.
+// What exists before the start-up proper: the platform services and every real implementation
+// of the engine's services, the program's location, the options holder and the user
+// interface's services, with the raw command line (params without the program name).
+std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& params);
+
+// The units, the shared formatting managers and the settings, without a window: how tests and
+// tools start the program's engine as the program does.
 std::unique_ptr<TProgram> StartProgram(const std::vector<std::string>& params);
 
 // What must reach the user while there are no message boxes goes to the error stream.

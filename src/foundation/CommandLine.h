@@ -70,4 +70,35 @@ bool HasSwitch(int32_t index);
 // the default when the switch is missing or the last parameter.
 std::string GetSwitchValue(int32_t index, const std::string& defaultValue);
 
+// Whether a parameter is a switch rather than a document. "-" always marks one; "/" only when a
+// known switch name follows, since on this system "/" also begins every absolute path.
+bool IsSwitchParam(std::string_view param);
+
+// What the command line asks the start-up to do with its documents.
+enum class TStartupDocMode : int32_t { None = 0, Open = 1, Print = 2 };
+
+// The primary screen as the screen-dependent defaults need it.
+struct TScreenSize {
+  int32_t Width = 1024;  // pixels
+  int32_t PixelsPerInch = 96;
+};
+
+// Reads the command line set by SetCommandLineParams once, at start-up: fills the document list,
+// the switch text and the start-up mode and the two screen-dependent defaults below, then builds
+// the character tables for the user's language (a Windows language id) before any document is read.
+void ParseCommandLine(const TScreenSize& screen, int32_t userLanguage);
+// The documents named on the command line, each an absolute path with "." and ".." resolved
+// (relative names are taken in the folder the program was started in).
+const std::vector<std::string>& CommandLineFiles();
+// Every switch parameter after a blank, a value switch's value after a blank and in double
+// quotes; empty with PrintTo.
+const std::string& CommandLineSwitches();
+// The same as an argument list, for starting the program again.
+const std::vector<std::string>& CommandLineSwitchArgs();
+TStartupDocMode StartupDocMode();
+// Half the screen width in pixels, kept within 300..800: how wide a shortened path may be shown.
+int32_t PathDisplayWidth();
+// The default set of status-bar panels: more of them on a wide screen.
+int32_t StatusBarPanelsDefault();
+
 }  // namespace tessarin

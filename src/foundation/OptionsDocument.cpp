@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "foundation/CodePages.h"
+#include "foundation/CommandLine.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/OptionsSections.h"
 #include "foundation/Paths.h"
@@ -141,7 +142,7 @@ void LoadView(TOptions& record, TSettingsIO& io) {
   else o.DocBarAlign = uint8_t(s.ReadInteger("DocBarAlign", 0, 4, 2));
   o.DocBarWidth = s.ReadInteger("DocBarWidth", 60, std::max(w / 3, 60), std::min(170, w / 4));
   o.DocBarRows = s.ReadInteger("DocBarRows", 1, 5, 1);
-  o.SBarPanels3 = s.ReadInteger("SBarPanels3", INT32_MIN, INT32_MAX, 508021);
+  o.SBarPanels3 = s.ReadInteger("SBarPanels3", INT32_MIN, INT32_MAX, StatusBarPanelsDefault());
   o.ControlBoard = s.ReadBool("ControlBoard", true);
   o.ControlBoardAlign = uint8_t(s.ReadInteger("ControlBoardAlign", 0, 5, 3));
   o.ControlBoardWidthEx = s.ReadInteger("ControlBoardWidthEx", 0, INT32_MAX, 0);
