@@ -177,6 +177,12 @@ bool TCommandManager::HandleEditMessage(uint32_t message, intptr_t& result) {
   return true;
 }
 
+bool TCommandManager::HandleEditCommand(int32_t command) {
+  if (command != Cmd::Cut && command != Cmd::Copy && command != Cmd::Paste && command != Cmd::Delete) return false;
+  Execute(command);
+  return true;
+}
+
 void TCommandManager::MenuItemClick(const TCommandSender& sender) {
   if (sender.CommandBar >= 0 && sender.BarCustomizable) SelectCustomizedToolbar(sender.CommandBar);
   if (sender.InPopupMenu) SetFlag(CommandFlag::FromPopupMenu, true);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "controls/FormBases.h"
 #include "foundation/OptionsServices.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/CommandServices.h"
@@ -61,7 +62,7 @@ struct TCommandManagerServices {
   std::function<std::string(int32_t)> ColorName;
 };
 
-class TCommandManager final : public ICommandManager {
+class TCommandManager final : public ICommandManager, public IEditCommands {
 public:
   explicit TCommandManager(TCommandManagerServices services = {});
   TCommandManager(const TCommandManager&) = delete;
@@ -94,6 +95,9 @@ public:
   void ExecuteWithParam(int32_t id, const std::any& param);
   // True, with result 1, for the messages that became a command.
   bool HandleEditMessage(uint32_t message, intptr_t& result);
+  // The edit keys of the command forms, already turned into Cut, Copy, Paste or Delete; true
+  // when the command was one of them and ran.
+  bool HandleEditCommand(int32_t command) override;
   void MenuItemClick(const TCommandSender& sender);
   void SelectCustomizedToolbar(int32_t bar);
   int32_t LastActivityTick() const { return FLastActivityTick; }

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "controls/FormBases.h"
 #include "ui/commands/CommandTextTable.h"
 
 namespace tessarin {
@@ -16,7 +17,7 @@ constexpr int32_t HelpThrottleMs = 3000;
 constexpr int32_t HelpPageSound = 8300;
 constexpr std::string_view HelpPath = "/en/help/";
 
-class THelpManager {
+class THelpManager final : public IHelpTopics {
 public:
   struct TServices {
     // Milliseconds, top bit clear; the steady clock when empty.
@@ -32,7 +33,7 @@ public:
   THelpManager& operator=(const THelpManager&) = delete;
 
   // Opens the page of the topic; a topic without a page (0 among them) opens nothing.
-  void ShowTopic(int32_t contextId);
+  void ShowTopic(int32_t contextId) override;
   void ShowIndex();
   void OpenHelpPage(std::string_view page);
 

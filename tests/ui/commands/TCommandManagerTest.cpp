@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/model/TDoc.h"
+#include "document/model/THighlighting.h"
 #include "document/model/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/Resources.h"
@@ -340,6 +341,29 @@ TEST_F(CommandManagerTest, ADisabledCommandRunsNothingButClosesThePopups) {
   EXPECT_EQ(Windows.PopupsHidden, 1);
   EXPECT_EQ(Manager.LastActivityTick(), 777);
   EXPECT_EQ(Enabling.Asked, std::vector<int32_t>{3360});
+}
+
+TEST_F(CommandManagerTest, ADisabledCommandEndsTheTemporaryHighlightOfTheCommandDocument) {
+  class TClockOnly final : public IHighlightServices {
+  public:
+    int32_t TickCount() override { return 1000; }
+    bool SpecialSymbolsShown() override { return false; }
+    void RunSpecialSymbolsCommand(TDoc&) override {}
+    void ScrollTo(TDoc&, TPoint) override {}
+    void ShowMoreSelections(TDoc&) override {}
+  } clock;
+  SetHighlightServices(&clock);
+  auto doc = MakeDoc("One two\nThree\n");
+  Windows.Active = doc.get();
+  TDocRange hovered;
+  MakeDocRange(1, 0, 1, 5, hovered);
+  doc->Highlighting().BeginTemporaryHighlight(nullptr, hovered, false);
+  ASSERT_EQ(doc->Highlighting().Step(), 1);
+  Enabling.Disabled = {3360};
+  Manager.Execute(3360);
+  EXPECT_EQ(doc->Highlighting().Step(), 0);
+  EXPECT_TRUE(Handlers.Ran.empty());
+  SetHighlightServices(nullptr);
 }
 
 TEST_F(CommandManagerTest, AHandlerThatRaisesLeavesTheOldStamp) {
