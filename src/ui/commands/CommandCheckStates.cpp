@@ -46,7 +46,9 @@ int32_t TCommandManager::GetCheckState(int32_t id) {
   }
   if (!doc) return CheckState::Unchecked;
   if (std::optional<int32_t> state = DocumentCheckState(id, *doc)) return *state;
-  if (std::optional<int32_t> state = FormatCheckState(id, doc->CurCharFormat(), doc->CurParFormat(), doc)) return *state;
+  if (std::optional<int32_t> state = FormatCheckState(id, doc->CurCharFormat(), doc->CurParFormat(), doc)) {
+    return *state;
+  }
   return CheckState::Unchecked;
 }
 

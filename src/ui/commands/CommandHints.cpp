@@ -36,7 +36,8 @@ struct TWatchedValue {
 
 // The paragraph value a command shows the state of, and the note when the selection mixes it.
 std::optional<TWatchedValue> WatchedParValue(int32_t id) {
-  if (id >= 9080 && id <= 9083) return TWatchedValue{ParValue::Alignment, "The selected text contains paragraphs with different align."};
+  if (id >= 9080 && id <= 9083)
+    return TWatchedValue{ParValue::Alignment, "The selected text contains paragraphs with different align."};
   if (id == 9180 || id == 9200 || id == 9220)
     return TWatchedValue{ParValue::LineSpacing, "The selected text contains paragraphs with different line spacing."};
   switch (id) {
@@ -69,7 +70,8 @@ std::optional<TWatchedValue> WatchedParValue(int32_t id) {
 
 std::optional<TWatchedValue> WatchedCharValue(int32_t id) {
   if (id >= 12160 && id <= 12169)
-    return TWatchedValue{CharValue::Underline, "The selected text contains fragments with different underline formatting."};
+    return TWatchedValue{CharValue::Underline,
+                         "The selected text contains fragments with different underline formatting."};
   switch (id) {
     case 12120: return TWatchedValue{CharValue::Bold, "The selected text contains both bold and non-bold fragments."};
     case 12140:
@@ -94,7 +96,8 @@ std::optional<TWatchedValue> WatchedCharValue(int32_t id) {
     case Cmd::Font:
       return TWatchedValue{CharValue::Font, "The selected text contains fragments formatted with different fonts."};
     case Cmd::FontSize:
-      return TWatchedValue{CharValue::Size, "The selected text contains fragments formatted with different font sizes."};
+      return TWatchedValue{CharValue::Size,
+                           "The selected text contains fragments formatted with different font sizes."};
     default: return std::nullopt;
   }
 }

@@ -1,5 +1,6 @@
 #include "ui/commands/TCommandManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
