@@ -60,6 +60,7 @@ void LoadGeneral(TOptions& record, TSettingsIO& io) {
     record.Internal.SavePict_Index = 1;
   }
   o.DocsToKeep = s.ReadInteger("DocsToKeep", 0, 30, 10);
+  o.HelpSite = s.ReadString("HelpSite", TGeneralOptions().HelpSite);
   o.Measurements = uint8_t(s.ReadInteger("Measurements", 0, 4, io.Environment.UsesUSMeasurement() ? 1 : 0));
   o.UsrName = s.ReadString("UsrName", GetWindowsUserName());
   o.FontSizes = ReadFontSizes(s.ReadString("FontSizes", ""));
@@ -72,6 +73,7 @@ void SaveGeneral(const TOptions& record, TSettingsIO& io) {
   s.WriteInteger("Flags", o.Flags);
   s.WriteInteger("NewDoc_Index", record.NewDoc.NewDoc_Index);
   s.WriteInteger("DocsToKeep", o.DocsToKeep);
+  s.WriteString("HelpSite", o.HelpSite);
   s.WriteInteger("Measurements", o.Measurements);
   s.WriteString("UsrName", o.UsrName);
   s.WriteString("FontSizes", FontSizesText(o.FontSizes));

@@ -135,6 +135,7 @@ std::vector<int32_t> DefaultFontSizes();
 struct TGeneralOptions {
   uint8_t Flags = 37;
   int32_t DocsToKeep = 10;  // length of the recent lists and histories, 0..30
+  std::string HelpSite = "https://www.tessarin.org";  // the help pages are under its "/en/help/"
   uint8_t Measurements = 0;  // 0 cm, 1 inch, 2 points, 3 picas, 4 mm; set at load from the locale
   TDefDocTemplates Templates;
   std::vector<int32_t> FontSizes = DefaultFontSizes();
