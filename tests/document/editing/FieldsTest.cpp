@@ -409,5 +409,27 @@ TEST_F(TFieldsTest, LinkHistoryWalksBackAndForwardOverLinksThatStillExist) {
   EXPECT_EQ(doc->LinkHistory().Index(), 2);
 }
 
+TEST_F(TFieldsTest, AFollowedLinkOutlivesTheUndoneInsertionThatMadeIt) {
+  auto doc = Doc("see here {<t}t{>t}\n");
+  Bookmark("t", u"t");
+  doc->FieldIndex().MarkDirty();
+  Select(*doc, {R(0, 4, 0, 8)});
+  std::u16string code = u"HYPERLINK \\l \"t\"";
+  doc->PerformOperation(otInsertHyperlink, {&code, nullptr});
+  TField* link = doc->FieldIndex().FieldList().front();
+  FollowHyperlink(*doc, *link);
+  ASSERT_EQ(doc->LinkHistory().Entries(), (std::vector<TField*>{link}));
+
+  // Undone, then its redo dropped: the field would go with the operation, but the history
+  // still names it, so the document keeps it and the walk only finds it gone.
+  doc->Undo(false);
+  doc->DropRedoHistory();
+  bool kept = false;
+  for (int32_t f = 0; f < doc->FieldCount(); ++f) kept = kept || &doc->Field(f) == link;
+  EXPECT_TRUE(kept);
+  EXPECT_FALSE(CanGoBackInLinkHistory(*doc));
+  GoBackInLinkHistory(*doc);
+}
+
 }  // namespace
 }  // namespace tessarin::test
