@@ -5,6 +5,7 @@
 #include "EditTestHelpers.h"
 #include "document/editing/IndexEntries.h"
 #include "document/layout/CharClasses.h"
+#include "../layout/TextQueryFixture.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 
@@ -115,6 +116,18 @@ TEST_F(TBookmarksTest, SuggestedNamesFromTheSelectedText) {
     const std::string name = SuggestBookmarkName(*doc, R(0, 0, 0, doc->Par(0).Length() - 1));
     EXPECT_EQ(name, c.name) << c.text;
   }
+}
+
+TEST_F(TBookmarksTest, WithoutASelectionTheNameComesFromTheCaretToTheSentenceEnd) {
+  TFakeInternetAddresses addresses;
+  TFakeCapitalExceptions exceptions;
+  SetInternetAddresses(&addresses);
+  SetCapitalExceptions(&exceptions);
+  auto doc = Doc("First one. Second part here. Third\n");
+  doc->Caret() = TDocPos{0, 18, 0, 0};
+  EXPECT_EQ(SuggestBookmarkName(*doc, R(0, 18, 0, 18)), "part_here");
+  SetInternetAddresses(nullptr);
+  SetCapitalExceptions(nullptr);
 }
 
 TEST_F(TBookmarksTest, EmptyTextSuggestsTheFirstFreeNumber) {

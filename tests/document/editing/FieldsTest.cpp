@@ -409,6 +409,23 @@ TEST_F(TFieldsTest, LinkHistoryWalksBackAndForwardOverLinksThatStillExist) {
   EXPECT_EQ(doc->LinkHistory().Index(), 2);
 }
 
+TEST_F(TFieldsTest, ForwardFollowsAPageReferenceToItsBookmark) {
+  auto doc = Doc("{<p}3{>p} text {<t}target{>t}\n");
+  Builder.Field("p").Type = FieldTypeCode::PageRef;
+  Builder.Field("p").Instruction = u"PAGEREF t \\h";
+  Bookmark("t", u"t");
+  doc->FieldIndex().MarkDirty();
+  AddToLinkHistory(*doc, Builder.Field("p"));
+  AddToLinkHistory(*doc, Builder.Field("p"));
+  EXPECT_EQ(doc->LinkHistory().Entries().size(), 1u) << "the current entry is not added again";
+  GoBackInLinkHistory(*doc);
+  EXPECT_EQ(doc->Caret().Offset, 0);
+  GoForwardInLinkHistory(*doc);
+  EXPECT_EQ(doc->Caret().Offset, 7);
+  EXPECT_EQ(doc->CurrentBookmark(), "t");
+  EXPECT_EQ(doc->LinkHistory().Index(), 0);
+}
+
 TEST_F(TFieldsTest, AFollowedLinkOutlivesTheUndoneInsertionThatMadeIt) {
   auto doc = Doc("see here {<t}t{>t}\n");
   Bookmark("t", u"t");
