@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/editing/LinkHistory.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/Caret.h"
@@ -329,6 +330,9 @@ public:
   // The derived index of field marks, and the cache of whole tables.
   TFieldIndex& FieldIndex() { return FFieldIndex; }
   TTableCache& TableCache() { return FTableCache; }
+  // The links followed in this document and the bookmark gone to last; neither is saved.
+  TLinkHistory& LinkHistory() { return FLinkHistory; }
+  std::string& CurrentBookmark() { return FCurrentBookmark; }
 
   // Embedded objects; the document owns them.
   int32_t ObjectCount() const { return int32_t(FObjects.size()); }
@@ -524,6 +528,8 @@ private:
   std::pair<int32_t, int32_t> FFieldRefreshRange{UndefValue, UndefValue};
   TFieldIndex FFieldIndex{*this};
   TTableCache FTableCache;
+  TLinkHistory FLinkHistory;
+  std::string FCurrentBookmark;
   std::vector<std::unique_ptr<IObjectCharacter>> FObjects;
   TObjectRegistry FObjectRegistry{*this};
   std::vector<TPagePtr> FPages;

@@ -246,9 +246,11 @@ TInsDelOperation::~TInsDelOperation() {
     ForEachTag(Content, [&](uint8_t kind, int32_t value) {
       if (kind == TagKinds::Picture || kind == TagKinds::Object) {
         if (auto* object = TagObject<TDocObject>(value)) doc.ObjectRegistry().UnregisterObject(*object);
-      } else if (kind == TagKinds::FieldStart && services) {
+      } else if (kind == TagKinds::FieldStart) {
         TField* field = TagObject<TField>(value);
-        if (field && services->LinkHistoryRefersTo(doc, *field)) {
+        const bool followed =
+            field && (doc.LinkHistory().RefersTo(*field) || (services && services->LinkHistoryRefersTo(doc, *field)));
+        if (followed) {
           if (auto kept = TakeOwned(FOwned, field)) doc.AddField(std::move(kept));
         }
       }
@@ -657,7 +659,8 @@ TInsDelFieldOperation::~TInsDelFieldOperation() {
   if (doc.HasState(EditState::KeepContentObjects)) return;
   try {
     IEditingServices* services = EditingServices();
-    if (services && services->LinkHistoryRefersTo(doc, *FOwnedField)) doc.AddField(std::move(FOwnedField));
+    if (doc.LinkHistory().RefersTo(*FOwnedField) || (services && services->LinkHistoryRefersTo(doc, *FOwnedField)))
+      doc.AddField(std::move(FOwnedField));
   } catch (...) {
   }
 }
