@@ -10,12 +10,16 @@
 #include "foundation/InstanceHandOff.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
+#include "ui/commands/CommandLayer.h"
 
 namespace tessarin {
 
 TProgramParts::TProgramParts() = default;
 
-TProgramParts::~TProgramParts() { StopServingInstances(); }
+TProgramParts::~TProgramParts() {
+  StopServingInstances();
+  if (FCommandLayer) UninstallCommandLayer();
+}
 
 bool TProgramParts::ServeOtherInstances(IInstanceHost& host) {
   StopServingInstances();
@@ -42,13 +46,25 @@ void TProgramParts::SetApplicationTitle(const std::u16string& title) {
   QApplication::setApplicationDisplayName(QString::fromStdU16String(title));
 }
 
+// The command layer comes with the main window: the window's menus and keys are its callers.
 void TProgramParts::CreateMainWindow() {
+  if (!FCommandLayer) InstallCommandLayer();
+  FCommandLayer = true;
   if (!HasSwitch(swShutDown)) throw TNotAvailable("main window");
+}
+
+void TProgramParts::FreeMainWindow() {
+  StopServingInstances();
+  if (FCommandLayer) UninstallCommandLayer();
+  FCommandLayer = false;
 }
 
 std::u16string TProgramParts::MainWindowCaption() const { return QApplication::applicationDisplayName().toStdU16String(); }
 
-void TProgramParts::ExecuteCommand(int32_t command) { throw TNotAvailable("command " + std::to_string(command)); }
+void TProgramParts::ExecuteCommand(int32_t command) {
+  if (!FCommandLayer) throw TNotAvailable("command " + std::to_string(command));
+  CommandManager().Execute(command);
+}
 
 void TProgramParts::OpenStartupDocuments() {
   if (!CommandLineFiles().empty()) throw TNotAvailable("document dispatcher");

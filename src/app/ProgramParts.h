@@ -56,7 +56,7 @@ public:
   // Without a main window only a run that ends right after the start-up (the ShutDown switch)
   // can go on: it has nothing to show.
   void CreateMainWindow() override;
-  void FreeMainWindow() override { StopServingInstances(); }
+  void FreeMainWindow() override;
   std::u16string MainWindowCaption() const override;
   int32_t MainWindowState() const override { return 0; }
   bool MainWindowMinimised() const override { return false; }
@@ -92,6 +92,7 @@ public:
 private:
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
+  bool FCommandLayer = false;
 };
 
 }  // namespace tessarin

@@ -7,6 +7,7 @@
 
 #include "app/TextCollator.h"
 #include "controls/UiServices.h"
+#include "document/editing/Fields.h"
 #include "document/editing/ListNumbering.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/ParagraphTools.h"
@@ -163,6 +164,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
   RegisterTypingBodies();
   RegisterTableEditingBodies();
+  RegisterFieldAndSectionBodies();
   RegisterParagraphToolBodies();
   RegisterTextConversionBody();
   RegisterListBodies();

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Sections.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DefaultTableFormats.h"
@@ -1131,6 +1132,17 @@ void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separa
   }
   const int32_t story = doc.StoryOfPar(first);
   if (last == doc.StoryLastPar(story)) InsertParMark(doc, TDocPos{last, std::max(ParLength(doc, last) - 1, 0), 0, 0});
+
+  // A table cannot hold a section break: the two sections around each break become one,
+  // with the settings of the section the range starts in. Each merge leaves the paragraph
+  // count as it was.
+  for (int32_t p = last; p >= first; --p) {
+    if (doc.Par(p).GetSectionBreak() == 0 || p + 1 >= doc.ParCount()) continue;
+    doc.UpdateSections();
+    TSection& before = doc.SectionOfPar(p);
+    TSection& after = doc.SectionOfPar(p + 1);
+    if (&before != &after) MergeSections(doc, after, before);
+  }
 
   // Page and column breaks become line breaks.
   for (int32_t p = first; p <= last; ++p) {

@@ -331,6 +331,17 @@ TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
     EXPECT_EQ(Texts(*doc), c.Table) << c.Name;
   }
 
+  {
+    // A section break inside the range goes; the sections around it become one.
+    auto doc = Doc("a,b{sect A}c,d\nEnd\n");
+    ASSERT_EQ(doc->SectionCount(), 2);
+    Select(*doc, 0, 0, 1, 3);
+    int32_t columns = 2, rows = 0, separator = CellSeparator::Comma;
+    PerformAndCheckUndo(*doc, otConvertTextToTable, {&columns, &rows, &separator}, "section break");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+b{4}", "+{5}", "+c{4}", "+d{4}", "+{5}", "End|"}));
+    EXPECT_EQ(doc->SectionCount(), 1);
+  }
+
   // Paragraph marks: two paragraphs to a row; the story's last paragraph stays behind the table.
   auto doc = Doc("x\ny\nz\n");
   Select(*doc, 0, 0, 2, 1);
