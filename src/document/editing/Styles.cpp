@@ -1,0 +1,353 @@
+#include "document/editing/Styles.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TCompoundFragment.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TStyleSubOperations.h"
+#include "document/model/TSubOperation.h"
+#include "document/model/TTextSubOperations.h"
+#include "document/model/ModelHooks.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr uint8_t HyperlinkFieldType = 88;
+constexpr uint8_t TocFieldType = 13;
+constexpr int32_t BodyTextLevel = 9;
+
+bool IsSetValue(int32_t value) { return value != UndefValue; }
+
+bool IsHyperlinkField(const TField& field) {
+  return field.Class == FieldClass::Field && field.Type == HyperlinkFieldType;
+}
+bool IsNoteReferenceField(const TField& field) {
+  return field.Class == FieldClass::NoteReference || field.Class == FieldClass::NoteMark;
+}
+
+// A stretch of a paragraph with the hyperlink and note-reference depths in force over it.
+struct TStyleRun {
+  int32_t Start = 0;
+  int32_t End = 0;
+  int32_t HyperlinkDepth = 0;
+  int32_t NoteDepth = 0;
+};
+
+// Walks the content stream: calls text(offset, byte) for every text byte, tag(offset, kind,
+// value) for every tag, with the plain offset of the character at or behind it.
+template <class Text, class Tag>
+void WalkContent(const TPar& par, Text text, Tag tag) {
+  const uint8_t* data = par.Content().Data();
+  const int32_t count = par.Content().Count();
+  int32_t offset = 0;
+  for (int32_t i = 0; i < count;) {
+    if (data[i] == 0 && i + TagSize <= count) {
+      const uint8_t kind = TagKind(data + i);
+      tag(offset, kind, TagValue(data + i));
+      if (IsCharKind(kind)) ++offset;
+      i += TagSize;
+      continue;
+    }
+    const int32_t end = TextRunEnd(data, i, count);
+    for (int32_t j = i; j < end; ++j) text(offset++, data[j]);
+    i = end;
+  }
+}
+
+// The character values that change inside the paragraph's text. Runs of spaces do not count,
+// nor do two fonts of one family.
+std::array<bool, CharValue::Count> VaryingValues(const TPar& par) {
+  std::array<bool, CharValue::Count> varying{};
+  TCharFormat running = DefCharFormat();
+  TCharFormat seen{};
+  bool haveSeen = false;
+  bool stretchStart = true;
+  const auto sample = [&]() {
+    if (haveSeen) {
+      for (int32_t v = 0; v < CharValue::Count; ++v) {
+        if (running[v] == seen[v]) continue;
+        if (v == CharValue::Font && IsSetValue(running[v]) && IsSetValue(seen[v]) &&
+            FontFamilies().SameFamily(running[v], seen[v]))
+          continue;
+        varying[size_t(v)] = true;
+      }
+    }
+    seen = running;
+    haveSeen = true;
+  };
+  WalkContent(
+      par,
+      [&](int32_t, uint8_t byte) {
+        if (stretchStart && byte == ' ') return;
+        if (stretchStart) sample();
+        stretchStart = false;
+      },
+      [&](int32_t, uint8_t kind, int32_t value) {
+        if (IsFormatKind(kind)) {
+          running[kind] = value;
+          stretchStart = true;
+        } else if (kind == TagKinds::UnicodeChar) {
+          sample();
+          stretchStart = true;
+        } else {
+          stretchStart = true;
+        }
+      });
+  return varying;
+}
+
+// The runs between the marks of hyperlink and note-reference fields.
+std::vector<TStyleRun> CutAtFieldMarks(const TPar& par, int32_t hyperlinkDepth, int32_t noteDepth) {
+  std::vector<TStyleRun> runs;
+  TStyleRun run{0, 0, hyperlinkDepth, noteDepth};
+  WalkContent(
+      par, [](int32_t, uint8_t) {},
+      [&](int32_t offset, uint8_t kind, int32_t value) {
+        if (kind != TagKinds::FieldStart && kind != TagKinds::FieldEnd) return;
+        const TField* field = TagObject<TField>(value);
+        if (!field) return;
+        const bool hyperlink = IsHyperlinkField(*field);
+        if (!hyperlink && !IsNoteReferenceField(*field)) return;
+        run.End = offset;
+        if (run.End > run.Start) runs.push_back(run);
+        run.Start = offset;
+        const int32_t step = kind == TagKinds::FieldStart ? 1 : -1;
+        (hyperlink ? run.HyperlinkDepth : run.NoteDepth) += step;
+      });
+  run.End = par.Length();
+  if (run.End > run.Start) runs.push_back(run);
+  return runs;
+}
+
+// The depths in force at the start of the paragraph: fields that began in an earlier one.
+void DepthsAtStart(TDoc& doc, int32_t par, int32_t& hyperlinkDepth, int32_t& noteDepth) {
+  hyperlinkDepth = 0;
+  noteDepth = 0;
+  if (par == 0) return;
+  const TDocPos pos{par, 0, 0, 0};
+  TFieldIndex& index = doc.FieldIndex();
+  if (index.FindFieldAt(pos, nullptr, {}, HyperlinkFieldType, FieldClass::Field) &&
+      !index.FindFieldAt(pos, nullptr, {}, TocFieldType, FieldClass::Field))
+    hyperlinkDepth = 1;
+  if (index.FindFieldAt(pos, nullptr, {}, AnyFieldType, FieldClass::NoteReference) ||
+      index.FindFieldAt(pos, nullptr, {}, AnyFieldType, FieldClass::NoteMark))
+    noteDepth = 1;
+}
+
+void SetParValues(TDoc& doc, int32_t first, int32_t last, const TParFormat& values) {
+  for (int32_t p = first; p <= last; ++p) SetParFormat(doc, p, values);
+}
+
+void ApplyFullStyle(TDoc& doc, const TDocRange& range, const TCharFormat& ownChar, const TCharFormat& fullChar,
+                    const TParFormat& par) {
+  const int32_t first = range.Start.Par;
+  const int32_t last = range.Finish.Par;
+  int32_t hyperlinkDepth = 0;
+  int32_t noteDepth = 0;
+  DepthsAtStart(doc, first, hyperlinkDepth, noteDepth);
+  for (int32_t p = first; p <= last; ++p) {
+    const std::array<bool, CharValue::Count> varying = VaryingValues(doc.Par(p));
+    const std::vector<TStyleRun> runs = CutAtFieldMarks(doc.Par(p), hyperlinkDepth, noteDepth);
+    for (const TStyleRun& run : runs) {
+      TCharFormat format = fullChar;
+      for (int32_t v = 0; v < CharValue::Count; ++v)
+        if (varying[size_t(v)] && ownChar[v] == UndefValue) format[v] = UndefValue;
+      if (run.HyperlinkDepth != 0) {
+        format[CharValue::FontColor] = UndefValue;
+        format[CharValue::Underline] = UndefValue;
+      }
+      if (run.NoteDepth != 0) format[CharValue::Script] = UndefValue;
+      SetCharFormat(doc, p, run.Start, run.End, format);
+    }
+    if (!runs.empty()) {
+      hyperlinkDepth = runs.back().HyperlinkDepth;
+      noteDepth = runs.back().NoteDepth;
+    }
+  }
+  SetParValues(doc, first, last, par);
+}
+
+int32_t StyleOfPar(const TDoc& doc, int32_t par) { return doc.Par(par).Format()[ParValue::Style]; }
+
+bool ValidStyle(const TDoc& doc, int32_t style) { return style >= 0 && style < doc.Styles().Count(); }
+
+TDocRange WholePars(const TDoc& doc, int32_t first, int32_t last) {
+  TDocRange range;
+  MakeDocRange(first, 0, last, doc.Par(last).Length(), range);
+  return range;
+}
+
+void ApplyStyleToPars(TDoc& doc, int32_t first, int32_t last, int32_t style) {
+  ApplyStyle(doc, {WholePars(doc, first, last)}, nullptr, nullptr, true, style);
+}
+
+void SetOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level) {
+  TParFormat values = UndefParFormat();
+  values[ParValue::OutlineLevel] = level;
+  SetParValues(doc, first, last, values);
+}
+
+// Adds the heading style with the built-in id from the default sheet, as one recorded change of
+// the document's sheet that renumbers nothing.
+void ImportHeadingStyle(TDoc& doc, int32_t builtInId) {
+  if (!StyleManagerExists()) return;
+  const TStyleList& defaults = StyleManager().DefaultStyles();
+  const int32_t source = defaults.IndexOfBuiltIn(builtInId);
+  if (source < 0) return;
+  auto info = std::make_unique<TFormatStyleListInfo>();
+  info->NewStyleList = std::make_unique<TStyleList>(&doc);
+  info->NewStyleList->Assign(doc.Styles());
+  TImportStylesInfo import(defaults);
+  import.Selected = {source};
+  import.ReplaceSelectedOnly = true;
+  if (!info->NewStyleList->ImportStyles(import, nullptr)) return;
+  info->KeepDirectFormatting = true;
+  auto change = std::make_unique<TFormatStyleListOperation>(doc, std::move(info));
+  change->Execute();
+  doc.AddSubOperation(std::move(change));
+}
+
+char LastChar(const std::string& text) { return text.empty() ? '\0' : text.back(); }
+
+}  // namespace
+
+std::vector<TDocRange> StyleTargetRanges(TDoc& doc, const TCompoundFragment* selection, const TDocRange* range) {
+  if (range) return {*range};
+  const TCompoundFragment& fragment = selection ? *selection : doc.Selection();
+  std::vector<TDocRange> ranges;
+  for (int32_t i = 0; i < fragment.Count(); ++i) {
+    const TDocRange& r = fragment.GetRange(i);
+    if (!IsEmptyRange(r) || fragment.Count() == 1) ranges.push_back(r);
+  }
+  if (ranges.empty() || (ranges.size() == 1 && IsEmptyRange(ranges[0])))
+    ranges = {TDocRange{doc.Caret(), doc.Caret()}};
+  std::sort(ranges.begin(), ranges.end(),
+            [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) < 0; });
+  return ranges;
+}
+
+void ApplyStyle(TDoc& doc, const std::vector<TDocRange>& ranges, const TParFormat* parOverride,
+                const TCharFormat* charOverride, bool full, int32_t style) {
+  if (!ValidStyle(doc, style)) return;
+  if (!full) {
+    TParFormat values = UndefParFormat();
+    values[ParValue::Style] = style;
+    for (const TDocRange& range : ranges) SetParValues(doc, range.Start.Par, range.Finish.Par, values);
+    return;
+  }
+  const TStyle& sheetStyle = doc.Styles().Style(style);
+  TCharFormat ownChar;
+  TCharFormat fullChar;
+  TParFormat par;
+  sheetStyle.GetEffectiveFormat(&ownChar, nullptr, EffectiveFlag::DifferencesOnly);
+  sheetStyle.GetEffectiveFormat(&fullChar, nullptr, 0);
+  sheetStyle.GetEffectiveFormat(nullptr, &par, EffectiveFlag::ListIndents);
+  if (charOverride) fullChar = *charOverride;
+  if (parOverride) par = *parOverride;
+  doc.SetState(EditState::FormatSetAtCaret, false);
+  for (const TDocRange& range : ranges) ApplyFullStyle(doc, range, ownChar, fullChar, par);
+}
+
+void ResetFormatToStyle(TDoc& doc, const std::vector<TDocRange>& ranges, bool characterVariant) {
+  for (const TDocRange& range : ranges) {
+    // Runs: the first paragraph from the range's start, the middle paragraphs grouped by
+    // style, the last paragraph up to the range's end.
+    std::vector<TDocRange> runs;
+    const int32_t first = range.Start.Par;
+    const int32_t last = range.Finish.Par;
+    if (first == last) {
+      runs.push_back(range);
+    } else {
+      runs.push_back({range.Start, {first, doc.Par(first).Length(), 0, 0}});
+      for (int32_t p = first + 1; p < last;) {
+        int32_t end = p;
+        while (end + 1 < last && StyleOfPar(doc, end + 1) == StyleOfPar(doc, p)) ++end;
+        runs.push_back(WholePars(doc, p, end));
+        p = end + 1;
+      }
+      runs.push_back({{last, 0, 0, 0}, range.Finish});
+    }
+    for (const TDocRange& run : runs) {
+      const int32_t style = StyleOfPar(doc, run.Start.Par);
+      if (!ValidStyle(doc, style)) continue;
+      TCharFormat chars;
+      TParFormat pars;
+      doc.Styles().Style(style).GetEffectiveFormat(&chars, &pars, EffectiveFlag::ListIndents);
+      if (characterVariant) {
+        chars[CharValue::Language] = UndefValue;
+        for (int32_t p = run.Start.Par; p <= run.Finish.Par; ++p) {
+          const int32_t start = p == run.Start.Par ? run.Start.Offset : 0;
+          const int32_t end = p == run.Finish.Par ? run.Finish.Offset : doc.Par(p).Length();
+          if (end > start || doc.Par(p).Length() == 0) SetCharFormat(doc, p, start, end, chars);
+        }
+      } else {
+        SetParValues(doc, run.Start.Par, run.Finish.Par, pars);
+      }
+    }
+  }
+}
+
+void SetHeadingLevel(TDoc& doc, int32_t firstPar, int32_t lastPar, int32_t level) {
+  if (firstPar < 0 || lastPar < firstPar || lastPar >= doc.ParCount() || level < 0 || level > BodyTextLevel) return;
+  const int32_t styleIndex = StyleOfPar(doc, firstPar);
+  if (!ValidStyle(doc, styleIndex)) return;
+  const TStyle& style = doc.Styles().Style(styleIndex);
+  const int32_t currentLevel = doc.Par(firstPar).Format()[ParValue::OutlineLevel];
+
+  if (level == BodyTextLevel) {
+    const int32_t own = style.ParFormat[ParValue::OutlineLevel];
+    if (own != UndefValue && own != BodyTextLevel) ApplyStyleToPars(doc, firstPar, lastPar, 0);
+    if (doc.Par(firstPar).Format()[ParValue::OutlineLevel] != BodyTextLevel)
+      SetOutlineLevel(doc, firstPar, lastPar, BodyTextLevel);
+    return;
+  }
+
+  const int32_t builtInId = level + 1;
+  if (style.IsHeading()) {
+    if (doc.Styles().IndexOfBuiltIn(builtInId) < 0) ImportHeadingStyle(doc, builtInId);
+    const int32_t heading = doc.Styles().IndexOfBuiltIn(builtInId);
+    if (heading >= 0) ApplyStyleToPars(doc, firstPar, lastPar, heading);
+    else SetOutlineLevel(doc, firstPar, lastPar, level);
+    return;
+  }
+  const std::string name = style.Name;
+  if (currentLevel == BodyTextLevel || currentLevel < 0 || currentLevel > 8 ||
+      LastChar(name) != char('1' + currentLevel)) {
+    SetOutlineLevel(doc, firstPar, lastPar, level);
+    return;
+  }
+  const std::string sibling = name.substr(0, name.size() - 1) + char('1' + level);
+  const int32_t found = doc.Styles().IndexOfName(sibling);
+  if (found >= 0 && doc.Styles().Style(found).ParFormat[ParValue::OutlineLevel] == level)
+    ApplyStyleToPars(doc, firstPar, lastPar, found);
+  else SetOutlineLevel(doc, firstPar, lastPar, level);
+}
+
+void RegisterStyleBodies() {
+  // Slots: selection, range, paragraph override, character override, full (byte), style.
+  RegisterOperationBody(otApplyStyle, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const uint8_t* full = params.Get<uint8_t>(4);
+    ApplyStyle(doc, StyleTargetRanges(doc, params.Get<TCompoundFragment>(0), params.Get<TDocRange>(1)),
+               params.Get<TParFormat>(2), params.Get<TCharFormat>(3), !full || *full != 0, params.Ref<int32_t>(5));
+  });
+  // Slots: selection, range, character variant (byte).
+  RegisterOperationBody(otResetFormatToStyle, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const uint8_t* characterVariant = params.Get<uint8_t>(2);
+    ResetFormatToStyle(doc, StyleTargetRanges(doc, params.Get<TCompoundFragment>(0), params.Get<TDocRange>(1)),
+                       characterVariant && *characterVariant != 0);
+  });
+}
+
+}  // namespace tessarin

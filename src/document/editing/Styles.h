@@ -1,0 +1,40 @@
+// Styles.h — applying a paragraph style, resetting text to its style and changing heading
+// levels, as bodies inside an open operation that record every change they make.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "document/model/DocPos.h"
+#include "document/model/FormatRecords.h"
+
+namespace tessarin {
+
+class TCompoundFragment;
+class TDoc;
+
+// The ranges a style body works on: the range when given, else the selection's ranges (the
+// caret as an empty range when nothing is selected), in document order.
+std::vector<TDocRange> StyleTargetRanges(TDoc& doc, const TCompoundFragment* selection, const TDocRange* range);
+
+// Without full only the paragraphs' style number changes. With full the paragraphs of the
+// ranges take the style's character and paragraph formats: character values that vary inside a
+// paragraph and that the style leaves to its bases stay as they are, and so do the colour and
+// underline of hyperlink text and the script of note marks. The overrides replace the style's
+// complete formats when given.
+void ApplyStyle(TDoc& doc, const std::vector<TDocRange>& ranges, const TParFormat* parOverride,
+                const TCharFormat* charOverride, bool full, int32_t style);
+// Runs of paragraphs of one style get that style's character formats (characterVariant) or its
+// paragraph formats back; the language stays.
+void ResetFormatToStyle(TDoc& doc, const std::vector<TDocRange>& ranges, bool characterVariant);
+
+// Heading levels 0..8, 9 for body text. A paragraph of a built-in heading style takes the
+// heading style of the new level, which comes from the default style sheet when the document
+// lacks it; a paragraph of a numbered user style ("Chapter 2") takes the style of the same name
+// with the new number when that style has the level; any other paragraph only changes its
+// outline level.
+void SetHeadingLevel(TDoc& doc, int32_t firstPar, int32_t lastPar, int32_t level);
+
+// Installs the bodies of the style actions into the dispatcher.
+void RegisterStyleBodies();
+
+}  // namespace tessarin

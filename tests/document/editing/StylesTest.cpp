@@ -1,0 +1,220 @@
+#include "document/editing/Styles.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EditTestHelpers.h"
+#include "document/editing/FormatBrush.h"
+#include "document/model/TDocSelection.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr uint8_t HyperlinkType = 88;
+
+class StylesTest : public TEditFixture {
+protected:
+  void SetUp() override {
+    TEditFixture::SetUp();
+    CreateStyleManager(0);
+  }
+  void TearDown() override {
+    FreeStyleManager();
+    TEditFixture::TearDown();
+  }
+
+  // Adds a style with the given own values to the document's sheet; the first one added is
+  // "Normal".
+  int32_t AddStyle(TDoc& doc, const std::string& name, const TCharFormat& chars = UndefCharFormat(),
+                   const TParFormat& pars = UndefParFormat(), int32_t base = -1) {
+    if (doc.Styles().Count() == 0 && name != "Normal") AddStyle(doc, "Normal");
+    auto style = doc.Styles().NewStyle();
+    style->Name = style->DisplayName = name;
+    style->CharFormat = chars;
+    style->ParFormat = pars;
+    style->ParFormat[ParValue::AutoList] = 0;
+    style->BaseIndex = base;
+    const int32_t index = doc.Styles().Add(std::move(style));
+    StyleManager().IdentifyBuiltInStyles(doc.Styles());
+    return index;
+  }
+  static TCharFormat Chars(int32_t value, int32_t setting) {
+    TCharFormat format = UndefCharFormat();
+    format[value] = setting;
+    return format;
+  }
+  static TParFormat Pars(int32_t value, int32_t setting) {
+    TParFormat format = UndefParFormat();
+    format[value] = setting;
+    return format;
+  }
+  void Select(TDoc& doc, int32_t par, int32_t start, int32_t end) {
+    doc.Selection().Clear();
+    doc.Selection().GetRange(0) = TDocRange{{par, start, 0, 0}, {par, end, 0, 0}};
+    doc.Caret() = doc.Selection().GetRange(0).Finish;
+  }
+  std::string Text(const TDoc& doc, int32_t par) { return Builder.Describe(doc.Par(par)); }
+  static int32_t StyleOf(const TDoc& doc, int32_t par) { return doc.Par(par).Format()[ParValue::Style]; }
+};
+
+TEST_F(StylesTest, APartlySelectedParagraphTakesTheStyleWhole) {
+  auto doc = Doc("one two\nnext\n");
+  const int32_t big = AddStyle(*doc, "Big", Chars(CharValue::Size, 40), Pars(ParValue::SpaceAfter, 240));
+  Select(*doc, 0, 2, 5);
+  EditAndCheckUndo(*doc, [&] { ApplyStyle(*doc, StyleTargetRanges(*doc, nullptr, nullptr), nullptr, nullptr, true, big); },
+                   "apply");
+  EXPECT_EQ(StyleOf(*doc, 0), big);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::SpaceAfter], 240);
+  for (int32_t offset = 0; offset < doc->Par(0).Length(); ++offset)
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), offset)[CharValue::Size], 40) << offset;
+  EXPECT_NE(StyleOf(*doc, 1), big);
+}
+
+TEST_F(StylesTest, StyleNumberOnlyLeavesTheFormatsAlone) {
+  auto doc = Doc("{b1}one\n");
+  const int32_t big = AddStyle(*doc, "Big", Chars(CharValue::Size, 40));
+  const std::string before = Text(*doc, 0);
+  EditAndCheckUndo(*doc, [&] { ApplyStyle(*doc, StyleTargetRanges(*doc, nullptr, nullptr), nullptr, nullptr, false, big); },
+                   "number");
+  EXPECT_EQ(StyleOf(*doc, 0), big);
+  EXPECT_EQ(Text(*doc, 0), before);
+}
+
+TEST_F(StylesTest, ABoldWordStaysUnlessTheStyleSetsBold) {
+  const struct {
+    const char* Name;
+    TCharFormat Own;
+    int32_t BoldAfter;  // of the bold word
+  } cases[] = {
+      {"leaves bold", Chars(CharValue::Italic, 1), 1},
+      {"sets bold off", Chars(CharValue::Bold, 0), 0},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("plain {b1}word{b0} text\n");
+    const int32_t style = AddStyle(*doc, "Quote", c.Own);
+    EditAndCheckUndo(
+        *doc, [&] { ApplyStyle(*doc, StyleTargetRanges(*doc, nullptr, nullptr), nullptr, nullptr, true, style); },
+        c.Name);
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 7)[CharValue::Bold], c.BoldAfter) << c.Name;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Bold], 0) << c.Name;
+  }
+}
+
+TEST_F(StylesTest, HyperlinksKeepTheirLookAndNoteMarksTheirScript) {
+  auto doc = Doc("see {<h}{col255}{ul1}here{col0}{ul0}{>h} and{<r}{script1}{note}{script0}{>r}\n");
+  Builder.Field("h").Type = HyperlinkType;
+  Builder.Field("r").Class = FieldClass::NoteReference;
+  TCharFormat own = UndefCharFormat();
+  own[CharValue::FontColor] = 0x00FF00;
+  own[CharValue::Underline] = 0;
+  own[CharValue::Script] = 0;
+  const int32_t style = AddStyle(*doc, "Green", own);
+  EditAndCheckUndo(*doc, [&] { ApplyStyle(*doc, StyleTargetRanges(*doc, nullptr, nullptr), nullptr, nullptr, true, style); },
+                   "apply");
+  const TCharFormat link = CharFormatAtOffset(doc->Par(0), 5);
+  EXPECT_EQ(link[CharValue::FontColor], 255);
+  EXPECT_EQ(link[CharValue::Underline], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 0)[CharValue::FontColor], 0x00FF00);
+  const int32_t mark = doc->Par(0).Length() - 2;
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), mark)[CharValue::Script], 1);
+}
+
+TEST_F(StylesTest, ResetToStyleGivesRunsTheirStylesFormats) {
+  auto doc = Doc("{b1}one\n{b1}two\n");
+  const int32_t quiet = AddStyle(*doc, "Quiet", Chars(CharValue::Italic, 1), Pars(ParValue::Alignment, 1));
+  doc->Par(0).Format()[ParValue::Style] = quiet;
+  doc->Par(1).Format()[ParValue::Style] = quiet;
+  doc->Selection().Clear();
+  doc->Selection().GetRange(0) = TDocRange{{0, 1, 0, 0}, {1, 2, 0, 0}};
+  const auto ranges = StyleTargetRanges(*doc, nullptr, nullptr);
+  EditAndCheckUndo(*doc, [&] { ResetFormatToStyle(*doc, ranges, true); }, "characters");
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 0)[CharValue::Bold], 1);  // before the range
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Bold], 0);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(1), 2)[CharValue::Bold], 1);  // behind it
+  EditAndCheckUndo(*doc, [&] { ResetFormatToStyle(*doc, ranges, false); }, "paragraphs");
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 1);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Alignment], 1);
+}
+
+TEST_F(StylesTest, NumberedUserStylesStepToTheirSibling) {
+  const struct {
+    const char* Name;
+    bool SiblingExists;
+    int32_t SiblingLevel;
+    bool TakesSibling;
+  } cases[] = {
+      {"sibling at the level", true, 2, true},
+      {"sibling at another level", true, 5, false},
+      {"no sibling", false, 0, false},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("Title\n");
+    const int32_t chapter2 = AddStyle(*doc, "Chapter 2", UndefCharFormat(), Pars(ParValue::OutlineLevel, 1));
+    const int32_t chapter3 =
+        c.SiblingExists ? AddStyle(*doc, "Chapter 3", Chars(CharValue::Bold, 1), Pars(ParValue::OutlineLevel, c.SiblingLevel))
+                        : -1;
+    doc->Par(0).Format()[ParValue::Style] = chapter2;
+    doc->Par(0).Format()[ParValue::OutlineLevel] = 1;
+    EditAndCheckUndo(*doc, [&] { SetHeadingLevel(*doc, 0, 0, 2); }, c.Name);
+    EXPECT_EQ(StyleOf(*doc, 0), c.TakesSibling ? chapter3 : chapter2) << c.Name;
+    EXPECT_EQ(doc->Par(0).Format()[ParValue::OutlineLevel], c.TakesSibling ? c.SiblingLevel : 2) << c.Name;
+  }
+}
+
+TEST_F(StylesTest, AHeadingTakesTheHeadingStyleOfTheNewLevelImportedWhenMissing) {
+  auto doc = Doc("Title\n");
+  const int32_t heading1 = AddStyle(*doc, "heading 1", UndefCharFormat(), Pars(ParValue::OutlineLevel, 0));
+  doc->Par(0).Format()[ParValue::Style] = heading1;
+  doc->Par(0).Format()[ParValue::OutlineLevel] = 0;
+  ASSERT_LT(doc->Styles().IndexOfBuiltIn(2), 0);
+  EditAndCheckUndo(*doc, [&] { SetHeadingLevel(*doc, 0, 0, 1); }, "demote");
+  const int32_t heading2 = doc->Styles().IndexOfBuiltIn(2);
+  ASSERT_GE(heading2, 0);
+  EXPECT_EQ(StyleOf(*doc, 0), heading2);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::OutlineLevel], 1);
+  doc->Undo(false);
+  EXPECT_LT(doc->Styles().IndexOfBuiltIn(2), 0);
+}
+
+TEST_F(StylesTest, BodyTextLevelGoesBackToNormal) {
+  auto doc = Doc("Title\n");
+  const int32_t heading1 = AddStyle(*doc, "heading 1", Chars(CharValue::Bold, 1), Pars(ParValue::OutlineLevel, 0));
+  doc->Par(0).Format()[ParValue::Style] = heading1;
+  doc->Par(0).Format()[ParValue::OutlineLevel] = 0;
+  EditAndCheckUndo(*doc, [&] { SetHeadingLevel(*doc, 0, 0, 9); }, "body");
+  EXPECT_EQ(StyleOf(*doc, 0), 0);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::OutlineLevel], 9);
+}
+
+TEST_F(StylesTest, TheBrushAppliesAStyleByNameOrItsFormats) {
+  auto doc = Doc("one two\n");
+  const int32_t big = AddStyle(*doc, "Big", Chars(CharValue::Size, 40));
+  Select(*doc, 0, 0, 3);
+  TFormatBrush brush;
+  brush.StyleName = "big";
+  EditAndCheckUndo(*doc, [&] { ApplyFormatBrush(*doc, brush); }, "style");
+  EXPECT_EQ(StyleOf(*doc, 0), big);
+
+  brush.StyleName = "Unknown";
+  const std::string before = Text(*doc, 0);
+  EditAndCheckUndo(*doc, [&] { ApplyFormatBrush(*doc, brush); }, "unknown style");
+  EXPECT_EQ(Text(*doc, 0), before);
+
+  brush.StyleName.clear();
+  brush.CharFormat = Chars(CharValue::Italic, 1);
+  brush.ParFormat = Pars(ParValue::Alignment, 2);
+  Select(*doc, 0, 4, 7);
+  EditAndCheckUndo(*doc, [&] { ApplyFormatBrush(*doc, brush); }, "formats");
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 5)[CharValue::Italic], 1);
+  EXPECT_NE(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 2);
+}
+
+}  // namespace
+}  // namespace tessarin::test
