@@ -15,6 +15,7 @@
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TSubOperation.h"
 #include "document/model/TTextSubOperations.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/ModelHooks.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -299,6 +300,70 @@ void ResetFormatToStyle(TDoc& doc, const std::vector<TDocRange>& ranges, bool ch
   }
 }
 
+void ApplyStyleChanges(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& charChanges,
+                       const TParFormat& parChanges) {
+  TParFormat pars = parChanges;
+  pars[ParValue::Style] = style;
+  for (int32_t p = range.Start.Par; p <= range.Finish.Par && p < doc.ParCount(); ++p) {
+    SetParFormat(doc, p, pars);
+    if (!IsCharFormatUnset(charChanges)) SetCharFormat(doc, p, 0, doc.Par(p).Length(), charChanges);
+  }
+}
+
+const char* const MixedStylesText =
+    "The \"update style\" operation can only be applied to a selection of paragraphs of the same style.";
+
+int32_t FormatDocumentStyles(TDoc& doc, const std::vector<TDocRange>& ranges,
+                             std::unique_ptr<TFormatStyleListInfo> info) {
+  if (!info) return okApplyStyle;
+  const int32_t apply = info->Redefine ? -1 : info->StyleIndex;
+  int32_t kind = okApplyStyle;
+  if (info->NewStyleList) {
+    auto change = std::make_unique<TFormatStyleListOperation>(doc, std::move(info));
+    change->Execute();
+    doc.AddSubOperation(std::move(change));
+    kind = okFormatDocumentStyles;
+  }
+  if (apply >= 0) ApplyStyle(doc, ranges, nullptr, nullptr, true, apply);
+  return kind;
+}
+
+void UpdateStyleFromSelection(TDoc& doc, int32_t style) {
+  const int32_t index = style == -1 ? doc.CurParFormat()[ParValue::Style] : style;
+  if (index == UndefValue) {
+    if (IEditingServices* services = EditingServices()) services->ShowInformation(MixedStylesText);
+    return;
+  }
+  if (!ValidStyle(doc, index)) return;
+  const TStyle& sheetStyle = doc.Styles().Style(index);
+  TParFormat pars = doc.CurParFormat();
+  TCharFormat chars = doc.CurCharFormat();
+  const int32_t list = pars[ParValue::AutoList];
+  const int32_t level = pars[ParValue::ListLevel];
+  TCharFormat charReference = DefCharFormat();
+  TParFormat parReference = DefParFormat();
+  if (ValidStyle(doc, sheetStyle.BaseIndex))
+    doc.Styles().Style(sheetStyle.BaseIndex).GetEffectiveFormat(&charReference, &parReference, 0);
+  ClearSameCharValues(chars, charReference);
+  ClearSameParValues(pars, parReference);
+  if (sheetStyle.IsHeading()) pars[ParValue::OutlineLevel] = sheetStyle.BuiltInId - 1;
+  pars[ParValue::Style] = index;
+  pars[ParValue::AutoList] = list == UndefValue ? 0 : list;
+  if (pars[ParValue::AutoList] != 0) pars[ParValue::ListLevel] = level == UndefValue ? 0 : level;
+  pars[ParValue::Table] = UndefValue;
+  chars[CharValue::Language] = UndefValue;
+  if (pars == sheetStyle.ParFormat && chars == sheetStyle.CharFormat) return;
+
+  auto info = std::make_unique<TFormatStyleListInfo>();
+  info->NewStyleList = std::make_unique<TStyleList>(&doc);
+  info->NewStyleList->Assign(doc.Styles());
+  info->NewStyleList->Style(index).ParFormat = pars;
+  info->NewStyleList->Style(index).CharFormat = chars;
+  info->Changed = {index};
+  doc.Styles().GetDerivedStyles(index, info->Changed, true);
+  FormatDocumentStyles(doc, StyleTargetRanges(doc, nullptr, nullptr), std::move(info));
+}
+
 void SetHeadingLevel(TDoc& doc, int32_t firstPar, int32_t lastPar, int32_t level) {
   if (firstPar < 0 || lastPar < firstPar || lastPar >= doc.ParCount() || level < 0 || level > BodyTextLevel) return;
   const int32_t styleIndex = StyleOfPar(doc, firstPar);
@@ -341,6 +406,17 @@ void RegisterStyleBodies() {
     const uint8_t* full = params.Get<uint8_t>(4);
     ApplyStyle(doc, StyleTargetRanges(doc, params.Get<TCompoundFragment>(0), params.Get<TDocRange>(1)),
                params.Get<TParFormat>(2), params.Get<TCharFormat>(3), !full || *full != 0, params.Ref<int32_t>(5));
+  });
+  // Slots: selection, range, the info (owned by the body from here on).
+  RegisterOperationBody(otFormatDocumentStyles, [](TDoc& doc, const TOperationParams& params, TBodyResult& result) {
+    std::unique_ptr<TFormatStyleListInfo> info(params.Get<TFormatStyleListInfo>(2));
+    result.Kind = FormatDocumentStyles(
+        doc, StyleTargetRanges(doc, params.Get<TCompoundFragment>(0), params.Get<TDocRange>(1)), std::move(info));
+  });
+  // Slot: the style number, -1 for the current paragraph's.
+  RegisterOperationBody(otUpdateStyleFromSelection, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    const int32_t* style = params.Get<int32_t>(0);
+    UpdateStyleFromSelection(doc, style ? *style : -1);
   });
   // Slots: selection, range, character variant (byte).
   RegisterOperationBody(otResetFormatToStyle, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {

@@ -2,6 +2,7 @@
 // levels, as bodies inside an open operation that record every change they make.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "document/model/DocPos.h"
@@ -26,6 +27,24 @@ void ApplyStyle(TDoc& doc, const std::vector<TDocRange>& ranges, const TParForma
 // Runs of paragraphs of one style get that style's character formats (characterVariant) or its
 // paragraph formats back; the language stays.
 void ResetFormatToStyle(TDoc& doc, const std::vector<TDocRange>& ranges, bool characterVariant);
+
+// What a change of the style sheet does to the paragraphs of a changed style: they take the
+// style number and the values that changed with the style (UndefValue: unchanged), over whole
+// paragraphs. The format-change services of the sheet's sub-operation answer with it.
+void ApplyStyleChanges(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& charChanges,
+                       const TParFormat& parChanges);
+
+// The sheet of the info replaces the document's as one recorded change, which re-applies the
+// changed styles to their paragraphs; then the info's style, unless it is -1 or marked to be
+// redefined, is applied to the ranges. Answers the operation kind: okFormatDocumentStyles when
+// the sheet changed, else okApplyStyle.
+struct TFormatStyleListInfo;
+int32_t FormatDocumentStyles(TDoc& doc, const std::vector<TDocRange>& ranges, std::unique_ptr<TFormatStyleListInfo> info);
+// The style (-1: the current paragraph's) takes the current formats as its own where they
+// differ from its base's. A selection of paragraphs of several styles is refused with the
+// message below; formats that match the style's record nothing.
+void UpdateStyleFromSelection(TDoc& doc, int32_t style);
+extern const char* const MixedStylesText;
 
 // Heading levels 0..8, 9 for body text. A paragraph of a built-in heading style takes the
 // heading style of the new level, which comes from the default style sheet when the document

@@ -8,6 +8,7 @@
 #include "EditTestHelpers.h"
 #include "document/editing/FormatBrush.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TFormatSubOperations.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
@@ -214,6 +215,56 @@ TEST_F(StylesTest, TheBrushAppliesAStyleByNameOrItsFormats) {
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 5)[CharValue::Italic], 1);
   EXPECT_NE(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1);
   EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 2);
+}
+
+// The style-list change re-applies changed styles through the format-change services; these
+// answer with the editing bodies.
+class TStyleChangeServices final : public IFormatChangeServices {
+public:
+  TStyleChangeServices() { SetFormatChangeServices(this); }
+  ~TStyleChangeServices() override { SetFormatChangeServices(nullptr); }
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
+                  const TParFormat& pars) override {
+    ApplyStyleChanges(doc, range, style, chars, pars);
+  }
+  void UpdateStyleFromSelection(TDoc& doc, int32_t style) override { tessarin::UpdateStyleFromSelection(doc, style); }
+};
+
+TEST_F(StylesTest, UpdatingAStyleFromTheSelection) {
+  TStyleChangeServices changes;
+  auto doc = Doc("one\ntwo\nthree\n");
+  const int32_t quote = AddStyle(*doc, "Quote", Chars(CharValue::Italic, 1));
+  const int32_t note = AddStyle(*doc, "Note");
+  for (int32_t p : {0, 1}) doc->Par(p).Format()[ParValue::Style] = quote;
+  doc->Par(2).Format()[ParValue::Style] = note;
+
+  // Paragraphs of two styles: refused with the message, nothing recorded.
+  doc->Selection().Clear();
+  doc->Selection().GetRange(0) = TDocRange{{1, 0, 0, 0}, {2, 2, 0, 0}};
+  UpdateCurrentFormat(*doc);
+  const int32_t undoBefore = doc->UndoIndex();
+  Record(*doc, [&] { UpdateStyleFromSelection(*doc, -1); });
+  EXPECT_EQ(doc->UndoIndex(), undoBefore);
+  ASSERT_EQ(Services.Calls.size(), 1u);
+  EXPECT_EQ(Services.Calls[0], std::string("ShowInformation ") + MixedStylesText);
+
+  // The current formats are the style's: nothing to do.
+  doc->Selection().Clear();
+  doc->Caret() = TDocPos{0, 1, 0, 0};
+  UpdateCurrentFormat(*doc);
+  doc->CurCharFormat()[CharValue::Italic] = 1;
+  Record(*doc, [&] { UpdateStyleFromSelection(*doc, -1); });
+  EXPECT_EQ(doc->UndoIndex(), undoBefore);
+
+  // A centred paragraph redefines the style, and every paragraph of it follows.
+  doc->CurParFormat()[ParValue::Alignment] = 1;
+  EditAndCheckUndo(*doc, [&] { UpdateStyleFromSelection(*doc, -1); }, "update");
+  EXPECT_EQ(doc->Styles().Style(quote).ParFormat[ParValue::Alignment], 1);
+  EXPECT_EQ(doc->Styles().Style(quote).CharFormat[CharValue::Italic], 1);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Alignment], 1);
+  EXPECT_NE(doc->Par(2).Format()[ParValue::Alignment], 1);
 }
 
 }  // namespace
