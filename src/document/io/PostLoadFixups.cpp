@@ -1,6 +1,7 @@
 #include "document/io/PostLoadFixups.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/TAutoList.h"
+#include "document/model/ModelHelpers.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
@@ -308,6 +310,11 @@ void FixTable(const std::vector<TTableRow*>& rows) {
   const int32_t firstWidth = firstCells > 0 ? first.Cells[size_t(firstCells - 1)].RightEdge - first.LeftEdge : 0;
   const int32_t firstPreferred = first.PreferredWidth;
   const std::array<int32_t, 4> paddings = {first.MarginLeft, first.MarginTop, first.MarginRight, first.MarginBottom};
+  // Edges a few twips apart are one column edge that files round differently from row to row.
+  const std::vector<int32_t> edges = GetTableColumnEdges(rows, true);
+  const auto snap = [&edges](int32_t& edge) {
+    if (IsSetValue(edge)) edge = FindWithinTolerance(edge, edges);
+  };
   for (size_t r = 0; r < rows.size(); ++r) {
     TRowFormat& row = rows[r]->Format;
     row.MarginLeft = paddings[0];
@@ -315,6 +322,8 @@ void FixTable(const std::vector<TTableRow*>& rows) {
     row.MarginRight = paddings[2];
     row.MarginBottom = paddings[3];
     const int32_t count = row.ValidCellCount();
+    snap(row.LeftEdge);
+    for (int32_t c = 0; c < count; ++c) snap(row.Cells[size_t(c)].RightEdge);
     bool allMerged = count > 0;
     bool continues = false;
     for (int32_t c = 0; c < count; ++c) {

@@ -169,6 +169,26 @@ TEST_F(PostLoadFixupsTest, NoteReferenceStylesGiveTheNoteMarkFormats) {
   EXPECT_EQ(doc->EndnoteRefFormat()[CharValue::Italic], 1);
 }
 
+TEST_F(PostLoadFixupsTest, RowsAgreeWithTheFirstRowAndTheColumnEdges) {
+  const auto doc = Load(
+      "{\\rtf1\\trowd\\trhdr\\trpaddl100\\trpaddfl3\\cellx3000\\cellx6000\\intbl a\\cell b\\cell\\row"
+      "\\trowd\\trpaddl40\\trpaddfl3\\cellx3002\\cellx6000\\intbl c\\cell d\\cell\\row"
+      "\\trowd\\trhdr\\cellx2999\\cellx6000\\intbl e\\cell f\\cell\\row"
+      "\\trowd\\clvmgf\\cellx3000\\clvmgf\\cellx6000\\intbl g\\cell h\\cell\\row"
+      "\\trowd\\clvmrg\\cellx3000\\clvmrg\\cellx6000\\intbl \\cell \\cell\\row\\pard after\\par}");
+  ASSERT_EQ(doc->TableRowCount(), 5);
+  for (int32_t r = 0; r < 5; ++r) {
+    const TRowFormat& row = doc->TableRow(r).Format;
+    EXPECT_EQ(row.Cells[0].RightEdge, 3000) << "row " << r;
+    EXPECT_EQ(row.MarginLeft, doc->TableRow(0).Format.MarginLeft) << "row " << r;
+  }
+  EXPECT_EQ(doc->TableRow(0).Format.HeaderRow, 1);
+  EXPECT_EQ(doc->TableRow(1).Format.HeaderRow, 0);
+  EXPECT_EQ(doc->TableRow(2).Format.HeaderRow, 0);  // follows a row that is no header
+  EXPECT_EQ(doc->TableRow(0).Format.Height, 0);
+  EXPECT_EQ(doc->TableRow(4).Format.Height, 180);  // only merged cells: not collapsed to nothing
+}
+
 TEST_F(PostLoadFixupsTest, TableBordersAreSingleAndWithinTheDrawnWidths) {
   const struct {
     const char* Border;
