@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/ListOperations.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TCompoundFragment.h"
@@ -316,6 +317,17 @@ const char* const MixedStylesText =
 int32_t FormatDocumentStyles(TDoc& doc, const std::vector<TDocRange>& ranges,
                              std::unique_ptr<TFormatStyleListInfo> info) {
   if (!info) return okApplyStyle;
+  // The styles dialog edits the lists in place and keeps each as it was: a changed list gets
+  // its old definition back and the new one as an undoable change.
+  for (size_t i = 0; i < info->EditedLists.size() && int32_t(i) < doc.ListCount(); ++i) {
+    const TAutoList* saved = info->EditedLists[i].get();
+    TAutoList& list = doc.List(int32_t(i));
+    if (!saved || SameAutoList(list, *saved, 0)) continue;
+    TAutoList edited;
+    edited.Assign(list);
+    list.Assign(*saved);
+    FormatAutoList(doc, list, edited);
+  }
   const int32_t apply = info->Redefine ? -1 : info->StyleIndex;
   int32_t kind = okApplyStyle;
   if (info->NewStyleList) {

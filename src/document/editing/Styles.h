@@ -34,10 +34,11 @@ void ResetFormatToStyle(TDoc& doc, const std::vector<TDocRange>& ranges, bool ch
 void ApplyStyleChanges(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& charChanges,
                        const TParFormat& parChanges);
 
-// The sheet of the info replaces the document's as one recorded change, which re-applies the
-// changed styles to their paragraphs; then the info's style, unless it is -1 or marked to be
-// redefined, is applied to the ranges. Answers the operation kind: okFormatDocumentStyles when
-// the sheet changed, else okApplyStyle.
+// Lists the info keeps saved copies of (in the document's list order) and that differ from
+// them now are changed as recorded steps; the info's sheet replaces the document's as one
+// recorded change, which re-applies the changed styles to their paragraphs; then the info's
+// style, unless it is -1 or marked to be redefined, is applied to the ranges. Answers the
+// operation kind: okFormatDocumentStyles when the sheet changed, else okApplyStyle.
 struct TFormatStyleListInfo;
 int32_t FormatDocumentStyles(TDoc& doc, const std::vector<TDocRange>& ranges, std::unique_ptr<TFormatStyleListInfo> info);
 // The style (-1: the current paragraph's) takes the current formats as its own where they

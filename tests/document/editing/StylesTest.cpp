@@ -9,6 +9,8 @@
 #include "document/editing/FormatBrush.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TFormatSubOperations.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TStyleSubOperations.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
@@ -215,6 +217,23 @@ TEST_F(StylesTest, TheBrushAppliesAStyleByNameOrItsFormats) {
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 5)[CharValue::Italic], 1);
   EXPECT_NE(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1);
   EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 2);
+}
+
+TEST_F(StylesTest, ListsEditedInPlaceBecomeUndoableChanges) {
+  auto doc = Doc("one\n");
+  TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+  const std::u16string before(u"\0.", 2);
+  const std::u16string edited(u"(\0)", 3);
+  list.Levels[0].LevelText = before;
+  auto info = std::make_unique<TFormatStyleListInfo>();
+  info->EditedLists.push_back(std::make_unique<TAutoList>());
+  info->EditedLists.back()->Assign(list);
+  list.Levels[0].LevelText = edited;  // as the dialog left it
+  Record(*doc, [&] { EXPECT_EQ(FormatDocumentStyles(*doc, {}, std::move(info)), okApplyStyle); });
+  EXPECT_EQ(list.Levels[0].LevelText, edited);
+  ASSERT_TRUE(doc->CanUndo());
+  doc->Undo(false);
+  EXPECT_EQ(list.Levels[0].LevelText, before);
 }
 
 // The style-list change re-applies changed styles through the format-change services; these
