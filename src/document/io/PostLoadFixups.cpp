@@ -206,6 +206,11 @@ void RepairLists(TDoc& doc) {
     if (TAutoList* list = doc.ListOfRef(format[ParValue::AutoList]))
       format[ParValue::AutoList] = replaced.Final(list)->TagRef();
   }
+  // Styles must not keep naming a list that leaves the document.
+  for (int32_t i = 0; i < doc.Styles().Count(); ++i) {
+    int32_t& ref = doc.Styles().Style(i).ParFormat[ParValue::AutoList];
+    if (TAutoList* list = doc.ListOfRef(ref)) ref = replaced.Final(list)->TagRef();
+  }
   for (TAutoList* list : lists)
     if (replaced.Final(list) != list) doc.TakeList(*list);
 }

@@ -8,6 +8,7 @@
 #include "EditTestHelpers.h"
 #include "document/editing/FormatBrush.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/model/TFormatSubOperations.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TStyleSubOperations.h"
@@ -217,6 +218,24 @@ TEST_F(StylesTest, TheBrushAppliesAStyleByNameOrItsFormats) {
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 5)[CharValue::Italic], 1);
   EXPECT_NE(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1);
   EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 2);
+}
+
+TEST_F(StylesTest, TheDispatcherRunsApplyingAndResettingAsOneUndoStepEach) {
+  RegisterStyleBodies();
+  auto doc = Doc("{b1}one\ntwo\n");
+  doc->SetState(EditState::Hidden, false);
+  const int32_t big = AddStyle(*doc, "Big", Chars(CharValue::Size, 40));
+  uint8_t full = 1;
+  int32_t style = big;
+  const int32_t undoBefore = doc->UndoIndex();
+  doc->PerformOperation(otApplyStyle, {nullptr, nullptr, nullptr, nullptr, &full, &style});
+  EXPECT_EQ(doc->UndoIndex(), undoBefore + 1);
+  EXPECT_EQ(StyleOf(*doc, 0), big);
+  uint8_t characters = 1;
+  doc->PerformOperation(otResetFormatToStyle, {nullptr, nullptr, &characters});
+  EXPECT_EQ(doc->UndoIndex(), undoBefore + 1);  // nothing differs from the style any more
+  for (uint8_t type : {otApplyStyle, otResetFormatToStyle, otFormatDocumentStyles, otUpdateStyleFromSelection})
+    RegisterOperationBody(type, nullptr);
 }
 
 TEST_F(StylesTest, ListsEditedInPlaceBecomeUndoableChanges) {
