@@ -11,9 +11,13 @@
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/TAutoList.h"
+#include "document/model/ContentTags.h"
+#include "document/model/FieldInstructions.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TField.h"
 #include "document/model/TTableRow.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -364,6 +368,101 @@ void FixTables(TDoc& doc) {
   ClearTableCache(doc);
 }
 
+constexpr uint8_t IncludePictureType = 67;
+
+// Where a field's start tag stands: paragraph and stream position, or par -1.
+struct TTagPlace {
+  int32_t Par = -1;
+  int32_t Stream = 0;
+};
+
+TTagPlace FindFieldStart(TDoc& doc, const TField& field) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    const TMemory& content = doc.Par(p).Content();
+    const uint8_t* data = content.Data();
+    for (int32_t i = 0; i + TagSize <= content.Count();) {
+      if (data[i] != 0) {
+        i = TextRunEnd(data, i, content.Count());
+        continue;
+      }
+      if (TagKind(data + i) == TagKinds::FieldStart && TagValue(data + i) == field.TagRef()) return {p, i};
+      i += TagSize;
+    }
+  }
+  return {};
+}
+
+int32_t PlainOffsetAt(const TPar& par, int32_t stream) {
+  const uint8_t* data = par.Content().Data();
+  int32_t offset = 0;
+  for (int32_t i = 0; i < stream;) {
+    if (data[i] == 0) {
+      if (IsCharKind(TagKind(data + i))) ++offset;
+      i += TagSize;
+      continue;
+    }
+    const int32_t end = std::min(TextRunEnd(data, i, stream), stream);
+    offset += end - i;
+    i = end;
+  }
+  return offset;
+}
+
+// A picture whose placeholder is missing or blank is read from the address the instruction
+// names; the placeholder (or the field's first character) makes room for it.
+void FixLinkedPicture(TDoc& doc, TField& field, ILinkedPictures& pictures) {
+  const TTagPlace start = FindFieldStart(doc, field);
+  if (start.Par < 0) return;
+  TPar& par = doc.Par(start.Par);
+  const uint8_t* data = par.Content().Data();
+  const int32_t count = par.Content().Count();
+  int32_t at = start.Stream + TagSize;
+  while (at + TagSize <= count && data[at] == 0 && IsZeroWidthKind(TagKind(data + at)) &&
+         !(TagKind(data + at) == TagKinds::FieldEnd && TagValue(data + at) == field.TagRef()))
+    at += TagSize;
+  const bool isTag = at < count && data[at] == 0;
+  const uint8_t kind = isTag ? TagKind(data + at) : 0;
+  // Only a text character or a picture gives way; before anything else (the field's end, a
+  // paragraph mark, an object) the picture is put in.
+  const bool replace = at < count && (!isTag || kind == TagKinds::Picture || kind == TagKinds::UnicodeChar);
+  TDocObject* placeholder = replace && kind == TagKinds::Picture ? TagObject<TDocObject>(TagValue(data + at)) : nullptr;
+  if (placeholder && !pictures.IsBlankPicture(*placeholder)) return;
+
+  std::u16string address;
+  for (const std::u16string& argument : SplitFieldInstruction(field.Instruction)) {
+    if (!argument.empty() && argument[0] == u'\\') continue;
+    address = argument;
+    break;
+  }
+  if (address.empty()) return;
+  TDocObject* picture = pictures.LoadLinkedPicture(doc, address);
+  if (!picture) return;
+
+  const int32_t offset = PlainOffsetAt(par, at);
+  if (placeholder) {
+    WriteTag(par.Content().Data() + at, TagKinds::Picture, picture->TagRef());
+    doc.ObjectRegistry().UnregisterObject(*placeholder);
+  } else if (!replace) {
+    InsertTag(par.Content(), at, TagKinds::Picture, picture->TagRef());
+    const uint8_t code = PlainCode::Picture;
+    par.Plain().Insert(&code, offset, 1);
+  } else {
+    if (isTag) par.Content().Delete(at, TagSize);
+    else par.Content().Delete(at, 1);
+    InsertTag(par.Content(), at, TagKinds::Picture, picture->TagRef());
+    par.Plain().Data()[offset] = PlainCode::Picture;
+  }
+  field.Instruction = u"INCLUDEPICTURE \"" + EscapeFieldArgument(address) + u"\"";
+  par.RebuildLines(false, 0);
+}
+
+void FixLinkedPictures(TDoc& doc, ILinkedPictures& pictures) {
+  for (int32_t f = doc.FieldCount() - 1; f >= 0; --f) {
+    TField& field = doc.Field(f);
+    if (field.Class == FieldClass::Field && field.Type == IncludePictureType) FixLinkedPicture(doc, field, pictures);
+  }
+}
+
 TPostLoadFixups* Installed = nullptr;
 
 }  // namespace
@@ -375,14 +474,15 @@ void TPostLoadFixups::RunFixUps(TLoadContext& context) {
                        context.Format == int32_t(TDocFormat::Encrypted);
   if (repairs && !context.ListsWithDefinitions && doc.ListCount() > 0) RepairLists(doc);
   FixListLevels(doc);
+  if (FPictures) FixLinkedPictures(doc, *FPictures);
   TakeNoteReferenceFormats(context);
 }
 
 void TPostLoadFixups::RunTableFixUps(TLoadContext& context) { FixTables(context.Doc); }
 
-void InstallPostLoadFixups() {
+void InstallPostLoadFixups(ILinkedPictures* pictures) {
   static std::unique_ptr<TPostLoadFixups> fixups;
-  fixups = std::make_unique<TPostLoadFixups>();
+  fixups = std::make_unique<TPostLoadFixups>(pictures);
   Installed = fixups.get();
   DocLoadServices().PostLoad = Installed;
 }

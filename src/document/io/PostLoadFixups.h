@@ -4,19 +4,44 @@
 // reference styles, and consistent table rows.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "document/io/TDocLoader.h"
 
 namespace tessarin {
 
-class TPostLoadFixups final : public IPostLoadSteps {
+class TDoc;
+class TDocObject;
+
+// What the pictures of INCLUDEPICTURE fields need beyond the model: reading the picture an
+// address names under the program's picture policy (downloads only when the user allows them
+// and over a checked connection; local files only inside the document's own folder, or after
+// the user confirmed), and telling a placeholder drawn blank.
+class ILinkedPictures {
 public:
-  void RunFixUps(TLoadContext& context) override;
-  void RunTableFixUps(TLoadContext& context) override;
+  virtual ~ILinkedPictures() = default;
+  // The picture registered with the document, or nullptr when the policy refuses the address or
+  // nothing readable is there.
+  virtual TDocObject* LoadLinkedPicture(TDoc& doc, const std::u16string& address) = 0;
+  // Drawn on white at its pixel size, the top and bottom thirds of its rows are all white.
+  virtual bool IsBlankPicture(const TDocObject& picture) = 0;
 };
 
-// Installs the fix-ups into the load routine for the whole program.
-void InstallPostLoadFixups();
+class TPostLoadFixups final : public IPostLoadSteps {
+public:
+  // pictures nullptr: INCLUDEPICTURE fields keep what the file gave them.
+  explicit TPostLoadFixups(ILinkedPictures* pictures = nullptr) : FPictures(pictures) {}
+
+  void RunFixUps(TLoadContext& context) override;
+  void RunTableFixUps(TLoadContext& context) override;
+
+private:
+  ILinkedPictures* FPictures;
+};
+
+// Installs the fix-ups into the load routine for the whole program; pictures is borrowed and
+// may be nullptr (nothing is then read for INCLUDEPICTURE fields).
+void InstallPostLoadFixups(ILinkedPictures* pictures = nullptr);
 void UninstallPostLoadFixups();
 
 }  // namespace tessarin

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/PictureFixtures.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "foundation/FormatManagersFixture.h"
@@ -20,17 +22,17 @@ namespace tessarin::test {
 namespace {
 
 // Small RTF texts of our own, loaded through the load routine with the fix-ups installed.
-class PostLoadFixupsTest : public TFakeFoldersTest {
+class PostLoadFixupsTest : public TPictureTest {
 protected:
   void SetUp() override {
-    TFakeFoldersTest::SetUp();
+    TPictureTest::SetUp();
     BeginRtfLoading(FFontSystem, &FBoxes, true);
     InstallPostLoadFixups();
   }
   void TearDown() override {
     UninstallPostLoadFixups();
     EndRtfLoading();
-    TFakeFoldersTest::TearDown();
+    TPictureTest::TearDown();
   }
 
   std::unique_ptr<TDoc> Load(std::string_view rtf) {
@@ -160,6 +162,64 @@ TEST_F(PostLoadFixupsTest, SymbolFontBulletsMoveIntoTheSymbolRange) {
     EXPECT_NE(list->Levels[size_t(level)].ParFormat[ParValue::LeftIndent], UndefValue);
   }
 }
+
+// Reads nothing itself: records the addresses asked for and gives a new picture for those it
+// is told to allow.
+class TFakeLinkedPictures final : public ILinkedPictures {
+public:
+  TDocObject* LoadLinkedPicture(TDoc& doc, const std::u16string& address) override {
+    Asked.push_back(address);
+    if (address != Allowed) return nullptr;
+    Given = &doc.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(&doc));
+    return Given;
+  }
+  bool IsBlankPicture(const TDocObject&) override { return Blank; }
+
+  std::u16string Allowed = u"pictures/logo.png";
+  bool Blank = true;
+  std::vector<std::u16string> Asked;
+  TDocObject* Given = nullptr;
+};
+
+TEST_F(PostLoadFixupsTest, IncludedPicturesReplaceBlankPlaceholdersOnlyWhereThePolicyAllows) {
+  const std::string placeholder = "{\\pict\\pngblip\\picw1\\pich1 " + HexOfBytes(Png(1, 1)) + "}";
+  const struct {
+    const char* Name;
+    std::string Address;
+    std::string Result;
+    bool Blank;
+    bool Replaced;
+  } cases[] = {
+      {"blank placeholder", "pictures/logo.png", placeholder, true, true},
+      {"text result", "pictures/logo.png", "x", true, true},
+      {"drawn placeholder", "pictures/logo.png", placeholder, false, false},
+      {"refused address", "../secret.png", placeholder, true, false},
+      {"web address", "https://example.com/a.png", placeholder, true, false},
+  };
+  for (const auto& c : cases) {
+    TFakeLinkedPictures pictures;
+    pictures.Blank = c.Blank;
+    InstallPostLoadFixups(&pictures);
+    const auto doc = Load("{\\rtf1\\pard a{\\field{\\*\\fldinst INCLUDEPICTURE \"" + c.Address +
+                          "\" \\\\* MERGEFORMAT}{\\fldrslt " + c.Result + "}} b\\par}");
+    InstallPostLoadFixups();
+    ASSERT_TRUE(doc) << c.Name;
+    EXPECT_EQ(pictures.Asked.size(), c.Blank ? 1u : 0u) << c.Name;
+    const TPar& par = doc->Par(0);
+    const int32_t at = std::string_view(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length()))
+                           .find(char(PlainCode::Picture));
+    if (!c.Replaced) {
+      EXPECT_EQ(at != -1, c.Result == placeholder) << c.Name;
+      continue;
+    }
+    ASSERT_NE(at, -1) << c.Name;
+    EXPECT_EQ(par.Length(), 5) << c.Name;  // "a", the picture, " b", the mark
+    EXPECT_EQ(doc->ObjectRegistry().Count(), 1) << c.Name;  // the placeholder is gone
+    ASSERT_EQ(doc->FieldCount(), 1) << c.Name;
+    EXPECT_EQ(doc->Field(0).Instruction, u"INCLUDEPICTURE \"pictures/logo.png\"") << c.Name;
+  }
+}
+
 
 TEST_F(PostLoadFixupsTest, NoteReferenceStylesGiveTheNoteMarkFormats) {
   const auto doc = Load("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs10\\super\\b Footnote Reference;}"
