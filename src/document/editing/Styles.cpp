@@ -221,6 +221,40 @@ void ImportHeadingStyle(TDoc& doc, int32_t builtInId) {
   doc.AddSubOperation(std::move(change));
 }
 
+// Some paragraph of the list has another style that brings no list of its own: the list is
+// shared with text the style does not own.
+bool ListHasForeignParagraph(const TDoc& doc, const TAutoList& list, int32_t style) {
+  for (int32_t p : GetListParagraphs(doc, list, ListSpan::All)) {
+    const int32_t other = StyleOfPar(doc, p);
+    if (other == style) continue;
+    if (!ValidStyle(doc, other) || !doc.Styles().Style(other).HasList()) return true;
+  }
+  return false;
+}
+
+// The style's list level takes the indents the style now has. A list shared with paragraphs of
+// other styles is left to them: the style gets a copy of its own.
+void FitStyleList(TDoc& doc, int32_t style, TParFormat& pars, const TParFormat& reference) {
+  TAutoList* list = doc.ListOfRef(pars[ParValue::AutoList]);
+  if (!list) return;
+  const int32_t level = std::clamp(pars[ParValue::ListLevel], 0, ListLevelCount - 1);
+  const int32_t first = IsSetValue(pars[ParValue::FirstIndent]) ? pars[ParValue::FirstIndent] : reference[ParValue::FirstIndent];
+  const int32_t left = IsSetValue(pars[ParValue::LeftIndent]) ? pars[ParValue::LeftIndent] : reference[ParValue::LeftIndent];
+  const TListLevel& current = list->Level(level);
+  const bool fits = current.ParFormat[ParValue::FirstIndent] == first && current.ParFormat[ParValue::LeftIndent] == left;
+  const bool foreign = ListHasForeignParagraph(doc, *list, style);
+  if (fits && !foreign) return;
+  auto copy = std::make_unique<TAutoList>();
+  copy->Assign(*list);
+  copy->Level(level).ParFormat[ParValue::FirstIndent] = first;
+  copy->Level(level).ParFormat[ParValue::LeftIndent] = left;
+  if (foreign) {
+    pars[ParValue::AutoList] = doc.AddList(std::move(copy)).TagRef();
+    return;
+  }
+  FormatAutoList(doc, *list, *copy);
+}
+
 char LastChar(const std::string& text) { return text.empty() ? '\0' : text.back(); }
 
 }  // namespace
@@ -361,7 +395,10 @@ void UpdateStyleFromSelection(TDoc& doc, int32_t style) {
   if (sheetStyle.IsHeading()) pars[ParValue::OutlineLevel] = sheetStyle.BuiltInId - 1;
   pars[ParValue::Style] = index;
   pars[ParValue::AutoList] = list == UndefValue ? 0 : list;
-  if (pars[ParValue::AutoList] != 0) pars[ParValue::ListLevel] = level == UndefValue ? 0 : level;
+  if (pars[ParValue::AutoList] != 0) {
+    pars[ParValue::ListLevel] = level == UndefValue ? 0 : level;
+    FitStyleList(doc, index, pars, parReference);
+  }
   pars[ParValue::Table] = UndefValue;
   chars[CharValue::Language] = UndefValue;
   if (pars == sheetStyle.ParFormat && chars == sheetStyle.CharFormat) return;

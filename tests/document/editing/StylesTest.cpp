@@ -305,5 +305,37 @@ TEST_F(StylesTest, UpdatingAStyleFromTheSelection) {
   EXPECT_NE(doc->Par(2).Format()[ParValue::Alignment], 1);
 }
 
+TEST_F(StylesTest, UpdatingAListedStyleFitsItsListOrGivesItACopy) {
+  for (const bool shared : {false, true}) {
+    TStyleChangeServices changes;
+    auto doc = Doc("one\ntwo\n");
+    TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+    list.Kind = ListKind::Simple;
+    list.Levels[0].ParFormat[ParValue::FirstIndent] = 0;
+    list.Levels[0].ParFormat[ParValue::LeftIndent] = 0;
+    const int32_t quote = AddStyle(*doc, "Quote");
+    doc->Par(0).Format()[ParValue::Style] = quote;
+    doc->Par(0).Format()[ParValue::AutoList] = list.TagRef();
+    doc->Par(0).Format()[ParValue::ListLevel] = 0;
+    if (shared) {
+      doc->Par(1).Format()[ParValue::AutoList] = list.TagRef();
+      doc->Par(1).Format()[ParValue::ListLevel] = 0;
+    }
+    doc->Caret() = TDocPos{0, 1, 0, 0};
+    UpdateCurrentFormat(*doc);
+    doc->CurParFormat()[ParValue::FirstIndent] = -360;
+    doc->CurParFormat()[ParValue::LeftIndent] = 720;
+    Record(*doc, [&] { UpdateStyleFromSelection(*doc, -1); });
+    const TAutoList* styleList = doc->ListOfRef(doc->Styles().Style(quote).ParFormat[ParValue::AutoList]);
+    ASSERT_NE(styleList, nullptr) << shared;
+    EXPECT_EQ(styleList == &list, !shared) << shared;
+    EXPECT_EQ(styleList->Levels[0].ParFormat[ParValue::LeftIndent], 720) << shared;
+    EXPECT_EQ(styleList->Levels[0].ParFormat[ParValue::FirstIndent], -360) << shared;
+    if (shared) {
+      EXPECT_EQ(list.Levels[0].ParFormat[ParValue::LeftIndent], 0);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test
