@@ -8,6 +8,8 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/TFieldIndex.h"
+#include "document/io/IDocLoadHost.h"
+#include "document/io/TDocLoader.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
@@ -201,20 +203,34 @@ void SetOutlineLevel(TDoc& doc, int32_t first, int32_t last, int32_t level) {
   SetParValues(doc, first, last, values);
 }
 
-// Adds the heading style with the built-in id from the default sheet, as one recorded change of
-// the document's sheet that renumbers nothing.
+// Adds the heading style with the built-in id from the template of the document's format, else
+// from the default sheet, as one recorded change of the document's sheet that renumbers nothing.
+// A template's heading comes without its list, which belongs to the template.
 void ImportHeadingStyle(TDoc& doc, int32_t builtInId) {
-  if (!StyleManagerExists()) return;
-  const TStyleList& defaults = StyleManager().DefaultStyles();
-  const int32_t source = defaults.IndexOfBuiltIn(builtInId);
-  if (source < 0) return;
+  TTemplateDoc found;
+  if (IDocLoadHost* host = DocLoadServices().Host) found = host->GetFormatTemplateDoc(int32_t(doc.Format()));
+  const TStyleList* source = nullptr;
+  bool fromTemplate = false;
+  if (found.Doc && found.Doc != &doc && found.Doc->Styles().IndexOfBuiltIn(builtInId) >= 0) {
+    source = &found.Doc->Styles();
+    fromTemplate = true;
+  } else if (StyleManagerExists()) {
+    source = &StyleManager().DefaultStyles();
+  }
+  if (!source) return;
+  const int32_t index = source->IndexOfBuiltIn(builtInId);
+  if (index < 0) return;
   auto info = std::make_unique<TFormatStyleListInfo>();
   info->NewStyleList = std::make_unique<TStyleList>(&doc);
   info->NewStyleList->Assign(doc.Styles());
-  TImportStylesInfo import(defaults);
-  import.Selected = {source};
+  TImportStylesInfo import(*source);
+  import.Selected = {index};
   import.ReplaceSelectedOnly = true;
   if (!info->NewStyleList->ImportStyles(import, nullptr)) return;
+  if (fromTemplate)
+    for (const int32_t added : import.Added)
+      if (info->NewStyleList->Style(added).BuiltInId == builtInId)
+        info->NewStyleList->Style(added).ParFormat[ParValue::AutoList] = 0;
   info->KeepDirectFormatting = true;
   auto change = std::make_unique<TFormatStyleListOperation>(doc, std::move(info));
   change->Execute();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../io/LoadFakes.h"
 #include "EditTestHelpers.h"
 #include "document/editing/FormatBrush.h"
 #include "document/model/TDocSelection.h"
@@ -335,6 +336,29 @@ TEST_F(StylesTest, UpdatingAListedStyleFitsItsListOrGivesItACopy) {
       EXPECT_EQ(list.Levels[0].ParFormat[ParValue::LeftIndent], 0);
     }
   }
+}
+
+TEST_F(StylesTest, AMissingHeadingComesFromTheFormatsTemplateWithoutItsList) {
+  auto doc = Doc("Title\n");
+  const int32_t heading1 = AddStyle(*doc, "heading 1", UndefCharFormat(), Pars(ParValue::OutlineLevel, 0));
+  doc->Par(0).Format()[ParValue::Style] = heading1;
+  doc->Par(0).Format()[ParValue::OutlineLevel] = 0;
+  TDoc model(true);
+  AddStyle(model, "Normal");
+  TAutoList& list = model.AddList(std::make_unique<TAutoList>());
+  TParFormat listed = Pars(ParValue::OutlineLevel, 1);
+  const int32_t heading2 = AddStyle(model, "heading 2", Chars(CharValue::Size, 28), listed);
+  model.Styles().Style(heading2).ParFormat[ParValue::AutoList] = list.TagRef();
+  TFakeLoadHost host;
+  host.Template = &model;
+  DocLoadServices().Host = &host;
+  EditAndCheckUndo(*doc, [&] { SetHeadingLevel(*doc, 0, 0, 1); }, "demote");
+  DocLoadServices().Host = nullptr;
+  const int32_t imported = doc->Styles().IndexOfBuiltIn(2);
+  ASSERT_GE(imported, 0);
+  EXPECT_EQ(doc->Styles().Style(imported).CharFormat[CharValue::Size], 28);
+  EXPECT_EQ(doc->Styles().Style(imported).ParFormat[ParValue::AutoList], 0);
+  EXPECT_EQ(StyleOf(*doc, 0), imported);
 }
 
 }  // namespace
