@@ -91,7 +91,9 @@ void FixStyles(TLoadContext& context) {
     const int32_t index = format[ParValue::Style];
     if (index < 0 || index >= styles.Count()) continue;
     const TStyle& style = styles.Style(index);
-    if (style.HasList()) {
+    // A paragraph that names a list itself keeps it and its level: files give the paragraphs
+    // of one list style their own levels.
+    if (style.HasList() && !doc.ListOfRef(format[ParValue::AutoList])) {
       format[ParValue::AutoList] = style.ParFormat[ParValue::AutoList];
       format[ParValue::ListLevel] = style.ParFormat[ParValue::ListLevel];
     }

@@ -116,6 +116,18 @@ TEST_F(PostLoadFixupsTest, AStyleNamesItsListAndItsParagraphsJoinIt) {
   }
 }
 
+TEST_F(PostLoadFixupsTest, AParagraphsOwnListLevelWinsOverItsStyles) {
+  const auto doc = Load("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\s1\\ls3\\ilvl0 Listed;}}"
+                        "{\\*\\listtable{\\list{\\listlevel{\\leveltext\\'02\\'00.;}}{\\listlevel{\\leveltext\\'02\\'01.;}}"
+                        "\\listid5}}{\\*\\listoverridetable{\\listoverride\\listid5\\ls3}}"
+                        "\\pard\\s1 styled\\par\\pard\\s1\\ls3\\ilvl1 nested\\par}");
+  const TAutoList* list = doc->ListOfPar(doc->Par(0));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::ListLevel], 0);
+  EXPECT_EQ(doc->ListOfPar(doc->Par(1)), list);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::ListLevel], 1);
+}
+
 // Old-style numbering gives every paragraph a list of its own.
 std::string OldNumbered(const char* text) {
   return std::string("\\pard{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}") + text + "\\par";
