@@ -20,6 +20,7 @@
 #include "document/model/TField.h"
 #include "document/model/TTableRow.h"
 #include "foundation/TStyle.h"
+#include "platform/TBitmap32.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
 
@@ -468,6 +469,27 @@ void FixLinkedPictures(TDoc& doc, ILinkedPictures& pictures) {
 TPostLoadFixups* Installed = nullptr;
 
 }  // namespace
+
+bool IsBlankRaster(const TBitmap32& bitmap) {
+  if (bitmap.Empty()) return true;
+  const auto white = [&bitmap](uint32_t pixel) {
+    const uint32_t alpha = bitmap.Opaque ? 255 : pixel >> 24;
+    for (const int32_t shift : {0, 8, 16}) {
+      const uint32_t channel = (pixel >> shift) & 0xFF;
+      if ((channel * alpha + 255 * (255 - alpha)) / 255 != 255) return false;
+    }
+    return true;
+  };
+  // Rows counted from the bottom, as the blank test of the file format's pictures counts them.
+  const int32_t height = bitmap.Height;
+  for (int32_t row = 0; row < height; ++row) {
+    if (row >= height / 3 && row <= 2 * height / 3) continue;
+    const int32_t y = height - 1 - row;
+    for (int32_t x = 0; x < bitmap.Width; ++x)
+      if (!white(bitmap.Pixel(x, y))) return false;
+  }
+  return true;
+}
 
 void TPostLoadFixups::RunFixUps(TLoadContext& context) {
   TDoc& doc = context.Doc;

@@ -12,6 +12,7 @@ namespace tessarin {
 
 class TDoc;
 class TDocObject;
+struct TBitmap32;
 
 // What the pictures of INCLUDEPICTURE fields need beyond the model: reading the picture an
 // address names under the program's picture policy (downloads only when the user allows them
@@ -26,6 +27,11 @@ public:
   // Drawn on white at its pixel size, the top and bottom thirds of its rows are all white.
   virtual bool IsBlankPicture(const TDocObject& picture) = 0;
 };
+
+// The blank test of ILinkedPictures on a decoded raster: drawn on white, every pixel of the
+// rows in the top and bottom thirds (integer division; the middle third is not looked at) is
+// white. A picture one pixel high is always blank.
+bool IsBlankRaster(const TBitmap32& bitmap);
 
 class TPostLoadFixups final : public IPostLoadSteps {
 public:

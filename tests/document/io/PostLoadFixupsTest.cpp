@@ -17,6 +17,7 @@
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TStyleList.h"
+#include "platform/TBitmap32.h"
 
 namespace tessarin::test {
 namespace {
@@ -173,6 +174,29 @@ TEST_F(PostLoadFixupsTest, SymbolFontBulletsMoveIntoTheSymbolRange) {
     EXPECT_NE(list->Levels[size_t(level)].ParFormat[ParValue::FirstIndent], UndefValue);
     EXPECT_NE(list->Levels[size_t(level)].ParFormat[ParValue::LeftIndent], UndefValue);
   }
+}
+
+TEST(PostLoadFixupsRasterTest, BlankMeansWhiteInTheTopAndBottomThirds) {
+  const auto bitmap = [](int32_t width, int32_t height, uint32_t argb, int32_t markY, uint32_t mark) {
+    TBitmap32 b = TBitmap32::Make(width, height);
+    for (int32_t y = 0; y < height; ++y)
+      for (int32_t x = 0; x < width; ++x) b.SetPixel(x, y, y == markY ? mark : argb);
+    return b;
+  };
+  const struct {
+    const char* Name;
+    TBitmap32 Bitmap;
+    bool Blank;
+  } cases[] = {
+      {"white", bitmap(4, 9, 0xFFFFFFFF, -1, 0), true},
+      {"transparent", bitmap(4, 9, 0x00000000, -1, 0), true},
+      {"black top row", bitmap(4, 9, 0xFFFFFFFF, 0, 0xFF000000), false},
+      {"black bottom row", bitmap(4, 9, 0xFFFFFFFF, 8, 0xFF000000), false},
+      {"black middle row", bitmap(4, 9, 0xFFFFFFFF, 4, 0xFF000000), true},
+      {"one pixel high", bitmap(4, 1, 0xFF000000, -1, 0), true},
+      {"grey", bitmap(2, 6, 0xFFFEFEFE, -1, 0), false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsBlankRaster(c.Bitmap), c.Blank) << c.Name;
 }
 
 // Reads nothing itself: records the addresses asked for and gives a new picture for those it
