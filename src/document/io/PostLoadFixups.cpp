@@ -379,7 +379,10 @@ struct TTagPlace {
   int32_t Stream = 0;
 };
 
-TTagPlace FindFieldStart(TDoc& doc, const TField& field) {
+// The start tags of the fields, in one pass over the text.
+std::map<int32_t, TTagPlace> FindFieldStarts(TDoc& doc, const std::vector<TField*>& fields) {
+  std::map<int32_t, TTagPlace> places;
+  for (const TField* field : fields) places[field->TagRef()] = {};
   for (int32_t p = 0; p < doc.ParCount(); ++p) {
     const TMemory& content = doc.Par(p).Content();
     const uint8_t* data = content.Data();
@@ -388,11 +391,14 @@ TTagPlace FindFieldStart(TDoc& doc, const TField& field) {
         i = TextRunEnd(data, i, content.Count());
         continue;
       }
-      if (TagKind(data + i) == TagKinds::FieldStart && TagValue(data + i) == field.TagRef()) return {p, i};
+      if (TagKind(data + i) == TagKinds::FieldStart) {
+        const auto found = places.find(TagValue(data + i));
+        if (found != places.end() && found->second.Par < 0) found->second = {p, i};
+      }
       i += TagSize;
     }
   }
-  return {};
+  return places;
 }
 
 int32_t PlainOffsetAt(const TPar& par, int32_t stream) {
@@ -413,8 +419,7 @@ int32_t PlainOffsetAt(const TPar& par, int32_t stream) {
 
 // A picture whose placeholder is missing or blank is read from the address the instruction
 // names; the placeholder (or the field's first character) makes room for it.
-void FixLinkedPicture(TDoc& doc, TField& field, ILinkedPictures& pictures) {
-  const TTagPlace start = FindFieldStart(doc, field);
+void FixLinkedPicture(TDoc& doc, TField& field, const TTagPlace& start, ILinkedPictures& pictures) {
   if (start.Par < 0) return;
   TPar& par = doc.Par(start.Par);
   const uint8_t* data = par.Content().Data();
@@ -459,11 +464,22 @@ void FixLinkedPicture(TDoc& doc, TField& field, ILinkedPictures& pictures) {
   par.RebuildLines(false, 0);
 }
 
+// From the last field to the first, so that a change in a paragraph leaves the places found
+// in front of it valid.
 void FixLinkedPictures(TDoc& doc, ILinkedPictures& pictures) {
-  for (int32_t f = doc.FieldCount() - 1; f >= 0; --f) {
+  std::vector<TField*> fields;
+  for (int32_t f = 0; f < doc.FieldCount(); ++f) {
     TField& field = doc.Field(f);
-    if (field.Class == FieldClass::Field && field.Type == IncludePictureType) FixLinkedPicture(doc, field, pictures);
+    if (field.Class == FieldClass::Field && field.Type == IncludePictureType) fields.push_back(&field);
   }
+  if (fields.empty()) return;
+  const std::map<int32_t, TTagPlace> places = FindFieldStarts(doc, fields);
+  std::vector<std::pair<TTagPlace, TField*>> ordered;
+  for (TField* field : fields) ordered.emplace_back(places.at(field->TagRef()), field);
+  std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+    return a.first.Par != b.first.Par ? a.first.Par > b.first.Par : a.first.Stream > b.first.Stream;
+  });
+  for (const auto& [place, field] : ordered) FixLinkedPicture(doc, *field, place, pictures);
 }
 
 TPostLoadFixups* Installed = nullptr;

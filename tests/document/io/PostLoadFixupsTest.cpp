@@ -257,6 +257,19 @@ TEST_F(PostLoadFixupsTest, IncludedPicturesReplaceBlankPlaceholdersOnlyWhereTheP
 }
 
 
+TEST_F(PostLoadFixupsTest, SeveralIncludedPicturesInOneParagraph) {
+  TFakeLinkedPictures pictures;
+  InstallPostLoadFixups(&pictures);
+  const std::string field = "{\\field{\\*\\fldinst INCLUDEPICTURE \"pictures/logo.png\"}{\\fldrslt xyz}}";
+  const auto doc = Load("{\\rtf1\\pard a" + field + " b" + field + " c\\par}");
+  InstallPostLoadFixups();
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(pictures.Asked.size(), 2u);
+  const TPar& par = doc->Par(0);
+  std::string plain(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length()));
+  EXPECT_EQ(plain, std::string("a\x0Ayz b\x0Ayz c\x02"));
+}
+
 TEST_F(PostLoadFixupsTest, NoteReferenceStylesGiveTheNoteMarkFormats) {
   const auto doc = Load("{\\rtf1{\\stylesheet{\\s0 Normal;}{\\*\\cs10\\super\\b Footnote Reference;}"
                         "{\\*\\cs11\\i endnote reference;}}\\pard x\\par}");
