@@ -308,6 +308,9 @@ public:
   int32_t ListCount() const { return int32_t(FLists.size()); }
   TAutoList& List(int32_t index) { return *FLists.at(size_t(index)); }
   TAutoList& AddList(std::unique_ptr<TAutoList> list);
+  // The list leaves the document, and its owner is the caller; nullptr when the document does
+  // not hold it.
+  std::unique_ptr<TAutoList> TakeList(TAutoList& list);
   // The list of this document that the reference names, nullptr for none or another
   // document's list.
   TAutoList* ListOfRef(int32_t listRef) const;

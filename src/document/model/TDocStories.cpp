@@ -72,6 +72,16 @@ TAutoList& TDoc::AddList(std::unique_ptr<TAutoList> list) {
   return *FLists.back();
 }
 
+std::unique_ptr<TAutoList> TDoc::TakeList(TAutoList& list) {
+  for (auto it = FLists.begin(); it != FLists.end(); ++it)
+    if (it->get() == &list) {
+      std::unique_ptr<TAutoList> taken = std::move(*it);
+      FLists.erase(it);
+      return taken;
+    }
+  return nullptr;
+}
+
 TAutoList* TDoc::ListOfRef(int32_t listRef) const {
   if (listRef == 0 || listRef == UndefValue) return nullptr;
   TAutoList* list = TagObject<TAutoList>(listRef);

@@ -15,6 +15,7 @@
 
 #include "document/io/DocWriters.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/io/PostLoadFixups.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/rtf/RtfWriter.h"
 #include "document/io/rtf/RtfTestSupport.h"
@@ -44,8 +45,6 @@ const TAcceptedDifference AcceptedDifferences[] = {
     {"metafile 1", "documented loss: without native pictures every picture is written as a Windows metafile"},
     {" paragraph: (none)", "documented loss: list levels write their paragraph values as differences from the "
                            "default paragraph format, so values equal to it come back unset"},
-    {"list=foreign list", "open: a style's list stays the file's override number until the load's style fix-ups (not built "
-                          "yet) resolve it, so the writer has no list to name"},
     {"{cstyle", "documented loss: the character-style value is never written, and note marks are written with the "
                 "writer's own footnote- and endnote-reference style numbers, so \\cs tags come back unset or renumbered"},
 };
@@ -64,9 +63,6 @@ const TDocumentedLoss DocumentedLosses[] = {
      "the column spacing is written only for sections of more than one column"},
     {"lists: [0-9]+", "lists: ", "only lists that the text uses are written (the count differs)"},
     {"\\+[0-9]+$", "+0", "the spacing after the last of unequal columns is not written"},
-    {"outline=[0-8] ", "outline=9 ",
-     "open: a paragraph of a built-in heading style is written without its outline level, which the load's "
-     "style fix-ups (not built yet) give it back from the style"},
     {" field [0-9]+", " none",
      "documented loss: a header or footer of the first section that is a single empty paragraph is not written"},
     {"margins \\S+ - \\S+ \\S+ valign", "margins - - - - valign",
@@ -134,8 +130,10 @@ protected:
   void SetUp() override {
     TPictureTest::SetUp();
     BeginRtfLoading(FFontSystem, &FBoxes, true);
+    InstallPostLoadFixups();
   }
   void TearDown() override {
+    UninstallPostLoadFixups();
     EndRtfLoading();
     TPictureTest::TearDown();
   }
@@ -170,9 +168,6 @@ protected:
       result.Problem = "the source did not load";
       return result;
     }
-    // The program loads every file over a template whose sheet holds at least "Normal"; these
-    // loads have no template, so a file without a style sheet gets "Normal" here.
-    StyleManager().AddNormalStyle(first->Styles());
     const std::string written = WriteRtfText(*first, supercompact);
     const std::unique_ptr<TDoc> second = Load(written);
     if (!second) {
