@@ -8,14 +8,17 @@
 #include "app/TextCollator.h"
 #include "controls/UiServices.h"
 #include "document/editing/Fields.h"
+#include "document/editing/FormatBrush.h"
 #include "document/editing/ListNumbering.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/ParagraphTools.h"
+#include "document/editing/Styles.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TextConversions.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
+#include "document/io/PostLoadFixups.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/EngineServices.h"
 #include "document/layout/LayoutUpdate.h"
@@ -26,6 +29,7 @@
 #include "document/layout/TextServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/ModelHooks.h"
+#include "document/model/TFormatSubOperations.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/CodePages.h"
 #include "foundation/CommandLine.h"
@@ -52,6 +56,19 @@
 namespace tessarin {
 
 namespace {
+
+// Style-sheet changes re-apply the changed styles through editing; the notifications are the
+// main window's, and until it exists there is no style control to refresh.
+class TStyleFormatChanges final : public IFormatChangeServices {
+public:
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& charChanges,
+                  const TParFormat& parChanges) override {
+    ApplyStyleChanges(doc, range, style, charChanges, parChanges);
+  }
+  void UpdateStyleFromSelection(TDoc& doc, int32_t style) override { tessarin::UpdateStyleFromSelection(doc, style); }
+};
 
 // Until there are message boxes, what the user must be told goes to the error stream. The texts
 // are those of the boxes, whose lines are separated by CR; a terminal needs LF.
@@ -115,6 +132,7 @@ struct TProgram::TParts {
   TCaretServices CaretServices{nullptr};
   TLayoutUpdate Layout{&CaretServices};
   const TQtTextCollator Collator;
+  TStyleFormatChanges FormatChanges;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
   // Made after the services above, so its steps run while they still exist.
@@ -168,12 +186,18 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterParagraphToolBodies();
   RegisterTextConversionBody();
   RegisterListBodies();
+  RegisterStyleBodies();
+  RegisterFormatBrushBody();
+  SetFormatChangeServices(&parts.FormatChanges);
+  InstallPostLoadFixups();
   SetSortCollator(&parts.Collator);
   RegisterDocReaders();
   RegisterDocWriters();
   shutdown.Add([previousLayout] {
     SetLayoutUpdate(previousLayout);
     SetSortCollator(nullptr);
+    UninstallPostLoadFixups();
+    SetFormatChangeServices(nullptr);
     UninstallEngineServices();
     InstallTableLayout(nullptr);
     SetLineLayout(nullptr);
