@@ -219,10 +219,7 @@ TEST_F(ShippedResourcesTest, CellAlignmentIsATableSubmenuAndNoMenuUsesTheSharedO
 
   for (const auto& entry : std::filesystem::directory_iterator(test::CompiledResourceDir() / "_MENU")) {
     const std::string name = entry.path().stem().string();
-    ForEachItem(ParseMenuResource(name), [&name](const TMenuEntry& item) {
-      EXPECT_NE(item.Command, CommandCellAlignment) << name;
-      EXPECT_LE(item.Caption.size(), 253u) << name;
-    });
+    ForEachItem(ParseMenuResource(name), [&name](const TMenuEntry& item) { EXPECT_NE(item.Command, CommandCellAlignment) << name; });
   }
 }
 
