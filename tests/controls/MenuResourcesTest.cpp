@@ -127,7 +127,7 @@ TEST_F(MenuResourcesTest, FindingByTagGoesDeepestAndLastFirst) {
 }
 
 TEST_F(MenuResourcesTest, ShippedResourcesAndMissingOnes) {
-  SetResourceFolder(test::SourceDir() / "resources");
+  SetResourceFolder(test::CompiledResourceDir());
   EXPECT_EQ(ParseMenuResource("HSCRLBAR"), (std::vector<TMenuEntry>{{"&Hide", 6080, {}}}));
   QMenu menu;
   LoadMenuResource(menu, "NOSUCHMENU");

@@ -36,5 +36,7 @@ std::filesystem::path Lookup(const char* envName, const char* key, const std::fi
 std::filesystem::path SourceDir() { return Lookup("TESSARIN_SOURCE_DIR", "source", std::filesystem::current_path()); }
 std::filesystem::path TestDataDir() { return Lookup("TESSARIN_TEST_DATA", "data", SourceDir() / "tests" / "data"); }
 std::filesystem::path CorpusDir() { return Lookup("TESSARIN_CORPUS", "corpus", SourceDir() / ".." / "shared" / "corpus"); }
+std::filesystem::path CompiledResourceDir() { return Lookup("TESSARIN_COMPILED_RESOURCES", "compiled", {}); }
+std::filesystem::path ResourceCompiler() { return Lookup("TESSARIN_RESCOMPILE", "rescompile", {}); }
 
 }  // namespace tessarin::test

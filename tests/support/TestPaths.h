@@ -7,5 +7,8 @@ namespace tessarin::test {
 std::filesystem::path SourceDir();
 std::filesystem::path TestDataDir();
 std::filesystem::path CorpusDir();
+// The resources the build compiles from text (the program's own folder) and the compiler.
+std::filesystem::path CompiledResourceDir();
+std::filesystem::path ResourceCompiler();
 
 }  // namespace tessarin::test
