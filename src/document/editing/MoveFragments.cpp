@@ -1,0 +1,150 @@
+#include "document/editing/MoveFragments.h"
+
+#include <memory>
+#include <string>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableEditing.h"
+#include "document/editing/TableQueries.h"
+#include "document/io/DocWriters.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/Errors.h"
+
+namespace tessarin {
+
+namespace {
+
+// Keeps the target of a move valid while the source is deleted.
+constexpr char16_t MarkerName = 1;
+// The selection state the deletion of a move runs in: whole cells are emptied, not removed.
+constexpr uint8_t MoveDeleteState = PrimitiveState::EmptyWholeCells;
+
+// The copied table-selection kind travels in the RTF, where the paste reads it.
+void RecordTableSelection(TMemory& rtf, int32_t kind) {
+  if (kind < 0 || kind > 3) return;
+  static constexpr char Header[] = "{\\rtf1";
+  const int32_t header = int32_t(sizeof(Header) - 1);
+  if (rtf.Count() < header || std::string(reinterpret_cast<const char*>(rtf.Data()), size_t(header)) != Header) return;
+  const std::string word = "\\tblseltype" + std::to_string(kind);
+  rtf.Insert(word.data(), header, int32_t(word.size()));
+}
+
+void InsertMarker(TDoc& doc, TField& marker, const TDocPos& at, const TDocPos& end) {
+  auto step = std::make_unique<TInsDelFieldOperation>(doc, false, marker);
+  step->WhichMarks = 3;
+  step->StartPar = at.Par;
+  step->StartOffset = at.Offset;
+  step->StartRank = 0;
+  step->EndPar = end.Par;
+  step->EndOffset = end.Offset;
+  step->EndRank = LastMarkRank;
+  step->Execute();
+  doc.AddSubOperation(std::move(step));
+  doc.FieldIndex().MarkDirty();
+}
+
+void RemoveMarker(TDoc& doc, TField& marker, const TDocRange& range) {
+  auto step = std::make_unique<TInsDelFieldOperation>(doc, true, marker);
+  step->WhichMarks = 3;
+  step->StartPar = range.Start.Par;
+  step->StartOffset = range.Start.Offset;
+  step->EndPar = range.Finish.Par;
+  step->EndOffset = range.Finish.Offset;
+  step->Execute();
+  doc.AddSubOperation(std::move(step));
+  doc.FieldIndex().MarkDirty();
+}
+
+bool HoldsField(TDoc& doc, const TField* field) {
+  for (int32_t f = 0; f < doc.FieldCount(); ++f)
+    if (&doc.Field(f) == field) return true;
+  return false;
+}
+
+}  // namespace
+
+void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDocPos& sourceStart, int32_t flags,
+                        const TDocPos& target, const TDocPos& sourceEnd) {
+  TFragmentPtr ranges = NewCompoundFragment();
+  if (fragment) {
+    ranges->Assign(*fragment);
+  } else {
+    ranges->SetRange(sourceStart.Par, sourceStart.Offset, sourceEnd.Par, sourceEnd.Offset);
+  }
+  const bool move = (flags & MoveFlag::Move) != 0;
+  if (move && PosInFragmentIncl(target, *ranges)) return;
+  // Several ranges travel through a container that is not built yet.
+  if (ranges->Count() > 1) throw TNotAvailable("moving a multi-selection");
+
+  TDocRange source = ranges->GetRange(0);
+  if (CompareDocPos(source.Start, source.Finish) > 0) std::swap(source.Start, source.Finish);
+  const bool isSelection = fragment == &doc.Selection();
+  int32_t tableKind = 255;
+  if (isSelection && IsCellSelection(doc, *ranges)) tableKind = GetTableSelectionKind(doc);
+  int32_t pasteFlags = PasteFlag::AtCaret;
+  if (!AreWholeWordRanges(doc, *ranges)) pasteFlags |= PasteFlag::NotWholeWords;
+
+  TDocSavingOptions saving;
+  saving.ToMemory = 1;
+  saving.Range = source;
+  saving.Format = int32_t(TDocFormat::Rtf);
+  saving.Flags = (flags & MoveFlag::NoFieldsOrBookmarks) ? SaveFlag::NoFieldsOrBookmarks : 0;
+  saving.Flags |= SaveFlag::Copy;
+  if (doc.Write(saving) != 0) return;
+  RecordTableSelection(saving.Output, tableKind);
+
+  if (move) {
+    auto marker = std::make_unique<TField>();
+    marker->Class = FieldClass::Bookmark;
+    marker->Instruction = std::u16string(1, MarkerName);
+    TField& placed = doc.AddField(std::move(marker));
+    const TDocPos parEnd{target.Par, doc.Par(target.Par).Length() > 0 ? doc.Par(target.Par).Length() - 1 : 0, 0, 0};
+    InsertMarker(doc, placed, target, CompareDocPos(parEnd, target) > 0 ? parEnd : target);
+    if (tableKind == TableSelectionKind::WholeColumns || tableKind == TableSelectionKind::WholeRows ||
+        tableKind == TableSelectionKind::WholeTable) {
+      DeleteTableCells(doc, tableKind == TableSelectionKind::WholeColumns ? DeleteCellsMode::ShiftLeft
+                            : tableKind == TableSelectionKind::WholeRows  ? DeleteCellsMode::Rows
+                                                                          : DeleteCellsMode::Table);
+    } else {
+      TPushedState wholeCells(doc.State(), MoveDeleteState);
+      DeleteFragments(doc, ranges.get(), source.Start, flags & 0xFFFF, source.Finish);
+    }
+    doc.Selection().Clear();
+    if (HoldsField(doc, &placed)) {
+      doc.FieldIndex().Refresh();
+      TDocRange range;
+      if (doc.FieldIndex().GetFieldRange(placed, range)) {
+        doc.Caret() = range.Start;
+        RemoveMarker(doc, placed, range);
+      }
+    }
+  } else {
+    doc.Selection().Clear();
+    doc.Caret() = target;
+  }
+
+  TPasteData data;
+  data.Kind = PasteSource::RtfText;
+  data.Command = PasteMode::Paste;
+  data.Flags = pasteFlags;
+  data.RtfData = &saving.Output;
+  PasteFragment(doc, data);
+}
+
+void RegisterMoveBodies() {
+  // Slot 0 the fragment or nullptr, slot 1 the source start, slot 2 the flags (int32), slot 3
+  // the target, slot 4 the source end.
+  RegisterOperationBody(otMoveOrCopyFragment, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    MoveOrCopyFragment(doc, params.Get<TCompoundFragment>(0), params.Ref<TDocPos>(1), params.Ref<int32_t>(2),
+                       params.Ref<TDocPos>(3), params.Ref<TDocPos>(4));
+  });
+}
+
+}  // namespace tessarin
