@@ -300,8 +300,11 @@ bool TPasteRun::LoadClipboard(int32_t& parCount) {
   const std::vector<uint8_t> bytes = Info.SourceFormat.empty() ? std::vector<uint8_t>{} : Clip->Data(Info.SourceFormat);
   if (bytes.empty()) return false;
   if (Info.SourceFormat == ClipboardMime::Rtf) return LoadRtf(bytes.data(), int32_t(bytes.size()), parCount);
-  if (Info.SourceFormat == ClipboardMime::PlainText)
+  if (Info.SourceFormat == ClipboardMime::PlainText) {
+    // Text goes in with the typing format, as text read from a file does.
+    TextOnly = true;
     return LoadText(Utf8ToWide(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())), parCount);
+  }
   if (Info.SourceFormat == ClipboardMime::Html) {
     if (!InstalledHtmlReader) {
       ShowInformation(HtmlPasteRefusedText);
