@@ -1,6 +1,7 @@
 #include "document/editing/Paste.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -390,7 +391,8 @@ void TPasteRun::PastePlain() {
     const TMemory text = RangeAsUtf16(*Temp, all);
     UpdateTypingFormat(Doc, Doc.Caret(), false);
     if (text.Count() == 0) return;
-    TPushedState pasting(Doc.State(), InputLanguageState::Pasting, Data.Kind == PasteSource::Clipboard);
+    std::optional<TPushedState> pasting;
+    if (Data.Kind == PasteSource::Clipboard) pasting.emplace(Doc.State(), InputLanguageState::Pasting);
     TypeText(Doc, text, flags | InsertFlag::Utf16);
     return;
   }

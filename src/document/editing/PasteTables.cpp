@@ -1,5 +1,6 @@
 // The paste modes that paste into table structure or into several places at once.
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "document/editing/EditPrimitives.h"
@@ -111,7 +112,8 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
     const TMemory text = RangeAsUtf16(*Temp, range);
     if (text.Count() == 0) return;
     UpdateTypingFormat(Doc, reference, true);
-    TPushedState pasting(Doc.State(), InputLanguageState::Pasting, Data.Kind == PasteSource::Clipboard);
+    std::optional<TPushedState> pasting;
+    if (Data.Kind == PasteSource::Clipboard) pasting.emplace(Doc.State(), InputLanguageState::Pasting);
     InsertText(Doc, text, target, InsertFlag::Utf16);
     return;
   }
