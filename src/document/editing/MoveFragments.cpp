@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/NavigationMarks.h"
 #include "document/editing/Paste.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableEditing.h"
@@ -34,32 +35,6 @@ void RecordTableSelection(TMemory& rtf, int32_t kind) {
   if (rtf.Count() < header || std::string(reinterpret_cast<const char*>(rtf.Data()), size_t(header)) != Header) return;
   const std::string word = "\\tblseltype" + std::to_string(kind);
   rtf.Insert(word.data(), header, int32_t(word.size()));
-}
-
-void InsertMarker(TDoc& doc, TField& marker, const TDocPos& at, const TDocPos& end) {
-  auto step = std::make_unique<TInsDelFieldOperation>(doc, false, marker);
-  step->WhichMarks = 3;
-  step->StartPar = at.Par;
-  step->StartOffset = at.Offset;
-  step->StartRank = 0;
-  step->EndPar = end.Par;
-  step->EndOffset = end.Offset;
-  step->EndRank = LastMarkRank;
-  step->Execute();
-  doc.AddSubOperation(std::move(step));
-  doc.FieldIndex().MarkDirty();
-}
-
-void RemoveMarker(TDoc& doc, TField& marker, const TDocRange& range) {
-  auto step = std::make_unique<TInsDelFieldOperation>(doc, true, marker);
-  step->WhichMarks = 3;
-  step->StartPar = range.Start.Par;
-  step->StartOffset = range.Start.Offset;
-  step->EndPar = range.Finish.Par;
-  step->EndOffset = range.Finish.Offset;
-  step->Execute();
-  doc.AddSubOperation(std::move(step));
-  doc.FieldIndex().MarkDirty();
 }
 
 bool HoldsField(TDoc& doc, const TField* field) {
@@ -101,12 +76,9 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
   RecordTableSelection(saving.Output, tableKind);
 
   if (move) {
-    auto marker = std::make_unique<TField>();
-    marker->Class = FieldClass::Bookmark;
-    marker->Instruction = std::u16string(1, MarkerName);
-    TField& placed = doc.AddField(std::move(marker));
     const TDocPos parEnd{target.Par, doc.Par(target.Par).Length() > 0 ? doc.Par(target.Par).Length() - 1 : 0, 0, 0};
-    InsertMarker(doc, placed, target, CompareDocPos(parEnd, target) > 0 ? parEnd : target);
+    TField& placed = InsertMarkerBookmark(doc, std::u16string(1, MarkerName), 0, target,
+                                          CompareDocPos(parEnd, target) > 0 ? parEnd : target);
     if (tableKind == TableSelectionKind::WholeColumns || tableKind == TableSelectionKind::WholeRows ||
         tableKind == TableSelectionKind::WholeTable) {
       DeleteTableCells(doc, tableKind == TableSelectionKind::WholeColumns ? DeleteCellsMode::ShiftLeft
@@ -120,10 +92,8 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
     if (HoldsField(doc, &placed)) {
       doc.FieldIndex().Refresh();
       TDocRange range;
-      if (doc.FieldIndex().GetFieldRange(placed, range)) {
-        doc.Caret() = range.Start;
-        RemoveMarker(doc, placed, range);
-      }
+      if (doc.FieldIndex().GetFieldRange(placed, range)) doc.Caret() = range.Start;
+      RemoveFieldStep(doc, placed);
     }
   } else {
     doc.Selection().Clear();

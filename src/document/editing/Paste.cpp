@@ -7,6 +7,7 @@
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/ListOperations.h"
+#include "document/editing/NavigationMarks.h"
 #include "document/editing/PasteRun.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/TDocLoader.h"
@@ -544,6 +545,7 @@ void RegisterPasteBodies(IClipboard* clipboard) {
     PasteFragment(doc, params.Ref<TPasteData>(0));
   });
   RegisterMoveBodies();
+  RegisterMarkBodies();
 }
 
 }  // namespace tessarin
