@@ -1,13 +1,17 @@
 #include "document/editing/InsertDocument.h"
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/model/TDocObject.h"
+#include "foundation/Errors.h"
+#include "platform/IPictureDecoder.h"
 #include "document/model/TDoc.h"
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TTextSubOperations.h"
@@ -15,7 +19,33 @@
 
 namespace tessarin {
 
+const char* const CannotOpenPictureFileText = "Cannot open file \"%s\".";
+const char* const PictureErrorText = "Error opening picture \"%s\".";
+
 namespace {
+
+// Screen pixels at 96 per inch.
+constexpr int32_t TwipsPerPixel96 = 15;
+// A metafile whose header gives no size stands one inch square.
+constexpr int32_t DefaultPictureSide = 1440;
+
+void PictureMessage(const char* pattern, const std::filesystem::path& file, int32_t flags) {
+  if (flags & PictureFileFlag::Quiet) return;
+  if (IMessageBoxes* boxes = MessageBoxes())
+    boxes->ShowMessageBox(Say(pattern, {file.string()}), MessageKind::Error, MessageButtons::Ok);
+}
+
+// The file's bytes, or false when it cannot be read whole or is larger than any picture.
+bool ReadPictureBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  if (size <= 0 || size > MaxPictureFileSize) return false;
+  in.seekg(0, std::ios::beg);
+  bytes.resize(size_t(size));
+  return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+}
 
 // Visits the tags of one paragraph's content stream; the visitor may rewrite a tag in place.
 template <class Visit>
@@ -256,6 +286,39 @@ void AdoptContentObjects(TDoc& doc, TDocumentContent& content) {
     }
   }
   content.Adopted.clear();
+}
+
+TDocPicture* LoadPictureFile(TDoc& doc, const std::filesystem::path& file, int32_t flags) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    PictureMessage(CannotOpenPictureFileText, file, flags);
+    return nullptr;
+  }
+  std::vector<uint8_t> bytes;
+  auto picture = std::make_unique<TDocPicture>(&doc);
+  try {
+    if (!ReadPictureBytes(file, bytes)) throw TPictureError("unreadable");
+    picture->Image().AssignPicture(bytes.data(), bytes.size());
+    const std::vector<uint8_t> kept = picture->Image().ReadFileData();
+    int32_t width = 0;
+    int32_t height = 0;
+    TDocObjFormatParams& params = picture->FormatParams();
+    if (PictureHeaderSize(kept.data(), kept.size(), width, height)) {
+      params.Width = width * TwipsPerPixel96;
+      params.Height = height * TwipsPerPixel96;
+    } else if (picture->Image().Kind() == ImageKind::Metafile) {
+      const TMetafileHeader& header = picture->Image().MetafileHeader();
+      params.Width = header.ExtentX > 0 ? header.ExtentX : DefaultPictureSide;
+      params.Height = header.ExtentY > 0 ? header.ExtentY : DefaultPictureSide;
+    } else {
+      throw TPictureError("no size");
+    }
+    params.HorzScale = params.VertScale = 100;
+  } catch (const std::exception&) {
+    PictureMessage(PictureErrorText, file, flags);
+    return nullptr;
+  }
+  return static_cast<TDocPicture*>(&doc.ObjectRegistry().RegisterObject(std::move(picture)));
 }
 
 int32_t FitScale(int32_t pictureWidth, int32_t pictureHeight, const TAvailableArea& area) {

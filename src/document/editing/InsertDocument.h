@@ -2,6 +2,7 @@
 // document's insertion primitives accept, and fitting pasted pictures to the space they get.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,7 @@ namespace tessarin {
 
 class TAutoList;
 class TDoc;
+class TDocPicture;
 class TTagObject;
 
 // A content stream with what it carries that the target does not own yet.
@@ -41,6 +43,20 @@ void CopySourcePars(TDoc& doc, TDoc& source, int32_t first, int32_t last, bool w
 // Gives the document what the content carries just before the insertion primitive runs: the
 // insertion's own undo step takes them out and puts them back with the content.
 void AdoptContentObjects(TDoc& doc, TDocumentContent& content);
+
+namespace PictureFileFlag {
+enum : int32_t {
+  Quiet = 1,  // no message boxes
+};
+}  // namespace PictureFileFlag
+extern const char* const CannotOpenPictureFileText;
+extern const char* const PictureErrorText;
+
+// A picture file as a picture registered with the document, told by its content whatever its
+// name says: PNG and JPEG keep their data, BMP and GIF become PNG, metafiles stay metafiles.
+// Its size comes from the picture (96 pixels per inch). nullptr, after an error box unless
+// Quiet, when the file is missing or no reader takes it.
+TDocPicture* LoadPictureFile(TDoc& doc, const std::filesystem::path& file, int32_t flags);
 
 // Twips available for a picture at the caret.
 struct TAvailableArea {

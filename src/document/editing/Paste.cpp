@@ -1,6 +1,7 @@
 #include "document/editing/Paste.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <set>
 #include <utility>
@@ -12,6 +13,9 @@
 #include "document/editing/TableQueries.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TPageParams.h"
+#include "document/model/TDocObject.h"
+#include "platform/IPictureDecoder.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
@@ -35,6 +39,8 @@ namespace {
 
 IPasteHost* InstalledHost = nullptr;
 IHtmlFragmentReader* InstalledHtmlReader = nullptr;
+
+constexpr int32_t TwipsPerPixel96 = 15;
 
 // The whole paste runs with this state pushed.
 constexpr uint8_t PasteRunningState = PrimitiveState::OvertypeKeepsNext;
@@ -146,6 +152,31 @@ void SetContentLanguage(TDoc& temp, int32_t language) {
     InsertTag(par.Content(), 0, uint8_t(CharValue::Language), language);
     par.ExcludeFlags(ParFlag::Normalized);
   }
+}
+
+bool IsPictureFileName(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const std::set<std::string> pictures{".bmp", ".dib", ".emf", ".wmf", ".jpg", ".jpeg", ".jpe", ".jfif",
+                                              ".gif", ".png", ".tif", ".tiff", ".pcd", ".pcx", ".tga"};
+  return pictures.count(ext) != 0;
+}
+
+// Twips a picture may take at the caret: the text area of the page there.
+TAvailableArea GetAvailableArea(TDoc& doc) {
+  const TPageParams page = doc.GetCaretPageParams();
+  return {page.PageWidth - page.LeftMargin - page.RightMargin, page.PageHeight - page.TopMargin - page.BottomMargin};
+}
+
+// The picture becomes the hidden document's only content, scaled down to fit the area.
+void PlacePicture(TDoc& temp, TDocPicture& picture, const TAvailableArea& area) {
+  TDocObjFormatParams& params = picture.FormatParams();
+  if (area.Width > 0 && area.Height > 0) params.HorzScale = params.VertScale = FitScale(params.Width, params.Height, area);
+  TPar& par = temp.Par(temp.StoryFirstPar(Story::Main));
+  AppendTag(par.Content(), TagKinds::Picture, picture.TagRef());
+  par.Plain().AppendByte(PlainCode::Picture);
+  par.ExcludeFlags(ParFlag::Normalized);
+  par.RebuildLines(false, 0);
 }
 
 TDocPos InsertionPoint(TDoc& doc, const TCompoundFragment& selection) {
@@ -263,6 +294,8 @@ std::string TPasteRun::ChooseClipboardFormat() {
   if (InstalledHtmlReader && Clip->HasFormat(ClipboardMime::Html)) return ClipboardMime::Html;
   if (Clip->HasFormat(ClipboardMime::PlainText)) return ClipboardMime::PlainText;
   if (Clip->HasFormat(ClipboardMime::Html)) return ClipboardMime::Html;
+  if (Clip->HasFormat(ClipboardMime::Png)) return ClipboardMime::Png;
+  if (Clip->HasFormat(ClipboardMime::Jpeg)) return ClipboardMime::Jpeg;
   return {};
 }
 
@@ -314,6 +347,24 @@ bool TPasteRun::LoadClipboard(int32_t& parCount) {
     }
     return InstalledHtmlReader->ReadFragment(*Temp, std::string(bytes.begin(), bytes.end()), parCount);
   }
+  if (Info.SourceFormat == ClipboardMime::Png || Info.SourceFormat == ClipboardMime::Jpeg) {
+    auto picture = std::make_unique<TDocPicture>(Temp.get());
+    try {
+      picture->Image().AssignPicture(bytes.data(), bytes.size());
+      int32_t width = 0;
+      int32_t height = 0;
+      if (!PictureHeaderSize(bytes.data(), bytes.size(), width, height)) return false;
+      picture->FormatParams().Width = width * TwipsPerPixel96;
+      picture->FormatParams().Height = height * TwipsPerPixel96;
+    } catch (const std::exception&) {
+      return false;
+    }
+    auto& registered = static_cast<TDocPicture&>(Temp->ObjectRegistry().RegisterObject(std::move(picture)));
+    PlacePicture(*Temp, registered, GetAvailableArea(Doc));
+    Info.TakeTargetFormat = true;
+    parCount = 0;
+    return true;
+  }
   return false;
 }
 
@@ -334,7 +385,14 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
 
   int32_t parCount = 0;
   bool loaded = false;
-  if (Data.Kind == PasteSource::File) {
+  if (Data.Kind == PasteSource::File && IsPictureFileName(Data.FileName)) {
+    Info.SourceFormat = ClipboardMime::Png;
+    if (TDocPicture* picture = LoadPictureFile(*Temp, Data.FileName, 0)) {
+      PlacePicture(*Temp, *picture, GetAvailableArea(Doc));
+      Info.TakeTargetFormat = true;
+      loaded = true;
+    }
+  } else if (Data.Kind == PasteSource::File) {
     TDocOpeningOptions options;
     options.Source = DocSource::File;
     options.FileName = Data.FileName;
@@ -406,6 +464,12 @@ void TPasteRun::PastePlain() {
   }
   const int32_t leading = content.ParBreaks;
   InsertDocumentContent(Doc, *Temp, Info.ParCount, content, NewLists);
+  UpdateTypingFormat(Doc, Doc.Caret(), false);
+  // A lone picture takes the character format of the place it goes to.
+  if (Info.TakeTargetFormat && content.Stream.Count() >= CharValue::Count * TagSize) {
+    const TCharFormat& target = Doc.TypingFormats().Typing;
+    for (int32_t k = 0; k < CharValue::Count; ++k) WriteTag(content.Stream.Data() + k * TagSize, uint8_t(k), target[k]);
+  }
   if (content.ParBreaks == leading && content.Stream.Count() <= leading * (TagSize + 1)) return;
   UpdateTypingFormat(Doc, Doc.Caret(), false);
   AdoptContentObjects(Doc, content);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -426,6 +428,48 @@ TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
   for (int32_t f = 0; f < doc->FieldCount(); ++f) names.push_back(doc->Field(f).Instruction);
   EXPECT_EQ(doc->FieldCount(), before + 1);
   EXPECT_NE(std::find(names.begin(), names.end(), u"fresh"), names.end());
+}
+
+TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "paste-file-test";
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return folder / name;
+  };
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x08\x08\x06\0\0\0\0\0\0\0", 33);
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  const std::filesystem::path picture = write("shot.jpg", png);
+  TPasteData data;
+  data.Kind = PasteSource::File;
+  data.Command = PasteMode::Paste;
+  data.FileName = picture;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "picture"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}b|"}));
+  EXPECT_EQ(doc->ObjectRegistry().Count(), 1);
+  data.FileName = write("notes.txt", "one\r\ntwo");
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "text file"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}one|", "twob|"}));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(TPasteTest, AStyleTheDocumentLacksIsImportedOnce) {
+  auto doc = Doc("ab\n");
+  StyleManager().AddNormalStyle(doc->Styles());
+  const int32_t styles = doc->Styles().Count();
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s5\\qc Pasted Quote;}}"
+      "\\pard\\s5\\qc\\f0 q\\par}";
+  PlaceCaret(*doc, 0, 1);
+  ASSERT_TRUE(PasteRtf(*doc, rtf, "first"));
+  ASSERT_TRUE(PasteRtf(*doc, rtf, "second"));
+  EXPECT_EQ(doc->Styles().Count(), styles + 1);
+  const int32_t quote = doc->Styles().IndexOfName("Pasted Quote");
+  ASSERT_GE(quote, 0);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Style], quote);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Style], quote);
 }
 
 TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
