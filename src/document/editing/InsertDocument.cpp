@@ -7,7 +7,10 @@
 #include <utility>
 
 #include "document/model/ContentTags.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TSubOperation.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/TDocObject.h"
 #include "foundation/Errors.h"
@@ -167,6 +170,7 @@ void TakeTagObjects(TDoc& doc, TDoc& source, TPar& par, TDocumentContent& conten
       if (TSection* section = TagObject<TSection>(value)) {
         auto copy = std::make_unique<TSection>(doc);
         copy->Assign(*section);
+        copy->HeaderFooter = {};
         WriteTag(tag, kind, copy->TagRef());
         content.Adopted.push_back(std::move(copy));
       }
@@ -224,6 +228,54 @@ TMemory ContentWithoutEnd(const TPar& par) {
   return content;
 }
 
+// Inserts the collected paragraphs at the start of the story. An empty story in front of other
+// stories cannot be split into: the paragraphs go in at the end of the list and move there.
+void InsertStoryContent(TDoc& doc, int32_t story, TDocumentContent& content) {
+  if (content.ParBreaks == 0) return;
+  const TDocPos caret = doc.Caret();
+  const TCharFormat current = doc.CurCharFormat();
+  TPushedState noSort(doc.State(), PrimitiveState::NoNoteSort);
+  AdoptContentObjects(doc, content);
+  if (doc.StoryCount(story) > 0 || doc.StoryFirstPar(story) == doc.ParCount()) {
+    const TDocPos at{doc.StoryFirstPar(story), 0, 0, 0};
+    if (doc.StoryCount(story) > 0) UpdateTypingFormat(doc, at, true);
+    InsertFragment(doc, content.Stream, at, doc.StoryCount(story) > 0 ? 0 : InsertFlag::EndsWithAttributes, story,
+                   content.ParBreaks);
+  } else {
+    const int32_t end = doc.ParCount();
+    const int32_t lastStory = doc.StoryOfPar(end - 1);
+    InsertFragment(doc, content.Stream, TDocPos{end, 0, 0, 0}, InsertFlag::EndsWithAttributes, lastStory,
+                   content.ParBreaks);
+    auto move = std::make_unique<TMoveParsOperation>(doc);
+    move->First = end;
+    move->Count = content.ParBreaks;
+    move->Dest = doc.StoryFirstPar(story);
+    move->CrossStory = true;
+    move->FromStory = uint8_t(lastStory);
+    move->ToStory = uint8_t(story);
+    move->Execute();
+    doc.AddSubOperation(std::move(move));
+  }
+  doc.Caret() = caret;
+  doc.CurCharFormat() = current;
+}
+
+// The texts of the source's notes of one kind go to the start of that story of the document.
+void MoveNotes(TDoc& doc, TDoc& source, int32_t story, std::vector<TAutoList*>& newLists) {
+  if (source.StoryCount(story) == 0) return;
+  const int32_t first = source.StoryFirstPar(story);
+  const int32_t last = source.StoryLastPar(story);
+  TransferFormats(doc, source, first, last, true, newLists);
+  TDocumentContent notes;
+  TParFormat lastWritten = UndefParFormat();
+  for (int32_t p = first; p <= last; ++p) {
+    TakeTagObjects(doc, source, source.Par(p), notes);
+    AppendParagraph(notes.Stream, source.Par(p), lastWritten);
+    ++notes.ParBreaks;
+  }
+  InsertStoryContent(doc, story, notes);
+}
+
 }  // namespace
 
 void InsertDocumentContent(TDoc& doc, TDoc& source, int32_t parCount, TDocumentContent& content,
@@ -249,6 +301,9 @@ void InsertDocumentContent(TDoc& doc, TDoc& source, int32_t parCount, TDocumentC
     TakeTagObjects(doc, source, source.Par(first + parCount), content);
     content.Stream.AppendMemory(source.Par(first + parCount).Content());
   }
+  // Header and footer texts stay behind: no section of the document refers to them.
+  MoveNotes(doc, source, Story::Footnotes, newLists);
+  MoveNotes(doc, source, Story::Endnotes, newLists);
 }
 
 void CopySourcePars(TDoc& doc, TDoc& source, int32_t first, int32_t last, bool withLastEnd,

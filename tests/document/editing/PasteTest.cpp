@@ -472,6 +472,40 @@ TEST_F(TPasteTest, AStyleTheDocumentLacksIsImportedOnce) {
   EXPECT_EQ(doc->Par(1).Format()[ParValue::Style], quote);
 }
 
+TEST_F(TPasteTest, PastedFootnotesGoToTheStartOfTheFootnoteStory) {
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  ASSERT_TRUE(PasteRtf(*doc,
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\chftn{\\footnote \\chftn note}}y\\par}",
+                       "footnote"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"ax{17}y|", "b|"}));
+  ASSERT_EQ(doc->StoryCount(Story::Footnotes), 1);
+  EXPECT_EQ(PlainText(*doc, doc->StoryFirstPar(Story::Footnotes)), "{17}note|");
+  doc->FieldIndex().Refresh();
+  int32_t references = 0;
+  for (int32_t f = 0; f < doc->FieldCount(); ++f) {
+    const TField& field = doc->Field(f);
+    if (field.Class != FieldClass::NoteReference) continue;
+    ++references;
+    ASSERT_NE(field.NoteText, nullptr);
+    bool held = false;
+    for (int32_t g = 0; g < doc->FieldCount(); ++g) held = held || &doc->Field(g) == field.NoteText;
+    EXPECT_TRUE(held) << "the reference's note text belongs to the document";
+  }
+  EXPECT_EQ(references, 1);
+
+  // An empty footnote story in front of the header and footer story.
+  auto withHeader = Tables.Build(TStoryTexts{"ab\n", {}, {}, "Head\n"});
+  withHeader->SetState(EditState::Hidden, false);
+  PlaceCaret(*withHeader, 0, 1);
+  ASSERT_TRUE(PasteRtf(*withHeader,
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\chftn{\\footnote \\chftn note}}y\\par}",
+                       "footnote before headers"));
+  ASSERT_EQ(withHeader->StoryCount(Story::Footnotes), 1);
+  EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::Footnotes)), "{17}note|");
+  EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::HeadersFooters)), "Head|");
+}
+
 TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   auto doc = Doc("alpha beta gamma\n");
   TDocPos start{0, 6, 0, 0};
