@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 #include <optional>
 #include <set>
 #include <utility>
@@ -16,6 +17,8 @@
 #include "document/layout/TPageParams.h"
 #include "document/model/TDocObject.h"
 #include "platform/IPictureDecoder.h"
+#include "platform/IPictureFetcher.h"
+#include "platform/PictureFetchPolicy.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
@@ -179,6 +182,63 @@ void PlacePicture(TDoc& temp, TDocPicture& picture, const TAvailableArea& area) 
   par.RebuildLines(false, 0);
 }
 
+bool IsUrlChar(unsigned char c) {
+  if (c == ' ') return true;
+  if (c < 33 || c == 127) return false;
+  static const std::string excluded = "[]^`{|}\x84\x93\x94\xab\xbb";
+  return excluded.find(char(c)) == std::string::npos;
+}
+
+// The address of the first picture an HTML fragment names, "" when it names none.
+std::string HtmlPictureAddress(const std::string& html) {
+  const size_t at = html.find(" src=\"");
+  if (at == std::string::npos) return {};
+  std::string address;
+  for (size_t i = at + 6; i < html.size() && html[i] != '"' && IsUrlChar(static_cast<unsigned char>(html[i])); ++i)
+    address += html[i];
+  const size_t first = address.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return address.substr(first, address.find_last_not_of(' ') - first + 1);
+}
+
+bool ReadLocalPicture(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  if (error || size == 0 || size > uint64_t(MaxFetchedPictureBytes)) return false;
+  std::ifstream in(file, std::ios::binary);
+  bytes.resize(size_t(size));
+  return bool(in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)));
+}
+
+// The picture an HTML fragment on the clipboard names, in place of the clipboard's own copy of
+// it: downloaded only when the user allows it and the address passes the download policy; a
+// local file only after the user confirms it. Empty when there is none to take.
+std::vector<uint8_t> HtmlPictureBytes(IPasteHost* host, const std::string& html) {
+  std::vector<uint8_t> bytes;
+  const std::string address = HtmlPictureAddress(html);
+  if (address.empty() || !host) return bytes;
+  std::string lower = address;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) {
+    IPictureFetcher* fetcher = host->PictureFetcher();
+    if (!host->AllowPictureDownloads() || !fetcher || !CheckFetchUrl(address)) return bytes;
+    TFetchResult result = fetcher->Fetch(address);
+    if (result.Status == TFetchStatus::Done && int64_t(result.Data.size()) <= MaxFetchedPictureBytes)
+      bytes = std::move(result.Data);
+    return bytes;
+  }
+  std::filesystem::path file;
+  if (lower.rfind("file://", 0) == 0) {
+    file = address.substr(7);
+  } else if (!address.empty() && address[0] == '/') {
+    file = address;
+  } else {
+    return bytes;
+  }
+  if (host->ConfirmLocalPicture(file) && !ReadLocalPicture(file, bytes)) bytes.clear();
+  return bytes;
+}
+
 TDocPos InsertionPoint(TDoc& doc, const TCompoundFragment& selection) {
   return selection.IsSingleEmpty() ? doc.Caret() : selection.GetRange(0).Start;
 }
@@ -201,6 +261,9 @@ public:
   IClipboard* Clipboard() override { return FClipboard; }
   bool SmartCutAndPaste() override { return false; }
   bool SelectPasted() override { return false; }
+  bool AllowPictureDownloads() override { return false; }
+  IPictureFetcher* PictureFetcher() override { return nullptr; }
+  bool ConfirmLocalPicture(const std::filesystem::path&) override { return false; }
   IClipboard* FClipboard = nullptr;
 };
 
@@ -293,9 +356,9 @@ std::string TPasteRun::ChooseClipboardFormat() {
   if (Clip->HasFormat(ClipboardMime::Rtf)) return ClipboardMime::Rtf;
   if (InstalledHtmlReader && Clip->HasFormat(ClipboardMime::Html)) return ClipboardMime::Html;
   if (Clip->HasFormat(ClipboardMime::PlainText)) return ClipboardMime::PlainText;
-  if (Clip->HasFormat(ClipboardMime::Html)) return ClipboardMime::Html;
   if (Clip->HasFormat(ClipboardMime::Png)) return ClipboardMime::Png;
   if (Clip->HasFormat(ClipboardMime::Jpeg)) return ClipboardMime::Jpeg;
+  if (Clip->HasFormat(ClipboardMime::Html)) return ClipboardMime::Html;
   return {};
 }
 
@@ -348,12 +411,21 @@ bool TPasteRun::LoadClipboard(int32_t& parCount) {
     return InstalledHtmlReader->ReadFragment(*Temp, std::string(bytes.begin(), bytes.end()), parCount);
   }
   if (Info.SourceFormat == ClipboardMime::Png || Info.SourceFormat == ClipboardMime::Jpeg) {
-    auto picture = std::make_unique<TDocPicture>(Temp.get());
-    try {
-      picture->Image().AssignPicture(bytes.data(), bytes.size());
+    std::vector<uint8_t> named;
+    if (Data.ClipboardFormat.empty() && Clip->HasFormat(ClipboardMime::Html)) {
+      const std::vector<uint8_t> html = Clip->Data(ClipboardMime::Html);
+      named = HtmlPictureBytes(InstalledHost, std::string(html.begin(), html.end()));
       int32_t width = 0;
       int32_t height = 0;
-      if (!PictureHeaderSize(bytes.data(), bytes.size(), width, height)) return false;
+      if (!PictureHeaderSize(named.data(), named.size(), width, height)) named.clear();
+    }
+    const std::vector<uint8_t>& source = named.empty() ? bytes : named;
+    auto picture = std::make_unique<TDocPicture>(Temp.get());
+    try {
+      picture->Image().AssignPicture(source.data(), source.size());
+      int32_t width = 0;
+      int32_t height = 0;
+      if (!PictureHeaderSize(source.data(), source.size(), width, height)) return false;
       picture->FormatParams().Width = width * TwipsPerPixel96;
       picture->FormatParams().Height = height * TwipsPerPixel96;
     } catch (const std::exception&) {
@@ -501,8 +573,11 @@ void TPasteRun::Run() {
     const bool hasText = Clip->HasFormat(ClipboardMime::PlainText);
     TextOnly = (Data.Command == PasteMode::AsEnvironment && hasText) || Data.ClipboardFormat == ClipboardMime::PlainText ||
                (Data.ClipboardFormat.empty() && hasText && !Clip->HasFormat(ClipboardMime::Rtf) &&
-                !Clip->HasFormat(ClipboardMime::Html));
-    if (!hasText && !Clip->HasFormat(ClipboardMime::Rtf) && !Clip->HasFormat(ClipboardMime::Html)) return;
+                !Clip->HasFormat(ClipboardMime::Html) && !Clip->HasFormat(ClipboardMime::Png) &&
+                !Clip->HasFormat(ClipboardMime::Jpeg));
+    if (!hasText && !Clip->HasFormat(ClipboardMime::Rtf) && !Clip->HasFormat(ClipboardMime::Html) &&
+        !Clip->HasFormat(ClipboardMime::Png) && !Clip->HasFormat(ClipboardMime::Jpeg))
+      return;
   }
   if (Data.Kind == PasteSource::Character) {
     Mode = PasteMode::Paste;

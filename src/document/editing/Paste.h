@@ -10,6 +10,7 @@
 namespace tessarin {
 
 class IClipboard;
+class IPictureFetcher;
 class TDoc;
 struct TPasteData;
 
@@ -85,6 +86,12 @@ public:
   virtual bool SmartCutAndPaste() = 0;
   // The command layer asks for the pasted content to become the selection (drag and drop).
   virtual bool SelectPasted() = 0;
+  // The user's option that allows downloading pictures that pasted content names; off unless
+  // the user turned it on. The fetcher keeps to the download policy (nullptr: none).
+  virtual bool AllowPictureDownloads() = 0;
+  virtual IPictureFetcher* PictureFetcher() = 0;
+  // Asks the user before a local file that pasted content names is read.
+  virtual bool ConfirmLocalPicture(const std::filesystem::path& file) = 0;
 };
 IPasteHost* PasteHost();
 void SetPasteHost(IPasteHost* host);

@@ -20,6 +20,8 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "platform/IClipboard.h"
+#include "platform/IPictureFetcher.h"
+#include "document/model/TDocObject.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -504,6 +506,81 @@ TEST_F(TPasteTest, PastedFootnotesGoToTheStartOfTheFootnoteStory) {
   ASSERT_EQ(withHeader->StoryCount(Story::Footnotes), 1);
   EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::Footnotes)), "{17}note|");
   EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::HeadersFooters)), "Head|");
+}
+
+std::string PngBytes(uint32_t width, uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) png += char(uint8_t(v >> shift));
+  return png + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+
+class TFakePictureFetcher final : public IPictureFetcher {
+public:
+  TFetchResult Fetch(const std::string& url) override {
+    Urls.push_back(url);
+    const std::string png = PngBytes(32, 16);
+    return {TFetchStatus::Done, std::vector<uint8_t>(png.begin(), png.end())};
+  }
+  std::vector<std::string> Urls;
+};
+
+class TPictureHost final : public IPasteHost {
+public:
+  explicit TPictureHost(IClipboard& clipboard) : FClipboard(clipboard) {}
+  IClipboard* Clipboard() override { return &FClipboard; }
+  bool SmartCutAndPaste() override { return false; }
+  bool SelectPasted() override { return false; }
+  bool AllowPictureDownloads() override { return AllowDownloads; }
+  IPictureFetcher* PictureFetcher() override { return &Fetcher; }
+  bool ConfirmLocalPicture(const std::filesystem::path& file) override {
+    Asked.push_back(file.string());
+    return ConfirmLocal;
+  }
+  bool AllowDownloads = false;
+  bool ConfirmLocal = false;
+  TFakePictureFetcher Fetcher;
+  std::vector<std::string> Asked;
+
+private:
+  IClipboard& FClipboard;
+};
+
+TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
+  const std::filesystem::path local = std::filesystem::path(::testing::TempDir()) / "paste-local-picture.png";
+  std::ofstream(local, std::ios::binary) << PngBytes(64, 32);
+  const struct {
+    std::string Source;
+    bool Allow, Confirm;
+    int32_t Width;  // twips of the picture pasted: 16 px the clipboard's, 32 the download, 64 the file
+    int32_t Fetches;
+  } cases[] = {
+      {"https://example.com/big.png", false, false, 16 * 15, 0},
+      {"https://example.com/big.png", true, false, 32 * 15, 1},
+      {"http://example.com/big.png", true, false, 16 * 15, 0},
+      {"https://127.0.0.1/big.png", true, false, 16 * 15, 0},
+      {"https://192.168.0.10/big.png", true, false, 16 * 15, 0},
+      {"file://" + local.string(), true, false, 16 * 15, 0},
+      {"file://" + local.string(), false, true, 64 * 15, 0},
+  };
+  for (const auto& c : cases) {
+    TPictureHost host(Clipboard);
+    host.AllowDownloads = c.Allow;
+    host.ConfirmLocal = c.Confirm;
+    SetPasteHost(&host);
+    Clipboard.Items.clear();
+    Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+    Clipboard.Put(ClipboardMime::Html, "<img alt=\"x\" src=\"" + c.Source + "\">");
+    auto doc = Doc("ab\n");
+    PlaceCaret(*doc, 0, 1);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Source));
+    ASSERT_EQ(doc->ObjectRegistry().Count(), 1) << c.Source;
+    EXPECT_EQ(doc->ObjectRegistry().Object(0).FormatParams().Width, c.Width) << c.Source;
+    EXPECT_EQ(int32_t(host.Fetcher.Urls.size()), c.Fetches) << c.Source;
+    SetPasteHost(nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(local, ignored);
 }
 
 TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
