@@ -12,6 +12,7 @@
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/PasteRun.h"
 #include "document/editing/TableQueries.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TPageParams.h"
@@ -251,6 +252,65 @@ bool EndsAtRowEnd(TDoc& doc, const TDocPos& pos) {
   return pos.Par == row.Finish.Par || (pos.Par + 1 == row.Finish.Par && pos.Offset >= doc.Par(pos.Par).Length());
 }
 
+// While set, the load's messages go nowhere.
+class TSilentBoxes final : public IMessageBoxes {
+public:
+  explicit TSilentBoxes(bool on) : FOn(on), FPrevious(MessageBoxes()) {
+    if (FOn) SetMessageBoxes(this);
+  }
+  TSilentBoxes(const TSilentBoxes&) = delete;
+  TSilentBoxes& operator=(const TSilentBoxes&) = delete;
+  ~TSilentBoxes() override {
+    if (FOn) SetMessageBoxes(FPrevious);
+  }
+  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t buttons) override {
+    return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
+  }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
+
+private:
+  bool FOn;
+  IMessageBoxes* FPrevious;
+};
+
+// The local files of a URI list ("file://" lines; comments and other schemes are skipped).
+std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& bytes) {
+  std::vector<std::filesystem::path> files;
+  std::string line;
+  const auto flush = [&] {
+    if (line.rfind("file://", 0) == 0) {
+      std::string path;
+      size_t i = 7;
+      // "file://host/path": only the local host is this machine.
+      if (line.compare(i, 9, "localhost") == 0) i += 9;
+      if (i >= line.size() || line[i] != '/') {
+        line.clear();
+        return;
+      }
+      for (; i < line.size(); ++i) {
+        if (line[i] == '%' && i + 2 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
+            std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
+          path += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
+          i += 2;
+        } else {
+          path += line[i];
+        }
+      }
+      if (path.find('\0') == std::string::npos) files.emplace_back(path);
+    }
+    line.clear();
+  };
+  for (const uint8_t b : bytes) {
+    if (b == '\r' || b == '\n') {
+      flush();
+    } else {
+      line += char(b);
+    }
+  }
+  flush();
+  return files;
+}
+
 class TPasteBody final : public IPasteBody {
 public:
   void PasteFragment(TDoc& doc, const TPasteData& data) override { tessarin::PasteFragment(doc, data); }
@@ -459,7 +519,7 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   bool loaded = false;
   if (Data.Kind == PasteSource::File && IsPictureFileName(Data.FileName)) {
     Info.SourceFormat = ClipboardMime::Png;
-    if (TDocPicture* picture = LoadPictureFile(*Temp, Data.FileName, 0)) {
+    if (TDocPicture* picture = LoadPictureFile(*Temp, Data.FileName, Quiet ? PictureFileFlag::Quiet : 0)) {
       PlacePicture(*Temp, *picture, GetAvailableArea(Doc));
       Info.TakeTargetFormat = true;
       loaded = true;
@@ -469,7 +529,10 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
     options.Source = DocSource::File;
     options.FileName = Data.FileName;
     options.Format = Data.FileFormat;
-    loaded = LoadDocument(*Temp, options);
+    {
+      TSilentBoxes silent(Quiet);
+      loaded = LoadDocument(*Temp, options);
+    }
     parCount = options.ParCount;
     if (loaded && options.Format >= int32_t(TDocFormat::Text)) {
       Info.SourceFormat = ClipboardMime::PlainText;
@@ -525,6 +588,7 @@ void TPasteRun::PastePlain() {
     std::optional<TPushedState> pasting;
     if (Data.Kind == PasteSource::Clipboard) pasting.emplace(Doc.State(), InputLanguageState::Pasting);
     TypeText(Doc, text, flags | InsertFlag::Utf16);
+    Inserted = true;
     return;
   }
   TDocumentContent content;
@@ -546,6 +610,7 @@ void TPasteRun::PastePlain() {
   UpdateTypingFormat(Doc, Doc.Caret(), false);
   AdoptContentObjects(Doc, content);
   TypeFragment(Doc, content.Stream, content.ParBreaks, flags);
+  Inserted = true;
 }
 
 void TPasteRun::PasteCharacter() {
@@ -562,6 +627,31 @@ void TPasteRun::PasteCharacter() {
   if (end.Par == start.Par && end.Offset > start.Offset) SetCharFormat(Doc, start.Par, start.Offset, end.Offset, format);
 }
 
+bool TPasteRun::PasteFileList() {
+  const bool askedFor = Data.ClipboardFormat.empty() || Data.ClipboardFormat == ClipboardMime::FileList;
+  if (!askedFor || !Clip->HasFormat(ClipboardMime::FileList)) return false;
+  if (Data.InternalTransfer) return true;
+  const bool alsoPicture = Data.ClipboardFormat.empty() &&
+                           (Clip->HasFormat(ClipboardMime::Png) || Clip->HasFormat(ClipboardMime::Jpeg));
+  bool inserted = false;
+  for (const std::filesystem::path& file : FilesOfUriList(Clip->Data(ClipboardMime::FileList))) {
+    TPasteData data;
+    data.Kind = PasteSource::File;
+    data.Command = PasteMode::Paste;
+    data.Flags = PasteFlag::AtCaret;
+    data.FileName = file;
+    data.FileFormat = int32_t(DetectDocFormat);
+    TPasteRun run(Doc, data);
+    run.Quiet = alsoPicture;
+    run.Run();
+    inserted = inserted || run.Inserted;
+  }
+  if (inserted || !alsoPicture) return true;
+  // None of the files could be read: the picture that came with them is pasted instead.
+  Data.ClipboardFormat = Clip->HasFormat(ClipboardMime::Png) ? ClipboardMime::Png : ClipboardMime::Jpeg;
+  return false;
+}
+
 void TPasteRun::Run() {
   if (!(Data.Flags & PasteFlag::AtCaret) && SelectionHasNoteEnd(Doc)) {
     ShowInformation(NoteEndPasteText);
@@ -570,6 +660,7 @@ void TPasteRun::Run() {
   if (Data.Kind == PasteSource::Clipboard || Data.Kind == PasteSource::HistoryItem) {
     Clip = InstalledHost ? InstalledHost->Clipboard() : nullptr;
     if (!Clip) return;
+    if (PasteFileList()) return;
     const bool hasText = Clip->HasFormat(ClipboardMime::PlainText);
     TextOnly = (Data.Command == PasteMode::AsEnvironment && hasText) || Data.ClipboardFormat == ClipboardMime::PlainText ||
                (Data.ClipboardFormat.empty() && hasText && !Clip->HasFormat(ClipboardMime::Rtf) &&

@@ -67,9 +67,15 @@ public:
   bool RepairTrailing = false;
   TFragmentPtr SavedSelection;
   std::vector<TAutoList*> NewLists;
+  // Files that cannot be read are skipped without a message.
+  bool Quiet = false;
+  // Something was inserted.
+  bool Inserted = false;
 
 private:
   bool LoadClipboard(int32_t& parCount);
+  // A file list on the clipboard: each file is inserted; true when the paste is done with it.
+  bool PasteFileList();
   bool LoadRtf(const uint8_t* data, int32_t size, int32_t& parCount);
   void PasteCharacter();
   std::string ChooseClipboardFormat();

@@ -583,6 +583,34 @@ TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
   std::filesystem::remove(local, ignored);
 }
 
+TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "paste file list";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "a.txt", std::ios::binary) << "one";
+  std::ofstream(folder / "b.png", std::ios::binary) << PngBytes(10, 10);
+  const std::string a = "file://" + (folder / "a.txt").string();
+  std::string b = "file://" + (folder / "b.png").string();
+  for (size_t at; (at = b.find(' ')) != std::string::npos;) b.replace(at, 1, "%20");
+  std::string aEncoded = a;
+  for (size_t at; (at = aEncoded.find(' ')) != std::string::npos;) aEncoded.replace(at, 1, "%20");
+
+  auto doc = Doc("xy\n");
+  PlaceCaret(*doc, 0, 1);
+  Clipboard.Put(ClipboardMime::FileList, "# copied\r\n" + aEncoded + "\r\n" + b + "\r\nhttps://example.com/c.png\r\n");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "two files"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}y|"}));
+
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, "file:///no/such/folder/gone.rtf\n");
+  Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+  Services.Calls.clear();
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "unreadable file with a picture"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
+  EXPECT_TRUE(Messages().empty());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   auto doc = Doc("alpha beta gamma\n");
   TDocPos start{0, 6, 0, 0};
