@@ -413,6 +413,13 @@ void TPasteRun::PasteIntoEachRange() {
       UpdateCurrentFormat(Doc);
       PastePlain();
       Doc.Selection().Clear();
+      // Paragraphs pasted into a cell belong to the table, whatever the content said.
+      if (inOneTable) {
+        TParFormat inTable = UndefParFormat();
+        inTable[ParValue::Table] = 1;
+        for (int32_t p = piece.Start.Par; p <= Doc.Caret().Par && p < Doc.ParCount(); ++p)
+          SetParFormat(Doc, p, inTable);
+      }
     }
   }
 }

@@ -413,6 +413,16 @@ TEST_F(TPasteTest, AMultiSelectionReceivesTheContentInEachRange) {
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"X two X|"}));
 }
 
+TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[abc{cell}d{cell}{row r0}]]After\n");
+  doc->Selection().SetRange(0, 1, 0, 2);
+  doc->Caret() = TDocPos{0, 2, 0, 0};
+  Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "into a cell"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+ap1|", "+p2c{4}", "+d{4}", "+{5}", "After|"}));
+}
+
 TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
   auto doc = Doc("ab\n");
   auto mark = std::make_unique<TField>();
