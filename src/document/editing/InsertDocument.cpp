@@ -235,17 +235,16 @@ void InsertStoryContent(TDoc& doc, int32_t story, TDocumentContent& content) {
   const TDocPos caret = doc.Caret();
   const TCharFormat current = doc.CurCharFormat();
   TPushedState noSort(doc.State(), PrimitiveState::NoNoteSort);
-  AdoptContentObjects(doc, content);
   if (doc.StoryCount(story) > 0 || doc.StoryFirstPar(story) == doc.ParCount()) {
     const TDocPos at{doc.StoryFirstPar(story), 0, 0, 0};
     if (doc.StoryCount(story) > 0) UpdateTypingFormat(doc, at, true);
     InsertFragment(doc, content.Stream, at, doc.StoryCount(story) > 0 ? 0 : InsertFlag::EndsWithAttributes, story,
-                   content.ParBreaks);
+                   content.ParBreaks, std::move(content.Adopted));
   } else {
     const int32_t end = doc.ParCount();
     const int32_t lastStory = doc.StoryOfPar(end - 1);
     InsertFragment(doc, content.Stream, TDocPos{end, 0, 0, 0}, InsertFlag::EndsWithAttributes, lastStory,
-                   content.ParBreaks);
+                   content.ParBreaks, std::move(content.Adopted));
     auto move = std::make_unique<TMoveParsOperation>(doc);
     move->First = end;
     move->Count = content.ParBreaks;

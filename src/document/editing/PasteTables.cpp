@@ -123,8 +123,7 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
   TDocumentContent content;
   CopySourcePars(Doc, *Temp, range.Start.Par, range.Finish.Par, withLastEnd, content, NewLists);
   UpdateTypingFormat(Doc, reference, true);
-  AdoptContentObjects(Doc, content);
-  InsertFragment(Doc, content.Stream, target, 0, story, content.ParBreaks);
+  InsertFragment(Doc, content.Stream, target, 0, story, content.ParBreaks, std::move(content.Adopted));
 }
 
 void TPasteRun::PasteAsNewRows() {
@@ -135,8 +134,7 @@ void TPasteRun::PasteAsNewRows() {
   GetRowRange(Doc, Doc.Caret().Par, row);
   const TDocPos at{row.Start.Par, 0, 0, 0};
   UpdateTypingFormat(Doc, at, true);
-  AdoptContentObjects(Doc, content);
-  InsertFragment(Doc, content.Stream, at, 0, Doc.StoryOfPar(at.Par), content.ParBreaks);
+  InsertFragment(Doc, content.Stream, at, 0, Doc.StoryOfPar(at.Par), content.ParBreaks, std::move(content.Adopted));
 }
 
 void TPasteRun::PasteAsNewColumns() {
