@@ -641,5 +641,26 @@ TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
 }
 
+TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
+  Tables.Row("r0", {1000, 2000});
+  Tables.Row("r1", {1000, 2000});
+  auto doc = Doc("[[a{cell}b{cell}{row r0}c{cell}d{cell}{row r1}]]After\nEnd\n");
+  doc->Selection().SetRange(0, 0, 2, 1);
+  doc->Caret() = TDocPos{2, 1, 0, 0};
+  ASSERT_EQ(GetTableSelectionKind(*doc), TableSelectionKind::WholeRows);
+  TDocPos start{0, 0, 0, 0};
+  TDocPos end{2, 1, 0, 0};
+  TDocPos target{7, 0, 0, 0};
+  int32_t flags = MoveFlag::Move;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                  TOperationParams{&doc->Selection(), &start, &flags, &target, &end}, "rows"));
+  const std::vector<std::string> texts = Texts(*doc);
+  ASSERT_GE(texts.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+            (std::vector<std::string>{"+c{4}", "+d{4}", "+{5}", "After|"}));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "+a{4}"), texts.end());
+  EXPECT_EQ(texts.back(), "End|");
+}
+
 }  // namespace
 }  // namespace tessarin::test
