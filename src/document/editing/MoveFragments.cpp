@@ -9,7 +9,10 @@
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
+#include "document/editing/InsertDocument.h"
 #include "document/io/DocWriters.h"
+#include "document/io/TDocLoader.h"
+#include "document/model/ContentTags.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -37,6 +40,35 @@ void RecordTableSelection(TMemory& rtf, int32_t kind) {
   rtf.Insert(word.data(), header, int32_t(word.size()));
 }
 
+// Writes the range as RTF and appends what it reads back as at the end of the container (the
+// first range fills it).
+bool AppendRangeTo(TDoc& container, TDoc& doc, const TDocRange& range, uint8_t saveFlags, bool first) {
+  TDocSavingOptions saving;
+  saving.ToMemory = 1;
+  saving.Range = range;
+  saving.Format = int32_t(TDocFormat::Rtf);
+  saving.Flags = saveFlags;
+  if (doc.Write(saving) != 0) return false;
+  TDocOpeningOptions opening;
+  opening.Source = DocSource::Memory;
+  opening.Format = int32_t(TDocFormat::Rtf);
+  opening.Data = saving.Output.Data();
+  opening.DataSize = saving.Output.Count();
+  if (first) return LoadDocument(container, opening);
+  TDoc piece(true);
+  if (!LoadDocument(piece, opening)) return false;
+  TDocumentContent content;
+  std::vector<TAutoList*> lists;
+  InsertDocumentContent(container, piece, opening.ParCount, content, lists);
+  if (content.Stream.Count() == 0) return true;
+  const int32_t last = container.StoryLastPar(Story::Main);
+  const TPar& end = container.Par(last);
+  const int32_t offset = end.Length() > 0 && ParEndCode(container, last) == PlainCode::ParEnd ? end.Length() - 1 : end.Length();
+  InsertFragment(container, content.Stream, TDocPos{last, offset, 0, 0}, 0, Story::Main, content.ParBreaks,
+                 std::move(content.Adopted));
+  return true;
+}
+
 bool HoldsField(TDoc& doc, const TField* field) {
   for (int32_t f = 0; f < doc.FieldCount(); ++f)
     if (&doc.Field(f) == field) return true;
@@ -55,9 +87,6 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
   }
   const bool move = (flags & MoveFlag::Move) != 0;
   if (move && PosInFragmentIncl(target, *ranges)) return;
-  // Several ranges travel through a container that is not built yet.
-  if (ranges->Count() > 1) throw TNotAvailable("moving a multi-selection");
-
   TDocRange source = ranges->GetRange(0);
   if (CompareDocPos(source.Start, source.Finish) > 0) std::swap(source.Start, source.Finish);
   const bool isSelection = fragment == &doc.Selection();
@@ -66,14 +95,38 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
   int32_t pasteFlags = PasteFlag::AtCaret;
   if (!AreWholeWordRanges(doc, *ranges)) pasteFlags |= PasteFlag::NotWholeWords;
 
+  const uint8_t saveFlags =
+      uint8_t(((flags & MoveFlag::NoFieldsOrBookmarks) ? SaveFlag::NoFieldsOrBookmarks : 0) | SaveFlag::Copy);
   TDocSavingOptions saving;
-  saving.ToMemory = 1;
-  saving.Range = source;
-  saving.Format = int32_t(TDocFormat::Rtf);
-  saving.Flags = (flags & MoveFlag::NoFieldsOrBookmarks) ? SaveFlag::NoFieldsOrBookmarks : 0;
-  saving.Flags |= SaveFlag::Copy;
-  if (doc.Write(saving) != 0) return;
-  RecordTableSelection(saving.Output, tableKind);
+  if (ranges->Count() > 1) {
+    // The ranges are gathered one after the other in a hidden container, which is written.
+    pasteFlags |= PasteFlag::NotWholeWords;
+    TDoc container(true);
+    bool first = true;
+    for (int32_t r = 0; r < ranges->Count(); ++r) {
+      TDocRange range = ranges->GetRange(r);
+      if (IsEmptyRange(range)) continue;
+      if (CompareDocPos(range.Start, range.Finish) > 0) std::swap(range.Start, range.Finish);
+      if (!AppendRangeTo(container, doc, range, saveFlags, first)) return;
+      first = false;
+    }
+    if (first) return;
+    int32_t last = container.StoryLastPar(Story::Main);
+    if (last > container.StoryFirstPar(Story::Main) && container.Par(last).Length() == 0) --last;
+    saving.Range = TDocRange{TDocPos{container.StoryFirstPar(Story::Main), 0, 0, 0},
+                             TDocPos{last, container.Par(last).Length(), 0, 0}};
+    saving.ToMemory = 1;
+    saving.Format = int32_t(TDocFormat::Rtf);
+    saving.Flags = saveFlags;
+    if (container.Write(saving) != 0) return;
+  } else {
+    saving.ToMemory = 1;
+    saving.Range = source;
+    saving.Format = int32_t(TDocFormat::Rtf);
+    saving.Flags = saveFlags;
+    if (doc.Write(saving) != 0) return;
+    RecordTableSelection(saving.Output, tableKind);
+  }
 
   if (move) {
     const TDocPos parEnd{target.Par, doc.Par(target.Par).Length() > 0 ? doc.Par(target.Par).Length() - 1 : 0, 0, 0};
@@ -103,7 +156,7 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
   TPasteData data;
   data.Kind = PasteSource::RtfText;
   data.Command = PasteMode::Paste;
-  data.Flags = pasteFlags;
+  data.Flags = pasteFlags | ((flags & MoveFlag::SelectPasted) ? PasteFlag::SelectPasted : 0);
   data.RtfData = &saving.Output;
   PasteFragment(doc, data);
 }

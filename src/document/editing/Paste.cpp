@@ -577,7 +577,8 @@ bool TPasteRun::SmartSpacingAllowed() const {
 void TPasteRun::PastePlain() {
   int32_t flags = 0;
   if (SmartSpacingAllowed()) flags |= InsertFlag::SmartSpacing;
-  if (InstalledHost && InstalledHost->SelectPasted() && (Mode == PasteMode::Paste || Mode == PasteMode::AsEnvironment))
+  const bool selectPasted = (InstalledHost && InstalledHost->SelectPasted()) || (Data.Flags & PasteFlag::SelectPasted);
+  if (selectPasted && (Mode == PasteMode::Paste || Mode == PasteMode::AsEnvironment))
     flags |= InsertFlag::SelectInserted;
   if (TextOnly) {
     const int32_t last = Temp->StoryLastPar(Story::Main);

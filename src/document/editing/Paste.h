@@ -38,6 +38,7 @@ namespace PasteFlag {
 enum : int32_t {
   AtCaret = 1,        // the selection is collapsed first, never replaced or filled
   NotWholeWords = 2,  // no smart spacing
+  SelectPasted = 4,   // the pasted content becomes the selection
 };
 }  // namespace PasteFlag
 

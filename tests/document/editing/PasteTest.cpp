@@ -641,6 +641,26 @@ TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
 }
 
+TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
+  auto doc = Doc("one two three four\nEnd\n");
+  TFragmentPtr ranges = NewCompoundFragment();
+  ranges->SetRange(0, 0, 0, 3);
+  ranges->Insert(1, TDocRange{TDocPos{0, 8, 0, 0}, TDocPos{0, 13, 0, 0}});
+  TDocPos none{};
+  TDocPos target{1, 0, 0, 0};
+  int32_t flags = 0;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                  TOperationParams{ranges.get(), &none, &flags, &target, &none}, "copy"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"one two three four|", "onethreeEnd|"}));
+  flags = MoveFlag::Move;
+  TDocPos front{0, 0, 0, 0};
+  ranges->SetRange(1, 0, 1, 3);
+  ranges->Insert(1, TDocRange{TDocPos{1, 8, 0, 0}, TDocPos{1, 11, 0, 0}});
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                  TOperationParams{ranges.get(), &none, &flags, &front, &none}, "move"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
+}
+
 TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   Tables.Row("r0", {1000, 2000});
   Tables.Row("r1", {1000, 2000});
