@@ -741,7 +741,7 @@ void TPasteRun::Run() {
       case PasteMode::TableIntoCells: PasteTableIntoCells(); break;
       case PasteMode::CyclicIntoCells: PasteCyclicIntoCells(); break;
       case PasteMode::IntoEachRange: PasteIntoEachRange(); break;
-      // A column block needs the caret's line layout; without it the text goes in as it is.
+      case PasteMode::ColumnBlock: PasteColumnBlock(); break;
       default: PastePlain(); break;
     }
   }

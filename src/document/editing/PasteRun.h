@@ -52,6 +52,7 @@ public:
   void PasteTableIntoCells();
   void PasteCyclicIntoCells();
   void PasteIntoEachRange();
+  void PasteColumnBlock();
   // Copies a range of the hidden document to the position, keeping its formats.
   void CopySourceRange(const TDocRange& range, const TDocPos& target);
   // Reads UTF-16 text into the hidden document.

@@ -9,6 +9,8 @@
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/TDocLoader.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/TLine.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
@@ -419,6 +421,67 @@ void TPasteRun::PasteIntoEachRange() {
           SetParFormat(Doc, p, inTable);
       }
     }
+  }
+}
+
+void TPasteRun::PasteColumnBlock() {
+  const TDocPos start = Doc.Selection().IsSingleEmpty() ? Doc.Caret() : Doc.Selection().GetRange(0).Start;
+  Doc.Selection().Clear();
+  const int32_t story = Doc.StoryOfPar(start.Par);
+  const int32_t storyLast = Doc.StoryLastPar(story);
+  int32_t cellLast = -1;
+  if (IsTablePar(Doc, start.Par)) {
+    TDocRange cell;
+    GetCellRange(Doc, start.Par, cell);
+    cellLast = cell.Finish.Par;
+  }
+  // The line of the start within its paragraph and the start's x there; without laid-out
+  // lines every paragraph counts as one line and the column is the start's offset.
+  PaginateToParagraph(Doc, start.Par);
+  TPar& startPar = Doc.Par(start.Par);
+  int32_t line = 0;
+  int32_t x = 0;
+  const bool laidOut = startPar.LineCount() > 0;
+  if (laidOut) {
+    line = std::clamp(startPar.FindLine(start.Offset, 0, false), 0, startPar.LineCount() - 1);
+    TLine& at = *startPar.Lines()[size_t(line)];
+    x = at.CharIndexToX(start.Offset - at.PlainOffset);
+  }
+  const int32_t first = Temp->StoryFirstPar(Story::Main);
+  const int32_t count = Temp->StoryCount(Story::Main);
+  std::vector<TDocPos> positions;
+  int32_t lastUsed = start.Par;
+  for (int32_t p = start.Par; int32_t(positions.size()) < count; ++p, line = 0) {
+    if (p > storyLast || (cellLast >= 0 && p > cellLast)) break;
+    if (IsTablePar(Doc, p) && (IsRowEndPar(Doc, p) || IsVMergedCell(Doc, p))) continue;
+    lastUsed = p;
+    TPar& par = Doc.Par(p);
+    if (!laidOut) {
+      positions.push_back(TDocPos{p, std::min(start.Offset, std::max(par.Length() - 1, 0)), 0, 0});
+      continue;
+    }
+    PaginateToParagraph(Doc, p);
+    for (; line < par.LineCount() && int32_t(positions.size()) < count; ++line) {
+      TLine& at = *par.Lines()[size_t(line)];
+      const int32_t offset = at.PlainOffset + at.XToCharIndex(x);
+      positions.push_back(TDocPos{p, std::min(offset, std::max(par.Length() - 1, 0)), 0, 0});
+    }
+  }
+  const int32_t missing = count - int32_t(positions.size());
+  if (missing > 0) {
+    const TDocPos end{lastUsed, std::max(Doc.Par(lastUsed).Length() - 1, 0), 0, 0};
+    UpdateTypingFormat(Doc, end, true);
+    TMemory breaks;
+    for (int32_t k = 0; k < missing; ++k) breaks.AppendByte(13);
+    InsertText(Doc, breaks, end, 0);
+    for (int32_t k = 1; k <= missing; ++k) positions.push_back(TDocPos{lastUsed + k, 0, 0, 0});
+  }
+  for (int32_t n = count - 1; n >= 0; --n) {
+    const int32_t par = first + n;
+    const int32_t length = Temp->Par(par).Length();
+    const int32_t end = length > 0 && ParEndCode(*Temp, par) == PlainCode::ParEnd ? length - 1 : length;
+    if (end == 0) continue;
+    CopySourceRange(TDocRange{TDocPos{par, 0, 0, 0}, TDocPos{par, end, 0, 0}}, positions[size_t(n)]);
   }
 }
 
