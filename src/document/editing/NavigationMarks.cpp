@@ -54,6 +54,10 @@ TField& InsertMarkerBookmark(TDoc& doc, const std::u16string& name, uint8_t flag
   field->Class = FieldClass::Bookmark;
   field->Instruction = name;
   field->Flags = flags;
+  return InsertFieldAround(doc, std::move(field), start, end);
+}
+
+TField& InsertFieldAround(TDoc& doc, std::unique_ptr<TField> field, const TDocPos& start, const TDocPos& end) {
   TField& placed = doc.AddField(std::move(field));
   auto step = std::make_unique<TInsDelFieldOperation>(doc, false, placed);
   step->WhichMarks = 3;

@@ -21,8 +21,10 @@ enum : uint8_t {
 };
 }  // namespace MarkerFlag
 
-// A new bookmark of the name and flags from start to end, as an undoable step: its start mark
-// goes in front of every field mark already at start, its end mark behind every one at end.
+// The field joins the document with its marks around start..end, as an undoable step: its start
+// mark goes in front of every field mark already at start, its end mark behind every one at end.
+TField& InsertFieldAround(TDoc& doc, std::unique_ptr<TField> field, const TDocPos& start, const TDocPos& end);
+// A new bookmark of the name and flags from start to end, placed as above.
 TField& InsertMarkerBookmark(TDoc& doc, const std::u16string& name, uint8_t flags, const TDocPos& start,
                              const TDocPos& end);
 // Takes the field out with its marks as an undoable step; nothing when the document does not

@@ -21,6 +21,7 @@
 #include "platform/IPictureFetcher.h"
 #include "platform/PictureFetchPolicy.h"
 #include "document/model/ContentTags.h"
+#include "document/model/FieldInstructions.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -45,6 +46,8 @@ IPasteHost* InstalledHost = nullptr;
 IHtmlFragmentReader* InstalledHtmlReader = nullptr;
 
 constexpr int32_t TwipsPerPixel96 = 15;
+constexpr char16_t PrivateUseFirst = 0xE000;
+constexpr char16_t PrivateUseLast = 0xF8FF;
 
 // The whole paste runs with this state pushed.
 constexpr uint8_t PasteRunningState = PrimitiveState::OvertypeKeepsNext;
@@ -619,13 +622,24 @@ void TPasteRun::PasteCharacter() {
   UpdateTypingFormat(Doc, Doc.Caret(), false);
   const TDocPos start = InsertionPoint(Doc, Doc.Selection());
   TypeText(Doc, Utf16Bytes(Data.Text), InsertFlag::Utf16);
-  if (Data.FontName.empty() || !FontManagerExists()) return;
-  const int32_t codePage = GetCodePageOfChar(Data.Text[0], CodePageDefault);
-  const int32_t charset = codePage == CodePageDefault ? CharsetDefault : CodePageToCharset(codePage);
-  TCharFormat format = UndefCharFormat();
-  format[CharValue::Font] = FontManager().GetFontIndex(Data.FontName, charset, false);
   const TDocPos end = Doc.Caret();
-  if (end.Par == start.Par && end.Offset > start.Offset) SetCharFormat(Doc, start.Par, start.Offset, end.Offset, format);
+  if (end.Par != start.Par || end.Offset <= start.Offset) return;
+  if (!Data.FontName.empty() && FontManagerExists()) {
+    const int32_t codePage = GetCodePageOfChar(Data.Text[0], CodePageDefault);
+    const int32_t charset = codePage == CodePageDefault ? CharsetDefault : CodePageToCharset(codePage);
+    TCharFormat format = UndefCharFormat();
+    format[CharValue::Font] = FontManager().GetFontIndex(Data.FontName, charset, false);
+    SetCharFormat(Doc, start.Par, start.Offset, end.Offset, format);
+  }
+  // A character of a symbol font's private range keeps its font only through a SYMBOL field.
+  const char16_t c = Data.Text[0];
+  if (c >= PrivateUseFirst && c <= PrivateUseLast) {
+    auto field = std::make_unique<TField>();
+    field->Class = FieldClass::Field;
+    field->Type = FieldType::Symbol;
+    field->Instruction = BuildSymbolInstruction(int32_t(c), Data.FontName);
+    InsertFieldAround(Doc, std::move(field), start, end);
+  }
 }
 
 bool TPasteRun::PasteFileList() {

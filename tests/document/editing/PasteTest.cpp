@@ -22,6 +22,7 @@
 #include "platform/IClipboard.h"
 #include "platform/IPictureFetcher.h"
 #include "document/model/TDocObject.h"
+#include "document/model/FieldInstructions.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -659,6 +660,24 @@ TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{ranges.get(), &none, &flags, &front, &none}, "move"));
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
+}
+
+TEST_F(TPasteTest, ASymbolOfAPrivateRangeGoesInAsASymbolField) {
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  const std::vector<std::string> before = Picture(*doc);
+  ASSERT_NE(Record(*doc, [&] { InsertSymbol(*doc, std::u16string(1, u'\uF041'), "Symbol", 0); }), nullptr);
+  const std::vector<std::string> after = Picture(*doc);
+  ASSERT_NE(Record(*doc, [&] { InsertSymbol(*doc, u"x", "Symbol", 0); }), nullptr);
+  std::vector<std::u16string> symbols;
+  for (int32_t f = 0; f < doc->FieldCount(); ++f)
+    if (doc->Field(f).Type == FieldType::Symbol) symbols.push_back(doc->Field(f).Instruction);
+  EXPECT_EQ(symbols, (std::vector<std::u16string>{BuildSymbolInstruction(0xF041, "Symbol")}));
+  EXPECT_EQ(doc->Par(0).Length(), 5);
+  doc->Undo(false);
+  EXPECT_EQ(Picture(*doc), after);
+  doc->Undo(false);
+  EXPECT_EQ(Picture(*doc), before);
 }
 
 TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
