@@ -680,6 +680,18 @@ TEST_F(TPasteTest, ASymbolOfAPrivateRangeGoesInAsASymbolField) {
   EXPECT_EQ(Picture(*doc), before);
 }
 
+TEST_F(TPasteTest, BreaksPastedIntoAHeaderBecomeParagraphAndLineBreaks) {
+  auto doc = Tables.Build(TStoryTexts{"ab\n", {}, {}, "Head\n"});
+  doc->SetState(EditState::Hidden, false);
+  const int32_t head = doc->StoryFirstPar(Story::HeadersFooters);
+  PlaceCaret(*doc, head, 4);
+  ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x\\page y\\column z\\sect w}", "header"));
+  std::vector<std::string> texts;
+  for (int32_t p = head; p <= doc->StoryLastPar(Story::HeadersFooters); ++p) texts.push_back(PlainText(*doc, p));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Headx{7}y{7}z|", "w|"}));
+  EXPECT_EQ(doc->SectionCount(), 1);
+}
+
 TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   Tables.Row("r0", {1000, 2000});
   Tables.Row("r1", {1000, 2000});
