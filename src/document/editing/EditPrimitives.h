@@ -5,6 +5,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -210,7 +211,8 @@ void ApplyInputLanguage(TDoc& doc, TCharFormat& format);
 // selection mixes languages.
 int32_t GetCurrentLanguage(TDoc& doc);
 
-// Symbols: a paste of kind 4 through the paste body, on behalf of the Paste command.
+// A paste request. Symbols are a paste of kind 4 (the character in Text, its font and kind
+// byte); the Paste commands paste kind 0, the clipboard; the paste body reads the rest.
 struct TPasteData {
   uint8_t Kind = 0;
   int32_t Command = 0;
@@ -218,6 +220,14 @@ struct TPasteData {
   std::string FontName;
   uint8_t KindByte = 0;
   int32_t Value = 0;
+  int32_t Flags = 0;            // PasteFlag values
+  std::string ClipboardFormat;  // kind 0: the MIME type to paste; empty: the paste chooses
+  std::filesystem::path FileName;  // kind 2: the file to insert
+  int32_t FileFormat = 7;          // kind 2: the format asked for; 7 and above: detected
+  const TMemory* RtfData = nullptr;  // kind 3: RTF text owned by the caller
+  // Set by callers that move content inside the program (find and replace, captures): the
+  // selection is left alone and nothing is normalised, spaced or updated afterwards.
+  bool InternalTransfer = false;
 };
 namespace PasteKind {
 enum : uint8_t { Symbol = 4 };

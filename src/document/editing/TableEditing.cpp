@@ -392,6 +392,12 @@ void TabToNextCell(TDoc& doc) {
 
 void TabToPreviousCell(TDoc& doc) { MoveToCell(doc, false); }
 
+int32_t AppendTableRows(TDoc& doc, int32_t par, int32_t count) {
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
+  if (rows.empty() || count <= 0) return -1;
+  return AddRows(doc, rows.back(), -1, rows.back().Last, count);
+}
+
 void InsertRows(TDoc& doc, bool above) {
   const int32_t par = SelectionStartPar(doc);
   if (par >= doc.ParCount() || !IsTablePar(doc, par)) return;

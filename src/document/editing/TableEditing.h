@@ -41,6 +41,10 @@ std::vector<TRowParSpan> GetTableRowSpans(TDoc& doc, int32_t par);
 // The first paragraph of every cell of the row (not its row end).
 std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TRowParSpan& row);
 
+// Appends count empty rows shaped like the table's last row (merge flags cleared) behind the
+// table holding the paragraph; answers the first new paragraph, -1 when nothing was appended.
+int32_t AppendTableRows(TDoc& doc, int32_t par, int32_t count);
+
 // Tab: selects the next cell's content, passing through vertical merges; in the table's last
 // cell it appends a row first. Recorded only when a row was appended.
 void TabToNextCell(TDoc& doc);

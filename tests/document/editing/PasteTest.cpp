@@ -1,0 +1,717 @@
+#include "document/editing/Paste.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../io/rtf/RtfTestSupport.h"
+#include "../model/UndoTestHelpers.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/model/ContentTags.h"
+#include "document/editing/MoveFragments.h"
+#include "document/editing/TableEditing.h"
+#include "document/editing/TableQueries.h"
+#include "document/io/DocReaders.h"
+#include "document/io/DocWriters.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "platform/IClipboard.h"
+#include "platform/IPictureFetcher.h"
+#include "document/model/TDocObject.h"
+#include "document/model/FieldInstructions.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+class TFakeClipboard final : public IClipboard {
+public:
+  std::vector<std::string> Formats() override {
+    std::vector<std::string> formats;
+    for (const auto& [mime, bytes] : Items) formats.push_back(mime);
+    return formats;
+  }
+  bool HasFormat(const std::string& mime) override { return Items.count(mime) != 0; }
+  std::vector<uint8_t> Data(const std::string& mime) override {
+    const auto found = Items.find(mime);
+    return found == Items.end() ? std::vector<uint8_t>{} : found->second;
+  }
+  void SetData(const std::vector<TClipboardItem>& items) override {
+    Items.clear();
+    for (const auto& [mime, bytes] : items) Items[mime] = bytes;
+  }
+  void Put(const std::string& mime, const std::string& text) { Items[mime] = {text.begin(), text.end()}; }
+
+  std::map<std::string, std::vector<uint8_t>> Items;
+};
+
+class TPasteEditEnvironment final : public IEditEnvironment {
+public:
+  TPasteEditEnvironment() { SetEditEnvironment(this); }
+  ~TPasteEditEnvironment() override { SetEditEnvironment(nullptr); }
+  bool OvertypeMode() override { return false; }
+  const IAutoCorrectLang* AutoCorrectAt(TDoc&, const TDocPos&) override { return nullptr; }
+  uint8_t TimeSeparator() override { return ':'; }
+  void RemoveListFormatting(TDoc&, const TDocRange&) override {}
+};
+
+// The plain stream as text: codes below 32 as "{n}", the paragraph end as "|".
+std::string PlainText(const TDoc& doc, int32_t par) {
+  std::string text;
+  const TMemory& plain = doc.Par(par).Plain();
+  for (int32_t i = 0; i < plain.Count(); ++i) {
+    const uint8_t c = plain.Data()[i];
+    if (c == PlainCode::ParEnd) {
+      text += "|";
+    } else if (c < 32) {
+      text += "{" + std::to_string(c) + "}";
+    } else {
+      text += char(c);
+    }
+  }
+  return text;
+}
+
+// Rows as "left edge, right edges".
+std::vector<std::string> RowsText(TDoc& doc) {
+  std::vector<std::string> rows;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    if (!IsTablePar(doc, p) || !IsRowEndPar(doc, p)) continue;
+    const TTableRow* row = GetTableRow(doc, p);
+    std::string text = row ? std::to_string(row->Format.LeftEdge) : "no row";
+    for (int32_t c = 0; row && c < row->Format.ValidCellCount(); ++c)
+      text += " " + std::to_string(row->Format.Cells[size_t(c)].RightEdge);
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The main story's plain texts, "+" in front of table paragraphs.
+std::vector<std::string> Texts(const TDoc& doc) {
+  std::vector<std::string> texts;
+  for (int32_t p = doc.StoryFirstPar(0); p <= doc.StoryLastPar(0); ++p)
+    texts.push_back((IsTablePar(doc, p) ? "+" : "") + PlainText(doc, p));
+  return texts;
+}
+
+// A table of rows x cells as RTF, each cell holding its row and column letters ("a1"), with
+// the table-selection type the copy recorded (none when negative).
+std::string RtfTable(int32_t rows, int32_t cells, int32_t selectionType, int32_t width = 500) {
+  std::string rtf = "{\\rtf1\\ansi";
+  if (selectionType >= 0) rtf += "\\tblseltype" + std::to_string(selectionType);
+  rtf += "{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  for (int32_t r = 0; r < rows; ++r) {
+    rtf += "\\trowd";
+    for (int32_t c = 0; c < cells; ++c) rtf += "\\cellx" + std::to_string((c + 1) * width);
+    for (int32_t c = 0; c < cells; ++c) rtf += "\\intbl " + std::string(1, char('a' + r)) + std::to_string(c + 1) + "\\cell ";
+    rtf += "\\row ";
+  }
+  return rtf + "}";
+}
+
+class TPasteTest : public TUndoFixture {
+protected:
+  TPasteTest() {
+    BeginRtfLoading(Fonts, &Boxes, true);
+    RegisterDocReaders();
+    RegisterDocWriters();
+    RegisterPasteBodies(&Clipboard);
+    RegisterTableEditingBodies();
+  }
+  ~TPasteTest() override {
+    for (uint8_t type : {otPasteFragment, otMoveOrCopyFragment}) RegisterOperationBody(type, nullptr);
+    SetPasteHost(nullptr);
+    SetPasteBody(nullptr);
+    SetTableEditSteps(nullptr);
+    SetDocReader(TDocFormat::Text, nullptr);
+    SetDocReader(TDocFormat::Write, nullptr);
+    EndRtfLoading();
+  }
+
+  std::unique_ptr<TDoc> Doc(const std::string& text) {
+    auto doc = Tables.Build(text);
+    doc->SetState(EditState::Hidden, false);
+    doc->Caret() = TDocPos{};
+    return doc;
+  }
+
+  std::vector<std::string> Picture(TDoc& doc) {
+    std::vector<std::string> lines = Snapshot(Tables.Docs().Pars(), doc);
+    for (const std::string& row : RowsText(doc)) lines.push_back(row);
+    return lines;
+  }
+
+  // Runs the operation; one undo step gives the streams and rows back exactly and redo the
+  // pasted ones. False when nothing was recorded.
+  bool PerformAndCheckUndo(TDoc& doc, uint8_t type, const TOperationParams& params, const std::string& name) {
+    const std::vector<std::string> before = Picture(doc);
+    const int32_t undoBefore = doc.UndoIndex();
+    doc.PerformOperation(type, params);
+    const std::vector<std::string> after = Picture(doc);
+    if (doc.UndoIndex() == undoBefore) {
+      EXPECT_EQ(after, before) << name << ": nothing recorded, nothing changed";
+      return false;
+    }
+    EXPECT_EQ(doc.UndoIndex(), undoBefore + 1) << name << ": one undo step";
+    const TDocPos caret = doc.Caret();
+    doc.Undo(false);
+    EXPECT_EQ(Picture(doc), before) << name << ": undo";
+    doc.Redo();
+    EXPECT_EQ(Picture(doc), after) << name << ": redo";
+    doc.Caret() = caret;
+    doc.Selection().Clear();
+    return true;
+  }
+
+  bool Paste(TDoc& doc, int32_t command, const std::string& name) {
+    TPasteData data;
+    data.Command = command;
+    return PerformAndCheckUndo(doc, otPasteFragment, TOperationParams{&data}, name);
+  }
+
+  bool PasteRtf(TDoc& doc, const std::string& rtf, const std::string& name) {
+    TMemory memory;
+    memory.AppendBuffer(rtf.data(), int32_t(rtf.size()));
+    TPasteData data;
+    data.Kind = PasteSource::RtfText;
+    data.Command = PasteMode::Paste;
+    data.RtfData = &memory;
+    return PerformAndCheckUndo(doc, otPasteFragment, TOperationParams{&data}, name);
+  }
+
+  std::vector<std::string> Messages() const {
+    std::vector<std::string> shown;
+    for (const std::string& call : Services.Calls)
+      if (call.rfind("ShowInformation", 0) == 0) shown.push_back(call);
+    return shown;
+  }
+
+  void PlaceCaret(TDoc& doc, int32_t par, int32_t offset) {
+    doc.Selection().Clear();
+    doc.Caret() = TDocPos{par, offset, 0, 0};
+  }
+
+  TFakeFontSystem Fonts;
+  TQuietBoxes Boxes;
+  TFakeClipboard Clipboard;
+  TTableBuilder Tables;
+  TFakeEditingServices Services;
+  TPasteEditEnvironment Environment;
+};
+
+TEST(TPasteModeTest, TheModeFollowsTheCopiedTableSelectionAndWhereThePasteGoes) {
+  const auto caretInTable = [](int32_t copied, bool firstRow, bool rowEnd, bool wholeTable) {
+    TPasteSituation s;
+    s.SelectionInOneTable = true;
+    s.CaretInTable = true;
+    s.ContentTableSelection = copied;
+    s.CaretInFirstRow = firstRow;
+    s.CaretOnRowEnd = rowEnd;
+    s.IsWholeTable = wholeTable;
+    return s;
+  };
+  TPasteSituation textInTable = caretInTable(0, false, false, false);
+  textInTable.TextOnly = true;
+  TPasteSituation columnBlock;
+  columnBlock.ColumnBlockOffered = true;
+  TPasteSituation columnBlockInHeader = columnBlock;
+  columnBlockInHeader.EditingHeaderFooter = true;
+  TPasteSituation multiRange;
+  multiRange.HasSelection = true;
+  multiRange.RangeCount = 3;
+  TPasteSituation multiRangeAtCaret = multiRange;
+  multiRangeAtCaret.AtCaret = true;
+  const auto selectionInTable = [](bool wholeTable, int32_t copied, int32_t kind, bool endsAtRow, bool cells,
+                                   bool differ) {
+    TPasteSituation s;
+    s.HasSelection = true;
+    s.SelectionInOneTable = true;
+    s.IsWholeTable = wholeTable;
+    s.ContentTableSelection = copied;
+    s.SelectionTableKind = kind;
+    s.SingleRangeEndingAtRowEnd = endsAtRow;
+    s.WholeCells = cells;
+    s.FirstAndLastCellDiffer = differ;
+    return s;
+  };
+  TPasteSituation environment = caretInTable(0, false, false, false);
+  environment.Command = PasteMode::AsEnvironment;
+  const struct {
+    const char* Name;
+    TPasteSituation Situation;
+    int32_t Mode;
+    bool Normalize;
+  } cases[] = {
+      {"cells copied, caret in a cell", caretInTable(0, false, false, false), PasteMode::Cells, true},
+      {"columns copied, caret in the first row", caretInTable(1, true, false, false), PasteMode::AsNewColumns, true},
+      {"columns copied, caret lower down", caretInTable(1, false, false, false), PasteMode::Cells, true},
+      {"rows copied, caret inside a row", caretInTable(2, false, false, true), PasteMode::AsNewRows, true},
+      {"rows copied, caret on a row end", caretInTable(2, false, true, true), PasteMode::Cells, true},
+      {"whole table copied, caret inside a row", caretInTable(3, true, false, true), PasteMode::AsNewRows, true},
+      {"a table from elsewhere", caretInTable(255, false, false, true), PasteMode::AsNewRows, true},
+      {"text from elsewhere", caretInTable(255, false, false, false), PasteMode::AsCellContents, false},
+      {"plain text in a table", textInTable, PasteMode::Paste, false},
+      {"Paste As Environment in a table", environment, PasteMode::AsEnvironment, false},
+      {"a column block", columnBlock, PasteMode::ColumnBlock, false},
+      {"a column block while a header is edited", columnBlockInHeader, PasteMode::Paste, false},
+      {"rows over whole rows ending at a row end", selectionInTable(true, 2, 2, true, true, true), PasteMode::Paste,
+       true},
+      {"rows over rows not ending at a row end", selectionInTable(true, 2, 2, false, true, true),
+       PasteMode::TableIntoCells, false},
+      {"a table over some cells", selectionInTable(true, 0, 0, false, true, true), PasteMode::TableIntoCells, false},
+      {"text over several cells", selectionInTable(false, 255, 0, false, true, true), PasteMode::CyclicIntoCells,
+       false},
+      {"text over text in one cell", selectionInTable(false, 255, 0, false, false, false), PasteMode::IntoEachRange,
+       false},
+      {"a multi-selection outside tables", multiRange, PasteMode::IntoEachRange, false},
+      {"a multi-selection pasted at the caret", multiRangeAtCaret, PasteMode::Paste, false},
+      {"no table, no selection", TPasteSituation{}, PasteMode::Paste, false},
+  };
+  for (const auto& c : cases) {
+    const TPasteDecision decision = ChoosePasteMode(c.Situation);
+    EXPECT_EQ(decision.Mode, c.Mode) << c.Name;
+    EXPECT_EQ(decision.NormalizeTable, c.Normalize) << c.Name;
+  }
+}
+
+TEST_F(TPasteTest, RtfTextGoesInAtTheCaretAsOneUndoStep) {
+  auto doc = Doc("Hello world\nEnd\n");
+  PlaceCaret(*doc, 0, 6);
+  ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 big }", "fragment"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Hello big world|", "End|"}));
+  ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two\\par}", "paragraphs"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Hello big One|", "Two|", "world|", "End|"}));
+}
+
+TEST_F(TPasteTest, ClipboardTextAndRtfAreChosenAsTheCommandAsks) {
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\b R\\b0 }");
+  Clipboard.Put(ClipboardMime::PlainText, "T\xc3\xa9");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "rich"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"aRb|"}));
+  ASSERT_TRUE(Paste(*doc, PasteMode::AsEnvironment, "as environment"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"aRT\xe9" "b|"}));
+}
+
+TEST_F(TPasteTest, NothingPasteableOrOnlyHtmlChangesNothing) {
+  auto doc = Doc("ab\n");
+  EXPECT_FALSE(Paste(*doc, PasteMode::Paste, "empty clipboard"));
+  Clipboard.Put(ClipboardMime::Html, "<p>x</p>");
+  EXPECT_FALSE(Paste(*doc, PasteMode::Paste, "html only"));
+  EXPECT_EQ(Messages(), (std::vector<std::string>{std::string("ShowInformation ") + HtmlPasteRefusedText}));
+  Clipboard.Put(ClipboardMime::PlainText, "x");
+  EXPECT_TRUE(Paste(*doc, PasteMode::Paste, "html with its text"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xab|"}));
+}
+
+TEST_F(TPasteTest, AContentStartingWithATableStartsOnANewParagraph) {
+  auto doc = Doc("Hello\n");
+  PlaceCaret(*doc, 0, 2);
+  ASSERT_TRUE(PasteRtf(*doc, RtfTable(1, 2, -1) + "", "table in a paragraph"));
+  const std::vector<std::string> texts = Texts(*doc);
+  ASSERT_GE(texts.size(), 4u);
+  EXPECT_EQ(texts[0], "He|");
+  EXPECT_EQ(texts[1], "+a1{4}");
+}
+
+TEST_F(TPasteTest, CopiedCellsFillTheCaretsCellAndTheCellsRightAndBelow) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  auto doc = Doc("[[x{cell}y{cell}z{cell}{row r0}u{cell}v{cell}w{cell}{row r1}]]After\n");
+  PlaceCaret(*doc, 1, 0);
+  Clipboard.Put(ClipboardMime::Rtf, RtfTable(2, 2, 0));
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cells"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+u{4}", "+b1{4}", "+b2{4}",
+                                                   "+{5}", "After|"}));
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 3000", "0 1000 2000 3000"}));
+}
+
+TEST_F(TPasteTest, CellsBeyondTheTableAppendRowsAndCells) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[x{cell}y{cell}{row r0}]]After\n");
+  PlaceCaret(*doc, 1, 0);
+  Clipboard.Put(ClipboardMime::Rtf, RtfTable(2, 2, 0));
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cells"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+{4}", "+b1{4}", "+b2{4}",
+                                                   "+{5}", "After|"}));
+  EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 2500", "0 1000 2000 2500"}));
+}
+
+TEST_F(TPasteTest, CopiedRowsGoAboveTheCaretsRow) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[x{cell}y{cell}{row r0}]]After\n");
+  PlaceCaret(*doc, 0, 0);
+  Clipboard.Put(ClipboardMime::Rtf, RtfTable(1, 2, 2));
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "rows"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "+x{4}", "+y{4}", "+{5}", "After|"}));
+}
+
+TEST_F(TPasteTest, NewColumnsGoBeforeTheCaretsCellUpToSixtyThreeCells) {
+  const struct {
+    int32_t Pasted;
+    bool Accepted;
+  } cases[] = {{24, false}, {23, true}};
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    std::vector<int32_t> edges;
+    std::string text = "[[";
+    for (int32_t i = 0; i < 40; ++i) {
+      edges.push_back((i + 1) * 100);
+      text += "{cell}";
+    }
+    tables.Row("r0", edges);
+    auto doc = tables.Build(text + "{row r0}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    PlaceCaret(*doc, 1, 0);
+    Clipboard.Put(ClipboardMime::Rtf, RtfTable(1, c.Pasted, 1, 100));
+    Services.Calls.clear();
+    TPasteData data;
+    data.Command = PasteMode::Paste;
+    const int32_t undo = doc->UndoIndex();
+    doc->PerformOperation(otPasteFragment, TOperationParams{&data});
+    const TTableRow* row = GetTableRow(*doc, 0);
+    ASSERT_NE(row, nullptr);
+    if (c.Accepted) {
+      EXPECT_EQ(doc->UndoIndex(), undo + 1) << c.Pasted;
+      EXPECT_EQ(row->Format.ValidCellCount(), 63) << c.Pasted;
+      EXPECT_EQ(PlainText(*doc, 1), "a1{4}") << c.Pasted;
+      EXPECT_EQ(row->Format.Cells[1].RightEdge, 200) << c.Pasted;
+      EXPECT_EQ(row->Format.Cells[62].RightEdge, 4000 + c.Pasted * 100) << c.Pasted;
+    } else {
+      EXPECT_EQ(doc->UndoIndex(), undo) << c.Pasted;
+      EXPECT_EQ(row->Format.ValidCellCount(), 40) << c.Pasted;
+      EXPECT_EQ(Messages(), (std::vector<std::string>{std::string("ShowInformation ") + ColumnLimitText}));
+    }
+  }
+}
+
+TEST_F(TPasteTest, TabSeparatedValuesFillTheSelectedCellsCyclically) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  auto doc = Doc("[[{cell}{cell}{cell}{row r0}{cell}{cell}{cell}{row r1}]]After\n");
+  doc->Selection().SetRange(0, 0, 6, 1);
+  doc->Caret() = TDocPos{6, 1, 0, 0};
+  Clipboard.Put(ClipboardMime::PlainText, "1\t2\t3");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cyclic"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
+                                                   "+{5}", "After|"}));
+}
+
+TEST_F(TPasteTest, AMultiSelectionReceivesTheContentInEachRange) {
+  auto doc = Doc("one two three\n");
+  doc->Selection().SetCount(0);
+  TCompoundFragment& selection = doc->Selection();
+  selection.SetRange(0, 0, 0, 3);
+  selection.Insert(1, TDocRange{TDocPos{0, 8, 0, 0}, TDocPos{0, 13, 0, 0}});
+  doc->Caret() = TDocPos{0, 13, 0, 0};
+  Clipboard.Put(ClipboardMime::PlainText, "X");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "each range"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"X two X|"}));
+}
+
+TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[abc{cell}d{cell}{row r0}]]After\n");
+  doc->Selection().SetRange(0, 1, 0, 2);
+  doc->Caret() = TDocPos{0, 2, 0, 0};
+  Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "into a cell"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+ap1|", "+p2c{4}", "+d{4}", "+{5}", "After|"}));
+}
+
+TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
+  auto doc = Doc("ab\n");
+  auto mark = std::make_unique<TField>();
+  mark->Class = FieldClass::Bookmark;
+  mark->Instruction = u"taken";
+  doc->AddField(std::move(mark));
+  const int32_t before = doc->FieldCount();
+  PlaceCaret(*doc, 0, 1);
+  ASSERT_TRUE(PasteRtf(*doc,
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart taken}x{\\*\\bkmkend taken}"
+                       "{\\*\\bkmkstart fresh}y{\\*\\bkmkend fresh}}",
+                       "bookmarks"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"axyb|"}));
+  std::vector<std::u16string> names;
+  for (int32_t f = 0; f < doc->FieldCount(); ++f) names.push_back(doc->Field(f).Instruction);
+  EXPECT_EQ(doc->FieldCount(), before + 1);
+  EXPECT_NE(std::find(names.begin(), names.end(), u"fresh"), names.end());
+}
+
+TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "paste-file-test";
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(folder / name, std::ios::binary) << bytes;
+    return folder / name;
+  };
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x08\x08\x06\0\0\0\0\0\0\0", 33);
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  const std::filesystem::path picture = write("shot.jpg", png);
+  TPasteData data;
+  data.Kind = PasteSource::File;
+  data.Command = PasteMode::Paste;
+  data.FileName = picture;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "picture"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}b|"}));
+  EXPECT_EQ(doc->ObjectRegistry().Count(), 1);
+  data.FileName = write("notes.txt", "one\r\ntwo");
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "text file"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}one|", "twob|"}));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(TPasteTest, AStyleTheDocumentLacksIsImportedOnce) {
+  auto doc = Doc("ab\n");
+  StyleManager().AddNormalStyle(doc->Styles());
+  const int32_t styles = doc->Styles().Count();
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\stylesheet{\\s0 Normal;}{\\s5\\qc Pasted Quote;}}"
+      "\\pard\\s5\\qc\\f0 q\\par}";
+  PlaceCaret(*doc, 0, 1);
+  ASSERT_TRUE(PasteRtf(*doc, rtf, "first"));
+  ASSERT_TRUE(PasteRtf(*doc, rtf, "second"));
+  EXPECT_EQ(doc->Styles().Count(), styles + 1);
+  const int32_t quote = doc->Styles().IndexOfName("Pasted Quote");
+  ASSERT_GE(quote, 0);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Style], quote);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Style], quote);
+}
+
+TEST_F(TPasteTest, PastedFootnotesGoToTheStartOfTheFootnoteStory) {
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  ASSERT_TRUE(PasteRtf(*doc,
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\chftn{\\footnote \\chftn note}}y\\par}",
+                       "footnote"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"ax{17}y|", "b|"}));
+  ASSERT_EQ(doc->StoryCount(Story::Footnotes), 1);
+  EXPECT_EQ(PlainText(*doc, doc->StoryFirstPar(Story::Footnotes)), "{17}note|");
+  doc->FieldIndex().Refresh();
+  int32_t references = 0;
+  for (int32_t f = 0; f < doc->FieldCount(); ++f) {
+    const TField& field = doc->Field(f);
+    if (field.Class != FieldClass::NoteReference) continue;
+    ++references;
+    ASSERT_NE(field.NoteText, nullptr);
+    bool held = false;
+    for (int32_t g = 0; g < doc->FieldCount(); ++g) held = held || &doc->Field(g) == field.NoteText;
+    EXPECT_TRUE(held) << "the reference's note text belongs to the document";
+  }
+  EXPECT_EQ(references, 1);
+
+  // An empty footnote story in front of the header and footer story.
+  auto withHeader = Tables.Build(TStoryTexts{"ab\n", {}, {}, "Head\n"});
+  withHeader->SetState(EditState::Hidden, false);
+  PlaceCaret(*withHeader, 0, 1);
+  ASSERT_TRUE(PasteRtf(*withHeader,
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\chftn{\\footnote \\chftn note}}y\\par}",
+                       "footnote before headers"));
+  ASSERT_EQ(withHeader->StoryCount(Story::Footnotes), 1);
+  EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::Footnotes)), "{17}note|");
+  EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::HeadersFooters)), "Head|");
+}
+
+std::string PngBytes(uint32_t width, uint32_t height) {
+  std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (const uint32_t v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) png += char(uint8_t(v >> shift));
+  return png + std::string("\x08\x06\0\0\0\0\0\0\0", 9);
+}
+
+class TFakePictureFetcher final : public IPictureFetcher {
+public:
+  TFetchResult Fetch(const std::string& url) override {
+    Urls.push_back(url);
+    const std::string png = PngBytes(32, 16);
+    return {TFetchStatus::Done, std::vector<uint8_t>(png.begin(), png.end())};
+  }
+  std::vector<std::string> Urls;
+};
+
+class TPictureHost final : public IPasteHost {
+public:
+  explicit TPictureHost(IClipboard& clipboard) : FClipboard(clipboard) {}
+  IClipboard* Clipboard() override { return &FClipboard; }
+  bool SmartCutAndPaste() override { return false; }
+  bool SelectPasted() override { return false; }
+  bool AllowPictureDownloads() override { return AllowDownloads; }
+  IPictureFetcher* PictureFetcher() override { return &Fetcher; }
+  bool ConfirmLocalPicture(const std::filesystem::path& file) override {
+    Asked.push_back(file.string());
+    return ConfirmLocal;
+  }
+  bool AllowDownloads = false;
+  bool ConfirmLocal = false;
+  TFakePictureFetcher Fetcher;
+  std::vector<std::string> Asked;
+
+private:
+  IClipboard& FClipboard;
+};
+
+TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
+  const std::filesystem::path local = std::filesystem::path(::testing::TempDir()) / "paste-local-picture.png";
+  std::ofstream(local, std::ios::binary) << PngBytes(64, 32);
+  const struct {
+    std::string Source;
+    bool Allow, Confirm;
+    int32_t Width;  // twips of the picture pasted: 16 px the clipboard's, 32 the download, 64 the file
+    int32_t Fetches;
+  } cases[] = {
+      {"https://example.com/big.png", false, false, 16 * 15, 0},
+      {"https://example.com/big.png", true, false, 32 * 15, 1},
+      {"http://example.com/big.png", true, false, 16 * 15, 0},
+      {"https://127.0.0.1/big.png", true, false, 16 * 15, 0},
+      {"https://192.168.0.10/big.png", true, false, 16 * 15, 0},
+      {"file://" + local.string(), true, false, 16 * 15, 0},
+      {"file://" + local.string(), false, true, 64 * 15, 0},
+  };
+  for (const auto& c : cases) {
+    TPictureHost host(Clipboard);
+    host.AllowDownloads = c.Allow;
+    host.ConfirmLocal = c.Confirm;
+    SetPasteHost(&host);
+    Clipboard.Items.clear();
+    Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+    Clipboard.Put(ClipboardMime::Html, "<img alt=\"x\" src=\"" + c.Source + "\">");
+    auto doc = Doc("ab\n");
+    PlaceCaret(*doc, 0, 1);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Source));
+    ASSERT_EQ(doc->ObjectRegistry().Count(), 1) << c.Source;
+    EXPECT_EQ(doc->ObjectRegistry().Object(0).FormatParams().Width, c.Width) << c.Source;
+    EXPECT_EQ(int32_t(host.Fetcher.Urls.size()), c.Fetches) << c.Source;
+    SetPasteHost(nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove(local, ignored);
+}
+
+TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "paste file list";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "a.txt", std::ios::binary) << "one";
+  std::ofstream(folder / "b.png", std::ios::binary) << PngBytes(10, 10);
+  const std::string a = "file://" + (folder / "a.txt").string();
+  std::string b = "file://" + (folder / "b.png").string();
+  for (size_t at; (at = b.find(' ')) != std::string::npos;) b.replace(at, 1, "%20");
+  std::string aEncoded = a;
+  for (size_t at; (at = aEncoded.find(' ')) != std::string::npos;) aEncoded.replace(at, 1, "%20");
+
+  auto doc = Doc("xy\n");
+  PlaceCaret(*doc, 0, 1);
+  Clipboard.Put(ClipboardMime::FileList, "# copied\r\n" + aEncoded + "\r\n" + b + "\r\nhttps://example.com/c.png\r\n");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "two files"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}y|"}));
+
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, "file:///no/such/folder/gone.rtf\n");
+  Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+  Services.Calls.clear();
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "unreadable file with a picture"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
+  EXPECT_TRUE(Messages().empty());
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
+  auto doc = Doc("alpha beta gamma\n");
+  TDocPos start{0, 6, 0, 0};
+  TDocPos end{0, 10, 0, 0};
+  TDocPos inside{0, 8, 0, 0};
+  int32_t flags = MoveFlag::Move;
+  EXPECT_FALSE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                   TOperationParams{nullptr, &start, &flags, &inside, &end}, "onto itself"));
+  TDocPos target{0, 16, 0, 0};
+  ASSERT_TRUE(
+      PerformAndCheckUndo(*doc, otMoveOrCopyFragment, TOperationParams{nullptr, &start, &flags, &target, &end}, "move"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"alpha  gammabeta|"}));
+  for (int32_t f = 0; f < doc->FieldCount(); ++f) EXPECT_NE(doc->Field(f).Instruction, std::u16string(1, u'\1'));
+  flags = 0;
+  TDocPos front{0, 0, 0, 0};
+  ASSERT_TRUE(
+      PerformAndCheckUndo(*doc, otMoveOrCopyFragment, TOperationParams{nullptr, &start, &flags, &front, &end}, "copy"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
+}
+
+TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
+  auto doc = Doc("one two three four\nEnd\n");
+  TFragmentPtr ranges = NewCompoundFragment();
+  ranges->SetRange(0, 0, 0, 3);
+  ranges->Insert(1, TDocRange{TDocPos{0, 8, 0, 0}, TDocPos{0, 13, 0, 0}});
+  TDocPos none{};
+  TDocPos target{1, 0, 0, 0};
+  int32_t flags = 0;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                  TOperationParams{ranges.get(), &none, &flags, &target, &none}, "copy"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"one two three four|", "onethreeEnd|"}));
+  flags = MoveFlag::Move;
+  TDocPos front{0, 0, 0, 0};
+  ranges->SetRange(1, 0, 1, 3);
+  ranges->Insert(1, TDocRange{TDocPos{1, 8, 0, 0}, TDocPos{1, 11, 0, 0}});
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                  TOperationParams{ranges.get(), &none, &flags, &front, &none}, "move"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
+}
+
+TEST_F(TPasteTest, ASymbolOfAPrivateRangeGoesInAsASymbolField) {
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  const std::vector<std::string> before = Picture(*doc);
+  ASSERT_NE(Record(*doc, [&] { InsertSymbol(*doc, std::u16string(1, u'\uF041'), "Symbol", 0); }), nullptr);
+  const std::vector<std::string> after = Picture(*doc);
+  ASSERT_NE(Record(*doc, [&] { InsertSymbol(*doc, u"x", "Symbol", 0); }), nullptr);
+  std::vector<std::u16string> symbols;
+  for (int32_t f = 0; f < doc->FieldCount(); ++f)
+    if (doc->Field(f).Type == FieldType::Symbol) symbols.push_back(doc->Field(f).Instruction);
+  EXPECT_EQ(symbols, (std::vector<std::u16string>{BuildSymbolInstruction(0xF041, "Symbol")}));
+  EXPECT_EQ(doc->Par(0).Length(), 5);
+  doc->Undo(false);
+  EXPECT_EQ(Picture(*doc), after);
+  doc->Undo(false);
+  EXPECT_EQ(Picture(*doc), before);
+}
+
+TEST_F(TPasteTest, BreaksPastedIntoAHeaderBecomeParagraphAndLineBreaks) {
+  auto doc = Tables.Build(TStoryTexts{"ab\n", {}, {}, "Head\n"});
+  doc->SetState(EditState::Hidden, false);
+  const int32_t head = doc->StoryFirstPar(Story::HeadersFooters);
+  PlaceCaret(*doc, head, 4);
+  ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x\\page y\\column z\\sect w}", "header"));
+  std::vector<std::string> texts;
+  for (int32_t p = head; p <= doc->StoryLastPar(Story::HeadersFooters); ++p) texts.push_back(PlainText(*doc, p));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Headx{7}y{7}z|", "w|"}));
+  EXPECT_EQ(doc->SectionCount(), 1);
+}
+
+TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
+  Tables.Row("r0", {1000, 2000});
+  Tables.Row("r1", {1000, 2000});
+  auto doc = Doc("[[a{cell}b{cell}{row r0}c{cell}d{cell}{row r1}]]After\nEnd\n");
+  doc->Selection().SetRange(0, 0, 2, 1);
+  doc->Caret() = TDocPos{2, 1, 0, 0};
+  ASSERT_EQ(GetTableSelectionKind(*doc), TableSelectionKind::WholeRows);
+  TDocPos start{0, 0, 0, 0};
+  TDocPos end{2, 1, 0, 0};
+  TDocPos target{7, 0, 0, 0};
+  int32_t flags = MoveFlag::Move;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
+                                  TOperationParams{&doc->Selection(), &start, &flags, &target, &end}, "rows"));
+  const std::vector<std::string> texts = Texts(*doc);
+  ASSERT_GE(texts.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
+            (std::vector<std::string>{"+c{4}", "+d{4}", "+{5}", "After|"}));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "+a{4}"), texts.end());
+  EXPECT_EQ(texts.back(), "End|");
+}
+
+}  // namespace
+}  // namespace tessarin::test
