@@ -94,7 +94,7 @@ std::unique_ptr<TSecret> UnwrapContentKey(const TEncryptedHeader& header, const 
 TEncryptingOutput::TEncryptingOutput(IDocWriteOutput& output, const TDocPassword& password)
     : FOutput(output),
       FState(std::make_unique<TSecret>(crypto_secretstream_xchacha20poly1305_statebytes())),
-      FPlain(std::make_unique<TSecret>(EncryptedChunkPlain)) {
+      FPlain(size_t(EncryptedChunkPlain)) {
   std::array<uint8_t, EncryptedHeaderSize> header{};
   uint8_t* bytes = header.data();
   std::memcpy(bytes, EncryptedSignature.data(), EncryptedSignature.size());
@@ -118,15 +118,12 @@ TEncryptingOutput::TEncryptingOutput(IDocWriteOutput& output, const TDocPassword
   FOutput.WriteBytes(bytes, int32_t(header.size()));
 }
 
-TEncryptingOutput::~TEncryptingOutput() = default;
+TEncryptingOutput::~TEncryptingOutput() { sodium_memzero(FPlain.data(), FPlain.size()); }
 
 void TEncryptingOutput::WriteBytes(const uint8_t* data, int32_t count) {
   while (count > 0) {
     const int32_t piece = std::min(count, EncryptedChunkPlain - FPlainLevel);
-    {
-      TSecret::TView plain = FPlain->Write();
-      std::memcpy(plain.Data() + FPlainLevel, data, size_t(piece));
-    }
+    std::memcpy(FPlain.data() + FPlainLevel, data, size_t(piece));
     FPlainLevel += piece;
     data += piece;
     count -= piece;
@@ -146,8 +143,7 @@ void TEncryptingOutput::PushChunk(bool final) {
   unsigned long long length = 0;
   {
     TSecret::TView state = FState->Write();
-    TSecret::TView plain = FPlain->Read();
-    crypto_secretstream_xchacha20poly1305_push(StreamState(state), FCipher.data(), &length, plain.Data(),
+    crypto_secretstream_xchacha20poly1305_push(StreamState(state), FCipher.data(), &length, FPlain.data(),
                                                size_t(FPlainLevel), nullptr, 0,
                                                final ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
                                                      : crypto_secretstream_xchacha20poly1305_TAG_MESSAGE);
@@ -163,12 +159,12 @@ TDecryptingFile::TDecryptingFile(IFile& source, const std::filesystem::path& nam
       FHeader(header),
       FKey(std::move(contentKey)),
       FState(std::make_unique<TSecret>(crypto_secretstream_xchacha20poly1305_statebytes())),
-      FPlain(std::make_unique<TSecret>(EncryptedChunkPlain)),
+      FPlain(size_t(EncryptedChunkPlain)),
       FCipher(EncryptedChunkSize) {
   Restart();
 }
 
-TDecryptingFile::~TDecryptingFile() = default;
+TDecryptingFile::~TDecryptingFile() { sodium_memzero(FPlain.data(), FPlain.size()); }
 
 void TDecryptingFile::Restart() {
   TSecret::TView state = FState->Write();
@@ -197,8 +193,7 @@ bool TDecryptingFile::PullChunk() {
   unsigned long long plainLength = 0;
   unsigned char tag = 0;
   TSecret::TView state = FState->Write();
-  TSecret::TView plain = FPlain->Write();
-  if (crypto_secretstream_xchacha20poly1305_pull(StreamState(state), plain.Data(), &plainLength, &tag, FCipher.data(),
+  if (crypto_secretstream_xchacha20poly1305_pull(StreamState(state), FPlain.data(), &plainLength, &tag, FCipher.data(),
                                                  size_t(length), nullptr, 0) != 0)
     return false;
   const unsigned char expected = index == lastIndex ? crypto_secretstream_xchacha20poly1305_TAG_FINAL
@@ -230,8 +225,7 @@ int64_t TDecryptingFile::ReadAt(int64_t position, void* buffer, int64_t count) {
     const int32_t within = int32_t(at - chunk * EncryptedChunkPlain);
     const int64_t piece = std::min<int64_t>(count - done, FPlainLevel - within);
     if (piece <= 0) break;
-    TSecret::TView plain = FPlain->Read();
-    std::memcpy(out + done, plain.Data() + within, size_t(piece));
+    std::memcpy(out + done, FPlain.data() + within, size_t(piece));
     done += piece;
   }
   return done;

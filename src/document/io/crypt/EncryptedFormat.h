@@ -71,7 +71,9 @@ private:
 
   IDocWriteOutput& FOutput;
   std::unique_ptr<TSecret> FState;
-  std::unique_ptr<TSecret> FPlain;
+  // Document text, which the document itself holds in ordinary memory: wiped, not guarded, so
+  // that the writers' many small writes cost no change of page protection.
+  std::vector<uint8_t> FPlain;
   int32_t FPlainLevel = 0;
   std::vector<uint8_t> FCipher;
   bool FFinished = false;
@@ -105,7 +107,7 @@ private:
   TEncryptedHeader FHeader;
   std::unique_ptr<TSecret> FKey;
   std::unique_ptr<TSecret> FState;
-  std::unique_ptr<TSecret> FPlain;
+  std::vector<uint8_t> FPlain;  // wiped, as the writer's
   std::vector<uint8_t> FCipher;
   int64_t FChunkIndex = -1;  // the chunk in FPlain; -1 none
   int32_t FPlainLevel = 0;
