@@ -9,7 +9,9 @@
 
 #include "document/io/IMessageBoxes.h"
 #include "foundation/Paths.h"
+#include "foundation/Errors.h"
 #include "foundation/SharedObjects.h"
+#include "foundation/TempFiles.h"
 #include "foundation/TOptions.h"
 #include "platform/IFileAccess.h"
 
@@ -92,11 +94,24 @@ void SortOldestFirst(std::vector<TBackupFile>& files) {
   });
 }
 
-// Reads the source through the file layer and writes it through a replacement, so that a failed
-// copy never leaves a half-written backup, nor replaces an older one.
+// A private copy of the source first (the document's own file is read although the document
+// holds it locked), then a replacement at the target, so that a failed copy never leaves a
+// half-written backup, nor replaces an older one.
 bool CopyFile(IFileAccess& files, const fs::path& source, const fs::path& target) {
+  fs::path snapshot;
+  try {
+    snapshot = MakeTempFileNameOfKind(0);
+  } catch (const TFileError&) {
+    return false;
+  }
+  struct TRemoveSnapshot {
+    IFileAccess& Files;
+    const fs::path& File;
+    ~TRemoveSnapshot() { Files.Delete(File); }
+  } removeSnapshot{files, snapshot};
+  if (!files.CopyInto(source, snapshot)) return false;
   TFileOpenResult result = TFileOpenResult::Failed;
-  std::unique_ptr<IFile> in = files.Open(source, TFileAccessMode::Read, result);
+  std::unique_ptr<IFile> in = files.Open(snapshot, TFileAccessMode::Read, result);
   if (!in) return false;
   std::unique_ptr<IReplacementFile> out = files.CreateReplacement(target, result);
   if (!out) return false;
@@ -174,7 +189,8 @@ bool IsBackupName(const std::string& fileName) {
 
 bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool forced,
                   const TBackupSettings& settings, const TBackupServices& services) {
-  if (!settings.Enabled && !forced) return true;
+  // Without a backup folder in the settings there is nowhere to copy to; the save goes on.
+  if ((!settings.Enabled && !forced) || settings.Folder.empty()) return true;
   IFileAccess& files = services.Files ? *services.Files : SystemFileAccess();
   IMessageBoxes& boxes = RequireMessageBoxes();
   std::error_code ec;

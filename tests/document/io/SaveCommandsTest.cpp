@@ -1,0 +1,178 @@
+#include "document/io/SaveCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "crypt/CryptTestSupport.h"
+#include "document/io/Backups.h"
+#include "document/io/SafeCopies.h"
+#include "foundation/SharedObjects.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The save dialog answers from a script (nullopt is Cancel) and records what it was shown.
+class TScriptedSaveHost final : public ISaveCommandHost {
+public:
+  bool RunSaveDialog(TSaveDialog& dialog) override {
+    Shown.push_back(dialog);
+    if (Answers.empty()) {
+      ADD_FAILURE() << "unexpected save dialog";
+      return false;
+    }
+    const auto answer = Answers.front();
+    Answers.pop_front();
+    if (!answer) return false;
+    dialog.FileName = answer->first;
+    dialog.Format = answer->second;
+    return true;
+  }
+  bool IsOtherDocOpen(const TDoc&, const fs::path& file) override { return file == OpenElsewhere; }
+  int32_t DefaultSaveFormat() override { return 0; }
+  void AddRecentDocument(const fs::path& file) override { Recent.push_back(file); }
+
+  std::deque<std::optional<std::pair<fs::path, int32_t>>> Answers;
+  std::vector<TSaveDialog> Shown;
+  std::vector<fs::path> Recent;
+  fs::path OpenElsewhere;
+};
+
+class SaveCommandsTest : public TCryptTest {
+protected:
+  void SetUp() override {
+    TCryptTest::SetUp();
+    Holder().BackupFolder = Scratch.Path() / "backups";
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Host.Answers.empty()) << "unused dialog answers";
+    TCryptTest::TearDown();
+  }
+  TDoc& Untitled(const std::string& text) {
+    TDoc& doc = Document(text, Folder / "Untitled.rtf");
+    doc.SetState(DocState::NewDocument, true);
+    return doc;
+  }
+  size_t Backups() const {
+    size_t count = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(GetBackupFolder(), ec); it != fs::recursive_directory_iterator();
+         ++it)
+      count += it->is_regular_file() ? 1 : 0;
+    return count;
+  }
+  TScriptedSaveHost Host;
+};
+
+TEST_F(SaveCommandsTest, AnUntitledDocumentSavedEncryptedGetsAPasswordAKeyAndItsLock) {
+  TDoc& doc = Untitled("Secret plan\n");
+  const fs::path file = Folder / "plan.cod";
+  Host.Answers = {std::make_pair(file, int32_t(TDocFormat::Encrypted))};
+  Prompt.Answers = {"long enough password"};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Host.Shown.at(0).Title, u"Save Document As");
+  EXPECT_EQ(doc.FileName(), file);
+  EXPECT_EQ(doc.Format(), TDocFormat::Encrypted);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_TRUE(doc.HasFileLock());
+  ASSERT_TRUE(doc.Password());
+  EXPECT_EQ(ReadText(file).substr(0, 10), "987D Ttcad");
+  EXPECT_EQ(ReadText(file).find("Secret"), std::string::npos);
+
+  // Save again: the document's key, no question.
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  doc.CloseFileHandle();
+  Prompt.Answers = {"long enough password"};
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back), "Secret plan|");
+}
+
+TEST_F(SaveCommandsTest, AnEncryptedDocumentWithoutAKeyIsNeverWrittenWithoutAPassword) {
+  TDoc& doc = Untitled("Created encrypted\n");
+  doc.SetFormat(TDocFormat::Encrypted);
+  const fs::path file = Folder / "new.cod";
+  Prompt.Answers = {std::nullopt};
+  EXPECT_EQ(SaveDocAs(doc, file, false, Host), 1);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(doc.Password());
+  Prompt.Answers = {"long enough password"};
+  EXPECT_EQ(SaveDocAs(doc, file, false, Host), 0);
+  EXPECT_EQ(ReadText(file).substr(0, 10), "987D Ttcad");
+}
+
+TEST_F(SaveCommandsTest, SaveKeepsTheOldFileOnAFullDiskAndBacksUpOncePerInterval) {
+  const fs::path file = Folder / "report.rtf";
+  TDoc& doc = Untitled(std::string(150000, 'r') + "\n");
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Backups(), 0u) << "nothing to back up before the first save";
+  const std::string saved = ReadText(file);
+
+  doc.SetModified(true);
+  Files.DiskSpace = 50000;
+  Boxes.Answers = {ModalResult::Cancel};
+  EXPECT_EQ(SaveDoc(doc, Host), 2);
+  EXPECT_EQ(ReadText(file), saved);
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(Backups(), 1u) << "the backup comes first";
+  Files.DiskSpace = -1;
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Backups(), 1u) << "within the interval";
+}
+
+TEST_F(SaveCommandsTest, ASaveDropsTheSafeCopy) {
+  const fs::path file = Folder / "a.rtf";
+  TDoc& doc = Untitled("Text\n");
+  TSafeCopy copy;
+  ASSERT_TRUE(copy.Save(doc));
+  const fs::path safe = copy.FileName();
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host, &copy), 0);
+  EXPECT_FALSE(copy.Exists());
+  EXPECT_FALSE(fs::exists(safe));
+}
+
+TEST_F(SaveCommandsTest, DialogChoicesThatCannotBeUsedShowTheDialogAgain) {
+  TDoc& doc = Untitled("Text\n");
+  Host.OpenElsewhere = Folder / "open.rtf";
+  Host.Answers = {std::make_pair(Folder / "open.rtf", 0), std::make_pair(Folder / "b.odt", 3),
+                  std::make_pair(Folder / "b.rtf", 0)};
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("You cannot overwrite open documents.", 0), 0u);
+  EXPECT_EQ(Boxes.Asked[1].Text, "This version of Tessarin does not support saving documents in the \"OpenDocument ODF\" "
+                                 "format. Please choose another format.");
+  EXPECT_EQ(Host.Shown.back().FileName, Folder / "b.rtf") << "the default format's extension";
+  EXPECT_EQ(doc.FileName(), Folder / "b.rtf");
+}
+
+TEST_F(SaveCommandsTest, SaveCopyAsLeavesTheDocumentAsItWas) {
+  const fs::path own = Folder / "own.rtf";
+  TDoc& doc = Document("Copy me\n", own);
+  const auto key = Key("document key");
+  doc.SetPassword(key);
+  const fs::path copy = Folder / "copy.cod";
+  Host.Answers = {std::make_pair(copy, int32_t(TDocFormat::Encrypted))};
+  Prompt.Answers = {"another password"};
+  ASSERT_EQ(SaveDocCopyAs(doc, Host), 0);
+  EXPECT_EQ(doc.FileName(), own);
+  EXPECT_EQ(doc.Format(), TDocFormat::Rtf);
+  EXPECT_EQ(doc.Password(), key);
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(Host.Recent, std::vector<fs::path>{copy});
+  Prompt.Answers = {"another password"};
+  std::unique_ptr<TDoc> back = Load(copy);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back), "Copy me|");
+}
+
+}  // namespace
+}  // namespace tessarin::test
