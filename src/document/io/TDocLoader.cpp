@@ -425,6 +425,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
   // An encrypted document's reader sees only the deciphered body, after the password loop
   // proved the key and checked every chunk. Memory blocks are never encrypted.
   std::unique_ptr<IFile> deciphered;
+  int64_t storedSize = -1;  // the encrypted file's own size, which the reader's file is not
   if (context.Format == 4) {
     if (!fileSource) {
       RefuseFormat(context, 4);
@@ -432,6 +433,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
     }
     deciphered = OpenEncryptedBody(context, host);
     if (!deciphered) return false;
+    storedSize = context.Buffer.FileSize();
     context.Buffer.AttachFile(*deciphered, context.OpenedName, deciphered->Size());
     progress.Begin(options.FileName, context.Buffer.FileSize());
     try {
@@ -460,6 +462,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
   options.Format = context.Format;
 
   if (fileSource) FinishFileSource(context, host, progress);
+  if (storedSize >= 0 && doc.Props().FileSize != 0)
+    doc.Props().FileSize = int32_t(std::min<int64_t>(storedSize, std::numeric_limits<int32_t>::max()));
   AlignSections(doc);
   DropEmptyLastPar(context);
   options.ParCount = doc.StoryCount(Story::Main);

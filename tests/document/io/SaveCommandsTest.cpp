@@ -109,14 +109,16 @@ TEST_F(SaveCommandsTest, AnEncryptedDocumentWithoutAKeyIsNeverWrittenWithoutAPas
 
 TEST_F(SaveCommandsTest, SaveKeepsTheOldFileOnAFullDiskAndBacksUpOncePerInterval) {
   const fs::path file = Folder / "report.rtf";
-  TDoc& doc = Untitled(std::string(150000, 'r') + "\n");
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += std::string(500, char('a' + i % 26)) + "\n";
+  TDoc& doc = Untitled(text);
   Host.Answers = {std::make_pair(file, 0)};
   ASSERT_EQ(SaveDoc(doc, Host), 0);
   EXPECT_EQ(Backups(), 0u) << "nothing to back up before the first save";
   const std::string saved = ReadText(file);
 
   doc.SetModified(true);
-  Files.DiskSpace = 50000;
+  Files.DiskSpace = 20000;
   Boxes.Answers = {ModalResult::Cancel};
   EXPECT_EQ(SaveDoc(doc, Host), 2);
   EXPECT_EQ(ReadText(file), saved);

@@ -42,6 +42,7 @@ TEST_F(PasswordLoopTest, SavedDocumentsComeBackWithTheirTextAndKeepTheKeyForTheN
   ASSERT_TRUE(doc);
   EXPECT_EQ(Text(*doc), "Secret text|Second line|");
   EXPECT_EQ(doc->Format(), TDocFormat::Encrypted);
+  EXPECT_EQ(doc->Props().FileSize, int32_t(fs::file_size(file))) << "the size of the file, not of its text";
   ASSERT_TRUE(doc->Password());
   EXPECT_TRUE(std::find(LoadHost.Log.begin(), LoadHost.Log.end(), "begin " + std::to_string(fs::file_size(file)) +
                                                                         " CRC check ...") != LoadHost.Log.end());
