@@ -1,6 +1,7 @@
 #include "document/io/crypt/PasswordLoop.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -57,10 +58,11 @@ private:
   bool FCompleted = false;
 };
 
+std::unique_ptr<IFile> AskAndCheckPassword(TLoadContext& context, IDocLoadHost* host, const TEncryptedHeader& header);
+
 }  // namespace
 
 std::unique_ptr<IFile> OpenEncryptedBody(TLoadContext& context, IDocLoadHost* host) {
-  TDoc& doc = context.Doc;
   const std::filesystem::path& name = context.Options.FileName;
   TEncryptedHeader header;
   try {
@@ -73,6 +75,20 @@ std::unique_ptr<IFile> OpenEncryptedBody(TLoadContext& context, IDocLoadHost* ho
     return nullptr;
   }
 
+  try {
+    return AskAndCheckPassword(context, host, header);
+  } catch (const std::bad_alloc&) {
+    // The memory the file's key derivation asks (up to its bound) was refused.
+    ShowError(Say("File \"%s\" cannot be opened: there is not enough memory to check its password.", {name.string()}));
+    return nullptr;
+  }
+}
+
+namespace {
+
+std::unique_ptr<IFile> AskAndCheckPassword(TLoadContext& context, IDocLoadHost* host, const TEncryptedHeader& header) {
+  TDoc& doc = context.Doc;
+  const std::filesystem::path& name = context.Options.FileName;
   TEncryptionManager& manager = GetEncryptionManager();
   std::shared_ptr<const TDocPassword> key;
   bool typed = false;
@@ -114,5 +130,7 @@ std::unique_ptr<IFile> OpenEncryptedBody(TLoadContext& context, IDocLoadHost* ho
     key.reset();
   }
 }
+
+}  // namespace
 
 }  // namespace tessarin
