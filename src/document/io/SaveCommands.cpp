@@ -276,4 +276,45 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
   return result;
 }
 
+uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
+  fs::path folder;
+  if (!host.ForceTemplatesFolder(folder)) {
+    Tell(Say("Cannot create folder \"%s\".", {folder.string()}), MessageKind::Error);
+    return 2;
+  }
+  ISaveCommandHost::TSaveDialog dialog;
+  dialog.Format = host.DefaultSaveFormat();
+  dialog.FileName = folder / (doc.FileName().stem().string() + "." + SaveFormatExtension(dialog.Format));
+  dialog.Title = u"Save Document As Template...";
+  const fs::path root = folder.lexically_normal();
+  for (;;) {
+    if (!host.RunSaveDialog(dialog)) return 1;
+    const fs::path relative = dialog.FileName.lexically_normal().lexically_relative(root);
+    if (relative.empty() || *relative.begin() == "..") {
+      Tell(Say("Document templates should be stored under this folder (or any of its subfolders):\r\r%s",
+               {folder.string()}),
+           MessageKind::Information);
+      continue;
+    }
+    if (dialog.FileName == doc.FileName()) return SaveDoc(doc, host, safeCopy);
+    if (host.IsOtherDocOpen(doc, dialog.FileName)) {
+      Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
+      continue;
+    }
+    if (!CanSaveFormat(dialog.Format)) {
+      RefuseFormat(dialog.Format);
+      continue;
+    }
+    break;
+  }
+  TDocIdentity identity(doc);
+  if (dialog.Format == EncryptedFormat) {
+    std::shared_ptr<const TDocPassword> key = AskKey();
+    if (!key) return 1;
+    doc.SetPassword(std::move(key));
+  }
+  doc.SetFormat(TDocFormat(dialog.Format));
+  return WriteDocToFile(doc, dialog.FileName);
+}
+
 }  // namespace tessarin

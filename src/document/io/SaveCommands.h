@@ -28,6 +28,8 @@ public:
   // The format used when the document's own cannot be written.
   virtual int32_t DefaultSaveFormat() = 0;
   virtual void AddRecentDocument(const std::filesystem::path& file) = 0;
+  // The templates folder, made when missing; false when it could not be made (folder names it).
+  virtual bool ForceTemplatesFolder(std::filesystem::path& folder) = 0;
 };
 
 // The file extension of a format ("rtf", "doc", "docx", "odt", "cod", "wri", "txt").
@@ -49,5 +51,8 @@ uint8_t SaveDocAs(TDoc& doc, const std::filesystem::path& file, bool withDialog,
 uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy = nullptr);
 // Save Copy As: the document's name, format, key and modified state stay as they were.
 uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host);
+// Save As Template: a copy in the templates folder or one of its sub-folders, in the default
+// format; choosing the document's own file is a Save.
+uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy = nullptr);
 
 }  // namespace tessarin

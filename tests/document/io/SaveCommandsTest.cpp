@@ -36,11 +36,16 @@ public:
   bool IsOtherDocOpen(const TDoc&, const fs::path& file) override { return file == OpenElsewhere; }
   int32_t DefaultSaveFormat() override { return 0; }
   void AddRecentDocument(const fs::path& file) override { Recent.push_back(file); }
+  bool ForceTemplatesFolder(fs::path& folder) override {
+    folder = Templates;
+    return !Templates.empty();
+  }
 
   std::deque<std::optional<std::pair<fs::path, int32_t>>> Answers;
   std::vector<TSaveDialog> Shown;
   std::vector<fs::path> Recent;
   fs::path OpenElsewhere;
+  fs::path Templates;
 };
 
 class SaveCommandsTest : public TCryptTest {
@@ -174,6 +179,30 @@ TEST_F(SaveCommandsTest, SaveCopyAsLeavesTheDocumentAsItWas) {
   std::unique_ptr<TDoc> back = Load(copy);
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back), "Copy me|");
+}
+
+TEST_F(SaveCommandsTest, TemplatesAreWrittenOnlyUnderTheTemplatesFolder) {
+  Host.Templates = Scratch.Path() / "templates";
+  TDoc& doc = Document("Letter head\n", Folder / "letter.rtf");
+  Host.Answers = {std::make_pair(Folder / "letter template.rtf", 0),
+                  std::make_pair(Scratch.Path() / "templates" / ".." / "escape.rtf", 0),
+                  std::make_pair(Scratch.Path() / "templates" / "Letters" / "Letter.rtf", 0)};
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  fs::create_directories(Scratch.Path() / "templates" / "Letters");
+  ASSERT_EQ(SaveDocAsTemplate(doc, Host), 0);
+  EXPECT_EQ(Host.Shown.at(0).FileName, Scratch.Path() / "templates" / "letter.rtf");
+  EXPECT_EQ(Host.Shown.at(0).Title, u"Save Document As Template...");
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[1].Text, "Document templates should be stored under this folder (or any of its subfolders):\r\r" +
+                                     (Scratch.Path() / "templates").string());
+  EXPECT_TRUE(fs::exists(Scratch.Path() / "templates" / "Letters" / "Letter.rtf"));
+  EXPECT_FALSE(fs::exists(Scratch.Path() / "escape.rtf"));
+  EXPECT_EQ(doc.FileName(), Folder / "letter.rtf");
+  EXPECT_TRUE(Host.Recent.empty());
+
+  Host.Templates.clear();
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_EQ(SaveDocAsTemplate(doc, Host), 2);
 }
 
 }  // namespace
