@@ -1,5 +1,6 @@
 #include "document/io/SaveCommands.h"
 
+#include <algorithm>
 #include <memory>
 #include <system_error>
 
@@ -11,7 +12,10 @@
 #include "document/io/TDocLoader.h"
 #include "document/io/TDocSaver.h"
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/model/ContentTags.h"
 #include "document/model/DocServices.h"
+#include "document/model/FormatRecords.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TDoc.h"
 #include "foundation/Paths.h"
 #include "platform/IFileAccess.h"
@@ -23,8 +27,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t EncryptedFormat = int32_t(TDocFormat::Encrypted);
-// The optional confirmation before overwriting what another program changed.
+// The optional confirmation before overwriting what another program changed, and the
+// optional warning about formatting a format loses.
 constexpr int32_t OverwriteOtherChangesMessage = 3;
+constexpr int32_t FormatLossMessage = 2;
 
 IFileAccess& Files() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
 
@@ -129,6 +135,58 @@ std::string SaveFormatExtension(int32_t format) {
 
 bool CanSaveFormat(int32_t format) { return format >= 0 && format != 3 && format != 5; }
 
+std::string ListFormatLosses(TDoc& doc, const TDocRange* range, int32_t format) {
+  if (format == 0 || format == 1 || format == 2 || format == EncryptedFormat) return {};
+  const TDocRange scope = range ? *range : GetAllStoriesRange(doc);
+  const int32_t first = std::max(scope.Start.Par, 0);
+  const int32_t last = std::min(scope.Finish.Par, doc.ParCount() - 1);
+  bool parMixed = false, fontMixed = false, unicode = false, pictures = false;
+  const TCharFormat& defaults = DefCharFormat();
+  for (int32_t p = first; p <= last; ++p) {
+    const TPar& par = doc.Par(p);
+    for (int32_t v = 0; v < 20 && v < ParValue::Count && !parMixed; ++v)
+      if (v != 9 && par.Format()[v] != doc.Par(first).Format()[v]) parMixed = true;
+    const uint8_t* data = par.Content().Data();
+    const int32_t count = par.Content().Count();
+    for (int32_t i = 0; i < count;) {
+      if (data[i] != 0) {
+        i = TextRunEnd(data, i, count);
+        continue;
+      }
+      if (i + TagSize > count) break;
+      const uint8_t kind = TagKind(data + i);
+      if (kind <= 21 && kind < CharValue::Count && TagValue(data + i) != defaults[kind]) fontMixed = true;
+      if (kind == TagKinds::UnicodeChar) unicode = true;
+      if (kind == TagKinds::Picture || kind == TagKinds::Object) pictures = true;
+      i += TagSize;
+    }
+  }
+  std::string list;
+  if (parMixed) list += "\r\n* Paragraph formatting.";
+  if (fontMixed) list += "\r\n* Font formatting.";
+  if (unicode) list += "\r\n* UNICODE characters that cannot be converted to ANSI.";
+  if (pictures) list += "\r\n* Pictures.";
+  return list;
+}
+
+bool CheckFormatLoss(TDoc& doc, const TDocRange* range, int32_t format) {
+  if (!CanSaveFormat(format)) {
+    RefuseFormat(format);
+    return true;
+  }
+  if (doc.HasState(FormatLossConfirmedState)) return false;
+  const std::string losses = ListFormatLosses(doc, range, format);
+  if (losses.empty()) return false;
+  if (!range) doc.SetState(FormatLossConfirmedState, true);
+  const std::string name(DocFormatName(std::min(format, 6)));
+  const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(
+      Say("\"%s\" contains formatting which will be lost as a result of converting to format \"%s\".%s\r\rPress "
+          "\"Yes\" to save in format \"%s\".\rPress \"No\" to select another format.",
+          {doc.FileName().filename().string(), name, "\rThe following formatting will be lost:\r" + losses, name}),
+      MessageKind::Warning, FormatLossMessage);
+  return answer != ModalResult::Yes;
+}
+
 uint8_t WriteDocToFile(TDoc& doc, const fs::path& file) {
   TPushedState copying(doc.State(), SaveState::WritingCopy);
   TDocIdentity identity(doc);
@@ -168,9 +226,10 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
       break;
     }
   }
-  if (!RunsSilently() && !CanSaveFormat(format)) {
-    RefuseFormat(format);
-    return SaveDocAs(doc, WithExtension(name, host.DefaultSaveFormat()), true, host, safeCopy);
+  if (!RunsSilently() && CheckFormatLoss(doc, nullptr, format)) {
+    const uint8_t result = SaveDocAs(doc, WithExtension(name, host.DefaultSaveFormat()), true, host, safeCopy);
+    if (result == 1) doc.SetState(FormatLossConfirmedState, false);
+    return result;
   }
   std::error_code ec;
   if (!RunsSilently() && fs::exists(name, ec) && !CreateBackup(name, name, false, BackupSettingsFromOptions()))
@@ -231,9 +290,10 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
   }
   if (doc.HasState(DocState::NewDocument) || doc.HasState(LoadState::RestoredFromSafeCopy) || name.empty())
     return SaveDocAs(doc, name, true, host, safeCopy);
-  if (!CanSaveFormat(format)) {
-    RefuseFormat(format);
-    return SaveDocAs(doc, WithExtension(name, host.DefaultSaveFormat()), true, host, safeCopy);
+  if (CheckFormatLoss(doc, nullptr, format)) {
+    const uint8_t result = SaveDocAs(doc, WithExtension(name, host.DefaultSaveFormat()), true, host, safeCopy);
+    if (result == 1) doc.SetState(FormatLossConfirmedState, false);
+    return result;
   }
   if (!doc.HasFileLock()) return SaveDocAs(doc, name, false, host, safeCopy);
   if (!CreateBackup(name, name, false, BackupSettingsFromOptions())) return 1;

@@ -32,6 +32,17 @@ public:
   virtual bool ForceTemplatesFolder(std::filesystem::path& folder) = 0;
 };
 
+// The document flag set once the question about formatting lost in a format was answered Yes
+// for the whole document: it is not asked again.
+constexpr uint8_t FormatLossConfirmedState = 227;
+
+// The formatting the format cannot keep over the range (nullptr: all stories), as the lines
+// of the loss question ("\r\n* Pictures." ...); empty for the rich formats.
+std::string ListFormatLosses(TDoc& doc, const struct TDocRange* range, int32_t format);
+// True when the save must not go on in the format: a format that is only read, or a loss the
+// user does not accept.
+bool CheckFormatLoss(TDoc& doc, const struct TDocRange* range, int32_t format);
+
 // The file extension of a format ("rtf", "doc", "docx", "odt", "cod", "wri", "txt").
 std::string SaveFormatExtension(int32_t format);
 // Formats that are only read (OpenDocument and Windows Write) cannot be saved.

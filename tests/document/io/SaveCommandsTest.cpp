@@ -181,6 +181,28 @@ TEST_F(SaveCommandsTest, SaveCopyAsLeavesTheDocumentAsItWas) {
   EXPECT_EQ(Text(*back), "Copy me|");
 }
 
+TEST_F(SaveCommandsTest, FormattingLostInPlainTextIsAskedAboutOnceForTheWholeDocument) {
+  RegisterPlainTextWriter();
+  TDoc& doc = Untitled("First\nSecond\n");
+  doc.Par(1).Format()[0] = doc.Par(0).Format()[0] + 1;
+  EXPECT_EQ(ListFormatLosses(doc, nullptr, 0), "");
+  EXPECT_EQ(ListFormatLosses(doc, nullptr, 6), "\r\n* Paragraph formatting.");
+  const fs::path file = Folder / "plain.txt";
+  Host.Answers = {std::make_pair(file, 6)};
+  Boxes.Answers = {ModalResult::Yes};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text,
+            "\"Untitled.rtf\" contains formatting which will be lost as a result of converting to format \"Plain Text\".\r"
+            "The following formatting will be lost:\r\r\n* Paragraph formatting.\r\rPress \"Yes\" to save in format "
+            "\"Plain Text\".\rPress \"No\" to select another format.");
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Boxes.Asked.size(), 1u) << "asked once per document";
+  EXPECT_EQ(ReadText(file), "First\r\nSecond");
+  SetDocWriter(TDocFormat::Text, nullptr);
+}
+
 TEST_F(SaveCommandsTest, TemplatesAreWrittenOnlyUnderTheTemplatesFolder) {
   Host.Templates = Scratch.Path() / "templates";
   TDoc& doc = Document("Letter head\n", Folder / "letter.rtf");
