@@ -137,28 +137,23 @@ bool CanSaveFormat(int32_t format) { return format >= 0 && format != 3 && format
 
 std::string ListFormatLosses(TDoc& doc, const TDocRange* range, int32_t format) {
   if (format == 0 || format == 1 || format == 2 || format == EncryptedFormat) return {};
-  const TDocRange scope = range ? *range : GetAllStoriesRange(doc);
-  const int32_t first = std::max(scope.Start.Par, 0);
-  const int32_t last = std::min(scope.Finish.Par, doc.ParCount() - 1);
+  TDocRange scope = range ? *range : GetAllStoriesRange(doc);
+  // From the start of the first paragraph to the end of the last.
+  scope.Start.Par = std::clamp(scope.Start.Par, 0, doc.ParCount() - 1);
+  scope.Finish.Par = std::clamp(scope.Finish.Par, scope.Start.Par, doc.ParCount() - 1);
+  scope.Start.Offset = 0;
+  scope.Finish.Offset = doc.Par(scope.Finish.Par).Length();
+  const TParFormat parFormat = GetParFormatOfRange(doc, nullptr, scope);
+  const TCharFormat charFormat = GetCharFormatOfRange(doc, nullptr, scope);
   bool parMixed = false, fontMixed = false, unicode = false, pictures = false;
-  const TCharFormat& defaults = DefCharFormat();
-  for (int32_t p = first; p <= last; ++p) {
+  for (int32_t v = 0; v < 20 && v < ParValue::Count; ++v) parMixed = parMixed || (v != 9 && parFormat[v] == UndefValue);
+  for (int32_t v = 0; v <= 21 && v < CharValue::Count; ++v) fontMixed = fontMixed || charFormat[v] == UndefValue;
+  for (int32_t p = scope.Start.Par; p <= scope.Finish.Par; ++p) {
     const TPar& par = doc.Par(p);
-    for (int32_t v = 0; v < 20 && v < ParValue::Count && !parMixed; ++v)
-      if (v != 9 && par.Format()[v] != doc.Par(first).Format()[v]) parMixed = true;
-    const uint8_t* data = par.Content().Data();
-    const int32_t count = par.Content().Count();
-    for (int32_t i = 0; i < count;) {
-      if (data[i] != 0) {
-        i = TextRunEnd(data, i, count);
-        continue;
-      }
-      if (i + TagSize > count) break;
-      const uint8_t kind = TagKind(data + i);
-      if (kind <= 21 && kind < CharValue::Count && TagValue(data + i) != defaults[kind]) fontMixed = true;
-      if (kind == TagKinds::UnicodeChar) unicode = true;
-      if (kind == TagKinds::Picture || kind == TagKinds::Object) pictures = true;
-      i += TagSize;
+    const uint8_t* plain = par.Plain().Data();
+    for (int32_t i = 0; i < par.Length(); ++i) {
+      unicode = unicode || plain[i] == PlainCode::UnicodeChar;
+      pictures = pictures || plain[i] == PlainCode::Picture || plain[i] == PlainCode::Object;
     }
   }
   std::string list;
