@@ -13,6 +13,7 @@
 #include "document/io/TDocSaver.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/ContentTags.h"
+#include "document/model/TCompoundFragment.h"
 #include "document/model/DocServices.h"
 #include "document/model/FormatRecords.h"
 #include "document/model/TDocSelection.h"
@@ -329,6 +330,66 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
   const uint8_t result = WriteDocToFile(doc, dialog.FileName);
   if (result == 0) host.AddRecentDocument(dialog.FileName);
   return result;
+}
+
+namespace {
+
+// The format last used for Save Selection As, for the whole run.
+int32_t& SelectionSaveFormat() {
+  static int32_t format = 0;
+  return format;
+}
+
+}  // namespace
+
+bool WriteSelection(TDoc& doc, const fs::path& file, int32_t format) {
+  const TCompoundFragment& selection = doc.Selection();
+  if (selection.Count() != 1 || (format == int32_t(TDocFormat::Docx) && doc.TableRowCount() > 0)) {
+    Tell(u"Saving a selection of several parts, or of a document with tables as DOCX, is not available in this "
+         u"version.",
+         MessageKind::Error);
+    return false;
+  }
+  TPushedState selectionOnly(doc.State(), SaveState::BuiltForSelectionSave);
+  TDocIdentity identity(doc);
+  doc.SetFileName(file);
+  TDocSavingOptions options;
+  options.Range = selection.GetRange(0);
+  options.Format = format;
+  options.Flags = SaveFlag::Copy;
+  options.DisplayName = file;
+  return doc.Write(options) == 0;
+}
+
+uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
+  ISaveCommandHost::TSaveDialog dialog;
+  dialog.Format = SelectionSaveFormat();
+  dialog.FileName = doc.FileName().parent_path() / doc.GetDefaultDocName().filename();
+  dialog.FileName.replace_extension(SaveFormatExtension(dialog.Format));
+  dialog.Title = u"Save Selection As";
+  if (!host.RunSaveDialog(dialog)) return 1;
+  if (host.IsOtherDocOpen(doc, dialog.FileName) || dialog.FileName == doc.FileName()) {
+    Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
+    return 1;
+  }
+  if (doc.Selection().Count() > 0) {
+    const TDocRange first = doc.Selection().GetRange(0);
+    if (CheckFormatLoss(doc, &first, dialog.Format)) {
+      SelectionSaveFormat() = CanSaveFormat(host.DefaultSaveFormat()) ? host.DefaultSaveFormat() : 0;
+      const uint8_t result = SaveSelectionAs(doc, host);
+      doc.SetState(FormatLossConfirmedState, false);
+      return result;
+    }
+  }
+  TDocIdentity identity(doc);
+  if (dialog.Format == EncryptedFormat) {
+    std::shared_ptr<const TDocPassword> key = AskKey();
+    if (!key) return 1;
+    doc.SetPassword(std::move(key));
+  }
+  if (!WriteSelection(doc, dialog.FileName, dialog.Format)) return 2;
+  SelectionSaveFormat() = dialog.Format;
+  return 0;
 }
 
 uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {

@@ -10,6 +10,7 @@
 #include "crypt/CryptTestSupport.h"
 #include "document/io/Backups.h"
 #include "document/io/SafeCopies.h"
+#include "document/model/DocServices.h"
 #include "foundation/SharedObjects.h"
 
 namespace tessarin::test {
@@ -201,6 +202,40 @@ TEST_F(SaveCommandsTest, FormattingLostInPlainTextIsAskedAboutOnceForTheWholeDoc
   EXPECT_EQ(Boxes.Asked.size(), 1u) << "asked once per document";
   EXPECT_EQ(ReadText(file), "First\r\nSecond");
   SetDocWriter(TDocFormat::Text, nullptr);
+}
+
+// The dispatcher as far as default document names need it.
+class TNoOtherDocs final : public IDocManagement {
+public:
+  TDoc* ActiveDoc() override { return nullptr; }
+  void ClearActiveDoc() override {}
+  bool IsShuttingDown() override { return false; }
+  bool IsDocOpen(const fs::path&) override { return false; }
+  bool IsInTemplatesFolder(const fs::path&) override { return false; }
+  void RequestRefresh() override {}
+};
+
+TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDocument) {
+  TNoOtherDocs management;
+  DocServices().Management = &management;
+  struct TRestore {
+    ~TRestore() { DocServices().Management = nullptr; }
+  } restore;
+  TDoc& doc = Document("Keep this\nSave this part\n", Folder / "whole.rtf");
+  doc.Selection().SetRange(1, 0, 1, 4);
+  const fs::path file = Folder / "part.cod";
+  Host.Answers = {std::make_pair(file, int32_t(TDocFormat::Encrypted))};
+  Prompt.Answers = {"selection password"};
+  ASSERT_EQ(SaveSelectionAs(doc, Host), 0);
+  EXPECT_EQ(Host.Shown.at(0).Title, u"Save Selection As");
+  EXPECT_EQ(doc.FileName(), Folder / "whole.rtf");
+  EXPECT_FALSE(doc.Password()) << "the selection's password is not the document's";
+  EXPECT_TRUE(doc.Modified());
+  Prompt.Answers = {"selection password"};
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back).substr(0, 4), "Save");
+  EXPECT_EQ(Text(*back).find("Keep"), std::string::npos);
 }
 
 TEST_F(SaveCommandsTest, TemplatesAreWrittenOnlyUnderTheTemplatesFolder) {
