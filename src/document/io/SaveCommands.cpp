@@ -19,6 +19,9 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TDoc.h"
 #include "foundation/Paths.h"
+#include "foundation/TOptions.h"
+#include "foundation/TempFiles.h"
+#include "platform/ISystemFolders.h"
 #include "platform/IFileAccess.h"
 
 namespace tessarin {
@@ -120,6 +123,30 @@ void RefuseFormat(int32_t format) {
            "format.",
            {DocFormatName(format)}),
        MessageKind::Information);
+}
+
+// LoadSave: file dialogs start in the documents folder of the options.
+constexpr uint16_t SuggestDocFolderFlag = 0x80;
+
+// A file in the system's or the program's temporary folder is no place to keep a document.
+bool LiesInTemporaryFolder(const fs::path& file) {
+  std::error_code ec;
+  const fs::path folder = fs::weakly_canonical(file, ec).parent_path();
+  for (const fs::path& temporary : {SystemFolders().TempRoot(), fs::path(GetTempFolder())}) {
+    if (temporary.empty()) continue;
+    const fs::path root = fs::weakly_canonical(temporary, ec);
+    const fs::path relative = folder.lexically_relative(root);
+    if (!root.empty() && !relative.empty() && *relative.begin() != "..") return true;
+  }
+  return false;
+}
+
+fs::path SuggestedFolder() {
+  if (OptionsExist()) {
+    const TLoadSaveOptions& options = Options().LoadSave;
+    if ((options.Flags & SuggestDocFolderFlag) != 0 && !options.DocFolder.empty()) return options.DocFolder;
+  }
+  return GetSpecialFolder(DocumentsFolderKind);
 }
 
 fs::path WithExtension(fs::path file, int32_t format) {
@@ -286,6 +313,7 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
   }
   if (doc.HasState(DocState::NewDocument) || doc.HasState(LoadState::RestoredFromSafeCopy) || name.empty())
     return SaveDocAs(doc, name, true, host, safeCopy);
+  if (LiesInTemporaryFolder(name)) return SaveDocAs(doc, SuggestedFolder() / name.filename(), true, host, safeCopy);
   if (CheckFormatLoss(doc, nullptr, format)) {
     const uint8_t result = SaveDocAs(doc, WithExtension(name, host.DefaultSaveFormat()), true, host, safeCopy);
     if (result == 1) doc.SetState(FormatLossConfirmedState, false);

@@ -11,7 +11,9 @@
 #include "document/io/Backups.h"
 #include "document/io/SafeCopies.h"
 #include "document/model/DocServices.h"
+#include "foundation/Paths.h"
 #include "foundation/SharedObjects.h"
+#include "foundation/TempFiles.h"
 
 namespace tessarin::test {
 namespace {
@@ -236,6 +238,15 @@ TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDoc
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back).substr(0, 4), "Save");
   EXPECT_EQ(Text(*back).find("Keep"), std::string::npos);
+}
+
+TEST_F(SaveCommandsTest, ADocumentInATemporaryFolderIsSavedThroughSaveAsInTheDocumentsFolder) {
+  const fs::path temporary = GetTempFolder() / "attachment.rtf";
+  TDoc& doc = Document("Mail attachment\n", temporary);
+  Options().LoadSave.Flags = uint16_t(Options().LoadSave.Flags & ~0x80);
+  Host.Answers = {std::nullopt};
+  EXPECT_EQ(SaveDoc(doc, Host), 1);
+  EXPECT_EQ(Host.Shown.at(0).FileName, GetSpecialFolder(DocumentsFolderKind) / "attachment.rtf");
 }
 
 TEST_F(SaveCommandsTest, TemplatesAreWrittenOnlyUnderTheTemplatesFolder) {
