@@ -9,6 +9,7 @@
 #include "document/io/IDocLoadHost.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TLoadContext.h"
+#include "document/io/crypt/PasswordLoop.h"
 #include "document/layout/TPageParams.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
@@ -421,11 +422,28 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
   }
   doc.SetFormat(TDocFormat(context.Format));
 
-  // Encrypted documents need the password loop and the deciphering refills, which this version
-  // does not have: refused before anything is read as if it were plain.
+  // An encrypted document's reader sees only the deciphered body, after the password loop
+  // proved the key and checked every chunk. Memory blocks are never encrypted.
+  std::unique_ptr<IFile> deciphered;
+  int64_t storedSize = -1;  // the encrypted file's own size, which the reader's file is not
   if (context.Format == 4) {
-    RefuseFormat(context, 4);
-    return false;
+    if (!fileSource) {
+      RefuseFormat(context, 4);
+      return false;
+    }
+    deciphered = OpenEncryptedBody(context, host);
+    if (!deciphered) return false;
+    storedSize = context.Buffer.FileSize();
+    context.Buffer.AttachFile(*deciphered, context.OpenedName, deciphered->Size());
+    progress.Begin(options.FileName, context.Buffer.FileSize());
+    try {
+      context.Buffer.Fill();
+    } catch (const TAbort&) {
+      return false;
+    } catch (const TReaderError& error) {
+      Ask(Utf8ToWide(error.what()), MessageKind::Error, MessageButtons::Ok);
+      return false;
+    }
   }
 
   if (fileSource && (context.Format == 5 || context.Format == 6) && host &&
@@ -444,6 +462,8 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
   options.Format = context.Format;
 
   if (fileSource) FinishFileSource(context, host, progress);
+  if (storedSize >= 0 && doc.Props().FileSize != 0)
+    doc.Props().FileSize = int32_t(std::min<int64_t>(storedSize, std::numeric_limits<int32_t>::max()));
   AlignSections(doc);
   DropEmptyLastPar(context);
   options.ParCount = doc.StoryCount(Story::Main);

@@ -13,6 +13,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TWriteBuffer.h"
+#include "document/io/crypt/EncryptedFormat.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
@@ -241,10 +242,12 @@ void UpdateSavedDoc(TDoc& doc, const TDocSavingOptions& options, IDocSaveHost* h
 
 // Writes through the chosen writer into the buffer; the writer's code, 2 also when the final
 // flush failed or was cancelled.
-uint8_t RunWriter(const TDocWriter& writer, TDocWriteContext& context, TWriteBuffer& buffer) {
+uint8_t RunWriter(const TDocWriter& writer, TDocWriteContext& context, TWriteBuffer& buffer,
+                  TEncryptingOutput* cipher) {
   uint8_t result = 2;
   try {
     result = writer(context);
+    if (result == 0 && cipher) cipher->Finish();
     if (result == 0) buffer.FlushWriteBuffer();
   } catch (const TAbort&) {
     result = 2;
@@ -278,13 +281,19 @@ uint8_t TDoc::Write(TDocSavingOptions& options) {
 
   // Refusals come before anything of the document or its file is touched.
   const TDocWriter* writer = html ? nullptr : ChooseWriter(format);
-  if (!writer || format == int32_t(TDocFormat::Encrypted) || format < 0) {
+  if (!writer || format < 0) {
     const std::string_view formatName = html ? std::string_view("HTML") : DocFormatName(std::clamp(format, 0, 6));
     Tell(Say("File \"%s\" cannot be saved: writing documents in format \"%s\" is not available in this version.",
              {fileName.string(), formatName}));
     return 2;
   }
   if (!toMemory && fileName.empty()) return 2;
+  // An encrypted file is never written without a key: the document must have been given one.
+  const bool encrypted = !html && format == int32_t(TDocFormat::Encrypted);
+  if (encrypted && !Password()) {
+    Tell(Say("File \"%s\" cannot be saved encrypted: no password was given for it.", {fileName.string()}));
+    return 2;
+  }
 
   TPushedState writing(State(), SaveState::Writing);
   TPropsUntilSaved props(*this);
@@ -308,10 +317,21 @@ uint8_t TDoc::Write(TDocSavingOptions& options) {
   {
     TNormalZoomWhileWriting zoom(*this);
     if ((html || format < int32_t(TDocFormat::Text)) && IsRangeOutsideSingleCell(options.Range)) FitTableRows(*this);
-    TDocWriteContext context(*this, options, *buffer, toMemory, fileName);
-    FindNotes(*this, options.Range, context);
-    if (!html && format < int32_t(TDocFormat::Text)) RunWritePrePass(context, format);
-    result = RunWriter(*writer, context, *buffer);
+    std::unique_ptr<TEncryptingOutput> cipher;
+    if (encrypted) {
+      try {
+        cipher = std::make_unique<TEncryptingOutput>(*buffer, *Password());
+      } catch (const TAbort&) {
+      } catch (const TFileError&) {
+      }
+    }
+    if (!encrypted || cipher) {
+      IDocWriteOutput& output = cipher ? static_cast<IDocWriteOutput&>(*cipher) : *buffer;
+      TDocWriteContext context(*this, options, output, toMemory, fileName);
+      FindNotes(*this, options.Range, context);
+      if (!html && format < int32_t(TDocFormat::Text)) RunWritePrePass(context, format);
+      result = RunWriter(*writer, context, *buffer, cipher.get());
+    }
   }
   if (result == 0 && replacement && !replacement->Commit()) {
     RequireMessageBoxes().ShowMessageBox(Say("Error writing file \"%s\".", {fileName.string()}), MessageKind::Error,

@@ -42,6 +42,7 @@ class TOperationParams;
 class TPage;
 class TSubOperation;
 class TTableRow;
+class TDocPassword;
 struct TDocSavingOptions;
 
 enum class TDocFormat : uint8_t { Rtf = 0, Doc, Docx, Odt, Encrypted, Write, Text };
@@ -171,6 +172,10 @@ public:
   bool HasFileLock() const { return FFileLock != nullptr; }
   void SetWorkingFile(const std::filesystem::path& name, std::unique_ptr<IDocFileHandle> handle);
   const std::filesystem::path& WorkingFile() const { return FWorkingFileName; }
+  // The key of an encrypted document, derived from its password; the password itself is never
+  // kept. Shared, so that a copy written under it (a safe copy) needs no second derivation.
+  const std::shared_ptr<const TDocPassword>& Password() const { return FPassword; }
+  void SetPassword(std::shared_ptr<const TDocPassword> password) { FPassword = std::move(password); }
 
   // Saving (TDocSaver.cpp): writes the options' range in one format to the document's own
   // file, which is replaced only once the new contents are complete, or appends it to the
@@ -514,6 +519,7 @@ private:
   std::unique_ptr<IDocFileHandle> FFileLock;
   std::filesystem::path FWorkingFileName;
   std::unique_ptr<IDocFileHandle> FWorkingFile;
+  std::shared_ptr<const TDocPassword> FPassword;
   TDocProps FProps;
 
   // Content.

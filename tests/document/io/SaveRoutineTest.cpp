@@ -476,7 +476,6 @@ TEST_F(SaveRoutineTest, FormatsWithoutAWriterAreRefusedBeforeTheFileIsTouched) {
     uint8_t flags;
     const char* name;
   } cases[] = {
-      {int32_t(TDocFormat::Encrypted), 0, "Encrypted Document"},
       {int32_t(TDocFormat::Doc), 0, "MS Word DOC"},
       {int32_t(TDocFormat::Docx), 0, "MS Word DOCX"},
       {int32_t(TDocFormat::Rtf), SaveFlag::Html, "HTML"},

@@ -86,9 +86,7 @@ TEST_F(TDocLoaderTest, FormatsWithoutReaderAreRefusedClearly) {
     const char* formatName;
   } cases[] = {{"a.docx", DocxArchive(), "MS Word DOCX"},
                {"b.odt", OdtArchive(), "OpenDocument ODF"},
-               {"c.doc", CompoundFile(u"WordDocument", WordFib(0xA5EC, 193, 1536)), "MS Word DOC"},
-               {"d.cod", std::string("987D Ttcad") + std::string(60, 'x'), "Encrypted Document"}};
-  UseLineReader(TDocFormat::Rtf);  // the encrypted format is refused even with an RTF reader
+               {"c.doc", CompoundFile(u"WordDocument", WordFib(0xA5EC, 193, 1536)), "MS Word DOC"}};
   for (const auto& c : cases) {
     TDoc doc(true);
     Boxes.Asked.clear();

@@ -140,10 +140,7 @@ TRtfReader::TRtfReader(TLoadContext& context) : FContext(context), FCharFormat(D
 }
 
 void TRtfReader::Read() {
-  // The deciphered body of an encrypted document starts after its header.
-  constexpr int32_t EncryptedHeaderSize = 42;
-  if (FContext.Format == 4 && FContext.Buffer.FillLevel() >= EncryptedHeaderSize)
-    FContext.Buffer.SetCursor(EncryptedHeaderSize);
+  // An encrypted document reaches the reader deciphered, without its header.
   Par().Format() = FContext.DefaultParFormat;
   BeginTables();
   BeginStructure();

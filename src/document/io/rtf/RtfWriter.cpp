@@ -315,7 +315,6 @@ int32_t TRtfWriter::ColorIndex(int32_t color) const {
 // --- The frame ---
 
 void TRtfWriter::Write() {
-  if (FSettings.Format == 4) throw TNotAvailable("Encrypted documents");
   FDoc.UpdateSections();
   // Notes, headers, footers and fields are found through their ranges.
   FDoc.FieldIndex().Refresh();

@@ -691,10 +691,6 @@ TEST_F(RtfWriterTest, FailuresEndTheWriteWithTwoAndProgressFollowsTheParagraphs)
   TMemoryOutput failing;
   failing.FailWrites = true;
   EXPECT_EQ(WriteRtf(doc, failing, Settings(doc)), 2);
-  TRtfWriteSettings encrypted = Settings(doc);
-  encrypted.Format = 4;
-  TMemoryOutput unused;
-  EXPECT_EQ(WriteRtf(doc, unused, encrypted), 2) << "the encrypted format is not available";
 }
 
 }  // namespace

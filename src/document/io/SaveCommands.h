@@ -1,0 +1,77 @@
+// SaveCommands.h — Save, Save As, Save Copy As and writing a copy to a file: where and in which
+// format a document is written, with the backup made first, the password of encrypted
+// documents, the lock kept on the document's file, and the safe copy dropped after a save.
+// Every command returns 0 saved, 1 not saved (cancelled or refused), 2 not written.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+namespace tessarin {
+
+class TDoc;
+class TSafeCopy;
+
+// What the commands ask of the main window and the dispatcher.
+class ISaveCommandHost {
+public:
+  virtual ~ISaveCommandHost() = default;
+  struct TSaveDialog {
+    std::filesystem::path FileName;  // in: suggested; out: chosen
+    std::u16string Title;
+    int32_t Format = 0;  // in: preselected; out: the format of the chosen filter
+  };
+  // The save dialog; false for Cancel.
+  virtual bool RunSaveDialog(TSaveDialog& dialog) = 0;
+  // Another open document than doc has this file.
+  virtual bool IsOtherDocOpen(const TDoc& doc, const std::filesystem::path& file) = 0;
+  // The format used when the document's own cannot be written.
+  virtual int32_t DefaultSaveFormat() = 0;
+  virtual void AddRecentDocument(const std::filesystem::path& file) = 0;
+  // The templates folder, made when missing; false when it could not be made (folder names it).
+  virtual bool ForceTemplatesFolder(std::filesystem::path& folder) = 0;
+};
+
+// The document flag set once the question about formatting lost in a format was answered Yes
+// for the whole document: it is not asked again.
+constexpr uint8_t FormatLossConfirmedState = 227;
+
+// The formatting the format cannot keep over the range (nullptr: all stories), as the lines
+// of the loss question ("\r\n* Pictures." ...); empty for the rich formats.
+std::string ListFormatLosses(TDoc& doc, const struct TDocRange* range, int32_t format);
+// True when the save must not go on in the format: a format that is only read, or a loss the
+// user does not accept.
+bool CheckFormatLoss(TDoc& doc, const struct TDocRange* range, int32_t format);
+
+// The file extension of a format ("rtf", "doc", "docx", "odt", "cod", "wri", "txt").
+std::string SaveFormatExtension(int32_t format);
+// Formats that are only read (OpenDocument and Windows Write) cannot be saved.
+bool CanSaveFormat(int32_t format);
+
+// Writes a copy of the document to the file, leaving its own file, name, format and modified
+// state alone.
+uint8_t WriteDocToFile(TDoc& doc, const std::filesystem::path& file);
+
+// Save As. Without a dialog the document's own format is written to file. An encrypted format
+// always gets a password unless the document already has a key for it: a key is never missing
+// when an encrypted file is written.
+uint8_t SaveDocAs(TDoc& doc, const std::filesystem::path& file, bool withDialog, ISaveCommandHost& host,
+                  TSafeCopy* safeCopy = nullptr);
+// Save: the document's own file in its own format, through Save As where it has none that can
+// be written.
+uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy = nullptr);
+// Save Copy As: the document's name, format, key and modified state stay as they were.
+uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host);
+// Writes the selection to a new file in the format; true only when the file was written. A
+// selection of several ranges, or one range of a document with tables written as DOCX, needs a
+// document of its own made from the selection, which this version cannot make: refused with a
+// message.
+bool WriteSelection(TDoc& doc, const std::filesystem::path& file, int32_t format);
+// Save Selection As: the selection in a file of its own, in the format last used for it.
+uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host);
+
+// Save As Template: a copy in the templates folder or one of its sub-folders, in the default
+// format; choosing the document's own file is a Save.
+uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy = nullptr);
+
+}  // namespace tessarin

@@ -1,0 +1,277 @@
+#include "document/io/SaveCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "crypt/CryptTestSupport.h"
+#include "document/io/Backups.h"
+#include "document/io/SafeCopies.h"
+#include "document/model/DocServices.h"
+#include "foundation/Paths.h"
+#include "foundation/SharedObjects.h"
+#include "foundation/TempFiles.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The save dialog answers from a script (nullopt is Cancel) and records what it was shown.
+class TScriptedSaveHost final : public ISaveCommandHost {
+public:
+  bool RunSaveDialog(TSaveDialog& dialog) override {
+    Shown.push_back(dialog);
+    if (Answers.empty()) {
+      ADD_FAILURE() << "unexpected save dialog";
+      return false;
+    }
+    const auto answer = Answers.front();
+    Answers.pop_front();
+    if (!answer) return false;
+    dialog.FileName = answer->first;
+    dialog.Format = answer->second;
+    return true;
+  }
+  bool IsOtherDocOpen(const TDoc&, const fs::path& file) override { return file == OpenElsewhere; }
+  int32_t DefaultSaveFormat() override { return 0; }
+  void AddRecentDocument(const fs::path& file) override { Recent.push_back(file); }
+  bool ForceTemplatesFolder(fs::path& folder) override {
+    folder = Templates;
+    return !Templates.empty();
+  }
+
+  std::deque<std::optional<std::pair<fs::path, int32_t>>> Answers;
+  std::vector<TSaveDialog> Shown;
+  std::vector<fs::path> Recent;
+  fs::path OpenElsewhere;
+  fs::path Templates;
+};
+
+class SaveCommandsTest : public TCryptTest {
+protected:
+  void SetUp() override {
+    TCryptTest::SetUp();
+    Holder().BackupFolder = Scratch.Path() / "backups";
+  }
+  void TearDown() override {
+    EXPECT_TRUE(Host.Answers.empty()) << "unused dialog answers";
+    TCryptTest::TearDown();
+  }
+  TDoc& Untitled(const std::string& text) {
+    TDoc& doc = Document(text, Folder / "Untitled.rtf");
+    doc.SetState(DocState::NewDocument, true);
+    return doc;
+  }
+  size_t Backups() const {
+    size_t count = 0;
+    std::error_code ec;
+    for (auto it = fs::recursive_directory_iterator(GetBackupFolder(), ec); it != fs::recursive_directory_iterator();
+         ++it)
+      count += it->is_regular_file() ? 1 : 0;
+    return count;
+  }
+  TScriptedSaveHost Host;
+};
+
+TEST_F(SaveCommandsTest, AnUntitledDocumentSavedEncryptedGetsAPasswordAKeyAndItsLock) {
+  TDoc& doc = Untitled("Secret plan\n");
+  const fs::path file = Folder / "plan.cod";
+  Host.Answers = {std::make_pair(file, int32_t(TDocFormat::Encrypted))};
+  Prompt.Answers = {"long enough password"};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Host.Shown.at(0).Title, u"Save Document As");
+  EXPECT_EQ(doc.FileName(), file);
+  EXPECT_EQ(doc.Format(), TDocFormat::Encrypted);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_TRUE(doc.HasFileLock());
+  ASSERT_TRUE(doc.Password());
+  EXPECT_EQ(ReadText(file).substr(0, 10), "987D Ttcad");
+  EXPECT_EQ(ReadText(file).find("Secret"), std::string::npos);
+
+  // Save again: the document's key, no question.
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  doc.CloseFileHandle();
+  Prompt.Answers = {"long enough password"};
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back), "Secret plan|");
+}
+
+TEST_F(SaveCommandsTest, AnEncryptedDocumentWithoutAKeyIsNeverWrittenWithoutAPassword) {
+  TDoc& doc = Untitled("Created encrypted\n");
+  doc.SetFormat(TDocFormat::Encrypted);
+  const fs::path file = Folder / "new.cod";
+  Prompt.Answers = {std::nullopt};
+  EXPECT_EQ(SaveDocAs(doc, file, false, Host), 1);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_FALSE(doc.Password());
+  Prompt.Answers = {"long enough password"};
+  EXPECT_EQ(SaveDocAs(doc, file, false, Host), 0);
+  EXPECT_EQ(ReadText(file).substr(0, 10), "987D Ttcad");
+}
+
+TEST_F(SaveCommandsTest, SaveKeepsTheOldFileOnAFullDiskAndBacksUpOncePerInterval) {
+  const fs::path file = Folder / "report.rtf";
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += std::string(500, char('a' + i % 26)) + "\n";
+  TDoc& doc = Untitled(text);
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Backups(), 0u) << "nothing to back up before the first save";
+  const std::string saved = ReadText(file);
+
+  doc.SetModified(true);
+  Files.DiskSpace = 20000;
+  Boxes.Answers = {ModalResult::Cancel};
+  EXPECT_EQ(SaveDoc(doc, Host), 2);
+  EXPECT_EQ(ReadText(file), saved);
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(Backups(), 1u) << "the backup comes first";
+  Files.DiskSpace = -1;
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Backups(), 1u) << "within the interval";
+}
+
+TEST_F(SaveCommandsTest, ASaveDropsTheSafeCopy) {
+  const fs::path file = Folder / "a.rtf";
+  TDoc& doc = Untitled("Text\n");
+  TSafeCopy copy;
+  ASSERT_TRUE(copy.Save(doc));
+  const fs::path safe = copy.FileName();
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host, &copy), 0);
+  EXPECT_FALSE(copy.Exists());
+  EXPECT_FALSE(fs::exists(safe));
+}
+
+TEST_F(SaveCommandsTest, DialogChoicesThatCannotBeUsedShowTheDialogAgain) {
+  TDoc& doc = Untitled("Text\n");
+  Host.OpenElsewhere = Folder / "open.rtf";
+  Host.Answers = {std::make_pair(Folder / "open.rtf", 0), std::make_pair(Folder / "b.odt", 3),
+                  std::make_pair(Folder / "b.rtf", 0)};
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("You cannot overwrite open documents.", 0), 0u);
+  EXPECT_EQ(Boxes.Asked[1].Text, "This version of Tessarin does not support saving documents in the \"OpenDocument ODF\" "
+                                 "format. Please choose another format.");
+  EXPECT_EQ(Host.Shown.back().FileName, Folder / "b.rtf") << "the default format's extension";
+  EXPECT_EQ(doc.FileName(), Folder / "b.rtf");
+}
+
+TEST_F(SaveCommandsTest, SaveCopyAsLeavesTheDocumentAsItWas) {
+  const fs::path own = Folder / "own.rtf";
+  TDoc& doc = Document("Copy me\n", own);
+  const auto key = Key("document key");
+  doc.SetPassword(key);
+  const fs::path copy = Folder / "copy.cod";
+  Host.Answers = {std::make_pair(copy, int32_t(TDocFormat::Encrypted))};
+  Prompt.Answers = {"another password"};
+  ASSERT_EQ(SaveDocCopyAs(doc, Host), 0);
+  EXPECT_EQ(doc.FileName(), own);
+  EXPECT_EQ(doc.Format(), TDocFormat::Rtf);
+  EXPECT_EQ(doc.Password(), key);
+  EXPECT_TRUE(doc.Modified());
+  EXPECT_EQ(Host.Recent, std::vector<fs::path>{copy});
+  Prompt.Answers = {"another password"};
+  std::unique_ptr<TDoc> back = Load(copy);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back), "Copy me|");
+}
+
+TEST_F(SaveCommandsTest, FormattingLostInPlainTextIsAskedAboutOnceForTheWholeDocument) {
+  RegisterPlainTextWriter();
+  TDoc& doc = Untitled("First\nSecond\n");
+  doc.Par(1).Format()[0] = doc.Par(0).Format()[0] + 1;
+  EXPECT_EQ(ListFormatLosses(doc, nullptr, 0), "");
+  EXPECT_EQ(ListFormatLosses(doc, nullptr, 6), "\r\n* Paragraph formatting.");
+  const fs::path file = Folder / "plain.txt";
+  Host.Answers = {std::make_pair(file, 6)};
+  Boxes.Answers = {ModalResult::Yes};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text,
+            "\"Untitled.rtf\" contains formatting which will be lost as a result of converting to format \"Plain Text\".\r"
+            "The following formatting will be lost:\r\r\n* Paragraph formatting.\r\rPress \"Yes\" to save in format "
+            "\"Plain Text\".\rPress \"No\" to select another format.");
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Boxes.Asked.size(), 1u) << "asked once per document";
+  EXPECT_EQ(ReadText(file), "First\r\nSecond");
+  SetDocWriter(TDocFormat::Text, nullptr);
+}
+
+// The dispatcher as far as default document names need it.
+class TNoOtherDocs final : public IDocManagement {
+public:
+  TDoc* ActiveDoc() override { return nullptr; }
+  void ClearActiveDoc() override {}
+  bool IsShuttingDown() override { return false; }
+  bool IsDocOpen(const fs::path&) override { return false; }
+  bool IsInTemplatesFolder(const fs::path&) override { return false; }
+  void RequestRefresh() override {}
+};
+
+TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDocument) {
+  TNoOtherDocs management;
+  DocServices().Management = &management;
+  struct TRestore {
+    ~TRestore() { DocServices().Management = nullptr; }
+  } restore;
+  TDoc& doc = Document("Keep this\nSave this part\n", Folder / "whole.rtf");
+  doc.Selection().SetRange(1, 0, 1, 4);
+  const fs::path file = Folder / "part.cod";
+  Host.Answers = {std::make_pair(file, int32_t(TDocFormat::Encrypted))};
+  Prompt.Answers = {"selection password"};
+  ASSERT_EQ(SaveSelectionAs(doc, Host), 0);
+  EXPECT_EQ(Host.Shown.at(0).Title, u"Save Selection As");
+  EXPECT_EQ(doc.FileName(), Folder / "whole.rtf");
+  EXPECT_FALSE(doc.Password()) << "the selection's password is not the document's";
+  EXPECT_TRUE(doc.Modified());
+  Prompt.Answers = {"selection password"};
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back).substr(0, 4), "Save");
+  EXPECT_EQ(Text(*back).find("Keep"), std::string::npos);
+}
+
+TEST_F(SaveCommandsTest, ADocumentInATemporaryFolderIsSavedThroughSaveAsInTheDocumentsFolder) {
+  const fs::path temporary = GetTempFolder() / "attachment.rtf";
+  TDoc& doc = Document("Mail attachment\n", temporary);
+  Options().LoadSave.Flags = uint16_t(Options().LoadSave.Flags & ~0x80);
+  Host.Answers = {std::nullopt};
+  EXPECT_EQ(SaveDoc(doc, Host), 1);
+  EXPECT_EQ(Host.Shown.at(0).FileName, GetSpecialFolder(DocumentsFolderKind) / "attachment.rtf");
+}
+
+TEST_F(SaveCommandsTest, TemplatesAreWrittenOnlyUnderTheTemplatesFolder) {
+  Host.Templates = Scratch.Path() / "templates";
+  TDoc& doc = Document("Letter head\n", Folder / "letter.rtf");
+  Host.Answers = {std::make_pair(Folder / "letter template.rtf", 0),
+                  std::make_pair(Scratch.Path() / "templates" / ".." / "escape.rtf", 0),
+                  std::make_pair(Scratch.Path() / "templates" / "Letters" / "Letter.rtf", 0)};
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  fs::create_directories(Scratch.Path() / "templates" / "Letters");
+  ASSERT_EQ(SaveDocAsTemplate(doc, Host), 0);
+  EXPECT_EQ(Host.Shown.at(0).FileName, Scratch.Path() / "templates" / "letter.rtf");
+  EXPECT_EQ(Host.Shown.at(0).Title, u"Save Document As Template...");
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[1].Text, "Document templates should be stored under this folder (or any of its subfolders):\r\r" +
+                                     (Scratch.Path() / "templates").string());
+  EXPECT_TRUE(fs::exists(Scratch.Path() / "templates" / "Letters" / "Letter.rtf"));
+  EXPECT_FALSE(fs::exists(Scratch.Path() / "escape.rtf"));
+  EXPECT_EQ(doc.FileName(), Folder / "letter.rtf");
+  EXPECT_TRUE(Host.Recent.empty());
+
+  Host.Templates.clear();
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_EQ(SaveDocAsTemplate(doc, Host), 2);
+}
+
+}  // namespace
+}  // namespace tessarin::test
