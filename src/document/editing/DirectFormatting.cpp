@@ -1,6 +1,7 @@
 #include "document/editing/DirectFormatting.h"
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -319,6 +320,10 @@ void StepRun(TDoc& doc, int32_t first, int32_t last, int32_t delta, uint8_t mode
   FormatParagraph(doc, nullptr, &range, request);
 }
 
+// From the first page on: a page count read after a change must not come from pages laid out
+// before it.
+void RepaginateAll(TDoc& doc) { Paginate(doc, 0, std::numeric_limits<int32_t>::max()); }
+
 TDocRange MainTextRange(const TDoc& doc) {
   const int32_t last = doc.StoryLastPar(Story::Main);
   TDocRange range = NullRange;
@@ -471,7 +476,7 @@ void AdjustParagraphAttribute(TDoc& doc, const TCompoundFragment* selection, con
 }
 
 bool ShrinkPageCount(TDoc& doc) {
-  PaginateAll(doc);
+  RepaginateAll(doc);
   doc.PushState(DirectFormatState::SelectionNoRepaint);
   doc.PushState(DirectFormatState::KeepWindowMeasures);
   doc.PushStateOff(DirectFormatState::Ready);
@@ -485,7 +490,7 @@ bool ShrinkPageCount(TDoc& doc) {
       doc.Selection().SetRange(all.Start.Par, all.Start.Offset, all.Finish.Par, all.Finish.Offset);
       if (GetCharFormatOfRange(doc, nullptr, all)[CharValue::Size] == 2) {
         if (TOperation* operation = doc.CurrentOperation()) operation->UndoSubOperations();
-        PaginateAll(doc);
+        RepaginateAll(doc);
         break;
       }
       const int32_t pages = doc.PageCount();
@@ -495,10 +500,10 @@ bool ShrinkPageCount(TDoc& doc) {
       // Text whose size no step reaches would otherwise keep the loop going for ever.
       if (operation && operation->SubOperations().size() == steps) {
         operation->UndoSubOperations();
-        PaginateAll(doc);
+        RepaginateAll(doc);
         break;
       }
-      PaginateAll(doc);
+      RepaginateAll(doc);
       if (doc.PageCount() != pages) {
         dropped = true;
         break;
