@@ -33,6 +33,9 @@ constexpr int32_t AutoSpacing = -20;
 constexpr int32_t SpacingStep = 60;
 constexpr int32_t AutoSpacingUp = 340;
 constexpr int32_t ListLevelCount = 9;
+constexpr int32_t MinFontSize = 2;
+constexpr int32_t MaxFontSize = 2000;
+constexpr int32_t MaxShrinkSteps = MaxFontSize - MinFontSize;
 
 int32_t LastParIndex(const TDoc& doc) { return doc.ParCount() - 1; }
 
@@ -163,7 +166,7 @@ std::vector<int32_t> ValuesPerChar(TPar& par, int32_t index) {
 
 int32_t ClampedCharValue(int32_t index, int32_t value) {
   switch (index) {
-    case CharValue::Size: return std::clamp(value, 2, 2000);
+    case CharValue::Size: return std::clamp(value, MinFontSize, MaxFontSize);
     case CharValue::Spacing: return std::clamp(value, -20000, 20000);
     case CharValue::VerticalOffset: return std::clamp(value, -1000, 1000);
     default: return value;
@@ -181,6 +184,8 @@ void AdjustRuns(TDoc& doc, const TDocRange& range, int32_t delta, int32_t index,
   const int32_t last = std::min(range.Finish.Par, LastParIndex(doc));
   for (int32_t p = range.Start.Par; p <= last; ++p) {
     TPar& par = doc.Par(p);
+    // A row end carries no text format of its own to step.
+    if (par.Length() > 0 && par.Plain().Data()[par.Length() - 1] == PlainCode::RowEnd) continue;
     const int32_t start = p == range.Start.Par ? range.Start.Offset : 0;
     const int32_t end = std::min(p == range.Finish.Par ? range.Finish.Offset : par.Length(), par.Length());
     const std::vector<int32_t> values = ValuesPerChar(par, index);
@@ -485,22 +490,26 @@ bool ShrinkPageCount(TDoc& doc) {
   const TDocPos savedCaret = doc.Caret();
   bool dropped = false;
   try {
-    for (;;) {
+    const auto giveUp = [&doc] {
+      if (TOperation* operation = doc.CurrentOperation()) operation->UndoSubOperations();
+      RepaginateAll(doc);
+    };
+    for (int32_t step = 0;; ++step) {
       const TDocRange all = MainTextRange(doc);
       doc.Selection().SetRange(all.Start.Par, all.Start.Offset, all.Finish.Par, all.Finish.Offset);
-      if (GetCharFormatOfRange(doc, nullptr, all)[CharValue::Size] == 2) {
-        if (TOperation* operation = doc.CurrentOperation()) operation->UndoSubOperations();
-        RepaginateAll(doc);
+      // Every useful step takes half a point off some text, so no size above the floor needs
+      // more steps than the size range holds; text that no step reaches (a row end) would
+      // otherwise keep the loop going for ever.
+      if (GetCharFormatOfRange(doc, nullptr, all)[CharValue::Size] == MinFontSize || step >= MaxShrinkSteps) {
+        giveUp();
         break;
       }
       const int32_t pages = doc.PageCount();
       TOperation* operation = doc.CurrentOperation();
-      const size_t steps = operation ? operation->SubOperations().size() : 0;
+      const size_t recorded = operation ? operation->SubOperations().size() : 0;
       AdjustFontAttribute(doc, &doc.Selection(), nullptr, -1, CharValue::Size);
-      // Text whose size no step reaches would otherwise keep the loop going for ever.
-      if (operation && operation->SubOperations().size() == steps) {
-        operation->UndoSubOperations();
-        RepaginateAll(doc);
+      if (operation && operation->SubOperations().size() == recorded) {
+        giveUp();
         break;
       }
       RepaginateAll(doc);
