@@ -11,8 +11,11 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/TFormatSubOperations.h"
+#include "document/model/TPostActions.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -23,6 +26,25 @@ constexpr uint32_t FormatWithoutSelection = 128;
 class TNoInternetAddresses final : public IInternetAddresses {
 public:
   bool IsInternetAddress(std::string_view) const override { return false; }
+};
+
+// Records the styles it is asked to apply.
+class TFakeStyleServices final : public IFormatChangeServices {
+public:
+  TFakeStyleServices() { SetFormatChangeServices(this); }
+  ~TFakeStyleServices() override { SetFormatChangeServices(nullptr); }
+  TFakeStyleServices(const TFakeStyleServices&) = delete;
+  TFakeStyleServices& operator=(const TFakeStyleServices&) = delete;
+
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc&, const TDocRange& range, int32_t style, const TCharFormat&, const TParFormat&) override {
+    Applied.push_back(std::to_string(style) + " to " + std::to_string(range.Start.Par) + "-" +
+                      std::to_string(range.Finish.Par));
+  }
+  void UpdateStyleFromSelection(TDoc&, int32_t) override {}
+
+  std::vector<std::string> Applied;
 };
 
 class TDirectFormattingTest : public TEditFixture {
@@ -378,6 +400,53 @@ TEST_F(TDirectFormattingTest, ListLevelsStepWithinTheirLimits) {
     if (c.result != c.level) {
       EXPECT_EQ(doc->Par(0).Format()[ParValue::LeftIndent], 360 * (c.result + 1)) << name;
     }
+  }
+}
+
+TEST_F(TDirectFormattingTest, AStyleCarryingTheListGivesTheLevelsStyle) {
+  TFakeStyleServices styles;
+  auto doc = Doc("a\nb\nc\n");
+  TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+  const auto addStyle = [&](int32_t level) {
+    auto style = std::make_unique<TStyle>(&doc->Styles());
+    style->Name = "List " + std::to_string(level);
+    style->ParFormat[ParValue::AutoList] = list.TagRef();
+    style->ParFormat[ParValue::ListLevel] = level;
+    return doc->Styles().Add(std::move(style));
+  };
+  const int32_t level0 = addStyle(0);
+  const int32_t level1 = addStyle(1);
+  for (int32_t p = 0; p < 2; ++p) {
+    doc->Par(p).Format()[ParValue::AutoList] = list.TagRef();
+    doc->Par(p).Format()[ParValue::ListLevel] = 1;
+    doc->Par(p).Format()[ParValue::Style] = level1;
+  }
+  doc->Selection().SetRange(0, 0, 1, 1);
+  uint8_t mode = ParStep::Promote;
+  int32_t delta = 0;
+  doc->PerformOperation(otAdjustParagraphAttribute, {&doc->Selection(), nullptr, &mode, &delta});
+  mode = ParStep::Demote;
+  doc->PerformOperation(otAdjustParagraphAttribute, {&doc->Selection(), nullptr, &mode, &delta});
+  EXPECT_EQ(styles.Applied, (std::vector<std::string>{std::to_string(level0) + " to 0-1"}))
+      << "no style for level 2: nothing";
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::ListLevel], 1);
+}
+
+TEST_F(TDirectFormattingTest, FlagBitZeroRestoresTheCaretWithoutTheSelection) {
+  for (const uint8_t flags : {uint8_t(0), FormatFontKeepNoSelection}) {
+    auto doc = Doc("abcdef\n");
+    Select(*doc, 0, 1, 4);
+    TCharFormat bold = UndefCharFormat();
+    bold[CharValue::Bold] = 1;
+    std::string restored;
+    TDocPos caret;
+    Record(*doc, [&] {
+      FormatFont(*doc, &doc->Selection(), nullptr, flags, bold);
+      restored = RangesText(*doc->CurrentPostActions().Selection);
+      caret = doc->CurrentPostActions().Caret;
+    });
+    EXPECT_EQ(restored, flags ? "0,0-0,0" : "0,1-0,4") << int(flags);
+    EXPECT_EQ(caret.Offset, 4) << int(flags);
   }
 }
 
