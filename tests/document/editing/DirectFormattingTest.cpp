@@ -497,6 +497,22 @@ TEST_F(TDirectFormattingTest, PageSettingsAreLimitedByEachSectionsPage) {
   request.HeaderDistance = 8000;
   doc->PerformOperation(otChangePageSettings, {&request, &range});
   EXPECT_EQ(doc->Section(0).PageParams.HeaderDistance, 15840 * 40 / 100);
+  doc->Undo(false);
+
+  // All four margins replace each section's margins; what the request leaves unset (the page
+  // size here) keeps each section's own value instead of taking the unset mark.
+  request.HeaderDistance = UndefValue;
+  request.LeftMargin = request.RightMargin = request.TopMargin = request.BottomMargin = 720;
+  doc->PerformOperation(otChangePageSettings, {&request, &range});
+  for (int32_t s = 0; s < 3; ++s) {
+    const TPageParams& page = doc->Section(s).PageParams;
+    EXPECT_EQ(page.LeftMargin, 720) << s;
+    EXPECT_EQ(page.RightMargin, 720) << s;
+    EXPECT_EQ(page.TopMargin, 720) << s;
+    EXPECT_EQ(page.BottomMargin, 720) << s;
+    EXPECT_EQ(page.PageWidth, widths[s]) << s;
+    EXPECT_EQ(page.PageHeight, 15840) << s;
+  }
 }
 
 }  // namespace
