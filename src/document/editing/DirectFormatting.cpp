@@ -9,6 +9,7 @@
 #include "document/layout/TPageParams.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
@@ -400,6 +401,9 @@ void FormatFont(TDoc& doc, const TCompoundFragment* selection, const TDocRange* 
     for (int32_t v = 0; v < CharValue::Count; ++v)
       if (request[v] != UndefValue) typing[v] = request[v];
     if (doc.HasState(DirectFormatState::Ready)) doc.SetState(DirectFormatState::FormatSetAtCaret, true);
+    // Nothing is recorded, so no update after a change tells the Revealed Formatting panel that
+    // the format at the caret is another now; its fragments are forgotten here instead.
+    if (IEditingServices* services = EditingServices()) services->AfterCaretUpdate(doc, true, true);
     return;
   }
   if (doc.HasState(DirectFormatState::FormatSetAtCaret)) FillUndefCharFormat(request, doc.CurCharFormat());
