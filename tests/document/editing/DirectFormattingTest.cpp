@@ -513,6 +513,16 @@ TEST_F(TDirectFormattingTest, PageSettingsAreLimitedByEachSectionsPage) {
     EXPECT_EQ(page.PageWidth, widths[s]) << s;
     EXPECT_EQ(page.PageHeight, 15840) << s;
   }
+  doc->Undo(false);
+
+  // Two margins: neither is dropped for the other.
+  request.TopMargin = request.BottomMargin = UndefValue;
+  request.LeftMargin = 1000;
+  request.RightMargin = 1100;
+  doc->PerformOperation(otChangePageSettings, {&request, &range});
+  EXPECT_EQ(doc->Section(1).PageParams.LeftMargin, 1000);
+  EXPECT_EQ(doc->Section(1).PageParams.RightMargin, 1100);
+  EXPECT_EQ(doc->Section(1).PageParams.TopMargin, 1440);
 }
 
 }  // namespace
