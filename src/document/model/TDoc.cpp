@@ -141,8 +141,9 @@ public:
   void RemeasureWindow() override { Window("document window").RemeasureWindow(); }
   void RefreshMainWindow() override { Window("main window").RefreshMainWindow(); }
 
-  bool InSyncScrollPair() const override { throw TNotAvailable("side-by-side documents"); }
-  bool LeadsSyncScroll() const override { throw TNotAvailable("side-by-side documents"); }
+  // Until documents can be shown side by side, none is in a pair and none leads one.
+  bool InSyncScrollPair() const override { return false; }
+  bool LeadsSyncScroll() const override { return false; }
   void ScrollPartnerVertTo(int32_t) override { throw TNotAvailable("side-by-side documents"); }
 
   void SetDispatcherBusy(bool) override { throw TNotAvailable("document management"); }

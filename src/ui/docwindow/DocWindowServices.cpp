@@ -26,9 +26,9 @@ bool TDocWindowPaintHost::HasFocus(TDoc& doc) {
   return form && form->hasFocus();
 }
 
-void TDocWindowPaintHost::HideCaret(TDoc& doc) {
-  if (TDocForm* form = DocFormOf(doc)) form->HideCaret();
-}
+// The window draws its caret over every copy of the painted pixels, so a paint never has to
+// take it off the screen first.
+void TDocWindowPaintHost::HideCaret(TDoc&) {}
 
 void TDocWindowPaintHost::CancelFeedback(TDoc& doc) {
   if (TDocForm* form = DocFormOf(doc)) form->CancelFeedback();

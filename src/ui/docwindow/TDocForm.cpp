@@ -199,11 +199,17 @@ bool TDocForm::ShouldShowCaret() {
 bool TDocForm::MarkCaretToShow() {
   const bool show = ShouldShowCaret();
   SetFlag(DocFormFlag::CaretToShow, show);
+  // The application's idle time shows a caret marked to be shown.
+  if (show) QMetaObject::invokeMethod(this, [this] { ShowCaretIfMarked(); }, Qt::QueuedConnection);
   return show;
 }
 
 void TDocForm::ShowCaretIfMarked() {
   if ((FFlags & DocFormFlag::CaretToShow) == 0) return;
+  if ((FFlags & DocFormFlag::CaretShown) != 0) {
+    SetFlag(DocFormFlag::CaretToShow, false);
+    return;
+  }
   const TDocFormEnvironment& env = DocFormEnvironment();
   if (env.Customizing && env.Customizing()) return;
   ShowCaret();
