@@ -333,8 +333,11 @@ void TDocForm::paintEvent(QPaintEvent* event) {
   if (FCopySource) {
     painter.drawImage(event->rect(), Wrap(*FCopySource), event->rect());
   } else if (IsReady() && ServiceBitmapExists() && !WindowPaintRunning()) {
+    // Beneath the bars and rulers there is nothing of the document to paint.
+    const QRegion inText = event->region().intersected(ToQRect(FTextArea));
+    if (inText.isEmpty()) return;
     TPaintRegion region;
-    for (const QRect& r : event->region()) region.Add({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    for (const QRect& r : inText) region.Add({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
     SetNextPaintRegion(*FDoc, region);
     FPainter = &painter;
     try {
@@ -401,15 +404,16 @@ void TDocForm::resizeEvent(QResizeEvent* event) {
   RefreshMainWindow();
 }
 
+// The toolkit's own focus handling repaints the whole widget; only the caret changes here.
 void TDocForm::focusInEvent(QFocusEvent* event) {
-  TCommandForm::focusInEvent(event);
+  event->accept();
   if (!IsReady()) return;
   if (ShouldShowCaret()) RecreateCaret();
   RefreshMainWindow();
 }
 
 void TDocForm::focusOutEvent(QFocusEvent* event) {
-  TCommandForm::focusOutEvent(event);
+  event->accept();
   HideCaret();
   DestroyCaret();
   FFlags &= ~uint32_t(MouseCaptureMask);
