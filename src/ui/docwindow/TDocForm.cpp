@@ -4,6 +4,10 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QToolTip>
+#include <QScreen>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -26,6 +30,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/PageHint.h"
 
 namespace tessarin {
 
@@ -80,7 +85,8 @@ TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc
   FVertBar->Bar().WantedParts = 127;
   FVertBar->OnChange = [this](QObject*) { ScrollBarScroll(FVertBar); };
   FVertBar->OnButtonClick = [this](QObject*, uint8_t part) { ScrollBarBrowseClick(part); };
-  FVertBar->OnScrollEnd = [this](QObject*) { FLastHintPage = int32_t(0x80000000); };
+  FVertBar->OnScroll = [this](QObject*) { VertThumbTrack(); };
+  FVertBar->OnScrollEnd = [this](QObject*) { VertThumbTrackEnd(); };
   FHorzBar = new TScrollBarEx(this);
   FHorzBar->SetVertical(false);
   FHorzBar->OnChange = [this](QObject*) { ScrollBarScroll(FHorzBar); };
@@ -449,6 +455,63 @@ void TDocForm::ScrollBarBrowseClick(uint8_t part) {
                           : part == SbPart::Button6 ? BrowseNext
                                                     : 0;
   if (command != 0 && DocFormEnvironment().ExecuteCommand) DocFormEnvironment().ExecuteCommand(command);
+}
+
+void TDocForm::VertThumbTrack() {
+  if (!IsReady() || FDoc->PageCount() < 2) return;
+  if ((FFlags & DocFormFlag::PageHintShown) == 0) {
+    SetFlag(DocFormFlag::PageHintShown, true);
+    FHintPage = int32_t(0x80000000);
+    FHintText.clear();
+    FHintRight = int32_t(0x80000000);
+    FPageHint = new QLabel(this, Qt::ToolTip | Qt::WindowStaysOnTopHint);
+    FPageHint->setAttribute(Qt::WA_ShowWithoutActivating);
+    FPageHint->setTextFormat(Qt::PlainText);
+    FPageHint->setWordWrap(true);
+    FPageHint->setMargin(4);
+    FPageHint->setFrameShape(QFrame::Box);
+    FPageHint->setAutoFillBackground(true);
+    FPageHint->setPalette(QToolTip::palette());
+    QFont bold = FPageHint->font();
+    bold.setBold(true);
+    FPageHint->setFont(bold);
+  }
+  const TPageHintInfo info = ComputePageHint(*FDoc, FVertBar->Position(), FTextArea.Height());
+  const bool printLayout = FDoc->View().ViewMode() == ViewModes::PrintLayout;
+  if (printLayout && info.Page == FHintPage) return;
+  FHintPage = info.Page;
+  const QScreen* screen = this->screen();
+  const int32_t screenWidth = screen ? screen->size().width() : 1024;
+  const QFontMetrics metrics(FPageHint->font());
+  const std::u16string text = PageHintText(printLayout ? info.Page + 1 : 0, info.Levels, screenWidth,
+                                           [&](const std::u16string& line) {
+                                             return int32_t(metrics.horizontalAdvance(QString::fromStdU16String(line)));
+                                           });
+  if (text == FHintText) return;
+  FHintText = text;
+  if (text.empty()) {
+    FPageHint->hide();
+    return;
+  }
+  QString shown = QString::fromStdU16String(text);
+  shown.replace(QChar(u'\r'), QChar(u'\n'));
+  FPageHint->setText(shown);
+  FPageHint->setMaximumWidth(screenWidth / 2);
+  FPageHint->adjustSize();
+  const QPoint topRight = mapToGlobal(QPoint(FTextArea.Right, FTextArea.Top));
+  // The hint never narrows during one drag: its left edge stays where the widest one put it.
+  int32_t left = topRight.x() - FPageHint->width() - 2;
+  if (FHintRight != int32_t(0x80000000)) left = std::min(left, FHintRight);
+  FHintRight = left;
+  FPageHint->move(std::max(left, 0), topRight.y());
+  FPageHint->show();
+}
+
+void TDocForm::VertThumbTrackEnd() {
+  delete FPageHint;
+  FPageHint = nullptr;
+  SetFlag(DocFormFlag::PageHintShown, false);
+  FHintRight = int32_t(0x80000000);
 }
 
 void TDocForm::BeginAutoScroll(TPoint clientPoint, bool draggingText) {

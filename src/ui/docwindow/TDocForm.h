@@ -18,6 +18,9 @@
 #include "document/model/DocServices.h"
 #include "ui/docwindow/DocFormLayout.h"
 
+class QLabel;
+class QPainter;
+
 namespace tessarin {
 
 class TScrollBarEx;
@@ -101,6 +104,11 @@ public:
   // The vertical bar's events, public for the tests that drive them.
   void ScrollBarScroll(TScrollBarEx* bar);
   void ScrollBarBrowseClick(uint8_t part);
+  // The page hint while the vertical thumb is dragged, and its end.
+  void VertThumbTrack();
+  void VertThumbTrackEnd();
+  // The hint window while it is shown, else nullptr.
+  QLabel* PageHintWindow() const { return FPageHint; }
   // One autoscroll step of the text, as the timer runs it.
   void AutoScrollTick();
   void BeginAutoScroll(TPoint clientPoint, bool draggingText);
@@ -163,7 +171,7 @@ private:
   uint32_t FFlags = 0;
   bool FDetached = false;
   bool FInPaint = false;
-  class QPainter* FPainter = nullptr;       // the paint in progress, while the engine copies
+  QPainter* FPainter = nullptr;       // the paint in progress, while the engine copies
   const TBitmap32* FCopySource = nullptr;  // a copy asked for outside a paint
   // The caret: its shape, place and blink phase.
   bool FCaretExists = false;
@@ -178,7 +186,11 @@ private:
   TPoint FAutoScrollPoint;
   int64_t FAutoScrollStart = 0;
   bool FAutoScrollDragging = false;
-  int32_t FLastHintPage = int32_t(0x80000000);
+  // The page hint: its window, the page and text shown, the right edge so far.
+  QLabel* FPageHint = nullptr;
+  int32_t FHintPage = int32_t(0x80000000);
+  std::u16string FHintText;
+  int32_t FHintRight = int32_t(0x80000000);
 };
 
 // The placeholder of a ruler until the real ruler replaces it; 24 pixels thick.

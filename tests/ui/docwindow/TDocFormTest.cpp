@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
@@ -18,6 +19,7 @@
 #include "document/io/TDocLoader.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
+#include "document/layout/Pagination.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
@@ -86,6 +88,24 @@ protected:
     return form;
   }
 
+  TDocForm& OpenRtf(const std::string& rtf) {
+    FRtf = rtf;
+    FDoc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.FileName = "memory.rtf";
+    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
+    options.DataSize = int32_t(FRtf.size());
+    EXPECT_TRUE(LoadDocument(*FDoc, options));
+    TDocForm& form = *DocFormOf(*FDoc);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  std::string FRtf;
   std::vector<std::u16string> Questions;
   int32_t Answer = MsgResult::Cancel;
   int32_t Removed = 0;
@@ -205,6 +225,51 @@ TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
   for (const QRect& r : outside) outsideArea += int64_t(r.width()) * r.height();
   EXPECT_LE(outsideArea, 2 * 4 * 40) << outside.boundingRect().y() << " " << outside.boundingRect().height();
   EXPECT_FALSE(painted.isEmpty());
+}
+
+// A chapter with two parts, each of sixty paragraphs of body text.
+std::string OutlinedRtf() {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+                    "{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}{\\s2 heading 2;}}";
+  rtf += "\\pard\\s1 Chapter One\\par";
+  for (const char* part : {"Part A", "Part B"}) {
+    rtf += std::string("\\pard\\s2 ") + part + "\\par";
+    for (int i = 0; i < 60; ++i) rtf += "\\pard\\s0 Some body text that fills the page line after line.\\par";
+  }
+  return rtf + "}";
+}
+
+TEST_F(TDocFormTest, DraggingTheThumbShowsThePageAndItsHeadings) {
+  TDocForm& form = OpenRtf(OutlinedRtf());
+  PaginateAll(*FDoc);
+  FDoc->ArrangePages();
+  ASSERT_GE(FDoc->PageCount(), 3);
+  TScrollBarEx& bar = *form.VertBar();
+  bar.SetPosition(0);
+  form.VertThumbTrack();
+  ASSERT_NE(form.PageHintWindow(), nullptr);
+  EXPECT_EQ(form.PageHintWindow()->text().toStdString(), "Page 1\nChapter One\n       Part A");
+  // Part B starts on the second page: the first heading on it, under its chapter.
+  bar.SetPosition(FDoc->PageArrangement()->PageRects[1].Top);
+  form.VertThumbTrack();
+  EXPECT_EQ(form.PageHintWindow()->text().toStdString(), "Page 2\nChapter One\n       Part B");
+  // The last page holds no heading: the nearest one before it.
+  const TRect last = FDoc->PageArrangement()->PageRects.back();
+  bar.SetPosition(last.Top);
+  form.VertThumbTrack();
+  EXPECT_EQ(form.PageHintWindow()->text().toStdString(),
+            "Page " + std::to_string(FDoc->PageCount()) + "\nChapter One\n       Part B");
+  form.VertThumbTrackEnd();
+  EXPECT_EQ(form.PageHintWindow(), nullptr);
+  EXPECT_EQ(form.Flags() & DocFormFlag::PageHintShown, 0u);
+}
+
+TEST_F(TDocFormTest, AOnePageDocumentShowsNoPageHint) {
+  TDocForm& form = OpenRtf("{\\rtf1\\ansi Hello\\par}");
+  PaginateAll(*FDoc);
+  ASSERT_EQ(FDoc->PageCount(), 1);
+  form.VertThumbTrack();
+  EXPECT_EQ(form.PageHintWindow(), nullptr);
 }
 
 TEST_F(TDocFormTest, HitTestsAPointOfTheWindow) {
