@@ -612,14 +612,15 @@ bool TDocForm::WhiteSpaceHidden() {
 void TDocForm::ZoomChanged() { AdjustRulersAndScrollBars(); }
 
 void TDocForm::ScrollWindow(int32_t dx, int32_t dy) {
+  // The caret stays on its character, so it moves with the pixels.
+  FCaretPos.X += dx;
+  FCaretPos.Y += dy;
   if (!isVisible()) return;
   const QRect area = ToQRect(FTextArea);
   if (std::abs(dx) >= area.width() || std::abs(dy) >= area.height()) {
     update(area);
     return;
   }
-  // The caret's pixels travel with the scroll; its old and new places are painted afresh.
-  if (FCaretOn) update(CaretRect().translated(dx, dy));
   scroll(dx, dy, area);
   if (FCaretOn) update(CaretRect());
 }

@@ -212,7 +212,11 @@ TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
   QApplication::processEvents();
   TPaintWatcher watcher;
   form.installEventFilter(&watcher);
+  const TPoint caret = form.CaretPoint();
   form.VertBar()->SetPosition(200);
+  // The caret stays on its character.
+  EXPECT_EQ(form.CaretPoint().Y, caret.Y - 200);
+  EXPECT_EQ(form.CaretPoint().X, caret.X);
   QApplication::processEvents();
   form.removeEventFilter(&watcher);
   EXPECT_EQ(FDoc->View().ScrollOrigin().Y, 200);
