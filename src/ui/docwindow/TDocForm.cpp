@@ -397,11 +397,15 @@ void TDocForm::resizeEvent(QResizeEvent* event) {
   LayoutRulersAndScrollBars(ClientRect());
   SetTextArea(ClientRect());
   FDoc->CalcCaretPos();
+  // The rulers and bars were laid out above; the re-layout leaves them as they are.
+  TPushedState keepMeasures(FDoc->State(), DocState::KeepWindowMeasures);
   if (FDoc->View().ViewMode() == ViewModes::DraftWrapped) {
-    FDoc->PushState(CaretState::HoldRepaints);
-    FDoc->SetState(EditState::DraftAreaValid, false);
-    FDoc->ReformatAll();
-    FDoc->PopState();
+    // The lines follow the window's width.
+    {
+      TPushedState holdRepaints(FDoc->State(), CaretState::HoldRepaints);
+      FDoc->SetState(EditState::DraftAreaValid, false);
+      FDoc->ReformatAll();
+    }
     FDoc->Repaint();
   } else {
     FDoc->View().SetZoom(FDoc->ViewHost(), FDoc->View().Zoom());
@@ -591,9 +595,11 @@ void TDocForm::Repaint() {
 }
 
 void TDocForm::CancelMouseModes() {
-  FFlags &= ~uint32_t(MouseCaptureMask);
-  EndAutoScroll();
+  const bool captured = (FFlags & MouseCaptureMask) != 0;
   CancelFeedback();
+  EndAutoScroll();
+  FFlags &= ~uint32_t(MouseOperationMask);
+  if (captured) RecreateCaret();
 }
 
 TPixelSize TDocForm::TextAreaSize(bool remeasure) {
