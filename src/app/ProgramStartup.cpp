@@ -7,17 +7,20 @@
 
 #include "app/TextCollator.h"
 #include "controls/UiServices.h"
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/Fields.h"
 #include "document/editing/FormatBrush.h"
 #include "document/editing/ListNumbering.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/ParagraphTools.h"
+#include "document/editing/Paste.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TextConversions.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
+#include "document/io/crypt/TEncryptionManager.h"
 #include "document/io/PostLoadFixups.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/EngineServices.h"
@@ -46,12 +49,16 @@
 #include "platform/IFontSystem.h"
 #include "platform/ILocaleInfo.h"
 #include "platform/qt/IconvCodePageConverter.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtLocale.h"
 #include "platform/qt/QtLocaleInfo.h"
 #include "platform/qt/QtPictureDecoder.h"
 #include "platform/qt/QtSettingsEnvironment.h"
 #include "platform/qt/QtSystemColors.h"
 #include "platform/qt/QtSystemFolders.h"
+#include "ui/dialogs/PasswordDialogs.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/Ruler.h"
 
 namespace tessarin {
 
@@ -127,12 +134,12 @@ struct TProgram::TParts {
   const TQtSettingsEnvironment Environment;
   TStderrSettingsMessages SettingsMessages;
   TQtPictureDecoder PictureDecoder;
-  // The caret and scrolling answer the update after a change; painting and the window's own
-  // calls wait for the document window.
-  TCaretServices CaretServices{nullptr};
+  // The caret and scrolling answer the update after a change through the document windows.
+  TCaretServices CaretServices{&DocWindowViewServices()};
   TLayoutUpdate Layout{&CaretServices};
   const TQtTextCollator Collator;
   TStyleFormatChanges FormatChanges;
+  TQtClipboard Clipboard;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
   // Made after the services above, so its steps run while they still exist.
@@ -186,10 +193,12 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterParagraphToolBodies();
   RegisterTextConversionBody();
   RegisterListBodies();
+  RegisterDirectFormattingBodies();
   RegisterStyleBodies();
   RegisterFormatBrushBody();
   SetFormatChangeServices(&parts.FormatChanges);
   InstallPostLoadFixups();
+  RegisterPasteBodies(&parts.Clipboard);
   SetSortCollator(&parts.Collator);
   RegisterDocReaders();
   RegisterDocWriters();
@@ -221,6 +230,17 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   // The user interface answers the engine's questions from here on.
   InstallUiServices();
   shutdown.Add([] { UninstallUiServices(); });
+  InstallDocWindowServices();
+  shutdown.Add([] { UninstallDocWindowServices(); });
+  // The program works at a logical 96 pixels per inch on every screen.
+  InstallRulers(96);
+  // Encrypted documents ask for their passwords in the program's dialogs; what the user typed
+  // is forgotten when the program ends.
+  InstallPasswordDialogs();
+  shutdown.Add([] {
+    GetEncryptionManager().SetPrompt(nullptr);
+    GetEncryptionManager().Clear();
+  });
 
   SetCommandLineParams(params);
   shutdown.Add([] { SetCommandLineParams({}); });

@@ -17,6 +17,7 @@
 #include "controls/MessageBoxes.h"
 #include "controls/TScrollBarEx.h"
 #include "document/layout/PageArrangement.h"
+#include "document/layout/RulerModel.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/Pagination.h"
 #include "document/layout/TBox.h"
@@ -31,6 +32,7 @@
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
 #include "ui/docwindow/PageHint.h"
+#include "ui/docwindow/Ruler.h"
 
 namespace tessarin {
 
@@ -59,12 +61,8 @@ TDocFormEnvironment& DocFormEnvironment() {
 }
 
 QWidget* CreateRulerWidget(TDocForm& form, bool vertical) {
-  auto* ruler = new QWidget(&form);
+  auto* ruler = new TRuler(form, vertical, &form);
   ruler->setObjectName(vertical ? "VerRuler" : "Ruler");
-  ruler->setAutoFillBackground(true);
-  QPalette palette = ruler->palette();
-  palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-  ruler->setPalette(palette);
   if (vertical) {
     ruler->setFixedWidth(RulerThickness);
   } else {
@@ -251,9 +249,29 @@ void TDocForm::RecreateCaret() {
 }
 
 void TDocForm::UpdateRulers() {
-  // The rulers follow the current paragraph and section once the real rulers are in place.
-  if (FRuler->isVisible()) FRuler->update();
-  if (FVerRuler->isVisible()) FVerRuler->update();
+  // Each ruler reads the document at the caret and redraws only when what it shows changed.
+  FRulerRepaintPending = false;
+  if (FRuler->isVisible()) static_cast<TRuler*>(FRuler)->Refresh();
+  if (FVerRuler->isVisible()) static_cast<TRuler*>(FVerRuler)->Refresh();
+}
+
+bool TDocForm::RulerPaintingSuspended() { return FDoc && FDoc->HasState(EditState::PaintingSuspended); }
+
+TRulerModel TDocForm::BuildRulerModel(bool) {
+  TRulerWindowState state;
+  IDocViewHost& host = FDoc->ViewHost();
+  int32_t page = host.CaretPage();
+  if (page == UndefValue) page = host.CurrentPage();
+  const TPoint origin = FDoc->View().ScrollOrigin();
+  if (page != UndefValue) {
+    const TRect rect = host.PageRect(page);
+    state.PageRect = {rect.Left - origin.X, rect.Top - origin.Y, rect.Right - origin.X, rect.Bottom - origin.Y};
+  }
+  // The rulers stand along the text area, so its corner is the rulers' origin less their own.
+  state.TextOrigin = {FTextArea.Left - FLayout.HorzRulerRect.Left, FTextArea.Top - FLayout.VertRulerRect.Top};
+  state.Scroll = origin;
+  state.HideWhiteSpace = WhiteSpaceHidden();
+  return RulerModelFromDoc(*FDoc, state);
 }
 
 void TDocForm::CancelFeedback() {

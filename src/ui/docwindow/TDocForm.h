@@ -17,6 +17,7 @@
 #include "document/layout/HitTest.h"
 #include "document/model/DocServices.h"
 #include "ui/docwindow/DocFormLayout.h"
+#include "ui/docwindow/RulerHost.h"
 
 class QLabel;
 class QPainter;
@@ -60,7 +61,11 @@ enum : uint32_t {
 };
 }  // namespace DocFormFlag
 
-class TDocForm : public TCommandForm, public IDocWindow, public ICaretWindow, public IDocViewWindow {
+class TDocForm : public TCommandForm,
+                 public IDocWindow,
+                 public ICaretWindow,
+                 public IDocViewWindow,
+                 public IRulerHost {
   Q_OBJECT
 public:
   TDocForm(TDoc& doc, QWidget* parent = nullptr);
@@ -147,6 +152,13 @@ public:
   bool RulerDragging() override { return false; }
   void ClearHitTestCaches() override {}
 
+  // IRulerHost
+  bool RulerWindowReady() override { return IsReady(); }
+  bool RulerPaintingSuspended() override;
+  void MarkRulerRepaintPending() override { FRulerRepaintPending = true; }
+  TRulerModel BuildRulerModel(bool vertical) override;
+  bool MouseOperationRunning() override { return (FFlags & 0x00FFFFFF) != 0; }
+
 protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
@@ -166,6 +178,7 @@ private:
   TScrollBarEx* FHorzBar = nullptr;
   QWidget* FRuler = nullptr;
   QWidget* FVerRuler = nullptr;
+  bool FRulerRepaintPending = false;
   TDocFormLayout FLayout;
   TRect FTextArea;
   uint32_t FFlags = 0;
