@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "document/editing/EditPrimitives.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
@@ -16,10 +15,7 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
 #include "document/model/TTextSubOperations.h"
-#include "foundation/CodePages.h"
 #include "foundation/Errors.h"
-#include "foundation/SharedObjects.h"
-#include "foundation/TFontManager.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
 
@@ -203,42 +199,11 @@ void SetLanguage(TDoc& doc, const TDocRange& range, int32_t language) {
   doc.AddSubOperation(std::move(op));
 }
 
-// The fonts of the part that are not in the character set move to the same face in it, run
-// by run, so that every other value of the text stays as it was.
-void MoveFontsToCharset(TDoc& doc, const TPart& part, int32_t charset) {
-  if (!FontManagerExists()) return;  // no font table: every index stands for the default font
-  TFontManager& fonts = FontManager();
-  int32_t runStart = part.Start;
-  int32_t runFont = -1;
-  const auto flush = [&](int32_t end) {
-    if (runFont < 0 || runFont >= fonts.FontCount() || runStart >= end) return;
-    if (fonts.Font(runFont).Charset == charset) return;
-    const int32_t target = fonts.GetFontIndexForCharset(fonts.Font(runFont).FaceId, charset);
-    if (target < 0 || target == runFont) return;
-    TCharFormat request = UndefCharFormat();
-    request[CharValue::Font] = target;
-    SetCharFormat(doc, part.Par, runStart, end, request);
-  };
-  for (int32_t i = part.Start; i < part.End; ++i) {
-    const int32_t font = CharFormatAtOffset(doc.Par(part.Par), i)[CharValue::Font];
-    if (font == runFont) continue;
-    flush(i);
-    runStart = i;
-    runFont = font;
-  }
-  flush(part.End);
-}
-
-// A negative parameter is minus a code page, any other a language.
-int32_t TargetCharset(int32_t parameter) {
-  return CodePageToCharset(parameter < 0 ? -parameter : GetLocaleCodePage(parameter));
-}
-
 }  // namespace
 
-void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode, const TKeyboardConversion* layouts,
-                 int32_t charsetTarget) {
-  if (mode > ConvertMode::FontCharset) return;
+void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode, const TKeyboardConversion* layouts) {
+  if (mode >= ConvertMode::FontCharset)
+    throw TNotAvailable("conversion of font character sets");
   std::vector<TDocRange> ranges;
   if (range) {
     ranges.push_back(*range);
@@ -272,15 +237,10 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
       if (mode == ConvertMode::KeyboardLayout && !ChooseLayouts(layouts, retyping)) return;
     }
     if (!ClipToText(doc, r)) continue;
-    int32_t charset = UndefValue;
-    if (mode == ConvertMode::FontCharset) charset = TargetCharset(charsetTarget);
-    if (mode == ConvertMode::KeyboardLayout) charset = TargetCharset(retyping.Target->LangId());
     for (int32_t p = r.Start.Par; p <= r.Finish.Par; ++p) {
       const int32_t start = p == r.Start.Par ? r.Start.Offset : 0;
       const int32_t end = p == r.Finish.Par ? r.Finish.Offset : doc.Par(p).Length() - 1;
-      if (start >= end) continue;
-      if (charset != UndefValue) MoveFontsToCharset(doc, TPart{p, start, end}, charset);
-      if (mode != ConvertMode::FontCharset) ConvertPart(doc, TPart{p, start, end}, mode, retyping);
+      if (start < end) ConvertPart(doc, TPart{p, start, end}, mode, retyping);
     }
     if (mode == ConvertMode::KeyboardLayout) SetLanguage(doc, r, retyping.Target->LangId());
   }
@@ -298,12 +258,8 @@ void RegisterTextConversionBody() {
   // mode, the mode's parameter, the flags.
   RegisterOperationBody(otConvertText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     const uint16_t* flags = params.Get<uint16_t>(4);
-    const uint8_t mode = params.Ref<uint8_t>(2);
-    if (mode == ConvertMode::FontCharset) {
-      ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, mode, nullptr, params.Ref<int32_t>(3));
-    } else {
-      ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, mode, params.Get<TKeyboardConversion>(3));
-    }
+    ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, params.Ref<uint8_t>(2),
+                params.Get<TKeyboardConversion>(3));
   });
 }
 

@@ -1,6 +1,5 @@
 // TextConversions.h — rewriting the characters of selected text: retyping it on another keyboard
-// layout, upper, lower and inverted case, sentence and heading case, and moving its fonts to
-// another character set. Characters map one to one, so each paragraph part is rewritten in
+// layout, upper, lower and inverted case, sentence and heading case. Characters map one to one, so each paragraph part is rewritten in
 // place and its formatting, fields and objects stay where they are.
 #pragma once
 #include <cstdint>
@@ -45,11 +44,10 @@ bool IsLetterChar(uint8_t c);
 bool IsAlphaNumChar(uint8_t c);
 
 // Converts the range, or without one every range of the selection. Mode 0 takes a
-// TKeyboardConversion (nullptr: selection 0), gives the converted text the target layout's
-// language and moves its fonts to that language's character set; mode 6 only moves the fonts,
-// to the character set of charsetTarget (minus a code page, or a language).
+// TKeyboardConversion (nullptr: selection 0) and gives the converted text the target layout's
+// language; mode 6 raises TNotAvailable.
 void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode,
-                 const TKeyboardConversion* layouts = nullptr, int32_t charsetTarget = 0);
+                 const TKeyboardConversion* layouts = nullptr);
 
 // Installs the conversion body with the edit-action dispatcher.
 void RegisterTextConversionBody();

@@ -6,11 +6,8 @@
 #include "EditTestHelpers.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
-#include "foundation/CodePages.h"
-#include "foundation/TFontManager.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TLayoutManager.h"
-#include "platform/IFontSystem.h"
 #include "platform/IKeyboardLayouts.h"
 
 namespace tessarin::test {
@@ -140,34 +137,6 @@ TEST_F(TTextConversionsTest, RetypingOnAnotherLayoutSetsItsLanguage) {
   }
   FreeLayoutManager();
   FreeLangManager();
-}
-
-constexpr int32_t RussianCharset = 204;
-
-TEST_F(TTextConversionsTest, FontsMoveToTheTargetCharacterSetRunByRun) {
-  TFakeFontSystem system;
-  system.Faces = {{"Arial", CharsetAnsi, PitchVector | PitchTrueType | PitchVariable},
-                  {"Courier New", CharsetAnsi, PitchVector | PitchTrueType | PitchVariable}};
-  CreateFontManager(system);
-  {
-    TFontManager& fonts = FontManager();
-    const int32_t arial = fonts.GetFontIndex("Arial", CharsetAnsi, false);
-    const int32_t courier = fonts.GetFontIndex("Courier New", CharsetAnsi, false);
-    const int32_t arialCyrillic = fonts.GetFontIndexForCharset(fonts.Font(arial).FaceId, RussianCharset);
-    const int32_t courierCyrillic = fonts.GetFontIndexForCharset(fonts.Font(courier).FaceId, RussianCharset);
-    const auto f = [](int32_t index) { return "{f" + std::to_string(index) + "}"; };
-    auto doc = Doc("x" + f(arial) + "ab{b1}c" + f(courier) + "de{b0}" + f(arial) + "yz\n");
-    const TDocRange range{{0, 1, 0, 0}, {0, 6, 0, 0}};  // "abcde"
-    EditAndCheckUndo(*doc, [&] { ConvertText(*doc, &range, 0, ConvertMode::FontCharset, nullptr, -1251); }, "to 1251");
-    for (int32_t offset = 1; offset < 6; ++offset)
-      EXPECT_EQ(CharFormatAtOffset(doc->Par(0), offset)[CharValue::Font], offset < 4 ? arialCyrillic : courierCyrillic)
-          << offset;
-    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 6)[CharValue::Font], arial) << "the text after the range keeps its font";
-    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Bold], 1) << "other values stay";
-    EXPECT_EQ(PlainText(*doc, 0), "xabcdeyz|") << "characters are not changed";
-    doc.reset();
-  }
-  FreeFontManager();
 }
 
 TEST_F(TTextConversionsTest, RetypingNeedsTwoLayouts) {

@@ -11,7 +11,11 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "app/ProgramStartup.h"
 #include "controls/MessageBoxes.h"
@@ -65,6 +69,7 @@ protected:
 
   void TearDown() override {
     FDoc.reset();
+    if (!FCopy.empty()) std::filesystem::remove(FCopy);
     DocFormEnvironment() = {};
     UninstallDocWindowServices();
     SetLayoutUpdate(FPrevious);
@@ -79,7 +84,12 @@ protected:
   TDocForm& Open(const char* name = "kitchen-sink.rtf") {
     FDoc = std::make_unique<TDoc>(false);
     TDocOpeningOptions options;
-    options.FileName = TestDataDir() / "rtf" / name;
+    // A document holds a lock on its file, and test programs run side by side: each opens
+    // its own copy, so that no load meets another's lock and stops at the question about it.
+    FCopy = std::filesystem::temp_directory_path() /
+            ("tessarin-docform-" + std::to_string(::getpid()) + "-" + std::string(name));
+    std::filesystem::copy_file(TestDataDir() / "rtf" / name, FCopy, std::filesystem::copy_options::overwrite_existing);
+    options.FileName = FCopy;
     EXPECT_TRUE(LoadDocument(*FDoc, options));
     TDocForm& form = *DocFormOf(*FDoc);
     form.resize(800, 600);
@@ -106,6 +116,7 @@ protected:
   }
 
   std::string FRtf;
+  std::filesystem::path FCopy;
   std::vector<std::u16string> Questions;
   int32_t Answer = MsgResult::Cancel;
   int32_t Removed = 0;
