@@ -147,7 +147,7 @@ constexpr int32_t RussianCharset = 204;
 TEST_F(TTextConversionsTest, FontsMoveToTheTargetCharacterSetRunByRun) {
   TFakeFontSystem system;
   system.Faces = {{"Arial", CharsetAnsi, PitchVector | PitchTrueType | PitchVariable},
-                  {"Courier New", CharsetAnsi, PitchVector | PitchTrueType | PitchFixed}};
+                  {"Courier New", CharsetAnsi, PitchVector | PitchTrueType | FamilyModern}};
   CreateFontManager(system);
   {
     TFontManager& fonts = FontManager();

@@ -8,9 +8,11 @@
 
 #include "document/layout/PageArrangement.h"
 #include "document/layout/PaginationFixture.h"
+#include "document/layout/TextQueryFixture.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
+#include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
 
 namespace tessarin::test {
@@ -148,6 +150,87 @@ TEST(HitTestGeometryTest, CellZonesAndBorders) {
   }
 }
 
+TEST(HitTestGeometryTest, FindsTheTableHandles) {
+  TTableHandles table;
+  table.Table = R(100, 100, 300, 200);
+  table.Move = R(85, 85, 100, 100);
+  table.Size = R(300, 200, 308, 208);
+  table.ShowsMove = table.ShowsSize = true;
+  const struct {
+    const char* name;
+    TPoint point;
+    bool movable, showsMove, showsSize;
+    bool onMove, onSize;
+    int32_t dx, dy;
+  } cases[] = {
+      {"on the move handle", {90, 95}, true, true, true, true, false, 10, 5},
+      {"the move handle outside Print Layout", {90, 95}, false, true, true, false, false, 0, 0},
+      {"the move handle of a part that does not start the table", {90, 95}, true, false, true, false, false, 0, 0},
+      {"on the size handle", {303, 207}, true, true, true, false, true, 3, 7},
+      {"the size handle outside Print Layout", {303, 207}, false, true, true, false, true, 3, 7},
+      {"the size handle of a part that does not end the table", {303, 207}, true, true, false, false, false, 0, 0},
+      {"just right of the size handle", {308, 204}, true, true, true, false, false, 0, 0},
+      {"inside the table", {150, 150}, true, true, true, false, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TTableHandles t = table;
+    t.ShowsMove = c.showsMove;
+    t.ShowsSize = c.showsSize;
+    THitTestInfo info;
+    HitTableHandles(t, c.point, c.movable, info);
+    EXPECT_EQ(info.OnTableMoveHandle, c.onMove) << c.name;
+    EXPECT_EQ(info.OnTableSizeHandle, c.onSize) << c.name;
+    EXPECT_EQ(info.HandleDX, c.dx) << c.name;
+    EXPECT_EQ(info.HandleDY, c.dy) << c.name;
+  }
+}
+
+TEST(HitTestGeometryTest, FindsTheTableEdgeMarkerTarget) {
+  TTableRow rows[3];
+  TTableEdges table;
+  // Three rows of 30 pixels from y 100, their first cells at x 100; the middle row is indented.
+  table.Rows = {{&rows[0], 100, 100}, {&rows[1], 130, 110}, {&rows[2], 160, 100}};
+  table.HasLastRow = true;
+  table.LastRowBottom = 190;
+  table.LastRowLeft = 100;
+  table.LastRowWidth = 200;
+  table.HasTop = true;
+  table.Top = 100;
+  table.Columns = {{0, 100}, {1440, 196}, {1500, 198}, {2880, 292}};
+  const struct {
+    const char* name;
+    TPoint point;
+    uint8_t kind;
+    TRect marker;
+    TTableRow* row;
+    int32_t lastRowWidth, edge;
+  } cases[] = {
+      {"on the second row's border at its first cell", {110, 131}, TableEdgeKind::InsertRow, R(90, 120, 110, 140), &rows[1], 0, 0},
+      {"2 left of the first cell", {108, 127}, TableEdgeKind::InsertRow, R(90, 120, 110, 140), &rows[1], 0, 0},
+      {"3 left of the first cell is too far", {107, 130}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"right of the first cell's edge", {111, 130}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"4 below the border is too far", {110, 134}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"below the last row", {99, 193}, TableEdgeKind::InsertRow, R(80, 180, 100, 200), nullptr, 202, 0},
+      {"on the table's top at a column edge", {194, 97}, TableEdgeKind::InsertColumn, R(186, 80, 206, 100), nullptr, 0, 1440},
+      {"near two edges the later one wins", {197, 104}, TableEdgeKind::InsertColumn, R(188, 80, 208, 100), nullptr, 0, 1500},
+      {"5 above the top is too far", {292, 95}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"4 right of an edge is too far", {296, 100}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"the first row's border goes before the column edge", {100, 101}, TableEdgeKind::InsertRow, R(80, 90, 100, 110), &rows[0], 0, 0},
+  };
+  for (const auto& c : cases) {
+    const TTableEdgeTarget target = FindTableEdgeTarget(table, c.point);
+    EXPECT_EQ(target.Kind, c.kind) << c.name;
+    EXPECT_EQ(target.Marker, c.marker) << c.name;
+    EXPECT_EQ(target.Row, c.row) << c.name;
+    EXPECT_EQ(target.LastRowWidth, c.lastRowWidth) << c.name;
+    EXPECT_EQ(target.ColumnEdge, c.edge) << c.name;
+  }
+  // A part that neither starts nor ends the table has no marker above or below it.
+  table.HasLastRow = table.HasTop = false;
+  EXPECT_EQ(FindTableEdgeTarget(table, {99, 193}).Kind, TableEdgeKind::None);
+  EXPECT_EQ(FindTableEdgeTarget(table, {194, 97}).Kind, TableEdgeKind::None);
+}
+
 // A window 400 pixels wide shows one page per row.
 class TNarrowWindow final : public IDocViewHost {
 public:
@@ -198,6 +281,15 @@ private:
 
 class THitTestDocTest : public TPaginationTest {
 protected:
+  void SetUp() override {
+    TPaginationTest::SetUp();
+    SetInternetAddresses(&FAddresses);
+  }
+  void TearDown() override {
+    SetInternetAddresses(nullptr);
+    TPaginationTest::TearDown();
+  }
+
   // Eight one-word lines on two pages of 336 by 256 pixels under a header; the pages stand at
   // (32, 10) and (32, 276), their text 120 pixels in from the page's left and 96 down.
   TDoc& BuildTwoPages(uint8_t viewMode = ViewModes::PrintLayout) {
@@ -210,12 +302,33 @@ protected:
     SetAll(doc, ParValue::WidowControl, 0);
     FBuilder.Field("h").Class = FieldClass::HeaderFooter;
     doc.Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h");
+    Arrange(doc, viewMode);
+    return doc;
+  }
+
+  void Arrange(TDoc& doc, uint8_t viewMode = ViewModes::PrintLayout) {
     doc.View().InitViewMode(viewMode);
     doc.ResetPages();
     Paginate(doc, 0, All);
     TNarrowWindow window(doc);
     ArrangeDocPages(doc, window, {});
-    return doc;
+  }
+
+  // One page of the main text given in the document notation.
+  TDoc& BuildText(const std::string& main) {
+    FDoc = FBuilder.Build(main);
+    SetPages(*FDoc, 4);
+    Arrange(*FDoc);
+    return *FDoc;
+  }
+
+  // The document point on boundary i of the paragraph's first line, dy pixels below its top.
+  static TPoint BoundaryPoint(TDoc& doc, int32_t par, int32_t i, int32_t dx = 0, int32_t dy = 4) {
+    TLine& line = *doc.Par(par).Lines().front();
+    const TBox& box = *line.Box;
+    const TPoint origin = box.GetScreenOrigin({box.PixelInsetLeft, box.PixelInsetTop});
+    return {origin.X + doc.View().ScaleByZoom(line.CharIndexToX(i)) + dx,
+            origin.Y + doc.View().TwipsToPixelsY(line.Y) + dy};
   }
 
   THitTestInfo Hit(TDoc& doc, TPoint point, uint8_t stories = 0) {
@@ -227,6 +340,8 @@ protected:
     HitTestDoc(doc, request, info);
     return info;
   }
+
+  TFakeInternetAddresses FAddresses;
 
   // The document point of a boundary of the main text's first line on the page.
   static TPoint TextPoint(TDoc& doc, int32_t page, int32_t line, int32_t dx) {
