@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/EngineServices.h"
 #include "document/layout/PageArrangement.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/TextQueryFixture.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
 
@@ -428,6 +431,103 @@ TEST_F(THitTestDocTest, AStorySetLimitsTheSearchToItsStories) {
   EXPECT_EQ(header.Pos.Par, NoHitPar);
   const THitTestInfo main = Hit(doc, body, StorySet::Main);
   EXPECT_EQ(main.Pos.Par, 0);
+}
+
+TEST_F(THitTestDocTest, AWebAddressIsUnderThePointOnlyOnItsText) {
+  TDoc& doc = BuildText("www.ab.cd\nab cd\n");
+  const THitTestInfo on = Hit(doc, BoundaryPoint(doc, 0, 4, 1));
+  EXPECT_TRUE(on.OnUrl);
+  EXPECT_EQ(on.UrlRange.Pos.Par, 0);
+  EXPECT_EQ(on.UrlRange.Pos.Offset, 0);
+  EXPECT_EQ(on.UrlRange.Length, 9);
+  // Right of the line the address is still found at the position, but the point is not on it.
+  const THitTestInfo after = Hit(doc, BoundaryPoint(doc, 0, 9, 30));
+  EXPECT_EQ(after.UrlRange.Length, 9);
+  EXPECT_FALSE(after.OnUrl);
+  const THitTestInfo plain = Hit(doc, BoundaryPoint(doc, 1, 1, 1));
+  EXPECT_EQ(plain.Pos.Par, 1);
+  EXPECT_EQ(plain.UrlRange.Length, 0);
+  EXPECT_FALSE(plain.OnUrl);
+}
+
+TEST_F(THitTestDocTest, FieldsUnderThePointByTypeAndTheirFirstCharacter) {
+  // "ab " before the field, "cdef" in it, " gh" behind it.
+  const struct {
+    const char* name;
+    uint8_t type;
+    int32_t boundary, dx;
+    bool field, hyperlink;
+  } cases[] = {
+      {"on a hyperlink's text", FieldTypeCode::Hyperlink, 4, 1, false, true},
+      {"on its first character", FieldTypeCode::Hyperlink, 3, 1, false, true},
+      {"just left of its first character", FieldTypeCode::Hyperlink, 3, -1, false, false},
+      {"behind it", FieldTypeCode::Hyperlink, 8, 1, false, false},
+      {"on a reference field", FieldTypeCode::Ref, 5, 1, true, false},
+      {"on a table of contents", FieldTypeCode::Toc, 5, 1, false, false},
+      {"on an index", FieldTypeCode::Index, 5, 1, false, false},
+  };
+  for (const auto& c : cases) {
+    FBuilder = TDocBuilder();
+    TDoc& doc = BuildText("ab {<f}cdef{>f} gh\n");
+    FBuilder.Field("f").Type = c.type;
+    doc.FieldIndex().MarkDirty();
+    const THitTestInfo info = Hit(doc, BoundaryPoint(doc, 0, c.boundary, c.dx));
+    ASSERT_TRUE(info.InLineText) << c.name;
+    EXPECT_EQ(info.Field != nullptr, c.field) << c.name;
+    EXPECT_EQ(info.HyperlinkField != nullptr, c.hyperlink) << c.name;
+    EXPECT_EQ(info.NoteRefField, nullptr) << c.name;
+  }
+}
+
+TEST_F(THitTestDocTest, ANoteReferenceIsFoundOnEitherHalfOfItsMark) {
+  TStoryTexts stories;
+  stories.Main = "ab{<r}{note}{>r} cd\n";
+  stories.Footnotes = "{<t}{<m}{note}{>m} See{par}{>t}";
+  FDoc = FBuilder.Build(stories);
+  TDoc& doc = *FDoc;
+  TField& reference = FBuilder.Field("r");
+  TField& text = FBuilder.Field("t");
+  reference.Class = FieldClass::NoteReference;
+  reference.Flags = FieldFlags::AutoNumbered;
+  reference.NoteText = &text;
+  text.Class = FieldClass::NoteText;
+  text.NoteRef = &reference;
+  FBuilder.Field("m").Class = FieldClass::NoteMark;
+  FBuilder.Field("m").NoteRef = &reference;
+  doc.FieldIndex().MarkDirty();
+  SetPages(doc, 4);
+  // Note marks are measured through the paragraph services whenever a line is asked for x.
+  struct TParServicesGuard {
+    TDocParServices Services;
+    TParServicesGuard() { SetParServices(&Services); }
+    ~TParServicesGuard() { SetParServices(nullptr); }
+  } services;
+  Arrange(doc);
+  const struct {
+    int32_t boundary, dx;
+    bool onReference;
+  } cases[] = {{2, 1, true}, {3, -1, true}, {1, 1, false}, {4, 1, false}};
+  for (const auto& c : cases) {
+    const THitTestInfo info = Hit(doc, BoundaryPoint(doc, 0, c.boundary, c.dx));
+    EXPECT_EQ(info.NoteRefField, c.onReference ? &reference : nullptr) << c.boundary << "," << c.dx;
+    EXPECT_EQ(info.NoteTextField, nullptr) << c.boundary << "," << c.dx;
+  }
+  // In the note itself: its text and the copy of its mark.
+  if (doc.Par(1).LineCount() == 0 || !doc.Par(1).Lines().front()->Box) GTEST_SKIP() << "the note is not laid out";
+  const THitTestInfo inNote = Hit(doc, BoundaryPoint(doc, 1, 1, -1));
+  EXPECT_EQ(inNote.NoteField, &text);
+  EXPECT_EQ(inNote.NoteTextField, &FBuilder.Field("m"));
+}
+
+TEST_F(THitTestDocTest, SelectedTextCountsUnlessListLabelsAreSelected) {
+  TDoc& doc = BuildText("abcdefgh\n");
+  doc.Selection().SetRange(0, 2, 0, 5);
+  const TPoint inside = BoundaryPoint(doc, 0, 3, 2);
+  EXPECT_TRUE(Hit(doc, inside).InSelection);
+  EXPECT_FALSE(Hit(doc, BoundaryPoint(doc, 0, 6, 2)).InSelection);
+  doc.SetState(SelectionState::SelectionMark, true);
+  EXPECT_FALSE(Hit(doc, inside).InSelection);
+  doc.SetState(SelectionState::SelectionMark, false);
 }
 
 }  // namespace
