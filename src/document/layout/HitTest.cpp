@@ -96,6 +96,8 @@ void FindTableHandles(TDoc& doc, TPoint point, const THitTestRequest& request, T
   info.TableBox = table;
   TTableBox* tableBox = table && table->Kind == BoxKind::Table ? static_cast<TTableBox*>(table) : nullptr;
   if (tableBox) {
+    // The handle squares are otherwise placed only when the handles are painted.
+    tableBox->CalcPixelRects();
     const TPoint origin = tableBox->GetScreenOrigin({0, 0});
     TTableHandles handles;
     handles.Table = Moved(tableBox->TableRectPx, origin);

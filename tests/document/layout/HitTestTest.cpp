@@ -8,6 +8,7 @@
 
 #include "document/layout/EngineServices.h"
 #include "document/layout/PageArrangement.h"
+#include "document/layout/TableLayout.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/TextQueryFixture.h"
 #include "document/layout/TPageParams.h"
@@ -17,6 +18,8 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
+#include "foundation/TOptionsHolder.h"
+#include "support/TableBuilder.h"
 
 namespace tessarin::test {
 namespace {
@@ -528,6 +531,126 @@ TEST_F(THitTestDocTest, SelectedTextCountsUnlessListLabelsAreSelected) {
   doc.SetState(SelectionState::SelectionMark, true);
   EXPECT_FALSE(Hit(doc, inside).InSelection);
   doc.SetState(SelectionState::SelectionMark, false);
+}
+
+// A table of two rows of two cells, 96 pixels each, between two paragraphs on a page whose
+// text column is 192 pixels wide.
+class THitTestTableTest : public THitTestDocTest {
+protected:
+  void SetUp() override {
+    THitTestDocTest::SetUp();
+    CreateOptionsHolder();  // the handles stay clear of a hidden white space
+    SetTableLayout(&FLayout);
+    FTables.Row("r0", {1440, 2880});
+    FTables.Row("r1", {1440, 2880});
+    FDoc = FTables.Build("Before\n[[aa{cell}bb{cell}{row r0}cc{cell}dd{cell}{row r1}]]After\n");
+    TPageParams& p = FDoc->Section(0).PageParams;
+    p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 1440;
+    p.PageWidth = 1440 + 2880 + 1440;
+    p.TextWidth = 2880;
+    p.PageHeight = 1440 * 2 + 10 * LineTwips;
+    SetAll(*FDoc, ParValue::WidowControl, 0);
+    Arrange(*FDoc);
+    FTable = FindTable(FDoc->Page(0));
+  }
+  void TearDown() override {
+    SetTableLayout(nullptr);
+    FreeOptionsHolder();
+    THitTestDocTest::TearDown();
+  }
+
+  static TTableBox* FindTable(TBox& box) {
+    if (box.Kind == BoxKind::Table) return static_cast<TTableBox*>(&box);
+    for (TBox* child : box.Children)
+      if (TTableBox* table = FindTable(*child)) return table;
+    return nullptr;
+  }
+  // The table's cells, document pixels.
+  TRect TableRect() const {
+    const TPoint o = FTable->GetScreenOrigin({0, 0});
+    const TRect& r = FTable->TableRectPx;
+    return {o.X + r.Left, o.Y + r.Top, o.X + r.Right, o.Y + r.Bottom};
+  }
+  // The first cell of the second row, document pixels.
+  TRect SecondRowFirstCell() const {
+    for (const TBox* child : FTable->Children) {
+      const auto* cell = static_cast<const TCellBox*>(child);
+      if (cell->CellIndex == 0 && cell->Row == &FTables.RowByName("r1")) {
+        const TPoint o = cell->GetScreenOrigin({0, 0});
+        return {o.X, o.Y, o.X + cell->PixelRight - cell->PixelLeft, o.Y + cell->PixelBottom - cell->PixelTop};
+      }
+    }
+    return {};
+  }
+
+  THitTestInfo HitTable(TPoint point, TBox* current, const TTableEdgeTarget* kept = nullptr) {
+    THitTestRequest request;
+    request.DocPoint = point;
+    request.ViewHeight = 300;
+    request.CurrentTable = current;
+    request.KeptEdgeTarget = kept;
+    THitTestInfo info;
+    HitTestDoc(*FDoc, request, info);
+    return info;
+  }
+
+  TTableBuilder FTables;
+  TTableLayout FLayout;
+  TTableBox* FTable = nullptr;
+};
+
+TEST_F(THitTestTableTest, TheHandlesOfTheRememberedTableAnswerBesideIt) {
+  ASSERT_NE(FTable, nullptr);
+  const TRect table = TableRect();
+  ASSERT_GT(table.Width(), 150);
+
+  const THitTestInfo inside = HitTable({table.Left + 40, table.Top + 8}, nullptr);
+  EXPECT_EQ(inside.TableBox, FTable);
+  EXPECT_FALSE(inside.OnTableMoveHandle);
+  EXPECT_FALSE(inside.OnTableSizeHandle);
+  EXPECT_EQ(inside.TableEdgeTarget.Kind, TableEdgeKind::None);
+
+  const THitTestInfo move = HitTable({table.Left - 5, table.Top - 4}, FTable);
+  EXPECT_EQ(move.TableBox, FTable);
+  EXPECT_TRUE(move.OnTableMoveHandle);
+  EXPECT_EQ(move.HandleDX, 5);
+  EXPECT_EQ(move.HandleDY, 4);
+
+  const THitTestInfo size = HitTable({table.Right + 3, table.Bottom + 2}, FTable);
+  EXPECT_TRUE(size.OnTableSizeHandle);
+  EXPECT_EQ(size.HandleDX, 3);
+  EXPECT_EQ(size.HandleDY, 2);
+
+  // 16 pixels above the table is beyond the remembered table's reach.
+  EXPECT_NE(HitTable({table.Left + 40, table.Top - 16}, FTable).TableBox, FTable);
+}
+
+TEST_F(THitTestTableTest, TableEdgeMarkersAtRowBordersAndColumnEdges) {
+  ASSERT_NE(FTable, nullptr);
+  const TRect table = TableRect();
+  const TRect cell = SecondRowFirstCell();
+  ASSERT_GT(cell.Height(), 0);
+
+  const THitTestInfo row = HitTable({cell.Left - 1, cell.Top + 1}, FTable);
+  EXPECT_EQ(row.TableEdgeTarget.Kind, TableEdgeKind::InsertRow);
+  EXPECT_EQ(row.TableEdgeTarget.Row, &FTables.RowByName("r1"));
+  EXPECT_EQ(row.TableEdgeTarget.Marker,
+            (TRect{cell.Left - TableMarkerSize, cell.Top - 10, cell.Left, cell.Top + 10}));
+
+  const THitTestInfo column = HitTable({cell.Right + 1, table.Top - 2}, FTable);
+  EXPECT_EQ(column.TableEdgeTarget.Kind, TableEdgeKind::InsertColumn);
+  EXPECT_EQ(column.TableEdgeTarget.ColumnEdge, 1440);
+
+  // The marker shown keeps its target while the mouse is on it.
+  TTableEdgeTarget kept = row.TableEdgeTarget;
+  kept.Marker = {table.Left + 30, table.Top + 2, table.Left + 50, table.Top + 22};
+  EXPECT_EQ(HitTable({table.Left + 40, table.Top + 10}, FTable, &kept).TableEdgeTarget, kept);
+  EXPECT_EQ(HitTable({table.Left + 60, table.Top + 10}, FTable, &kept).TableEdgeTarget.Kind, TableEdgeKind::None);
+  // Not on the move handle, though.
+  kept.Marker = {table.Left - 15, table.Top - 15, table.Left, table.Top};
+  const THitTestInfo move = HitTable({table.Left - 5, table.Top - 4}, FTable, &kept);
+  EXPECT_TRUE(move.OnTableMoveHandle);
+  EXPECT_EQ(move.TableEdgeTarget.Kind, TableEdgeKind::None);
 }
 
 }  // namespace
