@@ -15,6 +15,7 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
@@ -348,6 +349,7 @@ protected:
   }
 
   TFakeInternetAddresses FAddresses;
+  TDocPicture FPicture{nullptr};  // outlives the documents that show it
 
   // The document point of a boundary of the main text's first line on the page.
   static TPoint TextPoint(TDoc& doc, int32_t page, int32_t line, int32_t dx) {
@@ -531,6 +533,45 @@ TEST_F(THitTestDocTest, SelectedTextCountsUnlessListLabelsAreSelected) {
   doc.SetState(SelectionState::SelectionMark, true);
   EXPECT_FALSE(Hit(doc, inside).InSelection);
   doc.SetState(SelectionState::SelectionMark, false);
+}
+
+TEST_F(THitTestDocTest, APictureStandsOnTheBaselineAtItsScaleRaisedByItsOffset) {
+  TDocPicture& picture = FPicture;
+  picture.FormatParams().Width = picture.FormatParams().Height = 720;  // 48 pixels
+  picture.FormatParams().HorzScale = picture.FormatParams().VertScale = 50;
+  const struct {
+    const char* text;
+    int32_t raise;
+  } cases[] = {{"a{pic p}b\n", 0}, {"a{up3}{pic p}{up0}b\n", 4}};
+  for (const auto& c : cases) {
+    FBuilder = TDocBuilder();
+    FBuilder.Pars().Name("p", picture);
+    TDoc& doc = BuildText(c.text);
+    const THitTestInfo info = Hit(doc, BoundaryPoint(doc, 0, 1, 3, 2));
+    ASSERT_TRUE(info.OnObject) << c.text;
+    EXPECT_EQ(info.Obj, &picture) << c.text;
+    const TLine& line = *doc.Par(0).Lines().front();
+    const int32_t baseline = BoundaryPoint(doc, 0, 0, 0, 0).Y + doc.View().ScaleByZoom(line.GetSpaceBefore() + line.Ascent);
+    EXPECT_EQ(info.ObjRect, (TRect{BoundaryPoint(doc, 0, 1).X, baseline - c.raise - 24, BoundaryPoint(doc, 0, 1).X + 24,
+                                   baseline - c.raise}))
+        << c.text;
+  }
+}
+
+TEST_F(THitTestDocTest, ASelectedPictureShowsHandlesUnlessScaledToFitThePage) {
+  TDocPicture& picture = FPicture;
+  picture.FormatParams().Width = picture.FormatParams().Height = 720;
+  FBuilder.Pars().Name("p", picture);
+  TDoc& doc = BuildText("a{pic p}b\n");
+  const THitTestInfo on = Hit(doc, BoundaryPoint(doc, 0, 1, 3, 2));
+  ASSERT_TRUE(on.OnObject);
+  const TPoint corner{on.ObjRect.Right - 1, on.ObjRect.Bottom - 1};
+  EXPECT_EQ(Hit(doc, corner).ObjHandle, ObjHandle::None) << "not selected";
+  doc.Selection().SetRange(0, 1, 0, 2);
+  EXPECT_EQ(Hit(doc, corner).ObjHandle, ObjHandle::BottomRight);
+  picture.FormatParams().ZoomToFitPage = 1;
+  EXPECT_EQ(Hit(doc, corner).ObjHandle, ObjHandle::None);
+  picture.FormatParams().ZoomToFitPage = 0;
 }
 
 // A table of two rows of two cells, 96 pixels each, between two paragraphs on a page whose
