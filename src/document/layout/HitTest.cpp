@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 #include "document/layout/Pagination.h"
 #include "document/layout/SelectionQueries.h"
@@ -9,10 +10,15 @@
 #include "document/layout/TLine.h"
 #include "document/layout/TPage.h"
 #include "document/layout/ViewMetrics.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TTableRow.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/Units.h"
 
 namespace tessarin {
 
@@ -21,6 +27,10 @@ namespace {
 constexpr int32_t MarginDistance = 10;
 constexpr int32_t ListMarginDistance = 5;
 constexpr int32_t HandleSize = 6;
+// How far beside a table its handles still answer.
+constexpr int32_t TableReachX = 30;
+constexpr int32_t CurrentTableReachY = 15;
+constexpr int32_t EdgeTolerance = 4;
 
 bool Inside(const TRect& r, TPoint p) { return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom; }
 
@@ -29,10 +39,99 @@ TRect BoxRect(const TBox& box) {
   return {origin.X, origin.Y, origin.X + box.PixelRight - box.PixelLeft, origin.Y + box.PixelBottom - box.PixelTop};
 }
 
+TRect Moved(const TRect& r, TPoint by) { return {r.Left + by.X, r.Top + by.Y, r.Right + by.X, r.Bottom + by.Y}; }
+
+bool WithinReach(const TRect& r, TPoint p, int32_t dx, int32_t dy) {
+  return p.X >= r.Left - dx && p.X < r.Right + dx && p.Y >= r.Top - dy && p.Y < r.Bottom + dy;
+}
+
+// The table part's rows as the markers measure them: the first cell of each row placed in the
+// part, the last row's bottom when the part ends the table, and the column edges along its top
+// when it starts the table.
+TTableEdges MeasureTableEdges(TDoc& doc, TTableBox& table) {
+  TTableEdges edges;
+  const TPoint origin = table.GetScreenOrigin({0, 0});
+  const TRect tableRect = Moved(table.TableRectPx, origin);
+  const TCellBox* lastFirst = nullptr;
+  for (TBox* child : table.Children) {
+    if (!child->HasFlag(BoxFlag::Cell) || child->HasFlag(BoxFlag::RowEnd | BoxFlag::MergedContinuation)) continue;
+    auto* cell = static_cast<TCellBox*>(child);
+    if (cell->CellIndex != 0 || !cell->Row) continue;
+    if (!edges.Rows.empty() && edges.Rows.back().Row == cell->Row) continue;
+    const TRect r = BoxRect(*cell);
+    edges.Rows.push_back({cell->Row, r.Top, r.Left});
+    lastFirst = cell;
+  }
+  if (table.HasFlag(BoxFlag::TableEnds) && lastFirst) {
+    const TRect first = BoxRect(*lastFirst);
+    int32_t right = first.Right;
+    for (TBox* child : table.Children) {
+      if (!child->HasFlag(BoxFlag::Cell) || child->HasFlag(BoxFlag::RowEnd | BoxFlag::MergedContinuation)) continue;
+      if (static_cast<TCellBox*>(child)->Row == lastFirst->Row) right = std::max(right, BoxRect(*child).Right);
+    }
+    edges.HasLastRow = true;
+    edges.LastRowBottom = first.Bottom;
+    edges.LastRowLeft = first.Left;
+    edges.LastRowWidth = right - first.Left;
+  }
+  if (table.HasFlag(BoxFlag::TableStarts)) {
+    edges.HasTop = true;
+    edges.Top = tableRect.Top;
+    const TDocView& view = doc.View();
+    for (const int32_t edge : GetTableColumnEdges(doc, table.TableStartPar, true))
+      edges.Columns.push_back({edge, origin.X + view.TwipsToPixelsX(table.InsetLeft + edge)});
+  }
+  return edges;
+}
+
+void FindTableHandles(TDoc& doc, TPoint point, const THitTestRequest& request, THitTestInfo& info) {
+  TBox* table = nullptr;
+  if (request.CurrentTable && request.CurrentTable->Doc == &doc &&
+      WithinReach(BoxRect(*request.CurrentTable), point, TableReachX, CurrentTableReachY))
+    table = request.CurrentTable;
+  if (!table) {
+    table = info.Box->FindTableBox();
+    if (table && !WithinReach(BoxRect(*table), point, TableReachX, 0)) table = nullptr;
+  }
+  info.TableBox = table;
+  TTableBox* tableBox = table && table->Kind == BoxKind::Table ? static_cast<TTableBox*>(table) : nullptr;
+  if (tableBox) {
+    // The handle squares are otherwise placed only when the handles are painted.
+    tableBox->CalcPixelRects();
+    const TPoint origin = tableBox->GetScreenOrigin({0, 0});
+    TTableHandles handles;
+    handles.Table = Moved(tableBox->TableRectPx, origin);
+    handles.Move = Moved(tableBox->HandleSquarePx, origin);
+    handles.Size = Moved(tableBox->ResizeSquarePx, origin);
+    handles.ShowsMove = tableBox->HasFlag(BoxFlag::TableStarts);
+    handles.ShowsSize = tableBox->HasFlag(BoxFlag::TableEnds);
+    const TDocView& view = doc.View();
+    HitTableHandles(handles, point, view.ViewMode() == ViewModes::PrintLayout && !view.PrintPreview(), info);
+  }
+  if (info.OnTableMoveHandle) return;
+  // The marker shown stays while the mouse is on it, though the row or edge it was found at
+  // is no longer within reach there.
+  const TTableEdgeTarget* kept = request.KeptEdgeTarget;
+  if (kept && kept->Kind != TableEdgeKind::None && Inside(kept->Marker, point)) {
+    info.TableEdgeTarget = *kept;
+    return;
+  }
+  if (!tableBox) return;
+  info.TableEdgeTarget = FindTableEdgeTarget(MeasureTableEdges(doc, *tableBox), point);
+}
+
 // The outermost box of the header and footer story above the box.
 TBox* OutermostHeaderFooterBox(TBox* box) {
   while (box->Parent && box->Parent->Story == Story::HeadersFooters) box = box->Parent;
   return box;
+}
+
+// The header or footer box shows the area being edited, on the page it is edited on; the same
+// area shown on other pages, or the other area of the page, is not edited there.
+bool IsEditedArea(TDoc& doc, const TPage& page, int32_t pageIndex, const TBox* box) {
+  if (pageIndex != doc.EditedHeaderFooterPage()) return false;
+  const TField* area = doc.EditedHeaderFooter();
+  return (box == page.HeaderArea && page.HeaderObject == area) || (box == page.FooterArea && page.FooterObject == area);
 }
 
 bool IsAncestorOrSelf(const TBox* ancestor, const TBox* box) {
@@ -61,7 +160,7 @@ int32_t ListLabelLeft(TLine& line, int32_t left, const TDocView& view) {
   return left + view.ScaleByZoom(line.CharIndexToX(0) - width);
 }
 
-void FindTableParts(TDoc& doc, TPoint point, THitTestInfo& info) {
+void FindTableParts(TDoc& doc, TPoint point, const THitTestRequest& request, THitTestInfo& info) {
   TBox* cell = info.Box->FindCellBox();
   info.CellBox = cell;
   if (cell) {
@@ -103,11 +202,20 @@ void FindTableParts(TDoc& doc, TPoint point, THitTestInfo& info) {
     return true;
   };
   visit(visit, *page);
-  // The table whose handles the point may be on.
-  if (TBox* table = info.Box->FindTableBox()) {
-    const TRect rect = BoxRect(*table);
-    if (point.X >= rect.Left - 30 && point.X < rect.Right + 30) info.TableBox = table;
-  }
+  FindTableHandles(doc, point, request, info);
+}
+
+// Where the line painter draws the object: standing on the baseline, raised by the character's
+// vertical offset.
+TRect ObjectRect(TDoc& doc, TLine& line, TDocObject& object, int32_t lineTop, int32_t charX, const TDocPos& at) {
+  const TDocView& view = doc.View();
+  const TObjectScale scale = object.GetScale();
+  const TPixelSize size = object.GetPixelSize();
+  const int32_t height = MulDiv(size.Height, scale.Vert, 100);
+  const TCharFormat format = CharFormatAtOffset(doc.Par(at.Par), at.Offset);
+  const int32_t raise = view.TwipsToPixelsY(Pt100ToTwips(format[CharValue::VerticalOffset] * 100));
+  const int32_t top = lineTop + view.ScaleByZoom(line.GetSpaceBefore() + line.Ascent - height) - raise;
+  return {charX, top, charX + view.ScaleByZoom(MulDiv(size.Width, scale.Horz, 100)), top + view.ScaleByZoom(height)};
 }
 
 void FindObject(TDoc& doc, TLine& line, TPoint lineOrigin, int32_t charX, TPoint point, bool atCaret,
@@ -119,13 +227,10 @@ void FindObject(TDoc& doc, TLine& line, TPoint lineOrigin, int32_t charX, TPoint
   if (!object) return;
   info.OnObject = true;
   info.Obj = object;
-  const TDocView& view = doc.View();
-  const TPixelSize size = object->GetPixelSize();
-  const int32_t width = view.ScaleByZoom(size.Width);
-  const int32_t height = view.ScaleByZoom(size.Height);
-  const int32_t top = view.ScaleByZoom(line.GetSpaceBefore() + line.Ascent - size.Height);
-  info.ObjRect = {charX, lineOrigin.Y + top, charX + width, lineOrigin.Y + top + height};
+  info.ObjRect = ObjectRect(doc, line, *object, lineOrigin.Y, charX, info.CharPos);
   if (atCaret || !info.InSelection || object->IsHorizontalLine()) return;
+  // An object scaled to fit the page has no size of its own to drag.
+  if (object->FormatParams().ZoomToFitPage != 0) return;
   const TCompoundFragment& selection = doc.Selection();
   if (selection.Count() != 1) return;
   const TDocRange& range = selection.GetRange(0);
@@ -133,6 +238,55 @@ void FindObject(TDoc& doc, TLine& line, TPoint lineOrigin, int32_t charX, TPoint
       range.Start.Offset != info.CharPos.Offset || range.Finish.Offset != range.Start.Offset + 1)
     return;
   info.ObjHandle = ObjectHandleAt(info.ObjRect, point, HandleSize);
+}
+
+// Counts a point on selected text as one on the selection, except in a selection of list
+// labels, which the text under them is not part of.
+bool SelectedOnLine(TDoc& doc, const TLine& line, const TDocPos& charPos) {
+  if (doc.HasState(SelectionState::SelectionMark) || !IsInSelection(doc, charPos)) return false;
+  const int32_t lineEnd = line.PlainOffset + line.CharCount;
+  const TCompoundFragment& selection = doc.Selection();
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TDocPos& start = selection.GetRange(i).Start;
+    if (start.Par != charPos.Par || start.Offset < lineEnd) return true;
+  }
+  return false;
+}
+
+// The line's boundaries and the point's x on them; no x at the caret.
+struct TLineXs {
+  const TLine* Line = nullptr;
+  const std::vector<int32_t>* Xs = nullptr;
+  std::optional<int32_t> PointX;
+};
+
+// The innermost field of the class and type at the position; one that starts exactly there is
+// not under a point left of its first character.
+TField* FindFieldAtPoint(TDoc& doc, const TLineXs& at, const TDocPos& pos, const TFieldTypeSet& skip, uint8_t type,
+                         uint8_t fieldClass) {
+  TField* field = doc.FieldIndex().FindFieldAt(pos, nullptr, skip, type, fieldClass);
+  if (!field || !at.PointX || !SamePos(field->Range.Start, pos)) return field;
+  const int32_t i = pos.Offset - at.Line->PlainOffset;
+  if (i < 0 || i >= int32_t(at.Xs->size())) return field;
+  return *at.PointX < (*at.Xs)[size_t(i)] ? nullptr : field;
+}
+
+void FindFields(TDoc& doc, const TLineXs& at, THitTestInfo& info) {
+  TFieldTypeSet ordinarySkip;
+  ordinarySkip.set(FieldTypeCode::Index);
+  ordinarySkip.set(FieldTypeCode::Toc);
+  ordinarySkip.set(FieldTypeCode::Hyperlink);
+  const TFieldTypeSet none;
+  info.Field = FindFieldAtPoint(doc, at, info.Pos, ordinarySkip, AnyFieldType, FieldClass::Field);
+  info.HyperlinkField = FindFieldAtPoint(doc, at, info.Pos, none, FieldTypeCode::Hyperlink, FieldClass::Field);
+  info.NoteField = FindFieldAtPoint(doc, at, info.Pos, none, AnyFieldType, FieldClass::NoteText);
+  // A note's mark is one character: the one left of the nearest boundary, unless that is a
+  // blank.
+  const TDocPos mark = info.CharLeftPos.Offset == NoCharLeftPos ? info.CharPos : info.CharLeftPos;
+  info.NoteRefField = FindFieldAtPoint(doc, at, mark, none, AnyFieldType, FieldClass::NoteReference);
+  const int32_t story = doc.StoryOfPar(mark.Par);
+  if (story == Story::Footnotes || story == Story::Endnotes)
+    info.NoteTextField = FindFieldAtPoint(doc, at, mark, none, AnyFieldType, FieldClass::NoteMark);
 }
 
 }  // namespace
@@ -206,6 +360,50 @@ uint8_t ObjectHandleAt(const TRect& r, TPoint p, int32_t h) {
     }
   }
   return best;
+}
+
+void HitTableHandles(const TTableHandles& table, TPoint p, bool movable, THitTestInfo& info) {
+  if (table.ShowsMove && movable && Inside(table.Move, p)) {
+    info.OnTableMoveHandle = true;
+    info.HandleDX = table.Table.Left - p.X;
+    info.HandleDY = table.Table.Top - p.Y;
+  } else if (table.ShowsSize && Inside(table.Size, p)) {
+    info.OnTableSizeHandle = true;
+    info.HandleDX = p.X - table.Size.Left;
+    info.HandleDY = p.Y - table.Size.Top;
+  }
+}
+
+TTableEdgeTarget FindTableEdgeTarget(const TTableEdges& table, TPoint p) {
+  constexpr int32_t m = TableMarkerSize;
+  TTableEdgeTarget target;
+  // A row marker stands left of the row's first cell, centred on the border it inserts at.
+  const auto atBorder = [&](int32_t border, int32_t edge) {
+    if (std::abs(p.Y - border) >= EdgeTolerance || p.X <= edge - 3 || p.X > edge) return false;
+    target.Kind = TableEdgeKind::InsertRow;
+    target.Marker = {edge - m, border - m / 2, edge, border - m / 2 + m};
+    return true;
+  };
+  for (const TEdgeRow& row : table.Rows) {
+    if (atBorder(row.Top, row.Left)) {
+      target.Row = row.Row;
+      return target;
+    }
+  }
+  if (table.HasLastRow && atBorder(table.LastRowBottom, table.LastRowLeft)) {
+    target.LastRowWidth = table.LastRowWidth + 2;
+    return target;
+  }
+  if (!table.HasTop || std::abs(p.Y - table.Top) > 4) return target;
+  const TEdgeColumn* found = nullptr;
+  for (const TEdgeColumn& column : table.Columns)
+    if (std::abs(p.X - column.X) < EdgeTolerance) found = &column;
+  if (found) {
+    target.Kind = TableEdgeKind::InsertColumn;
+    target.Marker = {found->X - m / 2, table.Top - m, found->X - m / 2 + m, table.Top};
+    target.ColumnEdge = found->Edge;
+  }
+  return target;
 }
 
 bool InCellSelectionZone(const TRect& cell, TPoint p) {
@@ -289,9 +487,10 @@ bool HitTestDoc(TDoc& doc, const THitTestRequest& request, THitTestInfo& info) {
         info.TextBox = TBox::FindBoxAtPoint(page, px, py, stories, true, false);
       } else if (doc.EditedHeaderFooter()) {
         info.Box = TBox::FindBoxAtPoint(page, px, py, 0, false, true);
-        if (info.Box && info.Box->Story == Story::HeadersFooters && pageIndex == doc.EditedHeaderFooterPage()) {
+        if (info.Box && info.Box->Story == Story::HeadersFooters) {
           info.Box = OutermostHeaderFooterBox(info.Box);
-          info.TextBox = TBox::FindBoxAtPoint(page, px, py, StorySet::HeadersFooters, true, false);
+          if (IsEditedArea(doc, page, pageIndex, info.Box))
+            info.TextBox = TBox::FindBoxAtPoint(page, px, py, StorySet::HeadersFooters, true, false);
         }
       } else {
         info.Box = TBox::FindBoxAtPoint(page, px, py, 0, false, true);
@@ -304,7 +503,7 @@ bool HitTestDoc(TDoc& doc, const THitTestRequest& request, THitTestInfo& info) {
         if (TBox* inner = TBox::FindBoxAtPoint(*info.Box, point.X - origin.X, point.Y - origin.Y, filter, true, false))
           info.TextBox = inner;
       }
-      if (info.Box) FindTableParts(doc, point, info);
+      if (info.Box) FindTableParts(doc, point, request, info);
       if (info.TextBox) {
         TBox& box = *info.TextBox;
         const TPoint origin = box.GetScreenOrigin({box.PixelInsetLeft, box.PixelInsetTop});
@@ -338,11 +537,19 @@ bool HitTestDoc(TDoc& doc, const THitTestRequest& request, THitTestInfo& info) {
       info.InLeftMargin = hit.InLeftMargin;
       info.OnListLabel = hit.OnListLabel;
       info.InLineHeight = point.Y >= lineTop && point.Y < lineTop + line->GetPixelHeight();
-      if (info.InLineHeight && info.InLineText && IsInSelection(doc, info.CharPos)) info.InSelection = true;
+      if (info.InLineHeight && info.InLineText && SelectedOnLine(doc, *line, info.CharPos)) info.InSelection = true;
     }
+    const bool onText = info.InLineHeight && info.InLineText;
+    info.UrlRange = GetUrlAt(doc, info.Pos);
+    info.OnUrl = onText && info.UrlRange.Length > 0 &&
+                 info.Pos.Offset < info.UrlRange.Pos.Offset + info.UrlRange.Length;
     if (info.InLineHeight && (info.InLineText || request.AtCaret)) {
       const int32_t index = std::clamp(info.CharPos.Offset - line->PlainOffset, 0, int32_t(xs.size()) - 1);
       FindObject(doc, *line, lineOrigin, xs[size_t(index)], point, request.AtCaret, info);
+    }
+    if (onText) {
+      const TLineXs lineXs{line, &xs, request.AtCaret ? std::optional<int32_t>() : std::optional<int32_t>(point.X)};
+      FindFields(doc, lineXs, info);
     }
   }
 

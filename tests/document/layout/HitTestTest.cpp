@@ -6,12 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "document/layout/EngineServices.h"
 #include "document/layout/PageArrangement.h"
+#include "document/layout/TableLayout.h"
 #include "document/layout/PaginationFixture.h"
+#include "document/layout/TextQueryFixture.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
+#include "foundation/TOptionsHolder.h"
+#include "support/TableBuilder.h"
 
 namespace tessarin::test {
 namespace {
@@ -148,6 +157,87 @@ TEST(HitTestGeometryTest, CellZonesAndBorders) {
   }
 }
 
+TEST(HitTestGeometryTest, FindsTheTableHandles) {
+  TTableHandles table;
+  table.Table = R(100, 100, 300, 200);
+  table.Move = R(85, 85, 100, 100);
+  table.Size = R(300, 200, 308, 208);
+  table.ShowsMove = table.ShowsSize = true;
+  const struct {
+    const char* name;
+    TPoint point;
+    bool movable, showsMove, showsSize;
+    bool onMove, onSize;
+    int32_t dx, dy;
+  } cases[] = {
+      {"on the move handle", {90, 95}, true, true, true, true, false, 10, 5},
+      {"the move handle outside Print Layout", {90, 95}, false, true, true, false, false, 0, 0},
+      {"the move handle of a part that does not start the table", {90, 95}, true, false, true, false, false, 0, 0},
+      {"on the size handle", {303, 207}, true, true, true, false, true, 3, 7},
+      {"the size handle outside Print Layout", {303, 207}, false, true, true, false, true, 3, 7},
+      {"the size handle of a part that does not end the table", {303, 207}, true, true, false, false, false, 0, 0},
+      {"just right of the size handle", {308, 204}, true, true, true, false, false, 0, 0},
+      {"inside the table", {150, 150}, true, true, true, false, false, 0, 0},
+  };
+  for (const auto& c : cases) {
+    TTableHandles t = table;
+    t.ShowsMove = c.showsMove;
+    t.ShowsSize = c.showsSize;
+    THitTestInfo info;
+    HitTableHandles(t, c.point, c.movable, info);
+    EXPECT_EQ(info.OnTableMoveHandle, c.onMove) << c.name;
+    EXPECT_EQ(info.OnTableSizeHandle, c.onSize) << c.name;
+    EXPECT_EQ(info.HandleDX, c.dx) << c.name;
+    EXPECT_EQ(info.HandleDY, c.dy) << c.name;
+  }
+}
+
+TEST(HitTestGeometryTest, FindsTheTableEdgeMarkerTarget) {
+  TTableRow rows[3];
+  TTableEdges table;
+  // Three rows of 30 pixels from y 100, their first cells at x 100; the middle row is indented.
+  table.Rows = {{&rows[0], 100, 100}, {&rows[1], 130, 110}, {&rows[2], 160, 100}};
+  table.HasLastRow = true;
+  table.LastRowBottom = 190;
+  table.LastRowLeft = 100;
+  table.LastRowWidth = 200;
+  table.HasTop = true;
+  table.Top = 100;
+  table.Columns = {{0, 100}, {1440, 196}, {1500, 198}, {2880, 292}};
+  const struct {
+    const char* name;
+    TPoint point;
+    uint8_t kind;
+    TRect marker;
+    TTableRow* row;
+    int32_t lastRowWidth, edge;
+  } cases[] = {
+      {"on the second row's border at its first cell", {110, 131}, TableEdgeKind::InsertRow, R(90, 120, 110, 140), &rows[1], 0, 0},
+      {"2 left of the first cell", {108, 127}, TableEdgeKind::InsertRow, R(90, 120, 110, 140), &rows[1], 0, 0},
+      {"3 left of the first cell is too far", {107, 130}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"right of the first cell's edge", {111, 130}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"4 below the border is too far", {110, 134}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"below the last row", {99, 193}, TableEdgeKind::InsertRow, R(80, 180, 100, 200), nullptr, 202, 0},
+      {"on the table's top at a column edge", {194, 97}, TableEdgeKind::InsertColumn, R(186, 80, 206, 100), nullptr, 0, 1440},
+      {"near two edges the later one wins", {197, 104}, TableEdgeKind::InsertColumn, R(188, 80, 208, 100), nullptr, 0, 1500},
+      {"5 above the top is too far", {292, 95}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"4 right of an edge is too far", {296, 100}, TableEdgeKind::None, {}, nullptr, 0, 0},
+      {"the first row's border goes before the column edge", {100, 101}, TableEdgeKind::InsertRow, R(80, 90, 100, 110), &rows[0], 0, 0},
+  };
+  for (const auto& c : cases) {
+    const TTableEdgeTarget target = FindTableEdgeTarget(table, c.point);
+    EXPECT_EQ(target.Kind, c.kind) << c.name;
+    EXPECT_EQ(target.Marker, c.marker) << c.name;
+    EXPECT_EQ(target.Row, c.row) << c.name;
+    EXPECT_EQ(target.LastRowWidth, c.lastRowWidth) << c.name;
+    EXPECT_EQ(target.ColumnEdge, c.edge) << c.name;
+  }
+  // A part that neither starts nor ends the table has no marker above or below it.
+  table.HasLastRow = table.HasTop = false;
+  EXPECT_EQ(FindTableEdgeTarget(table, {99, 193}).Kind, TableEdgeKind::None);
+  EXPECT_EQ(FindTableEdgeTarget(table, {194, 97}).Kind, TableEdgeKind::None);
+}
+
 // A window 400 pixels wide shows one page per row.
 class TNarrowWindow final : public IDocViewHost {
 public:
@@ -198,6 +288,15 @@ private:
 
 class THitTestDocTest : public TPaginationTest {
 protected:
+  void SetUp() override {
+    TPaginationTest::SetUp();
+    SetInternetAddresses(&FAddresses);
+  }
+  void TearDown() override {
+    SetInternetAddresses(nullptr);
+    TPaginationTest::TearDown();
+  }
+
   // Eight one-word lines on two pages of 336 by 256 pixels under a header; the pages stand at
   // (32, 10) and (32, 276), their text 120 pixels in from the page's left and 96 down.
   TDoc& BuildTwoPages(uint8_t viewMode = ViewModes::PrintLayout) {
@@ -210,12 +309,33 @@ protected:
     SetAll(doc, ParValue::WidowControl, 0);
     FBuilder.Field("h").Class = FieldClass::HeaderFooter;
     doc.Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h");
+    Arrange(doc, viewMode);
+    return doc;
+  }
+
+  void Arrange(TDoc& doc, uint8_t viewMode = ViewModes::PrintLayout) {
     doc.View().InitViewMode(viewMode);
     doc.ResetPages();
     Paginate(doc, 0, All);
     TNarrowWindow window(doc);
     ArrangeDocPages(doc, window, {});
-    return doc;
+  }
+
+  // One page of the main text given in the document notation.
+  TDoc& BuildText(const std::string& main) {
+    FDoc = FBuilder.Build(main);
+    SetPages(*FDoc, 4);
+    Arrange(*FDoc);
+    return *FDoc;
+  }
+
+  // The document point on boundary i of the paragraph's first line, dy pixels below its top.
+  static TPoint BoundaryPoint(TDoc& doc, int32_t par, int32_t i, int32_t dx = 0, int32_t dy = 4) {
+    TLine& line = *doc.Par(par).Lines().front();
+    const TBox& box = *line.Box;
+    const TPoint origin = box.GetScreenOrigin({box.PixelInsetLeft, box.PixelInsetTop});
+    return {origin.X + doc.View().ScaleByZoom(line.CharIndexToX(i)) + dx,
+            origin.Y + doc.View().TwipsToPixelsY(line.Y) + dy};
   }
 
   THitTestInfo Hit(TDoc& doc, TPoint point, uint8_t stories = 0) {
@@ -227,6 +347,9 @@ protected:
     HitTestDoc(doc, request, info);
     return info;
   }
+
+  TFakeInternetAddresses FAddresses;
+  TDocPicture FPicture{nullptr};  // outlives the documents that show it
 
   // The document point of a boundary of the main text's first line on the page.
   static TPoint TextPoint(TDoc& doc, int32_t page, int32_t line, int32_t dx) {
@@ -313,6 +436,262 @@ TEST_F(THitTestDocTest, AStorySetLimitsTheSearchToItsStories) {
   EXPECT_EQ(header.Pos.Par, NoHitPar);
   const THitTestInfo main = Hit(doc, body, StorySet::Main);
   EXPECT_EQ(main.Pos.Par, 0);
+}
+
+TEST_F(THitTestDocTest, AWebAddressIsUnderThePointOnlyOnItsText) {
+  TDoc& doc = BuildText("www.ab.cd\nab cd\n");
+  const THitTestInfo on = Hit(doc, BoundaryPoint(doc, 0, 4, 1));
+  EXPECT_TRUE(on.OnUrl);
+  EXPECT_EQ(on.UrlRange.Pos.Par, 0);
+  EXPECT_EQ(on.UrlRange.Pos.Offset, 0);
+  EXPECT_EQ(on.UrlRange.Length, 9);
+  // Right of the line the address is still found at the position, but the point is not on it.
+  const THitTestInfo after = Hit(doc, BoundaryPoint(doc, 0, 9, 30));
+  EXPECT_EQ(after.UrlRange.Length, 9);
+  EXPECT_FALSE(after.OnUrl);
+  const THitTestInfo plain = Hit(doc, BoundaryPoint(doc, 1, 1, 1));
+  EXPECT_EQ(plain.Pos.Par, 1);
+  EXPECT_EQ(plain.UrlRange.Length, 0);
+  EXPECT_FALSE(plain.OnUrl);
+}
+
+TEST_F(THitTestDocTest, FieldsUnderThePointByTypeAndTheirFirstCharacter) {
+  // "ab " before the field, "cdef" in it, " gh" behind it.
+  const struct {
+    const char* name;
+    uint8_t type;
+    int32_t boundary, dx;
+    bool field, hyperlink;
+  } cases[] = {
+      {"on a hyperlink's text", FieldTypeCode::Hyperlink, 4, 1, false, true},
+      {"on its first character", FieldTypeCode::Hyperlink, 3, 1, false, true},
+      {"just left of its first character", FieldTypeCode::Hyperlink, 3, -1, false, false},
+      {"behind it", FieldTypeCode::Hyperlink, 8, 1, false, false},
+      {"on a reference field", FieldTypeCode::Ref, 5, 1, true, false},
+      {"on a table of contents", FieldTypeCode::Toc, 5, 1, false, false},
+      {"on an index", FieldTypeCode::Index, 5, 1, false, false},
+  };
+  for (const auto& c : cases) {
+    FBuilder = TDocBuilder();
+    TDoc& doc = BuildText("ab {<f}cdef{>f} gh\n");
+    FBuilder.Field("f").Type = c.type;
+    doc.FieldIndex().MarkDirty();
+    const THitTestInfo info = Hit(doc, BoundaryPoint(doc, 0, c.boundary, c.dx));
+    ASSERT_TRUE(info.InLineText) << c.name;
+    EXPECT_EQ(info.Field != nullptr, c.field) << c.name;
+    EXPECT_EQ(info.HyperlinkField != nullptr, c.hyperlink) << c.name;
+    EXPECT_EQ(info.NoteRefField, nullptr) << c.name;
+  }
+}
+
+TEST_F(THitTestDocTest, ANoteReferenceIsFoundOnEitherHalfOfItsMark) {
+  TStoryTexts stories;
+  stories.Main = "ab{<r}{note}{>r} cd\n";
+  stories.Footnotes = "{<t}{<m}{note}{>m} See{par}{>t}";
+  FDoc = FBuilder.Build(stories);
+  TDoc& doc = *FDoc;
+  TField& reference = FBuilder.Field("r");
+  TField& text = FBuilder.Field("t");
+  reference.Class = FieldClass::NoteReference;
+  reference.Flags = FieldFlags::AutoNumbered;
+  reference.NoteText = &text;
+  text.Class = FieldClass::NoteText;
+  text.NoteRef = &reference;
+  FBuilder.Field("m").Class = FieldClass::NoteMark;
+  FBuilder.Field("m").NoteRef = &reference;
+  doc.FieldIndex().MarkDirty();
+  SetPages(doc, 4);
+  // Note marks are measured through the paragraph services whenever a line is asked for x.
+  struct TParServicesGuard {
+    TDocParServices Services;
+    TParServicesGuard() { SetParServices(&Services); }
+    ~TParServicesGuard() { SetParServices(nullptr); }
+  } services;
+  Arrange(doc);
+  const struct {
+    int32_t boundary, dx;
+    bool onReference;
+  } cases[] = {{2, 1, true}, {3, -1, true}, {1, 1, false}, {4, 1, false}};
+  for (const auto& c : cases) {
+    const THitTestInfo info = Hit(doc, BoundaryPoint(doc, 0, c.boundary, c.dx));
+    EXPECT_EQ(info.NoteRefField, c.onReference ? &reference : nullptr) << c.boundary << "," << c.dx;
+    EXPECT_EQ(info.NoteTextField, nullptr) << c.boundary << "," << c.dx;
+  }
+  // In the note itself: its text and the copy of its mark.
+  if (doc.Par(1).LineCount() == 0 || !doc.Par(1).Lines().front()->Box) GTEST_SKIP() << "the note is not laid out";
+  const THitTestInfo inNote = Hit(doc, BoundaryPoint(doc, 1, 1, -1));
+  EXPECT_EQ(inNote.NoteField, &text);
+  EXPECT_EQ(inNote.NoteTextField, &FBuilder.Field("m"));
+}
+
+TEST_F(THitTestDocTest, SelectedTextCountsUnlessListLabelsAreSelected) {
+  TDoc& doc = BuildText("abcdefgh\n");
+  doc.Selection().SetRange(0, 2, 0, 5);
+  const TPoint inside = BoundaryPoint(doc, 0, 3, 2);
+  EXPECT_TRUE(Hit(doc, inside).InSelection);
+  EXPECT_FALSE(Hit(doc, BoundaryPoint(doc, 0, 6, 2)).InSelection);
+  doc.SetState(SelectionState::SelectionMark, true);
+  EXPECT_FALSE(Hit(doc, inside).InSelection);
+  doc.SetState(SelectionState::SelectionMark, false);
+}
+
+TEST_F(THitTestDocTest, APictureStandsOnTheBaselineAtItsScaleRaisedByItsOffset) {
+  TDocPicture& picture = FPicture;
+  picture.FormatParams().Width = picture.FormatParams().Height = 720;  // 48 pixels
+  picture.FormatParams().HorzScale = picture.FormatParams().VertScale = 50;
+  const struct {
+    const char* text;
+    int32_t raise;
+  } cases[] = {{"a{pic p}b\n", 0}, {"a{up3}{pic p}{up0}b\n", 4}};
+  for (const auto& c : cases) {
+    FBuilder = TDocBuilder();
+    FBuilder.Pars().Name("p", picture);
+    TDoc& doc = BuildText(c.text);
+    const THitTestInfo info = Hit(doc, BoundaryPoint(doc, 0, 1, 3, 2));
+    ASSERT_TRUE(info.OnObject) << c.text;
+    EXPECT_EQ(info.Obj, &picture) << c.text;
+    const TLine& line = *doc.Par(0).Lines().front();
+    const int32_t baseline = BoundaryPoint(doc, 0, 0, 0, 0).Y + doc.View().ScaleByZoom(line.GetSpaceBefore() + line.Ascent);
+    EXPECT_EQ(info.ObjRect, (TRect{BoundaryPoint(doc, 0, 1).X, baseline - c.raise - 24, BoundaryPoint(doc, 0, 1).X + 24,
+                                   baseline - c.raise}))
+        << c.text;
+  }
+}
+
+TEST_F(THitTestDocTest, ASelectedPictureShowsHandlesUnlessScaledToFitThePage) {
+  TDocPicture& picture = FPicture;
+  picture.FormatParams().Width = picture.FormatParams().Height = 720;
+  FBuilder.Pars().Name("p", picture);
+  TDoc& doc = BuildText("a{pic p}b\n");
+  const THitTestInfo on = Hit(doc, BoundaryPoint(doc, 0, 1, 3, 2));
+  ASSERT_TRUE(on.OnObject);
+  const TPoint corner{on.ObjRect.Right - 1, on.ObjRect.Bottom - 1};
+  EXPECT_EQ(Hit(doc, corner).ObjHandle, ObjHandle::None) << "not selected";
+  doc.Selection().SetRange(0, 1, 0, 2);
+  EXPECT_EQ(Hit(doc, corner).ObjHandle, ObjHandle::BottomRight);
+  picture.FormatParams().ZoomToFitPage = 1;
+  EXPECT_EQ(Hit(doc, corner).ObjHandle, ObjHandle::None);
+  picture.FormatParams().ZoomToFitPage = 0;
+}
+
+// A table of two rows of two cells, 96 pixels each, between two paragraphs on a page whose
+// text column is 192 pixels wide.
+class THitTestTableTest : public THitTestDocTest {
+protected:
+  void SetUp() override {
+    THitTestDocTest::SetUp();
+    CreateOptionsHolder();  // the handles stay clear of a hidden white space
+    SetTableLayout(&FLayout);
+    FTables.Row("r0", {1440, 2880});
+    FTables.Row("r1", {1440, 2880});
+    FDoc = FTables.Build("Before\n[[aa{cell}bb{cell}{row r0}cc{cell}dd{cell}{row r1}]]After\n");
+    TPageParams& p = FDoc->Section(0).PageParams;
+    p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 1440;
+    p.PageWidth = 1440 + 2880 + 1440;
+    p.TextWidth = 2880;
+    p.PageHeight = 1440 * 2 + 10 * LineTwips;
+    SetAll(*FDoc, ParValue::WidowControl, 0);
+    Arrange(*FDoc);
+    FTable = FindTable(FDoc->Page(0));
+  }
+  void TearDown() override {
+    SetTableLayout(nullptr);
+    FreeOptionsHolder();
+    THitTestDocTest::TearDown();
+  }
+
+  static TTableBox* FindTable(TBox& box) {
+    if (box.Kind == BoxKind::Table) return static_cast<TTableBox*>(&box);
+    for (TBox* child : box.Children)
+      if (TTableBox* table = FindTable(*child)) return table;
+    return nullptr;
+  }
+  // The table's cells, document pixels.
+  TRect TableRect() const {
+    const TPoint o = FTable->GetScreenOrigin({0, 0});
+    const TRect& r = FTable->TableRectPx;
+    return {o.X + r.Left, o.Y + r.Top, o.X + r.Right, o.Y + r.Bottom};
+  }
+  // The first cell of the second row, document pixels.
+  TRect SecondRowFirstCell() const {
+    for (const TBox* child : FTable->Children) {
+      const auto* cell = static_cast<const TCellBox*>(child);
+      if (cell->CellIndex == 0 && cell->Row == &FTables.RowByName("r1")) {
+        const TPoint o = cell->GetScreenOrigin({0, 0});
+        return {o.X, o.Y, o.X + cell->PixelRight - cell->PixelLeft, o.Y + cell->PixelBottom - cell->PixelTop};
+      }
+    }
+    return {};
+  }
+
+  THitTestInfo HitTable(TPoint point, TBox* current, const TTableEdgeTarget* kept = nullptr) {
+    THitTestRequest request;
+    request.DocPoint = point;
+    request.ViewHeight = 300;
+    request.CurrentTable = current;
+    request.KeptEdgeTarget = kept;
+    THitTestInfo info;
+    HitTestDoc(*FDoc, request, info);
+    return info;
+  }
+
+  TTableBuilder FTables;
+  TTableLayout FLayout;
+  TTableBox* FTable = nullptr;
+};
+
+TEST_F(THitTestTableTest, TheHandlesOfTheRememberedTableAnswerBesideIt) {
+  ASSERT_NE(FTable, nullptr);
+  const TRect table = TableRect();
+  ASSERT_GT(table.Width(), 150);
+
+  const THitTestInfo inside = HitTable({table.Left + 40, table.Top + 8}, nullptr);
+  EXPECT_EQ(inside.TableBox, FTable);
+  EXPECT_FALSE(inside.OnTableMoveHandle);
+  EXPECT_FALSE(inside.OnTableSizeHandle);
+  EXPECT_EQ(inside.TableEdgeTarget.Kind, TableEdgeKind::None);
+
+  const THitTestInfo move = HitTable({table.Left - 5, table.Top - 4}, FTable);
+  EXPECT_EQ(move.TableBox, FTable);
+  EXPECT_TRUE(move.OnTableMoveHandle);
+  EXPECT_EQ(move.HandleDX, 5);
+  EXPECT_EQ(move.HandleDY, 4);
+
+  const THitTestInfo size = HitTable({table.Right + 3, table.Bottom + 2}, FTable);
+  EXPECT_TRUE(size.OnTableSizeHandle);
+  EXPECT_EQ(size.HandleDX, 3);
+  EXPECT_EQ(size.HandleDY, 2);
+
+  // 16 pixels above the table is beyond the remembered table's reach.
+  EXPECT_NE(HitTable({table.Left + 40, table.Top - 16}, FTable).TableBox, FTable);
+}
+
+TEST_F(THitTestTableTest, TableEdgeMarkersAtRowBordersAndColumnEdges) {
+  ASSERT_NE(FTable, nullptr);
+  const TRect table = TableRect();
+  const TRect cell = SecondRowFirstCell();
+  ASSERT_GT(cell.Height(), 0);
+
+  const THitTestInfo row = HitTable({cell.Left - 1, cell.Top + 1}, FTable);
+  EXPECT_EQ(row.TableEdgeTarget.Kind, TableEdgeKind::InsertRow);
+  EXPECT_EQ(row.TableEdgeTarget.Row, &FTables.RowByName("r1"));
+  EXPECT_EQ(row.TableEdgeTarget.Marker,
+            (TRect{cell.Left - TableMarkerSize, cell.Top - 10, cell.Left, cell.Top + 10}));
+
+  const THitTestInfo column = HitTable({cell.Right + 1, table.Top - 2}, FTable);
+  EXPECT_EQ(column.TableEdgeTarget.Kind, TableEdgeKind::InsertColumn);
+  EXPECT_EQ(column.TableEdgeTarget.ColumnEdge, 1440);
+
+  // The marker shown keeps its target while the mouse is on it.
+  TTableEdgeTarget kept = row.TableEdgeTarget;
+  kept.Marker = {table.Left + 30, table.Top + 2, table.Left + 50, table.Top + 22};
+  EXPECT_EQ(HitTable({table.Left + 40, table.Top + 10}, FTable, &kept).TableEdgeTarget, kept);
+  EXPECT_EQ(HitTable({table.Left + 60, table.Top + 10}, FTable, &kept).TableEdgeTarget.Kind, TableEdgeKind::None);
+  // Not on the move handle, though.
+  kept.Marker = {table.Left - 15, table.Top - 15, table.Left, table.Top};
+  const THitTestInfo move = HitTable({table.Left - 5, table.Top - 4}, FTable, &kept);
+  EXPECT_TRUE(move.OnTableMoveHandle);
+  EXPECT_EQ(move.TableEdgeTarget.Kind, TableEdgeKind::None);
 }
 
 }  // namespace
