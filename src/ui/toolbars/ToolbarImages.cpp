@@ -209,7 +209,11 @@ TBitmap32 ResampleToolbarStrip(const TBitmap32& stored, std::span<const uint32_t
   if (imageSize == StoredImageSize) return stored;
   const int32_t count = stored.Width / StoredImageSize;
   const int32_t fixedSize = StoredImageSize * pixelsPerInch / 96;
-  TBitmap32 result = Opaque(count * imageSize, std::max(StoredImageSize, imageSize), White);
+  // Wide enough for a last image that keeps a size above imageSize, which would otherwise be cut.
+  int32_t width = count * imageSize;
+  if (count > 0 && size_t(count - 1) < numbers.size() && numbers[size_t(count - 1)] >= FirstWindowImageNumber)
+    width = std::max(width, (count - 1) * imageSize + fixedSize);
+  TBitmap32 result = Opaque(width, std::max({StoredImageSize, imageSize, fixedSize}), White);
   TBitmap32 cell = Opaque(StoredImageSize, StoredImageSize, White);
   for (int32_t i = 0; i < count; ++i) {
     CopyRect(stored, i * StoredImageSize, 0, StoredImageSize, StoredImageSize, cell, 0, 0);
