@@ -316,14 +316,14 @@ void TToolbarSettings::LoadFromBytes(std::span<const uint8_t> value) {
       case TagBandWidth: ToolBandWidth = std::max(v, LeastToolbarWidth()); break;
       case TagDisabled:
         DisabledToolbars.clear();
-        for (uint16_t at = 0; at + 4 <= length; at += 4) {
+        for (size_t at = 0; at + 4 <= length; at += 4) {
           const uint8_t index = ToolbarIdToRowIndex(uint32_t(ReadInt32(data + at)));
           if (index < DocumentBarIndex) DisabledToolbars.push_back(index);
         }
         break;
       case TagWidths:
       case TagRows:
-        for (uint16_t at = 0; at + 8 <= length; at += 8) {
+        for (size_t at = 0; at + 8 <= length; at += 8) {
           const uint8_t index = ToolbarIdToRowIndex(uint32_t(ReadInt32(data + at)));
           const int32_t amount = ReadInt32(data + at + 4);
           if (index >= ToolbarCount || index == HelpToolbarIndex) continue;
@@ -336,7 +336,7 @@ void TToolbarSettings::LoadFromBytes(std::span<const uint8_t> value) {
         const uint8_t index = ToolbarIdToRowIndex(uint32_t(ReadInt32(data)));
         if (index >= ToolbarCount || CustomCommands[index]) break;
         std::vector<int32_t> list;
-        for (uint16_t at = 4; at + 4 <= length; at += 4) list.push_back(ReadInt32(data + at));
+        for (size_t at = 4; at + 4 <= length; at += 4) list.push_back(ReadInt32(data + at));
         CustomCommands[index] = std::move(list);
         break;
       }

@@ -241,6 +241,23 @@ TEST_F(ToolbarLayoutsTest, ACustomizedLayoutComesBackAsItWasSaved) {
   EXPECT_EQ(copy->ComboWidths.Count(), 0);
 }
 
+TEST_F(ToolbarLayoutsTest, EveryCutOfAStoredValueKeepsTheRecordsBeforeTheCut) {
+  auto layout = Layout(ToolBandMode);
+  layout->Customized = true;
+  layout->IconBrightness = 3;
+  layout->CustomCommands[1] = std::vector<int32_t>{3840, 3860};
+  layout->BackgroundColor = 0x404040;
+  const std::vector<uint8_t> whole = layout->SaveToBytes();
+  for (size_t cut = 0; cut <= whole.size(); ++cut) {
+    auto loaded = Layout(ToolBandMode);
+    loaded->LoadFromBytes(std::span(whole.data(), cut));
+    EXPECT_EQ(loaded->Customized, cut > 0);
+    // Brightness is the second record, 8 bytes in; the colour the last.
+    EXPECT_EQ(loaded->IconBrightness, cut >= 16 ? 3 : 1) << "cut " << cut;
+    EXPECT_EQ(loaded->BackgroundColor, cut == whole.size() ? 0x404040u : 0xFFFFFFu) << "cut " << cut;
+  }
+}
+
 TEST_F(ToolbarLayoutsTest, ComboWidthsAreClampedAndFallBackToTheBuiltInWidths) {
   auto layout = Layout(ToolBandMode);
   layout->ButtonSize = 1;
