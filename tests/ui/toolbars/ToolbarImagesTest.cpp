@@ -79,6 +79,12 @@ TEST_F(ToolbarImagesTest, SmallerImagesKeepTheWindowImagesAt24Pixels) {
   EXPECT_EQ(large.Height, 36);
   EXPECT_EQ(large.Pixel(8 * 36 + 35, 35) & 0xFFFFFF, 0x505050u);
 
+  // Small buttons at 144 dpi: 30-pixel images, but the window image is 36 square and stays whole.
+  const TBitmap32 smallHigh = ResampleToolbarStrip(stored, ToolbarImageNumbers(), 30, 144);
+  EXPECT_EQ(smallHigh.Width, 8 * 30 + 36);
+  EXPECT_EQ(smallHigh.Height, 36);
+  EXPECT_EQ(smallHigh.Pixel(8 * 30 + 35, 35) & 0xFFFFFF, 0x505050u);
+
   // At 24 pixels the stored strip is used as it is.
   EXPECT_EQ(ResampleToolbarStrip(stored, ToolbarImageNumbers(), 24, 96).Pixels, stored.Pixels);
 }
