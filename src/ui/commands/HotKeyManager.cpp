@@ -524,26 +524,26 @@ void THotKeyManager::RegisterSystemHotKeys(const std::vector<int32_t>& ids) {
     const std::vector<THotKeyChord> chords = GetHotKeysOfCommand(id);
     if (chords.empty()) continue;
     // Failures go unreported; the number is remembered so that unregistering stays paired.
-    if (FHost) FHost->RegisterHotKey(id, ChordModifiers(chords.front()), ChordKey(chords.front()));
+    if (FSystem) FSystem->RegisterHotKey(id, ChordModifiers(chords.front()), ChordKey(chords.front()));
     FRegisteredIds.push_back(id);
   }
 }
 
 void THotKeyManager::UnregisterSystemHotKeys() {
   for (int32_t id : std::exchange(FRegisteredIds, {})) {
-    if (FHost) FHost->UnregisterHotKey(id);
+    if (FSystem) FSystem->UnregisterHotKey(id);
   }
 }
 
 void THotKeyManager::RegisterEscapeHotKey() {
   if (FEscRegistered) return;
-  if (FHost) FHost->RegisterHotKey(EscapeHotKeyId, 0, VirtualKey::Escape);
+  if (FSystem) FSystem->RegisterHotKey(EscapeHotKeyId, 0, VirtualKey::Escape);
   FEscRegistered = true;
 }
 
 void THotKeyManager::UnregisterEscapeHotKey() {
   if (!FEscRegistered) return;
-  if (FHost) FHost->UnregisterHotKey(EscapeHotKeyId);
+  if (FSystem) FSystem->UnregisterHotKey(EscapeHotKeyId);
   FEscRegistered = false;
 }
 

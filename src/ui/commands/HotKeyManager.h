@@ -22,9 +22,9 @@ class TDoc;
 struct THotKeySettings;
 
 // What the manager asks of the windows around it: the document window, the document
-// dispatcher's fast-navigation marks, the Format Palette, the command bars and the registration
-// of application-wide shortcuts. Without a host nothing of that is there: no document window is
-// ready, no mark is set, no palette item has a hot key, and nothing is registered.
+// dispatcher's fast-navigation marks, the Format Palette and the command bars. Without a host
+// none of them is there: no document window is ready, no mark is set and no palette item has a
+// hot key.
 class IHotKeyHost {
 public:
   virtual ~IHotKeyHost() = default;
@@ -45,7 +45,14 @@ public:
   virtual void PickUpPaletteFormat(int32_t item) = 0;
   virtual void CancelAllBarHover() = 0;
   virtual void NoteUserActivity() = 0;
-  // The application-wide shortcut with this id; false when it could not be made.
+};
+
+// Hot keys that work wherever the keyboard is in the program, popup menus included: what other
+// systems register system-wide, kept application-wide while the program is active.
+class ISystemHotKeys {
+public:
+  virtual ~ISystemHotKeys() = default;
+  // The shortcut with this id; false when it could not be made.
   virtual bool RegisterHotKey(int32_t id, uint32_t modifiers, uint8_t key) = 0;
   virtual void UnregisterHotKey(int32_t id) = 0;
 };
@@ -77,8 +84,10 @@ public:
   THotKeyManager(const THotKeyManager&) = delete;
   THotKeyManager& operator=(const THotKeyManager&) = delete;
 
+  // Borrowed; nullptr for none.
   void SetHost(IHotKeyHost* host) { FHost = host; }
   IHotKeyHost* Host() const { return FHost; }
+  void SetSystemHotKeys(ISystemHotKeys* system) { FSystem = system; }
 
   // The stored settings as start-up reads them: the override block and the lines of the item and
   // symbol lists.
@@ -180,6 +189,7 @@ private:
   bool FEscRegistered = false;
   int32_t FHintHelpContext = 0;
   IHotKeyHost* FHost = nullptr;
+  ISystemHotKeys* FSystem = nullptr;
 };
 
 // The program's one hot-key manager, created by CreateHotKeyManager before the main window and
