@@ -260,7 +260,7 @@ void THotKeyManager::WMSysKeyDown(TKeyMessage& message) {
   // Keypad digits arrive as such only while Num Lock is on.
   FAltKeypadKey = onlyAlt && (keypadNavigation || IsKeypadDigit(key));
 
-  if (!FCollectingCode && onlyAlt && ActiveDoc() && (IsKeypadDigit(key) || key == 'X')) {
+  if (!FCollectingCode && onlyAlt && message.NumLock && ActiveDoc() && (IsKeypadDigit(key) || key == 'X')) {
     FCollectingCode = true;
     if (key == 'X') {
       FCollectedCode = "X";
@@ -272,7 +272,7 @@ void THotKeyManager::WMSysKeyDown(TKeyMessage& message) {
     return;
   }
   const bool hexLetter = FCollectedCode.starts_with('X') && key >= 'A' && key <= 'F';
-  if (FCollectingCode && onlyAlt && (IsKeypadDigit(key) || hexLetter)) {
+  if (FCollectingCode && onlyAlt && message.NumLock && (IsKeypadDigit(key) || hexLetter)) {
     if (hexLetter) {
       FCollectedCode += char(key);
       SetFlag(FlagHotKeyUsed, true);

@@ -64,6 +64,7 @@ struct TKeyMessage {
   bool Keypad = false;     // the key lies on the numeric keypad
   bool AltGr = false;      // the right Alt key (AltGr) is down
   int32_t Result = 0;      // 1: handled
+  bool NumLock = true;     // Num Lock is on (keypad digits arrive only then)
 };
 
 // Item lists of THotKeyManager::ItemHotKeys.

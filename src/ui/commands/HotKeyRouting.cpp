@@ -18,13 +18,7 @@ namespace {
 
 constexpr const char* OffersHotKeysProperty = "tessarinOffersHotKeys";
 
-struct TPressedKey {
-  uint8_t Key = 0;
-  uint32_t Modifiers = 0;
-  bool Keypad = false;
-};
-
-TPressedKey PressedKey(const QKeyEvent& event) {
+THotKeyEventFilter::TPressedKey PressedKey(const QKeyEvent& event) {
   const bool keypad = event.modifiers() & Qt::KeypadModifier;
   return {VirtualKeyOfQtKey(event.key(), keypad), ChordModifiersOfQt(event.modifiers()), keypad};
 }
@@ -120,6 +114,7 @@ bool THotKeyEventFilter::KeyDown(QObject* watched, QKeyEvent& event) {
   if (event.key() == Qt::Key_AltGr) FAltGrDown = true;
   const TPressedKey pressed = PressedKey(event);
   if (pressed.Key == 0) return false;
+  NoteNumLock(event, pressed);
   if (!event.isAutoRepeat() && SystemHotKey(MakeChord(pressed.Modifiers, pressed.Key))) {
     event.accept();
     return true;
@@ -131,6 +126,7 @@ bool THotKeyEventFilter::KeyDown(QObject* watched, QKeyEvent& event) {
   if (pressed.Modifiers == 0 && (pressed.Key == VirtualKey::Return || pressed.Key == VirtualKey::Delete)) return false;
 
   TKeyMessage message{pressed.Key, pressed.Modifiers, pressed.Keypad, FAltGrDown};
+  message.NumLock = FNumLock;
   if (pressed.Modifiers & ChordModifier::Alt) {
     FManager.WMSysKeyDown(message);
     const QString text = event.text();
@@ -147,13 +143,28 @@ bool THotKeyEventFilter::KeyDown(QObject* watched, QKeyEvent& event) {
   return true;
 }
 
+// Qt does not tell the state of Num Lock, but the keypad does: its digit keys arrive as digits
+// only while it is on, as movement keys only while it is off.
+void THotKeyEventFilter::NoteNumLock(const QKeyEvent& event, const TPressedKey& pressed) {
+  if (event.key() == Qt::Key_NumLock && !event.isAutoRepeat()) FNumLock = !FNumLock;
+  if (!pressed.Keypad) return;
+  if (pressed.Key >= VirtualKey::Numpad0 && pressed.Key <= VirtualKey::Numpad9) {
+    FNumLock = true;
+  } else if ((pressed.Key >= VirtualKey::Prior && pressed.Key <= VirtualKey::Down) || pressed.Key == VirtualKey::Clear ||
+             pressed.Key == VirtualKey::Insert) {
+    FNumLock = false;
+  }
+}
+
 bool THotKeyEventFilter::KeyUp(QKeyEvent& event) {
   if (event.isAutoRepeat()) return false;
   const TPressedKey pressed = PressedKey(event);
   if (pressed.Key != VirtualKey::Menu && !FManager.CollectingCode()) return false;
   TKeyMessage message{pressed.Key, pressed.Modifiers, pressed.Keypad, FAltGrDown};
   FManager.WMSysKeyUp(message);
-  return message.Result != 0;
+  if (message.Result == 0) return false;
+  event.accept();
+  return true;
 }
 
 THotKeyManager& InstallHotKeyManager() {

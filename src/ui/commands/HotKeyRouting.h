@@ -37,12 +37,19 @@ public:
   bool RegisterHotKey(int32_t id, uint32_t modifiers, uint8_t key) override;
   void UnregisterHotKey(int32_t id) override;
 
+  struct TPressedKey {
+    uint8_t Key = 0;
+    uint32_t Modifiers = 0;
+    bool Keypad = false;
+  };
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool KeyDown(QObject* watched, QKeyEvent& event);
   bool KeyUp(QKeyEvent& event);
+  void NoteNumLock(const QKeyEvent& event, const TPressedKey& pressed);
   bool SystemHotKey(THotKeyChord chord);
   bool WouldTake(THotKeyChord chord) const;
 
@@ -60,6 +67,7 @@ private:
   std::map<int32_t, THotKeyChord> FSystemHotKeys;
   std::function<void(int32_t)> FHandler;
   bool FAltGrDown = false;
+  bool FNumLock = true;
 };
 
 // Creates the program's hot-key manager (reading the default table), makes it the command

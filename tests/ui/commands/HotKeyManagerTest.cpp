@@ -417,6 +417,11 @@ TEST_F(HotKeyManagerTest, AltKeypadEntryEndsWithAnyOtherKey) {
   EXPECT_FALSE(Manager->CollectingCode());
   SysKeyDown(VirtualKey::Home, Alt, false);
   EXPECT_FALSE(Manager->AltKeypadKey());
+  // With Num Lock off, Alt+X is a chord like any other.
+  TKeyMessage x{'X', Alt};
+  x.NumLock = false;
+  Manager->WMSysKeyDown(x);
+  EXPECT_FALSE(Manager->CollectingCode());
   // Without a document, keypad digits are chords like any others.
   Windows.Active = nullptr;
   SysKeyDown(VirtualKey::Numpad0 + 6);

@@ -6,7 +6,9 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "document/model/TDoc.h"
 #include "foundation/Resources.h"
+#include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
 #include "ui/commands/CommandFakes.h"
@@ -14,6 +16,21 @@
 namespace tessarin {
 
 namespace {
+
+class TCodeHost final : public IHotKeyHost {
+public:
+  bool GoToNavMark(int32_t) override { return false; }
+  bool DocWindowReady(TDoc&) override { return true; }
+  void ApplyStyle(TDoc&, int32_t) override {}
+  void InsertSymbol(TDoc&, int32_t, const std::string&) override {}
+  void InsertCharByCode(const std::string& code) override { Codes.push_back(code); }
+  int32_t PaletteItemOfHotKey(THotKeyChord) override { return -1; }
+  void ApplyPaletteItem(int32_t) override {}
+  void PickUpPaletteFormat(int32_t) override {}
+  void CancelAllBarHover() override {}
+  void NoteUserActivity() override {}
+  std::vector<std::string> Codes;
+};
 
 class HotKeyRoutingTest : public test::TOptionsFixture {
 protected:
@@ -104,6 +121,26 @@ TEST_F(HotKeyRoutingTest, SystemHotKeysWorkInEveryWidgetWhileRegistered) {
   HotKeyManager().UnregisterSystemHotKeys();
   EXPECT_FALSE(Send(Other, Qt::Key_N, Qt::ControlModifier | Qt::AltModifier));
   EXPECT_EQ(Ran(), std::vector<int32_t>{845});
+}
+
+TEST_F(HotKeyRoutingTest, AltWithKeypadDigitsTypesTheCodeWhenAltIsReleased) {
+  TCodeHost host;
+  HotKeyManager().SetHost(&host);
+  test::TDocBuilder builder;
+  const std::unique_ptr<TDoc> doc = builder.Build("Hello\n");
+  Windows.Active = doc.get();
+  Send(Offering, Qt::Key_Alt, Qt::AltModifier);
+  EXPECT_TRUE(Send(Offering, Qt::Key_2, Qt::AltModifier | Qt::KeypadModifier));
+  EXPECT_TRUE(Send(Offering, Qt::Key_3, Qt::AltModifier | Qt::KeypadModifier));
+  EXPECT_TRUE(Send(Offering, Qt::Key_3, Qt::AltModifier | Qt::KeypadModifier, {}, QEvent::KeyRelease));
+  Send(Offering, Qt::Key_Alt, Qt::NoModifier, {}, QEvent::KeyRelease);
+  // With Num Lock off (the keypad gave a movement key), Alt+X is no code.
+  Send(Offering, Qt::Key_Home, Qt::KeypadModifier);
+  Send(Offering, Qt::Key_X, Qt::AltModifier, "x");
+  EXPECT_FALSE(HotKeyManager().CollectingCode());
+  EXPECT_EQ(host.Codes, std::vector<std::string>{"23"});
+  Windows.Active = nullptr;
+  HotKeyManager().SetHost(nullptr);
 }
 
 }  // namespace
