@@ -202,6 +202,28 @@ TEST_F(HotKeyManagerTest, ModifierKeysAndAltGrAreNotChords) {
   EXPECT_EQ(Ran(), std::vector<int32_t>{100});
 }
 
+// Commands that read a held Ctrl as a modifier ask whether a chord runs them; a failing command
+// leaves neither the flag nor a half chord behind.
+TEST_F(HotKeyManagerTest, RunningFlagHoldsWhileAChordRunsItsCommand) {
+  struct TProbe final : ICommandHandlers {
+    THotKeyManager* Manager = nullptr;
+    std::vector<bool> Seen;
+    void Execute(TCommandBlock, int32_t) override { Seen.push_back(Manager->RunningHotKey()); }
+    void ExecuteWithParam(TCommandBlock, int32_t, const std::any&) override {}
+  } probe;
+  probe.Manager = Manager.get();
+  CommandManager().Services().Handlers = &probe;
+  EXPECT_TRUE(Press(Ctrl, 'W'));
+  EXPECT_EQ(probe.Seen, std::vector<bool>{true});
+  EXPECT_FALSE(Manager->RunningHotKey());
+
+  CommandManager().Services().Handlers = &Handlers;
+  Handlers.Throw = true;
+  EXPECT_THROW(Press(Ctrl, 'B'), std::runtime_error);
+  EXPECT_FALSE(Manager->RunningHotKey());
+  EXPECT_EQ(Manager->PendingChord(), 0u);
+}
+
 TEST_F(HotKeyManagerTest, ClearIsKeypadFiveExceptWithAltAlone) {
   EXPECT_TRUE(Press(Ctrl, VirtualKey::Clear));  // Ctrl+Num 5: select all
   EXPECT_TRUE(Press(Alt, VirtualKey::Clear));   // Alt+Clear
