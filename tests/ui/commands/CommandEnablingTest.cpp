@@ -232,3 +232,28 @@ TEST_F(CommandEnablingTest, FullScreenElementsFollowTheirBits) {
 }
 
 }  // namespace tessarin
+
+namespace tessarin {
+
+TEST(CommandEnablingInstallTest, InstallsTestsAndParameterHandlersAndTakesThemBack) {
+  TCommandManager& manager = CreateCommandManager();
+  test::TFakeHandlers plain;
+  test::TFakeEnablingState state;
+  EXPECT_FALSE(manager.IsEnabled(100)) << "without tests every command is unavailable";
+  InstallCommandEnabling(state, &plain);
+  EXPECT_TRUE(manager.IsEnabled(100));
+  EXPECT_FALSE(manager.IsEnabled(180));
+  EXPECT_EQ(manager.GetDisabledReason(), "there is no active document");
+  manager.Execute(100);
+  ASSERT_EQ(plain.Ran.size(), 1u) << "plain commands still reach their handlers";
+  EXPECT_EQ(plain.Ran[0].Id, 100);
+  manager.ExecuteWithParam(202500, std::string("mailto:someone@example.org"));
+  EXPECT_EQ(state.Followed, std::vector<std::string>{"mailto:someone@example.org"});
+  EXPECT_TRUE(plain.Ran.size() == 1u);
+  UninstallCommandEnabling();
+  EXPECT_EQ(manager.Services().Enabling, nullptr);
+  EXPECT_EQ(manager.Services().Handlers, nullptr);
+  FreeCommandManager();
+}
+
+}  // namespace tessarin

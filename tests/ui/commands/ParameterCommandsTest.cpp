@@ -1,0 +1,233 @@
+#include "ui/commands/ParameterCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TSubOperation.h"
+#include "document/model/UndefValue.h"
+#include "foundation/FontTestSupport.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+#include "support/DocBuilder.h"
+#include "support/FakeLayoutUpdate.h"
+#include "support/OptionsFixture.h"
+#include "ui/commands/CommandEnabling.h"
+#include "ui/commands/CommandFakes.h"
+#include "ui/commands/EnablingFakes.h"
+#include "ui/commands/TCommandManager.h"
+
+namespace tessarin {
+
+namespace {
+
+struct TRecordedFormat {
+  uint8_t Type;
+  TCharFormat Format;
+  int32_t Style;
+};
+
+class ParameterCommandsTest : public test::TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    TCommandManagerServices services;
+    services.Handlers = &Commands;
+    services.Enabling = &Enabling;
+    services.Windows = &Windows;
+    Manager.SetServices(services);
+    Fonts.Faces = test::StandardFaces();
+    CreateFontManager(Fonts);
+    RegisterOperationBody(otFormatFont, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
+      Ran.push_back({otFormatFont, params.Ref<TCharFormat>(2), UndefValue});
+    });
+    RegisterOperationBody(otApplyStyle, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
+      Ran.push_back({otApplyStyle, {}, params.Ref<int32_t>(5)});
+    });
+  }
+  void TearDown() override {
+    RegisterOperationBody(otFormatFont, nullptr);
+    RegisterOperationBody(otApplyStyle, nullptr);
+    FreeFontManager();
+    TOptionsFixture::TearDown();
+  }
+
+  TDoc& Open(std::string_view text = "Hello world\n") {
+    Docs.push_back(Builder.Build(text));
+    Windows.Active = Docs.back().get();
+    State.Documents.push_back(Docs.back().get());
+    Docs.back()->CurCharFormat() = DefCharFormat();
+    return *Docs.back();
+  }
+
+  test::TFakeWindows Windows;
+  test::TFakeEnablingState State;
+  TFakeFontSystem Fonts;
+  test::TDocBuilder Builder;
+  TCommandManager Manager;
+  TCommandEnabling Enabling{Manager, State};
+  TParameterCommands Commands{Manager, State, nullptr};
+  std::vector<std::unique_ptr<TDoc>> Docs;
+  std::vector<TRecordedFormat> Ran;
+};
+
+}  // namespace
+
+TEST_F(ParameterCommandsTest, ZoomStaysWithinItsLimitsAndFitModesIgnoreThePercent) {
+  TDoc& doc = Open();
+  const struct {
+    int16_t percent;
+    uint8_t mode;
+    int32_t zoom;
+  } cases[] = {{5, 0, 10}, {700, 0, 500}, {10, 0, 10}, {500, 0, 500}, {150, 0, 150}};
+  for (const auto& c : cases) {
+    Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{c.percent, c.mode});
+    EXPECT_EQ(doc.View().Zoom(), c.zoom) << c.percent;
+    EXPECT_EQ(doc.View().ZoomMode(), ZoomModes::Percent) << c.percent;
+  }
+  EXPECT_EQ(State.FitChanges, 0);
+  Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{40, ZoomModes::WholePage});
+  EXPECT_EQ(doc.View().ZoomMode(), ZoomModes::WholePage);
+  EXPECT_EQ(State.FitChanges, 1);
+  EXPECT_GT(State.Refreshes, 0);
+}
+
+TEST_F(ParameterCommandsTest, ZoomingOneOfTwoSynchronizedDocumentsZoomsTheOtherOnce) {
+  TDoc& first = Open();
+  TDoc& second = Open();
+  Windows.Active = &first;
+  Windows.SideBySideOn = true;
+  State.Pair[0] = &first;
+  State.Pair[1] = &second;
+  Options().Internal.Flags |= 0x1000;
+  Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{80, 0});
+  EXPECT_EQ(first.View().Zoom(), 80);
+  EXPECT_EQ(second.View().Zoom(), 80);
+  EXPECT_EQ(State.Refreshes, 1) << "the partner's zoom does not echo back";
+  EXPECT_EQ(Manager.GetCommandDoc(), &first);
+  EXPECT_EQ(Options().Internal.SideBySide_Zoom, 80);
+  EXPECT_EQ(Options().Internal.SideBySide_ZoomKind, 0);
+
+  // Without synchronized scrolling only the document asked zooms, and only the first of the pair
+  // stores its zoom.
+  Options().Internal.Flags &= ~0x1000u;
+  Windows.Active = &second;
+  Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{120, 0});
+  EXPECT_EQ(second.View().Zoom(), 120);
+  EXPECT_EQ(first.View().Zoom(), 80);
+  EXPECT_EQ(Options().Internal.SideBySide_Zoom, 80);
+}
+
+TEST_F(ParameterCommandsTest, ZoomAtAPointStepsWithinTheLimits) {
+  TDoc& doc = Open();
+  Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{495, 0});
+  Manager.ExecuteWithParam(206200, TZoomAtPoint{true, 0, 0, {}, 10});
+  EXPECT_EQ(State.Zooms, std::vector<int32_t>{500});
+  doc.View().SetZoomState({500, 0});
+  Manager.ExecuteWithParam(206200, TZoomAtPoint{true, 0, 0, {}, 10});
+  EXPECT_EQ(State.Zooms.size(), 1u) << "nothing more at the limit";
+  Manager.ExecuteWithParam(206200, TZoomAtPoint{false, 0, 0, {}, 25});
+  EXPECT_EQ(State.Zooms.back(), 475);
+}
+
+TEST_F(ParameterCommandsTest, FontValuesChangeOnlyWhatDiffers) {
+  TDoc& doc = Open();
+  const int32_t size = doc.CurCharFormat()[CharValue::Size];
+  Manager.ExecuteWithParam(Cmd::Font, TVarCommand_Param{"No Such Face", 0});
+  Manager.ExecuteWithParam(Cmd::Font, TVarCommand_Param{"", 0});
+  Manager.ExecuteWithParam(Cmd::FontSize, size);
+  EXPECT_TRUE(Ran.empty()) << "an unknown font and an unchanged size record nothing";
+
+  Manager.ExecuteWithParam(Cmd::FontSize, size + 4);
+  Manager.ExecuteWithParam(Cmd::Font, TVarCommand_Param{"courier new", 0});
+  Manager.ExecuteWithParam(212300, int32_t(0x0000FF));
+  ASSERT_EQ(Ran.size(), 3u);
+  EXPECT_EQ(Ran[0].Format[CharValue::Size], size + 4);
+  EXPECT_EQ(Ran[0].Format[CharValue::Font], UndefValue);
+  EXPECT_EQ(Ran[0].Format[CharValue::Language], UndefValue);
+  EXPECT_EQ(FontManager().Font(Ran[1].Format[CharValue::Font]).Name, "Courier New");
+  EXPECT_EQ(Ran[1].Format[CharValue::Size], UndefValue);
+  EXPECT_EQ(Ran[2].Format[CharValue::FontColor], 0x0000FF);
+  Manager.ExecuteWithParam(212400, int32_t(-1));
+  EXPECT_EQ(Ran.size(), 3u) << "-1 leaves the value unchanged";
+}
+
+TEST_F(ParameterCommandsTest, FormatBrushTakesTheFontValuesInsteadOfTheText) {
+  Open();
+  Windows.Tool = MouseTool::FormatBrush;
+  Windows.Brush.CharFormat = UndefCharFormat();
+  Windows.Brush.ParFormat = UndefParFormat();
+  Windows.Brush.StyleName = "Heading 1";
+  Manager.ExecuteWithParam(Cmd::FontSize, int32_t(28));
+  EXPECT_TRUE(Ran.empty());
+  EXPECT_EQ(Windows.Brush.CharFormat[CharValue::Size], 28);
+  EXPECT_EQ(Windows.Brush.StyleName, "") << "a brush with a format of its own drops the style name";
+  EXPECT_GT(State.RefreshRequests, 0);
+  // The font colour is no Format Brush command: it formats the text.
+  Manager.ExecuteWithParam(212300, int32_t(0x00FF00));
+  ASSERT_EQ(Ran.size(), 1u);
+  EXPECT_EQ(Ran[0].Format[CharValue::FontColor], 0x00FF00);
+}
+
+TEST_F(ParameterCommandsTest, StylesAreFoundInAnyLetterCase) {
+  TDoc& doc = Open();
+  auto quote = doc.Styles().NewStyle();
+  quote->Name = "Quote";
+  quote->DisplayName = "Quote";
+  const int32_t index = doc.Styles().Add(std::move(quote));
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"qUOTE", 0});
+  ASSERT_EQ(Ran.size(), 1u);
+  EXPECT_EQ(Ran[0].Type, otApplyStyle);
+  EXPECT_EQ(Ran[0].Style, index);
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"No such style", 0});
+  EXPECT_EQ(Ran.size(), 1u);
+}
+
+TEST_F(ParameterCommandsTest, BrushWithAnEmptyStyleNameCarriesNoFormatAtAll) {
+  Open();
+  Windows.Tool = MouseTool::FormatBrush;
+  Windows.Brush.CharFormat = DefCharFormat();
+  Windows.Brush.ParFormat = DefParFormat();
+  Windows.Brush.StyleName = "Normal";
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"", 0});
+  EXPECT_TRUE(IsCharFormatUnset(Windows.Brush.CharFormat));
+  EXPECT_TRUE(IsParFormatUnset(Windows.Brush.ParFormat));
+  EXPECT_EQ(Windows.Brush.StyleName, "");
+  EXPECT_TRUE(Ran.empty());
+  EXPECT_GT(Windows.Repaints, 0);
+}
+
+TEST_F(ParameterCommandsTest, OutlineLevelAlreadySetRecordsNoUndoStep) {
+  TDoc& doc = Open("One\nTwo\n");
+  auto normal = doc.Styles().NewStyle();
+  normal->Name = "Normal";
+  normal->ParFormat = DefParFormat();
+  normal->CharFormat = DefCharFormat();
+  ASSERT_EQ(doc.Styles().Add(std::move(normal)), 0);
+  for (int32_t par = 0; par < 2; ++par) doc.Par(par).Format()[ParValue::Style] = 0;
+  doc.SetState(EditState::Hidden, false);
+  test::TFakeLayoutUpdate layout;
+  for (int32_t par = 0; par < 2; ++par) doc.Par(par).Format()[ParValue::OutlineLevel] = 9;
+  doc.Selection().SetRange(0, 0, 1, 2);
+  Manager.ExecuteWithParam(OutlineLevelCommand, int32_t(9));
+  EXPECT_FALSE(doc.CanUndo());
+  EXPECT_EQ(doc.Par(0).Format()[ParValue::OutlineLevel], 9);
+
+  doc.Par(1).Format()[ParValue::OutlineLevel] = 2;
+  Manager.ExecuteWithParam(OutlineLevelCommand, int32_t(9));
+  EXPECT_EQ(doc.Par(1).Format()[ParValue::OutlineLevel], 9);
+  EXPECT_TRUE(doc.CanUndo());
+}
+
+TEST_F(ParameterCommandsTest, LinksAndGoToReachTheirWindows) {
+  Open();
+  Manager.ExecuteWithParam(202500, std::string("https://example.org/"));
+  Manager.ExecuteWithParam(203600, uint8_t(3));
+  EXPECT_EQ(State.Followed, std::vector<std::string>{"https://example.org/"});
+  EXPECT_EQ(State.GoTo, std::vector<uint8_t>{3});
+}
+
+}  // namespace tessarin
