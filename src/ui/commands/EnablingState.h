@@ -5,6 +5,7 @@
 // The document's own state (selection, undo, tables, fields) is read from the model directly.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,17 @@ public:
   virtual bool DocMapCanShift(bool promote, int32_t& blockingLevel) = 0;
 
   // The parameter commands' windows and dialogs.
+  virtual void ShowInformation(const std::string& text) = 0;
+  // Optional message `index` with Yes and No; true for Yes.
+  virtual bool ConfirmOptional(int32_t index, const std::string& text) = 0;
+  // The style box lists the document's styles again.
+  virtual void StyleListChanged() = 0;
+  // The main window's picture dialog, started in the folder (empty: where it was last, or the
+  // user's pictures folder); the files chosen, none when cancelled.
+  virtual std::vector<std::filesystem::path> ChoosePictures(const std::string& folder) = 0;
+  // The Tabs dialog on the document's tabs with the ruler position preselected; on OK the new
+  // default tab distance and tab table index.
+  virtual bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) = 0;
   virtual void FollowHyperlink(const std::string& target) = 0;
   virtual void ShowGoTo(uint8_t targetKind) = 0;
   // Lays rulers and scroll bars out again and recomputes the text area after a fit-mode change.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/NavigationMarks.h"
+#include "document/editing/Paste.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -15,11 +17,15 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
+#include "document/model/TStyleSubOperations.h"
 #include "document/model/TTableRow.h"
 #include "document/model/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
 #include "ui/commands/TCommandManager.h"
 
 namespace tessarin {
@@ -53,6 +59,11 @@ std::string TextParam(const std::any& param) {
 }
 
 }  // namespace
+
+const char* const AbsentStyleText =
+    "Style with name \"%s\" is absent from the document style list.\rAdd as new style to the document style list "
+    "using the formatting of the selected text?";
+const char* const BlankStyleNameText = "Style name cannot be blank.";
 
 TParameterCommands::TParameterCommands(TCommandManager& manager, IEnablingState& state, ICommandHandlers* plain)
     : FManager(manager), FState(state), FPlain(plain) {}
@@ -92,7 +103,9 @@ void TParameterCommands::ExecuteWithParam(TCommandBlock block, int32_t id, const
   EndFragmentMarking(*doc);
   switch (block) {
     case TCommandBlock::ParamEdit:
-      if (id == 203600) {
+      if (id == 204500) {
+        InsertPictures(*doc, TextParam(param));
+      } else if (id == 203600) {
         if (const auto* kind = ParamAs<uint8_t>(param)) FState.ShowGoTo(*kind);
       } else if (id == 204000) {
         if (const auto* layouts = ParamAs<TConvertLayoutParam>(param)) {
@@ -104,6 +117,7 @@ void TParameterCommands::ExecuteWithParam(TCommandBlock block, int32_t id, const
       return;
     case TCommandBlock::ParamParagraph:
       if (id == Cmd::Style) ApplyStyle(*doc, TextParam(param));
+      else if (id == 209100) SetTabs(*doc, IntParam(param, 0));
       else if (id == OutlineLevelCommand) SetOutlineLevel(*doc, IntParam(param, UndefValue));
       return;
     case TCommandBlock::ParamFont:
@@ -168,27 +182,81 @@ void TParameterCommands::ZoomAtPoint(TDoc& doc, const TZoomAtPoint& anchor) {
 
 void TParameterCommands::ApplyStyle(TDoc& doc, const std::string& name) {
   TBrushFormat* brush = BrushMode() ? Brush() : nullptr;
-  if (brush && name.empty()) {
-    brush->ParFormat = UndefParFormat();
-    brush->CharFormat = UndefCharFormat();
-    brush->StyleName.clear();
-    FManager.RepaintToolbars();
+  const int32_t current = doc.CurParFormat()[ParValue::Style];
+  const bool styleCurrent = current != UndefValue && current >= 0 && current < doc.Styles().Count();
+  if (name.empty()) {
+    if (brush) {
+      LoadBrushStyle(*brush, {});
+    } else if (styleCurrent) {
+      FState.ShowInformation(BlankStyleNameText);
+    }
     return;
   }
   const TStyleList& styles = doc.Styles();
   int32_t index = styles.IndexOfDisplayName(name);
   if (index < 0) index = styles.IndexOfName(name);
-  // A name that names no style of the document changes nothing here.
-  if (index < 0 || name.empty()) return;
+  if (index < 0) {
+    const std::string_view pattern(AbsentStyleText);
+    const size_t at = pattern.find("%s");
+    const std::string question = std::string(pattern.substr(0, at)) + name + std::string(pattern.substr(at + 2));
+    if (!FState.ConfirmOptional(AbsentStyleMessage, question)) return;
+    index = AddStyleFromSelection(doc, name, styleCurrent ? current : -1);
+  }
   if (brush) {
-    brush->ParFormat = UndefParFormat();
-    brush->CharFormat = UndefCharFormat();
-    brush->StyleName = name;
-    FManager.RepaintToolbars();
+    LoadBrushStyle(*brush, name);
     return;
   }
   int32_t style = index;
   doc.PerformOperation(otApplyStyle, {&doc.Selection(), nullptr, nullptr, nullptr, nullptr, &style});
+}
+
+void TParameterCommands::LoadBrushStyle(TBrushFormat& brush, const std::string& name) {
+  brush.ParFormat = UndefParFormat();
+  brush.CharFormat = UndefCharFormat();
+  brush.StyleName = name;
+  FManager.RepaintToolbars();
+}
+
+int32_t TParameterCommands::AddStyleFromSelection(TDoc& doc, const std::string& name, int32_t base) {
+  auto info = std::make_unique<TFormatStyleListInfo>();
+  info->NewStyleList = std::make_unique<TStyleList>(&doc);
+  TStyleList& sheet = *info->NewStyleList;
+  sheet.Assign(doc.Styles());
+  const int32_t index = sheet.Count();
+  auto style = sheet.NewStyle();
+  style->Name = name;
+  style->CharFormat = doc.CurCharFormat();
+  style->ParFormat = doc.CurParFormat();
+  style->ParFormat[ParValue::Style] = index;
+  style->BaseIndex = base;
+  // A style that follows itself passes that on; so does a style without a base.
+  const int32_t baseNext = base >= 0 ? sheet.Style(base).NextIndex : -1;
+  style->NextIndex = base < 0 || baseNext == base || baseNext < 0 ? index : baseNext;
+  sheet.Add(std::move(style));
+  if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(sheet);
+  info->KeepDirectFormatting = true;
+  doc.PerformOperation(otFormatDocumentStyles, {&doc.Selection(), nullptr, info.release()});
+  if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(doc.Styles());
+  FState.StyleListChanged();
+  return index;
+}
+
+void TParameterCommands::SetTabs(TDoc& doc, int32_t position) {
+  int32_t defaultTab = doc.DefaultTabWidth();
+  int32_t tabTable = -1;
+  if (!FState.ExecuteTabsDialog(doc, position, defaultTab, tabTable)) return;
+  doc.PerformOperation(otFormatTabs, {&defaultTab, &tabTable});
+}
+
+void TParameterCommands::InsertPictures(TDoc& doc, const std::string& folder) {
+  const std::vector<std::filesystem::path> files = FState.ChoosePictures(folder);
+  for (const std::filesystem::path& file : files) {
+    TPasteData data;
+    data.Kind = PasteSource::File;
+    data.Command = PasteMode::Paste;
+    data.FileName = file;
+    doc.PerformOperation(otPasteFragment, {&data});
+  }
 }
 
 void TParameterCommands::SetOutlineLevel(TDoc& doc, int32_t level) {

@@ -17,6 +17,10 @@ class TDoc;
 
 constexpr int32_t OutlineLevelCommand = 209150;
 
+extern const char* const AbsentStyleText;
+extern const char* const BlankStyleNameText;
+constexpr int32_t AbsentStyleMessage = 9;
+
 // The value of the zoom command.
 struct TZoomParam {
   int16_t Percent = 100;
@@ -48,10 +52,15 @@ public:
   void SetOutlineLevel(TDoc& doc, int32_t level);
   void SetFontValue(TDoc& doc, int32_t id, const std::any& param);
   void ShadeCells(TDoc& doc, int32_t color);
+  void SetTabs(TDoc& doc, int32_t position);
+  void InsertPictures(TDoc& doc, const std::string& folder);
 
 private:
   TBrushFormat* Brush();
   bool BrushMode();
+  void LoadBrushStyle(TBrushFormat& brush, const std::string& name);
+  // Adds a style made of the current formats to the document's sheet; its index.
+  int32_t AddStyleFromSelection(TDoc& doc, const std::string& name, int32_t base);
 
   TCommandManager& FManager;
   IEnablingState& FState;

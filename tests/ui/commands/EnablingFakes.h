@@ -1,6 +1,7 @@
 // EnablingFakes.h — a stand-in for the state the enabling tests and parameter commands read from
 // the parts around the command layer.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,22 @@ public:
     level = 1;
     return true;
   }
+  void ShowInformation(const std::string& text) override { Messages.push_back(text); }
+  bool ConfirmOptional(int32_t index, const std::string& text) override {
+    Messages.push_back(std::to_string(index) + ": " + text);
+    return Yes;
+  }
+  void StyleListChanged() override { ++StyleListChanges; }
+  std::vector<std::filesystem::path> ChoosePictures(const std::string& folder) override {
+    PictureFolders.push_back(folder);
+    return Pictures;
+  }
+  bool ExecuteTabsDialog(TDoc&, int32_t position, int32_t& defaultTab, int32_t& tabTable) override {
+    TabPositions.push_back(position);
+    defaultTab = 360;
+    tabTable = 2;
+    return TabsOk;
+  }
   void FollowHyperlink(const std::string& target) override { Followed.push_back(target); }
   void ShowGoTo(uint8_t kind) override { GoTo.push_back(kind); }
   void FitModeChanged(TDoc&) override { ++FitChanges; }
@@ -98,6 +115,13 @@ public:
   int32_t PaletteItems = 0;
   bool DocMap = true;
   int32_t DocMapEntries = 0;
+  std::vector<std::string> Messages;
+  bool Yes = true;
+  int StyleListChanges = 0;
+  std::vector<std::string> PictureFolders;
+  std::vector<std::filesystem::path> Pictures;
+  std::vector<int32_t> TabPositions;
+  bool TabsOk = true;
   std::vector<std::string> Followed;
   std::vector<uint8_t> GoTo;
   int FitChanges = 0;

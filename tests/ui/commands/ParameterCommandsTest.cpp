@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "document/model/TDoc.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/TStyleSubOperations.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
 #include "document/model/UndefValue.h"
@@ -47,10 +49,26 @@ protected:
     RegisterOperationBody(otApplyStyle, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
       Ran.push_back({otApplyStyle, {}, params.Ref<int32_t>(5)});
     });
+    RegisterOperationBody(otFormatDocumentStyles, [this](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+      std::unique_ptr<TFormatStyleListInfo> info(params.Get<TFormatStyleListInfo>(2));
+      doc.Styles().Assign(*info->NewStyleList);
+      Ran.push_back({otFormatDocumentStyles, {}, doc.Styles().Count()});
+    });
+    RegisterOperationBody(otFormatTabs, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
+      Ran.push_back({otFormatTabs, {}, params.Ref<int32_t>(0) * 100 + params.Ref<int32_t>(1)});
+    });
+    RegisterOperationBody(otPasteFragment, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
+      const TPasteData& data = params.Ref<TPasteData>(0);
+      Pasted.push_back(data.FileName);
+      Ran.push_back({otPasteFragment, {}, data.Command});
+    });
   }
   void TearDown() override {
     RegisterOperationBody(otFormatFont, nullptr);
     RegisterOperationBody(otApplyStyle, nullptr);
+    RegisterOperationBody(otFormatDocumentStyles, nullptr);
+    RegisterOperationBody(otFormatTabs, nullptr);
+    RegisterOperationBody(otPasteFragment, nullptr);
     FreeFontManager();
     TOptionsFixture::TearDown();
   }
@@ -72,6 +90,7 @@ protected:
   TParameterCommands Commands{Manager, State, nullptr};
   std::vector<std::unique_ptr<TDoc>> Docs;
   std::vector<TRecordedFormat> Ran;
+  std::vector<std::filesystem::path> Pasted;
 };
 
 }  // namespace
@@ -182,8 +201,69 @@ TEST_F(ParameterCommandsTest, StylesAreFoundInAnyLetterCase) {
   ASSERT_EQ(Ran.size(), 1u);
   EXPECT_EQ(Ran[0].Type, otApplyStyle);
   EXPECT_EQ(Ran[0].Style, index);
+  EXPECT_TRUE(State.Messages.empty()) << "a known style is applied without a question";
+  State.Yes = false;
   Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"No such style", 0});
   EXPECT_EQ(Ran.size(), 1u);
+}
+
+TEST_F(ParameterCommandsTest, AnAbsentStyleIsAddedFromTheSelectionOnYes) {
+  TDoc& doc = Open();
+  auto normal = doc.Styles().NewStyle();
+  normal->Name = "Normal";
+  normal->NextIndex = 0;
+  doc.Styles().Add(std::move(normal));
+  doc.CurParFormat()[ParValue::Style] = 0;
+  doc.CurCharFormat()[CharValue::Size] = 30;
+
+  State.Yes = false;
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Aside", 0});
+  ASSERT_EQ(State.Messages.size(), 1u);
+  EXPECT_EQ(State.Messages[0],
+            "9: Style with name \"Aside\" is absent from the document style list.\rAdd as new style to the document "
+            "style list using the formatting of the selected text?");
+  EXPECT_TRUE(Ran.empty());
+  EXPECT_EQ(doc.Styles().Count(), 1);
+
+  State.Yes = true;
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Aside", 0});
+  ASSERT_EQ(Ran.size(), 2u);
+  EXPECT_EQ(Ran[0].Type, otFormatDocumentStyles);
+  EXPECT_EQ(Ran[1].Type, otApplyStyle);
+  EXPECT_EQ(Ran[1].Style, 1);
+  const TStyle& added = doc.Styles().Style(1);
+  EXPECT_EQ(added.Name, "Aside");
+  EXPECT_EQ(added.BaseIndex, 0);
+  EXPECT_EQ(added.NextIndex, 1) << "the base is followed by itself, so the new style follows itself";
+  EXPECT_EQ(added.CharFormat[CharValue::Size], 30);
+  EXPECT_EQ(added.ParFormat[ParValue::Style], 1);
+  EXPECT_EQ(State.StyleListChanges, 1);
+
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"", 0});
+  EXPECT_EQ(State.Messages.back(), "Style name cannot be blank.");
+  EXPECT_EQ(Ran.size(), 2u);
+}
+
+TEST_F(ParameterCommandsTest, TabsAndPicturesRunTheirOperationsOnlyForAChoice) {
+  Open();
+  State.TabsOk = false;
+  Manager.ExecuteWithParam(209100, int32_t(1440));
+  EXPECT_TRUE(Ran.empty());
+  State.TabsOk = true;
+  Manager.ExecuteWithParam(209100, int32_t(720));
+  EXPECT_EQ(State.TabPositions, (std::vector<int32_t>{1440, 720}));
+  ASSERT_EQ(Ran.size(), 1u);
+  EXPECT_EQ(Ran[0].Style, 360 * 100 + 2);
+
+  Ran.clear();
+  Manager.ExecuteWithParam(204500, std::string());
+  EXPECT_TRUE(Ran.empty()) << "no picture chosen changes nothing";
+  State.Pictures = {"/pictures/a.png", "/pictures/b.jpg"};
+  Manager.ExecuteWithParam(204500, std::string("/pictures"));
+  EXPECT_EQ(State.PictureFolders, (std::vector<std::string>{"", "/pictures"}));
+  EXPECT_EQ(Pasted, State.Pictures);
+  ASSERT_EQ(Ran.size(), 2u);
+  EXPECT_EQ(Ran[0].Style, 3360);
 }
 
 TEST_F(ParameterCommandsTest, BrushWithAnEmptyStyleNameCarriesNoFormatAtAll) {
