@@ -138,6 +138,7 @@ enum : uint8_t { Toolbars = 0x02, Rulers = 0x04, ScrollBars = 0x08, ControlBoard
 }  // namespace FullScreenBit
 
 constexpr uint32_t CheckAsYouType = 0x80;
+constexpr uint8_t BrowsePage = 4;  // the browse target "page" of the previous/next commands
 constexpr uint16_t HideDocBarWithOneDocument = 0x100;
 
 bool In(int32_t id, int32_t first, int32_t last) { return id >= first && id <= last; }
@@ -469,7 +470,7 @@ bool TCommandEnabling::EditDocumentTest(int32_t id, TDoc& doc) {
     case 4030:
     case 4040: return selection();
     case 4225:
-    case 4226: return !(OptionsExist() && Options().Internal.NavObjType == 0 && !PrintLayout(doc));
+    case 4226: return !(OptionsExist() && Options().Internal.NavObjType == BrowsePage && !PrintLayout(doc));
     case 4510:
     case 4511: return noHeaderFooter() && hasBookmarks();
     case 4530:
@@ -783,6 +784,27 @@ bool TCommandEnabling::IsFontCommandEnabled(int32_t id) {
   return true;
 }
 
+std::vector<TTableRow*> TouchedTableRows(TDoc& doc) {
+  std::vector<TTableRow*> rows;
+  const auto add = [&](int32_t first, int32_t last) {
+    for (int32_t par = std::max(first, 0); par <= last && par < doc.ParCount(); ++par) {
+      TTableRow* row = IsTablePar(doc, par) ? GetTableRow(doc, par) : nullptr;
+      if (row && std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+    }
+  };
+  if (!HasSelection(doc)) {
+    add(doc.Caret().Par, doc.Caret().Par);
+    return rows;
+  }
+  const TCompoundFragment& selection = doc.Selection();
+  for (int32_t r = 0; r < selection.Count(); ++r) {
+    const TDocRange& range = selection.GetRange(r);
+    const bool endsAtParStart = range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par;
+    add(range.Start.Par, endsAtParStart ? range.Finish.Par - 1 : range.Finish.Par);
+  }
+  return rows;
+}
+
 bool TCommandEnabling::TableTest(int32_t id, TDoc& doc) {
   const bool oneTable = IsSelectionInOneTable(doc);
   const bool selection = HasSelection(doc);
@@ -811,14 +833,7 @@ bool TCommandEnabling::TableTest(int32_t id, TDoc& doc) {
         GetTableRows(doc, doc.Caret().Par, rows, range);
         return rows.size() > 1 || Fail(Reason::SingleRowTable);
       }
-      const TFragmentPtr byRows = SplitFragmentByRows(doc, doc.Selection());
-      std::vector<TTableRow*> touched;
-      for (int32_t r = 0; r < byRows->Count(); ++r) {
-        const TDocRange& part = byRows->GetRange(r);
-        for (int32_t par = part.Start.Par; par <= part.Finish.Par && par < doc.ParCount(); ++par)
-          if (TTableRow* row = IsTablePar(doc, par) ? GetTableRow(doc, par) : nullptr)
-            if (std::find(touched.begin(), touched.end(), row) == touched.end()) touched.push_back(row);
-      }
+      const std::vector<TTableRow*> touched = TouchedTableRows(doc);
       if (touched.size() < 2) return Fail(Reason::OneRowSelected);
       GetTableRows(doc, doc.Selection().GetRange(0).Start.Par, rows, range);
       std::vector<size_t> positions;
@@ -862,9 +877,7 @@ bool TCommandEnabling::TableTest(int32_t id, TDoc& doc) {
       std::vector<TTableRow*> rows;
       TDocRange range;
       GetTableRows(doc, doc.Caret().Par, rows, range);
-      std::vector<TTableRow*> touched;
-      TDocRange selected;
-      GetSelectionTableRows(doc, touched, selected);
+      const std::vector<TTableRow*> touched = TouchedTableRows(doc);
       if (touched.empty()) return Fail(Reason::BadHeaderRows);
       for (TTableRow* row : touched)
         if (row->Format.HeaderRow) return true;

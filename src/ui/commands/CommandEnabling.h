@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/EnablingState.h"
@@ -14,6 +15,7 @@ namespace tessarin {
 
 class TCommandManager;
 class TDoc;
+class TTableRow;
 
 // The reason codes, indexes of DisabledReasonTexts.
 namespace Reason {
@@ -184,6 +186,9 @@ private:
   int32_t FTableKind = 255;
   bool FClipboardHasContent = false;
 };
+
+// The table rows the selection (or the caret) touches, once each, in document order.
+std::vector<TTableRow*> TouchedTableRows(TDoc& doc);
 
 // Installs the real enabling tests and the parameter commands into the command manager. The
 // plain commands keep going to `plainHandlers` (nullptr: none yet). The state must outlive the

@@ -26,6 +26,7 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
+#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/TCommandManager.h"
 
 namespace tessarin {
@@ -338,8 +339,7 @@ void TParameterCommands::SetFontValue(TDoc& doc, int32_t id, const std::any& par
 void TParameterCommands::ShadeCells(TDoc& doc, int32_t color) {
   if (color == UndefValue) return;
   TFormatTableRowsRecord record;
-  TDocRange range;
-  GetSelectionTableRows(doc, record.Rows, range);
+  record.Rows = TouchedTableRows(doc);
   if (record.Rows.empty()) return;
   const std::vector<int32_t> cells = GetSelectedCells(doc);
   for (TTableRow* row : record.Rows) {
@@ -351,7 +351,9 @@ void TParameterCommands::ShadeCells(TDoc& doc, int32_t color) {
     }
     record.Blocks.push_back(std::move(format));
   }
-  record.TablePar = range.Start.Par;
+  TDocRange table;
+  GetTableRange(doc, HasSelection(doc) ? doc.Selection().GetRange(0).Start.Par : doc.Caret().Par, table);
+  record.TablePar = table.Start.Par;
   doc.PerformOperation(otFormatTableRows, {&record});
 }
 

@@ -6,6 +6,7 @@
 #include "foundation/TOptions.h"
 #include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
+#include "support/TableBuilder.h"
 #include "ui/commands/CommandFakes.h"
 #include "ui/commands/EnablingFakes.h"
 #include "ui/commands/TCommandManager.h"
@@ -254,6 +255,62 @@ TEST(CommandEnablingInstallTest, InstallsTestsAndParameterHandlersAndTakesThemBa
   EXPECT_EQ(manager.Services().Enabling, nullptr);
   EXPECT_EQ(manager.Services().Handlers, nullptr);
   FreeCommandManager();
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+namespace {
+
+class TableEnablingTest : public CommandEnablingTest {
+protected:
+  TDoc& OpenTable(int rows) {
+    std::string text = "Before\n[[";
+    for (int r = 0; r < rows; ++r) {
+      const std::string name = "r" + std::to_string(r);
+      Tables.Row(name, {1440, 2880});
+      text += "A{cell}B{cell}{row " + name + "}";
+    }
+    text += "]]After\n";
+    Docs.push_back(Tables.Build(text));
+    Windows.Active = Docs.back().get();
+    return *Docs.back();
+  }
+  // The first paragraph of row r: its first cell.
+  static int32_t CellPar(int r) { return 1 + 3 * r; }
+
+  test::TTableBuilder Tables;
+};
+
+}  // namespace
+
+TEST_F(TableEnablingTest, RowCommandsCountTheRowsTheyWorkOn) {
+  TDoc& doc = OpenTable(3);
+  EXPECT_EQ(Answer(16112), "no table selected");
+  doc.Caret() = {CellPar(1), 0};
+  EXPECT_EQ(Answer(16112), "enabled");
+  EXPECT_EQ(Answer(16155), "enabled");
+  doc.Selection().SetRange(CellPar(1), 0, CellPar(1), 1);
+  EXPECT_EQ(Answer(16155), "only one row selected");
+  doc.Selection().SetRange(CellPar(0), 0, CellPar(2), 1);
+  EXPECT_EQ(Answer(16155), "enabled");
+
+  TDoc& single = OpenTable(1);
+  single.Caret() = {CellPar(0), 0};
+  EXPECT_EQ(Answer(16155), "the table contains a single row");
+}
+
+TEST_F(TableEnablingTest, HeaderRowsStartAtTheTop) {
+  TDoc& doc = OpenTable(3);
+  doc.Caret() = {CellPar(1), 0};
+  EXPECT_EQ(Answer(Cmd::RepeatHeaderRow),
+            "only the table's first row or a contiguous sequence of the table's top rows can be repeated as header rows");
+  Tables.RowByName("r0").Format.HeaderRow = 1;
+  EXPECT_EQ(Answer(Cmd::RepeatHeaderRow), "enabled") << "right after a header row";
+  Tables.RowByName("r0").Format.HeaderRow = 0;
+  doc.Caret() = {CellPar(0), 0};
+  EXPECT_EQ(Answer(Cmd::RepeatHeaderRow), "enabled");
 }
 
 }  // namespace tessarin

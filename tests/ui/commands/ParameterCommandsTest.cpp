@@ -4,6 +4,7 @@
 
 #include "document/model/TDoc.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/TableEditing.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TOperationType.h"
@@ -17,6 +18,7 @@
 #include "support/DocBuilder.h"
 #include "support/FakeLayoutUpdate.h"
 #include "support/OptionsFixture.h"
+#include "support/TableBuilder.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandFakes.h"
 #include "ui/commands/EnablingFakes.h"
@@ -308,6 +310,34 @@ TEST_F(ParameterCommandsTest, LinksAndGoToReachTheirWindows) {
   Manager.ExecuteWithParam(203600, uint8_t(3));
   EXPECT_EQ(State.Followed, std::vector<std::string>{"https://example.org/"});
   EXPECT_EQ(State.GoTo, std::vector<uint8_t>{3});
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+TEST_F(ParameterCommandsTest, CellShadingChangesOnlyTheTouchedCells) {
+  test::TTableBuilder tables;
+  for (const char* name : {"r0", "r1", "r2"}) tables.Row(name, {1440, 2880});
+  Docs.push_back(tables.Build("Before\n[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}E{cell}F{cell}{row r2}]]After\n"));
+  TDoc& doc = *Docs.back();
+  Windows.Active = &doc;
+  std::vector<TFormatTableRowsRecord> records;
+  RegisterOperationBody(otFormatTableRows, [&](TDoc&, const TOperationParams& params, TBodyResult&) {
+    records.push_back(params.Ref<TFormatTableRowsRecord>(0));
+  });
+  doc.Selection().SetRange(2, 0, 4, 1);  // from the second cell of the first row into the second row
+  Manager.ExecuteWithParam(215100, int32_t(0x00C0C0));
+  RegisterOperationBody(otFormatTableRows, nullptr);
+  ASSERT_EQ(records.size(), 1u);
+  const TFormatTableRowsRecord& record = records[0];
+  ASSERT_EQ(record.Rows.size(), 2u) << "the third row is not touched";
+  EXPECT_EQ(record.Rows[0], &tables.RowByName("r0"));
+  EXPECT_EQ(record.TablePar, 1);
+  EXPECT_EQ(record.Blocks[0].Cells[0].Shading, NoShading);
+  EXPECT_EQ(record.Blocks[0].Cells[1].Shading, 0x00C0C0);
+  EXPECT_EQ(record.Blocks[1].Cells[0].Shading, 0x00C0C0);
+  EXPECT_EQ(record.Blocks[1].Cells[1].Shading, NoShading);
 }
 
 }  // namespace tessarin
