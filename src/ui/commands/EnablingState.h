@@ -45,6 +45,8 @@ public:
   virtual bool HasWindowsMinimizedByMinimizeAll() = 0;
   // The writing time of a document in milliseconds, and whether any closed document left one.
   virtual int64_t WritingTime(TDoc& doc) = 0;
+  // Adds the editing time since the last call to the document's writing time.
+  virtual void AddEditingTime(TDoc& doc) = 0;
   virtual bool ClosedDocumentsWritingData() = 0;
   virtual bool ProjectOpen() = 0;
   // The two documents shown side by side; false when none are.
@@ -106,6 +108,9 @@ public:
 
   // The parameter commands' windows and dialogs.
   virtual void ShowInformation(const std::string& text) = 0;
+  // A shortcut to the document in the favorites folder's subfolder (relative, checked by the
+  // caller), named after the document's file.
+  virtual void AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) = 0;
   // Optional message `index` with Yes and No; true for Yes.
   virtual bool ConfirmOptional(int32_t index, const std::string& text) = 0;
   // The style box lists the document's styles again.

@@ -88,7 +88,11 @@ void TParameterCommands::ExecuteWithParam(TCommandBlock block, int32_t id, const
   TDoc* doc = FManager.GetCommandDoc();
   switch (block) {
     case TCommandBlock::ParamFile:
-      if (id == 202500) FState.FollowHyperlink(TextParam(param));
+      if (id == 202500) {
+        FState.FollowHyperlink(TextParam(param));
+      } else if (id == 200600) {
+        if (const auto* options = ParamAs<TAddToFavorites_Options>(param)) AddToFavorites(*options);
+      }
       return;
     case TCommandBlock::ParamView:
       if (!doc) return;
@@ -101,6 +105,7 @@ void TParameterCommands::ExecuteWithParam(TCommandBlock block, int32_t id, const
     default: break;
   }
   if (!doc) return;
+  FState.AddEditingTime(*doc);
   EndFragmentMarking(*doc);
   switch (block) {
     case TCommandBlock::ParamEdit:
@@ -129,6 +134,20 @@ void TParameterCommands::ExecuteWithParam(TCommandBlock block, int32_t id, const
       return;
     default: return;
   }
+}
+
+bool TParameterCommands::AddToFavorites(const TAddToFavorites_Options& options) {
+  // The subfolder comes from a dialog's text box: it may name folders inside the favorites
+  // folder, never a way out of it.
+  const std::filesystem::path subfolder(options.Subfolder);
+  if (subfolder.has_root_path()) return false;
+  for (const std::filesystem::path& part : subfolder)
+    if (part == "..") return false;
+  if (options.Path.empty()) return false;
+  FState.AddFavorite(options.Path, subfolder.lexically_normal());
+  FManager.SetFlag(CommandFlag::FavoritesStale, true);
+  FState.RequestRefresh();
+  return true;
 }
 
 void TParameterCommands::SetZoom(TDoc& doc, int32_t percent, uint8_t mode) {

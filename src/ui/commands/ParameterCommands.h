@@ -27,6 +27,12 @@ struct TZoomParam {
   uint8_t Mode = 0;  // 0 free, 1 page width, 2 text width, 3 whole page, 4 two pages
 };
 
+// The value of the add-to-favorites command.
+struct TAddToFavorites_Options {
+  std::string Path;       // the document
+  std::string Subfolder;  // inside the favorites folder; may be empty
+};
+
 // The value of the keyboard-layout conversion: the toolbar packs source × 256 + target.
 struct TConvertLayoutParam {
   int32_t Selection = 2;
@@ -54,6 +60,8 @@ public:
   void ShadeCells(TDoc& doc, int32_t color);
   void SetTabs(TDoc& doc, int32_t position);
   void InsertPictures(TDoc& doc, const std::string& folder);
+  // False, and nothing added, for a subfolder that would leave the favorites folder.
+  bool AddToFavorites(const TAddToFavorites_Options& options);
 
 private:
   TBrushFormat* Brush();

@@ -17,6 +17,7 @@ public:
   int32_t WindowState(TDoc&) override { return State; }
   bool HasWindowsMinimizedByMinimizeAll() override { return MinimizedByAll; }
   int64_t WritingTime(TDoc&) override { return Writing; }
+  void AddEditingTime(TDoc&) override { ++EditingTimeAdded; }
   bool ClosedDocumentsWritingData() override { return ClosedWriting; }
   bool ProjectOpen() override { return Project; }
   bool SideBySidePair(TDoc*& first, TDoc*& second) override {
@@ -68,6 +69,9 @@ public:
     return true;
   }
   void ShowInformation(const std::string& text) override { Messages.push_back(text); }
+  void AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) override {
+    Favorites.push_back((subfolder / document.filename()).generic_string());
+  }
   bool ConfirmOptional(int32_t index, const std::string& text) override {
     Messages.push_back(std::to_string(index) + ": " + text);
     return Yes;
@@ -116,6 +120,8 @@ public:
   bool DocMap = true;
   int32_t DocMapEntries = 0;
   std::vector<std::string> Messages;
+  std::vector<std::string> Favorites;
+  int EditingTimeAdded = 0;
   bool Yes = true;
   int StyleListChanges = 0;
   std::vector<std::string> PictureFolders;

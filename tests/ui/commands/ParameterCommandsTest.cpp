@@ -307,7 +307,10 @@ TEST_F(ParameterCommandsTest, OutlineLevelAlreadySetRecordsNoUndoStep) {
 TEST_F(ParameterCommandsTest, LinksAndGoToReachTheirWindows) {
   Open();
   Manager.ExecuteWithParam(202500, std::string("https://example.org/"));
+  Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{120, 0});
+  EXPECT_EQ(State.EditingTimeAdded, 0) << "following a link or zooming is no editing";
   Manager.ExecuteWithParam(203600, uint8_t(3));
+  EXPECT_EQ(State.EditingTimeAdded, 1);
   EXPECT_EQ(State.Followed, std::vector<std::string>{"https://example.org/"});
   EXPECT_EQ(State.GoTo, std::vector<uint8_t>{3});
 }
@@ -338,6 +341,35 @@ TEST_F(ParameterCommandsTest, CellShadingChangesOnlyTheTouchedCells) {
   EXPECT_EQ(record.Blocks[0].Cells[1].Shading, 0x00C0C0);
   EXPECT_EQ(record.Blocks[1].Cells[0].Shading, 0x00C0C0);
   EXPECT_EQ(record.Blocks[1].Cells[1].Shading, NoShading);
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+TEST_F(ParameterCommandsTest, FavoritesStayInsideTheFavoritesFolder) {
+  const struct {
+    const char* subfolder;
+    const char* added;  // nullptr: refused
+  } cases[] = {
+      {"", "a.rtf"},
+      {"Work/Drafts", "Work/Drafts/a.rtf"},
+      {"Work/./Drafts/", "Work/Drafts/a.rtf"},
+      {"../outside", nullptr},
+      {"Work/../../outside", nullptr},
+      {"/etc", nullptr},
+  };
+  for (const auto& c : cases) {
+    State.Favorites.clear();
+    Manager.SetFlag(CommandFlag::FavoritesStale, false);
+    Manager.ExecuteWithParam(200600, TAddToFavorites_Options{"/home/user/a.rtf", c.subfolder});
+    if (c.added) {
+      EXPECT_EQ(State.Favorites, std::vector<std::string>{c.added}) << c.subfolder;
+    } else {
+      EXPECT_TRUE(State.Favorites.empty()) << c.subfolder;
+    }
+    EXPECT_EQ(Manager.HasFlag(CommandFlag::FavoritesStale), c.added != nullptr) << c.subfolder;
+  }
 }
 
 }  // namespace tessarin
