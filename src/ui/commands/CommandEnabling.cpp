@@ -11,6 +11,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/model/ContentTags.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -163,12 +164,17 @@ bool RangeHasTable(const TDoc& doc, const TDocRange& range) {
   return false;
 }
 
-// The paragraph ends that break pages, columns or sections.
-bool RangeHasBreaks(TDoc& doc, const TDocRange& range) {
-  for (int32_t par = range.Start.Par; par < range.Finish.Par && par < doc.ParCount(); ++par) {
-    const uint8_t code = ParEndCode(doc, par);
-    if (code == 12 || code == 14) return true;
-    if (doc.Par(par).Format()[ParValue::PageBreakBefore] > 0 && par > range.Start.Par) return true;
+// A page, column or section break inside the range.
+bool RangeHasBreaks(const TDoc& doc, const TDocRange& range) {
+  for (int32_t par = range.Start.Par; par <= range.Finish.Par && par < doc.ParCount(); ++par) {
+    const TPar& p = doc.Par(par);
+    const int32_t from = par == range.Start.Par ? std::max(range.Start.Offset, 0) : 0;
+    const int32_t to = par == range.Finish.Par ? std::min(range.Finish.Offset, p.Length()) : p.Length();
+    const uint8_t* plain = p.Plain().Data();
+    for (int32_t k = from; k < to; ++k) {
+      const uint8_t code = plain[k];
+      if (code == PlainCode::SectionBreak || code == PlainCode::ColumnBreak || code == PlainCode::PageBreak) return true;
+    }
   }
   return false;
 }
@@ -931,8 +937,7 @@ bool TCommandEnabling::IsObjectsCommandEnabled(int32_t id) {
   }
   if (id == 15500 || id == 15600 || id == 15670) return !EditingHeaderFooter(*doc) || Fail(Reason::HeaderFooterEditing);
   if (In(id, 15640, 15643) || In(id, 15650, 15653)) {
-    const uint8_t code = ParEndCode(*doc, doc->Caret().Par);
-    return code == 12 || Fail(Reason::NoSectionBreak);
+    return ParEndCode(*doc, doc->Caret().Par) == PlainCode::SectionBreak || Fail(Reason::NoSectionBreak);
   }
   if (In(id, 15660, 15661) || id == 15675) return FState.HighlightedSection() >= 0 || Fail(Reason::NoSectionHighlighted);
   if (In(id, 15662, 15664)) {

@@ -314,3 +314,37 @@ TEST_F(TableEnablingTest, HeaderRowsStartAtTheTop) {
 }
 
 }  // namespace tessarin
+
+namespace tessarin {
+
+TEST_F(CommandEnablingTest, MovingAndSortingParagraphsNeedOneRangeOverSeveralParagraphs) {
+  const struct {
+    const char* label;
+    const char* text;
+    int32_t id;
+    TDocRange range;
+    const char* answer;
+  } cases[] = {
+      {"caret only", "One\nTwo\n", 3930, {{0, 1}, {0, 1}}, "nothing is selected in the active document"},
+      {"one paragraph", "One\nTwo\n", 3930, {{0, 0}, {0, 2}}, "single paragraph selected"},
+      {"up to the next start", "One\nTwo\n", 3920, {{0, 0}, {1, 0}}, "single paragraph selected"},
+      {"two paragraphs", "One\nTwo\n", 3930, {{0, 0}, {1, 2}}, "enabled"},
+      {"page break", "One\nT{page}wo\nThree\n", 3930, {{0, 0}, {2, 2}},
+       "the selection contains page, column or section breaks"},
+      {"page break can be sorted", "One\nT{page}wo\nThree\n", 3920, {{0, 0}, {2, 2}}, "enabled"},
+      {"break behind the range", "One\nTwo\nT{page}hree\n", 3931, {{0, 0}, {1, 2}}, "enabled"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Open(c.text);
+    doc.Selection().SetRange(c.range.Start.Par, c.range.Start.Offset, c.range.Finish.Par, c.range.Finish.Offset);
+    doc.Caret() = c.range.Finish;
+    EXPECT_EQ(Answer(c.id), c.answer) << c.label;
+  }
+  TDoc& doc = Open("One\nTwo\nThree\n");
+  doc.Selection().SetRange(0, 0, 0, 1);
+  doc.Selection().Insert(1, TDocRange{{2, 0}, {2, 2}});
+  EXPECT_EQ(Answer(3930), "the active document contains multiple selection");
+  EXPECT_EQ(Answer(3925), "the active document contains multiple selection");
+}
+
+}  // namespace tessarin
