@@ -756,7 +756,8 @@ bool TCommandEnabling::IsParagraphCommandEnabled(int32_t id) {
       if (style.empty()) return Fail(Reason::StyleUnused);
       if (id == 9610) {
         const int32_t index = doc->Styles().IndexOfName(style);
-        if (index == 0) return Fail(Reason::DefaultStyle);
+        const bool isDefault = index == 0 || (index > 0 && doc->Styles().Style(index).BuiltInId == 0);
+        if (isDefault) return Fail(Reason::DefaultStyle);
       }
       if (id == 9620) {
         const int32_t index = doc->Styles().IndexOfName(style);

@@ -119,6 +119,12 @@ TEST_F(CommandEnablingTest, DocumentStateRules) {
        "the current view mode is not \"Print Layout\""},
       {"palette", [] {}, 15810, "the Format Palette is empty"},
       {"single section", [] {}, 15662, "there is only one section in the document"},
+      {"no style highlighted", [] {}, 9620,
+       "no paragraphs are formatted with the \"\" style, or such paragraphs are part of currently unavailable "
+       "portions of the document"},
+      {"unused style", [&] { State.Style = "Quote"; }, 9620,
+       "no paragraphs are formatted with the \"Quote\" style, or such paragraphs are part of currently unavailable "
+       "portions of the document"},
   };
   for (const auto& c : cases) {
     Windows.Tool = MouseTool::Normal;

@@ -5,6 +5,7 @@
 #include "document/model/TDoc.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/TableEditing.h"
+#include "document/editing/TextConversions.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TOperationType.h"
@@ -370,6 +371,28 @@ TEST_F(ParameterCommandsTest, FavoritesStayInsideTheFavoritesFolder) {
     }
     EXPECT_EQ(Manager.HasFlag(CommandFlag::FavoritesStale), c.added != nullptr) << c.subfolder;
   }
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+TEST_F(ParameterCommandsTest, KeyboardLayoutConversionPassesTheLayoutPair) {
+  TDoc& doc = Open();
+  doc.Selection().SetRange(0, 0, 0, 5);
+  std::vector<TKeyboardConversion> conversions;
+  std::vector<uint8_t> modes;
+  RegisterOperationBody(otConvertText, [&](TDoc&, const TOperationParams& params, TBodyResult&) {
+    modes.push_back(params.Ref<uint8_t>(2));
+    conversions.push_back(params.Ref<TKeyboardConversion>(3));
+  });
+  Manager.ExecuteWithParam(204000, TConvertLayoutParam{2, 1, 3});
+  RegisterOperationBody(otConvertText, nullptr);
+  ASSERT_EQ(conversions.size(), 1u);
+  EXPECT_EQ(modes[0], 0);
+  EXPECT_EQ(conversions[0].Selection, 2);
+  EXPECT_EQ(conversions[0].Source, 1);
+  EXPECT_EQ(conversions[0].Target, 3);
 }
 
 }  // namespace tessarin
