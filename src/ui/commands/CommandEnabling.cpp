@@ -17,6 +17,8 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/UndefValue.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 
@@ -699,12 +701,24 @@ bool TCommandEnabling::IsParagraphCommandEnabled(int32_t id) {
     case 9341:
     case 9343: {
       const bool promote = id == 9340 || id == 9342;
+      bool levelWithoutStyle = false;
       for (const int32_t par : SelectedParagraphs(*doc)) {
         const TParFormat& parFormat = doc->Par(par).Format();
-        if (!doc->ListOfRef(parFormat[ParValue::AutoList])) continue;
+        TAutoList* parList = doc->ListOfRef(parFormat[ParValue::AutoList]);
+        if (!parList) continue;
         const int32_t parLevel = parFormat[ParValue::ListLevel];
-        if (promote ? parLevel > 0 : parLevel < 8) return true;
+        if (!(promote ? parLevel > 0 : parLevel < 8)) continue;
+        // A list its style controls moves between levels only through the styles of those levels.
+        if (!IsStyleList(*doc, *parList)) return true;
+        const int32_t target = promote ? parLevel - 1 : parLevel + 1;
+        for (int32_t index = 0; index < doc->Styles().Count(); ++index) {
+          const TParFormat& styleFormat = doc->Styles().Style(index).ParFormat;
+          if (styleFormat[ParValue::AutoList] == parFormat[ParValue::AutoList] && styleFormat[ParValue::ListLevel] == target)
+            return true;
+        }
+        levelWithoutStyle = true;
       }
+      if (levelWithoutStyle) return Fail(Reason::LevelWithoutStyle);
       return Fail(promote ? Reason::NoLevelAbove1 : Reason::NoLevelBelow8);
     }
     case 9350:

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "document/model/TDoc.h"
+#include "document/model/TAutoList.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
 #include "support/TableBuilder.h"
@@ -351,6 +354,45 @@ TEST_F(CommandEnablingTest, MovingAndSortingParagraphsNeedOneRangeOverSeveralPar
   doc.Selection().Insert(1, TDocRange{{2, 0}, {2, 2}});
   EXPECT_EQ(Answer(3930), "the active document contains multiple selection");
   EXPECT_EQ(Answer(3925), "the active document contains multiple selection");
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+TEST_F(CommandEnablingTest, ListLevelsMoveWithinTheLevelsAndTheirStyles) {
+  TDoc& doc = Open("One\nTwo\n");
+  TAutoList& list = doc.AddList(std::make_unique<TAutoList>());
+  const auto setLevel = [&](int32_t level) {
+    for (int32_t par = 0; par < 2; ++par) {
+      doc.Par(par).Format()[ParValue::AutoList] = list.TagRef();
+      doc.Par(par).Format()[ParValue::ListLevel] = level;
+    }
+  };
+  doc.Selection().SetRange(0, 0, 1, 1);
+  setLevel(0);
+  EXPECT_EQ(Answer(9340), "no list items of level 2 or higher selected");
+  EXPECT_EQ(Answer(9341), "enabled");
+  setLevel(8);
+  EXPECT_EQ(Answer(9341), "no list items of level 8 or lower selected");
+  EXPECT_EQ(Answer(9340), "enabled");
+
+  // A list that a style controls: a level needs a style of its own.
+  auto style = doc.Styles().NewStyle();
+  style->Name = "List 1";
+  style->ParFormat = UndefParFormat();
+  style->ParFormat[ParValue::AutoList] = list.TagRef();
+  style->ParFormat[ParValue::ListLevel] = 8;
+  doc.Styles().Add(std::move(style));
+  EXPECT_EQ(Answer(9340),
+            "the required level of the current style-controlled list is not associated with a paragraph style");
+  auto second = doc.Styles().NewStyle();
+  second->Name = "List 2";
+  second->ParFormat = UndefParFormat();
+  second->ParFormat[ParValue::AutoList] = list.TagRef();
+  second->ParFormat[ParValue::ListLevel] = 7;
+  doc.Styles().Add(std::move(second));
+  EXPECT_EQ(Answer(9340), "enabled");
 }
 
 }  // namespace tessarin
