@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/ListOperations.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/Paste.h"
 #include "document/editing/Styles.h"
@@ -12,6 +13,7 @@
 #include "document/editing/TextConversions.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/PageOpSteps.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -249,6 +251,20 @@ int32_t TParameterCommands::AddStyleFromSelection(TDoc& doc, const std::string& 
   style->ParFormat = doc.CurParFormat();
   style->ParFormat[ParValue::Style] = index;
   style->BaseIndex = base;
+  // The new style must not drag paragraphs outside the selection along when its list changes
+  // later: it gets a list of its own.
+  if (TAutoList* list = doc.ListOfRef(style->ParFormat[ParValue::AutoList])) {
+    const std::vector<int32_t> selected = SelectedParagraphs(doc);
+    const std::vector<int32_t> members = GetListParagraphs(doc, *list, ListSpan::All);
+    const bool shared = std::ranges::any_of(members, [&](int32_t par) {
+      return std::find(selected.begin(), selected.end(), par) == selected.end();
+    });
+    if (shared) {
+      auto copy = std::make_unique<TAutoList>();
+      copy->Assign(*list);
+      style->ParFormat[ParValue::AutoList] = doc.AddList(std::move(copy)).TagRef();
+    }
+  }
   // A style that follows itself passes that on; so does a style without a base.
   const int32_t baseNext = base >= 0 ? sheet.Style(base).NextIndex : -1;
   style->NextIndex = base < 0 || baseNext == base || baseNext < 0 ? index : baseNext;

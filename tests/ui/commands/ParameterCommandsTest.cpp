@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/TableEditing.h"
@@ -393,6 +394,29 @@ TEST_F(ParameterCommandsTest, KeyboardLayoutConversionPassesTheLayoutPair) {
   EXPECT_EQ(conversions[0].Selection, 2);
   EXPECT_EQ(conversions[0].Source, 1);
   EXPECT_EQ(conversions[0].Target, 3);
+}
+
+}  // namespace tessarin
+
+namespace tessarin {
+
+TEST_F(ParameterCommandsTest, ANewStyleGetsItsOwnCopyOfAListSharedOutsideTheSelection) {
+  TDoc& doc = Open("One\nTwo\n");
+  TAutoList& list = doc.AddList(std::make_unique<TAutoList>());
+  for (int32_t par = 0; par < 2; ++par) doc.Par(par).Format()[ParValue::AutoList] = list.TagRef();
+  doc.CurParFormat()[ParValue::AutoList] = list.TagRef();
+  doc.CurParFormat()[ParValue::Style] = UndefValue;
+
+  doc.Selection().SetRange(0, 0, 1, 3);
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Whole", 0});
+  EXPECT_EQ(doc.ListCount(), 1) << "every paragraph of the list is selected";
+  EXPECT_EQ(doc.Styles().Style(0).ParFormat[ParValue::AutoList], list.TagRef());
+  EXPECT_EQ(doc.Styles().Style(0).BaseIndex, -1) << "mixed paragraph styles give no base";
+
+  doc.Selection().SetRange(0, 0, 0, 3);
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Part", 0});
+  ASSERT_EQ(doc.ListCount(), 2);
+  EXPECT_EQ(doc.Styles().Style(1).ParFormat[ParValue::AutoList], doc.List(1).TagRef());
 }
 
 }  // namespace tessarin
