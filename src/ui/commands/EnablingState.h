@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/DocPos.h"
+#include "document/model/TDocView.h"
 
 namespace tessarin {
 
@@ -26,10 +26,8 @@ struct TClipboardProbe {
 // Arguments of the zoom-at-a-point command, as the document window fills them.
 struct TZoomAtPoint {
   bool ZoomIn = true;
-  int32_t X = 0;  // the window point that must stay under the mouse
-  int32_t Y = 0;
-  TDocPos Position;  // the document position under it
-  int32_t Step = 10;  // percent
+  TZoomAnchor Anchor;  // the place that must stay under the mouse
+  int32_t Step = 10;   // percent
 };
 
 class IEnablingState {
@@ -125,8 +123,6 @@ public:
   virtual void ShowGoTo(uint8_t targetKind) = 0;
   // Lays rulers and scroll bars out again and recomputes the text area after a fit-mode change.
   virtual void FitModeChanged(TDoc& doc) = 0;
-  // Zooms so that the anchor stays under the mouse.
-  virtual void ZoomAtPoint(TDoc& doc, int32_t percent, const TZoomAtPoint& anchor) = 0;
 };
 
 }  // namespace tessarin

@@ -198,7 +198,7 @@ void TParameterCommands::ZoomAtPoint(TDoc& doc, const TZoomAtPoint& anchor) {
   if (percent == view.Zoom()) return;
   const uint8_t oldMode = view.ZoomMode();
   view.SetZoomState({view.Zoom(), ZoomModes::Percent});
-  FState.ZoomAtPoint(doc, percent, anchor);
+  view.SetZoomEx(doc.ViewHost(), percent, &anchor.Anchor);
   if (oldMode != ZoomModes::Percent) FState.FitModeChanged(doc);
 }
 

@@ -90,7 +90,6 @@ public:
   void FollowHyperlink(const std::string& target) override { Followed.push_back(target); }
   void ShowGoTo(uint8_t kind) override { GoTo.push_back(kind); }
   void FitModeChanged(TDoc&) override { ++FitChanges; }
-  void ZoomAtPoint(TDoc&, int32_t percent, const TZoomAtPoint&) override { Zooms.push_back(percent); }
 
   std::vector<TDoc*> Documents;
   TDoc* VizariVeva = nullptr;
@@ -131,7 +130,6 @@ public:
   std::vector<std::string> Followed;
   std::vector<uint8_t> GoTo;
   int FitChanges = 0;
-  std::vector<int32_t> Zooms;
 };
 
 }  // namespace tessarin::test

@@ -147,13 +147,20 @@ TEST_F(ParameterCommandsTest, ZoomingOneOfTwoSynchronizedDocumentsZoomsTheOtherO
 TEST_F(ParameterCommandsTest, ZoomAtAPointStepsWithinTheLimits) {
   TDoc& doc = Open();
   Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{495, 0});
-  Manager.ExecuteWithParam(206200, TZoomAtPoint{true, 0, 0, {}, 10});
-  EXPECT_EQ(State.Zooms, std::vector<int32_t>{500});
-  doc.View().SetZoomState({500, 0});
-  Manager.ExecuteWithParam(206200, TZoomAtPoint{true, 0, 0, {}, 10});
-  EXPECT_EQ(State.Zooms.size(), 1u) << "nothing more at the limit";
-  Manager.ExecuteWithParam(206200, TZoomAtPoint{false, 0, 0, {}, 25});
-  EXPECT_EQ(State.Zooms.back(), 475);
+  TZoomAtPoint in{true, {}, 10};
+  Manager.ExecuteWithParam(206200, in);
+  EXPECT_EQ(doc.View().Zoom(), 500);
+  Manager.ExecuteWithParam(206200, in);
+  EXPECT_EQ(doc.View().Zoom(), 500);
+  Manager.ExecuteWithParam(206200, TZoomAtPoint{false, {}, 25});
+  EXPECT_EQ(doc.View().Zoom(), 475);
+  // A fit mode gives way to the stepped percent.
+  Manager.ExecuteWithParam(Cmd::Zoom, TZoomParam{0, ZoomModes::PageWidth});
+  const int fitChanges = State.FitChanges;
+  Manager.ExecuteWithParam(206200, TZoomAtPoint{false, {}, 5});
+  EXPECT_EQ(doc.View().ZoomMode(), ZoomModes::Percent);
+  EXPECT_EQ(doc.View().Zoom(), 470);
+  EXPECT_EQ(State.FitChanges, fitChanges + 1);
 }
 
 TEST_F(ParameterCommandsTest, FontValuesChangeOnlyWhatDiffers) {
