@@ -236,7 +236,7 @@ bool TCommandEnabling::BrushMode() {
 bool TCommandEnabling::FullScreenAllows(uint8_t bit) {
   ICommandWindows* windows = FManager.Services().Windows;
   if (!windows || !windows->FullScreen()) return true;
-  return (Options().View.FS_GUI & bit) != 0;
+  return OptionsExist() && (Options().View.FS_GUI & bit) != 0;
 }
 
 bool TCommandEnabling::IsVizariVeva(TDoc& doc) {
