@@ -1,0 +1,52 @@
+// BarCombo.h — the combo boxes of the command bars that carry the parameter commands Zoom,
+// Style, Outline level, Font and Font size, and the items they list.
+#pragma once
+#include <QString>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "controls/TAdvComboBox.h"
+
+namespace tessarin {
+
+// An item's text and the value it stands for.
+using TComboItems = std::vector<std::pair<QString, int32_t>>;
+
+// "Body text" (9), then "Level 1" to "Level 9" (0 to 8).
+TComboItems OutlineLevelItems();
+// The zoom choices of a view mode (0 Print Layout, 1 Draft, 2 Draft wrapped to the window):
+// the percentages, then the page fits of the mode (in units of 65536).
+TComboItems ZoomBoxItems(int32_t viewMode);
+// A font size in half points as the box shows it: 21 is "10.5".
+QString FontSizeText(int32_t halfPoints);
+// The font sizes of the options (half points).
+TComboItems FontSizeItems(const std::vector<int32_t>& halfPoints);
+
+class TCommandBarComboBox : public TAdvComboBox {
+  Q_OBJECT
+public:
+  explicit TCommandBarComboBox(QWidget* parent = nullptr);
+
+  int32_t Tag = 0;        // the parameter command
+  int32_t ListIndex = 0;  // the entry in the list that built the bar
+  bool Dragging = false;
+
+  void SetItems(const TComboItems& items);
+  // Fills the box for its command, as far as the lists exist now (fonts, font sizes, outline
+  // levels); the style and zoom lists follow the active document.
+  void FillForCommand();
+  // Shows only the command's name, for the customization and the list of available commands.
+  void ShowCommandName(const QString& name);
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+  QPoint FPressPoint;
+  bool FPressed = false;
+};
+
+}  // namespace tessarin
