@@ -3,8 +3,15 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <algorithm>
+
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDoc.h"
+#include "document/model/UndefValue.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
 
@@ -44,7 +51,124 @@ TComboItems FontSizeItems(const std::vector<int32_t>& halfPoints) {
   return items;
 }
 
+namespace {
+
+// The format the boxes read: the brush's in the Format Brush mode, else the selection's unless
+// only a table-row end is selected.
+const TCharFormat* CharSource(TDoc* doc, const TBrushFormat* brush) {
+  if (brush) return &brush->CharFormat;
+  if (!doc || IsOnlyRowEndSelected(*doc)) return nullptr;
+  return &doc->CurCharFormat();
+}
+
+void SetText(TCommandBarComboBox& box, const QString& text) {
+  if (box.isEditable()) {
+    box.setEditText(text);
+  } else {
+    box.setCurrentIndex(box.findText(text));
+  }
+}
+
+}  // namespace
+
+QString StyleBoxText(TDoc* doc, const TBrushFormat* brush) {
+  if (!doc) return {};
+  const TStyleList& styles = doc->Styles();
+  if (brush) {
+    const int32_t index = styles.IndexOfName(brush->StyleName);
+    if (index >= 0) return QString::fromStdString(styles.Style(index).DisplayName);
+  }
+  const int32_t style = doc->CurParFormat()[ParValue::Style];
+  if (style == UndefValue || style < 0 || style >= styles.Count() || IsOnlyRowEndSelected(*doc)) return {};
+  return QString::fromStdString(styles.Style(style).DisplayName);
+}
+
+int32_t OutlineLevelAtSelection(TDoc* doc) {
+  if (!doc) return -1;
+  const int32_t level = doc->CurParFormat()[ParValue::OutlineLevel];
+  return level == UndefValue ? -1 : level;
+}
+
+QString FontBoxText(TDoc* doc, const TBrushFormat* brush) {
+  const TCharFormat* format = CharSource(doc, brush);
+  if (!format || !FontManagerExists()) return {};
+  const int32_t font = (*format)[CharValue::Font];
+  if (font == UndefValue || font < 0 || font >= FontManager().FontCount()) return {};
+  return QString::fromStdString(FontManager().Font(font).GetFaceName(FontManager()));
+}
+
+QString FontSizeBoxText(TDoc* doc, const TBrushFormat* brush) {
+  const TCharFormat* format = CharSource(doc, brush);
+  if (!format) return {};
+  const int32_t size = (*format)[CharValue::Size];
+  if (size == UndefValue || size <= 0) return {};
+  return FontSizeText(size);
+}
+
+void UpdateZoomBox(TCommandBarComboBox& box, TDoc* doc) {
+  if (!doc) {
+    box.setEditText({});
+    return;
+  }
+  const int32_t mode = doc->View().ViewMode();
+  const TComboItems items = ZoomBoxItems(mode);
+  if (box.count() != static_cast<int32_t>(items.size())) box.SetItems(items);
+  box.setEditText(QString::number(doc->View().Zoom()) + "%");
+}
+
+void UpdateStyleBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush) {
+  box.hidePopup();
+  if (doc) {
+    TComboItems items;
+    for (const auto& [name, index] : doc->Styles().GetDisplayNames()) {
+      items.emplace_back(QString::fromStdString(name), index);
+    }
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!box.HasItems(items)) box.SetItems(items);
+  } else if (box.count() > 0) {
+    box.clear();
+  }
+  SetText(box, StyleBoxText(doc, brush));
+}
+
+void UpdateOutlineLevelBox(TCommandBarComboBox& box, TDoc* doc) {
+  const int32_t level = OutlineLevelAtSelection(doc);
+  box.setCurrentIndex(level < 0 ? -1 : box.findData(level));
+}
+
+void UpdateFontBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush) {
+  SetText(box, FontBoxText(doc, brush));
+}
+
+void UpdateFontSizeBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush) {
+  SetText(box, FontSizeBoxText(doc, brush));
+}
+
+void UpdateComboBoxContent(TCommandBarComboBox& box) {
+  ICommandWindows* windows = CommandManagerExists() ? CommandManager().Services().Windows : nullptr;
+  TDoc* doc = windows ? windows->ActiveDoc() : nullptr;
+  const TBrushFormat* brush =
+      windows && windows->MouseTool() == MouseTool::FormatBrush ? &windows->BrushFormat() : nullptr;
+  switch (box.Tag) {
+    case BarCombo::Zoom: UpdateZoomBox(box, doc); break;
+    case BarCombo::Style: UpdateStyleBox(box, doc, brush); break;
+    case BarCombo::OutlineLevel: UpdateOutlineLevelBox(box, doc); break;
+    case BarCombo::Font: UpdateFontBox(box, doc, brush); break;
+    case BarCombo::FontSize: UpdateFontSizeBox(box, doc, brush); break;
+    default: break;
+  }
+}
+
 TCommandBarComboBox::TCommandBarComboBox(QWidget* parent) : TAdvComboBox(parent) {}
+
+bool TCommandBarComboBox::HasItems(const TComboItems& items) const {
+  if (count() != static_cast<int32_t>(items.size())) return false;
+  for (const auto& [text, value] : items) {
+    const int32_t at = findText(text);
+    if (at < 0 || itemData(at).toInt() != value) return false;
+  }
+  return true;
+}
 
 void TCommandBarComboBox::SetItems(const TComboItems& items) {
   clear();

@@ -11,6 +11,9 @@
 
 namespace tessarin {
 
+class TDoc;
+struct TBrushFormat;
+
 // An item's text and the value it stands for.
 using TComboItems = std::vector<std::pair<QString, int32_t>>;
 
@@ -24,6 +27,25 @@ QString FontSizeText(int32_t halfPoints);
 // The font sizes of the options (half points).
 TComboItems FontSizeItems(const std::vector<int32_t>& halfPoints);
 
+// What the boxes show for a document: the Format Brush's format in its mode (brush not null),
+// else the selection's; empty, or −1, when the value is mixed, only a table-row end is selected,
+// or there is no document.
+QString StyleBoxText(TDoc* doc, const TBrushFormat* brush);
+int32_t OutlineLevelAtSelection(TDoc* doc);
+QString FontBoxText(TDoc* doc, const TBrushFormat* brush);
+QString FontSizeBoxText(TDoc* doc, const TBrushFormat* brush);
+
+class TCommandBarComboBox;
+// Content updates, run by the bar at each refresh of the user interface.
+void UpdateZoomBox(TCommandBarComboBox& box, TDoc* doc);
+void UpdateStyleBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush);
+void UpdateOutlineLevelBox(TCommandBarComboBox& box, TDoc* doc);
+void UpdateFontBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush);
+void UpdateFontSizeBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush);
+// Dispatches by the box's command, with the active document and the Format Brush of the
+// command manager's windows.
+void UpdateComboBoxContent(TCommandBarComboBox& box);
+
 class TCommandBarComboBox : public TAdvComboBox {
   Q_OBJECT
 public:
@@ -34,6 +56,7 @@ public:
   bool Dragging = false;
 
   void SetItems(const TComboItems& items);
+  bool HasItems(const TComboItems& items) const;
   // Fills the box for its command, as far as the lists exist now (fonts, font sizes, outline
   // levels); the style and zoom lists follow the active document.
   void FillForCommand();

@@ -143,6 +143,7 @@ void TCommandBar::BuildItems(std::span<const int32_t> commands, int32_t first, u
                              int32_t rows, int32_t width) {
   RemoveItems();
   const bool listMode = (flags & BuildFlag::ListMode) != 0;
+  FListMode = listMode;
   FDraggable = (Customizable && Customizing() && GHost->SelectedToolbar() == toolbar) || listMode;
   if (CanOverflow && FPopupBar) {
     uint8_t edges = BandAtSide() ? (BarEdge::Left | BarEdge::Right | BarEdge::Top) : (BarEdge::Left | BarEdge::Right);
@@ -304,6 +305,7 @@ void TCommandBar::UpdateItemStates() {
       const bool editing = combo->hasFocus() || (combo->view() && combo->view()->isVisible());
       if (editing) continue;
       combo->setEnabled(enabled);
+      if (!customizing && !FListMode) UpdateComboBoxContent(*combo);
     }
   }
   update();

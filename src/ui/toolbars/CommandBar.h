@@ -100,6 +100,7 @@ private:
   QPointer<TCommandBar> FPopupBar;
   int32_t FRowCount = 0;
   bool FDraggable = false;
+  bool FListMode = false;
   // The bar's image when a drag entered it, and the copy with the drop caret on it.
   QImage FDragSnapshot;
   QImage FDragCanvas;
