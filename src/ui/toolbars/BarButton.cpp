@@ -190,7 +190,7 @@ QImage TCommandBarButton::Render() const {
   const bool e = DrawnEnabled();
   const bool hotLook = ShowsHotLook();
   const bool pressed = Pressed;
-  TButtonLook look{e, hotLook, pressed, State, DrawFrame, false};
+  TButtonLook look{e, hotLook, pressed, State, DrawFrame, ModifiedDocTab};
   FilterButtonImage(image, image.rect(), look, colors);
   const bool customizing = Customizing();
   if ((Tag == HighlightCommand || Tag == FontColorCommand) && e && !IsArrowPart && !customizing) {

@@ -53,6 +53,7 @@ public:
   bool DrawFrame = true;
   bool AlwaysFramed = false;
   bool Dragging = false;   // being dragged while toolbars are customized
+  bool ModifiedDocTab = false;  // a document tab whose document is modified
   std::function<void(TCommandBarButton& sender, QPainter& painter)> OnPaintContent;
   TCommandBarButton* Partner = nullptr;
   bool HasArrowPart = false;

@@ -1,5 +1,6 @@
 #include "ui/toolbars/BarCombo.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMouseEvent>
 
@@ -198,8 +199,24 @@ void TCommandBarComboBox::FillForCommand() {
   }
 }
 
+void TCommandBarComboBox::showPopup() {
+  if (ExtraListWidth > 0 && view()) {
+    int32_t widest = 0;
+    for (int32_t i = 0; i < count(); ++i) widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+    view()->setMinimumWidth(widest + ExtraListWidth);
+  }
+  TAdvComboBox::showPopup();
+}
+
+void TCommandBarComboBox::focusInEvent(QFocusEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && bar->Customizable) bar->SelectForCustomizing();
+  TAdvComboBox::focusInEvent(event);
+}
+
 void TCommandBarComboBox::ShowCommandName(const QString& name) {
   setEditable(false);
+  ExtraListWidth = 0;
   clear();
   addItem(name);
   setCurrentIndex(0);
@@ -211,7 +228,7 @@ void TCommandBarComboBox::mousePressEvent(QMouseEvent* event) {
     // While customizing, the box is an item to drag, not a list to open.
     FPressed = true;
     FPressPoint = event->position().toPoint();
-    if (bar->Customizable && bar->ToolbarCustomizing()) bar->SelectForCustomizing();
+    if (bar->Customizable) bar->SelectForCustomizing();
     return;
   }
   TAdvComboBox::mousePressEvent(event);

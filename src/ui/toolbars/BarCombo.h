@@ -54,6 +54,10 @@ public:
   int32_t Tag = 0;        // the parameter command
   int32_t ListIndex = 0;  // the entry in the list that built the bar
   bool Dragging = false;
+  // What the open list gets beyond its widest item; none while it shows only the command name.
+  int32_t ExtraListWidth = 0;
+
+  void showPopup() override;
 
   void SetItems(const TComboItems& items);
   bool HasItems(const TComboItems& items) const;
@@ -64,6 +68,7 @@ public:
   void ShowCommandName(const QString& name);
 
 protected:
+  void focusInEvent(QFocusEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
 

@@ -15,6 +15,7 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
+#include "foundation/GuiMetrics.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarCombo.h"
@@ -253,6 +254,7 @@ void TCommandBar::CreateComboBox(const TBarSlot& slot, bool listMode) {
   } else {
     combo->setEditable(slot.Entry != BarCombo::OutlineLevel);
     combo->FillForCommand();
+    combo->ExtraListWidth = ScaleUI(12);
   }
   const int32_t height = combo->sizeHint().height();
   const int32_t top = slot.Top - m.ButtonSpacing + (m.ButtonWidth + 2 * m.ButtonSpacing - height) / 2;
@@ -308,7 +310,6 @@ void TCommandBar::UpdateItemStates() {
       if (!customizing && !FListMode) UpdateComboBoxContent(*combo);
     }
   }
-  update();
   if (FPopupBar) FPopupBar->UpdateItemStates();
 }
 
@@ -524,12 +525,27 @@ bool TCommandBar::OnResizeHandle(QPoint point) const {
   return !IsPopupBar && SelectedAtSide() && QRect(3, height() - 3, width() - 6, 3).contains(point);
 }
 
+void TCommandBar::ShowResizeLine(int32_t rows) {
+  const TCommandBarMetrics& m = CommandBarMetrics();
+  if (!FResizeLine) FResizeLine = std::make_unique<QRubberBand>(QRubberBand::Line);
+  const QPoint origin = mapToGlobal(QPoint(0, 0));
+  FResizeLine->setGeometry(origin.x(), origin.y() + m.ButtonSpacing + rows * (m.ButtonWidth + m.ButtonSpacing) - 2,
+                           width(), 2);
+  FResizeLine->show();
+}
+
+void TCommandBar::EndResize() {
+  FResizingRows = false;
+  if (FResizeLine) FResizeLine->hide();
+}
+
 void TCommandBar::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() == Qt::LeftButton && OnResizeHandle(point)) {
     FResizeGrabOffset = height() - point.y() - 3;
-    FResizeRows = FRowCount;
+    FResizeRows = RowsAtLine(height() - 3, CommandBarMetrics());
     FResizingRows = true;
+    ShowResizeLine(FResizeRows);
     return;
   }
   QWidget::mousePressEvent(event);
@@ -538,7 +554,11 @@ void TCommandBar::mousePressEvent(QMouseEvent* event) {
 void TCommandBar::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (FResizingRows) {
-    FResizeRows = RowsAtLine(point.y() + FResizeGrabOffset, CommandBarMetrics());
+    const int32_t rows = RowsAtLine(point.y() + FResizeGrabOffset, CommandBarMetrics());
+    if (rows != FResizeRows) {
+      FResizeRows = rows;
+      ShowResizeLine(rows);
+    }
     return;
   }
   setCursor(OnResizeHandle(point) ? Qt::SizeVerCursor : Qt::ArrowCursor);
@@ -546,8 +566,7 @@ void TCommandBar::mouseMoveEvent(QMouseEvent* event) {
 
 void TCommandBar::mouseReleaseEvent(QMouseEvent* event) {
   if (FResizingRows && event->button() == Qt::LeftButton) {
-    FResizingRows = false;
-    FResizeRows = RowsAtLine(event->position().toPoint().y() + FResizeGrabOffset, CommandBarMetrics());
+    EndResize();
     Host().SetBarRows(Tag, FResizeRows);
     return;
   }
@@ -556,11 +575,19 @@ void TCommandBar::mouseReleaseEvent(QMouseEvent* event) {
 
 void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event) {
   if (OnResizeHandle(event->position().toPoint())) {
-    FResizingRows = false;
+    EndResize();
     Host().ResetBarRows(Tag);
     return;
   }
   QWidget::mouseDoubleClickEvent(event);
+}
+
+bool TCommandBar::event(QEvent* event) {
+  // Losing the mouse (a window popping up, Escape on a drag) drops the resize unapplied.
+  if (FResizingRows && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate)) {
+    EndResize();
+  }
+  return QWidget::event(event);
 }
 
 }  // namespace tessarin

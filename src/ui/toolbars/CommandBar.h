@@ -6,9 +6,11 @@
 #pragma once
 #include <QImage>
 #include <QPointer>
+#include <QRubberBand>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -85,6 +87,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   void RemoveItems();
@@ -106,6 +109,11 @@ private:
   QImage FDragCanvas;
   bool FShowDragCanvas = false;
   bool FDragFromList = false;
+  // The line that follows the mouse while the rows are resized; a window of its own, since it
+  // runs below the bar.
+  void ShowResizeLine(int32_t rows);
+  void EndResize();
+  std::unique_ptr<QRubberBand> FResizeLine;
   bool FResizingRows = false;
   int32_t FResizeGrabOffset = 0;
   int32_t FResizeRows = 0;

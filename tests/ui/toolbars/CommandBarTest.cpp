@@ -355,3 +355,46 @@ TEST_F(CommandBarTest, ScreenshotOfABar) {
 
 }  // namespace
 }  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(point), widget.mapToGlobal(QPointF(point)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+TEST_F(CommandBarTest, DraggingTheRedHandleOfASideBandBarSetsItsRows) {
+  Host.Customizing = true;
+  Host.Selected = 6;
+  Host.Position = BandPosition::Left;
+  const struct {
+    int32_t releaseY;
+    int32_t rows;
+  } cases[] = {{91, 2}, {5, 1}, {150, 4}};  // 2.4 rows, 0 rows, 4.05 rows
+  for (const auto& c : cases) {
+    TCommandBar bar;
+    bar.Tag = 6;
+    bar.Customizable = true;
+    const std::vector<int32_t> commands{10, 11, 12};
+    bar.BuildItems(commands, 0, 0, 6, 3, 60);
+    ASSERT_EQ(bar.height(), 114);
+    SendMouse(bar, QEvent::MouseButtonPress, {30, 112}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseMove, {30, c.releaseY}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseButtonRelease, {30, c.releaseY}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(Host.RowsSet, std::make_pair(6, c.rows)) << c.releaseY;
+  }
+  // Outside the handle, or on a bar that is not being customized, a press resizes nothing.
+  Host.RowsSet = {-1, -1};
+  TCommandBar other;
+  other.Tag = 7;
+  other.Customizable = true;
+  const std::vector<int32_t> commands{10};
+  other.BuildItems(commands, 0, 0, 7, 3, 60);
+  SendMouse(other, QEvent::MouseButtonPress, {30, 112}, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(other, QEvent::MouseButtonRelease, {30, 40}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Host.RowsSet, std::make_pair(-1, -1));
+}
+
+}  // namespace
+}  // namespace tessarin
