@@ -8,8 +8,12 @@
 
 #include <map>
 
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TSubOperation.h"
 #include "foundation/Errors.h"
 #include "foundation/Resources.h"
+#include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
 #include "ui/commands/CommandFakes.h"
@@ -353,11 +357,6 @@ TEST_F(CommandBarTest, ScreenshotOfABar) {
   EXPECT_TRUE(bar.grab().save(path));
 }
 
-}  // namespace
-}  // namespace tessarin
-
-namespace tessarin {
-namespace {
 
 void SendMouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons) {
   QMouseEvent event(type, QPointF(point), widget.mapToGlobal(QPointF(point)), button, buttons, Qt::NoModifier);
@@ -394,6 +393,42 @@ TEST_F(CommandBarTest, DraggingTheRedHandleOfASideBandBarSetsItsRows) {
   SendMouse(other, QEvent::MouseButtonPress, {30, 112}, Qt::LeftButton, Qt::LeftButton);
   SendMouse(other, QEvent::MouseButtonRelease, {30, 40}, Qt::LeftButton, Qt::NoButton);
   EXPECT_EQ(Host.RowsSet, std::make_pair(-1, -1));
+}
+
+
+TEST_F(CommandBarTest, UndoHintNamesTheOperationItWouldUndo) {
+  test::TDocBuilder builder;
+  std::unique_ptr<TDoc> doc = builder.Build("Hello\n");
+  auto operation = std::make_unique<TOperation>(*doc, okFontFormat);
+  operation->AddSubOperation(std::make_unique<TNullOperation>(*doc, 0));
+  doc->UndoList().Commit(*doc, std::move(operation));
+  test::TFakeEnabling enabling;
+  test::TFakeHotKeys hotKeys;
+  hotKeys.Keys[3840] = "Ctrl+Z";
+  test::TFakeWindows windows;
+  windows.Active = doc.get();
+  CreateCommandManager({nullptr, &enabling, &hotKeys, &windows, {}, {}, {}});
+  const std::vector<int32_t> commands{3840, 3860};
+  const struct {
+    bool extHints, customizing;
+    QString undo;
+  } cases[] = {
+      {true, false, "Undo font format"},
+      {false, false, QString::fromStdString(CommandManager().GetCommandName(3840, true)) + " font format"},
+      {true, true, "Undo"},
+  };
+  for (const auto& c : cases) {
+    Host.Customizing = c.customizing;
+    TCommandBar bar;
+    bar.ExtHints = c.extHints;
+    bar.BuildItems(commands, 0, 0, 2, 1, 400);
+    EXPECT_EQ(Button(bar, 0)->toolTip(), c.undo) << c.extHints << c.customizing;
+    EXPECT_EQ(Button(bar, 1)->toolTip(), c.extHints ? "Redo" : QString::fromStdString(CommandManager().GetCommandName(3860, true)))
+        << "nothing to redo";
+  }
+  EXPECT_NE(CommandManager().GetCommandName(3840, true), "Undo") << "the hot key shows without advanced tooltips";
+  FreeCommandManager();
+  doc.reset();
 }
 
 }  // namespace
