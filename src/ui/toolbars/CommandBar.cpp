@@ -95,7 +95,19 @@ TCommandBar::TCommandBar(QWidget* parent) : QWidget(parent) {
   setMouseTracking(true);
 }
 
-TCommandBar::~TCommandBar() { RemoveItems(); }
+TCommandBar::~TCommandBar() {
+  // Controls that others put on the bar outlive it; its own items go with it.
+  const QObjectList children = this->children();
+  for (QObject* child : children) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (!widget) continue;
+    const bool own = std::any_of(FItems.begin(), FItems.end(), [&](const QPointer<QWidget>& p) { return p == widget; });
+    if (!own) {
+      widget->hide();
+      widget->setParent(nullptr);
+    }
+  }
+}
 
 void TCommandBar::SetPopupBar(TCommandBar* popupBar) {
   FPopupBar = popupBar;
@@ -122,12 +134,11 @@ void TCommandBar::RemoveItems() {
     auto* widget = qobject_cast<QWidget*>(*it);
     if (!widget) continue;
     const bool own = std::any_of(FItems.begin(), FItems.end(), [&](const QPointer<QWidget>& p) { return p == widget; });
-    if (own) {
-      delete widget;
-    } else {
-      widget->hide();
-      widget->setParent(nullptr);
-    }
+    widget->hide();
+    widget->setParent(nullptr);
+    // Deferred: a rebuild may come while one of the items is still inside its own mouse
+    // handler (a drop that changed the toolbar).
+    if (own) widget->deleteLater();
   }
   FItems.clear();
 }

@@ -175,6 +175,8 @@ TEST_F(CommandBarTest, RebuildFreesItsOwnItemsAndOnlyTakesOffOthers) {
   QPointer<QWidget> own = bar.Items()[0].data();
   QWidget foreign(&bar);
   bar.BuildItems(commands, 0, 0, 2, 1, 200);
+  EXPECT_EQ(own->parentWidget(), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(own.isNull());
   EXPECT_EQ(foreign.parentWidget(), nullptr);
 }
