@@ -121,8 +121,6 @@ bool TCommandBar::HasBanner() const {
   return !(Tag == ClassicToolbar && GHost && GHost->ClassicMode());
 }
 
-bool TCommandBar::ToolbarCustomizing() const { return Customizing(); }
-
 void TCommandBar::SelectForCustomizing() {
   if (CommandManagerExists()) CommandManager().SelectCustomizedToolbar(Tag);
 }
@@ -492,7 +490,6 @@ bool TCommandBar::DropItem(const TBarDragSource& source, QPoint point) {
 void TCommandBar::dragEnterEvent(QDragEnterEvent* event) {
   if (!event->mimeData()->hasFormat(ItemMimeType) || !GDrag.Bar) return;
   FDragSnapshot = grab().toImage();
-  FDragFromList = GHost && GDrag.Bar == GHost->AvailableBar();
   dragMoveEvent(event);
 }
 

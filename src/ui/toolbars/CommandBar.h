@@ -64,7 +64,6 @@ public:
   bool HasItems() const { return !FItems.empty(); }
 
   // Customization.
-  bool ToolbarCustomizing() const;
   void SelectForCustomizing();
   TDropPosition DropPosition(int32_t x, int32_t y) const;
   void StartItemDrag(QWidget& item);
@@ -108,7 +107,6 @@ private:
   QImage FDragSnapshot;
   QImage FDragCanvas;
   bool FShowDragCanvas = false;
-  bool FDragFromList = false;
   // The line that follows the mouse while the rows are resized; a window of its own, since it
   // runs below the bar.
   void ShowResizeLine(int32_t rows);
