@@ -4,6 +4,9 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
+#include <QStyle>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +149,12 @@ void PaintColorStripe(QImage& image, const QRect& stripe, int32_t color) {
   Frame(image, stripe.left() - 1, stripe.top() - 1, stripe.right() + 2, stripe.bottom() + 2, QColor(226, 226, 226));
 }
 
+QPoint HintBesidePosition(const QRect& button, int32_t hintWidth, int32_t workAreaRight) {
+  int32_t x = button.x() + button.width() + 5;
+  if (x + hintWidth > workAreaRight - 2) x = button.x() - 5 - hintWidth;
+  return {x, button.y()};
+}
+
 TCommandBarButton::TCommandBarButton(QWidget* parent) : QWidget(parent) {
   ImageWidth = ImageHeight = CommandBarMetrics().ImageSize;
   setCursor(Qt::ArrowCursor);
@@ -215,6 +224,22 @@ QImage TCommandBarButton::Render() const {
     if (pressed && hotLook) Frame(image, 1, 1, w - 1, h - 1, colors.PressedInner);
   }
   return image;
+}
+
+bool TCommandBarButton::event(QEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (event->type() == QEvent::ToolTip && bar && (bar->IsPopupBar || bar->Tag >= 0) && !toolTip().isEmpty()) {
+    const QFontMetrics metrics(QToolTip::font());
+    const int32_t frame = 2 * (style()->pixelMetric(QStyle::PM_ToolTipLabelFrameWidth, nullptr, this) + 1);
+    const int32_t hintWidth = metrics.horizontalAdvance(toolTip()) + frame;
+    const QRect global(mapToGlobal(QPoint(0, 0)), size());
+    QScreen* screen = this->screen();
+    const int32_t workRight = screen ? screen->availableGeometry().right() + 1 : global.right() + hintWidth + 100;
+    // Qt puts a tip 2 pixels right of and 16 below the point it is given.
+    QToolTip::showText(HintBesidePosition(global, hintWidth, workRight) - QPoint(2, 16), toolTip(), this);
+    return true;
+  }
+  return QWidget::event(event);
 }
 
 void TCommandBarButton::paintEvent(QPaintEvent*) {

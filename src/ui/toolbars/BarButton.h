@@ -36,6 +36,10 @@ QRect ColorStripeRect(int32_t imageSize, int32_t imageWidth, int32_t w);
 // selection holds several colours), which shows as a dither.
 void PaintColorStripe(QImage& image, const QRect& stripe, int32_t color);
 
+// Where the tooltip of a button on a band or popup bar goes: right of the button, level with its
+// top, 5 pixels away, or left of it when it would pass the work area's right edge less 2.
+QPoint HintBesidePosition(const QRect& button, int32_t hintWidth, int32_t workAreaRight);
+
 class TCommandBarButton : public QWidget {
   Q_OBJECT
 public:
@@ -70,6 +74,7 @@ public:
   QImage Render() const;
 
 protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;

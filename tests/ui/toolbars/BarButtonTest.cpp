@@ -115,5 +115,18 @@ TEST(BarButtonStripeTest, StripeSitsUnderTheImageAndMixedColoursDither) {
   EXPECT_EQ(image.pixel(10, 23), qRgb(255, 0, 0));
 }
 
+TEST(BarButtonHintTest, HintGoesRightOfTheButtonUnlessItWouldLeaveTheWorkArea) {
+  const QRect button(100, 40, 32, 32);
+  const struct {
+    int32_t hintWidth, workRight;
+    QPoint expected;
+  } cases[] = {
+      {80, 1000, {137, 40}},
+      {80, 219, {137, 40}},  // ends exactly 2 before the edge
+      {80, 218, {15, 40}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(HintBesidePosition(button, c.hintWidth, c.workRight), c.expected) << c.workRight;
+}
+
 }  // namespace
 }  // namespace tessarin
