@@ -250,12 +250,14 @@ void TCommandBarButton::paintEvent(QPaintEvent*) {
 void TCommandBarButton::enterEvent(QEnterEvent*) {
   if (QApplication::activePopupWidget()) return;
   Hot = true;
+  if (auto* bar = qobject_cast<TCommandBar*>(parentWidget()); bar && !IsArrowPart) bar->StartHover(*this);
   update();
 }
 
 void TCommandBarButton::leaveEvent(QEvent*) {
   if (QApplication::activePopupWidget()) return;
   Hot = false;
+  if (auto* bar = qobject_cast<TCommandBar*>(parentWidget())) bar->CancelHover();
   update();
 }
 
@@ -265,6 +267,7 @@ void TCommandBarButton::mousePressEvent(QMouseEvent* event) {
     FPressPoint = event->position().toPoint();
   }
   update();
+  if (auto* bar = qobject_cast<TCommandBar*>(parentWidget())) bar->CancelHover();
 }
 
 void TCommandBarButton::mouseMoveEvent(QMouseEvent* event) {
@@ -281,17 +284,17 @@ void TCommandBarButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool over = rect().contains(event->position().toPoint());
   Pressed = false;
   update();
-  if (!wasPressed || !over) return;
-  if (OnClick) OnClick(*this);
-  if (DropDownMenu) {
-    if (Customizing()) {
-      if (CommandManagerExists() && !OnClick) {
-        auto* bar = qobject_cast<TCommandBar*>(parentWidget());
-        CommandManager().MenuItemClick({Tag, false, bar ? bar->Tag : -1, bar && bar->Customizable});
-      }
-      return;
+  if (wasPressed && over && OnClick) OnClick(*this);
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (wasPressed && over && DropDownMenu) {
+    if (!Customizing()) {
+      OpenDropDownMenu();
+    } else if (!OnClick && CommandManagerExists()) {
+      // An arrow half has no click of its own; the click selects its toolbar.
+      CommandManager().MenuItemClick({Tag, false, bar ? bar->Tag : -1, bar && bar->Customizable});
     }
-    OpenDropDownMenu();
+  } else if (bar && over && QApplication::activeWindow()) {
+    bar->StartHover(*this);
   }
 }
 

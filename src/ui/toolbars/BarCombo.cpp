@@ -199,7 +199,20 @@ void TCommandBarComboBox::FillForCommand() {
   }
 }
 
+void TCommandBarComboBox::enterEvent(QEnterEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && !QApplication::activePopupWidget() && !(view() && view()->isVisible())) bar->StartHover(*this);
+  TAdvComboBox::enterEvent(event);
+}
+
+void TCommandBarComboBox::leaveEvent(QEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && !QApplication::activePopupWidget()) bar->CancelHover();
+  TAdvComboBox::leaveEvent(event);
+}
+
 void TCommandBarComboBox::showPopup() {
+  if (auto* bar = qobject_cast<TCommandBar*>(parentWidget())) bar->CancelHover();
   if (ExtraListWidth > 0 && view()) {
     int32_t widest = 0;
     for (int32_t i = 0; i < count(); ++i) widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));

@@ -117,6 +117,14 @@ void TCommandBar::SetPopupBar(TCommandBar* popupBar) {
   }
 }
 
+void TCommandBar::StartHover(QWidget& item) {
+  if (OnStartHover) OnStartHover(*this, item);
+}
+
+void TCommandBar::CancelHover() {
+  if (OnCancelHover) OnCancelHover(*this);
+}
+
 bool TCommandBar::HasBanner() const {
   return !(Tag == ClassicToolbar && GHost && GHost->ClassicMode());
 }
@@ -151,6 +159,7 @@ int32_t TCommandBar::ComboWidth(int32_t command, bool listMode, int32_t toolbar)
 
 void TCommandBar::BuildItems(std::span<const int32_t> commands, int32_t first, uint32_t flags, int32_t toolbar,
                              int32_t rows, int32_t width) {
+  CancelHover();
   RemoveItems();
   const bool listMode = (flags & BuildFlag::ListMode) != 0;
   FListMode = listMode;

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -48,6 +49,13 @@ public:
   bool OverflowShown = false;
   bool SizedAtNearEdge = false;
   QPointer<TCommandBar> OwnerBar;  // for a popup bar: the bar whose popup holds it
+
+  // The advanced tooltip and the overflow popup's timing belong to the band, which hooks in
+  // here; items report the mouse resting on them and leaving them.
+  std::function<void(TCommandBar& bar, QWidget& item)> OnStartHover;
+  std::function<void(TCommandBar& bar)> OnCancelHover;
+  void StartHover(QWidget& item);
+  void CancelHover();
 
   // The bar inside this bar's overflow popup; the popup window belongs to the band.
   void SetPopupBar(TCommandBar* popupBar);

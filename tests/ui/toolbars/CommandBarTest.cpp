@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QMenu>
 #include <QPainter>
 
 #include <map>
@@ -62,7 +63,7 @@ public:
     Stored.push_back(toolbar);
     Grown = grown;
   }
-  QMenu* DropDownMenu(int32_t) override { return nullptr; }
+  QMenu* DropDownMenu(int32_t) override { return Menu; }
   void SetBarRows(int32_t toolbar, int32_t rows) override { RowsSet = {toolbar, rows}; }
   void ResetBarRows(int32_t) override {}
 
@@ -76,6 +77,7 @@ public:
   std::vector<int32_t> Stored;
   bool Grown = false;
   std::pair<int32_t, int32_t> RowsSet{-1, -1};
+  QMenu* Menu = nullptr;
 };
 
 class CommandBarTest : public test::TOptionsFixture {
@@ -431,6 +433,45 @@ TEST_F(CommandBarTest, UndoHintNamesTheOperationItWouldUndo) {
   EXPECT_NE(CommandManager().GetCommandName(3840, true), "Undo") << "the hot key shows without advanced tooltips";
   FreeCommandManager();
   doc.reset();
+}
+
+}  // namespace
+}  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+void Click(QWidget& widget) {
+  const QPoint centre(widget.width() / 2, widget.height() / 2);
+  SendMouse(widget, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(CommandBarTest, TheMainHalfRunsTheCommandAndTheArrowHalfOpensItsMenu) {
+  test::TFakeHandlers handlers;
+  test::TFakeEnabling enabling;
+  CreateCommandManager({&handlers, &enabling, nullptr, nullptr, {}, {}, {}});
+  QMenu menu;
+  menu.addAction("Item");
+  Host.Menu = &menu;
+  TCommandBar bar;
+  bar.Tag = 2;
+  int32_t cancels = 0;
+  bar.OnCancelHover = [&](TCommandBar&) { ++cancels; };
+  const std::vector<int32_t> commands{100};
+  bar.BuildItems(commands, 0, 0, 2, 1, 400);
+  bar.show();
+  Click(*Button(bar, 0));
+  ASSERT_EQ(handlers.Ran.size(), 1u);
+  EXPECT_EQ(handlers.Ran[0].Id, 100);
+  EXPECT_FALSE(menu.isVisible());
+  EXPECT_GE(cancels, 2) << "the rebuild and the press end the hover";
+
+  Click(*Button(bar, 1));
+  EXPECT_EQ(handlers.Ran.size(), 1u) << "the arrow half runs nothing";
+  EXPECT_TRUE(menu.isVisible());
+  EXPECT_EQ(menu.pos(), Button(bar, 1)->mapToGlobal(QPoint(0, Button(bar, 1)->height())));
+  menu.hide();
 }
 
 }  // namespace
