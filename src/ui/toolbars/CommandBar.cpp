@@ -298,7 +298,7 @@ void TCommandBar::UpdateItemStates() {
         const int32_t check = CommandManager().GetCheckState(tag);
         state = check == CheckState::Checked ? 1 : check == CheckState::Mixed ? 2 : 0;
       }
-      if (customizing && !button->IsArrowPart) state = 0;
+      if (customizing) state = 0;
       if (button->isEnabled() != buttonEnabled || button->State != state) {
         button->setEnabled(buttonEnabled);
         button->State = state;

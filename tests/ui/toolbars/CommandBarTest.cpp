@@ -476,3 +476,25 @@ TEST_F(CommandBarTest, TheMainHalfRunsTheCommandAndTheArrowHalfOpensItsMenu) {
 
 }  // namespace
 }  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST_F(CommandBarTest, CheckedCommandsShowCheckedButtonsButNotWhileCustomizing) {
+  test::TFakeEnabling enabling;
+  test::TFakeWindows windows;
+  windows.Tool = MouseTool::FormatBrush;
+  CreateCommandManager({nullptr, &enabling, nullptr, &windows, {}, {}, {}});
+  TCommandBar bar;
+  const std::vector<int32_t> commands{700, 702};
+  bar.BuildItems(commands, 0, 0, 2, 1, 400);
+  EXPECT_EQ(Button(bar, 0)->State, 0);
+  EXPECT_EQ(Button(bar, 1)->State, 1) << "the Format Brush tool is on";
+  EXPECT_EQ(Button(bar, 2)->State, 0) << "its arrow half keeps its own state";
+  Host.Customizing = true;
+  bar.UpdateItemStates();
+  EXPECT_EQ(Button(bar, 1)->State, 0);
+}
+
+}  // namespace
+}  // namespace tessarin
