@@ -12,6 +12,7 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
+#include "document/model/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/Resources.h"
 #include "support/DocBuilder.h"
@@ -494,6 +495,32 @@ TEST_F(CommandBarTest, CheckedCommandsShowCheckedButtonsButNotWhileCustomizing) 
   Host.Customizing = true;
   bar.UpdateItemStates();
   EXPECT_EQ(Button(bar, 1)->State, 0);
+}
+
+}  // namespace
+}  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST_F(CommandBarTest, HighlightButtonShowsTheBrushColourOrADitherWhenMixed) {
+  test::TFakeEnabling enabling;
+  test::TFakeWindows windows;
+  windows.Tool = MouseTool::FormatBrush;
+  windows.Brush.CharFormat[CharValue::Highlight] = UndefValue;
+  CreateCommandManager({nullptr, &enabling, nullptr, &windows, {}, {}, {}});
+  TCommandBar bar;
+  const std::vector<int32_t> commands{704};
+  bar.BuildItems(commands, 0, 0, 2, 1, 400);
+  QImage image = Button(bar, 0)->Render();
+  EXPECT_EQ(image.pixel(6, 22), qRgb(200, 223, 247));
+  EXPECT_EQ(image.pixel(8, 22), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(5, 21), qRgb(226, 226, 226));
+  EXPECT_EQ(image.pixel(0, 0), qRgb(255, 0, 0)) << "Format Brush marks";
+  windows.Brush.CharFormat[CharValue::Highlight] = 0x00FF00;
+  image = Button(bar, 0)->Render();
+  EXPECT_EQ(image.pixel(10, 23), qRgb(0, 255, 0));
+  EXPECT_EQ(Button(bar, 1)->Render().pixel(6, 22), Button(bar, 1)->Render().pixel(7, 22)) << "no stripe on the arrow";
 }
 
 }  // namespace
