@@ -124,6 +124,10 @@ TEST(CommandBarLayoutTest, DropPositionPicksTheNearestEdgeOfTheNearestItem) {
   }
 }
 
+TEST(CommandBarLayoutTest, DropOnABarWithoutRowsGoesToTheEndOfTheFirstRow) {
+  EXPECT_EQ(DropPosition({}, 20, 20, 200, 42, 0, M), (TDropPosition{DropAtEnd, 4, 4}));
+}
+
 TEST(CommandBarLayoutTest, DropAtTheEndGoesBeforeThePopupsFirstItem) {
   EXPECT_EQ(DropPosition(Row, 150, 20, 200, 42, 1, M, 4).Index, 4);
   EXPECT_EQ(DropPosition(Row, 6, 20, 200, 42, 1, M, 4).Index, 0);
