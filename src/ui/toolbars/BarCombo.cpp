@@ -1,0 +1,261 @@
+#include "ui/toolbars/BarCombo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
+
+#include <algorithm>
+
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDoc.h"
+#include "document/model/UndefValue.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBar.h"
+
+namespace tessarin {
+
+TComboItems OutlineLevelItems() {
+  TComboItems items{{QStringLiteral("Body text"), 9}};
+  for (int32_t level = 1; level <= 9; ++level) items.emplace_back(QStringLiteral("Level %1").arg(level), level - 1);
+  return items;
+}
+
+TComboItems ZoomBoxItems(int32_t viewMode) {
+  TComboItems items;
+  for (const int32_t percent : {500, 250, 200, 150, 100, 75, 50, 25, 10}) {
+    items.emplace_back(QString::number(percent) + "%", percent);
+  }
+  if (viewMode == 0) {
+    items.emplace_back(QStringLiteral("Page Width"), 1 * 65536);
+    items.emplace_back(QStringLiteral("Text Width"), 2 * 65536);
+    items.emplace_back(QStringLiteral("Whole Pages"), 3 * 65536);
+    items.emplace_back(QStringLiteral("Two Pages"), 4 * 65536);
+  } else if (viewMode == 1) {
+    items.emplace_back(QStringLiteral("Text Width"), 2 * 65536);
+  }
+  return items;
+}
+
+QString FontSizeText(int32_t halfPoints) {
+  QString text = QString::number(halfPoints / 2);
+  if (halfPoints % 2 != 0) text += ".5";
+  return text;
+}
+
+TComboItems FontSizeItems(const std::vector<int32_t>& halfPoints) {
+  TComboItems items;
+  for (const int32_t size : halfPoints) items.emplace_back(FontSizeText(size), size);
+  return items;
+}
+
+namespace {
+
+// The format the boxes read: the brush's in the Format Brush mode, else the selection's unless
+// only a table-row end is selected.
+const TCharFormat* CharSource(TDoc* doc, const TBrushFormat* brush) {
+  if (brush) return &brush->CharFormat;
+  if (!doc || IsOnlyRowEndSelected(*doc)) return nullptr;
+  return &doc->CurCharFormat();
+}
+
+void SetText(TCommandBarComboBox& box, const QString& text) {
+  if (box.isEditable()) {
+    box.setEditText(text);
+  } else {
+    box.setCurrentIndex(box.findText(text));
+  }
+}
+
+}  // namespace
+
+QString StyleBoxText(TDoc* doc, const TBrushFormat* brush) {
+  if (!doc) return {};
+  const TStyleList& styles = doc->Styles();
+  if (brush) {
+    const int32_t index = styles.IndexOfName(brush->StyleName);
+    if (index >= 0) return QString::fromStdString(styles.Style(index).DisplayName);
+  }
+  const int32_t style = doc->CurParFormat()[ParValue::Style];
+  if (style == UndefValue || style < 0 || style >= styles.Count() || IsOnlyRowEndSelected(*doc)) return {};
+  return QString::fromStdString(styles.Style(style).DisplayName);
+}
+
+int32_t OutlineLevelAtSelection(TDoc* doc) {
+  if (!doc) return -1;
+  const int32_t level = doc->CurParFormat()[ParValue::OutlineLevel];
+  return level == UndefValue ? -1 : level;
+}
+
+QString FontBoxText(TDoc* doc, const TBrushFormat* brush) {
+  const TCharFormat* format = CharSource(doc, brush);
+  if (!format || !FontManagerExists()) return {};
+  const int32_t font = (*format)[CharValue::Font];
+  if (font == UndefValue || font < 0 || font >= FontManager().FontCount()) return {};
+  return QString::fromStdString(FontManager().Font(font).GetFaceName(FontManager()));
+}
+
+QString FontSizeBoxText(TDoc* doc, const TBrushFormat* brush) {
+  const TCharFormat* format = CharSource(doc, brush);
+  if (!format) return {};
+  const int32_t size = (*format)[CharValue::Size];
+  if (size == UndefValue || size <= 0) return {};
+  return FontSizeText(size);
+}
+
+void UpdateZoomBox(TCommandBarComboBox& box, TDoc* doc) {
+  if (!doc) {
+    box.setEditText({});
+    return;
+  }
+  const int32_t mode = doc->View().ViewMode();
+  const TComboItems items = ZoomBoxItems(mode);
+  if (box.count() != static_cast<int32_t>(items.size())) box.SetItems(items);
+  box.setEditText(QString::number(doc->View().Zoom()) + "%");
+}
+
+void UpdateStyleBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush) {
+  box.hidePopup();
+  if (doc) {
+    TComboItems items;
+    for (const auto& [name, index] : doc->Styles().GetDisplayNames()) {
+      items.emplace_back(QString::fromStdString(name), index);
+    }
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (!box.HasItems(items)) box.SetItems(items);
+  } else if (box.count() > 0) {
+    box.clear();
+  }
+  SetText(box, StyleBoxText(doc, brush));
+}
+
+void UpdateOutlineLevelBox(TCommandBarComboBox& box, TDoc* doc) {
+  const int32_t level = OutlineLevelAtSelection(doc);
+  box.setCurrentIndex(level < 0 ? -1 : box.findData(level));
+}
+
+void UpdateFontBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush) {
+  SetText(box, FontBoxText(doc, brush));
+}
+
+void UpdateFontSizeBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* brush) {
+  SetText(box, FontSizeBoxText(doc, brush));
+}
+
+void UpdateComboBoxContent(TCommandBarComboBox& box) {
+  ICommandWindows* windows = CommandManagerExists() ? CommandManager().Services().Windows : nullptr;
+  TDoc* doc = windows ? windows->ActiveDoc() : nullptr;
+  const TBrushFormat* brush =
+      windows && windows->MouseTool() == MouseTool::FormatBrush ? &windows->BrushFormat() : nullptr;
+  switch (box.Tag) {
+    case BarCombo::Zoom: UpdateZoomBox(box, doc); break;
+    case BarCombo::Style: UpdateStyleBox(box, doc, brush); break;
+    case BarCombo::OutlineLevel: UpdateOutlineLevelBox(box, doc); break;
+    case BarCombo::Font: UpdateFontBox(box, doc, brush); break;
+    case BarCombo::FontSize: UpdateFontSizeBox(box, doc, brush); break;
+    default: break;
+  }
+}
+
+TCommandBarComboBox::TCommandBarComboBox(QWidget* parent) : TAdvComboBox(parent) {}
+
+bool TCommandBarComboBox::HasItems(const TComboItems& items) const {
+  if (count() != static_cast<int32_t>(items.size())) return false;
+  for (const auto& [text, value] : items) {
+    const int32_t at = findText(text);
+    if (at < 0 || itemData(at).toInt() != value) return false;
+  }
+  return true;
+}
+
+void TCommandBarComboBox::SetItems(const TComboItems& items) {
+  clear();
+  for (const auto& [text, value] : items) addItem(text, value);
+}
+
+void TCommandBarComboBox::FillForCommand() {
+  setMaxVisibleItems(25);
+  switch (Tag) {
+    case BarCombo::OutlineLevel:
+      SetItems(OutlineLevelItems());
+      break;
+    case BarCombo::FontSize:
+      if (OptionsExist()) SetItems(FontSizeItems(Options().General.FontSizes));
+      break;
+    case BarCombo::Font:
+      if (FontManagerExists()) {
+        TComboItems items;
+        for (const TFontNameItem& font : FontManager().GetFontNames()) {
+          items.emplace_back(QString::fromStdString(font.Name), font.FamilyIndex);
+        }
+        SetItems(items);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void TCommandBarComboBox::enterEvent(QEnterEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && !QApplication::activePopupWidget() && !(view() && view()->isVisible())) bar->StartHover(*this);
+  TAdvComboBox::enterEvent(event);
+}
+
+void TCommandBarComboBox::leaveEvent(QEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && !QApplication::activePopupWidget()) bar->CancelHover();
+  TAdvComboBox::leaveEvent(event);
+}
+
+void TCommandBarComboBox::showPopup() {
+  if (auto* bar = qobject_cast<TCommandBar*>(parentWidget())) bar->CancelHover();
+  if (ExtraListWidth > 0 && view()) {
+    int32_t widest = 0;
+    for (int32_t i = 0; i < count(); ++i) widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));
+    view()->setMinimumWidth(widest + ExtraListWidth);
+  }
+  TAdvComboBox::showPopup();
+}
+
+void TCommandBarComboBox::focusInEvent(QFocusEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && bar->Customizable) bar->SelectForCustomizing();
+  TAdvComboBox::focusInEvent(event);
+}
+
+void TCommandBarComboBox::ShowCommandName(const QString& name) {
+  setEditable(false);
+  ExtraListWidth = 0;
+  clear();
+  addItem(name);
+  setCurrentIndex(0);
+}
+
+void TCommandBarComboBox::mousePressEvent(QMouseEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (bar && bar->Draggable() && event->button() == Qt::LeftButton) {
+    // While customizing, the box is an item to drag, not a list to open.
+    FPressed = true;
+    FPressPoint = event->position().toPoint();
+    if (bar->Customizable) bar->SelectForCustomizing();
+    return;
+  }
+  TAdvComboBox::mousePressEvent(event);
+}
+
+void TCommandBarComboBox::mouseMoveEvent(QMouseEvent* event) {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (FPressed && bar && (event->buttons() & Qt::LeftButton) &&
+      (event->position().toPoint() - FPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
+    FPressed = false;
+    bar->StartItemDrag(*this);
+    return;
+  }
+  TAdvComboBox::mouseMoveEvent(event);
+}
+
+}  // namespace tessarin
