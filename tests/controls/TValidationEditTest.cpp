@@ -24,15 +24,17 @@ void PressKey(QWidget& widget, Qt::Key key) {
 std::u16string MessageOf(TValidationEdit& edit) {
   MessageDlgParams().Text.clear();
   bool opened = false;
+  // Polls that are still waiting when no box opened end with this call, not in a later test.
+  QObject pollScope;
   std::function<void()> poll = [&] {
     if (QWidget* box = QApplication::activeModalWidget()) {
       opened = true;
       box->close();
     } else {
-      QTimer::singleShot(2, poll);
+      QTimer::singleShot(2, &pollScope, poll);
     }
   };
-  QTimer::singleShot(0, poll);
+  QTimer::singleShot(0, &pollScope, poll);
   edit.ShowInvalidMessage();
   return opened ? MessageDlgParams().Text : std::u16string();
 }

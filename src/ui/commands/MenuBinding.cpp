@@ -6,7 +6,12 @@
 #include <QWidget>
 
 #include "controls/WindowHelpers.h"
+#include "document/model/FormatRecords.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
+#include "foundation/TLangManager.h"
 #include "ui/commands/MenuItemSender.h"
 #include "ui/commands/TCommandManager.h"
 
@@ -63,6 +68,23 @@ void BindMenuItem(TCommandManager& manager, QAction& item) {
 }
 
 void MarkClickBound(QAction& item) { item.setProperty(ClickBoundProperty, true); }
+
+void LanguageItemClick(TCommandManager& manager, int32_t tag) {
+  TDoc* doc = manager.GetCommandDoc();
+  if (!doc || tag > 0) return;
+  const int32_t language = -tag;
+  TCharFormat format = UndefCharFormat();
+  format[CharValue::Language] = language;
+  uint8_t flags = 0;
+  // The override names the operation; one that no commit consumed must not rename the next.
+  struct TKindOverride {
+    TDoc& Doc;
+    ~TKindOverride() { Doc.SetKindOverride(NoKindOverride); }
+  } kindOverride{*doc};
+  doc->SetKindOverride(okChangeLanguage);
+  doc->PerformOperation(otFormatFont, {&doc->Selection(), nullptr, &format, &flags});
+  GetLangManager().AddToHistory(language);
+}
 
 void BindMenu(TCommandManager& manager, QWidget& menu) { BindActions(manager, menu.actions()); }
 

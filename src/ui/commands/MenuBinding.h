@@ -47,4 +47,9 @@ void BindMenuItem(TCommandManager& manager, QAction& item);
 // then leaves their click alone.
 void MarkClickBound(QAction& item);
 
+// The click of a language item (tag: the negated language id): the selection of the command
+// document takes the language in one font operation named "change language", and the language
+// moves to the front of the language history.
+void LanguageItemClick(TCommandManager& manager, int32_t tag);
+
 }  // namespace tessarin

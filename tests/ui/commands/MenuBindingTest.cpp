@@ -9,6 +9,11 @@
 #include <QPixmap>
 
 #include "controls/MenuResources.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TLangManager.h"
+#include "support/DocBuilder.h"
 #include "ui/commands/MenuTestSupport.h"
 
 namespace tessarin {
@@ -67,6 +72,34 @@ TEST_F(MenuBindingTest, CellAlignmentItemsShowTheirToolbarImage) {
   SetMenuItemImages(nullptr);
   EXPECT_FALSE(withImage->icon().isNull());
   EXPECT_TRUE(without->icon().isNull());
+}
+
+TEST_F(MenuBindingTest, ALanguageItemSetsOnlyTheLanguageInAChangeLanguageOperation) {
+  test::TDocBuilder builder;
+  auto doc = builder.Build("Bonjour\n");
+  Windows.Active = doc.get();
+  TCharFormat given;
+  int32_t kind = -1;
+  RegisterOperationBody(otFormatFont, [&](TDoc& d, const TOperationParams& params, TBodyResult&) {
+    given = params.Ref<TCharFormat>(2);
+    kind = d.KindOverride();
+  });
+  struct TCleanUp {
+    ~TCleanUp() {
+      RegisterOperationBody(otFormatFont, nullptr);
+      FreeLangManager();
+    }
+  } cleanUp;
+  constexpr int32_t French = 0x040C;
+  LanguageItemClick(Manager(), -French);
+
+  TCharFormat expected = UndefCharFormat();
+  expected[CharValue::Language] = French;
+  EXPECT_EQ(given, expected);
+  EXPECT_EQ(kind, okChangeLanguage);
+  EXPECT_EQ(doc->KindOverride(), NoKindOverride);
+  ASSERT_FALSE(GetLangManager().LangHistory().empty());
+  EXPECT_EQ(GetLangManager().LangHistory().front(), French);
 }
 
 }  // namespace
