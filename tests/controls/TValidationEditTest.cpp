@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -24,18 +27,21 @@ void PressKey(QWidget& widget, Qt::Key key) {
 std::u16string MessageOf(TValidationEdit& edit) {
   MessageDlgParams().Text.clear();
   bool opened = false;
-  // Polls that are still waiting when no box opened end with this call, not in a later test.
-  QObject pollScope;
-  std::function<void()> poll = [&] {
+  // The poll may still be queued when no box opened; once this function has returned it must
+  // not touch its locals.
+  auto finished = std::make_shared<bool>(false);
+  std::function<void()> poll = [&, finished] {
+    if (*finished) return;
     if (QWidget* box = QApplication::activeModalWidget()) {
       opened = true;
       box->close();
     } else {
-      QTimer::singleShot(2, &pollScope, poll);
+      QTimer::singleShot(2, poll);
     }
   };
-  QTimer::singleShot(0, &pollScope, poll);
+  QTimer::singleShot(0, poll);
   edit.ShowInvalidMessage();
+  *finished = true;
   return opened ? MessageDlgParams().Text : std::u16string();
 }
 
