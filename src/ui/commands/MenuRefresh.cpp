@@ -130,7 +130,11 @@ void RebuildList(QWidget& mainMenu, int32_t start, int32_t end, Fill fill) {
     const int32_t first = ListIndexOf(actions, start);
     const int32_t last = ListIndexOf(actions, end, first + 1);
     if (last >= 0) {
-      for (int32_t i = first + 1; i <= last; ++i) delete actions[i];
+      for (int32_t i = first + 1; i <= last; ++i) {
+        // A folder's sub-menu belongs to the menu, not to its item.
+        delete actions[i]->menu();
+        delete actions[i];
+      }
     }
     fill(*menu, first + 1);
     RemoveRedundantSeparators(*menu);
@@ -268,6 +272,12 @@ void RefreshMenu(TCommandManager& manager, QWidget& menu, bool mainMenu) {
   const TMenuState state = Services ? Services->MenuState() : TMenuState{};
   RefreshActions(manager, qobject_cast<QMenu*>(&menu), menu.actions(), state, mainMenu);
   FixTopLevelAccelerators(menu);
+}
+
+void RefreshBeforeShowing(QMenu& popup) {
+  QObject::connect(&popup, &QMenu::aboutToShow, &popup, [&popup] {
+    if (CommandManagerExists()) RefreshMenu(CommandManager(), popup, false);
+  });
 }
 
 void RefreshMenuItem(TCommandManager& manager, QAction& item, QMenu* owner, const TMenuState& state, bool mainMenu) {

@@ -100,6 +100,9 @@ QString GetEditCommandCaption(int32_t id);
 // fixes the accelerators of the top level. mainMenu tells the menu bar from a context menu.
 void RefreshMenu(TCommandManager& manager, QWidget& menu, bool mainMenu);
 void RefreshMenuItem(TCommandManager& manager, QAction& item, QMenu* owner, const TMenuState& state, bool mainMenu);
+// A popup (context menu, toolbar drop-down) refreshes through the program's command manager
+// each time before it shows.
+void RefreshBeforeShowing(QMenu& popup);
 
 // The accelerator of a caption: the upper case of the character after the first single "&";
 // a null character when there is none.

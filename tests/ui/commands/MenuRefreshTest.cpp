@@ -164,6 +164,18 @@ TEST_F(MenuRefreshTest, UndoAndRedoNameTheKindOfOperationWithTheHotKey) {
   EXPECT_EQ(Refreshed(3840), "&Undo\tCtrl+Z");
 }
 
+TEST_F(MenuRefreshTest, APopupRefreshesEachTimeBeforeItShows) {
+  QMenu popup;
+  QAction* open = AddItem(popup, "&Open...", 120);
+  RefreshBeforeShowing(popup);
+  Enabling.Disabled = {120};
+  emit popup.aboutToShow();
+  EXPECT_FALSE(open->isEnabled());
+  Enabling.Disabled.clear();
+  emit popup.aboutToShow();
+  EXPECT_TRUE(open->isEnabled());
+}
+
 TEST_F(MenuRefreshTest, ListPlaceholdersNeverShow) {
   for (const int32_t tag : {1250, 1251, 1300, 1301, 90300, 90301}) {
     QMenu menu;
