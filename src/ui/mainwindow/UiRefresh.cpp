@@ -109,12 +109,16 @@ void TUiRefresh::OnIdle() {
 
 bool RefreshRunning() { return Running; }
 
-TUiRefresh& InstallUiRefresh(TCommandManager& manager, IUiRefreshTargets* targets) {
+TUiRefresh& InstallUiRefresh(TCommandManager& manager, IUiRefreshTargets* targets, IMenuServices* menus) {
   Instance = std::make_unique<TUiRefresh>(manager, targets);
+  SetMenuServices(menus);
   return *Instance;
 }
 
-void UninstallUiRefresh() { Instance.reset(); }
+void UninstallUiRefresh() {
+  SetMenuServices(nullptr);
+  Instance.reset();
+}
 
 TUiRefresh* UiRefresh() { return Instance.get(); }
 

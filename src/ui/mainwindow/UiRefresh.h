@@ -11,6 +11,7 @@ class QWidget;
 
 namespace tessarin {
 
+class IMenuServices;
 class TCommandManager;
 
 // The main window's parts that a refresh reaches beyond the menus; implemented by the main window
@@ -74,9 +75,9 @@ private:
 bool RefreshRunning();
 
 // The program's one refresh scheme, installed at start-up after the command manager and before the
-// main window shows; RequestRefresh before that (or after the uninstall) does nothing, since
-// there is no interface to bring up to date.
-TUiRefresh& InstallUiRefresh(TCommandManager& manager, IUiRefreshTargets* targets);
+// main window shows, with the state the menus read (see IMenuServices); RequestRefresh before
+// that (or after the uninstall) does nothing, since there is no interface to bring up to date.
+TUiRefresh& InstallUiRefresh(TCommandManager& manager, IUiRefreshTargets* targets, IMenuServices* menus = nullptr);
 void UninstallUiRefresh();
 TUiRefresh* UiRefresh();
 void RequestUiRefresh();

@@ -14,6 +14,7 @@
 #include "foundation/ProgramFlags.h"
 #include "support/DocBuilder.h"
 #include "ui/commands/CommandFakes.h"
+#include "ui/commands/MenuTestSupport.h"
 #include "ui/commands/TCommandManager.h"
 
 namespace tessarin {
@@ -185,14 +186,17 @@ TEST_F(UiRefreshTest, IdleTimeRefreshesForTheBandAndNeverWhilePrinting) {
 
 TEST_F(UiRefreshTest, RequestsBeforeInstallationOrAfterUninstallDoNothing) {
   RequestUiRefresh();
-  TUiRefresh& refresh = InstallUiRefresh(Manager, &Targets);
+  test::TFakeMenuServices menus;
+  TUiRefresh& refresh = InstallUiRefresh(Manager, &Targets, &menus);
   EXPECT_EQ(UiRefresh(), &refresh);
+  EXPECT_EQ(MenuServices(), &menus);
   RequestUiRefresh();
   EXPECT_TRUE(refresh.RefreshNeeded());
   UninstallUiRefresh();
   RunUntilIdle(30);  // the timer of the freed scheme finds nothing to do
   EXPECT_EQ(Targets.Refreshes, 0);
   EXPECT_EQ(UiRefresh(), nullptr);
+  EXPECT_EQ(MenuServices(), nullptr);
   RequestUiRefresh();
 }
 
