@@ -20,7 +20,9 @@ class TField;
 class TOperationParams {
 public:
   TOperationParams() : FSlots{nullptr} {}
-  TOperationParams(std::initializer_list<void*> slots) : FSlots(slots) {
+  // The parameter is not called "slots": Qt defines that word away, which in a user-interface
+  // file would leave every call with one empty slot.
+  TOperationParams(std::initializer_list<void*> values) : FSlots(values) {
     if (FSlots.empty()) FSlots.push_back(nullptr);
   }
 
