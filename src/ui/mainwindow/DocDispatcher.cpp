@@ -229,6 +229,13 @@ bool TDocDispatcher::OpenFile(const fs::path& givenName) {
   if (!IsDocumentProjectFile(givenName) && !CanOpenMoreDocs()) return false;
   fs::path name = givenName;
   AdjustPortableDrive(name);
+  // A picture becomes a new document holding it once pasting pictures from files exists; until
+  // then it is refused rather than read as text.
+  if (PictureKindOfFile(name) != NoPictureKind) {
+    Ask(Say("Pictures cannot be opened as documents in this version: \"%s\".", {name.string()}), MessageKind::Error,
+        MessageButtons::Ok);
+    return false;
+  }
   if (IsDocumentProjectFile(name)) {
     Ask(Say("Document projects cannot be opened in this version: \"%s\".", {name.string()}), MessageKind::Error,
         MessageButtons::Ok);

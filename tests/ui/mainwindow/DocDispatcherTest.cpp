@@ -353,6 +353,17 @@ TEST_F(DocDispatcherTest, MailedDocumentsOfTheSameNameArriveNumberedAndTemporary
   EXPECT_EQ(Boxes.Asked.back().Text, "Error launching mail client.");
 }
 
+TEST_F(DocDispatcherTest, PicturesAndProjectsAreRefusedWithAMessageNotReadAsText) {
+  WriteText(Folder / "photo.png", "\x89PNG\r\n\x1a\n");
+  WriteText(Folder / "book.tdpr", "x");
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  EXPECT_FALSE(Dispatcher->OpenFile(Folder / "photo.png"));
+  EXPECT_FALSE(Dispatcher->OpenFile(Folder / "book.tdpr"));
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+  EXPECT_EQ(Dispatcher->DocCount(), 0);
+}
+
 TEST_F(DocDispatcherTest, DroppedFilesOpenInOrderUntilTheLimit) {
   for (int32_t i = 0; i < TDocDispatcher::MaxOpenDocs - 1; ++i) ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
   Boxes.Answers = {ModalResult::Ok};
