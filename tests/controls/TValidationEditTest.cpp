@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTabWidget>
@@ -24,7 +27,11 @@ void PressKey(QWidget& widget, Qt::Key key) {
 std::u16string MessageOf(TValidationEdit& edit) {
   MessageDlgParams().Text.clear();
   bool opened = false;
-  std::function<void()> poll = [&] {
+  // The poll may still be queued when no box opened; once this function has returned it must
+  // not touch its locals.
+  auto finished = std::make_shared<bool>(false);
+  std::function<void()> poll = [&, finished] {
+    if (*finished) return;
     if (QWidget* box = QApplication::activeModalWidget()) {
       opened = true;
       box->close();
@@ -34,6 +41,7 @@ std::u16string MessageOf(TValidationEdit& edit) {
   };
   QTimer::singleShot(0, poll);
   edit.ShowInvalidMessage();
+  *finished = true;
   return opened ? MessageDlgParams().Text : std::u16string();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/layout/Caret.h"
 #include "document/layout/CharClasses.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/WindowPaint.h"
@@ -109,7 +110,10 @@ TTableBox* TEnginePaintHost::TableUnderMouse(TDoc&) { return nullptr; }
 
 TInsertMarker TEnginePaintHost::InsertMarker(TDoc&) { return {}; }
 
-TPoint TEnginePaintHost::TextAreaOrigin(TDoc&) { return {}; }
+TPoint TEnginePaintHost::TextAreaOrigin(TDoc& doc) {
+  ICaretWindow* window = CaretWindowOf(doc);
+  return window ? window->TextAreaOrigin() : TPoint{};
+}
 
 TRect TEnginePaintHost::PrinterMinMargins(TDoc&, const TPageParams&) { return {}; }
 

@@ -8,6 +8,9 @@
 #include <string>
 #include <system_error>
 
+#include "document/layout/DocViewWindow.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/TBox.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TOperation.h"
@@ -92,9 +95,9 @@ public:
   void PopState() override { FDoc.PopState(); }
 
   bool HasWindow() const override { return FDoc.Window() != nullptr; }
-  TPixelSize ClientSize(bool) override { throw TNotAvailable("document window"); }
+  TPixelSize ClientSize(bool remeasure) override { return Window("document window").TextAreaSize(remeasure); }
   int32_t DraftLeftMargin() const override { return DraftMarginPixels; }
-  bool WhiteSpaceHidden() const override { throw TNotAvailable("view options of the document window"); }
+  bool WhiteSpaceHidden() const override { return Window("view options of the document window").WhiteSpaceHidden(); }
 
   void UpdateSections() override { FDoc.UpdateSections(); }
   int32_t SectionCount() const override { return FDoc.SectionCount(); }
@@ -102,12 +105,24 @@ public:
 
   int32_t PageCount() const override { return FDoc.PageCount(); }
   // Without pages there is no page in view and none holds the caret.
-  int32_t CurrentPage() override { return NoPageYet(); }
-  int32_t CaretPage() override { return NoPageYet(); }
-  TRect PageRect(int32_t) override { throw TNotAvailable("page arrangement"); }
-  int32_t PageTextLeft(int32_t) override { throw TNotAvailable("page arrangement"); }
+  int32_t CurrentPage() override {
+    if (IDocViewWindow* window = ViewWindowOf(FDoc)) return CurrentViewPage(FDoc, window->TextAreaSize(false).Height);
+    return NoPageYet();
+  }
+  int32_t CaretPage() override {
+    if (FDoc.PageCount() == 0 || !FDoc.PageArrangement()) return NoPageYet();
+    TDocPos caret = FDoc.Caret();
+    FDoc.LocatePosition(caret, false);
+    return caret.Page >= 0 && caret.Page < FDoc.PageCount() ? caret.Page : UndefValue;
+  }
+  TRect PageRect(int32_t page) override { return GetPageRect(Arrangement(), page); }
+  int32_t PageTextLeft(int32_t page) override {
+    const TRect rect = GetPageRect(Arrangement(), page);
+    if (page < 0 || page >= FDoc.PageCount() || !FDoc.Page(page).Section) return rect.Left;
+    return rect.Left + FDoc.View().TwipsToPixelsX(FDoc.Page(page).Section->PageParams.LeftMargin);
+  }
 
-  void ZoomChanged() override { throw TNotAvailable("document window"); }
+  void ZoomChanged() override { Window("document window").ZoomChanged(); }
   void ArrangePages() override { FDoc.ArrangePages(); }
   void DropLinesAndPages() override { throw TNotAvailable("layout"); }
   void LocateCaret() override { FDoc.LocatePosition(FDoc.Caret(), false); }
@@ -115,16 +130,20 @@ public:
   void RelayoutAll() override { FDoc.ReformatAll(); }
   bool RelayoutPending() const override { return FDoc.FPostActions.ReLayoutStart != UndefValue; }
 
-  void Repaint() override { throw TNotAvailable("window painting"); }
-  void ScrollWindow(int32_t, int32_t) override { throw TNotAvailable("document window"); }
-  void SetScrollBars(TPoint) override { throw TNotAvailable("document window"); }
-  void RefreshRulers() override { throw TNotAvailable("document window"); }
-  void AdjustRulersAndScrollBars() override { throw TNotAvailable("document window"); }
-  void RemeasureWindow() override { throw TNotAvailable("document window"); }
-  void RefreshMainWindow() override { throw TNotAvailable("main window"); }
+  void Repaint() override {
+    Window("window painting");
+    FDoc.Repaint();
+  }
+  void ScrollWindow(int32_t dx, int32_t dy) override { Window("document window").ScrollWindow(dx, dy); }
+  void SetScrollBars(TPoint origin) override { Window("document window").SetScrollBars(origin); }
+  void RefreshRulers() override { Window("document window").RefreshRulers(); }
+  void AdjustRulersAndScrollBars() override { Window("document window").AdjustRulersAndScrollBars(); }
+  void RemeasureWindow() override { Window("document window").RemeasureWindow(); }
+  void RefreshMainWindow() override { Window("main window").RefreshMainWindow(); }
 
-  bool InSyncScrollPair() const override { throw TNotAvailable("side-by-side documents"); }
-  bool LeadsSyncScroll() const override { throw TNotAvailable("side-by-side documents"); }
+  // Until documents can be shown side by side, none is in a pair and none leads one.
+  bool InSyncScrollPair() const override { return false; }
+  bool LeadsSyncScroll() const override { return false; }
   void ScrollPartnerVertTo(int32_t) override { throw TNotAvailable("side-by-side documents"); }
 
   void SetDispatcherBusy(bool) override { throw TNotAvailable("document management"); }
@@ -137,6 +156,15 @@ private:
   static uint8_t Flag(int32_t flag) {
     if (flag < 0 || flag > 255) throw std::out_of_range("state flag " + std::to_string(flag));
     return uint8_t(flag);
+  }
+  // The window of a visible document answers for it; a hidden document has none.
+  IDocViewWindow& Window(const char* need) const {
+    if (IDocViewWindow* window = ViewWindowOf(FDoc)) return *window;
+    throw TNotAvailable(need);
+  }
+  const TPageArrangement& Arrangement() const {
+    if (const TPageArrangement* arrangement = FDoc.PageArrangement()) return *arrangement;
+    throw TNotAvailable("page arrangement");
   }
   int32_t NoPageYet() const {
     if (FDoc.PageCount() == 0) return UndefValue;

@@ -90,6 +90,12 @@ void LinkOperations(TOperation& a, TOperation& b) {
 
 void TOperation::AddSubOperation(std::unique_ptr<TSubOperation> sub) { FSubOperations.push_back(std::move(sub)); }
 
+void TOperation::UndoSubOperations() {
+  TPushedState undoing(FDoc.State(), EditState::UndoRunning);
+  for (auto it = FSubOperations.rbegin(); it != FSubOperations.rend(); ++it) (*it)->Swap();
+  while (!FSubOperations.empty()) FSubOperations.pop_back();
+}
+
 bool TOperation::IsMarkerOnly() const { return Kind == okLockSelection || Kind == okFastNavigation; }
 
 void TOperation::Finish() {

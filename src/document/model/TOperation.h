@@ -37,6 +37,9 @@ public:
   const std::vector<std::unique_ptr<TSubOperation>>& SubOperations() const { return FSubOperations; }
   void AddSubOperation(std::unique_ptr<TSubOperation> sub);
   bool IsEmpty() const { return FSubOperations.empty(); }
+  // Takes back what the open operation recorded so far, newest first, and forgets it, for a
+  // body that gives up after several steps.
+  void UndoSubOperations();
   // Undo and redo show a progress for large operations.
   bool IsLarge() const { return FSubOperations.size() >= 50; }
   // Kinds that leave the text alone: a document whose only change is one of them needs no save.

@@ -1,0 +1,94 @@
+#include "ui/docwindow/DocWindowServices.h"
+
+#include "document/layout/DocViewWindow.h"
+#include "document/model/TDoc.h"
+#include "ui/docwindow/TDocForm.h"
+
+namespace tessarin {
+
+TDocForm* DocFormOf(const TDoc& doc) { return dynamic_cast<TDocForm*>(doc.Window()); }
+
+std::unique_ptr<IDocWindow> TDocWindowFactory::CreateDocWindow(TDoc& doc) {
+  auto form = std::make_unique<TDocForm>(doc);
+  if (Place) Place(*form);
+  return form;
+}
+
+bool TDocWindowPaintHost::HasWindow(TDoc& doc) { return DocFormOf(doc) != nullptr; }
+
+TRect TDocWindowPaintHost::TextArea(TDoc& doc) {
+  TDocForm* form = DocFormOf(doc);
+  return form ? form->GetTextAreaRect() : TRect{};
+}
+
+bool TDocWindowPaintHost::HasFocus(TDoc& doc) {
+  TDocForm* form = DocFormOf(doc);
+  return form && form->hasFocus();
+}
+
+// The window draws its caret over every copy of the painted pixels, so a paint never has to
+// take it off the screen first.
+void TDocWindowPaintHost::HideCaret(TDoc&) {}
+
+void TDocWindowPaintHost::CancelFeedback(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(doc)) form->CancelFeedback();
+}
+
+void TDocWindowPaintHost::MarkCaretToShow(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(doc)) form->MarkCaretToShow();
+}
+
+void TDocWindowPaintHost::ShowCaret(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(doc)) form->ShowCaretIfMarked();
+}
+
+void TDocWindowPaintHost::CopyToWindow(TDoc& doc, const TBitmap32& bitmap, const TRect& rect) {
+  if (TDocForm* form = DocFormOf(doc)) form->CopyToWindow(bitmap, rect);
+}
+
+void TDocWindowPaintHost::UpdateRulers(TDoc& doc) {
+  if (TDocForm* form = DocFormOf(doc)) form->UpdateRulers();
+}
+
+bool TDocWindowPaintHost::IsOpenDocument(TDoc& doc) {
+  IDocManagement* management = DocServices().Management;
+  return management && DocFormOf(doc) && management->IsDocOpen(doc.FileName());
+}
+
+TDoc* TDocWindowPaintHost::ActiveDocument() {
+  IDocManagement* management = DocServices().Management;
+  return management ? management->ActiveDoc() : nullptr;
+}
+
+void TDocWindowPaintHost::MarkMainWindowRefresh() {
+  if (IDocManagement* management = DocServices().Management) management->RequestRefresh();
+}
+
+void TDocWindowPaintHost::RefreshMainWindow() { MarkMainWindowRefresh(); }
+
+ILayoutUpdate& DocWindowViewServices() {
+  static TDocViewServices services;
+  return services;
+}
+
+TDocWindowFactory& DocWindowFactory() {
+  static TDocWindowFactory factory;
+  return factory;
+}
+
+TDocWindowPaintHost& DocWindowPaintHost() {
+  static TDocWindowPaintHost host;
+  return host;
+}
+
+void InstallDocWindowServices() {
+  DocServices().Windows = &DocWindowFactory();
+  SetWindowPaintHost(&DocWindowPaintHost());
+}
+
+void UninstallDocWindowServices() {
+  if (DocServices().Windows == &DocWindowFactory()) DocServices().Windows = nullptr;
+  SetWindowPaintHost(nullptr);
+}
+
+}  // namespace tessarin

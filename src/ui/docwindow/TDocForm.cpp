@@ -1,0 +1,673 @@
+#include "ui/docwindow/TDocForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QFocusEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QToolTip>
+#include <QScreen>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "controls/MessageBoxes.h"
+#include "controls/TScrollBarEx.h"
+#include "document/layout/PageArrangement.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/TBox.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/layout/WindowPaint.h"
+#include "document/model/TDoc.h"
+#include "document/model/TOperation.h"
+#include "document/model/TSubOperation.h"
+#include "document/model/TUndoList.h"
+#include "foundation/TCaretBitmap.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/PageHint.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t AutoScrollInterval = 50;
+constexpr int32_t BrowsePrevious = 4225;
+constexpr int32_t BrowseNext = 4226;
+constexpr int32_t SelectBrowseObject = 4227;
+constexpr uint32_t HideWhiteSpaceFlag = 0x0400;
+
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+// The service bitmap's pixels as an image, without a copy.
+QImage Wrap(const TBitmap32& bits) {
+  return QImage(bits.Pixels.data(), bits.Width, bits.Height, bits.Stride, QImage::Format_RGB32);
+}
+
+bool OptionsReady() { return OptionsExist(); }
+
+}  // namespace
+
+TDocFormEnvironment& DocFormEnvironment() {
+  static TDocFormEnvironment environment;
+  return environment;
+}
+
+QWidget* CreateRulerWidget(TDocForm& form, bool vertical) {
+  auto* ruler = new QWidget(&form);
+  ruler->setObjectName(vertical ? "VerRuler" : "Ruler");
+  ruler->setAutoFillBackground(true);
+  QPalette palette = ruler->palette();
+  palette.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+  ruler->setPalette(palette);
+  if (vertical) {
+    ruler->setFixedWidth(RulerThickness);
+  } else {
+    ruler->setFixedHeight(RulerThickness);
+  }
+  return ruler;
+}
+
+TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  setMinimumSize(MinDocFormSide, MinDocFormSide);
+  FRuler = CreateRulerWidget(*this, false);
+  FVerRuler = CreateRulerWidget(*this, true);
+
+  FVertBar = new TScrollBarEx(this);
+  FVertBar->SetVertical(true);
+  FVertBar->Bar().WantedParts = 127;
+  FVertBar->OnChange = [this](QObject*) { ScrollBarScroll(FVertBar); };
+  FVertBar->OnButtonClick = [this](QObject*, uint8_t part) { ScrollBarBrowseClick(part); };
+  FVertBar->OnScroll = [this](QObject*) { VertThumbTrack(); };
+  FVertBar->OnScrollEnd = [this](QObject*) { VertThumbTrackEnd(); };
+  FHorzBar = new TScrollBarEx(this);
+  FHorzBar->SetVertical(false);
+  FHorzBar->OnChange = [this](QObject*) { ScrollBarScroll(FHorzBar); };
+
+  FBlink.setInterval(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 500);
+  connect(&FBlink, &QTimer::timeout, this, [this] { BlinkCaret(); });
+  FAutoScroll.setInterval(AutoScrollInterval);
+  connect(&FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollTick(); });
+
+  resize(640, 480);
+  LayoutRulersAndScrollBars(ClientRect());
+  SetTextArea(ClientRect());
+}
+
+TDocForm::~TDocForm() {
+  CancelFeedback();
+  FAutoScroll.stop();
+  FBlink.stop();
+}
+
+bool TDocForm::IsReady() const {
+  if (FDetached || !FDoc) return false;
+  return FDoc->Window() == this;
+}
+
+TRect TDocForm::ClientRect() const { return {0, 0, width(), height()}; }
+
+TDocFormLayoutInput TDocForm::LayoutInput(const TRect& client) const {
+  TDocFormLayoutInput in;
+  in.Client = client;
+  const TDocFormEnvironment& env = DocFormEnvironment();
+  in.Customizing = env.Customizing && env.Customizing();
+  in.FullScreen = env.FullScreen && env.FullScreen();
+  if (OptionsReady()) {
+    const TViewOptions& view = Options().View;
+    in.HorzRulerOption = view.Ruler;
+    in.VertRulerOption = view.VerRuler;
+    in.ScrollBars = view.ScrollBars;
+    in.FullScreenGui = view.FS_GUI;
+  }
+  in.WholeClientTextArea = (FFlags & DocFormFlag::WholeClientTextArea) != 0;
+  in.VertBarWidth = FVertBar->Bar().PartSize;
+  in.HorzBarHeight = FHorzBar->Bar().PartSize;
+  if (FDoc) {
+    const TDocView& view = FDoc->View();
+    in.ViewMode = view.ViewMode();
+    in.ZoomMode = view.ZoomMode();
+    const int32_t draftLeft = view.TwipsToPixelsX(view.DraftLeft());
+    in.ContentWidth = ContentWidthPx(view.ViewMode(), view.PageMetrics().PageWidthZoomed,
+                                     view.TwipsToPixelsX(view.DraftWidth()), draftLeft);
+    in.VertRangeEmpty = view.Extent().Height <= 0;
+  }
+  return in;
+}
+
+void TDocForm::LayoutRulersAndScrollBars(const TRect& client) {
+  FLayout = LayoutDocForm(LayoutInput(client));
+  FHorzBar->setVisible(FLayout.HorzBar);
+  if (FLayout.HorzBar) FHorzBar->setGeometry(ToQRect(FLayout.HorzBarRect));
+  FVertBar->setVisible(FLayout.VertBar);
+  if (FLayout.VertBar) FVertBar->setGeometry(ToQRect(FLayout.VertBarRect));
+  UpdateScrollPageSizes();
+  FRuler->setVisible(FLayout.HorzRuler);
+  if (FLayout.HorzRuler) FRuler->setGeometry(ToQRect(FLayout.HorzRulerRect));
+  FVerRuler->setVisible(FLayout.VertRuler);
+  if (FLayout.VertRuler) FVerRuler->setGeometry(ToQRect(FLayout.VertRulerRect));
+}
+
+void TDocForm::SetTextArea(const TRect& client) {
+  FTextArea = LayoutDocForm(LayoutInput(client)).TextArea;
+}
+
+void TDocForm::UpdateScrollPageSizes() {
+  const TRect area = FLayout.TextArea;
+  if (FVertBar->Bar().PageSize != area.Height()) {
+    FVertBar->Bar().PageSize = area.Height();
+    FVertBar->CalcParts();
+  }
+  if (FHorzBar->Bar().PageSize != area.Width()) {
+    FHorzBar->Bar().PageSize = area.Width();
+    FHorzBar->CalcParts();
+  }
+}
+
+void TDocForm::Relayout() {
+  LayoutRulersAndScrollBars(ClientRect());
+  SetTextArea(ClientRect());
+  if (IsReady()) {
+    FDoc->PushStateOff(CaretState::LocatingPositions);
+    try {
+      FDoc->View().SetZoom(FDoc->ViewHost(), FDoc->View().Zoom());
+    } catch (...) {
+      FDoc->PopState();
+      throw;
+    }
+    FDoc->PopState();
+  }
+  RecreateCaret();
+}
+
+TPoint TDocForm::WindowToDoc(TPoint point) const {
+  return WindowToDocPoint(point, FTextArea, FDoc ? FDoc->View().ScrollOrigin() : TPoint{});
+}
+
+TPoint TDocForm::DocToWindow(TPoint point) const {
+  return DocToWindowPoint(point, FTextArea, FDoc ? FDoc->View().ScrollOrigin() : TPoint{});
+}
+
+bool TDocForm::ShouldShowCaret() {
+  if (!IsReady() || !hasFocus()) return false;
+  if (HasSelection(*FDoc)) return false;
+  if ((FFlags & DocFormFlag::PreviewDocument) != 0) return false;
+  return !FDoc->IsMouseCaptureActive();
+}
+
+bool TDocForm::MarkCaretToShow() {
+  const bool show = ShouldShowCaret();
+  SetFlag(DocFormFlag::CaretToShow, show);
+  // The application's idle time shows a caret marked to be shown.
+  if (show) QMetaObject::invokeMethod(this, [this] { ShowCaretIfMarked(); }, Qt::QueuedConnection);
+  return show;
+}
+
+void TDocForm::ShowCaretIfMarked() {
+  if ((FFlags & DocFormFlag::CaretToShow) == 0) return;
+  if ((FFlags & DocFormFlag::CaretShown) != 0) {
+    SetFlag(DocFormFlag::CaretToShow, false);
+    return;
+  }
+  const TDocFormEnvironment& env = DocFormEnvironment();
+  if (env.Customizing && env.Customizing()) return;
+  ShowCaret();
+  SetFlag(DocFormFlag::CaretToShow, false);
+  SetFlag(DocFormFlag::CaretShown, true);
+}
+
+void TDocForm::HideCaret() {
+  if ((FFlags & DocFormFlag::CaretShown) == 0) return;
+  FBlink.stop();
+  if (FCaretOn) {
+    FCaretOn = false;
+    update(CaretRect());
+  }
+  SetFlag(DocFormFlag::CaretShown, false);
+}
+
+void TDocForm::RecreateCaret() {
+  if (!IsReady()) return;
+  const bool focused = hasFocus();
+  if (focused) {
+    HideCaret();
+    DestroyCaret();
+  }
+  FDoc->CalcCaretSize();
+  if (focused) FDoc->CreateCaret();
+  FDoc->CalcCaretPos();
+  if (focused) {
+    FDoc->PlaceCaret();
+    MarkCaretToShow();
+    ShowCaretIfMarked();
+  }
+}
+
+void TDocForm::UpdateRulers() {
+  // The rulers follow the current paragraph and section once the real rulers are in place.
+  if (FRuler->isVisible()) FRuler->update();
+  if (FVerRuler->isVisible()) FVerRuler->update();
+}
+
+void TDocForm::CancelFeedback() {
+  // Hook: drag feedback (drop caret, resize frame, border lines, pan mark) is removed here.
+}
+
+bool TDocForm::HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet) {
+  THitTestRequest request;
+  request.DocPoint = WindowToDoc({x, y});
+  request.StorySet = storySet;
+  request.AtCaret = (FFlags & DocFormFlag::HitTestAtCaret) != 0;
+  request.MouseSelecting = (FFlags & MouseState::Selecting) != 0;
+  request.WhiteSpaceHidden = WhiteSpaceHidden();
+  request.ViewHeight = FTextArea.Height();
+  return HitTestDoc(*FDoc, request, info);
+}
+
+bool TDocForm::FormCloseQuery() {
+  const TDocFormEnvironment& env = DocFormEnvironment();
+  TCloseFacts facts;
+  facts.Customizing = env.Customizing && env.Customizing();
+  facts.DriveRemoved = env.DriveRemoved && env.DriveRemoved();
+  if (IsReady()) {
+    TDoc& doc = *FDoc;
+    facts.Modified = doc.Modified();
+    facts.ClipboardHistory = env.IsClipboardHistory && env.IsClipboardHistory(doc);
+    TUndoList& undo = doc.UndoList();
+    facts.UndoCount = undo.Count();
+    if (undo.Count() > 0) facts.FirstUndoKind = int32_t(undo.Operation(0).Kind);
+    const int32_t savePoint = undo.SavePoints().File;
+    if (savePoint != UndefValue && undo.UndoIndex() == savePoint + 1 && undo.UndoIndex() >= 0 &&
+        undo.UndoIndex() < undo.Count()) {
+      facts.AtEntryAfterSavePoint = true;
+      facts.KindAfterSavePoint = int32_t(undo.Operation(undo.UndoIndex()).Kind);
+    }
+  }
+  switch (CloseQueryStep(facts)) {
+    case TCloseStep::Refuse:
+      return false;
+    case TCloseStep::Accept:
+      return true;
+    case TCloseStep::Ask:
+      break;
+  }
+  TDoc& doc = *FDoc;
+  if (env.Activate) env.Activate(doc);
+  const std::string name = doc.FileName().filename().string();
+  std::u16string question = u"Document \"";
+  question.append(name.begin(), name.end());
+  question += u"\" has been modified. Save changes?";
+  const int32_t answer = env.AskSave ? env.AskSave(question) : int32_t(MsgResult::Cancel);
+  if (answer == MsgResult::Cancel) return false;
+  if (answer == MsgResult::Yes) return env.Save && env.Save(doc);
+  return true;
+}
+
+void TDocForm::closeEvent(QCloseEvent* event) {
+  if (FDetached || !FDoc) {
+    event->accept();
+    return;
+  }
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  // The window is not freed by closing: the dispatcher frees the document, and it the window.
+  event->ignore();
+  if (DocFormEnvironment().RemoveDocument) DocFormEnvironment().RemoveDocument(*FDoc);
+}
+
+void TDocForm::CopyToWindow(const TBitmap32& bits, const TRect& rect) {
+  if (FPainter) {
+    FPainter->drawImage(ToQRect(rect), Wrap(bits), ToQRect(rect));
+    return;
+  }
+  FCopySource = &bits;
+  repaint(ToQRect(rect));
+  FCopySource = nullptr;
+}
+
+void TDocForm::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  if (FCopySource) {
+    painter.drawImage(event->rect(), Wrap(*FCopySource), event->rect());
+  } else if (IsReady() && ServiceBitmapExists() && !WindowPaintRunning()) {
+    // Beneath the bars and rulers there is nothing of the document to paint.
+    const QRegion inText = event->region().intersected(ToQRect(FTextArea));
+    if (inText.isEmpty()) return;
+    TPaintRegion region;
+    for (const QRect& r : inText) region.Add({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    SetNextPaintRegion(*FDoc, region);
+    FPainter = &painter;
+    try {
+      FDoc->Paint(nullptr, nullptr);
+    } catch (...) {
+      FPainter = nullptr;
+      throw;
+    }
+    FPainter = nullptr;
+  } else {
+    painter.fillRect(event->rect(), palette().window());
+  }
+  // The corner between the two bars belongs to neither.
+  if (FLayout.HorzBar && FLayout.VertBar)
+    painter.fillRect(QRect(FLayout.VertBarRect.Left, FLayout.HorzBarRect.Top, FLayout.VertBarRect.Width(),
+                           FLayout.HorzBarRect.Height()),
+                     palette().window());
+  if (FCaretExists && FCaretOn) {
+    painter.setClipRect(ToQRect(FTextArea));
+    painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    if (FCaretShape.isNull()) {
+      painter.fillRect(CaretRect(), Qt::white);
+    } else {
+      painter.drawImage(CaretRect().topLeft(), FCaretShape);
+    }
+  }
+}
+
+QRect TDocForm::CaretRect() const { return QRect(FCaretPos.X, FCaretPos.Y, FCaretWidth, FCaretHeight); }
+
+void TDocForm::BlinkCaret() {
+  if (!FCaretExists) return;
+  FCaretOn = !FCaretOn;
+  update(CaretRect());
+}
+
+void TDocForm::resizeEvent(QResizeEvent* event) {
+  TCommandForm::resizeEvent(event);
+  int32_t w = width();
+  int32_t h = height();
+  ClampDocFormSize(w, h);
+  if (w != width() || h != height()) {
+    resize(w, h);
+    return;
+  }
+  if (!IsReady()) {
+    LayoutRulersAndScrollBars(ClientRect());
+    SetTextArea(ClientRect());
+    return;
+  }
+  LayoutRulersAndScrollBars(ClientRect());
+  SetTextArea(ClientRect());
+  FDoc->CalcCaretPos();
+  // The rulers and bars were laid out above; the re-layout leaves them as they are.
+  TPushedState keepMeasures(FDoc->State(), DocState::KeepWindowMeasures);
+  if (FDoc->View().ViewMode() == ViewModes::DraftWrapped) {
+    // The lines follow the window's width.
+    {
+      TPushedState holdRepaints(FDoc->State(), CaretState::HoldRepaints);
+      FDoc->SetState(EditState::DraftAreaValid, false);
+      FDoc->ReformatAll();
+    }
+    FDoc->Repaint();
+  } else {
+    FDoc->View().SetZoom(FDoc->ViewHost(), FDoc->View().Zoom());
+  }
+  update();
+  RefreshMainWindow();
+}
+
+// The toolkit's own focus handling repaints the whole widget; only the caret changes here.
+void TDocForm::focusInEvent(QFocusEvent* event) {
+  event->accept();
+  if (!IsReady()) return;
+  if (ShouldShowCaret()) RecreateCaret();
+  RefreshMainWindow();
+}
+
+void TDocForm::focusOutEvent(QFocusEvent* event) {
+  event->accept();
+  HideCaret();
+  DestroyCaret();
+  FFlags &= ~uint32_t(MouseCaptureMask);
+  CancelFeedback();
+}
+
+void TDocForm::wheelEvent(QWheelEvent* event) {
+  if (!IsReady() || !FVertBar->isVisible()) return;
+  const int32_t lines = QApplication::wheelScrollLines();
+  FVertBar->SetPosition(WheelTarget(FVertBar->Bar(), event->angleDelta().y(), lines));
+  event->accept();
+}
+
+void TDocForm::ScrollBarScroll(TScrollBarEx* bar) {
+  if ((FFlags & DocFormFlag::UpdatingScrollBars) != 0 || !IsReady()) return;
+  TDoc& doc = *FDoc;
+  if (bar == FVertBar) {
+    const int32_t position = bar->Position();
+    if (position > FVertBar->Bar().Max / 10 * 9 && !doc.HasState(DocState::PaginationComplete)) {
+      const int32_t target = std::max(doc.PageCount(), doc.PageCount() * 5 / 4);
+      Paginate(doc, doc.PageCount(), target);
+      doc.ArrangePages();
+    }
+    doc.View().ScrollVertTo(doc.ViewHost(), position);
+  } else {
+    doc.View().ScrollTo(doc.ViewHost(), {bar->Position(), doc.View().ScrollOrigin().Y});
+  }
+}
+
+void TDocForm::ScrollBarBrowseClick(uint8_t part) {
+  const int32_t command = part == SbPart::Button4 ? BrowsePrevious
+                          : part == SbPart::Button5 ? SelectBrowseObject
+                          : part == SbPart::Button6 ? BrowseNext
+                                                    : 0;
+  if (command != 0 && DocFormEnvironment().ExecuteCommand) DocFormEnvironment().ExecuteCommand(command);
+}
+
+void TDocForm::VertThumbTrack() {
+  if (!IsReady() || FDoc->PageCount() < 2) return;
+  if ((FFlags & DocFormFlag::PageHintShown) == 0) {
+    SetFlag(DocFormFlag::PageHintShown, true);
+    FHintPage = int32_t(0x80000000);
+    FHintText.clear();
+    FHintRight = int32_t(0x80000000);
+    FPageHint = new QLabel(this, Qt::ToolTip | Qt::WindowStaysOnTopHint);
+    FPageHint->setAttribute(Qt::WA_ShowWithoutActivating);
+    FPageHint->setTextFormat(Qt::PlainText);
+    FPageHint->setWordWrap(true);
+    FPageHint->setMargin(4);
+    FPageHint->setFrameShape(QFrame::Box);
+    FPageHint->setAutoFillBackground(true);
+    FPageHint->setPalette(QToolTip::palette());
+    QFont bold = FPageHint->font();
+    bold.setBold(true);
+    FPageHint->setFont(bold);
+  }
+  const TPageHintInfo info = ComputePageHint(*FDoc, FVertBar->Position(), FTextArea.Height());
+  const bool printLayout = FDoc->View().ViewMode() == ViewModes::PrintLayout;
+  if (printLayout && info.Page == FHintPage) return;
+  FHintPage = info.Page;
+  const QScreen* screen = this->screen();
+  const int32_t screenWidth = screen ? screen->size().width() : 1024;
+  const QFontMetrics metrics(FPageHint->font());
+  const std::u16string text = PageHintText(printLayout ? info.Page + 1 : 0, info.Levels, screenWidth,
+                                           [&](const std::u16string& line) {
+                                             return int32_t(metrics.horizontalAdvance(QString::fromStdU16String(line)));
+                                           });
+  if (text == FHintText) return;
+  FHintText = text;
+  if (text.empty()) {
+    FPageHint->hide();
+    return;
+  }
+  QString shown = QString::fromStdU16String(text);
+  shown.replace(QChar(u'\r'), QChar(u'\n'));
+  FPageHint->setText(shown);
+  FPageHint->setMaximumWidth(screenWidth / 2);
+  FPageHint->adjustSize();
+  const QPoint topRight = mapToGlobal(QPoint(FTextArea.Right, FTextArea.Top));
+  // The hint never narrows during one drag: its left edge stays where the widest one put it.
+  int32_t left = topRight.x() - FPageHint->width() - 2;
+  if (FHintRight != int32_t(0x80000000)) left = std::min(left, FHintRight);
+  FHintRight = left;
+  FPageHint->move(std::max(left, 0), topRight.y());
+  FPageHint->show();
+}
+
+void TDocForm::VertThumbTrackEnd() {
+  delete FPageHint;
+  FPageHint = nullptr;
+  SetFlag(DocFormFlag::PageHintShown, false);
+  FHintRight = int32_t(0x80000000);
+}
+
+void TDocForm::BeginAutoScroll(TPoint clientPoint, bool draggingText) {
+  FAutoScrollPoint = clientPoint;
+  FAutoScrollDragging = draggingText;
+  FAutoScrollStart = QDateTime::currentMSecsSinceEpoch();
+  FAutoScroll.start();
+}
+
+void TDocForm::EndAutoScroll() { FAutoScroll.stop(); }
+
+void TDocForm::AutoScrollTick() {
+  if (!IsReady()) return;
+  const int64_t elapsed = QDateTime::currentMSecsSinceEpoch() - FAutoScrollStart;
+  const TAutoScrollMove move = TextAutoScroll(FTextArea, FAutoScrollPoint, FAutoScrollDragging, elapsed);
+  if (move.DX == 0 && move.DY == 0) return;
+  TDoc& doc = *FDoc;
+  const TPoint origin = doc.View().ScrollOrigin();
+  TPoint target{origin.X + move.DX, origin.Y + move.DY};
+  doc.View().ClampScrollPos(doc.ViewHost(), target);
+  if (target == origin) return;
+  CancelFeedback();
+  doc.View().ScrollTo(doc.ViewHost(), target);
+  // Hook: the drag feedback is drawn again and the mouse move replayed by the mouse code.
+}
+
+void TDocForm::DetachAndClose() {
+  FDetached = true;
+  FDoc = nullptr;
+  FBlink.stop();
+  FAutoScroll.stop();
+  close();
+  deleteLater();
+}
+
+bool TDocForm::HasFocus() { return hasFocus(); }
+
+void TDocForm::CreateCaret(int32_t width, int32_t height, const TCaretBitmap* shape) {
+  FCaretExists = true;
+  FCaretWidth = width;
+  FCaretHeight = height;
+  FCaretShape = shape ? Wrap(shape->Bitmap()).copy() : QImage();
+}
+
+void TDocForm::DestroyCaret() {
+  if (!FCaretExists) return;
+  FBlink.stop();
+  if (FCaretOn) update(CaretRect());
+  FCaretOn = false;
+  FCaretExists = false;
+}
+
+void TDocForm::MoveCaret(TPoint point) {
+  if (FCaretOn) update(CaretRect());
+  FCaretPos = point;
+  if (FCaretOn) update(CaretRect());
+}
+
+void TDocForm::ShowCaret() {
+  if (!FCaretExists) return;
+  FCaretOn = true;
+  update(CaretRect());
+  FBlink.start();
+}
+
+void TDocForm::ScrollTo(TPoint origin) {
+  if (FDoc) FDoc->View().ScrollTo(FDoc->ViewHost(), origin);
+}
+
+TPoint TDocForm::ClampedOrigin(TPoint origin) {
+  if (FDoc) FDoc->View().ClampScrollPos(FDoc->ViewHost(), origin);
+  return origin;
+}
+
+void TDocForm::Repaint() {
+  if (IsReady()) FDoc->Repaint();
+}
+
+void TDocForm::CancelMouseModes() {
+  const bool captured = (FFlags & MouseCaptureMask) != 0;
+  CancelFeedback();
+  EndAutoScroll();
+  FFlags &= ~uint32_t(MouseOperationMask);
+  if (captured) RecreateCaret();
+}
+
+TPixelSize TDocForm::TextAreaSize(bool remeasure) {
+  if (remeasure) {
+    LayoutRulersAndScrollBars(ClientRect());
+    SetTextArea(ClientRect());
+  }
+  return {FTextArea.Width(), FTextArea.Height()};
+}
+
+bool TDocForm::WhiteSpaceHidden() {
+  return FDoc && FDoc->View().ViewMode() == ViewModes::PrintLayout && OptionsReady() &&
+         (Options().View.Flags & HideWhiteSpaceFlag) != 0;
+}
+
+void TDocForm::ZoomChanged() { AdjustRulersAndScrollBars(); }
+
+void TDocForm::ScrollWindow(int32_t dx, int32_t dy) {
+  // The caret stays on its character, so it moves with the pixels.
+  FCaretPos.X += dx;
+  FCaretPos.Y += dy;
+  if (!isVisible()) return;
+  const QRect area = ToQRect(FTextArea);
+  if (std::abs(dx) >= area.width() || std::abs(dy) >= area.height()) {
+    update(area);
+    return;
+  }
+  scroll(dx, dy, area);
+  if (FCaretOn) update(CaretRect());
+}
+
+void TDocForm::SetScrollBars(TPoint origin) {
+  if (!FDoc) return;
+  const TDocView& view = FDoc->View();
+  SetFlag(DocFormFlag::UpdatingScrollBars, true);
+  TScrollBarParts& v = FVertBar->Bar();
+  v.Min = 0;
+  v.Max = view.Extent().Height;
+  v.PageSize = FTextArea.Height();
+  v.SmallChange = 16;
+  v.LargeChange = std::max(1, FTextArea.Height() * 9 / 10);
+  if (view.ViewMode() == ViewModes::PrintLayout &&
+      (view.ZoomMode() == ZoomModes::WholePage || view.ZoomMode() == ZoomModes::TwoPages))
+    v.LargeChange = view.PageMetrics().PageHeightZoomed + 10;
+  TScrollBarParts& h = FHorzBar->Bar();
+  h.Min = 0;
+  h.Max = view.Extent().Width;
+  h.PageSize = FTextArea.Width();
+  h.SmallChange = 16;
+  h.LargeChange = std::max(1, FTextArea.Width() * 9 / 10);
+  FVertBar->CalcParts();
+  FHorzBar->CalcParts();
+  FVertBar->SetPosition(origin.Y);
+  FHorzBar->SetPosition(origin.X);
+  FVertBar->update();
+  FHorzBar->update();
+  SetFlag(DocFormFlag::UpdatingScrollBars, false);
+}
+
+void TDocForm::AdjustRulersAndScrollBars() {
+  LayoutRulersAndScrollBars(ClientRect());
+  SetTextArea(ClientRect());
+}
+
+void TDocForm::RemeasureWindow() { AdjustRulersAndScrollBars(); }
+
+void TDocForm::RefreshMainWindow() {
+  if (DocFormEnvironment().RefreshMainWindow) DocFormEnvironment().RefreshMainWindow();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,199 @@
+// TDocForm.h — the window of one document: rulers along the top and the left, the program's
+// own scroll bars, the text area the engine paints into, and the window's own blinking caret.
+// The document owns the window; the window turns events into the engine's calls and never
+// edits the document by itself.
+#pragma once
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "controls/FormBases.h"
+#include "document/layout/Caret.h"
+#include "document/layout/DocViewWindow.h"
+#include "document/layout/HitTest.h"
+#include "document/model/DocServices.h"
+#include "ui/docwindow/DocFormLayout.h"
+
+class QLabel;
+class QPainter;
+
+namespace tessarin {
+
+class TScrollBarEx;
+class TDocForm;
+struct TBitmap32;
+
+// What the window asks of the main window, the command layer and document management. Each
+// hook may be left empty: the window then answers as a program without that part would.
+struct TDocFormEnvironment {
+  std::function<bool()> Customizing;          // the toolbar customization dialog is open
+  std::function<bool()> FullScreen;
+  std::function<bool()> DriveRemoved;         // the program's removable drive is going
+  std::function<bool(TDoc&)> IsClipboardHistory;
+  std::function<void(TDoc&)> Activate;
+  // Asks "Document ... has been modified. Save changes?"; answers a TModalResult.
+  std::function<int32_t(const std::u16string& question)> AskSave;
+  // Saves the document; false when it was not saved.
+  std::function<bool(TDoc&)> Save;
+  // The dispatcher takes the document out of its list, which frees it and its window.
+  std::function<void(TDoc&)> RemoveDocument;
+  std::function<void()> RefreshMainWindow;
+  // Runs a command of the command layer (the browse buttons).
+  std::function<void(int32_t command)> ExecuteCommand;
+};
+TDocFormEnvironment& DocFormEnvironment();
+
+// The window's own state flags besides the mouse states of ILayoutUpdate.h.
+namespace DocFormFlag {
+enum : uint32_t {
+  CaretToShow = 0x01000000,
+  CaretShown = 0x02000000,
+  UpdatingScrollBars = 0x04000000,
+  PageHintShown = 0x08000000,
+  HitTestAtCaret = 0x10000000,
+  WholeClientTextArea = 0x20000000,
+  PreviewDocument = 0x40000000,  // shown inside a preview: never a caret
+};
+}  // namespace DocFormFlag
+
+class TDocForm : public TCommandForm, public IDocWindow, public ICaretWindow, public IDocViewWindow {
+  Q_OBJECT
+public:
+  TDocForm(TDoc& doc, QWidget* parent = nullptr);
+  ~TDocForm() override;
+
+  TDoc* Doc() const { return FDoc; }
+  bool IsReady() const;
+
+  void Relayout();
+  void LayoutRulersAndScrollBars(const TRect& client);
+  void SetTextArea(const TRect& client);
+  void UpdateScrollPageSizes();
+  TRect GetTextAreaRect() const { return FTextArea; }
+  TPoint WindowToDoc(TPoint point) const;
+  TPoint DocToWindow(TPoint point) const;
+
+  bool ShouldShowCaret();
+  bool MarkCaretToShow();
+  void ShowCaretIfMarked();
+  void HideCaret();
+  void RecreateCaret();
+  void UpdateRulers();
+  // Removes transient drawing; the drag feedback code hooks in here.
+  void CancelFeedback();
+  bool HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet);
+
+  uint32_t Flags() const { return FFlags; }
+  void SetFlag(uint32_t flag, bool on) { FFlags = on ? FFlags | flag : FFlags & ~flag; }
+  TScrollBarEx* VertBar() const { return FVertBar; }
+  TScrollBarEx* HorzBar() const { return FHorzBar; }
+  QWidget* Ruler() const { return FRuler; }
+  QWidget* VerRuler() const { return FVerRuler; }
+  const TDocFormLayout& CurrentLayout() const { return FLayout; }
+  bool CaretBlinkPhase() const { return FCaretOn; }
+  TPoint CaretPoint() const { return FCaretPos; }
+
+  // The close query; true when the window may close.
+  bool FormCloseQuery();
+  // Copies a rectangle of the painted service bitmap to the same place in the window.
+  void CopyToWindow(const TBitmap32& bits, const TRect& rect);
+  // The vertical bar's events, public for the tests that drive them.
+  void ScrollBarScroll(TScrollBarEx* bar);
+  void ScrollBarBrowseClick(uint8_t part);
+  // The page hint while the vertical thumb is dragged, and its end.
+  void VertThumbTrack();
+  void VertThumbTrackEnd();
+  // The hint window while it is shown, else nullptr.
+  QLabel* PageHintWindow() const { return FPageHint; }
+  // One autoscroll step of the text, as the timer runs it.
+  void AutoScrollTick();
+  void BeginAutoScroll(TPoint clientPoint, bool draggingText);
+  void EndAutoScroll();
+  bool AutoScrolling() const { return FAutoScroll.isActive(); }
+
+  // IDocWindow
+  void DetachAndClose() override;
+  // ICaretWindow
+  bool HasFocus() override;
+  TPixelSize TextAreaSize() override { return {FTextArea.Width(), FTextArea.Height()}; }
+  TPoint TextAreaOrigin() override { return {FTextArea.Left, FTextArea.Top}; }
+  void CreateCaret(int32_t width, int32_t height, const TCaretBitmap* shape) override;
+  void DestroyCaret() override;
+  void MoveCaret(TPoint point) override;
+  void ShowCaret() override;
+  void ScrollTo(TPoint origin) override;
+  TPoint ClampedOrigin(TPoint origin) override;
+  void Repaint() override;
+  void CancelMouseModes() override;
+  bool MouseTracking() override { return (FFlags & MouseState::Selecting) != 0; }
+  bool AtLineEnd() override { return false; }
+  int32_t ToolbarBandOverlap() override { return 0; }
+  int32_t PaddedBorderWidth() override { return 0; }
+  // IDocViewWindow
+  TPixelSize TextAreaSize(bool remeasure) override;
+  bool WhiteSpaceHidden() override;
+  void ZoomChanged() override;
+  void ScrollWindow(int32_t dx, int32_t dy) override;
+  void SetScrollBars(TPoint origin) override;
+  void RefreshRulers() override { UpdateRulers(); }
+  void AdjustRulersAndScrollBars() override;
+  void RemeasureWindow() override;
+  void RefreshMainWindow() override;
+  uint32_t MouseStates() override { return FFlags & 0x00FFFFFF; }
+  bool RulerDragging() override { return false; }
+  void ClearHitTestCaches() override {}
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+private:
+  TRect ClientRect() const;
+  TDocFormLayoutInput LayoutInput(const TRect& client) const;
+  QRect CaretRect() const;
+  void BlinkCaret();
+
+  TDoc* FDoc;
+  TScrollBarEx* FVertBar = nullptr;
+  TScrollBarEx* FHorzBar = nullptr;
+  QWidget* FRuler = nullptr;
+  QWidget* FVerRuler = nullptr;
+  TDocFormLayout FLayout;
+  TRect FTextArea;
+  uint32_t FFlags = 0;
+  bool FDetached = false;
+  bool FInPaint = false;
+  QPainter* FPainter = nullptr;       // the paint in progress, while the engine copies
+  const TBitmap32* FCopySource = nullptr;  // a copy asked for outside a paint
+  // The caret: its shape, place and blink phase.
+  bool FCaretExists = false;
+  bool FCaretOn = false;
+  TPoint FCaretPos;
+  int32_t FCaretWidth = 0;
+  int32_t FCaretHeight = 0;
+  QImage FCaretShape;
+  QTimer FBlink;
+  // Autoscroll: the mouse point to replay, when it began, and whether text is dragged.
+  QTimer FAutoScroll;
+  TPoint FAutoScrollPoint;
+  int64_t FAutoScrollStart = 0;
+  bool FAutoScrollDragging = false;
+  // The page hint: its window, the page and text shown, the right edge so far.
+  QLabel* FPageHint = nullptr;
+  int32_t FHintPage = int32_t(0x80000000);
+  std::u16string FHintText;
+  int32_t FHintRight = int32_t(0x80000000);
+};
+
+// The placeholder of a ruler until the real ruler replaces it; 24 pixels thick.
+QWidget* CreateRulerWidget(TDocForm& form, bool vertical);
+
+}  // namespace tessarin

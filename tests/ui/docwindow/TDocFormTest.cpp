@@ -1,0 +1,330 @@
+// The document window over real documents: the program's own start-up installs the engine,
+// the window installs its services on top, and RTF files from the test data are opened into it.
+#include "ui/docwindow/TDocForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPaintEvent>
+#include <QRegion>
+#include <QScreen>
+
+#include <memory>
+
+#include "app/ProgramStartup.h"
+#include "controls/MessageBoxes.h"
+#include "controls/TScrollBarEx.h"
+#include "document/io/TDocLoader.h"
+#include "document/layout/CaretServices.h"
+#include "document/layout/LayoutUpdate.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/TPageParams.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/model/TDoc.h"
+#include "foundation/TCaretBitmap.h"
+#include "foundation/TServiceBitmap.h"
+#include "support/TestPaths.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocPreviewer.h"
+
+namespace tessarin::test {
+namespace {
+
+// Collects the regions the window is asked to paint.
+class TPaintWatcher final : public QObject {
+public:
+  QRegion Painted;
+
+protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) Painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+class TDocFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The user's own settings are neither read nor written.
+    FProgram = StartProgram({"-dls", "-dss"});
+    CreateServiceBitmap(1920, 1200);
+    CreateCaretBitmap();
+    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
+    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
+    FPrevious = InstallLayoutUpdate(*FLayout);
+    InstallDocWindowServices();
+    DocFormEnvironment() = {};
+    DocFormEnvironment().AskSave = [this](const std::u16string& question) {
+      Questions.push_back(question);
+      return Answer;
+    };
+    DocFormEnvironment().RemoveDocument = [this](TDoc&) { ++Removed; };
+  }
+
+  void TearDown() override {
+    FDoc.reset();
+    DocFormEnvironment() = {};
+    UninstallDocWindowServices();
+    SetLayoutUpdate(FPrevious);
+    FLayout.reset();
+    FCaret.reset();
+    FreeCaretBitmap();
+    FreeServiceBitmap();
+    FProgram->Shutdown();
+    FProgram.reset();
+  }
+
+  TDocForm& Open(const char* name = "kitchen-sink.rtf") {
+    FDoc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.FileName = TestDataDir() / "rtf" / name;
+    EXPECT_TRUE(LoadDocument(*FDoc, options));
+    TDocForm& form = *DocFormOf(*FDoc);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  TDocForm& OpenRtf(const std::string& rtf) {
+    FRtf = rtf;
+    FDoc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.FileName = "memory.rtf";
+    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
+    options.DataSize = int32_t(FRtf.size());
+    EXPECT_TRUE(LoadDocument(*FDoc, options));
+    TDocForm& form = *DocFormOf(*FDoc);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  std::string FRtf;
+  std::vector<std::u16string> Questions;
+  int32_t Answer = MsgResult::Cancel;
+  int32_t Removed = 0;
+  std::unique_ptr<TDoc> FDoc;
+
+private:
+  std::unique_ptr<TProgram> FProgram;
+  std::unique_ptr<TCaretServices> FCaret;
+  std::unique_ptr<TLayoutUpdate> FLayout;
+  ILayoutUpdate* FPrevious = nullptr;
+};
+
+TEST_F(TDocFormTest, ShowsADocumentWithRulersBarsAndItsTextArea) {
+  TDocForm& form = Open();
+  EXPECT_TRUE(form.Ruler()->isVisible());
+  EXPECT_TRUE(form.VerRuler()->isVisible());
+  EXPECT_EQ(form.Ruler()->height(), 24);
+  EXPECT_EQ(form.VerRuler()->width(), 24);
+  ASSERT_TRUE(form.VertBar()->isVisible());
+  const TRect area = form.GetTextAreaRect();
+  EXPECT_EQ(area.Left, 24);
+  EXPECT_EQ(area.Top, 24);
+  EXPECT_EQ(area.Right, 800 - form.VertBar()->width());
+  EXPECT_EQ(form.VertBar()->Bar().Max, FDoc->View().Extent().Height);
+  EXPECT_EQ(form.VertBar()->Bar().PageSize, area.Height());
+  EXPECT_EQ(form.VertBar()->Bar().WantedParts, 127);
+  EXPECT_EQ(form.WindowToDoc({24, 24}), FDoc->View().ScrollOrigin());
+}
+
+TEST_F(TDocFormTest, NeverSmallerThanAHundredPixels) {
+  TDocForm& form = Open();
+  form.resize(50, 40);
+  QApplication::processEvents();
+  EXPECT_EQ(form.width(), 100);
+  EXPECT_EQ(form.height(), 100);
+}
+
+TEST_F(TDocFormTest, ViewModesAndFittingZoomsHideRulersAndTheHorizontalBar) {
+  TDocForm& form = Open();
+  TDocView& view = FDoc->View();
+  view.InitViewMode(ViewModes::Draft);
+  form.AdjustRulersAndScrollBars();
+  EXPECT_TRUE(form.Ruler()->isVisible());
+  EXPECT_FALSE(form.VerRuler()->isVisible());
+  view.InitViewMode(ViewModes::DraftWrapped);
+  form.AdjustRulersAndScrollBars();
+  EXPECT_FALSE(form.Ruler()->isVisible());
+  EXPECT_FALSE(form.VerRuler()->isVisible());
+
+  view.InitViewMode(ViewModes::PrintLayout);
+  form.resize(400, 400);
+  QApplication::processEvents();
+  form.AdjustRulersAndScrollBars();
+  ASSERT_TRUE(form.HorzBar()->isVisible());
+  view.SetZoomState({view.Zoom(), ZoomModes::PageWidth});
+  form.AdjustRulersAndScrollBars();
+  EXPECT_FALSE(form.HorzBar()->isVisible());
+}
+
+TEST_F(TDocFormTest, ClosingAsksOnceForAModifiedDocumentAndCancelKeepsItOpen) {
+  TDocForm& form = Open();
+  form.close();
+  EXPECT_TRUE(Questions.empty());
+  EXPECT_EQ(Removed, 1);
+
+  FDoc->SetModified(true);
+  Answer = MsgResult::Cancel;
+  form.close();
+  ASSERT_EQ(Questions.size(), 1u);
+  EXPECT_EQ(Questions[0], u"Document \"kitchen-sink.rtf\" has been modified. Save changes?");
+  EXPECT_EQ(Removed, 1);
+  EXPECT_TRUE(form.isVisible());
+
+  // Yes with a save that fails keeps it open too; No closes.
+  Answer = MsgResult::Yes;
+  DocFormEnvironment().Save = [](TDoc&) { return false; };
+  EXPECT_FALSE(form.FormCloseQuery());
+  Answer = MsgResult::No;
+  EXPECT_TRUE(form.FormCloseQuery());
+}
+
+TEST_F(TDocFormTest, WhileToolbarsAreCustomizedNoCloseAndNoCaret) {
+  TDocForm& form = Open();
+  bool customizing = true;
+  DocFormEnvironment().Customizing = [&] { return customizing; };
+  EXPECT_FALSE(form.FormCloseQuery());
+  EXPECT_TRUE(Questions.empty());
+
+  form.activateWindow();
+  form.setFocus();
+  QApplication::processEvents();
+  if (!form.hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  form.RecreateCaret();
+  QApplication::processEvents();
+  EXPECT_EQ(form.Flags() & DocFormFlag::CaretShown, 0u);
+  customizing = false;
+  form.RecreateCaret();
+  QApplication::processEvents();
+  EXPECT_NE(form.Flags() & DocFormFlag::CaretShown, 0u);
+}
+
+TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
+  TDocForm& form = Open();
+  QApplication::processEvents();
+  TPaintWatcher watcher;
+  form.installEventFilter(&watcher);
+  const TPoint caret = form.CaretPoint();
+  form.VertBar()->SetPosition(200);
+  // The caret stays on its character.
+  EXPECT_EQ(form.CaretPoint().Y, caret.Y - 200);
+  EXPECT_EQ(form.CaretPoint().X, caret.X);
+  QApplication::processEvents();
+  form.removeEventFilter(&watcher);
+  EXPECT_EQ(FDoc->View().ScrollOrigin().Y, 200);
+  // Of the text area only the strip that came into view is painted again, and the caret's
+  // small rectangle before and after the move.
+  const TRect area = form.GetTextAreaRect();
+  const QRegion painted = watcher.Painted.intersected(QRect(area.Left, area.Top, area.Width(), area.Height()));
+  const QRegion outside = painted.subtracted(QRect(area.Left, area.Bottom - 200, area.Width(), 200));
+  int64_t outsideArea = 0;
+  for (const QRect& r : outside) outsideArea += int64_t(r.width()) * r.height();
+  EXPECT_LE(outsideArea, 2 * 4 * 40) << outside.boundingRect().y() << " " << outside.boundingRect().height();
+  EXPECT_FALSE(painted.isEmpty());
+}
+
+// A chapter with two parts, each of sixty paragraphs of body text.
+std::string OutlinedRtf() {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}"
+                    "{\\stylesheet{\\s0 Normal;}{\\s1 heading 1;}{\\s2 heading 2;}}";
+  rtf += "\\pard\\s1 Chapter One\\par";
+  for (const char* part : {"Part A", "Part B"}) {
+    rtf += std::string("\\pard\\s2 ") + part + "\\par";
+    for (int i = 0; i < 60; ++i) rtf += "\\pard\\s0 Some body text that fills the page line after line.\\par";
+  }
+  return rtf + "}";
+}
+
+TEST_F(TDocFormTest, DraggingTheThumbShowsThePageAndItsHeadings) {
+  TDocForm& form = OpenRtf(OutlinedRtf());
+  PaginateAll(*FDoc);
+  FDoc->ArrangePages();
+  ASSERT_GE(FDoc->PageCount(), 3);
+  TScrollBarEx& bar = *form.VertBar();
+  bar.SetPosition(0);
+  form.VertThumbTrack();
+  ASSERT_NE(form.PageHintWindow(), nullptr);
+  EXPECT_EQ(form.PageHintWindow()->text().toStdString(), "Page 1\nChapter One\n       Part A");
+  // Part B starts on the second page: the first heading on it, under its chapter.
+  bar.SetPosition(FDoc->PageArrangement()->PageRects[1].Top);
+  form.VertThumbTrack();
+  EXPECT_EQ(form.PageHintWindow()->text().toStdString(), "Page 2\nChapter One\n       Part B");
+  // The last page holds no heading: the nearest one before it.
+  const TRect last = FDoc->PageArrangement()->PageRects.back();
+  bar.SetPosition(last.Top);
+  form.VertThumbTrack();
+  EXPECT_EQ(form.PageHintWindow()->text().toStdString(),
+            "Page " + std::to_string(FDoc->PageCount()) + "\nChapter One\n       Part B");
+  form.VertThumbTrackEnd();
+  EXPECT_EQ(form.PageHintWindow(), nullptr);
+  EXPECT_EQ(form.Flags() & DocFormFlag::PageHintShown, 0u);
+}
+
+TEST_F(TDocFormTest, AOnePageDocumentShowsNoPageHint) {
+  TDocForm& form = OpenRtf("{\\rtf1\\ansi Hello\\par}");
+  PaginateAll(*FDoc);
+  ASSERT_EQ(FDoc->PageCount(), 1);
+  form.VertThumbTrack();
+  EXPECT_EQ(form.PageHintWindow(), nullptr);
+}
+
+TEST_F(TDocFormTest, HitTestsAPointOfTheWindow) {
+  TDocForm& form = Open();
+  const TRect area = form.GetTextAreaRect();
+  THitTestInfo info;
+  // Well left of the first page: beside it in Print Layout, no position.
+  EXPECT_FALSE(form.HitTest(area.Left + 2, area.Top + 200, info, 0));
+  EXPECT_EQ(info.Pos.Par, NoHitPar);
+  // The page's top margin just above the page: the gap.
+  const TRect page = FDoc->PageArrangement()->PageRects[0];
+  const TPoint gap = form.DocToWindow({page.Left + 100, page.Top - 3});
+  form.HitTest(gap.X, gap.Y, info, 0);
+  EXPECT_TRUE(info.InPageGap);
+  // In keyboard mode the caret answers whatever the point.
+  form.SetFlag(DocFormFlag::HitTestAtCaret, true);
+  form.HitTest(-500, -500, info, 0);
+  form.SetFlag(DocFormFlag::HitTestAtCaret, false);
+  EXPECT_EQ(info.Pos.Par, FDoc->Caret().Par);
+  EXPECT_EQ(info.Pos.Offset, FDoc->Caret().Offset);
+  EXPECT_TRUE(info.InLineHeight);
+}
+
+TEST_F(TDocFormTest, ThePreviewerLoadsPaintsAndLeavesNothingBehindOnFailure) {
+  // The load reports the missing file in a box, which answers at once here.
+  TSuppressMessages quiet;
+  TDocPreviewer previewer;
+  EXPECT_FALSE(previewer.OpenFile(TestDataDir() / "rtf" / "no-such-file.rtf", 7));
+  EXPECT_FALSE(previewer.Loaded());
+
+  ASSERT_TRUE(previewer.OpenFile(TestDataDir() / "rtf" / "kitchen-sink.rtf", 7));
+  ASSERT_TRUE(previewer.OpenFile(TestDataDir() / "rtf" / "nested-table.rtf", 0));
+  EXPECT_NE(previewer.Document(), nullptr);
+
+  TBitmap32 bitmap;
+  previewer.PaintToBitmap(bitmap, false);
+  TDoc& doc = *previewer.Document();
+  const TPageParams& params = doc.Section(0).PageParams;
+  const QSize screen = QGuiApplication::primaryScreen()->size();
+  EXPECT_EQ(bitmap.Width, std::min(params.PageWidthPx + 20, screen.width()));
+  EXPECT_EQ(bitmap.Height, std::min(params.PageHeightPx + 20, screen.height()));
+  int32_t inked = 0;
+  for (int32_t y = 0; y < bitmap.Height; ++y)
+    for (int32_t x = 0; x < bitmap.Width; ++x)
+      if ((bitmap.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) ++inked;
+  EXPECT_GT(inked, 100);
+
+  // A failed open closes what was loaded before.
+  EXPECT_FALSE(previewer.OpenFile(TestDataDir() / "rtf" / "no-such-file.rtf", 7));
+  EXPECT_FALSE(previewer.Loaded());
+}
+
+}  // namespace
+}  // namespace tessarin::test
