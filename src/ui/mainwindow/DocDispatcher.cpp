@@ -12,7 +12,6 @@
 #include "document/io/DocWriters.h"
 #include "document/io/TDocSaver.h"
 #include "document/model/TDoc.h"
-#include "document/model/TOperation.h"
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
 #include "foundation/StoredPath.h"
@@ -34,11 +33,6 @@ constexpr int32_t SafeCopiesFoundSound = 2070;
 constexpr int32_t SafeCopiesRestoredSound = 2075;
 constexpr int32_t RestoreSafeCopiesMessage = 4;
 constexpr int32_t ReopenOpenDocMessage = 1;
-constexpr int32_t SaveChangesMessage = 6;
-// Undo kinds that leave a document needing no save question.
-constexpr uint8_t HeaderFooterKind = 51;
-constexpr uint8_t LockSelectionKind = 65;
-constexpr uint8_t FastNavigationKind = 67;
 
 fs::path FullPath(const fs::path& name) {
   if (name.empty()) return name;
@@ -372,23 +366,6 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
     FWindows.UpdateDocCaptions();
     FWindows.RequestRefresh();
   }
-}
-
-bool TDocDispatcher::QueryCloseDoc(TDoc& doc) {
-  if (!doc.Modified()) return true;
-  TUndoList& undo = doc.UndoList();
-  if (undo.Count() == 1 && undo.Operation(0).Kind == HeaderFooterKind) return true;
-  const int32_t next = doc.SavePoints().File + 1;
-  if (undo.UndoIndex() == next && next >= 0 && next < undo.Count() &&
-      (undo.Operation(next).Kind == LockSelectionKind || undo.Operation(next).Kind == FastNavigationKind))
-    return true;
-  FWindows.ActivateDocWindow(doc);
-  const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(
-      Say("Document \"%s\" has been modified. Save changes?", {doc.FileName().string()}), MessageKind::Confirmation,
-      SaveChangesMessage);
-  if (answer == ModalResult::Cancel) return false;
-  if (answer == ModalResult::Yes) return SaveDocument(doc) == 0;
-  return true;
 }
 
 void TDocDispatcher::DropFiles(const std::vector<fs::path>& files) {

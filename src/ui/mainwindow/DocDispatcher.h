@@ -120,8 +120,6 @@ public:
   TDoc* CreateBlankDocument();
   // After the document's window closed, and at shutdown: the document leaves the list and is freed.
   void RemoveDocument(TDoc& doc, bool markRemoved);
-  // Whether the document's window may close: a modified document asks to be saved first.
-  bool QueryCloseDoc(TDoc& doc);
   // Open dropped files, in order, while the limit allows.
   void DropFiles(const std::vector<std::filesystem::path>& files);
   // The periodic safe copies of the open documents.

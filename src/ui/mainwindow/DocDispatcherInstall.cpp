@@ -7,6 +7,7 @@
 #include "document/model/DocServices.h"
 #include "foundation/Errors.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
 namespace tessarin {
@@ -35,6 +36,11 @@ TDocDispatcher& InstallDocDispatcher(IDispatcherWindows& windows) {
   DocServices().Management = &dispatcher;
   DocLoadServices().Host = &dispatcher;
   if (TSettingsParticipants* parts = Participants()) parts->Dispatcher = &dispatcher;
+  // A document window that may close asks the dispatcher to save its document, then to take it out.
+  DocFormEnvironment().Save = [](TDoc& doc) { return HasDocDispatcher() && DocDispatcher().SaveDocument(doc) == 0; };
+  DocFormEnvironment().RemoveDocument = [](TDoc& doc) {
+    if (HasDocDispatcher()) DocDispatcher().RemoveDocument(doc, true);
+  };
   return dispatcher;
 }
 
@@ -43,6 +49,8 @@ void UninstallDocDispatcher() {
   if (!instance) return;
   // The documents go first, while the engine can still ask the dispatcher about them.
   instance.reset();
+  DocFormEnvironment().Save = nullptr;
+  DocFormEnvironment().RemoveDocument = nullptr;
   DocServices().Management = nullptr;
   DocLoadServices().Host = nullptr;
   if (TSettingsParticipants* parts = Participants()) parts->Dispatcher = nullptr;

@@ -7,6 +7,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "document/model/UndoTestHelpers.h"
 #include "foundation/TempFiles.h"
+#include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
 namespace tessarin::test {
@@ -248,39 +249,33 @@ TEST_F(DocDispatcherTest, SafeCopiesHeldByAnotherInstanceAreSkippedEmptyOnesDele
   EXPECT_FALSE(Dispatcher->FindSafeCopies()) << "the question does not come again";
 }
 
-TEST_F(DocDispatcherTest, TheCloseQuestionSavesRefusesOrLetsGo) {
+TEST_F(DocDispatcherTest, AClosingWindowSavesThroughTheDispatcherAndIsTakenOutByIt) {
   const fs::path file = RtfFile("notes.rtf", "Notes");
   ASSERT_TRUE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
-  TDoc& doc = Dispatcher->Doc(0);
-  EXPECT_TRUE(Dispatcher->QueryCloseDoc(doc)) << "unmodified: no question";
-  TypeInto(doc, 'N');
-
-  const struct {
-    int32_t answer;
-    bool closes;
-  } cases[] = {{ModalResult::Cancel, false}, {ModalResult::No, true}, {ModalResult::Yes, true}};
-  for (const auto& c : cases) {
-    Boxes.Answers = {c.answer};
-    EXPECT_EQ(Dispatcher->QueryCloseDoc(doc), c.closes) << c.answer;
-  }
-  ASSERT_EQ(Boxes.Asked.size(), 3u);
-  EXPECT_EQ(Boxes.Asked[0].Text, "Document \"" + file.string() + "\" has been modified. Save changes?");
-  EXPECT_EQ(Boxes.Asked[0].ButtonsOrMessage, 6);
-  EXPECT_FALSE(doc.Modified()) << "Yes saved it";
-  doc.CloseFileHandle();
-  EXPECT_EQ(MainText(*Load(file)), "NNotes|");
-}
-
-TEST_F(DocDispatcherTest, AnUntitledDocumentWhoseSaveIsCancelledStaysOpen) {
   ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
-  TDoc& doc = Dispatcher->Doc(0);
-  TypeInto(doc, 'q');
-  Boxes.Answers = {ModalResult::Yes};
-  EXPECT_FALSE(Dispatcher->QueryCloseDoc(doc)) << "the save dialog was cancelled";
+  TDoc& notes = Dispatcher->Doc(0);
+  TDoc& untitled = Dispatcher->Doc(1);
+  TypeInto(notes, 'N');
+  TypeInto(untitled, 'q');
+  ASSERT_TRUE(DocFormEnvironment().Save);
+  ASSERT_TRUE(DocFormEnvironment().RemoveDocument);
+
+  EXPECT_TRUE(DocFormEnvironment().Save(notes));
+  EXPECT_FALSE(notes.Modified());
+  notes.CloseFileHandle();
+  EXPECT_EQ(MainText(*Load(file)), "NNotes|");
+
+  EXPECT_FALSE(DocFormEnvironment().Save(untitled)) << "the save dialog was cancelled";
+  EXPECT_TRUE(untitled.Modified());
   Windows.SaveAs = Folder / "kept.rtf";
-  Boxes.Answers = {ModalResult::Yes};
-  EXPECT_TRUE(Dispatcher->QueryCloseDoc(doc));
+  EXPECT_TRUE(DocFormEnvironment().Save(untitled));
   EXPECT_TRUE(fs::exists(Folder / "kept.rtf"));
+
+  DocFormEnvironment().RemoveDocument(notes);
+  ASSERT_EQ(Dispatcher->DocCount(), 1);
+  EXPECT_EQ(&Dispatcher->Doc(0), &untitled);
+  UninstallDocDispatcher();
+  EXPECT_FALSE(DocFormEnvironment().Save) << "no hook outlives the dispatcher";
 }
 
 TEST_F(DocDispatcherTest, ARestoredSafeCopyIsTakenOverAndDroppedAfterTheSave) {
