@@ -57,7 +57,12 @@ bool IsFileLocked(const fs::path& file) {
 // safe copies of a run that ended abnormally are in one of those, which only this user may own.
 std::vector<fs::path> RunFoldersOfThisUser() {
   std::vector<fs::path> folders;
-  const fs::path own = GetTempFolder().parent_path();
+  fs::path own;
+  try {
+    own = GetTempFolder().parent_path();
+  } catch (const TFileError&) {
+    return folders;  // no temporary folder at all: nothing can have been kept there
+  }
   const fs::path base = own.parent_path();
   const std::string prefix = "Tessarin-";
   std::error_code ec;

@@ -34,6 +34,10 @@ public:
   virtual void UpdateDocCaptions() = 0;
   virtual void RequestRefresh() = 0;
   virtual void ClearStatusMessage() = 0;
+  // The status bar's progress while a document loads.
+  virtual void BeginProgress(int64_t maximum, const std::u16string& text) = 0;
+  virtual void SetProgress(int64_t position) = 0;
+  virtual void EndProgress(bool completed) = 0;
   // Through the command manager, for the active document.
   virtual void ExecuteCommand(int32_t command) = 0;
   virtual void PlaySoundEvent(int32_t event) = 0;
@@ -169,9 +173,9 @@ public:
   bool StatusBarBusy() override { return false; }
   TTemplateDoc GetFormatTemplateDoc(int32_t format) override;
   std::u16string ShortenFileName(const std::filesystem::path& file) override;
-  void BeginProgress(int64_t, const std::u16string&) override {}
-  void SetProgress(int64_t) override {}
-  void EndProgress(bool) override {}
+  void BeginProgress(int64_t maximum, const std::u16string& text) override { FWindows.BeginProgress(maximum, text); }
+  void SetProgress(int64_t position) override { FWindows.SetProgress(position); }
+  void EndProgress(bool completed) override { FWindows.EndProgress(completed); }
   void ClearStatusMessage() override { FWindows.ClearStatusMessage(); }
 
   // IDocDispatcher

@@ -29,6 +29,9 @@ public:
   void UpdateDocCaptions() override {}
   void RequestRefresh() override {}
   void ClearStatusMessage() override {}
+  void BeginProgress(int64_t, const std::u16string& text) override { Progress.push_back(text); }
+  void SetProgress(int64_t) override {}
+  void EndProgress(bool) override {}
   void ExecuteCommand(int32_t command) override {
     Commands.push_back(command);
     if (command == TDocDispatcher::NewDocumentCommand && Dispatcher) Dispatcher->NewDocument("", 0, false);
@@ -51,6 +54,7 @@ public:
   std::vector<int32_t> Commands;
   std::vector<std::string> Printed;
   std::vector<int32_t> Sounds;
+  std::vector<std::u16string> Progress;
   int32_t Quits = 0;
 };
 
