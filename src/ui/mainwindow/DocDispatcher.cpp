@@ -98,10 +98,12 @@ TDocDispatcher::TDocDispatcher(IDispatcherWindows& windows) : FWindows(windows),
 TDocDispatcher::~TDocDispatcher() {
   FShuttingDown = true;
   while (!FDocs.empty()) {
+    TDoc* last = FDocs.back().Doc.get();
     try {
-      RemoveDocument(*FDocs.back().Doc, true);
+      RemoveDocument(*last, true);
     } catch (...) {
-      FDocs.pop_back();
+      // The list must empty whatever a window did: what is still listed goes without ceremony.
+      if (!FDocs.empty() && FDocs.back().Doc.get() == last) FDocs.pop_back();
     }
   }
 }
