@@ -19,6 +19,8 @@
 #include "foundation/TempFiles.h"
 #include "foundation/Utf8.h"
 #include "platform/IFileAccess.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
 #include "ui/mainwindow/FileKinds.h"
 #include "ui/mainwindow/Templates.h"
@@ -373,6 +375,20 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
     FWindows.UpdateDocCaptions();
     FWindows.RequestRefresh();
   }
+}
+
+void TDocDispatcher::RelayoutAllDocs() {
+  for (const auto& open : FDocs) {
+    TDocForm* form = DocFormOf(*open.Doc);
+    if (!form) continue;
+    const QWidget* frame = form->parentWidget() ? form->parentWidget() : form;
+    if (!frame->isMinimized()) form->Relayout();
+  }
+  FWindows.RequestRefresh();
+}
+
+void TDocDispatcher::ReformatAllDocs() {
+  for (const auto& open : FDocs) open.Doc->ReformatAll();
 }
 
 void TDocDispatcher::DropFiles(const std::vector<fs::path>& files) {

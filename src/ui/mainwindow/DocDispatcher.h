@@ -185,7 +185,9 @@ public:
   std::filesystem::path TemplatesFolder() const override { return FTemplatesFolder; }
   std::vector<TWritingDataEntry> WritingData() const override { return FWritingData; }
   void SetWritingData(std::vector<TWritingDataEntry> entries) override { FWritingData = std::move(entries); }
-  void RelayoutAllDocs() override { FWindows.RequestRefresh(); }
+  // After option changes: every shown window lays out its rulers, scroll bars and zoom again.
+  void RelayoutAllDocs() override;
+  void ReformatAllDocs();
 
 private:
   void AddToDocs(std::unique_ptr<TDoc> doc, std::unique_ptr<TSafeCopy> safeCopy, bool hadActive);
