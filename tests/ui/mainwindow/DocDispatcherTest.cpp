@@ -218,6 +218,20 @@ TEST_F(DocDispatcherTest, PrintModePrintsOnlyTheCommandLineDocumentsThenQuits) {
   EXPECT_EQ(Windows.Quits, 1);
   EXPECT_EQ(std::count(Windows.Commands.begin(), Windows.Commands.end(), TDocDispatcher::NewDocumentCommand), 0);
   EXPECT_EQ(Windows.Sounds, (std::vector<int32_t>{2070, 2075}));
+  EXPECT_TRUE(Dispatcher->OpenDocuments().PrintingFromCommandLine) << "the settings keep the reload list as it was";
+}
+
+TEST_F(DocDispatcherTest, TheDocumentsToReopenAreTheOpenOnesWithAFile) {
+  const fs::path a = RtfFile("a.rtf", "A");
+  ASSERT_TRUE(Dispatcher->OpenDocument(a, DetectDocFormat, 0));
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("b.rtf", "B"), DetectDocFormat, 0));
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  fs::remove(Folder / "b.rtf");
+  const TOpenDocuments open = Dispatcher->OpenDocuments();
+  EXPECT_EQ(open.Files, std::vector<fs::path>{a}) << "not the untitled one, not one whose file is gone";
+  EXPECT_EQ(open.Active, a);
+  EXPECT_FALSE(open.PrintingFromCommandLine);
 }
 
 TEST_F(DocDispatcherTest, SafeCopiesHeldByAnotherInstanceAreSkippedEmptyOnesDeletedRefusedOnesDeleted) {
