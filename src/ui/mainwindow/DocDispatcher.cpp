@@ -454,9 +454,9 @@ void TDocDispatcher::OpenStartupDocuments(const TStartupRequest& request) {
     FFlags |= DispatcherFlag::OpeningReloadList;
     while (!FDocsToReload.empty()) {
       const size_t end = FDocsToReload.find(';');
-      const std::string piece = FDocsToReload.substr(0, end);
+      const std::string entry = FDocsToReload.substr(0, end);
       FDocsToReload.erase(0, end == std::string::npos ? std::string::npos : end + 1);
-      if (!piece.empty()) OpenFile(FullPath(DecodeStoredPath(piece)));
+      if (!entry.empty()) OpenFile(FullPath(DecodeStoredPath(entry)));
     }
     if (TDoc* doc = FDocToActivate.empty() ? nullptr : FindDoc(FDocToActivate, true)) FWindows.ActivateDocWindow(*doc);
     else FDocToActivate.clear();
