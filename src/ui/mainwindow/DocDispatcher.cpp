@@ -1,0 +1,576 @@
+#include "ui/mainwindow/DocDispatcher.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <system_error>
+
+#include "document/io/IMessageBoxes.h"
+#include "document/io/SafeCopies.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/DocWriters.h"
+#include "document/io/TDocSaver.h"
+#include "document/model/TDoc.h"
+#include "foundation/Errors.h"
+#include "foundation/Paths.h"
+#include "foundation/StoredPath.h"
+#include "foundation/TOptions.h"
+#include "foundation/TempFiles.h"
+#include "foundation/Utf8.h"
+#include "platform/IFileAccess.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/DispatcherHelpers.h"
+#include "ui/mainwindow/FileKinds.h"
+#include "ui/mainwindow/Templates.h"
+
+namespace tessarin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int32_t SafeCopiesFoundSound = 2070;
+constexpr int32_t SafeCopiesRestoredSound = 2075;
+constexpr int32_t RestoreSafeCopiesMessage = 4;
+constexpr int32_t ReopenOpenDocMessage = 1;
+
+fs::path FullPath(const fs::path& name) {
+  if (name.empty()) return name;
+  std::error_code ec;
+  fs::path full = fs::absolute(name, ec);
+  return NormalizeShellPath(ec ? name : full);
+}
+
+bool CreateNewDocAtStartup() { return (Options().General.Flags & 1) != 0; }
+
+int32_t Ask(const std::u16string& text, int32_t kind, int32_t buttons) {
+  return RequireMessageBoxes().ShowMessageBox(text, kind, buttons);
+}
+
+// A file that another running instance keeps open for writing.
+bool IsFileLocked(const fs::path& file) {
+  TFileOpenResult result = TFileOpenResult::Failed;
+  return SystemFileAccess().Open(file, TFileAccessMode::ReadWrite, result) == nullptr;
+}
+
+// Each run keeps its files in a private folder of its own beside the folders of earlier runs: the
+// safe copies of a run that ended abnormally are in one of those, which only this user may own.
+std::vector<fs::path> RunFoldersOfThisUser() {
+  std::vector<fs::path> folders;
+  fs::path own;
+  try {
+    own = GetTempFolder().parent_path();
+  } catch (const TFileError&) {
+    return folders;  // no temporary folder at all: nothing can have been kept there
+  }
+  const fs::path base = own.parent_path();
+  const std::string prefix = "Tessarin-";
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(base, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    struct stat info {};
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
+        (info.st_mode & 077) != 0)
+      continue;
+    folders.push_back(entry.path());
+  }
+  std::sort(folders.begin(), folders.end());
+  return folders;
+}
+
+}  // namespace
+
+TStartupRequest TStartupRequest::FromCommandLine() {
+  TStartupRequest request;
+  request.Mode = StartupDocMode();
+  request.Files = CommandLineFiles();
+  request.DontSaveSettings = HasSwitch(swDontSaveSettings);
+  request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
+  return request;
+}
+
+TDocDispatcher::TDocDispatcher(IDispatcherWindows& windows) : FWindows(windows), FTemplatesFolder(tessarin::TemplatesFolder()) {
+  FDocMaker = [] { return std::make_unique<TDoc>(false); };
+  for (int32_t list = 0; list < RecentListCount; ++list) FLists.emplace_back(RecentListKind(TRecentList(list)));
+}
+
+TDocDispatcher::~TDocDispatcher() {
+  FShuttingDown = true;
+  while (!FDocs.empty()) {
+    TDoc* last = FDocs.back().Doc.get();
+    try {
+      RemoveDocument(*last, true);
+    } catch (...) {
+      // The list must empty whatever a window did: what is still listed goes without ceremony.
+      if (!FDocs.empty() && FDocs.back().Doc.get() == last) FDocs.pop_back();
+    }
+  }
+}
+
+TSafeCopy* TDocDispatcher::SafeCopyOf(const TDoc& doc) const {
+  for (const auto& open : FDocs)
+    if (open.Doc.get() == &doc) return open.SafeCopy.get();
+  return nullptr;
+}
+
+bool TDocDispatcher::ForceTemplatesFolder() { return ForceDirectories(FTemplatesFolder); }
+
+bool TDocDispatcher::CanOpenMoreDocs() {
+  if (DocCount() < MaxOpenDocs) return true;
+  Ask(Say("In order to spare your system resources and to ensure that editing in Tessarin remains fluid, no more "
+          "than %s documents can be opened together. Please close some of the presently opened documents before "
+          "opening or creating any new document.",
+          {std::to_string(MaxOpenDocs)}),
+      MessageKind::Information, MessageButtons::Ok);
+  return false;
+}
+
+TDoc* TDocDispatcher::FindDoc(const fs::path& name, bool expand) {
+  fs::path wanted = expand ? FullPath(name) : name;
+  if (expand) AdjustPortableDrive(wanted);
+  for (size_t i = FDocs.size(); i-- > 0;)
+    if (IsSameText(FDocs[i].Doc->FileName().string(), wanted.string())) return FDocs[i].Doc.get();
+  return nullptr;
+}
+
+void TDocDispatcher::NoteOpened(const fs::path& name) {
+  RecentList(TRecentList::RecentDocs).Add(name);
+  RecentList(TRecentList::OpenDocFolders).Add(name.parent_path());
+}
+
+bool TDocDispatcher::OpenDocument(const fs::path& givenName, int32_t format, uint8_t options) {
+  const bool restoring = (options & OpenOption::Restoring) != 0;
+  const bool quiet = (options & OpenOption::Quiet) != 0;
+  const bool hadActive = FActive != nullptr;
+  const fs::path name = FullPath(givenName);
+
+  if (TDoc* open = FindDoc(name, true)) {
+    FWindows.ActivateDocWindow(*open);
+    bool reload = false;
+    if (!(FFlags & DispatcherFlag::StartupOpening) &&
+        (open->Modified() || open->HasState(DocState::NewDocument) || open->HasState(LoadState::RestoredFromSafeCopy))) {
+      reload = RequireMessageBoxes().ShowOptionalMessage(
+                   Say("You are trying to open \"%s\". This document is already being edited in Tessarin.\rDo you want "
+                       "to ignore all possible changes made to the currently open document and revert to the version "
+                       "of \"%s\" that was last saved on your hard drive?",
+                       {name.string(), name.string()}),
+                   MessageKind::Confirmation, ReopenOpenDocMessage) == ModalResult::Yes;
+    }
+    if (!reload) {
+      if (!quiet) NoteOpened(name);
+      FWindows.UpdateDocCaptions();
+      return false;
+    }
+    try {
+      RemoveDocument(*open, true);
+    } catch (...) {
+    }
+  }
+
+  if (!restoring && !CanOpenMoreDocs()) return false;
+
+  auto doc = FDocMaker();
+  doc->SetState(LoadState::RestoredFromSafeCopy, restoring);
+  doc->PushState(LoadState::Loading);
+  FFlags |= DispatcherFlag::LoadingDoc;
+  bool loaded = false;
+  try {
+    std::error_code ec;
+    if (fs::exists(name, ec) || !IsBuiltInTemplate(name, FTemplatesFolder)) {
+      TDocOpeningOptions opening;
+      opening.FileName = name;
+      opening.Format = format;
+      loaded = LoadDocument(*doc, opening);
+    } else {
+      loaded = LoadBuiltInTemplate(name, *doc);
+    }
+  } catch (...) {
+    FFlags &= uint16_t(~DispatcherFlag::LoadingDoc);
+    throw;
+  }
+  FFlags &= uint16_t(~DispatcherFlag::LoadingDoc);
+  if (!loaded) return false;
+
+  auto safeCopy = std::make_unique<TSafeCopy>();
+  if (restoring) safeCopy->TakeOver(*doc, name);
+  const fs::path docName = doc->FileName();
+  if (!quiet && !restoring) NoteOpened(docName);
+
+  AddToDocs(std::move(doc), std::move(safeCopy), hadActive);
+  TDoc& added = *FDocs.back().Doc;
+
+  // An untouched blank document made at start-up gives way to the first document opened.
+  if (FCreatedCount == 1 && CreateNewDocAtStartup() && FDocs.size() > 1) {
+    TDoc& first = *FDocs.front().Doc;
+    if (first.HasState(DocState::NewDocument) && first.UndoList().Count() == 0 && !first.Modified()) {
+      try {
+        RemoveDocument(first, true);
+      } catch (...) {
+      }
+    }
+  }
+  ++FCreatedCount;
+  if (!(FFlags & DispatcherFlag::OpeningReloadList)) FWindows.ClearStatusMessage();
+  added.PopState();
+  FWindows.RequestRefresh();
+  return true;
+}
+
+void TDocDispatcher::AddToDocs(std::unique_ptr<TDoc> doc, std::unique_ptr<TSafeCopy> safeCopy, bool hadActive) {
+  FDocs.push_back({std::move(doc), std::move(safeCopy)});
+  TDoc& added = *FDocs.back().Doc;
+  FWindows.UpdateDocCaptions();
+  FWindows.ShowDocWindow(added, Options().NewDoc.Maximize && !hadActive);
+  FActive = &added;
+  FWindows.ActivateDocWindow(added);
+}
+
+bool TDocDispatcher::OpenFile(const fs::path& givenName) {
+  if (!IsDocumentProjectFile(givenName) && !CanOpenMoreDocs()) return false;
+  fs::path name = givenName;
+  AdjustPortableDrive(name);
+  // A picture becomes a new document holding it once pasting pictures from files exists; until
+  // then it is refused rather than read as text.
+  if (PictureKindOfFile(name) != NoPictureKind) {
+    Ask(Say("Pictures cannot be opened as documents in this version: \"%s\".", {name.string()}), MessageKind::Error,
+        MessageButtons::Ok);
+    return false;
+  }
+  if (IsDocumentProjectFile(name)) {
+    Ask(Say("Document projects cannot be opened in this version: \"%s\".", {name.string()}), MessageKind::Error,
+        MessageButtons::Ok);
+    return false;
+  }
+  return OpenDocument(name, DetectDocFormat,
+                      (FFlags & DispatcherFlag::OpeningReloadList) ? uint8_t(OpenOption::Quiet) : uint8_t(0));
+}
+
+TTemplateDoc TDocDispatcher::GetTemplateDoc(const std::string& givenName) {
+  const uint16_t before = FFlags;
+  FFlags |= DispatcherFlag::FetchingTemplate;
+  struct TRestore {
+    uint16_t& Flags;
+    uint16_t Before;
+    ~TRestore() { Flags = uint16_t((Flags & ~DispatcherFlag::FetchingTemplate) | (Before & DispatcherFlag::FetchingTemplate)); }
+  } restore{FFlags, before};
+
+  fs::path name = givenName.empty() ? fs::path(NormalTemplateName) : fs::path(givenName);
+  if (TDoc* open = FindDoc(name, false)) return {open, nullptr};
+  name = FTemplatesFolder / name;
+  if (TDoc* open = FindDoc(name, false)) return {open, nullptr};
+
+  TTemplateDoc answer;
+  std::error_code ec;
+  if (fs::exists(name, ec)) {
+    auto doc = std::make_unique<TDoc>(true);
+    doc->SetState(LoadState::QuietOpen, true);
+    doc->SetState(LoadState::FailOnWrongFormat, false);
+    TDocOpeningOptions opening;
+    opening.FileName = name;
+    if (!LoadDocument(*doc, opening)) return {};
+    doc->CloseFileHandle();
+    answer.Doc = doc.get();
+    answer.Owned = std::move(doc);
+    return answer;
+  }
+  const bool builtIn = IsBuiltInTemplate(name, FTemplatesFolder);
+  if (!builtIn) Ask(Say("Cannot open file \"%s\".", {name.string()}), MessageKind::Error, MessageButtons::Ok);
+  auto doc = std::make_unique<TDoc>(true);
+  const fs::path source = builtIn ? name : FTemplatesFolder / NormalTemplateName;
+  if (!LoadBuiltInTemplate(source, *doc)) return {};
+  answer.Doc = doc.get();
+  answer.Owned = std::move(doc);
+  return answer;
+}
+
+TTemplateDoc TDocDispatcher::GetFormatTemplateDoc(int32_t format) {
+  return GetTemplateDoc(GetFormatTemplateName(format));
+}
+
+void TDocDispatcher::BuildDocFromTemplate(TDoc& doc, std::string templateName, int32_t format, bool fromTemplateFile) {
+  if (!fromTemplateFile) templateName = GetFormatTemplateName(format);
+  TTemplateDoc source = GetTemplateDoc(templateName);
+  if (!source.Doc) throw TAbort();
+
+  TDocSavingOptions saving;
+  saving.ToMemory = 1;
+  const int32_t last = source.Doc->StoryLastPar(Story::Main);
+  MakeDocRange(0, 0, last, source.Doc->Par(last).Length(), saving.Range);
+  saving.Format = int32_t(TDocFormat::Rtf);
+  saving.Flags = SaveFlag::Copy;
+  if (source.Doc->Write(saving) != 0) throw TAbort();
+
+  TDocOpeningOptions opening;
+  opening.Source = DocSource::Memory;
+  opening.Format = int32_t(TDocFormat::Rtf);
+  opening.Data = saving.Output.Data();
+  opening.DataSize = saving.Output.Count();
+  if (!LoadDocument(doc, opening)) throw TAbort();
+
+  int32_t newFormat = format;
+  if (fromTemplateFile) newFormat = CanSaveFormat(int32_t(source.Doc->Format())) ? int32_t(source.Doc->Format()) : DefaultSaveFormat();
+  doc.SetFormat(TDocFormat(newFormat));
+  fs::path docName = doc.GetDefaultDocName();
+  if (fromTemplateFile && source.Doc->FileName() == FTemplatesFolder / templateName)
+    docName.replace_extension(source.Doc->FileName().extension());
+  doc.SetFileName(docName);
+}
+
+bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format, bool fromTemplateFile) {
+  if (!CanOpenMoreDocs()) return false;
+  const bool hadActive = FActive != nullptr;
+  std::unique_ptr<TDoc> doc;
+  try {
+    doc = FDocMaker();
+    BuildDocFromTemplate(*doc, templateName, format, fromTemplateFile);
+    doc->CompleteSetup();
+    doc->DropUndoHistory();
+    doc->SavePoints().File = -1;
+    doc->SetModified(false);
+  } catch (const TAbort&) {
+    return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  AddToDocs(std::move(doc), std::make_unique<TSafeCopy>(), hadActive);
+  ++FCreatedCount;
+  FWindows.ClearStatusMessage();
+  FWindows.RequestRefresh();
+  return true;
+}
+
+TDoc* TDocDispatcher::CreateBlankDocument() {
+  const uint8_t flags = Options().General.Flags;
+  Options().General.Flags = uint8_t(flags & ~2);
+  try {
+    FWindows.ExecuteCommand(NewDocumentCommand);
+  } catch (...) {
+    Options().General.Flags = flags;
+    throw;
+  }
+  Options().General.Flags = flags;
+  return FDocs.empty() ? nullptr : FDocs.back().Doc.get();
+}
+
+void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
+  const auto it = std::find_if(FDocs.begin(), FDocs.end(), [&](const TDispatcherDoc& open) { return open.Doc.get() == &doc; });
+  if (it == FDocs.end()) return;
+  if (!FShuttingDown && FDocs.size() == 1) {
+    try {
+      Options().NewDoc.Maximize = FWindows.IsDocWindowMaximised(doc);
+    } catch (...) {
+    }
+  }
+  TDispatcherDoc taken = std::move(*it);
+  FDocs.erase(it);
+  if (FActive == &doc) FActive = nullptr;
+  (void)markRemoved;
+  taken.SafeCopy.reset();
+  taken.Doc.reset();
+  if (FDocs.empty()) FActive = nullptr;
+  if (!FShuttingDown) {
+    FWindows.UpdateDocCaptions();
+    FWindows.RequestRefresh();
+  }
+}
+
+void TDocDispatcher::RelayoutAllDocs() {
+  for (const auto& open : FDocs) {
+    TDocForm* form = DocFormOf(*open.Doc);
+    if (!form) continue;
+    const QWidget* frame = form->parentWidget() ? form->parentWidget() : form;
+    if (!frame->isMinimized()) form->Relayout();
+  }
+  FWindows.RequestRefresh();
+}
+
+void TDocDispatcher::ReformatAllDocs() {
+  for (const auto& open : FDocs) open.Doc->ReformatAll();
+}
+
+void TDocDispatcher::DropFiles(const std::vector<fs::path>& files) {
+  for (const auto& file : files) {
+    if (!CanOpenMoreDocs()) return;
+    OpenFile(file);
+  }
+}
+
+void TDocDispatcher::SaveSafeCopies() {
+  for (auto& open : FDocs) open.SafeCopy->Save(*open.Doc);
+}
+
+uint8_t TDocDispatcher::SaveDocument(TDoc& doc) { return SaveDoc(doc, *this, SafeCopyOf(doc)); }
+
+uint8_t TDocDispatcher::SaveDocumentAs(TDoc& doc) { return SaveDocAs(doc, doc.FileName(), true, *this, SafeCopyOf(doc)); }
+
+bool TDocDispatcher::FindSafeCopies() {
+  FSafeCopies.clear();
+  for (const auto& folder : RunFoldersOfThisUser()) {
+    std::vector<fs::path> files;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder, ec)) {
+      if (!entry.is_regular_file(ec)) continue;
+      std::string ext = entry.path().extension().string();
+      for (char& c : ext) c = char(std::tolower(uint8_t(c)));
+      if (ext == ".tsq") files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      if (IsFileLocked(file)) continue;
+      if (fs::file_size(file, ec) == 0 && !ec) {
+        fs::remove(file, ec);
+        continue;
+      }
+      FSafeCopies.push_back(file);
+    }
+  }
+  return !FSafeCopies.empty();
+}
+
+void TDocDispatcher::OpenStartupDocuments(const TStartupRequest& request) {
+  FFlags |= DispatcherFlag::StartupOpening;
+  if (!request.DontSaveSettings) WriteMissingTemplates(FTemplatesFolder);
+
+  if (!FSafeCopies.empty()) {
+    FWindows.PlaySoundEvent(SafeCopiesFoundSound);
+    const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(
+        Say("Tessarin has found Safe Copies (%s). Restore documents?", {std::to_string(FSafeCopies.size())}),
+        MessageKind::Confirmation, RestoreSafeCopiesMessage);
+    if (answer == ModalResult::Yes) {
+      for (size_t i = 0; i < FSafeCopies.size(); ++i)
+        if (OpenDocument(FSafeCopies[i], DetectDocFormat, OpenOption::Restoring) && i + 1 == FSafeCopies.size())
+          FWindows.PlaySoundEvent(SafeCopiesRestoredSound);
+    } else {
+      std::error_code ec;
+      for (size_t i = FSafeCopies.size(); i-- > 0;) fs::remove(FSafeCopies[i], ec);
+    }
+    FSafeCopies.clear();
+  }
+
+  if (request.Mode != TStartupDocMode::Print) {
+    FFlags |= DispatcherFlag::OpeningReloadList;
+    while (!FDocsToReload.empty()) {
+      const size_t end = FDocsToReload.find(';');
+      const std::string entry = FDocsToReload.substr(0, end);
+      FDocsToReload.erase(0, end == std::string::npos ? std::string::npos : end + 1);
+      if (!entry.empty()) OpenFile(FullPath(DecodeStoredPath(entry)));
+    }
+    if (TDoc* doc = FDocToActivate.empty() ? nullptr : FindDoc(FDocToActivate, true)) FWindows.ActivateDocWindow(*doc);
+    else FDocToActivate.clear();
+    FWindows.ClearStatusMessage();
+    FFlags &= uint16_t(~DispatcherFlag::OpeningReloadList);
+  }
+
+  // Only the documents named on the command line are printed: restored safe copies and reopened
+  // documents are left alone.
+  std::vector<TDoc*> named;
+  if (request.Mode == TStartupDocMode::Open || request.Mode == TStartupDocMode::Print) {
+    for (const auto& file : request.Files) {
+      const fs::path name = FullPath(file);
+      if (!OpenFile(name)) break;
+      FDocToActivate = name;
+      if (TDoc* doc = FindDoc(name, true)) named.push_back(doc);
+    }
+    if (request.Mode == TStartupDocMode::Print) {
+      FPrinting = true;
+      for (TDoc* doc : named) {
+        FActive = doc;
+        FWindows.ActivateDocWindow(*doc);
+        FWindows.ExecuteCommand(PrintDocumentCommand);
+      }
+      FWindows.PostQuit();
+    }
+  }
+  FWindows.UpdateDocCaptions();
+
+  if (FDocs.empty() && request.Mode != TStartupDocMode::Print && CreateNewDocAtStartup() && !request.DontCreateNewDoc)
+    CreateBlankDocument();
+  FFlags &= uint16_t(~DispatcherFlag::StartupOpening);
+}
+
+bool TDocDispatcher::SaveDocsToFiles(const std::vector<TDoc*>& docs, std::vector<THandOffFile>& files) {
+  for (TDoc* doc : docs) {
+    std::error_code ec;
+    const bool ownFile = !doc->HasState(DocState::NewDocument) && !doc->Modified() &&
+                         !doc->HasState(LoadState::OpenedThroughWorkingCopy) && fs::exists(doc->FileName(), ec);
+    if (ownFile) {
+      files.push_back({doc->FileName(), false});
+      continue;
+    }
+    fs::path temp = GetTempFolder() / doc->FileName().filename();
+    if (fs::exists(temp, ec)) temp = MakeTempFileName(doc->FileName().extension().string());
+    if (WriteDocToFile(*doc, temp) != 0) return false;
+    files.push_back({temp, true});
+  }
+  return true;
+}
+
+void TDocDispatcher::DeleteTempFiles(const std::vector<THandOffFile>& files) {
+  std::error_code ec;
+  for (size_t i = files.size(); i-- > 0;)
+    if (files[i].Temporary) fs::remove(files[i].File, ec);
+}
+
+bool TDocDispatcher::SaveDocsAsZip(const std::vector<TDoc*>&, const fs::path& zipFile) {
+  Ask(Say("Cannot create the archive \"%s\": saving documents as a zip archive is not available in this version.",
+          {zipFile.string()}),
+      MessageKind::Error, MessageButtons::Ok);
+  return false;
+}
+
+void TDocDispatcher::SendDocsByEmail(const std::vector<TDoc*>& docs, IMailHandOff& mail) {
+  std::vector<THandOffFile> files;
+  if (SaveDocsToFiles(docs, files)) {
+    std::vector<fs::path> names;
+    std::vector<fs::path> paths;
+    for (TDoc* doc : docs) names.push_back(doc->FileName());
+    for (const auto& file : files) paths.push_back(file.File);
+    if (!SendFilesByEmail(names, paths, mail))
+      Ask(u"Error launching mail client.", MessageKind::Information, MessageButtons::Ok);
+  }
+  DeleteTempFiles(files);
+}
+
+bool TDocDispatcher::IsInTemplatesFolder(const fs::path& file) { return tessarin::IsInTemplatesFolder(file, FTemplatesFolder); }
+
+bool TDocDispatcher::IsOtherDocOpen(const TDoc& doc, const fs::path& file) {
+  TDoc* found = FindDoc(file, true);
+  return found && found != &doc;
+}
+
+int32_t TDocDispatcher::DefaultSaveFormat() {
+  const int32_t format = Options().General.Templates.DefDocFmt;
+  return CanSaveFormat(format) ? format : 0;
+}
+
+void TDocDispatcher::AddRecentDocument(const fs::path& file) { RecentList(TRecentList::RecentDocs).Add(file); }
+
+bool TDocDispatcher::ForceTemplatesFolder(fs::path& folder) {
+  folder = FTemplatesFolder;
+  return ForceTemplatesFolder();
+}
+
+std::u16string TDocDispatcher::ShortenFileName(const fs::path& file) { return Utf8ToWide(file.filename().string()); }
+
+TFileList& TDocDispatcher::RecentList(TRecentList list) { return FLists.at(size_t(list)); }
+
+TOpenDocuments TDocDispatcher::OpenDocuments() const {
+  TOpenDocuments open;
+  std::error_code ec;
+  for (const auto& doc : FDocs)
+    if (!doc.Doc->HasState(DocState::NewDocument) && fs::exists(doc.Doc->FileName(), ec)) open.Files.push_back(doc.Doc->FileName());
+  if (FActive) open.Active = FActive->FileName();
+  open.ActiveMaximized = Options().NewDoc.Maximize;
+  open.PrintingFromCommandLine = FPrinting;
+  return open;
+}
+
+void TDocDispatcher::SetDocsToReload(const std::string& docs, const fs::path& activate) {
+  FDocsToReload = docs;
+  FDocToActivate = activate;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,213 @@
+// DocDispatcher.h — the one owner of the open documents: where they are opened, made from
+// templates, restored from safe copies, counted against the open-document limit and taken out
+// again; and the start-up opening of the safe copies, the reload list and the command line.
+// It drives the main window only through IDispatcherWindows, so its rules are tested without one.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/io/IDocLoadHost.h"
+#include "document/io/SaveCommands.h"
+#include "document/model/DocServices.h"
+#include "foundation/CommandLine.h"
+#include "foundation/OptionsServices.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/SettingsBlocks.h"
+
+namespace tessarin {
+
+class TDoc;
+class TSafeCopy;
+
+// The main window and its document area as the dispatcher drives them.
+class IDispatcherWindows {
+public:
+  virtual ~IDispatcherWindows() = default;
+  // The document's window becomes a child of the document area and is shown; maximised when asked.
+  virtual void ShowDocWindow(TDoc& doc, bool maximise) = 0;
+  virtual void ActivateDocWindow(TDoc& doc) = 0;
+  virtual bool IsDocWindowMaximised(TDoc& doc) = 0;
+  virtual void UpdateDocCaptions() = 0;
+  virtual void RequestRefresh() = 0;
+  virtual void ClearStatusMessage() = 0;
+  // The status bar's progress while a document loads.
+  virtual void BeginProgress(int64_t maximum, const std::u16string& text) = 0;
+  virtual void SetProgress(int64_t position) = 0;
+  virtual void EndProgress(bool completed) = 0;
+  // Through the command manager, for the active document.
+  virtual void ExecuteCommand(int32_t command) = 0;
+  virtual void PlaySoundEvent(int32_t event) = 0;
+  virtual bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) = 0;
+  // Ends the message loop once the events queued so far are handled.
+  virtual void PostQuit() = 0;
+};
+
+// The options of OpenDocument.
+namespace OpenOption {
+enum : uint8_t { Restoring = 2, Quiet = 4 };
+}  // namespace OpenOption
+
+// Activity marks of the dispatcher; other bits belong to other activities.
+namespace DispatcherFlag {
+enum : uint16_t { StartupOpening = 1, LoadingDoc = 2, OpeningReloadList = 4, FetchingTemplate = 0x20 };
+}  // namespace DispatcherFlag
+
+// What the command line asks of the start-up opening.
+struct TStartupRequest {
+  TStartupDocMode Mode = TStartupDocMode::None;
+  std::vector<std::string> Files;
+  bool DontSaveSettings = false;
+  bool DontCreateNewDoc = false;
+  // From the command line as parsed at start-up.
+  static TStartupRequest FromCommandLine();
+};
+
+// Files made for handing documents on: each with whether it is a temporary file of this operation
+// (deleted afterwards) or the document's own file.
+struct THandOffFile {
+  std::filesystem::path File;
+  bool Temporary = false;
+};
+
+// Hands a set of files to the desktop's mail program; answers false when it could not be started.
+class IMailHandOff {
+public:
+  virtual ~IMailHandOff() = default;
+  virtual bool SendFiles(const std::vector<std::filesystem::path>& files) = 0;
+};
+
+// An open document with the safe copy kept for it.
+struct TDispatcherDoc {
+  std::unique_ptr<TDoc> Doc;
+  std::unique_ptr<TSafeCopy> SafeCopy;
+};
+
+class TDocDispatcher final : public IDocManagement, public ISaveCommandHost, public IDocLoadHost, public IDocDispatcher {
+public:
+  static constexpr int32_t MaxOpenDocs = 100;
+  static constexpr int32_t PrintDocumentCommand = 280;
+  static constexpr int32_t NewDocumentCommand = 100;
+
+  explicit TDocDispatcher(IDispatcherWindows& windows);
+  TDocDispatcher(const TDocDispatcher&) = delete;
+  TDocDispatcher& operator=(const TDocDispatcher&) = delete;
+  // Takes out every document, last first.
+  ~TDocDispatcher() override;
+
+  int32_t DocCount() const { return int32_t(FDocs.size()); }
+  TDoc& Doc(int32_t index) const { return *FDocs.at(size_t(index)).Doc; }
+  int32_t CreatedCount() const { return FCreatedCount; }
+  uint16_t Flags() const { return FFlags; }
+  // The document windows say which one is active.
+  void SetActiveDoc(TDoc* doc) { FActive = doc; }
+  TSafeCopy* SafeCopyOf(const TDoc& doc) const;
+  // Where templates are looked for; the program's own folder unless set (tests).
+  const std::filesystem::path& GetTemplatesFolder() const { return FTemplatesFolder; }
+  void SetTemplatesFolder(const std::filesystem::path& folder) { FTemplatesFolder = folder; }
+  bool ForceTemplatesFolder();
+  // How a document with a window is made; tests make theirs without a screen.
+  using TDocMaker = std::function<std::unique_ptr<TDoc>()>;
+  void SetDocMaker(TDocMaker maker) { FDocMaker = std::move(maker); }
+
+  // Shows why and answers false at the limit.
+  bool CanOpenMoreDocs();
+  TDoc* FindDoc(const std::filesystem::path& name, bool expand);
+  bool OpenDocument(const std::filesystem::path& name, int32_t format, uint8_t options);
+  // By kind: a document project, else a document.
+  bool OpenFile(const std::filesystem::path& name);
+  bool NewDocument(const std::string& templateName, int32_t format, bool fromTemplateFile);
+  // Through the New command without the template question; the new document or nullptr.
+  TDoc* CreateBlankDocument();
+  // After the document's window closed, and at shutdown: the document leaves the list and is freed.
+  void RemoveDocument(TDoc& doc, bool markRemoved);
+  // Open dropped files, in order, while the limit allows.
+  void DropFiles(const std::vector<std::filesystem::path>& files);
+  // The periodic safe copies of the open documents.
+  void SaveSafeCopies();
+  uint8_t SaveDocument(TDoc& doc);
+  uint8_t SaveDocumentAs(TDoc& doc);
+
+  // Templates: an open document of that name or path, else one loaded for the caller (who owns
+  // it when Owned is set); Doc nullptr when the file does not load.
+  TTemplateDoc GetTemplateDoc(const std::string& name);
+
+  // Safe copies of documents of an earlier run that no running instance holds.
+  bool FindSafeCopies();
+  const std::vector<std::filesystem::path>& FoundSafeCopies() const { return FSafeCopies; }
+  bool HasDocumentsToReload() const { return !FDocsToReload.empty(); }
+  void OpenStartupDocuments(const TStartupRequest& request);
+
+  // Files for the documents: their own where they are saved as they stand, else temporary ones.
+  bool SaveDocsToFiles(const std::vector<TDoc*>& docs, std::vector<THandOffFile>& files);
+  static void DeleteTempFiles(const std::vector<THandOffFile>& files);
+  // Refused with a message: the program has no archive writer of its own yet.
+  bool SaveDocsAsZip(const std::vector<TDoc*>& docs, const std::filesystem::path& zipFile);
+  void SendDocsByEmail(const std::vector<TDoc*>& docs, IMailHandOff& mail);
+
+  // IDocManagement
+  TDoc* ActiveDoc() override { return FActive; }
+  void ClearActiveDoc() override { FActive = nullptr; }
+  bool IsShuttingDown() override { return FShuttingDown; }
+  bool IsDocOpen(const std::filesystem::path& file) override { return FindDoc(file, true) != nullptr; }
+  bool IsInTemplatesFolder(const std::filesystem::path& file) override;
+  void RequestRefresh() override { FWindows.RequestRefresh(); }
+
+  // ISaveCommandHost
+  bool RunSaveDialog(TSaveDialog& dialog) override { return FWindows.RunSaveDialog(dialog); }
+  bool IsOtherDocOpen(const TDoc& doc, const std::filesystem::path& file) override;
+  int32_t DefaultSaveFormat() override;
+  void AddRecentDocument(const std::filesystem::path& file) override;
+  bool ForceTemplatesFolder(std::filesystem::path& folder) override;
+
+  // IDocLoadHost
+  bool RunsSilently() override { return FShuttingDown; }
+  bool OpenReadOnlyRequested() override { return false; }
+  bool InsertingFile() override { return false; }
+  bool Pasting() override { return false; }
+  bool PastingFragment() override { return false; }
+  bool LoadingTemplate() override { return (FFlags & DispatcherFlag::FetchingTemplate) != 0; }
+  bool StatusBarBusy() override { return false; }
+  TTemplateDoc GetFormatTemplateDoc(int32_t format) override;
+  std::u16string ShortenFileName(const std::filesystem::path& file) override;
+  void BeginProgress(int64_t maximum, const std::u16string& text) override { FWindows.BeginProgress(maximum, text); }
+  void SetProgress(int64_t position) override { FWindows.SetProgress(position); }
+  void EndProgress(bool completed) override { FWindows.EndProgress(completed); }
+  void ClearStatusMessage() override { FWindows.ClearStatusMessage(); }
+
+  // IDocDispatcher
+  TFileList& RecentList(TRecentList list) override;
+  TOpenDocuments OpenDocuments() const override;
+  void SetDocsToReload(const std::string& docs, const std::filesystem::path& activate) override;
+  std::filesystem::path TemplatesFolder() const override { return FTemplatesFolder; }
+  std::vector<TWritingDataEntry> WritingData() const override { return FWritingData; }
+  void SetWritingData(std::vector<TWritingDataEntry> entries) override { FWritingData = std::move(entries); }
+  // After option changes: every shown window lays out its rulers, scroll bars and zoom again.
+  void RelayoutAllDocs() override;
+  void ReformatAllDocs();
+
+private:
+  void AddToDocs(std::unique_ptr<TDoc> doc, std::unique_ptr<TSafeCopy> safeCopy, bool hadActive);
+  void NoteOpened(const std::filesystem::path& name);
+  void BuildDocFromTemplate(TDoc& doc, std::string templateName, int32_t format, bool fromTemplateFile);
+
+  IDispatcherWindows& FWindows;
+  TDocMaker FDocMaker;
+  std::vector<TDispatcherDoc> FDocs;
+  TDoc* FActive = nullptr;
+  int32_t FCreatedCount = 0;
+  uint16_t FFlags = 0;
+  bool FShuttingDown = false;
+  bool FPrinting = false;
+  std::filesystem::path FTemplatesFolder;
+  std::vector<std::filesystem::path> FSafeCopies;
+  std::string FDocsToReload;
+  std::filesystem::path FDocToActivate;
+  std::vector<TFileList> FLists;
+  std::vector<TWritingDataEntry> FWritingData;
+};
+
+}  // namespace tessarin

@@ -1,0 +1,386 @@
+#include "ui/mainwindow/DocDispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "document/io/SafeCopies.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TTextSubOperations.h"
+#include "document/model/UndoTestHelpers.h"
+#include "foundation/TempFiles.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/DispatcherFakes.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* LimitMessage =
+    "In order to spare your system resources and to ensure that editing in Tessarin remains fluid, no more than 100 "
+    "documents can be opened together. Please close some of the presently opened documents before opening or "
+    "creating any new document.";
+
+void TypeInto(TDoc& doc, char c) {
+  Record(
+      doc,
+      [&] {
+        TMemory content;
+        content.AppendByte(uint8_t(c));
+        InsertContent(doc, TDocPos{0, 0, 0, 0}, content, 0);
+      },
+      okTextInput);
+  doc.SetModified(true);
+}
+
+class DocDispatcherTest : public TDispatcherTest {};
+
+TEST_F(DocDispatcherTest, TheHundredthDocumentOpensTheNextIsRefusedButASafeCopyStillComesBack) {
+  for (int32_t i = 0; i < TDocDispatcher::MaxOpenDocs; ++i) ASSERT_TRUE(Dispatcher->NewDocument("", 0, false)) << i;
+  EXPECT_EQ(Dispatcher->DocCount(), 100);
+
+  const fs::path file = RtfFile("more.rtf", "More");
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  EXPECT_FALSE(Dispatcher->NewDocument("", 0, false));
+  EXPECT_FALSE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[0].Text, LimitMessage);
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Information);
+  EXPECT_EQ(Dispatcher->DocCount(), 100);
+
+  EXPECT_TRUE(Dispatcher->OpenDocument(file, DetectDocFormat, OpenOption::Restoring));
+  EXPECT_EQ(Dispatcher->DocCount(), 101);
+}
+
+TEST_F(DocDispatcherTest, OpeningAnOpenDocumentActivatesItAndAsksOnlyWhenItHasChanges) {
+  const fs::path file = RtfFile("letter.rtf", "Dear");
+  ASSERT_TRUE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
+  TDoc& doc = Dispatcher->Doc(0);
+  EXPECT_EQ(MainText(doc), "Dear|");
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  Dispatcher->RecentList(TRecentList::RecentDocs).SetMaxCount(0);
+
+  // Unmodified: activated, false, no question, and the recent list still gets the file.
+  EXPECT_FALSE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
+  EXPECT_EQ(Dispatcher->ActiveDoc(), &doc);
+  EXPECT_EQ(Dispatcher->RecentList(TRecentList::RecentDocs).Items().front(), file);
+  EXPECT_EQ(Dispatcher->DocCount(), 2);
+
+  // Modified, No: the changes stay.
+  TypeInto(doc, 'X');
+  Boxes.Answers = {ModalResult::No};
+  EXPECT_FALSE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("You are trying to open \"" + file.string() + "\". This document is", 0), 0u);
+  EXPECT_TRUE(Boxes.Asked[0].Optional);
+  EXPECT_EQ(MainText(Dispatcher->Doc(0)), "XDear|");
+
+  // Yes: the file is read again.
+  Boxes.Answers = {ModalResult::Yes};
+  EXPECT_TRUE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
+  EXPECT_EQ(Dispatcher->DocCount(), 2);
+  EXPECT_EQ(MainText(Dispatcher->Doc(1)), "Dear|");
+  EXPECT_FALSE(Dispatcher->Doc(1).Modified());
+}
+
+TEST_F(DocDispatcherTest, TheStartupBlankDocumentGivesWayToTheFirstOpenedUnlessTypedInto) {
+  for (bool typed : {false, true}) {
+    TRecordingWindows windows;
+    TDocDispatcher& dispatcher = InstallDocDispatcher(windows);
+    windows.Dispatcher = &dispatcher;
+    dispatcher.SetDocMaker(ScreenlessDoc);
+    dispatcher.OpenStartupDocuments({});
+    ASSERT_EQ(dispatcher.DocCount(), 1) << "a blank document at start-up";
+    EXPECT_EQ(windows.Commands, std::vector<int32_t>{TDocDispatcher::NewDocumentCommand});
+    TDoc& blank = dispatcher.Doc(0);
+    EXPECT_TRUE(blank.HasState(DocState::NewDocument));
+    if (typed) TypeInto(blank, 'a');
+
+    ASSERT_TRUE(dispatcher.OpenDocument(RtfFile("first.rtf", "First"), DetectDocFormat, 0));
+    EXPECT_EQ(dispatcher.DocCount(), typed ? 2 : 1) << "typed " << typed;
+    EXPECT_EQ(MainText(dispatcher.Doc(dispatcher.DocCount() - 1)), "First|");
+    ASSERT_TRUE(dispatcher.OpenDocument(RtfFile("second.rtf", "Second"), DetectDocFormat, 0));
+    EXPECT_EQ(dispatcher.DocCount(), typed ? 3 : 2) << "only the first opened replaces it";
+  }
+}
+
+TEST_F(DocDispatcherTest, ClosingTheLastDocumentLeavesNoActiveOneAndKeepsItsWindowState) {
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  TDoc& first = Dispatcher->Doc(0);
+  TDoc& second = Dispatcher->Doc(1);
+  EXPECT_EQ(Windows.Log.size(), 2u);
+  EXPECT_NE(Windows.Log[0].find(" max"), std::string::npos) << "the first window is maximised";
+  EXPECT_EQ(Windows.Log[1].find(" max"), std::string::npos) << "later ones follow the document area";
+  EXPECT_EQ(Dispatcher->ActiveDoc(), &second);
+
+  Options().NewDoc.Maximize = true;
+  Windows.Maximised = false;
+  Dispatcher->RemoveDocument(second, true);
+  EXPECT_EQ(Dispatcher->DocCount(), 1);
+  EXPECT_TRUE(Options().NewDoc.Maximize) << "only the last document's window state is kept";
+  Dispatcher->SetActiveDoc(&first);
+  Dispatcher->RemoveDocument(first, true);
+  EXPECT_EQ(Dispatcher->DocCount(), 0);
+  EXPECT_EQ(Dispatcher->ActiveDoc(), nullptr);
+  EXPECT_FALSE(Options().NewDoc.Maximize);
+}
+
+TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplateFileOrTheBuiltInOneWhenItIsMissing) {
+  // No template files at all: the built-in Normal template, without a message.
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  TDoc& plain = Dispatcher->Doc(0);
+  EXPECT_EQ(MainText(plain), "|");
+  EXPECT_TRUE(plain.HasState(DocState::NewDocument));
+  EXPECT_FALSE(plain.Modified());
+  EXPECT_FALSE(plain.CanUndo());
+  EXPECT_EQ(plain.FileName().filename().string().substr(0, 3), "Doc");
+  EXPECT_EQ(plain.FileName().extension(), ".rtf");
+
+  // A Normal.rtf of the user's own.
+  fs::create_directories(Templates);
+  WriteText(Templates / "Normal.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Letterhead\\par}");
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  EXPECT_EQ(MainText(Dispatcher->Doc(1)), "Letterhead|");
+
+  // A template name that names no file: the error, then the Normal template.
+  Boxes.Answers = {ModalResult::Ok};
+  ASSERT_TRUE(Dispatcher->NewDocument("Gone.rtf", 0, true));
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, "Cannot open file \"" + (Templates / "Gone.rtf").string() + "\".");
+  EXPECT_EQ(MainText(Dispatcher->Doc(2)), "|") << "the built-in Normal template, not the user's file";
+
+  // A template open in a window is used as it stands, unsaved changes included.
+  ASSERT_TRUE(Dispatcher->OpenDocument(Templates / "Normal.rtf", DetectDocFormat, 0));
+  TDoc& openTemplate = Dispatcher->Doc(3);
+  TypeInto(openTemplate, 'Z');
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  EXPECT_EQ(MainText(Dispatcher->Doc(4)), "ZLetterhead|");
+}
+
+TEST_F(DocDispatcherTest, MissingTemplateFilesAreWrittenAtStartupUnlessSettingsAreNotSaved) {
+  TStartupRequest request;
+  request.DontCreateNewDoc = true;
+  request.DontSaveSettings = true;
+  Dispatcher->OpenStartupDocuments(request);
+  EXPECT_FALSE(fs::exists(Templates / "Normal.rtf"));
+
+  request.DontSaveSettings = false;
+  fs::create_directories(Templates);
+  WriteText(Templates / "Plain.rtf", "mine");
+  Dispatcher->OpenStartupDocuments(request);
+  EXPECT_EQ(ReadText(Templates / "Normal.rtf").substr(0, 6), "{\\rtf1");
+  EXPECT_EQ(ReadText(Templates / "Vizari Veva.rtf"), ReadText(Templates / "Normal.rtf"));
+  EXPECT_EQ(ReadText(Templates / "Plain.rtf"), "mine") << "an existing template is left alone";
+  EXPECT_EQ(Dispatcher->DocCount(), 0);
+}
+
+TEST_F(DocDispatcherTest, TheFirstCommandLineDocumentThatFailsStopsTheRest) {
+  TStartupRequest request;
+  request.Mode = TStartupDocMode::Open;
+  request.Files = {RtfFile("a.rtf", "A").string(), (Folder / "missing.rtf").string(), RtfFile("c.rtf", "C").string()};
+  Boxes.Answers = {ModalResult::Ok};
+  Dispatcher->OpenStartupDocuments(request);
+  ASSERT_EQ(Dispatcher->DocCount(), 1);
+  EXPECT_EQ(MainText(Dispatcher->Doc(0)), "A|");
+  EXPECT_EQ(Windows.Quits, 0);
+  EXPECT_EQ(Dispatcher->Flags(), 0) << "the start-up marks are cleared";
+}
+
+TEST_F(DocDispatcherTest, ReloadListOpensQuietlyAndActivatesTheRememberedDocument) {
+  const fs::path a = RtfFile("a.rtf", "A");
+  const fs::path b = RtfFile("b.rtf", "B");
+  Dispatcher->SetDocsToReload(";" + a.string() + ";;" + b.string(), a);
+  TStartupRequest request;
+  Dispatcher->OpenStartupDocuments(request);
+  ASSERT_EQ(Dispatcher->DocCount(), 2);
+  EXPECT_EQ(Dispatcher->ActiveDoc(), &Dispatcher->Doc(0));
+  EXPECT_EQ(Dispatcher->RecentList(TRecentList::RecentDocs).Count(), 0) << "reopening is quiet";
+  EXPECT_FALSE(Dispatcher->HasDocumentsToReload());
+}
+
+TEST_F(DocDispatcherTest, PrintModePrintsOnlyTheCommandLineDocumentsThenQuits) {
+  // A safe copy of an earlier run, restored at this start.
+  const fs::path earlierRun = GetTempFolder().parent_path().parent_path() / "Tessarin-earlier";
+  fs::create_directories(earlierRun);
+  fs::permissions(earlierRun, fs::perms::owner_all, fs::perm_options::replace);
+  WriteText(earlierRun / "~Tes1.tsq", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Rescued\\par}");
+  ASSERT_TRUE(Dispatcher->FindSafeCopies());
+
+  TStartupRequest request;
+  request.Mode = TStartupDocMode::Print;
+  request.Files = {RtfFile("one.rtf", "One").string(), RtfFile("two.rtf", "Two").string()};
+  Boxes.Answers = {ModalResult::Yes};
+  Dispatcher->OpenStartupDocuments(request);
+  EXPECT_EQ(Boxes.Asked.at(0).Text, "Tessarin has found Safe Copies (1). Restore documents?");
+  ASSERT_EQ(Dispatcher->DocCount(), 3);
+  EXPECT_TRUE(Dispatcher->Doc(0).Modified()) << "the restored document";
+  EXPECT_EQ(Windows.Printed, (std::vector<std::string>{"one.rtf", "two.rtf"}));
+  EXPECT_EQ(Windows.Quits, 1);
+  EXPECT_EQ(std::count(Windows.Commands.begin(), Windows.Commands.end(), TDocDispatcher::NewDocumentCommand), 0);
+  EXPECT_EQ(Windows.Sounds, (std::vector<int32_t>{2070, 2075}));
+  EXPECT_TRUE(Dispatcher->OpenDocuments().PrintingFromCommandLine) << "the settings keep the reload list as it was";
+}
+
+TEST_F(DocDispatcherTest, TheDocumentsToReopenAreTheOpenOnesWithAFile) {
+  const fs::path a = RtfFile("a.rtf", "A");
+  ASSERT_TRUE(Dispatcher->OpenDocument(a, DetectDocFormat, 0));
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("b.rtf", "B"), DetectDocFormat, 0));
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  fs::remove(Folder / "b.rtf");
+  const TOpenDocuments open = Dispatcher->OpenDocuments();
+  EXPECT_EQ(open.Files, std::vector<fs::path>{a}) << "not the untitled one, not one whose file is gone";
+  EXPECT_EQ(open.Active, a);
+  EXPECT_FALSE(open.PrintingFromCommandLine);
+}
+
+TEST_F(DocDispatcherTest, SafeCopiesHeldByAnotherInstanceAreSkippedEmptyOnesDeletedRefusedOnesDeleted) {
+  const fs::path base = GetTempFolder().parent_path().parent_path();
+  const fs::path run = base / "Tessarin-crashed";
+  const fs::path foreign = base / "Tessarin-open";
+  for (const auto& folder : {run, foreign}) {
+    fs::create_directories(folder);
+    fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+  }
+  WriteText(run / "~Tes1.tsq", "{\\rtf1 a\\par}");
+  WriteText(run / "~Tes2.tsq", "");
+  WriteText(run / "~Tes3.rtf", "{\\rtf1 not a safe copy\\par}");
+  WriteText(foreign / "~Tes1.tsq", "{\\rtf1 held\\par}");
+  TFileOpenResult result{};
+  auto held = SystemFileAccess().Open(foreign / "~Tes1.tsq", TFileAccessMode::ReadWrite, result);
+  ASSERT_TRUE(held);
+
+  ASSERT_TRUE(Dispatcher->FindSafeCopies());
+  EXPECT_EQ(Dispatcher->FoundSafeCopies(), std::vector<fs::path>{run / "~Tes1.tsq"});
+  EXPECT_FALSE(fs::exists(run / "~Tes2.tsq")) << "an empty safe copy is deleted";
+
+  Boxes.Answers = {ModalResult::No};
+  TStartupRequest request;
+  request.DontCreateNewDoc = true;
+  Dispatcher->OpenStartupDocuments(request);
+  EXPECT_FALSE(fs::exists(run / "~Tes1.tsq")) << "No deletes the copies";
+  EXPECT_TRUE(fs::exists(foreign / "~Tes1.tsq"));
+  EXPECT_FALSE(Dispatcher->FindSafeCopies()) << "the question does not come again";
+}
+
+TEST_F(DocDispatcherTest, AClosingWindowSavesThroughTheDispatcherAndIsTakenOutByIt) {
+  const fs::path file = RtfFile("notes.rtf", "Notes");
+  ASSERT_TRUE(Dispatcher->OpenDocument(file, DetectDocFormat, 0));
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  TDoc& notes = Dispatcher->Doc(0);
+  TDoc& untitled = Dispatcher->Doc(1);
+  TypeInto(notes, 'N');
+  TypeInto(untitled, 'q');
+  ASSERT_TRUE(DocFormEnvironment().Save);
+  ASSERT_TRUE(DocFormEnvironment().RemoveDocument);
+
+  EXPECT_TRUE(DocFormEnvironment().Save(notes));
+  EXPECT_FALSE(notes.Modified());
+  notes.CloseFileHandle();
+  EXPECT_EQ(MainText(*Load(file)), "NNotes|");
+
+  EXPECT_FALSE(DocFormEnvironment().Save(untitled)) << "the save dialog was cancelled";
+  EXPECT_TRUE(untitled.Modified());
+  Windows.SaveAs = Folder / "kept.rtf";
+  EXPECT_TRUE(DocFormEnvironment().Save(untitled));
+  EXPECT_TRUE(fs::exists(Folder / "kept.rtf"));
+
+  DocFormEnvironment().RemoveDocument(notes);
+  ASSERT_EQ(Dispatcher->DocCount(), 1);
+  EXPECT_EQ(&Dispatcher->Doc(0), &untitled);
+  UninstallDocDispatcher();
+  EXPECT_FALSE(DocFormEnvironment().Save) << "no hook outlives the dispatcher";
+}
+
+TEST_F(DocDispatcherTest, ARestoredSafeCopyIsTakenOverAndDroppedAfterTheSave) {
+  const fs::path run = GetTempFolder().parent_path().parent_path() / "Tessarin-old";
+  fs::create_directories(run);
+  fs::permissions(run, fs::perms::owner_all, fs::perm_options::replace);
+  const fs::path copy = run / "~Tes7.tsq";
+  WriteText(copy, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Unsaved\\par}");
+  ASSERT_TRUE(Dispatcher->OpenDocument(copy, DetectDocFormat, OpenOption::Restoring));
+  TDoc& doc = Dispatcher->Doc(0);
+  ASSERT_NE(Dispatcher->SafeCopyOf(doc), nullptr);
+  EXPECT_EQ(Dispatcher->SafeCopyOf(doc)->FileName(), copy);
+  EXPECT_TRUE(doc.Modified());
+
+  Windows.SaveAs = Folder / "rescued.rtf";
+  EXPECT_EQ(Dispatcher->SaveDocument(doc), 0);
+  EXPECT_FALSE(fs::exists(copy)) << "the saved document's safe copy is gone";
+}
+
+TEST_F(DocDispatcherTest, ZipIsRefusedWithAMessageAndNoFileIsLeft) {
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  std::vector<TDoc*> docs{&Dispatcher->Doc(0)};
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_FALSE(Dispatcher->SaveDocsAsZip(docs, Folder / "docs.zip"));
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_NE(Boxes.Asked[0].Text.find("zip archive is not available"), std::string::npos);
+  EXPECT_FALSE(fs::exists(Folder / "docs.zip"));
+}
+
+class TRecordingMail final : public IMailHandOff {
+public:
+  bool SendFiles(const std::vector<fs::path>& files) override {
+    for (const auto& file : files) Sent.push_back({file.filename().string(), ReadText(file)});
+    return Succeeds;
+  }
+  std::vector<std::pair<std::string, std::string>> Sent;
+  bool Succeeds = true;
+};
+
+TEST_F(DocDispatcherTest, MailedDocumentsOfTheSameNameArriveNumberedAndTemporaryFilesGo) {
+  fs::create_directories(Folder / "other");
+  const fs::path a = RtfFile("report.rtf", "Saved");
+  WriteText(Folder / "other" / "report.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Edited\\par}");
+  ASSERT_TRUE(Dispatcher->OpenDocument(a, DetectDocFormat, 0));
+  ASSERT_TRUE(Dispatcher->OpenDocument(Folder / "other" / "report.rtf", DetectDocFormat, 0));
+  TypeInto(Dispatcher->Doc(1), 'E');
+  std::vector<TDoc*> docs{&Dispatcher->Doc(0), &Dispatcher->Doc(1)};
+
+  std::vector<THandOffFile> files;
+  ASSERT_TRUE(Dispatcher->SaveDocsToFiles(docs, files));
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_EQ(files[0].File, a);
+  EXPECT_FALSE(files[0].Temporary);
+  EXPECT_TRUE(files[1].Temporary) << "a modified document is written to a temporary file";
+  TDocDispatcher::DeleteTempFiles(files);
+  EXPECT_FALSE(fs::exists(files[1].File));
+  EXPECT_TRUE(fs::exists(a));
+
+  TRecordingMail mail;
+  Dispatcher->SendDocsByEmail(docs, mail);
+  ASSERT_EQ(mail.Sent.size(), 2u);
+  EXPECT_EQ(mail.Sent[0].first, "report.rtf");
+  EXPECT_EQ(mail.Sent[1].first, "report (1).rtf");
+  WriteText(Folder / "sent.rtf", mail.Sent[1].second);
+  EXPECT_EQ(MainText(*Load(Folder / "sent.rtf")), "EEdited|") << "the unsaved changes are sent";
+
+  mail.Succeeds = false;
+  Boxes.Answers = {ModalResult::Ok};
+  Dispatcher->SendDocsByEmail(docs, mail);
+  EXPECT_EQ(Boxes.Asked.back().Text, "Error launching mail client.");
+}
+
+TEST_F(DocDispatcherTest, PicturesAndProjectsAreRefusedWithAMessageNotReadAsText) {
+  WriteText(Folder / "photo.png", "\x89PNG\r\n\x1a\n");
+  WriteText(Folder / "book.tdpr", "x");
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
+  EXPECT_FALSE(Dispatcher->OpenFile(Folder / "photo.png"));
+  EXPECT_FALSE(Dispatcher->OpenFile(Folder / "book.tdpr"));
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+  EXPECT_EQ(Dispatcher->DocCount(), 0);
+}
+
+TEST_F(DocDispatcherTest, DroppedFilesOpenInOrderUntilTheLimit) {
+  for (int32_t i = 0; i < TDocDispatcher::MaxOpenDocs - 1; ++i) ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  Boxes.Answers = {ModalResult::Ok};
+  Dispatcher->DropFiles({RtfFile("d1.rtf", "D1"), RtfFile("d2.rtf", "D2"), RtfFile("d3.rtf", "D3")});
+  EXPECT_EQ(Dispatcher->DocCount(), 100);
+  EXPECT_EQ(MainText(Dispatcher->Doc(99)), "D1|");
+  EXPECT_EQ(Boxes.Asked.size(), 1u) << "one message, then the drop stops";
+}
+
+}  // namespace
+}  // namespace tessarin::test
