@@ -8,14 +8,9 @@
 #include <string>
 #include <vector>
 
-namespace tessarin {
+#include "ui/commands/HotKeySettings.h"
 
-// The hot-key settings of section "General", read before the main window exists.
-struct THotKeySettings {
-  std::vector<uint8_t> Overrides;                // a single 32-bit zero when none are stored
-  std::array<std::string, 4> ComplexCommands;    // lines separated by CR LF
-  std::string Symbols;
-};
+namespace tessarin {
 
 enum class TSystemMessageIcon : int32_t { Warning, Error };
 

@@ -44,6 +44,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
+#include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TempFiles.h"
 #include "platform/IFontSystem.h"
@@ -255,6 +256,9 @@ void TProgram::CreateSharedObjects() {
   FParts->Shutdown.Add([this] { FreeSharedObjects(); });
   OptionsHolder().Participants().Fonts = &FontManager();
   OptionsHolder().Participants().ColorManager = &ColorManager();
+  // The palette follows the scheme in the options; loading the settings sets it again, but a
+  // start that reads no settings must not paint with an empty palette.
+  ColorManager().SchemeChanged(Options().Colors.ColorScheme);
 }
 
 void TProgram::FreeSharedObjects() {

@@ -7,7 +7,6 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "app/IProgramParts.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/layout/SelectionQueries.h"
@@ -16,6 +15,7 @@
 #include "foundation/SettingsBlocks.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
+#include "ui/commands/HotKeySettings.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/commands/THelpManager.h"
 

@@ -640,6 +640,8 @@ void TDocForm::ScrollWindow(int32_t dx, int32_t dy) {
   FCaretPos.X += dx;
   FCaretPos.Y += dy;
   if (!isVisible()) return;
+  // The rulers show the page where it now stands.
+  UpdateRulers();
   const QRect area = ToQRect(FTextArea);
   if (std::abs(dx) >= area.width() || std::abs(dy) >= area.height()) {
     update(area);

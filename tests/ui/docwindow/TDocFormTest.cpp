@@ -69,7 +69,7 @@ protected:
 
   void TearDown() override {
     FDoc.reset();
-    if (!FCopy.empty()) std::filesystem::remove(FCopy);
+    if (!FCopy.empty()) std::filesystem::remove_all(FCopy);
     DocFormEnvironment() = {};
     UninstallDocWindowServices();
     SetLayoutUpdate(FPrevious);
@@ -86,10 +86,11 @@ protected:
     TDocOpeningOptions options;
     // A document holds a lock on its file, and test programs run side by side: each opens
     // its own copy, so that no load meets another's lock and stops at the question about it.
-    FCopy = std::filesystem::temp_directory_path() /
-            ("tessarin-docform-" + std::to_string(::getpid()) + "-" + std::string(name));
-    std::filesystem::copy_file(TestDataDir() / "rtf" / name, FCopy, std::filesystem::copy_options::overwrite_existing);
-    options.FileName = FCopy;
+    FCopy = std::filesystem::temp_directory_path() / ("tessarin-docform-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(FCopy);
+    std::filesystem::copy_file(TestDataDir() / "rtf" / name, FCopy / name,
+                               std::filesystem::copy_options::overwrite_existing);
+    options.FileName = FCopy / name;
     EXPECT_TRUE(LoadDocument(*FDoc, options));
     TDocForm& form = *DocFormOf(*FDoc);
     form.resize(800, 600);
