@@ -151,6 +151,10 @@ TInstanceServer::~TInstanceServer() {
 }
 
 int32_t TInstanceServer::ServeConnection(IInstanceRequestHandler& handler, int timeoutMs) {
+  // The listening socket does not block: wait for the caller to arrive, for as long as a
+  // request may take, so that a connection still on its way is not taken for none.
+  pollfd waiting{FFd, POLLIN, 0};
+  if (poll(&waiting, 1, timeoutMs) <= 0) return -1;
   TFd connection(accept4(FFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
   if (connection.Get() < 0) return -1;
   const std::optional<uid_t> peer = PeerUser(connection.Get());
