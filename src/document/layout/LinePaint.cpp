@@ -233,7 +233,10 @@ void TLinePainter::PaintListLabel() {
   TLine& labelLine = *label.Lines().front();
   const int32_t ownerX = FLine.CharIndexToX(0);
   const int32_t labelWidth = labelLine.CharIndexToX(labelLine.CharCount) - labelLine.CharIndexToX(0);
-  const int32_t x = FX + FView.ScaleByZoom(ownerX - labelWidth);
+  // The label line paints its characters from its own left position: take it off, so that the
+  // label ends where the owner's text begins.
+  const int32_t labelLeft = labelLine.CharIndexToX(0);
+  const int32_t x = FX + FView.ScaleByZoom(ownerX - labelWidth - labelLeft);
 
   const TParFormat savedFormat = label.Format();
   const int32_t savedIndex = labelLine.IndexInPar;

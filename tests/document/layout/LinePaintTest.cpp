@@ -743,6 +743,9 @@ TEST_F(TLinePaintTextTest, AListLabelEndsWhereTheTextStarts) {
   Par().Format()[ParValue::LeftIndent] = 720;
   TParPtr label = NewPar(&Doc());
   FBuilder.Pars().Fill(*label, "1.{tab}{par}");
+  // Labels are laid out in their owner's format, indent included: the label line starts right
+  // of its own left edge, which the painter must not add to where the label goes.
+  label->Format()[ParValue::LeftIndent] = 720;
   label->IncludeFlags(ParFlag::IsLabel);
   label->SetOwner(&Par());
   TPar& labelPar = *label;
@@ -756,7 +759,8 @@ TEST_F(TLinePaintTextTest, AListLabelEndsWhereTheTextStarts) {
   ASSERT_GT(textX, 48);
   const auto calls = Record(line);
   ASSERT_EQ(Texts(calls), "1.|text");
-  EXPECT_EQ(calls[0].X, X0 + textX - labelWidth + labelLine.CharIndexToX(0));
+  ASSERT_GT(labelLine.CharIndexToX(0), 0);
+  EXPECT_EQ(calls[0].X, X0 + textX - labelWidth);
   EXPECT_EQ(calls[1].X, X0 + textX);
   EXPECT_EQ(labelLine.Box, nullptr);
   EXPECT_FALSE(labelLine.HasFlag(LineFlag::Painting));
