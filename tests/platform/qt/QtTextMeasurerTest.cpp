@@ -105,6 +105,11 @@ TEST_F(QtTextMeasurerTest, SymbolBytesAreMeasuredAsTheCharactersTheyStandFor) {
   EXPECT_EQ(widths['a'], Measurer.CharWidthABC(Request("DejaVu Sans"), U'\u03B1').Total());
   EXPECT_EQ(widths[0xA5], Measurer.CharWidthABC(Request("DejaVu Sans"), U'\u221E').Total());
   EXPECT_NE(widths['a'], Measurer.CharWidths(Request("DejaVu Sans"), 1252)['a']);
+  // The private-use form of a symbol byte, as list bullets keep it, is the same character.
+  EXPECT_EQ(Measurer.CharWidthABC(Request("Symbol"), U'\uF0B7').Total(),
+            Measurer.CharWidthABC(Request("DejaVu Sans"), U'\u2022').Total())
+      << "the Symbol bullet";
+  EXPECT_EQ(Measurer.CharWidthABC(Request("Symbol"), U'\uF061').Total(), widths['a']);
 }
 
 TEST_F(QtTextMeasurerTest, KerningPairsComeFromTheFontAscending) {
