@@ -9,6 +9,7 @@
 #include "foundation/Paths.h"
 #include "foundation/TKerningManager.h"
 #include "foundation/TOptions.h"
+#include "platform/FontSubstitutes.h"
 
 namespace tessarin {
 
@@ -161,13 +162,27 @@ bool TFontManager::CoversChar(int32_t index, int32_t code) {
   if (!entry.CoveredCodes) {
     TFontRequest request;
     request.CharSet = entry.LogCharset;
-    request.FaceName = entry.Available ? Family(entry.FamilyIndex).Name : GetSubstitute(entry.Name, false);
+    request.FaceName = entry.Available             ? Family(entry.FamilyIndex).Name
+                       : SymbolEncoding(entry.Name) ? entry.Name
+                                                    : GetSubstitute(entry.Name, false);
     if (request.FaceName.size() > MaxFaceNameLength) request.FaceName.resize(MaxFaceNameLength);
     auto codes = std::make_unique<std::vector<int32_t>>();
     GetFontCharCodes(FSystem, request, *codes);
     entry.CoveredCodes = std::move(codes);
   }
-  return std::binary_search(entry.CoveredCodes->begin(), entry.CoveredCodes->end(), code);
+  const auto covered = [&](int32_t c) {
+    return std::binary_search(entry.CoveredCodes->begin(), entry.CoveredCodes->end(), c);
+  };
+  if (covered(code)) return true;
+  // A symbol face's bytes are addressed at U+F000 plus the byte (list bullets are kept so); a
+  // face standing in for it draws the character the byte stands for, when it has that one.
+  if (code >= 0xF020 && code <= 0xF0FF) {
+    if (const std::array<char16_t, 256>* encoding = SymbolEncoding(entry.Name)) {
+      const char16_t meant = (*encoding)[size_t(code - 0xF000)];
+      return meant != 0 && covered(int32_t(meant));
+    }
+  }
+  return false;
 }
 
 std::string TRegFont::GetFaceName(const TFontManager& fonts) const {

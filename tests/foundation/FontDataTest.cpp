@@ -275,6 +275,14 @@ TEST(FontDataTest, LogFontOfAFormat) {
   // A name with no substitute is asked for as it is; the platform's own substitutes take over.
   format[CharValue::Font] = fonts.GetFontIndex("An Unknown Face With A Very Long Name Indeed", CharsetAnsi, false);
   EXPECT_EQ(CharFormatToLogFont(format, fonts).FaceName, "An Unknown Face With A Very Lon");
+  // A symbol face keeps its own name even after the system named its stand-in: only asked so
+  // does the system draw its bytes through the symbol encoding.
+  fonts.AddOwnSubstitute("Symbol", "DejaVu Sans");
+  fonts.AddOwnSubstitute("Wingdings", "DejaVu Sans");
+  format[CharValue::Font] = fonts.GetFontIndex("Symbol", CharsetSymbol, false);
+  EXPECT_EQ(CharFormatToLogFont(format, fonts).FaceName, "Symbol");
+  format[CharValue::Font] = fonts.GetFontIndex("Wingdings", CharsetSymbol, false);
+  EXPECT_EQ(CharFormatToLogFont(format, fonts).FaceName, "DejaVu Sans") << "no encoding: the stand-in's name";
 }
 
 }  // namespace tessarin

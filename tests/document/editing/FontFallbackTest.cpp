@@ -60,5 +60,14 @@ TEST_F(TFontFallbackTest, AFontsCoveredCodesAreReadOnceWhenFirstNeeded) {
   EXPECT_EQ(GetFallbackFont(*doc, u'\u263A', format), "Alpha");
 }
 
+TEST_F(TFontFallbackTest, AStandInForTheSymbolFaceCoversTheSymbolBytesItCanDraw) {
+  // The system draws "Symbol" with a stand-in whose map covers the bullet but not infinity.
+  TFallbackFonts fonts({{"Symbol", u"\u2022"}});
+  const int32_t symbol = fonts.Index("Symbol");
+  EXPECT_TRUE(FontManager().CoversChar(symbol, 0xF0B7)) << "the bullet";
+  EXPECT_FALSE(FontManager().CoversChar(symbol, 0xF0A5)) << "infinity";
+  EXPECT_TRUE(FontManager().CoversChar(symbol, 'a'));
+}
+
 }  // namespace
 }  // namespace tessarin::test
