@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -37,13 +40,22 @@ protected:
   void TearDown() override {
     Program->Shutdown();
     Program.reset();
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() /
+                                ("tessarin-app-test-" + std::to_string(::getpid())));
   }
 
   // Opens the file the way the program opens templates and previews: into a hidden document.
+  // A fixture is opened through a copy of this test program's own: an opened document locks its
+  // file, and the test programs run side by side, so two of them opening one fixture would
+  // stop at the question about a file in use.
   static std::unique_ptr<TDoc> Open(const std::filesystem::path& file) {
     auto doc = std::make_unique<TDoc>(true);
     TDocOpeningOptions options;
-    options.FileName = file;
+    const std::filesystem::path copies =
+        std::filesystem::temp_directory_path() / ("tessarin-app-test-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(copies);
+    options.FileName = copies / file.filename();
+    std::filesystem::copy_file(file, options.FileName, std::filesystem::copy_options::overwrite_existing);
     if (!LoadDocument(*doc, options)) return nullptr;
     doc->CloseFileHandle();
     return doc;
