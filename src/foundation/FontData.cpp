@@ -9,7 +9,6 @@
 #include "foundation/ConstantTables.h"
 #include "foundation/Paths.h"
 #include "foundation/TFontManager.h"
-#include "platform/FontSubstitutes.h"
 #include "platform/IFontSystem.h"
 #include "platform/OpenTypeTables.h"
 
@@ -120,12 +119,7 @@ TFontRequest CharFormatToLogFont(const TCharFormat& format, const TFontManager& 
   font.Bold = weight >= 600;
   font.Italic = format[CharValue::Italic] != 0;
   font.CharSet = entry.LogCharset;
-  // A symbol face that is not installed is asked for by its own name: the system draws its
-  // bytes through the face's encoding only then, not when asked for the stand-in's name.
-  font.FaceName = entry.Available             ? fonts.Family(entry.FamilyIndex).Name
-                  : SymbolEncoding(entry.Name) ? entry.Name
-                                               : fonts.GetSubstitute(entry.Name, false);
-  if (font.FaceName.size() > MaxFaceNameLength) font.FaceName.resize(MaxFaceNameLength);
+  font.FaceName = fonts.RequestFaceName(entry);
   return font;
 }
 

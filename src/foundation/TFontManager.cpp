@@ -162,10 +162,7 @@ bool TFontManager::CoversChar(int32_t index, int32_t code) {
   if (!entry.CoveredCodes) {
     TFontRequest request;
     request.CharSet = entry.LogCharset;
-    request.FaceName = entry.Available             ? Family(entry.FamilyIndex).Name
-                       : SymbolEncoding(entry.Name) ? entry.Name
-                                                    : GetSubstitute(entry.Name, false);
-    if (request.FaceName.size() > MaxFaceNameLength) request.FaceName.resize(MaxFaceNameLength);
+    request.FaceName = RequestFaceName(entry);
     auto codes = std::make_unique<std::vector<int32_t>>();
     GetFontCharCodes(FSystem, request, *codes);
     entry.CoveredCodes = std::move(codes);
@@ -176,13 +173,19 @@ bool TFontManager::CoversChar(int32_t index, int32_t code) {
   if (covered(code)) return true;
   // A symbol face's bytes are addressed at U+F000 plus the byte (list bullets are kept so); a
   // face standing in for it draws the character the byte stands for, when it has that one.
-  if (code >= 0xF020 && code <= 0xF0FF) {
-    if (const std::array<char16_t, 256>* encoding = SymbolEncoding(entry.Name)) {
-      const char16_t meant = (*encoding)[size_t(code - 0xF000)];
-      return meant != 0 && covered(int32_t(meant));
-    }
-  }
-  return false;
+  const std::array<char16_t, 256>* encoding = SymbolEncoding(entry.Name);
+  const char16_t meant = encoding ? SymbolEncodedChar(*encoding, char32_t(code)) : 0;
+  return meant != 0 && covered(int32_t(meant));
+}
+
+std::string TFontManager::RequestFaceName(const TRegFont& entry) const {
+  // A symbol face that is not installed is asked for by its own name: the system draws its
+  // bytes through the face's encoding only then, not when asked for the stand-in's name.
+  std::string name = entry.Available             ? Family(entry.FamilyIndex).Name
+                     : SymbolEncoding(entry.Name) ? entry.Name
+                                                  : GetSubstitute(entry.Name, false);
+  if (name.size() > MaxFaceNameLength) name.resize(MaxFaceNameLength);
+  return name;
 }
 
 std::string TRegFont::GetFaceName(const TFontManager& fonts) const {

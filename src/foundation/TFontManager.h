@@ -118,6 +118,9 @@ public:
   // an installed family; else (unless noFallback) the face the system gave last time, or the
   // name itself. Empty when nothing is found.
   std::string GetSubstitute(std::string_view name, bool noFallback) const;
+  // The face name the system is asked for to draw an entry: its family, or for a name that is
+  // not installed its substitute, cut to the longest face name.
+  std::string RequestFaceName(const TRegFont& entry) const;
   // The entry for a name and character set, made when there is none. Charset may be UndefValue
   // for "any". allowRetry links a name that is an installed family plus one more word to that
   // family.

@@ -97,4 +97,8 @@ const std::array<char16_t, 256>* SymbolEncoding(std::string_view face) {
   return SameFaceName(face, "Symbol") || SameFaceName(face, "MT Symbol") ? &SymbolTable : nullptr;
 }
 
+char16_t SymbolEncodedChar(const std::array<char16_t, 256>& encoding, char32_t code) {
+  return code >= 0xF020 && code <= 0xF0FF ? encoding[size_t(code - 0xF000)] : 0;
+}
+
 }  // namespace tessarin

@@ -127,11 +127,9 @@ QByteArray TQtFace::Table(uint32_t tag) const {
 
 uint32_t TQtFace::Glyph(char32_t ch) const {
   if (ch == 0 || ch > 0x10FFFF) return 0;
-  // Symbol faces are addressed at U+F000 plus their byte (list bullets are kept so); a face
-  // standing in for one finds the character that byte stands for.
-  if (FSymbolEncoding && ch >= 0xF020 && ch <= 0xF0FF) {
-    const char32_t meant = (*FSymbolEncoding)[size_t(ch - 0xF000)];
-    if (meant != 0) ch = meant;
+  // A face standing in for a symbol face finds the character a private-use code stands for.
+  if (FSymbolEncoding) {
+    if (const char16_t meant = SymbolEncodedChar(*FSymbolEncoding, ch)) ch = meant;
   }
   const QString text = QString::fromUcs4(&ch, 1);
   quint32 glyphs[2] = {0, 0};

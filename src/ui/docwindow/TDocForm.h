@@ -157,7 +157,7 @@ public:
   bool RulerPaintingSuspended() override;
   void MarkRulerRepaintPending() override { FRulerRepaintPending = true; }
   TRulerModel BuildRulerModel(bool vertical) override;
-  bool MouseOperationRunning() override { return (FFlags & 0x00FFFFFF) != 0; }
+  bool MouseOperationRunning() override { return MouseStates() != 0; }
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
