@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,6 +26,8 @@
 #include "foundation/CommandLine.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
+#include "foundation/TServiceBitmap.h"
+#include "document/model/THighlighting.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/HotKeyRouting.h"
@@ -115,6 +118,7 @@ TMainForm::TMainForm() {
   setCentralWidget(central);
 
   connect(FDocArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
   SetOffersHotKeys(this, true);
   ApplyDropOption();
 }
@@ -370,6 +374,34 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) RequestRefresh();
+}
+
+// The program's system-wide hot keys hold only while it is the active program; leaving it also
+// ends a temporary highlight of the active document.
+void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
+  if (Terminating()) return;
+  const bool active = state == Qt::ApplicationActive;
+  if (active) {
+    if (HotKeyManagerExists()) RegisterProgramSystemHotKeys();
+    RequestRefresh();
+    return;
+  }
+  if (HotKeyManagerExists()) HotKeyManager().UnregisterSystemHotKeys();
+  if (HasDocDispatcher()) {
+    if (TDoc* doc = DocDispatcher().ActiveDoc()) doc->Highlighting().EndTemporaryHighlight();
+  }
+}
+
+// Documents paint through the shared service bitmap, which must cover the largest window.
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!ServiceBitmapExists()) return;
+  TServiceBitmap& bitmap = ServiceBitmap();
+  const int32_t wanted = std::max(bitmap.Width(), width() + TServiceBitmap::Margin);
+  const int32_t wantedHeight = std::max(bitmap.Height(), height() + TServiceBitmap::Margin);
+  if (wanted == bitmap.Width() && wantedHeight == bitmap.Height()) return;
+  bitmap.SetSize(wanted, wantedHeight);
+  if (bitmap.Allocated()) bitmap.AllocBitmap();
 }
 
 void TMainForm::ApplyDropOption() { setAcceptDrops(!OptionsExist() || (Options().Edit.Flags & 1) != 0); }

@@ -154,11 +154,13 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 
 private:
   void SubWindowActivated(QMdiSubWindow* window);
+  void ApplicationStateChanged(Qt::ApplicationState state);
   QMdiSubWindow* SubWindowOf(TDoc& doc) const;
   void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
 
