@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSessionManager>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -119,6 +120,19 @@ TMainForm::TMainForm() {
 
   connect(FDocArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
+  // The desktop session ends: the same questions as closing the window; a refusal keeps the
+  // session, an agreement ends the program through its normal shutdown (settings saved,
+  // documents taken out).
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool mayAsk = manager.allowsInteraction();
+    const bool agreed = mayAsk ? FormCloseQuery() : !AnyDocumentModified();
+    if (mayAsk) manager.release();
+    if (agreed) {
+      PostQuit();
+    } else {
+      manager.cancel();
+    }
+  });
   SetOffersHotKeys(this, true);
   ApplyDropOption();
 }
@@ -344,6 +358,14 @@ bool TMainForm::DocumentsCloseQuery() {
     if (form && !form->FormCloseQuery()) return false;
   }
   return true;
+}
+
+bool TMainForm::AnyDocumentModified() const {
+  if (!HasDocDispatcher()) return false;
+  for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) {
+    if (DocDispatcher().Doc(n).Modified()) return true;
+  }
+  return false;
 }
 
 bool TMainForm::FormCloseQuery() {

@@ -87,6 +87,7 @@ public:
   bool FormCloseQuery();
   // Every document window's close query, in order; false at the first refusal.
   bool DocumentsCloseQuery();
+  bool AnyDocumentModified() const;
   // True once a close query agreed; the program then ends.
   bool CloseConfirmed() const { return FCloseConfirmed; }
 
