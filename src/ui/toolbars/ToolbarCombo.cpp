@@ -370,13 +370,19 @@ void THintPainter::Paint(QPainter& painter, const QRect& area, int32_t index) {
     return QRect(screen.Left, screen.Top, screen.Right - screen.Left, screen.Bottom - screen.Top);
   }();
   std::optional<TPreview> preview;
-  switch (FBox->Tag) {
-    case BarCombo::Style: preview = StylePreview(FBox->itemData(index).toInt()); break;
-    case BarCombo::Font:
-      preview = FontPreview(*FBox, index, monitor.left() + monitor.width() - Hint->geometry().left());
-      break;
-    case BarCombo::FontSize: preview = FontSizePreview(*FBox, index); break;
-    default: break;
+  try {
+    switch (FBox->Tag) {
+      case BarCombo::Style: preview = StylePreview(FBox->itemData(index).toInt()); break;
+      case BarCombo::Font:
+        preview = FontPreview(*FBox, index, monitor.left() + monitor.width() - Hint->geometry().left());
+        break;
+      case BarCombo::FontSize: preview = FontSizePreview(*FBox, index); break;
+      default: break;
+    }
+  } catch (const std::exception&) {
+    // A preview is a courtesy: a document it cannot read leaves the hint empty, never the paint
+    // event failing.
+    return;
   }
   if (!preview) return;
   const QString key = QStringLiteral("%1\n%2\n%3\n%4").arg(preview->Text, preview->Font.toString()).arg(preview->Indent).arg(index);
