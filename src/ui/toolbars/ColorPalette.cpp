@@ -159,6 +159,10 @@ void TPalButton::paintEvent(QPaintEvent*) {
       break;
     }
     case TGlyph::Text:
+      if (!(FDown || isDown() || FHot)) {
+        painter.setPen(pal.color(QPalette::Midlight));
+        painter.drawRect(r.adjusted(1, 1, -2, -2));
+      }
       painter.setFont(ArialFont());
       painter.setPen(pal.color(QPalette::ButtonText));
       painter.drawText(r, Qt::AlignCenter, text());

@@ -392,7 +392,9 @@ void THintPainter::Paint(QPainter& painter, const QRect& area, int32_t index) {
   const int32_t left = preview->CentreText ? inner.left() + (inner.width() - image.width()) / 2 : inner.left() + PreviewMargin / 2;
   painter.drawImage(QPoint(left, inner.top() + (inner.height() - image.height()) / 2), image);
 
-  const QSize needed(image.width() + PreviewMargin, FBox->Tag == BarCombo::FontSize ? 0 : image.height() + PreviewMargin);
+  // The font size sample grows the window in height too: the window starts small, and a large
+  // size would otherwise show cut.
+  const QSize needed(image.width() + PreviewMargin, image.height() + PreviewMargin);
   const QRect box(FBox->mapToGlobal(QPoint(0, 0)), FBox->size());
   const QRect placed = PlaceItemHint(Hint->geometry(), needed, box, monitor);
   if (placed != Hint->geometry()) {
