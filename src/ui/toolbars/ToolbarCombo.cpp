@@ -111,34 +111,38 @@ void ApplyFormatStyle(QFont& font, const TCharFormat& format) {
   font.setUnderline(format[CharValue::Underline] == 1);
 }
 
-void ChooseZoom(TCommandBarComboBox& box) {
+// Both choices answer false when they stopped short: the box then keeps the focus, so that
+// the user can correct the entry.
+bool ChooseZoom(TCommandBarComboBox& box) {
   if (const int32_t item = ChosenItem(box); item >= 0) {
     const int32_t packed = box.itemData(item).toInt();
     Execute(Cmd::Zoom, TZoomParam{int16_t(packed & 0xFFFF), uint8_t((packed >> 16) & 0xFF)});
-    return;
+    return true;
   }
   const TComboEntry entry = ReadZoomText(box.currentText());
   if (!entry.Value) {
     ShowWarning(entry.Warning);
-    return;
+    return false;
   }
   Execute(Cmd::Zoom, TZoomParam{int16_t(*entry.Value), 0});
+  return true;
 }
 
-void ChooseFontSize(TCommandBarComboBox& box) {
+bool ChooseFontSize(TCommandBarComboBox& box) {
   const QString text = box.currentText().trimmed();
   if (BrushInItsMode() && text.isEmpty()) {
     Execute(Cmd::FontSize, TVarCommand_Param{{}, UndefValue});
-    return;
+    return false;
   }
   TDoc* doc = ActiveDoc();
-  if (text.isEmpty() && doc && doc->CurCharFormat()[CharValue::Size] == UndefValue) return;
+  if (text.isEmpty() && doc && doc->CurCharFormat()[CharValue::Size] == UndefValue) return false;
   const TComboEntry entry = ReadFontSizeText(text, LocaleDecimalSeparator());
   if (!entry.Value) {
     ShowWarning(entry.Warning);
-    return;
+    return false;
   }
   Execute(Cmd::FontSize, TVarCommand_Param{{}, *entry.Value});
+  return true;
 }
 
 }  // namespace
@@ -167,7 +171,9 @@ TComboEntry ReadFontSizeText(const QString& text, char16_t decimalSeparator) {
 void ComboBoxChoose(TCommandBarComboBox& box) {
   if (box.ShowsCommandName()) return;
   switch (box.Tag) {
-    case BarCombo::Zoom: ChooseZoom(box); break;
+    case BarCombo::Zoom:
+      if (!ChooseZoom(box)) return;
+      break;
     case BarCombo::Style:
       if (!StyleListStale()) Execute(Cmd::Style, TVarCommand_Param{box.currentText().toStdString(), 0});
       break;
@@ -176,7 +182,9 @@ void ComboBoxChoose(TCommandBarComboBox& box) {
         Execute(OutlineLevelCommand, TVarCommand_Param{{}, box.itemData(item).toInt()});
       break;
     case BarCombo::Font: Execute(Cmd::Font, TVarCommand_Param{box.currentText().toStdString(), 0}); break;
-    case BarCombo::FontSize: ChooseFontSize(box); break;
+    case BarCombo::FontSize:
+      if (!ChooseFontSize(box)) return;
+      break;
     default: return;
   }
   if (GHooks.FocusActiveDocWindow) GHooks.FocusActiveDocWindow();

@@ -164,6 +164,7 @@ TEST_F(ToolbarComboTest, RefusedEntriesWarnAndRunNothing) {
     EXPECT_EQ(WarningOf([&] { ComboBoxChoose(*box); }), c.warning) << c.text;
   }
   EXPECT_TRUE(Handlers.Ran.empty());
+  EXPECT_EQ(Focused, 0) << "the box keeps the focus for a correction";
 }
 
 TEST_F(ToolbarComboTest, TextCommandsPassTheTextAndTheStyleWaitsForItsList) {
