@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "controls/MessageBoxes.h"
+#include "controls/TAdvComboBox.h"
+#include "controls/WindowHelpers.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
 #include "document/model/UndefValue.h"
@@ -271,6 +273,35 @@ TEST_F(ToolbarComboTest, FontPreviewTakesTheSelectionOrTheWordStrictlyAroundTheC
     EXPECT_EQ(FontPreviewSampleText(*Doc, c.option), c.text) << c.caret << " " << c.option;
   }
   SetInternetAddresses(nullptr);
+}
+
+TEST_F(ToolbarComboTest, TheFontPreviewOfALongSelectionGrowsItsHintOnlyUpToTheMonitorEdge) {
+  Doc = Builder.Build(std::string(400, 'W') + "\n");
+  Windows.Active = Doc.get();
+  Doc->Selection().SetRange(0, 0, 0, 400);
+  QWidget main;
+  main.setGeometry(0, 0, 400, 100);
+  auto* box = new TCommandBarComboBox(&main);
+  box->Tag = BarCombo::Font;
+  box->setEditable(true);
+  box->FillForCommand();
+  box->SetItems({{"Arial", 0}, {"Courier New", 1}});
+  box->setGeometry(10, 10, 150, 24);
+  main.show();
+  auto* hint = box->findChild<TComboBoxHint*>();
+  ASSERT_NE(hint, nullptr);
+  const int32_t startWidth = hint->width();
+  box->showPopup();
+  hint->Highlight(1);
+  for (int i = 0; i < 10; ++i) {
+    hint->repaint();
+    QApplication::processEvents();
+  }
+  const TRect screen = ScreenArea();
+  EXPECT_GT(hint->width(), startWidth) << "the long text needs more room";
+  EXPECT_LE(hint->geometry().left() + hint->width(), screen.Right) << "cut to the monitor, not past it";
+  box->hidePopup();
+  EXPECT_FALSE(hint->isVisible());
 }
 
 TEST(ToolbarComboPreviewTest, PreviewFontsFollowTheFormatWithinTheirLimits) {
