@@ -11,7 +11,12 @@
 #include "controls/TDlgButtons.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/Resources.h"
 #include "support/OptionsFixture.h"
+#include "support/TestPaths.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/HotKeyChords.h"
+#include "ui/commands/HotKeyManager.h"
 
 namespace tessarin {
 namespace {
@@ -184,6 +189,28 @@ TEST_F(ColorPaletteTest, ChoosingAddingAndMoreColors) {
   EXPECT_EQ(Options().Colors.MoreCols, int32_t(Blue));
   EXPECT_TRUE(pal.HasCustomRow());
   EXPECT_EQ(Palette(), (std::vector<uint32_t>{Red, Odd})) << "only the add button stores a colour";
+}
+
+TEST_F(ColorPaletteTest, HintsNameTheColoursWithTheHotKeysOfTheColourCommand) {
+  SetPalette({Red, Odd});
+  SetResourceFolder(test::CompiledResourceDir());
+  CreateHotKeyManager();
+  const THotKeyChord ctrlK = MakeChord(4, 'K');
+  HotKeyManager().AddItemHotKey(HotKeyItem::FontColor, TVarCommand_Param{{}, int32_t(Red)}, ctrlK);
+  HotKeyManager().AddItemHotKey(HotKeyItem::FontColor, TVarCommand_Param{{}, int32_t(PalAutomaticColor)}, MakeChord(4, 'J'));
+  TColorPal pal;
+  pal.Command = Cmd::FontColor;
+  pal.Rebuild();
+  const QString red = QString::fromStdString(TColorManager::GetColorName(int32_t(Red)));
+  EXPECT_EQ(pal.ColorButtons()[0]->toolTip(), red + " (" + QString::fromStdString(HotKeyToText(ctrlK)) + ")");
+  EXPECT_EQ(pal.ColorButtons()[1]->toolTip(), "RGB(86,52,18)");
+  EXPECT_EQ(pal.SpecialButtons()[0]->toolTip(), QString::fromStdString(HotKeyToText(MakeChord(4, 'J'))));
+  pal.Command = Cmd::Highlight;
+  pal.Rebuild();
+  EXPECT_EQ(pal.ColorButtons()[0]->toolTip(), red) << "the highlight has hot keys of its own";
+  EXPECT_EQ(pal.SpecialButtons()[0]->toolTip(), "");
+  FreeHotKeyManager();
+  SetResourceFolder({});
 }
 
 TEST_F(ColorPaletteTest, TheEditorKeepsASoundSelectionAndButtonStates) {
