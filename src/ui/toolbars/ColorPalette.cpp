@@ -355,8 +355,11 @@ void TColorPalForm::DropDownAt(const QPoint& topLeft) {
     at.setY(std::max(screen.Top, std::min(at.y(), screen.Bottom - height())));
   }
   move(at);
+  const auto& showing = ToolbarComboHooks().ToolWindowShowing;
+  if (showing) showing(true);
   show();
   raise();
+  if (showing) showing(false);
 }
 
 void TColorPalForm::hideEvent(QHideEvent* event) {

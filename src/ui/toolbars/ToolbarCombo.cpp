@@ -332,7 +332,7 @@ std::optional<TPreview> FontPreview(const TCommandBarComboBox& box, int32_t inde
   TPreview preview;
   preview.Font = FontPreviewFont(face, format ? *format : UndefCharFormat());
   const bool caretWord = OptionsExist() && (Options().Edit.Flags & EditFlagPreviewCaretWord) != 0;
-  if (doc && !brush) preview.Text = FontPreviewSampleText(*doc, caretWord);
+  if (doc) preview.Text = FontPreviewSampleText(*doc, caretWord);
   if (preview.Text.isEmpty()) preview.Text = FontNameWithHotKey(face, symbol);
   preview.Text = FitPreviewText(preview.Text, preview.Font, room);
   return preview;

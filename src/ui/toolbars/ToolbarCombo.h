@@ -25,6 +25,9 @@ struct TToolbarComboHooks {
   std::function<bool()> StyleListStale;
   std::function<void()> FocusActiveDocWindow;
   std::function<void()> RequestRefresh;
+  // Set while a drop-down tool window (the colour palette) is being shown, so that the main
+  // window does not take its appearing for a change of the active window.
+  std::function<void(bool showing)> ToolWindowShowing;
 };
 void InstallToolbarComboHooks(TToolbarComboHooks hooks);
 const TToolbarComboHooks& ToolbarComboHooks();

@@ -13,6 +13,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/Resources.h"
 #include "support/OptionsFixture.h"
+#include "ui/toolbars/ToolbarCombo.h"
 #include "support/TestPaths.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/HotKeyChords.h"
@@ -319,8 +320,14 @@ TEST_F(ColorPaletteTest, TheToolbarPaletteDropsBelowItsButtonAndReportsTheChoice
   std::vector<uint32_t> chosen;
   TColorPalSetup setup;
   setup.CurrentColor = Green;
+  std::vector<bool> showing;
+  TToolbarComboHooks hooks;
+  hooks.ToolWindowShowing = [&](bool on) { showing.push_back(on); };
+  InstallToolbarComboHooks(hooks);
   TColorPalForm& form = ShowToolbarColorPalette(&owner, QRect(100, 50, 30, 24), setup,
                                                 [&](uint32_t color) { chosen.push_back(color); });
+  InstallToolbarComboHooks({});
+  EXPECT_EQ(showing, (std::vector<bool>{true, false})) << "the main window knows a tool window is appearing";
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.pos(), QPoint(100, 74));
   EXPECT_EQ(form.size(), form.Pal().size());

@@ -96,7 +96,7 @@ protected:
     Doc = Builder.Build("Hello world\n");
     Windows.Active = Doc.get();
     CreateCommandManager({&Handlers, &Enabling, nullptr, &Windows, {}, {}, {}});
-    InstallToolbarComboHooks({[this] { return Stale; }, [this] { ++Focused; }, [this] { ++Refreshed; }});
+    InstallToolbarComboHooks({[this] { return Stale; }, [this] { ++Focused; }, [this] { ++Refreshed; }, {}});
   }
   void TearDown() override {
     InstallToolbarComboHooks({});
