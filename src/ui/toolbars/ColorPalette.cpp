@@ -293,10 +293,22 @@ void TColorPal::AddCustomColor() {
   if (OnPaletteChanged) OnPaletteChanged(this);
 }
 
+namespace {
+
+// The drop-down is hidden while a dialog runs: the dialog belongs to the window below it.
+QWidget* DialogParent(QWidget& pal) {
+  QWidget* form = pal.window();
+  return form->parentWidget() ? form->parentWidget()->window() : form;
+}
+
+}  // namespace
+
+// Both dialogs close the drop-down first: a drop-down left open under a modal dialog would
+// hold the mouse and the keyboard that the dialog needs.
 void TColorPal::MoreColorsClick() {
   const uint32_t start = OptionsExist() ? uint32_t(Options().Colors.MoreCols) : 0;
-  const std::optional<uint32_t> chosen = PickColor ? PickColor(window(), start) : std::nullopt;
   if (OnCloseRequest) OnCloseRequest(this);
+  const std::optional<uint32_t> chosen = PickColor ? PickColor(DialogParent(*this), start) : std::nullopt;
   if (!chosen) return;
   if (OptionsExist()) Options().Colors.MoreCols = int32_t(*chosen & 0xFFFFFF);
   CurrentColor = *chosen;
@@ -305,9 +317,9 @@ void TColorPal::MoreColorsClick() {
 }
 
 void TColorPal::CustomizeClick() {
-  ExecuteEditColPalDialog(window());
-  Rebuild();
   if (OnCloseRequest) OnCloseRequest(this);
+  ExecuteEditColPalDialog(DialogParent(*this));
+  Rebuild();
   if (OnPaletteChanged) OnPaletteChanged(this);
 }
 
