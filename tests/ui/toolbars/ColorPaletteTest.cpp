@@ -11,6 +11,7 @@
 #include "controls/TDlgButtons.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/GuiMetrics.h"
 #include "foundation/Resources.h"
 #include "support/OptionsFixture.h"
 #include "ui/toolbars/ToolbarCombo.h"
@@ -143,7 +144,7 @@ TEST_F(ColorPaletteTest, AnEmptyPaletteShowsOnlyTheSpecialButtonsTheCustomRowAnd
   EXPECT_EQ(pal.SpecialButtons().size(), 1u);
   ASSERT_EQ(pal.ColorButtons().size(), 1u);
   EXPECT_TRUE(pal.HasCustomRow());
-  EXPECT_EQ(pal.size(), ComputeColorPalGeometry(21, 1, 0, true, 0, 0).Size);
+  EXPECT_EQ(pal.size(), ComputeColorPalGeometry(ScaleUI(21), 1, 0, true, 0, 0).Size);
   EXPECT_LT(pal.ColorButtons()[0]->geometry().bottom(), pal.MoreButton()->geometry().top());
 }
 

@@ -26,16 +26,14 @@
 namespace tessarin {
 namespace {
 
-// Runs the action, closing a message box as soon as one opens; the box's text, empty when none
-// opened.
+// Runs the action, closing a message box as soon as one opens; the text of the box shown,
+// empty when none was.
 std::u16string WarningOf(const std::function<void()>& action) {
   MessageDlgParams().Text.clear();
-  bool opened = false;
   auto finished = std::make_shared<bool>(false);
   std::function<void()> poll = [&, finished] {
     if (*finished) return;
     if (QWidget* box = QApplication::activeModalWidget()) {
-      opened = true;
       box->close();
     } else {
       QTimer::singleShot(2, poll);
@@ -44,7 +42,7 @@ std::u16string WarningOf(const std::function<void()>& action) {
   QTimer::singleShot(0, poll);
   action();
   *finished = true;
-  return opened ? MessageDlgParams().Text : std::u16string();
+  return MessageDlgParams().Text;
 }
 
 TEST(ToolbarComboEntryTest, ZoomTextIsAWholePercentFromTenToFiveHundred) {
@@ -93,6 +91,10 @@ class ToolbarComboTest : public test::TOptionsFixture {
 protected:
   void SetUp() override {
     TOptionsFixture::SetUp();
+    // Earlier tests that take the user interface services down leave the program ending, when
+    // messages go to a plain box instead of the dialog.
+    WasTerminating = ApplicationTerminating();
+    SetApplicationTerminating(false);
     Doc = Builder.Build("Hello world\n");
     Windows.Active = Doc.get();
     CreateCommandManager({&Handlers, &Enabling, nullptr, &Windows, {}, {}, {}});
@@ -101,6 +103,7 @@ protected:
   void TearDown() override {
     InstallToolbarComboHooks({});
     FreeCommandManager();
+    SetApplicationTerminating(WasTerminating);
     Doc.reset();
     TOptionsFixture::TearDown();
   }
@@ -127,6 +130,7 @@ protected:
   test::TFakeEnabling Enabling;
   test::TFakeWindows Windows;
   bool Stale = false;
+  bool WasTerminating = false;
   int Focused = 0;
   int Refreshed = 0;
 };
