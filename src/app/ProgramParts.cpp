@@ -23,6 +23,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/toolbars/ToolbarCombo.h"
 
 namespace tessarin {
 
@@ -92,6 +93,13 @@ void TProgramParts::CreateMainWindow() {
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
 
+  InstallToolbarComboHooks({{},
+                            [&form] {
+                              if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+                            },
+                            [] { RequestUiRefresh(); },
+                            {}});
+
   form.LoadMenus();
   ServeOtherInstances(form);
 }
@@ -101,6 +109,7 @@ void TProgramParts::FreeMainWindow() {
   if (FMainForm) {
     FMainForm->Shutdown();
     DocFormEnvironment() = {};
+    InstallToolbarComboHooks({});
     UninstallUiRefresh();
     if (HotKeyManagerExists()) UninstallHotKeyManager();
     SetMenuServices(nullptr);
