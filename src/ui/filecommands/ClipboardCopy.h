@@ -1,0 +1,17 @@
+// ClipboardCopy.h — a copy of the document's selection on the clipboard in the forms other
+// programs and this one read: RTF, UTF-8 text, and the private mark of a copy that does not
+// consist of whole words (pasting it adds no smart spacing).
+#pragma once
+#include <cstdint>
+
+namespace tessarin {
+
+class IClipboard;
+class TDoc;
+
+// Replaces the clipboard's content with the selection. Throws std::runtime_error when a form
+// could not be written (the clipboard is then left as it was) and TNotAvailable for a
+// selection of several ranges, which needs a document built from the selection.
+void CopySelectionToClipboard(TDoc& doc, IClipboard& clipboard);
+
+}  // namespace tessarin
