@@ -165,8 +165,11 @@ void TEditCommands::Execute(int32_t id) {
     RunCommand(EditCmd::CopyFontFormat);
     return;
   }
-  if (!doc) return;
-  Run(*doc, id);
+  if (doc) {
+    Run(*doc, id);
+  } else if (FHooks.Others) {
+    FHooks.Others->Execute(id);
+  }
 }
 
 void TEditCommands::Run(TDoc& doc, int32_t id) {
@@ -295,7 +298,9 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case 5353:
     case 5354:
     case 5355: throw TNotAvailable("Selection Fragments page");
-    default: break;
+    default:
+      if (FHooks.Others) FHooks.Others->Execute(id);
+      break;
   }
 }
 

@@ -115,6 +115,9 @@ struct TEditCommandHooks {
   // The active mouse tool's effect on a new selection.
   std::function<void(TDoc&)> ApplyMouseToolToSelection;
   IClipboard* Clipboard = nullptr;
+  // The commands of the block that other parts of the program run (inserting, navigation,
+  // bookmarks, fields, notes): numbers this handler does not name go there, inside its frame.
+  ICommandBlockExecutor* Others = nullptr;
 };
 
 class TEditCommands final : public ICommandBlockExecutor {

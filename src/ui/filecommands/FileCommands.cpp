@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "document/io/IMessageBoxes.h"
+#include "document/model/SectionSettings.h"
 #include "document/model/TDoc.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TEditDispatcher.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr uint8_t AlwaysShowTemplatesFlag = 0x02;
 constexpr int32_t NoDocFormat = 7;
 constexpr uint8_t NotInRecentLists = 4;
+// The scopes a page-setup dialog offers.
+constexpr int32_t PageSetupScopes = 1;
+// A flag of the page parameters that a change leaves as each section has it.
+constexpr uint8_t KeptPageFlag = 255;
 
 int32_t Ask(const std::u16string& text, int32_t buttons) {
   return RequireMessageBoxes().ShowMessageBox(text, MessageKind::Confirmation, buttons);
@@ -162,7 +167,7 @@ void TFileCommands::Execute(int32_t id) {
     case 233: throw TNotAvailable("Batch conversion");
     case 235: throw TNotAvailable("Save to Backups");
     case FileCmd::PageSettings: throw TNotAvailable("Page settings dialog");
-    case 265: throw TNotAvailable("Change page orientation");
+    case FileCmd::PageOrientation: TogglePageOrientation(); break;
     case 355: throw TNotAvailable("Clipboard history");
     case 600: throw TNotAvailable("Word count");
     case 620: throw TNotAvailable("Quick personalization");
@@ -184,7 +189,12 @@ void TFileCommands::Execute(int32_t id) {
     case 1314: throw TNotAvailable("Document projects");
     case 1400:
     case 1401: throw TNotAvailable("Writing time counters");
-    default: break;
+    default:
+      if (FHooks.Others) {
+        FHooks.Others->Execute(id);
+        return;
+      }
+      break;
   }
   if (FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
@@ -336,6 +346,35 @@ void TFileCommands::TogglePrintPreview() {
   }
   doc.View().SetPrintPreview(doc.ViewHost(), !doc.View().PrintPreview());
   Sound(FileSound::Preview);
+}
+
+void TFileCommands::TogglePageOrientation() {
+  TDoc& doc = RequireDoc();
+  int32_t chosen = ApplyToScope::FirstOffered;
+  int32_t scope = ApplyToScope::WholeDocument;
+  for (const TApplyToScopeItem& item : doc.ListApplyToScopes(PageSetupScopes, chosen)) {
+    if (item.Scope == ApplyToScope::SelectedSections) scope = item.Scope;
+    if (item.Scope == ApplyToScope::ThisSection && scope != ApplyToScope::SelectedSections) scope = item.Scope;
+  }
+  TSectionSettings settings;
+  TPageParams& page = settings.PageParams;
+  for (int32_t* value : {&page.PageWidth, &page.PageHeight, &page.LeftMargin, &page.RightMargin, &page.TopMargin,
+                         &page.BottomMargin, &page.HeaderDistance, &page.FooterDistance})
+    *value = UndefValue;
+  for (uint8_t* flag : {&page.MirrorMargins, &page.DifferentOddEven, &page.DifferentFirstPage, &page.SuppressEndnotes})
+    *flag = KeptPageFlag;
+  // Given alone, the orientation turns every section of the scope over and exchanges its page
+  // width and height. The applying code counts a section as changed when its orientation differs
+  // from the one given, so it is given the orientation the caret's page turns to.
+  page.Orientation = doc.GetCaretPageParams().Orientation == 0 ? 1 : 0;
+  TDocRange range;
+  if (scope == ApplyToScope::ThisSection) {
+    MakeDocRange(doc.Caret().Par, doc.Caret().Offset, doc.Caret().Par, doc.Caret().Offset, range);
+  } else if (scope == ApplyToScope::SelectedSections) {
+    doc.Selection().GetOuterRange(range);
+  }
+  if (scope != ApplyToScope::WholeDocument) range = doc.ExpandRangeToSectionGroup(range);
+  doc.ApplyPageParams(scope, scope == ApplyToScope::WholeDocument ? nullptr : &range, ApplyMode::PageParams, settings);
 }
 
 void TFileCommands::SaveDocsAsZip(int32_t id) {

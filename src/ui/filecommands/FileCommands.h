@@ -39,6 +39,7 @@ enum : int32_t {
   SaveAllAsZip = 225,
   Properties = 240,
   PageSettings = 260,
+  PageOrientation = 265,
   Print = 280,
   PrintPreview = 290,
   ClosePrintPreview = 291,
@@ -149,6 +150,9 @@ struct TFileCommandHooks {
   // The mail program the documents are handed to; the desktop's when empty.
   std::function<std::unique_ptr<IMailHandOff>()> MailHandOff;
   IFileDialogs* Dialogs = nullptr;
+  // The commands of the block that other parts of the program run (the mouse tools 700-706, the
+  // spelling and language commands 800-890): numbers this handler does not name go there.
+  ICommandBlockExecutor* Others = nullptr;
   IDocProjects* Projects = nullptr;
   IDocPrinting* Printing = nullptr;
 };
@@ -186,6 +190,7 @@ private:
   void SaveProject();
   void EditDocProperties();
   void TogglePrintPreview();
+  void TogglePageOrientation();
   void SaveDocsAsZip(int32_t id);
   void SendDocsZipped(int32_t id);
   void ClearRecentList(int32_t id);

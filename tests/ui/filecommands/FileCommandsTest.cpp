@@ -6,6 +6,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
+#include "support/FakeLayoutUpdate.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
 namespace tessarin::test {
@@ -265,6 +266,24 @@ TEST_F(FileCommandsTest, CommandsWithoutTheirServiceAreRefusedBeforeAnythingHapp
     EXPECT_THROW(Commands->Execute(command), TNotAvailable) << command;
   EXPECT_TRUE(Sounds.empty());
   EXPECT_EQ(Dispatcher->DocCount(), 1);
+}
+
+TEST_F(FileCommandsTest, ChangingThePageOrientationTurnsTheDocumentsPagesAndBack) {
+  OpenDocs({"a.rtf"});
+  TFakeLayoutUpdate layout;
+  TDoc& doc = Dispatcher->Doc(0);
+  Dispatcher->SetActiveDoc(&doc);
+  const TPageParams before = doc.Section(0).PageParams;
+  ASSERT_EQ(before.Orientation, 0);
+  ASSERT_LT(before.PageWidth, before.PageHeight);
+  Commands->Execute(FileCmd::PageOrientation);
+  const TPageParams& turned = doc.Section(0).PageParams;
+  EXPECT_EQ(turned.Orientation, 1);
+  EXPECT_EQ(turned.PageWidth, before.PageHeight);
+  EXPECT_EQ(turned.PageHeight, before.PageWidth);
+  Commands->Execute(FileCmd::PageOrientation);
+  EXPECT_EQ(doc.Section(0).PageParams.Orientation, 0);
+  EXPECT_EQ(doc.Section(0).PageParams.PageWidth, before.PageWidth);
 }
 
 }  // namespace
