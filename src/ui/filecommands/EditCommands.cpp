@@ -30,9 +30,18 @@ const char* const NoteEndDeleteText =
     "delete the corresponding footnote/endnote reference mark in the document main text. The note itself will be "
     "removed automatically.";
 
+const char* const InstancesOffText =
+    "\"Highlight instances of selected text\" is now off.\r\rYou can reactivate it on the \"Edit\" tab of the "
+    "\"Tools | Options...\" dialog.";
+
 namespace {
 
 constexpr uint32_t SmartCutAndPasteOption = 0x20;
+// The Edit options of the instances of the selected text; the first two are set when off.
+constexpr uint32_t NoInstanceHighlightOption = 0x10000;
+constexpr uint32_t ExactInstanceMatchOption = 0x20000;
+constexpr uint32_t EnterSelectsInstancesOption = 0x40000;
+constexpr uint32_t NoHoverPreviewsOption = 0x80000;
 constexpr uint32_t FormatWithoutSelectionOption = 0x80;
 constexpr uint8_t NoInputLanguageState = 48;
 
@@ -158,6 +167,10 @@ void TEditCommands::Execute(int32_t id) {
     FHooks.ToggleOverwrite();
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     Sound(EditSound::Overwrite);
+    return;
+  }
+  if (id >= EditCmd::HighlightInstances && id <= EditCmd::HoverPreviews) {
+    ToggleInstanceOption(id);
     return;
   }
   if (id == EditCmd::CopyAllFormatting) {
@@ -302,6 +315,25 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
       if (FHooks.Others) FHooks.Others->Execute(id);
       break;
   }
+}
+
+void TEditCommands::ToggleInstanceOption(int32_t id) {
+  uint32_t bit = NoHoverPreviewsOption;
+  switch (id) {
+    case EditCmd::HighlightInstances: bit = NoInstanceHighlightOption; break;
+    case EditCmd::ExactInstanceMatch: bit = ExactInstanceMatchOption; break;
+    case EditCmd::EnterSelectsInstances: bit = EnterSelectsInstancesOption; break;
+    default: break;
+  }
+  uint32_t& flags = Options().Edit.Flags;
+  flags ^= bit;
+  const bool switchedOff = id == EditCmd::HighlightInstances && (flags & bit) != 0;
+  if (switchedOff || id == EditCmd::ExactInstanceMatch) {
+    const std::vector<TDoc*> docs = FHooks.OpenDocs ? FHooks.OpenDocs() : std::vector<TDoc*>{};
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it) (*it)->Highlighting().ClearInstanceHighlight();
+  }
+  if (switchedOff)
+    RequireMessageBoxes().ShowMessageBox(Say(InstancesOffText, {}), MessageKind::Information, MessageButtons::Ok);
 }
 
 void TEditCommands::TypeBreak(TDoc& doc, int32_t id) {

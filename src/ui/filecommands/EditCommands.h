@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/commands/CommandBlockRouter.h"
 
@@ -70,6 +71,10 @@ enum : int32_t {
   HeadingCase = 4030,
   LockSelection = 5350,
   IncludeInLocked = 5351,
+  HighlightInstances = 5800,
+  ExactInstanceMatch = 5801,
+  EnterSelectsInstances = 5802,
+  HoverPreviews = 5803,
   // Commands of other blocks the edit commands run.
   SplitTable = 16112,
   DeleteCells = 16150,
@@ -95,6 +100,7 @@ enum : int32_t {
 
 extern const char* const CopyErrorText;
 extern const char* const NoteEndDeleteText;
+extern const char* const InstancesOffText;
 
 // What the edit commands ask of the main window and the rest of the program; each hook may be
 // left empty and is then answered as a program without that part would (no sound, no mouse tool,
@@ -114,6 +120,8 @@ struct TEditCommandHooks {
   std::function<void()> ToggleOverwrite;
   // The active mouse tool's effect on a new selection.
   std::function<void(TDoc&)> ApplyMouseToolToSelection;
+  // Every open document, for the options that change all of them.
+  std::function<std::vector<TDoc*>()> OpenDocs;
   IClipboard* Clipboard = nullptr;
   // The commands of the block that other parts of the program run (inserting, navigation,
   // bookmarks, fields, notes): numbers this handler does not name go there, inside its frame.
@@ -154,6 +162,7 @@ private:
   void Select(TDoc& doc, int32_t id);
   void RunParagraphOperation(TDoc& doc, int32_t id);
   void ConvertCase(TDoc& doc, int32_t id);
+  void ToggleInstanceOption(int32_t id);
 
   TEditCommandHooks FHooks;
   bool FCopying = false;

@@ -1,14 +1,19 @@
 #include "ui/filecommands/FileCommands.h"
 
+#include <fstream>
 #include <system_error>
 
+#include "document/io/Backups.h"
+#include "document/io/DocWriters.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/SectionSettings.h"
 #include "document/model/TDoc.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TEditDispatcher.h"
 #include "foundation/Errors.h"
+#include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
+#include "foundation/SharedObjects.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
@@ -33,6 +38,20 @@ int32_t Ask(const std::u16string& text, int32_t buttons) {
 }
 
 std::string ProjectName(IDocProject& project) { return project.FileName().stem().string(); }
+
+// The whole document as RTF in the file; false (after the writer's own message) when it failed.
+bool WriteRtfCopy(TDoc& doc, const fs::path& file) {
+  TDocSavingOptions options;
+  options.ToMemory = 1;
+  const int32_t last = doc.StoryLastPar(Story::Main);
+  MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, doc.Par(last).Length(), options.Range);
+  options.Format = int32_t(TDocFormat::Rtf);
+  options.Flags = SaveFlag::Copy;
+  if (doc.Write(options) != 0) return false;
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(options.Output.Data()), options.Output.Count());
+  return bool(out.flush());
+}
 
 }  // namespace
 
@@ -160,12 +179,12 @@ void TFileCommands::Execute(int32_t id) {
       break;
     case FileCmd::CloseProject:
     case FileCmd::CloseProjectKeepDocs: CloseProject(id == FileCmd::CloseProject); break;
-    case 122: throw TNotAvailable("Backup folder");
+    case FileCmd::ViewBackups: ViewBackups(); break;
     case 123: throw TNotAvailable("Backup Files dialog");
     case 230: throw TNotAvailable("Save as Web page");
     case 231: throw TNotAvailable("Save as eBook");
     case 233: throw TNotAvailable("Batch conversion");
-    case 235: throw TNotAvailable("Save to Backups");
+    case FileCmd::SaveToBackups: SaveToBackups(); break;
     case FileCmd::PageSettings: throw TNotAvailable("Page settings dialog");
     case FileCmd::PageOrientation: TogglePageOrientation(); break;
     case 355: throw TNotAvailable("Clipboard history");
@@ -385,6 +404,42 @@ void TFileCommands::SaveDocsAsZip(int32_t id) {
   if (!Dialogs().RunSaveDialog(dialog)) return;
   const std::vector<TDoc*> docs = id == FileCmd::SaveAsZip ? std::vector<TDoc*>{&doc} : AllDocs();
   FDispatcher.SaveDocsAsZip(docs, dialog.FileName);
+}
+
+void TFileCommands::SaveToBackups() {
+  TDoc& doc = RequireDoc();
+  const fs::path temp = MakeTempFileNameOfKind(0);
+  struct TTempFile {
+    const fs::path& File;
+    ~TTempFile() {
+      std::error_code ec;
+      fs::remove(File, ec);
+    }
+  } removeTemp{temp};
+  // Formats that are only read have no writer: their backups are RTF.
+  const bool readOnlyFormat = doc.Format() == TDocFormat::Odt || doc.Format() == TDocFormat::Write;
+  {
+    TPushedState backupCopy(doc.State(), SaveState::WritingBackupCopy);
+    if (readOnlyFormat ? !WriteRtfCopy(doc, temp) : WriteDocToFile(doc, temp) != 0) return;
+  }
+  fs::path name = doc.FileName().empty() ? doc.GetDefaultDocName() : doc.FileName();
+  if (IsVizariVeva(doc)) {
+    name = "Vizari Veva.rtf";
+  } else if (readOnlyFormat) {
+    name.replace_extension(".rtf");
+  }
+  CreateBackup(name, temp, true, BackupSettingsFromOptions());
+}
+
+void TFileCommands::ViewBackups() {
+  const fs::path folder = GetBackupFolder();
+  if (!ForceDirectories(folder)) {
+    RequireMessageBoxes().ShowMessageBox(Say("Cannot create folder \"%s\".", {folder.string()}), MessageKind::Error,
+                                         MessageButtons::Ok);
+    return;
+  }
+  if (!FHooks.OpenFolder) throw TNotAvailable("File manager");
+  FHooks.OpenFolder(folder);
 }
 
 void TFileCommands::SendDocsZipped(int32_t id) {

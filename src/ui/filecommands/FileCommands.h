@@ -27,6 +27,7 @@ enum : int32_t {
   New = 100,
   NewFromTemplate = 105,
   Open = 120,
+  ViewBackups = 122,
   Templates = 125,
   Close = 140,
   CloseAll = 160,
@@ -37,6 +38,7 @@ enum : int32_t {
   SaveAsTemplate = 205,
   SaveAll = 220,
   SaveAllAsZip = 225,
+  SaveToBackups = 235,
   Properties = 240,
   PageSettings = 260,
   PageOrientation = 265,
@@ -147,6 +149,8 @@ struct TFileCommandHooks {
   std::function<TDoc*()> VizariVevaDoc;
   // The document properties dialog on a copy; false for Cancel.
   std::function<bool(TDocProps&)> EditDocProperties;
+  // Shows the folder in the desktop's file manager.
+  std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
   std::function<std::unique_ptr<IMailHandOff>()> MailHandOff;
   IFileDialogs* Dialogs = nullptr;
@@ -192,6 +196,8 @@ private:
   void TogglePrintPreview();
   void TogglePageOrientation();
   void SaveDocsAsZip(int32_t id);
+  void SaveToBackups();
+  void ViewBackups();
   void SendDocsZipped(int32_t id);
   void ClearRecentList(int32_t id);
   std::vector<TDoc*> AllDocs() const;

@@ -1,5 +1,9 @@
 #include "ui/filecommands/FileEditInstall.h"
 
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
 #include <memory>
 
 #include "document/model/TDoc.h"
@@ -55,7 +59,19 @@ void InstallFileAndEditCommands(TDocDispatcher& dispatcher, TFileCommandHooks fi
       if (CommandManagerExists()) CommandManager().SetFlag(CommandFlag::RecentStale, true);
     };
   }
+  if (!fileHooks.OpenFolder) {
+    fileHooks.OpenFolder = [](const std::filesystem::path& folder) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+  }
   if (!editHooks.CommandDoc) editHooks.CommandDoc = commandDoc;
+  if (!editHooks.OpenDocs) {
+    editHooks.OpenDocs = [owner] {
+      std::vector<TDoc*> docs;
+      for (int32_t i = 0; i < owner->DocCount(); ++i) docs.push_back(&owner->Doc(i));
+      return docs;
+    };
+  }
   if (!editHooks.ExecuteCommand) editHooks.ExecuteCommand = RunCommand;
   if (!editHooks.Clipboard) {
     installed.Clipboard = std::make_unique<TQtClipboard>();

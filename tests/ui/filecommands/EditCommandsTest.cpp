@@ -286,5 +286,37 @@ TEST_F(EditCommandsTest, ClipboardRoundTripThroughTheSystemClipboard) {
   EXPECT_EQ(Text(target), "brave world|");
 }
 
+TEST_F(EditCommandsTest, InstanceOptionsFlipAndSwitchingTheHighlightOffForgetsEveryDocumentsInstances) {
+  TDoc& doc = Doc("Hello\n");
+  int32_t clears = 0;
+  Hooks.OpenDocs = [&] {
+    ++clears;
+    return std::vector<TDoc*>{&doc};
+  };
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  const uint32_t flags = Options().Edit.Flags;
+  const struct {
+    int32_t command;
+    uint32_t bit;
+    int32_t clears;
+    bool message;
+  } cases[] = {
+      {EditCmd::HighlightInstances, 0x10000, 1, true},  {EditCmd::HighlightInstances, 0x10000, 1, false},
+      {EditCmd::ExactInstanceMatch, 0x20000, 2, false}, {EditCmd::EnterSelectsInstances, 0x40000, 2, false},
+      {EditCmd::HoverPreviews, 0x80000, 2, false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = Options().Edit.Flags;
+    if (c.message) Boxes.Answers = {ModalResult::Ok};
+    const size_t asked = Boxes.Asked.size();
+    Edit->Execute(c.command);
+    EXPECT_EQ(Options().Edit.Flags ^ before, c.bit) << c.command;
+    EXPECT_EQ(clears, c.clears) << c.command;
+    EXPECT_EQ(Boxes.Asked.size() - asked, c.message ? 1u : 0u) << c.command;
+  }
+  EXPECT_EQ(Boxes.Asked.at(0).Text, InstancesOffText);
+  Options().Edit.Flags = flags;
+}
+
 }  // namespace
 }  // namespace tessarin::test

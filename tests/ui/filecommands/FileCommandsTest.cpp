@@ -4,7 +4,12 @@
 
 #include <set>
 
+#include <algorithm>
+#include <fstream>
+
+#include "document/io/Backups.h"
 #include "foundation/Errors.h"
+#include "foundation/TOptionsHolder.h"
 #include "foundation/TOptions.h"
 #include "support/FakeLayoutUpdate.h"
 #include "ui/mainwindow/DispatcherFakes.h"
@@ -284,6 +289,33 @@ TEST_F(FileCommandsTest, ChangingThePageOrientationTurnsTheDocumentsPagesAndBack
   Commands->Execute(FileCmd::PageOrientation);
   EXPECT_EQ(doc.Section(0).PageParams.Orientation, 0);
   EXPECT_EQ(doc.Section(0).PageParams.PageWidth, before.PageWidth);
+}
+
+TEST_F(FileCommandsTest, SaveToBackupsCopiesTheDocumentIntoTheBackupFolderAndReadOnlyFormatsAsRtf) {
+  OptionsHolder().BackupFolder = Folder / "backups";
+  OpenDocs({"a.rtf", "b.wri"});
+  Dispatcher->Doc(1).SetFormat(TDocFormat::Write);
+  for (int32_t i : {0, 1}) {
+    Dispatcher->SetActiveDoc(&Dispatcher->Doc(i));
+    Commands->Execute(FileCmd::SaveToBackups);
+  }
+  std::vector<std::string> backups;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(Folder / "backups", ec)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (IsBackupNameOf(name, Folder / "a.rtf")) backups.push_back("a");
+    if (IsBackupNameOf(name, Folder / "b.rtf")) {
+      backups.push_back("b as rtf");
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string start(5, ' ');
+      in.read(start.data(), 5);
+      EXPECT_EQ(start, "{\\rtf");
+    }
+  }
+  std::sort(backups.begin(), backups.end());
+  EXPECT_EQ(backups, (std::vector<std::string>{"a", "b as rtf"}));
+  EXPECT_FALSE(Dispatcher->Doc(0).Modified());
 }
 
 }  // namespace
