@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/MoveFragments.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/IMessageBoxes.h"
@@ -238,7 +239,7 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case 3480:
     case 3485:
     case 3486: throw TNotAvailable("Vizari Veva");
-    case 3500: throw TNotAvailable("Duplicate selection");
+    case EditCmd::DuplicateSelection: DuplicateSelection(doc); break;
     case EditCmd::PasteAllFormatting: {
       const int32_t before = doc.UndoList().Count();
       RunCommand(EditCmd::PasteParagraphFormat);
@@ -430,6 +431,77 @@ void TEditCommands::TypeSectionBreak(TDoc& doc, int32_t id) {
     newest.GroupedWithPrevious = true;
   }
   if (FHooks.KeySoundsEnabled && FHooks.KeySoundsEnabled()) Sound(EditSound::Keystroke);
+}
+
+void TEditCommands::DuplicateSelection(TDoc& doc) {
+  NormalizeFragment(doc, doc.Selection());
+  if (!HasSelection(doc)) return;
+  int32_t flags = MoveFlag::SelectPasted;
+  TFragmentPtr ranges;
+  TDocPos start;
+  TDocPos end;
+  TDocPos target;
+  bool markAdded = false;
+  if (doc.Selection().Count() == 1) {
+    const TDocRange range = doc.Selection().GetRange(0);
+    if (SmartCutAndPaste() && IsWholeWordRange(doc, range)) flags |= DeleteBit::WholeWords;
+    start = range.Start;
+    end = range.Finish;
+    target = range.Finish;
+    const int32_t par = range.Finish.Par;
+    const bool atParEnd = range.Finish.Offset >= ParLength(doc, par);
+    const bool storyEnd = par >= GetCurrentStoryRange(doc).Finish.Par;
+    const bool beforeTable = !IsTablePar(doc, par) && par + 1 < doc.ParCount() && IsTablePar(doc, par + 1);
+    if (atParEnd && (storyEnd || beforeTable)) {
+      // A copy of whole paragraphs needs a paragraph to go in front of: a mark typed before the
+      // last one makes it, and the mark the copy leaves over is deleted afterwards.
+      TFragmentPtr before = NewCompoundFragment();
+      before->Assign(doc.Selection());
+      const TDocPos caretBefore = doc.Caret();
+      const int32_t markOffset = ParLength(doc, par) - 1;
+      // The typing's own update shows the caret where the mark goes in.
+      ClearSelection(doc, 0);
+      doc.Caret() = TDocPos{par, markOffset};
+      doc.CurCharFormat() = GetCharFormatAt(doc, TDocPos{par, markOffset});
+      TMemory mark;
+      mark.AppendByte(13);
+      const int32_t serial = doc.GetLastOperationSerial();
+      doc.PerformOperation(otTypeText, {&mark});
+      if (TOperation* typed = NewOperationSince(doc, serial)) {
+        typed->Kind = okPaste;
+        typed->CaretBefore = caretBefore;
+        if (typed->SelectionBefore) typed->SelectionBefore->Assign(*before);
+        markAdded = true;
+      }
+      SelectRange(doc, range);
+    }
+  } else {
+    ranges = NewCompoundFragment();
+    ranges->Assign(doc.Selection());
+    start = ranges->GetRange(0).Start;
+    end = ranges->LastRange().Finish;
+    target = ranges->GetRange(0).Finish;
+  }
+  if (target.Offset >= ParLength(doc, target.Par) && target.Par + 1 < doc.ParCount())
+    target = TDocPos{target.Par + 1, 0};
+  if (IsVMergedCell(doc, target.Par)) target = TDocPos{GetVMergeStartPar(doc, target.Par), 0};
+  const int32_t serial = doc.GetLastOperationSerial();
+  const int32_t parsBefore = doc.ParCount();
+  doc.PerformOperation(otMoveOrCopyFragment, {ranges.get(), &start, &flags, &target, &end});
+  TOperation* copy = NewOperationSince(doc, serial);
+  if (!markAdded || !copy) return;
+  copy->GroupedWithPrevious = true;
+  // The copy's paragraphs stand in front of the typed paragraph, whose mark is now one too many:
+  // the copy's last mark goes, and its text runs on up to the document's own last mark.
+  const int32_t last = target.Par + doc.ParCount() - parsBefore - 1;
+  if (last < target.Par || last >= doc.ParCount()) return;
+  TDocPos markStart{last, ParLength(doc, last) - 1};
+  TDocPos markEnd{last, ParLength(doc, last)};
+  uint16_t deleteFlags = DeleteBit::Forward;
+  const int32_t deleteSerial = doc.GetLastOperationSerial();
+  doc.PerformOperation(otDeleteFragments, {nullptr, &markStart, &markEnd, &deleteFlags});
+  if (TOperation* deleted = NewOperationSince(doc, deleteSerial)) deleted->GroupedWithPrevious = true;
+  SelectRange(doc, MakeRange(target, TDocPos{last, ParLength(doc, last)}));
 }
 
 void TEditCommands::DeleteSelection(TDoc& doc) {

@@ -40,6 +40,7 @@ enum : int32_t {
   PasteCellContents = 3384,
   PasteSpecial = 3400,
   Cut = 3420,
+  DuplicateSelection = 3500,
   CopyAllFormatting = 3510,
   PasteAllFormatting = 3511,
   ToggleOverwrite = 3720,
@@ -158,6 +159,7 @@ private:
   // copy failed.
   bool Copy(TDoc& doc, bool reportError);
   void Cut(TDoc& doc);
+  void DuplicateSelection(TDoc& doc);
   void Paste(TDoc& doc, int32_t command);
   void Select(TDoc& doc, int32_t id);
   void RunParagraphOperation(TDoc& doc, int32_t id);

@@ -98,7 +98,8 @@ std::vector<TDoc*> TFileCommands::AllDocs() const {
 
 void TFileCommands::Execute(int32_t id) {
   if (id >= FileCmd::NewOfFormat && id <= FileCmd::NewOfFormatLast) {
-    NewDocument("", id - FileCmd::NewOfFormat, false);
+    // The rest of the range names no format: nothing is made for it.
+    if (id - FileCmd::NewOfFormat < DocFormatCount) NewDocument("", id - FileCmd::NewOfFormat, false);
     if (FHooks.RequestRefresh) FHooks.RequestRefresh();
     return;
   }

@@ -286,6 +286,27 @@ TEST_F(EditCommandsTest, ClipboardRoundTripThroughTheSystemClipboard) {
   EXPECT_EQ(Text(target), "brave world|");
 }
 
+TEST_F(EditCommandsTest, DuplicateCopiesTheSelectionBehindItselfAsOneUndoStep) {
+  const struct {
+    const char* text;
+    int32_t par, from, to;
+    const char* after;
+  } cases[] = {
+      {"Hello world\n", 0, 6, 11, "Hello worldworld|"},
+      {"Hello\n", 0, 0, 6, "Hello|Hello|"},
+      {"One\nTwo\n", 0, 0, 4, "One|One|Two|"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Doc(c.text);
+    const std::string before = Text(doc);
+    Select(doc, c.par, c.from, c.to);
+    Edit->Execute(EditCmd::DuplicateSelection);
+    EXPECT_EQ(Text(doc), c.after) << c.text;
+    Edit->Execute(EditCmd::Undo);
+    EXPECT_EQ(Text(doc), before) << c.text;
+  }
+}
+
 TEST_F(EditCommandsTest, InstanceOptionsFlipAndSwitchingTheHighlightOffForgetsEveryDocumentsInstances) {
   TDoc& doc = Doc("Hello\n");
   int32_t clears = 0;

@@ -247,6 +247,9 @@ TEST_F(FileCommandsTest, NewDocumentCommandsMakeTheFormatOfTheirNumber) {
     EXPECT_EQ(Dispatcher->Doc(Dispatcher->DocCount() - 1).Format(), c.format) << c.command;
   }
   EXPECT_EQ(Sounds, std::vector<int32_t>(3, FileSound::New));
+  // The rest of the range names no format.
+  Commands->Execute(1050);
+  EXPECT_EQ(Dispatcher->DocCount(), 3);
 }
 
 TEST_F(FileCommandsTest, ArchivesAreNamedAfterTheDocumentOrTheirCount) {
