@@ -8,6 +8,7 @@
 #include "document/editing/MoveFragments.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/TableQueries.h"
+#include "document/editing/TextConversions.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TLine.h"
@@ -289,8 +290,8 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case EditCmd::SortDescending:
     case EditCmd::MoveParagraphsUp:
     case EditCmd::MoveParagraphsDown: RunParagraphOperation(doc, id); break;
+    case EditCmd::ConvertLayouts: throw TNotAvailable("Keyboard layout pair dialog");
     case EditCmd::ConvertLayoutNext:
-    case EditCmd::ConvertLayouts: throw TNotAvailable("Keyboard layout conversion");
     case EditCmd::Uppercase:
     case EditCmd::Lowercase:
     case EditCmd::InvertCapitals:
@@ -703,6 +704,7 @@ void TEditCommands::RunParagraphOperation(TDoc& doc, int32_t id) {
 void TEditCommands::ConvertCase(TDoc& doc, int32_t id) {
   uint8_t mode = 1;
   switch (id) {
+    case EditCmd::ConvertLayoutNext: mode = 0; break;
     case EditCmd::Lowercase: mode = 2; break;
     case EditCmd::InvertCapitals: mode = 3; break;
     case EditCmd::SentenceCase: mode = 4; break;
@@ -710,8 +712,9 @@ void TEditCommands::ConvertCase(TDoc& doc, int32_t id) {
     default: break;
   }
   NormalizeFragment(doc, doc.Selection());
-  uint16_t flags = 2;
-  doc.PerformOperation(otConvertText, {&doc.Selection(), nullptr, &mode, nullptr, &flags});
+  uint16_t flags = ConvertFlag::RestoreSelection;
+  TKeyboardConversion nextLayout;
+  doc.PerformOperation(otConvertText, {&doc.Selection(), nullptr, &mode, &nextLayout, &flags});
 }
 
 }  // namespace tessarin

@@ -11,6 +11,7 @@
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Paste.h"
 #include "document/editing/TableEditing.h"
+#include "document/editing/TextConversions.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
 #include "document/io/LoadFakes.h"
@@ -51,6 +52,7 @@ protected:
     RegisterTypingBodies();
     RegisterPasteBodies(&Clipboard);
     RegisterTableEditingBodies();
+    RegisterTextConversionBody();
     Hooks.PlaySound = [this](int32_t event) { Sounds.push_back(event); };
     Hooks.ExecuteCommand = [this](int32_t command) { Commands.push_back(command); };
     Hooks.CommandDoc = [this] { return Current; };
@@ -62,7 +64,7 @@ protected:
   ~EditCommandsTest() override {
     SetWideCharTypes(nullptr);
     SetInternetAddresses(nullptr);
-    for (uint8_t type : {otPasteFragment, otMoveOrCopyFragment}) RegisterOperationBody(type, nullptr);
+    for (uint8_t type : {otPasteFragment, otMoveOrCopyFragment, otConvertText}) RegisterOperationBody(type, nullptr);
     SetPasteHost(nullptr);
     SetPasteBody(nullptr);
     SetTableEditSteps(nullptr);
@@ -304,6 +306,28 @@ TEST_F(EditCommandsTest, DuplicateCopiesTheSelectionBehindItselfAsOneUndoStep) {
     EXPECT_EQ(Text(doc), c.after) << c.text;
     Edit->Execute(EditCmd::Undo);
     EXPECT_EQ(Text(doc), before) << c.text;
+  }
+}
+
+TEST_F(EditCommandsTest, CaseCommandsConvertTheSelectionAndUndoTakesItBack) {
+  const struct {
+    int32_t command;
+    const char* text;
+    int32_t from, to;
+    const char* after;
+  } cases[] = {
+      {EditCmd::Uppercase, "Hello brave\n", 6, 11, "Hello BRAVE|"},
+      {EditCmd::Lowercase, "HELLO you\n", 0, 5, "hello you|"},
+      {EditCmd::InvertCapitals, "Hello\n", 0, 5, "hELLO|"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Doc(c.text);
+    const std::string before = Text(doc);
+    Select(doc, 0, c.from, c.to);
+    Edit->Execute(c.command);
+    EXPECT_EQ(Text(doc), c.after) << c.command;
+    Edit->Execute(EditCmd::Undo);
+    EXPECT_EQ(Text(doc), before) << c.command;
   }
 }
 
