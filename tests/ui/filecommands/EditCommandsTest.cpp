@@ -10,6 +10,7 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Paste.h"
+#include "document/editing/ParagraphTools.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TextConversions.h"
 #include "document/io/DocReaders.h"
@@ -53,6 +54,7 @@ protected:
     RegisterPasteBodies(&Clipboard);
     RegisterTableEditingBodies();
     RegisterTextConversionBody();
+    RegisterParagraphToolBodies();
     Hooks.PlaySound = [this](int32_t event) { Sounds.push_back(event); };
     Hooks.ExecuteCommand = [this](int32_t command) { Commands.push_back(command); };
     Hooks.CommandDoc = [this] { return Current; };
@@ -64,7 +66,8 @@ protected:
   ~EditCommandsTest() override {
     SetWideCharTypes(nullptr);
     SetInternetAddresses(nullptr);
-    for (uint8_t type : {otPasteFragment, otMoveOrCopyFragment, otConvertText}) RegisterOperationBody(type, nullptr);
+    for (uint8_t type : {otPasteFragment, otMoveOrCopyFragment, otConvertText, otJoinParagraphs, otSplitParagraphs,
+                         otSortParagraphs, otMoveParagraphs}) RegisterOperationBody(type, nullptr);
     SetPasteHost(nullptr);
     SetPasteBody(nullptr);
     SetTableEditSteps(nullptr);
@@ -329,6 +332,27 @@ TEST_F(EditCommandsTest, CaseCommandsConvertTheSelectionAndUndoTakesItBack) {
     Edit->Execute(EditCmd::Undo);
     EXPECT_EQ(Text(doc), before) << c.command;
   }
+}
+
+TEST_F(EditCommandsTest, ParagraphCommandsMoveAndJoinTheSelectedParagraphs) {
+  const struct {
+    int32_t command;
+    int32_t par;
+    const char* after;
+  } cases[] = {
+      {EditCmd::MoveParagraphsDown, 0, "One|Two|Three|"},
+      {EditCmd::MoveParagraphsUp, 2, "Two|Three|One|"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("Two\nOne\nThree\n");
+    PlaceCaret(doc, c.par, 1);
+    Edit->Execute(c.command);
+    EXPECT_EQ(Text(doc), c.after) << c.command;
+  }
+  TDoc& doc = Doc("One\nTwo\n");
+  SetSelection(doc, 0, 0, 0, 4, 1);
+  Edit->Execute(EditCmd::JoinParagraphs);
+  EXPECT_EQ(doc.StoryCount(Story::Main), 1);
 }
 
 TEST_F(EditCommandsTest, InstanceOptionsFlipAndSwitchingTheHighlightOffForgetsEveryDocumentsInstances) {
