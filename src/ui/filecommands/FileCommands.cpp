@@ -207,8 +207,8 @@ void TFileCommands::Execute(int32_t id) {
     case 1311:
     case 1312:
     case 1314: throw TNotAvailable("Document projects");
-    case 1400:
-    case 1401: throw TNotAvailable("Writing time counters");
+    case FileCmd::ResetWritingTime:
+    case FileCmd::ResetAllWritingTimes: ResetWritingTimes(id == FileCmd::ResetAllWritingTimes); break;
     default:
       if (FHooks.Others) {
         FHooks.Others->Execute(id);
@@ -457,6 +457,22 @@ void TFileCommands::SendDocsZipped(int32_t id) {
     RequireMessageBoxes().ShowMessageBox(u"Error launching mail client.", MessageKind::Information,
                                          MessageButtons::Ok);
   fs::remove(archive, ec);
+}
+
+void TFileCommands::ResetWritingTimes(bool allDocs) {
+  TDoc* doc = allDocs ? nullptr : &RequireDoc();
+  if (!FHooks.ResetWritingTime) throw TNotAvailable("Writing time counters");
+  std::vector<TWritingDataEntry> entries;
+  if (allDocs) {
+    for (TDoc* open : AllDocs()) FHooks.ResetWritingTime(*open);
+    if (TDoc* bank = FHooks.VizariVevaDoc ? FHooks.VizariVevaDoc() : nullptr) FHooks.ResetWritingTime(*bank);
+  } else {
+    FHooks.ResetWritingTime(*doc);
+    entries = FDispatcher.WritingData();
+    const std::string name = doc->FileName().string();
+    std::erase_if(entries, [&name](const TWritingDataEntry& entry) { return entry.Name == name; });
+  }
+  FDispatcher.SetWritingData(std::move(entries));
 }
 
 void TFileCommands::ClearRecentList(int32_t id) {

@@ -61,6 +61,8 @@ enum : int32_t {
   SaveProject = 1313,
   CloseProject = 1315,
   CloseProjectKeepDocs = 1316,
+  ResetWritingTime = 1400,
+  ResetAllWritingTimes = 1401,
   NewOfFormat = 1000,  // 1000..1099: a new document of format number − 1000
   NewOfFormatLast = 1099,
   LeaveHeaderFooter = 7200,
@@ -149,6 +151,8 @@ struct TFileCommandHooks {
   std::function<TDoc*()> VizariVevaDoc;
   // The document properties dialog on a copy; false for Cancel.
   std::function<bool(TDocProps&)> EditDocProperties;
+  // Zeroes the document's writing-time and speed counters.
+  std::function<void(TDoc&)> ResetWritingTime;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
@@ -200,6 +204,7 @@ private:
   void ViewBackups();
   void SendDocsZipped(int32_t id);
   void ClearRecentList(int32_t id);
+  void ResetWritingTimes(bool allDocs);
   std::vector<TDoc*> AllDocs() const;
 
   TDocDispatcher& FDispatcher;

@@ -321,5 +321,24 @@ TEST_F(FileCommandsTest, SaveToBackupsCopiesTheDocumentIntoTheBackupFolderAndRea
   EXPECT_FALSE(Dispatcher->Doc(0).Modified());
 }
 
+TEST_F(FileCommandsTest, ResettingWritingTimesZeroesTheDocumentsAndDropsTheirClosedEntries) {
+  OpenDocs({"a.rtf", "b.rtf"});
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  const std::vector<TWritingDataEntry> table = {{(Folder / "a.rtf").string(), 60, 1, 1}, {"/old/c.rtf", 90, 2, 1}};
+  Dispatcher->SetWritingData(table);
+  EXPECT_THROW(Commands->Execute(FileCmd::ResetAllWritingTimes), TNotAvailable);
+  EXPECT_EQ(Dispatcher->WritingData(), table);
+
+  std::vector<std::string> reset;
+  Hooks.ResetWritingTime = [&reset](TDoc& doc) { reset.push_back(Name(doc)); };
+  Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  Commands->Execute(FileCmd::ResetWritingTime);
+  EXPECT_EQ(reset, std::vector<std::string>{"a.rtf"});
+  EXPECT_EQ(Dispatcher->WritingData(), std::vector<TWritingDataEntry>{table[1]});
+  Commands->Execute(FileCmd::ResetAllWritingTimes);
+  EXPECT_EQ(reset, (std::vector<std::string>{"a.rtf", "a.rtf", "b.rtf"}));
+  EXPECT_TRUE(Dispatcher->WritingData().empty());
+}
+
 }  // namespace
 }  // namespace tessarin::test
