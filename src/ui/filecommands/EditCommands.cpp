@@ -555,6 +555,7 @@ void TEditCommands::DeleteCharacter(TDoc& doc, bool forward) {
     operation->WordStep = deleted > 32;
     operation->DeletionStep = 1;
   }
+  if (FHooks.SpellcheckAtCaret && deleted >= 32 && !IsSeparator(deleted)) FHooks.SpellcheckAtCaret(doc);
   Sound(EditSound::Delete);
 }
 

@@ -114,6 +114,8 @@ struct TEditCommandHooks {
   std::function<void(int32_t event)> PlaySound;
   std::function<bool()> KeySoundsEnabled;
   std::function<void()> RefreshUI;
+  // Checks the spelling of the word at the caret once a letter of it was deleted.
+  std::function<void(TDoc&)> SpellcheckAtCaret;
   // The writing-time counters of the document.
   std::function<void(TDoc&)> AddEditingTime;
   // The clipboard history collects what is copied (it plays its own sound then).

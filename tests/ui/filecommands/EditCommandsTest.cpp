@@ -170,7 +170,10 @@ TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand
   EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::Rtf));
 }
 
-TEST_F(EditCommandsTest, DeletedBlanksAndLettersCarryDifferentRunMarks) {
+TEST_F(EditCommandsTest, DeletedBlanksAndLettersCarryDifferentRunMarksAndLettersAskForASpellCheck) {
+  int32_t spellchecks = 0;
+  Hooks.SpellcheckAtCaret = [&spellchecks](TDoc&) { ++spellchecks; };
+  Edit = std::make_unique<TEditCommands>(Hooks);
   const struct {
     int32_t offset;
     bool space, word;
@@ -178,7 +181,9 @@ TEST_F(EditCommandsTest, DeletedBlanksAndLettersCarryDifferentRunMarks) {
   for (const auto& c : cases) {
     TDoc& doc = Doc("ab cd\n");
     PlaceCaret(doc, 0, c.offset);
+    const int32_t spellchecksBefore = spellchecks;
     Edit->Execute(EditCmd::Delete);
+    EXPECT_EQ(spellchecks - spellchecksBefore, c.word ? 1 : 0) << c.offset;
     ASSERT_GE(doc.UndoIndex(), 0) << c.offset;
     const TOperation& op = doc.UndoList().Operation(doc.UndoIndex());
     EXPECT_EQ(op.SpaceStep, c.space) << c.offset;
