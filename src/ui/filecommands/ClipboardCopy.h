@@ -9,9 +9,10 @@ namespace tessarin {
 class IClipboard;
 class TDoc;
 
-// Replaces the clipboard's content with the selection. Throws std::runtime_error when a form
-// could not be written (the clipboard is then left as it was) and TNotAvailable for a
-// selection of several ranges, which needs a document built from the selection.
-void CopySelectionToClipboard(TDoc& doc, IClipboard& clipboard);
+// Replaces the clipboard's content with the selection; several ranges are copied one after the
+// other. A cell selection's kind (tableKind 0..3, else none) travels in the RTF, so that whole
+// rows and columns paste as rows and columns. Throws std::runtime_error when a form could not be
+// written; the clipboard is then left as it was.
+void CopySelectionToClipboard(TDoc& doc, IClipboard& clipboard, int32_t tableKind);
 
 }  // namespace tessarin

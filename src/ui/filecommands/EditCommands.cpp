@@ -607,7 +607,7 @@ bool TEditCommands::Copy(TDoc& doc, bool reportError) {
   if (!FHooks.Clipboard) throw TNotAvailable("Clipboard");
   bool copied = true;
   try {
-    CopySelectionToClipboard(doc, *FHooks.Clipboard);
+    CopySelectionToClipboard(doc, *FHooks.Clipboard, FTableSelectionKind);
   } catch (const TNotAvailable&) {
     throw;
   } catch (const std::exception&) {

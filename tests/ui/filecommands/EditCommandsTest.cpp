@@ -167,7 +167,26 @@ TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand
   ASSERT_EQ(GetTableSelectionKind(doc), TableSelectionKind::WholeRows);
   Edit->Execute(EditCmd::Cut);
   EXPECT_EQ(Commands, std::vector<int32_t>{EditCmd::DeleteCells});
-  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::Rtf));
+  // The copy says it holds whole rows, so that it pastes as rows.
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::Rtf).rfind("{\\rtf1\\tblseltype2", 0), 0u);
+}
+
+TEST_F(EditCommandsTest, ACopyOfSeveralRangesHoldsThemOneAfterTheOther) {
+  TDoc& doc = Doc("Hello brave world\n");
+  TDocRange hello;
+  TDocRange world;
+  MakeDocRange(0, 0, 0, 5, hello);
+  MakeDocRange(0, 12, 0, 17, world);
+  doc.Selection().Clear();
+  doc.Selection().GetRange(0) = hello;
+  doc.Selection().Insert(1, world);
+  ASSERT_EQ(doc.Selection().Count(), 2);
+  Edit->Execute(EditCmd::Copy);
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "Hello\r\nworld");
+  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
+  TDoc& target = Doc("\n");
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(target), "Helloworld|");
 }
 
 TEST_F(EditCommandsTest, DeletedBlanksAndLettersCarryDifferentRunMarksAndLettersAskForASpellCheck) {
