@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollArea>
@@ -15,6 +16,8 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "foundation/TColorManager.h"
 #include "ui/filedialogs/FilePreviewRules.h"
@@ -158,15 +161,90 @@ void TImagePreviewForm::paintEvent(QPaintEvent* event) {
   painter.drawImage(PictureRect(size()), FPicture);
 }
 
-TDocPreviewForm::TDocPreviewForm(const QImage& page, QWidget* parent) : QDialog(parent) {
-  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-  QImage framed(page.size() + QSize(2, 2), QImage::Format_RGB32);
-  framed.fill(Qt::black);
-  {
-    QPainter painter(&framed);
-    painter.drawImage(QPoint(1, 1), page);
+namespace {
+
+constexpr int32_t PageGap = 10;
+// Pages drawn once and kept while the window is open; beyond this the oldest go.
+constexpr size_t KeptPages = 8;
+
+// The sheet of pages inside the scroll area: it draws the pages that overlap what is shown.
+class TPageSheet final : public QWidget {
+public:
+  TPageSheet(IPreviewPages& pages, const std::vector<QRect>& rects) : FPages(pages), FRects(rects) {
+    int32_t width = 0;
+    int32_t height = PageGap;
+    for (const QRect& rect : rects) {
+      width = std::max(width, rect.right() + 1 + PageGap);
+      height = std::max(height, rect.bottom() + 1 + PageGap);
+    }
+    resize(width, height);
+    setAutoFillBackground(false);
   }
-  FScroll = MakeScrollArea(*this, framed, InterpageColor());
+
+protected:
+  void mousePressEvent(QMouseEvent*) override {
+    if (auto* dialog = qobject_cast<QDialog*>(window())) dialog->accept();
+  }
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.fillRect(event->rect(), InterpageColor());
+    // A little slack around the band so that page frames are never cut.
+    const QRect band = event->rect().adjusted(0, -5, 0, 10);
+    for (size_t i = 0; i < FRects.size(); ++i) {
+      const QRect& rect = FRects[i];
+      if (rect.top() > band.bottom()) break;
+      if (!rect.intersects(band)) continue;
+      painter.fillRect(rect, Qt::white);
+      painter.drawImage(rect.topLeft(), Page(int32_t(i)));
+      painter.setPen(Qt::black);
+      painter.drawRect(rect.adjusted(-1, -1, 0, 0));
+    }
+  }
+
+private:
+  const QImage& Page(int32_t index) {
+    for (const auto& kept : FKept)
+      if (kept.first == index) return kept.second;
+    if (FKept.size() >= KeptPages) FKept.erase(FKept.begin());
+    FKept.emplace_back(index, FPages.RenderPage(index));
+    return FKept.back().second;
+  }
+
+  IPreviewPages& FPages;
+  std::vector<QRect> FRects;
+  std::vector<std::pair<int32_t, QImage>> FKept;
+};
+
+}  // namespace
+
+TDocPreviewForm::TDocPreviewForm(IPreviewPages& pages, QWidget* parent) : QDialog(parent) {
+  setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+  int32_t widest = 0;
+  const int32_t count = pages.PageCount();
+  std::vector<QSize> sizes;
+  for (int32_t i = 0; i < count; ++i) {
+    sizes.push_back(pages.PageSize(i));
+    widest = std::max(widest, sizes.back().width());
+  }
+  int32_t top = PageGap;
+  for (const QSize& size : sizes) {
+    FRects.emplace_back(PageGap + (widest - size.width()) / 2, top, size.width(), size.height());
+    top += size.height() + PageGap;
+  }
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  FScroll = new QScrollArea(this);
+  FScroll->setFrameShape(QFrame::NoFrame);
+  FScroll->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  QPalette colours = FScroll->palette();
+  colours.setColor(QPalette::Window, InterpageColor());
+  FScroll->setPalette(colours);
+  FScroll->setBackgroundRole(QPalette::Window);
+  FScroll->setWidget(new TPageSheet(pages, FRects));
+  layout->addWidget(FScroll);
+  const int32_t step = std::max(1, height() * 5 / 100);
+  FScroll->verticalScrollBar()->setSingleStep(step);
+  FScroll->horizontalScrollBar()->setSingleStep(step);
 }
 
 void TDocPreviewForm::keyPressEvent(QKeyEvent* event) {
@@ -182,8 +260,8 @@ void ShowPicturePreview(const QImage& picture, const std::filesystem::path& file
   form->exec();
 }
 
-void ShowDocPreview(const QImage& page, QWidget* parent) {
-  auto form = std::make_unique<TDocPreviewForm>(page, parent);
+void ShowDocPreview(IPreviewPages& pages, QWidget* parent) {
+  auto form = std::make_unique<TDocPreviewForm>(pages, parent);
   form->setModal(true);
   form->showMaximized();
   form->exec();

@@ -2,7 +2,9 @@
 // picture's proportions and says its zoom or at its natural size over the whole screen; and a
 // document page over the whole screen. A click or Esc closes either.
 #pragma once
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 #include <QDialog>
 #include <QImage>
@@ -39,20 +41,32 @@ private:
   QScrollArea* FScroll = nullptr;
 };
 
+// The pages a full document preview shows, each drawn when it comes into view.
+class IPreviewPages {
+public:
+  virtual ~IPreviewPages() = default;
+  virtual int32_t PageCount() = 0;
+  virtual QSize PageSize(int32_t index) = 0;
+  virtual QImage RenderPage(int32_t index) = 0;
+};
+
 class TDocPreviewForm final : public QDialog {
 public:
-  TDocPreviewForm(const QImage& page, QWidget* parent);
+  TDocPreviewForm(IPreviewPages& pages, QWidget* parent);
   QScrollArea& ScrollArea() const { return *FScroll; }
+  // The pages' places on the sheet that holds them: one under the other, centred, with a gap.
+  QRect PageRect(int32_t index) const { return FRects.at(size_t(index)); }
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
   QScrollArea* FScroll;
+  std::vector<QRect> FRects;
 };
 
 // Modal; the window is freed afterwards.
 void ShowPicturePreview(const QImage& picture, const std::filesystem::path& file, bool sizeable, QWidget* parent);
-void ShowDocPreview(const QImage& page, QWidget* parent);
+void ShowDocPreview(IPreviewPages& pages, QWidget* parent);
 
 }  // namespace tessarin

@@ -22,7 +22,12 @@
 #include <exception>
 
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/layout/Pagination.h"
 #include "document/layout/TPageParams.h"
+#include "document/layout/WindowPaint.h"
+#include "document/model/TDocState.h"
+#include "platform/ICanvas.h"
+#include "ui/docwindow/DocWindowServices.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/Paths.h"
 #include "foundation/TColorManager.h"
@@ -333,6 +338,7 @@ void TFilePreviewPanel::ReflowToWidth(TDoc& doc, int32_t width) {
 
 void TFilePreviewPanel::BuildDocument(const fs::path& file) {
   FPreviewer.CloseDocument();
+  FFullPreviewer.CloseDocument();
   FPage = QImage();
   FLines.clear();
   FLoaded = false;
@@ -502,14 +508,81 @@ void TFilePreviewPanel::PaintProperties(QPainter& painter, const QSize& size) co
   }
 }
 
+namespace {
+
+// The pages of a document laid out at 100 %, each painted as it would be printed.
+class TDocPreviewPages final : public IPreviewPages {
+public:
+  explicit TDocPreviewPages(TDoc& doc) : FDoc(doc) {}
+
+  int32_t PageCount() override { return FDoc.PageCount(); }
+
+  QSize PageSize(int32_t index) override {
+    if (const TPageArrangement* arrangement = FDoc.PageArrangement()) {
+      const TRect rect = GetPageRect(*arrangement, index);
+      if (rect.Width() > 0 && rect.Height() > 0) return {rect.Width(), rect.Height()};
+    }
+    const TPageParams& params = FDoc.SectionOfPage(index).PageParams;
+    return {std::max(1, params.PageWidthPx), std::max(1, params.PageHeightPx)};
+  }
+
+  QImage RenderPage(int32_t index) override {
+    const QSize size = PageSize(index);
+    TBitmap32 bitmap = TBitmap32::Make(size.width(), size.height());
+    try {
+      std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+      canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, 0xFFFFFF);
+      DocWindowPaintHost().SetPreviewPainting(true);
+      TPushedState output(FDoc.State(), DocState::Printing);
+      PagePainter().PaintPage(FDoc.Page(index), *canvas, 0, 0, nullptr);
+    } catch (const std::exception&) {
+      // A page that cannot be painted stays blank; the others still show.
+    }
+    DocWindowPaintHost().SetPreviewPainting(false);
+    return QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+  }
+
+private:
+  TDoc& FDoc;
+};
+
+}  // namespace
+
+std::unique_ptr<IPreviewPages> DocPreviewPages(TDoc& doc) { return std::make_unique<TDocPreviewPages>(doc); }
+
+TDoc* TFilePreviewPanel::FullPreviewDocument() {
+  if (FFullPreviewer.Loaded()) return FFullPreviewer.Document();
+  if (!FLoaded || FPicture || FCurrentFile.empty()) return nullptr;
+  try {
+    {
+      TStatusMessageScope status;
+      if (!FFullPreviewer.OpenFile(FCurrentFile, FFormat)) return nullptr;
+    }
+    TDoc& doc = *FFullPreviewer.Document();
+    doc.CloseFileHandle();
+    // Lays the document out at 100 % for a window of its page's size, then every page.
+    TBitmap32 first;
+    FFullPreviewer.PaintToBitmap(first, false);
+    PaginateAll(doc);
+    doc.ArrangePages();
+    return &doc;
+  } catch (const std::exception&) {
+    FFullPreviewer.CloseDocument();
+    return nullptr;
+  }
+}
+
 void TFilePreviewPanel::FullPreview() {
   if (!FLoaded) return;
   if (FPicture) {
     ShowPicturePreview(FPictureImage, FCurrentFile, true, this);
     return;
   }
-  if (Mode() == TPreviewMode::Properties || Mode() == TPreviewMode::None || FPage.isNull()) return;
-  ShowDocPreview(FPage, this);
+  if (Mode() == TPreviewMode::Properties || Mode() == TPreviewMode::None) return;
+  TDoc* doc = FullPreviewDocument();
+  if (!doc || doc->PageCount() == 0) return;
+  const std::unique_ptr<IPreviewPages> pages = DocPreviewPages(*doc);
+  ShowDocPreview(*pages, this);
 }
 
 }  // namespace tessarin

@@ -25,7 +25,11 @@ class QToolButton;
 
 namespace tessarin {
 
+class IPreviewPages;
 class TPreviewPaintBox;
+
+// The pages of a laid-out document for the full preview window, painted as for printing.
+std::unique_ptr<IPreviewPages> DocPreviewPages(TDoc& doc);
 
 // Which stored mode the panel reads and writes: the open and save dialogs share one, the
 // template chooser has its own.
@@ -71,10 +75,11 @@ public:
 
   // The full preview window: nothing unless loaded, nothing for the properties view.
   void FullPreview();
+  // The document the full preview shows, loaded on first use; nullptr when it does not load.
+  TDoc* FullPreviewDocument();
 
 private:
   friend class TPreviewPaintBox;
-
   void BuildDocument(const std::filesystem::path& file);
   static void ReflowToWidth(TDoc& doc, int32_t width);
   void BuildPicture(const std::filesystem::path& file);
@@ -105,6 +110,7 @@ private:
   QScrollBar* FScrollBar = nullptr;
 
   TDocPreviewer FPreviewer;
+  TDocPreviewer FFullPreviewer;  // the file again at 100 %, for the full preview
   QImage FPage;  // the first page at 100 %
   std::vector<TPropertyLine> FLines;
   QImage FPictureImage;

@@ -98,6 +98,48 @@ TEST_F(TFilePreviewPanelTest, WhatCannotBeShownShowsNone) {
   EXPECT_EQ(panel.CurrentFile(), file);
 }
 
+// Pages of one colour each, counting how often they are drawn.
+class TFakePages final : public IPreviewPages {
+public:
+  std::vector<QSize> Sizes;
+  int32_t Rendered = 0;
+  int32_t PageCount() override { return int32_t(Sizes.size()); }
+  QSize PageSize(int32_t index) override { return Sizes.at(size_t(index)); }
+  QImage RenderPage(int32_t index) override {
+    ++Rendered;
+    QImage page(Sizes.at(size_t(index)), QImage::Format_RGB32);
+    page.fill(index == 0 ? Qt::red : Qt::blue);
+    return page;
+  }
+};
+
+TEST_F(TFilePreviewPanelTest, FullPreviewLaysOutEveryPageAndDrawsOnlyThoseInView) {
+  TSuppressMessages quiet;
+  TFilePreviewPanel& panel = Panel();
+  panel.SetMode(TPreviewMode::PageLayout);
+  panel.ShowFile(CopyOf("kitchen-sink.rtf"));
+  TDoc* doc = panel.FullPreviewDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_GE(doc->PageCount(), 1);
+  const std::unique_ptr<IPreviewPages> pages = DocPreviewPages(*doc);
+  const QSize size = pages->PageSize(0);
+  const QImage first = pages->RenderPage(0);
+  EXPECT_EQ(first.size(), size);
+  EXPECT_GT(InkedPixels(first, qRgb(255, 255, 255)), 100);
+
+  TFakePages fake;
+  fake.Sizes = {{400, 600}, {600, 400}, {400, 600}};
+  TDocPreviewForm form(fake, nullptr);
+  EXPECT_EQ(form.PageRect(0), QRect(110, 10, 400, 600));
+  EXPECT_EQ(form.PageRect(1), QRect(10, 620, 600, 400));
+  EXPECT_EQ(form.PageRect(2), QRect(110, 1030, 400, 600));
+  form.resize(700, 500);
+  const QImage shown = form.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(300, 300)), QColor(Qt::red));
+  // Only the first page is in view.
+  EXPECT_EQ(fake.Rendered, 1);
+}
+
 TEST_F(TFilePreviewPanelTest, PicturesAreShrunkToTheFrameAndCaptionedWithTheirSize) {
   QImage picture(2000, 1000, QImage::Format_RGB32);
   picture.fill(Qt::red);
