@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -150,7 +151,7 @@ protected:
     QPainter painter(this);
     FPanel.Paint(painter, size());
   }
-  void resizeEvent(QResizeEvent*) override { FPanel.UpdateScrollRange(); }
+  void resizeEvent(QResizeEvent*) override { FPanel.SizeChanged(); }
   void mousePressEvent(QMouseEvent*) override {
     if (FPanel.FScrollBar->isVisible()) FPanel.FScrollBar->setFocus();
   }
@@ -209,6 +210,11 @@ TFilePreviewPanel::TFilePreviewPanel(QWidget* parent) : QWidget(parent) {
   frameLayout->addWidget(FScrollBar);
   layout->addWidget(FFrame, 1);
 
+  // A dialog being dragged larger resizes the preview many times: it is refreshed once it rests.
+  FResizeTimer = new QTimer(this);
+  FResizeTimer->setSingleShot(true);
+  FResizeTimer->setInterval(150);
+  connect(FResizeTimer, &QTimer::timeout, this, [this] { RefreshAfterResize(); });
   connect(FModeList, &QComboBox::currentIndexChanged, this, [this](int index) { ModeChanged(index); });
   connect(FPreviewButton, &QToolButton::clicked, this, [this] { FullPreview(); });
   connect(FScrollBar, &QScrollBar::valueChanged, FPaintBox, [this] { FPaintBox->update(); });
@@ -245,6 +251,24 @@ void TFilePreviewPanel::ModeChanged(int index) {
   ShowFile(FCurrentFile);
   if ((index == int(TPreviewMode::Readable) || index == int(TPreviewMode::PageLayout)) && FScrollBar->isVisible())
     FScrollBar->setFocus();
+}
+
+int32_t TFilePreviewPanel::DocumentBoxWidth() const {
+  // A document's preview always has its scroll bar, even while it is hidden for "(None)".
+  return FScrollBar->isHidden() ? FPaintBox->width() - FScrollBar->sizeHint().width() : FPaintBox->width();
+}
+
+void TFilePreviewPanel::SizeChanged() {
+  UpdateScrollRange();
+  if (FLoaded) FResizeTimer->start();
+}
+
+void TFilePreviewPanel::RefreshAfterResize() {
+  // The readable text flows at the preview's width, so a new width means a new flow.
+  if (!FPicture && Mode() == TPreviewMode::Readable && !FPage.isNull() &&
+      std::abs(FPage.width() - std::max(100, DocumentBoxWidth())) > 2)
+    FLoaded = false;
+  ShowFile(FCurrentFile);
 }
 
 void TFilePreviewPanel::ForgetFile() {
@@ -362,7 +386,7 @@ void TFilePreviewPanel::BuildDocument(const fs::path& file) {
     if (Mode() != TPreviewMode::Properties) {
       TBitmap32 bitmap;
       // Readable: the text flows in pages as wide as the preview, without margins, at 100 %.
-      if (Mode() == TPreviewMode::Readable) ReflowToWidth(doc, std::max(100, FPaintBox->width() - 20));
+      if (Mode() == TPreviewMode::Readable) ReflowToWidth(doc, std::max(100, DocumentBoxWidth()) - 20);
       FPreviewer.PaintToBitmap(bitmap, false);
       if (bitmap.Empty()) return;
       FPage = QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();

@@ -21,6 +21,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QScrollBar;
+class QTimer;
 class QToolButton;
 
 namespace tessarin {
@@ -85,6 +86,9 @@ private:
   void BuildPicture(const std::filesystem::path& file);
   void UpdateControls();
   void UpdateScrollRange();
+  void SizeChanged();
+  int32_t DocumentBoxWidth() const;
+  void RefreshAfterResize();
   void ModeChanged(int index);
   void Paint(QPainter& painter, const QSize& size) const;
   void PaintDocument(QPainter& painter, const QSize& size) const;
@@ -108,6 +112,7 @@ private:
   QFrame* FFrame = nullptr;
   TPreviewPaintBox* FPaintBox = nullptr;
   QScrollBar* FScrollBar = nullptr;
+  QTimer* FResizeTimer = nullptr;
 
   TDocPreviewer FPreviewer;
   TDocPreviewer FFullPreviewer;  // the file again at 100 %, for the full preview

@@ -1,6 +1,7 @@
 #include "ui/filedialogs/TFilePreviewPanel.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 
 #include <fstream>
@@ -165,6 +166,15 @@ TEST_F(TFilePreviewPanelTest, PicturesAreShrunkToTheFrameAndCaptionedWithTheirSi
   // Centred: red in the middle, the background at the top edge.
   EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
   EXPECT_NE(QColor(shown.pixel(shown.width() / 2, 1)), QColor(Qt::red));
+
+  // A larger panel shows the picture larger once the resizing rests.
+  panel.resize(500, 400);
+  QElapsedTimer waited;
+  waited.start();
+  while (panel.PictureDrawnSize().width() == drawn.width() && waited.elapsed() < 3000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(panel.PictureDrawnSize().width(), panel.Render().width() - 4);
+  EXPECT_GT(panel.PictureDrawnSize().width(), drawn.width());
 
   panel.ShowFile(smallFile);
   EXPECT_EQ(panel.PictureDrawnSize(), QSize(40, 30));
