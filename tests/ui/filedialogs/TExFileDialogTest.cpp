@@ -122,6 +122,33 @@ TEST_F(TExFileDialogTest, TheHistoryListEntersFoldersAndRunsItsCommands) {
   }, false);
 }
 
+TEST_F(TExFileDialogTest, TheFileBeingSavedIsNotPreviewedAtFirstAndATypeChangeShowsTheRenamedFile) {
+  TSuppressMessages quiet;
+  const fs::path file = CopyOf("kitchen-sink.rtf");
+  TFileDialogSet dialogs(nullptr, {});
+  TExSaveDialog& dialog = *dialogs.SaveAsDlg;
+  dialog.SetFileName(file);
+  dialog.SetNameNotToPreview(file);
+  const QString name = QString::fromStdString(file.string());
+  RunWith(dialog, [&] {
+    TFilePreviewPanel& preview = dialog.PreviewPanel();
+    Q_EMIT dialog.currentChanged(name);
+    EXPECT_FALSE(preview.Loaded());
+    Q_EMIT dialog.currentChanged(name);
+    EXPECT_TRUE(preview.Loaded());
+
+    // Another type names another file, which the preview then shows (here: none yet).
+    const QString text = dialog.nameFilters().at(SaveFilterIndexOfFormat(6) - 1);
+    dialog.selectNameFilter(text);
+    Q_EMIT dialog.filterSelected(text);
+    EXPECT_EQ(dialog.FileNameText(), QStringLiteral("kitchen-sink.txt"));
+    EXPECT_FALSE(preview.Loaded());
+    EXPECT_EQ(preview.CurrentFile().filename(), fs::path("kitchen-sink.txt"));
+  }, false);
+  // A run that ends forgets the file.
+  EXPECT_TRUE(dialog.PreviewPanel().CurrentFile().empty());
+}
+
 TEST_F(TExFileDialogTest, TheDialogTakesTheStoredSizeAndKeepsTheUsersSize) {
   Options().Internal.OpenDlgSize = 90 << 16 | 60;
   TExOpenDialog dialog;
