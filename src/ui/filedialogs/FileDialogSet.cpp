@@ -75,9 +75,16 @@ TFileDialogSet::~TFileDialogSet() = default;
 bool TFileDialogSet::RunSaveDialog(ISaveCommandHost::TSaveDialog& request) {
   TExSaveDialog& dialog = *SaveAsDlg;
   dialog.SetTitle(request.Title.empty() ? u"Save Document As" : request.Title);
-  dialog.SetFilterIndex(SaveFilterIndexOfFormat(request.Format));
-  dialog.SetDefaultExt(SaveFormatExtension(request.Format));
-  dialog.SetFileName(request.FileName);
+  // A format that is only read has no type in the list: its position would name another
+  // format's type. The first type is offered instead, and the name follows it.
+  const bool writable = CanSaveFormat(request.Format);
+  const int32_t index = writable ? SaveFilterIndexOfFormat(request.Format) : 1;
+  const std::string ext = SaveFormatExtension(FormatOfSaveFilterIndex(index));
+  dialog.SetFilterIndex(index);
+  dialog.SetDefaultExt(ext);
+  fs::path name = request.FileName;
+  if (!writable && name.has_filename()) name.replace_extension(ext);
+  dialog.SetFileName(name);
   dialog.SetNameNotToPreview(request.FileName);
   if (!dialog.Execute()) return false;
   request.FileName = dialog.FileName();

@@ -190,6 +190,22 @@ TEST_F(TExFileDialogTest, SaveDialogSwapsTheExtensionWithTheTypeAndAnswersTheCho
   EXPECT_EQ(saveFolders.Items(), std::vector<fs::path>{Folder});
 }
 
+TEST_F(TExFileDialogTest, AFormatThatIsOnlyReadIsNotOfferedUnderAnotherFormatsType) {
+  TFileDialogSet dialogs(nullptr, {});
+  ISaveCommandHost::TSaveDialog request;
+  request.FileName = Folder / "minutes.odt";
+  request.Format = 3;  // OpenDocument, which is only read
+  QString name;
+  QTimer::singleShot(0, dialogs.SaveAsDlg.get(), [&] {
+    name = dialogs.SaveAsDlg->FileNameText();
+    static_cast<QDialog&>(*dialogs.SaveAsDlg).accept();
+  });
+  ASSERT_TRUE(dialogs.RunSaveDialog(request));
+  EXPECT_EQ(name, QStringLiteral("minutes.rtf"));
+  EXPECT_EQ(request.Format, 0);
+  EXPECT_EQ(request.FileName, Folder / "minutes.rtf");
+}
+
 TEST_F(TExFileDialogTest, TheSetSwitchesOffThePreviewOfTheArchiveWebBookAndProjectDialogs) {
   TFileDialogSet dialogs(nullptr, {});
   for (TExOpenDialog* dialog : std::initializer_list<TExOpenDialog*>{
