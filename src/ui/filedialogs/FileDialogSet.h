@@ -22,6 +22,8 @@ struct TFileDialogFolders {
   TFileList* Pictures = nullptr;
 };
 
+// The dialogs are children of the owner for their place on the screen, but the set owns them:
+// it must go before its owner (as a member of the owner's class does).
 class TFileDialogSet {
 public:
   TFileDialogSet(QWidget* owner, const TFileDialogFolders& folders);
