@@ -1,0 +1,10 @@
+#include "ui/filedialogs/FileDialogHooks.h"
+
+namespace tessarin {
+
+TFileDialogHooks& FileDialogHooks() {
+  static TFileDialogHooks hooks;
+  return hooks;
+}
+
+}  // namespace tessarin

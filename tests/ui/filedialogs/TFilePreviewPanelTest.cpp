@@ -1,0 +1,211 @@
+#include "ui/filedialogs/TFilePreviewPanel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+
+#include <fstream>
+
+#include "FileDialogTestFixture.h"
+#include "controls/MessageBoxes.h"
+#include "foundation/TOptions.h"
+#include "ui/filedialogs/PreviewForms.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+int32_t InkedPixels(const QImage& image, QRgb background) {
+  int32_t inked = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if ((image.pixel(x, y) & 0xFFFFFF) != (background & 0xFFFFFF)) ++inked;
+  return inked;
+}
+
+class TFilePreviewPanelTest : public TFileDialogTest {
+protected:
+  // The panel's documents go before the program that laid them out.
+  void TearDown() override {
+    FPanel.reset();
+    TFileDialogTest::TearDown();
+  }
+
+  TFilePreviewPanel& Panel(bool picture = false) {
+    FPanel = std::make_unique<TFilePreviewPanel>();
+    FPanel->resize(300, 400);
+    FPanel->Setup(picture);
+    FPanel->show();
+    QApplication::processEvents();
+    return *FPanel;
+  }
+
+  std::unique_ptr<TFilePreviewPanel> FPanel;
+};
+
+TEST_F(TFilePreviewPanelTest, DocumentsShowInEveryModeAndTheModeIsTheUsersSetting) {
+  TSuppressMessages quiet;
+  const fs::path file = CopyOf("kitchen-sink.rtf");
+  TFilePreviewPanel& panel = Panel();
+  const struct {
+    TPreviewMode mode;
+    bool button;
+  } cases[] = {{TPreviewMode::Readable, true}, {TPreviewMode::PageLayout, true}, {TPreviewMode::Properties, false}};
+  for (const auto& c : cases) {
+    panel.SetMode(c.mode);
+    panel.ShowFile(file);
+    ASSERT_TRUE(panel.Loaded()) << int(c.mode);
+    EXPECT_EQ(Options().Internal.OpenDlgPreview, uint8_t(c.mode));
+    EXPECT_TRUE(panel.FrameCaption().isEmpty());
+    EXPECT_EQ(panel.PreviewButtonShown(), c.button) << int(c.mode);
+    EXPECT_TRUE(panel.ScrollBarShown());
+    const QImage shown = panel.Render();
+    EXPECT_GT(InkedPixels(shown, shown.pixel(0, 0)), 100) << int(c.mode);
+  }
+  // The properties are the loaded document's: a title is set in the test file.
+  ASSERT_FALSE(panel.PropertyLinesShown().empty());
+  EXPECT_EQ(panel.PropertyLinesShown()[0].Label, u"Title:");
+  EXPECT_FALSE(panel.PropertyLinesShown()[0].Empty);
+
+  // A later panel starts in the mode the user chose last.
+  TFilePreviewPanel next;
+  next.Setup(false);
+  EXPECT_EQ(next.Mode(), TPreviewMode::Properties);
+}
+
+TEST_F(TFilePreviewPanelTest, WhatCannotBeShownShowsNone) {
+  TSuppressMessages quiet;
+  const fs::path file = CopyOf("kitchen-sink.rtf");
+  TFilePreviewPanel& panel = Panel();
+  panel.SetMode(TPreviewMode::Readable);
+  const fs::path cases[] = {Folder / "missing.rtf", Folder / "*.rtf", Folder, fs::path()};
+  for (const fs::path& shown : cases) {
+    panel.ShowFile(file);
+    ASSERT_TRUE(panel.Loaded());
+    panel.ShowFile(shown);
+    EXPECT_FALSE(panel.Loaded()) << shown;
+    EXPECT_EQ(panel.FrameCaption(), QStringLiteral("(None)")) << shown;
+    EXPECT_FALSE(panel.PreviewButtonShown()) << shown;
+    EXPECT_FALSE(panel.ScrollBarShown()) << shown;
+  }
+
+  // "No preview" builds nothing, and leaving it shows the file it kept.
+  panel.SetMode(TPreviewMode::None);
+  panel.ShowFile(file);
+  EXPECT_EQ(panel.FrameCaption(), QStringLiteral("(None)"));
+  panel.SetMode(TPreviewMode::PageLayout);
+  EXPECT_TRUE(panel.Loaded());
+  EXPECT_EQ(panel.CurrentFile(), file);
+}
+
+// Pages of one colour each, counting how often they are drawn.
+class TFakePages final : public IPreviewPages {
+public:
+  std::vector<QSize> Sizes;
+  int32_t Rendered = 0;
+  int32_t PageCount() override { return int32_t(Sizes.size()); }
+  QSize PageSize(int32_t index) override { return Sizes.at(size_t(index)); }
+  QImage RenderPage(int32_t index) override {
+    ++Rendered;
+    QImage page(Sizes.at(size_t(index)), QImage::Format_RGB32);
+    page.fill(index == 0 ? Qt::red : Qt::blue);
+    return page;
+  }
+};
+
+TEST_F(TFilePreviewPanelTest, FullPreviewLaysOutEveryPageAndDrawsOnlyThoseInView) {
+  TSuppressMessages quiet;
+  TFilePreviewPanel& panel = Panel();
+  panel.SetMode(TPreviewMode::PageLayout);
+  panel.ShowFile(CopyOf("kitchen-sink.rtf"));
+  TDoc* doc = panel.FullPreviewDocument();
+  ASSERT_NE(doc, nullptr);
+  ASSERT_GE(doc->PageCount(), 1);
+  const std::unique_ptr<IPreviewPages> pages = DocPreviewPages(*doc);
+  const QSize size = pages->PageSize(0);
+  const QImage first = pages->RenderPage(0);
+  EXPECT_EQ(first.size(), size);
+  EXPECT_GT(InkedPixels(first, qRgb(255, 255, 255)), 100);
+
+  TFakePages fake;
+  fake.Sizes = {{400, 600}, {600, 400}, {400, 600}};
+  TDocPreviewForm form(fake, nullptr);
+  EXPECT_EQ(form.PageRect(0), QRect(110, 10, 400, 600));
+  EXPECT_EQ(form.PageRect(1), QRect(10, 620, 600, 400));
+  EXPECT_EQ(form.PageRect(2), QRect(110, 1030, 400, 600));
+  form.resize(700, 500);
+  const QImage shown = form.grab().toImage();
+  EXPECT_EQ(QColor(shown.pixel(300, 300)), QColor(Qt::red));
+  // Only the first page is in view.
+  EXPECT_EQ(fake.Rendered, 1);
+}
+
+TEST_F(TFilePreviewPanelTest, PicturesAreShrunkToTheFrameAndCaptionedWithTheirSize) {
+  QImage picture(2000, 1000, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  const fs::path file = Folder / "wide.png";
+  ASSERT_TRUE(picture.save(QString::fromStdString(file.string())));
+  QImage small(40, 30, QImage::Format_RGB32);
+  small.fill(Qt::blue);
+  const fs::path smallFile = Folder / "small.png";
+  ASSERT_TRUE(small.save(QString::fromStdString(smallFile.string())));
+
+  TFilePreviewPanel& panel = Panel(true);
+  // The picture panel always previews, whatever the documents' mode.
+  Options().Internal.OpenDlgPreview = 0;
+  panel.ShowFile(file);
+  ASSERT_TRUE(panel.Loaded());
+  EXPECT_TRUE(panel.CaptionText().startsWith(QStringLiteral(" (2000x1000), "))) << panel.CaptionText().toStdString();
+  EXPECT_TRUE(panel.PreviewButtonShown());
+  EXPECT_FALSE(panel.ScrollBarShown());
+  const QImage shown = panel.Render();
+  const QSize drawn = panel.PictureDrawnSize();
+  EXPECT_EQ(drawn.width(), shown.width() - 4);
+  EXPECT_NEAR(drawn.height(), drawn.width() / 2, 1);
+  // Centred: red in the middle, the background at the top edge.
+  EXPECT_EQ(QColor(shown.pixel(shown.width() / 2, shown.height() / 2)), QColor(Qt::red));
+  EXPECT_NE(QColor(shown.pixel(shown.width() / 2, 1)), QColor(Qt::red));
+
+  // A larger panel shows the picture larger once the resizing rests.
+  panel.resize(500, 400);
+  QElapsedTimer waited;
+  waited.start();
+  while (panel.PictureDrawnSize().width() == drawn.width() && waited.elapsed() < 3000)
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(panel.PictureDrawnSize().width(), panel.Render().width() - 4);
+  EXPECT_GT(panel.PictureDrawnSize().width(), drawn.width());
+
+  panel.ShowFile(smallFile);
+  EXPECT_EQ(panel.PictureDrawnSize(), QSize(40, 30));
+
+  std::ofstream(Folder / "broken.png") << "not a picture";
+  panel.ShowFile(Folder / "broken.png");
+  EXPECT_FALSE(panel.Loaded());
+  EXPECT_TRUE(panel.CaptionText().isEmpty());
+}
+
+TEST_F(TFilePreviewPanelTest, PictureWindowFitsThePictureOrIsMaximised) {
+  QImage small(300, 200, QImage::Format_RGB32);
+  small.fill(Qt::green);
+  TImagePreviewForm fits(small, Folder / "small.png", true, nullptr);
+  EXPECT_FALSE(fits.PlannedMaximised());
+  EXPECT_EQ(fits.PictureRect(fits.PlannedClientSize()).size(), QSize(300, 200));
+  EXPECT_EQ(fits.windowTitle(), QStringLiteral("Preview (zoom: 100%)"));
+
+  QImage huge(4000, 1000, QImage::Format_RGB32);
+  huge.fill(Qt::green);
+  TImagePreviewForm shrunk(huge, Folder / "huge.png", true, nullptr);
+  EXPECT_TRUE(shrunk.PlannedMaximised());
+  const QRect rect = shrunk.PictureRect(QSize(1008, 508));
+  EXPECT_EQ(rect.size(), QSize(1000, 250));
+  EXPECT_EQ(rect.top(), 4 + (500 - 250) / 2);
+
+  // A narrow picture still gets a window of at least 120 pixels.
+  QImage narrow(10, 100, QImage::Format_RGB32);
+  TImagePreviewForm thin(narrow, Folder / "thin.png", true, nullptr);
+  EXPECT_GE(thin.PlannedClientSize().width(), 120);
+}
+
+}  // namespace
+}  // namespace tessarin::test
