@@ -1,6 +1,7 @@
 #include "app/ProgramParts.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -24,6 +25,10 @@
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "ui/toolbars/ToolbarCombo.h"
+#include "ui/filecommands/FileEditInstall.h"
+#include "ui/filedialogs/FileDialogHooks.h"
+#include "ui/filedialogs/FileDialogSet.h"
+#include "ui/mainwindow/Captions.h"
 
 namespace tessarin {
 
@@ -168,10 +173,48 @@ void TProgramParts::ExecuteCommand(int32_t command) {
 
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
-  InstallDocDispatcher(*FMainForm);
+  TMainForm& form = *FMainForm;
+  TDocDispatcher& dispatcher = InstallDocDispatcher(form);
+  FDialogSet = std::make_unique<TFileDialogSet>(
+      &form, TFileDialogFolders{&dispatcher.RecentList(TRecentList::OpenDocFolders),
+                                &dispatcher.RecentList(TRecentList::SaveDocAsFolders),
+                                &dispatcher.RecentList(TRecentList::InsertPictureFolders)});
+  form.SetFileDialogs(FDialogSet.get());
+  FileDialogHooks().PushStatusMessage = [&form] { form.Progress().PushStatusMessage(); };
+  FileDialogHooks().PopStatusMessage = [&form] { form.Progress().PopStatusMessage(); };
+  FFileDialogs = std::make_unique<TMainFileDialogs>(form);
+
+  const auto playSound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  const auto refreshNow = [] {
+    if (TUiRefresh* refresh = UiRefresh()) refresh->RefreshUI();
+  };
+  TFileCommandHooks file;
+  file.PlaySound = playSound;
+  file.CtrlHeld = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
+  file.RequestRefresh = [] { RequestUiRefresh(); };
+  file.RefreshUI = refreshNow;
+  file.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
+  file.UpdateCaption = [&form] { UpdateCaption(form); };
+  file.CloseMainWindow = [&form] { form.close(); };
+  file.Dialogs = FFileDialogs.get();
+  TEditCommandHooks edit;
+  edit.PlaySound = playSound;
+  edit.RefreshUI = refreshNow;
+  edit.ToggleOverwrite = [&form] {
+    form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
+    RequestUiRefresh();
+  };
+  InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
 }
 
-void TProgramParts::FreeDocDispatcher() { UninstallDocDispatcher(); }
+void TProgramParts::FreeDocDispatcher() {
+  UninstallFileAndEditCommands();
+  if (FMainForm) FMainForm->SetFileDialogs(nullptr);
+  FileDialogHooks() = {};
+  FFileDialogs.reset();
+  FDialogSet.reset();
+  UninstallDocDispatcher();
+}
 
 bool TProgramParts::FindSafeCopies() { return HasDocDispatcher() && DocDispatcher().FindSafeCopies(); }
 

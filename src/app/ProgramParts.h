@@ -13,6 +13,8 @@ class TInstanceReceiver;
 class TMainForm;
 class TMainFormServices;
 class TMainMenuServices;
+class TFileDialogSet;
+class TMainFileDialogs;
 class TQtInstanceService;
 
 class TProgramParts : public IProgramParts {
@@ -99,6 +101,8 @@ private:
   std::unique_ptr<TMainForm> FMainForm;
   std::unique_ptr<TMainFormServices> FServices;
   std::unique_ptr<TMainMenuServices> FMenuServices;
+  std::unique_ptr<TFileDialogSet> FDialogSet;
+  std::unique_ptr<TMainFileDialogs> FFileDialogs;
   THotKeySettings FHotKeys;
   bool FCommandLayer = false;
 };

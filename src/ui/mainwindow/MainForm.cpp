@@ -38,6 +38,7 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/FileKinds.h"
 
 namespace tessarin {
@@ -79,6 +80,17 @@ TExceptionHandler& ApplicationExceptionHandler() {
 
 void ShowUnexpectedException(const std::exception& error) {
   ShowError(Utf8ToWide(error.what()));
+}
+
+QStringList QtFileFilters(const std::string& list) {
+  // The list is "caption|patterns|caption|patterns"; Qt wants "caption (patterns)".
+  const QStringList parts = QString::fromStdString(list).split(u'|');
+  QStringList filters;
+  for (qsizetype n = 0; n + 1 < parts.size(); n += 2) {
+    QString patterns = parts[n + 1];
+    filters << parts[n] + " (" + patterns.replace(u';', u' ') + ")";
+  }
+  return filters;
 }
 
 TMainForm* ProgramMainForm() { return qobject_cast<TMainForm*>(MainForm()); }
@@ -284,14 +296,8 @@ void TMainForm::ExecuteCommand(int32_t command) {
 void TMainForm::PlaySoundEvent(int32_t event) { SoundEvents().PlayEvent(event); }
 
 bool TMainForm::RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) {
-  if (FDialogs) return FDialogs->RunSaveDialog(this, dialog);
-  // The filter list is "caption|patterns|caption|patterns"; Qt wants "caption (patterns)".
-  const QStringList parts = QString::fromStdString(SaveDocumentFilter()).split(u'|');
-  QStringList filters;
-  for (qsizetype n = 0; n + 1 < parts.size(); n += 2) {
-    QString patterns = parts[n + 1];
-    filters << parts[n] + " (" + patterns.replace(u';', u' ') + ")";
-  }
+  if (FDialogs) return FDialogs->RunSaveDialog(dialog);
+  const QStringList filters = QtFileFilters(SaveDocumentFilter());
   const int32_t index = SaveFilterIndexOfFormat(dialog.Format);
   QString selected = index >= 1 && index <= filters.size() ? filters[index - 1] : QString();
   const QString name = QFileDialog::getSaveFileName(this, QString::fromStdU16String(dialog.Title),
@@ -303,7 +309,13 @@ bool TMainForm::RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) {
   return true;
 }
 
-void TMainForm::PostQuit() { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }
+// Exit rather than quit: quitting first closes every window, which would ask the close questions
+// again on the way out; and one request is enough however many parts ask.
+void TMainForm::PostQuit() {
+  if (std::exchange(FQuitPosted, true)) return;
+  // A request the window did not live to see ends no later event loop.
+  QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+}
 
 // --- Refresh and captions -------------------------------------------------------------------
 

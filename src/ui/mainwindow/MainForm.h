@@ -3,6 +3,7 @@
 // document tab bar and the status bar, and the decision whether the program may close.
 #pragma once
 #include <QMainWindow>
+#include <QStringList>
 
 #include <cstdint>
 #include <filesystem>
@@ -28,14 +29,7 @@ class QVBoxLayout;
 namespace tessarin {
 
 class TDocForm;
-
-// The file dialogs the main window holds; the plain Qt dialogs serve until the program's own.
-class IMainFormDialogs {
-public:
-  virtual ~IMainFormDialogs() = default;
-  // The save dialog for the save commands; true when the user chose a file.
-  virtual bool RunSaveDialog(QWidget* owner, ISaveCommandHost::TSaveDialog& dialog) = 0;
-};
+class TFileDialogSet;
 
 // The status bar's message area until the real status bar is placed: the message text alone.
 class TPlainStatusLine;
@@ -81,7 +75,10 @@ public:
   QWidget* StatusBarWidget() const { return FStatus; }
   TStatusProgress& Progress() { return FProgress; }
 
-  void SetDialogs(IMainFormDialogs* dialogs) { FDialogs = dialogs; }
+  // The program's file dialogs, made with the dispatcher whose folder histories they show;
+  // the desktop's plain dialogs serve while there are none.
+  void SetFileDialogs(TFileDialogSet* dialogs) { FDialogs = dialogs; }
+  TFileDialogSet* FileDialogs() const { return FDialogs; }
 
   // Whether the window may close: the document windows' own questions first, then the window's.
   bool FormCloseQuery();
@@ -172,7 +169,7 @@ private:
   QWidget* FStatus = nullptr;
   std::unique_ptr<TPlainStatusLine> FPlainStatus;
   TStatusProgress FProgress;
-  IMainFormDialogs* FDialogs = nullptr;
+  TFileDialogSet* FDialogs = nullptr;
   std::map<std::string, QMenu*> FPopups;
   int32_t FInsertOverwrite = 0;
   int32_t FMouseTool = 0;
@@ -180,7 +177,11 @@ private:
   bool FClosing = false;
   bool FCloseConfirmed = false;
   bool FShuttingDown = false;
+  bool FQuitPosted = false;
 };
+
+// A "caption|patterns|..." filter list as the filters of a Qt file dialog.
+QStringList QtFileFilters(const std::string& list);
 
 // The one main window while it exists, else nullptr.
 TMainForm* ProgramMainForm();

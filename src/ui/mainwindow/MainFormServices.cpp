@@ -17,6 +17,8 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/filedialogs/FileDialogSet.h"
+#include "ui/mainwindow/FileKinds.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
 
@@ -137,6 +139,40 @@ int32_t TMainFormServices::HeaderRowState(TDoc& doc) {
     if (row->Format.HeaderRow != first || row->Format.HeaderRow > 1) return 2;
   }
   return first;
+}
+
+// --- Plain file dialogs --------------------------------------------------------------------
+
+bool TMainFileDialogs::RunOpenDialog(const std::u16string& title, bool offerReadOnly, TOpenDialogChoice& choice) {
+  if (TFileDialogSet* dialogs = FForm.FileDialogs()) {
+    std::vector<std::filesystem::path> files;
+    bool readOnly = offerReadOnly;
+    if (!dialogs->RunOpenDialog(files, readOnly)) return false;
+    choice.Files = std::move(files);
+    choice.ReadOnly = readOnly;
+    return true;
+  }
+  const QStringList filters = QtFileFilters(OpenDocumentFilter());
+  QString selected = filters.value(choice.FilterIndex - 1);
+  const QStringList names =
+      QFileDialog::getOpenFileNames(&FForm, QString::fromStdU16String(title), QString(), filters.join(";;"), &selected);
+  if (names.isEmpty()) return false;
+  choice.Files.clear();
+  for (const QString& name : names) choice.Files.emplace_back(name.toStdString());
+  choice.FilterIndex = int32_t(std::max<qsizetype>(filters.indexOf(selected), 0)) + 1;
+  return true;
+}
+
+bool TMainFileDialogs::RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) { return FForm.RunSaveDialog(dialog); }
+
+bool TMainFileDialogs::RunTemplateDialog(const std::u16string& title, std::filesystem::path& file,
+                                          const std::filesystem::path& startFolder) {
+  const QString start = file.empty() ? QString::fromStdString(startFolder.string()) : QString::fromStdString(file.string());
+  const QString name =
+      QFileDialog::getOpenFileName(&FForm, QString::fromStdU16String(title), start, "Rich Text Format (*.rtf);;All Files (*)");
+  if (name.isEmpty()) return false;
+  file = name.toStdString();
+  return true;
 }
 
 // --- IMenuServices --------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/EnablingState.h"
 #include "ui/commands/MenuRefresh.h"
+#include "ui/filecommands/FileCommands.h"
 
 namespace tessarin {
 
@@ -98,6 +99,20 @@ private:
   TBrushFormat FBrushFormat;
   bool FFontFormatCopied = false;
   bool FParFormatCopied = false;
+};
+
+// The file commands' dialogs: the main window's own (with previews and folder histories) where
+// it has them, the desktop's plain ones where not.
+class TMainFileDialogs final : public IFileDialogs {
+public:
+  explicit TMainFileDialogs(TMainForm& form) : FForm(form) {}
+  bool RunOpenDialog(const std::u16string& title, bool offerReadOnly, TOpenDialogChoice& choice) override;
+  bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override;
+  bool RunTemplateDialog(const std::u16string& title, std::filesystem::path& file,
+                         const std::filesystem::path& startFolder) override;
+
+private:
+  TMainForm& FForm;
 };
 
 // The lists of the menus (recent documents, open windows, favorites) from the dispatcher.
