@@ -1,0 +1,352 @@
+// The mouse in a document window over a real laid-out document: points are found from the
+// caret the engine places at a text position, so every click lands on known characters.
+#include "ui/docwindow/DocMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramStartup.h"
+#include "document/io/TDocLoader.h"
+#include "document/layout/CaretServices.h"
+#include "document/layout/LayoutUpdate.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "foundation/TCaretBitmap.h"
+#include "foundation/TOptions.h"
+#include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr uint32_t Left = MouseKey::LButton;
+constexpr uint32_t LeftCtrl = MouseKey::LButton | MouseKey::Control;
+constexpr uint32_t LeftShift = MouseKey::LButton | MouseKey::Shift;
+
+// Two paragraphs of plain text; the first has two sentences.
+const std::string TwoParagraphs =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+    "Alpha beta gamma. Delta epsilon zeta.\\par Second paragraph here.\\par}";
+
+class DocMouseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FProgram = StartProgram({"-dls", "-dss"});
+    CreateServiceBitmap(1920, 1200);
+    CreateCaretBitmap();
+    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
+    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
+    FPrevious = InstallLayoutUpdate(*FLayout);
+    InstallDocWindowServices();
+    DocFormEnvironment() = {};
+    DocMouseEnvironment() = {};
+    DocMouseEnvironment().ExecuteCommand = [this](int32_t command) {
+      Commands.push_back(command);
+      if (FDoc) KindsAtCommand.push_back(FDoc->KindOverride());
+    };
+    DocMouseEnvironment().MouseMode = [this] { return Mode; };
+    FSavedEditFlags = Options().Edit.Flags;
+  }
+
+  void TearDown() override {
+    Options().Edit.Flags = FSavedEditFlags;
+    FDoc.reset();
+    DocMouseEnvironment() = {};
+    DocFormEnvironment() = {};
+    UninstallDocWindowServices();
+    SetLayoutUpdate(FPrevious);
+    FLayout.reset();
+    FCaret.reset();
+    FreeCaretBitmap();
+    FreeServiceBitmap();
+    FProgram->Shutdown();
+    FProgram.reset();
+  }
+
+  TDocForm& Load(const std::string& rtf = TwoParagraphs) {
+    FRtf = rtf;
+    FDoc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.FileName = "mouse.rtf";
+    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
+    options.DataSize = int32_t(FRtf.size());
+    EXPECT_TRUE(LoadDocument(*FDoc, options));
+    TDocForm& form = *DocFormOf(*FDoc);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  // A window point in the middle of the line's height, just right of the boundary before the
+  // character at the offset. The caret goes there and back; the selection stays.
+  TPoint At(int32_t par, int32_t offset) {
+    TDoc& doc = *FDoc;
+    const TDocPos caret = doc.Caret();
+    TDocPos pos{par, offset, 0, 0};
+    doc.LocatePosition(pos, false);
+    doc.SetCaretPos(pos, 0);
+    const TCaretRecord& record = doc.CaretRecord();
+    const TPoint point = DocForm().DocToWindow({record.Pos.X + 2, record.Pos.Y + record.Height / 2});
+    TDocPos back = caret;
+    doc.LocatePosition(back, false);
+    doc.SetCaretPos(back, 0);
+    return point;
+  }
+
+  TDocForm& DocForm() { return *DocFormOf(*FDoc); }
+  TDocMouse& Mouse() { return DocForm().Mouse(); }
+
+  void Click(TPoint point, uint32_t keys = Left) {
+    const TPoint screen = Screen(point);
+    Mouse().LeftPress(point, keys, false, screen);
+    Mouse().LeftRelease(point, keys);
+  }
+  void Drag(TPoint from, TPoint to, uint32_t keys = Left) {
+    Mouse().LeftPress(from, keys, false, Screen(from));
+    Mouse().MouseMove(to, keys, Screen(to));
+    Mouse().LeftRelease(to, keys);
+  }
+  TPoint Screen(TPoint point) {
+    const QPoint global = DocForm().mapToGlobal(QPoint(point.X, point.Y));
+    return {global.x(), global.y()};
+  }
+
+  // The selection as "par:offset-par:offset" per range; "" for none.
+  std::string Selected() {
+    if (!HasSelection(*FDoc)) return "";
+    std::string text;
+    const TCompoundFragment& selection = FDoc->Selection();
+    for (int32_t r = 0; r < selection.Count(); ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      if (!text.empty()) text += " ";
+      text += std::to_string(range.Start.Par) + ":" + std::to_string(range.Start.Offset) + "-" +
+              std::to_string(range.Finish.Par) + ":" + std::to_string(range.Finish.Offset);
+    }
+    return text;
+  }
+  std::string ParText(int32_t par) { return GetParText(*FDoc, par, 0, FDoc->Par(par).Length() - 1); }
+
+  std::unique_ptr<TDoc> FDoc;
+  int32_t Mode = MouseModeKind::Normal;
+  std::vector<int32_t> Commands;
+  std::vector<uint8_t> KindsAtCommand;
+
+private:
+  std::string FRtf;
+  uint32_t FSavedEditFlags = 0;
+  std::unique_ptr<TProgram> FProgram;
+  std::unique_ptr<TCaretServices> FCaret;
+  std::unique_ptr<TLayoutUpdate> FLayout;
+  ILayoutUpdate* FPrevious = nullptr;
+};
+
+TEST_F(DocMouseTest, ClicksPlaceTheCaretShiftClicksAndDragsSelectByCharacters) {
+  Load();
+  // "Alpha beta gamma. ..." — offset 6 is the 'b' of beta.
+  Click(At(0, 6));
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 6);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(Mouse().Flags(), 0u) << "the release ends the press";
+
+  Click(At(0, 16), LeftShift);
+  EXPECT_EQ(Selected(), "0:6-0:16");
+  EXPECT_EQ(FDoc->Caret().Offset, 16);
+
+  // A plain click collapses it again; a drag backwards selects from the press to the point.
+  Click(At(0, 2));
+  EXPECT_EQ(Selected(), "");
+  Drag(At(1, 6), At(0, 18));
+  EXPECT_EQ(Selected(), "0:18-1:6");
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 18);
+}
+
+TEST_F(DocMouseTest, DoubleClickSelectsAWordAndAThirdPressInTimeTheParagraph) {
+  Load();
+  const TPoint beta = At(0, 8);
+  Mouse().LeftPress(beta, Left, false, Screen(beta));
+  Mouse().LeftRelease(beta, Left);
+  Mouse().LeftDoubleClick(beta, Left);
+  Mouse().LeftRelease(beta, Left);
+  EXPECT_EQ(Selected(), "0:6-0:10") << "beta";
+  EXPECT_EQ(Mouse().Unit(), DragUnit::Words);
+
+  // Two moves still leave the triple-click window open.
+  Mouse().MouseMove(beta, 0, Screen(beta));
+  Mouse().MouseMove(beta, 0, Screen(beta));
+  Mouse().LeftPress(beta, Left, false, Screen(beta));
+  Mouse().LeftRelease(beta, Left);
+  EXPECT_EQ(Selected(), "0:0-0:" + std::to_string(FDoc->Par(0).Length()));
+
+  // After a third move the press is a plain click.
+  Mouse().LeftDoubleClick(beta, Left);
+  Mouse().LeftRelease(beta, Left);
+  for (int i = 0; i < 3; ++i) Mouse().MouseMove(beta, 0, Screen(beta));
+  Options().Edit.Flags &= ~0x1u;  // no drag and drop: a press in the selection collapses it
+  Click(beta);
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(DocMouseTest, CtrlClickSelectsTheSentenceAndDraggingGrowsBySentences) {
+  Load();
+  Click(At(0, 22), LeftCtrl);  // inside "Delta epsilon zeta."
+  EXPECT_EQ(Selected(), "0:18-0:37");
+  // Dragging from a sentence grows the selection by whole sentences.
+  ClearSelection(*FDoc, 0);
+  Mouse().LeftPress(At(0, 22), LeftCtrl, false, Screen(At(0, 22)));
+  Mouse().MouseMove(At(0, 3), Left, Screen(At(0, 3)));
+  Mouse().LeftRelease(At(0, 3), Left);
+  EXPECT_EQ(Selected(), "0:0-0:37");
+}
+
+TEST_F(DocMouseTest, TheLeftMarginSelectsLinesAndCtrlThereSelectsTheWholeStory) {
+  TDocForm& form = Load();
+  TPoint margin = At(1, 0);
+  margin.X -= 20;
+  THitTestInfo info;
+  form.HitTest(margin.X, margin.Y, info, 0);
+  ASSERT_TRUE(info.InLeftMargin);
+  Click(margin);
+  EXPECT_EQ(Selected(), "1:0-1:" + std::to_string(FDoc->Par(1).Length()));
+  Click(At(0, 1));
+  Click(margin, LeftCtrl);
+  EXPECT_EQ(Selected(), "0:0-1:" + std::to_string(FDoc->Par(1).Length()));
+}
+
+TEST_F(DocMouseTest, PressingInsideASelectionAndReleasingThereOrBesideItCollapses) {
+  Load();
+  Options().Edit.Flags |= 0x1u;
+  struct TCase {
+    int32_t ReleaseOffset;  // where the mouse goes before the release
+    bool Copy;
+  };
+  // Released at the press point; moved inside the selection; a move released at the range's
+  // end, which for a move counts as inside.
+  for (const TCase c : {TCase{8, false}, TCase{9, false}, TCase{10, false}}) {
+    SCOPED_TRACE(c.ReleaseOffset);
+    SetSelection(*FDoc, 0, 6, 0, 10, 0);
+    const TPoint press = At(0, 8);
+    const TPoint release = At(0, c.ReleaseOffset);
+    Mouse().LeftPress(press, Left, false, Screen(press));
+    EXPECT_TRUE(Mouse().Flags() & MouseFlag::DragPending);
+    TPoint moved = release;
+    if (c.ReleaseOffset == 8) moved = press;
+    Mouse().MouseMove(moved, Left, Screen(moved));
+    Mouse().LeftRelease(moved, Left);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(ParText(0), "Alpha beta gamma. Delta epsilon zeta.");
+  }
+}
+
+TEST_F(DocMouseTest, DraggingASelectionMovesItAndCtrlCopiesItEvenAtItsOwnEnd) {
+  Load();
+  Options().Edit.Flags = (Options().Edit.Flags | 0x1u) & ~0x30u;  // no whole-word snapping or smart spaces
+  // Move "Alpha " to the start of the second paragraph.
+  SetSelection(*FDoc, 0, 0, 0, 6, 0);
+  Drag(At(0, 2), At(1, 0));
+  EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+  EXPECT_EQ(ParText(1), "Alpha Second paragraph here.");
+
+  // A copy dropped exactly at the end of the dragged range is performed.
+  SetSelection(*FDoc, 0, 0, 0, 5, 0);  // "beta "
+  Drag(At(0, 2), At(0, 5), LeftCtrl);
+  EXPECT_EQ(ParText(0), "beta beta gamma. Delta epsilon zeta.");
+  FDoc->Undo(true);
+  EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+}
+
+TEST_F(DocMouseTest, TheWheelScrollsByLinesOrPagesAndCtrlZooms) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + std::string(60, 'x') +
+       [] {
+         std::string pars;
+         for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+         return pars;
+       }() +
+       "}");
+  TDoc& doc = *FDoc;
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  Mouse().WheelTurn(-120, 0);
+  const int32_t oneNotch = doc.View().ScrollOrigin().Y - top;
+  EXPECT_GT(oneNotch, 0);
+  Mouse().WheelTurn(-240, MouseKey::Shift);
+  const int32_t twoPages = doc.View().ScrollOrigin().Y - top - oneNotch;
+  EXPECT_GT(twoPages, 2 * oneNotch);
+  Mouse().WheelTurn(120, 0);
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + twoPages);
+
+  Mouse().WheelTurn(120, MouseKey::Control);
+  Mouse().WheelTurn(-60, MouseKey::Control);
+  EXPECT_EQ(Commands, (std::vector<int32_t>{6196, 6195}));
+}
+
+TEST_F(DocMouseTest, MouseModesZoomOrColourInsteadOfSelecting) {
+  Load();
+  std::vector<bool> zooms;
+  DocMouseEnvironment().ZoomAtPoint = [&](const TZoomAtPointRequest& request) { zooms.push_back(request.ZoomIn); };
+  Mode = MouseModeKind::Magnifier;
+  Click(At(0, 6));
+  Mouse().LeftDoubleClick(At(0, 6), Left);
+  Mouse().RightPress(At(0, 6), MouseKey::RButton, {});
+  EXPECT_EQ(zooms, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(Selected(), "");
+
+  // Highlight: the drag selects, the release colours once under the operation kind of its own
+  // and leaves the caret there.
+  Mode = MouseModeKind::Highlight;
+  Drag(At(0, 0), At(0, 5));
+  EXPECT_EQ(Commands, (std::vector<int32_t>{12500}));
+  EXPECT_EQ(KindsAtCommand, (std::vector<uint8_t>{11}));
+  EXPECT_EQ(FDoc->KindOverride(), 255);
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(DocMouseTest, ARightClickMovesTheCaretAndShowsTheComposedMenu) {
+  Load();
+  std::vector<std::string> menus;
+  DocMouseEnvironment().ShowContextMenu = [&](const std::vector<std::string>& parts, QPoint) { menus = parts; };
+  Mouse().RightPress(At(1, 3), MouseKey::RButton, {});
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+  EXPECT_EQ(FDoc->Caret().Offset, 3);
+  EXPECT_EQ(menus, (std::vector<std::string>{"CLIPBRD", "", "TXTFMT"}));
+
+  // Inside a selection the selection stays.
+  SetSelection(*FDoc, 1, 0, 0, 6, 1);
+  Mouse().RightPress(At(1, 3), MouseKey::RButton, {});
+  EXPECT_EQ(Selected(), "1:0-1:6");
+}
+
+TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {
+  TDocForm& form = Load();
+  const TPoint text = At(0, 3);
+  Mouse().MouseMove(text, 0, Screen(text));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::IBeam);
+  const TPoint margin{At(0, 0).X - 20, text.Y};
+  Mouse().MouseMove(margin, 0, Screen(margin));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::SelLine);
+  const TRect page = FDoc->PageArrangement()->PageRects[0];
+  const TPoint gap = form.DocToWindow({page.Left + 100, page.Top - 3});
+  Mouse().MouseMove(gap, 0, Screen(gap));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::HideWhiteSpace);
+  std::u16string hint;
+  int32_t right = 0;
+  EXPECT_TRUE(Mouse().HintAt(gap, hint, right));
+  EXPECT_EQ(hint, u"Double-click to hide white space");
+  EXPECT_EQ(right, 200);
+  EXPECT_FALSE(Mouse().HintAt(text, hint, right));
+}
+
+}  // namespace
+}  // namespace tessarin::test
