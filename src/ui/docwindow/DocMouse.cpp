@@ -390,7 +390,8 @@ void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) 
 void TDocMouse::ApplyTableEdge(const THitTestInfo& info) {
   TDoc& doc = Doc();
   const TTableEdgeTarget& target = info.TableEdgeTarget;
-  const TTableBox* table = static_cast<const TTableBox*>(info.TableBox);
+  const TTableBox* table =
+      info.TableBox && info.TableBox->Kind == BoxKind::Table ? static_cast<const TTableBox*>(info.TableBox) : nullptr;
   const int32_t tablePar = table ? table->TableStartPar : info.Pos.Par;
   if (tablePar < 0 || tablePar >= doc.ParCount()) return;
   TPendingTableEdit& edit = doc.PendingTableEdit();

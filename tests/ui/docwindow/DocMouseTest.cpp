@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDateTime>
 
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -103,6 +105,22 @@ protected:
     doc.LocatePosition(back, false);
     doc.SetCaretPos(back, 0);
     return point;
+  }
+
+  // The point nearest start, within 12 pixels up or down and the span across, that the hit
+  // test finds in the zone; start itself when none.
+  template <typename TZone>
+  TPoint Scan(TPoint start, int32_t from, int32_t to, TZone zone) {
+    for (int32_t step = 0; step <= 24; ++step) {
+      const int32_t dy = step % 2 ? -(step + 1) / 2 : step / 2;  // nearest rows first
+      for (int32_t dx = from; dx <= to; ++dx) {
+        THitTestInfo info;
+        DocForm().HitTest(start.X + dx, start.Y + dy, info, 0);
+        if (zone(info)) return {start.X + dx, start.Y + dy};
+      }
+    }
+    ADD_FAILURE() << "no point in the zone";
+    return start;
   }
 
   TDocForm& DocForm() { return *DocFormOf(*FDoc); }
@@ -326,6 +344,46 @@ TEST_F(DocMouseTest, ARightClickMovesTheCaretAndShowsTheComposedMenu) {
   SetSelection(*FDoc, 1, 0, 0, 6, 1);
   Mouse().RightPress(At(1, 3), MouseKey::RButton, {});
   EXPECT_EQ(Selected(), "1:0-1:6");
+}
+
+TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
+  // Paragraphs: 0 "Before.", 1 A1, 2 B1, 3 row end, 4 A2, 5 B2, 6 row end, 7 "After."
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Before.\\par "
+       "\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row "
+       "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row After.\\par}");
+  ASSERT_GE(FDoc->ParCount(), 8);
+  const TPoint b2 = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.InCellSelZone && !i.CellBorder; });
+  Click(b2);
+  EXPECT_EQ(Mouse().Unit(), DragUnit::Cells);
+  ASSERT_EQ(FDoc->Selection().Count(), 1);
+  EXPECT_EQ(FDoc->Selection().GetRange(0).Start.Par, 5);
+  EXPECT_TRUE(IsCellSelection(*FDoc, FDoc->Selection()));
+
+  // Ctrl in the strip of the selected cell takes it out again; of another cell adds that one.
+  const TPoint a2 = Scan(At(4, 0), -8, 8, [](const THitTestInfo& i) { return i.InCellSelZone && !i.CellBorder; });
+  Click(a2, LeftCtrl);
+  EXPECT_EQ(FDoc->Selection().Count(), 1);
+  const std::string both = Selected();
+  EXPECT_NE(both, "");
+  Click(a2, LeftCtrl);
+  EXPECT_EQ(FDoc->Selection().GetRange(0).Start.Par, 5) << Selected();
+
+  // The column strip along the first row's top selects the column's cells; dragging it across
+  // to the next column takes that one too.
+  const TPoint a1top = Scan(At(1, 0), 4, 12, [](const THitTestInfo& i) { return i.InColumnSelZone && !i.CellBorder; });
+  Click(a1top);
+  EXPECT_EQ(Mouse().Unit(), DragUnit::Columns);
+  std::vector<int32_t> pars;
+  for (int32_t r = 0; r < FDoc->Selection().Count(); ++r) pars.push_back(FDoc->Selection().GetRange(r).Start.Par);
+  EXPECT_EQ(pars, (std::vector<int32_t>{1, 4}));
+
+  // A triple click in a cell strip selects the whole table.
+  Mouse().SetTripleClickTick(uint32_t(QDateTime::currentMSecsSinceEpoch()) & 0x7FFFFFFF);
+  Click(b2);
+  TDocRange outer;
+  FDoc->Selection().GetOuterRange(outer);
+  EXPECT_EQ(outer.Start.Par, 1);
+  EXPECT_GE(outer.Finish.Par, 6);
 }
 
 TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {
