@@ -386,6 +386,46 @@ TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
   EXPECT_GE(outer.Finish.Par, 6);
 }
 
+TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Go "
+       "{\\field{\\*\\fldinst HYPERLINK \\\\l \"there\"}{\\fldrslt link}} now.\\par "
+       "{\\*\\bkmkstart there}The target sentence. More.{\\*\\bkmkend there}\\par}");
+  int32_t linkPar = -1, linkOffset = -1;
+  for (int32_t o = 0; o < FDoc->Par(0).Length() && linkPar < 0; ++o) {
+    THitTestInfo info;
+    const TPoint p = At(0, o);
+    DocForm().HitTest(p.X, p.Y, info, 0);
+    if (info.HyperlinkField) linkPar = 0, linkOffset = o;
+  }
+  ASSERT_GE(linkPar, 0) << "no link found under the text";
+  const TPoint link = At(linkPar, linkOffset + 1);
+
+  Options().Edit.Flags &= ~0x8000u;  // a plain click follows
+  std::u16string hint;
+  int32_t right = 0;
+  EXPECT_TRUE(Mouse().HintAt(link, hint, right));
+  EXPECT_EQ(hint, u"The target sentence");
+  EXPECT_EQ(right, 50);
+  Mouse().MouseMove(link, 0, Screen(link));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::LinkHand);
+
+  // Pressed and released elsewhere: no jump.
+  Mouse().LeftPress(link, Left, false, Screen(link));
+  Mouse().LeftRelease({link.X + 1, link.Y}, Left);
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  Click(link);
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+
+  // With the Ctrl+Click option a plain click only places the caret; the hint says so.
+  Options().Edit.Flags |= 0x8000u;
+  EXPECT_TRUE(Mouse().HintAt(link, hint, right));
+  EXPECT_EQ(hint, u"The target sentence\r\rUse Ctrl+Click to follow hyperlink");
+  Click(link);
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  Click(link, LeftCtrl);
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+}
+
 TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {
   TDocForm& form = Load();
   const TPoint text = At(0, 3);
