@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/ProgramStartup.h"
+#include "controls/MessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
@@ -284,6 +285,29 @@ TEST_F(DocMouseTest, DraggingASelectionMovesItAndCtrlCopiesItEvenAtItsOwnEnd) {
   EXPECT_EQ(ParText(0), "beta beta gamma. Delta epsilon zeta.");
   FDoc->Undo(true);
   EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+}
+
+TEST_F(DocMouseTest, DraggingTheLastMarkOfANoteIsRefusedAndNothingMoves) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Main text here"
+       "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs24{\\super\\chftn} Note words.}} and more.\\par}");
+  Options().Edit.Flags |= 0x1u;
+  const int32_t note = FDoc->StoryFirstPar(Story::Footnotes);
+  ASSERT_GT(note, 0);
+  const int32_t noteLength = FDoc->Par(note).Length();
+  const std::string mainBefore = ParText(0);
+  const std::string noteBefore = ParText(note);
+  // The note lies at the page's foot, below the window: it is scrolled into view first.
+  TDocPos inNote{note, 1, 0, 0};
+  FDoc->LocatePosition(inNote, false);
+  FDoc->SetCaretPos(inNote, CaretFlag::CollapseSelection);
+  FDoc->ScrollToCaret(ScrollMode::HalfWindow);
+  SetSelection(*FDoc, note, 3, 0, noteLength, note);
+  ASSERT_TRUE(SelectionHasNoteEnd(*FDoc));
+  TSuppressMessages quiet;
+  Drag(At(note, 5), At(note, 1));
+  EXPECT_EQ(ParText(0), mainBefore);
+  EXPECT_EQ(ParText(note), noteBefore);
+  EXPECT_FALSE(FDoc->CanUndo());
 }
 
 TEST_F(DocMouseTest, TheWheelScrollsByLinesOrPagesAndCtrlZooms) {
