@@ -18,7 +18,9 @@
 #include "document/editing/TableQueries.h"
 #include "document/layout/Caret.h"
 #include "document/layout/DragFeedback.h"
+#include "document/layout/EngineServices.h"
 #include "document/layout/HandPanning.h"
+#include "document/layout/LineBreakingServices.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
@@ -37,6 +39,7 @@
 #include "foundation/TOptions.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/HotKeyManager.h"
+#include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 
 namespace tessarin {
@@ -100,6 +103,20 @@ bool IsModeColouring(int32_t mode) {
   return mode == MouseModeKind::FormatBrush || mode == MouseModeKind::Highlight || mode == MouseModeKind::FontColor;
 }
 
+// The x positions of a column block come from the window whose mouse drags it.
+class TBlockSelectionQueries final : public IDocWindowQueries {
+public:
+  void BlockSelectionX(TDoc& doc, int32_t& x1, int32_t& x2) override {
+    x1 = x2 = 0;
+    if (TDocForm* form = DocFormOf(doc)) form->Mouse().BlockSelectionX(x1, x2);
+  }
+};
+
+TBlockSelectionQueries& BlockSelectionQueries() {
+  static TBlockSelectionQueries queries;
+  return queries;
+}
+
 }  // namespace
 
 TDocMouseEnvironment& DocMouseEnvironment() {
@@ -146,6 +163,9 @@ TDocMouse* CreateDocMouse(TDocForm& form) { return new TDocMouse(form); }
 
 TDocMouse::TDocMouse(TDocForm& form) : QObject(&form), FForm(form) {
   form.setMouseTracking(true);
+  // The engine's stand-in knows no window; the windows' own answer takes its place.
+  IDocWindowQueries*& queries = LineBreakingServices().Window;
+  if (!queries || dynamic_cast<TNoColumnSelection*>(queries)) queries = &BlockSelectionQueries();
   FPanTimer.setInterval(20);
   // While the text scrolls under a still mouse, the move is replayed so that the selection or
   // the drop caret follows the text.
@@ -173,6 +193,11 @@ bool TDocMouse::Ready() const { return FForm.IsReady(); }
 int32_t TDocMouse::Mode() const {
   const TDocMouseEnvironment& env = DocMouseEnvironment();
   return env.MouseMode ? env.MouseMode() : MouseModeKind::Normal;
+}
+
+void TDocMouse::BlockSelectionX(int32_t& x1, int32_t& x2) const {
+  x1 = FBlock.StartX;
+  x2 = FBlock.EndX;
 }
 
 uint32_t TDocMouse::Flags() const { return FForm.Flags() & AllMouseFlags; }
@@ -348,7 +373,7 @@ void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) 
       const TDocRange story = GetCurrentStoryRange(doc);
       if (info.Pos.Par >= story.Start.Par && info.Pos.Par <= story.Finish.Par) {
         if (!HasSelection(doc)) doc.Anchor() = doc.Caret();
-        TDocWordQueries words(doc);
+        TDocWordExtendQueries words(doc);
         const TDocPos caret = ExtendSelectionTo(doc, info.Pos, false, FSelectState, words);
         CaretTo(caret, false);
         FStoryRange = story;
@@ -977,6 +1002,7 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
       return;
     }
   } else if (Has(operations)) {
+    AutoScrollCheck(point, Has(MouseFlag::DragPending));
     return;
   }
   SetCursor(CursorForPoint(info, found, keys));
@@ -1019,7 +1045,7 @@ void TDocMouse::GrowSelection(const THitTestInfo& info, uint32_t keys, TPoint po
       TDocPos to = pos;
       if (FDragUnit == DragUnit::Chars && SamePos(pos, FAnchorPos) && CompareDocPos(doc.Anchor(), pos) < 0)
         to = doc.Anchor();
-      TDocWordQueries words(doc);
+      TDocWordExtendQueries words(doc);
       const TDocPos caret = ExtendSelectionTo(doc, to, ctrl, FSelectState, words);
       CaretTo(caret, false);
       SetCursor(CursorForPoint(info, true, keys));
@@ -1066,7 +1092,7 @@ void TDocMouse::GrowSelection(const THitTestInfo& info, uint32_t keys, TPoint po
       if (FAnchorCellBox && info.CellBox == FAnchorCellBox)
         to = static_cast<TCellBox*>(FAnchorCellBox)->CellRange.Finish;
       TMouseSelectState chars;
-      TDocWordQueries words(doc);
+      TDocWordExtendQueries words(doc);
       const TDocPos caret = ExtendSelectionTo(doc, to, ctrl, chars, words);
       CaretTo(caret, false);
       break;
@@ -1085,7 +1111,7 @@ void TDocMouse::GrowSelection(const THitTestInfo& info, uint32_t keys, TPoint po
         doc.Anchor() = anchor;
       } else {
         TMouseSelectState chars;
-        TDocWordQueries words(doc);
+        TDocWordExtendQueries words(doc);
         CaretTo(ExtendSelectionTo(doc, pos, ctrl, chars, words), false);
       }
       break;

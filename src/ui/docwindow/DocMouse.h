@@ -85,6 +85,8 @@ public:
   bool HintAt(TPoint point, std::u16string& text, int32_t& rightEdge);
 
   uint32_t Flags() const;
+  // The two x positions within the line between which a column block is dragged.
+  void BlockSelectionX(int32_t& x1, int32_t& x2) const;
   uint8_t Unit() const { return FDragUnit; }
   int32_t Cursor() const { return FCursor; }
   void SetTripleClickTick(uint32_t tick) { FTripleClickTick = tick; }

@@ -310,6 +310,70 @@ TEST_F(DocMouseTest, DraggingTheLastMarkOfANoteIsRefusedAndNothingMoves) {
   EXPECT_FALSE(FDoc->CanUndo());
 }
 
+TEST_F(DocMouseTest, AWholeWordDroppedInsideAWordGoesToItsNearerEnd) {
+  Load();
+  Options().Edit.Flags = (Options().Edit.Flags | 0x11u) & ~0x20u;
+  // "beta " dropped just inside "Delta" (offset 19 of 18..23) lands before it; "gamma" dropped
+  // near the end of "epsilon" lands after it.
+  SetSelection(*FDoc, 0, 6, 0, 11, 0);
+  Drag(At(0, 8), At(0, 19));
+  EXPECT_EQ(ParText(0), "Alpha gamma. beta Delta epsilon zeta.");
+  FDoc->Undo(true);
+  SetSelection(*FDoc, 0, 11, 0, 16, 0);  // "gamma"
+  Drag(At(0, 13), At(0, 30));
+  EXPECT_EQ(ParText(0), "Alpha beta . Delta epsilongamma zeta.");
+}
+
+TEST_F(DocMouseTest, AltDragSelectsAColumnBlock) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 abcdefgh\\par abcdefgh\\par abcdefgh\\par}");
+  const TPoint from = At(0, 2);
+  const TPoint to = At(2, 5);
+  Mouse().LeftPress(from, Left, true, Screen(from));
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::BlockSelect);
+  Mouse().MouseMove(to, Left, Screen(to));
+  Mouse().LeftRelease(to, Left);
+  EXPECT_EQ(Selected(), "0:2-0:5 1:2-1:5 2:2-2:5");
+  EXPECT_TRUE(FDoc->Selection().ColumnFlag());
+
+  // With Shift also held it is no block: the key state must be the left button alone.
+  ClearSelection(*FDoc, 0);
+  Mouse().LeftPress(from, LeftShift, true, Screen(from));
+  EXPECT_FALSE(Mouse().Flags() & MouseFlag::BlockSelect);
+  Mouse().LeftRelease(from, LeftShift);
+}
+
+TEST_F(DocMouseTest, TheMiddleButtonPansUntilItIsReleased) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + [] {
+    std::string pars;
+    for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+    return pars;
+  }() + "}");
+  TDoc& doc = *FDoc;
+  const TPoint origin{300, 200};
+  Mouse().MiddlePress(origin);
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::Panning);
+  const TPoint screen = Screen(origin);
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  Mouse().PanTick({screen.X, screen.Y + 10});  // within 16 pixels: still
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top);
+  Mouse().PanTick({screen.X, screen.Y + 100});
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 5);
+  Mouse().MouseMove({origin.X, origin.Y + 40}, MouseKey::MButton, {screen.X, screen.Y + 40});
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::WhlScl00 + 7);
+  Mouse().CancelMode();
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  Mouse().PanTick({screen.X, screen.Y + 100});
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 5);
+}
+
+TEST_F(DocMouseTest, DoubleClicksBesideThePagesRunTheirCommands) {
+  TDocForm& form = Load();
+  const TRect page = FDoc->PageArrangement()->PageRects[0];
+  Mouse().LeftDoubleClick(form.DocToWindow({page.Left + 100, page.Top - 3}), Left);
+  Mouse().LeftDoubleClick(form.DocToWindow({page.Left - 10, page.Top + 300}), Left);
+  EXPECT_EQ(Commands, (std::vector<int32_t>{8110, 260}));
+}
+
 TEST_F(DocMouseTest, TheWheelScrollsByLinesOrPagesAndCtrlZooms) {
   Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + std::string(60, 'x') +
        [] {
