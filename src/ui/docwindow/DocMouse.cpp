@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "controls/MessageBoxes.h"
@@ -37,6 +38,7 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TPar.h"
 #include "foundation/TOptions.h"
+#include "platform/IFontSystem.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -765,16 +767,35 @@ void TDocMouse::DoubleClickAt(const THitTestInfo& info, TPoint point, uint32_t k
     Command(line ? LineFormatCommand : PictureFormatCommand);
   } else if (info.Field && info.Field->Type == FieldType::Symbol && !info.NoteRefField && !info.NoteTextField &&
              !ctrl) {
-    TDocRange range;
-    if (doc.FieldIndex().GetFieldRange(*info.Field, range)) {
-      Select(range, 0);
-      const TDocMouseEnvironment& env = DocMouseEnvironment();
-      if (env.EditSymbol) env.EditSymbol(info.Field->Instruction, 0);
-    }
+    EditSymbolField(*info.Field);
   } else {
     SelectWordAt(info, ctrl);
   }
   ForgetColumn();
+}
+
+void TDocMouse::EditSymbolField(TField& field) {
+  TDoc& doc = Doc();
+  TDocRange range;
+  if (!doc.FieldIndex().GetFieldRange(field, range)) return;
+  const TSymbolInstruction symbol = ParseSymbolInstruction(field.Instruction);
+  bool installed = false;
+  bool symbolSet = false;
+  const auto sameName = [](const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+             return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+  };
+  for (const TFontFaceInfo& face : SystemFonts().EnumerateFaces()) {
+    if (!sameName(face.Name, symbol.Font)) continue;
+    installed = true;
+    if (face.Charset == CharsetSymbol) symbolSet = true;
+  }
+  const int32_t code = symbol.Code < 256 && symbolSet ? symbol.Code + 0xF000 : symbol.Code;
+  const std::string font = installed ? symbol.Font : "Symbol";
+  Select(range, 0);
+  const TDocMouseEnvironment& env = DocMouseEnvironment();
+  if (env.EditSymbol) env.EditSymbol(std::u16string(font.begin(), font.end()), code);
 }
 
 void TDocMouse::SelectWordAt(const THitTestInfo& info, bool ctrl) {

@@ -27,6 +27,7 @@ namespace tessarin {
 class TBox;
 class TDoc;
 class TDocForm;
+class TField;
 
 // What the mouse code asks of the main window, the command layer and the parts not built yet.
 // Each hook may be left empty: the mouse then does what a program without that part would.
@@ -121,6 +122,7 @@ private:
   void TextPress(const THitTestInfo& info, uint32_t keys, bool triple, TPoint point, TPoint screen);
   void DoubleClickAt(const THitTestInfo& info, TPoint point, uint32_t keys);
   void SelectWordAt(const THitTestInfo& info, bool ctrl);
+  void EditSymbolField(TField& field);
 
   void GrowSelection(const THitTestInfo& info, uint32_t keys, TPoint point);
   void AutoScrollCheck(TPoint point, bool draggingText);

@@ -22,6 +22,7 @@
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TField.h"
 #include "foundation/TCaretBitmap.h"
 #include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
@@ -364,6 +365,31 @@ TEST_F(DocMouseTest, TheMiddleButtonPansUntilItIsReleased) {
   EXPECT_EQ(Mouse().Flags(), 0u);
   Mouse().PanTick({screen.X, screen.Y + 100});
   EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 5);
+}
+
+TEST_F(DocMouseTest, DoubleClickOnASymbolFieldOpensItsCharacter) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Sym "
+       "{\\field{\\*\\fldinst SYMBOL 65 \\\\f \"No Such Face\"}{\\fldrslt A}} end.\\par}");
+  std::u16string font;
+  int32_t code = 0;
+  DocMouseEnvironment().EditSymbol = [&](const std::u16string& f, int32_t c) { font = f, code = c; };
+  int32_t at = -1;
+  for (int32_t o = 0; o < FDoc->Par(0).Length() && at < 0; ++o) {
+    THitTestInfo info;
+    const TPoint p = At(0, o);
+    DocForm().HitTest(p.X, p.Y, info, 0);
+    if (info.Field && info.Field->Type == FieldType::Symbol) at = o;
+  }
+  ASSERT_GE(at, 0);
+  Mouse().LeftDoubleClick(At(0, at), Left);
+  // A face that is not installed is asked for as "Symbol"; the code stays as written.
+  EXPECT_EQ(font, u"Symbol");
+  EXPECT_EQ(code, 65);
+  EXPECT_NE(Selected(), "");
+  // With Ctrl the double click selects as elsewhere, without the symbol window.
+  font.clear();
+  Mouse().LeftDoubleClick(At(0, at), LeftCtrl);
+  EXPECT_EQ(font, u"");
 }
 
 TEST_F(DocMouseTest, DoubleClicksBesideThePagesRunTheirCommands) {
