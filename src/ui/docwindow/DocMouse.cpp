@@ -271,6 +271,10 @@ bool TDocMouse::OnLink(const THitTestInfo& info) const {
 
 void TDocMouse::CancelMode() {
   const bool panning = Has(MouseFlag::Panning);
+  if (Has(MouseFlag::Resizing | MouseFlag::TableDrag)) {
+    SetFlag(MouseFlag::Resizing | MouseFlag::TableDrag, false);
+    if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->EndDrag(FForm, false, 0);
+  }
   FPanTimer.stop();
   FReplay.stop();
   if (Has(MouseFlag::DragStarted)) {
@@ -339,9 +343,8 @@ void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) 
 
   if (info.OnTableMoveHandle || info.OnTableSizeHandle ||
       (info.CellBorder != CellBorderKind::None && info.TableEdgeTarget.Kind == TableEdgeKind::None)) {
-    // Moving a table and its borders is the table-editing code's; the press is kept so that
-    // the release ends it.
-    SetFlag(MouseFlag::TableDrag, true);
+    IDocMouseDrags* drags = DocMouseEnvironment().Drags;
+    if (drags && drags->BeginTableDrag(FForm, info, point, keys)) SetFlag(MouseFlag::TableDrag, true);
     return;
   }
   if (info.TableEdgeTarget.Kind != TableEdgeKind::None) {
@@ -628,8 +631,8 @@ void TDocMouse::TextPress(const THitTestInfo& info, uint32_t keys, bool triple, 
       return;
     }
     if (info.OnObject && info.ObjHandle != ObjHandle::None) {
-      // Resizing follows the object code's feedback; the flag keeps the press until release.
-      SetFlag(MouseFlag::Resizing, true);
+      IDocMouseDrags* drags = DocMouseEnvironment().Drags;
+      if (drags && drags->BeginResize(FForm, info, point)) SetFlag(MouseFlag::Resizing, true);
       return;
     }
     if (EditOption(DragDropOption) || doc.Selection().Count() > 1) {
@@ -1008,6 +1011,7 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
     }
     if (Has(MouseFlag::Resizing | MouseFlag::TableDrag)) {
       AutoScrollCheck(point, false);
+      if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->DragTo(FForm, point, keys);
       return;
     }
     if (Has(MouseFlag::BlockSelect)) {
@@ -1250,6 +1254,10 @@ void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
       FollowHyperlink(doc, *info.Field);
     }
     return;
+  }
+  if ((flags & (MouseFlag::Resizing | MouseFlag::TableDrag)) && !(flags & MouseFlag::DragPending)) {
+    SetFlag(MouseFlag::Resizing | MouseFlag::TableDrag, false);
+    if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->EndDrag(FForm, true, keys);
   }
   if (flags & MouseFlag::CollapseOnUp) {
     ClearSelection(doc, 0);

@@ -29,6 +29,20 @@ class TDoc;
 class TDocForm;
 class TField;
 
+// Resizing an object by a handle and dragging a table's handles or cell borders: the feedback
+// and the change at the end belong to the table and object editing code. Without it such a
+// press starts nothing.
+class IDocMouseDrags {
+public:
+  virtual ~IDocMouseDrags() = default;
+  // True when a drag started at the point (window pixels); keys are the press's (MouseKey).
+  virtual bool BeginResize(TDocForm& form, const THitTestInfo& info, TPoint point) = 0;
+  virtual bool BeginTableDrag(TDocForm& form, const THitTestInfo& info, TPoint point, uint32_t keys) = 0;
+  virtual void DragTo(TDocForm& form, TPoint point, uint32_t keys) = 0;
+  // apply false drops the drag without a change (the capture was lost).
+  virtual void EndDrag(TDocForm& form, bool apply, uint32_t keys) = 0;
+};
+
 // What the mouse code asks of the main window, the command layer and the parts not built yet.
 // Each hook may be left empty: the mouse then does what a program without that part would.
 struct TDocMouseEnvironment {
@@ -52,6 +66,7 @@ struct TDocMouseEnvironment {
   std::function<void(const TCharFormat& format)> PickFormat;
   // The Insert Symbol window for a SYMBOL field: its font and character.
   std::function<void(const std::u16string& font, int32_t code)> EditSymbol;
+  IDocMouseDrags* Drags = nullptr;  // borrowed
 };
 TDocMouseEnvironment& DocMouseEnvironment();
 

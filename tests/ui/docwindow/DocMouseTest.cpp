@@ -41,6 +41,28 @@ const std::string TwoParagraphs =
     "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
     "Alpha beta gamma. Delta epsilon zeta.\\par Second paragraph here.\\par}";
 
+// Paragraphs: 0 "Before.", 1 A1, 2 B1, 3 row end, 4 A2, 5 B2, 6 row end, 7 "After."
+const std::string TwoRowTable =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Before.\\par "
+    "\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row "
+    "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row After.\\par}";
+
+// Records the drags the mouse hands on.
+class TRecordingDrags final : public IDocMouseDrags {
+public:
+  std::vector<std::string> Calls;
+  bool BeginResize(TDocForm&, const THitTestInfo&, TPoint) override {
+    Calls.push_back("resize");
+    return true;
+  }
+  bool BeginTableDrag(TDocForm&, const THitTestInfo& info, TPoint, uint32_t) override {
+    Calls.push_back("table " + std::to_string(info.CellBorder));
+    return true;
+  }
+  void DragTo(TDocForm&, TPoint, uint32_t) override { Calls.push_back("move"); }
+  void EndDrag(TDocForm&, bool apply, uint32_t) override { Calls.push_back(apply ? "apply" : "drop"); }
+};
+
 class DocMouseTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -461,10 +483,7 @@ TEST_F(DocMouseTest, ARightClickMovesTheCaretAndShowsTheComposedMenu) {
 }
 
 TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
-  // Paragraphs: 0 "Before.", 1 A1, 2 B1, 3 row end, 4 A2, 5 B2, 6 row end, 7 "After."
-  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Before.\\par "
-       "\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row "
-       "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row After.\\par}");
+  Load(TwoRowTable);
   ASSERT_GE(FDoc->ParCount(), 8);
   const TPoint b2 = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.InCellSelZone && !i.CellBorder; });
   Click(b2);
@@ -498,6 +517,27 @@ TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
   FDoc->Selection().GetOuterRange(outer);
   EXPECT_EQ(outer.Start.Par, 1);
   EXPECT_GE(outer.Finish.Par, 6);
+}
+
+TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) {
+  Load(TwoRowTable);
+  const TPoint border = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.CellBorder == CellBorderKind::Left; });
+  // Without the table-editing code the press starts nothing.
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  Mouse().LeftRelease(border, Left);
+
+  TRecordingDrags drags;
+  DocMouseEnvironment().Drags = &drags;
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::TableDrag);
+  Mouse().MouseMove({border.X + 10, border.Y}, Left, Screen({border.X + 10, border.Y}));
+  Mouse().LeftRelease({border.X + 10, border.Y}, Left);
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  Mouse().CancelMode();
+  EXPECT_EQ(drags.Calls, (std::vector<std::string>{"table 4", "move", "apply", "table 4", "drop"}));
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  EXPECT_EQ(Selected(), "") << "a border drag selects nothing";
 }
 
 TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
