@@ -15,6 +15,7 @@
 #include "controls/MessageBoxes.h"
 #include "controls/TScrollBarEx.h"
 #include "document/editing/Fields.h"
+#include "document/editing/NavigationMarks.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/Caret.h"
@@ -35,6 +36,7 @@
 #include "document/model/TDocState.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
+#include "document/model/THighlighting.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TPar.h"
 #include "foundation/TOptions.h"
@@ -306,12 +308,20 @@ void TDocMouse::Press(QMouseEvent* event) {
   }
 }
 
+void TDocMouse::PressPrologue() {
+  TDoc& doc = Doc();
+  EndFragmentMarking(doc);
+  if (doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
+  TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
+  FForm.setFocus(Qt::MouseFocusReason);
+}
+
 void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) {
   ClearCtrlTap();
   if (!Ready()) return;
   TDoc& doc = Doc();
   TPushedState pressing(doc.State(), MousePressState);
-  FForm.setFocus(Qt::MouseFocusReason);
+  PressPrologue();
   const bool triple = IsTripleClick(FTripleClickTick, Now(), uint32_t(QApplication::doubleClickInterval()));
   FTripleClickTick = 0;
 
@@ -846,6 +856,7 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
   const int32_t mode = Mode();
   const TDocMouseEnvironment& env = DocMouseEnvironment();
   ClearCtrlTap();
+  if (ICaretFollowers* followers = CaretFollowers()) followers->CheckPendingMisspelling(doc, HasSelection(doc));
   if (mode == MouseModeKind::Magnifier) {
     if (env.ZoomAtPoint)
       env.ZoomAtPoint(MakeZoomAtPoint(point, FForm.GetTextAreaRect(), doc.View().ScrollOrigin(), false, keys, {}));
@@ -856,9 +867,9 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
     return;
   }
   TPushedState pressing(doc.State(), MousePressState);
+  PressPrologue();
   CancelMode();
   if (mode == MouseModeKind::HandGrab) Command(NormalModeCommand);
-  FForm.setFocus(Qt::MouseFocusReason);
 
   for (int32_t again = 0; again < 3; ++again) {
     THitTestInfo info;

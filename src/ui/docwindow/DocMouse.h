@@ -124,6 +124,7 @@ private:
   void Command(int32_t command);
   void SetCursor(int32_t cursor);
 
+  void PressPrologue();
   void CaretTo(TDocPos pos, bool collapse);
   void Select(const TDocRange& range, int32_t flags);
   void StartSelecting(uint8_t unit);
