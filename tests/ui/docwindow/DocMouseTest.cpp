@@ -268,6 +268,17 @@ TEST_F(DocMouseTest, TheLeftMarginSelectsLinesAndCtrlThereSelectsTheWholeStory) 
   EXPECT_EQ(Selected(), "0:0-1:" + std::to_string(FDoc->Par(1).Length()));
 }
 
+TEST_F(DocMouseTest, ACtrlDragAddsARangeToTheSelection) {
+  Load();
+  Options().Edit.Flags &= ~0x10u;  // by characters
+  SetSelection(*FDoc, 0, 0, 0, 5, 0);
+  Mouse().LeftPress(At(0, 19), LeftCtrl, false, Screen(At(0, 19)));
+  EXPECT_EQ(Selected(), "0:0-0:5") << "a Ctrl press beside a selection keeps it";
+  Mouse().MouseMove(At(0, 23), LeftCtrl, Screen(At(0, 23)));
+  Mouse().LeftRelease(At(0, 23), LeftCtrl);
+  EXPECT_EQ(Selected(), "0:0-0:5 0:19-0:23");
+}
+
 TEST_F(DocMouseTest, PressingInsideASelectionAndReleasingThereOrBesideItCollapses) {
   Load();
   Options().Edit.Flags |= 0x1u;
@@ -578,6 +589,39 @@ TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
   EXPECT_EQ(FDoc->Caret().Par, 0);
   Click(link, LeftCtrl);
   EXPECT_EQ(FDoc->Caret().Par, 1);
+}
+
+TEST_F(DocMouseTest, AMisspelledWordGetsOnlyTheSpellingMenu) {
+  Load();
+  int32_t composed = 0;
+  DocMouseEnvironment().ShowContextMenu = [&](const std::vector<std::string>&, QPoint) { ++composed; };
+  DocMouseEnvironment().ShowSpellingMenu = [](TDoc&, QPoint) { return true; };
+  Mouse().RightPress(At(0, 8), MouseKey::RButton, {});
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 8) << "the caret still goes to the click";
+}
+
+TEST_F(DocMouseTest, TheHandModeDragsTheViewAndLetsGo) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + [] {
+    std::string pars;
+    for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+    return pars;
+  }() + "}");
+  TDoc& doc = *FDoc;
+  doc.View().ScrollVertTo(doc.ViewHost(), 300);
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  Mode = MouseModeKind::HandGrab;
+  const TPoint from{300, 300};
+  Mouse().LeftPress(from, Left, false, Screen(from));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::Fist);
+  Mouse().MouseMove({300, 250}, Left, Screen({300, 250}));
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 50) << "the page follows the hand";
+  Mouse().LeftRelease({300, 250}, Left);
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  Mouse().MouseMove({300, 200}, 0, Screen({300, 200}));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::Hand);
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 50);
+  EXPECT_EQ(Selected(), "");
 }
 
 TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {
