@@ -148,10 +148,10 @@ bool ExtendLineSelection(TDoc& doc, TBlockSelInfo& stored, const TBlockSelInfo& 
   return true;
 }
 
-int32_t TDocWordQueries::ParLength(int32_t par) { return FDoc.Par(par).Length(); }
-bool TDocWordQueries::InTable(int32_t par) { return IsTablePar(FDoc, par); }
+int32_t TDocWordExtendQueries::ParLength(int32_t par) { return FDoc.Par(par).Length(); }
+bool TDocWordExtendQueries::InTable(int32_t par) { return IsTablePar(FDoc, par); }
 
-TDocRange TDocWordQueries::WordAt(const TDocPos& pos) {
+TDocRange TDocWordExtendQueries::WordAt(const TDocPos& pos) {
   const TSpellRange word = GetWordAt(FDoc, pos);
   TDocRange range;
   RangeFromPosLen(word.Pos, word.Length, range);

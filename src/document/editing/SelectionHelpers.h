@@ -89,9 +89,9 @@ public:
   virtual TDocRange WordAt(const TDocPos& pos) = 0;
 };
 
-class TDocWordQueries final : public IWordExtendQueries {
+class TDocWordExtendQueries final : public IWordExtendQueries {
 public:
-  explicit TDocWordQueries(TDoc& doc) : FDoc(doc) {}
+  explicit TDocWordExtendQueries(TDoc& doc) : FDoc(doc) {}
   int32_t ParLength(int32_t par) override;
   bool InTable(int32_t par) override;
   TDocRange WordAt(const TDocPos& pos) override;

@@ -31,6 +31,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/PageHint.h"
 #include "ui/docwindow/Ruler.h"
 
@@ -449,10 +450,39 @@ void TDocForm::focusOutEvent(QFocusEvent* event) {
 }
 
 void TDocForm::wheelEvent(QWheelEvent* event) {
+  if (FMouse->Wheel(event)) {
+    event->accept();
+    return;
+  }
   if (!IsReady() || !FVertBar->isVisible()) return;
   const int32_t lines = QApplication::wheelScrollLines();
   FVertBar->SetPosition(WheelTarget(FVertBar->Bar(), event->angleDelta().y(), lines));
   event->accept();
+}
+
+void TDocForm::mousePressEvent(QMouseEvent* event) {
+  FMouse->Press(event);
+  event->accept();
+}
+
+void TDocForm::mouseDoubleClickEvent(QMouseEvent* event) {
+  FMouse->DoubleClick(event);
+  event->accept();
+}
+
+void TDocForm::mouseMoveEvent(QMouseEvent* event) {
+  FMouse->Move(event);
+  event->accept();
+}
+
+void TDocForm::mouseReleaseEvent(QMouseEvent* event) {
+  FMouse->Release(event);
+  event->accept();
+}
+
+void TDocForm::leaveEvent(QEvent* event) {
+  FMouse->Leave();
+  TCommandForm::leaveEvent(event);
 }
 
 void TDocForm::ScrollBarScroll(TScrollBarEx* bar) {

@@ -26,6 +26,9 @@ namespace tessarin {
 
 class TScrollBarEx;
 class TDocForm;
+class TDocMouse;
+// Made as the window's child when the window is made (DocMouse.cpp).
+TDocMouse* CreateDocMouse(TDocForm& form);
 struct TBitmap32;
 
 // What the window asks of the main window, the command layer and document management. Each
@@ -166,6 +169,12 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // The mouse: handed to the window's mouse code.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
   TRect ClientRect() const;
@@ -204,6 +213,12 @@ private:
   int32_t FHintPage = int32_t(0x80000000);
   std::u16string FHintText;
   int32_t FHintRight = int32_t(0x80000000);
+  // The mouse: clicks, drags, cursor, wheel and hints (DocMouse.h).
+public:
+  TDocMouse& Mouse() { return *FMouse; }
+
+private:
+  TDocMouse* FMouse = CreateDocMouse(*this);  // a child object, freed with the window
 };
 
 // The placeholder of a ruler until the real ruler replaces it; 24 pixels thick.

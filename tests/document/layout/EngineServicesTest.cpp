@@ -40,6 +40,14 @@ protected:
   TDocParServices Services;
 };
 
+// The word service is reached through its interface; a class of the same name elsewhere in
+// the engine once lent it its table of virtual functions.
+TEST_F(TEngineServicesTest, TheWordServiceAnswersThroughItsInterface) {
+  TDocWordQueries words;
+  IWordQueries& queries = words;
+  EXPECT_EQ(queries.GetParText(*Doc, 0, 0, 4), "Text");
+}
+
 TEST_F(TEngineServicesTest, NoteMarksFollowTheNumberFormatsOfTheSection) {
   TSection& section = Doc->Section(0);
   const struct {

@@ -1,0 +1,595 @@
+#include "ui/docwindow/DocMouse.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDateTime>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "controls/MessageBoxes.h"
+#include "controls/TScrollBarEx.h"
+#include "document/editing/Fields.h"
+#include "document/editing/NavigationMarks.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableQueries.h"
+#include "document/layout/Caret.h"
+#include "document/layout/DragFeedback.h"
+#include "document/layout/EngineServices.h"
+#include "document/layout/HandPanning.h"
+#include "document/layout/LineBreakingServices.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/layout/WordBoundaries.h"
+#include "document/model/FieldInstructions.h"
+#include "document/model/FieldResults.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TDocState.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TField.h"
+#include "document/model/THighlighting.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TPar.h"
+#include "foundation/TOptions.h"
+#include "platform/IFontSystem.h"
+#include "platform/ISoundEvents.h"
+#include "ui/commands/HotKeyManager.h"
+#include "ui/docwindow/DocMouseInternal.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+
+namespace tessarin {
+
+using namespace docmouse;
+
+void TDocMouse::Move(QMouseEvent* event) {
+  MouseMove(PointOf(event->position()), KeysOf(event->buttons(), event->modifiers()),
+            PointOf(event->globalPosition()));
+}
+
+void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
+  if (!Ready() || Has(MouseFlag::OleSource)) return;
+  TDoc& doc = Doc();
+  FReplayKeys = keys;
+  if (Has(MouseFlag::Panning)) {
+    const bool sideways = FForm.HorzBar() && FForm.HorzBar()->isVisible() &&
+                          doc.View().ZoomMode() == ZoomModes::Percent;
+    SetCursor(PanningCursor(screen, FPanOrigin, sideways));
+    return;
+  }
+  const int32_t mode = Mode();
+  if (mode == MouseModeKind::HandGrab) {
+    if (Has(MouseFlag::HandGrab)) {
+      TPoint target = HandPanScrollTarget(FHandScroll, FHandStart, screen);
+      doc.View().ClampScrollPos(doc.ViewHost(), target);
+      if (target != doc.View().ScrollOrigin()) doc.View().ScrollTo(doc.ViewHost(), target);
+    }
+    SetCursor(Has(MouseFlag::HandGrab) ? MouseCursor::Fist : MouseCursor::Hand);
+    return;
+  }
+  if (mode == MouseModeKind::Magnifier) {
+    SetCursor(MouseCursor::MagnGlass);
+    return;
+  }
+  THitTestInfo info;
+  FForm.HitTest(point.X, point.Y, info, 0);
+  const uint32_t operations =
+      MouseFlag::TableDrag | MouseFlag::Resizing | MouseFlag::BlockSelect | MouseFlag::Selecting | MouseFlag::DragPending;
+  if (!Has(operations)) {
+    TTableCursorInput table;
+    table.MouseMode = mode;
+    table.OnMoveHandle = info.OnTableMoveHandle;
+    table.OnSizeHandle = info.OnTableSizeHandle;
+    table.OnEdgeMarker = info.TableEdgeTarget.Kind != TableEdgeKind::None;
+    table.CellBorder = info.CellBorder;
+    table.InColumnSelZone = info.InColumnSelZone;
+    table.InCellSelZone = info.InCellSelZone;
+    table.InRowSelZone = info.InRowSelZone;
+    if (const int32_t cursor = TableCursor(table)) {
+      SetCursor(cursor);
+      return;
+    }
+  }
+  const bool found = Found(info) && !doc.IsParInactive(info.Pos.Par);
+  if (found || Has(MouseFlag::TableDrag | MouseFlag::Resizing | MouseFlag::DragPending)) {
+    const bool away = std::abs(screen.X - FDragStartPoint.X) > 1 || std::abs(screen.Y - FDragStartPoint.Y) > 1;
+    if (away) SetFlag(MouseFlag::CollapseOnUp, false);
+    if (FTripleClickMoves > 0 && --FTripleClickMoves == 0) FTripleClickTick = 0;
+    if (Has(MouseFlag::Selecting)) {
+      if (found) GrowSelection(info, keys, point);
+      return;
+    }
+    if (Has(MouseFlag::DragPending)) {
+      if (EditOption(DragDropOption) && HasSelection(doc) && !SelectionHasOnlyRowEnds(doc) && away)
+        MoveDropCaret(info, found, point, screen);
+      return;
+    }
+    if (Has(MouseFlag::Resizing | MouseFlag::TableDrag)) {
+      AutoScrollCheck(point, false);
+      if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->DragTo(FForm, point, keys);
+      return;
+    }
+    if (Has(MouseFlag::BlockSelect)) {
+      TDocBlockLines lines(doc);
+      if (found && lines.SameCell(FBlock.Start.Par, info.Pos.Par)) {
+        TBlockSelInfo given = FBlock;
+        given.Finish = {info.Pos.Par, info.Pos.Offset, info.Pos.Line};
+        given.EndX = info.XInLine;
+        std::vector<int32_t> empty;
+        ExtendLineSelection(doc, FBlock, given, lines, empty);
+      }
+      SetCursor(CursorsOfMode(mode).Arrow);
+      return;
+    }
+  } else if (Has(operations)) {
+    AutoScrollCheck(point, Has(MouseFlag::DragPending));
+    return;
+  }
+  SetCursor(CursorForPoint(info, found, keys));
+}
+
+int32_t TDocMouse::CursorForPoint(const THitTestInfo& info, bool found, uint32_t keys) {
+  TDoc& doc = Doc();
+  TMoveCursorInput in;
+  in.MouseMode = Mode();
+  in.TextFound = found;
+  in.InLeftMargin = info.InLeftMargin;
+  in.OnListLabel = info.OnListLabel;
+  in.OnHyperlink = OnLink(info);
+  in.OnNoteMark = info.NoteRefField || info.NoteTextField;
+  in.InSelection = info.InSelection;
+  in.HasSelection = HasSelection(doc);
+  in.ObjHandle = info.ObjHandle;
+  in.OnUrl = info.OnUrl;
+  in.Ctrl = (keys & MouseKey::Control) != 0;
+  in.CtrlClickFollowsLinks = EditOption(CtrlClickFollowsLinks);
+  in.OutsideSpotlight = info.OutsideSpotlight;
+  if (found) in.ItalicAtPoint = GetCharFormatAt(doc, info.Pos)[CharValue::Italic] > 0;
+  in.OverEditedHeaderFooter = info.Box && IsHeaderFooterBox(info.Box) && doc.EditedHeaderFooter();
+  in.InPageGap = info.InPageGap;
+  in.WhiteSpaceHidden = FForm.WhiteSpaceHidden();
+  return MoveCursor(in);
+}
+
+void TDocMouse::GrowSelection(const THitTestInfo& info, uint32_t keys, TPoint point) {
+  TDoc& doc = Doc();
+  const TDocPos& pos = info.Pos;
+  const bool inStory = FStoryRange.Start.Par <= pos.Par && pos.Par <= FStoryRange.Finish.Par;
+  if (!inStory) return;
+  const bool ctrl = keys == (MouseKey::LButton | MouseKey::Control);
+  const int32_t flags = ctrl ? SelectFlag::AddToMulti : 0;
+  AutoScrollCheck(point, false);
+  switch (FDragUnit) {
+    case DragUnit::Chars:
+    case DragUnit::Words: {
+      TDocPos to = pos;
+      if (FDragUnit == DragUnit::Chars && SamePos(pos, FAnchorPos) && CompareDocPos(doc.Anchor(), pos) < 0)
+        to = doc.Anchor();
+      TDocWordExtendQueries words(doc);
+      const TDocPos caret = ExtendSelectionTo(doc, to, ctrl, FSelectState, words);
+      CaretTo(caret, false);
+      SetCursor(CursorForPoint(info, true, keys));
+      break;
+    }
+    case DragUnit::Sentences: {
+      const TDocRange at = GetSentenceAt(doc, pos);
+      const TDocRange from = GetSentenceAt(doc, doc.Anchor());
+      const TGrownRange grown = GrowByRanges(from, at);
+      const TDocRange range{grown.Start, grown.Finish};
+      const TCompoundFragment& selection = doc.Selection();
+      if (selection.Count() != 1 || !SameRange(selection.GetRange(0), range)) {
+        const TDocPos anchor = doc.Anchor();
+        Select(range, flags);
+        doc.Anchor() = anchor;
+      }
+      CaretTo(grown.Caret, false);
+      break;
+    }
+    case DragUnit::Lines: {
+      TDocBlockLines lines(doc);
+      const TDocPos anchor = doc.Anchor();
+      TDocPos anchorLine = anchor;
+      doc.LocatePosition(anchorLine, false);
+      const TLineSpan from{anchor.Par, lines.LineStart(anchor.Par, anchorLine.Line),
+                           lines.LineLength(anchor.Par, anchorLine.Line)};
+      const TLineSpan to{pos.Par, lines.LineStart(pos.Par, pos.Line), lines.LineLength(pos.Par, pos.Line)};
+      const TGrownRange grown = GrowByLines(from, to);
+      Select({grown.Start, grown.Finish}, flags);
+      doc.Anchor() = anchor;
+      CaretTo(grown.Caret, false);
+      break;
+    }
+    case DragUnit::Paragraphs: {
+      const TDocPos anchor = doc.Anchor();
+      const TGrownRange grown = GrowByRanges(ParRange(doc, anchor.Par), ParRange(doc, pos.Par));
+      Select({grown.Start, grown.Finish}, flags);
+      doc.Anchor() = anchor;
+      CaretTo(grown.Caret, false);
+      break;
+    }
+    case DragUnit::Cells: {
+      TDocPos to = pos;
+      if (FAnchorCellBox && info.CellBox == FAnchorCellBox)
+        to = static_cast<TCellBox*>(FAnchorCellBox)->CellRange.Finish;
+      TMouseSelectState chars;
+      TDocWordExtendQueries words(doc);
+      const TDocPos caret = ExtendSelectionTo(doc, to, ctrl, chars, words);
+      CaretTo(caret, false);
+      break;
+    }
+    case DragUnit::Rows: {
+      const TDocPos anchor = doc.Anchor();
+      TDocRange table;
+      GetTableRange(doc, anchor.Par, table);
+      if (PosInRange(pos, table)) {
+        TDocRange first, last;
+        GetRowRange(doc, anchor.Par, first);
+        GetRowRange(doc, pos.Par, last);
+        const TGrownRange grown = GrowByRanges(first, last);
+        TPushedState cellBlocks(doc.State(), SelectionState::NoCellBlocks);
+        Select({grown.Start, grown.Finish}, flags);
+        doc.Anchor() = anchor;
+      } else {
+        TMouseSelectState chars;
+        TDocWordExtendQueries words(doc);
+        CaretTo(ExtendSelectionTo(doc, pos, ctrl, chars, words), false);
+      }
+      break;
+    }
+    case DragUnit::Columns: {
+      if (!FAnchorCellBox || !info.CellBox) break;
+      TCellBox* anchorCell = static_cast<TCellBox*>(FAnchorCellBox);
+      TCellBox* cell = static_cast<TCellBox*>(info.CellBox);
+      TDocRange table;
+      GetTableRange(doc, anchorCell->CellRange.Start.Par, table);
+      if (!PosInRange(pos, table)) break;
+      int32_t l0 = 0, r0 = 0, l1 = 0, r1 = 0;
+      anchorCell->GetCellEdges(l0, r0);
+      cell->GetCellEdges(l1, r1);
+      TFragmentPtr cells = GetColumnCells(doc, table, UndefValue, UndefValue, std::min(l0, l1), std::max(r0, r1));
+      if (!cells || cells->Count() == 0) break;
+      TCompoundFragment& selection = doc.Selection();
+      const TCompoundFragment& base = doc.Fragment(0);
+      selection.Assign(base);
+      if (selection.IsSingleEmpty()) selection.SetCount(0);
+      selection.AddRanges(*cells);
+      NormalizeSelectionAtCells(doc);
+      UpdateCurrentFormat(doc);
+      FForm.Repaint();
+      break;
+    }
+    default:
+      break;
+  }
+  ForgetColumn();
+}
+
+void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point, TPoint screen) {
+  TDoc& doc = Doc();
+  AutoScrollCheck(point, true);
+  const QRect client(FForm.mapToGlobal(QPoint(0, 0)), FForm.size());
+  const int32_t margin = 2;
+  const bool inside = screen.X >= client.left() - margin && screen.X <= client.right() + margin &&
+                      screen.Y >= client.top() - margin && screen.Y <= client.bottom() + margin;
+  const TDocMouseEnvironment& env = DocMouseEnvironment();
+  if (!inside) {
+    if (!Has(MouseFlag::OleTarget) && env.StartOutsideDrag) {
+      SetFlag(MouseFlag::OleSource, true);
+      env.StartOutsideDrag(doc);
+      SetFlag(MouseFlag::OleSource, false);
+    }
+    return;
+  }
+  const bool copy = Has(MouseFlag::DragCopy);
+  if (!Has(MouseFlag::DragStarted)) {
+    SoundEvents().PlayEvent(DragStartSound);
+    SetFlag(MouseFlag::DragStarted, true);
+    TDragStatusInput status;
+    status.CopyFlag = copy;
+    if (env.ShowStatusText) env.ShowStatusText(DragStatusText(status));
+  }
+  TDocPos drop = found ? info.Pos : doc.Caret();
+  if (!SamePos(drop, doc.Caret()) || drop.Line != doc.Caret().Line || !Has(MouseFlag::DropCaret)) {
+    if (EditOption(SelectWholeWords) && AreWholeWordRanges(doc, doc.Selection()) && !IsObjectSelected(doc)) {
+      const TSpellRange word = GetWordAt(doc, drop);
+      if (word.Length > 0 && word.Pos.Par == drop.Par) drop.Offset = NearerWordEnd(word.Pos.Offset, word.Length, drop.Offset);
+    }
+    CaretTo(drop, false);
+    SetFlag(MouseFlag::DropCaret, true);
+    FForm.ShowCaret();
+    ForgetColumn();
+  }
+  SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
+}
+
+// --- Release ---
+
+void TDocMouse::Release(QMouseEvent* event) {
+  const TPoint point = PointOf(event->position());
+  const uint32_t keys = KeysOf(event->buttons(), event->modifiers()) |
+                        (event->button() == Qt::LeftButton ? uint32_t(MouseKey::LButton) : 0u);
+  switch (event->button()) {
+    case Qt::LeftButton:
+      LeftRelease(point, keys);
+      break;
+    case Qt::RightButton:
+      if (Ready() && Doc().IsMouseOperationActive()) CancelMode();
+      break;
+    case Qt::MiddleButton:
+      CancelMode();
+      break;
+    default:
+      break;
+  }
+}
+
+void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
+  if (!Ready()) {
+    FForm.SetFlag(AllMouseFlags, false);
+    return;
+  }
+  TDoc& doc = Doc();
+  THitTestInfo info;
+  FForm.HitTest(point.X, point.Y, info, 0);
+  const uint32_t flags = Flags();
+  const bool ctrl = (keys & MouseKey::Control) != 0;
+
+  if (Mode() == MouseModeKind::HandGrab && (flags & MouseFlag::HandGrab)) {
+    SoundEvents().PlayEvent(HandPanReleaseSound);
+    CancelMode();
+    SetCursor(MouseCursor::Hand);
+    return;
+  }
+  if ((flags & MouseFlag::LinkClick) && OnLink(info) && (!EditOption(CtrlClickFollowsLinks) || ctrl) &&
+      point == FLinkClickPoint) {
+    CancelMode();
+    if (info.HyperlinkField) {
+      FollowHyperlink(doc, *info.HyperlinkField);
+    } else if (info.Field) {
+      FollowHyperlink(doc, *info.Field);
+    }
+    return;
+  }
+  if ((flags & (MouseFlag::Resizing | MouseFlag::TableDrag)) && !(flags & MouseFlag::DragPending)) {
+    SetFlag(MouseFlag::Resizing | MouseFlag::TableDrag, false);
+    if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->EndDrag(FForm, true, keys);
+  }
+  if (flags & MouseFlag::CollapseOnUp) {
+    ClearSelection(doc, 0);
+    SetFlag(MouseFlag::CollapseOnUp, false);
+  }
+  // The operation flags go before any change so that the document sees no mouse operation.
+  CancelMode();
+
+  if ((flags & MouseFlag::DragPending) && HasSelection(doc)) {
+    const TCompoundFragment& selection = doc.Selection();
+    const bool copy = (flags & MouseFlag::DragCopy) != 0;
+    if (selection.Count() == 1 && DropsOntoItself(selection.GetRange(0), doc.Caret(), copy)) {
+      ClearSelection(doc, 0);
+    } else if (flags & MouseFlag::DropCaret) {
+      Drop((flags & MouseFlag::DragCopy) != 0);
+      if (flags & MouseFlag::DragStarted) SoundEvents().PlayEvent(DropSound);
+    } else if (info.InSelection && selection.Count() > 1) {
+      TDocRange outer;
+      selection.GetOuterRange(outer);
+      TCompoundFragment& sel = doc.Selection();
+      for (int32_t r = 0; r < sel.Count(); ++r) {
+        if (PosInRange(info.CharPos, sel.GetRange(r))) {
+          TCompoundFragment one;
+          one.GetRange(0) = sel.GetRange(r);
+          sel.Subtract(one);
+          break;
+        }
+      }
+      if (sel.Count() == 0) sel.Clear();
+      UpdateCurrentFormat(doc);
+      RepaintFragment(doc, &outer, nullptr);
+    }
+  }
+  if (flags & (MouseFlag::Selecting | MouseFlag::BlockSelect)) ApplyModeAtRelease();
+  if (HasSelection(doc)) SnapAnchorToSelection(doc);
+  if ((flags & MouseFlag::Selecting) && HasSelection(doc)) doc.Highlighting().StartInstanceHighlight();
+}
+
+void TDocMouse::Drop(bool copy) {
+  TDoc& doc = Doc();
+  const TDocPos drop = doc.Caret();
+  if (SelectionHasNoteEnd(doc)) {
+    ShowInformation(u"This operation is not possible when the selection includes the last paragraph mark of a "
+                    u"footnote/endnote.");
+    return;
+  }
+  const int32_t story = doc.StoryOfPar(drop.Par);
+  if (story == Story::Footnotes || story == Story::Endnotes) {
+    bool refused = false;
+    const TCompoundFragment& selection = doc.Selection();
+    for (int32_t r = 0; r < selection.Count() && !refused; ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      for (int32_t p = range.Start.Par; p <= range.Finish.Par && !refused; ++p) {
+        const TPar& par = doc.Par(p);
+        const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
+        const int32_t to = p == range.Finish.Par ? range.Finish.Offset : par.Length();
+        for (int32_t o = from; o < to && o < par.Length(); ++o) {
+          const uint8_t code = par.Plain().Data()[o];
+          if (code == 3 || code == 6 || code == 8) refused = true;
+        }
+      }
+    }
+    if (!refused) {
+      std::vector<TField*> notes;
+      doc.FieldIndex().GetFieldsInFragment(selection, FieldClass::NoteReference, notes);
+      refused = !notes.empty();
+    }
+    if (refused) {
+      ShowInformation(u"This operation is not possible on footnotes/endnotes.");
+      return;
+    }
+  }
+  TCompoundFragment fragment;
+  fragment.Assign(doc.Selection());
+  TDocPos start = fragment.GetRange(0).Start;
+  TDocPos finish = fragment.GetRange(fragment.Count() - 1).Finish;
+  TDocPos to = drop;
+  int32_t dropFlags = DropFlags(copy, EditOption(SmartCutPaste),
+                                fragment.Count() == 1 && IsWholeWordRange(doc, fragment.GetRange(0)), fragment.Count());
+  doc.PerformOperation(otMoveOrCopyFragment, TOperationParams{&fragment, &start, &dropFlags, &to, &finish});
+}
+
+void TDocMouse::ApplyModeAtRelease() {
+  TDoc& doc = Doc();
+  switch (Mode()) {
+    case MouseModeKind::FormatBrush:
+      Command(FormatBrushApplyCommand);
+      break;
+    case MouseModeKind::Highlight:
+    case MouseModeKind::FontColor: {
+      const bool highlight = Mode() == MouseModeKind::Highlight;
+      doc.SetKindOverride(highlight ? HighlightKind : FontColorKind);
+      Command(highlight ? HighlightCommand : FontColorCommand);
+      doc.SetKindOverride(255);
+      CaretTo(doc.Caret(), true);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void TDocMouse::Leave() {
+  if (!Ready() || Has(AllMouseFlags)) return;
+  FCursor = MouseCursor::Arrow;
+}
+
+// --- Wheel ---
+
+bool TDocMouse::Wheel(QWheelEvent* event) {
+  uint32_t keys = 0;
+  if (event->modifiers() & Qt::ShiftModifier) keys |= MouseKey::Shift;
+  if (event->modifiers() & Qt::ControlModifier) keys |= MouseKey::Control;
+  if (event->modifiers() & Qt::AltModifier) return false;
+  int32_t delta = event->angleDelta().y();
+  // Shift turns some systems' wheels sideways.
+  if (delta == 0 && (keys & MouseKey::Shift)) delta = event->angleDelta().x();
+  if (delta == 0) return false;
+  WheelTurn(delta, keys);
+  return true;
+}
+
+void TDocMouse::WheelTurn(int32_t delta, uint32_t keys) {
+  if (!Ready()) return;
+  TDoc& doc = Doc();
+  if (keys == MouseKey::Control) {
+    Command(delta > 0 ? ZoomInCommand : ZoomOutCommand);
+  } else if (keys == 0 || keys == MouseKey::Shift) {
+    TScrollBarEx* bar = FForm.VertBar();
+    TWheelScroll wheel;
+    wheel.Delta = delta;
+    wheel.Lines = QApplication::wheelScrollLines();
+    wheel.SmallChange = bar ? bar->Bar().SmallChange : 1;
+    wheel.LargeChange = bar ? std::max(1, bar->Bar().LargeChange) : 1;
+    wheel.Shift = keys == MouseKey::Shift;
+    for (const int32_t step : WheelSteps(wheel)) {
+      TPoint target = doc.View().ScrollOrigin();
+      target.Y += step;
+      doc.View().ClampScrollPos(doc.ViewHost(), target);
+      if (target.Y == doc.View().ScrollOrigin().Y) break;
+      doc.View().ScrollVertTo(doc.ViewHost(), target.Y);
+    }
+  }
+}
+
+// --- Hints ---
+
+bool TDocMouse::HintAt(TPoint point, std::u16string& text, int32_t& rightEdge) {
+  text.clear();
+  rightEdge = 0;
+  if (!Ready() || Has(AllMouseFlags) || Mode() != MouseModeKind::Normal) return false;
+  TDoc& doc = Doc();
+  THitTestInfo info;
+  FForm.HitTest(point.X, point.Y, info, 0);
+  if (Found(info) && !doc.IsParInactive(info.Pos.Par)) {
+    TField* link = info.HyperlinkField;
+    if (!link && info.Field && HasHyperlinkSwitch(*info.Field) && !info.NoteRefField) link = info.Field;
+    if (link) {
+      rightEdge = 50;
+      if (HasSelection(doc)) return true;
+      TLinkHintInput in;
+      if (link == info.HyperlinkField) {
+        const THyperlinkInstruction code = ParseHyperlinkInstruction(link->Instruction);
+        in.Address = code.URL;
+        in.Bookmark = code.Bookmark;
+        in.Tooltip = code.Tooltip;
+      } else {
+        const TRefInstruction code = ParseRefInstruction(link->Instruction);
+        in.Bookmark = std::string(code.Bookmark.begin(), code.Bookmark.end());
+      }
+      if (in.Tooltip.empty() && in.Address.empty() && !in.Bookmark.empty()) {
+        for (const TBookmarkName& name : doc.FieldIndex().BookmarkNames()) {
+          if (name.Name != in.Bookmark || !name.Field) continue;
+          TDocRange range;
+          if (!doc.FieldIndex().GetFieldRange(*name.Field, range)) break;
+          in.BookmarkExists = true;
+          const TDocRange sentence = GetSentenceAt(doc, range.Start);
+          const int32_t length = std::max(0, sentence.Finish.Offset - sentence.Start.Offset - 1);
+          if (sentence.Start.Par == sentence.Finish.Par)
+            in.BookmarkText = GetParTextW(doc, sentence.Start.Par, sentence.Start.Offset, length, 0);
+          break;
+        }
+      }
+      in.CtrlClickFollowsLinks = EditOption(CtrlClickFollowsLinks);
+      text = LinkHintText(in);
+      return true;
+    }
+    TField* note = info.NoteRefField ? info.NoteRefField->NoteRef : nullptr;
+    if (note) {
+      TDocRange range;
+      std::vector<std::u16string> pars;
+      if (doc.FieldIndex().GetFieldRange(*note, range)) {
+        for (int32_t p = range.Start.Par; p <= range.Finish.Par && pars.size() <= 16; ++p) {
+          const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
+          const int32_t to = p == range.Finish.Par ? range.Finish.Offset : doc.Par(p).Length();
+          pars.push_back(GetParTextW(doc, p, from, std::max(0, to - from), 0));
+        }
+      }
+      text = NoteHintText(pars);
+      if (text.empty()) return false;
+      rightEdge = 50;
+      return true;
+    }
+    return false;
+  }
+  if (!info.Box && info.InPageGap) {
+    text = FForm.WhiteSpaceHidden() ? u"Double-click to show white space" : u"Double-click to hide white space";
+    rightEdge = 200;
+    return true;
+  }
+  return false;
+}
+
+bool TDocMouse::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == &FForm && event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    std::u16string text;
+    int32_t right = 0;
+    if (HintAt({help->pos().x(), help->pos().y()}, text, right) && !text.empty()) {
+      QString shown = QString::fromStdU16String(text);
+      shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+      QToolTip::showText(help->globalPos(), shown, &FForm, QRect(help->pos().x() - 4, help->pos().y() - 4, right, 8));
+      return true;
+    }
+    // The page hint and other windows' hints are left to the window.
+    return false;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tessarin

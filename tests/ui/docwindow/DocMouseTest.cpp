@@ -1,0 +1,648 @@
+// The mouse in a document window over a real laid-out document: points are found from the
+// caret the engine places at a text position, so every click lands on known characters.
+#include "ui/docwindow/DocMouse.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramStartup.h"
+#include "controls/MessageBoxes.h"
+#include "document/io/TDocLoader.h"
+#include "document/layout/CaretServices.h"
+#include "document/layout/LayoutUpdate.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TField.h"
+#include "foundation/TCaretBitmap.h"
+#include "foundation/TOptions.h"
+#include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr uint32_t Left = MouseKey::LButton;
+constexpr uint32_t LeftCtrl = MouseKey::LButton | MouseKey::Control;
+constexpr uint32_t LeftShift = MouseKey::LButton | MouseKey::Shift;
+
+// Two paragraphs of plain text; the first has two sentences.
+const std::string TwoParagraphs =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+    "Alpha beta gamma. Delta epsilon zeta.\\par Second paragraph here.\\par}";
+
+// Paragraphs: 0 "Before.", 1 A1, 2 B1, 3 row end, 4 A2, 5 B2, 6 row end, 7 "After."
+const std::string TwoRowTable =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Before.\\par "
+    "\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row "
+    "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row After.\\par}";
+
+// Records the drags the mouse hands on.
+class TRecordingDrags final : public IDocMouseDrags {
+public:
+  std::vector<std::string> Calls;
+  bool BeginResize(TDocForm&, const THitTestInfo&, TPoint) override {
+    Calls.push_back("resize");
+    return true;
+  }
+  bool BeginTableDrag(TDocForm&, const THitTestInfo& info, TPoint, uint32_t) override {
+    Calls.push_back("table " + std::to_string(info.CellBorder));
+    return true;
+  }
+  void DragTo(TDocForm&, TPoint, uint32_t) override { Calls.push_back("move"); }
+  void EndDrag(TDocForm&, bool apply, uint32_t) override { Calls.push_back(apply ? "apply" : "drop"); }
+};
+
+class DocMouseTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FProgram = StartProgram({"-dls", "-dss"});
+    CreateServiceBitmap(1920, 1200);
+    CreateCaretBitmap();
+    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
+    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
+    FPrevious = InstallLayoutUpdate(*FLayout);
+    InstallDocWindowServices();
+    DocFormEnvironment() = {};
+    DocMouseEnvironment() = {};
+    DocMouseEnvironment().ExecuteCommand = [this](int32_t command) {
+      Commands.push_back(command);
+      if (FDoc) KindsAtCommand.push_back(FDoc->KindOverride());
+    };
+    DocMouseEnvironment().MouseMode = [this] { return Mode; };
+    FSavedEditFlags = Options().Edit.Flags;
+  }
+
+  void TearDown() override {
+    Options().Edit.Flags = FSavedEditFlags;
+    FDoc.reset();
+    DocMouseEnvironment() = {};
+    DocFormEnvironment() = {};
+    UninstallDocWindowServices();
+    SetLayoutUpdate(FPrevious);
+    FLayout.reset();
+    FCaret.reset();
+    FreeCaretBitmap();
+    FreeServiceBitmap();
+    FProgram->Shutdown();
+    FProgram.reset();
+  }
+
+  TDocForm& Load(const std::string& rtf = TwoParagraphs) {
+    FRtf = rtf;
+    FDoc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.FileName = "mouse.rtf";
+    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
+    options.DataSize = int32_t(FRtf.size());
+    EXPECT_TRUE(LoadDocument(*FDoc, options));
+    TDocForm& form = *DocFormOf(*FDoc);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  // A window point in the middle of the line's height, just right of the boundary before the
+  // character at the offset. The caret goes there and back; the selection stays.
+  TPoint At(int32_t par, int32_t offset) {
+    TDoc& doc = *FDoc;
+    const TDocPos caret = doc.Caret();
+    TDocPos pos{par, offset, 0, 0};
+    doc.LocatePosition(pos, false);
+    doc.SetCaretPos(pos, 0);
+    const TCaretRecord& record = doc.CaretRecord();
+    const TPoint point = DocForm().DocToWindow({record.Pos.X + 2, record.Pos.Y + record.Height / 2});
+    TDocPos back = caret;
+    doc.LocatePosition(back, false);
+    doc.SetCaretPos(back, 0);
+    return point;
+  }
+
+  // The point nearest start, within 12 pixels up or down and the span across, that the hit
+  // test finds in the zone; start itself when none.
+  template <typename TZone>
+  TPoint Scan(TPoint start, int32_t from, int32_t to, TZone zone) {
+    for (int32_t step = 0; step <= 24; ++step) {
+      const int32_t dy = step % 2 ? -(step + 1) / 2 : step / 2;  // nearest rows first
+      for (int32_t dx = from; dx <= to; ++dx) {
+        THitTestInfo info;
+        DocForm().HitTest(start.X + dx, start.Y + dy, info, 0);
+        if (zone(info)) return {start.X + dx, start.Y + dy};
+      }
+    }
+    ADD_FAILURE() << "no point in the zone";
+    return start;
+  }
+
+  TDocForm& DocForm() { return *DocFormOf(*FDoc); }
+  TDocMouse& Mouse() { return DocForm().Mouse(); }
+
+  void Click(TPoint point, uint32_t keys = Left) {
+    const TPoint screen = Screen(point);
+    Mouse().LeftPress(point, keys, false, screen);
+    Mouse().LeftRelease(point, keys);
+  }
+  void Drag(TPoint from, TPoint to, uint32_t keys = Left) {
+    Mouse().LeftPress(from, keys, false, Screen(from));
+    Mouse().MouseMove(to, keys, Screen(to));
+    Mouse().LeftRelease(to, keys);
+  }
+  TPoint Screen(TPoint point) {
+    const QPoint global = DocForm().mapToGlobal(QPoint(point.X, point.Y));
+    return {global.x(), global.y()};
+  }
+
+  // The selection as "par:offset-par:offset" per range; "" for none.
+  std::string Selected() {
+    if (!HasSelection(*FDoc)) return "";
+    std::string text;
+    const TCompoundFragment& selection = FDoc->Selection();
+    for (int32_t r = 0; r < selection.Count(); ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      if (!text.empty()) text += " ";
+      text += std::to_string(range.Start.Par) + ":" + std::to_string(range.Start.Offset) + "-" +
+              std::to_string(range.Finish.Par) + ":" + std::to_string(range.Finish.Offset);
+    }
+    return text;
+  }
+  std::string ParText(int32_t par) { return GetParText(*FDoc, par, 0, FDoc->Par(par).Length() - 1); }
+
+  std::unique_ptr<TDoc> FDoc;
+  int32_t Mode = MouseModeKind::Normal;
+  std::vector<int32_t> Commands;
+  std::vector<uint8_t> KindsAtCommand;
+
+private:
+  std::string FRtf;
+  uint32_t FSavedEditFlags = 0;
+  std::unique_ptr<TProgram> FProgram;
+  std::unique_ptr<TCaretServices> FCaret;
+  std::unique_ptr<TLayoutUpdate> FLayout;
+  ILayoutUpdate* FPrevious = nullptr;
+};
+
+TEST_F(DocMouseTest, ClicksPlaceTheCaretShiftClicksAndDragsSelectByCharacters) {
+  Load();
+  // "Alpha beta gamma. ..." — offset 6 is the 'b' of beta.
+  Click(At(0, 6));
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 6);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(Mouse().Flags(), 0u) << "the release ends the press";
+
+  Click(At(0, 16), LeftShift);
+  EXPECT_EQ(Selected(), "0:6-0:16");
+  EXPECT_EQ(FDoc->Caret().Offset, 16);
+
+  // A plain click collapses it again; a drag backwards selects from the press to the point.
+  Click(At(0, 2));
+  EXPECT_EQ(Selected(), "");
+  Drag(At(1, 6), At(0, 18));
+  EXPECT_EQ(Selected(), "0:18-1:6");
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 18);
+}
+
+TEST_F(DocMouseTest, DoubleClickSelectsAWordAndAThirdPressInTimeTheParagraph) {
+  Load();
+  const TPoint beta = At(0, 8);
+  Mouse().LeftPress(beta, Left, false, Screen(beta));
+  Mouse().LeftRelease(beta, Left);
+  Mouse().LeftDoubleClick(beta, Left);
+  Mouse().LeftRelease(beta, Left);
+  EXPECT_EQ(Selected(), "0:6-0:10") << "beta";
+  EXPECT_EQ(Mouse().Unit(), DragUnit::Words);
+
+  // Two moves still leave the triple-click window open.
+  Mouse().MouseMove(beta, 0, Screen(beta));
+  Mouse().MouseMove(beta, 0, Screen(beta));
+  Mouse().LeftPress(beta, Left, false, Screen(beta));
+  Mouse().LeftRelease(beta, Left);
+  EXPECT_EQ(Selected(), "0:0-0:" + std::to_string(FDoc->Par(0).Length()));
+
+  // After a third move the press is a plain click.
+  Mouse().LeftDoubleClick(beta, Left);
+  Mouse().LeftRelease(beta, Left);
+  for (int i = 0; i < 3; ++i) Mouse().MouseMove(beta, 0, Screen(beta));
+  Options().Edit.Flags &= ~0x1u;  // no drag and drop: a press in the selection collapses it
+  Click(beta);
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(DocMouseTest, CtrlClickSelectsTheSentenceAndDraggingGrowsBySentences) {
+  Load();
+  Click(At(0, 22), LeftCtrl);  // inside "Delta epsilon zeta."
+  EXPECT_EQ(Selected(), "0:18-0:37");
+  // Dragging from a sentence grows the selection by whole sentences.
+  ClearSelection(*FDoc, 0);
+  Mouse().LeftPress(At(0, 22), LeftCtrl, false, Screen(At(0, 22)));
+  Mouse().MouseMove(At(0, 3), Left, Screen(At(0, 3)));
+  Mouse().LeftRelease(At(0, 3), Left);
+  EXPECT_EQ(Selected(), "0:0-0:37");
+}
+
+TEST_F(DocMouseTest, TheLeftMarginSelectsLinesAndCtrlThereSelectsTheWholeStory) {
+  TDocForm& form = Load();
+  TPoint margin = At(1, 0);
+  margin.X -= 20;
+  THitTestInfo info;
+  form.HitTest(margin.X, margin.Y, info, 0);
+  ASSERT_TRUE(info.InLeftMargin);
+  Click(margin);
+  EXPECT_EQ(Selected(), "1:0-1:" + std::to_string(FDoc->Par(1).Length()));
+  Click(At(0, 1));
+  Click(margin, LeftCtrl);
+  EXPECT_EQ(Selected(), "0:0-1:" + std::to_string(FDoc->Par(1).Length()));
+}
+
+TEST_F(DocMouseTest, ACtrlDragAddsARangeToTheSelection) {
+  Load();
+  Options().Edit.Flags &= ~0x10u;  // by characters
+  SetSelection(*FDoc, 0, 0, 0, 5, 0);
+  Mouse().LeftPress(At(0, 19), LeftCtrl, false, Screen(At(0, 19)));
+  EXPECT_EQ(Selected(), "0:0-0:5") << "a Ctrl press beside a selection keeps it";
+  Mouse().MouseMove(At(0, 23), LeftCtrl, Screen(At(0, 23)));
+  Mouse().LeftRelease(At(0, 23), LeftCtrl);
+  EXPECT_EQ(Selected(), "0:0-0:5 0:19-0:23");
+}
+
+TEST_F(DocMouseTest, PressingInsideASelectionAndReleasingThereOrBesideItCollapses) {
+  Load();
+  Options().Edit.Flags |= 0x1u;
+  struct TCase {
+    int32_t ReleaseOffset;  // where the mouse goes before the release
+    bool Copy;
+  };
+  // Released at the press point; moved inside the selection; a move released at the range's
+  // end, which for a move counts as inside.
+  for (const TCase c : {TCase{8, false}, TCase{9, false}, TCase{10, false}}) {
+    SCOPED_TRACE(c.ReleaseOffset);
+    SetSelection(*FDoc, 0, 6, 0, 10, 0);
+    const TPoint press = At(0, 8);
+    const TPoint release = At(0, c.ReleaseOffset);
+    Mouse().LeftPress(press, Left, false, Screen(press));
+    EXPECT_TRUE(Mouse().Flags() & MouseFlag::DragPending);
+    TPoint moved = release;
+    if (c.ReleaseOffset == 8) moved = press;
+    Mouse().MouseMove(moved, Left, Screen(moved));
+    Mouse().LeftRelease(moved, Left);
+    EXPECT_EQ(Selected(), "");
+    EXPECT_EQ(ParText(0), "Alpha beta gamma. Delta epsilon zeta.");
+  }
+}
+
+TEST_F(DocMouseTest, DraggingASelectionMovesItAndCtrlCopiesItEvenAtItsOwnEnd) {
+  Load();
+  Options().Edit.Flags = (Options().Edit.Flags | 0x1u) & ~0x30u;  // no whole-word snapping or smart spaces
+  // Move "Alpha " to the start of the second paragraph.
+  SetSelection(*FDoc, 0, 0, 0, 6, 0);
+  Drag(At(0, 2), At(1, 0));
+  EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+  EXPECT_EQ(ParText(1), "Alpha Second paragraph here.");
+
+  // A copy dropped exactly at the end of the dragged range is performed.
+  SetSelection(*FDoc, 0, 0, 0, 5, 0);  // "beta "
+  Drag(At(0, 2), At(0, 5), LeftCtrl);
+  EXPECT_EQ(ParText(0), "beta beta gamma. Delta epsilon zeta.");
+  FDoc->Undo(true);
+  EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+}
+
+TEST_F(DocMouseTest, DraggingTheLastMarkOfANoteIsRefusedAndNothingMoves) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Main text here"
+       "{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs24{\\super\\chftn} Note words.}} and more.\\par}");
+  Options().Edit.Flags |= 0x1u;
+  const int32_t note = FDoc->StoryFirstPar(Story::Footnotes);
+  ASSERT_GT(note, 0);
+  const int32_t noteLength = FDoc->Par(note).Length();
+  const std::string mainBefore = ParText(0);
+  const std::string noteBefore = ParText(note);
+  // The note lies at the page's foot, below the window: it is scrolled into view first.
+  TDocPos inNote{note, 1, 0, 0};
+  FDoc->LocatePosition(inNote, false);
+  FDoc->SetCaretPos(inNote, CaretFlag::CollapseSelection);
+  FDoc->ScrollToCaret(ScrollMode::HalfWindow);
+  SetSelection(*FDoc, note, 3, 0, noteLength, note);
+  ASSERT_TRUE(SelectionHasNoteEnd(*FDoc));
+  TSuppressMessages quiet;
+  Drag(At(note, 5), At(note, 1));
+  EXPECT_EQ(ParText(0), mainBefore);
+  EXPECT_EQ(ParText(note), noteBefore);
+  EXPECT_FALSE(FDoc->CanUndo());
+}
+
+TEST_F(DocMouseTest, AWholeWordDroppedInsideAWordGoesToItsNearerEnd) {
+  Load();
+  Options().Edit.Flags = (Options().Edit.Flags | 0x11u) & ~0x20u;
+  // "beta " dropped just inside "Delta" (offset 19 of 18..23) lands before it; "gamma" dropped
+  // near the end of "epsilon" lands after it.
+  SetSelection(*FDoc, 0, 6, 0, 11, 0);
+  Drag(At(0, 8), At(0, 19));
+  EXPECT_EQ(ParText(0), "Alpha gamma. beta Delta epsilon zeta.");
+  FDoc->Undo(true);
+  SetSelection(*FDoc, 0, 11, 0, 16, 0);  // "gamma"
+  Drag(At(0, 13), At(0, 30));
+  EXPECT_EQ(ParText(0), "Alpha beta . Delta epsilongamma zeta.");
+}
+
+TEST_F(DocMouseTest, AltDragSelectsAColumnBlock) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 abcdefgh\\par abcdefgh\\par abcdefgh\\par}");
+  const TPoint from = At(0, 2);
+  const TPoint to = At(2, 5);
+  Mouse().LeftPress(from, Left, true, Screen(from));
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::BlockSelect);
+  Mouse().MouseMove(to, Left, Screen(to));
+  Mouse().LeftRelease(to, Left);
+  EXPECT_EQ(Selected(), "0:2-0:5 1:2-1:5 2:2-2:5");
+  EXPECT_TRUE(FDoc->Selection().ColumnFlag());
+
+  // With Shift also held it is no block: the key state must be the left button alone.
+  ClearSelection(*FDoc, 0);
+  Mouse().LeftPress(from, LeftShift, true, Screen(from));
+  EXPECT_FALSE(Mouse().Flags() & MouseFlag::BlockSelect);
+  Mouse().LeftRelease(from, LeftShift);
+}
+
+TEST_F(DocMouseTest, TheMiddleButtonPansUntilItIsReleased) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + [] {
+    std::string pars;
+    for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+    return pars;
+  }() + "}");
+  TDoc& doc = *FDoc;
+  const TPoint origin{300, 200};
+  Mouse().MiddlePress(origin);
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::Panning);
+  const TPoint screen = Screen(origin);
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  Mouse().PanTick({screen.X, screen.Y + 10});  // within 16 pixels: still
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top);
+  Mouse().PanTick({screen.X, screen.Y + 100});
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 5);
+  Mouse().MouseMove({origin.X, origin.Y + 40}, MouseKey::MButton, {screen.X, screen.Y + 40});
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::WhlScl00 + 7);
+  Mouse().CancelMode();
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  Mouse().PanTick({screen.X, screen.Y + 100});
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 5);
+}
+
+TEST_F(DocMouseTest, DoubleClickOnASymbolFieldOpensItsCharacter) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Sym "
+       "{\\field{\\*\\fldinst SYMBOL 65 \\\\f \"No Such Face\"}{\\fldrslt A}} end.\\par}");
+  std::u16string font;
+  int32_t code = 0;
+  DocMouseEnvironment().EditSymbol = [&](const std::u16string& f, int32_t c) { font = f, code = c; };
+  int32_t at = -1;
+  for (int32_t o = 0; o < FDoc->Par(0).Length() && at < 0; ++o) {
+    THitTestInfo info;
+    const TPoint p = At(0, o);
+    DocForm().HitTest(p.X, p.Y, info, 0);
+    if (info.Field && info.Field->Type == FieldType::Symbol) at = o;
+  }
+  ASSERT_GE(at, 0);
+  Mouse().LeftDoubleClick(At(0, at), Left);
+  // A face that is not installed is asked for as "Symbol"; the code stays as written.
+  EXPECT_EQ(font, u"Symbol");
+  EXPECT_EQ(code, 65);
+  EXPECT_NE(Selected(), "");
+  // With Ctrl the double click selects as elsewhere, without the symbol window.
+  font.clear();
+  Mouse().LeftDoubleClick(At(0, at), LeftCtrl);
+  EXPECT_EQ(font, u"");
+}
+
+TEST_F(DocMouseTest, DoubleClicksBesideThePagesRunTheirCommands) {
+  TDocForm& form = Load();
+  const TRect page = FDoc->PageArrangement()->PageRects[0];
+  Mouse().LeftDoubleClick(form.DocToWindow({page.Left + 100, page.Top - 3}), Left);
+  Mouse().LeftDoubleClick(form.DocToWindow({page.Left - 10, page.Top + 300}), Left);
+  EXPECT_EQ(Commands, (std::vector<int32_t>{8110, 260}));
+}
+
+TEST_F(DocMouseTest, TheWheelScrollsByLinesOrPagesAndCtrlZooms) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + std::string(60, 'x') +
+       [] {
+         std::string pars;
+         for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+         return pars;
+       }() +
+       "}");
+  TDoc& doc = *FDoc;
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  Mouse().WheelTurn(-120, 0);
+  const int32_t oneNotch = doc.View().ScrollOrigin().Y - top;
+  EXPECT_GT(oneNotch, 0);
+  Mouse().WheelTurn(-240, MouseKey::Shift);
+  const int32_t twoPages = doc.View().ScrollOrigin().Y - top - oneNotch;
+  EXPECT_GT(twoPages, 2 * oneNotch);
+  Mouse().WheelTurn(120, 0);
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + twoPages);
+
+  Mouse().WheelTurn(120, MouseKey::Control);
+  Mouse().WheelTurn(-60, MouseKey::Control);
+  EXPECT_EQ(Commands, (std::vector<int32_t>{6196, 6195}));
+}
+
+TEST_F(DocMouseTest, MouseModesZoomOrColourInsteadOfSelecting) {
+  Load();
+  std::vector<bool> zooms;
+  DocMouseEnvironment().ZoomAtPoint = [&](const TZoomAtPointRequest& request) { zooms.push_back(request.ZoomIn); };
+  Mode = MouseModeKind::Magnifier;
+  Click(At(0, 6));
+  Mouse().LeftDoubleClick(At(0, 6), Left);
+  Mouse().RightPress(At(0, 6), MouseKey::RButton, {});
+  EXPECT_EQ(zooms, (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(Selected(), "");
+
+  // Highlight: the drag selects, the release colours once under the operation kind of its own
+  // and leaves the caret there.
+  Mode = MouseModeKind::Highlight;
+  Drag(At(0, 0), At(0, 5));
+  EXPECT_EQ(Commands, (std::vector<int32_t>{12500}));
+  EXPECT_EQ(KindsAtCommand, (std::vector<uint8_t>{11}));
+  EXPECT_EQ(FDoc->KindOverride(), 255);
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(DocMouseTest, ARightClickMovesTheCaretAndShowsTheComposedMenu) {
+  Load();
+  std::vector<std::string> menus;
+  DocMouseEnvironment().ShowContextMenu = [&](const std::vector<std::string>& parts, QPoint) { menus = parts; };
+  Mouse().RightPress(At(1, 3), MouseKey::RButton, {});
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+  EXPECT_EQ(FDoc->Caret().Offset, 3);
+  EXPECT_EQ(menus, (std::vector<std::string>{"CLIPBRD", "", "TXTFMT"}));
+
+  // Inside a selection the selection stays.
+  SetSelection(*FDoc, 1, 0, 0, 6, 1);
+  Mouse().RightPress(At(1, 3), MouseKey::RButton, {});
+  EXPECT_EQ(Selected(), "1:0-1:6");
+}
+
+TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
+  Load(TwoRowTable);
+  ASSERT_GE(FDoc->ParCount(), 8);
+  const TPoint b2 = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.InCellSelZone && !i.CellBorder; });
+  Click(b2);
+  EXPECT_EQ(Mouse().Unit(), DragUnit::Cells);
+  ASSERT_EQ(FDoc->Selection().Count(), 1);
+  EXPECT_EQ(FDoc->Selection().GetRange(0).Start.Par, 5);
+  EXPECT_TRUE(IsCellSelection(*FDoc, FDoc->Selection()));
+
+  // Ctrl in the strip of the selected cell takes it out again; of another cell adds that one.
+  const TPoint a2 = Scan(At(4, 0), -8, 8, [](const THitTestInfo& i) { return i.InCellSelZone && !i.CellBorder; });
+  Click(a2, LeftCtrl);
+  EXPECT_EQ(FDoc->Selection().Count(), 1);
+  const std::string both = Selected();
+  EXPECT_NE(both, "");
+  Click(a2, LeftCtrl);
+  EXPECT_EQ(FDoc->Selection().GetRange(0).Start.Par, 5) << Selected();
+
+  // The column strip along the first row's top selects the column's cells; dragging it across
+  // to the next column takes that one too.
+  const TPoint a1top = Scan(At(1, 0), 4, 12, [](const THitTestInfo& i) { return i.InColumnSelZone && !i.CellBorder; });
+  Click(a1top);
+  EXPECT_EQ(Mouse().Unit(), DragUnit::Columns);
+  std::vector<int32_t> pars;
+  for (int32_t r = 0; r < FDoc->Selection().Count(); ++r) pars.push_back(FDoc->Selection().GetRange(r).Start.Par);
+  EXPECT_EQ(pars, (std::vector<int32_t>{1, 4}));
+
+  // A triple click in a cell strip selects the whole table.
+  Mouse().SetTripleClickTick(uint32_t(QDateTime::currentMSecsSinceEpoch()) & 0x7FFFFFFF);
+  Click(b2);
+  TDocRange outer;
+  FDoc->Selection().GetOuterRange(outer);
+  EXPECT_EQ(outer.Start.Par, 1);
+  EXPECT_GE(outer.Finish.Par, 6);
+}
+
+TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) {
+  Load(TwoRowTable);
+  const TPoint border = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.CellBorder == CellBorderKind::Left; });
+  // Without the table-editing code the press starts nothing.
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  Mouse().LeftRelease(border, Left);
+
+  TRecordingDrags drags;
+  DocMouseEnvironment().Drags = &drags;
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::TableDrag);
+  Mouse().MouseMove({border.X + 10, border.Y}, Left, Screen({border.X + 10, border.Y}));
+  Mouse().LeftRelease({border.X + 10, border.Y}, Left);
+  Mouse().LeftPress(border, Left, false, Screen(border));
+  Mouse().CancelMode();
+  EXPECT_EQ(drags.Calls, (std::vector<std::string>{"table 4", "move", "apply", "table 4", "drop"}));
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  EXPECT_EQ(Selected(), "") << "a border drag selects nothing";
+}
+
+TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Go "
+       "{\\field{\\*\\fldinst HYPERLINK \\\\l \"there\"}{\\fldrslt link}} now.\\par "
+       "{\\*\\bkmkstart there}The target sentence. More.{\\*\\bkmkend there}\\par}");
+  int32_t linkPar = -1, linkOffset = -1;
+  for (int32_t o = 0; o < FDoc->Par(0).Length() && linkPar < 0; ++o) {
+    THitTestInfo info;
+    const TPoint p = At(0, o);
+    DocForm().HitTest(p.X, p.Y, info, 0);
+    if (info.HyperlinkField) linkPar = 0, linkOffset = o;
+  }
+  ASSERT_GE(linkPar, 0) << "no link found under the text";
+  const TPoint link = At(linkPar, linkOffset + 1);
+
+  Options().Edit.Flags &= ~0x8000u;  // a plain click follows
+  std::u16string hint;
+  int32_t right = 0;
+  EXPECT_TRUE(Mouse().HintAt(link, hint, right));
+  EXPECT_EQ(hint, u"The target sentence");
+  EXPECT_EQ(right, 50);
+  Mouse().MouseMove(link, 0, Screen(link));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::LinkHand);
+
+  // Pressed and released elsewhere: no jump.
+  Mouse().LeftPress(link, Left, false, Screen(link));
+  Mouse().LeftRelease({link.X + 1, link.Y}, Left);
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  Click(link);
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+
+  // With the Ctrl+Click option a plain click only places the caret; the hint says so.
+  Options().Edit.Flags |= 0x8000u;
+  EXPECT_TRUE(Mouse().HintAt(link, hint, right));
+  EXPECT_EQ(hint, u"The target sentence\r\rUse Ctrl+Click to follow hyperlink");
+  Click(link);
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  Click(link, LeftCtrl);
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+}
+
+TEST_F(DocMouseTest, AMisspelledWordGetsOnlyTheSpellingMenu) {
+  Load();
+  int32_t composed = 0;
+  DocMouseEnvironment().ShowContextMenu = [&](const std::vector<std::string>&, QPoint) { ++composed; };
+  DocMouseEnvironment().ShowSpellingMenu = [](TDoc&, QPoint) { return true; };
+  Mouse().RightPress(At(0, 8), MouseKey::RButton, {});
+  EXPECT_EQ(composed, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 8) << "the caret still goes to the click";
+}
+
+TEST_F(DocMouseTest, TheHandModeDragsTheViewAndLetsGo) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + [] {
+    std::string pars;
+    for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+    return pars;
+  }() + "}");
+  TDoc& doc = *FDoc;
+  doc.View().ScrollVertTo(doc.ViewHost(), 300);
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  Mode = MouseModeKind::HandGrab;
+  const TPoint from{300, 300};
+  Mouse().LeftPress(from, Left, false, Screen(from));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::Fist);
+  Mouse().MouseMove({300, 250}, Left, Screen({300, 250}));
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 50) << "the page follows the hand";
+  Mouse().LeftRelease({300, 250}, Left);
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  Mouse().MouseMove({300, 200}, 0, Screen({300, 200}));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::Hand);
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 50);
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {
+  TDocForm& form = Load();
+  const TPoint text = At(0, 3);
+  Mouse().MouseMove(text, 0, Screen(text));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::IBeam);
+  const TPoint margin{At(0, 0).X - 20, text.Y};
+  Mouse().MouseMove(margin, 0, Screen(margin));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::SelLine);
+  const TRect page = FDoc->PageArrangement()->PageRects[0];
+  const TPoint gap = form.DocToWindow({page.Left + 100, page.Top - 3});
+  Mouse().MouseMove(gap, 0, Screen(gap));
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::HideWhiteSpace);
+  std::u16string hint;
+  int32_t right = 0;
+  EXPECT_TRUE(Mouse().HintAt(gap, hint, right));
+  EXPECT_EQ(hint, u"Double-click to hide white space");
+  EXPECT_EQ(right, 200);
+  EXPECT_FALSE(Mouse().HintAt(text, hint, right));
+}
+
+}  // namespace
+}  // namespace tessarin::test
