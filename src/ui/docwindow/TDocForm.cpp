@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolTip>
 #include <QScreen>
@@ -31,6 +34,9 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/DocKeyboard.h"
+#include "ui/docwindow/DocSpellMenu.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/PageHint.h"
 #include "ui/docwindow/Ruler.h"
 
@@ -74,6 +80,8 @@ QWidget* CreateRulerWidget(TDocForm& form, bool vertical) {
 TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  FKeyboard = std::make_unique<TDocKeyboard>(*this);
   setMinimumSize(MinDocFormSide, MinDocFormSide);
   FRuler = CreateRulerWidget(*this, false);
   FVerRuler = CreateRulerWidget(*this, true);
@@ -688,6 +696,41 @@ void TDocForm::RemeasureWindow() { AdjustRulersAndScrollBars(); }
 
 void TDocForm::RefreshMainWindow() {
   if (DocFormEnvironment().RefreshMainWindow) DocFormEnvironment().RefreshMainWindow();
+}
+
+// Keyboard: thin delegations to the keyboard, typing and context-menu code.
+bool TDocForm::AtLineEnd() { return FKeyboard && FKeyboard->AtLineEnd(); }
+
+void TDocForm::keyPressEvent(QKeyEvent* event) {
+  if (FKeyboard->KeyPress(*event) || TypeKeyText(*this, *event)) {
+    event->accept();
+    return;
+  }
+  TCommandForm::keyPressEvent(event);
+}
+
+void TDocForm::keyReleaseEvent(QKeyEvent* event) {
+  FKeyboard->KeyRelease(*event);
+  TCommandForm::keyReleaseEvent(event);
+}
+
+void TDocForm::inputMethodEvent(QInputMethodEvent* event) {
+  TypeComposedText(*this, *event);
+  event->accept();
+}
+
+QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return IsReady();
+  if (query == Qt::ImCursorRectangle) return CaretRect();
+  return TCommandForm::inputMethodQuery(query);
+}
+
+void TDocForm::contextMenuEvent(QContextMenuEvent* event) {
+  if (ShowDocContextMenu(*this, *event)) {
+    event->accept();
+    return;
+  }
+  TCommandForm::contextMenuEvent(event);
 }
 
 }  // namespace tessarin

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "controls/FormBases.h"
@@ -26,6 +27,7 @@ namespace tessarin {
 
 class TScrollBarEx;
 class TDocForm;
+class TDocKeyboard;
 struct TBitmap32;
 
 // What the window asks of the main window, the command layer and document management. Each
@@ -135,7 +137,7 @@ public:
   void Repaint() override;
   void CancelMouseModes() override;
   bool MouseTracking() override { return (FFlags & MouseState::Selecting) != 0; }
-  bool AtLineEnd() override { return false; }
+  bool AtLineEnd() override;
   int32_t ToolbarBandOverlap() override { return 0; }
   int32_t PaddedBorderWidth() override { return 0; }
   // IDocViewWindow
@@ -166,6 +168,12 @@ protected:
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  // Keyboard: keys, typed and composed characters, the context-menu key.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   TRect ClientRect() const;
@@ -204,6 +212,8 @@ private:
   int32_t FHintPage = int32_t(0x80000000);
   std::u16string FHintText;
   int32_t FHintRight = int32_t(0x80000000);
+  // Keyboard: the keys' state (goal column, key count) and their handling.
+  std::unique_ptr<TDocKeyboard> FKeyboard;
 };
 
 // The placeholder of a ruler until the real ruler replaces it; 24 pixels thick.
