@@ -251,7 +251,7 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   int32_t line = caret.Line;
   if (line < 0 || line >= doc.Par(par).LineCount()) return true;
   if (!(down ? LineBelow(doc, par, line) : LineAbove(doc, par, line))) return true;
-  if (!FGoal.Set()) FGoal = CaretGoalColumn(doc);
+  if (!FGoal.Set() || !SamePos(FGoalCaret, doc.Caret())) FGoal = CaretGoalColumn(doc);
   const TGoalColumn goal = FGoal;
   const TLine& target = *doc.Par(par).Lines()[size_t(line)];
   const int32_t offset = OffsetForGoalColumn(doc, par, line, goal);
@@ -259,6 +259,7 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   const bool lineEnd = offset == target.PlainOffset + target.CharCount && !target.IsLastInPar();
   Navigate(doc, {par, offset, 0, line}, mode, down ? NavKey::Down : NavKey::Up, lineEnd);
   FGoal = goal;
+  FGoalCaret = doc.Caret();
   return true;
 }
 

@@ -68,6 +68,7 @@ private:
   void Navigate(TDoc& doc, TDocPos target, int32_t mode, uint8_t key, bool lineEnd);
 
   TGoalColumn FGoal;
+  TDocPos FGoalCaret;  // where the last vertical move left the caret: a caret put elsewhere drops the column
   bool FAtLineEnd = false;
 };
 

@@ -1,0 +1,243 @@
+// The document window's keys, sent as Qt events to a window over a document loaded from RTF.
+#include "ui/docwindow/DocKeyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ProgramStartup.h"
+#include "document/editing/TableQueries.h"
+#include "document/io/TDocLoader.h"
+#include "document/layout/CaretServices.h"
+#include "document/layout/LayoutUpdate.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TUndoList.h"
+#include "foundation/TCaretBitmap.h"
+#include "foundation/TServiceBitmap.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr const char* RtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 ";
+
+class DocKeyboardTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FProgram = StartProgram({"-dls", "-dss"});
+    CreateServiceBitmap(1920, 1200);
+    CreateCaretBitmap();
+    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
+    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
+    FPrevious = InstallLayoutUpdate(*FLayout);
+    InstallDocWindowServices();
+    DocFormEnvironment() = {};
+    DocKeyEnvironment() = {};
+  }
+
+  void TearDown() override {
+    FDoc.reset();
+    DocKeyEnvironment() = {};
+    UninstallDocWindowServices();
+    SetLayoutUpdate(FPrevious);
+    FLayout.reset();
+    FCaret.reset();
+    FreeCaretBitmap();
+    FreeServiceBitmap();
+    FProgram->Shutdown();
+    FProgram.reset();
+  }
+
+  // The body is RTF text after the font table; paragraphs end with \par.
+  TDocForm& Open(const std::string& body) {
+    FRtf = std::string(RtfHead) + body + "}";
+    FDoc = std::make_unique<TDoc>(false);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.FileName = "memory.rtf";
+    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
+    options.DataSize = int32_t(FRtf.size());
+    EXPECT_TRUE(LoadDocument(*FDoc, options));
+    TDocForm& form = *DocFormOf(*FDoc);
+    form.resize(800, 600);
+    form.show();
+    QApplication::processEvents();
+    return form;
+  }
+
+  void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(DocFormOf(*FDoc), &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(DocFormOf(*FDoc), &release);
+  }
+  void Type(const std::string& text) {
+    for (char c : text) Key(c >= 'a' && c <= 'z' ? Qt::Key_A + (c - 'a') : int(c), Qt::NoModifier, QString(QChar(c)));
+  }
+  void CaretAt(int32_t par, int32_t offset) {
+    FDoc->SetCaretAt(par, offset, CaretFlag::CollapseSelection, 0);
+  }
+  std::string Text(int32_t par) const {
+    const TMemory& plain = FDoc->Par(par).Plain();
+    std::string text(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count()));
+    if (!text.empty() && uint8_t(text.back()) < 32) text.pop_back();  // the paragraph's mark
+    return text;
+  }
+  std::string Caret() const { return std::to_string(FDoc->Caret().Par) + ":" + std::to_string(FDoc->Caret().Offset); }
+  std::string Selection() const {
+    if (!HasSelection(*FDoc)) return "none";
+    const TDocRange range = FDoc->Selection().GetRange(0);
+    return std::to_string(range.Start.Par) + ":" + std::to_string(range.Start.Offset) + "-" +
+           std::to_string(range.Finish.Par) + ":" + std::to_string(range.Finish.Offset);
+  }
+
+  std::string FRtf;
+  std::unique_ptr<TDoc> FDoc;
+
+private:
+  std::unique_ptr<TProgram> FProgram;
+  std::unique_ptr<TCaretServices> FCaret;
+  std::unique_ptr<TLayoutUpdate> FLayout;
+  ILayoutUpdate* FPrevious = nullptr;
+};
+
+struct TKeyStroke {
+  int Key;
+  Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+};
+
+TEST_F(DocKeyboardTest, MovementKeysMoveAndExtend) {
+  Open("One two three\\par Four\\par Five six\\par");
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const struct {
+    const char* name;
+    int32_t par, offset;
+    std::vector<TKeyStroke> keys;
+    const char* caret;
+    const char* selection;
+  } cases[] = {
+      {"right", 0, 0, {{Qt::Key_Right}}, "0:1", "none"},
+      {"right over the mark", 0, 13, {{Qt::Key_Right}}, "1:0", "none"},
+      {"left over the mark", 1, 0, {{Qt::Key_Left}}, "0:13", "none"},
+      {"left at the story start", 0, 0, {{Qt::Key_Left}}, "0:0", "none"},
+      {"right at the story end", 2, 8, {{Qt::Key_Right}}, "2:8", "none"},
+      {"shift+right takes the mark first", 0, 13, {{Qt::Key_Right, shift}}, "0:14", "0:13-0:14"},
+      {"then the next paragraph's first character", 0, 13, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}}, "1:1",
+       "0:13-1:1"},
+      {"left ends a selection at its start", 0, 4, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left}},
+       "0:4", "none"},
+      {"right ends a selection at its end", 0, 4, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Right}},
+       "0:6", "none"},
+      {"shift+left", 0, 3, {{Qt::Key_Left, shift}, {Qt::Key_Left, shift}}, "0:1", "0:1-0:3"},
+      {"ctrl+right", 0, 0, {{Qt::Key_Right, ctrl}}, "0:4", "none"},
+      {"ctrl+left", 0, 6, {{Qt::Key_Left, ctrl}}, "0:4", "none"},
+      {"home", 0, 6, {{Qt::Key_Home}}, "0:0", "none"},
+      {"end", 0, 2, {{Qt::Key_End}}, "0:13", "none"},
+      {"shift+end", 0, 2, {{Qt::Key_End, shift}}, "0:13", "0:2-0:13"},
+      {"ctrl+home", 2, 3, {{Qt::Key_Home, ctrl}}, "0:0", "none"},
+      {"ctrl+end", 0, 3, {{Qt::Key_End, ctrl}}, "2:8", "none"},
+      {"ctrl+down", 0, 3, {{Qt::Key_Down, ctrl}}, "1:0", "none"},
+      {"ctrl+down in the last paragraph", 2, 3, {{Qt::Key_Down, ctrl}}, "2:8", "none"},
+      {"ctrl+up", 1, 2, {{Qt::Key_Up, ctrl}}, "1:0", "none"},
+      {"ctrl+up at a paragraph start", 1, 0, {{Qt::Key_Up, ctrl}}, "0:0", "none"},
+      {"down", 0, 2, {{Qt::Key_Down}}, "1:2", "none"},
+      {"up", 2, 3, {{Qt::Key_Up}}, "1:3", "none"},
+      {"shift+down", 0, 2, {{Qt::Key_Down, shift}}, "1:2", "0:2-1:2"},
+  };
+  for (const auto& c : cases) {
+    CaretAt(c.par, c.offset);
+    for (const TKeyStroke& k : c.keys) Key(k.Key, k.Modifiers);
+    EXPECT_EQ(Caret(), c.caret) << c.name;
+    EXPECT_EQ(Selection(), c.selection) << c.name;
+  }
+}
+
+TEST_F(DocKeyboardTest, VerticalMovesKeepTheirColumnOverShortLines) {
+  Open("Abcdefghijklmnopqrstu\\par Ab\\par\\par Abcdefghijklmnopqrstu\\par");
+  CaretAt(0, 12);
+  const char* expected[] = {"1:2", "2:0", "3:12", "2:0", "1:2", "0:12"};
+  for (int i = 0; i < 6; ++i) {
+    Key(i < 3 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(Caret(), expected[i]) << "step " << i;
+  }
+  // Any other key forgets the column.
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Caret(), "3:1");
+  // So does a caret put elsewhere by other means.
+  CaretAt(0, 5);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Caret(), "3:5");
+}
+
+TEST_F(DocKeyboardTest, TypedAndComposedCharactersGoInAtTheCaret) {
+  Open("Hello world\\par");
+  CaretAt(0, 5);
+  Type(",x");
+  EXPECT_EQ(Text(0), "Hello,x world");
+  // A dead key and its letter arrive from the input method as one composed character.
+  QInputMethodEvent compose;
+  compose.setCommitString(QString::fromUtf8("\xC3\xA9"));
+  QApplication::sendEvent(DocFormOf(*FDoc), &compose);
+  EXPECT_EQ(Text(0), "Hello,x\xE9 world");
+  EXPECT_EQ(Caret(), "0:8");
+  // Keys with Ctrl type nothing.
+  Key(Qt::Key_B, Qt::ControlModifier, "\x02");
+  EXPECT_EQ(Text(0), "Hello,x\xE9 world");
+}
+
+TEST_F(DocKeyboardTest, TypingIntoSeveralRangesIsOneUndoStep) {
+  Open("aaa bbb ccc\\par");
+  TCompoundFragment& selection = FDoc->Selection();
+  selection.SetCount(3);
+  for (int32_t i = 0; i < 3; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
+  Type("x");
+  EXPECT_EQ(Text(0), "x x x");
+  FDoc->UndoList().Undo(*FDoc, true);
+  EXPECT_EQ(Text(0), "aaa bbb ccc");
+}
+
+TEST_F(DocKeyboardTest, NothingHappensWhileAWholeDocumentPassRuns) {
+  Open("Hello\\par");
+  CaretAt(0, 1);
+  bool busy = true;
+  DocKeyEnvironment().Busy = [&] { return busy; };
+  Key(Qt::Key_Right);
+  Type("z");
+  EXPECT_EQ(Caret(), "0:1");
+  EXPECT_EQ(Text(0), "Hello");
+  busy = false;
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), "0:2");
+}
+
+TEST_F(DocKeyboardTest, EnterOnARowEndAddsARowBelow) {
+  Open("\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row\\pard After\\par");
+  int32_t rowEnd = -1;
+  for (int32_t p = 0; p < FDoc->ParCount() && rowEnd < 0; ++p)
+    if (IsTablePar(*FDoc, p) && IsRowEndPar(*FDoc, p)) rowEnd = p;
+  ASSERT_GE(rowEnd, 0);
+  const int32_t before = FDoc->ParCount();
+  CaretAt(rowEnd, 0);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(FDoc->ParCount(), before + 3);  // two cells and a row end
+  EXPECT_EQ(Text(FDoc->ParCount() - 1), "After");
+}
+
+}  // namespace
+}  // namespace tessarin::test
