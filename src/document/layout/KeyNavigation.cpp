@@ -142,6 +142,9 @@ bool CharLeftTarget(TDoc& doc, const TDocPos& from, bool extending, TDocPos& tar
     const int32_t top = GetVMergeStartPar(doc, previous);
     memory = {&doc, top, previous};
     previous = LastParOfCell(doc, top);
+  } else if (!extending) {
+    // A way that passed no merge: the way back is the plain one.
+    memory = {};
   }
   target.Par = previous;
   target.Offset = std::max(0, ParLength(doc, previous) - 1);
@@ -171,6 +174,8 @@ bool CharRightTarget(TDoc& doc, const TDocPos& from, bool extending, TDocPos& ta
     const int32_t top = GetVMergeStartPar(doc, next);
     memory = {&doc, top, next};
     next = top;
+  } else if (!extending) {
+    memory = {};
   }
   target.Par = next;
   target.Offset = extending ? std::min(1, ParLength(doc, next)) : 0;

@@ -239,5 +239,41 @@ TEST_F(DocKeyboardTest, EnterOnARowEndAddsARowBelow) {
   EXPECT_EQ(Text(FDoc->ParCount() - 1), "After");
 }
 
+TEST_F(DocKeyboardTest, LeftAndRightPassThroughAVerticalMergeAndComeBackTheWayTheyWent) {
+  // Paragraphs: 0 A1, 1 B1 (the merge's top), 2 row end, 3 A2, 4 the continuation, 5 row end.
+  Open("\\trowd\\cellx2000\\clvmgf\\cellx4000\\intbl A1\\cell B1\\cell\\row"
+       "\\trowd\\cellx2000\\clvmrg\\cellx4000\\intbl A2\\cell \\cell\\row\\pard After\\par");
+  ASSERT_TRUE(IsVMergedCell(*FDoc, 4));
+  CaretAt(3, 2);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), "1:0");
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), "3:2");
+  // Come from above, Left goes back to the row of the top cell.
+  CaretAt(0, 2);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), "1:0");
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), "0:2");
+}
+
+TEST_F(DocKeyboardTest, PageDownMovesByMostOfAScreenAndStopsAtTheEnd) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\\par ";
+  TDocForm& form = Open(body);
+  form.setFocus();
+  CaretAt(0, 0);
+  Key(Qt::Key_PageDown);
+  const int32_t first = FDoc->Caret().Par;
+  EXPECT_GT(first, 5);
+  EXPECT_GT(FDoc->View().ScrollOrigin().Y, 0);
+  Key(Qt::Key_PageUp);
+  EXPECT_LT(FDoc->Caret().Par, first);
+  for (int i = 0; i < 100; ++i) Key(Qt::Key_PageDown);
+  EXPECT_EQ(FDoc->Caret().Par, FDoc->ParCount() - 1);
+  Key(Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_TRUE(HasSelection(*FDoc));
+}
+
 }  // namespace
 }  // namespace tessarin::test
