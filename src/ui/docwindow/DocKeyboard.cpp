@@ -1,6 +1,9 @@
 #include "ui/docwindow/DocKeyboard.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QStyleHints>
+#include <QWidget>
 
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -21,6 +24,10 @@ namespace {
 constexpr int32_t CommandPromoteListItem = 9340;
 constexpr int32_t CommandDemoteListItem = 9341;
 constexpr uint8_t AddRowEdit = 1;
+constexpr int32_t CommandNormalMouseMode = 700;
+constexpr int32_t CommandFullScreen = 7000;
+constexpr int32_t CommandPrintPreview = 290;
+constexpr int32_t CtrlTapsToNavigate = 3;
 
 bool IsModifier(uint8_t key) {
   return key == VirtualKey::Shift || key == VirtualKey::Control || key == VirtualKey::Menu;
@@ -114,6 +121,10 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   const uint32_t modifiers = ChordModifiersOfQt(event.modifiers());
   if (key == 0) return false;
   if (!IsModifier(key)) ++FKeyCount;
+  if (key != VirtualKey::Control) {
+    FLastCtrlRelease = 0;
+    if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
+  }
   TDoc& doc = *FForm.Doc();
   if (!IsModifier(key) && doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
   if (!previewed && SpecialPlaceKey(key, modifiers)) return true;
@@ -123,6 +134,7 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   if ((!previewed || plainEnterOrDelete) && HotKeyManagerExists() &&
       HotKeyManager().HandleKey(modifiers, key, false))
     return true;
+  if (key == VirtualKey::Escape && modifiers == 0 && Escape()) return true;
   if (IsModifier(key) || (modifiers & ChordModifier::Alt)) return false;
   const bool shift = modifiers & ChordModifier::Shift;
   const bool ctrl = modifiers & ChordModifier::Ctrl;
@@ -136,7 +148,60 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
 }
 
 void TDocKeyboard::KeyRelease(QKeyEvent& event) {
-  if (!event.isAutoRepeat()) FKeyCount = 0;
+  if (event.isAutoRepeat()) return;
+  FKeyCount = 0;
+  if (!FForm.IsReady()) return;
+  if (KeyOf(event) == VirtualKey::Control) {
+    CountCtrlTap(event);
+  } else {
+    FLastCtrlRelease = 0;
+    if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
+  }
+}
+
+// Three taps of Ctrl alone, each within the double-click time of the one before, open Fast
+// Navigation.
+void TDocKeyboard::CountCtrlTap(const QKeyEvent& event) {
+  uint32_t& last = HotKeyManagerExists() ? HotKeyManager().LastCtrlRelease : FLastCtrlRelease;
+  int32_t& taps = HotKeyManagerExists() ? HotKeyManager().CtrlTapCount : FCtrlTaps;
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  const bool othersHeld = event.modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (FForm.Doc()->EditedHeaderFooter() || othersHeld || !env.FastNavigation || !env.FastNavigation() ||
+      QWidget::mouseGrabber()) {
+    last = 0;
+    return;
+  }
+  // Never 0, which stands for no tap.
+  const uint32_t now = uint32_t(event.timestamp()) | 1u;
+  const uint32_t interval = uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  taps = last != 0 && now - last <= interval ? taps + 1 : 1;
+  last = now;
+  if (taps < CtrlTapsToNavigate) return;
+  taps = 0;
+  last = 0;
+  if (env.OpenFastNavigation) env.OpenFastNavigation();
+}
+
+// Esc ends what is going on in the window: a mouse operation, a mouse mode, full screen, print
+// preview, in that order.
+bool TDocKeyboard::Escape() {
+  const TDocFormEnvironment& form = DocFormEnvironment();
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  int32_t command = 0;
+  if (FForm.MouseStates() != 0) {
+    FForm.CancelMouseModes();
+    return true;
+  }
+  if (TypingModes() && TypingModes()->MouseMode() != 0) {
+    command = CommandNormalMouseMode;
+  } else if (form.FullScreen && form.FullScreen()) {
+    command = CommandFullScreen;
+  } else if (env.PrintPreview && env.PrintPreview()) {
+    command = CommandPrintPreview;
+  }
+  if (command == 0 || !form.ExecuteCommand) return false;
+  form.ExecuteCommand(command);
+  return true;
 }
 
 void TDocKeyboard::Page(bool down, bool extend) {

@@ -25,6 +25,11 @@ struct TDocKeyEnvironment {
   std::function<bool()> TabChangesListLevels;
   // The list format of the paragraph may be changed directly; tells the user when not.
   std::function<bool()> CanFormatListDirectly;
+  // The edit option "Fast na&vigation", and the window it opens at the third Ctrl tap.
+  std::function<bool()> FastNavigation;
+  std::function<void()> OpenFastNavigation;
+  // Print preview is shown: Esc ends it.
+  std::function<bool()> PrintPreview;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
 
@@ -47,10 +52,15 @@ private:
   bool Dropped() const;
   bool SpecialPlaceKey(uint8_t key, uint32_t modifiers);
   void Page(bool down, bool extend);
+  bool Escape();
+  void CountCtrlTap(const QKeyEvent& event);
 
   TDocForm& FForm;
   TKeyNavigation FNavigation;
   int32_t FKeyCount = 0;
+  // Ctrl taps without the hot-key manager, which keeps them while it exists.
+  uint32_t FLastCtrlRelease = 0;
+  int32_t FCtrlTaps = 0;
   bool FPreviewed = false;  // the filter offered the key being pressed to the preview
 };
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QInputMethodEvent>
+#include <QStyleHints>
 
 #include <vector>
 
@@ -178,6 +180,57 @@ TEST_F(DocKeyboardTest, PageDownMovesByMostOfAScreenAndStopsAtTheEnd) {
   EXPECT_EQ(FDoc->Caret().Par, FDoc->ParCount() - 1);
   Key(Qt::Key_PageUp, Qt::ShiftModifier);
   EXPECT_TRUE(HasSelection(*FDoc));
+}
+
+TEST_F(DocKeyboardTest, ThreeQuickCtrlTapsOpenFastNavigation) {
+  TDocForm& form = Open("Hello\\par");
+  int32_t opened = 0;
+  bool option = true;
+  DocKeyEnvironment().FastNavigation = [&] { return option; };
+  DocKeyEnvironment().OpenFastNavigation = [&] { ++opened; };
+  const auto taps = [&](std::vector<ulong> times) {
+    for (ulong time : times) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+      press.setTimestamp(time);
+      QApplication::sendEvent(&form, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+      release.setTimestamp(time + 30);
+      QApplication::sendEvent(&form, &release);
+    }
+  };
+  const ulong slow = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 100;
+  const struct {
+    const char* name;
+    std::vector<ulong> times;
+    bool fastNavigationOn;
+    int32_t opened;
+  } cases[] = {
+      {"three taps", {10000, 10100, 10200}, true, 1},
+      {"two taps", {20000, 20100}, true, 0},
+      {"a slow third", {30000, 30100, 30100 + slow}, true, 0},
+      {"six taps", {40000, 40100, 40200, 40300, 40400, 40500}, true, 2},
+      {"option off", {50000, 50100, 50200}, false, 0},
+  };
+  for (const auto& c : cases) {
+    opened = 0;
+    option = c.fastNavigationOn;
+    Key(Qt::Key_Right);  // another key ends a run of taps
+    taps(c.times);
+    EXPECT_EQ(opened, c.opened) << c.name;
+  }
+}
+
+TEST_F(DocKeyboardTest, EscEndsFullScreen) {
+  Open("Hello\\par");
+  std::vector<int32_t> commands;
+  bool fullScreen = false;
+  DocFormEnvironment().FullScreen = [&] { return fullScreen; };
+  DocFormEnvironment().ExecuteCommand = [&](int32_t command) { commands.push_back(command); };
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(commands.empty());
+  fullScreen = true;
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(commands, std::vector<int32_t>{7000});
 }
 
 }  // namespace
