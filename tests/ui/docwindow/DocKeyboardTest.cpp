@@ -9,8 +9,10 @@
 
 #include <vector>
 
+#include "document/editing/SpellHooks.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TUndoList.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
@@ -231,6 +233,62 @@ TEST_F(DocKeyboardTest, EscEndsFullScreen) {
   fullScreen = true;
   Key(Qt::Key_Escape);
   EXPECT_EQ(commands, std::vector<int32_t>{7000});
+}
+
+// A spellcheck manager for which one word is wrong wherever it stands.
+class TOneWrongWord final : public ISpellcheckHooks {
+public:
+  std::string Wrong = "speling";
+  std::vector<std::string> Marked;
+
+  bool CheckAsYouType() override { return true; }
+  bool FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& word, bool& doubled) override {
+    doubled = false;
+    word = GetWordAt(doc, from);
+    return word.Length > 0 && Word(doc, word.Pos.Par, word.Pos.Offset, word.Length) == Wrong;
+  }
+  void CheckRange(TDoc& doc, const TDocRange& range) override {
+    const std::string text = Word(doc, range.Start.Par, range.Start.Offset, range.Finish.Offset - range.Start.Offset);
+    if (text.find(Wrong) != std::string::npos) Marked.push_back(Wrong);
+  }
+  bool IsCheckedDocument(TDoc&) override { return true; }
+  bool DictionaryCase(int32_t, const std::string&, std::string&) override { return false; }
+  uint32_t TickCount() override { return 0; }
+  void RequestRefresh() override {}
+
+private:
+  static std::string Word(TDoc& doc, int32_t par, int32_t offset, int32_t length) {
+    const TMemory& plain = doc.Par(par).Plain();
+    return std::string(reinterpret_cast<const char*>(plain.Data()) + offset, size_t(length));
+  }
+};
+
+TEST_F(DocKeyboardTest, AMisspelledWordIsMarkedOnlyOnceTheWordEnds) {
+  Open("Start\\par");
+  TOneWrongWord spelling;
+  SetSpellcheckHooks(&spelling);
+  CaretAt(0, 5);
+  Type(" speling");
+  EXPECT_TRUE(DocSpellcheck(*FDoc).Misspelling.Pending);
+  EXPECT_TRUE(spelling.Marked.empty());
+  Type(" ");
+  EXPECT_FALSE(DocSpellcheck(*FDoc).Misspelling.Pending);
+  EXPECT_EQ(spelling.Marked, std::vector<std::string>{"speling"});
+  // A word typed right is never pending.
+  Type("word");
+  EXPECT_FALSE(DocSpellcheck(*FDoc).Misspelling.Pending);
+  SetSpellcheckHooks(nullptr);
+  ForgetDocSpellcheck(*FDoc);
+}
+
+TEST_F(DocKeyboardTest, CharactersByCodeGoInAsSymbols) {
+  Open("Hello\\par");
+  CaretAt(0, 5);
+  for (const char* code : {"0033", "00233", "X00E9", "bad", "031", "0065534"}) InsertCharByCode(*FDoc, code);
+  EXPECT_EQ(Text(0), "Hello!\xE9\xE9");
+  // A character outside the code page typed as such goes in by its code.
+  TypeCharacters(*FDoc, u"\u0151");
+  EXPECT_EQ(FDoc->Par(0).Length(), 10);
 }
 
 }  // namespace
