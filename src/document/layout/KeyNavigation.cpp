@@ -274,13 +274,29 @@ bool TKeyNavigation::MoveKey(TDoc& doc, uint8_t key, bool shift, bool ctrl) {
   const int32_t mode = shift ? 0 : 1;
   if (!IsVerticalKey(key) || ctrl) FGoal = {};
   const bool hadSelection = HasSelection(doc);
-  if (hadSelection && !shift) {
-    // The move starts from the side of the selection the key points to.
+  TDocRange range{};
+  if (hadSelection) {
     const TCompoundFragment& selection = doc.Selection();
     int32_t holding = 0;
     for (int32_t i = 0; i < selection.Count(); ++i)
       if (PosInRangeIncl(doc.Anchor(), selection.GetRange(i))) holding = i;
-    const TDocRange range = selection.GetRange(holding);
+    range = selection.GetRange(holding);
+  }
+  if (hadSelection && shift) {
+    // Extending goes on from the end of the range away from the anchor.
+    const TDocPos& anchor = doc.Anchor();
+    TDocPos from = doc.Caret();
+    if (SamePos(anchor, range.Start)) {
+      from = range.Finish;
+    } else if (SamePos(anchor, range.Finish)) {
+      from = range.Start;
+    } else if (!IsTablePar(doc, anchor.Par)) {
+      from = range.Start;
+    }
+    if (!SamePos(from, doc.Caret())) MoveCaretTo(doc, from);
+  }
+  if (hadSelection && !shift) {
+    // The move starts from the side of the selection the key points to.
     const bool backwards = key == NavKey::PageUp || key == NavKey::Home || key == NavKey::Left || key == NavKey::Up;
     TDocPos from = backwards ? range.Start : range.Finish;
     if (!SamePos(from, doc.Caret())) {

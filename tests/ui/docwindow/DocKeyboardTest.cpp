@@ -70,6 +70,12 @@ TEST_F(DocKeyboardTest, MovementKeysMoveAndExtend) {
     EXPECT_EQ(Caret(), c.caret) << c.name;
     EXPECT_EQ(Selection(), c.selection) << c.name;
   }
+  // A selection whose caret stands at its anchor grows from its other end.
+  SetSelection(*FDoc, 0, 2, 0, 6, 0);
+  FDoc->Anchor() = {0, 2, 0, 0};
+  FDoc->Caret() = {0, 2, 0, 0};
+  Key(Qt::Key_Right, shift);
+  EXPECT_EQ(Selection(), "0:2-0:7");
 }
 
 TEST_F(DocKeyboardTest, VerticalMovesKeepTheirColumnOverShortLines) {
