@@ -7,11 +7,15 @@
 #include <QInputMethodEvent>
 #include <QStyleHints>
 
+#include <filesystem>
 #include <vector>
 
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TUndoList.h"
+#include "foundation/Resources.h"
+#include "support/TestPaths.h"
+#include "ui/commands/HotKeyRouting.h"
 #include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 
@@ -295,6 +299,20 @@ TEST_F(DocKeyboardTest, CharactersByCodeGoInAsSymbols) {
   // A character outside the code page typed as such goes in by its code.
   TypeCharacters(*FDoc, u"\u0151");
   EXPECT_EQ(FDoc->Par(0).Length(), 10);
+}
+
+TEST_F(DocKeyboardTest, TabInATableComesBeforeTheHotKeys) {
+  TDocForm& form = Open("\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row\\pard After\\par");
+  const std::filesystem::path folder = ResourceFolder();
+  SetResourceFolder(CompiledResourceDir());
+  InstallHotKeyManager();
+  SetOffersHotKeys(&form, true);
+  ASSERT_GE(HotKeyManager().GetCommandOfHotKey(MakeChord(0, 0x09)), 0);  // Tab is a hot key
+  CaretAt(0, 0);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+  UninstallHotKeyManager();
+  SetResourceFolder(folder);
 }
 
 }  // namespace
