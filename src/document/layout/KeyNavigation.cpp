@@ -8,6 +8,7 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
+#include "document/layout/TPage.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
@@ -108,6 +109,80 @@ bool LineBelow(TDoc& doc, int32_t& par, int32_t& line) {
   par = p;
   line = 0;
   return true;
+}
+
+namespace {
+
+struct TBoxRect {
+  int32_t Left, Top, Right, Bottom;
+};
+
+TBoxRect ViewRect(const TBox& box) {
+  const TPoint origin = box.GetScreenOrigin({0, 0});
+  return {origin.X, origin.Y, origin.X + box.PixelRight - box.PixelLeft, origin.Y + box.PixelBottom - box.PixelTop};
+}
+
+// Row-end marks and the cells that continue a vertical merge are never a vertical move's target.
+bool HoldsNoCaret(const TBox& box) {
+  constexpr uint16_t skipped = BoxFlag::RowEnd | BoxFlag::MergedContinuation;
+  if (box.HasFlag(skipped)) return true;
+  const TBox* cell = const_cast<TBox&>(box).FindCellBox();
+  return cell && cell->HasFlag(skipped);
+}
+
+bool PlaceOfLine(const TLine* line, int32_t& par, int32_t& index) {
+  if (!line || !line->Par) return false;
+  par = line->Par->Index();
+  index = line->IndexInPar;
+  return true;
+}
+
+}  // namespace
+
+bool LayoutLineNear(TDoc& doc, int32_t& par, int32_t& line, const TGoalColumn& goal, bool down) {
+  const TLine& current = *doc.Par(par).Lines()[size_t(line)];
+  TBox* box = current.Box;
+  if (!box) return false;
+  // The next line of the same line box comes first.
+  const std::vector<TLine*>& own = box->Lines;
+  const auto at = std::find(own.begin(), own.end(), &current);
+  if (at != own.end()) {
+    if (down) {
+      for (auto it = at + 1; it != own.end(); ++it)
+        if (PlaceOfLine(*it, par, line)) return true;
+    } else {
+      for (auto it = at; it != own.begin();)
+        if (PlaceOfLine(*--it, par, line)) return true;
+    }
+  }
+  // Else the box nearest above or below, then nearest to the goal column.
+  const TBoxRect from = ViewRect(*box);
+  const int32_t goalX = goal.Set() ? goal.Origin + doc.View().ScaleByZoom(goal.X) : from.Left;
+  const TPage* page = box->Kind == BoxKind::Page ? static_cast<TPage*>(box) : box->Page;
+  if (!page) return false;
+  const TBox* best = nullptr;
+  int64_t bestDy = 0, bestDx = 0;
+  constexpr int32_t PagesSearched = 4;
+  for (int32_t step = 0; step <= PagesSearched && !best; ++step) {
+    const int32_t p = page->PageIndex + (down ? step : -step);
+    if (p < 0 || p >= doc.PageCount()) break;
+    for (TLine* candidate : doc.Page(p).GetLines(0xFF)) {
+      const TBox* other = candidate ? candidate->Box : nullptr;
+      if (!other || other == box || !candidate->Par || HoldsNoCaret(*other)) continue;
+      const TBoxRect r = ViewRect(*other);
+      const int64_t dy = down ? int64_t(r.Top) - from.Bottom : int64_t(from.Top) - r.Bottom;
+      if (dy < 0) continue;
+      const int64_t dx = goalX < r.Left ? r.Left - goalX : goalX > r.Right ? goalX - r.Right : 0;
+      if (!best || dy < bestDy || (dy == bestDy && dx < bestDx)) {
+        best = other;
+        bestDy = dy;
+        bestDx = dx;
+      }
+    }
+  }
+  if (!best) return false;
+  const TLine* target = down ? best->FindFirstLine(0xFF) : best->FindLastLine(0xFF);
+  return PlaceOfLine(target, par, line);
 }
 
 int32_t OffsetForGoalColumn(TDoc& doc, int32_t par, int32_t line, const TGoalColumn& goal) {
@@ -255,8 +330,13 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   int32_t par = caret.Par;
   int32_t line = caret.Line;
   if (line < 0 || line >= doc.Par(par).LineCount()) return true;
-  if (!(down ? LineBelow(doc, par, line) : LineAbove(doc, par, line))) return true;
   if (!FGoal.Set() || !SamePos(FGoalCaret, doc.Caret())) FGoal = CaretGoalColumn(doc);
+  // Plain moves follow the layout (the cell below, the next column); extending follows the
+  // paragraphs, as does the edge of a header or footer being edited.
+  const bool layout = mode != 0 && !doc.EditedHeaderFooter();
+  const bool found = layout ? LayoutLineNear(doc, par, line, FGoal, down)
+                            : down ? LineBelow(doc, par, line) : LineAbove(doc, par, line);
+  if (!found) return true;
   const TGoalColumn goal = FGoal;
   const TLine& target = *doc.Par(par).Lines()[size_t(line)];
   const int32_t offset = OffsetForGoalColumn(doc, par, line, goal);

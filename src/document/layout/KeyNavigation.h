@@ -35,6 +35,10 @@ TGoalColumn CaretGoalColumn(TDoc& doc);
 // continuation cells; false at the story's first or last line.
 bool LineAbove(TDoc& doc, int32_t& par, int32_t& line);
 bool LineBelow(TDoc& doc, int32_t& par, int32_t& line);
+// The line a plain Up or Down goes to in the layout: the next line of the same line box, else the
+// first (last) line of the box nearest below (above), the one nearest the goal column among
+// equals; false when there is none.
+bool LayoutLineNear(TDoc& doc, int32_t& par, int32_t& line, const TGoalColumn& goal, bool down);
 // The offset in the line nearest the goal column.
 int32_t OffsetForGoalColumn(TDoc& doc, int32_t par, int32_t line, const TGoalColumn& goal);
 

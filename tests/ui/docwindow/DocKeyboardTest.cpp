@@ -315,5 +315,24 @@ TEST_F(DocKeyboardTest, TabInATableComesBeforeTheHotKeys) {
   SetResourceFolder(folder);
 }
 
+TEST_F(DocKeyboardTest, UpAndDownInATableGoToTheCellAboveOrBelow) {
+  // Paragraphs: 0 A1, 1 B1, 2 row end, 3 A2, 4 B2, 5 row end, 6 After.
+  Open("\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row"
+       "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row\\pard After\\par");
+  const struct {
+    int32_t par, offset;
+    int key;
+    const char* caret;
+  } cases[] = {
+      {0, 1, Qt::Key_Down, "3:1"}, {1, 1, Qt::Key_Down, "4:1"}, {4, 1, Qt::Key_Up, "1:1"},
+      {3, 0, Qt::Key_Down, "6:0"}, {6, 1, Qt::Key_Up, "3:1"},  {0, 1, Qt::Key_Up, "0:1"},
+  };
+  for (const auto& c : cases) {
+    CaretAt(c.par, c.offset);
+    Key(c.key);
+    EXPECT_EQ(Caret(), c.caret) << c.par << ":" << c.offset << (c.key == Qt::Key_Down ? " down" : " up");
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test
