@@ -36,7 +36,7 @@ struct TRowParSpan {
   int32_t Last = 0;
   TTableRow* Row = nullptr;
 };
-// The rows of the table holding the paragraph, top to bottom; empty outside a table.
+
 // The vertical merge the caret passed through last with Tab, Shift+Tab or a plain Left or Right:
 // its top cell's first paragraph and the continuation paragraph it was entered from, so that the
 // way back returns there and not to the row of the top cell.
@@ -47,6 +47,7 @@ struct TCellNavMemory {
 };
 TCellNavMemory& CellNavMemory();
 
+// The rows of the table holding the paragraph, top to bottom; empty outside a table.
 std::vector<TRowParSpan> GetTableRowSpans(TDoc& doc, int32_t par);
 // The first paragraph of every cell of the row (not its row end).
 std::vector<int32_t> GetRowCellPars(const TDoc& doc, const TRowParSpan& row);

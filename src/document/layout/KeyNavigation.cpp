@@ -11,6 +11,7 @@
 #include "document/layout/TPage.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 
@@ -348,6 +349,103 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   return true;
 }
 
+// Shift with an arrow over a block of whole cells grows or shrinks the block by cells and rows;
+// past the table's first or last row the selection leaves the table as characters.
+bool TKeyNavigation::CellBlockMove(TDoc& doc, uint8_t key) {
+  const TCompoundFragment& selection = doc.Selection();
+  const TDocPos anchor = doc.Anchor();
+  if (!IsTablePar(doc, anchor.Par) || !IsCellSelection(doc, doc.Selection())) return false;
+  bool holdsAnchor = false;
+  for (int32_t i = 0; i < selection.Count(); ++i) holdsAnchor = holdsAnchor || PosInRangeIncl(anchor, selection.GetRange(i));
+  if (!holdsAnchor) return false;
+  const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, anchor.Par);
+  const auto rowOf = [&](int32_t par) {
+    for (size_t r = 0; r < rows.size(); ++r)
+      if (par >= rows[r].First && par <= rows[r].Last) return int32_t(r);
+    return -1;
+  };
+  const int32_t anchorRow = rowOf(anchor.Par);
+  if (anchorRow < 0) return false;
+  int32_t minRow = anchorRow, maxRow = anchorRow, low = -1, high = -1;
+  for (int32_t cell : GetSelectedCells(doc)) {
+    const int32_t row = rowOf(cell);
+    if (row < 0) return false;
+    minRow = std::min(minRow, row);
+    maxRow = std::max(maxRow, row);
+    if (row != anchorRow) continue;
+    const int32_t index = GetCellIndex(doc, cell);
+    low = low < 0 ? index : std::min(low, index);
+    high = std::max(high, index);
+  }
+  if (low < 0) return false;
+  int32_t farRow = maxRow != anchorRow ? maxRow : minRow;
+  const int32_t anchorColumn = GetCellIndex(doc, anchor.Par);
+  const int32_t lastColumn = int32_t(GetRowCellPars(doc, rows[size_t(anchorRow)]).size()) - 1;
+  const int32_t active = CompareDocPos(doc.Caret(), anchor) >= 0 ? high : low;
+  const bool single = low == high && farRow == anchorRow;
+  switch (key) {
+    case NavKey::Left:
+      if (single) return false;
+      if (active > anchorColumn) {
+        --high;
+      } else if (low > 0) {
+        --low;
+      } else {
+        --farRow;
+      }
+      break;
+    case NavKey::Right:
+      if (single) return false;
+      if (active < anchorColumn) {
+        ++low;
+      } else if (high < lastColumn) {
+        ++high;
+      } else {
+        ++farRow;
+      }
+      break;
+    case NavKey::Up: --farRow; break;
+    case NavKey::Down: ++farRow; break;
+    default: return false;
+  }
+  const TStoryPars story = StoryPars(doc, anchor.Par);
+  if (farRow < 0 || farRow >= int32_t(rows.size())) {
+    // Out of the table: a selection of characters from the anchor.
+    const bool up = farRow < 0;
+    const int32_t par = up ? rows.front().First - 1 : rows.back().Last + 1;
+    if (par < story.First || par > story.Last) return true;
+    TDocPos target{par, up ? ParLength(doc, par) : std::min(1, ParLength(doc, par)), 0, LineEndOfEarlier};
+    if (key == NavKey::Up || key == NavKey::Down) {
+      const int32_t lines = LaidOutLines(doc, par);
+      if (lines > 0) {
+        if (!FGoal.Set()) FGoal = CaretGoalColumn(doc);
+        target.Offset = OffsetForGoalColumn(doc, par, up ? lines - 1 : 0, FGoal);
+        if (!up) target.Offset = std::max(1, target.Offset);
+      }
+    }
+    Navigate(doc, target, 0, key, false);
+    return true;
+  }
+  TCompoundFragment& block = doc.Selection();
+  std::vector<TDocRange> cells;
+  for (int32_t r = std::min(anchorRow, farRow); r <= std::max(anchorRow, farRow); ++r) {
+    const std::vector<int32_t> pars = GetRowCellPars(doc, rows[size_t(r)]);
+    for (int32_t c = low; c <= high && c < int32_t(pars.size()); ++c) {
+      TDocRange cell;
+      GetCellRange(doc, pars[size_t(c)], cell);
+      cells.push_back(cell);
+    }
+  }
+  if (cells.empty()) return true;
+  block.SetCount(int32_t(cells.size()));
+  for (size_t i = 0; i < cells.size(); ++i) block.GetRange(int32_t(i)) = cells[i];
+  UpdateCurrentFormat(doc);
+  const bool forwards = key == NavKey::Right || key == NavKey::Down;
+  Navigate(doc, forwards ? cells.back().Finish : cells.front().Start, 2, key, false);
+  if (ILayoutUpdate* layout = LayoutUpdate()) layout->RepaintAll(doc);
+  return true;
+}
+
 bool TKeyNavigation::MoveKey(TDoc& doc, uint8_t key, bool shift, bool ctrl) {
   if (key < NavKey::PageUp || key > NavKey::Down) return false;
   if (doc.ParCount() == 0) return true;
@@ -362,6 +460,7 @@ bool TKeyNavigation::MoveKey(TDoc& doc, uint8_t key, bool shift, bool ctrl) {
       if (PosInRangeIncl(doc.Anchor(), selection.GetRange(i))) holding = i;
     range = selection.GetRange(holding);
   }
+  if (hadSelection && shift && !ctrl && key >= NavKey::Left && CellBlockMove(doc, key)) return true;
   if (hadSelection && shift) {
     // Extending goes on from the end of the range away from the anchor.
     const TDocPos& anchor = doc.Anchor();

@@ -69,6 +69,7 @@ public:
 
 private:
   bool Vertical(TDoc& doc, bool down, int32_t mode);
+  bool CellBlockMove(TDoc& doc, uint8_t key);
   void Navigate(TDoc& doc, TDocPos target, int32_t mode, uint8_t key, bool lineEnd);
 
   TGoalColumn FGoal;

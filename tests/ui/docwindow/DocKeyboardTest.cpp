@@ -334,5 +334,56 @@ TEST_F(DocKeyboardTest, UpAndDownInATableGoToTheCellAboveOrBelow) {
   }
 }
 
+TEST_F(DocKeyboardTest, ShiftWithArrowsGrowsAndShrinksABlockOfCells) {
+  // Three rows of three cells; paragraphs 0-3, 4-7, 8-11 (the row end last), then "After".
+  std::string table;
+  for (const char* row : {"A", "B", "C"}) {
+    table += "\\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl ";
+    for (int c = 1; c <= 3; ++c) table += std::string(row) + std::to_string(c) + "\\cell ";
+    table += "\\row";
+  }
+  Open("Before\\par " + table + "\\pard After\\par");
+  const int32_t a1 = 1;
+  ASSERT_TRUE(IsTablePar(*FDoc, a1));
+  // The block's cells as "row:column" of their first paragraphs, a table row being four paragraphs.
+  const auto block = [&] {
+    std::string cells;
+    for (int32_t cell : GetSelectedCells(*FDoc))
+      cells += std::to_string((cell - a1) / 4) + ":" + std::to_string((cell - a1) % 4) + " ";
+    return cells;
+  };
+  const auto start = [&] {
+    TDocRange cell;
+    GetCellRange(*FDoc, a1, cell);
+    SetSelection(*FDoc, cell.Start.Par, cell.Start.Offset, 0, cell.Finish.Offset, cell.Finish.Par);
+    FDoc->Anchor() = cell.Start;
+    FDoc->Caret() = cell.Finish;
+  };
+  start();
+  ASSERT_EQ(block(), "0:0 ");
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+  const struct {
+    int key;
+    const char* cells;
+  } steps[] = {
+      {Qt::Key_Down, "0:0 1:0 "},
+      {Qt::Key_Right, "0:0 0:1 1:0 1:1 "},
+      {Qt::Key_Right, "0:0 0:1 0:2 1:0 1:1 1:2 "},
+      {Qt::Key_Right, "0:0 0:1 0:2 1:0 1:1 1:2 2:0 2:1 2:2 "},  // past the last cell: a row more
+      {Qt::Key_Left, "0:0 0:1 1:0 1:1 2:0 2:1 "},
+      {Qt::Key_Up, "0:0 0:1 1:0 1:1 "},
+  };
+  for (const auto& step : steps) {
+    Key(step.key, shift);
+    EXPECT_EQ(block(), step.cells) << step.cells;
+  }
+  // Below the table's last row the selection leaves the table as characters.
+  start();
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Down, shift);
+  EXPECT_EQ(FDoc->Caret().Par, 13);
+  EXPECT_GE(FDoc->Caret().Offset, 1);
+  EXPECT_FALSE(IsCellSelection(*FDoc, FDoc->Selection()));
+}
+
 }  // namespace
 }  // namespace tessarin::test
