@@ -13,6 +13,7 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/TOptions.h"
 #include "platform/qt/QtVirtualKeys.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/docwindow/TDocForm.h"
@@ -24,6 +25,8 @@ namespace {
 constexpr int32_t CommandPromoteListItem = 9340;
 constexpr int32_t CommandDemoteListItem = 9341;
 constexpr uint8_t AddRowEdit = 1;
+// "The &Enter Key Selects Highlighted Instances", in the edit flags.
+constexpr uint32_t EnterSelectsInstancesFlag = 0x40000;
 constexpr int32_t CommandNormalMouseMode = 700;
 constexpr int32_t CommandFullScreen = 7000;
 constexpr int32_t CommandPrintPreview = 290;
@@ -82,6 +85,11 @@ bool TDocKeyboard::SpecialPlaceKey(uint8_t key, uint32_t modifiers) {
     edit.ReferenceRow = GetTableRow(doc, caret.Par);
     if (caret.Par + 1 < doc.ParCount() && IsTablePar(doc, caret.Par + 1)) edit.FollowingRow = GetTableRow(doc, caret.Par + 1);
     doc.PerformOperation(otApplyTableBorderEdit, {});
+    return true;
+  }
+  if (key == VirtualKey::Return && modifiers == 0 && doc.Highlighting().SearchState() == InstanceSearch::Finished &&
+      OptionsExist() && (Options().Edit.Flags & EnterSelectsInstancesFlag) != 0) {
+    doc.Highlighting().SelectHighlightedInstances();
     return true;
   }
   if (key == VirtualKey::Tab && IsCurrentParInTable(doc) && (modifiers == 0 || modifiers == ChordModifier::Shift)) {

@@ -14,6 +14,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/model/TUndoList.h"
 #include "foundation/Resources.h"
+#include "foundation/TOptions.h"
 #include "support/TestPaths.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/docwindow/DocTyping.h"
@@ -383,6 +384,37 @@ TEST_F(DocKeyboardTest, ShiftWithArrowsGrowsAndShrinksABlockOfCells) {
   EXPECT_EQ(FDoc->Caret().Par, 13);
   EXPECT_GE(FDoc->Caret().Offset, 1);
   EXPECT_FALSE(IsCellSelection(*FDoc, FDoc->Selection()));
+}
+
+// A clock that moves a second on at each look, so that the search never waits for a pause.
+class TQuietHighlights final : public IHighlightServices {
+public:
+  int32_t Tick = 0;
+  int32_t TickCount() override { return Tick += 1000; }
+  bool SpecialSymbolsShown() override { return false; }
+  void RunSpecialSymbolsCommand(TDoc&) override {}
+  void ScrollTo(TDoc&, TPoint) override {}
+  void ShowMoreSelections(TDoc&) override {}
+};
+
+TEST_F(DocKeyboardTest, EnterSelectsTheHighlightedInstancesWhenTheOptionSaysSo) {
+  Open("Hello and Hello again\\par");
+  TQuietHighlights services;
+  SetHighlightServices(&services);
+  const uint32_t flags = Options().Edit.Flags;
+  for (const bool option : {false, true}) {
+    Options().Edit.Flags = option ? flags | 0x40000 : flags & ~0x40000u;
+    SetSelection(*FDoc, 0, 0, 0, 5, 0);
+    THighlighting& highlighting = FDoc->Highlighting();
+    highlighting.StartInstanceHighlight();
+    for (int i = 0; i < 100 && highlighting.SearchState() != InstanceSearch::Finished; ++i)
+      highlighting.RunInstanceSearchSlice();
+    ASSERT_EQ(highlighting.SearchState(), InstanceSearch::Finished);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(FDoc->Selection().Count(), option ? 2 : 1) << option;
+  }
+  Options().Edit.Flags = flags;
+  SetHighlightServices(nullptr);
 }
 
 }  // namespace
