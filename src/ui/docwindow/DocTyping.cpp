@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <optional>
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/SpellHooks.h"
@@ -38,6 +39,12 @@ bool IsWordSeparator(uint8_t c) {
     default:
       return false;
   }
+}
+
+// Punctuation, digits and symbols are typed without the keyboard's input language.
+bool TypedWithoutInputLanguage(uint8_t c) {
+  return (c >= 32 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 127) || c == 132 ||
+         (c >= 145 && c <= 148) || c == 171 || c == 187;
 }
 
 // The 8-bit code of the character; 0 when the code page has none.
@@ -97,6 +104,8 @@ void TypeOne(TDoc& doc, uint8_t code) {
   int32_t flags = 0;
   const auto typeAt = [&](bool grouped) {
     const int32_t before = doc.UndoList().Count();
+    std::optional<TPushedState> noLanguage;
+    if (TypedWithoutInputLanguage(code)) noLanguage.emplace(doc.State(), DocState::NoInputLanguage);
     doc.PerformOperation(otTypeText, {&key, &flags});
     if (TOperation* op = NewestOperation(doc, before)) {
       op->SpaceStep = code == ' ';
