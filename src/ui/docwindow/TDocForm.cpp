@@ -725,12 +725,11 @@ QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
   return TCommandForm::inputMethodQuery(query);
 }
 
+// The right-button handling builds the menus of the document; the event must not travel on to
+// the main window, whose own context menu would show as well.
 void TDocForm::contextMenuEvent(QContextMenuEvent* event) {
-  if (ShowDocContextMenu(*this, *event)) {
-    event->accept();
-    return;
-  }
-  TCommandForm::contextMenuEvent(event);
+  ShowDocContextMenu(*this, *event);
+  event->accept();
 }
 
 }  // namespace tessarin
