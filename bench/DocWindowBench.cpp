@@ -6,98 +6,15 @@
 
 #include <QApplication>
 
-#include <memory>
-#include <string>
-
-#include "BenchText.h"
-#include "app/ProgramStartup.h"
+#include "WindowBench.h"
 #include "controls/TScrollBarEx.h"
-#include "document/io/TDocLoader.h"
-#include "document/layout/CaretServices.h"
-#include "document/layout/LayoutUpdate.h"
-#include "document/layout/Pagination.h"
-#include "document/model/TDoc.h"
-#include "foundation/TCaretBitmap.h"
-#include "foundation/TServiceBitmap.h"
-#include "ui/docwindow/DocWindowServices.h"
-#include "ui/docwindow/TDocForm.h"
 
 namespace tessarin {
 
 namespace {
 
-// Paragraphs of some 600 characters, six and a half to a page: a thousand pages and more.
-constexpr int32_t ParagraphCount = 6500;
-
-std::string GenerateRtf() {
-  uint32_t seed = 7;
-  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\fs24 ";
-  for (int32_t p = 0; p < ParagraphCount; ++p) {
-    size_t length = 0;
-    while (length < 600) {
-      const int32_t letters = 1 + int32_t(bench::Next(seed) % 12);
-      for (int32_t k = 0; k < letters; ++k) rtf += char('a' + bench::Next(seed) % 26);
-      rtf += bench::Next(seed) % 15 == 0 ? ". " : " ";
-      length += size_t(letters) + 2;
-    }
-    rtf += "\\par\n";
-  }
-  return rtf + "}";
-}
-
-int ArgCount = 1;
-char ArgName[] = "tessarin_bench";
-char* Args[] = {ArgName, nullptr};
-
-struct TWindowBench {
-  TWindowBench() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    App = std::make_unique<QApplication>(ArgCount, Args);
-    Program = StartProgram({"-dls", "-dss"});
-    CreateServiceBitmap(1920, 1200);
-    CreateCaretBitmap();
-    Caret = std::make_unique<TCaretServices>(&DocWindowViewServices());
-    Layout = std::make_unique<TLayoutUpdate>(Caret.get());
-    InstallLayoutUpdate(*Layout);
-    InstallDocWindowServices();
-    Rtf = GenerateRtf();
-    Doc = std::make_unique<TDoc>(false);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.FileName = "bench.rtf";
-    options.Data = reinterpret_cast<const uint8_t*>(Rtf.data());
-    options.DataSize = int32_t(Rtf.size());
-    Loaded = LoadDocument(*Doc, options);
-    // Laid out in full first, so that every scroll costs the same.
-    if (Loaded) {
-      PaginateAll(*Doc);
-      Doc->ArrangePages();
-    }
-    Form = DocFormOf(*Doc);
-    Form->resize(1200, 900);
-    Form->show();
-    QApplication::processEvents();
-  }
-
-  std::unique_ptr<QApplication> App;
-  std::unique_ptr<TProgram> Program;
-  std::unique_ptr<TCaretServices> Caret;
-  std::unique_ptr<TLayoutUpdate> Layout;
-  std::string Rtf;
-  std::unique_ptr<TDoc> Doc;
-  TDocForm* Form = nullptr;
-  bool Loaded = false;
-};
-
-// Made once for the whole program run: the application and the program live until it ends.
-TWindowBench& Bench() {
-  static TWindowBench* bench = new TWindowBench();
-  return *bench;
-}
-
 void BM_DocWindowScrollOneScreen(benchmark::State& state) {
-  TWindowBench& bench = Bench();
+  bench::TWindowBench& bench = bench::WindowBench();
   if (!bench.Loaded) {
     state.SkipWithError("the generated document did not load");
     return;

@@ -1,9 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <QKeyEvent>
+
 #include <memory>
 #include <string>
 
 #include "QuietServices.h"
+#include "WindowBench.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DocServices.h"
 #include "document/model/ILayoutUpdate.h"
@@ -110,5 +113,31 @@ static void BM_UndoRedoTyping(benchmark::State& state) {
   SetLayoutUpdate(nullptr);
 }
 BENCHMARK(BM_UndoRedoTyping)->Unit(benchmark::kMillisecond);
+
+// One character typed in the middle of a document of a thousand pages, from the key event the
+// window receives to the line repainted in the widget. Each keystroke is undone outside the
+// timing, so that the paragraph keeps its length.
+static void BM_TypeKeyInWindow(benchmark::State& state) {
+  bench::TWindowBench& bench = bench::WindowBench();
+  if (!bench.Loaded) {
+    state.SkipWithError("the generated document did not load");
+    return;
+  }
+  TDoc& doc = *bench.Doc;
+  doc.SetCaretAt(doc.ParCount() / 2, 300, 0, 0);
+  bench.Form->setFocus();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    QApplication::sendEvent(bench.Form, &press);
+    QApplication::processEvents();
+    state.PauseTiming();
+    doc.UndoList().Undo(doc, true);
+    QApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["pages"] = double(doc.PageCount());
+}
+BENCHMARK(BM_TypeKeyInWindow)->Unit(benchmark::kMicrosecond);
 
 }  // namespace tessarin

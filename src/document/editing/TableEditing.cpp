@@ -25,6 +25,11 @@
 
 namespace tessarin {
 
+TCellNavMemory& CellNavMemory() {
+  static TCellNavMemory memory;
+  return memory;
+}
+
 const char* const ColumnLimitText = "This operation would exceed the maximum number of columns in a table row.";
 
 namespace {
@@ -197,15 +202,7 @@ int32_t AddRows(TDoc& doc, const TRowParSpan& reference, int32_t before, int32_t
 
 // Where Tab goes: the next cell's first paragraph, passing over the merge's continuation
 // cells whose top cell is where the caret came from; -1 past the table's last cell.
-struct TCellNavMemory {
-  const TDoc* Doc = nullptr;
-  int32_t TopPar = -1;
-  int32_t ContinuationPar = -1;
-};
-TCellNavMemory& NavMemory() {
-  static TCellNavMemory memory;
-  return memory;
-}
+TCellNavMemory& NavMemory() { return CellNavMemory(); }
 
 struct TCellAddress {
   int32_t Row = -1;

@@ -36,6 +36,17 @@ struct TRowParSpan {
   int32_t Last = 0;
   TTableRow* Row = nullptr;
 };
+
+// The vertical merge the caret passed through last with Tab, Shift+Tab or a plain Left or Right:
+// its top cell's first paragraph and the continuation paragraph it was entered from, so that the
+// way back returns there and not to the row of the top cell.
+struct TCellNavMemory {
+  const TDoc* Doc = nullptr;
+  int32_t TopPar = -1;
+  int32_t ContinuationPar = -1;
+};
+TCellNavMemory& CellNavMemory();
+
 // The rows of the table holding the paragraph, top to bottom; empty outside a table.
 std::vector<TRowParSpan> GetTableRowSpans(TDoc& doc, int32_t par);
 // The first paragraph of every cell of the row (not its row end).

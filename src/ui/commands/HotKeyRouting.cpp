@@ -32,9 +32,22 @@ const TChordTexts ChordTexts;
 
 std::unique_ptr<THotKeyEventFilter> TheFilter;
 
+std::map<const QObject*, IHotKeyPreview*>& Previews() {
+  static std::map<const QObject*, IHotKeyPreview*> previews;
+  return previews;
+}
+
 }  // namespace
 
 void SetOffersHotKeys(QWidget* widget, bool offers) { widget->setProperty(OffersHotKeysProperty, offers); }
+
+void SetHotKeyPreview(const QObject* widget, IHotKeyPreview* preview) {
+  if (preview) {
+    Previews()[widget] = preview;
+  } else {
+    Previews().erase(widget);
+  }
+}
 
 bool OffersHotKeys(const QObject* object) {
   for (; object; object = object->parent()) {
@@ -120,6 +133,10 @@ bool THotKeyEventFilter::KeyDown(QObject* watched, QKeyEvent& event) {
     return true;
   }
   if (!OffersHotKeys(watched)) return false;
+  if (const auto preview = Previews().find(watched); preview != Previews().end() && preview->second->PreviewKey(event)) {
+    event.accept();
+    return true;
+  }
   // Held modifiers repeat; only a fresh press may end a code being typed on the keypad.
   const bool modifierOnly = pressed.Key == VirtualKey::Shift || pressed.Key == VirtualKey::Control || pressed.Key == VirtualKey::Menu;
   if (modifierOnly && event.isAutoRepeat()) return false;

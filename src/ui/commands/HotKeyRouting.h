@@ -26,6 +26,16 @@ namespace tessarin {
 void SetOffersHotKeys(QWidget* widget, bool offers);
 bool OffersHotKeys(const QObject* object);
 
+// A window whose own key handling comes before the hot keys for some keys (Enter, Tab and
+// Backspace at special places of a document): asked before the manager, true when it used the key.
+class IHotKeyPreview {
+public:
+  virtual ~IHotKeyPreview() = default;
+  virtual bool PreviewKey(QKeyEvent& event) = 0;
+};
+// Borrowed; nullptr removes the widget's preview.
+void SetHotKeyPreview(const QObject* widget, IHotKeyPreview* preview);
+
 class THotKeyEventFilter final : public QObject, public ISystemHotKeys {
 public:
   explicit THotKeyEventFilter(THotKeyManager& manager);

@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QToolTip>
 #include <QScreen>
@@ -32,6 +35,9 @@
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
 #include "ui/docwindow/DocMouse.h"
+#include "ui/docwindow/DocKeyboard.h"
+#include "ui/docwindow/DocSpellMenu.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/PageHint.h"
 #include "ui/docwindow/Ruler.h"
 
@@ -75,6 +81,8 @@ QWidget* CreateRulerWidget(TDocForm& form, bool vertical) {
 TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_InputMethodEnabled);
+  FKeyboard = std::make_unique<TDocKeyboard>(*this);
   setMinimumSize(MinDocFormSide, MinDocFormSide);
   FRuler = CreateRulerWidget(*this, false);
   FVerRuler = CreateRulerWidget(*this, true);
@@ -718,6 +726,40 @@ void TDocForm::RemeasureWindow() { AdjustRulersAndScrollBars(); }
 
 void TDocForm::RefreshMainWindow() {
   if (DocFormEnvironment().RefreshMainWindow) DocFormEnvironment().RefreshMainWindow();
+}
+
+// Keyboard: thin delegations to the keyboard, typing and context-menu code.
+bool TDocForm::AtLineEnd() { return FKeyboard && FKeyboard->AtLineEnd(); }
+
+void TDocForm::keyPressEvent(QKeyEvent* event) {
+  if (FKeyboard->KeyPress(*event) || TypeKeyText(*this, *event)) {
+    event->accept();
+    return;
+  }
+  TCommandForm::keyPressEvent(event);
+}
+
+void TDocForm::keyReleaseEvent(QKeyEvent* event) {
+  FKeyboard->KeyRelease(*event);
+  TCommandForm::keyReleaseEvent(event);
+}
+
+void TDocForm::inputMethodEvent(QInputMethodEvent* event) {
+  TypeComposedText(*this, *event);
+  event->accept();
+}
+
+QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
+  if (query == Qt::ImEnabled) return IsReady();
+  if (query == Qt::ImCursorRectangle) return CaretRect();
+  return TCommandForm::inputMethodQuery(query);
+}
+
+// The right-button handling builds the menus of the document; the event must not travel on to
+// the main window, whose own context menu would show as well.
+void TDocForm::contextMenuEvent(QContextMenuEvent* event) {
+  ShowDocContextMenu(*this, *event);
+  event->accept();
 }
 
 }  // namespace tessarin

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "controls/FormBases.h"
@@ -29,6 +30,7 @@ class TDocForm;
 class TDocMouse;
 // Made as the window's child when the window is made (DocMouse.cpp).
 TDocMouse* CreateDocMouse(TDocForm& form);
+class TDocKeyboard;
 struct TBitmap32;
 
 // What the window asks of the main window, the command layer and document management. Each
@@ -138,7 +140,7 @@ public:
   void Repaint() override;
   void CancelMouseModes() override;
   bool MouseTracking() override { return (FFlags & MouseState::Selecting) != 0; }
-  bool AtLineEnd() override { return false; }
+  bool AtLineEnd() override;
   int32_t ToolbarBandOverlap() override { return 0; }
   int32_t PaddedBorderWidth() override { return 0; }
   // IDocViewWindow
@@ -175,6 +177,12 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  // Keyboard: keys, typed and composed characters, the context-menu key.
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   TRect ClientRect() const;
@@ -219,6 +227,8 @@ public:
 
 private:
   TDocMouse* FMouse = CreateDocMouse(*this);  // a child object, freed with the window
+  // Keyboard: the keys' state (goal column, key count) and their handling.
+  std::unique_ptr<TDocKeyboard> FKeyboard;
 };
 
 // The placeholder of a ruler until the real ruler replaces it; 24 pixels thick.

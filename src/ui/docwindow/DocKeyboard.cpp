@@ -1,0 +1,237 @@
+#include "ui/docwindow/DocKeyboard.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QStyleHints>
+#include <QWidget>
+
+#include "document/editing/TableEditing.h"
+#include "document/editing/TableQueries.h"
+#include "document/layout/Caret.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TOptions.h"
+#include "platform/qt/QtVirtualKeys.h"
+#include "ui/commands/HotKeyManager.h"
+#include "ui/docwindow/TDocForm.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t CommandPromoteListItem = 9340;
+constexpr int32_t CommandDemoteListItem = 9341;
+constexpr uint8_t AddRowEdit = 1;
+// "The &Enter Key Selects Highlighted Instances", in the edit flags.
+constexpr uint32_t EnterSelectsInstancesFlag = 0x40000;
+constexpr int32_t CommandNormalMouseMode = 700;
+constexpr int32_t CommandFullScreen = 7000;
+constexpr int32_t CommandPrintPreview = 290;
+constexpr int32_t CtrlTapsToNavigate = 3;
+
+bool IsModifier(uint8_t key) {
+  return key == VirtualKey::Shift || key == VirtualKey::Control || key == VirtualKey::Menu;
+}
+
+uint8_t KeyOf(const QKeyEvent& event) {
+  return VirtualKeyOfQtKey(event.key(), (event.modifiers() & Qt::KeypadModifier) != 0);
+}
+
+bool InAutoList(const TDoc& doc, int32_t par) {
+  const int32_t list = doc.Par(par).Format()[ParValue::AutoList];
+  return list != 0 && list != int32_t(0x80000000);
+}
+
+}  // namespace
+
+TDocKeyEnvironment& DocKeyEnvironment() {
+  static TDocKeyEnvironment environment;
+  return environment;
+}
+
+TDocKeyboard::TDocKeyboard(TDocForm& form) : FForm(form) { SetHotKeyPreview(&form, this); }
+
+TDocKeyboard::~TDocKeyboard() { SetHotKeyPreview(&FForm, nullptr); }
+
+bool TDocKeyboard::Dropped() const {
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  return env.Busy && env.Busy();
+}
+
+bool TDocKeyboard::PreviewKey(QKeyEvent& event) {
+  FPreviewed = true;
+  if (!FForm.IsReady()) return false;
+  if (Dropped()) return true;
+  const TDocFormEnvironment& form = DocFormEnvironment();
+  if (form.Customizing && form.Customizing()) return KeyOf(event) != VirtualKey::F1;
+  return SpecialPlaceKey(KeyOf(event), ChordModifiersOfQt(event.modifiers()));
+}
+
+bool TDocKeyboard::SpecialPlaceKey(uint8_t key, uint32_t modifiers) {
+  TDoc& doc = *FForm.Doc();
+  if (doc.ParCount() == 0) return false;
+  const TDocPos caret = doc.Caret();
+  const bool selection = HasSelection(doc);
+  if (key == VirtualKey::Return && modifiers == 0 && !selection && IsTablePar(doc, caret.Par) &&
+      IsRowEndPar(doc, caret.Par)) {
+    // Enter on the mark after a row's last cell adds a row below instead of a paragraph.
+    TPendingTableEdit& edit = doc.PendingTableEdit();
+    edit = {};
+    edit.Kind = AddRowEdit;
+    edit.TablePar = caret.Par;
+    edit.ReferenceRow = GetTableRow(doc, caret.Par);
+    if (caret.Par + 1 < doc.ParCount() && IsTablePar(doc, caret.Par + 1)) edit.FollowingRow = GetTableRow(doc, caret.Par + 1);
+    doc.PerformOperation(otApplyTableBorderEdit, {});
+    return true;
+  }
+  if (key == VirtualKey::Return && modifiers == 0 && doc.Highlighting().SearchState() == InstanceSearch::Finished &&
+      OptionsExist() && (Options().Edit.Flags & EnterSelectsInstancesFlag) != 0) {
+    doc.Highlighting().SelectHighlightedInstances();
+    return true;
+  }
+  if (key == VirtualKey::Tab && IsCurrentParInTable(doc) && (modifiers == 0 || modifiers == ChordModifier::Shift)) {
+    if (modifiers == 0) {
+      doc.PerformOperation(otTabToNextCell, {});
+    } else {
+      TabToPreviousCell(doc);
+    }
+    return true;
+  }
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  if ((key == VirtualKey::Tab || key == VirtualKey::Back) && modifiers == 0 && !selection && caret.Offset == 0 &&
+      env.TabChangesListLevels && env.TabChangesListLevels() && env.RunIfEnabled) {
+    if (key == VirtualKey::Back) {
+      if (env.RunIfEnabled(CommandPromoteListItem)) return true;
+    } else if (env.RunIfEnabled(CommandDemoteListItem)) {
+      return true;
+    }
+  }
+  if (key == VirtualKey::Back && modifiers == 0 && !selection && caret.Offset == 0 && InAutoList(doc, caret.Par)) {
+    // Backspace at the start of a list item ends the list there; a list its style controls
+    // stays, and the check tells the user why.
+    if (!env.CanFormatListDirectly || env.CanFormatListDirectly()) doc.PerformOperation(otRemoveListFormatting, {});
+    return true;
+  }
+  return false;
+}
+
+bool TDocKeyboard::KeyPress(QKeyEvent& event) {
+  const bool previewed = FPreviewed;
+  FPreviewed = false;
+  if (!FForm.IsReady()) return false;
+  if (Dropped()) return true;
+  const TDocFormEnvironment& form = DocFormEnvironment();
+  if (form.Customizing && form.Customizing()) return false;
+  const uint8_t key = KeyOf(event);
+  const uint32_t modifiers = ChordModifiersOfQt(event.modifiers());
+  if (key == 0) return false;
+  if (!IsModifier(key)) ++FKeyCount;
+  if (key != VirtualKey::Control) {
+    FLastCtrlRelease = 0;
+    if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
+  }
+  TDoc& doc = *FForm.Doc();
+  if (!IsModifier(key) && doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
+  if (!previewed && SpecialPlaceKey(key, modifiers)) return true;
+  // The filter never offers a plain Enter or Delete, and offers nothing when the window is not
+  // one that offers its keys: the manager sees those here.
+  const bool plainEnterOrDelete = modifiers == 0 && (key == VirtualKey::Return || key == VirtualKey::Delete);
+  if ((!previewed || plainEnterOrDelete) && HotKeyManagerExists() &&
+      HotKeyManager().HandleKey(modifiers, key, false))
+    return true;
+  if (key == VirtualKey::Escape && modifiers == 0 && Escape()) return true;
+  if (IsModifier(key) || (modifiers & ChordModifier::Alt)) return false;
+  const bool shift = modifiers & ChordModifier::Shift;
+  const bool ctrl = modifiers & ChordModifier::Ctrl;
+  if ((key == VirtualKey::Prior || key == VirtualKey::Next) && !ctrl) {
+    Page(key == VirtualKey::Next, shift);
+    return true;
+  }
+  if (FNavigation.MoveKey(doc, key, shift, ctrl)) return true;
+  FNavigation.ForgetGoalColumn();
+  return false;
+}
+
+void TDocKeyboard::KeyRelease(QKeyEvent& event) {
+  if (event.isAutoRepeat()) return;
+  FKeyCount = 0;
+  if (!FForm.IsReady()) return;
+  if (KeyOf(event) == VirtualKey::Control) {
+    CountCtrlTap(event);
+  } else {
+    FLastCtrlRelease = 0;
+    if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
+  }
+}
+
+// Three taps of Ctrl alone, each within the double-click time of the one before, open Fast
+// Navigation.
+void TDocKeyboard::CountCtrlTap(const QKeyEvent& event) {
+  uint32_t& last = HotKeyManagerExists() ? HotKeyManager().LastCtrlRelease : FLastCtrlRelease;
+  int32_t& taps = HotKeyManagerExists() ? HotKeyManager().CtrlTapCount : FCtrlTaps;
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  const bool othersHeld = event.modifiers() & (Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (FForm.Doc()->EditedHeaderFooter() || othersHeld || !env.FastNavigation || !env.FastNavigation() ||
+      QWidget::mouseGrabber()) {
+    last = 0;
+    return;
+  }
+  // Never 0, which stands for no tap.
+  const uint32_t now = uint32_t(event.timestamp()) | 1u;
+  const uint32_t interval = uint32_t(QGuiApplication::styleHints()->mouseDoubleClickInterval());
+  taps = last != 0 && now - last <= interval ? taps + 1 : 1;
+  last = now;
+  if (taps < CtrlTapsToNavigate) return;
+  taps = 0;
+  last = 0;
+  if (env.OpenFastNavigation) env.OpenFastNavigation();
+}
+
+// Esc ends what is going on in the window: a mouse operation, a mouse mode, full screen, print
+// preview, in that order.
+bool TDocKeyboard::Escape() {
+  const TDocFormEnvironment& form = DocFormEnvironment();
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  int32_t command = 0;
+  if (FForm.MouseStates() != 0) {
+    FForm.CancelMouseModes();
+    return true;
+  }
+  if (TypingModes() && TypingModes()->MouseMode() != 0) {
+    command = CommandNormalMouseMode;
+  } else if (form.FullScreen && form.FullScreen()) {
+    command = CommandFullScreen;
+  } else if (env.PrintPreview && env.PrintPreview()) {
+    command = CommandPrintPreview;
+  }
+  if (command == 0 || !form.ExecuteCommand) return false;
+  form.ExecuteCommand(command);
+  return true;
+}
+
+void TDocKeyboard::Page(bool down, bool extend) {
+  TDoc& doc = *FForm.Doc();
+  const TRect area = FForm.GetTextAreaRect();
+  const int32_t step = std::max(1, area.Height() * 9 / 10);
+  const TPoint origin = doc.View().ScrollOrigin();
+  const TPoint scrolled = FForm.ClampedOrigin({origin.X, origin.Y + (down ? step : -step)});
+  if (scrolled.Y == origin.Y) {
+    // At the top or the bottom already: only the story's first or last place is left.
+    FNavigation.MoveKey(doc, down ? NavKey::End : NavKey::Home, extend, true);
+    return;
+  }
+  if (!HasSelection(doc)) doc.Anchor() = doc.Caret();
+  const TPoint caret = FForm.CaretPoint();
+  const int32_t y = caret.Y + doc.CaretRecord().Height / 2 + (down ? step : -step);
+  THitTestInfo info;
+  FForm.HitTest(caret.X, y, info, uint8_t(1u << doc.StoryOfPar(doc.Caret().Par)));
+  FForm.ScrollTo(scrolled);
+  TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
+  doc.NavigateTo(info.Pos, extend ? 0 : 1, down ? NavKey::PageDown : NavKey::PageUp);
+  FForm.Repaint();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,67 @@
+// DocKeyboard.h — the document window's keys: the places where Enter, Tab and Backspace mean
+// something of their own (before the hot keys), the keys the hot-key manager leaves, the
+// movement keys with Shift extending the selection, and the pages up and down.
+#pragma once
+#include <cstdint>
+#include <functional>
+
+#include "document/layout/KeyNavigation.h"
+#include "ui/commands/HotKeyRouting.h"
+
+class QKeyEvent;
+
+namespace tessarin {
+
+class TDocForm;
+
+// What the keys ask of the program around the window; each hook may be left empty, and the
+// window then answers as a program without that part would.
+struct TDocKeyEnvironment {
+  // A pass over the whole document runs (find and replace, overused words): keys are dropped.
+  std::function<bool()> Busy;
+  // Runs a command when it is enabled; false when it is not (or there is no command layer).
+  std::function<bool(int32_t command)> RunIfEnabled;
+  // The edit option "Tab and &Backspace change list levels".
+  std::function<bool()> TabChangesListLevels;
+  // The list format of the paragraph may be changed directly; tells the user when not.
+  std::function<bool()> CanFormatListDirectly;
+  // The edit option "Fast na&vigation", and the window it opens at the third Ctrl tap.
+  std::function<bool()> FastNavigation;
+  std::function<void()> OpenFastNavigation;
+  // Print preview is shown: Esc ends it.
+  std::function<bool()> PrintPreview;
+};
+TDocKeyEnvironment& DocKeyEnvironment();
+
+class TDocKeyboard final : public IHotKeyPreview {
+public:
+  explicit TDocKeyboard(TDocForm& form);
+  ~TDocKeyboard() override;
+  TDocKeyboard(const TDocKeyboard&) = delete;
+  TDocKeyboard& operator=(const TDocKeyboard&) = delete;
+
+  // The window's key press after the hot-key manager; true when the key was used.
+  bool KeyPress(QKeyEvent& event);
+  void KeyRelease(QKeyEvent& event);
+  // Enter, Tab and Backspace at their special places, before the hot keys.
+  bool PreviewKey(QKeyEvent& event) override;
+  bool AtLineEnd() const { return FNavigation.AtLineEnd(); }
+  const TKeyNavigation& Navigation() const { return FNavigation; }
+
+private:
+  bool Dropped() const;
+  bool SpecialPlaceKey(uint8_t key, uint32_t modifiers);
+  void Page(bool down, bool extend);
+  bool Escape();
+  void CountCtrlTap(const QKeyEvent& event);
+
+  TDocForm& FForm;
+  TKeyNavigation FNavigation;
+  int32_t FKeyCount = 0;
+  // Ctrl taps without the hot-key manager, which keeps them while it exists.
+  uint32_t FLastCtrlRelease = 0;
+  int32_t FCtrlTaps = 0;
+  bool FPreviewed = false;  // the filter offered the key being pressed to the preview
+};
+
+}  // namespace tessarin

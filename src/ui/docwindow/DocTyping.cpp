@@ -1,0 +1,189 @@
+#include "ui/docwindow/DocTyping.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <optional>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/SpellHooks.h"
+#include "document/editing/TypedCharCodes.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TLine.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "foundation/CodePages.h"
+#include "foundation/TFontManager.h"
+#include "ui/docwindow/TDocForm.h"
+#include "controls/MessageBoxes.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t AnsiCodePage = 1252;
+
+// Characters that end a word, by their 8-bit code.
+bool IsWordSeparator(uint8_t c) {
+  if ((c >= 2 && c <= 15) || c == 17 || (c >= 19 && c <= 21) || (c >= 32 && c <= 37) || (c >= 40 && c <= 47) ||
+      (c >= 58 && c <= 64) || (c >= 91 && c <= 95) || (c >= 123 && c <= 126))
+    return true;
+  switch (c) {
+    case 128: case 130: case 132: case 133: case 147: case 148: case 153: case 169: case 171: case 174: case 187:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Punctuation, digits and symbols are typed without the keyboard's input language.
+bool TypedWithoutInputLanguage(uint8_t c) {
+  return (c >= 32 && c <= 64) || (c >= 91 && c <= 96) || (c >= 123 && c <= 127) || c == 132 ||
+         (c >= 145 && c <= 148) || c == 171 || c == 187;
+}
+
+// The 8-bit code of the character; 0 when the code page has none.
+uint8_t AnsiCode(char16_t c) {
+  if (c < 128) return uint8_t(c);
+  const std::string ansi = WideToAnsi(std::u16string(1, c), AnsiCodePage);
+  return ansi.size() == 1 && ansi[0] != '?' ? uint8_t(ansi[0]) : 0;
+}
+
+TOperation* NewestOperation(TDoc& doc, int32_t countBefore) {
+  TUndoList& undo = doc.UndoList();
+  if (undo.Count() <= countBefore || undo.UndoIndex() < 0) return nullptr;
+  return &undo.Operation(undo.UndoIndex());
+}
+
+int32_t CaretLineStart(TDoc& doc) {
+  const TDocPos& caret = doc.Caret();
+  const TPar& par = doc.Par(caret.Par);
+  if (caret.Line < 0 || caret.Line >= par.LineCount()) return 0;
+  return par.Lines()[size_t(caret.Line)]->PlainOffset;
+}
+
+// The word typed into: checked at once, marked later; a separator resolves the word pending
+// before it.
+void SpellcheckAfterTyping(TDoc& doc, uint8_t code, bool pending, bool pendingBehind) {
+  if (!IsWordSeparator(code)) {
+    SpellcheckAtCaret(doc, true);
+    return;
+  }
+  if (!pending) return;
+  {
+    // The word just ended is the one before the separator.
+    TPushedState hold(doc.State(), SpellState::HoldRestart);
+    const TDocPos caret = doc.Caret();
+    doc.Caret().Offset = std::max(0, caret.Offset - 1);
+    SpellcheckAtCaret(doc, false);
+    doc.Caret() = caret;
+  }
+  CheckPendingMisspelling(doc, false);
+  if (pendingBehind && !DocSpellcheck(doc).Misspelling.Pending)
+    if (ILayoutUpdate* layout = LayoutUpdate()) layout->RepaintRange(doc, {{doc.Caret().Par, 0, 0, 0}, doc.Caret()});
+}
+
+void TypeOne(TDoc& doc, uint8_t code) {
+  const TDocSpellcheck& spell = DocSpellcheck(doc);
+  ISpellcheckHooks* hooks = SpellcheckHooks();
+  const bool pending = hooks && hooks->CheckAsYouType() && spell.Misspelling.Pending;
+  const bool behind = pending && spell.Misspelling.Word.Pos.Par == doc.Caret().Par &&
+                      spell.Misspelling.Word.Pos.Offset <= CaretLineStart(doc);
+
+  TCompoundFragment& selection = doc.Selection();
+  std::vector<TDocRange> places;
+  if (selection.Count() > 1)
+    for (int32_t i = 0; i < selection.Count(); ++i) places.push_back(selection.GetRange(i));
+  TMemory key;
+  key.SetData(&code, 1);
+  int32_t flags = 0;
+  const auto typeAt = [&](bool grouped) {
+    const int32_t before = doc.UndoList().Count();
+    std::optional<TPushedState> noLanguage;
+    if (TypedWithoutInputLanguage(code)) noLanguage.emplace(doc.State(), DocState::NoInputLanguage);
+    doc.PerformOperation(otTypeText, {&key, &flags});
+    if (TOperation* op = NewestOperation(doc, before)) {
+      op->SpaceStep = code == ' ';
+      op->WordStep = code != ' ';
+      op->GroupedWithPrevious = grouped;
+    }
+  };
+  if (places.empty()) {
+    typeAt(false);
+  } else {
+    // From the last place to the first, so that the places still to come keep their positions;
+    // one undo step takes the keystroke back from all of them.
+    std::sort(places.begin(), places.end(),
+              [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) > 0; });
+    bool first = true;
+    for (const TDocRange& place : places) {
+      SetSelection(doc, place.Start.Par, place.Start.Offset, 0, place.Finish.Offset, place.Finish.Par);
+      if (!HasSelection(doc)) doc.Caret() = place.Start;
+      typeAt(!first);
+      first = false;
+    }
+  }
+  SpellcheckAfterTyping(doc, code, pending, behind);
+}
+
+}  // namespace
+
+void TypeCharacters(TDoc& doc, std::u16string_view text) {
+  for (char16_t c : text) {
+    if (c < 32) continue;
+    const uint8_t code = AnsiCode(c);
+    if (code == 0) {
+      InsertCharByCode(doc, "00" + std::to_string(int32_t(c)));
+      continue;
+    }
+    TypeOne(doc, code);
+  }
+}
+
+void InsertCharByCode(TDoc& doc, const std::string& text) {
+  TCharCode code;
+  if (!ParseCharCode(text, code)) return;
+  UpdateTypingFormat(doc, doc.Caret(), false);
+  const TCharFormat& typing = doc.TypingFormats().Typing;
+  std::string font;
+  if (code.TypingFont) {
+    if (FontManagerExists()) {
+      const int32_t index = typing[CharValue::Font];
+      if (index >= 0 && index < FontManager().FontCount()) font = FontManager().Font(index).GetFaceName(FontManager());
+    }
+  } else {
+    font = GetFallbackFont(doc, code.Char, typing);
+  }
+  if (font.empty()) {
+    const std::string message = "Sorry but no font on your system has a character with code " + text + ".";
+    ShowInformation(std::u16string(message.begin(), message.end()));
+    return;
+  }
+  std::u16string symbol(1, code.Char);
+  uint8_t kind = code.Kind;
+  doc.PerformOperation(otInsertSymbol, {&symbol, &font, &kind});
+}
+
+bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
+  if (!form.IsReady()) return false;
+  const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+  // AltGr reaches Qt as Ctrl+Alt on some systems; a character it types is still typed.
+  if (held && held != (Qt::ControlModifier | Qt::AltModifier)) return false;
+  const QString text = event.text();
+  if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) return false;
+  TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+  return true;
+}
+
+void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
+  const QString text = event.commitString();
+  if (text.isEmpty() || !form.IsReady()) return;
+  TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+}
+
+}  // namespace tessarin

@@ -1,0 +1,30 @@
+// DocTyping.h — characters typed into the document window: the key's text, the input method's
+// composed text (dead keys and compose sequences arrive so), characters given by their code, and
+// the spell check of the word being typed.
+#pragma once
+#include <string>
+#include <string_view>
+
+class QInputMethodEvent;
+class QKeyEvent;
+
+namespace tessarin {
+
+class TDoc;
+class TDocForm;
+
+// The text of a key the window's key handling left: typed when it is printable and was typed
+// without Ctrl or Alt (AltGr counts as neither). True when it was typed.
+bool TypeKeyText(TDocForm& form, const QKeyEvent& event);
+// The input method's result: dead keys and compose sequences end here. The text being composed
+// is not shown in the document.
+void TypeComposedText(TDocForm& form, const QInputMethodEvent& event);
+
+// Types the text at the caret, one character after the other, in every place of a selection of
+// several ranges, as one undo step per keystroke.
+void TypeCharacters(TDoc& doc, std::u16string_view text);
+// Inserts a character given by its code text (see TypedCharCodes.h); unreadable codes are
+// ignored, a character no installed font has is reported.
+void InsertCharByCode(TDoc& doc, const std::string& code);
+
+}  // namespace tessarin

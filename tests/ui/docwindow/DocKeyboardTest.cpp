@@ -1,0 +1,421 @@
+// The document window's keys, sent as Qt events to a window over a document loaded from RTF.
+#include "ui/docwindow/DocKeyboard.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QStyleHints>
+
+#include <filesystem>
+#include <vector>
+
+#include "document/editing/SpellHooks.h"
+#include "document/editing/TableQueries.h"
+#include "document/model/TUndoList.h"
+#include "foundation/Resources.h"
+#include "foundation/TOptions.h"
+#include "support/TestPaths.h"
+#include "ui/commands/HotKeyRouting.h"
+#include "ui/docwindow/DocTyping.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
+
+namespace tessarin::test {
+namespace {
+
+using DocKeyboardTest = TDocWindowTest;
+
+struct TKeyStroke {
+  int Key;
+  Qt::KeyboardModifiers Modifiers = Qt::NoModifier;
+};
+
+TEST_F(DocKeyboardTest, MovementKeysMoveAndExtend) {
+  Open("One two three\\par Four\\par Five six\\par");
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+  const Qt::KeyboardModifiers ctrl = Qt::ControlModifier;
+  const struct {
+    const char* name;
+    int32_t par, offset;
+    std::vector<TKeyStroke> keys;
+    const char* caret;
+    const char* selection;
+  } cases[] = {
+      {"right", 0, 0, {{Qt::Key_Right}}, "0:1", "none"},
+      {"right over the mark", 0, 13, {{Qt::Key_Right}}, "1:0", "none"},
+      {"left over the mark", 1, 0, {{Qt::Key_Left}}, "0:13", "none"},
+      {"left at the story start", 0, 0, {{Qt::Key_Left}}, "0:0", "none"},
+      {"right at the story end", 2, 8, {{Qt::Key_Right}}, "2:8", "none"},
+      {"shift+right takes the mark first", 0, 13, {{Qt::Key_Right, shift}}, "0:14", "0:13-0:14"},
+      {"then the next paragraph's first character", 0, 13, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}}, "1:1",
+       "0:13-1:1"},
+      {"left ends a selection at its start", 0, 4, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Left}},
+       "0:4", "none"},
+      {"right ends a selection at its end", 0, 4, {{Qt::Key_Right, shift}, {Qt::Key_Right, shift}, {Qt::Key_Right}},
+       "0:6", "none"},
+      {"shift+left", 0, 3, {{Qt::Key_Left, shift}, {Qt::Key_Left, shift}}, "0:1", "0:1-0:3"},
+      {"ctrl+right", 0, 0, {{Qt::Key_Right, ctrl}}, "0:4", "none"},
+      {"ctrl+left", 0, 6, {{Qt::Key_Left, ctrl}}, "0:4", "none"},
+      {"home", 0, 6, {{Qt::Key_Home}}, "0:0", "none"},
+      {"end", 0, 2, {{Qt::Key_End}}, "0:13", "none"},
+      {"shift+end", 0, 2, {{Qt::Key_End, shift}}, "0:13", "0:2-0:13"},
+      {"ctrl+home", 2, 3, {{Qt::Key_Home, ctrl}}, "0:0", "none"},
+      {"ctrl+end", 0, 3, {{Qt::Key_End, ctrl}}, "2:8", "none"},
+      {"ctrl+down", 0, 3, {{Qt::Key_Down, ctrl}}, "1:0", "none"},
+      {"ctrl+down in the last paragraph", 2, 3, {{Qt::Key_Down, ctrl}}, "2:8", "none"},
+      {"ctrl+up", 1, 2, {{Qt::Key_Up, ctrl}}, "1:0", "none"},
+      {"ctrl+up at a paragraph start", 1, 0, {{Qt::Key_Up, ctrl}}, "0:0", "none"},
+      {"down", 0, 2, {{Qt::Key_Down}}, "1:2", "none"},
+      {"up", 2, 3, {{Qt::Key_Up}}, "1:3", "none"},
+      {"shift+down", 0, 2, {{Qt::Key_Down, shift}}, "1:2", "0:2-1:2"},
+  };
+  for (const auto& c : cases) {
+    CaretAt(c.par, c.offset);
+    for (const TKeyStroke& k : c.keys) Key(k.Key, k.Modifiers);
+    EXPECT_EQ(Caret(), c.caret) << c.name;
+    EXPECT_EQ(Selection(), c.selection) << c.name;
+  }
+  // A selection whose caret stands at its anchor grows from its other end.
+  SetSelection(*FDoc, 0, 2, 0, 6, 0);
+  FDoc->Anchor() = {0, 2, 0, 0};
+  FDoc->Caret() = {0, 2, 0, 0};
+  Key(Qt::Key_Right, shift);
+  EXPECT_EQ(Selection(), "0:2-0:7");
+}
+
+TEST_F(DocKeyboardTest, VerticalMovesKeepTheirColumnOverShortLines) {
+  Open("Abcdefghijklmnopqrstu\\par Ab\\par\\par Abcdefghijklmnopqrstu\\par");
+  CaretAt(0, 12);
+  const char* expected[] = {"1:2", "2:0", "3:12", "2:0", "1:2", "0:12"};
+  for (int i = 0; i < 6; ++i) {
+    Key(i < 3 ? Qt::Key_Down : Qt::Key_Up);
+    EXPECT_EQ(Caret(), expected[i]) << "step " << i;
+  }
+  // Any other key forgets the column.
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Left);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Caret(), "3:1");
+  // So does a caret put elsewhere by other means.
+  CaretAt(0, 5);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(Caret(), "3:5");
+}
+
+TEST_F(DocKeyboardTest, TypedAndComposedCharactersGoInAtTheCaret) {
+  Open("Hello world\\par");
+  CaretAt(0, 5);
+  Type(",x");
+  EXPECT_EQ(Text(0), "Hello,x world");
+  // A dead key and its letter arrive from the input method as one composed character.
+  QInputMethodEvent compose;
+  compose.setCommitString(QString::fromUtf8("\xC3\xA9"));
+  QApplication::sendEvent(DocFormOf(*FDoc), &compose);
+  EXPECT_EQ(Text(0), "Hello,x\xE9 world");
+  EXPECT_EQ(Caret(), "0:8");
+  // Keys with Ctrl type nothing.
+  Key(Qt::Key_B, Qt::ControlModifier, "\x02");
+  EXPECT_EQ(Text(0), "Hello,x\xE9 world");
+}
+
+TEST_F(DocKeyboardTest, TypingIntoSeveralRangesIsOneUndoStep) {
+  Open("aaa bbb ccc\\par");
+  TCompoundFragment& selection = FDoc->Selection();
+  selection.SetCount(3);
+  for (int32_t i = 0; i < 3; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
+  Type("x");
+  EXPECT_EQ(Text(0), "x x x");
+  FDoc->UndoList().Undo(*FDoc, true);
+  EXPECT_EQ(Text(0), "aaa bbb ccc");
+}
+
+TEST_F(DocKeyboardTest, NothingHappensWhileAWholeDocumentPassRuns) {
+  Open("Hello\\par");
+  CaretAt(0, 1);
+  bool busy = true;
+  DocKeyEnvironment().Busy = [&] { return busy; };
+  Key(Qt::Key_Right);
+  Type("z");
+  EXPECT_EQ(Caret(), "0:1");
+  EXPECT_EQ(Text(0), "Hello");
+  busy = false;
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), "0:2");
+}
+
+TEST_F(DocKeyboardTest, EnterOnARowEndAddsARowBelow) {
+  Open("\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row\\pard After\\par");
+  int32_t rowEnd = -1;
+  for (int32_t p = 0; p < FDoc->ParCount() && rowEnd < 0; ++p)
+    if (IsTablePar(*FDoc, p) && IsRowEndPar(*FDoc, p)) rowEnd = p;
+  ASSERT_GE(rowEnd, 0);
+  const int32_t before = FDoc->ParCount();
+  CaretAt(rowEnd, 0);
+  Key(Qt::Key_Return);
+  EXPECT_EQ(FDoc->ParCount(), before + 3);  // two cells and a row end
+  EXPECT_EQ(Text(FDoc->ParCount() - 1), "After");
+}
+
+TEST_F(DocKeyboardTest, LeftAndRightPassThroughAVerticalMergeAndComeBackTheWayTheyWent) {
+  // Paragraphs: 0 A1, 1 B1 (the merge's top), 2 row end, 3 A2, 4 the continuation, 5 row end.
+  Open("\\trowd\\cellx2000\\clvmgf\\cellx4000\\intbl A1\\cell B1\\cell\\row"
+       "\\trowd\\cellx2000\\clvmrg\\cellx4000\\intbl A2\\cell \\cell\\row\\pard After\\par");
+  ASSERT_TRUE(IsVMergedCell(*FDoc, 4));
+  CaretAt(3, 2);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), "1:0");
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), "3:2");
+  // Come from above, Left goes back to the row of the top cell.
+  CaretAt(0, 2);
+  Key(Qt::Key_Right);
+  EXPECT_EQ(Caret(), "1:0");
+  Key(Qt::Key_Left);
+  EXPECT_EQ(Caret(), "0:2");
+}
+
+TEST_F(DocKeyboardTest, PageDownMovesByMostOfAScreenAndStopsAtTheEnd) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\\par ";
+  TDocForm& form = Open(body);
+  form.setFocus();
+  CaretAt(0, 0);
+  Key(Qt::Key_PageDown);
+  const int32_t first = FDoc->Caret().Par;
+  EXPECT_GT(first, 5);
+  EXPECT_GT(FDoc->View().ScrollOrigin().Y, 0);
+  Key(Qt::Key_PageUp);
+  EXPECT_LT(FDoc->Caret().Par, first);
+  for (int i = 0; i < 100; ++i) Key(Qt::Key_PageDown);
+  EXPECT_EQ(FDoc->Caret().Par, FDoc->ParCount() - 1);
+  Key(Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_TRUE(HasSelection(*FDoc));
+}
+
+TEST_F(DocKeyboardTest, ThreeQuickCtrlTapsOpenFastNavigation) {
+  TDocForm& form = Open("Hello\\par");
+  int32_t opened = 0;
+  bool option = true;
+  DocKeyEnvironment().FastNavigation = [&] { return option; };
+  DocKeyEnvironment().OpenFastNavigation = [&] { ++opened; };
+  const auto taps = [&](std::vector<ulong> times) {
+    for (ulong time : times) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier);
+      press.setTimestamp(time);
+      QApplication::sendEvent(&form, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Control, Qt::NoModifier);
+      release.setTimestamp(time + 30);
+      QApplication::sendEvent(&form, &release);
+    }
+  };
+  const ulong slow = ulong(QGuiApplication::styleHints()->mouseDoubleClickInterval()) + 100;
+  const struct {
+    const char* name;
+    std::vector<ulong> times;
+    bool fastNavigationOn;
+    int32_t opened;
+  } cases[] = {
+      {"three taps", {10000, 10100, 10200}, true, 1},
+      {"two taps", {20000, 20100}, true, 0},
+      {"a slow third", {30000, 30100, 30100 + slow}, true, 0},
+      {"six taps", {40000, 40100, 40200, 40300, 40400, 40500}, true, 2},
+      {"option off", {50000, 50100, 50200}, false, 0},
+  };
+  for (const auto& c : cases) {
+    opened = 0;
+    option = c.fastNavigationOn;
+    Key(Qt::Key_Right);  // another key ends a run of taps
+    taps(c.times);
+    EXPECT_EQ(opened, c.opened) << c.name;
+  }
+}
+
+TEST_F(DocKeyboardTest, EscEndsFullScreen) {
+  Open("Hello\\par");
+  std::vector<int32_t> commands;
+  bool fullScreen = false;
+  DocFormEnvironment().FullScreen = [&] { return fullScreen; };
+  DocFormEnvironment().ExecuteCommand = [&](int32_t command) { commands.push_back(command); };
+  Key(Qt::Key_Escape);
+  EXPECT_TRUE(commands.empty());
+  fullScreen = true;
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(commands, std::vector<int32_t>{7000});
+}
+
+// A spellcheck manager for which one word is wrong wherever it stands.
+class TOneWrongWord final : public ISpellcheckHooks {
+public:
+  std::string Wrong = "speling";
+  std::vector<std::string> Marked;
+
+  bool CheckAsYouType() override { return true; }
+  bool FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& word, bool& doubled) override {
+    doubled = false;
+    word = GetWordAt(doc, from);
+    return word.Length > 0 && Word(doc, word.Pos.Par, word.Pos.Offset, word.Length) == Wrong;
+  }
+  void CheckRange(TDoc& doc, const TDocRange& range) override {
+    const std::string text = Word(doc, range.Start.Par, range.Start.Offset, range.Finish.Offset - range.Start.Offset);
+    if (text.find(Wrong) != std::string::npos) Marked.push_back(Wrong);
+  }
+  bool IsCheckedDocument(TDoc&) override { return true; }
+  bool DictionaryCase(int32_t, const std::string&, std::string&) override { return false; }
+  uint32_t TickCount() override { return 0; }
+  void RequestRefresh() override {}
+
+private:
+  static std::string Word(TDoc& doc, int32_t par, int32_t offset, int32_t length) {
+    const TMemory& plain = doc.Par(par).Plain();
+    return std::string(reinterpret_cast<const char*>(plain.Data()) + offset, size_t(length));
+  }
+};
+
+TEST_F(DocKeyboardTest, AMisspelledWordIsMarkedOnlyOnceTheWordEnds) {
+  Open("Start\\par");
+  TOneWrongWord spelling;
+  SetSpellcheckHooks(&spelling);
+  CaretAt(0, 5);
+  Type(" speling");
+  EXPECT_TRUE(DocSpellcheck(*FDoc).Misspelling.Pending);
+  EXPECT_TRUE(spelling.Marked.empty());
+  Type(" ");
+  EXPECT_FALSE(DocSpellcheck(*FDoc).Misspelling.Pending);
+  EXPECT_EQ(spelling.Marked, std::vector<std::string>{"speling"});
+  // A word typed right is never pending.
+  Type("word");
+  EXPECT_FALSE(DocSpellcheck(*FDoc).Misspelling.Pending);
+  SetSpellcheckHooks(nullptr);
+  ForgetDocSpellcheck(*FDoc);
+}
+
+TEST_F(DocKeyboardTest, CharactersByCodeGoInAsSymbols) {
+  Open("Hello\\par");
+  CaretAt(0, 5);
+  for (const char* code : {"0033", "00233", "X00E9", "bad", "031", "0065534"}) InsertCharByCode(*FDoc, code);
+  EXPECT_EQ(Text(0), "Hello!\xE9\xE9");
+  // A character outside the code page typed as such goes in by its code.
+  TypeCharacters(*FDoc, u"\u0151");
+  EXPECT_EQ(FDoc->Par(0).Length(), 10);
+}
+
+TEST_F(DocKeyboardTest, TabInATableComesBeforeTheHotKeys) {
+  TDocForm& form = Open("\\trowd\\cellx2000\\cellx4000\\intbl A\\cell B\\cell\\row\\pard After\\par");
+  const std::filesystem::path folder = ResourceFolder();
+  SetResourceFolder(CompiledResourceDir());
+  InstallHotKeyManager();
+  SetOffersHotKeys(&form, true);
+  ASSERT_GE(HotKeyManager().GetCommandOfHotKey(MakeChord(0, 0x09)), 0);  // Tab is a hot key
+  CaretAt(0, 0);
+  Key(Qt::Key_Tab);
+  EXPECT_EQ(FDoc->Caret().Par, 1);
+  UninstallHotKeyManager();
+  SetResourceFolder(folder);
+}
+
+TEST_F(DocKeyboardTest, UpAndDownInATableGoToTheCellAboveOrBelow) {
+  // Paragraphs: 0 A1, 1 B1, 2 row end, 3 A2, 4 B2, 5 row end, 6 After.
+  Open("\\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row"
+       "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row\\pard After\\par");
+  const struct {
+    int32_t par, offset;
+    int key;
+    const char* caret;
+  } cases[] = {
+      {0, 1, Qt::Key_Down, "3:1"}, {1, 1, Qt::Key_Down, "4:1"}, {4, 1, Qt::Key_Up, "1:1"},
+      {3, 0, Qt::Key_Down, "6:0"}, {6, 1, Qt::Key_Up, "3:1"},  {0, 1, Qt::Key_Up, "0:1"},
+  };
+  for (const auto& c : cases) {
+    CaretAt(c.par, c.offset);
+    Key(c.key);
+    EXPECT_EQ(Caret(), c.caret) << c.par << ":" << c.offset << (c.key == Qt::Key_Down ? " down" : " up");
+  }
+}
+
+TEST_F(DocKeyboardTest, ShiftWithArrowsGrowsAndShrinksABlockOfCells) {
+  // Three rows of three cells; paragraphs 0-3, 4-7, 8-11 (the row end last), then "After".
+  std::string table;
+  for (const char* row : {"A", "B", "C"}) {
+    table += "\\trowd\\cellx1000\\cellx2000\\cellx3000\\intbl ";
+    for (int c = 1; c <= 3; ++c) table += std::string(row) + std::to_string(c) + "\\cell ";
+    table += "\\row";
+  }
+  Open("Before\\par " + table + "\\pard After\\par");
+  const int32_t a1 = 1;
+  ASSERT_TRUE(IsTablePar(*FDoc, a1));
+  // The block's cells as "row:column" of their first paragraphs, a table row being four paragraphs.
+  const auto block = [&] {
+    std::string cells;
+    for (int32_t cell : GetSelectedCells(*FDoc))
+      cells += std::to_string((cell - a1) / 4) + ":" + std::to_string((cell - a1) % 4) + " ";
+    return cells;
+  };
+  const auto start = [&] {
+    TDocRange cell;
+    GetCellRange(*FDoc, a1, cell);
+    SetSelection(*FDoc, cell.Start.Par, cell.Start.Offset, 0, cell.Finish.Offset, cell.Finish.Par);
+    FDoc->Anchor() = cell.Start;
+    FDoc->Caret() = cell.Finish;
+  };
+  start();
+  ASSERT_EQ(block(), "0:0 ");
+  const Qt::KeyboardModifiers shift = Qt::ShiftModifier;
+  const struct {
+    int key;
+    const char* cells;
+  } steps[] = {
+      {Qt::Key_Down, "0:0 1:0 "},
+      {Qt::Key_Right, "0:0 0:1 1:0 1:1 "},
+      {Qt::Key_Right, "0:0 0:1 0:2 1:0 1:1 1:2 "},
+      {Qt::Key_Right, "0:0 0:1 0:2 1:0 1:1 1:2 2:0 2:1 2:2 "},  // past the last cell: a row more
+      {Qt::Key_Left, "0:0 0:1 1:0 1:1 2:0 2:1 "},
+      {Qt::Key_Up, "0:0 0:1 1:0 1:1 "},
+  };
+  for (const auto& step : steps) {
+    Key(step.key, shift);
+    EXPECT_EQ(block(), step.cells) << step.cells;
+  }
+  // Below the table's last row the selection leaves the table as characters.
+  start();
+  for (int i = 0; i < 3; ++i) Key(Qt::Key_Down, shift);
+  EXPECT_EQ(FDoc->Caret().Par, 13);
+  EXPECT_GE(FDoc->Caret().Offset, 1);
+  EXPECT_FALSE(IsCellSelection(*FDoc, FDoc->Selection()));
+}
+
+// A clock that moves a second on at each look, so that the search never waits for a pause.
+class TQuietHighlights final : public IHighlightServices {
+public:
+  int32_t Tick = 0;
+  int32_t TickCount() override { return Tick += 1000; }
+  bool SpecialSymbolsShown() override { return false; }
+  void RunSpecialSymbolsCommand(TDoc&) override {}
+  void ScrollTo(TDoc&, TPoint) override {}
+  void ShowMoreSelections(TDoc&) override {}
+};
+
+TEST_F(DocKeyboardTest, EnterSelectsTheHighlightedInstancesWhenTheOptionSaysSo) {
+  Open("Hello and Hello again\\par");
+  TQuietHighlights services;
+  SetHighlightServices(&services);
+  const uint32_t flags = Options().Edit.Flags;
+  for (const bool option : {false, true}) {
+    Options().Edit.Flags = option ? flags | 0x40000 : flags & ~0x40000u;
+    SetSelection(*FDoc, 0, 0, 0, 5, 0);
+    THighlighting& highlighting = FDoc->Highlighting();
+    highlighting.StartInstanceHighlight();
+    for (int i = 0; i < 100 && highlighting.SearchState() != InstanceSearch::Finished; ++i)
+      highlighting.RunInstanceSearchSlice();
+    ASSERT_EQ(highlighting.SearchState(), InstanceSearch::Finished);
+    Key(Qt::Key_Return);
+    EXPECT_EQ(FDoc->Selection().Count(), option ? 2 : 1) << option;
+  }
+  Options().Edit.Flags = flags;
+  SetHighlightServices(nullptr);
+}
+
+}  // namespace
+}  // namespace tessarin::test
