@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -18,6 +19,10 @@
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
+#include "controls/WindowHelpers.h"
+#include "foundation/Utf8.h"
+#include "ui/docwindow/DocKeyboard.h"
+#include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -81,6 +86,7 @@ void TProgramParts::CreateMainWindow() {
   TMainForm& form = *FMainForm;
   FServices = std::make_unique<TMainFormServices>(form);
   FMenuServices = std::make_unique<TMainMenuServices>(form);
+  FHotKeyHost = std::make_unique<TMainHotKeyHost>();
   CommandManager().Services().Windows = FServices.get();
   InstallCommandEnabling(*FServices, &CommandBlockRouter());
   SetMenuServices(FMenuServices.get());
@@ -98,6 +104,26 @@ void TProgramParts::CreateMainWindow() {
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
 
+  TDocKeyEnvironment& keys = DocKeyEnvironment();
+  keys.RunIfEnabled = [](int32_t command) {
+    if (!CommandManagerExists() || !CommandManager().IsEnabled(command)) return false;
+    CommandManager().Execute(command);
+    return true;
+  };
+  TDocMouseEnvironment& mouse = DocMouseEnvironment();
+  mouse.MouseMode = [&form] { return form.MouseTool(); };
+  mouse.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  mouse.ExecuteWithParam = [](int32_t command, const std::u16string& value) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(WideToUtf8(value)));
+  };
+  mouse.ShowContextMenu = [&form](const std::vector<std::string>& menus, QPoint globalPoint) {
+    std::vector<QMenu*> popups;
+    for (const std::string& name : menus) popups.push_back(name.empty() ? nullptr : form.LoadPopupMenu(name));
+    ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
+  };
+  mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  HotKeyManager().SetHost(FHotKeyHost.get());
+
   InstallToolbarComboHooks({{},
                             [&form] {
                               if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
@@ -114,6 +140,8 @@ void TProgramParts::FreeMainWindow() {
   if (FMainForm) {
     FMainForm->Shutdown();
     DocFormEnvironment() = {};
+    DocKeyEnvironment() = {};
+    DocMouseEnvironment() = {};
     InstallToolbarComboHooks({});
     UninstallUiRefresh();
     if (HotKeyManagerExists()) UninstallHotKeyManager();
@@ -122,6 +150,7 @@ void TProgramParts::FreeMainWindow() {
     if (CommandManagerExists()) CommandManager().Services().Windows = nullptr;
     FMainForm.reset();
     FMenuServices.reset();
+    FHotKeyHost.reset();
     FServices.reset();
   }
   if (FCommandLayer) UninstallCommandLayer();

@@ -13,6 +13,7 @@ class TInstanceReceiver;
 class TMainForm;
 class TMainFormServices;
 class TMainMenuServices;
+class TMainHotKeyHost;
 class TFileDialogSet;
 class TMainFileDialogs;
 class TQtInstanceService;
@@ -101,6 +102,7 @@ private:
   std::unique_ptr<TMainForm> FMainForm;
   std::unique_ptr<TMainFormServices> FServices;
   std::unique_ptr<TMainMenuServices> FMenuServices;
+  std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TFileDialogSet> FDialogSet;
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
   THotKeySettings FHotKeys;

@@ -123,7 +123,8 @@ TMainForm::TMainForm() {
   line->setContentsMargins(6, 2, 6, 2);
   FStatus = line;
   FPlainStatus = std::make_unique<TPlainStatusLine>(*line);
-  FProgress.SetStatusBar(FPlainStatus.get());
+  FMessages = FPlainStatus.get();
+  FProgress.SetStatusBar(FMessages);
   FColumn->addWidget(FBand);
   FColumn->addWidget(FDocArea, 1);
   FColumn->addWidget(FDocBar);
@@ -178,6 +179,7 @@ void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->inde
 void TMainForm::SetStatusBar(QWidget* bar, IStatusBarMessages* messages) {
   ReplaceBar(FStatus, bar, FColumn->count());
   FProgress.SetStatusBar(messages);
+  FMessages = messages;
   FPlainStatus.reset();
 }
 
@@ -277,8 +279,12 @@ void TMainForm::UpdateDocCaptions() {
 
 void TMainForm::RequestRefresh() { RequestUiRefresh(); }
 
+void TMainForm::ShowStatusText(const std::u16string& text) {
+  if (FMessages) FMessages->SetMessage(StatusMessageKind::Text, WideToUtf8(text));
+}
+
 void TMainForm::ClearStatusMessage() {
-  if (FPlainStatus) FPlainStatus->SetMessage(StatusMessageKind::Text, {});
+  if (FMessages) FMessages->SetMessage(StatusMessageKind::Text, {});
 }
 
 void TMainForm::BeginProgress(int64_t maximum, const std::u16string& text) {

@@ -74,6 +74,8 @@ public:
   QWidget* DocBar() const { return FDocBar; }
   QWidget* StatusBarWidget() const { return FStatus; }
   TStatusProgress& Progress() { return FProgress; }
+  // A message in the status bar's message area, such as the state of a drag.
+  void ShowStatusText(const std::u16string& text);
 
   // The program's file dialogs, made with the dispatcher whose folder histories they show;
   // the desktop's plain dialogs serve while there are none.
@@ -168,6 +170,7 @@ private:
   QWidget* FDocBar = nullptr;
   QWidget* FStatus = nullptr;
   std::unique_ptr<TPlainStatusLine> FPlainStatus;
+  IStatusBarMessages* FMessages = nullptr;
   TStatusProgress FProgress;
   TFileDialogSet* FDialogs = nullptr;
   std::map<std::string, QMenu*> FPopups;

@@ -14,6 +14,9 @@
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/CommandEnabling.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -173,6 +176,34 @@ bool TMainFileDialogs::RunTemplateDialog(const std::u16string& title, std::files
   if (name.isEmpty()) return false;
   file = name.toStdString();
   return true;
+}
+
+// --- Hot keys ------------------------------------------------------------------------------
+
+bool TMainHotKeyHost::DocWindowReady(TDoc& doc) {
+  const TDocForm* form = DocFormOf(doc);
+  return form && form->IsReady();
+}
+
+// By name through the style command, so that the style applies as the style box applies it.
+void TMainHotKeyHost::ApplyStyle(TDoc& doc, int32_t styleIndex) {
+  if (styleIndex < 0 || styleIndex >= doc.Styles().Count() || !CommandManagerExists()) return;
+  TCommandManager& manager = CommandManager();
+  manager.PushCommandDoc(&doc);
+  try {
+    manager.ExecuteWithParam(Cmd::Style, std::any(doc.Styles().Style(styleIndex).Name));
+  } catch (...) {
+    manager.PopCommandDoc();
+    throw;
+  }
+  manager.PopCommandDoc();
+}
+
+void TMainHotKeyHost::InsertSymbol(TDoc&, int32_t, const std::string&) { throw TNotAvailable("symbol hot keys"); }
+
+void TMainHotKeyHost::InsertCharByCode(const std::string& code) {
+  if (!HasDocDispatcher()) return;
+  if (TDoc* doc = DocDispatcher().ActiveDoc()) tessarin::InsertCharByCode(*doc, code);
 }
 
 // --- IMenuServices --------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include "platform/qt/QtClipboard.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/EnablingState.h"
+#include "ui/commands/HotKeyManager.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/filecommands/FileCommands.h"
 
@@ -113,6 +114,22 @@ public:
 
 private:
   TMainForm& FForm;
+};
+
+// What the hot-key manager asks of the windows: the active document window's typing by code and
+// its styles; the Format Palette and the fast-navigation window are not there yet.
+class TMainHotKeyHost final : public IHotKeyHost {
+public:
+  bool GoToNavMark(int32_t) override { return false; }
+  bool DocWindowReady(TDoc& doc) override;
+  void ApplyStyle(TDoc& doc, int32_t styleIndex) override;
+  void InsertSymbol(TDoc& doc, int32_t code, const std::string& fontName) override;
+  void InsertCharByCode(const std::string& code) override;
+  int32_t PaletteItemOfHotKey(THotKeyChord) override { return -1; }
+  void ApplyPaletteItem(int32_t) override {}
+  void PickUpPaletteFormat(int32_t) override {}
+  void CancelAllBarHover() override {}
+  void NoteUserActivity() override {}
 };
 
 // The lists of the menus (recent documents, open windows, favorites) from the dispatcher.
