@@ -38,10 +38,10 @@ public:
     return it == Indexes.end() ? -1 : it->second;
   }
   const QImage& Strip() override { return FStrip; }
-  const TBarColors& Colors() override { return BarColors; }
+  const TBarImageColors& Colors() override { return BarColors; }
 
   std::map<int32_t, int32_t> Indexes{{3840, 1}, {151130, 2}, {150100, 2}, {3860, 3}};
-  TBarColors BarColors;
+  TBarImageColors BarColors;
 
 private:
   QImage FStrip;
