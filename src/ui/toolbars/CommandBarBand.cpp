@@ -306,6 +306,15 @@ bool TCommandBarBand::ApplicationActive() const {
   return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
+int32_t TCommandBarBand::BarsHeight() const {
+  int32_t height = 0;
+  for (int32_t i = 0; i < ToolbarCount; ++i) {
+    const TCommandBar* bar = FBars[size_t(i)].Bar;
+    if (bar && ShownBit(ShownSet, i)) height = std::max(height, bar->height());
+  }
+  return height;
+}
+
 void TCommandBarBand::ArrangeBars(bool keepSizes) {
   CancelAllBarHover();
   const bool vertical = Vertical();

@@ -111,6 +111,8 @@ public:
   TCommandBarButton& BackButton() const { return *FBack; }
   TCommandBarButton& ForwardButton() const { return *FForward; }
 
+  // The height a top band needs: that of its tallest shown bar.
+  int32_t BarsHeight() const;
   void ArrangeBars(bool keepSizes);
   void ScrollButtonClick(TCommandBarButton& button);
   void UpdateBars();

@@ -2,6 +2,7 @@
 // toolbar buttons. The menus are filled the moment they open, from the command of the button that
 // opened them. It also answers the command bars' questions about the current layout.
 #pragma once
+#include <QMenu>
 #include <QPointer>
 
 #include <chrono>
@@ -17,7 +18,6 @@
 #include "ui/toolbars/ToolbarLayouts.h"
 
 class QAction;
-class QMenu;
 class QWidget;
 
 namespace tessarin {

@@ -82,6 +82,7 @@ TEST_F(CommandBarBandTest, NarrowBandScrollsAndTheButtonsMoveByWholeToolbars) {
   TCommandBar* second = AddBar(3, 4, 150);
   Window.show();
   Band->ArrangeBars(false);
+  EXPECT_EQ(Band->BarsHeight(), first->height());
   EXPECT_FALSE(Band->Scrolling());
   EXPECT_EQ(second->x(), 149);
   EXPECT_FALSE(Band->BackButton().isVisible());
