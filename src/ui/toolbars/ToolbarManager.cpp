@@ -23,6 +23,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
 
@@ -252,6 +253,11 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
       break;
   }
   if (generic->actions().isEmpty()) AddItems(*generic, {EmptyDropItem(command == 3620)}, nullptr);
+}
+
+void TToolbarManager::ColorChosen(int32_t color) {
+  ApplyChosenColor(FCurrentCommand, color, FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext());
+  if (FHooks.HideColorPalette) FHooks.HideColorPalette();
 }
 
 void TToolbarManager::FillUnderline() {

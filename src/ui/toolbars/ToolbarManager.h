@@ -22,6 +22,7 @@ class QWidget;
 
 namespace tessarin {
 
+class IColorChoiceContext;
 class IDateLocale;
 class TCommandBar;
 class TCommandBarBand;
@@ -38,7 +39,10 @@ struct TToolbarManagerHooks {
   std::function<void()> ToolbarsCustomized;     // rebuild the Customize Toolbars dialog at idle
   std::function<void(int32_t event)> PlaySound;
   // 704, 705, 12150 and 16180 drop the colour palette down under the opening button.
+  // The palette then calls ColorChosen with the colour picked; HideColorPalette closes it.
   std::function<void(int32_t command, QWidget* opener)> DropColorPalette;
+  std::function<void()> HideColorPalette;
+  IColorChoiceContext* ColorChoice = nullptr;   // default: the running program's
   std::function<std::vector<QString>()> ClipboardHistory;
   std::function<void(int32_t index)> PasteHistoryItem;
   std::function<std::vector<std::filesystem::path>(bool pictures)> InsertedFiles;
@@ -76,6 +80,8 @@ public:
   QMenu* LanguageMenu() const { return FLanguage; }
   // Fills the menu about to open; the opening control's Tag is the menu's "popupComponent".
   void DropDownMenuPopup(QMenu& menu);
+  // A colour picked in the palette that the current command dropped down.
+  void ColorChosen(int32_t color);
 
   // The 30 bars of the band, built from the current layout (the band's owner keeps them).
   void CreateBandBars(TCommandBarBand& band, bool extHints);
