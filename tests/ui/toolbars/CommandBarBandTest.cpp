@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
 
@@ -11,6 +12,7 @@
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
 #include "ui/toolbars/BarButton.h"
+#include "ui/toolbars/BarCombo.h"
 #include "ui/toolbars/BarFakes.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
@@ -248,6 +250,55 @@ TEST_F(CommandBarBandTest, ActivatingAScrolledAwayToolbarBringsItIntoView) {
   EXPECT_TRUE(Band->ActivateCommandControl(4242));
   EXPECT_TRUE(far->isVisible());
   EXPECT_EQ(Band->FirstShownIndex, 5);
+}
+
+}  // namespace
+}  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST_F(CommandBarBandTest, WhileCustomizingOnlyTheSelectedToolbarShowsItsPopup) {
+  TCommandBar* first = AddBar(0, 8, 120);
+  TCommandBar* second = AddBar(1, 8, 120);
+  Window.show();
+  Band->ArrangeBars(false);
+  Band->ShowOverflowPopup(*first);
+  Host.Customizing = true;
+  Host.Selected = 1;
+  Tick(0);  // no resting needed, and the mouse is nowhere near
+  EXPECT_FALSE(first->OverflowShown);
+  EXPECT_TRUE(second->OverflowShown);
+  Host.Customizing = false;
+  Tick(100);
+  Tick(400);
+  EXPECT_FALSE(second->OverflowShown) << "the mouse is away";
+}
+
+TEST_F(CommandBarBandTest, ActivatingTheZoomBoxInsideThePopupDropsItsListDown) {
+  auto* bar = new TCommandBar(Band);
+  bar->CanOverflow = true;
+  Band->SetBar(4, bar);
+  const std::vector<int32_t> commands{10, 11, 12, 206100};
+  bar->BuildItems(commands, 0, 0, 4, 1, 120);
+  Band->ShownSet |= 1u << 4;
+  Window.show();
+  Band->ArrangeBars(false);
+  TCommandBar& popupBar = Band->PopupWindow(*bar)->PopupBar();
+  auto* zoom = qobject_cast<TCommandBarComboBox*>(popupBar.Items().back().data());
+  ASSERT_NE(zoom, nullptr);
+  // The zoom list follows the active document, and there is none here: the list keeps these.
+  zoom->addItems({"100%", "200%"});
+  int32_t drops = 0;
+  zoom->OnDropDown = [&](QObject*) { ++drops; };
+  EXPECT_TRUE(Band->ActivateCommandControl(206100));
+  EXPECT_TRUE(bar->OverflowShown);
+  EXPECT_TRUE(zoom->isVisible());
+  EXPECT_TRUE(Band->PopupWindow(*bar)->isVisible());
+  EXPECT_EQ(drops, 0) << "the list drops down once the command's own event is over";
+  QApplication::processEvents();
+  EXPECT_EQ(drops, 1);
+  zoom->hidePopup();
 }
 
 }  // namespace
