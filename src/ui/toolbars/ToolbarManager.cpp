@@ -14,6 +14,7 @@
 #include "foundation/DateFormats.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/Paths.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
@@ -202,10 +203,10 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
     return;
   }
   switch (command) {
+    case 15900: FillQuickTables(); return;
     case 702:
-    case 15600:
-    case 15900: {
-      QMenu* own = command == 702 ? FFormatBrush.data() : command == 15600 ? FColumns.data() : FQuickTables.data();
+    case 15600: {
+      QMenu* own = command == 702 ? FFormatBrush.data() : FColumns.data();
       if (!own) own = &menu;
       own->clear();
       if (FHooks.FillOwnMenu) FHooks.FillOwnMenu(command, *own);
@@ -258,6 +259,78 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
 void TToolbarManager::ColorChosen(int32_t color) {
   ApplyChosenColor(FCurrentCommand, color, FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext());
   if (FHooks.HideColorPalette) FHooks.HideColorPalette();
+}
+
+QRect TToolbarManager::WorkArea() const {
+  if (FHooks.WorkArea) return FHooks.WorkArea();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+  return QRect(0, 0, 1920, 1080);
+}
+
+void TToolbarManager::FillQuickTables() {
+  if (!FQuickTables) return;
+  QMenu& menu = *FQuickTables;
+  menu.clear();
+  std::vector<TQuickTableFile> files;
+  if (OptionsExist() && !Options().ClipLib.ClipLibraryFolder.empty())
+    files = CollectQuickTables(Options().ClipLib.ClipLibraryFolder / "Tables");
+  if (files.empty()) {
+    FQuickTablePreviews.Clear();
+    AddItems(menu, {EmptyDropItem(false)}, nullptr);
+    return;
+  }
+  QColor background(Qt::white);
+  if (ColorManagerExists()) {
+    const auto c = uint32_t(ColorManager().ActivePalette().Color(TColorItem::PageBackground));
+    background = QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+  }
+  const QRect work = WorkArea();
+  const QSize size(ScaleUI(250), ScaleUI(100));
+  const auto render = [&](const std::filesystem::path& file) {
+    if (FHooks.RenderQuickTable) return FHooks.RenderQuickTable(file);
+    const QImage page = RenderQuickTablePage(file, size.width(), work.height(), background);
+    return page.isNull() ? QImage() : QuickTablePicture(page, size, background);
+  };
+  FQuickTablePreviews.Update(files, render, size, background);
+  int32_t roomBelow = work.height(), roomAbove = 0;
+  if (const TCommandBarButton* opener = CurrentDropDownButton()) {
+    const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+    roomBelow = work.bottom() + 1 - (button.bottom() + 1);
+    roomAbove = button.top();
+  }
+  const TQuickTablesPlan plan = PlanQuickTablesMenu(int32_t(files.size()), roomBelow, roomAbove, work.width());
+  std::vector<TMenuDropItem> items;
+  for (int32_t i = 0; i < plan.Tables; ++i) {
+    TMenuDropItem item;
+    item.Caption = QString::fromStdString(files[size_t(i)].Path.stem().string());
+    item.Tag = i;
+    items.push_back(item);
+  }
+  TMenuDropItem last;
+  last.Caption = plan.More ? QStringLiteral("More...") : QStringLiteral("Edit Quick Tables...");
+  last.Tag = 5260;
+  last.Default = true;
+  MarkColumnBreaks(items, plan.Columns);
+  AddItems(menu, items, [files](int32_t index) {
+    if (!OptionsExist() || !CommandManagerExists() || index < 0 || size_t(index) >= files.size()) return;
+    // The clip library inserts its current clip; the table is that clip for this one insertion.
+    std::filesystem::path& recent = Options().ClipLib.RecentClip;
+    const std::filesystem::path previous = recent;
+    recent = files[size_t(index)].Path;
+    try {
+      CommandManager().Execute(5200);
+    } catch (...) {
+      recent = previous;
+      throw;
+    }
+    recent = previous;
+  });
+  AddItems(menu, {last}, [](int32_t tag) {
+    if (CommandManagerExists()) CommandManager().Execute(tag);
+  });
+  const QList<QAction*> actions = menu.actions();
+  for (int32_t i = 0; i < plan.Tables && i < int32_t(actions.size()); ++i)
+    actions[i]->setIcon(QIcon(QPixmap::fromImage(FQuickTablePreviews.Pictures()[size_t(i)])));
 }
 
 void TToolbarManager::FillUnderline() {

@@ -15,6 +15,7 @@
 
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/DropDownContents.h"
+#include "ui/toolbars/QuickTables.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 
 class QAction;
@@ -52,8 +53,10 @@ struct TToolbarManagerHooks {
   std::function<int32_t()> CurrentUnderlineKind;
   std::function<void(int32_t kind, QAction& item)> DecorateUnderlineItem;  // its sample picture
   // The menus whose contents other parts own (the Format Palette, the list galleries, the
-  // column presets, the Quick Tables): they fill the menu and answer true.
+  // column presets): they fill the menu and answer true.
   std::function<bool(int32_t command, QMenu& menu)> FillOwnMenu;
+  // A Quick Table's menu picture; default: its first page painted by a document previewer.
+  std::function<QImage(const std::filesystem::path& file)> RenderQuickTable;
   std::function<std::chrono::system_clock::time_point()> Now;
   std::function<QRect()> WorkArea;
 };
@@ -116,6 +119,8 @@ private:
   void FillDateTimes(QMenu& menu, bool dates);
   void FillInsertedFiles(QMenu& menu, bool pictures);
   void FillClipboardHistory(QMenu& menu);
+  void FillQuickTables();
+  QRect WorkArea() const;
 
   TToolbarManagerHooks FHooks;
   int32_t FCurrentCommand = 0;
@@ -127,6 +132,10 @@ private:
   QPointer<QMenu> FQuickTables;
   QPointer<QMenu> FLanguage;
   QPointer<QMenu> FUnderline;
+  TQuickTablePreviews FQuickTablePreviews;
+
+public:
+  const TQuickTablePreviews& QuickTablePreviews() const { return FQuickTablePreviews; }
 };
 
 // The resource of the generic menu for a command; nullptr for commands built on the spot.
