@@ -125,6 +125,8 @@ void TCommandBar::CancelHover() {
   if (OnCancelHover) OnCancelHover(*this);
 }
 
+void TCommandBar::RepaintBottomEdge() { repaint(0, height() - 3, width(), 3); }
+
 bool TCommandBar::HasBanner() const {
   return !(Tag == ClassicToolbar && GHost && GHost->ClassicMode());
 }

@@ -482,7 +482,7 @@ void TCommandBarBand::ShowOverflowPopup(TCommandBar& bar) {
   TCommandBar& popupBar = popup.PopupBar();
   popupBar.SizedAtNearEdge = bar.SizedAtNearEdge;
   const int32_t position = CommandBarHost() ? CommandBarHost()->BandPosition() : BandPosition::Top;
-  if (position == BandPosition::Top) bar.update(0, bar.height() - 3, bar.width(), 3);
+  if (position == BandPosition::Top) bar.RepaintBottomEdge();
   const QRect work = WorkArea();
   const QPoint origin = bar.mapToGlobal(QPoint(0, 0));
   const int32_t h = popupBar.HasItems() ? popupBar.height() : 0;
@@ -531,7 +531,7 @@ void TCommandBarBand::HideOverflowPopup(TCommandBar& bar) {
     }
     if (state && state->Popup) state->Popup->hide();
     bar.OverflowShown = false;
-    if (!Vertical()) bar.update(0, bar.height() - 3, bar.width(), 3);
+    if (!Vertical()) bar.RepaintBottomEdge();
   }
   CancelHover(bar);
   if (state) state->Ticks = TOverflowTicks();

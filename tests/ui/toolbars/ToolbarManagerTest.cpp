@@ -7,8 +7,10 @@
 #include <QMenu>
 
 #include "foundation/Resources.h"
+#include "foundation/TLangManager.h"
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
+#include "ui/commands/MenuBinding.h"
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarFakes.h"
 #include "ui/toolbars/BarMetrics.h"
@@ -154,6 +156,24 @@ TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
   EXPECT_EQ(Captions(Open(manager, 702)), std::vector<QString>{"own"});
   EXPECT_EQ(Captions(Open(manager, 9321)), std::vector<QString>{"own"});
   EXPECT_EQ(filled, (std::vector<int32_t>{702, 702, 9321}));
+}
+
+TEST_F(ToolbarManagerTest, LanguageMenuListsTheHistoryInOrderAboveItsResource) {
+  TToolbarManager manager;
+  manager.CreateMenus(Window);
+  TLangManager& languages = GetLangManager();
+  languages.AddToHistory(1036);
+  languages.AddToHistory(1031);
+  QMenu& menu = Open(manager, 12440);
+  const QList<QAction*> items = menu.actions();
+  ASSERT_GT(items.size(), 2);
+  EXPECT_EQ(items[0]->data().toInt(), -1031);
+  EXPECT_EQ(items[1]->data().toInt(), -1036);
+  EXPECT_EQ(items[0]->text(), MenuText(languages.GetLanguageName(1031)));
+  const qsizetype count = items.size();
+  Open(manager, 12440);
+  EXPECT_EQ(menu.actions().size(), count) << "refilled, not appended";
+  FreeLangManager();
 }
 
 TEST_F(ToolbarManagerTest, AnswersTheBarsFromTheLayoutOfTheCurrentMode) {
