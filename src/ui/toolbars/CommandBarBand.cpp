@@ -168,6 +168,8 @@ void TCommandBarCatHintWindow::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && Bar && OnClickBar) OnClickBar(*Bar);
 }
 
+void TCommandBarCatHintWindow::contextMenuEvent(QContextMenuEvent* event) { ShowBandMenu(event); }
+
 // ---- the advanced tooltip
 
 TCommandBarExtHintWindow::TCommandBarExtHintWindow(QWidget* owner)

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "foundation/GuiMetrics.h"
 #include "foundation/Resources.h"
 #include "foundation/TOptions.h"
 #include "support/OptionsFixture.h"
@@ -18,6 +19,8 @@ namespace tessarin {
 namespace {
 
 TEST(QuickTablesTest, ScreenWideMenusKeepTheFirstTablesAndEndWithMore) {
+  const int32_t fontHeight = GUIFontHeight();
+  SetGUIFontHeight(13);  // the normal GUI size
   // Room for four items of 134 pixels per column; 250-pixel columns.
   const TQuickTablesPlan forty = PlanQuickTablesMenu(40, 600, 100, 1280);
   EXPECT_EQ(forty.Columns.PerColumn, 4);
@@ -31,6 +34,7 @@ TEST(QuickTablesTest, ScreenWideMenusKeepTheFirstTablesAndEndWithMore) {
 
   EXPECT_FALSE(PlanQuickTablesMenu(19, 600, 100, 1280).More) << "19 tables and the edit item fill five columns";
   EXPECT_TRUE(PlanQuickTablesMenu(20, 600, 100, 1280).More);
+  SetGUIFontHeight(fontHeight);
 }
 
 TEST(QuickTablesTest, PreviewsAreRebuiltOnlyWhenTheFilesOrTheirTimesChange) {
