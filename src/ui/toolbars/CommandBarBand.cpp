@@ -83,12 +83,13 @@ bool HasFocusWithin(const QWidget* control) {
   const QWidget* focus = QApplication::focusWidget();
   if (!control || !focus) return false;
   if (focus == control || control->isAncestorOf(focus)) return true;
-  if (auto* combo = qobject_cast<const QComboBox*>(control)) {
-    if (combo->view() && (focus == combo->view() || combo->view()->isAncestorOf(focus))) return true;
-  }
-  for (const QWidget* child : control->findChildren<const QWidget*>()) {
-    if (HasFocusWithin(child) && child != control) return true;
-  }
+  // A combo box's list is a window of its own, so it is no descendant of the box.
+  const auto listHasFocus = [focus](const QComboBox* combo) {
+    return combo->view() && (focus == combo->view() || combo->view()->isAncestorOf(focus));
+  };
+  if (auto* combo = qobject_cast<const QComboBox*>(control); combo && listHasFocus(combo)) return true;
+  for (const QComboBox* combo : control->findChildren<const QComboBox*>())
+    if (listHasFocus(combo)) return true;
   return false;
 }
 
