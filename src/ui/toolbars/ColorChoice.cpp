@@ -1,9 +1,12 @@
 #include "ui/toolbars/ColorChoice.h"
 
+#include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/FormatRecords.h"
 #include "document/model/TDoc.h"
 #include "document/model/UndefValue.h"
+#include "document/model/TTableRow.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/TCommandManager.h"
@@ -45,12 +48,75 @@ public:
     if (Windows()) Windows()->RepaintToolbars();
   }
   void RefreshFormatBrush() override { RepaintBars(); }
+  uint32_t PageBackgroundColor() override { return PaletteColor(TColorItem::PageBackground, 0xFFFFFF); }
+  uint32_t AutoTextColor() override { return PaletteColor(TColorItem::AutoText, 0); }
+  int32_t LastColor(bool highlight) override {
+    if (!OptionsExist()) return AutoColor;
+    return highlight ? Options().Internal.HiliteCol : Options().Internal.FontCol;
+  }
+  const TCharFormat* CurrentFormat() override {
+    TDoc* doc = Windows() ? Windows()->ActiveDoc() : nullptr;
+    return doc ? &doc->CurCharFormat() : nullptr;
+  }
+  int32_t CellShading() override {
+    TDoc* doc = Windows() ? Windows()->ActiveDoc() : nullptr;
+    if (!doc) return NoShading;
+    int32_t result = NoShading;
+    bool first = true;
+    for (const int32_t cellPar : GetSelectedCells(*doc)) {
+      if (IsVMergedCell(*doc, cellPar)) continue;  // a cell under a merge shows the merge's shading
+      const TTableRow* row = GetTableRow(*doc, cellPar);
+      const int32_t cell = GetCellIndex(*doc, cellPar);
+      if (!row || cell < 0) continue;
+      const int32_t shading = row->Format.Cells[size_t(cell)].Shading;
+      if (!first && shading != result) return UndefValue;
+      result = shading;
+      first = false;
+    }
+    return result;
+  }
 
 private:
+  static uint32_t PaletteColor(TColorItem item, uint32_t fallback) {
+    return ColorManagerExists() ? uint32_t(ColorManager().ActivePalette().Color(item)) : fallback;
+  }
   static ICommandWindows* Windows() { return CommandManagerExists() ? CommandManager().Services().Windows : nullptr; }
 };
 
 }  // namespace
+
+TPaletteSetup PaletteSetupFor(int32_t command, IColorChoiceContext& context) {
+  TPaletteSetup setup;
+  const TBrushFormat* brush = context.MouseTool() == MouseTool::FormatBrush ? context.BrushFormat() : nullptr;
+  const TCharFormat* current = context.CurrentFormat();
+  const auto value = [](const TCharFormat* format, int32_t slot) { return format ? (*format)[slot] : AutoColor; };
+  switch (command) {
+    case HighlightDropCommand:
+      setup.AutomaticShows = context.PageBackgroundColor();
+      setup.AutomaticCaption = QStringLiteral("(None)");
+      setup.Current = brush ? brush->CharFormat[CharValue::Highlight] : context.LastColor(true);
+      break;
+    case FontColorDropCommand:
+      setup.AutomaticShows = context.AutoTextColor();
+      setup.AutomaticCaption = QStringLiteral("Auto");
+      setup.Current = brush ? brush->CharFormat[CharValue::FontColor] : context.LastColor(false);
+      break;
+    case UnderlineColorDropCommand: {
+      const int32_t font = value(current, CharValue::FontColor);
+      setup.AutomaticShows = font == AutoColor || font == UndefValue ? context.AutoTextColor() : uint32_t(font);
+      setup.AutomaticCaption = QStringLiteral("Auto");
+      setup.Current = brush ? brush->CharFormat[CharValue::UnderlineColor] : value(current, CharValue::UnderlineColor);
+      break;
+    }
+    case ShadingDropCommand:
+      setup.AutomaticShows = context.PageBackgroundColor();
+      setup.AutomaticCaption = QStringLiteral("(None)");
+      setup.Current = context.CellShading();
+      break;
+    default: break;
+  }
+  return setup;
+}
 
 void ApplyChosenColor(int32_t command, int32_t color, IColorChoiceContext& context) {
   TBrushFormat* brush = context.MouseTool() == MouseTool::FormatBrush ? context.BrushFormat() : nullptr;

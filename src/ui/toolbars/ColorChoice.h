@@ -4,11 +4,14 @@
 #pragma once
 #include <QRect>
 
+#include <QString>
+
 #include <cstdint>
 
 namespace tessarin {
 
 struct TBrushFormat;
+struct TCharFormat;
 
 // The parts of the program the choice reaches.
 class IColorChoiceContext {
@@ -23,7 +26,23 @@ public:
   virtual void SetLastColor(bool highlight, int32_t color) = 0;  // "HiliteCol" / "FontCol"
   virtual void RepaintBars() = 0;
   virtual void RefreshFormatBrush() = 0;
+  // What the palette shows before a choice.
+  virtual uint32_t PageBackgroundColor() = 0;   // of the active colour palette
+  virtual uint32_t AutoTextColor() = 0;
+  virtual int32_t LastColor(bool highlight) = 0;
+  virtual const TCharFormat* CurrentFormat() = 0;  // the active document's; nullptr without one
+  // The shading of the selected cells (or the caret's cell); UndefValue when they differ.
+  virtual int32_t CellShading() = 0;
 };
+
+// The palette's automatic button (the colour it shows and its caption) and its current colour
+// when a command drops it down.
+struct TPaletteSetup {
+  uint32_t AutomaticShows = 0;
+  QString AutomaticCaption;
+  int32_t Current = 0;
+};
+TPaletteSetup PaletteSetupFor(int32_t command, IColorChoiceContext& context);
 
 // The colour drop-down commands: highlight, font colour, underline colour, cell shading.
 constexpr int32_t HighlightDropCommand = 704;

@@ -199,7 +199,10 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
     QTimer::singleShot(0, &menu, [guarded] {
       if (guarded) guarded->hide();
     });
-    if (FHooks.DropColorPalette) FHooks.DropColorPalette(command, CurrentDropDownButton());
+    if (FHooks.DropColorPalette) {
+      IColorChoiceContext& context = FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext();
+      FHooks.DropColorPalette(command, CurrentDropDownButton(), PaletteSetupFor(command, context));
+    }
     return;
   }
   switch (command) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/DropDownContents.h"
 #include "ui/toolbars/QuickTables.h"
@@ -41,7 +42,8 @@ struct TToolbarManagerHooks {
   std::function<void(int32_t event)> PlaySound;
   // 704, 705, 12150 and 16180 drop the colour palette down under the opening button.
   // The palette then calls ColorChosen with the colour picked; HideColorPalette closes it.
-  std::function<void(int32_t command, QWidget* opener)> DropColorPalette;
+  // setup: the automatic button and current colour; PlaceDropDownForm places the palette.
+  std::function<void(int32_t command, QWidget* opener, const TPaletteSetup& setup)> DropColorPalette;
   std::function<void()> HideColorPalette;
   IColorChoiceContext* ColorChoice = nullptr;   // default: the running program's
   std::function<std::vector<QString>()> ClipboardHistory;

@@ -25,6 +25,11 @@ public:
   void SetLastColor(bool highlight, int32_t color) override { (highlight ? LastHighlight : LastFont) = color; }
   void RepaintBars() override { ++Repaints; }
   void RefreshFormatBrush() override {}
+  uint32_t PageBackgroundColor() override { return 0xF0F0F0; }
+  uint32_t AutoTextColor() override { return 0x101010; }
+  int32_t LastColor(bool highlight) override { return highlight ? 0x00FFFF : 0x0000FF; }
+  const TCharFormat* CurrentFormat() override { return &Current; }
+  int32_t CellShading() override { return Shading; }
 
   int32_t Tool = MouseTool::Normal;
   TBrushFormat Brush;
@@ -32,6 +37,8 @@ public:
   int32_t Underline = 0;
   std::vector<std::string> Log;
   int32_t LastHighlight = -1, LastFont = -1, Repaints = 0;
+  TCharFormat Current;
+  int32_t Shading = UndefValue;
 };
 
 using Log = std::vector<std::string>;
@@ -90,6 +97,36 @@ TEST(ColorChoiceTest, FormatBrushModeLoadsTheColourOntoTheBrush) {
   EXPECT_EQ(context.Brush.CharFormat[CharValue::FontColor], 0x0000FF);
   EXPECT_TRUE(context.Log.empty()) << "the document is not touched";
   EXPECT_EQ(context.LastHighlight, -1) << "nor the pen's colour";
+}
+
+TEST(ColorChoiceTest, PaletteShowsTheAutomaticColourAndTheCurrentOneOfItsCommand) {
+  TFakeColorChoice context;
+  context.Current[CharValue::FontColor] = 0x123456;
+  context.Current[CharValue::UnderlineColor] = 0x654321;
+  context.Brush.CharFormat[CharValue::Highlight] = 0x00FF00;
+  struct Case {
+    int32_t Command;
+    int32_t Tool;
+    uint32_t Shows;
+    const char* Caption;
+    int32_t Current;
+  } cases[] = {
+      {704, MouseTool::Normal, 0xF0F0F0, "(None)", 0x00FFFF},
+      {704, MouseTool::FormatBrush, 0xF0F0F0, "(None)", 0x00FF00},
+      {705, MouseTool::Normal, 0x101010, "Auto", 0x0000FF},
+      {12150, MouseTool::Normal, 0x123456, "Auto", 0x654321},
+      {16180, MouseTool::Normal, 0xF0F0F0, "(None)", UndefValue},
+  };
+  for (const Case& c : cases) {
+    context.Tool = c.Tool;
+    const TPaletteSetup setup = PaletteSetupFor(c.Command, context);
+    EXPECT_EQ(setup.AutomaticShows, c.Shows) << c.Command;
+    EXPECT_EQ(setup.AutomaticCaption, QString(c.Caption)) << c.Command;
+    EXPECT_EQ(setup.Current, c.Current) << c.Command;
+  }
+  context.Tool = MouseTool::Normal;
+  context.Current[CharValue::FontColor] = UndefValue;  // mixed: the automatic text colour
+  EXPECT_EQ(PaletteSetupFor(12150, context).AutomaticShows, 0x101010u);
 }
 
 TEST(ColorChoiceTest, DroppedFormStaysInsideTheWorkArea) {

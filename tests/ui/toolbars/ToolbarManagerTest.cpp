@@ -113,7 +113,11 @@ TEST_F(ToolbarManagerTest, RecentFilesGoInFrontOfTheResourceAndClipboardHistoryA
 TEST_F(ToolbarManagerTest, ColourCommandsDropThePaletteInsteadOfTheMenu) {
   std::vector<int32_t> dropped;
   TToolbarManagerHooks hooks;
-  hooks.DropColorPalette = [&](int32_t command, QWidget*) { dropped.push_back(command); };
+  std::vector<QString> captions;
+  hooks.DropColorPalette = [&](int32_t command, QWidget*, const TPaletteSetup& setup) {
+    dropped.push_back(command);
+    captions.push_back(setup.AutomaticCaption);
+  };
   TToolbarManager manager(hooks);
   manager.CreateMenus(Window);
   for (const int32_t command : {704, 705, 12150, 16180}) {
@@ -121,6 +125,7 @@ TEST_F(ToolbarManagerTest, ColourCommandsDropThePaletteInsteadOfTheMenu) {
     EXPECT_EQ(manager.CurrentCommand(), command) << "the palette's choice goes by it";
   }
   EXPECT_EQ(dropped, (std::vector<int32_t>{704, 705, 12150, 16180}));
+  EXPECT_EQ(captions, (std::vector<QString>{"(None)", "Auto", "Auto", "(None)"}));
 }
 
 TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
