@@ -81,7 +81,7 @@ int32_t StripeColor(int32_t command) {
 
 }  // namespace
 
-void FilterButtonImage(QImage& image, const QRect& rect, const TButtonLook& look, const TBarColors& colors) {
+void FilterButtonImage(QImage& image, const QRect& rect, const TButtonLook& look, const TBarImageColors& colors) {
   const QRect area = rect.intersected(image.rect());
   if (area.isEmpty()) return;
   if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32) {
@@ -194,8 +194,8 @@ QImage TCommandBarButton::Render() const {
     painter.drawImage(QPoint((w - ImageWidth) / 2, (h - ImageHeight) / 2), images->Strip(),
                       QRect(ImageIndex * size, 0, ImageWidth, ImageHeight));
   }
-  static const TBarColors noColors;
-  const TBarColors& colors = images ? images->Colors() : noColors;
+  static const TBarImageColors noColors;
+  const TBarImageColors& colors = images ? images->Colors() : noColors;
   const bool e = DrawnEnabled();
   const bool hotLook = ShowsHotLook();
   const bool pressed = Pressed;
@@ -298,7 +298,16 @@ void TCommandBarButton::mouseReleaseEvent(QMouseEvent* event) {
   }
 }
 
+namespace {
+QPointer<TCommandBarButton> currentDropDownButton;
+}  // namespace
+
+TCommandBarButton* CurrentDropDownButton() { return currentDropDownButton; }
+void ForgetCurrentDropDownButton() { currentDropDownButton = nullptr; }
+
 void TCommandBarButton::OpenDropDownMenu() {
+  if (!DropDownMenu) return;
+  currentDropDownButton = this;
   Hot = true;
   update();
   DropDownMenu->setProperty("popupComponent", Tag);

@@ -27,7 +27,7 @@ struct TButtonLook {
 };
 
 // Runs over the pixels of rect (32 bits each) after the image is drawn and before the frames.
-void FilterButtonImage(QImage& image, const QRect& rect, const TButtonLook& look, const TBarColors& colors);
+void FilterButtonImage(QImage& image, const QRect& rect, const TButtonLook& look, const TBarImageColors& colors);
 
 // The colour stripe of the Highlight and Font color buttons, for a button w wide whose image
 // part is imageWidth wide.
@@ -72,6 +72,8 @@ public:
   bool DrawnEnabled() const;
   // The button's look as painted, for the screen and for tests.
   QImage Render() const;
+  // Opens the button's drop-down menu below it, as a click does; nothing without a menu.
+  void OpenDropDownMenu();
 
 protected:
   bool event(QEvent* event) override;
@@ -84,8 +86,11 @@ protected:
 
 private:
   bool ShowsHotLook() const;
-  void OpenDropDownMenu();
   QPoint FPressPoint;
 };
+
+// The button whose drop-down menu was opened last; the band forgets it when it closes its popups.
+TCommandBarButton* CurrentDropDownButton();
+void ForgetCurrentDropDownButton();
 
 }  // namespace tessarin

@@ -54,8 +54,8 @@ std::string CommandName(int32_t command, bool withHotKey) {
   return CommandManager().GetCommandName(command, withHotKey);
 }
 
-const TBarColors& Colors() {
-  static const TBarColors defaults;
+const TBarImageColors& Colors() {
+  static const TBarImageColors defaults;
   return GImages ? GImages->Colors() : defaults;
 }
 
@@ -124,6 +124,8 @@ void TCommandBar::StartHover(QWidget& item) {
 void TCommandBar::CancelHover() {
   if (OnCancelHover) OnCancelHover(*this);
 }
+
+void TCommandBar::RepaintBottomEdge() { repaint(0, height() - 3, width(), 3); }
 
 bool TCommandBar::HasBanner() const {
   return !(Tag == ClassicToolbar && GHost && GHost->ClassicMode());
@@ -339,7 +341,7 @@ QImage TCommandBar::RenderBackground() const {
   const int32_t w = std::max(width(), 1);
   const int32_t h = std::max(height(), 1);
   QImage image(w, h, QImage::Format_RGB32);
-  const TBarColors& colors = Colors();
+  const TBarImageColors& colors = Colors();
   const QColor blue(0, 0, 255), red(255, 0, 0);
   image.fill(colors.BarBackground);
   QPainter p(&image);

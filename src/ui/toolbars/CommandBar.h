@@ -81,6 +81,10 @@ public:
   // bar) leaves the toolbar. globalPoint is where the mouse was released.
   static void EndItemDrag(const TBarDragSource& source, bool dropped, QPoint globalPoint);
 
+  // Repaints the bottom three pixel rows at once, where the border line comes and goes with the
+  // popup below the bar.
+  void RepaintBottomEdge();
+
   // The bar's own pixels (border lines, strip, customization marks, background), as painted.
   QImage RenderBackground() const;
 

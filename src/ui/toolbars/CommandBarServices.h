@@ -15,7 +15,7 @@ class QWidget;
 namespace tessarin {
 
 // The bar colours, as the toolbar images derive them from the layout's background colour.
-struct TBarColors {
+struct TBarImageColors {
   QColor BackgroundColor{255, 255, 255};  // the layout's own colour; the buttons tint towards it
   float BarDarkness = 0;                  // 1 − (r + g + b) / 765 of that colour
   bool Dark = false;                      // the colour counts as dark: images are lightened
@@ -33,7 +33,7 @@ public:
   virtual int32_t ToolbarImageIndex(int32_t command) = 0;
   // The images side by side, ImageSize wide each.
   virtual const QImage& Strip() = 0;
-  virtual const TBarColors& Colors() = 0;
+  virtual const TBarImageColors& Colors() = 0;
 };
 
 namespace BandPosition {

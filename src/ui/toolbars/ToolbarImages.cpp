@@ -12,6 +12,7 @@ namespace {
 
 std::vector<uint32_t> imageNumbers;
 TBitmap32 strip;
+uint32_t stripVersion = 0;
 int32_t stripImageSize = StoredImageSize;
 
 // Commands that show another command's image.
@@ -112,14 +113,18 @@ void LoadToolbarImageNumbers() {
 const TBitmap32& ToolbarImageStrip() { return strip; }
 int32_t ToolbarImageSize() { return stripImageSize; }
 
+uint32_t ToolbarImageStripVersion() { return stripVersion; }
+
 void SetToolbarImageStrip(TBitmap32 value, int32_t imageSize) {
   strip = std::move(value);
   stripImageSize = imageSize;
+  ++stripVersion;
 }
 
 void FreeToolbarImages() {
   strip = TBitmap32();
   stripImageSize = StoredImageSize;
+  ++stripVersion;
 }
 
 int32_t ToolbarImageIndex(int32_t command) {

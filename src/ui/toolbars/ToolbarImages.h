@@ -39,6 +39,8 @@ const TBitmap32& ToolbarImageStrip();
 int32_t ToolbarImageSize();
 void SetToolbarImageStrip(TBitmap32 strip, int32_t imageSize);
 void FreeToolbarImages();
+// Changes whenever the strip is set or freed, so copies of it know when they are stale.
+uint32_t ToolbarImageStripVersion();
 
 // The image of a command, through its alias when it shares another command's image; −1 when it
 // has none (entry 0 never matches).

@@ -13,8 +13,8 @@ QImage Solid(int32_t w, int32_t h, QRgb color) {
   return image;
 }
 
-TBarColors White(int32_t brightness) {
-  TBarColors colors;
+TBarImageColors White(int32_t brightness) {
+  TBarImageColors colors;
   colors.IconBrightness = brightness;
   return colors;
 }
@@ -67,7 +67,7 @@ TEST(BarButtonFilterTest, FramelessButtonBrightensWhenHotAndDarkensWhenPressed) 
 }
 
 TEST(BarButtonFilterTest, WhiteTintsToTheBarBackgroundOfTheLayoutColour) {
-  TBarColors colors = White(4);
+  TBarImageColors colors = White(4);
   colors.BackgroundColor = QColor(80, 80, 80);
   colors.BarDarkness = 1.0f - 240.0f / 765.0f;
   QImage image = Solid(1, 1, qRgb(255, 255, 255));
@@ -82,7 +82,7 @@ TEST(BarButtonFilterTest, DarkBarColoursLightenTheImage) {
     int32_t expected;
   } cases[] = {{false, 135}, {true, 205}};
   for (const auto& c : cases) {
-    TBarColors colors = White(4);
+    TBarImageColors colors = White(4);
     colors.Dark = c.dark;
     QImage image = Solid(1, 1, qRgb(0, 0, 0));
     FilterButtonImage(image, image.rect(), {.Enabled = false}, colors);

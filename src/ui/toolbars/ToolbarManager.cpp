@@ -1,0 +1,525 @@
+#include "ui/toolbars/ToolbarManager.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "controls/MenuResources.h"
+#include "foundation/DateFormats.h"
+#include "foundation/GuiMetrics.h"
+#include "foundation/Paths.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TLangManager.h"
+#include "foundation/TLayoutManager.h"
+#include "foundation/TOptions.h"
+#include "ui/commands/MenuBinding.h"
+#include "ui/commands/MenuRefresh.h"
+#include "ui/commands/ParameterCommands.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/toolbars/BarButton.h"
+#include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/ColorChoice.h"
+#include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarBand.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t SoundToolbarMenuDrop = 400;
+constexpr int32_t ClearClipboardHistoryCommand = 355;
+constexpr int32_t RecentDocsPlaceholder = 1300;
+constexpr int32_t FavoritesPlaceholder = 1250;
+
+bool IsColorCommand(int32_t command) {
+  return command == 704 || command == 705 || command == 12150 || command == 16180;
+}
+
+int32_t IndexOfTag(const QMenu& menu, int32_t tag) {
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype i = 0; i < actions.size(); ++i)
+    if (!actions[i]->isSeparator() && actions[i]->data().toInt() == tag) return int32_t(i);
+  return -1;
+}
+
+// A picture of an underline kind, for the items of the underline menu.
+QIcon UnderlineSample(int32_t kind, const QColor& color) {
+  const int32_t w = ScaleUI(100), h = 12;
+  QPixmap picture(w, h);
+  picture.fill(Qt::transparent);
+  if (kind == 0) return QIcon(picture);
+  QPainter painter(&picture);
+  const bool heavy = kind == 6 || (kind >= 20 && kind <= 27) || kind == 43 || kind == 55;
+  QPen pen(color, heavy ? 2 : 1);
+  const int32_t base = kind % 16;  // the heavy kinds repeat the light patterns 16 further on
+  switch (kind == 39 || kind == 55 ? 39 : base) {
+    case 4: pen.setStyle(Qt::DotLine); break;
+    case 7: pen.setStyle(Qt::DashLine); break;
+    case 39: pen.setDashPattern({8, 4}); break;
+    case 9: pen.setStyle(Qt::DashDotLine); break;
+    case 10: pen.setStyle(Qt::DashDotDotLine); break;
+    default: break;
+  }
+  painter.setPen(pen);
+  const int32_t y = h / 2;
+  if (base == 11) {
+    for (int32_t x = 0; x + 4 <= w; x += 4) painter.drawLine(x, y + (x / 4 % 2 ? 2 : -2), x + 4, y + (x / 4 % 2 ? -2 : 2));
+  } else if (kind == 2) {
+    for (int32_t x = 0; x < w; x += 20) painter.drawLine(x, y, std::min(x + 14, w), y);
+  } else {
+    painter.drawLine(0, y, w, y);
+    if (kind == 3) painter.drawLine(0, y + 3, w, y + 3);
+  }
+  return QIcon(picture);
+}
+
+}  // namespace
+
+const char* DropDownMenuResource(int32_t command) {
+  switch (command) {
+    case 100: return "NEW";
+    case 120: return "OPEN";
+    case 200: return "SAVEDOCAS";
+    case 300: return "EMAIL";
+    case 640: return "SETTINGS";
+    case 850: return "AUTOCORRECT";
+    case 1260: return "FAVORITES";
+    case 3360: return "PASTEOPTIONS";
+    case 3485: return "VIZARIVEVACOLLECTSDATA";
+    case 3580: return "SYMBOL";
+    case 3600: return "INSPIC";
+    case 3620: return "INSFILE";
+    case 3740: return "SELECT";
+    case 4040: return "CASE";
+    case 9235: return "SPACEBEFOREAFTER";
+    case 15049: return "REDUCEPICTUREQUALITY";
+    case 15640: return "SECTBREAK";
+    case 15670: return "INSSECTBREAK";
+    case 15810: return "FMTPALEDIT";
+    case 15940: return "INSERTTABLEITEM";
+    case 15950: return "TABLESELECT";
+    case 16170: return "CELLALIGN";
+    case 100000: return "HELP";
+    case 101120: return "WEB";
+    default: return nullptr;
+  }
+}
+
+TToolbarManager::TToolbarManager(TToolbarManagerHooks hooks)
+    : FHooks(std::move(hooks)), FToolBand(std::make_unique<TToolbarSettings>()),
+      FClassic(std::make_unique<TToolbarSettings>()) {
+  FToolBand->Mode = tessarin::ToolBandMode;
+  FToolBand->ResetToDefaults();
+  FClassic->Mode = tessarin::ClassicMode;
+  FClassic->ResetToDefaults();
+}
+
+TToolbarManager::~TToolbarManager() {
+  if (CommandBarHost() == this) InstallCommandBarServices(BarImages(), nullptr);
+}
+
+TToolbarSettings& TToolbarManager::CurrentSettings() {
+  uint8_t style = 0;
+  if (FHooks.ToolbarStyle) style = FHooks.ToolbarStyle();
+  else if (OptionsExist()) style = Options().View.ToolbarStyle;
+  return style == 1 ? *FClassic : *FToolBand;
+}
+
+void TToolbarManager::CreateMenus(QWidget& mainWindow) {
+  const auto make = [&] {
+    auto* menu = new QMenu(&mainWindow);
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [this, menu] { DropDownMenuPopup(*menu); });
+    return menu;
+  };
+  FGeneric = make();
+  FFormatBrush = make();
+  FColumns = make();
+  FQuickTables = make();
+  FLanguage = make();
+  FUnderline = make();
+}
+
+void TToolbarManager::LoadResource(QMenu& menu, const char* name) {
+  LoadMenuResource(menu, name);
+  if (!CommandManagerExists()) return;
+  BindMenu(CommandManager(), menu);
+  RefreshMenu(CommandManager(), menu, false);
+}
+
+void TToolbarManager::AddItems(QMenu& menu, const std::vector<TMenuDropItem>& items,
+                               const std::function<void(int32_t tag)>& click, int32_t at) {
+  const QList<QAction*> existing = menu.actions();
+  QAction* before = at >= 0 && at < int32_t(existing.size()) ? existing[at] : nullptr;
+  for (const TMenuDropItem& entry : items) {
+    auto* action = new QAction(&menu);
+    if (entry.Separator) {
+      action->setSeparator(true);
+    } else {
+      action->setText(entry.Caption);
+      action->setData(entry.Tag);
+      action->setEnabled(entry.Enabled);
+      if (entry.Checked) {
+        action->setCheckable(true);
+        action->setChecked(true);
+      }
+      if (entry.Default) {
+        QFont font = menu.font();
+        font.setBold(true);
+        action->setFont(font);
+      }
+      // Menus here have no bar break of their own; the mark tells where a column starts.
+      if (entry.ColumnBreak) action->setProperty("columnBreak", true);
+      MarkClickBound(*action);
+      if (click && entry.Enabled) {
+        const int32_t tag = entry.Tag;
+        QObject::connect(action, &QAction::triggered, action, [click, tag] { click(tag); });
+      }
+    }
+    menu.insertAction(before, action);
+  }
+}
+
+void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
+  const QVariant opener = menu.property("popupComponent");
+  if (opener.isValid() && FHooks.PlaySound) FHooks.PlaySound(SoundToolbarMenuDrop);
+  FCurrentCommand = opener.toInt();
+  const int32_t command = FCurrentCommand;
+  if (FGeneric) FGeneric->clear();
+  QMenu* generic = FGeneric ? FGeneric.data() : &menu;
+
+  if (IsColorCommand(command)) {
+    // The palette drops down in the menu's place; the empty menu is closed at once.
+    QPointer<QMenu> guarded(&menu);
+    QTimer::singleShot(0, &menu, [guarded] {
+      if (guarded) guarded->hide();
+    });
+    if (FHooks.DropColorPalette) {
+      IColorChoiceContext& context = FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext();
+      FHooks.DropColorPalette(command, CurrentDropDownButton(), PaletteSetupFor(command, context));
+    }
+    return;
+  }
+  switch (command) {
+    case 15900: FillQuickTables(); return;
+    case 702:
+    case 15600: {
+      QMenu* own = command == 702 ? FFormatBrush.data() : FColumns.data();
+      if (!own) own = &menu;
+      own->clear();
+      if (FHooks.FillOwnMenu) FHooks.FillOwnMenu(command, *own);
+      return;
+    }
+    case 12160: FillUnderline(); return;
+    case 12440: FillLanguages(); return;
+    case 9320:
+    case 9321:
+    case 9322:
+      if (FHooks.FillOwnMenu) FHooks.FillOwnMenu(command, *generic);
+      break;
+    case 3540:
+    case 3560: FillDateTimes(*generic, command == 3540); break;
+    case 3960: FillKeyboardLayouts(*generic); break;
+    case 3360:
+      LoadResource(*generic, "PASTEOPTIONS");
+      FillClipboardHistory(*generic);
+      break;
+    case 3600:
+      LoadResource(*generic, "INSPIC");
+      FillInsertedFiles(*generic, true);
+      break;
+    case 3620: {
+      const bool any = FHooks.InsertedFiles && !FHooks.InsertedFiles(false).empty();
+      if (any) {
+        LoadResource(*generic, "INSFILE");
+        FillInsertedFiles(*generic, false);
+      }
+      break;
+    }
+    case 120:
+      LoadResource(*generic, "OPEN");
+      if (const int32_t at = IndexOfTag(*generic, RecentDocsPlaceholder); at >= 0) FillRecentDocsMenu(*generic, at + 1);
+      break;
+    case 1260:
+      LoadResource(*generic, "FAVORITES");
+      if (const int32_t at = IndexOfTag(*generic, FavoritesPlaceholder); at >= 0) {
+        FillFavoritesMenu(*generic, at + 1);
+        RemoveRedundantSeparators(*generic);
+      }
+      break;
+    default:
+      if (const char* resource = DropDownMenuResource(command)) LoadResource(*generic, resource);
+      break;
+  }
+  if (generic->actions().isEmpty()) AddItems(*generic, {EmptyDropItem(command == 3620)}, nullptr);
+}
+
+void TToolbarManager::ColorChosen(int32_t color) {
+  ApplyChosenColor(FCurrentCommand, color, FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext());
+  if (FHooks.HideColorPalette) FHooks.HideColorPalette();
+}
+
+QRect TToolbarManager::WorkArea() const {
+  if (FHooks.WorkArea) return FHooks.WorkArea();
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+  return QRect(0, 0, 1920, 1080);
+}
+
+void TToolbarManager::FillQuickTables() {
+  if (!FQuickTables) return;
+  QMenu& menu = *FQuickTables;
+  menu.clear();
+  std::vector<TQuickTableFile> files;
+  if (OptionsExist() && !Options().ClipLib.ClipLibraryFolder.empty())
+    files = CollectQuickTables(Options().ClipLib.ClipLibraryFolder / "Tables");
+  if (files.empty()) {
+    FQuickTablePreviews.Clear();
+    AddItems(menu, {EmptyDropItem(false)}, nullptr);
+    return;
+  }
+  QColor background(Qt::white);
+  if (ColorManagerExists()) {
+    const auto c = uint32_t(ColorManager().ActivePalette().Color(TColorItem::PageBackground));
+    background = QColor(int(c & 0xFF), int(c >> 8 & 0xFF), int(c >> 16 & 0xFF));
+  }
+  const QRect work = WorkArea();
+  const QSize size(ScaleUI(250), ScaleUI(100));
+  const auto render = [&](const std::filesystem::path& file) {
+    if (FHooks.RenderQuickTable) return FHooks.RenderQuickTable(file);
+    const QImage page = RenderQuickTablePage(file, size.width(), work.height(), background);
+    return page.isNull() ? QImage() : QuickTablePicture(page, size, background);
+  };
+  FQuickTablePreviews.Update(files, render, size, background);
+  int32_t roomBelow = work.height(), roomAbove = 0;
+  if (const TCommandBarButton* opener = CurrentDropDownButton()) {
+    const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+    roomBelow = work.bottom() + 1 - (button.bottom() + 1);
+    roomAbove = button.top();
+  }
+  const TQuickTablesPlan plan = PlanQuickTablesMenu(int32_t(files.size()), roomBelow, roomAbove, work.width());
+  std::vector<TMenuDropItem> items;
+  for (int32_t i = 0; i < plan.Tables; ++i) {
+    TMenuDropItem item;
+    item.Caption = QString::fromStdString(files[size_t(i)].Path.stem().string());
+    item.Tag = i;
+    items.push_back(item);
+  }
+  TMenuDropItem last;
+  last.Caption = plan.More ? QStringLiteral("More...") : QStringLiteral("Edit Quick Tables...");
+  last.Tag = 5260;
+  last.Default = true;
+  MarkColumnBreaks(items, plan.Columns);
+  AddItems(menu, items, [files](int32_t index) {
+    if (!OptionsExist() || !CommandManagerExists() || index < 0 || size_t(index) >= files.size()) return;
+    // The clip library inserts its current clip; the table is that clip for this one insertion.
+    std::filesystem::path& recent = Options().ClipLib.RecentClip;
+    const std::filesystem::path previous = recent;
+    recent = files[size_t(index)].Path;
+    try {
+      CommandManager().Execute(5200);
+    } catch (...) {
+      recent = previous;
+      throw;
+    }
+    recent = previous;
+  });
+  AddItems(menu, {last}, [](int32_t tag) {
+    if (CommandManagerExists()) CommandManager().Execute(tag);
+  });
+  const QList<QAction*> actions = menu.actions();
+  for (int32_t i = 0; i < plan.Tables && i < int32_t(actions.size()); ++i)
+    actions[i]->setIcon(QIcon(QPixmap::fromImage(FQuickTablePreviews.Pictures()[size_t(i)])));
+}
+
+void TToolbarManager::FillUnderline() {
+  if (!FUnderline) return;
+  FUnderline->clear();
+  const int32_t current = FHooks.CurrentUnderlineKind ? FHooks.CurrentUnderlineKind() : 0;
+  AddItems(*FUnderline, UnderlineKindItems(current), [](int32_t kind) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(212400, kind);
+  });
+  const QColor text = FUnderline->palette().color(QPalette::Text);
+  for (QAction* item : FUnderline->actions()) {
+    const int32_t kind = item->data().toInt();
+    if (FHooks.DecorateUnderlineItem) FHooks.DecorateUnderlineItem(kind, *item);
+    else item->setIcon(UnderlineSample(kind, text));
+  }
+}
+
+void TToolbarManager::FillLanguages() {
+  if (!FLanguage) return;
+  FLanguage->clear();
+  LoadResource(*FLanguage, "LNGHIST");
+  if (!LangManagerExists()) return;
+  const TLangManager& languages = GetLangManager();
+  const std::vector<int32_t>& history = languages.LangHistory();
+  std::vector<TMenuDropItem> items;
+  for (const int32_t id : history) {
+    TMenuDropItem item;
+    item.Caption = MenuText(languages.GetLanguageName(id));
+    item.Tag = -id;
+    items.push_back(item);
+  }
+  AddItems(*FLanguage, items, [](int32_t tag) {
+    if (CommandManagerExists()) LanguageItemClick(CommandManager(), tag);
+  }, 0);
+}
+
+void TToolbarManager::FillKeyboardLayouts(QMenu& menu) {
+  if (!LayoutManagerExists()) return;
+  TLayoutManager& layouts = LayoutManager();
+  layouts.LoadLayouts();
+  std::vector<std::string> names;
+  for (const auto& layout : layouts.Layouts()) names.push_back(layout->LanguageName);
+  AddItems(menu, KeyboardLayoutItems(names, layouts.CurrentIndex()), [](int32_t tag) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(204000, TConvertLayoutParam{2, tag / 256, tag % 256});
+  });
+}
+
+void TToolbarManager::FillDateTimes(QMenu& menu, bool dates) {
+  if (!OptionsExist() || !FHooks.CurrentLanguage) return;
+  const TLangDateTimeFormatInfo& info = Options().DateTimeFormats.GetLangInfo(FHooks.CurrentLanguage());
+  const IDateLocale* locale = FHooks.DateLocale ? FHooks.DateLocale() : nullptr;
+  const auto now = FHooks.Now ? FHooks.Now() : std::chrono::system_clock::now();
+  AddItems(menu, DateTimeFormatItems(info, dates, locale, now), [](int32_t tag) {
+    if (CommandManagerExists()) CommandManager().Execute(tag);
+  });
+}
+
+void TToolbarManager::FillInsertedFiles(QMenu& menu, bool pictures) {
+  if (!FHooks.InsertedFiles) return;
+  const std::vector<std::filesystem::path> files = FHooks.InsertedFiles(pictures);
+  int32_t monitorWidth = 1920;
+  if (FHooks.WorkArea) monitorWidth = FHooks.WorkArea().width();
+  else if (const QScreen* screen = QGuiApplication::primaryScreen()) monitorWidth = screen->geometry().width();
+  const QFontMetrics metrics(menu.font());
+  const int32_t width = RecentFileMenuWidth(monitorWidth);
+  const auto shorten = [&](const std::string& path) {
+    const auto measure = [&](std::string_view text) {
+      return int32_t(metrics.horizontalAdvance(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+    };
+    return QString::fromUtf8(ShortenPathToWidth(path, measure, width, true));
+  };
+  AddItems(menu, RecentFileItems(files, shorten), [this, files](int32_t index) {
+    if (FHooks.PasteFile && index >= 0 && size_t(index) < files.size()) FHooks.PasteFile(files[size_t(index)]);
+  }, 0);
+}
+
+void TToolbarManager::FillClipboardHistory(QMenu& menu) {
+  if (!FHooks.ClipboardHistory) return;
+  const std::vector<QString> history = FHooks.ClipboardHistory();
+  if (history.empty()) return;
+  std::vector<TMenuDropItem> items;
+  if (!menu.actions().isEmpty()) items.push_back({QString(), 0, true});
+  for (size_t i = 0; i < history.size(); ++i) {
+    TMenuDropItem item;
+    item.Caption = history[i];
+    item.Tag = int32_t(i);
+    items.push_back(item);
+  }
+  AddItems(menu, items, [this](int32_t index) {
+    if (FHooks.PasteHistoryItem) FHooks.PasteHistoryItem(index);
+  });
+  TMenuDropItem clear;
+  clear.Caption = QStringLiteral("Cl&ear Clipboard History");
+  clear.Tag = ClearClipboardHistoryCommand;
+  AddItems(menu, {{QString(), 0, true}, clear}, [](int32_t tag) {
+    if (CommandManagerExists()) CommandManager().MenuItemClick({tag, false, -1, false});
+  });
+}
+
+TBarMeasures TToolbarManager::Measures() {
+  const TCommandBarMetrics& m = CommandBarMetrics();
+  TBarMeasures measures;
+  measures.ButtonWidth = m.ButtonWidth;
+  measures.ButtonSpacing = m.ButtonSpacing;
+  measures.ArrowWidth = m.ArrowWidth;
+  measures.HasDropDown = IsSplitButtonCommand;
+  return measures;
+}
+
+void TToolbarManager::CreateBandBars(TCommandBarBand& band, bool extHints) {
+  for (int32_t i = 0; i < ToolbarCount; ++i) {
+    auto* bar = new TCommandBar(&band);
+    bar->CanOverflow = true;
+    bar->Customizable = true;
+    bar->ExtHints = extHints;
+    bar->HintBeside = !extHints;
+    band.SetBar(i, bar);
+    RebuildBandBar(band, i);
+  }
+}
+
+void TToolbarManager::RebuildBandBar(TCommandBarBand& band, int32_t index) {
+  TCommandBar* bar = band.Bar(index);
+  if (!bar) return;
+  TToolbarSettings& settings = CurrentSettings();
+  const std::vector<int32_t> commands = ToolbarCommands(index);
+  bar->BuildItems(commands, 0, 0, index, GetToolbarRowCount(settings, index),
+                  GetToolbarWidth(settings, index, Measures()));
+}
+
+bool TToolbarManager::CustomizingToolbars() { return FHooks.CustomizingToolbars && FHooks.CustomizingToolbars(); }
+int32_t TToolbarManager::SelectedToolbar() { return FHooks.SelectedToolbar ? FHooks.SelectedToolbar() : -1; }
+QWidget* TToolbarManager::AvailableBar() { return FHooks.AvailableBar ? FHooks.AvailableBar() : nullptr; }
+int32_t TToolbarManager::BandPosition() {
+  if (CurrentSettings().Mode == tessarin::ClassicMode) return tessarin::BandPosition::Top;
+  return FHooks.BandPosition ? FHooks.BandPosition() : tessarin::BandPosition::Top;
+}
+bool TToolbarManager::Banners() { return CurrentSettings().Banners; }
+bool TToolbarManager::ClassicMode() { return CurrentSettings().Mode == tessarin::ClassicMode; }
+bool TToolbarManager::StartupDone() { return !FHooks.StartupDone || FHooks.StartupDone(); }
+
+int32_t TToolbarManager::ComboBoxWidth(int32_t toolbar, int32_t command) {
+  return GetComboBoxWidth(CurrentSettings(), toolbar, command);
+}
+
+int32_t TToolbarManager::BuiltInToolbarWidth(int32_t toolbar) {
+  return GetDefaultToolbarWidth(CurrentSettings(), toolbar, Measures());
+}
+
+std::vector<int32_t> TToolbarManager::ToolbarCommands(int32_t toolbar) {
+  const auto list = CurrentSettings().ToolbarCommands(toolbar);
+  return {list.begin(), list.end()};
+}
+
+void TToolbarManager::StoreToolbarCommands(int32_t toolbar, const std::vector<int32_t>& commands, bool grown) {
+  if (toolbar < 0 || toolbar >= ToolbarCount) return;
+  TToolbarSettings& settings = CurrentSettings();
+  settings.CustomCommands[size_t(toolbar)] = commands;
+  if (grown) {
+    int32_t& width = settings.ToolbarWidths[size_t(toolbar)];
+    width = std::max(width, GetToolbarMinWidth(settings, toolbar, Measures()));
+  }
+  settings.Customized = true;
+  if (FHooks.ToolbarsCustomized) FHooks.ToolbarsCustomized();
+}
+
+QMenu* TToolbarManager::DropDownMenu(int32_t command) {
+  switch (command) {
+    case 702: return FFormatBrush;
+    case 12160: return FUnderline;
+    case 12440: return FLanguage;
+    case 15600: return FColumns;
+    case 15900: return FQuickTables;
+    default: return FGeneric;
+  }
+}
+
+void TToolbarManager::SetBarRows(int32_t toolbar, int32_t rows) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || rows <= 0) return;
+  CurrentSettings().ToolbarRows[size_t(toolbar)] = rows;
+  CurrentSettings().Customized = true;
+}
+
+void TToolbarManager::ResetBarRows(int32_t toolbar) {
+  if (toolbar < 0 || toolbar >= ToolbarCount) return;
+  CurrentSettings().ToolbarRows[size_t(toolbar)] = 0;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,70 @@
+// BarFakes.h — an image strip of flat colours and a toolbar host whose answers the tests set.
+#pragma once
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
+
+#include <map>
+#include <vector>
+
+#include "ui/toolbars/CommandBarServices.h"
+
+namespace tessarin::test {
+
+// A strip of flat images, one colour each, so that a painted button shows which image it took.
+class TFakeBarImages final : public IBarImages {
+public:
+  TFakeBarImages() : FStrip(24 * 4, 24, QImage::Format_RGB32) {
+    const QRgb colors[] = {qRgb(255, 0, 255), qRgb(40, 90, 200), qRgb(0, 0, 0), qRgb(200, 40, 40)};
+    QPainter painter(&FStrip);
+    for (int32_t i = 0; i < 4; ++i) painter.fillRect(i * 24, 0, 24, 24, QColor(colors[i]));
+  }
+  int32_t ToolbarImageIndex(int32_t command) override {
+    const auto it = Indexes.find(command);
+    return it == Indexes.end() ? -1 : it->second;
+  }
+  const QImage& Strip() override { return FStrip; }
+  const TBarImageColors& Colors() override { return BarColors; }
+
+  std::map<int32_t, int32_t> Indexes{{3840, 1}, {151130, 2}, {150100, 2}, {3860, 3}};
+  TBarImageColors BarColors;
+
+private:
+  QImage FStrip;
+};
+
+class TFakeBarHost final : public ICommandBarHost {
+public:
+  bool CustomizingToolbars() override { return Customizing; }
+  int32_t SelectedToolbar() override { return Selected; }
+  QWidget* AvailableBar() override { return Available; }
+  int32_t BandPosition() override { return Position; }
+  bool Banners() override { return BannersOn; }
+  bool ClassicMode() override { return false; }
+  bool StartupDone() override { return Started; }
+  int32_t ComboBoxWidth(int32_t, int32_t) override { return 80; }
+  int32_t BuiltInToolbarWidth(int32_t) override { return 150; }
+  std::vector<int32_t> ToolbarCommands(int32_t toolbar) override { return Lists[toolbar]; }
+  void StoreToolbarCommands(int32_t toolbar, const std::vector<int32_t>& commands, bool grown) override {
+    Lists[toolbar] = commands;
+    Stored.push_back(toolbar);
+    Grown = grown;
+  }
+  QMenu* DropDownMenu(int32_t) override { return Menu; }
+  void SetBarRows(int32_t toolbar, int32_t rows) override { RowsSet = {toolbar, rows}; }
+  void ResetBarRows(int32_t) override {}
+
+  bool Customizing = false;
+  int32_t Selected = -1;
+  QWidget* Available = nullptr;
+  int32_t Position = 0;
+  bool BannersOn = false;
+  bool Started = true;
+  std::map<int32_t, std::vector<int32_t>> Lists;
+  std::vector<int32_t> Stored;
+  bool Grown = false;
+  std::pair<int32_t, int32_t> RowsSet{-1, -1};
+  QMenu* Menu = nullptr;
+};
+
+}  // namespace tessarin::test

@@ -1,0 +1,247 @@
+#include "ui/toolbars/ToolbarManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+
+#include "foundation/Resources.h"
+#include "foundation/TLangManager.h"
+#include "support/OptionsFixture.h"
+#include "support/TestPaths.h"
+#include "ui/commands/MenuBinding.h"
+#include "ui/toolbars/BarButton.h"
+#include "ui/toolbars/BarFakes.h"
+#include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarBand.h"
+
+namespace tessarin {
+namespace {
+
+std::vector<QString> Captions(const QMenu& menu) {
+  std::vector<QString> result;
+  for (const QAction* item : menu.actions()) result.push_back(item->isSeparator() ? QStringLiteral("-") : item->text());
+  return result;
+}
+
+class ToolbarManagerTest : public test::TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    SetResourceFolder(test::CompiledResourceDir());
+    SetCommandBarMetrics(ComputeCommandBarMetrics(ButtonSize::Normal, false, 96));
+  }
+  void TearDown() override {
+    InstallCommandBarServices(nullptr, nullptr);
+    SetResourceFolder({});
+    TOptionsFixture::TearDown();
+  }
+  // Opens the menu the button of command would open, as far as filling it.
+  QMenu& Open(TToolbarManager& manager, int32_t command) {
+    QMenu* menu = manager.DropDownMenu(command);
+    menu->setProperty("popupComponent", command);
+    manager.DropDownMenuPopup(*menu);
+    return command == 702 || command == 12160 || command == 12440 || command == 15600 || command == 15900
+               ? *menu
+               : *manager.GenericMenu();
+  }
+  QWidget Window;
+};
+
+TEST_F(ToolbarManagerTest, MenusFillByTheOpeningCommandAndShowWhenTheyAreEmpty) {
+  std::vector<int32_t> sounds;
+  TToolbarManagerHooks hooks;
+  hooks.PlaySound = [&](int32_t event) { sounds.push_back(event); };
+  hooks.InsertedFiles = [](bool) { return std::vector<std::filesystem::path>(); };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+
+  QMenu& changeCase = Open(manager, 4040);
+  EXPECT_EQ(manager.CurrentCommand(), 4040);
+  EXPECT_GE(changeCase.actions().size(), 3);
+  EXPECT_EQ(sounds, std::vector<int32_t>{400});
+
+  // The same menu refilled for another command keeps nothing of the last opening.
+  QMenu& insertFile = Open(manager, 3620);
+  EXPECT_EQ(Captions(insertFile), std::vector<QString>{"(No history)"});
+  EXPECT_FALSE(insertFile.actions().front()->isEnabled());
+
+  EXPECT_EQ(Captions(Open(manager, 3960)), std::vector<QString>{"(Empty)"}) << "no keyboard layouts";
+  EXPECT_EQ(Captions(Open(manager, 4711)), std::vector<QString>{"(Empty)"}) << "a command with no menu";
+}
+
+TEST_F(ToolbarManagerTest, RecentFilesGoInFrontOfTheResourceAndClipboardHistoryAfterIt) {
+  std::filesystem::path pasted;
+  int32_t pastedEntry = -1;
+  TToolbarManagerHooks hooks;
+  hooks.InsertedFiles = [](bool pictures) {
+    return pictures ? std::vector<std::filesystem::path>{"/p/one.png", "/p/two.png"}
+                    : std::vector<std::filesystem::path>{"/d/a&b.rtf"};
+  };
+  hooks.PasteFile = [&](const std::filesystem::path& file) { pasted = file; };
+  hooks.ClipboardHistory = [] { return std::vector<QString>{"first", "second"}; };
+  hooks.PasteHistoryItem = [&](int32_t index) { pastedEntry = index; };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+
+  QMenu& pictures = Open(manager, 3600);
+  const std::vector<QString> captions = Captions(pictures);
+  ASSERT_GT(captions.size(), 2u);
+  EXPECT_TRUE(captions[0].endsWith("one.png"));
+  EXPECT_TRUE(captions[1].endsWith("two.png"));
+  pictures.actions()[1]->trigger();
+  EXPECT_EQ(pasted, std::filesystem::path("/p/two.png"));
+
+  QMenu& files = Open(manager, 3620);
+  EXPECT_TRUE(Captions(files).front().contains("a&&b.rtf"));
+  EXPECT_GT(files.actions().size(), 1) << "the resource follows the files";
+
+  QMenu& paste = Open(manager, 3360);
+  const std::vector<QString> pasteCaptions = Captions(paste);
+  ASSERT_GE(pasteCaptions.size(), 5u);
+  EXPECT_EQ(pasteCaptions.back(), QString("Cl&ear Clipboard History"));
+  EXPECT_EQ(paste.actions().back()->data().toInt(), 355);
+  const auto first = std::find(pasteCaptions.begin(), pasteCaptions.end(), QString("first"));
+  ASSERT_NE(first, pasteCaptions.end());
+  EXPECT_EQ(*(first - 1), QString("-"));
+  paste.actions()[int32_t(first - pasteCaptions.begin()) + 1]->trigger();
+  EXPECT_EQ(pastedEntry, 1);
+}
+
+TEST_F(ToolbarManagerTest, ColourCommandsDropThePaletteInsteadOfTheMenu) {
+  std::vector<int32_t> dropped;
+  TToolbarManagerHooks hooks;
+  std::vector<QString> captions;
+  hooks.DropColorPalette = [&](int32_t command, QWidget*, const TPaletteSetup& setup) {
+    dropped.push_back(command);
+    captions.push_back(setup.AutomaticCaption);
+  };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+  for (const int32_t command : {704, 705, 12150, 16180}) {
+    EXPECT_TRUE(Open(manager, command).actions().isEmpty()) << command;
+    EXPECT_EQ(manager.CurrentCommand(), command) << "the palette's choice goes by it";
+  }
+  EXPECT_EQ(dropped, (std::vector<int32_t>{704, 705, 12150, 16180}));
+  EXPECT_EQ(captions, (std::vector<QString>{"(None)", "Auto", "Auto", "(None)"}));
+}
+
+TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
+  std::vector<int32_t> filled;
+  TToolbarManagerHooks hooks;
+  hooks.CurrentUnderlineKind = [] { return 11; };
+  hooks.FillOwnMenu = [&](int32_t command, QMenu& menu) {
+    filled.push_back(command);
+    menu.addAction("own");
+    return true;
+  };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+  EXPECT_EQ(manager.DropDownMenu(702), manager.FormatBrushMenu());
+  EXPECT_EQ(manager.DropDownMenu(12160), manager.UnderlineMenu());
+  EXPECT_EQ(manager.DropDownMenu(12440), manager.LanguageMenu());
+  EXPECT_EQ(manager.DropDownMenu(15600), manager.ColumnsMenu());
+  EXPECT_EQ(manager.DropDownMenu(15900), manager.QuickTablesMenu());
+  EXPECT_EQ(manager.DropDownMenu(4040), manager.GenericMenu());
+
+  QMenu& underline = Open(manager, 12160);
+  ASSERT_EQ(underline.actions().size(), 18);
+  int32_t checked = 0;
+  for (const QAction* item : underline.actions()) {
+    if (item->isChecked()) checked = item->data().toInt();
+    EXPECT_FALSE(item->data().toInt() != 0 && item->icon().isNull()) << "each kind shows its sample";
+  }
+  EXPECT_EQ(checked, 11);
+  Open(manager, 12160);
+  EXPECT_EQ(underline.actions().size(), 18) << "refilled, not appended";
+
+  EXPECT_EQ(Captions(Open(manager, 702)), std::vector<QString>{"own"});
+  EXPECT_EQ(Captions(Open(manager, 702)), std::vector<QString>{"own"});
+  EXPECT_EQ(Captions(Open(manager, 9321)), std::vector<QString>{"own"});
+  EXPECT_EQ(filled, (std::vector<int32_t>{702, 702, 9321}));
+}
+
+TEST_F(ToolbarManagerTest, LanguageMenuListsTheHistoryInOrderAboveItsResource) {
+  TToolbarManager manager;
+  manager.CreateMenus(Window);
+  TLangManager& languages = GetLangManager();
+  languages.AddToHistory(1036);
+  languages.AddToHistory(1031);
+  QMenu& menu = Open(manager, 12440);
+  const QList<QAction*> items = menu.actions();
+  ASSERT_GT(items.size(), 2);
+  EXPECT_EQ(items[0]->data().toInt(), -1031);
+  EXPECT_EQ(items[1]->data().toInt(), -1036);
+  EXPECT_EQ(items[0]->text(), MenuText(languages.GetLanguageName(1031)));
+  const qsizetype count = items.size();
+  Open(manager, 12440);
+  EXPECT_EQ(menu.actions().size(), count) << "refilled, not appended";
+  FreeLangManager();
+}
+
+TEST_F(ToolbarManagerTest, AnswersTheBarsFromTheLayoutOfTheCurrentMode) {
+  uint8_t style = 0;
+  int32_t customized = 0;
+  TToolbarManagerHooks hooks;
+  hooks.ToolbarStyle = [&] { return style; };
+  hooks.BandPosition = [] { return BandPosition::Left; };
+  hooks.ToolbarsCustomized = [&] { ++customized; };
+  TToolbarManager manager(hooks);
+  EXPECT_EQ(manager.ToolBandLayout().Mode, ToolBandMode);
+  EXPECT_EQ(manager.ClassicLayout().Mode, ClassicMode);
+  EXPECT_EQ(&manager.CurrentSettings(), &manager.ToolBandLayout());
+  EXPECT_FALSE(manager.ClassicMode());
+  EXPECT_EQ(manager.BandPosition(), BandPosition::Left);
+  style = 1;
+  EXPECT_EQ(&manager.CurrentSettings(), &manager.ClassicLayout());
+  EXPECT_TRUE(manager.ClassicMode());
+  EXPECT_EQ(manager.BandPosition(), BandPosition::Top) << "classic toolbars stand at the top";
+  EXPECT_EQ(manager.ToolbarCommands(ClassicToolbarIndex).size(), ClassicToolbarCommands().size());
+
+  style = 0;
+  const std::vector<int32_t> list{100, 120, 180, 200, 280, 290, 300, 640, 850, 1260};
+  manager.StoreToolbarCommands(2, list, true);
+  EXPECT_EQ(manager.ToolbarCommands(2), list);
+  EXPECT_TRUE(manager.ToolBandLayout().Customized);
+  EXPECT_FALSE(manager.ClassicLayout().Customized);
+  EXPECT_GE(manager.ToolBandLayout().ToolbarWidths[2], GetToolbarMinWidth(manager.ToolBandLayout(), 2,
+                                                                           TToolbarManager::Measures()));
+  EXPECT_EQ(customized, 1);
+  manager.SetBarRows(2, 2);
+  EXPECT_EQ(GetToolbarRowCount(manager.ToolBandLayout(), 2), 2);
+  manager.ResetBarRows(2);
+  EXPECT_EQ(GetToolbarRowCount(manager.ToolBandLayout(), 2), DefaultToolbarRows(2));
+}
+
+TEST_F(ToolbarManagerTest, BuildsTheBandsBarsFromTheLayout) {
+  test::TFakeBarImages images;
+  TToolbarManager manager;
+  manager.CreateMenus(Window);
+  InstallCommandBarServices(&images, &manager);
+  TCommandBarBand band(&Window);
+  manager.CreateBandBars(band, true);
+  for (int32_t i = 0; i < ToolbarCount; ++i) {
+    TCommandBar* bar = band.Bar(i);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->Tag, i);
+    EXPECT_TRUE(bar->ExtHints);
+    EXPECT_NE(band.PopupWindow(*bar), nullptr);
+  }
+  TCommandBar& standard = *band.Bar(0);
+  EXPECT_TRUE(standard.HasItems());
+  EXPECT_EQ(standard.width(), GetToolbarWidth(manager.CurrentSettings(), 0, TToolbarManager::Measures()));
+  int32_t withMenu = 0;
+  for (const QPointer<QWidget>& item : standard.Items()) {
+    auto* button = qobject_cast<TCommandBarButton*>(item.data());
+    if (button && button->IsArrowPart) {
+      EXPECT_EQ(button->DropDownMenu, manager.DropDownMenu(button->Tag)) << button->Tag;
+      ++withMenu;
+    }
+  }
+  EXPECT_GT(withMenu, 0);
+}
+
+}  // namespace
+}  // namespace tessarin
