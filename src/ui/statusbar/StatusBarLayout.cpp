@@ -96,6 +96,26 @@ int32_t StatusPanelAt(const TPanelRects& rects, uint32_t shown, int32_t x, int32
   return StatusPanel::None;
 }
 
+TBarSpan ContextPanelSpan(const TPanelRects& rects, uint32_t shown, int32_t barWidth, int32_t needed) {
+  int32_t lastLeft = -1;
+  for (int32_t p = 0; p < FirstRightPanel; ++p)
+    if (PanelInSet(shown, p)) lastLeft = p;
+  int32_t firstRight = StatusPanel::Count;
+  for (int32_t p = StatusPanel::Count - 1; p >= FirstRightPanel; --p)
+    if (PanelInSet(shown, p)) firstRight = p;
+  TBarSpan span{0, barWidth};
+  if (lastLeft >= 0) span.Left = rects[size_t(lastLeft)].Right + 1;
+  if (firstRight < StatusPanel::Count) span.Right = rects[size_t(firstRight)].Left;
+  for (int32_t p = lastLeft; span.Right - span.Left < needed && p >= 0; --p)
+    if (PanelInSet(shown, p)) span.Left = rects[size_t(p)].Left;
+  if (span.Right - span.Left >= needed) return span;
+  span.Left = 0;
+  for (int32_t p = firstRight; span.Right - span.Left < needed && p < StatusPanel::Count; ++p)
+    if (PanelInSet(shown, p)) span.Right = rects[size_t(p)].Right;
+  if (span.Right - span.Left >= needed) return span;
+  return {0, barWidth};
+}
+
 TZoomSliderGeometry ZoomSliderGeometry(const TBarRect& panel, int32_t barHeight, int32_t textHeight, int32_t unit,
                                        int32_t margin, int32_t zoom) {
   TZoomSliderGeometry g;

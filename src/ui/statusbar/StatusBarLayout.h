@@ -68,6 +68,15 @@ TPanelRects StatusPanelRects(const TPanelWidths& widths, uint32_t shown, int32_t
 // The shown panel holding the point, searched from the last panel down; StatusPanel::None.
 int32_t StatusPanelAt(const TPanelRects& rects, uint32_t shown, int32_t x, int32_t y);
 
+// Where the message about the selected text's instances stands: in the free space between the
+// groups, else over the left group's panels from panel 13 down, then over the right group's
+// from panel 14 on, else over the whole bar. Left and right edges.
+struct TBarSpan {
+  int32_t Left = 0, Right = 0;
+  friend bool operator==(const TBarSpan&, const TBarSpan&) = default;
+};
+TBarSpan ContextPanelSpan(const TPanelRects& rects, uint32_t shown, int32_t barWidth, int32_t needed);
+
 namespace ZoomPart {
 enum : int32_t { Minus = 0, Track = 1, Thumb = 2, Plus = 3, None = 255 };
 }  // namespace ZoomPart

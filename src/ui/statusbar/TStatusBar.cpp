@@ -298,26 +298,9 @@ void TStatusBar::PlaceContextPanel(const std::string& message) {
   needed += 2;
 
   const uint32_t shown = ShownPanels();
-  const TPanelRects rects = StatusPanelRects(FWidths, shown, width(), height());
-  int32_t left = 0;
-  int32_t right = width();
-  int32_t lastLeft = -1;
-  for (int32_t p = 0; p < FirstRightPanel; ++p)
-    if (PanelInSet(shown, p)) lastLeft = p;
-  int32_t firstRight = StatusPanel::Count;
-  for (int32_t p = StatusPanel::Count - 1; p >= FirstRightPanel; --p)
-    if (PanelInSet(shown, p)) firstRight = p;
-  if (lastLeft >= 0) left = rects[size_t(lastLeft)].Right + 1;
-  if (firstRight < StatusPanel::Count) right = rects[size_t(firstRight)].Left;
-  for (int32_t p = lastLeft; right - left < needed && p >= 0; --p)
-    if (PanelInSet(shown, p)) left = rects[size_t(p)].Left;
-  if (right - left < needed) left = 0;
-  for (int32_t p = firstRight; right - left < needed && p < StatusPanel::Count; ++p)
-    if (PanelInSet(shown, p)) right = rects[size_t(p)].Right;
-  if (right - left < needed) {
-    left = 0;
-    right = width();
-  }
+  const TBarSpan span = ContextPanelSpan(StatusPanelRects(FWidths, shown, width(), height()), shown, width(), needed);
+  const int32_t left = span.Left;
+  const int32_t right = span.Right;
   FContextPanel->setGeometry(left, 1, std::max(0, right - left), height() - 1);
   const int32_t boxHeight = std::min(FContextBox->LineHeight() + 2, FContextPanel->height() - 2);
   FContextBox->setGeometry(1, std::max(1, (FContextPanel->height() - boxHeight) / 2), std::max(0, right - left - 2),

@@ -164,3 +164,32 @@ TEST(StatusBarLayoutTest, ProgressCellSizeFollowsTheBarHeight) {
 
 }  // namespace
 }  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+// Panels 0, 2 (left group) and 14, 18 (right group), 10 pixels each in a 100-pixel bar:
+// 0 at 0-10, 2 at 11-21, 14 at 80-90, 18 at 90-100; the free space runs from 22 to 80.
+TEST(StatusBarLayoutTest, InstancesMessageTakesTheFreeSpaceThenCoversPanels) {
+  TPanelWidths widths{};
+  widths.fill(10);
+  const uint32_t shown = (1u << 0) | (1u << 2) | (1u << 14) | (1u << 18);
+  const TPanelRects rects = StatusPanelRects(widths, shown, 100, 20);
+  const struct {
+    int32_t needed;
+    TBarSpan span;
+  } cases[] = {
+      {58, {22, 80}},   // fits between the groups
+      {59, {11, 80}},   // covers panel 2
+      {69, {11, 80}},
+      {70, {0, 80}},    // and panel 0
+      {81, {0, 90}},    // then reaches over panel 14
+      {91, {0, 100}},   // and 18
+      {500, {0, 100}},  // the whole bar
+  };
+  for (const auto& c : cases) EXPECT_EQ(ContextPanelSpan(rects, shown, 100, c.needed), c.span) << c.needed;
+  EXPECT_EQ(ContextPanelSpan(rects, 0, 100, 30), (TBarSpan{0, 100}));
+}
+
+}  // namespace
+}  // namespace tessarin

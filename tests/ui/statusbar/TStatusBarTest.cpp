@@ -18,6 +18,7 @@
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/mainwindow/Progress.h"
+#include "ui/statusbar/StatusBarInstall.h"
 
 namespace tessarin {
 namespace {
@@ -302,6 +303,32 @@ TEST_F(TStatusBarTest, ReachedTargetBlinksAndAClickClearsItBeforeTheDialog) {
   Click(PanelPoint(StatusPanel::WritingTarget));
   EXPECT_EQ(targetSeenByDialog, 0);
   EXPECT_GT(Refreshes, 0);
+}
+
+}  // namespace
+}  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST_F(TStatusBarTest, TheInstalledBarShowsTheProgramsProgressAndPushedMessagesComeBack) {
+  Active = Doc.get();
+  Bar->show();
+  StatusProgress().BeginProgress(10, "ignored");  // no bar yet: nothing to show
+  EXPECT_EQ(Bar->MessageKind(), 0);
+  InstallStatusBar(Bar.get());
+  Bar->SetMessage(2, "Loading...");
+  StatusProgress().PushStatusMessage();
+  StatusProgress().BeginProgress(10, "Saving");
+  EXPECT_EQ(Bar->MessageKind(), StatusMessageKind::Progress);
+  EXPECT_EQ(Bar->MessageText(), "Saving");
+  StatusProgress().EndProgress(true);
+  StatusProgress().PopStatusMessage();
+  EXPECT_EQ(Bar->MessageKind(), 2);
+  EXPECT_EQ(Bar->MessageText(), "Loading...");
+  InstallStatusBar(nullptr);
+  StatusProgress().BeginProgress(10, "after");
+  EXPECT_EQ(Bar->MessageText(), "Loading...");
 }
 
 }  // namespace
