@@ -27,6 +27,7 @@
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/mainwindow/UiRefreshBand.h"
 #include "ui/statusbar/StatusSnapshot.h"
 #include "ui/statusbar/TargetForm.h"
 #include "ui/statusbar/WritingTarget.h"
@@ -209,9 +210,10 @@ void TStatusBar::SetMessage(int32_t kind, const std::string& text) {
 
 void TStatusBar::RefreshStatusBar() {
   const bool customizing = FHooks.ToolbarCustomizing && FHooks.ToolbarCustomizing();
-  const bool fullScreenHides = FHooks.FullScreenHidesBar && FHooks.FullScreenHidesBar();
-  const bool option = !OptionsExist() || Options().View.StatusBar;
-  const bool visible = !customizing && option && !fullScreenHides;
+  const bool fullScreen = FHooks.FullScreen && FHooks.FullScreen();
+  const bool visible = !customizing && (!OptionsExist() || (Options().View.StatusBar &&
+                                                            ShownInFullScreen(Options().View, fullScreen,
+                                                                              FullScreenKeeps::StatusBar)));
   if (!visible) {
     setVisible(false);
     return;

@@ -39,9 +39,10 @@ struct TStatusBarHooks {
   std::function<bool()> BrowseListOpen;
   // The program is still starting (no panels are painted yet); false when empty.
   std::function<bool()> Starting;
-  // Toolbar customization is open, or full-screen mode hides the status bar; false when empty.
+  // Toolbar customization is open, and full-screen mode is on (the bar then shows only when
+  // "FS_GUI" keeps it); false when empty.
   std::function<bool()> ToolbarCustomizing;
-  std::function<bool()> FullScreenHidesBar;
+  std::function<bool()> FullScreen;
   // The main window's insert/overwrite state; insert when empty.
   std::function<bool()> OverwriteMode;
   // The spellcheck animation step 0-5; 0 when empty.

@@ -109,7 +109,15 @@ TEST_F(TStatusBarTest, HiddenByTheOptionOrByItsHooks) {
   Bar->RefreshStatusBar();
   EXPECT_FALSE(Bar->isVisible());
   Options().View.StatusBar = true;
-  Bar->Hooks().FullScreenHidesBar = [] { return true; };
+  Bar->Hooks().FullScreen = [] { return true; };
+  Options().View.FS_GUI = 0x40;
+  Bar->RefreshStatusBar();
+  EXPECT_TRUE(Bar->isVisible());
+  Options().View.FS_GUI = 0x80;
+  Bar->RefreshStatusBar();
+  EXPECT_FALSE(Bar->isVisible());
+  Bar->Hooks().FullScreen = nullptr;
+  Bar->Hooks().ToolbarCustomizing = [] { return true; };
   Bar->RefreshStatusBar();
   EXPECT_FALSE(Bar->isVisible());
 }
