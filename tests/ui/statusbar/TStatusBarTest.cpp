@@ -341,3 +341,39 @@ TEST_F(TStatusBarTest, TheInstalledBarShowsTheProgramsProgressAndPushedMessagesC
 
 }  // namespace
 }  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+TEST_F(TStatusBarTest, DraggingTheThumbZoomsAsTheMouseMoves) {
+  Active = Doc.get();
+  Bar->RefreshStatusBar();
+  const TZoomSliderGeometry g = Bar->ZoomSlider();
+  const QPoint thumb(g.Thumb.Left + 1, g.Thumb.Top + 2);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(thumb), QPointF(Bar->mapToGlobal(thumb)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Bar.get(), &press);
+  for (int32_t x : {g.Track.Left + g.Half / 2, g.Track.Right + 20}) {
+    const QPoint to(x, thumb.y());
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), QPointF(Bar->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(Bar.get(), &move);
+  }
+  std::vector<int32_t> zooms;
+  for (const auto& p : Handlers.Params) zooms.push_back(std::any_cast<TZoomParam>(p).Percent);
+  EXPECT_EQ(zooms, (std::vector<int32_t>{ZoomAtX(g, g.Track.Left + g.Half / 2), 500}));
+}
+
+TEST_F(TStatusBarTest, WithEveryPanelUncheckedNothingIsShownOrClickable) {
+  Active = Doc.get();
+  Options().View.SBarPanels3 = 0;
+  Bar->RefreshStatusBar();
+  EXPECT_EQ(Bar->ShownPanels(), 0u);
+  for (int32_t p = 0; p < StatusPanel::Count; ++p) EXPECT_TRUE(Bar->GetPanelRect(p).Empty()) << p;
+  Click(QPoint(Bar->width() - 5, 5));
+  EXPECT_TRUE(Ran().empty());
+  EXPECT_FALSE(Bar->grab().isNull());
+}
+
+}  // namespace
+}  // namespace tessarin
