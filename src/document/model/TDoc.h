@@ -85,6 +85,8 @@ struct TDocFileSettings {
   int32_t WritingTarget = 0;         // amount of text to add, 0: no target
   int32_t WritingTargetRelativeTo = 0;  // the document's count when the target was set
   int32_t WritingTargetKind = 0;     // 0 characters without spaces, 1 with spaces, 2 words
+  // Count now minus WritingTargetRelativeTo, INT32_MAX once reached; kept while open, never written.
+  int32_t WritingTargetProgress = 0;
   TTextEncoding TextEncoding = TTextEncoding::EightBit;
   bool TextByteOrderMark = false;  // the text file started with one
   friend bool operator==(const TDocFileSettings&, const TDocFileSettings&) = default;

@@ -625,7 +625,9 @@ void TRtfWriter::WriteInfoGroup() {
     if (caret.Offset > 0) WriteRtfKeywordNum(TRtfKeyword::dskcharnr, caret.Offset);
   }
   const TDocFileSettings& file = FDoc.FileSettings();
-  if (file.WritingTarget != 0 && (!copy || FSettings.SafeCopy || FSettings.AutomaticSave || FSettings.VizariVeva)) {
+  // A reached target is over: the document is saved without it.
+  if (file.WritingTarget != 0 && file.WritingTargetProgress != INT32_MAX &&
+      (!copy || FSettings.SafeCopy || FSettings.AutomaticSave || FSettings.VizariVeva)) {
     WriteRtfKeywordNum(TRtfKeyword::wrttargtype, file.WritingTargetKind);
     WriteRtfKeywordNum(TRtfKeyword::wrttarg, file.WritingTarget);
     WriteRtfKeywordNum(TRtfKeyword::wrttargrelto, file.WritingTargetRelativeTo);

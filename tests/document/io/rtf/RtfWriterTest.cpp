@@ -308,6 +308,17 @@ TEST_F(RtfWriterTest, CaretTargetAndSelectionWordsDependOnTheKindOfWrite) {
   }
 }
 
+TEST_F(RtfWriterTest, AReachedWritingTargetIsNotSaved) {
+  TDoc& doc = Build("a\n");
+  doc.FileSettings().WritingTarget = 50;
+  doc.FileSettings().WritingTargetKind = 1;
+  doc.FileSettings().WritingTargetRelativeTo = 7;
+  doc.FileSettings().WritingTargetProgress = 49;
+  EXPECT_NE(Write(doc, Settings(doc)).find("\\wrttarg50"), std::string::npos);
+  doc.FileSettings().WritingTargetProgress = INT32_MAX;
+  EXPECT_EQ(Write(doc, Settings(doc)).find("\\wrttarg"), std::string::npos);
+}
+
 TEST_F(RtfWriterTest, DocumentWordsFollowTheDocumentsSettings) {
   TDoc& doc = Build("x\n");
   doc.SetDefaultTabWidth(360);
