@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
@@ -21,6 +24,7 @@
 #include "ui/commands/MenuRefresh.h"
 #include "controls/WindowHelpers.h"
 #include "foundation/Utf8.h"
+#include "document/model/PictureBudget.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -29,7 +33,14 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
+#include "ui/toolbars/ToolbarImageService.h"
+#include "ui/toolbars/ToolbarImagesInstall.h"
+#include "ui/toolbars/ToolbarLayouts.h"
+#include "ui/toolbars/ToolbarManager.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/filedialogs/FileDialogSet.h"
@@ -76,6 +87,62 @@ void TProgramParts::UnregisterSystemHotKeys() {
 
 void TProgramParts::SetApplicationTitle(const std::u16string& title) {
   QApplication::setApplicationDisplayName(QString::fromStdU16String(title));
+}
+
+void TProgramParts::CreateToolbarManager() {
+  InstallToolbarImages();
+  FToolbarManager = std::make_unique<TToolbarManager>();
+  const TToolbarSettings& layout = FToolbarManager->CurrentSettings();
+  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
+}
+
+void TProgramParts::FreeToolbarManager() {
+  InstallCommandBarServices(nullptr, nullptr);
+  SetMenuItemImages(nullptr);
+  FImageService.reset();
+  FToolbarManager.reset();
+  ShutdownToolbarImages();
+}
+
+void TProgramParts::CreateToolbarMenus() {
+  if (FToolbarManager && FMainForm) FToolbarManager->CreateMenus(*FMainForm);
+}
+
+// After the settings: the strip at the layout's size, then the band with the layout's bars.
+void TProgramParts::LoadToolbarImages() {
+  if (!FToolbarManager || !FMainForm) return;
+  TToolbarManager& manager = *FToolbarManager;
+  TToolbarSettings& layout = manager.CurrentSettings();
+  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
+  if (IPictureDecoder* decoder = InstalledPictureDecoder()) ReloadToolbarImages(CommandBarMetrics().ImageSize, &layout, *decoder);
+  FImageService = std::make_unique<TToolbarImageService>([&manager] { return &manager.CurrentSettings(); });
+  InstallToolbarImageService(*FImageService, &manager);
+
+  TMainForm& form = *FMainForm;
+  TBandHooks hooks;
+  hooks.ToolbarWidth = [&manager](int32_t toolbar) {
+    return GetToolbarWidth(manager.CurrentSettings(), toolbar, TToolbarManager::Measures());
+  };
+  hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
+  hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
+  auto* band = new TCommandBarBand(&form, hooks);
+  manager.CreateBandBars(*band, layout.AdvancedTooltips);
+  uint32_t shown = 0;
+  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
+    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
+                          layout.DisabledToolbars.end();
+    if (!disabled) shown |= 1u << toolbar;
+  }
+  band->ShownSet = shown;
+  band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
+  form.SetCommandBand(band);
+  FBand = band;
+  const auto arrange = [band] {
+    band->ArrangeBars(false);
+    band->setFixedHeight(band->BarsHeight());
+  };
+  form.OnBandResized = arrange;
+  arrange();
 }
 
 // The command layer comes with the main window: the window's menus and keys are its callers.
@@ -132,6 +199,9 @@ void TProgramParts::CreateMainWindow() {
                             {}});
 
   form.LoadMenus();
+  form.OnRefreshWindowParts = [this] {
+    if (FBand) FBand->UpdateBars();
+  };
   ServeOtherInstances(form);
 }
 
@@ -139,6 +209,9 @@ void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     FMainForm->Shutdown();
+    FMainForm->OnBandResized = nullptr;
+    FMainForm->OnRefreshWindowParts = nullptr;
+    FBand = nullptr;
     DocFormEnvironment() = {};
     DocKeyEnvironment() = {};
     DocMouseEnvironment() = {};

@@ -14,6 +14,9 @@ class TMainForm;
 class TMainFormServices;
 class TMainMenuServices;
 class TMainHotKeyHost;
+class TCommandBarBand;
+class TToolbarImageService;
+class TToolbarManager;
 class TFileDialogSet;
 class TMainFileDialogs;
 class TQtInstanceService;
@@ -55,10 +58,11 @@ public:
   void UnregisterSystemHotKeys() override;
   void SetApplicationTitle(const std::u16string& title) override;
 
-  void CreateToolbarManager() override {}
-  void FreeToolbarManager() override {}
-  void CreateToolbarMenus() override {}
-  void LoadToolbarImages() override {}
+  // The toolbar layouts and drop-down menus, the image strip and the band of command bars.
+  void CreateToolbarManager() override;
+  void FreeToolbarManager() override;
+  void CreateToolbarMenus() override;
+  void LoadToolbarImages() override;
 
   // The main window with the command layer, the enabling, the hot keys, the menus and the
   // deferred refresh that live as long as it does.
@@ -103,6 +107,9 @@ private:
   std::unique_ptr<TMainFormServices> FServices;
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
+  std::unique_ptr<TToolbarManager> FToolbarManager;
+  std::unique_ptr<TToolbarImageService> FImageService;
+  TCommandBarBand* FBand = nullptr;  // the main window's
   std::unique_ptr<TFileDialogSet> FDialogSet;
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
   THotKeySettings FHotKeys;

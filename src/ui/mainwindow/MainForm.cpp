@@ -172,7 +172,15 @@ void TMainForm::ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index) {
   }
 }
 
-void TMainForm::SetCommandBand(QWidget* band) { ReplaceBar(FBand, band, 0); }
+void TMainForm::SetCommandBand(QWidget* band) {
+  ReplaceBar(FBand, band, 0);
+  FBand->installEventFilter(this);
+}
+
+bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FBand && event->type() == QEvent::Resize && OnBandResized) OnBandResized();
+  return QMainWindow::eventFilter(watched, event);
+}
 
 void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FDocArea) + 1); }
 

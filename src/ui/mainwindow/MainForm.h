@@ -150,11 +150,14 @@ public:
 
   // A hook for the parts that refresh with the window (status bar, tab bar, band).
   std::function<void()> OnRefreshWindowParts;
+  // After the band's size changed: it arranges its bars again.
+  std::function<void()> OnBandResized;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
 

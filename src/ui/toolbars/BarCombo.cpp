@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -67,6 +68,8 @@ const TCharFormat* CharSource(TDoc* doc, const TBrushFormat* brush) {
 void SetText(TCommandBarComboBox& box, const QString& text) {
   if (box.isEditable()) {
     box.setEditText(text);
+    // A name wider than the box shows its beginning, not its end.
+    if (QLineEdit* edit = box.lineEdit(); edit && !edit->hasFocus()) edit->setCursorPosition(0);
   } else {
     box.setCurrentIndex(box.findText(text));
   }
