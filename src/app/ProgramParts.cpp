@@ -33,6 +33,8 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/statusbar/StatusBarInstall.h"
+#include "ui/statusbar/TStatusBar.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/CommandBarServices.h"
@@ -199,8 +201,17 @@ void TProgramParts::CreateMainWindow() {
                             {}});
 
   form.LoadMenus();
-  form.OnRefreshWindowParts = [this] {
+  TStatusBarHooks statusHooks;
+  statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
+  statusHooks.FullScreen = [&form] { return form.FullScreen(); };
+  statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
+  auto* statusBar = new TStatusBar(CommandManager(), std::move(statusHooks), &form);
+  statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
+  form.SetStatusBar(statusBar, statusBar, &StatusProgress());
+  InstallStatusBar(statusBar);
+  form.OnRefreshWindowParts = [this, statusBar] {
     if (FBand) FBand->UpdateBars();
+    statusBar->RefreshStatusBar();
   };
   ServeOtherInstances(form);
 }
@@ -210,6 +221,7 @@ void TProgramParts::FreeMainWindow() {
   if (FMainForm) {
     FMainForm->Shutdown();
     FMainForm->OnBandResized = nullptr;
+    InstallStatusBar(nullptr);
     FMainForm->OnRefreshWindowParts = nullptr;
     FBand = nullptr;
     DocFormEnvironment() = {};

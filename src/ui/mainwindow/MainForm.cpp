@@ -184,9 +184,10 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FDocArea) + 1); }
 
-void TMainForm::SetStatusBar(QWidget* bar, IStatusBarMessages* messages) {
+void TMainForm::SetStatusBar(QWidget* bar, IStatusBarMessages* messages, TStatusProgress* progress) {
   ReplaceBar(FStatus, bar, FColumn->count());
   FProgress.SetStatusBar(messages);
+  FProgressShown = progress ? progress : &FProgress;
   FMessages = messages;
   FPlainStatus.reset();
 }
@@ -296,12 +297,12 @@ void TMainForm::ClearStatusMessage() {
 }
 
 void TMainForm::BeginProgress(int64_t maximum, const std::u16string& text) {
-  FProgress.BeginProgress(int32_t(std::clamp<int64_t>(maximum, 0, INT32_MAX)), WideToUtf8(text));
+  Progress().BeginProgress(int32_t(std::clamp<int64_t>(maximum, 0, INT32_MAX)), WideToUtf8(text));
 }
 
-void TMainForm::SetProgress(int64_t position) { FProgress.SetProgress(int32_t(std::clamp<int64_t>(position, 0, INT32_MAX))); }
+void TMainForm::SetProgress(int64_t position) { Progress().SetProgress(int32_t(std::clamp<int64_t>(position, 0, INT32_MAX))); }
 
-void TMainForm::EndProgress(bool completed) { FProgress.EndProgress(completed); }
+void TMainForm::EndProgress(bool completed) { Progress().EndProgress(completed); }
 
 void TMainForm::ExecuteCommand(int32_t command) {
   if (CommandManagerExists()) CommandManager().Execute(command);

@@ -69,11 +69,12 @@ public:
   // first); the window takes ownership.
   void SetCommandBand(QWidget* band);
   void SetDocBar(QWidget* bar);
-  void SetStatusBar(QWidget* bar, IStatusBarMessages* messages);
+  // The real bar comes with the progress display that the rest of the program reports to.
+  void SetStatusBar(QWidget* bar, IStatusBarMessages* messages, TStatusProgress* progress);
   QWidget* CommandBand() const { return FBand; }
   QWidget* DocBar() const { return FDocBar; }
   QWidget* StatusBarWidget() const { return FStatus; }
-  TStatusProgress& Progress() { return FProgress; }
+  TStatusProgress& Progress() { return *FProgressShown; }
   // A message in the status bar's message area, such as the state of a drag.
   void ShowStatusText(const std::u16string& text);
 
@@ -175,6 +176,7 @@ private:
   std::unique_ptr<TPlainStatusLine> FPlainStatus;
   IStatusBarMessages* FMessages = nullptr;
   TStatusProgress FProgress;
+  TStatusProgress* FProgressShown = &FProgress;
   TFileDialogSet* FDialogs = nullptr;
   std::map<std::string, QMenu*> FPopups;
   int32_t FInsertOverwrite = 0;

@@ -40,7 +40,9 @@ void FillCaret(TDoc& doc, TStatusSnapshot& s) {
   const TLine* line = onPage ? FindCaretLine(doc) : nullptr;
   if (!line) return;
   const TPage& page = doc.Page(caret.Page);
-  s.LineNumber = page.GetLineNumber(*line);
+  // The page counts the lines before the caret's; people count the first line as line 1, as
+  // they count the first column as column 1.
+  s.LineNumber = page.GetLineNumber(*line) + 1;
   s.Column = caret.Offset - line->PlainOffset + 1;
   if (DraftMode(s.ViewMode)) {
     for (int32_t p = 0; p < caret.Page; ++p) s.LineNumber += doc.Page(p).CountLines(StorySet::TextAndNotes);

@@ -87,6 +87,11 @@ TEST_F(TStatusBarTest, RefreshFillsTheEnabledPanelsAndWidthsOnlyGrow) {
   EXPECT_EQ(Bar->PanelText(StatusPanel::Modified), "Modified");
   EXPECT_EQ(Bar->PanelText(StatusPanel::PageSection).rfind("Page ", 0), 0u) << Bar->PanelText(StatusPanel::PageSection);
   EXPECT_NE(Bar->PanelText(StatusPanel::PageSection).find("Sec 1/2"), std::string::npos);
+  // The caret at the start of the text stands in the first line and column.
+  Options().View.SBarPanels3 |= 1u << StatusPanel::LineColumn;
+  Bar->RefreshStatusBar();
+  EXPECT_NE(Bar->PanelText(StatusPanel::LineColumn).find("Line 1  Col 1"), std::string::npos)
+      << Bar->PanelText(StatusPanel::LineColumn);
   // Panel 3 is not enabled by default: it stays empty.
   EXPECT_EQ(Bar->PanelText(StatusPanel::InsertMode), "");
   const int32_t modifiedWidth = Bar->PanelWidth(StatusPanel::Modified);
