@@ -21,9 +21,11 @@
 #include "app/ProgramParts.h"
 #include "foundation/CommandLine.h"
 #include "foundation/InstanceHandOff.h"
+#include "foundation/Resources.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/ScratchFolders.h"
+#include "support/TestPaths.h"
 #include "foundation/TOptions.h"
 
 namespace tessarin::test {
@@ -267,8 +269,12 @@ TEST_F(ProgramMainTest, ARestartStartsTheProgramWithThisStartsSwitches) {
 // The program as it is built so far: without a main window a ShutDown run starts up and ends at
 // once, cleanly and silently.
 TEST_F(ProgramMainTest, TheShutDownSwitchEndsTheRealProgramRightAfterStartUp) {
+  // The program's resources lie beside the program; this test program has them where the build
+  // compiled them.
+  SetResourceFolder(CompiledResourceDir());
   TProgramParts parts;
   EXPECT_EQ(ProgramMain({"-dls", "-dss", "-sd"}, parts), 0);
+  SetResourceFolder({});
 }
 
 // A main window that takes whatever it is given.
