@@ -124,6 +124,9 @@ public:
   TDoc* CreateBlankDocument();
   // After the document's window closed, and at shutdown: the document leaves the list and is freed.
   void RemoveDocument(TDoc& doc, bool markRemoved);
+  // The document takes place index of the list (the order of the tab bar and the window list);
+  // false when it is not open or the index is outside the list.
+  bool MoveDocument(TDoc& doc, int32_t index);
   // Open dropped files, in order, while the limit allows.
   void DropFiles(const std::vector<std::filesystem::path>& files);
   // The periodic safe copies of the open documents.
