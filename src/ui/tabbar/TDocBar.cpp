@@ -3,7 +3,7 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCursor>
-#include <QFileInfo>
+#include <QFileIconProvider>
 #include <QIcon>
 #include <QMimeDatabase>
 #include <QMouseEvent>
@@ -61,6 +61,23 @@ const QCursor& RemoveCursor() {
   return cursor;
 }
 
+// Without the image strip a scroll button draws its arrow itself.
+void PaintArrow(TCommandBarButton& button, QPainter& painter, int32_t image) {
+  const QPointF c(button.width() / 2.0, button.height() / 2.0);
+  const double r = std::max(3.0, std::min(button.width(), button.height()) / 5.0);
+  QPolygonF arrow;
+  switch (image) {
+    case BarEntry::ScrollLeft: arrow << c + QPointF(-r, 0) << c + QPointF(r / 2, -r) << c + QPointF(r / 2, r); break;
+    case BarEntry::ScrollRight: arrow << c + QPointF(r, 0) << c + QPointF(-r / 2, -r) << c + QPointF(-r / 2, r); break;
+    case UpImage: arrow << c + QPointF(0, -r) << c + QPointF(-r, r / 2) << c + QPointF(r, r / 2); break;
+    default: arrow << c + QPointF(0, r) << c + QPointF(-r, -r / 2) << c + QPointF(r, -r / 2); break;
+  }
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(button.isEnabled() ? QColor(0, 0, 0) : QColor(160, 160, 160));
+  painter.drawPolygon(arrow);
+}
+
 void SetImage(TCommandBarButton& button, int32_t image) {
   IBarImages* images = BarImages();
   const int32_t index = images ? images->ToolbarImageIndex(image) : -1;
@@ -68,6 +85,10 @@ void SetImage(TCommandBarButton& button, int32_t image) {
   const int32_t size = index >= 0 ? CommandBarMetrics().ImageSize : 0;
   button.ImageWidth = size;
   button.ImageHeight = size;
+  if (index < 0 && image != CloseImage)
+    button.OnPaintContent = [image](TCommandBarButton& sender, QPainter& painter) { PaintArrow(sender, painter, image); };
+  else if (image != CloseImage)
+    button.OnPaintContent = nullptr;
 }
 
 // The insertion mark: an I of two-pixel lines with caps, drawn over the tabs.
@@ -483,6 +504,8 @@ const QIcon& TDocBar::IconFor(const TDocBarButton& tab) {
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(QString::fromStdString(doc->FileName().filename().string()),
                                                             QMimeDatabase::MatchExtension);
     made = QIcon::fromTheme(mime.iconName(), QIcon::fromTheme(mime.genericIconName()));
+    // Without an icon theme the style's plain file icon stands in.
+    if (made.isNull()) made = QFileIconProvider().icon(QAbstractFileIconProvider::File);
   }
   for (const auto& [cached, icon] : FIcons)
     if (cached == key) return *icon;
