@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
+#include <map>
+
 #include "controls/MessageBoxes.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/model/TCompoundFragment.h"
@@ -264,6 +269,49 @@ TEST(MainWindowTimersTest, TheTableHoldsEveryTimerWithItsInterval) {
   for (const auto& spec : MainWindowTimers) timers.emplace_back(spec.Id, spec.Interval);
   EXPECT_EQ(timers, (std::vector<std::pair<int32_t, int32_t>>{
                         {1, 100}, {2, 15000}, {9, 10}, {10, 300}, {11, 1}, {12, 150}, {13, 1000}, {100, 100}}));
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+void RunLoopFor(int32_t ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+TEST(IdleDriverTest, IdleWorkRunsAfterABurstOfEventsAndTheLoopThenSleeps) {
+  int32_t idles = 0;
+  TMainWindowJobHooks hooks;
+  hooks.EarlyIdleWork = [&] { ++idles; };
+  TMainWindowJobs jobs(hooks);
+  TIdleDriver driver(jobs);
+  QTimer::singleShot(0, [] {});
+  RunLoopFor(150);
+  // A driver that kept the loop awake would have run the jobs thousands of times.
+  EXPECT_GE(idles, 1);
+  EXPECT_LE(idles, 6);
+}
+
+TEST(IdleDriverTest, TheTimersTickIntoTheJobsExceptTheDragTimerUntilItIsStarted) {
+  std::map<int32_t, int32_t> ticks;
+  TMainWindowJobHooks hooks;
+  hooks.TimerWork = [&](int32_t id) { ++ticks[id]; };
+  TMainWindowJobs jobs(hooks);
+  TMainWindowTimers timers(jobs);
+  timers.Start();
+  RunLoopFor(250);
+  timers.Stop();
+  EXPECT_GE(ticks[MainTimer::DocTick], 1);
+  EXPECT_GE(ticks[MainTimer::Spelling], 5);
+  EXPECT_EQ(ticks[MainTimer::FontCache], 0);
+  EXPECT_EQ(ticks[MainTimer::DragActivate], 0);
+  const auto before = ticks;
+  RunLoopFor(120);
+  EXPECT_EQ(ticks, before) << "stopped timers stay quiet";
 }
 
 }  // namespace
