@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCollator>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QFileIconProvider>
 #include <QIcon>
 #include <QMimeDatabase>
@@ -269,6 +271,7 @@ TDocBar::TDocBar(TDocBarHooks hooks, QWidget* parent) : QWidget(parent), FHooks(
   FClose->hide();
   FClose->OnClick = [this](TCommandBarButton&) { CloseHovered(); };
   FMark = new TDropMark(this, false);
+  setAcceptDrops(true);
 }
 
 TDocBar::~TDocBar() = default;
@@ -660,6 +663,68 @@ void TDocBar::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mouseDoubleClickEvent(event);
+}
+
+bool TDocBar::DropsAllowed() const { return OptionsExist() && (Options().Edit.Flags & 1) != 0; }
+
+Qt::DropAction TDocBar::OfferedAction(const QDropEvent& event) const {
+  const Qt::DropActions allowed = event.possibleActions();
+  if (!(allowed & (Qt::CopyAction | Qt::MoveAction))) return Qt::IgnoreAction;
+  const bool onlyCtrl = event.modifiers() == Qt::ControlModifier;
+  return onlyCtrl || !(allowed & Qt::MoveAction) ? Qt::CopyAction : Qt::MoveAction;
+}
+
+TDocBarButton* TDocBar::TabAt(QPoint point) const {
+  for (int32_t i = TabCount() - 1; i >= 0; --i)
+    if (Tab(i).isVisible() && Tab(i).geometry().contains(point)) return &Tab(i);
+  return nullptr;
+}
+
+void TDocBar::SetDragOver(TDoc* doc) {
+  if (doc == FDragOver) return;
+  FDragOver = doc;
+  if (!FHooks.DragRestsOn) return;
+  FHooks.DragRestsOn(nullptr);
+  TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : (FActiveIndex >= 0 ? Tab(FActiveIndex).Doc() : nullptr);
+  if (doc && doc != active) FHooks.DragRestsOn(doc);
+}
+
+void TDocBar::dragEnterEvent(QDragEnterEvent* event) {
+  FDragOver = nullptr;
+  // The drag stays with the bar so that its moves over the tabs arrive; the action shows whether
+  // a drop would do anything.
+  event->accept();
+  const TDocBarButton* tab = TabAt(event->position().toPoint());
+  event->setDropAction(DropsAllowed() && tab ? OfferedAction(*event) : Qt::IgnoreAction);
+}
+
+void TDocBar::dragMoveEvent(QDragMoveEvent* event) {
+  if (!DropsAllowed()) {
+    event->ignore();
+    return;
+  }
+  TDocBarButton* tab = TabAt(event->position().toPoint());
+  SetDragOver(tab ? tab->Doc() : nullptr);
+  const Qt::DropAction action = tab && tab->Doc() ? OfferedAction(*event) : Qt::IgnoreAction;
+  event->setDropAction(action);
+  if (action == Qt::IgnoreAction)
+    event->ignore();
+  else
+    event->accept();
+}
+
+void TDocBar::dragLeaveEvent(QDragLeaveEvent*) {
+  FDragOver = nullptr;
+  if (FHooks.DragRestsOn) FHooks.DragRestsOn(nullptr);
+}
+
+void TDocBar::dropEvent(QDropEvent* event) {
+  FDragOver = nullptr;
+  if (FHooks.DragRestsOn) FHooks.DragRestsOn(nullptr);
+  // Nothing is inserted or opened here; items other than files get an explanation.
+  if (event->mimeData() && !event->mimeData()->hasUrls() && FHooks.DroppedOnTab) FHooks.DroppedOnTab();
+  event->setDropAction(Qt::IgnoreAction);
+  event->ignore();
 }
 
 }  // namespace tessarin

@@ -43,6 +43,12 @@ struct TDocBarHooks {
   std::function<void()> SelectForCustomizing;
   // The Vizari Veva collects clipboard data (its tab image).
   std::function<bool()> VizariVevaCollecting;
+  // An item dragged from elsewhere rests on the tab of this inactive document: the main window's
+  // drag timer starts for it; nullptr stops the timer.
+  std::function<void(TDoc*)> DragRestsOn;
+  // Something other than files was dropped on a tab: the main window explains at its next idle time.
+  std::function<void()> DroppedOnTab;
+  std::function<TDoc*()> ActiveDoc;
 };
 
 class TDocBarButton : public TCommandBarButton {
@@ -135,8 +141,17 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
+  // The drag-and-drop option is on; the action a foreign drag over a tab gets.
+  bool DropsAllowed() const;
+  Qt::DropAction OfferedAction(const QDropEvent& event) const;
+  TDocBarButton* TabAt(QPoint point) const;
+  void SetDragOver(TDoc* doc);
   std::vector<TDoc*> Documents() const;
   void ReadOptions();
   bool InSizingBand(QPoint point) const;
@@ -159,6 +174,7 @@ private:
   TDocBarButton* FHovered = nullptr;
   QWidget* FMark = nullptr;
   bool FResizingRows = false;
+  TDoc* FDragOver = nullptr;
   std::vector<std::pair<std::string, std::unique_ptr<QIcon>>> FIcons;
 };
 

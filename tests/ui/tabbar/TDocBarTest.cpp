@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QUrl>
 
 #include "foundation/TOptions.h"
 #include "ui/mainwindow/DispatcherFakes.h"
@@ -32,6 +34,14 @@ void DragTab(TDocBarButton& tab, TDocBar& bar, QPoint barPoint) {
   Send(tab, QEvent::MouseButtonRelease, local, Qt::LeftButton, Qt::NoButton);
 }
 
+// Qt hands drag events only to the target of a running drag; the test calls the handlers.
+class TDropBar : public TDocBar {
+public:
+  using TDocBar::TDocBar;
+  using TDocBar::dragMoveEvent;
+  using TDocBar::dropEvent;
+};
+
 class TDocBarTest : public TDispatcherTest {
 protected:
   void SetUp() override {
@@ -49,8 +59,9 @@ protected:
   void Open(std::initializer_list<const char*> names) {
     for (const char* name : names) ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile(name, "Text"), DetectDocFormat, 0));
   }
-  std::unique_ptr<TDocBar> MakeBar(int32_t width = 600) {
-    auto bar = std::make_unique<TDocBar>(Hooks);
+  template <typename TBar = TDocBar>
+  std::unique_ptr<TBar> MakeBar(int32_t width = 600) {
+    auto bar = std::make_unique<TBar>(Hooks);
     bar->Rebuild();
     bar->resize(width, bar->height());
     bar->show();
@@ -183,6 +194,43 @@ TEST_F(TDocBarTest, DraggingTheSizingEdgeOfABottomBarStoresItsRows) {
   auto other = MakeBar();
   Send(*other, QEvent::MouseButtonDblClick, QPoint(100, 1), Qt::LeftButton, Qt::LeftButton);
   EXPECT_TRUE(hidden);
+}
+
+TEST_F(TDocBarTest, AForeignDragRestingOnAnInactiveTabStartsTheTimerAndADropOnlyExplains) {
+  Open({"a.rtf", "b.rtf"});
+  std::vector<std::string> rests;
+  int32_t explained = 0;
+  Hooks.DragRestsOn = [&](TDoc* doc) { rests.push_back(doc ? Name(*doc) : "stop"); };
+  Hooks.DroppedOnTab = [&] { ++explained; };
+  auto bar = MakeBar<TDropBar>();
+  bar->SetActiveDoc(&Dispatcher->Doc(0), false);
+  Options().Edit.Flags |= 1;
+  QMimeData text;
+  text.setText("dragged words");
+  const auto move = [&](QWidget& tab) {
+    QDragMoveEvent event(tab.geometry().center(), Qt::CopyAction | Qt::MoveAction, &text, Qt::LeftButton, Qt::NoModifier);
+    bar->dragMoveEvent(&event);
+    return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction;
+  };
+  EXPECT_EQ(move(bar->Tab(1)), Qt::MoveAction);
+  EXPECT_EQ(move(bar->Tab(1)), Qt::MoveAction);
+  EXPECT_EQ(move(bar->Tab(0)), Qt::MoveAction);
+  EXPECT_EQ(rests, (std::vector<std::string>{"stop", "b.rtf", "stop"})) << "the active document needs no timer";
+
+  const auto drop = [&](const QMimeData& data) {
+    QDropEvent event(bar->Tab(1).geometry().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    bar->dropEvent(&event);
+  };
+  drop(text);
+  EXPECT_EQ(explained, 1);
+  QMimeData files;
+  files.setUrls({QUrl::fromLocalFile("/tmp/x.rtf")});
+  drop(files);
+  EXPECT_EQ(explained, 1) << "dropping files on a tab does nothing";
+  EXPECT_EQ(Log, std::vector<std::string>{}) << "nothing is opened or activated";
+
+  Options().Edit.Flags &= ~1u;
+  EXPECT_EQ(move(bar->Tab(1)), Qt::IgnoreAction);
 }
 
 TEST_F(TDocBarTest, TheDispatcherMovesADocumentWithinItsList) {
