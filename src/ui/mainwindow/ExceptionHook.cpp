@@ -45,4 +45,13 @@ bool CallGuarded(const std::function<void()>& work) {
   }
 }
 
+bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    ReportCurrentException();
+    return false;
+  }
+}
+
 }  // namespace tessarin

@@ -1,8 +1,10 @@
 // ExceptionHook.h — the program's one place where an exception that no action caught ends up.
-// Qt has no application-wide exception handler: the main window calls ReportCurrentException
-// from the catch block of its QApplication::notify override and around command execution, or
-// runs the work through CallGuarded.
+// Qt has no application-wide exception handler: TGuardedApplication catches what an event
+// handler lets through, and code that runs outside the event delivery (start-up steps, command
+// execution from elsewhere) reports through CallGuarded or ReportCurrentException.
 #pragma once
+#include <QApplication>
+
 #include <functional>
 #include <string>
 
@@ -20,5 +22,12 @@ void ReportCurrentException();
 
 // Runs work and reports what it throws; false when it threw.
 bool CallGuarded(const std::function<void()>& work);
+
+// The application object whose event delivery reports an escaping exception and goes on.
+class TGuardedApplication : public QApplication {
+public:
+  TGuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+  bool notify(QObject* receiver, QEvent* event) override;
+};
 
 }  // namespace tessarin
