@@ -170,6 +170,7 @@ void TMainWindowJobs::ForgetDoc(TDoc& doc) {
   FRepaginate.erase(&doc);
   FPageLimit.erase(&doc);
   FLastBackup.erase(&doc);
+  FBackupPoint.erase(&doc);
   if (FDocToActivate == &doc) FDocToActivate = nullptr;
   if (FDragTarget == &doc) FDragTarget = nullptr;
 }
@@ -320,8 +321,11 @@ void TMainWindowJobs::Backups() {
     const auto last = FLastBackup.find(doc);
     if (last != FLastBackup.end() && Elapsed(Now(), last->second) <= interval) continue;
     if (!doc->Modified()) continue;
+    const auto point = FBackupPoint.find(doc);
+    if (point != FBackupPoint.end() && point->second == doc->UndoIndex()) continue;
     const bool written = FHooks.BackUp(*doc);
     FLastBackup[doc] = Now();
+    if (written) FBackupPoint[doc] = doc->UndoIndex();
     // A failed write waits for the full interval, and the others for the next tick.
     if (!written) return;
   }

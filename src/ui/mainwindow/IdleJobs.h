@@ -181,6 +181,8 @@ private:
   std::unordered_map<const TDoc*, bool> FRepaginate;
   std::unordered_map<const TDoc*, bool> FPageLimit;
   std::unordered_map<const TDoc*, int32_t> FLastBackup;
+  // The undo position of each document's last backup: nothing changed, no new backup.
+  std::unordered_map<const TDoc*, int32_t> FBackupPoint;
   bool FRelayoutAll = false;
   bool FDropOnTab = false;
   TDoc* FDocToActivate = nullptr;

@@ -27,6 +27,8 @@ class IdleJobsTest : public TPaginationTest {
 protected:
   void SetUp() override {
     TPaginationTest::SetUp();
+    // Tests before may have left the program ending, when no job runs.
+    SetApplicationTerminating(false);
     Hooks.TickCount = [this] { return Clock.Read(); };
     Hooks.LastActivityTick = [this] { return LastActivity; };
     Hooks.ActiveDoc = [this] { return Active; };
@@ -242,9 +244,11 @@ TEST_F(IdleJobsTest, AFailedBackupStampsItsDocumentAndEndsTheTick) {
   Clock.Tick += 100;
   Jobs().OnTimer(MainTimer::Periodic);
   EXPECT_EQ(tried, (std::vector<TDoc*>{first.get(), second.get()})) << "the failed one waits its interval";
+  // An interval later only the document whose backup failed is tried again: the other has not
+  // changed since its backup.
   Clock.Tick += 60001;
   Jobs().OnTimer(MainTimer::Periodic);
-  EXPECT_EQ(tried.size(), 4u);
+  EXPECT_EQ(tried, (std::vector<TDoc*>{first.get(), second.get(), first.get()}));
 }
 
 TEST_F(IdleJobsTest, FlaggedWorkRunsOnceAtTheNextIdleCall) {
@@ -284,6 +288,7 @@ void RunLoopFor(int32_t ms) {
 }
 
 TEST(IdleDriverTest, IdleWorkRunsAfterABurstOfEventsAndTheLoopThenSleeps) {
+  SetApplicationTerminating(false);
   int32_t idles = 0;
   TMainWindowJobHooks hooks;
   hooks.EarlyIdleWork = [&] { ++idles; };
@@ -297,6 +302,7 @@ TEST(IdleDriverTest, IdleWorkRunsAfterABurstOfEventsAndTheLoopThenSleeps) {
 }
 
 TEST(IdleDriverTest, TheTimersTickIntoTheJobsExceptTheDragTimerUntilItIsStarted) {
+  SetApplicationTerminating(false);
   std::map<int32_t, int32_t> ticks;
   TMainWindowJobHooks hooks;
   hooks.TimerWork = [&](int32_t id) { ++ticks[id]; };
