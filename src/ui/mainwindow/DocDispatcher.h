@@ -127,6 +127,9 @@ public:
   // The document takes place index of the list (the order of the tab bar and the window list);
   // false when it is not open or the index is outside the list.
   bool MoveDocument(TDoc& doc, int32_t index);
+  // Told of each open document just before RemoveDocument takes it out (the tab bar, the
+  // background jobs).
+  void SetRemoveListener(std::function<void(TDoc&)> listener) { FRemoveListener = std::move(listener); }
   // Open dropped files, in order, while the limit allows.
   void DropFiles(const std::vector<std::filesystem::path>& files);
   // The periodic safe copies of the open documents.
@@ -199,6 +202,7 @@ private:
 
   IDispatcherWindows& FWindows;
   TDocMaker FDocMaker;
+  std::function<void(TDoc&)> FRemoveListener;
   std::vector<TDispatcherDoc> FDocs;
   TDoc* FActive = nullptr;
   int32_t FCreatedCount = 0;

@@ -279,11 +279,15 @@ void TMainWindowJobs::OnTimer(int32_t id) {
     case MainTimer::Callback:
       if (FCallback) FCallback();
       break;
-    case MainTimer::DragActivate:
-      if (FDragTarget && FHooks.ActivateDoc) FHooks.ActivateDoc(*FDragTarget);
+    case MainTimer::DragActivate: {
+      // Only a document that is still open: the one under the drag may have closed meanwhile.
+      const std::vector<TDoc*> docs = FHooks.OpenDocs ? FHooks.OpenDocs() : std::vector<TDoc*>{};
+      if (FDragTarget && FHooks.ActivateDoc && std::find(docs.begin(), docs.end(), FDragTarget) != docs.end())
+        FHooks.ActivateDoc(*FDragTarget);
       FDragTarget = nullptr;
       if (FHooks.RequestRefresh) FHooks.RequestRefresh();
       break;
+    }
     case MainTimer::Periodic:
       Backups();
       SafeCopies();

@@ -266,6 +266,15 @@ TEST_F(IdleJobsTest, FlaggedWorkRunsOnceAtTheNextIdleCall) {
   Jobs().SetDocToActivate(closed.get());  // no longer open: forgotten
   Jobs().OnIdle();
   EXPECT_EQ(log, (std::vector<std::string>{"relayout", "activate", "drop"}));
+
+  // The drag timer activates the document under a dragged item only while it is open.
+  log.clear();
+  Jobs().SetDragTarget(closed.get());
+  Jobs().OnTimer(MainTimer::DragActivate);
+  Jobs().SetDragTarget(doc.get());
+  Jobs().OnTimer(MainTimer::DragActivate);
+  Jobs().OnTimer(MainTimer::DragActivate);
+  EXPECT_EQ(log, std::vector<std::string>{"activate"});
 }
 
 TEST(MainWindowTimersTest, TheTableHoldsEveryTimerWithItsInterval) {

@@ -245,5 +245,22 @@ TEST_F(TDocBarTest, TheDispatcherMovesADocumentWithinItsList) {
   EXPECT_EQ(Order(), (std::vector<std::string>{"d.rtf", "b.rtf", "c.rtf", "a.rtf"}));
 }
 
+TEST_F(TDocBarTest, AClosingDocumentLeavesTheBarThroughTheDispatchersRemoveListener) {
+  Open({"a.rtf", "b.rtf", "c.rtf"});
+  auto bar = MakeBar();
+  bar->SetActiveDoc(&Dispatcher->Doc(2), false);
+  std::vector<std::string> told;
+  Dispatcher->SetRemoveListener([&](TDoc& doc) {
+    told.push_back(Name(doc));
+    bar->RemoveTabAt(bar->IndexOfDoc(&doc));
+  });
+  Dispatcher->RemoveDocument(Dispatcher->Doc(0), true);
+  Dispatcher->SetRemoveListener(nullptr);
+  EXPECT_EQ(told, std::vector<std::string>{"a.rtf"});
+  EXPECT_EQ(Captions(*bar), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(bar->ActiveIndex(), 1);
+  EXPECT_EQ(bar->Tab(1).geometry().left(), 162);
+}
+
 }  // namespace
 }  // namespace tessarin::test
