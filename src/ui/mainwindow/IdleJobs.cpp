@@ -226,10 +226,8 @@ void TMainWindowJobs::OnIdle() {
 
   if (FHooks.LateIdleWork) FHooks.LateIdleWork();
 
-  TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
-  if (active && active->Highlighting().SearchState() >= 0 && active->Highlighting().RunInstanceSearchSlice() &&
-      FHooks.RequestRefresh)
-    FHooks.RequestRefresh();
+  // The search keeps its own pace and asks for the refreshes it needs.
+  if (TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr) active->Highlighting().RunInstanceSearchSlice();
 }
 
 void TMainWindowJobs::RunStatistics() {
