@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QCollator>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDragEnterEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QFileIconProvider>
 #include <QIcon>
@@ -385,6 +387,11 @@ void TDocBar::Layout(bool makeActiveVisible) {
     }
     tab.setGeometry(ToQRect(rect));
     tab.FitCaption(FLayout.TabLength, false);
+    // Every refresh comes through here: a tab whose document changed its modified state repaints.
+    if (const bool modified = tab.Doc() && tab.Doc()->Modified(); modified != tab.ModifiedDocTab) {
+      tab.ModifiedDocTab = modified;
+      tab.update();
+    }
     tab.SetChecked(i == FActiveIndex);
     tab.show();
   }
@@ -663,6 +670,16 @@ void TDocBar::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   QWidget::mouseDoubleClickEvent(event);
+}
+
+void TDocBar::contextMenuEvent(QContextMenuEvent* event) {
+  // The tabs and buttons leave theirs to the bar.
+  if (!FMenu) {
+    event->ignore();
+    return;
+  }
+  FMenu->popup(event->globalPos());
+  event->accept();
 }
 
 bool TDocBar::DropsAllowed() const { return OptionsExist() && (Options().Edit.Flags & 1) != 0; }

@@ -105,6 +105,8 @@ public:
   void CheckHover();
   // A scroll button's click: tag -1 back, +1 forward.
   void PageBy(int32_t tag);
+  // The bar's context menu, on the bar and on every tab and button ("DOCBAR").
+  void SetPopupMenu(QMenu* menu) { FMenu = menu; }
 
   int32_t Align() const { return FAlign; }
   TDocBarMode Mode() const { return FMode; }
@@ -141,6 +143,7 @@ protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -175,6 +178,7 @@ private:
   QWidget* FMark = nullptr;
   bool FResizingRows = false;
   TDoc* FDragOver = nullptr;
+  QMenu* FMenu = nullptr;
   std::vector<std::pair<std::string, std::unique_ptr<QIcon>>> FIcons;
 };
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QUrl>
@@ -231,6 +232,23 @@ TEST_F(TDocBarTest, AForeignDragRestingOnAnInactiveTabStartsTheTimerAndADropOnly
 
   Options().Edit.Flags &= ~1u;
   EXPECT_EQ(move(bar->Tab(1)), Qt::IgnoreAction);
+}
+
+TEST_F(TDocBarTest, ARefreshRedrawsATabWhoseDocumentChangedAndTabsOpenTheBarsMenu) {
+  Open({"a.rtf", "b.rtf"});
+  auto bar = MakeBar();
+  EXPECT_FALSE(bar->Tab(1).ModifiedDocTab);
+  Dispatcher->Doc(1).SetModified(true);
+  bar->SetActiveDoc(&Dispatcher->Doc(0), false);
+  EXPECT_TRUE(bar->Tab(1).ModifiedDocTab) << "drawn red from now on";
+
+  QMenu menu;
+  menu.addAction("&Hide Document Bar");
+  bar->SetPopupMenu(&menu);
+  QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), bar->Tab(1).mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(&bar->Tab(1), &event);
+  EXPECT_TRUE(menu.isVisible());
+  menu.close();
 }
 
 TEST_F(TDocBarTest, TheDispatcherMovesADocumentWithinItsList) {
