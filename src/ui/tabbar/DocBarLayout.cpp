@@ -139,6 +139,42 @@ TDocBarLayout LayoutDocBar(const TDocBarLayoutInput& in, const TDocBarSizes& siz
   return in.Mode == TDocBarMode::List ? LayoutList(in, sizes) : LayoutLines(in, sizes);
 }
 
+TEmbeddedDocBarSplit SplitEmbeddedDocBar(const TEmbeddedDocBarInput& in) {
+  TEmbeddedDocBarSplit split;
+  const int32_t barWidth = in.ToolbarWidth - 6;
+  split.PrimaryPerRow = std::max(1, barWidth / std::max(1, in.TabUnit));
+  const int32_t rows = std::clamp(in.Rows, 1, 5);
+  split.PrimaryTabs = std::min(rows * split.PrimaryPerRow, std::max(0, in.Count));
+  const int32_t remaining = std::max(0, in.Count) - split.PrimaryTabs;
+  if (remaining == 0) return split;
+  split.SecondaryPerRow = split.PrimaryPerRow;
+  split.SecondaryWidth = barWidth;
+  if (in.SideDocked && remaining >= 2 * split.PrimaryTabs && barWidth < in.ScreenWidth / 3) {
+    split.SecondaryPerRow *= 2;
+    split.SecondaryWidth *= 2;
+  }
+  const int32_t rows2 = std::min(15, in.ScreenHeight / 2 / std::max(1, in.Spacing + in.Button));
+  split.SecondaryTabs = std::min(remaining, std::max(0, rows2) * split.SecondaryPerRow);
+  split.More = split.PrimaryTabs + split.SecondaryTabs < in.Count;
+  return split;
+}
+
+TEmbeddedDocBarLayout LayoutEmbeddedDocBar(int32_t width, int32_t perRow, int32_t count, bool primary, bool sideDocked,
+                                           bool more, int32_t spacing, int32_t button) {
+  TEmbeddedDocBarLayout out;
+  const int32_t g = spacing;
+  const int32_t b = button;
+  const int32_t p = std::max(1, perRow);
+  const int32_t t = (width - 2 * g + 4) / p;
+  const int32_t top = primary || sideDocked ? g - 2 : 0;
+  for (int32_t i = 0; i < count; ++i) out.Tabs.push_back(Rect((i % p) * t + g - 2, (i / p) * (b + g) + top, t, b));
+  const int32_t rows = CeilDiv(count, p);
+  const int32_t sideTop = sideDocked ? g - 2 : 0;
+  if (!primary && more) out.More = Rect(g - 2, rows * (b + g) + sideTop, width - 2 * g + 4, b);
+  if (!primary) out.Height = (rows + (more ? 1 : 0)) * (g + b) + sideTop - 2;
+  return out;
+}
+
 int32_t PageDocBar(const TDocBarLayout& layout, int32_t count, int32_t tag) {
   const int32_t q = layout.Visible;
   const int32_t first = std::min(count - q, std::max(0, layout.FirstVisible + tag * std::max(1, q - 1)));

@@ -73,6 +73,38 @@ struct TDocBarLayout {
 
 TDocBarLayout LayoutDocBar(const TDocBarLayoutInput& in, const TDocBarSizes& sizes);
 
+// A bar embedded in the command band's "Document Bar" toolbar: the primary bar takes the tabs that
+// fit its rows, a secondary bar in the toolbar's overflow popup takes the next ones, and a "More..."
+// button under the secondary bar's tabs stands for the rest.
+struct TEmbeddedDocBarSplit {
+  int32_t PrimaryPerRow = 1;
+  int32_t PrimaryTabs = 0;
+  int32_t SecondaryPerRow = 1;
+  int32_t SecondaryWidth = 0;
+  int32_t SecondaryTabs = 0;
+  bool More = false;  // some documents have no tab on either bar
+};
+struct TEmbeddedDocBarInput {
+  int32_t ToolbarWidth = 0;
+  int32_t Rows = 1;  // the band's command rows, or the toolbar's rows at a side
+  int32_t Count = 0;
+  bool SideDocked = false;
+  int32_t ScreenWidth = 0;
+  int32_t ScreenHeight = 0;
+  int32_t Spacing = 4;  // the command bars' button spacing and width
+  int32_t Button = 32;
+  int32_t TabUnit = 120;
+};
+TEmbeddedDocBarSplit SplitEmbeddedDocBar(const TEmbeddedDocBarInput& in);
+// The tabs of one embedded bar, its "More..." button when shown, and (secondary) its height.
+struct TEmbeddedDocBarLayout {
+  std::vector<TRect> Tabs;
+  TRect More;
+  int32_t Height = 0;
+};
+TEmbeddedDocBarLayout LayoutEmbeddedDocBar(int32_t width, int32_t perRow, int32_t count, bool primary, bool sideDocked,
+                                           bool more, int32_t spacing, int32_t button);
+
 // The first visible tab after a scroll button with tag -1 or +1 was clicked.
 int32_t PageDocBar(const TDocBarLayout& layout, int32_t count, int32_t tag);
 

@@ -170,6 +170,43 @@ TEST(DocBarLayoutTest, TheDropPositionIsBeforeTheFirstTabWhoseMiddleLiesBeyondTh
   EXPECT_EQ(DropIndex(3, 1), 1);
 }
 
+TEST(DocBarLayoutTest, AnEmbeddedBarSpillsIntoTheOverflowBarAndAMoreButtonStandsForTheRest) {
+  TEmbeddedDocBarInput in;
+  in.ToolbarWidth = 500;  // bar 494 wide: four tabs a row
+  in.Rows = 2;
+  in.ScreenWidth = 1920;
+  in.ScreenHeight = 360;  // the overflow bar holds min(15, 180 / 36) = 5 rows
+  const struct {
+    int32_t count;
+    bool side;
+    int32_t primary, secondaryPerRow, secondary;
+    bool more;
+  } cases[] = {
+      {6, false, 6, 1, 0, false},
+      {12, false, 8, 4, 4, false},
+      {40, false, 8, 4, 20, true},
+      {40, true, 8, 8, 32, false},  // docked at a side with many left: twice as wide
+  };
+  for (const auto& c : cases) {
+    in.Count = c.count;
+    in.SideDocked = c.side;
+    const TEmbeddedDocBarSplit split = SplitEmbeddedDocBar(in);
+    EXPECT_EQ(split.PrimaryPerRow, 4) << c.count;
+    EXPECT_EQ(split.PrimaryTabs, c.primary) << c.count;
+    EXPECT_EQ(split.SecondaryPerRow, c.secondaryPerRow) << c.count;
+    EXPECT_EQ(split.SecondaryTabs, c.secondary) << c.count;
+    EXPECT_EQ(split.More, c.more) << c.count;
+  }
+
+  const TEmbeddedDocBarLayout primary = LayoutEmbeddedDocBar(494, 4, 6, true, false, false, 4, 32);
+  EXPECT_EQ(primary.Tabs[0], Rect(2, 2, 122, 32));
+  EXPECT_EQ(primary.Tabs[5], Rect(124, 38, 122, 32));
+  const TEmbeddedDocBarLayout secondary = LayoutEmbeddedDocBar(494, 4, 5, false, false, true, 4, 32);
+  EXPECT_EQ(secondary.Tabs[4], Rect(2, 36, 122, 32));
+  EXPECT_EQ(secondary.More, Rect(2, 72, 490, 32));
+  EXPECT_EQ(secondary.Height, 3 * 36 - 2);
+}
+
 TEST(DocBarLayoutTest, DraggingTheSizingEdgeSnapsToWholeRowsFromOneToFive) {
   const TDocBarSizes sizes;
   const struct {
