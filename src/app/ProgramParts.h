@@ -10,6 +10,9 @@ namespace tessarin {
 
 class IInstanceHost;
 class TInstanceReceiver;
+class TMainForm;
+class TMainFormServices;
+class TMainMenuServices;
 class TQtInstanceService;
 
 class TProgramParts : public IProgramParts {
@@ -43,9 +46,10 @@ public:
   void ApplyPendingUpdate() override {}
   bool HandOffToRunningInstance() override;
 
-  void SetHotKeys(const THotKeySettings&) override {}
-  void RegisterSystemHotKeys() override {}
-  void UnregisterSystemHotKeys() override {}
+  // Kept until the main window installs the hot-key manager, which reads them.
+  void SetHotKeys(const THotKeySettings& settings) override { FHotKeys = settings; }
+  void RegisterSystemHotKeys() override;
+  void UnregisterSystemHotKeys() override;
   void SetApplicationTitle(const std::u16string& title) override;
 
   void CreateToolbarManager() override {}
@@ -53,34 +57,34 @@ public:
   void CreateToolbarMenus() override {}
   void LoadToolbarImages() override {}
 
-  // Without a main window only a run that ends right after the start-up (the ShutDown switch)
-  // can go on: it has nothing to show.
+  // The main window with the command layer, the enabling, the hot keys, the menus and the
+  // deferred refresh that live as long as it does.
   void CreateMainWindow() override;
   void FreeMainWindow() override;
   std::u16string MainWindowCaption() const override;
-  int32_t MainWindowState() const override { return 0; }
-  bool MainWindowMinimised() const override { return false; }
-  void MinimiseMainWindow() override {}
-  void RefreshMainWindow() override {}
-  void ShowMainWindow(bool) override {}
-  void RequestRefresh() override {}
+  int32_t MainWindowState() const override;
+  bool MainWindowMinimised() const override;
+  void MinimiseMainWindow() override;
+  void RefreshMainWindow() override;
+  void ShowMainWindow(bool bringToFront) override;
+  void RequestRefresh() override;
   void MakeMainWindowCanvasReady() override {}
-  void PostStartupDone() override {}
+  void PostStartupDone() override;
   void ExecuteCommand(int32_t command) override;
+  TMainForm* MainWindow() const { return FMainForm.get(); }
 
   void CreateFindReplaceWindow() override {}
   void FreeFindReplaceWindow() override {}
   void FreeToolWindows() override {}
 
-  void CreateDocDispatcher() override {}
-  void FreeDocDispatcher() override {}
-  bool FindSafeCopies() override { return false; }
-  bool HasDocumentsToReload() const override { return false; }
-  // Documents named on the command line cannot be opened without the dispatcher.
+  void CreateDocDispatcher() override;
+  void FreeDocDispatcher() override;
+  bool FindSafeCopies() override;
+  bool HasDocumentsToReload() const override;
   void OpenStartupDocuments() override;
 
-  // Without a main window nothing could end the loop, so there is none.
-  void RunMessageLoop() override {}
+  // Runs until the main window closes.
+  void RunMessageLoop() override;
 
   void FreeSpellcheckUnit() override {}
   void FreeHelpManager() override {}
@@ -92,6 +96,10 @@ public:
 private:
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
+  std::unique_ptr<TMainForm> FMainForm;
+  std::unique_ptr<TMainFormServices> FServices;
+  std::unique_ptr<TMainMenuServices> FMenuServices;
+  THotKeySettings FHotKeys;
   bool FCommandLayer = false;
 };
 

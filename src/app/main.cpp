@@ -1,5 +1,4 @@
 // The tessarin executable: the Qt application around the program's run.
-#include <QApplication>
 
 #include <exception>
 #include <string>
@@ -8,9 +7,10 @@
 #include "app/ProgramMain.h"
 #include "app/ProgramParts.h"
 #include "app/ProgramStartup.h"
+#include "app/TessarinApplication.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);  // takes Qt's own options out of argc and argv
+  tessarin::TTessarinApplication app(argc, argv);  // takes Qt's own options out of argc and argv
   QApplication::setApplicationName("Tessarin");
   QApplication::setOrganizationName("Tessarin Word Processor");
   try {

@@ -74,6 +74,8 @@ TDialogMessageBoxes& DialogMessageBoxes() {
 }
 
 void InstallUiServices() {
+  // A run that installs its interface is not ending, whatever an earlier run in this process left.
+  SetApplicationTerminating(false);
   SetMessageBoxes(&DialogMessageBoxes());
   if (OptionsExist()) OptionsHolder().Participants().Messages = &DialogMessageBoxes();
   // The input method knows the language of the layout typing now where the platform tells it;

@@ -30,16 +30,6 @@ constexpr char16_t MarkerName = 1;
 // The selection state the deletion of a move runs in: whole cells are emptied, not removed.
 constexpr uint8_t MoveDeleteState = PrimitiveState::EmptyWholeCells;
 
-// The copied table-selection kind travels in the RTF, where the paste reads it.
-void RecordTableSelection(TMemory& rtf, int32_t kind) {
-  if (kind < 0 || kind > 3) return;
-  static constexpr char Header[] = "{\\rtf1";
-  const int32_t header = int32_t(sizeof(Header) - 1);
-  if (rtf.Count() < header || std::string(reinterpret_cast<const char*>(rtf.Data()), size_t(header)) != Header) return;
-  const std::string word = "\\tblseltype" + std::to_string(kind);
-  rtf.Insert(word.data(), header, int32_t(word.size()));
-}
-
 // Writes the range as RTF and appends what it reads back as at the end of the container (the
 // first range fills it).
 bool AppendRangeTo(TDoc& container, TDoc& doc, const TDocRange& range, uint8_t saveFlags, bool first) {
@@ -77,6 +67,52 @@ bool HoldsField(TDoc& doc, const TField* field) {
 
 }  // namespace
 
+void RecordTableSelection(TMemory& rtf, int32_t kind) {
+  if (kind < 0 || kind > 3) return;
+  static constexpr char Header[] = "{\\rtf1";
+  const int32_t header = int32_t(sizeof(Header) - 1);
+  if (rtf.Count() < header || std::string(reinterpret_cast<const char*>(rtf.Data()), size_t(header)) != Header) return;
+  const std::string word = "\\tblseltype" + std::to_string(kind);
+  rtf.Insert(word.data(), header, int32_t(word.size()));
+}
+
+bool WriteFragmentRtf(TDoc& doc, const TCompoundFragment& ranges, uint8_t saveFlags, int32_t tableKind,
+                      TMemory& rtf) {
+  TDocSavingOptions saving;
+  if (ranges.Count() > 1) {
+    // The ranges are gathered one after the other in a hidden container, which is written.
+    TDoc container(true);
+    bool first = true;
+    for (int32_t r = 0; r < ranges.Count(); ++r) {
+      TDocRange range = ranges.GetRange(r);
+      if (IsEmptyRange(range)) continue;
+      if (CompareDocPos(range.Start, range.Finish) > 0) std::swap(range.Start, range.Finish);
+      if (!AppendRangeTo(container, doc, range, saveFlags, first)) return false;
+      first = false;
+    }
+    if (first) return false;
+    int32_t last = container.StoryLastPar(Story::Main);
+    if (last > container.StoryFirstPar(Story::Main) && container.Par(last).Length() == 0) --last;
+    saving.Range = TDocRange{TDocPos{container.StoryFirstPar(Story::Main), 0, 0, 0},
+                             TDocPos{last, container.Par(last).Length(), 0, 0}};
+    saving.ToMemory = 1;
+    saving.Format = int32_t(TDocFormat::Rtf);
+    saving.Flags = saveFlags;
+    if (container.Write(saving) != 0) return false;
+  } else {
+    TDocRange source = ranges.GetRange(0);
+    if (CompareDocPos(source.Start, source.Finish) > 0) std::swap(source.Start, source.Finish);
+    saving.ToMemory = 1;
+    saving.Range = source;
+    saving.Format = int32_t(TDocFormat::Rtf);
+    saving.Flags = saveFlags;
+    if (doc.Write(saving) != 0) return false;
+    RecordTableSelection(saving.Output, tableKind);
+  }
+  rtf.Assign(saving.Output);
+  return true;
+}
+
 void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDocPos& sourceStart, int32_t flags,
                         const TDocPos& target, const TDocPos& sourceEnd) {
   TFragmentPtr ranges = NewCompoundFragment();
@@ -97,36 +133,9 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
 
   const uint8_t saveFlags =
       uint8_t(((flags & MoveFlag::NoFieldsOrBookmarks) ? SaveFlag::NoFieldsOrBookmarks : 0) | SaveFlag::Copy);
-  TDocSavingOptions saving;
-  if (ranges->Count() > 1) {
-    // The ranges are gathered one after the other in a hidden container, which is written.
-    pasteFlags |= PasteFlag::NotWholeWords;
-    TDoc container(true);
-    bool first = true;
-    for (int32_t r = 0; r < ranges->Count(); ++r) {
-      TDocRange range = ranges->GetRange(r);
-      if (IsEmptyRange(range)) continue;
-      if (CompareDocPos(range.Start, range.Finish) > 0) std::swap(range.Start, range.Finish);
-      if (!AppendRangeTo(container, doc, range, saveFlags, first)) return;
-      first = false;
-    }
-    if (first) return;
-    int32_t last = container.StoryLastPar(Story::Main);
-    if (last > container.StoryFirstPar(Story::Main) && container.Par(last).Length() == 0) --last;
-    saving.Range = TDocRange{TDocPos{container.StoryFirstPar(Story::Main), 0, 0, 0},
-                             TDocPos{last, container.Par(last).Length(), 0, 0}};
-    saving.ToMemory = 1;
-    saving.Format = int32_t(TDocFormat::Rtf);
-    saving.Flags = saveFlags;
-    if (container.Write(saving) != 0) return;
-  } else {
-    saving.ToMemory = 1;
-    saving.Range = source;
-    saving.Format = int32_t(TDocFormat::Rtf);
-    saving.Flags = saveFlags;
-    if (doc.Write(saving) != 0) return;
-    RecordTableSelection(saving.Output, tableKind);
-  }
+  if (ranges->Count() > 1) pasteFlags |= PasteFlag::NotWholeWords;
+  TMemory rtf;
+  if (!WriteFragmentRtf(doc, *ranges, saveFlags, tableKind, rtf)) return;
 
   if (move) {
     const TDocPos parEnd{target.Par, doc.Par(target.Par).Length() > 0 ? doc.Par(target.Par).Length() - 1 : 0, 0, 0};
@@ -157,7 +166,7 @@ void MoveOrCopyFragment(TDoc& doc, const TCompoundFragment* fragment, const TDoc
   data.Kind = PasteSource::RtfText;
   data.Command = PasteMode::Paste;
   data.Flags = pasteFlags | ((flags & MoveFlag::SelectPasted) ? PasteFlag::SelectPasted : 0);
-  data.RtfData = &saving.Output;
+  data.RtfData = &rtf;
   PasteFragment(doc, data);
 }
 

@@ -344,6 +344,11 @@ void TParameterCommands::SetFontValue(TDoc& doc, int32_t id, const std::any& par
     }
     case Cmd::FontSize: {
       const int32_t size = IntParam(param, UndefValue);
+      // The mixed value is how an empty size box takes the size off the Format Brush.
+      if (size == UndefValue && brush) {
+        change[CharValue::Size] = UndefValue;
+        break;
+      }
       if (size <= 0 || size == UndefValue) return;
       change[CharValue::Size] = size;
       break;

@@ -171,7 +171,9 @@ public:
 
   // IDocLoadHost
   bool RunsSilently() override { return FShuttingDown; }
-  bool OpenReadOnlyRequested() override { return false; }
+  bool OpenReadOnlyRequested() override { return FOpenReadOnly; }
+  // While the files chosen with "Open as read-only" are opened.
+  void SetOpenReadOnly(bool on) { FOpenReadOnly = on; }
   bool InsertingFile() override { return false; }
   bool Pasting() override { return false; }
   bool PastingFragment() override { return false; }
@@ -209,6 +211,7 @@ private:
   uint16_t FFlags = 0;
   bool FShuttingDown = false;
   bool FPrinting = false;
+  bool FOpenReadOnly = false;
   std::filesystem::path FTemplatesFolder;
   std::vector<std::filesystem::path> FSafeCopies;
   std::string FDocsToReload;

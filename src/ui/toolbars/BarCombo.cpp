@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/ToolbarCombo.h"
 
 namespace tessarin {
 
@@ -160,7 +162,11 @@ void UpdateComboBoxContent(TCommandBarComboBox& box) {
   }
 }
 
-TCommandBarComboBox::TCommandBarComboBox(QWidget* parent) : TAdvComboBox(parent) {}
+TCommandBarComboBox::TCommandBarComboBox(QWidget* parent) : TAdvComboBox(parent) {
+  // What is typed is a value for the command, never a new item of the list.
+  setInsertPolicy(QComboBox::NoInsert);
+  OnChange = [this](QObject*) { ComboBoxChoose(*this); };
+}
 
 bool TCommandBarComboBox::HasItems(const TComboItems& items) const {
   if (count() != static_cast<int32_t>(items.size())) return false;
@@ -177,7 +183,9 @@ void TCommandBarComboBox::SetItems(const TComboItems& items) {
 }
 
 void TCommandBarComboBox::FillForCommand() {
+  FNameOnly = false;
   setMaxVisibleItems(25);
+  AttachComboItemHint(*this);
   switch (Tag) {
     case BarCombo::OutlineLevel:
       SetItems(OutlineLevelItems());
@@ -229,6 +237,7 @@ void TCommandBarComboBox::focusInEvent(QFocusEvent* event) {
 
 void TCommandBarComboBox::ShowCommandName(const QString& name) {
   setEditable(false);
+  FNameOnly = true;
   ExtraListWidth = 0;
   clear();
   addItem(name);
@@ -245,6 +254,18 @@ void TCommandBarComboBox::mousePressEvent(QMouseEvent* event) {
     return;
   }
   TAdvComboBox::mousePressEvent(event);
+}
+
+void TCommandBarComboBox::keyPressEvent(QKeyEvent* event) {
+  if (!FNameOnly) {
+    int32_t key = event->key();
+    ComboBoxKeyPress(*this, key);
+    if (key == 0) {
+      event->accept();
+      return;
+    }
+  }
+  TAdvComboBox::keyPressEvent(event);
 }
 
 void TCommandBarComboBox::mouseMoveEvent(QMouseEvent* event) {

@@ -64,8 +64,10 @@ public:
   // Fills the box for its command, as far as the lists exist now (fonts, font sizes, outline
   // levels); the style and zoom lists follow the active document.
   void FillForCommand();
-  // Shows only the command's name, for the customization and the list of available commands.
+  // Shows only the command's name, for the customization and the list of available commands;
+  // such a box runs nothing.
   void ShowCommandName(const QString& name);
+  bool ShowsCommandName() const { return FNameOnly; }
 
 protected:
   void focusInEvent(QFocusEvent* event) override;
@@ -73,10 +75,12 @@ protected:
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   QPoint FPressPoint;
   bool FPressed = false;
+  bool FNameOnly = false;
 };
 
 }  // namespace tessarin

@@ -23,31 +23,11 @@
 #include "platform/IPictureFetcher.h"
 #include "document/model/TDocObject.h"
 #include "document/model/FieldInstructions.h"
+#include "support/FakeClipboard.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
 namespace {
-
-class TFakeClipboard final : public IClipboard {
-public:
-  std::vector<std::string> Formats() override {
-    std::vector<std::string> formats;
-    for (const auto& [mime, bytes] : Items) formats.push_back(mime);
-    return formats;
-  }
-  bool HasFormat(const std::string& mime) override { return Items.count(mime) != 0; }
-  std::vector<uint8_t> Data(const std::string& mime) override {
-    const auto found = Items.find(mime);
-    return found == Items.end() ? std::vector<uint8_t>{} : found->second;
-  }
-  void SetData(const std::vector<TClipboardItem>& items) override {
-    Items.clear();
-    for (const auto& [mime, bytes] : items) Items[mime] = bytes;
-  }
-  void Put(const std::string& mime, const std::string& text) { Items[mime] = {text.begin(), text.end()}; }
-
-  std::map<std::string, std::vector<uint8_t>> Items;
-};
 
 class TPasteEditEnvironment final : public IEditEnvironment {
 public:

@@ -202,6 +202,22 @@ TEST_F(ParameterCommandsTest, FormatBrushTakesTheFontValuesInsteadOfTheText) {
   EXPECT_EQ(Ran[0].Format[CharValue::FontColor], 0x00FF00);
 }
 
+TEST_F(ParameterCommandsTest, TheMixedSizeTakesTheSizeOffTheBrushAndLeavesTextAlone) {
+  TDoc& doc = Open();
+  Windows.Tool = MouseTool::FormatBrush;
+  Windows.Brush.CharFormat = UndefCharFormat();
+  Windows.Brush.CharFormat[CharValue::Size] = 28;
+  Windows.Brush.CharFormat[CharValue::Bold] = 1;
+  Manager.ExecuteWithParam(Cmd::FontSize, TVarCommand_Param{{}, UndefValue});
+  EXPECT_EQ(Windows.Brush.CharFormat[CharValue::Size], UndefValue);
+  EXPECT_EQ(Windows.Brush.CharFormat[CharValue::Bold], 1);
+  Windows.Tool = MouseTool::Normal;
+  const int32_t size = doc.CurCharFormat()[CharValue::Size];
+  Manager.ExecuteWithParam(Cmd::FontSize, TVarCommand_Param{{}, UndefValue});
+  EXPECT_TRUE(Ran.empty()) << "outside the brush the mixed value is no size";
+  EXPECT_EQ(doc.CurCharFormat()[CharValue::Size], size);
+}
+
 TEST_F(ParameterCommandsTest, StylesAreFoundInAnyLetterCase) {
   TDoc& doc = Open();
   auto quote = doc.Styles().NewStyle();

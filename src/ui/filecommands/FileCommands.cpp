@@ -1,0 +1,500 @@
+#include "ui/filecommands/FileCommands.h"
+
+#include <fstream>
+#include <system_error>
+
+#include "document/io/Backups.h"
+#include "document/io/DocWriters.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/model/SectionSettings.h"
+#include "document/model/TDoc.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TEditDispatcher.h"
+#include "foundation/Errors.h"
+#include "foundation/Paths.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/SharedObjects.h"
+#include "foundation/TOptions.h"
+#include "foundation/TempFiles.h"
+#include "ui/mainwindow/DispatcherHelpers.h"
+#include "ui/mainwindow/DocDispatcher.h"
+
+namespace tessarin {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint8_t AlwaysShowTemplatesFlag = 0x02;
+constexpr int32_t NoDocFormat = 7;
+constexpr uint8_t NotInRecentLists = 4;
+// The scopes a page-setup dialog offers.
+constexpr int32_t PageSetupScopes = 1;
+// A flag of the page parameters that a change leaves as each section has it.
+constexpr uint8_t KeptPageFlag = 255;
+
+int32_t Ask(const std::u16string& text, int32_t buttons) {
+  return RequireMessageBoxes().ShowMessageBox(text, MessageKind::Confirmation, buttons);
+}
+
+std::string ProjectName(IDocProject& project) { return project.FileName().stem().string(); }
+
+// The whole document as RTF in the file; false (after the writer's own message) when it failed.
+bool WriteRtfCopy(TDoc& doc, const fs::path& file) {
+  TDocSavingOptions options;
+  options.ToMemory = 1;
+  const int32_t last = doc.StoryLastPar(Story::Main);
+  MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, doc.Par(last).Length(), options.Range);
+  options.Format = int32_t(TDocFormat::Rtf);
+  options.Flags = SaveFlag::Copy;
+  if (doc.Write(options) != 0) return false;
+  std::ofstream out(file, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(options.Output.Data()), options.Output.Count());
+  return bool(out.flush());
+}
+
+}  // namespace
+
+std::string ZipArchiveName(const TDoc& doc, int32_t docCount, bool single, const std::string& plural) {
+  if (single || docCount == 1) {
+    fs::path name = doc.FileName().filename();
+    name.replace_extension(".zip");
+    return name.string();
+  }
+  return std::to_string(docCount) + "_" + plural + ".zip";
+}
+
+TFileCommands::TFileCommands(TDocDispatcher& dispatcher, TFileCommandHooks hooks)
+    : FDispatcher(dispatcher), FHooks(std::move(hooks)) {}
+
+TDoc* TFileCommands::CommandDoc() { return FHooks.CommandDoc ? FHooks.CommandDoc() : FDispatcher.ActiveDoc(); }
+
+TDoc& TFileCommands::RequireDoc() {
+  TDoc* doc = CommandDoc();
+  // The enabling rules keep document commands away when none is open; one that arrives anyway
+  // has nothing to act on.
+  if (!doc) throw TAbort();
+  return *doc;
+}
+
+IFileDialogs& TFileCommands::Dialogs() {
+  if (!FHooks.Dialogs) throw TNotAvailable("File dialogs");
+  return *FHooks.Dialogs;
+}
+
+void TFileCommands::Sound(int32_t event) {
+  if (FHooks.PlaySound) FHooks.PlaySound(event);
+}
+
+bool TFileCommands::CloseQuery(TDoc& doc) { return !FHooks.CloseQuery || FHooks.CloseQuery(doc); }
+
+bool TFileCommands::IsVizariVeva(TDoc& doc) { return FHooks.IsVizariVeva && FHooks.IsVizariVeva(doc); }
+
+std::vector<TDoc*> TFileCommands::AllDocs() const {
+  std::vector<TDoc*> docs;
+  for (int32_t i = 0; i < FDispatcher.DocCount(); ++i) docs.push_back(&FDispatcher.Doc(i));
+  return docs;
+}
+
+void TFileCommands::Execute(int32_t id) {
+  if (id >= FileCmd::NewOfFormat && id <= FileCmd::NewOfFormatLast) {
+    // The rest of the range names no format: nothing is made for it.
+    if (id - FileCmd::NewOfFormat < DocFormatCount) NewDocument("", id - FileCmd::NewOfFormat, false);
+    if (FHooks.RequestRefresh) FHooks.RequestRefresh();
+    return;
+  }
+  switch (id) {
+    case FileCmd::New:
+      if ((Options().General.Flags & AlwaysShowTemplatesFlag) != 0) {
+        NewDocumentFromTemplate();
+      } else {
+        NewDocument("", Options().General.Templates.DefDocFmt, false);
+      }
+      break;
+    case FileCmd::NewFromTemplate: NewDocumentFromTemplate(); break;
+    case FileCmd::Open: OpenDocuments(); break;
+    case FileCmd::Templates: OpenTemplateForEditing(); break;
+    case FileCmd::Close:
+      CloseDocument();
+      AskToCloseProject();
+      break;
+    case FileCmd::CloseAll:
+      // A refusal is the silent end of the command: no refresh either.
+      if (!CloseAllDocuments()) return;
+      AskToCloseProject();
+      break;
+    case FileCmd::Save:
+      if (FDispatcher.SaveDocument(RequireDoc()) == 0) Sound(FileSound::Save);
+      break;
+    case FileCmd::SaveAs:
+      if (FDispatcher.SaveDocumentAs(RequireDoc()) == 0) Sound(FileSound::Save);
+      break;
+    case FileCmd::SaveCopyAs:
+      if (SaveDocCopyAs(RequireDoc(), FDispatcher) == 0) Sound(FileSound::Save);
+      break;
+    case FileCmd::SaveAsTemplate: {
+      TDoc& doc = RequireDoc();
+      if (SaveDocAsTemplate(doc, FDispatcher, FDispatcher.SafeCopyOf(doc)) == 0) Sound(FileSound::Save);
+      break;
+    }
+    case FileCmd::SaveAll: SaveAllDocuments(); break;
+    case FileCmd::SaveAsZip:
+    case FileCmd::SaveAllAsZip: SaveDocsAsZip(id); break;
+    case FileCmd::Properties: EditDocProperties(); break;
+    case FileCmd::Print: {
+      TDoc& doc = RequireDoc();
+      if (!FHooks.Printing) throw TNotAvailable("Printing");
+      Sound(FileSound::Print);
+      FHooks.Printing->PrintDocument(doc);
+      break;
+    }
+    case FileCmd::PrintPreview:
+    case FileCmd::ClosePrintPreview: TogglePrintPreview(); break;
+    case FileCmd::Email:
+    case FileCmd::EmailAll: {
+      std::vector<TDoc*> docs = id == FileCmd::Email ? std::vector<TDoc*>{&RequireDoc()} : AllDocs();
+      Sound(FileSound::Email);
+      std::unique_ptr<IMailHandOff> mail = FHooks.MailHandOff ? FHooks.MailHandOff() : MakeDesktopMailHandOff();
+      FDispatcher.SendDocsByEmail(docs, *mail);
+      break;
+    }
+    case FileCmd::EmailZipped:
+    case FileCmd::EmailAllZipped:
+      Sound(FileSound::Email);
+      SendDocsZipped(id);
+      break;
+    case FileCmd::RecentRemoveObsolete:
+    case FileCmd::RecentRemoveAll:
+    case FileCmd::InsertedRemoveObsolete:
+    case FileCmd::InsertedRemoveAll:
+    case FileCmd::PicturesRemoveObsolete:
+    case FileCmd::PicturesRemoveAll:
+    case FileCmd::FoldersRemoveObsolete:
+    case FileCmd::FoldersRemoveAll: ClearRecentList(id); break;
+    case FileCmd::Exit:
+      if (!FHooks.CloseMainWindow) throw TNotAvailable("Main window");
+      FHooks.CloseMainWindow();
+      break;
+    case FileCmd::SaveProject:
+      SaveProject();
+      break;
+    case FileCmd::CloseProject:
+    case FileCmd::CloseProjectKeepDocs: CloseProject(id == FileCmd::CloseProject); break;
+    case FileCmd::ViewBackups: ViewBackups(); break;
+    case 123: throw TNotAvailable("Backup Files dialog");
+    case 230: throw TNotAvailable("Save as Web page");
+    case 231: throw TNotAvailable("Save as eBook");
+    case 233: throw TNotAvailable("Batch conversion");
+    case FileCmd::SaveToBackups: SaveToBackups(); break;
+    case FileCmd::PageSettings: throw TNotAvailable("Page settings dialog");
+    case FileCmd::PageOrientation: TogglePageOrientation(); break;
+    case 355: throw TNotAvailable("Clipboard history");
+    case 600: throw TNotAvailable("Word count");
+    case 620: throw TNotAvailable("Quick personalization");
+    case 640: throw TNotAvailable("Options dialog");
+    case 641: throw TNotAvailable("Sound settings");
+    case 642: throw TNotAvailable("Hot keys dialog");
+    case 643: throw TNotAvailable("Document formats & templates dialog");
+    case 644: throw TNotAvailable("Customize status bar");
+    case 645:
+    case 646: throw TNotAvailable("Customize toolbars");
+    case 647: throw TNotAvailable("Factory settings");
+    case 650: throw TNotAvailable("File associations");
+    case 660: throw TNotAvailable("Installation to another drive");
+    case 1200: throw TNotAvailable("Envelopes");
+    case 1260:
+    case 1270: throw TNotAvailable("Favorites");
+    case 1311:
+    case 1312:
+    case 1314: throw TNotAvailable("Document projects");
+    case FileCmd::ResetWritingTime:
+    case FileCmd::ResetAllWritingTimes: ResetWritingTimes(id == FileCmd::ResetAllWritingTimes); break;
+    default:
+      if (FHooks.Others) {
+        FHooks.Others->Execute(id);
+        return;
+      }
+      break;
+  }
+  if (FHooks.RequestRefresh) FHooks.RequestRefresh();
+}
+
+void TFileCommands::NewDocument(const std::string& templateName, int32_t format, bool fromTemplate) {
+  if (FDispatcher.NewDocument(templateName, format, fromTemplate)) Sound(FileSound::New);
+}
+
+void TFileCommands::NewDocumentFromTemplate() {
+  std::string name = Options().Internal.LastUsedDocTemplate;
+  IFileDialogs& dialogs = Dialogs();
+  const auto run = [&dialogs](fs::path& file, const fs::path& start) {
+    return dialogs.RunTemplateDialog(u"Create Document From Template", file, start);
+  };
+  if (SelectTemplateFile(name, FDispatcher.GetTemplatesFolder(), run)) {
+    Options().Internal.LastUsedDocTemplate = name;
+    NewDocument(name, NoDocFormat, true);
+  }
+  if (FHooks.ForgetPreviewedFile) FHooks.ForgetPreviewedFile();
+}
+
+void TFileCommands::OpenTemplateForEditing() {
+  std::string name;
+  IFileDialogs& dialogs = Dialogs();
+  const auto run = [&dialogs](fs::path& file, const fs::path& start) {
+    return dialogs.RunTemplateDialog(u"Choose Document Template", file, start);
+  };
+  if (SelectTemplateFile(name, FDispatcher.GetTemplatesFolder(), run) &&
+      FDispatcher.OpenDocument(FDispatcher.GetTemplatesFolder() / name, NoDocFormat, NotInRecentLists))
+    Sound(FileSound::Open);
+  if (FHooks.ForgetPreviewedFile) FHooks.ForgetPreviewedFile();
+}
+
+void TFileCommands::OpenDocuments() {
+  if (!FDispatcher.CanOpenMoreDocs()) return;
+  TOpenDialogChoice choice;
+  if (Dialogs().RunOpenDialog(u"Open Document", true, choice)) {
+    struct TReadOnlyOpening {
+      TDocDispatcher& Dispatcher;
+      ~TReadOnlyOpening() { Dispatcher.SetOpenReadOnly(false); }
+    } readOnly{FDispatcher};
+    FDispatcher.SetOpenReadOnly(choice.ReadOnly);
+    for (const fs::path& file : choice.Files) {
+      if (!FDispatcher.CanOpenMoreDocs()) break;
+      if (FDispatcher.OpenDocument(file, choice.FilterIndex - 1, 0)) Sound(FileSound::Open);
+    }
+  }
+  if (FHooks.ForgetPreviewedFile) FHooks.ForgetPreviewedFile();
+  if (FHooks.UpdateDocCaptions) FHooks.UpdateDocCaptions();
+}
+
+void TFileCommands::CloseDocument() {
+  TDoc& doc = RequireDoc();
+  if (!CloseQuery(doc)) return;
+  FDispatcher.RemoveDocument(doc, false);
+  Sound(FileSound::Close);
+}
+
+bool TFileCommands::CloseAllDocuments() {
+  const bool keepCommandDoc =
+      FHooks.CtrlHeld && FHooks.CtrlHeld() && !(FHooks.HotKeyDispatching && FHooks.HotKeyDispatching());
+  TDoc* kept = keepCommandDoc ? CommandDoc() : nullptr;
+  std::vector<TDoc*> closing;
+  for (TDoc* doc : AllDocs())
+    if (doc != kept) closing.push_back(doc);
+  // Nothing is removed before every document has agreed: a refusal leaves all of them open.
+  for (TDoc* doc : closing)
+    if (!CloseQuery(*doc)) return false;
+  for (auto it = closing.rbegin(); it != closing.rend(); ++it) FDispatcher.RemoveDocument(**it, true);
+  Sound(FileSound::Close);
+  if (FHooks.RefreshUI) FHooks.RefreshUI();
+  return true;
+}
+
+void TFileCommands::AskToCloseProject() {
+  IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr;
+  if (!project || FDispatcher.DocCount() > 0) return;
+  if (Ask(Say("Would you like to close the active document project \"%s\"?", {ProjectName(*project)}),
+          MessageButtons::YesNo) != ModalResult::Yes)
+    return;
+  if (FHooks.ExecuteCommand) {
+    FHooks.ExecuteCommand(FileCmd::CloseProject);
+  } else {
+    CloseProject(true);
+  }
+}
+
+bool TFileCommands::SaveAllDocuments() {
+  bool saved = false;
+  for (TDoc* doc : AllDocs()) {
+    if (IsVizariVeva(*doc) || !doc->CanSave()) continue;
+    if (FDispatcher.SaveDocument(*doc) != 0) return false;
+    saved = true;
+  }
+  if (TDoc* bank = FHooks.VizariVevaDoc ? FHooks.VizariVevaDoc() : nullptr; bank && bank->CanSave()) {
+    if (FDispatcher.SaveDocument(*bank) != 0) return false;
+    saved = true;
+  }
+  if (IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr) project->Save();
+  if (saved) Sound(FileSound::Save);
+  return true;
+}
+
+void TFileCommands::SaveProject() {
+  IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr;
+  if (!project) throw TNotAvailable("Document projects");
+  for (TDoc* doc : AllDocs()) {
+    if (IsVizariVeva(*doc) || !doc->CanSave()) continue;
+    if (FDispatcher.SaveDocument(*doc) != 0) return;
+  }
+  project->Save();
+}
+
+void TFileCommands::CloseProject(bool closeDocuments) {
+  IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr;
+  if (!project) return;
+  const int32_t answer =
+      Ask(Say("Would you like to save the active document project \"%s\" before closing?", {ProjectName(*project)}),
+          MessageButtons::YesNoCancel);
+  if (answer == ModalResult::Cancel) return;
+  if (answer == ModalResult::Yes && !(SaveAllDocuments() && project->Save())) return;
+  std::vector<TDoc*> closing;
+  if (closeDocuments) {
+    for (TDoc* doc : AllDocs())
+      if (!IsVizariVeva(*doc)) closing.push_back(doc);
+    // "No" saves nothing, so a document with changes must still be asked about, as Close All
+    // asks; the first refusal keeps the project and every document open.
+    for (TDoc* doc : closing)
+      if (!CloseQuery(*doc)) return;
+  }
+  FHooks.Projects->CloseActiveProject();
+  for (auto it = closing.rbegin(); it != closing.rend(); ++it) FDispatcher.RemoveDocument(**it, true);
+  if (FHooks.UpdateCaption) FHooks.UpdateCaption();
+}
+
+void TFileCommands::EditDocProperties() {
+  TDoc& doc = RequireDoc();
+  if (!FHooks.EditDocProperties) throw TNotAvailable("Document properties dialog");
+  TDocProps props = doc.Props();
+  if (!FHooks.EditDocProperties(props)) return;
+  doc.PerformOperation(otChangeDocumentProperties, {&props});
+}
+
+void TFileCommands::TogglePrintPreview() {
+  TDoc& doc = RequireDoc();
+  if (!doc.View().PrintPreview() && doc.EditedHeaderFooter()) {
+    if (!FHooks.ExecuteCommand) throw TNotAvailable("Command manager");
+    FHooks.ExecuteCommand(FileCmd::LeaveHeaderFooter);
+  }
+  doc.View().SetPrintPreview(doc.ViewHost(), !doc.View().PrintPreview());
+  Sound(FileSound::Preview);
+}
+
+void TFileCommands::TogglePageOrientation() {
+  TDoc& doc = RequireDoc();
+  int32_t chosen = ApplyToScope::FirstOffered;
+  int32_t scope = ApplyToScope::WholeDocument;
+  for (const TApplyToScopeItem& item : doc.ListApplyToScopes(PageSetupScopes, chosen)) {
+    if (item.Scope == ApplyToScope::SelectedSections) scope = item.Scope;
+    if (item.Scope == ApplyToScope::ThisSection && scope != ApplyToScope::SelectedSections) scope = item.Scope;
+  }
+  TSectionSettings settings;
+  TPageParams& page = settings.PageParams;
+  for (int32_t* value : {&page.PageWidth, &page.PageHeight, &page.LeftMargin, &page.RightMargin, &page.TopMargin,
+                         &page.BottomMargin, &page.HeaderDistance, &page.FooterDistance})
+    *value = UndefValue;
+  for (uint8_t* flag : {&page.MirrorMargins, &page.DifferentOddEven, &page.DifferentFirstPage, &page.SuppressEndnotes})
+    *flag = KeptPageFlag;
+  // Given alone, the orientation turns every section of the scope over and exchanges its page
+  // width and height. The applying code counts a section as changed when its orientation differs
+  // from the one given, so it is given the orientation the caret's page turns to.
+  page.Orientation = doc.GetCaretPageParams().Orientation == 0 ? 1 : 0;
+  TDocRange range;
+  if (scope == ApplyToScope::ThisSection) {
+    MakeDocRange(doc.Caret().Par, doc.Caret().Offset, doc.Caret().Par, doc.Caret().Offset, range);
+  } else if (scope == ApplyToScope::SelectedSections) {
+    doc.Selection().GetOuterRange(range);
+  }
+  if (scope != ApplyToScope::WholeDocument) range = doc.ExpandRangeToSectionGroup(range);
+  doc.ApplyPageParams(scope, scope == ApplyToScope::WholeDocument ? nullptr : &range, ApplyMode::PageParams, settings);
+}
+
+void TFileCommands::SaveDocsAsZip(int32_t id) {
+  TDoc& doc = RequireDoc();
+  ISaveCommandHost::TSaveDialog dialog;
+  dialog.Title = u"Save Document(s) As Zip...";
+  dialog.FileName = ZipArchiveName(doc, FDispatcher.DocCount(), id == FileCmd::SaveAsZip, "Documents");
+  if (!Dialogs().RunSaveDialog(dialog)) return;
+  const std::vector<TDoc*> docs = id == FileCmd::SaveAsZip ? std::vector<TDoc*>{&doc} : AllDocs();
+  FDispatcher.SaveDocsAsZip(docs, dialog.FileName);
+}
+
+void TFileCommands::SaveToBackups() {
+  TDoc& doc = RequireDoc();
+  const fs::path temp = MakeTempFileNameOfKind(0);
+  struct TTempFile {
+    const fs::path& File;
+    ~TTempFile() {
+      std::error_code ec;
+      fs::remove(File, ec);
+    }
+  } removeTemp{temp};
+  // Formats that are only read have no writer: their backups are RTF.
+  const bool readOnlyFormat = doc.Format() == TDocFormat::Odt || doc.Format() == TDocFormat::Write;
+  {
+    TPushedState backupCopy(doc.State(), SaveState::WritingBackupCopy);
+    if (readOnlyFormat ? !WriteRtfCopy(doc, temp) : WriteDocToFile(doc, temp) != 0) return;
+  }
+  fs::path name = doc.FileName().empty() ? doc.GetDefaultDocName() : doc.FileName();
+  if (IsVizariVeva(doc)) {
+    name = "Vizari Veva.rtf";
+  } else if (readOnlyFormat) {
+    name.replace_extension(".rtf");
+  }
+  CreateBackup(name, temp, true, BackupSettingsFromOptions());
+}
+
+void TFileCommands::ViewBackups() {
+  const fs::path folder = GetBackupFolder();
+  if (!ForceDirectories(folder)) {
+    RequireMessageBoxes().ShowMessageBox(Say("Cannot create folder \"%s\".", {folder.string()}), MessageKind::Error,
+                                         MessageButtons::Ok);
+    return;
+  }
+  if (!FHooks.OpenFolder) throw TNotAvailable("File manager");
+  FHooks.OpenFolder(folder);
+}
+
+void TFileCommands::SendDocsZipped(int32_t id) {
+  TDoc& doc = RequireDoc();
+  const bool single = id == FileCmd::EmailZipped || FDispatcher.DocCount() == 1;
+  const std::vector<TDoc*> docs = single ? std::vector<TDoc*>{&doc} : AllDocs();
+  const std::string name = ZipArchiveName(doc, FDispatcher.DocCount(), single, "docs");
+  fs::path archive = GetTempFolder() / name;
+  std::error_code ec;
+  if (fs::exists(archive, ec)) archive = MakeTempFileName("zip");
+  if (!FDispatcher.SaveDocsAsZip(docs, archive)) return;
+  std::unique_ptr<IMailHandOff> mail = FHooks.MailHandOff ? FHooks.MailHandOff() : MakeDesktopMailHandOff();
+  if (!SendFilesByEmail({name}, {archive}, *mail))
+    RequireMessageBoxes().ShowMessageBox(u"Error launching mail client.", MessageKind::Information,
+                                         MessageButtons::Ok);
+  fs::remove(archive, ec);
+}
+
+void TFileCommands::ResetWritingTimes(bool allDocs) {
+  TDoc* doc = allDocs ? nullptr : &RequireDoc();
+  if (!FHooks.ResetWritingTime) throw TNotAvailable("Writing time counters");
+  std::vector<TWritingDataEntry> entries;
+  if (allDocs) {
+    for (TDoc* open : AllDocs()) FHooks.ResetWritingTime(*open);
+    if (TDoc* bank = FHooks.VizariVevaDoc ? FHooks.VizariVevaDoc() : nullptr) FHooks.ResetWritingTime(*bank);
+  } else {
+    FHooks.ResetWritingTime(*doc);
+    entries = FDispatcher.WritingData();
+    const std::string name = doc->FileName().string();
+    std::erase_if(entries, [&name](const TWritingDataEntry& entry) { return entry.Name == name; });
+  }
+  FDispatcher.SetWritingData(std::move(entries));
+}
+
+void TFileCommands::ClearRecentList(int32_t id) {
+  TRecentList list = TRecentList::RecentDocs;
+  switch (id) {
+    case FileCmd::InsertedRemoveObsolete:
+    case FileCmd::InsertedRemoveAll: list = TRecentList::InsertDocFiles; break;
+    case FileCmd::PicturesRemoveObsolete:
+    case FileCmd::PicturesRemoveAll: list = TRecentList::InsertPictureFiles; break;
+    case FileCmd::FoldersRemoveObsolete:
+    case FileCmd::FoldersRemoveAll: list = TRecentList::OpenDocFolders; break;
+    default: break;
+  }
+  TFileList& files = FDispatcher.RecentList(list);
+  const bool all = id == FileCmd::RecentRemoveAll || id == FileCmd::InsertedRemoveAll ||
+                   id == FileCmd::PicturesRemoveAll || id == FileCmd::FoldersRemoveAll;
+  if (all) {
+    files.SetMaxCount(0);
+  } else {
+    files.RemoveMissing();
+  }
+  if (FHooks.RecentMenuStale) FHooks.RecentMenuStale();
+}
+
+}  // namespace tessarin

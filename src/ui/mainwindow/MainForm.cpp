@@ -1,0 +1,476 @@
+#include "ui/mainwindow/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QSessionManager>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "controls/MenuResources.h"
+#include "controls/MessageBoxes.h"
+#include "controls/WindowHelpers.h"
+#include "document/model/TDoc.h"
+#include "document/io/TDocLoader.h"
+#include "foundation/CommandLine.h"
+#include "foundation/ProgramFlags.h"
+#include "foundation/TOptions.h"
+#include "foundation/TServiceBitmap.h"
+#include "document/model/THighlighting.h"
+#include "foundation/Utf8.h"
+#include "platform/ISoundEvents.h"
+#include "ui/commands/HotKeyRouting.h"
+#include "ui/commands/MenuBinding.h"
+#include "ui/commands/MenuRefresh.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/mainwindow/FileKinds.h"
+
+namespace tessarin {
+
+namespace {
+
+// The smallest main window, in pixels at 96 dpi.
+constexpr int32_t MinimumSide = 370;
+
+// The popups of the command band, the tab bar and the status bar come with the main menu.
+constexpr const char* BarPopups[] = {"TBAR", "DOCBAR", "STATBAR"};
+
+}  // namespace
+
+class TPlainStatusLine final : public IStatusBarMessages {
+public:
+  explicit TPlainStatusLine(QLabel& label) : FLabel(label) {}
+  bool Visible() override { return FLabel.isVisible(); }
+  int32_t MessageKind() override { return FKind; }
+  std::string MessageText() override { return FText; }
+  void SetMessage(int32_t kind, const std::string& text) override {
+    FKind = kind;
+    FText = text;
+    FLabel.setText(kind == StatusMessageKind::Text ? QString::fromStdString(text) : QString());
+  }
+  void RepaintNow() override { FLabel.repaint(); }
+  void Invalidate() override { FLabel.update(); }
+
+private:
+  QLabel& FLabel;
+  int32_t FKind = StatusMessageKind::Text;
+  std::string FText;
+};
+
+TExceptionHandler& ApplicationExceptionHandler() {
+  static TExceptionHandler handler;
+  return handler;
+}
+
+void ShowUnexpectedException(const std::exception& error) {
+  ShowError(Utf8ToWide(error.what()));
+}
+
+TMainForm* ProgramMainForm() { return qobject_cast<TMainForm*>(MainForm()); }
+
+TMainForm::TMainForm() {
+  SetMainForm(this);
+  setObjectName("MainForm");
+  setWindowTitle(QApplication::applicationDisplayName());
+  const double scale = std::max(1.0, logicalDpiX() / 96.0);
+  setMinimumSize(int(MinimumSide * scale), int(MinimumSide * scale));
+  resize(int(900 * scale), int(680 * scale));
+
+  // The band on top, the document area, the tab bar below it, the status bar at the bottom: one
+  // column, so that each bar can be swapped for the real one without the others moving.
+  auto* central = new QWidget(this);
+  FColumn = new QVBoxLayout(central);
+  FColumn->setContentsMargins(0, 0, 0, 0);
+  FColumn->setSpacing(0);
+  FBand = new QWidget(central);
+  FBand->setObjectName("CommandBandPlace");
+  FDocArea = new QMdiArea(central);
+  FDocArea->setObjectName("DocArea");
+  FDocArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FDocArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  FDocArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+  FDocBar = new QWidget(central);
+  FDocBar->setObjectName("DocBarPlace");
+  auto* line = new QLabel(central);
+  line->setObjectName("StatusLine");
+  line->setContentsMargins(6, 2, 6, 2);
+  FStatus = line;
+  FPlainStatus = std::make_unique<TPlainStatusLine>(*line);
+  FProgress.SetStatusBar(FPlainStatus.get());
+  FColumn->addWidget(FBand);
+  FColumn->addWidget(FDocArea, 1);
+  FColumn->addWidget(FDocBar);
+  FColumn->addWidget(FStatus);
+  setCentralWidget(central);
+
+  connect(FDocArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
+  // The desktop session ends: the same questions as closing the window; a refusal keeps the
+  // session, an agreement ends the program through its normal shutdown (settings saved,
+  // documents taken out).
+  connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+    const bool mayAsk = manager.allowsInteraction();
+    const bool agreed = mayAsk ? FormCloseQuery() : !AnyDocumentModified();
+    if (mayAsk) manager.release();
+    if (agreed) {
+      PostQuit();
+    } else {
+      manager.cancel();
+    }
+  });
+  SetOffersHotKeys(this, true);
+  ApplyDropOption();
+}
+
+TMainForm::~TMainForm() {
+  if (MainForm() == this) SetMainForm(nullptr);
+  Shutdown();
+}
+
+void TMainForm::Shutdown() {
+  if (std::exchange(FShuttingDown, true)) return;
+  DocWindowFactory().Place = nullptr;
+}
+
+void TMainForm::ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index) {
+  if (!bar || bar == slot) return;
+  QWidget* old = slot;
+  bar->setParent(centralWidget());
+  FColumn->insertWidget(index, bar);
+  slot = bar;
+  if (old) {
+    FColumn->removeWidget(old);
+    old->deleteLater();
+  }
+}
+
+void TMainForm::SetCommandBand(QWidget* band) { ReplaceBar(FBand, band, 0); }
+
+void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FDocArea) + 1); }
+
+void TMainForm::SetStatusBar(QWidget* bar, IStatusBarMessages* messages) {
+  ReplaceBar(FStatus, bar, FColumn->count());
+  FProgress.SetStatusBar(messages);
+  FPlainStatus.reset();
+}
+
+// --- Menus ----------------------------------------------------------------------------------
+
+void TMainForm::LoadMenus() {
+  QMenuBar* bar = menuBar();
+  bar->clear();
+  LoadMenuResource(*bar, "MAIN");
+  if (CommandManagerExists()) BindMenu(CommandManager(), *bar);
+  // Each drop-down is brought up to date as it opens; the bar itself at every refresh.
+  for (QAction* item : bar->actions()) {
+    if (QMenu* sub = item->menu()) RefreshBeforeShowing(*sub);
+  }
+  for (const char* name : BarPopups) LoadPopupMenu(name);
+}
+
+QMenu* TMainForm::LoadPopupMenu(const std::string& name) {
+  if (const auto it = FPopups.find(name); it != FPopups.end()) return it->second;
+  auto* menu = new QMenu(this);
+  menu->setObjectName(QString::fromStdString(name));
+  LoadMenuResource(*menu, name);
+  RefreshBeforeShowing(*menu);
+  if (CommandManagerExists()) BindMenu(CommandManager(), *menu);
+  FPopups.emplace(name, menu);
+  return menu;
+}
+
+void TMainForm::BindMenus() {
+  if (!CommandManagerExists()) return;
+  BindMenu(CommandManager(), *menuBar());
+  for (const auto& [name, menu] : FPopups) BindMenu(CommandManager(), *menu);
+}
+
+// --- Document windows -----------------------------------------------------------------------
+
+void TMainForm::PlaceDocForm(TDocForm& form) {
+  QMdiSubWindow* frame = FDocArea->addSubWindow(&form);
+  frame->setAttribute(Qt::WA_DeleteOnClose, false);
+  frame->setWindowIcon(windowIcon());
+  // The document owns its window: the frame goes when the window does, never the other way.
+  connect(&form, &QObject::destroyed, frame, &QObject::deleteLater);
+  form.show();
+}
+
+QMdiSubWindow* TMainForm::SubWindowOf(TDoc& doc) const {
+  TDocForm* form = DocFormOf(doc);
+  if (!form) return nullptr;
+  return qobject_cast<QMdiSubWindow*>(form->parentWidget());
+}
+
+TDocForm* TMainForm::ActiveDocForm() const {
+  QMdiSubWindow* frame = FDocArea->currentSubWindow();
+  return frame ? qobject_cast<TDocForm*>(frame->widget()) : nullptr;
+}
+
+void TMainForm::SubWindowActivated(QMdiSubWindow*) {
+  if (!HasDocDispatcher()) return;
+  // The area reports no window while another top-level window (a dialog) is active; the current
+  // window stays the active document all the same.
+  TDocForm* form = ActiveDocForm();
+  TDoc* doc = form ? form->Doc() : nullptr;
+  if (doc) {
+    DocDispatcher().SetActiveDoc(doc);
+    form->setFocus();
+  } else if (FDocArea->subWindowList().isEmpty()) {
+    DocDispatcher().ClearActiveDoc();
+  }
+  RequestRefresh();
+}
+
+void TMainForm::ShowDocWindow(TDoc& doc, bool maximise) {
+  QMdiSubWindow* frame = SubWindowOf(doc);
+  if (!frame) return;
+  if (maximise || FDocArea->subWindowList().size() == 1) {
+    frame->showMaximized();
+  } else {
+    frame->resize(FDocArea->width() * 3 / 4, FDocArea->height() * 3 / 4);
+    frame->show();
+  }
+  FDocArea->setActiveSubWindow(frame);
+  if (TDocForm* form = DocFormOf(doc)) form->setFocus();
+}
+
+void TMainForm::ActivateDocWindow(TDoc& doc) {
+  if (QMdiSubWindow* frame = SubWindowOf(doc)) FDocArea->setActiveSubWindow(frame);
+}
+
+bool TMainForm::IsDocWindowMaximised(TDoc& doc) {
+  QMdiSubWindow* frame = SubWindowOf(doc);
+  return frame && frame->isMaximized();
+}
+
+void TMainForm::UpdateDocCaptions() {
+  tessarin::UpdateDocCaptions(*this, CommandManagerExists() ? &CommandManager() : nullptr);
+}
+
+void TMainForm::RequestRefresh() { RequestUiRefresh(); }
+
+void TMainForm::ClearStatusMessage() {
+  if (FPlainStatus) FPlainStatus->SetMessage(StatusMessageKind::Text, {});
+}
+
+void TMainForm::BeginProgress(int64_t maximum, const std::u16string& text) {
+  FProgress.BeginProgress(int32_t(std::clamp<int64_t>(maximum, 0, INT32_MAX)), WideToUtf8(text));
+}
+
+void TMainForm::SetProgress(int64_t position) { FProgress.SetProgress(int32_t(std::clamp<int64_t>(position, 0, INT32_MAX))); }
+
+void TMainForm::EndProgress(bool completed) { FProgress.EndProgress(completed); }
+
+void TMainForm::ExecuteCommand(int32_t command) {
+  if (CommandManagerExists()) CommandManager().Execute(command);
+}
+
+void TMainForm::PlaySoundEvent(int32_t event) { SoundEvents().PlayEvent(event); }
+
+bool TMainForm::RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) {
+  if (FDialogs) return FDialogs->RunSaveDialog(this, dialog);
+  // The filter list is "caption|patterns|caption|patterns"; Qt wants "caption (patterns)".
+  const QStringList parts = QString::fromStdString(SaveDocumentFilter()).split(u'|');
+  QStringList filters;
+  for (qsizetype n = 0; n + 1 < parts.size(); n += 2) {
+    QString patterns = parts[n + 1];
+    filters << parts[n] + " (" + patterns.replace(u';', u' ') + ")";
+  }
+  const int32_t index = SaveFilterIndexOfFormat(dialog.Format);
+  QString selected = index >= 1 && index <= filters.size() ? filters[index - 1] : QString();
+  const QString name = QFileDialog::getSaveFileName(this, QString::fromStdU16String(dialog.Title),
+                                                    QString::fromStdString(dialog.FileName.string()),
+                                                    filters.join(";;"), &selected);
+  if (name.isEmpty()) return false;
+  dialog.FileName = name.toStdString();
+  if (const qsizetype chosen = filters.indexOf(selected); chosen >= 0) dialog.Format = FormatOfSaveFilterIndex(int32_t(chosen) + 1);
+  return true;
+}
+
+void TMainForm::PostQuit() { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); }
+
+// --- Refresh and captions -------------------------------------------------------------------
+
+QWidget* TMainForm::MainMenu() { return menuBar(); }
+
+bool TMainForm::Terminating() { return FShuttingDown || ApplicationTerminating(); }
+
+bool TMainForm::Terminating() const { return FShuttingDown || ApplicationTerminating(); }
+
+void TMainForm::RefreshWindowParts() {
+  if (OnRefreshWindowParts) OnRefreshWindowParts();
+}
+
+bool TMainForm::CommandBandVisible() { return FBand && FBand->isVisible(); }
+
+void TMainForm::SetMainCaption(const std::u16string& caption) { setWindowTitle(QString::fromStdU16String(caption)); }
+
+// No option asks for full paths in window captions.
+bool TMainForm::ShowFullPaths() { return false; }
+
+std::vector<TCaptionDocument> TMainForm::Documents() {
+  std::vector<TCaptionDocument> documents;
+  if (!HasDocDispatcher()) return documents;
+  TDocDispatcher& dispatcher = DocDispatcher();
+  for (int32_t n = 0; n < dispatcher.DocCount(); ++n) {
+    TDoc& doc = dispatcher.Doc(n);
+    TCaptionDocument entry;
+    entry.File = doc.FileName();
+    entry.State.OpenedAsCopy = doc.HasState(LoadState::OpenedThroughWorkingCopy);
+    entry.State.ReadOnly = doc.HasState(LoadState::OpenedReadOnly);
+    entry.State.Restored = doc.HasState(LoadState::RestoredFromSafeCopy);
+    documents.push_back(std::move(entry));
+  }
+  return documents;
+}
+
+void TMainForm::SetDocumentCaption(size_t index, const std::string& caption) {
+  if (!HasDocDispatcher() || index >= size_t(DocDispatcher().DocCount())) return;
+  TDoc& doc = DocDispatcher().Doc(int32_t(index));
+  const QString title = QString::fromStdString(caption);
+  if (TDocForm* form = DocFormOf(doc)) form->setWindowTitle(title);
+  if (QMdiSubWindow* frame = SubWindowOf(doc)) frame->setWindowTitle(title);
+}
+
+// --- Closing --------------------------------------------------------------------------------
+
+bool TMainForm::DocumentsCloseQuery() {
+  if (!HasDocDispatcher()) return true;
+  TDocDispatcher& dispatcher = DocDispatcher();
+  for (int32_t n = 0; n < dispatcher.DocCount(); ++n) {
+    TDocForm* form = DocFormOf(dispatcher.Doc(n));
+    if (form && !form->FormCloseQuery()) return false;
+  }
+  return true;
+}
+
+bool TMainForm::AnyDocumentModified() const {
+  if (!HasDocDispatcher()) return false;
+  for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) {
+    if (DocDispatcher().Doc(n).Modified()) return true;
+  }
+  return false;
+}
+
+bool TMainForm::FormCloseQuery() {
+  FCloseConfirmed = false;
+  // The ShutDown switch closes without a question.
+  if (ProgramFlags().ProgramDriveLeaving || HasSwitch(swShutDown)) {
+    FCloseConfirmed = true;
+    return true;
+  }
+  FClosing = true;
+  const bool canClose = DocumentsCloseQuery();
+  FClosing = false;
+  FCloseConfirmed = canClose;
+  return canClose;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FormCloseQuery()) {
+    event->ignore();
+    return;
+  }
+  event->accept();
+  PostQuit();
+}
+
+// --- Activation, dropping, other instances -------------------------------------------------
+
+void TMainForm::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RequestRefresh();
+}
+
+// The program's system-wide hot keys hold only while it is the active program; leaving it also
+// ends a temporary highlight of the active document.
+void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
+  if (Terminating()) return;
+  const bool active = state == Qt::ApplicationActive;
+  if (active) {
+    if (HotKeyManagerExists()) RegisterProgramSystemHotKeys();
+    RequestRefresh();
+    return;
+  }
+  if (HotKeyManagerExists()) HotKeyManager().UnregisterSystemHotKeys();
+  if (HasDocDispatcher()) {
+    if (TDoc* doc = DocDispatcher().ActiveDoc()) doc->Highlighting().EndTemporaryHighlight();
+  }
+}
+
+// Documents paint through the shared service bitmap, which must cover the largest window.
+void TMainForm::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  if (!ServiceBitmapExists()) return;
+  TServiceBitmap& bitmap = ServiceBitmap();
+  const int32_t wanted = std::max(bitmap.Width(), width() + TServiceBitmap::Margin);
+  const int32_t wantedHeight = std::max(bitmap.Height(), height() + TServiceBitmap::Margin);
+  if (wanted == bitmap.Width() && wantedHeight == bitmap.Height()) return;
+  bitmap.SetSize(wanted, wantedHeight);
+  if (bitmap.Allocated()) bitmap.AllocBitmap();
+}
+
+void TMainForm::ApplyDropOption() { setAcceptDrops(!OptionsExist() || (Options().Edit.Flags & 1) != 0); }
+
+void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TMainForm::dropEvent(QDropEvent* event) {
+  std::vector<std::filesystem::path> files;
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
+  }
+  if (files.empty()) return;
+  event->acceptProposedAction();
+  // Opened once the drop is over, so that a question a document asks does not hold the source.
+  QMetaObject::invokeMethod(this, [this, files] { OpenDroppedFiles(files); }, Qt::QueuedConnection);
+}
+
+void TMainForm::OpenDroppedFiles(const std::vector<std::filesystem::path>& files) {
+  if (HasDocDispatcher()) DocDispatcher().DropFiles(files);
+}
+
+bool TMainForm::MainWindowEnabled() const { return QApplication::activeModalWidget() == nullptr; }
+
+int32_t TMainForm::OpenDocumentCount() const { return HasDocDispatcher() ? DocDispatcher().DocCount() : 0; }
+
+bool TMainForm::ActiveDocMouseOperation() const {
+  const TDocForm* form = ActiveDocForm();
+  return form && (form->Flags() & 0x00FFFFFF) != 0;
+}
+
+bool TMainForm::OpenFile(const std::string& path) {
+  return HasDocDispatcher() && DocDispatcher().OpenDocument(path, DetectDocFormat, 0);
+}
+
+void TMainForm::RestoreAndActivate() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+void TMainForm::BringLastPopupToFront() {
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+
+}  // namespace tessarin

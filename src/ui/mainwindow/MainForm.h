@@ -1,0 +1,188 @@
+// MainForm.h — the program's one main window: the frame whose document area holds every
+// document window, the menus built from the menu resources, the places of the command band, the
+// document tab bar and the status bar, and the decision whether the program may close.
+#pragma once
+#include <QMainWindow>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "foundation/InstanceHandOff.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/mainwindow/Captions.h"
+#include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/Progress.h"
+#include "ui/mainwindow/UiRefresh.h"
+
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QVBoxLayout;
+
+namespace tessarin {
+
+class TDocForm;
+
+// The file dialogs the main window holds; the plain Qt dialogs serve until the program's own.
+class IMainFormDialogs {
+public:
+  virtual ~IMainFormDialogs() = default;
+  // The save dialog for the save commands; true when the user chose a file.
+  virtual bool RunSaveDialog(QWidget* owner, ISaveCommandHost::TSaveDialog& dialog) = 0;
+};
+
+// The status bar's message area until the real status bar is placed: the message text alone.
+class TPlainStatusLine;
+
+// Called with every exception that an event handler let through; the program's exception
+// hook installs itself here.
+using TExceptionHandler = std::function<void(const std::exception&)>;
+TExceptionHandler& ApplicationExceptionHandler();
+// What the exception handler does while none is installed: the message in an error box.
+void ShowUnexpectedException(const std::exception& error);
+
+class TMainForm final : public QMainWindow,
+                        public IDispatcherWindows,
+                        public IUiRefreshTargets,
+                        public ICaptionWindows,
+                        public IInstanceHost {
+  Q_OBJECT
+public:
+  TMainForm();
+  TMainForm(const TMainForm&) = delete;
+  TMainForm& operator=(const TMainForm&) = delete;
+  ~TMainForm() override;
+
+  // The main menu from the "MAIN" resource and the popups of the bars, bound to their commands.
+  void LoadMenus();
+  // A popup of the menu resources, made and bound on first use and kept for the window's life.
+  QMenu* LoadPopupMenu(const std::string& name);
+  // Binds every menu made so far again, after the hot keys changed.
+  void BindMenus();
+
+  QMdiArea* DocArea() const { return FDocArea; }
+  // The document windows become children of the document area.
+  void PlaceDocForm(TDocForm& form);
+  TDocForm* ActiveDocForm() const;
+
+  // The places of the bars: the given widget replaces what stands there (the placeholder at
+  // first); the window takes ownership.
+  void SetCommandBand(QWidget* band);
+  void SetDocBar(QWidget* bar);
+  void SetStatusBar(QWidget* bar, IStatusBarMessages* messages);
+  QWidget* CommandBand() const { return FBand; }
+  QWidget* DocBar() const { return FDocBar; }
+  QWidget* StatusBarWidget() const { return FStatus; }
+  TStatusProgress& Progress() { return FProgress; }
+
+  void SetDialogs(IMainFormDialogs* dialogs) { FDialogs = dialogs; }
+
+  // Whether the window may close: the document windows' own questions first, then the window's.
+  bool FormCloseQuery();
+  // Every document window's close query, in order; false at the first refusal.
+  bool DocumentsCloseQuery();
+  bool AnyDocumentModified() const;
+  // True once a close query agreed; the program then ends.
+  bool CloseConfirmed() const { return FCloseConfirmed; }
+
+  // Switched by their commands, shown by the status bar and the layout code.
+  int32_t InsertOverwrite() const { return FInsertOverwrite; }
+  void SetInsertOverwrite(int32_t state) { FInsertOverwrite = state; }
+  int32_t MouseTool() const { return FMouseTool; }
+  void SetMouseTool(int32_t tool) { FMouseTool = tool; }
+  bool FullScreen() const { return FFullScreen; }
+  void SetFullScreen(bool on) { FFullScreen = on; }
+
+  // Whether dropped files are accepted: the editing option's first bit as the window is made, or
+  // as the options dialog applies it.
+  void ApplyDropOption();
+  void OpenDroppedFiles(const std::vector<std::filesystem::path>& files);
+
+  // The part of the shutdown that the window's own life does not cover: the documents' windows
+  // belong to their documents, which the dispatcher frees before the window.
+  void Shutdown();
+
+  // IDispatcherWindows
+  void ShowDocWindow(TDoc& doc, bool maximise) override;
+  void ActivateDocWindow(TDoc& doc) override;
+  bool IsDocWindowMaximised(TDoc& doc) override;
+  void UpdateDocCaptions() override;
+  void RequestRefresh() override;
+  void ClearStatusMessage() override;
+  void BeginProgress(int64_t maximum, const std::u16string& text) override;
+  void SetProgress(int64_t position) override;
+  void EndProgress(bool completed) override;
+  void ExecuteCommand(int32_t command) override;
+  void PlaySoundEvent(int32_t event) override;
+  bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override;
+  void PostQuit() override;
+
+  // IUiRefreshTargets
+  QWidget* MainMenu() override;
+  bool Terminating() override;
+  bool PrintingInProgress() override { return false; }
+  void RefreshWindowParts() override;
+  bool CommandBandVisible() override;
+  bool CommandBandHidingOutOfDate() override { return false; }
+
+  // ICaptionWindows
+  std::filesystem::path ProjectFile() override { return {}; }
+  void SetMainCaption(const std::u16string& caption) override;
+  bool ShowFullPaths() override;
+  std::vector<TCaptionDocument> Documents() override;
+  void SetDocumentCaption(size_t index, const std::string& caption) override;
+
+  // IInstanceHost
+  bool Terminating() const override;
+  bool MainWindowEnabled() const override;
+  int32_t OpenDocumentCount() const override;
+  bool ActiveDocMouseOperation() const override;
+  bool OpenFile(const std::string& path) override;
+  void RestoreAndActivate() override;
+  void BringLastPopupToFront() override;
+  bool IsMinimised() const override { return isMinimized(); }
+  void Minimise() override { showMinimized(); }
+
+  // A hook for the parts that refresh with the window (status bar, tab bar, band).
+  std::function<void()> OnRefreshWindowParts;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  void SubWindowActivated(QMdiSubWindow* window);
+  void ApplicationStateChanged(Qt::ApplicationState state);
+  QMdiSubWindow* SubWindowOf(TDoc& doc) const;
+  void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
+
+  QMdiArea* FDocArea = nullptr;
+  QVBoxLayout* FColumn = nullptr;
+  QWidget* FBand = nullptr;
+  QWidget* FDocBar = nullptr;
+  QWidget* FStatus = nullptr;
+  std::unique_ptr<TPlainStatusLine> FPlainStatus;
+  TStatusProgress FProgress;
+  IMainFormDialogs* FDialogs = nullptr;
+  std::map<std::string, QMenu*> FPopups;
+  int32_t FInsertOverwrite = 0;
+  int32_t FMouseTool = 0;
+  bool FFullScreen = false;
+  bool FClosing = false;
+  bool FCloseConfirmed = false;
+  bool FShuttingDown = false;
+};
+
+// The one main window while it exists, else nullptr.
+TMainForm* ProgramMainForm();
+
+}  // namespace tessarin

@@ -1,0 +1,119 @@
+// MainFormServices.h — what the command layer and the menus read of the main window and the
+// document management. Parts of the program that are not built yet answer as a program without
+// them would: no clipboard history, no Control Board panels, no spelling marks.
+#pragma once
+#include "platform/qt/QtClipboard.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/commands/EnablingState.h"
+#include "ui/commands/MenuRefresh.h"
+
+namespace tessarin {
+
+class TMainForm;
+
+class TMainFormServices final : public IEnablingState, public ICommandWindows {
+public:
+  explicit TMainFormServices(TMainForm& form) : FForm(form) {}
+
+  // IEnablingState
+  std::vector<TDoc*> OpenDocuments() override;
+  TDoc* VizariVevaDoc() override { return nullptr; }
+  int32_t WindowState(TDoc& doc) override;
+  bool HasWindowsMinimizedByMinimizeAll() override { return false; }
+  int64_t WritingTime(TDoc&) override { return 0; }
+  void AddEditingTime(TDoc&) override {}
+  bool ClosedDocumentsWritingData() override { return false; }
+  bool ProjectOpen() override { return false; }
+  bool SideBySidePair(TDoc*&, TDoc*&) override { return false; }
+  bool MainWindowAcceptsInput() override;
+  bool ToolbarsShown() override;
+  bool ToolBandStyle() override { return true; }
+  bool DocumentBarShown() override;
+  bool DocumentBarEmbedded() override { return false; }
+  bool DocumentBarDockedSide() override { return false; }
+  bool ControlBoardShown() override { return false; }
+  int32_t TextAreaWidth(TDoc& doc) override;
+  void RequestRefresh() override;
+  void RefreshNow() override;
+  bool MisspelledWordAtClick(TDoc&) override { return false; }
+  bool MisspelledWordAtCaret(TDoc&) override { return false; }
+  bool ThesaurusLoaded() override { return false; }
+  bool InternetLibraryLoaded() override { return false; }
+  TClipboardProbe ProbeClipboard() override;
+  bool PastingDroppedData() override { return false; }
+  bool PastingHistoryItem() override { return false; }
+  bool FontFormatCopied() override { return FFontFormatCopied; }
+  bool ParFormatCopied() override { return FParFormatCopied; }
+  bool ClipLibraryPanelShown() override { return false; }
+  bool ClipFolderHasClips() override { return false; }
+  bool CurrentClip() override { return false; }
+  int32_t HighlightedBookmarks() override { return 0; }
+  int32_t HighlightedIndexEntries() override { return 0; }
+  bool LockedFragmentHighlighted() override { return false; }
+  bool ListsPanelExists() override { return false; }
+  TAutoList* HighlightedList() override { return nullptr; }
+  std::string HighlightedStyle() override { return {}; }
+  int32_t HighlightedSection() override { return -1; }
+  int32_t PaletteItemCount() override { return 0; }
+  bool PaletteIsDefault() override { return true; }
+  bool DocMapShown() override { return false; }
+  int32_t DocMapEntryCount() override { return 0; }
+  bool DocMapCanShift(bool, int32_t& blockingLevel) override;
+  void ShowInformation(const std::string& text) override;
+  void AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) override;
+  bool ConfirmOptional(int32_t index, const std::string& text) override;
+  void StyleListChanged() override;
+  std::vector<std::filesystem::path> ChoosePictures(const std::string& folder) override;
+  bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) override;
+  void FollowHyperlink(const std::string& target) override;
+  void ShowGoTo(uint8_t targetKind) override;
+  void FitModeChanged(TDoc& doc) override;
+
+  // ICommandWindows
+  TDoc* ActiveDoc() override;
+  void HideTypingPopups() override {}
+  int32_t MouseTool() override;
+  TBrushFormat& BrushFormat() override { return FBrushFormat; }
+  bool IsVizariVeva(const TDoc&) override { return false; }
+  bool VizariVevaVisible() override { return false; }
+  bool VizariVevaCollects() override { return false; }
+  bool FullScreen() override;
+  bool SideBySide() override { return false; }
+  bool PortableInstallation() override;
+  bool ToolbarCustomizationOpen() override { return false; }
+  void SelectCustomizedToolbar(int32_t) override {}
+  void RepaintToolbars() override;
+  bool MainTextHidden(TDoc&) override { return false; }
+  bool EditedHeaderFooterInherited(TDoc&) override { return false; }
+  int32_t HeaderRowState(TDoc& doc) override;
+
+  void SetFormatCopied(bool font, bool paragraph) {
+    FFontFormatCopied = font;
+    FParFormatCopied = paragraph;
+  }
+
+private:
+  TMainForm& FForm;
+  TQtClipboard FClipboard;
+  TBrushFormat FBrushFormat;
+  bool FFontFormatCopied = false;
+  bool FParFormatCopied = false;
+};
+
+// The lists of the menus (recent documents, open windows, favorites) from the dispatcher.
+class TMainMenuServices final : public IMenuServices {
+public:
+  explicit TMainMenuServices(TMainForm& form) : FForm(form) {}
+  TMenuState MenuState() override;
+  bool DispatcherExists() override;
+  std::vector<std::filesystem::path> RecentFiles() override;
+  std::vector<TOpenDocumentItem> OpenDocuments() override;
+  bool OpenFavorite(const std::filesystem::path& shortcut) override;
+  bool OpenRecentDocument(const std::filesystem::path& file) override;
+  void PlaySoundEvent(int32_t event) override;
+
+private:
+  TMainForm& FForm;
+};
+
+}  // namespace tessarin

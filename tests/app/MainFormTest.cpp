@@ -1,0 +1,166 @@
+// The main window as the program's start-up makes it: the menus from the resources, documents in
+// the document area, activation, the close question and dropped files.
+#include "ui/mainwindow/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
+
+#include <memory>
+
+#include "app/ProgramParts.h"
+#include "app/ProgramStartup.h"
+#include "document/io/FormatDetection.h"
+#include "document/io/LoadFakes.h"
+#include "document/model/TDoc.h"
+#include "foundation/Resources.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
+#include "support/TestPaths.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
+
+namespace tessarin {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TScratchDir;
+using test::TScriptedBoxes;
+
+class MainFormTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    SetResourceFolder(test::CompiledResourceDir());
+    FProgram = StartProgram({"-dls", "-dss"});
+    OptionsHolder().BackupFolder = Scratch.Path() / "backups";
+    Parts = std::make_unique<TProgramParts>();
+    Parts->CreateMainWindow();
+    Parts->CreateDocDispatcher();
+    DocDispatcher().SetTemplatesFolder(Scratch.Path() / "Templates" / "");
+    SetMessageBoxes(&Boxes);
+    Form = Parts->MainWindow();
+    Form->show();
+  }
+  void TearDown() override {
+    Parts->FreeDocDispatcher();
+    Parts->FreeMainWindow();
+    Parts.reset();
+    SetMessageBoxes(nullptr);
+    FProgram->Shutdown();
+    FProgram.reset();
+    SetResourceFolder({});
+  }
+
+  fs::path Document(const std::string& name, const std::string& text) {
+    const fs::path file = Scratch.Path() / name;
+    test::WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 " + text + "\\par}");
+    return file;
+  }
+  TDoc& Open(const fs::path& file) {
+    EXPECT_TRUE(DocDispatcher().OpenDocument(file, DetectDocFormat, 0));
+    QApplication::processEvents();
+    return DocDispatcher().Doc(DocDispatcher().DocCount() - 1);
+  }
+
+  TScratchDir Scratch;
+  TScriptedBoxes Boxes;
+  std::unique_ptr<TProgramParts> Parts;
+  TMainForm* Form = nullptr;
+
+private:
+  std::unique_ptr<TProgram> FProgram;
+};
+
+TEST_F(MainFormTest, MenusComeFromTheResourcesAndAreBound) {
+  QStringList captions;
+  for (QAction* item : Form->menuBar()->actions()) captions << item->text();
+  EXPECT_EQ(captions, QStringList({"&File", "&Edit", "F&ormat", "&Insert", "&View", "&Tools", "&Help"}));
+  // The items show their hot keys after a tab, as binding adds them.
+  const QMenu* file = Form->menuBar()->actions().front()->menu();
+  ASSERT_NE(file, nullptr);
+  bool openWithKey = false;
+  for (const QAction* item : file->actions()) openWithKey |= item->text() == "&Open...\tCtrl+O";
+  EXPECT_TRUE(openWithKey);
+  // The bars' popups are made with the menus, the others once on first use.
+  QMenu* ruler = Form->LoadPopupMenu("RULER");
+  EXPECT_FALSE(ruler->actions().isEmpty());
+  EXPECT_EQ(Form->LoadPopupMenu("RULER"), ruler);
+}
+
+TEST_F(MainFormTest, DocumentsLiveInTheDocumentAreaAndFollowActivation) {
+  TDoc& first = Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  ASSERT_EQ(Form->DocArea()->subWindowList().size(), 2);
+  for (TDoc* doc : {&first, &second}) {
+    const TDocForm* form = DocFormOf(*doc);
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(Form->DocArea()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(form->parentWidget())));
+  }
+  EXPECT_EQ(DocDispatcher().ActiveDoc(), &second);
+
+  Form->ActivateDocWindow(first);
+  QApplication::processEvents();
+  EXPECT_EQ(DocDispatcher().ActiveDoc(), &first);
+  EXPECT_EQ(Form->ActiveDocForm(), DocFormOf(first));
+
+  // Closing a document's window takes its frame out of the area with it.
+  DocFormOf(second)->parentWidget()->close();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(DocDispatcher().DocCount(), 1);
+  EXPECT_EQ(Form->DocArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainFormTest, CloseQueryAsksForEachModifiedDocumentAndStopsAtCancel) {
+  TDoc& first = Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  first.SetModified(true);
+  second.SetModified(true);
+
+  Boxes.Answers = {ModalResult::Cancel};
+  EXPECT_FALSE(Form->FormCloseQuery());
+  EXPECT_FALSE(Form->CloseConfirmed());
+  ASSERT_EQ(Boxes.Asked.size(), 1u) << "the first refusal ends the questions";
+  EXPECT_EQ(Boxes.Asked[0].Text, "Document \"first.rtf\" has been modified. Save changes?");
+  EXPECT_EQ(DocDispatcher().DocCount(), 2);
+
+  Boxes.Asked.clear();
+  Boxes.Answers = {ModalResult::No, ModalResult::No};
+  EXPECT_TRUE(Form->FormCloseQuery());
+  EXPECT_TRUE(Form->CloseConfirmed());
+  EXPECT_EQ(Boxes.Asked.size(), 2u);
+}
+
+TEST_F(MainFormTest, DroppedFilesOpenOnlyWhenTheOptionAllowsIt) {
+  const fs::path file = Document("dropped.rtf", "Dropped");
+  EXPECT_TRUE(Form->acceptDrops());
+
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  // A drop reaches only the window that accepted the drag as it entered.
+  QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form, &drop);
+  QApplication::processEvents();
+  ASSERT_EQ(DocDispatcher().DocCount(), 1);
+  EXPECT_EQ(DocDispatcher().Doc(0).FileName(), file);
+
+  Options().Edit.Flags &= ~1u;
+  Form->ApplyDropOption();
+  EXPECT_FALSE(Form->acceptDrops());
+  Options().Edit.Flags |= 1u;
+}
+
+}  // namespace
+}  // namespace tessarin

@@ -1,0 +1,415 @@
+#include "ui/filecommands/EditCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <cctype>
+
+#include "document/editing/EditTestHelpers.h"
+#include "document/editing/Paste.h"
+#include "document/editing/ParagraphTools.h"
+#include "document/editing/TableEditing.h"
+#include "document/editing/TextConversions.h"
+#include "document/io/DocReaders.h"
+#include "document/io/DocWriters.h"
+#include "document/io/LoadFakes.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/layout/CharClasses.h"
+#include "document/layout/WordBoundaries.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "platform/IClipboard.h"
+#include "platform/qt/QtClipboard.h"
+#include "support/FakeClipboard.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+// Word boundaries ask the locale which characters are letters (ASCII ones are enough here) and
+// whether a word is an Internet address (none is).
+class TLetterTypes final : public IWideCharTypes, public IInternetAddresses {
+public:
+  bool IsInternetAddress(std::string_view) const override { return false; }
+  bool IsAlphaNumeric(char16_t c) const override { return c < 128 && std::isalnum(int(c)); }
+  std::u16string UpperCase(std::u16string_view text) const override {
+    std::u16string upper(text);
+    for (char16_t& c : upper)
+      if (c >= u'a' && c <= u'z') c = char16_t(c - 32);
+    return upper;
+  }
+};
+
+class EditCommandsTest : public TUndoFixture {
+protected:
+  EditCommandsTest() {
+    BeginRtfLoading(Fonts, &Boxes, true);
+    RegisterDocReaders();
+    RegisterDocWriters();
+    RegisterTypingBodies();
+    RegisterPasteBodies(&Clipboard);
+    RegisterTableEditingBodies();
+    RegisterTextConversionBody();
+    RegisterParagraphToolBodies();
+    Hooks.PlaySound = [this](int32_t event) { Sounds.push_back(event); };
+    Hooks.ExecuteCommand = [this](int32_t command) { Commands.push_back(command); };
+    Hooks.CommandDoc = [this] { return Current; };
+    Hooks.Clipboard = &Clipboard;
+    Edit = std::make_unique<TEditCommands>(Hooks);
+    SetWideCharTypes(&Letters);
+    SetInternetAddresses(&Letters);
+  }
+  ~EditCommandsTest() override {
+    SetWideCharTypes(nullptr);
+    SetInternetAddresses(nullptr);
+    for (uint8_t type : {otPasteFragment, otMoveOrCopyFragment, otConvertText, otJoinParagraphs, otSplitParagraphs,
+                         otSortParagraphs, otMoveParagraphs}) RegisterOperationBody(type, nullptr);
+    SetPasteHost(nullptr);
+    SetPasteBody(nullptr);
+    SetTableEditSteps(nullptr);
+    SetDocReader(TDocFormat::Text, nullptr);
+    SetDocReader(TDocFormat::Write, nullptr);
+    EndRtfLoading();
+  }
+
+  TDoc& Doc(const std::string& text) {
+    Docs.push_back(Tables.Build(text));
+    TDoc& doc = *Docs.back();
+    doc.SetState(EditState::Hidden, false);
+    doc.Caret() = TDocPos{};
+    Current = &doc;
+    return doc;
+  }
+  static void Select(TDoc& doc, int32_t par, int32_t from, int32_t to) { SetSelection(doc, par, from, 0, to, par); }
+  static void PlaceCaret(TDoc& doc, int32_t par, int32_t offset) {
+    doc.Selection().Clear();
+    doc.Caret() = TDocPos{par, offset, 0, 0};
+  }
+  // The main story, paragraphs parted by "|", special codes as "{n}".
+  static std::string Text(const TDoc& doc) {
+    std::string text;
+    for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main); ++p) text += PlainText(doc, p);
+    return text;
+  }
+
+  TFakeFontSystem Fonts;
+  TLetterTypes Letters;
+  TScriptedBoxes Boxes;
+  TFakeEditEnvironment Environment;
+  TFakeEditingServices Services;
+  TFakeClipboard Clipboard;
+  TTableBuilder Tables;
+  std::vector<std::unique_ptr<TDoc>> Docs;
+  TDoc* Current = nullptr;
+  TEditCommandHooks Hooks;
+  std::unique_ptr<TEditCommands> Edit;
+  std::vector<int32_t> Sounds;
+  std::vector<int32_t> Commands;
+};
+
+TEST_F(EditCommandsTest, CutPutsTheSelectionOnTheClipboardAndDeletesIt) {
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 12);
+  Edit->Execute(EditCmd::Cut);
+  EXPECT_EQ(Text(doc), "Hello world|");
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "brave ");
+  EXPECT_NE(Clipboard.Text(ClipboardMime::Rtf).find("brave"), std::string::npos);
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{EditSound::Delete, EditSound::Cut}));
+
+  // Undo brings the text back; the paste of the cut text puts it in again.
+  Edit->Execute(EditCmd::Undo);
+  EXPECT_EQ(Text(doc), "Hello brave world|");
+  PlaceCaret(doc, 0, 0);
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(doc), "brave Hello brave world|");
+}
+
+// Cut used to delete the selection even when nothing reached the clipboard.
+TEST_F(EditCommandsTest, CutKeepsTheSelectionAndShowsTheCopyErrorWhenTheCopyFails) {
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 12);
+  Clipboard.Broken = true;
+  Boxes.Answers = {ModalResult::Ok};
+  Edit->Execute(EditCmd::Cut);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, CopyErrorText);
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+  EXPECT_EQ(Text(doc), "Hello brave world|");
+  ASSERT_EQ(doc.Selection().Count(), 1);
+  EXPECT_EQ(doc.Selection().GetRange(0).Start.Offset, 6);
+  EXPECT_EQ(doc.Selection().GetRange(0).Finish.Offset, 12);
+  EXPECT_TRUE(Sounds.empty());
+  EXPECT_FALSE(Edit->CopyingInProgress());
+}
+
+TEST_F(EditCommandsTest, CopyMarksAPartialWordSoThatItsPasteAddsNoSpacing) {
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 11);
+  Edit->Execute(EditCmd::Copy);
+  EXPECT_FALSE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
+  EXPECT_EQ(Sounds, std::vector<int32_t>{EditSound::Copy});
+  Select(doc, 0, 7, 11);
+  Edit->Execute(EditCmd::Copy);
+  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "rave");
+}
+
+TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand) {
+  Tables.Row("r0", {1440, 2880});
+  Tables.Row("r1", {1440, 2880});
+  TDoc& doc = Doc("Before\n[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]After\n");
+  SetSelection(doc, 1, 0, 0, 1, 3);
+  NormalizeSelectionAtCells(doc);
+  ASSERT_EQ(GetTableSelectionKind(doc), TableSelectionKind::WholeRows);
+  Edit->Execute(EditCmd::Cut);
+  EXPECT_EQ(Commands, std::vector<int32_t>{EditCmd::DeleteCells});
+  // The copy says it holds whole rows, so that it pastes as rows.
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::Rtf).rfind("{\\rtf1\\tblseltype2", 0), 0u);
+}
+
+TEST_F(EditCommandsTest, ACopyOfSeveralRangesHoldsThemOneAfterTheOther) {
+  TDoc& doc = Doc("Hello brave world\n");
+  TDocRange hello;
+  TDocRange world;
+  MakeDocRange(0, 0, 0, 5, hello);
+  MakeDocRange(0, 12, 0, 17, world);
+  doc.Selection().Clear();
+  doc.Selection().GetRange(0) = hello;
+  doc.Selection().Insert(1, world);
+  ASSERT_EQ(doc.Selection().Count(), 2);
+  Edit->Execute(EditCmd::Copy);
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "Hello\r\nworld");
+  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
+  TDoc& target = Doc("\n");
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(target), "Helloworld|");
+}
+
+TEST_F(EditCommandsTest, DeletedBlanksAndLettersCarryDifferentRunMarksAndLettersAskForASpellCheck) {
+  int32_t spellchecks = 0;
+  Hooks.SpellcheckAtCaret = [&spellchecks](TDoc&) { ++spellchecks; };
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  const struct {
+    int32_t offset;
+    bool space, word;
+  } cases[] = {{2, true, false}, {0, false, true}, {1, false, true}};
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("ab cd\n");
+    PlaceCaret(doc, 0, c.offset);
+    const int32_t spellchecksBefore = spellchecks;
+    Edit->Execute(EditCmd::Delete);
+    EXPECT_EQ(spellchecks - spellchecksBefore, c.word ? 1 : 0) << c.offset;
+    ASSERT_GE(doc.UndoIndex(), 0) << c.offset;
+    const TOperation& op = doc.UndoList().Operation(doc.UndoIndex());
+    EXPECT_EQ(op.SpaceStep, c.space) << c.offset;
+    EXPECT_EQ(op.WordStep, c.word) << c.offset;
+    EXPECT_EQ(op.DeletionStep, 1) << c.offset;
+  }
+}
+
+TEST_F(EditCommandsTest, BackspaceAtAParagraphStartJoinsItToThePreviousOne) {
+  TDoc& doc = Doc("One\nTwo\n");
+  PlaceCaret(doc, 1, 0);
+  Edit->Execute(EditCmd::Backspace);
+  EXPECT_EQ(Text(doc), "OneTwo|");
+  // At the very start of the story there is nothing before the caret.
+  PlaceCaret(doc, 0, 0);
+  const int32_t undo = doc.UndoIndex();
+  Edit->Execute(EditCmd::Backspace);
+  EXPECT_EQ(doc.UndoIndex(), undo);
+}
+
+TEST_F(EditCommandsTest, APageBreakInMidParagraphStartsANewParagraphFirst) {
+  const struct {
+    int32_t offset;
+    std::string text;
+  } cases[] = {{2, "He|{" + std::to_string(PlainCode::PageBreak) + "}llo|"},
+               {0, "{" + std::to_string(PlainCode::PageBreak) + "}Hello|"}};
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("Hello\n");
+    PlaceCaret(doc, 0, c.offset);
+    Edit->Execute(EditCmd::PageBreak);
+    EXPECT_EQ(Text(doc), c.text) << c.offset;
+  }
+}
+
+TEST_F(EditCommandsTest, EnterAtTheStartOfATableOpensAParagraphAboveItInsteadOfTypingIntoTheCell) {
+  Tables.Row("r0", {1440, 2880});
+  TDoc& doc = Doc("Before\n[[A{cell}B{cell}{row r0}]]After\n");
+  const std::string before = Text(doc);
+  PlaceCaret(doc, 1, 0);
+  Edit->Execute(EditCmd::ParagraphEnd);
+  EXPECT_EQ(Commands, std::vector<int32_t>{EditCmd::SplitTable});
+  EXPECT_EQ(Text(doc), before);
+
+  // Further into the table Enter types a paragraph mark.
+  PlaceCaret(doc, 1, 1);
+  Edit->Execute(EditCmd::ParagraphEnd);
+  EXPECT_EQ(Commands.size(), 1u);
+  EXPECT_NE(Text(doc), before);
+}
+
+TEST_F(EditCommandsTest, TypedCharacterCommandsTypeTheirCharacter) {
+  const struct {
+    int32_t command;
+    uint8_t code;
+  } cases[] = {{3013, '\''}, {3023, 167}, {3024, 182}, {3004, 169}};
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("x\n");
+    PlaceCaret(doc, 0, 1);
+    Edit->Execute(c.command);
+    ASSERT_GE(doc.Par(0).Plain().Count(), 3) << c.command;
+    EXPECT_EQ(doc.Par(0).Plain().Data()[1], c.code) << c.command;
+  }
+}
+
+TEST_F(EditCommandsTest, SelectionCommandsSelectTheUnitAroundTheCaret) {
+  const struct {
+    int32_t command;
+    int32_t offset, start, finish;
+  } cases[] = {{EditCmd::SelectParagraph, 3, 0, 12}, {EditCmd::SelectWord, 8, 6, 11}};
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("Hello brave\n");
+    PlaceCaret(doc, 0, c.offset);
+    Edit->Execute(c.command);
+    ASSERT_EQ(doc.Selection().Count(), 1) << c.command;
+    EXPECT_EQ(doc.Selection().GetRange(0).Start.Offset, c.start) << c.command;
+    EXPECT_EQ(doc.Selection().GetRange(0).Finish.Offset, c.finish) << c.command;
+  }
+}
+
+TEST_F(EditCommandsTest, SeparatorSelectionsAndBreaksBeforeTables) {
+  TDoc& doc = Doc("a, b\n");
+  Select(doc, 0, 1, 3);
+  EXPECT_TRUE(SelectionIsOnlySeparators(doc));
+  Select(doc, 0, 1, 4);
+  EXPECT_FALSE(SelectionIsOnlySeparators(doc));
+
+  Tables.Row("r0", {1440});
+  TDoc& table = Doc("Text\n[[A{cell}{row r0}]]\n");
+  Select(table, 0, 1, 5);
+  PrepareSelectionForBreak(table);
+  EXPECT_EQ(table.Selection().GetRange(0).Finish.Offset, 4) << "the mark before the table stays";
+}
+
+TEST_F(EditCommandsTest, ClipboardRoundTripThroughTheSystemClipboard) {
+  TQtClipboard system;
+  Hooks.Clipboard = &system;
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 12);
+  Edit->Execute(EditCmd::Copy);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(data->text(), QString("brave "));
+  EXPECT_TRUE(data->data("text/rtf").contains("brave"));
+
+  RegisterPasteBodies(&system);
+  TDoc& target = Doc("world\n");
+  PlaceCaret(target, 0, 0);
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(target), "brave world|");
+}
+
+TEST_F(EditCommandsTest, DuplicateCopiesTheSelectionBehindItselfAsOneUndoStep) {
+  const struct {
+    const char* text;
+    int32_t par, from, to;
+    const char* after;
+  } cases[] = {
+      {"Hello world\n", 0, 6, 11, "Hello worldworld|"},
+      {"Hello\n", 0, 0, 6, "Hello|Hello|"},
+      {"One\nTwo\n", 0, 0, 4, "One|One|Two|"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Doc(c.text);
+    const std::string before = Text(doc);
+    Select(doc, c.par, c.from, c.to);
+    Edit->Execute(EditCmd::DuplicateSelection);
+    EXPECT_EQ(Text(doc), c.after) << c.text;
+    Edit->Execute(EditCmd::Undo);
+    EXPECT_EQ(Text(doc), before) << c.text;
+  }
+}
+
+TEST_F(EditCommandsTest, CaseCommandsConvertTheSelectionAndUndoTakesItBack) {
+  const struct {
+    int32_t command;
+    const char* text;
+    int32_t from, to;
+    const char* after;
+  } cases[] = {
+      {EditCmd::Uppercase, "Hello brave\n", 6, 11, "Hello BRAVE|"},
+      {EditCmd::Lowercase, "HELLO you\n", 0, 5, "hello you|"},
+      {EditCmd::InvertCapitals, "Hello\n", 0, 5, "hELLO|"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Doc(c.text);
+    const std::string before = Text(doc);
+    Select(doc, 0, c.from, c.to);
+    Edit->Execute(c.command);
+    EXPECT_EQ(Text(doc), c.after) << c.command;
+    Edit->Execute(EditCmd::Undo);
+    EXPECT_EQ(Text(doc), before) << c.command;
+  }
+}
+
+TEST_F(EditCommandsTest, ParagraphCommandsMoveAndJoinTheSelectedParagraphs) {
+  const struct {
+    int32_t command;
+    int32_t par;
+    const char* after;
+  } cases[] = {
+      {EditCmd::MoveParagraphsDown, 0, "One|Two|Three|"},
+      {EditCmd::MoveParagraphsUp, 2, "Two|Three|One|"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("Two\nOne\nThree\n");
+    PlaceCaret(doc, c.par, 1);
+    Edit->Execute(c.command);
+    EXPECT_EQ(Text(doc), c.after) << c.command;
+  }
+  TDoc& doc = Doc("One\nTwo\n");
+  SetSelection(doc, 0, 0, 0, 4, 1);
+  Edit->Execute(EditCmd::JoinParagraphs);
+  EXPECT_EQ(doc.StoryCount(Story::Main), 1);
+}
+
+TEST_F(EditCommandsTest, InstanceOptionsFlipAndSwitchingTheHighlightOffForgetsEveryDocumentsInstances) {
+  TDoc& doc = Doc("Hello\n");
+  int32_t clears = 0;
+  Hooks.OpenDocs = [&] {
+    ++clears;
+    return std::vector<TDoc*>{&doc};
+  };
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  const uint32_t flags = Options().Edit.Flags;
+  const struct {
+    int32_t command;
+    uint32_t bit;
+    int32_t clears;
+    bool message;
+  } cases[] = {
+      {EditCmd::HighlightInstances, 0x10000, 1, true},  {EditCmd::HighlightInstances, 0x10000, 1, false},
+      {EditCmd::ExactInstanceMatch, 0x20000, 2, false}, {EditCmd::EnterSelectsInstances, 0x40000, 2, false},
+      {EditCmd::HoverPreviews, 0x80000, 2, false},
+  };
+  for (const auto& c : cases) {
+    const uint32_t before = Options().Edit.Flags;
+    if (c.message) Boxes.Answers = {ModalResult::Ok};
+    const size_t asked = Boxes.Asked.size();
+    Edit->Execute(c.command);
+    EXPECT_EQ(Options().Edit.Flags ^ before, c.bit) << c.command;
+    EXPECT_EQ(clears, c.clears) << c.command;
+    EXPECT_EQ(Boxes.Asked.size() - asked, c.message ? 1u : 0u) << c.command;
+  }
+  EXPECT_EQ(Boxes.Asked.at(0).Text, InstancesOffText);
+  Options().Edit.Flags = flags;
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -1,0 +1,344 @@
+#include "ui/filecommands/FileCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include <algorithm>
+#include <fstream>
+
+#include "document/io/Backups.h"
+#include "foundation/Errors.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/TOptions.h"
+#include "support/FakeLayoutUpdate.h"
+#include "ui/mainwindow/DispatcherFakes.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TScriptedDialogs final : public IFileDialogs {
+public:
+  bool RunOpenDialog(const std::u16string& title, bool offerReadOnly, TOpenDialogChoice& choice) override {
+    Titles.push_back(title);
+    EXPECT_TRUE(offerReadOnly);
+    if (!Open) return false;
+    choice = *Open;
+    return true;
+  }
+  bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override {
+    Suggested.push_back(dialog.FileName.string());
+    return false;
+  }
+  bool RunTemplateDialog(const std::u16string&, fs::path&, const fs::path&) override { return false; }
+
+  std::optional<TOpenDialogChoice> Open;
+  std::vector<std::u16string> Titles;
+  std::vector<std::string> Suggested;
+};
+
+class TFakeProject final : public IDocProject, public IDocProjects {
+public:
+  fs::path FileName() override { return "/projects/Novel.tdp"; }
+  bool Save() override {
+    ++Saves;
+    return true;
+  }
+  IDocProject* ActiveProject() override { return Active ? this : nullptr; }
+  void CloseActiveProject() override { Active = false; }
+
+  bool Active = true;
+  int32_t Saves = 0;
+};
+
+class FileCommandsTest : public TDispatcherTest {
+protected:
+  void SetUp() override {
+    TDispatcherTest::SetUp();
+    Hooks.CloseQuery = [this](TDoc& doc) {
+      Queried.push_back(Name(doc));
+      return !Refusing.count(Name(doc));
+    };
+    Hooks.PlaySound = [this](int32_t event) { Sounds.push_back(event); };
+    Hooks.CtrlHeld = [this] { return Ctrl; };
+    Hooks.HotKeyDispatching = [this] { return FromHotKey; };
+    Hooks.ExecuteCommand = [this](int32_t id) { Commands->Execute(id); };
+    Hooks.Dialogs = &Dialogs;
+    Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  }
+  void TearDown() override {
+    Commands.reset();
+    TDispatcherTest::TearDown();
+  }
+
+  static std::string Name(const TDoc& doc) { return doc.FileName().filename().string(); }
+  std::vector<std::string> OpenNames() const {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < Dispatcher->DocCount(); ++i) names.push_back(Name(Dispatcher->Doc(i)));
+    return names;
+  }
+  // Opens the documents a.rtf, b.rtf, ... in that order.
+  void OpenDocs(const std::vector<std::string>& names) {
+    for (const std::string& name : names) ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile(name, name), DetectDocFormat, 0));
+  }
+  void UseProject() {
+    Hooks.Projects = &Project;
+    Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  }
+
+  TFileCommandHooks Hooks;
+  std::unique_ptr<TFileCommands> Commands;
+  TScriptedDialogs Dialogs;
+  TFakeProject Project;
+  std::vector<std::string> Queried;
+  std::set<std::string> Refusing;
+  std::vector<int32_t> Sounds;
+  bool Ctrl = false;
+  bool FromHotKey = false;
+};
+
+TEST_F(FileCommandsTest, CloseAllAsksEveryDocumentFirstAndKeepsTheCommandDocumentOnlyForCtrlFromAMenu) {
+  const struct {
+    const char* name;
+    bool ctrl, hotKey;
+    std::string refusing;
+    std::vector<std::string> queried, left;
+    bool closeSound;
+  } cases[] = {
+      {"plain", false, false, "", {"a.rtf", "b.rtf", "c.rtf"}, {}, true},
+      {"ctrl from the menu", true, false, "", {"a.rtf", "c.rtf"}, {"b.rtf"}, true},
+      {"ctrl in a hot key", true, true, "", {"a.rtf", "b.rtf", "c.rtf"}, {}, true},
+      {"second refuses", false, false, "b.rtf", {"a.rtf", "b.rtf"}, {"a.rtf", "b.rtf", "c.rtf"}, false},
+  };
+  for (const auto& c : cases) {
+    OpenDocs({"a.rtf", "b.rtf", "c.rtf"});
+    Dispatcher->SetActiveDoc(&Dispatcher->Doc(1));
+    Ctrl = c.ctrl;
+    FromHotKey = c.hotKey;
+    Refusing = {};
+    if (!c.refusing.empty()) Refusing.insert(c.refusing);
+    Queried.clear();
+    Sounds.clear();
+    Commands->Execute(FileCmd::CloseAll);
+    EXPECT_EQ(Queried, c.queried) << c.name;
+    EXPECT_EQ(OpenNames(), c.left) << c.name;
+    EXPECT_EQ(Sounds == std::vector<int32_t>{FileSound::Close}, c.closeSound) << c.name;
+    Refusing.clear();
+    Ctrl = false;
+    Commands->Execute(FileCmd::CloseAll);
+    ASSERT_EQ(Dispatcher->DocCount(), 0) << c.name;
+  }
+}
+
+// Closing a project with "No" used to take every document away without asking about their
+// changes; each document's close query runs first, and a refusal keeps project and documents.
+TEST_F(FileCommandsTest, ClosingAProjectWithoutSavingStillAsksEachDocumentAndStopsAtARefusal) {
+  UseProject();
+  OpenDocs({"a.rtf", "b.rtf", "c.rtf"});
+  Refusing = {"b.rtf"};
+  Boxes.Answers = {ModalResult::No};
+  Commands->Execute(FileCmd::CloseProject);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, "Would you like to save the active document project \"Novel\" before closing?");
+  EXPECT_EQ(Boxes.Asked[0].ButtonsOrMessage, MessageButtons::YesNoCancel);
+  EXPECT_EQ(Queried, (std::vector<std::string>{"a.rtf", "b.rtf"}));
+  EXPECT_TRUE(Project.Active);
+  EXPECT_EQ(OpenNames(), (std::vector<std::string>{"a.rtf", "b.rtf", "c.rtf"}));
+
+  // When all agree the project goes and its documents with it; nothing was saved.
+  Refusing.clear();
+  Queried.clear();
+  Boxes.Answers = {ModalResult::No};
+  Commands->Execute(FileCmd::CloseProject);
+  EXPECT_EQ(Queried, (std::vector<std::string>{"a.rtf", "b.rtf", "c.rtf"}));
+  EXPECT_FALSE(Project.Active);
+  EXPECT_TRUE(OpenNames().empty());
+  EXPECT_EQ(Project.Saves, 0);
+}
+
+TEST_F(FileCommandsTest, ClosingAProjectButKeepingItsDocumentsAsksNoDocumentAndCancelKeepsTheProject) {
+  UseProject();
+  OpenDocs({"a.rtf", "b.rtf"});
+  Boxes.Answers = {ModalResult::Cancel};
+  Commands->Execute(FileCmd::CloseProjectKeepDocs);
+  EXPECT_TRUE(Project.Active);
+
+  Boxes.Answers = {ModalResult::Yes};
+  Commands->Execute(FileCmd::CloseProjectKeepDocs);
+  EXPECT_FALSE(Project.Active);
+  EXPECT_EQ(Project.Saves, 2) << "once by Save All, once under its own name";
+  EXPECT_TRUE(Queried.empty());
+  EXPECT_EQ(OpenNames(), (std::vector<std::string>{"a.rtf", "b.rtf"}));
+}
+
+TEST_F(FileCommandsTest, ClosingTheLastDocumentOfAProjectAsksWhetherToCloseTheProject) {
+  UseProject();
+  OpenDocs({"a.rtf", "b.rtf"});
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  Commands->Execute(FileCmd::Close);
+  EXPECT_EQ(OpenNames(), std::vector<std::string>{"b.rtf"});
+  EXPECT_TRUE(Boxes.Asked.empty()) << "a document is still open";
+  EXPECT_EQ(Sounds, std::vector<int32_t>{FileSound::Close});
+
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  Boxes.Answers = {ModalResult::No};
+  Commands->Execute(FileCmd::Close);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, "Would you like to close the active document project \"Novel\"?");
+  EXPECT_TRUE(Project.Active);
+
+  // A refusing window closes nothing and asks nothing further.
+  OpenDocs({"c.rtf"});
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  Refusing = {"c.rtf"};
+  Commands->Execute(FileCmd::Close);
+  EXPECT_EQ(OpenNames(), std::vector<std::string>{"c.rtf"});
+  EXPECT_EQ(Boxes.Asked.size(), 1u);
+}
+
+TEST_F(FileCommandsTest, SaveAllStopsAtTheFirstDocumentNotSaved) {
+  UseProject();
+  OpenDocs({"a.rtf"});
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));  // needs the save dialog, which is cancelled
+  OpenDocs({"c.rtf"});
+  for (int32_t i : {0, 2}) {
+    Dispatcher->Doc(i).SetModified(true);
+    Dispatcher->Doc(i).Props().Title = u"changed";
+  }
+  EXPECT_FALSE(Commands->SaveAllDocuments());
+  EXPECT_FALSE(Dispatcher->Doc(0).Modified());
+  EXPECT_TRUE(Dispatcher->Doc(2).Modified()) << "nothing after the failure is saved";
+  EXPECT_EQ(Project.Saves, 0);
+  EXPECT_TRUE(Sounds.empty());
+
+  // Once the new document is gone, everything is saved, with one sound, and the project too.
+  Dispatcher->RemoveDocument(Dispatcher->Doc(1), true);
+  EXPECT_TRUE(Commands->SaveAllDocuments());
+  EXPECT_FALSE(Dispatcher->Doc(1).Modified());
+  EXPECT_EQ(Project.Saves, 1);
+  EXPECT_EQ(Sounds, std::vector<int32_t>{FileSound::Save});
+}
+
+TEST_F(FileCommandsTest, OpenOpensEveryChosenFileReadOnlyWhenTickedAndOnlyWhileItsFilesOpen) {
+  Dialogs.Open = TOpenDialogChoice{{RtfFile("a.rtf", "A"), RtfFile("b.rtf", "B")}, DetectDocFormat + 1, true};
+  Commands->Execute(FileCmd::Open);
+  EXPECT_EQ(Dialogs.Titles, std::vector<std::u16string>{u"Open Document"});
+  ASSERT_EQ(OpenNames(), (std::vector<std::string>{"a.rtf", "b.rtf"}));
+  EXPECT_TRUE(Dispatcher->Doc(0).HasState(LoadState::OpenedReadOnly));
+  EXPECT_TRUE(Dispatcher->Doc(1).HasState(LoadState::OpenedReadOnly));
+  EXPECT_FALSE(Dispatcher->OpenReadOnlyRequested());
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{FileSound::Open, FileSound::Open}));
+
+  Dialogs.Open = TOpenDialogChoice{{RtfFile("c.rtf", "C")}, DetectDocFormat + 1, false};
+  Commands->Execute(FileCmd::Open);
+  EXPECT_FALSE(Dispatcher->Doc(2).HasState(LoadState::OpenedReadOnly));
+}
+
+TEST_F(FileCommandsTest, NewDocumentCommandsMakeTheFormatOfTheirNumber) {
+  const struct {
+    int32_t command;
+    TDocFormat format;
+  } cases[] = {{1000, TDocFormat::Rtf}, {1002, TDocFormat::Docx}, {1006, TDocFormat::Text}};
+  for (const auto& c : cases) {
+    Commands->Execute(c.command);
+    ASSERT_GE(Dispatcher->DocCount(), 1) << c.command;
+    EXPECT_EQ(Dispatcher->Doc(Dispatcher->DocCount() - 1).Format(), c.format) << c.command;
+  }
+  EXPECT_EQ(Sounds, std::vector<int32_t>(3, FileSound::New));
+  // The rest of the range names no format.
+  Commands->Execute(1050);
+  EXPECT_EQ(Dispatcher->DocCount(), 3);
+}
+
+TEST_F(FileCommandsTest, ArchivesAreNamedAfterTheDocumentOrTheirCount) {
+  OpenDocs({"letter.rtf", "b.rtf", "c.rtf"});
+  const TDoc& doc = Dispatcher->Doc(0);
+  EXPECT_EQ(ZipArchiveName(doc, 1, false, "docs"), "letter.zip");
+  EXPECT_EQ(ZipArchiveName(doc, 3, false, "docs"), "3_docs.zip");
+  EXPECT_EQ(ZipArchiveName(doc, 3, true, "Documents"), "letter.zip");
+
+  // The zip dialog suggests the same names.
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  Commands->Execute(FileCmd::SaveAllAsZip);
+  Commands->Execute(FileCmd::SaveAsZip);
+  EXPECT_EQ(Dialogs.Suggested, (std::vector<std::string>{"3_Documents.zip", "letter.zip"}));
+}
+
+TEST_F(FileCommandsTest, CommandsWithoutTheirServiceAreRefusedBeforeAnythingHappens) {
+  OpenDocs({"a.rtf"});
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  for (int32_t command : {int32_t(FileCmd::Print), int32_t(FileCmd::Exit), int32_t(FileCmd::Properties),
+                          int32_t(FileCmd::PageSettings)})
+    EXPECT_THROW(Commands->Execute(command), TNotAvailable) << command;
+  EXPECT_TRUE(Sounds.empty());
+  EXPECT_EQ(Dispatcher->DocCount(), 1);
+}
+
+TEST_F(FileCommandsTest, ChangingThePageOrientationTurnsTheDocumentsPagesAndBack) {
+  OpenDocs({"a.rtf"});
+  TFakeLayoutUpdate layout;
+  TDoc& doc = Dispatcher->Doc(0);
+  Dispatcher->SetActiveDoc(&doc);
+  const TPageParams before = doc.Section(0).PageParams;
+  ASSERT_EQ(before.Orientation, 0);
+  ASSERT_LT(before.PageWidth, before.PageHeight);
+  Commands->Execute(FileCmd::PageOrientation);
+  const TPageParams& turned = doc.Section(0).PageParams;
+  EXPECT_EQ(turned.Orientation, 1);
+  EXPECT_EQ(turned.PageWidth, before.PageHeight);
+  EXPECT_EQ(turned.PageHeight, before.PageWidth);
+  Commands->Execute(FileCmd::PageOrientation);
+  EXPECT_EQ(doc.Section(0).PageParams.Orientation, 0);
+  EXPECT_EQ(doc.Section(0).PageParams.PageWidth, before.PageWidth);
+}
+
+TEST_F(FileCommandsTest, SaveToBackupsCopiesTheDocumentIntoTheBackupFolderAndReadOnlyFormatsAsRtf) {
+  OptionsHolder().BackupFolder = Folder / "backups";
+  OpenDocs({"a.rtf", "b.wri"});
+  Dispatcher->Doc(1).SetFormat(TDocFormat::Write);
+  for (int32_t i : {0, 1}) {
+    Dispatcher->SetActiveDoc(&Dispatcher->Doc(i));
+    Commands->Execute(FileCmd::SaveToBackups);
+  }
+  std::vector<std::string> backups;
+  std::error_code ec;
+  for (const auto& entry : fs::recursive_directory_iterator(Folder / "backups", ec)) {
+    if (!entry.is_regular_file()) continue;
+    const std::string name = entry.path().filename().string();
+    if (IsBackupNameOf(name, Folder / "a.rtf")) backups.push_back("a");
+    if (IsBackupNameOf(name, Folder / "b.rtf")) {
+      backups.push_back("b as rtf");
+      std::ifstream in(entry.path(), std::ios::binary);
+      std::string start(5, ' ');
+      in.read(start.data(), 5);
+      EXPECT_EQ(start, "{\\rtf");
+    }
+  }
+  std::sort(backups.begin(), backups.end());
+  EXPECT_EQ(backups, (std::vector<std::string>{"a", "b as rtf"}));
+  EXPECT_FALSE(Dispatcher->Doc(0).Modified());
+}
+
+TEST_F(FileCommandsTest, ResettingWritingTimesZeroesTheDocumentsAndDropsTheirClosedEntries) {
+  OpenDocs({"a.rtf", "b.rtf"});
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  const std::vector<TWritingDataEntry> table = {{(Folder / "a.rtf").string(), 60, 1, 1}, {"/old/c.rtf", 90, 2, 1}};
+  Dispatcher->SetWritingData(table);
+  EXPECT_THROW(Commands->Execute(FileCmd::ResetAllWritingTimes), TNotAvailable);
+  EXPECT_EQ(Dispatcher->WritingData(), table);
+
+  std::vector<std::string> reset;
+  Hooks.ResetWritingTime = [&reset](TDoc& doc) { reset.push_back(Name(doc)); };
+  Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  Commands->Execute(FileCmd::ResetWritingTime);
+  EXPECT_EQ(reset, std::vector<std::string>{"a.rtf"});
+  EXPECT_EQ(Dispatcher->WritingData(), std::vector<TWritingDataEntry>{table[1]});
+  Commands->Execute(FileCmd::ResetAllWritingTimes);
+  EXPECT_EQ(reset, (std::vector<std::string>{"a.rtf", "a.rtf", "b.rtf"}));
+  EXPECT_TRUE(Dispatcher->WritingData().empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test
