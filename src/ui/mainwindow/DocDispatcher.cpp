@@ -358,7 +358,7 @@ TDoc* TDocDispatcher::CreateBlankDocument() {
 void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
   const auto it = std::find_if(FDocs.begin(), FDocs.end(), [&](const TDispatcherDoc& open) { return open.Doc.get() == &doc; });
   if (it == FDocs.end()) return;
-  if (FRemoveListener) FRemoveListener(doc);
+  for (const auto& listener : FRemoveListeners) listener(doc);
   if (!FShuttingDown && FDocs.size() == 1) {
     try {
       Options().NewDoc.Maximize = FWindows.IsDocWindowMaximised(doc);

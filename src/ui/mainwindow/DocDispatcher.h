@@ -128,8 +128,9 @@ public:
   // false when it is not open or the index is outside the list.
   bool MoveDocument(TDoc& doc, int32_t index);
   // Told of each open document just before RemoveDocument takes it out (the tab bar, the
-  // background jobs).
-  void SetRemoveListener(std::function<void(TDoc&)> listener) { FRemoveListener = std::move(listener); }
+  // background jobs), in the order they were added.
+  void AddRemoveListener(std::function<void(TDoc&)> listener) { FRemoveListeners.push_back(std::move(listener)); }
+  void ClearRemoveListeners() { FRemoveListeners.clear(); }
   // Open dropped files, in order, while the limit allows.
   void DropFiles(const std::vector<std::filesystem::path>& files);
   // The periodic safe copies of the open documents.
@@ -204,7 +205,7 @@ private:
 
   IDispatcherWindows& FWindows;
   TDocMaker FDocMaker;
-  std::function<void(TDoc&)> FRemoveListener;
+  std::vector<std::function<void(TDoc&)>> FRemoveListeners;
   std::vector<TDispatcherDoc> FDocs;
   TDoc* FActive = nullptr;
   int32_t FCreatedCount = 0;

@@ -5,6 +5,7 @@
 #include "foundation/Errors.h"
 #include "foundation/Utf8.h"
 #include "ui/mainwindow/EmergencySave.h"
+#include "ui/mainwindow/MainForm.h"
 
 namespace tessarin {
 
@@ -12,21 +13,7 @@ namespace {
 
 const TEmergencyHooks* Installed = nullptr;
 
-}  // namespace
-
-void InstallExceptionHooks(const TEmergencyHooks* hooks) { Installed = hooks; }
-
-void ReportCurrentException() {
-  std::u16string message;
-  try {
-    throw;
-  } catch (const TAbort&) {
-    return;
-  } catch (const std::exception& e) {
-    message = Utf8ToWide(e.what());
-  } catch (...) {
-    message = u"Unknown exception";
-  }
+void Report(const std::u16string& message) {
   try {
     static const TEmergencyHooks none;
     HandleApplicationException(message, Installed ? *Installed : none);
@@ -35,19 +22,31 @@ void ReportCurrentException() {
   }
 }
 
+}  // namespace
+
+void InstallExceptionHooks(const TEmergencyHooks* hooks) {
+  Installed = hooks;
+  if (hooks)
+    ApplicationExceptionHandler() = [](const std::exception& error) { Report(Utf8ToWide(error.what())); };
+  else
+    ApplicationExceptionHandler() = nullptr;
+}
+
+void ReportCurrentException() {
+  try {
+    throw;
+  } catch (const TAbort&) {
+  } catch (const std::exception& e) {
+    Report(Utf8ToWide(e.what()));
+  } catch (...) {
+    Report(u"Unknown exception");
+  }
+}
+
 bool CallGuarded(const std::function<void()>& work) {
   try {
     work();
     return true;
-  } catch (...) {
-    ReportCurrentException();
-    return false;
-  }
-}
-
-bool TGuardedApplication::notify(QObject* receiver, QEvent* event) {
-  try {
-    return QApplication::notify(receiver, event);
   } catch (...) {
     ReportCurrentException();
     return false;

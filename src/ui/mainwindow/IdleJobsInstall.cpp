@@ -8,6 +8,10 @@
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
 #include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/ExceptionHook.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/tabbar/DocBarInstall.h"
+#include "ui/tabbar/TDocBar.h"
 
 namespace tessarin {
 
@@ -55,6 +59,60 @@ TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher) {
   hooks.BackupIntervalMs = [] { return BackupSettingsFromOptions().IntervalMinutes * 60000; };
   hooks.BackUp = [](TDoc& doc) { return BackUpDocument(doc, BackupSettingsFromOptions()); };
   return hooks;
+}
+
+TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& dispatcher) {
+  TMainForm* window = &form;
+  TDocDispatcher* docs = &dispatcher;
+  TMainWindowJobHooks hooks = DispatcherJobHooks(dispatcher);
+  hooks.StartupInProgress = [this] { return !FStarted; };
+  hooks.RequestRefresh = [window] { window->RequestRefresh(); };
+  hooks.PlaySoundEvent = [window](int32_t event) { window->PlaySoundEvent(event); };
+  hooks.ActivateDoc = [window](TDoc& doc) { window->ActivateDocWindow(doc); };
+  hooks.LateIdleWork = [this] {
+    if (FDocBar) FDocBar->CheckHover();
+  };
+  FJobs = std::make_shared<TMainWindowJobs>(std::move(hooks));
+  FTimers = std::make_unique<TMainWindowTimers>(*FJobs);
+
+  FEmergency.MinimiseMainWindow = [window] {
+    const Qt::WindowStates state = window->windowState();
+    window->showMinimized();
+    return std::function<void()>([window, state] { window->setWindowState(state); });
+  };
+  FEmergency.RemoveDocument = [docs](TDoc& doc) { docs->RemoveDocument(doc, true); };
+  InstallExceptionHooks(&FEmergency);
+  dispatcher.AddRemoveListener([jobs = std::weak_ptr<TMainWindowJobs>(FJobs)](TDoc& doc) {
+    if (const auto alive = jobs.lock()) alive->ForgetDoc(doc);
+  });
+}
+
+TMainWindowBackground::~TMainWindowBackground() {
+  InstallExceptionHooks(nullptr);
+  FIdle.reset();
+  FTimers->Stop();
+}
+
+void TMainWindowBackground::Start() {
+  if (FStarted) return;
+  FStarted = true;
+  FIdle = std::make_unique<TIdleDriver>(*FJobs);
+  FTimers->Start();
+}
+
+TDocBarJobLinks TMainWindowBackground::DocBarLinks() {
+  TDocBarJobLinks links;
+  TMainWindowJobs* jobs = FJobs.get();
+  TMainWindowTimers* timers = FTimers.get();
+  links.DragRestsOn = [jobs, timers](TDoc* doc) {
+    jobs->SetDragTarget(doc);
+    if (doc)
+      timers->StartDragActivate();
+    else
+      timers->StopDragActivate();
+  };
+  links.DroppedOnTab = [jobs] { jobs->FlagDropOnTab(); };
+  return links;
 }
 
 }  // namespace tessarin

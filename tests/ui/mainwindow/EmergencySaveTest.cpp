@@ -6,6 +6,7 @@
 #include "foundation/ProgramFlags.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 #include "ui/mainwindow/ExceptionHook.h"
+#include "ui/mainwindow/MainForm.h"
 
 namespace tessarin::test {
 namespace {
@@ -126,12 +127,16 @@ TEST_F(EmergencySaveTest, DecliningTheSaveOrAnUnmodifiedDocumentClosesItWithoutA
 
 TEST_F(EmergencySaveTest, TheHookReportsWhatAGuardedCallThrowsButNotAnAbort) {
   InstallExceptionHooks(&Hooks);
-  Boxes.Answers = {ModalResult::Ok};
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
   EXPECT_FALSE(CallGuarded([] { throw std::runtime_error("disk on fire"); }));
   EXPECT_FALSE(CallGuarded([] { throw TAbort(); }));
   EXPECT_TRUE(CallGuarded([] {}));
+  // What the application's event delivery catches goes the same way.
+  ASSERT_TRUE(ApplicationExceptionHandler());
+  ApplicationExceptionHandler()(std::runtime_error("in a handler"));
   InstallExceptionHooks(nullptr);
-  EXPECT_EQ(Texts(), std::vector<std::string>{"Exception:\rdisk on fire"});
+  EXPECT_FALSE(ApplicationExceptionHandler());
+  EXPECT_EQ(Texts(), (std::vector<std::string>{"Exception:\rdisk on fire", "Exception:\rin a handler"}));
 }
 
 TEST(EmergencyCopyNameTest, NamesSitBesideTheDocumentOrInTheFallbackFolder) {

@@ -268,12 +268,12 @@ TEST_F(TDocBarTest, AClosingDocumentLeavesTheBarThroughTheDispatchersRemoveListe
   auto bar = MakeBar();
   bar->SetActiveDoc(&Dispatcher->Doc(2), false);
   std::vector<std::string> told;
-  Dispatcher->SetRemoveListener([&](TDoc& doc) {
+  Dispatcher->AddRemoveListener([&](TDoc& doc) {
     told.push_back(Name(doc));
     bar->RemoveTabAt(bar->IndexOfDoc(&doc));
   });
   Dispatcher->RemoveDocument(Dispatcher->Doc(0), true);
-  Dispatcher->SetRemoveListener(nullptr);
+  Dispatcher->ClearRemoveListeners();
   EXPECT_EQ(told, std::vector<std::string>{"a.rtf"});
   EXPECT_EQ(Captions(*bar), (std::vector<std::string>{"b", "c"}));
   EXPECT_EQ(bar->ActiveIndex(), 1);
