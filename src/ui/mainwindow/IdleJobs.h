@@ -146,6 +146,8 @@ public:
 
   void OnIdle();
   void OnTimer(int32_t id);
+  // Other parts of the main window fill in their hooks after the jobs are made.
+  TMainWindowJobHooks& Hooks() { return FHooks; }
 
   // Flags the main window and other parts set for the next idle call.
   void RequestRelayoutAllDocs() { FRelayoutAll = true; }
