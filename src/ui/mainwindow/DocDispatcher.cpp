@@ -358,6 +358,7 @@ TDoc* TDocDispatcher::CreateBlankDocument() {
 void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
   const auto it = std::find_if(FDocs.begin(), FDocs.end(), [&](const TDispatcherDoc& open) { return open.Doc.get() == &doc; });
   if (it == FDocs.end()) return;
+  for (const auto& listener : FRemoveListeners) listener(doc);
   if (!FShuttingDown && FDocs.size() == 1) {
     try {
       Options().NewDoc.Maximize = FWindows.IsDocWindowMaximised(doc);
@@ -375,6 +376,17 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
     FWindows.UpdateDocCaptions();
     FWindows.RequestRefresh();
   }
+}
+
+bool TDocDispatcher::MoveDocument(TDoc& doc, int32_t index) {
+  const auto it = std::find_if(FDocs.begin(), FDocs.end(), [&](const TDispatcherDoc& open) { return open.Doc.get() == &doc; });
+  if (it == FDocs.end() || index < 0 || index >= DocCount()) return false;
+  const auto from = it - FDocs.begin();
+  if (from < index)
+    std::rotate(it, it + 1, FDocs.begin() + index + 1);
+  else
+    std::rotate(FDocs.begin() + index, it, it + 1);
+  return true;
 }
 
 void TDocDispatcher::RelayoutAllDocs() {

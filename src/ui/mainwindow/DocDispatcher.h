@@ -124,6 +124,13 @@ public:
   TDoc* CreateBlankDocument();
   // After the document's window closed, and at shutdown: the document leaves the list and is freed.
   void RemoveDocument(TDoc& doc, bool markRemoved);
+  // The document takes place index of the list (the order of the tab bar and the window list);
+  // false when it is not open or the index is outside the list.
+  bool MoveDocument(TDoc& doc, int32_t index);
+  // Told of each open document just before RemoveDocument takes it out (the tab bar, the
+  // background jobs), in the order they were added.
+  void AddRemoveListener(std::function<void(TDoc&)> listener) { FRemoveListeners.push_back(std::move(listener)); }
+  void ClearRemoveListeners() { FRemoveListeners.clear(); }
   // Open dropped files, in order, while the limit allows.
   void DropFiles(const std::vector<std::filesystem::path>& files);
   // The periodic safe copies of the open documents.
@@ -198,6 +205,7 @@ private:
 
   IDispatcherWindows& FWindows;
   TDocMaker FDocMaker;
+  std::vector<std::function<void(TDoc&)>> FRemoveListeners;
   std::vector<TDispatcherDoc> FDocs;
   TDoc* FActive = nullptr;
   int32_t FCreatedCount = 0;

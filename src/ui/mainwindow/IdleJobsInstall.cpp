@@ -1,0 +1,118 @@
+#include "ui/mainwindow/IdleJobsInstall.h"
+
+#include "document/io/Backups.h"
+#include "document/io/SafeCopies.h"
+#include "document/io/SaveCommands.h"
+#include "document/io/TDocLoader.h"
+#include "document/model/TDoc.h"
+#include "foundation/TOptions.h"
+#include "foundation/TempFiles.h"
+#include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/ExceptionHook.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/tabbar/DocBarInstall.h"
+#include "ui/tabbar/TDocBar.h"
+
+namespace tessarin {
+
+namespace fs = std::filesystem;
+
+bool BackUpDocument(TDoc& doc, const TBackupSettings& settings) {
+  const fs::path temp = MakeTempFileName("tmp");
+  bool written = false;
+  try {
+    written = WriteDocToFile(doc, temp) == 0;
+  } catch (...) {
+    written = false;
+  }
+  if (written) {
+    fs::path name = doc.FileName();
+    if (doc.HasState(LoadState::VizariVeva))
+      name = name.parent_path() / "Vizari Veva.rtf";
+    else if (!CanSaveFormat(int32_t(doc.Format())))
+      name.replace_extension(".rtf");
+    try {
+      CreateBackup(name, temp, true, settings);
+    } catch (...) {
+    }
+  }
+  std::error_code ec;
+  fs::remove(temp, ec);
+  return written;
+}
+
+TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher) {
+  TMainWindowJobHooks hooks;
+  TDocDispatcher* d = &dispatcher;
+  hooks.OpenDocs = [d] {
+    std::vector<TDoc*> docs;
+    for (int32_t i = 0; i < d->DocCount(); ++i) docs.push_back(&d->Doc(i));
+    return docs;
+  };
+  hooks.ActiveDoc = [d] { return d->ActiveDoc(); };
+  hooks.RelayoutAllDocs = [d] { d->RelayoutAllDocs(); };
+  hooks.SaveSafeCopy = [d](TDoc& doc) {
+    if (TSafeCopy* copy = d->SafeCopyOf(doc)) copy->Save(doc);
+  };
+  hooks.SafeCopyMinutes = [] { return OptionsExist() ? Options().LoadSave.AutoSave : 0; };
+  hooks.BackupsOn = [] { return BackupSettingsFromOptions().Enabled; };
+  hooks.BackupIntervalMs = [] { return BackupSettingsFromOptions().IntervalMinutes * 60000; };
+  hooks.BackUp = [](TDoc& doc) { return BackUpDocument(doc, BackupSettingsFromOptions()); };
+  return hooks;
+}
+
+TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& dispatcher) {
+  TMainForm* window = &form;
+  TDocDispatcher* docs = &dispatcher;
+  TMainWindowJobHooks hooks = DispatcherJobHooks(dispatcher);
+  hooks.StartupInProgress = [this] { return !FStarted; };
+  hooks.RequestRefresh = [window] { window->RequestRefresh(); };
+  hooks.PlaySoundEvent = [window](int32_t event) { window->PlaySoundEvent(event); };
+  hooks.ActivateDoc = [window](TDoc& doc) { window->ActivateDocWindow(doc); };
+  hooks.LateIdleWork = [this] {
+    if (FDocBar) FDocBar->CheckHover();
+  };
+  FJobs = std::make_shared<TMainWindowJobs>(std::move(hooks));
+  FTimers = std::make_unique<TMainWindowTimers>(*FJobs);
+
+  FEmergency.MinimiseMainWindow = [window] {
+    const Qt::WindowStates state = window->windowState();
+    window->showMinimized();
+    return std::function<void()>([window, state] { window->setWindowState(state); });
+  };
+  FEmergency.RemoveDocument = [docs](TDoc& doc) { docs->RemoveDocument(doc, true); };
+  InstallExceptionHooks(&FEmergency);
+  dispatcher.AddRemoveListener([jobs = std::weak_ptr<TMainWindowJobs>(FJobs)](TDoc& doc) {
+    if (const auto alive = jobs.lock()) alive->ForgetDoc(doc);
+  });
+}
+
+TMainWindowBackground::~TMainWindowBackground() {
+  InstallExceptionHooks(nullptr);
+  FIdle.reset();
+  FTimers->Stop();
+}
+
+void TMainWindowBackground::Start() {
+  if (FStarted) return;
+  FStarted = true;
+  FIdle = std::make_unique<TIdleDriver>(*FJobs);
+  FTimers->Start();
+}
+
+TDocBarJobLinks TMainWindowBackground::DocBarLinks() {
+  TDocBarJobLinks links;
+  TMainWindowJobs* jobs = FJobs.get();
+  TMainWindowTimers* timers = FTimers.get();
+  links.DragRestsOn = [jobs, timers](TDoc* doc) {
+    jobs->SetDragTarget(doc);
+    if (doc)
+      timers->StartDragActivate();
+    else
+      timers->StopDragActivate();
+  };
+  links.DroppedOnTab = [jobs] { jobs->FlagDropOnTab(); };
+  return links;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,52 @@
+// IdleJobsInstall.h — the background jobs' hooks answered by the document dispatcher and the
+// options: the open and active documents, safe copies and automatic backups. The main window
+// adds its own (bars, refresh, sounds, start-up state) to what this gives.
+#pragma once
+#include <memory>
+
+#include "ui/mainwindow/EmergencySave.h"
+#include "ui/mainwindow/IdleJobs.h"
+
+namespace tessarin {
+
+class TDocBar;
+class TDocDispatcher;
+class TMainForm;
+struct TBackupSettings;
+struct TDocBarJobLinks;
+
+TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher);
+
+// The automatic backup of a modified document: its current state is written to a temporary file,
+// which goes into the backup folder under the document's name (RTF for the formats that are only
+// read, "Vizari Veva.rtf" for the bank). False when the document could not be written.
+bool BackUpDocument(TDoc& doc, const TBackupSettings& settings);
+
+// Everything the main window runs in the background: the jobs, their timers and idle calls, and
+// the exception hook with the emergency save. Made after the window and the dispatcher, freed
+// before them; nothing runs until Start (the end of the start-up).
+class TMainWindowBackground {
+public:
+  TMainWindowBackground(TMainForm& form, TDocDispatcher& dispatcher);
+  TMainWindowBackground(const TMainWindowBackground&) = delete;
+  TMainWindowBackground& operator=(const TMainWindowBackground&) = delete;
+  ~TMainWindowBackground();
+
+  void Start();
+  TMainWindowJobs& Jobs() { return *FJobs; }
+  TMainWindowTimers& Timers() { return *FTimers; }
+  // The tab bar's idle check and its drag-over links to the drag timer.
+  void SetDocBar(TDocBar* bar) { FDocBar = bar; }
+  TDocBarJobLinks DocBarLinks();
+
+private:
+  TEmergencyHooks FEmergency;
+  // Shared only so that the dispatcher's listener can tell when the jobs are gone.
+  std::shared_ptr<TMainWindowJobs> FJobs;
+  std::unique_ptr<TMainWindowTimers> FTimers;
+  std::unique_ptr<TIdleDriver> FIdle;
+  TDocBar* FDocBar = nullptr;
+  bool FStarted = false;
+};
+
+}  // namespace tessarin

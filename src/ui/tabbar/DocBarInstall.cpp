@@ -1,0 +1,67 @@
+#include "ui/tabbar/DocBarInstall.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+#include "foundation/TOptions.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/tabbar/TDocBar.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t CloseActiveDocument = 140;
+constexpr int32_t SaveDocumentCommand = 180;
+
+}  // namespace
+
+void RefreshDocBar(TDocBar& bar, TDocDispatcher& dispatcher, bool fullScreen, bool customizing) {
+  if (!OptionsExist()) return;
+  const TViewOptions& view = Options().View;
+  if (!DocBarWanted(dispatcher.DocCount(), dispatcher.ActiveDoc() != nullptr, fullScreen, customizing)) {
+    bar.hide();
+    return;
+  }
+  bool stale = bar.TabCount() != dispatcher.DocCount() || bar.Align() != std::clamp<int32_t>(view.DocBarAlign, 1, 4);
+  for (int32_t i = 0; !stale && i < dispatcher.DocCount(); ++i) stale = bar.Tab(i).Doc() != &dispatcher.Doc(i);
+  if (stale) bar.Rebuild();
+  bar.show();
+  bar.SetActiveDoc(dispatcher.ActiveDoc(), false);
+}
+
+TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLinks links) {
+  TDocBarHooks hooks;
+  TMainForm* window = &form;
+  TDocDispatcher* docs = &dispatcher;
+  hooks.Activate = [window](TDoc& doc) { window->ActivateDocWindow(doc); };
+  hooks.Save = [window](TDoc&) { window->ExecuteCommand(SaveDocumentCommand); };
+  hooks.Close = [window](TDoc&) { window->ExecuteCommand(CloseActiveDocument); };
+  hooks.MoveDoc = [docs](TDoc& doc, int32_t index) { docs->MoveDocument(doc, index); };
+  hooks.OrderChanged = [window] {
+    if (CommandManagerExists()) CommandManager().SetFlag(CommandFlag::OpenDocumentsStale, true);
+    window->RequestRefresh();
+  };
+  hooks.HideBar = [window] { window->ExecuteCommand(TDocBar::BarCommand); };
+  hooks.ActiveDoc = [docs] { return docs->ActiveDoc(); };
+  hooks.DragRestsOn = std::move(links.DragRestsOn);
+  hooks.DroppedOnTab = std::move(links.DroppedOnTab);
+  auto* bar = new TDocBar(std::move(hooks));
+  form.SetDocBar(bar);
+  bar->SetPopupMenu(form.LoadPopupMenu("DOCBAR"));
+  QPointer<TDocBar> guarded(bar);
+  dispatcher.AddRemoveListener([guarded](TDoc& doc) {
+    if (guarded) guarded->RemoveTabAt(guarded->IndexOfDoc(&doc));
+  });
+  std::function<void()> before = std::move(form.OnRefreshWindowParts);
+  form.OnRefreshWindowParts = [before, bar, window, docs] {
+    if (before) before();
+    RefreshDocBar(*bar, *docs, window->FullScreen(), false);
+  };
+  return *bar;
+}
+
+}  // namespace tessarin

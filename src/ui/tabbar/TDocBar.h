@@ -1,0 +1,185 @@
+// TDocBar.h — the document tab bar: one tab per open document in the dispatcher's order. A click
+// activates the document, a double click saves it, the tab under the mouse shows a close button,
+// tabs are dragged to reorder the documents or off the bar to close them, and scroll buttons page
+// through the tabs that do not fit. The bar docks at an edge of the main window; which edge, how
+// many rows and which flags come from the view options, read at each Rebuild.
+#pragma once
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/tabbar/DocBarLayout.h"
+#include "ui/toolbars/BarButton.h"
+
+class QIcon;
+class QMenu;
+
+namespace tessarin {
+
+class TDoc;
+class TDocBar;
+
+// What the bar asks of the main window, its commands and the dispatcher. A hook left empty
+// does nothing (or answers "no").
+struct TDocBarHooks {
+  // The open documents in the dispatcher's order; the installed dispatcher's when empty.
+  std::function<std::vector<TDoc*>()> Documents;
+  std::function<void(TDoc&)> Activate;
+  // Command 180 on the document (after activating it).
+  std::function<void(TDoc&)> Save;
+  // Command 140 on the document (after activating it), with its usual save question.
+  std::function<void(TDoc&)> Close;
+  // The document moves to index in the dispatcher's list; the installed dispatcher's when empty.
+  std::function<void(TDoc&, int32_t)> MoveDoc;
+  // After a reorder: the window-list menu is stale and the main window refreshes now.
+  std::function<void()> OrderChanged;
+  // A double click on the sizing band: command 6100 (hide the bar).
+  std::function<void()> HideBar;
+  std::function<bool()> CustomizingToolbars;
+  std::function<void()> SelectForCustomizing;
+  // The Vizari Veva collects clipboard data (its tab image).
+  std::function<bool()> VizariVevaCollecting;
+  // An item dragged from elsewhere rests on the tab of this inactive document: the main window's
+  // drag timer starts for it; nullptr stops the timer.
+  std::function<void(TDoc*)> DragRestsOn;
+  // Something other than files was dropped on a tab: the main window explains at its next idle time.
+  std::function<void()> DroppedOnTab;
+  std::function<TDoc*()> ActiveDoc;
+};
+
+class TDocBarButton : public TCommandBarButton {
+  Q_OBJECT
+public:
+  // doc nullptr: the "More..." button.
+  TDocBarButton(TDocBar& bar, TDoc* doc);
+  TDoc* Doc() const { return FDoc; }
+  const std::u16string& ShortName() const { return FShortName; }
+  const std::u16string& Caption() const { return FCaption; }
+  // Fits the caption to the tab length when it changed or when forced.
+  void FitCaption(int32_t length, bool force);
+  // Takes the document's name and icon again.
+  void UpdateTab();
+
+protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void enterEvent(QEnterEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+
+private:
+  void PaintContent(QPainter& painter);
+
+  TDocBar& FBar;
+  TDoc* FDoc;
+  std::u16string FShortName;
+  std::u16string FCaption;
+  int32_t FFittedLength = -1;
+  QPoint FDownPoint;
+  bool FDown = false;
+  bool FDraggingTab = false;
+};
+
+class TDocBar : public QWidget {
+  Q_OBJECT
+public:
+  static constexpr int32_t BarCommand = 6100;
+
+  explicit TDocBar(TDocBarHooks hooks, QWidget* parent = nullptr);
+  ~TDocBar() override;
+
+  // Recreates every tab from the document list (sorted first when the flag asks for it).
+  void Rebuild();
+  void SetActiveDoc(TDoc* doc, bool makeVisible);
+  void Layout(bool makeActiveVisible = false);
+  int32_t IndexOfDoc(const TDoc* doc) const;
+  // A closing document's tab goes.
+  void RemoveTabAt(int32_t index);
+  TDocBarButton* FindDocButton(const TDoc* doc) const;
+  // The mouse has left the hovered tab: the close button hides.
+  void CheckHover();
+  // A scroll button's click: tag -1 back, +1 forward.
+  void PageBy(int32_t tag);
+  // The bar's context menu, on the bar and on every tab and button ("DOCBAR").
+  void SetPopupMenu(QMenu* menu) { FMenu = menu; }
+
+  int32_t Align() const { return FAlign; }
+  TDocBarMode Mode() const { return FMode; }
+  int32_t TabCount() const { return int32_t(FTabs.size()); }
+  TDocBarButton& Tab(int32_t index) const { return *FTabs.at(size_t(index)); }
+  int32_t ActiveIndex() const { return FActiveIndex; }
+  const TDocBarLayout& CurrentLayout() const { return FLayout; }
+  TCommandBarButton& BackButton() const { return *FBack; }
+  TCommandBarButton& ForwardButton() const { return *FForward; }
+  TCommandBarButton& CloseButton() const { return *FClose; }
+  TDocBarButton* HoveredTab() const { return FHovered; }
+  const TDocBarSizes& Sizes() const { return FSizes; }
+  const TDocBarHooks& Hooks() const { return FHooks; }
+  // The bar's text width of a caption.
+  int32_t TextWidth(const std::u16string& text) const;
+  // The drop position under a point of the bar while a tab is dragged; Tab -1 when none.
+  TDocBarDrop DropAt(QPoint point) const;
+  bool Sorted() const;
+
+  // Called by the tabs.
+  void HoverTab(TDocBarButton& tab);
+  void LeaveTab(TDocBarButton& tab);
+  void BeginTabDrag(TDocBarButton& tab);
+  void DragTabTo(TDocBarButton& tab, QPoint barPoint);
+  void EndTabDrag(TDocBarButton& tab, QPoint barPoint, bool commit);
+  void ActivateTab(TDocBarButton& tab);
+  void SaveTab(TDocBarButton& tab);
+  const QIcon& IconFor(const TDocBarButton& tab);
+
+protected:
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+private:
+  // The drag-and-drop option is on; the action a foreign drag over a tab gets.
+  bool DropsAllowed() const;
+  Qt::DropAction OfferedAction(const QDropEvent& event) const;
+  TDocBarButton* TabAt(QPoint point) const;
+  void SetDragOver(TDoc* doc);
+  std::vector<TDoc*> Documents() const;
+  void ReadOptions();
+  bool InSizingBand(QPoint point) const;
+  void ClearHover();
+  void CloseHovered();
+  void ShowMark(const TDocBarDrop& drop, bool refused, bool farOutside);
+
+  TDocBarHooks FHooks;
+  TDocBarSizes FSizes;
+  int32_t FAlign = DocBarAlign::Bottom;
+  TDocBarMode FMode = TDocBarMode::Rows;
+  int32_t FRows = 1;
+  std::vector<TDocBarButton*> FTabs;
+  int32_t FActiveIndex = -1;
+  int32_t FFirstVisible = 0;
+  TDocBarLayout FLayout;
+  TCommandBarButton* FBack = nullptr;
+  TCommandBarButton* FForward = nullptr;
+  TCommandBarButton* FClose = nullptr;
+  TDocBarButton* FHovered = nullptr;
+  QWidget* FMark = nullptr;
+  bool FResizingRows = false;
+  TDoc* FDragOver = nullptr;
+  QMenu* FMenu = nullptr;
+  std::vector<std::pair<std::string, std::unique_ptr<QIcon>>> FIcons;
+};
+
+}  // namespace tessarin
