@@ -33,7 +33,9 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/statusbar/StatusBarInstall.h"
+#include "ui/tabbar/DocBarInstall.h"
 #include "ui/statusbar/TStatusBar.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBarBand.h"
@@ -209,10 +211,8 @@ void TProgramParts::CreateMainWindow() {
   statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
   form.SetStatusBar(statusBar, statusBar, &StatusProgress());
   InstallStatusBar(statusBar);
-  form.OnRefreshWindowParts = [this, statusBar] {
-    if (FBand) FBand->UpdateBars();
-    statusBar->RefreshStatusBar();
-  };
+  FStatusBar = statusBar;
+  form.OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   ServeOtherInstances(form);
 }
 
@@ -222,6 +222,7 @@ void TProgramParts::FreeMainWindow() {
     FMainForm->Shutdown();
     FMainForm->OnBandResized = nullptr;
     InstallStatusBar(nullptr);
+    FStatusBar = nullptr;
     FMainForm->OnRefreshWindowParts = nullptr;
     FBand = nullptr;
     DocFormEnvironment() = {};
@@ -274,9 +275,16 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
-// With the ShutDown switch the program ends as soon as the start-up is complete.
+void TProgramParts::RefreshWindowParts() {
+  if (FBand) FBand->UpdateBars();
+  if (FStatusBar) FStatusBar->RefreshStatusBar();
+}
+
+// With the ShutDown switch the program ends as soon as the start-up is complete; otherwise the
+// idle and timer jobs start now.
 void TProgramParts::PostStartupDone() {
   if (!FMainForm) return;
+  if (FBackground && !HasSwitch(swShutDown)) FBackground->Start();
   if (HasSwitch(swShutDown)) FMainForm->PostQuit();
 }
 
@@ -319,9 +327,15 @@ void TProgramParts::CreateDocDispatcher() {
     RequestUiRefresh();
   };
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
+
+  FBackground = std::make_unique<TMainWindowBackground>(form, dispatcher);
+  FBackground->SetDocBar(&InstallDocBar(form, dispatcher, FBackground->DocBarLinks()));
 }
 
 void TProgramParts::FreeDocDispatcher() {
+  FBackground.reset();
+  // The tab bar follows the dispatcher; from here on the window refreshes without it.
+  if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);
   FileDialogHooks() = {};

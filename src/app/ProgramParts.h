@@ -17,6 +17,8 @@ class TMainHotKeyHost;
 class TCommandBarBand;
 class TToolbarImageService;
 class TToolbarManager;
+class TMainWindowBackground;
+class TStatusBar;
 class TFileDialogSet;
 class TMainFileDialogs;
 class TQtInstanceService;
@@ -101,6 +103,9 @@ public:
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
 
 private:
+  // The bars that follow the active document, at every refresh of the window.
+  void RefreshWindowParts();
+
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
   std::unique_ptr<TMainForm> FMainForm;
@@ -110,6 +115,8 @@ private:
   std::unique_ptr<TToolbarManager> FToolbarManager;
   std::unique_ptr<TToolbarImageService> FImageService;
   TCommandBarBand* FBand = nullptr;  // the main window's
+  TStatusBar* FStatusBar = nullptr;  // the main window's
+  std::unique_ptr<TMainWindowBackground> FBackground;
   std::unique_ptr<TFileDialogSet> FDialogSet;
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
   THotKeySettings FHotKeys;

@@ -597,8 +597,8 @@ bool TDocBar::InSizingBand(QPoint point) const {
 void TDocBar::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   IBarImages* images = BarImages();
-  static const TBarColors defaults;
-  const TBarColors& colors = images ? images->Colors() : defaults;
+  static const TBarImageColors defaults;
+  const TBarImageColors& colors = images ? images->Colors() : defaults;
   painter.fillRect(rect(), colors.BarBackground);
   painter.setPen(Qt::NoPen);
   painter.setBrush(colors.Edge);
