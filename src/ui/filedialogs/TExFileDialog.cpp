@@ -1,8 +1,10 @@
 #include "ui/filedialogs/TExFileDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -158,6 +160,11 @@ void TExOpenDialog::done(int result) {
       tessarin::Options().Internal.OpenDlgSize = DialogSizeSetting({width(), height()}, screen.width(), screen.height());
     if (FileDialogHooks().SetViewMode)
       FileDialogHooks().SetViewMode(viewMode() == QFileDialog::Detail ? DetailsViewMode : ListViewMode);
+  }
+  // The name box's completion list is a window of its own: the dialog is kept for the next
+  // run, so the list would otherwise stay on the screen after the dialog has gone.
+  for (QCompleter* completer : findChildren<QCompleter*>()) {
+    if (QAbstractItemView* popup = completer->popup()) popup->hide();
   }
   QFileDialog::done(result);
 }

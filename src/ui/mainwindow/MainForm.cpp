@@ -45,6 +45,9 @@ namespace tessarin {
 
 namespace {
 
+// Set on a document's frame when the area held maximised windows as it came.
+constexpr const char* JoinsMaximisedProperty = "tessarinJoinsMaximised";
+
 // The smallest main window, in pixels at 96 dpi.
 constexpr int32_t MinimumSide = 370;
 
@@ -226,7 +229,10 @@ void TMainForm::BindMenus() {
 // --- Document windows -----------------------------------------------------------------------
 
 void TMainForm::PlaceDocForm(TDocForm& form) {
+  bool maximised = false;
+  for (const QMdiSubWindow* other : FDocArea->subWindowList()) maximised |= other->isMaximized();
   QMdiSubWindow* frame = FDocArea->addSubWindow(&form);
+  frame->setProperty(JoinsMaximisedProperty, maximised);
   frame->setAttribute(Qt::WA_DeleteOnClose, false);
   frame->setWindowIcon(windowIcon());
   // The document owns its window: the frame goes when the window does, never the other way.
@@ -263,14 +269,27 @@ void TMainForm::SubWindowActivated(QMdiSubWindow*) {
 void TMainForm::ShowDocWindow(TDoc& doc, bool maximise) {
   QMdiSubWindow* frame = SubWindowOf(doc);
   if (!frame) return;
-  if (maximise || FDocArea->subWindowList().size() == 1) {
+  // As in every multiple-document frame, a new window joins maximised windows maximised. Whether
+  // they were is taken before the new window came: showing it already changes the others.
+  const bool joinMaximised = frame->property(JoinsMaximisedProperty).toBool();
+  if (maximise || joinMaximised || LiveFrameCount() <= 1) {
     frame->showMaximized();
   } else {
+    frame->showNormal();
     frame->resize(FDocArea->width() * 3 / 4, FDocArea->height() * 3 / 4);
-    frame->show();
   }
   FDocArea->setActiveSubWindow(frame);
   if (TDocForm* form = DocFormOf(doc)) form->setFocus();
+}
+
+int32_t TMainForm::LiveFrameCount() const {
+  int32_t count = 0;
+  for (const QMdiSubWindow* frame : FDocArea->subWindowList()) {
+    // The window of a document that is going (it replaces the start-up document) does not count.
+    const auto* form = qobject_cast<const TDocForm*>(frame->widget());
+    if (form && form->IsReady()) ++count;
+  }
+  return count;
 }
 
 void TMainForm::ActivateDocWindow(TDoc& doc) {

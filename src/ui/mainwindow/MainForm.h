@@ -166,6 +166,8 @@ private:
   void SubWindowActivated(QMdiSubWindow* window);
   void ApplicationStateChanged(Qt::ApplicationState state);
   QMdiSubWindow* SubWindowOf(TDoc& doc) const;
+  // The frames of documents that are not going.
+  int32_t LiveFrameCount() const;
   void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
 
   QMdiArea* FDocArea = nullptr;

@@ -11,6 +11,7 @@
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
+#include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/CommandEnabling.h"
@@ -148,6 +149,16 @@ int32_t TMainFormServices::HeaderRowState(TDoc& doc) {
 
 bool TMainFileDialogs::RunOpenDialog(const std::u16string& title, bool offerReadOnly, TOpenDialogChoice& choice) {
   if (TFileDialogSet* dialogs = FForm.FileDialogs()) {
+    // The first time it opens, the dialog starts where the user opened documents last, else in
+    // the documents folder, rather than wherever the program was started from.
+    if (TExOpenDialog* open = dialogs->OpenDocDlg.get(); open && open->InitialDir().empty()) {
+      const TFileList& history = DocDispatcher().RecentList(TRecentList::OpenDocFolders);
+      if (!history.Items().empty()) {
+        open->SetInitialDir(history.Items().front());
+      } else if (OptionsExist()) {
+        open->SetInitialDir(Options().Internal.InitDir);
+      }
+    }
     std::vector<std::filesystem::path> files;
     bool readOnly = offerReadOnly;
     if (!dialogs->RunOpenDialog(files, readOnly)) return false;
