@@ -106,6 +106,8 @@ TEST_F(MainFormTest, DocumentsLiveInTheDocumentAreaAndFollowActivation) {
     EXPECT_TRUE(Form->DocArea()->subWindowList().contains(qobject_cast<QMdiSubWindow*>(form->parentWidget())));
   }
   EXPECT_EQ(DocDispatcher().ActiveDoc(), &second);
+  // The first window came maximised into the empty area; the second joins it maximised.
+  EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(DocFormOf(second)->parentWidget())->isMaximized());
 
   Form->ActivateDocWindow(first);
   QApplication::processEvents();
