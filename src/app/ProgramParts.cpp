@@ -39,6 +39,8 @@
 #include "ui/statusbar/TStatusBar.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/ColorChoice.h"
+#include "ui/toolbars/ColorPalette.h"
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
@@ -95,7 +97,25 @@ void TProgramParts::SetApplicationTitle(const std::u16string& title) {
 
 void TProgramParts::CreateToolbarManager() {
   InstallToolbarImages();
-  FToolbarManager = std::make_unique<TToolbarManager>();
+  TToolbarManagerHooks hooks;
+  // The colour buttons drop the one palette down under themselves; a chosen colour goes back to
+  // the manager, which applies it as the button's command says.
+  hooks.DropColorPalette = [this](int32_t command, QWidget* opener, const TPaletteSetup& setup) {
+    if (!FMainForm || !opener) return;
+    TColorPalSetup palette;
+    palette.AutomaticDisplayColor = setup.AutomaticShows;
+    palette.AutomaticCaption = setup.AutomaticCaption;
+    palette.CurrentColor = uint32_t(setup.Current);
+    palette.Command = command;
+    const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+    FPalette = &ShowToolbarColorPalette(FMainForm.get(), button, palette, [this](uint32_t color) {
+      if (FToolbarManager) FToolbarManager->ColorChosen(int32_t(color));
+    });
+  };
+  hooks.HideColorPalette = [this] {
+    if (FPalette) FPalette->hide();
+  };
+  FToolbarManager = std::make_unique<TToolbarManager>(std::move(hooks));
   const TToolbarSettings& layout = FToolbarManager->CurrentSettings();
   SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
 }
@@ -223,6 +243,7 @@ void TProgramParts::FreeMainWindow() {
     FMainForm->OnBandResized = nullptr;
     InstallStatusBar(nullptr);
     FStatusBar = nullptr;
+    FPalette = nullptr;
     FMainForm->OnRefreshWindowParts = nullptr;
     FBand = nullptr;
     DocFormEnvironment() = {};

@@ -19,6 +19,7 @@ class TToolbarImageService;
 class TToolbarManager;
 class TMainWindowBackground;
 class TStatusBar;
+class TColorPalForm;
 class TFileDialogSet;
 class TMainFileDialogs;
 class TQtInstanceService;
@@ -116,6 +117,7 @@ private:
   std::unique_ptr<TToolbarImageService> FImageService;
   TCommandBarBand* FBand = nullptr;  // the main window's
   TStatusBar* FStatusBar = nullptr;  // the main window's
+  TColorPalForm* FPalette = nullptr;  // the main window's, once a colour button dropped it
   std::unique_ptr<TMainWindowBackground> FBackground;
   std::unique_ptr<TFileDialogSet> FDialogSet;
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
