@@ -4,17 +4,20 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-
-#include <algorithm>
 #include <QMessageBox>
 #include <QProcess>
 #include <QStringList>
 
+#include <algorithm>
+
+#include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/model/PictureBudget.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
 #include "foundation/ProgramFlags.h"
+#include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "ui/commands/CommandBlockRouter.h"
@@ -22,35 +25,32 @@
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
-#include "controls/WindowHelpers.h"
-#include "foundation/Utf8.h"
-#include "document/model/PictureBudget.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/filecommands/FileEditInstall.h"
+#include "ui/filedialogs/FileDialogHooks.h"
+#include "ui/filedialogs/FileDialogSet.h"
+#include "ui/mainwindow/Captions.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
-#include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/statusbar/StatusBarInstall.h"
-#include "ui/tabbar/DocBarInstall.h"
 #include "ui/statusbar/TStatusBar.h"
+#include "ui/tabbar/DocBarInstall.h"
 #include "ui/toolbars/BarMetrics.h"
-#include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/ColorPalette.h"
+#include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 #include "ui/toolbars/ToolbarManager.h"
-#include "ui/filecommands/FileEditInstall.h"
-#include "ui/filedialogs/FileDialogHooks.h"
-#include "ui/filedialogs/FileDialogSet.h"
-#include "ui/mainwindow/Captions.h"
 
 namespace tessarin {
 
@@ -240,6 +240,7 @@ void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     FMainForm->Shutdown();
+    DocWindowFactory().Place = nullptr;
     FMainForm->OnBandResized = nullptr;
     InstallStatusBar(nullptr);
     FStatusBar = nullptr;
@@ -281,9 +282,7 @@ void TProgramParts::MinimiseMainWindow() {
   if (FMainForm) FMainForm->showMinimized();
 }
 
-void TProgramParts::RefreshMainWindow() {
-  if (TUiRefresh* refresh = UiRefresh()) refresh->RefreshUI();
-}
+void TProgramParts::RefreshMainWindow() { RefreshUiNow(); }
 
 void TProgramParts::ShowMainWindow(bool bringToFront) {
   if (!FMainForm) return;
@@ -305,8 +304,11 @@ void TProgramParts::RefreshWindowParts() {
 // idle and timer jobs start now.
 void TProgramParts::PostStartupDone() {
   if (!FMainForm) return;
-  if (FBackground && !HasSwitch(swShutDown)) FBackground->Start();
-  if (HasSwitch(swShutDown)) FMainForm->PostQuit();
+  if (HasSwitch(swShutDown)) {
+    FMainForm->PostQuit();
+  } else if (FBackground) {
+    FBackground->Start();
+  }
 }
 
 void TProgramParts::ExecuteCommand(int32_t command) {
@@ -328,21 +330,18 @@ void TProgramParts::CreateDocDispatcher() {
   FFileDialogs = std::make_unique<TMainFileDialogs>(form);
 
   const auto playSound = [](int32_t event) { SoundEvents().PlayEvent(event); };
-  const auto refreshNow = [] {
-    if (TUiRefresh* refresh = UiRefresh()) refresh->RefreshUI();
-  };
   TFileCommandHooks file;
   file.PlaySound = playSound;
   file.CtrlHeld = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
   file.RequestRefresh = [] { RequestUiRefresh(); };
-  file.RefreshUI = refreshNow;
+  file.RefreshUI = RefreshUiNow;
   file.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   file.UpdateCaption = [&form] { UpdateCaption(form); };
   file.CloseMainWindow = [&form] { form.close(); };
   file.Dialogs = FFileDialogs.get();
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
-  edit.RefreshUI = refreshNow;
+  edit.RefreshUI = RefreshUiNow;
   edit.ToggleOverwrite = [&form] {
     form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
     RequestUiRefresh();

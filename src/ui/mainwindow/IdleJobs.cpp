@@ -367,11 +367,11 @@ void TMainWindowJobs::BlinkTarget() {
 // ---- Qt drivers
 
 TMainWindowTimers::TMainWindowTimers(TMainWindowJobs& jobs, QObject* parent) : QObject(parent), FJobs(jobs) {
-  for (const TMainTimerSpec& spec : MainWindowTimers) {
+  for (const TMainTimerEntry& entry : MainWindowTimers) {
     auto timer = std::make_unique<QTimer>(this);
-    timer->setInterval(spec.Interval);
-    timer->setTimerType(spec.Interval < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
-    const int32_t id = spec.Id;
+    timer->setInterval(entry.Interval);
+    timer->setTimerType(entry.Interval < 20 ? Qt::PreciseTimer : Qt::CoarseTimer);
+    const int32_t id = entry.Id;
     connect(timer.get(), &QTimer::timeout, this, [this, id] {
       if (id == MainTimer::DragActivate) StopDragActivate();
       FJobs.OnTimer(id);

@@ -31,11 +31,11 @@ namespace MainTimer {
 enum : int32_t { DocTick = 1, FontCache = 2, Spelling = 9, SpellAnimation = 10, Pan = 11, Callback = 12,
                  DragActivate = 13, Periodic = 100 };
 }  // namespace MainTimer
-struct TMainTimerSpec {
+struct TMainTimerEntry {
   int32_t Id;
   int32_t Interval;
 };
-inline constexpr std::array<TMainTimerSpec, 8> MainWindowTimers = {{{MainTimer::DocTick, 100},
+inline constexpr std::array<TMainTimerEntry, 8> MainWindowTimers = {{{MainTimer::DocTick, 100},
                                                                     {MainTimer::FontCache, 15000},
                                                                     {MainTimer::Spelling, 10},
                                                                     {MainTimer::SpellAnimation, 300},

@@ -158,10 +158,7 @@ TMainForm::~TMainForm() {
   Shutdown();
 }
 
-void TMainForm::Shutdown() {
-  if (std::exchange(FShuttingDown, true)) return;
-  DocWindowFactory().Place = nullptr;
-}
+void TMainForm::Shutdown() { FShuttingDown = true; }
 
 void TMainForm::ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index) {
   if (!bar || bar == slot) return;
@@ -421,9 +418,7 @@ bool TMainForm::FormCloseQuery() {
     FCloseConfirmed = true;
     return true;
   }
-  FClosing = true;
   const bool canClose = DocumentsCloseQuery();
-  FClosing = false;
   FCloseConfirmed = canClose;
   return canClose;
 }

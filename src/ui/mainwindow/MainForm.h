@@ -104,8 +104,8 @@ public:
   void ApplyDropOption();
   void OpenDroppedFiles(const std::vector<std::filesystem::path>& files);
 
-  // The part of the shutdown that the window's own life does not cover: the documents' windows
-  // belong to their documents, which the dispatcher frees before the window.
+  // The program is ending: from here on the window counts as terminating, so no refresh,
+  // activation or hot-key work starts.
   void Shutdown();
 
   // IDispatcherWindows
@@ -184,7 +184,6 @@ private:
   int32_t FInsertOverwrite = 0;
   int32_t FMouseTool = 0;
   bool FFullScreen = false;
-  bool FClosing = false;
   bool FCloseConfirmed = false;
   bool FShuttingDown = false;
   bool FQuitPosted = false;

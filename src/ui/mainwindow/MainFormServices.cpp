@@ -68,9 +68,7 @@ int32_t TMainFormServices::TextAreaWidth(TDoc& doc) {
 
 void TMainFormServices::RequestRefresh() { RequestUiRefresh(); }
 
-void TMainFormServices::RefreshNow() {
-  if (TUiRefresh* refresh = UiRefresh()) refresh->RefreshUI();
-}
+void TMainFormServices::RefreshNow() { RefreshUiNow(); }
 
 TClipboardProbe TMainFormServices::ProbeClipboard() {
   TClipboardProbe probe;

@@ -126,4 +126,8 @@ void RequestUiRefresh() {
   if (Instance) Instance->RequestRefresh();
 }
 
+void RefreshUiNow() {
+  if (TUiRefresh* refresh = UiRefresh()) refresh->RefreshUI();
+}
+
 }  // namespace tessarin

@@ -81,5 +81,7 @@ TUiRefresh& InstallUiRefresh(TCommandManager& manager, IUiRefreshTargets* target
 void UninstallUiRefresh();
 TUiRefresh* UiRefresh();
 void RequestUiRefresh();
+// The refresh at once, where one is installed (RefreshUI's rules apply).
+void RefreshUiNow();
 
 }  // namespace tessarin

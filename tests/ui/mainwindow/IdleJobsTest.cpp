@@ -279,7 +279,7 @@ TEST_F(IdleJobsTest, FlaggedWorkRunsOnceAtTheNextIdleCall) {
 
 TEST(MainWindowTimersTest, TheTableHoldsEveryTimerWithItsInterval) {
   std::vector<std::pair<int32_t, int32_t>> timers;
-  for (const auto& spec : MainWindowTimers) timers.emplace_back(spec.Id, spec.Interval);
+  for (const auto& entry : MainWindowTimers) timers.emplace_back(entry.Id, entry.Interval);
   EXPECT_EQ(timers, (std::vector<std::pair<int32_t, int32_t>>{
                         {1, 100}, {2, 15000}, {9, 10}, {10, 300}, {11, 1}, {12, 150}, {13, 1000}, {100, 100}}));
 }
