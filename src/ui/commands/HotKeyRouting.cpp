@@ -53,6 +53,9 @@ bool OffersHotKeys(const QObject* object) {
   for (; object; object = object->parent()) {
     const QVariant value = object->property(OffersHotKeysProperty);
     if (value.isValid()) return value.toBool();
+    // A dialog belongs to its owner only for its place on the screen: its keys are its own, so
+    // that Ctrl+O in a file dialog's name box does not open another dialog behind it.
+    if (const auto* widget = qobject_cast<const QWidget*>(object); widget && widget->isWindow()) return false;
   }
   return false;
 }

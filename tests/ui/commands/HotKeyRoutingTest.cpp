@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -96,6 +97,15 @@ TEST_F(HotKeyRoutingTest, PlainEnterAndDeleteAndOtherWidgetsAreNotOffered) {
   Send(Other, Qt::Key_B, Qt::ControlModifier);
   Send(Offering, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, "Q");
   EXPECT_TRUE(Ran().empty());
+}
+
+TEST_F(HotKeyRoutingTest, AWindowOwnedByAnOfferingWindowKeepsItsKeys) {
+  QDialog dialog(&Offering);
+  QWidget nameBox(&dialog);
+  EXPECT_FALSE(OffersHotKeys(&nameBox));
+  Send(nameBox, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_TRUE(Ran().empty());
+  EXPECT_TRUE(OffersHotKeys(&Child));
 }
 
 TEST_F(HotKeyRoutingTest, OwnedChordsHoldBackTheWindowsShortcuts) {
