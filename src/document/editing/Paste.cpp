@@ -33,6 +33,8 @@
 #include "foundation/Utf8.h"
 #include "platform/IClipboard.h"
 #include "platform/IFontSystem.h"
+#include "tools/clipboard/ClipHistory.h"
+#include "tools/clipboard/ClipboardManager.h"
 
 namespace tessarin {
 
@@ -674,6 +676,13 @@ void TPasteRun::Run() {
   }
   if (Data.Kind == PasteSource::Clipboard || Data.Kind == PasteSource::HistoryItem) {
     Clip = InstalledHost ? InstalledHost->Clipboard() : nullptr;
+    // While the clipboard manager pastes an item of its history, the item's kept data is read
+    // in place of the clipboard.
+    TClipboardManager* manager = ClipboardManager();
+    if (Data.Kind == PasteSource::HistoryItem || (manager && manager->PastingItem() && !Data.InternalTransfer)) {
+      Data.Kind = PasteSource::HistoryItem;
+      Clip = manager && manager->PastingItem() ? &manager->PastingItem()->Content() : nullptr;
+    }
     if (!Clip) return;
     if (PasteFileList()) return;
     const bool hasText = Clip->HasFormat(ClipboardMime::PlainText);

@@ -13,6 +13,7 @@
 #include "document/model/TDocSelection.h"
 #include "foundation/Utf8.h"
 #include "platform/IClipboard.h"
+#include "tools/clipboard/ClipboardManager.h"
 
 namespace tessarin {
 
@@ -59,6 +60,9 @@ void CopySelectionToClipboard(TDoc& doc, IClipboard& clipboard, int32_t tableKin
   items.emplace_back(ClipboardMime::PlainText, std::vector<uint8_t>(utf8.begin(), utf8.end()));
   const bool wholeWords = selection.Count() == 1 && IsWholeWordRange(doc, selection.GetRange(0));
   if (!wholeWords) items.emplace_back(ClipboardMime::NonWholeWords, std::vector<uint8_t>{1});
+  // Before the clipboard changes: a watch told of the change at once must already know where
+  // the content came from (an encrypted document's text stays off the disk).
+  if (TClipboardManager* manager = ClipboardManager()) manager->RecordCopy(items, int32_t(doc.Format()));
   clipboard.SetData(items);
 }
 

@@ -16,6 +16,7 @@
 #include "foundation/SharedObjects.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
@@ -188,7 +189,9 @@ void TFileCommands::Execute(int32_t id) {
     case FileCmd::SaveToBackups: SaveToBackups(); break;
     case FileCmd::PageSettings: throw TNotAvailable("Page settings dialog");
     case FileCmd::PageOrientation: TogglePageOrientation(); break;
-    case 355: throw TNotAvailable("Clipboard history");
+    case 355:
+      if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
+      break;
     case 600: throw TNotAvailable("Word count");
     case 620: throw TNotAvailable("Quick personalization");
     case 640: throw TNotAvailable("Options dialog");

@@ -18,6 +18,7 @@
 #include "foundation/TLangManager.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/commands/ParameterCommands.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int32_t SoundToolbarMenuDrop = 400;
 constexpr int32_t ClearClipboardHistoryCommand = 355;
+constexpr int32_t PasteClipboardCommand = 3360;
 constexpr int32_t RecentDocsPlaceholder = 1300;
 constexpr int32_t FavoritesPlaceholder = 1250;
 
@@ -77,6 +79,21 @@ QIcon UnderlineSample(int32_t kind, const QColor& color) {
     if (kind == 3) painter.drawLine(0, y + 3, w, y + 3);
   }
   return QIcon(picture);
+}
+
+// The running program's clipboard history; a quotation's "&" is text, not a key mark.
+std::vector<QString> ProgramClipboardHistory() {
+  std::vector<QString> captions;
+  if (const TClipboardManager* manager = ClipboardManager())
+    for (const std::u16string& caption : manager->HistoryCaptions())
+      captions.push_back(QString::fromStdU16String(caption).replace(QLatin1Char('&'), QStringLiteral("&&")));
+  return captions;
+}
+
+void PasteProgramHistoryItem(int32_t index) {
+  TClipboardManager* manager = ClipboardManager();
+  if (manager && CommandManagerExists())
+    manager->PasteHistoryItem(index, [] { CommandManager().Execute(PasteClipboardCommand); });
 }
 
 }  // namespace
@@ -411,8 +428,7 @@ void TToolbarManager::FillInsertedFiles(QMenu& menu, bool pictures) {
 }
 
 void TToolbarManager::FillClipboardHistory(QMenu& menu) {
-  if (!FHooks.ClipboardHistory) return;
-  const std::vector<QString> history = FHooks.ClipboardHistory();
+  const std::vector<QString> history = FHooks.ClipboardHistory ? FHooks.ClipboardHistory() : ProgramClipboardHistory();
   if (history.empty()) return;
   std::vector<TMenuDropItem> items;
   if (!menu.actions().isEmpty()) items.push_back({QString(), 0, true});
@@ -424,6 +440,7 @@ void TToolbarManager::FillClipboardHistory(QMenu& menu) {
   }
   AddItems(menu, items, [this](int32_t index) {
     if (FHooks.PasteHistoryItem) FHooks.PasteHistoryItem(index);
+    else PasteProgramHistoryItem(index);
   });
   TMenuDropItem clear;
   clear.Caption = QStringLiteral("Cl&ear Clipboard History");

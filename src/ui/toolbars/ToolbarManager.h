@@ -46,8 +46,8 @@ struct TToolbarManagerHooks {
   std::function<void(int32_t command, QWidget* opener, const TPaletteSetup& setup)> DropColorPalette;
   std::function<void()> HideColorPalette;
   IColorChoiceContext* ColorChoice = nullptr;   // default: the running program's
-  std::function<std::vector<QString>()> ClipboardHistory;
-  std::function<void(int32_t index)> PasteHistoryItem;
+  std::function<std::vector<QString>()> ClipboardHistory;  // default: the clipboard manager's
+  std::function<void(int32_t index)> PasteHistoryItem;     // default: the manager pastes through command 3360
   std::function<std::vector<std::filesystem::path>(bool pictures)> InsertedFiles;
   std::function<void(const std::filesystem::path& file)> PasteFile;  // into the command document
   std::function<int32_t()> CurrentLanguage;     // at the active document's selection

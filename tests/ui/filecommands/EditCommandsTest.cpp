@@ -26,6 +26,8 @@
 #include "platform/qt/QtClipboard.h"
 #include "support/FakeClipboard.h"
 #include "support/TableBuilder.h"
+#include "tools/clipboard/ClipHistory.h"
+#include "tools/clipboard/ClipboardManager.h"
 
 namespace tessarin::test {
 namespace {
@@ -156,6 +158,29 @@ TEST_F(EditCommandsTest, CopyMarksAPartialWordSoThatItsPasteAddsNoSpacing) {
   Edit->Execute(EditCmd::Copy);
   EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
   EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "rave");
+}
+
+TEST_F(EditCommandsTest, ACopyTellsTheClipboardHistoryWhichKindOfDocumentItCameFrom) {
+  TClipboardManager clipboards(&Clipboard);
+  SetClipboardManager(&clipboards);
+  clipboards.SetHistorySizeQuery([] { return 5; });
+  TDoc& secret = Doc("Hidden words\n");
+  secret.SetFormat(TDocFormat::Encrypted);
+  Select(secret, 0, 0, 6);
+  Edit->Execute(EditCmd::Copy);
+  EXPECT_EQ(clipboards.CopiedDocFormat(), int32_t(TDocFormat::Encrypted));
+  EXPECT_TRUE(clipboards.ClipboardHoldsOwnCopy());
+  clipboards.AddHistoryItem();
+  ASSERT_EQ(clipboards.History().size(), 1u);
+  EXPECT_TRUE(clipboards.History().front()->InMemory());
+
+  TDoc& plain = Doc("Open words\n");
+  Select(plain, 0, 0, 4);
+  Edit->Execute(EditCmd::Copy);
+  EXPECT_EQ(clipboards.CopiedDocFormat(), int32_t(TDocFormat::Rtf));
+  clipboards.AddHistoryItem();
+  EXPECT_FALSE(clipboards.History().front()->InMemory());
+  SetClipboardManager(nullptr);
 }
 
 TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand) {

@@ -11,7 +11,10 @@
 #include "foundation/Errors.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TOptions.h"
+#include "support/FakeClipboard.h"
 #include "support/FakeLayoutUpdate.h"
+#include "tools/clipboard/ClipHistory.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
 namespace tessarin::test {
@@ -274,6 +277,25 @@ TEST_F(FileCommandsTest, CommandsWithoutTheirServiceAreRefusedBeforeAnythingHapp
     EXPECT_THROW(Commands->Execute(command), TNotAvailable) << command;
   EXPECT_TRUE(Sounds.empty());
   EXPECT_EQ(Dispatcher->DocCount(), 1);
+}
+
+TEST_F(FileCommandsTest, ClearClipboardHistoryEmptiesTheHistoryAndItsFiles) {
+  Commands->Execute(355);  // no clipboard manager: nothing to clear
+  TFakeClipboard clipboard;
+  TClipboardManager clipboards(&clipboard);
+  SetClipboardManager(&clipboards);
+  clipboards.SetHistorySizeQuery([] { return 5; });
+  std::vector<fs::path> files;
+  for (const char* text : {"one", "two"}) {
+    clipboard.Put(ClipboardMime::PlainText, text);
+    clipboards.AddHistoryItem();
+    files.push_back(clipboards.History().front()->FileName());
+  }
+  ASSERT_TRUE(fs::exists(files[0]) && fs::exists(files[1]));
+  Commands->Execute(355);
+  EXPECT_TRUE(clipboards.History().empty());
+  EXPECT_FALSE(fs::exists(files[0]) || fs::exists(files[1]));
+  SetClipboardManager(nullptr);
 }
 
 TEST_F(FileCommandsTest, ChangingThePageOrientationTurnsTheDocumentsPagesAndBack) {

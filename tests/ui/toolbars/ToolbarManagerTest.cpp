@@ -8,8 +8,10 @@
 
 #include "foundation/Resources.h"
 #include "foundation/TLangManager.h"
+#include "support/FakeClipboard.h"
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarFakes.h"
@@ -108,6 +110,31 @@ TEST_F(ToolbarManagerTest, RecentFilesGoInFrontOfTheResourceAndClipboardHistoryA
   EXPECT_EQ(*(first - 1), QString("-"));
   paste.actions()[int32_t(first - pasteCaptions.begin()) + 1]->trigger();
   EXPECT_EQ(pastedEntry, 1);
+}
+
+TEST_F(ToolbarManagerTest, WithoutHooksThePasteMenuListsTheProgramsClipboardHistory) {
+  test::TFakeClipboard clipboard;
+  TClipboardManager clipboards(&clipboard);
+  SetClipboardManager(&clipboards);
+  clipboards.SetHistorySizeQuery([] { return 5; });
+  for (const char* text : {"Tom & Jerry", "second"}) {
+    clipboard.Items.clear();
+    clipboard.Put(ClipboardMime::PlainText, text);
+    clipboards.AddHistoryItem();
+  }
+  TToolbarManager manager(TToolbarManagerHooks{});
+  manager.CreateMenus(Window);
+  QMenu& paste = Open(manager, 3360);
+  const std::vector<QString> captions = Captions(paste);
+  const auto first = std::find(captions.begin(), captions.end(), QString("\"second\""));
+  ASSERT_NE(first, captions.end());
+  // The quotation's "&" shows as itself, not as a key mark.
+  EXPECT_EQ(*(first + 1), QString("\"Tom && Jerry\""));
+  EXPECT_EQ(captions.back(), QString("Cl&ear Clipboard History"));
+  // Without a command manager nothing runs and the history stays as it was.
+  paste.actions()[int32_t(first - captions.begin()) + 1]->trigger();
+  EXPECT_EQ(clipboards.HistoryCaptions().front(), u"\"second\"");
+  SetClipboardManager(nullptr);
 }
 
 TEST_F(ToolbarManagerTest, ColourCommandsDropThePaletteInsteadOfTheMenu) {
