@@ -51,6 +51,8 @@
 #include "platform/ILocaleInfo.h"
 #include "platform/qt/IconvCodePageConverter.h"
 #include "platform/qt/QtClipboard.h"
+#include "tools/clipboard/ClipHistory.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "platform/qt/QtLocale.h"
 #include "platform/qt/QtLocaleInfo.h"
 #include "platform/qt/QtPictureDecoder.h"
@@ -141,6 +143,7 @@ struct TProgram::TParts {
   const TQtTextCollator Collator;
   TStyleFormatChanges FormatChanges;
   TQtClipboard Clipboard;
+  std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
   // Made after the services above, so its steps run while they still exist.
@@ -227,6 +230,16 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   InstallTextServices(LangTagToLangId(LocaleInfo().UserLanguageTag()));
   OptionsHolder().SetEnvironment(&parts.Environment);
   OptionsHolder().Participants().Messages = &parts.SettingsMessages;
+  // The clipboard history and the Vizari Veva outlive every single copy; their temporary files
+  // go before the private temporary folder is cleaned.
+  parts.ClipManager = std::make_unique<TClipboardManager>(&parts.Clipboard);
+  SetClipboardManager(parts.ClipManager.get());
+  OptionsHolder().Participants().ClipboardHistory = &ClipHistoryOptionsLink();
+  shutdown.Add([&parts] {
+    OptionsHolder().Participants().ClipboardHistory = nullptr;
+    SetClipboardManager(nullptr);
+    parts.ClipManager.reset();
+  });
 
   // The user interface answers the engine's questions from here on.
   InstallUiServices();

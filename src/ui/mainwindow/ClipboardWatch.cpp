@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "tools/clipboard/ClipboardManager.h"
+
 namespace tessarin {
 
 TClipboardWatch::TClipboardWatch(TClipboardWatchHooks hooks, QObject* parent)
@@ -28,6 +30,13 @@ void TClipboardWatch::RunPending() {
   }
   FPending = false;
   if (FHooks.Check && !FHooks.Check()) Notice();
+}
+
+bool CheckClipboardContent() {
+  TClipboardManager* manager = ClipboardManager();
+  if (!manager || !manager->ContentChanged()) return true;
+  manager->AddHistoryItem();
+  return true;
 }
 
 }  // namespace tessarin

@@ -39,4 +39,8 @@ private:
   bool FPending = false;
 };
 
+// The program's check: content that differs from what was seen last goes into the clipboard
+// history (when it is on).
+bool CheckClipboardContent();
+
 }  // namespace tessarin

@@ -7,6 +7,7 @@
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
+#include "ui/mainwindow/ClipboardWatch.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/ExceptionHook.h"
 #include "ui/mainwindow/MainForm.h"
@@ -74,6 +75,13 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   };
   FJobs = std::make_shared<TMainWindowJobs>(std::move(hooks));
   FTimers = std::make_unique<TMainWindowTimers>(*FJobs);
+
+  TClipboardWatchHooks watch;
+  TMainWindowJobs* jobs = FJobs.get();
+  watch.UserIdleFor = [jobs](int32_t ms) { return jobs->IdleFor(ms); };
+  watch.Blocked = [this] { return !FStarted; };
+  watch.Check = [] { return CheckClipboardContent(); };
+  FClipboardWatch = std::make_unique<TClipboardWatch>(std::move(watch));
 
   FEmergency.MinimiseMainWindow = [window] {
     const Qt::WindowStates state = window->windowState();

@@ -9,6 +9,7 @@
 
 namespace tessarin {
 
+class TClipboardWatch;
 class TDocBar;
 class TDocDispatcher;
 class TMainForm;
@@ -45,6 +46,7 @@ private:
   std::shared_ptr<TMainWindowJobs> FJobs;
   std::unique_ptr<TMainWindowTimers> FTimers;
   std::unique_ptr<TIdleDriver> FIdle;
+  std::unique_ptr<TClipboardWatch> FClipboardWatch;
   TDocBar* FDocBar = nullptr;
   bool FStarted = false;
 };

@@ -40,6 +40,7 @@
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/FileKinds.h"
+#include "tools/clipboard/ClipboardManager.h"
 
 namespace tessarin {
 
@@ -418,7 +419,9 @@ bool TMainForm::FormCloseQuery() {
     FCloseConfirmed = true;
     return true;
   }
-  const bool canClose = DocumentsCloseQuery();
+  // Text copied from an encrypted document may be left on the clipboard only if the user says so.
+  TClipboardManager* clipboard = ClipboardManager();
+  const bool canClose = DocumentsCloseQuery() && (!clipboard || clipboard->ConfirmEncryptedCopyAtExit());
   FCloseConfirmed = canClose;
   return canClose;
 }

@@ -3,6 +3,7 @@
 // them would: no clipboard history, no Control Board panels, no spelling marks.
 #pragma once
 #include "platform/qt/QtClipboard.h"
+#include "tools/clipboard/ClipHistory.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/EnablingState.h"
 #include "ui/commands/HotKeyManager.h"
@@ -43,7 +44,7 @@ public:
   bool InternetLibraryLoaded() override { return false; }
   TClipboardProbe ProbeClipboard() override;
   bool PastingDroppedData() override { return false; }
-  bool PastingHistoryItem() override { return false; }
+  bool PastingHistoryItem() override { return PastingClipHistoryItem(); }
   bool FontFormatCopied() override { return FFontFormatCopied; }
   bool ParFormatCopied() override { return FParFormatCopied; }
   bool ClipLibraryPanelShown() override { return false; }
