@@ -164,14 +164,6 @@ void SetContentLanguage(TDoc& temp, int32_t language) {
   }
 }
 
-bool IsPictureFileName(const std::filesystem::path& file) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static const std::set<std::string> pictures{".bmp", ".dib", ".emf", ".wmf", ".jpg", ".jpeg", ".jpe", ".jfif",
-                                              ".gif", ".png", ".tif", ".tiff", ".pcd", ".pcx", ".tga"};
-  return pictures.count(ext) != 0;
-}
-
 // Twips a picture may take at the caret: the text area of the page there.
 TAvailableArea GetAvailableArea(TDoc& doc) {
   const TPageParams page = doc.GetCaretPageParams();
@@ -383,6 +375,14 @@ TClipInsertionScope::TClipInsertionScope(bool keepFont, bool keepFormatting) : F
   TheClipInsertion = {true, keepFont, keepFormatting};
 }
 TClipInsertionScope::~TClipInsertionScope() { TheClipInsertion = FWas; }
+
+bool IsPictureFileName(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const std::set<std::string> pictures{".bmp", ".dib", ".emf", ".wmf", ".jpg", ".jpeg", ".jpe", ".jfif",
+                                              ".gif", ".png", ".tif", ".tiff", ".pcd", ".pcx", ".tga"};
+  return pictures.count(ext) != 0;
+}
 
 IPasteHost* PasteHost() { return InstalledHost; }
 void SetPasteHost(IPasteHost* host) { InstalledHost = host; }

@@ -148,6 +148,9 @@ private:
   IMessageBoxes* FPrevious;
 };
 
+// Whether the file's extension names a picture kind the program reads.
+bool IsPictureFileName(const std::filesystem::path& file);
+
 // The body of the paste operation, inside an open operation.
 void PasteFragment(TDoc& doc, const TPasteData& data);
 // Inserts a file at the selection as a paste operation of its own.

@@ -100,8 +100,10 @@ bool DrawDocumentPreview(const std::filesystem::path& file, TBitmap32& bitmap) {
   MakeWhite(bitmap);
   auto canvas = MakeBitmapCanvas(bitmap);
   canvas->FillRect({0, 0, InlinePreviewSize, InlinePreviewSize}, SchemeColor(TColorItem::PageBackground, White));
-  int32_t x = InlinePreviewSize / 2;
-  int32_t y = InlinePreviewSize / 2;
+  // Without a measurer the cell is taken as an average one of the height asked for.
+  const int32_t pixels = -font.Height;
+  int32_t x = (InlinePreviewSize - pixels * 3 / 5) / 2;
+  int32_t y = (InlinePreviewSize - pixels * 23 / 20) / 2;
   int32_t advance = 0;
   if (ITextMeasurer* measurer = LineBreakingServices().Measurer) {
     const TABCWidth abc = measurer->CharWidthABC(font, character);
@@ -161,14 +163,6 @@ bool DrawPicturePreview(const std::filesystem::path& file, int32_t limit, TBitma
   return true;
 }
 
-bool IsPictureClip(const std::filesystem::path& file) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static const char* const pictures[] = {".bmp", ".emf", ".wmf", ".jpg", ".jpeg", ".gif", ".png",
-                                         ".tif", ".tiff", ".pcd", ".pcx", ".tga"};
-  return std::find(std::begin(pictures), std::end(pictures), ext) != std::end(pictures);
-}
-
 }  // namespace
 
 const TInlinePreviewCache::TEntry* TInlinePreviewCache::Find(const std::filesystem::path& file) const {
@@ -188,7 +182,7 @@ void TInlinePreviewCache::GetPreview(const std::filesystem::path& file, const TC
   entry.Stamp = ClipChangeStamp(file);
   bool drawn = false;
   try {
-    if (IsPictureClip(file)) {
+    if (IsPictureFileName(file)) {
       const bool symbols = folder ? folder->IsInSymbolsFolder() : IsClipInFolder(file, SymbolsFolderName);
       drawn = DrawPicturePreview(file, symbols ? SymbolPreviewLimit : InlinePreviewSize, bitmap, entry.PackedSize);
     } else {

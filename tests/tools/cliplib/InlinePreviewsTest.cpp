@@ -9,6 +9,9 @@
 
 #include "../../document/io/rtf/RtfTestSupport.h"
 #include "../../document/model/PictureFixtures.h"
+#include "document/layout/LineBreakingServices.h"
+#include "platform/qt/QtFontSystem.h"
+#include "platform/qt/QtTextMeasurer.h"
 #include "tools/cliplib/ClipLibrary.h"
 
 namespace tessarin::test {
@@ -23,9 +26,12 @@ protected:
     TPictureTest::SetUp();
     BeginRtfLoading(Fonts, &Boxes);
     Root = Scratch.Path() / "Clip Library";
+    SavedMeasurer = LineBreakingServices().Measurer;
+    LineBreakingServices().Measurer = &Measurer;
   }
   void TearDown() override {
     Cache.Clear();
+    LineBreakingServices().Measurer = SavedMeasurer;
     FreeClipLibrary();
     EndRtfLoading();
     TPictureTest::TearDown();
@@ -45,7 +51,8 @@ protected:
   }
   static uint32_t Rgb(const TBitmap32& bitmap, int32_t x, int32_t y) { return bitmap.Pixel(x, y) & 0xFFFFFF; }
   // The box of the pixels that are not white, as "left,top,right,bottom" (exclusive), or "".
-  static std::string InkBox(const TBitmap32& bitmap) {
+  // With centre, the middle of that box as "x,y".
+  static std::string InkBox(const TBitmap32& bitmap, bool centre = false) {
     int32_t left = bitmap.Width, top = bitmap.Height, right = 0, bottom = 0;
     for (int32_t y = 0; y < bitmap.Height; ++y)
       for (int32_t x = 0; x < bitmap.Width; ++x)
@@ -56,11 +63,15 @@ protected:
           bottom = std::max(bottom, y + 1);
         }
     if (right == 0) return "";
+    if (centre) return std::to_string((left + right) / 2) + "," + std::to_string((top + bottom) / 2);
     return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," + std::to_string(bottom);
   }
 
   TFakeFontSystem Fonts;
   TQuietBoxes Boxes;
+  TQtFontSystem QtFonts;
+  TQtTextMeasurer Measurer{QtFonts};
+  ITextMeasurer* SavedMeasurer = nullptr;
   TInlinePreviewCache Cache;
   std::filesystem::path Root;
 };
@@ -128,6 +139,13 @@ TEST_F(TInlinePreviewsTest, ADocumentClipShowsItsFirstCharacterAndABlankForATab)
     Cache.GetPreview(file, Folder("Symbols"), preview);
     ASSERT_EQ(preview.Width, InlinePreviewSize) << c.Name;
     EXPECT_EQ(!InkBox(preview).empty(), c.Ink) << c.Name << " " << InkBox(preview);
+    if (c.Ink) {
+      const std::string centre = InkBox(preview, true);
+      const int32_t x = std::stoi(centre);
+      const int32_t y = std::stoi(centre.substr(centre.find(',') + 1));
+      EXPECT_NEAR(x, InlinePreviewSize / 2, 3) << c.Name << " ink " << InkBox(preview);
+      EXPECT_NEAR(y, InlinePreviewSize / 2, 4) << c.Name << " ink " << InkBox(preview);
+    }
     EXPECT_TRUE(Cache.IsCached(file)) << c.Name;
     EXPECT_EQ(Cache.GetHint(file), u"") << c.Name << ": a document has no pixel size";
   }
