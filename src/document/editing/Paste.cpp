@@ -319,12 +319,13 @@ TParFormat ClipParRequest(const TParFormat& clip, const TParFormat& target) {
   TParFormat request = clip;
   for (int32_t v = ParValue::Count - 1; v >= 0; --v) {
     if (clip[v] == UndefValue) continue;
-    if (v == ParValue::FirstIndent || v == ParValue::LeftIndent) {
-      request[ParValue::FirstIndent] = target[ParValue::FirstIndent];
-      request[ParValue::LeftIndent] = target[ParValue::LeftIndent];
-    } else if (v == ParValue::LineSpacing || v == ParValue::LineSpacingMultiple) {
-      request[ParValue::LineSpacing] = target[ParValue::LineSpacing];
-      request[ParValue::LineSpacingMultiple] = target[ParValue::LineSpacingMultiple];
+    const bool indents = v == ParValue::FirstIndent || v == ParValue::LeftIndent;
+    const bool spacing = v == ParValue::LineSpacing || v == ParValue::LineSpacingMultiple;
+    // A pair changes as a whole, since one half without the other would mean something else.
+    if ((indents || spacing) && clip[v] != def[v]) {
+      const int32_t first = indents ? ParValue::FirstIndent : ParValue::LineSpacing;
+      request[first] = target[first];
+      request[first + 1] = target[first + 1];
     } else if (v == ParValue::Style || v == ParValue::TabTable) {
       request[v] = UndefValue;
     } else if (clip[v] == def[v]) {
