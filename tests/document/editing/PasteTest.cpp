@@ -840,5 +840,33 @@ TEST_F(TClipPasteTest, TheDateFieldsOfAClipAreUpdatedOnceItWentIn) {
   SetFieldUpdates(nullptr);
 }
 
+TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+      "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid100}}{\\*\\listoverridetable{\\listoverride\\listid100"
+      "\\listoverridecount0\\ls1}}\\pard\\ls1\\li720\\fi-360\\f0 one\\par\\pard\\ls1\\li720\\fi-360 two\\par}";
+  const std::filesystem::path file = WriteClip("steps.rtf", rtf);
+  // The destination has a bulleted list of its own already, at its end.
+  std::string bullets = rtf;
+  bullets.replace(bullets.find("\\levelnfc0"), 10, "\\levelnfc23");
+  const std::filesystem::path bulleted = WriteClip("bullets.rtf", bullets);
+  for (const bool keepFormatting : {false, true}) {
+    auto doc = Target();
+    PlaceCaret(*doc, 0, 2);
+    PasteString(*doc, bulleted, DetectDocFormat);
+    TAutoList* own = doc->ListOfPar(doc->Par(1));
+    ASSERT_NE(own, nullptr);
+    PlaceCaret(*doc, 0, 0);
+    UpdateCurrentFormat(*doc);
+    InsertClip(*doc, file, keepFormatting);
+    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "abone|", "two|", "|"})) << keepFormatting;
+    TAutoList* list = doc->ListOfPar(doc->Par(0));
+    ASSERT_NE(list, nullptr) << keepFormatting;
+    EXPECT_NE(list, own) << keepFormatting << ": the clip's numbering is not the destination's bullets";
+    EXPECT_EQ(doc->ListOfPar(doc->Par(1)), list) << keepFormatting;
+    EXPECT_EQ(doc->ListOfPar(doc->Par(3)), own) << keepFormatting;
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test
