@@ -7,7 +7,9 @@
 #include <set>
 #include <utility>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/PasteRun.h"
@@ -46,6 +48,7 @@ namespace {
 
 IPasteHost* InstalledHost = nullptr;
 IHtmlFragmentReader* InstalledHtmlReader = nullptr;
+TClipInsertionFlags TheClipInsertion;
 
 constexpr int32_t TwipsPerPixel96 = 15;
 constexpr char16_t PrivateUseFirst = 0xE000;
@@ -163,14 +166,6 @@ void SetContentLanguage(TDoc& temp, int32_t language) {
   }
 }
 
-bool IsPictureFileName(const std::filesystem::path& file) {
-  std::string ext = file.extension().string();
-  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-  static const std::set<std::string> pictures{".bmp", ".dib", ".emf", ".wmf", ".jpg", ".jpeg", ".jpe", ".jfif",
-                                              ".gif", ".png", ".tif", ".tiff", ".pcd", ".pcx", ".tga"};
-  return pictures.count(ext) != 0;
-}
-
 // Twips a picture may take at the caret: the text area of the page there.
 TAvailableArea GetAvailableArea(TDoc& doc) {
   const TPageParams page = doc.GetCaretPageParams();
@@ -257,27 +252,6 @@ bool EndsAtRowEnd(TDoc& doc, const TDocPos& pos) {
   return pos.Par == row.Finish.Par || (pos.Par + 1 == row.Finish.Par && pos.Offset >= doc.Par(pos.Par).Length());
 }
 
-// While set, the load's messages go nowhere.
-class TSilentBoxes final : public IMessageBoxes {
-public:
-  explicit TSilentBoxes(bool on) : FOn(on), FPrevious(MessageBoxes()) {
-    if (FOn) SetMessageBoxes(this);
-  }
-  TSilentBoxes(const TSilentBoxes&) = delete;
-  TSilentBoxes& operator=(const TSilentBoxes&) = delete;
-  ~TSilentBoxes() override {
-    if (FOn) SetMessageBoxes(FPrevious);
-  }
-  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t buttons) override {
-    return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
-  }
-  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
-
-private:
-  bool FOn;
-  IMessageBoxes* FPrevious;
-};
-
 // The local files of a URI list ("file://" lines; comments and other schemes are skipped).
 std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& bytes) {
   std::vector<std::filesystem::path> files;
@@ -316,6 +290,71 @@ std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& by
   return files;
 }
 
+// The field types a clip's fields are updated for after it went in: the document facts, dates,
+// counts and references that a clip brings from wherever it was made.
+TFieldTypeSet ClipFieldUpdateTypes() {
+  TFieldTypeSet types;
+  for (const int32_t type : {10, 15, 16, 17, 18, 19, 20, 21, 22, 23, 26, 27, 28, 29, 31, 32, 33, 37, 65, 66, 69, 72})
+    types.set(size_t(type));
+  return types;
+}
+
+int32_t FontCharset(int32_t font) {
+  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return UndefValue;
+  return FontManager().Font(font).Charset;
+}
+
+// A range that ends at the start of a paragraph ends at the end of the one before.
+TDocRange CutBackRange(TDoc& doc, TDocRange range) {
+  if (range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par) {
+    --range.Finish.Par;
+    range.Finish.Offset = doc.Par(range.Finish.Par).Length();
+  }
+  return range;
+}
+
+// The pasted clip's own paragraph values give way to the destination's: indents and line
+// spacing always, every value the clip leaves at its default too; what the clip sets on
+// purpose (an alignment, a keep) stays. Styles and tab tables are left as the clip brought them.
+TParFormat ClipParRequest(const TParFormat& clip, const TParFormat& target) {
+  const TParFormat& def = DefParFormat();
+  TParFormat request = clip;
+  for (int32_t v = ParValue::Count - 1; v >= 0; --v) {
+    if (clip[v] == UndefValue) continue;
+    const bool indents = v == ParValue::FirstIndent || v == ParValue::LeftIndent;
+    const bool spacing = v == ParValue::LineSpacing || v == ParValue::LineSpacingMultiple;
+    // A pair changes as a whole, since one half without the other would mean something else.
+    if ((indents || spacing) && clip[v] != def[v]) {
+      const int32_t first = indents ? ParValue::FirstIndent : ParValue::LineSpacing;
+      request[first] = target[first];
+      request[first + 1] = target[first + 1];
+    } else if (v == ParValue::Style || v == ParValue::TabTable) {
+      request[v] = UndefValue;
+    } else if (clip[v] == def[v]) {
+      request[v] = target[v];
+    }
+  }
+  request[ParValue::Table] = UndefValue;
+  return request;
+}
+
+TCharFormat ClipCharRequest(const TCharFormat& clip, const TCharFormat& target, bool keepFont) {
+  const TCharFormat& def = DefCharFormat();
+  TCharFormat request = clip;
+  for (int32_t v = CharValue::Count - 1; v >= 0; --v) {
+    if (clip[v] == UndefValue || target[v] == UndefValue) continue;
+    if (v == CharValue::Font) {
+      const int32_t clipCharset = FontCharset(clip[v]);
+      if (!keepFont && clipCharset != CharsetSymbol && clipCharset != UndefValue &&
+          clipCharset == FontCharset(target[v]))
+        request[v] = target[v];
+    } else if (v == CharValue::Size || v == CharValue::Language || clip[v] == def[v]) {
+      request[v] = target[v];
+    }
+  }
+  return request;
+}
+
 class TPasteBody final : public IPasteBody {
 public:
   void PasteFragment(TDoc& doc, const TPasteData& data) override { tessarin::PasteFragment(doc, data); }
@@ -334,10 +373,35 @@ public:
 
 }  // namespace
 
+const TClipInsertionFlags& ClipInsertion() { return TheClipInsertion; }
+TClipInsertionScope::TClipInsertionScope(bool keepFont, bool keepFormatting) : FWas(TheClipInsertion) {
+  TheClipInsertion = {true, keepFont, keepFormatting};
+}
+TClipInsertionScope::~TClipInsertionScope() { TheClipInsertion = FWas; }
+
+bool IsPictureFileName(const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+  static const std::set<std::string> pictures{".bmp", ".dib", ".emf", ".wmf", ".jpg", ".jpeg", ".jpe", ".jfif",
+                                              ".gif", ".png", ".tif", ".tiff", ".pcd", ".pcx", ".tga"};
+  return pictures.count(ext) != 0;
+}
+
 IPasteHost* PasteHost() { return InstalledHost; }
 void SetPasteHost(IPasteHost* host) { InstalledHost = host; }
 IHtmlFragmentReader* HtmlFragmentReader() { return InstalledHtmlReader; }
 void SetHtmlFragmentReader(IHtmlFragmentReader* reader) { InstalledHtmlReader = reader; }
+
+TSilentMessageBoxes::TSilentMessageBoxes(bool on) : FOn(on), FPrevious(MessageBoxes()) {
+  if (FOn) SetMessageBoxes(this);
+}
+TSilentMessageBoxes::~TSilentMessageBoxes() {
+  if (FOn) SetMessageBoxes(FPrevious);
+}
+int32_t TSilentMessageBoxes::ShowMessageBox(const std::u16string&, int32_t, int32_t buttons) {
+  return buttons == MessageButtons::Ok ? ModalResult::Ok : ModalResult::Cancel;
+}
+int32_t TSilentMessageBoxes::ShowOptionalMessage(const std::u16string&, int32_t, int32_t) { return ModalResult::No; }
 
 TPasteDecision ChoosePasteMode(const TPasteSituation& s) {
   TPasteDecision decision;
@@ -535,7 +599,7 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
     options.FileName = Data.FileName;
     options.Format = Data.FileFormat;
     {
-      TSilentBoxes silent(Quiet);
+      TSilentMessageBoxes silent(Quiet);
       loaded = LoadDocument(*Temp, options);
     }
     parCount = options.ParCount;
@@ -557,6 +621,13 @@ bool TPasteRun::PrepareSource(int32_t targetPar, bool keepTables) {
   Info.Empty = false;
   Info.ParCount = std::clamp(parCount, 0, Temp->StoryCount(Story::Main));
   if (Doc.FileSettings().DefaultInputLanguage != 0) SetContentLanguage(*Temp, Doc.FileSettings().DefaultInputLanguage);
+  if (TheClipInsertion.Inserting) {
+    static const TFieldTypeSet clipTypes = ClipFieldUpdateTypes();
+    for (int32_t f = 0; f < Temp->FieldCount(); ++f) {
+      const TField& field = Temp->Field(f);
+      if (field.Class == FieldClass::Field && FieldTypeIn(clipTypes, field.Type)) UpdateTypes.set(field.Type);
+    }
+  }
   if (Info.ParCount >= 2) {
     const int32_t last = Temp->StoryLastPar(Story::Main);
     for (int32_t p = first; p <= last && !Info.HasTableRows; ++p)
@@ -614,9 +685,39 @@ void TPasteRun::PastePlain() {
   }
   if (content.ParBreaks == leading && content.Stream.Count() <= leading * (TagSize + 1)) return;
   UpdateTypingFormat(Doc, Doc.Caret(), false);
+  const bool adoptTargetFormat = TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat;
+  TDocPos start = Doc.Caret();
+  if (adoptTargetFormat && !Doc.Selection().IsSingleEmpty()) {
+    start = Doc.Selection().GetRange(0).Start;
+    UpdateCurrentFormat(Doc);
+  }
+  const TParFormat savedParFormat = Doc.CurParFormat();
+  const TCharFormat savedCharFormat = Doc.CurCharFormat();
   AdoptContentObjects(Doc, content);
   TypeFragment(Doc, content.Stream, content.ParBreaks, flags);
   Inserted = true;
+  if (adoptTargetFormat) AdjustPastedFormat(start, savedParFormat, savedCharFormat);
+}
+
+void TPasteRun::AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat,
+                                   const TCharFormat& savedCharFormat) {
+  const TDocRange range = CutBackRange(Doc, TDocRange{start, Doc.Caret()});
+  if (range.Start.Par == range.Finish.Par && range.Start.Offset >= range.Finish.Offset) return;
+  // The formatting steps must not change where the insertion left the caret and the selection.
+  TPostActions& post = Doc.CurrentPostActions();
+  const TDocPos caret = post.Caret;
+  TFragmentPtr selection = NewCompoundFragment();
+  selection->Assign(*post.Selection);
+  // The clip's formats are read where it now stands, so that its styles and lists are the ones
+  // the insertion gave it in this document.
+  if (range.Finish.Par > range.Start.Par) {
+    const TParFormat clip = GetParFormatOfRange(Doc, nullptr, range);
+    FormatParagraph(Doc, nullptr, &range, ClipParRequest(clip, savedParFormat));
+  }
+  const TCharFormat clip = GetCharFormatOfRange(Doc, nullptr, range);
+  FormatFont(Doc, nullptr, &range, 0, ClipCharRequest(clip, savedCharFormat, TheClipInsertion.KeepFont));
+  post.Caret = caret;
+  post.Selection->Assign(*selection);
 }
 
 void TPasteRun::PasteCharacter() {
@@ -770,6 +871,9 @@ void TPasteRun::Run() {
   }
   JoinInsertedLists(Doc, NewLists);
   if (tablePar >= 0 && tablePar < Doc.ParCount() && IsTablePar(Doc, tablePar)) NormalizeTable(Doc, tablePar);
+  // Without the field-update service the clip keeps the results it was stored with.
+  if (!Data.InternalTransfer && Inserted && UpdateTypes.any())
+    if (IFieldUpdates* updates = FieldUpdates()) updates->UpdateFields(Doc, GetCurrentStoryRange(Doc), UpdateTypes);
 }
 
 void PasteFragment(TDoc& doc, const TPasteData& data) {

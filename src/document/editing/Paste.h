@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "document/io/IMessageBoxes.h"
+
 namespace tessarin {
 
 class IClipboard;
@@ -107,6 +109,47 @@ public:
 };
 IHtmlFragmentReader* HtmlFragmentReader();
 void SetHtmlFragmentReader(IHtmlFragmentReader* reader);
+
+// Set by the clip-library insertion and the horizontal-line commands around their paste: a
+// clip adopts the destination's formatting unless KeepFormatting (Ctrl held) says otherwise,
+// its font too unless KeepFont (a clip of the Symbols folder), and the fields that show
+// document facts or dates are updated after it went in.
+struct TClipInsertionFlags {
+  bool Inserting = false;
+  bool KeepFont = false;
+  bool KeepFormatting = false;
+};
+const TClipInsertionFlags& ClipInsertion();
+// Sets the flags for the length of a scope and puts back what was there before.
+class TClipInsertionScope {
+public:
+  TClipInsertionScope(bool keepFont, bool keepFormatting);
+  TClipInsertionScope(const TClipInsertionScope&) = delete;
+  TClipInsertionScope& operator=(const TClipInsertionScope&) = delete;
+  ~TClipInsertionScope();
+
+private:
+  TClipInsertionFlags FWas;
+};
+
+// While it lives (and is on), the messages of a load go nowhere: a file that cannot be read is
+// skipped quietly.
+class TSilentMessageBoxes final : public IMessageBoxes {
+public:
+  explicit TSilentMessageBoxes(bool on);
+  TSilentMessageBoxes(const TSilentMessageBoxes&) = delete;
+  TSilentMessageBoxes& operator=(const TSilentMessageBoxes&) = delete;
+  ~TSilentMessageBoxes() override;
+  int32_t ShowMessageBox(const std::u16string& text, int32_t kind, int32_t buttons) override;
+  int32_t ShowOptionalMessage(const std::u16string& text, int32_t kind, int32_t buttons) override;
+
+private:
+  bool FOn;
+  IMessageBoxes* FPrevious;
+};
+
+// Whether the file's extension names a picture kind the program reads.
+bool IsPictureFileName(const std::filesystem::path& file);
 
 // The body of the paste operation, inside an open operation.
 void PasteFragment(TDoc& doc, const TPasteData& data);

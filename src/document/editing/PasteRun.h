@@ -10,6 +10,7 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/InsertDocument.h"
 #include "document/editing/Paste.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/model/DocPos.h"
 #include "document/model/TCompoundFragment.h"
 
@@ -43,6 +44,9 @@ public:
   // Loads the source into a new hidden document; false when there is nothing to paste.
   bool PrepareSource(int32_t targetPar, bool keepTables);
   void PastePlain();
+  // A clip takes the destination's formatting over the range from start to the caret (the
+  // formats given were current at the insertion point before the clip went in).
+  void AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat, const TCharFormat& savedCharFormat);
 
   // Table and multi-selection modes (PasteTables.cpp).
   void PasteAsNewRows();
@@ -72,6 +76,8 @@ public:
   bool Quiet = false;
   // Something was inserted.
   bool Inserted = false;
+  // The types of the fields of a clip that are updated once it went in.
+  TFieldTypeSet UpdateTypes;
 
 private:
   bool LoadClipboard(int32_t& parCount);

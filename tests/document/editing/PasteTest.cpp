@@ -16,6 +16,7 @@
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/DocReaders.h"
+#include "document/io/FormatDetection.h"
 #include "document/io/DocWriters.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -25,6 +26,10 @@
 #include "document/model/FieldInstructions.h"
 #include "support/FakeClipboard.h"
 #include "support/TableBuilder.h"
+#include "document/editing/Fields.h"
+#include "document/model/TDocSelection.h"
+#include "foundation/TFontManager.h"
+#include "tools/cliplib/ClipInsertion.h"
 
 namespace tessarin::test {
 namespace {
@@ -691,6 +696,176 @@ TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
             (std::vector<std::string>{"+c{4}", "+d{4}", "+{5}", "After|"}));
   EXPECT_NE(std::find(texts.begin(), texts.end(), "+a{4}"), texts.end());
   EXPECT_EQ(texts.back(), "End|");
+}
+
+// Clips of the clip library, written where the options keep the library.
+class TClipPasteTest : public TPasteTest {
+protected:
+  void SetUp() override {
+    TPasteTest::SetUp();
+    Library = Scratch.Path() / "Clip Library";
+    Options().ClipLib.ClipLibraryFolder = Library;
+    std::filesystem::create_directories(Library / "Symbols");
+  }
+  std::filesystem::path WriteClip(const std::string& name, const std::string& rtf) {
+    const std::filesystem::path file = Library / name;
+    std::ofstream(file, std::ios::binary) << rtf;
+    return file;
+  }
+  // A target whose first paragraph is indented and spaced by 1.5 lines, the caret at its start.
+  std::unique_ptr<TDoc> Target() {
+    auto doc = Doc("ab\n");
+    TParFormat& format = doc->Par(0).Format();
+    format[ParValue::LeftIndent] = 360;
+    format[ParValue::FirstIndent] = 180;
+    format[ParValue::LineSpacing] = 360;
+    format[ParValue::LineSpacingMultiple] = 1;
+    PlaceCaret(*doc, 0, 0);
+    UpdateCurrentFormat(*doc);
+    return doc;
+  }
+  std::string FontName(TDoc& doc, int32_t par, int32_t offset) {
+    return FontManager().Font(GetCharFormatInPar(doc, par, offset)[CharValue::Font]).Name;
+  }
+  std::filesystem::path Library;
+};
+
+const std::string ClipRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\li720\\fi-360\\sl480\\slmult1\\qc\\f0\\fs40\\lang1031\\b one\\par "
+    "two\\par}";
+
+TEST_F(TClipPasteTest, AClipTakesTheDestinationsSizeLanguageIndentsAndSpacingUnlessCtrlKeepsItsOwn) {
+  const struct {
+    std::string Name;
+    std::string Folder;
+    bool Clip, KeepFormatting;
+    std::string Font;
+    int32_t Size, LeftIndent, FirstIndent, LineSpacing;
+    bool TargetLanguage;
+  } cases[] = {
+      {"clip", "", true, false, "Times New Roman", 24, 360, 180, 360, true},
+      {"clip with Ctrl", "", true, true, "Arial", 40, 720, -360, 480, false},
+      {"symbol clip keeps its font", "Symbols/", true, false, "Arial", 24, 360, 180, 360, true},
+      {"no clip: an ordinary file insertion", "", false, false, "Arial", 40, 720, -360, 480, false},
+  };
+  for (const auto& c : cases) {
+    auto doc = Target();
+    const int32_t targetLanguage = GetCharFormatInPar(*doc, 0, 1)[CharValue::Language];
+    ASSERT_NE(targetLanguage, 1031);
+    const std::filesystem::path file = WriteClip(c.Folder + "clip.rtf", ClipRtf);
+    if (c.Clip) {
+      InsertClip(*doc, file, c.KeepFormatting);
+    } else {
+      PasteString(*doc, file, DetectDocFormat);
+    }
+    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "ab|"})) << c.Name;
+    for (int32_t par : {0, 1}) {
+      const TParFormat& format = doc->Par(par).Format();
+      EXPECT_EQ(format[ParValue::LeftIndent], c.LeftIndent) << c.Name << " par " << par;
+      EXPECT_EQ(format[ParValue::FirstIndent], c.FirstIndent) << c.Name << " par " << par;
+      EXPECT_EQ(format[ParValue::LineSpacing], c.LineSpacing) << c.Name << " par " << par;
+      // What the clip sets on purpose stays in every case.
+      EXPECT_EQ(format[ParValue::Alignment], 1) << c.Name << " par " << par;
+      const TCharFormat chars = GetCharFormatInPar(*doc, par, 1);
+      EXPECT_EQ(FontName(*doc, par, 1), c.Font) << c.Name << " par " << par;
+      EXPECT_EQ(chars[CharValue::Size], c.Size) << c.Name << " par " << par;
+      EXPECT_EQ(chars[CharValue::Language], c.TargetLanguage ? targetLanguage : 1031) << c.Name << " par " << par;
+      EXPECT_EQ(chars[CharValue::Bold], 1) << c.Name << " par " << par;
+    }
+    EXPECT_EQ(doc->Par(2).Format()[ParValue::LeftIndent], 360) << c.Name << ": the paragraph after is left alone";
+    EXPECT_EQ(FontName(*doc, 2, 1), "Times New Roman") << c.Name;
+    EXPECT_FALSE(ClipInsertion().Inserting) << c.Name << ": the flags are put back";
+  }
+}
+
+TEST_F(TClipPasteTest, AClipInAnotherCharacterSetOrASymbolFontKeepsItsFont) {
+  const struct {
+    std::string Font;  // in the clip's font table
+    std::string Expected;
+    int32_t ExpectedCharset;
+  } cases[] = {
+      {"\\f0\\fcharset0 Arial", "Times New Roman", CharsetAnsi},
+      {"\\f0\\fcharset204 Arial", "Arial", CharsetRussian},
+      {"\\f0\\fcharset2 Symbol", "Symbol", CharsetSymbol},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("ab\n");
+    PlaceCaret(*doc, 0, 1);
+    UpdateCurrentFormat(*doc);
+    InsertClip(*doc, WriteClip("word.rtf", "{\\rtf1\\ansi{\\fonttbl{" + c.Font + ";}}\\f0\\fs48 xy}"), false);
+    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"axyb|"})) << c.Font;
+    const TCharFormat format = GetCharFormatInPar(*doc, 0, 2);
+    EXPECT_EQ(FontName(*doc, 0, 2), c.Expected) << c.Font;
+    EXPECT_EQ(FontManager().Font(format[CharValue::Font]).Charset, c.ExpectedCharset) << c.Font;
+    EXPECT_EQ(format[CharValue::Size], 24) << c.Font << ": the size is the destination's whatever the font";
+  }
+}
+
+TEST_F(TClipPasteTest, AClipIsOneUndoStepAndLeavesTheCaretBehindIt) {
+  auto doc = Target();
+  const std::filesystem::path file = WriteClip("clip.rtf", ClipRtf);
+  TClipInsertionScope clip(false, false);
+  TPasteData data;
+  data.Kind = PasteSource::File;
+  data.Command = PasteMode::Paste;
+  data.FileName = file;
+  data.FileFormat = DetectDocFormat;
+  ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "clip"));
+  EXPECT_EQ(doc->Caret().Par, 2);
+  EXPECT_EQ(doc->Caret().Offset, 0);
+}
+
+class TRecordingFieldUpdates final : public IFieldUpdates {
+public:
+  void UpdateFields(TDoc&, const TDocRange&, const TFieldTypeSet& types) override {
+    Calls.push_back(types);
+  }
+  std::vector<TFieldTypeSet> Calls;
+};
+
+TEST_F(TClipPasteTest, TheDateFieldsOfAClipAreUpdatedOnceItWentIn) {
+  TRecordingFieldUpdates updates;
+  SetFieldUpdates(&updates);
+  const std::filesystem::path file = WriteClip(
+      "dated.rtf",
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 On {\\field{\\*\\fldinst DATE}{\\fldrslt 1.1.2000}} and "
+      "{\\field{\\*\\fldinst SYMBOL 65}{\\fldrslt A}}\\par}");
+  auto doc = Doc("ab\n");
+  PasteString(*doc, file, DetectDocFormat);
+  EXPECT_TRUE(updates.Calls.empty()) << "an ordinary file insertion updates nothing";
+  InsertClip(*doc, file, false);
+  ASSERT_EQ(updates.Calls.size(), 1u);
+  EXPECT_EQ(updates.Calls[0].count(), 1u);
+  EXPECT_TRUE(updates.Calls[0].test(31)) << "the current date";
+  SetFieldUpdates(nullptr);
+}
+
+TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
+  const std::string rtf =
+      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}"
+      "{\\levelnumbers\\'01;}\\fi-360\\li720}\\listid100}}{\\*\\listoverridetable{\\listoverride\\listid100"
+      "\\listoverridecount0\\ls1}}\\pard\\ls1\\li720\\fi-360\\f0 one\\par\\pard\\ls1\\li720\\fi-360 two\\par}";
+  const std::filesystem::path file = WriteClip("steps.rtf", rtf);
+  // The destination has a bulleted list of its own already, at its end.
+  std::string bullets = rtf;
+  bullets.replace(bullets.find("\\levelnfc0"), 10, "\\levelnfc23");
+  const std::filesystem::path bulleted = WriteClip("bullets.rtf", bullets);
+  for (const bool keepFormatting : {false, true}) {
+    auto doc = Target();
+    PlaceCaret(*doc, 0, 2);
+    PasteString(*doc, bulleted, DetectDocFormat);
+    TAutoList* own = doc->ListOfPar(doc->Par(1));
+    ASSERT_NE(own, nullptr);
+    PlaceCaret(*doc, 0, 0);
+    UpdateCurrentFormat(*doc);
+    InsertClip(*doc, file, keepFormatting);
+    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "abone|", "two|", "|"})) << keepFormatting;
+    TAutoList* list = doc->ListOfPar(doc->Par(0));
+    ASSERT_NE(list, nullptr) << keepFormatting;
+    EXPECT_NE(list, own) << keepFormatting << ": the clip's numbering is not the destination's bullets";
+    EXPECT_EQ(doc->ListOfPar(doc->Par(1)), list) << keepFormatting;
+    EXPECT_EQ(doc->ListOfPar(doc->Par(3)), own) << keepFormatting;
+  }
 }
 
 }  // namespace
