@@ -202,9 +202,10 @@ void TInlinePreviewCache::GetPreview(const std::filesystem::path& file, const TC
 std::u16string TInlinePreviewCache::GetHint(const std::filesystem::path& file) const {
   const TEntry* entry = Find(file);
   if (!entry || entry->PackedSize == 0) return {};
-  // The height comes first, as the hint has always shown it.
-  const std::string text = entry->File.filename().string() + "\rSize: " + std::to_string(entry->PackedSize >> 16) +
-                           "x" + std::to_string(entry->PackedSize & 0xFFFF) + " pixels";
+  // Width before height, as sizes are written everywhere else (the packed size keeps the width
+  // in its low half).
+  const std::string text = entry->File.filename().string() + "\rSize: " + std::to_string(entry->PackedSize & 0xFFFF) +
+                           "x" + std::to_string(entry->PackedSize >> 16) + " pixels";
   return Utf8ToWide(text);
 }
 

@@ -97,7 +97,7 @@ TEST_F(TInlinePreviewsTest, APictureIsShrunkToFitCentredAndItsHintGivesHeightThe
     EXPECT_EQ(Rgb(preview, 20, 20), PictureArgb & 0xFFFFFF) << c.File;
     EXPECT_TRUE(Cache.IsCached(file)) << c.File;
     if (c.Width == 400) {
-      EXPECT_EQ(Cache.GetHint(file), u"wide.png\rSize: 200x400 pixels") << c.File;
+      EXPECT_EQ(Cache.GetHint(file), u"wide.png\rSize: 400x200 pixels") << c.File;
     }
   }
   EXPECT_EQ(Cache.Count(), 4);
