@@ -8,11 +8,17 @@
 #include <utility>
 
 #include "crypt/CryptTestSupport.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
 #include "document/io/Backups.h"
 #include "document/io/SafeCopies.h"
 #include "document/model/DocServices.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "foundation/Paths.h"
 #include "foundation/SharedObjects.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TStyleManager.h"
 #include "foundation/TempFiles.h"
 
 namespace tessarin::test {
@@ -238,6 +244,33 @@ TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDoc
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back).substr(0, 4), "Save");
   EXPECT_EQ(Text(*back).find("Keep"), std::string::npos);
+}
+
+TEST_F(SaveCommandsTest, SeveralRangesAreWrittenAsParagraphsOfTheirOwnWithoutATrailingEmptyOne) {
+  RegisterTypingBodies();
+  RegisterPasteBodies(nullptr);
+  CreateStyleManager(FontManager().ArialIndex());
+  struct TRestore {
+    ~TRestore() {
+      FreeStyleManager();
+      RegisterOperationBody(otPasteFragment, nullptr);
+      RegisterOperationBody(otMoveOrCopyFragment, nullptr);
+      SetPasteBody(nullptr);
+    }
+  } restore;
+  TDoc& doc = Document("Keep this\nSave this part\nAnd that\n", Folder / "whole.rtf");
+  doc.Selection().SetRange(1, 0, 1, 4);
+  doc.Selection().Insert(1, TDocRange{TDocPos{2, 4, 0, 0}, TDocPos{2, 8, 0, 0}});
+  const fs::path file = Folder / "parts.cod";
+  doc.SetPassword(Key("parts password"));
+  ASSERT_TRUE(WriteSelection(doc, file, int32_t(TDocFormat::Encrypted)));
+  EXPECT_EQ(doc.FileName(), Folder / "whole.rtf");
+  EXPECT_TRUE(doc.Modified());
+  Prompt.Answers = {"parts password"};
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->StoryCount(Story::Main), 2) << Text(*back);
+  EXPECT_EQ(Text(*back), "Save|that|");
 }
 
 TEST_F(SaveCommandsTest, ADocumentInATemporaryFolderIsSavedThroughSaveAsInTheDocumentsFolder) {
