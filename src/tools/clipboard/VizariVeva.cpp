@@ -21,10 +21,13 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
+#include "document/layout/TPageParams.h"
 #include "document/model/TSection.h"
 #include "foundation/CodePages.h"
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
 #include "tools/clipboard/ClipboardManager.h"
 
@@ -39,6 +42,8 @@ namespace {
 constexpr uint8_t RangeSaveFlags = SaveFlag::NoParEndAfterRow;
 constexpr int32_t WholeColumnsMode = 1;
 constexpr int32_t NoTableSelection = 255;
+// Deletes forward, as the Delete key does.
+constexpr uint16_t DeleteForward = 0x80;
 // Half-points.
 constexpr int32_t DefaultSize = 20;
 
@@ -283,36 +288,67 @@ bool TVizariVeva::ContentRange(TDocRange& range) const { return MainTextWithoutF
 void TVizariVeva::Clear() {
   if (!HasContent()) return;
   TDoc& doc = *FDoc;
-  const TDocRange whole = WholeMainStory(doc);
-  TDocRange text = whole;
+  // Every step is named as the deletion and undone together with it.
+  bool first = true;
+  const auto step = [&](uint8_t type, const TOperationParams& params) {
+    const int32_t before = doc.GetLastOperationSerial();
+    doc.SetKindOverride(okDeleteText);
+    doc.PerformOperation(type, params);
+    doc.SetKindOverride(NoKindOverride);
+    if (doc.GetLastOperationSerial() == before || doc.UndoIndex() < 0) return;
+    if (!first) doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious = true;
+    first = false;
+  };
+
+  doc.Selection().Clear();
+  doc.Caret() = WholeMainStory(doc).Start;
+  TDocRange text = WholeMainStory(doc);
   --text.Finish.Offset;
-  TFragmentPtr ranges = NewCompoundFragment();
-  ranges->SetRange(text.Start.Par, text.Start.Offset, text.Finish.Par, text.Finish.Offset);
-  uint16_t flags = 0x80;
-  doc.Selection().Clear();
-  doc.Caret() = whole.Start;
   if (!IsEmptyRange(text)) {
-    doc.SetKindOverride(okDeleteText);
-    doc.PerformOperation(otDeleteFragments, TOperationParams{ranges.get(), nullptr, nullptr, &flags});
-    doc.SetKindOverride(NoKindOverride);
+    TFragmentPtr ranges = NewCompoundFragment();
+    ranges->SetRange(text.Start.Par, text.Start.Offset, text.Finish.Par, text.Finish.Offset);
+    uint16_t flags = DeleteForward;
+    step(otDeleteFragments, TOperationParams{ranges.get(), nullptr, nullptr, &flags});
   }
-  // A list mark left on the one paragraph goes with the content it numbered.
-  const int32_t first = doc.StoryFirstPar(Story::Main);
-  if (doc.StoryCount(Story::Main) == 1 && doc.Par(first).Format()[ParValue::AutoList] > 0) {
-    TParFormat noList = UndefParFormat();
-    noList[ParValue::AutoList] = 0;
-    noList[ParValue::ListLevel] = 0;
-    TFragmentPtr caret = NewCompoundFragment();
-    caret->SetRange(first, 0, first, 0);
-    const int32_t before = doc.UndoIndex();
-    doc.SetKindOverride(okDeleteText);
-    doc.PerformOperation(otFormatParagraph, TOperationParams{caret.get(), nullptr, &noList});
-    doc.SetKindOverride(NoKindOverride);
-    if (doc.UndoIndex() > before && before >= 0 && !IsEmptyRange(text))
-      doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious = true;
+
+  const int32_t par = doc.StoryFirstPar(Story::Main);
+  TDocRange rest = WholeMainStory(doc);
+  TParFormat parFormat = UndefParFormat();
+  // A list mark left on the paragraph goes with the content it numbered.
+  parFormat[ParValue::AutoList] = 0;
+  parFormat[ParValue::ListLevel] = 0;
+  const std::string rtf = VizariVevaServices().TemplateRtf ? VizariVevaServices().TemplateRtf() : std::string();
+  std::unique_ptr<TDoc> model;
+  if (!rtf.empty()) {
+    model = std::make_unique<TDoc>(true);
+    if (!LoadRtfInto(*model, rtf) || model->StoryCount(Story::Main) == 0) model.reset();
   }
+  if (model) {
+    TPageParams page = model->Section(0).PageParams;
+    step(otChangePageSettings, TOperationParams{&page, &rest});
+    const int32_t modelPar = model->StoryFirstPar(Story::Main);
+    parFormat = model->Par(modelPar).Format();
+    parFormat[ParValue::AutoList] = 0;
+    parFormat[ParValue::ListLevel] = 0;
+    parFormat[ParValue::Table] = 0;
+    // The style number means the same only where both sheets give it the same name.
+    const int32_t style = parFormat[ParValue::Style];
+    const bool sameStyle = style >= 0 && style < model->Styles().Count() && style < doc.Styles().Count() &&
+                           SameStyleName(model->Styles().Style(style).Name, doc.Styles().Style(style).Name);
+    if (!sameStyle) parFormat[ParValue::Style] = 0;
+  }
+  if (model || doc.Par(par).Format()[ParValue::AutoList] > 0)
+    step(otFormatParagraph, TOperationParams{nullptr, &rest, &parFormat});
+  if (model) {
+    TCharFormat charFormat = GetCharFormatAt(*model, TDocPos{model->StoryFirstPar(Story::Main), 0, 0, 0});
+    if (doc.DefaultLanguage() != 0) charFormat[CharValue::Language] = doc.DefaultLanguage();
+    uint8_t noFlags = 0;
+    rest = WholeMainStory(doc);
+    step(otFormatFont, TOperationParams{nullptr, &rest, &charFormat, &noFlags});
+  }
+
   doc.Selection().Clear();
-  doc.Caret() = TDocPos{first, 0, 0, 0};
+  doc.Caret() = TDocPos{par, 0, 0, 0};
   TDocProps& props = doc.Props();
   props.Title.clear();
   props.Subject.clear();

@@ -10,6 +10,7 @@
 
 #include "../../document/editing/EditTestHelpers.h"
 #include "../../document/io/rtf/RtfTestSupport.h"
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/Paste.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -19,6 +20,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
+#include "document/model/TSection.h"
 #include "foundation/TOptions.h"
 #include "support/FakeClipboard.h"
 #include "support/TableBuilder.h"
@@ -44,6 +46,7 @@ protected:
     RegisterDocReaders();
     RegisterDocWriters();
     RegisterTypingBodies();
+    RegisterDirectFormattingBodies();
     RegisterPasteBodies(&Clipboard);
     RegisterTableEditingBodies();
     RegisterVizariVevaBodies();
@@ -174,6 +177,29 @@ TEST_F(TVizariVevaTest, ClearEmptiesTheBankAsOneUndoStepAndLeavesAnEmptyBankAlon
   EXPECT_EQ(bank.Doc().UndoList().Operation(bank.Doc().UndoIndex()).Kind, okDeleteText);
   bank.Doc().Undo(false);
   EXPECT_EQ(Texts(bank.Doc()), (std::vector<std::string>{"one|", "four|"}));
+}
+
+TEST_F(TVizariVevaTest, ClearPutsBackThePageParagraphAndCharacterFormatOfTheTemplate) {
+  VizariVevaServices().TemplateRtf = [] {
+    return std::string("{\\rtf1\\ansi\\paperw11000{\\fonttbl{\\f0 Arial;}}\\f0\\fs28\\qc\\par}");
+  };
+  TVizariVeva& bank = Manager.GetVizariVeva();
+  TDoc& doc = bank.Doc();
+  doc.Section(0).PageParams.PageWidth = 5000;
+  doc.Par(0).Format()[ParValue::Alignment] = 2;
+  auto source = Doc("one two\nthree\n");
+  Select(*source, {Range(0, 0, 1, 5)});
+  bank.AddSelection(*source);
+  const int32_t filled = doc.UndoIndex();
+  bank.Clear();
+  EXPECT_TRUE(bank.IsEmpty());
+  EXPECT_EQ(doc.Section(0).PageParams.PageWidth, 11000);
+  EXPECT_EQ(doc.Par(0).Format()[ParValue::Alignment], 1);
+  EXPECT_EQ(GetCharFormatAt(doc, TDocPos{0, 0, 0, 0})[CharValue::Size], 28);
+  doc.Undo(false);
+  EXPECT_EQ(doc.UndoIndex(), filled) << "one undo step";
+  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"one two|", "three|"}));
+  EXPECT_EQ(doc.Section(0).PageParams.PageWidth, 5000);
 }
 
 TEST_F(TVizariVevaTest, PastingFromTheBankReplacesEachRangeAndShowsProgressPerRange) {
