@@ -26,6 +26,8 @@ public:
   // The bank, made on first use.
   TVizariVeva& GetVizariVeva();
   bool HasVizariVeva() const { return FVizariVeva != nullptr; }
+  // Frees the bank (its document was taken away after a failure); a new one is made on next use.
+  void FreeVizariVeva();
   // "Vizari Veva collects clipboard data": what is copied anywhere is appended to the bank.
   bool VizariVevaCollects() const { return FVizariVevaCollects; }
   void SetVizariVevaCollects(bool on) { FVizariVevaCollects = on; }

@@ -433,6 +433,8 @@ TVizariVeva& TClipboardManager::GetVizariVeva() {
   return *FVizariVeva;
 }
 
+void TClipboardManager::FreeVizariVeva() { FVizariVeva.reset(); }
+
 void RegisterVizariVevaBodies() {
   RegisterOperationBody(
       otPasteFromClipBank,
