@@ -37,8 +37,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Where a range of a table row ends: a copy written from here leaves out the row's closing
-// paragraph end, so that ranges gathered one after the other do not grow empty paragraphs.
+// A copied range that ends with a cell end is written without a paragraph end after its closing
+// row, so that the pasted copy does not grow an empty paragraph behind the table.
 constexpr uint8_t RangeSaveFlags = SaveFlag::NoParEndAfterRow;
 constexpr int32_t WholeColumnsMode = 1;
 constexpr int32_t NoTableSelection = 255;
