@@ -23,6 +23,7 @@
 #include "foundation/TempFiles.h"
 #include "platform/ISystemFolders.h"
 #include "platform/IFileAccess.h"
+#include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin {
 
@@ -372,21 +373,31 @@ int32_t& SelectionSaveFormat() {
 
 bool WriteSelection(TDoc& doc, const fs::path& file, int32_t format) {
   const TCompoundFragment& selection = doc.Selection();
-  if (selection.Count() != 1 || (format == int32_t(TDocFormat::Docx) && doc.TableRowCount() > 0)) {
-    Tell(u"Saving a selection of several parts, or of a document with tables as DOCX, is not available in this "
-         u"version.",
-         MessageKind::Error);
-    return false;
+  TDoc* written = &doc;
+  TDocRange range;
+  // Several ranges have no single place in the document to be written from, and a DOCX writer
+  // given a part of a document with tables would cut its rows: both are gathered into a
+  // container of their own first.
+  std::unique_ptr<TVizariVeva> container;
+  if (selection.Count() == 1 && !(format == int32_t(TDocFormat::Docx) && doc.TableRowCount() > 0)) {
+    range = selection.GetRange(0);
+  } else {
+    container = std::make_unique<TVizariVeva>(&doc);
+    container->AddSelection(doc);
+    written = &container->Doc();
+    if (!container->ContentRange(range)) MakeDocRange(0, 0, 0, 0, range);
+    written->Props() = doc.Props();
+    written->SetPassword(doc.Password());
   }
-  TPushedState selectionOnly(doc.State(), SaveState::BuiltForSelectionSave);
-  TDocIdentity identity(doc);
-  doc.SetFileName(file);
+  TPushedState selectionOnly(written->State(), SaveState::BuiltForSelectionSave);
+  TDocIdentity identity(*written);
+  written->SetFileName(file);
   TDocSavingOptions options;
-  options.Range = selection.GetRange(0);
+  options.Range = range;
   options.Format = format;
   options.Flags = SaveFlag::Copy;
   options.DisplayName = file;
-  return doc.Write(options) == 0;
+  return written->Write(options) == 0;
 }
 
 uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {

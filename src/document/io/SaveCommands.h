@@ -63,9 +63,9 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy = nullptr
 // Save Copy As: the document's name, format, key and modified state stay as they were.
 uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host);
 // Writes the selection to a new file in the format; true only when the file was written. A
-// selection of several ranges, or one range of a document with tables written as DOCX, needs a
-// document of its own made from the selection, which this version cannot make: refused with a
-// message.
+// selection of several ranges (each a paragraph of its own), or one range of a document with
+// tables written as DOCX, is first copied into a document of its own, which is written without
+// its last paragraph mark.
 bool WriteSelection(TDoc& doc, const std::filesystem::path& file, int32_t format);
 // Save Selection As: the selection in a file of its own, in the format last used for it.
 uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host);

@@ -30,6 +30,11 @@ public:
   // The bank, made on first use.
   TVizariVeva& GetVizariVeva();
   bool HasVizariVeva() const { return FVizariVeva != nullptr; }
+  // Frees the bank (its document was taken away after a failure); a new one is made on next use.
+  void FreeVizariVeva();
+  // "Vizari Veva collects clipboard data": what is copied anywhere is appended to the bank.
+  bool VizariVevaCollects() const { return FVizariVevaCollects; }
+  void SetVizariVevaCollects(bool on) { FVizariVevaCollects = on; }
 
   // ---- The clipboard history (ClipHistory.cpp) ----
   // Newest first.
@@ -71,6 +76,7 @@ private:
   IClipboard* FClipboard;
   // The bank's fields.
   std::unique_ptr<TVizariVeva> FVizariVeva;
+  bool FVizariVevaCollects = false;
   // The history's fields.
   std::vector<std::unique_ptr<TClipHistoryItem>> FHistory;
   TClipHistoryItem* FPastingItem = nullptr;

@@ -10,6 +10,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/editing/TextConversions.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/io/TDocLoader.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TLine.h"
 #include "document/layout/WordBoundaries.h"
@@ -21,6 +22,8 @@
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
+#include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
 #include "ui/filecommands/ClipboardCopy.h"
 
 namespace tessarin {
@@ -45,6 +48,8 @@ constexpr uint32_t ExactInstanceMatchOption = 0x20000;
 constexpr uint32_t EnterSelectsInstancesOption = 0x40000;
 constexpr uint32_t NoHoverPreviewsOption = 0x80000;
 constexpr uint32_t FormatWithoutSelectionOption = 0x80;
+// The Vizari Veva collects clipboard data as plain text.
+constexpr uint32_t CollectPlainTextOption = 0x200;
 constexpr uint8_t NoInputLanguageState = 48;
 
 namespace DeleteBit {
@@ -86,6 +91,18 @@ uint8_t CharAt(const TDoc& doc, const TDocPos& pos) {
 }
 
 int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+
+// Sounds stay off while it lives.
+class TSoundsSuppressed {
+public:
+  explicit TSoundsSuppressed(int32_t& counter) : FCounter(counter) { ++FCounter; }
+  TSoundsSuppressed(const TSoundsSuppressed&) = delete;
+  TSoundsSuppressed& operator=(const TSoundsSuppressed&) = delete;
+  ~TSoundsSuppressed() { --FCounter; }
+
+private:
+  int32_t& FCounter;
+};
 
 TDocRange MakeRange(const TDocPos& start, const TDocPos& finish) {
   TDocRange range;
@@ -143,7 +160,7 @@ void PrepareSelectionForBreak(TDoc& doc) {
 TEditCommands::TEditCommands(TEditCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 void TEditCommands::Sound(int32_t event) {
-  if (FHooks.PlaySound) FHooks.PlaySound(event);
+  if (FHooks.PlaySound && FSoundsSuppressed == 0) FHooks.PlaySound(event);
 }
 
 void TEditCommands::RunCommand(int32_t command) {
@@ -173,6 +190,11 @@ void TEditCommands::Execute(int32_t id) {
   }
   if (id >= EditCmd::HighlightInstances && id <= EditCmd::HoverPreviews) {
     ToggleInstanceOption(id);
+    return;
+  }
+  if (id == EditCmd::VizariVevaCollects || id == EditCmd::VizariVevaCollectsPlainText ||
+      (id == EditCmd::EmptyVizariVeva && !doc)) {
+    RunVizariVevaCommand(doc, id);
     return;
   }
   if (id == EditCmd::CopyAllFormatting) {
@@ -234,12 +256,10 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case EditCmd::PasteCellContents: Paste(doc, id); break;
     case EditCmd::PasteSpecial: throw TNotAvailable("Paste Special dialog");
     case EditCmd::Cut: Cut(doc); break;
-    case 3440:
-    case 3445:
-    case 3460:
-    case 3480:
-    case 3485:
-    case 3486: throw TNotAvailable("Vizari Veva");
+    case EditCmd::AppendToVizariVeva:
+    case EditCmd::CutToVizariVeva:
+    case EditCmd::EmptyVizariVeva:
+    case EditCmd::PasteFromVizariVeva: RunVizariVevaCommand(&doc, id); break;
     case EditCmd::DuplicateSelection: DuplicateSelection(doc); break;
     case EditCmd::PasteAllFormatting: {
       const int32_t before = doc.UndoList().Count();
@@ -517,8 +537,16 @@ void TEditCommands::DeleteSelection(TDoc& doc) {
   const TDocRange story = GetCurrentStoryRange(doc);
   const bool wholeStory = ranges->Count() == 1 && SamePos(ranges->GetRange(0).Start, story.Start) &&
                           SamePos(ranges->GetRange(0).Finish, story.Finish);
-  TPushedState deletingStory(doc.State(), PrimitiveState::DeletingStory, wholeStory);
-  doc.PerformOperation(otDeleteFragments, {ranges.get(), nullptr, nullptr, &flags});
+  // Everything in the bank selected: emptying it also puts back its template's formatting.
+  TClipboardManager* manager = ClipboardManager();
+  const bool isBank = manager && manager->HasVizariVeva() && &manager->GetVizariVeva().Doc() == &doc;
+  if (wholeStory && isBank && doc.StoryOfPar(story.Start.Par) == Story::Main) {
+    TSoundsSuppressed quiet(FSoundsSuppressed);
+    RunVizariVevaCommand(&doc, EditCmd::EmptyVizariVeva);
+  } else {
+    TPushedState deletingStory(doc.State(), PrimitiveState::DeletingStory, wholeStory);
+    doc.PerformOperation(otDeleteFragments, {ranges.get(), nullptr, nullptr, &flags});
+  }
   Sound(EditSound::Delete);
 }
 
@@ -629,6 +657,78 @@ void TEditCommands::Cut(TDoc& doc) {
     DeleteSelection(doc);
   }
   if (!HasSelection(doc)) Sound(EditSound::Cut);
+}
+
+void TEditCommands::AppendToVizariVeva(TDoc& doc) {
+  TClipboardManager* manager = ClipboardManager();
+  if (!manager) throw TNotAvailable("Vizari Veva");
+  TVizariVeva& bank = manager->GetVizariVeva();
+  TDoc& bankDoc = bank.Doc();
+  const int32_t last = bankDoc.StoryLastPar(Story::Main);
+  bankDoc.Selection().Clear();
+  bankDoc.Caret() = TDocPos{last, std::max(ParLength(bankDoc, last) - 1, 0)};
+  // What is added starts a paragraph of its own; the mark is undone together with it.
+  int32_t markSerial = -1;
+  if (ParLength(bankDoc, last) > 1) {
+    const int32_t before = bankDoc.GetLastOperationSerial();
+    {
+      TSoundsSuppressed quiet(FSoundsSuppressed);
+      TypeBreak(bankDoc, EditCmd::ParagraphEnd);
+    }
+    if (TOperation* mark = NewOperationSince(bankDoc, before)) {
+      mark->Kind = okPaste;
+      markSerial = bankDoc.GetLastOperationSerial();
+    }
+  }
+  bank.AddSelection(doc);
+  if (markSerial >= 0)
+    if (TOperation* added = NewOperationSince(bankDoc, markSerial)) added->GroupedWithPrevious = true;
+  Sound(EditSound::AppendToVizariVeva);
+}
+
+void TEditCommands::CutToVizariVeva(TDoc& doc) {
+  const int32_t kind = IsCellSelection(doc, doc.Selection()) ? GetTableSelectionKind(doc) : 255;
+  AppendToVizariVeva(doc);
+  {
+    TSoundsSuppressed quiet(FSoundsSuppressed);
+    if (kind >= TableSelectionKind::WholeColumns && kind <= TableSelectionKind::WholeTable) {
+      RunCommand(EditCmd::DeleteCells);
+    } else {
+      DeleteSelection(doc);
+    }
+  }
+  if (!HasSelection(doc)) Sound(EditSound::CutToVizariVeva);
+}
+
+void TEditCommands::RunVizariVevaCommand(TDoc* doc, int32_t id) {
+  TClipboardManager* manager = ClipboardManager();
+  switch (id) {
+    case EditCmd::AppendToVizariVeva:
+      if (doc) AppendToVizariVeva(*doc);
+      break;
+    case EditCmd::CutToVizariVeva:
+      if (doc) CutToVizariVeva(*doc);
+      break;
+    case EditCmd::EmptyVizariVeva:
+      if (manager && manager->HasVizariVeva()) {
+        manager->GetVizariVeva().Clear();
+        Sound(EditSound::EmptyVizariVeva);
+      }
+      break;
+    case EditCmd::PasteFromVizariVeva:
+      if (!doc) break;
+      doc->PerformOperation(otPasteFromClipBank, {});
+      Sound(EditSound::PasteFromVizariVeva);
+      break;
+    case EditCmd::VizariVevaCollects:
+      if (!manager) throw TNotAvailable("Vizari Veva");
+      manager->SetVizariVevaCollects(!manager->VizariVevaCollects());
+      if (FHooks.RefreshUI) FHooks.RefreshUI();
+      if (manager->HasVizariVeva() && FHooks.UpdateVizariVevaTab) FHooks.UpdateVizariVevaTab();
+      break;
+    case EditCmd::VizariVevaCollectsPlainText: Options().Edit.Flags ^= CollectPlainTextOption; break;
+    default: break;
+  }
 }
 
 void TEditCommands::Paste(TDoc& doc, int32_t command) {

@@ -41,6 +41,12 @@ enum : int32_t {
   PasteSpecial = 3400,
   Cut = 3420,
   DuplicateSelection = 3500,
+  AppendToVizariVeva = 3440,
+  CutToVizariVeva = 3445,
+  EmptyVizariVeva = 3460,
+  PasteFromVizariVeva = 3480,
+  VizariVevaCollects = 3485,
+  VizariVevaCollectsPlainText = 3486,
   CopyAllFormatting = 3510,
   PasteAllFormatting = 3511,
   ToggleOverwrite = 3720,
@@ -95,6 +101,10 @@ enum : int32_t {
   Overwrite = 2520,
   Undo = 2540,
   Redo = 2560,
+  AppendToVizariVeva = 2380,
+  CutToVizariVeva = 2385,
+  EmptyVizariVeva = 2400,
+  PasteFromVizariVeva = 2420,
   Keystroke = 12400,
 };
 }  // namespace EditSound
@@ -125,6 +135,9 @@ struct TEditCommandHooks {
   std::function<void(TDoc&)> ApplyMouseToolToSelection;
   // Every open document, for the options that change all of them.
   std::function<std::vector<TDoc*>()> OpenDocs;
+  // The document bar redraws the Vizari Veva's tab, whose picture tells whether it collects
+  // clipboard data; nothing to redraw without a document bar.
+  std::function<void()> UpdateVizariVevaTab;
   IClipboard* Clipboard = nullptr;
   // The commands of the block that other parts of the program run (inserting, navigation,
   // bookmarks, fields, notes): numbers this handler does not name go there, inside its frame.
@@ -167,9 +180,16 @@ private:
   void RunParagraphOperation(TDoc& doc, int32_t id);
   void ConvertCase(TDoc& doc, int32_t id);
   void ToggleInstanceOption(int32_t id);
+  // The bank's commands; without a clipboard manager there is no bank and they raise
+  // TNotAvailable.
+  void AppendToVizariVeva(TDoc& doc);
+  void CutToVizariVeva(TDoc& doc);
+  void RunVizariVevaCommand(TDoc* doc, int32_t id);
 
   TEditCommandHooks FHooks;
   bool FCopying = false;
+  // While set, the commands run for another command play no sounds of their own.
+  int32_t FSoundsSuppressed = 0;
   int32_t FTableSelectionKind = 255;
 };
 

@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "crypt/CryptTestSupport.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
 #include "document/io/Backups.h"
+#include "document/io/DocWriters.h"
+#include "document/io/TDocLoader.h"
 #include "document/io/SafeCopies.h"
 #include "document/model/DocServices.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "foundation/Paths.h"
 #include "foundation/SharedObjects.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TStyleManager.h"
 #include "foundation/TempFiles.h"
 
 namespace tessarin::test {
@@ -238,6 +247,76 @@ TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDoc
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back).substr(0, 4), "Save");
   EXPECT_EQ(Text(*back).find("Keep"), std::string::npos);
+}
+
+TEST_F(SaveCommandsTest, SeveralRangesAreWrittenAsParagraphsOfTheirOwnWithoutATrailingEmptyOne) {
+  RegisterTypingBodies();
+  RegisterPasteBodies(nullptr);
+  CreateStyleManager(FontManager().ArialIndex());
+  struct TRestore {
+    ~TRestore() {
+      FreeStyleManager();
+      RegisterOperationBody(otPasteFragment, nullptr);
+      RegisterOperationBody(otMoveOrCopyFragment, nullptr);
+      SetPasteBody(nullptr);
+    }
+  } restore;
+  TDoc& doc = Document("Keep this\nSave this part\nAnd that\n", Folder / "whole.rtf");
+  doc.Selection().SetRange(1, 0, 1, 4);
+  doc.Selection().Insert(1, TDocRange{TDocPos{2, 4, 0, 0}, TDocPos{2, 8, 0, 0}});
+  const fs::path file = Folder / "parts.cod";
+  doc.SetPassword(Key("parts password"));
+  ASSERT_TRUE(WriteSelection(doc, file, int32_t(TDocFormat::Encrypted)));
+  EXPECT_EQ(doc.FileName(), Folder / "whole.rtf");
+  EXPECT_TRUE(doc.Modified());
+  Prompt.Answers = {"parts password"};
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->StoryCount(Story::Main), 2) << Text(*back);
+  EXPECT_EQ(Text(*back), "Save|that|");
+}
+
+// A DOCX writer handed a part of a document with tables would cut its rows: such a part is
+// gathered into a document of its own first, as several ranges are.
+TEST_F(SaveCommandsTest, ARangeOfADocumentWithTablesReachesTheDocxWriterInADocumentOfItsOwn) {
+  RegisterTypingBodies();
+  RegisterPasteBodies(nullptr);
+  CreateStyleManager(FontManager().ArialIndex());
+  struct TRestore {
+    ~TRestore() {
+      FreeStyleManager();
+      RegisterOperationBody(otPasteFragment, nullptr);
+      RegisterOperationBody(otMoveOrCopyFragment, nullptr);
+      SetPasteBody(nullptr);
+      SetDocWriter(TDocFormat::Docx, nullptr);
+    }
+  } restore;
+  std::vector<std::string> written;
+  SetDocWriter(TDocFormat::Docx, [&](TDocWriteContext& context) {
+    TDoc& target = context.Doc;
+    const TDocRange& range = context.Options.Range;
+    std::string text = target.HasState(LoadState::VizariVeva) ? "container: " : "document: ";
+    for (int32_t p = range.Start.Par; p <= range.Finish.Par; ++p) {
+      const std::string par = PlainText(target.Par(p));
+      const size_t from = p == range.Start.Par ? size_t(range.Start.Offset) : 0;
+      const size_t to = p == range.Finish.Par ? size_t(range.Finish.Offset) : par.size();
+      text += par.substr(from, to - from);
+    }
+    written.push_back(text);
+    return uint8_t(0);
+  });
+  const fs::path source = Folder / "tables.rtf";
+  std::ofstream(source, std::ios::binary)
+      << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Intro text\\par\\trowd\\cellx1000\\intbl cell\\cell\\row End\\par}";
+  std::unique_ptr<TDoc> doc = Load(source);
+  ASSERT_TRUE(doc);
+  ASSERT_GT(doc->TableRowCount(), 0);
+  doc->Selection().SetRange(0, 0, 0, 5);
+  ASSERT_TRUE(WriteSelection(*doc, Folder / "part.docx", int32_t(TDocFormat::Docx)));
+  const int32_t last = doc->StoryLastPar(Story::Main);
+  doc->Selection().SetRange(last, 0, last, 3);
+  ASSERT_TRUE(WriteSelection(*doc, Folder / "end.docx", int32_t(TDocFormat::Docx)));
+  EXPECT_EQ(written, (std::vector<std::string>{"container: Intro", "container: End"}));
 }
 
 TEST_F(SaveCommandsTest, ADocumentInATemporaryFolderIsSavedThroughSaveAsInTheDocumentsFolder) {

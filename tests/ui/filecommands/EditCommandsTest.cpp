@@ -28,6 +28,7 @@
 #include "support/TableBuilder.h"
 #include "tools/clipboard/ClipHistory.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin::test {
 namespace {
@@ -434,6 +435,104 @@ TEST_F(EditCommandsTest, InstanceOptionsFlipAndSwitchingTheHighlightOffForgetsEv
   }
   EXPECT_EQ(Boxes.Asked.at(0).Text, InstancesOffText);
   Options().Edit.Flags = flags;
+}
+
+class EditCommandsBankTest : public EditCommandsTest {
+protected:
+  EditCommandsBankTest() {
+    RegisterVizariVevaBodies();
+    SetClipboardManager(&Manager);
+  }
+  ~EditCommandsBankTest() override {
+    SetClipboardManager(nullptr);
+    RegisterOperationBody(otPasteFromClipBank, nullptr);
+  }
+  TDoc& Bank() { return Manager.GetVizariVeva().Doc(); }
+
+  TClipboardManager Manager{nullptr};
+};
+
+TEST_F(EditCommandsBankTest, AppendingPutsEachSelectionInAParagraphOfItsOwnUndoneWithItsMark) {
+  Edit->Hooks().KeySoundsEnabled = [] { return true; };
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 11);
+  Edit->Execute(EditCmd::AppendToVizariVeva);
+  EXPECT_EQ(Text(Bank()), "brave|");
+  Select(doc, 0, 12, 17);
+  const int32_t before = Bank().UndoIndex();
+  Edit->Execute(EditCmd::AppendToVizariVeva);
+  EXPECT_EQ(Text(Bank()), "brave|world|");
+  EXPECT_EQ(Text(doc), "Hello brave world|");
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{EditSound::AppendToVizariVeva, EditSound::AppendToVizariVeva}))
+      << "the paragraph mark typed into the bank makes no keystroke sound";
+  ASSERT_EQ(Bank().UndoIndex(), before + 2);
+  EXPECT_EQ(Bank().UndoList().Operation(before + 1).Kind, okPaste);
+  Bank().Undo(false);
+  EXPECT_EQ(Text(Bank()), "brave|") << "the mark goes with the text it was typed for";
+}
+
+TEST_F(EditCommandsBankTest, CutToTheBankMovesTheSelectionThere) {
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 12);
+  Edit->Execute(EditCmd::CutToVizariVeva);
+  EXPECT_EQ(Text(doc), "Hello world|");
+  EXPECT_EQ(Text(Bank()), "brave |");
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{EditSound::AppendToVizariVeva, EditSound::CutToVizariVeva}));
+}
+
+TEST_F(EditCommandsBankTest, EmptyingAndPastingFromTheBank) {
+  Edit->Execute(EditCmd::EmptyVizariVeva);
+  EXPECT_FALSE(Manager.HasVizariVeva()) << "emptying does not make a bank";
+  EXPECT_TRUE(Sounds.empty());
+
+  TDoc& doc = Doc("Hello brave world\n");
+  Select(doc, 0, 6, 11);
+  Edit->Execute(EditCmd::AppendToVizariVeva);
+  PlaceCaret(doc, 0, 0);
+  Edit->Execute(EditCmd::PasteFromVizariVeva);
+  EXPECT_EQ(Text(doc), "braveHello brave world|");
+  EXPECT_EQ(doc.UndoList().Operation(doc.UndoIndex()).Kind, okPaste);
+
+  Current = nullptr;
+  Sounds.clear();
+  Edit->Execute(EditCmd::EmptyVizariVeva);
+  EXPECT_TRUE(Manager.GetVizariVeva().IsEmpty());
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{EditSound::EmptyVizariVeva}));
+}
+
+TEST_F(EditCommandsBankTest, DeletingEverythingInTheBankEmptiesItAsItsOwnCommandDoes) {
+  TDoc& doc = Doc("Hello brave world\nSecond line\n");
+  SetSelection(doc, 0, 0, 0, 6, 1);
+  Edit->Execute(EditCmd::AppendToVizariVeva);
+  ASSERT_EQ(Text(Bank()), "Hello brave world|Second|");
+  Current = &Bank();
+  Sounds.clear();
+  Edit->Execute(EditCmd::SelectAll);
+  Edit->Execute(EditCmd::Delete);
+  EXPECT_TRUE(Manager.GetVizariVeva().IsEmpty());
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{EditSound::Delete})) << "only the deletion's own sound";
+  EXPECT_EQ(Bank().UndoList().Operation(Bank().UndoIndex()).Kind, okDeleteText);
+}
+
+TEST_F(EditCommandsBankTest, TheCollectingOptionsFlip) {
+  int32_t refreshes = 0;
+  int32_t tabs = 0;
+  Edit->Hooks().RefreshUI = [&] { ++refreshes; };
+  Edit->Hooks().UpdateVizariVevaTab = [&] { ++tabs; };
+  Edit->Execute(EditCmd::VizariVevaCollects);
+  EXPECT_TRUE(Manager.VizariVevaCollects());
+  EXPECT_EQ(refreshes, 1);
+  EXPECT_EQ(tabs, 0) << "no bank, no tab";
+  Manager.GetVizariVeva();
+  Edit->Execute(EditCmd::VizariVevaCollects);
+  EXPECT_FALSE(Manager.VizariVevaCollects());
+  EXPECT_EQ(tabs, 1);
+
+  const uint32_t flags = Options().Edit.Flags;
+  Edit->Execute(EditCmd::VizariVevaCollectsPlainText);
+  EXPECT_EQ(Options().Edit.Flags, flags ^ 0x200u);
+  Edit->Execute(EditCmd::VizariVevaCollectsPlainText);
+  EXPECT_EQ(Options().Edit.Flags, flags);
 }
 
 }  // namespace
