@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <fstream>
+#include <memory>
 
 #include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
@@ -20,6 +22,8 @@
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
+#include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandLayer.h"
@@ -37,6 +41,7 @@
 #include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
+#include "ui/mainwindow/Templates.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "ui/statusbar/StatusBarInstall.h"
 #include "ui/statusbar/TStatusBar.h"
@@ -53,6 +58,37 @@
 #include "ui/toolbars/ToolbarManager.h"
 
 namespace tessarin {
+
+namespace {
+
+// A template larger than this is not a template the bank can start from.
+constexpr std::uintmax_t MaxBankTemplateSize = 16u << 20;
+
+std::string ReadBankTemplate(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  if (error || size > MaxBankTemplateSize) return {};
+  std::ifstream in(file, std::ios::binary);
+  std::string text(size_t(size), '\0');
+  if (!in.read(text.data(), std::streamsize(size))) return {};
+  return text;
+}
+
+// The bank starts from its template and shows its progress and messages in the main window.
+void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
+  TVizariVevaServices& services = VizariVevaServices();
+  services.TemplateRtf = [&dispatcher] { return ReadBankTemplate(dispatcher.TemplatesFolder() / VizariVevaTemplateName); };
+  services.ClearStatusMessage = [&dispatcher] { dispatcher.ClearStatusMessage(); };
+  auto step = std::make_shared<int64_t>(0);
+  services.BeginProgress = [&dispatcher, step](const std::u16string& text, int32_t steps) {
+    *step = 0;
+    dispatcher.BeginProgress(steps, text);
+  };
+  services.StepProgress = [&dispatcher, step] { dispatcher.SetProgress(++*step); };
+  services.EndProgress = [&dispatcher] { dispatcher.EndProgress(true); };
+}
+
+}  // namespace
 
 TProgramParts::TProgramParts() = default;
 
@@ -346,13 +382,19 @@ void TProgramParts::CreateDocDispatcher() {
     form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
     RequestUiRefresh();
   };
+  edit.VizariVevaCollects = [] {
+    TClipboardManager* manager = ClipboardManager();
+    return manager && manager->VizariVevaCollects();
+  };
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
+  InstallVizariVevaServices(dispatcher);
 
   FBackground = std::make_unique<TMainWindowBackground>(form, dispatcher);
   FBackground->SetDocBar(&InstallDocBar(form, dispatcher, FBackground->DocBarLinks()));
 }
 
 void TProgramParts::FreeDocDispatcher() {
+  VizariVevaServices() = {};
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };

@@ -53,6 +53,9 @@
 #include "platform/qt/QtClipboard.h"
 #include "tools/clipboard/ClipHistory.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
+#include "tools/cliplib/ClipLibrary.h"
+#include "tools/cliplib/InlinePreviews.h"
 #include "platform/qt/QtLocale.h"
 #include "platform/qt/QtLocaleInfo.h"
 #include "platform/qt/QtPictureDecoder.h"
@@ -203,6 +206,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   SetFormatChangeServices(&parts.FormatChanges);
   InstallPostLoadFixups();
   RegisterPasteBodies(&parts.Clipboard);
+  RegisterVizariVevaBodies();
   SetSortCollator(&parts.Collator);
   RegisterDocReaders();
   RegisterDocWriters();
@@ -235,7 +239,13 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   parts.ClipManager = std::make_unique<TClipboardManager>(&parts.Clipboard);
   SetClipboardManager(parts.ClipManager.get());
   OptionsHolder().Participants().ClipboardHistory = &ClipHistoryOptionsLink();
+  // While the bank collects the clipboard, the history takes nothing.
+  TClipboardManager* manager = parts.ClipManager.get();
+  manager->SetCollectingQuery([manager] { return manager->VizariVevaCollects(); });
+  CreateInlinePreviewCache();
   shutdown.Add([&parts] {
+    FreeInlinePreviewCache();
+    FreeClipLibrary();
     OptionsHolder().Participants().ClipboardHistory = nullptr;
     SetClipboardManager(nullptr);
     parts.ClipManager.reset();

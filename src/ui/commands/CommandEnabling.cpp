@@ -207,8 +207,14 @@ int32_t EditedAreaSection(TDoc& doc) {
   return doc.SectionOfPage(doc.EditedHeaderFooterPage()).Index();
 }
 
-bool HasContent(const TDoc& doc) {
-  return doc.StoryCount(Story::Main) > 1 || (doc.StoryCount(Story::Main) == 1 && doc.Par(0).Length() > 0);
+// The bank is empty when its one paragraph holds nothing but its end mark.
+bool BankIsEmpty(const TDoc& doc) {
+  return doc.StoryCount(Story::Main) == 1 && doc.Par(doc.StoryFirstPar(Story::Main)).Length() <= 1;
+}
+
+// An empty bank whose paragraph belongs to a list still has something to clear.
+bool BankHasContent(const TDoc& doc) {
+  return !BankIsEmpty(doc) || doc.Par(doc.StoryFirstPar(Story::Main)).Format()[ParValue::AutoList] > 0;
 }
 
 }  // namespace
@@ -418,7 +424,7 @@ bool TCommandEnabling::IsEditCommandEnabled(int32_t id) {
   if (OneOf(id, always)) return true;
   if (id == 3460) {
     TDoc* veva = FState.VizariVevaDoc();
-    return (veva && HasContent(*veva)) || Fail(Reason::VizariVevaEmpty);
+    return (veva && BankHasContent(*veva)) || Fail(Reason::VizariVevaEmpty);
   }
   TDoc* doc = FManager.GetCommandDoc();
   if (id == 5200) return doc && (FState.CurrentClip() || Fail(Reason::NoClip));
@@ -448,7 +454,7 @@ bool TCommandEnabling::EditDocumentTest(int32_t id, TDoc& doc) {
   if (id == 3480) {
     if (IsVizariVeva(doc)) return Fail(Reason::IsVizariVeva);
     TDoc* veva = FState.VizariVevaDoc();
-    if (!veva || !HasContent(*veva)) return Fail(Reason::VizariVevaEmpty);
+    if (!veva || BankIsEmpty(*veva)) return Fail(Reason::VizariVevaEmpty);
     return notOnlyRowEnds();
   }
   static constexpr int32_t lockedOrBody[] = {4531, 4537, 4600, 5295, 5300, 5301, 5303};

@@ -19,6 +19,8 @@
 #include "foundation/TempFiles.h"
 #include "foundation/Utf8.h"
 #include "platform/IFileAccess.h"
+#include "tools/clipboard/VizariVeva.h"
+#include "tools/cliplib/ClipLibrary.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
@@ -547,6 +549,15 @@ void TDocDispatcher::SendDocsByEmail(const std::vector<TDoc*>& docs, IMailHandOf
 }
 
 bool TDocDispatcher::IsInTemplatesFolder(const fs::path& file) { return tessarin::IsInTemplatesFolder(file, FTemplatesFolder); }
+
+// A clip was written into the library's folder: the tree the clip commands and previews read
+// is read again.
+void TDocDispatcher::ClipLibraryChanged() {
+  if (ClipLibraryExists()) ClipLibrary().Rescan();
+  RequestRefresh();
+}
+
+fs::path TDocDispatcher::VizariVevaFileName() { return GetVizariVevaFileName(); }
 
 bool TDocDispatcher::IsOtherDocOpen(const TDoc& doc, const fs::path& file) {
   TDoc* found = FindDoc(file, true);

@@ -12,6 +12,7 @@
 
 #include "document/io/IDocLoadHost.h"
 #include "document/io/SaveCommands.h"
+#include "document/io/TDocSaver.h"
 #include "document/model/DocServices.h"
 #include "foundation/CommandLine.h"
 #include "foundation/OptionsServices.h"
@@ -86,7 +87,11 @@ struct TDispatcherDoc {
   std::unique_ptr<TSafeCopy> SafeCopy;
 };
 
-class TDocDispatcher final : public IDocManagement, public ISaveCommandHost, public IDocLoadHost, public IDocDispatcher {
+class TDocDispatcher final : public IDocManagement,
+                             public ISaveCommandHost,
+                             public IDocLoadHost,
+                             public IDocSaveHost,
+                             public IDocDispatcher {
 public:
   static constexpr int32_t MaxOpenDocs = 100;
   static constexpr int32_t PrintDocumentCommand = 280;
@@ -186,6 +191,10 @@ public:
   void SetProgress(int64_t position) override { FWindows.SetProgress(position); }
   void EndProgress(bool completed) override { FWindows.EndProgress(completed); }
   void ClearStatusMessage() override { FWindows.ClearStatusMessage(); }
+  // The document writer's questions.
+  bool QuietSaving() override { return false; }
+  void ClipLibraryChanged() override;
+  std::filesystem::path VizariVevaFileName() override;
 
   // IDocDispatcher
   TFileList& RecentList(TRecentList list) override;

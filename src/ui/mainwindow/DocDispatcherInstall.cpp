@@ -35,6 +35,7 @@ TDocDispatcher& InstallDocDispatcher(IDispatcherWindows& windows) {
   TDocDispatcher& dispatcher = *Instance();
   DocServices().Management = &dispatcher;
   DocLoadServices().Host = &dispatcher;
+  DocSaveServices().Host = &dispatcher;
   if (TSettingsParticipants* parts = Participants()) parts->Dispatcher = &dispatcher;
   // A document window that may close asks the dispatcher to save its document, then to take it out.
   DocFormEnvironment().Save = [](TDoc& doc) { return HasDocDispatcher() && DocDispatcher().SaveDocument(doc) == 0; };
@@ -53,6 +54,7 @@ void UninstallDocDispatcher() {
   DocFormEnvironment().RemoveDocument = nullptr;
   DocServices().Management = nullptr;
   DocLoadServices().Host = nullptr;
+  DocSaveServices().Host = nullptr;
   if (TSettingsParticipants* parts = Participants()) parts->Dispatcher = nullptr;
 }
 

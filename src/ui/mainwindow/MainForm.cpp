@@ -41,6 +41,7 @@
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/FileKinds.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin {
 
@@ -422,6 +423,8 @@ bool TMainForm::FormCloseQuery() {
   // Text copied from an encrypted document may be left on the clipboard only if the user says so.
   TClipboardManager* clipboard = ClipboardManager();
   const bool canClose = DocumentsCloseQuery() && (!clipboard || clipboard->ConfirmEncryptedCopyAtExit());
+  // The bank keeps what it collected for the next run.
+  if (canClose && clipboard && clipboard->HasVizariVeva()) SaveVizariVeva();
   FCloseConfirmed = canClose;
   return canClose;
 }

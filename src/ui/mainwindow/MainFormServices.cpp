@@ -6,6 +6,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "document/io/FormatDetection.h"
+#include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
@@ -14,6 +15,8 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
+#include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"
@@ -69,6 +72,18 @@ int32_t TMainFormServices::TextAreaWidth(TDoc& doc) {
 void TMainFormServices::RequestRefresh() { RequestUiRefresh(); }
 
 void TMainFormServices::RefreshNow() { RefreshUiNow(); }
+
+TDoc* TMainFormServices::VizariVevaDoc() {
+  TClipboardManager* manager = ClipboardManager();
+  return manager && manager->HasVizariVeva() ? &manager->GetVizariVeva().Doc() : nullptr;
+}
+
+bool TMainFormServices::IsVizariVeva(const TDoc& doc) { return doc.HasState(LoadState::VizariVeva); }
+
+bool TMainFormServices::VizariVevaCollects() {
+  TClipboardManager* manager = ClipboardManager();
+  return manager && manager->VizariVevaCollects();
+}
 
 TClipboardProbe TMainFormServices::ProbeClipboard() {
   TClipboardProbe probe;

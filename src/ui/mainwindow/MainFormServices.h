@@ -20,7 +20,7 @@ public:
 
   // IEnablingState
   std::vector<TDoc*> OpenDocuments() override;
-  TDoc* VizariVevaDoc() override { return nullptr; }
+  TDoc* VizariVevaDoc() override;
   int32_t WindowState(TDoc& doc) override;
   bool HasWindowsMinimizedByMinimizeAll() override { return false; }
   int64_t WritingTime(TDoc&) override { return 0; }
@@ -77,9 +77,9 @@ public:
   void HideTypingPopups() override {}
   int32_t MouseTool() override;
   TBrushFormat& BrushFormat() override { return FBrushFormat; }
-  bool IsVizariVeva(const TDoc&) override { return false; }
+  bool IsVizariVeva(const TDoc& doc) override;
   bool VizariVevaVisible() override { return false; }
-  bool VizariVevaCollects() override { return false; }
+  bool VizariVevaCollects() override;
   bool FullScreen() override;
   bool SideBySide() override { return false; }
   bool PortableInstallation() override;

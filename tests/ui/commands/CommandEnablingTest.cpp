@@ -396,3 +396,26 @@ TEST_F(CommandEnablingTest, ListLevelsMoveWithinTheLevelsAndTheirStyles) {
 }
 
 }  // namespace tessarin
+
+namespace tessarin {
+namespace {
+
+// A bank holding only its paragraph mark has nothing to paste or empty; a list paragraph still
+// has something to empty.
+TEST_F(CommandEnablingTest, TheBankCommandsNeedSomethingInTheBank) {
+  Open("Some text\n");
+  Manager.PushCommandDoc(Windows.Active);
+  const std::unique_ptr<TDoc> empty = Builder.Build("");
+  ASSERT_EQ(empty->StoryCount(Story::Main), 1);
+  State.VizariVeva = empty.get();
+  EXPECT_FALSE(Manager.IsEnabled(3460));
+  EXPECT_FALSE(Manager.IsEnabled(3480));
+  const std::unique_ptr<TDoc> filled = Builder.Build("A clip\n");
+  State.VizariVeva = filled.get();
+  EXPECT_TRUE(Manager.IsEnabled(3460));
+  EXPECT_TRUE(Manager.IsEnabled(3480));
+  Manager.PopCommandDoc();
+}
+
+}  // namespace
+}  // namespace tessarin
