@@ -28,6 +28,7 @@ TClipboardWatch::TClipboardWatch(TClipboardWatchHooks hooks, QObject* parent)
 }
 
 void TClipboardWatch::Notice() {
+  if (FHooks.Changed) FHooks.Changed();
   FPending = true;
   FTimer.start();
 }

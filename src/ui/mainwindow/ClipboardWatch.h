@@ -10,6 +10,8 @@
 namespace tessarin {
 
 struct TClipboardWatchHooks {
+  // Told at once of every change, before the pause (the paste commands look again).
+  std::function<void()> Changed;
   // The user has not touched keys or mouse for this long (empty: always idle).
   std::function<bool(int32_t ms)> UserIdleFor;
   // Nothing may be taken now (start-up, a modal loop, a long operation); the check waits.

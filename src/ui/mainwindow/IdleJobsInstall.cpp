@@ -7,6 +7,8 @@
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
+#include "ui/commands/CommandLayer.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/mainwindow/ClipboardWatch.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/ExceptionHook.h"
@@ -81,6 +83,14 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   watch.UserIdleFor = [jobs](int32_t ms) { return jobs->IdleFor(ms); };
   watch.Blocked = [this] { return !FStarted; };
   watch.Check = [] { return CheckClipboardContent(); };
+  // The paste commands look at the clipboard again after every change, and once at the start.
+  const auto examine = [window] {
+    if (!CommandManagerExists()) return;
+    CommandManager().SetFlag(CommandFlag::ExamineClipboard, true);
+    window->RequestRefresh();
+  };
+  watch.Changed = examine;
+  examine();
   FClipboardWatch = std::make_unique<TClipboardWatch>(std::move(watch));
 
   FEmergency.MinimiseMainWindow = [window] {

@@ -20,12 +20,13 @@ void RunEvents(int32_t ms, const std::function<bool()>& done = {}) {
 }
 
 struct TWatchFixture {
+  int32_t Changes = 0;
   int32_t Checks = 0;
   bool Idle = true;
   bool Blocked = false;
   bool CheckSucceeds = true;
   TClipboardWatch Watch{TClipboardWatchHooks{
-      [this](int32_t) { return Idle; }, [this] { return Blocked; },
+      [this] { ++Changes; }, [this](int32_t) { return Idle; }, [this] { return Blocked; },
       [this] {
         ++Checks;
         return CheckSucceeds;
@@ -37,7 +38,8 @@ TEST(ClipboardWatchTest, ABurstOfChangesIsCheckedOnceAfterThePause) {
   QGuiApplication::clipboard()->setText("one");
   QGuiApplication::clipboard()->setText("two");
   EXPECT_TRUE(f.Watch.Pending());
-  EXPECT_EQ(f.Checks, 0);  // never inside the copy itself
+  EXPECT_EQ(f.Changes, 2);  // the paste commands look again at once
+  EXPECT_EQ(f.Checks, 0);   // the history never reads inside the copy itself
   RunEvents(5000, [&] { return f.Checks > 0; });
   RunEvents(150);
   EXPECT_EQ(f.Checks, 1);
