@@ -13,6 +13,8 @@
 namespace tessarin {
 
 class IClipboard;
+class IPictureSaveHost;
+class ISaveCommandHost;
 class TDoc;
 struct TDocRange;
 
@@ -43,6 +45,7 @@ enum : int32_t {
   DuplicateSelection = 3500,
   CopyAllFormatting = 3510,
   PasteAllFormatting = 3511,
+  SavePictureAs = 3700,
   ToggleOverwrite = 3720,
   SelectAll = 3740,
   InvertSelection = 3745,
@@ -70,6 +73,7 @@ enum : int32_t {
   InvertCapitals = 4020,
   SentenceCase = 4025,
   HeadingCase = 4030,
+  AddToClipLibrary = 5250,
   LockSelection = 5350,
   IncludeInLocked = 5351,
   HighlightInstances = 5800,
@@ -126,6 +130,12 @@ struct TEditCommandHooks {
   // Every open document, for the options that change all of them.
   std::function<std::vector<TDoc*>()> OpenDocs;
   IClipboard* Clipboard = nullptr;
+  // The save dialog and its questions for clips of the clip library; the dispatcher's when
+  // installed with the executors.
+  ISaveCommandHost* SaveHost = nullptr;
+  // The save-picture dialog of Save Picture As and of picture clips; the main window's when
+  // installed with the executors.
+  IPictureSaveHost* PictureSaving = nullptr;
   // The commands of the block that other parts of the program run (inserting, navigation,
   // bookmarks, fields, notes): numbers this handler does not name go there, inside its frame.
   ICommandBlockExecutor* Others = nullptr;
@@ -144,6 +154,8 @@ public:
   // While a copy runs: the kind of cell selection copied (TableSelectionKind, 255 none).
   bool CopyingInProgress() const { return FCopying; }
   int32_t TableSelectionKind() const { return FTableSelectionKind; }
+  // While the selection is saved as a clip (TableSelectionKind holds its kind of cells then).
+  bool SavingSelection() const { return FSavingSelection; }
   TEditCommandHooks& Hooks() { return FHooks; }
 
 private:
@@ -167,10 +179,12 @@ private:
   void RunParagraphOperation(TDoc& doc, int32_t id);
   void ConvertCase(TDoc& doc, int32_t id);
   void ToggleInstanceOption(int32_t id);
+  void AddSelectionToClipLibrary(TDoc& doc);
 
   TEditCommandHooks FHooks;
   bool FCopying = false;
   int32_t FTableSelectionKind = 255;
+  bool FSavingSelection = false;
 };
 
 // The selection is made of separator characters: checking its single-paragraph ranges from the
