@@ -42,21 +42,25 @@ TEST_F(ClipLibrarySaveTest, ADocumentClipMustGoIntoTheLibraryAndItsFolderIsRemem
   TDoc& doc = Document("Hello world. More text.\n", Folder / "letter.rtf");
   doc.Selection().SetRange(0, 0, 0, doc.Par(0).Length() - 1);
   const fs::path chosen = ClipLibrary / "Tables" / "Greeting.rtf";
-  Dialog.Answers = {std::make_pair(Folder / "outside.rtf", 0), std::make_pair(chosen, 0)};
-  Boxes.Answers = {ModalResult::Ok};
+  // A folder whose name only begins like the library's is outside it too.
+  const fs::path sibling = Scratch.Path() / "Clip Library Old" / "x.rtf";
+  Dialog.Answers = {std::make_pair(Folder / "outside.rtf", 0), std::make_pair(sibling, 0), std::make_pair(chosen, 0)};
+  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
   ASSERT_EQ(AddToClipLibrary(doc, Dialog, Pictures), 0);
 
   EXPECT_TRUE(fs::is_directory(ClipLibrary / "Images"));
   EXPECT_TRUE(fs::is_directory(ClipLibrary / "Tables"));
-  ASSERT_EQ(Dialog.Shown.size(), 2u);
+  ASSERT_EQ(Dialog.Shown.size(), 3u);
   for (const auto& shown : Dialog.Shown) {
     EXPECT_EQ(shown.FileName, ClipLibrary / "Hello world.rtf");
     EXPECT_EQ(shown.Title, u"Add To Clip Library");
   }
-  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
   EXPECT_EQ(Boxes.Asked[0].Text,
             "Clips must be saved to the \"" + ClipLibrary.string() + "\" folder, or any of its subfolders.");
+  EXPECT_EQ(Boxes.Asked[1].Text, Boxes.Asked[0].Text);
   EXPECT_FALSE(fs::exists(Folder / "outside.rtf"));
+  EXPECT_FALSE(fs::exists(sibling));
   EXPECT_EQ(ReadText(chosen).substr(0, 5), "{\\rtf");
   EXPECT_NE(ReadText(chosen).find("Hello world. More text."), std::string::npos);
   EXPECT_EQ(Options().ClipLib.RecentClip, chosen);
