@@ -36,7 +36,8 @@ QImage OpaqueImage(const TBitmap32& bitmap) {
   if (image.isNull()) throw TPictureError("out of memory for the picture");
   for (int32_t y = 0; y < bitmap.Height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
-    for (int32_t x = 0; x < bitmap.Width; ++x) row[x] = bitmap.Opaque ? bitmap.Pixel(x, y) | 0xFF000000u : OnWhite(bitmap.Pixel(x, y));
+    for (int32_t x = 0; x < bitmap.Width; ++x)
+      row[x] = bitmap.Opaque ? bitmap.Pixel(x, y) | 0xFF000000u : OnWhite(bitmap.Pixel(x, y));
   }
   return image;
 }

@@ -98,7 +98,8 @@ TEST_F(ClipLibrarySaveTest, OneSelectedPictureBecomesAPictureClipAndTheDialogIsR
   Pictures.State = {Folder / "elsewhere" / "Picture004.bmp", u"Save Picture As", 6};
   fs::create_directories(ClipLibrary / "Images");
   WriteText(ClipLibrary / "Images" / "Clip 1.png", "taken");
-  Pictures.Answers = {std::make_pair(Folder / "outside.png", 6), std::make_pair(ClipLibrary / "Images" / "Logo.png", 6)};
+  Pictures.Answers = {std::make_pair(Folder / "outside.png", 6),
+                      std::make_pair(ClipLibrary / "Images" / "Logo.png", 6)};
   Boxes.Answers = {ModalResult::Ok};
   ASSERT_EQ(AddToClipLibrary(doc, Dialog, Pictures), 0);
 

@@ -82,7 +82,9 @@ public:
   }
   void SetProgress(int64_t position) override { Log.push_back("at " + std::to_string(position)); }
   void EndProgress(bool completed) override { Log.push_back(completed ? "end completed" : "end"); }
-  void AddRecentDocument(const std::filesystem::path& file) override { Log.push_back("recent " + file.filename().string()); }
+  void AddRecentDocument(const std::filesystem::path& file) override {
+    Log.push_back("recent " + file.filename().string());
+  }
   void RequestRefresh() override { ++Refreshes; }
   void ClipLibraryChanged() override { Log.push_back("clip library"); }
   std::filesystem::path VizariVevaFileName() override { return {}; }

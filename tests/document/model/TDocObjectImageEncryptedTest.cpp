@@ -18,7 +18,8 @@ protected:
     std::vector<fs::path> found;
     const std::string needle(bytes.begin(), bytes.end());
     for (const auto& entry : fs::recursive_directory_iterator(GetTempFolder()))
-      if (entry.is_regular_file() && ReadText(entry.path()).find(needle) != std::string::npos) found.push_back(entry.path());
+      if (entry.is_regular_file() && ReadText(entry.path()).find(needle) != std::string::npos)
+        found.push_back(entry.path());
     return found;
   }
 };
