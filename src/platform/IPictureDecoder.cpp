@@ -89,4 +89,9 @@ bool PictureHeaderSize(const uint8_t* data, size_t size, int32_t& width, int32_t
   return true;
 }
 
+std::vector<uint8_t> IPictureDecoder::Encode(const TBitmap32& bitmap, TPictureFormat format) {
+  if (format != TPictureFormat::Png) throw TPictureError("no writer for pictures of this kind");
+  return EncodePng(bitmap);
+}
+
 }  // namespace tessarin

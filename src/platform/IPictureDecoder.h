@@ -11,7 +11,8 @@
 
 namespace tessarin {
 
-enum class TPictureFormat : uint8_t { Unknown = 0, Png, Jpeg, Bmp, Gif, Emf, Wmf };
+// Tiff is only ever written: no picture is told to be one by its content.
+enum class TPictureFormat : uint8_t { Unknown = 0, Png, Jpeg, Bmp, Gif, Emf, Wmf, Tiff };
 
 // The format a picture's content shows, whatever its file is called. Reads at most the first
 // 64 bytes; Unknown for anything too short or not recognised.
@@ -44,6 +45,12 @@ public:
   virtual TBitmap32 Decode(const uint8_t* data, size_t size) = 0;
   // A PNG stream of the bitmap; an empty bitmap throws TPictureError.
   virtual std::vector<uint8_t> EncodePng(const TBitmap32& bitmap) = 0;
+  // Whether Encode writes files of the format; a coder writes PNG at least.
+  virtual bool CanEncode(TPictureFormat format) { return format == TPictureFormat::Png; }
+  // A picture file of the format: PNG, BMP, JPEG, GIF or TIFF. Formats without transparency
+  // get the picture as it shows on white. Throws TPictureError for an empty bitmap and for a
+  // format CanEncode denies.
+  virtual std::vector<uint8_t> Encode(const TBitmap32& bitmap, TPictureFormat format);
 };
 
 }  // namespace tessarin

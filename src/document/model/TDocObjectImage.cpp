@@ -1,15 +1,18 @@
 #include "document/model/TDocObjectImage.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <set>
 #include <system_error>
 
 #include "document/model/PictureBudget.h"
+#include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
@@ -33,6 +36,8 @@ public:
     if (FFd >= 0) ::close(FFd);
   }
   int Get() const { return FFd; }
+  // The descriptor is the caller's from now on.
+  void Release() { FFd = -1; }
   // Closes now and tells whether the data reached the file.
   bool Close() {
     const int fd = FFd;
@@ -62,19 +67,26 @@ void WriteTempFile(const fs::path& name, const uint8_t* data, size_t size) {
   if (!WriteAll(fd.Get(), data, size) || !fd.Close()) throw TFileError(TFileError::Kind::Write, name);
 }
 
-void CopyToTempFile(const fs::path& source, const fs::path& target) {
+// Hands the source's bytes to the sink block by block; throws TFileError.
+void ReadBlocks(const fs::path& source, const std::function<void(const uint8_t*, size_t)>& sink) {
   TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.Get() < 0) throw TFileError(TFileError::Kind::Open, source);
-  TFd out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
-  if (out.Get() < 0) throw TFileError(TFileError::Kind::Create, target);
   uint8_t buffer[65536];
   for (;;) {
     const ssize_t n = ::read(in.Get(), buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) throw TFileError(TFileError::Kind::Read, source);
     if (n == 0) break;
-    if (!WriteAll(out.Get(), buffer, size_t(n))) throw TFileError(TFileError::Kind::Write, target);
+    sink(buffer, size_t(n));
   }
+}
+
+void CopyToTempFile(const fs::path& source, const fs::path& target) {
+  TFd out(::open(target.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC));
+  if (out.Get() < 0) throw TFileError(TFileError::Kind::Create, target);
+  ReadBlocks(source, [&](const uint8_t* data, size_t size) {
+    if (!WriteAll(out.Get(), data, size)) throw TFileError(TFileError::Kind::Write, target);
+  });
   if (!out.Close()) throw TFileError(TFileError::Kind::Write, target);
 }
 
@@ -153,8 +165,28 @@ void TDocObjectImage::CloseFile() {
 
 void TDocObjectImage::DeleteFile() {
   std::error_code ignored;
-  if (!FFileName.empty()) fs::remove(FFileName, ignored);
+  if (!FFileName.empty() && !FInMemory) fs::remove(FFileName, ignored);
   FFileName.clear();
+  FInMemory = false;
+}
+
+bool TDocObjectImage::KeepsInMemory() const {
+  return FOwner && FOwner->Owner() && FOwner->Owner()->Format() == TDocFormat::Encrypted;
+}
+
+void TDocObjectImage::AssignMemoryFile(const uint8_t* data, size_t size) {
+  const fs::path name = "picture";
+  TFd fd(::memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING));
+  if (fd.Get() < 0) throw TFileError(TFileError::Kind::Create, name);
+  if (!WriteAll(fd.Get(), data, size)) throw TFileError(TFileError::Kind::Write, name);
+  // Sealed, the data is as fixed as a file held open read-only.
+  ::fcntl(fd.Get(), F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_WRITE | F_SEAL_SEAL);
+  CloseFile();
+  DeleteFile();
+  FFile = fd.Get();
+  fd.Release();
+  FFileName = "/proc/self/fd/" + std::to_string(FFile);
+  FInMemory = true;
 }
 
 void TDocObjectImage::OpenFile() {
@@ -167,6 +199,17 @@ void TDocObjectImage::AssignFile(const fs::path& source) {
   SetUnloaded(true);
   FColorCount = 0;
   FPngData.clear();
+  if (KeepsInMemory()) {
+    std::vector<uint8_t> data;
+    ReadBlocks(source, [&](const uint8_t* block, size_t size) {
+      if (int64_t(data.size() + size) > MaxPictureFileSize) throw TPictureError("picture file too large");
+      data.insert(data.end(), block, block + size);
+    });
+    AssignMemoryFile(data.data(), data.size());
+    std::error_code ignored;
+    if (PictureBudget().AdoptFiles() && source != FFileName) fs::remove(source, ignored);
+    return;
+  }
   if (PictureBudget().AdoptFiles()) {
     CloseFile();
     if (source != FFileName) DeleteFile();
@@ -187,6 +230,10 @@ void TDocObjectImage::AssignFile(const uint8_t* data, size_t size) {
   SetUnloaded(true);
   FColorCount = 0;
   FPngData.clear();
+  if (KeepsInMemory()) {
+    AssignMemoryFile(data, size);
+    return;
+  }
   const fs::path name = MakeTempFileNameOfKind(0);
   TTempFileGuard guard(name);
   WriteTempFile(name, data, size);

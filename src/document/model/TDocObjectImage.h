@@ -1,5 +1,6 @@
 // TDocObjectImage.h — the picture of an embedded object: its data in a temporary file of its
-// own, held open read-only, and the decoded picture while it is loaded.
+// own, held open read-only, and the decoded picture while it is loaded. The pictures of an
+// encrypted document never reach the disk: their file is a sealed memory-only file.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -56,6 +57,12 @@ public:
   // leaves the image without a handle, so that it never decodes.
   void AssignFile(const std::filesystem::path& source);
   // The same for picture data in memory, written to a new temporary file.
+  //
+  // While the owner object's document is in the encrypted format, both keep the data in a
+  // memory-only file instead (never adopting a source file, which is deleted when adopted):
+  // its FileName() is the descriptor's name under /proc/self/fd, which reads like any file
+  // for as long as the image holds it. Throws TFileError when no such file can be made: the
+  // data is then not written anywhere.
   void AssignFile(const uint8_t* data, size_t size);
   // Picture data of any supported format, told by its content: PNG, JPEG and metafiles are
   // kept as they are (kind and Windows-metafile flag set to match), BMP and GIF pictures
@@ -64,6 +71,7 @@ public:
   void AssignPicture(const uint8_t* data, size_t size);
   const std::filesystem::path& FileName() const { return FFileName; }
   bool HasFile() const { return FFile >= 0; }
+  bool InMemory() const { return FInMemory; }
   // The whole file, read through the open handle; throws TFileError, or TPictureError for a
   // file beyond MaxPictureFileSize.
   std::vector<uint8_t> ReadFileData() const;
@@ -104,6 +112,8 @@ private:
   void CloseFile();
   void DeleteFile();
   void OpenFile();
+  bool KeepsInMemory() const;
+  void AssignMemoryFile(const uint8_t* data, size_t size);
   void Decode();
   void FreeDecoded();
 
@@ -126,6 +136,7 @@ private:
   bool FCacheDimmed = false;
   bool FWindowsMetafile = false;
   bool FUnloaded = true;
+  bool FInMemory = false;
 };
 
 // Picture files larger than this are not read (they are damaged or not pictures of a document).

@@ -9,7 +9,9 @@
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/TableQueries.h"
 #include "document/editing/TextConversions.h"
+#include "document/io/ClipLibrarySave.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/io/PictureExport.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TLine.h"
@@ -261,6 +263,11 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case EditCmd::EmptyVizariVeva:
     case EditCmd::PasteFromVizariVeva: RunVizariVevaCommand(&doc, id); break;
     case EditCmd::DuplicateSelection: DuplicateSelection(doc); break;
+    case EditCmd::SavePictureAs:
+      if (!FHooks.PictureSaving) throw TNotAvailable("Save Picture As dialog");
+      SavePictures(doc, *FHooks.PictureSaving);
+      break;
+    case EditCmd::AddToClipLibrary: AddSelectionToClipLibrary(doc); break;
     case EditCmd::PasteAllFormatting: {
       const int32_t before = doc.UndoList().Count();
       RunCommand(EditCmd::PasteParagraphFormat);
@@ -337,6 +344,29 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
       if (FHooks.Others) FHooks.Others->Execute(id);
       break;
   }
+}
+
+// A cell selection is proposed for the "Tables" folder; the folder of text clips the user
+// chose before stays remembered for other selections.
+void TEditCommands::AddSelectionToClipLibrary(TDoc& doc) {
+  if (!FHooks.SaveHost || !FHooks.PictureSaving) throw TNotAvailable("Add To Clip Library dialogs");
+  std::string& folder = Options().ClipLib.AddTextClip_RecentFolder;
+  const bool cells = IsCellSelection(doc, doc.Selection());
+  struct TFrame {
+    TEditCommands& Commands;
+    std::string& Folder;
+    std::string Kept;
+    bool Cells;
+    ~TFrame() {
+      if (Cells) Folder = Kept;
+      Commands.FSavingSelection = false;
+      Commands.FTableSelectionKind = 255;
+    }
+  } frame{*this, folder, folder, cells};
+  FSavingSelection = true;
+  FTableSelectionKind = cells ? GetTableSelectionKind(doc) : 255;
+  if (cells) folder = "Tables";
+  AddToClipLibrary(doc, *FHooks.SaveHost, *FHooks.PictureSaving);
 }
 
 void TEditCommands::ToggleInstanceOption(int32_t id) {

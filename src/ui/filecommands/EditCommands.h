@@ -13,6 +13,8 @@
 namespace tessarin {
 
 class IClipboard;
+class IPictureSaveHost;
+class ISaveCommandHost;
 class TDoc;
 struct TDocRange;
 
@@ -49,6 +51,7 @@ enum : int32_t {
   VizariVevaCollectsPlainText = 3486,
   CopyAllFormatting = 3510,
   PasteAllFormatting = 3511,
+  SavePictureAs = 3700,
   ToggleOverwrite = 3720,
   SelectAll = 3740,
   InvertSelection = 3745,
@@ -76,6 +79,7 @@ enum : int32_t {
   InvertCapitals = 4020,
   SentenceCase = 4025,
   HeadingCase = 4030,
+  AddToClipLibrary = 5250,
   LockSelection = 5350,
   IncludeInLocked = 5351,
   HighlightInstances = 5800,
@@ -139,6 +143,12 @@ struct TEditCommandHooks {
   // clipboard data; nothing to redraw without a document bar.
   std::function<void()> UpdateVizariVevaTab;
   IClipboard* Clipboard = nullptr;
+  // The save dialog and its questions for clips of the clip library; the dispatcher's when
+  // installed with the executors.
+  ISaveCommandHost* SaveHost = nullptr;
+  // The save-picture dialog of Save Picture As and of picture clips; the main window's when
+  // installed with the executors.
+  IPictureSaveHost* PictureSaving = nullptr;
   // The commands of the block that other parts of the program run (inserting, navigation,
   // bookmarks, fields, notes): numbers this handler does not name go there, inside its frame.
   ICommandBlockExecutor* Others = nullptr;
@@ -157,6 +167,8 @@ public:
   // While a copy runs: the kind of cell selection copied (TableSelectionKind, 255 none).
   bool CopyingInProgress() const { return FCopying; }
   int32_t TableSelectionKind() const { return FTableSelectionKind; }
+  // While the selection is saved as a clip (TableSelectionKind holds its kind of cells then).
+  bool SavingSelection() const { return FSavingSelection; }
   TEditCommandHooks& Hooks() { return FHooks; }
 
 private:
@@ -185,12 +197,14 @@ private:
   void AppendToVizariVeva(TDoc& doc);
   void CutToVizariVeva(TDoc& doc);
   void RunVizariVevaCommand(TDoc* doc, int32_t id);
+  void AddSelectionToClipLibrary(TDoc& doc);
 
   TEditCommandHooks FHooks;
   bool FCopying = false;
   // While set, the commands run for another command play no sounds of their own.
   int32_t FSoundsSuppressed = 0;
   int32_t FTableSelectionKind = 255;
+  bool FSavingSelection = false;
 };
 
 // The selection is made of separator characters: checking its single-paragraph ranges from the

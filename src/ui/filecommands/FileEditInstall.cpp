@@ -13,6 +13,7 @@
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/filecommands/PictureDialogHost.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
 namespace tessarin {
@@ -21,6 +22,7 @@ namespace {
 
 struct TInstalled {
   std::unique_ptr<TQtClipboard> Clipboard;
+  std::unique_ptr<TPictureDialogHost> PictureDialog;
   std::unique_ptr<TFileCommands> File;
   std::unique_ptr<TEditCommands> Edit;
 };
@@ -77,6 +79,11 @@ void InstallFileAndEditCommands(TDocDispatcher& dispatcher, TFileCommandHooks fi
     installed.Clipboard = std::make_unique<TQtClipboard>();
     editHooks.Clipboard = installed.Clipboard.get();
   }
+  if (!editHooks.SaveHost) editHooks.SaveHost = &dispatcher;
+  if (!editHooks.PictureSaving) {
+    installed.PictureDialog = std::make_unique<TPictureDialogHost>(MainWindowDialogSet);
+    editHooks.PictureSaving = installed.PictureDialog.get();
+  }
   installed.File = std::make_unique<TFileCommands>(dispatcher, std::move(fileHooks));
   installed.Edit = std::make_unique<TEditCommands>(std::move(editHooks));
   CommandBlockRouter().SetExecutor(TCommandBlock::File, installed.File.get());
@@ -92,6 +99,7 @@ void UninstallFileAndEditCommands() {
   installed.File.reset();
   installed.Edit.reset();
   installed.Clipboard.reset();
+  installed.PictureDialog.reset();
 }
 
 TFileCommands* InstalledFileCommands() { return Installed().File.get(); }

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
 #include "document/model/PictureFixtures.h"
+#include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
+#include "document/model/TObjectRegistry.h"
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
 
@@ -17,6 +21,11 @@ using test::WriteText;
 
 class TDocObjectImageTest : public test::TPictureTest {
 protected:
+  static size_t TempFiles() {
+    size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(GetTempFolder())) ++files;
+    return files;
+  }
   fs::path WriteFile(const std::string& name, const std::vector<uint8_t>& data) {
     const fs::path file = Scratch.Path() / name;
     WriteText(file, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
@@ -220,6 +229,43 @@ TEST_F(TDocObjectImageTest, ColourCountIsExactUpTo256AndCountsTransparencyAsWhit
   picture.Image().SetKind(ImageKind::Png);
   EXPECT_EQ(picture.Image().GetColorCount(), 3);
   EXPECT_TRUE(picture.Image().Unloaded());
+}
+
+TEST_F(TDocObjectImageTest, PicturesOfAnEncryptedDocumentNeverReachTheDiskYetReadAndCopyAsFiles) {
+  const auto png = Png(3, 2, 0xFF0000FF);
+  const fs::path source = WriteFile("photo.png", png);
+  TDoc secret(true);
+  secret.SetFormat(TDocFormat::Encrypted);
+  TDocObject& object = secret.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(nullptr));
+  TDocObjectImage& image = object.Image();
+  const auto assignments = {
+      std::function<void()>([&] { image.AssignPicture(png.data(), png.size()); }),
+      std::function<void()>([&] { image.AssignFile(source); }),
+  };
+  for (const auto& assign : assignments) {
+    assign();
+    EXPECT_TRUE(image.InMemory());
+    EXPECT_EQ(TempFiles(), 0u) << "nothing of the picture went to a temporary file";
+    EXPECT_EQ(image.ReadFileData(), png);
+    image.SetUnloaded(false);
+    ASSERT_FALSE(image.Unloaded());
+    EXPECT_EQ(image.Bitmap().Pixel(2, 1), 0xFF0000FFu);
+    image.SetUnloaded(true);
+  }
+  EXPECT_TRUE(fs::exists(source)) << "a given file is copied, not taken";
+
+  // A copy inside the document stays in memory; the same data given to a plain document's
+  // picture goes to its temporary file as before.
+  TDocObject& clone = secret.ObjectRegistry().CloneObject(object);
+  EXPECT_TRUE(clone.Image().InMemory());
+  EXPECT_EQ(clone.Image().ReadFileData(), png);
+  EXPECT_EQ(TempFiles(), 0u);
+  TDoc plain(true);
+  TDocObject& copy = plain.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(nullptr));
+  copy.Image().AssignFile(image.FileName());
+  EXPECT_FALSE(copy.Image().InMemory());
+  EXPECT_EQ(copy.Image().ReadFileData(), png);
+  EXPECT_EQ(TempFiles(), 1u);
 }
 
 }  // namespace

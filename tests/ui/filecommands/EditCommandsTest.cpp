@@ -16,6 +16,8 @@
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
 #include "document/io/LoadFakes.h"
+#include "document/io/PictureSaveFakes.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/io/rtf/RtfTestSupport.h"
 #include "document/layout/CharClasses.h"
 #include "document/layout/WordBoundaries.h"
@@ -533,6 +535,35 @@ TEST_F(EditCommandsBankTest, TheCollectingOptionsFlip) {
   EXPECT_EQ(Options().Edit.Flags, flags ^ 0x200u);
   Edit->Execute(EditCmd::VizariVevaCollectsPlainText);
   EXPECT_EQ(Options().Edit.Flags, flags);
+TEST_F(EditCommandsTest, ACellSelectionIsProposedAsAClipOfTheTablesFolderAndTheTextClipFolderStays) {
+  Tables.Row("r0", {1440, 2880});
+  TDoc& doc = Doc("Before\n[[A{cell}B{cell}{row r0}]]After\n");
+  EXPECT_THROW(Edit->Execute(EditCmd::AddToClipLibrary), TNotAvailable) << "no dialogs installed";
+  EXPECT_THROW(Edit->Execute(EditCmd::SavePictureAs), TNotAvailable);
+  const std::filesystem::path root = Scratch.Path() / "Clip Library";
+  Options().ClipLib.ClipLibraryFolder = root;
+  std::filesystem::create_directories(root / "Letters");
+  Options().ClipLib.AddTextClip_RecentFolder = "Letters";
+  TScriptedDocDialog dialog;
+  TScriptedPictureDialog pictures;
+  Edit->Hooks().SaveHost = &dialog;
+  Edit->Hooks().PictureSaving = &pictures;
+  dialog.Answers = {std::nullopt, std::nullopt};
+
+  SetSelection(doc, 1, 0, 0, 1, 3);
+  NormalizeSelectionAtCells(doc);
+  ASSERT_TRUE(IsCellSelection(doc, doc.Selection()));
+  Edit->Execute(EditCmd::AddToClipLibrary);
+  ASSERT_EQ(dialog.Shown.size(), 1u);
+  EXPECT_EQ(dialog.Shown[0].FileName.parent_path(), root / "Tables");
+  EXPECT_EQ(Options().ClipLib.AddTextClip_RecentFolder, "Letters");
+  EXPECT_FALSE(Edit->SavingSelection());
+  EXPECT_EQ(Edit->TableSelectionKind(), 255);
+
+  Select(doc, 0, 0, 6);
+  Edit->Execute(EditCmd::AddToClipLibrary);
+  ASSERT_EQ(dialog.Shown.size(), 2u);
+  EXPECT_EQ(dialog.Shown[1].FileName, root / "Letters" / "Before.rtf");
 }
 
 }  // namespace
