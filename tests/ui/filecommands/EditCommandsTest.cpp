@@ -535,6 +535,8 @@ TEST_F(EditCommandsBankTest, TheCollectingOptionsFlip) {
   EXPECT_EQ(Options().Edit.Flags, flags ^ 0x200u);
   Edit->Execute(EditCmd::VizariVevaCollectsPlainText);
   EXPECT_EQ(Options().Edit.Flags, flags);
+}
+
 TEST_F(EditCommandsTest, ACellSelectionIsProposedAsAClipOfTheTablesFolderAndTheTextClipFolderStays) {
   Tables.Row("r0", {1440, 2880});
   TDoc& doc = Doc("Before\n[[A{cell}B{cell}{row r0}]]After\n");
