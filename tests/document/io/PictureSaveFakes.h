@@ -62,12 +62,18 @@ public:
   }
   bool IsOtherDocOpen(const TDoc&, const std::filesystem::path& file) override { return file == OpenElsewhere; }
   int32_t DefaultSaveFormat() override { return 0; }
-  void AddRecentDocument(const std::filesystem::path&) override {}
-  bool ForceTemplatesFolder(std::filesystem::path&) override { return false; }
+  void AddRecentDocument(const std::filesystem::path& file) override { Recent.push_back(file); }
+  bool ForceTemplatesFolder(std::filesystem::path& folder) override {
+    folder = Templates;
+    return !Templates.empty();
+  }
 
+  // nullopt is Cancel.
   std::deque<std::optional<std::pair<std::filesystem::path, int32_t>>> Answers;
   std::vector<TSaveDialog> Shown;
+  std::vector<std::filesystem::path> Recent;
   std::filesystem::path OpenElsewhere;
+  std::filesystem::path Templates;
 };
 
 class TLoggingSaveHost final : public IDocSaveHost {

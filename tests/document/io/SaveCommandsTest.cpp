@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "crypt/CryptTestSupport.h"
+#include "document/io/PictureSaveFakes.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Paste.h"
 #include "document/io/Backups.h"
@@ -29,36 +30,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The save dialog answers from a script (nullopt is Cancel) and records what it was shown.
-class TScriptedSaveHost final : public ISaveCommandHost {
-public:
-  bool RunSaveDialog(TSaveDialog& dialog) override {
-    Shown.push_back(dialog);
-    if (Answers.empty()) {
-      ADD_FAILURE() << "unexpected save dialog";
-      return false;
-    }
-    const auto answer = Answers.front();
-    Answers.pop_front();
-    if (!answer) return false;
-    dialog.FileName = answer->first;
-    dialog.Format = answer->second;
-    return true;
-  }
-  bool IsOtherDocOpen(const TDoc&, const fs::path& file) override { return file == OpenElsewhere; }
-  int32_t DefaultSaveFormat() override { return 0; }
-  void AddRecentDocument(const fs::path& file) override { Recent.push_back(file); }
-  bool ForceTemplatesFolder(fs::path& folder) override {
-    folder = Templates;
-    return !Templates.empty();
-  }
-
-  std::deque<std::optional<std::pair<fs::path, int32_t>>> Answers;
-  std::vector<TSaveDialog> Shown;
-  std::vector<fs::path> Recent;
-  fs::path OpenElsewhere;
-  fs::path Templates;
-};
+// The save dialog answers from a script and records what it was shown.
+using TScriptedSaveHost = TScriptedDocDialog;
 
 class SaveCommandsTest : public TCryptTest {
 protected:
