@@ -34,6 +34,7 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
+#include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
@@ -386,6 +387,9 @@ void TProgramParts::CreateDocDispatcher() {
     TClipboardManager* manager = ClipboardManager();
     return manager && manager->VizariVevaCollects();
   };
+  // The picture commands use the main window's save-picture dialog.
+  FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
+  edit.PictureSaving = FPictureDialogs.get();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
 
@@ -399,6 +403,7 @@ void TProgramParts::FreeDocDispatcher() {
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  FPictureDialogs.reset();
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);
   FileDialogHooks() = {};
   FFileDialogs.reset();

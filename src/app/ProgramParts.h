@@ -21,6 +21,7 @@ class TMainWindowBackground;
 class TStatusBar;
 class TColorPalForm;
 class TFileDialogSet;
+class TPictureDialogHost;
 class TMainFileDialogs;
 class TQtInstanceService;
 
@@ -120,6 +121,7 @@ private:
   TColorPalForm* FPalette = nullptr;  // the main window's, once a colour button dropped it
   std::unique_ptr<TMainWindowBackground> FBackground;
   std::unique_ptr<TFileDialogSet> FDialogSet;
+  std::unique_ptr<TPictureDialogHost> FPictureDialogs;
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
   THotKeySettings FHotKeys;
   bool FCommandLayer = false;

@@ -13,7 +13,6 @@
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/TDocForm.h"
-#include "ui/filecommands/PictureDialogHost.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
 namespace tessarin {
@@ -22,7 +21,6 @@ namespace {
 
 struct TInstalled {
   std::unique_ptr<TQtClipboard> Clipboard;
-  std::unique_ptr<TPictureDialogHost> PictureDialog;
   std::unique_ptr<TFileCommands> File;
   std::unique_ptr<TEditCommands> Edit;
 };
@@ -80,10 +78,6 @@ void InstallFileAndEditCommands(TDocDispatcher& dispatcher, TFileCommandHooks fi
     editHooks.Clipboard = installed.Clipboard.get();
   }
   if (!editHooks.SaveHost) editHooks.SaveHost = &dispatcher;
-  if (!editHooks.PictureSaving) {
-    installed.PictureDialog = std::make_unique<TPictureDialogHost>(MainWindowDialogSet);
-    editHooks.PictureSaving = installed.PictureDialog.get();
-  }
   installed.File = std::make_unique<TFileCommands>(dispatcher, std::move(fileHooks));
   installed.Edit = std::make_unique<TEditCommands>(std::move(editHooks));
   CommandBlockRouter().SetExecutor(TCommandBlock::File, installed.File.get());
@@ -99,7 +93,6 @@ void UninstallFileAndEditCommands() {
   installed.File.reset();
   installed.Edit.reset();
   installed.Clipboard.reset();
-  installed.PictureDialog.reset();
 }
 
 TFileCommands* InstalledFileCommands() { return Installed().File.get(); }

@@ -1,13 +1,10 @@
 #include "ui/filecommands/PictureDialogHost.h"
 
-#include <QApplication>
 #include <QStandardPaths>
 #include <QString>
-#include <QWidget>
 
 #include "foundation/Errors.h"
 #include "ui/filedialogs/FileDialogSet.h"
-#include "ui/mainwindow/MainForm.h"
 
 namespace tessarin {
 
@@ -39,12 +36,6 @@ bool TPictureDialogHost::RunPictureDialog() { return Dialogs().SavePictDlg->Exec
 std::filesystem::path TPictureDialogHost::PicturesFolder() {
   const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
   return folder.isEmpty() ? std::filesystem::path() : std::filesystem::path(folder.toStdString());
-}
-
-TFileDialogSet* MainWindowDialogSet() {
-  for (QWidget* widget : QApplication::topLevelWidgets())
-    if (auto* form = qobject_cast<TMainForm*>(widget)) return form->FileDialogs();
-  return nullptr;
 }
 
 }  // namespace tessarin

@@ -26,8 +26,4 @@ private:
   std::function<TFileDialogSet*()> FDialogs;
 };
 
-// The dialog set of the program's main window among the top-level windows; nullptr when there
-// is none.
-TFileDialogSet* MainWindowDialogSet();
-
 }  // namespace tessarin

@@ -28,7 +28,6 @@ TEST(PictureDialogHostTest, TheDialogKeepsTheStateTheCommandsGiveItAndIsMissedWi
   current = nullptr;
   EXPECT_THROW(host.PictureDialog(), TNotAvailable);
   EXPECT_THROW(host.RunPictureDialog(), TNotAvailable);
-  EXPECT_EQ(MainWindowDialogSet(), nullptr) << "no main window in this test";
 }
 
 }  // namespace
