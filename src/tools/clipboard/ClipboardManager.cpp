@@ -1,5 +1,7 @@
 #include "tools/clipboard/ClipboardManager.h"
 
+#include <sodium.h>
+
 #include "tools/clipboard/ClipHistory.h"
 #include "tools/clipboard/VizariVeva.h"
 
@@ -11,7 +13,11 @@ TClipboardManager* GManager = nullptr;
 
 TClipboardManager::TClipboardManager(IClipboard* clipboard) : FClipboard(clipboard) {}
 
-TClipboardManager::~TClipboardManager() = default;
+// The last content seen may be text copied from an encrypted document: it is not left behind in
+// freed memory.
+TClipboardManager::~TClipboardManager() {
+  if (!FSnapshot.empty()) sodium_memzero(FSnapshot.data(), FSnapshot.size());
+}
 
 TClipboardManager* ClipboardManager() { return GManager; }
 void SetClipboardManager(TClipboardManager* manager) { GManager = manager; }
