@@ -188,7 +188,12 @@ void TBox::CalcPixelRects() {
   }
 }
 
-TBoxPainter::TBoxPainter(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompoundFragment* fragment)
+void CollectBoxFragmentArea(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompoundFragment& fragment) {
+  TBoxPainter painter(box, dc, x, y, &fragment, true);
+  painter.Paint();
+}
+
+TBoxPainter::TBoxPainter(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompoundFragment* fragment, bool collectOnly)
     : FBox(box),
       FDoc(*box.Doc),
       FView(box.Doc->View()),
@@ -198,7 +203,8 @@ TBoxPainter::TBoxPainter(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompound
       FWidth(box.PixelRight - box.PixelLeft),
       FHeight(box.PixelBottom - box.PixelTop),
       FFragment(fragment),
-      FPrinting(box.Doc->HasState(DocState::Printing)) {}
+      FPrinting(box.Doc->HasState(DocState::Printing)),
+      FCollectOnly(collectOnly && fragment) {}
 
 bool TBoxPainter::Skipped() const {
   if (FBox.Kind == BoxKind::Cell && FBox.HasFlag(BoxFlag::MergedContinuation)) return true;
@@ -229,6 +235,19 @@ TRect TBoxPainter::ClipRectOfBox() const {
 
 void TBoxPainter::Paint() {
   if (Skipped()) return;
+  if (FCollectOnly) {
+    // What a fragment paint reaches: the lines of text boxes, through tables with their
+    // borrowed header rows, and nothing of headers and footers laid out for the page.
+    if (FBox.HasFlag(BoxFlag::Text)) {
+      PaintLines();
+    } else if (FBox.Kind == BoxKind::Table) {
+      THeaderRowLoan loan(static_cast<TTableBox&>(FBox));
+      PaintChildren();
+    } else {
+      PaintChildren();
+    }
+    return;
+  }
   const TRect clip = ClipRectOfBox();
   TCanvasStateGuard state(FDC);
   FDC.IntersectClipRect(clip);
@@ -272,6 +291,11 @@ void TBoxPainter::PaintChildren() {
   // Indexes, not iterators: painting a header or footer area may lay out its children.
   for (size_t i = 0; i < FBox.Children.size(); ++i) {
     TBox* child = FBox.Children[i];
+    if (FCollectOnly) {
+      TBoxPainter painter(*child, FDC, FX + child->PixelLeft, FY + child->PixelTop, FFragment, true);
+      painter.Paint();
+      continue;
+    }
     child->Paint(FDC, FX + child->PixelLeft, FY + child->PixelTop, FFragment);
   }
 }
@@ -303,6 +327,7 @@ void TBoxPainter::PaintLines() {
     if (next) bottom = std::max(bottom, lineTop(*next) + next->GetPixelHeight());
     BoxPaintHost().AddToFragmentRegion(FDoc, {FX, FY + top, FX + FWidth, FY + bottom});
   }
+  if (FCollectOnly) return;
   for (const int32_t k : marked) paintLine(*FBox.Lines[size_t(k)]);
 }
 

@@ -12,7 +12,9 @@
 
 namespace tessarin {
 
+class ICanvas;
 class TBox;
+class TCompoundFragment;
 class TDoc;
 class TTableBox;
 class TPage;
@@ -89,5 +91,9 @@ struct TBorderSegment {
 // come first so that the stronger lie on top. A border of kind 0 (not set) comes out as no
 // border: a gridline while gridlines are shown, else nothing.
 std::vector<TBorderSegment> CollectBorderSegments(TTableBox& table);
+
+// Adds to the fragment repaint region exactly what painting the box at (x, y) with the fragment
+// would add, painting nothing.
+void CollectBoxFragmentArea(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompoundFragment& fragment);
 
 }  // namespace tessarin

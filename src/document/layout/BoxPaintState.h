@@ -17,7 +17,9 @@ class TTableBox;
 
 class TBoxPainter {
 public:
-  TBoxPainter(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompoundFragment* fragment);
+  // With collectOnly the painter walks the boxes as a fragment paint would and only adds the
+  // area of the lines it would repaint to the fragment region.
+  TBoxPainter(TBox& box, ICanvas& dc, int32_t x, int32_t y, TCompoundFragment* fragment, bool collectOnly = false);
   TBoxPainter(const TBoxPainter&) = delete;
   TBoxPainter& operator=(const TBoxPainter&) = delete;
 
@@ -59,6 +61,7 @@ private:
   int32_t FHeight;
   TCompoundFragment* FFragment;
   bool FPrinting;
+  bool FCollectOnly;
 };
 
 // The move-handle and resize-handle squares of a table part, pixels in the table box, kept

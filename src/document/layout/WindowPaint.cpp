@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "document/layout/BoxPaint.h"
 #include "document/layout/Pagination.h"
 #include "document/layout/SelectionLayers.h"
 #include "document/layout/TBox.h"
@@ -40,6 +41,11 @@ class TBoxPagePainter final : public IPagePainter {
 public:
   void PaintPage(TPage& page, ICanvas& canvas, int32_t left, int32_t top, TCompoundFragment* fragment) override {
     page.Paint(canvas, left, top, fragment);
+  }
+  bool CollectFragmentArea(TPage& page, ICanvas& canvas, int32_t left, int32_t top,
+                           TCompoundFragment& fragment) override {
+    CollectBoxFragmentArea(page, canvas, left, top, fragment);
+    return true;
   }
 };
 
@@ -79,6 +85,12 @@ uint32_t PaletteColor(TColorItem item) { return uint32_t(ColorManager().ActivePa
 
 TRect Offset(const TRect& r, int32_t dx, int32_t dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
+TRect Intersect(const TRect& a, const TRect& b) {
+  return {std::max(a.Left, b.Left), std::max(a.Top, b.Top), std::min(a.Right, b.Right), std::min(a.Bottom, b.Bottom)};
+}
+
+bool IsEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
+
 // Fills in the canvas when drawing for output, else straight into the bitmap.
 void Fill(ICanvas* output, const TRect& rect, uint32_t color) {
   if (output) {
@@ -87,6 +99,28 @@ void Fill(ICanvas* output, const TRect& rect, uint32_t color) {
     ServiceBitmap().FillRect(rect, color);
   }
 }
+
+// Narrows the bitmap's own clip, which its direct fills obey, for the length of a page's
+// painting: a paint copies only the pixels of its region to the window, so filling or drawing
+// beyond them is wasted, and on a large window it costs more than everything else a keystroke
+// does. Pagination in between reads the clip, so it is narrowed only around the painting.
+class TBitmapClipScope {
+public:
+  TBitmapClipScope(bool active, const TRect& clip) : FActive(active) {
+    if (!FActive) return;
+    FSaved = ServiceBitmap().ClipRect();
+    ServiceBitmap().SetClipRect(Intersect(FSaved, clip));
+  }
+  TBitmapClipScope(const TBitmapClipScope&) = delete;
+  TBitmapClipScope& operator=(const TBitmapClipScope&) = delete;
+  ~TBitmapClipScope() {
+    if (FActive && ServiceBitmapExists()) ServiceBitmap().SetClipRect(FSaved);
+  }
+
+private:
+  bool FActive;
+  TRect FSaved;
+};
 
 void WriteLayers(TDoc& doc, TPaintRegions& regions) {
   TServiceBitmap& bitmap = ServiceBitmap();
@@ -184,6 +218,33 @@ void AddToFragmentRepaintRegion(TDoc& doc, const TRect& rect) {
 
 namespace {
 
+bool Contains(const TRect& outer, const TRect& inner) {
+  return IsEmptyRect(inner) || (inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Right <= outer.Right &&
+                                inner.Bottom <= outer.Bottom);
+}
+
+// The bounds of what a fragment paint of the visible pages will repaint, found before anything
+// is painted; nullopt when a page painter cannot tell or a visible page is not paginated yet.
+std::optional<TRect> PredictFragmentBounds(TDoc& doc, TPaintRegions& regions, ICanvas& canvas,
+                                           TCompoundFragment& fragment, const TRect& textArea, TPoint scroll) {
+  const TPageArrangement* arrangement = doc.PageArrangement();
+  if (!arrangement) return std::nullopt;
+  const TVisibleWindow visible{scroll.Y, textArea.Height(), arrangement->LeadingEmptySlot};
+  const int32_t first = GetFirstVisiblePage(*arrangement, visible);
+  const int32_t last = doc.HasState(WindowPaintState::FirstPageOnly) ? first : GetLastVisiblePage(*arrangement, visible);
+  if (last >= doc.PageCount() && !doc.HasState(DocState::PaginationComplete)) return std::nullopt;
+  regions.FragmentArea.Clear();
+  bool known = true;
+  for (int32_t i = first; i <= last && i < doc.PageCount() && known; ++i) {
+    const TRect rect = Offset(GetPageRect(*arrangement, i), textArea.Left - scroll.X, textArea.Top - scroll.Y);
+    known = PagePainter().CollectFragmentArea(doc.Page(i), canvas, rect.Left, rect.Top, fragment);
+  }
+  const TRect bounds = regions.FragmentArea.Bounds();
+  regions.FragmentArea.Clear();
+  if (!known) return std::nullopt;
+  return bounds;
+}
+
 // One paint; true when the Spotlight step scrolled the view and nothing was shown.
 bool PaintOnce(TDoc& doc, ICanvas* dc, TCompoundFragment* fragment) {
   IWindowPaintHost& host = WindowPaintHost();
@@ -214,60 +275,91 @@ bool PaintOnce(TDoc& doc, ICanvas* dc, TCompoundFragment* fragment) {
   const bool draft = doc.View().ViewMode() != ViewModes::PrintLayout;
   const bool previewPainting = host.PreviewPainting();
   ICanvas* outputCanvas = output ? dc : nullptr;
+  ICanvas& canvas = output ? *dc : ServiceBitmap().Canvas();
   // In the Draft views and in previews the whole background is page-coloured and the pages
   // get no fill of their own.
   const bool plainBackground = draft || previewPainting;
-  if (full || spotlight) {
-    const TColorItem item = plainBackground ? TColorItem::PageBackground : TColorItem::InterpageSpace;
-    Fill(outputCanvas, {0, 0, textArea.Right, textArea.Bottom}, PaletteColor(item));
-    regions.FragmentRepaint = !full;
-  } else if (!output) {
-    if (draft) Fill(outputCanvas, {0, 0, textArea.Right, textArea.Bottom}, PaletteColor(TColorItem::PageBackground));
-    regions.FragmentRepaint = true;
+  regions.FragmentRepaint = !full && (spotlight || !output);
+
+  // A screen paint fills and draws only where it copies: the region it was limited to, and for
+  // a fragment the lines it repaints. The Spotlight reads pixels around its band, so with it
+  // the whole text area is painted.
+  const bool narrow = !output && !spotlight;
+  // The bitmap's direct fills are limited to `limit`, the canvas's drawing besides to the region.
+  // The lines a fragment repaints are copied whole, even where they run past the region.
+  TRect limit = regions.Paint.Bounds();
+  bool predicted = false;
+  if (narrow && !full) {
+    if (const std::optional<TRect> strip = PredictFragmentBounds(doc, regions, canvas, *fragment, textArea, scroll)) {
+      limit = *strip;
+      predicted = true;
+    }
   }
 
+  const auto fillBackground = [&] {
+    TBitmapClipScope clip(narrow, limit);
+    if (full || spotlight) {
+      const TColorItem item = plainBackground ? TColorItem::PageBackground : TColorItem::InterpageSpace;
+      Fill(outputCanvas, {0, 0, textArea.Right, textArea.Bottom}, PaletteColor(item));
+    } else if (!output && draft) {
+      Fill(outputCanvas, {0, 0, textArea.Right, textArea.Bottom}, PaletteColor(TColorItem::PageBackground));
+    }
+  };
+  const auto paintPages = [&] {
+    const TPageArrangement* arrangement = doc.PageArrangement();
+    if (!arrangement) return;
+    const TVisibleWindow visible{scroll.Y, textArea.Height(), arrangement->LeadingEmptySlot};
+    const int32_t first = GetFirstVisiblePage(*arrangement, visible);
+    int32_t last = doc.HasState(WindowPaintState::FirstPageOnly) ? first : GetLastVisiblePage(*arrangement, visible);
+    bool clipped = false;
+    for (int32_t i = first; i <= last; ++i) {
+      if (i >= doc.PageCount()) {
+        if (doc.HasState(DocState::PaginationComplete)) break;
+        tessarin::Paginate(doc, doc.PageCount(), last);
+        doc.ArrangePages();
+        arrangement = doc.PageArrangement();
+        if (!arrangement) break;
+        if (!doc.HasState(WindowPaintState::FirstPageOnly)) last = GetLastVisiblePage(*arrangement, visible);
+        if (!output) host.MarkMainWindowRefresh();
+        if (i >= doc.PageCount()) break;
+      }
+      if (!clipped && !output) {
+        canvas.SetClipRect(narrow ? Intersect(limit, regions.Paint.Bounds()) : regions.Paint.Bounds());
+        clipped = true;
+      }
+      const TRect rect = Offset(GetPageRect(*arrangement, i), textArea.Left - scroll.X, textArea.Top - scroll.Y);
+      TBitmapClipScope clip(narrow, limit);
+      if (!plainBackground) Fill(outputCanvas, rect, PaletteColor(TColorItem::PageBackground));
+      PagePainter().PaintPage(doc.Page(i), canvas, rect.Left, rect.Top, fragment);
+      if (doc.View().ViewMode() == ViewModes::PrintLayout && !previewPainting && (full || spotlight)) {
+        const TRect frame{rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1};
+        if (output) {
+          dc->FrameRect(frame, PaletteColor(TColorItem::PageBorder));
+        } else {
+          ServiceBitmap().FrameRect(frame, PaletteColor(TColorItem::PageBorder));
+        }
+      }
+    }
+  };
+
+  fillBackground();
   host.HideCaret(doc);
   host.CancelFeedback(doc);
   const int32_t pagesBefore = doc.PageCount();
   bool rescrolled = false;
-  ICanvas& canvas = output ? *dc : ServiceBitmap().Canvas();
   {
     // Gives the canvas its clip region back however the pages end.
     TCanvasStateGuard canvasState(canvas);
     TPushedState barsStill(doc.State(), DocState::FollowChanges, false);
-    const TPageArrangement* arrangement = doc.PageArrangement();
-    if (arrangement) {
-      const TVisibleWindow visible{scroll.Y, textArea.Height(), arrangement->LeadingEmptySlot};
-      const int32_t first = GetFirstVisiblePage(*arrangement, visible);
-      int32_t last = doc.HasState(WindowPaintState::FirstPageOnly) ? first : GetLastVisiblePage(*arrangement, visible);
-      bool clipped = false;
-      for (int32_t i = first; i <= last; ++i) {
-        if (i >= doc.PageCount()) {
-          if (doc.HasState(DocState::PaginationComplete)) break;
-          tessarin::Paginate(doc, doc.PageCount(), last);
-          doc.ArrangePages();
-          arrangement = doc.PageArrangement();
-          if (!arrangement) break;
-          if (!doc.HasState(WindowPaintState::FirstPageOnly)) last = GetLastVisiblePage(*arrangement, visible);
-          if (!output) host.MarkMainWindowRefresh();
-          if (i >= doc.PageCount()) break;
-        }
-        if (!clipped && !output) {
-          canvas.SetClipRect(regions.Paint.Bounds());
-          clipped = true;
-        }
-        const TRect rect = Offset(GetPageRect(*arrangement, i), textArea.Left - scroll.X, textArea.Top - scroll.Y);
-        if (!plainBackground) Fill(outputCanvas, rect, PaletteColor(TColorItem::PageBackground));
-        PagePainter().PaintPage(doc.Page(i), canvas, rect.Left, rect.Top, fragment);
-        if (doc.View().ViewMode() == ViewModes::PrintLayout && !previewPainting && (full || spotlight)) {
-          const TRect frame{rect.Left - 1, rect.Top - 1, rect.Right + 1, rect.Bottom + 1};
-          if (output) {
-            dc->FrameRect(frame, PaletteColor(TColorItem::PageBorder));
-          } else {
-            ServiceBitmap().FrameRect(frame, PaletteColor(TColorItem::PageBorder));
-          }
-        }
-      }
+    paintPages();
+    if (predicted && !Contains(limit, regions.FragmentArea.Bounds())) {
+      // The lines repainted reach beyond what was foreseen: the pixels around them were not
+      // prepared, so the fragment is painted again over the whole region.
+      regions.FragmentArea.Clear();
+      for (TPaintRegion& layer : regions.Layers) layer.Clear();
+      limit = regions.Paint.Bounds();
+      fillBackground();
+      paintPages();
     }
 
     if (!output) {
@@ -279,7 +371,11 @@ bool PaintOnce(TDoc& doc, ICanvas* dc, TCompoundFragment* fragment) {
         if (regions.FragmentRepaint) {
           for (const TRect& rect : regions.FragmentArea.Rects()) host.CopyToWindow(doc, bits, rect);
         } else {
-          host.CopyToWindow(doc, bits, textArea);
+          // Only the region was painted; around it the bitmap holds the page backgrounds alone.
+          for (const TRect& rect : regions.Paint.Rects()) {
+            const TRect part = Intersect(rect, textArea);
+            if (!IsEmptyRect(part)) host.CopyToWindow(doc, bits, part);
+          }
         }
       }
     }

@@ -72,6 +72,13 @@ class IPagePainter {
 public:
   virtual ~IPagePainter() = default;
   virtual void PaintPage(TPage& page, ICanvas& canvas, int32_t left, int32_t top, TCompoundFragment* fragment) = 0;
+  // Adds to the fragment repaint region what PaintPage would add for the fragment, painting
+  // nothing, so that the paint prepares only those pixels; false when the painter cannot tell,
+  // and the whole page is then prepared.
+  virtual bool CollectFragmentArea(TPage& /*page*/, ICanvas& /*canvas*/, int32_t /*left*/, int32_t /*top*/,
+                                   TCompoundFragment& /*fragment*/) {
+    return false;
+  }
 };
 // The installed painter, else the box painter (TBox::Paint). Borrowed; nullptr uninstalls.
 IPagePainter& PagePainter();

@@ -125,8 +125,7 @@ void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vecto
   const TFontDesignMetrics& m = face.Metrics();
   const double em = EmPixels(FState.Font, m);
   if (em <= 0) return;
-  QRawFont raw = face.Raw();
-  raw.setPixelSize(em);
+  const QRawFont& raw = face.Sized(em);
   // A width in the request stretches the face so that its average character is that wide.
   const double stretch = FState.Font.Width > 0 && m.AverageWidth > 0 && m.UnitsPerEm > 0
                              ? double(FState.Font.Width) * m.UnitsPerEm / (double(m.AverageWidth) * em)

@@ -125,6 +125,22 @@ QByteArray TQtFace::Table(uint32_t tag) const {
   return FRaw.fontTable(name);
 }
 
+const QRawFont& TQtFace::Sized(double pixelSize) {
+  // A page rarely shows more sizes of one face than this; zooming through many sizes evicts
+  // the oldest, glyph cache and all.
+  constexpr size_t MaxSizes = 8;
+  const auto found = std::find_if(FSized.begin(), FSized.end(), [&](const auto& s) { return s.first == pixelSize; });
+  if (found != FSized.end()) {
+    std::rotate(found, found + 1, FSized.end());
+    return FSized.back().second;
+  }
+  if (FSized.size() >= MaxSizes) FSized.erase(FSized.begin());
+  QRawFont raw = FRaw;
+  raw.setPixelSize(pixelSize);
+  FSized.emplace_back(pixelSize, std::move(raw));
+  return FSized.back().second;
+}
+
 uint32_t TQtFace::Glyph(char32_t ch) const {
   if (ch == 0 || ch > 0x10FFFF) return 0;
   // A face standing in for a symbol face finds the character a private-use code stands for.

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "platform/IFontSystem.h"
@@ -29,6 +30,10 @@ public:
   TQtFace& operator=(const TQtFace&) = delete;
 
   const QRawFont& Raw() const { return FRaw; }
+  // The face at a pixel size for drawing. Each sizing of a raw font makes a new font engine
+  // whose glyph cache starts empty, so the sizes drawn lately are kept: otherwise every glyph
+  // is rasterised again at every draw.
+  const QRawFont& Sized(double pixelSize);
   const std::string& Family() const { return FFamily; }
   const TFontDesignMetrics& Metrics() const { return FMetrics; }
   QByteArray Table(uint32_t tag) const;
@@ -49,6 +54,7 @@ private:
   const std::array<char16_t, 256>* FSymbolEncoding = nullptr;
   std::map<int32_t, std::array<char32_t, 256>> FByteChars;
   std::map<int32_t, std::array<uint32_t, 256>> FByteGlyphs;
+  std::vector<std::pair<double, QRawFont>> FSized;  // the latest used last
 };
 
 class TQtFontSystem final : public IFontSystem {

@@ -665,6 +665,50 @@ TEST_F(TBoxPaintTest, AFragmentRepaintsOnlyTheLinesNearItsRanges) {
             (TRect{0, top6, box.PixelRight - box.PixelLeft, bottom7}));
 }
 
+// The window paint prepares only the pixels a fragment paint will repaint, foreseen by walking
+// the boxes without painting: the walk must name exactly what the paint names, also for the
+// header rows a continuation page borrows, and draw nothing.
+TEST_F(TBoxPaintTest, CollectingAFragmentsAreaDrawsNothingAndNamesWhatItsPaintNames) {
+  TTableRow& header = FTables.Row("h", {1440, 2880});
+  header.Format.HeaderRow = 1;
+  header.Format.Cells[0].Shading = int32_t(Green);
+  for (const char* name : {"r1", "r2", "r3", "r4"}) FTables.Row(name, {1440, 2880});
+  BuildTable("[[a{cell}b{cell}{row h}c{cell}d{cell}{row r1}e{cell}f{cell}{row r2}g{cell}h{cell}{row r3}"
+             "i{cell}j{cell}{row r4}]]After\n",
+             4);
+  Paginate(*FDoc, 0, All);
+  ASSERT_GE(FDoc->PageCount(), 2);
+  for (int32_t i = 0; i < FDoc->PageCount(); ++i) FDoc->Page(i).CalcPixelRects();
+  const int32_t last = FDoc->ParCount() - 1;
+  const struct {
+    const char* name;
+    int32_t par;
+    int32_t page;
+    bool found;
+  } cases[] = {
+      {"header row on its own page", 0, 0, true},
+      {"header row borrowed by the next page", 0, 1, true},
+      {"a body row", 4, 0, true},
+      {"text after the table", last, FDoc->PageCount() - 1, true},
+      {"text after the table, not on the first page", last, 0, false},
+  };
+  for (const auto& c : cases) {
+    TFragmentPtr fragment = NewCompoundFragment();
+    fragment->SetCount(1);
+    MakeDocRange(c.par, 0, c.par, 1, fragment->GetRange(0));
+    TPage& page = FDoc->Page(c.page);
+    Clear();
+    FBoxHost.FragmentRegion.clear();
+    CollectBoxFragmentArea(page, ServiceBitmap().Canvas(), 7, 5, *fragment);
+    const std::vector<TRect> collected = FBoxHost.FragmentRegion;
+    EXPECT_EQ(CountOf(White), ServiceBitmap().Width() * ServiceBitmap().Height()) << c.name << ": nothing drawn";
+    FBoxHost.FragmentRegion.clear();
+    page.Paint(ServiceBitmap().Canvas(), 7, 5, fragment.get());
+    EXPECT_EQ(collected, FBoxHost.FragmentRegion) << c.name;
+    EXPECT_EQ(!collected.empty(), c.found) << c.name;
+  }
+}
+
 TEST_F(TBoxPaintTest, TheTableUnderTheMouseShowsItsHandles) {
   TTableRow& row = FTables.Row("r0", {1440, 2880});
   NoBorders(row);

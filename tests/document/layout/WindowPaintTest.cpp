@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,14 +86,22 @@ class TStandInPages final : public IPagePainter {
 public:
   std::vector<TPoint> Painted;  // where each page went
   std::function<void(TPage&)> During;
+  TRect Repainted = Bar;  // what a fragment paint repaints on each page
+  // What the painter foresees a fragment paint repainting, if it can tell.
+  std::optional<TRect> Foreseen;
 
   void PaintPage(TPage& page, ICanvas& canvas, int32_t left, int32_t top, TCompoundFragment* fragment) override {
     Painted.push_back({left, top});
     TDoc& doc = *page.Doc;
     canvas.FillRect(Moved(Bar, left, top), 0);
     AddToLayerRegion(doc, LayerPass::Selection, Moved(Selected, left, top));
-    if (fragment) AddToFragmentRepaintRegion(doc, Moved(Bar, left, top));
+    if (fragment) AddToFragmentRepaintRegion(doc, Moved(Repainted, left, top));
     if (During) During(page);
+  }
+  bool CollectFragmentArea(TPage& page, ICanvas&, int32_t left, int32_t top, TCompoundFragment&) override {
+    if (!Foreseen) return false;
+    AddToFragmentRepaintRegion(*page.Doc, Moved(*Foreseen, left, top));
+    return true;
   }
 };
 
@@ -211,6 +221,73 @@ TEST_F(WindowPaintTest, FragmentPaintCopiesOnlyTheRepaintedLines) {
   EXPECT_EQ(Hex(Pixel(5, 5)), Hex(Stale)) << "no background fill in Print Layout";
   EXPECT_EQ(Hex(Pixel(9, 50)), Hex(Stale)) << "no page border";
   EXPECT_EQ(Hex(Pixel(10 + Bar.Right + 2, 10 + Bar.Top + 2)), Hex(SelectionPixel));
+}
+
+// The pixels of the rectangles as a full paint leaves them.
+std::vector<uint32_t> PixelsIn(const std::vector<TRect>& rects) {
+  std::vector<uint32_t> pixels;
+  for (const TRect& r : rects)
+    for (int32_t y = std::max(r.Top, TextArea.Top); y < std::min(r.Bottom, TextArea.Bottom); ++y)
+      for (int32_t x = std::max(r.Left, TextArea.Left); x < std::min(r.Right, TextArea.Right); ++x)
+        pixels.push_back(ServiceBitmap().Bitmap().Pixel(x, y) & 0xFFFFFF);
+  return pixels;
+}
+
+// A keystroke repaints the lines around it: only they are prepared and copied, the rest of the
+// page is not filled again, and what is copied is what a full paint shows there.
+TEST_F(WindowPaintTest, AForeseenFragmentPreparesAndCopiesOnlyItsLines) {
+  TDoc& doc = MakeDoc(Lines(4) + Lines(4));
+  const TRect strip{100, 96, 300, 114};
+  FPages.Repainted = strip;
+  FPages.Foreseen = strip;
+  TFragmentPtr fragment = NewCompoundFragment();
+  fragment->SetRange(0, 0, 0, 5);
+  doc.Paint(nullptr, fragment.get());
+
+  const std::vector<TRect> copies{Moved(strip, 10, 10), Moved(strip, 10, 276)};
+  EXPECT_EQ(FWindow.Copies, copies);
+  EXPECT_EQ(Hex(Pixel(10 + 50, 10 + 50)), Hex(Stale)) << "the page outside the lines is left alone";
+  EXPECT_EQ(Hex(Pixel(10 + strip.Left + 2, 10 + strip.Top + 1)), "FFFFFF") << "page background beside the text";
+  EXPECT_EQ(Hex(Pixel(10 + Bar.Right + 2, 10 + Bar.Top + 2)), Hex(SelectionPixel));
+  const std::vector<uint32_t> repainted = PixelsIn(copies);
+
+  doc.Paint(nullptr, nullptr);
+  EXPECT_EQ(repainted, PixelsIn(copies)) << "the copied lines look as a full paint draws them";
+}
+
+// A painter that foresees less than it then repaints must not leave unprepared pixels in what
+// is copied: the fragment is painted again over the whole region.
+TEST_F(WindowPaintTest, AFragmentReachingBeyondWhatWasForeseenIsPreparedWhole) {
+  TDoc& doc = MakeDoc(Lines(4) + Lines(4));
+  const TRect strip{100, 96, 300, 114};
+  FPages.Repainted = strip;
+  FPages.Foreseen = Bar;
+  TFragmentPtr fragment = NewCompoundFragment();
+  fragment->SetRange(0, 0, 0, 5);
+  doc.Paint(nullptr, fragment.get());
+
+  const std::vector<TRect> copies{Moved(strip, 10, 10), Moved(strip, 10, 276)};
+  EXPECT_EQ(FWindow.Copies, copies) << "each repainted line copied once";
+  const std::vector<uint32_t> repainted = PixelsIn(copies);
+  doc.Paint(nullptr, nullptr);
+  EXPECT_EQ(repainted, PixelsIn(copies));
+}
+
+// The window asks for a small rectangle (a caret's, say): only it is prepared and copied.
+TEST_F(WindowPaintTest, APaintLimitedToARegionPreparesAndCopiesOnlyTheRegion) {
+  TDoc& doc = MakeDoc(Lines(4) + Lines(4));
+  const std::vector<TRect> asked{{90, 90, 200, 200}, {5, 280, 40, 290}};
+  TPaintRegion region;
+  for (const TRect& r : asked) region.Add(r);
+  SetNextPaintRegion(doc, region);
+  doc.Paint(nullptr, nullptr);
+
+  EXPECT_EQ(FWindow.Copies, asked);
+  EXPECT_EQ(Hex(Pixel(5, 5)), Hex(Stale)) << "outside the region";
+  EXPECT_EQ(Hex(Pixel(10 + 300, 10 + 50)), Hex(Stale));
+  const std::vector<uint32_t> painted = PixelsIn(asked);
+  doc.Paint(nullptr, nullptr);
+  EXPECT_EQ(painted, PixelsIn(asked)) << "the region looks as a full paint draws it";
 }
 
 TEST_F(WindowPaintTest, DraftFragmentPaintFillsThePageBackgroundWithoutPageFills) {

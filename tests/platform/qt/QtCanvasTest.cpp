@@ -326,6 +326,35 @@ TEST(QtCanvasTextTest, RunsLandWhereTheAdvancesPutThem) {
   EXPECT_NEAR(inkWidth(wide), 2 * inkWidth(font), 3);
 }
 
+// Sizes of a face are kept for drawing once made; a size drawn again, also after many others
+// pushed it out, must come out exactly as it first did, never in a size kept for another.
+TEST(QtCanvasTextTest, TextDrawnAgainInASizeLooksAsItFirstDid) {
+  TQtFontSystem fonts;
+  const auto draw = [&](int32_t height) {
+    TBitmap32 image = TBitmap32::Make(120, 60);
+    {
+      QImage device(image.Pixels.data(), image.Width, image.Height, image.Stride, QImage::Format_RGB32);
+      TQtCanvas canvas(device, fonts);
+      canvas.FillRect({0, 0, 120, 60}, White);
+      TFontRequest font;
+      font.FaceName = "Times New Roman";
+      font.Height = -height;
+      canvas.SetFont(font);
+      canvas.SetTextColor(0);
+      canvas.TextOut(3, 2, "Wgx", 1252);
+    }
+    return image.Pixels;
+  };
+  const auto first = draw(30);
+  const auto smaller = draw(20);
+  EXPECT_NE(first, smaller);
+  EXPECT_EQ(draw(30), first);
+  EXPECT_EQ(draw(20), smaller);
+  for (int32_t height = 8; height < 28; ++height) draw(height);
+  EXPECT_EQ(draw(30), first) << "after the size was pushed out";
+  EXPECT_EQ(draw(20), smaller);
+}
+
 TEST(QtPdfCanvasTest, WritesPagesOfTheAskedSize) {
   test::TScratchDir scratch;
   const auto file = scratch.Path() / "pages.pdf";

@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QLabel>
 #include <QPaintEvent>
 #include <QRegion>
@@ -24,6 +27,7 @@
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/Pagination.h"
+#include "document/layout/TLine.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
@@ -241,6 +245,51 @@ TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
   for (const QRect& r : outside) outsideArea += int64_t(r.width()) * r.height();
   EXPECT_LE(outsideArea, 2 * 4 * 40) << outside.boundingRect().y() << " " << outside.boundingRect().height();
   EXPECT_FALSE(painted.isEmpty());
+}
+
+// A typed character repaints the lines around it and nothing else of the text area, and what
+// the screen then shows is what painting the whole window again shows.
+TEST_F(TDocFormTest, TypingRepaintsOnlyItsLinesAndTheScreenMatchesAWholeRepaint) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\fs24 ";
+  for (int i = 0; i < 40; ++i) rtf += "\\pard Paragraph " + std::to_string(i) + " of plain text.\\par ";
+  TDocForm& form = OpenRtf(rtf + "}");
+  FDoc->SetCaretAt(10, 4, 0, 0);
+  form.activateWindow();
+  form.setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(FDoc->Par(10).Lines().empty());
+  const int32_t lineHeight = FDoc->Par(10).Lines().front()->GetPixelHeight();
+  const int32_t caretY = form.CaretPoint().Y;
+
+  TPaintWatcher watcher;
+  form.installEventFilter(&watcher);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+  QApplication::sendEvent(&form, &press);
+  QApplication::processEvents();
+  form.removeEventFilter(&watcher);
+  ASSERT_EQ(FDoc->Par(10).Length(), int32_t(std::string("Paragraph 10 of plain text.").size()) + 2);
+
+  const TRect area = form.GetTextAreaRect();
+  const QRect text(area.Left, area.Top, area.Width(), area.Height());
+  const QRect painted = watcher.Painted.intersected(text).boundingRect();
+  ASSERT_FALSE(painted.isEmpty());
+  // The typed line and one line on either side.
+  EXPECT_GE(painted.top(), caretY - 2 * lineHeight) << painted.top() << " " << caretY << " " << lineHeight;
+  EXPECT_LE(painted.bottom(), caretY + 3 * lineHeight) << painted.bottom() << " " << caretY << " " << lineHeight;
+
+  QScreen* screen = form.screen();
+  const QImage typed = screen->grabWindow(form.winId()).toImage().copy(text);
+  form.update();
+  QApplication::processEvents();
+  const QImage whole = screen->grabWindow(form.winId()).toImage().copy(text);
+  ASSERT_EQ(typed.size(), whole.size());
+  // The blinking caret may have changed its phase in between.
+  const QRect caret(form.CaretPoint().X - area.Left - 4, form.CaretPoint().Y - area.Top - 2, 10, lineHeight + 6);
+  int32_t differing = 0;
+  for (int32_t y = 0; y < typed.height(); ++y)
+    for (int32_t x = 0; x < typed.width(); ++x)
+      if (!caret.contains(x, y) && typed.pixel(x, y) != whole.pixel(x, y)) ++differing;
+  EXPECT_EQ(differing, 0);
 }
 
 // A chapter with two parts, each of sixty paragraphs of body text.
