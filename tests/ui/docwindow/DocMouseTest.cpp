@@ -27,6 +27,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/docwindow/TDocForm.h"
 
 namespace tessarin::test {
@@ -66,14 +67,7 @@ public:
 class DocMouseTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FProgram = StartProgram({"-dls", "-dss"});
-    CreateServiceBitmap(1920, 1200);
-    CreateCaretBitmap();
-    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
-    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
-    FPrevious = InstallLayoutUpdate(*FLayout);
-    InstallDocWindowServices();
-    DocFormEnvironment() = {};
+    FEnvironment = std::make_unique<TDocWindowEnvironment>();
     DocMouseEnvironment() = {};
     DocMouseEnvironment().ExecuteCommand = [this](int32_t command) {
       Commands.push_back(command);
@@ -87,32 +81,12 @@ protected:
     Options().Edit.Flags = FSavedEditFlags;
     FDoc.reset();
     DocMouseEnvironment() = {};
-    DocFormEnvironment() = {};
-    UninstallDocWindowServices();
-    SetLayoutUpdate(FPrevious);
-    FLayout.reset();
-    FCaret.reset();
-    FreeCaretBitmap();
-    FreeServiceBitmap();
-    FProgram->Shutdown();
-    FProgram.reset();
+    FEnvironment.reset();
   }
 
   TDocForm& Load(const std::string& rtf = TwoParagraphs) {
     FRtf = rtf;
-    FDoc = std::make_unique<TDoc>(false);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.FileName = "mouse.rtf";
-    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
-    options.DataSize = int32_t(FRtf.size());
-    EXPECT_TRUE(LoadDocument(*FDoc, options));
-    TDocForm& form = *DocFormOf(*FDoc);
-    form.resize(800, 600);
-    form.show();
-    QApplication::processEvents();
-    return form;
+    return ShowRtfDocument(FDoc, FRtf, "mouse.rtf");
   }
 
   // A window point in the middle of the line's height, just right of the boundary before the
@@ -188,10 +162,7 @@ protected:
 private:
   std::string FRtf;
   uint32_t FSavedEditFlags = 0;
-  std::unique_ptr<TProgram> FProgram;
-  std::unique_ptr<TCaretServices> FCaret;
-  std::unique_ptr<TLayoutUpdate> FLayout;
-  ILayoutUpdate* FPrevious = nullptr;
+  std::unique_ptr<TDocWindowEnvironment> FEnvironment;
 };
 
 TEST_F(DocMouseTest, ClicksPlaceTheCaretShiftClicksAndDragsSelectByCharacters) {

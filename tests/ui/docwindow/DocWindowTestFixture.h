@@ -27,9 +27,13 @@ namespace tessarin::test {
 // Courier New: every character is as wide as the others, so columns are character counts.
 inline constexpr const char* RtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 ";
 
-class TDocWindowTest : public ::testing::Test {
-protected:
-  void SetUp() override {
+// The program's own start-up with the document windows' services on top of it: what every test
+// of a window over a document needs around it. Made in a test's SetUp, freed in its TearDown
+// after the test's documents.
+class TDocWindowEnvironment {
+public:
+  TDocWindowEnvironment() {
+    // The user's own settings are neither read nor written.
     FProgram = StartProgram({"-dls", "-dss"});
     CreateServiceBitmap(1920, 1200);
     CreateCaretBitmap();
@@ -38,12 +42,11 @@ protected:
     FPrevious = InstallLayoutUpdate(*FLayout);
     InstallDocWindowServices();
     DocFormEnvironment() = {};
-    DocKeyEnvironment() = {};
   }
-
-  void TearDown() override {
-    FDoc.reset();
-    DocKeyEnvironment() = {};
+  TDocWindowEnvironment(const TDocWindowEnvironment&) = delete;
+  TDocWindowEnvironment& operator=(const TDocWindowEnvironment&) = delete;
+  ~TDocWindowEnvironment() {
+    DocFormEnvironment() = {};
     UninstallDocWindowServices();
     SetLayoutUpdate(FPrevious);
     FLayout.reset();
@@ -54,22 +57,53 @@ protected:
     FProgram.reset();
   }
 
+private:
+  std::unique_ptr<TProgram> FProgram;
+  std::unique_ptr<TCaretServices> FCaret;
+  std::unique_ptr<TLayoutUpdate> FLayout;
+  ILayoutUpdate* FPrevious = nullptr;
+};
+
+// The document's window, shown at 800 x 600 with its pending events handled.
+inline TDocForm& ShowDocWindow(TDoc& doc) {
+  TDocForm& form = *DocFormOf(doc);
+  form.resize(800, 600);
+  form.show();
+  QApplication::processEvents();
+  return form;
+}
+
+// The window of a document loaded into doc from RTF text in memory (which must outlive the
+// call), shown at 800 x 600.
+inline TDocForm& ShowRtfDocument(std::unique_ptr<TDoc>& doc, const std::string& rtf, const char* fileName = "memory.rtf") {
+  doc = std::make_unique<TDoc>(false);
+  TDocOpeningOptions options;
+  options.Source = DocSource::Memory;
+  options.Format = 0;
+  options.FileName = fileName;
+  options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
+  options.DataSize = int32_t(rtf.size());
+  EXPECT_TRUE(LoadDocument(*doc, options));
+  return ShowDocWindow(*doc);
+}
+
+class TDocWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FEnvironment = std::make_unique<TDocWindowEnvironment>();
+    DocKeyEnvironment() = {};
+  }
+
+  void TearDown() override {
+    FDoc.reset();
+    DocKeyEnvironment() = {};
+    FEnvironment.reset();
+  }
+
   // The body is RTF text after the font table; paragraphs end with \par.
   TDocForm& Open(const std::string& body) {
     FRtf = std::string(RtfHead) + body + "}";
-    FDoc = std::make_unique<TDoc>(false);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.FileName = "memory.rtf";
-    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
-    options.DataSize = int32_t(FRtf.size());
-    EXPECT_TRUE(LoadDocument(*FDoc, options));
-    TDocForm& form = *DocFormOf(*FDoc);
-    form.resize(800, 600);
-    form.show();
-    QApplication::processEvents();
-    return form;
+    return ShowRtfDocument(FDoc, FRtf);
   }
 
   void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
@@ -102,10 +136,7 @@ protected:
   std::unique_ptr<TDoc> FDoc;
 
 private:
-  std::unique_ptr<TProgram> FProgram;
-  std::unique_ptr<TCaretServices> FCaret;
-  std::unique_ptr<TLayoutUpdate> FLayout;
-  ILayoutUpdate* FPrevious = nullptr;
+  std::unique_ptr<TDocWindowEnvironment> FEnvironment;
 };
 
 }  // namespace tessarin::test

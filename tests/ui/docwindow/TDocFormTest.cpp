@@ -35,6 +35,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "support/TestPaths.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/docwindow/TDocPreviewer.h"
 
 namespace tessarin::test {
@@ -55,15 +56,7 @@ protected:
 class TDocFormTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    // The user's own settings are neither read nor written.
-    FProgram = StartProgram({"-dls", "-dss"});
-    CreateServiceBitmap(1920, 1200);
-    CreateCaretBitmap();
-    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
-    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
-    FPrevious = InstallLayoutUpdate(*FLayout);
-    InstallDocWindowServices();
-    DocFormEnvironment() = {};
+    FEnvironment = std::make_unique<TDocWindowEnvironment>();
     DocFormEnvironment().AskSave = [this](const std::u16string& question) {
       Questions.push_back(question);
       return Answer;
@@ -74,15 +67,7 @@ protected:
   void TearDown() override {
     FDoc.reset();
     if (!FCopy.empty()) std::filesystem::remove_all(FCopy);
-    DocFormEnvironment() = {};
-    UninstallDocWindowServices();
-    SetLayoutUpdate(FPrevious);
-    FLayout.reset();
-    FCaret.reset();
-    FreeCaretBitmap();
-    FreeServiceBitmap();
-    FProgram->Shutdown();
-    FProgram.reset();
+    FEnvironment.reset();
   }
 
   TDocForm& Open(const char* name = "kitchen-sink.rtf") {
@@ -96,28 +81,12 @@ protected:
                                std::filesystem::copy_options::overwrite_existing);
     options.FileName = FCopy / name;
     EXPECT_TRUE(LoadDocument(*FDoc, options));
-    TDocForm& form = *DocFormOf(*FDoc);
-    form.resize(800, 600);
-    form.show();
-    QApplication::processEvents();
-    return form;
+    return ShowDocWindow(*FDoc);
   }
 
   TDocForm& OpenRtf(const std::string& rtf) {
     FRtf = rtf;
-    FDoc = std::make_unique<TDoc>(false);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.FileName = "memory.rtf";
-    options.Data = reinterpret_cast<const uint8_t*>(FRtf.data());
-    options.DataSize = int32_t(FRtf.size());
-    EXPECT_TRUE(LoadDocument(*FDoc, options));
-    TDocForm& form = *DocFormOf(*FDoc);
-    form.resize(800, 600);
-    form.show();
-    QApplication::processEvents();
-    return form;
+    return ShowRtfDocument(FDoc, FRtf);
   }
 
   std::string FRtf;
@@ -128,10 +97,7 @@ protected:
   std::unique_ptr<TDoc> FDoc;
 
 private:
-  std::unique_ptr<TProgram> FProgram;
-  std::unique_ptr<TCaretServices> FCaret;
-  std::unique_ptr<TLayoutUpdate> FLayout;
-  ILayoutUpdate* FPrevious = nullptr;
+  std::unique_ptr<TDocWindowEnvironment> FEnvironment;
 };
 
 TEST_F(TDocFormTest, ShowsADocumentWithRulersBarsAndItsTextArea) {

@@ -9,13 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "app/ProgramStartup.h"
-#include "document/layout/CaretServices.h"
-#include "document/layout/LayoutUpdate.h"
-#include "foundation/TCaretBitmap.h"
-#include "foundation/TServiceBitmap.h"
 #include "support/TestPaths.h"
-#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 
 namespace tessarin::test {
@@ -23,13 +18,7 @@ namespace tessarin::test {
 class TFileDialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    FProgram = StartProgram({"-dls", "-dss"});
-    CreateServiceBitmap(1920, 1200);
-    CreateCaretBitmap();
-    FCaret = std::make_unique<TCaretServices>(&DocWindowViewServices());
-    FLayout = std::make_unique<TLayoutUpdate>(FCaret.get());
-    FPrevious = InstallLayoutUpdate(*FLayout);
-    InstallDocWindowServices();
+    FEnvironment = std::make_unique<TDocWindowEnvironment>();
     Folder = std::filesystem::temp_directory_path() / ("tessarin-filedialogs-" + std::to_string(::getpid()));
     std::filesystem::remove_all(Folder);
     std::filesystem::create_directories(Folder);
@@ -38,14 +27,7 @@ protected:
   void TearDown() override {
     FileDialogHooks() = {};
     std::filesystem::remove_all(Folder);
-    UninstallDocWindowServices();
-    SetLayoutUpdate(FPrevious);
-    FLayout.reset();
-    FCaret.reset();
-    FreeCaretBitmap();
-    FreeServiceBitmap();
-    FProgram->Shutdown();
-    FProgram.reset();
+    FEnvironment.reset();
   }
 
   // A copy of a test document in the scratch folder, so that no other test program's lock on
@@ -59,10 +41,7 @@ protected:
   std::filesystem::path Folder;
 
 private:
-  std::unique_ptr<TProgram> FProgram;
-  std::unique_ptr<TCaretServices> FCaret;
-  std::unique_ptr<TLayoutUpdate> FLayout;
-  ILayoutUpdate* FPrevious = nullptr;
+  std::unique_ptr<TDocWindowEnvironment> FEnvironment;
 };
 
 }  // namespace tessarin::test
