@@ -15,6 +15,7 @@
 
 #include <memory>
 
+#include "app/MainWindowFixture.h"
 #include "app/ProgramParts.h"
 #include "app/ProgramStartup.h"
 #include "document/io/FormatDetection.h"
@@ -33,52 +34,8 @@ namespace tessarin {
 namespace {
 
 namespace fs = std::filesystem;
-using test::TScratchDir;
-using test::TScriptedBoxes;
 
-class MainFormTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    SetResourceFolder(test::CompiledResourceDir());
-    FProgram = StartProgram({"-dls", "-dss"});
-    OptionsHolder().BackupFolder = Scratch.Path() / "backups";
-    Parts = std::make_unique<TProgramParts>();
-    Parts->CreateMainWindow();
-    Parts->CreateDocDispatcher();
-    DocDispatcher().SetTemplatesFolder(Scratch.Path() / "Templates" / "");
-    SetMessageBoxes(&Boxes);
-    Form = Parts->MainWindow();
-    Form->show();
-  }
-  void TearDown() override {
-    Parts->FreeDocDispatcher();
-    Parts->FreeMainWindow();
-    Parts.reset();
-    SetMessageBoxes(nullptr);
-    FProgram->Shutdown();
-    FProgram.reset();
-    SetResourceFolder({});
-  }
-
-  fs::path Document(const std::string& name, const std::string& text) {
-    const fs::path file = Scratch.Path() / name;
-    test::WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 " + text + "\\par}");
-    return file;
-  }
-  TDoc& Open(const fs::path& file) {
-    EXPECT_TRUE(DocDispatcher().OpenDocument(file, DetectDocFormat, 0));
-    QApplication::processEvents();
-    return DocDispatcher().Doc(DocDispatcher().DocCount() - 1);
-  }
-
-  TScratchDir Scratch;
-  TScriptedBoxes Boxes;
-  std::unique_ptr<TProgramParts> Parts;
-  TMainForm* Form = nullptr;
-
-private:
-  std::unique_ptr<TProgram> FProgram;
-};
+class MainFormTest : public test::TMainWindowTest {};
 
 TEST_F(MainFormTest, MenusComeFromTheResourcesAndAreBound) {
   QStringList captions;

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "app/MainWindowFixture.h"
 #include "app/ProgramParts.h"
 #include "app/ProgramStartup.h"
 #include "document/io/FormatDetection.h"
@@ -27,20 +28,10 @@
 namespace tessarin {
 namespace {
 
-namespace fs = std::filesystem;
-
-class DocBarInstallTest : public ::testing::Test {
+class DocBarInstallTest : public test::TMainWindowTest {
 protected:
   void SetUp() override {
-    SetResourceFolder(test::CompiledResourceDir());
-    FProgram = StartProgram({"-dls", "-dss"});
-    OptionsHolder().BackupFolder = Scratch.Path() / "backups";
-    Parts = std::make_unique<TProgramParts>();
-    Parts->CreateMainWindow();
-    Parts->CreateDocDispatcher();
-    DocDispatcher().SetTemplatesFolder(Scratch.Path() / "Templates" / "");
-    SetMessageBoxes(&Boxes);
-    Form = Parts->MainWindow();
+    MakeMainWindow();
     Background = std::make_unique<TMainWindowBackground>(*Form, DocDispatcher());
     Bar = &InstallDocBar(*Form, DocDispatcher(), Background->DocBarLinks());
     Background->SetDocBar(Bar);
@@ -48,32 +39,13 @@ protected:
   }
   void TearDown() override {
     Background.reset();
-    Parts->FreeDocDispatcher();
-    Parts->FreeMainWindow();
-    Parts.reset();
-    SetMessageBoxes(nullptr);
-    FProgram->Shutdown();
-    FProgram.reset();
-    SetResourceFolder({});
+    TMainWindowTest::TearDown();
   }
 
-  TDoc& Open(const std::string& name) {
-    const fs::path file = Scratch.Path() / name;
-    test::WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Text\\par}");
-    EXPECT_TRUE(DocDispatcher().OpenDocument(file, DetectDocFormat, 0));
-    QApplication::processEvents();
-    return DocDispatcher().Doc(DocDispatcher().DocCount() - 1);
-  }
+  TDoc& Open(const std::string& name) { return TMainWindowTest::Open(Document(name, "Text")); }
 
-  test::TScratchDir Scratch;
-  test::TScriptedBoxes Boxes;
-  std::unique_ptr<TProgramParts> Parts;
-  TMainForm* Form = nullptr;
   std::unique_ptr<TMainWindowBackground> Background;
   TDocBar* Bar = nullptr;
-
-private:
-  std::unique_ptr<TProgram> FProgram;
 };
 
 TEST_F(DocBarInstallTest, TheBarShowsFromTheSecondDocumentAndLosesTheTabOfAClosedOne) {
