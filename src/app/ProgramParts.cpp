@@ -9,7 +9,6 @@
 #include <QStringList>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
 #include "controls/WindowHelpers.h"
@@ -18,6 +17,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
+#include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
@@ -63,16 +63,12 @@ namespace tessarin {
 namespace {
 
 // A template larger than this is not a template the bank can start from.
-constexpr std::uintmax_t MaxBankTemplateSize = 16u << 20;
+constexpr int64_t MaxBankTemplateSize = 16 << 20;
 
 std::string ReadBankTemplate(const std::filesystem::path& file) {
-  std::error_code error;
-  const std::uintmax_t size = std::filesystem::file_size(file, error);
-  if (error || size > MaxBankTemplateSize) return {};
-  std::ifstream in(file, std::ios::binary);
-  std::string text(size_t(size), '\0');
-  if (!in.read(text.data(), std::streamsize(size))) return {};
-  return text;
+  std::vector<uint8_t> bytes;
+  if (!ReadFileBytes(file, MaxBankTemplateSize, bytes)) return {};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The bank starts from its template and shows its progress and messages in the main window.

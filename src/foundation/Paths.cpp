@@ -464,6 +464,14 @@ int64_t GetFileSizeByName(const fs::path& path) {
   return int64_t(info.st_size);
 }
 
+bool ReadFileBytes(const fs::path& file, int64_t maxSize, std::vector<uint8_t>& bytes) {
+  const int64_t size = GetFileSizeByName(file);
+  if (size <= 0 || size > maxSize) return false;
+  std::ifstream in(file, std::ios::binary);
+  bytes.resize(size_t(size));
+  return bool(in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)));
+}
+
 int64_t GetClusterSize(const fs::path& folder) {
   struct statvfs info{};
   if (::statvfs(folder.c_str(), &info) != 0 || info.f_frsize == 0) return 1;

@@ -68,6 +68,8 @@ std::filesystem::path ExpandSettingsFileName(const std::filesystem::path& name);
 
 // Sizes are 64-bit; -1 when the file cannot be examined.
 int64_t GetFileSizeByName(const std::filesystem::path& path);
+// The whole file; false when it cannot be read whole, is empty or is larger than maxSize bytes.
+bool ReadFileBytes(const std::filesystem::path& file, int64_t maxSize, std::vector<uint8_t>& bytes);
 // The allocation unit of the folder's file system; 1 when it cannot be learnt.
 int64_t GetClusterSize(const std::filesystem::path& folder);
 int64_t GetFileSizeOnDisk(const std::filesystem::path& path);

@@ -1,7 +1,6 @@
 #include "document/editing/InsertDocument.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
 #include <set>
 #include <utility>
@@ -14,6 +13,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/model/TDocObject.h"
 #include "foundation/Errors.h"
+#include "foundation/Paths.h"
 #include "platform/IPictureDecoder.h"
 #include "document/model/TDoc.h"
 #include "document/model/TStyleSubOperations.h"
@@ -40,14 +40,7 @@ void PictureMessage(const char* pattern, const std::filesystem::path& file, int3
 
 // The file's bytes, or false when it cannot be read whole or is larger than any picture.
 bool ReadPictureBytes(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  in.seekg(0, std::ios::end);
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > MaxPictureFileSize) return false;
-  in.seekg(0, std::ios::beg);
-  bytes.resize(size_t(size));
-  return bool(in.read(reinterpret_cast<char*>(bytes.data()), size));
+  return ReadFileBytes(file, MaxPictureFileSize, bytes);
 }
 
 // Visits the tags of one paragraph's content stream; the visitor may rewrite a tag in place.

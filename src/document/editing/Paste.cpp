@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <utility>
@@ -31,6 +30,7 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
+#include "foundation/Paths.h"
 #include "foundation/TFontManager.h"
 #include "foundation/Utf8.h"
 #include "platform/IClipboard.h"
@@ -203,12 +203,7 @@ std::string HtmlPictureAddress(const std::string& html) {
 }
 
 bool ReadLocalPicture(const std::filesystem::path& file, std::vector<uint8_t>& bytes) {
-  std::error_code error;
-  const auto size = std::filesystem::file_size(file, error);
-  if (error || size == 0 || size > uint64_t(MaxFetchedPictureBytes)) return false;
-  std::ifstream in(file, std::ios::binary);
-  bytes.resize(size_t(size));
-  return bool(in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)));
+  return ReadFileBytes(file, MaxFetchedPictureBytes, bytes);
 }
 
 // The picture an HTML fragment on the clipboard names, in place of the clipboard's own copy of

@@ -25,7 +25,6 @@ constexpr int32_t ParagraphEndCommand = 3000;
 constexpr int32_t PasteCommand = 3360;
 constexpr int32_t PasteAsEnvironmentCommand = 3380;
 constexpr int32_t AppendSound = 2380;
-constexpr uint32_t CollectPlainTextOption = 0x200;
 constexpr uint16_t AutocorrectAsYouType = 0x1;
 
 class TQuietCapture {

@@ -14,6 +14,9 @@ class TClipboardManager;
 
 extern const char* const AppendToVizariVevaQuestion;
 
+// The Edit option "Collect Plain Text": the bank collects the clipboard as plain text.
+constexpr uint32_t CollectPlainTextOption = 0x200;
+
 // What a capture asks of the main window and the command layer; each may be left empty.
 struct TBankCaptureHooks {
   // Runs the command with the bank as the command document (the paragraph end 3000, Paste 3360,

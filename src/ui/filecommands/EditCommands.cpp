@@ -26,6 +26,7 @@
 #include "foundation/TOptions.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
+#include "tools/clipboard/VizariVevaCapture.h"
 #include "ui/filecommands/ClipboardCopy.h"
 
 namespace tessarin {
@@ -50,8 +51,6 @@ constexpr uint32_t ExactInstanceMatchOption = 0x20000;
 constexpr uint32_t EnterSelectsInstancesOption = 0x40000;
 constexpr uint32_t NoHoverPreviewsOption = 0x80000;
 constexpr uint32_t FormatWithoutSelectionOption = 0x80;
-// The Vizari Veva collects clipboard data as plain text.
-constexpr uint32_t CollectPlainTextOption = 0x200;
 constexpr uint8_t NoInputLanguageState = 48;
 
 namespace DeleteBit {
