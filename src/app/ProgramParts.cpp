@@ -42,6 +42,7 @@
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -233,6 +234,9 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
   hooks.FontDialog = [&form](TCharFormat& format, uint8_t flags, int32_t helpId) {
     return ExecuteFontFormatDialog(format, flags, helpId, &form);
+  };
+  hooks.ChooseLanguage = [&form](int32_t& language, int32_t helpId) {
+    return ChooseLanguage(u"Language", language, helpId, &form);
   };
   hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };

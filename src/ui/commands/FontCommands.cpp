@@ -260,7 +260,8 @@ void TFontCommands::Apply(TDoc& doc, int32_t id, TCharFormat& change, uint8_t ap
 }
 
 void TFontCommands::Adjust(TDoc& doc, int32_t attribute, int32_t step) {
-  doc.PerformOperation(otAdjustFontAttribute, {&attribute, &step});
+  // The operation takes the step first, then the value's index.
+  doc.PerformOperation(otAdjustFontAttribute, {&step, &attribute});
 }
 
 void TFontCommands::ChangeLanguage(TDoc& doc, const TCharFormat& current) {

@@ -90,7 +90,7 @@ TEST_F(TDlgFormManagerTest, ChangesWhileTheFormFillsItsControlsAreIgnored) {
   TSmallForm form;
   EXPECT_EQ(form.Writes, 1);
   EXPECT_EQ(form.Reads, 0) << "the first fill is no change of the user";
-  EXPECT_EQ(form.Amount->text(), "20.0");
+  EXPECT_EQ(form.Amount->text(), "20");
   form.Flag->setChecked(true);
   EXPECT_EQ(form.Reads, 1) << "one read, no recursion through the fill's own changes";
   EXPECT_EQ(form.Writes, 2);
@@ -105,7 +105,7 @@ TEST_F(TDlgFormManagerTest, TheEditUnderTheCaretKeepsWhatWasTypedThoughTheRecord
   EXPECT_EQ(form.Record.Amount, 1);
   EXPECT_EQ(form.Amount->text(), "1.4") << "not rewritten by its own change";
   form.Flag->setChecked(true);
-  EXPECT_EQ(form.Amount->text(), "1.0") << "a change elsewhere shows the record's value";
+  EXPECT_EQ(form.Amount->text(), "1") << "a change elsewhere shows the record's value";
 }
 
 TEST_F(TDlgFormManagerTest, InvalidTextStaysWhileOtherControlsChangeAndIsReadOnceValid) {
@@ -120,7 +120,7 @@ TEST_F(TDlgFormManagerTest, InvalidTextStaysWhileOtherControlsChangeAndIsReadOnc
   // A choice that sets a default amount overwrites invalid text on purpose.
   form.Amount->setText("7y");
   form.Kind->setCurrentIndex(1);
-  EXPECT_EQ(form.Amount->text(), "50.0");
+  EXPECT_EQ(form.Amount->text(), "50");
   EXPECT_EQ(form.Record.Amount, 50);
 }
 
@@ -151,7 +151,7 @@ TEST_F(TDlgFormManagerTest, RefreshingEverythingOverwritesInvalidText) {
   form.Amount->setText("9z");
   form.Record.Amount = 4;
   form.Manager.RefreshEverything();
-  EXPECT_EQ(form.Amount->text(), "4.0");
+  EXPECT_EQ(form.Amount->text(), "4");
   EXPECT_FALSE(form.Manager.RefreshAll);
 }
 

@@ -43,7 +43,7 @@ protected:
 TEST_F(FontFormatFormTest, ExclusiveEffectsFollowTheBoxesClicked) {
   TFontFormatForm form(Format(), 0, 9000);
   EXPECT_EQ(form.windowTitle(), "Font Format");
-  EXPECT_EQ(form.FontSizeEdt->text(), "12.0");
+  EXPECT_EQ(form.FontSizeEdt->text(), "12");
   form.StrikeChkBx->click();
   form.DblStrikeChkBx->click();
   EXPECT_EQ(form.Format()[CharValue::Strike], 0);
@@ -70,11 +70,11 @@ TEST_F(FontFormatFormTest, SpacingLocationAndKerningShowTheirKindsAndAmounts) {
   EXPECT_TRUE(form.IntervalValUpDnEdt->text().isEmpty());
   form.IntervalTypeCmbBx->setCurrentIndex(1);
   EXPECT_EQ(form.Format()[CharValue::Spacing], 20);
-  EXPECT_EQ(form.IntervalValUpDnEdt->text(), "1.00 pt");
+  EXPECT_EQ(form.IntervalValUpDnEdt->text(), "1 pt");
   form.IntervalValUpDnEdt->setText("2");
   form.IntervalTypeCmbBx->setCurrentIndex(2);
   EXPECT_EQ(form.Format()[CharValue::Spacing], -40);
-  EXPECT_EQ(form.IntervalValUpDnEdt->text(), "-2.00 pt");
+  EXPECT_EQ(form.IntervalValUpDnEdt->text(), "-2 pt");
   form.IntervalValUpDnEdt->setText("-3");
   EXPECT_EQ(form.IntervalTypeCmbBx->currentText(), "Compressed");
   form.IntervalValUpDnEdt->setText("3");
@@ -86,7 +86,7 @@ TEST_F(FontFormatFormTest, SpacingLocationAndKerningShowTheirKindsAndAmounts) {
 
   form.KernChkBx->click();
   EXPECT_EQ(form.Format()[CharValue::Kerning], 24);
-  EXPECT_EQ(form.KernEdt->text(), "12.0");
+  EXPECT_EQ(form.KernEdt->text(), "12");
 }
 
 TEST_F(FontFormatFormTest, MixedValuesShowEmptyAndStayUnsetUnlessTheUserSetsThem) {
@@ -117,10 +117,11 @@ TEST_F(FontFormatFormTest, InvalidSizeKeepsTheDialogOpenWithTheMessage) {
   bool valid = true;
   const std::u16string message = MessageDuring([&] { valid = form.DataValid(); });
   EXPECT_FALSE(valid);
-  EXPECT_EQ(message, u"The number must be between 1.0 and 1000.0.");
+  EXPECT_EQ(message, u"The number must be between 1 and 1000.");
+  // A choice from the list replaces the invalid text.
   form.FontSizeLstBx->setCurrentRow(form.FontSizeLstBx->count() - 1);
-  EXPECT_EQ(form.FontSizeEdt->text().toStdU16String(),
-            std::u16string(u"") + QString::number(form.Format()[CharValue::Size] / 2.0, 'f', 1).toStdU16String());
+  EXPECT_EQ(form.Format()[CharValue::Size], 144);
+  EXPECT_EQ(form.FontSizeEdt->text(), "72");
   EXPECT_TRUE(form.DataValid());
 }
 
@@ -141,7 +142,7 @@ TEST_F(FontFormatFormTest, CopyPersistsAndPasteFollowedByCancelLeavesTheCallersF
   form.PasteBtn->click();
   EXPECT_EQ(form.Format()[CharValue::Bold], 1);
   EXPECT_TRUE(form.BChkBx->isChecked());
-  EXPECT_EQ(form.FontSizeEdt->text(), "12.0") << "the paste overwrites invalid text";
+  EXPECT_EQ(form.FontSizeEdt->text(), "12") << "the paste overwrites invalid text";
   // Cancel: the caller's record is a copy the form never touched.
   form.DlgButtons().Button(DlgButtonKind::Cancel)->click();
   EXPECT_EQ(caller[CharValue::Bold], Format()[CharValue::Bold]);

@@ -9,9 +9,15 @@
 namespace tessarin::test {
 namespace {
 
+class TWindowColors final : public ISystemColors {
+public:
+  int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
+};
+
 class PageNumDialogTest : public TOptionsFixture {
 protected:
   PageNumDialogTest() {
+    SetSystemColors(&FColors);
     if (!ColorManagerExists()) {
       CreateColorManager();
       FMadeColors = true;
@@ -20,7 +26,9 @@ protected:
   ~PageNumDialogTest() override {
     PageNumDialogServices() = {};
     if (FMadeColors) FreeColorManager();
+    SetSystemColors(nullptr);
   }
+  TWindowColors FColors;
   bool FMadeColors = false;
 };
 

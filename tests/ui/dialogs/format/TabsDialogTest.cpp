@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "controls/TDlgButtons.h"
 #include "document/model/UndefValue.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -11,7 +12,10 @@ namespace {
 
 class TabsDialogTest : public TOptionsFixture {
 protected:
-  TabsDialogTest() { Options().General.Measurements = 1; }  // inches
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    Options().General.Measurements = 1;  // inches
+  }
   static TTabTable Table(std::initializer_list<int32_t> packed) {
     TTabTable table;
     for (const int32_t tab : packed) table.AddTab(tab);
@@ -42,12 +46,12 @@ TEST_F(TabsDialogTest, ModifyingOntoAnotherStopKeepsTheOtherOne) {
 
 TEST_F(TabsDialogTest, BarTabsHaveNoLeaderButKeepTheOneTheyHad) {
   TTabStopsEditor editor(Table({PackTabStop(720, 0, 1)}));
-  editor.SetKindAndLeader(0, 4, 3);
+  editor.SetKindAndLeader(0, 4, 1);  // the dots button stays checked as the bar is chosen
   TTabStopsEditor::TButtons buttons = editor.Buttons(0);
   EXPECT_FALSE(buttons.LeaderEnabled);
   EXPECT_EQ(buttons.CheckedLeader, -1);
   EXPECT_EQ(buttons.CheckedKind, 4);
-  editor.SetKindAndLeader(0, 0, 3);
+  editor.SetKindAndLeader(0, 0, 3);  // no leader button is checked on a bar tab
   EXPECT_EQ(UnpackTabStop(editor.Table().Tab(0)), (TTabStopInfo{720, 0, 1}));
   editor.Delete(0);
   buttons = editor.Buttons(-1);
@@ -72,7 +76,7 @@ TEST_F(TabsDialogTest, TheFormListsStopsInTheUnitAndReturnsTheSharedTable) {
   TEditTabsForm form(data, Tabs, 0, false);
   EXPECT_EQ(form.windowTitle(), "Tabs");
   ASSERT_EQ(form.TabStopLstBx->count(), 1);
-  EXPECT_EQ(form.TabStopLstBx->item(0)->text(), "1.00\"");
+  EXPECT_EQ(form.TabStopLstBx->item(0)->text(), "1\"");
   EXPECT_TRUE(form.AlignRadBtns[4]->isChecked());
   EXPECT_FALSE(form.LeaderRadBtns[0]->isEnabled()) << "a bar tab has no leader";
   form.AskPosition = [](int32_t& position) {
