@@ -81,16 +81,13 @@ QIcon UnderlineSampleIcon(int32_t kind) {
   return QIcon(picture);
 }
 
-// The dialog's own drawing of the sample line, used when the program installs no document
-// preview: the face, size, styles, colours, lines and scripts of the format.
-void PaintPlainPreview(QImage& image, const TCharFormat& format, const std::u16string& line) {
-  QPainter painter(&image);
-  image.fill(Qt::white);
+QFont PreviewFont(const TCharFormat& format) {
   QFont font;
-  if (format[CharValue::Font] != UndefValue && FontManagerExists() &&
-      format[CharValue::Font] >= 0 && format[CharValue::Font] < FontManager().FontCount())
-    font.setFamily(QString::fromStdString(FontManager().RequestFaceName(FontManager().Font(format[CharValue::Font]))));
-  const int32_t halfPoints = format[CharValue::Size] == UndefValue ? 20 : format[CharValue::Size];
+  const int32_t index = format[CharValue::Font];
+  const bool known = FontManagerExists() && index != UndefValue && index >= 0 && index < FontManager().FontCount();
+  const std::string face = known ? FontManager().RequestFaceName(FontManager().Font(index)) : std::string("Liberation Serif");
+  font.setFamily(QString::fromStdString(face));
+  const int32_t halfPoints = format[CharValue::Size] == UndefValue ? 24 : format[CharValue::Size];
   const bool script = format[CharValue::Script] == 1 || format[CharValue::Script] == 2;
   font.setPixelSize(std::max(1, halfPoints * 96 / 144 * (script ? 2 : 3) / 3));
   font.setBold(format[CharValue::Bold] == 1);
@@ -100,28 +97,63 @@ void PaintPlainPreview(QImage& image, const TCharFormat& format, const std::u16s
   if (format[CharValue::AllCaps] == 1) font.setCapitalization(QFont::AllUppercase);
   else if (format[CharValue::SmallCaps] == 1) font.setCapitalization(QFont::SmallCaps);
   if (format[CharValue::Spacing] != UndefValue) font.setLetterSpacing(QFont::AbsoluteSpacing, format[CharValue::Spacing] / 15.0);
-  if (format[CharValue::Scale] != UndefValue && format[CharValue::Scale] > 0) font.setStretch(std::clamp(format[CharValue::Scale], 1, 4000));
-  painter.setFont(font);
+  if (format[CharValue::Scale] != UndefValue && format[CharValue::Scale] > 0)
+    font.setStretch(std::clamp(format[CharValue::Scale], 1, 4000));
+  return font;
+}
+
+// The dialog's own drawing of the sample line, used when the program installs no document
+// preview: the rules on either side in the plain format, the sample in the format's face, size,
+// styles, colours, lines, scripts and offset.
+void PaintPlainPreview(QImage& image, const TCharFormat& format, const std::u16string& line) {
+  image.fill(Qt::white);
+  QPainter painter(&image);
   const QString text = QString::fromStdU16String(line);
-  const QFontMetrics metrics(font);
-  const int32_t width = metrics.horizontalAdvance(text);
-  int32_t baseline = (image.height() + metrics.ascent() - metrics.descent()) / 2;
-  if (format[CharValue::Script] == 1) baseline -= metrics.ascent() / 2;
-  if (format[CharValue::Script] == 2) baseline += metrics.descent();
-  if (format[CharValue::VerticalOffset] != UndefValue) baseline -= format[CharValue::VerticalOffset] * 96 / 72;
-  const int32_t x = (image.width() - width) / 2;
+  const qsizetype margin = std::min<qsizetype>(FontPreviewMargin, text.size() / 2);
+  const QString left = text.left(margin), sample = text.mid(margin, text.size() - 2 * margin), right = text.right(margin);
+  TCharFormat plainFormat = UndefCharFormat();
+  plainFormat[CharValue::Font] = format[CharValue::Font];
+  const QFont plain = PreviewFont(plainFormat);
+  const QFont styled = PreviewFont(format);
+  const QFontMetrics plainMetrics(plain), styledMetrics(styled);
+  const int32_t width = plainMetrics.horizontalAdvance(left) + styledMetrics.horizontalAdvance(sample) +
+                        plainMetrics.horizontalAdvance(right);
+  const int32_t ascent = std::max(plainMetrics.ascent(), styledMetrics.ascent());
+  const int32_t descent = std::max(plainMetrics.descent(), styledMetrics.descent());
+  int32_t baseline = (image.height() + ascent - descent) / 2;
+  // An underline must stay inside the picture.
+  if (styled.underline() && ascent * 14 / 10 > image.height()) baseline = image.height() - ascent * 4 / 10;
+  int32_t x = (image.width() - width) / 2;
+  painter.setFont(plain);
+  painter.setPen(Qt::black);
+  painter.drawText(x, baseline, left);
+  x += plainMetrics.horizontalAdvance(left);
+  int32_t sampleBase = baseline;
+  if (format[CharValue::Script] == 1) sampleBase -= styledMetrics.ascent() / 2;
+  if (format[CharValue::Script] == 2) sampleBase += styledMetrics.descent();
+  if (format[CharValue::VerticalOffset] != UndefValue) sampleBase -= format[CharValue::VerticalOffset] * 96 / 72;
+  const int32_t sampleWidth = styledMetrics.horizontalAdvance(sample);
   const int32_t highlight = format[CharValue::Highlight];
   if (highlight != UndefValue && highlight != AutoColor && highlight != AnyHighlight)
-    painter.fillRect(x, baseline - metrics.ascent(), width, metrics.height(), QColorOf(highlight));
-  const int32_t color = format[CharValue::FontColor];
-  painter.setPen(color == UndefValue || color == AutoColor ? QColor(Qt::black) : QColorOf(color));
+    painter.fillRect(x, sampleBase - styledMetrics.ascent(), sampleWidth, styledMetrics.height(), QColorOf(highlight));
+  painter.setFont(styled);
   if (format[CharValue::Shadow] == 1) {
-    painter.save();
     painter.setPen(Qt::gray);
-    painter.drawText(x + 2, baseline + 2, text);
-    painter.restore();
+    painter.drawText(x + 2, sampleBase + 2, sample);
   }
-  painter.drawText(x, baseline, text);
+  const int32_t color = format[CharValue::FontColor];
+  const QColor textColor = color == UndefValue || color == AutoColor ? QColor(Qt::black) : QColorOf(color);
+  if (format[CharValue::Emboss] == 1 || format[CharValue::Engrave] == 1) {
+    painter.setPen(Qt::gray);
+    const int32_t shift = format[CharValue::Emboss] == 1 ? -1 : 1;
+    painter.drawText(x + shift, sampleBase + shift, sample);
+  }
+  painter.setPen(textColor);
+  painter.drawText(x, sampleBase, sample);
+  x += sampleWidth;
+  painter.setFont(plain);
+  painter.setPen(Qt::black);
+  painter.drawText(x, baseline, right);
   painter.setPen(Qt::gray);
   painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
 }
