@@ -11,6 +11,9 @@
 namespace tessarin {
 
 void LayOutStdDialog(TStdDlgForm& form, QLayout* content, std::initializer_list<QPushButton*> leftButtons) {
+  // The standard buttons were made with the form, before its controls; made again now, Tab
+  // reaches them after the controls.
+  form.DlgButtons().RebuildButtons();
   auto* outer = new QVBoxLayout(&form);
   outer->addLayout(content);
   auto* row = new QHBoxLayout;

@@ -140,6 +140,17 @@ TEST_F(FontCommandsTest, InTheBrushModeTheCommandsChangeTheBrushInsteadOfTheText
   Run(12120);
   EXPECT_EQ(Brush.CharFormat[CharValue::Bold], 1);
   EXPECT_EQ(Values(CharValue::Bold), std::vector<int32_t>(5, 0));
+  // The Font dialog edits the brush's whole format, with mixed values allowed.
+  Commands->Hooks().FontDialog = [](TCharFormat& format, uint8_t flags, int32_t helpId) {
+    EXPECT_EQ(flags, 1);
+    EXPECT_EQ(helpId, 9100);
+    EXPECT_EQ(format[CharValue::Bold], 1);
+    format[CharValue::Italic] = 1;
+    return true;
+  };
+  Run(12000);
+  EXPECT_EQ(Brush.CharFormat[CharValue::Italic], 1);
+  EXPECT_EQ(Values(CharValue::Italic), std::vector<int32_t>(5, 0));
   EXPECT_FALSE(Current->CanUndo());
 }
 

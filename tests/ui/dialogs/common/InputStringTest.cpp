@@ -40,5 +40,11 @@ TEST_F(InputStringTest, TheLengthLimitAppliesToTheNextPromptOnly) {
   EXPECT_EQ(free.StrEdt->text().size(), 5000);
 }
 
+TEST_F(InputStringTest, TabGoesFromTheEditToOkAndCancel) {
+  TStrEditForm form(u"", u"Format Name", {});
+  EXPECT_EQ(form.StrEdt->nextInFocusChain(), form.DlgButtons().Button(DlgButtonKind::Ok));
+  EXPECT_EQ(form.DlgButtons().Button(DlgButtonKind::Ok)->nextInFocusChain(), form.DlgButtons().Button(DlgButtonKind::Cancel));
+}
+
 }  // namespace
 }  // namespace tessarin::test
