@@ -10,6 +10,7 @@
 #include "controls/TValidationEdit.h"
 #include "document/model/UndefValue.h"
 #include "support/OptionsFixture.h"
+#include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 namespace tessarin::test {
@@ -168,6 +169,28 @@ TEST_F(TDlgFormManagerTest, GrayedBoxesStandForMixedValuesAndCycleFromUncheckedT
   EXPECT_EQ(CheckBoxValue(box), UndefValue);
   SetCheckBoxValue(box, 2, 2);
   EXPECT_EQ(CheckBoxValue(box, 2), 2);
+}
+
+TEST_F(TDlgFormManagerTest, ListKeysInALinkedEditMoveTheListsSelection) {
+  const struct {
+    int32_t key;
+    bool ctrl;
+    int32_t current, named, top;
+    bool visible;
+    int32_t want;
+  } cases[] = {
+      {Qt::Key_Down, false, 3, -1, 0, true, 4},      // one item on
+      {Qt::Key_Up, false, 0, -1, 0, true, 0},        // not before the first
+      {Qt::Key_PageDown, false, 3, -1, 0, true, 12}, // a page of ten rows less one
+      {Qt::Key_End, true, 3, -1, 0, true, 19},
+      {Qt::Key_Home, true, 3, -1, 0, true, 0},
+      {Qt::Key_Down, false, 3, 7, 0, true, 7},       // first to the item the edit names
+      {Qt::Key_Down, false, 3, -1, 9, false, 9},     // first to the top visible item
+      {Qt::Key_Down, false, -1, -1, 0, true, 0},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(LinkedListTarget(c.key, c.ctrl, c.current, c.named, c.top, c.visible, 10, 20), c.want)
+        << "key " << c.key << " from " << c.current;
 }
 
 }  // namespace
