@@ -13,12 +13,16 @@
 
 #include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
+#include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
@@ -27,6 +31,7 @@
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandLayer.h"
+#include "ui/commands/FontCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -36,6 +41,8 @@
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
+#include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -202,6 +209,46 @@ void TProgramParts::LoadToolbarImages() {
   arrange();
 }
 
+// The font block's commands and the Font dialog share the main window's format clipboard.
+void TProgramParts::InstallFontCommandsAndDialogs() {
+  TMainFormServices& services = *FServices;
+  TMainForm& form = *FMainForm;
+  TFontDialogServices& dialog = FontDialogServices();
+  dialog.SelectionText = [&services]() -> std::u16string {
+    TDoc* doc = services.ActiveDoc();
+    if (!doc || !HasSelection(*doc)) return {};
+    return GetRangeTextW(*doc, doc->Selection().GetRange(0), 0);
+  };
+  dialog.CharFormatCopied = [&services] { return services.FontFormatCopied(); };
+  dialog.CopiedCharFormat = [&services] { return services.BrushFormat().CharFormat; };
+  dialog.CopyCharFormat = [&services](const TCharFormat& format) {
+    services.BrushFormat().CharFormat = format;
+    services.SetFormatCopied(true, services.ParFormatCopied());
+  };
+  dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  TFontCommandHooks hooks;
+  hooks.MarkFontFormatCopied = [&services] { services.SetFormatCopied(true, services.ParFormatCopied()); };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
+  hooks.FontDialog = [&form](TCharFormat& format, uint8_t flags, int32_t helpId) {
+    return ExecuteFontFormatDialog(format, flags, helpId, &form);
+  };
+  hooks.ChooseLanguage = [&form](int32_t& language, int32_t helpId) {
+    return ChooseLanguage(u"Language", language, helpId, &form);
+  };
+  hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
+  hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
+  hooks.LastFontColor = [] { return Options().Internal.FontCol; };
+  InstallFontCommands(std::move(hooks));
+}
+
+void TProgramParts::UninstallFontCommandsAndDialogs() {
+  UninstallFontCommands();
+  FontDialogServices() = {};
+}
+
 // The command layer comes with the main window: the window's menus and keys are its callers.
 void TProgramParts::CreateMainWindow() {
   if (!FCommandLayer) InstallCommandLayer();
@@ -266,12 +313,14 @@ void TProgramParts::CreateMainWindow() {
   InstallStatusBar(statusBar);
   FStatusBar = statusBar;
   form.OnRefreshWindowParts = [this] { RefreshWindowParts(); };
+  InstallFontCommandsAndDialogs();
   ServeOtherInstances(form);
 }
 
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
+    UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
     DocWindowFactory().Place = nullptr;
     FMainForm->OnBandResized = nullptr;

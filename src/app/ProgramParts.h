@@ -105,6 +105,8 @@ public:
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
 
 private:
+  void InstallFontCommandsAndDialogs();
+  void UninstallFontCommandsAndDialogs();
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();
 

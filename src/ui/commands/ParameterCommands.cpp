@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/NavigationMarks.h"
@@ -281,7 +282,9 @@ void TParameterCommands::SetTabs(TDoc& doc, int32_t position) {
   int32_t defaultTab = doc.DefaultTabWidth();
   int32_t tabTable = -1;
   if (!FState.ExecuteTabsDialog(doc, position, defaultTab, tabTable)) return;
-  doc.PerformOperation(otFormatTabs, {&defaultTab, &tabTable});
+  // The tab-format operation takes both values as one record.
+  TTabChange change{defaultTab, tabTable};
+  doc.PerformOperation(otFormatTabs, {&change});
 }
 
 void TParameterCommands::InsertPictures(TDoc& doc, const std::string& folder) {

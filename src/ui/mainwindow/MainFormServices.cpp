@@ -12,6 +12,7 @@
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
+#include "foundation/TTabManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
@@ -22,6 +23,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/dialogs/format/TabsDialog.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/filedialogs/FileDialogSet.h"
@@ -124,7 +126,17 @@ std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::
   return files;
 }
 
-bool TMainFormServices::ExecuteTabsDialog(TDoc&, int32_t, int32_t&, int32_t&) { throw TNotAvailable("Tabs dialog"); }
+bool TMainFormServices::ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) {
+  TTabManager& tabs = TabManager();
+  const int32_t current = doc.CurParFormat()[ParValue::TabTable];
+  TTabsDialogData data{defaultTab, current >= 0 && current < tabs.TableCount() ? current : -1, 0};
+  // The stop the user pointed at on the ruler comes first.
+  const int32_t select = data.TabTableIndex >= 0 ? tabs.Table(data.TabTableIndex).IndexOfPosition(position) : -1;
+  if (!tessarin::ExecuteTabsDialog(data, tabs, select >= 0 ? select : UndefValue, false, &FForm)) return false;
+  defaultTab = data.DefaultTabWidth;
+  tabTable = data.TabTableIndex;
+  return true;
+}
 
 void TMainFormServices::FollowHyperlink(const std::string&) { throw TNotAvailable("following hyperlinks"); }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/editing/EditPrimitives.h"
@@ -59,7 +60,8 @@ protected:
       Ran.push_back({otFormatDocumentStyles, {}, doc.Styles().Count()});
     });
     RegisterOperationBody(otFormatTabs, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
-      Ran.push_back({otFormatTabs, {}, params.Ref<int32_t>(0) * 100 + params.Ref<int32_t>(1)});
+      const TTabChange& change = params.Ref<TTabChange>(0);
+      Ran.push_back({otFormatTabs, {}, change.DefaultTab * 100 + change.TabTable});
     });
     RegisterOperationBody(otPasteFragment, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
       const TPasteData& data = params.Ref<TPasteData>(0);
