@@ -386,7 +386,10 @@ void TDocxReader::ReadParagraph(const TXML& p) {
     ReadSectPr(sectPr);
     TSection& ending = FDoc.Section(FDoc.SectionCount() - 1);
     EndParagraph(TagKinds::SectionBreak, ending.TagRef(), PlainCode::SectionBreak);
-    FDoc.InsertSection(FDoc.SectionCount()).SetDefaults();
+    TSection& next = FDoc.InsertSection(FDoc.SectionCount());
+    next.SetDefaults();
+    next.Footnotes = FFootnoteOptions;
+    next.Endnotes = FEndnoteOptions;
   } else {
     EndParagraph(TagKinds::SpecialChar, PlainCode::ParEnd, PlainCode::ParEnd);
   }

@@ -225,6 +225,9 @@ bool TDocxReader::Read() {
   ReadNumbering();
   ReadStyles();
 
+  // Sections the file gives no properties take the note options of the settings.
+  FDoc.Section(0).Footnotes = FFootnoteOptions;
+  FDoc.Section(0).Endnotes = FEndnoteOptions;
   const TXML& body = FMainPart->Tree().FindChild("w:body");
   // The document's first paragraph exists already; it takes what the file gives.
   FContext.CurrentPar->Format() = FDefaultPar;

@@ -131,12 +131,12 @@ bool TDocxReader::LastPlainCodeIs(const TPar& par, uint8_t code) {
   return par.Length() > 0 && par.Plain().Data()[par.Length() - 1] == code;
 }
 
-void TDocxReader::ReadTableProps(const TXML& tblPr, TRowFormat& row) {
+void TDocxReader::ReadTableProps(const TXML& tblPr, TRowFormat& row, std::set<std::u16string>* visited) {
   if (tblPr.IsEmpty()) return;
   const TXML& style = tblPr.FindWChild("tblStyle");
   if (!style.IsEmpty()) {
-    std::set<std::u16string> visited;
-    ApplyTableStyle(style.Attr("w:val"), row, visited);
+    std::set<std::u16string> fresh;
+    ApplyTableStyle(style.Attr("w:val"), row, visited ? *visited : fresh);
   }
   const TXML& borders = tblPr.FindWChild("tblBorders");
   if (!borders.IsEmpty()) {
@@ -175,11 +175,7 @@ void TDocxReader::ApplyTableStyle(std::u16string_view id, TRowFormat& row, std::
   if (style.IsEmpty()) return;
   const TXML& base = style.FindWChild("basedOn");
   if (!base.IsEmpty()) ApplyTableStyle(base.Attr("w:val"), row, visited);
-  const TXML& tblPr = style.FindWChild("tblPr");
-  if (!tblPr.IsEmpty()) {
-    // Its own style reference would only lead back here.
-    ReadTableProps(tblPr, row);
-  }
+  ReadTableProps(style.FindWChild("tblPr"), row, &visited);
   ReadRowProps(style.FindWChild("trPr"), row);
   if (FTableStyles.size() < MaxTableStyles) FTableStyles.push_back(&style);
 }

@@ -139,7 +139,8 @@ public:
   void ReadTable(const TXML& tbl);
   void ReadRow(const TXML& tr);
   void ReadCell(const TXML& tc);
-  void ReadTableProps(const TXML& tblPr, TRowFormat& row);
+  // Visited holds the table styles being applied, so that a style reached again is skipped.
+  void ReadTableProps(const TXML& tblPr, TRowFormat& row, std::set<std::u16string>* visited = nullptr);
   void ReadRowProps(const TXML& trPr, TRowFormat& row);
   void ReadCellProps(const TXML& tcPr, TCellRecord& cell, int32_t& gridSpan);
   void ApplyTableStyle(std::u16string_view id, TRowFormat& row, std::set<std::u16string>& visited);

@@ -64,7 +64,7 @@ struct TDocxParts {
   std::string Body;                               // the children of w:body
   std::string DocumentRels;                       // the Relationship elements of the main part
   std::map<std::string, std::string> Parts;       // member name → content
-  std::map<std::string, std::string> Overrides;   // member name → content type suffix
+  std::map<std::string, std::string> Overrides;   // member name → content type, or its office suffix
 };
 
 inline std::string DocxPackage(const TDocxParts& parts) {
@@ -72,7 +72,8 @@ inline std::string DocxPackage(const TDocxParts& parts) {
                       "<Override PartName=\"/word/document.xml\" ContentType=\"application/"
                       "vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>";
   for (const auto& [name, type] : parts.Overrides)
-    types += "<Override PartName=\"/" + name + "\" ContentType=\"application/vnd.openxmlformats-officedocument." + type + "\"/>";
+    types += "<Override PartName=\"/" + name + "\" ContentType=\"" +
+             (type.starts_with("application/") ? "" : "application/vnd.openxmlformats-officedocument.") + type + "\"/>";
   types += "</Types>";
   std::vector<TZipMember> members = {
       {"[Content_Types].xml", types, true},
