@@ -456,7 +456,9 @@ void TDocxReader::ReadText(const std::u16string& text) {
         }
       } else {
         const int32_t font = FEmitted[CharValue::Font];
-        if (FontManagerExists() && font >= 0 && font < FontManager().FontCount()) {
+        // Symbol faces show their bytes as they are, whatever the page.
+        if (FontManagerExists() && font >= 0 && font < FontManager().FontCount() &&
+            FontManager().Font(font).Charset != CharsetSymbol) {
           const int32_t entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
           if (entry >= 0 && entry != font) {
             FRun[CharValue::Font] = entry;

@@ -51,7 +51,14 @@ int32_t TDocxReader::FontIndexOfName(const std::string& name) {
     if (FNewFontNames.size() >= MaxNewFonts && FNewFontNames.count(name) == 0) return UndefValue;
     FNewFontNames.insert(name);
   }
-  return fonts.GetFontIndex(name, DefaultCharsetRequest, false);
+  const int32_t index = fonts.GetFontIndex(name, DefaultCharsetRequest, false);
+  // Text of code page 1252 is shown in the face's ANSI entry; naming that entry at once keeps
+  // every run from switching between the two.
+  if (index >= 0 && index < fonts.FontCount() && fonts.Font(index).Charset == DefaultCharsetRequest) {
+    const int32_t ansi = fonts.GetFontIndexForCharset(fonts.Font(index).FaceId, CharsetAnsi);
+    if (ansi >= 0) return ansi;
+  }
+  return index;
 }
 
 int32_t TDocxReader::RegisterTabTable(TTabTable& table) {
