@@ -371,6 +371,13 @@ bool ReadDocx(TLoadContext& context) {
     throw TReaderError("Error opening document \"" + name + "\": " + what, error.Position());
   } catch (const std::bad_alloc&) {
     throw TReaderError("Error opening document \"" + name + "\": not enough memory", 0);
+  } catch (const TAbort&) {
+    throw;
+  } catch (const TFileError&) {
+    throw;
+  } catch (const std::exception&) {
+    // Whatever else a damaged package leads the model into ends the load with the same box.
+    throw TReaderError("Error opening document \"" + name + "\".", 0);
   }
 }
 
