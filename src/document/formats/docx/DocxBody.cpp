@@ -267,6 +267,7 @@ void TDocxReader::AppendFieldEnd(TField& field, bool toCurrent) {
 void TDocxReader::ForgetOpenField(TField& field) {
   std::vector<TField*>& open = FContext.OpenFields;
   const auto found = std::find(open.rbegin(), open.rend(), &field);
+  Spend(std::distance(open.rbegin(), found) + 1);
   if (found != open.rend()) open.erase(std::next(found).base());
 }
 
@@ -276,15 +277,8 @@ void TDocxReader::EmitRunFormat() {
   const TStyleList& charStyles = *FContext.TempStyles;
   const int32_t styleIndex = IsSet(FRun[CharValue::CharStyle]) ? FRun[CharValue::CharStyle] : FParBase[CharValue::CharStyle];
   const TStyle* style = styleIndex >= 0 && styleIndex < charStyles.Count() ? &charStyles.Style(styleIndex) : nullptr;
-  TCharFormat styleFormat = UndefCharFormat();
-  if (style) {
-    // The character style over its own bases.
-    int32_t steps = 0;
-    for (int32_t at = styleIndex; at >= 0 && at < charStyles.Count() && steps <= charStyles.Count();
-         at = charStyles.Style(at).BaseIndex, ++steps)
-      for (int32_t v = 0; v < CharValue::Count; ++v)
-        if (!IsSet(styleFormat[v])) styleFormat[v] = charStyles.Style(at).CharFormat[v];
-  }
+  const TCharFormat& styleFormat =
+      style && size_t(styleIndex) < FCharStyleFormats.size() ? FCharStyleFormats[size_t(styleIndex)] : UndefCharFormat();
   const bool hyperlinkHeld = style && FInTocField && SameStyleName(style->Name, "Hyperlink");
   TPar& par = *FContext.CurrentPar;
   for (int32_t v = CharValue::Count - 1; v >= 0; --v) {
@@ -312,6 +306,7 @@ void TDocxReader::ReadChildren(const TXML& element) {
 void TDocxReader::ReadElement(const TXML& e) {
   // The trees are at most MaxXmlDepth deep; text boxes and notes add a few levels each.
   if (FElementDepth > 4 * MaxXmlDepth) return;
+  Spend(1);
   ++FElementDepth;
   struct TLeave {
     int32_t& Depth;
@@ -630,6 +625,7 @@ void TDocxReader::ReadBookmarkStart(const TXML& element) {
 void TDocxReader::ReadBookmarkEnd(const TXML& element) {
   const std::u16string id = element.Attr("w:id");
   for (auto it = FBookmarks.rbegin(); it != FBookmarks.rend(); ++it) {
+    Spend(1);
     if (it->Id != id) continue;
     TField& field = *it->Field;
     TPar& par = *FContext.CurrentPar;
@@ -676,10 +672,17 @@ void TDocxReader::ReadNoteReference(const TXML& element, bool endnote) {
     TDocxStoryScope scope(*this, pars);
     if (part) FCurrentPart = part;
     AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, text.TagRef());
-    if (part) {
-      const TXML& note = part->Tree().FindChildByAttr(endnote ? "w:endnote" : "w:footnote", "w:id", element.Attr("w:id"));
-      ReadChildren(note);
+    const size_t kind = endnote ? 1 : 0;
+    if (part && !FNotesIndexed[kind]) {
+      FNotesIndexed[kind] = true;
+      for (const auto& child : part->Tree().Children)
+        if (child->Name == (endnote ? "w:endnote" : "w:footnote")) FNoteIndex[kind].emplace(child->Attr("w:id"), child.get());
     }
+    // A note is read for its first reference only: a package must not multiply one note's
+    // text by referring to it again and again.
+    const std::u16string id = element.Attr("w:id");
+    const auto note = FNoteIndex[kind].find(id);
+    if (note != FNoteIndex[kind].end() && FNotesRead[kind].insert(id).second) ReadChildren(*note->second);
     if (pars.back()->Length() == 0) pars.pop_back();
     if (pars.empty()) {
       pars.push_back(NewPar(&FDoc));

@@ -18,6 +18,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/IsoDateTime.h"
+#include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/Utf8.h"
 
@@ -118,9 +119,16 @@ void DocxShading(const TXML& shd, int32_t& color) {
 
 TDocxReader::TDocxReader(TLoadContext& context, TUnpackedZip& zip)
     : FContext(context), FDoc(context.Doc), FZip(zip), FDefaultChar(context.DefaultCharFormat),
-      FDefaultPar(context.DefaultParFormat) {}
+      FDefaultPar(context.DefaultParFormat) {
+  if (!context.TempStyles) context.TempStyles = std::make_unique<TStyleList>(&context.Doc);
+}
 
 TDocxReader::~TDocxReader() = default;
+
+void TDocxReader::Spend(int64_t amount) {
+  FWork += amount;
+  if (FWork > MaxWork) throw TReaderError("The document repeats its parts too often to be read", 0);
+}
 
 std::string TDocxReader::ExtractMember(const std::string& path) {
   const TPackedFile* entry = FZip.Find(path);
@@ -149,6 +157,8 @@ const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim) {
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   part->Relationships = parse(FolderOf(path) + "_rels/" + name + ".rels", false);
+  for (const auto& child : part->Rels().Children)
+    if (child->Name == "Relationship") part->RelationshipIndex.emplace(child->Attr("Id"), child.get());
   const TDocxPart* loaded = part.get();
   FParts.emplace(key, std::move(part));
   return loaded;
@@ -190,7 +200,8 @@ std::string TDocxReader::ResolveTarget(const std::string& partPath, std::u16stri
 
 const TXML& TDocxReader::Relationship(const TDocxPart& part, std::u16string_view id) {
   if (id.empty()) return TXML::Empty();
-  return part.Rels().FindChildByAttr("Relationship", "Id", id);
+  const auto found = part.RelationshipIndex.find(std::u16string(id));
+  return found == part.RelationshipIndex.end() ? TXML::Empty() : *found->second;
 }
 
 const TDocxPart* TDocxReader::LoadRelatedPart(std::u16string_view id, bool trim) {
@@ -233,6 +244,8 @@ bool TDocxReader::Read() {
   FContext.CurrentPar->Format() = FDefaultPar;
   ReadChildren(body);
   CloseOpenFields(FContext);
+  // Clear stops did their work while the formats were merged; no table keeps them.
+  for (int32_t i = 0; i < FDoc.Styles().Count(); ++i) DropClearTabs(FDoc.Styles().Style(i).ParFormat);
   for (int32_t i = 0; i < FDoc.SectionCount(); ++i) ValidatePageParams(FDoc.Section(i).PageParams);
   FContentTypes = nullptr;
   return true;

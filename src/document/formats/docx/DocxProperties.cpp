@@ -525,6 +525,16 @@ void TDocxReader::ReadStyles() {
     int32_t& list = styles.Style(i).ParFormat[ParValue::AutoList];
     if (!IsSet(list)) list = 0;
   }
+  // Character styles over their bases, as runs take them.
+  FCharStyleFormats.assign(size_t(charStyles.Count()), UndefCharFormat());
+  for (int32_t i = 0; i < charStyles.Count(); ++i) {
+    TCharFormat& format = FCharStyleFormats[size_t(i)];
+    int32_t steps = 0;
+    for (int32_t at = i; at >= 0 && at < charStyles.Count() && steps <= charStyles.Count();
+         at = charStyles.Style(at).BaseIndex, ++steps)
+      for (int32_t v = 0; v < CharValue::Count; ++v)
+        if (!IsSet(format[v])) format[v] = charStyles.Style(at).CharFormat[v];
+  }
   if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(styles);
 
   // Lists that follow a numbering style take that style's list's levels.
@@ -539,20 +549,26 @@ void TDocxReader::ReadStyles() {
   }
 }
 
-void TDocxReader::StyleEffectiveFormats(int32_t index, TCharFormat* charFormat, TParFormat* parFormat) const {
+void TDocxReader::StyleEffectiveFormats(int32_t index, TCharFormat* charFormat, TParFormat* parFormat) {
   const TStyleList& styles = FDoc.Styles();
-  TCharFormat chars = UndefCharFormat();
-  TParFormat pars = UndefParFormat();
   if (index < 0 || index >= styles.Count()) index = 0;
-  int32_t steps = 0;
-  for (int32_t at = index; at >= 0 && at < styles.Count() && steps <= styles.Count(); at = styles.Style(at).BaseIndex, ++steps) {
-    const TStyle& style = styles.Style(at);
-    for (int32_t v = 0; v < CharValue::Count; ++v)
-      if (!IsSet(chars[v])) chars[v] = style.CharFormat[v];
-    const_cast<TDocxReader*>(this)->MergeParFormatFrom(pars, style.ParFormat);
+  if (FStyleFormats.size() < size_t(styles.Count())) FStyleFormats.resize(size_t(styles.Count()));
+  std::unique_ptr<std::pair<TCharFormat, TParFormat>>& cached = FStyleFormats[size_t(index)];
+  if (!cached) {
+    TCharFormat chars = UndefCharFormat();
+    TParFormat pars = UndefParFormat();
+    int32_t steps = 0;
+    for (int32_t at = index; at >= 0 && at < styles.Count() && steps <= styles.Count();
+         at = styles.Style(at).BaseIndex, ++steps) {
+      const TStyle& style = styles.Style(at);
+      for (int32_t v = 0; v < CharValue::Count; ++v)
+        if (!IsSet(chars[v])) chars[v] = style.CharFormat[v];
+      MergeParFormatFrom(pars, style.ParFormat);
+    }
+    cached = std::make_unique<std::pair<TCharFormat, TParFormat>>(chars, pars);
   }
-  if (charFormat) *charFormat = chars;
-  if (parFormat) *parFormat = pars;
+  if (charFormat) *charFormat = cached->first;
+  if (parFormat) *parFormat = cached->second;
 }
 
 }  // namespace tessarin

@@ -171,8 +171,14 @@ void TDocxReader::ReadTableProps(const TXML& tblPr, TRowFormat& row, std::set<st
 void TDocxReader::ApplyTableStyle(std::u16string_view id, TRowFormat& row, std::set<std::u16string>& visited) {
   // A style based on itself, directly or in a circle, is applied once.
   if (!FStylesPart || id.empty() || visited.size() >= MaxTableStyles || !visited.insert(std::u16string(id)).second) return;
-  const TXML& style = FStylesPart->Tree().FindChildByAttr("w:style", "w:styleId", id);
-  if (style.IsEmpty()) return;
+  if (!FTableStylesIndexed) {
+    FTableStylesIndexed = true;
+    for (const auto& child : FStylesPart->Tree().Children)
+      if (child->Name == "w:style") FTableStyleIndex.emplace(child->Attr("w:styleId"), child.get());
+  }
+  const auto found = FTableStyleIndex.find(std::u16string(id));
+  if (found == FTableStyleIndex.end()) return;
+  const TXML& style = *found->second;
   const TXML& base = style.FindWChild("basedOn");
   if (!base.IsEmpty()) ApplyTableStyle(base.Attr("w:val"), row, visited);
   ReadTableProps(style.FindWChild("tblPr"), row, &visited);
@@ -210,7 +216,8 @@ std::vector<const TXML*> TDocxReader::ConditionalTableParts() const {
     static constexpr std::string_view selected[] = {"firstRow",  "lastRow",   "firstCol",  "lastCol",
                                                     "band1Vert", "band2Vert", "band1Horz", "band2Horz",
                                                     "neCell",    "nwCell",    "seCell",    "swCell"};
-    for (const TXML* style : FTableStyles)
+    for (const TXML* style : FTableStyles) {
+      const_cast<TDocxReader*>(this)->Spend(int64_t(style->Children.size()));
       for (const auto& child : style->Children) {
         if (child->Name != "w:tblStylePr") continue;
         const std::string type = child->AttrAscii("w:type");
@@ -220,6 +227,7 @@ std::vector<const TXML*> TDocxReader::ConditionalTableParts() const {
             break;
           }
       }
+    }
   }
   for (auto it = FTableStyles.rbegin(); it != FTableStyles.rend(); ++it) parts.push_back(*it);
   return parts;

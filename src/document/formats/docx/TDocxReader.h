@@ -34,6 +34,7 @@ struct TDocxPart {
   std::string Path;  // member name, "/" between folders
   std::unique_ptr<TXML> Root;
   std::unique_ptr<TXML> Relationships;
+  std::map<std::u16string, const TXML*> RelationshipIndex;  // by Id, the first of each
   const TXML& Tree() const { return Root ? *Root : TXML::Empty(); }
   const TXML& Rels() const { return Relationships ? *Relationships : TXML::Empty(); }
 };
@@ -50,6 +51,9 @@ public:
   // Font names and tab tables stay registered for the whole run of the program.
   static constexpr size_t MaxNewFonts = 4096;
   static constexpr size_t MaxTabTables = 4096;
+  // Elements visited and entries searched in all: parts read again (notes, headers) and lists
+  // searched per element must not multiply a small package into hours of work.
+  static constexpr int64_t MaxWork = 200'000'000;
 
   TDocxReader(TLoadContext& context, TUnpackedZip& zip);
   TDocxReader(const TDocxReader&) = delete;
@@ -92,7 +96,9 @@ public:
   int32_t FontIndexOfName(const std::string& name);
   int32_t RegisterTabTable(TTabTable& table);
   // The style's own values over its bases' and the document defaults.
-  void StyleEffectiveFormats(int32_t style, TCharFormat* charFormat, TParFormat* parFormat) const;
+  void StyleEffectiveFormats(int32_t style, TCharFormat* charFormat, TParFormat* parFormat);
+  // Throws a reader error once the work of this read passes MaxWork.
+  void Spend(int64_t amount);
   const TListLevel* ListLevelOf(const TParFormat& format) const;
 
   // --- Body (DocxBody.cpp) ---
@@ -182,6 +188,16 @@ public:
   std::map<int32_t, TAutoList*> FListsOfId;
   std::map<TAutoList*, std::string> FStyleLinks;
   std::set<std::string> FNewFontNames;
+  int64_t FWork = 0;
+  // Effective formats of the paragraph styles, made when first asked for, and of the
+  // character styles over their bases.
+  std::vector<std::unique_ptr<std::pair<TCharFormat, TParFormat>>> FStyleFormats;
+  std::vector<TCharFormat> FCharStyleFormats;
+  std::map<std::u16string, const TXML*> FTableStyleIndex;
+  bool FTableStylesIndexed = false;
+  std::array<std::map<std::u16string, const TXML*>, 2> FNoteIndex;  // footnotes, endnotes
+  std::array<bool, 2> FNotesIndexed{};
+  std::array<std::set<std::u16string>, 2> FNotesRead;
   std::map<std::vector<int32_t>, int32_t> FTabTables;
 
   // Where paragraphs go: nullptr the main story of the document, else a list of the reader's.

@@ -254,6 +254,18 @@ TEST_F(DocxReaderTest, NotesGoToTheirStoriesWithCustomMarksAndEmptyTexts) {
   EXPECT_EQ(Doc->NoteSeparators() & 1, 1);
 }
 
+TEST_F(DocxReaderTest, ANoteReferredToAgainIsReadOnceSoThatNoPackageMultipliesItsText) {
+  TDocxParts parts;
+  parts.Overrides["word/footnotes.xml"] = "wordprocessingml.footnotes+xml";
+  parts.Parts["word/footnotes.xml"] = WordPart("footnotes", "<w:footnote w:id=\"1\"><w:p><w:r><w:t>Long note</w:t></w:r></w:p></w:footnote>");
+  std::string body = "<w:p>";
+  for (int32_t i = 0; i < 3; ++i) body += "<w:r><w:footnoteReference w:id=\"1\"/></w:r>";
+  parts.Body = body + "</w:p>";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(Plain(Story::Footnotes), "Long note\x02 \x02 \x02");
+  EXPECT_EQ(FieldsOfClass(FieldClass::NoteText), 3);
+}
+
 TEST_F(DocxReaderTest, HeadersAndFootersComeFromTheSectionReferences) {
   TDocxParts parts;
   parts.DocumentRels = "<Relationship Id=\"h1\" Target=\"header1.xml\"/><Relationship Id=\"f1\" Target=\"footer1.xml\"/>"
