@@ -1,5 +1,6 @@
 #include "document/io/DocReaders.h"
 
+#include "document/formats/docx/DocxReader.h"
 #include "document/io/text/PlainTextReader.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/write/WriteReader.h"
@@ -7,6 +8,7 @@
 namespace tessarin {
 
 void RegisterDocReaders() {
+  RegisterDocxReader();
   RegisterRtfReader();
   RegisterTextReader();
   RegisterWriteReader();

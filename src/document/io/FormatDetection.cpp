@@ -16,7 +16,9 @@ constexpr int64_t MaxProbeMember = 4 << 20;
 constexpr uint32_t ZipLocalSignature = 0x04034B50;
 constexpr std::string_view DocxMainTypes[] = {
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
-    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml"};
+    "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
+    "application/vnd.ms-word.document.macroEnabled.main+xml",
+    "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"};
 constexpr std::string_view OdtMimeType = "application/vnd.oasis.opendocument.text";
 // The file information block at the start of a Word document stream.
 constexpr int32_t WordFibSize = 1536;
@@ -86,7 +88,8 @@ bool TFormatProbe::FitsZip(int32_t format) {
   if (!types) return false;
   for (std::string_view type : DocxMainTypes)
     if (types->find(type) != std::string::npos) return true;
-  return false;
+  // The DOCX reader finds a main part that the content types do not name by its usual name.
+  return FZip.Has("word/document.xml");
 }
 
 bool TFormatProbe::FitsEncrypted() const {

@@ -1,0 +1,476 @@
+#include "document/formats/xml/TXML.h"
+
+#include <algorithm>
+
+#include "foundation/CodePages.h"
+
+namespace tessarin {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void AppendCode(std::u16string& out, uint32_t code) {
+  if (code < 0x10000) {
+    out += char16_t(code);
+  } else {
+    code -= 0x10000;
+    out += char16_t(0xD800 + (code >> 10));
+    out += char16_t(0xDC00 + (code & 0x3FF));
+  }
+}
+
+bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
+void AppendReference(std::string_view ref, std::u16string& out) {
+  if (ref == "lt") out += u'<';
+  else if (ref == "gt") out += u'>';
+  else if (ref == "amp") out += u'&';
+  else if (ref == "apos") out += u'\'';
+  else if (ref == "quot") out += u'"';
+  else if (ref.size() >= 2 && ref[0] == '#') {
+    const bool hex = ref[1] == 'x';
+    const std::string_view digits = ref.substr(hex ? 2 : 1);
+    if (digits.empty() || digits.size() > 8) return;
+    uint32_t code = 0;
+    for (const char c : digits) {
+      uint32_t digit = 0;
+      if (c >= '0' && c <= '9') digit = uint32_t(c - '0');
+      else if (hex && c >= 'a' && c <= 'f') digit = uint32_t(c - 'a' + 10);
+      else if (hex && c >= 'A' && c <= 'F') digit = uint32_t(c - 'A' + 10);
+      else return;
+      code = code * (hex ? 16 : 10) + digit;
+    }
+    // Control characters, tabs and line feeds included, are dropped as their bytes are; a lone
+    // surrogate half has no meaning on its own.
+    if (code < 32 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return;
+    AppendCode(out, code);
+  }
+}
+
+// Text of an attribute value or an element's text run. Control bytes other than the tab are
+// dropped; a byte that does not start a well-formed UTF-8 sequence becomes U+FFFD and only that
+// byte is consumed. Encoded surrogate halves are kept: earlier files of the program's own
+// writer stored each half of a pair that way.
+void DecodeText(std::string_view s, std::u16string& out) {
+  const size_t n = s.size();
+  size_t i = 0;
+  while (i < n) {
+    const auto b = uint8_t(s[i]);
+    if (b < 0x80) {
+      if (b == '&') {
+        const size_t end = s.find(';', i + 1);
+        const size_t stop = end == std::string_view::npos ? n : end;
+        AppendReference(s.substr(i + 1, stop - i - 1), out);
+        i = end == std::string_view::npos ? n : end + 1;
+        continue;
+      }
+      if (b >= 0x20 || b == '\t') out += char16_t(b);
+      ++i;
+      continue;
+    }
+    uint32_t code = 0;
+    size_t length = 0;
+    uint32_t minimum = 0;
+    if ((b & 0xE0) == 0xC0) {
+      code = b & 0x1F;
+      length = 2;
+      minimum = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+      code = b & 0x0F;
+      length = 3;
+      minimum = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+      code = b & 0x07;
+      length = 4;
+      minimum = 0x10000;
+    }
+    bool valid = length > 0 && i + length <= n;
+    for (size_t k = 1; valid && k < length; ++k) {
+      const auto c = uint8_t(s[i + k]);
+      valid = IsContinuation(c);
+      code = code << 6 | (c & 0x3F);
+    }
+    if (valid && (code < minimum || code > 0x10FFFF)) valid = false;
+    if (!valid) {
+      out += u'\uFFFD';
+      ++i;
+      continue;
+    }
+    AppendCode(out, code);
+    i += length;
+  }
+}
+
+void TrimBlanks(std::u16string& text) {
+  const size_t first = text.find_first_not_of(u' ');
+  if (first == std::u16string::npos) {
+    text.clear();
+    return;
+  }
+  const size_t last = text.find_last_not_of(u' ');
+  text.erase(last + 1);
+  text.erase(0, first);
+}
+
+class TXmlParser {
+public:
+  TXmlParser(std::string_view data, const TXmlReadOptions& options) : FData(data), FOptions(options) {
+    // A zero byte ends every scan, as it ends the data.
+    const size_t zero = FData.find('\0');
+    if (zero != std::string_view::npos) FData = FData.substr(0, zero);
+  }
+
+  TXmlReadResult Parse() {
+    const size_t n = FData.size();
+    while (FPos < n) {
+      if (FResult.Root && FStack.empty() && FSkipped == 0) break;
+      if (FData[FPos] != '<') {
+        const size_t next = FData.find('<', FPos);
+        const size_t end = next == std::string_view::npos ? n : next;
+        if (!FStack.empty() && FSkipped == 0) DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text);
+        FPos = end;
+        continue;
+      }
+      if (FPos + 1 < n && FData[FPos + 1] == '/') {
+        SkipPast('>');
+        CloseElement();
+        continue;
+      }
+      size_t j = FPos + 1;
+      while (j < n && !IsBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
+      const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
+      if (FData.substr(FPos, 5) == "<!-- " || FData.substr(FPos, 5) == "<!--\t" || FData.substr(FPos, 5) == "<!--\n" ||
+          FData.substr(FPos, 5) == "<!--\r") {
+        ReadComment();
+        continue;
+      }
+      if (name.empty() || name[0] == '!' || name[0] == '?') {
+        SkipConstruct();
+        continue;
+      }
+      FPos = j;
+      if (!OpenElement(name)) break;
+    }
+    // Unterminated elements end with the data.
+    while (!FStack.empty()) CloseElement();
+    return std::move(FResult);
+  }
+
+private:
+  void SkipPast(char c) {
+    const size_t at = FData.find(c, FPos);
+    FPos = at == std::string_view::npos ? FData.size() : at + 1;
+  }
+
+  // Declarations, processing instructions, CDATA and the like, each further "<" one more level.
+  void SkipConstruct() {
+    int64_t level = 0;
+    for (; FPos < FData.size(); ++FPos) {
+      if (FData[FPos] == '<') ++level;
+      else if (FData[FPos] == '>' && --level == 0) {
+        ++FPos;
+        return;
+      }
+    }
+  }
+
+  // Only "<!-- tsn:name=value -->" inside an element becomes a node; other comments vanish.
+  void ReadComment() {
+    const size_t start = FPos + 4;
+    const size_t end = FData.find("-->", start);
+    const std::string_view body = FData.substr(start, (end == std::string_view::npos ? FData.size() : end) - start);
+    FPos = end == std::string_view::npos ? FData.size() : end + 3;
+    if (FStack.empty() || FSkipped > 0 || body.substr(1, 4) != "tsn:") return;
+    size_t first = 0;
+    size_t last = body.size();
+    while (first < last && uint8_t(body[first]) <= 0x20) ++first;
+    while (last > first && uint8_t(body[last - 1]) <= 0x20) --last;
+    const std::string_view trimmed = body.substr(first, last - first);
+    const size_t equals = trimmed.find('=');
+    if (equals == std::string_view::npos || !CountNode()) return;
+    TXML& node = FStack.back()->AddChild(std::string(trimmed.substr(0, equals)));
+    node.Text = AnsiToWide(trimmed.substr(equals + 1), CodePageDefault);
+  }
+
+  bool CountNode() {
+    if (FNodes >= FOptions.MaxNodes) {
+      FResult.Truncated = true;
+      FPos = FData.size();
+      return false;
+    }
+    ++FNodes;
+    return true;
+  }
+
+  // The cursor stands behind the name. False when the node budget is spent.
+  bool OpenElement(std::string_view name) {
+    const bool skip = FSkipped > 0 || int32_t(FStack.size()) >= FOptions.MaxDepth;
+    if (skip) FResult.DepthLimited = true;
+    TXML* node = nullptr;
+    std::unique_ptr<TXML> root;
+    if (!skip) {
+      if (!CountNode()) return false;
+      if (FStack.empty()) {
+        root = std::make_unique<TXML>(std::string(name));
+        node = root.get();
+      } else {
+        node = &FStack.back()->AddChild(std::string(name));
+        node->PreserveSpace = FStack.back()->PreserveSpace;
+      }
+    }
+    const size_t n = FData.size();
+    bool hasContent = false;
+    for (;;) {
+      while (FPos < n && IsBlank(FData[FPos])) ++FPos;
+      if (FPos >= n) break;
+      const char c = FData[FPos];
+      if (c == '/') {
+        SkipPast('>');
+        break;
+      }
+      if (c == '>') {
+        ++FPos;
+        hasContent = true;
+        break;
+      }
+      const size_t nameStart = FPos;
+      while (FPos < n && !IsBlank(FData[FPos]) && FData[FPos] != '/' && FData[FPos] != '=' && FData[FPos] != '>') ++FPos;
+      const std::string_view attrName = FData.substr(nameStart, FPos - nameStart);
+      const size_t beforeEquals = FPos;
+      while (FPos < n && (IsBlank(FData[FPos]) || FData[FPos] == '=')) ++FPos;
+      if (FPos < n && FData[FPos] == '"') {
+        const size_t valueStart = FPos + 1;
+        const size_t close = FData.find('"', valueStart);
+        const size_t valueEnd = close == std::string_view::npos ? n : close;
+        if (node && !attrName.empty()) {
+          std::u16string value;
+          DecodeText(FData.substr(valueStart, valueEnd - valueStart), value);
+          if (attrName == "xml:space") node->PreserveSpace = value != u"default";
+          node->Attributes.emplace_back(std::string(attrName), std::move(value));
+        }
+        FPos = close == std::string_view::npos ? n : close + 1;
+      } else if (attrName.empty() && FPos == beforeEquals) {
+        // A value not in double quotes is not read; its characters are scanned as names.
+        ++FPos;
+      }
+    }
+    if (root) FResult.Root = std::move(root);
+    if (!hasContent) {
+      if (node) FinishNode(*node);
+      return true;
+    }
+    if (skip) ++FSkipped;
+    else FStack.push_back(node);
+    return true;
+  }
+
+  void CloseElement() {
+    if (FSkipped > 0) {
+      --FSkipped;
+      return;
+    }
+    if (FStack.empty()) return;
+    FinishNode(*FStack.back());
+    FStack.pop_back();
+  }
+
+  void FinishNode(TXML& node) const {
+    if (FOptions.TrimText && !node.PreserveSpace) TrimBlanks(node.Text);
+  }
+
+  std::string_view FData;
+  const TXmlReadOptions& FOptions;
+  size_t FPos = 0;
+  std::vector<TXML*> FStack;
+  int64_t FSkipped = 0;  // open elements below the depth limit
+  int64_t FNodes = 0;
+  TXmlReadResult FResult;
+};
+
+void AppendUtf8(std::string& out, uint32_t code) {
+  if (code < 0x80) {
+    out += char(code);
+  } else if (code < 0x800) {
+    out += char(0xC0 | code >> 6);
+    out += char(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    out += char(0xE0 | code >> 12);
+    out += char(0x80 | (code >> 6 & 0x3F));
+    out += char(0x80 | (code & 0x3F));
+  } else {
+    out += char(0xF0 | code >> 18);
+    out += char(0x80 | (code >> 12 & 0x3F));
+    out += char(0x80 | (code >> 6 & 0x3F));
+    out += char(0x80 | (code & 0x3F));
+  }
+}
+
+void AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    switch (c) {
+      case u'&': out += "&amp;"; continue;
+      case u'<': out += "&lt;"; continue;
+      case u'>': out += "&gt;"; continue;
+      case u'"':
+        out += attribute ? "&quot;" : "\"";
+        continue;
+      case u'\'':
+        out += attribute ? "&apos;" : "'";
+        continue;
+      default: break;
+    }
+    // A whole pair is one four-byte sequence, as every other reader expects.
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+      AppendUtf8(out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00));
+      ++i;
+      continue;
+    }
+    AppendUtf8(out, c);
+  }
+}
+
+void WriteNode(std::string& out, const TXML& node, const TXmlWriteOptions& options) {
+  if (options.LineBreaks) out += "\r\n";
+  if (node.Comment) {
+    out += "<!-- " + node.Name + "=" + WideToAnsi(node.Text, CodePageDefault) + " -->";
+    return;
+  }
+  out += '<';
+  out += node.Name;
+  for (const auto& [name, value] : node.Attributes) {
+    out += ' ';
+    out += name;
+    out += "=\"";
+    AppendEscaped(out, value, true);
+    out += '"';
+  }
+  if (options.MarkPreservedSpace && !node.Text.empty() && (node.Text.front() == u' ' || node.Text.back() == u' '))
+    out += " xml:space=\"preserve\"";
+  if (node.Text.empty() && node.Children.empty()) {
+    out += "/>";
+    return;
+  }
+  out += '>';
+  AppendEscaped(out, node.Text, false);
+  for (const auto& child : node.Children) WriteNode(out, *child, options);
+  if (options.LineBreaks && !node.Children.empty()) out += "\r\n";
+  out += "</";
+  out += node.Name;
+  out += '>';
+}
+
+}  // namespace
+
+TXML::~TXML() {
+  std::vector<std::unique_ptr<TXML>> pending = std::move(Children);
+  while (!pending.empty()) {
+    std::unique_ptr<TXML> node = std::move(pending.back());
+    pending.pop_back();
+    for (auto& child : node->Children) pending.push_back(std::move(child));
+    node->Children.clear();
+  }
+}
+
+const TXML& TXML::Empty() {
+  static const TXML empty;
+  return empty;
+}
+
+const TXML& TXML::FindChild(std::string_view name) const {
+  for (const auto& child : Children)
+    if (child->Name == name) return *child;
+  return Empty();
+}
+
+const TXML& TXML::FindWChild(std::string_view localName) const {
+  for (const auto& child : Children)
+    if (child->Name.size() == localName.size() + 2 && child->Name.starts_with("w:") &&
+        std::string_view(child->Name).substr(2) == localName)
+      return *child;
+  return Empty();
+}
+
+const TXML& TXML::FindChildByAttr(std::string_view name, std::string_view attrName, std::u16string_view value) const {
+  for (const auto& child : Children) {
+    if (child->Name != name) continue;
+    for (const auto& [key, found] : child->Attributes)
+      if (key == attrName) {
+        if (found == value) return *child;
+        break;
+      }
+  }
+  return Empty();
+}
+
+bool TXML::GetAttr(std::string_view name, std::u16string& value) const {
+  for (const auto& [key, found] : Attributes)
+    if (key == name) {
+      value = found;
+      return true;
+    }
+  return false;
+}
+
+bool TXML::HasAttr(std::string_view name) const {
+  return std::any_of(Attributes.begin(), Attributes.end(), [name](const auto& a) { return a.first == name; });
+}
+
+std::u16string TXML::Attr(std::string_view name) const {
+  std::u16string value;
+  GetAttr(name, value);
+  return value;
+}
+
+bool TXML::GetWAttrW(std::string_view localName, std::u16string& value) const {
+  for (const auto& [key, found] : Attributes)
+    if (key.size() == localName.size() + 2 && key.starts_with("w:") && std::string_view(key).substr(2) == localName) {
+      value = found;
+      return true;
+    }
+  value.clear();
+  return false;
+}
+
+bool TXML::GetWAttr(std::string_view localName, std::string& value) const {
+  std::u16string wide;
+  const bool found = GetWAttrW(localName, wide);
+  value = found ? WideToAnsi(wide, CodePageDefault) : std::string();
+  return found;
+}
+
+std::string TXML::AttrAscii(std::string_view name) const {
+  std::string out;
+  for (const auto& [key, found] : Attributes)
+    if (key == name) {
+      out.reserve(found.size());
+      for (const char16_t c : found) out += c < 0x80 ? char(c) : '?';
+      break;
+    }
+  return out;
+}
+
+TXML& TXML::AddChild(std::string name) {
+  Children.push_back(std::make_unique<TXML>(std::move(name)));
+  return *Children.back();
+}
+
+void TXML::AddAttr(std::string name, std::string_view value8) {
+  Attributes.emplace_back(std::move(name), AnsiToWide(value8, CodePageDefault));
+}
+
+void TXML::AddAttrW(std::string name, std::u16string value) { Attributes.emplace_back(std::move(name), std::move(value)); }
+
+TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options) {
+  return TXmlParser(data, options).Parse();
+}
+
+std::string WriteXml(const TXML& root, std::string_view declaration, const TXmlWriteOptions& options) {
+  std::string out(declaration);
+  WriteNode(out, root, options);
+  return out;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,92 @@
+// TXML.h — the program's own small XML tree: office parts are parsed into element nodes whose
+// lookups never fail (a shared empty node stands for "not found"), and trees are written back
+// as UTF-8. Not a conforming processor: it reads what the office formats produce, never
+// validates, and keeps element names with their prefixes as plain text.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessarin {
+
+class TXML {
+public:
+  TXML() = default;
+  explicit TXML(std::string name) : Name(std::move(name)) {}
+  TXML(const TXML&) = delete;
+  TXML& operator=(const TXML&) = delete;
+  // Children are freed level by level, so a deep tree never recurses in its destructor.
+  ~TXML();
+
+  // The element name as written, prefix included ("w:p"); for a comment node its key.
+  std::string Name;
+  // All text runs of the element, concatenated; the order of text and children is not kept.
+  std::u16string Text;
+  bool PreserveSpace = false;  // xml:space="preserve" is in force for the element
+  bool Comment = false;        // written as a "<!-- key=value -->" comment
+  std::vector<std::pair<std::string, std::u16string>> Attributes;
+  std::vector<std::unique_ptr<TXML>> Children;
+
+  // The node that stands for "nothing found": no name, no text, no children, no attributes.
+  static const TXML& Empty();
+  bool IsEmpty() const { return this == &Empty(); }
+
+  // The first direct child of that exact name (letter case counts); Empty() when none.
+  const TXML& FindChild(std::string_view name) const;
+  // "w:" + local name.
+  const TXML& FindWChild(std::string_view localName) const;
+  // The first child of that name whose attribute of that name has exactly that value.
+  const TXML& FindChildByAttr(std::string_view name, std::string_view attrName, std::u16string_view value) const;
+  // The value of the first attribute of that name; false, value untouched, when there is none.
+  bool GetAttr(std::string_view name, std::u16string& value) const;
+  bool HasAttr(std::string_view name) const;
+  // The value, empty when the attribute is missing.
+  std::u16string Attr(std::string_view name) const;
+  // "w:" + local name as 8-bit text in the program's code page; cleared and false when missing.
+  bool GetWAttr(std::string_view localName, std::string& value) const;
+  bool GetWAttrW(std::string_view localName, std::u16string& value) const;
+  // The attribute as ASCII-only text (other characters become "?"): for keywords and numbers.
+  std::string AttrAscii(std::string_view name) const;
+
+  TXML& AddChild(std::string name);
+  TXML& AddWChild(std::string_view localName) { return AddChild("w:" + std::string(localName)); }
+  void AddAttr(std::string name, std::string_view value8);  // value in the program's code page
+  void AddAttrW(std::string name, std::u16string value);
+  void AddWAttr(std::string_view localName, std::string_view value8) { AddAttr("w:" + std::string(localName), value8); }
+};
+
+struct TXmlReadOptions {
+  // Blanks at both ends of an element's text are removed unless xml:space preserves them.
+  bool TrimText = false;
+  // Elements nested deeper than this are left out with all their content: hostile input must
+  // not exhaust the stack of whoever walks the tree.
+  int32_t MaxDepth = 256;
+  // Nodes beyond this count are not made, and the result says it was cut off.
+  int64_t MaxNodes = 20'000'000;
+};
+
+struct TXmlReadResult {
+  std::unique_ptr<TXML> Root;  // nullptr when the data holds no element
+  bool Truncated = false;      // MaxNodes was reached
+  bool DepthLimited = false;   // elements deeper than MaxDepth were left out
+};
+
+// Parses the data as UTF-8, whatever a declaration says. Malformed input never stops it:
+// unterminated elements end at the end of the data, unknown references are dropped and a byte
+// that is no UTF-8 becomes U+FFFD. Only the first element and its content are read.
+TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options);
+
+struct TXmlWriteOptions {
+  // Elements whose text begins or ends with a blank get xml:space="preserve".
+  bool MarkPreservedSpace = false;
+  // CR LF before every node and before an end tag that follows children.
+  bool LineBreaks = false;
+};
+
+// The declaration followed by the tree in UTF-8.
+std::string WriteXml(const TXML& root, std::string_view declaration, const TXmlWriteOptions& options);
+
+}  // namespace tessarin

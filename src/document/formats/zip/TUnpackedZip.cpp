@@ -1,0 +1,161 @@
+#include "document/formats/zip/TUnpackedZip.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/IFileAccess.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr uint32_t LocalSignature = 0x04034B50;
+constexpr uint32_t CentralSignature = 0x02014B50;
+constexpr uint32_t EndSignature = 0x06054B50;
+constexpr int64_t EndRecordSize = 22;
+constexpr int64_t CentralRecordSize = 46;
+constexpr int64_t LocalHeaderSize = 30;
+constexpr int64_t MaxCommentSize = 0xFFFF;
+
+uint32_t Word(const std::string& data, int64_t at) {
+  return uint32_t(uint8_t(data[size_t(at)])) | uint32_t(uint8_t(data[size_t(at + 1)])) << 8;
+}
+uint32_t DWord(const std::string& data, int64_t at) { return Word(data, at) | Word(data, at + 2) << 16; }
+
+char Folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool LessFolded(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char x, char y) { return Folded(x) < Folded(y); });
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
+}
+
+}  // namespace
+
+bool IsSafeMemberName(std::string_view name) {
+  if (name.empty() || name.front() == '/') return false;
+  for (const char c : name)
+    if (uint8_t(c) < 0x20 || c == 0x7F || c == ':' || c == '\\') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    const size_t slash = name.find('/', start);
+    const size_t end = slash == std::string_view::npos ? name.size() : slash;
+    const std::string_view segment = name.substr(start, end - start);
+    if (segment.empty() || segment == "." || segment == "..") return false;
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return true;
+}
+
+TUnpackedZip::TUnpackedZip(std::string archive) : FArchive(std::move(archive)) { List(); }
+
+TUnpackedZip TUnpackedZip::FromFile(IFile& file) {
+  const int64_t size = file.Size();
+  if (size <= 0 || size > MaxArchiveSize) return {};
+  std::string bytes(size_t(size), '\0');
+  int64_t done = 0;
+  while (done < size) {
+    const int64_t got = file.ReadAt(done, bytes.data() + done, std::min<int64_t>(size - done, 1 << 20));
+    if (got <= 0) return {};
+    done += got;
+  }
+  return TUnpackedZip(std::move(bytes));
+}
+
+void TUnpackedZip::List() {
+  const auto size = int64_t(FArchive.size());
+  if (size < EndRecordSize + 4 || DWord(FArchive, 0) != LocalSignature) return;
+  // The end record is the last one whose comment reaches exactly to the end of the file.
+  int64_t end = -1;
+  for (int64_t at = size - EndRecordSize; at >= 0 && at >= size - EndRecordSize - MaxCommentSize; --at) {
+    if (DWord(FArchive, at) == EndSignature && at + EndRecordSize + Word(FArchive, at + 20) == size) {
+      end = at;
+      break;
+    }
+  }
+  if (end < 0) return;
+  const int64_t count = Word(FArchive, end + 10);
+  const int64_t directorySize = DWord(FArchive, end + 12);
+  int64_t at = DWord(FArchive, end + 16);
+  if (at + directorySize > end) return;
+  for (int64_t i = 0; i < count; ++i) {
+    if (at + CentralRecordSize > end || DWord(FArchive, at) != CentralSignature) break;
+    const uint32_t flags = Word(FArchive, at + 8);
+    const uint32_t method = Word(FArchive, at + 10);
+    if ((flags & 1) != 0 || (method != 0 && method != 8)) break;
+    const int64_t nameLength = Word(FArchive, at + 28);
+    const int64_t extraLength = Word(FArchive, at + 30);
+    const int64_t commentLength = Word(FArchive, at + 32);
+    const int64_t next = at + CentralRecordSize + nameLength + extraLength + commentLength;
+    if (next > end) break;
+    TPackedFile entry;
+    entry.Crc = DWord(FArchive, at + 16);
+    entry.CompressedSize = DWord(FArchive, at + 20);
+    entry.UncompressedSize = DWord(FArchive, at + 24);
+    entry.Deflated = method == 8;
+    entry.Name = FArchive.substr(size_t(at + CentralRecordSize), size_t(nameLength));
+    const int64_t local = DWord(FArchive, at + 42);
+    at = next;
+    // Sizes of 0xFFFFFFFF belong to 64-bit extensions, which are not read.
+    if (entry.CompressedSize == 0xFFFFFFFF || entry.UncompressedSize == 0xFFFFFFFF) continue;
+    if (entry.UncompressedSize == 0 || entry.Name.back() == '/' || !IsSafeMemberName(entry.Name)) continue;
+    if (local + LocalHeaderSize > size || DWord(FArchive, local) != LocalSignature) continue;
+    entry.DataOffset = local + LocalHeaderSize + Word(FArchive, local + 26) + Word(FArchive, local + 28);
+    if (entry.DataOffset + entry.CompressedSize > size) continue;
+    FEntries.push_back(std::move(entry));
+  }
+  // The first of several members of one name is the one found.
+  std::stable_sort(FEntries.begin(), FEntries.end(),
+                   [](const TPackedFile& a, const TPackedFile& b) { return LessFolded(a.Name, b.Name); });
+  FEntries.erase(std::unique(FEntries.begin(), FEntries.end(),
+                             [](const TPackedFile& a, const TPackedFile& b) { return SameFolded(a.Name, b.Name); }),
+                 FEntries.end());
+}
+
+const TPackedFile* TUnpackedZip::Find(std::string_view name) const {
+  const auto found = std::lower_bound(FEntries.begin(), FEntries.end(), name,
+                                      [](const TPackedFile& entry, std::string_view key) { return LessFolded(entry.Name, key); });
+  return found != FEntries.end() && SameFolded(found->Name, name) ? &*found : nullptr;
+}
+
+std::string TUnpackedZip::Extract(const TPackedFile& entry, int64_t maxSize) const {
+  const std::string where = "Archive member \"" + entry.Name + "\"";
+  if (entry.UncompressedSize > maxSize)
+    throw TZipError(where + " is too large to be unpacked", entry.DataOffset);
+  if (entry.DataOffset < 0 || entry.DataOffset + entry.CompressedSize > int64_t(FArchive.size()))
+    throw TZipError(where + " lies outside the archive", entry.DataOffset);
+  const auto* packed = reinterpret_cast<const Bytef*>(FArchive.data() + entry.DataOffset);
+  std::string out;
+  if (!entry.Deflated) {
+    if (entry.CompressedSize != entry.UncompressedSize)
+      throw TZipError(where + " is damaged: its sizes disagree", entry.DataOffset);
+    out.assign(reinterpret_cast<const char*>(packed), size_t(entry.CompressedSize));
+  } else {
+    if (entry.UncompressedSize > std::max<int64_t>(entry.CompressedSize, 1) * MaxCompressionRatio)
+      throw TZipError(where + " claims an impossible compression ratio", entry.DataOffset);
+    out.resize(size_t(entry.UncompressedSize));
+    z_stream stream{};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw TZipError(where + " cannot be unpacked", entry.DataOffset);
+    // zlib counts in 32 bits; members are below 4 GB as the directory gives them.
+    stream.next_in = const_cast<Bytef*>(packed);
+    stream.avail_in = uInt(entry.CompressedSize);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    const int result = inflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END || int64_t(produced) != entry.UncompressedSize)
+      throw TZipError(where + " is damaged: its compressed data does not unpack to its size", entry.DataOffset);
+  }
+  const auto crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.data()), uInt(out.size())));
+  if (crc != entry.Crc) throw TZipError(where + " is damaged: its checksum is wrong", entry.DataOffset);
+  return out;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,438 @@
+// The DOCX reader on small packages made in memory: runs and their formats, paragraph
+// properties, styles, lists, fields, bookmarks, notes, headers, pictures, tables, sections,
+// and damaged or hostile packages.
+#include "document/formats/docx/DocxReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/formats/docx/DocxTestSupport.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "document/model/TField.h"
+#include "document/model/TSection.h"
+#include "document/model/TTableRow.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/TStyleList.h"
+#include "support/ParBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr const char* StylesType = "wordprocessingml.styles+xml";
+constexpr const char* NumberingType = "wordprocessingml.numbering+xml";
+
+std::string WordPart(const std::string& root, const std::string& content) {
+  return "<?xml version=\"1.0\"?><w:" + root + std::string(WordNamespaces) + ">" + content + "</w:" + root + ">";
+}
+
+class DocxReaderTest : public TFakeFoldersTest {
+protected:
+  void SetUp() override {
+    TFakeFoldersTest::SetUp();
+    BeginDocxLoading(FFonts, &Boxes);
+  }
+  void TearDown() override {
+    Doc.reset();
+    EndDocxLoading();
+    TFakeFoldersTest::TearDown();
+  }
+
+  bool Load(const TDocxParts& parts) { return LoadPackage(DocxPackage(parts)); }
+  bool LoadPackage(const std::string& package) {
+    Doc = std::make_unique<TDoc>(true);
+    return LoadDocxInto(*Doc, package);
+  }
+  bool LoadBody(const std::string& body) { return Load({body, "", {}, {}}); }
+
+  // The plain text of the main story, paragraph codes as they stand.
+  std::string Plain(int32_t story = Story::Main) const {
+    std::string text;
+    for (int32_t i = Doc->StoryFirstPar(story); i <= Doc->StoryLastPar(story); ++i) {
+      const TPar& par = Doc->Par(i);
+      text.append(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length()));
+    }
+    return text;
+  }
+  std::string Describe(int32_t par) const { return Builder.Describe(Doc->Par(par)); }
+  int32_t CountTags(int32_t par, uint8_t kind, int32_t value) const {
+    const TMemory& content = Doc->Par(par).Content();
+    int32_t count = 0;
+    for (int32_t i = 0; i + TagSize <= content.Count(); ++i)
+      if (content.Data()[i] == 0 && content.Data()[i + 1] == kind && TagValue(content.Data() + i) == value &&
+          content.Data()[i + TagSize - 1] == 1)
+        ++count;
+    return count;
+  }
+  int32_t FieldsOfClass(uint8_t fieldClass) const {
+    int32_t count = 0;
+    for (int32_t i = 0; i < Doc->FieldCount(); ++i) count += Doc->Field(i).Class == fieldClass ? 1 : 0;
+    return count;
+  }
+
+  TFakeFontSystem FFonts;
+  TDocxBoxes Boxes;
+  TParBuilder Builder;
+  std::unique_ptr<TDoc> Doc;
+};
+
+TEST_F(DocxReaderTest, RunsWriteOnlyTheFormatValuesThatChange) {
+  ASSERT_TRUE(LoadBody("<w:p><w:r><w:rPr><w:b/></w:rPr><w:t>a</w:t></w:r><w:r><w:rPr><w:b/></w:rPr><w:t>b</w:t></w:r>"
+                       "<w:r><w:t xml:space=\"preserve\"> c </w:t></w:r></w:p>"));
+  EXPECT_EQ(Plain(), "ab c \x02");
+  EXPECT_EQ(CountTags(0, CharValue::Bold, 1), 1);
+  EXPECT_EQ(CountTags(0, CharValue::Bold, 0), 1);
+}
+
+TEST_F(DocxReaderTest, SpecialAndUnicodeCharactersBecomeTheirTags) {
+  ASSERT_TRUE(LoadBody("<w:p><w:r><w:t>a\xC2\xA0" "b\xE2\x80\x94" "c\xF0\x9F\x98\x80</w:t><w:tab/><w:br/><w:br w:type=\"page\"/>"
+                       "<w:noBreakHyphen/><w:softHyphen/></w:r></w:p>"));
+  EXPECT_EQ(Plain(), std::string("a\x0C") + "b\x0E" "c\x12\x12\x09\x07\x08\x0D\x10\x02");
+  EXPECT_EQ(CountTags(0, TagKinds::UnicodeChar, 0xD83D), 1);
+  EXPECT_EQ(CountTags(0, TagKinds::UnicodeChar, 0xDE00), 1);
+}
+
+TEST_F(DocxReaderTest, StylesGiveTheirFormatsThroughTheirBasesAndRunsOverrideThem) {
+  TDocxParts parts;
+  parts.Overrides["word/styles.xml"] = StylesType;
+  parts.Parts["word/styles.xml"] = WordPart(
+      "styles",
+      "<w:docDefaults><w:rPrDefault><w:rPr><w:sz w:val=\"22\"/></w:rPr></w:rPrDefault></w:docDefaults>"
+      "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Strong\"><w:name w:val=\"Strong Par\"/><w:basedOn w:val=\"Normal\"/>"
+      "<w:next w:val=\"Missing\"/><w:pPr><w:jc w:val=\"center\"/></w:pPr><w:rPr><w:b/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Child\"><w:name w:val=\"Child\"/><w:basedOn w:val=\"Strong\"/>"
+      "<w:rPr><w:i/></w:rPr></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"Orphan\"><w:name w:val=\"Orphan\"/><w:basedOn w:val=\"Gone\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"LoopA\"><w:name w:val=\"LoopA\"/><w:basedOn w:val=\"LoopB\"/></w:style>"
+      "<w:style w:type=\"paragraph\" w:styleId=\"LoopB\"><w:name w:val=\"LoopB\"/><w:basedOn w:val=\"LoopA\"/></w:style>");
+  parts.Body = "<w:p><w:pPr><w:pStyle w:val=\"Child\"/></w:pPr><w:r><w:t>x</w:t></w:r>"
+               "<w:r><w:rPr><w:b w:val=\"0\"/></w:rPr><w:t>y</w:t></w:r></w:p>"
+               "<w:p><w:pPr><w:pStyle w:val=\"LoopA\"/></w:pPr><w:r><w:t>z</w:t></w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  const TStyleList& styles = Doc->Styles();
+  const int32_t strong = styles.IndexOfName("Strong Par");
+  const int32_t child = styles.IndexOfName("Child");
+  ASSERT_GE(strong, 1);
+  ASSERT_GE(child, 1);
+  EXPECT_EQ(styles.Style(child).BaseIndex, strong);
+  EXPECT_EQ(styles.Style(strong).BaseIndex, 0);
+  EXPECT_EQ(styles.Style(strong).NextIndex, strong);
+  EXPECT_EQ(styles.Style(strong).CharFormat[CharValue::Bold], 1);
+  EXPECT_EQ(styles.Style(styles.IndexOfName("Orphan")).BaseIndex, -1);
+  // A circle of bases is cut where it closes.
+  const int32_t loopA = styles.IndexOfName("LoopA");
+  const int32_t loopB = styles.IndexOfName("LoopB");
+  EXPECT_TRUE(styles.Style(loopA).BaseIndex == -1 || styles.Style(loopB).BaseIndex == -1);
+
+  EXPECT_EQ(Doc->Par(0).Format()[ParValue::Style], child);
+  EXPECT_EQ(Doc->Par(0).Format()[ParValue::Alignment], 1);
+  // The paragraph mark takes the style's bold again.
+  EXPECT_EQ(Describe(0), "{i1}{b1}{sz22}x{b0}y{b1}{par}");
+}
+
+TEST_F(DocxReaderTest, ParagraphPropertiesTakeTheirValues) {
+  ASSERT_TRUE(LoadBody(
+      "<w:p><w:pPr><w:ind w:left=\"720\" w:firstLine=\"360\" w:hanging=\"240\"/>"
+      "<w:spacing w:before=\"120\" w:line=\"300\" w:lineRule=\"exact\"/><w:jc w:val=\"both\"/><w:keepNext/></w:pPr></w:p>"
+      "<w:p><w:pPr><w:spacing w:line=\"0\" w:afterAutospacing=\"1\"/></w:pPr></w:p>"
+      "<w:p><w:pPr><w:spacing w:line=\"300\" w:lineRule=\"atLeast\"/></w:pPr></w:p>"));
+  const TParFormat& first = Doc->Par(0).Format();
+  EXPECT_EQ(first[ParValue::LeftIndent], 720);
+  EXPECT_EQ(first[ParValue::FirstIndent], -240);
+  EXPECT_EQ(first[ParValue::SpaceBefore], 120);
+  EXPECT_EQ(first[ParValue::LineSpacing], -300);
+  EXPECT_EQ(first[ParValue::LineSpacingMultiple], 0);
+  EXPECT_EQ(first[ParValue::Alignment], 3);
+  EXPECT_EQ(first[ParValue::KeepWithNext], 1);
+  const TParFormat& second = Doc->Par(1).Format();
+  EXPECT_EQ(second[ParValue::LineSpacing], 240);
+  EXPECT_EQ(second[ParValue::LineSpacingMultiple], 1);
+  EXPECT_EQ(second[ParValue::SpaceAfter], -20);
+  EXPECT_EQ(Doc->Par(2).Format()[ParValue::LineSpacing], 300);
+}
+
+TEST_F(DocxReaderTest, RunPropertiesTakeTheirValuesAndIgnoreSizesOutOfRange) {
+  ASSERT_TRUE(LoadBody("<w:p><w:r><w:rPr><w:sz w:val=\"1\"/><w:u w:val=\"double\" w:color=\"FF0000\"/>"
+                       "<w:color w:val=\"0000FF\"/><w:highlight w:val=\"yellow\"/><w:vertAlign w:val=\"superscript\"/>"
+                       "<w:position w:val=\"-7\"/><w:lang w:val=\"de-DE\"/></w:rPr><w:t>a</w:t></w:r>"
+                       "<w:r><w:rPr><w:sz w:val=\"2001\"/></w:rPr><w:t>b</w:t></w:r>"
+                       "<w:r><w:rPr><w:sz w:val=\"2\"/></w:rPr><w:t>c</w:t></w:r></w:p>"));
+  // The document's "Normal" gives 10 points in the first font before the runs.
+  EXPECT_EQ(Describe(0), "{sz20}{f0}{lang1031}{up-3}{script1}{hl0xFFFF}{col0xFF0000}{ulcol0xFF}{ul3}a{lang1033}{up0}{script0}"
+                         "{hl-16777216}{col-16777216}{ulcol-16777216}{ul0}b{sz2}c{sz20}{par}");
+}
+
+TEST_F(DocxReaderTest, ClearTabsHideTheStyleTabAtTheirPosition) {
+  TDocxParts parts;
+  parts.Overrides["word/styles.xml"] = StylesType;
+  parts.Parts["word/styles.xml"] = WordPart(
+      "styles", "<w:style w:type=\"paragraph\" w:styleId=\"T\"><w:name w:val=\"Tabbed\"/><w:pPr><w:tabs>"
+                "<w:tab w:val=\"left\" w:pos=\"720\"/><w:tab w:val=\"right\" w:pos=\"2880\" w:leader=\"dot\"/>"
+                "</w:tabs></w:pPr></w:style>");
+  parts.Body = "<w:p><w:pPr><w:pStyle w:val=\"T\"/><w:tabs><w:tab w:val=\"clear\" w:pos=\"720\"/></w:tabs></w:pPr></w:p>";
+  ASSERT_TRUE(Load(parts));
+  const int32_t index = Doc->Par(0).Format()[ParValue::TabTable];
+  ASSERT_GE(index, 0);
+  const TTabTable& tabs = TabManager().Table(index);
+  ASSERT_EQ(tabs.Count(), 1);
+  EXPECT_EQ(UnpackTabStop(tabs.Tab(0)), (TTabStopInfo{2880, 2, 1}));
+}
+
+TEST_F(DocxReaderTest, NumberingGivesListsWithTheirLevelsToParagraphs) {
+  TDocxParts parts;
+  parts.Overrides["word/numbering.xml"] = NumberingType;
+  parts.Parts["word/numbering.xml"] = WordPart(
+      "numbering",
+      "<w:abstractNum w:abstractNumId=\"3\"><w:lvl w:ilvl=\"0\"><w:start w:val=\"2\"/><w:numFmt w:val=\"lowerRoman\"/>"
+      "<w:lvlText w:val=\"%1.%2.\"/><w:suff w:val=\"space\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl>"
+      "<w:lvl w:ilvl=\"1\"><w:numFmt w:val=\"bullet\"/><w:lvlText w:val=\"%1.%2.\"/></w:lvl></w:abstractNum>"
+      "<w:num w:numId=\"7\"><w:abstractNumId w:val=\"3\"/></w:num>");
+  parts.Body = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
+               "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"12\"/><w:numId w:val=\"7\"/></w:numPr></w:pPr></w:p>"
+               "<w:p><w:pPr><w:numPr><w:numId w:val=\"0\"/></w:numPr></w:pPr></w:p>";
+  ASSERT_TRUE(Load(parts));
+  const TAutoList* list = Doc->ListOfPar(Doc->Par(0));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Levels[0].StartNumber, 2);
+  EXPECT_EQ(list->Levels[0].NumberKind, 2);
+  EXPECT_EQ(list->Levels[0].LevelText, std::u16string(u"\x00.\x00.", 4));
+  EXPECT_EQ(list->Levels[1].LevelText, std::u16string(u"\x00.\x01.", 4));
+  EXPECT_EQ(list->Levels[0].FollowChar, ListFollowChar::Space);
+  EXPECT_EQ(list->Levels[1].NumberKind, 23);
+  EXPECT_EQ(Doc->Par(0).Format()[ParValue::LeftIndent], 720);
+  EXPECT_EQ(Doc->Par(0).Format()[ParValue::FirstIndent], -360);
+  EXPECT_EQ(Doc->Par(1).Format()[ParValue::ListLevel], 8);
+  EXPECT_EQ(Doc->ListOfPar(Doc->Par(2)), nullptr);
+}
+
+TEST_F(DocxReaderTest, HyperlinksAndFieldsBecomeFieldsAndNestedInstructionsStayInTheOuterOne) {
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"rId9\" Type=\"hyperlink\" Target=\"https://example.org/\" TargetMode=\"External\"/>";
+  parts.Body = "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t></w:t></w:r></w:hyperlink>"
+               "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> IF </w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText>PAGE</w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>3</w:t></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> = 3 \"yes\" \"no\"</w:instrText></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"separate\"/></w:r><w:r><w:t>yes</w:t></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+               "<w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+               "<w:fldSimple w:instr=\" DATE \"><w:r><w:t>today</w:t></w:r></w:fldSimple></w:p>";
+  ASSERT_TRUE(Load(parts));
+  ASSERT_EQ(Doc->FieldCount(), 3);
+  EXPECT_EQ(Doc->Field(0).Type, 88);
+  EXPECT_NE(Doc->Field(0).Instruction.find(u"https://example.org/"), std::u16string::npos);
+  EXPECT_EQ(Doc->Field(1).Instruction.substr(0, 2), u"IF");
+  EXPECT_NE(Doc->Field(1).Instruction.find(u"3 = 3"), std::u16string::npos);
+  EXPECT_EQ(Plain(), " yestoday\x02");
+}
+
+TEST_F(DocxReaderTest, DuplicateBookmarksKeepTheFirstAndAnEndWithoutAStartIsIgnored) {
+  ASSERT_TRUE(LoadBody("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Mark\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
+                       "<w:bookmarkStart w:id=\"2\" w:name=\"mark\"/><w:r><w:t>b</w:t></w:r><w:bookmarkEnd w:id=\"2\"/>"
+                       "<w:bookmarkEnd w:id=\"5\"/></w:p>"));
+  EXPECT_EQ(FieldsOfClass(FieldClass::Bookmark), 1);
+  EXPECT_EQ(Doc->Field(0).Instruction, u"Mark");
+}
+
+TEST_F(DocxReaderTest, NotesGoToTheirStoriesWithCustomMarksAndEmptyTexts) {
+  TDocxParts parts;
+  parts.Overrides["word/footnotes.xml"] = "wordprocessingml.footnotes+xml";
+  parts.Parts["word/footnotes.xml"] = WordPart(
+      "footnotes", "<w:footnote w:type=\"separator\" w:id=\"-1\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+                   "<w:footnote w:id=\"1\"><w:p><w:r><w:footnoteRef/><w:t xml:space=\"preserve\"> Note one</w:t></w:r></w:p></w:footnote>"
+                   "<w:footnote w:id=\"2\"></w:footnote>");
+  parts.Body = "<w:p><w:r><w:t>x</w:t></w:r><w:r><w:footnoteReference w:id=\"1\"/></w:r>"
+               "<w:r><w:footnoteReference w:customMarkFollows=\"1\" w:id=\"2\"/><w:t>*</w:t></w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(Plain(), "x\x11*\x02");
+  EXPECT_EQ(Plain(Story::Footnotes), "\x11 Note one\x02 \x02");
+  EXPECT_EQ(FieldsOfClass(FieldClass::NoteReference), 2);
+  EXPECT_EQ(FieldsOfClass(FieldClass::NoteText), 2);
+  EXPECT_EQ(Doc->NoteSeparators() & 1, 1);
+}
+
+TEST_F(DocxReaderTest, ANoteReferredToAgainIsReadOnceSoThatNoPackageMultipliesItsText) {
+  TDocxParts parts;
+  parts.Overrides["word/footnotes.xml"] = "wordprocessingml.footnotes+xml";
+  parts.Parts["word/footnotes.xml"] = WordPart("footnotes", "<w:footnote w:id=\"1\"><w:p><w:r><w:t>Long note</w:t></w:r></w:p></w:footnote>");
+  std::string body = "<w:p>";
+  for (int32_t i = 0; i < 3; ++i) body += "<w:r><w:footnoteReference w:id=\"1\"/></w:r>";
+  parts.Body = body + "</w:p>";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(Plain(Story::Footnotes), "Long note\x02 \x02 \x02");
+  EXPECT_EQ(FieldsOfClass(FieldClass::NoteText), 3);
+}
+
+TEST_F(DocxReaderTest, HeadersAndFootersComeFromTheSectionReferences) {
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"h1\" Target=\"header1.xml\"/><Relationship Id=\"f1\" Target=\"footer1.xml\"/>"
+                       "<Relationship Id=\"bad\" Target=\"../../outside.xml\"/>";
+  parts.Parts["word/header1.xml"] = WordPart("hdr", "<w:p><w:r><w:t>Head</w:t></w:r></w:p>");
+  parts.Parts["word/footer1.xml"] = WordPart("ftr", "<w:p><w:r><w:t>Foot</w:t></w:r></w:p>");
+  parts.Body = "<w:p><w:r><w:t>Body</w:t></w:r></w:p><w:sectPr><w:headerReference w:type=\"default\" r:id=\"h1\"/>"
+               "<w:footerReference w:type=\"first\" r:id=\"f1\"/><w:headerReference w:type=\"even\" r:id=\"bad\"/>"
+               "<w:titlePg/><w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"
+               "<w:pgMar w:top=\"-1000\" w:left=\"1000\"/><w:cols w:num=\"2\" w:space=\"360\"/></w:sectPr>";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(Plain(Story::HeadersFooters), "Head\x02" "Foot\x02");
+  const TSection& section = Doc->Section(0);
+  EXPECT_NE(section.HeaderFooter[HeaderFooterSlot::OddHeader], nullptr);
+  EXPECT_NE(section.HeaderFooter[HeaderFooterSlot::FirstFooter], nullptr);
+  EXPECT_EQ(section.HeaderFooter[HeaderFooterSlot::EvenHeader], nullptr);
+  EXPECT_EQ(section.PageParams.DifferentFirstPage, 1);
+  EXPECT_EQ(section.PageParams.PageWidth, 15840);
+  EXPECT_EQ(section.PageParams.Orientation, 1);
+  EXPECT_EQ(section.PageParams.TopMargin, 1000);
+  EXPECT_EQ(section.Format.ColumnCount, 2);
+  EXPECT_EQ(section.Format.Spacing, 360);
+}
+
+TEST_F(DocxReaderTest, ASectionBreakInAParagraphEndsASection) {
+  ASSERT_TRUE(LoadBody("<w:p><w:pPr><w:sectPr><w:pgSz w:w=\"12240\" w:h=\"15840\"/></w:sectPr></w:pPr><w:r><w:t>one</w:t></w:r></w:p>"
+                       "<w:p><w:r><w:t>two</w:t></w:r></w:p><w:sectPr><w:type w:val=\"continuous\"/></w:sectPr>"));
+  ASSERT_EQ(Doc->SectionCount(), 2);
+  EXPECT_EQ(Plain(), "one\x03two\x02");
+  EXPECT_EQ(Doc->Section(0).Format.SectionBreakKind, 0);
+}
+
+std::string Cell(const std::string& text, const std::string& properties = "") {
+  return "<w:tc>" + (properties.empty() ? "" : "<w:tcPr>" + properties + "</w:tcPr>") + "<w:p><w:r><w:t>" + text +
+         "</w:t></w:r></w:p></w:tc>";
+}
+
+TEST_F(DocxReaderTest, TablesBecomeRowsWithCellEdgesFromTheGrid) {
+  ASSERT_TRUE(LoadBody(
+      "<w:tbl><w:tblPr><w:tblW w:w=\"2500\" w:type=\"pct\"/><w:jc w:val=\"center\"/><w:tblInd w:w=\"500\" w:type=\"dxa\"/>"
+      "</w:tblPr><w:tblGrid><w:gridCol w:w=\"2000\"/><w:gridCol w:w=\"3000\"/></w:tblGrid>"
+      "<w:tr><w:trPr><w:trHeight w:val=\"400\" w:hRule=\"exact\"/></w:trPr>" + Cell("a", "<w:vMerge w:val=\"restart\"/>") +
+      Cell("b") + "</w:tr><w:tr>" + Cell("c", "<w:vMerge/><w:gridSpan w:val=\"1000000\"/>") + "</w:tr></w:tbl>"
+      "<w:p><w:r><w:t>after</w:t></w:r></w:p>"));
+  EXPECT_EQ(Plain(), "a\x04" "b\x04\x05" "c\x04\x05" "after\x02");
+  const TParFormat& cellFormat = Doc->Par(0).Format();
+  EXPECT_EQ(cellFormat[ParValue::Table], 1);
+  EXPECT_EQ(Doc->Par(5).Format()[ParValue::Table], 0);
+  const TRowFormat& first = TagObject<TTableRow>(TagValue(Doc->Par(2).Content().Data() + Doc->Par(2).Content().Count() - TagSize))->Format;
+  ASSERT_EQ(first.CellCount, 2);
+  EXPECT_EQ(first.Cells[0].RightEdge, 2000);
+  EXPECT_EQ(first.Cells[1].RightEdge, 5000);
+  EXPECT_EQ(first.Cells[0].VMergeFirst, 1);
+  EXPECT_EQ(first.Height, -400);
+  EXPECT_EQ(first.Alignment, 1);
+  EXPECT_EQ(first.LeftEdge, 0);
+  EXPECT_EQ(first.PreferredWidth, 2500);
+  const TRowFormat& second = TagObject<TTableRow>(TagValue(Doc->Par(4).Content().Data() + Doc->Par(4).Content().Count() - TagSize))->Format;
+  ASSERT_EQ(second.CellCount, 1);
+  // A span beyond the grid takes the columns that are left.
+  EXPECT_EQ(second.Cells[0].RightEdge, 5000);
+  EXPECT_EQ(second.Cells[0].VMerged, 1);
+  EXPECT_EQ(second.Cells[0].VMergeFirst, 0);
+}
+
+TEST_F(DocxReaderTest, TablesWithoutGridNestedTablesAndPageBreaksInCells) {
+  ASSERT_TRUE(LoadBody("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/></w:r></w:p>"
+                       "<w:tbl><w:tr>" + Cell("inner") + "</w:tr></w:tbl></w:tc></w:tr></w:tbl>"));
+  EXPECT_EQ(Plain(), "a\x07\x02inner\x04\x05");
+  const TPar& rowEnd = Doc->Par(2);
+  const TRowFormat& row = TagObject<TTableRow>(TagValue(rowEnd.Content().Data() + rowEnd.Content().Count() - TagSize))->Format;
+  EXPECT_EQ(row.CellCount, 1);
+  EXPECT_EQ(row.Cells[0].RightEdge, 180);
+  EXPECT_EQ(row.PreferredWidth, 5000);
+}
+
+TEST_F(DocxReaderTest, TableStylesBasedOnThemselvesAreAppliedOnce) {
+  TDocxParts parts;
+  parts.Overrides["word/styles.xml"] = StylesType;
+  parts.Parts["word/styles.xml"] = WordPart(
+      "styles", "<w:style w:type=\"table\" w:styleId=\"A\"><w:basedOn w:val=\"B\"/><w:tblPr><w:tblStyle w:val=\"A\"/>"
+                "<w:tblBorders><w:top w:val=\"double\" w:sz=\"8\"/></w:tblBorders></w:tblPr></w:style>"
+                "<w:style w:type=\"table\" w:styleId=\"B\"><w:basedOn w:val=\"A\"/><w:rPr><w:b/></w:rPr></w:style>");
+  parts.Body = "<w:tbl><w:tblPr><w:tblStyle w:val=\"A\"/></w:tblPr><w:tblGrid><w:gridCol w:w=\"1000\"/></w:tblGrid><w:tr>" +
+               Cell("x") + "</w:tr></w:tbl>";
+  ASSERT_TRUE(Load(parts));
+  const TPar& rowEnd = Doc->Par(1);
+  const TRowFormat& row = TagObject<TTableRow>(TagValue(rowEnd.Content().Data() + rowEnd.Content().Count() - TagSize))->Format;
+  EXPECT_EQ(row.TableBorders[1].Width, 20);
+  EXPECT_EQ(CountTags(0, CharValue::Bold, 1), 1);
+}
+
+TEST_F(DocxReaderTest, SettingsAndPropertiesAreRead) {
+  TDocxParts parts;
+  parts.Overrides["word/settings.xml"] = "wordprocessingml.settings+xml";
+  parts.Overrides["docProps/core.xml"] = "application/vnd.openxmlformats-package.core-properties+xml";
+  parts.Overrides["docProps/app.xml"] = "extended-properties+xml";
+  parts.Parts["word/settings.xml"] = WordPart("settings", "<w:defaultTabStop w:val=\"5\"/><w:zoom w:val=\"bestFit\" w:percent=\"120\"/>"
+                                                          "<w:evenAndOddHeaders/><w:footnotePr><w:numFmt w:val=\"lowerRoman\"/></w:footnotePr>");
+  parts.Parts["docProps/core.xml"] =
+      "<cp:coreProperties><dc:title>The title</dc:title><dc:creator>Ann</dc:creator>"
+      "<dcterms:created>2001-02-03T04:05:06Z</dcterms:created></cp:coreProperties>";
+  parts.Parts["docProps/app.xml"] = "<Properties><!-- tsn:wrtTarg=500 --><!-- tsn:tblSelType=x --></Properties>";
+  parts.Body = "<w:p/>";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(Doc->DefaultTabWidth(), 15);
+  EXPECT_EQ(Doc->Section(0).PageParams.DifferentOddEven, 1);
+  EXPECT_EQ(Doc->Section(0).Footnotes.NumberFormat, 2);
+  EXPECT_EQ(Doc->Props().Title, u"The title");
+  EXPECT_EQ(Doc->Props().Author, u"Ann");
+  EXPECT_NEAR(Doc->Props().Created, 36925.170208, 0.0001);
+  EXPECT_EQ(Doc->FileSettings().WritingTarget, 500);
+  EXPECT_EQ(Doc->FileSettings().TableSelectionType, -1);
+}
+
+TEST_F(DocxReaderTest, ExternalPicturesBecomeIncludePictureFieldsAndEmbeddedOnesArePictures) {
+  static const unsigned char png[] = {
+      0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+      0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49,
+      0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D,
+      0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"ext\" Target=\"file:///etc/my%20pic.png\" TargetMode=\"External\"/>"
+                       "<Relationship Id=\"img\" Target=\"media/image1.png\"/>";
+  parts.Parts["word/media/image1.png"] = std::string(reinterpret_cast<const char*>(png), sizeof png);
+  const std::string drawing = "<w:drawing><wp:inline><wp:extent cx=\"19050\" cy=\"38100\"/><a:graphic><a:graphicData><pic:pic>"
+                              "<pic:blipFill><a:blip r:embed=\"img\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
+                              "</wp:inline></w:drawing>";
+  parts.Body = "<w:p><w:r><w:pict><v:shape style=\"width:10pt;height:10pt\"><v:imagedata r:id=\"ext\"/></v:shape></w:pict></w:r>"
+               "<w:r>" + drawing + "</w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  ASSERT_EQ(Doc->FieldCount(), 1);
+  EXPECT_EQ(Doc->Field(0).Type, 67);
+  EXPECT_NE(Doc->Field(0).Instruction.find(u"my pic.png"), std::u16string::npos);
+  EXPECT_EQ(Plain(), " \x0A\x02");
+}
+
+TEST_F(DocxReaderTest, PackagesWithoutAMainPartOrWithDamagedPartsAreRefusedWithAMessage) {
+  EXPECT_FALSE(LoadPackage(ZipArchive({{"[Content_Types].xml", "<Types/>", true}})));
+  EXPECT_EQ(Boxes.Count, 1);
+  EXPECT_NE(Boxes.Last.find("main document"), std::string::npos);
+
+  std::string damaged = DocxPackage({"<w:p><w:r><w:t>text</w:t></w:r></w:p>", "", {}, {}});
+  const size_t member = damaged.find("word/document.xml");
+  ASSERT_NE(member, std::string::npos);
+  // Ruin the compressed data behind the local header's name.
+  for (size_t i = member + 17; i < member + 30 && i < damaged.size(); ++i) damaged[i] = char(0xFF);
+  EXPECT_FALSE(LoadPackage(damaged));
+  EXPECT_EQ(Boxes.Count, 2);
+  EXPECT_NE(Boxes.Last.find("word/document.xml"), std::string::npos);
+}
+
+TEST_F(DocxReaderTest, APackageWithoutOverridesIsReadThroughTheUsualMemberName) {
+  ASSERT_TRUE(LoadPackage(ZipArchive({{"[Content_Types].xml", "<Types><Default Extension=\"xml\" ContentType=\"x\"/></Types>", true},
+                                      {"word/document.xml",
+                                       WordPart("document", "<w:body><w:p><w:r><w:t>plain</w:t></w:r></w:p></w:body>"), true}})));
+  EXPECT_EQ(Plain(), "plain\x02");
+}
+
+TEST_F(DocxReaderTest, HundredThousandNestedElementsLoadWithoutExhaustingTheStack) {
+  std::string body = "<w:p><w:r><w:t>top</w:t></w:r></w:p>";
+  for (int32_t i = 0; i < 100000; ++i) body += "<w:sdt><w:sdtContent>";
+  body += "<w:p><w:r><w:t>deep</w:t></w:r></w:p>";
+  for (int32_t i = 0; i < 100000; ++i) body += "</w:sdtContent></w:sdt>";
+  ASSERT_TRUE(LoadBody(body));
+  EXPECT_EQ(Plain(), "top\x02");
+}
+
+}  // namespace
+}  // namespace tessarin::test

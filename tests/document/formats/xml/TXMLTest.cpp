@@ -1,0 +1,140 @@
+#include "document/formats/xml/TXML.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessarin::test {
+namespace {
+
+std::unique_ptr<TXML> Parse(std::string_view text, bool trim = false) {
+  TXmlReadOptions options;
+  options.TrimText = trim;
+  return ParseXml(text, options).Root;
+}
+
+TEST(TXMLTest, ElementTextDecodesReferencesAndDropsWhatItCannotRead) {
+  const struct {
+    const char* Xml;
+    std::u16string Text;
+  } cases[] = {
+      {"<a>&lt;&#x41;&#66;&nbsp;&#10;</a>", u"<AB"},
+      {"<a>x\ty\r\nz</a>", u"x\tyz"},
+      {"<a>&amp;&apos;&quot;&gt;</a>", u"&'\">"},
+      {"<a>caf\xC3\xA9 \xE2\x82\xAC</a>", u"caf\u00E9 \u20AC"},
+      // Four-byte UTF-8 is one character beyond the first plane, a surrogate pair.
+      {"<a>\xF0\x9F\x98\x80</a>", u"\U0001F600"},
+      // Each byte that starts no well-formed sequence is one replacement character.
+      {"<a>\xFFx\xC3</a>", u"\uFFFDx\uFFFD"},
+      {"<a>\xE2\x82x</a>", u"\uFFFD\uFFFDx"},
+      // Halves of a pair written one by one, as earlier files of the program have them.
+      {"<a>\xED\xA0\xBD\xED\xB8\x80</a>", u"\xD83D\xDE00"},
+      {"<a>&#x1F600;</a>", u"\U0001F600"},
+  };
+  for (const auto& c : cases) {
+    const auto root = Parse(c.Xml);
+    ASSERT_TRUE(root) << c.Xml;
+    EXPECT_EQ(root->Text, c.Text) << c.Xml;
+  }
+}
+
+TEST(TXMLTest, TrimmingKeepsBlanksWherePreservationIsInForce) {
+  EXPECT_EQ(Parse("<a> a </a>", true)->Text, u"a");
+  EXPECT_EQ(Parse("<a> a </a>", false)->Text, u" a ");
+  const auto root = Parse("<r xml:space=\"preserve\"><t> a </t><u xml:space=\"default\"> b </u></r>", true);
+  EXPECT_EQ(root->FindChild("t").Text, u" a ");
+  EXPECT_EQ(root->FindChild("u").Text, u"b");
+}
+
+TEST(TXMLTest, AttributesNeedDoubleQuotes) {
+  const auto root = Parse("<a x='1' y=\"2\" z=\"&amp;\"/>");
+  std::u16string value;
+  EXPECT_FALSE(root->GetAttr("x", value));
+  EXPECT_TRUE(root->GetAttr("y", value));
+  EXPECT_EQ(value, u"2");
+  EXPECT_EQ(root->Attr("z"), u"&");
+}
+
+TEST(TXMLTest, EndTagsAreNotComparedAndUnterminatedElementsEndWithTheData) {
+  const auto closed = Parse("<r><a>1</b><c/></r>");
+  ASSERT_EQ(closed->Children.size(), 2u);
+  EXPECT_EQ(closed->Children[1]->Name, "c");
+  const auto open = Parse("<?xml version=\"1.0\"?><!DOCTYPE x><r><a>text");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->FindChild("a").Text, u"text");
+}
+
+TEST(TXMLTest, LookupsThatFindNothingGiveTheSharedEmptyNode) {
+  const auto root = Parse("<r><w:p w:val=\"x\"/></r>");
+  EXPECT_TRUE(root->FindChild("nothing").FindChild("deeper").IsEmpty());
+  EXPECT_EQ(&root->FindWChild("p"), root->Children[0].get());
+  std::string value = "kept";
+  EXPECT_FALSE(root->FindWChild("p").GetWAttr("missing", value));
+  EXPECT_EQ(value, "");
+  EXPECT_TRUE(root->FindWChild("p").GetWAttr("val", value));
+  EXPECT_EQ(value, "x");
+  EXPECT_EQ(&root->FindChildByAttr("w:p", "w:val", u"x"), root->Children[0].get());
+  EXPECT_TRUE(root->FindChildByAttr("w:p", "w:val", u"y").IsEmpty());
+  EXPECT_FALSE(Parse("no element at all"));
+}
+
+TEST(TXMLTest, ProgramValuesInCommentsBecomeChildNodes) {
+  const auto root = Parse("<Properties><!-- tsn:appVersion=1.0 --><!--tsn:ignored=1--><!-- other --></Properties>");
+  ASSERT_EQ(root->Children.size(), 1u);
+  EXPECT_EQ(root->Children[0]->Name, "tsn:appVersion");
+  EXPECT_EQ(root->Children[0]->Text, u"1.0");
+}
+
+TEST(TXMLTest, DeepNestingIsCutAtTheDepthLimitWithoutRecursion) {
+  const int32_t depth = 100000;
+  std::string xml;
+  for (int32_t i = 0; i < depth; ++i) xml += "<a>";
+  xml += "deep";
+  for (int32_t i = 0; i < depth; ++i) xml += "</a>";
+  xml += "<after/>";
+  TXmlReadOptions options;
+  options.MaxDepth = 50;
+  TXmlReadResult result = ParseXml(xml, options);
+  ASSERT_TRUE(result.Root);
+  EXPECT_TRUE(result.DepthLimited);
+  int32_t levels = 1;
+  for (const TXML* node = result.Root.get(); !node->Children.empty(); node = node->Children[0].get()) ++levels;
+  EXPECT_EQ(levels, 50);
+}
+
+TEST(TXMLTest, TheNodeBudgetCutsTheTreeAndSaysSo) {
+  std::string xml = "<r>";
+  for (int32_t i = 0; i < 100; ++i) xml += "<c/>";
+  xml += "</r>";
+  TXmlReadOptions options;
+  options.MaxNodes = 10;
+  TXmlReadResult result = ParseXml(xml, options);
+  EXPECT_TRUE(result.Truncated);
+  EXPECT_EQ(result.Root->Children.size(), 9u);
+}
+
+TEST(TXMLTest, WriterEscapesByPlaceAndWritesPairsAsOneSequence) {
+  TXML root("r");
+  root.AddChild("t").Text = u"a&\"b'<>";
+  root.AddChild("e").AddAttrW("v", u"a&\"'");
+  root.AddChild("s").Text = u" x";
+  root.AddChild("n").Text = u"x";
+  root.AddChild("u").Text = u"\U0001F600\u00E9";
+  TXML& comment = root.AddChild("tsn:appVersion");
+  comment.Comment = true;
+  comment.Text = u"1.0";
+  TXmlWriteOptions options;
+  options.MarkPreservedSpace = true;
+  const std::string xml = WriteXml(root, "<?xml version=\"1.0\"?>\r", options);
+  EXPECT_EQ(xml,
+            "<?xml version=\"1.0\"?>\r<r><t>a&amp;\"b'&lt;&gt;</t><e v=\"a&amp;&quot;&apos;\"/>"
+            "<s xml:space=\"preserve\"> x</s><n>x</n><u>\xF0\x9F\x98\x80\xC3\xA9</u><!-- tsn:appVersion=1.0 --></r>");
+  // What the writer writes reads back as it was.
+  const auto again = Parse(xml);
+  EXPECT_EQ(again->FindChild("u").Text, u"\U0001F600\u00E9");
+  EXPECT_EQ(again->FindChild("e").Attr("v"), u"a&\"'");
+  EXPECT_EQ(again->FindChild("tsn:appVersion").Text, u"1.0");
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -1,0 +1,108 @@
+#include "document/formats/zip/TUnpackedZip.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/io/ContainerBuilders.h"
+
+namespace tessarin::test {
+namespace {
+
+void SetDWordAt(std::string& data, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i) data[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
+}
+
+// Where the central directory starts: the end record's offset field.
+size_t DirectoryOffset(const std::string& archive) {
+  const size_t end = archive.size() - 22;
+  return size_t(uint8_t(archive[end + 16])) | size_t(uint8_t(archive[end + 17])) << 8;
+}
+
+TEST(TUnpackedZipTest, StoredAndDeflatedMembersUnpackAndNamesIgnoreCase) {
+  const std::string text(5000, 'x');
+  TUnpackedZip zip(ZipArchive({{"word/document.xml", text, true}, {"plain.txt", "stored", false}}));
+  ASSERT_EQ(zip.Entries().size(), 2u);
+  const TPackedFile* deflated = zip.Find("WORD/Document.XML");
+  ASSERT_NE(deflated, nullptr);
+  EXPECT_EQ(zip.Extract(*deflated, 1 << 20), text);
+  EXPECT_EQ(zip.Extract(*zip.Find("plain.txt"), 100), "stored");
+  EXPECT_EQ(zip.Find("missing"), nullptr);
+}
+
+TEST(TUnpackedZipTest, NamesThatCouldLeaveTheFolderAreLeftOut) {
+  const char* hostile[] = {"../evil.xml", "a/../../evil.xml", "/etc/passwd", "C:\\evil.xml", "c:evil.xml",
+                           "a\\..\\evil.xml", "a/./b.xml", "bad\x01name.xml", "a//b.xml"};
+  std::vector<TZipMember> members = {{"good/part.xml", "ok", false}};
+  for (const char* name : hostile) members.push_back({name, "bad", false});
+  TUnpackedZip zip(ZipArchive(members));
+  ASSERT_EQ(zip.Entries().size(), 1u);
+  EXPECT_EQ(zip.Entries()[0].Name, "good/part.xml");
+  for (const char* name : hostile) EXPECT_FALSE(IsSafeMemberName(name)) << name;
+  EXPECT_TRUE(IsSafeMemberName("word/media/image1.png"));
+}
+
+TEST(TUnpackedZipTest, DamagedMembersThrowInsteadOfGivingWrongBytes) {
+  const std::string text(20000, 'a');
+  // A wrong checksum, a size that the data does not unpack to, and a claimed size beyond the
+  // ratio deflate can reach.
+  std::string badCrc = ZipArchive({{"a.xml", text, true}});
+  SetDWordAt(badCrc, DirectoryOffset(badCrc) + 16, 0x12345678);
+  EXPECT_THROW(TUnpackedZip(badCrc).Extract(TUnpackedZip(badCrc).Entries().at(0), 1 << 20), TZipError);
+
+  std::string badSize = ZipArchive({{"a.xml", text, true}});
+  SetDWordAt(badSize, DirectoryOffset(badSize) + 24, 30000);
+  TUnpackedZip sized(badSize);
+  EXPECT_THROW(sized.Extract(sized.Entries().at(0), 1 << 20), TZipError);
+
+  std::string bomb = ZipArchive({{"a.xml", text, true}});
+  SetDWordAt(bomb, DirectoryOffset(bomb) + 24, 0x7FFFFFFF);
+  TUnpackedZip bombZip(bomb);
+  EXPECT_THROW(bombZip.Extract(bombZip.Entries().at(0), int64_t(1) << 40), TZipError);
+
+  TUnpackedZip plain(ZipArchive({{"a.xml", text, true}}));
+  EXPECT_THROW(plain.Extract(plain.Entries().at(0), 100), TZipError);
+
+  std::string damaged = ZipArchive({{"a.xml", text, true}});
+  for (size_t i = 40; i < 60; ++i) damaged[i] = char(0xFF);
+  TUnpackedZip broken(damaged);
+  ASSERT_EQ(broken.Entries().size(), 1u);
+  EXPECT_THROW(broken.Extract(broken.Entries()[0], 1 << 20), TZipError);
+}
+
+TEST(TUnpackedZipTest, DirectoryValuesOutsideTheArchiveEndTheListing) {
+  std::string archive = ZipArchive({{"a.xml", "first", false}, {"b.xml", "second", false}});
+  // The second record's local header lies far outside the file.
+  const size_t second = DirectoryOffset(archive) + 46 + 5;
+  SetDWordAt(archive, second + 42, 0x7FFFFFF0);
+  TUnpackedZip zip(archive);
+  ASSERT_EQ(zip.Entries().size(), 1u);
+  EXPECT_EQ(zip.Entries()[0].Name, "a.xml");
+
+  std::string badDirectory = ZipArchive({{"a.xml", "first", false}});
+  SetDWordAt(badDirectory, badDirectory.size() - 22 + 16, 0xFFFFFF00);
+  EXPECT_TRUE(TUnpackedZip(badDirectory).Entries().empty());
+  EXPECT_TRUE(TUnpackedZip(std::string("PK\x03\x04", 4)).Entries().empty());
+  EXPECT_TRUE(TUnpackedZip(std::string()).Entries().empty());
+}
+
+TEST(TUnpackedZipTest, AnEncryptedMemberEndsTheListingAndACommentIsFound) {
+  std::string archive = ZipArchive({{"a.xml", "first", false}, {"b.xml", "second", false}, {"c.xml", "third", false}});
+  const size_t second = DirectoryOffset(archive) + 46 + 5;
+  archive[second + 8] = 1;
+  EXPECT_EQ(TUnpackedZip(archive).Entries().size(), 1u);
+
+  std::string commented = ZipArchive({{"a.xml", "first", false}});
+  commented[commented.size() - 2] = 7;
+  commented += "comment";
+  EXPECT_EQ(TUnpackedZip(commented).Entries().size(), 1u);
+}
+
+TEST(TUnpackedZipTest, EmptyMembersAndFoldersAreNotListedAndTheFirstOfTwoNamesWins) {
+  TUnpackedZip zip(ZipArchive({{"folder/", "", false}, {"empty.xml", "", false}, {"x.xml", "one", false}, {"X.xml", "two", false}}));
+  ASSERT_EQ(zip.Entries().size(), 1u);
+  EXPECT_EQ(zip.Extract(*zip.Find("x.xml"), 10), "one");
+}
+
+}  // namespace
+}  // namespace tessarin::test
