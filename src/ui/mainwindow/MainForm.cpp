@@ -570,7 +570,9 @@ bool TMainForm::PrintActiveDocument() {
   }
   // Shown once the other start has its answer, so that the box does not hold it.
   const std::u16string text = Say("Document \"%s\" was not printed: %s", {doc->FileName().filename().string(), why});
-  QMetaObject::invokeMethod(this, [text] { ShowError(text); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [text] { RequireMessageBoxes().ShowMessageBox(text, MessageKind::Error, MessageButtons::Ok); },
+      Qt::QueuedConnection);
   return false;
 }
 

@@ -21,7 +21,9 @@
 #include "app/MainWindowFixture.h"
 #include "controls/WindowHelpers.h"
 #include "document/layout/Caret.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/model/TDoc.h"
+#include "foundation/InstanceHandOff.h"
 #include "foundation/TOptions.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -120,6 +122,23 @@ TEST_F(MainFormViewTest, FilesDraggedOnTheWindowFollowTheOptionAsLoaded) {
 
   Options().Edit.Flags |= 1u;
   EXPECT_TRUE(dragEnters());
+}
+
+// A second start handed this window a document to print, which this version cannot: the document
+// is opened and stays open, the user here is told why it was not printed, and the answer is no.
+TEST_F(MainFormViewTest, ADocumentHandedOverForPrintingThatCannotBePrintedStaysOpenAndTheUserIsTold) {
+  const std::filesystem::path file = Document("R\xC3\xA9sum\xC3\xA9.rtf", "Text");
+  TInstanceReceiver receiver(*Form);
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::PrintFile, file.string()}), 0);
+  ASSERT_EQ(DocDispatcher().DocCount(), 1);
+  EXPECT_EQ(DocDispatcher().Doc(0).FileName(), file);
+  EXPECT_TRUE(Boxes.Asked.empty()) << "told after the answer, so that the other start is not held";
+  QApplication::processEvents();
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("Document \"R\xC3\xA9sum\xC3\xA9.rtf\" was not printed: ", 0), 0u)
+      << Boxes.Asked[0].Text;
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
 }
 
 // A writing target of three words reached by typing: the idle pass counts for the document, whose
