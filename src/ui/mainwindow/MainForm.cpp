@@ -70,14 +70,14 @@ public:
   void SetMessage(int32_t kind, const std::string& text) override {
     FKind = kind;
     FText = text;
-    FLabel.setText(kind == StatusMessageKind::Text ? QString::fromStdString(text) : QString());
+    FLabel.setText(kind != StatusMessageKind::None ? QString::fromStdString(text) : QString());
   }
   void RepaintNow() override { FLabel.repaint(); }
   void Invalidate() override { FLabel.update(); }
 
 private:
   QLabel& FLabel;
-  int32_t FKind = StatusMessageKind::Text;
+  int32_t FKind = StatusMessageKind::None;
   std::string FText;
 };
 
@@ -341,11 +341,11 @@ void TMainForm::UpdateDocCaptions() {
 void TMainForm::RequestRefresh() { RequestUiRefresh(); }
 
 void TMainForm::ShowStatusText(const std::u16string& text) {
-  if (FMessages) FMessages->SetMessage(StatusMessageKind::Text, WideToUtf8(text));
+  if (FMessages) FMessages->SetMessage(text.empty() ? StatusMessageKind::None : StatusMessageKind::Text, WideToUtf8(text));
 }
 
 void TMainForm::ClearStatusMessage() {
-  if (FMessages) FMessages->SetMessage(StatusMessageKind::Text, {});
+  if (FMessages) FMessages->SetMessage(StatusMessageKind::None, {});
 }
 
 void TMainForm::BeginProgress(int64_t maximum, const std::u16string& text) {

@@ -37,9 +37,11 @@ namespace {
 
 class MainFormViewTest : public test::TMainWindowTest {
 protected:
-  // Opens the main menu's drop-down by a click on its caption in the menu bar.
+  // Opens the main menu's drop-down by a click on its caption in the menu bar; the window's own
+  // refresh has run before, as it does while the user moves to the menu.
   QMenu* OpenDropDown(const QString& caption) {
     QMenuBar* bar = Form->menuBar();
+    QApplication::processEvents();
     for (QAction* item : bar->actions()) {
       if (item->text() != caption) continue;
       const QPointF point = bar->actionGeometry(item).center();
@@ -49,7 +51,7 @@ protected:
       QMouseEvent release(QEvent::MouseButtonRelease, point, bar->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
                           Qt::NoModifier);
       QApplication::sendEvent(bar, &release);
-      QApplication::processEvents();
+      // As it opened: nothing else has run since, as nothing else runs while the user reads it.
       return item->menu();
     }
     ADD_FAILURE() << "no drop-down " << caption.toStdString();
