@@ -24,12 +24,11 @@ constexpr int32_t SaveDocumentCommand = 180;
 
 void RefreshDocBar(TDocBar& bar, TDocDispatcher& dispatcher, bool fullScreen, bool customizing) {
   if (!OptionsExist()) return;
-  const TViewOptions& view = Options().View;
   if (!DocBarWanted(dispatcher.DocCount(), dispatcher.ActiveDoc() != nullptr, fullScreen, customizing)) {
     bar.hide();
     return;
   }
-  bool stale = bar.TabCount() != dispatcher.DocCount() || bar.Align() != std::clamp<int32_t>(view.DocBarAlign, 0, 4);
+  bool stale = bar.TabCount() != dispatcher.DocCount() || bar.Align() != bar.AlignFromOptions();
   for (int32_t i = 0; !stale && i < dispatcher.DocCount(); ++i) stale = bar.Tab(i).Doc() != &dispatcher.Doc(i);
   if (stale) bar.Rebuild();
   bar.show();
@@ -45,9 +44,13 @@ void PlaceDocBar(TMainForm& form, TDocBar& bar) {
   if (!OptionsExist()) return;
   const int32_t align = std::clamp<int32_t>(Options().View.DocBarAlign, 0, 4);
   QWidget* host = align == DocBarAlign::Embedded ? EmbeddedDocBarHost(form) : nullptr;
-  // Moved only when the position changed: taking a widget out of its layout and back costs a
+  // The band shows its "Document Bar" toolbar only when it has room for it; until it does, the
+  // bar stands at the top, so that the documents keep their tabs.
+  if (host && !host->isVisibleTo(form.CommandBand())) host = nullptr;
+  // Moved only when the place changed: taking a widget out of its layout and back costs a
   // relayout of the window.
-  if (bar.PlacedAlign() == align && (!host || bar.parentWidget() == host)) return;
+  const bool inHost = qobject_cast<TCommandBar*>(bar.parentWidget()) != nullptr;
+  if (bar.PlacedAlign() == align && (host ? bar.parentWidget() == host : !inHost)) return;
   form.PlaceDocBar(align, host);
   bar.SetPlacedAlign(align);
 }

@@ -23,6 +23,7 @@
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarServices.h"
 
 namespace tessarin {
@@ -294,7 +295,7 @@ bool TDocBar::Sorted() const { return OptionsExist() && (Options().View.Flags & 
 void TDocBar::ReadOptions() {
   if (!OptionsExist()) return;
   const TViewOptions& view = Options().View;
-  FAlign = std::clamp<int32_t>(view.DocBarAlign, DocBarAlign::Embedded, DocBarAlign::Right);
+  FAlign = AlignFromOptions();
   FMode = DocBarModeOf(FAlign, view.Flags);
   FRows = std::clamp(view.DocBarRows, 1, 5);
   static_cast<TDropMark*>(FMark)->SetVertical(FMode != TDocBarMode::Rows);
@@ -352,12 +353,23 @@ void TDocBar::SetActiveDoc(TDoc* doc, bool makeVisible) {
   Layout(makeVisible);
 }
 
+int32_t TDocBar::AlignFromOptions() const {
+  if (!OptionsExist()) return FAlign;
+  const int32_t align = std::clamp<int32_t>(Options().View.DocBarAlign, DocBarAlign::Embedded, DocBarAlign::Right);
+  if (align == DocBarAlign::Embedded && !qobject_cast<const TCommandBar*>(parentWidget())) return DocBarAlign::Top;
+  return align;
+}
+
 bool TDocBar::event(QEvent* event) {
   // The window moves the bar between its own layout and the band's toolbar.
   if (event->type() == QEvent::ParentChange) {
     if (FHost) FHost->removeEventFilter(this);
     FHost = parentWidget();
     if (FHost) FHost->installEventFilter(this);
+    if (AlignFromOptions() != FAlign) {
+      ReadOptions();
+      Layout();
+    }
     FitToHost();
   }
   return QWidget::event(event);

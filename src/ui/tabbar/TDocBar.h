@@ -110,6 +110,8 @@ public:
 
   int32_t Align() const { return FAlign; }
   bool Embedded() const { return FAlign == DocBarAlign::Embedded; }
+  // "DocBarAlign", except that an embedded bar that is not (yet) in its toolbar stands at the top.
+  int32_t AlignFromOptions() const;
   // The position the window last placed the bar at; -1 before it was placed.
   int32_t PlacedAlign() const { return FPlacedAlign; }
   void SetPlacedAlign(int32_t align) { FPlacedAlign = align; }

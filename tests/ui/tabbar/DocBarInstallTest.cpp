@@ -25,6 +25,8 @@
 #include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/tabbar/TDocBar.h"
+#include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/ToolbarLayouts.h"
 
 namespace tessarin {
 namespace {
@@ -152,21 +154,41 @@ protected:
   }
 };
 
-TEST_F(EmbeddedDocBarTest, TheEmbeddedBarLivesInTheBandsDocumentBarToolbar) {
+TEST_F(EmbeddedDocBarTest, TheEmbeddedBarLivesInTheBandsDocumentBarToolbarWhenTheBandShowsIt) {
   Options().View.DocBarAlign = DocBarAlign::Embedded;
   Options().View.Toolbars = 1;
   Open("one.rtf");
   Open("two.rtf");
   Form->resize(1200, 700);
-  Form->RefreshWindowParts();
-  QApplication::processEvents();
+  auto* band = qobject_cast<TCommandBarBand*>(Form->CommandBand());
+  ASSERT_NE(band, nullptr);
   QWidget* host = EmbeddedDocBarHost(*Form);
   ASSERT_NE(host, nullptr);
+
+  // A band too full for the toolbar: the tabs stand at the top of the document area meanwhile.
+  band->ShownSet = ~0u & ~(1u << DocumentBarIndex);
+  band->ArrangeBars(false);
+  Form->RefreshWindowParts();
+  QApplication::processEvents();
+  ASSERT_TRUE(Bar->isVisible());
+  EXPECT_NE(Bar->parentWidget(), host);
+  EXPECT_EQ(Bar->Align(), DocBarAlign::Top);
+  EXPECT_EQ(InWindow(*Bar, *Form).bottom() + 1, InWindow(*Form->DocArea(), *Form).top());
+
+  // The band shows the toolbar: the bar fills it, with its tabs side by side.
+  band->ShownSet = 1u | (1u << DocumentBarIndex);
+  band->ArrangeBars(false);
+  band->setFixedHeight(band->BarsHeight());
+  QApplication::processEvents();
+  ASSERT_TRUE(host->isVisible());
+  Form->RefreshWindowParts();
+  QApplication::processEvents();
   EXPECT_EQ(Bar->parentWidget(), host);
   EXPECT_TRUE(Bar->Embedded());
-  EXPECT_TRUE(Bar->isVisibleTo(host));
+  EXPECT_TRUE(Bar->isVisible());
   EXPECT_EQ(Bar->geometry(), host->rect().adjusted(3, 3, -3, -3));
   ASSERT_EQ(Bar->TabCount(), 2);
+  EXPECT_TRUE(Bar->Tab(0).isVisible());
   EXPECT_EQ(Bar->Tab(0).y(), Bar->Tab(1).y()) << "one row of tabs";
   EXPECT_LT(Bar->Tab(0).x(), Bar->Tab(1).x());
 
