@@ -1,5 +1,6 @@
 #include "app/ProgramMain.h"
 
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <memory>
@@ -10,6 +11,7 @@
 #include "controls/UiServices.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
+#include "foundation/InstanceHandOff.h"
 #include "foundation/LangTags.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
@@ -136,8 +138,14 @@ void RunProgram(IProgramParts& parts, TProgram& program, TMadeParts& made) {
   }
   if (HasSwitch(swFullScreen)) {
     parts.SuppressSounds();
-    parts.ExecuteCommand(FullScreenCommand);
-    parts.MakeMainWindowCanvasReady();
+    // Without the full-screen command in this version the switch is left out: the program starts
+    // in its normal window rather than not at all.
+    try {
+      parts.ExecuteCommand(FullScreenCommand);
+      parts.MakeMainWindowCanvasReady();
+    } catch (const TNotAvailable& e) {
+      std::fprintf(stderr, "The FullScreen switch is ignored: %s\n", e.what());
+    }
     parts.ResumeSounds();
   }
   parts.OpenStartupDocuments();
@@ -182,6 +190,10 @@ int ProgramMain(const std::vector<std::string>& params, IProgramParts& parts) {
 
     RunProgram(parts, *program, made);
   } catch (const TAbort&) {
+  } catch (const THandOffFailed& e) {
+    // The running instance told its user; whoever started this one learns it from the exit code.
+    exitCode = 1;
+    std::fprintf(stderr, "%s\n", e.what());
   } catch (const std::exception& e) {
     exitCode = 1;
     if (!ProgramFlags().ProgramDriveRemoved) parts.ShowSystemMessage(ExceptionMessage(e.what()), TSystemMessageIcon::Error);

@@ -92,9 +92,17 @@ bool HandOffToRunningInstance(const TInstanceLinks& links) {
   const bool wasMinimised = (instance->Request(InstanceRequest::IsMinimised, {}).value_or(0) & 0xFF) == 1;
   instance->Request(InstanceRequest::Restore, {});
   // The answers are the receiver's business: it reports a document it cannot open itself.
-  const uint8_t code = kind == TInstanceKind::TakesDocumentsToPrint ? InstanceRequest::PrintFile : InstanceRequest::OpenFile;
-  for (const std::string& file : files) instance->Request(code, file);
-  if (kind == TInstanceKind::TakesDocumentsToPrint && wasMinimised) instance->Request(InstanceRequest::Minimise, {});
+  const bool printing = kind == TInstanceKind::TakesDocumentsToPrint;
+  const uint8_t code = printing ? InstanceRequest::PrintFile : InstanceRequest::OpenFile;
+  // A document that fails to open is reported by the receiver; one that was opened to be printed
+  // and was not printed is this start's failure too, as its caller asked for a print.
+  std::string notPrinted;
+  for (const std::string& file : files) {
+    const std::optional<int32_t> answer = instance->Request(code, file);
+    if (printing && !LowByteSet(answer)) notPrinted += (notPrinted.empty() ? "\"" : ", \"") + file + "\"";
+  }
+  if (printing && wasMinimised) instance->Request(InstanceRequest::Minimise, {});
+  if (!notPrinted.empty()) throw THandOffFailed("The running instance did not print " + notPrinted + ".");
   return true;
 }
 
@@ -112,11 +120,11 @@ int32_t TInstanceReceiver::AnswerRequest(const TInstanceRequest& request) {
     case InstanceRequest::PrintFile: {
       const bool opened = FHost.OpenFile(request.Path);
       FHost.BringLastPopupToFront();
-      if (opened && request.Code == InstanceRequest::PrintFile) {
-        FHost.ExecuteCommand(PrintDocumentCommand);
-        FHost.ExecuteCommand(CloseActiveDocumentCommand);
-      }
-      return opened;
+      if (!opened || request.Code != InstanceRequest::PrintFile) return opened;
+      // A document that was not printed stays open, so that the user sees what was asked.
+      if (!FHost.PrintActiveDocument()) return 0;
+      FHost.ExecuteCommand(CloseActiveDocumentCommand);
+      return 1;
     }
     case InstanceRequest::IsMinimised: return FHost.IsMinimised();
     case InstanceRequest::Minimise:

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,11 +35,20 @@ std::unique_ptr<IInstanceLink> FindRunningInstance(TInstanceKind kind, const TIn
 // The running instances of this user, through their sockets in InstanceFolder().
 TInstanceLinks UserInstanceLinks();
 
+// A print hand-off that the running instance took but could not carry out for every document: it
+// told its own user why, and this start ends reporting the failure rather than success.
+class THandOffFailed : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 // The sending side at start-up, after ParseCommandLine: hands CommandLineFiles to a running
 // instance that can take them and answers true when it did, so that this start ends silently.
 // Not for printing to a named printer or without the print dialog, nor for a document project
 // (it replaces the open documents, so a new instance opens it), nor when a document is no
 // existing file (the new instance then says so itself) or there are more than MaxHandOffFiles.
+// Throws THandOffFailed, after the whole hand-off, when a document handed over for printing was
+// not printed.
 bool HandOffToRunningInstance(const TInstanceLinks& links);
 
 // The running instance's side, as its main window answers it.
@@ -54,6 +64,9 @@ public:
   // Through the document dispatcher; true when the document was opened.
   virtual bool OpenFile(const std::string& path) = 0;
   virtual void ExecuteCommand(int32_t command) = 0;
+  // Prints the active document (the one just opened); false when it was not printed, after
+  // telling the user why.
+  virtual bool PrintActiveDocument() = 0;
   // Restores the application when it is minimised and brings its last active window to the front.
   virtual void RestoreAndActivate() = 0;
   virtual void BringLastPopupToFront() = 0;

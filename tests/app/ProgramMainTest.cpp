@@ -53,6 +53,7 @@ public:
     Log("HandOffToRunningInstance");
     // The documents are this start's, parsed before the hand-off is tried.
     HandedOffFiles = CommandLineFiles();
+    if (!HandOffFailure.empty()) throw THandOffFailed(HandOffFailure);
     return HandOffSucceeds;
   }
   void SetHotKeys(const THotKeySettings& settings) override {
@@ -123,6 +124,7 @@ public:
 
   mutable std::vector<std::string> Calls;
   bool HandOffSucceeds = false;
+  std::string HandOffFailure;
   bool Minimised = false;
   std::string MainWindowError;
   std::function<void()> DuringLoop;
@@ -172,6 +174,15 @@ TEST_F(ProgramMainTest, ASuccessfulHandOffEndsSilently) {
     EXPECT_EQ(call.rfind("ShowSystemMessage", 0), std::string::npos) << call;
     EXPECT_EQ(call.rfind("PlaySoundEvent", 0), std::string::npos) << call;
   }
+}
+
+// The running instance took the documents to print and could not print them: it told its user,
+// and this start ends without a box of its own but with a failure, not with success.
+TEST_F(ProgramMainTest, AHandedOverPrintThatFailedEndsTheStartWithAFailure) {
+  Parts.HandOffFailure = "The running instance did not print \"/tmp/a.rtf\".";
+  EXPECT_EQ(ProgramMain({"-dls", "-dss", "-p", "/tmp/a.rtf"}, Parts), 1);
+  EXPECT_FALSE(Parts.Called("CreateMainWindow"));
+  for (const std::string& call : Parts.Calls) EXPECT_EQ(call.rfind("ShowSystemMessage", 0), std::string::npos) << call;
 }
 
 TEST_F(ProgramMainTest, DocumentsOnTheCommandLineShowTheWindowBeforeTheyOpen) {
@@ -277,6 +288,25 @@ TEST_F(ProgramMainTest, TheShutDownSwitchEndsTheRealProgramRightAfterStartUp) {
   SetResourceFolder({});
 }
 
+// Full-screen mode is not part of this version: its switch is left out, and the program starts
+// and ends as without it, with no error box.
+TEST_F(ProgramMainTest, TheFullScreenSwitchDoesNotKeepTheRealProgramFromStarting) {
+  SetResourceFolder(CompiledResourceDir());
+  std::vector<QString> boxes;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&boxes] {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+      boxes.push_back(box->text());
+      box->accept();
+    }
+  });
+  closer.start(20);
+  TProgramParts parts;
+  EXPECT_EQ(ProgramMain({"-dls", "-dss", "-fs", "-sd"}, parts), 0);
+  EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
+  SetResourceFolder({});
+}
+
 // A main window that takes whatever it is given.
 class TWelcomingHost final : public IInstanceHost {
 public:
@@ -289,6 +319,7 @@ public:
     return true;
   }
   void ExecuteCommand(int32_t) override {}
+  bool PrintActiveDocument() override { return true; }
   void RestoreAndActivate() override { ++Restored; }
   void BringLastPopupToFront() override {}
   bool IsMinimised() const override { return false; }

@@ -28,6 +28,7 @@ struct TFakeInstance {
   bool Minimised = false;
   bool TestCopy = false;
   bool Reachable = true;
+  bool Prints = true;
   std::vector<std::string>* Log = nullptr;
 
   int32_t Answer(uint8_t code, const std::string& path) {
@@ -36,8 +37,8 @@ struct TFakeInstance {
       case InstanceRequest::CanTakeDocuments: return TakesDocuments ? 0x101 : 0x100;  // only the low byte counts
       case InstanceRequest::IsMinimised: return Minimised;
       case InstanceRequest::IsTestCopy: return TestCopy;
-      case InstanceRequest::OpenFile:
-      case InstanceRequest::PrintFile: return 1;
+      case InstanceRequest::OpenFile: return 1;
+      case InstanceRequest::PrintFile: return Prints;
       default: return 0;
     }
   }
@@ -119,6 +120,23 @@ TEST_F(InstanceHandOffTest, PrintingGoesToTheInstanceAndLeavesItMinimisedAsItWas
   }
 }
 
+// The running instance cannot print: it says so to its user, and this start must not end as if
+// the documents were printed.
+TEST_F(InstanceHandOffTest, APrintTheInstanceCouldNotCarryOutFailsTheStartAfterTheWholeHandOff) {
+  auto instances = Instances(1);
+  instances[0].Prints = false;
+  instances[0].Minimised = true;
+  CommandLine({"/p", A, B});
+  try {
+    HandOffToRunningInstance(LinksTo(instances));
+    ADD_FAILURE() << "the hand-off reported success";
+  } catch (const THandOffFailed& failure) {
+    EXPECT_EQ(std::string(failure.what()), "The running instance did not print \"" + A + "\", \"" + B + "\".");
+  }
+  EXPECT_EQ(Log, (std::vector<std::string>{"A 1", "A 4", "A 0", "A 3 a.rtf", "A 3 b.rtf", "A 5"}))
+      << "every document is still handed over and the instance minimised again";
+}
+
 TEST_F(InstanceHandOffTest, StartsThatKeepTheirDocumentsToThemselves) {
   const std::string project = (Scratch.Path() / "set.TDPR").string();
   WriteText(project, "x");
@@ -188,12 +206,16 @@ public:
     return Opens;
   }
   void ExecuteCommand(int32_t command) override { Calls.push_back("command " + std::to_string(command)); }
+  bool PrintActiveDocument() override {
+    Calls.push_back(Prints ? "print" : "print refused");
+    return Prints;
+  }
   void RestoreAndActivate() override { Calls.push_back("restore"); }
   void BringLastPopupToFront() override { Calls.push_back("front"); }
   bool IsMinimised() const override { return Minimised; }
   void Minimise() override { Calls.push_back("minimise"); }
 
-  bool IsTerminating = false, Enabled = true, MouseOperation = false, Opens = true, Minimised = false;
+  bool IsTerminating = false, Enabled = true, MouseOperation = false, Opens = true, Minimised = false, Prints = true;
   int32_t Documents = 0;
   std::vector<std::string> Calls;
 };
@@ -232,6 +254,9 @@ TEST_F(InstanceHandOffTest, TheReceiverOpensPrintsAndClosesAndMinimises) {
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::Restore, {}}), 0);
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::OpenFile, A}), 1);
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::PrintFile, B}), 1);
+  host.Prints = false;
+  EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::PrintFile, B}), 0) << "opened but not printed";
+  host.Prints = true;
   host.Opens = false;
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::PrintFile, B}), 0);
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::IsMinimised, {}}), 0);
@@ -239,8 +264,10 @@ TEST_F(InstanceHandOffTest, TheReceiverOpensPrintsAndClosesAndMinimises) {
   host.Minimised = true;
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::IsMinimised, {}}), 1);
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::Minimise, {}}), 0);
-  EXPECT_EQ(host.Calls, (std::vector<std::string>{"restore", "open a.rtf", "front", "open b.rtf", "front", "command 280",
-                                                  "command 140", "open b.rtf", "front", "minimise"}));
+  EXPECT_EQ(host.Calls, (std::vector<std::string>{"restore", "open a.rtf", "front", "open b.rtf", "front", "print",
+                                                  "command 140", "open b.rtf", "front", "print refused", "open b.rtf",
+                                                  "front", "minimise"}))
+      << "a document that was not printed stays open";
 }
 
 TEST_F(InstanceHandOffTest, AReceiverThatIsEndingSavingOrPrintingAnswersNothing) {

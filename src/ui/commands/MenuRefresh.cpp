@@ -280,6 +280,17 @@ void RefreshBeforeShowing(QMenu& popup) {
   });
 }
 
+void RefreshMainMenuDropDown(TCommandManager& manager, QMenu& dropDown) {
+  const TMenuState state = Services ? Services->MenuState() : TMenuState{};
+  RefreshActions(manager, &dropDown, dropDown.actions(), state, true);
+}
+
+void RefreshDropDownBeforeShowing(QMenu& dropDown) {
+  QObject::connect(&dropDown, &QMenu::aboutToShow, &dropDown, [&dropDown] {
+    if (CommandManagerExists()) RefreshMainMenuDropDown(CommandManager(), dropDown);
+  });
+}
+
 void RefreshMenuItem(TCommandManager& manager, QAction& item, QMenu* owner, const TMenuState& state, bool mainMenu) {
   const int32_t id = MenuItemTag(&item);
   if (id == 0) return;

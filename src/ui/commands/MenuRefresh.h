@@ -103,6 +103,11 @@ void RefreshMenuItem(TCommandManager& manager, QAction& item, QMenu* owner, cons
 // A popup (context menu, toolbar drop-down) refreshes through the program's command manager
 // each time before it shows.
 void RefreshBeforeShowing(QMenu& popup);
+// A drop-down of the main menu is part of the main menu: its items refresh as main-menu items (the
+// view items show their check marks) and its accelerators are left alone, since only the bar's
+// top level has its accelerators made unique.
+void RefreshMainMenuDropDown(TCommandManager& manager, QMenu& dropDown);
+void RefreshDropDownBeforeShowing(QMenu& dropDown);
 
 // The accelerator of a caption: the upper case of the character after the first single "&";
 // a null character when there is none.

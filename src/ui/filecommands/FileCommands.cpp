@@ -1,11 +1,12 @@
 #include "ui/filecommands/FileCommands.h"
 
-#include <fstream>
+#include <memory>
 #include <system_error>
 
 #include "document/io/Backups.h"
 #include "document/io/DocWriters.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/io/TDocSaver.h"
 #include "document/model/SectionSettings.h"
 #include "document/model/TDoc.h"
 #include "document/model/TOperationType.h"
@@ -16,6 +17,7 @@
 #include "foundation/SharedObjects.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
+#include "platform/IFileAccess.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
 #include "ui/mainwindow/DocDispatcher.h"
@@ -40,7 +42,8 @@ int32_t Ask(const std::u16string& text, int32_t buttons) {
 
 std::string ProjectName(IDocProject& project) { return project.FileName().stem().string(); }
 
-// The whole document as RTF in the file; false (after the writer's own message) when it failed.
+// The whole document as RTF in the file, through the same file layer as every save; false after
+// a message (the writer's own, or that the file could not be written) when it failed.
 bool WriteRtfCopy(TDoc& doc, const fs::path& file) {
   TDocSavingOptions options;
   options.ToMemory = 1;
@@ -49,9 +52,14 @@ bool WriteRtfCopy(TDoc& doc, const fs::path& file) {
   options.Format = int32_t(TDocFormat::Rtf);
   options.Flags = SaveFlag::Copy;
   if (doc.Write(options) != 0) return false;
-  std::ofstream out(file, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(options.Output.Data()), options.Output.Count());
-  return bool(out.flush());
+  IFileAccess& files = DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess();
+  TFileOpenResult opened = TFileOpenResult::Failed;
+  std::unique_ptr<IReplacementFile> out = files.CreateReplacement(file, opened);
+  if (out && out->Write(options.Output.Data(), options.Output.Count()) && out->Commit()) return true;
+  out.reset();
+  RequireMessageBoxes().ShowMessageBox(Say("Error writing file \"%s\".", {file.string()}), MessageKind::Error,
+                                       MessageButtons::Ok);
+  return false;
 }
 
 }  // namespace

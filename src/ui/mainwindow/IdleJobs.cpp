@@ -16,6 +16,8 @@
 #include "foundation/ProgramFlags.h"
 #include "foundation/TFontManager.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/statusbar/StatusPanelTexts.h"
+#include "ui/statusbar/WritingTarget.h"
 
 namespace tessarin {
 
@@ -234,8 +236,8 @@ void TMainWindowJobs::RunStatistics() {
   TDoc* doc = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
   if (!doc) return;
   TStatisticsPass& pass = Statistics(*doc);
-  const TDocFileSettings& settings = doc->FileSettings();
-  const bool targetOpen = settings.WritingTarget > 0 && pass.TargetProgress != INT_MAX;
+  TDocFileSettings& settings = doc->FileSettings();
+  const bool targetOpen = settings.WritingTarget > 0 && settings.WritingTargetProgress != WritingTargetReached;
   const bool panels = FHooks.CountPanelsShown && FHooks.CountPanelsShown();
   if (!targetOpen && !panels) return;
   if (Elapsed(Now(), pass.LastStepTick) <= CountInterval) return;
@@ -246,13 +248,10 @@ void TMainWindowJobs::RunStatistics() {
   });
   pass.LastStepTick = Now();
   if (!finished) return;
-  if (targetOpen) {
-    pass.TargetProgress = pass.WholeCount(settings.WritingTargetKind) - settings.WritingTargetRelativeTo;
-    if (pass.TargetProgress >= settings.WritingTarget) {
-      pass.TargetProgress = INT_MAX;
-      if (FHooks.PlaySoundEvent) FHooks.PlaySoundEvent(ReachedSoundEvent);
-    }
-  }
+  // The progress is the document's: the status bar's panel and the blinking read it there.
+  if (targetOpen && AdvanceWritingTarget(settings, pass.WholeCount(settings.WritingTargetKind)) &&
+      FHooks.PlaySoundEvent)
+    FHooks.PlaySoundEvent(ReachedSoundEvent);
   if (FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
 
@@ -355,8 +354,8 @@ void TMainWindowJobs::SafeCopies() {
 void TMainWindowJobs::BlinkTarget() {
   TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
   if (!active) return;
-  const auto it = FStatistics.find(active);
-  if (it == FStatistics.end() || it->second->TargetProgress != INT_MAX) return;
+  const TDocFileSettings& settings = active->FileSettings();
+  if (settings.WritingTarget == 0 || settings.WritingTargetProgress != WritingTargetReached) return;
   if (!FHooks.TargetPanelShown || !FHooks.TargetPanelShown()) return;
   if (Elapsed(Now(), FBlinkTick) < BlinkInterval) return;
   FBlinkTick = Now();

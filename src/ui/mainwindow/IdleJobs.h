@@ -73,8 +73,6 @@ public:
   // The count in the writing target's unit over the whole text and notes.
   int32_t WholeCount(int32_t kind) const;
   int32_t LastStepTick = 0;
-  // Progress of the writing target; INT_MAX once reached.
-  int32_t TargetProgress = 0;
 
 private:
   struct TCached {

@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QSessionManager>
 #include <QUrl>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -23,8 +24,10 @@
 #include "controls/MessageBoxes.h"
 #include "controls/WindowHelpers.h"
 #include "document/model/TDoc.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "foundation/CommandLine.h"
+#include "foundation/Errors.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
@@ -67,14 +70,14 @@ public:
   void SetMessage(int32_t kind, const std::string& text) override {
     FKind = kind;
     FText = text;
-    FLabel.setText(kind == StatusMessageKind::Text ? QString::fromStdString(text) : QString());
+    FLabel.setText(kind != StatusMessageKind::None ? QString::fromStdString(text) : QString());
   }
   void RepaintNow() override { FLabel.repaint(); }
   void Invalidate() override { FLabel.update(); }
 
 private:
   QLabel& FLabel;
-  int32_t FKind = StatusMessageKind::Text;
+  int32_t FKind = StatusMessageKind::None;
   std::string FText;
 };
 
@@ -108,15 +111,21 @@ TMainForm::TMainForm() {
   setMinimumSize(int(MinimumSide * scale), int(MinimumSide * scale));
   resize(int(900 * scale), int(680 * scale));
 
-  // The band on top, the document area, the tab bar below it, the status bar at the bottom: one
-  // column, so that each bar can be swapped for the real one without the others moving.
+  // The band on top, the row of the document area, the status bar at the bottom: one column, so
+  // that each bar can be swapped for the real one without the others moving. The tab bar goes
+  // into the column above or below the row, or into the row beside the document area.
   auto* central = new QWidget(this);
   FColumn = new QVBoxLayout(central);
   FColumn->setContentsMargins(0, 0, 0, 0);
   FColumn->setSpacing(0);
   FBand = new QWidget(central);
   FBand->setObjectName("CommandBandPlace");
-  FDocArea = new QMdiArea(central);
+  FAreaRow = new QWidget(central);
+  FAreaRow->setObjectName("DocAreaRow");
+  FRow = new QHBoxLayout(FAreaRow);
+  FRow->setContentsMargins(0, 0, 0, 0);
+  FRow->setSpacing(0);
+  FDocArea = new QMdiArea(FAreaRow);
   FDocArea->setObjectName("DocArea");
   FDocArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FDocArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -130,8 +139,9 @@ TMainForm::TMainForm() {
   FPlainStatus = std::make_unique<TPlainStatusLine>(*line);
   FMessages = FPlainStatus.get();
   FProgress.SetStatusBar(FMessages);
+  FRow->addWidget(FDocArea, 1);
   FColumn->addWidget(FBand);
-  FColumn->addWidget(FDocArea, 1);
+  FColumn->addWidget(FAreaRow, 1);
   FColumn->addWidget(FDocBar);
   FColumn->addWidget(FStatus);
   setCentralWidget(central);
@@ -152,7 +162,9 @@ TMainForm::TMainForm() {
     }
   });
   SetOffersHotKeys(this, true);
-  ApplyDropOption();
+  // The window is made before the settings are loaded: the drag-and-drop option is read as each
+  // drag enters, and the options dialog switches drops off as a whole through ApplyDropOption.
+  setAcceptDrops(true);
 }
 
 TMainForm::~TMainForm() {
@@ -184,7 +196,29 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   return QMainWindow::eventFilter(watched, event);
 }
 
-void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FDocArea) + 1); }
+void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FAreaRow) + 1); }
+
+void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
+  if (!FDocBar) return;
+  const bool visible = FDocBar->isVisibleTo(this);
+  FColumn->removeWidget(FDocBar);
+  FRow->removeWidget(FDocBar);
+  if (align == 0 && embeddedHost) {
+    if (FDocBar->parentWidget() != embeddedHost) FDocBar->setParent(embeddedHost);
+    FDocBar->setVisible(visible);
+    return;
+  }
+  if (FDocBar->parentWidget() != FAreaRow && FDocBar->parentWidget() != centralWidget())
+    FDocBar->setParent(centralWidget());
+  switch (align) {
+    case 0:
+    case 1: FColumn->insertWidget(FColumn->indexOf(FAreaRow), FDocBar); break;
+    case 3: FRow->insertWidget(0, FDocBar); break;
+    case 4: FRow->addWidget(FDocBar); break;
+    default: FColumn->insertWidget(FColumn->indexOf(FAreaRow) + 1, FDocBar); break;
+  }
+  FDocBar->setVisible(visible);
+}
 
 void TMainForm::SetStatusBar(QWidget* bar, IStatusBarMessages* messages, TStatusProgress* progress) {
   ReplaceBar(FStatus, bar, FColumn->count());
@@ -203,7 +237,7 @@ void TMainForm::LoadMenus() {
   if (CommandManagerExists()) BindMenu(CommandManager(), *bar);
   // Each drop-down is brought up to date as it opens; the bar itself at every refresh.
   for (QAction* item : bar->actions()) {
-    if (QMenu* sub = item->menu()) RefreshBeforeShowing(*sub);
+    if (QMenu* sub = item->menu()) RefreshDropDownBeforeShowing(*sub);
   }
   for (const char* name : BarPopups) LoadPopupMenu(name);
 }
@@ -307,11 +341,11 @@ void TMainForm::UpdateDocCaptions() {
 void TMainForm::RequestRefresh() { RequestUiRefresh(); }
 
 void TMainForm::ShowStatusText(const std::u16string& text) {
-  if (FMessages) FMessages->SetMessage(StatusMessageKind::Text, WideToUtf8(text));
+  if (FMessages) FMessages->SetMessage(text.empty() ? StatusMessageKind::None : StatusMessageKind::Text, WideToUtf8(text));
 }
 
 void TMainForm::ClearStatusMessage() {
-  if (FMessages) FMessages->SetMessage(StatusMessageKind::Text, {});
+  if (FMessages) FMessages->SetMessage(StatusMessageKind::None, {});
 }
 
 void TMainForm::BeginProgress(int64_t maximum, const std::u16string& text) {
@@ -473,13 +507,22 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
   if (bitmap.Allocated()) bitmap.AllocBitmap();
 }
 
-void TMainForm::ApplyDropOption() { setAcceptDrops(!OptionsExist() || (Options().Edit.Flags & 1) != 0); }
+namespace {
+bool DropOptionOn() { return !OptionsExist() || (Options().Edit.Flags & 1) != 0; }
+}  // namespace
+
+void TMainForm::ApplyDropOption() { setAcceptDrops(DropOptionOn()); }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+  if (DropOptionOn() && event->mimeData()->hasUrls()) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
 }
 
 void TMainForm::dropEvent(QDropEvent* event) {
+  if (!DropOptionOn()) return;
   std::vector<std::filesystem::path> files;
   for (const QUrl& url : event->mimeData()->urls()) {
     if (url.isLocalFile()) files.emplace_back(url.toLocalFile().toStdString());
@@ -505,6 +548,32 @@ bool TMainForm::ActiveDocMouseOperation() const {
 
 bool TMainForm::OpenFile(const std::string& path) {
   return HasDocDispatcher() && DocDispatcher().OpenDocument(path, DetectDocFormat, 0);
+}
+
+bool TMainForm::PrintActiveDocument() {
+  TDoc* doc = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr;
+  if (!doc) return false;
+  std::string why;
+  if (!CommandManagerExists()) {
+    why = "printing is not available in this version.";
+  } else if (!CommandManager().IsEnabled(PrintDocumentCommand)) {
+    why = CommandManager().GetDisabledReason() + ".";
+  } else {
+    try {
+      CommandManager().Execute(PrintDocumentCommand);
+      return true;
+    } catch (const TAbort&) {
+      return false;  // the user cancelled the printing
+    } catch (const std::exception& error) {
+      why = error.what();
+    }
+  }
+  // Shown once the other start has its answer, so that the box does not hold it.
+  const std::u16string text = Say("Document \"%s\" was not printed: %s", {doc->FileName().filename().string(), why});
+  QMetaObject::invokeMethod(
+      this, [text] { RequireMessageBoxes().ShowMessageBox(text, MessageKind::Error, MessageButtons::Ok); },
+      Qt::QueuedConnection);
+  return false;
 }
 
 void TMainForm::RestoreAndActivate() {

@@ -24,6 +24,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace tessarin {
@@ -69,6 +70,10 @@ public:
   // first); the window takes ownership.
   void SetCommandBand(QWidget* band);
   void SetDocBar(QWidget* bar);
+  // Puts the tab bar at its position ("DocBarAlign"): above or below the document area, beside it
+  // on the left or right, or (position 0) into the host, the band's "Document Bar" toolbar, which
+  // then places it; without a host an embedded bar stands at the top.
+  void PlaceDocBar(int32_t align, QWidget* embeddedHost);
   // The real bar comes with the progress display that the rest of the program reports to.
   void SetStatusBar(QWidget* bar, IStatusBarMessages* messages, TStatusProgress* progress);
   QWidget* CommandBand() const { return FBand; }
@@ -144,6 +149,7 @@ public:
   int32_t OpenDocumentCount() const override;
   bool ActiveDocMouseOperation() const override;
   bool OpenFile(const std::string& path) override;
+  bool PrintActiveDocument() override;
   void RestoreAndActivate() override;
   void BringLastPopupToFront() override;
   bool IsMinimised() const override { return isMinimized(); }
@@ -172,6 +178,9 @@ private:
 
   QMdiArea* FDocArea = nullptr;
   QVBoxLayout* FColumn = nullptr;
+  // The document area and a tab bar docked at its left or right.
+  QWidget* FAreaRow = nullptr;
+  QHBoxLayout* FRow = nullptr;
   QWidget* FBand = nullptr;
   QWidget* FDocBar = nullptr;
   QWidget* FStatus = nullptr;

@@ -43,7 +43,7 @@ void TStatusProgress::SetProgress(int32_t position) {
 void TStatusProgress::EndProgress(bool complete) {
   if (!StatusBarShown()) return;
   if (complete) SetProgress(FMaximum);
-  FStatusBar->SetMessage(StatusMessageKind::Text, std::string());
+  FStatusBar->SetMessage(StatusMessageKind::None, std::string());
   FStatusBar->Invalidate();
   FProgressShown = false;
 }

@@ -22,8 +22,10 @@ public:
   virtual void Invalidate() = 0;
 };
 
+// None shows the panels; a progress display is followed by its text; a text stands alone (a note
+// such as the state of a drag or of a load).
 namespace StatusMessageKind {
-enum : int32_t { Text = 0, Progress = 1 };
+enum : int32_t { None = 0, Progress = 1, Text = 2 };
 }  // namespace StatusMessageKind
 
 // The number of cells of the progress display.

@@ -27,7 +27,7 @@ TCustomizeStatusBar::TCustomizeStatusBar(int32_t& set, std::function<void()> ref
   ChkLstBx->setGeometry(8, 44, 245, 257);
   label->setBuddy(ChkLstBx);
   for (int32_t p = 0; p < StatusPanel::Count; ++p) {
-    auto* item = new QListWidgetItem(QString::fromLatin1(StatusPanelName(p)), ChkLstBx);
+    auto* item = new QListWidgetItem(QString::fromUtf8(StatusPanelName(p)), ChkLstBx);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
     item->setCheckState(PanelInSet(uint32_t(set), p) ? Qt::Checked : Qt::Unchecked);
   }

@@ -65,8 +65,11 @@ QRect ToQRect(const TBarRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Heig
 
 bool IsDraft(uint8_t mode) { return mode == ViewModes::Draft || mode == ViewModes::DraftWrapped; }
 
+// The program's texts are UTF-8, the file names in them too.
+QString Utf8Text(const std::string& text) { return QString::fromUtf8(text.data(), qsizetype(text.size())); }
+
 QString HintText(const std::string& hint) {
-  QString text = QString::fromLatin1(hint.data(), qsizetype(hint.size()));
+  QString text = Utf8Text(hint);
   text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return text;
 }
@@ -248,7 +251,7 @@ void TStatusBar::RefreshStatusBar() {
       if (!PanelInSet(enabled, p)) continue;
       std::string& text = FTexts[size_t(p)];
       text = StatusPanelText(p, FSnapshot);
-      const int32_t textWidth = metrics.horizontalAdvance(QString::fromLatin1(text.data(), qsizetype(text.size())));
+      const int32_t textWidth = metrics.horizontalAdvance(Utf8Text(text));
       FWidths[size_t(p)] = std::max(FWidths[size_t(p)], textWidth + 2 * FHorzMargin);
     }
     const THighlighting& h = doc->Highlighting();
@@ -647,7 +650,7 @@ void TStatusBar::PaintProgress(QImage& image) {
   }
   painter.setPen(palette.Text);
   const QFontMetrics metrics(font());
-  painter.drawText(x, FVertMargin + 1 + metrics.ascent(), QString::fromLatin1(FMessageText.data(), qsizetype(FMessageText.size())));
+  painter.drawText(x, FVertMargin + 1 + metrics.ascent(), Utf8Text(FMessageText));
 }
 
 void TStatusBar::PaintPanels(QImage& image) {
@@ -743,7 +746,7 @@ void TStatusBar::PaintPanel(QImage& image, int32_t panel, const TBarRect& r) {
           color = palette.SelectionCount;
         painter.setPen(color);
         const std::string& text = FTexts[size_t(panel)];
-        const QString qtext = QString::fromLatin1(text.data(), qsizetype(text.size()));
+        const QString qtext = Utf8Text(text);
         const QFontMetrics metrics(font());
         int32_t x = r.Left + FHorzMargin;
         if (panel == StatusPanel::WritingTarget) x = r.Left + (r.Width() - metrics.horizontalAdvance(qtext)) / 2;

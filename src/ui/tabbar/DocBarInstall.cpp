@@ -9,6 +9,9 @@
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/tabbar/TDocBar.h"
+#include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/ToolbarLayouts.h"
 
 namespace tessarin {
 
@@ -21,16 +24,35 @@ constexpr int32_t SaveDocumentCommand = 180;
 
 void RefreshDocBar(TDocBar& bar, TDocDispatcher& dispatcher, bool fullScreen, bool customizing) {
   if (!OptionsExist()) return;
-  const TViewOptions& view = Options().View;
   if (!DocBarWanted(dispatcher.DocCount(), dispatcher.ActiveDoc() != nullptr, fullScreen, customizing)) {
     bar.hide();
     return;
   }
-  bool stale = bar.TabCount() != dispatcher.DocCount() || bar.Align() != std::clamp<int32_t>(view.DocBarAlign, 1, 4);
+  bool stale = bar.TabCount() != dispatcher.DocCount() || bar.Align() != bar.AlignFromOptions();
   for (int32_t i = 0; !stale && i < dispatcher.DocCount(); ++i) stale = bar.Tab(i).Doc() != &dispatcher.Doc(i);
   if (stale) bar.Rebuild();
   bar.show();
   bar.SetActiveDoc(dispatcher.ActiveDoc(), false);
+}
+
+QWidget* EmbeddedDocBarHost(TMainForm& form) {
+  auto* band = qobject_cast<TCommandBarBand*>(form.CommandBand());
+  return band ? band->Bar(DocumentBarIndex) : nullptr;
+}
+
+void PlaceDocBar(TMainForm& form, TDocBar& bar) {
+  if (!OptionsExist()) return;
+  const int32_t align = std::clamp<int32_t>(Options().View.DocBarAlign, 0, 4);
+  QWidget* host = align == DocBarAlign::Embedded ? EmbeddedDocBarHost(form) : nullptr;
+  // The band shows its "Document Bar" toolbar only when it has room for it; until it does, the
+  // bar stands at the top, so that the documents keep their tabs.
+  if (host && !host->isVisibleTo(form.CommandBand())) host = nullptr;
+  // Moved only when the place changed: taking a widget out of its layout and back costs a
+  // relayout of the window.
+  const bool inHost = qobject_cast<TCommandBar*>(bar.parentWidget()) != nullptr;
+  if (bar.PlacedAlign() == align && (host ? bar.parentWidget() == host : !inHost)) return;
+  form.PlaceDocBar(align, host);
+  bar.SetPlacedAlign(align);
 }
 
 TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLinks links) {
@@ -57,9 +79,12 @@ TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLi
     if (guarded) guarded->RemoveTabAt(guarded->IndexOfDoc(&doc));
   });
   std::function<void()> before = std::move(form.OnRefreshWindowParts);
-  form.OnRefreshWindowParts = [before, bar, window, docs] {
+  form.OnRefreshWindowParts = [before, guarded, window, docs] {
     if (before) before();
-    RefreshDocBar(*bar, *docs, window->FullScreen(), false);
+    // A bar the window has replaced since is gone.
+    if (!guarded || window->DocBar() != guarded) return;
+    PlaceDocBar(*window, *guarded);
+    RefreshDocBar(*guarded, *docs, window->FullScreen(), false);
   };
   return *bar;
 }

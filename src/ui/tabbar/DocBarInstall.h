@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 
+class QWidget;
+
 namespace tessarin {
 
 class TDoc;
@@ -22,6 +24,11 @@ struct TDocBarJobLinks {
 
 // The bar lives as long as the window, which owns it.
 TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLinks links = {});
+
+// Where the bar stands follows "DocBarAlign": the window moves it when the position changed; an
+// embedded bar goes into the band's "Document Bar" toolbar.
+void PlaceDocBar(TMainForm& form, TDocBar& bar);
+QWidget* EmbeddedDocBarHost(TMainForm& form);
 
 // Whether the refresh shows the bar, by the view options.
 bool DocBarWanted(int32_t openDocuments, bool hasActiveDoc, bool fullScreen, bool customizing);

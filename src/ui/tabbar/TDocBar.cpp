@@ -23,6 +23,7 @@
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarServices.h"
 
 namespace tessarin {
@@ -38,6 +39,8 @@ constexpr int32_t UpImage = 151122;
 constexpr int32_t DownImage = 151123;
 constexpr int32_t IconSize = 16;
 constexpr int32_t CloseSize = 12;
+// The width a tab of an embedded bar needs: as many tabs per row as fit.
+constexpr int32_t EmbeddedTabUnit = 120;
 
 QString ToQ(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 std::u16string FromQ(const QString& text) { return text.toStdU16String(); }
@@ -292,16 +295,16 @@ bool TDocBar::Sorted() const { return OptionsExist() && (Options().View.Flags & 
 void TDocBar::ReadOptions() {
   if (!OptionsExist()) return;
   const TViewOptions& view = Options().View;
-  // The bar docks at an edge; embedded in the command band it is shown at the top meanwhile.
-  const int32_t align = view.DocBarAlign;
-  FAlign = align >= DocBarAlign::Top && align <= DocBarAlign::Right ? align : int32_t(DocBarAlign::Top);
+  FAlign = AlignFromOptions();
   FMode = DocBarModeOf(FAlign, view.Flags);
   FRows = std::clamp(view.DocBarRows, 1, 5);
   static_cast<TDropMark*>(FMark)->SetVertical(FMode != TDocBarMode::Rows);
   setMinimumSize(0, 0);
   setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   const int32_t across = FRows * FSizes.Row + 5;
-  if (FMode == TDocBarMode::Rows) {
+  if (Embedded()) {
+    FitToHost();
+  } else if (FMode == TDocBarMode::Rows) {
     setFixedHeight(across);
   } else if (FMode == TDocBarMode::Columns) {
     setFixedWidth(across);
@@ -350,10 +353,85 @@ void TDocBar::SetActiveDoc(TDoc* doc, bool makeVisible) {
   Layout(makeVisible);
 }
 
+int32_t TDocBar::AlignFromOptions() const {
+  if (!OptionsExist()) return FAlign;
+  const int32_t align = std::clamp<int32_t>(Options().View.DocBarAlign, DocBarAlign::Embedded, DocBarAlign::Right);
+  if (align == DocBarAlign::Embedded && !qobject_cast<const TCommandBar*>(parentWidget())) return DocBarAlign::Top;
+  return align;
+}
+
+bool TDocBar::event(QEvent* event) {
+  // The window moves the bar between its own layout and the band's toolbar.
+  if (event->type() == QEvent::ParentChange) {
+    if (FHost) FHost->removeEventFilter(this);
+    FHost = parentWidget();
+    if (FHost) FHost->installEventFilter(this);
+    if (AlignFromOptions() != FAlign) {
+      ReadOptions();
+      Layout();
+    }
+    FitToHost();
+  }
+  return QWidget::event(event);
+}
+
+bool TDocBar::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FHost && event->type() == QEvent::Resize) FitToHost();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TDocBar::FitToHost() {
+  if (!Embedded() || !FHost) return;
+  const QRect inside = FHost->rect().adjusted(3, 3, -3, -3);
+  if (inside.isValid()) setGeometry(inside);
+}
+
+void TDocBar::LayoutEmbedded() {
+  const TCommandBarMetrics& metrics = CommandBarMetrics();
+  const int32_t g = metrics.ButtonSpacing;
+  const int32_t b = metrics.ButtonWidth;
+  // As many rows of tabs as the toolbar is high; the tabs beyond them have no place here (the
+  // Window menu lists every document).
+  const int32_t perRow = std::max(1, width() / Scale(EmbeddedTabUnit, FSizes));
+  const int32_t rows = std::max(1, (height() + 2) / (b + g));
+  const int32_t shown = std::min(TabCount(), rows * perRow);
+  const TEmbeddedDocBarLayout embedded = LayoutEmbeddedDocBar(width(), perRow, shown, true, false, false, g, b);
+  FLayout = TDocBarLayout{};
+  FLayout.PerRow = perRow;
+  FLayout.Visible = shown;
+  FLayout.TabLength = embedded.Tabs.empty() ? 0 : embedded.Tabs.front().Width();
+  FLayout.Tabs = embedded.Tabs;
+  FLayout.Tabs.resize(size_t(TabCount()));
+  FFirstVisible = 0;
+}
+
 void TDocBar::Layout(bool makeActiveVisible) {
   const int32_t w = width();
   const int32_t h = height();
   if (w < 1 || h < 1) return;
+  if (Embedded()) {
+    LayoutEmbedded();
+    FBack->hide();
+    FForward->hide();
+    for (int32_t i = 0; i < TabCount(); ++i) {
+      TDocBarButton& tab = Tab(i);
+      const TRect& rect = FLayout.Tabs[size_t(i)];
+      if (rect.Width() <= 0 || rect.Height() <= 0) {
+        tab.hide();
+        continue;
+      }
+      tab.setGeometry(ToQRect(rect));
+      tab.FitCaption(FLayout.TabLength, false);
+      if (const bool modified = tab.Doc() && tab.Doc()->Modified(); modified != tab.ModifiedDocTab) {
+        tab.ModifiedDocTab = modified;
+        tab.update();
+      }
+      tab.SetChecked(i == FActiveIndex);
+      tab.show();
+    }
+    FClose->raise();
+    return;
+  }
   TDocBarLayoutInput in;
   in.Mode = FMode;
   in.RightOrLeftEdge = FMode == TDocBarMode::Columns ? FAlign == DocBarAlign::Right : FAlign == DocBarAlign::Left;
@@ -600,6 +678,7 @@ void TDocBar::paintEvent(QPaintEvent*) {
   static const TBarImageColors defaults;
   const TBarImageColors& colors = images ? images->Colors() : defaults;
   painter.fillRect(rect(), colors.BarBackground);
+  if (Embedded()) return;
   painter.setPen(Qt::NoPen);
   painter.setBrush(colors.Edge);
   painter.drawRect(0, 0, width(), 1);

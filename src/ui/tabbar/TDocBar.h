@@ -109,6 +109,12 @@ public:
   void SetPopupMenu(QMenu* menu) { FMenu = menu; }
 
   int32_t Align() const { return FAlign; }
+  bool Embedded() const { return FAlign == DocBarAlign::Embedded; }
+  // "DocBarAlign", except that an embedded bar that is not (yet) in its toolbar stands at the top.
+  int32_t AlignFromOptions() const;
+  // The position the window last placed the bar at; -1 before it was placed.
+  int32_t PlacedAlign() const { return FPlacedAlign; }
+  void SetPlacedAlign(int32_t align) { FPlacedAlign = align; }
   TDocBarMode Mode() const { return FMode; }
   int32_t TabCount() const { return int32_t(FTabs.size()); }
   TDocBarButton& Tab(int32_t index) const { return *FTabs.at(size_t(index)); }
@@ -137,6 +143,8 @@ public:
   const QIcon& IconFor(const TDocBarButton& tab);
 
 protected:
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -157,6 +165,9 @@ private:
   void SetDragOver(TDoc* doc);
   std::vector<TDoc*> Documents() const;
   void ReadOptions();
+  // An embedded bar fills its toolbar but for a 3-pixel margin and follows its size.
+  void FitToHost();
+  void LayoutEmbedded();
   bool InSizingBand(QPoint point) const;
   void ClearHover();
   void CloseHovered();
@@ -165,6 +176,8 @@ private:
   TDocBarHooks FHooks;
   TDocBarSizes FSizes;
   int32_t FAlign = DocBarAlign::Bottom;
+  int32_t FPlacedAlign = -1;
+  QWidget* FHost = nullptr;
   TDocBarMode FMode = TDocBarMode::Rows;
   int32_t FRows = 1;
   std::vector<TDocBarButton*> FTabs;

@@ -343,6 +343,22 @@ TEST_F(FileCommandsTest, SaveToBackupsCopiesTheDocumentIntoTheBackupFolderAndRea
   EXPECT_FALSE(Dispatcher->Doc(0).Modified());
 }
 
+// A document of a format that is only read goes to the backups as RTF: when that copy cannot be
+// written the user is told, and no backup is made of what was not written.
+TEST_F(FileCommandsTest, SaveToBackupsOfAReadOnlyFormatSaysSoWhenItsRtfCopyCannotBeWritten) {
+  OptionsHolder().BackupFolder = Folder / "backups";
+  OpenDocs({"b.wri"});
+  Dispatcher->Doc(0).SetFormat(TDocFormat::Write);
+  Files.DiskSpace = 0;
+  Boxes.Answers = {ModalResult::Ok};
+  Commands->Execute(FileCmd::SaveToBackups);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("Error writing file \"", 0), 0u) << Boxes.Asked[0].Text;
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+  std::error_code ec;
+  EXPECT_TRUE(!fs::exists(Folder / "backups", ec) || fs::is_empty(Folder / "backups", ec));
+}
+
 TEST_F(FileCommandsTest, ResettingWritingTimesZeroesTheDocumentsAndDropsTheirClosedEntries) {
   OpenDocs({"a.rtf", "b.rtf"});
   Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));

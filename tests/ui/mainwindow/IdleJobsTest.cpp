@@ -11,6 +11,7 @@
 #include "document/layout/PaginationFixture.h"
 #include "document/model/TCompoundFragment.h"
 #include "foundation/ProgramFlags.h"
+#include "ui/statusbar/StatusPanelTexts.h"
 
 namespace tessarin::test {
 namespace {
@@ -138,13 +139,13 @@ TEST_F(IdleJobsTest, AReachedWritingTargetSoundsOnceAndItsPanelBlinksEveryHalfSe
   settings.WritingTargetRelativeTo = 2;
   settings.WritingTarget = 4;  // three new words: not yet
   IdleUntilCounted();
-  EXPECT_EQ(Jobs().Statistics(*Active).TargetProgress, 3);
+  EXPECT_EQ(settings.WritingTargetProgress, 3) << "the document's progress, which its panel shows";
   EXPECT_TRUE(Sounds.empty());
 
   settings.WritingTarget = 3;
   Jobs().Statistics(*Active).Restart();
   IdleUntilCounted();
-  EXPECT_EQ(Jobs().Statistics(*Active).TargetProgress, INT_MAX);
+  EXPECT_EQ(settings.WritingTargetProgress, WritingTargetReached);
   EXPECT_EQ(Sounds, std::vector<int32_t>{TMainWindowJobs::ReachedSoundEvent});
   Jobs().Statistics(*Active).Restart();
   Clock.Tick += 60;

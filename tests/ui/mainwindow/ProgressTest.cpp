@@ -32,6 +32,7 @@ protected:
 };
 
 TEST_F(ProgressTest, AProgressBetweenPushAndPopLeavesTheMessageThatWasThere) {
+  Bar.Kind = StatusMessageKind::Text;
   Bar.Text = "Page 3 of 7";
   Progress.PushStatusMessage();
   Progress.BeginProgress(100, "Saving...");

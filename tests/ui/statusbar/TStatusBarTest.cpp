@@ -283,6 +283,24 @@ TEST_F(TStatusBarTest, MessagesReplaceThePanelsAndTheProgressPaintsItsCells) {
   EXPECT_EQ(Bar->MessageKind(), 0);
 }
 
+// The program's texts are UTF-8: a file name with accents is drawn as it is spelt, not as the
+// Latin-1 reading of its bytes ("RÃ©sumÃ©.rtf"), which is two characters longer.
+TEST_F(TStatusBarTest, MessagesAreDrawnFromUtf8) {
+  Active = Doc.get();
+  Bar->show();
+  Bar->SetMessage(StatusMessageKind::Text, "R\xC3\xA9sum\xC3\xA9.rtf");
+  const QImage image = Bar->grab().toImage();
+  const QColor background = image.pixelColor(image.width() - 1, image.height() / 2);
+  int32_t inkRight = -1;
+  for (int32_t x = 0; x < image.width() / 2; ++x)
+    for (int32_t y = 2; y < image.height() - 1; ++y)
+      if (image.pixelColor(x, y) != background) inkRight = x;
+  const QFontMetrics metrics(Bar->font());
+  const int32_t left = Bar->HorzMargin();
+  EXPECT_GT(inkRight, left + metrics.horizontalAdvance(QString::fromUtf8("R\xC3\xA9sum\xC3\xA9.rt")));
+  EXPECT_LE(inkRight, left + metrics.horizontalAdvance(QString::fromUtf8("R\xC3\xA9sum\xC3\xA9.rtf")) + 1);
+}
+
 TEST_F(TStatusBarTest, HintsOfPanelsAndTheZoomTrack) {
   Active = Doc.get();
   Bar->RefreshStatusBar();

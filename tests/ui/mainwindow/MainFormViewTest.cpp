@@ -1,0 +1,185 @@
+// The main window as the user reaches it with the mouse: the main menu's drop-downs, and files
+// dragged onto the window after the settings were loaded.
+#include "ui/mainwindow/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QEventLoop>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QUrl>
+
+#include <set>
+
+#include "app/MainWindowFixture.h"
+#include "controls/WindowHelpers.h"
+#include "document/layout/Caret.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "foundation/InstanceHandOff.h"
+#include "foundation/TOptions.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/statusbar/StatusBarLayout.h"
+#include "ui/statusbar/StatusPanelTexts.h"
+#include "ui/statusbar/TStatusBar.h"
+#include "ui/statusbar/WritingTarget.h"
+
+namespace tessarin {
+namespace {
+
+class MainFormViewTest : public test::TMainWindowTest {
+protected:
+  // Opens the main menu's drop-down by a click on its caption in the menu bar; the window's own
+  // refresh has run before, as it does while the user moves to the menu.
+  QMenu* OpenDropDown(const QString& caption) {
+    QMenuBar* bar = Form->menuBar();
+    QApplication::processEvents();
+    for (QAction* item : bar->actions()) {
+      if (item->text() != caption) continue;
+      const QPointF point = bar->actionGeometry(item).center();
+      QMouseEvent press(QEvent::MouseButtonPress, point, bar->mapToGlobal(point), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+      QApplication::sendEvent(bar, &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, point, bar->mapToGlobal(point), Qt::LeftButton, Qt::NoButton,
+                          Qt::NoModifier);
+      QApplication::sendEvent(bar, &release);
+      // As it opened: nothing else has run since, as nothing else runs while the user reads it.
+      return item->menu();
+    }
+    ADD_FAILURE() << "no drop-down " << caption.toStdString();
+    return nullptr;
+  }
+  static QAction* Item(QMenu& menu, int32_t command) {
+    for (QAction* item : menu.actions())
+      if (MenuItemTag(item) == command) return item;
+    return nullptr;
+  }
+  static void Wait(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  // The caption without the hot key that binding adds after a tab.
+  static QString Caption(const QAction* item) { return item ? item->text().section(u'\t', 0, 0) : QString(); }
+};
+
+TEST_F(MainFormViewTest, TheViewDropDownTicksTheBarsThatAreShown) {
+  Open(Document("a.rtf", "Text"));
+  Options().View.StatusBar = true;
+  QMenu* view = OpenDropDown("&View");
+  ASSERT_NE(view, nullptr);
+  EXPECT_TRUE(view->isVisible());
+  QAction* statusBar = Item(*view, 6140);
+  ASSERT_NE(statusBar, nullptr);
+  EXPECT_TRUE(statusBar->isCheckable());
+  EXPECT_TRUE(statusBar->isChecked()) << "the status bar is shown";
+  view->hide();
+
+  Options().View.StatusBar = false;
+  view = OpenDropDown("&View");
+  EXPECT_FALSE(Item(*view, 6140)->isChecked());
+  view->hide();
+  Options().View.StatusBar = true;
+}
+
+// Only the menu bar's own captions get unique accelerators; inside a drop-down two items may share
+// one, as the resources give them.
+TEST_F(MainFormViewTest, ADropDownKeepsTheAcceleratorsOfItsItems) {
+  Open(Document("a.rtf", "Text"));
+  QMenu* edit = OpenDropDown("&Edit");
+  ASSERT_NE(edit, nullptr);
+  QStringList captions;
+  for (const QAction* item : edit->actions()) {
+    if (Caption(item).contains(u'V', Qt::CaseInsensitive) && Caption(item).contains(u'&')) captions << Caption(item);
+  }
+  EXPECT_TRUE(captions.contains("In&vert Selection")) << captions.join(" | ").toStdString();
+  EXPECT_TRUE(captions.contains("Vizari &Veva")) << captions.join(" | ").toStdString();
+  edit->hide();
+}
+
+// The window is made before the settings are loaded: what the loaded option says decides.
+TEST_F(MainFormViewTest, FilesDraggedOnTheWindowFollowTheOptionAsLoaded) {
+  const std::filesystem::path file = Document("dropped.rtf", "Dropped");
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+  const auto dragEnters = [&] {
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Form, &enter);
+    return enter.isAccepted();
+  };
+  Options().Edit.Flags &= ~1u;  // as the settings store it, read after the window was made
+  EXPECT_FALSE(dragEnters());
+  QDropEvent drop(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(Form, &drop);
+  QApplication::processEvents();
+  EXPECT_EQ(DocDispatcher().DocCount(), 0);
+
+  Options().Edit.Flags |= 1u;
+  EXPECT_TRUE(dragEnters());
+}
+
+// A second start handed this window a document to print, which this version cannot: the document
+// is opened and stays open, the user here is told why it was not printed, and the answer is no.
+TEST_F(MainFormViewTest, ADocumentHandedOverForPrintingThatCannotBePrintedStaysOpenAndTheUserIsTold) {
+  const std::filesystem::path file = Document("R\xC3\xA9sum\xC3\xA9.rtf", "Text");
+  TInstanceReceiver receiver(*Form);
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::PrintFile, file.string()}), 0);
+  ASSERT_EQ(DocDispatcher().DocCount(), 1);
+  EXPECT_EQ(DocDispatcher().Doc(0).FileName(), file);
+  EXPECT_TRUE(Boxes.Asked.empty()) << "told after the answer, so that the other start is not held";
+  QApplication::processEvents();
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("Document \"R\xC3\xA9sum\xC3\xA9.rtf\" was not printed: ", 0), 0u)
+      << Boxes.Asked[0].Text;
+  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+}
+
+// A writing target of three words reached by typing: the idle pass counts for the document, whose
+// panel then fills and blinks in its two greens.
+TEST_F(MainFormViewTest, TypingUpToTheWritingTargetFillsItsPanelAndMakesItBlink) {
+  Options().View.StatusBar = true;
+  Options().View.SBarPanels3 |= 1u << StatusPanel::WritingTarget;
+  TDoc& doc = Open(Document("target.rtf", "Start"));
+  TDocFileSettings& target = doc.FileSettings();
+  target.WritingTarget = 3;
+  target.WritingTargetKind = WritingTargetUnit::Words;
+  target.WritingTargetRelativeTo = 1;
+  Parts->PostStartupDone();
+  TDocForm* form = DocFormOf(doc);
+  ASSERT_NE(form, nullptr);
+  doc.SetCaretAt(0, doc.Par(0).Length() - 1, CaretFlag::CollapseSelection, 0);
+  for (const QChar c : QString(" one two three")) {
+    const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A + (c.unicode() - u'a'));
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(form, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+    QApplication::sendEvent(form, &release);
+  }
+  auto* bar = qobject_cast<TStatusBar*>(Form->StatusBarWidget());
+  ASSERT_NE(bar, nullptr);
+  std::set<int> greens;
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 3000 && (target.WritingTargetProgress != WritingTargetReached || greens.size() < 2)) {
+    Wait(50);
+    if (target.WritingTargetProgress != WritingTargetReached) continue;
+    const TBarRect panel = bar->GetPanelRect(StatusPanel::WritingTarget);
+    const QColor fill = bar->grab().toImage().pixelColor(panel.Left + 2, panel.Top + panel.Height() / 2);
+    if (fill.red() == 0 && fill.blue() == 0) greens.insert(fill.green());
+  }
+  EXPECT_EQ(target.WritingTargetProgress, WritingTargetReached);
+  EXPECT_EQ(bar->PanelText(StatusPanel::WritingTarget), "   3 of 3 words   ");
+  EXPECT_EQ(greens, (std::set<int>{208, 240})) << "the whole panel filled, in both phases of the blink";
+}
+
+}  // namespace
+}  // namespace tessarin
