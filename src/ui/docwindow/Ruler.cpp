@@ -79,7 +79,8 @@ void TRuler::Draw(const TRulerModel& model) {
 }
 
 void TRuler::Refresh() {
-  if (FRefreshBlocked) return;
+  // A window on its way out (detached from its document) has nothing to show.
+  if (FRefreshBlocked || !FHost.RulerWindowReady()) return;
   const TRulerModel model = FHost.BuildRulerModel(FVertical);
   const bool changed = FVertical ? VerticalRulerDiffers(model, FModel) : HorizontalRulerDiffers(model, FModel);
   if (changed) Draw(model);

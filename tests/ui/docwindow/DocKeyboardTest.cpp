@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "controls/MessageBoxes.h"
@@ -300,7 +301,10 @@ TEST_F(DocKeyboardTest, BackspaceLeavesAListItsStyleControlsAndSaysWhy) {
   sheet.ParFormat[ParValue::AutoList] = list;
   CaretAt(1, 0);
   std::u16string shown;
-  std::function<void()> close = [&] {
+  // A poll still pending after the key looks at nothing but its own flag.
+  auto done = std::make_shared<bool>(false);
+  std::function<void()> close = [&, done] {
+    if (*done) return;
     if (QWidget* box = QApplication::activeModalWidget()) {
       shown = MessageDlgParams().Text;
       box->close();
@@ -310,6 +314,7 @@ TEST_F(DocKeyboardTest, BackspaceLeavesAListItsStyleControlsAndSaysWhy) {
   };
   QTimer::singleShot(0, close);
   Key(Qt::Key_Backspace);
+  *done = true;
   EXPECT_EQ(FDoc->Par(1).Format()[ParValue::AutoList], list);
   EXPECT_NE(shown.find(u"style-controlled"), std::u16string::npos);
   EXPECT_EQ(shown.find(u"right now"), std::u16string::npos) << "no question while the style's list cannot be edited";
