@@ -649,6 +649,9 @@ void TDocForm::MoveCaret(TPoint point) {
   if (FCaretOn) update(CaretRect());
   FCaretPos = point;
   if (FCaretOn) update(CaretRect());
+  // A caret moved without a repaint (a click, an arrow key) may stand in another paragraph or
+  // column now; the rulers redraw only when what they show changed.
+  if (isVisible()) UpdateRulers();
 }
 
 void TDocForm::ShowCaret() {
