@@ -70,32 +70,6 @@ private:
   TDoc& FDoc;
 };
 
-void FollowAgain(TDoc& doc, TField& field) {
-  if (field.Class == FieldClass::Field && HasHyperlinkSwitch(field)) {
-    if (field.Type == FieldTypeCode::PageRef) {
-      GoToBookmark(doc, Narrow(ParseRefInstruction(field.Instruction).Bookmark), false, nullptr);
-      return;
-    }
-    if (field.Type == FieldTypeCode::NoteRef) {
-      TNoteLookup lookup(doc);
-      TField* note = FindReferencedNote(field, lookup);
-      TField* partner = note ? note->NoteText : nullptr;
-      TDocRange range;
-      if (partner && doc.FieldIndex().GetFieldRange(*partner, range)) {
-        if (ILayoutUpdate* layout = LayoutUpdate()) {
-          layout->SetCaretAt(doc, range.Start);
-          layout->ScrollToCaret(doc, 1);
-        } else {
-          doc.Caret().Par = range.Start.Par;
-          doc.Caret().Offset = range.Start.Offset;
-        }
-      }
-      return;
-    }
-  }
-  FollowHyperlink(doc, field);
-}
-
 }  // namespace
 
 void TLinkHistory::Add(TField& field) {
@@ -118,6 +92,34 @@ void TLinkHistory::Clear() {
 }
 
 void AddToLinkHistory(TDoc& doc, TField& field) { doc.LinkHistory().Add(field); }
+
+void FollowLinkField(TDoc& doc, TField& field) {
+  // A reference field's instruction names a bookmark, never an address.
+  if (field.Class == FieldClass::Field && HasHyperlinkSwitch(field)) {
+    if (field.Type == FieldTypeCode::PageRef) {
+      GoToBookmark(doc, Narrow(ParseRefInstruction(field.Instruction).Bookmark), false, &field);
+      return;
+    }
+    if (field.Type == FieldTypeCode::NoteRef) {
+      TNoteLookup lookup(doc);
+      TField* note = FindReferencedNote(field, lookup);
+      TField* partner = note ? note->NoteText : nullptr;
+      TDocRange range;
+      if (partner && doc.FieldIndex().GetFieldRange(*partner, range)) {
+        AddToLinkHistory(doc, field);
+        if (ILayoutUpdate* layout = LayoutUpdate()) {
+          layout->SetCaretAt(doc, range.Start);
+          layout->ScrollToCaret(doc, 1);
+        } else {
+          doc.Caret().Par = range.Start.Par;
+          doc.Caret().Offset = range.Start.Offset;
+        }
+      }
+      return;
+    }
+  }
+  FollowHyperlink(doc, field);
+}
 
 bool CanGoBackInLinkHistory(TDoc& doc) { return ExistingBack(doc) >= 0; }
 bool CanGoForwardInLinkHistory(TDoc& doc) { return ExistingForward(doc) >= 0; }
@@ -148,7 +150,7 @@ void GoForwardInLinkHistory(TDoc& doc) {
   TField& field = *history.Entries()[size_t(entry)];
   history.SetWalking(true);
   try {
-    FollowAgain(doc, field);
+    FollowLinkField(doc, field);
   } catch (...) {
     history.SetWalking(false);
     throw;

@@ -37,6 +37,10 @@ private:
 };
 
 void AddToLinkHistory(TDoc& doc, TField& field);
+// Follows a link field as a click on it does: a HYPERLINK field to its address or bookmark, a
+// PAGEREF field with \h to its bookmark, a NOTEREF field with \h to the note it names. The link
+// enters the history (except while the history itself is walked).
+void FollowLinkField(TDoc& doc, TField& field);
 // Whether Back and Forward have an entry whose field still stands in the document.
 bool CanGoBackInLinkHistory(TDoc& doc);
 bool CanGoForwardInLinkHistory(TDoc& doc);

@@ -9,6 +9,7 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t OemCodePage = 437;
+constexpr int32_t AnsiCodePage = 1252;
 constexpr char16_t OptionalHyphen = 16;
 constexpr char16_t SoftHyphen = 173;
 constexpr char16_t NoBreakSpace = 160;
@@ -61,7 +62,15 @@ bool ParseCharCode(std::string_view text, TCharCode& code) {
   if (kind == CharCodeKind::Unicode) {
     code.Char = char16_t(value);
   } else if (kind == CharCodeKind::Ansi) {
-    code.Char = char16_t(value);
+    // 128-159 are the code page's own characters (euro sign, dashes, quotes), not control codes;
+    // the few codes it leaves undefined name nothing.
+    if (value < 128) {
+      code.Char = char16_t(value);
+    } else {
+      const std::u16string wide = AnsiToWide(std::string(1, char(value)), AnsiCodePage);
+      if (wide.size() != 1 || (wide[0] >= 0x80 && wide[0] < 0xA0)) return false;
+      code.Char = wide[0];
+    }
   } else if (value < 32) {
     code.Char = OemControlPictures[value - 1];
   } else {

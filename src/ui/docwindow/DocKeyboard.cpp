@@ -5,6 +5,8 @@
 #include <QStyleHints>
 #include <QWidget>
 
+#include "controls/MessageBoxes.h"
+#include "document/editing/NavigationMarks.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/Caret.h"
@@ -14,6 +16,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
 #include "platform/qt/QtVirtualKeys.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/docwindow/TDocForm.h"
@@ -45,7 +48,37 @@ bool InAutoList(const TDoc& doc, int32_t par) {
   return list != 0 && list != int32_t(0x80000000);
 }
 
+std::u16string Widen(std::string_view text) {
+  std::u16string wide;
+  for (char c : text) wide += char16_t(uint8_t(c));
+  return wide;
+}
+
 }  // namespace
+
+bool CanFormatListDirectly(TDoc& doc) {
+  const int32_t style = doc.CurParFormat()[ParValue::Style];
+  if (style < 0 || style == UndefValue || style >= doc.Styles().Count()) return true;
+  const TStyle& sheet = doc.Styles().Style(style);
+  if (!doc.ListOfRef(sheet.ParFormat[ParValue::AutoList])) return true;
+  const std::u16string name = Widen(sheet.Name);
+  std::u16string text =
+      u"The list format of the selected paragraphs is style-controlled. Direct formatting cannot be used to override "
+      u"style-controlled list formatting.\r\rIf you want to change the list formatting characteristics of the "
+      u"selected paragraphs, please open the \"Format | Style...\" dialog, select the associated \"" +
+      name +
+      u"\" style, click \"Modify > List\", and adjust the list formatting characteristics of this style to your "
+      u"liking.";
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  if (!env.EditStyleListFormat) {
+    ShowInformation(text);
+    return false;
+  }
+  text += u"\r\rWould you like to adjust the list formatting characteristics of the \"" + name +
+          u"\" style right now?";
+  if (ShowMessageBox(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes) env.EditStyleListFormat(doc, style);
+  return false;
+}
 
 TDocKeyEnvironment& DocKeyEnvironment() {
   static TDocKeyEnvironment environment;
@@ -112,7 +145,7 @@ bool TDocKeyboard::SpecialPlaceKey(uint8_t key, uint32_t modifiers) {
   if (key == VirtualKey::Back && modifiers == 0 && !selection && caret.Offset == 0 && InAutoList(doc, caret.Par)) {
     // Backspace at the start of a list item ends the list there; a list its style controls
     // stays, and the check tells the user why.
-    if (!env.CanFormatListDirectly || env.CanFormatListDirectly()) doc.PerformOperation(otRemoveListFormatting, {});
+    if (CanFormatListDirectly(doc)) doc.PerformOperation(otRemoveListFormatting, {});
     return true;
   }
   return false;
@@ -134,6 +167,8 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
     if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
   }
   TDoc& doc = *FForm.Doc();
+  // Moving away ends typing into the places of a selection of several ranges.
+  if (key >= VirtualKey::Prior && key <= VirtualKey::Down) EndFragmentMarking(doc);
   if (!IsModifier(key) && doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
   if (!previewed && SpecialPlaceKey(key, modifiers)) return true;
   // The filter never offers a plain Enter or Delete, and offers nothing when the window is not
@@ -150,6 +185,7 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
     Page(key == VirtualKey::Next, shift);
     return true;
   }
+  FPaging = false;
   if (FNavigation.MoveKey(doc, key, shift, ctrl)) return true;
   FNavigation.ForgetGoalColumn();
   return false;
@@ -215,23 +251,64 @@ bool TDocKeyboard::Escape() {
 void TDocKeyboard::Page(bool down, bool extend) {
   TDoc& doc = *FForm.Doc();
   const TRect area = FForm.GetTextAreaRect();
-  const int32_t step = std::max(1, area.Height() * 9 / 10);
+  const int32_t full = std::max(1, area.Height() * 9 / 10);
   const TPoint origin = doc.View().ScrollOrigin();
-  const TPoint scrolled = FForm.ClampedOrigin({origin.X, origin.Y + (down ? step : -step)});
+  const TPoint scrolled = FForm.ClampedOrigin({origin.X, origin.Y + (down ? full : -full)});
   if (scrolled.Y == origin.Y) {
     // At the top or the bottom already: only the story's first or last place is left.
+    FPaging = false;
     FNavigation.MoveKey(doc, down ? NavKey::End : NavKey::Home, extend, true);
     return;
   }
   if (!HasSelection(doc)) doc.Anchor() = doc.Caret();
-  const TPoint caret = FForm.CaretPoint();
-  const int32_t y = caret.Y + doc.CaretRecord().Height / 2 + (down ? step : -step);
-  THitTestInfo info;
-  FForm.HitTest(caret.X, y, info, uint8_t(1u << doc.StoryOfPar(doc.Caret().Par)));
+  if (!FPaging || !SamePos(doc.Caret(), FPagedCaret)) FPagingRect = PagingRect();
+  FPaging = true;
+  // Less than a full step near the ends, where the view scrolls less.
+  const int32_t step = scrolled.Y - origin.Y;
+  const TPoint aim{(FPagingRect.Left + FPagingRect.Right) / 2, (FPagingRect.Top + FPagingRect.Bottom) / 2};
+  // The view scrolls first, so that the target lies among the pages shown and the same window
+  // point names it.
   FForm.ScrollTo(scrolled);
-  TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
-  doc.NavigateTo(info.Pos, extend ? 0 : 1, down ? NavKey::PageDown : NavKey::PageUp);
+  THitTestInfo info;
+  if (HitPagingTarget(aim, step, uint8_t(1u << doc.StoryOfPar(doc.Caret().Par)), info)) {
+    TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
+    doc.NavigateTo(info.Pos, extend ? 0 : 1, down ? NavKey::PageDown : NavKey::PageUp);
+  }
+  FPagedCaret = doc.Caret();
   FForm.Repaint();
+}
+
+// The caret's rectangle in the window; a caret outside the text area pages from the area's top.
+TRect TDocKeyboard::PagingRect() {
+  TDoc& doc = *FForm.Doc();
+  doc.CalcCaretPos();
+  const TCaretRecord& caret = doc.CaretRecord();
+  const int32_t height = std::max(1, caret.Height);
+  const TRect area = FForm.GetTextAreaRect();
+  const TPoint at = FForm.DocToWindow(caret.Pos);
+  TRect rect{at.X, at.Y, at.X + std::max(1, caret.Width), at.Y + height};
+  if (rect.Top < area.Top || rect.Bottom > area.Bottom) {
+    rect.Top = area.Top + 10;
+    rect.Bottom = rect.Top + height;
+  }
+  if (rect.Left < area.Left || rect.Left >= area.Right) {
+    rect.Left = area.Left;
+    rect.Right = area.Left + 1;
+  }
+  return rect;
+}
+
+// A target in the gap between two pages, or below the last one, names no text: the point moves
+// back towards where the page started, a few pixels at a time, until it meets text.
+bool TDocKeyboard::HitPagingTarget(TPoint point, int32_t step, uint8_t storySet, THitTestInfo& info) {
+  constexpr int32_t Stride = 4;
+  const int32_t back = step > 0 ? -Stride : Stride;
+  for (int32_t moved = 0; moved <= std::abs(step); moved += Stride) {
+    info = {};
+    FForm.HitTest(point.X, point.Y + (moved / Stride) * back, info, storySet);
+    if (info.Pos.Par != NoHitPar) return true;
+  }
+  return false;
 }
 
 }  // namespace tessarin

@@ -5,13 +5,16 @@
 #include <cstdint>
 #include <functional>
 
+#include "document/layout/HitTest.h"
 #include "document/layout/KeyNavigation.h"
+#include "foundation/Geometry.h"
 #include "ui/commands/HotKeyRouting.h"
 
 class QKeyEvent;
 
 namespace tessarin {
 
+class TDoc;
 class TDocForm;
 
 // What the keys ask of the program around the window; each hook may be left empty, and the
@@ -23,8 +26,9 @@ struct TDocKeyEnvironment {
   std::function<bool(int32_t command)> RunIfEnabled;
   // The edit option "Tab and &Backspace change list levels".
   std::function<bool()> TabChangesListLevels;
-  // The list format of the paragraph may be changed directly; tells the user when not.
-  std::function<bool()> CanFormatListDirectly;
+  // Opens the Lists dialog for the list of the style with the index; without it the user is
+  // only told where a style-controlled list is changed.
+  std::function<void(TDoc& doc, int32_t style)> EditStyleListFormat;
   // The edit option "Fast na&vigation", and the window it opens at the third Ctrl tap.
   std::function<bool()> FastNavigation;
   std::function<void()> OpenFastNavigation;
@@ -32,6 +36,10 @@ struct TDocKeyEnvironment {
   std::function<bool()> PrintPreview;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
+
+// False when the current paragraph style carries a list, whose format only the style changes:
+// the user is told so (and offered the style's list format when it can be edited).
+bool CanFormatListDirectly(TDoc& doc);
 
 class TDocKeyboard final : public IHotKeyPreview {
 public:
@@ -52,6 +60,8 @@ private:
   bool Dropped() const;
   bool SpecialPlaceKey(uint8_t key, uint32_t modifiers);
   void Page(bool down, bool extend);
+  TRect PagingRect();
+  bool HitPagingTarget(TPoint point, int32_t step, uint8_t storySet, THitTestInfo& info);
   bool Escape();
   void CountCtrlTap(const QKeyEvent& event);
 
@@ -62,6 +72,11 @@ private:
   uint32_t FLastCtrlRelease = 0;
   int32_t FCtrlTaps = 0;
   bool FPreviewed = false;  // the filter offered the key being pressed to the preview
+  // Where pages up and down aim, in window pixels: kept over a run of them so that the caret
+  // keeps its place on the screen; forgotten by any other key or when the caret moved since.
+  TRect FPagingRect;
+  bool FPaging = false;
+  TDocPos FPagedCaret;
 };
 
 }  // namespace tessarin

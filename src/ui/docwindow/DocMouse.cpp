@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "controls/TScrollBarEx.h"
 #include "document/editing/Fields.h"
@@ -528,8 +529,8 @@ void TDocMouse::CtrlClick(const THitTestInfo& info, TPoint) {
     CaretTo(info.Pos, true);
     const std::string address = GetParText(doc, info.UrlRange.Pos.Par, info.UrlRange.Pos.Offset, info.UrlRange.Length);
     SoundEvents().PlayEvent(LinkClickSound);
-    const TDocMouseEnvironment& env = DocMouseEnvironment();
-    if (env.ExecuteWithParam) env.ExecuteWithParam(OpenAddressCommand, std::u16string(address.begin(), address.end()));
+    // The opener asks, reports and refuses by itself; relative names are the document's own.
+    OpenHyperlink(address, doc.FileName().parent_path());
     return;
   }
   const TDocRange sentence = GetSentenceAt(doc, info.Pos);

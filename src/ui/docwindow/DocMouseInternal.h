@@ -22,7 +22,6 @@ constexpr uint32_t CtrlClickFollowsLinks = 0x8000;
 
 // Commands and sounds.
 constexpr int32_t NormalModeCommand = 700;
-constexpr int32_t OpenAddressCommand = 202500;
 constexpr int32_t HideShowWhiteSpaceCommand = 8110;
 constexpr int32_t PageSettingsCommand = 260;
 constexpr int32_t PictureFormatCommand = 15000;

@@ -15,6 +15,7 @@
 #include "controls/MessageBoxes.h"
 #include "controls/TScrollBarEx.h"
 #include "document/editing/Fields.h"
+#include "document/editing/LinkHistory.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
@@ -80,10 +81,14 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
     SetCursor(MouseCursor::MagnGlass);
     return;
   }
-  THitTestInfo info;
-  FForm.HitTest(point.X, point.Y, info, 0);
   const uint32_t operations =
       MouseFlag::TableDrag | MouseFlag::Resizing | MouseFlag::BlockSelect | MouseFlag::Selecting | MouseFlag::DragPending;
+  if (Has(operations) && !(keys & MouseKey::LButton)) {
+    // The button went up where this window did not see it: the press's operation is over.
+    CancelMode();
+  }
+  THitTestInfo info;
+  FForm.HitTest(point.X, point.Y, info, 0);
   if (!Has(operations)) {
     TTableCursorInput table;
     table.MouseMode = mode;
@@ -353,9 +358,9 @@ void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
       point == FLinkClickPoint) {
     CancelMode();
     if (info.HyperlinkField) {
-      FollowHyperlink(doc, *info.HyperlinkField);
+      FollowLinkField(doc, *info.HyperlinkField);
     } else if (info.Field) {
-      FollowHyperlink(doc, *info.Field);
+      FollowLinkField(doc, *info.Field);
     }
     return;
   }

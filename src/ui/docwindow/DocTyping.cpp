@@ -4,9 +4,14 @@
 #include <QKeyEvent>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/NavigationMarks.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TypedCharCodes.h"
 #include "document/layout/SelectionQueries.h"
@@ -15,6 +20,8 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/TField.h"
+#include "document/model/TFormatSubOperations.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
@@ -54,12 +61,6 @@ uint8_t AnsiCode(char16_t c) {
   return ansi.size() == 1 && ansi[0] != '?' ? uint8_t(ansi[0]) : 0;
 }
 
-TOperation* NewestOperation(TDoc& doc, int32_t countBefore) {
-  TUndoList& undo = doc.UndoList();
-  if (undo.Count() <= countBefore || undo.UndoIndex() < 0) return nullptr;
-  return &undo.Operation(undo.UndoIndex());
-}
-
 int32_t CaretLineStart(TDoc& doc) {
   const TDocPos& caret = doc.Caret();
   const TPar& par = doc.Par(caret.Par);
@@ -88,6 +89,24 @@ void SpellcheckAfterTyping(TDoc& doc, uint8_t code, bool pending, bool pendingBe
     if (ILayoutUpdate* layout = LayoutUpdate()) layout->RepaintRange(doc, {{doc.Caret().Par, 0, 0, 0}, doc.Caret()});
 }
 
+// The places a keystroke types into while a selection of several ranges is overtyped: the
+// empty marker bookmarks left where the ranges were, last first, so that typing at one leaves
+// the places before it where they are.
+std::vector<std::pair<TField*, TDocPos>> MultiTypingMarkers(TDoc& doc) {
+  std::vector<std::pair<TField*, TDocPos>> markers;
+  doc.FieldIndex().Refresh();
+  for (int32_t f = 0; f < doc.FieldCount(); ++f) {
+    TField& field = doc.Field(f);
+    TDocRange range;
+    if (field.Class == FieldClass::Bookmark && (field.Flags & MarkerFlag::Marker) &&
+        doc.FieldIndex().GetFieldRange(field, range))
+      markers.emplace_back(&field, range.Start);
+  }
+  std::sort(markers.begin(), markers.end(),
+            [](const auto& a, const auto& b) { return CompareDocPos(a.second, b.second) > 0; });
+  return markers;
+}
+
 void TypeOne(TDoc& doc, uint8_t code) {
   const TDocSpellcheck& spell = DocSpellcheck(doc);
   ISpellcheckHooks* hooks = SpellcheckHooks();
@@ -95,38 +114,65 @@ void TypeOne(TDoc& doc, uint8_t code) {
   const bool behind = pending && spell.Misspelling.Word.Pos.Par == doc.Caret().Par &&
                       spell.Misspelling.Word.Pos.Offset <= CaretLineStart(doc);
 
-  TCompoundFragment& selection = doc.Selection();
-  std::vector<TDocRange> places;
-  if (selection.Count() > 1)
-    for (int32_t i = 0; i < selection.Count(); ++i) places.push_back(selection.GetRange(i));
+  // Every operation of one keystroke after its first is grouped with the one before, so that
+  // one undo takes the keystroke back from every place.
+  int32_t operations = 0;
+  const auto perform = [&](TOperationType type, const TOperationParams& params) {
+    const int32_t serial = doc.GetLastOperationSerial();
+    doc.PerformOperation(type, params);
+    if (doc.GetLastOperationSerial() == serial || doc.UndoIndex() < 0) return false;
+    TOperation& op = doc.UndoList().Operation(doc.UndoIndex());
+    op.GroupedWithPrevious = operations++ > 0;
+    return true;
+  };
+
+  if (doc.Selection().Count() > 1 || IsCellSelection(doc, doc.Selection())) {
+    // The ranges' text goes and a marker stays at each place; later keystrokes find them again.
+    doc.SetKindOverride(okTextInput);
+    perform(otMarkSelectionFragments, {});
+    doc.SetState(FormatState::OvertypeMultiSelection, true);
+  }
+  std::vector<std::pair<TField*, TDocPos>> markers;
+  if (doc.HasState(FormatState::OvertypeMultiSelection)) {
+    markers = MultiTypingMarkers(doc);
+    if (markers.empty()) doc.SetState(FormatState::OvertypeMultiSelection, false);
+  }
+
   TMemory key;
   key.SetData(&code, 1);
   int32_t flags = 0;
-  const auto typeAt = [&](bool grouped) {
-    const int32_t before = doc.UndoList().Count();
+  const auto typeAt = [&] {
     std::optional<TPushedState> noLanguage;
     if (TypedWithoutInputLanguage(code)) noLanguage.emplace(doc.State(), DocState::NoInputLanguage);
-    doc.PerformOperation(otTypeText, {&key, &flags});
-    if (TOperation* op = NewestOperation(doc, before)) {
-      op->SpaceStep = code == ' ';
-      op->WordStep = code != ' ';
-      op->GroupedWithPrevious = grouped;
-    }
+    const int32_t before = operations;
+    if (!perform(otTypeText, {&key, &flags}) || operations == before) return;
+    TOperation& op = doc.UndoList().Operation(doc.UndoIndex());
+    op.SpaceStep = code == ' ';
+    op.WordStep = code != ' ';
   };
-  if (places.empty()) {
-    typeAt(false);
+  if (markers.empty()) {
+    typeAt();
   } else {
-    // From the last place to the first, so that the places still to come keep their positions;
-    // one undo step takes the keystroke back from all of them.
-    std::sort(places.begin(), places.end(),
-              [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) > 0; });
-    bool first = true;
-    for (const TDocRange& place : places) {
-      SetSelection(doc, place.Start.Par, place.Start.Offset, 0, place.Finish.Offset, place.Finish.Par);
-      if (!HasSelection(doc)) doc.Caret() = place.Start;
-      typeAt(!first);
-      first = false;
+    TPushedState noPaint(doc.State(), EditState::PaintingSuspended);
+    TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
+    for (const auto& [marker, at] : markers) {
+      auto next = std::make_unique<TField>();
+      next->Class = FieldClass::Bookmark;
+      next->Instruction = marker->Instruction;
+      next->Flags = MarkerFlag::Hidden | MarkerFlag::Marker;
+      ClearSelection(doc, 0);
+      doc.Caret() = at;
+      std::vector<TField*> old{marker};
+      doc.SetKindOverride(okTextInput);
+      perform(otRemoveFields, {&old});
+      typeAt();
+      doc.SetKindOverride(okTextInput);
+      perform(otInsertEmptyField, {&next});
     }
+  }
+  if (!markers.empty()) {
+    doc.ScrollToCaret(0);
+    doc.Repaint();
   }
   SpellcheckAfterTyping(doc, code, pending, behind);
 }

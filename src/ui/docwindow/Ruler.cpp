@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <vector>
+
 #include "document/model/ModelHelpers.h"
 #include "foundation/TColorManager.h"
 #include "platform/ISoundEvents.h"
@@ -20,6 +22,14 @@ namespace {
 QColor FromColorRef(int32_t color) {
   const auto c = uint32_t(color);
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+constexpr int32_t TabKindCount = 5;
+int32_t TheTabKind = 0;
+
+std::vector<TRuler*>& AllRulers() {
+  static std::vector<TRuler*> rulers;
+  return rulers;
 }
 
 char DecimalSeparator() {
@@ -53,7 +63,10 @@ TRuler::TRuler(IRulerHost& host, bool vertical, QWidget* parent)
     setFixedWidth(thickness);
   else
     setFixedHeight(thickness);
+  AllRulers().push_back(this);
 }
+
+TRuler::~TRuler() { std::erase(AllRulers(), this); }
 
 void TRuler::Recompute() {
   FGeometry = ComputeRulerGeometry(FModel, FVertical, FVertical ? width() : height(), Metrics());
@@ -66,7 +79,8 @@ void TRuler::Draw(const TRulerModel& model) {
 }
 
 void TRuler::Refresh() {
-  if (FRefreshBlocked) return;
+  // A window on its way out (detached from its document) has nothing to show.
+  if (FRefreshBlocked || !FHost.RulerWindowReady()) return;
   const TRulerModel model = FHost.BuildRulerModel(FVertical);
   const bool changed = FVertical ? VerticalRulerDiffers(model, FModel) : HorizontalRulerDiffers(model, FModel);
   if (changed) Draw(model);
@@ -148,6 +162,16 @@ void TRuler::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
+void TRuler::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && !FVertical && FHost.RulerWindowReady() &&
+      HitTest(event->position().toPoint()).Part == TRulerPart::TabSelector) {
+    NextRulerTabKind();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void TRuler::enterEvent(QEnterEvent* event) {
   FMouseOver = true;
   QWidget::enterEvent(event);
@@ -168,8 +192,16 @@ void InstallRulers(int32_t screenPpi) { SetRulerMetrics(ScaleRulerMetrics(screen
 
 void RepaintAllRulers(std::span<TRuler* const> horizontalRulers) {
   for (TRuler* ruler : horizontalRulers)
-    if (ruler && !ruler->Vertical()) ruler->update();
+    if (ruler && !ruler->Vertical()) ruler->Refresh();
   SoundEvents().PlayEvent(TabSwitchSound);
+}
+
+int32_t SelectedRulerTabKind() { return TheTabKind; }
+
+void NextRulerTabKind() {
+  TheTabKind = (TheTabKind + 1) % TabKindCount;
+  const std::vector<TRuler*> rulers = AllRulers();
+  RepaintAllRulers(rulers);
 }
 
 }  // namespace tessarin

@@ -31,6 +31,7 @@ class TRuler : public QWidget {
 public:
   // The host is borrowed and outlives the ruler.
   TRuler(IRulerHost& host, bool vertical, QWidget* parent = nullptr);
+  ~TRuler() override;
 
   bool Vertical() const { return FVertical; }
   const TRulerModel& Model() const { return FModel; }
@@ -58,6 +59,7 @@ protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -85,5 +87,11 @@ void InstallRulers(int32_t screenPpi);
 // the tab switch.
 constexpr int32_t TabSwitchSound = 11000;
 void RepaintAllRulers(std::span<TRuler* const> horizontalRulers);
+
+// The tab kind the selectors show and a click on a ruler adds, one for the whole program:
+// 0 left, 1 center, 2 right, 3 decimal, 4 bar.
+int32_t SelectedRulerTabKind();
+// A click on a selector: the next kind (bar wraps to left), shown by every horizontal ruler.
+void NextRulerTabKind();
 
 }  // namespace tessarin

@@ -24,6 +24,7 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/Pagination.h"
 #include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/layout/WindowPaint.h"
 #include "document/model/TDoc.h"
@@ -280,6 +281,15 @@ TRulerModel TDocForm::BuildRulerModel(bool) {
   state.TextOrigin = {FTextArea.Left - FLayout.HorzRulerRect.Left, FTextArea.Top - FLayout.VertRulerRect.Top};
   state.Scroll = origin;
   state.HideWhiteSpace = WhiteSpaceHidden();
+  const TDocView& view = FDoc->View();
+  if (view.ViewMode() != ViewModes::PrintLayout) {
+    state.DraftMargin = view.TwipsToPixelsX(view.DraftLeft());
+    state.DraftTextWidth = view.DraftWidth();
+  }
+  // Indents and tabs are measured from the column the caret's line stands in.
+  if (const TLine* line = FindCaretLine(*FDoc); line && line->Box)
+    if (TBox* column = line->Box->FindColumnBox()) state.CurrentColumn = column->ColumnIndex;
+  state.SelectedTabKind = SelectedRulerTabKind();
   return RulerModelFromDoc(*FDoc, state);
 }
 
@@ -453,8 +463,13 @@ void TDocForm::focusOutEvent(QFocusEvent* event) {
   event->accept();
   HideCaret();
   DestroyCaret();
-  FFlags &= ~uint32_t(MouseCaptureMask);
-  CancelFeedback();
+  // The release of a press may now go to another window: whatever the press started ends here,
+  // autoscroll and panning with it. A drag to other programs keeps its state for its return.
+  if ((FFlags & MouseFlag::OleSource) == 0) {
+    FMouse->CancelMode();
+  } else {
+    CancelFeedback();
+  }
 }
 
 void TDocForm::wheelEvent(QWheelEvent* event) {
@@ -585,6 +600,12 @@ void TDocForm::EndAutoScroll() { FAutoScroll.stop(); }
 
 void TDocForm::AutoScrollTick() {
   if (!IsReady()) return;
+  // Only a running mouse operation scrolls; one that ended without a release reaching the window
+  // stops it.
+  if ((FFlags & MouseOperationMask) == 0) {
+    EndAutoScroll();
+    return;
+  }
   const int64_t elapsed = QDateTime::currentMSecsSinceEpoch() - FAutoScrollStart;
   const TAutoScrollMove move = TextAutoScroll(FTextArea, FAutoScrollPoint, FAutoScrollDragging, elapsed);
   if (move.DX == 0 && move.DY == 0) return;
@@ -628,6 +649,9 @@ void TDocForm::MoveCaret(TPoint point) {
   if (FCaretOn) update(CaretRect());
   FCaretPos = point;
   if (FCaretOn) update(CaretRect());
+  // A caret moved without a repaint (a click, an arrow key) may stand in another paragraph or
+  // column now; the rulers redraw only when what they show changed.
+  if (isVisible()) UpdateRulers();
 }
 
 void TDocForm::ShowCaret() {

@@ -25,6 +25,10 @@ TEST(TypedCharCodesTest, PrefixesChooseTheCodePageAndTheFont) {
       {"0300", 0x012C, CharCodeKind::Unicode, false},
       {"255", 0x00A0, CharCodeKind::Oem, true},       // the DOS no-break space keeps the typing font
       {"240", 0x2261, CharCodeKind::Oem, false},
+      {"0128", 0x20AC, CharCodeKind::Ansi, true},     // the code page's euro sign, not a control code
+      {"0150", 0x2013, CharCodeKind::Ansi, true},
+      {"0133", 0x2026, CharCodeKind::Ansi, true},
+      {"0159", 0x0178, CharCodeKind::Ansi, true},
   };
   for (const auto& c : cases) {
     TCharCode code;
@@ -37,7 +41,7 @@ TEST(TypedCharCodesTest, PrefixesChooseTheCodePageAndTheFont) {
 
 TEST(TypedCharCodesTest, RejectsWhatNamesNoCharacter) {
   for (const char* text : {"", "X", "0", "00", "0065534", "65534", "0031", "031", "0", "-5", "12a", "X0G", "0000",
-                           "99999999999999"}) {
+                           "99999999999999", "0129", "0157"}) {
     TCharCode code;
     EXPECT_FALSE(ParseCharCode(text, code)) << '"' << text << '"';
   }

@@ -7,14 +7,24 @@
 #include <QInputMethodEvent>
 #include <QStyleHints>
 
+#include <QTimer>
+
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <vector>
 
+#include "controls/MessageBoxes.h"
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TUndoList.h"
 #include "foundation/Resources.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/layout/ViewMetrics.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
 #include "support/TestPaths.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/docwindow/DocTyping.h"
@@ -121,15 +131,30 @@ TEST_F(DocKeyboardTest, TypedAndComposedCharactersGoInAtTheCaret) {
   EXPECT_EQ(Text(0), "Hello,x\xE9 world");
 }
 
-TEST_F(DocKeyboardTest, TypingIntoSeveralRangesIsOneUndoStep) {
+TEST_F(DocKeyboardTest, TypingIntoSeveralRangesGoesOnAtEveryPlaceAndEachKeystrokeUndoesAsOne) {
   Open("aaa bbb ccc\\par");
   TCompoundFragment& selection = FDoc->Selection();
   selection.SetCount(3);
   for (int32_t i = 0; i < 3; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
   Type("x");
   EXPECT_EQ(Text(0), "x x x");
+  // The next keystrokes find the places again.
+  Type("yz");
+  EXPECT_EQ(Text(0), "xyz xyz xyz");
+  FDoc->UndoList().Undo(*FDoc, true);
+  EXPECT_EQ(Text(0), "xy xy xy");
+  FDoc->UndoList().Undo(*FDoc, true);
   FDoc->UndoList().Undo(*FDoc, true);
   EXPECT_EQ(Text(0), "aaa bbb ccc");
+  // A movement key ends it: typing goes on at the caret alone.
+  selection.SetCount(3);
+  for (int32_t i = 0; i < 3; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
+  Type("q");
+  EXPECT_EQ(Text(0), "q q q");
+  Key(Qt::Key_Left);
+  Type("w");
+  const std::string text = Text(0);
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 1) << text;
 }
 
 TEST_F(DocKeyboardTest, NothingHappensWhileAWholeDocumentPassRuns) {
@@ -193,6 +218,112 @@ TEST_F(DocKeyboardTest, PageDownMovesByMostOfAScreenAndStopsAtTheEnd) {
   EXPECT_EQ(FDoc->Caret().Par, FDoc->ParCount() - 1);
   Key(Qt::Key_PageUp, Qt::ShiftModifier);
   EXPECT_TRUE(HasSelection(*FDoc));
+}
+
+TEST_F(DocKeyboardTest, PagingFromACaretOutOfViewStaysInTheViewAndShiftSelectsFromTheCaret) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\\par ";
+  TDocForm& form = Open(body);
+  form.setFocus();
+  PaginateAll(*FDoc);
+  FDoc->ArrangePages();
+  const auto firstVisiblePar = [&] {
+    THitTestInfo info;
+    const TRect area = form.GetTextAreaRect();
+    form.HitTest(area.Left + 150, area.Top + 20, info, 0);
+    return info.Pos.Par;
+  };
+  for (const bool shift : {false, true}) {
+    CaretAt(0, 2);
+    form.ScrollTo({0, 3000});
+    const int32_t shown = firstVisiblePar();
+    ASSERT_GT(shown, 20);
+    Key(Qt::Key_PageDown, shift ? Qt::ShiftModifier : Qt::NoModifier);
+    EXPECT_GT(FDoc->Caret().Par, shown) << (shift ? "shift" : "plain");
+    EXPECT_EQ(Selection(), shift ? "0:2-" + Caret() : "none");
+  }
+  // Paging up from a caret below the view lands in the view too.
+  CaretAt(190, 0);
+  form.ScrollTo({0, 3000});
+  Key(Qt::Key_PageUp);
+  EXPECT_GT(FDoc->Caret().Par, 0);
+  EXPECT_LT(FDoc->Caret().Par, 190);
+}
+
+TEST_F(DocKeyboardTest, PagingOntoTheGapBetweenPagesMovesOnToTextNearIt) {
+  std::string body;
+  for (int i = 0; i < 120; ++i) body += "Line " + std::to_string(i) + "\\par ";
+  TDocForm& form = Open(body);
+  form.setFocus();
+  PaginateAll(*FDoc);
+  FDoc->ArrangePages();
+  ASSERT_EQ(FDoc->View().ViewMode(), ViewModes::PrintLayout);
+  ASSERT_GE(FDoc->PageArrangement()->PageRects.size(), 2u);
+  const TRect first = FDoc->PageArrangement()->PageRects[0];
+  const TRect second = FDoc->PageArrangement()->PageRects[1];
+  ASSERT_GT(second.Top, first.Bottom);
+  // The caret on a line 300 pixels above the first page's end; the window's height chooses the
+  // step, so that some heights aim into the gap.
+  int32_t par = 0;
+  for (; par < FDoc->ParCount(); ++par) {
+    CaretAt(par, 0);
+    FDoc->CalcCaretPos();
+    if (FDoc->CaretRecord().Pos.Y > first.Bottom - 300) break;
+  }
+  int32_t gapHits = 0;
+  for (int32_t height = 360; height < 420; ++height) {
+    form.resize(800, height);
+    QApplication::processEvents();
+    form.ScrollTo({0, 0});
+    CaretAt(par, 0);
+    FDoc->CalcCaretPos();
+    const TCaretRecord& caret = FDoc->CaretRecord();
+    const int32_t target = caret.Pos.Y + caret.Height / 2 + form.GetTextAreaRect().Height() * 9 / 10;
+    if (target <= first.Bottom || target > second.Top + 1) continue;
+    ++gapHits;
+    Key(Qt::Key_PageDown, Qt::ShiftModifier);
+    EXPECT_GT(FDoc->Caret().Par, par) << "height " << height;
+    EXPECT_EQ(Selection().substr(0, Selection().find('-')), std::to_string(par) + ":0") << "height " << height;
+  }
+  EXPECT_GT(gapHits, 0);
+}
+
+TEST_F(DocKeyboardTest, BackspaceLeavesAListItsStyleControlsAndSaysWhy) {
+  Open("{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+       "\\listid100}}{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}}"
+       "\\pard\\ls1\\li720\\fi-360 one\\par\\pard\\ls1\\li720\\fi-360 two\\par");
+  const int32_t list = FDoc->Par(1).Format()[ParValue::AutoList];
+  ASSERT_NE(list, 0);
+  // The paragraphs' style carries the list.
+  const int32_t style = FDoc->Par(1).Format()[ParValue::Style];
+  ASSERT_GE(style, 0);
+  TStyle& sheet = FDoc->Styles().Style(style);
+  sheet.ParFormat[ParValue::AutoList] = list;
+  CaretAt(1, 0);
+  std::u16string shown;
+  // A poll still pending after the key looks at nothing but its own flag.
+  auto done = std::make_shared<bool>(false);
+  std::function<void()> close = [&, done] {
+    if (*done) return;
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      shown = MessageDlgParams().Text;
+      box->close();
+    } else {
+      QTimer::singleShot(2, close);
+    }
+  };
+  QTimer::singleShot(0, close);
+  Key(Qt::Key_Backspace);
+  *done = true;
+  EXPECT_EQ(FDoc->Par(1).Format()[ParValue::AutoList], list);
+  EXPECT_NE(shown.find(u"style-controlled"), std::u16string::npos);
+  EXPECT_EQ(shown.find(u"right now"), std::u16string::npos) << "no question while the style's list cannot be edited";
+  EXPECT_EQ(Text(1), "two");
+  // A list no style carries ends at Backspace.
+  sheet.ParFormat[ParValue::AutoList] = 0;
+  CaretAt(1, 0);
+  Key(Qt::Key_Backspace);
+  EXPECT_EQ(FDoc->Par(1).Format()[ParValue::AutoList], 0);
 }
 
 TEST_F(DocKeyboardTest, ThreeQuickCtrlTapsOpenFastNavigation) {
@@ -300,6 +431,14 @@ TEST_F(DocKeyboardTest, CharactersByCodeGoInAsSymbols) {
   // A character outside the code page typed as such goes in by its code.
   TypeCharacters(*FDoc, u"\u0151");
   EXPECT_EQ(FDoc->Par(0).Length(), 10);
+}
+
+TEST_F(DocKeyboardTest, AnsiCodesFrom128To159AreTheCodePagesCharactersNotControlCodes) {
+  Open("A\\par");
+  CaretAt(0, 1);
+  for (const char* code : {"0128", "0150", "0133", "0147", "0129"}) InsertCharByCode(*FDoc, code);
+  // 0129 names no character of the code page and is ignored.
+  EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"A\u20AC\u2013\u2026\u201C");
 }
 
 TEST_F(DocKeyboardTest, TabInATableComesBeforeTheHotKeys) {

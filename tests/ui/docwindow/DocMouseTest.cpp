@@ -6,13 +6,18 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFocusEvent>
+#include <QMouseEvent>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/ProgramStartup.h"
+#include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/LinkHistory.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
@@ -26,6 +31,7 @@
 #include "foundation/TCaretBitmap.h"
 #include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
+#include "platform/IUrlLauncher.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/docwindow/TDocForm.h"
@@ -36,6 +42,8 @@ namespace {
 constexpr uint32_t Left = MouseKey::LButton;
 constexpr uint32_t LeftCtrl = MouseKey::LButton | MouseKey::Control;
 constexpr uint32_t LeftShift = MouseKey::LButton | MouseKey::Shift;
+// "Us&e Ctrl+Click to follow hyperlink", in the edit flags.
+constexpr uint32_t CtrlClickFollowsLinksOption = 0x8000;
 
 // Two paragraphs of plain text; the first has two sentences.
 const std::string TwoParagraphs =
@@ -122,6 +130,29 @@ protected:
   }
 
   TDocForm& DocForm() { return *DocFormOf(*FDoc); }
+
+  // A mouse event as the window system delivers it.
+  void Send(QEvent::Type type, TPoint point, Qt::MouseButton button, Qt::MouseButtons buttons,
+            Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const QPointF at(point.X, point.Y);
+    QMouseEvent event(type, at, DocForm().mapToGlobal(at), button, buttons, modifiers);
+    QApplication::sendEvent(&DocForm(), &event);
+  }
+  void RealClick(TPoint point, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    Send(QEvent::MouseButtonPress, point, Qt::LeftButton, Qt::LeftButton, modifiers);
+    Send(QEvent::MouseButtonRelease, point, Qt::LeftButton, Qt::NoButton, modifiers);
+  }
+  // The first offset of the paragraph whose point the hit test finds on what the test asks for.
+  template <typename TWhat>
+  int32_t OffsetWhere(int32_t par, TWhat what) {
+    for (int32_t o = 0; o < FDoc->Par(par).Length(); ++o) {
+      THitTestInfo info;
+      const TPoint p = At(par, o);
+      DocForm().HitTest(p.X, p.Y, info, 0);
+      if (what(info)) return o;
+    }
+    return -1;
+  }
   TDocMouse& Mouse() { return DocForm().Mouse(); }
 
   void Click(TPoint point, uint32_t keys = Left) {
@@ -369,6 +400,84 @@ TEST_F(DocMouseTest, TheMiddleButtonPansUntilItIsReleased) {
   EXPECT_EQ(Mouse().Flags(), 0u);
   Mouse().PanTick({screen.X, screen.Y + 100});
   EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 5);
+}
+
+TEST_F(DocMouseTest, AClickOnAPageReferenceWithALinkGoesToItsBookmark) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+       "Intro {\\*\\bkmkstart target}Target text.{\\*\\bkmkend target}\\par Some words.\\par "
+       "See page {\\field{\\*\\fldinst PAGEREF target \\\\h}{\\fldrslt 1}} here.\\par}");
+  Options().Edit.Flags &= ~CtrlClickFollowsLinksOption;
+  const int32_t at = OffsetWhere(2, [](const THitTestInfo& info) {
+    return info.Field && info.Field->Type == FieldTypeCode::PageRef;
+  });
+  ASSERT_GE(at, 0);
+  TField* reference = nullptr;
+  {
+    THitTestInfo info;
+    const TPoint p = At(2, at);
+    DocForm().HitTest(p.X, p.Y, info, 0);
+    reference = info.Field;
+  }
+  RealClick(At(2, at));
+  EXPECT_EQ(FDoc->Caret().Par, 0);
+  EXPECT_EQ(FDoc->Caret().Offset, 6);
+  EXPECT_TRUE(FDoc->LinkHistory().RefersTo(*reference));
+}
+
+// Records the addresses handed to the desktop instead of starting anything.
+class TRecordingLauncher final : public IUrlLauncher {
+public:
+  std::vector<std::string> Urls;
+  TLaunchResult OpenUrl(const std::string& url) override {
+    Urls.push_back(url);
+    return TLaunchResult::Started;
+  }
+  TLaunchResult OpenFile(const std::filesystem::path& file) override {
+    Urls.push_back(file.string());
+    return TLaunchResult::Started;
+  }
+};
+
+TEST_F(DocMouseTest, ACtrlClickOnAnAddressWrittenAsTextOpensIt) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Visit www.example.com today.\\par}");
+  TRecordingLauncher launcher;
+  SetHyperlinkLauncher(&launcher);
+  const int32_t at = OffsetWhere(0, [](const THitTestInfo& info) { return info.OnUrl; });
+  ASSERT_GE(at, 0);
+  RealClick(At(0, at + 2), Qt::ControlModifier);
+  SetHyperlinkLauncher(nullptr);
+  EXPECT_EQ(launcher.Urls, std::vector<std::string>{"http://www.example.com"});
+  EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(DocMouseTest, AutoscrollEndsWhenTheWindowLosesTheMouse) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 " + [] {
+    std::string pars;
+    for (int i = 0; i < 120; ++i) pars += "Line of text.\\par ";
+    return pars;
+  }() + "}");
+  TDocForm& form = DocForm();
+  const TRect area = form.GetTextAreaRect();
+  const TPoint below{area.Left + 100, area.Bottom + 20};
+  const auto startSelecting = [&] {
+    Send(QEvent::MouseButtonPress, At(2, 2), Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, below, Qt::NoButton, Qt::LeftButton);
+    ASSERT_TRUE(form.AutoScrolling());
+  };
+  // The focus goes elsewhere (another window, a menu) before the button comes up.
+  startSelecting();
+  QFocusEvent lost(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QApplication::sendEvent(&form, &lost);
+  EXPECT_FALSE(form.AutoScrolling());
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  const int32_t top = FDoc->View().ScrollOrigin().Y;
+  form.AutoScrollTick();
+  EXPECT_EQ(FDoc->View().ScrollOrigin().Y, top);
+  // The button came up where the window did not see it: the next move ends the selecting.
+  startSelecting();
+  Send(QEvent::MouseMove, below, Qt::NoButton, Qt::NoButton);
+  EXPECT_FALSE(form.AutoScrolling());
+  EXPECT_EQ(Mouse().Flags(), 0u);
 }
 
 TEST_F(DocMouseTest, DoubleClickOnASymbolFieldOpensItsCharacter) {

@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QLabel>
 #include <QPaintEvent>
@@ -27,6 +28,7 @@
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/Pagination.h"
+#include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
@@ -35,6 +37,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "support/TestPaths.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/Ruler.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/docwindow/TDocPreviewer.h"
 
@@ -115,6 +118,47 @@ TEST_F(TDocFormTest, ShowsADocumentWithRulersBarsAndItsTextArea) {
   EXPECT_EQ(form.VertBar()->Bar().PageSize, area.Height());
   EXPECT_EQ(form.VertBar()->Bar().WantedParts, 127);
   EXPECT_EQ(form.WindowToDoc({24, 24}), FDoc->View().ScrollOrigin());
+}
+
+TEST_F(TDocFormTest, TheRulerMeasuresFromTheCaretsColumnAndShowsTheDraftMarginsAndTheChosenTabKind) {
+  std::string body = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24\\sectd\\cols2\\colsx720 ";
+  for (int i = 0; i < 120; ++i) body += "Line " + std::to_string(i) + " of the text.\\par ";
+  TDocForm& form = OpenRtf(body + "}");
+  auto& ruler = *static_cast<TRuler*>(form.Ruler());
+  const auto columnOf = [&](int32_t par) {
+    TLine* line = FDoc->Par(par).LineCount() > 0 ? FDoc->Par(par).Lines()[0] : nullptr;
+    TBox* column = line && line->Box ? line->Box->FindColumnBox() : nullptr;
+    return column ? column->ColumnIndex : -1;
+  };
+  int32_t second = 0;
+  while (second < FDoc->ParCount() && columnOf(second) != 1) ++second;
+  ASSERT_LT(second, FDoc->ParCount()) << "no line in the second column";
+  FDoc->SetCaretAt(0, 0, CaretFlag::CollapseSelection, 0);
+  form.UpdateRulers();
+  EXPECT_EQ(ruler.Model().CurrentColumn, 0);
+  const int32_t firstLeft = ruler.Geometry().ColumnLeft;
+  FDoc->SetCaretAt(second, 0, CaretFlag::CollapseSelection, 0);
+  form.UpdateRulers();
+  EXPECT_EQ(ruler.Model().CurrentColumn, 1);
+  EXPECT_GT(ruler.Geometry().ColumnLeft, firstLeft + 200);
+  EXPECT_LT(ruler.Geometry().ColumnWidth, ruler.Model().Page.TextWidth / 2 + 1);
+  ruler.grab().save(QCoreApplication::applicationDirPath() + "/ruler-second-column.png");
+
+  // Each click on the selector shows the next kind, bar going back to left.
+  for (const int32_t kind : {1, 2, 3, 4, 0}) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 12), ruler.mapToGlobal(QPointF(12, 12)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&ruler, &press);
+    EXPECT_EQ(ruler.Model().SelectedTabKind, kind);
+  }
+
+  // The Draft view's margin strip has a width of its own.
+  FDoc->View().SetViewMode(FDoc->ViewHost(), ViewModes::Draft);
+  QApplication::processEvents();
+  form.UpdateRulers();
+  EXPECT_GT(ruler.Model().DraftMargin, 0);
+  EXPECT_EQ(ruler.Geometry().TextStart - ruler.Geometry().PageStart, ruler.Model().DraftMargin);
+  ruler.grab().save(QCoreApplication::applicationDirPath() + "/ruler-draft.png");
 }
 
 TEST_F(TDocFormTest, NeverSmallerThanAHundredPixels) {
