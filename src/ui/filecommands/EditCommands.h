@@ -161,6 +161,8 @@ public:
   TEditCommands& operator=(const TEditCommands&) = delete;
 
   void Execute(int32_t id) override;
+  // The commands Execute implements, those whose hooks are there, and what Others runs.
+  bool Runs(int32_t id) override;
 
   // Deletes the selection as Delete, Backspace and Cut do.
   void DeleteSelection(TDoc& doc);

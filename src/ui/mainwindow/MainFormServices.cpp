@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 
+#include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/TDocLoader.h"
@@ -126,7 +127,7 @@ std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::
 
 bool TMainFormServices::ExecuteTabsDialog(TDoc&, int32_t, int32_t&, int32_t&) { throw TNotAvailable("Tabs dialog"); }
 
-void TMainFormServices::FollowHyperlink(const std::string&) { throw TNotAvailable("following hyperlinks"); }
+void TMainFormServices::FollowHyperlink(const std::string& address) { OpenHyperlink(address); }
 
 void TMainFormServices::ShowGoTo(uint8_t) { throw TNotAvailable("Go To"); }
 
