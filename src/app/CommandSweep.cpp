@@ -115,6 +115,7 @@ private:
         return;
       }
       FBusy = true;
+      FBusySince = std::chrono::steady_clock::now();
       try {
         step();
       } catch (...) {
@@ -141,7 +142,22 @@ private:
       return;
     }
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
+    if (!modal) {
+      // A step that neither returns nor shows a window runs a loop of its own, as dragging a
+      // selection does: a person would let go of the mouse or press Escape.
+      if (FBusy && std::chrono::steady_clock::now() - FBusySince > std::chrono::seconds(2)) {
+        FBusySince = std::chrono::steady_clock::now();
+        QWidget* target = QApplication::focusWidget();
+        if (!target && FForm) target = FForm;
+        if (target) {
+          QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(target, &press);
+          QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+          QApplication::sendEvent(target, &release);
+        }
+      }
+      return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       if (box->text().startsWith("Exception")) Fault("box: " + box->text().toStdString());
     }
@@ -254,17 +270,23 @@ private:
         return QPoint(int(FRandom() % uint32_t(width)), int(FRandom() % uint32_t(height)));
       };
       const uint32_t kind = FRandom() % 9;
+      const bool trace = !EnvText("TESSARIN_SWEEP_TRACE").empty();
+      std::fflush(stdout);
       if (kind < 6) {
         const TSweepKey& key = RandomKeys[FRandom() % std::size(RandomKeys)];
+        if (trace) std::printf("sweep: key %x modifiers %x\n", key.Key, unsigned(key.Modifiers));
         Key(key.Key, key.Modifiers, QString::fromLatin1(key.Text));
       } else if (kind < 8) {
         const QPoint at = point();
         const Qt::MouseButton button = FRandom() % 8 == 0 ? Qt::RightButton : Qt::LeftButton;
+        if (trace) std::printf("sweep: click %d at %d,%d\n", int(button), at.x(), at.y());
         Mouse(QEvent::MouseButtonPress, at, button, button);
         Mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
       } else {
         QPoint at = point();
         const QPoint to = point();
+        if (trace) std::printf("sweep: drag %d,%d to %d,%d\n", at.x(), at.y(), to.x(), to.y());
+        std::fflush(stdout);
         Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
         for (int step = 1; step <= 4; ++step)
           Mouse(QEvent::MouseMove, at + (to - at) * step / 4, Qt::NoButton, Qt::LeftButton);
@@ -313,6 +335,7 @@ private:
   int64_t FFaultsSeen = 0;
   std::string FDoing = "the start";
   bool FBusy = false;
+  std::chrono::steady_clock::time_point FBusySince;
   size_t FRan = 0;
 };
 

@@ -219,9 +219,15 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::ToggleOverwrite: return bool(FHooks.ToggleOverwrite);
     case EditCmd::SavePictureAs: return FHooks.PictureSaving != nullptr;
     case EditCmd::AddToClipLibrary: return FHooks.SaveHost && FHooks.PictureSaving;
+    // Both halves must run, or the command would do half of what it says.
+    case EditCmd::CopyAllFormatting:
+      return FHooks.CommandRuns && FHooks.CommandRuns(EditCmd::CopyParagraphFormat) &&
+             FHooks.CommandRuns(EditCmd::CopyFontFormat);
+    case EditCmd::PasteAllFormatting:
+      return FHooks.CommandRuns && FHooks.CommandRuns(EditCmd::PasteParagraphFormat) &&
+             FHooks.CommandRuns(EditCmd::PasteFontFormat);
     case EditCmd::VizariVevaCollects:
     case EditCmd::VizariVevaCollectsPlainText:
-    case EditCmd::CopyAllFormatting:
     case EditCmd::Delete:
     case EditCmd::Backspace:
     case EditCmd::DeletePrevWord:
@@ -242,7 +248,6 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::EmptyVizariVeva:
     case EditCmd::PasteFromVizariVeva:
     case EditCmd::DuplicateSelection:
-    case EditCmd::PasteAllFormatting:
     case EditCmd::SelectAll:
     case EditCmd::InvertSelection:
     case EditCmd::SelectWord:

@@ -125,6 +125,8 @@ struct TEditCommandHooks {
   std::function<TDoc*()> CommandDoc;
   // Runs a command through the command manager.
   std::function<void(int32_t command)> ExecuteCommand;
+  // Whether this version runs the command (one of another block the edit commands run).
+  std::function<bool(int32_t command)> CommandRuns;
   std::function<void(int32_t event)> PlaySound;
   std::function<bool()> KeySoundsEnabled;
   std::function<void()> RefreshUI;
