@@ -269,7 +269,7 @@ private:
       const auto point = [&] {
         return QPoint(int(FRandom() % uint32_t(width)), int(FRandom() % uint32_t(height)));
       };
-      const uint32_t kind = FRandom() % 9;
+      const uint32_t kind = FRandom() % 10;
       const bool trace = !EnvText("TESSARIN_SWEEP_TRACE").empty();
       std::fflush(stdout);
       if (kind < 6) {
@@ -282,6 +282,13 @@ private:
         if (trace) std::printf("sweep: click %d at %d,%d\n", int(button), at.x(), at.y());
         Mouse(QEvent::MouseButtonPress, at, button, button);
         Mouse(QEvent::MouseButtonRelease, at, button, Qt::NoButton);
+      } else if (kind < 9) {
+        const QPoint at = point();
+        if (trace) std::printf("sweep: double-click at %d,%d\n", at.x(), at.y());
+        Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+        Mouse(QEvent::MouseButtonDblClick, at, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
       } else {
         QPoint at = point();
         const QPoint to = point();

@@ -219,6 +219,8 @@ void TProgramParts::CreateMainWindow() {
   SetHighlightServices(FHighlights.get());
   FEditEnvironment = std::make_unique<TProgramEditEnvironment>([&form] { return form.InsertOverwrite() != 0; });
   SetEditEnvironment(FEditEnvironment.get());
+  FHeaderFooterHost = std::make_unique<TProgramHeaderFooterHost>();
+  SetHeaderFooterHost(FHeaderFooterHost.get());
   FServices = std::make_unique<TMainFormServices>(form);
   FMenuServices = std::make_unique<TMainMenuServices>(form);
   FHotKeyHost = std::make_unique<TMainHotKeyHost>();
@@ -304,6 +306,8 @@ void TProgramParts::FreeMainWindow() {
     FHighlights.reset();
     SetEditEnvironment(nullptr);
     FEditEnvironment.reset();
+    SetHeaderFooterHost(nullptr);
+    FHeaderFooterHost.reset();
     FMainForm.reset();
     FMenuServices.reset();
     FHotKeyHost.reset();

@@ -27,6 +27,7 @@ class TQtInstanceService;
 class TProgramHighlightServices;
 class TProgramEditEnvironment;
 class TProgramEditingServices;
+class TProgramHeaderFooterHost;
 class TProgramLinkTargets;
 
 class TProgramParts : public IProgramParts {
@@ -131,6 +132,7 @@ private:
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
   std::unique_ptr<TProgramHighlightServices> FHighlights;
   std::unique_ptr<TProgramEditEnvironment> FEditEnvironment;
+  std::unique_ptr<TProgramHeaderFooterHost> FHeaderFooterHost;
   std::unique_ptr<TProgramLinkTargets> FLinkTargets;
   std::unique_ptr<TProgramEditingServices> FEditing;
   THotKeySettings FHotKeys;

@@ -12,6 +12,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "document/editing/ListOperations.h"
+#include "document/editing/NavigationMarks.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/io/FormatDetection.h"
@@ -111,6 +112,43 @@ void TProgramEditingServices::ShowInformation(const std::string& text) { tessari
 
 bool TProgramEditingServices::ConfirmOptional(int32_t message, const std::string& text) {
   return ShowOptionalMessage(Utf8ToWide(text), MsgKind::Confirmation, uint8_t(message)) == MsgResult::Yes;
+}
+
+namespace {
+
+TDocForm* FormOf(TDoc& doc) { return dynamic_cast<TDocForm*>(doc.Window()); }
+
+}  // namespace
+
+// Through the command manager, so that a command this version cannot run does nothing.
+void TProgramHeaderFooterHost::ExecuteCommand(TDoc& doc, int32_t command) {
+  if (!CommandManagerExists()) return;
+  TCommandManager& manager = CommandManager();
+  manager.PushCommandDoc(&doc);
+  struct TPop {
+    TCommandManager& Manager;
+    ~TPop() { Manager.PopCommandDoc(); }
+  } pop{manager};
+  manager.Execute(command);
+}
+
+bool TProgramHeaderFooterHost::WhiteSpaceHidden(TDoc& doc) {
+  TDocForm* form = FormOf(doc);
+  return form && form->WhiteSpaceHidden();
+}
+
+void TProgramHeaderFooterHost::EndFragmentMarking(TDoc& doc) { tessarin::EndFragmentMarking(doc); }
+
+int32_t TProgramHeaderFooterHost::ClientHeight(TDoc& doc) {
+  TDocForm* form = FormOf(doc);
+  return form ? form->TextAreaSize().Height : 0;
+}
+
+void TProgramHeaderFooterHost::ScrollVertically(TDoc& doc, int32_t dy) {
+  TDocForm* form = FormOf(doc);
+  if (!form) return;
+  const TPoint origin = doc.View().ScrollOrigin();
+  form->ScrollTo(TPoint{origin.X, origin.Y + dy});
 }
 
 // The first character of the user's short time format that is neither a field nor a space.

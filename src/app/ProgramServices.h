@@ -8,6 +8,7 @@
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
+#include "document/model/HeaderFooterMode.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/THighlighting.h"
 #include "foundation/HyperlinkOpener.h"
@@ -58,6 +59,22 @@ private:
   TMainForm& FForm;
   std::function<void(TDoc*)> FActivateAtIdle;
   int32_t FStep = 0;
+};
+
+// What editing headers and footers asks of the main window and the document window. There are no
+// text navigation windows yet to close. The layout cannot name an area's box on a page yet, so
+// the window is not scrolled to it (a double-click into a header or footer has it in view), and
+// documents without the built-in header and footer styles give new areas the default style.
+class TProgramHeaderFooterHost final : public IHeaderFooterHost {
+public:
+  void ExecuteCommand(TDoc& doc, int32_t command) override;
+  bool WhiteSpaceHidden(TDoc& doc) override;
+  void EndFragmentMarking(TDoc& doc) override;
+  void CloseTextNavigationWindows() override {}
+  void EnsureBuiltInStyles(TDoc&) override {}
+  int32_t ClientHeight(TDoc& doc) override;
+  bool AreaBoxExtent(TDoc&, int32_t, const TField&, int32_t&, int32_t&) override { return false; }
+  void ScrollVertically(TDoc& doc, int32_t dy) override;
 };
 
 // What typing asks of the main window, the language tools and the lists. No language has

@@ -9,6 +9,7 @@
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/THighlighting.h"
+#include "document/model/TSection.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/mainwindow/MainForm.h"
@@ -53,6 +54,23 @@ TEST_F(ProgramPartsTest, LinksAndThePreviewedKeyHaveTheProgramsAnswers) {
   EXPECT_TRUE(GetEncryptionManager().PreviewFile().empty());
   ASSERT_TRUE(file->Hooks().VizariVevaDoc);
   ASSERT_TRUE(file->Hooks().IsVizariVeva);
+}
+
+// A double-click into a header enters its editing through the program's header/footer host, and
+// a second toggle leaves it.
+TEST_F(ProgramPartsTest, AHeaderIsEditedThroughTheProgramsHost) {
+  const std::filesystem::path file = Scratch.Path() / "header.rtf";
+  WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header \\pard\\f0 Head\\par}\\pard\\f0 Body\\par}");
+  TDoc& doc = Open(file);
+  ASSERT_GT(doc.PageCount(), 0);
+  TField* area = nullptr;
+  for (TField* slot : doc.Section(0).HeaderFooter)
+    if (slot && !area) area = slot;
+  ASSERT_NE(area, nullptr);
+  EXPECT_NO_THROW(doc.ToggleHeaderFooterMode(area, 0, nullptr));
+  EXPECT_EQ(doc.EditedHeaderFooter(), area);
+  EXPECT_NO_THROW(doc.ToggleHeaderFooterMode(nullptr, 0, nullptr));
+  EXPECT_EQ(doc.EditedHeaderFooter(), nullptr);
 }
 
 // What the program cannot run is disabled with its reason, so no menu, bar or key offers it;
