@@ -21,10 +21,13 @@ fi
 work=$(mktemp -d) || exit 1
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/tmp"
+# A runtime folder of its own: the program must not hand its document over to another instance
+# (a test process serving other instances, or a program a person is using).
+mkdir -m 700 "$work/runtime"
 cp "$fixture" "$work/sweep.rtf" || exit 1
 unset QT_QPA_PLATFORM
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
-  XDG_CACHE_HOME="$work/home/.cache" TMPDIR="$work/tmp" BROWSER=true \
+  XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" BROWSER=true \
   TESSARIN_SWEEP="$seed" TESSARIN_SWEEP_SECONDS=$seconds TESSARIN_SWEEP_COMMANDS=$commands \
   TESSARIN_SWEEP_SAVE="$work/saved.rtf" \
   timeout -k 10 270 xvfb-run -a -s "-screen 0 1400x900x24" "$program" "$work/sweep.rtf"
