@@ -1,5 +1,8 @@
 #include "app/ProgramParts.h"
 
+#include "app/CommandSweep.h"
+#include "app/ProgramServices.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -11,7 +14,9 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/HyperlinkLaunching.h"
 #include "controls/WindowHelpers.h"
+#include "document/io/crypt/TEncryptionManager.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
@@ -132,7 +137,8 @@ void TProgramParts::UnregisterSystemHotKeys() {
 }
 
 void TProgramParts::SetApplicationTitle(const std::u16string& title) {
-  QApplication::setApplicationDisplayName(QString::fromStdU16String(title));
+  FTitle = title;
+  if (FMainForm) FMainForm->setWindowTitle(QString::fromStdU16String(title));
 }
 
 void TProgramParts::CreateToolbarManager() {
@@ -255,6 +261,13 @@ void TProgramParts::CreateMainWindow() {
   FCommandLayer = true;
   FMainForm = std::make_unique<TMainForm>();
   TMainForm& form = *FMainForm;
+  form.setWindowTitle(QString::fromStdU16String(FTitle));
+  FHighlights = std::make_unique<TProgramHighlightServices>();
+  SetHighlightServices(FHighlights.get());
+  FEditEnvironment = std::make_unique<TProgramEditEnvironment>([&form] { return form.InsertOverwrite() != 0; });
+  SetEditEnvironment(FEditEnvironment.get());
+  FHeaderFooterHost = std::make_unique<TProgramHeaderFooterHost>();
+  SetHeaderFooterHost(FHeaderFooterHost.get());
   FServices = std::make_unique<TMainFormServices>(form);
   FMenuServices = std::make_unique<TMainMenuServices>(form);
   FHotKeyHost = std::make_unique<TMainHotKeyHost>();
@@ -338,6 +351,12 @@ void TProgramParts::FreeMainWindow() {
     SetMenuServices(nullptr);
     UninstallCommandEnabling();
     if (CommandManagerExists()) CommandManager().Services().Windows = nullptr;
+    SetHighlightServices(nullptr);
+    FHighlights.reset();
+    SetEditEnvironment(nullptr);
+    FEditEnvironment.reset();
+    SetHeaderFooterHost(nullptr);
+    FHeaderFooterHost.reset();
     FMainForm.reset();
     FMenuServices.reset();
     FHotKeyHost.reset();
@@ -349,7 +368,7 @@ void TProgramParts::FreeMainWindow() {
 
 std::u16string TProgramParts::MainWindowCaption() const {
   if (FMainForm) return FMainForm->windowTitle().toStdU16String();
-  return QApplication::applicationDisplayName().toStdU16String();
+  return FTitle;
 }
 
 int32_t TProgramParts::MainWindowState() const {
@@ -391,6 +410,7 @@ void TProgramParts::PostStartupDone() {
   } else if (FBackground) {
     FBackground->Start();
   }
+  if (SweepRequested()) StartCommandSweep(*FMainForm);
 }
 
 void TProgramParts::ExecuteCommand(int32_t command) {
@@ -420,6 +440,11 @@ void TProgramParts::CreateDocDispatcher() {
   file.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   file.UpdateCaption = [&form] { UpdateCaption(form); };
   file.CloseMainWindow = [&form] { form.close(); };
+  // What the open dialog's preview decrypted is forgotten when the command that showed it ends.
+  file.ForgetPreviewedFile = [] { GetEncryptionManager().ForgetPreview(); };
+  TMainFormServices* services = FServices.get();
+  file.IsVizariVeva = [services](TDoc& doc) { return services->IsVizariVeva(doc); };
+  file.VizariVevaDoc = [services] { return services->VizariVevaDoc(); };
   file.Dialogs = FFileDialogs.get();
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
@@ -437,13 +462,25 @@ void TProgramParts::CreateDocDispatcher() {
   edit.PictureSaving = FPictureDialogs.get();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
+  FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);
+  SetLinkTargets(FLinkTargets.get());
+  SetHyperlinkDocuments(FLinkTargets.get());
 
   FBackground = std::make_unique<TMainWindowBackground>(form, dispatcher);
   FBackground->SetDocBar(&InstallDocBar(form, dispatcher, FBackground->DocBarLinks()));
+  FEditing = std::make_unique<TProgramEditingServices>(form, [this](TDoc* doc) {
+    if (FBackground) FBackground->Jobs().SetDocToActivate(doc);
+  });
+  SetEditingServices(FEditing.get());
 }
 
 void TProgramParts::FreeDocDispatcher() {
   VizariVevaServices() = {};
+  SetEditingServices(nullptr);
+  FEditing.reset();
+  SetHyperlinkDocuments(nullptr);
+  SetLinkTargets(nullptr);
+  FLinkTargets.reset();
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };

@@ -24,6 +24,11 @@ class TFileDialogSet;
 class TPictureDialogHost;
 class TMainFileDialogs;
 class TQtInstanceService;
+class TProgramHighlightServices;
+class TProgramEditEnvironment;
+class TProgramEditingServices;
+class TProgramHeaderFooterHost;
+class TProgramLinkTargets;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -60,6 +65,8 @@ public:
   void SetHotKeys(const THotKeySettings& settings) override { FHotKeys = settings; }
   void RegisterSystemHotKeys() override;
   void UnregisterSystemHotKeys() override;
+  // The main window's title. Not Qt's application display name: the desktop's window title
+  // would then carry the name a second time behind our own caption.
   void SetApplicationTitle(const std::u16string& title) override;
 
   // The toolbar layouts and drop-down menus, the image strip and the band of command bars.
@@ -125,7 +132,13 @@ private:
   std::unique_ptr<TFileDialogSet> FDialogSet;
   std::unique_ptr<TPictureDialogHost> FPictureDialogs;
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
+  std::unique_ptr<TProgramHighlightServices> FHighlights;
+  std::unique_ptr<TProgramEditEnvironment> FEditEnvironment;
+  std::unique_ptr<TProgramHeaderFooterHost> FHeaderFooterHost;
+  std::unique_ptr<TProgramLinkTargets> FLinkTargets;
+  std::unique_ptr<TProgramEditingServices> FEditing;
   THotKeySettings FHotKeys;
+  std::u16string FTitle;
   bool FCommandLayer = false;
 };
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandSweep.h"
 #include "app/ProgramMain.h"
 #include "app/ProgramParts.h"
 #include "app/ProgramStartup.h"
@@ -14,8 +15,11 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tessarin");
   QApplication::setOrganizationName("Tessarin Word Processor");
   try {
+    tessarin::StartSweepWatch();
     tessarin::TProgramParts parts;
-    return tessarin::ProgramMain(std::vector<std::string>(argv + 1, argv + argc), parts);
+    const int code = tessarin::ProgramMain(std::vector<std::string>(argv + 1, argv + argc), parts);
+    const int sweep = tessarin::EndSweepWatch();
+    return code != 0 ? code : sweep;
   } catch (const std::exception& e) {
     // Only the program's units can fail before there is anything to show a box with.
     tessarin::ShowException(e.what());

@@ -22,6 +22,11 @@ void TCommandBlockRouter::Execute(TCommandBlock block, int32_t id) {
   executor->Execute(id);
 }
 
+bool TCommandBlockRouter::Runs(TCommandBlock block, int32_t id) {
+  ICommandBlockExecutor* executor = Executor(block);
+  return executor && executor->Runs(id);
+}
+
 void TCommandBlockRouter::ExecuteWithParam(TCommandBlock, int32_t id, const std::any&) {
   throw TNotAvailable("command " + std::to_string(id));
 }

@@ -14,6 +14,9 @@ class ICommandBlockExecutor {
 public:
   virtual ~ICommandBlockExecutor() = default;
   virtual void Execute(int32_t id) = 0;
+  // Whether this version runs the command: false for what the block does not implement yet,
+  // which the enabling then reports as not available, so that no menu, bar or key offers it.
+  virtual bool Runs(int32_t id) = 0;
 };
 
 class TCommandBlockRouter final : public ICommandHandlers {
@@ -24,6 +27,8 @@ public:
   ICommandBlockExecutor* Executor(TCommandBlock block) const;
 
   void Execute(TCommandBlock block, int32_t id) override;
+  // A block without an executor runs nothing.
+  bool Runs(TCommandBlock block, int32_t id) override;
   // Parameter blocks go to the parameter commands before they reach the router.
   void ExecuteWithParam(TCommandBlock block, int32_t id, const std::any& param) override;
 

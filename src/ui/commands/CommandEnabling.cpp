@@ -130,6 +130,7 @@ const std::array<std::string_view, Reason::Count> DisabledReasonTexts = {
     "no bookmark selected in the Control Board above",  // 102
     "the Spotlight mode is off",  // 103
     "there is no open document associated with this number",  // 104
+    "it is not available in this version",  // 105
 };
 
 namespace {
@@ -257,6 +258,11 @@ bool TCommandEnabling::IsEnabled(int32_t id) {
     int32_t& Level;
     ~TLevelGuard() { --Level; }
   } guard{FLevel};
+  const TCommandBlock block = CommandBlockOf(id);
+  if (block != TCommandBlock::None && block != TCommandBlock::Pseudo) {
+    ICommandHandlers* handlers = FManager.Services().Handlers;
+    if (!handlers || !handlers->Runs(block, id)) return Fail(Reason::NotAvailable);
+  }
   if (TDoc* doc = FManager.GetCommandDoc()) doc->FieldIndex().CollectFieldsAtSelection(AnyFieldType);
   return id < CmdRangeParamFile ? IsPlainCommandEnabled(id) : IsParamCommandEnabled(id);
 }

@@ -125,7 +125,8 @@ enum : uint8_t {
   NoBookmarkHighlighted = 102,
   SpotlightOff = 103,
   NoSuchDocument = 104,
-  Count = 105,
+  NotAvailable = 105,
+  Count = 106,
 };
 }  // namespace Reason
 
@@ -141,6 +142,7 @@ public:
   TCommandEnabling(const TCommandEnabling&) = delete;
   TCommandEnabling& operator=(const TCommandEnabling&) = delete;
 
+  // A command whose handler does not implement it is never enabled, whatever its own test says.
   bool IsEnabled(int32_t id) override;
   // The text of the reason the last outermost failed query recorded.
   std::string DisabledReason() override;

@@ -24,6 +24,9 @@ public:
   virtual ~ICommandHandlers() = default;
   virtual void Execute(TCommandBlock block, int32_t id) = 0;
   virtual void ExecuteWithParam(TCommandBlock block, int32_t id, const std::any& param) = 0;
+  // Whether the handler implements the command; the enabling reports every command it does not
+  // as "not available in this version". Handlers that take whatever they are given say so.
+  virtual bool Runs(TCommandBlock, int32_t) { return true; }
 };
 
 // Whether a command can run now, and if not, why. IsEnabled records the reason that

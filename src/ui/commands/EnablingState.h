@@ -121,6 +121,8 @@ public:
   virtual bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) = 0;
   virtual void FollowHyperlink(const std::string& target) = 0;
   virtual void ShowGoTo(uint8_t targetKind) = 0;
+  // Whether the program has the Go To window that ShowGoTo opens.
+  virtual bool HasGoTo() = 0;
   // Lays rulers and scroll bars out again and recomputes the text area after a fit-mode change.
   virtual void FitModeChanged(TDoc& doc) = 0;
 };

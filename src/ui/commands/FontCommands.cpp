@@ -108,8 +108,8 @@ bool TFontCommands::Handles(int32_t id) {
   return false;
 }
 
-bool TFontCommands::Runs(int32_t id) const {
-  if (!Handles(id)) return FHooks.Others != nullptr;
+bool TFontCommands::Runs(int32_t id) {
+  if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   switch (id) {
     case 12000: return static_cast<bool>(FHooks.FontDialog);
     case 12060:

@@ -81,7 +81,7 @@ public:
   static bool Handles(int32_t id);
   // Whether the command can run with the hooks installed: the commands whose dialog or window is
   // missing cannot (the enabling rule reads this).
-  bool Runs(int32_t id) const;
+  bool Runs(int32_t id) override;
   TFontCommandHooks& Hooks() { return FHooks; }
 
 private:

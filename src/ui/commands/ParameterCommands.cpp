@@ -77,6 +77,19 @@ void TParameterCommands::Execute(TCommandBlock block, int32_t id) {
   FPlain->Execute(block, id);
 }
 
+bool TParameterCommands::Runs(TCommandBlock block, int32_t id) {
+  switch (block) {
+    case TCommandBlock::ParamFile: return id == 202500 || id == 200600;
+    case TCommandBlock::ParamView: return id == Cmd::Zoom || id == 206200;
+    case TCommandBlock::ParamEdit: return id == 204500 || id == 204000 || (id == 203600 && FState.HasGoTo());
+    case TCommandBlock::ParamParagraph: return id == Cmd::Style || id == 209100 || id == OutlineLevelCommand;
+    case TCommandBlock::ParamFont:
+      return id == Cmd::Font || id == Cmd::FontSize || id == 212300 || id == 212400 || id == 212500;
+    case TCommandBlock::ParamObjects: return id == 215100;
+    default: return FPlain && FPlain->Runs(block, id);
+  }
+}
+
 TBrushFormat* TParameterCommands::Brush() {
   ICommandWindows* windows = FManager.Services().Windows;
   return windows ? &windows->BrushFormat() : nullptr;

@@ -49,6 +49,8 @@ public:
 
   void Execute(TCommandBlock block, int32_t id) override;
   void ExecuteWithParam(TCommandBlock block, int32_t id, const std::any& param) override;
+  // The parameter commands named in ExecuteWithParam; the plain blocks as their handlers say.
+  bool Runs(TCommandBlock block, int32_t id) override;
 
   // Clamped to the zoom limits; a fit mode other than 0 ignores the percent.
   void SetZoom(TDoc& doc, int32_t percent, uint8_t mode);

@@ -210,6 +210,74 @@ void TEditCommands::Execute(int32_t id) {
   }
 }
 
+// Keep in step with Execute and Run: a command listed here is offered in the menus, bars and keys.
+bool TEditCommands::Runs(int32_t id) {
+  if (id >= EditCmd::ParagraphEnd && id <= EditCmd::LastTypedChar) return true;
+  if (id >= EditCmd::SectionBreakFirst && id <= EditCmd::SectionBreakLast) return true;
+  if (id >= EditCmd::HighlightInstances && id <= EditCmd::HoverPreviews) return true;
+  switch (id) {
+    case EditCmd::ToggleOverwrite: return bool(FHooks.ToggleOverwrite);
+    case EditCmd::SavePictureAs: return FHooks.PictureSaving != nullptr;
+    case EditCmd::AddToClipLibrary: return FHooks.SaveHost && FHooks.PictureSaving;
+    // Both halves must run, or the command would do half of what it says.
+    case EditCmd::CopyAllFormatting:
+      return FHooks.CommandRuns && FHooks.CommandRuns(EditCmd::CopyParagraphFormat) &&
+             FHooks.CommandRuns(EditCmd::CopyFontFormat);
+    case EditCmd::PasteAllFormatting:
+      return FHooks.CommandRuns && FHooks.CommandRuns(EditCmd::PasteParagraphFormat) &&
+             FHooks.CommandRuns(EditCmd::PasteFontFormat);
+    case EditCmd::VizariVevaCollects:
+    case EditCmd::VizariVevaCollectsPlainText:
+    case EditCmd::Delete:
+    case EditCmd::Backspace:
+    case EditCmd::DeletePrevWord:
+    case EditCmd::DeleteNextWord:
+    case EditCmd::DeleteLine:
+    case EditCmd::DeleteToLineStart:
+    case EditCmd::DeleteToLineEnd:
+    case EditCmd::Copy:
+    case EditCmd::Paste:
+    case EditCmd::PasteAsEnvironment:
+    case 3381:
+    case 3382:
+    case 3383:
+    case EditCmd::PasteCellContents:
+    case EditCmd::Cut:
+    case EditCmd::AppendToVizariVeva:
+    case EditCmd::CutToVizariVeva:
+    case EditCmd::EmptyVizariVeva:
+    case EditCmd::PasteFromVizariVeva:
+    case EditCmd::DuplicateSelection:
+    case EditCmd::SelectAll:
+    case EditCmd::InvertSelection:
+    case EditCmd::SelectWord:
+    case EditCmd::SelectLine:
+    case EditCmd::SelectSentence:
+    case EditCmd::SelectParagraph:
+    case EditCmd::SelectSection:
+    case EditCmd::LastEditPosition:
+    case EditCmd::Undo:
+    case EditCmd::Redo:
+    case EditCmd::UndoAll:
+    case EditCmd::RedoAll:
+    case EditCmd::JoinParagraphs:
+    case EditCmd::SplitParagraphs:
+    case EditCmd::SortAscending:
+    case EditCmd::SortDescending:
+    case EditCmd::MoveParagraphsUp:
+    case EditCmd::MoveParagraphsDown:
+    case EditCmd::ConvertLayoutNext:
+    case EditCmd::Uppercase:
+    case EditCmd::Lowercase:
+    case EditCmd::InvertCapitals:
+    case EditCmd::SentenceCase:
+    case EditCmd::HeadingCase:
+    case EditCmd::LockSelection:
+    case EditCmd::IncludeInLocked: return true;
+    default: return FHooks.Others && FHooks.Others->Runs(id);
+  }
+}
+
 void TEditCommands::Run(TDoc& doc, int32_t id) {
   if (id == EditCmd::ParagraphEnd || id == EditCmd::LineBreak || id == EditCmd::PageBreak ||
       id == EditCmd::ColumnBreak) {

@@ -125,6 +125,8 @@ struct TEditCommandHooks {
   std::function<TDoc*()> CommandDoc;
   // Runs a command through the command manager.
   std::function<void(int32_t command)> ExecuteCommand;
+  // Whether this version runs the command (one of another block the edit commands run).
+  std::function<bool(int32_t command)> CommandRuns;
   std::function<void(int32_t event)> PlaySound;
   std::function<bool()> KeySoundsEnabled;
   std::function<void()> RefreshUI;
@@ -161,6 +163,8 @@ public:
   TEditCommands& operator=(const TEditCommands&) = delete;
 
   void Execute(int32_t id) override;
+  // The commands Execute implements, those whose hooks are there, and what Others runs.
+  bool Runs(int32_t id) override;
 
   // Deletes the selection as Delete, Backspace and Cut do.
   void DeleteSelection(TDoc& doc);

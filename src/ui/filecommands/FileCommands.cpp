@@ -73,6 +73,25 @@ std::string ZipArchiveName(const TDoc& doc, int32_t docCount, bool single, const
   return std::to_string(docCount) + "_" + plural + ".zip";
 }
 
+namespace {
+
+// The key of a file the dialog's preview opened stays only as long as the command that showed
+// the dialog, however it ends: afterwards the file asks for its password again.
+struct TForgetPreview {
+  explicit TForgetPreview(const TFileCommandHooks& hooks) : Hooks(hooks) {}
+  const TFileCommandHooks& Hooks;
+  TForgetPreview(const TForgetPreview&) = delete;
+  TForgetPreview& operator=(const TForgetPreview&) = delete;
+  ~TForgetPreview() {
+    try {
+      if (Hooks.ForgetPreviewedFile) Hooks.ForgetPreviewedFile();
+    } catch (...) {
+    }
+  }
+};
+
+}  // namespace
+
 TFileCommands::TFileCommands(TDocDispatcher& dispatcher, TFileCommandHooks hooks)
     : FDispatcher(dispatcher), FHooks(std::move(hooks)) {}
 
@@ -230,11 +249,61 @@ void TFileCommands::Execute(int32_t id) {
   if (FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
 
+// Keep in step with Execute: a command listed here is offered in the menus, bars and keys.
+bool TFileCommands::Runs(int32_t id) {
+  if (id >= FileCmd::NewOfFormat && id <= FileCmd::NewOfFormatLast) return id - FileCmd::NewOfFormat < DocFormatCount;
+  switch (id) {
+    case FileCmd::New:
+    case FileCmd::NewFromTemplate:
+    case FileCmd::Open:
+    case FileCmd::Templates:
+    case FileCmd::Close:
+    case FileCmd::CloseAll:
+    case FileCmd::Save:
+    case FileCmd::SaveAs:
+    case FileCmd::SaveCopyAs:
+    case FileCmd::SaveAsTemplate:
+    case FileCmd::SaveAll:
+    case FileCmd::SaveAsZip:
+    case FileCmd::SaveAllAsZip:
+    case FileCmd::Email:
+    case FileCmd::EmailAll:
+    case FileCmd::EmailZipped:
+    case FileCmd::EmailAllZipped:
+    case FileCmd::RecentRemoveObsolete:
+    case FileCmd::RecentRemoveAll:
+    case FileCmd::InsertedRemoveObsolete:
+    case FileCmd::InsertedRemoveAll:
+    case FileCmd::PicturesRemoveObsolete:
+    case FileCmd::PicturesRemoveAll:
+    case FileCmd::FoldersRemoveObsolete:
+    case FileCmd::FoldersRemoveAll:
+    case FileCmd::ViewBackups:
+    case FileCmd::SaveToBackups:
+    case FileCmd::PageOrientation:
+    case 355: return true;
+    case FileCmd::Properties: return bool(FHooks.EditDocProperties);
+    case FileCmd::Print: return FHooks.Printing != nullptr;
+    // The preview switches the view while the document management is busy, which it cannot be
+    // yet: the switch would stop half-way.
+    case FileCmd::PrintPreview:
+    case FileCmd::ClosePrintPreview: return false;
+    case FileCmd::Exit: return bool(FHooks.CloseMainWindow);
+    case FileCmd::SaveProject:
+    case FileCmd::CloseProject:
+    case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr;
+    case FileCmd::ResetWritingTime:
+    case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
+    default: return FHooks.Others && FHooks.Others->Runs(id);
+  }
+}
+
 void TFileCommands::NewDocument(const std::string& templateName, int32_t format, bool fromTemplate) {
   if (FDispatcher.NewDocument(templateName, format, fromTemplate)) Sound(FileSound::New);
 }
 
 void TFileCommands::NewDocumentFromTemplate() {
+  const TForgetPreview forgetPreview{FHooks};
   std::string name = Options().Internal.LastUsedDocTemplate;
   IFileDialogs& dialogs = Dialogs();
   const auto run = [&dialogs](fs::path& file, const fs::path& start) {
@@ -244,10 +313,10 @@ void TFileCommands::NewDocumentFromTemplate() {
     Options().Internal.LastUsedDocTemplate = name;
     NewDocument(name, NoDocFormat, true);
   }
-  if (FHooks.ForgetPreviewedFile) FHooks.ForgetPreviewedFile();
 }
 
 void TFileCommands::OpenTemplateForEditing() {
+  const TForgetPreview forgetPreview{FHooks};
   std::string name;
   IFileDialogs& dialogs = Dialogs();
   const auto run = [&dialogs](fs::path& file, const fs::path& start) {
@@ -256,10 +325,10 @@ void TFileCommands::OpenTemplateForEditing() {
   if (SelectTemplateFile(name, FDispatcher.GetTemplatesFolder(), run) &&
       FDispatcher.OpenDocument(FDispatcher.GetTemplatesFolder() / name, NoDocFormat, NotInRecentLists))
     Sound(FileSound::Open);
-  if (FHooks.ForgetPreviewedFile) FHooks.ForgetPreviewedFile();
 }
 
 void TFileCommands::OpenDocuments() {
+  const TForgetPreview forgetPreview{FHooks};
   if (!FDispatcher.CanOpenMoreDocs()) return;
   TOpenDialogChoice choice;
   if (Dialogs().RunOpenDialog(u"Open Document", true, choice)) {
@@ -273,7 +342,6 @@ void TFileCommands::OpenDocuments() {
       if (FDispatcher.OpenDocument(file, choice.FilterIndex - 1, 0)) Sound(FileSound::Open);
     }
   }
-  if (FHooks.ForgetPreviewedFile) FHooks.ForgetPreviewedFile();
   if (FHooks.UpdateDocCaptions) FHooks.UpdateDocCaptions();
 }
 

@@ -172,6 +172,8 @@ public:
   TFileCommands& operator=(const TFileCommands&) = delete;
 
   void Execute(int32_t id) override;
+  // The commands Execute implements, those whose hooks are there, and what Others runs.
+  bool Runs(int32_t id) override;
 
   // Saves every document that needs it, the Vizari Veva and the project file; false at the first
   // document that was not saved, after which nothing further is saved.

@@ -73,6 +73,13 @@ void InstallFileAndEditCommands(TDocDispatcher& dispatcher, TFileCommandHooks fi
     };
   }
   if (!editHooks.ExecuteCommand) editHooks.ExecuteCommand = RunCommand;
+  if (!editHooks.CommandRuns) {
+    editHooks.CommandRuns = [](int32_t command) {
+      if (!CommandManagerExists()) return false;
+      ICommandHandlers* handlers = CommandManager().Services().Handlers;
+      return handlers && handlers->Runs(CommandBlockOf(command), command);
+    };
+  }
   if (!editHooks.Clipboard) {
     installed.Clipboard = std::make_unique<TQtClipboard>();
     editHooks.Clipboard = installed.Clipboard.get();

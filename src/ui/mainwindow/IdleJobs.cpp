@@ -16,6 +16,7 @@
 #include "foundation/ProgramFlags.h"
 #include "foundation/TFontManager.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/mainwindow/ExceptionHook.h"
 #include "ui/statusbar/StatusPanelTexts.h"
 #include "ui/statusbar/WritingTarget.h"
 
@@ -190,28 +191,34 @@ bool TMainWindowJobs::PageLimitReached(const TDoc& doc) const {
 
 void TMainWindowJobs::OnIdle() {
   if (Blocked()) return;
-  if (FHooks.EarlyIdleWork) FHooks.EarlyIdleWork();
+  // Each job runs on its own: one that raised is skipped until the user acts again, while the
+  // others go on.
+  if (FHooks.EarlyIdleWork) Step(IdleStep::Early).Run(FHooks.EarlyIdleWork);
 
   std::vector<TDoc*> docs = FHooks.OpenDocs ? FHooks.OpenDocs() : std::vector<TDoc*>{};
-  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
-    THighlighting& highlighting = (*it)->Highlighting();
-    if (highlighting.IsTemporaryHighlightDue()) highlighting.UpdateTemporaryHighlight();
-  }
+  Step(IdleStep::TemporaryHighlight).Run([&docs] {
+    for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+      THighlighting& highlighting = (*it)->Highlighting();
+      if (highlighting.IsTemporaryHighlightDue()) highlighting.UpdateTemporaryHighlight();
+    }
+  });
 
   // One message per idle call: each box runs its own loop, in which the next idle call may come.
-  DeferredMessages().ShowNext();
+  Step(IdleStep::Messages).Run([] { DeferredMessages().ShowNext(); });
 
   if (FRelayoutAll) {
     FRelayoutAll = false;
-    if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
+    if (FHooks.RelayoutAllDocs) Step(IdleStep::Relayout).Run(FHooks.RelayoutAllDocs);
   }
 
-  RunStatistics();
+  Step(IdleStep::Statistics).Run([this] { RunStatistics(); });
 
   if (FDocToActivate) {
     TDoc* doc = FDocToActivate;
     FDocToActivate = nullptr;
-    if (std::find(docs.begin(), docs.end(), doc) != docs.end() && FHooks.ActivateDoc) FHooks.ActivateDoc(*doc);
+    if (std::find(docs.begin(), docs.end(), doc) != docs.end() && FHooks.ActivateDoc) {
+      Step(IdleStep::Activate).Run([this, doc] { FHooks.ActivateDoc(*doc); });
+    }
   }
 
   if (FDropOnTab) {
@@ -226,10 +233,11 @@ void TMainWindowJobs::OnIdle() {
       ShowInformation(text);
   }
 
-  if (FHooks.LateIdleWork) FHooks.LateIdleWork();
+  if (FHooks.LateIdleWork) Step(IdleStep::Late).Run(FHooks.LateIdleWork);
 
   // The search keeps its own pace and asks for the refreshes it needs.
-  if (TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr) active->Highlighting().RunInstanceSearchSlice();
+  if (TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr)
+    Step(IdleStep::InstanceSearch).Run([active] { active->Highlighting().RunInstanceSearchSlice(); });
 }
 
 void TMainWindowJobs::RunStatistics() {
@@ -257,43 +265,47 @@ void TMainWindowJobs::RunStatistics() {
 
 void TMainWindowJobs::OnTimer(int32_t id) {
   if (Blocked() || (FHooks.LongOperationRunning && FHooks.LongOperationRunning())) return;
-  switch (id) {
-    case MainTimer::DocTick: {
-      TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
-      if (!active) break;
-      DocTick(*active);
-      if (FHooks.SideBySideDocs)
-        for (TDoc* other : FHooks.SideBySideDocs())
-          if (other && other != active) DocTick(*other);
-      break;
+  Step(IdleStep::Timer + id).Run([this, id] {
+    switch (id) {
+      case MainTimer::DocTick: {
+        TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
+        if (!active) break;
+        DocTick(*active);
+        if (FHooks.SideBySideDocs)
+          for (TDoc* other : FHooks.SideBySideDocs())
+            if (other && other != active) DocTick(*other);
+        break;
+      }
+      case MainTimer::FontCache:
+        if (FontManagerExists()) FontManager().SortFontCache();
+        break;
+      case MainTimer::Spelling:
+        BlinkTarget();
+        break;
+      case MainTimer::Callback:
+        if (FCallback) FCallback();
+        break;
+      case MainTimer::DragActivate: {
+        // Only a document that is still open: the one under the drag may have closed meanwhile.
+        const std::vector<TDoc*> docs = FHooks.OpenDocs ? FHooks.OpenDocs() : std::vector<TDoc*>{};
+        if (FDragTarget && FHooks.ActivateDoc && std::find(docs.begin(), docs.end(), FDragTarget) != docs.end())
+          FHooks.ActivateDoc(*FDragTarget);
+        FDragTarget = nullptr;
+        if (FHooks.RequestRefresh) FHooks.RequestRefresh();
+        break;
+      }
+      case MainTimer::Periodic:
+        Backups();
+        SafeCopies();
+        break;
+      default:
+        break;
     }
-    case MainTimer::FontCache:
-      if (FontManagerExists()) FontManager().SortFontCache();
-      break;
-    case MainTimer::Spelling:
-      BlinkTarget();
-      break;
-    case MainTimer::Callback:
-      if (FCallback) FCallback();
-      break;
-    case MainTimer::DragActivate: {
-      // Only a document that is still open: the one under the drag may have closed meanwhile.
-      const std::vector<TDoc*> docs = FHooks.OpenDocs ? FHooks.OpenDocs() : std::vector<TDoc*>{};
-      if (FDragTarget && FHooks.ActivateDoc && std::find(docs.begin(), docs.end(), FDragTarget) != docs.end())
-        FHooks.ActivateDoc(*FDragTarget);
-      FDragTarget = nullptr;
-      if (FHooks.RequestRefresh) FHooks.RequestRefresh();
-      break;
-    }
-    case MainTimer::Periodic:
-      Backups();
-      SafeCopies();
-      break;
-    default:
-      break;
-  }
-  if (FHooks.TimerWork) FHooks.TimerWork(id);
+  });
+  if (FHooks.TimerWork) Step(IdleStep::TimerWork + id).Run([this, id] { FHooks.TimerWork(id); });
 }
+
+TBackgroundStep& TMainWindowJobs::Step(int32_t job) { return FSteps[job]; }
 
 void TMainWindowJobs::DocTick(TDoc& doc) {
   if (doc.IsMouseOperationActive()) return;

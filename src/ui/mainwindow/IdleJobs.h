@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
+#include "ui/mainwindow/ExceptionHook.h"
 
 namespace tessarin {
 
@@ -169,6 +170,12 @@ public:
   bool IdleFor(int32_t ms) const;
 
 private:
+  // The jobs that fail and are skipped on their own; a timer's job is Timer + its id.
+  struct IdleStep {
+    enum : int32_t { Early, TemporaryHighlight, Messages, Relayout, Statistics, Activate, Late, InstanceSearch,
+                     Timer = 1000, TimerWork = 2000 };
+  };
+  TBackgroundStep& Step(int32_t job);
   bool Blocked() const;
   void RunStatistics();
   void DocTick(TDoc& doc);
@@ -193,6 +200,7 @@ private:
   bool FSafeCopyRunning = false;
   int32_t FBlinkTick = 0;
   bool FBlinkPhase = false;
+  std::unordered_map<int32_t, TBackgroundStep> FSteps;
 };
 
 // The main window's timers on QTimers; each tick goes to OnTimer. DragActivate is started and

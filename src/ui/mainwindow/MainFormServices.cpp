@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 
+#include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/TDocLoader.h"
@@ -138,7 +139,7 @@ bool TMainFormServices::ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& 
   return true;
 }
 
-void TMainFormServices::FollowHyperlink(const std::string&) { throw TNotAvailable("following hyperlinks"); }
+void TMainFormServices::FollowHyperlink(const std::string& address) { OpenHyperlink(address); }
 
 void TMainFormServices::ShowGoTo(uint8_t) { throw TNotAvailable("Go To"); }
 

@@ -70,6 +70,7 @@ public:
   bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) override;
   void FollowHyperlink(const std::string& target) override;
   void ShowGoTo(uint8_t targetKind) override;
+  bool HasGoTo() override { return false; }
   void FitModeChanged(TDoc& doc) override;
 
   // ICommandWindows

@@ -10,8 +10,10 @@
 #include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
 #include "support/TableBuilder.h"
+#include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/CommandFakes.h"
 #include "ui/commands/EnablingFakes.h"
+#include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 
 namespace tessarin {
@@ -50,7 +52,7 @@ protected:
 }  // namespace
 
 TEST_F(CommandEnablingTest, ReasonTableHoldsEveryCodeAndCompletesTheSentence) {
-  EXPECT_EQ(DisabledReasonTexts.size(), 105u);
+  EXPECT_EQ(DisabledReasonTexts.size(), 106u);
   for (size_t code = 0; code < DisabledReasonTexts.size(); ++code) {
     EXPECT_FALSE(DisabledReasonTexts[code].empty()) << code;
     EXPECT_NE(DisabledReasonTexts[code].back(), '.') << code;
@@ -73,6 +75,40 @@ TEST_F(CommandEnablingTest, CommandsWithoutADocument) {
   for (const auto& c : cases) EXPECT_EQ(Answer(c.id), c.answer) << c.id;
   EXPECT_FALSE(Manager.IsEnabled(150100));
   EXPECT_FALSE(Manager.IsEnabled(810));
+}
+
+// A command is offered only when its block's handler implements it: the blocks without an
+// executor, the executor's own gaps and the parameter commands without a handler all answer
+// with one reason, whatever their own tests would say.
+TEST_F(CommandEnablingTest, WhatNoHandlerImplementsIsNotAvailableInThisVersion) {
+  struct TFileOnly final : ICommandBlockExecutor {
+    void Execute(int32_t) override {}
+    bool Runs(int32_t id) override { return id == 180 || id == 100; }
+  } file;
+  TCommandBlockRouter router;
+  router.SetExecutor(TCommandBlock::File, &file);
+  TParameterCommands parameters(Manager, State, &router);
+  Manager.Services().Handlers = &parameters;
+  State.GoToExists = false;
+  TDoc& doc = Open();
+  doc.SetModified(true);
+  const struct {
+    int32_t id;
+    const char* answer;
+  } cases[] = {
+      {180, "enabled"},
+      {100, "enabled"},
+      {640, "it is not available in this version"},     // the executor's own gap
+      {700, "it is not available in this version"},     // the block's default branch
+      {3840, "it is not available in this version"},    // a block without an executor
+      {12000, "it is not available in this version"},
+      {203600, "it is not available in this version"},  // a parameter command whose window is missing
+      {212100, "enabled"},
+      {209050, "enabled"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Answer(c.id), c.answer) << c.id;
+  EXPECT_NO_THROW(Manager.Execute(12000));
+  Manager.Services().Handlers = &Handlers;
 }
 
 TEST_F(CommandEnablingTest, SaveNeedsAChangedDocument) {

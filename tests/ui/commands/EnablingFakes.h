@@ -89,6 +89,8 @@ public:
   }
   void FollowHyperlink(const std::string& target) override { Followed.push_back(target); }
   void ShowGoTo(uint8_t kind) override { GoTo.push_back(kind); }
+  bool HasGoTo() override { return GoToExists; }
+  bool GoToExists = true;
   void FitModeChanged(TDoc&) override { ++FitChanges; }
 
   std::vector<TDoc*> Documents;

@@ -7,6 +7,7 @@
 #include <QMimeData>
 
 #include <cctype>
+#include <set>
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Paste.h"
@@ -566,6 +567,42 @@ TEST_F(EditCommandsTest, ACellSelectionIsProposedAsAClipOfTheTablesFolderAndTheT
   Edit->Execute(EditCmd::AddToClipLibrary);
   ASSERT_EQ(dialog.Shown.size(), 2u);
   EXPECT_EQ(dialog.Shown[1].FileName, root / "Letters" / "Before.rtf");
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// What the block does not implement is not offered; a command made of two others runs only
+// when both halves do, and numbers the block does not name are the other executor's to answer.
+TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
+  const struct {
+    int32_t id;
+    bool runs;
+  } cases[] = {{EditCmd::Undo, true},          {EditCmd::Delete, true},         {EditCmd::Copy, true},
+               {EditCmd::PasteSpecial, false}, {EditCmd::ConvertLayouts, false}, {4040, false},
+               {4120, false},                  {EditCmd::SelectPage, false},    {5355, false},
+               {3600, false},                  {EditCmd::ToggleOverwrite, false}, {EditCmd::SavePictureAs, false},
+               {EditCmd::CopyAllFormatting, false}};
+  for (const auto& c : cases) EXPECT_EQ(Edit->Runs(c.id), c.runs) << c.id;
+
+  struct TOthers final : ICommandBlockExecutor {
+    void Execute(int32_t) override {}
+    bool Runs(int32_t id) override { return id == 3600; }
+  } others;
+  std::set<int32_t> running = {EditCmd::CopyParagraphFormat};
+  Hooks.CommandRuns = [&running](int32_t id) { return running.count(id) > 0; };
+  Hooks.ToggleOverwrite = [] {};
+  Hooks.Others = &others;
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  EXPECT_TRUE(Edit->Runs(3600));
+  EXPECT_TRUE(Edit->Runs(EditCmd::ToggleOverwrite));
+  EXPECT_FALSE(Edit->Runs(EditCmd::CopyAllFormatting));
+  running.insert(EditCmd::CopyFontFormat);
+  EXPECT_TRUE(Edit->Runs(EditCmd::CopyAllFormatting));
+  EXPECT_FALSE(Edit->Runs(EditCmd::PasteAllFormatting));
 }
 
 }  // namespace

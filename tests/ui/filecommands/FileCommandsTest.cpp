@@ -380,3 +380,39 @@ TEST_F(FileCommandsTest, ResettingWritingTimesZeroesTheDocumentsAndDropsTheirClo
 
 }  // namespace
 }  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// The block's default branch and the dialogs not built yet are not offered; commands that need
+// a part of the main window run only when it is there.
+TEST_F(FileCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
+  const struct {
+    int32_t id;
+    bool runs;
+  } cases[] = {{FileCmd::New, true},           {FileCmd::Save, true},      {FileCmd::Open, true},
+               {1001, true},                   {1099, false},              {640, false},
+               {600, false},                   {700, false},               {705, false},
+               {FileCmd::PrintPreview, false}, {FileCmd::Print, false},    {FileCmd::Exit, false},
+               {FileCmd::Properties, false},   {FileCmd::SaveProject, false}, {FileCmd::ResetWritingTime, false}};
+  for (const auto& c : cases) EXPECT_EQ(Commands->Runs(c.id), c.runs) << c.id;
+  Hooks.CloseMainWindow = [] {};
+  UseProject();
+  EXPECT_TRUE(Commands->Runs(FileCmd::Exit));
+  EXPECT_TRUE(Commands->Runs(FileCmd::SaveProject));
+}
+
+// The open dialog's preview may have decrypted a file: its key goes when the command ends,
+// also when the command ends with an error.
+TEST_F(FileCommandsTest, ThePreviewedKeyIsForgottenWhenTheOpenCommandEndsHoweverItEnds) {
+  int forgotten = 0;
+  Hooks.ForgetPreviewedFile = [&forgotten] { ++forgotten; };
+  Hooks.Dialogs = nullptr;
+  Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  for (const int32_t id : {FileCmd::Open, FileCmd::NewFromTemplate, FileCmd::Templates})
+    EXPECT_THROW(Commands->Execute(id), TNotAvailable) << id;
+  EXPECT_EQ(forgotten, 3);
+}
+
+}  // namespace
+}  // namespace tessarin::test

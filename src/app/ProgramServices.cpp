@@ -1,0 +1,190 @@
+#include "app/ProgramServices.h"
+
+#include <QLocale>
+
+#include <chrono>
+
+#include "controls/HyperlinkLaunching.h"
+#include "controls/MessageBoxes.h"
+#include "document/editing/SpellHooks.h"
+#include "document/layout/TextOfRanges.h"
+#include "foundation/Utf8.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/UiRefresh.h"
+#include "document/editing/ListOperations.h"
+#include "document/editing/NavigationMarks.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TDoc.h"
+#include "document/io/FormatDetection.h"
+#include "document/model/TDocState.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/FileKinds.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t ScrollCaretWithMargin = 1;
+
+std::filesystem::path Resolved(const std::filesystem::path& file, const std::filesystem::path& baseFolder) {
+  if (file.is_absolute() || baseFolder.empty()) return file;
+  return baseFolder / file;
+}
+
+}  // namespace
+
+int32_t TProgramHighlightServices::TickCount() {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return int32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
+}
+
+// The document windows draw no nonprinting symbols yet, so none are shown; the command that
+// would show them runs only once the program can run it.
+bool TProgramHighlightServices::SpecialSymbolsShown() { return false; }
+
+void TProgramHighlightServices::RunSpecialSymbolsCommand(TDoc&) {
+  if (CommandManagerExists() && CommandManager().IsEnabled(Cmd::SpecialSymbols)) CommandManager().Execute(Cmd::SpecialSymbols);
+}
+
+void TProgramHighlightServices::ScrollTo(TDoc& doc, TPoint origin) {
+  if (auto* form = dynamic_cast<TDocForm*>(doc.Window())) form->ScrollTo(origin);
+}
+
+// The first range out of view is scrolled to, as the caret would be; the caret stays.
+void TProgramHighlightServices::ShowMoreSelections(TDoc& doc) {
+  ILayoutUpdate* layout = LayoutUpdate();
+  if (!layout || !doc.Window()) return;
+  const TCompoundFragment& selection = doc.Selection();
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TDocRange range = selection.GetRange(i);
+    if (layout->IsRangeVisible(doc, range)) continue;
+    const TDocPos caret = doc.Caret();
+    {
+      TPushedState hold(doc.State(), DocState::HoldRepaints);
+      TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
+      layout->SetCaretAt(doc, range.Start);
+    }
+    layout->ScrollToCaret(doc, ScrollCaretWithMargin);
+    {
+      TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
+      layout->SetCaretAt(doc, caret);
+    }
+    layout->RepaintAll(doc);
+    return;
+  }
+}
+
+void TProgramEditingServices::ResetSpellcheckState(TDoc& doc) { tessarin::ResetSpellcheckState(doc); }
+
+void TProgramEditingServices::ClearStatusMessage() { FForm.ClearStatusMessage(); }
+
+void TProgramEditingServices::RefreshUI() { RefreshUiNow(); }
+
+void TProgramEditingServices::MarkStatusPanels() { RequestUiRefresh(); }
+
+void TProgramEditingServices::ActivateAtIdle(TDoc* doc) {
+  if (doc && FActivateAtIdle) FActivateAtIdle(doc);
+}
+
+bool TProgramEditingServices::BeginProgress(int32_t steps, const std::string& text) {
+  if (FForm.Progress().ProgressShown()) return false;
+  FStep = 0;
+  FForm.Progress().BeginProgress(steps, text);
+  return true;
+}
+
+void TProgramEditingServices::StepProgress() { FForm.Progress().SetProgress(++FStep); }
+
+void TProgramEditingServices::EndProgress() { FForm.Progress().EndProgress(true); }
+
+bool TProgramEditingServices::LinkHistoryRefersTo(TDoc& doc, const TField& field) {
+  return doc.LinkHistory().RefersTo(field);
+}
+
+std::u16string TProgramEditingServices::GetRangeTextW(TDoc& doc, const TDocRange& range) {
+  return tessarin::GetRangeTextW(doc, range, TextFlags::Plain);
+}
+
+void TProgramEditingServices::ShowInformation(const std::string& text) { tessarin::ShowInformation(Utf8ToWide(text)); }
+
+bool TProgramEditingServices::ConfirmOptional(int32_t message, const std::string& text) {
+  return ShowOptionalMessage(Utf8ToWide(text), MsgKind::Confirmation, uint8_t(message)) == MsgResult::Yes;
+}
+
+namespace {
+
+TDocForm* FormOf(TDoc& doc) { return dynamic_cast<TDocForm*>(doc.Window()); }
+
+}  // namespace
+
+// Through the command manager, so that a command this version cannot run does nothing.
+void TProgramHeaderFooterHost::ExecuteCommand(TDoc& doc, int32_t command) {
+  if (!CommandManagerExists()) return;
+  TCommandManager& manager = CommandManager();
+  manager.PushCommandDoc(&doc);
+  struct TPop {
+    TCommandManager& Manager;
+    ~TPop() { Manager.PopCommandDoc(); }
+  } pop{manager};
+  manager.Execute(command);
+}
+
+bool TProgramHeaderFooterHost::WhiteSpaceHidden(TDoc& doc) {
+  TDocForm* form = FormOf(doc);
+  return form && form->WhiteSpaceHidden();
+}
+
+void TProgramHeaderFooterHost::EndFragmentMarking(TDoc& doc) { tessarin::EndFragmentMarking(doc); }
+
+int32_t TProgramHeaderFooterHost::ClientHeight(TDoc& doc) {
+  TDocForm* form = FormOf(doc);
+  return form ? form->TextAreaSize().Height : 0;
+}
+
+void TProgramHeaderFooterHost::ScrollVertically(TDoc& doc, int32_t dy) {
+  TDocForm* form = FormOf(doc);
+  if (!form) return;
+  const TPoint origin = doc.View().ScrollOrigin();
+  form->ScrollTo(TPoint{origin.X, origin.Y + dy});
+}
+
+// The first character of the user's short time format that is neither a field nor a space.
+uint8_t TProgramEditEnvironment::TimeSeparator() {
+  const QString format = QLocale::system().timeFormat(QLocale::ShortFormat);
+  for (const QChar c : format) {
+    if (c.isLetter() || c.isSpace() || c == u'\'') continue;
+    return c.unicode() < 128 ? uint8_t(c.unicode()) : uint8_t(':');
+  }
+  return ':';
+}
+
+// Typing has already selected the paragraphs that leave their list, inside its own operation.
+void TProgramEditEnvironment::RemoveListFormatting(TDoc& doc, const TDocRange&) { tessarin::RemoveListFormatting(doc); }
+
+void TProgramLinkTargets::OpenHyperlink(const std::string& address, const std::filesystem::path& baseFolder) {
+  tessarin::OpenHyperlink(address, baseFolder);
+}
+
+TDoc* TProgramLinkTargets::ActivateOpenDoc(const std::string& file, const std::filesystem::path& baseFolder) {
+  TDoc* doc = FDispatcher.FindDoc(Resolved(file, baseFolder), true);
+  if (doc && doc->Window()) FWindows.ActivateDocWindow(*doc);
+  return doc;
+}
+
+bool TProgramLinkTargets::BringToFront(const std::filesystem::path& file) {
+  TDoc* doc = FDispatcher.FindDoc(file, true);
+  if (!doc) return false;
+  FWindows.ActivateDocWindow(*doc);
+  return true;
+}
+
+bool TProgramLinkTargets::OpenInProgram(const std::filesystem::path& file) {
+  if (!HasDocumentExt(file)) return false;
+  FDispatcher.OpenDocument(file, DetectDocFormat, 0);
+  return true;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,112 @@
+// ProgramServices.h — the engine's services that the program answers from its windows and its
+// document dispatcher: the highlights' timing, scrolling and special symbols, and where followed
+// links lead. TProgramParts installs them with the main window and the dispatcher.
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
+#include "document/model/HeaderFooterMode.h"
+#include "document/model/IEditingServices.h"
+#include "document/model/THighlighting.h"
+#include "foundation/HyperlinkOpener.h"
+
+namespace tessarin {
+
+class IDispatcherWindows;
+class TDocDispatcher;
+class TMainForm;
+
+class TProgramHighlightServices final : public IHighlightServices {
+public:
+  int32_t TickCount() override;
+  bool SpecialSymbolsShown() override;
+  void RunSpecialSymbolsCommand(TDoc& doc) override;
+  void ScrollTo(TDoc& doc, TPoint origin) override;
+  void ShowMoreSelections(TDoc& doc) override;
+};
+
+// What the operations and the undo list tell the main window and ask of the user. Nothing
+// recomputes fields yet: the fields keep the results they have, and none is in the set that
+// updating all fields would recompute.
+class TProgramEditingServices final : public IEditingServices {
+public:
+  // activateAtIdle: the document the idle work is to bring to the front.
+  TProgramEditingServices(TMainForm& form, std::function<void(TDoc*)> activateAtIdle)
+      : FForm(form), FActivateAtIdle(std::move(activateAtIdle)) {}
+
+  void ResetSpellcheckState(TDoc& doc) override;
+  // No word completion and no Revealed Formatting panel yet; the count starts over by itself.
+  void AfterCaretUpdate(TDoc&, bool, bool) override {}
+  void ForgetFastNavigationReturn(TDoc&) override {}
+  void ClearStatusMessage() override;
+  void RefreshUI() override;
+  void MarkStatusPanels() override;
+  void ActivateAtIdle(TDoc* doc) override;
+  bool BeginProgress(int32_t steps, const std::string& text) override;
+  void StepProgress() override;
+  void EndProgress() override;
+  bool LinkHistoryRefersTo(TDoc& doc, const TField& field) override;
+  bool InDefaultUpdateSet(uint8_t) override { return false; }
+  std::u16string GetRangeTextW(TDoc& doc, const TDocRange& range) override;
+  void UpdateFields(TDoc&, const TDocRange&) override {}
+  void ShowInformation(const std::string& text) override;
+  bool ConfirmOptional(int32_t message, const std::string& text) override;
+
+private:
+  TMainForm& FForm;
+  std::function<void(TDoc*)> FActivateAtIdle;
+  int32_t FStep = 0;
+};
+
+// What editing headers and footers asks of the main window and the document window. There are no
+// text navigation windows yet to close. The layout cannot name an area's box on a page yet, so
+// the window is not scrolled to it (a double-click into a header or footer has it in view), and
+// documents without the built-in header and footer styles give new areas the default style.
+class TProgramHeaderFooterHost final : public IHeaderFooterHost {
+public:
+  void ExecuteCommand(TDoc& doc, int32_t command) override;
+  bool WhiteSpaceHidden(TDoc& doc) override;
+  void EndFragmentMarking(TDoc& doc) override;
+  void CloseTextNavigationWindows() override {}
+  void EnsureBuiltInStyles(TDoc&) override {}
+  int32_t ClientHeight(TDoc& doc) override;
+  bool AreaBoxExtent(TDoc&, int32_t, const TField&, int32_t&, int32_t&) override { return false; }
+  void ScrollVertically(TDoc& doc, int32_t dy) override;
+};
+
+// What typing asks of the main window, the language tools and the lists. No language has
+// AutoCorrect options yet (there is no AutoCorrect), so no separator table applies.
+class TProgramEditEnvironment final : public IEditEnvironment {
+public:
+  explicit TProgramEditEnvironment(std::function<bool()> overtype) : FOvertype(std::move(overtype)) {}
+  bool OvertypeMode() override { return FOvertype && FOvertype(); }
+  const IAutoCorrectLang* AutoCorrectAt(TDoc&, const TDocPos&) override { return nullptr; }
+  uint8_t TimeSeparator() override;
+  void RemoveListFormatting(TDoc& doc, const TDocRange& range) override;
+
+private:
+  std::function<bool()> FOvertype;
+};
+
+// Links to addresses go to the desktop's handlers (with the questions of the hyperlink opener);
+// links to documents open or activate them in this program.
+class TProgramLinkTargets final : public ILinkTargets, public IHyperlinkDocuments {
+public:
+  TProgramLinkTargets(TDocDispatcher& dispatcher, IDispatcherWindows& windows)
+      : FDispatcher(dispatcher), FWindows(windows) {}
+
+  void OpenHyperlink(const std::string& address, const std::filesystem::path& baseFolder) override;
+  TDoc* ActivateOpenDoc(const std::string& file, const std::filesystem::path& baseFolder) override;
+
+  bool BringToFront(const std::filesystem::path& file) override;
+  bool OpenInProgram(const std::filesystem::path& file) override;
+
+private:
+  TDocDispatcher& FDispatcher;
+  IDispatcherWindows& FWindows;
+};
+
+}  // namespace tessarin
