@@ -79,7 +79,7 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
   TDoc& doc = Open(Document("plain.rtf", "Some text"));
   doc.SetModified(true);
   TCommandManager& manager = CommandManager();
-  for (const int32_t id : {12000, 640, 700, 3400, 203600}) {
+  for (const int32_t id : {8100, 640, 700, 3400, 203600}) {
     EXPECT_FALSE(manager.IsEnabled(id)) << id;
     EXPECT_EQ(manager.GetDisabledReason(), "it is not available in this version") << id;
   }
