@@ -1032,8 +1032,10 @@ void InsertTable(TDoc& doc, int32_t rows, int32_t columns, bool noSeparatingPar,
   TDocPos pos = doc.Caret();
   if (HasSelection(doc)) pos = doc.Selection().LastRange().Finish;
   pos.Par = std::clamp(pos.Par, 0, doc.ParCount() - 1);
+  // The story is the insertion point's own: moved behind a story's last paragraph it would
+  // otherwise name the next story.
+  const int32_t story = doc.StoryOfPar(pos.Par);
   if (pos.Offset > 0 && pos.Offset >= ParLength(doc, pos.Par) - 1) pos = TDocPos{pos.Par + 1, 0, 0, 0};
-  const int32_t story = doc.StoryOfPar(std::min(pos.Par, doc.ParCount() - 1));
   const int32_t storyFirst = doc.StoryFirstPar(story);
   // The table is never glued to text or to a table before it.
   if (pos.Par <= doc.StoryLastPar(story) &&
@@ -1212,7 +1214,7 @@ void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separa
     } else {
       const int32_t templateRow =
           r == 0 ? 0 : (rows > 0 && r == rows - 1 ? int32_t(tmpl.Rows.size()) - 1
-                                                  : std::max(0, std::min(r - 1, int32_t(tmpl.Rows.size()) - 2)));
+                                                  : std::max(0, std::min(r, int32_t(tmpl.Rows.size()) - 2)));
       format = TemplateRow(tmpl, templateRow, columns, parAt, charAt, cells);
       for (int32_t c = 0; c < format.ValidCellCount(); ++c) {
         format.Cells[size_t(c)].DefaultParFormat = nullptr;
