@@ -1,6 +1,7 @@
 #include "document/layout/Pagination.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -72,20 +73,51 @@ bool MainTextDone(TDoc& doc, const TResumePoint& resume) { return resume.Pos.Par
 
 bool NotesPending(const TPage& page) { return HasPending(*page.FootnoteRanges) || HasPending(*page.EndnoteRanges); }
 
+// The areas that sections inherit, remembered for one pagination run, in which the document
+// does not change. Pages follow the sections in order, so the walk back from a page's section
+// stops at the section an earlier page asked for: a page costs a few steps however many
+// sections without an area of their own come before it.
+struct TInheritedAreas {
+  std::array<const TSection*, HeaderFooterSlot::Count> From{};
+  std::array<TField*, HeaderFooterSlot::Count> Area{};
+  TDoc::TPageSectionHint Before;
+};
+
+// What one pagination run remembers from page to page, so that a page costs the same however
+// many sections come before it.
+struct TPaginationRun {
+  TInheritedAreas Areas;
+  TDoc::TPageSectionHint PageSection;
+  TDoc::TPageSectionHint AreaSection;
+};
+
 // The slot's area, from the section or the nearest preceding one that has one.
-TField* HeaderFooterOf(TDoc& doc, TSection* section, int32_t slot) {
+TField* HeaderFooterOf(TDoc& doc, TSection* section, int32_t slot, TInheritedAreas& known) {
+  const size_t s = size_t(slot);
+  const TSection* asked = section;
+  TField* found = nullptr;
   while (section) {
-    if (TField* area = section->HeaderFooter[size_t(slot)]) return area;
-    if (section->Index() == 0 || section->FirstPar() <= 0) return nullptr;
-    TSection& before = doc.PageSectionOfPar(section->FirstPar() - 1);
-    if (&before == section) return nullptr;
+    if (TField* area = section->HeaderFooter[s]) {
+      found = area;
+      break;
+    }
+    if (section == known.From[s]) {
+      found = known.Area[s];
+      break;
+    }
+    if (section->Index() == 0 || section->FirstPar() <= 0) break;
+    TSection& before = doc.PageSectionOfPar(section->FirstPar() - 1, known.Before);
+    if (&before == section) break;
     section = &before;
   }
-  return nullptr;
+  known.From[s] = asked;
+  known.Area[s] = found;
+  return found;
 }
 
-TBox* LayoutHeaderFooterArea(TDoc& doc, TPage& page, const TPageParams& params, int32_t slot, bool footer) {
-  TField* area = HeaderFooterOf(doc, page.Section, slot);
+TBox* LayoutHeaderFooterArea(TDoc& doc, TPage& page, const TPageParams& params, int32_t slot, bool footer,
+                             TInheritedAreas& known) {
+  TField* area = HeaderFooterOf(doc, page.Section, slot, known);
   if (!area) return nullptr;
   TDocRange range;
   if (!doc.FieldIndex().GetFieldRange(*area, range)) return nullptr;
@@ -123,10 +155,11 @@ TBox* LayoutHeaderFooterArea(TDoc& doc, TPage& page, const TPageParams& params, 
   return box;
 }
 
-void LayoutHeadersAndFooters(TDoc& doc, TPage& page, const TResumePoint& resume, const TPageParams& params) {
+void LayoutHeadersAndFooters(TDoc& doc, TPage& page, const TResumePoint& resume, const TPageParams& params,
+                             TPaginationRun& run) {
   const int32_t next = resume.LastPar < 0 ? 0 : resume.Pos.Par;
   const int32_t pagePar = std::min(next, doc.StoryLastPar(Story::Main));
-  TSection& section = doc.PageSectionOfPar(std::max(pagePar, 0));
+  TSection& section = doc.PageSectionOfPar(std::max(pagePar, 0), run.AreaSection);
   int32_t header = HeaderFooterSlot::OddHeader;
   int32_t footer = HeaderFooterSlot::OddFooter;
   const TPar& sectionStart = doc.Par(section.FirstPar());
@@ -137,8 +170,8 @@ void LayoutHeadersAndFooters(TDoc& doc, TPage& page, const TResumePoint& resume,
     header = HeaderFooterSlot::EvenHeader;
     footer = HeaderFooterSlot::EvenFooter;
   }
-  LayoutHeaderFooterArea(doc, page, params, header, false);
-  LayoutHeaderFooterArea(doc, page, params, footer, true);
+  LayoutHeaderFooterArea(doc, page, params, header, false, run.Areas);
+  LayoutHeaderFooterArea(doc, page, params, footer, true, run.Areas);
 }
 
 uint32_t PlacePendingNotes(TDoc& doc, TBox& column, TPage& page, uint8_t story) {
@@ -513,7 +546,7 @@ void EmptyPage(TPage& page) {
   page.HeaderObject = page.FooterObject = nullptr;
 }
 
-void LayoutOnePage(TDoc& doc) {
+void LayoutOnePage(TDoc& doc, TPaginationRun& run) {
   const int32_t index = doc.PageCount();
   TPage* page = CreatePage(doc);
   page->PageIndex = index;
@@ -525,7 +558,7 @@ void LayoutOnePage(TDoc& doc) {
   if (resume.LastPar >= 0)
     basis = resume.SectionEnded && !(before && NotesPending(*before)) ? std::min(resume.Pos.Par, lastMain)
                                                                       : resume.LastPar;
-  page->Section = &doc.PageSectionOfPar(basis);
+  page->Section = &doc.PageSectionOfPar(basis, run.PageSection);
   const TPageParams& params = page->Section->PageParams;
   const TSection& noteSection = doc.SectionOfPar(basis);
   if (before) {
@@ -543,7 +576,7 @@ void LayoutOnePage(TDoc& doc) {
     page->Bottom = params.PageHeight;
     page->InsetTop = params.TopMargin;
     page->InsetBottom = params.BottomMargin;
-    if (!doc.HasState(DocState::NoHeaderFooterLayout)) LayoutHeadersAndFooters(doc, *page, resume, params);
+    if (!doc.HasState(DocState::NoHeaderFooterLayout)) LayoutHeadersAndFooters(doc, *page, resume, params, run);
   } else {
     const TDraftTextArea area = GetDraftTextArea(doc);
     page->Right = 2 * area.Left + area.Width;
@@ -634,6 +667,7 @@ void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
   doc.SetState(DocState::PaginationComplete, false);
   doc.SetState(IdlePaginationStopped, false);
   int32_t stalled = 0;
+  TPaginationRun run;
   TDocPos lastResume{-1, -1, 0, 0};
   const TLine* lastLine = nullptr;
   for (;;) {
@@ -642,7 +676,7 @@ void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
       break;
     }
     if (limit < doc.PageCount()) break;
-    LayoutOnePage(doc);
+    LayoutOnePage(doc, run);
     // Every page must move the text on; a page that cannot is a fault of the layout, which
     // must not turn into endless pages. A table longer than a page resumes from its start on
     // every page, so a page that placed a new last line is progress too.

@@ -243,6 +243,14 @@ public:
   TSection& SectionOfPar(int32_t par);
   // The section whose page parameters govern the paragraph: the page began in it.
   TSection& PageSectionOfPar(int32_t par);
+  // The same for a caller that asks in document order while the sections do not change (one
+  // pagination run): the walk back over continuous sections stops at the section of the
+  // previous answer, which the hint keeps.
+  struct TPageSectionHint {
+    const TSection* Section = nullptr;
+    TSection* PageSection = nullptr;
+  };
+  TSection& PageSectionOfPar(int32_t par, TPageSectionHint& hint);
   TSection& SectionOfPage(int32_t page);
   std::vector<TSection*> ListSectionsInRange(const TDocRange& range);
   // Every section any range touches, once each, in document order.

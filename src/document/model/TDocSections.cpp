@@ -64,6 +64,9 @@ void TDoc::UpdateSections() {
   SetState(DocState::SectionsDirty, false);
   const int32_t mainCount = StoryCount(Story::Main);
   TSection* last = FSections.back().get();
+  // A negative index marks a section no break has placed yet, so that each section is looked
+  // up once whatever the number of sections.
+  for (const auto& section : FSections) section->FIndex = -1;
   std::vector<TSection*> placed;
   int32_t start = 0;
   if (SectionCount() >= 2) {
@@ -73,7 +76,7 @@ void TDoc::UpdateSections() {
       // A break that names no earlier section of this document (damaged input) ends nothing,
       // so that every section keeps one span.
       TSection* section = OwnSection(par.GetSectionBreak());
-      if (!section || section == last || std::find(placed.begin(), placed.end(), section) != placed.end()) continue;
+      if (!section || section == last || section->FIndex >= 0) continue;
       section->FFirstPar = start;
       section->FLastPar = p;
       section->FIndex = int32_t(placed.size());
@@ -92,7 +95,7 @@ void TDoc::UpdateSections() {
   if (placed.size() < FSections.size()) {
     for (size_t i = 0; i < FSections.size(); ++i) {
       TSection* section = FSections[i].get();
-      if (std::find(placed.begin(), placed.end(), section) != placed.end()) continue;
+      if (section->FIndex >= 0) continue;
       section->FFirstPar = mainCount;
       section->FLastPar = mainCount - 1;
       section->FIndex = int32_t(i);
@@ -110,7 +113,13 @@ TSection& TDoc::PageSectionOf(TSection& section) {
 }
 
 void TDoc::FitAllColumnWidths() {
-  for (auto& section : FSections) FitColumnWidths(section->Format, PageSectionOf(*section).PageParams);
+  // One pass in order: the page section of a run of continuous sections is the run's first,
+  // found without walking back from every section of the run.
+  TSection* pageSection = nullptr;
+  for (size_t i = 0; i < FSections.size(); ++i) {
+    if (i == 0 || !IsContinuous(*FSections[i - 1])) pageSection = FSections[i].get();
+    FitColumnWidths(FSections[i]->Format, pageSection->PageParams);
+  }
 }
 
 int32_t TDoc::NoteReferencePar(int32_t par) const {
@@ -149,6 +158,26 @@ TSection& TDoc::SectionOfPar(int32_t par) {
 }
 
 TSection& TDoc::PageSectionOfPar(int32_t par) { return PageSectionOf(SectionOfPar(par)); }
+
+TSection& TDoc::PageSectionOfPar(int32_t par, TPageSectionHint& hint) {
+  TSection& section = SectionOfPar(par);
+  int32_t index = PositionOf(section);
+  TSection* found = nullptr;
+  for (;;) {
+    TSection* at = FSections[size_t(index)].get();
+    if (at == hint.Section) {
+      found = hint.PageSection;
+      break;
+    }
+    if (index == 0 || !IsContinuous(*FSections[size_t(index - 1)])) {
+      found = at;
+      break;
+    }
+    --index;
+  }
+  hint = {&section, found};
+  return *found;
+}
 
 TSection& TDoc::SectionOfPage(int32_t page) {
   if (FPages.empty()) return *FSections.front();

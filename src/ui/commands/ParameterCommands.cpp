@@ -236,7 +236,10 @@ void TParameterCommands::ApplyStyle(TDoc& doc, const std::string& name) {
     const size_t at = pattern.find("%s");
     const std::string question = std::string(pattern.substr(0, at)) + name + std::string(pattern.substr(at + 2));
     if (!FState.ConfirmOptional(AbsentStyleMessage, question)) return;
-    index = AddStyleFromSelection(doc, name, styleCurrent ? current : -1);
+    // The new style is added and, outside the brush, applied in the same operation.
+    AddStyleFromSelection(doc, name, styleCurrent ? current : -1, !brush);
+    if (brush) LoadBrushStyle(*brush, name);
+    return;
   }
   if (brush) {
     LoadBrushStyle(*brush, name);
@@ -253,7 +256,7 @@ void TParameterCommands::LoadBrushStyle(TBrushFormat& brush, const std::string& 
   FManager.RepaintToolbars();
 }
 
-int32_t TParameterCommands::AddStyleFromSelection(TDoc& doc, const std::string& name, int32_t base) {
+void TParameterCommands::AddStyleFromSelection(TDoc& doc, const std::string& name, int32_t base, bool apply) {
   auto info = std::make_unique<TFormatStyleListInfo>();
   info->NewStyleList = std::make_unique<TStyleList>(&doc);
   TStyleList& sheet = *info->NewStyleList;
@@ -285,10 +288,10 @@ int32_t TParameterCommands::AddStyleFromSelection(TDoc& doc, const std::string& 
   sheet.Add(std::move(style));
   if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(sheet);
   info->KeepDirectFormatting = true;
+  if (apply) info->StyleIndex = index;
   doc.PerformOperation(otFormatDocumentStyles, {&doc.Selection(), nullptr, info.release()});
   if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(doc.Styles());
   FState.StyleListChanged();
-  return index;
 }
 
 void TParameterCommands::SetTabs(TDoc& doc, int32_t position) {

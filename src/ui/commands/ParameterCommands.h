@@ -69,8 +69,9 @@ private:
   TBrushFormat* Brush();
   bool BrushMode();
   void LoadBrushStyle(TBrushFormat& brush, const std::string& name);
-  // Adds a style made of the current formats to the document's sheet; its index.
-  int32_t AddStyleFromSelection(TDoc& doc, const std::string& name, int32_t base);
+  // Adds a style made of the current formats to the document's sheet and, when asked, applies
+  // it to the selection, as one undo step.
+  void AddStyleFromSelection(TDoc& doc, const std::string& name, int32_t base, bool apply);
 
   TCommandManager& FManager;
   IEnablingState& FState;

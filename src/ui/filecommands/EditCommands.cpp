@@ -336,14 +336,18 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
       break;
     case EditCmd::AddToClipLibrary: AddSelectionToClipLibrary(doc); break;
     case EditCmd::PasteAllFormatting: {
-      const int32_t before = doc.UndoList().Count();
+      // Counted by serial numbers: the first commit cuts the redo tail, so the list's size
+      // does not tell how many operations were added.
+      const int32_t before = doc.GetLastOperationSerial();
       RunCommand(EditCmd::PasteParagraphFormat);
+      const int32_t afterParagraph = doc.GetLastOperationSerial();
       RunCommand(EditCmd::PasteFontFormat);
-      const int32_t added = doc.UndoList().Count() - before;
+      const int32_t afterFont = doc.GetLastOperationSerial();
+      const int32_t added = (afterParagraph != before ? 1 : 0) + (afterFont != afterParagraph ? 1 : 0);
       if (added > 0 && doc.UndoIndex() >= 0) {
         TOperation& newest = doc.UndoList().Operation(doc.UndoIndex());
         newest.Kind = okPasteAllFormatting;
-        if (added == 2) {
+        if (added == 2 && doc.UndoIndex() >= 1) {
           newest.GroupedWithPrevious = true;
           doc.UndoList().Operation(doc.UndoIndex() - 1).Kind = okPasteAllFormatting;
         }

@@ -79,11 +79,22 @@ def merged_header_rows():
     return HEAD + rows + "\\pard\\plain\\fs24 After.\\par}\n"
 
 
+def footer_unended_row():
+    # A damaged file: the body, then a footer whose table row never ends (no \\row, no closing
+    # braces) before the end of the file.
+    footer = (
+        "{\\footer\\trowd\\trql\\trleft0" + cell_definitions([9972]) +
+        "\\pard\\plain\\intbl\\fs20 {Page footer text\\cell }"
+    )
+    return HEAD + BODY + footer
+
+
 def main():
     files = {
         "footer-table.rtf": footer_table(),
         "nested-table.rtf": nested_table(),
         "merged-header-rows.rtf": merged_header_rows(),
+        "footer-unended-row.rtf": footer_unended_row(),
     }
     for name, text in files.items():
         with open(os.path.join(OUT, name), "w", newline="\n") as f:

@@ -7,6 +7,7 @@
 
 #include "EditTestHelpers.h"
 #include "document/editing/TableQueries.h"
+#include "document/model/DefaultTableFormats.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TTabManager.h"
@@ -308,6 +309,29 @@ TEST_F(TTableEditingTest, InsertTableKeepsApartFromTextTablesAndTheStoryEnd) {
   }
 }
 
+// With the caret behind the main story's last character, the table once went into the story
+// that follows it.
+TEST_F(TTableEditingTest, InsertTableAtTheEndOfTheMainStoryStaysInIt) {
+  const TStoryTexts documents[] = {{"Last\n", "Note\n", {}, {}}, {"Last\n", {}, "Note\n", {}},
+                                   {"Last\n", {}, {}, "Header\n"}};
+  for (const TStoryTexts& stories : documents) {
+    auto doc = Tables.Build(stories);
+    doc->SetState(EditState::Hidden, false);
+    doc->Caret() = TDocPos{0, 4, 0, 0};
+    const int32_t mainPars = doc->StoryCount(Story::Main);
+    int32_t rows = 1, columns = 2;
+    uint8_t flag = 0;
+    PerformAndCheckUndo(*doc, otInsertTable, {&rows, &columns, &flag}, "at the main story's end");
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Last|", "+{4}", "+{4}", "+{5}", "|"}));
+    EXPECT_EQ(doc->StoryCount(Story::Main), mainPars + 4);
+    const int32_t next = doc->StoryLastPar(Story::Main) + 1;
+    ASSERT_LT(next, doc->ParCount());
+    EXPECT_FALSE(IsTablePar(*doc, next)) << "the next story keeps no table";
+    EXPECT_EQ(doc->ParCount() - next, 1);
+    EXPECT_EQ(doc->Caret().Par, 1);
+  }
+}
+
 TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
   const struct {
     const char* Name;
@@ -370,6 +394,48 @@ TEST_F(TTableEditingTest, TextBecomesATableAndBackAgain) {
   doc->Caret() = TDocPos{3, 0, 0, 0};
   PerformAndCheckUndo(*doc, otConvertTableToText, {}, "control code");
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"x|", "y|", "z|", "|", "|"}));
+}
+
+// A template of four rows, told apart by their heights: the first and the last row of a new
+// table take the template's first and last, each row between takes its own template row up to
+// the template's second last. Converted text once took the template row before its own.
+TEST_F(TTableEditingTest, NewRowsTakeTheTemplateRowOfTheirPosition) {
+  class TFourRows final : public IDefaultTableReader {
+  public:
+    std::optional<TDefaultTable> ReadDefaultTable(const std::filesystem::path&) override {
+      TDefaultTable table;
+      for (int32_t height : {100, 200, 300, 400}) {
+        TRowFormat row{};
+        row.Height = height;
+        row.CellCount = 1;
+        row.Cells[0].RightEdge = 1440;
+        table.Rows.push_back(row);
+      }
+      return table;
+    }
+  } reader;
+  SetDefaultTableReader(&reader);
+  struct TUninstall {
+    ~TUninstall() { SetDefaultTableReader(nullptr); }
+  } uninstall;
+  const auto heights = [](TDoc& doc) {
+    std::vector<int32_t> found;
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+      if (IsTablePar(doc, p) && IsRowEndPar(doc, p)) found.push_back(GetTableRow(doc, p)->Format.Height);
+    return found;
+  };
+  const std::vector<int32_t> expected{100, 200, 300, 300, 400};
+
+  auto converted = Doc("a\nb\nc\nd\ne\nEnd\n");
+  Select(*converted, 0, 0, 4, 1);
+  int32_t columns = 1, rows = 5, separator = CellSeparator::Comma;
+  PerformAndCheckUndo(*converted, otConvertTextToTable, {&columns, &rows, &separator}, "converted text");
+  EXPECT_EQ(heights(*converted), expected) << "converted text";
+
+  auto inserted = Doc("End\n");
+  uint8_t flag = 0;
+  PerformAndCheckUndo(*inserted, otInsertTable, {&rows, &columns, &flag}, "inserted table");
+  EXPECT_EQ(heights(*inserted), expected) << "inserted table";
 }
 
 TEST_F(TTableEditingTest, ATableConvertedWithTabsKeepsItsColumnsAsTabStops) {

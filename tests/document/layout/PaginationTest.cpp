@@ -256,6 +256,39 @@ TEST_F(TPaginationTest, SectionWithoutHeaderShowsTheOneBefore) {
   EXPECT_EQ(doc.Page(1).HeaderObject, &FBuilder.Field("h")) << "inherited by the section after";
 }
 
+// Pagination remembers from page to page which area each section inherits and where each
+// page's section began; the answers stay those of a walk back from every page.
+TEST_F(TPaginationTest, AreasAreInheritedAlongManySections) {
+  TStoryTexts stories;
+  const auto section = [this](const char* name) {
+    std::string text = Lines(4) + Lines(4);
+    text.pop_back();
+    return text + "{sect " + name + "}";
+  };
+  stories.Main = section("A") + section("B") + section("C") + section("D") + section("E") + Lines(4);
+  stories.HeadersFooters = "{<h1}One{par}{>h1}{<h2}Two{par}{>h2}{<f1}Foot{par}{>f1}";
+  auto owned = FBuilder.Build(stories);
+  TDoc& doc = *owned;
+  SetPages(doc, 4);
+  for (const char* area : {"h1", "h2", "f1"}) FBuilder.Field(area).Class = FieldClass::HeaderFooter;
+  for (const char* name : {"A", "B", "C", "D", "E"}) FBuilder.Section(name).Format.SectionBreakKind = 1;
+  FBuilder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h1");
+  FBuilder.Section("B").HeaderFooter[HeaderFooterSlot::OddFooter] = &FBuilder.Field("f1");
+  FBuilder.Section("D").HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h2");
+  // B's break is continuous: C's pages count as B's.
+  FBuilder.Continuous("B");
+  Paginate(doc, 0, All);
+  std::string areas;
+  for (int32_t i = 0; i < doc.PageCount(); ++i) {
+    const TField* header = doc.Page(i).HeaderObject;
+    const TField* footer = doc.Page(i).FooterObject;
+    if (i) areas += ' ';
+    areas += header == &FBuilder.Field("h1") ? "1" : header == &FBuilder.Field("h2") ? "2" : "-";
+    areas += footer == &FBuilder.Field("f1") ? "f" : "-";
+  }
+  EXPECT_EQ(areas, "1- 1- 1f 1f 1f 1f 2f 2f 2f 2f 2f") << Pages(doc);
+}
+
 // Every update of an area's fields for a page rewrites the area's first character.
 class TOverwritingFields final : public IHeaderFooterFields {
 public:

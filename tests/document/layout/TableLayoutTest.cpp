@@ -625,6 +625,23 @@ TEST_F(TTableFileTest, AFooterWithATableRowPaginates) {
   }
 }
 
+// A damaged file whose footer ends inside a table row that never ends (no row end, the file
+// stops behind the cell): the document paginates, the footer is laid out as far as it goes,
+// and painting it again on any page keeps the document open.
+TEST_F(TTableFileTest, AFooterRowThatNeverEndsStillPaginates) {
+  TDoc& doc = LoadFile("footer-unended-row.rtf");
+  ASSERT_NO_THROW(Paginate(doc, 0, 1));
+  ASSERT_NO_THROW(Paginate(doc, doc.PageCount(), All));
+  ExpectAllPlaced(doc, "unended footer row");
+  ASSERT_GE(doc.PageCount(), 3);
+  for (int32_t i = 0; i < doc.PageCount(); ++i) {
+    TPage& page = doc.Page(i);
+    ASSERT_NE(page.FooterObject, nullptr) << i;
+    ASSERT_NE(page.FooterArea, nullptr) << i;
+    EXPECT_NO_THROW(page.RelayoutHeaderFooter(*page.FooterObject)) << i;
+  }
+}
+
 // A nested table's cells are paragraphs of the outer cell, read once, and the outer row with
 // them paginates like any row.
 TEST_F(TTableFileTest, ANestedTableIsLaidOutInsideItsOuterCell) {

@@ -152,6 +152,22 @@ TEST(TSectionTest, ContinuousBreaksShareTheirPages) {
   EXPECT_EQ(doc->ExpandRangeToSectionGroup(range).Finish.Par, 3);
 }
 
+// Asked in document order with one hint, as pagination asks, the page sections are those of
+// the walk back from every paragraph.
+TEST(TSectionTest, PageSectionsAskedInOrderWithAHint) {
+  TDocBuilder builder;
+  auto doc = builder.Build("A{sect A}B{sect B}C{sect C}D{sect D}E{sect E}F\n");
+  for (const char* name : {"A", "C", "D"}) builder.Continuous(name);
+  TDoc::TPageSectionHint hint;
+  std::string pages;
+  for (int32_t p = 0; p < doc->ParCount(); ++p) {
+    TSection& hinted = doc->PageSectionOfPar(p, hint);
+    EXPECT_EQ(&hinted, &doc->PageSectionOfPar(p)) << "paragraph " << p;
+    pages += char('A' + hinted.Index());
+  }
+  EXPECT_EQ(pages, "AACCCF");
+}
+
 TEST(TSectionTest, NotesCountWhereTheirReferenceStands) {
   TDocBuilder builder;
   auto doc = builder.Build({"Intro{<f}{note}{>f}{<e}{note}{>e}{sect A}Body\n", "{<ft}{note} Foot{par}{>ft}",

@@ -6,6 +6,7 @@
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Styles.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TextConversions.h"
 #include "document/model/TEditDispatcher.h"
@@ -57,7 +58,7 @@ protected:
     RegisterOperationBody(otFormatDocumentStyles, [this](TDoc& doc, const TOperationParams& params, TBodyResult&) {
       std::unique_ptr<TFormatStyleListInfo> info(params.Get<TFormatStyleListInfo>(2));
       doc.Styles().Assign(*info->NewStyleList);
-      Ran.push_back({otFormatDocumentStyles, {}, doc.Styles().Count()});
+      Ran.push_back({otFormatDocumentStyles, {}, info->StyleIndex});
     });
     RegisterOperationBody(otFormatTabs, [this](TDoc&, const TOperationParams& params, TBodyResult&) {
       const TTabChange& change = params.Ref<TTabChange>(0);
@@ -256,10 +257,9 @@ TEST_F(ParameterCommandsTest, AnAbsentStyleIsAddedFromTheSelectionOnYes) {
 
   State.Yes = true;
   Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Aside", 0});
-  ASSERT_EQ(Ran.size(), 2u);
+  ASSERT_EQ(Ran.size(), 1u) << "the new style is added and applied by one operation";
   EXPECT_EQ(Ran[0].Type, otFormatDocumentStyles);
-  EXPECT_EQ(Ran[1].Type, otApplyStyle);
-  EXPECT_EQ(Ran[1].Style, 1);
+  EXPECT_EQ(Ran[0].Style, 1);
   const TStyle& added = doc.Styles().Style(1);
   EXPECT_EQ(added.Name, "Aside");
   EXPECT_EQ(added.BaseIndex, 0);
@@ -270,7 +270,48 @@ TEST_F(ParameterCommandsTest, AnAbsentStyleIsAddedFromTheSelectionOnYes) {
 
   Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"", 0});
   EXPECT_EQ(State.Messages.back(), "Style name cannot be blank.");
-  EXPECT_EQ(Ran.size(), 2u);
+  EXPECT_EQ(Ran.size(), 1u);
+}
+
+// Adding the style and applying it were once two undo steps.
+TEST_F(ParameterCommandsTest, ANewStyleIsAddedAndAppliedAsOneUndoStep) {
+  RegisterStyleBodies();
+  struct TUnregister {
+    ~TUnregister() {
+      for (uint8_t type : {otUpdateStyleFromSelection, otResetFormatToStyle}) RegisterOperationBody(type, nullptr);
+    }
+  } unregister;
+  TDoc& doc = Open("One\nTwo\n");
+  auto normal = doc.Styles().NewStyle();
+  normal->Name = "Normal";
+  normal->ParFormat = DefParFormat();
+  normal->CharFormat = DefCharFormat();
+  normal->NextIndex = 0;
+  ASSERT_EQ(doc.Styles().Add(std::move(normal)), 0);
+  for (int32_t par = 0; par < 2; ++par) doc.Par(par).Format()[ParValue::Style] = 0;
+  doc.SetState(EditState::Hidden, false);
+  test::TFakeLayoutUpdate layout;
+  doc.CurParFormat()[ParValue::Style] = 0;
+  doc.Selection().SetRange(0, 0, 0, 3);
+  State.Yes = true;
+
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Aside", 0});
+  ASSERT_EQ(doc.Styles().Count(), 2);
+  EXPECT_EQ(doc.Par(0).Format()[ParValue::Style], 1);
+  EXPECT_EQ(doc.Par(1).Format()[ParValue::Style], 0);
+  EXPECT_EQ(doc.UndoIndex(), 0);
+  doc.Undo(false);
+  EXPECT_EQ(doc.Styles().Count(), 1);
+  EXPECT_EQ(doc.Par(0).Format()[ParValue::Style], 0);
+  EXPECT_FALSE(doc.CanUndo());
+
+  // With the brush the style is added and loaded into the brush, and applied to nothing.
+  Windows.Tool = MouseTool::FormatBrush;
+  Manager.ExecuteWithParam(Cmd::Style, TVarCommand_Param{"Aside", 0});
+  EXPECT_EQ(doc.Styles().Count(), 2);
+  EXPECT_EQ(doc.Par(0).Format()[ParValue::Style], 0);
+  EXPECT_EQ(Windows.Brush.StyleName, "Aside");
+  EXPECT_EQ(doc.UndoIndex(), 0);
 }
 
 TEST_F(ParameterCommandsTest, TabsAndPicturesRunTheirOperationsOnlyForAChoice) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <set>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Paste.h"
 #include "document/editing/ParagraphTools.h"
@@ -362,6 +363,49 @@ TEST_F(EditCommandsTest, DuplicateCopiesTheSelectionBehindItselfAsOneUndoStep) {
     EXPECT_EQ(Text(doc), c.after) << c.text;
     Edit->Execute(EditCmd::Undo);
     EXPECT_EQ(Text(doc), before) << c.text;
+  }
+}
+
+// The two format pastes are one undo step also when undone steps wait to be redone: their first
+// commit drops that redo tail, so the undo list's size said nothing about what was added.
+TEST_F(EditCommandsTest, PasteAllFormattingIsOneUndoStepAlsoAfterAnUndo) {
+  RegisterDirectFormattingBodies();
+  struct TUnregister {
+    ~TUnregister() {
+      for (uint8_t type : {otFormatParagraph, otFormatFont}) RegisterOperationBody(type, nullptr);
+    }
+  } unregister;
+  Hooks.ExecuteCommand = [this](int32_t command) {
+    TDoc& doc = *Current;
+    if (command == EditCmd::PasteParagraphFormat) {
+      TParFormat centred = UndefParFormat();
+      centred[ParValue::Alignment] = 1;
+      doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &centred});
+    } else if (command == EditCmd::PasteFontFormat) {
+      TCharFormat bold = UndefCharFormat();
+      bold[CharValue::Bold] = 1;
+      doc.PerformOperation(otFormatFont, {&doc.Selection(), nullptr, &bold});
+    }
+  };
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  for (int32_t tail : {0, 1, 2}) {
+    TDoc& doc = Doc("Hello\n");
+    Select(doc, 0, 0, 5);
+    for (int32_t i = 0; i < tail; ++i) {
+      TCharFormat size = UndefCharFormat();
+      size[CharValue::Size] = 30 + 2 * i;
+      doc.PerformOperation(otFormatFont, {&doc.Selection(), nullptr, &size});
+    }
+    for (int32_t i = 0; i < tail; ++i) Edit->Execute(EditCmd::Undo);
+    ASSERT_EQ(doc.UndoIndex(), -1) << "redo tail " << tail;
+
+    Edit->Execute(EditCmd::PasteAllFormatting);
+    EXPECT_EQ(doc.Par(0).Format()[ParValue::Alignment], 1) << "redo tail " << tail;
+    EXPECT_EQ(CharFormatAtOffset(doc.Par(0), 1)[CharValue::Bold], 1) << "redo tail " << tail;
+    Edit->Execute(EditCmd::Undo);
+    EXPECT_EQ(doc.Par(0).Format()[ParValue::Alignment], 0) << "redo tail " << tail;
+    EXPECT_NE(CharFormatAtOffset(doc.Par(0), 1)[CharValue::Bold], 1) << "redo tail " << tail;
+    EXPECT_FALSE(doc.CanUndo()) << "redo tail " << tail;
   }
 }
 

@@ -22,6 +22,12 @@ constexpr int32_t BulletKind = 23;
 // these counts.
 constexpr size_t MaxListDefinitions = 4096;
 constexpr int32_t MaxReadLists = 32768;
+// A start number becomes a label of as many letters or roman digits as it is large, built for
+// every list paragraph; a file's start numbers are held to the range the note numbers keep.
+// Zero stays: lists that count from 0 are written that way.
+constexpr int32_t MaxListStart = 16383;
+
+int32_t ListStart(int32_t n) { return std::clamp(n, 0, MaxListStart); }
 
 // The words a list level applies to its label's character format and its paragraph format.
 constexpr std::array LevelFormatWords = {
@@ -99,7 +105,7 @@ bool TRtfReader::ApplyListWord(const TRtfToken& token, int32_t index, TParFormat
       if (definition && !inOverride) definition->Kind = RtfParamOrDefault(token) != 0 ? ListKind::Simple : ListKind::Outline;
       return true;
     case K::levelstartat:
-      if (inOverride) FListOverride.Levels[size_t(FListOverride.Level)].StartNumber = n;
+      if (inOverride) FListOverride.Levels[size_t(FListOverride.Level)].StartNumber = ListStart(n);
       return true;
     case K::listoverridestartat:
       if (inOverride) SetFlag(RtfReaderFlag::OverrideStartAt, true);
@@ -152,7 +158,7 @@ void TRtfReader::ReadListLevel() {
       const int32_t n = RtfParamValue(token);
       const uint8_t toggle = RtfParamOrDefault(token) != 0 ? 1 : 0;
       switch (K(word)) {
-        case K::levelstartat: level->StartNumber = n; break;
+        case K::levelstartat: level->StartNumber = ListStart(n); break;
         case K::levelnfc: level->NumberKind = n; break;
         case K::leveljc: level->NumberAlignment = std::clamp(n, 0, 2); break;
         case K::levelfollow: level->FollowChar = uint8_t(std::clamp(n, 0, 2)); break;
@@ -235,7 +241,7 @@ void TRtfReader::ReadOldNumbering() {
         level.NumberKind = BulletKind;
         ParTarget()[ParValue::ListLevel] = 0;
         break;
-      case K::pnstart: level.StartNumber = n; break;
+      case K::pnstart: level.StartNumber = ListStart(n); break;
       default: break;
     }
   });

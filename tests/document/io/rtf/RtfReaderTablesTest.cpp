@@ -406,6 +406,30 @@ TEST_F(RtfReaderTablesTest, OldStyleNumberingMakesASimpleList) {
   EXPECT_EQ(dash.ParFormat[ParValue::ListLevel], 1);
 }
 
+// A start number builds a label as long as the number is large (letters, roman digits) for
+// every list paragraph: a crafted start of two thousand million stalled the opening.
+TEST_F(RtfReaderTablesTest, ListStartNumbersAreHeldWithinTheNoteStartLimit) {
+  const struct {
+    const char* Start;
+    int32_t Expected;
+  } cases[] = {{"2147483000", 16383}, {"16384", 16383}, {"16383", 16383}, {"0", 0}, {"-5", 0}, {"12", 12}};
+  for (const auto& c : cases) {
+    const std::string start = c.Start;
+    const std::unique_ptr<TDoc> doc = Load(
+        "{\\rtf1{\\*\\listtable{\\list\\listsimple{\\listlevel\\levelnfc4\\levelstartat" + start +
+        "{\\leveltext\\'01\\'00;}}\\listid1}{\\list\\listsimple{\\listlevel\\levelnfc4{\\leveltext\\'01\\'00;}}"
+        "\\listid2}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2"
+        "\\listoverridecount1{\\lfolevel\\listoverridestartat\\levelstartat" + start + "}\\ls2}}"
+        "\\pard\\ls1 a\\par\\pard\\ls2 b\\par\\pard{\\*\\pn\\pnlvlbody\\pnucltr\\pnstart" + start +
+        "{\\pntxta .}}c\\par}");
+    for (int32_t par = 0; par < 3; ++par) {
+      const TAutoList* list = doc->ListOfPar(doc->Par(par));
+      ASSERT_TRUE(list) << c.Start << " paragraph " << par;
+      EXPECT_EQ(list->Level(0).StartNumber, c.Expected) << c.Start << " paragraph " << par;
+    }
+  }
+}
+
 TEST_F(RtfReaderTablesTest, DamagedTablesEndTheReadQuietly) {
   const char* inputs[] = {
       "{\\rtf1{\\stylesheet{\\s1\\sbasedon",
