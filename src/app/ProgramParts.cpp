@@ -20,6 +20,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/Utf8.h"
+#include "language/TSpellcheckManager.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/ClipboardManager.h"
@@ -107,6 +108,8 @@ void TProgramParts::StopServingInstances() {
   FInstanceService.reset();
   FReceiver.reset();
 }
+
+void TProgramParts::FreeSpellcheckUnit() { tessarin::FreeSpellcheckUnit(); }
 
 void TProgramParts::PlaySoundEvent(int32_t event, bool) { SoundEvents().PlayEvent(event); }
 

@@ -125,7 +125,8 @@ int32_t TSpellCase::CompareText(std::string_view a, std::string_view b) const {
 int32_t TSpellCase::CompareTextThenExact(std::string_view a, std::string_view b) const {
   const int32_t result = CompareText(a, b);
   if (result != 0) return result;
-  const int32_t exact = a.compare(b);
+  // Among words equal but for case, small letters first ("apple" before "Apple").
+  const int32_t exact = b.compare(a);
   return exact < 0 ? -1 : exact > 0 ? 1 : 0;
 }
 

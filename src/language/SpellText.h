@@ -32,7 +32,7 @@ public:
 
   // Ignoring letter case: negative, 0 or positive. The lexicon files are sorted by it.
   int32_t CompareText(std::string_view a, std::string_view b) const;
-  // Ignoring case first, then byte by byte: a total order that keeps "Polish" and "polish"
+  // Ignoring case first, then small letters before capitals: a total order that keeps "Polish" and "polish"
   // apart while grouping them.
   int32_t CompareTextThenExact(std::string_view a, std::string_view b) const;
   bool SameText(std::string_view a, std::string_view b) const { return a.size() == b.size() && CompareText(a, b) == 0; }

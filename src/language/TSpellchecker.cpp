@@ -104,6 +104,7 @@ bool TSpellchecker::Initialize() {
     TIniFile ini(FSettingsPath, TIniFileMode::Read);
     ini.OpenSection("General");
     FLanguage = ini.ReadInteger("Language", INT32_MIN, INT32_MAX, 0);
+    if (FLanguage == 0) return false;  // a settings file without a language serves none
     FWordChars = WordCharacterSet(FLanguage);
     FWordCharList.clear();
     for (int32_t b = 32; b < 256; ++b) {
@@ -275,7 +276,10 @@ void TSpellchecker::LoadLexicon(bool editable, int32_t index) {
     std::unique_ptr<TSpellcheckLexicon> loaded;
     std::error_code ec;
     try {
-      loaded = TSpellcheckLexicon::Load(path, !editable && FHunspellEngine, FLanguage);
+      // The fixed entry of a Hunspell spellchecker only names its dictionary, which Hunspell reads.
+      loaded = !editable && FHunspellEngine
+                   ? std::make_unique<TSpellcheckLexicon>(path, TLexiconKind::HunspellPlaceholder, FLanguage)
+                   : TSpellcheckLexicon::Load(path, false, FLanguage);
       if (loaded->Editable()) {
         for (const TSpellWordEntry& entry : loaded->Words().Items()) NotePhraseLength(entry.Word);
       }
