@@ -251,7 +251,8 @@ bool AreRelatedWords(std::string_view word1, std::string_view word2, TOverusedWo
     TTaggedWords forms1, forms2;
     CollectRelatedForms(word1, forms1, data);
     CollectRelatedForms(word2, forms2, data);
-    for (const auto& [form, tag] : forms2) {
+    for (const auto& entry : forms2) {
+      const std::string& form = entry.first;
       if (form.empty()) continue;
       if (std::any_of(forms1.begin(), forms1.end(), [&](const auto& f) { return CompareWordsIgnoringCase(f.first, form) == 0; })) {
         result = true;
