@@ -79,6 +79,11 @@ TFixedLexiconData DecodeFixedLexicon(std::span<const uint8_t> file) {
   data.Language = int32_t(ReadU32(file, 16));
   data.Annotated = file[20] != 0;
   if (streamSize > MaxLexiconStreamSize) Refuse("word stream size out of range", 8);
+  // Deflate never packs more than 1032 bytes into one, so the claim can be checked before any
+  // memory is taken for it.
+  if (uint64_t(streamSize) > uint64_t(file.size() - FixedLexiconHeaderSize) * 1032) {
+    Refuse("the word stream is larger than its compressed size allows", 8);
+  }
   if (count > streamSize / 2) Refuse("more words than the word stream can hold", 4);
   // A word copies at most 63 bytes of the one before; everything else comes from the stream.
   if (uint64_t(textSize) > uint64_t(streamSize) + uint64_t(count) * 63) Refuse("text size out of range", 12);

@@ -94,7 +94,8 @@ void TZavuzAvevStore::DecodeCache(std::span<const uint8_t> file, TSpellWordList&
   uint32_t sizes[4];
   for (int32_t i = 0; i < 4; ++i) {
     sizes[i] = ReadU32(file.data() + 4 + 4 * i);
-    if (sizes[i] > MaxZavuzAvevPartSize) return;
+    // Deflate packs at most 1032 bytes into one: larger claims are damage.
+    if (sizes[i] > MaxZavuzAvevPartSize || uint64_t(sizes[i]) > uint64_t(file.size() - ZavuzAvevCacheHeaderSize) * 1032) return;
   }
   TInflater stream(file.subspan(size_t(ZavuzAvevCacheHeaderSize)));
   std::vector<uint8_t> text, counts;
