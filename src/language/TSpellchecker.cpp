@@ -41,7 +41,7 @@ constexpr const char* FrenchSingular =
     "premi\xE8re\rquatorzi\xE8me\rquatri\xE8me\rquel\rquelconque\rquelle\rquinzi\xE8me\rsa\rseizi\xE8me\rsepti\xE8me\r"
     "seul\rseule\rsixi\xE8me\rson\rta\rtel\rtelle\rton\rtreizi\xE8me\rtroisi\xE8me\run\rune\runique\rvieil\rvieille\r"
     "vingti\xE8me\rvotre\rvrai\rvraie";
-// Several entries of the published list ran together without their separators ("cent-unemille",
+// Several entries of the list as it reached us ran together without their separators ("cent-unemille",
 // "desès", "soixantecent", "toutesun", "trillions dedizaine de", "vingt-et-unetrente"); they stand
 // apart here. The "un" that ran into "toutes" is a singular word and stays in the singular list.
 constexpr const char* FrenchPlural =

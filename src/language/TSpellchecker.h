@@ -186,7 +186,7 @@ private:
   int32_t FLastCheckedApostrophe = '\'';
 };
 
-// The 8-bit text of a CheckWord result list, for messages and tests.
+// Only the capitals C, D, I, L, M, V and X, worth at most 2500: a Roman numeral, correct in any language.
 bool IsRomanNumeralWord(std::string_view word);
 
 }  // namespace tessarin
