@@ -29,6 +29,7 @@
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
+#include "language/TSpellcheckManager.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/ClipboardManager.h"
@@ -119,6 +120,8 @@ void TProgramParts::StopServingInstances() {
   FInstanceService.reset();
   FReceiver.reset();
 }
+
+void TProgramParts::FreeSpellcheckUnit() { tessarin::FreeSpellcheckUnit(); }
 
 void TProgramParts::PlaySoundEvent(int32_t event, bool) { SoundEvents().PlayEvent(event); }
 

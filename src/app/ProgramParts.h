@@ -104,7 +104,7 @@ public:
   // Runs until the main window closes.
   void RunMessageLoop() override;
 
-  void FreeSpellcheckUnit() override {}
+  void FreeSpellcheckUnit() override;
   void FreeHelpManager() override {}
   void FreeFormatPalette() override {}
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/TextCollator.h"
+#include "controls/LangItems.h"
 #include "controls/UiServices.h"
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/Fields.h"
@@ -40,6 +41,7 @@
 #include "foundation/LangTags.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
+#include "language/TSpellcheckManager.h"
 #include "foundation/SharedObjects.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TColorManager.h"
@@ -127,6 +129,29 @@ private:
 // gone, as they would then land on another drive or nowhere.
 bool ProgramDriveIsThere() {
   return !ProgramFlags().ProgramDriveRemoved && (!PortableMode() || DirectoryExists(ProgramFolder()));
+}
+
+// Changed options reload the lexicons of a spellcheck manager that exists; none is made for it.
+class TSpellcheckReloader final : public ISpellcheckManager {
+public:
+  void ReloadAll() override {
+    if (SpellcheckManagerExists()) GetSpellcheckManager().ReloadAll();
+  }
+};
+
+TSpellcheckReloader& SpellcheckReloader() {
+  static TSpellcheckReloader reloader;
+  return reloader;
+}
+
+// A language box marks the languages that have a spellchecker; the first one asked makes the
+// manager. Painting never fails for it: without the user's folders no language has one.
+bool LanguageHasSpellchecker(int32_t language) {
+  try {
+    return GetSpellcheckManager().IsLanguageSupported(uint32_t(language));
+  } catch (const std::exception&) {
+    return false;
+  }
 }
 
 }  // namespace
@@ -279,6 +304,8 @@ void TProgram::CreateSharedObjects() {
   FParts->Shutdown.Add([this] { FreeSharedObjects(); });
   OptionsHolder().Participants().Fonts = &FontManager();
   OptionsHolder().Participants().ColorManager = &ColorManager();
+  OptionsHolder().Participants().Spellcheck = &SpellcheckReloader();
+  SetSpellcheckerQuery(LanguageHasSpellchecker);
   // The palette follows the scheme in the options; loading the settings sets it again, but a
   // start that reads no settings must not paint with an empty palette.
   ColorManager().SchemeChanged(Options().Colors.ColorScheme);
@@ -290,6 +317,8 @@ void TProgram::FreeSharedObjects() {
   TSettingsParticipants& participants = OptionsHolder().Participants();
   participants.Fonts = nullptr;
   participants.ColorManager = nullptr;
+  participants.Spellcheck = nullptr;
+  SetSpellcheckerQuery({});
   tessarin::FreeSharedObjects();
 }
 

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "language/SpellTestSupport.h"
+#include "support/TestPaths.h"
+
+namespace tessarin {
+namespace {
+
+// The English lexicons the build makes from the distribution's word lists, as the program's
+// first start installs them.
+class ShippedLexiconsTest : public test::TSpellFolderTest {
+protected:
+  void SetUp() override {
+    test::TSpellFolderTest::SetUp();
+    const std::filesystem::path shipped = test::CompiledResourceDir() / "Spellcheck";
+    if (!std::filesystem::exists(shipped / "english.zlx")) GTEST_SKIP() << "the build made no English lexicons";
+    std::filesystem::copy(shipped, Folder(), std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    Manager->LoadSpellcheckers();
+  }
+  int32_t Check(uint32_t language, const std::string& word, std::vector<std::string>* suggestions = nullptr) {
+    TSpellchecker* checker = Manager->GetSpellchecker(language, true);
+    EXPECT_NE(checker, nullptr);
+    return checker ? checker->CheckWord(word, nullptr, false, suggestions, int32_t(language)) : -1;
+  }
+};
+
+TEST_F(ShippedLexiconsTest, AmericanAndBritishSpellingsAreTold) {
+  const struct {
+    const char* word;
+    int32_t us, uk;
+  } cases[] = {{"color", 0, 2}, {"colour", 2, 0}, {"house", 0, 0}, {"Houses", 0, 0}, {"John's", 0, 0},
+               {"teh", 2, 2},   {"LONDON", 0, 0}, {"london", 2, 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Check(1033, c.word), c.us) << c.word;
+    EXPECT_EQ(Check(2057, c.word), c.uk) << c.word;
+  }
+}
+
+TEST_F(ShippedLexiconsTest, SuggestionsForCommonMistakes) {
+  const struct {
+    const char* word;
+    const char* expected;
+  } cases[] = {{"teh", "the"}, {"recieve", "receive"}, {"seperate", "separate"}, {"Febuary", "February"}, {"untill", "until"}, {"thankyou", "thank you"}};
+  for (const auto& c : cases) {
+    std::vector<std::string> suggestions;
+    EXPECT_EQ(Check(1033, c.word, &suggestions), 2) << c.word;
+    std::string got;
+    for (const std::string& s : suggestions) got += "[" + s + "]";
+    EXPECT_NE(std::find(suggestions.begin(), suggestions.end(), c.expected), suggestions.end()) << c.word << ": " << got;
+    EXPECT_LE(suggestions.size(), 6u);
+  }
+}
+
+}  // namespace
+}  // namespace tessarin
