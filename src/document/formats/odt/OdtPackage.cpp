@@ -144,7 +144,7 @@ std::unique_ptr<TXML> TOdtReader::LoadMember(std::string_view name, bool textNod
 void TOdtReader::ReadSettings() {
   const std::unique_ptr<TXML> settings = LoadMember("settings.xml", false);
   if (!settings) return;
-  const TXML& root = *settings;
+  const TXML& root = settings->FindChild("office:settings");
   const auto item = [](const TXML& parent, std::u16string_view name) -> const TXML& {
     return parent.FindChildByAttr("config:config-item", "config:name", name);
   };
