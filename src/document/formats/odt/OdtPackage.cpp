@@ -243,7 +243,7 @@ bool ReadOdt(TLoadContext& context) {
   const std::string name = FileNameOf(context);
   try {
     if (!zip.Has("content.xml") && !zip.Has("styles.xml"))
-      throw TReaderError("File \"" + name + "\" holds neither content nor styles", 0);
+      throw TReaderError("the package holds no content that can be read", 0);
     TOdtReader reader(context, zip);
     reader.Read();
     return true;
