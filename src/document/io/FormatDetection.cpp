@@ -20,7 +20,6 @@ constexpr std::string_view DocxMainTypes[] = {
     "application/vnd.ms-word.document.macroEnabled.main+xml",
     "application/vnd.ms-word.template.macroEnabledTemplate.main+xml"};
 constexpr std::string_view OdtMimeType = "application/vnd.oasis.opendocument.text";
-constexpr std::string_view OttMimeType = "application/vnd.oasis.opendocument.text-template";
 // The file information block at the start of a Word document stream.
 constexpr int32_t WordFibSize = 1536;
 
@@ -83,7 +82,7 @@ bool TFormatProbe::FitsZip(int32_t format) {
   if (FZipState != 1) return false;
   if (format == 3) {
     const std::optional<std::string> mime = FZip.Extract("mimetype", MaxProbeMember);
-    return mime && (*mime == OdtMimeType || *mime == OttMimeType);
+    return mime && *mime == OdtMimeType;
   }
   const std::optional<std::string> types = FZip.Extract("[Content_Types].xml", MaxProbeMember);
   if (!types) return false;

@@ -760,55 +760,59 @@ void TOdtReader::ReadHeaderFooter(const TXML& element, int32_t slot, TSection& s
 
 // --- frames and pictures ---
 
+TDocObject* TOdtReader::LoadPicture(std::u16string_view href) {
+  std::string member = WideToUtf8(href);
+  while (member.starts_with("./")) member.erase(0, 2);
+  if (member.empty() || !IsSafeMemberName(member)) return nullptr;
+  const TPackedFile* entry = FZip.Find(member);
+  if (!entry) return nullptr;
+  FPictureBytes += entry->UncompressedSize;
+  if (FPictureBytes > MaxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry->DataOffset);
+  const std::string bytes = FZip.Extract(*entry, MaxPartSize);
+  auto picture = std::make_unique<TDocPicture>(&FDoc);
+  try {
+    picture->Image().AssignPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    const std::vector<uint8_t> kept = picture->Image().ReadFileData();
+    int32_t pixelsWide = 0;
+    int32_t pixelsHigh = 0;
+    TDocObjFormatParams& params = picture->FormatParams();
+    if (PictureHeaderSize(kept.data(), kept.size(), pixelsWide, pixelsHigh) && pixelsWide > 0 && pixelsHigh > 0) {
+      params.Width = pixelsWide * TwipsPerPixel;
+      params.Height = pixelsHigh * TwipsPerPixel;
+    } else if (picture->Image().Kind() == ImageKind::Metafile) {
+      const TMetafileHeader& header = picture->Image().MetafileHeader();
+      params.Width = header.ExtentX > 0 ? header.ExtentX : 1440;
+      params.Height = header.ExtentY > 0 ? header.ExtentY : 1440;
+    } else {
+      return nullptr;
+    }
+    params.HorzScale = params.VertScale = 100;
+  } catch (const std::exception&) {
+    // A picture no decoder takes leaves no trace.
+    return nullptr;
+  }
+  return &FDoc.ObjectRegistry().RegisterObject(std::move(picture));
+}
+
 void TOdtReader::ReadFrame(const TXML& element) {
   const std::string width = element.AttrAscii("svg:width");
   const std::string height = element.AttrAscii("svg:height");
-  const TXML& image = element.FindChild("draw:image");
-  const std::string href = WideToUtf8(image.Attr("xlink:href"));
-  std::string member = href;
-  while (member.starts_with("./")) member.erase(0, 2);
-  if (!width.empty() && !height.empty() && !member.empty() && IsSafeMemberName(member)) {
-    if (const TPackedFile* entry = FZip.Find(member)) {
-      FPictureBytes += entry->UncompressedSize;
-      if (FPictureBytes > MaxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry->DataOffset);
-      const std::string bytes = FZip.Extract(*entry, MaxPartSize);
-      auto picture = std::make_unique<TDocPicture>(&FDoc);
-      bool loaded = false;
-      try {
-        picture->Image().AssignPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
-        const std::vector<uint8_t> kept = picture->Image().ReadFileData();
-        int32_t pixelsWide = 0;
-        int32_t pixelsHigh = 0;
-        TDocObjFormatParams& params = picture->FormatParams();
-        if (PictureHeaderSize(kept.data(), kept.size(), pixelsWide, pixelsHigh) && pixelsWide > 0 && pixelsHigh > 0) {
-          params.Width = pixelsWide * TwipsPerPixel;
-          params.Height = pixelsHigh * TwipsPerPixel;
-          loaded = true;
-        } else if (picture->Image().Kind() == ImageKind::Metafile) {
-          const TMetafileHeader& header = picture->Image().MetafileHeader();
-          params.Width = header.ExtentX > 0 ? header.ExtentX : 1440;
-          params.Height = header.ExtentY > 0 ? header.ExtentY : 1440;
-          loaded = true;
-        }
-        if (loaded) {
-          const int64_t twipsWide = std::max(ParseOdtLength(width), 1);
-          const int64_t twipsHigh = std::max(ParseOdtLength(height), 1);
-          params.HorzScale = int32_t(std::clamp<int64_t>(twipsWide * 100 / std::max(params.Width, 1), 1, 1000));
-          params.VertScale = int32_t(std::clamp<int64_t>(twipsHigh * 100 / std::max(params.Height, 1), 1, 1000));
-        }
-      } catch (const std::exception&) {
-        // A picture no decoder takes leaves no trace; the frame's text is still read.
-        loaded = false;
-      }
-      if (loaded) {
-        TDocObject& registered = FDoc.ObjectRegistry().RegisterObject(std::move(picture));
-        TPar& par = *FContext.CurrentPar;
-        AppendTag(par.Content(), TagKinds::Picture, registered.TagRef());
-        par.Plain().AppendByte(PlainCode::Picture);
-        FLastWasBlank = false;
-      }
+  const std::u16string href = element.FindChild("draw:image").Attr("xlink:href");
+  if (!width.empty() && !height.empty() && !href.empty()) {
+    if (TDocObject* picture = LoadPicture(href)) {
+      TDocObjFormatParams& params = picture->FormatParams();
+      const int64_t twipsWide = std::max(ParseOdtLength(width), 1);
+      const int64_t twipsHigh = std::max(ParseOdtLength(height), 1);
+      params.HorzScale = int32_t(std::clamp<int64_t>(twipsWide * 100 / std::max(params.Width, 1), 1, 1000));
+      params.VertScale = int32_t(std::clamp<int64_t>(twipsHigh * 100 / std::max(params.Height, 1), 1, 1000));
+      TPar& par = *FContext.CurrentPar;
+      AppendTag(par.Content(), TagKinds::Picture, picture->TagRef());
+      par.Plain().AppendByte(PlainCode::Picture);
+      FLastWasBlank = false;
     }
   }
+  // The frame's text box is read whatever became of the picture; its paragraphs follow the
+  // paragraph that holds the frame.
   ReadElements(element.FindChild("draw:text-box"));
 }
 

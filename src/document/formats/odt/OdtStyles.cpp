@@ -12,6 +12,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocState.h"
 #include "document/model/TSection.h"
 #include "foundation/CodePages.h"
@@ -602,8 +603,20 @@ void TOdtReader::FillList(TAutoList& list, const TXML& listStyle) {
       if (child->HasAttr("text:bullet-char")) level.LevelText = text.substr(0, MaxLevelTextLength);
       level.NumberKind = 23;
     } else if (image) {
-      // Picture bullets show as the bullet character their fonts give.
-      level.LevelText = u"\uF0B7";
+      // The bullet character stands in when the picture cannot be shown.
+      const std::u16string href = child->Attr("xlink:href");
+      if (!href.empty()) {
+        level.LevelText = u"\uF0B7";
+        if (TDocObject* picture = LoadPicture(href)) {
+          level.PictureBullet = picture;
+          // The bullet's size makes the line as high as the picture: 85 % of the font's size
+          // at least the picture's height.
+          const int64_t height = int64_t(picture->FormatParams().Height) * picture->FormatParams().VertScale / 100;
+          int64_t size = (height * 100 + 85 * 10 - 1) / (85 * 10);
+          size += size % 2;
+          level.NumberFormat[CharValue::Size] = int32_t(std::clamp<int64_t>(size, 4, 4000));
+        }
+      }
       level.NumberKind = 23;
     } else {
       const std::string format = child->AttrAscii("style:num-format");

@@ -105,6 +105,9 @@ public:
   void ReadBookmark(const TXML& element);
   void ReadNote(const TXML& element, bool endnote);
   void ReadFrame(const TXML& element);
+  // The package member a link names as a picture of the document; nullptr when the member is
+  // missing, leaves the package or holds no picture the program reads.
+  TDocObject* LoadPicture(std::u16string_view href);
   void ReadField(const TXML& element, int32_t kind, std::string instruction);
   void ReadTableOfContents(const TXML& element);
   void LinkOutlineTargets();

@@ -78,7 +78,11 @@ std::string Dump(TDoc& doc) {
       out << "[style " << f[ParValue::Style] << " align " << f[ParValue::Alignment] << " indent " << f[ParValue::FirstIndent]
           << "/" << f[ParValue::LeftIndent] << "/" << f[ParValue::RightIndent] << " after " << f[ParValue::SpaceAfter]
           << " table " << f[ParValue::Table];
-      if (list) out << " list level " << f[ParValue::ListLevel] << " kind " << list->Level(f[ParValue::ListLevel]).NumberKind;
+      if (list) {
+        const TListLevel& level = list->Level(f[ParValue::ListLevel]);
+        out << " list level " << f[ParValue::ListLevel] << " kind " << level.NumberKind;
+        if (level.PictureBullet) out << " picture bullet size " << level.NumberFormat[CharValue::Size];
+      }
       out << "] " << builder.Describe(par) << "\n";
     }
   }
