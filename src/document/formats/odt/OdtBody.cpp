@@ -21,6 +21,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TMemory.h"
+#include "foundation/TStyleList.h"
 #include "foundation/Utf8.h"
 #include "platform/IPictureDecoder.h"
 
@@ -362,6 +363,7 @@ void TOdtReader::ReadElement(const TXML& e) {
     double number = 0;
     ParseOdtNumber(level, number);
     level = std::to_string(std::clamp(int32_t(number), 1, 9));
+    FChapterFieldsRead = true;
     ReadField(e, StyleRefKind, "STYLEREF \"Heading " + level + "\"");
   } else if (IsTransparent(name)) {
     ReadElements(e);
@@ -641,6 +643,40 @@ void TOdtReader::LinkOutlineTargets() {
     TField& link = *pending[next++];
     const THyperlinkInstruction old = ParseHyperlinkInstruction(link.Instruction);
     link.Instruction = BuildHyperlinkInstruction(old.URL, WideToAnsi(name, CodePageDefault), old.Tooltip);
+  }
+}
+
+void TOdtReader::FixChapterFields() {
+  if (!FChapterFieldsRead) return;
+  // The heading style of each level is the one most paragraphs of that level use.
+  TStyleList& sheet = FDoc.Styles();
+  const int32_t count = sheet.Count();
+  std::vector<int32_t> levels(size_t(count), 9);
+  for (const TOdtStyle& style : FDocPar)
+    if (style.DocIndex >= 0 && style.DocIndex < count) levels[size_t(style.DocIndex)] = style.Par[ParValue::OutlineLevel];
+  std::vector<int64_t> uses(size_t(count), 0);
+  const int32_t first = FDoc.StoryFirstPar(Story::Main);
+  for (int32_t i = 0; i < FDoc.StoryCount(Story::Main); ++i) {
+    const int32_t style = FDoc.Par(first + i).Format()[ParValue::Style];
+    if (style >= 0 && style < count && levels[size_t(style)] >= 0 && levels[size_t(style)] < 9) ++uses[size_t(style)];
+  }
+  std::array<int32_t, 9> chosen;
+  chosen.fill(-1);
+  for (int32_t i = count - 1; i >= 0; --i) {
+    const int32_t level = levels[size_t(i)];
+    if (level < 0 || level >= 9 || uses[size_t(i)] == 0) continue;
+    int32_t& best = chosen[size_t(level)];
+    if (best < 0 || uses[size_t(i)] > uses[size_t(best)]) best = i;
+  }
+  for (int32_t i = 0; i < FDoc.FieldCount(); ++i) {
+    TField& field = FDoc.Field(i);
+    if (field.Class != FieldClass::Field || field.Type != StyleRefKind) continue;
+    const TStyleRefInstruction reference = ParseStyleRefInstruction(sheet, field.Instruction);
+    if (reference.StyleIndex < 0 || reference.StyleIndex >= count) continue;
+    const std::string& name = sheet.Style(reference.StyleIndex).Name;
+    if (name.empty() || name.back() < '1' || name.back() > '9') continue;
+    const int32_t best = chosen[size_t(name.back() - '1')];
+    if (best >= 0) field.Instruction = Utf8ToWide("STYLEREF \"" + sheet.Style(best).Name + "\"");
   }
 }
 

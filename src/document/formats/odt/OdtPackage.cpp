@@ -1,6 +1,7 @@
 // The package level of the ODT reader: the members read as trees, the settings and document
 // properties, the value syntax of lengths, colours and number formats, and the entry point.
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -56,10 +57,10 @@ int32_t ParseOdtNumber(std::string_view text, double& number) {
   while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '-' || text[end] == '.')) ++end;
   number = 0;
   if (end > 0) {
-    const std::string digits(text.substr(0, end));
-    char* stop = nullptr;
-    const double parsed = std::strtod(digits.c_str(), &stop);
-    if (stop != digits.c_str() && std::isfinite(parsed)) number = parsed;
+    // Independent of the user's locale, whose decimal separator may be a comma.
+    double parsed = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + end, parsed);
+    if (error == std::errc() && stop != text.data() && std::isfinite(parsed)) number = parsed;
   }
   const std::string_view unit = text.substr(end);
   if (unit == "pt") return OdtUnit::Point;
@@ -228,6 +229,7 @@ void TOdtReader::Read() {
   ReadMeta();
   DropTrailingSectionBreak();
   LinkOutlineTargets();
+  FixChapterFields();
   for (int32_t i = 0; i < FDoc.SectionCount(); ++i) ValidatePageParams(FDoc.Section(i).PageParams);
 }
 

@@ -111,6 +111,8 @@ public:
   void ReadField(const TXML& element, int32_t kind, std::string instruction);
   void ReadTableOfContents(const TXML& element);
   void LinkOutlineTargets();
+  // Chapter fields name the style that most headings of their level use.
+  void FixChapterFields();
   void AppendSpecial(uint8_t code);
   void AppendBytes(std::string_view bytes);
   void EndParagraph();
@@ -145,6 +147,7 @@ public:
   bool FInListHeader = false;
   bool FInSection = false;
   bool FInToc = false;
+  bool FChapterFieldsRead = false;
   int32_t FTocLevelLimit = 9;
   std::u16string FPendingMasterPage;
   TCharFormat FBase;

@@ -350,6 +350,19 @@ TEST_F(OdtReaderTest, MasterPagesAndSectionsStartSections) {
   EXPECT_EQ(doc->Section(3).PageParams.PageWidth, 15840);
 }
 
+TEST_F(OdtReaderTest, ChapterFieldsNameTheHeadingStyleMostHeadingsOfTheirLevelUse) {
+  TOdtParts parts;
+  parts.Styles = "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+                 "style:default-outline-level=\"1\"/><style:style style:name=\"Chapter_20_1\" style:display-name=\"Chapter "
+                 "1\" style:family=\"paragraph\" style:default-outline-level=\"1\"/>";
+  parts.Body = "<text:h text:style-name=\"Chapter_20_1\">A</text:h><text:h text:style-name=\"Chapter_20_1\">B</text:h>"
+               "<text:h text:style-name=\"Heading_20_1\">C</text:h><text:p><text:chapter text:outline-level=\"1\">B"
+               "</text:chapter></text:p>";
+  const auto doc = Load(parts);
+  ASSERT_EQ(doc->FieldCount(), 1);
+  EXPECT_EQ(WideToUtf8(doc->Field(0).Instruction), "STYLEREF \"Chapter 1\"");
+}
+
 TEST_F(OdtReaderTest, DamagedPackagesFailWithAMessageAndMissingMembersReadAsEmpty) {
   {
     TOdtParts parts;
