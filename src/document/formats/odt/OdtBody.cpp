@@ -313,8 +313,7 @@ void TOdtReader::ReadElement(const TXML& e) {
   } else if (name == "text:section") {
     ReadSection(e);
   } else if (name == "table:table") {
-    const TXML& style = Content().FindChild("office:automatic-styles")
-                            .FindChildByAttr("style:style", "style:name", e.Attr("table:style-name"));
+    const TXML& style = Named(Content().FindChild("office:automatic-styles"), "style:style", e.Attr("table:style-name"));
     if (FMode == 0 && !style.IsEmpty()) {
       if (style.HasAttr("style:master-page-name")) FPendingMasterPage = style.Attr("style:master-page-name");
       else if (style.FindChild("style:table-properties").AttrAscii("fo:break-before") == "page") FPendingMasterPage = u"Standard";

@@ -129,6 +129,16 @@ void TOdtReader::Spend(int64_t amount) {
   if (FWork > MaxWork) throw TReaderError("The document repeats its content too often to be read", 0);
 }
 
+const TXML& TOdtReader::Named(const TXML& parent, std::string_view element, std::u16string_view name) const {
+  if (name.empty() || parent.IsEmpty()) return TXML::Empty();
+  auto [index, made] = FNameIndexes.try_emplace({&parent, std::string(element)});
+  if (made)
+    for (const auto& child : parent.Children)
+      if (child->Name == element) index->second.emplace(child->Attr("style:name"), child.get());
+  const auto found = index->second.find(std::u16string(name));
+  return found == index->second.end() ? TXML::Empty() : *found->second;
+}
+
 std::unique_ptr<TXML> TOdtReader::LoadMember(std::string_view name, bool textNodes) {
   const TPackedFile* entry = FZip.Find(name);
   if (!entry) return nullptr;
@@ -226,6 +236,8 @@ void TOdtReader::Read() {
   CloseOpenFields(FContext);
   FAutoPar.clear();
   FAutoChar.clear();
+  FStyleIndexes.erase(&FAutoPar);
+  FStyleIndexes.erase(&FAutoChar);
   ReadMeta();
   DropTrailingSectionBreak();
   LinkOutlineTargets();

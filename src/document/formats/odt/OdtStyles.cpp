@@ -92,9 +92,9 @@ int32_t TOdtReader::FontIndexOfName(const std::string& name) {
 
 int32_t TOdtReader::FontIndexOfFace(std::u16string_view faceName) {
   if (faceName.empty()) return UndefValue;
-  const TXML* face = &Content().FindChild("office:font-face-decls").FindChildByAttr("style:font-face", "style:name", faceName);
+  const TXML* face = &Named(Content().FindChild("office:font-face-decls"), "style:font-face", faceName);
   if (face->IsEmpty())
-    face = &Styles().FindChild("office:font-face-decls").FindChildByAttr("style:font-face", "style:name", faceName);
+    face = &Named(Styles().FindChild("office:font-face-decls"), "style:font-face", faceName);
   std::u16string family = face->Attr("svg:font-family");
   family.erase(std::remove(family.begin(), family.end(), u'\''), family.end());
   family = family.substr(0, family.find(u','));
@@ -282,15 +282,17 @@ void TOdtReader::ReadStyle(const TXML& element, std::vector<TOdtStyle>& pars, st
     style.OwnPar[ParValue::OutlineLevel] = std::clamp(NumberOr(element, "style:default-outline-level", 10) - 1, 0, 9);
   style.Char = style.OwnChar;
   style.Par = style.OwnPar;
+  FStyleIndexes[&list][style.FileName] = int32_t(list.size());
   list.push_back(std::move(style));
 }
 
 int32_t TOdtReader::FindStyle(const std::vector<TOdtStyle>& styles, bool prefixed, std::u16string_view name) const {
   if (name.empty()) return -1;
   const std::u16string wanted = prefixed && FMode == 3 ? AutoPrefix + std::u16string(name) : std::u16string(name);
-  for (size_t i = styles.size(); i > 0; --i)
-    if (styles[i - 1].FileName == wanted) return int32_t(i - 1);
-  return -1;
+  const auto index = FStyleIndexes.find(&styles);
+  if (index == FStyleIndexes.end()) return -1;
+  const auto found = index->second.find(wanted);
+  return found == index->second.end() ? -1 : found->second;
 }
 
 void TOdtReader::ReadStyles() {
@@ -521,7 +523,7 @@ std::u16string TOdtReader::DatePicture(std::u16string_view dataStyleName) const 
   for (const TXML* root : {&Content(), &Styles()}) {
     const TXML& automatic = root->FindChild("office:automatic-styles");
     for (const char* kind : {"number:date-style", "number:time-style"}) {
-      const TXML& found = automatic.FindChildByAttr(kind, "style:name", dataStyleName);
+      const TXML& found = Named(automatic, kind, dataStyleName);
       if (!found.IsEmpty()) {
         style = &found;
         break;
@@ -564,13 +566,13 @@ const TXML& TOdtReader::ListStyleElement(std::u16string_view name) const {
   const TXML& automatic = Content().FindChild("office:automatic-styles");
   const TXML& styles = Styles().FindChild("office:styles");
   for (const TXML* parent : {&automatic, &styles}) {
-    const TXML& list = parent->FindChildByAttr("text:list-style", "style:name", name);
+    const TXML& list = Named(*parent, "text:list-style", name);
     if (!list.IsEmpty()) return list;
-    const TXML& outline = parent->FindChildByAttr("text:outline-style", "style:name", name);
+    const TXML& outline = Named(*parent, "text:outline-style", name);
     if (!outline.IsEmpty()) return outline;
   }
   // Lists of headers and footers have their automatic styles in the styles file.
-  return Styles().FindChild("office:automatic-styles").FindChildByAttr("text:list-style", "style:name", name);
+  return Named(Styles().FindChild("office:automatic-styles"), "text:list-style", name);
 }
 
 void TOdtReader::FillList(TAutoList& list, const TXML& listStyle) {
@@ -815,7 +817,7 @@ void TOdtReader::ReadMasterPage(std::u16string_view name, TSection& section) {
   const int32_t count = FDoc.SectionCount();
   const TSection* previous = nullptr;
   if (&section != &FDoc.Section(0)) previous = &section == &FDoc.Section(count - 1) ? &FDoc.Section(count - 2) : &FDoc.Section(count - 1);
-  const TXML& master = Styles().FindChild("office:master-styles").FindChildByAttr("style:master-page", "style:name", name);
+  const TXML& master = Named(Styles().FindChild("office:master-styles"), "style:master-page", name);
   if (master.IsEmpty()) return;
   if (!FDoc.HasState(205) && !FDoc.HasState(212)) {  // not content for a note or header story
     ReadHeaderFooter(master.FindChild("style:header"), HeaderFooterSlot::OddHeader, section, previous);
@@ -826,8 +828,7 @@ void TOdtReader::ReadMasterPage(std::u16string_view name, TSection& section) {
       section.PageParams.DifferentOddEven =
           section.HeaderFooter[HeaderFooterSlot::EvenHeader] || section.HeaderFooter[HeaderFooterSlot::EvenFooter] ? 1 : 0;
   }
-  const TXML& layout = Styles().FindChild("office:automatic-styles")
-                           .FindChildByAttr("style:page-layout", "style:name", master.Attr("style:page-layout-name"));
+  const TXML& layout = Named(Styles().FindChild("office:automatic-styles"), "style:page-layout", master.Attr("style:page-layout-name"));
   if (layout.IsEmpty()) return;
   const TXML& properties = layout.FindChild("style:page-layout-properties");
   TPageParams& page = section.PageParams;
@@ -941,8 +942,7 @@ void TOdtReader::ReadSection(const TXML& element) {
     next.Assign(own);
     MakeSectionBreak(lastOfSection, own);
   }
-  const TXML& style = Content().FindChild("office:automatic-styles")
-                          .FindChildByAttr("style:style", "style:name", element.Attr("text:style-name"));
+  const TXML& style = Named(Content().FindChild("office:automatic-styles"), "style:style", element.Attr("text:style-name"));
   ReadColumns(style.FindChild("style:section-properties"), own);
 }
 

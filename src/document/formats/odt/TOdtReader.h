@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "document/formats/xml/TXML.h"
@@ -70,6 +72,9 @@ public:
   void ReadSettings();
   void ReadMeta();
   void Spend(int64_t amount);
+  // The first child of that element name whose style:name is the name, found through an index
+  // made on first use: files name thousands of styles and refer to them again and again.
+  const TXML& Named(const TXML& parent, std::string_view element, std::u16string_view name) const;
   void DropTrailingSectionBreak();
 
   // --- Properties, styles, lists, pages (OdtStyles.cpp) ---
@@ -183,6 +188,9 @@ public:
   std::set<std::string> FNewFontNames;
   std::map<std::vector<int32_t>, int32_t> FTabTables;
   int64_t FWork = 0;
+  mutable std::map<std::pair<const TXML*, std::string>, std::unordered_map<std::u16string, const TXML*>> FNameIndexes;
+  // Per style list: the last style of each file name.
+  std::map<const std::vector<TOdtStyle>*, std::unordered_map<std::u16string, int32_t>> FStyleIndexes;
   int64_t FPictureBytes = 0;
 };
 
