@@ -885,7 +885,12 @@ void TOdtReader::StartMasterPageSection(std::u16string_view name) {
   Spend(16);
   const int32_t count = ParListCount();
   TPar* before = count >= 2 ? &ParListAt(count - 2) : nullptr;
-  if (before && EndsWith(*before, PlainCode::ParEnd) && FDoc.SectionCount() < MaxSections) {
+  const bool starts = before && EndsWith(*before, PlainCode::ParEnd) && FDoc.SectionCount() < MaxSections;
+  // A section that has this master page already keeps its headers: reading them again would
+  // leave the first ones behind in the header story.
+  const auto known = FSectionMasters.find(&FDoc.Section(FDoc.SectionCount() - 1));
+  if (!starts && known != FSectionMasters.end() && known->second == name) return;
+  if (starts) {
     TSection& last = FDoc.Section(FDoc.SectionCount() - 1);
     MakeSectionBreak(*before, last);
     TSection& added = FDoc.InsertSection(FDoc.SectionCount());
