@@ -1,6 +1,7 @@
 #include "document/io/DocReaders.h"
 
 #include "document/formats/docx/DocxReader.h"
+#include "document/formats/odt/OdtReader.h"
 #include "document/io/text/PlainTextReader.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/write/WriteReader.h"
@@ -9,6 +10,7 @@ namespace tessarin {
 
 void RegisterDocReaders() {
   RegisterDocxReader();
+  RegisterOdtReader();
   RegisterRtfReader();
   RegisterTextReader();
   RegisterWriteReader();

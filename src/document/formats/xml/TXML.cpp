@@ -53,7 +53,7 @@ void AppendReference(std::string_view ref, std::u16string& out) {
 // dropped; a byte that does not start a well-formed UTF-8 sequence becomes U+FFFD and only that
 // byte is consumed. Encoded surrogate halves are kept: earlier files of the program's own
 // writer stored each half of a pair that way.
-void DecodeText(std::string_view s, std::u16string& out) {
+void DecodeText(std::string_view s, std::u16string& out, bool breaksAsBlanks = false) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
@@ -67,6 +67,7 @@ void DecodeText(std::string_view s, std::u16string& out) {
         continue;
       }
       if (b >= 0x20 || b == '\t') out += char16_t(b);
+      else if (breaksAsBlanks && (b == '\n' || b == '\r')) out += u' ';
       ++i;
       continue;
     }
@@ -129,7 +130,16 @@ public:
       if (FData[FPos] != '<') {
         const size_t next = FData.find('<', FPos);
         const size_t end = next == std::string_view::npos ? n : next;
-        if (!FStack.empty() && FSkipped == 0) DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text);
+        if (!FStack.empty() && FSkipped == 0) {
+          if (FOptions.TextNodes) {
+            if (!CountNode()) break;
+            TXML& run = FStack.back()->AddChild(std::string(TextNodeName));
+            DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
+            if (OfficeTrims(FStack.back()->Name)) TrimBlanks(run.Text);
+          } else {
+            DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text, FOptions.OfficeText);
+          }
+        }
         FPos = end;
         continue;
       }
@@ -247,7 +257,7 @@ private:
         if (node && !attrName.empty()) {
           std::u16string value;
           DecodeText(FData.substr(valueStart, valueEnd - valueStart), value);
-          if (attrName == "xml:space") node->PreserveSpace = value != u"default";
+          if (attrName == "xml:space" && !FOptions.OfficeText) node->PreserveSpace = value != u"default";
           node->Attributes.emplace_back(std::string(attrName), std::move(value));
         }
         FPos = close == std::string_view::npos ? n : close + 1;
@@ -277,7 +287,18 @@ private:
   }
 
   void FinishNode(TXML& node) const {
-    if (FOptions.TrimText && !node.PreserveSpace) TrimBlanks(node.Text);
+    if (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace) TrimBlanks(node.Text);
+  }
+
+  // Office text keeps the blanks of paragraph content, spans, links, bookmarks, reference
+  // points and number-style texts: there they are text, everywhere else layout of the file.
+  static bool OfficeTrims(std::string_view name) {
+    if (name == "text:p" || name == "text:h" || name == "text:a" || name == "text:span" || name == "text:bookmark")
+      return false;
+    if (name.starts_with("text:bookmark-e") || name.starts_with("text:bookmark-s")) return false;
+    if (name.size() >= 14 && name.starts_with("text:") && name.substr(5, 8) == "ref-poin") return false;
+    if (name.size() == 11 && (name.starts_with("numb") || name.substr(4, 4) == "er:t")) return false;
+    return true;
   }
 
   std::string_view FData;

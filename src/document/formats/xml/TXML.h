@@ -58,9 +58,18 @@ public:
   void AddWAttr(std::string_view localName, std::string_view value8) { AddAttr("w:" + std::string(localName), value8); }
 };
 
+// The name of the nodes that hold runs of text when TXmlReadOptions::TextNodes is on.
+constexpr std::string_view TextNodeName = "content:tsn";
+
 struct TXmlReadOptions {
   // Blanks at both ends of an element's text are removed unless xml:space preserves them.
   bool TrimText = false;
+  // Office text (the ODT reader): blanks are trimmed from the text of every element but those
+  // that hold running text, line breaks in text become blanks, and xml:space is not read.
+  bool OfficeText = false;
+  // Each run of text between tags becomes a child named TextNodeName, so that text and
+  // elements keep their order.
+  bool TextNodes = false;
   // Elements nested deeper than this are left out with all their content: hostile input must
   // not exhaust the stack of whoever walks the tree.
   int32_t MaxDepth = 256;

@@ -1,0 +1,396 @@
+// The ODT reader on packages made in memory: the value syntax, styles and their resolution,
+// lists, page layout and sections, the body's text, notes, fields and links, and damaged input.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/formats/odt/OdtTestSupport.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDocView.h"
+#include "document/model/TField.h"
+#include "document/model/TSection.h"
+#include "foundation/LangTags.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/TMemory.h"
+#include "foundation/TStyleList.h"
+#include "foundation/TTabManager.h"
+
+namespace tessarin::test {
+namespace {
+
+class OdtReaderTest : public TFakeFoldersTest {
+protected:
+  void SetUp() override {
+    TFakeFoldersTest::SetUp();
+    BeginOdtLoading(FFonts, &Boxes);
+  }
+  void TearDown() override {
+    EndOdtLoading();
+    TFakeFoldersTest::TearDown();
+  }
+
+  // Loads the package; fails the test when it does not load.
+  std::unique_ptr<TDoc> Load(const TOdtParts& parts) {
+    auto doc = std::make_unique<TDoc>(true);
+    EXPECT_TRUE(LoadOdtInto(*doc, OdtPackage(parts))) << Boxes.Last;
+    return doc;
+  }
+
+  TFakeFontSystem FFonts;
+  TDocxBoxes Boxes;
+};
+
+// The character value in force at the first character of text in the paragraph.
+int32_t CharValueAt(const TPar& par, std::string_view text, int32_t kind) {
+  const std::string plain(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length()));
+  const size_t target = plain.find(text);
+  if (target == std::string::npos) return -999;
+  TCharFormat values = DefCharFormat();
+  const uint8_t* d = par.Content().Data();
+  const int32_t n = par.Content().Count();
+  size_t position = 0;
+  for (int32_t i = 0; i < n;) {
+    if (d[i] == 0 && i + TagSize <= n) {
+      const uint8_t tagKind = TagKind(d + i);
+      if (tagKind < CharValue::Count) values[tagKind] = TagValue(d + i);
+      else if (IsCharKind(tagKind)) {
+        if (position == target) return values[kind];
+        ++position;
+      }
+      i += TagSize;
+      continue;
+    }
+    if (position == target) return values[kind];
+    ++position;
+    ++i;
+  }
+  return -999;
+}
+
+const TPar& MainPar(const TDoc& doc, int32_t index) { return doc.Par(doc.StoryFirstPar(Story::Main) + index); }
+
+TEST(OdtValuesTest, LengthsColoursAndNumberFormats) {
+  const struct {
+    const char* Text;
+    int32_t Twips;
+  } lengths[] = {{"2.54cm", 1440}, {"1in", 1440}, {"72pt", 1440}, {"10mm", 567}, {"1pc", 240}, {"20px", 300},
+                 {"10", 10},       {"0.5cm", 283}, {"-0.5cm", -283}, {"abc", 0},  {"", 0},       {"99999in", 633600}, {"1e9in", 1}};
+  for (const auto& c : lengths) EXPECT_EQ(ParseOdtLength(c.Text), c.Twips) << c.Text;
+  EXPECT_EQ(ParseOdtColor("#FF8000"), 0x0080FF);
+  EXPECT_EQ(ParseOdtColor("transparent"), AutoColor);
+  EXPECT_EQ(ParseOdtColor("#12345"), AutoColor);
+  const struct {
+    const char* Format;
+    int32_t Kind;
+  } kinds[] = {{"a", 1}, {"A", 2}, {"i", 3}, {"I", 4}, {"1", 0}, {"", 0}};
+  for (const auto& c : kinds) EXPECT_EQ(OdtNumberKind(c.Format), c.Kind) << c.Format;
+}
+
+TEST_F(OdtReaderTest, PercentageSizesResolveThroughTheirBases) {
+  TOdtParts parts;
+  parts.Styles =
+      "<style:default-style style:family=\"paragraph\"><style:text-properties fo:font-size=\"10pt\"/></style:default-style>"
+      "<style:style style:name=\"Big\" style:family=\"paragraph\"><style:text-properties fo:font-size=\"12pt\"/></style:style>"
+      "<style:style style:name=\"Bigger\" style:family=\"paragraph\" style:parent-style-name=\"Big\">"
+      "<style:text-properties fo:font-size=\"150%\"/></style:style>"
+      "<style:style style:name=\"Half\" style:family=\"paragraph\"><style:text-properties fo:font-size=\"50%\"/></style:style>"
+      "<style:style style:name=\"HalfMore\" style:family=\"paragraph\" style:parent-style-name=\"Half\">"
+      "<style:text-properties fo:font-size=\"150%\"/></style:style>";
+  parts.Body = "<text:p text:style-name=\"Big\">a</text:p><text:p text:style-name=\"Bigger\">b</text:p>"
+               "<text:p text:style-name=\"HalfMore\">c</text:p>";
+  const auto doc = Load(parts);
+  EXPECT_EQ(CharValueAt(MainPar(*doc, 0), "a", CharValue::Size), 24);
+  EXPECT_EQ(CharValueAt(MainPar(*doc, 1), "b", CharValue::Size), 36);
+  EXPECT_EQ(CharValueAt(MainPar(*doc, 2), "c", CharValue::Size), 15);
+  const int32_t bigger = doc->Styles().IndexOfName("Bigger");
+  ASSERT_GT(bigger, 0);
+  EXPECT_EQ(doc->Styles().Style(bigger).CharFormat[CharValue::Size], 36);
+  EXPECT_EQ(MainPar(*doc, 1).Format()[ParValue::Style], bigger);
+}
+
+TEST_F(OdtReaderTest, ParagraphAndCharacterPropertiesAreMapped) {
+  TOdtParts parts;
+  parts.AutomaticStyles =
+      "<style:style style:name=\"P1\" style:family=\"paragraph\"><style:paragraph-properties fo:line-height=\"150%\" "
+      "fo:margin-left=\"2.54cm\" fo:text-align=\"end\" fo:keep-with-next=\"always\" fo:break-before=\"page\"/></style:style>"
+      "<style:style style:name=\"P2\" style:family=\"paragraph\"><style:paragraph-properties fo:line-height=\"0.5cm\" "
+      "fo:text-indent=\"-10mm\"/></style:style>"
+      "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties style:text-underline-style=\"solid\" "
+      "style:text-underline-width=\"bold\" fo:language=\"en\" fo:country=\"GB\" fo:font-weight=\"bold\"/></style:style>"
+      "<style:style style:name=\"T2\" style:family=\"text\"><style:text-properties style:text-underline-style=\"solid\" "
+      "style:text-underline-type=\"double\" fo:language=\"zxx\" style:text-position=\"sub 58%\"/></style:style>"
+      "<style:style style:name=\"T3\" style:family=\"text\"><style:text-properties fo:language=\"en\" "
+      "fo:color=\"#0000FF\"/></style:style>";
+  parts.Body = "<text:p text:style-name=\"P1\">one</text:p><text:p text:style-name=\"P2\">"
+               "<text:span text:style-name=\"T1\">bold</text:span><text:span text:style-name=\"T2\">double</text:span>"
+               "<text:span text:style-name=\"T3\">blue</text:span>plain</text:p>";
+  const auto doc = Load(parts);
+  const TParFormat& first = MainPar(*doc, 0).Format();
+  EXPECT_EQ(first[ParValue::LineSpacing], 360);
+  EXPECT_EQ(first[ParValue::LineSpacingMultiple], 1);
+  EXPECT_EQ(first[ParValue::LeftIndent], 1440);
+  EXPECT_EQ(first[ParValue::Alignment], 2);
+  EXPECT_EQ(first[ParValue::KeepWithNext], 1);
+  EXPECT_EQ(first[ParValue::PageBreakBefore], 1);
+  const TPar& second = MainPar(*doc, 1);
+  EXPECT_EQ(second.Format()[ParValue::LineSpacing], -283);
+  EXPECT_EQ(second.Format()[ParValue::FirstIndent], -567);
+  EXPECT_EQ(CharValueAt(second, "bold", CharValue::Underline), 6);
+  EXPECT_EQ(CharValueAt(second, "bold", CharValue::Bold), 1);
+  EXPECT_EQ(CharValueAt(second, "bold", CharValue::Language), LangTagToLangId("en-GB"));
+  EXPECT_EQ(CharValueAt(second, "double", CharValue::Underline), 3);
+  EXPECT_EQ(CharValueAt(second, "double", CharValue::Language), NotProofedLanguage);
+  EXPECT_EQ(CharValueAt(second, "double", CharValue::Script), 2);
+  EXPECT_EQ(CharValueAt(second, "blue", CharValue::FontColor), 0xFF0000);
+  EXPECT_EQ(CharValueAt(second, "blue", CharValue::Language), DefCharFormat()[CharValue::Language]);
+  EXPECT_EQ(CharValueAt(second, "plain", CharValue::Bold), 0);
+  EXPECT_EQ(CharValueAt(second, "plain", CharValue::Script), 0);
+}
+
+TEST_F(OdtReaderTest, TabStopsMoveWithTheIndentUnlessTheSettingsSayNo) {
+  const std::string style =
+      "<style:style style:name=\"Tabs\" style:family=\"paragraph\"><style:paragraph-properties fo:margin-left=\"1in\">"
+      "<style:tab-stops><style:tab-stop style:position=\"0cm\"/><style:tab-stop style:position=\"1in\" "
+      "style:type=\"right\" style:leader-text=\".\"/></style:tab-stops></style:paragraph-properties></style:style>";
+  for (const bool relative : {true, false}) {
+    TOdtParts parts;
+    parts.Styles = style;
+    parts.Body = "<text:p text:style-name=\"Tabs\">x</text:p>";
+    if (!relative)
+      parts.Settings = "<office:document-settings><office:settings><config:config-item-set config:name=\""
+                       "ooo:configuration-settings\"><config:config-item config:name=\"TabsRelativeToIndent\">false"
+                       "</config:config-item></config:config-item-set></office:settings></office:document-settings>";
+    const auto doc = Load(parts);
+    const int32_t table = MainPar(*doc, 0).Format()[ParValue::TabTable];
+    ASSERT_GE(table, 0);
+    const TTabTable& tabs = TabManager().Table(table);
+    ASSERT_EQ(tabs.Count(), 1) << "the stop at 0 is not added";
+    const TTabStopInfo stop = UnpackTabStop(tabs.Tab(0));
+    EXPECT_EQ(stop.Position, relative ? 2880 : 1440);
+    EXPECT_EQ(stop.Kind, 2);
+    EXPECT_EQ(stop.Leader, 1);
+  }
+}
+
+TEST_F(OdtReaderTest, TheZoomComesFromTheViewSettings) {
+  TOdtParts parts;
+  parts.Body = "<text:p>x</text:p>";
+  parts.Settings = "<office:document-settings><office:settings><config:config-item-set config:name=\"ooo:view-settings\">"
+                   "<config:config-item-map-indexed config:name=\"Views\"><config:config-item-map-entry>"
+                   "<config:config-item config:name=\"ZoomType\">2</config:config-item>"
+                   "</config:config-item-map-entry></config:config-item-map-indexed></config:config-item-set>"
+                   "</office:settings></office:document-settings>";
+  const auto doc = Load(parts);
+  EXPECT_EQ(doc->View().ZoomState().Mode, ZoomModes::WholePage);
+  EXPECT_EQ(doc->View().ZoomState().Zoom, 100);
+}
+
+TEST_F(OdtReaderTest, TextBlanksSpacesTabsAndBreaks) {
+  const struct {
+    const char* Body;
+    const char* Text;
+  } cases[] = {
+      {"<text:p>a<text:s text:c=\"0\"/>b<text:s text:c=\"70000\"/>c<text:s/>d<text:s text:c=\"3\"/>e</text:p>", "abc d   e|"},
+      {"<text:p>  two\n  lines   of\ttext </text:p>", "two lines of text |"},
+      {"<text:p>a<text:tab/>b</text:p>", "a~b|"},
+      {"<text:p>caf\xC3\xA9 \xE2\x82\xAC \xE2\x98\x83</text:p>", "caf\xE9 \x80 ~|"},
+      {"<text:p>x<draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame>y</text:p>", "xy|boxed|"},
+      {"<table:table><table:table-row><table:table-cell><text:p>one</text:p></table:table-cell><table:table-cell>"
+       "<text:p>two</text:p></table:table-cell></table:table-row></table:table>",
+       "one|two|"},
+      {"<text:p>a<text:unknown-element>hidden</text:unknown-element><text:sender-city>Town</text:sender-city></text:p>",
+       "aTown|"},
+  };
+  for (const auto& c : cases) {
+    TOdtParts parts;
+    parts.Body = c.Body;
+    const auto doc = Load(parts);
+    EXPECT_EQ(MainText(*doc), c.Text) << c.Body;
+  }
+}
+
+TEST_F(OdtReaderTest, AJustifiedLineBreakGainsOneTabBeforeTheFirstBreakOnly) {
+  TOdtParts parts;
+  parts.AutomaticStyles = "<style:style style:name=\"J\" style:family=\"paragraph\"><style:paragraph-properties "
+                          "fo:text-align=\"justify\"/></style:style>";
+  parts.Body = "<text:p text:style-name=\"J\">a<text:line-break/>b<text:line-break/>c</text:p>";
+  const auto doc = Load(parts);
+  const TPar& par = MainPar(*doc, 0);
+  const std::string plain(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length()));
+  EXPECT_EQ(plain, std::string("a\x09\x07") + "b\x07" + "c\x02");
+}
+
+TEST_F(OdtReaderTest, ListsTakeTheirLevelsAndContinue) {
+  TOdtParts parts;
+  parts.AutomaticStyles =
+      "<text:list-style style:name=\"N\"><text:list-level-style-number text:level=\"3\" style:num-format=\"1\" "
+      "text:display-levels=\"3\" style:num-suffix=\".\"/><text:list-level-style-number text:level=\"1\" "
+      "style:num-format=\"\"/><text:list-level-style-number text:level=\"2\" style:num-format=\"A\"><style:list-level-"
+      "properties text:list-level-position-and-space-mode=\"label-alignment\"><style:list-level-label-alignment "
+      "fo:margin-left=\"1in\" fo:text-indent=\"-0.5in\"/></style:list-level-properties></text:list-level-style-number>"
+      "</text:list-style>";
+  parts.Body =
+      "<text:list text:style-name=\"N\" xml:id=\"L1\"><text:list-item><text:p>first</text:p><text:list><text:list-item>"
+      "<text:p>second</text:p><text:p>again</text:p></text:list-item></text:list></text:list-item></text:list>"
+      "<text:p>between</text:p>"
+      "<text:list text:continue-list=\"L1\"><text:list-item><text:p>continued</text:p></text:list-item></text:list>"
+      "<text:list text:continue-list=\"nothing\"><text:list-item><text:p>unnumbered</text:p></text:list-item></text:list>";
+  const auto doc = Load(parts);
+  ASSERT_EQ(doc->ListCount(), 1);
+  const TAutoList& list = doc->List(0);
+  EXPECT_EQ(list.Levels[2].LevelText, std::u16string(u"\x00.\x01.\x02.", 6));
+  EXPECT_EQ(list.Levels[2].NumberKind, 0);
+  EXPECT_EQ(list.Levels[0].NumberKind, 255);
+  EXPECT_TRUE(list.Levels[0].LevelText.empty());
+  EXPECT_EQ(list.Levels[1].NumberKind, 3);
+  EXPECT_EQ(MainText(*doc), "first|second|again|between|continued|unnumbered|");
+  const auto listOf = [&](int32_t index) { return doc->ListOfPar(MainPar(*doc, index)); };
+  EXPECT_EQ(listOf(0), &list);
+  EXPECT_EQ(listOf(1), &list);
+  EXPECT_EQ(MainPar(*doc, 1).Format()[ParValue::ListLevel], 1);
+  EXPECT_EQ(listOf(2), nullptr) << "a second paragraph of an item is not numbered";
+  EXPECT_EQ(MainPar(*doc, 2).Format()[ParValue::LeftIndent], 1440) << "but indented like the level";
+  EXPECT_EQ(listOf(3), nullptr);
+  EXPECT_EQ(listOf(4), &list);
+  EXPECT_EQ(listOf(5), nullptr);
+}
+
+TEST_F(OdtReaderTest, NotesHyperlinksBookmarksAndFields) {
+  TOdtParts parts;
+  parts.AutomaticStyles = "<number:date-style style:name=\"D\"><number:year/><number:text>-</number:text>"
+                          "<number:month number:style=\"long\"/></number:date-style>";
+  parts.Body =
+      "<text:p>a<text:note text:note-class=\"footnote\"><text:note-citation>1</text:note-citation><text:note-body>"
+      "<text:p>auto</text:p></text:note-body></text:note>b<text:note text:note-class=\"endnote\"><text:note-citation "
+      "text:label=\"*\">*</text:note-citation><text:note-body><text:p>star</text:p></text:note-body></text:note>"
+      "c<text:note text:note-class=\"footnote\"><text:note-citation text:label=\"\"/><text:note-body/></text:note></text:p>"
+      "<text:p><text:a xlink:href=\"http://example.org/x#frag\"/> <text:date style:data-style-name=\"D\">2024-03</text:date>"
+      " <text:page-number style:num-format=\"I\">IV</text:page-number><text:bookmark-start text:name=\"b\"/>in</text:p>"
+      "<text:p><text:bookmark-end text:name=\"b\"/>out</text:p>";
+  const auto doc = Load(parts);
+  EXPECT_EQ(MainText(*doc), "a~b*c?| 2024-03 IVin|out|");
+  EXPECT_EQ(doc->StoryCount(Story::Footnotes), 2);
+  EXPECT_EQ(doc->StoryCount(Story::Endnotes), 1);
+  int32_t references = 0;
+  int32_t automatic = 0;
+  std::vector<std::string> instructions;
+  const TField* bookmark = nullptr;
+  for (int32_t i = 0; i < doc->FieldCount(); ++i) {
+    const TField& field = doc->Field(i);
+    if (field.Class == FieldClass::NoteReference) {
+      ++references;
+      automatic += (field.Flags & FieldFlags::AutoNumbered) != 0;
+    }
+    if (field.Class == FieldClass::Field) instructions.push_back(WideToUtf8(field.Instruction));
+    if (field.Class == FieldClass::Bookmark) bookmark = &field;
+  }
+  EXPECT_EQ(references, 3);
+  EXPECT_EQ(automatic, 1);
+  ASSERT_EQ(instructions.size(), 3u);
+  EXPECT_NE(instructions[0].find("http://example.org/x"), std::string::npos) << instructions[0];
+  EXPECT_NE(instructions[0].find("frag"), std::string::npos) << instructions[0];
+  EXPECT_EQ(instructions[1], "DATE \\@ \"yyyy-MM\"");
+  EXPECT_EQ(instructions[2], "PAGE \\* ROMAN");
+  ASSERT_NE(bookmark, nullptr);
+  EXPECT_EQ(WideToUtf8(bookmark->Instruction), "b");
+}
+
+TEST_F(OdtReaderTest, AutomaticStylesOfTheStylesFileServeOnlyHeadersAndFooters) {
+  TOdtParts parts;
+  parts.AutomaticStyles = "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"M\">"
+                          "<style:paragraph-properties fo:text-align=\"center\"/></style:style>";
+  parts.StylesFile =
+      "<office:document-styles><office:automatic-styles><style:style style:name=\"P1\" style:family=\"paragraph\">"
+      "<style:paragraph-properties fo:text-align=\"end\"/></style:style><style:page-layout style:name=\"L\">"
+      "<style:page-layout-properties fo:page-width=\"8.5in\" fo:page-height=\"11in\" fo:margin-left=\"1in\" "
+      "fo:margin-right=\"1in\" fo:margin-top=\"1in\" fo:margin-bottom=\"1in\" style:print-orientation=\"portrait\">"
+      "<style:columns fo:column-count=\"2\" fo:column-gap=\"0.5cm\"><style:column style:rel-width=\"1*\" "
+      "fo:end-indent=\"0.25cm\"/><style:column style:rel-width=\"1*\" fo:start-indent=\"0.25cm\"/></style:columns>"
+      "</style:page-layout-properties></style:page-layout></office:automatic-styles><office:master-styles>"
+      "<style:master-page style:name=\"M\" style:page-layout-name=\"L\"><style:header><text:p text:style-name=\"P1\">"
+      "head</text:p></style:header><style:footer-left><text:p>left</text:p></style:footer-left></style:master-page>"
+      "</office:master-styles></office:document-styles>";
+  parts.Body = "<text:p text:style-name=\"P1\">body</text:p>";
+  const auto doc = Load(parts);
+  EXPECT_EQ(MainPar(*doc, 0).Format()[ParValue::Alignment], 1);
+  ASSERT_EQ(doc->StoryCount(Story::HeadersFooters), 2);
+  const TPar& header = doc->Par(doc->StoryFirstPar(Story::HeadersFooters));
+  EXPECT_EQ(header.Format()[ParValue::Alignment], 2);
+  const TSection& section = doc->Section(0);
+  EXPECT_EQ(section.PageParams.PageWidth, 12240);
+  EXPECT_EQ(section.PageParams.DifferentOddEven, 1);
+  EXPECT_NE(section.HeaderFooter[HeaderFooterSlot::OddHeader], nullptr);
+  EXPECT_NE(section.HeaderFooter[HeaderFooterSlot::EvenFooter], nullptr);
+  EXPECT_EQ(section.Format.ColumnCount, 2);
+  EXPECT_EQ(section.Format.Columns[0].Spacing, 284);
+  EXPECT_EQ(section.Format.Columns[0].Width, 4538);
+  EXPECT_EQ(section.Format.Columns[1].Width, 4538);
+}
+
+TEST_F(OdtReaderTest, MasterPagesAndSectionsStartSections) {
+  TOdtParts parts;
+  parts.AutomaticStyles =
+      "<style:style style:name=\"Land\" style:family=\"paragraph\" style:master-page-name=\"W\"/>"
+      "<style:style style:name=\"S\" style:family=\"section\"><style:section-properties><style:columns "
+      "fo:column-count=\"3\"/></style:section-properties></style:style>";
+  parts.StylesFile =
+      "<office:document-styles><office:automatic-styles><style:page-layout style:name=\"L\"><style:page-layout-properties "
+      "fo:page-width=\"11in\" fo:page-height=\"8.5in\" style:print-orientation=\"landscape\"/></style:page-layout>"
+      "</office:automatic-styles><office:master-styles><style:master-page style:name=\"W\" style:page-layout-name=\"L\"/>"
+      "</office:master-styles></office:document-styles>";
+  parts.Body = "<text:p>one</text:p><text:section text:style-name=\"S\"><text:p>two</text:p></text:section>"
+               "<text:p>three</text:p><text:p text:style-name=\"Land\">four</text:p>";
+  const auto doc = Load(parts);
+  EXPECT_EQ(MainText(*doc), "one|two|three|four|");
+  ASSERT_EQ(doc->SectionCount(), 4);
+  EXPECT_EQ(doc->Section(1).Format.ColumnCount, 3);
+  EXPECT_EQ(doc->Section(0).Format.SectionBreakKind, 0);
+  EXPECT_EQ(doc->Section(3).PageParams.Orientation, 1);
+  EXPECT_EQ(doc->Section(3).PageParams.PageWidth, 15840);
+}
+
+TEST_F(OdtReaderTest, ChapterFieldsNameTheHeadingStyleMostHeadingsOfTheirLevelUse) {
+  TOdtParts parts;
+  parts.Styles = "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+                 "style:default-outline-level=\"1\"/><style:style style:name=\"Chapter_20_1\" style:display-name=\"Chapter "
+                 "1\" style:family=\"paragraph\" style:default-outline-level=\"1\"/>";
+  parts.Body = "<text:h text:style-name=\"Chapter_20_1\">A</text:h><text:h text:style-name=\"Chapter_20_1\">B</text:h>"
+               "<text:h text:style-name=\"Heading_20_1\">C</text:h><text:p><text:chapter text:outline-level=\"1\">B"
+               "</text:chapter></text:p>";
+  const auto doc = Load(parts);
+  ASSERT_EQ(doc->FieldCount(), 1);
+  EXPECT_EQ(WideToUtf8(doc->Field(0).Instruction), "STYLEREF \"Chapter 1\"");
+}
+
+TEST_F(OdtReaderTest, DamagedPackagesFailWithAMessageAndMissingMembersReadAsEmpty) {
+  {
+    TOdtParts parts;
+    parts.Body = "<text:p>no styles</text:p>";
+    const auto doc = Load(parts);
+    EXPECT_EQ(MainText(*doc), "no styles|");
+    EXPECT_EQ(doc->Styles().Style(0).Name, "Normal");
+  }
+  {
+    // Not deflate data where the member says it is.
+    TOdtParts parts;
+    parts.Body = "<text:p>damaged</text:p>";
+    std::string package = OdtPackage(parts);
+    const size_t at = package.find("content.xml") + 11;
+    for (size_t i = at; i < at + 20 && i < package.size(); ++i) package[i] = char(0xFF);
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    EXPECT_FALSE(LoadOdtInto(doc, package));
+    EXPECT_EQ(Boxes.Count, boxes + 1);
+    EXPECT_NE(Boxes.Last.find("Error opening document"), std::string::npos) << Boxes.Last;
+  }
+  {
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    EXPECT_FALSE(LoadOdtInto(doc, ZipArchive({{"mimetype", "application/vnd.oasis.opendocument.text", false}})));
+    EXPECT_EQ(Boxes.Count, boxes + 1);
+  }
+}
+
+}  // namespace
+}  // namespace tessarin::test
