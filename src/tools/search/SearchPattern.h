@@ -190,7 +190,7 @@ struct TMatchResult {
 // and backtracking steps over every attempt made through this matcher.
 class TPatternMatcher {
 public:
-  static constexpr int64_t DefaultBudget = 200'000'000;
+  static constexpr int64_t DefaultBudget = 20'000'000;
   static constexpr int32_t MaxDepth = 3000;
 
   TPatternMatcher(const TSearchPattern& pattern, const ISearchText& text, TMatchOptions options,
