@@ -393,15 +393,49 @@ TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
   return result;
 }
 
+template <class Body>
+void TDocumentSearch::AsOneStep(Body body) {
+  auto operation = std::make_unique<TOperation>(FDoc, okFindReplace);
+  FDoc.BeginOperation(operation.get());
+  try {
+    TSensitiveOperation sensitive(FDoc);
+    body();
+  } catch (...) {
+    FDoc.EndOperation();
+    throw;
+  }
+  FDoc.EndOperation();
+  if (!operation->IsEmpty()) {
+    operation->Finish();
+    if (FDoc.Window()) FDoc.ApplyPostActions();
+    FDoc.CommitOperation(std::move(operation));
+  }
+}
+
+bool TDocumentSearch::ReplaceSelection(const TDocRange& selection, TDocRange& result) {
+  if (!FFind.Compiled() || !FReplace.Compiled()) return false;
+  const uint8_t saved = FOptions;
+  FOptions = uint8_t(FOptions & ~FindOption::Backward);
+  const TSearchOutcome match = SearchFrom(selection.Start);
+  FOptions = saved;
+  if (match.Status != TMatchStatus::Match || CompareDocPos(match.Selected.Start, selection.Start) != 0 ||
+      CompareDocPos(match.Selected.Finish, selection.Finish) != 0 || !MayReplace(match))
+    return false;
+  AsOneStep([&] { result = ReplaceMatch(match); });
+  return true;
+}
+
 TReplaceAllOutcome TDocumentSearch::ReplaceAll() {
   TReplaceAllOutcome outcome;
   if (!FFind.Compiled() || !FReplace.Compiled()) return outcome;
   const uint8_t saved = FOptions;
   FOptions = uint8_t(FOptions & ~FindOption::Backward);
-  auto operation = std::make_unique<TOperation>(FDoc, okFindReplace);
-  FDoc.BeginOperation(operation.get());
-  try {
-    TSensitiveOperation sensitive(FDoc);
+  struct TRestore {
+    uint8_t& Options;
+    uint8_t Saved;
+    ~TRestore() { Options = Saved; }
+  } restore{FOptions, saved};
+  AsOneStep([&] {
     TDocPos p = FRange.Start;
     const bool toStoryEnd = FRange.Finish.Offset >= FDoc.Par(FRange.Finish.Par).Length() - 1;
     while (true) {
@@ -419,22 +453,12 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAll() {
         FRange.Finish.Par += FDoc.ParCount() - parsBefore;
         if (toStoryEnd) FRange.Finish.Offset = FDoc.Par(FRange.Finish.Par).Length() - 1;
       }
-      if (CompareDocPos(p, match.Selected.Start) <= 0) p = TDocPos{match.Selected.Start.Par, match.Selected.Start.Offset + 1, 0, 0};
+      if (CompareDocPos(p, match.Selected.Start) <= 0)
+        p = TDocPos{match.Selected.Start.Par, match.Selected.Start.Offset + 1, 0, 0};
       if (p.Par < FDoc.ParCount() && p.Offset >= FDoc.Par(p.Par).Length()) p = TDocPos{p.Par + 1, 0, 0, 0};
       if (p.Par >= FDoc.ParCount()) break;
     }
-  } catch (...) {
-    FDoc.EndOperation();
-    FOptions = saved;
-    throw;
-  }
-  FDoc.EndOperation();
-  FOptions = saved;
-  if (outcome.Count > 0 && !operation->IsEmpty()) {
-    operation->Finish();
-    if (FDoc.Window()) FDoc.ApplyPostActions();
-    FDoc.CommitOperation(std::move(operation));
-  }
+  });
   return outcome;
 }
 

@@ -71,6 +71,9 @@ public:
   // Replaces the selected part of a match inside the open operation; answers the range the
   // new text occupies.
   TDocRange ReplaceMatch(const TSearchOutcome& match);
+  // "Replace" on a selection: only when the search from the selection's start finds exactly
+  // the selection is it replaced, as one undoable step; result is the new text's range.
+  bool ReplaceSelection(const TDocRange& selection, TDocRange& result);
   // Replaces every match in the range as one undoable step of kind "Find/Replace"; nothing is
   // recorded when nothing matched.
   TReplaceAllOutcome ReplaceAll();
@@ -84,6 +87,9 @@ public:
 private:
   class TText;
   bool MayReplace(const TSearchOutcome& match) const;
+  // Runs the body as one operation of kind "Find/Replace", committed when it changed anything.
+  template <class Body>
+  void AsOneStep(Body body);
 
   TDoc& FDoc;
   TSearchPattern FFind;

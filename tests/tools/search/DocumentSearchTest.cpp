@@ -140,5 +140,29 @@ TEST_F(TDocumentSearchTest, FindFormatRestrictsMatches) {
   EXPECT_EQ(found.Selected.Start.Offset, 4);
 }
 
+TEST_F(TDocumentSearchTest, ReplaceTakesOnlyASelectionThatIsExactlyAMatch) {
+  auto doc = Doc("a cat b\n");
+  TDocumentSearch search(*doc);
+  ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
+  ASSERT_TRUE(search.SetReplace(u"dog"));
+  TDocRange result{};
+  EXPECT_FALSE(search.ReplaceSelection(TDocRange{TDocPos{0, 1, 0, 0}, TDocPos{0, 5, 0, 0}}, result));
+  EXPECT_FALSE(doc->CanUndo());
+  ASSERT_TRUE(search.ReplaceSelection(TDocRange{TDocPos{0, 2, 0, 0}, TDocPos{0, 5, 0, 0}}, result));
+  EXPECT_EQ(PlainText(*doc, 0), "a dog b|");
+  EXPECT_EQ(result.Finish.Offset, 5);
+  doc->Undo(false);
+  EXPECT_EQ(PlainText(*doc, 0), "a cat b|");
+}
+
+TEST_F(TDocumentSearchTest, FinalParagraphMarkIsNeverReplaced) {
+  auto doc = Doc("a\nb\n");
+  TDocumentSearch search(*doc);
+  ASSERT_TRUE(search.SetFind(u"b^p", 0, {}));
+  ASSERT_TRUE(search.SetReplace(u"x"));
+  EXPECT_EQ(search.ReplaceAll().Count, 0);
+  EXPECT_EQ(AllText(*doc), "a|b|");
+}
+
 }  // namespace
 }  // namespace tessarin::test
