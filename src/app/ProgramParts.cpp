@@ -41,7 +41,9 @@
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
+#include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
@@ -98,6 +100,8 @@ TProgramParts::TProgramParts() = default;
 
 TProgramParts::~TProgramParts() {
   StopServingInstances();
+  // The window is a child of the main window, which would free it a second time.
+  FreeFindReplaceWindow();
   if (FMainForm) FreeMainWindow();
   if (FCommandLayer) UninstallCommandLayer();
 }
@@ -398,6 +402,20 @@ void TProgramParts::ExecuteCommand(int32_t command) {
   CommandManager().Execute(command);
 }
 
+void TProgramParts::CreateFindReplaceWindow() {
+  FFindReplace = std::make_unique<TFindReplaceForm>(
+      [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
+  TFindReplaceForm* form = FFindReplace.get();
+  FFindCommands = std::make_unique<TFindCommands>(
+      TFindCommandHooks{[form](int32_t tab) { form->ShowFindReplaceWindow(tab); },
+                        [form](int32_t kind) { form->RunSearchCommand(kind); }, nullptr});
+}
+
+void TProgramParts::FreeFindReplaceWindow() {
+  FFindCommands.reset();
+  FFindReplace.reset();
+}
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
@@ -435,6 +453,7 @@ void TProgramParts::CreateDocDispatcher() {
   // The picture commands use the main window's save-picture dialog.
   FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
   edit.PictureSaving = FPictureDialogs.get();
+  edit.Others = FFindCommands.get();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
 

@@ -24,6 +24,8 @@ class TFileDialogSet;
 class TPictureDialogHost;
 class TMainFileDialogs;
 class TQtInstanceService;
+class TFindReplaceForm;
+class TFindCommands;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -84,8 +86,8 @@ public:
   void ExecuteCommand(int32_t command) override;
   TMainForm* MainWindow() const { return FMainForm.get(); }
 
-  void CreateFindReplaceWindow() override {}
-  void FreeFindReplaceWindow() override {}
+  void CreateFindReplaceWindow() override;
+  void FreeFindReplaceWindow() override;
   void FreeToolWindows() override {}
 
   void CreateDocDispatcher() override;
@@ -127,6 +129,8 @@ private:
   std::unique_ptr<TMainFileDialogs> FFileDialogs;
   THotKeySettings FHotKeys;
   bool FCommandLayer = false;
+  std::unique_ptr<TFindReplaceForm> FFindReplace;
+  std::unique_ptr<TFindCommands> FFindCommands;
 };
 
 }  // namespace tessarin

@@ -1,0 +1,23 @@
+#include "ui/commands/FindCommands.h"
+
+#include "foundation/Errors.h"
+
+namespace tessarin {
+
+void TFindCommands::Execute(int32_t id) {
+  if (!Handles(id)) {
+    if (FHooks.Others) FHooks.Others->Execute(id);
+    return;
+  }
+  if (!FHooks.ShowWindow || !FHooks.RunSearch) throw TNotAvailable("Find/Replace window");
+  switch (id) {
+    case FindCmd::Find: FHooks.ShowWindow(0); break;
+    case FindCmd::Replace: FHooks.ShowWindow(1); break;
+    case FindCmd::FindNext: FHooks.RunSearch(0); break;
+    case FindCmd::ReplaceNext: FHooks.RunSearch(1); break;
+    case FindCmd::RepeatLast: FHooks.RunSearch(2); break;
+    default: FHooks.RunSearch(3); break;
+  }
+}
+
+}  // namespace tessarin
