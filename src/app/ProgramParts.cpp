@@ -42,6 +42,7 @@
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
+#include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/language/LanguagePicker.h"
@@ -406,14 +407,18 @@ void TProgramParts::CreateFindReplaceWindow() {
   FFindReplace = std::make_unique<TFindReplaceForm>(
       [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
   TFindReplaceForm* form = FFindReplace.get();
+  FGoTo = std::make_unique<TGoToForm>(
+      [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
+  TGoToForm* goTo = FGoTo.get();
   FFindCommands = std::make_unique<TFindCommands>(
       TFindCommandHooks{[form](int32_t tab) { form->ShowFindReplaceWindow(tab); },
-                        [form](int32_t kind) { form->RunSearchCommand(kind); }, nullptr});
+                        [form](int32_t kind) { form->RunSearchCommand(kind); }, [goTo] { goTo->ShowGoTo(); }, nullptr});
 }
 
 void TProgramParts::FreeFindReplaceWindow() {
   FFindCommands.reset();
   FFindReplace.reset();
+  FGoTo.reset();
 }
 
 void TProgramParts::CreateDocDispatcher() {

@@ -26,6 +26,7 @@ class TMainFileDialogs;
 class TQtInstanceService;
 class TFindReplaceForm;
 class TFindCommands;
+class TGoToForm;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -131,6 +132,7 @@ private:
   bool FCommandLayer = false;
   std::unique_ptr<TFindReplaceForm> FFindReplace;
   std::unique_ptr<TFindCommands> FFindCommands;
+  std::unique_ptr<TGoToForm> FGoTo;
 };
 
 }  // namespace tessarin

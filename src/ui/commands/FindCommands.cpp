@@ -9,6 +9,11 @@ void TFindCommands::Execute(int32_t id) {
     if (FHooks.Others) FHooks.Others->Execute(id);
     return;
   }
+  if (id == FindCmd::GoTo) {
+    if (!FHooks.ShowGoTo) throw TNotAvailable("Go To window");
+    FHooks.ShowGoTo();
+    return;
+  }
   if (!FHooks.ShowWindow || !FHooks.RunSearch) throw TNotAvailable("Find/Replace window");
   switch (id) {
     case FindCmd::Find: FHooks.ShowWindow(0); break;

@@ -1,5 +1,7 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -233,6 +235,12 @@ void TFindReplaceForm::ReplaceAllClick() { Run(&TFindReplaceFlow::ReplaceAll); }
 void TFindReplaceForm::MoreLessClick() {
   FMore = !FMore;
   UpdateLayout();
+  // Growing keeps the window's bottom inside the main window.
+  if (FMore && isVisible() && parentWidget()) {
+    const QRect main = parentWidget()->frameGeometry();
+    const int top = std::min(frameGeometry().top(), main.bottom() - frameGeometry().height());
+    if (top != frameGeometry().top()) move(x(), std::max(main.top(), top));
+  }
 }
 
 void TFindReplaceForm::ShowSpecials(QToolButton* button, QComboBox* box, bool replace) {

@@ -193,9 +193,10 @@ TEST(FindCommandsTest, OpenOrRunTheWindowAndPassOtherCommandsOn) {
   std::vector<std::string> calls;
   TRecordingExecutor others;
   TFindCommands commands({[&](int32_t tab) { calls.push_back("show " + std::to_string(tab)); },
-                          [&](int32_t kind) { calls.push_back("run " + std::to_string(kind)); }, &others});
-  for (int32_t id : {3640, 3641, 3645, 3646, 3647, 3648, 3200}) commands.Execute(id);
-  EXPECT_EQ(calls, (std::vector<std::string>{"show 0", "show 1", "run 0", "run 1", "run 2", "run 3"}));
+                          [&](int32_t kind) { calls.push_back("run " + std::to_string(kind)); },
+                          [&] { calls.push_back("go to"); }, &others});
+  for (int32_t id : {3640, 3641, 3645, 3646, 3647, 3648, 4500, 3200}) commands.Execute(id);
+  EXPECT_EQ(calls, (std::vector<std::string>{"show 0", "show 1", "run 0", "run 1", "run 2", "run 3", "go to"}));
   EXPECT_EQ(others.Ids, std::vector<int32_t>{3200});
 }
 
