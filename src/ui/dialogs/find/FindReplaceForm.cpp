@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -43,7 +45,7 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
             if (AskHook) return AskHook(text);
             return ShowMessageBox(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
           },
-          {},
+          [] { return QGuiApplication::clipboard()->text().toStdU16String(); },
           [this] { return FMore; },
           [](TDoc& doc) {
             if (!doc.Window()) return;
