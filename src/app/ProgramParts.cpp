@@ -47,7 +47,10 @@
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
+#include "ui/dialogs/find/FindReplaceForm.h"
+#include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/commands/FindCommands.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
@@ -104,6 +107,8 @@ TProgramParts::TProgramParts() = default;
 
 TProgramParts::~TProgramParts() {
   StopServingInstances();
+  // The window is a child of the main window, which would free it a second time.
+  FreeFindReplaceWindow();
   if (FMainForm) FreeMainWindow();
   if (FCommandLayer) UninstallCommandLayer();
 }
@@ -421,6 +426,24 @@ void TProgramParts::ExecuteCommand(int32_t command) {
   CommandManager().Execute(command);
 }
 
+void TProgramParts::CreateFindReplaceWindow() {
+  FFindReplace = std::make_unique<TFindReplaceForm>(
+      [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
+  TFindReplaceForm* form = FFindReplace.get();
+  FGoTo = std::make_unique<TGoToForm>(
+      [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
+  TGoToForm* goTo = FGoTo.get();
+  FFindCommands = std::make_unique<TFindCommands>(
+      TFindCommandHooks{[form](int32_t tab) { form->ShowFindReplaceWindow(tab); },
+                        [form](int32_t kind) { form->RunSearchCommand(kind); }, [goTo] { goTo->ShowGoTo(); }, nullptr});
+}
+
+void TProgramParts::FreeFindReplaceWindow() {
+  FFindCommands.reset();
+  FFindReplace.reset();
+  FGoTo.reset();
+}
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
@@ -463,6 +486,7 @@ void TProgramParts::CreateDocDispatcher() {
   // The picture commands use the main window's save-picture dialog.
   FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
   edit.PictureSaving = FPictureDialogs.get();
+  edit.Others = FFindCommands.get();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);

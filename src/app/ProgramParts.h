@@ -29,6 +29,9 @@ class TProgramEditEnvironment;
 class TProgramEditingServices;
 class TProgramHeaderFooterHost;
 class TProgramLinkTargets;
+class TFindReplaceForm;
+class TFindCommands;
+class TGoToForm;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -91,8 +94,8 @@ public:
   void ExecuteCommand(int32_t command) override;
   TMainForm* MainWindow() const { return FMainForm.get(); }
 
-  void CreateFindReplaceWindow() override {}
-  void FreeFindReplaceWindow() override {}
+  void CreateFindReplaceWindow() override;
+  void FreeFindReplaceWindow() override;
   void FreeToolWindows() override {}
 
   void CreateDocDispatcher() override;
@@ -140,6 +143,9 @@ private:
   THotKeySettings FHotKeys;
   std::u16string FTitle;
   bool FCommandLayer = false;
+  std::unique_ptr<TFindReplaceForm> FFindReplace;
+  std::unique_ptr<TFindCommands> FFindCommands;
+  std::unique_ptr<TGoToForm> FGoTo;
 };
 
 }  // namespace tessarin

@@ -1,0 +1,296 @@
+#include "ui/dialogs/find/FindReplaceForm.h"
+
+#include <algorithm>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "controls/MessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "tools/search/SearchPattern.h"
+
+namespace tessarin {
+
+namespace {
+
+QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
+std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+}  // namespace
+
+TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* parent)
+    : TFloatingNonModalForm(parent),
+      FActiveDoc(std::move(activeDoc)),
+      FFlow(TFindReplaceHooks{
+          [this](const std::u16string& text) {
+            if (TellHook) {
+              TellHook(text);
+            } else {
+              ShowInformation(text);
+            }
+          },
+          [this](const std::u16string& text) {
+            if (AskHook) return AskHook(text);
+            return ShowMessageBox(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
+          },
+          [] { return QGuiApplication::clipboard()->text().toStdU16String(); },
+          [this] { return FMore; },
+          [](TDoc& doc) {
+            if (!doc.Window()) return;
+            doc.ScrollToCaret(1);
+            doc.Repaint();
+          }}) {
+  setWindowTitle(QStringLiteral("Find / Replace"));
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  SetHelpId(6000);
+  setModal(false);
+
+  auto* outer = new QVBoxLayout(this);
+  auto* top = new QHBoxLayout;
+  FTabs = new QTabBar(this);
+  FTabs->addTab(QStringLiteral("Find"));
+  FTabs->addTab(QStringLiteral("Replace"));
+  FTabs->setFocusPolicy(Qt::TabFocus);
+  top->addWidget(FTabs);
+  top->addStretch();
+  FScopeLabel = new QLabel(this);
+  QFont bold = FScopeLabel->font();
+  bold.setBold(true);
+  FScopeLabel->setFont(bold);
+  FScopeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  top->addWidget(FScopeLabel);
+  outer->addLayout(top);
+
+  auto* body = new QHBoxLayout;
+  auto* boxes = new QGridLayout;
+  auto* findLabel = new QLabel(QStringLiteral("&Find what:"), this);
+  FFindBox = new QComboBox(this);
+  FFindBox->setEditable(true);
+  FFindBox->setInsertPolicy(QComboBox::NoInsert);
+  FFindBox->setMinimumWidth(260);
+  findLabel->setBuddy(FFindBox);
+  FFindSpecials = new QToolButton(this);
+  FFindSpecials->setText(QStringLiteral("^"));
+  FFindSpecials->setToolTip(QStringLiteral("Add special symbol"));
+  boxes->addWidget(findLabel, 0, 0, 1, 2);
+  boxes->addWidget(FFindBox, 1, 0);
+  boxes->addWidget(FFindSpecials, 1, 1);
+  FReplaceLabel = new QLabel(QStringLiteral("&Replace with:"), this);
+  FReplaceBox = new QComboBox(this);
+  FReplaceBox->setEditable(true);
+  FReplaceBox->setInsertPolicy(QComboBox::NoInsert);
+  FReplaceLabel->setBuddy(FReplaceBox);
+  FReplaceSpecials = new QToolButton(this);
+  FReplaceSpecials->setText(QStringLiteral("^"));
+  FReplaceSpecials->setToolTip(QStringLiteral("Add special symbol"));
+  boxes->addWidget(FReplaceLabel, 2, 0, 1, 2);
+  boxes->addWidget(FReplaceBox, 3, 0);
+  boxes->addWidget(FReplaceSpecials, 3, 1);
+
+  FOptionsPanel = new QGroupBox(QStringLiteral("Options"), this);
+  auto* options = new QGridLayout(FOptionsPanel);
+  FWholeWords = new QCheckBox(QStringLiteral("&Whole words"), FOptionsPanel);
+  FExactMatch = new QCheckBox(QStringLiteral("&Exact match"), FOptionsPanel);
+  FWildcards = new QCheckBox(QStringLiteral("&Use wildcards"), FOptionsPanel);
+  auto* directionLabel = new QLabel(QStringLiteral("Search &direction:"), FOptionsPanel);
+  FDirection = new QComboBox(FOptionsPanel);
+  FDirection->addItems({QStringLiteral("Backward"), QStringLiteral("Forward")});
+  directionLabel->setBuddy(FDirection);
+  options->addWidget(FWholeWords, 0, 0);
+  options->addWidget(FExactMatch, 1, 0);
+  options->addWidget(FWildcards, 2, 0);
+  options->addWidget(directionLabel, 0, 1);
+  options->addWidget(FDirection, 1, 1);
+  boxes->addWidget(FOptionsPanel, 4, 0, 1, 2);
+  boxes->setRowStretch(5, 1);
+  body->addLayout(boxes, 1);
+
+  auto* buttons = new QVBoxLayout;
+  FFindNextBtn = new QPushButton(QStringLiteral("Find &Next"), this);
+  FFindNextBtn->setDefault(true);
+  FFindAllBtn = new QPushButton(QStringLiteral("Find && &Select All"), this);
+  FReplaceBtn = new QPushButton(QStringLiteral("Re&place"), this);
+  FReplaceAllBtn = new QPushButton(QStringLiteral("Replace &All"), this);
+  FMoreBtn = new QPushButton(QStringLiteral("More"), this);
+  auto* close = new QPushButton(QStringLiteral("Close"), this);
+  for (QPushButton* b : {FFindNextBtn, FFindAllBtn, FReplaceBtn, FReplaceAllBtn, FMoreBtn, close}) buttons->addWidget(b);
+  buttons->addStretch();
+  body->addLayout(buttons);
+  outer->addLayout(body);
+
+  connect(FTabs, &QTabBar::currentChanged, this, [this](int index) {
+    FActiveTab = index;
+    UpdateLayout();
+  });
+  connect(FFindNextBtn, &QPushButton::clicked, this, &TFindReplaceForm::FindNextClick);
+  connect(FFindAllBtn, &QPushButton::clicked, this, &TFindReplaceForm::FindAllClick);
+  connect(FReplaceBtn, &QPushButton::clicked, this, &TFindReplaceForm::ReplaceClick);
+  connect(FReplaceAllBtn, &QPushButton::clicked, this, &TFindReplaceForm::ReplaceAllClick);
+  connect(FMoreBtn, &QPushButton::clicked, this, &TFindReplaceForm::MoreLessClick);
+  connect(close, &QPushButton::clicked, this, &QWidget::hide);
+  for (QCheckBox* box : {FWholeWords, FExactMatch, FWildcards})
+    connect(box, &QCheckBox::toggled, this, &TFindReplaceForm::OptionChanged);
+  connect(FDirection, &QComboBox::currentIndexChanged, this, &TFindReplaceForm::OptionChanged);
+  // A TAB cannot be typed into a one-line box as itself; it stands there as its special.
+  for (QComboBox* box : {FFindBox, FReplaceBox}) {
+    connect(box->lineEdit(), &QLineEdit::textEdited, this, [box](const QString& text) {
+      if (!text.contains(QLatin1Char('\t'))) return;
+      QString replaced = text;
+      replaced.replace(QLatin1Char('\t'), QStringLiteral("^t"));
+      box->lineEdit()->setText(replaced);
+    });
+  }
+  connect(FFindSpecials, &QToolButton::clicked, this, [this] { ShowSpecials(FFindSpecials, FFindBox, false); });
+  connect(FReplaceSpecials, &QToolButton::clicked, this, [this] { ShowSpecials(FReplaceSpecials, FReplaceBox, true); });
+  UpdateLayout();
+}
+
+TFindReplaceForm::~TFindReplaceForm() = default;
+
+void TFindReplaceForm::UpdateLayout() {
+  FUpdating = true;
+  FTabs->setCurrentIndex(FActiveTab);
+  const bool replace = FActiveTab == 1;
+  FReplaceLabel->setVisible(replace);
+  FReplaceBox->setVisible(replace);
+  FReplaceSpecials->setVisible(replace);
+  FReplaceBtn->setVisible(replace);
+  FReplaceAllBtn->setVisible(replace);
+  FOptionsPanel->setVisible(FMore);
+  FMoreBtn->setText(FMore ? QStringLiteral("Less") : QStringLiteral("More"));
+  const uint8_t options = FFlow.Options;
+  const bool wildcards = (options & FindOption::Wildcards) != 0;
+  FWholeWords->setChecked((options & FindOption::WholeWords) && !wildcards);
+  FWholeWords->setEnabled(!wildcards);
+  FExactMatch->setChecked(options & FindOption::ExactMatch);
+  FWildcards->setChecked(wildcards);
+  FDirection->setCurrentIndex((options & FindOption::Backward) ? 0 : 1);
+  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  FScopeLabel->setText(doc ? Q(FFlow.ScopeText(*doc)) : QString());
+  FUpdating = false;
+  adjustSize();
+}
+
+void TFindReplaceForm::OptionChanged() {
+  if (FUpdating) return;
+  uint8_t options = uint8_t(FFlow.Options & ~(FindOption::ExactMatch | FindOption::Backward | FindOption::Wildcards));
+  if (FExactMatch->isChecked()) options |= FindOption::ExactMatch;
+  if (FWildcards->isChecked()) options |= FindOption::Wildcards;
+  if (FDirection->currentIndex() == 0) options |= FindOption::Backward;
+  // The whole-words bit is kept while wildcards are on, so that it comes back with them off.
+  if (FWholeWords->isEnabled()) {
+    options = uint8_t(options & ~FindOption::WholeWords);
+    if (FWholeWords->isChecked()) options |= FindOption::WholeWords;
+  }
+  FFlow.Options = options;
+  UpdateLayout();
+}
+
+void TFindReplaceForm::ReadControls() {
+  FFlow.FindText = U(FFindBox->currentText());
+  FFlow.ReplaceText = U(FReplaceBox->currentText());
+}
+
+void TFindReplaceForm::FillHistory(QComboBox* box, const std::vector<std::u16string>& history) {
+  const QString text = box->currentText();
+  box->blockSignals(true);
+  box->clear();
+  for (const std::u16string& entry : history) box->addItem(Q(entry));
+  box->setCurrentIndex(-1);
+  box->setEditText(text);
+  box->blockSignals(false);
+}
+
+void TFindReplaceForm::Run(void (TFindReplaceFlow::*flow)(TDoc&)) {
+  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  if (!doc) return;
+  ReadControls();
+  (FFlow.*flow)(*doc);
+  FillHistory(FFindBox, FFlow.FindHistory);
+  FillHistory(FReplaceBox, FFlow.ReplaceHistory);
+  UpdateLayout();
+}
+
+void TFindReplaceForm::FindNextClick() { Run(&TFindReplaceFlow::FindNext); }
+
+void TFindReplaceForm::FindAllClick() {
+  // The selection of every match is the result: the window steps aside for it.
+  Run(&TFindReplaceFlow::FindAll);
+  hide();
+}
+
+void TFindReplaceForm::ReplaceClick() { Run(&TFindReplaceFlow::ReplaceNext); }
+void TFindReplaceForm::ReplaceAllClick() { Run(&TFindReplaceFlow::ReplaceAll); }
+
+void TFindReplaceForm::MoreLessClick() {
+  FMore = !FMore;
+  UpdateLayout();
+  // Growing keeps the window's bottom inside the main window.
+  if (FMore && isVisible() && parentWidget()) {
+    const QRect main = parentWidget()->frameGeometry();
+    const int top = std::min(frameGeometry().top(), main.bottom() - frameGeometry().height());
+    if (top != frameGeometry().top()) move(x(), std::max(main.top(), top));
+  }
+}
+
+void TFindReplaceForm::ShowSpecials(QToolButton* button, QComboBox* box, bool replace) {
+  QMenu menu(this);
+  for (const TSpecialItem& item : SpecialItems()) {
+    if ((item.Allowed & (replace ? 2 : 1)) == 0) continue;
+    const QString special = QStringLiteral("^") + QChar(item.Letter);
+    connect(menu.addAction(QString::fromUtf8(item.Caption)), &QAction::triggered, box,
+            [box, special] { box->lineEdit()->insert(special); });
+  }
+  menu.exec(button->mapToGlobal(QPoint(button->width(), 0)));
+}
+
+void TFindReplaceForm::ShowFindReplaceWindow(int32_t tab) {
+  FActiveTab = tab;
+  UpdateLayout();
+  ShowFloating();
+  raise();
+  activateWindow();
+  FFindBox->setFocus();
+  FFindBox->lineEdit()->selectAll();
+}
+
+void TFindReplaceForm::RunSearchCommand(int32_t kind) {
+  if (kind == 2) kind = FFlow.LastCommand == FindCommand::None ? 0 : FFlow.LastCommand;
+  switch (kind) {
+    case 1:
+      if (FFlow.ReplaceDone) {
+        ReplaceClick();
+      } else {
+        ShowFindReplaceWindow(1);
+      }
+      break;
+    case 3:
+      if (FFlow.ReplaceDone) {
+        ReplaceAllClick();
+      } else {
+        ShowFindReplaceWindow(1);
+      }
+      break;
+    default:
+      if (FFlow.SearchDone) {
+        FindNextClick();
+      } else {
+        ShowFindReplaceWindow(0);
+      }
+      break;
+  }
+}
+
+}  // namespace tessarin

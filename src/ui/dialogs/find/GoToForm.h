@@ -1,0 +1,46 @@
+// GoToForm.h — the "Go To" tool window: a list of target kinds, a number (absolute, "+n" or
+// "-n", empty for the next one), and Previous, Go/Next and Close, acting on the active
+// document's caret.
+#pragma once
+#include <functional>
+
+#include "controls/FormBases.h"
+#include "ui/dialogs/find/GoToTargets.h"
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace tessarin {
+
+class TDoc;
+
+class TGoToForm final : public TFormEx {
+  Q_OBJECT
+public:
+  explicit TGoToForm(std::function<TDoc*()> activeDoc, QWidget* parent = nullptr);
+
+  void ShowGoTo();
+  void SelectTarget(TGoToKind kind);
+  void GoClick();
+  void PreviousClick();
+  QLineEdit* NumberEdit() const { return FNumber; }
+  TGoToKind Kind() const;
+  // Messages go here instead of a box while set (tests).
+  std::function<void(const std::u16string&)> TellHook;
+
+private:
+  void UpdateForm();
+  void MoveTo(int32_t index);
+
+  std::function<TDoc*()> FActiveDoc;
+  bool FReady = false;
+  QListWidget* FKinds = nullptr;
+  QLabel* FPrompt = nullptr;
+  QLineEdit* FNumber = nullptr;
+  QPushButton* FPrevious = nullptr;
+  QPushButton* FGo = nullptr;
+};
+
+}  // namespace tessarin
