@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "controls/WindowHelpers.h"
@@ -17,6 +18,7 @@
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
+#include "document/model/UndefValue.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
@@ -32,6 +34,7 @@
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/FontCommands.h"
+#include "ui/commands/ParagraphCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -42,6 +45,9 @@
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/format/ParFormatForm.h"
+#include "ui/dialogs/format/TabsDialog.h"
+#include "foundation/TTabManager.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
@@ -90,6 +96,46 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
   };
   services.StepProgress = [&dispatcher, step] { dispatcher.SetProgress(++*step); };
   services.EndProgress = [&dispatcher] { dispatcher.EndProgress(true); };
+}
+
+// The paragraph block's commands and the Paragraph dialog share the main window's format
+// clipboard with the font block.
+void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& form,
+                                       std::function<bool(int32_t)> openToolbarBox) {
+  TParDialogServices& dialog = ParDialogServices();
+  dialog.ParFormatCopied = [&services] { return services.ParFormatCopied(); };
+  dialog.CopiedParFormat = [&services] { return services.BrushFormat().ParFormat; };
+  dialog.CopyParFormat = [&services](const TParFormat& format) {
+    services.BrushFormat().ParFormat = format;
+    services.SetFormatCopied(services.FontFormatCopied(), true);
+  };
+  dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  dialog.TabsDialog = [&services, &form](int32_t& tabTable) {
+    TDoc* doc = services.ActiveDoc();
+    TTabsDialogData data{doc ? doc->DefaultTabWidth() : 720, tabTable, 0};
+    if (!ExecuteTabsDialog(data, TabManager(), UndefValue, true, &form)) return false;
+    tabTable = data.TabTableIndex;
+    return true;
+  };
+  TParagraphCommandHooks hooks;
+  hooks.MarkParFormatCopied = [&services] { services.SetFormatCopied(services.FontFormatCopied(), true); };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
+  hooks.ParFormatDialog = [&form](TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId) {
+    return ExecuteParFormatDialog(format, page, flags, helpId, &form);
+  };
+  hooks.OpenToolbarBox = std::move(openToolbarBox);
+  hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
+  hooks.Confirm = [](const std::u16string& question) {
+    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
+           ModalResult::Yes;
+  };
+  hooks.EditStyleListFormat = [](TDoc& doc, int32_t style) {
+    if (DocKeyEnvironment().EditStyleListFormat) DocKeyEnvironment().EditStyleListFormat(doc, style);
+  };
+  InstallParagraphCommands(std::move(hooks));
 }
 
 }  // namespace
@@ -242,11 +288,16 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   InstallFontCommands(std::move(hooks));
+  InstallParagraphCommandsAndDialog(services, form, [this](int32_t box) {
+    return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box);
+  });
 }
 
 void TProgramParts::UninstallFontCommandsAndDialogs() {
   UninstallFontCommands();
   FontDialogServices() = {};
+  UninstallParagraphCommands();
+  ParDialogServices() = {};
 }
 
 // The command layer comes with the main window: the window's menus and keys are its callers.
