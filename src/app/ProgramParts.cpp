@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
@@ -45,6 +47,7 @@
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
 #include "ui/dialogs/format/TabsDialog.h"
 #include "foundation/TTabManager.h"
@@ -102,6 +105,15 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
 // clipboard with the font block.
 void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& form,
                                        std::function<bool(int32_t)> openToolbarBox) {
+  PageDialogServices().PrinterMinMargins = [&services](const TPageParams& params) -> std::optional<TRect> {
+    TDoc* doc = services.ActiveDoc();
+    if (!doc) return std::nullopt;
+    try {
+      return BoxPaintHost().PrinterMinMargins(*doc, params);
+    } catch (const TNotAvailable&) {
+      return std::nullopt;  // no printer known: no printable-area question
+    }
+  };
   TParDialogServices& dialog = ParDialogServices();
   dialog.ParFormatCopied = [&services] { return services.ParFormatCopied(); };
   dialog.CopiedParFormat = [&services] { return services.BrushFormat().ParFormat; };
@@ -298,6 +310,7 @@ void TProgramParts::UninstallFontCommandsAndDialogs() {
   FontDialogServices() = {};
   UninstallParagraphCommands();
   ParDialogServices() = {};
+  PageDialogServices() = {};
 }
 
 // The command layer comes with the main window: the window's menus and keys are its callers.
@@ -472,6 +485,9 @@ void TProgramParts::CreateDocDispatcher() {
   file.UpdateCaption = [&form] { UpdateCaption(form); };
   file.CloseMainWindow = [&form] { form.close(); };
   file.Dialogs = FFileDialogs.get();
+  file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
+    return ExecutePageFormatDialog(&doc, params, scope, range, &form);
+  };
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
   edit.RefreshUI = RefreshUiNow;

@@ -195,7 +195,17 @@ void TFileCommands::Execute(int32_t id) {
     case 231: throw TNotAvailable("Save as eBook");
     case 233: throw TNotAvailable("Batch conversion");
     case FileCmd::SaveToBackups: SaveToBackups(); break;
-    case FileCmd::PageSettings: throw TNotAvailable("Page settings dialog");
+    case FileCmd::PageSettings: {
+      if (!FHooks.PageSettingsDialog) throw TNotAvailable("Page settings dialog");
+      TDoc& doc = RequireDoc();
+      TSectionSettings settings;
+      settings.PageParams = doc.GetCaretPageParams();
+      int32_t scope = ApplyToScope::WholeDocument;
+      TDocRange range{};
+      if (!FHooks.PageSettingsDialog(doc, settings.PageParams, scope, range)) break;
+      doc.ApplyPageParams(scope, range.Start.Par == UndefValue ? nullptr : &range, ApplyMode::PageParams, settings);
+      break;
+    }
     case FileCmd::PageOrientation: TogglePageOrientation(); break;
     case 355:
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
