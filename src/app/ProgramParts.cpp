@@ -47,6 +47,7 @@
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
 #include "ui/dialogs/format/TabsDialog.h"
@@ -148,6 +149,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
     if (DocKeyEnvironment().EditStyleListFormat) DocKeyEnvironment().EditStyleListFormat(doc, style);
   };
   InstallParagraphCommands(std::move(hooks));
+  InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
 }
 
 }  // namespace
@@ -308,6 +310,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
 void TProgramParts::UninstallFontCommandsAndDialogs() {
   UninstallFontCommands();
   FontDialogServices() = {};
+  UninstallColumnsCommand();
   UninstallParagraphCommands();
   ParDialogServices() = {};
   PageDialogServices() = {};

@@ -467,4 +467,40 @@ void UninstallParagraphCommands() {
 
 TParagraphCommands* InstalledParagraphCommands() { return Installed().get(); }
 
+void TColumnsCommand::Execute(int32_t id) {
+  if (id != Id) {
+    if (!FOthers) throw TNotAvailable("command " + std::to_string(id));
+    FOthers->Execute(id);
+    return;
+  }
+  if (!FDialog) throw TNotAvailable("Columns dialog");
+  if (TDoc* doc = FCommandDoc ? FCommandDoc() : nullptr) FDialog(*doc);
+}
+
+namespace {
+
+std::unique_ptr<TColumnsCommand>& InstalledColumns() {
+  static std::unique_ptr<TColumnsCommand> installed;
+  return installed;
+}
+
+}  // namespace
+
+TColumnsCommand& InstallColumnsCommand(std::function<void(TDoc&)> dialog) {
+  UninstallColumnsCommand();
+  ICommandBlockExecutor* before = CommandBlockRouter().Executor(TCommandBlock::Objects);
+  InstalledColumns() = std::make_unique<TColumnsCommand>(
+      []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, std::move(dialog),
+      before);
+  CommandBlockRouter().SetExecutor(TCommandBlock::Objects, InstalledColumns().get());
+  return *InstalledColumns();
+}
+
+void UninstallColumnsCommand() {
+  // The executor that stood there before takes the block back.
+  if (InstalledColumns() && CommandBlockRouter().Executor(TCommandBlock::Objects) == InstalledColumns().get())
+    CommandBlockRouter().SetExecutor(TCommandBlock::Objects, InstalledColumns()->Others());
+  InstalledColumns().reset();
+}
+
 }  // namespace tessarin

@@ -104,4 +104,25 @@ TParagraphCommands& InstallParagraphCommands(TParagraphCommandHooks hooks);
 void UninstallParagraphCommands();
 TParagraphCommands* InstalledParagraphCommands();
 
+// The Columns command (15600) of the objects block; the block's other numbers go to the
+// executor that was installed before it, or are not available.
+class TColumnsCommand final : public ICommandBlockExecutor {
+public:
+  static constexpr int32_t Id = 15600;
+  TColumnsCommand(std::function<TDoc*()> commandDoc, std::function<void(TDoc&)> dialog, ICommandBlockExecutor* others)
+      : FCommandDoc(std::move(commandDoc)), FDialog(std::move(dialog)), FOthers(others) {}
+  void Execute(int32_t id) override;
+  bool Runs(int32_t id) const { return id == Id ? static_cast<bool>(FDialog) : FOthers != nullptr; }
+  ICommandBlockExecutor* Others() const { return FOthers; }
+
+private:
+  std::function<TDoc*()> FCommandDoc;
+  std::function<void(TDoc&)> FDialog;
+  ICommandBlockExecutor* FOthers;
+};
+
+// Installs the Columns command in front of the objects block's executor.
+TColumnsCommand& InstallColumnsCommand(std::function<void(TDoc&)> dialog);
+void UninstallColumnsCommand();
+
 }  // namespace tessarin

@@ -270,5 +270,24 @@ TEST_F(ParagraphCommandsTest, CommandsOfWindowsThisVersionLacksDoNotRun) {
   EXPECT_FALSE(Commands->Runs(9001));  // the Find/Replace formats go to another handler
 }
 
+TEST(ColumnsCommandTest, RunsItsDialogAndPassesTheBlocksOtherNumbersOn) {
+  struct TRecorder final : ICommandBlockExecutor {
+    void Execute(int32_t id) override { Ids.push_back(id); }
+    std::vector<int32_t> Ids;
+  } others;
+  int32_t dialogs = 0;
+  TColumnsCommand command([] { return static_cast<TDoc*>(nullptr); }, [&](TDoc&) { ++dialogs; }, &others);
+  EXPECT_TRUE(command.Runs(15600));
+  EXPECT_TRUE(command.Runs(15500));
+  command.Execute(15500);
+  command.Execute(15600);  // no document: nothing to do
+  EXPECT_EQ(others.Ids, std::vector<int32_t>{15500});
+  EXPECT_EQ(dialogs, 0);
+  TColumnsCommand alone(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(alone.Runs(15600));
+  EXPECT_FALSE(alone.Runs(15500));
+  EXPECT_THROW(alone.Execute(15600), TNotAvailable);
+}
+
 }  // namespace
 }  // namespace tessarin::test
