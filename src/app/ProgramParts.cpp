@@ -12,16 +12,20 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "controls/HyperlinkLaunching.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
+#include "document/model/UndefValue.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
@@ -38,6 +42,7 @@
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/FontCommands.h"
+#include "ui/commands/ParagraphCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -51,6 +56,11 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/commands/FindCommands.h"
+#include "ui/dialogs/format/ColumnEditForm.h"
+#include "ui/dialogs/format/PageFormatForm.h"
+#include "ui/dialogs/format/ParFormatForm.h"
+#include "ui/dialogs/format/TabsDialog.h"
+#include "foundation/TTabManager.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
@@ -99,6 +109,56 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
   };
   services.StepProgress = [&dispatcher, step] { dispatcher.SetProgress(++*step); };
   services.EndProgress = [&dispatcher] { dispatcher.EndProgress(true); };
+}
+
+// The paragraph block's commands and the Paragraph dialog share the main window's format
+// clipboard with the font block.
+void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& form,
+                                       std::function<bool(int32_t)> openToolbarBox) {
+  PageDialogServices().PrinterMinMargins = [&services](const TPageParams& params) -> std::optional<TRect> {
+    TDoc* doc = services.ActiveDoc();
+    if (!doc) return std::nullopt;
+    try {
+      return BoxPaintHost().PrinterMinMargins(*doc, params);
+    } catch (const TNotAvailable&) {
+      return std::nullopt;  // no printer known: no printable-area question
+    }
+  };
+  TParDialogServices& dialog = ParDialogServices();
+  dialog.ParFormatCopied = [&services] { return services.ParFormatCopied(); };
+  dialog.CopiedParFormat = [&services] { return services.BrushFormat().ParFormat; };
+  dialog.CopyParFormat = [&services](const TParFormat& format) {
+    services.BrushFormat().ParFormat = format;
+    services.SetFormatCopied(services.FontFormatCopied(), true);
+  };
+  dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  dialog.TabsDialog = [&services, &form](int32_t& tabTable) {
+    TDoc* doc = services.ActiveDoc();
+    TTabsDialogData data{doc ? doc->DefaultTabWidth() : 720, tabTable, 0};
+    if (!ExecuteTabsDialog(data, TabManager(), UndefValue, true, &form)) return false;
+    tabTable = data.TabTableIndex;
+    return true;
+  };
+  TParagraphCommandHooks hooks;
+  hooks.MarkParFormatCopied = [&services] { services.SetFormatCopied(services.FontFormatCopied(), true); };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
+  hooks.ParFormatDialog = [&form](TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId) {
+    return ExecuteParFormatDialog(format, page, flags, helpId, &form);
+  };
+  hooks.OpenToolbarBox = std::move(openToolbarBox);
+  hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
+  hooks.Confirm = [](const std::u16string& question) {
+    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
+           ModalResult::Yes;
+  };
+  hooks.EditStyleListFormat = [](TDoc& doc, int32_t style) {
+    if (DocKeyEnvironment().EditStyleListFormat) DocKeyEnvironment().EditStyleListFormat(doc, style);
+  };
+  InstallParagraphCommands(std::move(hooks));
+  InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
 }
 
 }  // namespace
@@ -256,11 +316,18 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   InstallFontCommands(std::move(hooks));
+  InstallParagraphCommandsAndDialog(services, form, [this](int32_t box) {
+    return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box);
+  });
 }
 
 void TProgramParts::UninstallFontCommandsAndDialogs() {
   UninstallFontCommands();
   FontDialogServices() = {};
+  UninstallColumnsCommand();
+  UninstallParagraphCommands();
+  ParDialogServices() = {};
+  PageDialogServices() = {};
 }
 
 // The command layer comes with the main window: the window's menus and keys are its callers.
@@ -472,6 +539,9 @@ void TProgramParts::CreateDocDispatcher() {
   file.IsVizariVeva = [services](TDoc& doc) { return services->IsVizariVeva(doc); };
   file.VizariVevaDoc = [services] { return services->VizariVevaDoc(); };
   file.Dialogs = FFileDialogs.get();
+  file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
+    return ExecutePageFormatDialog(&doc, params, scope, range, &form);
+  };
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
   edit.RefreshUI = RefreshUiNow;

@@ -214,7 +214,17 @@ void TFileCommands::Execute(int32_t id) {
     case 231: throw TNotAvailable("Save as eBook");
     case 233: throw TNotAvailable("Batch conversion");
     case FileCmd::SaveToBackups: SaveToBackups(); break;
-    case FileCmd::PageSettings: throw TNotAvailable("Page settings dialog");
+    case FileCmd::PageSettings: {
+      if (!FHooks.PageSettingsDialog) throw TNotAvailable("Page settings dialog");
+      TDoc& doc = RequireDoc();
+      TSectionSettings settings;
+      settings.PageParams = doc.GetCaretPageParams();
+      int32_t scope = ApplyToScope::WholeDocument;
+      TDocRange range{};
+      if (!FHooks.PageSettingsDialog(doc, settings.PageParams, scope, range)) break;
+      doc.ApplyPageParams(scope, range.Start.Par == UndefValue ? nullptr : &range, ApplyMode::PageParams, settings);
+      break;
+    }
     case FileCmd::PageOrientation: TogglePageOrientation(); break;
     case 355:
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
@@ -283,6 +293,7 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::PageOrientation:
     case 355: return true;
     case FileCmd::Properties: return bool(FHooks.EditDocProperties);
+    case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
     case FileCmd::Print: return FHooks.Printing != nullptr;
     // The preview switches the view while the document management is busy, which it cannot be
     // yet: the switch would stop half-way.

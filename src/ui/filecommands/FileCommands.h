@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "document/io/SaveCommands.h"
+#include "document/layout/TPageParams.h"
+#include "document/model/DocPos.h"
 #include "ui/commands/CommandBlockRouter.h"
 
 namespace tessarin {
@@ -151,6 +153,9 @@ struct TFileCommandHooks {
   std::function<TDoc*()> VizariVevaDoc;
   // The document properties dialog on a copy; false for Cancel.
   std::function<bool(TDocProps&)> EditDocProperties;
+  // The Page Settings dialog on the caret's page parameters: the block, the scope and the range
+  // of sections to apply it to (its first value UndefValue for none); false for Cancel.
+  std::function<bool(TDoc&, TPageParams&, int32_t& scope, TDocRange& range)> PageSettingsDialog;
   // Zeroes the document's writing-time and speed counters.
   std::function<void(TDoc&)> ResetWritingTime;
   // Shows the folder in the desktop's file manager.

@@ -316,6 +316,31 @@ TEST_F(FileCommandsTest, ChangingThePageOrientationTurnsTheDocumentsPagesAndBack
   EXPECT_EQ(doc.Section(0).PageParams.PageWidth, before.PageWidth);
 }
 
+TEST_F(FileCommandsTest, PageSettingsApplyTheDialogsMarginsAsOneStepAndCancelChangesNothing) {
+  OpenDocs({"a.rtf"});
+  TFakeLayoutUpdate layout;
+  TDoc& doc = Dispatcher->Doc(0);
+  Dispatcher->SetActiveDoc(&doc);
+  const TPageParams before = doc.Section(0).PageParams;
+  bool answer = false;
+  Hooks.PageSettingsDialog = [&](TDoc&, TPageParams& params, int32_t& scope, TDocRange& range) {
+    EXPECT_EQ(params.LeftMargin, before.LeftMargin);
+    params.LeftMargin = before.LeftMargin + 720;
+    scope = ApplyToScope::WholeDocument;
+    range.Start.Par = UndefValue;
+    return answer;
+  };
+  Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  Commands->Execute(FileCmd::PageSettings);
+  EXPECT_EQ(doc.Section(0).PageParams.LeftMargin, before.LeftMargin);
+  EXPECT_FALSE(doc.CanUndo());
+  answer = true;
+  Commands->Execute(FileCmd::PageSettings);
+  EXPECT_EQ(doc.Section(0).PageParams.LeftMargin, before.LeftMargin + 720);
+  doc.Undo(false);
+  EXPECT_EQ(doc.Section(0).PageParams.LeftMargin, before.LeftMargin);
+}
+
 TEST_F(FileCommandsTest, SaveToBackupsCopiesTheDocumentIntoTheBackupFolderAndReadOnlyFormatsAsRtf) {
   OptionsHolder().BackupFolder = Folder / "backups";
   OpenDocs({"a.rtf", "b.wri"});

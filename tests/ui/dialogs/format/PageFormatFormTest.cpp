@@ -1,0 +1,137 @@
+#include "ui/dialogs/format/PageFormatForm.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/TOptions.h"
+#include "foundation/Units.h"
+#include "support/OptionsFixture.h"
+#include "ui/dialogs/DialogTestSupport.h"
+#include "ui/dialogs/format/PageFormatRules.h"
+
+namespace tessarin::test {
+namespace {
+
+TPageParams Letter() {
+  TPageParams p;
+  p.PageWidth = 12240;
+  p.PageHeight = 15840;
+  p.LeftMargin = p.RightMargin = p.TopMargin = p.BottomMargin = 1440;
+  p.HeaderDistance = p.FooterDistance = 720;
+  p.TextWidth = 9360;
+  return p;
+}
+
+TEST(PageFormatRulesTest, MarginsPaperAndOrientation) {
+  TPageParams p = Letter();
+  EXPECT_TRUE(MarginProblem(p).empty());
+  p.LeftMargin = 5 * 1440;
+  p.RightMargin = 4 * 1440;
+  EXPECT_EQ(MarginProblem(p), u"The left/right margins are too large for the page width.");
+  p = Letter();
+  p.TopMargin = 8000;
+  p.BottomMargin = 7700;
+  EXPECT_EQ(MarginProblem(p), u"The top/bottom margins are too large for the page height.");
+
+  p = Letter();
+  ClickOrientation(p, 1);
+  EXPECT_EQ(p.PageWidth, 15840);
+  EXPECT_EQ(p.PageHeight, 12240);
+  ClickOrientation(p, 1);  // once only
+  EXPECT_EQ(p.PageWidth, 15840);
+  // A4 chosen while landscape is set lies on its side.
+  int32_t a4 = -1;
+  for (int32_t index = 0; index < CustomPaperSize; ++index)
+    if (PaperSizeLabel(index).starts_with(u"A4")) a4 = index;
+  ASSERT_GE(a4, 0);
+  ChoosePaperSize(p, a4);
+  EXPECT_GT(p.PageWidth, p.PageHeight);
+  EXPECT_EQ(FindPaperSize(p.PageWidth, p.PageHeight), a4);
+  EXPECT_EQ(PaperSizeLabel(a4).find(u'^'), std::u16string::npos);
+
+  const TRect minimum{360, 300, 360, 300};
+  p = Letter();
+  EXPECT_FALSE(OutsidePrintableArea(p, minimum, true));
+  p.HeaderDistance = 100;
+  EXPECT_FALSE(OutsidePrintableArea(p, minimum, false));
+  EXPECT_TRUE(OutsidePrintableArea(p, minimum, true));
+  p.LeftMargin = 0;
+  RaiseToPrintableArea(p, minimum, false);
+  EXPECT_EQ(p.LeftMargin, 360);
+  EXPECT_EQ(p.HeaderDistance, 100);
+  RaiseToPrintableArea(p, minimum, true);
+  EXPECT_EQ(p.HeaderDistance, 300);
+}
+
+class PageFormatFormTest : public TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    Options().General.Measurements = 1;  // inches
+    PageDialogServices() = {};
+    TPageFormatForm::CopiedParams().reset();
+    TPageFormatForm::RememberedPage() = 0;
+  }
+  void TearDown() override {
+    PageDialogServices() = {};
+    TOptionsFixture::TearDown();
+  }
+};
+
+TEST_F(PageFormatFormTest, CustomSizeItemComesAndGoesAndOrientationSwapsOnce) {
+  TPageParams p = Letter();
+  p.PageWidth = 10000;
+  TPageFormatForm form(nullptr, p, nullptr);
+  EXPECT_EQ(form.windowTitle(), "Page Settings");
+  EXPECT_EQ(form.PredefPageInfoCmbBx->count(), CustomPaperSize + 1);
+  EXPECT_EQ(form.PredefPageInfoCmbBx->currentText(), "custom");
+  form.PredefPageInfoCmbBx->setCurrentIndex(0);
+  EXPECT_EQ(form.PredefPageInfoCmbBx->count(), CustomPaperSize);
+  const int32_t width = form.Params().PageWidth;
+  const int32_t height = form.Params().PageHeight;
+  form.LandscapeRadBtn->click();
+  EXPECT_EQ(form.Params().PageWidth, height);
+  EXPECT_EQ(form.Params().PageHeight, width);
+  EXPECT_EQ(form.Params().Orientation, 1);
+  form.LandscapeRadBtn->click();
+  EXPECT_EQ(form.Params().PageWidth, height);
+}
+
+TEST_F(PageFormatFormTest, TooLargeMarginsKeepTheDialogOpenAndCopyPasteCarriesTheWholeBlock) {
+  TPageFormatForm form(nullptr, Letter(), nullptr);
+  form.LeftMarginUpDnEdt->setText("5");
+  form.RightMarginUpDnEdt->setText("4");
+  bool valid = true;
+  const std::u16string message = MessageDuring([&] { valid = form.DataValid(); });
+  EXPECT_FALSE(valid);
+  EXPECT_EQ(message, u"The left/right margins are too large for the page width.");
+  form.LeftMarginUpDnEdt->setText("1");
+  form.RightMarginUpDnEdt->setText("1");
+  form.MirrorMarginChkBx->click();
+  EXPECT_EQ(form.LeftMarginUpDnEdt->text().isEmpty(), false);
+  form.CopyClick();
+  ASSERT_TRUE(TPageFormatForm::CopiedParams().has_value());
+
+  TPageFormatForm later(nullptr, Letter(), nullptr);
+  EXPECT_TRUE(later.PasteBtn->isEnabled());
+  later.TopMarginUpDnEdt->setText("nonsense");
+  later.PasteClick();
+  EXPECT_EQ(later.Params(), *TPageFormatForm::CopiedParams());
+  EXPECT_EQ(later.Params().MirrorMargins, 1);
+  EXPECT_EQ(later.TopMarginUpDnEdt->text(), "1\"");
+}
+
+TEST_F(PageFormatFormTest, MarginsInsideTheUnprintableEdgesAreRaisedOnYes) {
+  PageDialogServices().PrinterMinMargins = [](const TPageParams&) { return std::optional<TRect>(TRect{360, 360, 360, 360}); };
+  TPageParams p = Letter();
+  p.LeftMargin = 0;
+  TPageFormatForm form(nullptr, p, nullptr);
+  // The question's box is closed without an answer: Cancel keeps everything as it was.
+  bool valid = true;
+  const std::u16string message = MessageDuring([&] { valid = form.DataValid(); });
+  EXPECT_FALSE(valid);
+  EXPECT_NE(message.find(u"printable area"), std::u16string::npos);
+  EXPECT_EQ(form.Params().LeftMargin, 0);
+}
+
+}  // namespace
+}  // namespace tessarin::test
