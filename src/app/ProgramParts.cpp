@@ -40,6 +40,7 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/PictureDialogHost.h"
+#include "ui/dialogs/print/DocPrinting.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/language/LanguagePicker.h"
@@ -398,6 +399,14 @@ void TProgramParts::ExecuteCommand(int32_t command) {
   CommandManager().Execute(command);
 }
 
+namespace {
+// The print command's engine, made with the dispatcher it lays out again after a job.
+std::unique_ptr<TDocPrinting>& DocPrinting() {
+  static std::unique_ptr<TDocPrinting> printing;
+  return printing;
+}
+}  // namespace
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
@@ -421,6 +430,9 @@ void TProgramParts::CreateDocDispatcher() {
   file.UpdateCaption = [&form] { UpdateCaption(form); };
   file.CloseMainWindow = [&form] { form.close(); };
   file.Dialogs = FFileDialogs.get();
+  DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
+      [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); }});
+  file.Printing = DocPrinting().get();
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
   edit.RefreshUI = RefreshUiNow;
@@ -448,6 +460,7 @@ void TProgramParts::FreeDocDispatcher() {
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  DocPrinting().reset();
   FPictureDialogs.reset();
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);
   FileDialogHooks() = {};
