@@ -27,6 +27,9 @@ public:
   virtual int32_t DotsPerInchY() const = 0;
   // The paper of the sheets started from now on, twips as oriented.
   virtual void SetPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) = 0;
+  // The printer's own two-sided mode for the documents started from now on: off, or binding
+  // along the long or the short edge.
+  virtual void SetDuplex(bool on, bool shortEdge) = 0;
   // The unprintable margins of the current paper (left, top, right, bottom), twips.
   virtual TRect MinimalMargins() const = 0;
   // The physical page height of the current paper, printer pixels.

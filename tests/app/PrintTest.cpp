@@ -15,6 +15,8 @@
 #include "app/MainWindowFixture.h"
 #include "document/layout/Pagination.h"
 #include "foundation/Errors.h"
+#include "platform/TBitmap32.h"
+#include "tools/print/PrintJob.h"
 #include "ui/dialogs/print/DocPrinting.h"
 
 namespace tessarin {
@@ -58,6 +60,63 @@ int CountTextShows(const std::string& operators) {
   const std::regex show(R"(\bT[jJ]\b)");
   return int(std::distance(std::sregex_iterator(operators.begin(), operators.end(), show), std::sregex_iterator()));
 }
+
+// A printer at 100 dots per inch that keeps a log of its calls and paints into a bitmap.
+class TRecordingPrinter final : public IPrinterDevice {
+public:
+  std::string Log;
+  std::string Name() const override { return "Recorder"; }
+  int32_t DotsPerInchX() const override { return 100; }
+  int32_t DotsPerInchY() const override { return 100; }
+  void SetPaper(int32_t width, int32_t height, bool landscape) override {
+    FPaper = std::to_string(width) + "x" + std::to_string(height) + (landscape ? "L" : "P");
+  }
+  void SetDuplex(bool on, bool shortEdge) override {
+    if (on) Log += shortEdge ? "duplex-short " : "duplex-long ";
+  }
+  TRect MinimalMargins() const override { return Margins; }
+  int32_t PhysicalHeight() const override { return 1100; }
+  void StartDoc(const std::string&) override { Log += "["; }
+  ICanvas& StartPage() override {
+    Log += "(" + FPaper;
+    FBitmap = TBitmap32::Make(1100, 1100);
+    FCanvas = MakeBitmapCanvas(FBitmap);
+    FCanvas->FillRect({0, 0, 1100, 1100}, 0xFFFFFF);
+    return *FCanvas;
+  }
+  void EndPage() override {
+    FCanvas.reset();
+    // Whether anything landed in the left and the right half of the sheet.
+    bool left = false, right = false;
+    for (int32_t y = 0; y < FBitmap.Height; ++y)
+      for (int32_t x = 0; x < FBitmap.Width; ++x)
+        if ((FBitmap.Pixel(x, y) & 0xFFFFFF) != 0xFFFFFF) (x < 550 ? left : right) = true;
+    Log += std::string(left ? " L" : "") + (right ? " R" : "") + ")";
+  }
+  void EndDoc() override { Log += "] "; }
+  void Finish() override {}
+  TRect Margins;
+
+private:
+  std::string FPaper;
+  TBitmap32 FBitmap;
+  std::unique_ptr<ICanvas> FCanvas;
+};
+
+class TAnswers final : public IPrintJobQuestions {
+public:
+  TAnswer Scale = TAnswer::Yes;
+  std::string Asked;
+  TAnswer AskExtraScale(int32_t section) override {
+    Asked += "scale " + std::to_string(section) + "; ";
+    return Scale;
+  }
+  bool PromptTwoSided(int32_t step, int32_t sheets, const TTwoSidedPrinterInfo&) override {
+    Asked += "side " + std::to_string(step) + " of " + std::to_string(sheets) + "; ";
+    return true;
+  }
+  void BookletRefused() override { Asked += "refused; "; }
+};
 
 class PrintTest : public test::TMainWindowTest {
 protected:
@@ -138,6 +197,44 @@ TEST_F(PrintTest, AMissingSystemPrinterIsReported) {
   EXPECT_THROW(PrintWith(doc, [](TPrintDialogResult& result) { result.Printer = "No Such Printer 61"; }), TAbort);
   ASSERT_EQ(Boxes.Asked.size(), 1u);
   EXPECT_NE(Boxes.Asked[0].Text.find("No Such Printer 61"), std::string::npos);
+}
+
+TEST_F(PrintTest, ManualTwoSidedPrintingPromptsBetweenItsPassesAndPadsWithABlankSheet) {
+  TDoc& doc = Open(MixedDocument());
+  PaginateAll(doc);
+  TRecordingPrinter printer;
+  TAnswers answers;
+  TPrintChoices choices;
+  choices.TwoSided = true;
+  choices.Printer.Flags = 1;
+  const TPrintResult result = PrintLaidOutDoc(doc, printer, choices, answers, "mixed.rtf");
+  EXPECT_EQ(result.Outcome, TPrintOutcome::Printed);
+  EXPECT_EQ(answers.Asked, "side 0 of 2; side 1 of 2; ");
+  EXPECT_EQ(printer.Log, "[(12240x15840P L)(15840x12240L L)(15840x12240L)] [(12240x15840P L)] ");
+}
+
+TEST_F(PrintTest, TwoPagesPerSheetShareALandscapeSheetAndTurnTheLandscapePage) {
+  TDoc& doc = Open(MixedDocument());
+  PaginateAll(doc);
+  TRecordingPrinter printer;
+  TAnswers answers;
+  TPrintChoices choices;
+  choices.PagesPerSheetChoice = 1;
+  PrintLaidOutDoc(doc, printer, choices, answers, "mixed.rtf");
+  EXPECT_EQ(printer.Log, "[(15840x12240L L R)(15840x12240L L)] ");
+}
+
+TEST_F(PrintTest, MarginsInTheUnprintableAreaAskOnceAndCancelPrintsNothing) {
+  TDoc& doc = Open(MixedDocument());
+  PaginateAll(doc);
+  TRecordingPrinter printer;
+  printer.Margins = {2000, 0, 0, 0};
+  TAnswers answers;
+  answers.Scale = IPrintJobQuestions::TAnswer::Cancel;
+  const TPrintResult result = PrintLaidOutDoc(doc, printer, TPrintChoices{}, answers, "mixed.rtf");
+  EXPECT_EQ(result.Outcome, TPrintOutcome::Cancelled);
+  EXPECT_EQ(answers.Asked, "scale 0; ");
+  EXPECT_EQ(printer.Log, "");
 }
 
 }  // namespace

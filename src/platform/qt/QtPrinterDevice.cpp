@@ -67,6 +67,11 @@ void TQtPrinterDevice::SetPaper(int32_t widthTwips, int32_t heightTwips, bool la
                                      QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 }
 
+void TQtPrinterDevice::SetDuplex(bool on, bool shortEdge) {
+  if (!FFile.empty()) return;
+  FPrinter.setDuplex(!on ? QPrinter::DuplexNone : shortEdge ? QPrinter::DuplexShortSide : QPrinter::DuplexLongSide);
+}
+
 TRect TQtPrinterDevice::MinimalMargins() const {
   if (!FFile.empty()) return {};
   const QMarginsF m = FPrinter.pageLayout().minimumMargins();

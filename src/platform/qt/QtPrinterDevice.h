@@ -24,6 +24,7 @@ public:
   int32_t DotsPerInchX() const override;
   int32_t DotsPerInchY() const override;
   void SetPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) override;
+  void SetDuplex(bool on, bool shortEdge) override;
   TRect MinimalMargins() const override;
   int32_t PhysicalHeight() const override;
   void StartDoc(const std::string& name) override;

@@ -260,6 +260,10 @@ TPrintResult PrintLaidOutDoc(TDoc& doc, IPrinterDevice& device, const TPrintChoi
     result.Outcome = TPrintOutcome::Refused;
     return result;
   }
+  // A duplex printer turns its sheets itself about the sheet's upright axis: the short edge of a
+  // landscape sheet, the long edge of a portrait one; tablets always turn about the short edge.
+  const bool shortEdge = runner.Layout().LandscapeSheet || (choices.Printer.Binding == 1 && !choices.Booklets);
+  device.SetDuplex(in.TwoSided && choices.Printer.Duplex, shortEdge);
   try {
     for (const TPrintPass& pass : plan.Passes) {
       if (pass.PromptStep >= 0 && !questions.PromptTwoSided(pass.PromptStep, pass.PromptSheets, choices.Printer)) {
