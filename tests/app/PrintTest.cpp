@@ -157,6 +157,16 @@ TEST_F(PrintTest, PrintingToPdfGivesAPageForEachPageInItsOwnOrientationWithItsTe
   EXPECT_GE(CountTextShows(Inflated(text)), 3);
 }
 
+TEST_F(PrintTest, ADraftViewPrintsThePagesOfPrintLayoutAndStaysADraftView) {
+  TDoc& doc = Open(MixedDocument());
+  ASSERT_NO_THROW(doc.View().SetViewMode(doc.ViewHost(), ViewModes::Draft));
+  QApplication::processEvents();
+  const fs::path pdf = Scratch.Path() / "draft.pdf";
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; });
+  EXPECT_EQ(PageBoxes(ReadAll(pdf)), (std::vector<std::string>{"612x792", "612x792", "792x612"}));
+  EXPECT_EQ(doc.View().ViewMode(), ViewModes::Draft);
+}
+
 TEST_F(PrintTest, SeveralPagesPerSheetPutTheDocumentOnFewerSheets) {
   TDoc& doc = Open(MixedDocument());
   const fs::path pdf = Scratch.Path() / "four.pdf";

@@ -74,6 +74,28 @@ std::optional<TPrintDialogResult> CommandLineChoice(const TPrintDialogInput& inp
   return result;
 }
 
+// The pages of a job are those of Print Layout: another view is switched for the job's length.
+class TPrintLayoutForJob {
+public:
+  explicit TPrintLayoutForJob(TDoc& doc) : FDoc(doc), FMode(doc.View().ViewMode()) {
+    if (FMode != ViewModes::PrintLayout) FDoc.View().SetViewMode(FDoc.ViewHost(), ViewModes::PrintLayout);
+  }
+  TPrintLayoutForJob(const TPrintLayoutForJob&) = delete;
+  TPrintLayoutForJob& operator=(const TPrintLayoutForJob&) = delete;
+  ~TPrintLayoutForJob() {
+    if (FMode == ViewModes::PrintLayout) return;
+    try {
+      FDoc.View().SetViewMode(FDoc.ViewHost(), FMode);
+    } catch (...) {
+      // The document stays in Print Layout; nothing of it is lost.
+    }
+  }
+
+private:
+  TDoc& FDoc;
+  uint8_t FMode;
+};
+
 }  // namespace
 
 TDocPrinting::TDocPrinting(TDocPrintingHooks hooks) : FHooks(std::move(hooks)) {}
@@ -90,6 +112,7 @@ void TDocPrinting::PrintDocument(TDoc& doc) {
 }
 
 void TDocPrinting::Print(TDoc& doc) {
+  TPrintLayoutForJob printLayout(doc);
   PaginateAll(doc);
   TPrintOptions& options = Options().Print;
   TPrintDialogInput input;
