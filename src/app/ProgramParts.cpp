@@ -51,6 +51,7 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/PictureDialogHost.h"
+#include "ui/dialogs/print/DocPrinting.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
@@ -511,6 +512,14 @@ void TProgramParts::FreeFindReplaceWindow() {
   FGoTo.reset();
 }
 
+namespace {
+// The print command's engine, made with the dispatcher it lays out again after a job.
+std::unique_ptr<TDocPrinting>& DocPrinting() {
+  static std::unique_ptr<TDocPrinting> printing;
+  return printing;
+}
+}  // namespace
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
@@ -542,6 +551,9 @@ void TProgramParts::CreateDocDispatcher() {
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };
+  DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
+      [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); }});
+  file.Printing = DocPrinting().get();
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
   edit.RefreshUI = RefreshUiNow;
@@ -582,6 +594,7 @@ void TProgramParts::FreeDocDispatcher() {
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  DocPrinting().reset();
   FPictureDialogs.reset();
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);
   FileDialogHooks() = {};

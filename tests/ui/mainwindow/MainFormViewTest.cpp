@@ -128,19 +128,25 @@ TEST_F(MainFormViewTest, FilesDraggedOnTheWindowFollowTheOptionAsLoaded) {
 
 // A second start handed this window a document to print, which this version cannot: the document
 // is opened and stays open, the user here is told why it was not printed, and the answer is no.
-TEST_F(MainFormViewTest, ADocumentHandedOverForPrintingThatCannotBePrintedStaysOpenAndTheUserIsTold) {
+TEST_F(MainFormViewTest, ADocumentHandedOverForPrintingThatIsNotPrintedStaysOpen) {
   const std::filesystem::path file = Document("R\xC3\xA9sum\xC3\xA9.rtf", "Text");
   TInstanceReceiver receiver(*Form);
-  Boxes.Answers = {ModalResult::Ok};
+  // The user cancels the Print dialog: the other start learns that nothing was printed, and no
+  // box follows, the user having decided it.
+  bool dialogShown = false;
+  QTimer::singleShot(0, [&dialogShown] {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      dialogShown = true;
+      QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(dialog, &escape);
+    }
+  });
   EXPECT_EQ(receiver.AnswerRequest({InstanceRequest::PrintFile, file.string()}), 0);
+  EXPECT_TRUE(dialogShown);
   ASSERT_EQ(DocDispatcher().DocCount(), 1);
   EXPECT_EQ(DocDispatcher().Doc(0).FileName(), file);
-  EXPECT_TRUE(Boxes.Asked.empty()) << "told after the answer, so that the other start is not held";
   QApplication::processEvents();
-  ASSERT_EQ(Boxes.Asked.size(), 1u);
-  EXPECT_EQ(Boxes.Asked[0].Text.rfind("Document \"R\xC3\xA9sum\xC3\xA9.rtf\" was not printed: ", 0), 0u)
-      << Boxes.Asked[0].Text;
-  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+  EXPECT_TRUE(Boxes.Asked.empty());
 }
 
 // A writing target of three words reached by typing: the idle pass counts for the document, whose

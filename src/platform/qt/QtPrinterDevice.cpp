@@ -1,0 +1,144 @@
+#include "platform/qt/QtPrinterDevice.h"
+
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPrinterInfo>
+
+#include <algorithm>
+
+namespace tessarin {
+
+namespace {
+
+constexpr double TwipsPerPoint = 20.0;
+
+}  // namespace
+
+class TQtPrinterCanvas final : public TQtCanvas {
+public:
+  TQtPrinterCanvas(QPrinter& printer, TQtFontSystem& fonts) : TQtCanvas(printer, fonts), FPrinter(printer) {}
+  bool NewPage() {
+    if (!FPrinter.newPage()) return false;
+    ResetAfterNewPage();
+    return true;
+  }
+  bool End() { return EndPainting(); }
+
+private:
+  QPrinter& FPrinter;
+};
+
+TQtPrinterDevice::TQtPrinterDevice(const std::string& printer, const std::filesystem::path& file, int32_t dotsPerInch)
+    : FPrinter(QPrinter::HighResolution), FFile(file) {
+  if (!file.empty()) {
+    FPrinter.setOutputFormat(QPrinter::PdfFormat);
+    FPrinter.setOutputFileName(QString::fromStdString(file.string()));
+  } else {
+    FPrinter.setPrinterName(QString::fromStdString(printer));
+    if (!FPrinter.isValid() || FPrinter.printerName() != QString::fromStdString(printer))
+      throw TPrinterError("The printer \"" + printer + "\" is not available.");
+  }
+  if (dotsPerInch > 0) FPrinter.setResolution(dotsPerInch);
+  // The job places everything on the sheet itself, measured from the paper's corner, and makes
+  // its copies itself.
+  FPrinter.setFullPage(true);
+  FPrinter.setCopyCount(1);
+}
+
+TQtPrinterDevice::~TQtPrinterDevice() {
+  if (FCanvas) FCanvas->End();
+}
+
+std::string TQtPrinterDevice::Name() const {
+  return FFile.empty() ? FPrinter.printerName().toStdString() : FFile.filename().string();
+}
+
+int32_t TQtPrinterDevice::DotsPerInchX() const { return FPrinter.resolution(); }
+int32_t TQtPrinterDevice::DotsPerInchY() const { return FPrinter.resolution(); }
+
+void TQtPrinterDevice::SetPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) {
+  if (widthTwips <= 0 || heightTwips <= 0) return;
+  const int32_t shortSide = std::min(widthTwips, heightTwips);
+  const int32_t longSide = std::max(widthTwips, heightTwips);
+  const QPageSize size(QSizeF(shortSide / TwipsPerPoint, longSide / TwipsPerPoint), QPageSize::Point, QString(),
+                       QPageSize::FuzzyOrientationMatch);
+  FPrinter.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+}
+
+void TQtPrinterDevice::SetDuplex(bool on, bool shortEdge) {
+  if (!FFile.empty()) return;
+  FPrinter.setDuplex(!on ? QPrinter::DuplexNone : shortEdge ? QPrinter::DuplexShortSide : QPrinter::DuplexLongSide);
+}
+
+TRect TQtPrinterDevice::MinimalMargins() const {
+  if (!FFile.empty()) return {};
+  const QMarginsF m = FPrinter.pageLayout().minimumMargins();
+  const double f = TwipsPerPoint;  // the layout is kept in points (SetPaper)
+  return {int32_t(m.left() * f), int32_t(m.top() * f), int32_t(m.right() * f), int32_t(m.bottom() * f)};
+}
+
+int32_t TQtPrinterDevice::PhysicalHeight() const {
+  return FPrinter.pageLayout().fullRectPixels(FPrinter.resolution()).height();
+}
+
+void TQtPrinterDevice::StartDoc(const std::string& name) { FPrinter.setDocName(QString::fromStdString(name)); }
+
+ICanvas& TQtPrinterDevice::StartPage() {
+  if (FPageOpen) throw TPrinterError("A sheet was started before the last one ended.");
+  if (!FCanvas) {
+    try {
+      FCanvas = std::make_unique<TQtPrinterCanvas>(FPrinter, static_cast<TQtFontSystem&>(SystemFonts()));
+    } catch (const TCanvasError&) {
+      throw TPrinterError(FFile.empty() ? "The printer \"" + Name() + "\" cannot start printing."
+                                        : "The PDF file " + FFile.string() + " cannot be created.");
+    }
+  } else if (FPagePainted && !FCanvas->NewPage()) {
+    throw TPrinterError("The printer \"" + Name() + "\" did not take the next sheet.");
+  }
+  FPageOpen = true;
+  FPagePainted = true;
+  return *FCanvas;
+}
+
+void TQtPrinterDevice::EndPage() { FPageOpen = false; }
+
+void TQtPrinterDevice::EndDoc() {
+  FPageOpen = false;
+  // A file holds every document of the job; a printer gets each as a job of its own, so that
+  // it is out of the printer before the user turns the stack.
+  if (FFile.empty()) EndPainting();
+}
+
+void TQtPrinterDevice::Finish() { EndPainting(); }
+
+void TQtPrinterDevice::EndPainting() {
+  if (!FCanvas) return;
+  const bool ended = FCanvas->End();
+  FCanvas.reset();
+  FPagePainted = false;
+  if (!ended)
+    throw TPrinterError(FFile.empty() ? "The printer \"" + Name() + "\" did not accept the document."
+                                      : "The PDF file " + FFile.string() + " could not be written.");
+}
+
+std::vector<std::string> SystemPrinterNames() {
+  std::vector<std::string> names;
+  const QString standard = QPrinterInfo::defaultPrinterName();
+  if (!standard.isEmpty()) names.push_back(standard.toStdString());
+  for (const QString& name : QPrinterInfo::availablePrinterNames())
+    if (name != standard) names.push_back(name.toStdString());
+  return names;
+}
+
+std::unique_ptr<IPrinterDevice> MakeSystemPrinter(const std::string& name) {
+  return std::make_unique<TQtPrinterDevice>(name, std::filesystem::path(), 0);
+}
+
+std::unique_ptr<IPrinterDevice> MakePdfPrinter(const std::filesystem::path& file, int32_t dotsPerInch) {
+  if (file.empty()) throw TPrinterError("No PDF file was named.");
+  return std::make_unique<TQtPrinterDevice>(std::string(), file, dotsPerInch);
+}
+
+}  // namespace tessarin
