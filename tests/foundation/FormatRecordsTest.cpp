@@ -1,4 +1,4 @@
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 #include <gtest/gtest.h>
 
