@@ -42,19 +42,19 @@ function(tessarin_precompile target header)
   endif()
 endfunction()
 
-# tessarin_unity(<target> [SKIP <file>...] [PLAIN <file>...]): compiles the target's files in
-# batches. Files in a batch share one translation unit, so two files' helpers in anonymous
+# tessarin_unity(<target> [NONE] [SKIP <file>...] [PLAIN <file>...]): compiles the target's files
+# in batches (not with NONE). Files in a batch share one translation unit, so two files' helpers in anonymous
 # namespaces must not share a name: give the helper a more specific name, or list the file after
 # SKIP (paths relative to the folder of the calling CMakeLists.txt). Files after PLAIN also go
 # without the precompiled header: Qt's headers define 'slots', 'signals' and 'emit' as macros, so a
 # file that names a variable so compiles only without them.
 function(tessarin_unity target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SKIP;PLAIN")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NONE" "" "SKIP;PLAIN")
   foreach(file IN LISTS arg_PLAIN)
     set_source_files_properties(${CMAKE_CURRENT_SOURCE_DIR}/${file} TARGET_DIRECTORY ${target}
                                 PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
   endforeach()
-  if(NOT TESSARIN_UNITY)
+  if(NOT TESSARIN_UNITY OR arg_NONE)
     return()
   endif()
   set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TESSARIN_UNITY_BATCH})

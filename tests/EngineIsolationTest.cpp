@@ -55,8 +55,6 @@ TEST(EngineIsolationTest, NoLayerIncludesALayerAboveIt) {
   const std::regex projectInclude(R"re(^\s*#\s*include\s*"([a-z]+)/([^"]+)")re");
   // Upward includes not yet moved down; none may be added to this list.
   const std::set<std::string> notYetMoved = {
-      "foundation/HyperlinkOpener.cpp -> document/layout/TextServices.h",
-      "foundation/Urls.cpp -> document/layout/TextServices.h",
       "document/editing/Paste.cpp -> tools/clipboard/ClipHistory.h",
       "document/editing/Paste.cpp -> tools/clipboard/ClipboardManager.h",
       "document/io/SaveCommands.cpp -> tools/clipboard/VizariVeva.h",

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ModelFakes.h"
+#include "document/model/ModelFakes.h"
 
 namespace tessarin {
 
