@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "document/model/ContentTags.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
 
 namespace tessarin {

@@ -25,7 +25,7 @@
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"

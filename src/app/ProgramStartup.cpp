@@ -61,7 +61,7 @@
 #include "platform/qt/QtLocale.h"
 #include "platform/qt/QtLocaleInfo.h"
 #include "platform/qt/QtPictureDecoder.h"
-#include "platform/qt/QtSettingsEnvironment.h"
+#include "app/QtSettingsEnvironment.h"
 #include "platform/qt/QtSystemColors.h"
 #include "platform/qt/QtSystemFolders.h"
 #include "ui/dialogs/PasswordDialogs.h"

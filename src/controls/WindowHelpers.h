@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 class QAction;
 class QMenu;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/Paths.h"
 #include "foundation/TFontManager.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <array>
 
-#include "document/layout/TextServices.h"
+#include "foundation/InternetAddresses.h"
 #include "foundation/TOptions.h"
 #include "foundation/Urls.h"
 #include "platform/IUrlLauncher.h"

@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/TBitmap32.h"
 
 namespace tessarin {

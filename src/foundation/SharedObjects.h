@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

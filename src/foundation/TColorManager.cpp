@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Errors.h"
 #include "foundation/Units.h"
 

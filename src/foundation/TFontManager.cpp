@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/model/ModelHooks.h"
+#include "foundation/FontFamilies.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/FontData.h"

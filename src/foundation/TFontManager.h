@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/OptionsServices.h"
 #include "foundation/TSharedFont.h"
 #include "platform/IFontSystem.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/TMemory.h"
 #include "platform/ITextMeasurer.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/LangTags.h"
 #include "foundation/TOptions.h"

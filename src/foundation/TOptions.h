@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/DateFormats.h"
 #include "foundation/OverusedWords.h"
 #include "foundation/TColorManager.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/ICanvas.h"
 #include "platform/TBitmap32.h"
 

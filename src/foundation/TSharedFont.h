@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "platform/ITextMeasurer.h"
 
 namespace tessarin {

@@ -6,7 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

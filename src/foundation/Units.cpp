@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TOptions.h"
 

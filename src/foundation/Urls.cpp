@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "document/layout/TextServices.h"
+#include "foundation/InternetAddresses.h"
 
 namespace tessarin {
 

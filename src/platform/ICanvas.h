@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/ITextMeasurer.h"
 #include "platform/TBitmap32.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/ICanvas.h"
 
 namespace tessarin {

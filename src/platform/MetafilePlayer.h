@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/ICanvas.h"
 #include "platform/ITextMeasurer.h"
 #include "platform/TBitmap32.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/CodePages.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/ScratchFolders.h"

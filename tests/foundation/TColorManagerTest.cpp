@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Errors.h"
 
 namespace tessarin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/LangTags.h"
 #include "foundation/TSettingsStorage.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"

@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "document/model/ContentTags.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin::test {
 

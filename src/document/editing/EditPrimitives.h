@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {

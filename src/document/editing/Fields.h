@@ -10,7 +10,7 @@
 
 #include "document/editing/TFieldIndex.h"
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {

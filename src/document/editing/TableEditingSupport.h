@@ -8,9 +8,9 @@
 
 #include "document/editing/TableEditing.h"
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TTableRow.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

@@ -1,6 +1,6 @@
 #include "document/formats/DocxNames.h"
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

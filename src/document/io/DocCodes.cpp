@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Paths.h"
 
 namespace tessarin {

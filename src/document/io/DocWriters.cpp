@@ -8,7 +8,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

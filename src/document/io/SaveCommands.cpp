@@ -15,7 +15,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/DocServices.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TDoc.h"
 #include "foundation/Paths.h"

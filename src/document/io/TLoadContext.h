@@ -12,9 +12,9 @@
 #include "document/io/TDocLoader.h"
 #include "document/io/TReadBuffer.h"
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TTabManager.h"
 

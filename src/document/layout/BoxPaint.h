@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/model/TTableRow.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -5,10 +5,10 @@
 #pragma once
 #include <cstdint>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TDocView.h"
-#include "document/model/UndefValue.h"
-#include "foundation/Geometry.h"
+#include "foundation/UndefValue.h"
+#include "platform/Geometry.h"
 #include "platform/ITextMeasurer.h"
 
 namespace tessarin {

@@ -7,7 +7,7 @@
 
 #include "document/model/TDocView.h"
 #include "document/model/ILayoutUpdate.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

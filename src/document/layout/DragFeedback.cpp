@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/model/ModelHelpers.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 
 namespace tessarin {

@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -9,8 +9,8 @@
 
 #include "document/layout/WordBoundaries.h"
 #include "document/model/DocPos.h"
-#include "document/model/UndefValue.h"
-#include "foundation/Geometry.h"
+#include "foundation/UndefValue.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

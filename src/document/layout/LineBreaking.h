@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "document/model/DocPos.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

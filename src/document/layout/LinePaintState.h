@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
-#include "foundation/Geometry.h"
+#include "foundation/FormatRecords.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

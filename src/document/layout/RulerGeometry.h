@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/layout/RulerModel.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -7,9 +7,9 @@
 
 #include "document/layout/TPageParams.h"
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
-#include "document/model/UndefValue.h"
-#include "foundation/Geometry.h"
+#include "foundation/FormatRecords.h"
+#include "foundation/UndefValue.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "document/model/TDocView.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -9,7 +9,7 @@
 #include "document/layout/TPage.h"
 #include "document/model/DocPos.h"
 #include "document/model/TCompoundFragment.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

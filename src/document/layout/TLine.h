@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/layout/TLine.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Units.h"
 
 namespace tessarin {

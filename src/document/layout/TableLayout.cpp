@@ -8,7 +8,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

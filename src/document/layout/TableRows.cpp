@@ -13,7 +13,7 @@
 #include "document/layout/TableLayout.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

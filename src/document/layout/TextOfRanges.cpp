@@ -7,7 +7,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/layout/CharClasses.h"
 #include "document/model/ContentTags.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/TPar.h"

@@ -11,18 +11,9 @@
 
 #include "document/layout/CharClasses.h"
 #include "document/layout/WordBoundaries.h"
+#include "foundation/InternetAddresses.h"
 
 namespace tessarin {
-
-// Parts of the address test, on 8-bit text in the program's Western code page.
-// Begins with a known scheme and ":", or with "www", without regard to case.
-bool HasSchemeOrWWW(std::string_view text);
-// A "." followed by two letters or by a digit.
-bool HasDomainLikeDot(std::string_view text);
-// The extension after the last "." (no "\" or ":" behind it) is a top-level domain of the
-// options and no capitalised word, so that "Hello.World" is no address.
-bool HasKnownTopLevelDomain(std::string_view text, const std::vector<std::string>& domains);
-bool IsInternetAddressText(std::string_view text, const std::vector<std::string>& domains);
 
 // Reads the top-level domains from the options record at every test, as the user may change
 // them while the program runs.

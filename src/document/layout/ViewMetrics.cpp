@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "document/layout/TPageParams.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TObjectRegistry.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TFontManager.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "document/model/TDocView.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

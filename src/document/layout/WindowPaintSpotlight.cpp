@@ -8,7 +8,7 @@
 #include "document/layout/WindowPaint.h"
 #include "document/model/TDoc.h"
 #include "document/model/TPar.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TOptions.h"
 
 namespace tessarin {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "document/model/UndefValue.h"
-#include "foundation/Geometry.h"
+#include "foundation/UndefValue.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {

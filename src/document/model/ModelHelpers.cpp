@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "document/model/FormatRecords.h"
-#include "document/model/UndefValue.h"
+#include "foundation/FormatRecords.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TColorManager.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "document/layout/TPageParams.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TSection.h"
 
 namespace tessarin {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TagObjects.h"
 #include "foundation/FormatDescription.h"
 

@@ -17,7 +17,7 @@
 #include "document/layout/TPage.h"
 #include "document/model/DocPos.h"
 #include "document/model/DocServices.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/SectionSettings.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

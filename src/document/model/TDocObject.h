@@ -11,7 +11,7 @@
 #include "document/model/TDocObjectImage.h"
 #include "document/model/TDocView.h"
 #include "document/model/TagObjects.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/TBitmap32.h"
 
 namespace tessarin {

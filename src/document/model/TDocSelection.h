@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TCompoundFragment.h"
 
 namespace tessarin {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TDocObjFormatParams.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSubOperation.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/model/ContentTags.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {

@@ -5,7 +5,7 @@
 
 #include "document/model/DocPos.h"
 #include "document/model/TCompoundFragment.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

@@ -10,7 +10,7 @@
 
 #include "document/layout/TPageParams.h"
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TSection.h"
 #include "document/model/TSubOperation.h"
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TagObjects.h"
 #include "foundation/TLazyArray.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TSubOperation.h"
 #include "foundation/TMemory.h"
 

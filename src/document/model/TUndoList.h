@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

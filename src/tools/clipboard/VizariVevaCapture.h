@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "tools/search/SearchPattern.h"
 
 namespace tessarin {

@@ -1,7 +1,7 @@
 // The check state that menus and bar buttons show for a command: checked, not checked or mixed.
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/TCommandManager.h"
 

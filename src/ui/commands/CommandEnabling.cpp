@@ -15,7 +15,7 @@
 #include "document/model/FieldInstructions.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"

@@ -4,7 +4,7 @@
 
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/CommandTexts.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "ui/commands/CommandNumbers.h"
 
 namespace tessarin {

@@ -7,7 +7,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/CommandServices.h"
 

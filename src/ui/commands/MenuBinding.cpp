@@ -6,7 +6,7 @@
 #include <QWidget>
 
 #include "controls/WindowHelpers.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"

@@ -12,7 +12,7 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/Utf8.h"
 #include "ui/commands/CommandNumbers.h"

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "document/layout/TPageParams.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TAutoList.h"
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/CommandServices.h"

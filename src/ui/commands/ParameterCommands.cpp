@@ -22,7 +22,7 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TTableRow.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"

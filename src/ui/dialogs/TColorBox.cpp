@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TColorManager.h"
 
 namespace tessarin {

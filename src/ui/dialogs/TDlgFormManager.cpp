@@ -12,7 +12,7 @@
 #include "controls/FormBases.h"
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

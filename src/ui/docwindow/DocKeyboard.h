@@ -7,7 +7,7 @@
 
 #include "document/layout/HitTest.h"
 #include "document/layout/KeyNavigation.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "ui/commands/HotKeyRouting.h"
 
 class QKeyEvent;

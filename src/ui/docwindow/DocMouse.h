@@ -17,7 +17,7 @@
 #include "document/layout/HitTest.h"
 #include "document/layout/MouseRules.h"
 #include "document/layout/ZoomAtPoint.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 class QMouseEvent;
 class QWheelEvent;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 class QContextMenuEvent;
 class QMenu;

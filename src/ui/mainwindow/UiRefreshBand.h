@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -8,7 +8,7 @@
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"

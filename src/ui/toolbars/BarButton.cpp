@@ -12,7 +12,7 @@
 #include <cmath>
 #include <optional>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/TCommandManager.h"

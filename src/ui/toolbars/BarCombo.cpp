@@ -10,7 +10,7 @@
 
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"

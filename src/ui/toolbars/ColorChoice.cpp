@@ -2,9 +2,9 @@
 
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "document/model/TTableRow.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"

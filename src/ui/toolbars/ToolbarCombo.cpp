@@ -18,7 +18,7 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"

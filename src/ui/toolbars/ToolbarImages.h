@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "platform/TBitmap32.h"
 
 namespace tessarin {

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 namespace tessarin {
 

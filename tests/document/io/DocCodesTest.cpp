@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Paths.h"
 
 namespace tessarin {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TextQueryFixture.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Utf8.h"
 #include "support/TableBuilder.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/layout/TPageParams.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TSharedFont.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
-#include "document/model/UndefValue.h"
+#include "foundation/FormatRecords.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TColorManager.h"

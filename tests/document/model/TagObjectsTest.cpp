@@ -6,7 +6,7 @@
 
 #include "ModelFakes.h"
 #include "document/model/TField.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

@@ -12,7 +12,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 

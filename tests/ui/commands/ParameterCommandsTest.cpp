@@ -13,7 +13,7 @@
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/FontTestSupport.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"

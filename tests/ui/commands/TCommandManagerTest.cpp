@@ -4,7 +4,7 @@
 
 #include "document/model/TDoc.h"
 #include "document/model/THighlighting.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/Resources.h"
 #include "foundation/TOptions.h"

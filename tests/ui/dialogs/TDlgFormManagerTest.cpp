@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "controls/TValidationEdit.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/DialogTestSupport.h"

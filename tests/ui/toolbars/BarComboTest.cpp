@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TStyle.h"
 #include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"

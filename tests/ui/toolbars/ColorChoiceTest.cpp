@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "document/model/FormatRecords.h"
-#include "document/model/UndefValue.h"
+#include "foundation/FormatRecords.h"
+#include "foundation/UndefValue.h"
 #include "ui/commands/CommandServices.h"
 
 namespace tessarin {

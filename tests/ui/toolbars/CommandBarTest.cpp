@@ -12,7 +12,7 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/Resources.h"
 #include "support/DocBuilder.h"

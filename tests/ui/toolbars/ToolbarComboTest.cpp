@@ -15,7 +15,7 @@
 #include "controls/WindowHelpers.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "ui/commands/CommandFakes.h"
 #include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"

@@ -16,7 +16,7 @@
 
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
 
 namespace tessarin {

@@ -16,7 +16,7 @@
 
 #include "document/io/rtf/RtfControlWords.h"
 #include "document/io/rtf/RtfTokens.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"

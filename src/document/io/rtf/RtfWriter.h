@@ -9,7 +9,7 @@
 
 #include "document/io/rtf/RtfControlWords.h"
 #include "document/model/DocPos.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Version.h"
 
 namespace tessarin {

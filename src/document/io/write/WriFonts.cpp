@@ -1,6 +1,6 @@
 #include "document/io/write/WriFonts.h"
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 

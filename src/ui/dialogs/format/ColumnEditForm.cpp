@@ -11,7 +11,7 @@
 
 #include "document/model/SectionSettings.h"
 #include "document/model/TDoc.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"

@@ -15,7 +15,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"

@@ -16,7 +16,7 @@
 
 #include "controls/FormBases.h"
 #include "controls/TValidationEdit.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "ui/dialogs/TDlgFormManager.h"
 #include "ui/dialogs/format/FontFormatRules.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 

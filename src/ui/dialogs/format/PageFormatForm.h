@@ -18,7 +18,7 @@
 #include "controls/TValidationEdit.h"
 #include "document/layout/TPageParams.h"
 #include "document/model/DocPos.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 #include "ui/dialogs/TDlgFormManager.h"
 
 namespace tessarin {

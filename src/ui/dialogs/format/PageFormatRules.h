@@ -5,7 +5,7 @@
 #include <string>
 
 #include "document/layout/TPageParams.h"
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 namespace tessarin {
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"

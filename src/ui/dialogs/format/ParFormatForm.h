@@ -15,7 +15,7 @@
 #include "controls/FormBases.h"
 #include "controls/TValidationEdit.h"
 #include "document/layout/TPageParams.h"
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 #include "ui/dialogs/TDlgFormManager.h"
 #include "ui/dialogs/format/ParFormatRules.h"
 

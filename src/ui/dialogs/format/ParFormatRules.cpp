@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 
 namespace tessarin {

@@ -8,7 +8,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"

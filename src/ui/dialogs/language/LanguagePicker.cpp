@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TLangManager.h"
 #include "ui/dialogs/DialogLayout.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TOptions.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/format/ColumnFormatRules.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin::test {
 namespace {

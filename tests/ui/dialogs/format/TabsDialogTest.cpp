@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/TDlgButtons.h"
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/DialogTestSupport.h"
 

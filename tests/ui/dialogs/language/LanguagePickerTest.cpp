@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "support/OptionsFixture.h"
 
 namespace tessarin::test {

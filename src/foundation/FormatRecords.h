@@ -7,7 +7,7 @@
 #include <string>
 #include <type_traits>
 
-#include "document/model/UndefValue.h"
+#include "foundation/UndefValue.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {

@@ -1,4 +1,4 @@
-#include "platform/qt/QtSettingsEnvironment.h"
+#include "app/QtSettingsEnvironment.h"
 
 #include <QGuiApplication>
 #include <QLocale>

@@ -1,8 +1,8 @@
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 #include <algorithm>
 
-#include "document/model/ModelHooks.h"
+#include "foundation/FontFamilies.h"
 
 namespace tessarin {
 

@@ -1,8 +1,8 @@
-#include "document/model/FormatRecords.h"
+#include "foundation/FormatRecords.h"
 
 #include <gtest/gtest.h>
 
-#include "ModelFakes.h"
+#include "document/model/ModelFakes.h"
 
 namespace tessarin {
 

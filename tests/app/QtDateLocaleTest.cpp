@@ -1,4 +1,4 @@
-#include "platform/qt/QtDateLocale.h"
+#include "app/QtDateLocale.h"
 
 #include <gtest/gtest.h>
 

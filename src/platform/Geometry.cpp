@@ -1,4 +1,4 @@
-#include "foundation/Geometry.h"
+#include "platform/Geometry.h"
 
 #include <algorithm>
 #include <cstdlib>

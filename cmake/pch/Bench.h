@@ -1,0 +1,4 @@
+// Google Benchmark over the widget headers, for the benchmark program.
+#pragma once
+#include "QtWidgets.h"
+#include <benchmark/benchmark.h>
