@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "support/TestPaths.h"
+
 namespace tessarin {
 namespace {
 
@@ -66,7 +68,7 @@ TEST(PictureFetchPolicyTest, AddressLiteralsParseOrAreRejected) {
 }
 
 TEST(PictureFetchPolicyTest, DocumentPicturesStayInsideTheDocumentsFolder) {
-  const std::filesystem::path root = std::filesystem::path(::testing::TempDir()) / "picture-policy";
+  const std::filesystem::path root = test::ProcessTempPath("picture-policy");
   std::filesystem::create_directories(root / "doc" / "images");
   std::ofstream(root / "doc" / "images" / "a.png") << "x";
   std::ofstream(root / "secret.png") << "x";

@@ -5,6 +5,9 @@
 #include <map>
 #include <string>
 
+#include <gtest/gtest.h>
+#include <unistd.h>
+
 namespace tessarin::test {
 
 namespace {
@@ -38,5 +41,9 @@ std::filesystem::path TestDataDir() { return Lookup("TESSARIN_TEST_DATA", "data"
 std::filesystem::path CorpusDir() { return Lookup("TESSARIN_CORPUS", "corpus", SourceDir() / ".." / "shared" / "corpus"); }
 std::filesystem::path CompiledResourceDir() { return Lookup("TESSARIN_COMPILED_RESOURCES", "compiled", {}); }
 std::filesystem::path ResourceCompiler() { return Lookup("TESSARIN_RESCOMPILE", "rescompile", {}); }
+
+std::filesystem::path ProcessTempPath(const std::string& name) {
+  return std::filesystem::path(::testing::TempDir()) / (std::to_string(::getpid()) + "-" + name);
+}
 
 }  // namespace tessarin::test

@@ -10,6 +10,7 @@
 #include "../model/UndoTestHelpers.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/TDocObject.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -36,7 +37,7 @@ class TInsertDocumentTest : public TUndoFixture {
 protected:
   TInsertDocumentTest() {
     SetMessageBoxes(&Boxes);
-    Folder = std::filesystem::path(::testing::TempDir()) / "insert-document-test";
+    Folder = ProcessTempPath("insert-document-test");
     std::filesystem::create_directories(Folder);
   }
   ~TInsertDocumentTest() override {

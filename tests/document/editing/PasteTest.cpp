@@ -30,6 +30,7 @@
 #include "document/model/TDocSelection.h"
 #include "foundation/TFontManager.h"
 #include "tools/cliplib/ClipInsertion.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -429,7 +430,7 @@ TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
 }
 
 TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "paste-file-test";
+  const std::filesystem::path folder = ProcessTempPath("paste-file-test");
   std::filesystem::create_directories(folder);
   const auto write = [&](const std::string& name, const std::string& bytes) {
     std::ofstream(folder / name, std::ios::binary) << bytes;
@@ -543,7 +544,7 @@ private:
 };
 
 TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
-  const std::filesystem::path local = std::filesystem::path(::testing::TempDir()) / "paste-local-picture.png";
+  const std::filesystem::path local = ProcessTempPath("paste-local-picture.png");
   std::ofstream(local, std::ios::binary) << PngBytes(64, 32);
   const struct {
     std::string Source;
@@ -580,7 +581,7 @@ TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
 }
 
 TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
-  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "paste file list";
+  const std::filesystem::path folder = ProcessTempPath("paste file list");
   std::filesystem::create_directories(folder);
   std::ofstream(folder / "a.txt", std::ios::binary) << "one";
   std::ofstream(folder / "b.png", std::ios::binary) << PngBytes(10, 10);
