@@ -19,7 +19,9 @@ namespace tessarin {
 namespace {
 
 QPointer<QWidget> TheMainForm;
-std::unique_ptr<QMenu> Combined;
+// The main form owns the menu and deletes it with itself; the pointer only follows it, so that a
+// menu the form has already deleted is not deleted again when the program ends.
+QPointer<QMenu> Combined;
 
 TRect RectOf(const QRect& r) { return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
 QRect QRectOf(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
@@ -138,10 +140,11 @@ void AppendPopupToCombined(QMenu& popup) {
   if (Combined) CopyMenuItems(*Combined, popup);
 }
 
-QMenu* CombinedPopupMenu() { return Combined.get(); }
+QMenu* CombinedPopupMenu() { return Combined.data(); }
 
 QMenu& ShowCombinedPopupMenu(int32_t x, int32_t y, const std::vector<QMenu*>& menus, bool show) {
-  Combined = std::make_unique<QMenu>(MainForm());
+  delete Combined.data();
+  Combined = new QMenu(MainForm());
   size_t count = menus.size();
   while (count > 0 && menus[count - 1] == nullptr) --count;
   for (size_t i = 0; i < count; ++i) {

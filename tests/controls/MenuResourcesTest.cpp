@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
@@ -158,6 +159,19 @@ TEST_F(MenuResourcesTest, ACombinedPopupJoinsMenusWithSeparators) {
   combined.actions()[1]->trigger();
   EXPECT_EQ(triggered, 1);
   EXPECT_EQ(CombinedPopupMenu(), &combined);
+}
+
+// The main form deletes the combined popup with itself; the program's end must not delete it again.
+TEST_F(MenuResourcesTest, ACombinedPopupGoesWithTheMainForm) {
+  QMenu a;
+  AppendMenuEntries(a, ParseMenuData(Item("A1", 1)));
+  auto* form = new QWidget;
+  SetMainForm(form);
+  ShowCombinedPopupMenu(0, 0, {&a}, false);
+  ASSERT_NE(CombinedPopupMenu(), nullptr);
+  delete form;
+  SetMainForm(nullptr);
+  EXPECT_EQ(CombinedPopupMenu(), nullptr);
 }
 
 }  // namespace tessarin

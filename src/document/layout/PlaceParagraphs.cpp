@@ -566,6 +566,8 @@ uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range) {
       }
     }
 
+    // A line laid out again (pagination resumed before it) moves: its old slot must not keep it.
+    LeaveBox(line);
     line.Box = &textBox;
     line.IndexInBox = int32_t(textBox.Lines.size());
     line.Y = textBox.UsedHeight;

@@ -30,13 +30,13 @@ int32_t ArrayCapacity(int32_t entries) {
 
 bool IsColumnOrPageBreak(uint8_t code) { return code == PlainCode::ColumnBreak || code == PlainCode::PageBreak; }
 
+}  // namespace
+
 void LeaveBox(TLine& line) {
   if (!line.Box) return;
   LayoutBoxes().ClearLineSlot(*line.Box, line.IndexInBox);
   line.Box = nullptr;
 }
-
-}  // namespace
 
 TLine::~TLine() {
   try {

@@ -130,6 +130,9 @@ private:
 // arrays and pools it.
 TLine* NewLine(TPar& par);
 void FreeLine(TLine* line) noexcept;
+// The line leaves the box that holds it: its slot there becomes empty. A line stands in one box
+// at most; a box that kept a line placed elsewhere would keep it after the line is freed.
+void LeaveBox(TLine& line);
 
 // What pagination remembers of a line before its paragraph is broken again.
 class TPaginatedLineInfo {

@@ -224,8 +224,6 @@ private:
   TSearchPos FAttemptStart;
   std::vector<TSearchExtent> FChildren;
   std::vector<TSearchExtent> FGroupExtents;
-  const TToken* FCurrentGroup = nullptr;
-  bool FInSelected = true;
 };
 
 // One paragraph per line of a UTF-16 text, for tests and benchmarks: "\n" ends a paragraph,

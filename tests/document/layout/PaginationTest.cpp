@@ -514,5 +514,29 @@ TEST_F(TFootnotePaginationTest, ContinuousSectionWithFootnotesOnThePageEndsThePa
   }
 }
 
+
+// Laying out lines again on a later page (pagination resuming before them) moves them: the earlier
+// page must not keep them, or it would keep them unplaced once the later page is freed and
+// pointing at freed lines once they are given back.
+TEST_F(TPaginationTest, LinesLaidOutAgainLeaveTheirEarlierBox) {
+  TDoc& doc = Build(Lines(4) + Lines(1));
+  SetPages(doc, 4);
+  SetAll(doc, ParValue::WidowControl, 0);
+  Paginate(doc, 0, All);
+  ASSERT_EQ(Pages(doc), "0.0 0.1 0.2 0.3 | 1.0");
+  TBox* area = doc.Par(1).Lines()[0]->Box->FindColumnBox()->GetNoteArea(Story::Main);
+  TDocRange range;
+  MakeDocPos(0, 0, range.Start);
+  MakeDocPos(0, doc.Par(0).Length(), range.Finish);
+  LayoutBox(*area, range);
+  EXPECT_EQ(Pages(doc), "0.3 | 1.0 0.0 0.1 0.2");
+  FreePagesFrom(doc, 1);
+  for (TLine* line : doc.Page(0).GetLines(StorySet::Main)) {
+    ASSERT_NE(line->Box, nullptr);
+    EXPECT_EQ(line->Box->Lines[size_t(line->IndexInBox)], line);
+  }
+  EXPECT_EQ(Pages(doc), "0.3");
+}
+
 }  // namespace
 }  // namespace tessarin::test
