@@ -1,0 +1,145 @@
+#include "ui/dialogs/language/StrListEdit.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <fstream>
+
+#include "../DialogTestSupport.h"
+#include "controls/TDlgButtons.h"
+#include "support/OptionsFixture.h"
+
+namespace tessarin::test {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(StrListModelTest, BestMatchShortensTheTextUntilAnEntryBeginsWithIt) {
+  const TStrListModel model({"xyz", "abd", "Abc"});
+  EXPECT_EQ(model.Entries(), (Strings{"Abc", "abd", "xyz"}));
+  struct Case { std::string Text; int32_t Index; };
+  for (const Case& c : {Case{"abd", 1}, Case{"abe", 0}, Case{"abz", 0}, Case{"abdq", 1}, Case{"x", 2},
+                        Case{"XY", 2}, Case{"q", 0}, Case{"", 0}})
+    EXPECT_EQ(model.BestMatch(c.Text), c.Index) << c.Text;
+  EXPECT_EQ(TStrListModel().BestMatch("a"), -1);
+  TStrListModel grown;
+  for (const auto& [text, index] : std::vector<std::pair<std::string, int32_t>>{{"m", 0}, {"z", 1}, {"a", 0}, {"N", 2}})
+    EXPECT_EQ(grown.Add(text), index) << text;
+  EXPECT_EQ(grown.Entries(), (Strings{"a", "m", "N", "z"}));
+}
+
+TEST(StrListModelTest, DeletingTheLastEntrySelectsTheNewLastOne) {
+  TStrListModel model({"a", "b", "c"});
+  EXPECT_EQ(model.DeleteAt(2), 1);
+  EXPECT_EQ(model.DeleteAt(0), 0) << "the entry now at the same index";
+  EXPECT_EQ(model.DeleteAt(0), -1);
+  EXPECT_EQ(model.DeleteAt(0), -1) << "nothing to delete";
+}
+
+TEST(StrListModelTest, LoadedLinesAreSortedWithoutBlanksRefusedLinesOrRepeats) {
+  const auto accept = [](const std::string& line) { return line != "bad"; };
+  EXPECT_EQ(CleanLoadedLines({"pear", "", "apple\r", "bad", "pear", "Apple", "", "zoo"}, accept),
+            (Strings{"apple", "Apple", "pear", "zoo"}))
+      << "equal lines go; lines differing in case stay";
+  EXPECT_EQ(CleanLoadedLines({"", ""}, {}), Strings{});
+  EXPECT_EQ(SaveFileNameFor("Words: a/b?"), "Words ab.txt");
+}
+
+class StrListEditFormTest : public TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    StrListEditInitialText().clear();
+  }
+};
+
+TEST_F(StrListEditFormTest, TypingSelectsTheBestMatchAndEnablesTheRightButtons) {
+  TStrLstEditForm form({"abd", "xyz"}, nullptr, u"Exceptions", u"&Word:", true, 0x0409);
+  EXPECT_TRUE(form.PredefCmbBx->isHidden());
+  EXPECT_FALSE(form.AddBtn->isEnabled());
+  EXPECT_TRUE(form.DelAllBtn->isEnabled());
+  form.StrEdt->setText("abc");
+  EXPECT_EQ(form.StrLstBx->currentRow(), 0);
+  EXPECT_TRUE(form.AddBtn->isEnabled());
+  EXPECT_FALSE(form.DelBtn->isEnabled());
+  form.StrEdt->setText("xyz");
+  EXPECT_FALSE(form.AddBtn->isEnabled()) << "already in the list";
+  EXPECT_TRUE(form.DelBtn->isEnabled());
+  form.AcceptCallback = [](const std::string& text) { return text.size() > 3; };
+  form.StrEdt->setText("abc");
+  EXPECT_FALSE(form.AddBtn->isEnabled()) << "refused by the caller";
+}
+
+TEST_F(StrListEditFormTest, AddDeleteAndDeleteAllEditTheList) {
+  TStrLstEditForm form({"b", "d"}, nullptr, u"Exceptions", u"&Word:", false, 0x0409);
+  form.StrEdt->setText("c");
+  form.AddBtn->click();
+  EXPECT_EQ(form.Model().Entries(), (Strings{"b", "c", "d"}));
+  EXPECT_EQ(form.StrLstBx->currentRow(), 1);
+  EXPECT_EQ(form.StrEdt->text(), "c");
+  form.StrEdt->setText("d");
+  form.DelBtn->click();
+  EXPECT_EQ(form.Model().Entries(), (Strings{"b", "c"}));
+  EXPECT_EQ(form.StrEdt->text(), "c") << "the new last entry is selected";
+  EXPECT_EQ(MessageDuring([&] { form.DelAllBtn->click(); }, &form),
+            u"Are you sure that you want to delete all items in this list?");
+  EXPECT_EQ(form.Model().Entries().size(), 2u) << "closing the question answers No";
+}
+
+TEST_F(StrListEditFormTest, DropDownModeAddsOnlyEntriesNotInTheList) {
+  const Strings predefined{"Arial", "Courier New", "Times New Roman"};
+  TStrLstEditForm form({"Arial"}, &predefined, u"Favourite Fonts", u"&Font:", false, 0x0409);
+  EXPECT_TRUE(form.StrEdt->isHidden());
+  EXPECT_EQ(form.MainLbl->buddy(), form.PredefCmbBx);
+  form.PredefCmbBx->setCurrentIndex(0);
+  EXPECT_FALSE(form.AddBtn->isEnabled());
+  form.PredefCmbBx->setCurrentIndex(2);
+  EXPECT_TRUE(form.AddBtn->isEnabled());
+  form.AddBtn->click();
+  EXPECT_EQ(form.Model().Entries(), (Strings{"Arial", "Times New Roman"}));
+  EXPECT_FALSE(form.AddBtn->isEnabled());
+  EXPECT_TRUE(form.DelBtn->isEnabled());
+  form.DelBtn->click();
+  EXPECT_EQ(form.Model().Entries(), (Strings{"Arial"}));
+}
+
+TEST_F(StrListEditFormTest, LoadReplacesTheEntriesAndSaveWritesThemBack) {
+  QTemporaryDir dir;
+  const std::string in = dir.filePath("in.txt").toStdString();
+  std::ofstream(in) << "pear\n\nfig\npear\n\n";
+  TStrLstEditForm form({"old"}, nullptr, u"Words", u"&Word:", true, 0x0409);
+  std::u16string error;
+  ASSERT_TRUE(form.LoadFromFile(in, error));
+  EXPECT_EQ(form.Model().Entries(), (Strings{"fig", "pear"}));
+  EXPECT_EQ(form.StrLstBx->count(), 2);
+  const std::string out = dir.filePath("out.txt").toStdString();
+  ASSERT_TRUE(form.SaveToFile(out, error));
+  ASSERT_TRUE(form.LoadFromFile(out, error));
+  EXPECT_EQ(form.Model().Entries(), (Strings{"fig", "pear"}));
+  EXPECT_FALSE(form.LoadFromFile(dir.filePath("missing.txt").toStdString(), error));
+  EXPECT_NE(error.find(u"missing.txt"), std::u16string::npos);
+  EXPECT_EQ(form.Model().Entries().size(), 2u) << "a failed load keeps the list";
+  EXPECT_FALSE(form.SaveToFile(dir.filePath("no/such/dir.txt").toStdString(), error));
+}
+
+TEST_F(StrListEditFormTest, OkWithAnEntryNotAddedAsksAndTheCallerMayKeepTheDialogOpen) {
+  StrListEditInitialText() = u"foo";
+  TStrLstEditForm form({"bar"}, nullptr, u"Words", u"&Word:", false, 0x0409);
+  EXPECT_EQ(form.StrEdt->text(), "foo");
+  const std::u16string asked = MessageDuring([&] { form.DlgButtons().Button(DlgButtonKind::Ok)->click(); }, &form);
+  EXPECT_EQ(asked, u"Are you sure that you want close this dialog without adding \"foo\" to the list?");
+  EXPECT_EQ(form.ModalResult(), 0);
+  EXPECT_EQ(form.StrEdt->text(), "foo");
+  form.StrEdt->setText("bar");
+  bool allow = false;
+  form.OKCallback = [&] { return allow; };
+  form.DlgButtons().Button(DlgButtonKind::Ok)->click();
+  EXPECT_EQ(form.ModalResult(), 0);
+  allow = true;
+  form.DlgButtons().Button(DlgButtonKind::Ok)->click();
+  EXPECT_EQ(form.ModalResult(), 1);
+}
+
+}  // namespace
+}  // namespace tessarin::test
