@@ -305,6 +305,7 @@ void ReadTiles(TIFF* tif, const TTiffLayout& layout, TTiffStream& stream, TBitma
   for (uint32_t ty = 0; ty < down; ++ty)
     for (uint32_t tx = 0; tx < across; ++tx) {
       const uint32_t tile = ty * across + tx;
+      if (TIFFGetStrileOffset(tif, tile) == 0) Refuse("a tile has no offset", stream);
       if (TIFFReadEncodedTile(tif, tile, buffer.data(), tmsize_t(tileBytes)) < 0) Refuse("a tile cannot be read", stream);
       const int32_t x0 = int32_t(tx * tileWidth);
       const int32_t columns = std::min<int32_t>(int32_t(tileWidth), bitmap.Width - x0);
@@ -332,6 +333,8 @@ void ReadStrips(TIFF* tif, const TTiffLayout& layout, bool planes, TTiffStream& 
   std::vector<uint32_t> pixels(size_t(bitmap.Width));
   std::vector<uint8_t> joined(planes ? size_t(bitmap.Width) * 3 : 0);
   for (uint32_t s = 0; s < stripsPerPlane; ++s) {
+    for (int32_t p = 0; p < planeCount; ++p)
+      if (TIFFGetStrileOffset(tif, s + uint32_t(p) * stripsPerPlane) == 0) Refuse("a strip has no offset", stream);
     for (int32_t p = 0; p < planeCount; ++p)
       if (TIFFReadEncodedStrip(tif, s + uint32_t(p) * stripsPerPlane, buffers[size_t(p)].data(), tmsize_t(stripBytes)) < 0)
         Refuse("a strip cannot be read", stream);

@@ -43,9 +43,14 @@ tiffcp -c zip rgb-none.tif rgb-deflate.tif
 raw2tiff -w $W -l $H -b 1 -p minisblack -c none "$work/grey.raw" grey8.tif
 raw2tiff -w $W -l $H -b 1 -p miniswhite -c lzw "$work/grey.raw" grey8-white-is-zero.tif
 raw2tiff -w $W -l $H -b 1 -d short -p minisblack -c none "$work/grey16.raw" grey16.tif
+# The same samples from the producer whose 16-bit grey holds 12 significant bits.
+cp grey16.tif grey16-molli.tif
+tiffset -s 305 "Look@Molli v1.1 scan" grey16-molli.tif
 raw2tiff -w $W -l $H -b 4 -p cmyk -c none "$work/cmyk.raw" cmyk.tif
 raw2tiff -w $W -l $H -b 3 -p cielab -c none "$work/rgb.raw" lab.tif
 tiffmedian -c packbits rgb-none.tif palette.tif
+# libtiff's own reading of the palette picture, as RGBA, to compare with.
+tiff2rgba -c none palette.tif palette-rgba.tif
 
 raw2tiff -w $W -l $H -b 1 -p minisblack -c none "$work/bilevel.raw" "$work/bilevel8.tif"
 # tiffdither leaves out the last row, so the bilevel pictures are one row shorter.
