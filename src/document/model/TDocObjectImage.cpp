@@ -349,7 +349,7 @@ int32_t TDocObjectImage::GetColorCount() {
   }
   const TBitmap32& picture = FKind == ImageKind::Metafile ? played : FBitmap;
   std::vector<uint32_t> colors;
-  CollectBitmapColors(DibFromBitmap32(picture), colors);
+  if (!picture.Empty()) CollectBitmapColors(DibFromBitmap32(picture), colors);
   FColorCount = int32_t(colors.size());
   if (PictureBudget().OverLimit()) SetUnloaded(true);
   return FColorCount;

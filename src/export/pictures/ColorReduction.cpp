@@ -14,19 +14,19 @@ namespace {
 
 bool TheNoFourBitPalette = false;
 
-constexpr uint32_t White = 0xFFFFFF;
+constexpr uint32_t WhitePixel = 0xFFFFFF;
 
-uint8_t Red(uint32_t value) { return uint8_t(value >> 16); }
-uint8_t Green(uint32_t value) { return uint8_t(value >> 8); }
-uint8_t Blue(uint32_t value) { return uint8_t(value); }
+uint8_t RedOf(uint32_t value) { return uint8_t(value >> 16); }
+uint8_t GreenOf(uint32_t value) { return uint8_t(value >> 8); }
+uint8_t BlueOf(uint32_t value) { return uint8_t(value); }
 
-void CheckBitmap32(const TBitmap32& bitmap) {
+void CheckReducedBitmap(const TBitmap32& bitmap) {
   if (bitmap.Empty() || bitmap.Stride < bitmap.Width * 4 ||
       bitmap.Pixels.size() < size_t(bitmap.Stride) * size_t(bitmap.Height))
     throw TPictureError("no picture to reduce");
 }
 
-uint32_t ShownOnWhite(uint32_t argb, bool opaque) {
+uint32_t PixelOnWhite(uint32_t argb, bool opaque) {
   if (opaque) return argb & 0xFFFFFF;
   const uint32_t a = argb >> 24;
   if (a == 0xFF) return argb & 0xFFFFFF;
@@ -34,37 +34,37 @@ uint32_t ShownOnWhite(uint32_t argb, bool opaque) {
   return blend(argb >> 16 & 0xFF) << 16 | blend(argb >> 8 & 0xFF) << 8 | blend(argb & 0xFF);
 }
 
-uint32_t Read24(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
-void Write24(uint8_t* p, uint32_t value) {
-  p[0] = Blue(value);
-  p[1] = Green(value);
-  p[2] = Red(value);
+uint32_t ReadDibPixel(const uint8_t* p) { return uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0]; }
+void WriteDibPixel(uint8_t* p, uint32_t value) {
+  p[0] = BlueOf(value);
+  p[1] = GreenOf(value);
+  p[2] = RedOf(value);
 }
 
 int32_t ColorDistance(uint32_t a, uint32_t b) {
-  return std::abs(int32_t(Red(a)) - Red(b)) + std::abs(int32_t(Green(a)) - Green(b)) +
-         std::abs(int32_t(Blue(a)) - Blue(b));
+  return std::abs(int32_t(RedOf(a)) - RedOf(b)) + std::abs(int32_t(GreenOf(a)) - GreenOf(b)) +
+         std::abs(int32_t(BlueOf(a)) - BlueOf(b));
 }
 
-void Put32BE(std::vector<uint8_t>& out, uint32_t v) {
+void PutPng32(std::vector<uint8_t>& out, uint32_t v) {
   for (int32_t shift = 24; shift >= 0; shift -= 8) out.push_back(uint8_t(v >> shift));
 }
-void Put16LE(std::vector<uint8_t>& out, uint32_t v) {
+void PutBmp16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
 }
-void Put32LE(std::vector<uint8_t>& out, uint32_t v) {
-  Put16LE(out, v & 0xFFFF);
-  Put16LE(out, v >> 16);
+void PutBmp32(std::vector<uint8_t>& out, uint32_t v) {
+  PutBmp16(out, v & 0xFFFF);
+  PutBmp16(out, v >> 16);
 }
 
 void PngChunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  Put32BE(out, uint32_t(data.size()));
+  PutPng32(out, uint32_t(data.size()));
   const size_t start = out.size();
   out.insert(out.end(), type, type + 4);
   out.insert(out.end(), data.begin(), data.end());
   const uLong crc = crc32(crc32(0, nullptr, 0), out.data() + start, uInt(out.size() - start));
-  Put32BE(out, uint32_t(crc));
+  PutPng32(out, uint32_t(crc));
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ int32_t TDibBitmap::RowBytesFor(int32_t width, int32_t bitCount) {
 }
 
 uint32_t TDibBitmap::PixelValue(int32_t x, int32_t y) const {
-  if (BitCount == 24) return Read24(Row(y) + size_t(x) * 3);
+  if (BitCount == 24) return ReadDibPixel(Row(y) + size_t(x) * 3);
   const int32_t index = PixelIndex(x, y);
   return size_t(index) < Palette.size() ? Palette[size_t(index)] : 0;
 }
@@ -103,18 +103,18 @@ void TDibBitmap::SetTo24Bits() {
   if (BitCount == 24) return;
   TDibBitmap full = Make24(Width, Height);
   for (int32_t y = 0; y < Height; ++y)
-    for (int32_t x = 0; x < Width; ++x) Write24(full.Row(y) + size_t(x) * 3, PixelValue(x, y));
+    for (int32_t x = 0; x < Width; ++x) WriteDibPixel(full.Row(y) + size_t(x) * 3, PixelValue(x, y));
   BitCount = 24;
   Palette.clear();
   Bits = std::move(full.Bits);
 }
 
 TDibBitmap DibFromBitmap32(const TBitmap32& bitmap) {
-  CheckBitmap32(bitmap);
+  CheckReducedBitmap(bitmap);
   TDibBitmap dib = TDibBitmap::Make24(bitmap.Width, bitmap.Height);
   for (int32_t y = 0; y < bitmap.Height; ++y) {
     uint8_t* row = dib.Row(y);
-    for (int32_t x = 0; x < bitmap.Width; ++x) Write24(row + size_t(x) * 3, ShownOnWhite(bitmap.Pixel(x, y), bitmap.Opaque));
+    for (int32_t x = 0; x < bitmap.Width; ++x) WriteDibPixel(row + size_t(x) * 3, PixelOnWhite(bitmap.Pixel(x, y), bitmap.Opaque));
   }
   return dib;
 }
@@ -135,24 +135,24 @@ std::vector<uint8_t> DibToBmpFile(const TDibBitmap& dib) {
   out.reserve(54 + tableBytes + imageSize);
   out.push_back('B');
   out.push_back('M');
-  Put32LE(out, 54 + tableBytes + imageSize);
-  Put32LE(out, 0);
-  Put32LE(out, 54 + tableBytes);
-  Put32LE(out, 40);
-  Put32LE(out, uint32_t(dib.Width));
-  Put32LE(out, uint32_t(dib.Height));
-  Put16LE(out, 1);
-  Put16LE(out, uint32_t(dib.BitCount));
-  Put32LE(out, 0);
-  Put32LE(out, imageSize);
-  for (int32_t i = 0; i < 4; ++i) Put32LE(out, 0);
+  PutBmp32(out, 54 + tableBytes + imageSize);
+  PutBmp32(out, 0);
+  PutBmp32(out, 54 + tableBytes);
+  PutBmp32(out, 40);
+  PutBmp32(out, uint32_t(dib.Width));
+  PutBmp32(out, uint32_t(dib.Height));
+  PutBmp16(out, 1);
+  PutBmp16(out, uint32_t(dib.BitCount));
+  PutBmp32(out, 0);
+  PutBmp32(out, imageSize);
+  for (int32_t i = 0; i < 4; ++i) PutBmp32(out, 0);
   if (tableBytes != 0) {
     const size_t entries = size_t(1) << dib.BitCount;
     for (size_t i = 0; i < entries; ++i) {
       const uint32_t c = i < dib.Palette.size() ? dib.Palette[i] : 0;
-      out.push_back(Blue(c));
-      out.push_back(Green(c));
-      out.push_back(Red(c));
+      out.push_back(BlueOf(c));
+      out.push_back(GreenOf(c));
+      out.push_back(RedOf(c));
       out.push_back(0);
     }
   }
@@ -172,7 +172,7 @@ void CollectBitmapColors(const TDibBitmap& bitmap, std::vector<uint32_t>& colors
     }
     if (colors.size() > 256) break;
   }
-  if (bitmap.Transparent && !seen.count(White)) colors.push_back(White);
+  if (bitmap.Transparent && !seen.count(WhitePixel)) colors.push_back(WhitePixel);
 }
 
 bool ReduceBitmapToPalette(TDibBitmap& bitmap) {
@@ -201,8 +201,8 @@ bool ReduceBitmapToPalette(TDibBitmap& bitmap) {
     const uint8_t* source = bitmap.Row(y);
     uint8_t* target = reduced.Row(y);
     for (int32_t x = 0; x < bitmap.Width; ++x) {
-      uint32_t value = Read24(source + size_t(x) * 3);
-      if (transparent && value == transparentValue) value = White;
+      uint32_t value = ReadDibPixel(source + size_t(x) * 3);
+      if (transparent && value == transparentValue) value = WhitePixel;
       const uint8_t index = uint8_t(std::lower_bound(colors.begin(), colors.end(), value) - colors.begin());
       switch (bits) {
         case 1: target[x / 8] |= uint8_t(index << (7 - x % 8)); break;
@@ -213,14 +213,14 @@ bool ReduceBitmapToPalette(TDibBitmap& bitmap) {
   }
   reduced.Transparent = transparent;
   // The transparent places are white now.
-  reduced.TransparentColor = transparent ? White : 0;
+  reduced.TransparentColor = transparent ? WhitePixel : 0;
   bitmap = std::move(reduced);
   return true;
 }
 
 namespace {
 
-TDibBitmap Make8Bit(int32_t width, int32_t height, std::vector<uint32_t> palette) {
+TDibBitmap MakeIndexedDib(int32_t width, int32_t height, std::vector<uint32_t> palette) {
   TDibBitmap result;
   result.Width = width;
   result.Height = height;
@@ -230,22 +230,22 @@ TDibBitmap Make8Bit(int32_t width, int32_t height, std::vector<uint32_t> palette
   return result;
 }
 
-struct TColorCount {
+struct TCountedColor {
   uint32_t Value;
   uint32_t Count;
 };
 
 // The colours of the picture by frequency, or nothing when one blue value has more than 256
 // colours (the octree is the better judge of such a picture).
-bool CountColors(const TDibBitmap& bitmap, std::vector<TColorCount>& counted) {
-  std::vector<std::vector<TColorCount>> buckets(256);
+bool CountDistinctColors(const TDibBitmap& bitmap, std::vector<TCountedColor>& counted) {
+  std::vector<std::vector<TCountedColor>> buckets(256);
   for (int32_t y = bitmap.Height - 1; y >= 0; --y) {
     const uint8_t* row = bitmap.Row(y);
     for (int32_t x = bitmap.Width - 1; x >= 0; --x) {
-      const uint32_t value = Read24(row + size_t(x) * 3);
-      std::vector<TColorCount>& bucket = buckets[Blue(value)];
+      const uint32_t value = ReadDibPixel(row + size_t(x) * 3);
+      std::vector<TCountedColor>& bucket = buckets[BlueOf(value)];
       auto at = std::lower_bound(bucket.begin(), bucket.end(), value,
-                                 [](const TColorCount& c, uint32_t v) { return c.Value < v; });
+                                 [](const TCountedColor& c, uint32_t v) { return c.Value < v; });
       if (at != bucket.end() && at->Value == value) {
         ++at->Count;
         continue;
@@ -258,11 +258,11 @@ bool CountColors(const TDibBitmap& bitmap, std::vector<TColorCount>& counted) {
   counted.insert(counted.end(), buckets[0].begin(), buckets[0].end());
   for (int32_t b = 255; b >= 1; --b) counted.insert(counted.end(), buckets[size_t(b)].begin(), buckets[size_t(b)].end());
   std::stable_sort(counted.begin(), counted.end(),
-                   [](const TColorCount& a, const TColorCount& b) { return a.Count > b.Count; });
+                   [](const TCountedColor& a, const TCountedColor& b) { return a.Count > b.Count; });
   return true;
 }
 
-void ReportRow(const TQuantizeProgress& progress, int32_t done, int32_t rows) {
+void ReportQuantizedRow(const TQuantizeProgress& progress, int32_t done, int32_t rows) {
   if (progress) progress(done, rows);
 }
 
@@ -273,23 +273,23 @@ TDibBitmap QuantizeBitmap(TDibBitmap& bitmap, int32_t n, const TQuantizeProgress
   bitmap.SetTo24Bits();
   if (n >= 4) return OctreeQuantizeBitmap(bitmap, n, progress);
   const size_t paletteSize = size_t(2) << n;
-  std::vector<TColorCount> counted;
-  if (!CountColors(bitmap, counted)) return OctreeQuantizeBitmap(bitmap, n, progress);
+  std::vector<TCountedColor> counted;
+  if (!CountDistinctColors(bitmap, counted)) return OctreeQuantizeBitmap(bitmap, n, progress);
   std::vector<uint32_t> palette;
   if (n == 0) {
-    palette = {0, White};
+    palette = {0, WhitePixel};
   } else {
     for (size_t i = 0; i < counted.size() && i < paletteSize; ++i) palette.push_back(counted[i].Value);
   }
   // A picture of fewer colours than asked for gets only its own: nothing maps to the rest.
   const size_t used = std::max<size_t>(palette.size(), 1);
   palette.resize(paletteSize, 0);
-  TDibBitmap result = Make8Bit(bitmap.Width, bitmap.Height, palette);
+  TDibBitmap result = MakeIndexedDib(bitmap.Width, bitmap.Height, palette);
   for (int32_t y = 0; y < bitmap.Height; ++y) {
     const uint8_t* source = bitmap.Row(y);
     uint8_t* target = result.Row(y);
     for (int32_t x = 0; x < bitmap.Width; ++x) {
-      const uint32_t value = Read24(source + size_t(x) * 3);
+      const uint32_t value = ReadDibPixel(source + size_t(x) * 3);
       size_t best = used - 1;
       int32_t bestDistance = ColorDistance(value, palette[best]);
       for (size_t i = used - 1; i-- > 0;) {
@@ -301,7 +301,7 @@ TDibBitmap QuantizeBitmap(TDibBitmap& bitmap, int32_t n, const TQuantizeProgress
       }
       target[x] = uint8_t(best);
     }
-    ReportRow(progress, y + 1, bitmap.Height);
+    ReportQuantizedRow(progress, y + 1, bitmap.Height);
   }
   return result;
 }
@@ -312,13 +312,13 @@ TDibBitmap OctreeQuantizeBitmap(TDibBitmap& bitmap, int32_t n, const TQuantizePr
   const size_t paletteSize = size_t(2) << n;
   std::vector<uint32_t> palette(paletteSize, 0);
   if (n == 0) {
-    palette[1] = White;
+    palette[1] = WhitePixel;
   } else {
     TColorQuantizer quantizer{int32_t(paletteSize)};
     quantizer.AddPixels(bitmap);
     quantizer.FillPalette(palette);
   }
-  TDibBitmap result = Make8Bit(bitmap.Width, bitmap.Height, palette);
+  TDibBitmap result = MakeIndexedDib(bitmap.Width, bitmap.Height, palette);
   TColorLookup lookup(palette);
   TDitherer ditherer(bitmap.Width, n < 5, lookup);
   for (int32_t y = 0; y < bitmap.Height; ++y) {
@@ -329,7 +329,7 @@ TDibBitmap OctreeQuantizeBitmap(TDibBitmap& bitmap, int32_t n, const TQuantizePr
       target[x] = uint8_t(ditherer.MapPixel(p[2], p[1], p[0]));
     }
     ditherer.EndRow();
-    ReportRow(progress, y + 1, bitmap.Height);
+    ReportQuantizedRow(progress, y + 1, bitmap.Height);
   }
   return result;
 }
@@ -379,7 +379,7 @@ void TColorQuantizer::AddPixels(const TDibBitmap& bitmap) {
   for (int32_t y = bitmap.Height - 1; y >= 0; --y)
     for (int32_t x = 0; x < bitmap.Width; ++x) {
       const uint32_t value = bitmap.PixelValue(x, y);
-      AddColor(Red(value), Green(value), Blue(value));
+      AddColor(RedOf(value), GreenOf(value), BlueOf(value));
     }
 }
 
@@ -426,7 +426,7 @@ int32_t TColorQuantizer::FillPalette(std::vector<uint32_t>& table) const {
 TColorLookup::TColorLookup(std::vector<uint32_t> palette) : FPalette(std::move(palette)), FCache(32768, -1) {
   for (size_t i = 0; i < FPalette.size() && i < 32768; ++i) {
     const uint32_t c = FPalette[i];
-    int16_t& cell = FCache[size_t((Blue(c) >> 3) << 10 | (Green(c) >> 3) << 5 | (Red(c) >> 3))];
+    int16_t& cell = FCache[size_t((BlueOf(c) >> 3) << 10 | (GreenOf(c) >> 3) << 5 | (RedOf(c) >> 3))];
     if (cell < 0) cell = int16_t(i);
   }
 }
@@ -438,7 +438,7 @@ int32_t TColorLookup::NearestIndex(int32_t r, int32_t g, int32_t b, uint32_t* en
     int32_t bestDistance = INT32_MAX;
     for (size_t i = 0; i < FPalette.size(); ++i) {
       const uint32_t c = FPalette[i];
-      const int32_t d = std::abs(r - Red(c)) + std::abs(g - Green(c)) + std::abs(b - Blue(c));
+      const int32_t d = std::abs(r - RedOf(c)) + std::abs(g - GreenOf(c)) + std::abs(b - BlueOf(c));
       if (d < bestDistance) {
         bestDistance = d;
         best = int32_t(i);
@@ -471,7 +471,7 @@ int32_t TDitherer::MapPixel(int32_t r, int32_t g, int32_t b) {
     adjusted[c] = std::clamp(adjusted[c] + (Error(0, c, FColumn) + 16) / 32, 0, 255);
   uint32_t entry = 0;
   const int32_t index = FLookup.NearestIndex(adjusted[0], adjusted[1], adjusted[2], &entry);
-  const int32_t chosen[3] = {Red(entry), Green(entry), Blue(entry)};
+  const int32_t chosen[3] = {RedOf(entry), GreenOf(entry), BlueOf(entry)};
   const int32_t d = FDirection;
   for (int32_t c = 0; c < 3; ++c) {
     const int32_t e = adjusted[c] - chosen[c];
@@ -504,13 +504,13 @@ std::vector<uint8_t> EncodePalettePng(const TDibBitmap& dib) {
     throw TPictureError("not a palette picture");
   std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<uint8_t> header;
-  Put32BE(header, uint32_t(dib.Width));
-  Put32BE(header, uint32_t(dib.Height));
+  PutPng32(header, uint32_t(dib.Width));
+  PutPng32(header, uint32_t(dib.Height));
   header.insert(header.end(), {uint8_t(dib.BitCount), 3, 0, 0, 0});
   PngChunk(out, "IHDR", header);
   std::vector<uint8_t> palette;
   const size_t entries = std::min(dib.Palette.size(), size_t(1) << dib.BitCount);
-  for (size_t i = 0; i < entries; ++i) palette.insert(palette.end(), {Red(dib.Palette[i]), Green(dib.Palette[i]), Blue(dib.Palette[i])});
+  for (size_t i = 0; i < entries; ++i) palette.insert(palette.end(), {RedOf(dib.Palette[i]), GreenOf(dib.Palette[i]), BlueOf(dib.Palette[i])});
   PngChunk(out, "PLTE", palette);
   // PNG rows are not padded: each is a filter byte and the row's own bytes.
   const size_t rowBytes = (size_t(dib.Width) * size_t(dib.BitCount) + 7) / 8;
@@ -531,7 +531,7 @@ std::vector<uint8_t> EncodePalettePng(const TDibBitmap& dib) {
 }
 
 std::vector<uint8_t> ReducedPng(const TBitmap32& bitmap, IPictureDecoder& coder) {
-  CheckBitmap32(bitmap);
+  CheckReducedBitmap(bitmap);
   if (!bitmap.Opaque) {
     // Partly transparent pictures keep their alpha: a palette of colours alone would lose it.
     for (int32_t y = 0; y < bitmap.Height; ++y)

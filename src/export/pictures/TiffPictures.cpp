@@ -32,10 +32,10 @@ struct TTiffStream {
   std::string FirstError;
 };
 
-TTiffStream& StreamOf(thandle_t handle) { return *static_cast<TTiffStream*>(handle); }
+TTiffStream& TiffStreamOf(thandle_t handle) { return *static_cast<TTiffStream*>(handle); }
 
-tmsize_t StreamRead(thandle_t handle, void* buffer, tmsize_t size) {
-  TTiffStream& s = StreamOf(handle);
+tmsize_t TiffStreamRead(thandle_t handle, void* buffer, tmsize_t size) {
+  TTiffStream& s = TiffStreamOf(handle);
   if (size <= 0 || s.Position >= s.Size) return 0;
   const uint64_t n = std::min<uint64_t>(uint64_t(size), s.Size - s.Position);
   std::memcpy(buffer, s.Data + s.Position, size_t(n));
@@ -43,8 +43,8 @@ tmsize_t StreamRead(thandle_t handle, void* buffer, tmsize_t size) {
   return tmsize_t(n);
 }
 
-tmsize_t StreamWrite(thandle_t handle, void* buffer, tmsize_t size) {
-  TTiffStream& s = StreamOf(handle);
+tmsize_t TiffStreamWrite(thandle_t handle, void* buffer, tmsize_t size) {
+  TTiffStream& s = TiffStreamOf(handle);
   if (s.Output == nullptr || size < 0) return -1;
   const uint64_t end = s.Position + uint64_t(size);
   if (end > MaxTiffBuffer * 2) return -1;
@@ -55,8 +55,8 @@ tmsize_t StreamWrite(thandle_t handle, void* buffer, tmsize_t size) {
   return size;
 }
 
-toff_t StreamSeek(thandle_t handle, toff_t offset, int whence) {
-  TTiffStream& s = StreamOf(handle);
+toff_t TiffStreamSeek(thandle_t handle, toff_t offset, int whence) {
+  TTiffStream& s = TiffStreamOf(handle);
   const uint64_t size = s.Output ? s.Output->size() : s.Size;
   uint64_t base = 0;
   if (whence == SEEK_CUR) base = s.Position;
@@ -67,15 +67,15 @@ toff_t StreamSeek(thandle_t handle, toff_t offset, int whence) {
   return target;
 }
 
-int StreamClose(thandle_t) { return 0; }
-toff_t StreamSize(thandle_t handle) {
-  TTiffStream& s = StreamOf(handle);
+int TiffStreamClose(thandle_t) { return 0; }
+toff_t TiffStreamSize(thandle_t handle) {
+  TTiffStream& s = TiffStreamOf(handle);
   return s.Output ? s.Output->size() : s.Size;
 }
-int StreamMap(thandle_t, void**, toff_t*) { return 0; }
-void StreamUnmap(thandle_t, void*, toff_t) {}
+int TiffStreamMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffStreamUnmap(thandle_t, void*, toff_t) {}
 
-int KeepFirstError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+int KeepFirstTiffError(TIFF*, void* user, const char* module, const char* format, va_list args) {
   auto& s = *static_cast<TTiffStream*>(user);
   if (s.FirstError.empty()) {
     char text[256];
@@ -86,25 +86,25 @@ int KeepFirstError(TIFF*, void* user, const char* module, const char* format, va
   return 1;
 }
 
-int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+int IgnoreTiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct TTiffCloser {
   void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 using TTiffHandle = std::unique_ptr<TIFF, TTiffCloser>;
 
-TTiffHandle OpenTiff(TTiffStream& stream, const char* mode) {
+TTiffHandle OpenTiffStream(TTiffStream& stream, const char* mode) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(MaxTiffBuffer));
-  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstError, &stream);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreWarning, &stream);
-  TIFF* tif = TIFFClientOpenExt("picture", mode, &stream, StreamRead, StreamWrite, StreamSeek, StreamClose, StreamSize,
-                                StreamMap, StreamUnmap, options);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, KeepFirstTiffError, &stream);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, IgnoreTiffWarning, &stream);
+  TIFF* tif = TIFFClientOpenExt("picture", mode, &stream, TiffStreamRead, TiffStreamWrite, TiffStreamSeek, TiffStreamClose, TiffStreamSize,
+                                TiffStreamMap, TiffStreamUnmap, options);
   TIFFOpenOptionsFree(options);
   return TTiffHandle(tif);
 }
 
-[[noreturn]] void Refuse(const std::string& reason, const TTiffStream& stream) {
+[[noreturn]] void RefuseTiff(const std::string& reason, const TTiffStream& stream) {
   std::string message = "damaged TIFF picture: " + reason;
   if (!stream.FirstError.empty()) message += " (" + stream.FirstError + ")";
   throw TPictureError(message);
@@ -122,17 +122,17 @@ struct TTiffLayout {
   const uint16_t* Map[3] = {nullptr, nullptr, nullptr};
 };
 
-uint32_t Rgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
+uint32_t TiffRgb(uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | r << 16 | g << 8 | b; }
 
 // Sample i of a row of samples of fewer than 8 bits, packed from the most significant bit.
-uint32_t PackedSample(const uint8_t* row, size_t index, int32_t bits) {
+uint32_t TiffPackedSample(const uint8_t* row, size_t index, int32_t bits) {
   size_t bit = index * size_t(bits);
   uint32_t value = 0;
   for (int32_t k = 0; k < bits; ++k, ++bit) value = value << 1 | (row[bit / 8] >> (7 - bit % 8) & 1);
   return value;
 }
 
-uint8_t LabChannel(double v) {
+uint8_t TiffLabChannel(double v) {
   if (!(v > 0)) return 0;
   if (v >= 1) return 255;
   return uint8_t(std::min(255.0, std::floor(std::sqrt(v) * 256)));
@@ -163,17 +163,17 @@ uint32_t LabToRgb(uint8_t l8, uint8_t a8, uint8_t b8) {
   const double R = 2.69 * X - 1.276 * Y - 0.414 * Z;
   const double G = -1.022 * X + 1.978 * Y + 0.044 * Z;
   const double B = 0.061 * X - 0.224 * Y + 1.163 * Z;
-  return Rgb(LabChannel(R), LabChannel(G), LabChannel(B));
+  return TiffRgb(TiffLabChannel(R), TiffLabChannel(G), TiffLabChannel(B));
 }
 
 // Bytes that one row of `pixels` pixels takes.
-uint64_t RowBytesOf(const TTiffLayout& layout, int32_t pixels) {
+uint64_t TiffRowBytes(const TTiffLayout& layout, int32_t pixels) {
   return (uint64_t(pixels) * uint64_t(layout.Samples) * uint64_t(layout.Bits) + 7) / 8;
 }
 
 // Converts one decoded row of the page (or of a tile) into pixels; the caller has checked that
-// the row holds RowBytesOf(pixels) bytes.
-void ConvertRow(const TTiffLayout& layout, const uint8_t* row, int32_t pixels, uint32_t* out) {
+// the row holds TiffRowBytes(pixels) bytes.
+void ConvertTiffRow(const TTiffLayout& layout, const uint8_t* row, int32_t pixels, uint32_t* out) {
   const size_t step = size_t(layout.Samples);
   const auto sample16 = [row](size_t index) {
     uint16_t v;
@@ -184,38 +184,38 @@ void ConvertRow(const TTiffLayout& layout, const uint8_t* row, int32_t pixels, u
     const size_t i = size_t(x) * step;
     switch (layout.Kind) {
       case TSampleKind::Bilevel: {
-        const bool bit = PackedSample(row, size_t(x), 1) != 0;
+        const bool bit = TiffPackedSample(row, size_t(x), 1) != 0;
         out[x] = bit != layout.WhiteIsZero ? 0xFFFFFFFFu : 0xFF000000u;
         break;
       }
       case TSampleKind::Grey: {
-        uint32_t v = layout.Bits == 8 ? row[i] : PackedSample(row, i, layout.Bits) << (8 - layout.Bits);
+        uint32_t v = layout.Bits == 8 ? row[i] : TiffPackedSample(row, i, layout.Bits) << (8 - layout.Bits);
         if (layout.WhiteIsZero) v = 255 - v;
-        out[x] = Rgb(v, v, v);
+        out[x] = TiffRgb(v, v, v);
         break;
       }
       case TSampleKind::Grey16: {
         uint32_t v = sample16(i);
         if (layout.WhiteIsZero) v = 65535 - v;
         v = std::min<uint32_t>(v >> layout.Grey16Shift, 255);
-        out[x] = Rgb(v, v, v);
+        out[x] = TiffRgb(v, v, v);
         break;
       }
       case TSampleKind::Palette: {
-        const uint32_t index = layout.Bits == 8 ? row[i] : PackedSample(row, i, layout.Bits);
-        out[x] = Rgb(layout.Map[0][index] >> 8, layout.Map[1][index] >> 8, layout.Map[2][index] >> 8);
+        const uint32_t index = layout.Bits == 8 ? row[i] : TiffPackedSample(row, i, layout.Bits);
+        out[x] = TiffRgb(layout.Map[0][index] >> 8, layout.Map[1][index] >> 8, layout.Map[2][index] >> 8);
         break;
       }
-      case TSampleKind::Rgb8: out[x] = Rgb(row[i], row[i + 1], row[i + 2]); break;
-      case TSampleKind::Rgb16: out[x] = Rgb(sample16(i) >> 8, sample16(i + 1) >> 8, sample16(i + 2) >> 8); break;
+      case TSampleKind::Rgb8: out[x] = TiffRgb(row[i], row[i + 1], row[i + 2]); break;
+      case TSampleKind::Rgb16: out[x] = TiffRgb(sample16(i) >> 8, sample16(i + 1) >> 8, sample16(i + 2) >> 8); break;
       case TSampleKind::Rgb555: {
         const uint32_t v = sample16(i);
-        out[x] = Rgb((v >> 10 & 31) * 8, (v >> 5 & 31) * 8, (v & 31) * 8);
+        out[x] = TiffRgb((v >> 10 & 31) * 8, (v >> 5 & 31) * 8, (v & 31) * 8);
         break;
       }
       case TSampleKind::Cmyk: {
         const uint32_t k = 255u - row[i + 3];
-        out[x] = Rgb((255u - row[i]) * k / 255, (255u - row[i + 1]) * k / 255, (255u - row[i + 2]) * k / 255);
+        out[x] = TiffRgb((255u - row[i]) * k / 255, (255u - row[i + 1]) * k / 255, (255u - row[i + 2]) * k / 255);
         break;
       }
       case TSampleKind::Lab: out[x] = LabToRgb(row[i], row[i + 1], row[i + 2]); break;
@@ -225,19 +225,21 @@ void ConvertRow(const TTiffLayout& layout, const uint8_t* row, int32_t pixels, u
 }
 
 template <class T>
-T Field(TIFF* tif, ttag_t tag, T fallback) {
+T TiffField(TIFF* tif, ttag_t tag, T fallback) {
   T value{};
   return TIFFGetField(tif, tag, &value) ? value : fallback;
 }
 
-TTiffLayout LayoutOf(TIFF* tif, const TTiffStream& stream, uint16_t& planar) {
+TTiffLayout TiffLayoutOf(TIFF* tif, const TTiffStream& stream, uint16_t& planar) {
   TTiffLayout layout;
-  const uint16_t bits = Field<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
-  const uint16_t samples = Field<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-  const uint16_t compression = Field<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
-  uint16_t photometric = Field<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-  planar = Field<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  if (bits == 0 || bits > 32 || samples == 0) Refuse("impossible sample size", stream);
+  const uint16_t bits = TiffField<uint16_t>(tif, TIFFTAG_BITSPERSAMPLE, 1);
+  const uint16_t samples = TiffField<uint16_t>(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+  const uint16_t compression = TiffField<uint16_t>(tif, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+  uint16_t photometric = TiffField<uint16_t>(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  planar = TiffField<uint16_t>(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  // One sample in planes is stored as if contiguous.
+  if (samples == 1) planar = PLANARCONFIG_CONTIG;
+  if (bits == 0 || bits > 32 || samples == 0) RefuseTiff("impossible sample size", stream);
   layout.Bits = bits;
   layout.Samples = planar == PLANARCONFIG_SEPARATE ? 1 : samples;
   // Bilevel pictures that call themselves RGB are taken as white-is-zero, as their writers meant.
@@ -261,7 +263,7 @@ TTiffLayout LayoutOf(TIFF* tif, const TTiffStream& stream, uint16_t& planar) {
       if (bits > 8 || samples != 1) break;
       uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
       if (!TIFFGetField(tif, TIFFTAG_COLORMAP, &red, &green, &blue) || !red || !green || !blue)
-        Refuse("the colour map is missing or short", stream);
+        RefuseTiff("the colour map is missing or short", stream);
       layout.Map[0] = red;
       layout.Map[1] = green;
       layout.Map[2] = blue;
@@ -289,15 +291,15 @@ TTiffLayout LayoutOf(TIFF* tif, const TTiffStream& stream, uint16_t& planar) {
   return layout;
 }
 
-void ReadTiles(TIFF* tif, const TTiffLayout& layout, TTiffStream& stream, TBitmap32& bitmap) {
-  const uint32_t tileWidth = Field<uint32_t>(tif, TIFFTAG_TILEWIDTH, 0);
-  const uint32_t tileLength = Field<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
+void ReadTiffTiles(TIFF* tif, const TTiffLayout& layout, TTiffStream& stream, TBitmap32& bitmap) {
+  const uint32_t tileWidth = TiffField<uint32_t>(tif, TIFFTAG_TILEWIDTH, 0);
+  const uint32_t tileLength = TiffField<uint32_t>(tif, TIFFTAG_TILELENGTH, 0);
   if (tileWidth == 0 || tileLength == 0 || tileWidth > uint32_t(MaxPictureSide) || tileLength > uint32_t(MaxPictureSide))
-    Refuse("impossible tile size", stream);
+    RefuseTiff("impossible tile size", stream);
   const uint64_t tileBytes = TIFFTileSize64(tif);
-  const uint64_t tileRowBytes = RowBytesOf(layout, int32_t(tileWidth));
+  const uint64_t tileRowBytes = TiffRowBytes(layout, int32_t(tileWidth));
   if (tileBytes == 0 || tileBytes > MaxTiffBuffer || tileRowBytes * tileLength > tileBytes)
-    Refuse("impossible tile size", stream);
+    RefuseTiff("impossible tile size", stream);
   std::vector<uint8_t> buffer(static_cast<size_t>(tileBytes));
   std::vector<uint32_t> pixels(tileWidth);
   const uint32_t across = (uint32_t(bitmap.Width) + tileWidth - 1) / tileWidth;
@@ -305,39 +307,39 @@ void ReadTiles(TIFF* tif, const TTiffLayout& layout, TTiffStream& stream, TBitma
   for (uint32_t ty = 0; ty < down; ++ty)
     for (uint32_t tx = 0; tx < across; ++tx) {
       const uint32_t tile = ty * across + tx;
-      if (TIFFGetStrileOffset(tif, tile) == 0) Refuse("a tile has no offset", stream);
-      if (TIFFReadEncodedTile(tif, tile, buffer.data(), tmsize_t(tileBytes)) < 0) Refuse("a tile cannot be read", stream);
+      if (TIFFGetStrileOffset(tif, tile) == 0) RefuseTiff("a tile has no offset", stream);
+      if (TIFFReadEncodedTile(tif, tile, buffer.data(), tmsize_t(tileBytes)) < 0) RefuseTiff("a tile cannot be read", stream);
       const int32_t x0 = int32_t(tx * tileWidth);
       const int32_t columns = std::min<int32_t>(int32_t(tileWidth), bitmap.Width - x0);
       for (uint32_t r = 0; r < tileLength; ++r) {
         const int32_t y = int32_t(ty * tileLength + r);
         if (y >= bitmap.Height) break;
-        ConvertRow(layout, buffer.data() + r * tileRowBytes, int32_t(tileWidth), pixels.data());
+        ConvertTiffRow(layout, buffer.data() + r * tileRowBytes, int32_t(tileWidth), pixels.data());
         std::memcpy(bitmap.Pixels.data() + size_t(y) * size_t(bitmap.Stride) + size_t(x0) * 4, pixels.data(),
                     size_t(columns) * 4);
       }
     }
 }
 
-void ReadStrips(TIFF* tif, const TTiffLayout& layout, bool planes, TTiffStream& stream, TBitmap32& bitmap) {
-  uint32_t rowsPerStrip = Field<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(bitmap.Height));
+void ReadTiffStrips(TIFF* tif, const TTiffLayout& layout, bool planes, TTiffStream& stream, TBitmap32& bitmap) {
+  uint32_t rowsPerStrip = TiffField<uint32_t>(tif, TIFFTAG_ROWSPERSTRIP, uint32_t(bitmap.Height));
   if (rowsPerStrip == 0 || rowsPerStrip > uint32_t(bitmap.Height)) rowsPerStrip = uint32_t(bitmap.Height);
   const uint64_t stripBytes = TIFFStripSize64(tif);
-  const uint64_t rowBytes = RowBytesOf(layout, bitmap.Width);
+  const uint64_t rowBytes = TiffRowBytes(layout, bitmap.Width);
   if (stripBytes == 0 || stripBytes > MaxTiffBuffer || rowBytes * rowsPerStrip > stripBytes)
-    Refuse("impossible strip size", stream);
+    RefuseTiff("impossible strip size", stream);
   const uint32_t stripsPerPlane = (uint32_t(bitmap.Height) + rowsPerStrip - 1) / rowsPerStrip;
   const int32_t planeCount = planes ? 3 : 1;
-  if (uint64_t(stripsPerPlane) * uint64_t(planeCount) > TIFFNumberOfStrips(tif)) Refuse("strips are missing", stream);
+  if (uint64_t(stripsPerPlane) * uint64_t(planeCount) > TIFFNumberOfStrips(tif)) RefuseTiff("strips are missing", stream);
   std::vector<std::vector<uint8_t>> buffers(static_cast<size_t>(planeCount), std::vector<uint8_t>(static_cast<size_t>(stripBytes)));
   std::vector<uint32_t> pixels(size_t(bitmap.Width));
   std::vector<uint8_t> joined(planes ? size_t(bitmap.Width) * 3 : 0);
   for (uint32_t s = 0; s < stripsPerPlane; ++s) {
     for (int32_t p = 0; p < planeCount; ++p)
-      if (TIFFGetStrileOffset(tif, s + uint32_t(p) * stripsPerPlane) == 0) Refuse("a strip has no offset", stream);
+      if (TIFFGetStrileOffset(tif, s + uint32_t(p) * stripsPerPlane) == 0) RefuseTiff("a strip has no offset", stream);
     for (int32_t p = 0; p < planeCount; ++p)
       if (TIFFReadEncodedStrip(tif, s + uint32_t(p) * stripsPerPlane, buffers[size_t(p)].data(), tmsize_t(stripBytes)) < 0)
-        Refuse("a strip cannot be read", stream);
+        RefuseTiff("a strip cannot be read", stream);
     for (uint32_t r = 0; r < rowsPerStrip; ++r) {
       const int32_t y = int32_t(s * rowsPerStrip + r);
       if (y >= bitmap.Height) break;
@@ -347,9 +349,9 @@ void ReadStrips(TIFF* tif, const TTiffLayout& layout, bool planes, TTiffStream& 
           for (int32_t p = 0; p < 3; ++p) joined[size_t(x) * 3 + size_t(p)] = buffers[size_t(p)][r * rowBytes + size_t(x)];
         TTiffLayout contiguous = layout;
         contiguous.Samples = 3;
-        ConvertRow(contiguous, joined.data(), bitmap.Width, pixels.data());
+        ConvertTiffRow(contiguous, joined.data(), bitmap.Width, pixels.data());
       } else {
-        ConvertRow(layout, row, bitmap.Width, pixels.data());
+        ConvertTiffRow(layout, row, bitmap.Width, pixels.data());
       }
       std::memcpy(bitmap.Pixels.data() + size_t(y) * size_t(bitmap.Stride), pixels.data(), size_t(bitmap.Width) * 4);
     }
@@ -369,37 +371,37 @@ TBitmap32 ReadTiff(const uint8_t* data, size_t size) {
   stream.Data = data;
   stream.Size = size;
   if (data == nullptr || size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
-    Refuse("the byte order is neither II nor MM", stream);
+    RefuseTiff("the byte order is neither II nor MM", stream);
   const bool little = data[0] == 'I';
   const uint32_t first = little ? uint32_t(data[4]) | uint32_t(data[5]) << 8 | uint32_t(data[6]) << 16 | uint32_t(data[7]) << 24
                                 : uint32_t(data[4]) << 24 | uint32_t(data[5]) << 16 | uint32_t(data[6]) << 8 | uint32_t(data[7]);
   const bool bigTiff = (little ? data[2] : data[3]) == 43;
-  if (!bigTiff && (first == 0 || first >= size)) Refuse("the first directory lies outside the file", stream);
-  TTiffHandle tif = OpenTiff(stream, "r");
-  if (!tif) Refuse("the header cannot be read", stream);
+  if (!bigTiff && (first == 0 || first >= size)) RefuseTiff("the first directory lies outside the file", stream);
+  TTiffHandle tif = OpenTiffStream(stream, "r");
+  if (!tif) RefuseTiff("the header cannot be read", stream);
   // The last page is shown. Counting follows the chain once; libtiff stops at a directory it
   // has seen before, so a chain that loops ends.
   const tdir_t pages = std::min(TIFFNumberOfDirectories(tif.get()), MaxTiffPages);
   bool found = false;
   for (tdir_t page = pages; page-- > 0 && !found;) found = TIFFSetDirectory(tif.get(), page) != 0;
-  if (!found) Refuse("no page can be read", stream);
+  if (!found) RefuseTiff("no page can be read", stream);
 
-  const uint32_t width = Field<uint32_t>(tif.get(), TIFFTAG_IMAGEWIDTH, 0);
-  const uint32_t length = Field<uint32_t>(tif.get(), TIFFTAG_IMAGELENGTH, 0);
-  if (width == 0 || length == 0) Refuse("the width or length is 0", stream);
+  const uint32_t width = TiffField<uint32_t>(tif.get(), TIFFTAG_IMAGEWIDTH, 0);
+  const uint32_t length = TiffField<uint32_t>(tif.get(), TIFFTAG_IMAGELENGTH, 0);
+  if (width == 0 || length == 0) RefuseTiff("the width or length is 0", stream);
   if (!PictureSizeAllowed(width, length)) throw TPictureError("the TIFF picture is too large");
   uint16_t planar = PLANARCONFIG_CONTIG;
-  const TTiffLayout layout = LayoutOf(tif.get(), stream, planar);
+  const TTiffLayout layout = TiffLayoutOf(tif.get(), stream, planar);
   const bool tiled = TIFFIsTiled(tif.get()) != 0;
-  if (tiled && planar == PLANARCONFIG_SEPARATE) Refuse("tiles with separate planes", stream);
-  if (tiled ? TIFFNumberOfTiles(tif.get()) == 0 : TIFFNumberOfStrips(tif.get()) == 0) Refuse("there is no picture data", stream);
+  if (tiled && planar == PLANARCONFIG_SEPARATE) RefuseTiff("tiles with separate planes", stream);
+  if (tiled ? TIFFNumberOfTiles(tif.get()) == 0 : TIFFNumberOfStrips(tif.get()) == 0) RefuseTiff("there is no picture data", stream);
 
   TBitmap32 bitmap = TBitmap32::Make(int32_t(width), int32_t(length));
   bitmap.Opaque = true;
   std::fill(bitmap.Pixels.begin(), bitmap.Pixels.end(), uint8_t(0xFF));
   if (layout.Kind == TSampleKind::Unconverted) return bitmap;
-  if (tiled) ReadTiles(tif.get(), layout, stream, bitmap);
-  else ReadStrips(tif.get(), layout, planar == PLANARCONFIG_SEPARATE, stream, bitmap);
+  if (tiled) ReadTiffTiles(tif.get(), layout, stream, bitmap);
+  else ReadTiffStrips(tif.get(), layout, planar == PLANARCONFIG_SEPARATE, stream, bitmap);
   return bitmap;
 }
 
@@ -419,7 +421,7 @@ std::vector<uint8_t> WriteTiff(const TBitmap32& bitmap, int32_t pixelsPerInch) {
   TTiffStream stream;
   stream.Output = &out;
   {
-    TTiffHandle tif = OpenTiff(stream, "w");
+    TTiffHandle tif = OpenTiffStream(stream, "w");
     if (!tif) throw TPictureError("the TIFF picture could not be written");
     TIFF* t = tif.get();
     const float resolution = float(pixelsPerInch > 0 ? pixelsPerInch : 96);
