@@ -19,6 +19,9 @@
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "document/model/TTableRow.h"
+#include "document/model/PictureBudget.h"
+#include "export/pictures/ColorReduction.h"
+#include "export/pictures/PictureReaders.h"
 
 namespace tessarin {
 
@@ -345,6 +348,15 @@ TDocPicture* LoadPictureFile(TDoc& doc, const std::filesystem::path& file, int32
   auto picture = std::make_unique<TDocPicture>(&doc);
   try {
     if (!ReadPictureBytes(file, bytes)) throw TPictureError("unreadable");
+    if (SniffPictureFormat(bytes.data(), bytes.size()) == TPictureFormat::Unknown) {
+      // TIFF, PCX, Targa and Photo CD pictures are kept as PNG, with a palette when they have few colours.
+      const TOtherPictureKind kind = OtherPictureKind(file, bytes.data(), bytes.size());
+      if (kind != TOtherPictureKind::None) {
+        IPictureDecoder* coder = InstalledPictureDecoder();
+        if (coder == nullptr) throw TNotAvailable("Encoding pictures");
+        bytes = ReducedPng(ReadOtherPicture(kind, bytes.data(), bytes.size()), *coder);
+      }
+    }
     picture->Image().AssignPicture(bytes.data(), bytes.size());
     const std::vector<uint8_t> kept = picture->Image().ReadFileData();
     int32_t width = 0;

@@ -12,6 +12,8 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
+#include "export/pictures/ColorReduction.h"
+#include "export/pictures/TiffPictures.h"
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
@@ -127,10 +129,22 @@ std::vector<uint8_t> PictureFileData(TDocObject& picture, int32_t kind) {
   if (kind == PictureFileKind::Wmf || (kind == PictureFileKind::Emf && metafile)) RefuseConversion(kind);
   IPictureDecoder* coder = InstalledPictureDecoder();
   if (coder == nullptr) throw TNotAvailable("Encoding pictures");
-  if (kind != PictureFileKind::Emf && !coder->CanEncode(RasterFormat(kind))) RefuseConversion(kind);
+  // TIFF, PNG and BMP files are written here; the coder writes the rest.
+  const bool ownWriter = kind == PictureFileKind::Tiff || kind == PictureFileKind::Png || kind == PictureFileKind::Bmp;
+  if (kind != PictureFileKind::Emf && !ownWriter && !coder->CanEncode(RasterFormat(kind))) RefuseConversion(kind);
   const TBitmap32 bitmap = PictureBitmap(picture);
-  if (kind == PictureFileKind::Emf) return BitmapToEnhMetafile(bitmap);
-  return coder->Encode(bitmap, RasterFormat(kind));
+  switch (kind) {
+    case PictureFileKind::Emf: return BitmapToEnhMetafile(bitmap);
+    case PictureFileKind::Tiff: return WriteTiff(bitmap);
+    case PictureFileKind::Png: return ReducedPng(bitmap, *coder);
+    case PictureFileKind::Bmp: {
+      // A picture of few colours is written with a palette, as it shows on white.
+      TDibBitmap dib = DibFromBitmap32(bitmap);
+      ReduceBitmapToPalette(dib);
+      return DibToBmpFile(dib);
+    }
+    default: return coder->Encode(bitmap, RasterFormat(kind));
+  }
 }
 
 bool SavePictureToFile(TDocObject& picture, const fs::path& file, int32_t kind) {

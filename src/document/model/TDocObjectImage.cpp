@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
-#include <set>
 #include <system_error>
 
 #include "document/model/PictureBudget.h"
@@ -17,6 +16,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
 #include "document/layout/LineBreakingServices.h"
+#include "export/pictures/ColorReduction.h"
 #include "platform/IPictureDecoder.h"
 #include "platform/MetafilePlayer.h"
 
@@ -127,14 +127,6 @@ std::vector<uint8_t> CheckedMetafile(std::vector<uint8_t> data) {
     default:
       throw TPictureError("not a metafile");
   }
-}
-
-// The colour a pixel shows on a white page.
-uint32_t OnWhite(uint32_t argb) {
-  const uint32_t a = argb >> 24;
-  if (a == 0xFF) return argb & 0xFFFFFF;
-  auto blend = [a](uint32_t c) { return (c * a + 255 * (255 - a) + 127) / 255; };
-  return blend(argb >> 16 & 0xFF) << 16 | blend(argb >> 8 & 0xFF) << 8 | blend(argb & 0xFF);
 }
 
 // A metafile's pixels at its object's size, or at its own size without an object.
@@ -262,7 +254,7 @@ void TDocObjectImage::AssignPicture(const uint8_t* data, size_t size) {
       // Documents keep raster pictures as PNG or JPEG only.
       IPictureDecoder* decoder = InstalledPictureDecoder();
       if (decoder == nullptr) throw TNotAvailable("Decoding pictures");
-      const std::vector<uint8_t> png = decoder->EncodePng(decoder->Decode(data, size));
+      const std::vector<uint8_t> png = ReducedPng(decoder->Decode(data, size), *decoder);
       AssignFile(png.data(), png.size());
       FKind = ImageKind::Png;
       FWindowsMetafile = false;
@@ -356,9 +348,8 @@ int32_t TDocObjectImage::GetColorCount() {
     }
   }
   const TBitmap32& picture = FKind == ImageKind::Metafile ? played : FBitmap;
-  std::set<uint32_t> colors;
-  for (int32_t y = 0; y < picture.Height && colors.size() <= 256; ++y)
-    for (int32_t x = 0; x < picture.Width; ++x) colors.insert(OnWhite(picture.Pixel(x, y)));
+  std::vector<uint32_t> colors;
+  if (!picture.Empty()) CollectBitmapColors(DibFromBitmap32(picture), colors);
   FColorCount = int32_t(colors.size());
   if (PictureBudget().OverLimit()) SetUnloaded(true);
   return FColorCount;

@@ -121,7 +121,7 @@ void TMainFormServices::StyleListChanged() { RequestUiRefresh(); }
 std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::string& folder) {
   const QStringList names = QFileDialog::getOpenFileNames(
       &FForm, "Open Picture", QString::fromStdString(folder),
-      "All Picture Types (*.bmp *.emf *.wmf *.jpg *.jpeg *.gif *.png *.tif *.tiff);;All Files (*)");
+      "All Picture Types (*.bmp *.emf *.wmf *.jpg *.jpeg *.gif *.png *.tif *.tiff *.pcd *.pcx *.tga);;All Files (*)");
   std::vector<std::filesystem::path> files;
   for (const QString& name : names) files.emplace_back(name.toStdString());
   return files;

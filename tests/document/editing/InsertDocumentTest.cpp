@@ -4,12 +4,15 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../model/UndoTestHelpers.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/model/PictureBudget.h"
 #include "document/model/TDocObject.h"
+#include "platform/qt/QtPictureDecoder.h"
 #include "support/TestPaths.h"
 
 namespace tessarin::test {
@@ -107,6 +110,43 @@ TEST_F(TInsertDocumentTest, AMissingOrUnreadablePictureFileIsToldAndRegistersNot
   EXPECT_EQ(Boxes.Shown, (std::vector<std::string>{"Cannot open file \"" + missing.string() + "\".",
                                                    "Error opening picture \"" + garbage.string() + "\"."}));
   EXPECT_EQ(doc.ObjectRegistry().Count(), 0);
+}
+
+TEST_F(TInsertDocumentTest, TiffPcxAndTargaFilesInsertAsPngPictures) {
+  TQtPictureDecoder decoder;
+  SetPictureDecoder(&decoder);
+  TDoc doc(true);
+  std::ifstream in(TestDataDir() / "pictures" / "rgb-lzw-predictor.tif", std::ios::binary);
+  const std::vector<uint8_t> tiff((std::istreambuf_iterator<char>(in)), {});
+  // A PCX of 2 × 1 pixels, one 8-bit plane, with its palette at the end.
+  std::vector<uint8_t> pcx(128, 0);
+  pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8, pcx[8] = 1, pcx[65] = 1, pcx[66] = 2;
+  pcx.insert(pcx.end(), {1, 2, 12});
+  for (int32_t i = 0; i < 256; ++i) pcx.insert(pcx.end(), {uint8_t(i), 0, 0});
+  // A Targa of 3 × 1 pixels in 24 bits.
+  std::vector<uint8_t> tga(18, 0);
+  tga[2] = 2, tga[12] = 3, tga[14] = 1, tga[16] = 24;
+  tga.insert(tga.end(), {0, 0, 255, 0, 255, 0, 255, 0, 0});
+  const struct {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    int32_t width, height;
+    uint32_t firstPixel;
+  } cases[] = {{"scan.dat", tiff, 37, 23, 0xFF0000FF}, {"paint.PCX", pcx, 2, 1, 0xFF010000}, {"render.tga", tga, 3, 1, 0xFFFF0000}};
+  for (const auto& c : cases) {
+    const TDocPicture* picture = LoadPictureFile(doc, Write(c.name, c.bytes), 0);
+    ASSERT_NE(picture, nullptr) << c.name;
+    EXPECT_EQ(picture->Image().Kind(), ImageKind::Png) << c.name;
+    EXPECT_EQ(picture->FormatParams().Width, c.width * 15) << c.name;
+    EXPECT_EQ(picture->FormatParams().Height, c.height * 15) << c.name;
+    const std::vector<uint8_t> kept = picture->Image().ReadFileData();
+    EXPECT_EQ(decoder.Decode(kept.data(), kept.size()).Pixel(0, 0) | 0xFF000000u, c.firstPixel) << c.name;
+  }
+  // A damaged one is told like any unreadable picture.
+  const std::filesystem::path damaged = Write("broken.tga", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 0, 9, 0, 24, 0, 1});
+  EXPECT_EQ(LoadPictureFile(doc, damaged, 0), nullptr);
+  EXPECT_EQ(Boxes.Shown, (std::vector<std::string>{"Error opening picture \"" + damaged.string() + "\"."}));
+  SetPictureDecoder(nullptr);
 }
 
 }  // namespace

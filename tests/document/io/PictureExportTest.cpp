@@ -8,6 +8,7 @@
 #include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TObjectRegistry.h"
+#include "export/pictures/TiffPictures.h"
 #include "platform/qt/QtPictureDecoder.h"
 
 namespace tessarin::test {
@@ -74,6 +75,22 @@ TEST_F(PictureExportTest, EachStoredKindIsCopiedConvertedOrRefusedForEveryWritte
     EXPECT_TRUE(picture.Image().Unloaded() || !PictureBudget().OverLimit()) << cases[s].Stored;
   }
   EXPECT_THROW(PictureFileData(Picture(doc, sources[0]), WrittenPictureKinds), TPictureError) << "PCD is not written";
+}
+
+TEST_F(PictureExportTest, FewColoursAreWrittenWithAPaletteAndTiffByOurWriter) {
+  TDoc& doc = Document("Pictures\n", Folder / "pictures.rtf");
+  TDocObject& picture = Picture(doc, EncodeJpeg(TBitmap32::Make(4, 4)));
+  const std::vector<uint8_t> bmp = PictureFileData(picture, PictureFileKind::Bmp);
+  ASSERT_EQ(KindOf(bmp), "BMP");
+  EXPECT_LE(bmp[28], 8) << "bits per pixel";
+  const std::vector<uint8_t> png = PictureFileData(picture, PictureFileKind::Png);
+  ASSERT_EQ(KindOf(png), "PNG");
+  EXPECT_EQ(png[25], 3) << "palette colour type";
+  const std::vector<uint8_t> tiff = PictureFileData(picture, PictureFileKind::Tiff);
+  const TBitmap32 back = ReadTiff(tiff.data(), tiff.size());
+  const TBitmap32 shown = Coder.Decode(png.data(), png.size());
+  ASSERT_EQ(back.Width, 4);
+  EXPECT_EQ(back.Pixel(2, 2), shown.Pixel(2, 2) | 0xFF000000u);
 }
 
 TEST_F(PictureExportTest, ARefusedOrFailedWriteLeavesNoFileAndAnEarlierFileAsItWas) {
