@@ -82,6 +82,7 @@ void TDocxWriter::WriteStory(const TDocRange& range, TDocxOutPart& part, TXML& p
 
   const int32_t first = std::clamp(range.Start.Par, 0, std::max(FDoc.ParCount() - 1, 0));
   const bool mainText = FDoc.ParCount() > 0 && FDoc.StoryOfPar(first) == Story::Main;
+  frame.LastPar = std::min(LastParOfRange(range), FDoc.ParCount() - 1);
   if (mainText) FMainTextWritten = true;
   WriteRange(range, parent);
   if (mainText && !FSettings.TableSelection && FDoc.SectionCount() > 0) {
@@ -115,7 +116,7 @@ void TDocxWriter::WriteRange(const TDocRange& range, TXML& parent) {
     const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
     int32_t to = par.Length();
     if (p == range.Finish.Par) to = std::min(range.Finish.Offset, to);
-    WriteParagraph(p, from, to, parent, p == lastPar);
+    WriteParagraph(p, from, to, parent, p == FFrame->LastPar);
     if (FSettings.Progress && FStoryDepth == 1) FSettings.Progress->UpdateSaveProgress(p);
     ++p;
   }
@@ -454,8 +455,9 @@ void TDocxWriter::WritePicture(TDocObject& object, TXML& run) {
   int64_t horizontal = params.HorzScale;
   int64_t vertical = params.VertScale;
   if (params.ZoomToFitPage && params.FitScale != 0) horizontal = vertical = params.FitScale;
-  const std::string cx = std::to_string(int64_t(params.Width) * horizontal / 100 * 12700 / 20);
-  const std::string cy = std::to_string(int64_t(params.Height) * vertical / 100 * 12700 / 20);
+  // Twips times percent to EMU in one step: rounding twice would lose a percent on reading.
+  const std::string cx = std::to_string(int64_t(params.Width) * horizontal * 635 / 100);
+  const std::string cy = std::to_string(int64_t(params.Height) * vertical * 635 / 100);
   TXML& inline_ = run.AddWChild("drawing").AddChild("wp:inline");
   TXML& extent = inline_.AddChild("wp:extent");
   extent.AddAttr("cx", cx);

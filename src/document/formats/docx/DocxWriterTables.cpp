@@ -7,6 +7,7 @@
 #include "document/formats/docx/TDocxWriter.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
+#include "document/model/TField.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 
@@ -106,6 +107,7 @@ int32_t TDocxWriter::WriteTable(int32_t firstPar, const TDocRange& range, TXML& 
                                                                                                   : range.Finish.Par,
                                    FDoc.ParCount() - 1);
   std::vector<TRowPlan> rows;
+  std::vector<int32_t> rowEnds;
   int32_t p = firstPar;
   while (p <= lastPar && FDoc.Par(p).Format()[ParValue::Table] != 0) {
     TRowPlan plan;
@@ -125,6 +127,7 @@ int32_t TDocxWriter::WriteTable(int32_t firstPar, const TDocRange& range, TXML& 
     // A row without its record or cut by the range's end is written as plain paragraphs.
     if (!plan.Row || plan.Cells.empty() || q >= FDoc.ParCount()) break;
     rows.push_back(std::move(plan));
+    rowEnds.push_back(q);
     p = q + 1;
   }
   if (rows.empty()) return firstPar;
@@ -214,6 +217,22 @@ int32_t TDocxWriter::WriteTable(int32_t firstPar, const TDocRange& range, TXML& 
       WriteRange(written, tc);
       if (std::none_of(tc.Children.begin(), tc.Children.end(), [](const auto& e) { return e->Name == "w:p"; }))
         tc.AddWChild("p");
+    }
+    // The row-end paragraph is not written; fields that end in it end at the start of the
+    // next paragraph, which a reader puts back behind the row end.
+    const TPar& rowEnd = FDoc.Par(rowEnds[r]);
+    const uint8_t* data = rowEnd.Content().Data();
+    const int32_t count = rowEnd.Content().Count();
+    for (int32_t i = 0; i + TagSize <= count;) {
+      if (data[i] != 0) {
+        i = TextRunEnd(data, i, count);
+        continue;
+      }
+      if (TagKind(data + i) == TagKinds::FieldEnd)
+        if (TField* field = TagObject<TField>(TagValue(data + i)))
+          if (std::find(FFrame->Open.begin(), FFrame->Open.end(), field) != FFrame->Open.end())
+            FFrame->HeldEnds.push_back(field);
+      i += TagSize;
     }
   }
   --FTableDepth;

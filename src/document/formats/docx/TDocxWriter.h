@@ -152,6 +152,7 @@ public:
     TCharFormat Format{};
     int32_t CodePage = 1252;
     int32_t ParStyle = 0;
+    int32_t LastPar = -1;  // the story range's last paragraph: fields still open end there
     std::vector<TField*> Open;
     std::vector<TField*> HeldEnds;
   };

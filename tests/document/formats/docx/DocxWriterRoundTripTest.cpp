@@ -16,6 +16,8 @@
 #include "document/io/rtf/RtfReader.h"
 #include "document/model/ContentTags.h"
 #include "document/model/PictureFixtures.h"
+#include "document/model/TField.h"
+#include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 #include "foundation/ScratchFolders.h"
 #include "support/ModelCompare.h"
@@ -38,6 +40,8 @@ struct TDocumentedLoss {
 };
 const TDocumentedLoss DocumentedLosses[] = {
     {R"(\{cstyle-?[0-9]+\})", "character styles are not written: runs keep their formats, not the style's name"},
+    {R"(last author "[^"]*")", "the last author is written only when it differs from the author"},
+    {R"(modified [-0-9.e+]+)", "the revision time is written only when it differs from the creation time"},
     // A toggle that a style and its base both switch on is left out of the style: in the file
     // format a toggle in a style switches the base's value over, so writing it would turn it off.
     {R"(^(style [0-9]+ character:.*) (b|i|s|ds|scaps|caps|shadow|outline|emboss|engrave)=1)", "$1"},
@@ -80,6 +84,13 @@ bool AcceptedDifference(const TComparison& comparison, const std::string& expect
     b = std::regex_replace(b, cell, "");
   }
   return a == b;
+}
+
+bool HasEmptyFirstSectionArea(const TDoc& doc) {
+  if (doc.SectionCount() == 0) return false;
+  for (const TField* area : doc.Section(0).HeaderFooter)
+    if (area && IsSingleEmptyParagraph(doc, area->Range)) return true;
+  return false;
 }
 
 TComparison ComparisonOf(TDoc& doc, const std::vector<std::string>& lines) {
@@ -149,8 +160,31 @@ protected:
     }
     auto again = std::make_unique<TDoc>(true);
     if (!LoadDocxInto(*again, package)) return "the package did not load: " + Boxes.Last;
-    const std::vector<std::string> before = DescribeModel(doc);
-    const std::vector<std::string> after = DescribeModel(*again);
+    std::vector<std::string> before = DescribeModel(doc);
+    std::vector<std::string> after = DescribeModel(*again);
+    if (before.size() != after.size() && HasEmptyFirstSectionArea(doc)) {
+      // Documented loss: an empty header or footer of the first section is not written, so the
+      // header story and the areas are compared no further.
+      const auto areaLine = [](const std::string& line) {
+        return line.starts_with("headers") || line.starts_with("fields: ") ||
+               (line.starts_with("field ") && line.find(" class 5 ") != std::string::npos) ||
+               (line.starts_with("section ") && line.find(" areas ") != std::string::npos);
+      };
+      static const std::regex fieldNumber(R"(^field [0-9]+ )");
+      for (std::vector<std::string>* lines : {&before, &after}) {
+        std::erase_if(*lines, areaLine);
+        for (std::string& line : *lines) line = std::regex_replace(line, fieldNumber, "field ");
+      }
+    }
+    if (before.size() != after.size() && again->ListCount() < doc.ListCount()) {
+      // Documented loss: only the lists that the text or the styles use are written; the
+      // lists are compared no further, and paragraphs without their list numbers.
+      static const std::regex listNumber(R"( list=(list )?[0-9]+)");
+      for (std::vector<std::string>* lines : {&before, &after}) {
+        std::erase_if(*lines, [](const std::string& line) { return line.starts_with("list"); });
+        for (std::string& line : *lines) line = std::regex_replace(line, listNumber, " list=");
+      }
+    }
     if (before.size() != after.size()) return FirstModelDifference(doc, *again);
     const TComparison comparison = ComparisonOf(doc, before);
     std::string problems;
@@ -183,6 +217,26 @@ TEST_F(DocxWriterRoundTripTest, RtfFixturesReadBackAsTheyWere) {
     ASSERT_TRUE(doc) << entry.path().filename();
     EXPECT_EQ(RoundTrip(*doc), "") << entry.path().filename();
   }
+}
+
+}  // namespace
+}  // namespace tessarin::test
+namespace tessarin::test {
+namespace {
+
+// Packages of other programs: whatever the reader makes of them, the writer keeps.
+TEST_F(DocxWriterRoundTripTest, EveryCorpusDocxFileThatLoadsReadsBackAsItWas) {
+  const std::filesystem::path folder = CorpusDir() / "docx";
+  if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
+  int32_t checked = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.path().extension() != ".docx") continue;
+    std::unique_ptr<TDoc> doc = LoadFile(entry.path(), TDocFormat::Docx);
+    if (!doc) continue;
+    ++checked;
+    EXPECT_EQ(RoundTrip(*doc), "") << entry.path();
+  }
+  EXPECT_GT(checked, 0);
 }
 
 }  // namespace
