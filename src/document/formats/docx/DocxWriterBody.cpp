@@ -6,6 +6,7 @@
 #include "document/formats/docx/TDocxWriter.h"
 #include "document/io/DocWriters.h"
 #include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TField.h"
@@ -172,10 +173,24 @@ void TDocxWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, TXM
   const TParFormat& format = par.Format();
   const int32_t style = IsSet(format[ParValue::Style]) ? format[ParValue::Style] : 0;
   frame.ParStyle = style;
+  // A reader gives a paragraph that names its list the list level's values first, then the
+  // style's: values equal to what it would give are left out.
+  TParFormat reference = StylePar(style);
+  const TAutoList* list = IsSet(format[ParValue::AutoList]) ? FDoc.ListOfRef(format[ParValue::AutoList]) : nullptr;
+  if (list) {
+    const int32_t level = IsSet(format[ParValue::ListLevel]) ? std::clamp(format[ParValue::ListLevel], 0, 8) : 0;
+    const TParFormat& levelFormat = list->Level(level).ParFormat;
+    for (int32_t v = 0; v < ParValue::Count; ++v)
+      if (IsSet(levelFormat[v]) && v != ParValue::TabTable) reference[v] = levelFormat[v];
+  }
   TParFormat props = format;
-  ClearSameParValues(props, StylePar(style));
+  ClearSameParValues(props, reference);
   props[ParValue::Style] = style;
   props[ParValue::Table] = UndefValue;
+  if (list) {
+    props[ParValue::AutoList] = format[ParValue::AutoList];
+    props[ParValue::ListLevel] = format[ParValue::ListLevel];
+  }
   WriteParProps(props, paragraph, StylePar(style)[ParValue::TabTable], -1);
 
   const uint8_t* data = par.Content().Data();

@@ -59,11 +59,38 @@ struct TComparison {
   std::set<std::string> RowEndPars;  // "main 12": paragraphs holding a row end
   bool NegativeIndent = false;       // the reader takes a table's indent as 0 at least
   bool UnendedRow = false;           // a cell end with no row end after it in its story
+  bool Metafiles = false;
 };
 
+// Font entries by their face: the format names a face, not one of its character-set entries,
+// so the reader picks the entry the text needs.
+std::string WithFaceNames(const std::string& line) {
+  static const std::regex font(R"((\{f|\bf=)([0-9]+))");
+  std::string out;
+  auto last = line.cbegin();
+  for (auto it = std::sregex_iterator(line.begin(), line.end(), font); it != std::sregex_iterator(); ++it) {
+    const std::smatch& match = *it;
+    out.append(last, match[0].first);
+    const int32_t index = std::stoi(match[2].str());
+    out += match[1].str();
+    out += FontManagerExists() && index < FontManager().FontCount() ? FontManager().Font(index).GetFaceName(FontManager())
+                                                                      : match[2].str();
+    last = match[0].second;
+  }
+  out.append(last, line.cend());
+  return out;
+}
+
 bool AcceptedDifference(const TComparison& comparison, const std::string& expected, const std::string& actual) {
-  std::string a = WithoutRowEndFormats(expected);
-  std::string b = WithoutRowEndFormats(actual);
+  std::string a = WithFaceNames(WithoutRowEndFormats(expected));
+  std::string b = WithFaceNames(WithoutRowEndFormats(actual));
+  // The reader takes the document defaults' language for the runs, not for the document.
+  if (a.starts_with("document: language ") && b.starts_with("document: language ")) {
+    a = a.substr(a.find(" default tab "));
+    b = b.substr(b.find(" default tab "));
+  }
+  // A metafile is stored as its PNG rendering.
+  if (a.starts_with("object ") && comparison.Metafiles) return true;
   const size_t format = a.find(" format: ");
   if (format != std::string::npos && comparison.RowEndPars.count(a.substr(0, format))) return true;
   for (int32_t pass = 0; pass < 12; ++pass)
@@ -102,6 +129,8 @@ TComparison ComparisonOf(TDoc& doc, const std::vector<std::string>& lines) {
   }
   for (int32_t i = 0; i < doc.TableRowCount(); ++i)
     if (doc.TableRow(i).Format.LeftEdge < 0) comparison.NegativeIndent = true;
+  for (const std::string& line : lines)
+    if (line.starts_with("object ") && line.find(" metafile 1") != std::string::npos) comparison.Metafiles = true;
   for (int32_t story = Story::Main; story < Story::Count; ++story) {
     bool open = false;
     for (int32_t p = doc.StoryFirstPar(story); p <= doc.StoryLastPar(story); ++p) {
