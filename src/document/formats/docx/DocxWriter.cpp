@@ -231,11 +231,14 @@ void TDocxWriter::WriteSettings() {
   TXML& zoom = root.AddWChild("zoom");
   zoom.AddWAttr("val", ZoomNames[mode < 4 ? mode : 3]);
   zoom.AddWAttr("percent", std::to_string(percent));
+  const TPageParams* first = FDoc.SectionCount() > 0 ? &FDoc.Section(0).PageParams : nullptr;
+  if (first && first->MirrorMargins) root.AddWChild("mirrorMargins");
   AddDocxVal(root.AddWChild("defaultTabStop"), FDoc.DefaultTabWidth());
   const THyphenationSettings& hyphenation = FDoc.Hyphenation();
   if (hyphenation.Automatic) root.AddWChild("autoHyphenation");
-  if (!hyphenation.Capitals) root.AddWChild("doNotHyphenateCaps");
   AddDocxVal(root.AddWChild("hyphenationZone"), hyphenation.Zone);
+  if (!hyphenation.Capitals) root.AddWChild("doNotHyphenateCaps");
+  if (first && first->DifferentOddEven) root.AddWChild("evenAndOddHeaders");
   const struct {
     bool Has;
     const char* Props;
@@ -246,11 +249,6 @@ void TDocxWriter::WriteSettings() {
     TXML& props = root.AddWChild(kind.Props);
     props.AddWChild(kind.Note).AddWAttr("id", "0");
     props.AddWChild(kind.Note).AddWAttr("id", "1");
-  }
-  if (FDoc.SectionCount() > 0) {
-    const TPageParams& page = FDoc.Section(0).PageParams;
-    if (page.DifferentOddEven) root.AddWChild("evenAndOddHeaders");
-    if (page.MirrorMargins) root.AddWChild("mirrorMargins");
   }
 }
 

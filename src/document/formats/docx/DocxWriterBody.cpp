@@ -86,6 +86,18 @@ void TDocxWriter::WriteStory(const TDocRange& range, TDocxOutPart& part, TXML& p
   frame.LastPar = std::min(LastParOfRange(range), FDoc.ParCount() - 1);
   if (mainText) FMainTextWritten = true;
   WriteRange(range, parent);
+  // Ends that had no paragraph left to go to (behind a table that closes the story) go into
+  // the last paragraph written, so that every start has its end.
+  if (frame.Paragraph) {
+    frame.Run = nullptr;
+    for (TField* field : frame.HeldEnds) WriteFieldTag(false, *field);
+    frame.HeldEnds.clear();
+    while (!frame.Open.empty()) {
+      const size_t open = frame.Open.size();
+      WriteFieldTag(false, *frame.Open.back());
+      if (frame.Open.size() == open) frame.Open.pop_back();
+    }
+  }
   if (mainText && !FSettings.TableSelection && FDoc.SectionCount() > 0) {
     const int32_t last = std::clamp(LastParOfRange(range), 0, FDoc.ParCount() - 1);
     if (FDoc.StoryOfPar(last) == Story::Main) {
