@@ -340,6 +340,27 @@ TEST_F(DocxWriterTest, ListsWriteTheirLevelsAndADocumentWithoutListsHasNoNumberi
   EXPECT_FALSE(TUnpackedZip(Rewrite("<w:p><w:r><w:t>no list</w:t></w:r></w:p>")).Has("word/numbering.xml"));
 }
 
+TEST_F(DocxWriterTest, AListParagraphKeepsAValueThatDiffersFromItsListLevel) {
+  TDocxParts parts;
+  parts.Overrides["word/numbering.xml"] = "wordprocessingml.numbering+xml";
+  parts.Parts["word/numbering.xml"] = WordPart(
+      "numbering", "<w:abstractNum w:abstractNumId=\"0\"><w:lvl w:ilvl=\"0\"><w:numFmt w:val=\"decimal\"/>"
+                   "<w:lvlText w:val=\"%1.\"/><w:pPr><w:ind w:left=\"720\" w:hanging=\"360\"/></w:pPr></w:lvl></w:abstractNum>"
+                   "<w:num w:numId=\"1\"><w:abstractNumId w:val=\"0\"/></w:num>");
+  // The paragraph's first line does not hang, as the style says but the level does not.
+  parts.Body = "<w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr><w:ind w:firstLine=\"0\"/></w:pPr>"
+               "<w:r><w:t>flat</w:t></w:r></w:p><w:p><w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"1\"/></w:numPr>"
+               "</w:pPr><w:r><w:t>hanging</w:t></w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  ASSERT_EQ(Doc->Par(0).Format()[ParValue::FirstIndent], 0);
+  ASSERT_EQ(Doc->Par(1).Format()[ParValue::FirstIndent], -360);
+  TDoc again(true);
+  ASSERT_TRUE(LoadDocxInto(again, WriteDocxToMemory(*Doc)));
+  EXPECT_EQ(again.Par(0).Format()[ParValue::FirstIndent], 0);
+  EXPECT_EQ(again.Par(1).Format()[ParValue::FirstIndent], -360);
+  EXPECT_EQ(again.Par(1).Format()[ParValue::LeftIndent], 720);
+}
+
 // --- the body ---
 
 TEST_F(DocxWriterTest, RunsSplitAtFormatChangesAndFieldsButARunLikeItsStyleHasNoProperties) {
@@ -513,6 +534,10 @@ TEST_F(DocxWriterTest, SectionsWriteTheirPagesColumnsBreaksAndNumbers) {
   const std::string second = Xml(*sections[1]);
   EXPECT_NE(second.find("<w:type w:val=\"continuous\"/>"), std::string::npos) << second;
   EXPECT_NE(second.find("<w:pgSz w:w=\"15840\" w:h=\"12240\" w:orient=\"landscape\"/>"), std::string::npos);
+  // Children in the schema's order, which other programs check.
+  std::string order;
+  for (const auto& child : sections[1]->Children) order += child->Name + " ";
+  EXPECT_EQ(order, "w:footnotePr w:endnotePr w:type w:pgSz w:pgMar w:pgNumType w:cols ");
   // The final section's properties close the body.
   EXPECT_EQ(document->FindWChild("body").Children.back()->Name, "w:sectPr");
 }
