@@ -470,6 +470,33 @@ TEST_F(DocxWriterTest, APictureIsInlineWithItsScaledSizeAndItsMediaFile) {
   EXPECT_NE(PackageMember(package, "word/_rels/document.xml.rels").find("Target=\"media/image1.png\""), std::string::npos);
 }
 
+TEST_F(DocxWriterTest, AMetafilePictureIsStoredAsItsPngRendering) {
+  const std::vector<uint8_t> emf = SmallEmf();
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"img\" Target=\"media/drawing.emf\"/>";
+  parts.Parts["word/media/drawing.emf"] = std::string(emf.begin(), emf.end());
+  parts.Body = "<w:p><w:r><w:drawing><wp:inline><wp:extent cx=\"914400\" cy=\"914400\"/><a:graphic><a:graphicData><pic:pic>"
+               "<pic:blipFill><a:blip r:embed=\"img\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline>"
+               "</w:drawing></w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  ASSERT_EQ(Doc->ObjectRegistry().Count(), 1);
+  const std::string package = WriteDocxToMemory(*Doc);
+  const std::string png = PackageMember(package, "word/media/image1.png");
+  ASSERT_FALSE(png.empty());
+  EXPECT_EQ(png.substr(0, 4), "\x89PNG");
+  EXPECT_FALSE(TUnpackedZip(package).Has("word/media/image1.emf"));
+}
+
+TEST_F(DocxWriterTest, AHorizontalLineIsAVmlRule) {
+  const std::string document = DocumentXml(Rewrite(
+      "<w:p><w:r><w:pict><v:rect style=\"width:100pt;height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" o:hr=\"t\" "
+      "fillcolor=\"#FF0000\"/></w:pict></w:r></w:p>"));
+  EXPECT_NE(document.find("<w:pict><v:rect style=\"width:100pt;height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" "
+                          "o:hrstd=\"t\" o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#FF0000\" stroked=\"f\"/></w:pict>"),
+            std::string::npos)
+      << document;
+}
+
 // --- tables and sections ---
 
 std::string Cell(const std::string& text, const std::string& props = "") {
