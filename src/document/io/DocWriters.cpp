@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "document/formats/docx/DocxWriter.h"
 #include "document/io/text/PlainTextWriter.h"
 #include "document/io/rtf/RtfWriter.h"
 #include "document/model/ContentTags.h"
@@ -147,6 +148,7 @@ void RegisterPlainTextWriter() {
 void RegisterDocWriters() {
   RegisterPlainTextWriter();
   RegisterRtfWriter();
+  RegisterDocxWriter();
 }
 
 void RunWritePrePass(TDocWriteContext& context, int32_t format) { TPrePass(context).Run(format); }

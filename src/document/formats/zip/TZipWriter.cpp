@@ -1,0 +1,144 @@
+#include "document/formats/zip/TZipWriter.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+
+#include "document/formats/zip/TUnpackedZip.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr uint32_t LocalFileSignature = 0x04034B50;
+constexpr uint32_t CentralFileSignature = 0x02014B50;
+constexpr uint32_t EndOfDirectorySignature = 0x06054B50;
+constexpr uint16_t VersionNeeded = 20;  // deflate
+constexpr uint16_t FlagUtf8Names = 0x0800;
+// 1 January 1980, midnight: every member gets the same time, so that one document always
+// makes the same bytes.
+constexpr uint16_t DosTime = 0;
+constexpr uint16_t DosDate = (0 << 9) | (1 << 5) | 1;
+constexpr uint64_t MaxZip32 = 0xFFFFFFFEu;
+constexpr size_t MaxMembers = 0xFFFF;
+
+void PutWord(std::string& out, uint32_t value) {
+  out += char(value & 0xFF);
+  out += char((value >> 8) & 0xFF);
+}
+void PutDWord(std::string& out, uint32_t value) {
+  PutWord(out, value & 0xFFFF);
+  PutWord(out, value >> 16);
+}
+
+std::string RawDeflate(std::string_view data) {
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw TZipWriteError("The compressor could not be started");
+  std::string out(deflateBound(&stream, uLong(data.size())), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  stream.avail_in = uInt(data.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = uInt(out.size());
+  const int result = deflate(&stream, Z_FINISH);
+  const uLong written = stream.total_out;
+  deflateEnd(&stream);
+  if (result != Z_STREAM_END) throw TZipWriteError("A member could not be compressed");
+  out.resize(size_t(written));
+  return out;
+}
+
+}  // namespace
+
+void TZipWriter::Put(const std::string& bytes) {
+  FSink.Write(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  FPosition += bytes.size();
+}
+
+void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod method) {
+  if (FFinished) throw TZipWriteError("The archive is finished already");
+  if (!IsSafeMemberName(name) || name.size() > 0xFFFF)
+    throw TZipWriteError("\"" + std::string(name) + "\" cannot name an archive member");
+  if (std::any_of(FEntries.begin(), FEntries.end(), [&](const TEntry& e) { return e.Name == name; }))
+    throw TZipWriteError("The archive holds \"" + std::string(name) + "\" already");
+  if (FEntries.size() >= MaxMembers) throw TZipWriteError("The archive cannot hold more members");
+  if (data.size() > MaxZip32 || FPosition > MaxZip32)
+    throw TZipWriteError("\"" + std::string(name) + "\" is too large for the archive");
+
+  TEntry entry;
+  entry.Name = std::string(name);
+  entry.Size = uint32_t(data.size());
+  entry.Offset = uint32_t(FPosition);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // crc32 takes at most 4 GB less one at a time; members are smaller than that.
+  crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
+  entry.Crc = uint32_t(crc);
+  std::string packed;
+  if (method == TZipMethod::Deflated) {
+    packed = RawDeflate(data);
+    entry.Method = 8;
+  } else {
+    entry.Method = 0;
+  }
+  const std::string_view body = entry.Method == 8 ? std::string_view(packed) : data;
+  entry.CompressedSize = uint32_t(body.size());
+
+  std::string header;
+  PutDWord(header, LocalFileSignature);
+  PutWord(header, VersionNeeded);
+  PutWord(header, FlagUtf8Names);
+  PutWord(header, entry.Method);
+  PutWord(header, DosTime);
+  PutWord(header, DosDate);
+  PutDWord(header, entry.Crc);
+  PutDWord(header, entry.CompressedSize);
+  PutDWord(header, entry.Size);
+  PutWord(header, uint32_t(entry.Name.size()));
+  PutWord(header, 0);
+  header += entry.Name;
+  Put(header);
+  FSink.Write(reinterpret_cast<const uint8_t*>(body.data()), body.size());
+  FPosition += body.size();
+  FEntries.push_back(std::move(entry));
+}
+
+void TZipWriter::Finish() {
+  if (FFinished) return;
+  if (FPosition > MaxZip32) throw TZipWriteError("The archive is too large");
+  const uint64_t directoryStart = FPosition;
+  std::string directory;
+  for (const TEntry& entry : FEntries) {
+    PutDWord(directory, CentralFileSignature);
+    PutWord(directory, VersionNeeded);  // made by: MS-DOS attributes
+    PutWord(directory, VersionNeeded);
+    PutWord(directory, FlagUtf8Names);
+    PutWord(directory, entry.Method);
+    PutWord(directory, DosTime);
+    PutWord(directory, DosDate);
+    PutDWord(directory, entry.Crc);
+    PutDWord(directory, entry.CompressedSize);
+    PutDWord(directory, entry.Size);
+    PutWord(directory, uint32_t(entry.Name.size()));
+    PutWord(directory, 0);  // extra field
+    PutWord(directory, 0);  // comment
+    PutWord(directory, 0);  // disk
+    PutWord(directory, 0);  // internal attributes
+    PutDWord(directory, 0);  // external attributes
+    PutDWord(directory, entry.Offset);
+    directory += entry.Name;
+  }
+  if (directoryStart + directory.size() > MaxZip32) throw TZipWriteError("The archive is too large");
+  const uint32_t directorySize = uint32_t(directory.size());
+  PutDWord(directory, EndOfDirectorySignature);
+  PutWord(directory, 0);  // this disk
+  PutWord(directory, 0);  // the directory's disk
+  PutWord(directory, uint32_t(FEntries.size()));
+  PutWord(directory, uint32_t(FEntries.size()));
+  PutDWord(directory, directorySize);
+  PutDWord(directory, uint32_t(directoryStart));
+  PutWord(directory, 0);  // comment
+  Put(directory);
+  FFinished = true;
+}
+
+}  // namespace tessarin
