@@ -333,6 +333,11 @@ TAutocorrectLangOptions& TAutocorrectManager::GetLangOptions(int32_t langId) {
   return *FLanguages.back();
 }
 
+int32_t TAutocorrectManager::LangSpecificFlags(int32_t langId) const {
+  // Asking for a language's flags makes its set, as asking for its options does.
+  return int32_t(const_cast<TAutocorrectManager*>(this)->GetLangOptions(langId).LangFlags);
+}
+
 void TAutocorrectManager::SaveSettings(TSettingsStorage& target, bool saveEverything) {
   if (saveEverything) {
     if (TSettingsStorage* current = FStore()) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "document/model/DocPos.h"
+#include "foundation/StringUtils.h"
 
 namespace tessarin {
 
@@ -105,8 +106,9 @@ std::string SeparatorTableToString(const std::array<uint8_t, 256>& table);
 // The stored string over the defaults; a missing value (nullptr) takes the whole default table.
 std::array<uint8_t, 256> SeparatorTableFromString(const std::string* stored, const std::array<uint8_t, 256>& defaults);
 
-// One set per primary language, made on first use.
-class TAutocorrectManager {
+// One set per primary language, made on first use. It answers the language flags that text
+// comparisons by language ask for (French: unaccented capitals).
+class TAutocorrectManager final : public IAutocorrectFlags {
 public:
   // The store the sets load from; the options holder's when empty.
   explicit TAutocorrectManager(std::function<TSettingsStorage*()> store = {}, int32_t systemLocale = 0);
@@ -117,6 +119,7 @@ public:
   // every language with stored settings is loaded and written too.
   void SaveSettings(TSettingsStorage& target, bool saveEverything = false);
   size_t LanguageCount() const { return FLanguages.size(); }
+  int32_t LangSpecificFlags(int32_t langId) const override;
 
 private:
   std::function<TSettingsStorage*()> FStore;
