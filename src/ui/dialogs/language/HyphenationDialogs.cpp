@@ -328,6 +328,8 @@ THyphOptForm::THyphOptForm(const THyphenationSettings& options, int32_t language
   HyphZoneUpDnEdt->SetMin(TwipsToUnits(MinZoneTwips, units));
   HyphZoneUpDnEdt->SetMax(TwipsToUnits(MaxZoneTwips, units));
   HyphZoneUpDnEdt->SetValue(TwipsToUnits(std::clamp(options.Zone, MinZoneTwips, MaxZoneTwips), units));
+  FShownZone = HyphZoneUpDnEdt->Value();
+  FOptions.Zone = std::clamp(options.Zone, MinZoneTwips, MaxZoneTwips);
   ConsecHyphLimitUpDnEdt->SetNrOfDigitsAfterSeparator(0);
   ConsecHyphLimitUpDnEdt->SetIncrement(1);
   ConsecHyphLimitUpDnEdt->SetMin(0);
@@ -373,7 +375,9 @@ THyphenationSettings THyphOptForm::Options() const {
   THyphenationSettings options = FOptions;
   options.Automatic = AutoChkBx->isChecked() ? 1 : 0;
   options.Capitals = CapsChkBx->isChecked() ? 1 : 0;
-  options.Zone = std::clamp(UnitsToTwips(HyphZoneUpDnEdt->Value(), Measurements()), MinZoneTwips, MaxZoneTwips);
+  // An untouched zone keeps its twips: the shown hundredths of a unit would round them.
+  if (HyphZoneUpDnEdt->Value() != FShownZone)
+    options.Zone = std::clamp(UnitsToTwips(HyphZoneUpDnEdt->Value(), Measurements()), MinZoneTwips, MaxZoneTwips);
   options.ConsecutiveLimit = ConsecHyphLimitUpDnEdt->Value();
   return options;
 }

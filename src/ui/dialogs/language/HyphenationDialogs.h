@@ -110,6 +110,7 @@ private:
   void CustomizeClick();
   int32_t FLanguage;
   THyphenationSettings FOptions;
+  int32_t FShownZone = 0;
 };
 
 namespace HyphOptResult {
