@@ -171,7 +171,8 @@ bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const 
         int32_t offset = ws;
         for (int32_t letters = 0; offset < doc.Par(part.Par).Length() && letters < position; ++offset)
           if (!IsOptionalHyphen(doc.Par(part.Par), offset)) ++letters;
-        SetSelection(doc, part.Par, offset, 0, offset, part.Par);
+        ClearSelection(doc, 0);
+        doc.SetCaretAt(part.Par, offset, 0, 0);
         TMemory text;
         text.AppendByte(OptionalHyphenKey);
         const int32_t serial = doc.GetLastOperationSerial();
@@ -185,7 +186,8 @@ bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const 
     const int32_t next = lineIndex < now.LineCount() ? now.Lines()[size_t(lineIndex)]->PlainOffset +
                                                            now.Lines()[size_t(lineIndex)]->CharCount
                                                      : (after ? after->PlainOffset + after->CharCount : end);
-    e = std::max(e + 1, next);
+    // One past the examined line's end, so that the line holding e is the next one.
+    e = std::max(e + 1, next + 1);
   }
   return true;
 }
@@ -220,8 +222,7 @@ bool HyphenateDocument(TDoc& doc, const THyphenationSettings& settings, THyphena
     }
   }
   doc.ReformatAll();
-  const TDocPos caret = doc.Caret();
-  SetSelection(doc, caret.Par, caret.Offset, 0, caret.Offset, caret.Par);
+  ClearSelection(doc, 0);
   return !cancelled;
 }
 
