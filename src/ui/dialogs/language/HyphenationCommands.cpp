@@ -63,11 +63,19 @@ const TLine* LineHolding(TDoc& doc, int32_t parIndex, int32_t offset) {
   return par.Lines()[size_t(index)];
 }
 
-void Relayout(TDoc& doc, int32_t par) {
+// The paragraph is broken again while the manual state names its examined line; the update
+// after it keeps the caret and the selection where they are.
+void RelayoutExamined(TDoc& doc, int32_t par) {
   ILayoutUpdate* layout = LayoutUpdate();
   if (!layout) throw TNotAvailable("layout");
-  TSensitiveOperation sensitive(doc);
-  layout->RelayoutParagraph(doc, par);
+  {
+    TSensitiveOperation sensitive(doc);
+    TPostActions& actions = doc.CurrentPostActions();
+    actions.Selection->Assign(doc.Selection());
+    actions.Caret = doc.Caret();
+    layout->RelayoutParagraph(doc, par);
+  }
+  doc.ApplyPostActions();
 }
 
 struct TPart {
@@ -115,7 +123,7 @@ bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const 
     state.Par = part.Par;
     state.Line = lineIndex;
     try {
-      Relayout(doc, part.Par);
+      RelayoutExamined(doc, part.Par);
     } catch (...) {
       hyphenator.EndManual(doc);
       throw;

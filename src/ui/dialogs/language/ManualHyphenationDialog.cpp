@@ -23,7 +23,7 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t ManualHelpTopic = 37520;
-constexpr int32_t Margin = 4;
+constexpr int32_t BoxMargin = 4;
 
 std::optional<int32_t>& RememberedLeft() {
   static std::optional<int32_t> left;
@@ -34,12 +34,12 @@ std::optional<int32_t>& RememberedBottom() {
   return bottom;
 }
 
-int32_t CodePageOf(int32_t language) {
+int32_t ManualWordCodePage(int32_t language) {
   const int32_t codePage = GetLocaleCodePage(language);
   return codePage > 0 ? codePage : 1252;
 }
 
-TLangHyphData& LangData(int32_t language) {
+TLangHyphData& ManualLangData(int32_t language) {
   try {
     return GetHyphManager().GetLangData(language);
   } catch (const TReaderError&) {
@@ -95,7 +95,7 @@ THyphenationBox::THyphenationBox(const std::string& word, int32_t codePage, QWid
   const QFontMetrics metrics(font);
   FBoundaries.push_back(0);
   for (const QChar ch : FText) FBoundaries.push_back(FBoundaries.back() + metrics.horizontalAdvance(ch) + 1);
-  setFixedSize(FBoundaries.back() + 2 * Margin, metrics.height() + 8);
+  setFixedSize(FBoundaries.back() + 2 * BoxMargin, metrics.height() + 8);
   setCursor(Qt::PointingHandCursor);
 }
 
@@ -114,7 +114,7 @@ void THyphenationBox::SelectPosition(int32_t position) {
 
 void THyphenationBox::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  SelectPosition(BoundaryAtX(FBoundaries, int32_t(event->position().x()) - Margin));
+  SelectPosition(BoundaryAtX(FBoundaries, int32_t(event->position().x()) - BoxMargin));
 }
 
 void THyphenationBox::paintEvent(QPaintEvent*) {
@@ -124,7 +124,7 @@ void THyphenationBox::paintEvent(QPaintEvent*) {
   painter.fillRect(all, Qt::white);
   const QRect inner = all.adjusted(2, 2, -2, -2);
   const int32_t length = Length();
-  const auto xOf = [this](int32_t k) { return Margin + FBoundaries[size_t(std::clamp(k, 0, Length()))]; };
+  const auto xOf = [this](int32_t k) { return BoxMargin + FBoundaries[size_t(std::clamp(k, 0, Length()))]; };
   const QColor silver(192, 192, 192);
   const int32_t leftEnd = xOf(FLeftMin + 1);
   const int32_t rightStart = xOf(length - FRightMin);
@@ -172,7 +172,7 @@ TManualHyphForm::TManualHyphForm(const std::string& word, int32_t language, cons
   setWindowTitle(QStringLiteral("Manual Hyphenation: %1").arg(QString::fromStdU16String(AnsiToWide(name, SystemAnsiCodePage()))));
   SetHelpId(ManualHelpTopic);
   auto* prompt = new QLabel(Ui(u"Click where you want to insert a hyphen:"), this);
-  Box = new THyphenationBox(word, CodePageOf(language), this);
+  Box = new THyphenationBox(word, ManualWordCodePage(language), this);
   Box->SetLimits(leftMin, rightMin);
   SuggestionsLbl = new QLabel(Ui(u"The red lines show hyphenation suggested by Tessarin."), this);
   HyphenateBtn = new QPushButton(Ui(u"&Hyphenate"), this);
@@ -214,7 +214,7 @@ void TManualHyphForm::SelectionChanged() {
 }
 
 void TManualHyphForm::CustomizeClick() {
-  TLangHyphData& data = LangData(FLanguage);
+  TLangHyphData& data = ManualLangData(FLanguage);
   std::vector<std::string> words = data.CustomWords();
   std::vector<std::string> forms = data.CustomForms();
   if (!ShowCustomizeHyphenation(words, forms, FLanguage, HyphenatedForm(FWord, Box->Suggestions()), this)) return;
