@@ -101,7 +101,14 @@ TEST_F(THyphManagerTest, CustomFormsWinOverExceptionsWhichWinOverPatterns) {
 
 TEST_F(THyphManagerTest, AnExceptionMaskGivesItsBits) {
   auto manager = Open(ModuleFile({{9, Packed(EnglishBlock())}}));
-  EXPECT_EQ(manager->GetLangData(9).Hyphenate("TABLE"), (std::vector<int32_t>{2, 5}));
+  EXPECT_EQ(manager->GetLangData(9).Hyphenate("TABLE"), (std::vector<int32_t>{2}))
+      << "mask 0x24: bit 5 lies at the end of the five-letter word";
+  TLangHyphData data(9);
+  data.AddException("tables", 0x24);
+  data.AddException("ab", 0xFFFFFFFF);
+  data.SortExceptions();
+  EXPECT_EQ(data.Hyphenate("tables"), (std::vector<int32_t>{2, 5}));
+  EXPECT_EQ(data.Hyphenate("ab"), (std::vector<int32_t>{1})) << "no gap outside the word";
 }
 
 TEST_F(THyphManagerTest, EnglishPrefixesDivideFirst) {

@@ -224,7 +224,9 @@ void TLangHyphData::Hyphenate(std::string_view word, std::vector<int32_t>& posit
   const auto exception = std::lower_bound(FExceptions.begin(), FExceptions.end(), lower,
                                           [](const auto& entry, const std::string& key) { return entry.first < key; });
   if (exception != FExceptions.end() && exception->first == lower) {
-    for (int32_t bit = 0; bit < 32; ++bit)
+    // A mask may name gaps outside the word (a module made for longer words): only the gaps
+    // inside it are break positions.
+    for (int32_t bit = 1; bit < 32 && bit < int32_t(lower.size()); ++bit)
       if (exception->second & (1u << bit)) positions.push_back(bit);
     return;
   }
