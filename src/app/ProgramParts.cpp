@@ -34,6 +34,16 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "language/TSpellcheckManager.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/hyphenation/HyphenationBodies.h"
+#include "language/hyphenation/THyphManager.h"
+#include "language/hyphenation/THyphenator.h"
+#include "controls/MessageBoxes.h"
+#include "foundation/TLangManager.h"
+#include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/language/HyphenationCommands.h"
+#include "ui/dialogs/language/HyphenationDialogs.h"
+#include "ui/dialogs/language/ManualHyphenationDialog.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/ClipboardManager.h"
@@ -160,6 +170,93 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   };
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
+}
+
+// The language tools' data: hyphenation and the AutoCorrect sets, saved with the settings.
+struct TLanguageTools final {
+  struct THyphenationWriter final : ISettingsWriter {
+    void SaveSettings(TSettingsStorage& store) override {
+      const bool everything = (OptionsHolder().Flags() & TOptionsHolder::WritingIniFlag) != 0 || HasSwitch(swShutDown);
+      if (HyphManagerExists() || everything) GetHyphManager().SaveSettings(store);
+    }
+  };
+  struct TAutocorrectWriter final : ISettingsWriter {
+    explicit TAutocorrectWriter(TAutocorrectManager& manager) : Manager(manager) {}
+    void SaveSettings(TSettingsStorage& store) override {
+      Manager.SaveSettings(store, (OptionsHolder().Flags() & TOptionsHolder::WritingIniFlag) != 0 || HasSwitch(swShutDown));
+    }
+    TAutocorrectManager& Manager;
+  };
+  THyphenator Hyphenator;
+  TAutocorrectManager Autocorrect;
+  THyphenationWriter HyphenationWriter;
+  TAutocorrectWriter AutocorrectWriter{Autocorrect};
+  std::unique_ptr<THyphenationCommands> Commands;
+};
+
+std::unique_ptr<TLanguageTools>& LanguageTools() {
+  static std::unique_ptr<TLanguageTools> tools;
+  return tools;
+}
+
+// Messages of the hyphenation module wait for the end of the action that needed the module:
+// layout asks for it while it paints.
+void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
+  THyphManagerHooks hooks;
+  const auto post = [](const std::u16string& text, int32_t kind, int32_t optional) {
+    PostDeferredMessage(text, uint8_t(kind), MsgSet::Ok, optional < 0 ? NoOptionalMessage : uint8_t(optional));
+  };
+  hooks.DeferredMessage = post;
+  hooks.ShowMessage = [post](const std::u16string& text, int32_t kind) { post(text, kind, -1); };
+  hooks.LanguageName = [](int32_t language) { return GetLangManager().GetLanguageName(language); };
+  hooks.Store = []() -> TSettingsStorage* { return OptionsExist() ? &OptionsHolder().GetStorage() : nullptr; };
+  hooks.SavingAllSettings = [] { return OptionsExist() && (OptionsHolder().Flags() & TOptionsHolder::SavingFlag) != 0; };
+  hooks.SavingEverything = [] {
+    return (OptionsExist() && (OptionsHolder().Flags() & TOptionsHolder::WritingIniFlag) != 0) || HasSwitch(swShutDown);
+  };
+  hooks.ShutDown = HasSwitch(swShutDown);
+  SetHyphManagerHooks(std::move(hooks));
+  RegisterHyphenationBodies();
+  auto tools = std::make_unique<TLanguageTools>();
+  SetHyphenator(&tools->Hyphenator);
+  SetStringAutocorrectFlags(&tools->Autocorrect);
+  if (OptionsExist()) {
+    OptionsHolder().Participants().HyphenationManager = &tools->HyphenationWriter;
+    OptionsHolder().Participants().AutocorrectManager = &tools->AutocorrectWriter;
+  }
+  THyphenationCommandHooks commands;
+  commands.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  commands.OptionsDialog = [&form](THyphenationSettings& options, int32_t language) {
+    return ShowHyphenationOptions(options, language, &form);
+  };
+  commands.ManualDialog = [&form](const std::string& word, int32_t language, const std::vector<int32_t>& positions,
+                                  int32_t& position, int32_t rightMin, int32_t leftMin) {
+    return ShowManualHyphenationDialog(word, language, positions, position, rightMin, leftMin, &form);
+  };
+  commands.Inform = [](const std::u16string& text) { ShowMessageBox(text, MsgKind::Information, MsgSet::Ok); };
+  commands.RequestRefresh = [] { RequestUiRefresh(); };
+  commands.ScrollToCaret = [](TDoc& doc) {
+    doc.ApplyPostActions();
+    doc.ScrollToCaret(0);
+  };
+  tools->Commands = std::make_unique<THyphenationCommands>(tools->Hyphenator, std::move(commands));
+  (void)dispatcher;
+  LanguageTools() = std::move(tools);
+}
+
+void UninstallLanguageTools() {
+  auto& tools = LanguageTools();
+  if (!tools) return;
+  if (OptionsExist()) {
+    // The settings are saved at shutdown after the window parts go: the writers stay reachable
+    // through the holder only while they exist.
+    TSettingsParticipants& parts = OptionsHolder().Participants();
+    if (parts.HyphenationManager == &tools->HyphenationWriter) parts.HyphenationManager = nullptr;
+    if (parts.AutocorrectManager == &tools->AutocorrectWriter) parts.AutocorrectManager = nullptr;
+  }
+  SetStringAutocorrectFlags(nullptr);
+  SetHyphenator(nullptr);
+  tools.reset();
 }
 
 }  // namespace
@@ -569,6 +666,8 @@ void TProgramParts::CreateDocDispatcher() {
   FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
   edit.PictureSaving = FPictureDialogs.get();
   edit.Others = FFindCommands.get();
+  InstallLanguageTools(form, dispatcher);
+  file.Others = LanguageTools()->Commands.get();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);
@@ -594,6 +693,7 @@ void TProgramParts::FreeDocDispatcher() {
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  UninstallLanguageTools();
   DocPrinting().reset();
   FPictureDialogs.reset();
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);

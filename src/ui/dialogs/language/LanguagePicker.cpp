@@ -1,40 +1,79 @@
 #include "ui/dialogs/language/LanguagePicker.h"
 
 #include <QLabel>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
-#include "foundation/UndefValue.h"
+#include "controls/LangItems.h"
+#include "foundation/CodePages.h"
 #include "foundation/TLangManager.h"
+#include "foundation/UndefValue.h"
 #include "ui/dialogs/DialogLayout.h"
 
 namespace tessarin {
 
-std::vector<TLanguageItem> LanguagePickerItems(const std::vector<TLanguageItem>& languages,
-                                               const std::vector<int32_t>& history) {
-  std::vector<TLanguageItem> items;
-  for (const int32_t id : history) {
-    const auto found = std::find_if(languages.begin(), languages.end(), [id](const TLanguageItem& l) { return l.Id == id; });
-    if (found != languages.end()) items.push_back(*found);
+namespace {
+
+constexpr int32_t HistoryEndRole = Qt::UserRole + 1;
+
+// The rows as the language boxes draw them: the spellchecker mark, the name, and the double line
+// under the last language of the history.
+class TLangItemDelegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    painter->save();
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    painter->setBrush(option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(option.font);
+    DrawLangItem(index.data(Qt::UserRole).toInt(), *painter, index.data(HistoryEndRole).toBool(), option.rect);
+    painter->restore();
   }
-  for (const TLanguageItem& language : languages) {
-    if (std::find(history.begin(), history.end(), language.Id) == history.end()) items.push_back(language);
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(std::max(size.height(), 18) + (index.data(HistoryEndRole).toBool() ? 3 : 0));
+    return size;
   }
-  return items;
+};
+
+}  // namespace
+
+TLanguagePickerRows LanguagePickerItems(const std::vector<TLanguageItem>& languages, const std::vector<int32_t>& history,
+                                        int32_t given, uint32_t flags,
+                                        const std::function<std::string(int32_t)>& nameOf) {
+  TLanguagePickerRows rows;
+  for (const int32_t id : history) rows.Items.push_back({nameOf(id), id});
+  rows.HistoryCount = int32_t(rows.Items.size());
+  if (flags & LangPickerFlag::OfferNone) rows.Items.push_back({nameOf(TLangManager::NoLanguage), TLangManager::NoLanguage});
+  rows.Items.insert(rows.Items.end(), languages.begin(), languages.end());
+  const bool listed = std::any_of(rows.Items.begin(), rows.Items.end(), [given](const TLanguageItem& i) { return i.Id == given; });
+  if (given != UndefValue && !listed) rows.Items.push_back({nameOf(given), given});
+  return rows;
 }
 
-TLanguagePickerForm::TLanguagePickerForm(const std::u16string& caption, int32_t language, std::vector<TLanguageItem> items,
+TLanguagePickerForm::TLanguagePickerForm(const std::u16string& caption, int32_t language, const TLanguagePickerRows& rows,
                                          int32_t helpId, QWidget* parent)
     : TStdDlgForm(300, 360, parent) {
   setWindowTitle(QString::fromStdU16String(caption));
   SetHelpId(helpId);
   LangLstBx = new QListWidget(this);
   LangLstBx->setMinimumSize(280, 300);
-  for (const TLanguageItem& item : items) {
-    auto* row = new QListWidgetItem(QString::fromLocal8Bit(item.Name.c_str()), LangLstBx);
+  LangLstBx->setItemDelegate(new TLangItemDelegate(LangLstBx));
+  QListWidgetItem* selected = nullptr;
+  for (size_t i = 0; i < rows.Items.size(); ++i) {
+    const TLanguageItem& item = rows.Items[i];
+    auto* row = new QListWidgetItem(QString::fromStdU16String(AnsiToWide(item.Name, SystemAnsiCodePage())), LangLstBx);
     row->setData(Qt::UserRole, item.Id);
-    if (item.Id == language) LangLstBx->setCurrentItem(row);
+    row->setData(HistoryEndRole, int32_t(i) + 1 == rows.HistoryCount);
+    if (!selected && item.Id == language) selected = row;
+  }
+  if (selected) {
+    LangLstBx->setCurrentItem(selected);
+    LangLstBx->scrollToItem(selected);
   }
   connect(LangLstBx, &QListWidget::itemDoubleClicked, this, [this] { DlgButtonClick(LangLstBx); });
   auto* content = new QVBoxLayout;
@@ -49,16 +88,17 @@ int32_t TLanguagePickerForm::Language() const {
   return item ? item->data(Qt::UserRole).toInt() : UndefValue;
 }
 
-bool ChooseLanguage(const std::u16string& caption, int32_t& language, int32_t helpId, QWidget* parent) {
+bool ChooseLanguage(const std::u16string& caption, int32_t& language, int32_t helpId, QWidget* parent, uint32_t flags) {
+  TLangManager& manager = GetLangManager();
   std::vector<TLanguageItem> languages;
-  std::vector<int32_t> history;
-  const TLangManager& manager = GetLangManager();
   for (const TLanguageEntry& entry : manager.Languages()) languages.push_back({entry.Name, entry.Id});
-  history = manager.LangHistory();
-  TLanguagePickerForm form(caption, language, LanguagePickerItems(languages, history), helpId, parent);
+  const TLanguagePickerRows rows = LanguagePickerItems(languages, manager.LangHistory(), language, flags,
+                                                       [&manager](int32_t id) { return manager.GetLanguageName(id); });
+  TLanguagePickerForm form(caption, language, rows, helpId, parent);
   if (form.exec() != 1) return false;
   const int32_t chosen = form.Language();
-  if (chosen == UndefValue || chosen == language) return false;
+  if (chosen != UndefValue) manager.AddToHistory(chosen);
+  if (chosen == language && (flags & LangPickerFlag::AlwaysChanged) == 0) return false;
   language = chosen;
   return true;
 }
