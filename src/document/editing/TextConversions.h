@@ -28,7 +28,8 @@ enum : uint16_t { RestoreSelection = 2 };
 
 // The layouts of a keyboard-layout conversion. Selection 0 retypes from the current layout to the
 // one before it in the installed list (the last when the current is the first); 2 takes Source
-// and Target as indexes in that list; 1 (the user confirms the pair in a dialog) is not offered.
+// and Target as indexes in that list (the edit command asks the user for them in its dialog); 1 is
+// not offered.
 struct TKeyboardConversion {
   uint8_t Selection = 0;
   int32_t Source = 0;

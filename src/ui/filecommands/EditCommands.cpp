@@ -23,10 +23,12 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
+#include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/clipboard/VizariVevaCapture.h"
+#include "ui/dialogs/language/KeyboardLayoutChooser.h"
 #include "ui/filecommands/ClipboardCopy.h"
 
 namespace tessarin {
@@ -267,6 +269,7 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::MoveParagraphsUp:
     case EditCmd::MoveParagraphsDown:
     case EditCmd::ConvertLayoutNext:
+    case EditCmd::ConvertLayouts:
     case EditCmd::Uppercase:
     case EditCmd::Lowercase:
     case EditCmd::InvertCapitals:
@@ -388,7 +391,7 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case EditCmd::SortDescending:
     case EditCmd::MoveParagraphsUp:
     case EditCmd::MoveParagraphsDown: RunParagraphOperation(doc, id); break;
-    case EditCmd::ConvertLayouts: throw TNotAvailable("Keyboard layout pair dialog");
+    case EditCmd::ConvertLayouts: ConvertBetweenLayouts(doc); break;
     case EditCmd::ConvertLayoutNext:
     case EditCmd::Uppercase:
     case EditCmd::Lowercase:
@@ -917,6 +920,32 @@ void TEditCommands::ConvertCase(TDoc& doc, int32_t id) {
   uint16_t flags = ConvertFlag::RestoreSelection;
   TKeyboardConversion nextLayout;
   doc.PerformOperation(otConvertText, {&doc.Selection(), nullptr, &mode, &nextLayout, &flags});
+}
+
+void TEditCommands::ConvertBetweenLayouts(TDoc& doc) {
+  TLayoutManager& manager = LayoutManager();
+  manager.LoadLayouts();
+  const auto& layouts = manager.Layouts();
+  // With fewer than two layouts there is no pair to choose: the conversion itself tells the user.
+  TKeyboardConversion pair;
+  if (layouts.size() >= 2) {
+    const int32_t count = int32_t(layouts.size());
+    const int32_t current = std::clamp(manager.CurrentIndex(), 0, count - 1);
+    const TLayout* source = layouts[size_t(current)].get();
+    const TLayout* target = layouts[size_t(current == 0 ? count - 1 : current - 1)].get();
+    if (!ChooseKeyboardLayouts(source, target) || !source || !target) return;
+    auto indexOf = [&](const TLayout* layout) {
+      for (int32_t i = 0; i < count; ++i)
+        if (layouts[size_t(i)].get() == layout) return i;
+      return -1;
+    };
+    pair = {2, indexOf(source), indexOf(target)};
+    if (pair.Source < 0 || pair.Target < 0 || pair.Source == pair.Target) return;
+  }
+  uint8_t mode = 0;
+  uint16_t flags = ConvertFlag::RestoreSelection;
+  NormalizeFragment(doc, doc.Selection());
+  doc.PerformOperation(otConvertText, {&doc.Selection(), nullptr, &mode, &pair, &flags});
 }
 
 }  // namespace tessarin

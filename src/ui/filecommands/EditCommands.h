@@ -195,6 +195,7 @@ private:
   void Select(TDoc& doc, int32_t id);
   void RunParagraphOperation(TDoc& doc, int32_t id);
   void ConvertCase(TDoc& doc, int32_t id);
+  void ConvertBetweenLayouts(TDoc& doc);
   void ToggleInstanceOption(int32_t id);
   // The bank's commands; without a clipboard manager there is no bank and they raise
   // TNotAvailable.

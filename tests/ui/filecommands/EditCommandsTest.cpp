@@ -626,7 +626,7 @@ TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
     int32_t id;
     bool runs;
   } cases[] = {{EditCmd::Undo, true},          {EditCmd::Delete, true},         {EditCmd::Copy, true},
-               {EditCmd::PasteSpecial, false}, {EditCmd::ConvertLayouts, false}, {4040, false},
+               {EditCmd::PasteSpecial, false}, {EditCmd::ConvertLayouts, true},  {4040, false},
                {4120, false},                  {EditCmd::SelectPage, false},    {5355, false},
                {3600, false},                  {EditCmd::ToggleOverwrite, false}, {EditCmd::SavePictureAs, false},
                {EditCmd::CopyAllFormatting, false}};
