@@ -592,7 +592,9 @@ void TCommandBarBand::UpdateOverflowHover(TCommandBar& bar) {
   in.PopupOpen = bar.OverflowShown;
   const bool foreignMenu = QApplication::activePopupWidget() != nullptr && !owns;
   const bool mouseOperation = FHooks.MouseOperationActive && FHooks.MouseOperationActive();
-  in.MayOpen = !foreignMenu && !QWidget::mouseGrabber() && !mouseOperation;
+  // A window shown over an open Qt menu closes that menu, so the bar's own drop-down keeps the
+  // popup from opening until it closes.
+  in.MayOpen = QApplication::activePopupWidget() == nullptr && !QWidget::mouseGrabber() && !mouseOperation;
   const QWidget* focus = QApplication::focusWidget();
   in.Hold = QWidget::mouseGrabber() != nullptr || (focus && state->Popup->isAncestorOf(focus));
   in.ForeignMenu = foreignMenu;
