@@ -33,6 +33,7 @@
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
+#include "foundation/TLangManager.h"
 #include "language/TSpellcheckManager.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
@@ -396,6 +397,13 @@ void TProgramParts::CreateMainWindow() {
   statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
   statusHooks.FullScreen = [&form] { return form.FullScreen(); };
   statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
+  // The language panel opens the language drop-down of the bars once languages have been used.
+  statusHooks.LanguageHistoryMenu = [this]() -> QMenu* {
+    QMenu* menu = FToolbarManager ? FToolbarManager->LanguageMenu() : nullptr;
+    if (!menu || !LangManagerExists() || GetLangManager().LangHistory().empty()) return nullptr;
+    menu->setProperty("popupComponent", 12440);
+    return menu;
+  };
   auto* statusBar = new TStatusBar(CommandManager(), std::move(statusHooks), &form);
   statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
   form.SetStatusBar(statusBar, statusBar, &StatusProgress());
