@@ -18,8 +18,12 @@ namespace {
 
 constexpr int32_t PictureMargin = 2;
 
-// A caption stands in bold under its picture, in a row of its own.
-int32_t CaptionHeight(const QStyleOptionMenuItem& item) { return item.text.isEmpty() ? 0 : ScaleUI(30); }
+// A caption stands in bold under its picture, in a row of its own, or beside it in menus that
+// would otherwise grow taller than a screen.
+bool CaptionBeside(const QWidget* menu) { return menu && menu->property("captionBeside").toBool(); }
+int32_t CaptionHeight(const QStyleOptionMenuItem& item, const QWidget* menu) {
+  return item.text.isEmpty() || CaptionBeside(menu) ? 0 : ScaleUI(30);
+}
 
 QString CaptionText(const QStyleOptionMenuItem& item) {
   QString text = item.text.section(QLatin1Char('\t'), 0, 0);
@@ -49,10 +53,11 @@ public:
     if (!item.text.isEmpty()) {
       QFont bold = item.font;
       bold.setBold(true);
-      width = std::max(width, QFontMetrics(bold).horizontalAdvance(CaptionText(item)) + ScaleUI(4));
+      const int32_t caption = QFontMetrics(bold).horizontalAdvance(CaptionText(item)) + ScaleUI(4);
+      width = CaptionBeside(widget) ? width + ScaleUI(12) + caption : std::max(width, caption);
     }
     return QSize(CheckColumn(*baseStyle(), item, widget) + width + 2 * PictureMargin,
-                 picture.height() + CaptionHeight(item) + 2 * PictureMargin);
+                 picture.height() + CaptionHeight(item, widget) + 2 * PictureMargin);
   }
 
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
@@ -71,18 +76,24 @@ public:
     const QIcon::Mode mode = !(item.state & State_Enabled) ? QIcon::Disabled : QIcon::Normal;
     const QPixmap picture = item.icon.pixmap(size, 1.0, mode);
     const int32_t left = item.rect.left() + CheckColumn(*baseStyle(), item, widget) + PictureMargin;
-    const int32_t caption = CaptionHeight(item);
+    const int32_t caption = CaptionHeight(item, widget);
     const int32_t top = item.rect.top() + (item.rect.height() - caption - size.height()) / 2;
     painter->drawPixmap(left, top, picture);
-    if (caption == 0) return;
+    if (item.text.isEmpty()) return;
     painter->save();
     QFont bold = item.font;
     bold.setBold(true);
     painter->setFont(bold);
     const bool highlighted = (item.state & State_Selected) && (item.state & State_Enabled);
     painter->setPen(item.palette.color(highlighted ? QPalette::HighlightedText : QPalette::Text));
-    const QRect row(left, item.rect.bottom() + 1 - PictureMargin - caption, item.rect.right() - left, caption);
-    painter->drawText(row, Qt::AlignCenter, CaptionText(item));
+    if (CaptionBeside(widget)) {
+      const int32_t x = left + size.width() + ScaleUI(12);
+      painter->drawText(QRect(x, item.rect.top(), item.rect.right() - x, item.rect.height()),
+                        Qt::AlignLeft | Qt::AlignVCenter, CaptionText(item));
+    } else {
+      const QRect row(left, item.rect.bottom() + 1 - PictureMargin - caption, item.rect.right() - left, caption);
+      painter->drawText(row, Qt::AlignCenter, CaptionText(item));
+    }
     painter->restore();
   }
 };

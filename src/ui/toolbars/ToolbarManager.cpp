@@ -29,6 +29,7 @@
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorChoice.h"
+#include "ui/toolbars/ColumnPresetMenu.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/PictureMenuItems.h"
@@ -233,7 +234,12 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
       QMenu* own = command == 702 ? FFormatBrush.data() : FColumns.data();
       if (!own) own = &menu;
       own->clear();
-      if (FHooks.FillOwnMenu) FHooks.FillOwnMenu(command, *own);
+      if (FHooks.FillOwnMenu) {
+        FHooks.FillOwnMenu(command, *own);
+      } else if (command == 15600) {
+        ICommandWindows* windows = CommandManagerExists() ? CommandManager().Services().Windows : nullptr;
+        FillColumnPresetMenu(*own, windows ? windows->ActiveDoc() : nullptr);
+      }
       return;
     }
     case 12160: FillUnderline(); return;
