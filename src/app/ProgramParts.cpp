@@ -90,6 +90,9 @@ namespace tessarin {
 
 namespace {
 
+// "Document \"%s\" has been modified. Save changes?" among the optional messages.
+constexpr int32_t SaveChangesMessage = 6;
+
 // A template larger than this is not a template the bank can start from.
 constexpr int64_t MaxBankTemplateSize = 16 << 20;
 
@@ -359,9 +362,11 @@ void TProgramParts::CreateMainWindow() {
   env.FullScreen = [&form] { return form.FullScreen(); };
   env.DriveRemoved = [] { return ProgramFlags().ProgramDriveLeaving; };
   env.Activate = [&form](TDoc& doc) { form.ActivateDocWindow(doc); };
+  // The user may have asked not to be asked again; the kept answer then stands.
   env.AskSave = [](const std::u16string& question) {
-    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNoCancel);
+    return RequireMessageBoxes().ShowOptionalMessage(question, MessageKind::Confirmation, SaveChangesMessage);
   };
+  env.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
 

@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
@@ -159,6 +161,26 @@ TEST_F(TDocFormTest, TheRulerMeasuresFromTheCaretsColumnAndShowsTheDraftMarginsA
   EXPECT_GT(ruler.Model().DraftMargin, 0);
   EXPECT_EQ(ruler.Geometry().TextStart - ruler.Geometry().PageStart, ruler.Model().DraftMargin);
   ruler.grab().save(QCoreApplication::applicationDirPath() + "/ruler-draft.png");
+}
+
+TEST_F(TDocFormTest, RulersAndScrollBarsOpenTheirOwnPopupMenusNotTheDocuments) {
+  TDocForm& form = Open();
+  std::vector<std::string> asked;
+  QMenu menu;
+  DocFormEnvironment().PopupMenu = [&](const std::string& name) {
+    asked.push_back(name);
+    return &menu;
+  };
+  for (QWidget* part : {form.Ruler(), form.VerRuler(), static_cast<QWidget*>(form.VertBar()),
+                        static_cast<QWidget*>(form.HorzBar())}) {
+    const QPoint inside(part->width() / 2, part->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, inside, part->mapToGlobal(inside));
+    QApplication::sendEvent(part, &click);
+    EXPECT_TRUE(click.isAccepted());
+    menu.hide();
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"RULER", "VERRULER", "VSCRLBAR", "HSCRLBAR"}));
+  DocFormEnvironment().PopupMenu = nullptr;
 }
 
 TEST_F(TDocFormTest, NeverSmallerThanAHundredPixels) {
