@@ -386,7 +386,8 @@ void TDocMouse::ApplyTableEdge(const THitTestInfo& info) {
   edit.Kind = target.Kind;
   edit.TablePar = tablePar;
   if (target.Kind == TableEdgeKind::InsertRow) {
-    edit.ReferenceRow = target.ReferenceRow;
+    // The new row copies the row the marker belongs to: the one below the border, or the last.
+    edit.ReferenceRow = target.Row ? target.Row : (table ? LastTableRowOf(*table) : nullptr);
     edit.FollowingRow = target.Row;
   } else {
     if (!CheckTableColumnLimit(doc, tablePar)) {

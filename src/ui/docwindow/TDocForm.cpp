@@ -311,6 +311,18 @@ bool TDocForm::HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySe
   request.MouseSelecting = (FFlags & MouseState::Selecting) != 0;
   request.WhiteSpaceHidden = WhiteSpaceHidden();
   request.ViewHeight = FTextArea.Height();
+  if (FMouse) {
+    request.CurrentTable = FMouse->TableUnderMouse();
+    request.KeptEdgeTarget = FMouse->KeptEdgeTarget();
+  }
+  return HitTestDoc(*FDoc, request, info);
+}
+
+bool TDocForm::HitTestDocPoint(TPoint docPoint, THitTestInfo& info) {
+  THitTestRequest request;
+  request.DocPoint = docPoint;
+  request.WhiteSpaceHidden = WhiteSpaceHidden();
+  request.ViewHeight = FTextArea.Height();
   return HitTestDoc(*FDoc, request, info);
 }
 

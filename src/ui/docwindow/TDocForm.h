@@ -99,6 +99,8 @@ public:
   // Removes transient drawing; the drag feedback code hooks in here.
   void CancelFeedback();
   bool HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet);
+  // The same at a document point, without what the mouse keeps of the table under it.
+  bool HitTestDocPoint(TPoint docPoint, THitTestInfo& info);
 
   uint32_t Flags() const { return FFlags; }
   void SetFlag(uint32_t flag, bool on) { FFlags = on ? FFlags | flag : FFlags & ~flag; }

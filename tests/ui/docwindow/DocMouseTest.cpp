@@ -610,6 +610,38 @@ TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
   EXPECT_GE(outer.Finish.Par, 6);
 }
 
+TEST_F(DocMouseTest, RestingLeftOfARowBorderShowsTheInsertMarkerWhoseClickAddsARow) {
+  Load(TwoRowTable);
+  const int32_t pars = FDoc->ParCount();
+  EXPECT_EQ(Mouse().TableUnderMouse(), nullptr);
+  // The second row's top border, just left of its first cell.
+  const TPoint a2 = At(4, 0);
+  const TPoint border = Scan(a2, -16, 0, [](const THitTestInfo& i) { return i.TableEdgeTarget.Kind == TableEdgeKind::InsertRow; });
+  Send(QEvent::MouseMove, border, Qt::NoButton, Qt::NoButton);
+  ASSERT_NE(Mouse().TableUnderMouse(), nullptr) << "the table's handles show while the mouse is on it";
+  const TInsertMarker marker = Mouse().InsertMarker();
+  EXPECT_EQ(marker.Mode, 1);
+  EXPECT_EQ(marker.Square.Width(), InsertMarkerSize);
+  EXPECT_NE(marker.Row, nullptr);
+  // The marker stays while the mouse moves onto it, away from the border.
+  const TPoint onMarker = DocForm().DocToWindow({marker.Square.Left + 4, marker.Square.Top + 3});
+  Send(QEvent::MouseMove, onMarker, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(Mouse().InsertMarker().Mode, 1);
+
+  Send(QEvent::MouseButtonPress, onMarker, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, onMarker, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(FDoc->ParCount(), pars + 3) << "a row of two cells and its end";
+
+  EXPECT_EQ(ParText(4), "") << "the new row stands where the marker was";
+  EXPECT_EQ(ParText(7), "A2");
+
+  // Once the mouse leaves the window nothing is shown.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&DocForm(), &leave);
+  EXPECT_EQ(Mouse().TableUnderMouse(), nullptr);
+  EXPECT_EQ(Mouse().InsertMarker().Mode, 0);
+}
+
 TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) {
   Load(TwoRowTable);
   const TPoint border = Scan(At(5, 0), -8, 8, [](const THitTestInfo& i) { return i.CellBorder == CellBorderKind::Left; });
