@@ -97,6 +97,10 @@ public:
   // Ends every operation a press started, as losing the capture does.
   void CancelMode();
 
+  // Ctrl pressed (true) or released while text is dragged: the drop becomes a copy or a move
+  // again. False when no text is being dragged.
+  bool SetDragCopy(bool copy);
+
   // The table part under the mouse and the insert marker beside it. Boxes do not outlive a
   // layout, so they are found again at the point where the mouse last moved.
   TTableBox* TableUnderMouse();

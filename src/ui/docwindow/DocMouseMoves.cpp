@@ -317,6 +317,17 @@ void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point
   SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
 }
 
+bool TDocMouse::SetDragCopy(bool copy) {
+  if (!Ready() || !Has(MouseFlag::DragPending) || !Has(MouseFlag::DropCaret)) return false;
+  SetFlag(MouseFlag::DragCopy, copy);
+  SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
+  const TDocMouseEnvironment& env = DocMouseEnvironment();
+  TDragStatusInput status;
+  status.CopyFlag = copy;
+  if (env.ShowStatusText) env.ShowStatusText(DragStatusText(status));
+  return true;
+}
+
 // --- Release ---
 
 void TDocMouse::Release(QMouseEvent* event) {

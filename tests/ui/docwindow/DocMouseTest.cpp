@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -321,6 +322,34 @@ TEST_F(DocMouseTest, DraggingASelectionMovesItAndCtrlCopiesItEvenAtItsOwnEnd) {
   EXPECT_EQ(ParText(0), "beta beta gamma. Delta epsilon zeta.");
   FDoc->Undo(true);
   EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+}
+
+TEST_F(DocMouseTest, CtrlPressedDuringADragMakesItACopyAndReleasedAMoveAgain) {
+  Load();
+  Options().Edit.Flags = (Options().Edit.Flags | 0x1u) & ~0x30u;  // no whole-word snapping or smart spaces
+  std::vector<std::u16string> status;
+  DocMouseEnvironment().ShowStatusText = [&](const std::u16string& text) { status.push_back(text); };
+  const auto ctrl = [&](bool down) {
+    QKeyEvent key(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                  down ? Qt::ControlModifier : Qt::NoModifier);
+    QApplication::sendEvent(&DocForm(), &key);
+  };
+  SetSelection(*FDoc, 0, 0, 0, 6, 0);  // "Alpha "
+  const TPoint from = At(0, 2), to = At(1, 0);
+  Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::DragText);
+  ctrl(true);
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::DupText);
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::DragCopy);
+  ctrl(false);
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::DragText);
+  ctrl(true);
+  Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(ParText(0), "Alpha beta gamma. Delta epsilon zeta.") << "copied, not moved";
+  EXPECT_EQ(ParText(1), "Alpha Second paragraph here.");
+  EXPECT_GE(status.size(), 3u) << "the status line follows the kind of drop";
+  ctrl(false);
 }
 
 TEST_F(DocMouseTest, DraggingTheLastMarkOfANoteIsRefusedAndNothingMoves) {
