@@ -594,7 +594,9 @@ void TCommandBarBand::UpdateOverflowHover(TCommandBar& bar) {
   const bool mouseOperation = FHooks.MouseOperationActive && FHooks.MouseOperationActive();
   // A window shown over an open Qt menu closes that menu, so the bar's own drop-down keeps the
   // popup from opening until it closes.
-  in.MayOpen = QApplication::activePopupWidget() == nullptr && !QWidget::mouseGrabber() && !mouseOperation;
+  // Nor does it open over a modal box, which leaves the main window enabled here.
+  in.MayOpen = QApplication::activePopupWidget() == nullptr && QApplication::activeModalWidget() == nullptr &&
+               !QWidget::mouseGrabber() && !mouseOperation;
   const QWidget* focus = QApplication::focusWidget();
   in.Hold = QWidget::mouseGrabber() != nullptr || (focus && state->Popup->isAncestorOf(focus));
   in.ForeignMenu = foreignMenu;
