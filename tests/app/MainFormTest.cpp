@@ -125,5 +125,21 @@ TEST_F(MainFormTest, DroppedFilesOpenOnlyWhenTheOptionAllowsIt) {
   Options().Edit.Flags |= 1u;
 }
 
+TEST_F(MainFormTest, APictureOpensAsANewDocumentNamedAfterItThatHoldsThePicture) {
+  std::filesystem::copy_file(test::TestDataDir() / "golden" / "box-paint-page.png", Scratch.Path() / "photo.png");
+  ASSERT_TRUE(DocDispatcher().OpenFile(Scratch.Path() / "photo.png"));
+  ASSERT_EQ(DocDispatcher().DocCount(), 1);
+  TDoc& doc = DocDispatcher().Doc(0);
+  EXPECT_EQ(doc.FileName(), Scratch.Path() / "photo.rtf");
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.CanUndo());
+  ASSERT_GE(doc.ParCount(), 1);
+  EXPECT_GE(doc.Par(0).Length(), 2) << "the picture stands in the first paragraph";
+
+  // The name is taken now: a second one keeps its default name.
+  ASSERT_TRUE(DocDispatcher().OpenFile(Scratch.Path() / "photo.png"));
+  EXPECT_NE(DocDispatcher().Doc(1).FileName(), Scratch.Path() / "photo.rtf");
+}
+
 }  // namespace
 }  // namespace tessarin
