@@ -49,6 +49,7 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t AutoScrollInterval = 50;
+constexpr uint16_t SpotlightHidesCaret = 0x100;
 constexpr int32_t BrowsePrevious = 4225;
 constexpr int32_t BrowseNext = 4226;
 constexpr int32_t SelectBrowseObject = 4227;
@@ -232,6 +233,9 @@ void TDocForm::ShowCaretIfMarked() {
   }
   const TDocFormEnvironment& env = DocFormEnvironment();
   if (env.Customizing && env.Customizing()) return;
+  // The Spotlight setting "Hide the text cursor" keeps the caret away while the spotlight shows.
+  if (FDoc && FDoc->View().Spotlight() && OptionsExist() && (Options().View.Spotlight & SpotlightHidesCaret) != 0)
+    return;
   ShowCaret();
   SetFlag(DocFormFlag::CaretToShow, false);
   SetFlag(DocFormFlag::CaretShown, true);

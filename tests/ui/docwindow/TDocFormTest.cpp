@@ -36,6 +36,7 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
 #include "foundation/TCaretBitmap.h"
+#include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
 #include "support/TestPaths.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -253,6 +254,27 @@ TEST_F(TDocFormTest, WhileToolbarsAreCustomizedNoCloseAndNoCaret) {
   form.RecreateCaret();
   QApplication::processEvents();
   EXPECT_NE(form.Flags() & DocFormFlag::CaretShown, 0u);
+}
+
+TEST_F(TDocFormTest, TheSpotlightHidesTheCaretWhenItsSettingSaysSo) {
+  TDocForm& form = Open();
+  form.activateWindow();
+  form.setFocus();
+  QApplication::processEvents();
+  if (!form.hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  uint16_t& setting = Options().View.Spotlight;
+  const uint16_t kept = setting;
+  FDoc->View().SetSpotlight(true);
+  setting = uint16_t(kept | 0x100);
+  form.RecreateCaret();
+  QApplication::processEvents();
+  EXPECT_EQ(form.Flags() & DocFormFlag::CaretShown, 0u);
+  setting = uint16_t(kept & ~0x100);
+  form.RecreateCaret();
+  QApplication::processEvents();
+  EXPECT_NE(form.Flags() & DocFormFlag::CaretShown, 0u) << "shown with the setting off";
+  setting = kept;
+  FDoc->View().SetSpotlight(false);
 }
 
 TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
