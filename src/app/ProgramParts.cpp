@@ -388,6 +388,9 @@ void TProgramParts::CreateMainWindow() {
     ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  mouse.CloseBarPopups = [this] {
+    if (FBand) FBand->CloseOverflowPopups();
+  };
   HotKeyManager().SetHost(FHotKeyHost.get());
 
   InstallToolbarComboHooks({{},

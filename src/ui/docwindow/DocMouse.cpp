@@ -258,6 +258,7 @@ void TDocMouse::Press(QMouseEvent* event) {
 void TDocMouse::PressPrologue() {
   TDoc& doc = Doc();
   EndFragmentMarking(doc);
+  if (const auto& close = DocMouseEnvironment().CloseBarPopups) close();
   if (doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
   TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
   FForm.setFocus(Qt::MouseFocusReason);

@@ -67,6 +67,8 @@ struct TDocMouseEnvironment {
   std::function<void(const TCharFormat& format)> PickFormat;
   // The Insert Symbol window for a SYMBOL field: its font and character.
   std::function<void(const std::u16string& font, int32_t code)> EditSymbol;
+  // A press in the text closes the bars' overflow popups.
+  std::function<void()> CloseBarPopups;
   IDocMouseDrags* Drags = nullptr;  // borrowed
 };
 TDocMouseEnvironment& DocMouseEnvironment();

@@ -219,6 +219,17 @@ TEST_F(DocMouseTest, ClicksPlaceTheCaretShiftClicksAndDragsSelectByCharacters) {
   EXPECT_EQ(FDoc->Caret().Offset, 18);
 }
 
+TEST_F(DocMouseTest, APressInTheTextClosesTheBarsPopupsFirst) {
+  Load();
+  int closed = 0;
+  DocMouseEnvironment().CloseBarPopups = [&] { ++closed; };
+  RealClick(At(0, 3));
+  EXPECT_EQ(closed, 1);
+  Send(QEvent::MouseButtonPress, At(0, 3), Qt::RightButton, Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, At(0, 3), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(closed, 2);
+}
+
 TEST_F(DocMouseTest, DoubleClickSelectsAWordAndAThirdPressInTimeTheParagraph) {
   Load();
   const TPoint beta = At(0, 8);
