@@ -584,6 +584,9 @@ void TProgramParts::CreateDocDispatcher() {
   // The picture commands use the main window's save-picture dialog.
   FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
   edit.PictureSaving = FPictureDialogs.get();
+  edit.FocusDocument = [](TDoc& doc) {
+    if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+  };
   edit.Others = FFindCommands.get();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
