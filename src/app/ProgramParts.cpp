@@ -33,6 +33,7 @@
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
+#include "foundation/TLangManager.h"
 #include "language/TSpellcheckManager.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "language/hyphenation/HyphenationBodies.h"
@@ -98,6 +99,9 @@
 namespace tessarin {
 
 namespace {
+
+// "Document \"%s\" has been modified. Save changes?" among the optional messages.
+constexpr int32_t SaveChangesMessage = 6;
 
 // A template larger than this is not a template the bank can start from.
 constexpr int64_t MaxBankTemplateSize = 16 << 20;
@@ -455,9 +459,11 @@ void TProgramParts::CreateMainWindow() {
   env.FullScreen = [&form] { return form.FullScreen(); };
   env.DriveRemoved = [] { return ProgramFlags().ProgramDriveLeaving; };
   env.Activate = [&form](TDoc& doc) { form.ActivateDocWindow(doc); };
+  // The user may have asked not to be asked again; the kept answer then stands.
   env.AskSave = [](const std::u16string& question) {
-    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNoCancel);
+    return RequireMessageBoxes().ShowOptionalMessage(question, MessageKind::Confirmation, SaveChangesMessage);
   };
+  env.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
 
@@ -479,6 +485,9 @@ void TProgramParts::CreateMainWindow() {
     ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  mouse.CloseBarPopups = [this] {
+    if (FBand) FBand->CloseOverflowPopups();
+  };
   HotKeyManager().SetHost(FHotKeyHost.get());
 
   InstallToolbarComboHooks({{},
@@ -493,6 +502,13 @@ void TProgramParts::CreateMainWindow() {
   statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
   statusHooks.FullScreen = [&form] { return form.FullScreen(); };
   statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
+  // The language panel opens the language drop-down of the bars once languages have been used.
+  statusHooks.LanguageHistoryMenu = [this]() -> QMenu* {
+    QMenu* menu = FToolbarManager ? FToolbarManager->LanguageMenu() : nullptr;
+    if (!menu || !LangManagerExists() || GetLangManager().LangHistory().empty()) return nullptr;
+    menu->setProperty("popupComponent", 12440);
+    return menu;
+  };
   auto* statusBar = new TStatusBar(CommandManager(), std::move(statusHooks), &form);
   statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
   form.SetStatusBar(statusBar, statusBar, &StatusProgress());
@@ -665,6 +681,9 @@ void TProgramParts::CreateDocDispatcher() {
   // The picture commands use the main window's save-picture dialog.
   FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
   edit.PictureSaving = FPictureDialogs.get();
+  edit.FocusDocument = [](TDoc& doc) {
+    if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+  };
   edit.Others = FFindCommands.get();
   InstallLanguageTools(form, dispatcher);
   file.Others = LanguageTools()->Commands.get();

@@ -154,6 +154,21 @@ bool LanguageHasSpellchecker(int32_t language) {
   }
 }
 
+// The paste reads the user's options: "Smart Cut && Paste" (edit flag 0x20) adds and removes
+// spaces at the edges of pasted words. Pictures that pasted content names are neither
+// downloaded nor read from local files: no option allows either yet.
+class TProgramPasteHost final : public IPasteHost {
+public:
+  static constexpr uint32_t SmartCutAndPasteOption = 0x20;
+  IClipboard* Clipboard() override { return FClipboard; }
+  bool SmartCutAndPaste() override { return OptionsExist() && (Options().Edit.Flags & SmartCutAndPasteOption) != 0; }
+  bool SelectPasted() override { return false; }
+  bool AllowPictureDownloads() override { return false; }
+  IPictureFetcher* PictureFetcher() override { return nullptr; }
+  bool ConfirmLocalPicture(const std::filesystem::path&) override { return false; }
+  IClipboard* FClipboard = nullptr;
+};
+
 }  // namespace
 
 void ShowException(const char* what) { ShowErrorText(std::string("Exception:\r") + what); }
@@ -171,6 +186,7 @@ struct TProgram::TParts {
   const TQtTextCollator Collator;
   TStyleFormatChanges FormatChanges;
   TQtClipboard Clipboard;
+  TProgramPasteHost PasteHost;
   std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
@@ -231,11 +247,14 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   SetFormatChangeServices(&parts.FormatChanges);
   InstallPostLoadFixups();
   RegisterPasteBodies(&parts.Clipboard);
+  parts.PasteHost.FClipboard = &parts.Clipboard;
+  SetPasteHost(&parts.PasteHost);
   RegisterVizariVevaBodies();
   SetSortCollator(&parts.Collator);
   RegisterDocReaders();
   RegisterDocWriters();
   shutdown.Add([previousLayout] {
+    SetPasteHost(nullptr);
     SetLayoutUpdate(previousLayout);
     SetSortCollator(nullptr);
     UninstallPostLoadFixups();

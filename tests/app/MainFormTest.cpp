@@ -55,7 +55,7 @@ TEST_F(MainFormTest, MenusComeFromTheResourcesAndAreBound) {
 
 TEST_F(MainFormTest, DocumentsLiveInTheDocumentAreaAndFollowActivation) {
   TDoc& first = Open(Document("first.rtf", "One"));
-  TDoc& second = Open(Document("second.rtf", "Two"));
+  TDoc& second = Open(Document("zweite Übung.rtf", "Two"));
   ASSERT_EQ(Form->DocArea()->subWindowList().size(), 2);
   for (TDoc* doc : {&first, &second}) {
     const TDocForm* form = DocFormOf(*doc);
@@ -81,7 +81,7 @@ TEST_F(MainFormTest, DocumentsLiveInTheDocumentAreaAndFollowActivation) {
 
 TEST_F(MainFormTest, CloseQueryAsksForEachModifiedDocumentAndStopsAtCancel) {
   TDoc& first = Open(Document("first.rtf", "One"));
-  TDoc& second = Open(Document("second.rtf", "Two"));
+  TDoc& second = Open(Document("zweite Übung.rtf", "Two"));
   first.SetModified(true);
   second.SetModified(true);
 
@@ -96,7 +96,11 @@ TEST_F(MainFormTest, CloseQueryAsksForEachModifiedDocumentAndStopsAtCancel) {
   Boxes.Answers = {ModalResult::No, ModalResult::No};
   EXPECT_TRUE(Form->FormCloseQuery());
   EXPECT_TRUE(Form->CloseConfirmed());
-  EXPECT_EQ(Boxes.Asked.size(), 2u);
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  // An optional message, which the user may switch off; a name in any script reads as written.
+  EXPECT_TRUE(Boxes.Asked[1].Optional);
+  EXPECT_EQ(Boxes.Asked[1].ButtonsOrMessage, 6);
+  EXPECT_EQ(Boxes.Asked[1].Text, "Document \"zweite Übung.rtf\" has been modified. Save changes?");
 }
 
 TEST_F(MainFormTest, DroppedFilesOpenOnlyWhenTheOptionAllowsIt) {
@@ -119,6 +123,22 @@ TEST_F(MainFormTest, DroppedFilesOpenOnlyWhenTheOptionAllowsIt) {
   Form->ApplyDropOption();
   EXPECT_FALSE(Form->acceptDrops());
   Options().Edit.Flags |= 1u;
+}
+
+TEST_F(MainFormTest, APictureOpensAsANewDocumentNamedAfterItThatHoldsThePicture) {
+  std::filesystem::copy_file(test::TestDataDir() / "golden" / "box-paint-page.png", Scratch.Path() / "photo.png");
+  ASSERT_TRUE(DocDispatcher().OpenFile(Scratch.Path() / "photo.png"));
+  ASSERT_EQ(DocDispatcher().DocCount(), 1);
+  TDoc& doc = DocDispatcher().Doc(0);
+  EXPECT_EQ(doc.FileName(), Scratch.Path() / "photo.rtf");
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_FALSE(doc.CanUndo());
+  ASSERT_GE(doc.ParCount(), 1);
+  EXPECT_GE(doc.Par(0).Length(), 2) << "the picture stands in the first paragraph";
+
+  // The name is taken now: a second one keeps its default name.
+  ASSERT_TRUE(DocDispatcher().OpenFile(Scratch.Path() / "photo.png"));
+  EXPECT_NE(DocDispatcher().Doc(1).FileName(), Scratch.Path() / "photo.rtf");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
 #include "document/io/DocWriters.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/PageArrangement.h"
@@ -26,6 +27,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TFontManager.h"
+#include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
 #include "support/ModelCompare.h"
 #include "support/TestPaths.h"
@@ -136,6 +138,19 @@ void MakeBold(TDoc& doc, int32_t par, int32_t start, int32_t end) {
 std::string FaceAt(TDoc& doc, int32_t par, int32_t offset) {
   const int32_t font = CharFormatAtOffset(doc.Par(par), offset)[CharValue::Font];
   return FontManager().Font(font).GetFaceName(FontManager());
+}
+
+TEST_F(TProgramTest, PastingFollowsTheSmartCutAndPasteOption) {
+  IPasteHost* host = PasteHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_NE(host->Clipboard(), nullptr);
+  uint32_t& flags = Options().Edit.Flags;
+  const uint32_t kept = flags;
+  flags |= 0x20u;
+  EXPECT_TRUE(host->SmartCutAndPaste());
+  flags &= ~0x20u;
+  EXPECT_FALSE(host->SmartCutAndPaste());
+  flags = kept;
 }
 
 TEST_F(TProgramTest, FootnoteDocumentIsLaidOutWithEveryLineAndItsNoteMarks) {

@@ -5,6 +5,8 @@
 #include <QStyleHints>
 #include <QWidget>
 
+#include <cstdlib>
+
 #include "controls/MessageBoxes.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/TableEditing.h"
@@ -19,6 +21,7 @@
 #include "foundation/TStyle.h"
 #include "platform/qt/QtVirtualKeys.h"
 #include "ui/commands/HotKeyManager.h"
+#include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/TDocForm.h"
 
 namespace tessarin {
@@ -34,6 +37,10 @@ constexpr int32_t CommandNormalMouseMode = 700;
 constexpr int32_t CommandFullScreen = 7000;
 constexpr int32_t CommandPrintPreview = 290;
 constexpr int32_t CtrlTapsToNavigate = 3;
+constexpr int32_t CommandPreviousBrowseObject = 4225;
+constexpr int32_t CommandNextBrowseObject = 4226;
+constexpr uint8_t BrowsePages = 4;  // the browse object "page"
+
 
 bool IsModifier(uint8_t key) {
   return key == VirtualKey::Shift || key == VirtualKey::Control || key == VirtualKey::Menu;
@@ -161,6 +168,8 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   const uint8_t key = KeyOf(event);
   const uint32_t modifiers = ChordModifiersOfQt(event.modifiers());
   if (key == 0) return false;
+  // Ctrl while text is dragged makes the drop a copy.
+  if (key == VirtualKey::Control && !event.isAutoRepeat() && FForm.Mouse().SetDragCopy(true)) return true;
   if (!IsModifier(key)) ++FKeyCount;
   if (key != VirtualKey::Control) {
     FLastCtrlRelease = 0;
@@ -196,6 +205,7 @@ void TDocKeyboard::KeyRelease(QKeyEvent& event) {
   FKeyCount = 0;
   if (!FForm.IsReady()) return;
   if (KeyOf(event) == VirtualKey::Control) {
+    if (FForm.Mouse().SetDragCopy(false)) return;
     CountCtrlTap(event);
   } else {
     FLastCtrlRelease = 0;
@@ -231,6 +241,14 @@ void TDocKeyboard::CountCtrlTap(const QKeyEvent& event) {
 bool TDocKeyboard::Escape() {
   const TDocFormEnvironment& form = DocFormEnvironment();
   const TDocKeyEnvironment& env = DocKeyEnvironment();
+  // Whatever Esc ends, it also ends typing into the places of a selection of several ranges.
+  struct TAfterEscape {
+    TDocForm& Form;
+    ~TAfterEscape() {
+      EndFragmentMarking(*Form.Doc());
+      Form.MarkCaretToShow();
+    }
+  } after{FForm};
   int32_t command = 0;
   if (FForm.MouseStates() != 0) {
     FForm.CancelMouseModes();
@@ -250,6 +268,10 @@ bool TDocKeyboard::Escape() {
 
 void TDocKeyboard::Page(bool down, bool extend) {
   TDoc& doc = *FForm.Doc();
+  const TDocView& view = doc.View();
+  if (view.ViewMode() == ViewModes::PrintLayout && !extend &&
+      (view.ZoomMode() == ZoomModes::WholePage || view.ZoomMode() == ZoomModes::TwoPages) && PageByPages(down))
+    return;
   const TRect area = FForm.GetTextAreaRect();
   const int32_t full = std::max(1, area.Height() * 9 / 10);
   const TPoint origin = doc.View().ScrollOrigin();
@@ -276,6 +298,29 @@ void TDocKeyboard::Page(bool down, bool extend) {
   }
   FPagedCaret = doc.Caret();
   FForm.Repaint();
+}
+
+// With whole pages in view a page key shows the next page (or pair of pages): the caret moves
+// by the browse command on pages, twice for two pages when the first move went one page on.
+bool TDocKeyboard::PageByPages(bool down) {
+  const TDocFormEnvironment& form = DocFormEnvironment();
+  if (!form.ExecuteCommand || !OptionsExist()) return false;
+  TDoc& doc = *FForm.Doc();
+  uint8_t& browse = Options().Internal.NavObjType;
+  const uint8_t kept = browse;
+  browse = BrowsePages;
+  struct TRestore {
+    uint8_t& Browse;
+    uint8_t Kept;
+    ~TRestore() { Browse = Kept; }
+  } restore{browse, kept};
+  const int32_t command = down ? CommandNextBrowseObject : CommandPreviousBrowseObject;
+  const int32_t before = doc.Caret().Page;
+  form.ExecuteCommand(command);
+  if (doc.View().ZoomMode() == ZoomModes::TwoPages && std::abs(doc.Caret().Page - before) == 1)
+    form.ExecuteCommand(command);
+  FPaging = false;
+  return true;
 }
 
 // The caret's rectangle in the window; a caret outside the text area pages from the area's top.

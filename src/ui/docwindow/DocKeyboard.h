@@ -60,6 +60,7 @@ private:
   bool Dropped() const;
   bool SpecialPlaceKey(uint8_t key, uint32_t modifiers);
   void Page(bool down, bool extend);
+  bool PageByPages(bool down);
   TRect PagingRect();
   bool HitPagingTarget(TPoint point, int32_t step, uint8_t storySet, THitTestInfo& info);
   bool Escape();

@@ -258,6 +258,7 @@ void TDocMouse::Press(QMouseEvent* event) {
 void TDocMouse::PressPrologue() {
   TDoc& doc = Doc();
   EndFragmentMarking(doc);
+  if (const auto& close = DocMouseEnvironment().CloseBarPopups) close();
   if (doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
   TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
   FForm.setFocus(Qt::MouseFocusReason);
@@ -386,7 +387,8 @@ void TDocMouse::ApplyTableEdge(const THitTestInfo& info) {
   edit.Kind = target.Kind;
   edit.TablePar = tablePar;
   if (target.Kind == TableEdgeKind::InsertRow) {
-    edit.ReferenceRow = target.ReferenceRow;
+    // The new row copies the row the marker belongs to: the one below the border, or the last.
+    edit.ReferenceRow = target.Row ? target.Row : (table ? LastTableRowOf(*table) : nullptr);
     edit.FollowingRow = target.Row;
   } else {
     if (!CheckTableColumnLimit(doc, tablePar)) {

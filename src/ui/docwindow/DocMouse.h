@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/editing/SelectionHelpers.h"
+#include "document/layout/BoxPaint.h"
 #include "document/layout/HitTest.h"
 #include "document/layout/MouseRules.h"
 #include "document/layout/ZoomAtPoint.h"
@@ -66,6 +67,8 @@ struct TDocMouseEnvironment {
   std::function<void(const TCharFormat& format)> PickFormat;
   // The Insert Symbol window for a SYMBOL field: its font and character.
   std::function<void(const std::u16string& font, int32_t code)> EditSymbol;
+  // A press in the text closes the bars' overflow popups.
+  std::function<void()> CloseBarPopups;
   IDocMouseDrags* Drags = nullptr;  // borrowed
 };
 TDocMouseEnvironment& DocMouseEnvironment();
@@ -95,6 +98,17 @@ public:
   void WheelTurn(int32_t delta, uint32_t keys);
   // Ends every operation a press started, as losing the capture does.
   void CancelMode();
+
+  // Ctrl pressed (true) or released while text is dragged: the drop becomes a copy or a move
+  // again. False when no text is being dragged.
+  bool SetDragCopy(bool copy);
+
+  // The table part under the mouse and the insert marker beside it. Boxes do not outlive a
+  // layout, so they are found again at the point where the mouse last moved.
+  TTableBox* TableUnderMouse();
+  TInsertMarker InsertMarker();
+  // The marker shown, which the hit test keeps while the mouse is on it; nullptr for none.
+  const TTableEdgeTarget* KeptEdgeTarget() const;
 
   // The hint at a window point: true to show it, with its text and the right edge of the
   // rectangle in which it stays.
@@ -147,6 +161,8 @@ private:
   int32_t CursorForPoint(const THitTestInfo& info, bool found, uint32_t keys);
   void Drop(bool copy);
   void ApplyModeAtRelease();
+  void TrackTableHover(const THitTestInfo& info);
+  void ForgetTableHover();
 
   TDocForm& FForm;
   // Mouse state of a press: see MouseFlag for the flags, kept in the window's flag word.
@@ -168,9 +184,19 @@ private:
   QTimer FReplay;
   TPoint FReplayPoint;
   uint32_t FReplayKeys = 0;
+  // The table hover: a document point inside the table part, the table's first paragraph,
+  // and the marker's target.
+  bool FHover = false;
+  TPoint FHoverAnchor;
+  int32_t FHoverTablePar = -1;
+  const TBox* FHoverBox = nullptr;  // compared only, never followed
+  TTableEdgeTarget FHoverEdge;
 };
 
 // The Qt cursor shape that stands for a cursor number.
 int32_t CursorShapeOf(int32_t cursor);
+
+// The last row a table part shows: the row an insert marker below the table belongs to.
+TTableRow* LastTableRowOf(const TTableBox& table);
 
 }  // namespace tessarin

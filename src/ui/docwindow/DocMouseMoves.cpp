@@ -89,6 +89,7 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
   }
   THitTestInfo info;
   FForm.HitTest(point.X, point.Y, info, 0);
+  if (!Has(operations) && !doc.IsMouseOperationActive()) TrackTableHover(info);
   if (!Has(operations)) {
     TTableCursorInput table;
     table.MouseMode = mode;
@@ -316,6 +317,17 @@ void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point
   SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
 }
 
+bool TDocMouse::SetDragCopy(bool copy) {
+  if (!Ready() || !Has(MouseFlag::DragPending) || !Has(MouseFlag::DropCaret)) return false;
+  SetFlag(MouseFlag::DragCopy, copy);
+  SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
+  const TDocMouseEnvironment& env = DocMouseEnvironment();
+  TDragStatusInput status;
+  status.CopyFlag = copy;
+  if (env.ShowStatusText) env.ShowStatusText(DragStatusText(status));
+  return true;
+}
+
 // --- Release ---
 
 void TDocMouse::Release(QMouseEvent* event) {
@@ -472,6 +484,85 @@ void TDocMouse::ApplyModeAtRelease() {
 void TDocMouse::Leave() {
   if (!Ready() || Has(AllMouseFlags)) return;
   FCursor = MouseCursor::Arrow;
+  if (FHover) {
+    ForgetTableHover();
+    FForm.Repaint();
+  }
+}
+
+// --- Table hover ---
+
+namespace {
+
+const TTableBox* TableOf(const THitTestInfo& info) {
+  return info.TableBox && info.TableBox->Kind == BoxKind::Table ? static_cast<const TTableBox*>(info.TableBox) : nullptr;
+}
+
+}  // namespace
+
+TTableRow* LastTableRowOf(const TTableBox& table) {
+  TTableRow* last = nullptr;
+  for (const TBox* child : table.Children) {
+    if (child->Kind != BoxKind::Cell || child->HasFlag(BoxFlag::RowEnd | BoxFlag::MergedContinuation)) continue;
+    const auto& cell = static_cast<const TCellBox&>(*child);
+    if (cell.CellIndex == 0 && cell.Row) last = cell.Row;
+  }
+  return last;
+}
+
+void TDocMouse::ForgetTableHover() {
+  FHover = false;
+  FHoverTablePar = -1;
+  FHoverBox = nullptr;
+  FHoverEdge = {};
+}
+
+// The window repaints when the mouse comes onto another table part or another marker target,
+// so that the handles and the marker show at their new place or no longer show.
+void TDocMouse::TrackTableHover(const THitTestInfo& info) {
+  const TTableBox* table = TableOf(info);
+  const int32_t tablePar = table ? table->TableStartPar : -1;
+  const TTableEdgeTarget edge = table ? info.TableEdgeTarget : TTableEdgeTarget{};
+  if (FHover == (table != nullptr) && FHoverBox == table && FHoverTablePar == tablePar && FHoverEdge == edge) return;
+  if (table) {
+    // The table part's top left corner, from where the hit test finds it again.
+    const TPoint origin = table->GetScreenOrigin({0, 0});
+    FHoverAnchor = {origin.X + table->TableRectPx.Left + 1, origin.Y + table->TableRectPx.Top + 1};
+  }
+  FHover = table != nullptr;
+  FHoverBox = table;
+  FHoverTablePar = tablePar;
+  FHoverEdge = edge;
+  FForm.Repaint();
+}
+
+const TTableEdgeTarget* TDocMouse::KeptEdgeTarget() const {
+  return FHover && FHoverEdge.Kind != TableEdgeKind::None ? &FHoverEdge : nullptr;
+}
+
+TTableBox* TDocMouse::TableUnderMouse() {
+  if (!FHover || !Ready()) return nullptr;
+  THitTestInfo info;
+  FForm.HitTestDocPoint(FHoverAnchor, info);
+  const TTableBox* table = TableOf(info);
+  return table && table->TableStartPar == FHoverTablePar ? const_cast<TTableBox*>(table) : nullptr;
+}
+
+TInsertMarker TDocMouse::InsertMarker() {
+  TInsertMarker marker;
+  if (!FHover || FHoverEdge.Kind == TableEdgeKind::None) return marker;
+  TTableBox* table = TableUnderMouse();
+  if (!table) return marker;
+  marker.Square = FHoverEdge.Marker;
+  if (FHoverEdge.Kind == TableEdgeKind::InsertRow) {
+    marker.Mode = 1;
+    marker.Row = FHoverEdge.Row ? FHoverEdge.Row : LastTableRowOf(*table);
+    marker.RowX = FHoverEdge.Marker.Right - table->GetScreenOrigin({0, 0}).X;
+  } else {
+    marker.Mode = 2;
+    marker.ColumnEdge = FHoverEdge.ColumnEdge;
+  }
+  return marker;
 }
 
 // --- Wheel ---

@@ -2,6 +2,7 @@
 
 #include "document/layout/DocViewWindow.h"
 #include "document/model/TDoc.h"
+#include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/TDocForm.h"
 
 namespace tessarin {
@@ -81,14 +82,42 @@ TDocWindowPaintHost& DocWindowPaintHost() {
   return host;
 }
 
+TTableBox* TDocWindowBoxPaintHost::TableUnderMouse(TDoc& doc) {
+  TDocForm* form = DocFormOf(doc);
+  return form ? form->Mouse().TableUnderMouse() : nullptr;
+}
+
+TInsertMarker TDocWindowBoxPaintHost::InsertMarker(TDoc& doc) {
+  TDocForm* form = DocFormOf(doc);
+  return form ? form->Mouse().InsertMarker() : TInsertMarker{};
+}
+
+namespace {
+TDocWindowBoxPaintHost& DocWindowBoxPaintHost() {
+  static TDocWindowBoxPaintHost host;
+  return host;
+}
+}  // namespace
+
+// The engine's services are installed first; the window answers in front of its box painting.
 void InstallDocWindowServices() {
   DocServices().Windows = &DocWindowFactory();
   SetWindowPaintHost(&DocWindowPaintHost());
+  TDocWindowBoxPaintHost& box = DocWindowBoxPaintHost();
+  if (!box.FBase) {
+    box.FBase = &BoxPaintHost();
+    SetBoxPaintHost(&box);
+  }
 }
 
 void UninstallDocWindowServices() {
   if (DocServices().Windows == &DocWindowFactory()) DocServices().Windows = nullptr;
   SetWindowPaintHost(nullptr);
+  TDocWindowBoxPaintHost& box = DocWindowBoxPaintHost();
+  if (box.FBase) {
+    SetBoxPaintHost(box.FBase);
+    box.FBase = nullptr;
+  }
 }
 
 }  // namespace tessarin

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "document/layout/BoxPaint.h"
 #include "document/layout/WindowPaint.h"
 #include "document/model/DocServices.h"
 
@@ -44,6 +45,19 @@ public:
 
 private:
   bool FPreviewPainting = false;
+};
+
+// Box painting as the document windows answer it: the table under the mouse and its insert
+// marker come from the window; everything else from the host installed before.
+class TDocWindowBoxPaintHost final : public IBoxPaintHost {
+public:
+  TTableBox* TableUnderMouse(TDoc& doc) override;
+  TInsertMarker InsertMarker(TDoc& doc) override;
+  TPoint TextAreaOrigin(TDoc& doc) override { return FBase->TextAreaOrigin(doc); }
+  TRect PrinterMinMargins(TDoc& doc, const TPageParams& params) override { return FBase->PrinterMinMargins(doc, params); }
+  void AddToFragmentRegion(TDoc& doc, const TRect& rect) override { FBase->AddToFragmentRegion(doc, rect); }
+
+  IBoxPaintHost* FBase = nullptr;
 };
 
 // The document window of a document, or nullptr.

@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QToolTip>
 #include <QScreen>
 #include <QPaintEvent>
@@ -35,6 +36,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
+#include "foundation/Utf8.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocSpellMenu.h"
@@ -47,6 +49,7 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t AutoScrollInterval = 50;
+constexpr uint16_t SpotlightHidesCaret = 0x100;
 constexpr int32_t BrowsePrevious = 4225;
 constexpr int32_t BrowseNext = 4226;
 constexpr int32_t SelectBrowseObject = 4227;
@@ -98,6 +101,10 @@ TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc
   FHorzBar = new TScrollBarEx(this);
   FHorzBar->SetVertical(false);
   FHorzBar->OnChange = [this](QObject*) { ScrollBarScroll(FHorzBar); };
+  AttachPopupMenu(*FRuler, "RULER");
+  AttachPopupMenu(*FVerRuler, "VERRULER");
+  AttachPopupMenu(*FVertBar, "VSCRLBAR");
+  AttachPopupMenu(*FHorzBar, "HSCRLBAR");
 
   FBlink.setInterval(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 500);
   connect(&FBlink, &QTimer::timeout, this, [this] { BlinkCaret(); });
@@ -226,6 +233,9 @@ void TDocForm::ShowCaretIfMarked() {
   }
   const TDocFormEnvironment& env = DocFormEnvironment();
   if (env.Customizing && env.Customizing()) return;
+  // The Spotlight setting "Hide the text cursor" keeps the caret away while the spotlight shows.
+  if (FDoc && FDoc->View().Spotlight() && OptionsExist() && (Options().View.Spotlight & SpotlightHidesCaret) != 0)
+    return;
   ShowCaret();
   SetFlag(DocFormFlag::CaretToShow, false);
   SetFlag(DocFormFlag::CaretShown, true);
@@ -305,6 +315,18 @@ bool TDocForm::HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySe
   request.MouseSelecting = (FFlags & MouseState::Selecting) != 0;
   request.WhiteSpaceHidden = WhiteSpaceHidden();
   request.ViewHeight = FTextArea.Height();
+  if (FMouse) {
+    request.CurrentTable = FMouse->TableUnderMouse();
+    request.KeptEdgeTarget = FMouse->KeptEdgeTarget();
+  }
+  return HitTestDoc(*FDoc, request, info);
+}
+
+bool TDocForm::HitTestDocPoint(TPoint docPoint, THitTestInfo& info) {
+  THitTestRequest request;
+  request.DocPoint = docPoint;
+  request.WhiteSpaceHidden = WhiteSpaceHidden();
+  request.ViewHeight = FTextArea.Height();
   return HitTestDoc(*FDoc, request, info);
 }
 
@@ -337,10 +359,9 @@ bool TDocForm::FormCloseQuery() {
   }
   TDoc& doc = *FDoc;
   if (env.Activate) env.Activate(doc);
-  const std::string name = doc.FileName().filename().string();
-  std::u16string question = u"Document \"";
-  question.append(name.begin(), name.end());
-  question += u"\" has been modified. Save changes?";
+  // The name is UTF-8; each of its bytes is not a character of its own.
+  const std::u16string question =
+      u"Document \"" + Utf8ToWide(doc.FileName().filename().string()) + u"\" has been modified. Save changes?";
   const int32_t answer = env.AskSave ? env.AskSave(question) : int32_t(MsgResult::Cancel);
   if (answer == MsgResult::Cancel) return false;
   if (answer == MsgResult::Yes) return env.Save && env.Save(doc);
@@ -781,6 +802,15 @@ QVariant TDocForm::inputMethodQuery(Qt::InputMethodQuery query) const {
 
 // The right-button handling builds the menus of the document; the event must not travel on to
 // the main window, whose own context menu would show as well.
+void TDocForm::AttachPopupMenu(QWidget& part, const char* resource) {
+  part.setContextMenuPolicy(Qt::CustomContextMenu);
+  QWidget* at = &part;
+  connect(&part, &QWidget::customContextMenuRequested, this, [at, resource](const QPoint& point) {
+    const TDocFormEnvironment& env = DocFormEnvironment();
+    if (QMenu* menu = env.PopupMenu ? env.PopupMenu(resource) : nullptr) menu->popup(at->mapToGlobal(point));
+  });
+}
+
 void TDocForm::contextMenuEvent(QContextMenuEvent* event) {
   ShowDocContextMenu(*this, *event);
   event->accept();

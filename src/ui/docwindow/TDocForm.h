@@ -41,7 +41,8 @@ struct TDocFormEnvironment {
   std::function<bool()> DriveRemoved;         // the program's removable drive is going
   std::function<bool(TDoc&)> IsClipboardHistory;
   std::function<void(TDoc&)> Activate;
-  // Asks "Document ... has been modified. Save changes?"; answers a TModalResult.
+  // Asks "Document ... has been modified. Save changes?" (an optional message); answers a
+  // TModalResult.
   std::function<int32_t(const std::u16string& question)> AskSave;
   // Saves the document; false when it was not saved.
   std::function<bool(TDoc&)> Save;
@@ -50,6 +51,8 @@ struct TDocFormEnvironment {
   std::function<void()> RefreshMainWindow;
   // Runs a command of the command layer (the browse buttons).
   std::function<void(int32_t command)> ExecuteCommand;
+  // The main window's popup menu of a menu resource: those of the rulers and scroll bars.
+  std::function<QMenu*(const std::string& name)> PopupMenu;
 };
 TDocFormEnvironment& DocFormEnvironment();
 
@@ -96,6 +99,8 @@ public:
   // Removes transient drawing; the drag feedback code hooks in here.
   void CancelFeedback();
   bool HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet);
+  // The same at a document point, without what the mouse keeps of the table under it.
+  bool HitTestDocPoint(TPoint docPoint, THitTestInfo& info);
 
   uint32_t Flags() const { return FFlags; }
   void SetFlag(uint32_t flag, bool on) { FFlags = on ? FFlags | flag : FFlags & ~flag; }
@@ -189,6 +194,8 @@ private:
   TDocFormLayoutInput LayoutInput(const TRect& client) const;
   QRect CaretRect() const;
   void BlinkCaret();
+  // A right click on the part opens the popup menu of the named resource, not the document's.
+  void AttachPopupMenu(QWidget& part, const char* resource);
 
   TDoc* FDoc;
   TScrollBarEx* FVertBar = nullptr;

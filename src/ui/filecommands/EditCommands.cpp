@@ -408,6 +408,7 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
       } else {
         doc.PerformOperation(otLockUnlockSelection, {});
       }
+      if (FHooks.FocusDocument) FHooks.FocusDocument(doc);
       break;
     }
     case 5352:

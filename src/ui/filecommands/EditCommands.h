@@ -144,6 +144,8 @@ struct TEditCommandHooks {
   // The document bar redraws the Vizari Veva's tab, whose picture tells whether it collects
   // clipboard data; nothing to redraw without a document bar.
   std::function<void()> UpdateVizariVevaTab;
+  // The document's window takes the keyboard focus (after locking, from the Control Board).
+  std::function<void(TDoc&)> FocusDocument;
   IClipboard* Clipboard = nullptr;
   // The save dialog and its questions for clips of the clip library; the dispatcher's when
   // installed with the executors.

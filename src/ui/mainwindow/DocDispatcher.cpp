@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "document/editing/Paste.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/SafeCopies.h"
 #include "document/io/TDocLoader.h"
@@ -234,13 +235,7 @@ bool TDocDispatcher::OpenFile(const fs::path& givenName) {
   if (!IsDocumentProjectFile(givenName) && !CanOpenMoreDocs()) return false;
   fs::path name = givenName;
   AdjustPortableDrive(name);
-  // A picture becomes a new document holding it once pasting pictures from files exists; until
-  // then it is refused rather than read as text.
-  if (PictureKindOfFile(name) != NoPictureKind) {
-    Ask(Say("Pictures cannot be opened as documents in this version: \"%s\".", {name.string()}), MessageKind::Error,
-        MessageButtons::Ok);
-    return false;
-  }
+  if (PictureKindOfFile(name) != NoPictureKind) return OpenPictureFile(name);
   if (IsDocumentProjectFile(name)) {
     Ask(Say("Document projects cannot be opened in this version: \"%s\".", {name.string()}), MessageKind::Error,
         MessageButtons::Ok);
@@ -248,6 +243,37 @@ bool TDocDispatcher::OpenFile(const fs::path& givenName) {
   }
   return OpenDocument(name, DetectDocFormat,
                       (FFlags & DispatcherFlag::OpeningReloadList) ? uint8_t(OpenOption::Quiet) : uint8_t(0));
+}
+
+// A picture becomes a new document holding it, centred, named after the picture with the
+// document's extension in the picture's folder (unless a document of that name is open already).
+bool TDocDispatcher::OpenPictureFile(const fs::path& name) {
+  TDoc* doc = CreateBlankDocument();
+  if (!doc) return false;
+  for (const int32_t command : {CentreParagraphCommand, CentreWindowCommand}) {
+    try {
+      FWindows.ExecuteCommand(command);
+    } catch (const TNotAvailable&) {
+      // Without the command the picture stays where it lands; it is still opened.
+    }
+  }
+  try {
+    PasteString(*doc, name, int32_t(DetectDocFormat));
+  } catch (...) {
+    // No empty document stays behind a picture that could not be put in.
+    RemoveDocument(*doc, false);
+    throw;
+  }
+  doc->DropUndoHistory();
+  doc->SetModified(false);
+  fs::path docName = name.parent_path() / name.filename();
+  docName.replace_extension(doc->FileName().extension());
+  if (!FindDoc(docName, false)) {
+    doc->SetFileName(docName);
+    FWindows.UpdateDocCaptions();
+    FWindows.RequestRefresh();
+  }
+  return true;
 }
 
 TTemplateDoc TDocDispatcher::GetTemplateDoc(const std::string& givenName) {

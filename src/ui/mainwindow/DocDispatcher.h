@@ -96,6 +96,8 @@ public:
   static constexpr int32_t MaxOpenDocs = 100;
   static constexpr int32_t PrintDocumentCommand = 280;
   static constexpr int32_t NewDocumentCommand = 100;
+  static constexpr int32_t CentreParagraphCommand = 9081;
+  static constexpr int32_t CentreWindowCommand = 4220;
 
   explicit TDocDispatcher(IDispatcherWindows& windows);
   TDocDispatcher(const TDocDispatcher&) = delete;
@@ -127,6 +129,7 @@ public:
   bool NewDocument(const std::string& templateName, int32_t format, bool fromTemplateFile);
   // Through the New command without the template question; the new document or nullptr.
   TDoc* CreateBlankDocument();
+  bool OpenPictureFile(const std::filesystem::path& name);
   // After the document's window closed, and at shutdown: the document leaves the list and is freed.
   void RemoveDocument(TDoc& doc, bool markRemoved);
   // The document takes place index of the list (the order of the tab bar and the window list);

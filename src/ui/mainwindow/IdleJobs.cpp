@@ -101,6 +101,16 @@ bool TStatisticsPass::Step(TDoc& doc, const std::function<bool()>& deadline) {
     FParCount = doc.ParCount();
     FPosition = StartOver;
   }
+  // A new selection only sums again: the paragraphs' counts are kept.
+  std::vector<int32_t> selectionKey;
+  for (int32_t r = 0; r < doc.Selection().Count(); ++r) {
+    const TDocRange& range = doc.Selection().GetRange(r);
+    selectionKey.insert(selectionKey.end(), {range.Start.Par, range.Start.Offset, range.Finish.Par, range.Finish.Offset});
+  }
+  if (selectionKey != FSelection) {
+    FSelection = std::move(selectionKey);
+    FPosition = StartOver;
+  }
   if (FPosition < 0) return false;
   const int32_t last = doc.StoryLastPar(Story::Endnotes);
   if (FPosition == StartOver) {

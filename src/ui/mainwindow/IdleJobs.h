@@ -88,6 +88,7 @@ private:
   std::vector<TCached> FCache;
   int32_t FUndoIndex = -1;
   int32_t FParCount = -1;
+  std::vector<int32_t> FSelection;  // the ranges the totals were summed over
 };
 
 // What the jobs need of the main window, its bars and its documents.

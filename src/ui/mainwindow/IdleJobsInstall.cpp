@@ -4,6 +4,8 @@
 #include "document/io/SafeCopies.h"
 #include "document/io/SaveCommands.h"
 #include "document/io/TDocLoader.h"
+#include "document/editing/SpellHooks.h"
+#include "document/layout/Pagination.h"
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
@@ -13,6 +15,9 @@
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/ExceptionHook.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/statusbar/StatusBarInstall.h"
+#include "ui/statusbar/StatusBarLayout.h"
+#include "ui/statusbar/TStatusBar.h"
 #include "ui/tabbar/DocBarInstall.h"
 #include "ui/tabbar/TDocBar.h"
 
@@ -64,6 +69,22 @@ TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher) {
   return hooks;
 }
 
+void FillDocumentStatus(TDoc& doc, TStatusSnapshot& s, TMainWindowJobs& jobs, const TDocDispatcher& dispatcher) {
+  const TTextCounts& counts = jobs.Statistics(doc).Totals();
+  s.CharsWithoutSpaces = counts.CharsNoSpaces;
+  s.CharsWithSpaces = counts.CharsWithSpaces;
+  s.Words = counts.Words;
+  s.SpellcheckState = DocSpellcheck(doc).Pass;
+  const TSafeCopy* copy = dispatcher.SafeCopyOf(doc);
+  s.Icons[StatusIcon::SafeCopyCreated] = copy && copy->Exists();
+  s.Icons[StatusIcon::RestoredFromSafeCopy] = doc.HasState(LoadState::RestoredFromSafeCopy);
+}
+
+void FillPaginationStatus(TDoc& doc, TPageCountInput& input, const TMainWindowJobs& jobs) {
+  input.PaginationComplete = IsPaginationDone(doc);
+  input.StoppedAtLimit = jobs.PageLimitReached(doc);
+}
+
 TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& dispatcher) {
   TMainForm* window = &form;
   TDocDispatcher* docs = &dispatcher;
@@ -77,6 +98,23 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   };
   FJobs = std::make_shared<TMainWindowJobs>(std::move(hooks));
   FTimers = std::make_unique<TMainWindowTimers>(*FJobs);
+  if (TStatusBar* bar = InstalledStatusBar()) {
+    TMainWindowJobs* counting = FJobs.get();
+    // The counts run in the background only while a panel shows them.
+    FJobs->Hooks().CountPanelsShown = [bar] {
+      const uint32_t enabled = bar->EnabledPanels();
+      return bar->isVisible() && (PanelInSet(enabled, StatusPanel::CharsWithoutSpaces) ||
+                                  PanelInSet(enabled, StatusPanel::CharsWithSpaces) ||
+                                  PanelInSet(enabled, StatusPanel::Words));
+    };
+    bar->Hooks().DocumentData = [counting, docs](TDoc& doc, TStatusSnapshot& s) {
+      FillDocumentStatus(doc, s, *counting, *docs);
+    };
+    bar->Hooks().Pagination = [counting](TDoc& doc, TPageCountInput& input) {
+      FillPaginationStatus(doc, input, *counting);
+    };
+    FStatusHooks = true;
+  }
 
   TClipboardWatchHooks watch;
   TMainWindowJobs* jobs = FJobs.get();
@@ -107,6 +145,10 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
 
 TMainWindowBackground::~TMainWindowBackground() {
   InstallExceptionHooks(nullptr);
+  if (TStatusBar* bar = FStatusHooks ? InstalledStatusBar() : nullptr) {
+    bar->Hooks().DocumentData = nullptr;
+    bar->Hooks().Pagination = nullptr;
+  }
   FIdle.reset();
   FTimers->Stop();
 }

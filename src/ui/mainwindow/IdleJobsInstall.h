@@ -15,8 +15,16 @@ class TDocDispatcher;
 class TMainForm;
 struct TBackupSettings;
 struct TDocBarJobLinks;
+struct TPageCountInput;
+struct TStatusSnapshot;
 
 TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher);
+
+// What the status bar shows of a document beyond the document itself: the background counts
+// (of the selection when there is one), the spellcheck state, the safe-copy icons; and where
+// its pagination stands.
+void FillDocumentStatus(TDoc& doc, TStatusSnapshot& s, TMainWindowJobs& jobs, const TDocDispatcher& dispatcher);
+void FillPaginationStatus(TDoc& doc, TPageCountInput& input, const TMainWindowJobs& jobs);
 
 // The automatic backup of a modified document: its current state is written to a temporary file,
 // which goes into the backup folder under the document's name (RTF for the formats that are only
@@ -49,6 +57,7 @@ private:
   std::unique_ptr<TClipboardWatch> FClipboardWatch;
   TDocBar* FDocBar = nullptr;
   bool FStarted = false;
+  bool FStatusHooks = false;
 };
 
 }  // namespace tessarin

@@ -592,7 +592,11 @@ void TCommandBarBand::UpdateOverflowHover(TCommandBar& bar) {
   in.PopupOpen = bar.OverflowShown;
   const bool foreignMenu = QApplication::activePopupWidget() != nullptr && !owns;
   const bool mouseOperation = FHooks.MouseOperationActive && FHooks.MouseOperationActive();
-  in.MayOpen = !foreignMenu && !QWidget::mouseGrabber() && !mouseOperation;
+  // A window shown over an open Qt menu closes that menu, so the bar's own drop-down keeps the
+  // popup from opening until it closes.
+  // Nor does it open over a modal box, which leaves the main window enabled here.
+  in.MayOpen = QApplication::activePopupWidget() == nullptr && QApplication::activeModalWidget() == nullptr &&
+               !QWidget::mouseGrabber() && !mouseOperation;
   const QWidget* focus = QApplication::focusWidget();
   in.Hold = QWidget::mouseGrabber() != nullptr || (focus && state->Popup->isAncestorOf(focus));
   in.ForeignMenu = foreignMenu;

@@ -18,7 +18,10 @@
 #include "foundation/TLangManager.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/Units.h"
+#include "platform/Geometry.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "ui/commands/CommandServices.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/commands/ParameterCommands.h"
@@ -26,8 +29,10 @@
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorChoice.h"
+#include "ui/toolbars/ColumnPresetMenu.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/PictureMenuItems.h"
 
 namespace tessarin {
 
@@ -50,33 +55,30 @@ int32_t IndexOfTag(const QMenu& menu, int32_t tag) {
   return -1;
 }
 
-// A picture of an underline kind, for the items of the underline menu.
-QIcon UnderlineSample(int32_t kind, const QColor& color) {
-  const int32_t w = ScaleUI(100), h = 12;
+// A picture of an underline kind, for the items of the underline menu: the shapes the font
+// boxes show, in the menu's text colour, inset at both sides.
+QIcon UnderlineSample(int32_t kind, const QColor& color, const QFont& font) {
+  const int32_t inset = ScaleUI(6);
+  const int32_t w = ScaleUI(100), h = 2 * ScaleUI(3) + QFontMetrics(font).height();
   QPixmap picture(w, h);
   picture.fill(Qt::transparent);
-  if (kind == 0) return QIcon(picture);
   QPainter painter(&picture);
-  const bool heavy = kind == 6 || (kind >= 20 && kind <= 27) || kind == 43 || kind == 55;
-  QPen pen(color, heavy ? 2 : 1);
-  const int32_t base = kind % 16;  // the heavy kinds repeat the light patterns 16 further on
-  switch (kind == 39 || kind == 55 ? 39 : base) {
-    case 4: pen.setStyle(Qt::DotLine); break;
-    case 7: pen.setStyle(Qt::DashLine); break;
-    case 39: pen.setDashPattern({8, 4}); break;
-    case 9: pen.setStyle(Qt::DashDotLine); break;
-    case 10: pen.setStyle(Qt::DashDotDotLine); break;
-    default: break;
+  const TUnderlineSample sample = UnderlineSampleShapes(TRect{inset, 0, w - inset, h}, kind);
+  for (const TRect& bar : sample.Bars) painter.fillRect(QRect(bar.Left, bar.Top, bar.Right - bar.Left, bar.Bottom - bar.Top), color);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(color, sample.WavePenWidth));
+  for (const TWaveLine& wave : sample.Waves) {
+    QPolygon line;
+    for (const TPoint& point : wave.Points) line << QPoint(point.X, point.Y);
+    painter.save();
+    painter.setClipRect(QRect(inset, wave.ClipTop, w - 2 * inset, wave.ClipBottom - wave.ClipTop));
+    painter.drawPolyline(line);
+    painter.restore();
   }
-  painter.setPen(pen);
-  const int32_t y = h / 2;
-  if (base == 11) {
-    for (int32_t x = 0; x + 4 <= w; x += 4) painter.drawLine(x, y + (x / 4 % 2 ? 2 : -2), x + 4, y + (x / 4 % 2 ? -2 : 2));
-  } else if (kind == 2) {
-    for (int32_t x = 0; x < w; x += 20) painter.drawLine(x, y, std::min(x + 14, w), y);
-  } else {
-    painter.drawLine(0, y, w, y);
-    if (kind == 3) painter.drawLine(0, y + 3, w, y + 3);
+  if (!sample.Caption.empty()) {
+    painter.setFont(font);
+    painter.drawText(QRect(inset, 0, w - 2 * inset, h), Qt::AlignLeft | Qt::AlignVCenter,
+                     QString::fromStdString(sample.Caption));
   }
   return QIcon(picture);
 }
@@ -160,6 +162,9 @@ void TToolbarManager::CreateMenus(QWidget& mainWindow) {
   FQuickTables = make();
   FLanguage = make();
   FUnderline = make();
+  UsePictureItems(*FUnderline);
+  UsePictureItems(*FColumns);
+  UsePictureItems(*FQuickTables);
 }
 
 void TToolbarManager::LoadResource(QMenu& menu, const char* name) {
@@ -229,7 +234,12 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
       QMenu* own = command == 702 ? FFormatBrush.data() : FColumns.data();
       if (!own) own = &menu;
       own->clear();
-      if (FHooks.FillOwnMenu) FHooks.FillOwnMenu(command, *own);
+      if (FHooks.FillOwnMenu) {
+        FHooks.FillOwnMenu(command, *own);
+      } else if (command == 15600) {
+        ICommandWindows* windows = CommandManagerExists() ? CommandManager().Services().Windows : nullptr;
+        FillColumnPresetMenu(*own, windows ? windows->ActiveDoc() : nullptr);
+      }
       return;
     }
     case 12160: FillUnderline(); return;
@@ -356,7 +366,15 @@ void TToolbarManager::FillQuickTables() {
 void TToolbarManager::FillUnderline() {
   if (!FUnderline) return;
   FUnderline->clear();
-  const int32_t current = FHooks.CurrentUnderlineKind ? FHooks.CurrentUnderlineKind() : 0;
+  int32_t current = 0;
+  if (FHooks.CurrentUnderlineKind) {
+    current = FHooks.CurrentUnderlineKind();
+  } else {
+    // In Format Brush mode the menu shows the brush's underline, as a click sets that one.
+    IColorChoiceContext& context = FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext();
+    const TBrushFormat* brush = context.MouseTool() == MouseTool::FormatBrush ? context.BrushFormat() : nullptr;
+    current = brush ? brush->CharFormat[CharValue::Underline] : context.CurrentUnderlineKind();
+  }
   AddItems(*FUnderline, UnderlineKindItems(current), [](int32_t kind) {
     if (CommandManagerExists()) CommandManager().ExecuteWithParam(212400, kind);
   });
@@ -364,7 +382,7 @@ void TToolbarManager::FillUnderline() {
   for (QAction* item : FUnderline->actions()) {
     const int32_t kind = item->data().toInt();
     if (FHooks.DecorateUnderlineItem) FHooks.DecorateUnderlineItem(kind, *item);
-    else item->setIcon(UnderlineSample(kind, text));
+    else item->setIcon(UnderlineSample(kind, text, FUnderline->font()));
   }
 }
 

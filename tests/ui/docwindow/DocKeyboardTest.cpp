@@ -377,6 +377,47 @@ TEST_F(DocKeyboardTest, EscEndsFullScreen) {
   EXPECT_EQ(commands, std::vector<int32_t>{7000});
 }
 
+TEST_F(DocKeyboardTest, EscEndsTypingIntoSeveralRanges) {
+  Open("aaa bbb ccc\\par");
+  TCompoundFragment& selection = FDoc->Selection();
+  selection.SetCount(3);
+  for (int32_t i = 0; i < 3; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
+  Type("q");
+  EXPECT_EQ(Text(0), "q q q");
+  Key(Qt::Key_Escape);
+  Type("w");
+  const std::string text = Text(0);
+  EXPECT_EQ(std::count(text.begin(), text.end(), 'w'), 1) << text;
+}
+
+TEST_F(DocKeyboardTest, PageKeysWithWholePagesInViewGoByPages) {
+  std::string body;
+  for (int i = 0; i < 300; ++i) body += "Line " + std::to_string(i) + "\\par ";
+  TDocForm& form = Open(body);
+  form.setFocus();
+  CaretAt(0, 0);
+  std::vector<int32_t> commands;
+  DocFormEnvironment().ExecuteCommand = [&](int32_t command) {
+    commands.push_back(command);
+    EXPECT_EQ(Options().Internal.NavObjType, 4) << "the browse object is the page meanwhile";
+    // The browse command moves the caret one page on.
+    FDoc->Caret().Page += command == 4226 ? 1 : -1;
+  };
+  const uint8_t browse = Options().Internal.NavObjType;
+  Options().Internal.NavObjType = 1;
+  FDoc->View().SetZoomState({FDoc->View().Zoom(), ZoomModes::WholePage});
+  Key(Qt::Key_PageDown);
+  EXPECT_EQ(commands, std::vector<int32_t>{4226});
+  EXPECT_EQ(Options().Internal.NavObjType, 1) << "the user's browse object comes back";
+  commands.clear();
+  FDoc->View().SetZoomState({FDoc->View().Zoom(), ZoomModes::TwoPages});
+  Key(Qt::Key_PageUp);
+  EXPECT_EQ(commands, (std::vector<int32_t>{4225, 4225})) << "two pages at a time";
+  Options().Internal.NavObjType = browse;
+  DocFormEnvironment().ExecuteCommand = nullptr;
+  FDoc->View().SetZoomState({FDoc->View().Zoom(), ZoomModes::Percent});
+}
+
 // A spellcheck manager for which one word is wrong wherever it stands.
 class TOneWrongWord final : public ISpellcheckHooks {
 public:

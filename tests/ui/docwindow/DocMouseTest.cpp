@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 #include <memory>
@@ -218,6 +219,17 @@ TEST_F(DocMouseTest, ClicksPlaceTheCaretShiftClicksAndDragsSelectByCharacters) {
   EXPECT_EQ(FDoc->Caret().Offset, 18);
 }
 
+TEST_F(DocMouseTest, APressInTheTextClosesTheBarsPopupsFirst) {
+  Load();
+  int closed = 0;
+  DocMouseEnvironment().CloseBarPopups = [&] { ++closed; };
+  RealClick(At(0, 3));
+  EXPECT_EQ(closed, 1);
+  Send(QEvent::MouseButtonPress, At(0, 3), Qt::RightButton, Qt::RightButton);
+  Send(QEvent::MouseButtonRelease, At(0, 3), Qt::RightButton, Qt::NoButton);
+  EXPECT_EQ(closed, 2);
+}
+
 TEST_F(DocMouseTest, DoubleClickSelectsAWordAndAThirdPressInTimeTheParagraph) {
   Load();
   const TPoint beta = At(0, 8);
@@ -321,6 +333,34 @@ TEST_F(DocMouseTest, DraggingASelectionMovesItAndCtrlCopiesItEvenAtItsOwnEnd) {
   EXPECT_EQ(ParText(0), "beta beta gamma. Delta epsilon zeta.");
   FDoc->Undo(true);
   EXPECT_EQ(ParText(0), "beta gamma. Delta epsilon zeta.");
+}
+
+TEST_F(DocMouseTest, CtrlPressedDuringADragMakesItACopyAndReleasedAMoveAgain) {
+  Load();
+  Options().Edit.Flags = (Options().Edit.Flags | 0x1u) & ~0x30u;  // no whole-word snapping or smart spaces
+  std::vector<std::u16string> status;
+  DocMouseEnvironment().ShowStatusText = [&](const std::u16string& text) { status.push_back(text); };
+  const auto ctrl = [&](bool down) {
+    QKeyEvent key(down ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Control,
+                  down ? Qt::ControlModifier : Qt::NoModifier);
+    QApplication::sendEvent(&DocForm(), &key);
+  };
+  SetSelection(*FDoc, 0, 0, 0, 6, 0);  // "Alpha "
+  const TPoint from = At(0, 2), to = At(1, 0);
+  Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::DragText);
+  ctrl(true);
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::DupText);
+  EXPECT_TRUE(Mouse().Flags() & MouseFlag::DragCopy);
+  ctrl(false);
+  EXPECT_EQ(Mouse().Cursor(), MouseCursor::DragText);
+  ctrl(true);
+  Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton, Qt::ControlModifier);
+  EXPECT_EQ(ParText(0), "Alpha beta gamma. Delta epsilon zeta.") << "copied, not moved";
+  EXPECT_EQ(ParText(1), "Alpha Second paragraph here.");
+  EXPECT_GE(status.size(), 3u) << "the status line follows the kind of drop";
+  ctrl(false);
 }
 
 TEST_F(DocMouseTest, DraggingTheLastMarkOfANoteIsRefusedAndNothingMoves) {
@@ -608,6 +648,38 @@ TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
   FDoc->Selection().GetOuterRange(outer);
   EXPECT_EQ(outer.Start.Par, 1);
   EXPECT_GE(outer.Finish.Par, 6);
+}
+
+TEST_F(DocMouseTest, RestingLeftOfARowBorderShowsTheInsertMarkerWhoseClickAddsARow) {
+  Load(TwoRowTable);
+  const int32_t pars = FDoc->ParCount();
+  EXPECT_EQ(Mouse().TableUnderMouse(), nullptr);
+  // The second row's top border, just left of its first cell.
+  const TPoint a2 = At(4, 0);
+  const TPoint border = Scan(a2, -16, 0, [](const THitTestInfo& i) { return i.TableEdgeTarget.Kind == TableEdgeKind::InsertRow; });
+  Send(QEvent::MouseMove, border, Qt::NoButton, Qt::NoButton);
+  ASSERT_NE(Mouse().TableUnderMouse(), nullptr) << "the table's handles show while the mouse is on it";
+  const TInsertMarker marker = Mouse().InsertMarker();
+  EXPECT_EQ(marker.Mode, 1);
+  EXPECT_EQ(marker.Square.Width(), InsertMarkerSize);
+  EXPECT_NE(marker.Row, nullptr);
+  // The marker stays while the mouse moves onto it, away from the border.
+  const TPoint onMarker = DocForm().DocToWindow({marker.Square.Left + 4, marker.Square.Top + 3});
+  Send(QEvent::MouseMove, onMarker, Qt::NoButton, Qt::NoButton);
+  EXPECT_EQ(Mouse().InsertMarker().Mode, 1);
+
+  Send(QEvent::MouseButtonPress, onMarker, Qt::LeftButton, Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, onMarker, Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(FDoc->ParCount(), pars + 3) << "a row of two cells and its end";
+
+  EXPECT_EQ(ParText(4), "") << "the new row stands where the marker was";
+  EXPECT_EQ(ParText(7), "A2");
+
+  // Once the mouse leaves the window nothing is shown.
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&DocForm(), &leave);
+  EXPECT_EQ(Mouse().TableUnderMouse(), nullptr);
+  EXPECT_EQ(Mouse().InsertMarker().Mode, 0);
 }
 
 TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) {

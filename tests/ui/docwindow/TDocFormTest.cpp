@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScreen>
@@ -34,6 +36,7 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
 #include "foundation/TCaretBitmap.h"
+#include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
 #include "support/TestPaths.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -161,6 +164,26 @@ TEST_F(TDocFormTest, TheRulerMeasuresFromTheCaretsColumnAndShowsTheDraftMarginsA
   ruler.grab().save(QCoreApplication::applicationDirPath() + "/ruler-draft.png");
 }
 
+TEST_F(TDocFormTest, RulersAndScrollBarsOpenTheirOwnPopupMenusNotTheDocuments) {
+  TDocForm& form = Open();
+  std::vector<std::string> asked;
+  QMenu menu;
+  DocFormEnvironment().PopupMenu = [&](const std::string& name) {
+    asked.push_back(name);
+    return &menu;
+  };
+  for (QWidget* part : {form.Ruler(), form.VerRuler(), static_cast<QWidget*>(form.VertBar()),
+                        static_cast<QWidget*>(form.HorzBar())}) {
+    const QPoint inside(part->width() / 2, part->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, inside, part->mapToGlobal(inside));
+    QApplication::sendEvent(part, &click);
+    EXPECT_TRUE(click.isAccepted());
+    menu.hide();
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"RULER", "VERRULER", "VSCRLBAR", "HSCRLBAR"}));
+  DocFormEnvironment().PopupMenu = nullptr;
+}
+
 TEST_F(TDocFormTest, NeverSmallerThanAHundredPixels) {
   TDocForm& form = Open();
   form.resize(50, 40);
@@ -231,6 +254,27 @@ TEST_F(TDocFormTest, WhileToolbarsAreCustomizedNoCloseAndNoCaret) {
   form.RecreateCaret();
   QApplication::processEvents();
   EXPECT_NE(form.Flags() & DocFormFlag::CaretShown, 0u);
+}
+
+TEST_F(TDocFormTest, TheSpotlightHidesTheCaretWhenItsSettingSaysSo) {
+  TDocForm& form = Open();
+  form.activateWindow();
+  form.setFocus();
+  QApplication::processEvents();
+  if (!form.hasFocus()) GTEST_SKIP() << "the platform gives no focus";
+  uint16_t& setting = Options().View.Spotlight;
+  const uint16_t kept = setting;
+  FDoc->View().SetSpotlight(true);
+  setting = uint16_t(kept | 0x100);
+  form.RecreateCaret();
+  QApplication::processEvents();
+  EXPECT_EQ(form.Flags() & DocFormFlag::CaretShown, 0u);
+  setting = uint16_t(kept & ~0x100);
+  form.RecreateCaret();
+  QApplication::processEvents();
+  EXPECT_NE(form.Flags() & DocFormFlag::CaretShown, 0u) << "shown with the setting off";
+  setting = kept;
+  FDoc->View().SetSpotlight(false);
 }
 
 TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {

@@ -11,6 +11,7 @@
 
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditTestHelpers.h"
+#include "document/editing/Fields.h"
 #include "document/editing/Paste.h"
 #include "document/editing/ParagraphTools.h"
 #include "document/editing/TableEditing.h"
@@ -450,6 +451,20 @@ TEST_F(EditCommandsTest, ParagraphCommandsMoveAndJoinTheSelectedParagraphs) {
   SetSelection(doc, 0, 0, 0, 4, 1);
   Edit->Execute(EditCmd::JoinParagraphs);
   EXPECT_EQ(doc.StoryCount(Story::Main), 1);
+}
+
+TEST_F(EditCommandsTest, LockingAndUnlockingGiveTheDocumentTheFocus) {
+  RegisterFieldBodies();
+  std::vector<TDoc*> focused;
+  Hooks.FocusDocument = [&](TDoc& doc) { focused.push_back(&doc); };
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  TDoc& doc = Doc("One two\n");
+  Select(doc, 0, 0, 3);
+  Edit->Execute(EditCmd::LockSelection);
+  EXPECT_EQ(doc.LockedRanges().size(), 1u);
+  Edit->Execute(EditCmd::LockSelection);
+  EXPECT_EQ(focused, (std::vector<TDoc*>{&doc, &doc}));
+  RegisterOperationBody(otLockUnlockSelection, nullptr);
 }
 
 TEST_F(EditCommandsTest, InstanceOptionsFlipAndSwitchingTheHighlightOffForgetsEveryDocumentsInstances) {

@@ -362,13 +362,11 @@ TEST_F(DocDispatcherTest, MailedDocumentsOfTheSameNameArriveNumberedAndTemporary
   EXPECT_EQ(Boxes.Asked.back().Text, "Error launching mail client.");
 }
 
-TEST_F(DocDispatcherTest, PicturesAndProjectsAreRefusedWithAMessageNotReadAsText) {
-  WriteText(Folder / "photo.png", "\x89PNG\r\n\x1a\n");
+TEST_F(DocDispatcherTest, ProjectsAreRefusedWithAMessageNotReadAsText) {
   WriteText(Folder / "book.tdpr", "x");
-  Boxes.Answers = {ModalResult::Ok, ModalResult::Ok};
-  EXPECT_FALSE(Dispatcher->OpenFile(Folder / "photo.png"));
+  Boxes.Answers = {ModalResult::Ok};
   EXPECT_FALSE(Dispatcher->OpenFile(Folder / "book.tdpr"));
-  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
   EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
   EXPECT_EQ(Dispatcher->DocCount(), 0);
 }

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/SpellHooks.h"
 #include "document/io/Backups.h"
+#include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "ui/mainwindow/DispatcherFakes.h"
+#include "ui/statusbar/StatusBarLayout.h"
+#include "ui/statusbar/StatusPanelTexts.h"
 
 namespace tessarin::test {
 namespace {
@@ -42,6 +46,32 @@ TEST_F(IdleJobsInstallTest, ABackupHoldsTheCurrentStateUnderTheDocumentsNameAndR
   EXPECT_EQ(hooks.OpenDocs(), std::vector<TDoc*>{&doc});
   Dispatcher->SetActiveDoc(&doc);
   EXPECT_EQ(hooks.ActiveDoc(), &doc);
+}
+
+TEST_F(IdleJobsInstallTest, TheStatusBarReadsTheBackgroundCountsSpellStateAndSafeCopyIconsOfADocument) {
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("Notes.rtf", "one two three"), DetectDocFormat, 0));
+  TDoc& doc = Dispatcher->Doc(0);
+  Dispatcher->SetActiveDoc(&doc);
+  TMainWindowJobs jobs(DispatcherJobHooks(*Dispatcher));
+  while (!jobs.Statistics(doc).Step(doc, [] { return false; })) {
+  }
+  DocSpellcheck(doc).Pass = SpellPass::Misspellings;
+  doc.SetState(LoadState::RestoredFromSafeCopy, true);
+  TStatusSnapshot s;
+  s.HasDocument = true;
+  FillDocumentStatus(doc, s, jobs, *Dispatcher);
+  EXPECT_EQ(StatusPanelText(StatusPanel::Words, s), "Words: 3");
+  EXPECT_EQ(StatusPanelText(StatusPanel::CharsWithSpaces, s), "Chars: 13");
+  EXPECT_EQ(StatusPanelText(StatusPanel::CharsWithoutSpaces, s), "Chars: 11");
+  EXPECT_EQ(s.SpellcheckState, int32_t(SpellPass::Misspellings));
+  EXPECT_TRUE(s.Icons[StatusIcon::RestoredFromSafeCopy]);
+  EXPECT_FALSE(s.Icons[StatusIcon::SafeCopyCreated]);
+
+  // Nothing stopped its pagination at the page limit.
+  TPageCountInput pages;
+  FillPaginationStatus(doc, pages, jobs);
+  EXPECT_FALSE(pages.StoppedAtLimit);
+  ForgetDocSpellcheck(doc);
 }
 
 }  // namespace

@@ -111,11 +111,14 @@ TEST_F(IdleJobsTest, TheStatisticsPassCountsInSlicesFiftyMillisecondsApartAndThe
 
   // A selection from the middle of paragraph 1 to the end of paragraph 2: part counted directly,
   // the whole paragraph from the cache.
+  // A new selection alone is summed again at the next step.
   Active->Selection().SetRange(1, 6, 2, Active->Par(2).Length());
   Clock.Step = 0;
-  pass.Restart();
   IdleUntilCounted();
   EXPECT_EQ(pass.Totals(), (TTextCounts{13, 14, 3}));
+  Active->Selection().SetRange(0, 0, 0, 0);
+  IdleUntilCounted();
+  EXPECT_EQ(pass.Totals(), (TTextCounts{108, 120, 24}));
 }
 
 TEST_F(IdleJobsTest, NoCountingWithoutCountPanelsOrAnOpenWritingTarget) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QMenu>
 
+#include "foundation/GuiMetrics.h"
 #include "foundation/Resources.h"
 #include "foundation/TLangManager.h"
 #include "support/FakeClipboard.h"
@@ -15,6 +16,7 @@
 #include "ui/commands/MenuBinding.h"
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarFakes.h"
+#include "ui/toolbars/PictureMenuItems.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
@@ -181,6 +183,11 @@ TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
     EXPECT_FALSE(item->data().toInt() != 0 && item->icon().isNull()) << "each kind shows its sample";
   }
   EXPECT_EQ(checked, 11);
+  // The samples stand at their own width, not shrunk to an icon.
+  underline.ensurePolished();
+  underline.adjustSize();
+  EXPECT_GE(underline.actionGeometry(underline.actions().at(2)).width(), ScaleUI(100));
+  EXPECT_TRUE(UsesPictureItems(underline));
   Open(manager, 12160);
   EXPECT_EQ(underline.actions().size(), 18) << "refilled, not appended";
 
