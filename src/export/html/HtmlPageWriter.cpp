@@ -393,7 +393,7 @@ void THtmlPageWriter::WalkContent(const TPar& par, bool isLabel) {
             FPending += "<br>";
             if (IsBreakCode(plainAt(plainPos + 1))) FPending += "&nbsp;";
             break;
-          case PlainCode::Tab: WriteTab(par, plainPos); break;
+          case PlainCode::Tab: WriteTab(par, plainPos, isLabel); break;
           case PlainCode::NoBreakSpace: FPending += "&nbsp;"; break;
           case PlainCode::NonBreakingHyphen: FPending += "&#8209;"; break;
           case PlainCode::EmDash: FPending += "&#8212;"; break;
@@ -455,17 +455,29 @@ void THtmlPageWriter::WriteRun() {
   FPending.clear();
 }
 
-void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos) {
+void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos, bool isLabel) {
   ITextMeasurer* measurer = LineBreakingServices().Measurer;
-  if (!measurer || !par.HasFlag(ParFlag::LinesValid) || par.Lines().empty()) return;
-  const int32_t lineIndex = par.FindLine(plainPos, 0, false);
-  if (lineIndex < 0 || lineIndex >= par.LineCount()) return;
-  TLine& line = *par.Lines()[size_t(lineIndex)];
-  const int32_t k = plainPos - line.PlainOffset;
-  const int32_t width = line.CharIndexToX(k + 1) - line.CharIndexToX(k);
+  if (!measurer) return;
   const int32_t size = IsSet(FState[CharValue::Size]) ? FState[CharValue::Size] : 24;
-  const int32_t blank = measurer->TextExtent(FontRequestOf(FState, FDoc.View().HalfPointsToFontHeight(size)), u" ");
+  const TFontRequest font = FontRequestOf(FState, FDoc.View().HalfPointsToFontHeight(size));
+  const int32_t blank = measurer->TextExtent(font, u" ");
   if (blank <= 0) return;
+  int32_t width = 0;
+  if (isLabel) {
+    // A label stands in the hanging part of its paragraph: its tab reaches the text's indent,
+    // and never joins the label to the text.
+    const int32_t hanging = -FDoc.Par(FCurPar).Format()[ParValue::FirstIndent];
+    std::string before(reinterpret_cast<const char*>(par.Plain().Data()), size_t(std::max(0, plainPos)));
+    std::erase_if(before, [](char c) { return uint8_t(c) < 32; });
+    width = std::max(blank, MulDiv(std::max(0, hanging), 96, 1440) - measurer->TextExtent(font, AnsiToWide(before, FCodePage)));
+  } else {
+    if (!par.HasFlag(ParFlag::LinesValid) || par.Lines().empty()) return;
+    const int32_t lineIndex = par.FindLine(plainPos, 0, false);
+    if (lineIndex < 0 || lineIndex >= par.LineCount()) return;
+    TLine& line = *par.Lines()[size_t(lineIndex)];
+    const int32_t k = plainPos - line.PlainOffset;
+    width = line.CharIndexToX(k + 1) - line.CharIndexToX(k);
+  }
   for (int32_t n = width / blank; n > 0; --n) FPending += "&nbsp;";
 }
 
