@@ -39,6 +39,7 @@ std::u16string RangeText(TDoc& doc, const TDocRange& range) {
 // The selection as a web page for programs that paste HTML, written as Save As Web Page writes it
 // (pictures as files in the clip folder). A copy goes on without it when it cannot be written.
 std::string SelectionHtml(TDoc& doc) {
+  if (!HtmlWriter()) return {};
   try {
     TVizariVeva container(&doc);
     container.AddSelection(doc);
