@@ -301,7 +301,10 @@ void SaveAsWebPage(TDoc& doc, const TSaveAsWebHooks& hooks) {
     Options().SaveAsWeb = saved;
     return;
   }
-  WriteWebPageWithOptions(doc, form.FileName(), Options().SaveAsWeb, form.Texts(), hooks.TickCount);
+  // The save routine reports what it knows (a file it could not commit); a page the writer gave
+  // up on must not pass for written either.
+  if (WriteWebPageWithOptions(doc, form.FileName(), Options().SaveAsWeb, form.Texts(), hooks.TickCount) != 0)
+    ShowError(Utf8ToWide("Error writing file \"" + form.FileName().string() + "\"."));
 }
 
 void SaveAsWebPageFromMainWindow(TDoc& doc) {
