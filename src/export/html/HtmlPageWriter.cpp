@@ -83,7 +83,8 @@ TFontRequest FontRequestOf(const TCharFormat& format, int32_t height) {
     request.FaceName = FontManager().RequestFaceName(entry);
     request.CharSet = entry.Charset;
   }
-  request.Height = std::max(1, height);
+  // Negative: the height of the characters, as the view gives font heights.
+  request.Height = height == 0 ? -1 : height;
   request.Bold = format[CharValue::Bold] == 1;
   request.Italic = format[CharValue::Italic] == 1;
   return request;
@@ -761,7 +762,7 @@ void THtmlPageWriter::WriteSymbolGlyph(char16_t code) {
                                                              .count() & 0x7FFFFFFF);
     TSymbolGlyph made{key, code, FSettings.Pictures.Prefix + "symbol" + std::to_string(tick + FGlyphCounter) + ".png"};
     const int32_t points = std::max(1, (IsSet(key[CharValue::Size]) ? key[CharValue::Size] : 24) / 2);
-    const TFontRequest font = FontRequestOf(key, MulDiv(points, 96, 72));
+    const TFontRequest font = FontRequestOf(key, -MulDiv(points, 96, 72));
     ITextMeasurer& measurer = LineBreakingServices().Measurer ? *LineBreakingServices().Measurer : SystemTextMeasurer();
     const std::u16string text(1, code);
     const int32_t width = std::max(1, measurer.TextExtent(font, text));
