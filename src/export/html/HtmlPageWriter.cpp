@@ -403,6 +403,7 @@ void THtmlPageWriter::WalkContent(const TPar& par, bool isLabel) {
           case PlainCode::EnSpace: FPending += "&#8194;"; break;
           case PlainCode::EmSpace: FPending += "&#8195;"; break;
           case PlainCode::QuarterEmSpace: FPending += "&#8197;"; break;
+          case PlainCode::NoteMark: WriteBareNoteMark(); break;
           default: break;
         }
         ++plainPos;
@@ -637,6 +638,7 @@ void THtmlPageWriter::WriteField(TField& field, bool isStart) {
       return;
     case FieldClass::NoteText:
       if (isStart) anchor("_" + std::to_string(FieldIndexOf(&field)));
+      FNoteText = isStart ? &field : nullptr;
       return;
     case FieldClass::NoteReference: {
       if (!isStart) {
@@ -660,10 +662,12 @@ void THtmlPageWriter::WriteField(TField& field, bool isStart) {
     }
     case FieldClass::NoteMark: {
       if (!isStart) {
+        FInNoteMark = false;
         closeOwnLink();
         return;
       }
       if (FStory == Story::Main || !field.NoteRef) return;
+      FInNoteMark = true;
       const TField& reference = *field.NoteRef;
       const bool linkOpen = FOpenLink != nullptr;
       if (!linkOpen) Write("<a href=\"#_" + std::to_string(FieldIndexOf(&reference)) + "\">");
@@ -679,6 +683,19 @@ void THtmlPageWriter::WriteField(TField& field, bool isStart) {
     default:
       return;
   }
+}
+
+void THtmlPageWriter::WriteBareNoteMark() {
+  // Notes read from files often carry their automatic mark without a mark field around it: the
+  // mark still leads back to its reference.
+  if (FStory == Story::Main || FInNoteMark || FOpenLink || !FNoteText || !FNoteText->NoteRef) return;
+  const TField& reference = *FNoteText->NoteRef;
+  if (!(reference.Flags & FieldFlags::AutoNumbered)) return;
+  WriteRun();
+  Write("<a href=\"#_" + std::to_string(FieldIndexOf(&reference)) + "\">");
+  FPending += NoteNumberText(reference);
+  WriteRun();
+  Write("</a>");
 }
 
 std::string THtmlPageWriter::PictureUrl(const std::string& name) const {

@@ -54,6 +54,7 @@ private:
   void ApplyAttributesAfter(const uint8_t* data, int32_t count, int32_t pos);
   void WriteTab(const TPar& par, int32_t plainPos, bool isLabel);
   void WriteField(TField& field, bool isStart);
+  void WriteBareNoteMark();
   bool IsLinkField(const TField& field) const;
   std::string LinkTargetOf(TField& field, std::u16string& tooltip);
   const TField* FindNoteReference(const TField& noteRef);
@@ -92,6 +93,8 @@ private:
   std::string FPending;
   TField* FOpenLink = nullptr;
   TField* FSymbolField = nullptr;
+  TField* FNoteText = nullptr;  // the note whose text is being written
+  bool FInNoteMark = false;
   bool FHadLabel = false;
   // Percentage widths of the table being written: its total width, or 0 for points.
   int32_t FPercentTotal = 0;

@@ -44,7 +44,8 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
-bool IsControl(char32_t c) { return (c < 32 && c != 9 && c != 10 && c != 13) || c == 0x7F; }
+// C0 and C1 controls other than tab, line feed and carriage return are parse errors in a page.
+bool IsControl(char32_t c) { return (c < 32 && c != 9 && c != 10 && c != 13) || (c >= 0x7F && c <= 0x9F); }
 
 // The character at i (a pair counts as one) and how many units it took.
 char32_t CodePointAt(std::u16string_view text, size_t i, size_t& units) {
@@ -103,10 +104,16 @@ std::string EscapeHtmlText(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
   for (size_t i = 0, units = 0; i < text.size(); i += units) {
-    char32_t c = CodePointAt(text, i, units);
-    if (c == ' ' && i + 1 < text.size() && text[i + 1] == u' ') c = 0xA0;
-    if (const char* entity = ReservedEntity(c)) out += entity;
-    else AppendUtf8(out, c);
+    // The table is looked up before controls are replaced: it names a few C1 codes (the quotes
+    // of the Western code page) by their entities.
+    char32_t raw = text[i];
+    if (raw == ' ' && i + 1 < text.size() && text[i + 1] == u' ') raw = 0xA0;
+    if (const char* entity = ReservedEntity(raw)) {
+      out += entity;
+      units = 1;
+      continue;
+    }
+    AppendUtf8(out, CodePointAt(text, i, units));
   }
   return out;
 }

@@ -18,6 +18,7 @@
 #include "document/model/TDocObject.h"
 #include "document/model/TField.h"
 #include "document/model/TTableRow.h"
+#include "export/html/HtmlText.h"
 #include "export/html/WebPageExport.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/TFontManager.h"
@@ -227,6 +228,20 @@ TEST_F(HtmlWriterTest, NotesLinkBothWaysWithOneSeparatorPerNoteStory) {
   EXPECT_NE(body.find("<a id=\"_2\"></a><a href=\"#_0\">1</a>"), std::string::npos) << body;
   // Endnotes count on their own, in lower-case roman by default.
   EXPECT_NE(body.find(">i</a>"), std::string::npos) << body;
+}
+
+// Notes read from files carry their automatic mark without a mark field: it still links back.
+TEST_F(HtmlWriterTest, ABareNoteMarkLinksBackToItsReference) {
+  TDoc& doc = Build(TStoryTexts{"See{<r}{note}{>r}.\n", "{<t}{note} Foot.{par}{>t}", {}, {}});
+  Field("r").Class = FieldClass::NoteReference;
+  Field("r").Flags = FieldFlags::AutoNumbered;
+  Field("r").NoteText = &Field("t");
+  Field("t").Class = FieldClass::NoteText;
+  Field("t").NoteRef = &Field("r");
+  doc.FieldIndex().MarkDirty();
+  const std::string body = BodyOf(doc);
+  EXPECT_NE(body.find("<p>See<a id=\"_0\"></a><a href=\"#_1\">1</a>.</p>"), std::string::npos) << body;
+  EXPECT_NE(body.find("<p><a id=\"_1\"></a><a href=\"#_0\">1</a> Foot.</p>"), std::string::npos) << body;
 }
 
 TEST_F(HtmlWriterTest, EmptyNoteStoriesWriteNoSeparator) {
@@ -444,6 +459,41 @@ TEST_F(HtmlWriterTest, ClipboardModeMarksEncloseExactlyTheBody) {
   const std::string expected = "<!--StartFragment-->\r\n\r\n<p>One<img border=\"0\" src=\"" + prefix +
                                "/Report_files/Img000001.png\" width=\"96\" height=\"96\"></p>\r\n\r\n<!--EndFragment-->\r\n";
   EXPECT_EQ(body, expected);
+}
+
+TEST_F(HtmlWriterTest, EscapingOfTextAndAttributes) {
+  const struct {
+    std::u16string text;
+    std::string html;
+  } cases[] = {
+      {u"a<b>&\"c'", "a&lt;b&gt;&amp;&quot;c'"},
+      {u"\u201Cq\u201D \u2018s\u2019 \u201E", "&ldquo;q&rdquo; &lsquo;s&rsquo; &bdquo;"},
+      {u"\u0084\u0085\u0093x\u0081", "&bdquo;&hellip;&ldquo;x\xEF\xBF\xBD"},
+      {u"x\U0001F600\xDC00", "x\xF0\x9F\x98\x80\xEF\xBF\xBD"},
+      {u"a  b", "a&nbsp; b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(EscapeHtmlText(c.text), c.html);
+  EXPECT_EQ(EscapeHtmlAttribute(u"\"<&>\u0001"), "&quot;&lt;&amp;&gt;\xEF\xBF\xBD");
+  EXPECT_EQ(CssFontName("A'b\"<c>\\\x01"), "'A\\'b\\\"c\\\\'");
+  EXPECT_EQ(HtmlId("1 a\"b"), "_1_a_b");
+  const struct {
+    const char* target;
+    const char* safe;
+  } links[] = {
+      {"http://x.example/a b", "http://x.example/a%20b"}, {"HTTPS://x.example/\xC3\xA9", "HTTPS://x.example/%C3%A9"},
+      {"mailto:a@b.example", "mailto:a@b.example"},       {"ftp://x.example/", "ftp://x.example/"},
+      {"file:///tmp/a", "file:///tmp/a"},                 {"sub/page.htm#x", "sub/page.htm#x"},
+      {"javascript:alert(1)", ""},                        {" \tjavascript:alert(1)", ""},
+      {"JaVaScRiPt:x", ""},                               {"data:text/html,x", ""},
+      {"vbscript:x", ""},                                 {"#frag\"<", "#frag%22%3C"},
+  };
+  for (const auto& l : links) EXPECT_EQ(SafeLinkTarget(l.target), l.safe) << l.target;
+  EXPECT_EQ(TwipsToCssPt(1440), "72pt");
+  EXPECT_EQ(TwipsToCssPt(15), "0.8pt");
+  EXPECT_EQ(TwipsToCssPt(270), "13.5pt");
+  EXPECT_EQ(HTMLColorText(0x0000FF), "red");
+  EXPECT_EQ(HTMLColorText(AutoColor), "#000000");
+  EXPECT_EQ(HTMLColorText(0x563412), "#123456");
 }
 
 // Document text that would break the page, run script or split characters.
