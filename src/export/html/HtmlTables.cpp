@@ -2,7 +2,6 @@
 // table, cells placed on it with column spans, vertical merges as row spans, and the column
 // widths in the first row that uses every column or in an extra row of no height.
 #include <algorithm>
-#include <cstdio>
 #include <map>
 
 #include "document/editing/TableQueries.h"
@@ -29,19 +28,10 @@ std::string CssBorder(const TBorderRecord& border, const char* property) {
   return std::string(property) + ":" + TwipsToCssPt(border.Width) + " " + CssBorderStyle(border.Kind) + colour + ";";
 }
 
-std::string TwoDecimalText(double value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.2f", value);
-  std::string s = text;
-  while (!s.empty() && s.back() == '0') s.pop_back();
-  if (!s.empty() && s.back() == '.') s.pop_back();
-  return s;
-}
-
 }  // namespace
 
 std::string THtmlPageWriter::CssColumnWidth(int32_t width) const {
-  if (FPercentTotal > 0) return "width:" + TwoDecimalText(width * 100.0 / FPercentTotal) + "%;";
+  if (FPercentTotal > 0) return "width:" + CssFixed2(width * 100.0 / FPercentTotal) + "%;";
   return "width:" + TwipsToCssPt(width) + ";";
 }
 

@@ -1,6 +1,7 @@
 #include "export/html/HtmlText.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 
 #include "foundation/Units.h"
@@ -137,10 +138,20 @@ std::string EscapeHtmlAttribute8(std::string_view utf8) {
 
 std::string EscapeHtmlAttribute(std::u16string_view text) { return EscapeHtmlAttribute8(HtmlUtf8(text)); }
 
+// Numbers in CSS always take a point, whatever the user's locale says: to_chars ignores it.
 std::string CssNumber(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.5g", value);
-  return text;
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 5);
+  return std::string(text, result.ptr);
+}
+
+std::string CssFixed2(double value) {
+  char text[48];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 2);
+  std::string s(text, result.ptr);
+  while (!s.empty() && s.back() == '0') s.pop_back();
+  if (!s.empty() && s.back() == '.') s.pop_back();
+  return s;
 }
 
 std::string TwipsToCssPt(int32_t twips) { return CssNumber(TwipsToPt100(twips) / 100.0) + "pt"; }

@@ -39,6 +39,8 @@ std::string HtmlUtf8(std::u16string_view text);
 std::string TwipsToCssPt(int32_t twips);
 // A number in general format with at most 5 significant digits and a point as separator.
 std::string CssNumber(double value);
+// At most two decimals, trailing zeros dropped: 33.333 "33.33", 50 "50".
+std::string CssFixed2(double value);
 
 // Blanks as "%20", backslashes as "/".
 std::string HtmlUrlPath(std::string_view path);
