@@ -21,6 +21,7 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
+#include "export/html/HtmlWriter.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/io/PostLoadFixups.h"
 #include "document/layout/CaretServices.h"
@@ -253,6 +254,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   SetSortCollator(&parts.Collator);
   RegisterDocReaders();
   RegisterDocWriters();
+  RegisterHtmlWriter();
   shutdown.Add([previousLayout] {
     SetPasteHost(nullptr);
     SetLayoutUpdate(previousLayout);

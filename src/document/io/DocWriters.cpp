@@ -133,6 +133,15 @@ int32_t TDocWriteContext::ColorIndex(int32_t color) const {
 
 void SetDocWriter(TDocFormat format, TDocWriter writer) { Writers()[Slot(format)] = std::move(writer); }
 
+TDocWriter& HtmlWriterSlot() {
+  static TDocWriter writer;
+  return writer;
+}
+
+void SetHtmlWriter(TDocWriter writer) { HtmlWriterSlot() = std::move(writer); }
+
+const TDocWriter& HtmlWriter() { return HtmlWriterSlot(); }
+
 bool HasDocWriter(TDocFormat format) { return bool(Writers()[Slot(format)]); }
 
 const TDocWriter& DocWriter(TDocFormat format) { return Writers()[Slot(format)]; }

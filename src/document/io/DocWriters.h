@@ -93,6 +93,9 @@ struct TDocWriteContext {
 using TDocWriter = std::function<uint8_t(TDocWriteContext&)>;
 // An empty function takes the writer away. Formats above Text share the plain-text writer.
 void SetDocWriter(TDocFormat format, TDocWriter writer);
+// The writer of SaveFlag::Html (the web page writer sits above this layer and registers itself).
+void SetHtmlWriter(TDocWriter writer);
+const TDocWriter& HtmlWriter();
 bool HasDocWriter(TDocFormat format);
 const TDocWriter& DocWriter(TDocFormat format);
 // The plain-text writer as the registry runs it.

@@ -280,8 +280,8 @@ uint8_t TDoc::Write(TDocSavingOptions& options) {
   const std::filesystem::path fileName = FileName();
 
   // Refusals come before anything of the document or its file is touched.
-  const TDocWriter* writer = html ? nullptr : ChooseWriter(format);
-  if (!writer || format < 0) {
+  const TDocWriter* writer = html ? (HtmlWriter() ? &HtmlWriter() : nullptr) : ChooseWriter(format);
+  if (!writer || (!html && format < 0)) {
     const std::string_view formatName = html ? std::string_view("HTML") : DocFormatName(std::clamp(format, 0, 6));
     Tell(Say("File \"%s\" cannot be saved: writing documents in format \"%s\" is not available in this version.",
              {fileName.string(), formatName}));

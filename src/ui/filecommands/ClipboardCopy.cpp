@@ -11,9 +11,12 @@
 #include "document/model/DocPos.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "export/html/WebPageExport.h"
+#include "foundation/TempFiles.h"
 #include "foundation/Utf8.h"
 #include "platform/IClipboard.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin {
 
@@ -31,6 +34,21 @@ std::u16string RangeText(TDoc& doc, const TDocRange& range) {
   std::u16string text;
   for (int32_t i = 0; i + 1 < options.Output.Count(); i += 2) text.push_back(char16_t(bytes[i] | (bytes[i + 1] << 8)));
   return text;
+}
+
+// The selection as a web page for programs that paste HTML, written as Save As Web Page writes it
+// (pictures as files in the clip folder). A copy goes on without it when it cannot be written.
+std::string SelectionHtml(TDoc& doc) {
+  if (!HtmlWriter()) return {};
+  try {
+    TVizariVeva container(&doc);
+    container.AddSelection(doc);
+    TDoc& copy = container.Doc();
+    copy.Props() = doc.Props();
+    return WriteClipboardHtml(copy, GetTempFolder() / "HtmlClip");
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 std::vector<uint8_t> Bytes(const TMemory& memory) {
@@ -58,6 +76,8 @@ void CopySelectionToClipboard(TDoc& doc, IClipboard& clipboard, int32_t tableKin
   std::vector<TClipboardItem> items;
   items.emplace_back(ClipboardMime::Rtf, Bytes(rtf));
   items.emplace_back(ClipboardMime::PlainText, std::vector<uint8_t>(utf8.begin(), utf8.end()));
+  if (const std::string html = SelectionHtml(doc); !html.empty())
+    items.emplace_back(ClipboardMime::Html, std::vector<uint8_t>(html.begin(), html.end()));
   const bool wholeWords = selection.Count() == 1 && IsWholeWordRange(doc, selection.GetRange(0));
   if (!wholeWords) items.emplace_back(ClipboardMime::NonWholeWords, std::vector<uint8_t>{1});
   // Before the clipboard changes: a watch told of the change at once must already know where

@@ -1,6 +1,6 @@
 // ClipboardCopy.h — a copy of the document's selection on the clipboard in the forms other
-// programs and this one read: RTF, UTF-8 text, and the private mark of a copy that does not
-// consist of whole words (pasting it adds no smart spacing).
+// programs and this one read: RTF, UTF-8 text, an HTML page with its fragment marks, and the
+// private mark of a copy that does not consist of whole words (pasting it adds no smart spacing).
 #pragma once
 #include <cstdint>
 

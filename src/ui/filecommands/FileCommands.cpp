@@ -210,7 +210,12 @@ void TFileCommands::Execute(int32_t id) {
     case FileCmd::CloseProjectKeepDocs: CloseProject(id == FileCmd::CloseProject); break;
     case FileCmd::ViewBackups: ViewBackups(); break;
     case 123: throw TNotAvailable("Backup Files dialog");
-    case 230: throw TNotAvailable("Save as Web page");
+    case FileCmd::SaveAsWebPage: {
+      TDoc& doc = RequireDoc();
+      if (!FHooks.SaveAsWebPage) throw TNotAvailable("Save as Web page");
+      FHooks.SaveAsWebPage(doc);
+      break;
+    }
     case 231: throw TNotAvailable("Save as eBook");
     case 233: throw TNotAvailable("Batch conversion");
     case FileCmd::SaveToBackups: SaveToBackups(); break;
@@ -294,6 +299,7 @@ bool TFileCommands::Runs(int32_t id) {
     case 355: return true;
     case FileCmd::Properties: return bool(FHooks.EditDocProperties);
     case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
+    case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
     case FileCmd::Print: return FHooks.Printing != nullptr;
     // The preview switches the view while the document management is busy, which it cannot be
     // yet: the switch would stop half-way.

@@ -39,6 +39,7 @@ enum : int32_t {
   SaveCopyAs = 203,
   SaveAsTemplate = 205,
   SaveAll = 220,
+  SaveAsWebPage = 230,
   SaveAllAsZip = 225,
   SaveToBackups = 235,
   Properties = 240,
@@ -156,6 +157,8 @@ struct TFileCommandHooks {
   // The Page Settings dialog on the caret's page parameters: the block, the scope and the range
   // of sections to apply it to (its first value UndefValue for none); false for Cancel.
   std::function<bool(TDoc&, TPageParams&, int32_t& scope, TDocRange& range)> PageSettingsDialog;
+  // File > Save As Web Page on the document.
+  std::function<void(TDoc&)> SaveAsWebPage;
   // Zeroes the document's writing-time and speed counters.
   std::function<void(TDoc&)> ResetWritingTime;
   // Shows the folder in the desktop's file manager.

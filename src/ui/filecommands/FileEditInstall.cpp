@@ -12,6 +12,7 @@
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/export/SaveAsWebDialog.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
@@ -64,6 +65,7 @@ void InstallFileAndEditCommands(TDocDispatcher& dispatcher, TFileCommandHooks fi
       QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
     };
   }
+  if (!fileHooks.SaveAsWebPage) fileHooks.SaveAsWebPage = SaveAsWebPageFromMainWindow;
   if (!editHooks.CommandDoc) editHooks.CommandDoc = commandDoc;
   if (!editHooks.OpenDocs) {
     editHooks.OpenDocs = [owner] {

@@ -29,6 +29,7 @@
 #include "document/model/TOperationType.h"
 #include "platform/IClipboard.h"
 #include "platform/qt/QtClipboard.h"
+#include "export/html/HtmlWriter.h"
 #include "support/FakeClipboard.h"
 #include "support/TableBuilder.h"
 #include "tools/clipboard/ClipHistory.h"
@@ -164,6 +165,21 @@ TEST_F(EditCommandsTest, CopyMarksAPartialWordSoThatItsPasteAddsNoSpacing) {
   Edit->Execute(EditCmd::Copy);
   EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
   EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "rave");
+}
+
+TEST_F(EditCommandsTest, ACopyCarriesAnHtmlPageWhoseFragmentMarksEncloseTheBody) {
+  RegisterHtmlWriter();
+  TDoc& doc = Doc("Hello {b1}brave{b0} world\n");
+  Select(doc, 0, 0, 11);
+  Edit->Execute(EditCmd::Copy);
+  SetHtmlWriter({});
+  const std::string html = Clipboard.Text(ClipboardMime::Html);
+  const size_t start = html.find("<body>\r\n<!--StartFragment-->\r\n\r\n");
+  ASSERT_NE(start, std::string::npos) << html;
+  const size_t end = html.find("\r\n<!--EndFragment-->\r\n</body>\r\n</html>");
+  ASSERT_NE(end, std::string::npos) << html;
+  EXPECT_EQ(end + 38, html.size()) << html;
+  EXPECT_NE(html.find("<p>Hello <b>brave</b></p>", start), std::string::npos) << html;
 }
 
 TEST_F(EditCommandsTest, ACopyTellsTheClipboardHistoryWhichKindOfDocumentItCameFrom) {
