@@ -2,6 +2,8 @@
 
 #include "app/CommandSweep.h"
 #include "app/ProgramServices.h"
+#include "app/ProgramSpelling.h"
+#include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/editing/SpellHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/UndefValue.h"
@@ -396,6 +399,10 @@ void TProgramParts::CreateMainWindow() {
   statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
   statusHooks.FullScreen = [&form] { return form.FullScreen(); };
   statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
+  statusHooks.DocumentData = [](TDoc& doc, TStatusSnapshot& s) { s.SpellcheckState = DocSpellcheck(doc).Pass; };
+  statusHooks.JumpToNextError = [this] {
+    if (FSpelling) FSpelling->JumpToNextError();
+  };
   auto* statusBar = new TStatusBar(CommandManager(), std::move(statusHooks), &form);
   statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
   form.SetStatusBar(statusBar, statusBar, &StatusProgress());
@@ -569,6 +576,8 @@ void TProgramParts::CreateDocDispatcher() {
   FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
   edit.PictureSaving = FPictureDialogs.get();
   edit.Others = FFindCommands.get();
+  FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
+  file.Others = &FSpelling->Commands();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);
@@ -581,6 +590,12 @@ void TProgramParts::CreateDocDispatcher() {
     if (FBackground) FBackground->Jobs().SetDocToActivate(doc);
   });
   SetEditingServices(FEditing.get());
+  FSpelling->Install();
+  TMainWindowJobHooks& jobs = FBackground->Jobs().Hooks();
+  jobs.TimerWork = [this, earlier = jobs.TimerWork](int32_t id) {
+    if (earlier) earlier(id);
+    if (id == MainTimer::Spelling && FSpelling) FSpelling->BackgroundTick();
+  };
 }
 
 void TProgramParts::FreeDocDispatcher() {
@@ -590,10 +605,12 @@ void TProgramParts::FreeDocDispatcher() {
   SetHyperlinkDocuments(nullptr);
   SetLinkTargets(nullptr);
   FLinkTargets.reset();
+  if (FSpelling) FSpelling->Uninstall();
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  FSpelling.reset();
   DocPrinting().reset();
   FPictureDialogs.reset();
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);

@@ -34,7 +34,7 @@ TSpellUnit UnitAtOrBefore(TSpellcheckManager& manager, TDoc& doc, const TDocPos&
 
 }  // namespace
 
-TCaretWord TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
+const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
   TCaretWord& word = FCaretWord;
   word = TCaretWord{};
   const TSpellUnit unit = UnitAtOrBefore(FManager, doc, doc.Caret());

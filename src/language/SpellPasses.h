@@ -104,7 +104,7 @@ public:
   bool SingleWord = false;
 
   // The unit at the caret, or just before it, judged.
-  TCaretWord PrepareCaretSuggestions(TDoc& doc);
+  const TCaretWord& PrepareCaretSuggestions(TDoc& doc);
   const TCaretWord& CaretWord() const { return FCaretWord; }
   // Moves the caret to the next misspelling (or the next word without spellchecker, by the
   // document's state) and answers whether one was found; showMenu then opens the context menu.
