@@ -8,6 +8,7 @@
 
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/Errors.h"
@@ -183,6 +184,9 @@ bool TProgramSpelling::InitialState(TDoc& doc) { return DocSpellcheck(doc).Pass 
 
 void TProgramSpelling::RunSpellcheck(TDoc& doc, int32_t mode, const TDocRange& range) {
   TDocRange copy = range;
+  // A line is painted while the keystroke that changed it is still being handled, before the word
+  // typed becomes the pending one: the word at the caret waits for the background check.
+  TPushedState caretWord(doc.State(), SpellState::CaretCheck, CheckAsYouType());
   Passes().RunSpellcheck(doc, uint8_t(mode), &copy);
 }
 
@@ -237,7 +241,21 @@ void TProgramSpelling::EditLexiconClick(int32_t lexicon) {
 
 QMenu* TProgramSpelling::CachedPopup(const char* name) { return FForm.LoadPopupMenu(name); }
 
-void TProgramSpelling::CheckPendingMisspelling(TDoc& doc, bool hasSelection) { CheckPendingAfterCaretMove(doc, hasSelection); }
+void TProgramSpelling::CheckPendingMisspelling(TDoc& doc, bool hasSelection) {
+  TPendingMisspelling& pending = DocSpellcheck(doc).Misspelling;
+  const TDocPos& caret = doc.Caret();
+  if (pending.Pending && !hasSelection && caret.Par == pending.Word.Pos.Par && caret.Par < doc.ParCount() &&
+      caret.Offset > pending.Word.Pos.Offset) {
+    // Typing moves the caret along the end of the word it lengthens: that word is still the one
+    // being typed, not one the caret has left.
+    const TSpellRange word = GetWordAt(doc, caret);
+    if (word.Length > 0 && word.Pos.Offset == pending.Word.Pos.Offset && caret.Offset <= word.Pos.Offset + word.Length) {
+      pending.Word.Length = std::max(pending.Word.Length, word.Length);
+      return;
+    }
+  }
+  CheckPendingAfterCaretMove(doc, hasSelection);
+}
 
 bool TProgramSpelling::ConfirmAddedWord(int32_t language, std::string& word) { return ChooseWordCase(word, language, &FForm); }
 

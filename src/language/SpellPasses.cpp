@@ -86,6 +86,9 @@ struct TSpellPasses::TPass {
   bool Aborted = false;
   bool Found = false;
   bool UsedSpellchecker = false;
+  // The start of a unit passed over because the caret touches it (-1: none): the checked span
+  // stops there, so that the word is judged once the typing around it is over.
+  int32_t SkippedAtCaret = -1;
   TDocPos StartCaret;
   uint32_t StartTick = 0;
   std::vector<uint32_t> Reported;
@@ -220,8 +223,10 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
       const TDocRange walked = pass.Ranges.front();
       for (int32_t p = walked.Start.Par; p <= walked.Finish.Par && p < doc.ParCount(); ++p) {
         TPar& par = doc.Par(p);
-        par.AddCheckedSpan(p == walked.Start.Par ? walked.Start.Offset : 0,
-                           p == walked.Finish.Par ? walked.Finish.Offset : par.Length());
+        const int32_t start = p == walked.Start.Par ? walked.Start.Offset : 0;
+        int32_t end = p == walked.Finish.Par ? walked.Finish.Offset : par.Length();
+        if (p == doc.Caret().Par && pass.SkippedAtCaret >= 0) end = std::min(end, pass.SkippedAtCaret);
+        if (end > start) par.AddCheckedSpan(start, end);
       }
       return pass.Changes;
     }
@@ -334,8 +339,12 @@ void TSpellPasses::Step(TPass& pass) {
   if (text.empty() || IsLetterOrNumberWord(doc, r, text) || IsOrdinal(text, unit.Language) ||
       (pending.Pending && pending.Word.Pos.Par == r.Pos.Par && pending.Word.Pos.Offset == r.Pos.Offset) ||
       (doc.HasState(SpellState::CaretCheck) && caret.Par == r.Pos.Par && r.Pos.Offset <= caret.Offset &&
-       caret.Offset <= r.Pos.Offset + r.Length))
+       caret.Offset <= r.Pos.Offset + r.Length)) {
+    if (doc.HasState(SpellState::CaretCheck) && caret.Par == r.Pos.Par && r.Pos.Offset <= caret.Offset &&
+        caret.Offset <= r.Pos.Offset + r.Length && pass.SkippedAtCaret < 0)
+      pass.SkippedAtCaret = r.Pos.Offset;
     return advance();
+  }
 
   TSpellUnit current = unit;
   std::string currentText = text;
