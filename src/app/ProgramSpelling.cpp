@@ -194,8 +194,11 @@ bool TProgramSpelling::TakeSpellingChanged(TDoc& doc) { return FPasses && FPasse
 
 void TProgramSpelling::RefreshMainWindow() { RequestUiRefresh(); }
 
-TCaretSpelling TProgramSpelling::PrepareCaretSuggestions(TDoc& doc) {
-  const TCaretWord& word = Passes().PrepareCaretSuggestions(doc);
+TCaretSpelling TProgramSpelling::PrepareCaretSuggestions(TDoc& doc) { return MenuWord(Passes().PrepareCaretSuggestions(doc)); }
+
+TCaretSpelling TProgramSpelling::JudgeCaretWord(TDoc& doc) { return MenuWord(Passes().JudgeCaretWord(doc)); }
+
+TCaretSpelling TProgramSpelling::MenuWord(const TCaretWord& word) {
   TCaretSpelling spelling;
   spelling.Status = word.Doubled           ? CaretWordStatus::Doubled
                     : word.Misspelled      ? CaretWordStatus::Misspelled

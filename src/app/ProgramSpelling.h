@@ -65,6 +65,7 @@ public:
 
   // ISpellMenuServices
   TCaretSpelling PrepareCaretSuggestions(TDoc& doc) override;
+  TCaretSpelling JudgeCaretWord(TDoc& doc) override;
   void SuggestionClick(int32_t tag) override;
   bool AutoCorrectAvailable() override { return false; }
   void AutoCorrectSuggestionClick(int32_t tag) override;
@@ -95,6 +96,7 @@ private:
   TSpellPasses& Passes();
   TDoc* ActiveDoc() const;
   void ShowMenuAtCaret(TDoc& doc);
+  static TCaretSpelling MenuWord(const TCaretWord& word);
 
   TMainForm& FForm;
   TDocDispatcher& FDispatcher;

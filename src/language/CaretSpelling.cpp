@@ -35,7 +35,11 @@ TSpellUnit UnitAtOrBefore(TSpellcheckManager& manager, TDoc& doc, const TDocPos&
 }  // namespace
 
 const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
-  TCaretWord& word = FCaretWord;
+  JudgeCaretWord(doc, FCaretWord, true);
+  return FCaretWord;
+}
+
+void TSpellPasses::JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggestions) {
   word = TCaretWord{};
   const TSpellUnit unit = UnitAtOrBefore(FManager, doc, doc.Caret());
   word.Range = unit.Range;
@@ -43,7 +47,7 @@ const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
   if (word.Range.Length > 0) {
     if (unit.IsAddress) {
       word.Range.Length = 0;
-      return word;
+      return;
     }
     const TSpellRange& r = word.Range;
     word.Word = GetSpellText(doc, r);
@@ -62,8 +66,9 @@ const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
       const TSpellWordPlace place{r.Pos.Par, r.Pos.Offset, r.Length};
       const TPar& p = doc.Par(r.Pos.Par);
       const std::string_view plain(reinterpret_cast<const char*>(p.Plain().Data()), size_t(p.Length()));
-      word.Misspelled = sc->CheckWord(word.Word, &place, true, &word.Suggestions, language) == SpellResult::Misspelled &&
-                        sc->CheckDocWord(plain, place, language, &word.Suggestions, word.Word) == SpellResult::Misspelled;
+      std::vector<std::string>* suggestions = withSuggestions ? &word.Suggestions : nullptr;
+      word.Misspelled = sc->CheckWord(word.Word, &place, true, suggestions, language) == SpellResult::Misspelled &&
+                        sc->CheckDocWord(plain, place, language, suggestions, word.Word) == SpellResult::Misspelled;
       if (!word.Misspelled && (TSpellcheckManager::SpellingOptions() & SpellSwitch::ReportDoubled)) {
         int32_t offset = r.Pos.Offset - 1;
         int32_t spaces = 0;
@@ -87,7 +92,7 @@ const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
             const TSpellWordPlace pairPlace{r.Pos.Par, previous.Range.Pos.Offset,
                                             r.Pos.Offset + r.Length - previous.Range.Pos.Offset};
             if (code == SpellResult::Misspelled &&
-                sc->CheckDocWord(plain, pairPlace, language, &word.Suggestions, word.Pair) == SpellResult::Misspelled) {
+                sc->CheckDocWord(plain, pairPlace, language, suggestions, word.Pair) == SpellResult::Misspelled) {
               word.Misspelled = true;
               word.Doubled = true;
             }
@@ -96,7 +101,6 @@ const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
       }
     }
   }
-  return word;
 }
 
 bool TSpellPasses::JumpToNextError(TDoc& doc, const std::function<void()>& showMenu) {
@@ -124,7 +128,13 @@ bool TSpellPasses::FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& 
   doubled = false;
   const TDocPos caret = doc.Caret();
   doc.Caret() = from;
-  const TCaretWord word = PrepareCaretSuggestions(doc);
+  TCaretWord word;
+  try {
+    JudgeCaretWord(doc, word, false);
+  } catch (...) {
+    doc.Caret() = caret;
+    throw;
+  }
   doc.Caret() = caret;
   if (word.Range.Length <= 0 || !word.Misspelled || IsLetterOrNumberWord(doc, word.Range, word.Word)) return false;
   found = word.Range;

@@ -106,6 +106,12 @@ public:
   // The unit at the caret, or just before it, judged.
   const TCaretWord& PrepareCaretSuggestions(TDoc& doc);
   const TCaretWord& CaretWord() const { return FCaretWord; }
+  // The same judgement without suggestions, for the enabling of the spelling commands.
+  TCaretWord JudgeCaretWord(TDoc& doc) {
+    TCaretWord word;
+    JudgeCaretWord(doc, word, false);
+    return word;
+  }
   // Moves the caret to the next misspelling (or the next word without spellchecker, by the
   // document's state) and answers whether one was found; showMenu then opens the context menu.
   bool JumpToNextError(TDoc& doc, const std::function<void()>& showMenu);
@@ -126,6 +132,9 @@ public:
 
 private:
   struct TPass;
+  // The unit at or before the caret judged; suggestions are looked for only when asked, since
+  // they cost far more than the check.
+  void JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggestions);
   uint32_t Tick() const;
   void Walk(TPass& pass);
   void Step(TPass& pass);

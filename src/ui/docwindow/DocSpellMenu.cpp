@@ -218,7 +218,7 @@ bool IsMisspelledWordAtClick(TDocForm& form) {
 bool MisspelledWordAtCaret(TDoc& doc) {
   ISpellMenuServices* services = InstalledServices;
   if (!services || doc.ParCount() == 0) return false;
-  const TCaretSpelling word = services->PrepareCaretSuggestions(doc);
+  const TCaretSpelling word = services->JudgeCaretWord(doc);
   return (word.Status == CaretWordStatus::Misspelled || word.Status == CaretWordStatus::Doubled) &&
          !IsEmptyRange(word.Word);
 }
@@ -230,7 +230,7 @@ bool MisspelledSelection(TDoc& doc) {
   if (range.Start.Par != range.Finish.Par) return false;
   const TDocPos caret = doc.Caret();
   doc.Caret() = range.Finish;
-  const TCaretSpelling word = services->PrepareCaretSuggestions(doc);
+  const TCaretSpelling word = services->JudgeCaretWord(doc);
   doc.Caret() = caret;
   return (word.Status == CaretWordStatus::Misspelled || word.Status == CaretWordStatus::Doubled) &&
          SameRange(word.Word, range);

@@ -41,6 +41,8 @@ public:
   virtual bool CheckAsYouType() = 0;
   virtual bool UnderlineMisspellings() = 0;
   virtual TCaretSpelling PrepareCaretSuggestions(TDoc& doc) = 0;
+  // The word at the caret judged without looking for suggestions, which cost far more.
+  virtual TCaretSpelling JudgeCaretWord(TDoc& doc) { return PrepareCaretSuggestions(doc); }
   // AutoCorrect can take a suggestion; without it the menu offers none.
   virtual bool AutoCorrectAvailable() { return true; }
   // The item handlers: the tag is not i for suggestion i, the lexicon index for the lexicon items.
