@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "document/io/IMessageBoxes.h"
+#include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "language/SpellText.h"
 #include "language/TSpellcheckManager.h"
@@ -216,8 +216,8 @@ void TSpellcheckForm::UpdateHints() {
 bool TSpellcheckForm::EnsureUserDictionary() {
   if (!FChecker) return false;
   if (!FChecker->EditableLexicons().empty()) return true;
-  if (RequireMessageBoxes().ShowMessageBox(NoCustomDictionaryQuestion(LanguageName(FChecker->Language())),
-                                           MessageKind::Confirmation, MessageButtons::YesNo) != ModalResult::Yes)
+  if (ShowMessageBox(NoCustomDictionaryQuestion(LanguageName(FChecker->Language())),
+                                           MsgKind::Confirmation, MsgSet::YesNo) != MsgResult::Yes)
     return false;
   FChecker->AddLexicon(FChecker->MakeUserDictionaryName(), LexiconKind::EditableCreated);
   const QSignalBlocker block(LexCmbBx);
@@ -240,9 +240,9 @@ void TSpellcheckForm::ButtonClick(int32_t tag) {
       break;
     case ChangeAll:
       if (FSingleWord) {
-        if (RequireMessageBoxes().ShowMessageBox(u"This function requires spellchecking of the entire document.\r\r"
+        if (ShowMessageBox(u"This function requires spellchecking of the entire document.\r\r"
                                                  u"Do you want Tessarin to start spellchecking the whole document?",
-                                                 MessageKind::Confirmation, MessageButtons::YesNo) == ModalResult::Yes) {
+                                                 MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes) {
           FChecker->Manager().Flags() |= SpellManagerFlag::ChangeAllAtCaret;
           SetModalResult(2);
         }
@@ -275,8 +275,8 @@ void TSpellcheckForm::ButtonClick(int32_t tag) {
     case AddReplacementToLex:
       if (RplcWithEdt->text().isEmpty()) {
         RplcWithEdt->setFocus();
-        RequireMessageBoxes().ShowMessageBox(u"Please specify the word you want added to the dictionary.",
-                                             MessageKind::Information, MessageButtons::Ok);
+        ShowMessageBox(u"Please specify the word you want added to the dictionary.",
+                                             MsgKind::Information, MsgSet::Ok);
         return;
       }
       if (EnsureUserDictionary() && FChecker->AddWord(ReplacementText(), ChosenDictionary())) ButtonClick(Change);
