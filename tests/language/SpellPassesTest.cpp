@@ -293,6 +293,29 @@ TEST_F(SpellSessionTest, UncodedTextAsksForALanguage) {
   EXPECT_EQ(GetLanguageAt(Doc(), 0, 5), 1033);
 }
 
+TEST_F(SpellSessionTest, EditsAndLanguageChangesDropTheMarksOfTheirParagraph) {
+  MakeEditable("The caat sat.\nWe matt.\n");
+  TDocRange all{{0, 0, 0, 0}, {1, 8, 0, 0}};
+  Passes->RunSpellcheck(Doc(), SpellMode::Range, &all);
+  ASSERT_EQ(Marks(0), StringList{"caat"});
+  ASSERT_EQ(Marks(1), StringList{"matt"});
+  SetSelection(Doc(), 0, 4, 0, 8, 0);
+  TCharFormat change = UndefCharFormat();
+  change[CharValue::Language] = 1031;
+  uint8_t applyOptions = 0;
+  Doc().PerformOperation(otFormatFont, {&Doc().Selection(), nullptr, &change, &applyOptions});
+  EXPECT_EQ(Marks(0), StringList{});
+  EXPECT_FALSE(Doc().Par(0).IsSpellChecked(0, 1));
+  EXPECT_EQ(Marks(1), StringList{"matt"}) << "another paragraph keeps its marks";
+  Passes->RunSpellcheck(Doc(), SpellMode::Range, &all);
+  EXPECT_EQ(Marks(0), StringList{"[caat]"});  // German has no spellchecker here
+  Doc().Caret() = TDocPos{1, 3, 0, 0};
+  const std::string typed = "x";
+  SetSelection(Doc(), 1, 3, 0, 3, 1);
+  Passes->RunSpellcheck(Doc(), SpellMode::Replace, nullptr, &typed);
+  EXPECT_EQ(Marks(1), StringList{});
+}
+
 TEST_F(SpellSessionTest, ASuggestionFromTheMenuReplacesTheSelectedWord) {
   MakeEditable("The caat sat.\n");
   SetSelection(Doc(), 0, 4, 0, 8, 0);
