@@ -113,6 +113,9 @@ TSpellPasses& TProgramSpelling::Passes() {
     hooks.LanguageName = [](uint32_t language) { return LanguageNameOf(int32_t(language)); };
     hooks.DefaultLanguage = [] { return GetUserDefaultLangId(); };
     hooks.ScrollToCaret = [](TDoc& doc) { doc.ScrollToCaret(1); };
+    hooks.BeginProgress = [this](int32_t total, const std::u16string& text) { FDispatcher.BeginProgress(total, text); };
+    hooks.SetProgress = [this](int32_t done) { FDispatcher.SetProgress(done); };
+    hooks.EndProgress = [this](bool complete) { FDispatcher.EndProgress(complete); };
     FPasses = std::make_unique<TSpellPasses>(manager, std::move(hooks));
   }
   return *FPasses;

@@ -89,6 +89,7 @@ struct TSpellPasses::TPass {
   // The start of a unit passed over because the caret touches it (-1: none): the checked span
   // stops there, so that the word is judged once the typing around it is over.
   int32_t SkippedAtCaret = -1;
+  int32_t ParsEntered = 0;  // the session's progress
   TDocPos StartCaret;
   uint32_t StartTick = 0;
   std::vector<uint32_t> Reported;
@@ -254,12 +255,24 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
 
 void TSpellPasses::Walk(TPass& pass) {
   if (pass.Ranges.size() == 1 && !Before(pass.Ranges[0].Start, pass.Ranges[0].Finish)) return;
+  const bool progress = pass.Mode == SpellMode::Session && FHooks.BeginProgress;
+  if (progress) {
+    int32_t total = 0;
+    for (const TDocRange& range : pass.Ranges) total += range.Finish.Par - range.Start.Par + 1;
+    pass.ParsEntered = 0;
+    FHooks.BeginProgress(total, u"Spellchecking ...");
+  }
   for (const TDocRange& range : pass.Ranges) {
     if (pass.Aborted || pass.Found) break;
     pass.Pos = range.Start;
     pass.HasPrevious = false;
-    while (!pass.Aborted && !pass.Found && Before(pass.Pos, range.Finish) && pass.Pos.Par < pass.Doc.ParCount()) Step(pass);
+    while (!pass.Aborted && !pass.Found && Before(pass.Pos, range.Finish) && pass.Pos.Par < pass.Doc.ParCount()) {
+      const int32_t par = pass.Pos.Par;
+      Step(pass);
+      if (progress && pass.Pos.Par != par && FHooks.SetProgress) FHooks.SetProgress(++pass.ParsEntered);
+    }
   }
+  if (progress && FHooks.EndProgress) FHooks.EndProgress(!pass.Aborted);
 }
 
 void TSpellPasses::Step(TPass& pass) {

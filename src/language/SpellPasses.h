@@ -67,6 +67,11 @@ struct TSpellPassHooks {
   std::function<std::u16string(uint32_t language)> LanguageName;
   // The program's default language, preset in the language chooser.
   std::function<int32_t()> DefaultLanguage;
+  // The progress display of the session: the paragraphs to walk, the paragraphs entered so far,
+  // and its end (complete unless aborted); nothing when empty.
+  std::function<void(int32_t total, const std::u16string& text)> BeginProgress;
+  std::function<void(int32_t done)> SetProgress;
+  std::function<void(bool complete)> EndProgress;
   // The document's window scrolls to the caret; nothing when empty.
   std::function<void(TDoc&)> ScrollToCaret;
 };

@@ -247,11 +247,15 @@ TEST_F(SpellSessionTest, TwoCorrectionsAreUndoneTogether) {
 }
 
 TEST_F(SpellSessionTest, IgnoreGoesOnAndCancelEndsWithoutAMessage) {
-  MakeEditable("The caat sat on the matt and grean.\n");
+  MakeEditable("The caat sat on the matt and grean.\nMore.\n");
+  std::vector<std::string> progress;
+  Passes->Hooks().BeginProgress = [&](int32_t total, const std::u16string&) { progress.push_back("of " + std::to_string(total)); };
+  Passes->Hooks().EndProgress = [&](bool complete) { progress.push_back(complete ? "complete" : "aborted"); };
   Session.Answers = {{UnitResult::Correct, ""}, {UnitResult::Abort, ""}};
   EXPECT_EQ(Passes->RunSpellcheck(Doc(), SpellMode::Session), 0);
   EXPECT_EQ(Session.Asked, (StringList{"caat", "matt"}));
   EXPECT_TRUE(Session.Messages.empty());
+  EXPECT_EQ(progress, (StringList{"of 2", "aborted"}));
 }
 
 TEST_F(SpellSessionTest, FromTheCaretToTheEndThenFromTheStart) {
