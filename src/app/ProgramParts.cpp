@@ -2,6 +2,8 @@
 
 #include "app/CommandSweep.h"
 #include "app/ProgramServices.h"
+#include "app/ProgramSpelling.h"
+#include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -23,6 +25,7 @@
 #include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/editing/SpellHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/UndefValue.h"
@@ -509,6 +512,10 @@ void TProgramParts::CreateMainWindow() {
     menu->setProperty("popupComponent", 12440);
     return menu;
   };
+  statusHooks.DocumentData = [](TDoc& doc, TStatusSnapshot& s) { s.SpellcheckState = DocSpellcheck(doc).Pass; };
+  statusHooks.JumpToNextError = [this] {
+    if (FSpelling) FSpelling->JumpToNextError();
+  };
   auto* statusBar = new TStatusBar(CommandManager(), std::move(statusHooks), &form);
   statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
   form.SetStatusBar(statusBar, statusBar, &StatusProgress());
@@ -686,7 +693,9 @@ void TProgramParts::CreateDocDispatcher() {
   };
   edit.Others = FFindCommands.get();
   InstallLanguageTools(form, dispatcher);
-  file.Others = LanguageTools()->Commands.get();
+  FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
+  FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
+  file.Others = &FSpelling->Commands();
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);
@@ -699,6 +708,12 @@ void TProgramParts::CreateDocDispatcher() {
     if (FBackground) FBackground->Jobs().SetDocToActivate(doc);
   });
   SetEditingServices(FEditing.get());
+  FSpelling->Install();
+  TMainWindowJobHooks& jobs = FBackground->Jobs().Hooks();
+  jobs.TimerWork = [this, earlier = jobs.TimerWork](int32_t id) {
+    if (earlier) earlier(id);
+    if (id == MainTimer::Spelling && FSpelling) FSpelling->BackgroundTick();
+  };
 }
 
 void TProgramParts::FreeDocDispatcher() {
@@ -708,10 +723,12 @@ void TProgramParts::FreeDocDispatcher() {
   SetHyperlinkDocuments(nullptr);
   SetLinkTargets(nullptr);
   FLinkTargets.reset();
+  if (FSpelling) FSpelling->Uninstall();
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  FSpelling.reset();
   UninstallLanguageTools();
   DocPrinting().reset();
   FPictureDialogs.reset();

@@ -27,6 +27,7 @@ class TQtInstanceService;
 class TProgramHighlightServices;
 class TProgramEditEnvironment;
 class TProgramEditingServices;
+class TProgramSpelling;
 class TProgramHeaderFooterHost;
 class TProgramLinkTargets;
 class TFindReplaceForm;
@@ -140,6 +141,7 @@ private:
   std::unique_ptr<TProgramHeaderFooterHost> FHeaderFooterHost;
   std::unique_ptr<TProgramLinkTargets> FLinkTargets;
   std::unique_ptr<TProgramEditingServices> FEditing;
+  std::unique_ptr<TProgramSpelling> FSpelling;
   THotKeySettings FHotKeys;
   std::u16string FTitle;
   bool FCommandLayer = false;

@@ -9,6 +9,7 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/FieldResults.h"
 #include "document/model/TDoc.h"
+#include "foundation/Errors.h"
 #include "platform/IFontSystem.h"
 
 namespace tessarin {
@@ -127,6 +128,14 @@ bool TNoLineSpelling::TakeSpellingChanged(TDoc&) { return false; }
 
 void TNoLineSpelling::RefreshMainWindow() {
   if (IDocManagement* management = DocServices().Management) management->RequestRefresh();
+}
+
+int32_t TDocParServices::SpellGeneration() {
+  try {
+    return LineSpelling().Generation();
+  } catch (const TNotAvailable&) {
+    return 0;  // without a spellchecker nothing is ever checked, so no generation moves
+  }
 }
 
 void InstallEngineServices() {

@@ -30,8 +30,8 @@ public:
   TField* NoteTextFieldAt(const TPar& par) override;
   std::string NoteMarkText(const TPar& par, const TField& reference, int32_t number) override;
   TListLevelInfo ListLevelOf(const TPar& par) override;
-  // The spell checker's generation; without one it never moves on.
-  int32_t SpellGeneration() override { return 0; }
+  // The spell checker's generation, as the painter of the marks reads it.
+  int32_t SpellGeneration() override;
 };
 
 // Column selections are dragged in the document window; without it there is none.

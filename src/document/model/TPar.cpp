@@ -552,6 +552,13 @@ void TPar::ResetSpellState() {
   for (auto& array : e.SpellArrays) std::fill(array.begin(), array.end(), 0);
 }
 
+void TPar::ForgetSpelling() {
+  if (!FExtras) return;
+  FExtras->CheckedStart = FExtras->CheckedEnd = 0;
+  FExtras->SpellMarkCount = 0;
+  FExtras->HasRedMarks = FExtras->HasBlueMarks = false;
+}
+
 void TPar::AddCheckedSpan(int32_t start, int32_t end) {
   ResetSpellState();
   TExtras& e = Extras();

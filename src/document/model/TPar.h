@@ -135,6 +135,8 @@ public:
   std::vector<int32_t>& SpellArray(int32_t which) { return Extras().SpellArrays[size_t(which)]; }
   // Marks of an older spell-check generation are dropped lazily, here.
   void ResetSpellState();
+  // The text changed: what was checked and marked in it no longer holds.
+  void ForgetSpelling();
   void AddCheckedSpan(int32_t start, int32_t end);
   void AddSpellMark(int32_t start, int32_t end, int32_t colour);
   bool IsSpellChecked(int32_t start, int32_t end) const;

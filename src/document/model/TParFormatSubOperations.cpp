@@ -191,6 +191,7 @@ void TFormatFontOperation::FormatPart(int32_t parIndex, int32_t start, int32_t e
   InsertNewTags(par, PositionAfterChar(par, start - 1), charsetAtStart);
   if (end < par.Length()) InsertEndTags(par, end);
   par.ExcludeFlags(ParFlag::Normalized | ParFlag::WordsValid | ParFlag::UnicodeValid);
+  par.ForgetSpelling();  // the language may have changed
 
   if (removed.empty()) return;
   TMemory record;
@@ -243,6 +244,7 @@ void TFormatFontOperation::Swap() {
     if (end < par.Length()) RemoveWrittenTags(par, PositionAfterChar(par, end - 1));
     RemoveWrittenTags(par, PositionAfterChar(par, start - 1));
     par.ExcludeFlags(ParFlag::Normalized | ParFlag::WordsValid | ParFlag::UnicodeValid);
+    par.ForgetSpelling();
   }
   const uint8_t* d = Stored.Data();
   const int32_t n = Stored.Count();

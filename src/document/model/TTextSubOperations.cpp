@@ -111,7 +111,10 @@ bool InList(const TPar& par) {
 }
 
 // Every edit of a stream invalidates what was derived from it.
-void StreamsChanged(TPar& par) { par.ExcludeFlags(ParFlag::Normalized | ParFlag::UnicodeValid | ParFlag::WordsValid); }
+void StreamsChanged(TPar& par) {
+  par.ExcludeFlags(ParFlag::Normalized | ParFlag::UnicodeValid | ParFlag::WordsValid);
+  par.ForgetSpelling();
+}
 
 void DropLines(TPar& par) { par.RebuildLines(false, 0); }
 

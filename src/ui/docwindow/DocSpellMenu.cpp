@@ -215,6 +215,27 @@ bool IsMisspelledWordAtClick(TDocForm& form) {
   return marked;
 }
 
+bool MisspelledWordAtCaret(TDoc& doc) {
+  ISpellMenuServices* services = InstalledServices;
+  if (!services || doc.ParCount() == 0) return false;
+  const TCaretSpelling word = services->JudgeCaretWord(doc);
+  return (word.Status == CaretWordStatus::Misspelled || word.Status == CaretWordStatus::Doubled) &&
+         !IsEmptyRange(word.Word);
+}
+
+bool MisspelledSelection(TDoc& doc) {
+  ISpellMenuServices* services = InstalledServices;
+  if (!services || doc.Selection().Count() != 1) return false;
+  const TDocRange range = doc.Selection().GetRange(0);
+  if (range.Start.Par != range.Finish.Par) return false;
+  const TDocPos caret = doc.Caret();
+  doc.Caret() = range.Finish;
+  const TCaretSpelling word = services->JudgeCaretWord(doc);
+  doc.Caret() = caret;
+  return (word.Status == CaretWordStatus::Misspelled || word.Status == CaretWordStatus::Doubled) &&
+         SameRange(word.Word, range);
+}
+
 QMenu* BuildSpellContextMenu(TDocForm& form, const TCaretSpelling& word, TPoint clicked) {
   auto* menu = new QMenu(&form);
   const char* resource = word.Status == CaretWordStatus::Doubled          ? "DBLDWRD"
@@ -227,7 +248,7 @@ QMenu* BuildSpellContextMenu(TDocForm& form, const TCaretSpelling& word, TPoint 
   AddLexiconItems(*menu, word);
   if (word.Status != CaretWordStatus::Doubled) {
     AddSuggestionItems(*menu, word);
-    AddAutoCorrectItems(*menu, word);
+    if (InstalledServices && InstalledServices->AutoCorrectAvailable()) AddAutoCorrectItems(*menu, word);
     AddLanguageItems(*menu, word);
   }
   if (HasSelection(*form.Doc())) AddEditItems(*menu);

@@ -41,6 +41,10 @@ public:
   virtual bool CheckAsYouType() = 0;
   virtual bool UnderlineMisspellings() = 0;
   virtual TCaretSpelling PrepareCaretSuggestions(TDoc& doc) = 0;
+  // The word at the caret judged without looking for suggestions, which cost far more.
+  virtual TCaretSpelling JudgeCaretWord(TDoc& doc) { return PrepareCaretSuggestions(doc); }
+  // AutoCorrect can take a suggestion; without it the menu offers none.
+  virtual bool AutoCorrectAvailable() { return true; }
   // The item handlers: the tag is not i for suggestion i, the lexicon index for the lexicon items.
   virtual void SuggestionClick(int32_t tag) = 0;
   virtual void AutoCorrectSuggestionClick(int32_t tag) = 0;
@@ -56,6 +60,10 @@ void SetSpellMenuServices(ISpellMenuServices* services);  // borrowed; nullptr u
 // The word at the selection is one the spelling menu is for; the right-button handler asks. The
 // caret goes to the selection's end and stays there only when the answer is yes.
 bool IsMisspelledWordAtClick(TDocForm& form);
+// The enabling of the spelling items: the word at the caret is misspelled or doubled, or the
+// selection is exactly such a word.
+bool MisspelledWordAtCaret(TDoc& doc);
+bool MisspelledSelection(TDoc& doc);
 // The spelling menu for the word just checked, with the sections of the clicked point (window
 // pixels); owned by the caller. The menu is not shown.
 QMenu* BuildSpellContextMenu(TDocForm& form, const TCaretSpelling& word, TPoint clicked);

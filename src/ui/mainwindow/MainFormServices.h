@@ -1,6 +1,6 @@
 // MainFormServices.h — what the command layer and the menus read of the main window and the
 // document management. Parts of the program that are not built yet answer as a program without
-// them would: no clipboard history, no Control Board panels, no spelling marks.
+// them would: no clipboard history, no Control Board panels.
 #pragma once
 #include "platform/qt/QtClipboard.h"
 #include "tools/clipboard/ClipHistory.h"
@@ -8,6 +8,7 @@
 #include "ui/commands/EnablingState.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/MenuRefresh.h"
+#include "ui/docwindow/DocSpellMenu.h"
 #include "ui/filecommands/FileCommands.h"
 
 namespace tessarin {
@@ -38,8 +39,8 @@ public:
   int32_t TextAreaWidth(TDoc& doc) override;
   void RequestRefresh() override;
   void RefreshNow() override;
-  bool MisspelledWordAtClick(TDoc&) override { return false; }
-  bool MisspelledWordAtCaret(TDoc&) override { return false; }
+  bool MisspelledWordAtClick(TDoc& doc) override { return MisspelledSelection(doc); }
+  bool MisspelledWordAtCaret(TDoc& doc) override { return tessarin::MisspelledWordAtCaret(doc); }
   bool ThesaurusLoaded() override { return false; }
   bool InternetLibraryLoaded() override { return false; }
   TClipboardProbe ProbeClipboard() override;

@@ -1,0 +1,71 @@
+// SpellingCommands.h — the spelling and language commands of the file block (800-890): the
+// spellcheck session, the items of the misspelled-word and doubled-word menus, the switches of
+// spelling as the user types and of the underlines, and the next-misspelling hot key. AutoCorrect,
+// word completion, hyphenation, the thesaurus and the overused words belong to subsystems that
+// are not built yet: their commands do not run.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/commands/CommandBlockRouter.h"
+
+namespace tessarin {
+
+class TDoc;
+class TSpellPasses;
+struct TCaretWord;
+
+namespace SpellCmd {
+enum : int32_t { Spellcheck = 800, IgnoreAll = 813, ClearIgnored = 814, AddWord = 816, EditDictionary = 817,
+                 AddToAutoCorrect = 819, SpellcheckDialog = 822, AsYouType = 825, Underline = 828,
+                 MoreOptions = 831, DeleteDoubled = 840, ShowNextMisspelling = 845 };
+}  // namespace SpellCmd
+
+struct TSpellingCommandHooks {
+  std::function<TDoc*()> CommandDoc;
+  // The passes of the program's spellcheck manager; without them no spelling command runs.
+  std::function<TSpellPasses*()> Passes;
+  std::function<void()> RequestRefresh;
+  std::function<void()> RelayoutAllDocs;
+  // A Yes/No question; true for Yes. Optional messages go through it with their number (0: none).
+  std::function<bool(int32_t optionalMessage, const std::u16string& text)> Confirm;
+  // The main window shows the next misspelling at its next idle time.
+  std::function<void()> ShowNextMisspelling;
+  // Deletes the selection as the Delete command does.
+  std::function<void(TDoc&)> DeleteSelection;
+  // The text the next string-list editor starts with.
+  std::function<void(const std::u16string&)> PresetEditorText;
+  // The language's name for the messages.
+  std::function<std::u16string(int32_t language)> LanguageName;
+  // Answers the commands this block does not run itself (hyphenation among them).
+  ICommandBlockExecutor* Others = nullptr;
+};
+
+class TSpellingCommands final : public ICommandBlockExecutor {
+public:
+  explicit TSpellingCommands(TSpellingCommandHooks hooks);
+  TSpellingCommands(const TSpellingCommands&) = delete;
+  TSpellingCommands& operator=(const TSpellingCommands&) = delete;
+
+  void Execute(int32_t id) override;
+  bool Runs(int32_t id) override;
+  // The commands this block has, whether they run here or not.
+  static bool Handles(int32_t id);
+  // Hyphenation shares the block's numbers but is run by the next executor.
+  static bool Delegated(int32_t id) { return !Handles(id) || id == 870 || id == 875; }
+  TSpellingCommandHooks& Hooks() { return FHooks; }
+
+private:
+  void Spellcheck(TDoc& doc);
+  void SpellcheckFromMisspelling(TDoc& doc);
+  void AddOrEditDictionaryWord(TDoc& doc, bool edit);
+  void SwitchAsYouType();
+  void FlipOption(uint16_t bit);
+  // The word at the caret as the menus report it; nullptr when there is none to act on.
+  const TCaretWord* ReportedWord(TDoc& doc);
+
+  TSpellingCommandHooks FHooks;
+};
+
+}  // namespace tessarin

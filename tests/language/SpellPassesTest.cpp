@@ -1,0 +1,333 @@
+#include "language/SpellPasses.h"
+
+#include <gtest/gtest.h>
+
+#include "SpellPassFixture.h"
+#include "document/editing/DirectFormatting.h"
+#include "document/editing/EditTestHelpers.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "support/FakeLayoutUpdate.h"
+
+namespace tessarin::test {
+namespace {
+
+using StringList = std::vector<std::string>;
+
+class SpellPassesTest : public TSpellPassTest {
+protected:
+  // Runs the background ticks until the check is complete.
+  void CheckInBackground() {
+    DocSpellcheck(Doc()).Pass = SpellPass::Running;
+    DocSpellcheck(Doc()).PassPos = {};
+    for (int32_t i = 0; i < 1000 && DocSpellcheck(Doc()).Pass == SpellPass::Running; ++i) {
+      Now += 20;
+      Passes->BackgroundTick(Doc());
+    }
+  }
+};
+
+TEST_F(SpellPassesTest, TheBackgroundCheckMarksMisspelledAndDoubledWords) {
+  Make("The caat sat on the matt.\nWe write the The words.\nWe read it.\n");
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), (StringList{"caat", "matt"}));
+  EXPECT_EQ(Marks(1), (StringList{"The"}));  // the second of a doubled pair, any case
+  EXPECT_EQ(Marks(2), StringList{});
+  EXPECT_EQ(DocSpellcheck(Doc()).Pass, SpellPass::Misspellings);
+  EXPECT_TRUE(Doc().Par(0).IsSpellChecked(0, Doc().Par(0).Length()));
+}
+
+TEST_F(SpellPassesTest, ACleanDocumentEndsClean) {
+  Make("The cat sat on the mat.\n");
+  CheckInBackground();
+  EXPECT_EQ(DocSpellcheck(Doc()).Pass, SpellPass::Clean);
+  Make("\n");
+  CheckInBackground();
+  EXPECT_EQ(DocSpellcheck(Doc()).Pass, SpellPass::Clean);
+}
+
+TEST_F(SpellPassesTest, NumbersOrdinalsAndListLettersAreNeverMarked) {
+  Make("A. the 21st and 2nd of 1234 now\nb) we read\n");
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), StringList{});
+  EXPECT_EQ(Marks(1), StringList{});
+}
+
+TEST_F(SpellPassesTest, LanguagesWithoutSpellcheckerAndUncodedText) {
+  Make("{lang1031}Haus{lang1033} cat {lang1024}xyzzy{lang1033} sat\n");
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), (StringList{"[Haus]"}));  // dark blue; no-proofing text gets nothing
+  EXPECT_EQ(DocSpellcheck(Doc()).Pass, SpellPass::NoLanguage);
+}
+
+TEST_F(SpellPassesTest, ASliceStopsAfterItsTimeBudget) {
+  std::string text;
+  for (int32_t i = 0; i < 200; ++i) text += "cat ";
+  Make(text + "\n");
+  DocSpellcheck(Doc()).Pass = SpellPass::Running;
+  Passes->Hooks().TickCount = [this] { return Now += 5; };  // every look at the clock costs 5 ms
+  Passes->RunSpellcheck(Doc(), SpellMode::Background);
+  // Two slices of 32 characters fit in the 10 ms, each widened to the end of its word.
+  const TDocPos& pos = DocSpellcheck(Doc()).PassPos;
+  EXPECT_EQ(pos.Par, 0);
+  EXPECT_GE(pos.Offset, 64);
+  EXPECT_LT(pos.Offset, 72);
+  Passes->Hooks().TickCount = [this] { return Now; };  // a frozen clock: slices until the end
+  Passes->RunSpellcheck(Doc(), SpellMode::Background);
+  EXPECT_GE(DocSpellcheck(Doc()).PassPos.Offset, Doc().Par(0).Length() - 1);
+}
+
+TEST_F(SpellPassesTest, AChangedLexiconMakesEveryParagraphUncheckedAgain) {
+  Make("The caat sat.\n");
+  CheckInBackground();
+  ASSERT_TRUE(Doc().Par(0).IsSpellChecked(0, 5));
+  Manager->InvalidateResults();
+  EXPECT_FALSE(Doc().Par(0).IsSpellChecked(0, 5));
+  EXPECT_EQ(Marks(0), StringList{"caat"});  // stale marks are dropped when the paragraph is marked again
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), StringList{"caat"});
+}
+
+TEST_F(SpellPassesTest, TheWordBeingTypedIsNeitherMarkedNorJumpedTo) {
+  Make("The caat sat.\n");
+  TPendingMisspelling& pending = DocSpellcheck(Doc()).Misspelling;
+  pending.Pending = true;
+  pending.Word = TSpellRange{TDocPos{0, 4, 0, 0}, 4};
+  TDocRange range{{0, 0, 0, 0}, {0, 13, 0, 0}};
+  Passes->RunSpellcheck(Doc(), SpellMode::Range, &range);
+  EXPECT_EQ(Marks(0), StringList{});
+  pending.Pending = false;
+  {
+    TPushedState checking(Doc().State(), SpellState::CaretCheck);
+    Doc().Caret() = TDocPos{0, 8, 0, 0};
+    Manager->InvalidateResults();
+    Passes->RunSpellcheck(Doc(), SpellMode::Range, &range);
+    EXPECT_EQ(Marks(0), StringList{});
+  }
+  // A jump from the end of a word does not stop at the word just typed.
+  Make("The caat sat on the matt.\n");
+  DocSpellcheck(Doc()).Pass = SpellPass::Misspellings;
+  Doc().Caret() = TDocPos{0, 8, 0, 0};
+  EXPECT_TRUE(Passes->JumpToNextError(Doc(), {}));
+  EXPECT_EQ(Passes->CaretWord().Word, "matt");
+}
+
+TEST_F(SpellPassesTest, ALexiconPairIsNoDoubledWord) {
+  Make("we go go now\n");
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), StringList{"go"});
+  Options().Spellcheck.Flags2 &= uint16_t(~SpellSwitch::ReportDoubled);
+  Manager->InvalidateResults();
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), StringList{});
+}
+
+TEST_F(SpellPassesTest, JumpsGoToTheNextErrorAndWrapAround) {
+  Make("The caat sat on the matt.\n");
+  CheckInBackground();
+  bool shown = false;
+  Doc().Caret() = TDocPos{0, 0, 0, 0};
+  EXPECT_TRUE(Passes->JumpToNextError(Doc(), [&] { shown = true; }));
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(Doc().Caret().Offset, 8);  // after "caat"
+  EXPECT_EQ(Passes->CaretWord().Word, "caat");
+  EXPECT_TRUE(Passes->JumpToNextError(Doc(), {}));
+  EXPECT_EQ(Passes->CaretWord().Word, "matt");
+  EXPECT_TRUE(Passes->JumpToNextError(Doc(), {}));
+  EXPECT_EQ(Passes->CaretWord().Word, "caat");  // from the start again
+}
+
+TEST_F(SpellPassesTest, NoJumpInACleanDocument) {
+  Make("The cat sat.\n");
+  CheckInBackground();
+  Doc().Caret() = TDocPos{0, 2, 0, 0};
+  EXPECT_FALSE(Passes->JumpToNextError(Doc(), {}));
+  EXPECT_EQ(Doc().Caret().Offset, 2);
+}
+
+TEST_F(SpellPassesTest, TheWordAtTheCaret) {
+  const struct {
+    const char* text;
+    int32_t caret;
+    const char* word;
+    bool misspelled, doubled, noSpellchecker;
+  } cases[] = {
+      {"the caat, now\n", 9, "caat", true, false, false},  // after the word and a comma
+      {"the caat now\n", 6, "caat", true, false, false},
+      {"the cat now\n", 5, "cat", false, false, false},
+      {"we the the cat\n", 8, "the", true, true, false},    // the second of a doubled pair
+      {"see www.grean.com now\n", 8, "", false, false, false},
+      {"{lang1031}Haus\n", 2, "Haus", false, false, true},
+  };
+  for (const auto& c : cases) {
+    Make(c.text);
+    Doc().Caret() = TDocPos{0, c.caret, 0, 0};
+    const TCaretWord word = Passes->PrepareCaretSuggestions(Doc());
+    EXPECT_EQ(word.Range.Length > 0 ? word.Word : std::string(), c.word) << c.text;
+    EXPECT_EQ(word.Misspelled, c.misspelled) << c.text;
+    EXPECT_EQ(word.Doubled, c.doubled) << c.text;
+    EXPECT_EQ(word.NoSpellchecker, c.noSpellchecker) << c.text;
+  }
+}
+
+// The spellcheck dialog, answering from a script.
+class TScriptedSession final : public ISpellSessionUi {
+public:
+  struct TAnswer {
+    int32_t Result;
+    std::string Replacement;
+  };
+  std::vector<TAnswer> Answers;
+  std::vector<std::string> Asked;
+  std::vector<std::u16string> Messages;
+  bool Yes = false;
+  int32_t Language = 0;
+
+  int32_t AskUnit(TSpellchecker&, const TSpellDialogWord& word, std::string& replacement) override {
+    Asked.push_back(word.Doubled ? "2x " + word.Word : word.Word);
+    if (Answers.empty()) return UnitResult::Abort;
+    const TAnswer answer = Answers.front();
+    Answers.erase(Answers.begin());
+    if (answer.Result == UnitResult::Replace) replacement = answer.Replacement;
+    return answer.Result;
+  }
+  bool Confirm(int32_t, const std::u16string& text) override {
+    Messages.push_back(text);
+    return Yes;
+  }
+  void Inform(int32_t, const std::u16string& text) override { Messages.push_back(text); }
+  void Warn(const std::u16string& text) override { Messages.push_back(text); }
+  bool ChooseLanguage(int32_t& language) override {
+    if (Language == 0) return false;
+    language = Language;
+    return true;
+  }
+};
+
+class SpellSessionTest : public TSpellPassTest {
+protected:
+  void SetUp() override {
+    TSpellPassTest::SetUp();
+    Passes->Hooks().Session = &Session;
+    RegisterTypingBodies();
+    RegisterDirectFormattingBodies();
+  }
+  void TearDown() override {
+    for (TOperationType type : {otTypeText, otTypeFragment, otFormatFont}) RegisterOperationBody(type, nullptr);
+    TSpellPassTest::TearDown();
+  }
+  TDoc& MakeEditable(const std::string& text) {
+    TDoc& doc = Make(text);
+    doc.SetState(EditState::Hidden, false);
+    UpdateCurrentFormat(doc);
+    return doc;
+  }
+  std::string Text(int32_t par = 0) { return GetParText(Doc(), par, 0, Doc().Par(par).Length() - 1); }
+
+  TFakeLayoutUpdate Layout;
+  TFakeEditingServices Services;
+  TFakeEditEnvironment Environment;
+  TScriptedSession Session;
+};
+
+TEST_F(SpellSessionTest, TwoCorrectionsAreUndoneTogether) {
+  MakeEditable("The caat sat on the matt.\n");
+  Session.Answers = {{UnitResult::Replace, "cat"}, {UnitResult::Replace, "mat"}};
+  EXPECT_EQ(Passes->RunSpellcheck(Doc(), SpellMode::Session), 2);
+  EXPECT_EQ(Session.Asked, (StringList{"caat", "matt"}));
+  EXPECT_EQ(Text(), "The cat sat on the mat.");
+  ASSERT_FALSE(Session.Messages.empty());
+  EXPECT_EQ(Session.Messages.back(), u"Spellchecking complete.\r2 change(s) made.");
+  Doc().Undo(false);
+  EXPECT_EQ(Text(), "The caat sat on the matt.");
+}
+
+TEST_F(SpellSessionTest, IgnoreGoesOnAndCancelEndsWithoutAMessage) {
+  MakeEditable("The caat sat on the matt and grean.\nMore.\n");
+  std::vector<std::string> progress;
+  Passes->Hooks().BeginProgress = [&](int32_t total, const std::u16string&) { progress.push_back("of " + std::to_string(total)); };
+  Passes->Hooks().EndProgress = [&](bool complete) { progress.push_back(complete ? "complete" : "aborted"); };
+  Session.Answers = {{UnitResult::Correct, ""}, {UnitResult::Abort, ""}};
+  EXPECT_EQ(Passes->RunSpellcheck(Doc(), SpellMode::Session), 0);
+  EXPECT_EQ(Session.Asked, (StringList{"caat", "matt"}));
+  EXPECT_TRUE(Session.Messages.empty());
+  EXPECT_EQ(progress, (StringList{"of 2", "aborted"}));
+}
+
+TEST_F(SpellSessionTest, FromTheCaretToTheEndThenFromTheStart) {
+  MakeEditable("One caat.\nTwo matt.\n");
+  Doc().Caret() = TDocPos{1, 0, 0, 0};
+  Session.Answers = {{UnitResult::Correct, ""}, {UnitResult::Correct, ""}, {UnitResult::Correct, ""}, {UnitResult::Correct, ""}};
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"Two", "matt", "One", "caat"}));
+  EXPECT_EQ(Doc().Caret().Par, 1);  // back where the session began
+}
+
+TEST_F(SpellSessionTest, ADoubledWordIsOfferedOnce) {
+  MakeEditable("We read the the words.\n");
+  Session.Answers = {{UnitResult::Replace, "the"}};
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"2x the the"}));
+  EXPECT_EQ(Text(), "We read the words.");
+}
+
+TEST_F(SpellSessionTest, ASelectionAsksAboutTheRest) {
+  MakeEditable("One caat.\nTwo matt.\n");
+  SetSelection(Doc(), 0, 0, 0, 8, 0);
+  Session.Answers = {{UnitResult::Correct, ""}, {UnitResult::Correct, ""}};
+  Session.Yes = false;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"One", "caat"}));
+  ASSERT_GE(Session.Messages.size(), 1u);
+  EXPECT_NE(Session.Messages.front().find(u"remainder of this document"), std::u16string::npos);
+}
+
+TEST_F(SpellSessionTest, UncodedTextAsksForALanguage) {
+  MakeEditable("{lang1024}The caat{lang1033}\n");
+  Session.Language = 1033;
+  Session.Answers = {{UnitResult::Correct, ""}};
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  ASSERT_FALSE(Session.Messages.empty());
+  EXPECT_NE(Session.Messages.front().find(u"No specific language coding"), std::u16string::npos);
+  EXPECT_EQ(Session.Asked, (StringList{"caat"}));  // checked again in the chosen language
+  EXPECT_EQ(GetLanguageAt(Doc(), 0, 5), 1033);
+}
+
+TEST_F(SpellSessionTest, EditsAndLanguageChangesDropTheMarksOfTheirParagraph) {
+  MakeEditable("The caat sat.\nWe matt.\n");
+  TDocRange all{{0, 0, 0, 0}, {1, 8, 0, 0}};
+  Passes->RunSpellcheck(Doc(), SpellMode::Range, &all);
+  ASSERT_EQ(Marks(0), StringList{"caat"});
+  ASSERT_EQ(Marks(1), StringList{"matt"});
+  SetSelection(Doc(), 0, 4, 0, 8, 0);
+  TCharFormat change = UndefCharFormat();
+  change[CharValue::Language] = 1031;
+  uint8_t applyOptions = 0;
+  Doc().PerformOperation(otFormatFont, {&Doc().Selection(), nullptr, &change, &applyOptions});
+  EXPECT_EQ(Marks(0), StringList{});
+  EXPECT_FALSE(Doc().Par(0).IsSpellChecked(0, 1));
+  EXPECT_EQ(Marks(1), StringList{"matt"}) << "another paragraph keeps its marks";
+  Passes->RunSpellcheck(Doc(), SpellMode::Range, &all);
+  EXPECT_EQ(Marks(0), StringList{"[caat]"});  // German has no spellchecker here
+  Doc().Caret() = TDocPos{1, 3, 0, 0};
+  const std::string typed = "x";
+  SetSelection(Doc(), 1, 3, 0, 3, 1);
+  Passes->RunSpellcheck(Doc(), SpellMode::Replace, nullptr, &typed);
+  EXPECT_EQ(Marks(1), StringList{});
+}
+
+TEST_F(SpellSessionTest, ASuggestionFromTheMenuReplacesTheSelectedWord) {
+  MakeEditable("The caat sat.\n");
+  SetSelection(Doc(), 0, 4, 0, 8, 0);
+  const std::string cat = "cat";
+  Passes->RunSpellcheck(Doc(), SpellMode::Replace, nullptr, &cat);
+  EXPECT_EQ(Text(), "The cat sat.");
+  EXPECT_EQ(Doc().UndoList().Operation(Doc().UndoIndex()).Kind, okSpellcheck);
+}
+
+}  // namespace
+}  // namespace tessarin::test

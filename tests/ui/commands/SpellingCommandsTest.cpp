@@ -1,0 +1,102 @@
+#include "ui/commands/SpellingCommands.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/Errors.h"
+#include "foundation/TOptions.h"
+#include "language/SpellPassFixture.h"
+#include "language/TSpellchecker.h"
+
+namespace tessarin::test {
+namespace {
+
+class SpellingCommandsTest : public TSpellPassTest {
+protected:
+  void SetUp() override {
+    TSpellPassTest::SetUp();
+    TSpellingCommandHooks hooks;
+    hooks.CommandDoc = [this]() -> TDoc* { return HasDoc() ? &Doc() : nullptr; };
+    hooks.Passes = [this] { return Passes.get(); };
+    hooks.Confirm = [this](int32_t message, const std::u16string&) {
+      Asked.push_back(message);
+      return Yes;
+    };
+    hooks.RelayoutAllDocs = [this] { ++Relayouts; };
+    hooks.ShowNextMisspelling = [this] { ++NextShown; };
+    Commands = std::make_unique<TSpellingCommands>(std::move(hooks));
+  }
+  void TearDown() override {
+    Commands.reset();
+    TSpellPassTest::TearDown();
+  }
+
+  std::unique_ptr<TSpellingCommands> Commands;
+  std::vector<int32_t> Asked;
+  bool Yes = false;
+  int32_t Relayouts = 0;
+  int32_t NextShown = 0;
+};
+
+TEST_F(SpellingCommandsTest, OnlyTheCommandsOfBuiltPartsRun) {
+  const struct {
+    int32_t id;
+    bool runs;
+  } cases[] = {{800, true},  {813, true},  {814, true},  {816, true},  {817, true},  {822, true},
+               {825, true},  {828, true},  {840, false}, {845, true},  {819, false}, {831, false},
+               {850, false}, {860, false}, {863, false}, {864, false}, {870, false}, {875, false},
+               {880, false}, {890, false}};
+  for (const auto& c : cases) {
+    EXPECT_TRUE(TSpellingCommands::Handles(c.id)) << c.id;
+    EXPECT_EQ(Commands->Runs(c.id), c.runs) << c.id;
+  }
+  EXPECT_THROW(Commands->Execute(880), TNotAvailable);
+  Commands->Hooks().Passes = [] { return static_cast<TSpellPasses*>(nullptr); };
+  EXPECT_FALSE(Commands->Runs(800));
+}
+
+TEST_F(SpellingCommandsTest, SwitchingSpellingAsYouTypeOffAsksWhileWordCompletionIsOn) {
+  Options().Edit.Flags |= 0x1000;
+  const uint16_t before = Options().Spellcheck.Flags2;
+  Commands->Execute(825);
+  EXPECT_EQ(Asked, std::vector<int32_t>{40});
+  EXPECT_EQ(Options().Spellcheck.Flags2, before) << "No leaves both on";
+  EXPECT_NE(Options().Edit.Flags & 0x1000, 0u);
+
+  Yes = true;
+  const int32_t generation = Manager->ChangeCount();
+  Commands->Execute(825);
+  EXPECT_EQ(Options().Spellcheck.Flags2 & SpellSwitch::AsYouType, 0);
+  EXPECT_EQ(Options().Edit.Flags & 0x3000, 0x2000u) << "completion off, with the mark that spelling took it along";
+  EXPECT_GT(Manager->ChangeCount(), generation);
+  EXPECT_EQ(Relayouts, 1);
+
+  Commands->Execute(825);  // on again: offers completion back
+  EXPECT_EQ(Asked.back(), 41);
+  EXPECT_EQ(Options().Edit.Flags & 0x3000, 0x1000u);
+}
+
+TEST_F(SpellingCommandsTest, UnderlinesAndTheNextMisspelling) {
+  const uint16_t before = Options().Spellcheck.Flags2;
+  Commands->Execute(828);
+  EXPECT_EQ(Options().Spellcheck.Flags2, before ^ SpellSwitch::Underline);
+  Commands->Execute(845);
+  EXPECT_EQ(NextShown, 1);
+}
+
+TEST_F(SpellingCommandsTest, IgnoreAllAndAddActOnTheWordAtTheCaret) {
+  Make("The caat sat on the matt.\n");
+  Doc().Caret() = TDocPos{0, 6, 0, 0};
+  Commands->Execute(813);
+  TSpellchecker* checker = Manager->GetSpellchecker(1033, true);
+  ASSERT_NE(checker, nullptr);
+  EXPECT_EQ(checker->CheckWord("caat", nullptr, true, nullptr, 1033), SpellResult::Correct);
+
+  // No user dictionary: the question comes first, and No adds nothing.
+  Doc().Caret() = TDocPos{0, 22, 0, 0};
+  Commands->Execute(816);
+  EXPECT_EQ(Asked, std::vector<int32_t>{0});
+  EXPECT_TRUE(checker->EditableLexicons().empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test
