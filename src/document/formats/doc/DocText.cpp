@@ -417,7 +417,7 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
 }
 
 void TWordReader::HandleSectionBreak(int32_t cp) {
-  const bool ends = std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1) && cp + 1 < FSectionCps.back();
+  const bool ends = std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1);
   const bool inTable = FPar.Values[ParValue::Table] == 1;
   if (!ends) {
     AppendSpecial(inTable ? PlainCode::LineBreak : PlainCode::PageBreak);
@@ -709,7 +709,10 @@ void TWordReader::ReadText() {
       previous.Plain().Data()[previous.Length() - 1] = PlainCode::ParEnd;
       FDoc.RemovePars(lastIndex, 1);
       FContext.CurrentPar = &FDoc.Par(lastIndex - 1);
-      FDoc.TakeSection(FDoc.Section(FDoc.SectionCount() - 1));
+      // The model keeps its last section; it takes the format of the one the break ended.
+      TSection& ended = FDoc.Section(FDoc.SectionCount() - 2);
+      FDoc.Section(FDoc.SectionCount() - 1).Assign(ended);
+      FDoc.TakeSection(ended);
     }
   }
 }

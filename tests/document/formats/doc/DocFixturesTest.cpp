@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -85,7 +84,9 @@ std::string Dump(TDoc& doc) {
     }
     if (list) {
       const TListLevel& level = list->Level(f[ParValue::ListLevel]);
-      out << " list " << list->TagRef() << " level " << f[ParValue::ListLevel] << " kind " << level.NumberKind << " start "
+      int32_t number = 0;
+      while (number < doc.ListCount() && &doc.List(number) != list) ++number;
+      out << " list " << number << " level " << f[ParValue::ListLevel] << " kind " << level.NumberKind << " start "
           << level.StartNumber << " text";
       for (char16_t c : level.LevelText) out << " " << int32_t(c);
     }
@@ -142,15 +143,38 @@ TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
   }
 }
 
-}  // namespace
-}  // namespace tessarin::test
-namespace tessarin::test {
-TEST_F(DocFixturesTest, DISABLED_DumpNamedFile) {
+TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
+  const struct {
+    const char* Name;
+    const char* Message;
+    int32_t Kind;
+  } cases[] = {
+      // Refused even though the rest of the file is readable.
+      {"encrypted-bit.doc", "cannot be opened because Tessarin does not support MS Word encrypted documents.",
+       MessageKind::Information},
+      {"table-bit-cleared.doc", "its table stream 0Table is missing", MessageKind::Error},
+      {"plex-past-stream.doc", "the 1Table stream ends before the bytes 2147483392", MessageKind::Error},
+  };
+  for (const auto& c : cases) {
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    EXPECT_FALSE(Load(doc, c.Name)) << c.Name;
+    EXPECT_EQ(Boxes.Count, boxes + 1) << c.Name;
+    EXPECT_EQ(Boxes.LastKind, c.Kind) << c.Name;
+    EXPECT_NE(Boxes.Last.find(c.Message), std::string::npos) << c.Name << ": " << Boxes.Last;
+    if (c.Kind == MessageKind::Error) {
+      EXPECT_NE(Boxes.Last.find("Error opening document \""), std::string::npos) << Boxes.Last;
+    }
+  }
+}
+
+TEST_F(DocFixturesTest, OpenedWithDetectionTheFormatIsDoc) {
   TDoc doc(true);
   TDocOpeningOptions options;
-  options.FileName = std::getenv("DOC_DUMP");
-  options.Format = int32_t(TDocFormat::Doc);
-  doc.SetState(LoadState::FailOnWrongFormat, true);
-  std::cout << LoadDocument(doc, options) << Boxes.Last << "\n" << doc.ParCount() << " " << MainText(doc) << "\n" << Dump(doc);
+  options.FileName = TestDataDir() / "doc" / "mixed.doc";
+  ASSERT_TRUE(LoadDocument(doc, options)) << Boxes.Last;
+  EXPECT_EQ(options.Format, int32_t(TDocFormat::Doc));
 }
-}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -3,6 +3,7 @@
 // of small Word 97 files with the paragraphs, runs and tables a test needs.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,25 @@
 
 namespace tessarin::test {
 
-using TDocBoxes = TDocxBoxes;
+// Counts the boxes and keeps the last text and kind.
+class TDocBoxes final : public IMessageBoxes {
+public:
+  int32_t ShowMessageBox(const std::u16string& text, int32_t kind, int32_t buttons) override {
+    Last = WideToUtf8(text);
+    LastKind = kind;
+    ++Count;
+    return buttons == MessageButtons::YesNo ? ModalResult::No : ModalResult::Ok;
+  }
+  int32_t ShowOptionalMessage(const std::u16string& text, int32_t kind, int32_t) override {
+    Last = WideToUtf8(text);
+    LastKind = kind;
+    ++Count;
+    return ModalResult::No;
+  }
+  std::string Last;
+  int32_t LastKind = -1;
+  int32_t Count = 0;
+};
 
 inline void BeginDocLoading(TFakeFontSystem& fonts, IMessageBoxes* boxes) {
   CreateFontManager(fonts);
@@ -58,12 +77,12 @@ inline std::string MainText(TDoc& doc) {
 // 8-bit piece when every character is below 0x80, else in a 16-bit piece) with their own
 // character sprms, and paragraph sprms; the text ends with a final paragraph mark.
 struct TDocRunSpec {
-  std::u16string Text;
-  std::string Sprms;  // character property list
+  std::u16string Text{};
+  std::string Sprms{};  // character property list
 };
 struct TDocParSpec {
-  std::vector<TDocRunSpec> Runs;
-  std::string Sprms;  // paragraph property list after the style number
+  std::vector<TDocRunSpec> Runs{};
+  std::string Sprms{};  // paragraph property list after the style number
   uint16_t Style = 0;
   char16_t Mark = u'\r';
 };
@@ -74,7 +93,9 @@ struct TDocSpec {
   std::vector<std::string> Fonts = {"Times New Roman", "Arial"};
   std::string ListTable;    // PlcfLst with its levels
   std::string OverrideTable;  // PlfLfo
-  std::string SectionList;    // of the one section
+  // One list per section; a paragraph whose mark is a form feed ends a section.
+  std::vector<std::string> SectionLists = {""};
+  std::vector<std::pair<int32_t, uint32_t>> FibPatches{};  // written over the finished FIB
 };
 
 inline void PutLe(std::string& out, uint32_t value, int bytes) {
@@ -103,6 +124,7 @@ inline std::string BuildDoc(const TDocSpec& spec) {
   };
   std::vector<TRunAt> runs, pars;
   uint32_t cp = 0;
+  std::vector<uint32_t> sectionEnds;
   for (const TDocParSpec& par : spec.Pars) {
     const uint32_t parStart = uint32_t(word.size());
     std::vector<TDocRunSpec> all = par.Runs;
@@ -117,6 +139,7 @@ inline std::string BuildDoc(const TDocSpec& spec) {
       cp += uint32_t(run.Text.size());
     }
     pars.push_back({parStart, uint32_t(word.size()), Le(par.Style, 2) + par.Sprms});
+    if (par.Mark == u'\f') sectionEnds.push_back(cp);
   }
   const uint32_t textEnd = uint32_t(word.size());
   const uint32_t ccpText = cp;
@@ -129,19 +152,20 @@ inline std::string BuildDoc(const TDocSpec& spec) {
     page.replace(4, 4, Le(run.End, 4));
     page[511] = 1;
     std::string props = paragraph ? run.Sprms : run.Sprms;
+    if (props.size() > 470) throw std::length_error("property list too long for one page");
     if (paragraph) {
       if (props.size() % 2 == 0) props += '\0';
       std::string entry;
       entry += char((props.size() + 1) / 2);
       entry += props;
-      page.replace(256, entry.size(), entry);
-      page[8] = char(256 / 2);
+      page.replace(32, entry.size(), entry);
+      page[8] = char(32 / 2);
     } else if (!props.empty()) {
       std::string entry;
       entry += char(props.size());
       entry += props;
-      page.replace(256, entry.size(), entry);
-      page[8] = char(256 / 2);
+      page.replace(32, entry.size(), entry);
+      page[8] = char(32 / 2);
     }
     word += page;
     return pn;
@@ -166,12 +190,18 @@ inline std::string BuildDoc(const TDocSpec& spec) {
     PutLe(papBte, textEnd, 4);
     for (uint32_t p : pns) PutLe(papBte, p, 4);
   }
-  // Section list in the WordDocument stream.
-  uint32_t fcSepx = 0xFFFFFFFF;
-  if (!spec.SectionList.empty()) {
-    fcSepx = uint32_t(word.size());
-    PutLe(word, uint32_t(spec.SectionList.size()), 2);
-    word += spec.SectionList;
+  // Section lists in the WordDocument stream.
+  if (sectionEnds.empty() || sectionEnds.back() != cp) sectionEnds.push_back(cp);
+  std::vector<uint32_t> fcSepx;
+  for (size_t i = 0; i < sectionEnds.size(); ++i) {
+    const std::string list = i < spec.SectionLists.size() ? spec.SectionLists[i] : std::string();
+    if (list.empty()) {
+      fcSepx.push_back(0xFFFFFFFF);
+      continue;
+    }
+    fcSepx.push_back(uint32_t(word.size()));
+    PutLe(word, uint32_t(list.size()), 2);
+    word += list;
   }
   std::string clx;
   clx += '\x02';
@@ -187,11 +217,13 @@ inline std::string BuildDoc(const TDocSpec& spec) {
   clx += plc;
   std::string sed;
   PutLe(sed, 0, 4);
-  PutLe(sed, ccpText, 4);
-  PutLe(sed, 0, 2);
-  PutLe(sed, fcSepx, 4);
-  PutLe(sed, 0, 2);
-  PutLe(sed, 0, 4);
+  for (uint32_t end : sectionEnds) PutLe(sed, end, 4);
+  for (uint32_t f : fcSepx) {
+    PutLe(sed, 0, 2);
+    PutLe(sed, f, 4);
+    PutLe(sed, 0, 2);
+    PutLe(sed, 0, 4);
+  }
   std::string fonts;
   PutLe(fonts, uint32_t(spec.Fonts.size()), 4);
   for (const std::string& name : spec.Fonts) {
@@ -222,6 +254,7 @@ inline std::string BuildDoc(const TDocSpec& spec) {
   word.replace(0x18, 4, Le(1536, 4));
   word.replace(0x1C, 4, Le(textEnd, 4));
   word.replace(0x4C, 4, Le(ccpText, 4));
+  for (const auto& [offset, value] : spec.FibPatches) word.replace(size_t(offset), 4, Le(value, 4));
   TCompoundFileWriter writer;
   writer.SetStream(u"WordDocument", word);
   writer.SetStream((spec.Flags & 0x0200) ? u"1Table" : u"0Table", table);
@@ -234,8 +267,8 @@ struct TDocStyleSpec {
   uint16_t Sti = 4094;
   uint8_t Sgc = 1;
   uint16_t Base = 4095;
-  std::string ParSprms;
-  std::string CharSprms;
+  std::string ParSprms{};
+  std::string CharSprms{};
   bool Empty = false;
 };
 
