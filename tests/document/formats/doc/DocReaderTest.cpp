@@ -8,6 +8,7 @@
 
 #include "document/formats/doc/DocTestSupport.h"
 #include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
@@ -265,6 +266,39 @@ TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
   EXPECT_EQ(FormatAtText(early)[CharValue::Italic], 1);
   // The character style's values reach the run; the style is not one of the document's.
   EXPECT_EQ(FormatAtText(doc.Par(doc.StoryFirstPar(Story::Main) + 1))[CharValue::Bold], 1);
+}
+
+TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMakesItsOwn) {
+  TDocSpec spec;
+  spec.ListTable = BuildListTable({{77, 0, 1}});
+  spec.OverrideTable = BuildOverrideTable({{77, -1}, {77, -1}, {77, 4}, {99, -1}});
+  const auto item = [](uint16_t ilfo) { return TDocParSpec{{{u"item", ""}}, Sprm(0x460B, Le(ilfo, 2))}; };
+  spec.Pars = {item(1), item(2), item(3), item(4)};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  const int32_t first = doc.StoryFirstPar(Story::Main);
+  const TAutoList* one = doc.ListOfPar(doc.Par(first));
+  const TAutoList* three = doc.ListOfPar(doc.Par(first + 2));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(doc.ListOfPar(doc.Par(first + 1)), one);
+  EXPECT_NE(three, one);
+  EXPECT_EQ(one->Level(0).StartNumber, 1);
+  EXPECT_EQ(three->Level(0).StartNumber, 4);
+  EXPECT_EQ(one->Level(0).LevelText, std::u16string(u"\x00."));
+  // An override of a list the file does not define gives no list.
+  EXPECT_EQ(doc.ListOfPar(doc.Par(first + 3)), nullptr);
+  EXPECT_EQ(doc.ListCount(), 2);
+}
+
+TEST_F(DocReaderTest, AFontNotInTheTableTakesItsAlternateName) {
+  TDocSpec spec;
+  spec.Fonts = {"Times New Roman", "Nowhere Sans|Arial"};
+  spec.Pars = {{{{u"x", Sprm(0x4A4F, Le(1, 2))}}}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  const int32_t font = FormatAtText(doc.Par(doc.StoryFirstPar(Story::Main)))[CharValue::Font];
+  EXPECT_EQ(FontManager().Font(font).Name, "Arial");
 }
 
 TEST_F(DocReaderTest, DamagedTablesAreRefusedWithTheirPlaceNamed) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "document/formats/doc/DocReader.h"
@@ -90,6 +92,7 @@ struct TDocSpec {
   std::vector<TDocParSpec> Pars;
   std::string StyleSheet;  // empty: none
   uint16_t Flags = 0x1200;  // table stream 1Table
+  // Names; "Main|Alternate" gives a font with an alternate name.
   std::vector<std::string> Fonts = {"Times New Roman", "Arial"};
   std::string ListTable;    // PlcfLst with its levels
   std::string OverrideTable;  // PlfLfo
@@ -226,10 +229,16 @@ inline std::string BuildDoc(const TDocSpec& spec) {
   }
   std::string fonts;
   PutLe(fonts, uint32_t(spec.Fonts.size()), 4);
-  for (const std::string& name : spec.Fonts) {
+  for (const std::string& given : spec.Fonts) {
     std::string entry(40, '\0');
+    const std::string name = given.substr(0, given.find('|'));
     for (char c : name) PutLe(entry, uint8_t(c), 2);
     PutLe(entry, 0, 2);
+    if (given.find('|') != std::string::npos) {
+      entry[5] = char(name.size() + 1);
+      for (char c : given.substr(given.find('|') + 1)) PutLe(entry, uint8_t(c), 2);
+      PutLe(entry, 0, 2);
+    }
     entry[0] = char(entry.size() - 1);
     fonts += entry;
   }
@@ -303,6 +312,47 @@ inline std::string BuildStyleSheet(const std::vector<TDocStyleSpec>& styles) {
     upx(s.CharSprms);
     PutLe(out, uint32_t(std.size()), 2);
     out += std;
+  }
+  return out;
+}
+
+// A list table of simple lists (one level each) and the override table naming them: each list
+// is (lsid, number kind, start), each override (lsid, start-at or -1).
+inline std::string BuildListTable(const std::vector<std::tuple<uint32_t, uint8_t, uint32_t>>& lists) {
+  std::string out;
+  PutLe(out, uint32_t(lists.size()), 2);
+  for (const auto& [lsid, kind, start] : lists) {
+    std::string lstf(28, '\0');
+    lstf.replace(0, 4, Le(lsid, 4));
+    lstf[26] = 1;  // simple
+    out += lstf;
+  }
+  for (const auto& [lsid, kind, start] : lists) {
+    std::string lvlf(28, '\0');
+    lvlf.replace(0, 4, Le(start, 4));
+    lvlf[4] = char(kind);
+    out += lvlf;
+    PutLe(out, 2, 2);  // level text: the number and a dot
+    PutLe(out, 0, 2);
+    PutLe(out, '.', 2);
+  }
+  return out;
+}
+
+inline std::string BuildOverrideTable(const std::vector<std::pair<uint32_t, int32_t>>& overrides) {
+  std::string out;
+  PutLe(out, uint32_t(overrides.size()), 4);
+  for (const auto& [lsid, startAt] : overrides) {
+    std::string lfo(16, '\0');
+    lfo.replace(0, 4, Le(lsid, 4));
+    lfo[12] = startAt >= 0 ? 1 : 0;
+    out += lfo;
+  }
+  for (const auto& [lsid, startAt] : overrides) {
+    PutLe(out, 0xFFFFFFFF, 4);
+    if (startAt < 0) continue;
+    PutLe(out, uint32_t(startAt), 4);
+    PutLe(out, 0x10, 4);  // level 0, start at
   }
   return out;
 }
