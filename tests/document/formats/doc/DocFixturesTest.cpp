@@ -41,6 +41,8 @@ protected:
     options.FileName = TestDataDir() / "doc" / name;
     options.Format = int32_t(TDocFormat::Doc);
     doc.SetState(LoadState::FailOnWrongFormat, true);
+    // Tests running at the same time may hold the same fixture open.
+    doc.SetState(LoadState::QuietOpen, true);
     return LoadDocument(doc, options);
   }
 
@@ -170,6 +172,7 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
 
 TEST_F(DocFixturesTest, OpenedWithDetectionTheFormatIsDoc) {
   TDoc doc(true);
+  doc.SetState(LoadState::QuietOpen, true);
   TDocOpeningOptions options;
   options.FileName = TestDataDir() / "doc" / "mixed.doc";
   ASSERT_TRUE(LoadDocument(doc, options)) << Boxes.Last;

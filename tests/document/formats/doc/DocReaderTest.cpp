@@ -285,7 +285,7 @@ TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMake
   EXPECT_NE(three, one);
   EXPECT_EQ(one->Level(0).StartNumber, 1);
   EXPECT_EQ(three->Level(0).StartNumber, 4);
-  EXPECT_EQ(one->Level(0).LevelText, std::u16string(u"\x00."));
+  EXPECT_EQ(one->Level(0).LevelText, std::u16string(u"\x00.", 2));
   // An override of a list the file does not define gives no list.
   EXPECT_EQ(doc.ListOfPar(doc.Par(first + 3)), nullptr);
   EXPECT_EQ(doc.ListCount(), 2);
