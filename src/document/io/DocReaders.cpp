@@ -1,5 +1,6 @@
 #include "document/io/DocReaders.h"
 
+#include "document/formats/doc/DocReader.h"
 #include "document/formats/docx/DocxReader.h"
 #include "document/formats/odt/OdtReader.h"
 #include "document/io/text/PlainTextReader.h"
@@ -9,6 +10,7 @@
 namespace tessarin {
 
 void RegisterDocReaders() {
+  RegisterDocReader();
   RegisterDocxReader();
   RegisterOdtReader();
   RegisterRtfReader();

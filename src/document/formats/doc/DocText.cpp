@@ -1,0 +1,720 @@
+// The text of a DOC file: the piece table, the property pages found through the bin tables,
+// the characters of each piece with their formats, and the paragraphs, table rows and
+// sections they make.
+#include <algorithm>
+#include <cstring>
+
+#include "document/formats/doc/TWordReader.h"
+#include "document/io/ReaderServices.h"
+#include "document/io/TLoadContext.h"
+#include "document/io/TReadBuffer.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "document/model/TSection.h"
+#include "foundation/CharTables.h"
+#include "foundation/CodePages.h"
+#include "foundation/Errors.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+
+namespace tessarin {
+
+namespace {
+
+bool IsSetValue(int32_t value) { return value != UndefValue; }
+
+constexpr int32_t PageSize = 512;
+constexpr uint8_t FieldBegin = 19;
+constexpr uint8_t FieldSeparator = 20;
+constexpr uint8_t FieldEnd = 21;
+
+// The single property of a piece descriptor, by its index: the codes of one-byte operands.
+constexpr uint16_t PieceSprms[128] = {
+    0x0000, 0x0000, 0x0000, 0x0000, 0x2402, 0x2403, 0x2404, 0x2405, 0x2406, 0x2407, 0x2408, 0x2409, 0x260A,
+    0x0000, 0x240C, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2416, 0x2417,
+    0x0000, 0x0000, 0x0000, 0x261B, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2423, 0x0000,
+    0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x242A, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2430, 0x2431,
+    0x0000, 0x2433, 0x2434, 0x2435, 0x2436, 0x2437, 0x2438, 0x0000, 0x0000, 0x243B, 0x0000, 0x0000, 0x0000,
+    0x0800, 0x0801, 0x0802, 0x0000, 0x0000, 0x0000, 0x0806, 0x0000, 0x0000, 0x0000, 0x080A, 0x0000, 0x2A0C,
+    0x0858, 0x2859, 0x0000, 0x0000, 0x0000, 0x2A33, 0x0000, 0x0835, 0x0836, 0x0837, 0x0838, 0x0839, 0x083A,
+    0x083B, 0x083C, 0x0000, 0x2A3E, 0x0000, 0x0000, 0x0000, 0x2A42, 0x0000, 0x2A44, 0x0000, 0x2A46, 0x0000,
+    0x2A48, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x2A53, 0x0854,
+    0x0855, 0x0856, 0x2E00, 0x2640, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000};
+
+uint8_t LastPlainCode(const TPar& par) { return par.Length() > 0 ? par.Plain().Data()[par.Length() - 1] : 0; }
+
+}  // namespace
+
+// --- bin tables and property pages ---
+
+void TWordReader::LoadBinTable(int32_t word97, int32_t word6, TDocBinTable& table) {
+  table = TDocBinTable();
+  const std::string_view plc = TableBlock(word97, word6);
+  const int32_t entrySize = FWord97 ? 8 : 6;
+  if (plc.size() < 4 + size_t(entrySize)) return;
+  const size_t n = (plc.size() - 4) / size_t(entrySize);
+  const auto* d = reinterpret_cast<const uint8_t*>(plc.data());
+  table.Fcs.resize(n + 1);
+  table.Pages.resize(n);
+  for (size_t i = 0; i <= n; ++i) table.Fcs[i] = CfbDWord(d + 4 * i);
+  for (size_t i = 0; i < n; ++i)
+    table.Pages[i] = FWord97 ? CfbDWord(d + 4 * (n + 1) + 4 * i) : CfbWord(d + 4 * (n + 1) + 2 * i);
+}
+
+bool TWordReader::LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph) {
+  if (fc >= table.RunStart && fc < table.RunEnd) return true;
+  const auto searchPage = [&](int64_t pageNumber) -> bool {
+    if (pageNumber != table.CachedPage) {
+      table.Page = std::string(FWord.Bytes(pageNumber * PageSize, PageSize));
+      table.CachedPage = pageNumber;
+    }
+    const auto* page = reinterpret_cast<const uint8_t*>(table.Page.data());
+    const int32_t crun = page[PageSize - 1];
+    const int32_t entry = paragraph ? (FWord97 ? 13 : 7) : 1;
+    if ((crun + 1) * 4 + crun * entry > PageSize - 1)
+      throw TReaderError("a property page of the WordDocument stream holds more runs than fit in it", pageNumber * PageSize);
+    int32_t j = -1;
+    for (int32_t k = 0; k < crun; ++k)
+      if (CfbDWord(page + 4 * k) <= fc && fc < CfbDWord(page + 4 * (k + 1))) {
+        j = k;
+        break;
+      }
+    if (j < 0) return false;
+    const int32_t offset = 2 * page[(crun + 1) * 4 + j * entry];
+    table.RunStart = CfbDWord(page + 4 * j);
+    table.RunEnd = CfbDWord(page + 4 * (j + 1));
+    table.RunBytes.clear();
+    if (offset == 0 || offset >= PageSize - 1) {
+      if (paragraph) table.RunBytes.assign(2, '\0');
+      return true;
+    }
+    int32_t start = offset + 1;
+    int32_t length = page[offset];
+    if (paragraph) {
+      if (FWord97 && length == 0) {
+        length = 2 * page[offset + 1];
+        ++start;
+      } else {
+        length = FWord97 ? 2 * length - 1 : 2 * length;
+      }
+    }
+    length = std::clamp(length, 0, PageSize - 1 - start);
+    table.RunBytes.assign(reinterpret_cast<const char*>(page + start), size_t(length));
+    return true;
+  };
+  // The first page whose range ends after fc.
+  const auto it = std::upper_bound(table.Fcs.begin() + (table.Fcs.empty() ? 0 : 1), table.Fcs.end(), uint32_t(fc));
+  if (it != table.Fcs.end() && !table.Fcs.empty()) {
+    const size_t i = size_t(it - table.Fcs.begin()) - 1;
+    if (i < table.Pages.size()) return searchPage(table.Pages[i]);
+  }
+  // Word 6 files saved in one go keep their later pages after the last the bin table names.
+  if (FWord97 || FComplex || table.CachedPage < 0) return false;
+  const int64_t pages = FWord.Size() / PageSize;
+  for (int64_t candidate : {table.CachedPage, table.CachedPage + 1})
+    if (candidate < pages && searchPage(candidate)) return true;
+  return false;
+}
+
+void TWordReader::ParRecordOfEntry(std::string_view entry, TDocParRecord& record) {
+  record.Reset();
+  const auto* d = reinterpret_cast<const uint8_t*>(entry.data());
+  const int32_t styleBytes = 2;
+  const int32_t istd = entry.size() >= 2 ? CfbWord(d) : 0;
+  const int32_t style = IndexOfFileStyleNumber(FDoc.Styles(), istd);
+  TParFormat styleFormat;
+  StyleEffective(style, nullptr, &styleFormat);
+  for (int32_t v = 0; v < ParValue::Count; ++v) record.Values[size_t(v)] = styleFormat[v];
+  record.Values[ParValue::Style] = style;
+  record.Values[ParValue::Table] = UndefValue;
+  if (int32_t(entry.size()) > styleBytes)
+    ApplyList(d + styleBytes, int32_t(entry.size()) - styleBytes, &record, nullptr, nullptr, TDocListOwner::Paragraph);
+  if (IsSetValue(record.Values[ParValue::FirstIndent]) && !IsSetValue(record.Values[ParValue::LeftIndent]))
+    record.Values[ParValue::LeftIndent] = 0;
+}
+
+// --- current formats ---
+
+void TWordReader::RefreshParagraph(int64_t fc) {
+  if (LookUpRun(FParBins, fc, true)) ParRecordOfEntry(FParBins.RunBytes, FPar);
+  if (FPiece && FPiece->Prm != 0) {
+    TDocRunRecord unused;
+    unused.Reset();
+    if (FPiece->Prm & 1) {
+      const size_t index = FPiece->Prm >> 1;
+      if (index < FClxLists.size())
+        ApplyList(reinterpret_cast<const uint8_t*>(FClxLists[index].data()), int32_t(FClxLists[index].size()), &FPar,
+                  nullptr, nullptr, TDocListOwner::Piece);
+    } else {
+      uint8_t single[3];
+      const uint16_t code = FWord97 ? PieceSprms[(FPiece->Prm >> 1) & 0x7F] : uint16_t((FPiece->Prm >> 1) & 0x7F);
+      if (code != 0 && FWord97) {
+        single[0] = uint8_t(code & 0xFF);
+        single[1] = uint8_t(code >> 8);
+        single[2] = uint8_t(FPiece->Prm >> 8);
+        ApplyList(single, 3, &FPar, nullptr, nullptr, TDocListOwner::Piece);
+      } else if (code != 0) {
+        single[0] = uint8_t(code);
+        single[1] = uint8_t(FPiece->Prm >> 8);
+        ApplyList(single, 2, &FPar, nullptr, nullptr, TDocListOwner::Piece);
+      }
+    }
+  }
+  FParFormat = DefParFormat();
+  for (int32_t v = 0; v < ParValue::Count; ++v)
+    if (IsSetValue(FPar.Values[size_t(v)])) FParFormat[v] = FPar.Values[size_t(v)];
+  if (FParFormat[ParValue::Style] < 0 || FParFormat[ParValue::Style] >= FDoc.Styles().Count()) FParFormat[ParValue::Style] = 0;
+  if (!FDoc.ListOfRef(FParFormat[ParValue::AutoList])) FParFormat[ParValue::AutoList] = 0;
+  if (FParFormat[ParValue::AutoList] == 0) FParFormat[ParValue::ListLevel] = 0;
+  if (FParFormat[ParValue::Table] != 1) FParFormat[ParValue::Table] = 0;
+  ComputeCharFormat();
+}
+
+void TWordReader::RefreshRun(int64_t fc) {
+  if (!LookUpRun(FRunBins, fc, false)) return;
+  FRun.Reset();
+  ApplyList(reinterpret_cast<const uint8_t*>(FRunBins.RunBytes.data()), int32_t(FRunBins.RunBytes.size()), nullptr, &FRun,
+            nullptr, TDocListOwner::Paragraph);
+  ComputeCharFormat();
+}
+
+void TWordReader::ComputeCharFormat() {
+  FCharFormat = DefCharFormat();
+  FCharFormat[CharValue::Size] = 20;
+  FCharFormat[CharValue::Language] = FLanguage;
+  TCharFormat styleFormat;
+  StyleEffective(FParFormat[ParValue::Style], &styleFormat, nullptr);
+  for (int32_t v = 0; v < CharValue::Count; ++v)
+    if (IsSetValue(styleFormat[v]) && v != CharValue::CharStyle) FCharFormat[v] = styleFormat[v];
+  MergeRun(FCharFormat, FRun, styleFormat);
+  if (FPiece && FPiece->Prm != 0) {
+    TDocRunRecord pieceRun;
+    pieceRun.Reset();
+    if (FPiece->Prm & 1) {
+      const size_t index = FPiece->Prm >> 1;
+      if (index < FClxLists.size())
+        ApplyList(reinterpret_cast<const uint8_t*>(FClxLists[index].data()), int32_t(FClxLists[index].size()), nullptr,
+                  &pieceRun, nullptr, TDocListOwner::Piece);
+    } else if (FWord97) {
+      const uint16_t code = PieceSprms[(FPiece->Prm >> 1) & 0x7F];
+      const uint8_t single[3] = {uint8_t(code & 0xFF), uint8_t(code >> 8), uint8_t(FPiece->Prm >> 8)};
+      if (code != 0) ApplyList(single, 3, nullptr, &pieceRun, nullptr, TDocListOwner::Piece);
+    } else {
+      const uint8_t single[2] = {uint8_t((FPiece->Prm >> 1) & 0x7F), uint8_t(FPiece->Prm >> 8)};
+      if (single[0] != 0) ApplyList(single, 2, nullptr, &pieceRun, nullptr, TDocListOwner::Piece);
+    }
+    MergeRun(FCharFormat, pieceRun, styleFormat);
+    for (int32_t v = CharValue::Count; v < DocRun::Count; ++v)
+      if (IsSetValue(pieceRun.Values[size_t(v)])) FRun.Values[size_t(v)] = pieceRun.Values[size_t(v)];
+  }
+  const int32_t farEast = FRun.Values[DocRun::FarEastFont];
+  if (FRun.Values[DocRun::FontHint] == 1 && IsSetValue(farEast) && farEast >= 0) FCharFormat[CharValue::Font] = farEast;
+  for (int32_t v : {CharValue::Bold, CharValue::Italic, CharValue::Strike, CharValue::DoubleStrike, CharValue::SmallCaps,
+                    CharValue::AllCaps, CharValue::Shadow, CharValue::Outline, CharValue::Emboss, CharValue::Engrave})
+    FCharFormat[v] = FCharFormat[v] & 1;
+}
+
+void TWordReader::EmitChangedChars(bool all) {
+  TCharFormat format = FCharFormat;
+  // In Word 97 files the font follows the code page of the text: Greek letters in a Western
+  // font are shown with the font's Greek entry.
+  if (FWord97 && FontManagerExists()) {
+    TFontManager& fonts = FontManager();
+    const int32_t font = format[CharValue::Font];
+    if (font >= 0 && font < fonts.FontCount() && fonts.Font(font).Charset != CharsetSymbol) {
+      const int32_t wanted = FCodePage > 0 ? CodePageToCharset(FCodePage) : CharsetDefault;
+      const bool fits = FCodePage > 0 && CharsetToCodePage(fonts.Font(font).Charset) == FCodePage;
+      if (!fits && fonts.Font(font).Charset != wanted) {
+        const int32_t entry = fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, wanted);
+        if (entry >= 0) format[CharValue::Font] = entry;
+      }
+    }
+  }
+  TPar& par = *FContext.CurrentPar;
+  for (int32_t v = 0; v < CharValue::Count; ++v) {
+    if (!all && format[v] == FEmitted[v]) continue;
+    AppendTag(par.Content(), uint8_t(v), format[v]);
+    FEmitted[v] = format[v];
+  }
+}
+
+// --- building the paragraphs ---
+
+void TWordReader::AppendSpecial(uint8_t code) {
+  TPar& par = *FContext.CurrentPar;
+  AppendTag(par.Content(), TagKinds::SpecialChar, code);
+  par.Plain().AppendByte(code);
+}
+
+void TWordReader::AppendText(const char* text, int32_t count) {
+  if (count <= 0) return;
+  TPar& par = *FContext.CurrentPar;
+  par.Content().AppendBuffer(reinterpret_cast<const uint8_t*>(text), count);
+  par.Plain().AppendBuffer(reinterpret_cast<const uint8_t*>(text), count);
+}
+
+void TWordReader::NewParagraph(bool withMark) {
+  if (withMark) AppendSpecial(PlainCode::ParEnd);
+  FContext.StartParagraph();
+  FNeedParagraphRefresh = true;
+}
+
+// The formats of a new paragraph come from the character after the mark.
+void TWordReader::StartParagraphAt(int64_t fc) {
+  FNeedParagraphRefresh = false;
+  RefreshParagraph(fc);
+  RefreshRun(fc);
+  TPar& par = *FContext.CurrentPar;
+  par.Format() = FParFormat;
+  FEmitted = DefCharFormat();
+  EmitChangedChars(false);
+}
+
+void TWordReader::FinishRow() {
+  auto row = std::make_unique<TTableRow>();
+  TRowFormat& f = row->Format;
+  const auto& v = FPar.Values;
+  const int32_t cells = std::clamp(FPar.EdgeCount - 1, 0, std::min(DocMaxCells, MaxTableCells));
+  f.CellCount = cells;
+  f.KeepTogether = IsSetValue(v[DocRow::CantSplit]) && v[DocRow::CantSplit] != 0 ? 1 : 0;
+  f.HeaderRow = IsSetValue(v[DocRow::HeaderRow]) && v[DocRow::HeaderRow] != 0 ? 1 : 0;
+  if (IsSetValue(v[DocRow::Alignment])) f.Alignment = std::clamp(v[DocRow::Alignment], 0, 2);
+  const int32_t gap = IsSetValue(v[DocRow::GapHalf]) ? v[DocRow::GapHalf] : 0;
+  f.MarginLeft = IsSetValue(FPar.DefaultPadding[0]) ? FPar.DefaultPadding[0] : gap;
+  f.MarginRight = IsSetValue(FPar.DefaultPadding[2]) ? FPar.DefaultPadding[2] : gap;
+  if (IsSetValue(FPar.DefaultPadding[1])) f.MarginTop = FPar.DefaultPadding[1];
+  if (IsSetValue(FPar.DefaultPadding[3])) f.MarginBottom = FPar.DefaultPadding[3];
+  f.LeftEdge = FPar.Edges[0];
+  if (IsSetValue(v[DocRow::Height])) f.Height = v[DocRow::Height];
+  // The file orders borders top, left, bottom, right; the model left, top, right, bottom.
+  static constexpr int32_t sides[4] = {BorderSide::Top, BorderSide::Left, BorderSide::Bottom, BorderSide::Right};
+  for (int32_t k = 0; k < 4; ++k) f.TableBorders[size_t(sides[k])] = FPar.TableBorders[size_t(k)];
+  f.TableBorders[4] = FPar.TableBorders[4];
+  f.TableBorders[5] = FPar.TableBorders[5];
+  f.Shading = IsSetValue(v[DocRow::Shading]) ? v[DocRow::Shading] : AutoColor;
+  f.PreferredWidth = FPar.PreferredWidth;
+  for (int32_t i = 0; i < cells; ++i) {
+    TCellRecord cell;
+    ResetCellProps(cell);
+    const TDocCell& source = FPar.Cells[size_t(i)];
+    cell.RightEdge = FPar.Edges[size_t(i + 1)];
+    cell.VMerged = uint8_t(source.VMerged);
+    cell.VMergeFirst = uint8_t(source.VMergeFirst);
+    cell.VAlign = uint8_t(source.VAlign);
+    for (int32_t k = 0; k < 4; ++k) cell.Borders[size_t(sides[k])] = source.Borders[size_t(k)];
+    cell.MarginLeft = source.Padding[0];
+    cell.MarginTop = source.Padding[1];
+    cell.MarginRight = source.Padding[2];
+    cell.MarginBottom = source.Padding[3];
+    cell.Shading = source.Shading;
+    f.Cells[size_t(i)] = cell;
+  }
+  TTableRow& added = FDoc.AddTableRow(std::move(row));
+  TPar& par = *FContext.CurrentPar;
+  AppendTag(par.Content(), TagKinds::RowEnd, added.TagRef());
+  par.Plain().AppendByte(PlainCode::RowEnd);
+  FContext.SetTablesRead();
+  NewParagraph(false);
+}
+
+void TWordReader::HandleCellMark() {
+  TPar& par = *FContext.CurrentPar;
+  if (FPar.Values[ParValue::Table] == 1) {
+    if (FPar.Values[DocRow::RowMark] != 1) {
+      AppendTag(par.Content(), TagKinds::CellEnd, 0);
+      par.Plain().AppendByte(PlainCode::CellEnd);
+      NewParagraph(false);
+      return;
+    }
+    if (FPar.HasTableDefinition && FPar.EdgeCount >= 2) {
+      FinishRow();
+      return;
+    }
+  }
+  par.Format()[ParValue::Table] = 0;
+  NewParagraph(true);
+}
+
+bool TWordReader::SectionRecordAt(int32_t cp, TDocSectionRecord& record) {
+  record.Reset();
+  if (FSectionCps.size() < 2) return false;
+  const size_t n = FSectionCps.size() - 1;
+  size_t i = n - 1;
+  if (cp >= 0) {
+    bool found = false;
+    for (size_t k = 0; k < n; ++k)
+      if (FSectionCps[k] <= cp && cp < FSectionCps[k + 1]) {
+        i = k;
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  const auto* sed = reinterpret_cast<const uint8_t*>(FPlcfSed.data()) + 4 * (n + 1) + 12 * i;
+  const uint32_t fcSepx = CfbDWord(sed + 2);
+  if (fcSepx == 0xFFFFFFFF) return true;
+  const int32_t length = FWord.Word(fcSepx);
+  const std::string_view list = FWord.Bytes(int64_t(fcSepx) + 2, length);
+  ApplyList(reinterpret_cast<const uint8_t*>(list.data()), int32_t(list.size()), nullptr, nullptr, &record,
+            TDocListOwner::Paragraph);
+  return true;
+}
+
+void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& section) {
+  const TNoteOptions footnotes = FDoc.Section(0).Footnotes;
+  const TNoteOptions endnotes = FDoc.Section(0).Endnotes;
+  const bool first = &section == &FDoc.Section(0);
+  section.SetDefaults();
+  if (!first) {
+    section.Footnotes = footnotes;
+    section.Endnotes = endnotes;
+  }
+  const auto& v = r.Values;
+  const auto set = [&](int32_t index, int32_t& target) {
+    if (IsSetValue(v[size_t(index)])) target = v[size_t(index)];
+  };
+  TPageParams& page = section.PageParams;
+  if (IsSetValue(v[DocSep::Orientation])) page.Orientation = v[DocSep::Orientation] == 1 ? 0 : 1;
+  set(DocSep::PageWidth, page.PageWidth);
+  set(DocSep::PageHeight, page.PageHeight);
+  set(DocSep::LeftMargin, page.LeftMargin);
+  set(DocSep::RightMargin, page.RightMargin);
+  set(DocSep::TopMargin, page.TopMargin);
+  set(DocSep::BottomMargin, page.BottomMargin);
+  page.TopMargin = std::abs(page.TopMargin);
+  page.BottomMargin = std::abs(page.BottomMargin);
+  set(DocSep::HeaderDistance, page.HeaderDistance);
+  set(DocSep::FooterDistance, page.FooterDistance);
+  if (IsSetValue(v[DocSep::TitlePage])) page.DifferentFirstPage = v[DocSep::TitlePage] ? 1 : 0;
+  if (IsSetValue(v[DocSep::Endnotes])) page.SuppressEndnotes = v[DocSep::Endnotes] ? 0 : 1;
+  TColumnSettings& columns = section.Format;
+  if (IsSetValue(v[DocSep::Columns])) columns.ColumnCount = std::clamp(v[DocSep::Columns], 1, MaxColumns);
+  if (IsSetValue(v[DocSep::EvenlySpaced])) columns.EqualWidth = v[DocSep::EvenlySpaced] ? 1 : 0;
+  if (IsSetValue(v[DocSep::ColumnSpacing])) columns.Spacing = std::max(v[DocSep::ColumnSpacing], 0);
+  if (IsSetValue(v[DocSep::LineBetween])) columns.LineBetween = v[DocSep::LineBetween] ? 1 : 0;
+  for (int32_t c = 0; c < columns.ColumnCount && c < MaxColumns; ++c) {
+    const auto& [width, spacing] = r.Columns[size_t(c)];
+    if (!IsSetValue(width) && !IsSetValue(spacing)) continue;
+    TColumnBounds& bounds = columns.Columns[size_t(c)];
+    if (IsSetValue(width)) bounds.Width = std::max(width, 0);
+    if (IsSetValue(spacing)) bounds.Spacing = std::max(spacing, 0);
+  }
+  if (IsSetValue(v[DocSep::PageNumberFormat])) {
+    const int32_t nfc = v[DocSep::PageNumberFormat];
+    section.PageNumberFormat = uint8_t(nfc >= 1 && nfc <= 4 ? 5 - nfc : 0);
+  }
+  const bool restart = IsSetValue(v[DocSep::PageNumberRestart]) && v[DocSep::PageNumberRestart] != 0;
+  section.PageNumberStart = restart ? (IsSetValue(v[DocSep::PageNumberStart]) ? v[DocSep::PageNumberStart] : 1) : -1;
+  if (IsSetValue(v[DocSep::FootnotePosition])) section.Footnotes.Position = uint8_t(std::clamp(v[DocSep::FootnotePosition], 0, 3));
+  if (IsSetValue(v[DocSep::FootnoteFormat])) section.Footnotes.NumberFormat = v[DocSep::FootnoteFormat];
+  if (IsSetValue(v[DocSep::FootnoteStart])) section.Footnotes.StartNumber = v[DocSep::FootnoteStart];
+  if (IsSetValue(v[DocSep::FootnoteRestart])) section.Footnotes.Restart = uint8_t(std::clamp(v[DocSep::FootnoteRestart], 0, 2));
+  if (IsSetValue(v[DocSep::EndnoteFormat])) section.Endnotes.NumberFormat = v[DocSep::EndnoteFormat];
+  if (IsSetValue(v[DocSep::EndnoteStart])) section.Endnotes.StartNumber = v[DocSep::EndnoteStart];
+  if (IsSetValue(v[DocSep::EndnoteRestart])) section.Endnotes.Restart = uint8_t(std::clamp(v[DocSep::EndnoteRestart], 0, 1));
+}
+
+void TWordReader::HandleSectionBreak(int32_t cp) {
+  const bool ends = std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1);
+  const bool inTable = FPar.Values[ParValue::Table] == 1;
+  if (!ends) {
+    AppendSpecial(inTable ? PlainCode::LineBreak : PlainCode::PageBreak);
+    return;
+  }
+  if (inTable) {
+    NewParagraph(true);
+    return;
+  }
+  TSection& ending = FDoc.Section(FDoc.SectionCount() - 1);
+  TPar& par = *FContext.CurrentPar;
+  AppendTag(par.Content(), TagKinds::SectionBreak, ending.TagRef());
+  par.Plain().AppendByte(PlainCode::SectionBreak);
+  TDocSectionRecord record;
+  SectionRecordAt(cp, record);
+  CopySectionRecord(record, ending);
+  TDocSectionRecord next;
+  if (SectionRecordAt(cp + 1, next) && IsSetValue(next.Values[DocSep::Start])) {
+    switch (next.Values[DocSep::Start]) {
+      case 0: ending.Format.SectionBreakKind = 0; break;
+      case 2: ending.Format.SectionBreakKind = 1; break;
+      case 3: ending.Format.SectionBreakKind = 2; break;
+      case 4: ending.Format.SectionBreakKind = 3; break;
+      default: break;
+    }
+  }
+  TSection& added = FDoc.InsertSection(FDoc.SectionCount());
+  added.SetDefaults();
+  added.Footnotes = FDoc.Section(0).Footnotes;
+  added.Endnotes = FDoc.Section(0).Endnotes;
+  NewParagraph(false);
+}
+
+// --- pieces ---
+
+std::pair<int32_t, int32_t> TWordReader::StoryRange(int32_t story) const {
+  static constexpr int32_t word97[7] = {0x4C, 0x50, 0x54, 0x5C, 0x60, 0x64, 0x68};
+  static constexpr int32_t word6[7] = {0x34, 0x38, 0x3C, 0x44, 0x48, 0x4C, 0x50};
+  int64_t start = 0;
+  for (int32_t s = 0; s < story; ++s) start += FibDWord(word97[s], word6[s]);
+  const int64_t length = FibDWord(word97[story], word6[story]);
+  const int64_t limit = int64_t(INT32_MAX) / 2;
+  return {int32_t(std::min(start, limit)), int32_t(std::min(start + length, limit))};
+}
+
+void TWordReader::ReadPieces(int32_t story) {
+  const auto [storyStart, storyEnd] = StoryRange(story);
+  if (storyEnd <= storyStart) return;
+  std::vector<TDocPiece> pieces;
+  if (FWord97 || FComplex) {
+    const std::string_view clx = TableBlock(0x1A2, 0x160);
+    const auto* d = reinterpret_cast<const uint8_t*>(clx.data());
+    size_t at = 0;
+    FClxLists.clear();
+    while (at < clx.size()) {
+      if (d[at] == 1) {
+        if (at + 3 > clx.size()) break;
+        const size_t length = CfbWord(d + at + 1);
+        if (at + 3 + length > clx.size()) break;
+        FClxLists.emplace_back(clx.substr(at + 3, length));
+        at += 3 + length;
+        continue;
+      }
+      if (d[at] != 2 || at + 5 > clx.size()) break;
+      const size_t lcb = CfbDWord(d + at + 1);
+      const size_t base = at + 5;
+      if (lcb < 4) break;
+      const size_t n = (lcb - 4) / 12;
+      int32_t lastEnd = 0;
+      for (size_t i = 0; i < n; ++i) {
+        const size_t cpAt = base + 4 * i;
+        const size_t pcd = base + 4 * (n + 1) + 8 * i;
+        // A descriptor beyond the CLX ends the walk.
+        if (pcd + 8 > clx.size() || cpAt + 8 > clx.size()) break;
+        TDocPiece piece;
+        piece.FirstCp = int32_t(CfbDWord(d + cpAt));
+        piece.EndCp = int32_t(CfbDWord(d + cpAt + 4));
+        uint32_t fc = CfbDWord(d + pcd + 2);
+        piece.Compressed = !FWord97 || (fc & 0x40000000u) != 0;
+        if (FWord97 && (fc & 0x40000000u)) fc = (fc & 0x3FFFFFFFu) / 2;
+        piece.Fc = fc;
+        piece.Prm = CfbWord(d + pcd + 6);
+        // Pieces follow one another; one that starts before the last ended gives its overlap up,
+        // so that no character is read twice.
+        piece.FirstCp = std::max(piece.FirstCp, lastEnd);
+        if (piece.FirstCp < 0 || piece.EndCp <= piece.FirstCp) continue;
+        piece.Fc += int64_t(piece.FirstCp - int32_t(CfbDWord(d + cpAt))) * (piece.Compressed ? 1 : 2);
+        lastEnd = piece.EndCp;
+        pieces.push_back(piece);
+      }
+      break;
+    }
+  } else {
+    TDocPiece piece;
+    piece.FirstCp = 0;
+    int64_t total = 0;
+    for (int32_t s : {0, 1, 2, 4}) total += StoryRange(s).second - StoryRange(s).first;
+    piece.EndCp = int32_t(std::min<int64_t>(total, INT32_MAX / 2));
+    piece.Fc = FibDWord(0x18, 0x18);
+    piece.Compressed = true;
+    pieces.push_back(piece);
+  }
+  for (const TDocPiece& piece : pieces) ReadPiece(piece, storyStart, storyEnd);
+  FPiece = nullptr;
+}
+
+void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd) {
+  const int32_t first = std::max(piece.FirstCp, storyStart);
+  const int32_t end = std::min(piece.EndCp, storyEnd);
+  if (first >= end) return;
+  const int32_t width = piece.Compressed ? 1 : 2;
+  const int64_t fc = piece.Fc + int64_t(first - piece.FirstCp) * width;
+  const int32_t count = end - first;
+  // Every character has its own bytes in the stream; a table naming more text is damaged.
+  FCharsRead += count;
+  if (FCharsRead > FWord.Size()) throw TReaderError("the piece table names more text than the WordDocument stream holds", fc);
+  const std::string_view raw = FWord.Bytes(fc, int64_t(count) * width);
+
+  // One byte per character, with the runs of code pages the characters need.
+  std::string text;
+  std::vector<int32_t> pages;
+  std::vector<int32_t> ends;
+  std::u16string wide;
+  if (piece.Compressed) {
+    text.assign(raw);
+    pages.push_back(1252);
+    ends.push_back(count);
+  } else {
+    wide.resize(size_t(count));
+    for (int32_t i = 0; i < count; ++i) wide[size_t(i)] = char16_t(CfbWord(reinterpret_cast<const uint8_t*>(raw.data()) + 2 * i));
+    TCodePageRuns runs = SplitByCodePage(wide);
+    text = std::move(runs.Text);
+    pages = std::move(runs.CodePages);
+    ends = std::move(runs.Ends);
+    if (text.size() != size_t(count)) text.resize(size_t(count), '?');
+  }
+
+  FPiece = &piece;
+  FCodePage = pages.empty() || pages[0] == CodePageDefault ? 0 : pages[0];
+  size_t pageRun = 0;
+  // The piece's own properties apply from its first character on.
+  FParBins.RunStart = FParBins.RunEnd = -1;
+  FRunBins.RunStart = FRunBins.RunEnd = -1;
+  if (FNeedParagraphRefresh) {
+    StartParagraphAt(fc);
+  } else {
+    RefreshParagraph(fc);
+    RefreshRun(fc);
+    FContext.CurrentPar->Format() = FParFormat;
+    EmitChangedChars(false);
+  }
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+  for (int32_t i = 0; i < count;) {
+    const int32_t cp = first + i;
+    const int64_t charFc = fc + int64_t(i) * width;
+    FCurrentCp = cp;
+    if (FNeedParagraphRefresh) StartParagraphAt(charFc);
+    bool emit = false;
+    while (pageRun < ends.size() && i >= ends[pageRun]) {
+      ++pageRun;
+      const int32_t page = pageRun < pages.size() && pages[pageRun] != CodePageDefault ? pages[pageRun] : 0;
+      if (page != FCodePage) {
+        FCodePage = page;
+        emit = true;
+      }
+    }
+    if (!(charFc >= FRunBins.RunStart && charFc < FRunBins.RunEnd)) {
+      RefreshRun(charFc);
+      emit = true;
+    }
+    if (emit) EmitChangedChars(false);
+    const uint8_t b = bytes[i];
+    const bool deleted = FRun.Values[DocRun::Deleted] == 1;
+    if (deleted && !std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1)) {
+      ++i;
+      continue;
+    }
+    const bool special = FRun.Values[DocRun::Special] == 1;
+    // Fields: the instruction between the begin mark and the separator is left out, the
+    // result kept.
+    if (b == FieldBegin) {
+      ++FFieldDepth;
+      FInField = true;
+      ++i;
+      continue;
+    }
+    if (b == FieldSeparator || b == FieldEnd) {
+      if (FFieldDepth > 0 && (b == FieldEnd || FInField)) {
+        if (b == FieldEnd) --FFieldDepth;
+        FInField = false;
+      }
+      ++i;
+      continue;
+    }
+    if (FInField) {
+      ++i;
+      continue;
+    }
+    if (special) {
+      // Pictures, note marks and drawn objects: the objects come with the pictures and notes
+      // of the file; a symbol character is shown in its font.
+      const int32_t symbol = FRun.Values[DocRun::Symbol];
+      if (IsSetValue(symbol)) {
+        char16_t ch = char16_t(uint32_t(symbol) >> 16);
+        if (ch >= 0xF000 && ch <= 0xF0FF) ch = char16_t(ch & 0xFF);
+        if (ch >= 32) {
+          TPar& par = *FContext.CurrentPar;
+          AppendTag(par.Content(), TagKinds::UnicodeChar, int32_t(ch));
+          par.Plain().AppendByte(PlainCode::UnicodeChar);
+        }
+      }
+      ++i;
+      continue;
+    }
+    if (!piece.Compressed && FCodePage == 0 && wide[size_t(i)] >= 32) {
+      const char16_t ch = wide[size_t(i)];
+      const uint8_t kind = SpecialCharKind(ch);
+      if (kind != NoSpecialChar) {
+        AppendSpecial(kind);
+      } else {
+        TPar& par = *FContext.CurrentPar;
+        AppendTag(par.Content(), TagKinds::UnicodeChar, int32_t(ch));
+        par.Plain().AppendByte(PlainCode::UnicodeChar);
+      }
+      ++i;
+      continue;
+    }
+    switch (b) {
+      case 7: HandleCellMark(); break;
+      case 9: AppendSpecial(PlainCode::Tab); break;
+      case 11: AppendSpecial(PlainCode::LineBreak); break;
+      case 12: HandleSectionBreak(cp); break;
+      case 13: NewParagraph(true); break;
+      case 14: AppendSpecial(FPar.Values[ParValue::Table] == 1 ? PlainCode::LineBreak : PlainCode::ColumnBreak); break;
+      case 30: AppendSpecial(PlainCode::NonBreakingHyphen); break;
+      case 31: AppendSpecial(PlainCode::OptionalHyphen); break;
+      case 150: AppendSpecial(PlainCode::EnDash); break;
+      case 151: AppendSpecial(PlainCode::EmDash); break;
+      case 160: AppendSpecial(PlainCode::NoBreakSpace); break;
+      default: {
+        if (b < 32) break;
+        // A run of ordinary characters up to the end of the code-page run and the property run.
+        int32_t limit = count;
+        if (pageRun < ends.size()) limit = std::min(limit, ends[pageRun]);
+        if (FRunBins.RunEnd > charFc) limit = std::min<int64_t>(limit, i + (FRunBins.RunEnd - charFc + width - 1) / width);
+        int32_t n = std::max(CountOrdinaryChars(bytes + i, limit - i), 1);
+        if (!piece.Compressed)
+          for (int32_t k = 1; k < n; ++k)
+            if (wide[size_t(i + k)] < 32) {
+              n = k;
+              break;
+            }
+        AppendText(reinterpret_cast<const char*>(bytes + i), n);
+        i += n;
+        continue;
+      }
+    }
+    ++i;
+  }
+}
+
+void TWordReader::ReadText() {
+  FPlcfSed = std::string(TableBlock(0xCA, 0x88));
+  FSectionCps.clear();
+  if (FPlcfSed.size() >= 20) {
+    const size_t n = (FPlcfSed.size() - 4) / 16;
+    for (size_t i = 0; i <= n; ++i)
+      FSectionCps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(FPlcfSed.data()) + 4 * i)));
+    if (!std::is_sorted(FSectionCps.begin(), FSectionCps.end()))
+      throw TReaderError("the section table is not in order", 0);
+  }
+  FDoc.Section(0).SetDefaults();
+  FEmitted = DefCharFormat();
+  FNeedParagraphRefresh = true;
+  FPar.Reset();
+  FRun.Reset();
+  ReadPieces(0);
+  // Stories 1 to 6 (notes, headers and footers, text boxes) are placed by their own readers.
+  TDocSectionRecord last;
+  if (SectionRecordAt(-1, last)) CopySectionRecord(last, FDoc.Section(FDoc.SectionCount() - 1));
+
+  // A text that ends with a section break does not end with an empty section.
+  TPar* current = FContext.CurrentPar;
+  const int32_t lastIndex = FDoc.StoryLastPar(Story::Main);
+  if (current && current->Length() == 0 && FDoc.StoryCount(Story::Main) >= 2 && FDoc.SectionCount() >= 2) {
+    TPar& previous = FDoc.Par(lastIndex - 1);
+    if (LastPlainCode(previous) == PlainCode::SectionBreak && previous.Content().Count() >= TagSize) {
+      WriteTag(previous.Content().Data() + previous.Content().Count() - TagSize, TagKinds::SpecialChar, PlainCode::ParEnd);
+      previous.Plain().Data()[previous.Length() - 1] = PlainCode::ParEnd;
+      FDoc.RemovePars(lastIndex, 1);
+      FContext.CurrentPar = &FDoc.Par(lastIndex - 1);
+      // The model keeps its last section; it takes the format of the one the break ended.
+      TSection& ended = FDoc.Section(FDoc.SectionCount() - 2);
+      FDoc.Section(FDoc.SectionCount() - 1).Assign(ended);
+      FDoc.TakeSection(ended);
+    }
+  }
+}
+
+}  // namespace tessarin

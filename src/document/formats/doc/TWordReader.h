@@ -1,0 +1,273 @@
+// TWordReader.h — the working state of one read of a Word binary document, shared by the frame
+// (DocReader.cpp: streams, file information block, order of the steps), the property decoding
+// (DocProperties.cpp), the style sheet, fonts and lists (DocStyles.cpp) and the text with its
+// pieces, tables and sections (DocText.cpp).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "document/formats/doc/cfb/CompoundFile.h"
+#include "foundation/FormatRecords.h"
+#include "foundation/TTabManager.h"
+#include "document/model/TTableRow.h"
+
+namespace tessarin {
+
+class TAutoList;
+class TDoc;
+class TLoadContext;
+class TSection;
+class TStyle;
+class TStyleList;
+struct TListLevel;
+
+// A stream held whole; every read names its offset and length and is checked against the
+// stream's size, so that an offset from the file can never read outside it.
+class TDocStream {
+public:
+  TDocStream() = default;
+  TDocStream(std::string name, std::string data) : FName(std::move(name)), FData(std::move(data)) {}
+  int64_t Size() const { return int64_t(FData.size()); }
+  const std::string& Name() const { return FName; }
+  // The bytes [offset, offset + count); throws a reader error naming the stream when they do
+  // not lie inside it. A count below 1 gives an empty view.
+  std::string_view Bytes(int64_t offset, int64_t count) const;
+  uint8_t Byte(int64_t offset) const { return uint8_t(Bytes(offset, 1)[0]); }
+  uint16_t Word(int64_t offset) const;
+  uint32_t DWord(int64_t offset) const;
+
+private:
+  std::string FName;
+  std::string FData;
+};
+
+namespace DocRun {
+// Values of a run property record beyond the 23 character values.
+enum : int32_t {
+  Special = 23,
+  Symbol = 24,
+  Object = 25,
+  Data = 26,
+  Ole = 27,
+  PictureLocation = 28,
+  ObjectLocation = 29,
+  Deleted = 31,
+  FarEastFont = 32,
+  FontHint = 33,
+  Count = 34
+};
+}  // namespace DocRun
+
+namespace DocRow {
+// Values of a paragraph property record beyond the 20 paragraph values.
+enum : int32_t {
+  RowMark = 20,
+  Alignment = 21,
+  GapHalf = 22,
+  Height = 23,
+  CantSplit = 24,
+  HeaderRow = 25,
+  Shading = 26,
+  CellCount = 27,
+  Count = 28
+};
+}  // namespace DocRow
+
+// The most cell edges, cell records and shadings a row definition may give; counts and
+// indexes from the file are clamped to these.
+constexpr int32_t DocMaxEdges = 64;
+constexpr int32_t DocMaxCells = 63;
+
+struct TDocCell {
+  int32_t VMerged = 0;
+  int32_t VMergeFirst = 0;
+  int32_t VAlign = 0;
+  std::array<TBorderRecord, 4> Borders{};  // top, left, bottom, right as the file orders them
+  int32_t HideMark = 0;
+  std::array<int32_t, 4> Padding{};        // left, top, right, bottom; UndefValue unset
+  int32_t Shading = AutoColor;
+};
+
+struct TDocParRecord {
+  std::array<int32_t, DocRow::Count> Values{};
+  bool HasTableDefinition = false;
+  int32_t EdgeCount = 0;
+  std::array<int32_t, DocMaxEdges> Edges{};
+  std::array<TDocCell, DocMaxCells> Cells{};
+  std::array<TBorderRecord, 6> TableBorders{};  // top, left, bottom, right, inside h, inside v
+  std::array<int32_t, 4> DefaultPadding{};       // left, top, right, bottom; UndefValue unset
+  int32_t PreferredWidth = 0;
+  void Reset();
+};
+
+struct TDocRunRecord {
+  std::array<int32_t, DocRun::Count> Values{};
+  void Reset();
+};
+
+namespace DocSep {
+enum : int32_t {
+  Orientation = 0, PageWidth, PageHeight, LeftMargin, RightMargin, TopMargin, BottomMargin, HeaderDistance,
+  FooterDistance, TitlePage, HeaderFooterFlags, Columns, Start, EvenlySpaced, ColumnSpacing, LineBetween,
+  PageNumberFormat, PageNumberStart, PageNumberRestart, FootnotePosition, FootnoteFormat, FootnoteStart,
+  FootnoteRestart, EndnoteFormat, EndnoteStart, EndnoteRestart, Endnotes, Count
+};
+}  // namespace DocSep
+
+struct TDocSectionRecord {
+  std::array<int32_t, DocSep::Count> Values{};
+  std::array<std::pair<int32_t, int32_t>, 64> Columns{};  // width, spacing; UndefValue unset
+  void Reset();
+};
+
+// What a property list is being applied for: it decides where tab tables start and what
+// sprmPIstd does.
+enum class TDocListOwner : uint8_t { Style, Paragraph, Piece, ListLevel };
+
+struct TDocPiece {
+  int32_t FirstCp = 0;
+  int32_t EndCp = 0;
+  int64_t Fc = 0;
+  bool Compressed = false;  // one byte per character
+  uint16_t Prm = 0;
+};
+
+// One bin table with the page it last loaded and the run it last decoded.
+struct TDocBinTable {
+  std::vector<uint32_t> Fcs;    // n + 1
+  std::vector<uint32_t> Pages;  // n
+  int64_t CachedPage = -1;
+  std::string Page;             // 512 bytes
+  int64_t RunStart = -1;        // the fc range of the cached run
+  int64_t RunEnd = -1;
+  std::string RunBytes;         // the cached run's property bytes (paragraphs: with the style)
+};
+
+class TWordReader {
+public:
+  static constexpr int32_t FibSize = 1536;
+  // The most styles, fonts and lists read from one file; real files stay far below.
+  static constexpr int32_t MaxStyles = 4096;
+  static constexpr int32_t MaxFonts = 4096;
+  static constexpr int32_t MaxLists = 4096;
+
+  TWordReader(TLoadContext& context, std::string wordDocument);
+  TWordReader(const TWordReader&) = delete;
+  TWordReader& operator=(const TWordReader&) = delete;
+  ~TWordReader();
+
+  // --- Frame (DocReader.cpp) ---
+
+  bool Word97() const { return FWord97; }
+  // The FIB field of the generation being read: Word 97 offset or Word 6 offset.
+  uint32_t FibDWord(int32_t word97, int32_t word6) const;
+  // fc and lcb of a FIB pair; lcb 0 when the pair lies beyond the FIB.
+  std::pair<uint32_t, uint32_t> FibPair(int32_t word97, int32_t word6) const;
+  // The bytes of a FIB pair from the table stream (checked).
+  std::string_view TableBlock(int32_t word97, int32_t word6) const;
+
+  // --- Properties (DocProperties.cpp) ---
+
+  // The size in bytes of the sprm at p (code included), with avail bytes left in its list.
+  int32_t SprmSize(const uint8_t* p, int32_t avail) const;
+  // Applies each sprm of the list to the records given (nullptr: that kind is skipped).
+  void ApplyList(const uint8_t* list, int32_t length, TDocParRecord* par, TDocRunRecord* run,
+                 TDocSectionRecord* section, TDocListOwner owner);
+  // The paragraph record of a property page entry (style number and list).
+  void ParRecordOfEntry(std::string_view entry, TDocParRecord& record);
+  // The run values merged over a base with the toggle rule.
+  static void MergeRun(TCharFormat& target, const TDocRunRecord& run, const TCharFormat& styleFormat);
+  int32_t FontOfFileNumber(int32_t number) const;
+  void ApplyTabs(const uint8_t* operand, int32_t size, bool withTolerances, TDocParRecord& record, TDocListOwner owner);
+  void ApplyListOverride(int32_t ilfo, TDocParRecord& record);
+  void ApplyWord6Numbering(const uint8_t* operand, int32_t size, TDocParRecord& record);
+  void ApplyWord6RowDefinition(const uint8_t* operand, int32_t size, TDocParRecord& record);
+  void ApplyParSprm(uint16_t code, const uint8_t* op, int32_t opSize, TDocParRecord& record, TDocListOwner owner);
+  void ApplyTableSprm(uint16_t code, const uint8_t* op, int32_t opSize, TDocParRecord& record);
+  void ApplyRunSprm(uint16_t code, const uint8_t* op, int32_t opSize, TDocRunRecord& record, TDocListOwner owner);
+  void ApplySectionSprm(uint16_t code, const uint8_t* op, int32_t opSize, TDocSectionRecord& record);
+  // Word 6 codes become the Word 97 code of the same meaning (0 for none).
+  static uint16_t Word97CodeOf(uint8_t word6Code);
+
+  // --- Styles, fonts and lists (DocStyles.cpp) ---
+
+  void ReadFonts();
+  void ReadStyleSheet();
+  void ReadListTables();
+  void ReadLevel(std::string_view& data, TListLevel& level);
+  // The style's values over its bases', as the list decoding and runs see them.
+  void StyleEffective(int32_t styleIndex, TCharFormat* charFormat, TParFormat* parFormat) const;
+
+  // --- Text (DocText.cpp) ---
+
+  void ReadText();
+  void LoadBinTable(int32_t word97, int32_t word6, TDocBinTable& table);
+  // The property bytes of the run holding fc; false when no page holds it.
+  bool LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph);
+  void ReadPieces(int32_t story);
+  void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
+  void RefreshParagraph(int64_t fc);
+  void RefreshRun(int64_t fc);
+  void ComputeCharFormat();
+  void EmitChangedChars(bool all);
+  void NewParagraph(bool withMark);
+  void StartParagraphAt(int64_t fc);
+  void AppendSpecial(uint8_t code);
+  void AppendText(const char* text, int32_t count);
+  void HandleCellMark();
+  void HandleSectionBreak(int32_t cp);
+  bool SectionRecordAt(int32_t cp, TDocSectionRecord& record);
+  void CopySectionRecord(const TDocSectionRecord& record, TSection& section);
+  void FinishRow();
+  std::pair<int32_t, int32_t> StoryRange(int32_t story) const;
+
+  TLoadContext& FContext;
+  TDoc& FDoc;
+  TDocStream FWord;
+  TDocStream FTableStream;
+  const TDocStream* FTable = &FWord;
+  TDocStream FData;
+  bool FHasData = false;
+  bool FWord97 = true;
+  bool FComplex = false;
+  int32_t FLanguage = 1033;
+  bool FSkipNextAnld = false;
+  bool FInHugeList = false;
+
+  std::vector<int32_t> FFontMap;       // file font number → font-table index
+  std::vector<int32_t> FFontCharsets;  // the file's character set of each font
+  std::unique_ptr<TStyleList> FCharStyles;
+  int32_t FCurrentBaseStyle = -1;      // while a style's lists are decoded
+  const TStyle* FDecodingStyle = nullptr;
+  // Set while a list level is decoded: sprmCPbiGrf and sprmCPbiIBullet go to it.
+  TListLevel* FLevelBeingRead = nullptr;
+  std::vector<std::unique_ptr<TAutoList>> FTempLists;
+  std::vector<int32_t> FTempListIds;
+
+  // Text state.
+  TDocBinTable FParBins;
+  TDocBinTable FRunBins;
+  std::string FPlcfSed;
+  std::vector<int32_t> FSectionCps;
+  std::vector<std::string> FClxLists;  // the property lists of the CLX
+  const TDocPiece* FPiece = nullptr;
+  TDocParRecord FPar;
+  TDocRunRecord FRun;
+  TDocParRecord FPieceParExtra;
+  TParFormat FParFormat;
+  TCharFormat FCharFormat;
+  TCharFormat FEmitted;
+  int32_t FCodePage = 0;      // of the current code-page run; 0 none
+  bool FNeedParagraphRefresh = true;  // a paragraph was started and has no formats yet
+  bool FInField = false;      // skipping a field's instruction
+  int32_t FFieldDepth = 0;
+  int64_t FCharsRead = 0;
+  int32_t FCurrentCp = 0;
+};
+
+}  // namespace tessarin

@@ -1,0 +1,332 @@
+// The DOC reader on small files made by the test builder: pieces, property decoding and its
+// edge cases, tables, sections, styles, and the damaged lists and tables it must survive.
+#include "document/formats/doc/DocReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "document/formats/doc/DocTestSupport.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDoc.h"
+#include "document/model/TSection.h"
+#include "document/model/TTableRow.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TStyleList.h"
+
+namespace tessarin::test {
+namespace {
+
+class DocReaderTest : public TFakeFoldersTest {
+protected:
+  void SetUp() override {
+    TFakeFoldersTest::SetUp();
+    BeginDocLoading(FFonts, &Boxes);
+  }
+  void TearDown() override {
+    EndDocLoading();
+    TFakeFoldersTest::TearDown();
+  }
+
+  // The format in effect at the first text byte of the paragraph, as its tags set it.
+  static TCharFormat FormatAtText(const TPar& par) {
+    TCharFormat format = DefCharFormat();
+    const uint8_t* d = par.Content().Data();
+    for (int32_t i = 0; i < par.Content().Count();) {
+      if (d[i] != 0) break;
+      if (TagKind(d + i) < CharValue::Count) format[TagKind(d + i)] = TagValue(d + i);
+      i += TagSize;
+    }
+    return format;
+  }
+
+  TFakeFontSystem FFonts;
+  TDocBoxes Boxes;
+};
+
+std::string B(uint8_t v) { return std::string(1, char(v)); }
+
+TEST_F(DocReaderTest, MixedPiecesGiveOneParagraphWithFontsFollowingTheCodePages) {
+  TDocSpec spec;
+  spec.Pars = {{{{u"Hello ", ""}, {u"\u0393\u03b5\u03b9\u03ac", ""}, {u" and ", ""}, {u"\u4e2d\u6587", ""}}}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  const TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
+  // The Greek letters are bytes of code page 1253, the CJK characters Unicode tags.
+  EXPECT_EQ(MainText(doc), "Hello \xC3\xE5\xE9\xDC and ~~|");
+  const uint8_t* d = par.Content().Data();
+  int32_t font = -1;
+  int32_t greekFont = -1;
+  int32_t unicodeTags = 0;
+  for (int32_t i = 0; i < par.Content().Count();) {
+    if (d[i] == 0) {
+      if (TagKind(d + i) == CharValue::Font) font = TagValue(d + i);
+      if (TagKind(d + i) == TagKinds::UnicodeChar) ++unicodeTags;
+      i += TagSize;
+      continue;
+    }
+    if (d[i] == 0xC3) greekFont = font;
+    ++i;
+  }
+  ASSERT_GE(greekFont, 0);
+  EXPECT_EQ(FontManager().Font(greekFont).Charset, 161);
+  EXPECT_EQ(unicodeTags, 2);
+}
+
+TEST_F(DocReaderTest, PropertySizeRulesAndEdgeCases) {
+  // A bold paragraph style, so that toggles have something to toggle against.
+  const std::string bold = Sprm(0x0835, B(1));
+  const struct {
+    const char* Name;
+    std::string ParSprms;
+    std::string RunSprms;
+    int32_t ParValue;   // index checked in the paragraph format, -1 none
+    int32_t ParExpected;
+    int32_t CharValue;  // index checked in the character format, -1 none
+    int32_t CharExpected;
+  } cases[] = {
+      {"sprmCFBold 129 against a bold style", "", Sprm(0x0835, B(129)), -1, 0, CharValue::Bold, 0},
+      {"two sprmCFBold 129 leave the style's bold", "", Sprm(0x0835, B(129)) + Sprm(0x0835, B(129)), -1, 0, CharValue::Bold, 1},
+      {"sprmCFBold 0", "", Sprm(0x0835, B(0)), -1, 0, CharValue::Bold, 0},
+      {"sprmPJc 4 is left", Sprm(0x2461, B(4)), "", ParValue::Alignment, 0, -1, 0},
+      {"sprmPJc 2 is right", Sprm(0x2461, B(2)), "", ParValue::Alignment, 2, -1, 0},
+      {"first-line indent alone gives left indent 0", Sprm(0x8460, Le(360, 2)), "", ParValue::LeftIndent, 0, -1, 0},
+      {"left indent", Sprm(0x845E, Le(720, 2)), "", ParValue::LeftIndent, 720, -1, 0},
+      {"sprmCCharScale 700 is ignored", "", Sprm(0x4852, Le(700, 2)), -1, 0, CharValue::Scale, 100},
+      {"sprmCCharScale 150", "", Sprm(0x4852, Le(150, 2)), -1, 0, CharValue::Scale, 150},
+      {"sprmCKul 5 is single", "", Sprm(0x2A3E, B(5)), -1, 0, CharValue::Underline, 1},
+      {"sprmCKul 25 stays", "", Sprm(0x2A3E, B(25)), -1, 0, CharValue::Underline, 25},
+      {"sprmCShd clear pattern is the highlight", "",
+       Sprm(0xCA71, B(10) + Le(0xFF000000, 4) + Le(0x00FFFF, 4) + Le(0, 2)), -1, 0, CharValue::Highlight, 0x00FFFF},
+      {"sprmCShd solid pattern is ignored", "",
+       Sprm(0xCA71, B(10) + Le(0xFF000000, 4) + Le(0x00FFFF, 4) + Le(1, 2)), -1, 0, CharValue::Highlight,
+       DefCharFormat()[CharValue::Highlight]},
+      {"sprmCIco 6 is red", "", Sprm(0x2A42, B(6)), -1, 0, CharValue::FontColor, 0x0000FF},
+      {"sprmCHps", "", Sprm(0x4A43, Le(36, 2)), -1, 0, CharValue::Size, 36},
+      {"sprmCRgFtc0 of the second font", "", Sprm(0x4A4F, Le(1, 2)), -1, 0, CharValue::Font, -2},
+      {"a font number beyond the table gives the default font", "", Sprm(0x4A4F, Le(77, 2)), -1, 0, CharValue::Font,
+       DefCharFormat()[CharValue::Font]},
+      // An operand that runs past its list ends the list; what came before it stays.
+      {"a tab operand longer than its list", Sprm(0x2461, B(1)) + Sprm(0xC60D, B(200) + B(1)), "", ParValue::Alignment, 1,
+       -1, 0},
+      {"a character operand longer than its list", "", Sprm(0x0836, B(1)) + Sprm(0xCA71, B(40) + "xx"), -1, 0,
+       CharValue::Italic, 1},
+      {"a list of one odd byte", "", "\x35", -1, 0, CharValue::Bold, 1},
+  };
+  for (const auto& c : cases) {
+    TDocSpec spec;
+    spec.StyleSheet = BuildStyleSheet({{"Normal", 0, 1, 4095, "", bold}});
+    spec.Pars = {{{{u"x", c.RunSprms}}, c.ParSprms}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << c.Name << ": " << Boxes.Last;
+    const TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
+    if (c.ParValue >= 0) {
+      EXPECT_EQ(par.Format()[c.ParValue], c.ParExpected) << c.Name;
+    }
+    if (c.CharValue >= 0) {
+      int32_t expected = c.CharExpected;
+      if (expected == -2) expected = FontManager().GetFontIndex("Arial", CharsetAnsi, false);
+      EXPECT_EQ(FormatAtText(par)[c.CharValue], expected) << c.Name;
+    }
+  }
+}
+
+TEST_F(DocReaderTest, TableRowsWithMergedAndShadedCells) {
+  const std::string inTable = Sprm(0x2416, B(1));
+  // Two cells of 2000 twips: the first starts a vertical merge and is shaded red.
+  std::string defTable = B(2) + Le(0, 2) + Le(2000, 2) + Le(4000, 2);
+  std::string cell1(20, '\0');
+  cell1[0] = char(0x60);  // merged, first of the merge
+  cell1.replace(4, 4, Le(0x00010108, 4));  // top border: width 8 eighths, kind 1, colour 1
+  std::string cell2(20, '\0');
+  cell2.replace(4, 4, Le(0x00011E08, 4));  // kind 30 reads as kind 1
+  defTable += cell1 + cell2;
+  const std::string rowSprms = inTable + Sprm(0x2417, B(1)) + Sprm(0xD608, Le(uint32_t(defTable.size() + 1), 2) + defTable) +
+                               Sprm(0xD612, B(20) + Le(0, 4) + Le(0x0000FF, 4) + Le(0, 2) + Le(0, 4) + Le(0xFF000000, 4) + Le(0, 2));
+  TDocSpec spec;
+  spec.Pars = {{{{u"A1", ""}}, inTable, 0, u'\a'},
+               {{{u"B1", ""}}, inTable, 0, u'\a'},
+               {{}, rowSprms, 0, u'\a'},
+               {{{u"not a row", ""}}, inTable + Sprm(0x2417, B(1)), 0, u'\a'},
+               {{{u"after", ""}}, ""}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), "A1|B1||not a row|after|");
+  ASSERT_EQ(doc.TableRowCount(), 1);
+  const TRowFormat& row = doc.TableRow(0).Format;
+  ASSERT_EQ(row.CellCount, 2);
+  EXPECT_EQ(row.Cells[0].RightEdge, 2000);
+  EXPECT_EQ(row.Cells[1].RightEdge, 4000);
+  EXPECT_EQ(row.Cells[0].VMerged, 1);
+  EXPECT_EQ(row.Cells[0].VMergeFirst, 1);
+  EXPECT_EQ(row.Cells[0].Shading, 0x0000FF);
+  EXPECT_EQ(row.Cells[1].Shading, AutoColor);
+  EXPECT_EQ(row.Cells[0].Borders[BorderSide::Top].Width, 20);
+  EXPECT_EQ(row.Cells[0].Borders[BorderSide::Top].Kind, 1);
+  EXPECT_EQ(row.Cells[1].Borders[BorderSide::Top].Kind, 1);
+  // The row mark without a cell definition ended an ordinary paragraph outside the table.
+  const int32_t first = doc.StoryFirstPar(Story::Main);
+  EXPECT_EQ(doc.Par(first + 3).Format()[ParValue::Table], 0);
+  EXPECT_EQ(doc.Par(first).Format()[ParValue::Table], 1);
+}
+
+TEST_F(DocReaderTest, CellCountsAndIndexesFromTheFileAreClampedToTheRecords) {
+  const std::string inTable = Sprm(0x2416, B(1)) + Sprm(0x2417, B(1));
+  const struct {
+    const char* Name;
+    std::string Sprms;
+    int32_t Cells;
+  } cases[] = {
+      // 200 cells announced, but the operand holds only three edges.
+      {"a count beyond the operand", Sprm(0xD608, Le(8, 2) + B(200) + Le(0, 2) + Le(1000, 2) + Le(2000, 2)), 2},
+      // 255 cells announced with all their edges: cut to what a row holds.
+      {"a count beyond the record", [] {
+         std::string op = B(100);
+         for (int32_t i = 0; i <= 100; ++i) op += Le(uint32_t(i * 10), 2);
+         return Sprm(0xD608, Le(uint32_t(op.size() + 1), 2) + op);
+       }(), MaxTableCells},
+      {"a cell index beyond the row", Sprm(0xD608, Le(6, 2) + B(1) + Le(0, 2) + Le(1000, 2)) + Sprm(0xD62B, B(2) + B(200) + B(1)) +
+                                          Sprm(0xD62C, B(3) + B(0) + B(255) + B(1)) + Sprm(0x5622, B(0) + B(255)), 0},
+      {"insertions beyond the record", Sprm(0xD608, Le(6, 2) + B(1) + Le(0, 2) + Le(1000, 2)) + Sprm(0x7621, B(0) + B(250) + Le(100, 2)),
+       MaxTableCells},
+      {"shadings for more cells than a row has", Sprm(0xD608, Le(6, 2) + B(1) + Le(0, 2) + Le(1000, 2)) +
+                                                     Sprm(0xD609, B(200) + std::string(200, '\x01')), 1},
+  };
+  for (const auto& c : cases) {
+    TDocSpec spec;
+    spec.Pars = {{{{u"c", ""}}, Sprm(0x2416, B(1)), 0, u'\a'}, {{}, inTable + c.Sprms, 0, u'\a'}, {{{u"end", ""}}, ""}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << c.Name << ": " << Boxes.Last;
+    if (c.Cells == 0) {
+      EXPECT_EQ(doc.TableRowCount(), 0) << c.Name;
+      continue;
+    }
+    ASSERT_EQ(doc.TableRowCount(), 1) << c.Name;
+    EXPECT_EQ(doc.TableRow(0).Format.CellCount, c.Cells) << c.Name;
+  }
+}
+
+TEST_F(DocReaderTest, SectionsTakeTheirListsAndATrailingBreakLeavesNoEmptySection) {
+  const std::string twoColumns = Sprm(0x500B, Le(1, 2)) + Sprm(0x900C, Le(500, 2)) + Sprm(0x3009, B(0));
+  const std::string landscape = Sprm(0x301D, B(2)) + Sprm(0xB01F, Le(15840, 2)) + Sprm(0xB020, Le(12240, 2)) + Sprm(0x3009, B(2));
+  TDocSpec spec;
+  spec.Pars = {{{{u"one", ""}}, ""}, {{{u"two", ""}}, "", 0, u'\f'}, {{{u"three", ""}}, "", 0, u'\f'}};
+  spec.SectionLists = {twoColumns, landscape};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), "one|two#three|");
+  ASSERT_EQ(doc.SectionCount(), 2);
+  EXPECT_EQ(doc.Section(0).Format.ColumnCount, 2);
+  EXPECT_EQ(doc.Section(0).Format.Spacing, 500);
+  // The break that ends the first section is the kind the next one starts with.
+  EXPECT_EQ(doc.Section(0).Format.SectionBreakKind, 1);
+  EXPECT_EQ(doc.Section(1).PageParams.Orientation, 1);
+  EXPECT_EQ(doc.Section(1).PageParams.PageWidth, 15840);
+}
+
+TEST_F(DocReaderTest, DeletedRevisionsAreLeftOutAndFieldInstructionsSkipped) {
+  TDocSpec spec;
+  spec.Pars = {{{{u"kept ", ""}, {u"gone ", Sprm(0x0800, B(1))}, {u"\x13 PAGE \x14", Sprm(0x0855, B(1))}, {u"7", ""},
+                 {u"\x15", Sprm(0x0855, B(1))}, {u" end", ""}}}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), "kept 7 end|");
+}
+
+TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
+  TDocSpec spec;
+  // Style 1 is based on style 2, which comes later and sets a tab stop; style 3 is a built-in
+  // heading whose name in the file is not the program's; style 4 has aliases after a comma.
+  const std::string tab = Sprm(0xC60D, B(5) + B(0) + B(1) + Le(1440, 2) + B(0));
+  spec.StyleSheet = BuildStyleSheet({{"Normal", 0},
+                                     {"Early", 4094, 1, 2, "", Sprm(0x0836, B(1))},
+                                     {"Late", 4094, 1, 0, tab, Sprm(0x0835, B(1))},
+                                     {"Kopf 1", 1, 1, 0},
+                                     {"Mine,Alias,Other", 4094, 1, 0},
+                                     {"", 0, 1, 0, "", "", true},
+                                     {"Strong", 4094, 2, 4095, "", Sprm(0x0835, B(1))}});
+  spec.Pars = {{{{u"early", ""}}, "", 1}, {{{u"styled ", Sprm(0x4A30, Le(6, 2))}}, "", 0}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  const TStyleList& styles = doc.Styles();
+  ASSERT_EQ(styles.Count(), 5);
+  EXPECT_EQ(styles.Style(1).Name, "Early");
+  EXPECT_EQ(styles.Style(1).BaseIndex, 2);
+  EXPECT_EQ(styles.Style(3).Name, StdStyleName(1));
+  EXPECT_EQ(styles.Style(4).Name, "Mine");
+  const TPar& early = doc.Par(doc.StoryFirstPar(Story::Main));
+  EXPECT_EQ(early.Format()[ParValue::Style], 1);
+  const int32_t tabs = early.Format()[ParValue::TabTable];
+  ASSERT_GE(tabs, 0);
+  ASSERT_EQ(TabManager().Table(tabs).Count(), 1);
+  EXPECT_EQ(TabPosition(TabManager().Table(tabs).Tab(0)), 1440);
+  EXPECT_EQ(FormatAtText(early)[CharValue::Bold], 1);
+  EXPECT_EQ(FormatAtText(early)[CharValue::Italic], 1);
+  // The character style's values reach the run; the style is not one of the document's.
+  EXPECT_EQ(FormatAtText(doc.Par(doc.StoryFirstPar(Story::Main) + 1))[CharValue::Bold], 1);
+}
+
+TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMakesItsOwn) {
+  TDocSpec spec;
+  spec.ListTable = BuildListTable({{77, 0, 1}});
+  spec.OverrideTable = BuildOverrideTable({{77, -1}, {77, -1}, {77, 4}, {99, -1}});
+  const auto item = [](uint16_t ilfo) { return TDocParSpec{{{u"item", ""}}, Sprm(0x460B, Le(ilfo, 2))}; };
+  spec.Pars = {item(1), item(2), item(3), item(4)};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  const int32_t first = doc.StoryFirstPar(Story::Main);
+  const TAutoList* one = doc.ListOfPar(doc.Par(first));
+  const TAutoList* three = doc.ListOfPar(doc.Par(first + 2));
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(three, nullptr);
+  EXPECT_EQ(doc.ListOfPar(doc.Par(first + 1)), one);
+  EXPECT_NE(three, one);
+  EXPECT_EQ(one->Level(0).StartNumber, 1);
+  EXPECT_EQ(three->Level(0).StartNumber, 4);
+  EXPECT_EQ(one->Level(0).LevelText, std::u16string(u"\x00.", 2));
+  // An override of a list the file does not define gives no list.
+  EXPECT_EQ(doc.ListOfPar(doc.Par(first + 3)), nullptr);
+  EXPECT_EQ(doc.ListCount(), 2);
+}
+
+TEST_F(DocReaderTest, AFontNotInTheTableTakesItsAlternateName) {
+  TDocSpec spec;
+  spec.Fonts = {"Times New Roman", "Nowhere Sans|Arial"};
+  spec.Pars = {{{{u"x", Sprm(0x4A4F, Le(1, 2))}}}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  const int32_t font = FormatAtText(doc.Par(doc.StoryFirstPar(Story::Main)))[CharValue::Font];
+  EXPECT_EQ(FontManager().Font(font).Name, "Arial");
+}
+
+TEST_F(DocReaderTest, DamagedTablesAreRefusedWithTheirPlaceNamed) {
+  TDocSpec spec;
+  spec.Pars = {{{{u"text", ""}}}};
+  TDoc check(true);
+  ASSERT_TRUE(LoadDocBytes(check, BuildDoc(spec)));
+  const struct {
+    const char* Name;
+    int32_t FibOffset;
+    uint32_t Value;
+    const char* Message;
+  } cases[] = {
+      {"bin table past the table stream", 0x102, 0x7FFFFF00, "1Table stream ends"},
+      {"piece table past the table stream", 0x1A2, 0x7FFFFF00, "1Table stream ends"},
+      {"style sheet longer than the table stream", 0xA6, 0x7FFFFF00, "1Table stream ends"},
+  };
+  for (const auto& c : cases) {
+    spec.FibPatches = {{c.FibOffset, c.Value}};
+    const std::string bytes = BuildDoc(spec);
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    EXPECT_FALSE(LoadDocBytes(doc, bytes)) << c.Name;
+    EXPECT_EQ(Boxes.Count, boxes + 1) << c.Name;
+    EXPECT_NE(Boxes.Last.find("Error opening document"), std::string::npos) << c.Name << ": " << Boxes.Last;
+    EXPECT_NE(Boxes.Last.find(c.Message), std::string::npos) << c.Name << ": " << Boxes.Last;
+  }
+}
+
+}  // namespace
+}  // namespace tessarin::test
