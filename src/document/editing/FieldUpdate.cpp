@@ -399,9 +399,10 @@ struct TQueuedUpdate {
   bool Fast = false;
 };
 
+// Updates are written from the last field to the first, so the ranges found before stand: no
+// refresh of the field index between them.
 void WriteUpdate(TDoc& doc, const TQueuedUpdate& update, TDocPos& caret) {
-  TDocRange range;
-  if (!doc.FieldIndex().GetFieldRange(*update.Field, range)) return;
+  const TDocRange range = update.Range;
   if (update.Fast) {
     const std::string text = FieldUpdateNarrow(update.Result);
     auto op = std::make_unique<TFastReplaceTextOperation>(doc, range.Start.Par, range.Start.Offset, text);
@@ -486,6 +487,9 @@ void UpdateTargets(TDoc& doc, std::vector<TDocRange> targets, const TFieldTypeSe
     if (!inner) kept.push_back(update);
   }
   if (kept.empty()) return;
+  std::stable_sort(kept.begin(), kept.end(), [](const TQueuedUpdate& a, const TQueuedUpdate& b) {
+    return CompareDocPos(a.Range.Start, b.Range.Start) > 0;
+  });
   TDocPos caret = doc.Caret();
   for (const TQueuedUpdate& update : kept) WriteUpdate(doc, update, caret);
   if (caret.Par >= doc.ParCount()) caret.Par = doc.ParCount() - 1;

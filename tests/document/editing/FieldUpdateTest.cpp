@@ -9,6 +9,7 @@
 
 #include "../model/UndoTestHelpers.h"
 #include "document/editing/DocStatistics.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
@@ -312,10 +313,31 @@ TEST_F(TFieldUpdateTest, AutomaticUpdateOfLongDocumentsWaitsForIdleTime) {
   EXPECT_FALSE(AutoUpdateFields(doc));
 }
 
-TEST_F(TFieldUpdateTest, TheOperationBodyRunsAfterInsertingAField) {
-  RegisterFieldUpdateBody();
-  EXPECT_TRUE(HasOperationBody(otUpdateFields));
-  RegisterOperationBody(otUpdateFields, nullptr);
+TEST_F(TFieldUpdateTest, InsertFieldAndChangeFieldPropertiesNowRunAndUndoAsOneStepEach) {
+  RegisterTypingBodies();
+  RegisterFieldAndSectionBodies();
+  TDoc& doc = Make({"ab\n", {}, {}, {}});
+  doc.Props().Author = u"Ann";
+  doc.Props().Title = u"Tale";
+  doc.Caret() = TDocPos{0, 1, 0, 0};
+  const std::vector<std::string> before = Snapshot(FBuilder.Pars(), doc);
+  uint8_t type = 17;
+  std::string arguments;
+  doc.PerformOperation(otInsertField, {&type, &arguments});
+  EXPECT_EQ(Plain(doc, 0), "aAnnb|");
+  const std::vector<std::string> inserted = Snapshot(FBuilder.Pars(), doc);
+
+  std::vector<TField*> fields = {doc.FieldIndex().FieldList().front()};
+  uint8_t title = 15;
+  std::vector<std::u16string> none;
+  doc.PerformOperation(otChangeFieldProperties, {&fields, &title, &none});
+  EXPECT_EQ(Plain(doc, 0), "aTaleb|");
+  doc.Undo(false);
+  EXPECT_EQ(Snapshot(FBuilder.Pars(), doc), inserted);
+  while (doc.CanUndo()) doc.Undo(false);
+  EXPECT_EQ(Snapshot(FBuilder.Pars(), doc), before);
+  // Bodies are program-wide: the next tests start without them.
+  for (int32_t op = 0; op <= otSetFastNavMark; ++op) RegisterOperationBody(uint8_t(op), nullptr);
 }
 
 TEST_F(TFieldUpdateTest, StatisticsCountWordsOnceAcrossRanges) {
