@@ -3,6 +3,7 @@
 #include "app/CommandSweep.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSpelling.h"
+#include "app/QtDateLocale.h"
 #include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "controls/HyperlinkLaunching.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/editing/FieldUpdate.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
@@ -29,7 +31,9 @@
 #include "document/model/TDoc.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/UndefValue.h"
+#include "foundation/CodePages.h"
 #include "foundation/CommandLine.h"
+#include "foundation/LangTags.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
 #include "foundation/Paths.h"
@@ -634,10 +638,60 @@ void TProgramParts::FreeFindReplaceWindow() {
 
 namespace {
 // The print command's engine, made with the dispatcher it lays out again after a job.
+
 std::unique_ptr<TDocPrinting>& DocPrinting() {
   static std::unique_ptr<TDocPrinting> printing;
   return printing;
 }
+// Field results: dates in the user's locale, the user's login name, idle time from the main
+// window's activity stamp.
+class TProgramUserActivity final : public IUserActivity {
+public:
+  explicit TProgramUserActivity(TMainWindowJobs& jobs) : FJobs(jobs) {}
+  bool IdleFor(int32_t ms) override { return FJobs.IdleFor(ms); }
+
+private:
+  TMainWindowJobs& FJobs;
+};
+
+struct TProgramFieldUpdates {
+  TFieldUpdateService Service;
+  TQtDateLocale Dates{TLangIdTags{LangIdToTag, LangTagToLangId, GetLocaleCodePage}};
+  std::unique_ptr<TProgramUserActivity> Activity;
+};
+
+std::unique_ptr<TProgramFieldUpdates>& ProgramFieldUpdates() {
+  static std::unique_ptr<TProgramFieldUpdates> updates;
+  return updates;
+}
+
+void InstallFieldUpdates(TMainWindowJobs& jobs, TDocDispatcher& dispatcher) {
+  auto updates = std::make_unique<TProgramFieldUpdates>();
+  updates->Activity = std::make_unique<TProgramUserActivity>(jobs);
+  SetFieldUpdates(&updates->Service);
+  SetHeaderFooterFields(&updates->Service);
+  SetUserActivity(updates->Activity.get());
+  TFieldUpdateEnvironment& environment = FieldUpdateEnvironment();
+  environment.Locale = &updates->Dates;
+  const std::string user = GetWindowsUserName();
+  environment.UserName.assign(user.begin(), user.end());
+  ProgramFieldUpdates() = std::move(updates);
+  // Header and footer fields that count pages or words wait for an idle moment after layout.
+  std::function<void()> late = jobs.Hooks().LateIdleWork;
+  jobs.Hooks().LateIdleWork = [late, &dispatcher] {
+    if (late) late();
+    if (TDoc* doc = dispatcher.ActiveDoc()) AutoUpdateFields(*doc);
+  };
+}
+
+void UninstallFieldUpdates() {
+  SetFieldUpdates(nullptr);
+  SetHeaderFooterFields(nullptr);
+  SetUserActivity(nullptr);
+  FieldUpdateEnvironment() = {};
+  ProgramFieldUpdates().reset();
+}
+
 }  // namespace
 
 void TProgramParts::CreateDocDispatcher() {
@@ -714,10 +768,12 @@ void TProgramParts::CreateDocDispatcher() {
     if (earlier) earlier(id);
     if (id == MainTimer::Spelling && FSpelling) FSpelling->BackgroundTick();
   };
+  InstallFieldUpdates(FBackground->Jobs(), dispatcher);
 }
 
 void TProgramParts::FreeDocDispatcher() {
   VizariVevaServices() = {};
+  UninstallFieldUpdates();
   SetEditingServices(nullptr);
   FEditing.reset();
   SetHyperlinkDocuments(nullptr);

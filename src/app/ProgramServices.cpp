@@ -2,10 +2,12 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <chrono>
 
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/FieldUpdate.h"
 #include "document/editing/SpellHooks.h"
 #include "document/layout/TextOfRanges.h"
 #include "foundation/Utf8.h"
@@ -107,6 +109,23 @@ bool TProgramEditingServices::LinkHistoryRefersTo(TDoc& doc, const TField& field
 std::u16string TProgramEditingServices::GetRangeTextW(TDoc& doc, const TDocRange& range) {
   return tessarin::GetRangeTextW(doc, range, TextFlags::Plain);
 }
+
+bool TProgramEditingServices::InDefaultUpdateSet(uint8_t fieldType) {
+  return FieldTypeIn(DefaultUpdateTypes(), fieldType);
+}
+
+void TProgramEditingServices::UpdateFields(TDoc& doc, const TDocRange& range) {
+  tessarin::UpdateFields(doc, nullptr, &range, DefaultUpdateTypes());
+}
+
+void TProgramEditingServices::UpdateMainStoryFields(TDoc& doc) {
+  TDocRange range;
+  const int32_t last = doc.StoryLastPar(Story::Main);
+  MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, std::max(doc.Par(last).Length() - 1, 0), range);
+  UpdateAllFields(doc, nullptr, &range);
+}
+
+void TProgramEditingServices::AutoUpdateFields(TDoc& doc) { tessarin::AutoUpdateFields(doc); }
 
 void TProgramEditingServices::ShowInformation(const std::string& text) { tessarin::ShowInformation(Utf8ToWide(text)); }
 

@@ -28,9 +28,7 @@ public:
   void ShowMoreSelections(TDoc& doc) override;
 };
 
-// What the operations and the undo list tell the main window and ask of the user. Nothing
-// recomputes fields yet: the fields keep the results they have, and none is in the set that
-// updating all fields would recompute.
+// What the operations and the undo list tell the main window and ask of the user.
 class TProgramEditingServices final : public IEditingServices {
 public:
   // activateAtIdle: the document the idle work is to bring to the front.
@@ -49,9 +47,11 @@ public:
   void StepProgress() override;
   void EndProgress() override;
   bool LinkHistoryRefersTo(TDoc& doc, const TField& field) override;
-  bool InDefaultUpdateSet(uint8_t) override { return false; }
+  bool InDefaultUpdateSet(uint8_t fieldType) override;
   std::u16string GetRangeTextW(TDoc& doc, const TDocRange& range) override;
-  void UpdateFields(TDoc&, const TDocRange&) override {}
+  void UpdateFields(TDoc& doc, const TDocRange& range) override;
+  void UpdateMainStoryFields(TDoc& doc) override;
+  void AutoUpdateFields(TDoc& doc) override;
   void ShowInformation(const std::string& text) override;
   bool ConfirmOptional(int32_t message, const std::string& text) override;
 

@@ -5,6 +5,7 @@
 
 #include "document/editing/Bookmarks.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/FieldUpdate.h"
 #include "document/editing/IndexEntries.h"
 #include "document/editing/LinkHistory.h"
 #include "document/editing/Sections.h"
@@ -475,6 +476,7 @@ void RegisterFieldBodies() {
 
 void RegisterFieldAndSectionBodies() {
   RegisterFieldBodies();
+  RegisterFieldUpdateBody();
   RegisterBookmarkBodies();
   RegisterIndexEntryBodies();
   RegisterSectionBodies();

@@ -46,6 +46,10 @@ public:
   virtual std::u16string GetRangeTextW(TDoc& doc, const TDocRange& range) = 0;
   // Updates the fields of the default update set inside the range.
   virtual void UpdateFields(TDoc& doc, const TDocRange& range) = 0;
+  // Before printing: every field of the main story, as one undo step around a full layout.
+  // After layout: the header and footer fields that wait for the page or word count.
+  virtual void UpdateMainStoryFields(TDoc& doc) = 0;
+  virtual void AutoUpdateFields(TDoc& doc) = 0;
   virtual void ShowInformation(const std::string& text) = 0;
   // One of the optional confirmations: the user's answer, or the one kept for a message the
   // user asked not to be shown again.

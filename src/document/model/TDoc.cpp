@@ -12,6 +12,7 @@
 #include "document/layout/Pagination.h"
 #include "document/layout/TBox.h"
 #include "document/layout/ViewMetrics.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TOperation.h"
 #include "document/model/TSubOperation.h"
@@ -149,13 +150,17 @@ public:
   void SetDispatcherBusy(bool) override { throw TNotAvailable("document management"); }
   TZoomState PreviewZoom() const override { throw TNotAvailable("print preview settings"); }
   void SetPreviewZoom(const TZoomState&) override { throw TNotAvailable("print preview settings"); }
-  void UpdateMainStoryFields() override { throw TNotAvailable("field updates"); }
-  void AutoUpdateFields() override { throw TNotAvailable("field updates"); }
+  void UpdateMainStoryFields() override { EditingServicesFor("field updates").UpdateMainStoryFields(FDoc); }
+  void AutoUpdateFields() override { EditingServicesFor("field updates").AutoUpdateFields(FDoc); }
 
 private:
   static uint8_t Flag(int32_t flag) {
     if (flag < 0 || flag > 255) throw std::out_of_range("state flag " + std::to_string(flag));
     return uint8_t(flag);
+  }
+  static IEditingServices& EditingServicesFor(const char* need) {
+    if (IEditingServices* services = EditingServices()) return *services;
+    throw TNotAvailable(need);
   }
   // The window of a visible document answers for it; a hidden document has none.
   IDocViewWindow& Window(const char* need) const {

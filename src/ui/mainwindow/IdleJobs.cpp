@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "controls/MessageBoxes.h"
+#include "document/editing/DocStatistics.h"
 #include "document/layout/Pagination.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
@@ -40,11 +41,6 @@ int32_t SteadyTick() {
 
 int32_t Elapsed(int32_t now, int32_t then) { return int32_t(uint32_t(now - then) & 0x7FFFFFFFu); }
 
-bool IsSpace(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0 || c == 0x2002 || c == 0x2003; }
-
-// Positions that are not text: the paragraph mark, line and cell ends, objects and field marks.
-bool IsText(char16_t c) { return c >= 0x20 || c == u'\t'; }
-
 uint64_t HashOf(const TPar& par) {
   uint64_t hash = 1469598103934665603ull;
   const TMemory& plain = par.Plain();
@@ -69,28 +65,14 @@ void Add(TTextCounts& total, const TTextCounts& part) {
 }  // namespace
 
 TTextCounts CountParagraphPart(TDoc& doc, int32_t par, int32_t start, int32_t finish) {
-  TTextCounts counts;
-  TPar& p = doc.Par(par);
-  p.UpdateUnicodeText();
   start = std::max(0, start);
-  finish = std::min(finish, p.Length());
-  bool inWord = false;
-  for (int32_t i = start; i < finish; ++i) {
-    const char16_t c = p.UnicodeAt(i);
-    if (!IsText(c)) {
-      inWord = false;
-      continue;
-    }
-    ++counts.CharsWithSpaces;
-    if (IsSpace(c)) {
-      inWord = false;
-      continue;
-    }
-    ++counts.CharsNoSpaces;
-    if (!inWord) ++counts.Words;
-    inWord = true;
-  }
-  return counts;
+  finish = std::min(finish, doc.Par(par).Length());
+  if (finish <= start) return {};
+  TFragmentPtr part = NewCompoundFragment();
+  part->SetCount(1);
+  MakeDocRange(par, start, par, finish, part->GetRange(0));
+  const TDocStatistics counts = GetStatistics(doc, part.get(), TStatisticsMode::Fast);
+  return TTextCounts{counts.CharsNoSpaces, counts.CharsWithSpaces, counts.Words};
 }
 
 // ---- TStatisticsPass

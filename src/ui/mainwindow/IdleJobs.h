@@ -52,8 +52,8 @@ struct TTextCounts {
   int32_t Words = 0;
   friend bool operator==(const TTextCounts&, const TTextCounts&) = default;
 };
-// The counts of the characters [start, finish) of one paragraph; the paragraph mark and object
-// placeholders are not text. Words are runs of characters between spaces.
+// The counts of the characters [start, finish) of one paragraph, by the document statistics'
+// character classes and word steps (its fast mode).
 TTextCounts CountParagraphPart(TDoc& doc, int32_t par, int32_t start, int32_t finish);
 
 // The background count of one document: every paragraph of the text and the notes is counted once

@@ -160,6 +160,8 @@ public:
   std::vector<int32_t> Pages;
 
   void UpdateFields(TDoc& doc, const TDocRange&) override { Pages.push_back(doc.FieldResultPage()); }
+  void UpdateMainStoryFields(TDoc&) override {}
+  void AutoUpdateFields(TDoc&) override {}
   void ResetSpellcheckState(TDoc& d) override { Inner.ResetSpellcheckState(d); }
   void AfterCaretUpdate(TDoc& d, bool a, bool b) override { Inner.AfterCaretUpdate(d, a, b); }
   void ForgetFastNavigationReturn(TDoc& d) override { Inner.ForgetFastNavigationReturn(d); }

@@ -135,6 +135,8 @@ public:
                     (doc.HasState(EditState::UseSavedResults) ? " saved" : "") +
                     (doc.CurrentOperation() ? "" : " unrecorded"));
   }
+  void UpdateMainStoryFields(TDoc&) override { Calls.push_back("UpdateMainStoryFields"); }
+  void AutoUpdateFields(TDoc&) override { Calls.push_back("AutoUpdateFields"); }
   void ShowInformation(const std::string& text) override { Calls.push_back("ShowInformation " + text); }
   bool ConfirmOptional(int32_t message, const std::string&) override {
     Calls.push_back("ConfirmOptional " + std::to_string(message));

@@ -9,8 +9,10 @@
 
 #include "controls/MessageBoxes.h"
 #include "document/layout/PaginationFixture.h"
+#include "document/layout/WordBoundaries.h"
 #include "document/model/TCompoundFragment.h"
 #include "foundation/ProgramFlags.h"
+#include "foundation/TOptionsHolder.h"
 #include "ui/statusbar/StatusPanelTexts.h"
 
 namespace tessarin::test {
@@ -24,10 +26,18 @@ struct TFakeClock {
   int32_t Read() { return Tick += Step; }
 };
 
+// The word steps of the counts ask whether a word is an address.
+class TPlainWords final : public IInternetAddresses {
+public:
+  bool IsInternetAddress(std::string_view) const override { return false; }
+};
+
 class IdleJobsTest : public TPaginationTest {
 protected:
   void SetUp() override {
     TPaginationTest::SetUp();
+    SetInternetAddresses(&Words);
+    CreateOptionsHolder();
     // Tests before may have left the program ending, when no job runs.
     SetApplicationTerminating(false);
     Hooks.TickCount = [this] { return Clock.Read(); };
@@ -43,6 +53,8 @@ protected:
     Hooks.LongOperationRunning = [this] { return LongOperation; };
   }
   void TearDown() override {
+    SetInternetAddresses(nullptr);
+    FreeOptionsHolder();
     DeferredMessages().Clear();
     SetMessagesSuppressed(false);
     TPaginationTest::TearDown();
@@ -73,17 +85,18 @@ protected:
   int32_t Refreshes = 0;
   std::vector<int32_t> Sounds;
   TMainWindowJobHooks Hooks;
+  TPlainWords Words;
   std::unique_ptr<TMainWindowJobs> FJobs;
 };
 
-TEST_F(IdleJobsTest, ParagraphCountsSkipMarksAndCountRunsOfNonSpacesAsWords) {
+TEST_F(IdleJobsTest, ParagraphCountsFollowTheStatisticsClasses) {
   TDoc& doc = Build("one two\n  three{tab}four  \n\nx\n");
   const struct {
     int32_t par, start, finish;
     TTextCounts counts;
   } cases[] = {
       {0, 0, 100, {6, 7, 2}},   // the paragraph mark is not counted
-      {1, 0, 100, {9, 14, 2}},  // leading, trailing and tab spaces count only with spaces
+      {1, 0, 100, {9, 13, 2}},  // leading and trailing spaces count only with spaces, tabs not at all
       {2, 0, 100, {0, 0, 0}},
       {0, 1, 5, {3, 4, 2}},     // "ne t": a word cut at either end still counts
       {3, 0, 1, {1, 1, 1}},
