@@ -114,10 +114,23 @@ int32_t AppendRowContent(TMemory& content, const TRowFormat& format, const std::
   return int32_t(cells.size()) + 1;
 }
 
+// Whole paragraphs end with an empty last part, which the insertion takes for a typed paragraph
+// break: it would pin the format at the caret to the typing format recorded when text was last
+// typed, wherever that was (in a new window, a record of zeros: no font, no size). These
+// operations place the caret themselves, and its format follows the text it lands in.
+void InsertTableFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t parBreaks,
+                         std::vector<std::unique_ptr<TTagObject>> adopted) {
+  const TCharFormat current = doc.CurCharFormat();
+  TPushedState keepFormat(doc.State(), EditState::KeepCurrentFormat, doc.HasState(EditState::KeepCurrentFormat));
+  TPushedState setAtCaret(doc.State(), EditState::FormatSetAtCaret, doc.HasState(EditState::FormatSetAtCaret));
+  InsertFragment(doc, content, pos, flags, doc.StoryOfPar(pos.Par), parBreaks, std::move(adopted));
+  doc.CurCharFormat() = current;
+}
+
 void InsertRowsContent(TDoc& doc, const TDocPos& pos, const TMemory& content, int32_t parBreaks,
                        std::vector<std::unique_ptr<TTagObject>> adopted) {
-  InsertFragment(doc, content, pos, InsertFlag::EndsWithAttributes | InsertFlag::KeepBreaksInTables,
-                 doc.StoryOfPar(pos.Par), parBreaks, std::move(adopted));
+  InsertTableFragment(doc, content, pos, InsertFlag::EndsWithAttributes | InsertFlag::KeepBreaksInTables, parBreaks,
+                      std::move(adopted));
 }
 
 // Deletes whole paragraphs first..last.
@@ -333,7 +346,7 @@ void InsertParMark(TDoc& doc, const TDocPos& pos) {
   TMemory content;
   AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
   AppendFragmentSeparator(content, &doc.Par(pos.Par).Format());
-  InsertFragment(doc, content, pos, InsertFlag::EndsWithAttributes, doc.StoryOfPar(pos.Par), 1);
+  InsertTableFragment(doc, content, pos, InsertFlag::EndsWithAttributes, 1, {});
 }
 
 // Records the paragraphs' formats as cell paragraphs: in a table, with the keep and page-break

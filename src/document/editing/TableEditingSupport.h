@@ -39,6 +39,10 @@ struct TNewCell {
   TCharFormat CharFormat;
   TParFormat ParFormat;
 };
+// Inserts content of whole paragraphs; the format at the caret stays free to follow the text
+// the operation places the caret in.
+void InsertTableFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t parBreaks,
+                         std::vector<std::unique_ptr<TTagObject>> adopted);
 // The content of one new row of empty cells; the row object goes to adopted. Answers the
 // number of paragraphs the row adds.
 int32_t AppendRowContent(TMemory& content, const TRowFormat& format, const std::vector<TNewCell>& cells,

@@ -287,7 +287,7 @@ void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separa
         TMemory content;
         AppendTag(content, TagKinds::CellEnd, 0);
         AppendFragmentSeparator(content, &format);
-        InsertFragment(doc, content, TDocPos{p, found[k], 0, 0}, InsertFlag::EndsWithAttributes, story, 1);
+        InsertTableFragment(doc, content, TDocPos{p, found[k], 0, 0}, InsertFlag::EndsWithAttributes, 1, {});
       }
       pieces = int32_t(found.size()) + 1;
       end += pieces - 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,62 @@ TEST_F(TTableEditingTest, TabInTheLastCellAppendsARowInThatCellsFormats) {
     EXPECT_EQ(doc->Par(8).Format()[ParValue::Table], 1);
     doc->Undo(false);
   }
+}
+
+// New cells and paragraphs hold nothing but their marks; the format at the caret must come from
+// the text the caret stands in, not from a typing format recorded elsewhere (in a new window, one
+// of zeros: text typed there had no font and no size).
+TEST_F(TTableEditingTest, TextTypedAfterATableEditTakesTheFormatAtTheCaret) {
+  RegisterTypingBodies();
+  Tables.Row("r0", {1440, 2880});
+  Tables.Row("r1", {1440, 2880});
+  // 0 A | 1 B (bold) | 2 row | 3 After
+  const std::string oneRow = "[[A{cell}{b1}B{cell}{row r0}]]After\n";
+  const auto perform = [](uint8_t type) { return [type](TDoc& doc) { doc.PerformOperation(type, {}); }; };
+  const auto enterAtRowEnd = [](TDoc& doc) {  // as Enter on the row end and the row marker do
+    doc.PendingTableEdit() = TPendingTableEdit{1, 2, GetTableRow(doc, 2), nullptr, 0};
+    doc.PerformOperation(otApplyTableBorderEdit, {});
+  };
+  const auto insertTable = [](TDoc& doc) {
+    doc.Caret() = TDocPos{0, 5, 0, 0};
+    int32_t rows = 1, columns = 2;
+    uint8_t flag = 0;
+    doc.PerformOperation(otInsertTable, {&rows, &columns, &flag});
+  };
+  const struct {
+    const char* Name;
+    std::string Text;
+    std::function<void(TDoc&)> Edit;
+    int32_t From;  // the caret's paragraph before the edit
+    int32_t CaretPar;
+    int32_t Source;  // the paragraph whose format the caret's takes; -1 not checked
+  } cases[] = {
+      {"Tab in the last cell", oneRow, perform(otTabToNextCell), 1, 3, 1},
+      {"insert rows below", oneRow, perform(otInsertRowsBelow), 1, 3, 0},
+      {"Enter at the row end", oneRow, enterAtRowEnd, 2, 3, 0},
+      {"insert columns", oneRow, perform(otInsertColumnsLeft), 1, 2, -1},
+      {"insert table", "{b1}Hello\nEnd\n", insertTable, 0, 1, 4},
+      {"split table", "[[A{cell}{row r0}B{cell}{row r1}]]After\n", perform(otSplitTable), 2, 2, -1},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    doc->Caret() = TDocPos{c.From, 0, 0, 0};
+    doc->TypingFormats() = TTypingFormats{};  // as in a window where nothing was typed yet
+    c.Edit(*doc);
+    ASSERT_EQ(doc->Caret().Par, c.CaretPar) << c.Name;
+    const TCharFormat here = CharFormatAtOffset(doc->Par(c.CaretPar), 0);
+    if (c.Source >= 0) {
+      EXPECT_EQ(here, CharFormatAtOffset(doc->Par(c.Source), 0)) << c.Name;
+    }
+    EXPECT_EQ(doc->CurCharFormat(), here) << c.Name << ": the format shown at the caret";
+    TMemory bytes = Bytes("x");
+    int32_t flags = 0;
+    doc->PerformOperation(otTypeText, {&bytes, &flags});
+    EXPECT_EQ(PlainText(*doc, c.CaretPar).substr(0, 1), "x") << c.Name;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(c.CaretPar), 0), here) << c.Name << ": the typed text";
+  }
+  for (uint8_t type : {otTypeText, otTypeFragment, otDeleteFragments, otReplaceRange, otInsertSymbol})
+    RegisterOperationBody(type, nullptr);
 }
 
 TEST_F(TTableEditingTest, TabIntoAMergedColumnLandsInTheTopCellAndGoesOnBelow) {
