@@ -56,6 +56,7 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
@@ -149,6 +150,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   hooks.ParFormatDialog = [&form](TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId) {
     return ExecuteParFormatDialog(format, page, flags, helpId, &form);
   };
+  hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
   hooks.OpenToolbarBox = std::move(openToolbarBox);
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {

@@ -57,6 +57,8 @@ struct TParagraphCommandHooks {
   // The Paragraph dialog (kind flags and help topic) with the page parameters at the caret;
   // true for OK.
   std::function<bool(TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId)> ParFormatDialog;
+  // The Style dialog, which applies what it changed as one operation.
+  std::function<void(TDoc&)> StyleDialog;
   // Opens a control of the command band (the style box, the spacing drop-down); false when
   // the band is not shown.
   std::function<bool(int32_t command)> OpenToolbarBox;
