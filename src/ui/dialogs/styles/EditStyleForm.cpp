@@ -17,6 +17,7 @@
 #include "foundation/TStyleList.h"
 #include "foundation/TTabManager.h"
 #include "foundation/UndefValue.h"
+#include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
 #include "platform/qt/QtVirtualKeys.h"
 #include "ui/commands/HotKeyChords.h"
@@ -35,13 +36,12 @@ constexpr int32_t EditStyleHelp = 13000;
 constexpr int32_t StyleFontHelp = 14000;
 constexpr int32_t StyleParagraphHelp = 15000;
 
-QString Q8(const std::string& text) { return QString::fromStdU16String(Utf8ToWide(text)); }
 
 // The display names of the sheet's styles in name order, each with its index.
 std::vector<std::pair<std::string, int32_t>> SortedNames(const TStyleList& sheet) {
   std::vector<std::pair<std::string, int32_t>> names = sheet.GetDisplayNames();
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-    return QString::compare(Q8(a.first), Q8(b.first), Qt::CaseInsensitive) < 0;
+    return QString::compare(StyleNameText(a.first), StyleNameText(b.first), Qt::CaseInsensitive) < 0;
   });
   return names;
 }
@@ -55,7 +55,7 @@ THotKeyBox::THotKeyBox(QWidget* parent) : QLineEdit(parent) {
 
 void THotKeyBox::SetChord(int32_t chord) {
   FChord = chord;
-  setText(chord == 0 ? QStringLiteral("None") : Q8(HotKeyToText(THotKeyChord(chord))));
+  setText(chord == 0 ? QStringLiteral("None") : StyleNameText(HotKeyToText(THotKeyChord(chord))));
 }
 
 void THotKeyBox::keyPressEvent(QKeyEvent* event) {
@@ -108,7 +108,7 @@ TEditStyleForm::TEditStyleForm(TStyle& style, int32_t styleIndex, uint8_t flags,
   BasedOnCmbBx = new QComboBox(this);
   BasedOnCmbBx->addItem(QStringLiteral("(None)"), -1);
   for (const auto& [name, index] : SortedNames(sheet))
-    if (index != styleIndex) BasedOnCmbBx->addItem(Q8(name), index);
+    if (index != styleIndex) BasedOnCmbBx->addItem(StyleNameText(name), index);
   BasedOnCmbBx->setEnabled(styleIndex != 0);
   NextStyleCmbBx = new QComboBox(this);
   HotKey = new THotKeyBox(this);
@@ -177,21 +177,21 @@ void TEditStyleForm::FillNextStyleBox() {
   for (auto& [name, index] : names)
     if (index == FStyleIndex) name = FStyle.DisplayName;
   std::stable_sort(names.begin(), names.end(), [](const auto& a, const auto& b) {
-    return QString::compare(Q8(a.first), Q8(b.first), Qt::CaseInsensitive) < 0;
+    return QString::compare(StyleNameText(a.first), StyleNameText(b.first), Qt::CaseInsensitive) < 0;
   });
-  for (const auto& [name, index] : names) NextStyleCmbBx->addItem(Q8(name), index);
+  for (const auto& [name, index] : names) NextStyleCmbBx->addItem(StyleNameText(name), index);
   FHandlersActive = was;
 }
 
 void TEditStyleForm::SetDataToControls() {
   FHandlersActive = false;
-  if (StyleNameEdt->text() != Q8(FStyle.DisplayName)) StyleNameEdt->setText(Q8(FStyle.DisplayName));
+  if (StyleNameEdt->text() != StyleNameText(FStyle.DisplayName)) StyleNameEdt->setText(StyleNameText(FStyle.DisplayName));
   SelectData(BasedOnCmbBx, FStyle.BaseIndex);
   SelectData(NextStyleCmbBx, FStyle.NextIndex < 0 ? FStyleIndex : FStyle.NextIndex);
   HotKey->SetChord(FStyle.HotKey);
   QString description;
   try {
-    description = Q8(FStyle.GetDescription(true));
+    description = StyleDescriptionText(FStyle.GetDescription(true));
   } catch (const std::exception&) {
     description.clear();  // no hot-key texts: the description stays empty rather than fail
   }

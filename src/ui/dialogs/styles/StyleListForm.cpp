@@ -16,6 +16,7 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
+#include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
 #include "ui/dialogs/styles/ImportStylesForm.h"
@@ -27,10 +28,9 @@ namespace {
 
 constexpr int32_t StyleListHelp = 12000;
 
-QString Q8(const std::string& text) { return QString::fromStdU16String(Utf8ToWide(text)); }
 
 bool NameBefore(const std::pair<std::string, int32_t>& a, const std::pair<std::string, int32_t>& b) {
-  return QString::compare(Q8(a.first), Q8(b.first), Qt::CaseInsensitive) < 0;
+  return QString::compare(StyleNameText(a.first), StyleNameText(b.first), Qt::CaseInsensitive) < 0;
 }
 
 void AddDerived(TTreeNodeEx& node, int32_t base, const std::vector<std::pair<std::string, int32_t>>& names,
@@ -167,7 +167,7 @@ void TEditStyleListForm::UpdateControls() {
   QString description;
   if (any) {
     try {
-      description = Q8(FEdit.List().Style(FCurrent).GetDescription(true));
+      description = StyleDescriptionText(FEdit.List().Style(FCurrent).GetDescription(true));
     } catch (const std::exception&) {
       description.clear();
     }

@@ -10,6 +10,7 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TagObjects.h"
 #include "foundation/TStyleManager.h"
+#include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
 #include "ui/commands/HotKeyChords.h"
 #include "ui/commands/HotKeyManager.h"
@@ -94,6 +95,12 @@ TStyleMessageBox& StyleMessageBox() {
     return ShowMessageBox(text, kind, buttons);
   };
   return box;
+}
+
+QString StyleNameText(const std::string& name) { return QString::fromStdU16String(Utf8ToWide(name)); }
+
+QString StyleDescriptionText(const std::string& description) {
+  return QString::fromStdU16String(AnsiToWide(description, 1252));
 }
 
 TModalResult AskStyleQuestion(const std::u16string& text, uint8_t kind, TMessageButtons buttons) {

@@ -4,6 +4,8 @@
 // the checks on names and hot keys, and the backups of the document's lists that a cancelled
 // edit restores. No widget here: the dialogs feed it and show what it answers.
 #pragma once
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -24,6 +26,11 @@ class TDoc;
 using TStyleMessageBox = std::function<TModalResult(const std::u16string& text, uint8_t kind, TMessageButtons buttons)>;
 TStyleMessageBox& StyleMessageBox();
 TModalResult AskStyleQuestion(const std::u16string& text, uint8_t kind, TMessageButtons buttons);
+
+// Style names as the user sees them; format descriptions are 8-bit text of the Western code
+// page (with no-break spaces).
+QString StyleNameText(const std::string& name);
+QString StyleDescriptionText(const std::string& description);
 
 // Copies of every list of the document, in document order.
 std::vector<std::unique_ptr<TAutoList>> BackUpDocLists(const TDoc& doc);
