@@ -312,6 +312,9 @@ bool TStyleListEdit::DeleteStyle(int32_t& current, bool silent) {
 bool TStyleListEdit::Import(TImportStylesInfo& import, int32_t& current) {
   TStyleList& sheet = List();
   import.ReplaceExisting = true;
+  // A base style that a chosen style pulls in is added when missing but never replaces the
+  // document's own: only what the user picked changes.
+  import.ReplaceSelectedOnly = true;
   if (!sheet.ImportStyles(import, nullptr)) return false;
   FOpening.resize(size_t(sheet.Count()), -1);
   for (const int32_t added : import.Added) FOpening.at(size_t(added)) = -1;
