@@ -56,6 +56,7 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/styles/ApplyTemplateForm.h"
 #include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
@@ -162,6 +163,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   };
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
+  InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
 }
 
 }  // namespace
@@ -327,6 +329,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
 void TProgramParts::UninstallFontCommandsAndDialogs() {
   UninstallFontCommands();
   FontDialogServices() = {};
+  UninstallApplyTemplateCommand();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
   ParDialogServices() = {};
