@@ -74,6 +74,8 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
@@ -170,6 +172,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   hooks.ParFormatDialog = [&form](TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId) {
     return ExecuteParFormatDialog(format, page, flags, helpId, &form);
   };
+  hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
   hooks.OpenToolbarBox = std::move(openToolbarBox);
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {
@@ -181,6 +184,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   };
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
+  InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
 }
 
 // The language tools' data: hyphenation and the AutoCorrect sets, saved with the settings.
@@ -433,6 +437,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
 void TProgramParts::UninstallFontCommandsAndDialogs() {
   UninstallFontCommands();
   FontDialogServices() = {};
+  UninstallApplyTemplateCommand();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
   ParDialogServices() = {};

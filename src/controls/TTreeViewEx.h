@@ -21,6 +21,7 @@ public:
   TTreeNodeEx& operator=(const TTreeNodeEx&) = delete;
 
   TTreeNodeEx& Add(int32_t id, std::string caption);
+  void Clear() { FChildren.clear(); }
   TTreeNodeEx* Parent() const { return FParent; }
   const std::vector<std::unique_ptr<TTreeNodeEx>>& Children() const { return FChildren; }
   // Searches the children from the last to the first, each before its own subtree.

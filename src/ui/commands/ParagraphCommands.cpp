@@ -38,14 +38,15 @@ enum : uint8_t { LeftIndent = 0, FirstIndent = 1, SpaceBeforeLess, SpaceBeforeMo
                  Promote, Demote };
 }  // namespace Attribute
 
-// Commands of the block that stand for windows this version does not have: the Style dialog,
-// the List dialog, the Control Board's Lists and Styles pages and the bullet pickers.
-constexpr int32_t MissingWindows[] = {9300, 9315, 9330, 9331, 9332, 9333, 9334, 9335, 9530, 9531, 9532,
-                                      9560, 9561, 9600, 9601, 9609, 9610, 9615, 9620, 9625};
+// Commands of the block that stand for windows this version does not have: the List dialog, the Control Board's Lists and Styles pages and the bullet pickers.
+constexpr int32_t MissingWindows[] = {9315, 9330, 9331, 9332, 9333, 9334, 9335, 9530, 9531, 9532, 9560, 9561};
+
+// The Styles page's commands run while a page is there to answer them.
+constexpr int32_t StylesPageCommands[] = {9600, 9601, 9609, 9610, 9615, 9620, 9625};
 
 constexpr int32_t OwnCommands[] = {9000, 9020, 9040, 9060, 9080, 9081, 9082, 9083, 9100, 9120, 9140, 9160, 9170,
                                    9180, 9200, 9220, 9235, 9240, 9243, 9246, 9250, 9251, 9255, 9256, 9260, 9270,
-                                   9271, 9272, 9273, 9274, 9280, 9310, 9320, 9321, 9322, 9340, 9341, 9342, 9343,
+                                   9271, 9272, 9273, 9274, 9280, 9300, 9310, 9320, 9321, 9322, 9340, 9341, 9342, 9343,
                                    9350, 9351, 9370, 9371, 9372, 9373, 9380, 9381, 9535, 9536, 9562, 9563, 9564,
                                    9565};
 
@@ -132,13 +133,18 @@ bool GalleryListApplies(int32_t listType, const TAutoList* current, int32_t curr
 
 TParagraphCommands::TParagraphCommands(TParagraphCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
-bool TParagraphCommands::Handles(int32_t id) { return OneOf(id, OwnCommands) || OneOf(id, MissingWindows); }
+bool TParagraphCommands::Handles(int32_t id) {
+  return OneOf(id, OwnCommands) || OneOf(id, MissingWindows) || OneOf(id, StylesPageCommands);
+}
 
 bool TParagraphCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   if (OneOf(id, MissingWindows)) return false;
+  if (OneOf(id, StylesPageCommands))
+    return FHooks.StylesPageCanRun && FHooks.StylesPageRun && FHooks.StylesPageCanRun(id);
   switch (id) {
     case 9000: return static_cast<bool>(FHooks.ParFormatDialog);
+    case 9300: return static_cast<bool>(FHooks.StyleDialog);
     case 9060:
     case 9235: return static_cast<bool>(FHooks.OpenToolbarBox);
     case 9280: return static_cast<bool>(FHooks.ExecuteWithParam);
@@ -153,6 +159,10 @@ void TParagraphCommands::Execute(int32_t id) {
     return;
   }
   if (!Runs(id)) throw TNotAvailable("command " + std::to_string(id));
+  if (OneOf(id, StylesPageCommands)) {
+    FHooks.StylesPageRun(id);
+    return;
+  }
   TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
   if (!doc) return;
   if (FHooks.AddEditingTime) FHooks.AddEditingTime(*doc);
@@ -210,6 +220,7 @@ void TParagraphCommands::Run(TDoc& doc, int32_t id) {
       Apply(doc, id, change);
       return;
     case 9060: FHooks.OpenToolbarBox(StyleBoxCommand); return;
+    case 9300: FHooks.StyleDialog(doc); return;
     case 9235: FHooks.OpenToolbarBox(SpacingDropDown); return;
     case 9100: Adjust(doc, Attribute::LeftIndent, IndentStep); return;
     case 9120: Adjust(doc, Attribute::LeftIndent, -IndentStep); return;

@@ -57,6 +57,12 @@ struct TParagraphCommandHooks {
   // The Paragraph dialog (kind flags and help topic) with the page parameters at the caret;
   // true for OK.
   std::function<bool(TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId)> ParFormatDialog;
+  // The Style dialog, which applies what it changed as one operation.
+  std::function<void(TDoc&)> StyleDialog;
+  // The Styles page of the Control Board, when one is shown: whether a page command runs now,
+  // and running it.
+  std::function<bool(int32_t command)> StylesPageCanRun;
+  std::function<void(int32_t command)> StylesPageRun;
   // Opens a control of the command band (the style box, the spacing drop-down); false when
   // the band is not shown.
   std::function<bool(int32_t command)> OpenToolbarBox;
