@@ -34,7 +34,10 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "language/TSpellcheckManager.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/TSpellchecker.h"
+#include "ui/docwindow/DocTyping.h"
 #include "language/hyphenation/HyphenationBodies.h"
 #include "language/hyphenation/THyphManager.h"
 #include "language/hyphenation/THyphenator.h"
@@ -187,8 +190,28 @@ struct TLanguageTools final {
     }
     TAutocorrectManager& Manager;
   };
+  // AutoCorrect's view of the program: the switches of the options record, the language sets,
+  // the spellchecker's verdict on a word and the Caps Lock state the typing code saw.
+  struct TAutoCorrectParts final : IAutoCorrectServices {
+    explicit TAutoCorrectParts(TAutocorrectManager& manager) : Manager(manager) {}
+    uint16_t OptionFlags() override { return OptionsExist() ? Options().Autocorrect.Flags : 0; }
+    TAutocorrectLangOptions* LangOptions(int32_t language) override {
+      if ((language & 0x3FF) == 0 || language == NotProofedLanguage) return nullptr;
+      return &Manager.GetLangOptions(language);
+    }
+    bool SpellerAccepts(int32_t language, std::string_view word) override {
+      if (!SpellcheckManagerExists() || !GetSpellcheckManager().IsLanguageSupported(uint32_t(language))) return false;
+      TSpellchecker* speller = GetSpellcheckManager().GetSpellchecker(uint32_t(language), true);
+      return speller && speller->CheckWord(word, nullptr, true, nullptr, language) == 0;
+    }
+    bool CapsLockOn() override { return TypingCapsLockOn(); }
+    // The key itself cannot be released from here; the word is put right and the state forgotten.
+    void SwitchCapsLockOff() override { ForgetTypingCapsLock(); }
+    TAutocorrectManager& Manager;
+  };
   THyphenator Hyphenator;
   TAutocorrectManager Autocorrect;
+  TAutoCorrectParts AutoCorrectParts{Autocorrect};
   THyphenationWriter HyphenationWriter;
   TAutocorrectWriter AutocorrectWriter{Autocorrect};
   std::unique_ptr<THyphenationCommands> Commands;
@@ -220,6 +243,8 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
   auto tools = std::make_unique<TLanguageTools>();
   SetHyphenator(&tools->Hyphenator);
   SetStringAutocorrectFlags(&tools->Autocorrect);
+  RegisterAutoCorrectBodies();
+  SetAutoCorrectServices(&tools->AutoCorrectParts);
   if (OptionsExist()) {
     OptionsHolder().Participants().HyphenationManager = &tools->HyphenationWriter;
     OptionsHolder().Participants().AutocorrectManager = &tools->AutocorrectWriter;
@@ -254,6 +279,7 @@ void UninstallLanguageTools() {
     if (parts.HyphenationManager == &tools->HyphenationWriter) parts.HyphenationManager = nullptr;
     if (parts.AutocorrectManager == &tools->AutocorrectWriter) parts.AutocorrectManager = nullptr;
   }
+  SetAutoCorrectServices(nullptr);
   SetStringAutocorrectFlags(nullptr);
   SetHyphenator(nullptr);
   tools.reset();
