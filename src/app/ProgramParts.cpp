@@ -44,6 +44,7 @@
 #include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/HyphenationCommands.h"
 #include "ui/dialogs/language/HyphenationDialogs.h"
 #include "ui/dialogs/language/ManualHyphenationDialog.h"
@@ -214,6 +215,7 @@ struct TLanguageTools final {
   TAutoCorrectParts AutoCorrectParts{Autocorrect};
   THyphenationWriter HyphenationWriter;
   TAutocorrectWriter AutocorrectWriter{Autocorrect};
+  std::unique_ptr<TAutoCorrectCommands> AutoCorrectCommands;
   std::unique_ptr<THyphenationCommands> Commands;
 };
 
@@ -264,6 +266,15 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
     doc.ApplyPostActions();
     doc.ScrollToCaret(0);
   };
+  TAutoCorrectCommandHooks autoCorrect;
+  autoCorrect.CommandDoc = commands.CommandDoc;
+  TAutocorrectManager& manager = tools->Autocorrect;
+  autoCorrect.OptionsDialog = [&form, &manager](int32_t language) {
+    if (!OptionsExist()) return;
+    ShowAutocorrectOptions(manager.GetLangOptions(language), Options().Autocorrect.Flags, {}, &form);
+  };
+  tools->AutoCorrectCommands = std::make_unique<TAutoCorrectCommands>(std::move(autoCorrect));
+  commands.Others = tools->AutoCorrectCommands.get();
   tools->Commands = std::make_unique<THyphenationCommands>(tools->Hyphenator, std::move(commands));
   (void)dispatcher;
   LanguageTools() = std::move(tools);
