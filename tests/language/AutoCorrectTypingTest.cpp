@@ -7,6 +7,7 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
 #include "document/editing/TextConversions.h"
 #include "document/layout/CharClasses.h"
 #include "document/layout/TextServices.h"
@@ -69,7 +70,9 @@ protected:
   }
   void TearDown() override {
     for (uint8_t type : {otTypeText, otTypeFragment, otDeleteFragments, otReplaceRange, otInsertSymbol, otConvertText,
-                         otAutoCorrectOnKey, otApplyAutoCorrectRule})
+                         otAutoCorrectOnKey, otApplyAutoCorrectRule, otSetFieldCode, otRemoveHyperlink,
+                         otDeactivateHyperlinks, otInsertHyperlink, otShowHyperlinkAddresses, otRemoveTocFields,
+                         otInsertEmptyField, otInsertField, otRemoveFields, otLockUnlockSelection, otUpdateFields})
       RegisterOperationBody(type, nullptr);
     InstalledCapitalExceptions().SetList(1033, {});
     SetWideCharTypes(nullptr);
@@ -225,6 +228,46 @@ TEST_F(TAutoCorrectTypingTest, OrdinalsAreRaised) {
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Script], 0);
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 13)[CharValue::Script], 1);
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 21)[CharValue::Script], 0);
+}
+
+TEST_F(TAutoCorrectTypingTest, FractionsAreRaisedAndLowered) {
+  const struct {
+    const char* Typed;
+    int32_t Start;  // of the fraction; -1 none
+  } cases[] = {{"take 1/2 now", 5}, {"take (3/4) now", 6}, {"take 0/5 now", -1}, {"take a1/2 now", -1},
+               {"take 1/2/3 now", -1}};
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    const TPar& par = doc->Par(0);
+    if (c.Start < 0) {
+      for (int32_t i = 0; i < par.Length(); ++i) EXPECT_EQ(CharFormatAtOffset(par, i)[CharValue::Script], 0) << c.Typed;
+      continue;
+    }
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start)[CharValue::Script], 1) << c.Typed;
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start + 1)[CharValue::Italic], 1) << c.Typed;
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start + 2)[CharValue::Script], 2) << c.Typed;
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start + 3)[CharValue::Script], 0) << c.Typed;
+  }
+}
+
+TEST_F(TAutoCorrectTypingTest, InternetAddressesBecomeHyperlinksWithTheirScheme) {
+  RegisterFieldBodies();
+  const struct {
+    const char* Typed;
+    const char* Target;
+  } cases[] = {{"see www.example.com ", "http://www.example.com"},
+               {"see ftp.example.com ", "ftp.example.com"},
+               {"see me@example.com ", "me@example.com"}};
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    ASSERT_EQ(doc->FieldCount(), 1) << c.Typed;
+    const std::u16string& code = doc->Field(0).Instruction;
+    EXPECT_NE(std::string(code.begin(), code.end()).find(c.Target), std::string::npos) << c.Typed;
+    doc->Undo(false);
+    EXPECT_EQ(doc->FieldCount(), 0) << "one undo takes the link back";
+  }
+  auto doc = Typed("see www.example.com.");
+  EXPECT_EQ(doc->FieldCount(), 0) << "only word ends make links";
 }
 
 TEST_F(TAutoCorrectTypingTest, NothingHappensWhenTypingCorrectionIsOff) {

@@ -8,12 +8,17 @@
 #include <string>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
 #include "document/editing/TextConversions.h"
 #include "document/layout/TextServices.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/FieldInstructions.h"
+#include "document/model/TCompoundFragment.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/TField.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TPar.h"
 #include "document/model/TPostActions.h"
@@ -485,6 +490,86 @@ bool RuleOrdinal(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options
   return true;
 }
 
+// --- rule 9: fractions ---
+
+bool IsFractionNeighbour(uint8_t c) {
+  return c == 0 || IsBlank(c) || IsQuoteChar(c) || c == '(' || c == '[' || c == '{' || c == ')' || c == ',' ||
+         c == ']' || c == '}' || c == 9;
+}
+
+bool RuleFraction(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t callFlags) {
+  const TAcText text(doc, pos.Par);
+  int32_t end = pos.Offset - 1;
+  int32_t start = end;
+  while (start > 0 && (IsDigit(text.At(start - 1)) || text.At(start - 1) == '/')) --start;
+  if (start >= end) return false;
+  const std::string word = text.Text(start, end);
+  const size_t slash = word.find('/');
+  if (slash == std::string::npos || slash == 0 || slash + 1 >= word.size() || word.find('/', slash + 1) != std::string::npos)
+    return false;
+  if (word.substr(0, slash) == "0" || options.InOtherEx(word)) return false;
+  const uint8_t before = text.At(start - 1);
+  if (start > 0 && (!IsFractionNeighbour(before) || before == ')' || before == ',' || before == ']' || before == '}'))
+    return false;
+  if (!IsFractionNeighbour(text.At(end)) || text.At(end) == '(' || text.At(end) == '[' || text.At(end) == '{') return false;
+  const int32_t over = start + int32_t(slash);
+  if (CharFormatAtOffset(doc.Par(pos.Par), start)[CharValue::Script] == 1) return false;
+  Superscript(doc, pos.Par, start, over);
+  TCharFormat italic = UndefCharFormat();
+  italic[CharValue::Italic] = 1;
+  SetCharFormat(doc, pos.Par, over, over + 1, italic);
+  TCharFormat subscript = UndefCharFormat();
+  subscript[CharValue::Script] = 2;
+  SetCharFormat(doc, pos.Par, over + 1, end, subscript);
+  NoteChange(doc, callFlags, pos.Par, start, end);
+  GReport.Word = word;
+  return true;
+}
+
+// --- rule 10: Internet addresses ---
+
+bool StartsWithIgnoringCase(std::string_view text, std::string_view start) {
+  return text.size() >= start.size() && EqualIgnoringCase(text.substr(0, start.size()), start);
+}
+
+std::string HyperlinkTarget(const std::string& address) {
+  if (StartsWithIgnoringCase(address, "www.")) return "http://" + address;
+  if (address.find("://") != std::string::npos || address.find('@') != std::string::npos ||
+      StartsWithIgnoringCase(address, "mailto:"))
+    return address;
+  for (const char* scheme : {"ftp", "http", "https", "gopher", "mailto", "news", "nntp", "telnet", "wais", "file",
+                             "prospero"})
+    if (StartsWithIgnoringCase(address, std::string(scheme) + ".")) return address;
+  return "http://" + address;
+}
+
+bool RuleHyperlink(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t callFlags) {
+  const TAcText text(doc, pos.Par);
+  int32_t end = pos.Offset;
+  while (end > 0 && (IsBlank(text.At(end - 1)) || text.At(end - 1) == 9)) --end;
+  if (end <= 0) return false;
+  const TSpellRange url = GetUrlAt(doc, TDocPos{pos.Par, end - 1, 0, 0});
+  if (url.Length <= 0 || url.Pos.Par != pos.Par) return false;
+  const std::string address = text.Text(url.Pos.Offset, url.Pos.Offset + url.Length);
+  if (address.empty() || options.InOtherEx(address)) return false;
+  TDocRange range;
+  MakeDocRange(pos.Par, url.Pos.Offset, pos.Par, url.Pos.Offset + url.Length, range);
+  const TDocPos caret = doc.Caret();
+  doc.Selection().SetRange(range.Start.Par, range.Start.Offset, range.Finish.Par, range.Finish.Offset);
+  TDocRange existing;
+  if (GetHyperlinkAtSelection(doc, &existing, FieldTypeCode::Hyperlink)) {
+    doc.Selection().Clear();
+    doc.Caret() = caret;
+    return false;
+  }
+  InsertHyperlink(doc, BuildHyperlinkInstruction(HyperlinkTarget(address), {}, {}), {});
+  doc.Selection().Clear();
+  doc.Caret() = caret;
+  NoteChange(doc, callFlags, pos.Par, range.Start.Offset, range.Finish.Offset);
+  GReport.Word = address;
+  return true;
+}
+
 uint32_t RuleBitsOfOptions(uint16_t flags) {
   uint32_t bits = 1u << AutoCorrectRule::Quotes;
   if (flags & AutoCorrectOption::ReplaceText) bits |= 1u << AutoCorrectRule::Replace;
@@ -494,6 +579,8 @@ uint32_t RuleBitsOfOptions(uint16_t flags) {
   if (flags & AutoCorrectOption::SmartSpaces)
     bits |= (1u << AutoCorrectRule::SpareSpaces) | (1u << AutoCorrectRule::MissingSpaces) | (1u << AutoCorrectRule::NoBreakSpace);
   if (flags & AutoCorrectOption::Ordinals) bits |= 1u << AutoCorrectRule::Ordinal;
+  if (flags & AutoCorrectOption::Fractions) bits |= 1u << AutoCorrectRule::Fraction;
+  if (flags & AutoCorrectOption::Hyperlinks) bits |= 1u << AutoCorrectRule::Hyperlink;
   return bits;
 }
 
@@ -560,6 +647,12 @@ bool RunAutoCorrect(TDoc& doc, TDocPos& pos, uint32_t ruleMask, int32_t language
       case AutoCorrectRule::Ordinal:
         done = RuleOrdinal(doc, pos, *options, callFlags);
         break;
+      case AutoCorrectRule::Fraction:
+        done = RuleFraction(doc, pos, *options, callFlags);
+        break;
+      case AutoCorrectRule::Hyperlink:
+        done = RuleHyperlink(doc, pos, *options, callFlags);
+        break;
       default:
         break;
     }
@@ -577,7 +670,7 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
   uint32_t mask = wordEnd ? 0x1FF17u : 0x1FB17u;
   if (ch != 13) mask &= ~((1u << 11) | (1u << 15) | (1u << 16));
   mask |= (1u << AutoCorrectRule::SpareSpaces) | (1u << AutoCorrectRule::MissingSpaces) | (1u << AutoCorrectRule::NoBreakSpace);
-  mask &= RuleBitsOfOptions(flags) | ~0x1FFu;
+  mask &= RuleBitsOfOptions(flags) | ~0x7FFu;
   mask &= ~(1u << AutoCorrectRule::SentenceCap);
 
   TDocPos pos = at;

@@ -43,6 +43,8 @@ enum : int32_t {
   MissingSpaces = 6,
   NoBreakSpace = 7,
   Ordinal = 8,
+  Fraction = 9,
+  Hyperlink = 10,
   Count = 17,
 };
 }  // namespace AutoCorrectRule
