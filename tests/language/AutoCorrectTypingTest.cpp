@@ -74,7 +74,6 @@ protected:
                          otDeactivateHyperlinks, otInsertHyperlink, otShowHyperlinkAddresses, otRemoveTocFields,
                          otInsertEmptyField, otInsertField, otRemoveFields, otLockUnlockSelection, otUpdateFields})
       RegisterOperationBody(type, nullptr);
-    InstalledCapitalExceptions().SetList(1033, {});
     SetWideCharTypes(nullptr);
     SetInternetAddresses(nullptr);
     SetCapitalExceptions(nullptr);

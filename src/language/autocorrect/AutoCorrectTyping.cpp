@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
@@ -305,15 +306,15 @@ bool RuleCapsLock(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& option
   return true;
 }
 
-// Keeps the sentence exceptions the word walker reads in step with the language's list.
+// Keeps the sentence exceptions the word walker reads in step with the language's list; the
+// comparison allocates nothing while the list is unchanged.
 void SyncSentenceExceptions(const TAutocorrectLangOptions& options) {
-  static std::array<const std::string*, 1024> synced{};
-  static std::array<size_t, 1024> sizes{};
+  static std::array<std::vector<std::string>, 1024> synced;
+  static std::array<bool, 1024> done{};
   const size_t slot = size_t(options.LangId & 0x3FF);
-  const std::string* data = options.CapSentEx.empty() ? nullptr : options.CapSentEx.data();
-  if (synced[slot] == data && sizes[slot] == options.CapSentEx.size() && data) return;
-  synced[slot] = data;
-  sizes[slot] = options.CapSentEx.size();
+  if (done[slot] && synced[slot] == options.CapSentEx) return;
+  done[slot] = true;
+  synced[slot] = options.CapSentEx;
   InstalledCapitalExceptions().SetList(options.LangId, options.CapSentEx);
 }
 
