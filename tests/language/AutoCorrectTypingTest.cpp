@@ -213,6 +213,13 @@ TEST_F(TAutoCorrectTypingTest, SpacesAroundPunctuationFollowTheLanguage) {
     auto doc = Typed(c.Typed, c.Language);
     EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed;
   }
+  const char* untouched[] = {"A well-known e-mail, a+b, x/y, x = y, #1, $5, 50%, a*b, A & B, word(s) ~x_y^z|w.",
+                             "See me@example.com <tag> {x} [y] a - b a -- b."};
+  Services.Flags &= ~AutoCorrectOption::Hyperlinks;
+  for (const char* text : untouched) {
+    auto doc = Typed(text);
+    EXPECT_EQ(PlainText(*doc, 0), std::string(text) + "|") << "other signs keep their spaces";
+  }
   Services.LangOptions(1033)->TwoSentSpcs = false;
   auto doc = Typed("one.  Two");
   EXPECT_EQ(PlainText(*doc, 0), "One. Two|");

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -407,18 +408,15 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
 // --- rules 5 to 7: spaces ---
 
 bool IsSentenceEndChar(uint8_t c) { return c == '.' || c == '!' || c == '?'; }
-// The punctuation whose spacing the language's tables describe; symbols such as © are text,
-// and the quotes take their spaces when they turn typographic, by the role the style gives them.
-bool IsPunctuation(uint8_t c) {
-  if (c == 133) return true;
-  return c > 32 && c < 128 && !IsAlphaNumChar(c) && !IsQuoteChar(c);
-}
+// The punctuation whose spacing the rules manage: the signs that end or split sentences and the
+// closing brackets. Symbols such as "=", "#", "(" or "-" keep the spaces the user typed, and the
+// quotes take theirs when they turn typographic, by the role the style gives them.
+bool IsPunctuation(uint8_t c) { return c == 133 || (c < 128 && c != 0 && std::strchr("!?:;.,)]}", c) != nullptr); }
 
 bool RuleSpareSpaces(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32_t callFlags) {
   const TAcText text(doc, pos.Par);
   const uint8_t typed = text.At(pos.Offset - 1);
-  if (IsPunctuation(typed) && options.SepR[typed] == 1 && typed != '(' && typed != '[' && typed != '{' &&
-      typed != '-' && typed != '/' && typed != '*' && typed != '&' && typed != '#') {
+  if (IsPunctuation(typed) && options.SepR[typed] == 1) {
     int32_t start = pos.Offset - 1;
     while (start > 0 && (text.At(start - 1) == ' ' || text.At(start - 1) == 9)) --start;
     if (start == pos.Offset - 1 || start == 0) return false;
