@@ -298,3 +298,64 @@ TEST(AutoCorrectTriggerTest, WordEndsAndPunctuationTrigger) {
 
 }  // namespace
 }  // namespace tessarin::test
+
+#include "language/autocorrect/AutoCorrectRun.h"
+
+namespace tessarin::test {
+namespace {
+
+// Answers from a script, noting what it was asked.
+class TScriptedPrompt final : public IAutoCorrectPrompt {
+public:
+  explicit TScriptedPrompt(std::vector<int32_t> answers) : FAnswers(std::move(answers)) {}
+  int32_t Ask(TDoc&, const std::u16string& description, const std::string& word, int32_t) override {
+    Asked.push_back(std::string(description.begin(), description.end()) + " [" + word + "]");
+    if (FNext >= FAnswers.size()) return AutoCorrectAnswer::Cancel;
+    return FAnswers[FNext++];
+  }
+  std::vector<std::string> Asked;
+
+private:
+  std::vector<int32_t> FAnswers;
+  size_t FNext = 0;
+};
+
+TEST_F(TAutoCorrectTypingTest, TheDocumentRunAsksAboutEachChangeAndUndoesAsOneStep) {
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Answers;
+    const char* Result;
+    int32_t Changes;
+    size_t Asked;
+  } cases[] = {
+      {"accept each", {1, 1, 1, 1}, "The cat. The dog the|", 4, 4},
+      {"accept all of the replacement", {2, 1, 4}, "The cat. the dog the|", 3, 3},
+      {"reject all", {5, 5}, "teh cat. the dog teh|", 0, 2},
+      {"autocorrect all", {3}, "The cat. The dog the|", 4, 1},
+      {"cancel", {1, 6}, "the cat. the dog teh|", 1, 2},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("{lang1033}teh cat. the dog teh\n");
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    TScriptedPrompt prompt(c.Answers);
+    const TAutoCorrectRunResult result = AutoCorrectDocument(*doc, prompt);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Name;
+    EXPECT_EQ(result.Changes, c.Changes) << c.Name;
+    EXPECT_EQ(prompt.Asked.size(), c.Asked) << c.Name;
+    EXPECT_EQ(result.Cancelled, std::string(c.Name) == "cancel") << c.Name;
+    for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) EXPECT_EQ(AutoCorrectRuleDecision(r), 0) << c.Name;
+    EXPECT_TRUE(Services.LangOptions(1033)->RunDecisions.empty()) << c.Name;
+    if (result.Changes > 0) {
+      doc->Undo(false);
+      EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << c.Name << ": one undo takes the run back";
+    }
+  }
+  TScriptedPrompt prompt({1});
+  auto doc = Doc("{lang1033}teh cat\n");
+  AutoCorrectDocument(*doc, prompt);
+  ASSERT_FALSE(prompt.Asked.empty());
+  EXPECT_EQ(prompt.Asked[0], "Replace\n\"teh\" with\n\"the\" [teh]");
+}
+
+}  // namespace
+}  // namespace tessarin::test
