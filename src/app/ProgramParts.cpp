@@ -45,6 +45,8 @@
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
+#include "ui/dialogs/language/AutoCorrectPrompt.h"
+#include "language/autocorrect/AutoCorrectRun.h"
 #include "ui/dialogs/language/HyphenationCommands.h"
 #include "ui/dialogs/language/HyphenationDialogs.h"
 #include "ui/dialogs/language/ManualHyphenationDialog.h"
@@ -272,6 +274,20 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
   autoCorrect.OptionsDialog = [&form, &manager](int32_t language) {
     if (!OptionsExist()) return;
     ShowAutocorrectOptions(manager.GetLangOptions(language), Options().Autocorrect.Flags, {}, &form);
+  };
+  autoCorrect.DocumentRun = [&form, &manager](TDoc& doc) {
+    TAutoCorrectPromptHost prompt(&form);
+    prompt.AddException = [&manager](const std::string& word, int32_t language) {
+      auto& list = manager.GetLangOptions(language).OtherEx;
+      const auto less = [](const std::string& a, const std::string& b) { return CompareWordsIgnoringCase(a, b) < 0; };
+      const auto at = std::lower_bound(list.begin(), list.end(), word, less);
+      if (at == list.end() || CompareWordsIgnoringCase(*at, word) != 0) list.insert(at, word);
+    };
+    const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
+    prompt.Hide();
+    doc.Repaint();
+    if (!result.Cancelled)
+      ShowInformation(u"AutoCorrect complete.\r" + Utf8ToWide(std::to_string(result.Changes)) + u" change(s) made.");
   };
   tools->AutoCorrectCommands = std::make_unique<TAutoCorrectCommands>(std::move(autoCorrect));
   commands.Others = tools->AutoCorrectCommands.get();

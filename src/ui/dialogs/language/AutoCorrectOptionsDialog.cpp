@@ -301,13 +301,17 @@ bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, c
 }
 
 void TAutoCorrectCommands::Execute(int32_t id) {
-  if (id != AutoCorrectCmd::Options) {
+  if (id != AutoCorrectCmd::Options && id != AutoCorrectCmd::Run) {
     if (!FHooks.Others) throw TNotAvailable("command " + std::to_string(id));
     FHooks.Others->Execute(id);
     return;
   }
   TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
   if (!doc) throw TAbort();
+  if (id == AutoCorrectCmd::Run) {
+    FHooks.DocumentRun(*doc);
+    return;
+  }
   int32_t language = doc->CurCharFormat()[CharValue::Language];
   if (language == UndefValue || language <= 0) language = GetCharFormatAt(*doc, doc->Caret())[CharValue::Language];
   if (language <= 0 || language == NotProofedLanguage) language = doc->DefaultLanguage();
@@ -316,6 +320,7 @@ void TAutoCorrectCommands::Execute(int32_t id) {
 
 bool TAutoCorrectCommands::Runs(int32_t id) {
   if (id == AutoCorrectCmd::Options) return static_cast<bool>(FHooks.OptionsDialog);
+  if (id == AutoCorrectCmd::Run) return static_cast<bool>(FHooks.DocumentRun);
   return FHooks.Others && FHooks.Others->Runs(id);
 }
 

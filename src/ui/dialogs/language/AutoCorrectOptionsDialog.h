@@ -73,7 +73,7 @@ bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, c
                             QWidget* parent = nullptr);
 
 namespace AutoCorrectCmd {
-enum : int32_t { Options = 860 };
+enum : int32_t { Run = 850, Options = 860 };
 }  // namespace AutoCorrectCmd
 
 class TDoc;
@@ -82,6 +82,8 @@ struct TAutoCorrectCommandHooks {
   std::function<TDoc*()> CommandDoc;
   // Runs the options dialog for the language.
   std::function<void(int32_t language)> OptionsDialog;
+  // Runs AutoCorrect over the selection or the whole document, asking about each change.
+  std::function<void(TDoc& doc)> DocumentRun;
   // The commands of the block this handler does not run.
   ICommandBlockExecutor* Others = nullptr;
 };
