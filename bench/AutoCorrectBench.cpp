@@ -19,6 +19,7 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
+#include "language/autocorrect/AutoCorrectRun.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "foundation/Paths.h"
@@ -130,34 +131,30 @@ static void BM_TypeWithAutoCorrect(benchmark::State& state) {
 }
 BENCHMARK(BM_TypeWithAutoCorrect)->Arg(5000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
-// Every rule at every word end of about 400 pages (8000 paragraphs of 14 words), as one
-// operation: the engine's share of correcting a whole document.
+// The AutoCorrect command over about 400 pages (8000 paragraphs of 14 words) with the first
+// answer "AutoCorrect All": every change applied and grouped into one undo step.
 static void BM_AutoCorrectWholeDocument(benchmark::State& state) {
   TQuietLayout layout;
   SetLayoutUpdate(&layout);
   TBenchAutoCorrect services;
   RegisterTypingBodies();
   RegisterTextConversionBody();
+  RegisterAutoCorrectBodies();
+  struct TAllPrompt final : IAutoCorrectPrompt {
+    int32_t Ask(TDoc&, const std::u16string&, const std::string&, int32_t) override {
+      return AutoCorrectAnswer::AutoCorrectAll;
+    }
+  } prompt;
   int64_t changes = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto doc = LongDocument(8000);
     state.ResumeTiming();
-    auto op = std::make_unique<TOperation>(*doc, okAutoCorrect);
-    doc->BeginOperation(op.get());
-    for (int32_t p = 0; p < doc->ParCount(); ++p) {
-      for (int32_t offset = 1; offset < doc->Par(p).Length(); ++offset) {
-        if (doc->Par(p).Plain().Data()[offset - 1] != ' ') continue;
-        TDocPos pos{p, offset, 0, 0};
-        changes += RunAutoCorrect(*doc, pos, 0x1FFu & ~(1u << AutoCorrectRule::CapsLock), 1033, AutoCorrectCall::FromRun);
-        offset = pos.Offset;
-      }
-    }
-    doc->EndOperation();
-    doc->CommitOperation(std::move(op));
+    changes += AutoCorrectDocument(*doc, prompt).Changes;
   }
   state.counters["changes"] = double(changes);
-  for (uint8_t type : {otTypeText, otTypeFragment, otDeleteFragments, otReplaceRange, otInsertSymbol, otConvertText})
+  for (uint8_t type : {otTypeText, otTypeFragment, otDeleteFragments, otReplaceRange, otInsertSymbol, otConvertText,
+                       otAutoCorrectOnKey, otApplyAutoCorrectRule})
     RegisterOperationBody(type, nullptr);
   SetLayoutUpdate(nullptr);
 }
