@@ -42,13 +42,19 @@
 #include "foundation/Utf8.h"
 #include "foundation/TLangManager.h"
 #include "language/TSpellcheckManager.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/TSpellchecker.h"
+#include "ui/docwindow/DocTyping.h"
 #include "language/hyphenation/HyphenationBodies.h"
 #include "language/hyphenation/THyphManager.h"
 #include "language/hyphenation/THyphenator.h"
 #include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
+#include "ui/dialogs/language/AutoCorrectPrompt.h"
+#include "language/autocorrect/AutoCorrectRun.h"
 #include "ui/dialogs/language/HyphenationCommands.h"
 #include "ui/dialogs/language/HyphenationDialogs.h"
 #include "ui/dialogs/language/ManualHyphenationDialog.h"
@@ -202,10 +208,31 @@ struct TLanguageTools final {
     }
     TAutocorrectManager& Manager;
   };
+  // AutoCorrect's view of the program: the switches of the options record, the language sets,
+  // the spellchecker's verdict on a word and the Caps Lock state the typing code saw.
+  struct TAutoCorrectParts final : IAutoCorrectServices {
+    explicit TAutoCorrectParts(TAutocorrectManager& manager) : Manager(manager) {}
+    uint16_t OptionFlags() override { return OptionsExist() ? Options().Autocorrect.Flags : 0; }
+    TAutocorrectLangOptions* LangOptions(int32_t language) override {
+      if ((language & 0x3FF) == 0 || language == NotProofedLanguage) return nullptr;
+      return &Manager.GetLangOptions(language);
+    }
+    bool SpellerAccepts(int32_t language, std::string_view word) override {
+      if (!SpellcheckManagerExists() || !GetSpellcheckManager().IsLanguageSupported(uint32_t(language))) return false;
+      TSpellchecker* speller = GetSpellcheckManager().GetSpellchecker(uint32_t(language), true);
+      return speller && speller->CheckWord(word, nullptr, true, nullptr, language) == 0;
+    }
+    bool CapsLockOn() override { return TypingCapsLockOn(); }
+    // The key itself cannot be released from here; the word is put right and the state forgotten.
+    void SwitchCapsLockOff() override { ForgetTypingCapsLock(); }
+    TAutocorrectManager& Manager;
+  };
   THyphenator Hyphenator;
   TAutocorrectManager Autocorrect;
+  TAutoCorrectParts AutoCorrectParts{Autocorrect};
   THyphenationWriter HyphenationWriter;
   TAutocorrectWriter AutocorrectWriter{Autocorrect};
+  std::unique_ptr<TAutoCorrectCommands> AutoCorrectCommands;
   std::unique_ptr<THyphenationCommands> Commands;
 };
 
@@ -235,6 +262,8 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
   auto tools = std::make_unique<TLanguageTools>();
   SetHyphenator(&tools->Hyphenator);
   SetStringAutocorrectFlags(&tools->Autocorrect);
+  RegisterAutoCorrectBodies();
+  SetAutoCorrectServices(&tools->AutoCorrectParts);
   if (OptionsExist()) {
     OptionsHolder().Participants().HyphenationManager = &tools->HyphenationWriter;
     OptionsHolder().Participants().AutocorrectManager = &tools->AutocorrectWriter;
@@ -254,6 +283,29 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
     doc.ApplyPostActions();
     doc.ScrollToCaret(0);
   };
+  TAutoCorrectCommandHooks autoCorrect;
+  autoCorrect.CommandDoc = commands.CommandDoc;
+  TAutocorrectManager& manager = tools->Autocorrect;
+  autoCorrect.OptionsDialog = [&form, &manager](int32_t language) {
+    if (!OptionsExist()) return;
+    ShowAutocorrectOptions(manager.GetLangOptions(language), Options().Autocorrect.Flags, {}, &form);
+  };
+  autoCorrect.DocumentRun = [&form, &manager](TDoc& doc) {
+    TAutoCorrectPromptHost prompt(&form);
+    prompt.AddException = [&manager](const std::string& word, int32_t language) {
+      auto& list = manager.GetLangOptions(language).OtherEx;
+      const auto less = [](const std::string& a, const std::string& b) { return CompareWordsIgnoringCase(a, b) < 0; };
+      const auto at = std::lower_bound(list.begin(), list.end(), word, less);
+      if (at == list.end() || CompareWordsIgnoringCase(*at, word) != 0) list.insert(at, word);
+    };
+    const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
+    prompt.Hide();
+    doc.Repaint();
+    if (!result.Cancelled)
+      ShowInformation(u"AutoCorrect complete.\r" + Utf8ToWide(std::to_string(result.Changes)) + u" change(s) made.");
+  };
+  tools->AutoCorrectCommands = std::make_unique<TAutoCorrectCommands>(std::move(autoCorrect));
+  commands.Others = tools->AutoCorrectCommands.get();
   tools->Commands = std::make_unique<THyphenationCommands>(tools->Hyphenator, std::move(commands));
   (void)dispatcher;
   LanguageTools() = std::move(tools);
@@ -269,6 +321,7 @@ void UninstallLanguageTools() {
     if (parts.HyphenationManager == &tools->HyphenationWriter) parts.HyphenationManager = nullptr;
     if (parts.AutocorrectManager == &tools->AutocorrectWriter) parts.AutocorrectManager = nullptr;
   }
+  SetAutoCorrectServices(nullptr);
   SetStringAutocorrectFlags(nullptr);
   SetHyphenator(nullptr);
   tools.reset();

@@ -26,6 +26,7 @@
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
 #include "ui/docwindow/TDocForm.h"
 #include "controls/MessageBoxes.h"
 
@@ -173,11 +174,29 @@ void TypeOne(TDoc& doc, uint8_t code) {
   if (!markers.empty()) {
     doc.ScrollToCaret(0);
     doc.Repaint();
+  } else if (AutoCorrectServices() && IsAutoCorrectTrigger(code) &&
+             (AutoCorrectServices()->OptionFlags() & AutoCorrectOption::AsYouType)) {
+    // An undo step of its own, so that one undo gives back what was typed.
+    TDocPos at = doc.Caret();
+    doc.PerformOperation(otAutoCorrectOnKey, {&code, &at});
   }
   SpellcheckAfterTyping(doc, code, pending, behind);
 }
 
+bool GCapsLockOn = false;
+
+// Qt tells nothing of the Caps Lock state: a letter whose case disagrees with Shift shows it.
+void NoteCapsLockFromKey(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.size() != 1 || !text.at(0).isLetter() || text.at(0).isUpper() == text.at(0).isLower()) return;
+  const bool shift = (event.modifiers() & Qt::ShiftModifier) != 0;
+  GCapsLockOn = text.at(0).isUpper() != shift;
+}
+
 }  // namespace
+
+bool TypingCapsLockOn() { return GCapsLockOn; }
+void ForgetTypingCapsLock() { GCapsLockOn = false; }
 
 void TypeCharacters(TDoc& doc, std::u16string_view text) {
   for (char16_t c : text) {
@@ -217,6 +236,7 @@ void InsertCharByCode(TDoc& doc, const std::string& text) {
 
 bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   if (!form.IsReady()) return false;
+  NoteCapsLockFromKey(event);
   const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   // AltGr reaches Qt as Ctrl+Alt on some systems; a character it types is still typed.
   if (held && held != (Qt::ControlModifier | Qt::AltModifier)) return false;

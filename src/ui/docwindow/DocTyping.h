@@ -20,6 +20,11 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event);
 // is not shown in the document.
 void TypeComposedText(TDocForm& form, const QInputMethodEvent& event);
 
+// Whether the last typed letter showed Caps Lock on; AutoCorrect's Caps Lock rule asks it, and
+// forgets it once it has corrected the word.
+bool TypingCapsLockOn();
+void ForgetTypingCapsLock();
+
 // Types the text at the caret, one character after the other, in every place of a selection of
 // several ranges, as one undo step per keystroke.
 void TypeCharacters(TDoc& doc, std::u16string_view text);

@@ -1,0 +1,327 @@
+#include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "controls/MessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "foundation/Errors.h"
+#include "foundation/CodePages.h"
+#include "foundation/StringUtils.h"
+#include "foundation/TLangManager.h"
+#include "foundation/TOptions.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "ui/dialogs/DialogLayout.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t AutoCorrectOptionsHelpTopic = 20150;
+constexpr uint8_t KeepUnaddedMessage = 42;
+constexpr char ReplacementMarker[] = "^_#U";
+
+QString Text8(const std::string& text, int32_t codePage) { return QString::fromStdU16String(AnsiToWide(text, codePage)); }
+
+QString LanguageCaption(int32_t language) {
+  const std::string name = LangManagerExists() || OptionsExist() ? GetLangManager().GetLanguageName(language)
+                                                                 : std::to_string(language);
+  return Ui(u"AutoCorrect Options: %1").arg(Text8(name, SystemAnsiCodePage()));
+}
+
+// The switches each check box stands for, in the order of the boxes.
+struct TSwitchBox {
+  QCheckBox* TAutoCorrectOptionsForm::*Box;
+  uint16_t Bit;
+};
+constexpr TSwitchBox SwitchBoxes[] = {
+    {&TAutoCorrectOptionsForm::AsYouTypeChkBx, AutoCorrectOption::AsYouType},
+    {&TAutoCorrectOptionsForm::InitCapsChkBx, AutoCorrectOption::TwoInitialCaps},
+    {&TAutoCorrectOptionsForm::CapSentChkBx, AutoCorrectOption::SentenceCaps},
+    {&TAutoCorrectOptionsForm::CapsLockChkBx, AutoCorrectOption::CapsLock},
+    {&TAutoCorrectOptionsForm::RmvSpacesChkBx, AutoCorrectOption::SmartSpaces},
+    {&TAutoCorrectOptionsForm::RplcChkBx, AutoCorrectOption::ReplaceText},
+    {&TAutoCorrectOptionsForm::OrdinalChkBx, AutoCorrectOption::Ordinals},
+    {&TAutoCorrectOptionsForm::FractChkBx, AutoCorrectOption::Fractions},
+    {&TAutoCorrectOptionsForm::FmtUrlChkBx, AutoCorrectOption::Hyperlinks},
+    {&TAutoCorrectOptionsForm::NumberingChkBx, AutoCorrectOption::AutoLists},
+    {&TAutoCorrectOptionsForm::SplchkChkBx, AutoCorrectOption::ChangeAllAdds},
+    {&TAutoCorrectOptionsForm::HRChkBx, AutoCorrectOption::HyphenLines},
+};
+// The bits the dialog does not show keep their values.
+constexpr uint16_t KeptSwitches = 0x0800 | 0x2000 | 0x4000 | 0x8000;
+
+}  // namespace
+
+TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& options, uint16_t& flags, QWidget* parent)
+    : TStdDlgForm(640, 520, parent), FOptions(options), FFlags(flags) {
+  setWindowTitle(LanguageCaption(options.LangId | 0x400));
+  SetHelpId(AutoCorrectOptionsHelpTopic);
+  AsYouTypeChkBx = new QCheckBox(Ui(u"Autocorrect as you &type"), this);
+  InitCapsChkBx = new QCheckBox(Ui(u"Correct TWo INitial CApita&ls"), this);
+  CapSentChkBx = new QCheckBox(Ui(u"Capitalize first letter of &sentences"), this);
+  CapsLockChkBx = new QCheckBox(Ui(u"Correct accidental use of &cAPS LOCK key"), this);
+  RmvSpacesChkBx = new QCheckBox(Ui(u"Smart space mana&gement"), this);
+  RplcQuotesChkBx = new QCheckBox(Ui(u"Replace \"&quotes\" with"), this);
+  static const char16_t* const quoteNames[] = {u"\u201Csmart quotes\u201D", u"\u00ABFrench quotes\u00BB",
+                                               u"\u201EGerman quotes\u201C", u"\u00BBGerman guillemets\u00AB"};
+  for (size_t i = 0; i < QuoteRadBtns.size(); ++i) QuoteRadBtns[i] = new QRadioButton(Ui(quoteNames[i]), this);
+  FmtUrlChkBx = new QCheckBox(Ui(u"Format Internet addresses with &hyperlinks"), this);
+  OrdinalChkBx = new QCheckBox(Ui(u"Format ordinals (&1st, 2nd, etc) with superscript"), this);
+  FractChkBx = new QCheckBox(Ui(u"Format fractions (1/2) with s&uperscript and subscript (\u00BD)"), this);
+  NumberingChkBx = new QCheckBox(Ui(u"Replace manual &bulleting or numbering with automatic"), this);
+  HRChkBx = new QCheckBox(Ui(u"Replace h&yphens with horizontal line"), this);
+  RplcChkBx = new QCheckBox(Ui(u"R&eplace text"), this);
+  SplchkChkBx =
+      new QCheckBox(Ui(u"Spellchec&ker's \"Change All\" automatically adds associated words to this list"), this);
+  RplcEdt = new QLineEdit(this);
+  RplcEdt->setMaxLength(32);
+  WithEdt = new QLineEdit(this);
+  RplcLstBx = new QTreeWidget(this);
+  RplcLstBx->setColumnCount(2);
+  RplcLstBx->setHeaderHidden(true);
+  RplcLstBx->setRootIsDecorated(false);
+  RplcLstBx->setUniformRowHeights(true);
+  RplcLstBx->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+  RplcLstBx->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  AddBtn = new QPushButton(Ui(u"&Add"), this);
+  RplcBtn = new QPushButton(Ui(u"Re&place"), this);
+  DelBtn = new QPushButton(Ui(u"&Delete"), this);
+  RestoreBtn = new QPushButton(Ui(u"Restore De&fault..."), this);
+
+  for (const TSwitchBox& s : SwitchBoxes) (this->*s.Box)->setChecked((flags & s.Bit) != 0);
+  RplcQuotesChkBx->setChecked(options.AllowQuotes);
+  QuoteRadBtns[options.Quotes & 3]->setChecked(true);
+
+  auto* left = new QVBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(AsYouTypeChkBx), static_cast<QWidget*>(InitCapsChkBx),
+                     static_cast<QWidget*>(CapSentChkBx), static_cast<QWidget*>(CapsLockChkBx),
+                     static_cast<QWidget*>(RmvSpacesChkBx), static_cast<QWidget*>(RplcQuotesChkBx)})
+    left->addWidget(w);
+  auto* quotes = new QGridLayout;
+  quotes->setContentsMargins(20, 0, 0, 0);
+  for (size_t i = 0; i < QuoteRadBtns.size(); ++i) quotes->addWidget(QuoteRadBtns[i], int(i / 2), int(i % 2));
+  left->addLayout(quotes);
+  auto* right = new QVBoxLayout;
+  for (QWidget* w : {static_cast<QWidget*>(FmtUrlChkBx), static_cast<QWidget*>(OrdinalChkBx),
+                     static_cast<QWidget*>(FractChkBx), static_cast<QWidget*>(NumberingChkBx),
+                     static_cast<QWidget*>(HRChkBx)})
+    right->addWidget(w);
+  right->addStretch(1);
+  auto* top = new QHBoxLayout;
+  top->addLayout(left, 1);
+  top->addLayout(right, 1);
+
+  auto* replace = new QGridLayout;
+  replace->addWidget(RplcChkBx, 0, 0, 1, 3);
+  replace->addWidget(BuddyLabel(u"&Replace:", RplcEdt, this), 1, 0);
+  replace->addWidget(BuddyLabel(u"&With:", WithEdt, this), 1, 1);
+  replace->addWidget(RplcEdt, 2, 0);
+  replace->addWidget(WithEdt, 2, 1);
+  replace->addWidget(RplcLstBx, 3, 0, 4, 2);
+  replace->addWidget(AddBtn, 2, 2);
+  replace->addWidget(RplcBtn, 3, 2);
+  replace->addWidget(DelBtn, 4, 2);
+  replace->addWidget(RestoreBtn, 5, 2);
+  replace->setRowStretch(6, 1);
+  replace->addWidget(SplchkChkBx, 7, 0, 1, 3);
+
+  auto* content = new QVBoxLayout;
+  content->addLayout(top);
+  content->addLayout(replace, 1);
+  LayOutStdDialog(*this, content);
+
+  for (const TSwitchBox& s : SwitchBoxes) connect(this->*s.Box, &QCheckBox::toggled, this, [this] { ControlChange(); });
+  connect(RplcQuotesChkBx, &QCheckBox::toggled, this, [this] { ControlChange(); });
+  for (QRadioButton* b : QuoteRadBtns) connect(b, &QRadioButton::toggled, this, [this] { ControlChange(); });
+  connect(RplcEdt, &QLineEdit::textChanged, this, [this] { ControlChange(); });
+  connect(WithEdt, &QLineEdit::textChanged, this, [this] { ControlChange(); });
+  connect(RplcLstBx, &QTreeWidget::itemSelectionChanged, this, [this] { ListClick(); });
+  connect(AddBtn, &QPushButton::clicked, this, [this] { AddClick(); });
+  connect(RplcBtn, &QPushButton::clicked, this, [this] { ReplaceClick(); });
+  connect(DelBtn, &QPushButton::clicked, this, [this] { DeleteClick(); });
+  connect(RestoreBtn, &QPushButton::clicked, this, [this] { RestoreDefaults(true); });
+  FillList(-1);
+  FReady = true;
+  UpdateControls();
+}
+
+std::string TAutoCorrectOptionsForm::ReplaceText() const {
+  return WideToAnsi(RplcEdt->text().toStdU16String(), FOptions.CodePage() > 0 ? FOptions.CodePage() : 1252);
+}
+
+void TAutoCorrectOptionsForm::FillList(int32_t select) {
+  FFilling = true;
+  RplcLstBx->clear();
+  const int32_t codePage = FOptions.CodePage() > 0 ? FOptions.CodePage() : 1252;
+  QList<QTreeWidgetItem*> items;
+  items.reserve(qsizetype(FOptions.ReplaceList.size()));
+  for (int32_t i = 0; i < int32_t(FOptions.ReplaceList.size()); ++i) {
+    const TReplaceText_Pair pair = FOptions.GetReplacePair(i);
+    std::u16string shown = pair.Replacement;
+    // A no-break space shows as the formatting mark; the raised part keeps its marker.
+    for (size_t at = shown.find(u"^s^"); at != std::u16string::npos; at = shown.find(u"^s^", at))
+      shown.replace(at, 3, 1, u'\u00B0');
+    items.push_back(new QTreeWidgetItem(QStringList{Text8(pair.Text, codePage), QString::fromStdU16String(shown)}));
+  }
+  RplcLstBx->addTopLevelItems(items);
+  if (select >= 0 && select < RplcLstBx->topLevelItemCount()) {
+    RplcLstBx->setCurrentItem(RplcLstBx->topLevelItem(select));
+    RplcLstBx->scrollToItem(RplcLstBx->topLevelItem(select));
+  } else {
+    RplcLstBx->clearSelection();
+  }
+  FFilling = false;
+}
+
+void TAutoCorrectOptionsForm::ControlChange() {
+  if (!FReady) return;
+  uint16_t flags = uint16_t(FFlags & KeptSwitches);
+  for (const TSwitchBox& s : SwitchBoxes)
+    if ((this->*s.Box)->isChecked()) flags = uint16_t(flags | s.Bit);
+  FFlags = flags;
+  FOptions.AllowQuotes = RplcQuotesChkBx->isChecked();
+  for (size_t i = 0; i < QuoteRadBtns.size(); ++i)
+    if (QuoteRadBtns[i]->isChecked()) FOptions.Quotes = uint8_t(i);
+  UpdateControls();
+}
+
+void TAutoCorrectOptionsForm::ListClick() {
+  if (FFilling) return;
+  const QList<QTreeWidgetItem*> selected = RplcLstBx->selectedItems();
+  FReady = false;
+  if (selected.isEmpty()) {
+    RplcEdt->clear();
+    WithEdt->clear();
+  } else {
+    const TReplaceText_Pair pair = FOptions.GetReplacePair(RplcLstBx->indexOfTopLevelItem(selected.front()));
+    RplcEdt->setText(Text8(pair.Text, FOptions.CodePage() > 0 ? FOptions.CodePage() : 1252));
+    WithEdt->setText(QString::fromStdU16String(pair.Replacement));
+    RplcEdt->selectAll();
+  }
+  FReady = true;
+  UpdateControls();
+}
+
+void TAutoCorrectOptionsForm::UpdateControls() {
+  const bool quotes = RplcQuotesChkBx->isChecked();
+  for (QRadioButton* b : QuoteRadBtns) b->setEnabled(quotes);
+  OrdinalChkBx->setEnabled(!FOptions.Ordinals.empty());
+  const std::string text = ReplaceText();
+  const int32_t index = text.empty() ? -1 : FOptions.FindReplaceEntry(text);
+  AddBtn->setEnabled(!text.empty() && index < 0);
+  bool differs = false;
+  if (index >= 0) {
+    const std::string entry = text + '\t' + ReplacementMarker + WideToHex(WithEdt->text().toStdU16String());
+    differs = FOptions.ReplaceList[size_t(index)] != entry;
+  }
+  RplcBtn->setEnabled(index >= 0 && differs);
+  DelBtn->setEnabled(!RplcLstBx->selectedItems().isEmpty());
+}
+
+void TAutoCorrectOptionsForm::AddClick() {
+  const std::string text = ReplaceText();
+  if (text.empty() || FOptions.FindReplaceEntry(text) >= 0) return;
+  const std::string entry = text + '\t' + ReplacementMarker + WideToHex(WithEdt->text().toStdU16String());
+  auto& list = FOptions.ReplaceList;
+  const auto at = std::lower_bound(list.begin(), list.end(), entry, [](const std::string& a, const std::string& b) {
+    return CompareAutocorrectText(a, b, true) < 0;
+  });
+  const int32_t index = int32_t(at - list.begin());
+  list.insert(at, entry);
+  FOptions.RebuildReplaceIndex();
+  FOptions.ReplaceListChanged = true;
+  FillList(index);
+  ListClick();
+}
+
+void TAutoCorrectOptionsForm::ReplaceClick() {
+  const std::string text = ReplaceText();
+  const int32_t index = FOptions.FindReplaceEntry(text);
+  if (index < 0) return;
+  FOptions.ReplaceList[size_t(index)] = text + '\t' + ReplacementMarker + WideToHex(WithEdt->text().toStdU16String());
+  FOptions.RebuildReplaceIndex();
+  FOptions.ReplaceListChanged = true;
+  FillList(index);
+  ListClick();
+}
+
+void TAutoCorrectOptionsForm::DeleteClick() {
+  const QList<QTreeWidgetItem*> selected = RplcLstBx->selectedItems();
+  if (selected.isEmpty()) return;
+  const int32_t index = RplcLstBx->indexOfTopLevelItem(selected.front());
+  FOptions.ReplaceList.erase(FOptions.ReplaceList.begin() + index);
+  FOptions.RebuildReplaceIndex();
+  FOptions.ReplaceListChanged = true;
+  FillList(std::min(index, int32_t(FOptions.ReplaceList.size()) - 1));
+  ListClick();
+}
+
+void TAutoCorrectOptionsForm::RestoreDefaults(bool ask) {
+  if (ask && ShowMessageBox(u"Do you want to restore the default \"Replace With\" pairs?", MsgKind::Confirmation,
+                            MsgSet::YesNo) != MsgResult::Yes)
+    return;
+  const TAutocorrectLangOptions defaults(FOptions.LangId, nullptr);
+  FOptions.ReplaceList = defaults.ReplaceList;
+  FOptions.RebuildReplaceIndex();
+  FOptions.ReplaceListChanged = true;
+  FillList(-1);
+  ListClick();
+}
+
+void TAutoCorrectOptionsForm::DlgButtonClick(QObject* sender) {
+  TStdDlgForm::DlgButtonClick(sender);
+  if (ModalResult() != 1 || !AddBtn->isEnabled()) return;
+  const std::u16string text = u"Are you sure that you want close this dialog without adding \"" +
+                              RplcEdt->text().toStdU16String() + u"\" to the list?";
+  if (ShowOptionalMessage(text, MsgKind::Confirmation, KeepUnaddedMessage) == MsgResult::No) SetModalResult(0);
+}
+
+bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, const std::u16string& text,
+                            QWidget* parent) {
+  const std::unique_ptr<TAutocorrectLangOptions> copy = TAutocorrectLangOptions::CreateCopy(options);
+  const uint16_t savedFlags = flags;
+  TAutoCorrectOptionsForm form(options, flags, parent);
+  if (!text.empty()) {
+    form.RplcEdt->setText(QString::fromStdU16String(text));
+    form.WithEdt->setFocus();
+  }
+  if (form.exec() == 1) return true;
+  options.Assign(*copy);
+  flags = savedFlags;
+  return false;
+}
+
+void TAutoCorrectCommands::Execute(int32_t id) {
+  if (id != AutoCorrectCmd::Options && id != AutoCorrectCmd::Run) {
+    if (!FHooks.Others) throw TNotAvailable("command " + std::to_string(id));
+    FHooks.Others->Execute(id);
+    return;
+  }
+  TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
+  if (!doc) throw TAbort();
+  if (id == AutoCorrectCmd::Run) {
+    FHooks.DocumentRun(*doc);
+    return;
+  }
+  int32_t language = doc->CurCharFormat()[CharValue::Language];
+  if (language == UndefValue || language <= 0) language = GetCharFormatAt(*doc, doc->Caret())[CharValue::Language];
+  if (language <= 0 || language == NotProofedLanguage) language = doc->DefaultLanguage();
+  FHooks.OptionsDialog(language);
+}
+
+bool TAutoCorrectCommands::Runs(int32_t id) {
+  if (id == AutoCorrectCmd::Options) return static_cast<bool>(FHooks.OptionsDialog);
+  if (id == AutoCorrectCmd::Run) return static_cast<bool>(FHooks.DocumentRun);
+  return FHooks.Others && FHooks.Others->Runs(id);
+}
+
+}  // namespace tessarin

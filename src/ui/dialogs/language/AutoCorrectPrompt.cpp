@@ -1,0 +1,127 @@
+#include "ui/dialogs/language/AutoCorrectPrompt.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "document/model/TDoc.h"
+#include "foundation/CodePages.h"
+#include "foundation/TLangManager.h"
+#include "foundation/TOptions.h"
+#include "ui/dialogs/DialogLayout.h"
+
+namespace tessarin {
+
+namespace {
+constexpr int32_t PromptHelpTopic = 20100;
+constexpr int32_t BlinkMilliseconds = 200;
+}  // namespace
+
+TAutocorrectForm::TAutocorrectForm(QWidget* parent) : TFormEx(parent) {
+  SetHelpId(PromptHelpTopic);
+  setModal(false);
+  auto* caption = new QLabel(Ui(u"Suggested correction:"), this);
+  Correct2Lbl = new QLabel(this);
+  Correct2Lbl->setFrameShape(QFrame::Panel);
+  Correct2Lbl->setFrameShadow(QFrame::Sunken);
+  Correct2Lbl->setMinimumHeight(52);
+  Correct2Lbl->setAlignment(Qt::AlignCenter);
+  QFont bold = Correct2Lbl->font();
+  bold.setBold(true);
+  Correct2Lbl->setFont(bold);
+  static const char16_t* const captions[] = {u"&Accept", u"Accept A&ll", u"A&utoCorrect All",
+                                             u"&Reject", u"R&eject All", u"Cancel"};
+  auto* grid = new QGridLayout;
+  for (size_t i = 0; i < Buttons.size(); ++i) {
+    Buttons[i] = new QPushButton(Ui(captions[i]), this);
+    grid->addWidget(Buttons[i], int(i / 3), int(i % 3));
+    const int32_t answer = int32_t(i) + 1;
+    connect(Buttons[i], &QPushButton::clicked, this, [this, answer] { FAnswer = answer; });
+  }
+  Buttons[0]->setDefault(true);
+  ExceptionBtn = new QPushButton(Ui(u"+"), this);
+  connect(ExceptionBtn, &QPushButton::clicked, this, [this] {
+    if (AddException) AddException(FWord, FLanguage);
+    FAnswer = AutoCorrectAnswer::Reject;
+  });
+  auto* top = new QHBoxLayout;
+  top->addWidget(caption, 1);
+  top->addWidget(ExceptionBtn);
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(top);
+  layout->addWidget(Correct2Lbl);
+  layout->addLayout(grid);
+  FBlink.setInterval(BlinkMilliseconds);
+  connect(&FBlink, &QTimer::timeout, this, [this] { Tick(); });
+}
+
+void TAutocorrectForm::Tick() {
+  if (!FDoc) return;
+  FTicks = (FTicks + 1) % 7;
+  // Visible for six ticks, hidden for one, so that the eye finds the change.
+  if (FTicks == 0 && FHidden && FDoc->CanRedo()) {
+    FDoc->Redo();
+    FHidden = false;
+  } else if (FTicks == 6 && !FHidden && FDoc->CanUndo()) {
+    FDoc->Undo(true);
+    FHidden = true;
+  }
+}
+
+int32_t TAutocorrectForm::Ask(TDoc& doc, const std::u16string& description, const std::string& word,
+                              int32_t language) {
+  FDoc = &doc;
+  FWord = word;
+  FLanguage = language;
+  const std::string name = LangManagerExists() || OptionsExist() ? GetLangManager().GetLanguageName(language)
+                                                                 : std::to_string(language);
+  setWindowTitle(Ui(u"AutoCorrect: %1").arg(QString::fromStdU16String(AnsiToWide(name, SystemAnsiCodePage()))));
+  ExceptionBtn->setToolTip(Ui(u"Add \"%1\" to the exceptions").arg(QString::fromStdU16String(AnsiToWide(word, 1252))));
+  ExceptionBtn->setVisible(!word.empty());
+  Correct2Lbl->setText(QString::fromStdU16String(description));
+  FAnswer = 0;
+  show();
+  raise();
+  FBlink.start();
+  QEventLoop loop;
+  while (FAnswer == 0) loop.processEvents(QEventLoop::WaitForMoreEvents);
+  FBlink.stop();
+  if (FHidden && doc.CanRedo()) doc.Redo();
+  FHidden = false;
+  FDoc = nullptr;
+  return FAnswer;
+}
+
+void TAutocorrectForm::closeEvent(QCloseEvent* event) {
+  if (FAnswer == 0) FAnswer = AutoCorrectAnswer::Cancel;
+  event->accept();
+}
+
+void TAutocorrectForm::reject() {
+  if (FAnswer == 0) FAnswer = AutoCorrectAnswer::Cancel;
+  TFormEx::reject();
+}
+
+int32_t TAutoCorrectPromptHost::Ask(TDoc& doc, const std::u16string& description, const std::string& word,
+                                    int32_t language) {
+  if (!FForm) {
+    FForm = std::make_unique<TAutocorrectForm>(FMainWindow);
+    FForm->setWindowModality(Qt::ApplicationModal);
+    FForm->AddException = AddException;
+  }
+  if (FMainWindow) {
+    FForm->adjustSize();
+    const QRect main = FMainWindow->frameGeometry();
+    FForm->move(main.center().x() - FForm->width() / 2, main.bottom() - FForm->height() - 24);
+  }
+  return FForm->Ask(doc, description, word, language);
+}
+
+void TAutoCorrectPromptHost::Hide() {
+  if (FForm) FForm->hide();
+}
+
+}  // namespace tessarin

@@ -1,0 +1,60 @@
+// AutoCorrectPrompt.h — the window that offers each change of an AutoCorrect run over existing
+// text: the change blinks in the document while the user accepts or rejects it, here or for the
+// rest of the run, lets AutoCorrect apply everything, or cancels the run.
+#pragma once
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+#include "controls/FormBases.h"
+#include "language/autocorrect/AutoCorrectRun.h"
+
+namespace tessarin {
+
+class TAutocorrectForm : public TFormEx {
+  Q_OBJECT
+public:
+  explicit TAutocorrectForm(QWidget* parent = nullptr);
+  QLabel* Correct2Lbl;
+  // Accept, Accept All, AutoCorrect All, Reject, Reject All, Cancel: the answers 1 to 6.
+  std::array<QPushButton*, 6> Buttons{};
+  QPushButton* ExceptionBtn;
+
+  // Shows the change and waits for an answer; the change is visible again when it returns.
+  int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language);
+  // What the exception button does with the word: the caller adds it to the exceptions.
+  std::function<void(const std::string& word, int32_t language)> AddException;
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+
+private:
+  void Tick();
+  int32_t FAnswer = 0;
+  int32_t FTicks = 0;
+  bool FHidden = false;
+  TDoc* FDoc = nullptr;
+  std::string FWord;
+  int32_t FLanguage = 0;
+  QTimer FBlink;
+};
+
+// The prompt of a run in the main window.
+class TAutoCorrectPromptHost final : public IAutoCorrectPrompt {
+public:
+  explicit TAutoCorrectPromptHost(QWidget* mainWindow) : FMainWindow(mainWindow) {}
+  int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language) override;
+  void Hide();
+  std::function<void(const std::string& word, int32_t language)> AddException;
+
+private:
+  QWidget* FMainWindow;
+  std::unique_ptr<TAutocorrectForm> FForm;
+};
+
+}  // namespace tessarin

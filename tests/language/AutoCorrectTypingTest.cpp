@@ -1,0 +1,361 @@
+#include "language/autocorrect/AutoCorrectTyping.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "document/editing/EditTestHelpers.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
+#include "document/editing/TextConversions.h"
+#include "document/layout/CharClasses.h"
+#include "document/layout/TextServices.h"
+#include "document/layout/WordBoundaries.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TTextSubOperations.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
+
+namespace tessarin::test {
+namespace {
+
+// The program's side of AutoCorrect: switches, the language sets, a spellchecker that knows a
+// few words, and the Caps Lock key.
+class TFakeAutoCorrectServices final : public IAutoCorrectServices {
+public:
+  TFakeAutoCorrectServices() { SetAutoCorrectServices(this); }
+  ~TFakeAutoCorrectServices() override { SetAutoCorrectServices(nullptr); }
+  uint16_t OptionFlags() override { return Flags; }
+  TAutocorrectLangOptions* LangOptions(int32_t language) override {
+    auto& set = Sets[language & 0x3FF];
+    if (!set) set = std::make_unique<TAutocorrectLangOptions>(language & 0x3FF, nullptr);
+    return set.get();
+  }
+  bool SpellerAccepts(int32_t, std::string_view word) override { return Known.contains(std::string(word)); }
+  bool CapsLockOn() override { return CapsLock; }
+  void SwitchCapsLockOff() override {
+    CapsLock = false;
+    ++CapsLockReleases;
+  }
+
+  uint16_t Flags = 0x7FFF & ~AutoCorrectOption::ChangeAllAdds;
+  std::map<int32_t, std::unique_ptr<TAutocorrectLangOptions>> Sets;
+  std::set<std::string> Known;
+  bool CapsLock = false;
+  int32_t CapsLockReleases = 0;
+};
+
+class TAutoCorrectTypingTest : public TEditFixture {
+protected:
+  void SetUp() override {
+    TEditFixture::SetUp();
+    SetWideCharTypes(&CharTypes);
+    SetInternetAddresses(&Addresses);
+    SetCapitalExceptions(&InstalledCapitalExceptions());
+    RegisterTypingBodies();
+    RegisterTextConversionBody();
+    RegisterAutoCorrectBodies();
+    TAutocorrectLangOptions& english = *Services.LangOptions(1033);
+    english.ReplaceList.clear();
+    english.SetReplacement("teh", "the");
+    english.SetReplacement("(c)", "\xA9");
+    english.SetReplacement("1st", "1^^st");
+    english.SetReplacement("dont", "don't");
+    english.RebuildReplaceIndex();
+    english.OtherEx.clear();
+    english.CapSentEx = {"e.g."};
+    english.Ordinals = {"1st", "2nd", "3rd", "4th"};
+    english.OrdinalsSorted = false;
+  }
+  void TearDown() override {
+    for (uint8_t type : {otTypeText, otTypeFragment, otDeleteFragments, otReplaceRange, otInsertSymbol, otConvertText,
+                         otAutoCorrectOnKey, otApplyAutoCorrectRule, otSetFieldCode, otRemoveHyperlink,
+                         otDeactivateHyperlinks, otInsertHyperlink, otShowHyperlinkAddresses, otRemoveTocFields,
+                         otInsertEmptyField, otInsertField, otRemoveFields, otLockUnlockSelection, otUpdateFields})
+      RegisterOperationBody(type, nullptr);
+    SetWideCharTypes(nullptr);
+    SetInternetAddresses(nullptr);
+    SetCapitalExceptions(nullptr);
+    TEditFixture::TearDown();
+  }
+
+  // Types the text key by key as the document window does: each character is one operation, and
+  // a trigger character is followed by the AutoCorrect operation of its own.
+  void TypeKeys(TDoc& doc, const std::string& text) {
+    for (char c : text) {
+      TMemory key = Bytes(std::string(1, c));
+      int32_t flags = 0;
+      doc.PerformOperation(otTypeText, {&key, &flags});
+      uint8_t code = uint8_t(c);
+      if (!IsAutoCorrectTrigger(code)) continue;
+      TDocPos at = doc.Caret();
+      doc.PerformOperation(otAutoCorrectOnKey, {&code, &at});
+    }
+  }
+  std::unique_ptr<TDoc> Typed(const std::string& text, int32_t language = 1033) {
+    auto doc = Doc("{lang" + std::to_string(language) + "}\n");
+    TypeKeys(*doc, text);
+    return doc;
+  }
+
+  TWideCharTypes CharTypes;
+  TInternetAddresses Addresses;
+  TFakeAutoCorrectServices Services;
+};
+
+TEST_F(TAutoCorrectTypingTest, ReplacementListFollowsTheCaseOfTheTypedWord) {
+  Services.Flags &= ~AutoCorrectOption::SentenceCaps;
+  const struct {
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {"a teh ", "a the |"},
+      {"a Teh ", "a The |"},
+      {"a TEH ", "a THE |"},
+      {"a teh.", "a the.|"},
+      {"a tehx ", "a tehx |"},  // only whole words
+      {"a (c) ", "a \xA9 |"},   // an entry that starts with punctuation
+      {"a dont ", "a don\x92t |"},  // the apostrophe of a replacement turns typographic
+  };
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed;
+  }
+  auto doc = Typed("a teh ");
+  doc->Undo(false);
+  EXPECT_EQ(PlainText(*doc, 0), "a teh |") << "one undo takes back the correction, not the typing";
+  EXPECT_EQ(doc->Caret().Offset, 6);
+}
+
+TEST_F(TAutoCorrectTypingTest, ASuperscriptMarkRaisesTheTailOfTheReplacement) {
+  Services.Flags &= ~AutoCorrectOption::Ordinals;
+  auto doc = Typed("the 1st ");
+  EXPECT_EQ(PlainText(*doc, 0), "The 1st |");
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 4)[CharValue::Script], 0);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 5)[CharValue::Script], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 6)[CharValue::Script], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 7)[CharValue::Script], 0) << "the space stays down";
+}
+
+TEST_F(TAutoCorrectTypingTest, CapitalsAreCorrected) {
+  Services.Known = {"CDs"};
+  const struct {
+    const char* Typed;
+    const char* Result;
+    bool CapsLock;
+  } cases[] = {
+      {"so THe ", "So The |", false},
+      {"so CDs ", "So CDs |", false},          // the spellchecker knows it
+      {"so TV ", "So TV |", false},            // two letters only
+      {"so 2ND ", "So 2ND |", false},          // digits are no capitals
+      {"so hELLO ", "So hELLO |", false},      // Caps Lock is off
+      {"so hELLO ", "So Hello |", true},
+      {"i went. he came", "I went. He came|", false},
+      {"it is e.g. here", "It is e.g. here|", false},  // a sentence exception
+      {"1. one", "1. one|", false},                    // a hand-typed number
+      {"A. one", "A. one|", false},
+      {"see www.x.com now", "See www.x.com now|", false},
+  };
+  for (const auto& c : cases) {
+    Services.CapsLock = c.CapsLock;
+    Services.CapsLockReleases = 0;
+    auto doc = Typed(c.Typed);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed;
+    EXPECT_EQ(Services.CapsLockReleases, c.CapsLock ? 1 : 0) << c.Typed;
+  }
+  Services.Flags &= ~(AutoCorrectOption::SentenceCaps | AutoCorrectOption::TwoInitialCaps);
+  auto doc = Typed("so THe ");
+  EXPECT_EQ(PlainText(*doc, 0), "so THe |") << "the switches turn the rules off";
+}
+
+TEST_F(TAutoCorrectTypingTest, StraightQuotesTurnTypographicInEachStyle) {
+  Services.Flags &= ~AutoCorrectOption::SentenceCaps;
+  const struct {
+    uint8_t Style;
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {0, "a \"b\" c", "a \x93" "b\x94 c|"},
+      {0, "it's", "it\x92s|"},
+      {0, "in '99 ", "in \x92" "99 |"},
+      {0, "rock 'n' roll", "rock \x91n\x92 roll|"},
+      {0, "('a')", "(\x91" "a\x92)|"},
+      {2, "a \"b\" c", "a \x84" "b\x93 c|"},
+      {3, "a \"b\" c", "a \xBB" "b\xAB c|"},
+  };
+  for (const auto& c : cases) {
+    Services.LangOptions(1033)->Quotes = c.Style;
+    auto doc = Typed(c.Typed);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << int(c.Style) << " " << c.Typed;
+  }
+  Services.LangOptions(1033)->Quotes = 0;
+  Services.LangOptions(1033)->AllowQuotes = false;
+  auto doc = Typed("a \"b\" c");
+  EXPECT_EQ(PlainText(*doc, 0), "a \"b\" c|");
+}
+
+TEST_F(TAutoCorrectTypingTest, SpacesAroundPunctuationFollowTheLanguage) {
+  const struct {
+    int32_t Language;
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {1033, "one  two", "One two|"},
+      {1033, "one.  Two", "One.  Two|"},  // double spaces allowed after a sentence
+      {1033, "one , two", "One, two|"},
+      {1036, "oui!", "Oui{12}!|"},
+      {1036, "oui !", "Oui{12}!|"},
+      {1036, "\"oui\"", "\xAB{12}Oui{12}\xBB|"},
+      {1036, "1,5", "1,5|"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed, c.Language);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed;
+  }
+  const char* untouched[] = {"A well-known e-mail, a+b, x/y, x = y, #1, $5, 50%, a*b, A & B, word(s) ~x_y^z|w.",
+                             "See me@example.com <tag> {x} [y] a - b a -- b."};
+  Services.Flags &= ~AutoCorrectOption::Hyperlinks;
+  for (const char* text : untouched) {
+    auto doc = Typed(text);
+    EXPECT_EQ(PlainText(*doc, 0), std::string(text) + "|") << "other signs keep their spaces";
+  }
+  Services.LangOptions(1033)->TwoSentSpcs = false;
+  auto doc = Typed("one.  Two");
+  EXPECT_EQ(PlainText(*doc, 0), "One. Two|");
+}
+
+TEST_F(TAutoCorrectTypingTest, OrdinalsAreRaised) {
+  Services.LangOptions(1033)->ReplaceList.clear();
+  Services.LangOptions(1033)->RebuildReplaceIndex();
+  auto doc = Typed("my 2nd and 22nd and 2xy ");
+  EXPECT_EQ(PlainText(*doc, 0), "My 2nd and 22nd and 2xy |");
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 4)[CharValue::Script], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Script], 0);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 13)[CharValue::Script], 1);
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 21)[CharValue::Script], 0);
+}
+
+TEST_F(TAutoCorrectTypingTest, FractionsAreRaisedAndLowered) {
+  const struct {
+    const char* Typed;
+    int32_t Start;  // of the fraction; -1 none
+  } cases[] = {{"take 1/2 now", 5}, {"take (3/4) now", 6}, {"take 0/5 now", -1}, {"take a1/2 now", -1},
+               {"take 1/2/3 now", -1}};
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    const TPar& par = doc->Par(0);
+    if (c.Start < 0) {
+      for (int32_t i = 0; i < par.Length(); ++i) EXPECT_EQ(CharFormatAtOffset(par, i)[CharValue::Script], 0) << c.Typed;
+      continue;
+    }
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start)[CharValue::Script], 1) << c.Typed;
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start + 1)[CharValue::Italic], 1) << c.Typed;
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start + 2)[CharValue::Script], 2) << c.Typed;
+    EXPECT_EQ(CharFormatAtOffset(par, c.Start + 3)[CharValue::Script], 0) << c.Typed;
+  }
+}
+
+TEST_F(TAutoCorrectTypingTest, InternetAddressesBecomeHyperlinksWithTheirScheme) {
+  RegisterFieldBodies();
+  const struct {
+    const char* Typed;
+    const char* Target;
+  } cases[] = {{"see www.example.com ", "http://www.example.com"},
+               {"see ftp.example.com ", "ftp.example.com"},
+               {"see me@example.com ", "me@example.com"}};
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    ASSERT_EQ(doc->FieldCount(), 1) << c.Typed;
+    const std::u16string& code = doc->Field(0).Instruction;
+    EXPECT_NE(std::string(code.begin(), code.end()).find(c.Target), std::string::npos) << c.Typed;
+    doc->Undo(false);
+    EXPECT_EQ(doc->FieldCount(), 0) << "one undo takes the link back";
+  }
+  auto doc = Typed("see www.example.com.");
+  EXPECT_EQ(doc->FieldCount(), 0) << "only word ends make links";
+}
+
+TEST_F(TAutoCorrectTypingTest, NothingHappensWhenTypingCorrectionIsOff) {
+  const int32_t withAutoCorrect = Typed("Ab cd. Ef ")->UndoList().Count();
+  Services.Flags &= ~AutoCorrectOption::AsYouType;
+  EXPECT_EQ(Typed("Ab cd. Ef ")->UndoList().Count(), withAutoCorrect) << "a run that changes nothing leaves no step";
+  auto doc = Typed("teh  \"x\" ");
+  EXPECT_EQ(PlainText(*doc, 0), "teh  \"x\" |");
+  SetAutoCorrectServices(nullptr);
+  auto bare = Typed("teh ");
+  EXPECT_EQ(PlainText(*bare, 0), "teh |");
+  SetAutoCorrectServices(&Services);
+}
+
+TEST(AutoCorrectTriggerTest, WordEndsAndPunctuationTrigger) {
+  for (uint8_t c : {uint8_t(' '), uint8_t('.'), uint8_t(','), uint8_t('"'), uint8_t('\''), uint8_t(13), uint8_t(9),
+                    uint8_t(187), uint8_t(171), uint8_t('@')})
+    EXPECT_TRUE(IsAutoCorrectTrigger(c)) << int(c);
+  for (uint8_t c : {uint8_t('a'), uint8_t('Z'), uint8_t('5'), uint8_t('&'), uint8_t('`'), uint8_t(233)})
+    EXPECT_FALSE(IsAutoCorrectTrigger(c)) << int(c);
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+#include "language/autocorrect/AutoCorrectRun.h"
+
+namespace tessarin::test {
+namespace {
+
+// Answers from a script, noting what it was asked.
+class TScriptedPrompt final : public IAutoCorrectPrompt {
+public:
+  explicit TScriptedPrompt(std::vector<int32_t> answers) : FAnswers(std::move(answers)) {}
+  int32_t Ask(TDoc&, const std::u16string& description, const std::string& word, int32_t) override {
+    Asked.push_back(std::string(description.begin(), description.end()) + " [" + word + "]");
+    if (FNext >= FAnswers.size()) return AutoCorrectAnswer::Cancel;
+    return FAnswers[FNext++];
+  }
+  std::vector<std::string> Asked;
+
+private:
+  std::vector<int32_t> FAnswers;
+  size_t FNext = 0;
+};
+
+TEST_F(TAutoCorrectTypingTest, TheDocumentRunAsksAboutEachChangeAndUndoesAsOneStep) {
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Answers;
+    const char* Result;
+    int32_t Changes;
+    size_t Asked;
+  } cases[] = {
+      {"accept each", {1, 1, 1, 1}, "The cat. The dog the|", 4, 4},
+      {"accept all of the replacement", {2, 1, 4}, "The cat. the dog the|", 3, 3},
+      {"reject all", {5, 5}, "teh cat. the dog teh|", 0, 2},
+      {"autocorrect all", {3}, "The cat. The dog the|", 4, 1},
+      {"cancel", {1, 6}, "the cat. the dog teh|", 1, 2},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("{lang1033}teh cat. the dog teh\n");
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    TScriptedPrompt prompt(c.Answers);
+    const TAutoCorrectRunResult result = AutoCorrectDocument(*doc, prompt);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Name;
+    EXPECT_EQ(result.Changes, c.Changes) << c.Name;
+    EXPECT_EQ(prompt.Asked.size(), c.Asked) << c.Name;
+    EXPECT_EQ(result.Cancelled, std::string(c.Name) == "cancel") << c.Name;
+    for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) EXPECT_EQ(AutoCorrectRuleDecision(r), 0) << c.Name;
+    EXPECT_TRUE(Services.LangOptions(1033)->RunDecisions.empty()) << c.Name;
+    if (result.Changes > 0) {
+      doc->Undo(false);
+      EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << c.Name << ": one undo takes the run back";
+    }
+  }
+  TScriptedPrompt prompt({1});
+  auto doc = Doc("{lang1033}teh cat\n");
+  AutoCorrectDocument(*doc, prompt);
+  ASSERT_FALSE(prompt.Asked.empty());
+  EXPECT_EQ(prompt.Asked[0], "Replace\n\"teh\" with\n\"the\" [teh]");
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -1,0 +1,48 @@
+#include "ui/dialogs/language/AutoCorrectPrompt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+#include "support/DocBuilder.h"
+#include "support/OptionsFixture.h"
+
+namespace tessarin::test {
+namespace {
+
+class AutoCorrectPromptTest : public TOptionsFixture {
+protected:
+  TDocBuilder Builder;
+};
+
+TEST_F(AutoCorrectPromptTest, KeysAndTheCloseButtonAnswer) {
+  auto doc = Builder.Build("teh\n");
+  TAutocorrectForm form;
+  const auto press = [&form](int key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QTimer::singleShot(0, [&form, key, modifiers, text] {
+      QWidget* target = form.focusWidget() ? form.focusWidget() : &form;
+      QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+      QApplication::sendEvent(target, &event);
+    });
+  };
+  press(Qt::Key_Return, Qt::NoModifier, "\r");
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Accept) << "Enter accepts";
+  EXPECT_TRUE(form.ExceptionBtn->isVisibleTo(&form));
+  press(Qt::Key_Escape, Qt::NoModifier, "");
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "", 1033), AutoCorrectAnswer::Cancel) << "Escape cancels";
+  EXPECT_FALSE(form.ExceptionBtn->isVisibleTo(&form)) << "no word, nothing to add";
+  QTimer::singleShot(0, [&form] { form.close(); });
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Cancel) << "closing cancels";
+  QTimer::singleShot(0, [&form] { form.Buttons[4]->click(); });
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::RejectAll);
+  std::string added;
+  form.AddException = [&added](const std::string& word, int32_t) { added = word; };
+  QTimer::singleShot(0, [&form] { form.ExceptionBtn->click(); });
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Reject) << "an exception is a rejection";
+  EXPECT_EQ(added, "teh");
+}
+
+}  // namespace
+}  // namespace tessarin::test
