@@ -52,8 +52,8 @@ public:
   bool Runs(int32_t id) override;
   // The commands this block has, whether they run here or not.
   static bool Handles(int32_t id);
-  // Hyphenation shares the block's numbers but is run by the next executor.
-  static bool Delegated(int32_t id) { return !Handles(id) || id == 870 || id == 875; }
+  // Hyphenation and AutoCorrect share the block's numbers but are run by the next executors.
+  static bool Delegated(int32_t id) { return !Handles(id) || id == 850 || id == 860 || id == 870 || id == 875; }
   TSpellingCommandHooks& Hooks() { return FHooks; }
 
 private:

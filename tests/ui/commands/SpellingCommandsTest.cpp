@@ -54,6 +54,24 @@ TEST_F(SpellingCommandsTest, OnlyTheCommandsOfBuiltPartsRun) {
   EXPECT_FALSE(Commands->Runs(800));
 }
 
+// Hyphenation and AutoCorrect share the block's numbers; the next executor answers and runs them,
+// as it does every number the block does not know.
+TEST_F(SpellingCommandsTest, TheNextExecutorAnswersTheCommandsOfOtherTools) {
+  struct TOthers final : ICommandBlockExecutor {
+    std::vector<int32_t> Ran;
+    void Execute(int32_t id) override { Ran.push_back(id); }
+    bool Runs(int32_t id) override { return id == 850 || id == 870 || id == 12345; }
+  } others;
+  Commands->Hooks().Others = &others;
+  for (int32_t id : {850, 870, 12345}) EXPECT_TRUE(Commands->Runs(id)) << id;
+  for (int32_t id : {860, 875, 880}) EXPECT_FALSE(Commands->Runs(id)) << id;
+  EXPECT_TRUE(Commands->Runs(800)) << "its own commands stay its own";
+  Commands->Execute(850);
+  Commands->Execute(870);
+  EXPECT_EQ(others.Ran, (std::vector<int32_t>{850, 870}));
+  EXPECT_THROW(Commands->Execute(880), TNotAvailable);
+}
+
 TEST_F(SpellingCommandsTest, SwitchingSpellingAsYouTypeOffAsksWhileWordCompletionIsOn) {
   Options().Edit.Flags |= 0x1000;
   const uint16_t before = Options().Spellcheck.Flags2;

@@ -5,6 +5,7 @@
 #include "document/editing/SpellHooks.h"
 #include "document/io/Backups.h"
 #include "document/io/TDocLoader.h"
+#include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 #include "ui/statusbar/StatusBarLayout.h"
@@ -49,6 +50,12 @@ TEST_F(IdleJobsInstallTest, ABackupHoldsTheCurrentStateUnderTheDocumentsNameAndR
 }
 
 TEST_F(IdleJobsInstallTest, TheStatusBarReadsTheBackgroundCountsSpellStateAndSafeCopyIconsOfADocument) {
+  // The word counts ask whether a word is an address.
+  struct TPlainWords final : IInternetAddresses {
+    TPlainWords() { SetInternetAddresses(this); }
+    ~TPlainWords() override { SetInternetAddresses(nullptr); }
+    bool IsInternetAddress(std::string_view) const override { return false; }
+  } words;
   ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("Notes.rtf", "one two three"), DetectDocFormat, 0));
   TDoc& doc = Dispatcher->Doc(0);
   Dispatcher->SetActiveDoc(&doc);
