@@ -19,11 +19,13 @@
 #include "document/io/rtf/RtfReader.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/TableLayout.h"
+#include "document/model/PictureBudget.h"
 #include "document/model/TDoc.h"
 #include "export/epub/EbookPages.h"
 #include "export/html/HtmlText.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TStyleManager.h"
+#include "platform/qt/QtPictureDecoder.h"
 #include "support/TableBuilder.h"
 #include "support/TestPaths.h"
 
@@ -62,6 +64,10 @@ class EpubPackageTest : public TPaginationTest {
 protected:
   void SetUp() override {
     TPaginationTest::SetUp();
+    SetSystemFolders(&FFolders);
+    SetPictureDecoder(&FDecoder);
+    PictureBudget().SetLimit(1 << 20);
+    PictureBudget().SetAdoptFiles(false);
     SetTableLayout(&FLayout);
     CreateStyleManager(FontManager().ArialIndex());
     SetMessageBoxes(&FBoxes);
@@ -77,6 +83,9 @@ protected:
     SetMessageBoxes(nullptr);
     FreeStyleManager();
     SetTableLayout(nullptr);
+    SetPictureDecoder(nullptr);
+    PictureBudget().SetLimit(0);
+    SetSystemFolders(nullptr);
     TPaginationTest::TearDown();
   }
 
@@ -143,6 +152,9 @@ protected:
     return pages;
   }
 
+  TScratchDir FScratch;
+  TFakeSystemFolders FFolders{FScratch.Path()};
+  TQtPictureDecoder FDecoder;
   TTableLayout FLayout;
   TQuietEbookMessages FBoxes;
   std::unique_ptr<TTableBuilder> FTables;
@@ -170,7 +182,7 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::vector<fs::path> books;
-  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf"}) {
+  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
@@ -269,6 +281,21 @@ TEST_F(EpubPackageTest, StyleSheetHasOneRulePerLevelAndClassesForWhatDiffers) {
   EXPECT_NE(page.find("&lt;markup&gt; &amp; &quot;quotes&quot;"), std::string::npos) << page;
   // The empty paragraph keeps its line.
   EXPECT_NE(page.find("></a>&#160;</p>"), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, IdenticalPicturesShareOneFile) {
+  const std::string epub = Book(LoadFixture("pictures.rtf"), "pictures");
+  const std::string page = Member(epub, "Ops/001.html");
+  size_t uses = 0;
+  for (size_t at = page.find("<img src=\"images/img1.png\" alt=\"\" width=\"96\" height=\"96\"/>"); at != std::string::npos;
+       at = page.find("<img src=\"images/img1.png\"", at + 1))
+    ++uses;
+  EXPECT_EQ(uses, 2u) << page;
+  EXPECT_EQ(Member(epub, "Ops/images/img1.png").substr(1, 3), "PNG");
+  EXPECT_TRUE(Member(epub, "Ops/images/img2.png").empty());
+  const std::string opf = Member(epub, "Ops/content.opf");
+  EXPECT_NE(opf.find("<item id=\"img1\" href=\"images/img1.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("img2"), std::string::npos);
 }
 
 TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
