@@ -482,7 +482,7 @@ std::string TEbookWriter::HorizontalLine(TDocObject& object) {
   return "<hr class=\"hr" + std::to_string(InternCss(FHrStyles, style)) + "\"/>";
 }
 
-void TEbookWriter::WriteContent(const TPar& content, int32_t par, bool isLabel, std::string& out) {
+void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& out) {
   const uint8_t* data = content.Content().Data();
   const int32_t count = content.Content().Count();
   for (int32_t i = 0; i < count;) {
@@ -491,9 +491,10 @@ void TEbookWriter::WriteContent(const TPar& content, int32_t par, bool isLabel, 
       std::string_view run(reinterpret_cast<const char*>(data + i), size_t(end - i));
       i = end;
       if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
-        // Symbol glyphs have their places in the private use area.
+        // Symbol glyphs have their places in the private use area; the bullet of lists has a
+        // character of its own that every reader shows.
         std::u16string glyphs;
-        for (const char c : run) glyphs += char16_t(0xF000 | uint8_t(c));
+        for (const char c : run) glyphs += uint8_t(c) == 0xB7 ? u'\u2022' : char16_t(0xF000 | uint8_t(c));
         FPending += EbookXmlText(glyphs);
       } else {
         FPending += EbookXmlText(AnsiToWide(run, FState.CodePage));
@@ -567,8 +568,8 @@ void TEbookWriter::WriteContent(const TPar& content, int32_t par, bool isLabel, 
               const std::u16string bookmark = field->Type == FieldTypeCode::PageRef
                                                   ? ParseRefInstruction(field->Instruction).Bookmark
                                                   : ParseNoteRefInstruction(field->Instruction).Bookmark;
-              if (field->Type == FieldTypeCode::NoteRef || HasHyperlinkSwitch(*field) || true)
-                target = BookmarkTarget(EbookNarrow(bookmark));
+              // A book has no page numbers: a page or note reference always leads to its place.
+              target = BookmarkTarget(EbookNarrow(bookmark));
             }
             if (target.empty()) break;
             OpenLink(target, out);
@@ -613,6 +614,7 @@ void TEbookWriter::WriteContent(const TPar& content, int32_t par, bool isLabel, 
           units += char16_t(TagValue(data + i) & 0xFFFF);
           i += TagSize;
         }
+        if (units == u"\uF0B7" && EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) units = u"\u2022";
         FPending += EbookXmlText(units);
         break;
       }
@@ -626,7 +628,6 @@ void TEbookWriter::WriteContent(const TPar& content, int32_t par, bool isLabel, 
       default: break;
     }
   }
-  (void)par;
 }
 
 std::string TEbookWriter::ParClass(int32_t par) {
@@ -673,33 +674,27 @@ void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
     // Lists keep the numbers the document shows, as text in front of the paragraph.
     FState.Format = DefCharFormat();
     FState.CodePage = CodePageDefault;
-    WriteContent(*label, par, true, block);
-    FPending += "&#160;";
+    WriteContent(*label, true, block);
     CloseLink(block);
     FlushRun(block);
   }
   FState.Format = DefCharFormat();
   FState.CodePage = CodePageDefault;
-  WriteContent(p, par, false, block);
+  WriteContent(p, false, block);
   CloseLink(block);
   FlushRun(block);
-  if (block.size() == emptyLength || block.compare(block.size() - 4, 4, "/a>") == 0 || block.back() == '>') {
-    // An empty paragraph keeps its line.
-    const std::string text = block.substr(emptyLength);
-    if (text.find_first_not_of(' ') == std::string::npos || text.find('<') == 0) {
-      bool hasText = false;
-      for (size_t k = 0; k < text.size(); ++k) {
-        if (text[k] == '<') {
-          k = text.find('>', k);
-          if (k == std::string::npos) break;
-          continue;
-        }
-        hasText = true;
-        break;
-      }
-      if (!hasText && text.find("<img") == std::string::npos) block += "&#160;";
+  // A paragraph without visible content keeps its line.
+  bool visible = false;
+  for (size_t k = emptyLength; k < block.size() && !visible; ++k) {
+    if (block[k] != '<') {
+      visible = true;
+      break;
     }
+    if (block.compare(k, 4, "<img") == 0) visible = true;
+    k = block.find('>', k);
+    if (k == std::string::npos) break;
   }
+  if (!visible) block += "&#160;";
   out += block + "</" + tag + ">\r\n";
 }
 

@@ -91,7 +91,7 @@ private:
   void CountPar(int32_t par);
   void WriteParagraph(int32_t par, std::string& out);
   void WriteTable(int32_t& par, int32_t last, std::string& out);
-  void WriteContent(const TPar& content, int32_t par, bool isLabel, std::string& out);
+  void WriteContent(const TPar& content, bool isLabel, std::string& out);
   void FlushRun(std::string& out);
   void OpenLink(const std::string& href, std::string& out);
   void CloseLink(std::string& out);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "document/formats/zip/TUnpackedZip.h"
+#include "document/editing/ListNumbering.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
@@ -97,6 +98,8 @@ protected:
     options.Data = reinterpret_cast<const uint8_t*>(text.data());
     options.DataSize = int32_t(text.size());
     if (text.empty() || !LoadDocument(*FDoc, options)) throw std::runtime_error("cannot load the document");
+    // List labels are made as a window makes them.
+    RenumberLists(*FDoc);
     return *FDoc;
   }
   TDoc& LoadFixture(const std::string& name) {
@@ -296,6 +299,13 @@ TEST_F(EpubPackageTest, IdenticalPicturesShareOneFile) {
   const std::string opf = Member(epub, "Ops/content.opf");
   EXPECT_NE(opf.find("<item id=\"img1\" href=\"images/img1.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
   EXPECT_EQ(opf.find("img2"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, ListsKeepTheNumbersTheDocumentShows) {
+  const std::string page = Member(Book(LoadFixture("lists.rtf"), "lists"), "Ops/001.html");
+  for (const char* item : {">1.&#160;First item</p>", ">2.&#160;Second item</p>", ">a.&#160;Nested item</p>",
+                           ">I.&#160;Part one</p>", ">A)&#160;Point a</p>", "\xE2\x80\xA2</span>&#160;A bullet</p>", ">II.&#160;Part two</p>"})
+    EXPECT_NE(page.find(item), std::string::npos) << item << "\n" << page;
 }
 
 TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
