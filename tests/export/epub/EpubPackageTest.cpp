@@ -22,6 +22,7 @@
 #include "document/layout/TableLayout.h"
 #include "document/model/PictureBudget.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "export/epub/EbookPages.h"
 #include "export/html/HtmlText.h"
 #include "foundation/ScratchFolders.h"
@@ -306,6 +307,19 @@ TEST_F(EpubPackageTest, ListsKeepTheNumbersTheDocumentShows) {
   for (const char* item : {">1.&#160;First item</p>", ">2.&#160;Second item</p>", ">a.&#160;Nested item</p>",
                            ">I.&#160;Part one</p>", ">A)&#160;Point a</p>", "\xE2\x80\xA2</span>&#160;A bullet</p>", ">II.&#160;Part two</p>"})
     EXPECT_NE(page.find(item), std::string::npos) << item << "\n" << page;
+}
+
+TEST_F(EpubPackageTest, PictureWithoutDataIsLeftOutWithItsItemAndReported) {
+  TDoc& doc = Build("x\n");
+  auto object = std::make_unique<TDocPicture>(&doc);
+  FTables->Docs().Pars().Name("empty", *object);
+  doc.AddObject(std::move(object));
+  FTables->Docs().Pars().Fill(doc.Par(0), "Before{pic empty}after{par}");
+  TEbookResult result;
+  const std::string epub = BuildEpub(doc, Options, Settings, &result);
+  EXPECT_EQ(Member(epub, "Ops/001.html").find("<img"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("images/"), std::string::npos);
+  EXPECT_FALSE(result.Problems.empty());
 }
 
 TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
