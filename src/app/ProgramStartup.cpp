@@ -21,6 +21,7 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
+#include "export/epub/EbookMetadata.h"
 #include "export/html/HtmlWriter.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/io/PostLoadFixups.h"
@@ -285,6 +286,8 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   parts.ClipManager = std::make_unique<TClipboardManager>(&parts.Clipboard);
   SetClipboardManager(parts.ClipManager.get());
   OptionsHolder().Participants().ClipboardHistory = &ClipHistoryOptionsLink();
+  // The eBook metadata of every document lives for the whole run and is saved at exit.
+  OptionsHolder().Participants().EbookMeta = &EbookMetaStore();
   // While the bank collects the clipboard, the history takes nothing.
   TClipboardManager* manager = parts.ClipManager.get();
   manager->SetCollectingQuery([manager] { return manager->VizariVevaCollects(); });

@@ -216,7 +216,12 @@ void TFileCommands::Execute(int32_t id) {
       FHooks.SaveAsWebPage(doc);
       break;
     }
-    case 231: throw TNotAvailable("Save as eBook");
+    case FileCmd::SaveAsEbook: {
+      TDoc& doc = RequireDoc();
+      if (!FHooks.SaveAsEbook) throw TNotAvailable("Save as eBook");
+      FHooks.SaveAsEbook(doc);
+      break;
+    }
     case 233: throw TNotAvailable("Batch conversion");
     case FileCmd::SaveToBackups: SaveToBackups(); break;
     case FileCmd::PageSettings: {
@@ -300,6 +305,7 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::Properties: return bool(FHooks.EditDocProperties);
     case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
     case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
+    case FileCmd::SaveAsEbook: return bool(FHooks.SaveAsEbook);
     case FileCmd::Print: return FHooks.Printing != nullptr;
     // The preview switches the view while the document management is busy, which it cannot be
     // yet: the switch would stop half-way.

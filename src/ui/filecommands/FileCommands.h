@@ -40,6 +40,7 @@ enum : int32_t {
   SaveAsTemplate = 205,
   SaveAll = 220,
   SaveAsWebPage = 230,
+  SaveAsEbook = 231,
   SaveAllAsZip = 225,
   SaveToBackups = 235,
   Properties = 240,
@@ -159,6 +160,8 @@ struct TFileCommandHooks {
   std::function<bool(TDoc&, TPageParams&, int32_t& scope, TDocRange& range)> PageSettingsDialog;
   // File > Save As Web Page on the document.
   std::function<void(TDoc&)> SaveAsWebPage;
+  // File > Save As eBook on the document.
+  std::function<void(TDoc&)> SaveAsEbook;
   // Zeroes the document's writing-time and speed counters.
   std::function<void(TDoc&)> ResetWritingTime;
   // Shows the folder in the desktop's file manager.

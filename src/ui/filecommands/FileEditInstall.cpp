@@ -12,6 +12,7 @@
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/export/SaveAsEbookDialog.h"
 #include "ui/dialogs/export/SaveAsWebDialog.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcher.h"
@@ -66,6 +67,7 @@ void InstallFileAndEditCommands(TDocDispatcher& dispatcher, TFileCommandHooks fi
     };
   }
   if (!fileHooks.SaveAsWebPage) fileHooks.SaveAsWebPage = SaveAsWebPageFromMainWindow;
+  if (!fileHooks.SaveAsEbook) fileHooks.SaveAsEbook = SaveDocAsEbookFromMainWindow;
   if (!editHooks.CommandDoc) editHooks.CommandDoc = commandDoc;
   if (!editHooks.OpenDocs) {
     editHooks.OpenDocs = [owner] {

@@ -1,0 +1,801 @@
+#include "export/epub/EbookPages.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/editing/Bookmarks.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableQueries.h"
+#include "document/io/PictureExport.h"
+#include "document/model/ContentTags.h"
+#include "document/model/FieldInstructions.h"
+#include "document/model/FieldResults.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TField.h"
+#include "document/model/TPar.h"
+#include "document/model/TSection.h"
+#include "document/model/TTableRow.h"
+#include "document/model/TagObjects.h"
+#include "export/html/HtmlStyles.h"
+#include "export/html/HtmlText.h"
+#include "foundation/CodePages.h"
+#include "foundation/TFontManager.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
+#include "foundation/GuiMetrics.h"
+#include "foundation/Units.h"
+#include "foundation/Version.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t EbookAutoSpace = -20;
+
+bool EbookIsSet(int32_t value) { return value != UndefValue; }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
+int32_t EbookFontCharset(int32_t font) {
+  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return CharsetAnsi;
+  return FontManager().Font(font).Charset;
+}
+
+std::string EbookNarrow(std::u16string_view text) {
+  std::string narrow;
+  for (const char16_t c : text) narrow += c <= 255 ? char(uint8_t(c)) : '?';
+  return narrow;
+}
+
+std::string UpperAscii(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = char(c - 32);
+  return upper;
+}
+
+// The values a page can show; the rest stay with the document.
+constexpr int32_t EbookCharValues[] = {CharValue::Font,      CharValue::Size,      CharValue::Bold,
+                                       CharValue::Italic,    CharValue::Strike,    CharValue::Underline,
+                                       CharValue::SmallCaps, CharValue::AllCaps,   CharValue::FontColor,
+                                       CharValue::Highlight, CharValue::Script};
+
+std::string DecorationCss(const TCharFormat& f) {
+  if (!EbookIsSet(f[CharValue::Underline]) && !EbookIsSet(f[CharValue::Strike])) return {};
+  const bool underline = EbookIsSet(f[CharValue::Underline]) && f[CharValue::Underline] > 0;
+  const bool strike = EbookIsSet(f[CharValue::Strike]) && f[CharValue::Strike] > 0;
+  return std::string("text-decoration:") +
+         (underline && strike ? "underline line-through" : underline ? "underline" : strike ? "line-through" : "none");
+}
+
+std::string JoinCss(std::string a, const std::string& b) {
+  if (b.empty()) return a;
+  if (!a.empty()) a += ";";
+  return a + b;
+}
+
+std::string ParCss(const TParFormat& f) {
+  std::string css;
+  const auto length = [&css](const char* name, int32_t twips) { css += std::string(name) + ":" + TwipsToCssPt(twips) + ";"; };
+  if (EbookIsSet(f[ParValue::FirstIndent])) length("text-indent", f[ParValue::FirstIndent]);
+  if (EbookIsSet(f[ParValue::LeftIndent])) length("margin-left", f[ParValue::LeftIndent]);
+  if (EbookIsSet(f[ParValue::LineSpacing])) {
+    const int32_t spacing = f[ParValue::LineSpacing];
+    if (EbookIsSet(f[ParValue::LineSpacingMultiple]) && f[ParValue::LineSpacingMultiple] != 0)
+      css += "line-height:" + std::to_string(MulDiv(spacing, 100, 240)) + "%;";
+    else if (spacing < 0)
+      length("line-height", -spacing);
+    else
+      css += "line-height:1;";
+  }
+  if (EbookIsSet(f[ParValue::RightIndent])) length("margin-right", f[ParValue::RightIndent]);
+  if (EbookIsSet(f[ParValue::Alignment])) {
+    static constexpr const char* Names[] = {"left", "center", "right", "justify"};
+    const int32_t a = f[ParValue::Alignment];
+    css += std::string("text-align:") + Names[a >= 0 && a <= 3 ? a : 0] + ";";
+  }
+  if (EbookIsSet(f[ParValue::KeepWithNext]))
+    css += std::string("page-break-after:") + (f[ParValue::KeepWithNext] ? "avoid" : "auto") + ";";
+  if (EbookIsSet(f[ParValue::KeepTogether]))
+    css += std::string("page-break-inside:") + (f[ParValue::KeepTogether] ? "avoid" : "auto") + ";";
+  if (EbookIsSet(f[ParValue::WidowControl])) {
+    const std::string n = std::to_string(f[ParValue::WidowControl] + 1);
+    css += "widows:" + n + ";orphans:" + n + ";";
+  }
+  if (EbookIsSet(f[ParValue::SpaceBefore])) length("margin-top", f[ParValue::SpaceBefore]);
+  if (EbookIsSet(f[ParValue::SpaceAfter])) length("margin-bottom", f[ParValue::SpaceAfter]);
+  while (!css.empty() && css.back() == ';') css.pop_back();
+  return css;
+}
+
+int32_t InternCss(std::vector<std::string>& list, const std::string& css) {
+  const auto found = std::find(list.begin(), list.end(), css);
+  if (found != list.end()) return int32_t(found - list.begin());
+  list.push_back(css);
+  return int32_t(list.size()) - 1;
+}
+
+std::string LevelTag(int32_t level) { return level == 0 ? "p" : "h" + std::to_string(level); }
+std::string LevelPrefix(int32_t level) { return level == 0 ? "" : "h" + std::to_string(level); }
+
+}  // namespace
+
+std::string EbookXmlText(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    uint32_t c = text[i];
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(text[i + 1]) - 0xDC00);
+        ++i;
+      } else {
+        continue;
+      }
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      continue;
+    }
+    if ((c < 0x20 && c != 9 && c != 10 && c != 13) || c == 0xFFFE || c == 0xFFFF) continue;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: AppendUtf8(out, c); break;
+    }
+  }
+  return out;
+}
+
+std::string EbookXmlText8(std::string_view utf8) {
+  std::string out;
+  for (const char c : utf8) {
+    const uint8_t b = uint8_t(c);
+    if (b < 0x20 && b != 9 && b != 10 && b != 13) continue;
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+TEbookWriter::TEbookWriter(TDoc& doc, TEbookBook& book, bool manualLists)
+    : FDoc(doc), FBook(book), FManualLists(manualLists) {}
+
+int32_t TEbookWriter::LastNotePar() const {
+  return std::min(FDoc.ParCount() - 1, FDoc.StoryLastPar(Story::Endnotes));
+}
+
+int32_t TEbookWriter::HeadingLevelOfPar(int32_t par) const {
+  const int32_t style = FDoc.Par(par).Format()[ParValue::Style];
+  if (style < 0 || style >= FDoc.Styles().Count()) return 0;
+  const TStyle& s = FDoc.Styles().Style(style);
+  return s.IsHeading() ? s.BuiltInId : 0;
+}
+
+int32_t TEbookWriter::RelativeHeadingLevel(int32_t par) const {
+  const int32_t level = HeadingLevelOfPar(par);
+  return level == 0 ? 9 : level - 1 - FMinHeading;
+}
+
+bool TEbookWriter::IsNavigationOnlyHeading(int32_t par) const {
+  if (RelativeHeadingLevel(par) == 9 || FDoc.StoryOfPar(par) != Story::Main) return false;
+  // A struck-through heading only names a place in the table of contents.
+  const TPar& p = FDoc.Par(par);
+  const uint8_t* data = p.Content().Data();
+  const int32_t count = p.Content().Count();
+  int32_t strike = 0;
+  for (int32_t i = 0; i < count;) {
+    if (data[i] != 0) return strike == 1;
+    if (i + TagSize > count) break;
+    const uint8_t kind = TagKind(data + i);
+    if (kind == CharValue::Strike) strike = TagValue(data + i);
+    else if (kind == TagKinds::SpecialChar && TagValue(data + i) == PlainCode::PageBreak) {
+    } else if (IsCharKind(kind)) return strike == 1;
+    i += TagSize;
+  }
+  return false;
+}
+
+TParFormat TEbookWriter::CssParFormat(int32_t par) const {
+  const TPar& p = FDoc.Par(par);
+  TParFormat format = p.Format();
+  if (format[ParValue::SpaceBefore] == EbookAutoSpace) {
+    const bool first = par == FDoc.StoryFirstPar(FDoc.StoryOfPar(par));
+    format[ParValue::SpaceBefore] = first ? 0 : std::max(0, p.SpaceBefore());
+  }
+  if (format[ParValue::SpaceAfter] == EbookAutoSpace) format[ParValue::SpaceAfter] = std::max(0, p.SpaceAfter());
+  TParFormat css = format;
+  ClearSameParValues(css, DefParFormat());
+  for (const int32_t keep : {int32_t(ParValue::FirstIndent), int32_t(ParValue::LeftIndent), int32_t(ParValue::RightIndent),
+                             int32_t(ParValue::SpaceBefore), int32_t(ParValue::SpaceAfter)})
+    css[keep] = format[keep];
+  return css;
+}
+
+TCharFormat TEbookWriter::NormalizedChar(const TCharFormat& format) const {
+  TCharFormat normal = UndefCharFormat();
+  for (const int32_t index : EbookCharValues) normal[index] = format[index];
+  if (normal[CharValue::FontColor] == AutoColor) normal[CharValue::FontColor] = 0;
+  return normal;
+}
+
+void TEbookWriter::CountPar(int32_t par) {
+  const int32_t level = HeadingLevelOfPar(par);
+  InternCss(FLevels[size_t(level)].ParClasses, ParCss(CssParFormat(par)));
+  auto& counts = FCharCounts[size_t(level)];
+  TCharFormat state = DefCharFormat();
+  int64_t weight = 0;
+  const auto count = [&]() {
+    if (weight <= 0) return;
+    const TCharFormat normal = NormalizedChar(state);
+    counts[std::vector<int32_t>(normal.Values.begin(), normal.Values.end())] += weight;
+    weight = 0;
+  };
+  const TPar& p = FDoc.Par(par);
+  const uint8_t* data = p.Content().Data();
+  const int32_t n = p.Content().Count();
+  for (int32_t i = 0; i < n;) {
+    if (data[i] != 0) {
+      const int32_t end = TextRunEnd(data, i, n);
+      weight += end - i;
+      i = end;
+      continue;
+    }
+    if (i + TagSize > n) break;
+    const uint8_t kind = TagKind(data + i);
+    const int32_t value = TagValue(data + i);
+    if (IsFormatKind(kind)) {
+      count();
+      state[kind] = value;
+    } else if (IsCharKind(kind)) {
+      ++weight;
+    } else if (kind == TagKinds::FieldStart) {
+      const TField* field = TagObject<TField>(value);
+      if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
+        const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
+        int32_t next = 1;
+        for (const auto& [other, number] : FNoteNumbers)
+          if (other->NoteText && (other->NoteText->NoteType == 1 ? 1 : 0) == noteKind) next = std::max(next, number + 1);
+        FNoteNumbers[field] = next;
+      }
+    }
+    i += TagSize;
+  }
+  count();
+}
+
+void TEbookWriter::CollectFormats() {
+  FFieldIndex.clear();
+  FFieldPar.clear();
+  FBookmarks.clear();
+  TFieldIndex& index = FDoc.FieldIndex();
+  const std::vector<TField*>& fields = index.FieldList();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    FFieldIndex[fields[i]] = int32_t(i);
+    TDocRange range;
+    if (index.GetFieldRange(*fields[i], range)) FFieldPar[fields[i]] = range.Start.Par;
+    if (fields[i]->Class == FieldClass::Bookmark)
+      FBookmarks.emplace(UpperAscii(EbookNarrow(fields[i]->Instruction)), fields[i]);
+  }
+  const int32_t last = LastNotePar();
+  int32_t minimum = 10;
+  for (int32_t p = 0; p <= last; ++p)
+    if (const int32_t level = HeadingLevelOfPar(p); level > 0) minimum = std::min(minimum, level);
+  FMinHeading = minimum == 10 ? 0 : minimum - 1;
+  for (int32_t p = 0; p <= last; ++p) CountPar(p);
+  for (size_t level = 0; level < FLevels.size(); ++level) {
+    TEbookLevelStyles& styles = FLevels[level];
+    const auto& counts = FCharCounts[level];
+    if (counts.empty()) continue;
+    const auto best = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    std::copy(best->first.begin(), best->first.end(), styles.Base.Values.begin());
+    // The plain form is the base: decorated text stands out as spans.
+    styles.Base[CharValue::Underline] = 0;
+    styles.Base[CharValue::Strike] = 0;
+    styles.Base[CharValue::Highlight] = AutoColor;
+    styles.HasBase = true;
+    TCharFormat element = styles.Base;
+    TCharFormat defaults = NormalizedChar(DefCharFormat());
+    ClearSameCharValues(element, defaults);
+    element[CharValue::Font] = styles.Base[CharValue::Font];
+    element[CharValue::Size] = styles.Base[CharValue::Size];
+    if (level > 0 && styles.Base[CharValue::Bold] == 0) element[CharValue::Bold] = 0;
+    if (element[CharValue::FontColor] == 0) element[CharValue::FontColor] = UndefValue;
+    element[CharValue::Script] = UndefValue;
+    styles.ElementCss = JoinCss(CharFormatToCss(element, true), DecorationCss(element));
+  }
+}
+
+std::string TEbookWriter::StyleSheet() const {
+  std::string css = "a{text-decoration:inherit;color:inherit}\r\n";
+  for (size_t level = 0; level < FLevels.size(); ++level) {
+    const TEbookLevelStyles& styles = FLevels[level];
+    if (styles.ParClasses.empty()) continue;
+    css += LevelTag(int32_t(level)) + "{" + styles.ElementCss + "}\r\n";
+    if (level == 0) css += "li{" + styles.ElementCss + "}\r\n";
+    for (size_t k = 0; k < styles.ParClasses.size(); ++k)
+      css += "." + LevelTag(int32_t(level)) + std::to_string(k) + "{" + styles.ParClasses[k] + "}\r\n";
+  }
+  for (size_t level = 0; level < FLevels.size(); ++level)
+    for (size_t j = 0; j < FLevels[level].SpanClasses.size(); ++j)
+      css += ".t" + LevelPrefix(int32_t(level)) + std::to_string(j) + "{" + FLevels[level].SpanClasses[j] + "}\r\n";
+  for (size_t j = 0; j < FCellStyles.size(); ++j) css += ".td" + std::to_string(j) + "{" + FCellStyles[j] + "}\r\n";
+  for (size_t j = 0; j < FHrStyles.size(); ++j) css += ".hr" + std::to_string(j) + "{" + FHrStyles[j] + "}\r\n";
+  return css;
+}
+
+int32_t TEbookWriter::FieldIndexOf(const TField* field) const {
+  const auto found = FFieldIndex.find(field);
+  return found == FFieldIndex.end() ? -1 : found->second;
+}
+
+std::string TEbookWriter::FieldTarget(const TField* field) const {
+  const int32_t index = FieldIndexOf(field);
+  const auto par = FFieldPar.find(field);
+  if (index < 0 || par == FFieldPar.end()) return {};
+  const int32_t p = par->second;
+  if (p < 0 || p >= int32_t(FBook.PageOfPar.size()) || FBook.PageOfPar[size_t(p)] < 0) return {};
+  return FBook.Pages[size_t(FBook.PageOfPar[size_t(p)])].FileName + "#a" + std::to_string(index);
+}
+
+std::string TEbookWriter::BookmarkTarget(std::string_view name) const {
+  const auto found = FBookmarks.find(UpperAscii(name));
+  return found == FBookmarks.end() ? std::string() : FieldTarget(found->second);
+}
+
+std::string TEbookWriter::NoteNumberText(const TField& reference) const {
+  const auto found = FNoteNumbers.find(&reference);
+  const int32_t number = found == FNoteNumbers.end() ? reference.Number : found->second;
+  const bool endnote = reference.NoteText && reference.NoteText->NoteType == 1;
+  int32_t format = endnote ? 2 : 0;
+  if (FDoc.SectionCount() > 0) {
+    const TSection& section = FDoc.SectionOfPar(0);
+    format = endnote ? section.Endnotes.NumberFormat : section.Footnotes.NumberFormat;
+  }
+  return EbookXmlText(AnsiToWide(NumberToTextByFormat(number, format), 1252));
+}
+
+void TEbookWriter::FlushRun(std::string& out) {
+  if (FPending.empty()) return;
+  const TEbookLevelStyles& styles = FLevels[size_t(FLevel)];
+  TCharFormat diff = NormalizedChar(FState.Format);
+  if (styles.HasBase) ClearSameCharValues(diff, styles.Base);
+  if (EbookIsSet(diff[CharValue::Script]) && diff[CharValue::Script] != 0 && !EbookIsSet(diff[CharValue::Size]))
+    diff[CharValue::Size] = FState.Format[CharValue::Size];
+  const std::string css = JoinCss(CharFormatToCss(diff, true), DecorationCss(diff));
+  if (css.empty()) {
+    out += FPending;
+  } else {
+    const int32_t index = InternCss(FLevels[size_t(FLevel)].SpanClasses, css);
+    out += "<span class=\"t" + LevelPrefix(FLevel) + std::to_string(index) + "\">" + FPending + "</span>";
+  }
+  FPending.clear();
+}
+
+void TEbookWriter::Anchor(const std::string& id, std::string& out) {
+  FlushRun(out);
+  // An anchor inside a link cannot be another link.
+  out += FLinkOpen ? "<span id=\"" + id + "\"></span>" : "<a id=\"" + id + "\"></a>";
+}
+
+void TEbookWriter::OpenLink(const std::string& href, std::string& out) {
+  FlushRun(out);
+  out += "<a href=\"" + EbookXmlText8(href) + "\">";
+  FLinkOpen = true;
+}
+
+void TEbookWriter::CloseLink(std::string& out) {
+  if (!FLinkOpen) return;
+  FlushRun(out);
+  out += "</a>";
+  FLinkOpen = false;
+  FLinkField = nullptr;
+}
+
+std::string TEbookWriter::PictureElement(TDocObject& object) {
+  std::vector<uint8_t> bytes;
+  std::string extension = "png";
+  try {
+    const uint8_t kind = object.Image().Kind();
+    if (kind == ImageKind::Jpeg || kind == ImageKind::Png) {
+      bytes = object.Image().ReadFileData();
+      extension = kind == ImageKind::Jpeg ? "jpg" : "png";
+    } else {
+      bytes = PictureFileData(object, PictureFileKind::Png);
+    }
+  } catch (const std::exception& error) {
+    bytes.clear();
+    FBook.Problems.push_back(error.what());
+  }
+  if (bytes.empty()) {
+    // A picture without data is left out with its manifest item: a package that names a
+    // missing file is broken.
+    if (FBook.Problems.empty()) FBook.Problems.push_back("A picture could not be written and was left out.");
+    return {};
+  }
+  std::string data(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  size_t index;
+  if (const auto found = FBook.ImageByData.find(data); found != FBook.ImageByData.end()) {
+    index = found->second;
+  } else {
+    index = FBook.Images.size();
+    TEbookImage image;
+    image.Name = "images/img" + std::to_string(index + 1) + "." + extension;
+    image.MediaType = extension == "jpg" ? "image/jpeg" : "image/png";
+    image.Data = data;
+    FBook.Images.push_back(std::move(image));
+    FBook.ImageByData.emplace(std::move(data), index);
+  }
+  const TDocObjFormatParams& params = object.FormatParams();
+  const int32_t width = std::max(1, TwipsToPixels96(PercentOf(params.Width, params.HorzScale)));
+  const int32_t height = std::max(1, TwipsToPixels96(PercentOf(params.Height, params.VertScale)));
+  return "<img src=\"" + FBook.Images[index].Name + "\" alt=\"\" width=\"" + std::to_string(width) + "\" height=\"" +
+         std::to_string(height) + "\"/>";
+}
+
+std::string TEbookWriter::HorizontalLine(TDocObject& object) {
+  const TDocObjFormatParams& params = object.FormatParams();
+  std::string width;
+  const int32_t percent = params.GetProp(ShapeProp::PctHR);
+  if (EbookIsSet(percent) && percent >= 10 && percent <= 1000) {
+    const int32_t p = percent / 10;
+    const int32_t m = std::max(0, 100 - p) / 2;
+    width = std::to_string(p) + "%;margin-left:" + std::to_string(m) + "%;margin-right:" + std::to_string(m) + "%;";
+  } else {
+    const int32_t absolute = params.GetProp(ShapeProp::WidthHR);
+    width = EbookIsSet(absolute) && absolute >= 1 ? TwipsToCssPt(absolute) + ";" : "100%;";
+  }
+  std::string align;
+  const int32_t alignment = params.GetProp(ShapeProp::AlignHR);
+  if (alignment != 1) {
+    static constexpr const char* Names[] = {"left", "center", "right", "justify"};
+    align = std::string(";text-align:") + Names[alignment >= 0 && alignment <= 3 ? alignment : 0] +
+            (alignment == 0 ? ";margin-left:0" : ";margin-right:0");
+  }
+  int32_t height = params.GetProp(ShapeProp::HeightHR);
+  if (!EbookIsSet(height) || height < 2 || height > 31680) height = 30;
+  const std::string style = "width:" + width + "height:" + TwipsToCssPt(height) + ";background:" +
+                            HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + align;
+  return "<hr class=\"hr" + std::to_string(InternCss(FHrStyles, style)) + "\"/>";
+}
+
+void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& out) {
+  const uint8_t* data = content.Content().Data();
+  const int32_t count = content.Content().Count();
+  for (int32_t i = 0; i < count;) {
+    if (data[i] != 0) {
+      const int32_t end = TextRunEnd(data, i, count);
+      std::string_view run(reinterpret_cast<const char*>(data + i), size_t(end - i));
+      i = end;
+      if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
+        // Symbol glyphs have their places in the private use area; the bullet of lists has a
+        // character of its own that every reader shows.
+        std::u16string glyphs;
+        for (const char c : run) glyphs += uint8_t(c) == 0xB7 ? u'\u2022' : char16_t(0xF000 | uint8_t(c));
+        FPending += EbookXmlText(glyphs);
+      } else {
+        FPending += EbookXmlText(AnsiToWide(run, FState.CodePage));
+      }
+      continue;
+    }
+    if (i + TagSize > count) break;
+    const uint8_t kind = TagKind(data + i);
+    const int32_t value = TagValue(data + i);
+    i += TagSize;
+    if (IsFormatKind(kind)) {
+      FlushRun(out);
+      FState.Format[kind] = value;
+      if (kind == CharValue::Font && EbookFontCharset(value) != CharsetSymbol)
+        FState.CodePage = CharsetToCodePage(EbookFontCharset(value));
+      continue;
+    }
+    if (IsFieldKind(kind)) {
+      TField* field = TagObject<TField>(value);
+      if (!field) continue;
+      const bool start = kind == TagKinds::FieldStart;
+      const std::string own = "a" + std::to_string(FieldIndexOf(field));
+      switch (field->Class) {
+        case FieldClass::Bookmark:
+          if (start && !(field->Flags & FieldFlags::Internal)) Anchor(own, out);
+          break;
+        case FieldClass::NoteText:
+          if (start) Anchor(own, out);
+          FNoteText = start ? field : nullptr;
+          break;
+        case FieldClass::NoteReference:
+        case FieldClass::NoteMark: {
+          const TField* other = field->Class == FieldClass::NoteReference ? field->NoteText : field->NoteRef;
+          const TField* reference = field->Class == FieldClass::NoteReference ? field : field->NoteRef;
+          if (!start) {
+            if (FLinkField == field) CloseLink(out);
+            break;
+          }
+          if (field->Class == FieldClass::NoteReference) Anchor(own, out);
+          if (FLinkOpen || !reference) break;
+          const std::string target = FieldTarget(other);
+          if (target.empty()) break;
+          OpenLink(target, out);
+          if (reference->Flags & FieldFlags::AutoNumbered) {
+            FPending += NoteNumberText(*reference);
+            CloseLink(out);
+          } else {
+            FLinkField = field;
+          }
+          break;
+        }
+        case FieldClass::Field:
+          if (field->Type == FieldTypeCode::Hyperlink || field->Type == FieldTypeCode::PageRef ||
+              field->Type == FieldTypeCode::NoteRef) {
+            if (!start) {
+              if (FLinkField == field) CloseLink(out);
+              break;
+            }
+            if (FLinkOpen) break;
+            std::string target;
+            if (field->Type == FieldTypeCode::Hyperlink) {
+              const THyperlinkInstruction link = ParseHyperlinkInstruction(field->Instruction);
+              if (!link.URL.empty()) {
+                target = SafeLinkTarget(HtmlUtf8(AnsiToWide(link.URL, CodePageDefault)));
+                // A file beside the document is not in the book.
+                if (LinkScheme(target).empty() || LinkScheme(target) == "file") target.clear();
+              } else if (!link.Bookmark.empty()) {
+                target = BookmarkTarget(link.Bookmark);
+              }
+            } else {
+              const std::u16string bookmark = field->Type == FieldTypeCode::PageRef
+                                                  ? ParseRefInstruction(field->Instruction).Bookmark
+                                                  : ParseNoteRefInstruction(field->Instruction).Bookmark;
+              // A book has no page numbers: a page or note reference always leads to its place.
+              target = BookmarkTarget(EbookNarrow(bookmark));
+            }
+            if (target.empty()) break;
+            OpenLink(target, out);
+            FLinkField = field;
+          }
+          break;
+        default: break;
+      }
+      continue;
+    }
+    switch (kind) {
+      case TagKinds::SpecialChar:
+        switch (value) {
+          case PlainCode::LineBreak:
+          case PlainCode::ColumnBreak:
+          case PlainCode::PageBreak: FlushRun(out); out += "<br/>"; break;
+          case PlainCode::Tab: FPending += isLabel ? "&#160;" : " "; break;
+          case PlainCode::NoBreakSpace: FPending += "&#160;"; break;
+          case PlainCode::NonBreakingHyphen: FPending += "&#8209;"; break;
+          case PlainCode::EmDash: FPending += "&#8212;"; break;
+          case PlainCode::EnDash: FPending += "&#8211;"; break;
+          case PlainCode::OptionalHyphen: FPending += "&#173;"; break;
+          case PlainCode::EnSpace: FPending += "&#8194;"; break;
+          case PlainCode::EmSpace: FPending += "&#8195;"; break;
+          case PlainCode::QuarterEmSpace: FPending += "&#8197;"; break;
+          case PlainCode::NoteMark:
+            // Notes read from files carry their automatic mark without a mark field: it still
+            // leads back to its reference.
+            if (FNoteText && FNoteText->NoteRef && !FLinkOpen && (FNoteText->NoteRef->Flags & FieldFlags::AutoNumbered)) {
+              const std::string target = FieldTarget(FNoteText->NoteRef);
+              if (!target.empty()) OpenLink(target, out);
+              FPending += NoteNumberText(*FNoteText->NoteRef);
+              CloseLink(out);
+            }
+            break;
+          default: break;
+        }
+        break;
+      case TagKinds::UnicodeChar: {
+        std::u16string units(1, char16_t(value & 0xFFFF));
+        while (i + TagSize <= count && data[i] == 0 && TagKind(data + i) == TagKinds::UnicodeChar) {
+          units += char16_t(TagValue(data + i) & 0xFFFF);
+          i += TagSize;
+        }
+        if (units == u"\uF0B7" && EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) units = u"\u2022";
+        FPending += EbookXmlText(units);
+        break;
+      }
+      case TagKinds::Picture:
+      case TagKinds::Object:
+        if (auto* object = TagObject<TDocObject>(value); object && !object->IsHorizontalLine()) {
+          FlushRun(out);
+          out += PictureElement(*object);
+        }
+        break;
+      default: break;
+    }
+  }
+}
+
+std::string TEbookWriter::ParClass(int32_t par) {
+  const int32_t level = HeadingLevelOfPar(par);
+  return LevelTag(level) + std::to_string(InternCss(FLevels[size_t(level)].ParClasses, ParCss(CssParFormat(par))));
+}
+
+void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
+  const TPar& p = FDoc.Par(par);
+  const std::string ncx = "<a id=\"ncx" + std::to_string(par) + "\"></a>";
+  if (IsNavigationOnlyHeading(par)) {
+    // Not shown, but links to its place still arrive.
+    std::string anchors = ncx;
+    const uint8_t* data = p.Content().Data();
+    for (int32_t i = 0; i + TagSize <= p.Content().Count();) {
+      if (data[i] != 0) {
+        i = TextRunEnd(data, i, p.Content().Count());
+        continue;
+      }
+      if (TagKind(data + i) == TagKinds::FieldStart)
+        if (const TField* field = TagObject<TField>(TagValue(data + i));
+            field && (field->Class == FieldClass::Bookmark || field->Class == FieldClass::NoteReference))
+          anchors += "<a id=\"a" + std::to_string(FieldIndexOf(field)) + "\"></a>";
+      i += TagSize;
+    }
+    out += "<p>" + anchors + "</p>\r\n";
+    return;
+  }
+  // A paragraph that is only a horizontal line becomes the line.
+  if (p.Content().Count() >= TagSize && p.Content().Data()[0] == 0 &&
+      (TagKind(p.Content().Data()) == TagKinds::Picture || TagKind(p.Content().Data()) == TagKinds::Object))
+    if (auto* object = TagObject<TDocObject>(TagValue(p.Content().Data())); object && object->IsHorizontalLine()) {
+      out += HorizontalLine(*object) + "\r\n";
+      return;
+    }
+  FLevel = HeadingLevelOfPar(par);
+  const std::string tag = LevelTag(FLevel);
+  std::string block = "<" + tag + " class=\"" + ParClass(par) + "\">" + ncx;
+  FPending.clear();
+  FLinkOpen = false;
+  FLinkField = nullptr;
+  const size_t emptyLength = block.size();
+  if (const TPar* label = p.Label()) {
+    // Lists keep the numbers the document shows, as text in front of the paragraph.
+    FState.Format = DefCharFormat();
+    FState.CodePage = CodePageDefault;
+    WriteContent(*label, true, block);
+    CloseLink(block);
+    FlushRun(block);
+  }
+  FState.Format = DefCharFormat();
+  FState.CodePage = CodePageDefault;
+  WriteContent(p, false, block);
+  CloseLink(block);
+  FlushRun(block);
+  // A paragraph without visible content keeps its line.
+  bool visible = false;
+  for (size_t k = emptyLength; k < block.size() && !visible; ++k) {
+    if (block[k] != '<') {
+      visible = true;
+      break;
+    }
+    if (block.compare(k, 4, "<img") == 0) visible = true;
+    k = block.find('>', k);
+    if (k == std::string::npos) break;
+  }
+  if (!visible) block += "&#160;";
+  out += block + "</" + tag + ">\r\n";
+}
+
+void TEbookWriter::WriteTable(int32_t& par, int32_t last, std::string& out) {
+  std::vector<TTableRow*> rows;
+  TDocRange tableRange;
+  GetTableRows(FDoc, par, rows, tableRange);
+  if (rows.empty()) {
+    WriteParagraph(par, out);
+    ++par;
+    return;
+  }
+  const int32_t tableLast = std::min(last, tableRange.Finish.Par);
+  const std::vector<int32_t> edges = GetTableColumnEdges(rows, false);
+  const auto edgeIndex = [&edges](int32_t x) {
+    for (int32_t i = int32_t(edges.size()) - 1; i >= 0; --i)
+      if (std::abs(edges[size_t(i)] - x) < 4) return i;
+    return -1;
+  };
+  out += "<table>\r\n";
+  for (size_t r = 0; r < rows.size() && par <= tableLast; ++r) {
+    const TRowFormat& row = rows[r]->Format;
+    out += "<tr>";
+    int32_t boundary = row.LeftEdge;
+    const int32_t leftIndex = edgeIndex(row.LeftEdge);
+    if (leftIndex > 0) out += "<td colspan=\"" + std::to_string(leftIndex) + "\"></td>";
+    for (int32_t c = 0; c < row.ValidCellCount() && par <= tableLast; ++c) {
+      const TCellRecord& cell = row.Cells[size_t(c)];
+      const int32_t left = boundary;
+      boundary = cell.RightEdge;
+      int32_t cellLast = par;
+      while (cellLast < tableLast && ParEndCode(FDoc, cellLast) != PlainCode::CellEnd) ++cellLast;
+      if (cell.VMerged && !cell.VMergeFirst) {
+        par = cellLast + 1;
+        continue;
+      }
+      int32_t rowSpan = 1;
+      if (cell.VMergeFirst) {
+        for (size_t below = r + 1; below < rows.size(); ++below) {
+          bool continues = false;
+          for (int32_t k = 0; k < rows[below]->Format.ValidCellCount(); ++k) {
+            const TCellRecord& other = rows[below]->Format.Cells[size_t(k)];
+            if (std::abs(other.RightEdge - cell.RightEdge) < 4 && other.VMerged && !other.VMergeFirst) continues = true;
+          }
+          if (!continues) break;
+          ++rowSpan;
+        }
+      }
+      std::string style = "vertical-align:" + std::string(cell.VAlign == 0 ? "top" : cell.VAlign == 1 ? "middle" : "bottom");
+      style += ";width:" + TwipsToCssPt(cell.RightEdge - left);
+      const auto border = [&style](const char* side, const TBorderRecord& b) {
+        if (b.Kind == NoBorder || b.Kind == 0 || b.Kind == UndefValue) return;
+        const char* kind = CssBorderStyle(b.Kind);
+        style += std::string(";border-") + side + ":" + TwipsToCssPt(std::max(1, b.Width)) + " " +
+                 (kind && *kind ? kind : "solid") + " " + HTMLColorText(b.Color == AutoColor ? 0 : b.Color);
+      };
+      border("left", cell.Borders[0]);
+      border("top", cell.Borders[1]);
+      border("right", cell.Borders[2]);
+      border("bottom", cell.Borders[3]);
+      std::string td = "<td class=\"td" + std::to_string(InternCss(FCellStyles, style)) + "\"";
+      if (rowSpan > 1) td += " rowspan=\"" + std::to_string(rowSpan) + "\"";
+      const int32_t span = edgeIndex(cell.RightEdge) - edgeIndex(left);
+      if (span > 1) td += " colspan=\"" + std::to_string(span) + "\"";
+      out += td + ">\r\n";
+      for (; par <= cellLast; ++par) WriteParagraph(par, out);
+      out += "</td>";
+    }
+    // The row's end mark belongs to the row.
+    while (par <= tableLast && ParEndCode(FDoc, par) == PlainCode::RowEnd) ++par;
+    out += "</tr>\r\n";
+  }
+  out += "</table>\r\n";
+  par = std::max(par, tableLast + 1);
+}
+
+std::string TEbookWriter::WriteBlocks(int32_t first, int32_t last) {
+  std::string out;
+  for (int32_t par = first; par <= last;) {
+    if (FDoc.Par(par).Format()[ParValue::Table] != 0) {
+      WriteTable(par, last, out);
+    } else {
+      WriteParagraph(par, out);
+      ++par;
+    }
+  }
+  return out;
+}
+
+std::string TEbookWriter::WritePageFile(const TEbookPage& page, const std::u16string& title) {
+  std::string file = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n"
+                     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.1//EN\" \"http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd\">\r\n"
+                     "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"" + FBook.Language + "\">\r\n<head>\r\n"
+                     "<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; charset=utf-8\"/>\r\n"
+                     "<meta name=\"Generator\" content=\"Tessarin Word Processor " + std::string(ProgramVersion) + "\"/>\r\n"
+                     "<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\r\n"
+                     "<title>" + EbookXmlText(title) + "</title>\r\n</head>\r\n<body>\r\n";
+  std::string body = WriteBlocks(page.First, page.Last);
+  file += body.empty() ? std::string("<p></p>\r\n") : body;
+  file += "</body>\r\n</html>\r\n";
+  return file;
+}
+
+}  // namespace tessarin

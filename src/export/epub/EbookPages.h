@@ -1,0 +1,128 @@
+// EbookPages.h — the pieces an eBook is made of: XML text, the style classes of paragraphs and
+// runs gathered over the whole document, and the XHTML page files that refer to them. The
+// document is only read: every decision that a temporary edit could make is taken here on the
+// fly, so a build can neither change the document nor leave anything in its undo list.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "foundation/FormatRecords.h"
+
+namespace tessarin {
+
+class TDoc;
+class TDocObject;
+class TField;
+class TPar;
+
+// Document text as UTF-8 XML character data: markup characters escaped, and the characters XML
+// 1.0 forbids (controls other than tab, line feed and carriage return, lone surrogates, U+FFFE
+// and U+FFFF) dropped, so any document text gives a well-formed page.
+std::string EbookXmlText(std::u16string_view text);
+// The same for 8-bit text already in UTF-8: only the markup characters are escaped.
+std::string EbookXmlText8(std::string_view utf8);
+
+// One page file: the paragraphs from First to Last (inclusive).
+struct TEbookPage {
+  std::string FileName;
+  int32_t First = 0;
+  int32_t Last = 0;
+  std::u16string Title;
+  int32_t Level = 9;  // relative heading level of the first paragraph, 9 none
+};
+
+// A picture file of the package, shared by every place that shows the same bytes.
+struct TEbookImage {
+  std::string Name;  // "images/img1.png"
+  std::string MediaType;
+  std::string Data;
+};
+
+// What the build shares between its page files.
+struct TEbookBook {
+  std::string Language = "en";
+  std::vector<TEbookPage> Pages;
+  std::vector<int32_t> PageOfPar;  // page index of every paragraph (-1 outside the pages)
+  std::vector<TEbookImage> Images;
+  std::map<std::string, size_t> ImageByData;
+  std::vector<std::string> Problems;  // pictures left out, for the caller to report
+};
+
+// Style classes of one level (0 body text, 1..9 headings).
+struct TEbookLevelStyles {
+  std::vector<std::string> ParClasses;   // CSS text of class "p0", "h10", ...
+  std::vector<std::string> SpanClasses;  // CSS text of class "t0", "th13", ...
+  TCharFormat Base{};
+  bool HasBase = false;
+  std::string ElementCss;
+};
+
+class TEbookWriter {
+public:
+  TEbookWriter(TDoc& doc, TEbookBook& book, bool manualLists);
+  TEbookWriter(const TEbookWriter&) = delete;
+  TEbookWriter& operator=(const TEbookWriter&) = delete;
+
+  int32_t HeadingLevelOfPar(int32_t par) const;
+  int32_t RelativeHeadingLevel(int32_t par) const;
+  bool IsNavigationOnlyHeading(int32_t par) const;
+  // Gathers the formats of all paragraphs; before the first page is written.
+  void CollectFormats();
+  // The body of the paragraphs First..Last (tables as a whole), one block per line.
+  std::string WriteBlocks(int32_t first, int32_t last);
+  // The whole XHTML file of a page.
+  std::string WritePageFile(const TEbookPage& page, const std::u16string& title);
+  std::string StyleSheet() const;
+  int32_t LastNotePar() const;
+
+private:
+  struct TRunState {
+    TCharFormat Format{};
+    int32_t CodePage = 0;
+  };
+  std::string ParClass(int32_t par);
+  TParFormat CssParFormat(int32_t par) const;
+  TCharFormat NormalizedChar(const TCharFormat& format) const;
+  void CountPar(int32_t par);
+  void WriteParagraph(int32_t par, std::string& out);
+  void WriteTable(int32_t& par, int32_t last, std::string& out);
+  void WriteContent(const TPar& content, bool isLabel, std::string& out);
+  void FlushRun(std::string& out);
+  void OpenLink(const std::string& href, std::string& out);
+  void CloseLink(std::string& out);
+  void Anchor(const std::string& id, std::string& out);
+  std::string FieldTarget(const TField* field) const;
+  std::string BookmarkTarget(std::string_view name) const;
+  std::string NoteNumberText(const TField& reference) const;
+  std::string PictureElement(TDocObject& object);
+  std::string HorizontalLine(TDocObject& object);
+  int32_t FieldIndexOf(const TField* field) const;
+
+  TDoc& FDoc;
+  TEbookBook& FBook;
+  bool FManualLists;
+  int32_t FMinHeading = 0;
+  std::array<TEbookLevelStyles, 10> FLevels;
+  std::array<std::map<std::vector<int32_t>, int64_t>, 10> FCharCounts;
+  std::vector<std::string> FCellStyles;
+  std::vector<std::string> FHrStyles;
+  std::unordered_map<const TField*, int32_t> FFieldIndex;
+  std::unordered_map<const TField*, int32_t> FFieldPar;
+  std::unordered_map<const TField*, int32_t> FNoteNumbers;
+  std::map<std::string, const TField*> FBookmarks;  // upper-case name
+
+  // The walk of one paragraph.
+  int32_t FLevel = 0;
+  TRunState FState;
+  std::string FPending;  // escaped text of the current run
+  bool FLinkOpen = false;
+  const TField* FLinkField = nullptr;
+  const TField* FNoteText = nullptr;  // the note whose text is being written
+};
+
+}  // namespace tessarin

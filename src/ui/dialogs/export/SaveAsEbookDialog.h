@@ -1,0 +1,77 @@
+// SaveAsEbookDialog.h — File > Save As eBook: the file name, the book's metadata (remembered
+// per document), the EPUB written by the eBook writer, then the MOBI copy by the converter the
+// user has installed.
+#pragma once
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "controls/FormBases.h"
+#include "export/epub/EpubPackage.h"
+#include "export/epub/MobiConversion.h"
+
+namespace tessarin {
+
+class TDoc;
+
+constexpr int32_t SaveAsEbookHelpTopic = 37610;
+
+// What the command and the dialog ask of the main window; tests answer them.
+struct TSaveAsEbookHooks {
+  // The "Save Document As eBook..." dialog on the proposed name; false for Cancel.
+  std::function<bool(std::filesystem::path& file)> RunSaveDialog;
+  // Runs the dialog; true for Save. Empty: the dialog itself, modal on the main window.
+  std::function<bool(class TEbookForm& form)> RunForm;
+  // Shows a written book in the desktop's reader; empty: no preview.
+  std::function<bool(const std::filesystem::path& book)> OpenInReader;
+  // Starts the MOBI converter; empty: no MOBI step.
+  TConverterLauncher LaunchConverter;
+  std::filesystem::path ConverterFile;  // empty: looked up beside the program
+  // Today as YYYY-MM-DD; empty: the clock.
+  std::function<std::u16string()> Today;
+};
+
+// The name the save dialog proposes: the document's (in the initial folder when the load/save
+// option asks for it) with the extension ".epub".
+std::filesystem::path ProposedEbookName(const TDoc& doc);
+
+// The texts the dialog starts with: the document's remembered ones, else its properties and the
+// date of today with the publisher and rights of the last saved book.
+TSaveDocAsEbook_Options InitialEbookMetadata(TDoc& doc, const std::filesystem::path& file, const std::u16string& today);
+
+// Why the texts cannot make a book (empty when they can), and which field (0..9) to fix.
+std::u16string EbookMetadataProblem(const TSaveDocAsEbook_Options& options, int32_t& field);
+
+class TEbookForm : public TStdDlgForm {
+  Q_OBJECT
+public:
+  TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const TSaveAsEbookHooks& hooks,
+             QWidget* parent = nullptr);
+  ~TEbookForm() override;
+
+  TSaveDocAsEbook_Options GetMetadata() const;
+  // False, with the message and the focus on the field, when the texts cannot make a book.
+  bool Validate();
+  void DlgButtonClick(QObject* sender) override;
+  void PreviewBtnClick();
+
+  // Title, author, subject, description, publisher, identifier, coverage, rights, price, date.
+  std::array<QLineEdit*, 10> Edits{};
+  QPushButton* PreviewBtn;
+
+private:
+  TDoc& FDoc;
+  TSaveAsEbookHooks FHooks;
+  std::filesystem::path FPreviewFile;
+};
+
+// The whole command on the document.
+void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks);
+// The command with the main window's file dialog, the desktop's reader and a real process.
+void SaveDocAsEbookFromMainWindow(TDoc& doc);
+
+}  // namespace tessarin

@@ -1,0 +1,381 @@
+// eBooks of small documents read from tests/data/epub and of documents made here: the container's
+// layout, well-formed pages, text that stays text, a document untouched by the build, a target
+// replaced only by a complete book, and the validator's verdict on every fixture book.
+#include "export/epub/EpubPackage.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QXmlStreamReader>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "document/formats/zip/TUnpackedZip.h"
+#include "document/editing/ListNumbering.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/layout/PaginationFixture.h"
+#include "document/layout/TableLayout.h"
+#include "document/model/PictureBudget.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "export/epub/EbookPages.h"
+#include "export/html/HtmlText.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/TStyleManager.h"
+#include "platform/qt/QtPictureDecoder.h"
+#include "support/TableBuilder.h"
+#include "support/TestPaths.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TQuietEbookMessages final : public IMessageBoxes {
+public:
+  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::No; }
+};
+
+struct TBookMember {
+  std::string Name;
+  bool Deflated = false;
+  std::string Data;
+};
+
+std::vector<TBookMember> Members(const std::string& epub) {
+  TUnpackedZip zip(epub);
+  std::vector<TBookMember> members;
+  for (const TPackedFile& entry : zip.Entries())
+    members.push_back({entry.Name, entry.Deflated, zip.Extract(entry, 1 << 28)});
+  return members;
+}
+
+std::string XmlError(const std::string& text) {
+  QXmlStreamReader reader(QByteArray::fromRawData(text.data(), qsizetype(text.size())));
+  while (!reader.atEnd()) reader.readNext();
+  return reader.hasError() ? reader.errorString().toStdString() + " at line " + std::to_string(reader.lineNumber()) : "";
+}
+
+class EpubPackageTest : public TPaginationTest {
+protected:
+  void SetUp() override {
+    TPaginationTest::SetUp();
+    SetSystemFolders(&FFolders);
+    SetPictureDecoder(&FDecoder);
+    PictureBudget().SetLimit(1 << 20);
+    PictureBudget().SetAdoptFiles(false);
+    SetTableLayout(&FLayout);
+    CreateStyleManager(FontManager().ArialIndex());
+    SetMessageBoxes(&FBoxes);
+    RegisterRtfReader();
+    Settings.FixedUuid = "00000000-0000-4000-8000-000000000000";
+    Options.Title = u"A Test Book";
+    Options.Author = u"Mary Ann Smith";
+  }
+  void TearDown() override {
+    FDoc.reset();
+    FTables.reset();
+    SetDocReader(TDocFormat::Rtf, nullptr);
+    SetMessageBoxes(nullptr);
+    FreeStyleManager();
+    SetTableLayout(nullptr);
+    SetPictureDecoder(nullptr);
+    PictureBudget().SetLimit(0);
+    SetSystemFolders(nullptr);
+    TPaginationTest::TearDown();
+  }
+
+  TDoc& LoadRtf(const std::string& text) {
+    FDoc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.Data = reinterpret_cast<const uint8_t*>(text.data());
+    options.DataSize = int32_t(text.size());
+    if (text.empty() || !LoadDocument(*FDoc, options)) throw std::runtime_error("cannot load the document");
+    // List labels are made as a window makes them.
+    RenumberLists(*FDoc);
+    return *FDoc;
+  }
+  TDoc& LoadFixture(const std::string& name) {
+    std::ifstream in(TestDataDir() / "epub" / name, std::ios::binary);
+    std::stringstream stream;
+    stream << in.rdbuf();
+    return LoadRtf(stream.str());
+  }
+  TDoc& Build(std::string_view main) {
+    FTables = std::make_unique<TTableBuilder>();
+    FDoc = FTables->Build(main);
+    return *FDoc;
+  }
+
+  // The book, with the checks every book must pass.
+  std::string Book(TDoc& doc, const std::string& name) {
+    const int32_t undoCount = doc.UndoList().Count();
+    const int32_t undoIndex = doc.UndoIndex();
+    const int32_t pars = doc.ParCount();
+    TEbookResult result;
+    const std::string epub = BuildEpub(doc, Options, Settings, &result);
+    EXPECT_EQ(doc.UndoList().Count(), undoCount) << name;
+    EXPECT_EQ(doc.UndoIndex(), undoIndex) << name;
+    EXPECT_EQ(doc.ParCount(), pars) << name;
+    // The container's first member names the format, uncompressed, as readers look for it.
+    EXPECT_EQ(epub.substr(30, 8), "mimetype") << name;
+    const std::vector<TBookMember> members = Members(epub);
+    EXPECT_GE(members.size(), 5u) << name;
+    if (members.empty()) return epub;
+    EXPECT_EQ(epub.substr(8, 2), std::string(2, '\0')) << "stored";
+    EXPECT_EQ(epub.substr(38, 20), "application/epub+zip");
+    for (const TBookMember& member : members) {
+      const bool xml = member.Name.ends_with(".html") || member.Name.ends_with(".opf") || member.Name.ends_with(".ncx") ||
+                       member.Name.ends_with(".xml");
+      if (xml) {
+        EXPECT_EQ(XmlError(member.Data), "") << name << " " << member.Name << "\n" << member.Data;
+      }
+      if (member.Name.ends_with(".html")) {
+        EXPECT_LE(member.Data.size(), 250000u) << name << " " << member.Name;
+      }
+    }
+    return epub;
+  }
+  static std::string Member(const std::string& epub, const std::string& name) {
+    for (const TBookMember& member : Members(epub))
+      if (member.Name == name) return member.Data;
+    return {};
+  }
+  static std::string AllPages(const std::string& epub) {
+    std::string pages;
+    for (const TBookMember& member : Members(epub))
+      if (member.Name.ends_with(".html")) pages += member.Data;
+    return pages;
+  }
+
+  TScratchDir FScratch;
+  TFakeSystemFolders FFolders{FScratch.Path()};
+  TQtPictureDecoder FDecoder;
+  TTableLayout FLayout;
+  TQuietEbookMessages FBoxes;
+  std::unique_ptr<TTableBuilder> FTables;
+  TSaveDocAsEbook_Options Options;
+  TEbookSettings Settings;
+};
+
+// A generated book well over a megabyte: several chapters of long paragraphs.
+std::string LargeBookRtf() {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                    "{\\stylesheet{\\s0\\f0\\fs24 Normal;}{\\s1\\b\\fs32 heading 1;}}\n";
+  const std::string sentence = "All work and no play makes a long book out of a short sentence. ";
+  for (int32_t chapter = 1; chapter <= 6; ++chapter) {
+    rtf += "\\pard\\plain\\s1\\b\\fs32 Chapter " + std::to_string(chapter) + "\\par\n";
+    for (int32_t par = 0; par < 120; ++par) {
+      rtf += "\\pard\\plain\\f0\\fs24 ";
+      for (int32_t k = 0; k < 40; ++k) rtf += sentence;
+      rtf += "\\par\n";
+    }
+  }
+  return rtf + "}";
+}
+
+TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
+  const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::vector<fs::path> books;
+  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf"}) {
+    const std::string epub = Book(LoadFixture(name), name);
+    books.push_back(folder / (std::string(name) + ".epub"));
+    std::ofstream(books.back(), std::ios::binary) << epub;
+  }
+  const std::string large = Book(LoadRtf(LargeBookRtf()), "large");
+  EXPECT_GT(AllPages(large).size(), 1000000u);
+  books.push_back(folder / "large.epub");
+  std::ofstream(books.back(), std::ios::binary) << large;
+
+  const char* validator = "/usr/share/java/epubcheck.jar";
+  if (!fs::exists(validator) || !fs::exists("/usr/bin/java")) {
+    fs::remove_all(folder);
+    GTEST_SKIP() << "epubcheck is not installed";
+  }
+  // The validator is a Java program: one run per book, its report kept in the failure message.
+  for (const fs::path& book : books) {
+    const fs::path report = book.string() + ".txt";
+    const std::string command = "/usr/bin/java -jar " + std::string(validator) + " -q '" + book.string() + "' >'" + report.string() + "' 2>&1";
+    const int status = std::system(command.c_str());
+    std::ifstream in(report);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(status, 0) << book.filename() << "\n" << text.str();
+  }
+  fs::remove_all(folder);
+}
+
+TEST_F(EpubPackageTest, PackageNamesTheMetadataPagesAndNavigation) {
+  Options.Subject = u"Tests";
+  Options.Date = u"2024-05-01";
+  Options.Price = u"3 <coins>";
+  const std::string epub = Book(LoadFixture("headings.rtf"), "headings");
+  const std::string opf = Member(epub, "Ops/content.opf");
+  for (const char* part : {"<dc:title>A Test Book</dc:title>",
+                           "<dc:creator opf:file-as=\"Smith, Mary Ann\" opf:role=\"aut\">Mary Ann Smith</dc:creator>",
+                           "<dc:subject>Tests</dc:subject>", "<dc:date>2024-05-01</dc:date>",
+                           "<dc:identifier id=\"BookId\">TSN-00000000-0000-4000-8000-000000000000</dc:identifier>",
+                           "<dc:language>en</dc:language>", "<meta name=\"price\" content=\"3 &lt;coins&gt;\"/>",
+                           "<spine toc=\"ncx\">"})
+    EXPECT_NE(opf.find(part), std::string::npos) << part << "\n" << opf;
+  // Each top-level chapter begins a page file; the section is a point below its chapter.
+  const std::string ncx = Member(epub, "Ops/toc.ncx");
+  EXPECT_NE(ncx.find("<text>First chapter</text></navLabel><content src=\"002.html\"/>"), std::string::npos) << ncx;
+  EXPECT_NE(ncx.find("<text>A section</text></navLabel><content src=\"002.html#ncx"), std::string::npos) << ncx;
+  EXPECT_NE(ncx.find("<text>Second chapter</text></navLabel><content src=\"003.html\"/>"), std::string::npos) << ncx;
+  // Table of contents entries lead to the headings' pages.
+  const std::string first = Member(epub, "Ops/001.html");
+  EXPECT_NE(first.find("href=\"003.html#a"), std::string::npos) << first;
+  const std::string second = Member(epub, "Ops/002.html");
+  EXPECT_NE(second.find("<a href=\"https://example.org/a?b=1&amp;c=2\">an address</a>"), std::string::npos) << second;
+  // A date in another form is left out rather than making the package invalid.
+  Options.Date = u"May 2024";
+  EXPECT_EQ(Member(BuildEpub(*FDoc, Options, Settings), "Ops/content.opf").find("dc:date"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, NotesLinkBothWaysAcrossPages) {
+  const std::string epub = Book(LoadFixture("notes.rtf"), "notes");
+  const std::string text = Member(epub, "Ops/001.html");
+  const std::string notes = Member(epub, "Ops/notes.html");
+  ASSERT_FALSE(notes.empty());
+  EXPECT_NE(text.find("href=\"notes.html#a"), std::string::npos) << text;
+  EXPECT_NE(notes.find("href=\"001.html#a"), std::string::npos) << notes;
+  EXPECT_NE(notes.find("The footnote text."), std::string::npos);
+  EXPECT_NE(notes.find("The endnote text."), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, DocumentTextNeverBecomesMarkup) {
+  // Control characters such as U+0001 once switched the writer to raw markup; they are dropped.
+  TDoc& doc = Build("a{u+0001}<b>bold?</b>{u+0001}&amp; {u+0001}raw{u+0001}{u+FFFF}{u+0008}end\n");
+  const std::string page = Member(Book(doc, "hostile"), "Ops/001.html");
+  EXPECT_NE(page.find("a&lt;b&gt;bold?&lt;/b&gt;&amp;amp; rawend"), std::string::npos) << page;
+  EXPECT_EQ(page.find('\x01'), std::string::npos);
+  EXPECT_EQ(EbookXmlText(u"x\x01<\xFFFE\xD800y\xD83D\xDE00"), "x&lt;y\xF0\x9F\x98\x80");
+}
+
+TEST_F(EpubPackageTest, TablesKeepMergedCellsAndTheirParagraphs) {
+  const std::string epub = Book(LoadFixture("table.rtf"), "table");
+  const std::string page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("rowspan=\"2\""), std::string::npos) << page;
+  EXPECT_NE(page.find("Second right</p>"), std::string::npos) << page;
+  EXPECT_NE(page.find("Two paragraphs</p>"), std::string::npos) << page;
+  EXPECT_LT(page.find("Before the table."), page.find("<table>"));
+  EXPECT_GT(page.find("After the table."), page.find("</table>"));
+  // Cell styles are classes of the style sheet.
+  EXPECT_NE(Member(epub, "Ops/style.css").find(".td0{vertical-align:top;width:"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, StyleSheetHasOneRulePerLevelAndClassesForWhatDiffers) {
+  const std::string epub = Book(LoadFixture("plain.rtf"), "plain");
+  const std::string css = Member(epub, "Ops/style.css");
+  EXPECT_NE(css.find("p{font-family:"), std::string::npos) << css;
+  EXPECT_NE(css.find(".p0{"), std::string::npos) << css;
+  EXPECT_NE(css.find("text-decoration:underline"), std::string::npos) << css;
+  EXPECT_NE(css.find("text-align:center"), std::string::npos) << css;
+  const std::string page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("&lt;markup&gt; &amp; &quot;quotes&quot;"), std::string::npos) << page;
+  // The empty paragraph keeps its line.
+  EXPECT_NE(page.find("></a>&#160;</p>"), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, IdenticalPicturesShareOneFile) {
+  const std::string epub = Book(LoadFixture("pictures.rtf"), "pictures");
+  const std::string page = Member(epub, "Ops/001.html");
+  size_t uses = 0;
+  for (size_t at = page.find("<img src=\"images/img1.png\" alt=\"\" width=\"96\" height=\"96\"/>"); at != std::string::npos;
+       at = page.find("<img src=\"images/img1.png\"", at + 1))
+    ++uses;
+  EXPECT_EQ(uses, 2u) << page;
+  EXPECT_EQ(Member(epub, "Ops/images/img1.png").substr(1, 3), "PNG");
+  EXPECT_TRUE(Member(epub, "Ops/images/img2.png").empty());
+  const std::string opf = Member(epub, "Ops/content.opf");
+  EXPECT_NE(opf.find("<item id=\"img1\" href=\"images/img1.png\" media-type=\"image/png\"/>"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("img2"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, ListsKeepTheNumbersTheDocumentShows) {
+  const std::string page = Member(Book(LoadFixture("lists.rtf"), "lists"), "Ops/001.html");
+  for (const char* item : {">1.&#160;First item</p>", ">2.&#160;Second item</p>", ">a.&#160;Nested item</p>",
+                           ">I.&#160;Part one</p>", ">A)&#160;Point a</p>", "\xE2\x80\xA2</span>&#160;A bullet</p>", ">II.&#160;Part two</p>"})
+    EXPECT_NE(page.find(item), std::string::npos) << item << "\n" << page;
+}
+
+TEST_F(EpubPackageTest, PictureWithoutDataIsLeftOutWithItsItemAndReported) {
+  TDoc& doc = Build("x\n");
+  auto object = std::make_unique<TDocPicture>(&doc);
+  FTables->Docs().Pars().Name("empty", *object);
+  doc.AddObject(std::move(object));
+  FTables->Docs().Pars().Fill(doc.Par(0), "Before{pic empty}after{par}");
+  TEbookResult result;
+  const std::string epub = BuildEpub(doc, Options, Settings, &result);
+  EXPECT_EQ(Member(epub, "Ops/001.html").find("<img"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("images/"), std::string::npos);
+  EXPECT_FALSE(result.Problems.empty());
+}
+
+TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
+  TDoc& doc = LoadRtf(LargeBookRtf());
+  TEbookResult result;
+  BuildEpub(doc, Options, Settings, &result);
+  EXPECT_GT(result.PageCount, 6);
+  EXPECT_LE(result.LargestPage, 250000u);
+  Settings.SizeLimit = false;
+  BuildEpub(doc, Options, Settings, &result);
+  EXPECT_EQ(result.PageCount, 6);
+}
+
+TEST_F(EpubPackageTest, TargetIsReplacedOnlyByACompleteBook) {
+  const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-save-" + std::to_string(::getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  TDoc& doc = LoadFixture("plain.rtf");
+  const fs::path target = folder / "book.epub";
+  std::ofstream(target) << "old book";
+  SaveEpub(doc, target, Options, Settings);
+  std::ifstream in(target, std::ios::binary);
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written.substr(30, 8), "mimetype");
+
+  // A target that cannot be replaced (a folder of that name) stays, and no temporary file is left.
+  const fs::path blocked = folder / "blocked.epub";
+  fs::create_directories(blocked / "inside");
+  EXPECT_THROW(SaveEpub(doc, blocked, Options, Settings), TEbookError);
+  EXPECT_TRUE(fs::is_directory(blocked / "inside"));
+  // A missing folder is an error, not a silent success.
+  EXPECT_THROW(SaveEpub(doc, folder / "missing" / "book.epub", Options, Settings), TEbookError);
+  int32_t files = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
+  EXPECT_EQ(files, 2);
+  fs::remove_all(folder);
+}
+
+TEST(EpubNamesTest, AuthorSortFormsAndLanguageCodes) {
+  const struct {
+    const char16_t* author;
+    const char16_t* fileAs;
+  } cases[] = {
+      {u"", u""},
+      {u"Plato", u"Plato"},
+      {u"Mary Ann Smith", u"Smith, Mary Ann"},
+      {u"Jean de La Fontaine", u"La Fontaine, Jean de"},
+      {u"Martin Luther King Jr.", u"King, Martin Luther Jr."},
+      {u"Smith, John", u"John, Smith"},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(AuthorFileAs(c.author) == c.fileAs) << HtmlUtf8(c.author);
+  EXPECT_EQ(EbookLanguageCode(1033), "en");
+  EXPECT_EQ(EbookLanguageCode(1031), "de");
+  EXPECT_EQ(EbookLanguageCode(1050), "hr");
+  EXPECT_EQ(EbookLanguageCode(0), "en");
+}
+
+}  // namespace
+}  // namespace tessarin::test
