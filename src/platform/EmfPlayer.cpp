@@ -469,8 +469,9 @@ void TEmfPlayer::Blit(uint32_t type, TBytes r) {
       FDc.DrawBitmap(x, y, w, h, bitmap, from, rop & 0xFFFFFF);
       return;
     }
-    // Where the mask is set the source is copied; elsewhere the picture below stays.
-    const int32_t xMask = r.I32(100) - xSrc, yMask = r.I32(104) - ySrc;
+    // Where the mask is set the source is copied; elsewhere the picture below stays. The offsets
+    // between the two origins can need 33 bits.
+    const int64_t xMask = int64_t(r.I32(100)) - xSrc, yMask = int64_t(r.I32(104)) - ySrc;
     const bool keepSet = fore == 0xAA;
     for (int32_t py = 0; py < bitmap.Height; ++py)
       for (int32_t px = 0; px < bitmap.Width; ++px) {

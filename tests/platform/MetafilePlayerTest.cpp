@@ -293,6 +293,57 @@ TEST(MetafilePlayerTest, HostileFieldsAreRefused) {
   EXPECT_EQ(result.Records, int32_t(records.size()) + 2);
 }
 
+// A masked copy of a 2 × 2 red picture onto 10 × 10 pixels at the origin, through a 1-bit mask
+// whose left column is set.
+std::vector<uint8_t> MaskedCopy(int32_t xSrc, int32_t ySrc, int32_t xMask, int32_t yMask) {
+  const uint32_t sourceInfo = 128, sourceBits = sourceInfo + 40, maskInfo = sourceBits + 16, maskBits = maskInfo + 48;
+  std::vector<uint32_t> v = {0, 0, 9, 9, 0, 0, 10, 10, 0xAACC0020u, uint32_t(xSrc), uint32_t(ySrc)};
+  for (float f : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {
+    uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    v.push_back(bits);
+  }
+  for (uint32_t x : {0u, 0u, sourceInfo, 40u, sourceBits, 16u, uint32_t(xMask), uint32_t(yMask), 0u, maskInfo, 48u,
+                     maskBits, 8u})
+    v.push_back(x);
+  for (uint32_t x : {40u, 2u, 2u, 1u | 32u << 16, 0u, 16u, 0u, 0u, 0u, 0u}) v.push_back(x);
+  for (int i = 0; i < 4; ++i) v.push_back(0xFF0000);
+  for (uint32_t x : {40u, 2u, 2u, 1u | 1u << 16, 0u, 8u, 0u, 0u, 2u, 0u, 0u, 0xFFFFFFu, 0x80u, 0x80u}) v.push_back(x);
+  std::vector<uint8_t> r;
+  Put32(r, 78);
+  Put32(r, uint32_t(8 + 4 * v.size()));
+  for (uint32_t x : v) Put32(r, x);
+  return Emf(20, 20, {r});
+}
+
+// The mask is found by the distance of its origin from the source's; origins at the ends of their
+// range put it far outside the picture, and nothing is copied.
+TEST(MetafilePlayerTest, MaskedCopiesFindTheirMaskFromBothOrigins) {
+  constexpr int32_t Min = INT32_MIN, Max = INT32_MAX;
+  struct TCase {
+    int32_t XSrc, YSrc, XMask, YMask;
+    uint32_t Left, Right;  // colours at (2, 5) and (7, 5)
+  };
+  const TCase cases[] = {
+      {0, 0, 0, 0, 0xFF0000, 0xFFFFFF},  // the mask's left column copies the source's
+      {0, 0, 1, 0, 0xFFFFFF, 0xFFFFFF},  // moved one column left, no set pixel meets the source
+      {Min, Min, 1, 1, 0xFFFFFF, 0xFFFFFF},
+      {Max, Max, Min, Min, 0xFFFFFF, 0xFFFFFF},
+      {0, Min, Max, Max, 0xFFFFFF, 0xFFFFFF},
+  };
+  for (const TCase& c : cases) {
+    const std::vector<uint8_t> data = MaskedCopy(c.XSrc, c.YSrc, c.XMask, c.YMask);
+    TBitmap32 image = TBitmap32::Make(20, 20);
+    auto canvas = MakeBitmapCanvas(image);
+    canvas->FillRect({0, 0, 20, 20}, 0xFFFFFF);
+    const TMetafilePlayResult result = PlayMetafile(*canvas, data.data(), data.size(), {0, 0, 20, 20});
+    EXPECT_FALSE(result.Damaged) << c.XSrc << " " << c.XMask;
+    EXPECT_EQ(result.Records, 3) << c.XSrc << " " << c.XMask;
+    EXPECT_EQ(Rgb(image, 2, 5), c.Left) << c.XSrc << " " << c.XMask;
+    EXPECT_EQ(Rgb(image, 7, 5), c.Right) << c.XSrc << " " << c.XMask;
+  }
+}
+
 TEST(MetafilePlayerTest, UnknownRecordsAreSkipped) {
   const std::vector<uint8_t> data = ReadAll(Fixture("emf-plus-unknown.emf"));
   TBitmap32 image = TBitmap32::Make(100, 100);

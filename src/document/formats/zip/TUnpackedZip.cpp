@@ -104,7 +104,8 @@ void TUnpackedZip::List() {
     at = next;
     // Sizes of 0xFFFFFFFF belong to 64-bit extensions, which are not read.
     if (entry.CompressedSize == 0xFFFFFFFF || entry.UncompressedSize == 0xFFFFFFFF) continue;
-    if (entry.UncompressedSize == 0 || entry.Name.back() == '/' || !IsSafeMemberName(entry.Name)) continue;
+    if (entry.UncompressedSize == 0 || entry.Name.empty() || entry.Name.back() == '/' || !IsSafeMemberName(entry.Name))
+      continue;
     if (local + LocalHeaderSize > size || DWord(FArchive, local) != LocalSignature) continue;
     entry.DataOffset = local + LocalHeaderSize + Word(FArchive, local + 26) + Word(FArchive, local + 28);
     if (entry.DataOffset + entry.CompressedSize > size) continue;

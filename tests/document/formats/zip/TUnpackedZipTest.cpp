@@ -32,7 +32,7 @@ TEST(TUnpackedZipTest, StoredAndDeflatedMembersUnpackAndNamesIgnoreCase) {
 
 TEST(TUnpackedZipTest, NamesThatCouldLeaveTheFolderAreLeftOut) {
   const char* hostile[] = {"../evil.xml", "a/../../evil.xml", "/etc/passwd", "C:\\evil.xml", "c:evil.xml",
-                           "a\\..\\evil.xml", "a/./b.xml", "bad\x01name.xml", "a//b.xml"};
+                           "a\\..\\evil.xml", "a/./b.xml", "bad\x01name.xml", "a//b.xml", ""};
   std::vector<TZipMember> members = {{"good/part.xml", "ok", false}};
   for (const char* name : hostile) members.push_back({name, "bad", false});
   TUnpackedZip zip(ZipArchive(members));
