@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace tessarin {
@@ -28,6 +29,12 @@ public:
     return FItems[index];
   }
   const T& operator[](size_t index) const { return index < FItems.size() ? FItems[index] : Default(); }
+  // Copies one element over another. `a[to] = a[from]` reads `from` through a reference first,
+  // and growing the storage for `to` can leave that reference dangling.
+  void CopyElement(size_t to, size_t from) {
+    T item = std::as_const(*this)[from];
+    (*this)[to] = std::move(item);
+  }
   const T& at(size_t index) const {
     if (index >= N) throw std::out_of_range("index beyond the end of a fixed array");
     return (*this)[index];

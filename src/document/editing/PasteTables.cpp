@@ -179,7 +179,7 @@ void TPasteRun::PasteAsNewColumns() {
     int32_t total = 0;
     for (const int32_t w : widths) total += w;
     for (int32_t c = count - 1; c >= p; --c) {
-      format.Cells[size_t(c + n)] = format.Cells[size_t(c)];
+      format.Cells.CopyElement(size_t(c + n), size_t(c));
       format.Cells[size_t(c + n)].RightEdge += total;
     }
     for (int32_t i = 0; i < n; ++i) {

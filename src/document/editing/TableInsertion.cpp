@@ -200,7 +200,7 @@ TRowFormat SpreadCopy(const TRowFormat& source, int32_t columns) {
   if (count == 0) return DefaultRowFormat(columns);
   const int32_t left = format.LeftEdge;
   const int32_t width = format.Cells[size_t(count - 1)].RightEdge - left;
-  for (int32_t c = count; c < columns; ++c) format.Cells[size_t(c)] = format.Cells[size_t(count - 1)];
+  for (int32_t c = count; c < columns; ++c) format.Cells.CopyElement(size_t(c), size_t(count - 1));
   format.CellCount = columns;
   for (int32_t c = 0; c < columns; ++c)
     format.Cells[size_t(c)].RightEdge = left + int32_t(int64_t(width) * (c + 1) / columns);

@@ -310,7 +310,7 @@ void MergeCells(TDoc& doc) {
         format.Cells[size_t(first)].RightEdge = format.Cells[size_t(last)].RightEdge;
         if (r == plan.FirstRow) format.Cells[size_t(first)].Borders[BorderSide::Right] =
             format.Cells[size_t(last)].Borders[BorderSide::Right];
-        for (int32_t c = last + 1; c < count; ++c) format.Cells[size_t(c - (last - first))] = format.Cells[size_t(c)];
+        for (int32_t c = last + 1; c < count; ++c) format.Cells.CopyElement(size_t(c - (last - first)), size_t(c));
         format.CellCount = count - (last - first);
       }
       // A merge within one row is no vertical merge.
@@ -698,8 +698,8 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
       const int32_t right = format.Cells[size_t(index)].RightEdge;
       const int32_t width = right - CellLeftEdge(format, index);
       const int32_t d = width / columns;
-      for (int32_t c = count - 1; c > index; --c) format.Cells[size_t(c + columns - 1)] = format.Cells[size_t(c)];
-      for (int32_t k = 1; k < columns; ++k) format.Cells[size_t(index + k)] = format.Cells[size_t(index)];
+      for (int32_t c = count - 1; c > index; --c) format.Cells.CopyElement(size_t(c + columns - 1), size_t(c));
+      for (int32_t k = 1; k < columns; ++k) format.Cells.CopyElement(size_t(index + k), size_t(index));
       for (int32_t k = 0; k < columns; ++k) format.Cells[size_t(index + k)].RightEdge = right - (columns - 1 - k) * d;
       format.CellCount = count + columns - 1;
       RecordRowFormats(doc, {row}, {format}, rows[size_t(r)].First);

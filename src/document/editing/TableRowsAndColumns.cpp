@@ -182,7 +182,7 @@ bool InsertColumns(TDoc& doc, bool left, const std::vector<int32_t>& cellPars, b
       copy.VMerged = 0;
       copy.VMergeFirst = 0;
       for (int32_t c = count - 1; c >= index; --c) {
-        format.Cells[size_t(c + n)] = format.Cells[size_t(c)];
+        format.Cells.CopyElement(size_t(c + n), size_t(c));
         format.Cells[size_t(c + n)].RightEdge += n * width;
       }
       for (int32_t k = 0; k < n; ++k) {
@@ -334,7 +334,7 @@ void ApplyAddColumnBorder(TDoc& doc, int32_t x, const std::vector<TRowParSpan>& 
       copy.VMerged = 0;
       copy.VMergeFirst = 0;
       for (int32_t c = count - 1; c >= insertAt; --c) {
-        format.Cells[size_t(c + 1)] = format.Cells[size_t(c)];
+        format.Cells.CopyElement(size_t(c + 1), size_t(c));
         format.Cells[size_t(c + 1)].RightEdge += width;
       }
       copy.RightEdge = start + width;
@@ -465,7 +465,7 @@ int32_t DeleteCells(TDoc& doc, int32_t mode, int32_t par, const std::vector<TRow
         if (index < count) {
           const int32_t width = format.Cells[size_t(index)].RightEdge - CellLeftEdge(format, index);
           for (int32_t c = index; c + 1 < count; ++c) {
-            format.Cells[size_t(c)] = format.Cells[size_t(c + 1)];
+            format.Cells.CopyElement(size_t(c), size_t(c + 1));
             format.Cells[size_t(c)].RightEdge -= width;
           }
           format.Cells[size_t(count - 1)] = TCellRecord{};
