@@ -83,7 +83,7 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
     EXPECT_FALSE(manager.IsEnabled(id)) << id;
     EXPECT_EQ(manager.GetDisabledReason(), "it is not available in this version") << id;
   }
-  for (const int32_t id : {180, 3740, 212100, 8100, 6000, 6060, 6174}) {
+  for (const int32_t id : {180, 3740, 212100, 8100, 6000, 6060, 6174, 7200}) {
     EXPECT_TRUE(manager.IsEnabled(id)) << id;
   }
 }

@@ -7,6 +7,7 @@
 #include "document/model/TDocView.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
+#include "foundation/UndefValue.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 
@@ -44,6 +45,8 @@ bool TViewCommands::Handles(int32_t id) {
     case 6081:
     case 6195:
     case 6196:
+    case 7200:
+    case 7410:
     case 8100:
     case 8101:
     case 8102:
@@ -89,6 +92,11 @@ void TViewCommands::Execute(int32_t id) {
       break;
     case 6195:
     case 6196: ZoomStep(*doc, id == 6196); break;
+    case 7200:
+    case 7410:
+      // The document shows the white space itself before it opens the headers and footers.
+      doc->ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+      break;
     case 8100:
     case 8101:
     case 8102:
