@@ -67,6 +67,7 @@
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/FontCommands.h"
 #include "ui/commands/ParagraphCommands.h"
+#include "ui/commands/ViewCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -585,12 +586,21 @@ void TProgramParts::CreateMainWindow() {
   FStatusBar = statusBar;
   form.OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   InstallFontCommandsAndDialogs();
+  TViewCommandHooks view;
+  view.RelayoutAllDocs = [] { DocDispatcher().RelayoutAllDocs(); };
+  view.WindowMaximized = [](TDoc& doc) {
+    const TDocForm* docForm = DocFormOf(doc);
+    return docForm && docForm->isMaximized();
+  };
+  view.RefreshUI = RefreshUiNow;
+  InstallViewCommands(std::move(view));
   ServeOtherInstances(form);
 }
 
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
+    UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
     DocWindowFactory().Place = nullptr;

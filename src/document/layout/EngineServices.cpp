@@ -10,6 +10,7 @@
 #include "document/model/FieldResults.h"
 #include "document/model/TDoc.h"
 #include "foundation/Errors.h"
+#include "foundation/TOptions.h"
 #include "platform/IFontSystem.h"
 
 namespace tessarin {
@@ -95,7 +96,11 @@ TListLevelInfo TDocParServices::ListLevelOf(const TPar& par) {
 
 void TNoColumnSelection::BlockSelectionX(TDoc&, int32_t& x1, int32_t& x2) { x1 = x2 = 0; }
 
-bool TEnginePaintHost::SpecialSymbolsMode(TDoc&) { return false; }
+// The view options' "special symbols" bit: paragraph marks, spaces and tabs are drawn.
+bool TEnginePaintHost::SpecialSymbolsMode(TDoc&) {
+  constexpr uint16_t SpecialSymbolsFlag = 0x40;
+  return OptionsExist() && (Options().View.Flags & SpecialSymbolsFlag) != 0;
+}
 
 bool TEnginePaintHost::TouchesPaintRegion(TDoc& doc, const TRect& rect) { return tessarin::TouchesPaintRegion(doc, rect); }
 

@@ -53,7 +53,7 @@ constexpr uint16_t SpotlightHidesCaret = 0x100;
 constexpr int32_t BrowsePrevious = 4225;
 constexpr int32_t BrowseNext = 4226;
 constexpr int32_t SelectBrowseObject = 4227;
-constexpr uint32_t HideWhiteSpaceFlag = 0x0400;
+constexpr uint32_t HideWhiteSpaceFlag = 0x08;
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 

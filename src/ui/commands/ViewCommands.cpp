@@ -1,0 +1,167 @@
+#include "ui/commands/ViewCommands.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "document/model/TDoc.h"
+#include "document/model/TDocView.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/UndefValue.h"
+#include "ui/commands/ParameterCommands.h"
+#include "ui/commands/TCommandManager.h"
+
+namespace tessarin {
+
+namespace {
+
+std::unique_ptr<TViewCommands>& InstalledView() {
+  static std::unique_ptr<TViewCommands> commands;
+  return commands;
+}
+
+// The fit each zoom command asks for; the percent counts only for a free zoom.
+TZoomParam ZoomOfCommand(int32_t id) {
+  switch (id) {
+    case 6170: return {100, ZoomModes::PageWidth};
+    case 6171: return {100, ZoomModes::TextWidth};
+    case 6172: return {100, ZoomModes::WholePage};
+    case 6173: return {100, ZoomModes::TwoPages};
+    default: return {100, ZoomModes::Percent};
+  }
+}
+
+}  // namespace
+
+TViewCommands::TViewCommands(TViewCommandHooks hooks) : FHooks(std::move(hooks)) {}
+
+bool TViewCommands::Handles(int32_t id) {
+  switch (id) {
+    case 6000:
+    case 6020:
+    case 6060:
+    case 6065:
+    case 6080:
+    case 6081:
+    case 6195:
+    case 6196:
+    case 7200:
+    case 7410:
+    case 8100:
+    case 8101:
+    case 8102:
+    case 8110: return true;
+    default: return id >= 6170 && id <= 6174;
+  }
+}
+
+bool TViewCommands::Runs(int32_t id) {
+  if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
+  if (!OptionsExist() || !FHooks.CommandDoc) return false;
+  if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
+  return true;
+}
+
+void TViewCommands::Execute(int32_t id) {
+  if (!Handles(id)) {
+    if (FHooks.Others) FHooks.Others->Execute(id);
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
+  if (!doc || !OptionsExist()) return;
+  TViewOptions& view = Options().View;
+  switch (id) {
+    case 6000:
+      ToggleFlag(ViewOptionFlag::SpecialSymbols);
+      LayoutRefresh(*doc);
+      break;
+    case 6020:
+      ToggleFlag(ViewOptionFlag::PageMarginBorders);
+      LayoutRefresh(*doc);
+      break;
+    case 6060:
+    case 6065:
+    case 6080:
+    case 6081:
+      if (id == 6060) view.Ruler = !view.Ruler;
+      else if (id == 6065) view.VerRuler = !view.VerRuler;
+      else view.ScrollBars = uint8_t(view.ScrollBars ^ (id == 6080 ? 1 : 2));
+      StoreViewFlags(*doc);
+      if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
+      break;
+    case 6195:
+    case 6196: ZoomStep(*doc, id == 6196); break;
+    case 7200:
+    case 7410:
+      // The document shows the white space itself before it opens the headers and footers.
+      doc->ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+      break;
+    case 8100:
+    case 8101:
+    case 8102:
+      // The draft margins are measured again for the window the draft now fills.
+      if (id != 8101) doc->View().SetDraftTextArea(0, 0);
+      doc->View().SetViewMode(doc->ViewHost(), id == 8100 ? ViewModes::Draft
+                                               : id == 8101 ? ViewModes::PrintLayout
+                                                            : ViewModes::DraftWrapped);
+      break;
+    case 8110:
+      ToggleFlag(ViewOptionFlag::HideWhiteSpace);
+      if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
+      break;
+    default:
+      if (FHooks.ExecuteWithParam) FHooks.ExecuteWithParam(Cmd::Zoom, ZoomOfCommand(id));
+      break;
+  }
+  if (FHooks.RefreshUI) FHooks.RefreshUI();
+}
+
+void TViewCommands::ToggleFlag(uint16_t bit) { Options().View.Flags = uint16_t(Options().View.Flags ^ bit); }
+
+void TViewCommands::LayoutRefresh(TDoc& doc) {
+  if (FHooks.RelayoutAllDocs && !(FHooks.WindowMaximized && FHooks.WindowMaximized(doc))) FHooks.RelayoutAllDocs();
+  else if (FHooks.Repaint) FHooks.Repaint(doc);
+  else doc.Repaint();
+}
+
+// The rulers and scroll bars are kept per mode: what is switched in print preview stays there.
+void TViewCommands::StoreViewFlags(TDoc& doc) {
+  const TViewOptions& view = Options().View;
+  TViewFlags& set = doc.View().PrintPreview() ? OptionsHolder().PreviewViewFlags : OptionsHolder().DocViewFlags;
+  set.Ruler = view.Ruler;
+  set.VerRuler = view.VerRuler;
+  set.ScrollBars = view.ScrollBars;
+}
+
+// Ten percent steps from the zoom shown, kept within the zoom limits; a fit becomes a free zoom.
+void TViewCommands::ZoomStep(TDoc& doc, bool zoomIn) {
+  const int32_t zoom = doc.View().Zoom();
+  const int32_t next = std::clamp(zoomIn ? (zoom / 10 + 1) * 10 : ((zoom + 9) / 10 - 1) * 10, MinZoom, MaxZoom);
+  FHooks.ExecuteWithParam(Cmd::Zoom, TZoomParam{int16_t(next), ZoomModes::Percent});
+}
+
+TViewCommands& InstallViewCommands(TViewCommandHooks hooks) {
+  if (!hooks.CommandDoc) {
+    hooks.CommandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  }
+  if (!hooks.ExecuteWithParam) {
+    hooks.ExecuteWithParam = [](int32_t id, const std::any& param) {
+      if (CommandManagerExists()) CommandManager().ExecuteWithParam(id, param);
+    };
+  }
+  if (!hooks.Others) hooks.Others = CommandBlockRouter().Executor(TCommandBlock::View);
+  InstalledView() = std::make_unique<TViewCommands>(std::move(hooks));
+  CommandBlockRouter().SetExecutor(TCommandBlock::View, InstalledView().get());
+  return *InstalledView();
+}
+
+void UninstallViewCommands() {
+  if (InstalledView() && CommandBlockRouter().Executor(TCommandBlock::View) == InstalledView().get())
+    CommandBlockRouter().SetExecutor(TCommandBlock::View, InstalledView()->Hooks().Others);
+  InstalledView().reset();
+}
+
+TViewCommands* InstalledViewCommands() { return InstalledView().get(); }
+
+}  // namespace tessarin

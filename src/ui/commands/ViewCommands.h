@@ -1,0 +1,62 @@
+// ViewCommands.h — the commands of the view block that this version runs: formatting marks, page
+// margin borders, rulers and scroll bars, the zoom steps and fits, the view modes, opening and
+// closing the headers and footers, and hiding the white space between pages. The other numbers of
+// the block go on to Others; without it they stay unavailable, so no menu, bar or key offers them.
+#pragma once
+#include <any>
+#include <cstdint>
+#include <functional>
+
+#include "ui/commands/CommandBlockRouter.h"
+
+namespace tessarin {
+
+class TDoc;
+
+// Bits of the view options' flag word that these commands switch.
+namespace ViewOptionFlag {
+enum : uint16_t { HideWhiteSpace = 0x08, PageMarginBorders = 0x20, SpecialSymbols = 0x40 };
+}  // namespace ViewOptionFlag
+
+// What the commands ask of the rest of the program. Empty hooks do nothing; a command whose hook
+// it needs is missing does not run (Runs answers false).
+struct TViewCommandHooks {
+  std::function<TDoc*()> CommandDoc;
+  std::function<void()> RelayoutAllDocs;
+  // A maximised document window needs only a repaint of its document when marks change, since
+  // no other document shows.
+  std::function<bool(TDoc&)> WindowMaximized;
+  // Repaints one document; by default its own repaint.
+  std::function<void(TDoc&)> Repaint;
+  std::function<void(int32_t id, const std::any& param)> ExecuteWithParam;
+  std::function<void()> RefreshUI;
+  ICommandBlockExecutor* Others = nullptr;
+};
+
+class TViewCommands final : public ICommandBlockExecutor {
+public:
+  explicit TViewCommands(TViewCommandHooks hooks);
+  TViewCommands(const TViewCommands&) = delete;
+  TViewCommands& operator=(const TViewCommands&) = delete;
+
+  void Execute(int32_t id) override;
+  bool Runs(int32_t id) override;
+  static bool Handles(int32_t id);
+  TViewCommandHooks& Hooks() { return FHooks; }
+
+private:
+  void ToggleFlag(uint16_t bit);
+  void LayoutRefresh(TDoc& doc);
+  void StoreViewFlags(TDoc& doc);
+  void ZoomStep(TDoc& doc, bool zoomIn);
+
+  TViewCommandHooks FHooks;
+};
+
+// Installs the program's view commands on the router's view block (replacing any earlier); the
+// empty hooks get the command manager's.
+TViewCommands& InstallViewCommands(TViewCommandHooks hooks);
+void UninstallViewCommands();
+TViewCommands* InstalledViewCommands();
+
+}  // namespace tessarin

@@ -1,0 +1,134 @@
+#include "ui/commands/ViewCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "document/model/TDoc.h"
+#include "document/model/TDocView.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
+#include "support/DocBuilder.h"
+#include "support/OptionsFixture.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/ParameterCommands.h"
+
+namespace tessarin {
+
+namespace {
+
+class TRecordingOthers final : public ICommandBlockExecutor {
+public:
+  void Execute(int32_t id) override { Ran.push_back(id); }
+  bool Runs(int32_t id) override { return id == 7000; }
+  std::vector<int32_t> Ran;
+};
+
+class ViewCommandsTest : public test::TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    Doc = Builder.Build("Hello world\n");
+    Hooks.CommandDoc = [this] { return Doc.get(); };
+    Hooks.RelayoutAllDocs = [this] { ++Relayouts; };
+    Hooks.WindowMaximized = [this](TDoc&) { return Maximized; };
+    Hooks.Repaint = [this](TDoc&) { ++Repaints; };
+    Hooks.ExecuteWithParam = [this](int32_t id, const std::any& param) {
+      ASSERT_EQ(id, Cmd::Zoom);
+      const auto* zoom = std::any_cast<TZoomParam>(&param);
+      ASSERT_NE(zoom, nullptr);
+      Zooms.emplace_back(zoom->Percent, zoom->Mode);
+    };
+    Hooks.RefreshUI = [this] { ++Refreshes; };
+    Hooks.Others = &Others;
+    Commands = std::make_unique<TViewCommands>(Hooks);
+  }
+
+  test::TDocBuilder Builder;
+  std::unique_ptr<TDoc> Doc;
+  TViewCommandHooks Hooks;
+  TRecordingOthers Others;
+  std::unique_ptr<TViewCommands> Commands;
+  int32_t Relayouts = 0;
+  int32_t Refreshes = 0;
+  int32_t Repaints = 0;
+  bool Maximized = false;
+  std::vector<std::pair<int32_t, uint8_t>> Zooms;
+};
+
+TEST_F(ViewCommandsTest, MarksAndMarginBordersToggleTheirBitAndRepaintOnlyAMaximisedWindow) {
+  const uint16_t before = Options().View.Flags;
+  Commands->Execute(6000);
+  EXPECT_EQ(Options().View.Flags, before ^ ViewOptionFlag::SpecialSymbols);
+  EXPECT_EQ(Relayouts, 1) << "normal windows: every document is laid out again";
+  Maximized = true;
+  Commands->Execute(6000);
+  EXPECT_EQ(Options().View.Flags, before);
+  EXPECT_EQ(Relayouts, 1) << "a maximised window needs only a repaint";
+  EXPECT_EQ(Repaints, 1);
+  Commands->Execute(6020);
+  EXPECT_EQ(Options().View.Flags, before ^ ViewOptionFlag::PageMarginBorders);
+  Commands->Execute(8110);
+  EXPECT_EQ(Options().View.Flags, before ^ ViewOptionFlag::PageMarginBorders ^ ViewOptionFlag::HideWhiteSpace);
+  EXPECT_EQ(Relayouts, 2);
+  EXPECT_EQ(Refreshes, 4);
+}
+
+TEST_F(ViewCommandsTest, RulersAndScrollBarsAreStoredInTheSetOfTheDocumentsMode) {
+  Options().View.Ruler = true;
+  Options().View.VerRuler = true;
+  Options().View.ScrollBars = 3;
+  const TViewFlags preview = Holder().PreviewViewFlags;
+  Commands->Execute(6060);
+  Commands->Execute(6065);
+  Commands->Execute(6080);
+  EXPECT_FALSE(Options().View.Ruler);
+  EXPECT_FALSE(Options().View.VerRuler);
+  EXPECT_EQ(Options().View.ScrollBars, 2);
+  EXPECT_FALSE(Holder().DocViewFlags.Ruler);
+  EXPECT_FALSE(Holder().DocViewFlags.VerRuler);
+  EXPECT_EQ(Holder().DocViewFlags.ScrollBars, 2);
+  EXPECT_EQ(Holder().PreviewViewFlags, preview) << "print preview keeps its own rulers and bars";
+  Commands->Execute(6081);
+  Commands->Execute(6080);
+  EXPECT_EQ(Options().View.ScrollBars, 1);
+  EXPECT_EQ(Holder().DocViewFlags.ScrollBars, 1);
+  EXPECT_EQ(Relayouts, 5);
+}
+
+TEST_F(ViewCommandsTest, ZoomCommandsAskForTheirFitOrATenPercentStep) {
+  for (int32_t id = 6170; id <= 6174; ++id) Commands->Execute(id);
+  const std::vector<std::pair<int32_t, uint8_t>> fits = {
+      {100, ZoomModes::PageWidth}, {100, ZoomModes::TextWidth}, {100, ZoomModes::WholePage},
+      {100, ZoomModes::TwoPages},  {100, ZoomModes::Percent}};
+  EXPECT_EQ(Zooms, fits);
+  Zooms.clear();
+  const int32_t zoom = Doc->View().Zoom();
+  Commands->Execute(6196);
+  Commands->Execute(6195);
+  ASSERT_EQ(Zooms.size(), 2u);
+  EXPECT_EQ(Zooms[0].first, (zoom / 10 + 1) * 10);
+  EXPECT_EQ(Zooms[1].first, ((zoom + 9) / 10 - 1) * 10);
+  EXPECT_EQ(Zooms[0].second, ZoomModes::Percent);
+}
+
+TEST_F(ViewCommandsTest, WhatTheBlockDoesNotRunGoesToOthersOrStaysUnavailable) {
+  EXPECT_TRUE(Commands->Runs(6000));
+  EXPECT_TRUE(Commands->Runs(8100));
+  EXPECT_TRUE(Commands->Runs(7000)) << "Others runs it";
+  EXPECT_FALSE(Commands->Runs(6500));
+  Commands->Execute(7000);
+  EXPECT_EQ(Others.Ran, std::vector<int32_t>{7000});
+  Hooks.ExecuteWithParam = nullptr;
+  Hooks.Others = nullptr;
+  TViewCommands bare(Hooks);
+  EXPECT_FALSE(bare.Runs(6170)) << "no zoom without the parameter commands";
+  EXPECT_FALSE(bare.Runs(7000));
+  EXPECT_TRUE(bare.Runs(6060));
+}
+
+}  // namespace
+
+}  // namespace tessarin
