@@ -257,7 +257,13 @@ void TWordReader::AppendText(const char* text, int32_t count) {
 
 void TWordReader::NewParagraph(bool withMark) {
   if (withMark) AppendSpecial(PlainCode::ParEnd);
-  FContext.StartParagraph();
+  if (FStory == Story::Main) {
+    FContext.StartParagraph();
+  } else {
+    // Header and footer paragraphs are kept apart until the main text is complete.
+    FContext.AddStoryPar(FStory, NewPar(&FDoc));
+    FContext.CurrentPar = FContext.StoryPars[size_t(FStory - 1)].back().get();
+  }
   FNeedParagraphRefresh = true;
 }
 
@@ -463,8 +469,10 @@ std::pair<int32_t, int32_t> TWordReader::StoryRange(int32_t story) const {
   return {int32_t(std::min(start, limit)), int32_t(std::min(start + length, limit))};
 }
 
-void TWordReader::ReadPieces(int32_t story) {
-  const auto [storyStart, storyEnd] = StoryRange(story);
+void TWordReader::ReadPieces(int32_t story, int32_t from, int32_t to) {
+  auto [storyStart, storyEnd] = StoryRange(story);
+  if (to < storyEnd - storyStart) storyEnd = storyStart + std::max(to, 0);
+  storyStart += std::clamp(from, 0, storyEnd - storyStart);
   if (storyEnd <= storyStart) return;
   std::vector<TDocPiece> pieces;
   if (FWord97 || FComplex) {
@@ -649,7 +657,10 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       case 7: HandleCellMark(); break;
       case 9: AppendSpecial(PlainCode::Tab); break;
       case 11: AppendSpecial(PlainCode::LineBreak); break;
-      case 12: HandleSectionBreak(cp); break;
+      case 12:
+        // A break inside a header or footer cannot end a section of the main text.
+        if (FStory == Story::Main) HandleSectionBreak(cp);
+        break;
       case 13: NewParagraph(true); break;
       case 14: AppendSpecial(FPar.Values[ParValue::Table] == 1 ? PlainCode::LineBreak : PlainCode::ColumnBreak); break;
       case 30: AppendSpecial(PlainCode::NonBreakingHyphen); break;
@@ -715,6 +726,67 @@ void TWordReader::ReadText() {
       FDoc.TakeSection(ended);
     }
   }
+  TPar* mainLast = FContext.CurrentPar;
+  ReadHeadersFooters();
+  FContext.CurrentPar = mainLast;
+}
+
+void TWordReader::ReadHeadersFooters() {
+  // The file counts its stories main text, footnotes, headers, ...
+  constexpr int32_t HeaderFileStory = 2;
+  // Word 6 files list only the headers that exist, so their table does not map onto the
+  // sections' slots; their headers and footers are not read.
+  if (!FWord97) return;
+  const std::string_view table = TableBlock(0xF2, 0xB0);
+  const auto [storyStart, storyEnd] = StoryRange(HeaderFileStory);
+  const int32_t storyLength = storyEnd - storyStart;
+  if (table.size() < 4 || storyLength <= 0) return;
+  std::vector<int32_t> cps;
+  for (size_t at = 0; at + 4 <= table.size(); at += 4)
+    cps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(table.data()) + at)));
+  // The first six entries are the note separators, not headers of a section.
+  constexpr size_t Separators = 6;
+  // Word's order of the six stories of a section.
+  static constexpr int32_t slots[6] = {HeaderFooterSlot::EvenHeader, HeaderFooterSlot::OddHeader,
+                                       HeaderFooterSlot::EvenFooter, HeaderFooterSlot::OddFooter,
+                                       HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
+  FStory = Story::HeadersFooters;
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(Story::HeadersFooters - 1)];
+  for (size_t j = Separators; j + 1 < cps.size(); ++j) {
+    const size_t entry = j - Separators;
+    const int32_t section = int32_t(entry / 6);
+    if (section >= FDoc.SectionCount()) break;
+    const int32_t from = cps[j];
+    const int32_t to = cps[j + 1];
+    // An empty entry is a story the section does not have; one outside the story is damaged.
+    if (from < 0 || to <= from || to > storyLength) continue;
+    const size_t first = pars.size();
+    NewParagraph(false);
+    auto area = std::make_unique<TField>();
+    area->Class = FieldClass::HeaderFooter;
+    TField& field = FDoc.AddField(std::move(area));
+    AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, field.TagRef());
+    FInField = false;
+    FFieldDepth = 0;
+    ReadPieces(HeaderFileStory, from, to);
+    // Word ends every header with an extra paragraph mark; the paragraph it began stays empty.
+    if (pars.size() - first >= 2 && pars.back()->Length() == 0) {
+      pars.pop_back();
+      if (pars.size() - first >= 2 && pars.back()->Length() == 1) pars.pop_back();
+    }
+    TPar& last = *pars.back();
+    if (last.Length() == 0 || last.Plain().Data()[last.Length() - 1] != PlainCode::ParEnd) {
+      AppendTag(last.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+      last.Plain().AppendByte(PlainCode::ParEnd);
+    }
+    AppendTag(last.Content(), TagKinds::FieldEnd, field.TagRef());
+    FDoc.Section(section).HeaderFooter[size_t(slots[entry % 6])] = &field;
+    FContext.CurrentPar = &last;
+  }
+  FStory = Story::Main;
+  // The loader leaves the stories of this format to the reader.
+  for (TParPtr& par : pars) FDoc.AppendPar(Story::HeadersFooters, std::move(par));
+  pars.clear();
 }
 
 }  // namespace tessarin

@@ -209,7 +209,10 @@ public:
   void LoadBinTable(int32_t word97, int32_t word6, TDocBinTable& table);
   // The property bytes of the run holding fc; false when no page holds it.
   bool LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph);
-  void ReadPieces(int32_t story);
+  // The characters of a story, or of its part [from, to) counted from the story's start.
+  void ReadPieces(int32_t story, int32_t from = 0, int32_t to = INT32_MAX);
+  // The header and footer story, each entry of the header table into its section's slot.
+  void ReadHeadersFooters();
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
@@ -268,6 +271,7 @@ public:
   int32_t FFieldDepth = 0;
   int64_t FCharsRead = 0;
   int32_t FCurrentCp = 0;
+  int32_t FStory = 0;  // the story whose paragraphs are being read (Story::Main or HeadersFooters)
 };
 
 }  // namespace tessarin

@@ -94,6 +94,15 @@ std::string Dump(TDoc& doc) {
     }
     out << "] " << builder.Describe(par) << "\n";
   }
+  if (doc.StoryCount(Story::HeadersFooters) > 0) {
+    out << "== headers\n";
+    for (int32_t i = doc.StoryFirstPar(Story::HeadersFooters); i <= doc.StoryLastPar(Story::HeadersFooters); ++i)
+      out << builder.Describe(doc.Par(i)) << "\n";
+    for (int32_t i = 0; i < doc.SectionCount(); ++i)
+      for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot)
+        if (const TField* field = doc.Section(i).HeaderFooter[size_t(slot)])
+          out << "section " << i << " slot " << slot << " {<#" << field->TagRef() << "}\n";
+  }
   out << "== styles\n";
   for (int32_t i = 0; i < doc.Styles().Count(); ++i) {
     const TStyle& style = doc.Styles().Style(i);
@@ -128,7 +137,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
