@@ -582,6 +582,11 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
     const int32_t cp = first + i;
     const int64_t charFc = fc + int64_t(i) * width;
     FCurrentCp = cp;
+    // A reference covers its one character; it closes before the next one's format.
+    if (FOpenReference && cp > FOpenReferenceCp) {
+      AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
+      FOpenReference = nullptr;
+    }
     if (FNeedParagraphRefresh) StartParagraphAt(charFc);
     bool emit = false;
     while (pageRun < ends.size() && i >= ends[pageRun]) {
@@ -599,6 +604,8 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
     if (emit) EmitChangedChars(false);
     const uint8_t b = bytes[i];
     const bool deleted = FRun.Values[DocRun::Deleted] == 1;
+    if (FStory == Story::Main && (!FFootnoteRefs.Cps.empty() || !FEndnoteRefs.Cps.empty()))
+      NoteReferenceEvents(cp, deleted);
     if (deleted && !std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1)) {
       ++i;
       continue;
@@ -628,6 +635,11 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       // Pictures, note marks and drawn objects: the objects come with the pictures and notes
       // of the file; a symbol character is shown in its font.
       const int32_t symbol = FRun.Values[DocRun::Symbol];
+      if (b == 2 && !IsSetValue(symbol)) {
+        AppendSpecial(PlainCode::NoteMark);
+        ++i;
+        continue;
+      }
       if (IsSetValue(symbol)) {
         char16_t ch = char16_t(uint32_t(symbol) >> 16);
         if (ch >= 0xF000 && ch <= 0xF0FF) ch = char16_t(ch & 0xFF);
@@ -705,7 +717,12 @@ void TWordReader::ReadText() {
   FNeedParagraphRefresh = true;
   FPar.Reset();
   FRun.Reset();
+  LoadNoteReferences();
   ReadPieces(0);
+  if (FOpenReference) {
+    AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
+    FOpenReference = nullptr;
+  }
   // Stories 1 to 6 (notes, headers and footers, text boxes) are placed by their own readers.
   TDocSectionRecord last;
   if (SectionRecordAt(-1, last)) CopySectionRecord(last, FDoc.Section(FDoc.SectionCount() - 1));
@@ -727,8 +744,112 @@ void TWordReader::ReadText() {
     }
   }
   TPar* mainLast = FContext.CurrentPar;
+  ReadNoteTexts(false);
+  ReadNoteTexts(true);
   ReadHeadersFooters();
   FContext.CurrentPar = mainLast;
+}
+
+TPar& TWordReader::ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field) {
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  const size_t first = pars.size();
+  NewParagraph(false);
+  AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, field.TagRef());
+  FInField = false;
+  FFieldDepth = 0;
+  ReadPieces(fileStory, from, to);
+  // Word ends every header and note with a paragraph mark; the paragraph it began stays
+  // empty. Headers carry one more mark, whose paragraph holds nothing else.
+  if (pars.size() - first >= 2 && pars.back()->Length() == 0) {
+    pars.pop_back();
+    if (FStory == Story::HeadersFooters && pars.size() - first >= 2 && pars.back()->Length() == 1) pars.pop_back();
+  }
+  TPar& last = *pars.back();
+  if (last.Length() == 0 || last.Plain().Data()[last.Length() - 1] != PlainCode::ParEnd) {
+    AppendTag(last.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    last.Plain().AppendByte(PlainCode::ParEnd);
+  }
+  AppendTag(last.Content(), TagKinds::FieldEnd, field.TagRef());
+  FContext.CurrentPar = &last;
+  return last;
+}
+
+void TWordReader::LoadNoteReferences() {
+  const auto load = [&](int32_t word97, int32_t word6, TDocNoteReferences& refs) {
+    refs = TDocNoteReferences();
+    const std::string_view table = TableBlock(word97, word6);
+    if (table.size() < 10) return;
+    const auto* d = reinterpret_cast<const uint8_t*>(table.data());
+    const size_t n = (table.size() - 4) / 6;
+    for (size_t k = 0; k < n; ++k) {
+      refs.Cps.push_back(int32_t(CfbDWord(d + 4 * k)));
+      refs.Automatic.push_back(CfbWord(d + 4 * (n + 1) + 2 * k) != 0);
+    }
+    // References out of order cannot be matched with their texts.
+    if (!std::is_sorted(refs.Cps.begin(), refs.Cps.end())) throw TReaderError("the note reference table is not in order", 0);
+    refs.Fields.assign(n, nullptr);
+  };
+  load(0xAA, 0x68, FFootnoteRefs);
+  // Only the Word 97 file information block places the endnote tables.
+  load(0x20A, -1, FEndnoteRefs);
+  FOpenReference = nullptr;
+  FOpenReferenceCp = -1;
+}
+
+void TWordReader::NoteReferenceEvents(int32_t cp, bool deleted) {
+  TPar& par = *FContext.CurrentPar;
+  for (TDocNoteReferences* refs : {&FFootnoteRefs, &FEndnoteRefs}) {
+    const auto at = std::lower_bound(refs->Cps.begin(), refs->Cps.end(), cp);
+    if (at == refs->Cps.end() || *at != cp) continue;
+    const size_t k = size_t(at - refs->Cps.begin());
+    // A deleted reference keeps its place, so the later texts still find theirs.
+    if (deleted || refs->Fields[k]) return;
+    auto reference = std::make_unique<TField>();
+    reference->Class = FieldClass::NoteReference;
+    if (refs->Automatic[k]) reference->Flags |= FieldFlags::AutoNumbered;
+    TField& added = FDoc.AddField(std::move(reference));
+    refs->Fields[k] = &added;
+    AppendTag(par.Content(), TagKinds::FieldStart, added.TagRef());
+    FOpenReference = &added;
+    FOpenReferenceCp = cp;
+    return;
+  }
+}
+
+void TWordReader::ReadNoteTexts(bool endnotes) {
+  TDocNoteReferences& refs = endnotes ? FEndnoteRefs : FFootnoteRefs;
+  const std::string_view table = endnotes ? TableBlock(0x212, -1) : TableBlock(0xB2, 0x70);
+  const int32_t fileStory = endnotes ? 4 : 1;
+  const auto [storyStart, storyEnd] = StoryRange(fileStory);
+  const int32_t storyLength = storyEnd - storyStart;
+  if (table.size() < 8 || storyLength <= 0) return;
+  std::vector<int32_t> cps;
+  for (size_t at = 0; at + 4 <= table.size(); at += 4)
+    cps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(table.data()) + at)));
+  FStory = endnotes ? Story::Endnotes : Story::Footnotes;
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  pars.clear();
+  // The table ends with the end of the story and one more position after the last note.
+  for (size_t j = 0; j + 2 < cps.size(); ++j) {
+    if (j >= refs.Cps.size())
+      throw TReaderError(std::string(endnotes ? "an endnote" : "a footnote") + " has no reference in the text", 0);
+    const int32_t from = cps[j];
+    const int32_t to = cps[j + 1];
+    TField* reference = refs.Fields[j];
+    // The text of a deleted reference goes with it.
+    if (!reference || from < 0 || to <= from || to > storyLength) continue;
+    auto text = std::make_unique<TField>();
+    text->Class = FieldClass::NoteText;
+    text->NoteType = endnotes ? 1 : 0;
+    text->NoteRef = reference;
+    TField& added = FDoc.AddField(std::move(text));
+    reference->NoteText = &added;
+    ReadEnclosed(fileStory, from, to, added);
+  }
+  const int32_t story = FStory;
+  FStory = Story::Main;
+  for (TParPtr& par : pars) FDoc.AppendPar(story, std::move(par));
+  pars.clear();
 }
 
 void TWordReader::ReadHeadersFooters() {
@@ -752,6 +873,7 @@ void TWordReader::ReadHeadersFooters() {
                                        HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
   FStory = Story::HeadersFooters;
   std::vector<TParPtr>& pars = FContext.StoryPars[size_t(Story::HeadersFooters - 1)];
+  pars.clear();
   for (size_t j = Separators; j + 1 < cps.size(); ++j) {
     const size_t entry = j - Separators;
     const int32_t section = int32_t(entry / 6);
@@ -760,26 +882,10 @@ void TWordReader::ReadHeadersFooters() {
     const int32_t to = cps[j + 1];
     // An empty entry is a story the section does not have; one outside the story is damaged.
     if (from < 0 || to <= from || to > storyLength) continue;
-    const size_t first = pars.size();
-    NewParagraph(false);
     auto area = std::make_unique<TField>();
     area->Class = FieldClass::HeaderFooter;
     TField& field = FDoc.AddField(std::move(area));
-    AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, field.TagRef());
-    FInField = false;
-    FFieldDepth = 0;
-    ReadPieces(HeaderFileStory, from, to);
-    // Word ends every header with an extra paragraph mark; the paragraph it began stays empty.
-    if (pars.size() - first >= 2 && pars.back()->Length() == 0) {
-      pars.pop_back();
-      if (pars.size() - first >= 2 && pars.back()->Length() == 1) pars.pop_back();
-    }
-    TPar& last = *pars.back();
-    if (last.Length() == 0 || last.Plain().Data()[last.Length() - 1] != PlainCode::ParEnd) {
-      AppendTag(last.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
-      last.Plain().AppendByte(PlainCode::ParEnd);
-    }
-    AppendTag(last.Content(), TagKinds::FieldEnd, field.TagRef());
+    TPar& last = ReadEnclosed(HeaderFileStory, from, to, field);
     FDoc.Section(section).HeaderFooter[size_t(slots[entry % 6])] = &field;
     FContext.CurrentPar = &last;
   }

@@ -20,10 +20,12 @@ namespace tessarin {
 
 class TAutoList;
 class TDoc;
+class TField;
 class TLoadContext;
 class TSection;
 class TStyle;
 class TStyleList;
+class TPar;
 struct TListLevel;
 
 // A stream held whole; every read names its offset and length and is checked against the
@@ -148,6 +150,14 @@ struct TDocBinTable {
   std::string RunBytes;         // the cached run's property bytes (paragraphs: with the style)
 };
 
+// The note references of one kind: their positions in the main text, whether each shows the
+// automatic number, and the field made for each (nullptr until met, or when deleted).
+struct TDocNoteReferences {
+  std::vector<int32_t> Cps;
+  std::vector<bool> Automatic;
+  std::vector<TField*> Fields;
+};
+
 class TWordReader {
 public:
   static constexpr int32_t FibSize = 1536;
@@ -211,6 +221,15 @@ public:
   bool LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph);
   // The characters of a story, or of its part [from, to) counted from the story's start.
   void ReadPieces(int32_t story, int32_t from = 0, int32_t to = INT32_MAX);
+  // Loads the footnote and endnote reference tables before the main text.
+  void LoadNoteReferences();
+  // At a main-text position: opens the note reference that starts here.
+  void NoteReferenceEvents(int32_t cp, bool deleted);
+  // The footnote or endnote texts, each linked with its reference.
+  void ReadNoteTexts(bool endnotes);
+  // Reads [from, to) of a file story into a paragraph range of the model story that the field
+  // encloses; returns the paragraph that took the end tag.
+  TPar& ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field);
   // The header and footer story, each entry of the header table into its section's slot.
   void ReadHeadersFooters();
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
@@ -271,6 +290,10 @@ public:
   int32_t FFieldDepth = 0;
   int64_t FCharsRead = 0;
   int32_t FCurrentCp = 0;
+  TDocNoteReferences FFootnoteRefs;
+  TDocNoteReferences FEndnoteRefs;
+  TField* FOpenReference = nullptr;  // waits for the character after its mark
+  int32_t FOpenReferenceCp = -1;
   int32_t FStory = 0;  // the story whose paragraphs are being read (Story::Main or HeadersFooters)
 };
 

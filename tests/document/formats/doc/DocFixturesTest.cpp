@@ -94,6 +94,17 @@ std::string Dump(TDoc& doc) {
     }
     out << "] " << builder.Describe(par) << "\n";
   }
+  for (const auto& [story, title] : {std::pair{Story::Footnotes, "footnotes"}, std::pair{Story::Endnotes, "endnotes"}}) {
+    if (doc.StoryCount(story) == 0) continue;
+    out << "== " << title << "\n";
+    for (int32_t i = doc.StoryFirstPar(story); i <= doc.StoryLastPar(story); ++i) out << builder.Describe(doc.Par(i)) << "\n";
+  }
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    const TField& field = doc.Field(i);
+    if (field.Class == FieldClass::NoteText && field.NoteRef)
+      out << "note {<#" << field.TagRef() << "} type " << int32_t(field.NoteType) << " of {<#" << field.NoteRef->TagRef()
+          << "} automatic " << ((field.NoteRef->Flags & FieldFlags::AutoNumbered) != 0) << "\n";
+  }
   if (doc.StoryCount(Story::HeadersFooters) > 0) {
     out << "== headers\n";
     for (int32_t i = doc.StoryFirstPar(Story::HeadersFooters); i <= doc.StoryLastPar(Story::HeadersFooters); ++i)
@@ -137,7 +148,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
