@@ -471,6 +471,23 @@ std::pair<int32_t, int32_t> TWordReader::StoryRange(int32_t story) const {
 
 void TWordReader::ReadPieces(int32_t story, int32_t from, int32_t to) {
   auto [storyStart, storyEnd] = StoryRange(story);
+  FStoryBase = storyStart;
+  if (FFieldStory != story) {
+    // Word 6 files keep no field table for endnotes.
+    static constexpr int32_t word97[7] = {0x11A, 0x12A, 0x122, 0x132, 0x21A, 0x262, 0x272};
+    static constexpr int32_t word6[7] = {0xD8, 0xE8, 0xE0, 0xF0, -1, -1, -1};
+    FFieldStory = story;
+    FFieldTypes.clear();
+    const std::string_view table = TableBlock(word97[story], word6[story]);
+    if (table.size() >= 10) {
+      const auto* d = reinterpret_cast<const uint8_t*>(table.data());
+      const size_t n = (table.size() - 4) / 6;
+      for (size_t k = 0; k < n; ++k)
+        if ((d[4 * (n + 1) + 2 * k] & 0x1F) == FieldBegin)
+          FFieldTypes.emplace_back(int32_t(CfbDWord(d + 4 * k)), d[4 * (n + 1) + 2 * k + 1]);
+      std::sort(FFieldTypes.begin(), FFieldTypes.end());
+    }
+  }
   if (to < storyEnd - storyStart) storyEnd = storyStart + std::max(to, 0);
   storyStart += std::clamp(from, 0, storyEnd - storyStart);
   if (storyEnd <= storyStart) return;
@@ -611,27 +628,36 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       continue;
     }
     const bool special = FRun.Values[DocRun::Special] == 1;
-    // Fields: the instruction between the begin mark and the separator is left out, the
-    // result kept.
     if (b == FieldBegin) {
-      ++FFieldDepth;
-      FInField = true;
+      BeginField(cp);
       ++i;
       continue;
     }
-    if (b == FieldSeparator || b == FieldEnd) {
-      if (FFieldDepth > 0 && (b == FieldEnd || FInField)) {
-        if (b == FieldEnd) --FFieldDepth;
-        FInField = false;
+    if (b == FieldSeparator) {
+      SeparateField();
+      ++i;
+      continue;
+    }
+    if (b == FieldEnd) {
+      EndField();
+      ++i;
+      continue;
+    }
+    // An instruction's characters are gathered for its field, not shown.
+    if (!FFields.empty()) {
+      auto level = std::find_if(FFields.rbegin(), FFields.rend(), [](const TDocFieldLevel& l) { return l.InInstruction; });
+      if (level != FFields.rend()) {
+        const char16_t ch = piece.Compressed ? char16_t(b) : wide[size_t(i)];
+        // An instruction has no use for the long texts a damaged file could put there.
+        if (level->Instruction.size() < 4096) level->Instruction += ch < 256 ? char(ch) : '?';
+        ++i;
+        continue;
       }
-      ++i;
-      continue;
     }
-    if (FInField) {
-      ++i;
-      continue;
-    }
-    if (special) {
+    // Paragraph, cell and section marks keep their meaning in a run marked special, as some
+    // writers give the mark after a field the field end's properties.
+    const bool structural = b == 7 || b == 12 || b == 13 || b == 14;
+    if (special && !structural) {
       // Pictures, note marks and drawn objects: the objects come with the pictures and notes
       // of the file; a symbol character is shown in its font.
       const int32_t symbol = FRun.Values[DocRun::Symbol];
@@ -755,9 +781,10 @@ TPar& TWordReader::ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TFi
   const size_t first = pars.size();
   NewParagraph(false);
   AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, field.TagRef());
-  FInField = false;
-  FFieldDepth = 0;
+  FFields.clear();
+  const size_t openBefore = FContext.OpenFields.size();
   ReadPieces(fileStory, from, to);
+  FFields.clear();
   // Word ends every header and note with a paragraph mark; the paragraph it began stays
   // empty. Headers carry one more mark, whose paragraph holds nothing else.
   if (pars.size() - first >= 2 && pars.back()->Length() == 0) {
@@ -769,9 +796,72 @@ TPar& TWordReader::ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TFi
     AppendTag(last.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
     last.Plain().AppendByte(PlainCode::ParEnd);
   }
+  // Fields the story left open end with it, inside its enclosing field.
+  while (FContext.OpenFields.size() > openBefore) {
+    AppendTag(last.Content(), TagKinds::FieldEnd, FContext.OpenFields.back()->TagRef());
+    FContext.OpenFields.pop_back();
+  }
   AppendTag(last.Content(), TagKinds::FieldEnd, field.TagRef());
   FContext.CurrentPar = &last;
   return last;
+}
+
+int32_t TWordReader::FieldTypeAt(int32_t cp) {
+  const auto at = std::lower_bound(FFieldTypes.begin(), FFieldTypes.end(), std::pair<int32_t, int32_t>(cp - FStoryBase, -1));
+  return at != FFieldTypes.end() && at->first == cp - FStoryBase ? at->second : 255;
+}
+
+TPar* TWordReader::PreviousParagraph() {
+  if (FStory == Story::Main) {
+    const int32_t last = FDoc.StoryLastPar(Story::Main);
+    return last > FDoc.StoryFirstPar(Story::Main) ? &FDoc.Par(last - 1) : nullptr;
+  }
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  return pars.size() >= 2 ? pars[pars.size() - 2].get() : nullptr;
+}
+
+void TWordReader::BeginField(int32_t cp) {
+  // Nesting beyond any real document's is damage; its marks are dropped.
+  if (FFields.size() >= 64) return;
+  TDocFieldLevel level;
+  level.Type = FieldTypeAt(cp);
+  FFields.push_back(std::move(level));
+}
+
+void TWordReader::SeparateField() {
+  if (FFields.empty()) throw TReaderError("a field separator has no field begin", 0);
+  TDocFieldLevel& level = FFields.back();
+  if (!level.InInstruction) return;
+  level.InInstruction = false;
+  for (size_t k = 0; k + 1 < FFields.size(); ++k)
+    if (FFields[k].InInstruction) return;
+  level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, FStory == Story::HeadersFooters);
+  level.StartPar = FContext.CurrentPar;
+  level.StartContent = FContext.CurrentPar->Content().Count();
+}
+
+void TWordReader::EndField() {
+  if (FFields.empty()) return;
+  TDocFieldLevel level = std::move(FFields.back());
+  FFields.pop_back();
+  for (const TDocFieldLevel& outer : FFields)
+    if (outer.InInstruction) return;
+  if (level.InInstruction) {
+    // A field without result: it is made now and shows one space.
+    level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, FStory == Story::HeadersFooters);
+    level.StartPar = FContext.CurrentPar;
+    level.StartContent = FContext.CurrentPar->Content().Count();
+  }
+  if (!level.Field) return;
+  TPar& par = *FContext.CurrentPar;
+  const bool indexEntry = level.Field->Type == 4;
+  if (!indexEntry && level.StartPar == &par && par.Content().Count() == level.StartContent) AppendText(" ", 1);
+  TPar* previous = PreviousParagraph();
+  TPar& target = par.Length() > 0 || !previous || indexEntry ? par : *previous;
+  AppendTag(target.Content(), TagKinds::FieldEnd, level.Field->TagRef());
+  auto& open = FContext.OpenFields;
+  const auto at = std::find(open.rbegin(), open.rend(), level.Field);
+  if (at != open.rend()) open.erase(std::next(at).base());
 }
 
 void TWordReader::LoadNoteReferences() {

@@ -158,6 +158,16 @@ struct TDocNoteReferences {
   std::vector<TField*> Fields;
 };
 
+// A field being read: where it began, its instruction so far, and the field once made.
+struct TDocFieldLevel {
+  int32_t Type = 255;        // from the story's field table; 255 none
+  std::string Instruction;   // 8-bit text
+  bool InInstruction = true;
+  TField* Field = nullptr;
+  TPar* StartPar = nullptr;  // where the start tag went, and the content size after it
+  int32_t StartContent = 0;
+};
+
 class TWordReader {
 public:
   static constexpr int32_t FibSize = 1536;
@@ -221,6 +231,13 @@ public:
   bool LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph);
   // The characters of a story, or of its part [from, to) counted from the story's start.
   void ReadPieces(int32_t story, int32_t from = 0, int32_t to = INT32_MAX);
+  // The field type the story's field table gives for a field beginning at cp; 255 none.
+  int32_t FieldTypeAt(int32_t cp);
+  void BeginField(int32_t cp);
+  void SeparateField();
+  void EndField();
+  // The paragraph before the current one in the story being read; nullptr when none.
+  TPar* PreviousParagraph();
   // Loads the footnote and endnote reference tables before the main text.
   void LoadNoteReferences();
   // At a main-text position: opens the note reference that starts here.
@@ -286,8 +303,10 @@ public:
   TCharFormat FEmitted;
   int32_t FCodePage = 0;      // of the current code-page run; 0 none
   bool FNeedParagraphRefresh = true;  // a paragraph was started and has no formats yet
-  bool FInField = false;      // skipping a field's instruction
-  int32_t FFieldDepth = 0;
+  std::vector<TDocFieldLevel> FFields;  // the open fields, innermost last
+  int32_t FFieldStory = -1;              // the file story whose field table is loaded
+  std::vector<std::pair<int32_t, int32_t>> FFieldTypes;  // story position, type
+  int32_t FStoryBase = 0;                // the first position of the file story being read
   int64_t FCharsRead = 0;
   int32_t FCurrentCp = 0;
   TDocNoteReferences FFootnoteRefs;
