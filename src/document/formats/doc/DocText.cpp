@@ -604,6 +604,8 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
       FOpenReference = nullptr;
     }
+    if (FStory == Story::Main && (FNextStart < FBookmarkStarts.size() || FNextStop < FBookmarkStops.size()))
+      BookmarkEvents(cp);
     if (FNeedParagraphRefresh) StartParagraphAt(charFc);
     bool emit = false;
     while (pageRun < ends.size() && i >= ends[pageRun]) {
@@ -744,7 +746,10 @@ void TWordReader::ReadText() {
   FPar.Reset();
   FRun.Reset();
   LoadNoteReferences();
+  ReadBookmarks();
   ReadPieces(0);
+  // Bookmarks that end with the text.
+  BookmarkEvents(StoryRange(0).second);
   if (FOpenReference) {
     AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
     FOpenReference = nullptr;
@@ -862,6 +867,103 @@ void TWordReader::EndField() {
   auto& open = FContext.OpenFields;
   const auto at = std::find(open.rbegin(), open.rend(), level.Field);
   if (at != open.rend()) open.erase(std::next(at).base());
+}
+
+void TWordReader::ReadBookmarks() {
+  FBookmarks.clear();
+  FBookmarkEnds.clear();
+  FBookmarkStarts.clear();
+  FStartEnds.clear();
+  FBookmarkStops.clear();
+  FNextStart = FNextStop = 0;
+  const std::string_view ends = TableBlock(0x152, 0x110);
+  if (ends.size() < 8) return;
+  const size_t n = ends.size() / 4 - 1;
+  // The names: UTF-16 in Word 97 files when marked so, else 8-bit with a one-byte length.
+  std::vector<std::string> names;
+  const std::string_view sttb = TableBlock(0x142, 0x100);
+  const auto* d = reinterpret_cast<const uint8_t*>(sttb.data());
+  const size_t size = sttb.size();
+  size_t at = 0;
+  if (FWord97 && size >= 6) {
+    const bool wide = CfbWord(d) == 0xFFFF;
+    if (wide) at = 2;
+    const size_t count = CfbWord(d + at);
+    const size_t extra = CfbWord(d + at + 2);
+    at += 4;
+    for (size_t k = 0; k < count && k < n; ++k) {
+      std::string name;
+      if (wide) {
+        if (at + 2 > size) break;
+        const size_t length = CfbWord(d + at);
+        at += 2;
+        if (at + 2 * length > size) break;
+        for (size_t c = 0; c < length; ++c) {
+          const uint16_t ch = CfbWord(d + at + 2 * c);
+          name += ch < 256 ? char(ch) : '?';
+        }
+        at += 2 * length;
+      } else {
+        if (at + 1 > size) break;
+        const size_t length = d[at++];
+        if (at + length > size) break;
+        name.assign(reinterpret_cast<const char*>(d + at), length);
+        at += length;
+      }
+      at += extra;
+      names.push_back(std::move(name));
+    }
+  } else if (!FWord97 && size >= 2) {
+    at = 2;
+    while (at < size && names.size() < n) {
+      const size_t length = d[at++];
+      if (at + length > size) break;
+      names.emplace_back(reinterpret_cast<const char*>(d + at), length);
+      at += length;
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    auto bookmark = std::make_unique<TField>();
+    bookmark->Class = FieldClass::Bookmark;
+    if (k < names.size()) bookmark->Instruction = AnsiToWide(names[k], CodePageDefault);
+    FBookmarks.push_back(&FDoc.AddField(std::move(bookmark)));
+    FBookmarkEnds.push_back(-1);
+  }
+  const std::string_view starts = TableBlock(0x14A, 0x108);
+  const auto* sd = reinterpret_cast<const uint8_t*>(starts.data());
+  const size_t startCount = starts.size() >= 4 ? (starts.size() - 4) / 8 : 0;
+  for (size_t k = 0; k < n && k < startCount; ++k) {
+    FBookmarkStarts.emplace_back(int32_t(CfbDWord(sd + 4 * k)), int32_t(k));
+    FStartEnds.push_back(int16_t(CfbWord(sd + 4 * (startCount + 1) + 4 * k)));
+  }
+  const auto* ed = reinterpret_cast<const uint8_t*>(ends.data());
+  for (size_t k = 0; k < n; ++k) FBookmarkStops.emplace_back(int32_t(CfbDWord(ed + 4 * k)), int32_t(k));
+  std::stable_sort(FBookmarkStarts.begin(), FBookmarkStarts.end());
+  std::stable_sort(FBookmarkStops.begin(), FBookmarkStops.end());
+}
+
+void TWordReader::BookmarkEvents(int32_t cp) {
+  TPar& par = *FContext.CurrentPar;
+  // Positions the text has passed without meeting them (inside skipped text) are given up.
+  while (FNextStart < FBookmarkStarts.size() && FBookmarkStarts[FNextStart].first <= cp) {
+    const auto [at, k] = FBookmarkStarts[FNextStart++];
+    if (at != cp) continue;
+    AppendTag(par.Content(), TagKinds::FieldStart, FBookmarks[size_t(k)]->TagRef());
+    FBookmarkEnds[size_t(k)] = FStartEnds[size_t(k)];
+  }
+  while (FNextStop < FBookmarkStops.size() && FBookmarkStops[FNextStop].first <= cp) {
+    const auto [at, j] = FBookmarkStops[FNextStop++];
+    if (at != cp) continue;
+    size_t k = FBookmarks.size();
+    while (k > 0 && FBookmarkEnds[k - 1] != j) --k;
+    if (k == 0) continue;
+    TField& bookmark = *FBookmarks[k - 1];
+    FBookmarkEnds[k - 1] = -2;  // ended
+    // A bookmark that ends at a paragraph's start ends with the previous paragraph.
+    TPar* previous = PreviousParagraph();
+    TPar& target = par.Length() > 0 || LeadingTagsHaveFieldStart(par, bookmark) || !previous ? par : *previous;
+    AppendTag(target.Content(), TagKinds::FieldEnd, bookmark.TagRef());
+  }
 }
 
 void TWordReader::LoadNoteReferences() {

@@ -238,6 +238,10 @@ public:
   void EndField();
   // The paragraph before the current one in the story being read; nullptr when none.
   TPar* PreviousParagraph();
+  // The bookmarks' names and positions; their fields join the document before the text.
+  void ReadBookmarks();
+  // At a main-text position: the bookmark starts and ends there.
+  void BookmarkEvents(int32_t cp);
   // Loads the footnote and endnote reference tables before the main text.
   void LoadNoteReferences();
   // At a main-text position: opens the note reference that starts here.
@@ -309,6 +313,13 @@ public:
   int32_t FStoryBase = 0;                // the first position of the file story being read
   int64_t FCharsRead = 0;
   int32_t FCurrentCp = 0;
+  std::vector<TField*> FBookmarks;
+  std::vector<int32_t> FBookmarkEnds;                        // per bookmark its end index; -1 before its start
+  std::vector<std::pair<int32_t, int32_t>> FBookmarkStarts;  // position, bookmark (with the end index in FStartEnds)
+  std::vector<int32_t> FStartEnds;
+  std::vector<std::pair<int32_t, int32_t>> FBookmarkStops;   // position, end index
+  size_t FNextStart = 0;
+  size_t FNextStop = 0;
   TDocNoteReferences FFootnoteRefs;
   TDocNoteReferences FEndnoteRefs;
   TField* FOpenReference = nullptr;  // waits for the character after its mark

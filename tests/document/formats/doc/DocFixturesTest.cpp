@@ -101,6 +101,11 @@ std::string Dump(TDoc& doc) {
   }
   for (int32_t i = 0; i < doc.FieldCount(); ++i) {
     const TField& field = doc.Field(i);
+    if (field.Class == FieldClass::Bookmark) {
+      out << "bookmark {<#" << field.TagRef() << "} ";
+      for (char16_t c : field.Instruction) out << (c < 128 ? char(c) : '?');
+      out << "\n";
+    }
     if (field.Class == FieldClass::Field) {
       out << "field {<#" << field.TagRef() << "} type " << int32_t(field.Type) << " ";
       for (char16_t c : field.Instruction) out << (c < 128 ? char(c) : '?');
@@ -153,7 +158,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
