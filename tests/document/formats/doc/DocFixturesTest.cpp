@@ -186,6 +186,7 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
        MessageKind::Information},
       {"table-bit-cleared.doc", "its table stream 0Table is missing", MessageKind::Error},
       {"plex-past-stream.doc", "the 1Table stream ends before the bytes 2147483392", MessageKind::Error},
+      {"field-separator-alone.doc", "a field separator has no field begin", MessageKind::Error},
   };
   for (const auto& c : cases) {
     TDoc doc(true);
