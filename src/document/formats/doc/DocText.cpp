@@ -257,7 +257,13 @@ void TWordReader::AppendText(const char* text, int32_t count) {
 
 void TWordReader::NewParagraph(bool withMark) {
   if (withMark) AppendSpecial(PlainCode::ParEnd);
-  FContext.StartParagraph();
+  if (FStory == Story::Main) {
+    FContext.StartParagraph();
+  } else {
+    // Header and footer paragraphs are kept apart until the main text is complete.
+    FContext.AddStoryPar(FStory, NewPar(&FDoc));
+    FContext.CurrentPar = FContext.StoryPars[size_t(FStory - 1)].back().get();
+  }
   FNeedParagraphRefresh = true;
 }
 
@@ -463,8 +469,27 @@ std::pair<int32_t, int32_t> TWordReader::StoryRange(int32_t story) const {
   return {int32_t(std::min(start, limit)), int32_t(std::min(start + length, limit))};
 }
 
-void TWordReader::ReadPieces(int32_t story) {
-  const auto [storyStart, storyEnd] = StoryRange(story);
+void TWordReader::ReadPieces(int32_t story, int32_t from, int32_t to) {
+  auto [storyStart, storyEnd] = StoryRange(story);
+  FStoryBase = storyStart;
+  if (FFieldStory != story) {
+    // Word 6 files keep no field table for endnotes.
+    static constexpr int32_t word97[7] = {0x11A, 0x12A, 0x122, 0x132, 0x21A, 0x262, 0x272};
+    static constexpr int32_t word6[7] = {0xD8, 0xE8, 0xE0, 0xF0, -1, -1, -1};
+    FFieldStory = story;
+    FFieldTypes.clear();
+    const std::string_view table = TableBlock(word97[story], word6[story]);
+    if (table.size() >= 10) {
+      const auto* d = reinterpret_cast<const uint8_t*>(table.data());
+      const size_t n = (table.size() - 4) / 6;
+      for (size_t k = 0; k < n; ++k)
+        if ((d[4 * (n + 1) + 2 * k] & 0x1F) == FieldBegin)
+          FFieldTypes.emplace_back(int32_t(CfbDWord(d + 4 * k)), d[4 * (n + 1) + 2 * k + 1]);
+      std::sort(FFieldTypes.begin(), FFieldTypes.end());
+    }
+  }
+  if (to < storyEnd - storyStart) storyEnd = storyStart + std::max(to, 0);
+  storyStart += std::clamp(from, 0, storyEnd - storyStart);
   if (storyEnd <= storyStart) return;
   std::vector<TDocPiece> pieces;
   if (FWord97 || FComplex) {
@@ -574,6 +599,13 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
     const int32_t cp = first + i;
     const int64_t charFc = fc + int64_t(i) * width;
     FCurrentCp = cp;
+    // A reference covers its one character; it closes before the next one's format.
+    if (FOpenReference && cp > FOpenReferenceCp) {
+      AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
+      FOpenReference = nullptr;
+    }
+    if (FStory == Story::Main && (FNextStart < FBookmarkStarts.size() || FNextStop < FBookmarkStops.size()))
+      BookmarkEvents(cp);
     if (FNeedParagraphRefresh) StartParagraphAt(charFc);
     bool emit = false;
     while (pageRun < ends.size() && i >= ends[pageRun]) {
@@ -591,35 +623,51 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
     if (emit) EmitChangedChars(false);
     const uint8_t b = bytes[i];
     const bool deleted = FRun.Values[DocRun::Deleted] == 1;
+    if (FStory == Story::Main && (!FFootnoteRefs.Cps.empty() || !FEndnoteRefs.Cps.empty()))
+      NoteReferenceEvents(cp, deleted);
     if (deleted && !std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1)) {
       ++i;
       continue;
     }
     const bool special = FRun.Values[DocRun::Special] == 1;
-    // Fields: the instruction between the begin mark and the separator is left out, the
-    // result kept.
     if (b == FieldBegin) {
-      ++FFieldDepth;
-      FInField = true;
+      BeginField(cp);
       ++i;
       continue;
     }
-    if (b == FieldSeparator || b == FieldEnd) {
-      if (FFieldDepth > 0 && (b == FieldEnd || FInField)) {
-        if (b == FieldEnd) --FFieldDepth;
-        FInField = false;
+    if (b == FieldSeparator) {
+      SeparateField();
+      ++i;
+      continue;
+    }
+    if (b == FieldEnd) {
+      EndField();
+      ++i;
+      continue;
+    }
+    // An instruction's characters are gathered for its field, not shown.
+    if (!FFields.empty()) {
+      auto level = std::find_if(FFields.rbegin(), FFields.rend(), [](const TDocFieldLevel& l) { return l.InInstruction; });
+      if (level != FFields.rend()) {
+        const char16_t ch = piece.Compressed ? char16_t(b) : wide[size_t(i)];
+        // An instruction has no use for the long texts a damaged file could put there.
+        if (level->Instruction.size() < 4096) level->Instruction += ch < 256 ? char(ch) : '?';
+        ++i;
+        continue;
       }
-      ++i;
-      continue;
     }
-    if (FInField) {
-      ++i;
-      continue;
-    }
-    if (special) {
+    // Paragraph, cell and section marks keep their meaning in a run marked special, as some
+    // writers give the mark after a field the field end's properties.
+    const bool structural = b == 7 || b == 12 || b == 13 || b == 14;
+    if (special && !structural) {
       // Pictures, note marks and drawn objects: the objects come with the pictures and notes
       // of the file; a symbol character is shown in its font.
       const int32_t symbol = FRun.Values[DocRun::Symbol];
+      if (b == 2 && !IsSetValue(symbol)) {
+        AppendSpecial(PlainCode::NoteMark);
+        ++i;
+        continue;
+      }
       if (IsSetValue(symbol)) {
         char16_t ch = char16_t(uint32_t(symbol) >> 16);
         if (ch >= 0xF000 && ch <= 0xF0FF) ch = char16_t(ch & 0xFF);
@@ -649,7 +697,10 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       case 7: HandleCellMark(); break;
       case 9: AppendSpecial(PlainCode::Tab); break;
       case 11: AppendSpecial(PlainCode::LineBreak); break;
-      case 12: HandleSectionBreak(cp); break;
+      case 12:
+        // A break inside a header or footer cannot end a section of the main text.
+        if (FStory == Story::Main) HandleSectionBreak(cp);
+        break;
       case 13: NewParagraph(true); break;
       case 14: AppendSpecial(FPar.Values[ParValue::Table] == 1 ? PlainCode::LineBreak : PlainCode::ColumnBreak); break;
       case 30: AppendSpecial(PlainCode::NonBreakingHyphen); break;
@@ -694,7 +745,15 @@ void TWordReader::ReadText() {
   FNeedParagraphRefresh = true;
   FPar.Reset();
   FRun.Reset();
+  LoadNoteReferences();
+  ReadBookmarks();
   ReadPieces(0);
+  // Bookmarks that end with the text.
+  BookmarkEvents(StoryRange(0).second);
+  if (FOpenReference) {
+    AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
+    FOpenReference = nullptr;
+  }
   // Stories 1 to 6 (notes, headers and footers, text boxes) are placed by their own readers.
   TDocSectionRecord last;
   if (SectionRecordAt(-1, last)) CopySectionRecord(last, FDoc.Section(FDoc.SectionCount() - 1));
@@ -715,6 +774,317 @@ void TWordReader::ReadText() {
       FDoc.TakeSection(ended);
     }
   }
+  TPar* mainLast = FContext.CurrentPar;
+  ReadNoteTexts(false);
+  ReadNoteTexts(true);
+  ReadHeadersFooters();
+  FContext.CurrentPar = mainLast;
+}
+
+TPar& TWordReader::ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field) {
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  const size_t first = pars.size();
+  NewParagraph(false);
+  AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, field.TagRef());
+  FFields.clear();
+  const size_t openBefore = FContext.OpenFields.size();
+  ReadPieces(fileStory, from, to);
+  FFields.clear();
+  // Word ends every header and note with a paragraph mark; the paragraph it began stays
+  // empty. Headers carry one more mark, whose paragraph holds nothing else.
+  if (pars.size() - first >= 2 && pars.back()->Length() == 0) {
+    pars.pop_back();
+    if (FStory == Story::HeadersFooters && pars.size() - first >= 2 && pars.back()->Length() == 1) pars.pop_back();
+  }
+  TPar& last = *pars.back();
+  if (last.Length() == 0 || last.Plain().Data()[last.Length() - 1] != PlainCode::ParEnd) {
+    AppendTag(last.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    last.Plain().AppendByte(PlainCode::ParEnd);
+  }
+  // Fields the story left open end with it, inside its enclosing field.
+  while (FContext.OpenFields.size() > openBefore) {
+    AppendTag(last.Content(), TagKinds::FieldEnd, FContext.OpenFields.back()->TagRef());
+    FContext.OpenFields.pop_back();
+  }
+  AppendTag(last.Content(), TagKinds::FieldEnd, field.TagRef());
+  FContext.CurrentPar = &last;
+  return last;
+}
+
+int32_t TWordReader::FieldTypeAt(int32_t cp) {
+  const auto at = std::lower_bound(FFieldTypes.begin(), FFieldTypes.end(), std::pair<int32_t, int32_t>(cp - FStoryBase, -1));
+  return at != FFieldTypes.end() && at->first == cp - FStoryBase ? at->second : 255;
+}
+
+TPar* TWordReader::PreviousParagraph() {
+  if (FStory == Story::Main) {
+    const int32_t last = FDoc.StoryLastPar(Story::Main);
+    return last > FDoc.StoryFirstPar(Story::Main) ? &FDoc.Par(last - 1) : nullptr;
+  }
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  return pars.size() >= 2 ? pars[pars.size() - 2].get() : nullptr;
+}
+
+void TWordReader::BeginField(int32_t cp) {
+  // Nesting beyond any real document's is damage; its marks are dropped.
+  if (FFields.size() >= 64) return;
+  TDocFieldLevel level;
+  level.Type = FieldTypeAt(cp);
+  FFields.push_back(std::move(level));
+}
+
+void TWordReader::SeparateField() {
+  if (FFields.empty()) throw TReaderError("a field separator has no field begin", 0);
+  TDocFieldLevel& level = FFields.back();
+  if (!level.InInstruction) return;
+  level.InInstruction = false;
+  for (size_t k = 0; k + 1 < FFields.size(); ++k)
+    if (FFields[k].InInstruction) return;
+  level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, FStory == Story::HeadersFooters);
+  level.StartPar = FContext.CurrentPar;
+  level.StartContent = FContext.CurrentPar->Content().Count();
+}
+
+void TWordReader::EndField() {
+  if (FFields.empty()) return;
+  TDocFieldLevel level = std::move(FFields.back());
+  FFields.pop_back();
+  for (const TDocFieldLevel& outer : FFields)
+    if (outer.InInstruction) return;
+  if (level.InInstruction) {
+    // A field without result: it is made now and shows one space.
+    level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, FStory == Story::HeadersFooters);
+    level.StartPar = FContext.CurrentPar;
+    level.StartContent = FContext.CurrentPar->Content().Count();
+  }
+  if (!level.Field) return;
+  TPar& par = *FContext.CurrentPar;
+  const bool indexEntry = level.Field->Type == 4;
+  if (!indexEntry && level.StartPar == &par && par.Content().Count() == level.StartContent) AppendText(" ", 1);
+  TPar* previous = PreviousParagraph();
+  TPar& target = par.Length() > 0 || !previous || indexEntry ? par : *previous;
+  AppendTag(target.Content(), TagKinds::FieldEnd, level.Field->TagRef());
+  auto& open = FContext.OpenFields;
+  const auto at = std::find(open.rbegin(), open.rend(), level.Field);
+  if (at != open.rend()) open.erase(std::next(at).base());
+}
+
+void TWordReader::ReadBookmarks() {
+  FBookmarks.clear();
+  FBookmarkEnds.clear();
+  FBookmarkStarts.clear();
+  FStartEnds.clear();
+  FBookmarkStops.clear();
+  FNextStart = FNextStop = 0;
+  const std::string_view ends = TableBlock(0x152, 0x110);
+  if (ends.size() < 8) return;
+  const size_t n = ends.size() / 4 - 1;
+  // The names: UTF-16 in Word 97 files when marked so, else 8-bit with a one-byte length.
+  std::vector<std::string> names;
+  const std::string_view sttb = TableBlock(0x142, 0x100);
+  const auto* d = reinterpret_cast<const uint8_t*>(sttb.data());
+  const size_t size = sttb.size();
+  size_t at = 0;
+  if (FWord97 && size >= 6) {
+    const bool wide = CfbWord(d) == 0xFFFF;
+    if (wide) at = 2;
+    const size_t count = CfbWord(d + at);
+    const size_t extra = CfbWord(d + at + 2);
+    at += 4;
+    for (size_t k = 0; k < count && k < n; ++k) {
+      std::string name;
+      if (wide) {
+        if (at + 2 > size) break;
+        const size_t length = CfbWord(d + at);
+        at += 2;
+        if (at + 2 * length > size) break;
+        for (size_t c = 0; c < length; ++c) {
+          const uint16_t ch = CfbWord(d + at + 2 * c);
+          name += ch < 256 ? char(ch) : '?';
+        }
+        at += 2 * length;
+      } else {
+        if (at + 1 > size) break;
+        const size_t length = d[at++];
+        if (at + length > size) break;
+        name.assign(reinterpret_cast<const char*>(d + at), length);
+        at += length;
+      }
+      at += extra;
+      names.push_back(std::move(name));
+    }
+  } else if (!FWord97 && size >= 2) {
+    at = 2;
+    while (at < size && names.size() < n) {
+      const size_t length = d[at++];
+      if (at + length > size) break;
+      names.emplace_back(reinterpret_cast<const char*>(d + at), length);
+      at += length;
+    }
+  }
+  for (size_t k = 0; k < n; ++k) {
+    auto bookmark = std::make_unique<TField>();
+    bookmark->Class = FieldClass::Bookmark;
+    if (k < names.size()) bookmark->Instruction = AnsiToWide(names[k], CodePageDefault);
+    FBookmarks.push_back(&FDoc.AddField(std::move(bookmark)));
+    FBookmarkEnds.push_back(-1);
+  }
+  const std::string_view starts = TableBlock(0x14A, 0x108);
+  const auto* sd = reinterpret_cast<const uint8_t*>(starts.data());
+  const size_t startCount = starts.size() >= 4 ? (starts.size() - 4) / 8 : 0;
+  for (size_t k = 0; k < n && k < startCount; ++k) {
+    FBookmarkStarts.emplace_back(int32_t(CfbDWord(sd + 4 * k)), int32_t(k));
+    FStartEnds.push_back(int16_t(CfbWord(sd + 4 * (startCount + 1) + 4 * k)));
+  }
+  const auto* ed = reinterpret_cast<const uint8_t*>(ends.data());
+  for (size_t k = 0; k < n; ++k) FBookmarkStops.emplace_back(int32_t(CfbDWord(ed + 4 * k)), int32_t(k));
+  std::stable_sort(FBookmarkStarts.begin(), FBookmarkStarts.end());
+  std::stable_sort(FBookmarkStops.begin(), FBookmarkStops.end());
+}
+
+void TWordReader::BookmarkEvents(int32_t cp) {
+  TPar& par = *FContext.CurrentPar;
+  // Positions the text has passed without meeting them (inside skipped text) are given up.
+  while (FNextStart < FBookmarkStarts.size() && FBookmarkStarts[FNextStart].first <= cp) {
+    const auto [at, k] = FBookmarkStarts[FNextStart++];
+    if (at != cp) continue;
+    AppendTag(par.Content(), TagKinds::FieldStart, FBookmarks[size_t(k)]->TagRef());
+    FBookmarkEnds[size_t(k)] = FStartEnds[size_t(k)];
+  }
+  while (FNextStop < FBookmarkStops.size() && FBookmarkStops[FNextStop].first <= cp) {
+    const auto [at, j] = FBookmarkStops[FNextStop++];
+    if (at != cp) continue;
+    size_t k = FBookmarks.size();
+    while (k > 0 && FBookmarkEnds[k - 1] != j) --k;
+    if (k == 0) continue;
+    TField& bookmark = *FBookmarks[k - 1];
+    FBookmarkEnds[k - 1] = -2;  // ended
+    // A bookmark that ends at a paragraph's start ends with the previous paragraph.
+    TPar* previous = PreviousParagraph();
+    TPar& target = par.Length() > 0 || LeadingTagsHaveFieldStart(par, bookmark) || !previous ? par : *previous;
+    AppendTag(target.Content(), TagKinds::FieldEnd, bookmark.TagRef());
+  }
+}
+
+void TWordReader::LoadNoteReferences() {
+  const auto load = [&](int32_t word97, int32_t word6, TDocNoteReferences& refs) {
+    refs = TDocNoteReferences();
+    const std::string_view table = TableBlock(word97, word6);
+    if (table.size() < 10) return;
+    const auto* d = reinterpret_cast<const uint8_t*>(table.data());
+    const size_t n = (table.size() - 4) / 6;
+    for (size_t k = 0; k < n; ++k) {
+      refs.Cps.push_back(int32_t(CfbDWord(d + 4 * k)));
+      refs.Automatic.push_back(CfbWord(d + 4 * (n + 1) + 2 * k) != 0);
+    }
+    // References out of order cannot be matched with their texts.
+    if (!std::is_sorted(refs.Cps.begin(), refs.Cps.end())) throw TReaderError("the note reference table is not in order", 0);
+    refs.Fields.assign(n, nullptr);
+  };
+  load(0xAA, 0x68, FFootnoteRefs);
+  // Only the Word 97 file information block places the endnote tables.
+  load(0x20A, -1, FEndnoteRefs);
+  FOpenReference = nullptr;
+  FOpenReferenceCp = -1;
+}
+
+void TWordReader::NoteReferenceEvents(int32_t cp, bool deleted) {
+  TPar& par = *FContext.CurrentPar;
+  for (TDocNoteReferences* refs : {&FFootnoteRefs, &FEndnoteRefs}) {
+    const auto at = std::lower_bound(refs->Cps.begin(), refs->Cps.end(), cp);
+    if (at == refs->Cps.end() || *at != cp) continue;
+    const size_t k = size_t(at - refs->Cps.begin());
+    // A deleted reference keeps its place, so the later texts still find theirs.
+    if (deleted || refs->Fields[k]) return;
+    auto reference = std::make_unique<TField>();
+    reference->Class = FieldClass::NoteReference;
+    if (refs->Automatic[k]) reference->Flags |= FieldFlags::AutoNumbered;
+    TField& added = FDoc.AddField(std::move(reference));
+    refs->Fields[k] = &added;
+    AppendTag(par.Content(), TagKinds::FieldStart, added.TagRef());
+    FOpenReference = &added;
+    FOpenReferenceCp = cp;
+    return;
+  }
+}
+
+void TWordReader::ReadNoteTexts(bool endnotes) {
+  TDocNoteReferences& refs = endnotes ? FEndnoteRefs : FFootnoteRefs;
+  const std::string_view table = endnotes ? TableBlock(0x212, -1) : TableBlock(0xB2, 0x70);
+  const int32_t fileStory = endnotes ? 4 : 1;
+  const auto [storyStart, storyEnd] = StoryRange(fileStory);
+  const int32_t storyLength = storyEnd - storyStart;
+  if (table.size() < 8 || storyLength <= 0) return;
+  std::vector<int32_t> cps;
+  for (size_t at = 0; at + 4 <= table.size(); at += 4)
+    cps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(table.data()) + at)));
+  FStory = endnotes ? Story::Endnotes : Story::Footnotes;
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  pars.clear();
+  // The table ends with the end of the story and one more position after the last note.
+  for (size_t j = 0; j + 2 < cps.size(); ++j) {
+    if (j >= refs.Cps.size())
+      throw TReaderError(std::string(endnotes ? "an endnote" : "a footnote") + " has no reference in the text", 0);
+    const int32_t from = cps[j];
+    const int32_t to = cps[j + 1];
+    TField* reference = refs.Fields[j];
+    // The text of a deleted reference goes with it.
+    if (!reference || from < 0 || to <= from || to > storyLength) continue;
+    auto text = std::make_unique<TField>();
+    text->Class = FieldClass::NoteText;
+    text->NoteType = endnotes ? 1 : 0;
+    text->NoteRef = reference;
+    TField& added = FDoc.AddField(std::move(text));
+    reference->NoteText = &added;
+    ReadEnclosed(fileStory, from, to, added);
+  }
+  const int32_t story = FStory;
+  FStory = Story::Main;
+  for (TParPtr& par : pars) FDoc.AppendPar(story, std::move(par));
+  pars.clear();
+}
+
+void TWordReader::ReadHeadersFooters() {
+  // The file counts its stories main text, footnotes, headers, ...
+  constexpr int32_t HeaderFileStory = 2;
+  // Word 6 files list only the headers that exist, so their table does not map onto the
+  // sections' slots; their headers and footers are not read.
+  if (!FWord97) return;
+  const std::string_view table = TableBlock(0xF2, 0xB0);
+  const auto [storyStart, storyEnd] = StoryRange(HeaderFileStory);
+  const int32_t storyLength = storyEnd - storyStart;
+  if (table.size() < 4 || storyLength <= 0) return;
+  std::vector<int32_t> cps;
+  for (size_t at = 0; at + 4 <= table.size(); at += 4)
+    cps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(table.data()) + at)));
+  // The first six entries are the note separators, not headers of a section.
+  constexpr size_t Separators = 6;
+  // Word's order of the six stories of a section.
+  static constexpr int32_t slots[6] = {HeaderFooterSlot::EvenHeader, HeaderFooterSlot::OddHeader,
+                                       HeaderFooterSlot::EvenFooter, HeaderFooterSlot::OddFooter,
+                                       HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
+  FStory = Story::HeadersFooters;
+  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(Story::HeadersFooters - 1)];
+  pars.clear();
+  for (size_t j = Separators; j + 1 < cps.size(); ++j) {
+    const size_t entry = j - Separators;
+    const int32_t section = int32_t(entry / 6);
+    if (section >= FDoc.SectionCount()) break;
+    const int32_t from = cps[j];
+    const int32_t to = cps[j + 1];
+    // An empty entry is a story the section does not have; one outside the story is damaged.
+    if (from < 0 || to <= from || to > storyLength) continue;
+    auto area = std::make_unique<TField>();
+    area->Class = FieldClass::HeaderFooter;
+    TField& field = FDoc.AddField(std::move(area));
+    TPar& last = ReadEnclosed(HeaderFileStory, from, to, field);
+    FDoc.Section(section).HeaderFooter[size_t(slots[entry % 6])] = &field;
+    FContext.CurrentPar = &last;
+  }
+  FStory = Story::Main;
+  // The loader leaves the stories of this format to the reader.
+  for (TParPtr& par : pars) FDoc.AppendPar(Story::HeadersFooters, std::move(par));
+  pars.clear();
 }
 
 }  // namespace tessarin

@@ -20,10 +20,12 @@ namespace tessarin {
 
 class TAutoList;
 class TDoc;
+class TField;
 class TLoadContext;
 class TSection;
 class TStyle;
 class TStyleList;
+class TPar;
 struct TListLevel;
 
 // A stream held whole; every read names its offset and length and is checked against the
@@ -148,6 +150,24 @@ struct TDocBinTable {
   std::string RunBytes;         // the cached run's property bytes (paragraphs: with the style)
 };
 
+// The note references of one kind: their positions in the main text, whether each shows the
+// automatic number, and the field made for each (nullptr until met, or when deleted).
+struct TDocNoteReferences {
+  std::vector<int32_t> Cps;
+  std::vector<bool> Automatic;
+  std::vector<TField*> Fields;
+};
+
+// A field being read: where it began, its instruction so far, and the field once made.
+struct TDocFieldLevel {
+  int32_t Type = 255;        // from the story's field table; 255 none
+  std::string Instruction;   // 8-bit text
+  bool InInstruction = true;
+  TField* Field = nullptr;
+  TPar* StartPar = nullptr;  // where the start tag went, and the content size after it
+  int32_t StartContent = 0;
+};
+
 class TWordReader {
 public:
   static constexpr int32_t FibSize = 1536;
@@ -209,7 +229,30 @@ public:
   void LoadBinTable(int32_t word97, int32_t word6, TDocBinTable& table);
   // The property bytes of the run holding fc; false when no page holds it.
   bool LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph);
-  void ReadPieces(int32_t story);
+  // The characters of a story, or of its part [from, to) counted from the story's start.
+  void ReadPieces(int32_t story, int32_t from = 0, int32_t to = INT32_MAX);
+  // The field type the story's field table gives for a field beginning at cp; 255 none.
+  int32_t FieldTypeAt(int32_t cp);
+  void BeginField(int32_t cp);
+  void SeparateField();
+  void EndField();
+  // The paragraph before the current one in the story being read; nullptr when none.
+  TPar* PreviousParagraph();
+  // The bookmarks' names and positions; their fields join the document before the text.
+  void ReadBookmarks();
+  // At a main-text position: the bookmark starts and ends there.
+  void BookmarkEvents(int32_t cp);
+  // Loads the footnote and endnote reference tables before the main text.
+  void LoadNoteReferences();
+  // At a main-text position: opens the note reference that starts here.
+  void NoteReferenceEvents(int32_t cp, bool deleted);
+  // The footnote or endnote texts, each linked with its reference.
+  void ReadNoteTexts(bool endnotes);
+  // Reads [from, to) of a file story into a paragraph range of the model story that the field
+  // encloses; returns the paragraph that took the end tag.
+  TPar& ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field);
+  // The header and footer story, each entry of the header table into its section's slot.
+  void ReadHeadersFooters();
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
@@ -264,10 +307,24 @@ public:
   TCharFormat FEmitted;
   int32_t FCodePage = 0;      // of the current code-page run; 0 none
   bool FNeedParagraphRefresh = true;  // a paragraph was started and has no formats yet
-  bool FInField = false;      // skipping a field's instruction
-  int32_t FFieldDepth = 0;
+  std::vector<TDocFieldLevel> FFields;  // the open fields, innermost last
+  int32_t FFieldStory = -1;              // the file story whose field table is loaded
+  std::vector<std::pair<int32_t, int32_t>> FFieldTypes;  // story position, type
+  int32_t FStoryBase = 0;                // the first position of the file story being read
   int64_t FCharsRead = 0;
   int32_t FCurrentCp = 0;
+  std::vector<TField*> FBookmarks;
+  std::vector<int32_t> FBookmarkEnds;                        // per bookmark its end index; -1 before its start
+  std::vector<std::pair<int32_t, int32_t>> FBookmarkStarts;  // position, bookmark (with the end index in FStartEnds)
+  std::vector<int32_t> FStartEnds;
+  std::vector<std::pair<int32_t, int32_t>> FBookmarkStops;   // position, end index
+  size_t FNextStart = 0;
+  size_t FNextStop = 0;
+  TDocNoteReferences FFootnoteRefs;
+  TDocNoteReferences FEndnoteRefs;
+  TField* FOpenReference = nullptr;  // waits for the character after its mark
+  int32_t FOpenReferenceCp = -1;
+  int32_t FStory = 0;  // the story whose paragraphs are being read (Story::Main or HeadersFooters)
 };
 
 }  // namespace tessarin

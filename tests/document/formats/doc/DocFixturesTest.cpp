@@ -94,6 +94,36 @@ std::string Dump(TDoc& doc) {
     }
     out << "] " << builder.Describe(par) << "\n";
   }
+  for (const auto& [story, title] : {std::pair{Story::Footnotes, "footnotes"}, std::pair{Story::Endnotes, "endnotes"}}) {
+    if (doc.StoryCount(story) == 0) continue;
+    out << "== " << title << "\n";
+    for (int32_t i = doc.StoryFirstPar(story); i <= doc.StoryLastPar(story); ++i) out << builder.Describe(doc.Par(i)) << "\n";
+  }
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    const TField& field = doc.Field(i);
+    if (field.Class == FieldClass::Bookmark) {
+      out << "bookmark {<#" << field.TagRef() << "} ";
+      for (char16_t c : field.Instruction) out << (c < 128 ? char(c) : '?');
+      out << "\n";
+    }
+    if (field.Class == FieldClass::Field) {
+      out << "field {<#" << field.TagRef() << "} type " << int32_t(field.Type) << " ";
+      for (char16_t c : field.Instruction) out << (c < 128 ? char(c) : '?');
+      out << "\n";
+    }
+    if (field.Class == FieldClass::NoteText && field.NoteRef)
+      out << "note {<#" << field.TagRef() << "} type " << int32_t(field.NoteType) << " of {<#" << field.NoteRef->TagRef()
+          << "} automatic " << ((field.NoteRef->Flags & FieldFlags::AutoNumbered) != 0) << "\n";
+  }
+  if (doc.StoryCount(Story::HeadersFooters) > 0) {
+    out << "== headers\n";
+    for (int32_t i = doc.StoryFirstPar(Story::HeadersFooters); i <= doc.StoryLastPar(Story::HeadersFooters); ++i)
+      out << builder.Describe(doc.Par(i)) << "\n";
+    for (int32_t i = 0; i < doc.SectionCount(); ++i)
+      for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot)
+        if (const TField* field = doc.Section(i).HeaderFooter[size_t(slot)])
+          out << "section " << i << " slot " << slot << " {<#" << field->TagRef() << "}\n";
+  }
   out << "== styles\n";
   for (int32_t i = 0; i < doc.Styles().Count(); ++i) {
     const TStyle& style = doc.Styles().Style(i);
@@ -128,7 +158,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
@@ -156,6 +186,7 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
        MessageKind::Information},
       {"table-bit-cleared.doc", "its table stream 0Table is missing", MessageKind::Error},
       {"plex-past-stream.doc", "the 1Table stream ends before the bytes 2147483392", MessageKind::Error},
+      {"field-separator-alone.doc", "a field separator has no field begin", MessageKind::Error},
   };
   for (const auto& c : cases) {
     TDoc doc(true);
