@@ -412,13 +412,8 @@ void WriteUpdate(TDoc& doc, const TQueuedUpdate& update, TDocPos& caret) {
   }
   TField& field = *update.Field;
   TFieldIndex& index = doc.FieldIndex();
-  const bool indexClean = !index.IsDirty();
   index.AddFieldMarkStep(field, range.Finish.Par, 0, true, true, range.Finish.Offset);
   index.AddFieldMarkStep(field, range.Start.Par, 0, true, false, range.Start.Offset);
-  // Thousands of updates each rebuilding the whole index would grow with the square of the
-  // document; the index is corrected by hand where that is sure to match a rebuild.
-  TFieldIndex::TLiftedField lifted;
-  if (indexClean) lifted = index.Lift(field, range.Start, range.Finish);
   const int32_t oldEnd = range.Finish.Offset;
   const int32_t oldEndPar = range.Finish.Par;
   {
@@ -441,10 +436,8 @@ void WriteUpdate(TDoc& doc, const TQueuedUpdate& update, TDocPos& caret) {
   } else if (caret.Par > oldEndPar) {
     caret.Par -= oldEndPar - range.Start.Par;
   }
-  const bool putBack = index.StillLifted(lifted);
   index.AddFieldMarkStep(field, range.Start.Par, LastMarkRank, false, false, range.Start.Offset);
   index.AddFieldMarkStep(field, end.Par, LastMarkRank, false, true, end.Offset);
-  if (putBack) index.PutBack(lifted, range.Start.Par, end.Par);
 }
 
 void UpdateTargets(TDoc& doc, std::vector<TDocRange> targets, const TFieldTypeSet& types, TUpdateContext& context) {

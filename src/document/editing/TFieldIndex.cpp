@@ -65,7 +65,6 @@ void TFieldIndex::Refresh() {
   const bool full = first == UndefValue || !FIndexBuilt;
   if (full) {
     Scan(0, lastPar, true);
-    ++FWholeScans;
   } else {
     const int32_t from = std::clamp(first, 0, std::max(lastPar, 0));
     const int32_t to = last == INT32_MAX ? lastPar : std::clamp(last, from, std::max(lastPar, 0));
@@ -447,70 +446,6 @@ void TFieldIndex::AddFieldMarkStep(TField& field, int32_t par, int32_t rank, boo
                                    int32_t offset) {
   Steps().AddFieldMarkStep(field, par, rank, remove, isEnd, offset);
   MarkDirty();
-}
-
-// Whether a field mark of any field sits at the position.
-bool TFieldIndex::HasFieldMarkAt(const TDocPos& pos) {
-  if (pos.Par < 0 || pos.Par >= FDoc.ParCount()) return true;
-  TPar& par = FDoc.Par(pos.Par);
-  const uint8_t* d = par.Content().Data();
-  const int32_t count = par.Content().Count();
-  int32_t offset = 0;
-  for (int32_t i = 0; i < count && offset <= pos.Offset;) {
-    if (d[i] != 0) {
-      ++offset;
-      ++i;
-      continue;
-    }
-    if (i + TagSize > count) break;
-    const uint8_t kind = TagKind(d + i);
-    if (IsCharKind(kind)) {
-      ++offset;
-    } else if ((kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) && offset == pos.Offset) {
-      return true;
-    }
-    i += TagSize;
-  }
-  return false;
-}
-
-TFieldIndex::TLiftedField TFieldIndex::Lift(TField& field, const TDocPos& start, const TDocPos& finish) {
-  TLiftedField lifted;
-  // Only a list that was complete before the marks went can be corrected by hand: the caller
-  // found it clean, and the lifting alone asked for the whole refresh.
-  const bool wholeDue = IsDirty() && FDoc.FieldRefreshRange().first == UndefValue;
-  if (!FIndexBuilt || !wholeDue || !FInList.count(&field)) return lifted;
-  const auto at = std::find(FFieldList.begin(), FFieldList.end(), &field);
-  if (at == FFieldList.end()) return lifted;
-  // Fields nested in it would lose their parent, and a neighbour's mark at either place could
-  // change the order of the marks when they go back: both take the whole refresh.
-  if (std::next(at) != FFieldList.end() && (*std::next(at))->Parent == &field) return lifted;
-  if (HasFieldMarkAt(start) || HasFieldMarkAt(finish)) return lifted;
-  lifted.Field = &field;
-  lifted.At = size_t(at - FFieldList.begin());
-  lifted.Parent = field.Parent;
-  lifted.EndParent = field.EndParent;
-  FFieldList.erase(at);
-  FInList.erase(&field);
-  FDoc.SetState(DocState::FieldIndexDirty, false);
-  lifted.Scans = FWholeScans;
-  return lifted;
-}
-
-bool TFieldIndex::StillLifted(const TLiftedField& lifted) {
-  if (!lifted.Field) return false;
-  if (IsDirty() && FDoc.FieldRefreshRange().first == UndefValue) return false;
-  Refresh();
-  return lifted.Scans == FWholeScans && lifted.At <= FFieldList.size() && !FInList.count(lifted.Field);
-}
-
-void TFieldIndex::PutBack(const TLiftedField& lifted, int32_t firstPar, int32_t lastPar) {
-  FFieldList.insert(FFieldList.begin() + std::ptrdiff_t(lifted.At), lifted.Field);
-  FInList.insert(lifted.Field);
-  lifted.Field->Parent = lifted.Parent;
-  lifted.Field->EndParent = lifted.EndParent;
-  FDoc.SetState(DocState::FieldIndexDirty, false);
-  MarkDirty(firstPar, lastPar);
 }
 
 void TFieldIndex::InsertFieldStep(TField& field, int32_t startPar, int32_t startOffset, int32_t endPar,

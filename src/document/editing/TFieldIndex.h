@@ -175,30 +175,12 @@ public:
   // Recorded mark changes, through the installed steps (TNotAvailable without them).
   void AddFieldMarkStep(TField& field, int32_t par, int32_t rank, bool remove, bool isEnd, int32_t offset);
   void InsertFieldStep(TField& field, int32_t startPar, int32_t startOffset, int32_t endPar, int32_t endOffset);
-  // An edit that lifts one field's marks, rewrites what lies between them and puts them back
-  // would otherwise cost a scan of the whole document. Lift (with the marks just taken out and
-  // the index clean before) takes the field out of the list; PutBack, with the marks in again,
-  // returns it to its place and corrects the places in its paragraphs. PutBack keeps the whole
-  // refresh due whenever anything else changed the marks meanwhile.
-  struct TLiftedField {
-    TField* Field = nullptr;
-    size_t At = 0;
-    TField* Parent = nullptr;
-    TField* EndParent = nullptr;
-    uint64_t Scans = 0;
-  };
-  TLiftedField Lift(TField& field, const TDocPos& start, const TDocPos& finish);
-  // Before the marks go back: whether the list still differs from the marks by the lifted field
-  // alone. Refreshes a pending span.
-  bool StillLifted(const TLiftedField& lifted);
-  void PutBack(const TLiftedField& lifted, int32_t firstPar, int32_t lastPar);
   // Borrowed; nullptr uninstalls.
   void SetMarkSteps(IFieldMarkSteps* steps) { FSteps = steps; }
 
 private:
   IFieldMarkSteps& Steps();
   void Scan(int32_t firstPar, int32_t lastPar, bool full);
-  bool HasFieldMarkAt(const TDocPos& pos);
   void UpdateBookmarkNames(const std::vector<TBookmarkName>& found);
   void RebuildLockFragment();
   bool Keeps(const TField& field, const TDocPos& pos, const TFieldTypeSet& skipTypes, uint8_t fieldType,
@@ -211,7 +193,6 @@ private:
   std::vector<TField*> FFieldList;
   std::unordered_set<const TField*> FInList;  // the fields of FFieldList
   bool FIndexBuilt = false;                   // a whole refresh has run
-  uint64_t FWholeScans = 0;
   std::vector<TBookmarkName> FBookmarkNames;
   std::vector<TBookmarkName> FSortedBookmarkNames;
   std::vector<TField*> FIndexEntries;
