@@ -582,6 +582,13 @@ void UpdateAllFields(TDoc& doc, const TCompoundFragment* fragment, const TDocRan
   PaginateAll(doc);
 }
 
+void UpdateMainStoryFields(TDoc& doc) {
+  TDocRange range;
+  const int32_t last = doc.StoryLastPar(Story::Main);
+  MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, std::max(doc.Par(last).Length() - 1, 0), range);
+  UpdateAllFields(doc, nullptr, &range);
+}
+
 void SetUserActivity(IUserActivity* activity) { GActivity = activity; }
 
 bool AutoUpdateFields(TDoc& doc) {

@@ -56,6 +56,8 @@ void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TDocRange*
 // Nothing without fields; otherwise the default set over the fragment or the range, with the
 // document paginated before and after.
 void UpdateAllFields(TDoc& doc, const TCompoundFragment* fragment, const TDocRange* range);
+// UpdateAllFields over the whole main story.
+void UpdateMainStoryFields(TDoc& doc);
 
 // The counts that header and footer fields show between automatic updates.
 struct TStoredFieldCounts {

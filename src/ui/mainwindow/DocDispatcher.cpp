@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "document/editing/FieldUpdate.h"
 #include "document/editing/Paste.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/SafeCopies.h"
@@ -13,6 +14,7 @@
 #include "document/io/DocWriters.h"
 #include "document/io/TDocSaver.h"
 #include "document/model/TDoc.h"
+#include "document/model/TSubOperation.h"
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
 #include "foundation/StoredPath.h"
@@ -82,6 +84,25 @@ std::vector<fs::path> RunFoldersOfThisUser() {
   }
   std::sort(folders.begin(), folders.end());
   return folders;
+}
+
+// Stored field results go stale between sessions (dates, file names, page numbers), so a document
+// shows them recomputed as it comes up. That is not the user's edit: it leaves no undo step and
+// keeps the document as modified (or not) as it was loaded.
+void UpdateFieldsOfFreshDocument(TDoc& doc) {
+  if (doc.UndoList().Count() != 0) return;
+  const TSavePoints savePoints = doc.SavePoints();
+  const bool modified = doc.Modified();
+  const bool unchanged = doc.HasState(EditState::UnchangedSinceLoad);
+  try {
+    UpdateMainStoryFields(doc);
+  } catch (const TNotAvailable&) {
+    // Without the field updates installed the stored results stay.
+  }
+  doc.DropUndoHistory();
+  doc.SavePoints() = savePoints;
+  doc.SetModified(modified);
+  doc.SetState(EditState::UnchangedSinceLoad, unchanged);
 }
 
 }  // namespace
@@ -218,6 +239,7 @@ bool TDocDispatcher::OpenDocument(const fs::path& givenName, int32_t format, uin
   ++FCreatedCount;
   if (!(FFlags & DispatcherFlag::OpeningReloadList)) FWindows.ClearStatusMessage();
   added.PopState();
+  UpdateFieldsOfFreshDocument(added);
   FWindows.RequestRefresh();
   return true;
 }
@@ -358,6 +380,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
     doc->DropUndoHistory();
     doc->SavePoints().File = -1;
     doc->SetModified(false);
+    UpdateFieldsOfFreshDocument(*doc);
   } catch (const TAbort&) {
     return false;
   } catch (const std::exception&) {

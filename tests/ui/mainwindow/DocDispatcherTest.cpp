@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/Fields.h"
+#include "document/layout/PaginationFixture.h"
 #include "document/io/SafeCopies.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
@@ -33,6 +35,32 @@ void TypeInto(TDoc& doc, char c) {
 }
 
 class DocDispatcherTest : public TDispatcherTest {};
+
+// The fake line layout of the layout tests, for the pagination that field updates run.
+class TInstalledLayout {
+public:
+  TInstalledLayout() {
+    CreateKerningManager(FontManager());
+    LineBreakingServices() = {&FMeasurer, &FLocale, &FBoxes, &FWords, &FLabels, &FWindow};
+    LineBreakingServices().Boxes = &BoxTreeLineBoxes();
+    SetLineLayout(&ParagraphLineLayout());
+  }
+  ~TInstalledLayout() {
+    SetLineLayout(nullptr);
+    LineBreakingServices() = {};
+    FreeKerningManager();
+  }
+  TInstalledLayout(const TInstalledLayout&) = delete;
+  TInstalledLayout& operator=(const TInstalledLayout&) = delete;
+
+private:
+  TCountingMeasurer FMeasurer;
+  TFakeLocale FLocale{'.'};
+  TFakeLineBoxes FBoxes;
+  TFakeWordQueries FWords;
+  TFakeListLabels FLabels;
+  TFakeDocWindow FWindow;
+};
 
 TEST_F(DocDispatcherTest, TheHundredthDocumentOpensTheNextIsRefusedButASafeCopyStillComesBack) {
   for (int32_t i = 0; i < TDocDispatcher::MaxOpenDocs; ++i) ASSERT_TRUE(Dispatcher->NewDocument("", 0, false)) << i;
@@ -123,6 +151,28 @@ TEST_F(DocDispatcherTest, ClosingTheLastDocumentLeavesNoActiveOneAndKeepsItsWind
   EXPECT_EQ(Dispatcher->DocCount(), 0);
   EXPECT_EQ(Dispatcher->ActiveDoc(), nullptr);
   EXPECT_FALSE(Options().NewDoc.Maximize);
+}
+
+TEST_F(DocDispatcherTest, OpenedAndNewDocumentsShowTheirMainFieldsUpdatedWithoutAChange) {
+  RegisterFieldAndSectionBodies();
+  TInstalledLayout layout;
+  const std::string field = "{\\field{\\*\\fldinst FILENAME}{\\fldrslt stale}}";
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("report.rtf", "Name: " + field), DetectDocFormat, 0));
+  TDoc& opened = Dispatcher->Doc(0);
+  const std::string text = MainText(opened);
+  EXPECT_NE(text.find("report.rtf"), std::string::npos) << text;
+  EXPECT_EQ(text.find("stale"), std::string::npos) << text;
+  EXPECT_FALSE(opened.Modified());
+  EXPECT_FALSE(opened.CanUndo());
+
+  // A new document takes its name from the template's fields at once.
+  fs::create_directories(Templates);
+  WriteText(Templates / "Normal.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 " + field + "\\par}");
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  TDoc& fresh = Dispatcher->Doc(1);
+  EXPECT_NE(MainText(fresh).find(fresh.FileName().filename().string()), std::string::npos) << MainText(fresh);
+  EXPECT_FALSE(fresh.Modified());
+  EXPECT_FALSE(fresh.CanUndo());
 }
 
 TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplateFileOrTheBuiltInOneWhenItIsMissing) {
