@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProcess>
@@ -68,6 +69,7 @@
 #include "ui/commands/FontCommands.h"
 #include "ui/commands/ParagraphCommands.h"
 #include "ui/commands/ViewCommands.h"
+#include "ui/commands/WindowCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -115,6 +117,11 @@
 namespace tessarin {
 
 namespace {
+
+QMdiSubWindow* DocFrameOf(TDoc& doc) {
+  TDocForm* form = DocFormOf(doc);
+  return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
+}
 
 // "Document \"%s\" has been modified. Save changes?" among the optional messages.
 constexpr int32_t SaveChangesMessage = 6;
@@ -594,12 +601,29 @@ void TProgramParts::CreateMainWindow() {
   };
   view.RefreshUI = RefreshUiNow;
   InstallViewCommands(std::move(view));
+  TWindowCommandHooks windows;
+  windows.DocArea = [&form] { return form.DocArea(); };
+  windows.DocWindows = [] {
+    std::vector<QMdiSubWindow*> frames;
+    if (!HasDocDispatcher()) return frames;
+    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) frames.push_back(DocFrameOf(DocDispatcher().Doc(n)));
+    return frames;
+  };
+  windows.CommandWindow = []() -> QMdiSubWindow* {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    return doc ? DocFrameOf(*doc) : nullptr;
+  };
+  windows.RefreshUI = RefreshUiNow;
+  THelpCommandHooks help;
+  help.PlaySound = [this](int32_t event) { PlaySoundEvent(event, false); };
+  InstallWindowAndHelpCommands(std::move(windows), std::move(help), &form);
   ServeOtherInstances(form);
 }
 
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
+    UninstallWindowAndHelpCommands();
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();

@@ -11,6 +11,8 @@
 #include "document/model/THighlighting.h"
 #include "document/model/TSection.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/mainwindow/MainForm.h"
 
@@ -83,9 +85,29 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
     EXPECT_FALSE(manager.IsEnabled(id)) << id;
     EXPECT_EQ(manager.GetDisabledReason(), "it is not available in this version") << id;
   }
-  for (const int32_t id : {180, 3740, 212100, 8100, 6000, 6060, 6174, 7200}) {
-    EXPECT_TRUE(manager.IsEnabled(id)) << id;
+  for (const int32_t id : {180, 3740, 212100, 8100, 6000, 6060, 6174, 7200, 90000, 90020, 90040, 90060, 90105,
+                           101220}) {
+    EXPECT_TRUE(manager.IsEnabled(id)) << id << " " << manager.GetDisabledReason();
   }
+}
+
+// The window commands act on the main window's own document windows.
+TEST_F(ProgramPartsTest, MinimizeAllAndItsUndoRunOnTheDocumentWindows) {
+  TDoc& first = Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  TCommandManager& manager = CommandManager();
+  EXPECT_FALSE(manager.IsEnabled(90080)) << "nothing is minimised yet";
+  ASSERT_TRUE(manager.IsEnabled(90060));
+  manager.Execute(90060);
+  for (TDoc* doc : {&first, &second}) EXPECT_TRUE(DocFormOf(*doc)->parentWidget()->isMinimized());
+  EXPECT_FALSE(manager.IsEnabled(90060)) << "every window is minimised";
+  ASSERT_TRUE(manager.IsEnabled(90080));
+  manager.Execute(90080);
+  for (TDoc* doc : {&first, &second}) EXPECT_FALSE(DocFormOf(*doc)->parentWidget()->isMinimized());
+  EXPECT_FALSE(manager.IsEnabled(90080));
+  ASSERT_TRUE(manager.IsEnabled(90106));
+  manager.Execute(90106);
+  EXPECT_EQ(Form->ActiveDocForm(), DocFormOf(second));
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
+#include "document/model/THighlighting.h"
+#include "document/model/TSection.h"
 #include "document/model/TDocView.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
@@ -46,7 +50,11 @@ bool TViewCommands::Handles(int32_t id) {
     case 6195:
     case 6196:
     case 7200:
+    case 7350:
+    case 7400:
+    case 7401:
     case 7410:
+    case 8050:
     case 8100:
     case 8101:
     case 8102:
@@ -59,6 +67,8 @@ bool TViewCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   if (!OptionsExist() || !FHooks.CommandDoc) return false;
   if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
+  if (id == 8050) return HighlightServices() != nullptr;
+  if (id == 7350 || id == 7400 || id == 7401) return LayoutUpdate() != nullptr;
   return true;
 }
 
@@ -96,6 +106,12 @@ void TViewCommands::Execute(int32_t id) {
     case 7410:
       // The document shows the white space itself before it opens the headers and footers.
       doc->ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+      break;
+    case 7350: SwitchHeaderFooter(*doc); break;
+    case 7400:
+    case 7401: ShowNeighbourHeaderFooter(*doc, id == 7401); break;
+    case 8050:
+      if (IHighlightServices* services = HighlightServices()) services->ShowMoreSelections(*doc);
       break;
     case 8100:
     case 8101:
@@ -139,6 +155,44 @@ void TViewCommands::ZoomStep(TDoc& doc, bool zoomIn) {
   const int32_t zoom = doc.View().Zoom();
   const int32_t next = std::clamp(zoomIn ? (zoom / 10 + 1) * 10 : ((zoom + 9) / 10 - 1) * 10, MinZoom, MaxZoom);
   FHooks.ExecuteWithParam(Cmd::Zoom, TZoomParam{int16_t(next), ZoomModes::Percent});
+}
+
+// The other kind of area on the page being edited: the footer for a header, else the header.
+void TViewCommands::SwitchHeaderFooter(TDoc& doc) {
+  ILayoutUpdate* layout = LayoutUpdate();
+  TField* edited = doc.EditedHeaderFooter();
+  if (!layout || !edited) return;
+  const int32_t page = doc.EditedHeaderFooterPage();
+  if (page < 0 || page >= doc.PageCount()) return;
+  const bool editingHeader = layout->PageHeaderFooter(doc, page, false) == edited;
+  if (TField* other = layout->PageHeaderFooter(doc, page, editingHeader)) doc.EnterHeaderFooter(other, page);
+}
+
+// The nearest page before (after) the edited one that shows a different area of the same kind.
+// Beyond the pages a section's different first page and odd/even pages add, every page repeats
+// an area already seen, so only those first pages of each section count.
+void TViewCommands::ShowNeighbourHeaderFooter(TDoc& doc, bool next) {
+  ILayoutUpdate* layout = LayoutUpdate();
+  TField* edited = doc.EditedHeaderFooter();
+  if (!layout || !edited) return;
+  const int32_t from = doc.EditedHeaderFooterPage();
+  if (from < 0 || from >= doc.PageCount()) return;
+  const bool footer = layout->PageHeaderFooter(doc, from, false) != edited;
+  if (next && !doc.HasState(DocState::PaginationComplete)) layout->PaginateAll(doc);
+  TSection* fromSection = &doc.SectionOfPage(from);
+  for (int32_t page = next ? from + 1 : from - 1; page >= 0 && page < doc.PageCount(); page += next ? 1 : -1) {
+    TField* area = layout->PageHeaderFooter(doc, page, footer);
+    if (!area) continue;
+    TSection* section = &doc.SectionOfPage(page);
+    if (area == edited && section == fromSection) continue;
+    int32_t firstOfSection = page;
+    while (firstOfSection > 0 && &doc.SectionOfPage(firstOfSection - 1) == section) --firstOfSection;
+    const TPageParams& params = section->PageParams;
+    const int32_t counted = 1 + (params.DifferentFirstPage ? 1 : 0) + (params.DifferentOddEven ? 1 : 0);
+    if (page - firstOfSection >= counted) continue;
+    doc.EnterHeaderFooter(area, page);
+    return;
+  }
 }
 
 TViewCommands& InstallViewCommands(TViewCommandHooks hooks) {

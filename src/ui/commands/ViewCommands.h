@@ -1,7 +1,8 @@
 // ViewCommands.h — the commands of the view block that this version runs: formatting marks, page
-// margin borders, rulers and scroll bars, the zoom steps and fits, the view modes, opening and
-// closing the headers and footers, and hiding the white space between pages. The other numbers of
-// the block go on to Others; without it they stay unavailable, so no menu, bar or key offers them.
+// margin borders, rulers and scroll bars, the zoom steps and fits, the view modes, opening,
+// closing, switching and paging through the headers and footers, showing more of a highlight,
+// and hiding the white space between pages. The other numbers of the block go on to Others;
+// without it they stay unavailable, so no menu, bar or key offers them.
 #pragma once
 #include <any>
 #include <cstdint>
@@ -49,6 +50,8 @@ private:
   void LayoutRefresh(TDoc& doc);
   void StoreViewFlags(TDoc& doc);
   void ZoomStep(TDoc& doc, bool zoomIn);
+  void SwitchHeaderFooter(TDoc& doc);
+  void ShowNeighbourHeaderFooter(TDoc& doc, bool next);
 
   TViewCommandHooks FHooks;
 };

@@ -28,6 +28,7 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/filedialogs/FileDialogSet.h"
+#include "ui/commands/WindowCommands.h"
 #include "ui/mainwindow/FileKinds.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -57,6 +58,10 @@ int32_t TMainFormServices::WindowState(TDoc& doc) {
   if (!frame) return 0;
   if (frame->isMinimized()) return 1;
   return frame->isMaximized() ? 2 : 0;
+}
+
+bool TMainFormServices::HasWindowsMinimizedByMinimizeAll() {
+  return FForm.DocArea() && AnyMinimizedByMinimizeAll(*FForm.DocArea());
 }
 
 bool TMainFormServices::MainWindowAcceptsInput() {

@@ -23,7 +23,7 @@ public:
   std::vector<TDoc*> OpenDocuments() override;
   TDoc* VizariVevaDoc() override;
   int32_t WindowState(TDoc& doc) override;
-  bool HasWindowsMinimizedByMinimizeAll() override { return false; }
+  bool HasWindowsMinimizedByMinimizeAll() override;
   int64_t WritingTime(TDoc&) override { return 0; }
   void AddEditingTime(TDoc&) override {}
   bool ClosedDocumentsWritingData() override { return false; }

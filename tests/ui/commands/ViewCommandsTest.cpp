@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/model/PageOpsTestHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocView.h"
 #include "foundation/TOptions.h"
@@ -127,6 +128,75 @@ TEST_F(ViewCommandsTest, WhatTheBlockDoesNotRunGoesToOthersOrStaysUnavailable) {
   EXPECT_FALSE(bare.Runs(6170)) << "no zoom without the parameter commands";
   EXPECT_FALSE(bare.Runs(7000));
   EXPECT_TRUE(bare.Runs(6060));
+}
+
+
+// Pages 0..3: the first page shows its own header and footer, the others the section's usual ones.
+class ViewHeaderFooterTest : public test::TEditFixture {
+protected:
+  void SetUp() override {
+    TEditFixture::SetUp();
+    Document = Doc(test::TStoryTexts{"Body\n", {}, {}, "{<h1}H1{par}{>h1}{<f1}F1{par}{>f1}{<h2}H2{par}{>h2}{<f2}F2{par}{>f2}"});
+    for (const char* name : {"h1", "f1", "h2", "f2"}) Builder.Field(name).Class = FieldClass::HeaderFooter;
+    test::AddPages(*Document, 4);
+    Areas.PageAreas[0] = {&Area("h1"), &Area("f1")};
+    for (int32_t page = 1; page < 4; ++page) Areas.PageAreas[page] = {&Area("h2"), &Area("f2")};
+    TViewCommandHooks hooks;
+    hooks.CommandDoc = [this] { return Document.get(); };
+    Commands = std::make_unique<TViewCommands>(hooks);
+  }
+  TField& Area(const char* name) { return Builder.Field(name); }
+  std::pair<TField*, int32_t> Edited() const {
+    return {Document->EditedHeaderFooter(), Document->EditedHeaderFooterPage()};
+  }
+
+  test::TAreaLayout Areas{Layout};
+  test::TFakeHeaderFooterHost Host;
+  std::unique_ptr<TDoc> Document;
+  std::unique_ptr<TViewCommands> Commands;
+};
+
+TEST_F(ViewHeaderFooterTest, ShowNextAndPreviousVisitOnlyTheFirstPagesThatShowAnotherArea) {
+  struct TStep {
+    int32_t command;
+    const char* area;
+    int32_t page;
+  };
+  const struct {
+    const char* name;
+    uint8_t differentFirstPage;
+    uint8_t differentOddEven;
+    std::vector<TStep> steps;
+  } cases[] = {
+      {"different first page",
+       1,
+       0,
+       {{7401, "h2", 1}, {7401, "h2", 1}, {7400, "h1", 0}, {7400, "h1", 0}, {7350, "f1", 0}, {7401, "f2", 1},
+        {7350, "h2", 1}}},
+      // Without a different first page only the section's first page counts, and it is edited.
+      {"same on every page", 0, 0, {{7401, "h1", 0}, {7350, "f1", 0}, {7401, "f1", 0}}},
+      {"odd and even pages too", 0, 1, {{7401, "h2", 1}, {7401, "h2", 1}}},
+  };
+  for (const auto& c : cases) {
+    Document->Section(0).PageParams.DifferentFirstPage = c.differentFirstPage;
+    Document->Section(0).PageParams.DifferentOddEven = c.differentOddEven;
+    Document->EnterHeaderFooter(&Area("h1"), 0);
+    ASSERT_EQ(Edited(), std::make_pair(&Area("h1"), 0)) << c.name;
+    for (const TStep& step : c.steps) {
+      EXPECT_TRUE(Commands->Runs(step.command));
+      Commands->Execute(step.command);
+      EXPECT_EQ(Edited(), std::make_pair(&Area(step.area), step.page)) << c.name << ": after " << step.command;
+    }
+  }
+  EXPECT_GE(Layout.CountOf("PaginateAll"), 1) << "show next sees every page";
+}
+
+TEST_F(ViewHeaderFooterTest, NavigationOutsideHeaderFooterEditingDoesNothing) {
+  for (int32_t command : {7350, 7400, 7401}) {
+    Commands->Execute(command);
+    EXPECT_EQ(Document->EditedHeaderFooter(), nullptr) << command;
+  }
+  EXPECT_FALSE(Commands->Runs(8050)) << "no highlighting without its services";
 }
 
 }  // namespace
