@@ -115,6 +115,7 @@ bool TSpellPasses::TakeSpellingChanged(TDoc& doc) {
 }
 
 void TSpellPasses::ForgetDoc(const TDoc& doc) {
+  std::erase_if(FScans, [&](const auto& entry) { return entry.first == doc.SerialNumber(); });
   std::erase(FChanged, doc.SerialNumber());
 }
 
@@ -220,6 +221,7 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
       if (FManager.ForcedSpellchecker() && range->Finish.Par == pass.Ranges.back().Finish.Par)
         range->Finish.Offset = std::max(range->Finish.Offset, pass.Ranges.back().Finish.Offset);
       Walk(pass);
+      if (FManager.ForcedSpellchecker()) return pass.Changes;
       if (pass.Changes > 0) MarkChanged(doc);
       const TDocRange walked = pass.Ranges.front();
       for (int32_t p = walked.Start.Par; p <= walked.Finish.Par && p < doc.ParCount(); ++p) {
@@ -288,12 +290,11 @@ void TSpellPasses::Step(TPass& pass) {
   if (pos.Offset >= par.Length()) return nextPar();
   TDocSpellcheck& state = DocSpellcheck(doc);
   TSpellchecker* forced = FManager.ForcedSpellchecker();
-  if ((mode == SpellMode::Background || mode == SpellMode::Range) && !doc.HasState(SpellState::CheckingPending) &&
-      par.IsSpellChecked(pos.Offset, pos.Offset + 1)) {
-    if (!forced) {
-      state.FoundMisspellings = state.FoundMisspellings || par.HasRedMarks();
-      state.FoundNoLanguage = state.FoundNoLanguage || par.HasBlueMarks();
-    }
+  // A forced spellchecker only counts: the paragraph's own marks and checked span stay as they are.
+  if ((mode == SpellMode::Background || mode == SpellMode::Range) && !forced &&
+      !doc.HasState(SpellState::CheckingPending) && par.IsSpellChecked(pos.Offset, pos.Offset + 1)) {
+    state.FoundMisspellings = state.FoundMisspellings || par.HasRedMarks();
+    state.FoundNoLanguage = state.FoundNoLanguage || par.HasBlueMarks();
     if (par.CheckedEnd() >= par.Length()) return nextPar();
     pos.Offset = std::max(pos.Offset + 1, par.CheckedEnd());
     pass.HasPrevious = false;
@@ -383,7 +384,7 @@ void TSpellPasses::Step(TPass& pass) {
       ++pass.Changes;
       advance();
       if (mode == SpellMode::Background || mode == SpellMode::Range) {
-        par.AddSpellMark(r.Pos.Offset, r.Pos.Offset + r.Length, RedMark);
+        if (!forced) par.AddSpellMark(r.Pos.Offset, r.Pos.Offset + r.Length, RedMark);
         return;
       }
       break;
@@ -427,8 +428,9 @@ void TSpellPasses::Step(TPass& pass) {
         return;
       }
       if (mode == SpellMode::Background || mode == SpellMode::Range) {
-        doc.Par(current.Range.Pos.Par)
-            .AddSpellMark(current.Range.Pos.Offset, current.Range.Pos.Offset + current.Range.Length, RedMark);
+        if (!FManager.ForcedSpellchecker())
+          doc.Par(current.Range.Pos.Par)
+              .AddSpellMark(current.Range.Pos.Offset, current.Range.Pos.Offset + current.Range.Length, RedMark);
         ++pass.Changes;
       } else if (mode == SpellMode::Session) {
         pass.Replacement = previousText;
