@@ -10,7 +10,9 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/Errors.h"
 #include "foundation/LangTags.h"
@@ -117,6 +119,19 @@ TSpellPasses& TProgramSpelling::Passes() {
     hooks.BeginProgress = [this](int32_t total, const std::u16string& text) { FDispatcher.BeginProgress(total, text); };
     hooks.SetProgress = [this](int32_t done) { FDispatcher.SetProgress(done); };
     hooks.EndProgress = [this](bool complete) { FDispatcher.EndProgress(complete); };
+    hooks.ShowHeaderFooter = [](TDoc& doc, TField* area) {
+      if (!area) {
+        if (doc.EditedHeaderFooter()) doc.ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+        return;
+      }
+      ILayoutUpdate* layout = LayoutUpdate();
+      const int32_t page = layout ? layout->FirstPageShowingArea(doc, *area) : -1;
+      if (page < 0) return;  // shown on no page: checked without being opened
+      if (doc.EditedHeaderFooter())
+        doc.EnterHeaderFooter(area, page);
+      else
+        doc.ToggleHeaderFooterMode(area, page, nullptr);
+    };
     // The same clock as the command manager's record of the user's last action.
     hooks.TickCount = [] {
       const auto now = std::chrono::steady_clock::now().time_since_epoch();

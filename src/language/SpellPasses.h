@@ -19,6 +19,7 @@
 namespace tessarin {
 
 class TDoc;
+class TField;
 class TSpellcheckManager;
 class TSpellchecker;
 
@@ -75,6 +76,9 @@ struct TSpellPassHooks {
   std::function<void(bool complete)> EndProgress;
   // The document's window scrolls to the caret; nothing when empty.
   std::function<void(TDoc&)> ScrollToCaret;
+  // Opens the header/footer area for editing, or leaves header/footer editing for nullptr;
+  // nothing when empty.
+  std::function<void(TDoc&, TField* area)> ShowHeaderFooter;
   // The tick of the user's last key or mouse action; the user counts as idle when empty.
   std::function<uint32_t()> LastActivityTick;
   // The optional message is turned off ("do not ask again" with a stored answer).
@@ -165,6 +169,8 @@ private:
   void WidenToWords(TPass& pass);
   void EndSession(TPass& pass, bool hadSelection, const TDocPos& startCaret);
   void SessionWalk(TPass& pass, bool hadSelection);
+  // After the body (or the area the session started in): the other headers and footers.
+  void WalkHeadersFooters(TPass& pass, TField* startArea);
   void MarkChanged(TDoc& doc);
   // The wrong-language check: armed at the end of a background check, then a scan with every
   // spellchecker in idle ticks and at most one question per document.

@@ -430,3 +430,68 @@ TEST_F(WrongLanguageTest, AnEnglishTextWithManyTyposIsNotOffered) {
 
 }  // namespace
 }  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+class HeaderFooterSessionTest : public SpellSessionTest {
+protected:
+  // A body with one error and two header/footer areas with one error each.
+  void MakeWithAreas() {
+    TStoryTexts stories;
+    stories.Main = "The caat sat.\n";
+    stories.HeadersFooters = "{<h}The dogg{par}{>h}{<f}A treee{par}{>f}";
+    Make(stories);
+    Doc().SetState(EditState::Hidden, false);
+    UpdateCurrentFormat(Doc());
+    for (const char* name : {"h", "f"}) Builder().Field(name).Class = FieldClass::HeaderFooter;
+    Passes->Hooks().ShowHeaderFooter = [this](TDoc&, TField* area) {
+      Shown.push_back(!area ? "leave" : area == &Builder().Field("h") ? "h" : "f");
+    };
+    Session.Answers.assign(6, {UnitResult::Correct, ""});
+  }
+  std::vector<std::string> Shown;
+};
+
+TEST_F(HeaderFooterSessionTest, AfterTheBodyTheHeadersAndFootersFollowOnYes) {
+  MakeWithAreas();
+  Session.Yes = true;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"caat", "dogg", "treee"}));
+  ASSERT_GE(Session.Messages.size(), 1u);
+  EXPECT_EQ(Session.Messages.front(),
+            u"Tessarin has finished checking the body of this document. Would you like to spellcheck its headers and "
+            u"footers now?");
+  EXPECT_EQ(Shown, (StringList{"h", "f"}));  // the hook leaves only when an area was really entered
+}
+
+TEST_F(HeaderFooterSessionTest, NoAnswersOrCancelKeepTheSessionInTheBody) {
+  MakeWithAreas();
+  Session.Yes = false;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"caat"}));
+  EXPECT_TRUE(Shown.empty());
+
+  Session.Asked.clear();
+  Session.Messages.clear();
+  Session.Answers = {{UnitResult::Abort, ""}};
+  Session.Yes = true;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"caat"}));
+  EXPECT_TRUE(Session.Messages.empty());  // cancelled: no question about the headers and footers
+}
+
+TEST_F(HeaderFooterSessionTest, StartedInAnAreaTheOthersFollow) {
+  MakeWithAreas();
+  Doc().SetEditedHeaderFooter(&Builder().Field("f"), 0);
+  Doc().Caret() = TDocPos{Builder().Field("f").Range.Start.Par, 0, 0, 0};
+  Session.Yes = true;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"treee", "dogg"}));
+  ASSERT_GE(Session.Messages.size(), 1u);
+  EXPECT_NE(Session.Messages.front().find(u"the other headers/footers"), std::u16string::npos);
+  EXPECT_EQ(Shown, (StringList{"h"}));
+}
+
+}  // namespace
+}  // namespace tessarin::test
