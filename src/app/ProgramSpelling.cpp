@@ -6,10 +6,13 @@
 #include <algorithm>
 #include <chrono>
 
+#include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/Errors.h"
 #include "foundation/LangTags.h"
@@ -116,6 +119,29 @@ TSpellPasses& TProgramSpelling::Passes() {
     hooks.BeginProgress = [this](int32_t total, const std::u16string& text) { FDispatcher.BeginProgress(total, text); };
     hooks.SetProgress = [this](int32_t done) { FDispatcher.SetProgress(done); };
     hooks.EndProgress = [this](bool complete) { FDispatcher.EndProgress(complete); };
+    hooks.ShowHeaderFooter = [](TDoc& doc, TField* area) {
+      if (!area) {
+        if (doc.EditedHeaderFooter()) doc.ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+        return;
+      }
+      ILayoutUpdate* layout = LayoutUpdate();
+      const int32_t page = layout ? layout->FirstPageShowingArea(doc, *area) : -1;
+      if (page < 0) return;  // shown on no page: checked without being opened
+      if (doc.EditedHeaderFooter())
+        doc.EnterHeaderFooter(area, page);
+      else
+        doc.ToggleHeaderFooterMode(area, page, nullptr);
+    };
+    // The same clock as the command manager's record of the user's last action.
+    hooks.TickCount = [] {
+      const auto now = std::chrono::steady_clock::now().time_since_epoch();
+      return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
+    };
+    hooks.LastActivityTick = [] { return CommandManagerExists() ? uint32_t(CommandManager().LastActivityTick()) : 0u; };
+    hooks.MessageTurnedOff = [](int32_t message) {
+      const uint8_t state = OptionalMessageState(message);
+      return (state & 0x80) != 0 && (state & 0x7F) != 0;
+    };
     FPasses = std::make_unique<TSpellPasses>(manager, std::move(hooks));
   }
   return *FPasses;
@@ -128,7 +154,9 @@ void TProgramSpelling::BackgroundTick() {
   if (!doc || !CheckAsYouType() || QApplication::activeModalWidget() || doc->View().PrintPreview()) return;
   if (FPasses && FPasses->Running()) return;
   if (DocSpellcheck(*doc).Pass == SpellPass::NotStarted) ResetSpellcheckState(*doc);
-  if (DocSpellcheck(*doc).Pass != SpellPass::Running && !doc->HasState(SpellState::MarksNeedRepaint)) return;
+  if (DocSpellcheck(*doc).Pass != SpellPass::Running && !doc->HasState(SpellState::MarksNeedRepaint) &&
+      !(FPasses && FPasses->LanguageScanPending(*doc)))
+    return;
   TSpellPasses& passes = Passes();
   passes.BackgroundTick(*doc);
   if (passes.TakeSpellingChanged(*doc)) RequestUiRefresh();

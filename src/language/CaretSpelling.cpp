@@ -6,6 +6,8 @@
 #include "document/layout/CharClasses.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "language/SpellPasses.h"
 #include "language/SpellText.h"
 #include "language/TSpellcheckManager.h"
@@ -144,7 +146,10 @@ bool TSpellPasses::FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& 
 
 bool TSpellPasses::BackgroundTick(TDoc& doc) {
   TDocSpellcheck& state = DocSpellcheck(doc);
+  TLanguageScan& scan = ScanOf(doc);
   if (state.Pass == SpellPass::Running && !FRunning) {
+    // A new background check disarms the language question until it ends.
+    scan.Pending = false;
     if (PendingMisspellingExpired(doc)) CheckPendingMisspelling(doc, true);
     const TDocRange text = GetTextAndNotesRange(doc);
     const auto atEnd = [&] {
@@ -170,14 +175,160 @@ bool TSpellPasses::BackgroundTick(TDoc& doc) {
       state.Pass = state.FoundMisspellings ? SpellPass::Misspellings
                    : state.FoundNoLanguage ? SpellPass::NoLanguage
                                            : SpellPass::Clean;
+      ArmLanguageScan(doc, scan);
       MarkChanged(doc);
     }
+  } else if (scan.Pending && !FRunning) {
+    LanguageScanTick(doc, scan);
   }
   if (doc.HasState(SpellState::MarksNeedRepaint)) {
     RefreshSpellingMarks(doc);
     return true;
   }
   return false;
+}
+
+TSpellPasses::TLanguageScan& TSpellPasses::ScanOf(const TDoc& doc) {
+  for (auto& [serial, scan] : FScans)
+    if (serial == doc.SerialNumber()) return scan;
+  FScans.emplace_back(doc.SerialNumber(), TLanguageScan{});
+  return FScans.back().second;
+}
+
+bool TSpellPasses::LanguageScanPending(const TDoc& doc) const {
+  for (const auto& [serial, scan] : FScans)
+    if (serial == doc.SerialNumber()) return scan.Pending;
+  return false;
+}
+
+bool TSpellPasses::UserIdle(const TLanguageScan& scan) const {
+  const uint32_t now = Tick();
+  if (FHooks.LastActivityTick && now - FHooks.LastActivityTick() < ScanIdleMs) return false;
+  return !scan.Rested || now - scan.RestTick >= ScanIdleMs;
+}
+
+void TSpellPasses::ArmLanguageScan(TDoc& doc, TLanguageScan& scan) {
+  if (scan.Asked || doc.EditedHeaderFooter() || doc.ParCount() >= ScanParLimit) return;
+  const size_t checkers = FManager.Spellcheckers().size();
+  const uint8_t pass = DocSpellcheck(doc).Pass;
+  if (!((pass == SpellPass::NoLanguage && checkers >= 1) || (pass == SpellPass::Misspellings && checkers >= 2))) return;
+  if (FHooks.MessageTurnedOff && FHooks.MessageTurnedOff(WrongLanguageMessage)) return;
+  const TDocRange text = GetTextAndNotesRange(doc);
+  int32_t marked = 0;
+  for (int32_t p = std::min(text.Finish.Par, doc.ParCount() - 1); p >= text.Start.Par && p >= 0; --p) {
+    marked += doc.Par(p).SpellMarkCount();
+    if (marked > 9) {
+      scan = TLanguageScan{false, true, ScanNotStarted};
+      return;
+    }
+  }
+}
+
+void TSpellPasses::LanguageScanTick(TDoc& doc, TLanguageScan& scan) {
+  const auto& checkers = FManager.Spellcheckers();
+  const int32_t count = int32_t(checkers.size());
+  if (count == 0) {
+    scan.Pending = false;
+    return;
+  }
+  const TDocRange text = GetTextAndNotesRange(doc);
+  const int32_t lastPar = std::min(text.Finish.Par, doc.ParCount() - 1);
+  if (scan.Pos == ScanNotStarted) {
+    // Loading a spellchecker takes long: one per idle pause, the last first.
+    if (!UserIdle(scan)) return;
+    if (scan.Loaded < count) {
+      TSpellchecker& checker = *checkers[size_t(count - 1 - scan.Loaded++)];
+      if (!checker.Initialized() && !checker.Initialize()) FManager.GetSpellchecker(checker.Language(), true);
+      scan.Rested = true;
+      scan.RestTick = Tick();
+      return;
+    }
+    for (int32_t p = std::max(text.Start.Par, 0); p <= lastPar; ++p) {
+      doc.Par(p).SpellArray(0).assign(size_t(count), 0);
+      doc.Par(p).SpellArray(1).assign(size_t(count), 0);
+    }
+    scan.Pos = lastPar;
+  }
+  if (scan.Pos >= 0) {
+    const uint32_t start = Tick();
+    const auto inBudget = [&] { return Tick() - start < SliceBudgetMs; };
+    while (scan.Pos >= std::max(text.Start.Par, 0) && inBudget()) {
+      if (scan.Pos > lastPar) scan.Pos = lastPar;
+      TPar& par = doc.Par(scan.Pos);
+      std::vector<int32_t>& found = par.SpellArray(0);
+      std::vector<int32_t>& checked = par.SpellArray(1);
+      if (found.size() != size_t(count)) found.assign(size_t(count), 0);
+      if (checked.size() != size_t(count)) checked.assign(size_t(count), 0);
+      const int32_t length = par.Length() - 1;
+      for (int32_t i = count - 1; i >= 0; --i) {
+        TSpellchecker* checker = checkers[size_t(i)].get();
+        // A spellchecker that could not be loaded simply has no counts.
+        if (!checker->Initialized()) checked[size_t(i)] = std::max(length, 0);
+        while (checked[size_t(i)] < length && inBudget()) {
+          const int32_t from = checked[size_t(i)];
+          TDocRange range = NullRange;
+          MakeDocRange(scan.Pos, from, scan.Pos, std::min(from + SliceChars, length), range);
+          FManager.SetForcedSpellchecker(checker);
+          int32_t misspelled = 0;
+          try {
+            misspelled = RunSpellcheck(doc, SpellMode::Range, &range);
+          } catch (...) {
+            FManager.SetForcedSpellchecker(nullptr);
+            throw;
+          }
+          FManager.SetForcedSpellchecker(nullptr);
+          found[size_t(i)] += misspelled;
+          checked[size_t(i)] = std::max(range.Finish.Offset, std::min(from + SliceChars, length));
+        }
+      }
+      if (checked[0] < length) break;
+      --scan.Pos;
+    }
+    if (scan.Pos < std::max(text.Start.Par, 0)) scan.Pos = -1;
+    scan.Rested = true;
+    scan.RestTick = Tick();
+    return;
+  }
+  if (!UserIdle(scan)) return;
+  scan.Pending = false;
+  AskAboutLanguage(doc, scan);
+}
+
+void TSpellPasses::AskAboutLanguage(TDoc& doc, TLanguageScan& scan) {
+  const auto& checkers = FManager.Spellcheckers();
+  const TDocRange text = GetTextAndNotesRange(doc);
+  std::vector<int64_t> sums(checkers.size(), 0);
+  int64_t total = 0, chars = 0;
+  for (int32_t p = std::max(text.Start.Par, 0); p <= std::min(text.Finish.Par, doc.ParCount() - 1); ++p) {
+    TPar& par = doc.Par(p);
+    total += par.SpellMarkCount();
+    chars += std::max(par.Length() - 1, 0);
+    const std::vector<int32_t>& found = par.SpellArray(0);
+    for (size_t i = 0; i < std::min(found.size(), sums.size()); ++i) sums[i] += found[i];
+  }
+  const int32_t preferred = FHooks.DefaultLanguage ? FHooks.DefaultLanguage() : 0;
+  int32_t best = -1;
+  for (int32_t i = int32_t(checkers.size()) - 1; i >= 0; --i) {
+    if (!checkers[size_t(i)]->Initialized()) continue;
+    if (best < 0 || sums[size_t(i)] < sums[size_t(best)] ||
+        (sums[size_t(i)] == sums[size_t(best)] && int32_t(checkers[size_t(i)]->Language()) == preferred &&
+         int32_t(checkers[size_t(best)]->Language()) != preferred))
+      best = i;
+  }
+  if (best < 0) return;
+  const int64_t fewest = sums[size_t(best)];
+  if (!(fewest < total - 10 && fewest * 100 < total * 90 && fewest < chars / 70)) return;
+  scan.Asked = true;
+  if (!FHooks.Session) return;
+  const int32_t language = int32_t(checkers[size_t(best)]->Language());
+  std::u16string question =
+      u"This document contains text that is potentially marked as belonging to a wrong language or dialect. As a "
+      u"result, the Tessarin AutoCorrect, spellchecker, and various tools might work incorrectly regarding this "
+      u"document.\r\rDoes this document contain text belonging exclusively to the following language/dialect:\r\r";
+  question += FHooks.LanguageName ? FHooks.LanguageName(uint32_t(language)) : std::u16string();
+  if (!FHooks.Session->Confirm(WrongLanguageMessage, question)) return;
+  int32_t chosen = language;
+  doc.PerformOperation(otChangeDefaultLanguage, {&chosen});
 }
 
 }  // namespace tessarin

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "document/editing/SpellHooks.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/ILayoutUpdate.h"
@@ -115,6 +116,7 @@ bool TSpellPasses::TakeSpellingChanged(TDoc& doc) {
 }
 
 void TSpellPasses::ForgetDoc(const TDoc& doc) {
+  std::erase_if(FScans, [&](const auto& entry) { return entry.first == doc.SerialNumber(); });
   std::erase(FChanged, doc.SerialNumber());
 }
 
@@ -220,6 +222,7 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
       if (FManager.ForcedSpellchecker() && range->Finish.Par == pass.Ranges.back().Finish.Par)
         range->Finish.Offset = std::max(range->Finish.Offset, pass.Ranges.back().Finish.Offset);
       Walk(pass);
+      if (FManager.ForcedSpellchecker()) return pass.Changes;
       if (pass.Changes > 0) MarkChanged(doc);
       const TDocRange walked = pass.Ranges.front();
       for (int32_t p = walked.Start.Par; p <= walked.Finish.Par && p < doc.ParCount(); ++p) {
@@ -288,12 +291,11 @@ void TSpellPasses::Step(TPass& pass) {
   if (pos.Offset >= par.Length()) return nextPar();
   TDocSpellcheck& state = DocSpellcheck(doc);
   TSpellchecker* forced = FManager.ForcedSpellchecker();
-  if ((mode == SpellMode::Background || mode == SpellMode::Range) && !doc.HasState(SpellState::CheckingPending) &&
-      par.IsSpellChecked(pos.Offset, pos.Offset + 1)) {
-    if (!forced) {
-      state.FoundMisspellings = state.FoundMisspellings || par.HasRedMarks();
-      state.FoundNoLanguage = state.FoundNoLanguage || par.HasBlueMarks();
-    }
+  // A forced spellchecker only counts: the paragraph's own marks and checked span stay as they are.
+  if ((mode == SpellMode::Background || mode == SpellMode::Range) && !forced &&
+      !doc.HasState(SpellState::CheckingPending) && par.IsSpellChecked(pos.Offset, pos.Offset + 1)) {
+    state.FoundMisspellings = state.FoundMisspellings || par.HasRedMarks();
+    state.FoundNoLanguage = state.FoundNoLanguage || par.HasBlueMarks();
     if (par.CheckedEnd() >= par.Length()) return nextPar();
     pos.Offset = std::max(pos.Offset + 1, par.CheckedEnd());
     pass.HasPrevious = false;
@@ -383,7 +385,7 @@ void TSpellPasses::Step(TPass& pass) {
       ++pass.Changes;
       advance();
       if (mode == SpellMode::Background || mode == SpellMode::Range) {
-        par.AddSpellMark(r.Pos.Offset, r.Pos.Offset + r.Length, RedMark);
+        if (!forced) par.AddSpellMark(r.Pos.Offset, r.Pos.Offset + r.Length, RedMark);
         return;
       }
       break;
@@ -427,8 +429,9 @@ void TSpellPasses::Step(TPass& pass) {
         return;
       }
       if (mode == SpellMode::Background || mode == SpellMode::Range) {
-        doc.Par(current.Range.Pos.Par)
-            .AddSpellMark(current.Range.Pos.Offset, current.Range.Pos.Offset + current.Range.Length, RedMark);
+        if (!FManager.ForcedSpellchecker())
+          doc.Par(current.Range.Pos.Par)
+              .AddSpellMark(current.Range.Pos.Offset, current.Range.Pos.Offset + current.Range.Length, RedMark);
         ++pass.Changes;
       } else if (mode == SpellMode::Session) {
         pass.Replacement = previousText;
@@ -563,7 +566,9 @@ void TSpellPasses::Replace(TPass& pass, const std::string& text) {
 
 void TSpellPasses::SessionWalk(TPass& pass, bool hadSelection) {
   TDoc& doc = pass.Doc;
-  const TDocRange text = GetTextAndNotesRange(doc);
+  // Started in a header or footer, the session checks that area first.
+  TField* startArea = doc.EditedHeaderFooter();
+  const TDocRange text = startArea ? startArea->Range : GetTextAndNotesRange(doc);
   const TDocPos startCaret = doc.Caret();
   if (hadSelection) {
     for (int32_t i = 0; i < doc.Selection().Count(); ++i) pass.Ranges.push_back(doc.Selection().GetRange(i));
@@ -582,13 +587,43 @@ void TSpellPasses::SessionWalk(TPass& pass, bool hadSelection) {
     if (Before(text.Start, walked.front().Start)) rest.push_back({text.Start, walked.front().Start});
     if (Before(walked.back().Finish, text.Finish)) rest.push_back({walked.back().Finish, text.Finish});
     if (!rest.empty() &&
-        FHooks.Session->Confirm(14, u"Tessarin has finished checking the current selection. Would you like to spellcheck "
-                                    u"the remainder of this document?")) {
+        (startArea ? FHooks.Session->Confirm(29, u"Tessarin has finished checking the current selection. Would you like "
+                                                 u"to spellcheck the remainder of this header/footer?")
+                   : FHooks.Session->Confirm(14, u"Tessarin has finished checking the current selection. Would you like "
+                                                 u"to spellcheck the remainder of this document?"))) {
       pass.Ranges = rest;
       Walk(pass);
     }
   }
+  if (!pass.Aborted && !SingleWord && FHooks.Session) WalkHeadersFooters(pass, startArea);
   EndSession(pass, hadSelection, startCaret);
+}
+
+void TSpellPasses::WalkHeadersFooters(TPass& pass, TField* startArea) {
+  TDoc& doc = pass.Doc;
+  const int32_t first = doc.StoryFirstPar(Story::HeadersFooters);
+  const int32_t last = std::min(doc.StoryLastPar(Story::HeadersFooters), doc.ParCount() - 1);
+  std::vector<TField*> areas;
+  for (int32_t p = std::max(first, 0); p <= last; ++p) {
+    TField* area = doc.FieldIndex().FindFieldAt({p, 0, 0, 0}, nullptr, TFieldTypeSet(), AnyFieldType, FieldClass::HeaderFooter);
+    if (area && area != startArea && std::find(areas.begin(), areas.end(), area) == areas.end()) areas.push_back(area);
+  }
+  if (areas.empty()) return;
+  const bool yes = startArea ? FHooks.Session->Confirm(31, u"Tessarin has finished checking the active header/footer. Would "
+                                                           u"you like to spellcheck the other headers/footers of this "
+                                                           u"document now?")
+                             : FHooks.Session->Confirm(30, u"Tessarin has finished checking the body of this document. "
+                                                           u"Would you like to spellcheck its headers and footers now?");
+  if (!yes) return;
+  for (TField* area : areas) {
+    // The area is opened for editing so that the dialog's word is seen where it stands.
+    if (FHooks.ShowHeaderFooter) FHooks.ShowHeaderFooter(doc, area);
+    pass.Ranges = {area->Range};
+    WidenToWords(pass);
+    Walk(pass);
+    if (pass.Aborted) break;
+  }
+  if (!startArea && doc.EditedHeaderFooter() && FHooks.ShowHeaderFooter) FHooks.ShowHeaderFooter(doc, nullptr);
 }
 
 void TSpellPasses::EndSession(TPass& pass, bool hadSelection, const TDocPos& startCaret) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <utility>
 
 #include "document/model/DocPos.h"
 #include "language/SpellUnits.h"
@@ -18,6 +19,7 @@
 namespace tessarin {
 
 class TDoc;
+class TField;
 class TSpellcheckManager;
 class TSpellchecker;
 
@@ -74,7 +76,18 @@ struct TSpellPassHooks {
   std::function<void(bool complete)> EndProgress;
   // The document's window scrolls to the caret; nothing when empty.
   std::function<void(TDoc&)> ScrollToCaret;
+  // Opens the header/footer area for editing, or leaves header/footer editing for nullptr;
+  // nothing when empty.
+  std::function<void(TDoc&, TField* area)> ShowHeaderFooter;
+  // The tick of the user's last key or mouse action; the user counts as idle when empty.
+  std::function<uint32_t()> LastActivityTick;
+  // The optional message is turned off ("do not ask again" with a stored answer).
+  std::function<bool(int32_t optionalMessage)> MessageTurnedOff;
 };
+
+// The question whether a document whose text fits another language better should be marked
+// with it.
+constexpr int32_t WrongLanguageMessage = 50;
 
 // The word at the caret as the context menu and the spelling commands see it.
 struct TCaretWord {
@@ -96,6 +109,9 @@ public:
   static constexpr int32_t SliceChars = 32;
   static constexpr uint32_t SliceBudgetMs = 10;
   static constexpr int32_t SkipLimit = 1025;
+  // The wrong-language scan: only after this much user idleness, and not in larger documents.
+  static constexpr uint32_t ScanIdleMs = 5000;
+  static constexpr int32_t ScanParLimit = 32768;
 
   TSpellPasses(TSpellcheckManager& manager, TSpellPassHooks hooks);
   TSpellPasses(const TSpellPasses&) = delete;
@@ -131,6 +147,8 @@ public:
   bool TakeSpellingChanged(TDoc& doc);
   // Forgets what is kept per document.
   void ForgetDoc(const TDoc& doc);
+  // The check whether the document is marked with a wrong language waits for idle ticks.
+  bool LanguageScanPending(const TDoc& doc) const;
 
   TSpellcheckManager& Manager() { return FManager; }
   TSpellPassHooks& Hooks() { return FHooks; }
@@ -151,7 +169,26 @@ private:
   void WidenToWords(TPass& pass);
   void EndSession(TPass& pass, bool hadSelection, const TDocPos& startCaret);
   void SessionWalk(TPass& pass, bool hadSelection);
+  // After the body (or the area the session started in): the other headers and footers.
+  void WalkHeadersFooters(TPass& pass, TField* startArea);
   void MarkChanged(TDoc& doc);
+  // The wrong-language check: armed at the end of a background check, then a scan with every
+  // spellchecker in idle ticks and at most one question per document.
+  struct TLanguageScan {
+    bool Asked = false;
+    bool Pending = false;
+    int32_t Pos = 0;  // ScanNotStarted before the spellcheckers are loaded, negative when done
+    int32_t Loaded = 0;  // spellcheckers visited for loading, from the last
+    bool Rested = false;
+    uint32_t RestTick = 0;
+  };
+  static constexpr int32_t ScanNotStarted = 0x7FFFFFFF;
+  void ArmLanguageScan(TDoc& doc, TLanguageScan& scan);
+  void LanguageScanTick(TDoc& doc, TLanguageScan& scan);
+  void AskAboutLanguage(TDoc& doc, TLanguageScan& scan);
+  bool UserIdle(const TLanguageScan& scan) const;
+  std::vector<std::pair<int32_t, TLanguageScan>> FScans;  // by document serial number
+  TLanguageScan& ScanOf(const TDoc& doc);
 
   TSpellcheckManager& FManager;
   TSpellPassHooks FHooks;

@@ -52,6 +52,7 @@ protected:
     WriteText(folder / "English.kpl",
               "[General]\r\nLanguage=1033\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=English.lex\r\n"
               "[Editable Lexicons]\r\nCount=0\r\n");
+    AddSpellcheckers(folder);
     Manager = std::make_unique<TSpellcheckManager>(folder, Scratch.Path() / "hunspell");
     Manager->LoadSpellcheckers();
     ParServicesFake.Manager = Manager.get();
@@ -66,6 +67,16 @@ protected:
     SetParServices(nullptr);
     Manager.reset();
     TTextQueryTest::TearDown();
+  }
+  // Further spellcheckers a test needs, written into the folder before they are loaded.
+  virtual void AddSpellcheckers(const std::filesystem::path&) {}
+  void WriteSpellchecker(const std::filesystem::path& folder, const std::string& name, int32_t language,
+                         const std::vector<std::string>& words) {
+    const std::vector<uint8_t> bytes = EncodeFixedLexicon(words, language, false);
+    WriteText(folder / (name + ".lex"), std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    WriteText(folder / (name + ".kpl"), "[General]\r\nLanguage=" + std::to_string(language) +
+                                            "\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=" + name +
+                                            ".lex\r\n[Editable Lexicons]\r\nCount=0\r\n");
   }
   bool HasDoc() { return DocPtr != nullptr; }
   TDoc& Doc() { return *DocPtr; }

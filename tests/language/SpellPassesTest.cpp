@@ -217,7 +217,8 @@ protected:
     RegisterDirectFormattingBodies();
   }
   void TearDown() override {
-    for (TOperationType type : {otTypeText, otTypeFragment, otFormatFont}) RegisterOperationBody(type, nullptr);
+    for (TOperationType type : {otTypeText, otTypeFragment, otFormatFont, otChangeDefaultLanguage})
+      RegisterOperationBody(type, nullptr);
     TSpellPassTest::TearDown();
   }
   TDoc& MakeEditable(const std::string& text) {
@@ -327,6 +328,169 @@ TEST_F(SpellSessionTest, ASuggestionFromTheMenuReplacesTheSelectedWord) {
   Passes->RunSpellcheck(Doc(), SpellMode::Replace, nullptr, &cat);
   EXPECT_EQ(Text(), "The cat sat.");
   EXPECT_EQ(Doc().UndoList().Operation(Doc().UndoIndex()).Kind, okSpellcheck);
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+// A German text marked as English, with an English and a German spellchecker installed.
+class WrongLanguageTest : public SpellSessionTest {
+protected:
+  void AddSpellcheckers(const std::filesystem::path& folder) override {
+    WriteSpellchecker(folder, "German", 1031,
+                      {"der", "die", "das", "hund", "katze", "ist", "und", "ein", "eine", "wir", "lesen", "sehen",
+                       "haus", "klein", "kleine", "gross", "garten", "im", "schläft", "heute"});
+  }
+  void SetUp() override {
+    SpellSessionTest::SetUp();
+    Passes->Hooks().LanguageName = [](uint32_t language) {
+      return language == 1031 ? std::u16string(u"German") : std::u16string(u"English");
+    };
+    Passes->Hooks().MessageTurnedOff = [this](int32_t message) { return message == WrongLanguageMessage && TurnedOff; };
+  }
+  // The background check, then idle ticks five seconds apart until the scan is over.
+  void CheckAndScan() {
+    DocSpellcheck(Doc()).Pass = SpellPass::Running;
+    DocSpellcheck(Doc()).PassPos = {};
+    for (int32_t i = 0; i < 1000 && DocSpellcheck(Doc()).Pass == SpellPass::Running; ++i) {
+      Now += 20;
+      Passes->BackgroundTick(Doc());
+    }
+    for (int32_t i = 0; i < 100 && Passes->LanguageScanPending(Doc()); ++i) {
+      Now += 5001;
+      Passes->BackgroundTick(Doc());
+    }
+  }
+  static std::string GermanText(int32_t paragraphs) {
+    std::string text;
+    for (int32_t i = 0; i < paragraphs; ++i)
+      text += "Der Hund und die Katze sehen das kleine Haus im Garten, der Hund schläft heute.\n";
+    return text;
+  }
+  bool TurnedOff = false;
+};
+
+TEST_F(WrongLanguageTest, AGermanTextMarkedAsEnglishIsReMarkedAsOneUndoStep) {
+  MakeEditable(GermanText(3) + "Wir lesen {lang1024}xyzzy{lang1033} heute.\n");
+  Session.Yes = true;
+  CheckAndScan();
+  ASSERT_EQ(Session.Messages.size(), 1u);
+  EXPECT_NE(Session.Messages[0].find(u"wrong language or dialect"), std::u16string::npos);
+  EXPECT_TRUE(Session.Messages[0].ends_with(u"\r\rGerman"));
+  EXPECT_EQ(GetLanguageAt(Doc(), 0, 0), 1031);
+  EXPECT_EQ(GetLanguageAt(Doc(), 2, 5), 1031);
+  EXPECT_EQ(GetLanguageAt(Doc(), 3, 11), 1024);  // no-proofing text stays so
+  EXPECT_EQ(GetLanguageAt(Doc(), 3, 17), 1031);
+  EXPECT_EQ(Doc().DefaultLanguage(), 1031);
+
+  Doc().Undo(false);
+  EXPECT_EQ(GetLanguageAt(Doc(), 0, 0), 1033);
+  EXPECT_EQ(GetLanguageAt(Doc(), 3, 17), 1033);
+  EXPECT_EQ(GetLanguageAt(Doc(), 3, 11), 1024);
+  EXPECT_EQ(Doc().DefaultLanguage(), 1033);
+
+  // Asked once per document: a new background check does not ask again.
+  Doc().Redo();
+  Session.Messages.clear();
+  CheckAndScan();
+  EXPECT_TRUE(Session.Messages.empty());
+}
+
+TEST_F(WrongLanguageTest, NoQuestionForFewErrorsATurnedOffMessageOrAnAnsweredNo) {
+  MakeEditable("Der Hund und die Katze.\n");  // five misspellings in English
+  CheckAndScan();
+  EXPECT_TRUE(Session.Messages.empty());
+
+  TurnedOff = true;
+  MakeEditable(GermanText(3));
+  CheckAndScan();
+  EXPECT_FALSE(Passes->LanguageScanPending(Doc()));
+  EXPECT_TRUE(Session.Messages.empty());
+
+  TurnedOff = false;
+  MakeEditable(GermanText(3));
+  Session.Yes = false;
+  CheckAndScan();
+  EXPECT_EQ(Session.Messages.size(), 1u);
+  // The scan counted with forced spellcheckers and left the paragraphs' own marks alone.
+  EXPECT_EQ(Marks(0).size(), 15u);
+  EXPECT_EQ(GetLanguageAt(Doc(), 0, 0), 1033);
+  EXPECT_EQ(Doc().DefaultLanguage(), 1033);
+}
+
+TEST_F(WrongLanguageTest, AnEnglishTextWithManyTyposIsNotOffered) {
+  MakeEditable("The caat saat on the matt, the dogg reed the wordd and teh treee.\n"
+               "We wrotte a wurd, we sea the sunn and the greeen tre.\n");
+  CheckAndScan();
+  EXPECT_TRUE(Session.Messages.empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+class HeaderFooterSessionTest : public SpellSessionTest {
+protected:
+  // A body with one error and two header/footer areas with one error each.
+  void MakeWithAreas() {
+    TStoryTexts stories;
+    stories.Main = "The caat sat.\n";
+    stories.HeadersFooters = "{<h}The dogg{par}{>h}{<f}A treee{par}{>f}";
+    Make(stories);
+    Doc().SetState(EditState::Hidden, false);
+    UpdateCurrentFormat(Doc());
+    for (const char* name : {"h", "f"}) Builder().Field(name).Class = FieldClass::HeaderFooter;
+    Passes->Hooks().ShowHeaderFooter = [this](TDoc&, TField* area) {
+      Shown.push_back(!area ? "leave" : area == &Builder().Field("h") ? "h" : "f");
+    };
+    Session.Answers.assign(6, {UnitResult::Correct, ""});
+  }
+  std::vector<std::string> Shown;
+};
+
+TEST_F(HeaderFooterSessionTest, AfterTheBodyTheHeadersAndFootersFollowOnYes) {
+  MakeWithAreas();
+  Session.Yes = true;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"caat", "dogg", "treee"}));
+  ASSERT_GE(Session.Messages.size(), 1u);
+  EXPECT_EQ(Session.Messages.front(),
+            u"Tessarin has finished checking the body of this document. Would you like to spellcheck its headers and "
+            u"footers now?");
+  EXPECT_EQ(Shown, (StringList{"h", "f"}));  // the hook leaves only when an area was really entered
+}
+
+TEST_F(HeaderFooterSessionTest, NoAnswersOrCancelKeepTheSessionInTheBody) {
+  MakeWithAreas();
+  Session.Yes = false;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"caat"}));
+  EXPECT_TRUE(Shown.empty());
+
+  Session.Asked.clear();
+  Session.Messages.clear();
+  Session.Answers = {{UnitResult::Abort, ""}};
+  Session.Yes = true;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"caat"}));
+  EXPECT_TRUE(Session.Messages.empty());  // cancelled: no question about the headers and footers
+}
+
+TEST_F(HeaderFooterSessionTest, StartedInAnAreaTheOthersFollow) {
+  MakeWithAreas();
+  Doc().SetEditedHeaderFooter(&Builder().Field("f"), 0);
+  Doc().Caret() = TDocPos{Builder().Field("f").Range.Start.Par, 0, 0, 0};
+  Session.Yes = true;
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  EXPECT_EQ(Session.Asked, (StringList{"treee", "dogg"}));
+  ASSERT_GE(Session.Messages.size(), 1u);
+  EXPECT_NE(Session.Messages.front().find(u"the other headers/footers"), std::u16string::npos);
+  EXPECT_EQ(Shown, (StringList{"h"}));
 }
 
 }  // namespace

@@ -536,7 +536,48 @@ bool ShrinkPageCount(TDoc& doc) {
   return dropped;
 }
 
+// Marks every passage of the main text and notes that is proofed with the language and makes it
+// the document's default; passages kept from proofing stay so.
+void MarkDocumentLanguage(TDoc& doc, int32_t language) {
+  const TDocRange text = GetTextAndNotesRange(doc);
+  std::vector<TDocRange> runs;
+  bool inRun = false;
+  TDocPos start{};
+  const int32_t lastPar = std::min(text.Finish.Par, doc.ParCount() - 1);
+  for (int32_t p = std::max(text.Start.Par, 0); p <= lastPar; ++p) {
+    const int32_t length = doc.Par(p).Length();
+    for (int32_t o = 0; o < length; ++o) {
+      // The format at an offset is that of the character before it; the paragraph end takes
+      // the last character's.
+      const bool proofed = GetLanguageAt(doc, p, std::min(o + 1, length - 1)) != NotProofedLanguage;
+      if (proofed == inRun) continue;
+      if (proofed) {
+        start = TDocPos{p, o, 0, 0};
+      } else {
+        TDocRange run = NullRange;
+        MakeDocRange(start.Par, start.Offset, p, o, run);
+        runs.push_back(run);
+      }
+      inRun = proofed;
+    }
+  }
+  if (inRun && lastPar >= 0) {
+    TDocRange run = NullRange;
+    MakeDocRange(start.Par, start.Offset, lastPar, std::max(doc.Par(lastPar).Length() - 1, 0), run);
+    runs.push_back(run);
+  }
+  TCharFormat change = UndefCharFormat();
+  change[CharValue::Language] = language;
+  for (const TDocRange& run : runs) FormatFont(doc, nullptr, &run, 0, change);
+  auto op = std::make_unique<TChangeDefLangOperation>(doc, language);
+  op->Execute();
+  doc.AddSubOperation(std::move(op));
+}
+
 void RegisterDirectFormattingBodies() {
+  RegisterOperationBody(otChangeDefaultLanguage, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
+    MarkDocumentLanguage(doc, params.Ref<int32_t>(0));
+  });
   RegisterOperationBody(otChangePageSettings, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     doc.ChangePageSettings(params.Ref<TPageParams>(0), params.Ref<TDocRange>(1));
     doc.CurrentPostActions().Caret = doc.Caret();

@@ -83,6 +83,8 @@ int32_t SteppedCharValue(int32_t index, int32_t current, int32_t delta, const st
 // TDocRange or nullptr, TParFormat); font (the same two, TCharFormat, uint8_t flags); font step
 // (int32 delta, int32 index, on the selection); tabs (TTabChange); paragraph step (the same two
 // as paragraph, uint8_t mode, int32 delta); shrink page count (none).
+// The body of the action that re-marks the whole text with one language (see the .cpp).
+void MarkDocumentLanguage(TDoc& doc, int32_t language);
 void RegisterDirectFormattingBodies();
 
 }  // namespace tessarin
