@@ -1,6 +1,8 @@
 #include "export/epub/EpubPackage.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -155,6 +157,24 @@ std::u16string AuthorFileAs(const std::u16string& author) {
   return result;
 }
 
+std::string EbookPageRule(const TEbookSettings& settings) {
+  if (!settings.SaveMargins || settings.MarginUnit < 0 || settings.MarginUnit > 5) return {};
+  std::string rule = "@page{margin:";
+  // CSS order: top, right, bottom, left.
+  for (const std::string* text : {&settings.MarginTop, &settings.MarginRight, &settings.MarginBottom, &settings.MarginLeft}) {
+    double value = 0;
+    const char* end = text->data() + text->size();
+    const auto parsed = std::from_chars(text->data(), end, value);
+    if (text->empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value) || value < 0) return {};
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", value);
+    if (text != &settings.MarginTop) rule += ' ';
+    rule += number;
+    if (value != 0) rule += EbookMarginUnits[settings.MarginUnit];
+  }
+  return rule + "}\r\n";
+}
+
 std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const TEbookSettings& settings,
                       TEbookResult* result) {
   TEbookBook book;
@@ -303,7 +323,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
             TZipMethod::Deflated);
     zip.Add("Ops/content.opf", opf, TZipMethod::Deflated);
     zip.Add("Ops/toc.ncx", ncx, TZipMethod::Deflated);
-    zip.Add("Ops/style.css", writer.StyleSheet(), TZipMethod::Deflated);
+    zip.Add("Ops/style.css", EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
     for (size_t i = 0; i < book.Pages.size(); ++i) zip.Add("Ops/" + book.Pages[i].FileName, pageFiles[i], TZipMethod::Deflated);
     for (const TEbookImage& image : book.Images) zip.Add("Ops/" + image.Name, image.Data, TZipMethod::Stored);
     zip.Finish();
