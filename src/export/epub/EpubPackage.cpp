@@ -180,6 +180,11 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   TEbookBook book;
   book.Language = EbookLanguageCode(doc.DefaultLanguage());
   TEbookWriter writer(doc, book, settings.ForceManualLists);
+  writer.ContinuousNoteNumbers = settings.ContinuousNoteNumbers;
+  if (settings.EncloseNoteRefs) {
+    writer.NoteRefPrefix = "{";
+    writer.NoteRefSuffix = "}";
+  }
   writer.CollectFormats();
   const int32_t lastMain = std::min(doc.ParCount() - 1, doc.StoryLastPar(Story::Main));
   const int32_t lastNote = writer.LastNotePar();

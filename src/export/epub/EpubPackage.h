@@ -22,6 +22,8 @@ struct TEbookSettings {
   bool ForceManualLists = false;
   // The page margins the style sheet gives the reader, when SaveMargins is set: texts with "."
   // as the decimal separator, in the unit of EbookMarginUnits[MarginUnit].
+  bool ContinuousNoteNumbers = true;
+  bool EncloseNoteRefs = true;  // "{1}" for the reference to note 1
   bool SaveMargins = false;
   int32_t MarginUnit = 2;
   std::string MarginLeft = "0.5", MarginRight = "0.5", MarginTop = "0.5", MarginBottom = "0.5";

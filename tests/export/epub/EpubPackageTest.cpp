@@ -255,6 +255,18 @@ TEST_F(EpubPackageTest, NotesLinkBothWaysAcrossPages) {
   EXPECT_NE(notes.find("The endnote text."), std::string::npos);
 }
 
+TEST_F(EpubPackageTest, NoteReferencesInTheTextAreEnclosedInCurlyBracketsWhenAsked) {
+  std::string text = Member(Book(LoadFixture("notes.rtf"), "notes"), "Ops/001.html");
+  EXPECT_NE(text.find(">{1}</span></a>"), std::string::npos) << text;
+  EXPECT_NE(text.find(">{2}</span></a>"), std::string::npos) << text;
+  // The notes' own marks are not enclosed.
+  EXPECT_EQ(Member(Book(LoadFixture("notes.rtf"), "notes"), "Ops/notes.html").find("{1}"), std::string::npos);
+  Settings.EncloseNoteRefs = false;
+  text = Member(Book(LoadFixture("notes.rtf"), "notes"), "Ops/001.html");
+  EXPECT_EQ(text.find("{1}"), std::string::npos) << text;
+  EXPECT_NE(text.find(">1</span></a>"), std::string::npos) << text;
+}
+
 TEST_F(EpubPackageTest, DocumentTextNeverBecomesMarkup) {
   // Control characters such as U+0001 once switched the writer to raw markup; they are dropped.
   TDoc& doc = Build("a{u+0001}<b>bold?</b>{u+0001}&amp; {u+0001}raw{u+0001}{u+FFFF}{u+0008}end\n");

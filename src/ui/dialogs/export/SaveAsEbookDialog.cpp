@@ -151,23 +151,33 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
     Edits[size_t(i)] = edit;
   }
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(12, 1);
+  grid->setRowStretch(14, 1);
   MargChkBx = new QCheckBox(QStringLiteral("Save page mar&gins"), this);
   MargSetupBtn = new QPushButton(QStringLiteral("Set&up..."), this);
   MargSetupBtn->setAutoDefault(false);
-  MargChkBx->setChecked(OptionsExist() && (Options().LoadSave.Flags & EbookSaveMarginsFlag) != 0);
-  MargSetupBtn->setEnabled(MargChkBx->isChecked());
   auto* margins = new QHBoxLayout;
   margins->addWidget(MargChkBx);
   margins->addWidget(MargSetupBtn);
   margins->addStretch(1);
   grid->addLayout(margins, 11, 0, 1, 2);
-  connect(MargChkBx, &QCheckBox::toggled, this, [this](bool on) {
-    MargSetupBtn->setEnabled(on);
-    if (!OptionsExist()) return;
-    uint16_t& flags = Options().LoadSave.Flags;
-    flags = on ? uint16_t(flags | EbookSaveMarginsFlag) : uint16_t(flags & ~EbookSaveMarginsFlag);
-  });
+  NoteContNumChkBx = new QCheckBox(QStringLiteral("Nu&mber notes continuously"), this);
+  EncloseNoteRefChkBx = new QCheckBox(QStringLiteral("Enclose note references in curly &brackets"), this);
+  grid->addWidget(NoteContNumChkBx, 12, 0, 1, 2);
+  grid->addWidget(EncloseNoteRefChkBx, 13, 0, 1, 2);
+  // Each box sets its option at once; the command puts the options back on a cancel.
+  const auto bindFlag = [this](QCheckBox* box, uint16_t flag) {
+    box->setChecked(OptionsExist() && (Options().LoadSave.Flags & flag) != 0);
+    connect(box, &QCheckBox::toggled, this, [flag](bool on) {
+      if (!OptionsExist()) return;
+      uint16_t& flags = Options().LoadSave.Flags;
+      flags = on ? uint16_t(flags | flag) : uint16_t(flags & ~flag);
+    });
+  };
+  bindFlag(MargChkBx, EbookSaveMarginsFlag);
+  bindFlag(NoteContNumChkBx, EbookContinuousNotesFlag);
+  bindFlag(EncloseNoteRefChkBx, EbookEncloseNoteRefsFlag);
+  MargSetupBtn->setEnabled(MargChkBx->isChecked());
+  connect(MargChkBx, &QCheckBox::toggled, MargSetupBtn, &QPushButton::setEnabled);
   connect(MargSetupBtn, &QPushButton::clicked, this, [this] {
     if (!OptionsExist()) return;
     if (FHooks.RunMarginsDialog)
@@ -214,6 +224,8 @@ TEbookSettings EbookSettingsFromOptions() {
   settings.SizeLimit = options.Ebook300KB;
   settings.ForceManualLists = options.EbookForceManualLists;
   settings.SaveMargins = (options.Flags & EbookSaveMarginsFlag) != 0;
+  settings.ContinuousNoteNumbers = (options.Flags & EbookContinuousNotesFlag) != 0;
+  settings.EncloseNoteRefs = (options.Flags & EbookEncloseNoteRefsFlag) != 0;
   settings.MarginUnit = options.EbookMargUnit;
   settings.MarginLeft = options.EbookMargL;
   settings.MarginRight = options.EbookMargR;
@@ -251,7 +263,7 @@ void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks) {
   if (!ok) {
     if (before && OptionsExist()) {
       TLoadSaveOptions& options = Options().LoadSave;
-      options.Flags = uint16_t((options.Flags & ~EbookSaveMarginsFlag) | (before->Flags & EbookSaveMarginsFlag));
+      options.Flags = uint16_t((options.Flags & ~EbookFlags) | (before->Flags & EbookFlags));
       options.EbookMargUnit = before->EbookMargUnit;
       options.EbookMargL = before->EbookMargL;
       options.EbookMargR = before->EbookMargR;

@@ -67,6 +67,8 @@ public:
   QPushButton* PreviewBtn;
   QCheckBox* MargChkBx;     // "Save page margins"
   QPushButton* MargSetupBtn;  // the page margins dialog, enabled with MargChkBx
+  QCheckBox* NoteContNumChkBx;
+  QCheckBox* EncloseNoteRefChkBx;
 
 private:
   TDoc& FDoc;
@@ -76,6 +78,9 @@ private:
 
 // Save page margins: the load/save flag the margins check box sets.
 constexpr uint16_t EbookSaveMarginsFlag = 0x0400;
+constexpr uint16_t EbookContinuousNotesFlag = 0x0800;
+constexpr uint16_t EbookEncloseNoteRefsFlag = 0x1000;
+constexpr uint16_t EbookFlags = EbookSaveMarginsFlag | EbookContinuousNotesFlag | EbookEncloseNoteRefsFlag;
 // The eBook writer's settings from the options.
 TEbookSettings EbookSettingsFromOptions();
 

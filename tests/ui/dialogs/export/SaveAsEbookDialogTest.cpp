@@ -182,11 +182,16 @@ TEST_F(SaveAsEbookDialogTest, PageMarginsAreSavedWhenCheckedAndPutBackOnCancel) 
     form.MargChkBx->setChecked(true);
     EXPECT_TRUE(form.MargSetupBtn->isEnabled());
     form.MargSetupBtn->click();
+    EXPECT_TRUE(form.NoteContNumChkBx->isChecked());
+    EXPECT_TRUE(form.EncloseNoteRefChkBx->isChecked());
+    form.EncloseNoteRefChkBx->setChecked(false);
+    EXPECT_EQ(Options().LoadSave.Flags & EbookEncloseNoteRefsFlag, 0);
     return false;
   };
   SaveDocAsEbook(*FDoc, Hooks);
   EXPECT_TRUE(setupRan);
   EXPECT_EQ(Options().LoadSave.Flags & EbookSaveMarginsFlag, 0);
+  EXPECT_NE(Options().LoadSave.Flags & EbookEncloseNoteRefsFlag, 0);
   EXPECT_EQ(Options().LoadSave.EbookMargT, "0.5");
 
   Hooks.RunForm = [&](TEbookForm& form) {
