@@ -184,6 +184,9 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
       FHooks.RunMarginsDialog();
     else
       ExecuteEbookPgMargDialog();
+    // Without a window manager nothing hands the keyboard back after the nested dialog, and
+    // Enter would not reach Save.
+    activateWindow();
   });
   PreviewBtn = new QPushButton(QStringLiteral("Previe&w in eBook Reader..."), this);
   PreviewBtn->setAutoDefault(false);
