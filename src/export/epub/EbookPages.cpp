@@ -367,7 +367,7 @@ std::string TEbookWriter::BookmarkTarget(std::string_view name) const {
 }
 
 std::string TEbookWriter::NoteNumberText(const TField& reference) const {
-  const auto found = FNoteNumbers.find(&reference);
+  const auto found = ContinuousNoteNumbers ? FNoteNumbers.find(&reference) : FNoteNumbers.end();
   const int32_t number = found == FNoteNumbers.end() ? reference.Number : found->second;
   const bool endnote = reference.NoteText && reference.NoteText->NoteType == 1;
   int32_t format = endnote ? 2 : 0;
@@ -539,7 +539,10 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
           if (target.empty()) break;
           OpenLink(target, out);
           if (reference->Flags & FieldFlags::AutoNumbered) {
+            const bool inText = field->Class == FieldClass::NoteReference;
+            if (inText) FPending += NoteRefPrefix;
             FPending += NoteNumberText(*reference);
+            if (inText) FPending += NoteRefSuffix;
             CloseLink(out);
           } else {
             FLinkField = field;

@@ -68,6 +68,11 @@ public:
   TEbookWriter(const TEbookWriter&) = delete;
   TEbookWriter& operator=(const TEbookWriter&) = delete;
 
+  // Automatic note numbers counted through the whole book (else the numbers the document shows),
+  // and the brackets around note references in the text.
+  bool ContinuousNoteNumbers = true;
+  std::string NoteRefPrefix, NoteRefSuffix;
+
   int32_t HeadingLevelOfPar(int32_t par) const;
   int32_t RelativeHeadingLevel(int32_t par) const;
   bool IsNavigationOnlyHeading(int32_t par) const;

@@ -1,6 +1,8 @@
 #include "export/epub/EpubPackage.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <system_error>
@@ -155,11 +157,34 @@ std::u16string AuthorFileAs(const std::u16string& author) {
   return result;
 }
 
+std::string EbookPageRule(const TEbookSettings& settings) {
+  if (!settings.SaveMargins || settings.MarginUnit < 0 || settings.MarginUnit > 5) return {};
+  std::string rule = "@page{margin:";
+  // CSS order: top, right, bottom, left.
+  for (const std::string* text : {&settings.MarginTop, &settings.MarginRight, &settings.MarginBottom, &settings.MarginLeft}) {
+    double value = 0;
+    const char* end = text->data() + text->size();
+    const auto parsed = std::from_chars(text->data(), end, value);
+    if (text->empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value) || value < 0) return {};
+    char number[32];
+    std::snprintf(number, sizeof number, "%g", value);
+    if (text != &settings.MarginTop) rule += ' ';
+    rule += number;
+    if (value != 0) rule += EbookMarginUnits[settings.MarginUnit];
+  }
+  return rule + "}\r\n";
+}
+
 std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const TEbookSettings& settings,
                       TEbookResult* result) {
   TEbookBook book;
   book.Language = EbookLanguageCode(doc.DefaultLanguage());
   TEbookWriter writer(doc, book, settings.ForceManualLists);
+  writer.ContinuousNoteNumbers = settings.ContinuousNoteNumbers;
+  if (settings.EncloseNoteRefs) {
+    writer.NoteRefPrefix = "{";
+    writer.NoteRefSuffix = "}";
+  }
   writer.CollectFormats();
   const int32_t lastMain = std::min(doc.ParCount() - 1, doc.StoryLastPar(Story::Main));
   const int32_t lastNote = writer.LastNotePar();
@@ -303,7 +328,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
             TZipMethod::Deflated);
     zip.Add("Ops/content.opf", opf, TZipMethod::Deflated);
     zip.Add("Ops/toc.ncx", ncx, TZipMethod::Deflated);
-    zip.Add("Ops/style.css", writer.StyleSheet(), TZipMethod::Deflated);
+    zip.Add("Ops/style.css", EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
     for (size_t i = 0; i < book.Pages.size(); ++i) zip.Add("Ops/" + book.Pages[i].FileName, pageFiles[i], TZipMethod::Deflated);
     for (const TEbookImage& image : book.Images) zip.Add("Ops/" + image.Name, image.Data, TZipMethod::Stored);
     zip.Finish();

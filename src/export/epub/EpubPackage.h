@@ -20,6 +20,13 @@ struct TSaveDocAsEbook_Options {
 struct TEbookSettings {
   bool SizeLimit = true;  // no page file above 250,000 bytes
   bool ForceManualLists = false;
+  // The page margins the style sheet gives the reader, when SaveMargins is set: texts with "."
+  // as the decimal separator, in the unit of EbookMarginUnits[MarginUnit].
+  bool ContinuousNoteNumbers = true;
+  bool EncloseNoteRefs = true;  // "{1}" for the reference to note 1
+  bool SaveMargins = false;
+  int32_t MarginUnit = 2;
+  std::string MarginLeft = "0.5", MarginRight = "0.5", MarginTop = "0.5", MarginBottom = "0.5";
   // A fixed identifier and no clock for tests; empty: a new one per book.
   std::string FixedUuid;
 };
@@ -42,6 +49,12 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
 // Throws TEbookError with the reason, leaving the target as it was.
 TEbookResult SaveEpub(TDoc& doc, const std::filesystem::path& target, const TSaveDocAsEbook_Options& options,
                       const TEbookSettings& settings);
+
+// The margin units in the order the settings number them.
+inline constexpr const char* EbookMarginUnits[6] = {"%", "in", "cm", "em", "pt", "px"};
+// The style sheet's "@page" rule for the settings' margins; empty when margins are not saved or
+// a stored margin is not a number of at least 0 (a damaged setting never reaches the CSS).
+std::string EbookPageRule(const TEbookSettings& settings);
 
 // The sort form of an author's name: "Mary Ann Smith" gives "Smith, Mary Ann".
 std::u16string AuthorFileAs(const std::u16string& author);

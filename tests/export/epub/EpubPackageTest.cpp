@@ -186,6 +186,8 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::vector<fs::path> books;
+  // Page margins in the style sheet must not upset the validator either.
+  Settings.SaveMargins = true;
   for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
@@ -253,6 +255,18 @@ TEST_F(EpubPackageTest, NotesLinkBothWaysAcrossPages) {
   EXPECT_NE(notes.find("The endnote text."), std::string::npos);
 }
 
+TEST_F(EpubPackageTest, NoteReferencesInTheTextAreEnclosedInCurlyBracketsWhenAsked) {
+  std::string text = Member(Book(LoadFixture("notes.rtf"), "notes"), "Ops/001.html");
+  EXPECT_NE(text.find(">{1}</span></a>"), std::string::npos) << text;
+  EXPECT_NE(text.find(">{2}</span></a>"), std::string::npos) << text;
+  // The notes' own marks are not enclosed.
+  EXPECT_EQ(Member(Book(LoadFixture("notes.rtf"), "notes"), "Ops/notes.html").find("{1}"), std::string::npos);
+  Settings.EncloseNoteRefs = false;
+  text = Member(Book(LoadFixture("notes.rtf"), "notes"), "Ops/001.html");
+  EXPECT_EQ(text.find("{1}"), std::string::npos) << text;
+  EXPECT_NE(text.find(">1</span></a>"), std::string::npos) << text;
+}
+
 TEST_F(EpubPackageTest, DocumentTextNeverBecomesMarkup) {
   // Control characters such as U+0001 once switched the writer to raw markup; they are dropped.
   TDoc& doc = Build("a{u+0001}<b>bold?</b>{u+0001}&amp; {u+0001}raw{u+0001}{u+FFFF}{u+0008}end\n");
@@ -285,6 +299,43 @@ TEST_F(EpubPackageTest, StyleSheetHasOneRulePerLevelAndClassesForWhatDiffers) {
   EXPECT_NE(page.find("&lt;markup&gt; &amp; &quot;quotes&quot;"), std::string::npos) << page;
   // The empty paragraph keeps its line.
   EXPECT_NE(page.find("></a>&#160;</p>"), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, PageMarginsComeFirstInTheStyleSheetWhenSaved) {
+  EXPECT_EQ(Member(Book(LoadFixture("plain.rtf"), "plain"), "Ops/style.css").find("@page"), std::string::npos);
+  Settings.SaveMargins = true;
+  Settings.MarginUnit = 1;
+  Settings.MarginTop = "1.25";
+  const std::string css = Member(Book(LoadFixture("plain.rtf"), "plain"), "Ops/style.css");
+  EXPECT_EQ(css.rfind("@page{margin:1.25in 0.5in 0.5in 0.5in}\r\n", 0), 0u) << css;
+}
+
+TEST(EpubPageRuleTest, MarginsUnitsAndDamagedSettings) {
+  struct TCase {
+    int32_t Unit;
+    const char *Top, *Right, *Bottom, *Left, *Rule;
+  } cases[] = {
+      {2, "0.5", "0.5", "0.5", "0.5", "@page{margin:0.5cm 0.5cm 0.5cm 0.5cm}\r\n"},
+      {0, "5", "10", "0", "2.5", "@page{margin:5% 10% 0 2.5%}\r\n"},
+      {5, "12", "12", "12", "12", "@page{margin:12px 12px 12px 12px}\r\n"},
+      {2, "-1", "0.5", "0.5", "0.5", ""},            // negative
+      {2, "0.5", "abc", "0.5", "0.5", ""},           // not a number
+      {2, "0.5", "0.5", "1;}body{x", "0.5", ""},     // text after the number never reaches the CSS
+      {2, "0.5", "0.5", "0.5", "", ""},              // empty
+      {9, "0.5", "0.5", "0.5", "0.5", ""},           // unit out of range
+  };
+  for (const TCase& c : cases) {
+    TEbookSettings settings;
+    settings.SaveMargins = true;
+    settings.MarginUnit = c.Unit;
+    settings.MarginTop = c.Top;
+    settings.MarginRight = c.Right;
+    settings.MarginBottom = c.Bottom;
+    settings.MarginLeft = c.Left;
+    EXPECT_EQ(EbookPageRule(settings), c.Rule) << c.Top << " " << c.Right << " " << c.Bottom << " " << c.Left;
+  }
+  TEbookSettings off;
+  EXPECT_EQ(EbookPageRule(off), "");
 }
 
 TEST_F(EpubPackageTest, IdenticalPicturesShareOneFile) {

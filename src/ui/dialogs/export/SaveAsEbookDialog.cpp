@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QFont>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 #include "controls/MessageBoxes.h"
@@ -21,6 +23,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
 #include "foundation/Utf8.h"
+#include "ui/dialogs/export/EbookOptionDialogs.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TDlgFormManager.h"
 #include "ui/filedialogs/FileDialogSet.h"
@@ -148,7 +151,43 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
     Edits[size_t(i)] = edit;
   }
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(11, 1);
+  grid->setRowStretch(14, 1);
+  MargChkBx = new QCheckBox(QStringLiteral("Save page mar&gins"), this);
+  MargSetupBtn = new QPushButton(QStringLiteral("Set&up..."), this);
+  MargSetupBtn->setAutoDefault(false);
+  auto* margins = new QHBoxLayout;
+  margins->addWidget(MargChkBx);
+  margins->addWidget(MargSetupBtn);
+  margins->addStretch(1);
+  grid->addLayout(margins, 11, 0, 1, 2);
+  NoteContNumChkBx = new QCheckBox(QStringLiteral("Nu&mber notes continuously"), this);
+  EncloseNoteRefChkBx = new QCheckBox(QStringLiteral("Enclose note references in curly &brackets"), this);
+  grid->addWidget(NoteContNumChkBx, 12, 0, 1, 2);
+  grid->addWidget(EncloseNoteRefChkBx, 13, 0, 1, 2);
+  // Each box sets its option at once; the command puts the options back on a cancel.
+  const auto bindFlag = [this](QCheckBox* box, uint16_t flag) {
+    box->setChecked(OptionsExist() && (Options().LoadSave.Flags & flag) != 0);
+    connect(box, &QCheckBox::toggled, this, [flag](bool on) {
+      if (!OptionsExist()) return;
+      uint16_t& flags = Options().LoadSave.Flags;
+      flags = on ? uint16_t(flags | flag) : uint16_t(flags & ~flag);
+    });
+  };
+  bindFlag(MargChkBx, EbookSaveMarginsFlag);
+  bindFlag(NoteContNumChkBx, EbookContinuousNotesFlag);
+  bindFlag(EncloseNoteRefChkBx, EbookEncloseNoteRefsFlag);
+  MargSetupBtn->setEnabled(MargChkBx->isChecked());
+  connect(MargChkBx, &QCheckBox::toggled, MargSetupBtn, &QPushButton::setEnabled);
+  connect(MargSetupBtn, &QPushButton::clicked, this, [this] {
+    if (!OptionsExist()) return;
+    if (FHooks.RunMarginsDialog)
+      FHooks.RunMarginsDialog();
+    else
+      ExecuteEbookPgMargDialog();
+    // Without a window manager nothing hands the keyboard back after the nested dialog, and
+    // Enter would not reach Save.
+    activateWindow();
+  });
   PreviewBtn = new QPushButton(QStringLiteral("Previe&w in eBook Reader..."), this);
   PreviewBtn->setAutoDefault(false);
   PreviewBtn->setEnabled(static_cast<bool>(FHooks.OpenInReader));
@@ -181,18 +220,30 @@ bool TEbookForm::Validate() {
 
 void TEbookForm::DlgButtonClick(QObject* sender) { ValidatedDlgButtonClick(*this, sender, [this] { return Validate(); }); }
 
+TEbookSettings EbookSettingsFromOptions() {
+  TEbookSettings settings;
+  if (!OptionsExist()) return settings;
+  const TLoadSaveOptions& options = Options().LoadSave;
+  settings.SizeLimit = options.Ebook300KB;
+  settings.ForceManualLists = options.EbookForceManualLists;
+  settings.SaveMargins = (options.Flags & EbookSaveMarginsFlag) != 0;
+  settings.ContinuousNoteNumbers = (options.Flags & EbookContinuousNotesFlag) != 0;
+  settings.EncloseNoteRefs = (options.Flags & EbookEncloseNoteRefsFlag) != 0;
+  settings.MarginUnit = options.EbookMargUnit;
+  settings.MarginLeft = options.EbookMargL;
+  settings.MarginRight = options.EbookMargR;
+  settings.MarginTop = options.EbookMargT;
+  settings.MarginBottom = options.EbookMargB;
+  return settings;
+}
+
 void TEbookForm::PreviewBtnClick() {
   if (!FHooks.OpenInReader || !Validate()) return;
   std::error_code error;
   if (!FPreviewFile.empty()) fs::remove(FPreviewFile, error);
   FPreviewFile = MakeTempFileName(".epub");
   try {
-    TEbookSettings settings;
-    if (OptionsExist()) {
-      settings.SizeLimit = Options().LoadSave.Ebook300KB;
-      settings.ForceManualLists = Options().LoadSave.EbookForceManualLists;
-    }
-    SaveEpub(FDoc, FPreviewFile, GetMetadata(), settings);
+    SaveEpub(FDoc, FPreviewFile, GetMetadata(), EbookSettingsFromOptions());
   } catch (const TEbookError& failure) {
     ShowError(Utf8ToWide(failure.what()));
     return;
@@ -207,15 +258,27 @@ void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks) {
   fs::path file = ProposedEbookName(doc);
   if (!hooks.RunSaveDialog(file)) return;
   const TSaveDocAsEbook_Options initial = InitialEbookMetadata(doc, file, hooks.Today ? hooks.Today() : TodayIso());
+  // The form's option controls change the settings at once; a cancel puts them back.
+  const std::optional<TLoadSaveOptions> before =
+      OptionsExist() ? std::optional<TLoadSaveOptions>(Options().LoadSave) : std::nullopt;
   TEbookForm form(doc, initial, hooks, ProgramMainForm());
   const bool ok = hooks.RunForm ? hooks.RunForm(form) : form.exec() == 1;
-  if (!ok) return;
-  const TSaveDocAsEbook_Options metadata = form.GetMetadata();
-  TEbookSettings settings;
-  if (OptionsExist()) {
-    settings.SizeLimit = Options().LoadSave.Ebook300KB;
-    settings.ForceManualLists = Options().LoadSave.EbookForceManualLists;
+  if (!ok) {
+    if (before && OptionsExist()) {
+      TLoadSaveOptions& options = Options().LoadSave;
+      options.Flags = uint16_t((options.Flags & ~EbookFlags) | (before->Flags & EbookFlags));
+      options.EbookMargUnit = before->EbookMargUnit;
+      options.EbookMargL = before->EbookMargL;
+      options.EbookMargR = before->EbookMargR;
+      options.EbookMargT = before->EbookMargT;
+      options.EbookMargB = before->EbookMargB;
+      options.EbookFntSave = before->EbookFntSave;
+      options.EbookFntEmbedEx = before->EbookFntEmbedEx;
+    }
+    return;
   }
+  const TSaveDocAsEbook_Options metadata = form.GetMetadata();
+  const TEbookSettings settings = EbookSettingsFromOptions();
   TEbookResult result;
   try {
     result = SaveEpub(doc, file, metadata, settings);

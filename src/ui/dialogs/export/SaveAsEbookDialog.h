@@ -2,6 +2,7 @@
 // per document), the EPUB written by the eBook writer, then the MOBI copy by the converter the
 // user has installed.
 #pragma once
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -33,6 +34,8 @@ struct TSaveAsEbookHooks {
   std::filesystem::path ConverterFile;  // empty: looked up beside the program
   // Today as YYYY-MM-DD; empty: the clock.
   std::function<std::u16string()> Today;
+  // Runs the page margins dialog (empty: the dialog itself).
+  std::function<void()> RunMarginsDialog;
 };
 
 // The name the save dialog proposes: the document's (in the initial folder when the load/save
@@ -62,12 +65,24 @@ public:
   // Title, author, subject, description, publisher, identifier, coverage, rights, price, date.
   std::array<QLineEdit*, 10> Edits{};
   QPushButton* PreviewBtn;
+  QCheckBox* MargChkBx;     // "Save page margins"
+  QPushButton* MargSetupBtn;  // the page margins dialog, enabled with MargChkBx
+  QCheckBox* NoteContNumChkBx;
+  QCheckBox* EncloseNoteRefChkBx;
 
 private:
   TDoc& FDoc;
   TSaveAsEbookHooks FHooks;
   std::filesystem::path FPreviewFile;
 };
+
+// Save page margins: the load/save flag the margins check box sets.
+constexpr uint16_t EbookSaveMarginsFlag = 0x0400;
+constexpr uint16_t EbookContinuousNotesFlag = 0x0800;
+constexpr uint16_t EbookEncloseNoteRefsFlag = 0x1000;
+constexpr uint16_t EbookFlags = EbookSaveMarginsFlag | EbookContinuousNotesFlag | EbookEncloseNoteRefsFlag;
+// The eBook writer's settings from the options.
+TEbookSettings EbookSettingsFromOptions();
 
 // The whole command on the document.
 void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks);

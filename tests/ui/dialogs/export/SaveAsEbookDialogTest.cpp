@@ -169,5 +169,43 @@ TEST_F(SaveAsEbookDialogTest, ConverterGetsTheBookAndItsFailureIsShown) {
   EXPECT_NE(said.find(u"exit code 3"), std::u16string::npos);
 }
 
+TEST_F(SaveAsEbookDialogTest, PageMarginsAreSavedWhenCheckedAndPutBackOnCancel) {
+  EXPECT_EQ(Options().LoadSave.Flags & EbookSaveMarginsFlag, 0);
+  bool setupRan = false;
+  Hooks.RunMarginsDialog = [&] {
+    setupRan = true;
+    Options().LoadSave.EbookMargT = "2";
+  };
+  // Cancelled: the check box and the margins go back to what they were.
+  Hooks.RunForm = [&](TEbookForm& form) {
+    EXPECT_FALSE(form.MargSetupBtn->isEnabled());
+    form.MargChkBx->setChecked(true);
+    EXPECT_TRUE(form.MargSetupBtn->isEnabled());
+    form.MargSetupBtn->click();
+    EXPECT_TRUE(form.NoteContNumChkBx->isChecked());
+    EXPECT_TRUE(form.EncloseNoteRefChkBx->isChecked());
+    form.EncloseNoteRefChkBx->setChecked(false);
+    EXPECT_EQ(Options().LoadSave.Flags & EbookEncloseNoteRefsFlag, 0);
+    return false;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_TRUE(setupRan);
+  EXPECT_EQ(Options().LoadSave.Flags & EbookSaveMarginsFlag, 0);
+  EXPECT_NE(Options().LoadSave.Flags & EbookEncloseNoteRefsFlag, 0);
+  EXPECT_EQ(Options().LoadSave.EbookMargT, "0.5");
+
+  Hooks.RunForm = [&](TEbookForm& form) {
+    form.MargChkBx->setChecked(true);
+    form.MargSetupBtn->click();
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_NE(Options().LoadSave.Flags & EbookSaveMarginsFlag, 0);
+  TUnpackedZip zip(ReadBook(FBook));
+  const TPackedFile* css = zip.Find("Ops/style.css");
+  ASSERT_NE(css, nullptr);
+  EXPECT_EQ(zip.Extract(*css, 1 << 20).rfind("@page{margin:2cm 0.5cm 0.5cm 0.5cm}", 0), 0u);
+}
+
 }  // namespace
 }  // namespace tessarin::test
