@@ -154,7 +154,9 @@ bool TCompoundFileReader::Open() {
     const uint8_t* e = d + size_t(at.Index) * EntrySize;
     const uint16_t nameBytes = std::min<uint16_t>(CfbWord(e + 64), 64);
     std::u16string name;
-    for (int32_t i = 0; i + 1 < nameBytes; i += 2) {
+    // A name holds at most 31 characters before its terminator; a damaged entry without one
+    // would otherwise give a 32nd that no file can be written with.
+    for (int32_t i = 0; i + 1 < nameBytes && i < 62; i += 2) {
       const char16_t c = char16_t(CfbWord(e + i));
       if (c == 0) break;
       name += c;

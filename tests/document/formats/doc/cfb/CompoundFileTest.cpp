@@ -113,6 +113,32 @@ TEST(CompoundFileTest, DamagedChainsAndDirectoriesAreRefusedWithTheirReason) {
   }
 }
 
+// A name that fills its whole field with no terminator reads as its first 31 characters, the
+// longest name a file can hold, so the stream is written again under the name it was read by.
+TEST(CompoundFileTest, ANameWithoutItsTerminatorReadsAsTheLongestNameAFileCanHold) {
+  TCompoundFileWriter writer;
+  writer.SetStream(u"WordDocument", Pattern(100, 'w'));
+  std::string bytes = writer.Build();
+  const size_t dir = (size_t(DWordAt(bytes, 0x30)) + 1) * 512;
+  size_t entry = dir;
+  while (std::u16string_view(reinterpret_cast<const char16_t*>(bytes.data() + entry), 12) != u"WordDocument") entry += 128;
+  for (size_t k = 0; k < 32; ++k) {
+    bytes[entry + 2 * k] = char('a' + k % 26);
+    bytes[entry + 2 * k + 1] = 0;
+  }
+  bytes[entry + 64] = 116;  // a length beyond the field
+  TOpened opened(bytes);
+  ASSERT_TRUE(opened.Reader.Open());
+  ASSERT_EQ(opened.Reader.Entries().size(), 2u);
+  const std::u16string name = opened.Reader.Entries()[1].Path;
+  EXPECT_EQ(name.size(), 31u);
+  TCompoundFileWriter again;
+  again.SetStream(name, *opened.Reader.ReadStream(name));
+  TOpened copy(again.Build());
+  ASSERT_TRUE(copy.Reader.Open());
+  EXPECT_EQ(copy.Reader.ReadStream(name), Pattern(100, 'w'));
+}
+
 TEST(CompoundFileTest, ACutFileIsRefusedNotReadPastItsEnd) {
   std::string bytes = TenSectorFile();
   // Drop the allocation and directory sectors: the header points past the end.
