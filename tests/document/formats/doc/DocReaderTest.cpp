@@ -49,10 +49,10 @@ protected:
 std::string B(uint8_t v) { return std::string(1, char(v)); }
 
 TEST_F(DocReaderTest, MixedPiecesGiveOneParagraphWithFontsFollowingTheCodePages) {
-  TDocSpec spec;
-  spec.Pars = {{{{u"Hello ", ""}, {u"\u0393\u03b5\u03b9\u03ac", ""}, {u" and ", ""}, {u"\u4e2d\u6587", ""}}}};
+  TDocPlan plan;
+  plan.Pars = {{{{u"Hello ", ""}, {u"\u0393\u03b5\u03b9\u03ac", ""}, {u" and ", ""}, {u"\u4e2d\u6587", ""}}}};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   const TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
   // The Greek letters are bytes of code page 1253, the CJK characters Unicode tags.
   EXPECT_EQ(MainText(doc), "Hello \xC3\xE5\xE9\xDC and ~~|");
@@ -116,11 +116,11 @@ TEST_F(DocReaderTest, PropertySizeRulesAndEdgeCases) {
       {"a list of one odd byte", "", "\x35", -1, 0, CharValue::Bold, 1},
   };
   for (const auto& c : cases) {
-    TDocSpec spec;
-    spec.StyleSheet = BuildStyleSheet({{"Normal", 0, 1, 4095, "", bold}});
-    spec.Pars = {{{{u"x", c.RunSprms}}, c.ParSprms}};
+    TDocPlan plan;
+    plan.StyleSheet = BuildStyleSheet({{"Normal", 0, 1, 4095, "", bold}});
+    plan.Pars = {{{{u"x", c.RunSprms}}, c.ParSprms}};
     TDoc doc(true);
-    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << c.Name << ": " << Boxes.Last;
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << c.Name << ": " << Boxes.Last;
     const TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
     if (c.ParValue >= 0) {
       EXPECT_EQ(par.Format()[c.ParValue], c.ParExpected) << c.Name;
@@ -145,14 +145,14 @@ TEST_F(DocReaderTest, TableRowsWithMergedAndShadedCells) {
   defTable += cell1 + cell2;
   const std::string rowSprms = inTable + Sprm(0x2417, B(1)) + Sprm(0xD608, Le(uint32_t(defTable.size() + 1), 2) + defTable) +
                                Sprm(0xD612, B(20) + Le(0, 4) + Le(0x0000FF, 4) + Le(0, 2) + Le(0, 4) + Le(0xFF000000, 4) + Le(0, 2));
-  TDocSpec spec;
-  spec.Pars = {{{{u"A1", ""}}, inTable, 0, u'\a'},
+  TDocPlan plan;
+  plan.Pars = {{{{u"A1", ""}}, inTable, 0, u'\a'},
                {{{u"B1", ""}}, inTable, 0, u'\a'},
                {{}, rowSprms, 0, u'\a'},
                {{{u"not a row", ""}}, inTable + Sprm(0x2417, B(1)), 0, u'\a'},
                {{{u"after", ""}}, ""}};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   EXPECT_EQ(MainText(doc), "A1|B1||not a row|after|");
   ASSERT_EQ(doc.TableRowCount(), 1);
   const TRowFormat& row = doc.TableRow(0).Format;
@@ -195,10 +195,10 @@ TEST_F(DocReaderTest, CellCountsAndIndexesFromTheFileAreClampedToTheRecords) {
                                                      Sprm(0xD609, B(200) + std::string(200, '\x01')), 1},
   };
   for (const auto& c : cases) {
-    TDocSpec spec;
-    spec.Pars = {{{{u"c", ""}}, Sprm(0x2416, B(1)), 0, u'\a'}, {{}, inTable + c.Sprms, 0, u'\a'}, {{{u"end", ""}}, ""}};
+    TDocPlan plan;
+    plan.Pars = {{{{u"c", ""}}, Sprm(0x2416, B(1)), 0, u'\a'}, {{}, inTable + c.Sprms, 0, u'\a'}, {{{u"end", ""}}, ""}};
     TDoc doc(true);
-    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << c.Name << ": " << Boxes.Last;
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << c.Name << ": " << Boxes.Last;
     if (c.Cells == 0) {
       EXPECT_EQ(doc.TableRowCount(), 0) << c.Name;
       continue;
@@ -211,11 +211,11 @@ TEST_F(DocReaderTest, CellCountsAndIndexesFromTheFileAreClampedToTheRecords) {
 TEST_F(DocReaderTest, SectionsTakeTheirListsAndATrailingBreakLeavesNoEmptySection) {
   const std::string twoColumns = Sprm(0x500B, Le(1, 2)) + Sprm(0x900C, Le(500, 2)) + Sprm(0x3009, B(0));
   const std::string landscape = Sprm(0x301D, B(2)) + Sprm(0xB01F, Le(15840, 2)) + Sprm(0xB020, Le(12240, 2)) + Sprm(0x3009, B(2));
-  TDocSpec spec;
-  spec.Pars = {{{{u"one", ""}}, ""}, {{{u"two", ""}}, "", 0, u'\f'}, {{{u"three", ""}}, "", 0, u'\f'}};
-  spec.SectionLists = {twoColumns, landscape};
+  TDocPlan plan;
+  plan.Pars = {{{{u"one", ""}}, ""}, {{{u"two", ""}}, "", 0, u'\f'}, {{{u"three", ""}}, "", 0, u'\f'}};
+  plan.SectionLists = {twoColumns, landscape};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   EXPECT_EQ(MainText(doc), "one|two#three|");
   ASSERT_EQ(doc.SectionCount(), 2);
   EXPECT_EQ(doc.Section(0).Format.ColumnCount, 2);
@@ -227,29 +227,29 @@ TEST_F(DocReaderTest, SectionsTakeTheirListsAndATrailingBreakLeavesNoEmptySectio
 }
 
 TEST_F(DocReaderTest, DeletedRevisionsAreLeftOutAndFieldInstructionsSkipped) {
-  TDocSpec spec;
-  spec.Pars = {{{{u"kept ", ""}, {u"gone ", Sprm(0x0800, B(1))}, {u"\x13 PAGE \x14", Sprm(0x0855, B(1))}, {u"7", ""},
+  TDocPlan plan;
+  plan.Pars = {{{{u"kept ", ""}, {u"gone ", Sprm(0x0800, B(1))}, {u"\x13 PAGE \x14", Sprm(0x0855, B(1))}, {u"7", ""},
                  {u"\x15", Sprm(0x0855, B(1))}, {u" end", ""}}}};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   EXPECT_EQ(MainText(doc), "kept 7 end|");
 }
 
 TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
-  TDocSpec spec;
+  TDocPlan plan;
   // Style 1 is based on style 2, which comes later and sets a tab stop; style 3 is a built-in
   // heading whose name in the file is not the program's; style 4 has aliases after a comma.
   const std::string tab = Sprm(0xC60D, B(5) + B(0) + B(1) + Le(1440, 2) + B(0));
-  spec.StyleSheet = BuildStyleSheet({{"Normal", 0},
+  plan.StyleSheet = BuildStyleSheet({{"Normal", 0},
                                      {"Early", 4094, 1, 2, "", Sprm(0x0836, B(1))},
                                      {"Late", 4094, 1, 0, tab, Sprm(0x0835, B(1))},
                                      {"Kopf 1", 1, 1, 0},
                                      {"Mine,Alias,Other", 4094, 1, 0},
                                      {"", 0, 1, 0, "", "", true},
                                      {"Strong", 4094, 2, 4095, "", Sprm(0x0835, B(1))}});
-  spec.Pars = {{{{u"early", ""}}, "", 1}, {{{u"styled ", Sprm(0x4A30, Le(6, 2))}}, "", 0}};
+  plan.Pars = {{{{u"early", ""}}, "", 1}, {{{u"styled ", Sprm(0x4A30, Le(6, 2))}}, "", 0}};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   const TStyleList& styles = doc.Styles();
   ASSERT_EQ(styles.Count(), 5);
   EXPECT_EQ(styles.Style(1).Name, "Early");
@@ -269,13 +269,13 @@ TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
 }
 
 TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMakesItsOwn) {
-  TDocSpec spec;
-  spec.ListTable = BuildListTable({{77, 0, 1}});
-  spec.OverrideTable = BuildOverrideTable({{77, -1}, {77, -1}, {77, 4}, {99, -1}});
+  TDocPlan plan;
+  plan.ListTable = BuildListTable({{77, 0, 1}});
+  plan.OverrideTable = BuildOverrideTable({{77, -1}, {77, -1}, {77, 4}, {99, -1}});
   const auto item = [](uint16_t ilfo) { return TDocParSpec{{{u"item", ""}}, Sprm(0x460B, Le(ilfo, 2))}; };
-  spec.Pars = {item(1), item(2), item(3), item(4)};
+  plan.Pars = {item(1), item(2), item(3), item(4)};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   const int32_t first = doc.StoryFirstPar(Story::Main);
   const TAutoList* one = doc.ListOfPar(doc.Par(first));
   const TAutoList* three = doc.ListOfPar(doc.Par(first + 2));
@@ -292,20 +292,20 @@ TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMake
 }
 
 TEST_F(DocReaderTest, AFontNotInTheTableTakesItsAlternateName) {
-  TDocSpec spec;
-  spec.Fonts = {"Times New Roman", "Nowhere Sans|Arial"};
-  spec.Pars = {{{{u"x", Sprm(0x4A4F, Le(1, 2))}}}};
+  TDocPlan plan;
+  plan.Fonts = {"Times New Roman", "Nowhere Sans|Arial"};
+  plan.Pars = {{{{u"x", Sprm(0x4A4F, Le(1, 2))}}}};
   TDoc doc(true);
-  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(spec))) << Boxes.Last;
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
   const int32_t font = FormatAtText(doc.Par(doc.StoryFirstPar(Story::Main)))[CharValue::Font];
   EXPECT_EQ(FontManager().Font(font).Name, "Arial");
 }
 
 TEST_F(DocReaderTest, DamagedTablesAreRefusedWithTheirPlaceNamed) {
-  TDocSpec spec;
-  spec.Pars = {{{{u"text", ""}}}};
+  TDocPlan plan;
+  plan.Pars = {{{{u"text", ""}}}};
   TDoc check(true);
-  ASSERT_TRUE(LoadDocBytes(check, BuildDoc(spec)));
+  ASSERT_TRUE(LoadDocBytes(check, BuildDoc(plan)));
   const struct {
     const char* Name;
     int32_t FibOffset;
@@ -317,8 +317,8 @@ TEST_F(DocReaderTest, DamagedTablesAreRefusedWithTheirPlaceNamed) {
       {"style sheet longer than the table stream", 0xA6, 0x7FFFFF00, "1Table stream ends"},
   };
   for (const auto& c : cases) {
-    spec.FibPatches = {{c.FibOffset, c.Value}};
-    const std::string bytes = BuildDoc(spec);
+    plan.FibPatches = {{c.FibOffset, c.Value}};
+    const std::string bytes = BuildDoc(plan);
     TDoc doc(true);
     const int32_t boxes = Boxes.Count;
     EXPECT_FALSE(LoadDocBytes(doc, bytes)) << c.Name;

@@ -88,7 +88,7 @@ struct TDocParSpec {
   uint16_t Style = 0;
   char16_t Mark = u'\r';
 };
-struct TDocSpec {
+struct TDocPlan {
   std::vector<TDocParSpec> Pars;
   std::string StyleSheet;  // empty: none
   uint16_t Flags = 0x1200;  // table stream 1Table
@@ -112,7 +112,7 @@ inline std::string Le(uint32_t value, int bytes) {
 // A Word 97 sprm with its operand bytes.
 inline std::string Sprm(uint16_t code, const std::string& operand) { return Le(code, 2) + operand; }
 
-inline std::string BuildDoc(const TDocSpec& spec) {
+inline std::string BuildDoc(const TDocPlan& plan) {
   std::string word(1536, '\0');
   std::string table;
   // Text: one piece per run.
@@ -128,7 +128,7 @@ inline std::string BuildDoc(const TDocSpec& spec) {
   std::vector<TRunAt> runs, pars;
   uint32_t cp = 0;
   std::vector<uint32_t> sectionEnds;
-  for (const TDocParSpec& par : spec.Pars) {
+  for (const TDocParSpec& par : plan.Pars) {
     const uint32_t parStart = uint32_t(word.size());
     std::vector<TDocRunSpec> all = par.Runs;
     all.push_back({std::u16string(1, par.Mark), ""});
@@ -197,7 +197,7 @@ inline std::string BuildDoc(const TDocSpec& spec) {
   if (sectionEnds.empty() || sectionEnds.back() != cp) sectionEnds.push_back(cp);
   std::vector<uint32_t> fcSepx;
   for (size_t i = 0; i < sectionEnds.size(); ++i) {
-    const std::string list = i < spec.SectionLists.size() ? spec.SectionLists[i] : std::string();
+    const std::string list = i < plan.SectionLists.size() ? plan.SectionLists[i] : std::string();
     if (list.empty()) {
       fcSepx.push_back(0xFFFFFFFF);
       continue;
@@ -228,8 +228,8 @@ inline std::string BuildDoc(const TDocSpec& spec) {
     PutLe(sed, 0, 4);
   }
   std::string fonts;
-  PutLe(fonts, uint32_t(spec.Fonts.size()), 4);
-  for (const std::string& given : spec.Fonts) {
+  PutLe(fonts, uint32_t(plan.Fonts.size()), 4);
+  for (const std::string& given : plan.Fonts) {
     std::string entry(40, '\0');
     const std::string name = given.substr(0, given.find('|'));
     for (char c : name) PutLe(entry, uint8_t(c), 2);
@@ -248,25 +248,25 @@ inline std::string BuildDoc(const TDocSpec& spec) {
     word.replace(size_t(fibOffset + 4), 4, Le(uint32_t(block.size()), 4));
     table += block;
   };
-  place(0xA2, spec.StyleSheet);
+  place(0xA2, plan.StyleSheet);
   place(0xCA, sed);
   place(0xFA, chpBte);
   place(0x102, papBte);
   place(0x112, fonts);
   place(0x1A2, clx);
-  place(0x2E2, spec.ListTable);
-  place(0x2EA, spec.OverrideTable);
+  place(0x2E2, plan.ListTable);
+  place(0x2EA, plan.OverrideTable);
   word.replace(0, 2, Le(0xA5EC, 2));
   word.replace(2, 2, Le(0xC1, 2));
   word.replace(6, 2, Le(0x0409, 2));
-  word.replace(0x0A, 2, Le(spec.Flags | 0x0004, 2));
+  word.replace(0x0A, 2, Le(plan.Flags | 0x0004, 2));
   word.replace(0x18, 4, Le(1536, 4));
   word.replace(0x1C, 4, Le(textEnd, 4));
   word.replace(0x4C, 4, Le(ccpText, 4));
-  for (const auto& [offset, value] : spec.FibPatches) word.replace(size_t(offset), 4, Le(value, 4));
+  for (const auto& [offset, value] : plan.FibPatches) word.replace(size_t(offset), 4, Le(value, 4));
   TCompoundFileWriter writer;
   writer.SetStream(u"WordDocument", word);
-  writer.SetStream((spec.Flags & 0x0200) ? u"1Table" : u"0Table", table);
+  writer.SetStream((plan.Flags & 0x0200) ? u"1Table" : u"0Table", table);
   return writer.Build();
 }
 
