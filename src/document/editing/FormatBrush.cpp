@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TableEditing.h"
@@ -111,6 +112,9 @@ void ApplyFormatBrush(TDoc& doc, const TFormatBrush& brush) {
         if (end > start) SetCharFormat(doc, p, start, end, brush.CharFormat);
       }
     }
+  } else {
+    // With only a caret the brush's character format becomes what is typed next there.
+    FormatFont(doc, nullptr, nullptr, 0, brush.CharFormat);
   }
   if (!IsParFormatUnset(brush.ParFormat))
     for (const TDocRange& range : ranges)

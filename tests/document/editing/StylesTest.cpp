@@ -8,6 +8,7 @@
 #include "../io/LoadFakes.h"
 #include "EditTestHelpers.h"
 #include "document/editing/FormatBrush.h"
+#include "document/layout/TextServices.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TFormatSubOperations.h"
@@ -219,6 +220,16 @@ TEST_F(StylesTest, TheBrushAppliesAStyleByNameOrItsFormats) {
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 5)[CharValue::Italic], 1);
   EXPECT_NE(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1);
   EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 2);
+
+  // With only a caret the character format waits for the next typed text.
+  Select(*doc, 0, 7, 7);
+  brush.CharFormat = Chars(CharValue::Bold, 1);
+  brush.ParFormat = UndefParFormat();
+  TInternetAddresses addresses;  // the caret's word is looked up
+  SetInternetAddresses(&addresses);
+  ApplyFormatBrush(*doc, brush);
+  SetInternetAddresses(nullptr);
+  EXPECT_EQ(doc->CurCharFormat()[CharValue::Bold], 1);
 }
 
 TEST_F(StylesTest, TheDispatcherRunsApplyingAndResettingAsOneUndoStepEach) {
