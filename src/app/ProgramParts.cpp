@@ -30,6 +30,7 @@
 #include "document/layout/TextOfRanges.h"
 #include "document/editing/SpellHooks.h"
 #include "document/model/TDoc.h"
+#include "document/model/TSubOperation.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/UndefValue.h"
 #include "foundation/CodePages.h"
@@ -861,9 +862,16 @@ void TProgramParts::CreateDocDispatcher() {
     if (id == MainTimer::Spelling && FSpelling) FSpelling->BackgroundTick();
   };
   InstallFieldUpdates(FBackground->Jobs(), dispatcher);
+  MessageBoxClosedHook() = [&dispatcher] {
+    RequestUiRefresh();
+    // A box shown in the middle of an edit took the caret away; the edit's end puts it back.
+    if (TDoc* doc = dispatcher.ActiveDoc(); doc && doc->HasState(EditState::DispatcherRunning))
+      doc->SetState(EditState::MessageShown, true);
+  };
 }
 
 void TProgramParts::FreeDocDispatcher() {
+  MessageBoxClosedHook() = nullptr;
   VizariVevaServices() = {};
   UninstallFieldUpdates();
   SetEditingServices(nullptr);

@@ -120,7 +120,13 @@ TModalResult ShowMessageBox(const std::u16string& text, uint8_t kind, TMessageBu
       ShowPlainBox(text);
     }
   }
+  if (shown && MessageBoxClosedHook()) MessageBoxClosedHook()();
   return result;
+}
+
+std::function<void()>& MessageBoxClosedHook() {
+  static std::function<void()> hook;
+  return hook;
 }
 
 TModalResult ShowOptionalMessage(const std::u16string& text, uint8_t kind, uint8_t index) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -93,6 +94,9 @@ std::u16string EscapeMessageText(std::u16string_view text);
 // Shows the message and answers the button pressed. A box closed without a button answers No when
 // there is a No button, else OK, unless it has a Cancel button.
 TModalResult ShowMessageBox(const std::u16string& text, uint8_t kind, TMessageButtons buttons);
+// Run after every box ShowMessageBox really showed: the program refreshes its menus and bars
+// there, which a box's answer may have changed. Empty until the main window sets it.
+std::function<void()>& MessageBoxClosedHook();
 // The box of optional message `index` with its entry's buttons; the recorded answer, without a
 // box, when the user asked not to be asked again.
 TModalResult ShowOptionalMessage(const std::u16string& text, uint8_t kind, uint8_t index);

@@ -333,6 +333,22 @@ TEST_F(MessageBoxesTest, SuppressedMessagesAnswerCancelAndQueueNothing) {
   EXPECT_TRUE(Sounds.Events.empty());
 }
 
+// The window refreshes its menus after a box the user answered, not after one nobody saw.
+TEST_F(MessageBoxesTest, TheClosedHookRunsOnlyAfterAShownBox) {
+  int32_t closed = 0;
+  MessageBoxClosedHook() = [&closed] { ++closed; };
+  Script.Then([](TMessageDlgForm& box) { PressKey(box, Qt::Key_Escape); });
+  ShowMessageBox(u"Shown", MsgKind::Information, MsgSet::Ok);
+  EXPECT_EQ(closed, 1);
+  SetOptionalMessageState(0, 0x81);
+  ShowOptionalMessage(u"Recorded", MsgKind::Confirmation, 0);
+  SetMessagesSuppressed(true);
+  ShowMessageBox(u"Hidden", MsgKind::Error, MsgSet::YesNo);
+  SetMessagesSuppressed(false);
+  MessageBoxClosedHook() = nullptr;
+  EXPECT_EQ(closed, 1);
+}
+
 TEST_F(MessageBoxesTest, DeferredMessagesShowOneAtATimeOldestFirst) {
   PostDeferredMessage(u"first", MsgKind::Warning, MsgSet::Ok, NoOptionalMessage);
   PostDeferredMessage(u"second", MsgKind::Confirmation, MsgSet::NoAbort, 36);  // its entry's buttons count
