@@ -104,6 +104,7 @@
 #include "ui/statusbar/StatusBarInstall.h"
 #include "ui/statusbar/TStatusBar.h"
 #include "ui/tabbar/DocBarInstall.h"
+#include "ui/tabbar/TDocBar.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/ColorPalette.h"
@@ -601,6 +602,13 @@ void TProgramParts::CreateMainWindow() {
     return docForm && docForm->isMaximized();
   };
   view.RefreshUI = RefreshUiNow;
+  view.RebuildDocBar = [&form](bool showActiveTab) {
+    auto* bar = qobject_cast<TDocBar*>(form.DocBar());
+    if (!bar || !HasDocDispatcher()) return;
+    PlaceDocBar(form, *bar);
+    bar->Rebuild();
+    bar->SetActiveDoc(DocDispatcher().ActiveDoc(), showActiveTab);
+  };
   InstallViewCommands(std::move(view));
   TWindowCommandHooks windows;
   windows.DocArea = [&form] { return form.DocArea(); };
@@ -690,7 +698,10 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
-  if (FBand) FBand->UpdateBars();
+  if (FBand) {
+    FBand->setVisible(!OptionsExist() || Options().View.Toolbars != 0);
+    FBand->UpdateBars();
+  }
   if (FStatusBar) FStatusBar->RefreshStatusBar();
 }
 

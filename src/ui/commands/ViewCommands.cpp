@@ -47,6 +47,11 @@ bool TViewCommands::Handles(int32_t id) {
     case 6065:
     case 6080:
     case 6081:
+    case 6100:
+    case 6131:
+    case 6132:
+    case 6133:
+    case 6140:
     case 6195:
     case 6196:
     case 7200:
@@ -59,7 +64,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 8101:
     case 8102:
     case 8110: return true;
-    default: return id >= 6170 && id <= 6174;
+    default: return (id >= 6170 && id <= 6174) || id == 6070 || id == 6071 || (id >= 6120 && id <= 6124);
   }
 }
 
@@ -99,6 +104,33 @@ void TViewCommands::Execute(int32_t id) {
       else view.ScrollBars = uint8_t(view.ScrollBars ^ (id == 6080 ? 1 : 2));
       StoreViewFlags(*doc);
       if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
+      break;
+    case 6070:
+    case 6071:
+      view.Toolbars = uint8_t(id - 6070);
+      RebuildDocBar(false);
+      break;
+    case 6100: view.DocBar = !view.DocBar; break;
+    case 6120:
+    case 6121:
+    case 6122:
+    case 6123:
+    case 6124:
+      view.DocBarAlign = uint8_t(id - 6120);
+      RebuildDocBar(false);
+      break;
+    case 6131:
+    case 6132:
+    case 6133:
+      ToggleFlag(id == 6131 ? ViewOptionFlag::DocBarExtensions
+                 : id == 6132 ? ViewOptionFlag::DocBarSorted
+                              : ViewOptionFlag::DocBarVertical);
+      RebuildDocBar(id == 6132);
+      break;
+    case 6140:
+      view.StatusBar = !view.StatusBar;
+      StoreViewFlags(*doc);
+      RebuildDocBar(false);
       break;
     case 6195:
     case 6196: ZoomStep(*doc, id == 6196); break;
@@ -141,13 +173,18 @@ void TViewCommands::LayoutRefresh(TDoc& doc) {
   else doc.Repaint();
 }
 
-// The rulers and scroll bars are kept per mode: what is switched in print preview stays there.
+// The rulers, scroll bars and status bar are kept per mode: what is switched in print preview stays there.
 void TViewCommands::StoreViewFlags(TDoc& doc) {
   const TViewOptions& view = Options().View;
   TViewFlags& set = doc.View().PrintPreview() ? OptionsHolder().PreviewViewFlags : OptionsHolder().DocViewFlags;
   set.Ruler = view.Ruler;
   set.VerRuler = view.VerRuler;
   set.ScrollBars = view.ScrollBars;
+  set.StatusBar = view.StatusBar;
+}
+
+void TViewCommands::RebuildDocBar(bool showActiveTab) {
+  if (FHooks.RebuildDocBar) FHooks.RebuildDocBar(showActiveTab);
 }
 
 // Ten percent steps from the zoom shown, kept within the zoom limits; a fit becomes a free zoom.

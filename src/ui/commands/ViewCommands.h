@@ -1,5 +1,6 @@
 // ViewCommands.h — the commands of the view block that this version runs: formatting marks, page
-// margin borders, rulers and scroll bars, the zoom steps and fits, the view modes, opening,
+// margin borders, rulers and scroll bars, showing the toolbars, the document tab bar and the
+// status bar, the zoom steps and fits, the view modes, opening,
 // closing, switching and paging through the headers and footers, showing more of a highlight,
 // and hiding the white space between pages. The other numbers of the block go on to Others;
 // without it they stay unavailable, so no menu, bar or key offers them.
@@ -16,7 +17,14 @@ class TDoc;
 
 // Bits of the view options' flag word that these commands switch.
 namespace ViewOptionFlag {
-enum : uint16_t { HideWhiteSpace = 0x08, PageMarginBorders = 0x20, SpecialSymbols = 0x40 };
+enum : uint16_t {
+  HideWhiteSpace = 0x08,
+  PageMarginBorders = 0x20,
+  SpecialSymbols = 0x40,
+  DocBarExtensions = 0x80,
+  DocBarSorted = 0x400,
+  DocBarVertical = 0x800,
+};
 }  // namespace ViewOptionFlag
 
 // What the commands ask of the rest of the program. Empty hooks do nothing; a command whose hook
@@ -31,6 +39,8 @@ struct TViewCommandHooks {
   std::function<void(TDoc&)> Repaint;
   std::function<void(int32_t id, const std::any& param)> ExecuteWithParam;
   std::function<void()> RefreshUI;
+  // The document tab bar lays out its tabs again from the options (and shows the active one).
+  std::function<void(bool showActiveTab)> RebuildDocBar;
   ICommandBlockExecutor* Others = nullptr;
 };
 
@@ -49,6 +59,7 @@ private:
   void ToggleFlag(uint16_t bit);
   void LayoutRefresh(TDoc& doc);
   void StoreViewFlags(TDoc& doc);
+  void RebuildDocBar(bool showActiveTab);
   void ZoomStep(TDoc& doc, bool zoomIn);
   void SwitchHeaderFooter(TDoc& doc);
   void ShowNeighbourHeaderFooter(TDoc& doc, bool next);

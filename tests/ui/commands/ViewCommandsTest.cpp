@@ -99,6 +99,30 @@ TEST_F(ViewCommandsTest, RulersAndScrollBarsAreStoredInTheSetOfTheDocumentsMode)
   EXPECT_EQ(Relayouts, 5);
 }
 
+TEST_F(ViewCommandsTest, BarCommandsSetTheirOptionAndRebuildTheTabBar) {
+  std::vector<bool> rebuilds;  // whether each rebuild shows the active tab
+  Commands->Hooks().RebuildDocBar = [&rebuilds](bool showActive) { rebuilds.push_back(showActive); };
+  TViewOptions& view = Options().View;
+  const uint16_t flags = view.Flags;
+  Commands->Execute(6070);
+  EXPECT_EQ(view.Toolbars, 0);
+  Commands->Execute(6071);
+  EXPECT_EQ(view.Toolbars, 1);
+  Commands->Execute(6123);
+  EXPECT_EQ(view.DocBarAlign, 3);
+  Commands->Execute(6132);
+  EXPECT_EQ(view.Flags, flags ^ ViewOptionFlag::DocBarSorted);
+  EXPECT_EQ(rebuilds, (std::vector<bool>{false, false, false, true})) << "sorting shows the active tab";
+  const bool docBar = view.DocBar;
+  Commands->Execute(6100);
+  EXPECT_EQ(view.DocBar, !docBar);
+  view.StatusBar = true;
+  Commands->Execute(6140);
+  EXPECT_FALSE(view.StatusBar);
+  EXPECT_FALSE(Holder().DocViewFlags.StatusBar) << "kept with the rulers of the document's mode";
+  EXPECT_FALSE(Commands->Runs(6072)) << "the toolbars do not hide themselves in this version";
+}
+
 TEST_F(ViewCommandsTest, ZoomCommandsAskForTheirFitOrATenPercentStep) {
   for (int32_t id = 6170; id <= 6174; ++id) Commands->Execute(id);
   const std::vector<std::pair<int32_t, uint8_t>> fits = {
