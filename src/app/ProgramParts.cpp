@@ -602,6 +602,7 @@ void TProgramParts::CreateMainWindow() {
     return docForm && docForm->isMaximized();
   };
   view.RefreshUI = RefreshUiNow;
+  view.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   view.RebuildDocBar = [&form](bool showActiveTab) {
     auto* bar = qobject_cast<TDocBar*>(form.DocBar());
     if (!bar || !HasDocDispatcher()) return;

@@ -52,6 +52,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 6132:
     case 6133:
     case 6140:
+    case 6160:
     case 6195:
     case 6196:
     case 7200:
@@ -73,6 +74,7 @@ bool TViewCommands::Runs(int32_t id) {
   if (!OptionsExist() || !FHooks.CommandDoc) return false;
   if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
   if (id == 8050) return HighlightServices() != nullptr;
+  if (id == 6160) return static_cast<bool>(FHooks.OpenToolbarBox);
   if (id == 7350 || id == 7400 || id == 7401) return LayoutUpdate() != nullptr;
   return true;
 }
@@ -132,6 +134,7 @@ void TViewCommands::Execute(int32_t id) {
       StoreViewFlags(*doc);
       RebuildDocBar(false);
       break;
+    case 6160: FHooks.OpenToolbarBox(Cmd::Zoom); break;
     case 6195:
     case 6196: ZoomStep(*doc, id == 6196); break;
     case 7200:

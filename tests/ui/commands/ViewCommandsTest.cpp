@@ -121,6 +121,11 @@ TEST_F(ViewCommandsTest, BarCommandsSetTheirOptionAndRebuildTheTabBar) {
   EXPECT_FALSE(view.StatusBar);
   EXPECT_FALSE(Holder().DocViewFlags.StatusBar) << "kept with the rulers of the document's mode";
   EXPECT_FALSE(Commands->Runs(6072)) << "the toolbars do not hide themselves in this version";
+  EXPECT_FALSE(Commands->Runs(6160)) << "no toolbars to hold the zoom box";
+  std::vector<int32_t> boxes;
+  Commands->Hooks().OpenToolbarBox = [&boxes](int32_t id) { boxes.push_back(id); return true; };
+  Commands->Execute(6160);
+  EXPECT_EQ(boxes, std::vector<int32_t>{Cmd::Zoom});
 }
 
 TEST_F(ViewCommandsTest, ZoomCommandsAskForTheirFitOrATenPercentStep) {
