@@ -602,6 +602,11 @@ void TProgramParts::CreateMainWindow() {
     return docForm && docForm->isMaximized();
   };
   view.RefreshUI = RefreshUiNow;
+  view.ToggleFullScreen = [this, &form] {
+    PlaySoundEvent(3020, false);
+    if (FBand) FBand->CloseOverflowPopups();
+    form.ToggleFullScreen();
+  };
   view.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   view.RebuildDocBar = [&form](bool showActiveTab) {
     auto* bar = qobject_cast<TDocBar*>(form.DocBar());
@@ -700,7 +705,7 @@ void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
   if (FBand) {
-    FBand->setVisible(!OptionsExist() || Options().View.Toolbars != 0);
+    FBand->setVisible(!FMainForm || FMainForm->ToolbarsShown());
     FBand->UpdateBars();
   }
   if (FStatusBar) FStatusBar->RefreshStatusBar();

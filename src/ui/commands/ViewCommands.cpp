@@ -55,6 +55,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 6160:
     case 6195:
     case 6196:
+    case 7000:
     case 7200:
     case 7350:
     case 7400:
@@ -75,6 +76,7 @@ bool TViewCommands::Runs(int32_t id) {
   if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
   if (id == 8050) return HighlightServices() != nullptr;
   if (id == 6160) return static_cast<bool>(FHooks.OpenToolbarBox);
+  if (id == 7000) return static_cast<bool>(FHooks.ToggleFullScreen);
   if (id == 7350 || id == 7400 || id == 7401) return LayoutUpdate() != nullptr;
   return true;
 }
@@ -137,6 +139,10 @@ void TViewCommands::Execute(int32_t id) {
     case 6160: FHooks.OpenToolbarBox(Cmd::Zoom); break;
     case 6195:
     case 6196: ZoomStep(*doc, id == 6196); break;
+    case 7000:
+      FHooks.ToggleFullScreen();
+      RebuildDocBar(false);
+      break;
     case 7200:
     case 7410:
       // The document shows the white space itself before it opens the headers and footers.

@@ -39,6 +39,8 @@ struct TViewCommandHooks {
   std::function<void(TDoc&)> Repaint;
   std::function<void(int32_t id, const std::any& param)> ExecuteWithParam;
   std::function<void()> RefreshUI;
+  // Switches the main window in or out of full-screen mode.
+  std::function<void()> ToggleFullScreen;
   // Opens the toolbars' box of a parameter command; false when no shown bar has it.
   std::function<bool(int32_t id)> OpenToolbarBox;
   // The document tab bar lays out its tabs again from the options (and shows the active one).

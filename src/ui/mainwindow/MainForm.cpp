@@ -41,6 +41,7 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/mainwindow/UiRefreshBand.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/FileKinds.h"
 #include "tools/clipboard/ClipboardManager.h"
@@ -463,11 +464,44 @@ bool TMainForm::FormCloseQuery() {
   return canClose;
 }
 
+bool TMainForm::ToolbarsShown() const {
+  if (!OptionsExist()) return true;
+  return Options().View.Toolbars != 0 && ShownInFullScreen(Options().View, FFullScreen, FullScreenKeeps::Toolbars);
+}
+
+void TMainForm::ToggleFullScreen() {
+  FFullScreen = !FFullScreen;
+  const uint8_t keeps = OptionsExist() ? Options().View.FS_GUI : 0;
+  if (FFullScreen) {
+    FPlacementBeforeFullScreen = saveGeometry();
+    if ((keeps & FullScreenKeeps::Taskbar) != 0) {
+      // Set as a geometry rather than asked of the window manager, which may keep a frameless
+      // window where it was.
+      setWindowFlag(Qt::FramelessWindowHint, true);
+      if (const QScreen* where = screen()) setGeometry(where->availableGeometry());
+      show();
+    } else {
+      showFullScreen();
+    }
+    if (QMdiSubWindow* active = FDocArea->activeSubWindow()) active->showMaximized();
+  } else {
+    setWindowFlag(Qt::FramelessWindowHint, false);
+    showNormal();
+    restoreGeometry(FPlacementBeforeFullScreen);
+    show();
+  }
+  menuBar()->setVisible(!FFullScreen || (keeps & FullScreenKeeps::Menu) != 0);
+  activateWindow();
+  RequestRefresh();
+}
+
 void TMainForm::closeEvent(QCloseEvent* event) {
   if (!FormCloseQuery()) {
     event->ignore();
     return;
   }
+  // The window's place is kept as it was before full screen.
+  if (FFullScreen) ToggleFullScreen();
   event->accept();
   PostQuit();
 }

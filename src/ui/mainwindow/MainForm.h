@@ -2,6 +2,7 @@
 // document window, the menus built from the menu resources, the places of the command band, the
 // document tab bar and the status bar, and the decision whether the program may close.
 #pragma once
+#include <QByteArray>
 #include <QMainWindow>
 #include <QStringList>
 
@@ -103,6 +104,13 @@ public:
   void SetMouseTool(int32_t tool) { FMouseTool = tool; }
   bool FullScreen() const { return FFullScreen; }
   void SetFullScreen(bool on) { FFullScreen = on; }
+  // Enters or leaves full-screen mode: the window covers its screen (or, when the taskbar is to
+  // stay, the screen's work area without a frame) and keeps only the parts "FS_GUI" names;
+  // leaving gives the window back its frame and its place. The active document fills the area.
+  void ToggleFullScreen();
+  // What the toolbar options and full-screen mode leave of the command band. Toolbars that
+  // would hide themselves stay hidden: this version does not call them out with the mouse.
+  bool ToolbarsShown() const;
 
   // Whether dropped files are accepted: the editing option's first bit as the window is made, or
   // as the options dialog applies it.
@@ -193,6 +201,7 @@ private:
   int32_t FInsertOverwrite = 0;
   int32_t FMouseTool = 0;
   bool FFullScreen = false;
+  QByteArray FPlacementBeforeFullScreen;
   bool FCloseConfirmed = false;
   bool FShuttingDown = false;
   bool FQuitPosted = false;

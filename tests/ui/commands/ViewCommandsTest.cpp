@@ -23,7 +23,7 @@ namespace {
 class TRecordingOthers final : public ICommandBlockExecutor {
 public:
   void Execute(int32_t id) override { Ran.push_back(id); }
-  bool Runs(int32_t id) override { return id == 7000; }
+  bool Runs(int32_t id) override { return id == 8120; }
   std::vector<int32_t> Ran;
 };
 
@@ -126,6 +126,11 @@ TEST_F(ViewCommandsTest, BarCommandsSetTheirOptionAndRebuildTheTabBar) {
   Commands->Hooks().OpenToolbarBox = [&boxes](int32_t id) { boxes.push_back(id); return true; };
   Commands->Execute(6160);
   EXPECT_EQ(boxes, std::vector<int32_t>{Cmd::Zoom});
+  EXPECT_FALSE(Commands->Runs(7000)) << "full screen needs the window";
+  int32_t fullScreens = 0;
+  Commands->Hooks().ToggleFullScreen = [&fullScreens] { ++fullScreens; };
+  Commands->Execute(7000);
+  EXPECT_EQ(fullScreens, 1);
 }
 
 TEST_F(ViewCommandsTest, ZoomCommandsAskForTheirFitOrATenPercentStep) {
@@ -147,15 +152,15 @@ TEST_F(ViewCommandsTest, ZoomCommandsAskForTheirFitOrATenPercentStep) {
 TEST_F(ViewCommandsTest, WhatTheBlockDoesNotRunGoesToOthersOrStaysUnavailable) {
   EXPECT_TRUE(Commands->Runs(6000));
   EXPECT_TRUE(Commands->Runs(8100));
-  EXPECT_TRUE(Commands->Runs(7000)) << "Others runs it";
+  EXPECT_TRUE(Commands->Runs(8120)) << "Others runs it";
   EXPECT_FALSE(Commands->Runs(6500));
-  Commands->Execute(7000);
-  EXPECT_EQ(Others.Ran, std::vector<int32_t>{7000});
+  Commands->Execute(8120);
+  EXPECT_EQ(Others.Ran, std::vector<int32_t>{8120});
   Hooks.ExecuteWithParam = nullptr;
   Hooks.Others = nullptr;
   TViewCommands bare(Hooks);
   EXPECT_FALSE(bare.Runs(6170)) << "no zoom without the parameter commands";
-  EXPECT_FALSE(bare.Runs(7000));
+  EXPECT_FALSE(bare.Runs(8120));
   EXPECT_TRUE(bare.Runs(6060));
 }
 
