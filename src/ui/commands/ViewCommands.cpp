@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/UiServices.h"
+#include "document/editing/Sections.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocState.h"
 #include "document/model/THighlighting.h"
 #include "document/model/TSection.h"
 #include "document/model/TDocView.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/UndefValue.h"
@@ -57,6 +62,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 6196:
     case 7000:
     case 7200:
+    case 7340:
     case 7350:
     case 7400:
     case 7401:
@@ -77,6 +83,11 @@ bool TViewCommands::Runs(int32_t id) {
   if (id == 8050) return HighlightServices() != nullptr;
   if (id == 6160) return static_cast<bool>(FHooks.OpenToolbarBox);
   if (id == 7000) return static_cast<bool>(FHooks.ToggleFullScreen);
+  if (id == 7340) {
+    // Giving a linked area a copy of its own is not built; unlinking an own area is.
+    TDoc* doc = FHooks.CommandDoc();
+    return doc && EditedAreaIsOwn(*doc);
+  }
   if (id == 7350 || id == 7400 || id == 7401) return LayoutUpdate() != nullptr;
   return true;
 }
@@ -148,6 +159,14 @@ void TViewCommands::Execute(int32_t id) {
       // The document shows the white space itself before it opens the headers and footers.
       doc->ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
       break;
+    case 7340: {
+      constexpr uint8_t SameAsPreviousQuestion = 20;
+      const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(
+          MessageTextToWide("Do you want to remove this header/footer and use that of the previous section instead?"),
+          MessageKind::Confirmation, SameAsPreviousQuestion);
+      if (answer == ModalResult::Yes) doc->PerformOperation(otSameAsPrevious, {});
+      break;
+    }
     case 7350: SwitchHeaderFooter(*doc); break;
     case 7400:
     case 7401: ShowNeighbourHeaderFooter(*doc, id == 7401); break;

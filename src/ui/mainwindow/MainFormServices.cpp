@@ -6,6 +6,7 @@
 
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/Sections.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
@@ -51,6 +52,10 @@ std::vector<TDoc*> TMainFormServices::OpenDocuments() {
   if (!HasDocDispatcher()) return docs;
   for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
   return docs;
+}
+
+bool TMainFormServices::EditedHeaderFooterInherited(TDoc& doc) {
+  return doc.EditedHeaderFooter() != nullptr && !EditedAreaIsOwn(doc);
 }
 
 int32_t TMainFormServices::WindowState(TDoc& doc) {

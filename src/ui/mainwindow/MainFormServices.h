@@ -89,7 +89,7 @@ public:
   void SelectCustomizedToolbar(int32_t) override {}
   void RepaintToolbars() override;
   bool MainTextHidden(TDoc&) override { return false; }
-  bool EditedHeaderFooterInherited(TDoc&) override { return false; }
+  bool EditedHeaderFooterInherited(TDoc& doc) override;
   int32_t HeaderRowState(TDoc& doc) override;
 
   void SetFormatCopied(bool font, bool paragraph) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/io/IMessageBoxes.h"
 #include "document/model/PageOpsTestHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocView.h"
@@ -223,6 +224,31 @@ TEST_F(ViewHeaderFooterTest, ShowNextAndPreviousVisitOnlyTheFirstPagesThatShowAn
     }
   }
   EXPECT_GE(Layout.CountOf("PaginateAll"), 1) << "show next sees every page";
+}
+
+class TQuestionBoxes final : public IMessageBoxes {
+public:
+  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return 0; }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t message) override {
+    Asked.push_back(message);
+    return 7;  // No
+  }
+  std::vector<int32_t> Asked;
+};
+
+TEST_F(ViewHeaderFooterTest, SameAsPreviousRunsForTheSectionsOwnAreaAndAsksFirst) {
+  EXPECT_FALSE(Commands->Runs(7340)) << "no area edited";
+  Document->EnterHeaderFooter(&Area("h1"), 0);
+  EXPECT_FALSE(Commands->Runs(7340)) << "a linked area would need a copy of its own";
+  Document->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &Area("h1");
+  EXPECT_TRUE(Commands->Runs(7340));
+  TQuestionBoxes boxes;
+  SetMessageBoxes(&boxes);
+  Commands->Execute(7340);
+  SetMessageBoxes(nullptr);
+  EXPECT_EQ(boxes.Asked, std::vector<int32_t>{20});
+  EXPECT_EQ(Edited(), std::make_pair(&Area("h1"), 0)) << "No keeps the area";
+  Document->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = nullptr;
 }
 
 TEST_F(ViewHeaderFooterTest, NavigationOutsideHeaderFooterEditingDoesNothing) {
