@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
 #include "foundation/Errors.h"
 #include "foundation/Utf8.h"
@@ -33,6 +34,9 @@ public:
 class ExceptionHookTest : public ::testing::Test {
 protected:
   void SetUp() override {
+    // The idle jobs stand still while the program ends, which an earlier test that took its
+    // interface down leaves marked.
+    SetApplicationTerminating(false);
     ResetFaultReports();
     SetMessageBoxes(&Boxes);
     InstallExceptionHooks(&Hooks);
