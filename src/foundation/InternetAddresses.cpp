@@ -11,14 +11,7 @@ namespace {
 constexpr std::array<std::string_view, 11> KnownSchemes = {"ftp",  "http", "https",  "gopher", "mailto",  "news",
                                                            "nntp", "telnet", "wais", "file",   "prospero"};
 
-uint8_t FoldCase(uint8_t c) {
-  if (c >= 'A' && c <= 'Z') return uint8_t(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return uint8_t(c + 32);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return uint8_t(c + 16);
-  return c;
-}
-
-bool IsUpper(uint8_t c) { return FoldCase(c) != c; }
+bool IsUpper(uint8_t c) { return FoldWesternCase(c) != c; }
 
 // Letters of the Western code page: ASCII, the accented letters and the extras of 128 to 159.
 bool IsLetter(uint8_t c) {
@@ -38,13 +31,13 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
-    if (FoldCase(uint8_t(text[i])) != FoldCase(uint8_t(prefix[i]))) return false;
+    if (FoldWesternCase(uint8_t(text[i])) != FoldWesternCase(uint8_t(prefix[i]))) return false;
   return true;
 }
 
 std::string Folded(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = char(FoldCase(uint8_t(c)));
+  for (char& c : folded) c = char(FoldWesternCase(uint8_t(c)));
   return folded;
 }
 
@@ -65,6 +58,13 @@ bool IsCapitalisedWord(std::string_view text) {
 }
 
 }  // namespace
+
+uint8_t FoldWesternCase(uint8_t c) {
+  if (c >= 'A' && c <= 'Z') return uint8_t(c + 32);
+  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return uint8_t(c + 32);
+  if (c == 0x8A || c == 0x8C || c == 0x8E) return uint8_t(c + 16);
+  return c;
+}
 
 bool HasSchemeOrWWW(std::string_view text) {
   if (StartsWithNoCase(text, "www")) return true;

@@ -1,11 +1,15 @@
 // InternetAddresses.h — whether a text is an Internet address, by its scheme, its domain-like dots
 // and the top-level domains of the options; the word queries and the hyperlink code both ask.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessarin {
+
+// Lower case of a letter of the program's Western code page; anything else stays.
+uint8_t FoldWesternCase(uint8_t c);
 
 // Parts of the address test, on 8-bit text in the program's Western code page.
 // Begins with a known scheme and ":", or with "www", without regard to case.

@@ -13,16 +13,9 @@ namespace tessarin {
 
 namespace {
 
-uint8_t FoldCase(uint8_t c) {
-  if (c >= 'A' && c <= 'Z') return uint8_t(c + 32);
-  if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return uint8_t(c + 32);
-  if (c == 0x8A || c == 0x8C || c == 0x8E) return uint8_t(c + 16);
-  return c;
-}
-
 std::string Folded(std::string_view text) {
   std::string folded(text);
-  for (char& c : folded) c = char(FoldCase(uint8_t(c)));
+  for (char& c : folded) c = char(FoldWesternCase(uint8_t(c)));
   return folded;
 }
 
