@@ -92,13 +92,14 @@ struct TDocFileSettings {
   friend bool operator==(const TDocFileSettings&, const TDocFileSettings&) = default;
 };
 
-// The character formats the caret and typing keep besides the current format.
+// The character formats the caret and typing keep besides the current format. They start as
+// the default format: a path that reads one before typing has set it must not get size 0.
 struct TTypingFormats {
-  TCharFormat BeforeCaret;
-  TCharFormat AfterCaret;
-  TCharFormat Typing;
-  TCharFormat ReplaceStart;  // at the start of a range being replaced
-  TCharFormat ReplaceEnd;
+  TCharFormat BeforeCaret = DefCharFormat();
+  TCharFormat AfterCaret = DefCharFormat();
+  TCharFormat Typing = DefCharFormat();
+  TCharFormat ReplaceStart = DefCharFormat();  // at the start of a range being replaced
+  TCharFormat ReplaceEnd = DefCharFormat();
 };
 
 // Apply-to scopes of the page-setup style dialogs.
