@@ -22,6 +22,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTableRow.h"
+#include "language/autocorrect/AutoCorrectRun.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "document/model/PictureBudget.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
@@ -304,6 +305,37 @@ TEST_F(TAutoCorrectFormatTest, ALineOfHyphensBecomesAHorizontalLine) {
       EXPECT_EQ(doc->Caret().Par, 1) << c.Typed;
     }
   }
+}
+
+// Answers Accept and notes what it was shown.
+class TAcceptingPrompt final : public IAutoCorrectPrompt {
+public:
+  int32_t Ask(TDoc&, const std::u16string& description, const std::string&, int32_t) override {
+    Asked.push_back(description);
+    return AutoCorrectAnswer::Accept;
+  }
+  std::vector<std::u16string> Asked;
+};
+
+TEST_F(TAutoCorrectFormatTest, TheDocumentRunMakesListsAndLinesAndNamesTheLanguageRules) {
+  auto doc = Doc("{lang1033}1. One\n2. Two\n---\n");
+  TAcceptingPrompt prompt;
+  const TAutoCorrectRunResult result = AutoCorrectDocument(*doc, prompt);
+  EXPECT_EQ(result.Changes, 3);
+  ASSERT_NE(doc->ListOfPar(doc->Par(0)), nullptr);
+  EXPECT_EQ(doc->ListOfPar(doc->Par(1)), doc->ListOfPar(doc->Par(0)));
+  EXPECT_EQ(doc->Par(2).Plain().Data()[0], PlainCode::Picture);
+  ASSERT_EQ(prompt.Asked.size(), 3u);
+  EXPECT_EQ(prompt.Asked[0], u"Replace manual bulleting or numbering with automatic");
+  EXPECT_EQ(prompt.Asked[2], u"Replace hyphens with horizontal line");
+
+  Services.LangOptions(1036)->LangFlags |= 2;
+  auto french = Doc("{lang1036}Un 12345\n");
+  TAcceptingPrompt frenchPrompt;
+  AutoCorrectDocument(*french, frenchPrompt);
+  EXPECT_EQ(PlainText(*french, 0), "Un 12{12}345|");
+  ASSERT_EQ(frenchPrompt.Asked.size(), 1u);
+  EXPECT_EQ(frenchPrompt.Asked[0], u"Separate thousands with spaces");
 }
 
 }  // namespace
