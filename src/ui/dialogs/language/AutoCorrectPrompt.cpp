@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "document/model/TDoc.h"
 #include "foundation/CodePages.h"
 #include "foundation/TLangManager.h"
@@ -64,9 +66,13 @@ TAutocorrectForm::TAutocorrectForm(QWidget* parent) : TFormEx(parent) {
   connect(OptionsBtn, &QPushButton::clicked, this, [this] {
     if (ShowOptions) ShowOptions(FLanguage);
   });
+  // Small square buttons as tall as the answer buttons.
+  const int side = std::max(Buttons[0]->sizeHint().height(), 20 * logicalDpiX() / 96);
+  for (QPushButton* button : {ExceptionBtn, OptionsBtn}) button->setFixedSize(side, side);
   auto* top = new QHBoxLayout;
   top->addWidget(caption, 1);
   top->addWidget(ExceptionBtn);
+  top->addSpacing(3);
   top->addWidget(OptionsBtn);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
