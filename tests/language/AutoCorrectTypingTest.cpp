@@ -357,6 +357,25 @@ TEST_F(TAutoCorrectTypingTest, TheDocumentRunAsksAboutEachChangeAndUndoesAsOneSt
   EXPECT_EQ(prompt.Asked[0], "Replace\n\"teh\" with\n\"the\" [teh]");
 }
 
+TEST_F(TAutoCorrectTypingTest, ThePromptNamesARaisedTailAndACurledApostrophe) {
+  const struct {
+    const char* Text;
+    const char* Asked;  // the start of one of the questions
+  } cases[] = {
+      {"{lang1033}a 1st\n", "Superscript the abbreviated part"},
+      {"{lang1033}isn't\n", "Replace straight '\nwith curly "},
+      {"{lang1033}say \"hi\n", "\"Straight\" quote\nReplace with curly quote"},
+  };
+  for (const auto& c : cases) {
+    TScriptedPrompt prompt({1, 1, 1, 1});
+    auto doc = Doc(c.Text);
+    AutoCorrectDocument(*doc, prompt);
+    const auto asked = std::find_if(prompt.Asked.begin(), prompt.Asked.end(),
+                                    [&c](const std::string& text) { return text.starts_with(c.Asked); });
+    EXPECT_NE(asked, prompt.Asked.end()) << c.Text << ": " << ::testing::PrintToString(prompt.Asked);
+  }
+}
+
 // Accepts everything, noting the paragraph of each change it is shown.
 class TPlacePrompt final : public IAutoCorrectPrompt {
 public:

@@ -72,9 +72,16 @@ bool Settle(TRun& run, int32_t rule, int32_t language) {
   }
   if (answer == AutoCorrectAnswer::None) {
     std::u16string description = AutoCorrectChangeDescription(rule, options ? options->Quotes : 0, language);
-    if (rule == AutoCorrectRule::Replace) {
+    if (rule == AutoCorrectRule::Replace && report.Superscript) {
+      description = u"Superscript the abbreviated part";
+    } else if (rule == AutoCorrectRule::Replace) {
+      // A no-break space shows as its formatting mark.
+      std::u16string replacement = report.Replacement;
+      std::replace(replacement.begin(), replacement.end(), u'\u00A0', u'\u00B0');
       ReplaceFirst(description, report.Matched);
-      ReplaceFirst(description, report.Replacement);
+      ReplaceFirst(description, replacement);
+    } else if (rule == AutoCorrectRule::Quotes && report.QuoteFrom == 39) {
+      description = u"Replace straight '\nwith curly " + FromAnsi(std::string(1, char(report.QuoteTo)));
     }
     answer = run.Prompt->Ask(run.Doc, description, report.Word, language);
   }

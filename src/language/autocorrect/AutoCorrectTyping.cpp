@@ -247,6 +247,7 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
   GReport.Start = rangeStart;
   GReport.End = bestEnd;
   GReport.Word = best.Typed;
+  GReport.Superscript = mark != std::u16string::npos;
   bool changed = false;
   int32_t change = 0;
   if (current != replacement) {
@@ -368,6 +369,8 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
     if (number || ((language & 0x3FF) == EnglishLang && EqualIgnoringCase(word, "em"))) {
       Replace(doc, pos.Par, span.Start - 1, span.Start, u"\u2019");
       NoteChange(doc, callFlags, pos.Par, span.Start - 1, span.Start);
+      GReport.QuoteFrom = text.At(span.Start - 1);
+      GReport.QuoteTo = 146;
       return true;
     }
   }
@@ -394,6 +397,8 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
     }
   }
   const uint8_t quote = style[size_t((typed == 39 ? 2 : 0) + (closing ? 1 : 0))];
+  GReport.QuoteFrom = typed;
+  GReport.QuoteTo = quote;
   Replace(doc, pos.Par, q, q + 1, Wide(std::string(1, char(quote))));
   NoteChange(doc, callFlags, pos.Par, q, q + 1);
   if (flags & AutoCorrectOption::SmartSpaces) {
@@ -654,6 +659,8 @@ bool RunAutoCorrect(TDoc& doc, TDocPos& pos, uint32_t ruleMask, int32_t language
   GReport.Rule = -1;
   GReport.EntryIndex = -1;
   GReport.Word.clear();
+  GReport.Superscript = false;
+  GReport.QuoteFrom = GReport.QuoteTo = 0;
   GTableMade = false;
   GStartShift = 0;
   GParReplaced = false;

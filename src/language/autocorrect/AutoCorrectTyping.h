@@ -88,6 +88,9 @@ struct TAutoCorrectReport {
   int32_t Start = 0;
   int32_t End = 0;
   std::string Word;
+  bool Superscript = false;  // the replacement raised a part of itself
+  uint8_t QuoteFrom = 0;     // the straight quote the quote rule replaced, and by what
+  uint8_t QuoteTo = 0;
 };
 const TAutoCorrectReport& LastAutoCorrectReport();
 
