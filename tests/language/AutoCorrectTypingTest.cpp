@@ -357,5 +357,81 @@ TEST_F(TAutoCorrectTypingTest, TheDocumentRunAsksAboutEachChangeAndUndoesAsOneSt
   EXPECT_EQ(prompt.Asked[0], "Replace\n\"teh\" with\n\"the\" [teh]");
 }
 
+TEST_F(TAutoCorrectTypingTest, ThePromptNamesARaisedTailAndACurledApostrophe) {
+  const struct {
+    const char* Text;
+    const char* Asked;  // the start of one of the questions
+  } cases[] = {
+      {"{lang1033}a 1st\n", "Superscript the abbreviated part"},
+      {"{lang1033}isn't\n", "Replace straight '\nwith curly "},
+      {"{lang1033}say \"hi\n", "\"Straight\" quote\nReplace with curly quote"},
+  };
+  for (const auto& c : cases) {
+    TScriptedPrompt prompt({1, 1, 1, 1});
+    auto doc = Doc(c.Text);
+    AutoCorrectDocument(*doc, prompt);
+    const auto asked = std::find_if(prompt.Asked.begin(), prompt.Asked.end(),
+                                    [&c](const std::string& text) { return text.starts_with(c.Asked); });
+    EXPECT_NE(asked, prompt.Asked.end()) << c.Text << ": " << ::testing::PrintToString(prompt.Asked);
+  }
+}
+
+// Accepts everything, noting the paragraph of each change it is shown.
+class TPlacePrompt final : public IAutoCorrectPrompt {
+public:
+  int32_t Ask(TDoc& doc, const std::u16string&, const std::string&, int32_t) override {
+    const int32_t par = doc.Selection().Count() > 0 ? doc.Selection().GetRange(0).Start.Par : doc.Caret().Par;
+    if (Pars.empty() || Pars.back() != par) Pars.push_back(par);
+    return AutoCorrectAnswer::Accept;
+  }
+  std::vector<int32_t> Pars;
+};
+
+TEST_F(TAutoCorrectTypingTest, TheDocumentRunStartsAtTheCaretAndTakesInTheNotes) {
+  const struct {
+    const char* Name;
+    int32_t Caret;  // -1: the selection of paragraphs 1 and 2
+    std::vector<int32_t> Pars;
+  } cases[] = {
+      {"from the start", 0, {0, 1, 2, 3, 4}},
+      {"wrapping round", 2, {2, 3, 4, 0, 1}},
+      {"two selected neighbours", -1, {1, 2}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(TStoryTexts{"{lang1033}a teh\na teh\na teh\na teh\n", "{lang1033}a teh\n", {}, {}});
+    ASSERT_EQ(doc->StoryFirstPar(Story::Footnotes), 4) << c.Name;
+    if (c.Caret >= 0) {
+      doc->Caret() = TDocPos{c.Caret, 1, 0, 0};
+    } else {
+      doc->Selection().SetRange(1, 2, 1, 4);
+      doc->Selection().Insert(1, TDocRange{TDocPos{2, 0, 0, 0}, TDocPos{2, 1, 0, 0}});
+    }
+    TPlacePrompt prompt;
+    TEditFixture::Services.Calls.clear();
+    const TAutoCorrectRunResult result = AutoCorrectDocument(*doc, prompt);
+    EXPECT_EQ(prompt.Pars, c.Pars) << c.Name;
+    EXPECT_EQ(result.Changes, 2 * int32_t(c.Pars.size())) << c.Name << ": a capital and a replacement in each";
+    const auto& calls = TEditFixture::Services.Calls;
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "BeginProgress Performing AutoCorrect ..."), calls.end())
+        << c.Name << ": the progress display counts the paragraphs";
+  }
+}
+
+TEST_F(TAutoCorrectTypingTest, TheRangeRunChangesOnlyTheRangeAndUndoesWithWhatCameBefore) {
+  auto doc = Doc("{lang1033}a 1st and 2nd\n");
+  TMemory typed = Bytes(" 3rd");
+  int32_t flags = 0;
+  doc->Caret() = TDocPos{0, 13, 0, 0};
+  doc->PerformOperation(otTypeText, {&typed, &flags});
+  // Only the ordinals of the text just typed.
+  EXPECT_TRUE(AutoCorrectRange(*doc, TDocPos{0, 13, 0, 0}, 4, 1u << AutoCorrectRule::Ordinal));
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 15)[CharValue::Script], 1) << "3rd";
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Script], 0) << "1st before the range";
+  EXPECT_FALSE(AutoCorrectRange(*doc, TDocPos{0, 13, 0, 0}, 4, 1u << AutoCorrectRule::Ordinal)) << "nothing left";
+  EXPECT_FALSE(AutoCorrectRange(*doc, TDocPos{0, 0, 0, 0}, 12, 1u << AutoCorrectRule::Fraction)) << "other rules";
+  doc->Undo(false);
+  EXPECT_EQ(PlainText(*doc, 0), "a 1st and 2nd|") << "one undo takes the typing and its formatting";
+}
+
 }  // namespace
 }  // namespace tessarin::test

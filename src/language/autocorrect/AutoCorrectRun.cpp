@@ -15,7 +15,9 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
 #include "foundation/WindowTexts.h"
+#include "document/model/IEditingServices.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/AutoFormatRules.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 
 namespace tessarin {
@@ -33,11 +35,22 @@ void ReplaceFirst(std::u16string& text, const std::u16string& value) {
 
 struct TRun {
   TDoc& Doc;
-  IAutoCorrectPrompt& Prompt;
+  IAutoCorrectPrompt* Prompt;  // nullptr: a range run, which asks nothing
   TAutoCorrectRunResult Result;
   bool All = false;
   std::vector<TAutocorrectLangOptions*> Languages;  // whose decisions the run recorded
+  uint32_t Mask = 0xFFFFFFFFu;                      // what the caller allows
+  bool Changed = false;
 };
+
+// The masks of the walk (bit r = rule r): after a separator only the replacement list, and the
+// hyperlink rule behind an address; the spacing rules in a pass of their own, which in a
+// document run also reshapes paragraphs into lists and lines.
+constexpr uint32_t AfterSeparatorMask = 0x1u;
+constexpr uint32_t AddressMask = 0x400u;
+constexpr uint32_t WordMask = 0x1FF0Fu;
+constexpr uint32_t RangeSpacingMask = 0xF0u;
+constexpr uint32_t DocumentSpacingMask = 0x108F0u;
 
 // Settles the change the rule just made; false when the run was cancelled.
 bool Settle(TRun& run, int32_t rule, int32_t language) {
@@ -58,12 +71,19 @@ bool Settle(TRun& run, int32_t rule, int32_t language) {
     else if (decided == 2 || run.All) answer = decided == 2 ? AutoCorrectAnswer::Reject : AutoCorrectAnswer::Accept;
   }
   if (answer == AutoCorrectAnswer::None) {
-    std::u16string description = AutoCorrectChangeDescription(rule, options ? options->Quotes : 0);
-    if (rule == AutoCorrectRule::Replace) {
+    std::u16string description = AutoCorrectChangeDescription(rule, options ? options->Quotes : 0, language);
+    if (rule == AutoCorrectRule::Replace && report.Superscript) {
+      description = u"Superscript the abbreviated part";
+    } else if (rule == AutoCorrectRule::Replace) {
+      // A no-break space shows as its formatting mark.
+      std::u16string replacement = report.Replacement;
+      std::replace(replacement.begin(), replacement.end(), u'\u00A0', u'\u00B0');
       ReplaceFirst(description, report.Matched);
-      ReplaceFirst(description, report.Replacement);
+      ReplaceFirst(description, replacement);
+    } else if (rule == AutoCorrectRule::Quotes && report.QuoteFrom == 39) {
+      description = u"Replace straight '\nwith curly " + FromAnsi(std::string(1, char(report.QuoteTo)));
     }
-    answer = run.Prompt.Ask(run.Doc, description, report.Word, language);
+    answer = run.Prompt->Ask(run.Doc, description, report.Word, language);
   }
   const auto decide = [&](uint8_t value) {
     if (rule == AutoCorrectRule::Replace) {
@@ -119,12 +139,17 @@ bool WalkParagraph(TRun& run, int32_t par, int32_t from, int32_t to) {
       if (IsRunWordChar(before) && p < paragraph.Length() - 1) continue;
       uint32_t mask;
       if (pass == 2) {
-        mask = 0xF0u;
-      } else if (p < 2 || !IsRunWordChar(plain[p - 2])) {
-        mask = 0x1u;
+        mask = run.Prompt ? DocumentSpacingMask : RangeSpacingMask;
+      } else if (p < 2) {
+        mask = AfterSeparatorMask;
+      } else if (!IsRunWordChar(plain[p - 2])) {
+        mask = AfterSeparatorMask;
+        const TSpellRange url = GetUrlAt(run.Doc, TDocPos{par, p - 2, 0, 0});
+        if (url.Length > 0 && url.Pos.Par == par) mask |= AddressMask;
       } else {
-        mask = 0x1FF0Fu;
+        mask = WordMask;
       }
+      mask &= run.Mask;
       for (int32_t rule = 0; rule < AutoCorrectRule::Count; ++rule) {
         if (!(mask & (1u << rule)) || AutoCorrectRuleDecision(rule) == 2) continue;
         if (p > run.Doc.Par(par).Length() - 1) break;
@@ -133,6 +158,11 @@ bool WalkParagraph(TRun& run, int32_t par, int32_t from, int32_t to) {
         const int32_t serial = run.Doc.GetLastOperationSerial();
         run.Doc.PerformOperation(otApplyAutoCorrectRule, {&at, &ruleNumber});
         if (run.Doc.GetLastOperationSerial() == serial || run.Doc.UndoIndex() < 0) continue;
+        run.Changed = true;
+        if (!run.Prompt) {
+          run.Doc.UndoList().Operation(run.Doc.UndoIndex()).GroupedWithPrevious = true;
+          continue;
+        }
         int32_t language = CharFormatAtOffset(run.Doc.Par(par), std::max(p - 1, 0))[CharValue::Language];
         if (language <= 0) language = run.Doc.DefaultLanguage();
         if (!Settle(run, rule, language)) return false;
@@ -144,8 +174,10 @@ bool WalkParagraph(TRun& run, int32_t par, int32_t from, int32_t to) {
 
 }  // namespace
 
-std::u16string AutoCorrectChangeDescription(int32_t rule, int32_t quoteStyle) {
+std::u16string AutoCorrectChangeDescription(int32_t rule, int32_t quoteStyle, int32_t language) {
   if (rule < 0 || rule >= int32_t(AutoCorrectActionNames.size())) return {};
+  if (rule >= AutoCorrectRule::LanguageFirst && rule <= AutoCorrectRule::LanguageLast)
+    return FromAnsi(LanguageRuleName(language, rule));
   std::u16string text = FromAnsi(AutoCorrectActionNames[size_t(rule)]);
   std::replace(text.begin(), text.end(), u'\r', u'\n');
   if (rule == AutoCorrectRule::Quotes) {
@@ -155,26 +187,76 @@ std::u16string AutoCorrectChangeDescription(int32_t rule, int32_t quoteStyle) {
   return text;
 }
 
+namespace {
+
+// The paragraph spans a document run walks.
+std::vector<std::pair<int32_t, int32_t>> RunSpans(TDoc& doc) {
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  const TCompoundFragment& selection = doc.Selection();
+  if (selection.Count() > 0 && !selection.IsSingleEmpty()) {
+    for (int32_t r = 0; r < selection.Count(); ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      if (range.Start.Par < 0) continue;
+      spans.emplace_back(range.Start.Par, std::min(range.Finish.Par, doc.ParCount() - 1));
+    }
+    std::sort(spans.begin(), spans.end());
+    // Ranges in the same or neighbouring paragraphs are walked as one.
+    std::vector<std::pair<int32_t, int32_t>> merged;
+    for (const auto& span : spans) {
+      if (!merged.empty() && span.first <= merged.back().second + 1)
+        merged.back().second = std::max(merged.back().second, span.second);
+      else
+        merged.push_back(span);
+    }
+    return merged;
+  }
+  const TDocRange all = GetTextAndNotesRange(doc);
+  const int32_t first = std::max(all.Start.Par, 0);
+  const int32_t last = std::min(all.Finish.Par, doc.ParCount() - 1);
+  const int32_t caret = std::clamp(doc.Caret().Par, first, last);
+  if (caret == first) return {{first, last}};
+  return {{caret, last}, {first, caret - 1}};
+}
+
+}  // namespace
+
 TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt) {
-  TRun run{doc, prompt, {}, false, {}};
+  TRun run{doc, &prompt, {}, false, {}};
   for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) AutoCorrectRuleDecision(r) = 0;
-  TDocRange range;
-  const bool selection = doc.Selection().Count() > 0 && !doc.Selection().IsSingleEmpty();
-  if (selection) {
-    range = doc.Selection().GetRange(0);
-  } else {
-    MakeDocRange(doc.StoryFirstPar(Story::Main), 0, doc.StoryLastPar(Story::Main),
-                 doc.Par(doc.StoryLastPar(Story::Main)).Length(), range);
-  }
+  const std::vector<std::pair<int32_t, int32_t>> spans = RunSpans(doc);
+  int32_t total = 0;
+  for (const auto& [first, last] : spans) total += last - first + 1;
   doc.Selection().Clear();
-  for (int32_t par = range.Start.Par; par <= range.Finish.Par && par < doc.ParCount(); ++par) {
-    const int32_t from = par == range.Start.Par ? range.Start.Offset : 0;
-    const int32_t to = par == range.Finish.Par ? range.Finish.Offset : doc.Par(par).Length();
-    if (!WalkParagraph(run, par, from, to)) break;
+  if (!spans.empty()) doc.Caret() = TDocPos{spans.front().first, 0, 0, 0};
+  IEditingServices* services = EditingServices();
+  const bool progress = services && services->BeginProgress(total, "Performing AutoCorrect ...");
+  // A paragraph may become several (a typed row made a table): the spans move along.
+  int32_t shift = 0;
+  for (const auto& [first, last] : spans) {
+    if (run.Result.Cancelled) break;
+    const int32_t spanShift = shift;
+    for (int32_t par = first + spanShift; par <= last + shift && par < doc.ParCount(); ++par) {
+      if (progress) services->StepProgress();
+      const int32_t before = doc.ParCount();
+      if (!WalkParagraph(run, par, 0, doc.Par(par).Length())) break;
+      shift += doc.ParCount() - before;
+    }
+    // The wrapped-round span lies before the first: its paragraphs did not move.
+    shift = spans.size() > 1 && first > spans.back().first ? 0 : shift;
   }
+  if (progress) services->EndProgress();
   for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) AutoCorrectRuleDecision(r) = 0;
   for (TAutocorrectLangOptions* options : run.Languages) options->RunDecisions.clear();
   return run.Result;
+}
+
+bool AutoCorrectRange(TDoc& doc, const TDocPos& start, int32_t length, uint32_t ruleMask) {
+  if (start.Par < 0 || start.Par >= doc.ParCount() || length <= 0) return false;
+  TRun run{doc, nullptr, {}, false, {}};
+  run.Mask = ruleMask;
+  const int32_t from = std::max(start.Offset, 0);
+  WalkParagraph(run, start.Par, from, std::min(from + length, doc.Par(start.Par).Length()));
+  return run.Changed;
 }
 
 }  // namespace tessarin

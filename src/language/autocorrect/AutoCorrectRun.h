@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "document/model/DocPos.h"
+
 namespace tessarin {
 
 class TDoc;
@@ -27,10 +29,18 @@ struct TAutoCorrectRunResult {
   bool Cancelled = false;
 };
 
-// Runs over the selection, or the main text when nothing is selected.
+// Runs over the paragraphs of the selection, or without one over the text and its notes (or the
+// header or footer being edited) from the caret's paragraph on, wrapping round to the start.
+// The progress display counts the paragraphs walked.
 TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt);
 
-// The prompt's text for the change the engine reported last.
-std::u16string AutoCorrectChangeDescription(int32_t rule, int32_t quoteStyle);
+// Runs the rules of the mask over length characters of one paragraph from start, without asking;
+// each change joins the undo step before it, so that it undoes with what the caller inserted.
+// Answers whether anything changed.
+bool AutoCorrectRange(TDoc& doc, const TDocPos& start, int32_t length, uint32_t ruleMask);
+
+// The prompt's text for the change the engine reported last, in the language's words for the
+// language's own rules.
+std::u16string AutoCorrectChangeDescription(int32_t rule, int32_t quoteStyle, int32_t language = 0);
 
 }  // namespace tessarin

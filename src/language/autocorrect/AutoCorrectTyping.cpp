@@ -27,6 +27,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
 #include "foundation/StringUtils.h"
+#include "language/autocorrect/AutoFormatRules.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 
 namespace tessarin {
@@ -36,6 +37,12 @@ namespace {
 IAutoCorrectServices* GServices = nullptr;
 TAutoCorrectReport GReport;
 std::array<uint8_t, AutoCorrectRule::Count> GDecisions{};
+// Set by the typed-table rule: the caret goes to the start of the position's paragraph.
+bool GTableMade = false;
+// Set when a rule moved the paragraph's text from its start (a typed number made a list) or
+// replaced the paragraph: the words found before the rules ran are elsewhere now.
+int32_t GStartShift = 0;
+bool GParReplaced = false;
 
 constexpr int32_t FrenchLang = 12;
 constexpr int32_t EnglishLang = 9;
@@ -240,6 +247,7 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
   GReport.Start = rangeStart;
   GReport.End = bestEnd;
   GReport.Word = best.Typed;
+  GReport.Superscript = mark != std::u16string::npos;
   bool changed = false;
   int32_t change = 0;
   if (current != replacement) {
@@ -361,6 +369,8 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
     if (number || ((language & 0x3FF) == EnglishLang && EqualIgnoringCase(word, "em"))) {
       Replace(doc, pos.Par, span.Start - 1, span.Start, u"\u2019");
       NoteChange(doc, callFlags, pos.Par, span.Start - 1, span.Start);
+      GReport.QuoteFrom = text.At(span.Start - 1);
+      GReport.QuoteTo = 146;
       return true;
     }
   }
@@ -387,6 +397,8 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
     }
   }
   const uint8_t quote = style[size_t((typed == 39 ? 2 : 0) + (closing ? 1 : 0))];
+  GReport.QuoteFrom = typed;
+  GReport.QuoteTo = quote;
   Replace(doc, pos.Par, q, q + 1, Wide(std::string(1, char(quote))));
   NoteChange(doc, callFlags, pos.Par, q, q + 1);
   if (flags & AutoCorrectOption::SmartSpaces) {
@@ -569,6 +581,37 @@ bool RuleHyperlink(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& optio
   return true;
 }
 
+// The rules that reshape paragraphs and the language's own rules.
+bool RunFormatRule(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32_t rule, int32_t callFlags) {
+  const bool typing = (callFlags & AutoCorrectCall::Typing) != 0;
+  TAutoFormatResult result;
+  bool done = false;
+  switch (rule) {
+    case AutoCorrectRule::AutoList: {
+      const int32_t before = doc.Par(pos.Par).Length();
+      done = AutoFormatList(doc, pos, typing, result);
+      if (done) GStartShift += doc.Par(pos.Par).Length() - before;
+      break;
+    }
+    case AutoCorrectRule::TypedTable:
+      done = AutoFormatTable(doc, pos, typing, result);
+      GParReplaced = GParReplaced || done;
+      break;
+    case AutoCorrectRule::HyphenLine:
+      done = AutoFormatHyphenLine(doc, pos, result);
+      GParReplaced = GParReplaced || done;
+      break;
+    default:
+      done = LanguageRuleApplies(options, rule) && AutoFormatLanguageRule(doc, pos, options, rule, result);
+      break;
+  }
+  if (!done) return false;
+  GTableMade = GTableMade || result.TableMade;
+  GReport.Word = result.Word;
+  NoteChange(doc, callFlags, pos.Par, result.ChangeStart, result.ChangeEnd);
+  return true;
+}
+
 uint32_t RuleBitsOfOptions(uint16_t flags) {
   uint32_t bits = 1u << AutoCorrectRule::Quotes;
   if (flags & AutoCorrectOption::ReplaceText) bits |= 1u << AutoCorrectRule::Replace;
@@ -580,6 +623,11 @@ uint32_t RuleBitsOfOptions(uint16_t flags) {
   if (flags & AutoCorrectOption::Ordinals) bits |= 1u << AutoCorrectRule::Ordinal;
   if (flags & AutoCorrectOption::Fractions) bits |= 1u << AutoCorrectRule::Fraction;
   if (flags & AutoCorrectOption::Hyperlinks) bits |= 1u << AutoCorrectRule::Hyperlink;
+  if (flags & AutoCorrectOption::AutoLists) bits |= 1u << AutoCorrectRule::AutoList;
+  if (flags & AutoCorrectOption::TypedTables) bits |= 1u << AutoCorrectRule::TypedTable;
+  if (flags & AutoCorrectOption::HyphenLines) bits |= 1u << AutoCorrectRule::HyphenLine;
+  // The language's own rules have switches of their own in its set.
+  for (int32_t rule = AutoCorrectRule::LanguageFirst; rule <= AutoCorrectRule::LanguageLast; ++rule) bits |= 1u << rule;
   return bits;
 }
 
@@ -611,6 +659,11 @@ bool RunAutoCorrect(TDoc& doc, TDocPos& pos, uint32_t ruleMask, int32_t language
   GReport.Rule = -1;
   GReport.EntryIndex = -1;
   GReport.Word.clear();
+  GReport.Superscript = false;
+  GReport.QuoteFrom = GReport.QuoteTo = 0;
+  GTableMade = false;
+  GStartShift = 0;
+  GParReplaced = false;
   bool changed = false;
   for (int32_t rule = 0; rule < AutoCorrectRule::Count; ++rule) {
     if (!(ruleMask & (1u << rule)) || !ChangeAllowed(rule)) continue;
@@ -653,6 +706,7 @@ bool RunAutoCorrect(TDoc& doc, TDocPos& pos, uint32_t ruleMask, int32_t language
         done = RuleHyperlink(doc, pos, *options, callFlags);
         break;
       default:
+        done = RunFormatRule(doc, pos, *options, rule, callFlags);
         break;
     }
     if (done) GReport.Rule = rule;
@@ -669,10 +723,13 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
   uint32_t mask = wordEnd ? 0x1FF17u : 0x1FB17u;
   if (ch != 13) mask &= ~((1u << 11) | (1u << 15) | (1u << 16));
   mask |= (1u << AutoCorrectRule::SpareSpaces) | (1u << AutoCorrectRule::MissingSpaces) | (1u << AutoCorrectRule::NoBreakSpace);
-  mask &= RuleBitsOfOptions(flags) | ~0x7FFu;
+  mask &= RuleBitsOfOptions(flags);
   mask &= ~(1u << AutoCorrectRule::SentenceCap);
 
   TDocPos pos = at;
+  // Behind Enter the rules look at the end of the paragraph it has just ended.
+  if (ch == 13 && at.Offset == 0 && at.Par > 0) pos = TDocPos{at.Par - 1, std::max(doc.Par(at.Par - 1).Length() - 1, 0), 0, 0};
+  const TDocPos caretBefore = doc.Caret();
   const int32_t language = LanguageAt(doc);
   const TCharFormat kept = doc.TypingFormats().Typing;
   const TAcText before(doc, pos.Par);
@@ -684,7 +741,9 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
   const bool address = head.starts_with("www") || head.find("://") != std::string::npos || head.starts_with("mailto:");
 
   bool changed = RunAutoCorrect(doc, pos, mask, language, AutoCorrectCall::Typing);
-  if ((flags & AutoCorrectOption::SentenceCaps) && word.Length() > 0 && !address && ch != '@' && ChangeAllowed(3)) {
+  word.Start += GStartShift;
+  if ((flags & AutoCorrectOption::SentenceCaps) && word.Length() > 0 && word.Start >= 0 && !GParReplaced && !address &&
+      ch != '@' && ChangeAllowed(3)) {
     const TAcText after(doc, pos.Par);
     int32_t end = word.Start;
     while (IsWordChar(after.At(end))) ++end;
@@ -699,11 +758,25 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
   doc.TypingFormats().Typing = kept;
   int32_t caret = pos.Offset;
   if (ch == 11 || ch == 12 || ch == 15) ++caret;
-  if (pos.Par == at.Par) {
+  if (GTableMade) {
+    const TDocPos start{pos.Par, 0, 0, 0};
+    doc.Caret() = start;
+    doc.CurrentPostActions().Caret = start;
+  } else if (pos.Par == caretBefore.Par) {
     const TDocPos moved{pos.Par, std::min(caret, doc.Par(pos.Par).Length() - 1), 0, 0};
     doc.Caret() = moved;
     doc.CurrentPostActions().Caret = moved;
+  } else {
+    // Enter: the caret stays at the start of the new paragraph.
+    doc.Caret() = caretBefore;
+    doc.CurrentPostActions().Caret = caretBefore;
   }
+}
+
+void AutoCorrectAfterKey(TDoc& doc, uint8_t ch, const TDocPos& behind) {
+  if (!GServices || !IsAutoCorrectTrigger(ch) || !(GServices->OptionFlags() & AutoCorrectOption::AsYouType)) return;
+  TDocPos at = behind;
+  doc.PerformOperation(otAutoCorrectOnKey, {&ch, &at});
 }
 
 bool ApplyAutoCorrectRule(TDoc& doc, const TDocPos& at, int32_t rule) {

@@ -45,6 +45,11 @@ enum : int32_t {
   Ordinal = 8,
   Fraction = 9,
   Hyperlink = 10,
+  AutoList = 11,
+  LanguageFirst = 12,
+  LanguageLast = 14,
+  TypedTable = 15,
+  HyphenLine = 16,
   Count = 17,
 };
 }  // namespace AutoCorrectRule
@@ -83,6 +88,9 @@ struct TAutoCorrectReport {
   int32_t Start = 0;
   int32_t End = 0;
   std::string Word;
+  bool Superscript = false;  // the replacement raised a part of itself
+  uint8_t QuoteFrom = 0;     // the straight quote the quote rule replaced, and by what
+  uint8_t QuoteTo = 0;
 };
 const TAutoCorrectReport& LastAutoCorrectReport();
 
@@ -101,6 +109,11 @@ bool RunAutoCorrect(TDoc& doc, TDocPos& pos, uint32_t ruleMask, int32_t language
 void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& pos);
 // One rule at one position, for a range or document run.
 bool ApplyAutoCorrectRule(TDoc& doc, const TDocPos& pos, int32_t rule);
+
+// After a key the edit commands type themselves (Enter, Tab, dashes): runs the AutoCorrect
+// operation as an undo step of its own when the key triggers it and AutoCorrect is on.
+// behind: the position just behind the typed character.
+void AutoCorrectAfterKey(TDoc& doc, uint8_t ch, const TDocPos& behind);
 
 // Installs both operation bodies with the edit-action dispatcher.
 void RegisterAutoCorrectBodies();

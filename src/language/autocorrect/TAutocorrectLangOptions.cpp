@@ -12,6 +12,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TSettingsStorage.h"
+#include "foundation/Utf8.h"
 #include "language/autocorrect/WordListResources.h"
 #include "language/hyphenation/THyphManager.h"
 
@@ -317,6 +318,70 @@ std::array<uint8_t, 256> SeparatorTableFromString(const std::string* stored, con
   }
   return table;
 }
+
+std::string SpacedSigns(const std::array<uint8_t, 256>& table) {
+  std::string result;
+  for (int32_t index = 0; index < 256; ++index) {
+    if (table[size_t(index)] != 0 || !IsConfigurableSign(index)) continue;
+    result += index == 14 ? char(151) : index == 15 ? char(150) : char(index);
+  }
+  return result;
+}
+
+void SetSpacedSigns(std::array<uint8_t, 256>& table, std::string_view signs) {
+  for (int32_t index = 0; index < 256; ++index)
+    if (IsConfigurableSign(index)) table[size_t(index)] = 1;
+  for (const char ch : signs) {
+    const uint8_t code = uint8_t(ch);
+    const int32_t index = code == 151 ? 14 : code == 150 ? 15 : code;
+    if (IsConfigurableSign(index)) table[size_t(index)] = 0;
+  }
+}
+
+std::vector<std::string> ReplaceEntriesFromFile(std::string_view bytes, int32_t codePage) {
+  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  std::vector<std::string> entries;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) end = bytes.size();
+    const std::u16string line = Utf8ToWide(bytes.substr(start, end - start));
+    start = end + 1;
+    if (end < bytes.size() && bytes[end] == '\r' && start < bytes.size() && bytes[start] == '\n') ++start;
+    const size_t tab = line.find(u'\t');
+    if (tab == std::u16string::npos || tab == 0) continue;
+    const std::string text = WideToAnsi(std::u16string_view(line).substr(0, tab), codePage);
+    if (text.empty()) continue;
+    entries.push_back(text + '\t' + "^_#U" + WideToHex(std::u16string_view(line).substr(tab + 1)));
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const std::string& a, const std::string& b) { return CompareAutocorrectText(a, b, true) < 0; });
+  return entries;
+}
+
+std::string ReplaceEntriesToFile(const TAutocorrectLangOptions& options) {
+  const int32_t codePage = options.CodePage() > 0 ? options.CodePage() : 1252;
+  std::string result;
+  for (int32_t i = 0; i < int32_t(options.ReplaceList.size()); ++i) {
+    const TReplaceText_Pair pair = options.GetReplacePair(i);
+    if (i > 0) result += "\r\n";
+    result += WideToUtf8(AnsiToWide(pair.Text, codePage)) + '\t' + WideToUtf8(pair.Replacement);
+  }
+  return result;
+}
+
+bool AcceptCapitalException(std::string_view entry) {
+  if (entry.size() < 2) return false;
+  const char last = entry.back();
+  if (last != '.' && last != '!' && last != '?') return false;
+  for (size_t i = 0; i + 1 < entry.size(); ++i) {
+    const uint8_t c = uint8_t(entry[i]);
+    if (c != '-' && c != '.' && InClass(WordSeparators(), c)) return false;
+  }
+  return true;
+}
+
+bool AcceptFileExtension(std::string_view entry) { return !entry.empty() && entry.front() != '.'; }
 
 // ---- Manager ----
 

@@ -106,6 +106,23 @@ std::string SeparatorTableToString(const std::array<uint8_t, 256>& table);
 // The stored string over the defaults; a missing value (nullptr) takes the whole default table.
 std::array<uint8_t, 256> SeparatorTableFromString(const std::string* stored, const std::array<uint8_t, 256>& defaults);
 
+// The signs a punctuation table gives a space (entries 0 among the configurable signs), as the
+// "Smart Space Management" edits show them; setting them lists exactly the signs of the text.
+std::string SpacedSigns(const std::array<uint8_t, 256>& table);
+void SetSpacedSigns(std::array<uint8_t, 256>& table, std::string_view signs);
+
+// A replacement list file: UTF-8 lines of the text to replace, a Tab and the replacement.
+// Reading gives the entries in stored form, sorted; lines without a text before a Tab are left
+// out. Writing separates the lines by CR LF.
+std::vector<std::string> ReplaceEntriesFromFile(std::string_view bytes, int32_t codePage);
+std::string ReplaceEntriesToFile(const TAutocorrectLangOptions& options);
+
+// What the exception editors accept: a capital exception is at least two characters, ends
+// with . ! or ?, and holds no separator but - and . before its end; an extension is not empty
+// and does not begin with ".".
+bool AcceptCapitalException(std::string_view entry);
+bool AcceptFileExtension(std::string_view entry);
+
 // One set per primary language, made on first use. It answers the language flags that text
 // comparisons by language ask for (French: unaccented capitals).
 class TAutocorrectManager final : public IAutocorrectFlags {

@@ -25,6 +25,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/clipboard/VizariVevaCapture.h"
@@ -285,6 +286,8 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
   if (id == EditCmd::ParagraphEnd || id == EditCmd::LineBreak || id == EditCmd::PageBreak ||
       id == EditCmd::ColumnBreak) {
     TypeBreak(doc, id);
+    if (id == EditCmd::ParagraphEnd || id == EditCmd::LineBreak)
+      AutoCorrectAfterKey(doc, id == EditCmd::ParagraphEnd ? 13 : 11, doc.Caret());
     return;
   }
   if (id > EditCmd::ParagraphEnd && id <= EditCmd::LastTypedChar) {
@@ -532,6 +535,8 @@ void TEditCommands::TypeCharacter(TDoc& doc, int32_t id) {
   data.Command = PasteCommand;
   data.Text = std::u16string(1, c);
   doc.PerformOperation(otPasteFragment, {&data});
+  const uint8_t code = c == u'\t' ? 9 : c == 0x2014 ? 151 : c == 0x2013 ? 150 : 0;
+  if (code != 0 && !HasSelection(doc)) AutoCorrectAfterKey(doc, code, doc.Caret());
 }
 
 void TEditCommands::TypeSectionBreak(TDoc& doc, int32_t id) {

@@ -1,5 +1,6 @@
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -8,24 +9,30 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include "controls/MessageBoxes.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/Errors.h"
 #include "foundation/CodePages.h"
+#include "foundation/ConstantTables.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/language/StrListEdit.h"
 
 namespace tessarin {
 
 namespace {
 
 constexpr int32_t AutoCorrectOptionsHelpTopic = 20150;
+constexpr int32_t SmartSpaceHelpTopic = 20175;
+constexpr int32_t OrdinalsHelpTopic = 20200;
 constexpr uint8_t KeepUnaddedMessage = 42;
 constexpr char ReplacementMarker[] = "^_#U";
 
@@ -61,8 +68,9 @@ constexpr uint16_t KeptSwitches = 0x0800 | 0x2000 | 0x4000 | 0x8000;
 
 }  // namespace
 
-TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& options, uint16_t& flags, QWidget* parent)
-    : TStdDlgForm(640, 520, parent), FOptions(options), FFlags(flags) {
+TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& options, uint16_t& flags,
+                                                 std::vector<std::string>* fileExts, QWidget* parent)
+    : TStdDlgForm(640, 560, parent), FOptions(options), FFlags(flags), FFileExts(fileExts) {
   setWindowTitle(LanguageCaption(options.LangId | 0x400));
   SetHelpId(AutoCorrectOptionsHelpTopic);
   AsYouTypeChkBx = new QCheckBox(Ui(u"Autocorrect as you &type"), this);
@@ -96,25 +104,51 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   RplcBtn = new QPushButton(Ui(u"Re&place"), this);
   DelBtn = new QPushButton(Ui(u"&Delete"), this);
   RestoreBtn = new QPushButton(Ui(u"Restore De&fault..."), this);
+  CapSentExceptBtn = new QPushButton(Ui(u"Except&ions..."), this);
+  RulesBtn = new QPushButton(Ui(u"Rules..."), this);
+  OrdinalBtn = new QPushButton(Ui(u"Ordi&nals..."), this);
+  FileExtBtn = new QPushButton(Ui(u"Supp&orted File Extensions..."), this);
+  OtherExBtn = new QPushButton(Ui(u"Other E&xceptions..."), this);
+  LoadBtn = new QPushButton(Ui(u"Load Fro&m File..."), this);
+  SaveBtn = new QPushButton(Ui(u"Sa&ve To File..."), this);
+  MoreOptBtn = new QPushButton(Ui(u"More Options..."), this);
+  OrdinalBtn->setVisible(options.OrdinalsEditable);
+  FileExtBtn->setVisible(fileExts != nullptr);
+  MoreOptBtn->setVisible(options.LangFlagsIndex >= 0 &&
+                         options.LangFlagsIndex < int32_t(LangSpecificAutoCorrectFlags.size()));
 
   for (const TSwitchBox& s : SwitchBoxes) (this->*s.Box)->setChecked((flags & s.Bit) != 0);
   RplcQuotesChkBx->setChecked(options.AllowQuotes);
   QuoteRadBtns[options.Quotes & 3]->setChecked(true);
 
+  const auto withButton = [](QWidget* box, QPushButton* button) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(box, 1);
+    row->addWidget(button);
+    return row;
+  };
   auto* left = new QVBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(AsYouTypeChkBx), static_cast<QWidget*>(InitCapsChkBx),
-                     static_cast<QWidget*>(CapSentChkBx), static_cast<QWidget*>(CapsLockChkBx),
-                     static_cast<QWidget*>(RmvSpacesChkBx), static_cast<QWidget*>(RplcQuotesChkBx)})
-    left->addWidget(w);
+  left->addWidget(AsYouTypeChkBx);
+  left->addWidget(InitCapsChkBx);
+  left->addLayout(withButton(CapSentChkBx, CapSentExceptBtn));
+  left->addWidget(CapsLockChkBx);
+  left->addLayout(withButton(RmvSpacesChkBx, RulesBtn));
+  left->addWidget(RplcQuotesChkBx);
   auto* quotes = new QGridLayout;
   quotes->setContentsMargins(20, 0, 0, 0);
   for (size_t i = 0; i < QuoteRadBtns.size(); ++i) quotes->addWidget(QuoteRadBtns[i], int(i / 2), int(i % 2));
   left->addLayout(quotes);
   auto* right = new QVBoxLayout;
-  for (QWidget* w : {static_cast<QWidget*>(FmtUrlChkBx), static_cast<QWidget*>(OrdinalChkBx),
-                     static_cast<QWidget*>(FractChkBx), static_cast<QWidget*>(NumberingChkBx),
-                     static_cast<QWidget*>(HRChkBx)})
-    right->addWidget(w);
+  right->addWidget(FmtUrlChkBx);
+  right->addLayout(withButton(OrdinalChkBx, OrdinalBtn));
+  right->addWidget(FractChkBx);
+  right->addWidget(NumberingChkBx);
+  right->addWidget(HRChkBx);
+  auto* lists = new QHBoxLayout;
+  lists->addStretch(1);
+  lists->addWidget(FileExtBtn);
+  lists->addWidget(OtherExBtn);
+  right->addLayout(lists);
   right->addStretch(1);
   auto* top = new QHBoxLayout;
   top->addLayout(left, 1);
@@ -130,14 +164,16 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   replace->addWidget(AddBtn, 2, 2);
   replace->addWidget(RplcBtn, 3, 2);
   replace->addWidget(DelBtn, 4, 2);
-  replace->addWidget(RestoreBtn, 5, 2);
-  replace->setRowStretch(6, 1);
-  replace->addWidget(SplchkChkBx, 7, 0, 1, 3);
+  replace->addWidget(LoadBtn, 5, 2);
+  replace->addWidget(SaveBtn, 6, 2);
+  replace->addWidget(RestoreBtn, 7, 2);
+  replace->setRowStretch(8, 1);
+  replace->addWidget(SplchkChkBx, 9, 0, 1, 3);
 
   auto* content = new QVBoxLayout;
   content->addLayout(top);
   content->addLayout(replace, 1);
-  LayOutStdDialog(*this, content);
+  LayOutStdDialog(*this, content, {MoreOptBtn});
 
   for (const TSwitchBox& s : SwitchBoxes) connect(this->*s.Box, &QCheckBox::toggled, this, [this] { ControlChange(); });
   connect(RplcQuotesChkBx, &QCheckBox::toggled, this, [this] { ControlChange(); });
@@ -149,6 +185,14 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   connect(RplcBtn, &QPushButton::clicked, this, [this] { ReplaceClick(); });
   connect(DelBtn, &QPushButton::clicked, this, [this] { DeleteClick(); });
   connect(RestoreBtn, &QPushButton::clicked, this, [this] { RestoreDefaults(true); });
+  connect(CapSentExceptBtn, &QPushButton::clicked, this, [this] { CapSentExceptClick(); });
+  connect(RulesBtn, &QPushButton::clicked, this, [this] { RulesClick(); });
+  connect(OrdinalBtn, &QPushButton::clicked, this, [this] { OrdinalClick(); });
+  connect(FileExtBtn, &QPushButton::clicked, this, [this] { FileExtClick(); });
+  connect(OtherExBtn, &QPushButton::clicked, this, [this] { OtherExClick(); });
+  connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadClick(); });
+  connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveClick(); });
+  connect(MoreOptBtn, &QPushButton::clicked, this, [this] { MoreOptClick(); });
   FillList(-1);
   FReady = true;
   UpdateControls();
@@ -214,6 +258,8 @@ void TAutoCorrectOptionsForm::ListClick() {
 void TAutoCorrectOptionsForm::UpdateControls() {
   const bool quotes = RplcQuotesChkBx->isChecked();
   for (QRadioButton* b : QuoteRadBtns) b->setEnabled(quotes);
+  CapSentExceptBtn->setEnabled(CapSentChkBx->isChecked());
+  RulesBtn->setEnabled(RmvSpacesChkBx->isChecked());
   OrdinalChkBx->setEnabled(!FOptions.Ordinals.empty());
   const std::string text = ReplaceText();
   const int32_t index = text.empty() ? -1 : FOptions.FindReplaceEntry(text);
@@ -277,6 +323,164 @@ void TAutoCorrectOptionsForm::RestoreDefaults(bool ask) {
   ListClick();
 }
 
+void TAutoCorrectOptionsForm::CapSentExceptClick() {
+  ExecuteStrListEditDialog(FOptions.CapSentEx, nullptr, u"AutoCorrect Exceptions", {}, {},
+                           [](const std::string& entry) { return AcceptCapitalException(entry); }, true, 0,
+                           FOptions.LangId | 0x400, u"Do&n't capitalize after:", this);
+}
+
+void TAutoCorrectOptionsForm::OtherExClick() {
+  ExecuteStrListEditDialog(FOptions.OtherEx, nullptr, u"AutoCorrect Exceptions", {}, {}, {}, true, 0,
+                           FOptions.LangId | 0x400, u"Do&n't correct:", this);
+}
+
+void TAutoCorrectOptionsForm::OrdinalClick() {
+  if (!ExecuteStrListEditDialog(FOptions.Ordinals, nullptr, u"AutoCorrect Ordinals", {}, {}, {}, true,
+                                OrdinalsHelpTopic, FOptions.LangId | 0x400, u"&Superscript ordinals terminated with:",
+                                this))
+    return;
+  FOptions.OrdinalsSorted = false;
+  UpdateControls();
+}
+
+void TAutoCorrectOptionsForm::FileExtClick() {
+  if (!FFileExts) return;
+  ExecuteStrListEditDialog(*FFileExts, nullptr, u"Supported File Extensions", {}, {},
+                           [](const std::string& entry) { return AcceptFileExtension(entry); }, true, 0, 0,
+                           u"File e&xtensions:", this);
+}
+
+void TAutoCorrectOptionsForm::RulesClick() { EditSmartSpaceRules(FOptions, this); }
+
+void TAutoCorrectOptionsForm::MoreOptClick() {
+  EditLangSpecificFlags(u"AutoCorrect - Additional Options", FOptions.LangFlagsIndex, FOptions.LangFlags, this);
+}
+
+bool TAutoCorrectOptionsForm::LoadFromFile(const std::string& path, std::u16string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = u"Cannot open file \"" + QString::fromStdString(path).toStdU16String() + u"\".";
+    return false;
+  }
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  if (in.bad()) {
+    error = u"Cannot read file \"" + QString::fromStdString(path).toStdU16String() + u"\".";
+    return false;
+  }
+  FOptions.ReplaceList = ReplaceEntriesFromFile(bytes.str(), FOptions.CodePage() > 0 ? FOptions.CodePage() : 1252);
+  FOptions.RebuildReplaceIndex();
+  FOptions.ReplaceListChanged = true;
+  FillList(-1);
+  ListClick();
+  return true;
+}
+
+bool TAutoCorrectOptionsForm::SaveToFile(const std::string& path, std::u16string& error) const {
+  const std::string text = ReplaceEntriesToFile(FOptions);
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(text.data(), std::streamsize(text.size()));
+  out.flush();
+  if (!out) {
+    error = u"Cannot write file \"" + QString::fromStdString(path).toStdU16String() + u"\".";
+    return false;
+  }
+  return true;
+}
+
+void TAutoCorrectOptionsForm::LoadClick() {
+  const QString path =
+      QFileDialog::getOpenFileName(this, Ui(u"Load From File"), QString(), Ui(u"Text files (*.txt);;All files (*)"));
+  if (path.isEmpty()) return;
+  std::u16string error;
+  if (!LoadFromFile(path.toStdString(), error)) ShowError(error);
+}
+
+void TAutoCorrectOptionsForm::SaveClick() {
+  const std::string name = SaveFileNameFor(windowTitle().toStdString()) + ".txt";
+  QString path = QFileDialog::getSaveFileName(this, Ui(u"Save To File"), QString::fromStdString(name),
+                                              Ui(u"Text files (*.txt)"));
+  if (path.isEmpty()) return;
+  if (!path.contains(u'.')) path += QStringLiteral(".txt");
+  std::u16string error;
+  if (!SaveToFile(path.toStdString(), error)) ShowError(error);
+}
+
+TAutocorrectRulesForm::TAutocorrectRulesForm(const TAutocorrectLangOptions& options, QWidget* parent)
+    : TStdDlgForm(380, 200, parent), FCodePage(options.CodePage() > 0 ? options.CodePage() : 1252) {
+  setWindowTitle(Ui(u"Smart Space Management"));
+  SetHelpId(SmartSpaceHelpTopic);
+  QFont signs(QStringLiteral("Times New Roman"));
+  signs.setPointSize(10);
+  RightAdjEdt = new QLineEdit(Text8(SpacedSigns(options.SepR), FCodePage), this);
+  LeftAdjEdt = new QLineEdit(Text8(SpacedSigns(options.SepL), FCodePage), this);
+  RightAdjEdt->setFont(signs);
+  LeftAdjEdt->setFont(signs);
+  TwoSpacesChkBx = new QCheckBox(Ui(u"Allow double &space between sentences"), this);
+  NonbrSpcsChkBx = new QCheckBox(Ui(u"Use &nonbreaking spaces when required"), this);
+  TwoSpacesChkBx->setChecked(options.TwoSentSpcs);
+  NonbrSpcsChkBx->setChecked(options.NonbrSpcs);
+  auto* content = new QVBoxLayout;
+  content->addWidget(BuddyLabel(u"Space &BEFORE the following punctuation signs:", RightAdjEdt, this));
+  content->addWidget(RightAdjEdt);
+  content->addWidget(BuddyLabel(u"Space &AFTER the following punctuation signs:", LeftAdjEdt, this));
+  content->addWidget(LeftAdjEdt);
+  content->addWidget(TwoSpacesChkBx);
+  content->addWidget(NonbrSpcsChkBx);
+  content->addStretch(1);
+  LayOutStdDialog(*this, content);
+}
+
+void TAutocorrectRulesForm::Store(TAutocorrectLangOptions& options) const {
+  SetSpacedSigns(options.SepR, WideToAnsi(RightAdjEdt->text().toStdU16String(), FCodePage));
+  SetSpacedSigns(options.SepL, WideToAnsi(LeftAdjEdt->text().toStdU16String(), FCodePage));
+  options.TwoSentSpcs = TwoSpacesChkBx->isChecked();
+  options.NonbrSpcs = NonbrSpcsChkBx->isChecked();
+}
+
+bool EditSmartSpaceRules(TAutocorrectLangOptions& options, QWidget* parent) {
+  TAutocorrectRulesForm form(options, parent);
+  if (form.exec() != 1) return false;
+  form.Store(options);
+  return true;
+}
+
+TLangSpecificFlagsForm::TLangSpecificFlagsForm(const std::u16string& caption, int32_t row, uint32_t flags,
+                                               QWidget* parent)
+    : TStdDlgForm(420, 160, parent) {
+  setWindowTitle(QString::fromStdU16String(caption));
+  FlagsLstBx = new QListWidget(this);
+  FlagsLstBx->setFont(QFont(QStringLiteral("Arial")));
+  if (row >= 0 && row < int32_t(LangSpecificAutoCorrectFlags.size())) {
+    const TLangSpecificFlags& group = LangSpecificAutoCorrectFlags[size_t(row)];
+    for (int32_t i = 0; i < group.Count; ++i) {
+      auto* item = new QListWidgetItem(Text8(std::string(group.Captions[size_t(i)]), 1252), FlagsLstBx);
+      item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+      item->setCheckState((flags >> i) & 1 ? Qt::Checked : Qt::Unchecked);
+    }
+  }
+  auto* content = new QVBoxLayout;
+  content->addWidget(FlagsLstBx);
+  LayOutStdDialog(*this, content);
+}
+
+uint32_t TLangSpecificFlagsForm::Flags(uint32_t flags) const {
+  for (int32_t i = 0; i < FlagsLstBx->count(); ++i) {
+    if (FlagsLstBx->item(i)->checkState() == Qt::Checked)
+      flags |= 1u << i;
+    else
+      flags &= ~(1u << i);
+  }
+  return flags;
+}
+
+bool EditLangSpecificFlags(const std::u16string& caption, int32_t row, uint32_t& flags, QWidget* parent) {
+  TLangSpecificFlagsForm form(caption, row, flags, parent);
+  if (form.exec() != 1) return false;
+  flags = form.Flags(flags);
+  return true;
+}
+
 void TAutoCorrectOptionsForm::DlgButtonClick(QObject* sender) {
   TStdDlgForm::DlgButtonClick(sender);
   if (ModalResult() != 1 || !AddBtn->isEnabled()) return;
@@ -289,7 +493,9 @@ bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, c
                             QWidget* parent) {
   const std::unique_ptr<TAutocorrectLangOptions> copy = TAutocorrectLangOptions::CreateCopy(options);
   const uint16_t savedFlags = flags;
-  TAutoCorrectOptionsForm form(options, flags, parent);
+  std::vector<std::string>* fileExts = OptionsExist() ? &Options().Autocorrect.FileExts : nullptr;
+  const std::vector<std::string> savedExts = fileExts ? *fileExts : std::vector<std::string>{};
+  TAutoCorrectOptionsForm form(options, flags, fileExts, parent);
   if (!text.empty()) {
     form.RplcEdt->setText(QString::fromStdU16String(text));
     form.WithEdt->setFocus();
@@ -297,6 +503,7 @@ bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, c
   if (form.exec() == 1) return true;
   options.Assign(*copy);
   flags = savedFlags;
+  if (fileExts) *fileExts = savedExts;
   return false;
 }
 

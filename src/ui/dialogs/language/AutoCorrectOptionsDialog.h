@@ -1,9 +1,11 @@
 // AutoCorrectOptionsDialog.h — the AutoCorrect options of one language: the program-wide rule
-// switches, the quote style and the replacement pairs. The dialog edits the live language set and
-// switches; Cancel puts back the copies taken when it opened.
+// switches, the quote style, the replacement pairs, the exception and ordinal lists, the rules of
+// spaces around punctuation and the language's own rules. The dialog edits the live language set
+// and switches; Cancel puts back the copies taken when it opened.
 #pragma once
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTreeWidget>
@@ -13,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "controls/FormBases.h"
 #include "ui/commands/CommandBlockRouter.h"
@@ -24,8 +27,10 @@ class TAutocorrectLangOptions;
 class TAutoCorrectOptionsForm : public TStdDlgForm {
   Q_OBJECT
 public:
-  // flags: the live rule switches.
-  TAutoCorrectOptionsForm(TAutocorrectLangOptions& options, uint16_t& flags, QWidget* parent = nullptr);
+  // flags: the live rule switches; fileExts: the extensions that end no sentence (nullptr: the
+  // button is hidden).
+  TAutoCorrectOptionsForm(TAutocorrectLangOptions& options, uint16_t& flags, std::vector<std::string>* fileExts = nullptr,
+                          QWidget* parent = nullptr);
 
   QCheckBox* AsYouTypeChkBx;
   QCheckBox* InitCapsChkBx;
@@ -48,8 +53,19 @@ public:
   QPushButton* RplcBtn;
   QPushButton* DelBtn;
   QPushButton* RestoreBtn;
+  QPushButton* CapSentExceptBtn;
+  QPushButton* RulesBtn;
+  QPushButton* OrdinalBtn;
+  QPushButton* FileExtBtn;
+  QPushButton* OtherExBtn;
+  QPushButton* LoadBtn;
+  QPushButton* SaveBtn;
+  QPushButton* MoreOptBtn;
 
   void DlgButtonClick(QObject* sender) override;
+  // The whole replacement list from a file, or the list into one; false with the reason.
+  bool LoadFromFile(const std::string& path, std::u16string& error);
+  bool SaveToFile(const std::string& path, std::u16string& error) const;
   void AddClick();
   void ReplaceClick();
   void DeleteClick();
@@ -58,17 +74,58 @@ public:
 private:
   void ControlChange();
   void ListClick();
+  void CapSentExceptClick();
+  void OtherExClick();
+  void OrdinalClick();
+  void FileExtClick();
+  void RulesClick();
+  void MoreOptClick();
+  void LoadClick();
+  void SaveClick();
   void FillList(int32_t select);
   void UpdateControls();
   std::string ReplaceText() const;
   TAutocorrectLangOptions& FOptions;
   uint16_t& FFlags;
+  std::vector<std::string>* FFileExts;
   bool FReady = false;
   bool FFilling = false;
 };
 
+// "Smart Space Management": the signs that take a space before and after them, double spaces
+// between sentences and no-break spaces.
+class TAutocorrectRulesForm : public TStdDlgForm {
+  Q_OBJECT
+public:
+  explicit TAutocorrectRulesForm(const TAutocorrectLangOptions& options, QWidget* parent = nullptr);
+  QLineEdit* RightAdjEdt;
+  QLineEdit* LeftAdjEdt;
+  QCheckBox* TwoSpacesChkBx;
+  QCheckBox* NonbrSpcsChkBx;
+  // Puts what the form shows into the set.
+  void Store(TAutocorrectLangOptions& options) const;
+
+private:
+  int32_t FCodePage;
+};
+// True on OK, with the set changed.
+bool EditSmartSpaceRules(TAutocorrectLangOptions& options, QWidget* parent = nullptr);
+
+// The options only one language has, one check mark each.
+class TLangSpecificFlagsForm : public TStdDlgForm {
+  Q_OBJECT
+public:
+  TLangSpecificFlagsForm(const std::u16string& caption, int32_t row, uint32_t flags, QWidget* parent = nullptr);
+  QListWidget* FlagsLstBx;
+  // Bits 0 to count - 1 from the marks, the others as given.
+  uint32_t Flags(uint32_t flags) const;
+};
+// True on OK, with the flags changed.
+bool EditLangSpecificFlags(const std::u16string& caption, int32_t row, uint32_t& flags, QWidget* parent = nullptr);
+
 // Runs the dialog for the language (text: put into the Replace box, the With box focused).
-// True on OK; on Cancel the language set and the switches are as before.
+// True on OK; on Cancel the language set, the switches and the file extensions (those of the
+// options record) are as before.
 bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, const std::u16string& text = {},
                             QWidget* parent = nullptr);
 

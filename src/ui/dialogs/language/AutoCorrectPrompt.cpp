@@ -7,11 +7,17 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "document/model/TDoc.h"
 #include "foundation/CodePages.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "ui/commands/MenuBinding.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 
 namespace tessarin {
 
@@ -47,9 +53,27 @@ TAutocorrectForm::TAutocorrectForm(QWidget* parent) : TFormEx(parent) {
     if (AddException) AddException(FWord, FLanguage);
     FAnswer = AutoCorrectAnswer::Reject;
   });
+  OptionsBtn = new QPushButton(this);
+  const QIcon optionsImage = MenuItemImages() ? MenuItemImages()->CommandImage(AutoCorrectCmd::Options) : QIcon();
+  if (optionsImage.isNull())
+    OptionsBtn->setText(Ui(u"\u2026"));
+  else
+    OptionsBtn->setIcon(optionsImage);
+  const std::string optionsName =
+      CommandManagerExists() ? CommandManager().GetCommandName(AutoCorrectCmd::Options) : std::string();
+  OptionsBtn->setToolTip(optionsName.empty() ? Ui(u"AutoCorrect options") : QString::fromStdString(optionsName));
+  OptionsBtn->setVisible(false);
+  connect(OptionsBtn, &QPushButton::clicked, this, [this] {
+    if (ShowOptions) ShowOptions(FLanguage);
+  });
+  // Small square buttons as tall as the answer buttons.
+  const int side = std::max(Buttons[0]->sizeHint().height(), 20 * logicalDpiX() / 96);
+  for (QPushButton* button : {ExceptionBtn, OptionsBtn}) button->setFixedSize(side, side);
   auto* top = new QHBoxLayout;
   top->addWidget(caption, 1);
   top->addWidget(ExceptionBtn);
+  top->addSpacing(3);
+  top->addWidget(OptionsBtn);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   layout->addWidget(Correct2Lbl);
@@ -81,6 +105,7 @@ int32_t TAutocorrectForm::Ask(TDoc& doc, const std::u16string& description, cons
   setWindowTitle(Ui(u"AutoCorrect: %1").arg(QString::fromStdU16String(AnsiToWide(name, SystemAnsiCodePage()))));
   ExceptionBtn->setToolTip(Ui(u"Add \"%1\" to the exceptions").arg(QString::fromStdU16String(AnsiToWide(word, 1252))));
   ExceptionBtn->setVisible(!word.empty());
+  OptionsBtn->setVisible(static_cast<bool>(ShowOptions));
   Correct2Lbl->setText(QString::fromStdU16String(description));
   FAnswer = 0;
   show();
@@ -105,12 +130,22 @@ void TAutocorrectForm::reject() {
   TFormEx::reject();
 }
 
+TAutoCorrectPromptHost::TAutoCorrectPromptHost(QWidget* mainWindow) : FMainWindow(mainWindow) {
+  ShowOptions = [this](int32_t language) {
+    IAutoCorrectServices* services = AutoCorrectServices();
+    TAutocorrectLangOptions* options = services ? services->LangOptions(language) : nullptr;
+    if (!options || !OptionsExist()) return;
+    ShowAutocorrectOptions(*options, Options().Autocorrect.Flags, {}, FForm ? static_cast<QWidget*>(FForm.get()) : FMainWindow);
+  };
+}
+
 int32_t TAutoCorrectPromptHost::Ask(TDoc& doc, const std::u16string& description, const std::string& word,
                                     int32_t language) {
   if (!FForm) {
     FForm = std::make_unique<TAutocorrectForm>(FMainWindow);
     FForm->setWindowModality(Qt::ApplicationModal);
     FForm->AddException = AddException;
+    FForm->ShowOptions = ShowOptions;
   }
   if (FMainWindow) {
     FForm->adjustSize();

@@ -23,11 +23,14 @@ public:
   // Accept, Accept All, AutoCorrect All, Reject, Reject All, Cancel: the answers 1 to 6.
   std::array<QPushButton*, 6> Buttons{};
   QPushButton* ExceptionBtn;
+  QPushButton* OptionsBtn;
 
   // Shows the change and waits for an answer; the change is visible again when it returns.
   int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language);
   // What the exception button does with the word: the caller adds it to the exceptions.
   std::function<void(const std::string& word, int32_t language)> AddException;
+  // What the options button runs for the language; without it the button is hidden.
+  std::function<void(int32_t language)> ShowOptions;
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -47,10 +50,12 @@ private:
 // The prompt of a run in the main window.
 class TAutoCorrectPromptHost final : public IAutoCorrectPrompt {
 public:
-  explicit TAutoCorrectPromptHost(QWidget* mainWindow) : FMainWindow(mainWindow) {}
+  explicit TAutoCorrectPromptHost(QWidget* mainWindow);
   int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language) override;
   void Hide();
   std::function<void(const std::string& word, int32_t language)> AddException;
+  // By default the options dialog of the language's AutoCorrect set, with the program's switches.
+  std::function<void(int32_t language)> ShowOptions;
 
 private:
   QWidget* FMainWindow;

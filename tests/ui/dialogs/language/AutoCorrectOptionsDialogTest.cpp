@@ -6,9 +6,15 @@
 #include <QKeyEvent>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "support/OptionsFixture.h"
+#include "support/TestPaths.h"
+#include "ui/dialogs/language/StrListEdit.h"
 
 namespace tessarin::test {
 namespace {
@@ -124,6 +130,111 @@ TEST_F(AutoCorrectOptionsDialogTest, OkKeepsTheEditsAndAsksAboutAnUnaddedText) {
   EXPECT_TRUE(ShowAutocorrectOptions(*Set, Flags));
   EXPECT_EQ(asked, 1);
   EXPECT_EQ(Flags & AutoCorrectOption::HyphenLines, AutoCorrectOption::HyphenLines);
+}
+
+TEST_F(AutoCorrectOptionsDialogTest, ListButtonsFollowTheirSwitchesAndTheLanguage) {
+  TAutoCorrectOptionsForm form(*Set, Flags);
+  EXPECT_TRUE(form.CapSentExceptBtn->isEnabled());
+  form.CapSentChkBx->setChecked(false);
+  EXPECT_FALSE(form.CapSentExceptBtn->isEnabled());
+  EXPECT_TRUE(form.RulesBtn->isEnabled());
+  form.RmvSpacesChkBx->setChecked(false);
+  EXPECT_FALSE(form.RulesBtn->isEnabled());
+  EXPECT_TRUE(form.MoreOptBtn->isHidden()) << "English has no rules of its own";
+  EXPECT_TRUE(form.FileExtBtn->isHidden()) << "no extension list given";
+
+  TAutocorrectLangOptions french(12, nullptr);
+  std::vector<std::string> exts{"txt"};
+  TAutoCorrectOptionsForm frenchForm(french, Flags, &exts);
+  EXPECT_FALSE(frenchForm.MoreOptBtn->isHidden());
+  EXPECT_FALSE(frenchForm.FileExtBtn->isHidden());
+}
+
+TEST_F(AutoCorrectOptionsDialogTest, TheExceptionsButtonEditsTheListAndRefusesWhatCannotEndASentence) {
+  Set->CapSentEx = {"e.g."};
+  TAutoCorrectOptionsForm form(*Set, Flags);
+  QTimer::singleShot(0, [] {
+    auto* editor = qobject_cast<TStrLstEditForm*>(QApplication::activeModalWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "AutoCorrect Exceptions");
+    editor->StrEdt->setText("word");
+    EXPECT_FALSE(editor->AddBtn->isEnabled()) << "no full stop at the end";
+    editor->StrEdt->setText("a b.");
+    EXPECT_FALSE(editor->AddBtn->isEnabled()) << "a separator inside";
+    editor->StrEdt->setText("approx.");
+    EXPECT_TRUE(editor->AddBtn->isEnabled());
+    editor->AddClick();
+    editor->StrEdt->clear();
+    editor->DlgButtonClick(editor);
+  });
+  form.CapSentExceptBtn->click();
+  EXPECT_EQ(Set->CapSentEx, (std::vector<std::string>{"approx.", "e.g."}));
+
+  const struct {
+    const char* Entry;
+    bool Capital;
+    bool Extension;
+  } cases[] = {{"etc.", true, true}, {"no!", true, true}, {"x", false, true},  {".doc", false, false},
+               {"co-op.", true, true}, {"", false, false}, {"a,b.", false, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(AcceptCapitalException(c.Entry), c.Capital) << c.Entry;
+    EXPECT_EQ(AcceptFileExtension(c.Entry), c.Extension) << c.Entry;
+  }
+}
+
+TEST_F(AutoCorrectOptionsDialogTest, TheReplacementListLoadsFromAndSavesToATextFile) {
+  const auto folder = ProcessTempPath("autocorrect-lists");
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "pairs.txt").string();
+  // A byte-order mark, a line without a Tab, one with nothing before its Tab, both line ends.
+  std::ofstream(file, std::ios::binary) << "\xEF\xBB\xBFwiht\twith\r\nno tab here\n\tempty\nabt\tabout \xE2\x80\x94 it\r\n";
+  TAutoCorrectOptionsForm form(*Set, Flags);
+  std::u16string error;
+  ASSERT_TRUE(form.LoadFromFile(file, error));
+  ASSERT_EQ(Set->ReplaceList.size(), 2u) << "the file replaces the whole list";
+  EXPECT_EQ(Set->GetReplacePair(0).Text, "abt");
+  EXPECT_EQ(Set->GetReplacePair(0).Replacement, u"about \u2014 it");
+  EXPECT_EQ(Set->GetReplacePair(1).Text, "wiht");
+  EXPECT_EQ(form.RplcLstBx->topLevelItemCount(), 2);
+  EXPECT_GE(Set->FindReplaceEntry("wiht"), 0) << "the index is rebuilt";
+
+  const std::string saved = (folder / "saved.txt").string();
+  ASSERT_TRUE(form.SaveToFile(saved, error));
+  std::ifstream in(saved, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  EXPECT_EQ(bytes.str(), "abt\tabout \xE2\x80\x94 it\r\nwiht\twith");
+
+  EXPECT_FALSE(form.LoadFromFile((folder / "missing.txt").string(), error));
+  EXPECT_NE(error.find(u"Cannot open"), std::u16string::npos);
+  EXPECT_EQ(Set->ReplaceList.size(), 2u) << "a file that cannot be read changes nothing";
+}
+
+TEST_F(AutoCorrectOptionsDialogTest, SmartSpaceRulesShowAndStoreTheSpacedSigns) {
+  TAutocorrectLangOptions french(12, nullptr);
+  TAutocorrectRulesForm form(french);
+  EXPECT_TRUE(form.RightAdjEdt->text().contains('!')) << "French puts a space before !";
+  EXPECT_FALSE(form.RightAdjEdt->text().contains(',')) << "but not before a comma";
+  form.RightAdjEdt->setText("?");
+  form.TwoSpacesChkBx->setChecked(false);
+  form.Store(french);
+  EXPECT_EQ(french.SepR['?'], 0);
+  EXPECT_EQ(french.SepR['!'], 1) << "a sign taken out of the edit no longer gets a space";
+  EXPECT_FALSE(french.TwoSentSpcs);
+  EXPECT_EQ(SpacedSigns(french.SepR), "?");
+}
+
+TEST_F(AutoCorrectOptionsDialogTest, LanguageRulesAreTickedByTheirBits) {
+  // French: ligatures, grouped thousands, unaccented capitals.
+  TLangSpecificFlagsForm form(u"AutoCorrect - Additional Options", 0, 0x7FFFFFFD);
+  ASSERT_EQ(form.FlagsLstBx->count(), 3);
+  EXPECT_EQ(form.FlagsLstBx->item(0)->checkState(), Qt::Checked);
+  EXPECT_EQ(form.FlagsLstBx->item(1)->checkState(), Qt::Unchecked);
+  form.FlagsLstBx->item(0)->setCheckState(Qt::Unchecked);
+  form.FlagsLstBx->item(1)->setCheckState(Qt::Checked);
+  EXPECT_EQ(form.Flags(0x7FFFFFFD), 0x7FFFFFFEu) << "only the rules' own bits change";
+  TLangSpecificFlagsForm spanish(u"x", 1, 1);
+  EXPECT_EQ(spanish.FlagsLstBx->count(), 1);
 }
 
 }  // namespace

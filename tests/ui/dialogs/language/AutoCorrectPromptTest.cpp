@@ -44,5 +44,23 @@ TEST_F(AutoCorrectPromptTest, KeysAndTheCloseButtonAnswer) {
   EXPECT_EQ(added, "teh");
 }
 
+TEST_F(AutoCorrectPromptTest, TheOptionsButtonOpensTheOptionsOfTheLanguageAndTheQuestionWaits) {
+  auto doc = Builder.Build("teh\n");
+  TAutocorrectForm form;
+  QTimer::singleShot(0, [&form] { form.Buttons[0]->click(); });
+  form.Ask(*doc, u"Replace", "teh", 1033);
+  EXPECT_FALSE(form.OptionsBtn->isVisibleTo(&form)) << "nothing to open";
+
+  int32_t opened = 0;
+  form.ShowOptions = [&opened](int32_t language) { opened = language; };
+  QTimer::singleShot(0, [&form] {
+    EXPECT_TRUE(form.OptionsBtn->isVisibleTo(&form));
+    form.OptionsBtn->click();
+    QTimer::singleShot(0, [&form] { form.Buttons[3]->click(); });
+  });
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1036), AutoCorrectAnswer::Reject) << "the options give no answer";
+  EXPECT_EQ(opened, 1036);
+}
+
 }  // namespace
 }  // namespace tessarin::test
