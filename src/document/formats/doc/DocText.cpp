@@ -189,6 +189,7 @@ void TWordReader::ComputeCharFormat() {
   for (int32_t v = 0; v < CharValue::Count; ++v)
     if (IsSetValue(styleFormat[v]) && v != CharValue::CharStyle) FCharFormat[v] = styleFormat[v];
   MergeRun(FCharFormat, FRun, styleFormat);
+  FPictureScaleX = FPictureScaleY = 0;
   if (FPiece && FPiece->Prm != 0) {
     TDocRunRecord pieceRun;
     pieceRun.Reset();
@@ -663,6 +664,17 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       // Pictures, note marks and drawn objects: the objects come with the pictures and notes
       // of the file; a symbol character is shown in its font.
       const int32_t symbol = FRun.Values[DocRun::Symbol];
+      if (b == 1 && !IsSetValue(symbol)) {
+        // An OLE object's picture character stands for the object, which is not read.
+        if (FRun.Values[DocRun::Ole] != 1) InsertPicture(nullptr);
+        ++i;
+        continue;
+      }
+      if (b == 8 && !IsSetValue(symbol)) {
+        DrawnObject(cp);
+        ++i;
+        continue;
+      }
       if (b == 2 && !IsSetValue(symbol)) {
         AppendSpecial(PlainCode::NoteMark);
         ++i;

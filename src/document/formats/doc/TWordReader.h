@@ -168,6 +168,34 @@ struct TDocFieldLevel {
   int32_t StartContent = 0;
 };
 
+// A drawing record: its header at Start, its data from Data to End (bounded by its buffer).
+struct TDocArtRecord {
+  uint16_t Instance = 0;
+  uint16_t Type = 0;
+  uint32_t Length = 0;
+  size_t Start = 0;
+  size_t Data = 0;
+  size_t End = 0;
+};
+
+// A shape of the drawing data: its id, its blip (1-based index into the blip store, 0 none)
+// and its text box (-1 none).
+struct TDocShape {
+  uint32_t Id = 0;
+  int32_t Blip = 0;
+  int32_t TextBox = -1;
+};
+
+// The blip of a drawn object: its BSE in the drawing data and the object's size in twips.
+struct TDocDrawnBlip {
+  size_t Fbse = 0;
+  size_t End = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+class TDocObjectImage;
+
 class TWordReader {
 public:
   static constexpr int32_t FibSize = 1536;
@@ -253,6 +281,21 @@ public:
   TPar& ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field);
   // The header and footer story, each entry of the header table into its section's slot.
   void ReadHeadersFooters();
+  // --- Pictures and drawn objects (DocPictures.cpp) ---
+
+  // A picture at the current character: from the Data stream, or the blip of a drawn object.
+  void InsertPicture(const TDocDrawnBlip* drawn);
+  // The drawn object anchored at cp: its picture, or the text of its text box.
+  void DrawnObject(int32_t cp);
+  bool LoadBlip(std::string_view buffer, size_t at, size_t limit, TDocObjectImage& image, int32_t width, int32_t height);
+  bool LoadBseBlip(std::string_view buffer, size_t fbse, size_t end, bool inDrawing, TDocObjectImage& image,
+                   int32_t width, int32_t height);
+  void LoadDrawing();
+  void CollectShapes(const TDocArtRecord& container, int32_t depth);
+  bool FindShape(uint32_t id, TDocShape& shape) const;
+  // Inserts the paragraphs of text box `index` at the current position; false when it has none.
+  bool InsertTextBox(int32_t index);
+
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
@@ -324,6 +367,12 @@ public:
   TDocNoteReferences FEndnoteRefs;
   TField* FOpenReference = nullptr;  // waits for the character after its mark
   int32_t FOpenReferenceCp = -1;
+  int32_t FPictureScaleX = 0;  // from the current piece's own list; 0 none
+  int32_t FPictureScaleY = 0;
+  bool FDrawingLoaded = false;
+  std::string FDrawing;                                // the drawing data of the table stream
+  std::vector<std::pair<size_t, size_t>> FBlipStore;  // each BSE's data and end in FDrawing
+  std::vector<TDocShape> FShapes;
   int32_t FStory = 0;  // the story whose paragraphs are being read (Story::Main or HeadersFooters)
 };
 
