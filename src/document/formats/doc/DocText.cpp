@@ -374,6 +374,7 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
   const TNoteOptions endnotes = FDoc.Section(0).Endnotes;
   const bool first = &section == &FDoc.Section(0);
   section.SetDefaults();
+  if (first) ApplyDop(section);
   if (!first) {
     section.Footnotes = footnotes;
     section.Endnotes = endnotes;
@@ -753,6 +754,7 @@ void TWordReader::ReadText() {
       throw TReaderError("the section table is not in order", 0);
   }
   FDoc.Section(0).SetDefaults();
+  ApplyDop(FDoc.Section(0));
   FEmitted = DefCharFormat();
   FNeedParagraphRefresh = true;
   FPar.Reset();

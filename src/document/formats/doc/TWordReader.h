@@ -14,6 +14,7 @@
 #include "document/formats/doc/cfb/CompoundFile.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/TTabManager.h"
+#include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {
@@ -196,6 +197,17 @@ struct TDocDrawnBlip {
 
 class TDocObjectImage;
 
+// What the document properties block gives the first section, kept so that the section keeps
+// it when the section's own properties are applied.
+struct TDocDopValues {
+  bool Valid = false;
+  uint8_t FacingPages = 0;
+  uint8_t MirrorMargins = 0;
+  uint8_t SeparatorFlags = 0;  // grpfIhdt: the note separators Word 6 files store
+  TNoteOptions Footnotes;
+  TNoteOptions Endnotes;
+};
+
 class TWordReader {
 public:
   static constexpr int32_t FibSize = 1536;
@@ -281,6 +293,17 @@ public:
   TPar& ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field);
   // The header and footer story, each entry of the header table into its section's slot.
   void ReadHeadersFooters();
+  // --- Document properties (DocDocumentInfo.cpp) ---
+
+  void ReadDop();
+  // The properties block's facing pages, mirror margins and note options.
+  void ApplyDop(TSection& first) const;
+  // A string table in its Word 97 (UTF-16 or 8-bit) or Word 6 form; a string cut short ends it.
+  std::vector<std::u16string> ReadStringTable(std::string_view data) const;
+  void ReadAssociations();
+  // The summary information property set; its strings replace the association strings.
+  void ReadSummaryInformation(std::string_view stream);
+
   // --- Pictures and drawn objects (DocPictures.cpp) ---
 
   // A picture at the current character: from the Data stream, or the blip of a drawn object.
@@ -367,6 +390,7 @@ public:
   TDocNoteReferences FEndnoteRefs;
   TField* FOpenReference = nullptr;  // waits for the character after its mark
   int32_t FOpenReferenceCp = -1;
+  TDocDopValues FDop;
   int32_t FPictureScaleX = 0;  // from the current piece's own list; 0 none
   int32_t FPictureScaleY = 0;
   bool FDrawingLoaded = false;

@@ -146,6 +146,13 @@ std::string Dump(TDoc& doc) {
       out << "\n";
     }
   }
+  const TDocProps& props = doc.Props();
+  if (!props.Title.empty() || !props.Author.empty() || !props.Subject.empty()) {
+    const auto utf8 = [](const std::u16string& text) { return WideToUtf8(text); };
+    out << "== properties\ntitle " << utf8(props.Title) << "\nsubject " << utf8(props.Subject) << "\nauthor "
+        << utf8(props.Author) << "\nlast author " << utf8(props.LastAuthor) << "\nkeywords " << utf8(props.Keywords)
+        << "\ncomments " << utf8(props.Comments) << "\n";
+  }
   out << "== styles\n";
   for (int32_t i = 0; i < doc.Styles().Count(); ++i) {
     const TStyle& style = doc.Styles().Style(i);
@@ -180,7 +187,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks", "pictures", "floating"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks", "pictures", "floating", "summary", "summary-1252", "summary-932"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
