@@ -350,7 +350,83 @@ void TWordReader::CollectShapes(const TDocArtRecord& container, int32_t depth) {
   if (hasShape) FShapes.push_back(shape);
 }
 
-bool TWordReader::InsertTextBox(int32_t) { return false; }
+// --- text boxes ---
+
+void TWordReader::ReadTextBoxes(int32_t fileStory) {
+  const size_t which = fileStory == 5 ? 0 : 1;
+  FTextBoxes[which].clear();
+  if (!FWord97) return;
+  const std::string_view table = fileStory == 5 ? TableBlock(0x25A, -1) : TableBlock(0x26A, -1);
+  const auto [storyStart, storyEnd] = StoryRange(fileStory);
+  const int32_t storyLength = storyEnd - storyStart;
+  if (table.size() < 4 + 26 || storyLength <= 0) return;
+  const size_t n = (table.size() - 4) / 26;
+  TPar* const current = FContext.CurrentPar;
+  const int32_t story = FStory;
+  FStory = DocTextBoxStory;
+  FTextBoxInHeader = fileStory == 6;
+  for (size_t j = 0; j < n; ++j) {
+    const int32_t from = int32_t(ArtDWord(table, 4 * j));
+    const int32_t to = int32_t(ArtDWord(table, 4 * (j + 1)));
+    std::vector<TParPtr> pars;
+    if (from >= 0 && to > from && to <= storyLength) {
+      FTextBoxPars.clear();
+      FFields.clear();
+      const size_t openBefore = FContext.OpenFields.size();
+      NewParagraph(false);
+      ReadPieces(fileStory, from, to);
+      FFields.clear();
+      // The box's last paragraph mark began a paragraph that stays empty. Like headers, every
+      // box carries one more mark than its text has, whose paragraph holds nothing else.
+      if (FTextBoxPars.size() >= 2 && FTextBoxPars.back()->Length() == 0) FTextBoxPars.pop_back();
+      if (FTextBoxPars.size() >= 2 && FTextBoxPars.back()->Length() == 1) FTextBoxPars.pop_back();
+      TPar& last = *FTextBoxPars.back();
+      while (FContext.OpenFields.size() > openBefore) {
+        AppendTag(last.Content(), TagKinds::FieldEnd, FContext.OpenFields.back()->TagRef());
+        FContext.OpenFields.pop_back();
+      }
+      if (last.Length() == 0 || last.Plain().Data()[last.Length() - 1] != PlainCode::ParEnd) {
+        AppendTag(last.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+        last.Plain().AppendByte(PlainCode::ParEnd);
+      }
+      pars = std::move(FTextBoxPars);
+      FTextBoxPars.clear();
+    }
+    FTextBoxes[which].push_back(std::move(pars));
+  }
+  FStory = story;
+  FTextBoxInHeader = false;
+  FContext.CurrentPar = current;
+  FNeedParagraphRefresh = true;
+}
+
+bool TWordReader::InsertTextBox(int32_t index) {
+  if (FStory != Story::Main && FStory != Story::HeadersFooters) return false;
+  std::vector<std::vector<TParPtr>>& boxes = FTextBoxes[FStory == Story::Main ? 0 : 1];
+  if (index < 0 || size_t(index) >= boxes.size() || boxes[size_t(index)].empty()) return false;
+  std::vector<TParPtr> pars = std::move(boxes[size_t(index)]);
+  boxes[size_t(index)].clear();
+  TPar& holding = *FContext.CurrentPar;
+  const int32_t table = holding.Format()[ParValue::Table];
+  for (TParPtr& par : pars) par->Format()[ParValue::Table] = table;
+  // The box's text starts from the default character format, whatever the anchor's run had.
+  const TCharFormat defaults = DefCharFormat();
+  for (int32_t v = 0; v < CharValue::Count; ++v) AppendTag(holding.Content(), uint8_t(v), defaults[v]);
+  TPar& first = *pars.front();
+  holding.Content().AppendBuffer(first.Content().Data(), first.Content().Count());
+  holding.Plain().AppendBuffer(first.Plain().Data(), first.Plain().Count());
+  holding.Format() = first.Format();
+  for (size_t k = 1; k < pars.size(); ++k) {
+    if (FStory == Story::Main) {
+      FDoc.AppendPar(Story::Main, std::move(pars[k]));
+    } else {
+      FContext.AddStoryPar(FStory, std::move(pars[k]));
+    }
+  }
+  // The text after the anchor goes on in a paragraph of its own.
+  NewParagraph(false);
+  return true;
+}
 
 bool TWordReader::FindShape(uint32_t id, TDocShape& shape) const {
   for (const TDocShape& s : FShapes)

@@ -260,6 +260,9 @@ void TWordReader::NewParagraph(bool withMark) {
   if (withMark) AppendSpecial(PlainCode::ParEnd);
   if (FStory == Story::Main) {
     FContext.StartParagraph();
+  } else if (FStory == DocTextBoxStory) {
+    FTextBoxPars.push_back(NewPar(&FDoc));
+    FContext.CurrentPar = FTextBoxPars.back().get();
   } else {
     // Header and footer paragraphs are kept apart until the main text is complete.
     FContext.AddStoryPar(FStory, NewPar(&FDoc));
@@ -755,6 +758,10 @@ void TWordReader::ReadText() {
   }
   FDoc.Section(0).SetDefaults();
   ApplyDop(FDoc.Section(0));
+  FPar.Reset();
+  FRun.Reset();
+  // Text boxes are read first: their anchors in the main text take their paragraphs.
+  ReadTextBoxes(5);
   FEmitted = DefCharFormat();
   FNeedParagraphRefresh = true;
   FPar.Reset();
@@ -830,12 +837,18 @@ int32_t TWordReader::FieldTypeAt(int32_t cp) {
   return at != FFieldTypes.end() && at->first == cp - FStoryBase ? at->second : 255;
 }
 
+static_assert(DocTextBoxStory == Story::Count);
+
+bool TWordReader::InHeaderStory() const {
+  return FStory == Story::HeadersFooters || (FStory == DocTextBoxStory && FTextBoxInHeader);
+}
+
 TPar* TWordReader::PreviousParagraph() {
   if (FStory == Story::Main) {
     const int32_t last = FDoc.StoryLastPar(Story::Main);
     return last > FDoc.StoryFirstPar(Story::Main) ? &FDoc.Par(last - 1) : nullptr;
   }
-  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  std::vector<TParPtr>& pars = FStory == DocTextBoxStory ? FTextBoxPars : FContext.StoryPars[size_t(FStory - 1)];
   return pars.size() >= 2 ? pars[pars.size() - 2].get() : nullptr;
 }
 
@@ -854,7 +867,7 @@ void TWordReader::SeparateField() {
   level.InInstruction = false;
   for (size_t k = 0; k + 1 < FFields.size(); ++k)
     if (FFields[k].InInstruction) return;
-  level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, FStory == Story::HeadersFooters);
+  level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, InHeaderStory());
   level.StartPar = FContext.CurrentPar;
   level.StartContent = FContext.CurrentPar->Content().Count();
 }
@@ -867,7 +880,7 @@ void TWordReader::EndField() {
     if (outer.InInstruction) return;
   if (level.InInstruction) {
     // A field without result: it is made now and shows one space.
-    level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, FStory == Story::HeadersFooters);
+    level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, InHeaderStory());
     level.StartPar = FContext.CurrentPar;
     level.StartContent = FContext.CurrentPar->Content().Count();
   }
@@ -1077,6 +1090,13 @@ void TWordReader::ReadHeadersFooters() {
   static constexpr int32_t slots[6] = {HeaderFooterSlot::EvenHeader, HeaderFooterSlot::OddHeader,
                                        HeaderFooterSlot::EvenFooter, HeaderFooterSlot::OddFooter,
                                        HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
+  // An empty separator story holds only its two paragraph marks: the note kind shows no
+  // separator line.
+  if (cps.size() > Separators) {
+    if (cps[1] - cps[0] == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~1));
+    if (cps[4] - cps[3] == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~2));
+  }
+  ReadTextBoxes(6);
   FStory = Story::HeadersFooters;
   std::vector<TParPtr>& pars = FContext.StoryPars[size_t(Story::HeadersFooters - 1)];
   pars.clear();

@@ -14,6 +14,7 @@
 #include "document/formats/doc/cfb/CompoundFile.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/TTabManager.h"
+#include "document/model/TPar.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 
@@ -197,6 +198,10 @@ struct TDocDrawnBlip {
 
 class TDocObjectImage;
 
+// The story value while a text box is read, after the model's stories: its paragraphs are kept
+// apart until its anchor.
+constexpr int32_t DocTextBoxStory = 4;
+
 // What the document properties block gives the first section, kept so that the section keeps
 // it when the section's own properties are applied.
 struct TDocDopValues {
@@ -276,6 +281,8 @@ public:
   void BeginField(int32_t cp);
   void SeparateField();
   void EndField();
+  // Whether fields being read belong to a header or footer.
+  bool InHeaderStory() const;
   // The paragraph before the current one in the story being read; nullptr when none.
   TPar* PreviousParagraph();
   // The bookmarks' names and positions; their fields join the document before the text.
@@ -318,6 +325,8 @@ public:
   bool FindShape(uint32_t id, TDocShape& shape) const;
   // Inserts the paragraphs of text box `index` at the current position; false when it has none.
   bool InsertTextBox(int32_t index);
+  // The text boxes of file story 5 (main text) or 6 (headers), each into its paragraph list.
+  void ReadTextBoxes(int32_t fileStory);
 
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
   void RefreshParagraph(int64_t fc);
@@ -397,6 +406,10 @@ public:
   std::string FDrawing;                                // the drawing data of the table stream
   std::vector<std::pair<size_t, size_t>> FBlipStore;  // each BSE's data and end in FDrawing
   std::vector<TDocShape> FShapes;
+  // Per text-box story (0 main text, 1 headers) the paragraphs of each text box.
+  std::array<std::vector<std::vector<TParPtr>>, 2> FTextBoxes;
+  std::vector<TParPtr> FTextBoxPars;  // the text box being read
+  bool FTextBoxInHeader = false;
   int32_t FStory = 0;  // the story whose paragraphs are being read (Story::Main or HeadersFooters)
 };
 

@@ -153,6 +153,7 @@ std::string Dump(TDoc& doc) {
         << utf8(props.Author) << "\nlast author " << utf8(props.LastAuthor) << "\nkeywords " << utf8(props.Keywords)
         << "\ncomments " << utf8(props.Comments) << "\n";
   }
+  if (doc.NoteSeparators() != 3) out << "note separators " << int32_t(doc.NoteSeparators()) << "\n";
   out << "== styles\n";
   for (int32_t i = 0; i < doc.Styles().Count(); ++i) {
     const TStyle& style = doc.Styles().Style(i);
@@ -187,7 +188,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks", "pictures", "floating", "summary", "summary-1252", "summary-932"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks", "pictures", "floating", "summary", "summary-1252", "summary-932", "empty-note-separator"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
