@@ -9,8 +9,10 @@
 #include "document/io/TLoadContext.h"
 #include "document/io/TReadBuffer.h"
 #include "document/model/ContentTags.h"
+#include "document/model/FieldInstructions.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TField.h"
 #include "document/model/TSection.h"
 #include "foundation/CharTables.h"
 #include "foundation/CodePages.h"
@@ -685,13 +687,12 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
         continue;
       }
       if (IsSetValue(symbol)) {
-        char16_t ch = char16_t(uint32_t(symbol) >> 16);
-        if (ch >= 0xF000 && ch <= 0xF0FF) ch = char16_t(ch & 0xFF);
-        if (ch >= 32) {
-          TPar& par = *FContext.CurrentPar;
-          AppendTag(par.Content(), TagKinds::UnicodeChar, int32_t(ch));
-          par.Plain().AppendByte(PlainCode::UnicodeChar);
-        }
+        int32_t code = int32_t(uint32_t(symbol) >> 16);
+        if (code == 0) code = piece.Compressed ? b : wide[size_t(i)];
+        if (code >= 32) SymbolField(code, int32_t(uint32_t(symbol) & 0xFFFF));
+      } else if (!piece.Compressed) {
+        const uint8_t kind = SpecialCharKind(wide[size_t(i)]);
+        if (kind != NoSpecialChar) AppendSpecial(kind);
       }
       ++i;
       continue;
@@ -872,13 +873,56 @@ void TWordReader::SeparateField() {
   level.StartContent = FContext.CurrentPar->Content().Count();
 }
 
+void TWordReader::AppendSymbolCharacter(int32_t code) {
+  TPar& par = *FContext.CurrentPar;
+  if (code > 255) {
+    AppendTag(par.Content(), TagKinds::UnicodeChar, code & 0xFFFF);
+    par.Plain().AppendByte(PlainCode::UnicodeChar);
+  } else {
+    const char byte = char(code);
+    AppendText(&byte, 1);
+  }
+}
+
+void TWordReader::SymbolField(int32_t code, int32_t fileFont) {
+  const int32_t font = fileFont >= 0 && size_t(fileFont) < FFontMap.size() ? FFontMap[size_t(fileFont)]
+                                                                          : FCharFormat[CharValue::Font];
+  std::string name;
+  if (FontManagerExists() && font >= 0 && font < FontManager().FontCount()) name = FontManager().Font(font).Name;
+  auto symbol = std::make_unique<TField>();
+  symbol->Class = FieldClass::Field;
+  symbol->Type = FieldType::Symbol;
+  symbol->Instruction = BuildSymbolInstruction(code, name);
+  TField& added = FDoc.AddField(std::move(symbol));
+  AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, added.TagRef());
+  AppendSymbolCharacter(code);
+  AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, added.TagRef());
+}
+
 void TWordReader::EndField() {
   if (FFields.empty()) return;
+  // A SYMBOL field saved without result shows its character in its font.
+  if (FFields.size() == 1 && FFields.back().InInstruction && FFields.back().Type == FieldType::Symbol) {
+    TDocFieldLevel& level = FFields.back();
+    level.Field = AddFieldFromInstruction(FContext, level.Instruction, FieldType::Symbol, InHeaderStory());
+    if (level.Field) {
+      level.StartPar = FContext.CurrentPar;
+      level.StartContent = FContext.CurrentPar->Content().Count();
+      level.InInstruction = false;
+      const TSymbolInstruction symbol = ParseSymbolInstruction(level.Field->Instruction);
+      const bool switchFont = !symbol.Font.empty() && FontManagerExists();
+      TPar& par = *FContext.CurrentPar;
+      if (switchFont)
+        AppendTag(par.Content(), CharValue::Font, FontManager().GetFontIndex(symbol.Font, CharsetDefault, false));
+      AppendSymbolCharacter(std::clamp(symbol.Code, 32, 0xFFFF));
+      if (switchFont) AppendTag(par.Content(), CharValue::Font, FEmitted[CharValue::Font]);
+    }
+  }
   TDocFieldLevel level = std::move(FFields.back());
   FFields.pop_back();
   for (const TDocFieldLevel& outer : FFields)
     if (outer.InInstruction) return;
-  if (level.InInstruction) {
+  if (level.InInstruction && !level.Field) {
     // A field without result: it is made now and shows one space.
     level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, InHeaderStory());
     level.StartPar = FContext.CurrentPar;

@@ -281,6 +281,10 @@ public:
   void BeginField(int32_t cp);
   void SeparateField();
   void EndField();
+  // A SYMBOL field for a character of a symbol run: its font from the file's font number.
+  void SymbolField(int32_t code, int32_t fileFont);
+  // The character of a SYMBOL field: a byte below 256, else a Unicode tag.
+  void AppendSymbolCharacter(int32_t code);
   // Whether fields being read belong to a header or footer.
   bool InHeaderStory() const;
   // The paragraph before the current one in the story being read; nullptr when none.
