@@ -16,7 +16,7 @@ namespace tessarin {
 
 namespace {
 
-constexpr size_t DopSize = 500;
+constexpr size_t DopReadSize = 500;
 
 uint16_t InfoWord(std::string_view d, size_t at) {
   return at + 2 <= d.size() ? CfbWord(reinterpret_cast<const uint8_t*>(d.data()) + at) : 0;
@@ -26,13 +26,13 @@ uint32_t InfoDWord(std::string_view d, size_t at) {
 }
 
 // The file's zoom kinds none, full page, best fit, text fit as the program's zoom modes.
-uint8_t ZoomModeOfKind(uint32_t kind) {
+uint8_t ZoomModeOfFileKind(uint32_t kind) {
   static constexpr uint8_t modes[4] = {ZoomModes::Percent, ZoomModes::WholePage, ZoomModes::PageWidth,
                                        ZoomModes::TextWidth};
   return modes[kind & 3];
 }
 
-constexpr uint8_t SummaryFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+constexpr uint8_t SummaryInfoFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
                                          0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
 
 }  // namespace
@@ -41,8 +41,8 @@ void TWordReader::ReadDop() {
   const auto [fc, lcb] = FibPair(0x192, 0x150);
   if (lcb == 0) return;
   // A shorter block reads as zeros beyond its end.
-  std::string dop(FTable->Bytes(fc, std::min<int64_t>(lcb, DopSize)));
-  dop.resize(DopSize, '\0');
+  std::string dop(FTable->Bytes(fc, std::min<int64_t>(lcb, DopReadSize)));
+  dop.resize(DopReadSize, '\0');
   const std::string_view d = dop;
   const uint8_t first = uint8_t(d[0]);
   FDop.Valid = true;
@@ -80,7 +80,7 @@ void TWordReader::ReadDop() {
   const uint16_t view = InfoWord(d, 0x52);
   int32_t percent = (view >> 3) & 0x1FF;
   if (percent < 10 || percent > 500) percent = 100;
-  FDoc.View().SetZoomState({percent, ZoomModeOfKind(view >> 12)});
+  FDoc.View().SetZoomState({percent, ZoomModeOfFileKind(view >> 12)});
 }
 
 void TWordReader::ApplyDop(TSection& first) const {
@@ -150,7 +150,7 @@ void TWordReader::ReadSummaryInformation(std::string_view d) {
   for (size_t k = 0; k < sections && k < 16; ++k) {
     const size_t at = 28 + 20 * k;
     if (at + 20 > d.size()) return;
-    if (std::equal(std::begin(SummaryFormatId), std::end(SummaryFormatId), reinterpret_cast<const uint8_t*>(d.data()) + at)) {
+    if (std::equal(std::begin(SummaryInfoFormatId), std::end(SummaryInfoFormatId), reinterpret_cast<const uint8_t*>(d.data()) + at)) {
       section = InfoDWord(d, at + 16);
       break;
     }

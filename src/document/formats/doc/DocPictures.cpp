@@ -29,10 +29,10 @@ constexpr uint16_t ArtSp = 0xF00A;
 constexpr uint16_t ArtOpt = 0xF00B;
 constexpr uint16_t ArtSecondaryOpt = 0xF121;
 constexpr uint16_t ArtTertiaryOpt = 0xF122;
-constexpr size_t FbseSize = 36;
-constexpr size_t MetafileBlipHeader = 34;
+constexpr size_t ArtFbseSize = 36;
+constexpr size_t ArtMetafileHeaderSize = 34;
 // An inflated metafile larger than this is damage, not a picture of a document.
-constexpr size_t MaxInflatedMetafile = size_t(64) << 20;
+constexpr size_t MaxInflatedArtMetafile = size_t(64) << 20;
 // Containers nest a few levels in real files (group in group); deeper is damage.
 constexpr int32_t MaxArtDepth = 16;
 
@@ -58,7 +58,7 @@ uint16_t ArtWord(std::string_view buffer, size_t at) {
   return at + 2 <= buffer.size() ? CfbWord(reinterpret_cast<const uint8_t*>(buffer.data()) + at) : 0;
 }
 
-bool IsKeptShapeProperty(int32_t id) {
+bool IsKeptArtProperty(int32_t id) {
   return id == ShapeProp::LockAspectRatio || id == ShapeProp::FillColor || id == ShapeProp::Filled ||
          id == ShapeProp::Line || (id >= ShapeProp::PctHR && id <= ShapeProp::WidthHR) ||
          (id >= ShapeProp::StandardHR && id <= ShapeProp::HorizRule);
@@ -73,7 +73,7 @@ void ReadArtProperties(std::string_view buffer, const TDocArtRecord& table, TDoc
     const int32_t id = ArtWord(buffer, at) & 0x3FFF;
     const uint32_t value = ArtDWord(buffer, at + 2);
     if (id == 127 && (value & 0x80) == 0) params.SetProp(ShapeProp::LockAspectRatio, 0);
-    else if (IsKeptShapeProperty(id)) params.SetProp(id, int32_t(value));
+    else if (IsKeptArtProperty(id)) params.SetProp(id, int32_t(value));
   }
 }
 
@@ -110,7 +110,7 @@ std::string BmpFileOfDib(std::string_view dib) {
 }
 
 // Twips as hundredths of a millimetre, the unit of a metafile's extents.
-int32_t TwipsToHimetric(int32_t twips) { return int32_t(int64_t(twips) * 127 / 72); }
+int32_t PictureTwipsToHimetric(int32_t twips) { return int32_t(int64_t(twips) * 127 / 72); }
 
 }  // namespace
 
@@ -134,7 +134,7 @@ bool TWordReader::LoadBlip(std::string_view buffer, size_t at, size_t limit, TDo
   if (!kind) return false;
   const size_t uids = blip.Instance == kind->SingleUid ? 16 : 32;
   const size_t header = blip.Data + uids;
-  const size_t start = header + (kind->Metafile ? MetafileBlipHeader : 1);
+  const size_t start = header + (kind->Metafile ? ArtMetafileHeaderSize : 1);
   if (start >= limit) return false;
   // Some writers count the UIDs and the tag in the length, some do not: the data is taken as
   // the length says, but only as far as the buffer holding the blip reaches.
@@ -145,7 +145,7 @@ bool TWordReader::LoadBlip(std::string_view buffer, size_t at, size_t limit, TDo
       std::string_view metafile = data;
       if (uint8_t(buffer[header + 32]) == 0) {
         const std::vector<uint8_t> out = ZlibDecompress(
-            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), MaxInflatedMetafile);
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()), MaxInflatedArtMetafile);
         inflated.assign(out.begin(), out.end());
         metafile = inflated;
       }
@@ -153,7 +153,7 @@ bool TWordReader::LoadBlip(std::string_view buffer, size_t at, size_t limit, TDo
       image.AssignFile(reinterpret_cast<const uint8_t*>(metafile.data()), metafile.size());
       image.SetKind(ImageKind::Metafile);
       image.SetWindowsMetafile(blip.Type == 0xF01B);
-      image.MetafileHeader() = {8, TwipsToHimetric(width), TwipsToHimetric(height), 0};
+      image.MetafileHeader() = {8, PictureTwipsToHimetric(width), PictureTwipsToHimetric(height), 0};
       return true;
     }
     if (blip.Type == 0xF01F) {
@@ -177,7 +177,7 @@ bool TWordReader::LoadBlip(std::string_view buffer, size_t at, size_t limit, TDo
 bool TWordReader::LoadBseBlip(std::string_view buffer, size_t fbse, size_t end, bool inDrawing, TDocObjectImage& image,
                               int32_t width, int32_t height) {
   end = std::min(end, buffer.size());
-  if (fbse > end || end - fbse < FbseSize) return false;
+  if (fbse > end || end - fbse < ArtFbseSize) return false;
   const uint32_t size = ArtDWord(buffer, fbse + 20);
   const uint32_t delay = ArtDWord(buffer, fbse + 28);
   // The name's length is counted in bytes.
@@ -188,7 +188,7 @@ bool TWordReader::LoadBseBlip(std::string_view buffer, size_t fbse, size_t end, 
     const std::string_view delayed = FWord.Bytes(delay, std::min<int64_t>(size, FWord.Size() - delay));
     return LoadBlip(delayed, 0, delayed.size(), image, width, height);
   }
-  return LoadBlip(buffer, fbse + FbseSize + name, end, image, width, height);
+  return LoadBlip(buffer, fbse + ArtFbseSize + name, end, image, width, height);
 }
 
 void TWordReader::InsertPicture(const TDocDrawnBlip* drawn) {

@@ -1115,12 +1115,41 @@ void TWordReader::ReadNoteTexts(bool endnotes) {
   pars.clear();
 }
 
+std::vector<std::pair<int32_t, int32_t>> TWordReader::HeaderEntries(const std::vector<int32_t>& cps) {
+  std::vector<std::pair<int32_t, int32_t>> entries;
+  if (FWord97) {
+    for (size_t j = 0; j + 1 < cps.size(); ++j) entries.emplace_back(cps[j], cps[j + 1]);
+    return entries;
+  }
+  // Word 6 files list only the stories that exist: the flags of the document (note separators)
+  // and of each section say which, and an absent story is an empty entry at its place.
+  size_t k = 0;
+  const auto complete = [&](uint32_t flags) {
+    for (int32_t slot = 0; slot < 6; ++slot) {
+      const int32_t at = k < cps.size() ? cps[k] : (cps.empty() ? 0 : cps.back());
+      if ((flags >> slot & 1) && k + 1 < cps.size()) {
+        entries.emplace_back(cps[k], cps[k + 1]);
+        ++k;
+      } else {
+        entries.emplace_back(at, at);
+      }
+    }
+  };
+  complete(FDop.SeparatorFlags);
+  for (int32_t section = 0; section < FDoc.SectionCount(); ++section) {
+    TDocSectionRecord record;
+    const int32_t cp = size_t(section) < FSectionCps.size() ? FSectionCps[size_t(section)] : -1;
+    uint32_t flags = 0;
+    if (cp >= 0 && SectionRecordAt(cp, record) && IsSetValue(record.Values[DocSep::HeaderFooterFlags]))
+      flags = uint32_t(record.Values[DocSep::HeaderFooterFlags]);
+    complete(flags);
+  }
+  return entries;
+}
+
 void TWordReader::ReadHeadersFooters() {
   // The file counts its stories main text, footnotes, headers, ...
   constexpr int32_t HeaderFileStory = 2;
-  // Word 6 files list only the headers that exist, so their table does not map onto the
-  // sections' slots; their headers and footers are not read.
-  if (!FWord97) return;
   const std::string_view table = TableBlock(0xF2, 0xB0);
   const auto [storyStart, storyEnd] = StoryRange(HeaderFileStory);
   const int32_t storyLength = storyEnd - storyStart;
@@ -1128,6 +1157,7 @@ void TWordReader::ReadHeadersFooters() {
   std::vector<int32_t> cps;
   for (size_t at = 0; at + 4 <= table.size(); at += 4)
     cps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(table.data()) + at)));
+  const std::vector<std::pair<int32_t, int32_t>> entries = HeaderEntries(cps);
   // The first six entries are the note separators, not headers of a section.
   constexpr size_t Separators = 6;
   // Word's order of the six stories of a section.
@@ -1136,20 +1166,19 @@ void TWordReader::ReadHeadersFooters() {
                                        HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
   // An empty separator story holds only its two paragraph marks: the note kind shows no
   // separator line.
-  if (cps.size() > Separators) {
-    if (cps[1] - cps[0] == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~1));
-    if (cps[4] - cps[3] == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~2));
+  if (entries.size() >= Separators) {
+    if (entries[0].second - entries[0].first == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~1));
+    if (entries[3].second - entries[3].first == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~2));
   }
   ReadTextBoxes(6);
   FStory = Story::HeadersFooters;
   std::vector<TParPtr>& pars = FContext.StoryPars[size_t(Story::HeadersFooters - 1)];
   pars.clear();
-  for (size_t j = Separators; j + 1 < cps.size(); ++j) {
+  for (size_t j = Separators; j < entries.size(); ++j) {
     const size_t entry = j - Separators;
     const int32_t section = int32_t(entry / 6);
     if (section >= FDoc.SectionCount()) break;
-    const int32_t from = cps[j];
-    const int32_t to = cps[j + 1];
+    const auto [from, to] = entries[j];
     // An empty entry is a story the section does not have; one outside the story is damaged.
     if (from < 0 || to <= from || to > storyLength) continue;
     auto area = std::make_unique<TField>();

@@ -304,6 +304,8 @@ public:
   TPar& ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field);
   // The header and footer story, each entry of the header table into its section's slot.
   void ReadHeadersFooters();
+  // The header table as six entries (from, to) per separator group and per section.
+  std::vector<std::pair<int32_t, int32_t>> HeaderEntries(const std::vector<int32_t>& cps);
   // --- Document properties (DocDocumentInfo.cpp) ---
 
   void ReadDop();
