@@ -452,8 +452,12 @@ void TWordReader::DrawnObject(int32_t cp) {
   if (j == n) return;
   const size_t fspa = 4 * (n + 1) + 26 * j;
   uint32_t id = ArtDWord(table, fspa);
-  const int32_t width = int32_t(ArtDWord(table, fspa + 12)) - int32_t(ArtDWord(table, fspa + 4));
-  const int32_t height = int32_t(ArtDWord(table, fspa + 16)) - int32_t(ArtDWord(table, fspa + 8));
+  // Twips; a rectangle beyond any page is damage, kept within what the model can measure.
+  const auto side = [&](size_t from, size_t to) {
+    return int32_t(std::clamp<int64_t>(int64_t(int32_t(ArtDWord(table, to))) - int32_t(ArtDWord(table, from)), 0, 1 << 22));
+  };
+  const int32_t width = side(fspa + 4, fspa + 12);
+  const int32_t height = side(fspa + 8, fspa + 16);
   LoadDrawing();
   for (int32_t attempt = 0; attempt < 2; ++attempt) {
     TDocShape shape;
