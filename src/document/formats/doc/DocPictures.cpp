@@ -438,7 +438,9 @@ bool TWordReader::FindShape(uint32_t id, TDocShape& shape) const {
 }
 
 void TWordReader::DrawnObject(int32_t cp) {
-  if (!FWord97) return;
+  // The anchor tables place the main text's objects and the headers'; an anchor character in
+  // any other story would find another story's object at its position.
+  if (!FWord97 || (FStory != Story::Main && FStory != Story::HeadersFooters)) return;
   const std::string_view table = FStory == Story::HeadersFooters ? TableBlock(0x1E2, -1) : TableBlock(0x1DA, -1);
   if (table.size() < 4 + 30) return;
   const size_t n = (table.size() - 4) / 30;
