@@ -331,6 +331,12 @@ void TWordReader::ApplyList(const uint8_t* list, int32_t length, TDocParRecord* 
         case 190:
           if (par) ApplyWord6RowDefinition(op, opSize, *par);
           continue;
+        case 120:  // picture scale after a length byte
+          if (owner == TDocListOwner::Piece) {
+            FPictureScaleX = int32_t(OpU(op, opSize, 1, 2));
+            FPictureScaleY = int32_t(OpU(op, opSize, 3, 2));
+          }
+          continue;
         default: code = Word97CodeOf(p[0]); break;
       }
       if (code == 0) continue;
@@ -347,6 +353,13 @@ void TWordReader::ApplyList(const uint8_t* list, int32_t length, TDocParRecord* 
         break;
       case 5:
         if (par) ApplyTableSprm(code, op, opSize, *par);
+        break;
+      case 3:
+        // Only a piece's own list scales its pictures.
+        if (code == 0xCE01 && owner == TDocListOwner::Piece) {
+          FPictureScaleX = int32_t(OpU(op, opSize, 1, 2));
+          FPictureScaleY = int32_t(OpU(op, opSize, 3, 2));
+        }
         break;
       default: break;
     }

@@ -158,12 +158,22 @@ bool ReadDoc(TLoadContext& context) {
         }
       }
     } closeFields{context};
+    reader.ReadDop();
     reader.ReadFonts();
     if (reader.FWord97) reader.ReadListTables();
     reader.ReadStyleSheet();
     reader.LoadBinTable(0xFA, 0xB8, reader.FRunBins);
     reader.LoadBinTable(0x102, 0xC0, reader.FParBins);
     reader.ReadText();
+    reader.ReadAssociations();
+    if (reader.FWord97) {
+      // The summary information only adds to the document; damage in it costs nothing else.
+      try {
+        if (std::optional<std::string> summary = storage.ReadStream(u"\x05SummaryInformation"))
+          reader.ReadSummaryInformation(*summary);
+      } catch (const TReaderError&) {
+      }
+    }
     return true;
   } catch (const TReaderError& error) {
     std::string what = error.what();

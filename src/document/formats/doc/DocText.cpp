@@ -9,8 +9,10 @@
 #include "document/io/TLoadContext.h"
 #include "document/io/TReadBuffer.h"
 #include "document/model/ContentTags.h"
+#include "document/model/FieldInstructions.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TField.h"
 #include "document/model/TSection.h"
 #include "foundation/CharTables.h"
 #include "foundation/CodePages.h"
@@ -189,6 +191,7 @@ void TWordReader::ComputeCharFormat() {
   for (int32_t v = 0; v < CharValue::Count; ++v)
     if (IsSetValue(styleFormat[v]) && v != CharValue::CharStyle) FCharFormat[v] = styleFormat[v];
   MergeRun(FCharFormat, FRun, styleFormat);
+  FPictureScaleX = FPictureScaleY = 0;
   if (FPiece && FPiece->Prm != 0) {
     TDocRunRecord pieceRun;
     pieceRun.Reset();
@@ -259,6 +262,9 @@ void TWordReader::NewParagraph(bool withMark) {
   if (withMark) AppendSpecial(PlainCode::ParEnd);
   if (FStory == Story::Main) {
     FContext.StartParagraph();
+  } else if (FStory == DocTextBoxStory) {
+    FTextBoxPars.push_back(NewPar(&FDoc));
+    FContext.CurrentPar = FTextBoxPars.back().get();
   } else {
     // Header and footer paragraphs are kept apart until the main text is complete.
     FContext.AddStoryPar(FStory, NewPar(&FDoc));
@@ -373,6 +379,7 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
   const TNoteOptions endnotes = FDoc.Section(0).Endnotes;
   const bool first = &section == &FDoc.Section(0);
   section.SetDefaults();
+  if (first) ApplyDop(section);
   if (!first) {
     section.Footnotes = footnotes;
     section.Endnotes = endnotes;
@@ -663,19 +670,29 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       // Pictures, note marks and drawn objects: the objects come with the pictures and notes
       // of the file; a symbol character is shown in its font.
       const int32_t symbol = FRun.Values[DocRun::Symbol];
+      if (b == 1 && !IsSetValue(symbol)) {
+        // An OLE object's picture character stands for the object, which is not read.
+        if (FRun.Values[DocRun::Ole] != 1) InsertPicture(nullptr);
+        ++i;
+        continue;
+      }
+      if (b == 8 && !IsSetValue(symbol)) {
+        DrawnObject(cp);
+        ++i;
+        continue;
+      }
       if (b == 2 && !IsSetValue(symbol)) {
         AppendSpecial(PlainCode::NoteMark);
         ++i;
         continue;
       }
       if (IsSetValue(symbol)) {
-        char16_t ch = char16_t(uint32_t(symbol) >> 16);
-        if (ch >= 0xF000 && ch <= 0xF0FF) ch = char16_t(ch & 0xFF);
-        if (ch >= 32) {
-          TPar& par = *FContext.CurrentPar;
-          AppendTag(par.Content(), TagKinds::UnicodeChar, int32_t(ch));
-          par.Plain().AppendByte(PlainCode::UnicodeChar);
-        }
+        int32_t code = int32_t(uint32_t(symbol) >> 16);
+        if (code == 0) code = piece.Compressed ? b : wide[size_t(i)];
+        if (code >= 32) SymbolField(code, int32_t(uint32_t(symbol) & 0xFFFF));
+      } else if (!piece.Compressed) {
+        const uint8_t kind = SpecialCharKind(wide[size_t(i)]);
+        if (kind != NoSpecialChar) AppendSpecial(kind);
       }
       ++i;
       continue;
@@ -741,6 +758,11 @@ void TWordReader::ReadText() {
       throw TReaderError("the section table is not in order", 0);
   }
   FDoc.Section(0).SetDefaults();
+  ApplyDop(FDoc.Section(0));
+  FPar.Reset();
+  FRun.Reset();
+  // Text boxes are read first: their anchors in the main text take their paragraphs.
+  ReadTextBoxes(5);
   FEmitted = DefCharFormat();
   FNeedParagraphRefresh = true;
   FPar.Reset();
@@ -816,12 +838,18 @@ int32_t TWordReader::FieldTypeAt(int32_t cp) {
   return at != FFieldTypes.end() && at->first == cp - FStoryBase ? at->second : 255;
 }
 
+static_assert(DocTextBoxStory == Story::Count);
+
+bool TWordReader::InHeaderStory() const {
+  return FStory == Story::HeadersFooters || (FStory == DocTextBoxStory && FTextBoxInHeader);
+}
+
 TPar* TWordReader::PreviousParagraph() {
   if (FStory == Story::Main) {
     const int32_t last = FDoc.StoryLastPar(Story::Main);
     return last > FDoc.StoryFirstPar(Story::Main) ? &FDoc.Par(last - 1) : nullptr;
   }
-  std::vector<TParPtr>& pars = FContext.StoryPars[size_t(FStory - 1)];
+  std::vector<TParPtr>& pars = FStory == DocTextBoxStory ? FTextBoxPars : FContext.StoryPars[size_t(FStory - 1)];
   return pars.size() >= 2 ? pars[pars.size() - 2].get() : nullptr;
 }
 
@@ -840,20 +868,63 @@ void TWordReader::SeparateField() {
   level.InInstruction = false;
   for (size_t k = 0; k + 1 < FFields.size(); ++k)
     if (FFields[k].InInstruction) return;
-  level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, FStory == Story::HeadersFooters);
+  level.Field = AddFieldFromInstruction(FContext, level.Instruction, level.Type, InHeaderStory());
   level.StartPar = FContext.CurrentPar;
   level.StartContent = FContext.CurrentPar->Content().Count();
 }
 
+void TWordReader::AppendSymbolCharacter(int32_t code) {
+  TPar& par = *FContext.CurrentPar;
+  if (code > 255) {
+    AppendTag(par.Content(), TagKinds::UnicodeChar, code & 0xFFFF);
+    par.Plain().AppendByte(PlainCode::UnicodeChar);
+  } else {
+    const char byte = char(code);
+    AppendText(&byte, 1);
+  }
+}
+
+void TWordReader::SymbolField(int32_t code, int32_t fileFont) {
+  const int32_t font = fileFont >= 0 && size_t(fileFont) < FFontMap.size() ? FFontMap[size_t(fileFont)]
+                                                                          : FCharFormat[CharValue::Font];
+  std::string name;
+  if (FontManagerExists() && font >= 0 && font < FontManager().FontCount()) name = FontManager().Font(font).Name;
+  auto symbol = std::make_unique<TField>();
+  symbol->Class = FieldClass::Field;
+  symbol->Type = FieldType::Symbol;
+  symbol->Instruction = BuildSymbolInstruction(code, name);
+  TField& added = FDoc.AddField(std::move(symbol));
+  AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, added.TagRef());
+  AppendSymbolCharacter(code);
+  AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, added.TagRef());
+}
+
 void TWordReader::EndField() {
   if (FFields.empty()) return;
+  // A SYMBOL field saved without result shows its character in its font.
+  if (FFields.size() == 1 && FFields.back().InInstruction && FFields.back().Type == FieldType::Symbol) {
+    TDocFieldLevel& level = FFields.back();
+    level.Field = AddFieldFromInstruction(FContext, level.Instruction, FieldType::Symbol, InHeaderStory());
+    if (level.Field) {
+      level.StartPar = FContext.CurrentPar;
+      level.StartContent = FContext.CurrentPar->Content().Count();
+      level.InInstruction = false;
+      const TSymbolInstruction symbol = ParseSymbolInstruction(level.Field->Instruction);
+      const bool switchFont = !symbol.Font.empty() && FontManagerExists();
+      TPar& par = *FContext.CurrentPar;
+      if (switchFont)
+        AppendTag(par.Content(), CharValue::Font, FontManager().GetFontIndex(symbol.Font, CharsetDefault, false));
+      AppendSymbolCharacter(std::clamp(symbol.Code, 32, 0xFFFF));
+      if (switchFont) AppendTag(par.Content(), CharValue::Font, FEmitted[CharValue::Font]);
+    }
+  }
   TDocFieldLevel level = std::move(FFields.back());
   FFields.pop_back();
   for (const TDocFieldLevel& outer : FFields)
     if (outer.InInstruction) return;
-  if (level.InInstruction) {
+  if (level.InInstruction && !level.Field) {
     // A field without result: it is made now and shows one space.
-    level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, FStory == Story::HeadersFooters);
+    level.Field = AddFieldFromInstruction(FContext, level.Instruction, 255, InHeaderStory());
     level.StartPar = FContext.CurrentPar;
     level.StartContent = FContext.CurrentPar->Content().Count();
   }
@@ -1044,12 +1115,41 @@ void TWordReader::ReadNoteTexts(bool endnotes) {
   pars.clear();
 }
 
+std::vector<std::pair<int32_t, int32_t>> TWordReader::HeaderEntries(const std::vector<int32_t>& cps) {
+  std::vector<std::pair<int32_t, int32_t>> entries;
+  if (FWord97) {
+    for (size_t j = 0; j + 1 < cps.size(); ++j) entries.emplace_back(cps[j], cps[j + 1]);
+    return entries;
+  }
+  // Word 6 files list only the stories that exist: the flags of the document (note separators)
+  // and of each section say which, and an absent story is an empty entry at its place.
+  size_t k = 0;
+  const auto complete = [&](uint32_t flags) {
+    for (int32_t slot = 0; slot < 6; ++slot) {
+      const int32_t at = k < cps.size() ? cps[k] : (cps.empty() ? 0 : cps.back());
+      if ((flags >> slot & 1) && k + 1 < cps.size()) {
+        entries.emplace_back(cps[k], cps[k + 1]);
+        ++k;
+      } else {
+        entries.emplace_back(at, at);
+      }
+    }
+  };
+  complete(FDop.SeparatorFlags);
+  for (int32_t section = 0; section < FDoc.SectionCount(); ++section) {
+    TDocSectionRecord record;
+    const int32_t cp = size_t(section) < FSectionCps.size() ? FSectionCps[size_t(section)] : -1;
+    uint32_t flags = 0;
+    if (cp >= 0 && SectionRecordAt(cp, record) && IsSetValue(record.Values[DocSep::HeaderFooterFlags]))
+      flags = uint32_t(record.Values[DocSep::HeaderFooterFlags]);
+    complete(flags);
+  }
+  return entries;
+}
+
 void TWordReader::ReadHeadersFooters() {
   // The file counts its stories main text, footnotes, headers, ...
   constexpr int32_t HeaderFileStory = 2;
-  // Word 6 files list only the headers that exist, so their table does not map onto the
-  // sections' slots; their headers and footers are not read.
-  if (!FWord97) return;
   const std::string_view table = TableBlock(0xF2, 0xB0);
   const auto [storyStart, storyEnd] = StoryRange(HeaderFileStory);
   const int32_t storyLength = storyEnd - storyStart;
@@ -1057,21 +1157,28 @@ void TWordReader::ReadHeadersFooters() {
   std::vector<int32_t> cps;
   for (size_t at = 0; at + 4 <= table.size(); at += 4)
     cps.push_back(int32_t(CfbDWord(reinterpret_cast<const uint8_t*>(table.data()) + at)));
+  const std::vector<std::pair<int32_t, int32_t>> entries = HeaderEntries(cps);
   // The first six entries are the note separators, not headers of a section.
   constexpr size_t Separators = 6;
   // Word's order of the six stories of a section.
   static constexpr int32_t slots[6] = {HeaderFooterSlot::EvenHeader, HeaderFooterSlot::OddHeader,
                                        HeaderFooterSlot::EvenFooter, HeaderFooterSlot::OddFooter,
                                        HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
+  // An empty separator story holds only its two paragraph marks: the note kind shows no
+  // separator line.
+  if (entries.size() >= Separators) {
+    if (entries[0].second - entries[0].first == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~1));
+    if (entries[3].second - entries[3].first == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~2));
+  }
+  ReadTextBoxes(6);
   FStory = Story::HeadersFooters;
   std::vector<TParPtr>& pars = FContext.StoryPars[size_t(Story::HeadersFooters - 1)];
   pars.clear();
-  for (size_t j = Separators; j + 1 < cps.size(); ++j) {
+  for (size_t j = Separators; j < entries.size(); ++j) {
     const size_t entry = j - Separators;
     const int32_t section = int32_t(entry / 6);
     if (section >= FDoc.SectionCount()) break;
-    const int32_t from = cps[j];
-    const int32_t to = cps[j + 1];
+    const auto [from, to] = entries[j];
     // An empty entry is a story the section does not have; one outside the story is damaged.
     if (from < 0 || to <= from || to > storyLength) continue;
     auto area = std::make_unique<TField>();

@@ -14,6 +14,8 @@
 #include "document/formats/doc/cfb/CompoundFile.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/TTabManager.h"
+#include "document/model/TPar.h"
+#include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {
@@ -168,6 +170,49 @@ struct TDocFieldLevel {
   int32_t StartContent = 0;
 };
 
+// A drawing record: its header at Start, its data from Data to End (bounded by its buffer).
+struct TDocArtRecord {
+  uint16_t Instance = 0;
+  uint16_t Type = 0;
+  uint32_t Length = 0;
+  size_t Start = 0;
+  size_t Data = 0;
+  size_t End = 0;
+};
+
+// A shape of the drawing data: its id, its blip (1-based index into the blip store, 0 none)
+// and its text box (-1 none).
+struct TDocShape {
+  uint32_t Id = 0;
+  int32_t Blip = 0;
+  int32_t TextBox = -1;
+};
+
+// The blip of a drawn object: its BSE in the drawing data and the object's size in twips.
+struct TDocDrawnBlip {
+  size_t Fbse = 0;
+  size_t End = 0;
+  int32_t Width = 0;
+  int32_t Height = 0;
+};
+
+class TDocObjectImage;
+
+// The story value while a text box is read, after the model's stories: its paragraphs are kept
+// apart until its anchor.
+constexpr int32_t DocTextBoxStory = 4;
+
+// What the document properties block gives the first section, kept so that the section keeps
+// it when the section's own properties are applied.
+struct TDocDopValues {
+  bool Valid = false;
+  uint8_t FacingPages = 0;
+  uint8_t MirrorMargins = 0;
+  uint8_t SeparatorFlags = 0;  // grpfIhdt: the note separators Word 6 files store
+  TNoteOptions Footnotes;
+  TNoteOptions Endnotes;
+};
+
 class TWordReader {
 public:
   static constexpr int32_t FibSize = 1536;
@@ -236,6 +281,12 @@ public:
   void BeginField(int32_t cp);
   void SeparateField();
   void EndField();
+  // A SYMBOL field for a character of a symbol run: its font from the file's font number.
+  void SymbolField(int32_t code, int32_t fileFont);
+  // The character of a SYMBOL field: a byte below 256, else a Unicode tag.
+  void AppendSymbolCharacter(int32_t code);
+  // Whether fields being read belong to a header or footer.
+  bool InHeaderStory() const;
   // The paragraph before the current one in the story being read; nullptr when none.
   TPar* PreviousParagraph();
   // The bookmarks' names and positions; their fields join the document before the text.
@@ -253,6 +304,36 @@ public:
   TPar& ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TField& field);
   // The header and footer story, each entry of the header table into its section's slot.
   void ReadHeadersFooters();
+  // The header table as six entries (from, to) per separator group and per section.
+  std::vector<std::pair<int32_t, int32_t>> HeaderEntries(const std::vector<int32_t>& cps);
+  // --- Document properties (DocDocumentInfo.cpp) ---
+
+  void ReadDop();
+  // The properties block's facing pages, mirror margins and note options.
+  void ApplyDop(TSection& first) const;
+  // A string table in its Word 97 (UTF-16 or 8-bit) or Word 6 form; a string cut short ends it.
+  std::vector<std::u16string> ReadStringTable(std::string_view data) const;
+  void ReadAssociations();
+  // The summary information property set; its strings replace the association strings.
+  void ReadSummaryInformation(std::string_view stream);
+
+  // --- Pictures and drawn objects (DocPictures.cpp) ---
+
+  // A picture at the current character: from the Data stream, or the blip of a drawn object.
+  void InsertPicture(const TDocDrawnBlip* drawn);
+  // The drawn object anchored at cp: its picture, or the text of its text box.
+  void DrawnObject(int32_t cp);
+  bool LoadBlip(std::string_view buffer, size_t at, size_t limit, TDocObjectImage& image, int32_t width, int32_t height);
+  bool LoadBseBlip(std::string_view buffer, size_t fbse, size_t end, bool inDrawing, TDocObjectImage& image,
+                   int32_t width, int32_t height);
+  void LoadDrawing();
+  void CollectShapes(const TDocArtRecord& container, int32_t depth);
+  bool FindShape(uint32_t id, TDocShape& shape) const;
+  // Inserts the paragraphs of text box `index` at the current position; false when it has none.
+  bool InsertTextBox(int32_t index);
+  // The text boxes of file story 5 (main text) or 6 (headers), each into its paragraph list.
+  void ReadTextBoxes(int32_t fileStory);
+
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
@@ -324,6 +405,17 @@ public:
   TDocNoteReferences FEndnoteRefs;
   TField* FOpenReference = nullptr;  // waits for the character after its mark
   int32_t FOpenReferenceCp = -1;
+  TDocDopValues FDop;
+  int32_t FPictureScaleX = 0;  // from the current piece's own list; 0 none
+  int32_t FPictureScaleY = 0;
+  bool FDrawingLoaded = false;
+  std::string FDrawing;                                // the drawing data of the table stream
+  std::vector<std::pair<size_t, size_t>> FBlipStore;  // each BSE's data and end in FDrawing
+  std::vector<TDocShape> FShapes;
+  // Per text-box story (0 main text, 1 headers) the paragraphs of each text box.
+  std::array<std::vector<std::vector<TParPtr>>, 2> FTextBoxes;
+  std::vector<TParPtr> FTextBoxPars;  // the text box being read
+  bool FTextBoxInHeader = false;
   int32_t FStory = 0;  // the story whose paragraphs are being read (Story::Main or HeadersFooters)
 };
 

@@ -11,8 +11,12 @@
 #include <vector>
 
 #include "document/formats/doc/DocTestSupport.h"
+#include "document/model/PictureBudget.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TObjectRegistry.h"
 #include "foundation/ScratchFolders.h"
+#include "platform/qt/QtPictureDecoder.h"
 #include "support/TestPaths.h"
 
 namespace tessarin::test {
@@ -23,14 +27,17 @@ protected:
   void SetUp() override {
     TFakeFoldersTest::SetUp();
     BeginDocLoading(FFontSystem, &Boxes);
+    SetPictureDecoder(&FDecoder);
   }
   void TearDown() override {
+    SetPictureDecoder(nullptr);
     EndDocLoading();
     TFakeFoldersTest::TearDown();
   }
 
   TFakeFontSystem FFontSystem;
   TDocBoxes Boxes;
+  TQtPictureDecoder FDecoder;
 };
 
 bool IsDocName(const std::filesystem::path& file) {
@@ -50,6 +57,7 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
 
   int32_t loaded = 0;
   int32_t withText = 0;
+  int32_t pictures = 0;
   std::vector<std::string> refused;
   for (const std::filesystem::path& file : files) {
     const auto started = std::chrono::steady_clock::now();
@@ -63,6 +71,14 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
     const int32_t boxesBefore = Boxes.Count;
     if (LoadDocument(doc, options)) {
       ++loaded;
+      // A picture the reader takes from a real file is one its decoder can show.
+      for (int32_t k = 0; k < doc.ObjectRegistry().Count(); ++k) {
+        TDocObjectImage& image = doc.ObjectRegistry().Object(k).Image();
+        image.SetUnloaded(false);
+        EXPECT_FALSE(image.Unloaded()) << file << ": picture " << k << " of kind " << int32_t(image.Kind());
+        image.SetUnloaded(true);
+        ++pictures;
+      }
       EXPECT_EQ(Boxes.Count, boxesBefore) << file << ": " << Boxes.Last;
       EXPECT_GE(doc.StoryCount(Story::Main), 1) << file;
       for (int32_t i = 0; i < doc.ParCount(); ++i)
@@ -80,7 +96,7 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LT(seconds, 20.0) << file << " took too long";
   }
-  std::cout << "DOC corpus: " << loaded << " of " << files.size() << " files loaded, " << withText << " of them with text\n";
+  std::cout << "DOC corpus: " << loaded << " of " << files.size() << " files loaded, " << withText << " of them with text, " << pictures << " pictures\n";
   for (const std::string& name : refused) std::cout << "  refused: " << name << "\n";
   EXPECT_GE(loaded * 10, int32_t(files.size()) * 7);
 }

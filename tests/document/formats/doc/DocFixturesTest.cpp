@@ -13,6 +13,8 @@
 
 #include "document/formats/doc/DocTestSupport.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TObjectRegistry.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
@@ -124,6 +126,34 @@ std::string Dump(TDoc& doc) {
         if (const TField* field = doc.Section(i).HeaderFooter[size_t(slot)])
           out << "section " << i << " slot " << slot << " {<#" << field->TagRef() << "}\n";
   }
+  if (doc.ObjectRegistry().Count() > 0) {
+    out << "== objects\n";
+    for (int32_t i = 0; i < doc.ObjectRegistry().Count(); ++i) {
+      TDocObject& object = doc.ObjectRegistry().Object(i);
+      const TDocObjFormatParams& p = object.FormatParams();
+      const TDocObjectImage& image = object.Image();
+      out << "{pic " << object.TagRef() << "} kind " << int32_t(image.Kind()) << " wmf " << image.IsWindowsMetafile()
+          << " size " << p.Width << "x" << p.Height << " scale " << p.HorzScale << "/" << p.VertScale << " fit "
+          << p.ZoomToFitPage;
+      if (image.Kind() == ImageKind::Metafile) {
+        const TMetafileHeader& h = image.MetafileHeader();
+        out << " mapping " << h.MappingMode << " extents " << h.ExtentX << "x" << h.ExtentY;
+      }
+      for (const TShapeProperty& prop : p.Props()) out << " p" << prop.Number << "=" << prop.Value;
+      const std::vector<uint8_t> data = image.HasFile() ? image.ReadFileData() : std::vector<uint8_t>();
+      out << " bytes " << data.size() << " starts";
+      for (size_t k = 0; k < 4 && k < data.size(); ++k) out << " " << std::hex << int32_t(data[k]) << std::dec;
+      out << "\n";
+    }
+  }
+  const TDocProps& props = doc.Props();
+  if (!props.Title.empty() || !props.Author.empty() || !props.Subject.empty()) {
+    const auto utf8 = [](const std::u16string& text) { return WideToUtf8(text); };
+    out << "== properties\ntitle " << utf8(props.Title) << "\nsubject " << utf8(props.Subject) << "\nauthor "
+        << utf8(props.Author) << "\nlast author " << utf8(props.LastAuthor) << "\nkeywords " << utf8(props.Keywords)
+        << "\ncomments " << utf8(props.Comments) << "\n";
+  }
+  if (doc.NoteSeparators() != 3) out << "note separators " << int32_t(doc.NoteSeparators()) << "\n";
   out << "== styles\n";
   for (int32_t i = 0; i < doc.Styles().Count(); ++i) {
     const TStyle& style = doc.Styles().Style(i);
@@ -158,7 +188,7 @@ std::string Dump(TDoc& doc) {
 }
 
 TEST_F(DocFixturesTest, ConvertedFilesReadAsTheirGoldenDumpsSay) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks"}) {
+  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "zero-table", "headers", "notes", "fields", "bookmarks", "pictures", "floating", "summary", "summary-1252", "summary-932", "empty-note-separator", "word6-headers"}) {
     TDoc doc(true);
     ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
     const std::string dump = Dump(doc);
@@ -187,6 +217,7 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
       {"table-bit-cleared.doc", "its table stream 0Table is missing", MessageKind::Error},
       {"plex-past-stream.doc", "the 1Table stream ends before the bytes 2147483392", MessageKind::Error},
       {"field-separator-alone.doc", "a field separator has no field begin", MessageKind::Error},
+      {"picture-length-past-stream.doc", "the Data stream ends before the bytes 0 to 2147483392", MessageKind::Error},
   };
   for (const auto& c : cases) {
     TDoc doc(true);

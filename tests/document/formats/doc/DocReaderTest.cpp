@@ -328,5 +328,63 @@ TEST_F(DocReaderTest, DamagedTablesAreRefusedWithTheirPlaceNamed) {
   }
 }
 
+
+// The fields of the main text with their type and instruction, in the order they were added.
+std::string FieldList(TDoc& doc) {
+  std::string out;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    const TField& field = doc.Field(i);
+    out += std::to_string(int32_t(field.Type)) + ":" + WideToUtf8(field.Instruction) + ";";
+  }
+  return out;
+}
+
+TEST_F(DocReaderTest, SymbolRunsAndResultlessSymbolFieldsShowTheirCharacterInTheirFont) {
+  const std::string special = Sprm(0x0855, B(1));
+  TDocPlan plan;
+  plan.Fonts = {"Times New Roman", "Arial", "Symbol"};
+  // A symbol run of a private-use character, one of a plain code, one of code 0 (the character
+  // itself), one below 32 (nothing), then a SYMBOL field saved without separator.
+  const std::u16string field = u"\x13 SYMBOL 183 \\f \"Symbol\" \x15";
+  plan.Pars = {{{{u"a", ""},
+                 {u"(", special + Sprm(0x6A09, Le(2, 2) + Le(0xF0B7, 2))},
+                 {u"(", special + Sprm(0x6A09, Le(2, 2) + Le(0x41, 2))},
+                 {u"\u00B1", special + Sprm(0x6A09, Le(2, 2) + Le(0, 2))},
+                 {u"(", special + Sprm(0x6A09, Le(2, 2) + Le(0x1F, 2))},
+                 {u"b", ""},
+                 {field, ""},
+                 {u"c", ""}}}};
+  // The field table gives the field at position 6 the type SYMBOL.
+  plan.TableBlocks = {{0x11A, Le(6, 4) + Le(6 + uint32_t(field.size()) - 1, 4) + Le(7, 4) + Le(0x13 | 57 << 8, 2) +
+                                  Le(0x15, 2)}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  EXPECT_EQ(FieldList(doc), "57:SYMBOL 61623 \\f \"Symbol\" \\u;57:SYMBOL 65 \\f \"Symbol\";57:SYMBOL 177 \\f \"Symbol\";"
+                            "57:SYMBOL 183 \\f \"Symbol\";");
+  EXPECT_EQ(MainText(doc), "a~A\xB1" "b\xB7" "c|");
+  const TPar& par = doc.Par(doc.StoryFirstPar(Story::Main));
+  // The field's character is set in its font, and the text after it in the run's font again.
+  const int32_t symbolFont = FontManager().GetFontIndex("Symbol", CharsetDefault, false);
+  const uint8_t* d = par.Content().Data();
+  int32_t font = -1;
+  int32_t fontOfB7 = -1;
+  int32_t fontOfC = -1;
+  int32_t unicode = -1;
+  for (int32_t i = 0; i < par.Content().Count();) {
+    if (d[i] == 0) {
+      if (TagKind(d + i) == CharValue::Font) font = TagValue(d + i);
+      if (TagKind(d + i) == TagKinds::UnicodeChar) unicode = TagValue(d + i);
+      i += TagSize;
+      continue;
+    }
+    if (d[i] == 0xB7) fontOfB7 = font;
+    if (d[i] == 'c') fontOfC = font;
+    ++i;
+  }
+  EXPECT_EQ(unicode, 0xF0B7);
+  EXPECT_EQ(fontOfB7, symbolFont);
+  EXPECT_NE(fontOfC, symbolFont);
+}
+
 }  // namespace
 }  // namespace tessarin::test

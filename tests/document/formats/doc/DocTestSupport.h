@@ -99,6 +99,11 @@ struct TDocPlan {
   // One list per section; a paragraph whose mark is a form feed ends a section.
   std::vector<std::string> SectionLists = {""};
   std::vector<std::pair<int32_t, uint32_t>> FibPatches{};  // written over the finished FIB
+  std::string Data;  // the Data stream; empty: none
+  // Further blocks of the table stream, each placed at the FIB pair (fc, lcb) at the offset.
+  std::vector<std::pair<int32_t, std::string>> TableBlocks{};
+  // Further streams of the compound file, by path.
+  std::vector<std::pair<std::u16string, std::string>> Streams{};
 };
 
 inline void PutLe(std::string& out, uint32_t value, int bytes) {
@@ -256,6 +261,7 @@ inline std::string BuildDoc(const TDocPlan& plan) {
   place(0x1A2, clx);
   place(0x2E2, plan.ListTable);
   place(0x2EA, plan.OverrideTable);
+  for (const auto& [offset, block] : plan.TableBlocks) place(offset, block);
   word.replace(0, 2, Le(0xA5EC, 2));
   word.replace(2, 2, Le(0xC1, 2));
   word.replace(6, 2, Le(0x0409, 2));
@@ -267,6 +273,8 @@ inline std::string BuildDoc(const TDocPlan& plan) {
   TCompoundFileWriter writer;
   writer.SetStream(u"WordDocument", word);
   writer.SetStream((plan.Flags & 0x0200) ? u"1Table" : u"0Table", table);
+  if (!plan.Data.empty()) writer.SetStream(u"Data", plan.Data);
+  for (const auto& [path, data] : plan.Streams) writer.SetStream(path, data);
   return writer.Build();
 }
 
