@@ -171,7 +171,8 @@ std::string TWordWriter::ParList(const TParFormat& v, bool withStyle, bool withT
     PutDocSprm(out, 0x260A);
     out += char(std::clamp(v[ParValue::ListLevel], 0, 8));
   }
-  if (IsGiven(v[ParValue::AutoList])) {
+  // A style without a list holds 0; only a paragraph that leaves its style's list says so.
+  if (IsGiven(v[ParValue::AutoList]) && (v[ParValue::AutoList] != 0 || !styleDefinition)) {
     const int32_t number = v[ParValue::AutoList] != 0 ? ListNumberOfRef(v[ParValue::AutoList]) : 0;
     PutDocSprm(out, 0x460B);
     PutDocLe(out, uint32_t(number), 2);
@@ -379,7 +380,6 @@ std::string TWordWriter::RowList(const TTableRow& row) const {
     const int32_t padding = first && IsGiven(first->MarginLeft) ? first->MarginLeft : f.MarginLeft;
     PutDocSprm(out, 0xF661);
     out += char(3);
-    out += char(3);
     PutDocLe(out, uint32_t(f.LeftEdge + padding), 2);
   }
   if (special) {
@@ -399,10 +399,13 @@ std::string TWordWriter::RowList(const TTableRow& row) const {
     }
   }
   if (shaded) {
+    // One operand holds the shadings of at most 25 cells; the cells after them keep the
+    // standard colour nearest to theirs.
+    const int32_t count = std::min(lastShaded + 1, 25);
     for (uint16_t code : {uint16_t(0xD612), uint16_t(0xD670)}) {
       PutDocSprm(out, code);
-      out += char(10 * (lastShaded + 1));
-      for (int32_t i = 0; i <= lastShaded; ++i) PutShading10(out, f.Cells[size_t(i)].Shading);
+      out += char(10 * count);
+      for (int32_t i = 0; i < count; ++i) PutShading10(out, f.Cells[size_t(i)].Shading);
     }
   }
   out += char(6);
@@ -445,11 +448,9 @@ std::string TWordWriter::SectionList(const TSection& section, const TSection* pr
       for (int32_t i = 0; i < count; ++i) {
         const TColumnBounds bounds = columns.Columns[size_t(i)];
         PutDocSprm(out, 0xF203);
-        out += char(3);
         out += char(i);
         PutDocLe(out, uint32_t(bounds.Width), 2);
         PutDocSprm(out, 0xF204);
-        out += char(3);
         out += char(i);
         PutDocLe(out, uint32_t(bounds.Spacing), 2);
       }

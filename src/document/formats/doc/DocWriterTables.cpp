@@ -165,6 +165,16 @@ void TWordWriter::WriteStyleSheet() {
     int32_t found = -1;
     for (int32_t i = styles.Count() - 1; i >= 0 && found < 0; --i)
       if (FStyleNumbers[size_t(i)] == istd) found = i;
+    if (found < 0 && istd == 0) {
+      // A document without styles still gets its Normal style, so that a reader starts its
+      // runs from the fonts and size the writer compared them with.
+      TCharFormat defaults = UndefCharFormat();
+      defaults[CharValue::Font] = DefCharFormat()[CharValue::Font];
+      defaults[CharValue::Size] = 20;
+      const std::string parList(2, '\0');
+      putStd(0x4000, 1, -1, 0, u"Normal", &parList, CharList(defaults));
+      continue;
+    }
     if (found < 0) {
       if (sheet.size() % 2) sheet += '\0';
       PutDocLe(sheet, 0, 2);
@@ -198,7 +208,10 @@ void TWordWriter::WriteStyleSheet() {
       pars[ParValue::AutoList] = style.ParFormat[ParValue::AutoList];
       pars[ParValue::ListLevel] = style.ParFormat[ParValue::ListLevel];
     }
-    if (pars[ParValue::AutoList] == 0 && !hasBase) pars[ParValue::AutoList] = UndefValue;
+    // "No list" is said only against a base that has one.
+    if (pars[ParValue::AutoList] == 0 && hasBase && IsGivenNumber(parReference[ParValue::AutoList]) &&
+        parReference[ParValue::AutoList] != 0)
+      pars[ParValue::AutoList] = -1;
     pars[ParValue::Style] = found;
     pars[ParValue::Table] = UndefValue;
     const std::string parList = ParList(pars, true, true, found, true);

@@ -4,6 +4,8 @@
 // memory through the save routine.
 #pragma once
 #include <map>
+#include <optional>
+#include <string_view>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -11,6 +13,8 @@
 
 #include "document/formats/doc/DocTestSupport.h"
 #include "document/formats/doc/DocWriter.h"
+#include "document/formats/doc/cfb/CompoundFile.h"
+#include "document/io/ContainerProbes.h"
 #include "document/io/DocWriters.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/TAutoList.h"
@@ -147,6 +151,128 @@ inline std::string WrittenDump(TDoc& doc) {
         << section.PageNumberStart << "\n";
   }
   return WrittenRenumbered(out.str());
+}
+
+
+// A DOC file as the writer left it: its streams, FIB fields, table blocks, property runs and text.
+struct TWrittenDoc {
+  std::string Word, Table, Data;
+
+  bool Open(const std::string& file) {
+    TMemoryFile memory(reinterpret_cast<const uint8_t*>(file.data()), int64_t(file.size()));
+    TCompoundFileReader reader(memory);
+    if (!reader.Open()) return false;
+    const auto word = reader.ReadStream(u"WordDocument");
+    const auto table = reader.ReadStream(u"1Table");
+    if (!word || !table) return false;
+    Word = *word;
+    Table = *table;
+    if (const auto data = reader.ReadStream(u"Data")) Data = *data;
+    return Word.size() >= 1536;
+  }
+  static uint32_t U32(std::string_view s, size_t at) {
+    return at + 4 <= s.size() ? CfbDWord(reinterpret_cast<const uint8_t*>(s.data()) + at) : 0;
+  }
+  static uint16_t U16(std::string_view s, size_t at) {
+    return at + 2 <= s.size() ? CfbWord(reinterpret_cast<const uint8_t*>(s.data()) + at) : 0;
+  }
+  uint32_t Fib(int32_t at) const { return U32(Word, size_t(at)); }
+  uint16_t Fib16(int32_t at) const { return U16(Word, size_t(at)); }
+  // The table-stream block of a FIB pair.
+  std::string_view Block(int32_t fibOffset) const {
+    const uint32_t fc = Fib(fibOffset), lcb = Fib(fibOffset + 4);
+    if (lcb == 0 || size_t(fc) + lcb > Table.size()) return {};
+    return std::string_view(Table).substr(fc, lcb);
+  }
+  // The 4-byte numbers of a PLC's positions (n + 1 of them when its entries are entrySize long).
+  std::vector<uint32_t> PlcCps(int32_t fibOffset, size_t entrySize) const {
+    const std::string_view plc = Block(fibOffset);
+    std::vector<uint32_t> cps;
+    if (plc.size() < 4) return cps;
+    const size_t n = (plc.size() - 4) / (4 + entrySize);
+    for (size_t i = 0; i <= n; ++i) cps.push_back(U32(plc, 4 * i));
+    return cps;
+  }
+  bool Unicode() const {
+    const std::string_view clx = Block(0x1A2);
+    return clx.size() >= 21 && (U32(clx, 15) & 0x40000000u) == 0;
+  }
+  // Every character from fcMin to fcMac.
+  std::u16string Text() const {
+    std::u16string text;
+    const uint32_t from = Fib(0x18), to = Fib(0x1C);
+    for (uint32_t fc = from; fc < to && fc < Word.size(); fc += Unicode() ? 2 : 1)
+      text += Unicode() ? char16_t(U16(Word, fc)) : char16_t(uint8_t(Word[fc]));
+    return text;
+  }
+  struct TRun {
+    uint32_t Start = 0, End = 0;
+    int32_t Page = 0, Offset = 0;  // where its list lies
+    std::string List;              // paragraphs: with the style number
+  };
+  std::vector<TRun> Runs(bool paragraph) const {
+    std::vector<TRun> runs;
+    const std::string_view bin = Block(paragraph ? 0x102 : 0xFA);
+    if (bin.size() < 12) return runs;
+    const size_t n = (bin.size() - 4) / 8;
+    for (size_t p = 0; p < n; ++p) {
+      const uint32_t pn = U32(bin, 4 * (n + 1) + 4 * p);
+      const std::string_view page = std::string_view(Word).substr(size_t(pn) * 512, 512);
+      const int32_t crun = uint8_t(page[511]);
+      for (int32_t k = 0; k < crun; ++k) {
+        TRun run;
+        run.Start = U32(page, size_t(4 * k));
+        run.End = U32(page, size_t(4 * k + 4));
+        run.Page = int32_t(pn);
+        run.Offset = 2 * uint8_t(page[size_t((crun + 1) * 4 + k * (paragraph ? 13 : 1))]);
+        if (run.Offset != 0) {
+          if (paragraph) {
+            const int32_t words = uint8_t(page[size_t(run.Offset + 1)]);
+            run.List = std::string(page.substr(size_t(run.Offset + 2), size_t(2 * words)));
+          } else {
+            run.List = std::string(page.substr(size_t(run.Offset + 1), uint8_t(page[size_t(run.Offset)])));
+          }
+        } else if (paragraph) {
+          run.List = std::string(2, '\0');
+        }
+        runs.push_back(run);
+      }
+    }
+    return runs;
+  }
+  // The run that holds the character at fc.
+  TRun RunAt(uint32_t fc, bool paragraph) const {
+    for (const TRun& run : Runs(paragraph))
+      if (run.Start <= fc && fc < run.End) return run;
+    return {};
+  }
+  uint32_t FcOfCp(int32_t cp) const { return Fib(0x18) + uint32_t(cp) * (Unicode() ? 2 : 1); }
+};
+
+// The operand of the first sprm with that code in a list of sprms; nothing when there is none.
+inline std::optional<std::string> FindSprm(std::string_view list, uint16_t code) {
+  size_t at = 0;
+  while (at + 2 <= list.size()) {
+    const uint16_t c = TWrittenDoc::U16(list, at);
+    size_t size = 0;
+    switch (c >> 13) {
+      case 0:
+      case 1: size = 1; break;
+      case 2:
+      case 4:
+      case 5: size = 2; break;
+      case 3: size = 4; break;
+      case 7: size = 3; break;
+      default:
+        if (at + 3 > list.size()) return std::nullopt;
+        size = c == 0xD608 || c == 0xD606 ? size_t(TWrittenDoc::U16(list, at + 2)) + 1 : size_t(uint8_t(list[at + 2])) + 1;
+        break;
+    }
+    if (at + 2 + size > list.size()) return std::nullopt;
+    if (c == code) return std::string(list.substr(at + 2, size));
+    at += 2 + size;
+  }
+  return std::nullopt;
 }
 
 // The whole main story saved as DOC into memory by the save routine; empty when it failed.
