@@ -4,6 +4,7 @@
 #include "document/formats/doc/DocWriter.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "document/editing/TFieldIndex.h"
 #include "document/formats/doc/TWordWriter.h"
@@ -179,6 +180,9 @@ std::string TWordWriter::Build() {
   }
   WriteStyleSheet();
   DecideTextMode();
+  size_t textSize = FcMin;
+  for (int32_t p = 0; p < FDoc.ParCount(); ++p) textSize += size_t(FDoc.Par(p).Content().Count());
+  FWord.reserve(FUnicode ? 2 * textSize : textSize + textSize / 4);
   WriteAllText();
   WriteNoteTables();
   WriteBookmarks();
@@ -213,8 +217,9 @@ void TWordWriter::DecideTextMode() {
     for (int32_t i = 0; i < count && !FUnicode;) {
       if (data[i] != 0) {
         const int32_t end = TextRunEnd(data, i, count);
-        for (int32_t k = i; k < end && !FUnicode; ++k)
-          if (data[k] >= 128 && (page != 1252 || data[k] == 128)) FUnicode = true;
+        // In code page 1252 only the euro sign has no 8-bit place in the file.
+        if (page == 1252) FUnicode = std::memchr(data + i, 128, size_t(end - i)) != nullptr;
+        else FUnicode = std::any_of(data + i, data + end, [](uint8_t b) { return b >= 128; });
         i = end;
         continue;
       }
@@ -237,10 +242,10 @@ void TWordWriter::PutChar(char16_t ch) {
   }
 }
 
-void TWordWriter::PutBytes(const std::string& bytes) {
+void TWordWriter::PutBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   if (!FUnicode) {
-    FWord += bytes;
+    FWord.append(bytes);
     return;
   }
   PutWide(AnsiToWide(bytes, FCodePage));
@@ -354,14 +359,10 @@ void TWordWriter::ExtraParagraphMark(int32_t parIndex) {
   UseRun(mark, std::string());
   PutChar(ParMark);
   CloseRun();
-  std::string list = ParList(ParagraphValues(par, FParStyle), true, true, FParStyle, false);
   // The extra mark is no table paragraph, whatever the paragraph it copies.
-  if (par.Format()[ParValue::Table] == 1) list = ParList([&] {
-      TParFormat values = ParagraphValues(par, FParStyle);
-      values[ParValue::Table] = UndefValue;
-      return values;
-    }(), true, true, FParStyle, false);
-  AddParRun(FParRunStart, Fc(), HugeChecked(std::move(list)));
+  TParFormat values = ParagraphValues(par, FParStyle);
+  values[ParValue::Table] = UndefValue;
+  AddParRun(FParRunStart, Fc(), HugeChecked(ParList(values, true, true, FParStyle, false)));
   FParRunStart = Fc();
   FNoteMark = savedNote;
   FRowOfPar = savedRow;
@@ -438,12 +439,19 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
     if (data[i] != 0) {
       if (offset >= to) break;
       const int32_t end = std::min(TextRunEnd(data, i, count), i + (to - offset));
-      std::string bytes;
-      for (int32_t k = i; k < end; ++k)
-        if (data[k] >= 32) bytes += char(data[k]);
-      if (!bytes.empty()) {
+      const auto* text = reinterpret_cast<const char*>(data + i);
+      // Control bytes that are no tags are left out; most runs have none.
+      if (std::all_of(data + i, data + end, [](uint8_t b) { return b >= 32; })) {
         UseRun(FFormat, std::string());
-        PutBytes(bytes);
+        PutBytes(std::string_view(text, size_t(end - i)));
+      } else {
+        std::string bytes;
+        for (int32_t k = i; k < end; ++k)
+          if (data[k] >= 32) bytes += char(data[k]);
+        if (!bytes.empty()) {
+          UseRun(FFormat, std::string());
+          PutBytes(bytes);
+        }
       }
       offset += end - i;
       i = end;
@@ -566,7 +574,8 @@ void TWordWriter::WriteAllText() {
   if (!FParPage.Empty()) FParPages.push_back({FParPage.Bytes(), {FParPage.FirstFc(), FParPage.LastFc()}});
   FCharPage.Clear();
   FParPage.Clear();
-  if (FDoc.ParCount() > 0 && FDoc.SectionCount() > 0) FSections.push_back({Cp(), &FDoc.SectionOfPar(lastPar)});
+  if (FDoc.ParCount() > 0 && FDoc.SectionCount() > 0)
+    FSections.push_back({Cp(), FDoc.StoryOfPar(lastPar) == Story::Main ? &FDoc.SectionOfPar(lastPar) : &FDoc.Section(0)});
 
   if (!FHeaderCps.empty()) {
     std::string hdd;

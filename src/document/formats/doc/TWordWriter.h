@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,7 +87,7 @@ public:
   int32_t Cp() const { return int32_t((FWord.size() - FcMin) / (FUnicode ? 2 : 1)); }
   uint32_t Fc() const { return uint32_t(FWord.size()); }
   void PutChar(char16_t ch);
-  void PutBytes(const std::string& bytes);  // in the current code page
+  void PutBytes(std::string_view bytes);  // in the current code page
   void PutWide(std::u16string_view text);
   // Writes paragraphs [first, last] of the range; the CPs written.
   int32_t WriteRange(const TDocRange& range);
