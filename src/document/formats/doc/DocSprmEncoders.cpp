@@ -5,8 +5,10 @@
 #include <set>
 
 #include "document/formats/doc/TWordWriter.h"
+#include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TPar.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 #include "foundation/TStyle.h"
@@ -285,8 +287,46 @@ std::string TWordWriter::ParList(const TParFormat& v, bool withStyle, bool withT
   return out;
 }
 
-std::string TWordWriter::RowList(const TTableRow& row) const {
-  const TRowFormat& f = row.Format;
+std::string TWordWriter::RowList(const TTableRow& row, int32_t rowEndPar) const {
+  const TRowFormat& whole = row.Format;
+  // The cells of the row that the range holds, their edges moved left by the cells left out.
+  int32_t firstCell = 0;
+  int32_t lastCell = whole.ValidCellCount() - 1;
+  bool wholeRow = true;
+  if (rowEndPar >= 0 && rowEndPar < FDoc.ParCount() && lastCell >= 0) {
+    const auto endsWithCell = [&](int32_t par) {
+      const TPar& p = FDoc.Par(par);
+      return p.Length() > 0 && p.Plain().Data()[p.Length() - 1] == PlainCode::CellEnd;
+    };
+    int32_t rowStart = rowEndPar;
+    while (rowStart > 0 && FDoc.Par(rowStart - 1).Format()[ParValue::Table] != 0) {
+      const TPar& previous = FDoc.Par(rowStart - 1);
+      if (previous.Length() > 0 && previous.Plain().Data()[previous.Length() - 1] == PlainCode::RowEnd) break;
+      --rowStart;
+    }
+    const auto cellOf = [&](int32_t par) {
+      int32_t cell = 0;
+      for (int32_t p = rowStart; p < par; ++p)
+        if (endsWithCell(p)) ++cell;
+      return cell;
+    };
+    const TDocRange& range = FSettings.Range;
+    const int32_t rangeFirst = std::max(range.Start.Par, 0);
+    const int32_t rangeLast =
+        range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par ? range.Finish.Par - 1 : range.Finish.Par;
+    if (rangeFirst > rowStart) firstCell = std::min(cellOf(rangeFirst), lastCell);
+    if (rangeLast < rowEndPar) lastCell = std::min(cellOf(rangeLast), lastCell);
+    wholeRow = firstCell == 0 && lastCell == whole.ValidCellCount() - 1;
+  }
+  TRowFormat f = whole;
+  if (!wholeRow) {
+    const int32_t shift = firstCell > 0 ? whole.Cells[size_t(firstCell - 1)].RightEdge - whole.LeftEdge : 0;
+    f.CellCount = std::max(lastCell - firstCell + 1, 0);
+    for (int32_t i = 0; i < f.CellCount; ++i) {
+      f.Cells[size_t(i)] = whole.Cells[size_t(firstCell + i)];
+      f.Cells[size_t(i)].RightEdge -= shift;
+    }
+  }
   const int32_t n = f.ValidCellCount();
   std::string out;
   PutDocSprm(out, 0x2417);
@@ -320,7 +360,7 @@ std::string TWordWriter::RowList(const TTableRow& row) const {
   }
   PutDocSprm(out, 0x9407);
   PutDocLe(out, uint32_t(f.Height), 2);
-  if (f.PreferredWidth > 0) {
+  if (f.PreferredWidth > 0 && wholeRow) {
     PutDocSprm(out, 0xF614);
     out += char(2);
     PutDocLe(out, uint32_t(f.PreferredWidth), 2);

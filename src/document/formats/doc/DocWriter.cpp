@@ -325,7 +325,7 @@ void TWordWriter::ParagraphRun(int32_t parIndex) {
   const TPar& par = FDoc.Par(parIndex);
   const int32_t style = FParStyle;
   std::string list = ParList(ParagraphValues(par, style), true, true, style, false);
-  if (FRowOfPar) list += RowList(*FRowOfPar);
+  if (FRowOfPar) list += RowList(*FRowOfPar, FRowPar);
   AddParRun(FParRunStart, Fc(), HugeChecked(std::move(list)));
   FParRunStart = Fc();
 }
@@ -511,6 +511,7 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
         PutChar(7);
         markFc = Fc();
         FRowOfPar = TagObject<TTableRow>(value);
+        FRowPar = parIndex;
         break;
       default: break;  // pictures and other objects are not written
     }
@@ -527,7 +528,7 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
   if (uint32_t(markFc) < behind) {
     CloseRun();
     std::string list = ParList(ParagraphValues(par, FParStyle), true, true, FParStyle, false);
-    if (FRowOfPar) list += RowList(*FRowOfPar);
+    if (FRowOfPar) list += RowList(*FRowOfPar, FRowPar);
     AddParRun(FParRunStart, uint32_t(markFc), HugeChecked(list));
     FParRunStart = uint32_t(markFc);
     if (lastOfRange) {
@@ -542,6 +543,18 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
   }
   ParagraphRun(parIndex);
   FRowOfPar = nullptr;
+  // A range that ends inside a table row closes the row, so that its cells stay a table.
+  if (lastOfRange && FStory == 0 && par.Length() > 0 && par.Plain().Data()[par.Length() - 1] == PlainCode::CellEnd &&
+      !(FSettings.Flags & SaveFlag::NoParEndAfterRow)) {
+    int32_t rowEnd = parIndex + 1;
+    while (rowEnd < FDoc.ParCount() && FDoc.Par(rowEnd).Format()[ParValue::Table] != 0 &&
+           !(FDoc.Par(rowEnd).Length() > 0 && FDoc.Par(rowEnd).Plain().Data()[FDoc.Par(rowEnd).Length() - 1] == PlainCode::RowEnd))
+      ++rowEnd;
+    if (rowEnd < FDoc.ParCount() && FDoc.Par(rowEnd).Format()[ParValue::Table] != 0) {
+      WriteParagraph(rowEnd, 0, 1, false);
+      ExtraParagraphMark(FDoc.StoryLastPar(Story::Main));
+    }
+  }
 }
 
 // --- the stories and the tables of the text ---

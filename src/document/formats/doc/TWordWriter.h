@@ -121,7 +121,9 @@ public:
   // table the paragraph's own stops are written against; styleDefinition: the base chain of
   // that style gives the deleted stops.
   std::string ParList(const TParFormat& values, bool withStyle, bool withTabs, int32_t styleIndex, bool styleDefinition) const;
-  std::string RowList(const TTableRow& row) const;
+  // rowEndPar: the paragraph that holds the row's end; a range that starts or ends inside the
+  // row writes only its cells.
+  std::string RowList(const TTableRow& row, int32_t rowEndPar) const;
   std::string SectionList(const TSection& section, const TSection* previous) const;
   // A list of HugeListSize bytes or more moves to the data stream.
   std::string HugeChecked(std::string list);
@@ -171,6 +173,7 @@ public:
   int32_t FNoteMark = 0;  // 1 footnote or 2 endnote reference style in the runs
   int32_t FRunNoteMark = 0;
   const TTableRow* FRowOfPar = nullptr;  // the row the paragraph being written ends
+  int32_t FRowPar = -1;
   TDocPropertyPage FCharPage{false};
   TDocPropertyPage FParPage{true};
   std::vector<std::pair<std::string, std::pair<uint32_t, uint32_t>>> FCharPages;  // bytes, first and last fc

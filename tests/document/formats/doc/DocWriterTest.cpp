@@ -437,5 +437,36 @@ TEST_F(DocWriterTest, TheHeaderStoryHoldsTheSeparatorsTheDocumentAsksFor) {
   EXPECT_EQ(written.Fib(0x54), cps.back());
 }
 
+TEST_F(DocWriterTest, ARangeThatStartsOrEndsInsideARowWritesTheRowsCellsItHolds) {
+  auto doc = FromRtf("before\\par\\trowd\\trgaph108\\cellx1000\\cellx2500\\cellx4500\\pard\\intbl a\\cell b\\cell c\\cell\\row"
+                     "\\pard after\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->TableRowCount(), 1);
+  const struct {
+    TDocPos Start, Finish;
+    const char* Text;
+    std::vector<int32_t> Edges;  // the read row's left edge and cell right edges
+  } cases[] = {
+      // To the end of cell b: the row closes after it, and a paragraph follows the table.
+      {{0, 0}, {2, doc->Par(2).Length()}, "before|a|b|||", {0, 1000, 2500}},
+      // From cell b on: cell a is left out and the edges move left by its width.
+      {{2, 0}, {5, doc->Par(5).Length()}, "b|c||after|", {0, 1500, 3500}},
+  };
+  for (const auto& c : cases) {
+    TWordWriteSettings settings;
+    settings.Range.Start = c.Start;
+    settings.Range.Finish = c.Finish;
+    const std::string file = BuildDocFile(*doc, settings);
+    TDoc again(true);
+    ASSERT_TRUE(LoadDocBytes(again, file)) << c.Text;
+    EXPECT_EQ(MainText(again), c.Text);
+    ASSERT_EQ(again.TableRowCount(), 1) << c.Text;
+    const TRowFormat& row = again.TableRow(0).Format;
+    std::vector<int32_t> edges{row.LeftEdge};
+    for (int32_t i = 0; i < row.ValidCellCount(); ++i) edges.push_back(row.Cells[size_t(i)].RightEdge);
+    EXPECT_EQ(edges, c.Edges) << c.Text;
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test
