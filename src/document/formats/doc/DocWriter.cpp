@@ -14,6 +14,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocState.h"
 #include "document/model/TField.h"
 #include "document/model/TPar.h"
@@ -513,7 +514,11 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
         FRowOfPar = TagObject<TTableRow>(value);
         FRowPar = parIndex;
         break;
-      default: break;  // pictures and other objects are not written
+      case TagKinds::Picture:
+      case TagKinds::Object:
+        if (TDocObject* object = TagObject<TDocObject>(value)) WritePicture(*object);
+        break;
+      default: break;
     }
   }
   if (lastOfRange) CloseOpenFields();

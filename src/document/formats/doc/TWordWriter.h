@@ -18,6 +18,7 @@
 namespace tessarin {
 
 class TDoc;
+class TDocObject;
 class TField;
 class TPar;
 class TSection;
@@ -113,6 +114,9 @@ public:
   const TCharFormat& StyleCharReference(int32_t style);
   const TParFormat& StyleParReference(int32_t style);
   TParFormat ParagraphValues(const TPar& par, int32_t styleIndex);
+
+  // --- Pictures (DocWriterPictures.cpp) ---
+  void WritePicture(TDocObject& object);
 
   // --- Property encoders (DocSprmEncoders.cpp) ---
   // noteMark: 1 or 2 adds the footnote or endnote reference style.
