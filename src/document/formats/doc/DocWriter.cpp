@@ -372,6 +372,10 @@ void TWordWriter::ExtraParagraphMark(int32_t parIndex) {
 
 // --- paragraphs ---
 
+bool TWordWriter::FieldsOpen() const {
+  return std::any_of(FOpen.begin(), FOpen.end(), [](const TField* field) { return field->Class == FieldClass::Field; });
+}
+
 void TWordWriter::WriteSpecial(int32_t code) {
   switch (code) {
     case PlainCode::ColumnBreak: PutChar(14); break;
@@ -436,6 +440,8 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
 
   int32_t offset = from;
   int64_t markFc = -1;  // behind the paragraph's mark once it is written
+  bool markDeferred = false;
+  TCharFormat markFormat{};
   while (i < count) {
     if (data[i] != 0) {
       if (offset >= to) break;
@@ -479,6 +485,13 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
     switch (kind) {
       case TagKinds::SpecialChar:
         if (value == PlainCode::ParEnd) {
+          // The range's last mark waits for the fields still open, which end with the range:
+          // their ends after the last mark would make a paragraph of their own.
+          if (lastOfRange && FieldsOpen()) {
+            markDeferred = true;
+            markFormat = FFormat;
+            break;
+          }
           UseRun(FFormat, std::string());
           PutChar(ParMark);
           markFc = Fc();
@@ -522,6 +535,7 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
     }
   }
   if (lastOfRange) CloseOpenFields();
+  if (markDeferred) FFormat = markFormat;
   if (markFc < 0) {
     UseRun(FFormat, std::string());
     PutChar(ParMark);

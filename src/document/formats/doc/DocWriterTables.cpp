@@ -85,9 +85,11 @@ void TWordWriter::NumberFonts() {
 void TWordWriter::WriteFonts() {
   std::string out;
   PutDocLe(out, uint32_t(FFontTable.size()), 4);
-  for (const auto& [name, charset] : FFontTable) {
+  for (const auto& [fullName, charset] : FFontTable) {
+    // The entry's length is one byte: a name stays within 107 characters.
+    const std::u16string name = fullName.substr(0, 107);
     std::string entry(40, '\0');
-    entry[0] = char(std::min<size_t>(2 * name.size() + 41, 255));
+    entry[0] = char(2 * name.size() + 41);
     entry[4] = char(charset);
     for (char16_t ch : name) PutDocLe(entry, ch, 2);
     PutDocLe(entry, 0, 2);

@@ -94,6 +94,8 @@ public:
   int32_t WriteRange(const TDocRange& range);
   void WriteParagraph(int32_t par, int32_t from, int32_t to, bool lastOfRange);
   void WriteSpecial(int32_t code);
+  // A field (not a bookmark or note) has been started and not ended.
+  bool FieldsOpen() const;
   // The run in effect takes this format and these extra sprms; a change closes the run before.
   void UseRun(const TCharFormat& format, const std::string& extra);
   void CloseRun();

@@ -398,6 +398,25 @@ TEST_F(DocWriterTest, FieldsAreWrittenWithTheirMarksAndTableEntries) {
   EXPECT_EQ(WrittenDump(*again), WrittenDump(*doc));
 }
 
+TEST_F(DocWriterTest, AFieldStillOpenAtTheEndClosesBeforeTheLastMark) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}one\\par two\\par");
+  ASSERT_TRUE(doc);
+  TParBuilder builder;
+  TField& field = builder.Field("f");
+  field.Class = FieldClass::Field;
+  field.Type = 33;
+  field.Instruction = u"PAGE";
+  // Its end lies before its start, as damaged documents have it: the field is open at the end.
+  builder.Fill(doc->Par(0), "one{>f}{par}");
+  builder.Fill(doc->Par(1), "{<f}two{par}");
+  const TWrittenDoc written = Written(*doc);
+  EXPECT_EQ(written.Text(), u"one\r\x13 PAGE \x14two\x15\r");
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->StoryCount(Story::Main), 2);
+  EXPECT_EQ(MainText(*again), "one|two|");
+}
+
 TEST_F(DocWriterTest, NoteMarksCarryTheReferenceStyle) {
   auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}text{\\super\\chftn{\\footnote\\pard{\\super\\chftn} the note\\par}} more\\par");
   ASSERT_TRUE(doc);
