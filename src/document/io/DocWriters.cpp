@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "document/formats/doc/DocWriter.h"
 #include "document/formats/docx/DocxWriter.h"
 #include "document/io/text/PlainTextWriter.h"
 #include "document/io/rtf/RtfWriter.h"
@@ -158,6 +159,7 @@ void RegisterDocWriters() {
   RegisterPlainTextWriter();
   RegisterRtfWriter();
   RegisterDocxWriter();
+  RegisterDocWriter();
 }
 
 void RunWritePrePass(TDocWriteContext& context, int32_t format) { TPrePass(context).Run(format); }

@@ -1,0 +1,78 @@
+// Pictures in the DOC files the program writes: a picture character whose run points into the
+// data stream, where a PICF header with the picture's size and scale and one OfficeArt shape
+// with its blip follow.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/formats/doc/DocWriterTestSupport.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/PictureFixtures.h"
+
+namespace tessarin::test {
+namespace {
+
+class DocWriterPicturesTest : public TPictureTest {
+protected:
+  void SetUp() override {
+    TPictureTest::SetUp();
+    BeginDocLoading(FFonts, &Boxes);
+    RegisterRtfReader();
+    RegisterDocWriter();
+  }
+  void TearDown() override {
+    Doc.reset();
+    SetDocWriter(TDocFormat::Doc, nullptr);
+    SetDocReader(TDocFormat::Rtf, nullptr);
+    EndDocLoading();
+    TPictureTest::TearDown();
+  }
+
+  TFakeFontSystem FFonts;
+  TDocBoxes Boxes;
+  std::unique_ptr<TDoc> Doc;
+};
+
+TEST_F(DocWriterPicturesTest, APictureIsStoredInlineWithItsSizeScaleAndData) {
+  const std::vector<uint8_t> png = Png(4, 3);
+  Doc = LoadRtfText("{\\rtf1 before{\\pict\\pngblip\\picw4\\pich3\\picwgoal300\\pichgoal600\\picscalex50\\picscaley200 " +
+                    HexOfBytes(png) + "}after\\par}");
+  ASSERT_TRUE(Doc);
+  const std::string file = SaveDocToMemory(*Doc);
+  TWrittenDoc written;
+  ASSERT_TRUE(written.Open(file));
+  EXPECT_EQ(written.Fib16(0x0A), 0x1208);
+  EXPECT_EQ(written.Text(), u"before\x01" u"after\r");
+  const std::string list = written.RunAt(written.FcOfCp(6), false).List;
+  EXPECT_TRUE(FindSprm(list, 0x0855));
+  const auto location = FindSprm(list, 0x6A03);
+  ASSERT_TRUE(location);
+  const uint32_t at = TWrittenDoc::U32(*location, 0);
+  const std::string_view data = written.Data;
+  ASSERT_LT(at + 68, data.size());
+  const uint32_t length = TWrittenDoc::U32(data, at);
+  EXPECT_EQ(at + length, data.size());
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 4), 68);
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 6), 100);
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 28), 300);
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 30), 600);
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 32), 500);
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 34), 2000);
+  // The shape container, then the blip store entry with the PNG blip and its bytes last.
+  EXPECT_EQ(TWrittenDoc::U16(data, at + 68 + 2), 0xF004);
+  const uint32_t bse = at + 68 + 8 + TWrittenDoc::U32(data, at + 68 + 4);
+  EXPECT_EQ(TWrittenDoc::U16(data, bse + 2), 0xF007);
+  EXPECT_EQ(TWrittenDoc::U32(data, bse + 4), png.size() + 61);
+  const uint32_t blip = bse + 8 + 36;
+  EXPECT_EQ(TWrittenDoc::U16(data, blip + 2), 0xF01E);
+  EXPECT_EQ(TWrittenDoc::U32(data, blip + 4), png.size() + 17);
+  EXPECT_EQ(std::string(data.substr(blip + 8 + 17)), std::string(png.begin(), png.end()));
+  // The text around the picture reads back.
+  TDoc again(true);
+  ASSERT_TRUE(LoadDocBytes(again, file));
+  EXPECT_NE(MainText(again).find("after"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -1,0 +1,491 @@
+// The DOC writer's file as bytes: the file information block, the text and its mode, the
+// property runs, the property lists of characters, paragraphs, rows and sections, the style
+// sheet, fonts and lists, and the fields, bookmarks, notes and headers with their tables. What
+// the bytes mean is checked where a reader would be misled; the rest reads back through our
+// reader.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "document/formats/doc/DocWriterTestSupport.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TField.h"
+#include "document/model/TPar.h"
+#include "foundation/ScratchFolders.h"
+#include "foundation/Units.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr const char* FontTable = "{\\fonttbl{\\f0\\froman Times New Roman;}{\\f1\\fswiss Arial;}{\\f2\\fcharset161 Arial;}}";
+
+std::string Rtf(const std::string& body) { return std::string("{\\rtf1\\ansi\\deff0") + FontTable + body + "}"; }
+
+class DocWriterTest : public TFakeFoldersTest {
+protected:
+  void SetUp() override {
+    TFakeFoldersTest::SetUp();
+    BeginDocLoading(FFonts, &Boxes);
+    RegisterRtfReader();
+    RegisterDocWriter();
+  }
+  void TearDown() override {
+    SetDocWriter(TDocFormat::Doc, nullptr);
+    SetDocReader(TDocFormat::Rtf, nullptr);
+    EndDocLoading();
+    TFakeFoldersTest::TearDown();
+  }
+
+  std::unique_ptr<TDoc> FromRtf(const std::string& body) {
+    const std::string rtf = Rtf(body);
+    auto doc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions options;
+    options.Source = DocSource::Memory;
+    options.Format = 0;
+    options.Data = reinterpret_cast<const uint8_t*>(rtf.data());
+    options.DataSize = int32_t(rtf.size());
+    if (!LoadDocument(*doc, options)) return nullptr;
+    return doc;
+  }
+  TWrittenDoc Written(TDoc& doc) {
+    const std::string file = SaveDocToMemory(doc);
+    TWrittenDoc written;
+    EXPECT_TRUE(written.Open(file));
+    return written;
+  }
+  std::unique_ptr<TDoc> ReadBack(TDoc& doc) {
+    const std::string file = SaveDocToMemory(doc);
+    auto again = std::make_unique<TDoc>(true);
+    if (!LoadDocBytes(*again, file)) return nullptr;
+    return again;
+  }
+  // The first paragraph run whose list holds the sprm.
+  static std::optional<std::string> ParSprm(const TWrittenDoc& written, uint16_t code) {
+    for (const TWrittenDoc::TRun& run : written.Runs(true))
+      if (auto found = FindSprm(std::string_view(run.List).substr(2), code)) return found;
+    return std::nullopt;
+  }
+
+  TFakeFontSystem FFonts;
+  TDocBoxes Boxes;
+};
+
+TEST_F(DocWriterTest, TheFileInformationBlockNamesTheWord97Generation) {
+  auto doc = FromRtf("Hello\\par");
+  ASSERT_TRUE(doc);
+  const TWrittenDoc written = Written(*doc);
+  EXPECT_EQ(written.Fib16(0x00), 0xA5EC);
+  EXPECT_EQ(written.Fib16(0x02), 0xC1);
+  EXPECT_EQ(written.Fib16(0x0A), 0x1200);
+  EXPECT_EQ(written.Fib16(0x0C), 0x65);
+  EXPECT_EQ(written.Fib16(0x98), 164);
+  EXPECT_EQ(written.Fib16(0x5BC), 0x010C);
+  EXPECT_EQ(written.Fib(0x18), 1536u);
+  EXPECT_EQ(written.Fib(0x40), written.Word.size());
+  EXPECT_EQ(written.Fib(0x4C), 6u);  // "Hello" and its mark
+  EXPECT_EQ(written.Text(), u"Hello\r");
+}
+
+TEST_F(DocWriterTest, TheTextIsWrittenInUnicodeOnlyWhenSomethingNeedsIt) {
+  const struct {
+    const char* Body;
+    const char* Notation;  // the paragraph's content instead, when given
+    bool Unicode;
+    std::u16string Text;
+  } cases[] = {
+      {"caf\\'e9 \\emdash\\par", nullptr, false, u"caf\u00e9 \u0097\r"},
+      {"\\f2 \\'e1\\'e2\\f0  \\emdash\\par", nullptr, true, u"\u03b1\u03b2 \u2014\r"},
+      {"x\\par", "a{emsp}b{par}", true, u"a\u2003b\r"},
+      {"smile \\u9786?\\par", nullptr, true, u"smile \u263a\r"},
+      {"euro \\'80\\par", nullptr, true, u"euro \u20ac\r"},
+  };
+  for (const auto& c : cases) {
+    auto doc = FromRtf(c.Body);
+    ASSERT_TRUE(doc) << c.Body;
+    TParBuilder builder;
+    if (c.Notation) builder.Fill(doc->Par(0), c.Notation);
+    const TWrittenDoc written = Written(*doc);
+    EXPECT_EQ(written.Unicode(), c.Unicode) << c.Body;
+    EXPECT_EQ(written.Text(), c.Text) << c.Body;
+    auto again = ReadBack(*doc);
+    ASSERT_TRUE(again) << c.Body;
+    EXPECT_EQ(MainText(*again), MainText(*doc)) << c.Body;
+  }
+}
+
+TEST_F(DocWriterTest, ARunClosesOnlyWhereTheFormatChangesAndEqualListsAreStoredOnce) {
+  const std::string plain(600, 'x');
+  auto doc = FromRtf(plain + "\\par");
+  ASSERT_TRUE(doc);
+  {
+    const TWrittenDoc written = Written(*doc);
+    const auto runs = written.Runs(false);
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].End - runs[0].Start, 601u);
+  }
+  auto bold = FromRtf("\\f1 " + plain.substr(0, 300) + "{\\b mid}" + plain.substr(0, 300) + "\\par");
+  ASSERT_TRUE(bold);
+  const TWrittenDoc written = Written(*bold);
+  const auto runs = written.Runs(false);
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].Offset, runs[2].Offset);
+  EXPECT_NE(runs[0].Offset, runs[1].Offset);
+  EXPECT_TRUE(FindSprm(runs[1].List, 0x0835));
+}
+
+TEST_F(DocWriterTest, SectionBreaksEndSectionsAndTheRangeEndsWithAParagraphMark) {
+  auto doc = FromRtf("one\\sect\\sectd\\lndscpsxn\\pgwsxn15840\\pghsxn12240 two\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->SectionCount(), 2);
+  {
+    const TWrittenDoc written = Written(*doc);
+    EXPECT_EQ(written.Text(), u"one\ftwo\r");
+    EXPECT_EQ(written.PlcCps(0xCA, 12), (std::vector<uint32_t>{0, 4, 8}));
+    auto again = ReadBack(*doc);
+    ASSERT_TRUE(again);
+    ASSERT_EQ(again->SectionCount(), 2);
+    EXPECT_EQ(again->Section(1).PageParams.Orientation, 1);
+    EXPECT_EQ(again->Section(0).PageParams.Orientation, 0);
+  }
+  // A range that ends with the first section's break ends with a paragraph mark.
+  TWordWriteSettings settings;
+  MakeDocRange(0, 0, 0, doc->Par(0).Length(), settings.Range);
+  TWrittenDoc written;
+  ASSERT_TRUE(written.Open(BuildDocFile(*doc, settings)));
+  EXPECT_EQ(written.Text(), u"one\r");
+}
+
+TEST_F(DocWriterTest, PropertyListsSayWhatTheReaderReadsBack) {
+  auto doc = FromRtf("{\\stylesheet{\\s0 Normal;}{\\s2\\outlinelevel1 heading 2;}}"
+                     "\\pard\\sbauto1 auto spaced\\par"
+                     "\\pard\\s2 Second level\\par"
+                     "\\pard odd highlight\\par");
+  ASSERT_TRUE(doc);
+  // A highlight that is none of the 16 standard colours.
+  TParBuilder builder;
+  builder.Fill(doc->Par(2), "{hl0x123456}odd highlight{par}");
+  const TWrittenDoc written = Written(*doc);
+  const auto before = ParSprm(written, 0xA413);
+  ASSERT_TRUE(before);
+  EXPECT_EQ(TWrittenDoc::U16(*before, 0), 280);
+  EXPECT_EQ(ParSprm(written, 0x245B), std::string(1, '\x01'));
+  // A built-in heading's outline level comes with its style.
+  EXPECT_FALSE(ParSprm(written, 0x2640));
+  const auto shading = FindSprm(written.RunAt(written.FcOfCp(doc->Par(0).Length() + doc->Par(1).Length()), false).List, 0xCA71);
+  ASSERT_TRUE(shading);
+  EXPECT_EQ(TWrittenDoc::U32(*shading, 5), 0x123456u);
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Par(0).Format()[ParValue::SpaceBefore], -20);
+  EXPECT_EQ(again->Par(1).Format()[ParValue::Style], doc->Par(1).Format()[ParValue::Style]);
+  EXPECT_EQ(TParBuilder().Describe(again->Par(2)).find("{hl0x123456}") != std::string::npos, true)
+      << TParBuilder().Describe(again->Par(2));
+}
+
+TEST_F(DocWriterTest, SectionListsStateOnlyWhatDiffersFromTheDefaults) {
+  auto portrait = FromRtf("text\\par");
+  ASSERT_TRUE(portrait);
+  const TWrittenDoc written = Written(*portrait);
+  const std::string_view sed = written.Block(0xCA);
+  ASSERT_EQ(sed.size(), 20u);
+  const uint32_t fcSepx = TWrittenDoc::U32(sed, 8 + 2);
+  const std::string list = written.Word.substr(fcSepx + 2, TWrittenDoc::U16(written.Word, fcSepx));
+  EXPECT_FALSE(FindSprm(list, 0x301D));
+  EXPECT_FALSE(FindSprm(list, 0xB017));
+  EXPECT_FALSE(FindSprm(list, 0xB018));
+  EXPECT_TRUE(FindSprm(list, 0xB01F));
+  EXPECT_TRUE(FindSprm(list, 0x300E));
+}
+
+TEST_F(DocWriterTest, RowsKeepTheirBordersAndHugeListsGoToTheDataStream) {
+  // Two equal rows of 30 cells: each row's list is too long for a property page.
+  std::string row = "\\trowd\\trgaph108";
+  for (int32_t c = 1; c <= 30; ++c)
+    row += "\\clbrdrt\\brdrs\\brdrw10\\clcbpat2\\cellx" + std::to_string(c * 300);
+  std::string cells;
+  for (int32_t c = 1; c <= 30; ++c) cells += "c\\cell ";
+  auto doc = FromRtf("{\\colortbl;\\red0\\green0\\blue0;\\red18\\green52\\blue86;}\\pard before\\par" + row + "\\pard\\intbl " +
+                     cells + "\\row " + row + "\\pard\\intbl " + cells + "\\row\\pard after\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->TableRowCount(), 2);
+  const TWrittenDoc written = Written(*doc);
+  std::vector<uint32_t> offsets;
+  for (const TWrittenDoc::TRun& run : written.Runs(true))
+    if (auto huge = FindSprm(std::string_view(run.List).substr(2), 0x6646)) offsets.push_back(TWrittenDoc::U32(*huge, 0));
+  ASSERT_EQ(offsets.size(), 2u);
+  EXPECT_EQ(offsets[0], offsets[1]);
+  ASSERT_GE(written.Data.size(), 481u);
+  const std::string huge = written.Data.substr(offsets[0] + 2, TWrittenDoc::U16(written.Data, offsets[0]));
+  const auto definition = FindSprm(huge, 0xD608);
+  ASSERT_TRUE(definition);
+  EXPECT_EQ(uint8_t((*definition)[2]), 30);
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->TableRowCount(), 2);
+  EXPECT_EQ(again->TableRow(0).Format.CellCount, 30);
+  EXPECT_EQ(again->TableRow(0).Format.Cells[29].RightEdge, doc->TableRow(0).Format.Cells[29].RightEdge);
+  EXPECT_EQ(again->TableRow(1).Format.Cells[5].Shading, doc->TableRow(1).Format.Cells[5].Shading);
+  EXPECT_EQ(again->TableRow(1).Format.Cells[5].Borders[BorderSide::Top].Kind, 1);
+  EXPECT_EQ(MainText(*again), MainText(*doc));
+}
+
+TEST_F(DocWriterTest, BorderKindsWithoutAFourByteFormAreListedApart) {
+  auto doc = FromRtf("\\trowd\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\pard\\intbl a\\cell\\row\\pard after\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->TableRowCount(), 1);
+  doc->TableRow(0).Format.Cells[0].Borders[BorderSide::Top].Kind = 26;
+  const TWrittenDoc written = Written(*doc);
+  const auto definition = ParSprm(written, 0xD608);
+  ASSERT_TRUE(definition);
+  // After the length, the count and two edges: the cell's flags, width and its top border.
+  EXPECT_EQ(uint8_t((*definition)[3 + 4 + 4 + 1]), 14);
+  const auto kinds = ParSprm(written, 0xD662);
+  ASSERT_TRUE(kinds);
+  EXPECT_EQ(uint8_t((*kinds)[1]), 26);
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  ASSERT_EQ(again->TableRowCount(), 1);
+  EXPECT_EQ(again->TableRow(0).Format.Cells[0].Borders[BorderSide::Top].Kind, 26);
+}
+
+TEST_F(DocWriterTest, FontsAreNumberedFromTheTwoThatAlwaysComeFirst) {
+  auto doc = FromRtf("\\f1 Arial only\\par");
+  ASSERT_TRUE(doc);
+  // A SYMBOL field names its font in its instruction only.
+  auto symbol = std::make_unique<TField>();
+  symbol->Class = FieldClass::Field;
+  symbol->Type = FieldType::Symbol;
+  symbol->Instruction = u"SYMBOL 74 \\f \"Wingdings\" \\s 12";
+  TField& field = doc->AddField(std::move(symbol));
+  TParBuilder builder;
+  builder.Name("sym", field);
+  builder.Fill(doc->Par(0), "{f" + std::to_string(FontManager().ArialIndex()) + "}Arial only{<#" + std::to_string(field.TagRef()) +
+                               "}J{>#" + std::to_string(field.TagRef()) + "}{par}");
+  const TWrittenDoc written = Written(*doc);
+  const std::string_view fonts = written.Block(0x112);
+  std::vector<std::string> names;
+  for (size_t at = 4; at < fonts.size();) {
+    const size_t length = uint8_t(fonts[at]) + 1u;
+    std::string name;
+    for (size_t k = at + 40; k + 1 < at + length && fonts[k] != 0; k += 2) name += fonts[k];
+    names.push_back(name);
+    at += length;
+  }
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names[0], "Times New Roman");
+  EXPECT_EQ(names[1], "Symbol");
+  EXPECT_EQ(names[2], "Arial");
+  EXPECT_EQ(names[3], "Wingdings");
+  const auto font = FindSprm(written.RunAt(written.FcOfCp(0), false).List, 0x4A4F);
+  ASSERT_TRUE(font);
+  EXPECT_EQ(TWrittenDoc::U16(*font, 0), 2);
+}
+
+TEST_F(DocWriterTest, StylesAreNumberedByTheirBuiltInIdsAndUserStylesFrom15) {
+  auto doc = FromRtf("{\\stylesheet{\\s0 Normal;}{\\s5\\sbasedon0 Mine;}{\\s3\\sbasedon0 heading 3;}{\\s7\\sbasedon0\\b Bolder;}}"
+                     "\\pard\\s5 mine\\par\\pard\\s3 three\\par\\pard\\s7 bold\\par");
+  ASSERT_TRUE(doc);
+  const int32_t stylesBefore = doc->Styles().Count();
+  const TWrittenDoc written = Written(*doc);
+  const std::string_view sheet = written.Block(0xA2);
+  ASSERT_GE(sheet.size(), 22u);
+  const uint16_t cstd = TWrittenDoc::U16(sheet, 2);
+  // Each written number and the name and lists of its style.
+  struct TStd {
+    std::string Name;
+    uint16_t Sti = 0;
+    std::string ParList, CharList;
+  };
+  std::map<int32_t, TStd> stds;
+  size_t at = 22;
+  for (int32_t istd = 0; istd < cstd && at + 2 <= sheet.size(); ++istd) {
+    const size_t length = TWrittenDoc::U16(sheet, at);
+    at += 2;
+    if (length == 0) continue;
+    const std::string_view std = sheet.substr(at, length);
+    at += length;
+    TStd s;
+    s.Sti = TWrittenDoc::U16(std, 0) & 0xFFF;
+    const size_t count = TWrittenDoc::U16(std, 10);
+    size_t p = 12;
+    for (size_t k = 0; k < count; ++k, p += 2) s.Name += char(TWrittenDoc::U16(std, p));
+    p += 2;
+    const int32_t sgc = TWrittenDoc::U16(std, 2) & 0xF;
+    if (sgc == 1) {
+      p += p & 1;
+      const size_t n = TWrittenDoc::U16(std, p);
+      s.ParList = std::string(std.substr(p + 2, n));
+      p += 2 + n;
+    }
+    p += p & 1;
+    s.CharList = std::string(std.substr(p + 2, TWrittenDoc::U16(std, p)));
+    stds[istd] = s;
+  }
+  EXPECT_EQ(stds[0].Name, "Normal");
+  EXPECT_EQ(stds[3].Name, "Heading 3");
+  EXPECT_EQ(stds[3].Sti, 3);
+  EXPECT_EQ(stds[10].Name, "Default Paragraph Font");
+  EXPECT_EQ(stds[11].Name, "Footnote Reference");
+  EXPECT_EQ(stds[12].Name, "Endnote Reference");
+  int32_t mine = -1, bolder = -1;
+  for (const auto& [istd, s] : stds) {
+    if (s.Name == "Mine") mine = istd;
+    if (s.Name == "Bolder") bolder = istd;
+  }
+  EXPECT_GE(mine, 15);
+  EXPECT_GE(bolder, 15);
+  // A style without differences still names its number, and says nothing of characters.
+  EXPECT_EQ(stds[mine].ParList, std::string(1, char(mine)) + std::string(1, '\0'));
+  EXPECT_EQ(stds[mine].CharList, "");
+  EXPECT_TRUE(FindSprm(stds[bolder].CharList, 0x0835));
+  // The character styles live in the file only.
+  EXPECT_EQ(doc->Styles().Count(), stylesBefore);
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Styles().Count(), stylesBefore);
+}
+
+TEST_F(DocWriterTest, ListsWriteTheirLevelsAndLevelTabStopsReadBack) {
+  auto doc = FromRtf("{\\*\\listtable"
+                     "{\\list\\listsimple{\\listlevel\\levelnfc23\\leveltemplateid1{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}"
+                     "\\fi-360\\li720}\\listid1}"
+                     "{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\tx1000\\fi-360\\li720}"
+                     "{\\listlevel\\levelnfc4{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid2}}"
+                     "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}}"
+                     "\\pard\\ls1 bullet\\par\\pard\\ls2 number\\par\\pard\\ls2\\ilvl1 letter\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_GE(doc->ListCount(), 2);
+  const TWrittenDoc written = Written(*doc);
+  const std::string_view lists = written.Block(0x2E2);
+  ASSERT_GE(lists.size(), 2u + 2 * 28);
+  EXPECT_EQ(TWrittenDoc::U16(lists, 0), 2);
+  EXPECT_EQ(uint8_t(lists[2 + 26]), 1);       // simple: one level
+  EXPECT_EQ(uint8_t(lists[2 + 28 + 26]), 0);  // outline: nine
+  EXPECT_EQ(written.Block(0x2EA).size(), 4u + 2 * 16 + 2 * 4);
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  const TAutoList* outline = again->ListOfPar(again->Par(1));
+  ASSERT_TRUE(outline);
+  EXPECT_EQ(outline->LevelsInUse(), 9);
+  EXPECT_EQ(outline->Level(1).NumberKind, 4);
+  const int32_t tabs = outline->Level(0).ParFormat[ParValue::TabTable];
+  ASSERT_TRUE(tabs >= 0 && tabs < TabManager().TableCount());
+  ASSERT_EQ(TabManager().Table(tabs).Count(), 1);
+  EXPECT_EQ(TabPosition(TabManager().Table(tabs).Tab(0)), 1000);
+  EXPECT_EQ(again->ListOfPar(again->Par(0))->LevelsInUse(), 1);
+}
+
+TEST_F(DocWriterTest, FieldsAreWrittenWithTheirMarksAndTableEntries) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}see {\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt link}} and "
+                     "{\\field{\\*\\fldinst XE \"entry\"}{\\fldrslt }}end\\par");
+  ASSERT_TRUE(doc);
+  const TWrittenDoc written = Written(*doc);
+  const std::u16string text = written.Text();
+  EXPECT_EQ(text, u"see \x13 HYPERLINK \"http://x/\" \x14link\x15 and \x13 XE \"entry\" \x15" u"end\r");
+  const std::string_view table = written.Block(0x11A);
+  ASSERT_EQ(table.size(), 4u * 4 + 3 * 2);
+  EXPECT_EQ(TWrittenDoc::U32(table, 0), 4u);
+  EXPECT_EQ(TWrittenDoc::U32(table, 12), written.Fib(0x4C));
+  EXPECT_EQ(std::string(table.substr(16)), std::string("\x13\x58\x94\xFF\x95\x80", 6));
+  // The index entry's marks are hidden as field text.
+  const size_t xe = text.find(u"\x13 XE");
+  EXPECT_TRUE(FindSprm(written.RunAt(written.FcOfCp(int32_t(xe)), false).List, 0x0802));
+  EXPECT_TRUE(FindSprm(written.RunAt(written.FcOfCp(int32_t(xe)), false).List, 0x0855));
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(WrittenDump(*again), WrittenDump(*doc));
+}
+
+TEST_F(DocWriterTest, AFieldStillOpenAtTheEndClosesBeforeTheLastMark) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}one\\par two\\par");
+  ASSERT_TRUE(doc);
+  TParBuilder builder;
+  TField& field = builder.Field("f");
+  field.Class = FieldClass::Field;
+  field.Type = 33;
+  field.Instruction = u"PAGE";
+  // Its end lies before its start, as damaged documents have it: the field is open at the end.
+  builder.Fill(doc->Par(0), "one{>f}{par}");
+  builder.Fill(doc->Par(1), "{<f}two{par}");
+  const TWrittenDoc written = Written(*doc);
+  EXPECT_EQ(written.Text(), u"one\r\x13 PAGE \x14two\x15\r");
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->StoryCount(Story::Main), 2);
+  EXPECT_EQ(MainText(*again), "one|two|");
+}
+
+TEST_F(DocWriterTest, NoteMarksCarryTheReferenceStyle) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}text{\\super\\chftn{\\footnote\\pard{\\super\\chftn} the note\\par}} more\\par");
+  ASSERT_TRUE(doc);
+  const TWrittenDoc written = Written(*doc);
+  const std::u16string text = written.Text();
+  const size_t reference = text.find(u'\x02');
+  ASSERT_EQ(reference, 4u);
+  const std::string list = written.RunAt(written.FcOfCp(4), false).List;
+  const auto style = FindSprm(list, 0x4A30);
+  ASSERT_TRUE(style);
+  EXPECT_EQ(TWrittenDoc::U16(*style, 0), 11);
+  EXPECT_TRUE(FindSprm(list, 0x0855));
+  // The note's own mark starts the footnote story.
+  const int32_t ccpText = int32_t(written.Fib(0x4C));
+  EXPECT_EQ(text[size_t(ccpText)], u'\x02');
+  EXPECT_TRUE(FindSprm(written.RunAt(written.FcOfCp(ccpText), false).List, 0x0855));
+  EXPECT_EQ(written.PlcCps(0xAA, 2), (std::vector<uint32_t>{4, uint32_t(ccpText) + written.Fib(0x50) + written.Fib(0x54) + 1}));
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(WrittenDump(*again), WrittenDump(*doc));
+}
+
+TEST_F(DocWriterTest, TheHeaderStoryHoldsTheSeparatorsTheDocumentAsksFor) {
+  auto doc = FromRtf("body\\par");
+  ASSERT_TRUE(doc);
+  doc->SetNoteSeparators(3);
+  {
+    const TWrittenDoc written = Written(*doc);
+    EXPECT_EQ(written.Fib(0x54), 0u);
+    EXPECT_EQ(written.Fib(0xF6), 0u);
+  }
+  doc->SetNoteSeparators(2);
+  const TWrittenDoc written = Written(*doc);
+  const std::vector<uint32_t> cps = written.PlcCps(0xF2, 0);
+  ASSERT_GE(cps.size(), 7u);
+  EXPECT_EQ(std::vector<uint32_t>(cps.begin(), cps.begin() + 7), (std::vector<uint32_t>{0, 2, 4, 6, 6, 6, 6}));
+  EXPECT_EQ(written.Fib(0x54), cps.back());
+}
+
+TEST_F(DocWriterTest, ARangeThatStartsOrEndsInsideARowWritesTheRowsCellsItHolds) {
+  auto doc = FromRtf("before\\par\\trowd\\trgaph108\\cellx1000\\cellx2500\\cellx4500\\pard\\intbl a\\cell b\\cell c\\cell\\row"
+                     "\\pard after\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->TableRowCount(), 1);
+  const struct {
+    TDocPos Start, Finish;
+    const char* Text;
+    std::vector<int32_t> Edges;  // the read row's left edge and cell right edges
+  } cases[] = {
+      // To the end of cell b: the row closes after it, and a paragraph follows the table.
+      {{0, 0}, {2, doc->Par(2).Length()}, "before|a|b|||", {0, 1000, 2500}},
+      // From cell b on: cell a is left out and the edges move left by its width.
+      {{2, 0}, {5, doc->Par(5).Length()}, "b|c||after|", {0, 1500, 3500}},
+  };
+  for (const auto& c : cases) {
+    TWordWriteSettings settings;
+    settings.Range.Start = c.Start;
+    settings.Range.Finish = c.Finish;
+    const std::string file = BuildDocFile(*doc, settings);
+    TDoc again(true);
+    ASSERT_TRUE(LoadDocBytes(again, file)) << c.Text;
+    EXPECT_EQ(MainText(again), c.Text);
+    ASSERT_EQ(again.TableRowCount(), 1) << c.Text;
+    const TRowFormat& row = again.TableRow(0).Format;
+    std::vector<int32_t> edges{row.LeftEdge};
+    for (int32_t i = 0; i < row.ValidCellCount(); ++i) edges.push_back(row.Cells[size_t(i)].RightEdge);
+    EXPECT_EQ(edges, c.Edges) << c.Text;
+  }
+}
+
+}  // namespace
+}  // namespace tessarin::test
