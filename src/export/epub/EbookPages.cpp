@@ -237,6 +237,7 @@ TParFormat TEbookWriter::CssParFormat(int32_t par) const {
 TCharFormat TEbookWriter::NormalizedChar(const TCharFormat& format) const {
   TCharFormat normal = UndefCharFormat();
   for (const int32_t index : EbookCharValues) normal[index] = format[index];
+  if (FontMode == TEbookFontMode::DontSave) normal[CharValue::Font] = UndefValue;
   if (normal[CharValue::FontColor] == AutoColor) normal[CharValue::FontColor] = 0;
   return normal;
 }
@@ -345,6 +346,28 @@ std::string TEbookWriter::StyleSheet() const {
   for (size_t j = 0; j < FCellStyles.size(); ++j) css += ".td" + std::to_string(j) + "{" + FCellStyles[j] + "}\r\n";
   for (size_t j = 0; j < FHrStyles.size(); ++j) css += ".hr" + std::to_string(j) + "{" + FHrStyles[j] + "}\r\n";
   return css;
+}
+
+std::vector<TEbookUsedFont> TEbookWriter::UsedFonts() const {
+  std::vector<TEbookUsedFont> used;
+  if (!FontManagerExists()) return used;
+  const TFontManager& fonts = FontManager();
+  for (const auto& counts : FCharCounts)
+    for (const auto& [values, weight] : counts) {
+      const int32_t font = values[size_t(CharValue::Font)];
+      if (!EbookIsSet(font) || font < 0 || font >= fonts.FontCount()) continue;
+      const TRegFont& entry = fonts.Font(font);
+      TEbookUsedFont item;
+      item.Face = entry.GetFaceName(fonts);
+      if (!entry.Available) item.Installed = fonts.RequestFaceName(entry);
+      const auto on = [&values](int32_t index) { return EbookIsSet(values[size_t(index)]) && values[size_t(index)] != 0; };
+      item.Style = (on(CharValue::Bold) ? 1 : 0) | (on(CharValue::Italic) ? 2 : 0);
+      if (std::none_of(used.begin(), used.end(), [&item](const TEbookUsedFont& u) {
+            return u.Face == item.Face && u.Style == item.Style;
+          }))
+        used.push_back(std::move(item));
+    }
+  return used;
 }
 
 int32_t TEbookWriter::FieldIndexOf(const TField* field) const {

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "export/epub/EbookFonts.h"
 #include "foundation/FormatRecords.h"
 
 namespace tessarin {
@@ -72,6 +73,8 @@ public:
   // and the brackets around note references in the text.
   bool ContinuousNoteNumbers = true;
   std::string NoteRefPrefix, NoteRefSuffix;
+  // Without saved fonts no rule names a font family.
+  TEbookFontMode FontMode = TEbookFontMode::SaveOnly;
 
   int32_t HeadingLevelOfPar(int32_t par) const;
   int32_t RelativeHeadingLevel(int32_t par) const;
@@ -83,6 +86,8 @@ public:
   // The whole XHTML file of a page.
   std::string WritePageFile(const TEbookPage& page, const std::u16string& title);
   std::string StyleSheet() const;
+  // Every face and style the text is shown in, by level and then by format, each once.
+  std::vector<TEbookUsedFont> UsedFonts() const;
   int32_t LastNotePar() const;
 
 private:

@@ -15,6 +15,7 @@
 #include "export/epub/EbookPages.h"
 #include "foundation/CodePages.h"
 #include "foundation/TempFiles.h"
+#include "platform/IFontSystem.h"
 
 namespace tessarin {
 
@@ -181,6 +182,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   book.Language = EbookLanguageCode(doc.DefaultLanguage());
   TEbookWriter writer(doc, book, settings.ForceManualLists);
   writer.ContinuousNoteNumbers = settings.ContinuousNoteNumbers;
+  writer.FontMode = settings.FontMode;
   if (settings.EncloseNoteRefs) {
     writer.NoteRefPrefix = "{";
     writer.NoteRefSuffix = "}";
@@ -277,6 +279,13 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   AppendNavPoints(points, cursor, 0, 1, order, depth, navMap);
   while (cursor < points.size()) AppendNavPoints(points, cursor, points[cursor].Level, 1, order, depth, navMap);
 
+  TEbookEmbeddedFonts fonts;
+  if (settings.FontMode == TEbookFontMode::Embed)
+    fonts = CollectEmbeddedFonts(settings.Fonts ? *settings.Fonts : SystemFonts(), writer.UsedFonts(),
+                                 settings.EmbedExceptions, book.Problems);
+  std::string fontRules;
+  for (const std::string& rule : fonts.FaceRules) fontRules += rule + "\r\n";
+
   std::string opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                     "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"BookId\">\r\n"
                     "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\r\n";
@@ -301,6 +310,9 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   const auto pageId = [](const std::string& name) { return "id" + name.substr(0, name.rfind('.')); };
   for (const TEbookPage& page : book.Pages)
     opf += "<item id=\"" + pageId(page.FileName) + "\" href=\"" + page.FileName + "\" media-type=\"application/xhtml+xml\"/>\r\n";
+  for (size_t i = 0; i < fonts.Files.size(); ++i)
+    opf += "<item id=\"idfont" + std::to_string(i + 1) + "\" href=\"" + fonts.Files[i].Name +
+           "\" media-type=\"application/vnd.ms-opentype\"/>\r\n";
   for (size_t i = 0; i < book.Images.size(); ++i)
     opf += "<item id=\"img" + std::to_string(i + 1) + "\" href=\"" + book.Images[i].Name + "\" media-type=\"" +
            book.Images[i].MediaType + "\"/>\r\n";
@@ -328,8 +340,9 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
             TZipMethod::Deflated);
     zip.Add("Ops/content.opf", opf, TZipMethod::Deflated);
     zip.Add("Ops/toc.ncx", ncx, TZipMethod::Deflated);
-    zip.Add("Ops/style.css", EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
+    zip.Add("Ops/style.css", fontRules + EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
     for (size_t i = 0; i < book.Pages.size(); ++i) zip.Add("Ops/" + book.Pages[i].FileName, pageFiles[i], TZipMethod::Deflated);
+    for (const TEbookFontFile& font : fonts.Files) zip.Add("Ops/" + font.Name, font.Data, TZipMethod::Deflated);
     for (const TEbookImage& image : book.Images) zip.Add("Ops/" + image.Name, image.Data, TZipMethod::Stored);
     zip.Finish();
   } catch (const TZipWriteError& error) {

@@ -27,6 +27,7 @@
 #include "export/html/HtmlText.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TStyleManager.h"
+#include "platform/IFontSystem.h"
 #include "platform/qt/QtPictureDecoder.h"
 #include "support/TableBuilder.h"
 #include "support/TestPaths.h"
@@ -182,6 +183,20 @@ std::string LargeBookRtf() {
   return rtf + "}";
 }
 
+// Text in an installed family (the fonts of the tests' own system), plain, bold and italic, and
+// a line in a face that has no file.
+const char* const FontsRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Arial;}}\n"
+    "\\pard\\plain\\f0\\fs24 Serif text, {\\b bold} and {\\i italic}.\\par\n"
+    "\\pard\\plain\\f1\\fs24 A face without a file.\\par}";
+
+std::vector<fs::path> LiberationSerifFiles() {
+  std::vector<fs::path> files;
+  for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"})
+    files.push_back(fs::path("/usr/share/fonts/truetype/liberation2") / (std::string("LiberationSerif-") + style + ".ttf"));
+  return files;
+}
+
 TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-" + std::to_string(::getpid()));
   fs::create_directories(folder);
@@ -193,6 +208,14 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
   }
+  // Embedded fonts with their manifest items.
+  TFakeFontSystem installed;
+  installed.Files = LiberationSerifFiles();
+  Settings.FontMode = TEbookFontMode::Embed;
+  Settings.Fonts = &installed;
+  books.push_back(folder / "fonts.epub");
+  std::ofstream(books.back(), std::ios::binary) << Book(LoadRtf(FontsRtf), "fonts");
+  Settings.FontMode = TEbookFontMode::SaveOnly;
   const std::string large = Book(LoadRtf(LargeBookRtf()), "large");
   EXPECT_GT(AllPages(large).size(), 1000000u);
   books.push_back(folder / "large.epub");
@@ -308,6 +331,46 @@ TEST_F(EpubPackageTest, PageMarginsComeFirstInTheStyleSheetWhenSaved) {
   Settings.MarginTop = "1.25";
   const std::string css = Member(Book(LoadFixture("plain.rtf"), "plain"), "Ops/style.css");
   EXPECT_EQ(css.rfind("@page{margin:1.25in 0.5in 0.5in 0.5in}\r\n", 0), 0u) << css;
+}
+
+TEST_F(EpubPackageTest, FontsAreNamedOrEmbeddedAsTheModeSays) {
+  if (!fs::exists(LiberationSerifFiles().front())) GTEST_SKIP() << "fonts-liberation2 is missing";
+  TFakeFontSystem installed;
+  installed.Files = LiberationSerifFiles();
+  Settings.Fonts = &installed;
+  // Not saved: no rule names a family, and no file is carried.
+  Settings.FontMode = TEbookFontMode::DontSave;
+  std::string epub = Book(LoadRtf(FontsRtf), "no fonts");
+  EXPECT_EQ(Member(epub, "Ops/style.css").find("font-family"), std::string::npos) << Member(epub, "Ops/style.css");
+  // Saved only: named, not carried.
+  Settings.FontMode = TEbookFontMode::SaveOnly;
+  epub = Book(LoadRtf(FontsRtf), "font names");
+  EXPECT_NE(Member(epub, "Ops/style.css").find("font-family:'Liberation Serif'"), std::string::npos) << Member(epub, "Ops/style.css");
+  EXPECT_EQ(Member(epub, "Ops/style.css").find("@font-face"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("fonts/"), std::string::npos);
+  // Embedded: the three styles the text uses, each file once, rules first in the style sheet;
+  // the face without a file is only named.
+  Settings.FontMode = TEbookFontMode::Embed;
+  epub = Book(LoadRtf(FontsRtf), "embedded");
+  const std::string css = Member(epub, "Ops/style.css");
+  EXPECT_EQ(css.rfind("@font-face{font-family:\"Liberation Serif\";font-style:normal;font-weight:normal;"
+                      "src:url(fonts/LiberationSerif-Regular.ttf)}\r\n", 0), 0u) << css;
+  EXPECT_NE(css.find("font-weight:bold;src:url(fonts/LiberationSerif-Bold.ttf)}"), std::string::npos) << css;
+  EXPECT_NE(css.find("font-style:italic;font-weight:normal;src:url(fonts/LiberationSerif-Italic.ttf)}"), std::string::npos) << css;
+  EXPECT_EQ(css.find("BoldItalic"), std::string::npos) << css;
+  const std::string opf = Member(epub, "Ops/content.opf");
+  EXPECT_NE(opf.find("<item id=\"idfont1\" href=\"fonts/LiberationSerif-Bold.ttf\" media-type=\"application/vnd.ms-opentype\"/>"),
+            std::string::npos) << opf;
+  EXPECT_NE(opf.find("idfont3"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("idfont4"), std::string::npos) << opf;
+  std::ifstream in(LiberationSerifFiles().front(), std::ios::binary);
+  const std::string regular((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Member(epub, "Ops/fonts/LiberationSerif-Regular.ttf") == regular);
+  // An exception is never embedded, whatever the case of its name.
+  Settings.EmbedExceptions = {"liberation serif"};
+  epub = Book(LoadRtf(FontsRtf), "exception");
+  EXPECT_EQ(Member(epub, "Ops/style.css").find("@font-face"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("fonts/"), std::string::npos);
 }
 
 TEST(EpubPageRuleTest, MarginsUnitsAndDamagedSettings) {

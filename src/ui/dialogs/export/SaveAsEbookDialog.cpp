@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -151,7 +152,7 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
     Edits[size_t(i)] = edit;
   }
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(14, 1);
+  grid->setRowStretch(15, 1);
   MargChkBx = new QCheckBox(QStringLiteral("Save page mar&gins"), this);
   MargSetupBtn = new QPushButton(QStringLiteral("Set&up..."), this);
   MargSetupBtn->setAutoDefault(false);
@@ -160,10 +161,38 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
   margins->addWidget(MargSetupBtn);
   margins->addStretch(1);
   grid->addLayout(margins, 11, 0, 1, 2);
+  FntCmbBx = new QComboBox(this);
+  FntCmbBx->addItems({QStringLiteral("Don't save"), QStringLiteral("Save, but don't embed"), QStringLiteral("Save and embed")});
+  FntCmbBx->setCurrentIndex(OptionsExist() ? std::clamp<int>(Options().LoadSave.EbookFntSave, 0, 2) : 1);
+  EmbedExBtn = new QPushButton(QStringLiteral("E&xceptions..."), this);
+  EmbedExBtn->setAutoDefault(false);
+  auto* fonts = new QHBoxLayout;
+  fonts->addWidget(FntCmbBx);
+  fonts->addWidget(EmbedExBtn);
+  fonts->addStretch(1);
+  grid->addWidget(BuddyLabel(u"&Fonts:", FntCmbBx, this), 12, 0);
+  grid->addLayout(fonts, 12, 1);
+  // Hidden, not disabled, so that the row keeps its height when the button is away.
+  EmbedExBtn->setVisible(FntCmbBx->currentIndex() == 2);
+  QSizePolicy keep = EmbedExBtn->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  EmbedExBtn->setSizePolicy(keep);
+  connect(FntCmbBx, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (OptionsExist()) Options().LoadSave.EbookFntSave = uint8_t(std::clamp(index, 0, 2));
+    EmbedExBtn->setVisible(index == 2);
+  });
+  connect(EmbedExBtn, &QPushButton::clicked, this, [this] {
+    if (!OptionsExist()) return;
+    if (FHooks.RunEmbedDialog)
+      FHooks.RunEmbedDialog();
+    else
+      ExecuteEbookEmbedDialog();
+    activateWindow();
+  });
   NoteContNumChkBx = new QCheckBox(QStringLiteral("Nu&mber notes continuously"), this);
   EncloseNoteRefChkBx = new QCheckBox(QStringLiteral("Enclose note references in curly &brackets"), this);
-  grid->addWidget(NoteContNumChkBx, 12, 0, 1, 2);
-  grid->addWidget(EncloseNoteRefChkBx, 13, 0, 1, 2);
+  grid->addWidget(NoteContNumChkBx, 13, 0, 1, 2);
+  grid->addWidget(EncloseNoteRefChkBx, 14, 0, 1, 2);
   // Each box sets its option at once; the command puts the options back on a cancel.
   const auto bindFlag = [this](QCheckBox* box, uint16_t flag) {
     box->setChecked(OptionsExist() && (Options().LoadSave.Flags & flag) != 0);
@@ -234,6 +263,8 @@ TEbookSettings EbookSettingsFromOptions() {
   settings.MarginRight = options.EbookMargR;
   settings.MarginTop = options.EbookMargT;
   settings.MarginBottom = options.EbookMargB;
+  settings.FontMode = TEbookFontMode(std::clamp<int32_t>(options.EbookFntSave, 0, 2));
+  settings.EmbedExceptions = EbookEmbedExceptions(options.EbookFntEmbedEx);
   return settings;
 }
 

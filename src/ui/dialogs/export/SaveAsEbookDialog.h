@@ -3,6 +3,7 @@
 // user has installed.
 #pragma once
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -36,6 +37,8 @@ struct TSaveAsEbookHooks {
   std::function<std::u16string()> Today;
   // Runs the page margins dialog (empty: the dialog itself).
   std::function<void()> RunMarginsDialog;
+  // Runs the font embedding exceptions dialog (empty: the dialog itself).
+  std::function<void()> RunEmbedDialog;
 };
 
 // The name the save dialog proposes: the document's (in the initial folder when the load/save
@@ -67,6 +70,8 @@ public:
   QPushButton* PreviewBtn;
   QCheckBox* MargChkBx;     // "Save page margins"
   QPushButton* MargSetupBtn;  // the page margins dialog, enabled with MargChkBx
+  QComboBox* FntCmbBx;       // "Don't save", "Save, but don't embed", "Save and embed"
+  QPushButton* EmbedExBtn;   // the embedding exceptions, shown for "Save and embed"
   QCheckBox* NoteContNumChkBx;
   QCheckBox* EncloseNoteRefChkBx;
 

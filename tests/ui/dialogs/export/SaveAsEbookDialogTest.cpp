@@ -207,5 +207,41 @@ TEST_F(SaveAsEbookDialogTest, PageMarginsAreSavedWhenCheckedAndPutBackOnCancel) 
   EXPECT_EQ(zip.Extract(*css, 1 << 20).rfind("@page{margin:2cm 0.5cm 0.5cm 0.5cm}", 0), 0u);
 }
 
+TEST_F(SaveAsEbookDialogTest, FontModeShowsTheExceptionsButtonAndIsPutBackOnCancel) {
+  EXPECT_EQ(Options().LoadSave.EbookFntSave, 1);
+  bool exceptionsRan = false;
+  Hooks.RunEmbedDialog = [&] {
+    exceptionsRan = true;
+    Options().LoadSave.EbookFntEmbedEx = "Arial";
+  };
+  Hooks.RunForm = [&](TEbookForm& form) {
+    EXPECT_EQ(form.FntCmbBx->currentIndex(), 1);
+    EXPECT_EQ(form.FntCmbBx->itemText(0), QStringLiteral("Don't save"));
+    EXPECT_TRUE(form.EmbedExBtn->isHidden());
+    form.FntCmbBx->setCurrentIndex(2);
+    EXPECT_FALSE(form.EmbedExBtn->isHidden());
+    EXPECT_EQ(Options().LoadSave.EbookFntSave, 2);
+    form.EmbedExBtn->click();
+    return false;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_TRUE(exceptionsRan);
+  EXPECT_EQ(Options().LoadSave.EbookFntSave, 1);
+  EXPECT_EQ(Options().LoadSave.EbookFntEmbedEx, "");
+
+  // Saved with "Don't save": the book names no font.
+  Hooks.RunForm = [&](TEbookForm& form) {
+    form.FntCmbBx->setCurrentIndex(0);
+    EXPECT_TRUE(form.EmbedExBtn->isHidden());
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_EQ(Options().LoadSave.EbookFntSave, 0);
+  TUnpackedZip zip(ReadBook(FBook));
+  const TPackedFile* css = zip.Find("Ops/style.css");
+  ASSERT_NE(css, nullptr);
+  EXPECT_EQ(zip.Extract(*css, 1 << 20).find("font-family"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tessarin::test
