@@ -187,6 +187,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     writer.NoteRefPrefix = "{";
     writer.NoteRefSuffix = "}";
   }
+  writer.Cover = FindEbookCover(doc, doc.ParCount() > 0 && writer.IsNavigationOnlyHeading(0));
   writer.CollectFormats();
   const int32_t lastMain = std::min(doc.ParCount() - 1, doc.StoryLastPar(Story::Main));
   const int32_t lastNote = writer.LastNotePar();
@@ -212,6 +213,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   const size_t limit = settings.SizeLimit ? EpubPageLimit - 12000 : SIZE_MAX;
   size_t pageSize = 0;
   int32_t notesPages = 0;
+  const TEbookCover& cover = writer.Cover;
   for (const TUnit& unit : units) {
     const size_t size = writer.WriteBlocks(unit.First, unit.Last).size();
     const bool note = unit.First > lastMain;
@@ -220,6 +222,13 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     bool start = book.Pages.empty() || firstNote || (heading && pageSize > 0) ||
                  (!note && unit.First > 0 && StartsNewPage(doc, unit.First) && pageSize > 0) ||
                  (pageSize > 0 && pageSize + size > limit);
+    // The cover has a page of its own, shared only with a heading before it that is not shown.
+    const bool coverHere = cover.FullPage && unit.First == cover.Par;
+    const bool afterCover = !book.Pages.empty() && book.Pages.back().IsCoverPage;
+    if (coverHere && !book.Pages.empty())
+      start = !(book.Pages.back().First == book.Pages.back().Last && book.Pages.back().Last == unit.First - 1 &&
+                writer.IsNavigationOnlyHeading(book.Pages.back().First));
+    if (afterCover) start = true;
     if (start) {
       TEbookPage page;
       page.First = unit.First;
@@ -229,6 +238,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
       pageSize = 0;
     }
     book.Pages.back().Last = unit.Last;
+    if (coverHere) book.Pages.back().IsCoverPage = true;
     pageSize += size;
   }
   int32_t number = 0;
@@ -304,9 +314,16 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   element("dc:coverage", options.Coverage);
   element("dc:rights", options.Rights);
   if (!options.Price.empty()) opf += "<meta name=\"price\" content=\"" + Utf8(options.Price) + "\"/>\r\n";
+  const bool hasCoverImage =
+      std::any_of(book.Images.begin(), book.Images.end(), [](const TEbookImage& image) { return image.Id == "cover"; });
+  if (hasCoverImage) opf += "<meta name=\"cover\" content=\"cover\"/>\r\n";
+  const TEbookPage* coverPage = nullptr;
+  for (const TEbookPage& page : book.Pages)
+    if (page.IsCoverPage) coverPage = &page;
   opf += "</metadata>\r\n<manifest>\r\n"
          "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\r\n"
          "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\r\n";
+  if (coverPage) opf += "<item id=\"coverstyle\" href=\"cover.css\" media-type=\"text/css\"/>\r\n";
   const auto pageId = [](const std::string& name) { return "id" + name.substr(0, name.rfind('.')); };
   for (const TEbookPage& page : book.Pages)
     opf += "<item id=\"" + pageId(page.FileName) + "\" href=\"" + page.FileName + "\" media-type=\"application/xhtml+xml\"/>\r\n";
@@ -314,11 +331,17 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     opf += "<item id=\"idfont" + std::to_string(i + 1) + "\" href=\"" + fonts.Files[i].Name +
            "\" media-type=\"application/vnd.ms-opentype\"/>\r\n";
   for (size_t i = 0; i < book.Images.size(); ++i)
-    opf += "<item id=\"img" + std::to_string(i + 1) + "\" href=\"" + book.Images[i].Name + "\" media-type=\"" +
+    opf += "<item id=\"" + book.Images[i].Id + "\" href=\"" + book.Images[i].Name + "\" media-type=\"" +
            book.Images[i].MediaType + "\"/>\r\n";
   opf += "</manifest>\r\n<spine toc=\"ncx\">\r\n";
-  for (const TEbookPage& page : book.Pages) opf += "<itemref idref=\"" + pageId(page.FileName) + "\"/>\r\n";
-  opf += "</spine>\r\n</package>\r\n";
+  // Reading starts after the cover, unless the cover is all there is.
+  for (const TEbookPage& page : book.Pages)
+    opf += "<itemref idref=\"" + pageId(page.FileName) + "\"" +
+           (&page == coverPage && book.Pages.size() > 1 ? " linear=\"no\"" : "") + "/>\r\n";
+  opf += "</spine>\r\n";
+  if (coverPage)
+    opf += "<guide>\r\n<reference type=\"cover\" title=\"Cover\" href=\"" + coverPage->FileName + "\"/>\r\n</guide>\r\n";
+  opf += "</package>\r\n";
 
   const std::string ncx =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -341,6 +364,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     zip.Add("Ops/content.opf", opf, TZipMethod::Deflated);
     zip.Add("Ops/toc.ncx", ncx, TZipMethod::Deflated);
     zip.Add("Ops/style.css", fontRules + EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
+    if (coverPage) zip.Add("Ops/cover.css", "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}\r\n", TZipMethod::Deflated);
     for (size_t i = 0; i < book.Pages.size(); ++i) zip.Add("Ops/" + book.Pages[i].FileName, pageFiles[i], TZipMethod::Deflated);
     for (const TEbookFontFile& font : fonts.Files) zip.Add("Ops/" + font.Name, font.Data, TZipMethod::Deflated);
     for (const TEbookImage& image : book.Images) zip.Add("Ops/" + image.Name, image.Data, TZipMethod::Stored);

@@ -21,6 +21,7 @@
 #include "document/model/TPar.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
+#include "export/html/ContentWalk.h"
 #include "export/html/HtmlText.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
@@ -165,39 +166,34 @@ void THtmlPageWriter::CountCharFormats(const TPar& par, int32_t parIndex, TFrequ
   TCharFormat state = DefCharFormat();
   state[CharValue::FontColor] = HtmlAutoColour(FDoc, state[CharValue::FontColor], parIndex, FColors);
   int32_t weight = 0;
-  const uint8_t* data = par.Content().Data();
-  const int32_t count = par.Content().Count();
-  for (int32_t i = 0; i < count;) {
-    if (data[i] != 0) {
-      const int32_t end = TextRunEnd(data, i, count);
-      weight += end - i;
-      i = end;
-      continue;
-    }
-    if (i + TagSize > count) break;
-    const uint8_t kind = TagKind(data + i);
-    const int32_t value = TagValue(data + i);
-    if (IsFormatKind(kind)) {
-      if (weight > 0) list.AddUse(&state, weight);
-      weight = 0;
-      if (kind == CharValue::Font) {
-        if (FontFamilyOf(value) != FontFamilyOf(state[CharValue::Font])) state[CharValue::Font] = value;
-      } else if (kind == CharValue::FontColor) {
-        state[kind] = HtmlAutoColour(FDoc, value, parIndex, FColors);
-      } else {
-        state[kind] = value;
-      }
-    } else if (IsCharKind(kind)) {
-      ++weight;
-    } else if (kind == TagKinds::FieldStart) {
-      const TField* field = TagObject<TField>(value);
-      if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
-        const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
-        FNoteNumbers[field] = ++FNoteCounters[noteKind];
-      }
-    }
-    i += TagSize;
-  }
+  WalkParContent(
+      par,
+      [&weight](std::string_view run) {
+        weight += int32_t(run.size());
+        return true;
+      },
+      [&](uint8_t kind, int32_t value) {
+        if (IsFormatKind(kind)) {
+          if (weight > 0) list.AddUse(&state, weight);
+          weight = 0;
+          if (kind == CharValue::Font) {
+            if (FontFamilyOf(value) != FontFamilyOf(state[CharValue::Font])) state[CharValue::Font] = value;
+          } else if (kind == CharValue::FontColor) {
+            state[kind] = HtmlAutoColour(FDoc, value, parIndex, FColors);
+          } else {
+            state[kind] = value;
+          }
+        } else if (IsCharKind(kind)) {
+          ++weight;
+        } else if (kind == TagKinds::FieldStart) {
+          const TField* field = TagObject<TField>(value);
+          if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
+            const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
+            FNoteNumbers[field] = ++FNoteCounters[noteKind];
+          }
+        }
+        return true;
+      });
   list.AddUse(&state, weight);
 }
 
@@ -735,29 +731,11 @@ void THtmlPageWriter::WritePicture(TDocObject& object) {
 
 void THtmlPageWriter::WriteHorizontalLine(TDocObject& object) {
   const TDocObjFormatParams& params = object.FormatParams();
-  std::string width;
-  const int32_t percent = params.GetProp(ShapeProp::PctHR);
-  if (percent >= 10 && percent <= 1000) {
-    const int32_t p = percent / 10;
-    const int32_t m = std::max(0, 100 - p) / 2;
-    width = std::to_string(p) + "%;margin-left:" + std::to_string(m) + "%;margin-right:" + std::to_string(m) + "%;";
-  } else {
-    const int32_t absolute = params.GetProp(ShapeProp::WidthHR);
-    width = IsSet(absolute) && absolute > 0 ? TwipsToCssPt(absolute) : "100%";
-  }
-  std::string align;
-  const int32_t alignment = params.GetProp(ShapeProp::AlignHR);
-  if (alignment != 1) {
-    static constexpr const char* Names[] = {"left", "center", "right", "justify"};
-    align = std::string(";text-align:") + Names[alignment >= 0 && alignment <= 3 ? alignment : 0] +
-            (alignment == 0 ? ";margin-left:0" : ";margin-right:0");
-  }
-  int32_t height = params.GetProp(ShapeProp::HeightHR);
-  if (!IsSet(height) || height < 2 || height > 31680) height = 30;
+  const THorizontalLineCss css = HorizontalLineCss(params);
   // Written straight after the run before it: a line inside the run's markup would split it.
   WriteRun();
-  Write("<hr style=\"width:" + width + ";height:" + TwipsToCssPt(height) +
-        ";background:" + HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + align + "\">");
+  Write("<hr style=\"width:" + css.Width + ";height:" + css.Height +
+        ";background:" + HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + css.Align + "\">");
 }
 
 void THtmlPageWriter::WriteSymbolGlyph(char16_t code) {

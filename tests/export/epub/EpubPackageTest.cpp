@@ -23,6 +23,7 @@
 #include "document/model/PictureBudget.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
+#include "export/epub/EbookCover.h"
 #include "export/epub/EbookPages.h"
 #include "export/html/HtmlText.h"
 #include "foundation/ScratchFolders.h"
@@ -203,7 +204,8 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   std::vector<fs::path> books;
   // Page margins in the style sheet must not upset the validator either.
   Settings.SaveMargins = true;
-  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf"}) {
+  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf",
+                           "cover.rtf", "htmllists.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
@@ -373,6 +375,63 @@ TEST_F(EpubPackageTest, FontsAreNamedOrEmbeddedAsTheModeSays) {
   EXPECT_EQ(Member(epub, "Ops/content.opf").find("fonts/"), std::string::npos);
 }
 
+TEST_F(EpubPackageTest, CoverAloneAtTheStartGetsAPageOfItsOwn) {
+  TDoc& doc = LoadFixture("cover.rtf");
+  const std::vector<TAvailableCover> candidates = GetCoverCandidates(doc);
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_TRUE(candidates[0].Chosen);
+  EXPECT_EQ(candidates[0].Par, 1);
+  const std::string epub = Book(doc, "cover");
+  // The struck-through heading shares the cover's page and gives it its title.
+  const std::string page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("href=\"cover.css\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<title>Cover</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<p class=\"p0\"><a id=\"ncx1\"></a><img src=\"images/cover.jpg\" alt=\"cover\" "
+                      "style=\"height:100%;max-width:100%\"/></p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(Member(epub, "Ops/002.html").find("The story begins"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/images/cover.jpg").substr(0, 3), "\xFF\xD8\xFF");
+  EXPECT_EQ(Member(epub, "Ops/cover.css"), "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}\r\n");
+  const std::string opf = Member(epub, "Ops/content.opf");
+  for (const char* part : {"<meta name=\"cover\" content=\"cover\"/>", "<item id=\"coverstyle\" href=\"cover.css\" media-type=\"text/css\"/>",
+                           "<item id=\"cover\" href=\"images/cover.jpg\" media-type=\"image/jpeg\"/>",
+                           "<itemref idref=\"id001\" linear=\"no\"/>", "<itemref idref=\"id002\"/>",
+                           "<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"})
+    EXPECT_NE(opf.find(part), std::string::npos) << part << "\n" << opf;
+}
+
+TEST_F(EpubPackageTest, CoverChoiceFollowsTheBookmark) {
+  const std::string png =
+      "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63f8cfc000440c100a001fee03f"
+      "d8b5f14d40000000049454e44ae426082";
+  const std::string big = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal4320\\pichgoal4320 " + png + "}";
+  const std::string small = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal1440\\pichgoal1440 " + png + "}";
+  const auto rtf = [](const std::string& body) { return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n" + body + "}"; };
+  // A large picture inside the text is the book's cover picture, but gets no page of its own.
+  std::string epub = Book(LoadRtf(rtf("\\pard Text " + big + " more.\\par\\pard " + small + "\\par")), "inline cover");
+  EXPECT_NE(Member(epub, "Ops/content.opf").find("<meta name=\"cover\""), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("cover.css"), std::string::npos);
+  EXPECT_NE(Member(epub, "Ops/001.html").find("Text <img src=\"images/cover.jpg\" alt=\"cover\" width=\"288\" height=\"288\"/>"),
+            std::string::npos)
+      << Member(epub, "Ops/001.html");
+  // An empty bookmark says the user wants no cover.
+  epub = Book(LoadRtf(rtf("\\pard{\\*\\bkmkstart _ebook_cover}{\\*\\bkmkend _ebook_cover}" + big + "\\par\\pard Text.\\par")), "no cover");
+  EXPECT_TRUE(GetCoverCandidates(*FDoc).size() == 1 && !GetCoverCandidates(*FDoc)[0].Chosen);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("cover"), std::string::npos);
+  // A bookmark over a small picture alone in its paragraph makes it the cover, on its own page.
+  epub = Book(LoadRtf(rtf("\\pard Text " + big + ".\\par\\pard{\\*\\bkmkstart _ebook_cover}" + small +
+                          "{\\*\\bkmkend _ebook_cover}\\par\\pard After.\\par")),
+              "chosen cover");
+  const std::vector<TAvailableCover> candidates = GetCoverCandidates(*FDoc);
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_FALSE(candidates[0].Chosen);
+  EXPECT_TRUE(candidates[1].Chosen);
+  EXPECT_EQ(candidates[1].Par, 1);
+  EXPECT_NE(Member(epub, "Ops/002.html").find("style=\"width:100%;max-height:100%\""), std::string::npos) << Member(epub, "Ops/002.html");
+  EXPECT_NE(Member(epub, "Ops/003.html").find("After."), std::string::npos);
+}
+
 TEST(EpubPageRuleTest, MarginsUnitsAndDamagedSettings) {
   struct TCase {
     int32_t Unit;
@@ -417,10 +476,49 @@ TEST_F(EpubPackageTest, IdenticalPicturesShareOneFile) {
 }
 
 TEST_F(EpubPackageTest, ListsKeepTheNumbersTheDocumentShows) {
+  // Asked to write lists as text, every list keeps its labels.
+  Settings.ForceManualLists = true;
   const std::string page = Member(Book(LoadFixture("lists.rtf"), "lists"), "Ops/001.html");
   for (const char* item : {">1.&#160;First item</p>", ">2.&#160;Second item</p>", ">a.&#160;Nested item</p>",
                            ">I.&#160;Part one</p>", ">A)&#160;Point a</p>", "\xE2\x80\xA2</span>&#160;A bullet</p>", ">II.&#160;Part two</p>"})
     EXPECT_NE(page.find(item), std::string::npos) << item << "\n" << page;
+}
+
+TEST_F(EpubPackageTest, ListsTheReaderCanNumberBecomeHtmlLists) {
+  // The bullets of the fixture are one symbol character: an HTML list. The numbered lists have
+  // items at a second level, which HTML numbers differently: they stay text.
+  std::string epub = Book(LoadFixture("lists.rtf"), "lists");
+  std::string page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("<ul>\r\n<li class=\"li0\"><a id=\"ncx5\"></a>A bullet</li>\r\n<li class=\"li0\"><a id=\"ncx6\"></a>Another "
+                      "bullet</li>\r\n</ul>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find(">1.&#160;First item</p>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">I.&#160;Part one</p>"), std::string::npos) << page;
+  std::string css = Member(epub, "Ops/style.css");
+  EXPECT_NE(css.find("ol,ul{margin:0}"), std::string::npos) << css;
+  EXPECT_NE(css.find(".li0{list-style-type:disc"), std::string::npos) << css;
+
+  // A simple "1." list from 1: an ordered list, closed and opened again where its numbering
+  // restarts, and closed before other text; nested bullets hang in an item without a mark.
+  epub = Book(LoadFixture("htmllists.rtf"), "html lists");
+  page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("<ol>\r\n<li class=\"li0\"><a id=\"ncx0\"></a>One</li>\r\n<li class=\"li0\"><a id=\"ncx1\"></a>Two</li>\r\n"
+                      "</ol>\r\n<p class="),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<ul>\r\n<li class=\"linone\">\r\n<ul>\r\n<li class=\"li1\"><a id=\"ncx3\"></a>Deep</li>\r\n</ul>\r\n"
+                      "</li>\r\n<li class=\"li2\"><a id=\"ncx4\"></a>Top</li>\r\n</ul>\r\n"),
+            std::string::npos)
+      << page;
+  css = Member(epub, "Ops/style.css");
+  EXPECT_NE(css.find(".li0{list-style-type:decimal"), std::string::npos) << css;
+  EXPECT_NE(css.find(".li1{list-style-type:circle"), std::string::npos) << css;
+  // With the option, the same list is written as text.
+  Settings.ForceManualLists = true;
+  page = Member(Book(LoadFixture("htmllists.rtf"), "manual lists"), "Ops/001.html");
+  EXPECT_EQ(page.find("<ol>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">1.&#160;One</p>"), std::string::npos) << page;
 }
 
 TEST_F(EpubPackageTest, PictureWithoutDataIsLeftOutWithItsItemAndReported) {
