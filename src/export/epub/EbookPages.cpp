@@ -21,6 +21,7 @@
 #include "export/html/ContentWalk.h"
 #include "export/html/HtmlStyles.h"
 #include "export/html/HtmlText.h"
+#include "export/html/SymbolGlyphs.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
@@ -517,6 +518,34 @@ void TEbookWriter::CloseLink(std::string& out) {
   FLinkField = nullptr;
 }
 
+std::string TEbookWriter::SymbolGlyphImage(char16_t code) {
+  const TCharFormat key = SymbolGlyphKey(FState.Format);
+  for (const TGlyphImage& glyph : FGlyphs)
+    if (glyph.Code == code && glyph.Key == key) return glyph.Element;
+  std::vector<uint8_t> png;
+  try {
+    png = SymbolGlyphPng(key, code);
+  } catch (const std::exception&) {
+    // Without a way to draw it the character stays text.
+    png.clear();
+  }
+  std::string element;
+  if (!png.empty()) {
+    int32_t number = 1;
+    for (const TEbookImage& other : FBook.Images)
+      if (other.Id != "cover") ++number;
+    TEbookImage image;
+    image.Id = "img" + std::to_string(number);
+    image.Name = "images/" + image.Id + ".png";
+    image.MediaType = "image/png";
+    image.Data.assign(reinterpret_cast<const char*>(png.data()), png.size());
+    element = "<img src=\"" + image.Name + "\" alt=\"" + image.Id + ".png\"/>";
+    FBook.Images.push_back(std::move(image));
+  }
+  FGlyphs.push_back({key, code, element});
+  return element;
+}
+
 bool TEbookWriter::AddCoverImage(TDocObject& object) {
   for (const TEbookImage& image : FBook.Images)
     if (image.Id == "cover") return true;
@@ -607,11 +636,21 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
       std::string_view run(reinterpret_cast<const char*>(data + i), size_t(end - i));
       i = end;
       if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
-        // Symbol glyphs have their places in the private use area; the bullet of lists has a
-        // character of its own that every reader shows.
-        std::u16string glyphs;
-        for (const char c : run) glyphs += uint8_t(c) == 0xB7 ? u'\u2022' : char16_t(0xF000 | uint8_t(c));
-        FPending += EbookXmlText(glyphs);
+        // A reader has no symbol fonts: their characters become pictures. The bullet of lists
+        // has a character of its own that every reader shows.
+        for (const char c : run) {
+          if (uint8_t(c) == 0xB7) {
+            FPending += EbookXmlText(u"\u2022");
+            continue;
+          }
+          const std::string glyph = SymbolGlyphImage(char16_t(0xF000 | uint8_t(c)));
+          if (glyph.empty()) {
+            FPending += EbookXmlText(std::u16string(1, char16_t(0xF000 | uint8_t(c))));
+          } else {
+            FlushRun(out);
+            out += glyph;
+          }
+        }
       } else {
         FPending += EbookXmlText(AnsiToWide(run, FState.CodePage));
       }
@@ -733,7 +772,18 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
           units += char16_t(TagValue(data + i) & 0xFFFF);
           i += TagSize;
         }
-        if (units == u"\uF0B7" && EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) units = u"\u2022";
+        if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
+          for (const char16_t unit : units) {
+            const std::string glyph = unit == u'\uF0B7' ? std::string() : SymbolGlyphImage(unit);
+            if (glyph.empty()) {
+              FPending += EbookXmlText(std::u16string(1, unit == u'\uF0B7' ? u'\u2022' : unit));
+            } else {
+              FlushRun(out);
+              out += glyph;
+            }
+          }
+          break;
+        }
         FPending += EbookXmlText(units);
         break;
       }

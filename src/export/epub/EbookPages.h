@@ -123,6 +123,8 @@ private:
   std::string NoteNumberText(const TField& reference) const;
   std::string PictureElement(TDocObject& object);
   bool AddCoverImage(TDocObject& object);
+  // A symbol font's character as a shared picture; empty when it cannot be drawn.
+  std::string SymbolGlyphImage(char16_t code);
   std::string HorizontalLine(TDocObject& object);
   int32_t FieldIndexOf(const TField* field) const;
 
@@ -155,6 +157,12 @@ private:
   const TField* FLinkField = nullptr;
   const TField* FNoteText = nullptr;  // the note whose text is being written
   bool FOnCoverPage = false;
+  struct TGlyphImage {
+    TCharFormat Key;
+    char16_t Code;
+    std::string Element;
+  };
+  std::vector<TGlyphImage> FGlyphs;
 };
 
 }  // namespace tessarin

@@ -23,6 +23,7 @@
 #include "document/model/TTableRow.h"
 #include "export/html/ContentWalk.h"
 #include "export/html/HtmlText.h"
+#include "export/html/SymbolGlyphs.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
@@ -76,20 +77,6 @@ int32_t FontFamilyOf(int32_t font) {
   return entry.FamilyIndex >= 0 ? entry.FamilyIndex : -2 - font;
 }
 
-TFontRequest FontRequestOf(const TCharFormat& format, int32_t height) {
-  TFontRequest request;
-  const int32_t font = format[CharValue::Font];
-  if (FontManagerExists() && font >= 0 && font < FontManager().FontCount()) {
-    const TRegFont& entry = FontManager().Font(font);
-    request.FaceName = FontManager().RequestFaceName(entry);
-    request.CharSet = entry.Charset;
-  }
-  // Negative: the height of the characters, as the view gives font heights.
-  request.Height = height == 0 ? -1 : height;
-  request.Bold = format[CharValue::Bold] == 1;
-  request.Italic = format[CharValue::Italic] == 1;
-  return request;
-}
 
 void WriteFileBytes(const fs::path& file, const std::vector<uint8_t>& data) {
   std::ofstream stream(file, std::ios::binary | std::ios::trunc);
@@ -457,7 +444,7 @@ void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos, bool isLabel) 
   ITextMeasurer* measurer = LineBreakingServices().Measurer;
   if (!measurer) return;
   const int32_t size = IsSet(FState[CharValue::Size]) ? FState[CharValue::Size] : 24;
-  const TFontRequest font = FontRequestOf(FState, FDoc.View().HalfPointsToFontHeight(size));
+  const TFontRequest font = HtmlFontRequest(FState, FDoc.View().HalfPointsToFontHeight(size));
   const int32_t blank = measurer->TextExtent(font, u" ");
   if (blank <= 0) return;
   int32_t width = 0;
@@ -739,10 +726,7 @@ void THtmlPageWriter::WriteHorizontalLine(TDocObject& object) {
 }
 
 void THtmlPageWriter::WriteSymbolGlyph(char16_t code) {
-  TCharFormat key = UndefCharFormat();
-  for (const int32_t index : {int32_t(CharValue::Font), int32_t(CharValue::Size), int32_t(CharValue::Bold),
-                              int32_t(CharValue::Italic), int32_t(CharValue::FontColor)})
-    key[index] = FState[index];
+  const TCharFormat key = SymbolGlyphKey(FState);
   const TSymbolGlyph* glyph = nullptr;
   for (auto it = FGlyphs.rbegin(); it != FGlyphs.rend(); ++it)
     if (it->Code == code && it->Key == key) {
@@ -756,28 +740,10 @@ void THtmlPageWriter::WriteSymbolGlyph(char16_t code) {
                                                              std::chrono::steady_clock::now().time_since_epoch())
                                                              .count() & 0x7FFFFFFF);
     TSymbolGlyph made{key, code, FSettings.Pictures.Prefix + "symbol" + std::to_string(tick + FGlyphCounter) + ".png"};
-    const int32_t points = std::max(1, (IsSet(key[CharValue::Size]) ? key[CharValue::Size] : 24) / 2);
-    const TFontRequest font = FontRequestOf(key, -MulDiv(points, 96, 72));
-    ITextMeasurer& measurer = LineBreakingServices().Measurer ? *LineBreakingServices().Measurer : SystemTextMeasurer();
-    const std::u16string text(1, code);
-    const int32_t width = std::max(1, measurer.TextExtent(font, text));
-    const int32_t height = std::max(1, measurer.Metrics(font).Height());
-    TBitmap32 bitmap = TBitmap32::Make(width, height);
-    {
-      std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
-      canvas->FillRect(TRect{0, 0, width, height}, 0xFFFFFF);
-      canvas->SetFont(font);
-      const int32_t colour = key[CharValue::FontColor];
-      canvas->SetTextColor(IsSet(colour) && colour != AutoColor ? uint32_t(colour) & 0xFFFFFF : 0);
-      canvas->SetTextAlign(TTextAlign::Top);
-      const int32_t advance = width;
-      canvas->TextOutW(0, 0, text, std::span<const int32_t>(&advance, 1));
-    }
-    IPictureDecoder* coder = InstalledPictureDecoder();
-    if (!coder) throw TNotAvailable("PNG pictures");
+    const std::vector<uint8_t> png = SymbolGlyphPng(key, code);
     std::error_code error;
     fs::create_directories((FPageFolder / made.FileName).parent_path(), error);
-    WriteFileBytes(FPageFolder / made.FileName, coder->EncodePng(bitmap));
+    WriteFileBytes(FPageFolder / made.FileName, png);
     FGlyphs.push_back(std::move(made));
     glyph = &FGlyphs.back();
   }

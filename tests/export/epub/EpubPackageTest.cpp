@@ -521,6 +521,26 @@ TEST_F(EpubPackageTest, ListsTheReaderCanNumberBecomeHtmlLists) {
   EXPECT_NE(page.find(">1.&#160;One</p>"), std::string::npos) << page;
 }
 
+TEST_F(EpubPackageTest, SymbolFontCharactersBecomeSharedPictures) {
+  const std::string epub = Book(LoadFixture("symbols.rtf"), "symbols");
+  const std::string page = Member(epub, "Ops/001.html");
+  // "abg" in the symbol font: three pictures; the SYMBOL field's "a" in the same format shares
+  // the first. Unicode text stays text.
+  EXPECT_NE(page.find("<img src=\"images/img1.png\" alt=\"img1.png\"/><img src=\"images/img2.png\" alt=\"img2.png\"/>"
+                      "<img src=\"images/img3.png\" alt=\"img3.png\"/>"),
+            std::string::npos)
+      << page;
+  size_t uses = 0;
+  for (size_t at = page.find("images/img1.png"); at != std::string::npos; at = page.find("images/img1.png", at + 1)) ++uses;
+  EXPECT_EQ(uses, 2u) << page;
+  EXPECT_EQ(page.find("images/img4.png"), std::string::npos) << page;
+  EXPECT_EQ(page.find("\xEF\x80"), std::string::npos) << "no private-use characters";
+  EXPECT_NE(page.find("\xCE\xB1\xCE\xB2"), std::string::npos) << page;
+  EXPECT_EQ(Member(epub, "Ops/images/img2.png").substr(1, 3), "PNG");
+  EXPECT_NE(Member(epub, "Ops/content.opf").find("<item id=\"img3\" href=\"images/img3.png\" media-type=\"image/png\"/>"),
+            std::string::npos);
+}
+
 TEST_F(EpubPackageTest, PictureWithoutDataIsLeftOutWithItsItemAndReported) {
   TDoc& doc = Build("x\n");
   auto object = std::make_unique<TDocPicture>(&doc);
