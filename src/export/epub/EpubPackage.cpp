@@ -208,38 +208,112 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     p = last + 1;
   }
 
-  // Page division: chapters at the top heading level, pages on new pages of the document, and
-  // the limit, measured on a first writing of every unit (with some room for the links).
+  // Page division. Entries start at every heading, where the document starts a new page, at the
+  // cover's page and where the limit is reached (measured on a first writing of every unit, with
+  // some room for the links); then entries are merged into page files as the limit allows, so a
+  // page file breaks where the document does, and else at the top-level headings.
   const size_t limit = settings.SizeLimit ? EpubPageLimit - 12000 : SIZE_MAX;
-  size_t pageSize = 0;
-  int32_t notesPages = 0;
   const TEbookCover& cover = writer.Cover;
+  struct TEntry {
+    int32_t First = 0, Last = 0;
+    size_t Size = 0;
+    bool Picture = false;
+    bool NewPage = false;
+    bool Merged = false;
+  };
+  std::vector<TEntry> entries;
+  std::vector<size_t> noteSizes;
   for (const TUnit& unit : units) {
     const size_t size = writer.WriteBlocks(unit.First, unit.Last).size();
-    const bool note = unit.First > lastMain;
-    const bool firstNote = note && (book.Pages.empty() || book.Pages.back().First <= lastMain);
-    const bool heading = writer.RelativeHeadingLevel(unit.First) == 0 && !note;
-    bool start = book.Pages.empty() || firstNote || (heading && pageSize > 0) ||
-                 (!note && unit.First > 0 && StartsNewPage(doc, unit.First) && pageSize > 0) ||
-                 (pageSize > 0 && pageSize + size > limit);
-    // The cover has a page of its own, shared only with a heading before it that is not shown.
-    const bool coverHere = cover.FullPage && unit.First == cover.Par;
-    const bool afterCover = !book.Pages.empty() && book.Pages.back().IsCoverPage;
-    if (coverHere && !book.Pages.empty())
-      start = !(book.Pages.back().First == book.Pages.back().Last && book.Pages.back().Last == unit.First - 1 &&
-                writer.IsNavigationOnlyHeading(book.Pages.back().First));
-    if (afterCover) start = true;
-    if (start) {
-      TEbookPage page;
-      page.First = unit.First;
-      if (note) page.FileName = ++notesPages == 1 ? "notes.html" : "notes" + std::to_string(notesPages) + ".html";
-      if (writer.RelativeHeadingLevel(unit.First) != 9 && !note) page.Title = ParTitle(doc.Par(unit.First));
-      book.Pages.push_back(page);
-      pageSize = 0;
+    if (unit.First > lastMain) {
+      noteSizes.push_back(size);
+      continue;
     }
-    book.Pages.back().Last = unit.Last;
-    if (coverHere) book.Pages.back().IsCoverPage = true;
-    pageSize += size;
+    const bool coverHere = cover.FullPage && unit.First == cover.Par;
+    bool start = entries.empty() || entries.back().Picture || writer.RelativeHeadingLevel(unit.First) != 9 ||
+                 StartsNewPage(doc, unit.First) || entries.back().Size + size > limit;
+    // The cover has a page of its own, shared only with a heading before it that is not shown.
+    if (coverHere)
+      start = entries.empty() || !(entries.back().First == entries.back().Last && entries.back().Last == unit.First - 1 &&
+                                   writer.IsNavigationOnlyHeading(entries.back().First));
+    if (start) {
+      TEntry entry;
+      entry.First = unit.First;
+      entry.NewPage = unit.First > 0 && StartsNewPage(doc, unit.First);
+      entries.push_back(entry);
+    }
+    entries.back().Last = unit.Last;
+    entries.back().Size += size;
+    if (coverHere) entries.back().Picture = true;
+  }
+  const auto headingLevel = [&writer, &entries](size_t i) { return writer.RelativeHeadingLevel(entries[i].First); };
+  // A heading right after a higher one stays on its page.
+  for (size_t i = entries.size(); i-- > 1;) {
+    const TEntry& before = entries[i - 1];
+    const TEntry& entry = entries[i];
+    if (entry.Picture || before.Picture || entry.NewPage) continue;
+    const int32_t previous = writer.RelativeHeadingLevel(entry.First - 1);
+    if (previous != 9 && headingLevel(i) != 9 && previous < headingLevel(i)) entries[i].Merged = true;
+  }
+  // Whether every run from each start (a run takes the entries that follow while joinable says
+  // so) stays within the limit.
+  const auto runsFit = [&](const auto& isStart, const auto& joinable) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!isStart(i)) continue;
+      size_t size = entries[i].Size;
+      for (size_t j = i + 1; j < entries.size() && joinable(j); ++j) size += entries[j].Size;
+      if (size > limit) return false;
+    }
+    return true;
+  };
+  const auto wholeStart = [&entries](size_t i) { return !entries[i].Picture; };
+  const auto wholeJoin = [&entries](size_t j) { return !entries[j].Picture && !entries[j].NewPage; };
+  const auto headingStart = [&](size_t i) { return !entries[i].Picture && headingLevel(i) != 9; };
+  const auto headingJoin = [&](size_t j) {
+    return !entries[j].Picture && !entries[j].NewPage && (headingLevel(j) == 9 || headingLevel(j) >= 1);
+  };
+  if (runsFit(wholeStart, wholeJoin)) {
+    for (size_t i = 1; i < entries.size(); ++i)
+      if (wholeJoin(i) && !entries[i - 1].Picture) entries[i].Merged = true;
+  } else {
+    const bool fits = runsFit(headingStart, headingJoin);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!headingStart(i)) continue;
+      size_t size = entries[i].Size;
+      for (size_t j = i + 1; j < entries.size() && headingJoin(j); ++j) {
+        if (!fits && size + entries[j].Size > limit) break;
+        size += entries[j].Size;
+        entries[j].Merged = true;
+      }
+    }
+  }
+  for (const TEntry& entry : entries) {
+    if (entry.Merged && !book.Pages.empty()) {
+      book.Pages.back().Last = entry.Last;
+      continue;
+    }
+    TEbookPage page;
+    page.First = entry.First;
+    page.Last = entry.Last;
+    page.IsCoverPage = entry.Picture;
+    if (writer.RelativeHeadingLevel(entry.First) != 9) page.Title = ParTitle(doc.Par(entry.First));
+    book.Pages.push_back(page);
+  }
+  // The notes, on pages of their own within the limit.
+  int32_t notesPages = 0;
+  size_t notesSize = 0;
+  for (size_t k = 0, u = 0; u < units.size(); ++u) {
+    if (units[u].First <= lastMain) continue;
+    const size_t size = noteSizes[k++];
+    if (notesPages == 0 || notesSize + size > limit) {
+      TEbookPage page;
+      page.First = units[u].First;
+      page.FileName = ++notesPages == 1 ? "notes.html" : "notes" + std::to_string(notesPages) + ".html";
+      book.Pages.push_back(page);
+      notesSize = 0;
+    }
+    book.Pages.back().Last = units[u].Last;
+    notesSize += size;
   }
   int32_t number = 0;
   for (TEbookPage& page : book.Pages)

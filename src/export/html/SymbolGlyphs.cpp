@@ -10,6 +10,7 @@
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TFontManager.h"
+#include "foundation/Units.h"
 #include "platform/ICanvas.h"
 #include "platform/IPictureDecoder.h"
 #include "platform/TBitmap32.h"

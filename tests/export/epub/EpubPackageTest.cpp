@@ -245,7 +245,7 @@ TEST_F(EpubPackageTest, PackageNamesTheMetadataPagesAndNavigation) {
   Options.Subject = u"Tests";
   Options.Date = u"2024-05-01";
   Options.Price = u"3 <coins>";
-  const std::string epub = Book(LoadFixture("headings.rtf"), "headings");
+  std::string epub = Book(LoadFixture("headings.rtf"), "headings");
   const std::string opf = Member(epub, "Ops/content.opf");
   for (const char* part : {"<dc:title>A Test Book</dc:title>",
                            "<dc:creator opf:file-as=\"Smith, Mary Ann\" opf:role=\"aut\">Mary Ann Smith</dc:creator>",
@@ -254,16 +254,24 @@ TEST_F(EpubPackageTest, PackageNamesTheMetadataPagesAndNavigation) {
                            "<dc:language>en</dc:language>", "<meta name=\"price\" content=\"3 &lt;coins&gt;\"/>",
                            "<spine toc=\"ncx\">"})
     EXPECT_NE(opf.find(part), std::string::npos) << part << "\n" << opf;
-  // Each top-level chapter begins a page file; the section is a point below its chapter.
-  const std::string ncx = Member(epub, "Ops/toc.ncx");
-  EXPECT_NE(ncx.find("<text>First chapter</text></navLabel><content src=\"002.html\"/>"), std::string::npos) << ncx;
-  EXPECT_NE(ncx.find("<text>A section</text></navLabel><content src=\"002.html#ncx"), std::string::npos) << ncx;
-  EXPECT_NE(ncx.find("<text>Second chapter</text></navLabel><content src=\"003.html\"/>"), std::string::npos) << ncx;
-  // Table of contents entries lead to the headings' pages.
+  // A small book without page breaks is one page file; each heading is a point in it, the
+  // section a point below its chapter.
+  std::string ncx = Member(epub, "Ops/toc.ncx");
+  EXPECT_TRUE(Member(epub, "Ops/002.html").empty());
+  EXPECT_NE(ncx.find("<text>First chapter</text></navLabel><content src=\"001.html#ncx4\"/>\r\n<navPoint id=\"navpoint-3\" "
+                     "playOrder=\"3\"><navLabel><text>A section</text></navLabel><content src=\"001.html#ncx6\"/>"),
+            std::string::npos)
+      << ncx;
+  EXPECT_NE(Member(epub, "Ops/001.html").find("<a href=\"https://example.org/a?b=1&amp;c=2\">an address</a>"), std::string::npos);
+  // Where the document starts a new page, so does the book; table of contents entries lead to
+  // the headings' pages.
+  FDoc->Par(8).Format()[ParValue::PageBreakBefore] = 1;
+  epub = Book(*FDoc, "headings with a page break");
+  ncx = Member(epub, "Ops/toc.ncx");
+  EXPECT_NE(ncx.find("<text>Second chapter</text></navLabel><content src=\"002.html\"/>"), std::string::npos) << ncx;
   const std::string first = Member(epub, "Ops/001.html");
-  EXPECT_NE(first.find("href=\"003.html#a"), std::string::npos) << first;
-  const std::string second = Member(epub, "Ops/002.html");
-  EXPECT_NE(second.find("<a href=\"https://example.org/a?b=1&amp;c=2\">an address</a>"), std::string::npos) << second;
+  EXPECT_NE(first.find("href=\"002.html#a"), std::string::npos) << first;
+  EXPECT_NE(Member(epub, "Ops/002.html").find("Text of the second chapter."), std::string::npos);
   // A date in another form is left out rather than making the package invalid.
   Options.Date = u"May 2024";
   EXPECT_EQ(Member(BuildEpub(*FDoc, Options, Settings), "Ops/content.opf").find("dc:date"), std::string::npos);
@@ -560,9 +568,15 @@ TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
   BuildEpub(doc, Options, Settings, &result);
   EXPECT_GT(result.PageCount, 6);
   EXPECT_LE(result.LargestPage, 250000u);
+  // Each chapter is above the limit: page files break at the chapters and within them.
+  const std::string epub = BuildEpub(doc, Options, Settings);
+  const std::string ncx = Member(epub, "Ops/toc.ncx");
+  for (const char* chapter : {"003.html", "005.html"})
+    EXPECT_NE(ncx.find(std::string("</text></navLabel><content src=\"") + chapter + "\"/>"), std::string::npos) << ncx;
+  // Without the limit, page files break only where the document starts a new page.
   Settings.SizeLimit = false;
   BuildEpub(doc, Options, Settings, &result);
-  EXPECT_EQ(result.PageCount, 6);
+  EXPECT_EQ(result.PageCount, 1);
 }
 
 TEST_F(EpubPackageTest, TargetIsReplacedOnlyByACompleteBook) {
