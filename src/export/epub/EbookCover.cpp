@@ -47,7 +47,11 @@ bool HoldsOnlyAnObject(const TDoc& doc, int32_t par) {
   return first == PlainCode::Picture || first == PlainCode::Object;
 }
 
-const TField* CoverBookmark(TDoc& doc) {
+
+}  // namespace
+
+const TField* FindEbookCoverBookmark(TDoc& doc) {
+  doc.FieldIndex().Refresh();
   for (const TField* field : doc.FieldIndex().FieldList())
     if (field->Class == FieldClass::Bookmark) {
       std::string name;
@@ -56,8 +60,6 @@ const TField* CoverBookmark(TDoc& doc) {
     }
   return nullptr;
 }
-
-}  // namespace
 
 bool IsCoverCandidate(const TDocObject* object) {
   if (!object || object->IsHorizontalLine()) return false;
@@ -79,7 +81,7 @@ std::vector<TAvailableCover> GetCoverCandidates(TDoc& doc) {
       if (TDocObject* object = CoverObjectAt(p, pos); IsCoverCandidate(object)) covers.push_back({false, object, par, pos, {}});
     }
   }
-  if (const TField* bookmark = CoverBookmark(doc)) {
+  if (const TField* bookmark = FindEbookCoverBookmark(doc)) {
     TDocRange range;
     if (doc.FieldIndex().GetFieldRange(*bookmark, range) && CompareDocPos(range.Start, range.Finish) != 0) {
       if (TDocObject* object = CoverObjectAt(doc.Par(range.Start.Par), range.Start.Offset)) {
@@ -107,7 +109,7 @@ TEbookCover FindEbookCover(TDoc& doc, bool navigationOnlyFirst) {
     }
   if (!cover.Object) return cover;
   // A page of its own only for a picture alone at the start, or alone where the user chose it.
-  if (CoverBookmark(doc)) {
+  if (FindEbookCoverBookmark(doc)) {
     cover.FullPage = cover.Par <= std::min(doc.ParCount() - 1, doc.StoryLastPar(Story::Main)) && HoldsOnlyAnObject(doc, cover.Par);
   } else {
     const int32_t first = navigationOnlyFirst ? 1 : 0;

@@ -11,9 +11,13 @@ namespace tessarin {
 
 class TDoc;
 class TDocObject;
+class TField;
 
 // The bookmark that keeps the user's choice.
 inline constexpr const char* EbookCoverBookmark = "_ebook_cover";
+
+// The document's "_ebook_cover" bookmark, or null.
+const TField* FindEbookCoverBookmark(TDoc& doc);
 
 struct TAvailableCover {
   bool Chosen = false;             // the document's current cover

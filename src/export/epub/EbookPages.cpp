@@ -286,10 +286,7 @@ void TEbookWriter::CountPar(int32_t par) {
           const TField* field = TagObject<TField>(value);
           if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
             const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
-            int32_t next = 1;
-            for (const auto& [other, number] : FNoteNumbers)
-              if (other->NoteText && (other->NoteText->NoteType == 1 ? 1 : 0) == noteKind) next = std::max(next, number + 1);
-            FNoteNumbers[field] = next;
+            FNoteNumbers[field] = ++FNoteCounters[noteKind];
           }
         }
         return true;
@@ -366,6 +363,8 @@ void TEbookWriter::CloseHtmlLists(std::string& out) {
 
 void TEbookWriter::CollectFormats() {
   FFieldIndex.clear();
+  FNoteNumbers.clear();
+  FNoteCounters = {};
   FFieldPar.clear();
   FBookmarks.clear();
   TFieldIndex& index = FDoc.FieldIndex();

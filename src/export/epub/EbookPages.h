@@ -147,6 +147,7 @@ private:
   std::unordered_map<const TField*, int32_t> FFieldIndex;
   std::unordered_map<const TField*, int32_t> FFieldPar;
   std::unordered_map<const TField*, int32_t> FNoteNumbers;
+  std::array<int32_t, 2> FNoteCounters{};  // footnotes, endnotes numbered so far
   std::map<std::string, const TField*> FBookmarks;  // upper-case name
 
   // The walk of one paragraph.

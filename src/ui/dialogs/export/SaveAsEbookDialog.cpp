@@ -134,16 +134,6 @@ QPixmap TextThumbnail(const QString& text) {
   return thumbnail;
 }
 
-const TField* FindCoverBookmark(TDoc& doc) {
-  doc.FieldIndex().Refresh();
-  for (const TField* field : doc.FieldIndex().FieldList())
-    if (field->Class == FieldClass::Bookmark) {
-      std::string name;
-      for (const char16_t c : field->Instruction) name += c < 128 ? char(c) : '?';
-      if (SameBookmarkName(name, EbookCoverBookmark)) return field;
-    }
-  return nullptr;
-}
 
 void InsertCoverBookmark(TDoc& doc, const TDocRange& range) {
   auto field = std::make_unique<TField>();
@@ -396,7 +386,7 @@ bool TEbookForm::ApplyCover() {
   FDoc.BeginOperation(operation.get());
   const TDocPos start{0, 0};
   try {
-    if (const TField* old = FindCoverBookmark(FDoc)) RemoveField(FDoc, const_cast<TField&>(*old));
+    if (const TField* old = FindEbookCoverBookmark(FDoc)) RemoveField(FDoc, const_cast<TField&>(*old));
     if (index == 0) {
       // An empty bookmark at the start: no picture becomes the cover by itself next time.
       InsertCoverBookmark(FDoc, {start, start});
