@@ -10,6 +10,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/FieldResults.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TField.h"
@@ -17,8 +18,10 @@
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 #include "document/model/TagObjects.h"
+#include "export/html/ContentWalk.h"
 #include "export/html/HtmlStyles.h"
 #include "export/html/HtmlText.h"
+#include "export/html/SymbolGlyphs.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
@@ -35,23 +38,6 @@ constexpr int32_t EbookAutoSpace = -20;
 
 bool EbookIsSet(int32_t value) { return value != UndefValue; }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 int32_t EbookFontCharset(int32_t font) {
   if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return CharsetAnsi;
@@ -132,6 +118,36 @@ int32_t InternCss(std::vector<std::string>& list, const std::string& css) {
   return int32_t(list.size()) - 1;
 }
 
+const TAutoList* ListOfPar(const TDoc& doc, int32_t par) {
+  const int32_t ref = doc.Par(par).Format()[ParValue::AutoList];
+  return EbookIsSet(ref) && ref != 0 ? TagObject<TAutoList>(ref) : nullptr;
+}
+
+int32_t ListLevelOfPar(const TDoc& doc, int32_t par, const TAutoList& list) {
+  const int32_t level = doc.Par(par).Format()[ParValue::ListLevel];
+  return list.LevelsInUse() == 1 || !EbookIsSet(level) ? 0 : std::clamp(level, 0, ListLevelCount - 1);
+}
+
+// A bullet the reader can draw as well: one character in a symbol font, or a picture.
+bool IsSimpleBulletLevel(const TListLevel& level) {
+  if (level.LevelText.size() != 1) return false;
+  if (level.PictureBullet) return true;
+  const int32_t font = level.NumberFormat[CharValue::Font];
+  return EbookIsSet(font) && EbookFontCharset(font) == CharsetSymbol;
+}
+
+const char* ListStyleType(int32_t kind, int32_t level) {
+  if (IsBulletKind(kind)) return level % 3 == 1 ? "circle" : level % 3 == 2 ? "square" : "disc";
+  switch (kind) {
+    case 1: return "upper-roman";
+    case 2: return "lower-roman";
+    case 3: return "upper-alpha";
+    case 4: return "lower-alpha";
+    case 22: return "decimal-leading-zero";
+    default: return "decimal";
+  }
+}
+
 std::string LevelTag(int32_t level) { return level == 0 ? "p" : "h" + std::to_string(level); }
 std::string LevelPrefix(int32_t level) { return level == 0 ? "" : "h" + std::to_string(level); }
 
@@ -158,7 +174,7 @@ std::string EbookXmlText(std::u16string_view text) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '"': out += "&quot;"; break;
-      default: AppendUtf8(out, c); break;
+      default: AppendHtmlUtf8(out, c); break;
     }
   }
   return out;
@@ -237,6 +253,7 @@ TParFormat TEbookWriter::CssParFormat(int32_t par) const {
 TCharFormat TEbookWriter::NormalizedChar(const TCharFormat& format) const {
   TCharFormat normal = UndefCharFormat();
   for (const int32_t index : EbookCharValues) normal[index] = format[index];
+  if (FontMode == TEbookFontMode::DontSave) normal[CharValue::Font] = UndefValue;
   if (normal[CharValue::FontColor] == AutoColor) normal[CharValue::FontColor] = 0;
   return normal;
 }
@@ -253,41 +270,101 @@ void TEbookWriter::CountPar(int32_t par) {
     counts[std::vector<int32_t>(normal.Values.begin(), normal.Values.end())] += weight;
     weight = 0;
   };
-  const TPar& p = FDoc.Par(par);
-  const uint8_t* data = p.Content().Data();
-  const int32_t n = p.Content().Count();
-  for (int32_t i = 0; i < n;) {
-    if (data[i] != 0) {
-      const int32_t end = TextRunEnd(data, i, n);
-      weight += end - i;
-      i = end;
-      continue;
-    }
-    if (i + TagSize > n) break;
-    const uint8_t kind = TagKind(data + i);
-    const int32_t value = TagValue(data + i);
-    if (IsFormatKind(kind)) {
-      count();
-      state[kind] = value;
-    } else if (IsCharKind(kind)) {
-      ++weight;
-    } else if (kind == TagKinds::FieldStart) {
-      const TField* field = TagObject<TField>(value);
-      if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
-        const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
-        int32_t next = 1;
-        for (const auto& [other, number] : FNoteNumbers)
-          if (other->NoteText && (other->NoteText->NoteType == 1 ? 1 : 0) == noteKind) next = std::max(next, number + 1);
-        FNoteNumbers[field] = next;
-      }
-    }
-    i += TagSize;
-  }
+  WalkParContent(
+      FDoc.Par(par),
+      [&weight](std::string_view run) {
+        weight += int64_t(run.size());
+        return true;
+      },
+      [&](uint8_t kind, int32_t value) {
+        if (IsFormatKind(kind)) {
+          count();
+          state[kind] = value;
+        } else if (IsCharKind(kind)) {
+          ++weight;
+        } else if (kind == TagKinds::FieldStart) {
+          const TField* field = TagObject<TField>(value);
+          if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
+            const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
+            FNoteNumbers[field] = ++FNoteCounters[noteKind];
+          }
+        }
+        return true;
+      });
   count();
+}
+
+void TEbookWriter::CollectHtmlLists() {
+  FOrderedLists.clear();
+  FItemNumbers.clear();
+  FListItemClasses.clear();
+  const int32_t last = LastNotePar();
+  // The numbers the document shows, level by level; a higher level restarts the deeper ones.
+  std::map<const TAutoList*, std::array<int32_t, ListLevelCount>> counters;
+  for (int32_t p = 0; p <= last; ++p) {
+    const TAutoList* list = ListOfPar(FDoc, p);
+    if (!list) continue;
+    const int32_t level = ListLevelOfPar(FDoc, p, *list);
+    auto [it, added] = counters.try_emplace(list);
+    if (added) it->second.fill(0);
+    auto& numbers = it->second;
+    numbers[size_t(level)] = numbers[size_t(level)] == 0 ? list->Level(level).StartNumber : numbers[size_t(level)] + 1;
+    for (int32_t deeper = level + 1; deeper < ListLevelCount; ++deeper)
+      if (!list->Levels[size_t(deeper)].NoRestart) numbers[size_t(deeper)] = 0;
+    FItemNumbers[p] = numbers[size_t(level)];
+  }
+  if (FManualLists) return;
+  // Numbered lists whose numbers the reader can give: "1." style labels from 1 at level 0 only.
+  for (int32_t p = last; p >= 0; --p)
+    if (const TAutoList* list = ListOfPar(FDoc, p); list && list->IsNumberedLevel(0) && list->Level(0).StartNumber == 1) {
+      const TListLevel& level = list->Level(0);
+      const int32_t kind = level.NumberKind;
+      if (((kind >= 0 && kind <= 4) || kind == 22) && level.LevelText == std::u16string(u"\u0000.", 2) &&
+          level.FollowChar == ListFollowChar::Tab)
+        FOrderedLists.insert(list);
+    }
+  for (int32_t p = last; p >= 0; --p) {
+    const TAutoList* list = ListOfPar(FDoc, p);
+    if (!list || !FOrderedLists.count(list)) continue;
+    const int32_t firstIndent = FDoc.Par(p).Format()[ParValue::FirstIndent];
+    const bool keeps = ListLevelOfPar(FDoc, p, *list) == 0 && EbookIsSet(firstIndent) && firstIndent < 0 &&
+                       (p == 0 || FItemNumbers[p] < 2 || ListOfPar(FDoc, p - 1) == list);
+    if (!keeps) FOrderedLists.erase(list);
+  }
+}
+
+bool TEbookWriter::IsHtmlListItem(int32_t par) const {
+  if (FManualLists) return false;
+  const TAutoList* list = ListOfPar(FDoc, par);
+  if (!list || RelativeHeadingLevel(par) != 9) return false;
+  const int32_t level = ListLevelOfPar(FDoc, par, *list);
+  if (list->IsBulletLevel(level)) return IsSimpleBulletLevel(list->Level(level));
+  return FOrderedLists.count(list) != 0;
+}
+
+std::string TEbookWriter::ListItemClass(int32_t par) {
+  const TAutoList* list = ListOfPar(FDoc, par);
+  const int32_t level = ListLevelOfPar(FDoc, par, *list);
+  // The list places the item; what is left of the paragraph's format is its own.
+  TParFormat format = CssParFormat(par);
+  format[ParValue::FirstIndent] = UndefValue;
+  format[ParValue::LeftIndent] = UndefValue;
+  const std::string css =
+      JoinCss(std::string("list-style-type:") + ListStyleType(list->Level(level).NumberKind, level), ParCss(format));
+  return "li" + std::to_string(InternCss(FListItemClasses, css));
+}
+
+void TEbookWriter::CloseHtmlLists(std::string& out) {
+  for (; FListDepth >= 0; --FListDepth) {
+    out += IsBulletKind(FListKind) ? "</ul>\r\n" : "</ol>\r\n";
+    if (FListDepth > 0) out += "</li>\r\n";
+  }
 }
 
 void TEbookWriter::CollectFormats() {
   FFieldIndex.clear();
+  FNoteNumbers.clear();
+  FNoteCounters = {};
   FFieldPar.clear();
   FBookmarks.clear();
   TFieldIndex& index = FDoc.FieldIndex();
@@ -304,6 +381,7 @@ void TEbookWriter::CollectFormats() {
   for (int32_t p = 0; p <= last; ++p)
     if (const int32_t level = HeadingLevelOfPar(p); level > 0) minimum = std::min(minimum, level);
   FMinHeading = minimum == 10 ? 0 : minimum - 1;
+  CollectHtmlLists();
   for (int32_t p = 0; p <= last; ++p) CountPar(p);
   for (size_t level = 0; level < FLevels.size(); ++level) {
     TEbookLevelStyles& styles = FLevels[level];
@@ -336,15 +414,39 @@ std::string TEbookWriter::StyleSheet() const {
     if (styles.ParClasses.empty()) continue;
     css += LevelTag(int32_t(level)) + "{" + styles.ElementCss + "}\r\n";
     if (level == 0) css += "li{" + styles.ElementCss + "}\r\n";
+    if (level == 0 && !FListItemClasses.empty()) css += "ol,ul{margin:0}\r\n.linone{list-style-type:none}\r\n";
     for (size_t k = 0; k < styles.ParClasses.size(); ++k)
       css += "." + LevelTag(int32_t(level)) + std::to_string(k) + "{" + styles.ParClasses[k] + "}\r\n";
   }
   for (size_t level = 0; level < FLevels.size(); ++level)
     for (size_t j = 0; j < FLevels[level].SpanClasses.size(); ++j)
       css += ".t" + LevelPrefix(int32_t(level)) + std::to_string(j) + "{" + FLevels[level].SpanClasses[j] + "}\r\n";
+  for (size_t j = 0; j < FListItemClasses.size(); ++j) css += ".li" + std::to_string(j) + "{" + FListItemClasses[j] + "}\r\n";
   for (size_t j = 0; j < FCellStyles.size(); ++j) css += ".td" + std::to_string(j) + "{" + FCellStyles[j] + "}\r\n";
   for (size_t j = 0; j < FHrStyles.size(); ++j) css += ".hr" + std::to_string(j) + "{" + FHrStyles[j] + "}\r\n";
   return css;
+}
+
+std::vector<TEbookUsedFont> TEbookWriter::UsedFonts() const {
+  std::vector<TEbookUsedFont> used;
+  if (!FontManagerExists()) return used;
+  const TFontManager& fonts = FontManager();
+  for (const auto& counts : FCharCounts)
+    for (const auto& [values, weight] : counts) {
+      const int32_t font = values[size_t(CharValue::Font)];
+      if (!EbookIsSet(font) || font < 0 || font >= fonts.FontCount()) continue;
+      const TRegFont& entry = fonts.Font(font);
+      TEbookUsedFont item;
+      item.Face = entry.GetFaceName(fonts);
+      if (!entry.Available) item.Installed = fonts.RequestFaceName(entry);
+      const auto on = [&values](int32_t index) { return EbookIsSet(values[size_t(index)]) && values[size_t(index)] != 0; };
+      item.Style = (on(CharValue::Bold) ? 1 : 0) | (on(CharValue::Italic) ? 2 : 0);
+      if (std::none_of(used.begin(), used.end(), [&item](const TEbookUsedFont& u) {
+            return u.Face == item.Face && u.Style == item.Style;
+          }))
+        used.push_back(std::move(item));
+    }
+  return used;
 }
 
 int32_t TEbookWriter::FieldIndexOf(const TField* field) const {
@@ -415,7 +517,66 @@ void TEbookWriter::CloseLink(std::string& out) {
   FLinkField = nullptr;
 }
 
+std::string TEbookWriter::SymbolGlyphImage(char16_t code) {
+  const TCharFormat key = SymbolGlyphKey(FState.Format);
+  for (const TGlyphImage& glyph : FGlyphs)
+    if (glyph.Code == code && glyph.Key == key) return glyph.Element;
+  std::vector<uint8_t> png;
+  try {
+    png = SymbolGlyphPng(key, code);
+  } catch (const std::exception&) {
+    // Without a way to draw it the character stays text.
+    png.clear();
+  }
+  std::string element;
+  if (!png.empty()) {
+    int32_t number = 1;
+    for (const TEbookImage& other : FBook.Images)
+      if (other.Id != "cover") ++number;
+    TEbookImage image;
+    image.Id = "img" + std::to_string(number);
+    image.Name = "images/" + image.Id + ".png";
+    image.MediaType = "image/png";
+    image.Data.assign(reinterpret_cast<const char*>(png.data()), png.size());
+    element = "<img src=\"" + image.Name + "\" alt=\"" + image.Id + ".png\"/>";
+    FBook.Images.push_back(std::move(image));
+  }
+  FGlyphs.push_back({key, code, element});
+  return element;
+}
+
+bool TEbookWriter::AddCoverImage(TDocObject& object) {
+  for (const TEbookImage& image : FBook.Images)
+    if (image.Id == "cover") return true;
+  // Reading devices take a cover only as JPEG.
+  std::vector<uint8_t> bytes;
+  try {
+    bytes = PictureFileData(object, PictureFileKind::Jpeg);
+  } catch (const std::exception& error) {
+    FBook.Problems.push_back(std::string("the cover picture could not be written: ") + error.what());
+    return false;
+  }
+  if (bytes.empty()) return false;
+  TEbookImage image;
+  image.Id = "cover";
+  image.Name = "images/cover.jpg";
+  image.MediaType = "image/jpeg";
+  image.Data.assign(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  FBook.Images.push_back(std::move(image));
+  return true;
+}
+
 std::string TEbookWriter::PictureElement(TDocObject& object) {
+  const TDocObjFormatParams& params = object.FormatParams();
+  const int32_t width = std::max(1, TwipsToPixels96(PercentOf(params.Width, params.HorzScale)));
+  const int32_t height = std::max(1, TwipsToPixels96(PercentOf(params.Height, params.VertScale)));
+  if (&object == Cover.Object && AddCoverImage(object)) {
+    // On its own page the cover fills the page the reader has, whatever its size.
+    const std::string size = !FOnCoverPage ? "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\""
+                             : width < height ? std::string("style=\"height:100%;max-width:100%\"")
+                                              : std::string("style=\"width:100%;max-height:100%\"");
+    return "<img src=\"images/cover.jpg\" alt=\"cover\" " + size + "/>";
+  }
   std::vector<uint8_t> bytes;
   std::string extension = "png";
   try {
@@ -442,43 +603,26 @@ std::string TEbookWriter::PictureElement(TDocObject& object) {
     index = found->second;
   } else {
     index = FBook.Images.size();
+    int32_t number = 1;
+    for (const TEbookImage& other : FBook.Images)
+      if (other.Id != "cover") ++number;
     TEbookImage image;
-    image.Name = "images/img" + std::to_string(index + 1) + "." + extension;
+    image.Id = "img" + std::to_string(number);
+    image.Name = "images/" + image.Id + "." + extension;
     image.MediaType = extension == "jpg" ? "image/jpeg" : "image/png";
     image.Data = data;
     FBook.Images.push_back(std::move(image));
     FBook.ImageByData.emplace(std::move(data), index);
   }
-  const TDocObjFormatParams& params = object.FormatParams();
-  const int32_t width = std::max(1, TwipsToPixels96(PercentOf(params.Width, params.HorzScale)));
-  const int32_t height = std::max(1, TwipsToPixels96(PercentOf(params.Height, params.VertScale)));
   return "<img src=\"" + FBook.Images[index].Name + "\" alt=\"\" width=\"" + std::to_string(width) + "\" height=\"" +
          std::to_string(height) + "\"/>";
 }
 
 std::string TEbookWriter::HorizontalLine(TDocObject& object) {
   const TDocObjFormatParams& params = object.FormatParams();
-  std::string width;
-  const int32_t percent = params.GetProp(ShapeProp::PctHR);
-  if (EbookIsSet(percent) && percent >= 10 && percent <= 1000) {
-    const int32_t p = percent / 10;
-    const int32_t m = std::max(0, 100 - p) / 2;
-    width = std::to_string(p) + "%;margin-left:" + std::to_string(m) + "%;margin-right:" + std::to_string(m) + "%;";
-  } else {
-    const int32_t absolute = params.GetProp(ShapeProp::WidthHR);
-    width = EbookIsSet(absolute) && absolute >= 1 ? TwipsToCssPt(absolute) + ";" : "100%;";
-  }
-  std::string align;
-  const int32_t alignment = params.GetProp(ShapeProp::AlignHR);
-  if (alignment != 1) {
-    static constexpr const char* Names[] = {"left", "center", "right", "justify"};
-    align = std::string(";text-align:") + Names[alignment >= 0 && alignment <= 3 ? alignment : 0] +
-            (alignment == 0 ? ";margin-left:0" : ";margin-right:0");
-  }
-  int32_t height = params.GetProp(ShapeProp::HeightHR);
-  if (!EbookIsSet(height) || height < 2 || height > 31680) height = 30;
-  const std::string style = "width:" + width + "height:" + TwipsToCssPt(height) + ";background:" +
-                            HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + align;
+  const THorizontalLineCss css = HorizontalLineCss(params);
+  const std::string style = "width:" + css.Width + (css.Width.ends_with(';') ? "" : ";") + "height:" + css.Height +
+                            ";background:" + HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + css.Align;
   return "<hr class=\"hr" + std::to_string(InternCss(FHrStyles, style)) + "\"/>";
 }
 
@@ -491,11 +635,21 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
       std::string_view run(reinterpret_cast<const char*>(data + i), size_t(end - i));
       i = end;
       if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
-        // Symbol glyphs have their places in the private use area; the bullet of lists has a
-        // character of its own that every reader shows.
-        std::u16string glyphs;
-        for (const char c : run) glyphs += uint8_t(c) == 0xB7 ? u'\u2022' : char16_t(0xF000 | uint8_t(c));
-        FPending += EbookXmlText(glyphs);
+        // A reader has no symbol fonts: their characters become pictures. The bullet of lists
+        // has a character of its own that every reader shows.
+        for (const char c : run) {
+          if (uint8_t(c) == 0xB7) {
+            FPending += EbookXmlText(u"\u2022");
+            continue;
+          }
+          const std::string glyph = SymbolGlyphImage(char16_t(0xF000 | uint8_t(c)));
+          if (glyph.empty()) {
+            FPending += EbookXmlText(std::u16string(1, char16_t(0xF000 | uint8_t(c))));
+          } else {
+            FlushRun(out);
+            out += glyph;
+          }
+        }
       } else {
         FPending += EbookXmlText(AnsiToWide(run, FState.CodePage));
       }
@@ -617,7 +771,18 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
           units += char16_t(TagValue(data + i) & 0xFFFF);
           i += TagSize;
         }
-        if (units == u"\uF0B7" && EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) units = u"\u2022";
+        if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
+          for (const char16_t unit : units) {
+            const std::string glyph = unit == u'\uF0B7' ? std::string() : SymbolGlyphImage(unit);
+            if (glyph.empty()) {
+              FPending += EbookXmlText(std::u16string(1, unit == u'\uF0B7' ? u'\u2022' : unit));
+            } else {
+              FlushRun(out);
+              out += glyph;
+            }
+          }
+          break;
+        }
         FPending += EbookXmlText(units);
         break;
       }
@@ -641,6 +806,18 @@ std::string TEbookWriter::ParClass(int32_t par) {
 void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
   const TPar& p = FDoc.Par(par);
   const std::string ncx = "<a id=\"ncx" + std::to_string(par) + "\"></a>";
+  const bool item = !FOnCoverPage && IsHtmlListItem(par);
+  int32_t itemLevel = -1, itemKind = 0, itemNumber = 0;
+  if (item) {
+    const TAutoList& list = *ListOfPar(FDoc, par);
+    itemLevel = ListLevelOfPar(FDoc, par, list);
+    itemKind = list.Level(itemLevel).NumberKind;
+    const auto number = FItemNumbers.find(par);
+    itemNumber = number == FItemNumbers.end() ? 0 : number->second;
+  }
+  // A list ends at other text, at another kind of number, and where the numbering restarts.
+  if (FListDepth >= 0 && (!item || itemKind != FListKind || (!IsBulletKind(FListKind) && itemNumber != FLastItemNumber + 1)))
+    CloseHtmlLists(out);
   if (IsNavigationOnlyHeading(par)) {
     // Not shown, but links to its place still arrive.
     std::string anchors = ncx;
@@ -663,17 +840,34 @@ void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
   if (p.Content().Count() >= TagSize && p.Content().Data()[0] == 0 &&
       (TagKind(p.Content().Data()) == TagKinds::Picture || TagKind(p.Content().Data()) == TagKinds::Object))
     if (auto* object = TagObject<TDocObject>(TagValue(p.Content().Data())); object && object->IsHorizontalLine()) {
+      CloseHtmlLists(out);
       out += HorizontalLine(*object) + "\r\n";
       return;
     }
   FLevel = HeadingLevelOfPar(par);
-  const std::string tag = LevelTag(FLevel);
-  std::string block = "<" + tag + " class=\"" + ParClass(par) + "\">" + ncx;
+  std::string tag = LevelTag(FLevel);
+  if (item) {
+    const char* open = IsBulletKind(itemKind) ? "<ul>\r\n" : "<ol>\r\n";
+    for (int32_t level = FListDepth + 1; level <= itemLevel; ++level) {
+      // A deeper level without an item of its own above it hangs in an item without a mark.
+      if (level > 0) out += "<li class=\"linone\">\r\n";
+      out += open;
+    }
+    for (int32_t level = FListDepth; level > itemLevel; --level)
+      out += std::string(IsBulletKind(FListKind) ? "</ul>\r\n" : "</ol>\r\n") + "</li>\r\n";
+    FListDepth = itemLevel;
+    FListKind = itemKind;
+    FLastItemNumber = itemNumber;
+    tag = "li";
+  }
+  // The cover's page has a style sheet of its own, centring the picture without margins.
+  std::string block = "<" + tag + " class=\"" +
+                      (FOnCoverPage ? std::string("p0") : item ? ListItemClass(par) : ParClass(par)) + "\">" + ncx;
   FPending.clear();
   FLinkOpen = false;
   FLinkField = nullptr;
   const size_t emptyLength = block.size();
-  if (const TPar* label = p.Label()) {
+  if (const TPar* label = item ? nullptr : p.Label()) {
     // Lists keep the numbers the document shows, as text in front of the paragraph.
     FState.Format = DefCharFormat();
     FState.CodePage = CodePageDefault;
@@ -764,6 +958,7 @@ void TEbookWriter::WriteTable(int32_t& par, int32_t last, std::string& out) {
       if (span > 1) td += " colspan=\"" + std::to_string(span) + "\"";
       out += td + ">\r\n";
       for (; par <= cellLast; ++par) WriteParagraph(par, out);
+      CloseHtmlLists(out);
       out += "</td>";
     }
     // The row's end mark belongs to the row.
@@ -776,14 +971,17 @@ void TEbookWriter::WriteTable(int32_t& par, int32_t last, std::string& out) {
 
 std::string TEbookWriter::WriteBlocks(int32_t first, int32_t last) {
   std::string out;
+  FListDepth = -1;
   for (int32_t par = first; par <= last;) {
     if (FDoc.Par(par).Format()[ParValue::Table] != 0) {
+      CloseHtmlLists(out);
       WriteTable(par, last, out);
     } else {
       WriteParagraph(par, out);
       ++par;
     }
   }
+  CloseHtmlLists(out);
   return out;
 }
 
@@ -793,9 +991,11 @@ std::string TEbookWriter::WritePageFile(const TEbookPage& page, const std::u16st
                      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xml:lang=\"" + FBook.Language + "\">\r\n<head>\r\n"
                      "<meta http-equiv=\"Content-Type\" content=\"application/xhtml+xml; charset=utf-8\"/>\r\n"
                      "<meta name=\"Generator\" content=\"Tessarin Word Processor " + std::string(ProgramVersion) + "\"/>\r\n"
-                     "<link rel=\"stylesheet\" type=\"text/css\" href=\"style.css\"/>\r\n"
+                     "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + (page.IsCoverPage ? "cover.css" : "style.css") + "\"/>\r\n"
                      "<title>" + EbookXmlText(title) + "</title>\r\n</head>\r\n<body>\r\n";
+  FOnCoverPage = page.IsCoverPage;
   std::string body = WriteBlocks(page.First, page.Last);
+  FOnCoverPage = false;
   file += body.empty() ? std::string("<p></p>\r\n") : body;
   file += "</body>\r\n</html>\r\n";
   return file;

@@ -6,15 +6,19 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "export/epub/EbookCover.h"
+#include "export/epub/EbookFonts.h"
 #include "foundation/FormatRecords.h"
 
 namespace tessarin {
 
+class TAutoList;
 class TDoc;
 class TDocObject;
 class TField;
@@ -34,10 +38,12 @@ struct TEbookPage {
   int32_t Last = 0;
   std::u16string Title;
   int32_t Level = 9;  // relative heading level of the first paragraph, 9 none
+  bool IsCoverPage = false;  // shows the cover scaled to the page, with the cover's style sheet
 };
 
 // A picture file of the package, shared by every place that shows the same bytes.
 struct TEbookImage {
+  std::string Id;    // "img1", "cover"
   std::string Name;  // "images/img1.png"
   std::string MediaType;
   std::string Data;
@@ -72,6 +78,10 @@ public:
   // and the brackets around note references in the text.
   bool ContinuousNoteNumbers = true;
   std::string NoteRefPrefix, NoteRefSuffix;
+  // Without saved fonts no rule names a font family.
+  TEbookFontMode FontMode = TEbookFontMode::SaveOnly;
+  // The book's cover picture, written as "images/cover.jpg".
+  TEbookCover Cover;
 
   int32_t HeadingLevelOfPar(int32_t par) const;
   int32_t RelativeHeadingLevel(int32_t par) const;
@@ -83,7 +93,11 @@ public:
   // The whole XHTML file of a page.
   std::string WritePageFile(const TEbookPage& page, const std::u16string& title);
   std::string StyleSheet() const;
+  // Every face and style the text is shown in, by level and then by format, each once.
+  std::vector<TEbookUsedFont> UsedFonts() const;
   int32_t LastNotePar() const;
+  // The paragraph is written as an item of an HTML list rather than with its label as text.
+  bool IsHtmlListItem(int32_t par) const;
 
 private:
   struct TRunState {
@@ -95,6 +109,9 @@ private:
   TCharFormat NormalizedChar(const TCharFormat& format) const;
   void CountPar(int32_t par);
   void WriteParagraph(int32_t par, std::string& out);
+  void CollectHtmlLists();
+  void CloseHtmlLists(std::string& out);
+  std::string ListItemClass(int32_t par);
   void WriteTable(int32_t& par, int32_t last, std::string& out);
   void WriteContent(const TPar& content, bool isLabel, std::string& out);
   void FlushRun(std::string& out);
@@ -105,6 +122,9 @@ private:
   std::string BookmarkTarget(std::string_view name) const;
   std::string NoteNumberText(const TField& reference) const;
   std::string PictureElement(TDocObject& object);
+  bool AddCoverImage(TDocObject& object);
+  // A symbol font's character as a shared picture; empty when it cannot be drawn.
+  std::string SymbolGlyphImage(char16_t code);
   std::string HorizontalLine(TDocObject& object);
   int32_t FieldIndexOf(const TField* field) const;
 
@@ -114,11 +134,20 @@ private:
   int32_t FMinHeading = 0;
   std::array<TEbookLevelStyles, 10> FLevels;
   std::array<std::map<std::vector<int32_t>, int64_t>, 10> FCharCounts;
+  std::set<const TAutoList*> FOrderedLists;        // numbered lists the reader may number itself
+  std::unordered_map<int32_t, int32_t> FItemNumbers;  // the number of every list paragraph
+  std::vector<std::string> FListItemClasses;          // CSS text of class "li0", "li1", ...
+  // The HTML lists open while a page is written: the innermost level, -1 none; the number kind
+  // all open levels share, and the number of the last item.
+  int32_t FListDepth = -1;
+  int32_t FListKind = 0;
+  int32_t FLastItemNumber = 0;
   std::vector<std::string> FCellStyles;
   std::vector<std::string> FHrStyles;
   std::unordered_map<const TField*, int32_t> FFieldIndex;
   std::unordered_map<const TField*, int32_t> FFieldPar;
   std::unordered_map<const TField*, int32_t> FNoteNumbers;
+  std::array<int32_t, 2> FNoteCounters{};  // footnotes, endnotes numbered so far
   std::map<std::string, const TField*> FBookmarks;  // upper-case name
 
   // The walk of one paragraph.
@@ -128,6 +157,13 @@ private:
   bool FLinkOpen = false;
   const TField* FLinkField = nullptr;
   const TField* FNoteText = nullptr;  // the note whose text is being written
+  bool FOnCoverPage = false;
+  struct TGlyphImage {
+    TCharFormat Key;
+    char16_t Code;
+    std::string Element;
+  };
+  std::vector<TGlyphImage> FGlyphs;
 };
 
 }  // namespace tessarin

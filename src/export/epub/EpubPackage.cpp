@@ -15,6 +15,7 @@
 #include "export/epub/EbookPages.h"
 #include "foundation/CodePages.h"
 #include "foundation/TempFiles.h"
+#include "platform/IFontSystem.h"
 
 namespace tessarin {
 
@@ -181,10 +182,12 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   book.Language = EbookLanguageCode(doc.DefaultLanguage());
   TEbookWriter writer(doc, book, settings.ForceManualLists);
   writer.ContinuousNoteNumbers = settings.ContinuousNoteNumbers;
+  writer.FontMode = settings.FontMode;
   if (settings.EncloseNoteRefs) {
     writer.NoteRefPrefix = "{";
     writer.NoteRefSuffix = "}";
   }
+  writer.Cover = FindEbookCover(doc, doc.ParCount() > 0 && writer.IsNavigationOnlyHeading(0));
   writer.CollectFormats();
   const int32_t lastMain = std::min(doc.ParCount() - 1, doc.StoryLastPar(Story::Main));
   const int32_t lastNote = writer.LastNotePar();
@@ -205,29 +208,112 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     p = last + 1;
   }
 
-  // Page division: chapters at the top heading level, pages on new pages of the document, and
-  // the limit, measured on a first writing of every unit (with some room for the links).
+  // Page division. Entries start at every heading, where the document starts a new page, at the
+  // cover's page and where the limit is reached (measured on a first writing of every unit, with
+  // some room for the links); then entries are merged into page files as the limit allows, so a
+  // page file breaks where the document does, and else at the top-level headings.
   const size_t limit = settings.SizeLimit ? EpubPageLimit - 12000 : SIZE_MAX;
-  size_t pageSize = 0;
-  int32_t notesPages = 0;
+  const TEbookCover& cover = writer.Cover;
+  struct TEntry {
+    int32_t First = 0, Last = 0;
+    size_t Size = 0;
+    bool Picture = false;
+    bool NewPage = false;
+    bool Merged = false;
+  };
+  std::vector<TEntry> entries;
+  std::vector<size_t> noteSizes;
   for (const TUnit& unit : units) {
     const size_t size = writer.WriteBlocks(unit.First, unit.Last).size();
-    const bool note = unit.First > lastMain;
-    const bool firstNote = note && (book.Pages.empty() || book.Pages.back().First <= lastMain);
-    const bool heading = writer.RelativeHeadingLevel(unit.First) == 0 && !note;
-    bool start = book.Pages.empty() || firstNote || (heading && pageSize > 0) ||
-                 (!note && unit.First > 0 && StartsNewPage(doc, unit.First) && pageSize > 0) ||
-                 (pageSize > 0 && pageSize + size > limit);
-    if (start) {
-      TEbookPage page;
-      page.First = unit.First;
-      if (note) page.FileName = ++notesPages == 1 ? "notes.html" : "notes" + std::to_string(notesPages) + ".html";
-      if (writer.RelativeHeadingLevel(unit.First) != 9 && !note) page.Title = ParTitle(doc.Par(unit.First));
-      book.Pages.push_back(page);
-      pageSize = 0;
+    if (unit.First > lastMain) {
+      noteSizes.push_back(size);
+      continue;
     }
-    book.Pages.back().Last = unit.Last;
-    pageSize += size;
+    const bool coverHere = cover.FullPage && unit.First == cover.Par;
+    bool start = entries.empty() || entries.back().Picture || writer.RelativeHeadingLevel(unit.First) != 9 ||
+                 StartsNewPage(doc, unit.First) || entries.back().Size + size > limit;
+    // The cover has a page of its own, shared only with a heading before it that is not shown.
+    if (coverHere)
+      start = entries.empty() || !(entries.back().First == entries.back().Last && entries.back().Last == unit.First - 1 &&
+                                   writer.IsNavigationOnlyHeading(entries.back().First));
+    if (start) {
+      TEntry entry;
+      entry.First = unit.First;
+      entry.NewPage = unit.First > 0 && StartsNewPage(doc, unit.First);
+      entries.push_back(entry);
+    }
+    entries.back().Last = unit.Last;
+    entries.back().Size += size;
+    if (coverHere) entries.back().Picture = true;
+  }
+  const auto headingLevel = [&writer, &entries](size_t i) { return writer.RelativeHeadingLevel(entries[i].First); };
+  // A heading right after a higher one stays on its page.
+  for (size_t i = entries.size(); i-- > 1;) {
+    const TEntry& before = entries[i - 1];
+    const TEntry& entry = entries[i];
+    if (entry.Picture || before.Picture || entry.NewPage) continue;
+    const int32_t previous = writer.RelativeHeadingLevel(entry.First - 1);
+    if (previous != 9 && headingLevel(i) != 9 && previous < headingLevel(i)) entries[i].Merged = true;
+  }
+  // Whether every run from each start (a run takes the entries that follow while joinable says
+  // so) stays within the limit.
+  const auto runsFit = [&](const auto& isStart, const auto& joinable) {
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!isStart(i)) continue;
+      size_t size = entries[i].Size;
+      for (size_t j = i + 1; j < entries.size() && joinable(j); ++j) size += entries[j].Size;
+      if (size > limit) return false;
+    }
+    return true;
+  };
+  const auto wholeStart = [&entries](size_t i) { return !entries[i].Picture; };
+  const auto wholeJoin = [&entries](size_t j) { return !entries[j].Picture && !entries[j].NewPage; };
+  const auto headingStart = [&](size_t i) { return !entries[i].Picture && headingLevel(i) != 9; };
+  const auto headingJoin = [&](size_t j) {
+    return !entries[j].Picture && !entries[j].NewPage && (headingLevel(j) == 9 || headingLevel(j) >= 1);
+  };
+  if (runsFit(wholeStart, wholeJoin)) {
+    for (size_t i = 1; i < entries.size(); ++i)
+      if (wholeJoin(i) && !entries[i - 1].Picture) entries[i].Merged = true;
+  } else {
+    const bool fits = runsFit(headingStart, headingJoin);
+    for (size_t i = 0; i < entries.size(); ++i) {
+      if (!headingStart(i)) continue;
+      size_t size = entries[i].Size;
+      for (size_t j = i + 1; j < entries.size() && headingJoin(j); ++j) {
+        if (!fits && size + entries[j].Size > limit) break;
+        size += entries[j].Size;
+        entries[j].Merged = true;
+      }
+    }
+  }
+  for (const TEntry& entry : entries) {
+    if (entry.Merged && !book.Pages.empty()) {
+      book.Pages.back().Last = entry.Last;
+      continue;
+    }
+    TEbookPage page;
+    page.First = entry.First;
+    page.Last = entry.Last;
+    page.IsCoverPage = entry.Picture;
+    if (writer.RelativeHeadingLevel(entry.First) != 9) page.Title = ParTitle(doc.Par(entry.First));
+    book.Pages.push_back(page);
+  }
+  // The notes, on pages of their own within the limit.
+  int32_t notesPages = 0;
+  size_t notesSize = 0;
+  for (size_t k = 0, u = 0; u < units.size(); ++u) {
+    if (units[u].First <= lastMain) continue;
+    const size_t size = noteSizes[k++];
+    if (notesPages == 0 || notesSize + size > limit) {
+      TEbookPage page;
+      page.First = units[u].First;
+      page.FileName = ++notesPages == 1 ? "notes.html" : "notes" + std::to_string(notesPages) + ".html";
+      book.Pages.push_back(page);
+      notesSize = 0;
+    }
+    book.Pages.back().Last = units[u].Last;
+    notesSize += size;
   }
   int32_t number = 0;
   for (TEbookPage& page : book.Pages)
@@ -277,6 +363,13 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   AppendNavPoints(points, cursor, 0, 1, order, depth, navMap);
   while (cursor < points.size()) AppendNavPoints(points, cursor, points[cursor].Level, 1, order, depth, navMap);
 
+  TEbookEmbeddedFonts fonts;
+  if (settings.FontMode == TEbookFontMode::Embed)
+    fonts = CollectEmbeddedFonts(settings.Fonts ? *settings.Fonts : SystemFonts(), writer.UsedFonts(),
+                                 settings.EmbedExceptions, book.Problems);
+  std::string fontRules;
+  for (const std::string& rule : fonts.FaceRules) fontRules += rule + "\r\n";
+
   std::string opf = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                     "<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"2.0\" unique-identifier=\"BookId\">\r\n"
                     "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:opf=\"http://www.idpf.org/2007/opf\">\r\n";
@@ -295,18 +388,34 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   element("dc:coverage", options.Coverage);
   element("dc:rights", options.Rights);
   if (!options.Price.empty()) opf += "<meta name=\"price\" content=\"" + Utf8(options.Price) + "\"/>\r\n";
+  const bool hasCoverImage =
+      std::any_of(book.Images.begin(), book.Images.end(), [](const TEbookImage& image) { return image.Id == "cover"; });
+  if (hasCoverImage) opf += "<meta name=\"cover\" content=\"cover\"/>\r\n";
+  const TEbookPage* coverPage = nullptr;
+  for (const TEbookPage& page : book.Pages)
+    if (page.IsCoverPage) coverPage = &page;
   opf += "</metadata>\r\n<manifest>\r\n"
          "<item id=\"ncx\" href=\"toc.ncx\" media-type=\"application/x-dtbncx+xml\"/>\r\n"
          "<item id=\"style\" href=\"style.css\" media-type=\"text/css\"/>\r\n";
+  if (coverPage) opf += "<item id=\"coverstyle\" href=\"cover.css\" media-type=\"text/css\"/>\r\n";
   const auto pageId = [](const std::string& name) { return "id" + name.substr(0, name.rfind('.')); };
   for (const TEbookPage& page : book.Pages)
     opf += "<item id=\"" + pageId(page.FileName) + "\" href=\"" + page.FileName + "\" media-type=\"application/xhtml+xml\"/>\r\n";
+  for (size_t i = 0; i < fonts.Files.size(); ++i)
+    opf += "<item id=\"idfont" + std::to_string(i + 1) + "\" href=\"" + fonts.Files[i].Name +
+           "\" media-type=\"application/vnd.ms-opentype\"/>\r\n";
   for (size_t i = 0; i < book.Images.size(); ++i)
-    opf += "<item id=\"img" + std::to_string(i + 1) + "\" href=\"" + book.Images[i].Name + "\" media-type=\"" +
+    opf += "<item id=\"" + book.Images[i].Id + "\" href=\"" + book.Images[i].Name + "\" media-type=\"" +
            book.Images[i].MediaType + "\"/>\r\n";
   opf += "</manifest>\r\n<spine toc=\"ncx\">\r\n";
-  for (const TEbookPage& page : book.Pages) opf += "<itemref idref=\"" + pageId(page.FileName) + "\"/>\r\n";
-  opf += "</spine>\r\n</package>\r\n";
+  // Reading starts after the cover, unless the cover is all there is.
+  for (const TEbookPage& page : book.Pages)
+    opf += "<itemref idref=\"" + pageId(page.FileName) + "\"" +
+           (&page == coverPage && book.Pages.size() > 1 ? " linear=\"no\"" : "") + "/>\r\n";
+  opf += "</spine>\r\n";
+  if (coverPage)
+    opf += "<guide>\r\n<reference type=\"cover\" title=\"Cover\" href=\"" + coverPage->FileName + "\"/>\r\n</guide>\r\n";
+  opf += "</package>\r\n";
 
   const std::string ncx =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
@@ -328,8 +437,10 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
             TZipMethod::Deflated);
     zip.Add("Ops/content.opf", opf, TZipMethod::Deflated);
     zip.Add("Ops/toc.ncx", ncx, TZipMethod::Deflated);
-    zip.Add("Ops/style.css", EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
+    zip.Add("Ops/style.css", fontRules + EbookPageRule(settings) + writer.StyleSheet(), TZipMethod::Deflated);
+    if (coverPage) zip.Add("Ops/cover.css", "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}\r\n", TZipMethod::Deflated);
     for (size_t i = 0; i < book.Pages.size(); ++i) zip.Add("Ops/" + book.Pages[i].FileName, pageFiles[i], TZipMethod::Deflated);
+    for (const TEbookFontFile& font : fonts.Files) zip.Add("Ops/" + font.Name, font.Data, TZipMethod::Deflated);
     for (const TEbookImage& image : book.Images) zip.Add("Ops/" + image.Name, image.Data, TZipMethod::Stored);
     zip.Finish();
   } catch (const TZipWriteError& error) {

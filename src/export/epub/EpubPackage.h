@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "export/epub/EbookFonts.h"
+
 namespace tessarin {
 
+class IFontSystem;
 class TDoc;
 
 // The book's metadata, in the order the dialog and the document keep them.
@@ -27,6 +30,11 @@ struct TEbookSettings {
   bool SaveMargins = false;
   int32_t MarginUnit = 2;
   std::string MarginLeft = "0.5", MarginRight = "0.5", MarginTop = "0.5", MarginBottom = "0.5";
+  // Fonts: named in the style sheet, and with Embed their files carried in the book, except
+  // the faces named in EmbedExceptions. Fonts is where the files are found (null: the system's).
+  TEbookFontMode FontMode = TEbookFontMode::SaveOnly;
+  std::vector<std::string> EmbedExceptions;
+  IFontSystem* Fonts = nullptr;
   // A fixed identifier and no clock for tests; empty: a new one per book.
   std::string FixedUuid;
 };

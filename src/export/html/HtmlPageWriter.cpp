@@ -21,7 +21,9 @@
 #include "document/model/TPar.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
+#include "export/html/ContentWalk.h"
 #include "export/html/HtmlText.h"
+#include "export/html/SymbolGlyphs.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
@@ -75,20 +77,6 @@ int32_t FontFamilyOf(int32_t font) {
   return entry.FamilyIndex >= 0 ? entry.FamilyIndex : -2 - font;
 }
 
-TFontRequest FontRequestOf(const TCharFormat& format, int32_t height) {
-  TFontRequest request;
-  const int32_t font = format[CharValue::Font];
-  if (FontManagerExists() && font >= 0 && font < FontManager().FontCount()) {
-    const TRegFont& entry = FontManager().Font(font);
-    request.FaceName = FontManager().RequestFaceName(entry);
-    request.CharSet = entry.Charset;
-  }
-  // Negative: the height of the characters, as the view gives font heights.
-  request.Height = height == 0 ? -1 : height;
-  request.Bold = format[CharValue::Bold] == 1;
-  request.Italic = format[CharValue::Italic] == 1;
-  return request;
-}
 
 void WriteFileBytes(const fs::path& file, const std::vector<uint8_t>& data) {
   std::ofstream stream(file, std::ios::binary | std::ios::trunc);
@@ -165,39 +153,34 @@ void THtmlPageWriter::CountCharFormats(const TPar& par, int32_t parIndex, TFrequ
   TCharFormat state = DefCharFormat();
   state[CharValue::FontColor] = HtmlAutoColour(FDoc, state[CharValue::FontColor], parIndex, FColors);
   int32_t weight = 0;
-  const uint8_t* data = par.Content().Data();
-  const int32_t count = par.Content().Count();
-  for (int32_t i = 0; i < count;) {
-    if (data[i] != 0) {
-      const int32_t end = TextRunEnd(data, i, count);
-      weight += end - i;
-      i = end;
-      continue;
-    }
-    if (i + TagSize > count) break;
-    const uint8_t kind = TagKind(data + i);
-    const int32_t value = TagValue(data + i);
-    if (IsFormatKind(kind)) {
-      if (weight > 0) list.AddUse(&state, weight);
-      weight = 0;
-      if (kind == CharValue::Font) {
-        if (FontFamilyOf(value) != FontFamilyOf(state[CharValue::Font])) state[CharValue::Font] = value;
-      } else if (kind == CharValue::FontColor) {
-        state[kind] = HtmlAutoColour(FDoc, value, parIndex, FColors);
-      } else {
-        state[kind] = value;
-      }
-    } else if (IsCharKind(kind)) {
-      ++weight;
-    } else if (kind == TagKinds::FieldStart) {
-      const TField* field = TagObject<TField>(value);
-      if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
-        const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
-        FNoteNumbers[field] = ++FNoteCounters[noteKind];
-      }
-    }
-    i += TagSize;
-  }
+  WalkParContent(
+      par,
+      [&weight](std::string_view run) {
+        weight += int32_t(run.size());
+        return true;
+      },
+      [&](uint8_t kind, int32_t value) {
+        if (IsFormatKind(kind)) {
+          if (weight > 0) list.AddUse(&state, weight);
+          weight = 0;
+          if (kind == CharValue::Font) {
+            if (FontFamilyOf(value) != FontFamilyOf(state[CharValue::Font])) state[CharValue::Font] = value;
+          } else if (kind == CharValue::FontColor) {
+            state[kind] = HtmlAutoColour(FDoc, value, parIndex, FColors);
+          } else {
+            state[kind] = value;
+          }
+        } else if (IsCharKind(kind)) {
+          ++weight;
+        } else if (kind == TagKinds::FieldStart) {
+          const TField* field = TagObject<TField>(value);
+          if (field && field->Class == FieldClass::NoteReference && (field->Flags & FieldFlags::AutoNumbered)) {
+            const uint8_t noteKind = field->NoteText && field->NoteText->NoteType == 1 ? 1 : 0;
+            FNoteNumbers[field] = ++FNoteCounters[noteKind];
+          }
+        }
+        return true;
+      });
   list.AddUse(&state, weight);
 }
 
@@ -461,7 +444,7 @@ void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos, bool isLabel) 
   ITextMeasurer* measurer = LineBreakingServices().Measurer;
   if (!measurer) return;
   const int32_t size = IsSet(FState[CharValue::Size]) ? FState[CharValue::Size] : 24;
-  const TFontRequest font = FontRequestOf(FState, FDoc.View().HalfPointsToFontHeight(size));
+  const TFontRequest font = HtmlFontRequest(FState, FDoc.View().HalfPointsToFontHeight(size));
   const int32_t blank = measurer->TextExtent(font, u" ");
   if (blank <= 0) return;
   int32_t width = 0;
@@ -735,36 +718,15 @@ void THtmlPageWriter::WritePicture(TDocObject& object) {
 
 void THtmlPageWriter::WriteHorizontalLine(TDocObject& object) {
   const TDocObjFormatParams& params = object.FormatParams();
-  std::string width;
-  const int32_t percent = params.GetProp(ShapeProp::PctHR);
-  if (percent >= 10 && percent <= 1000) {
-    const int32_t p = percent / 10;
-    const int32_t m = std::max(0, 100 - p) / 2;
-    width = std::to_string(p) + "%;margin-left:" + std::to_string(m) + "%;margin-right:" + std::to_string(m) + "%;";
-  } else {
-    const int32_t absolute = params.GetProp(ShapeProp::WidthHR);
-    width = IsSet(absolute) && absolute > 0 ? TwipsToCssPt(absolute) : "100%";
-  }
-  std::string align;
-  const int32_t alignment = params.GetProp(ShapeProp::AlignHR);
-  if (alignment != 1) {
-    static constexpr const char* Names[] = {"left", "center", "right", "justify"};
-    align = std::string(";text-align:") + Names[alignment >= 0 && alignment <= 3 ? alignment : 0] +
-            (alignment == 0 ? ";margin-left:0" : ";margin-right:0");
-  }
-  int32_t height = params.GetProp(ShapeProp::HeightHR);
-  if (!IsSet(height) || height < 2 || height > 31680) height = 30;
+  const THorizontalLineCss css = HorizontalLineCss(params);
   // Written straight after the run before it: a line inside the run's markup would split it.
   WriteRun();
-  Write("<hr style=\"width:" + width + ";height:" + TwipsToCssPt(height) +
-        ";background:" + HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + align + "\">");
+  Write("<hr style=\"width:" + css.Width + ";height:" + css.Height +
+        ";background:" + HTMLColorText(params.GetProp(ShapeProp::FillColor)) + ";border:0" + css.Align + "\">");
 }
 
 void THtmlPageWriter::WriteSymbolGlyph(char16_t code) {
-  TCharFormat key = UndefCharFormat();
-  for (const int32_t index : {int32_t(CharValue::Font), int32_t(CharValue::Size), int32_t(CharValue::Bold),
-                              int32_t(CharValue::Italic), int32_t(CharValue::FontColor)})
-    key[index] = FState[index];
+  const TCharFormat key = SymbolGlyphKey(FState);
   const TSymbolGlyph* glyph = nullptr;
   for (auto it = FGlyphs.rbegin(); it != FGlyphs.rend(); ++it)
     if (it->Code == code && it->Key == key) {
@@ -778,28 +740,10 @@ void THtmlPageWriter::WriteSymbolGlyph(char16_t code) {
                                                              std::chrono::steady_clock::now().time_since_epoch())
                                                              .count() & 0x7FFFFFFF);
     TSymbolGlyph made{key, code, FSettings.Pictures.Prefix + "symbol" + std::to_string(tick + FGlyphCounter) + ".png"};
-    const int32_t points = std::max(1, (IsSet(key[CharValue::Size]) ? key[CharValue::Size] : 24) / 2);
-    const TFontRequest font = FontRequestOf(key, -MulDiv(points, 96, 72));
-    ITextMeasurer& measurer = LineBreakingServices().Measurer ? *LineBreakingServices().Measurer : SystemTextMeasurer();
-    const std::u16string text(1, code);
-    const int32_t width = std::max(1, measurer.TextExtent(font, text));
-    const int32_t height = std::max(1, measurer.Metrics(font).Height());
-    TBitmap32 bitmap = TBitmap32::Make(width, height);
-    {
-      std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
-      canvas->FillRect(TRect{0, 0, width, height}, 0xFFFFFF);
-      canvas->SetFont(font);
-      const int32_t colour = key[CharValue::FontColor];
-      canvas->SetTextColor(IsSet(colour) && colour != AutoColor ? uint32_t(colour) & 0xFFFFFF : 0);
-      canvas->SetTextAlign(TTextAlign::Top);
-      const int32_t advance = width;
-      canvas->TextOutW(0, 0, text, std::span<const int32_t>(&advance, 1));
-    }
-    IPictureDecoder* coder = InstalledPictureDecoder();
-    if (!coder) throw TNotAvailable("PNG pictures");
+    const std::vector<uint8_t> png = SymbolGlyphPng(key, code);
     std::error_code error;
     fs::create_directories((FPageFolder / made.FileName).parent_path(), error);
-    WriteFileBytes(FPageFolder / made.FileName, coder->EncodePng(bitmap));
+    WriteFileBytes(FPageFolder / made.FileName, png);
     FGlyphs.push_back(std::move(made));
     glyph = &FGlyphs.back();
   }

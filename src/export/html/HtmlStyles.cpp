@@ -1,7 +1,10 @@
 #include "export/html/HtmlStyles.h"
 
+#include <algorithm>
+
 #include "document/editing/TableQueries.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObjFormatParams.h"
 #include "document/model/TTableRow.h"
 #include "export/html/HtmlText.h"
 #include "foundation/FontData.h"
@@ -145,6 +148,29 @@ int32_t HtmlAutoColour(const TDoc& doc, int32_t color, int32_t par, const THtmlC
   }
   if (context.BackgroundColor != INT32_MIN) return int32_t(ColorOnBackground(0, uint32_t(context.BackgroundColor)));
   return 0;
+}
+
+THorizontalLineCss HorizontalLineCss(const TDocObjFormatParams& params) {
+  THorizontalLineCss css;
+  const int32_t percent = params.GetProp(ShapeProp::PctHR);
+  if (percent >= 10 && percent <= 1000) {
+    const int32_t p = percent / 10;
+    const int32_t m = std::max(0, 100 - p) / 2;
+    css.Width = std::to_string(p) + "%;margin-left:" + std::to_string(m) + "%;margin-right:" + std::to_string(m) + "%;";
+  } else {
+    const int32_t absolute = params.GetProp(ShapeProp::WidthHR);
+    css.Width = absolute != UndefValue && absolute > 0 ? TwipsToCssPt(absolute) : "100%";
+  }
+  const int32_t alignment = params.GetProp(ShapeProp::AlignHR);
+  if (alignment != 1) {
+    static constexpr const char* Names[] = {"left", "center", "right", "justify"};
+    css.Align = std::string(";text-align:") + Names[alignment >= 0 && alignment <= 3 ? alignment : 0] +
+                (alignment == 0 ? ";margin-left:0" : ";margin-right:0");
+  }
+  int32_t height = params.GetProp(ShapeProp::HeightHR);
+  if (height == UndefValue || height < 2 || height > 31680) height = 30;
+  css.Height = TwipsToCssPt(height);
+  return css;
 }
 
 const char* CssBorderStyle(int32_t kind) {

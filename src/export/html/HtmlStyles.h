@@ -9,6 +9,7 @@
 namespace tessarin {
 
 class TDoc;
+class TDocObjFormatParams;
 
 // CSS declarations of the set values, separated by ";" without a final one.
 std::string ParFormatToHtmlCss(const TParFormat& format);
@@ -30,6 +31,16 @@ struct THtmlColorContext {
 // Only the automatic colour changes: to what reads on the shading of the paragraph's cell or
 // row, else on the page background, else black.
 int32_t HtmlAutoColour(const TDoc& doc, int32_t color, int32_t par, const THtmlColorContext& context);
+
+// The parts of a horizontal line's CSS: the width (a percentage of the page, centred by
+// margins, "...%;" ending with its own ";"; else an absolute length or "100%"), the height in
+// points, and the alignment declarations (";text-align:...", empty for centred lines).
+struct THorizontalLineCss {
+  std::string Width;
+  std::string Height;
+  std::string Align;
+};
+THorizontalLineCss HorizontalLineCss(const TDocObjFormatParams& params);
 
 // The CSS border name of a border kind; empty for a kind without one.
 const char* CssBorderStyle(int32_t kind);

@@ -27,23 +27,6 @@ constexpr std::array<THTML_ReservedChar, 16> ReservedChars = {{
 
 constexpr char32_t Replacement = 0xFFFD;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
 
 // C0 and C1 controls other than tab, line feed and carriage return are parse errors in a page.
 bool IsControl(char32_t c) { return (c < 32 && c != 9 && c != 10 && c != 13) || (c >= 0x7F && c <= 0x9F); }
@@ -85,6 +68,24 @@ bool IsUrlChar(uint8_t c) {
 
 }  // namespace
 
+void AppendHtmlUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += char(c);
+  } else if (c < 0x800) {
+    out += char(0xC0 | (c >> 6));
+    out += char(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += char(0xE0 | (c >> 12));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  } else {
+    out += char(0xF0 | (c >> 18));
+    out += char(0x80 | ((c >> 12) & 0x3F));
+    out += char(0x80 | ((c >> 6) & 0x3F));
+    out += char(0x80 | (c & 0x3F));
+  }
+}
+
 std::string HTMLColorText(int32_t color) {
   for (const THTML_Color& named : HtmlColors)
     if (uint32_t(color) == named.Value) return named.Name;
@@ -97,7 +98,7 @@ std::string HTMLColorText(int32_t color) {
 std::string HtmlUtf8(std::u16string_view text) {
   std::string out;
   out.reserve(text.size() * 3);
-  for (size_t i = 0, units = 0; i < text.size(); i += units) AppendUtf8(out, CodePointAt(text, i, units));
+  for (size_t i = 0, units = 0; i < text.size(); i += units) AppendHtmlUtf8(out, CodePointAt(text, i, units));
   return out;
 }
 
@@ -114,7 +115,7 @@ std::string EscapeHtmlText(std::u16string_view text) {
       units = 1;
       continue;
     }
-    AppendUtf8(out, CodePointAt(text, i, units));
+    AppendHtmlUtf8(out, CodePointAt(text, i, units));
   }
   return out;
 }
@@ -129,7 +130,7 @@ std::string EscapeHtmlAttribute8(std::string_view utf8) {
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       default:
-        if (IsControl(uint8_t(ch))) AppendUtf8(out, Replacement);
+        if (IsControl(uint8_t(ch))) AppendHtmlUtf8(out, Replacement);
         else out += ch;
     }
   }

@@ -32,6 +32,8 @@ std::string EscapeHtmlText(std::u16string_view text);
 std::string EscapeHtmlAttribute(std::u16string_view text);
 std::string EscapeHtmlAttribute8(std::string_view utf8);
 
+// One Unicode character as UTF-8.
+void AppendHtmlUtf8(std::string& out, char32_t c);
 // UTF-16 as UTF-8 with the same surrogate rules as above.
 std::string HtmlUtf8(std::u16string_view text);
 

@@ -23,10 +23,12 @@
 #include "document/model/PictureBudget.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
+#include "export/epub/EbookCover.h"
 #include "export/epub/EbookPages.h"
 #include "export/html/HtmlText.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TStyleManager.h"
+#include "platform/IFontSystem.h"
 #include "platform/qt/QtPictureDecoder.h"
 #include "support/TableBuilder.h"
 #include "support/TestPaths.h"
@@ -182,17 +184,40 @@ std::string LargeBookRtf() {
   return rtf + "}";
 }
 
+// Text in an installed family (the fonts of the tests' own system), plain, bold and italic, and
+// a line in a face that has no file.
+const char* const FontsRtf =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Liberation Serif;}{\\f1\\fswiss Arial;}}\n"
+    "\\pard\\plain\\f0\\fs24 Serif text, {\\b bold} and {\\i italic}.\\par\n"
+    "\\pard\\plain\\f1\\fs24 A face without a file.\\par}";
+
+std::vector<fs::path> LiberationSerifFiles() {
+  std::vector<fs::path> files;
+  for (const char* style : {"Regular", "Bold", "Italic", "BoldItalic"})
+    files.push_back(fs::path("/usr/share/fonts/truetype/liberation2") / (std::string("LiberationSerif-") + style + ".ttf"));
+  return files;
+}
+
 TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   std::vector<fs::path> books;
   // Page margins in the style sheet must not upset the validator either.
   Settings.SaveMargins = true;
-  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf"}) {
+  for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf",
+                           "cover.rtf", "htmllists.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
   }
+  // Embedded fonts with their manifest items.
+  TFakeFontSystem installed;
+  installed.Files = LiberationSerifFiles();
+  Settings.FontMode = TEbookFontMode::Embed;
+  Settings.Fonts = &installed;
+  books.push_back(folder / "fonts.epub");
+  std::ofstream(books.back(), std::ios::binary) << Book(LoadRtf(FontsRtf), "fonts");
+  Settings.FontMode = TEbookFontMode::SaveOnly;
   const std::string large = Book(LoadRtf(LargeBookRtf()), "large");
   EXPECT_GT(AllPages(large).size(), 1000000u);
   books.push_back(folder / "large.epub");
@@ -220,7 +245,7 @@ TEST_F(EpubPackageTest, PackageNamesTheMetadataPagesAndNavigation) {
   Options.Subject = u"Tests";
   Options.Date = u"2024-05-01";
   Options.Price = u"3 <coins>";
-  const std::string epub = Book(LoadFixture("headings.rtf"), "headings");
+  std::string epub = Book(LoadFixture("headings.rtf"), "headings");
   const std::string opf = Member(epub, "Ops/content.opf");
   for (const char* part : {"<dc:title>A Test Book</dc:title>",
                            "<dc:creator opf:file-as=\"Smith, Mary Ann\" opf:role=\"aut\">Mary Ann Smith</dc:creator>",
@@ -229,16 +254,24 @@ TEST_F(EpubPackageTest, PackageNamesTheMetadataPagesAndNavigation) {
                            "<dc:language>en</dc:language>", "<meta name=\"price\" content=\"3 &lt;coins&gt;\"/>",
                            "<spine toc=\"ncx\">"})
     EXPECT_NE(opf.find(part), std::string::npos) << part << "\n" << opf;
-  // Each top-level chapter begins a page file; the section is a point below its chapter.
-  const std::string ncx = Member(epub, "Ops/toc.ncx");
-  EXPECT_NE(ncx.find("<text>First chapter</text></navLabel><content src=\"002.html\"/>"), std::string::npos) << ncx;
-  EXPECT_NE(ncx.find("<text>A section</text></navLabel><content src=\"002.html#ncx"), std::string::npos) << ncx;
-  EXPECT_NE(ncx.find("<text>Second chapter</text></navLabel><content src=\"003.html\"/>"), std::string::npos) << ncx;
-  // Table of contents entries lead to the headings' pages.
+  // A small book without page breaks is one page file; each heading is a point in it, the
+  // section a point below its chapter.
+  std::string ncx = Member(epub, "Ops/toc.ncx");
+  EXPECT_TRUE(Member(epub, "Ops/002.html").empty());
+  EXPECT_NE(ncx.find("<text>First chapter</text></navLabel><content src=\"001.html#ncx4\"/>\r\n<navPoint id=\"navpoint-3\" "
+                     "playOrder=\"3\"><navLabel><text>A section</text></navLabel><content src=\"001.html#ncx6\"/>"),
+            std::string::npos)
+      << ncx;
+  EXPECT_NE(Member(epub, "Ops/001.html").find("<a href=\"https://example.org/a?b=1&amp;c=2\">an address</a>"), std::string::npos);
+  // Where the document starts a new page, so does the book; table of contents entries lead to
+  // the headings' pages.
+  FDoc->Par(8).Format()[ParValue::PageBreakBefore] = 1;
+  epub = Book(*FDoc, "headings with a page break");
+  ncx = Member(epub, "Ops/toc.ncx");
+  EXPECT_NE(ncx.find("<text>Second chapter</text></navLabel><content src=\"002.html\"/>"), std::string::npos) << ncx;
   const std::string first = Member(epub, "Ops/001.html");
-  EXPECT_NE(first.find("href=\"003.html#a"), std::string::npos) << first;
-  const std::string second = Member(epub, "Ops/002.html");
-  EXPECT_NE(second.find("<a href=\"https://example.org/a?b=1&amp;c=2\">an address</a>"), std::string::npos) << second;
+  EXPECT_NE(first.find("href=\"002.html#a"), std::string::npos) << first;
+  EXPECT_NE(Member(epub, "Ops/002.html").find("Text of the second chapter."), std::string::npos);
   // A date in another form is left out rather than making the package invalid.
   Options.Date = u"May 2024";
   EXPECT_EQ(Member(BuildEpub(*FDoc, Options, Settings), "Ops/content.opf").find("dc:date"), std::string::npos);
@@ -310,6 +343,103 @@ TEST_F(EpubPackageTest, PageMarginsComeFirstInTheStyleSheetWhenSaved) {
   EXPECT_EQ(css.rfind("@page{margin:1.25in 0.5in 0.5in 0.5in}\r\n", 0), 0u) << css;
 }
 
+TEST_F(EpubPackageTest, FontsAreNamedOrEmbeddedAsTheModeSays) {
+  if (!fs::exists(LiberationSerifFiles().front())) GTEST_SKIP() << "fonts-liberation2 is missing";
+  TFakeFontSystem installed;
+  installed.Files = LiberationSerifFiles();
+  Settings.Fonts = &installed;
+  // Not saved: no rule names a family, and no file is carried.
+  Settings.FontMode = TEbookFontMode::DontSave;
+  std::string epub = Book(LoadRtf(FontsRtf), "no fonts");
+  EXPECT_EQ(Member(epub, "Ops/style.css").find("font-family"), std::string::npos) << Member(epub, "Ops/style.css");
+  // Saved only: named, not carried.
+  Settings.FontMode = TEbookFontMode::SaveOnly;
+  epub = Book(LoadRtf(FontsRtf), "font names");
+  EXPECT_NE(Member(epub, "Ops/style.css").find("font-family:'Liberation Serif'"), std::string::npos) << Member(epub, "Ops/style.css");
+  EXPECT_EQ(Member(epub, "Ops/style.css").find("@font-face"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("fonts/"), std::string::npos);
+  // Embedded: the three styles the text uses, each file once, rules first in the style sheet;
+  // the face without a file is only named.
+  Settings.FontMode = TEbookFontMode::Embed;
+  epub = Book(LoadRtf(FontsRtf), "embedded");
+  const std::string css = Member(epub, "Ops/style.css");
+  EXPECT_EQ(css.rfind("@font-face{font-family:\"Liberation Serif\";font-style:normal;font-weight:normal;"
+                      "src:url(fonts/LiberationSerif-Regular.ttf)}\r\n", 0), 0u) << css;
+  EXPECT_NE(css.find("font-weight:bold;src:url(fonts/LiberationSerif-Bold.ttf)}"), std::string::npos) << css;
+  EXPECT_NE(css.find("font-style:italic;font-weight:normal;src:url(fonts/LiberationSerif-Italic.ttf)}"), std::string::npos) << css;
+  EXPECT_EQ(css.find("BoldItalic"), std::string::npos) << css;
+  const std::string opf = Member(epub, "Ops/content.opf");
+  EXPECT_NE(opf.find("<item id=\"idfont1\" href=\"fonts/LiberationSerif-Bold.ttf\" media-type=\"application/vnd.ms-opentype\"/>"),
+            std::string::npos) << opf;
+  EXPECT_NE(opf.find("idfont3"), std::string::npos) << opf;
+  EXPECT_EQ(opf.find("idfont4"), std::string::npos) << opf;
+  std::ifstream in(LiberationSerifFiles().front(), std::ios::binary);
+  const std::string regular((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_TRUE(Member(epub, "Ops/fonts/LiberationSerif-Regular.ttf") == regular);
+  // An exception is never embedded, whatever the case of its name.
+  Settings.EmbedExceptions = {"liberation serif"};
+  epub = Book(LoadRtf(FontsRtf), "exception");
+  EXPECT_EQ(Member(epub, "Ops/style.css").find("@font-face"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("fonts/"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, CoverAloneAtTheStartGetsAPageOfItsOwn) {
+  TDoc& doc = LoadFixture("cover.rtf");
+  const std::vector<TAvailableCover> candidates = GetCoverCandidates(doc);
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_TRUE(candidates[0].Chosen);
+  EXPECT_EQ(candidates[0].Par, 1);
+  const std::string epub = Book(doc, "cover");
+  // The struck-through heading shares the cover's page and gives it its title.
+  const std::string page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("href=\"cover.css\""), std::string::npos) << page;
+  EXPECT_NE(page.find("<title>Cover</title>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<p class=\"p0\"><a id=\"ncx1\"></a><img src=\"images/cover.jpg\" alt=\"cover\" "
+                      "style=\"height:100%;max-width:100%\"/></p>"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(Member(epub, "Ops/002.html").find("The story begins"), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/images/cover.jpg").substr(0, 3), "\xFF\xD8\xFF");
+  EXPECT_EQ(Member(epub, "Ops/cover.css"), "body{margin:0}\r\n.p0{text-indent:0;margin:0;text-align:center}\r\n");
+  const std::string opf = Member(epub, "Ops/content.opf");
+  for (const char* part : {"<meta name=\"cover\" content=\"cover\"/>", "<item id=\"coverstyle\" href=\"cover.css\" media-type=\"text/css\"/>",
+                           "<item id=\"cover\" href=\"images/cover.jpg\" media-type=\"image/jpeg\"/>",
+                           "<itemref idref=\"id001\" linear=\"no\"/>", "<itemref idref=\"id002\"/>",
+                           "<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"})
+    EXPECT_NE(opf.find(part), std::string::npos) << part << "\n" << opf;
+}
+
+TEST_F(EpubPackageTest, CoverChoiceFollowsTheBookmark) {
+  const std::string png =
+      "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63f8cfc000440c100a001fee03f"
+      "d8b5f14d40000000049454e44ae426082";
+  const std::string big = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal4320\\pichgoal4320 " + png + "}";
+  const std::string small = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal1440\\pichgoal1440 " + png + "}";
+  const auto rtf = [](const std::string& body) { return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n" + body + "}"; };
+  // A large picture inside the text is the book's cover picture, but gets no page of its own.
+  std::string epub = Book(LoadRtf(rtf("\\pard Text " + big + " more.\\par\\pard " + small + "\\par")), "inline cover");
+  EXPECT_NE(Member(epub, "Ops/content.opf").find("<meta name=\"cover\""), std::string::npos);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("cover.css"), std::string::npos);
+  EXPECT_NE(Member(epub, "Ops/001.html").find("Text <img src=\"images/cover.jpg\" alt=\"cover\" width=\"288\" height=\"288\"/>"),
+            std::string::npos)
+      << Member(epub, "Ops/001.html");
+  // An empty bookmark says the user wants no cover.
+  epub = Book(LoadRtf(rtf("\\pard{\\*\\bkmkstart _ebook_cover}{\\*\\bkmkend _ebook_cover}" + big + "\\par\\pard Text.\\par")), "no cover");
+  EXPECT_TRUE(GetCoverCandidates(*FDoc).size() == 1 && !GetCoverCandidates(*FDoc)[0].Chosen);
+  EXPECT_EQ(Member(epub, "Ops/content.opf").find("cover"), std::string::npos);
+  // A bookmark over a small picture alone in its paragraph makes it the cover, on its own page.
+  epub = Book(LoadRtf(rtf("\\pard Text " + big + ".\\par\\pard{\\*\\bkmkstart _ebook_cover}" + small +
+                          "{\\*\\bkmkend _ebook_cover}\\par\\pard After.\\par")),
+              "chosen cover");
+  const std::vector<TAvailableCover> candidates = GetCoverCandidates(*FDoc);
+  ASSERT_EQ(candidates.size(), 2u);
+  EXPECT_FALSE(candidates[0].Chosen);
+  EXPECT_TRUE(candidates[1].Chosen);
+  EXPECT_EQ(candidates[1].Par, 1);
+  EXPECT_NE(Member(epub, "Ops/002.html").find("style=\"width:100%;max-height:100%\""), std::string::npos) << Member(epub, "Ops/002.html");
+  EXPECT_NE(Member(epub, "Ops/003.html").find("After."), std::string::npos);
+}
+
 TEST(EpubPageRuleTest, MarginsUnitsAndDamagedSettings) {
   struct TCase {
     int32_t Unit;
@@ -354,10 +484,69 @@ TEST_F(EpubPackageTest, IdenticalPicturesShareOneFile) {
 }
 
 TEST_F(EpubPackageTest, ListsKeepTheNumbersTheDocumentShows) {
+  // Asked to write lists as text, every list keeps its labels.
+  Settings.ForceManualLists = true;
   const std::string page = Member(Book(LoadFixture("lists.rtf"), "lists"), "Ops/001.html");
   for (const char* item : {">1.&#160;First item</p>", ">2.&#160;Second item</p>", ">a.&#160;Nested item</p>",
                            ">I.&#160;Part one</p>", ">A)&#160;Point a</p>", "\xE2\x80\xA2</span>&#160;A bullet</p>", ">II.&#160;Part two</p>"})
     EXPECT_NE(page.find(item), std::string::npos) << item << "\n" << page;
+}
+
+TEST_F(EpubPackageTest, ListsTheReaderCanNumberBecomeHtmlLists) {
+  // The bullets of the fixture are one symbol character: an HTML list. The numbered lists have
+  // items at a second level, which HTML numbers differently: they stay text.
+  std::string epub = Book(LoadFixture("lists.rtf"), "lists");
+  std::string page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("<ul>\r\n<li class=\"li0\"><a id=\"ncx5\"></a>A bullet</li>\r\n<li class=\"li0\"><a id=\"ncx6\"></a>Another "
+                      "bullet</li>\r\n</ul>\r\n"),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find(">1.&#160;First item</p>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">I.&#160;Part one</p>"), std::string::npos) << page;
+  std::string css = Member(epub, "Ops/style.css");
+  EXPECT_NE(css.find("ol,ul{margin:0}"), std::string::npos) << css;
+  EXPECT_NE(css.find(".li0{list-style-type:disc"), std::string::npos) << css;
+
+  // A simple "1." list from 1: an ordered list, closed and opened again where its numbering
+  // restarts, and closed before other text; nested bullets hang in an item without a mark.
+  epub = Book(LoadFixture("htmllists.rtf"), "html lists");
+  page = Member(epub, "Ops/001.html");
+  EXPECT_NE(page.find("<ol>\r\n<li class=\"li0\"><a id=\"ncx0\"></a>One</li>\r\n<li class=\"li0\"><a id=\"ncx1\"></a>Two</li>\r\n"
+                      "</ol>\r\n<p class="),
+            std::string::npos)
+      << page;
+  EXPECT_NE(page.find("<ul>\r\n<li class=\"linone\">\r\n<ul>\r\n<li class=\"li1\"><a id=\"ncx3\"></a>Deep</li>\r\n</ul>\r\n"
+                      "</li>\r\n<li class=\"li2\"><a id=\"ncx4\"></a>Top</li>\r\n</ul>\r\n"),
+            std::string::npos)
+      << page;
+  css = Member(epub, "Ops/style.css");
+  EXPECT_NE(css.find(".li0{list-style-type:decimal"), std::string::npos) << css;
+  EXPECT_NE(css.find(".li1{list-style-type:circle"), std::string::npos) << css;
+  // With the option, the same list is written as text.
+  Settings.ForceManualLists = true;
+  page = Member(Book(LoadFixture("htmllists.rtf"), "manual lists"), "Ops/001.html");
+  EXPECT_EQ(page.find("<ol>"), std::string::npos) << page;
+  EXPECT_NE(page.find(">1.&#160;One</p>"), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, SymbolFontCharactersBecomeSharedPictures) {
+  const std::string epub = Book(LoadFixture("symbols.rtf"), "symbols");
+  const std::string page = Member(epub, "Ops/001.html");
+  // "abg" in the symbol font: three pictures; the SYMBOL field's "a" in the same format shares
+  // the first. Unicode text stays text.
+  EXPECT_NE(page.find("<img src=\"images/img1.png\" alt=\"img1.png\"/><img src=\"images/img2.png\" alt=\"img2.png\"/>"
+                      "<img src=\"images/img3.png\" alt=\"img3.png\"/>"),
+            std::string::npos)
+      << page;
+  size_t uses = 0;
+  for (size_t at = page.find("images/img1.png"); at != std::string::npos; at = page.find("images/img1.png", at + 1)) ++uses;
+  EXPECT_EQ(uses, 2u) << page;
+  EXPECT_EQ(page.find("images/img4.png"), std::string::npos) << page;
+  EXPECT_EQ(page.find("\xEF\x80"), std::string::npos) << "no private-use characters";
+  EXPECT_NE(page.find("\xCE\xB1\xCE\xB2"), std::string::npos) << page;
+  EXPECT_EQ(Member(epub, "Ops/images/img2.png").substr(1, 3), "PNG");
+  EXPECT_NE(Member(epub, "Ops/content.opf").find("<item id=\"img3\" href=\"images/img3.png\" media-type=\"image/png\"/>"),
+            std::string::npos);
 }
 
 TEST_F(EpubPackageTest, PictureWithoutDataIsLeftOutWithItsItemAndReported) {
@@ -379,9 +568,15 @@ TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
   BuildEpub(doc, Options, Settings, &result);
   EXPECT_GT(result.PageCount, 6);
   EXPECT_LE(result.LargestPage, 250000u);
+  // Each chapter is above the limit: page files break at the chapters and within them.
+  const std::string epub = BuildEpub(doc, Options, Settings);
+  const std::string ncx = Member(epub, "Ops/toc.ncx");
+  for (const char* chapter : {"003.html", "005.html"})
+    EXPECT_NE(ncx.find(std::string("</text></navLabel><content src=\"") + chapter + "\"/>"), std::string::npos) << ncx;
+  // Without the limit, page files break only where the document starts a new page.
   Settings.SizeLimit = false;
   BuildEpub(doc, Options, Settings, &result);
-  EXPECT_EQ(result.PageCount, 6);
+  EXPECT_EQ(result.PageCount, 1);
 }
 
 TEST_F(EpubPackageTest, TargetIsReplacedOnlyByACompleteBook) {

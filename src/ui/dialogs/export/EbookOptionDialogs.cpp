@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "controls/MessageBoxes.h"
+#include "export/epub/EbookFonts.h"
 #include "export/epub/EpubPackage.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TFontManager.h"
@@ -105,17 +106,7 @@ TEbookEmbedForm::TEbookEmbedForm(QWidget* parent) : TStdDlgForm(300, 300, parent
 
 void FillEbookEmbedForm(TEbookEmbedForm& form, const std::vector<std::string>& fontNames, const std::string& stored) {
   std::vector<std::string> names = fontNames;
-  std::vector<std::string> exceptions;
-  const std::string lines = UnescapeLineBreaks(stored);
-  size_t start = 0;
-  while (start < lines.size()) {
-    size_t end = lines.find('\n', start);
-    if (end == std::string::npos) end = lines.size();
-    std::string line = lines.substr(start, end - start);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) exceptions.push_back(line);
-    start = end + 1;
-  }
+  const std::vector<std::string> exceptions = EbookEmbedExceptions(stored);
   // A font that is no longer installed stays an exception.
   for (auto it = exceptions.rbegin(); it != exceptions.rend(); ++it)
     if (std::find(names.begin(), names.end(), *it) == names.end()) names.push_back(*it);

@@ -2,12 +2,17 @@
 
 #include <QDesktopServices>
 #include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProcess>
 #include <QUrl>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -16,9 +21,23 @@
 
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
+#include "document/editing/Bookmarks.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
+#include "document/editing/InsertDocument.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/io/PictureExport.h"
+#include "document/model/ContentTags.h"
+#include "document/model/PageOpSteps.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TField.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TSubOperation.h"
 #include "export/epub/EbookMetadata.h"
 #include "foundation/Errors.h"
+#include "foundation/GuiMetrics.h"
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
@@ -83,7 +102,49 @@ TConverterRun RunConverterProcess(const fs::path& program, const std::vector<std
   return run;
 }
 
+// A thumbnail: the picture scaled into the square with a margin, centred on the window colour.
+QPixmap CoverThumbnail(const QImage& picture) {
+  const int32_t size = EbookThumbnailSize();
+  QPixmap thumbnail(size, size);
+  thumbnail.fill(QColor(255, 255, 255));
+  if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0) return thumbnail;
+  const QImage scaled = picture.scaled(size - 4, size - 4, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(&thumbnail);
+  painter.drawImage((size - scaled.width()) / 2, (size - scaled.height()) / 2, scaled);
+  return thumbnail;
+}
+
+QPixmap CoverThumbnail(TDocObject& object) {
+  try {
+    const std::vector<uint8_t> png = PictureFileData(object, PictureFileKind::Png);
+    return CoverThumbnail(QImage::fromData(png.data(), int(png.size())));
+  } catch (const std::exception&) {
+    // A picture that cannot be drawn still is an entry; it shows as an empty square.
+    return CoverThumbnail(QImage());
+  }
+}
+
+QPixmap TextThumbnail(const QString& text) {
+  const int32_t size = EbookThumbnailSize();
+  QPixmap thumbnail(size, size);
+  thumbnail.fill(QColor(255, 255, 255));
+  QPainter painter(&thumbnail);
+  painter.setPen(QColor(0, 0, 0));
+  painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter | Qt::TextWordWrap, text);
+  return thumbnail;
+}
+
+
+void InsertCoverBookmark(TDoc& doc, const TDocRange& range) {
+  auto field = std::make_unique<TField>();
+  field->Class = FieldClass::Bookmark;
+  for (const char* c = EbookCoverBookmark; *c; ++c) field->Instruction += char16_t(*c);
+  InsertFieldMarks(doc, std::move(field), range, 0, LastMarkRank);
+}
+
 }  // namespace
+
+int32_t EbookThumbnailSize() { return ScaleUI(66) - 4; }
 
 fs::path ProposedEbookName(const TDoc& doc) {
   fs::path name = doc.FileName();
@@ -151,7 +212,33 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
     Edits[size_t(i)] = edit;
   }
   grid->setColumnStretch(1, 1);
-  grid->setRowStretch(14, 1);
+  grid->setRowStretch(16, 1);
+  CoverCmbBx = new QComboBox(this);
+  const int32_t thumb = EbookThumbnailSize();
+  CoverCmbBx->setIconSize(QSize(thumb, thumb));
+  FCovers.push_back({});
+  for (TAvailableCover& cover : GetCoverCandidates(doc)) FCovers.push_back(cover);
+  FChosenCover = 0;
+  for (int32_t i = int32_t(FCovers.size()) - 1; i > 0; --i)
+    if (FCovers[size_t(i)].Chosen) {
+      FChosenCover = i;
+      break;
+    }
+  CoverCmbBx->addItem(QIcon(TextThumbnail(QStringLiteral("(None)"))), QString());
+  for (size_t i = 1; i < FCovers.size(); ++i) CoverCmbBx->addItem(QIcon(CoverThumbnail(*FCovers[i].Object)), QString());
+  CoverCmbBx->addItem(QIcon(TextThumbnail(QStringLiteral("Load\nfrom\nfile..."))), QString());
+  CoverCmbBx->setItemData(0, QStringLiteral("(None)"), Qt::ToolTipRole);
+  CoverCmbBx->setItemData(CoverCmbBx->count() - 1, QStringLiteral("Load from file..."), Qt::ToolTipRole);
+  CoverCmbBx->setCurrentIndex(FChosenCover);
+  FLastCover = FChosenCover;
+  // As many thumbnails as fit below the box, at least three.
+  CoverCmbBx->setMaxVisibleItems(std::max(3, (ScaleUI(900) - ScaleUI(420)) / std::max(1, thumb)));
+  connect(CoverCmbBx, &QComboBox::activated, this, [this](int index) { CoverCmbBxChange(index); });
+  grid->addWidget(BuddyLabel(u"Co&ver image:", CoverCmbBx, this), 11, 0);
+  auto* coverRow = new QHBoxLayout;
+  coverRow->addWidget(CoverCmbBx);
+  coverRow->addStretch(1);
+  grid->addLayout(coverRow, 11, 1);
   MargChkBx = new QCheckBox(QStringLiteral("Save page mar&gins"), this);
   MargSetupBtn = new QPushButton(QStringLiteral("Set&up..."), this);
   MargSetupBtn->setAutoDefault(false);
@@ -159,11 +246,39 @@ TEbookForm::TEbookForm(TDoc& doc, const TSaveDocAsEbook_Options& options, const 
   margins->addWidget(MargChkBx);
   margins->addWidget(MargSetupBtn);
   margins->addStretch(1);
-  grid->addLayout(margins, 11, 0, 1, 2);
+  grid->addLayout(margins, 12, 0, 1, 2);
+  FntCmbBx = new QComboBox(this);
+  FntCmbBx->addItems({QStringLiteral("Don't save"), QStringLiteral("Save, but don't embed"), QStringLiteral("Save and embed")});
+  FntCmbBx->setCurrentIndex(OptionsExist() ? std::clamp<int>(Options().LoadSave.EbookFntSave, 0, 2) : 1);
+  EmbedExBtn = new QPushButton(QStringLiteral("E&xceptions..."), this);
+  EmbedExBtn->setAutoDefault(false);
+  auto* fonts = new QHBoxLayout;
+  fonts->addWidget(FntCmbBx);
+  fonts->addWidget(EmbedExBtn);
+  fonts->addStretch(1);
+  grid->addWidget(BuddyLabel(u"&Fonts:", FntCmbBx, this), 13, 0);
+  grid->addLayout(fonts, 13, 1);
+  // Hidden, not disabled, so that the row keeps its height when the button is away.
+  EmbedExBtn->setVisible(FntCmbBx->currentIndex() == 2);
+  QSizePolicy keep = EmbedExBtn->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);
+  EmbedExBtn->setSizePolicy(keep);
+  connect(FntCmbBx, &QComboBox::currentIndexChanged, this, [this](int index) {
+    if (OptionsExist()) Options().LoadSave.EbookFntSave = uint8_t(std::clamp(index, 0, 2));
+    EmbedExBtn->setVisible(index == 2);
+  });
+  connect(EmbedExBtn, &QPushButton::clicked, this, [this] {
+    if (!OptionsExist()) return;
+    if (FHooks.RunEmbedDialog)
+      FHooks.RunEmbedDialog();
+    else
+      ExecuteEbookEmbedDialog();
+    activateWindow();
+  });
   NoteContNumChkBx = new QCheckBox(QStringLiteral("Nu&mber notes continuously"), this);
   EncloseNoteRefChkBx = new QCheckBox(QStringLiteral("Enclose note references in curly &brackets"), this);
-  grid->addWidget(NoteContNumChkBx, 12, 0, 1, 2);
-  grid->addWidget(EncloseNoteRefChkBx, 13, 0, 1, 2);
+  grid->addWidget(NoteContNumChkBx, 14, 0, 1, 2);
+  grid->addWidget(EncloseNoteRefChkBx, 15, 0, 1, 2);
   // Each box sets its option at once; the command puts the options back on a cancel.
   const auto bindFlag = [this](QCheckBox* box, uint16_t flag) {
     box->setChecked(OptionsExist() && (Options().LoadSave.Flags & flag) != 0);
@@ -212,10 +327,96 @@ TSaveDocAsEbook_Options TEbookForm::GetMetadata() const {
 bool TEbookForm::Validate() {
   int32_t field = -1;
   const std::u16string problem = EbookMetadataProblem(GetMetadata(), field);
-  if (problem.empty()) return true;
-  if (field >= 0) Edits[size_t(field)]->setFocus();
-  ShowInformation(problem);
-  return false;
+  if (!problem.empty()) {
+    if (field >= 0) Edits[size_t(field)]->setFocus();
+    ShowInformation(problem);
+    return false;
+  }
+  const int32_t cover = CoverCmbBx->currentIndex();
+  if (cover > 0 && cover < int32_t(FCovers.size()) && !FCovers[size_t(cover)].FileName.empty()) {
+    std::error_code error;
+    if (!fs::exists(FCovers[size_t(cover)].FileName, error)) {
+      CoverCmbBx->setFocus();
+      ShowError(u"Cannot open file \"" + Utf8ToWide(FCovers[size_t(cover)].FileName.string()) + u"\".");
+      return false;
+    }
+  }
+  return true;
+}
+
+void TEbookForm::CoverCmbBxChange(int index) {
+  if (index != CoverCmbBx->count() - 1) {
+    FLastCover = index;
+    return;
+  }
+  CoverCmbBx->setCurrentIndex(FLastCover);
+  fs::path file;
+  if (!FHooks.ChooseCoverFile || !FHooks.ChooseCoverFile(file) || file.empty()) return;
+  QImage picture(QString::fromStdString(file.string()));
+  if (picture.isNull()) {
+    ShowError(u"Cannot open file \"" + Utf8ToWide(file.string()) + u"\".");
+    return;
+  }
+  // One file entry: a second file takes the place of the first.
+  const int32_t last = int32_t(FCovers.size()) - 1;
+  int32_t entry = last;
+  if (last == 0 || FCovers[size_t(last)].FileName.empty()) {
+    FCovers.push_back({});
+    entry = last + 1;
+    CoverCmbBx->insertItem(entry, QIcon(), QString());
+  }
+  FCovers[size_t(entry)].FileName = file;
+  CoverCmbBx->setItemIcon(entry, QIcon(CoverThumbnail(picture)));
+  CoverCmbBx->setItemData(entry, QString::fromStdString(file.filename().string()), Qt::ToolTipRole);
+  CoverCmbBx->setCurrentIndex(entry);
+  FLastCover = entry;
+}
+
+bool TEbookForm::ApplyCover() {
+  const int32_t index = CoverCmbBx->currentIndex();
+  if (index < 0 || index >= int32_t(FCovers.size()) || index == FChosenCover) return false;
+  const TAvailableCover& cover = FCovers[size_t(index)];
+  TDocPicture* picture = nullptr;
+  if (!cover.FileName.empty()) {
+    picture = LoadPictureFile(FDoc, cover.FileName, 0);
+    if (!picture) return false;
+  }
+  TSensitiveOperation sensitive(FDoc);
+  auto operation = std::make_unique<TOperation>(FDoc, okFormatPicture);
+  FDoc.BeginOperation(operation.get());
+  const TDocPos start{0, 0};
+  try {
+    if (const TField* old = FindEbookCoverBookmark(FDoc)) RemoveField(FDoc, const_cast<TField&>(*old));
+    if (index == 0) {
+      // An empty bookmark at the start: no picture becomes the cover by itself next time.
+      InsertCoverBookmark(FDoc, {start, start});
+    } else if (picture) {
+      // The picture file becomes a paragraph of its own at the start, scaled to the page.
+      picture->FormatParams().ZoomToFitPage = 1;
+      TMemory mark;
+      mark.AppendByte(13);
+      InsertText(FDoc, mark, start, 0);
+      ResetParToStyle(FDoc, 0, 0);
+      TParFormat centred = UndefParFormat();
+      centred[ParValue::Alignment] = 1;
+      SetParFormat(FDoc, 0, centred);
+      TMemory content;
+      AppendTag(content, TagKinds::Picture, picture->TagRef());
+      InsertFragment(FDoc, content, start, 0, Story::Main, 0);
+    } else {
+      InsertCoverBookmark(FDoc, {{cover.Par, cover.Pos}, {cover.Par, cover.Pos + 1}});
+    }
+    FDoc.Caret() = start;
+    FDoc.Anchor() = start;
+  } catch (...) {
+    FDoc.EndOperation();
+    throw;
+  }
+  TPostActions& actions = FDoc.CurrentPostActions();
+  actions.Caret = start;
+  FDoc.EndOperation();
+  CommitRecordedOperation(FDoc, std::move(operation), true);
+  return true;
 }
 
 void TEbookForm::DlgButtonClick(QObject* sender) { ValidatedDlgButtonClick(*this, sender, [this] { return Validate(); }); }
@@ -234,6 +435,8 @@ TEbookSettings EbookSettingsFromOptions() {
   settings.MarginRight = options.EbookMargR;
   settings.MarginTop = options.EbookMargT;
   settings.MarginBottom = options.EbookMargB;
+  settings.FontMode = TEbookFontMode(std::clamp<int32_t>(options.EbookFntSave, 0, 2));
+  settings.EmbedExceptions = EbookEmbedExceptions(options.EbookFntEmbedEx);
   return settings;
 }
 
@@ -242,11 +445,21 @@ void TEbookForm::PreviewBtnClick() {
   std::error_code error;
   if (!FPreviewFile.empty()) fs::remove(FPreviewFile, error);
   FPreviewFile = MakeTempFileName(".epub");
+  // The preview shows the chosen cover but leaves the document as it was.
+  const bool changed = ApplyCover();
   try {
     SaveEpub(FDoc, FPreviewFile, GetMetadata(), EbookSettingsFromOptions());
   } catch (const TEbookError& failure) {
+    if (changed) {
+      FDoc.Undo(true);
+      FDoc.DropRedoHistory();
+    }
     ShowError(Utf8ToWide(failure.what()));
     return;
+  }
+  if (changed) {
+    FDoc.Undo(true);
+    FDoc.DropRedoHistory();
   }
   if (!FHooks.OpenInReader(FPreviewFile))
     ShowInformation(u"Sorry, but Tessarin cannot detect an EPUB reader in your system, or there are problems with "
@@ -277,6 +490,7 @@ void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks) {
     }
     return;
   }
+  form.ApplyCover();
   const TSaveDocAsEbook_Options metadata = form.GetMetadata();
   const TEbookSettings settings = EbookSettingsFromOptions();
   TEbookResult result;
@@ -314,6 +528,16 @@ void SaveDocAsEbookFromMainWindow(TDoc& doc) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(book.string())));
   };
   hooks.LaunchConverter = RunConverterProcess;
+  if (dialogs->OpenPicDlg)
+    hooks.ChooseCoverFile = [dialogs](fs::path& file) {
+      TExOpenDialog& dialog = *dialogs->OpenPicDlg;
+      dialog.SetMultiSelect(false);
+      const bool chosen = dialog.Execute();
+      dialog.SetMultiSelect(true);
+      if (!chosen) return false;
+      file = dialog.FileName();
+      return true;
+    };
   SaveDocAsEbook(doc, hooks);
 }
 

@@ -3,6 +3,7 @@
 // user has installed.
 #pragma once
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "controls/FormBases.h"
+#include "export/epub/EbookCover.h"
 #include "export/epub/EpubPackage.h"
 #include "export/epub/MobiConversion.h"
 
@@ -36,6 +38,11 @@ struct TSaveAsEbookHooks {
   std::function<std::u16string()> Today;
   // Runs the page margins dialog (empty: the dialog itself).
   std::function<void()> RunMarginsDialog;
+  // The picture file for the cover's "Load from file..." entry; false for Cancel. Empty: the
+  // main window's picture dialog.
+  std::function<bool(std::filesystem::path& file)> ChooseCoverFile;
+  // Runs the font embedding exceptions dialog (empty: the dialog itself).
+  std::function<void()> RunEmbedDialog;
 };
 
 // The name the save dialog proposes: the document's (in the initial folder when the load/save
@@ -57,6 +64,13 @@ public:
   ~TEbookForm() override;
 
   TSaveDocAsEbook_Options GetMetadata() const;
+  // Stores the cover chosen in the box in the document, as one undoable change; false when the
+  // choice is the one the document already has.
+  bool ApplyCover();
+  // A cover entry: 0 "(None)", then the candidates of the document, then picture files.
+  const std::vector<TAvailableCover>& CoverEntries() const { return FCovers; }
+  // The selection of the box changed; the last item loads a picture file.
+  void CoverCmbBxChange(int index);
   // False, with the message and the focus on the field, when the texts cannot make a book.
   bool Validate();
   void DlgButtonClick(QObject* sender) override;
@@ -65,8 +79,11 @@ public:
   // Title, author, subject, description, publisher, identifier, coverage, rights, price, date.
   std::array<QLineEdit*, 10> Edits{};
   QPushButton* PreviewBtn;
+  QComboBox* CoverCmbBx;  // thumbnails of the entries, then "Load from file..."
   QCheckBox* MargChkBx;     // "Save page margins"
   QPushButton* MargSetupBtn;  // the page margins dialog, enabled with MargChkBx
+  QComboBox* FntCmbBx;       // "Don't save", "Save, but don't embed", "Save and embed"
+  QPushButton* EmbedExBtn;   // the embedding exceptions, shown for "Save and embed"
   QCheckBox* NoteContNumChkBx;
   QCheckBox* EncloseNoteRefChkBx;
 
@@ -74,7 +91,13 @@ private:
   TDoc& FDoc;
   TSaveAsEbookHooks FHooks;
   std::filesystem::path FPreviewFile;
+  std::vector<TAvailableCover> FCovers;
+  int32_t FChosenCover = 0;  // the entry the document has
+  int32_t FLastCover = 0;    // the entry selected before the load entry was picked
 };
+
+// The side of the square thumbnails of the cover box, in pixels.
+int32_t EbookThumbnailSize();
 
 // Save page margins: the load/save flag the margins check box sets.
 constexpr uint16_t EbookSaveMarginsFlag = 0x0400;

@@ -9,14 +9,24 @@
 #include <string>
 
 #include "document/formats/zip/TUnpackedZip.h"
+#include "document/editing/InsertDocument.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/model/TDoc.h"
+#include "document/model/PictureBudget.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TField.h"
+#include "document/model/TPar.h"
 #include "export/epub/EbookMetadata.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TTabManager.h"
 #include "support/DocBuilder.h"
+#include "support/FakeLayoutUpdate.h"
 #include "support/OptionsFixture.h"
+#include "platform/qt/QtPictureDecoder.h"
 #include "ui/dialogs/DialogTestSupport.h"
+
+#include <QImage>
 
 namespace tessarin::test {
 namespace {
@@ -205,6 +215,170 @@ TEST_F(SaveAsEbookDialogTest, PageMarginsAreSavedWhenCheckedAndPutBackOnCancel) 
   const TPackedFile* css = zip.Find("Ops/style.css");
   ASSERT_NE(css, nullptr);
   EXPECT_EQ(zip.Extract(*css, 1 << 20).rfind("@page{margin:2cm 0.5cm 0.5cm 0.5cm}", 0), 0u);
+}
+
+TEST_F(SaveAsEbookDialogTest, FontModeShowsTheExceptionsButtonAndIsPutBackOnCancel) {
+  EXPECT_EQ(Options().LoadSave.EbookFntSave, 1);
+  bool exceptionsRan = false;
+  Hooks.RunEmbedDialog = [&] {
+    exceptionsRan = true;
+    Options().LoadSave.EbookFntEmbedEx = "Arial";
+  };
+  Hooks.RunForm = [&](TEbookForm& form) {
+    EXPECT_EQ(form.FntCmbBx->currentIndex(), 1);
+    EXPECT_EQ(form.FntCmbBx->itemText(0), QStringLiteral("Don't save"));
+    EXPECT_TRUE(form.EmbedExBtn->isHidden());
+    form.FntCmbBx->setCurrentIndex(2);
+    EXPECT_FALSE(form.EmbedExBtn->isHidden());
+    EXPECT_EQ(Options().LoadSave.EbookFntSave, 2);
+    form.EmbedExBtn->click();
+    return false;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_TRUE(exceptionsRan);
+  EXPECT_EQ(Options().LoadSave.EbookFntSave, 1);
+  EXPECT_EQ(Options().LoadSave.EbookFntEmbedEx, "");
+
+  // Saved with "Don't save": the book names no font.
+  Hooks.RunForm = [&](TEbookForm& form) {
+    form.FntCmbBx->setCurrentIndex(0);
+    EXPECT_TRUE(form.EmbedExBtn->isHidden());
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_EQ(Options().LoadSave.EbookFntSave, 0);
+  TUnpackedZip zip(ReadBook(FBook));
+  const TPackedFile* css = zip.Find("Ops/style.css");
+  ASSERT_NE(css, nullptr);
+  EXPECT_EQ(zip.Extract(*css, 1 << 20).find("font-family"), std::string::npos);
+}
+
+// The document's "_ebook_cover" bookmark: its paragraph and offsets, or par -1 when there is none.
+TDocRange CoverBookmarkRange(TDoc& doc) {
+  doc.FieldIndex().Refresh();
+  for (const TField* field : doc.FieldIndex().FieldList())
+    if (field->Class == FieldClass::Bookmark && field->Instruction == u"_ebook_cover") {
+      TDocRange range;
+      doc.FieldIndex().GetFieldRange(*field, range);
+      return range;
+    }
+  return TDocRange{{-1, 0}, {-1, 0}};
+}
+
+class SaveAsEbookCoverTest : public SaveAsEbookDialogTest {
+protected:
+  void SetUp() override {
+    SaveAsEbookDialogTest::SetUp();
+    SetPictureDecoder(&FDecoder);
+    FDoc = FBuilder.Build("x\n");
+    FDoc->SetFileName(Scratch.Path() / "Story.rtf");
+    // A picture shown at 300 by 300 pixels: large enough to be a cover.
+    const fs::path file = Scratch.Path() / "inside.png";
+    QImage image(20, 20, QImage::Format_RGB32);
+    image.fill(QColor(30, 30, 200));
+    image.save(QString::fromStdString(file.string()), "PNG");
+    TDocPicture* picture = LoadPictureFile(*FDoc, file, PictureFileFlag::Quiet);
+    ASSERT_NE(picture, nullptr);
+    picture->FormatParams().Width = picture->FormatParams().Height = 4500;
+    FBuilder.Pars().Name("big", *picture);
+    FBuilder.Pars().Fill(FDoc->Par(0), "Text {pic big} more{par}");
+    // A document open in a window: its changes are recorded for undo.
+    FDoc->SetState(DocState::Hidden, false);
+  }
+  void TearDown() override {
+    FDoc.reset();
+    SetPictureDecoder(nullptr);
+    SaveAsEbookDialogTest::TearDown();
+  }
+  TQtPictureDecoder FDecoder;
+  TFakeLayoutUpdate FLayout;
+};
+
+TEST_F(SaveAsEbookCoverTest, TheChoiceIsKeptInTheDocumentAsOneUndoableChange) {
+  const int32_t undo = FDoc->UndoList().Count();
+  // The first large picture is the cover until the user says otherwise; "(None)" is stored as an
+  // empty bookmark at the start.
+  Hooks.RunForm = [&](TEbookForm& form) {
+    EXPECT_EQ(form.CoverCmbBx->count(), 3);  // (None), the picture, Load from file
+    EXPECT_EQ(form.CoverCmbBx->currentIndex(), 1);
+    EXPECT_EQ(form.CoverCmbBx->iconSize(), QSize(EbookThumbnailSize(), EbookThumbnailSize()));
+    EXPECT_FALSE(form.ApplyCover());
+    form.CoverCmbBx->setCurrentIndex(0);
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_EQ(FDoc->UndoList().Count(), undo + 1);
+  TDocRange range = CoverBookmarkRange(*FDoc);
+  EXPECT_EQ(range.Start.Par, 0);
+  EXPECT_EQ(CompareDocPos(range.Start, range.Finish), 0);
+  EXPECT_FALSE(GetCoverCandidates(*FDoc).front().Chosen);
+
+  // Next time "(None)" is shown; choosing the picture puts the bookmark over it.
+  Hooks.RunForm = [&](TEbookForm& form) {
+    EXPECT_EQ(form.CoverCmbBx->currentIndex(), 0);
+    form.CoverCmbBx->setCurrentIndex(1);
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_EQ(FDoc->UndoList().Count(), undo + 2);
+  range = CoverBookmarkRange(*FDoc);
+  EXPECT_EQ(range.Start.Offset, 5);
+  EXPECT_EQ(range.Finish.Offset, 6);
+  EXPECT_TRUE(GetCoverCandidates(*FDoc).front().Chosen);
+  FDoc->Undo(true);
+  EXPECT_EQ(CompareDocPos(CoverBookmarkRange(*FDoc).Start, CoverBookmarkRange(*FDoc).Finish), 0);
+}
+
+TEST_F(SaveAsEbookCoverTest, APictureFileBecomesTheFirstParagraphAndThePreviewLeavesNoTrace) {
+  const fs::path file = Scratch.Path() / "cover.png";
+  QImage image(30, 40, QImage::Format_RGB32);
+  image.fill(QColor(200, 30, 30));
+  ASSERT_TRUE(image.save(QString::fromStdString(file.string()), "PNG"));
+  Hooks.ChooseCoverFile = [&](fs::path& chosen) {
+    chosen = file;
+    return true;
+  };
+  bool previewed = false;
+  Hooks.OpenInReader = [&](const fs::path&) { return previewed = true; };
+  const int32_t pars = FDoc->ParCount();
+  const int32_t undo = FDoc->UndoList().Count();
+  Hooks.RunForm = [&](TEbookForm& form) {
+    form.CoverCmbBx->setCurrentIndex(2);
+    form.CoverCmbBxChange(2);
+    // The file gets an entry of its own before the load entry, and is selected.
+    EXPECT_EQ(form.CoverCmbBx->count(), 4);
+    EXPECT_EQ(form.CoverCmbBx->currentIndex(), 2);
+    EXPECT_EQ(form.CoverEntries()[2].FileName, file);
+    form.PreviewBtnClick();
+    EXPECT_TRUE(previewed);
+    EXPECT_EQ(FDoc->ParCount(), pars);
+    EXPECT_EQ(FDoc->UndoList().Count(), undo);
+    EXPECT_FALSE(FDoc->CanRedo());
+    // A file that went away is named, and Save waits.
+    fs::rename(file, file.string() + ".away");
+    const std::u16string said = MessageDuring([&] { EXPECT_FALSE(form.Validate()); }, &form);
+    EXPECT_NE(said.find(u"Cannot open file"), std::u16string::npos);
+    fs::rename(file.string() + ".away", file);
+    EXPECT_TRUE(form.Validate());
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  ASSERT_EQ(FDoc->ParCount(), pars + 1);
+  EXPECT_EQ(FDoc->UndoList().Count(), undo + 1);
+  const TPar& first = FDoc->Par(0);
+  ASSERT_EQ(first.Plain().Count(), 2);
+  EXPECT_EQ(first.Plain().Data()[0], PlainCode::Picture);
+  const std::vector<TAvailableCover> covers = GetCoverCandidates(*FDoc);
+  ASSERT_FALSE(covers.empty());
+  EXPECT_TRUE(covers.front().Chosen);
+  EXPECT_EQ(covers.front().Par, 0);
+  EXPECT_NE(covers.front().Object->FormatParams().ZoomToFitPage, 0);
+  // The book shows it on a page of its own.
+  TUnpackedZip zip(ReadBook(FBook));
+  EXPECT_NE(zip.Find("Ops/cover.css"), nullptr);
+  EXPECT_NE(zip.Find("Ops/images/cover.jpg"), nullptr);
+  FDoc->Undo(true);
+  EXPECT_EQ(FDoc->ParCount(), pars);
 }
 
 }  // namespace
