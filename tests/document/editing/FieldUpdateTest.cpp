@@ -275,6 +275,35 @@ TEST_F(TFieldUpdateTest, ResultsAreCutAtLineEndsAndNestedFieldsAreNotWrittenTwic
   EXPECT_FALSE(doc.FieldIndex().GetFieldRange(FBuilder.Field("i"), inner)) << "the outer result replaced it";
 }
 
+// Results that grow, shrink and span paragraphs, side by side and one right behind another:
+// every field keeps exactly its own new text, and the marks of touching fields do not overlap.
+TEST_F(TFieldUpdateTest, NeighbouringResultsOfChangingLengthsEachKeepTheirOwnRange) {
+  TDoc& doc = Make({"a{<t}x{>t}{<s}old subject{>s}b {<k}one\ntwo{>k} {<c}?{>c}\nend {<a}{>a}\n", {}, {}, {}});
+  doc.Props().Title = u"Title";
+  doc.Props().Subject = u"S";
+  doc.Props().Keywords = u"keys";
+  doc.Props().Comments = u"notes here";
+  doc.Props().Author = u"Ann";
+  FieldOf("t", 15, u"TITLE");
+  FieldOf("s", 16, u"SUBJECT");
+  FieldOf("k", 18, u"KEYWORDS");
+  FieldOf("c", 19, u"COMMENTS");
+  FieldOf("a", 17, u"AUTHOR");
+  UpdateMainAndCheckUndo(DefaultUpdateTypes());
+  EXPECT_EQ(Plain(doc, 0), "aTitleSb keys notes here|");
+  EXPECT_EQ(Plain(doc, 1), "end Ann|");
+  const struct {
+    const char* name;
+    const char* result;
+  } cases[] = {{"t", "Title"}, {"s", "S"}, {"k", "keys"}, {"c", "notes here"}, {"a", "Ann"}};
+  for (const auto& c : cases) EXPECT_EQ(ResultOf(c.name), c.result) << c.name;
+  TDocRange title, subject;
+  ASSERT_TRUE(doc.FieldIndex().GetFieldRange(FBuilder.Field("t"), title));
+  ASSERT_TRUE(doc.FieldIndex().GetFieldRange(FBuilder.Field("s"), subject));
+  EXPECT_EQ(CompareDocPos(title.Finish, subject.Start), 0);
+  EXPECT_EQ(FBuilder.Field("s").Parent, nullptr) << "the subject does not open inside the title";
+}
+
 TEST_F(TFieldUpdateTest, OnlyTheAskedTypesChangeAndTheCaretKeepsItsPlace) {
   TDoc& doc = Make({"{<t}x{>t} {<a}x{>a} tail\n", {}, {}, {}});
   doc.Props().Title = u"long title";
