@@ -1,4 +1,5 @@
 #include "document/editing/Fields.h"
+#include "document/editing/TableOfContents.h"
 
 #include <algorithm>
 #include <utility>
@@ -480,6 +481,7 @@ void RegisterFieldAndSectionBodies() {
   RegisterBookmarkBodies();
   RegisterIndexEntryBodies();
   RegisterSectionBodies();
+  RegisterTableOfContentsBody();
 }
 
 }  // namespace tessarin

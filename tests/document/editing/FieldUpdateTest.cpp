@@ -21,6 +21,8 @@
 #include "foundation/TStyleList.h"
 #include "foundation/DateFormats.h"
 #include "foundation/TOptionsHolder.h"
+#include "foundation/TStyleManager.h"
+#include "document/editing/TableOfContents.h"
 
 namespace tessarin::test {
 namespace {
@@ -367,6 +369,32 @@ TEST_F(TFieldUpdateTest, InsertFieldAndChangeFieldPropertiesNowRunAndUndoAsOneSt
   EXPECT_EQ(Snapshot(FBuilder.Pars(), doc), before);
   // Bodies are program-wide: the next tests start without them.
   for (int32_t op = 0; op <= otSetFastNavMark; ++op) RegisterOperationBody(uint8_t(op), nullptr);
+}
+
+// The dispatcher fills in the page numbers of a new table as part of the same undo step.
+TEST_F(TFieldUpdateTest, ATableOfContentsShowsThePagesOfItsHeadingsAndUndoesAsOneStep) {
+  RegisterTypingBodies();
+  RegisterFieldAndSectionBodies();
+  CreateStyleManager(0);
+  TDoc& doc = Make({"Start\nOne\nBody\nBody\nBody\nBody\nTwo\n", {}, {}, {}}, 4);
+  doc.Styles().Assign(StyleManager().DefaultStyles());
+  StyleManager().IdentifyBuiltInStyles(doc.Styles());
+  doc.Par(1).Format()[ParValue::Style] = doc.Styles().IndexOfBuiltIn(1);
+  doc.Par(6).Format()[ParValue::Style] = doc.Styles().IndexOfBuiltIn(1);
+  const std::vector<std::string> before = Snapshot(FBuilder.Pars(), doc);
+  TTocRequest request;
+  request.Options.ShowTitle = false;
+  doc.PerformOperation(otBuildTableOfContents, {&request});
+  // Two entries and an empty paragraph push "One" onto page 2 and "Two" onto page 3, at four
+  // lines a page.
+  EXPECT_EQ(Plain(doc, 0), "One~2|");
+  EXPECT_EQ(Plain(doc, 1), "Two~3|");
+  while (doc.CanUndo() && doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious) doc.Undo(false);
+  doc.Undo(false);
+  EXPECT_EQ(Snapshot(FBuilder.Pars(), doc), before);
+  EXPECT_FALSE(doc.CanUndo());
+  for (int32_t op = 0; op <= otSetFastNavMark; ++op) RegisterOperationBody(uint8_t(op), nullptr);
+  FreeStyleManager();
 }
 
 TEST_F(TFieldUpdateTest, StatisticsCountWordsOnceAcrossRanges) {
