@@ -160,6 +160,16 @@ int32_t TopOnPage(const TBox& box) {
   return top;
 }
 
+std::u16string PageNumberTextOf(TDoc& doc, int32_t page) {
+  if (page < 0 || page >= doc.PageCount()) return FieldUpdateWiden(std::to_string(page + 1));
+  const TSection* pageSection = doc.Page(page).GetSection();
+  const TSection& section = pageSection ? *pageSection : doc.Section(0);
+  const TSection* restart = RestartingSection(doc, section);
+  const int32_t format = (restart ? *restart : section).PageNumberFormat;
+  TField plain;
+  return FormatNumberField(plain, NumberedPage(doc, page + 1, section), format);
+}
+
 std::u16string PageRefResult(TDoc& doc, TField& field, const TDocRange& range, const TUpdateContext& context) {
   const TRefInstruction instruction = ParseRefInstruction(field.Instruction);
   const TField* bookmark = BookmarkNamed(doc, instruction.Bookmark);
@@ -639,6 +649,9 @@ void UpdateMainStoryFields(TDoc& doc) {
   MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, std::max(doc.Par(last).Length() - 1, 0), range);
   UpdateAllFields(doc, nullptr, &range);
 }
+
+std::u16string PageNumberText(TDoc& doc, int32_t pageIndex) { return PageNumberTextOf(doc, pageIndex); }
+int32_t PageIndexOfPosition(TDoc& doc, const TDocPos& pos) { return PageIndexOfPos(doc, pos); }
 
 void SetUserActivity(IUserActivity* activity) { GActivity = activity; }
 

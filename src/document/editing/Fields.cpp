@@ -1,4 +1,5 @@
 #include "document/editing/Fields.h"
+#include "document/editing/AlphaIndex.h"
 #include "document/editing/TableOfContents.h"
 
 #include <algorithm>
@@ -482,6 +483,7 @@ void RegisterFieldAndSectionBodies() {
   RegisterIndexEntryBodies();
   RegisterSectionBodies();
   RegisterTableOfContentsBody();
+  RegisterAlphaIndexBody();
 }
 
 }  // namespace tessarin
