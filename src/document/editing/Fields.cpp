@@ -1,5 +1,6 @@
 #include "document/editing/Fields.h"
 #include "document/editing/AlphaIndex.h"
+#include "document/editing/Notes.h"
 #include "document/editing/TableOfContents.h"
 
 #include <algorithm>
@@ -484,6 +485,7 @@ void RegisterFieldAndSectionBodies() {
   RegisterSectionBodies();
   RegisterTableOfContentsBody();
   RegisterAlphaIndexBody();
+  RegisterNoteBodies();
 }
 
 }  // namespace tessarin
