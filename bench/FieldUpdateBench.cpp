@@ -1,6 +1,7 @@
 // Updating every field of a generated 400-page document on the system's fonts: page numbers in
 // every paragraph, page references to a bookmark and page counts, through the dispatcher with
-// the pagination the update asks for.
+// the pagination the update asks for; and building a table of contents and an index over such
+// a document, whose every tenth paragraph is a heading and every paragraph holds an index entry.
 #include <benchmark/benchmark.h>
 
 #include <limits>
@@ -10,7 +11,10 @@
 
 #include "BenchText.h"
 #include "QuietServices.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/FieldUpdate.h"
+#include "document/editing/Fields.h"
+#include "document/editing/TableOfContents.h"
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
@@ -27,6 +31,8 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TKerningManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
 #include "foundation/TTabManager.h"
 #include "platform/IFontSystem.h"
 #include "platform/ILocale.h"
@@ -77,6 +83,22 @@ void FillFieldParagraph(TDoc& doc, TPar& par, int32_t index, uint32_t& seed) {
   par.Plain() = PlainOfContent(par.Content().Data(), par.Content().Count());
 }
 
+// Every tenth paragraph a Heading 1 (the default sheet's style 1), and an index entry of one of
+// 200 words at the start of each.
+void AddHeadingAndEntry(TDoc& doc, TPar& par, int32_t index, uint32_t& seed) {
+  if (index % 10 == 5) par.Format()[ParValue::Style] = 1;
+  TMemory entry;
+  std::string word = "entry";
+  word += char('a' + Next(seed) % 20);
+  word += char('a' + Next(seed) % 10);
+  std::u16string code = u"XE \"";
+  for (char c : word) code += char16_t(c);
+  code += u"\"";
+  AppendField(entry, NewBenchField(doc, FieldClass::Field, 4, code), "");
+  par.Content().Insert(entry.Data(), 0, entry.Count());
+  par.Plain() = PlainOfContent(par.Content().Data(), par.Content().Count());
+}
+
 struct TFieldUpdateSetup {
   TFieldUpdateSetup() : Layout(&View) {
     CreateOptionsHolder();
@@ -87,9 +109,10 @@ struct TFieldUpdateSetup {
     LineBreakingServices().Locale = &Locale;
     LineBreakingServices().Boxes = &BoxTreeLineBoxes();
     SetLineLayout(&ParagraphLineLayout());
+    if (!StyleManagerExists()) CreateStyleManager(FontManager().ArialIndex());
   }
 
-  std::unique_ptr<TDoc> Document(int32_t pages) {
+  std::unique_ptr<TDoc> Document(int32_t pages, bool headingsAndEntries = false) {
     bench::TQuietWindows windows;
     DocServices().Windows = &windows;
     auto doc = std::make_unique<TDoc>(false);
@@ -101,12 +124,17 @@ struct TFieldUpdateSetup {
       par->Format() = DefParFormat();
       par->Format()[ParValue::SpaceAfter] = 120;
       FillFieldParagraph(*doc, *par, p, seed);
+      if (headingsAndEntries) AddHeadingAndEntry(*doc, *par, p, seed);
       pars.push_back(std::move(par));
     }
     doc->RemovePars(0, doc->ParCount());
     doc->InsertPars(Story::Main, 0, std::move(pars));
     doc->UpdateSections();
     doc->FieldIndex().MarkDirty();
+    if (headingsAndEntries) {
+      doc->Styles().Assign(StyleManager().DefaultStyles());
+      StyleManager().IdentifyBuiltInStyles(doc->Styles());
+    }
     return doc;
   }
 
@@ -151,5 +179,39 @@ static void BM_UpdateEveryField(benchmark::State& state) {
   SetLayoutUpdate(previous);
 }
 BENCHMARK(BM_UpdateEveryField)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Range 0: a table of contents of the 240 headings, with its page numbers; range 1: the index
+// of the 2,400 entries. Each run is undone outside the timing.
+static void BM_BuildTableOfContentsAndIndex(benchmark::State& state) {
+  TFieldUpdateSetup& s = FieldSetup();
+  ILayoutUpdate* previous = InstallLayoutUpdate(s.Layout);
+  RegisterTypingBodies();
+  RegisterFieldAndSectionBodies();
+  auto doc = s.Document(400, true);
+  Paginate(*doc, 0, std::numeric_limits<int32_t>::max());
+  const bool index = state.range(0) == 1;
+  TTocRequest request;
+  std::u16string instruction = u"INDEX \\h \\e \"\t\"";
+  int32_t paragraphs = 0;
+  for (auto _ : state) {
+    doc->Caret() = TDocPos{0, 0, 0, 0};
+    doc->Selection().Clear();
+    const int32_t before = doc->ParCount();
+    if (index) {
+      doc->PerformOperation(otBuildIndex, {&instruction});
+    } else {
+      doc->PerformOperation(otBuildTableOfContents, {&request});
+    }
+    state.PauseTiming();
+    paragraphs = doc->ParCount() - before;
+    while (doc->CanUndo()) doc->Undo(true);
+    Paginate(*doc, 0, std::numeric_limits<int32_t>::max());
+    state.ResumeTiming();
+  }
+  state.counters["paragraphs"] = double(paragraphs);
+  for (int32_t op = 0; op < OperationTypeCount; ++op) RegisterOperationBody(uint8_t(op), nullptr);
+  SetLayoutUpdate(previous);
+}
+BENCHMARK(BM_BuildTableOfContentsAndIndex)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace tessarin

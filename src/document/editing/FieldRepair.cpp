@@ -80,7 +80,7 @@ void TFieldIndex::CollectMarks(const TDocPos& start, const TDocPos& finish, uint
       } else if ((kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) && offset >= from) {
         TField* field = TagObject<TField>(TagValue(d + i));
         const bool isEnd = kind == TagKinds::FieldEnd;
-        if (field && FInList.count(field) && qualifies(*field, isEnd)) {
+        if (field && InList(field) && qualifies(*field, isEnd)) {
           marks.push_back({field, isEnd, p, offset});
           if (!isEnd) startsCollected.insert(field);
         }

@@ -160,6 +160,16 @@ int32_t TopOnPage(const TBox& box) {
   return top;
 }
 
+std::u16string PageNumberTextOf(TDoc& doc, int32_t page) {
+  if (page < 0 || page >= doc.PageCount()) return FieldUpdateWiden(std::to_string(page + 1));
+  const TSection* pageSection = doc.Page(page).GetSection();
+  const TSection& section = pageSection ? *pageSection : doc.Section(0);
+  const TSection* restart = RestartingSection(doc, section);
+  const int32_t format = (restart ? *restart : section).PageNumberFormat;
+  TField plain;
+  return FormatNumberField(plain, NumberedPage(doc, page + 1, section), format);
+}
+
 std::u16string PageRefResult(TDoc& doc, TField& field, const TDocRange& range, const TUpdateContext& context) {
   const TRefInstruction instruction = ParseRefInstruction(field.Instruction);
   const TField* bookmark = BookmarkNamed(doc, instruction.Bookmark);
@@ -401,30 +411,35 @@ struct TQueuedUpdate {
 
 // Updates are written from the last field to the first, so the ranges found before stand: no
 // refresh of the field index between them.
-void WriteUpdate(TDoc& doc, const TQueuedUpdate& update, TDocPos& caret) {
-  const TDocRange range = update.Range;
-  if (update.Fast) {
-    const std::string text = FieldUpdateNarrow(update.Result);
-    auto op = std::make_unique<TFastReplaceTextOperation>(doc, range.Start.Par, range.Start.Offset, text);
-    op->Execute();
-    doc.AddSubOperation(std::move(op));
-    return;
+struct TRestoredMarks {
+  TField* Field = nullptr;
+  TDocPos Start;
+  TDocPos End;
+};
+
+void ReplaceResult(TDoc& doc, const TQueuedUpdate& update) {
+  const TDocRange& range = update.Range;
+  TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
+  // Deleting first keeps the replacement from treating the emptied result as a whole-story
+  // deletion in header and footer areas.
+  if (!IsEmptyRange(range)) DeleteRange(doc, range.Start, range.Finish, 0, nullptr);
+  ReplaceRange(doc, range.Start, range.Start, 0, update.Result);
+}
+
+// Where a position behind an old result stands once the result from start to oldEnd is
+// replaced by text that ends at newEnd (results are never more than one paragraph).
+void ShiftBehind(TDocPos& pos, const TDocPos& start, int32_t oldEndPar, int32_t oldEnd, const TDocPos& newEnd) {
+  if (pos.Par == oldEndPar) {
+    pos.Par = start.Par;
+    pos.Offset = newEnd.Offset + (pos.Offset - oldEnd);
+  } else if (pos.Par > oldEndPar) {
+    pos.Par -= oldEndPar - start.Par;
   }
-  TField& field = *update.Field;
-  TFieldIndex& index = doc.FieldIndex();
-  index.AddFieldMarkStep(field, range.Finish.Par, 0, true, true, range.Finish.Offset);
-  index.AddFieldMarkStep(field, range.Start.Par, 0, true, false, range.Start.Offset);
+}
+
+void ShiftCaret(TDocPos& caret, const TDocRange& range, const TDocPos& end) {
   const int32_t oldEnd = range.Finish.Offset;
   const int32_t oldEndPar = range.Finish.Par;
-  {
-    TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
-    // Deleting first keeps the replacement from treating the emptied result as a whole-story
-    // deletion in header and footer areas.
-    if (!IsEmptyRange(range)) DeleteRange(doc, range.Start, range.Finish, 0, nullptr);
-    ReplaceRange(doc, range.Start, range.Start, 0, update.Result);
-  }
-  TDocPos end = range.Start;
-  end.Offset += int32_t(update.Result.size());
   if (caret.Par == range.Start.Par && caret.Offset > range.Start.Offset) {
     if (oldEndPar == range.Start.Par && caret.Offset >= oldEnd) {
       caret.Offset += end.Offset - oldEnd;
@@ -436,8 +451,54 @@ void WriteUpdate(TDoc& doc, const TQueuedUpdate& update, TDocPos& caret) {
   } else if (caret.Par > oldEndPar) {
     caret.Par -= oldEndPar - range.Start.Par;
   }
-  index.AddFieldMarkStep(field, range.Start.Par, LastMarkRank, false, false, range.Start.Offset);
-  index.AddFieldMarkStep(field, end.Par, LastMarkRank, false, true, end.Offset);
+}
+
+// The marks of every rewritten result are lifted before the first text changes and put back
+// after the last: a lifted or restored mark makes the whole field index stale, and the next
+// edit's field queries rebuilt it, once per field, which made updating a long document
+// quadratic. Text edits alone only correct one paragraph of the index. Marks go back in
+// document order, so that a result ending where the next one starts closes before it opens.
+void WriteUpdates(TDoc& doc, const std::vector<TQueuedUpdate>& updates, TDocPos& caret) {
+  TFieldIndex& index = doc.FieldIndex();
+  for (const TQueuedUpdate& update : updates) {
+    if (update.Fast) continue;
+    index.AddFieldMarkStep(*update.Field, update.Range.Finish.Par, 0, true, true, update.Range.Finish.Offset);
+    index.AddFieldMarkStep(*update.Field, update.Range.Start.Par, 0, true, false, update.Range.Start.Offset);
+  }
+  // Behind the one being written, nearest last.
+  std::vector<TRestoredMarks> restored;
+  for (const TQueuedUpdate& update : updates) {
+    const TDocRange& range = update.Range;
+    if (update.Fast) {
+      auto op = std::make_unique<TFastReplaceTextOperation>(doc, range.Start.Par, range.Start.Offset,
+                                                            FieldUpdateNarrow(update.Result));
+      op->Execute();
+      doc.AddSubOperation(std::move(op));
+      continue;
+    }
+    ReplaceResult(doc, update);
+    TDocPos end = range.Start;
+    end.Offset += int32_t(update.Result.size());
+    ShiftCaret(caret, range, end);
+    const int32_t oldEndPar = range.Finish.Par;
+    const int32_t oldEnd = range.Finish.Offset;
+    if (oldEndPar == range.Start.Par) {
+      for (auto it = restored.rbegin(); it != restored.rend() && it->Start.Par == oldEndPar; ++it) {
+        ShiftBehind(it->Start, range.Start, oldEndPar, oldEnd, end);
+        ShiftBehind(it->End, range.Start, oldEndPar, oldEnd, end);
+      }
+    } else {
+      for (TRestoredMarks& marks : restored) {
+        ShiftBehind(marks.Start, range.Start, oldEndPar, oldEnd, end);
+        ShiftBehind(marks.End, range.Start, oldEndPar, oldEnd, end);
+      }
+    }
+    restored.push_back({update.Field, range.Start, end});
+  }
+  for (auto it = restored.rbegin(); it != restored.rend(); ++it) {
+    index.AddFieldMarkStep(*it->Field, it->Start.Par, LastMarkRank, false, false, it->Start.Offset);
+    index.AddFieldMarkStep(*it->Field, it->End.Par, LastMarkRank, false, true, it->End.Offset);
+  }
 }
 
 void UpdateTargets(TDoc& doc, std::vector<TDocRange> targets, const TFieldTypeSet& types, TUpdateContext& context) {
@@ -491,7 +552,7 @@ void UpdateTargets(TDoc& doc, std::vector<TDocRange> targets, const TFieldTypeSe
     return CompareDocPos(a.Range.Start, b.Range.Start) > 0;
   });
   TDocPos caret = doc.Caret();
-  for (const TQueuedUpdate& update : kept) WriteUpdate(doc, update, caret);
+  WriteUpdates(doc, kept, caret);
   if (caret.Par >= doc.ParCount()) caret.Par = doc.ParCount() - 1;
   caret.Offset = std::clamp(caret.Offset, 0, std::max(doc.Par(caret.Par).Length() - 1, 0));
   if (!context.LayoutContext && doc.CurrentOperation()) {
@@ -588,6 +649,9 @@ void UpdateMainStoryFields(TDoc& doc) {
   MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, std::max(doc.Par(last).Length() - 1, 0), range);
   UpdateAllFields(doc, nullptr, &range);
 }
+
+std::u16string PageNumberText(TDoc& doc, int32_t pageIndex) { return PageNumberTextOf(doc, pageIndex); }
+int32_t PageIndexOfPosition(TDoc& doc, const TDocPos& pos) { return PageIndexOfPos(doc, pos); }
 
 void SetUserActivity(IUserActivity* activity) { GActivity = activity; }
 

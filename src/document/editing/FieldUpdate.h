@@ -50,6 +50,11 @@ extern const char16_t* const NoResultText;
 // headerFooter: computed for a header or footer, which uses the stored counts.
 std::u16string ComputeFieldResult(TDoc& doc, TField& field, bool headerFooter);
 
+// The page index the position was laid out on; -1 when it is not laid out.
+int32_t PageIndexOfPosition(TDoc& doc, const TDocPos& pos);
+// The number a page index shows in its section's numbering and number format.
+std::u16string PageNumberText(TDoc& doc, int32_t pageIndex);
+
 // Updates the class-0 fields of the types that overlap the range (or the fragment's ranges),
 // as more changes of the open operation.
 void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TDocRange* range, const TFieldTypeSet& types);

@@ -1,4 +1,7 @@
 #include "document/editing/Fields.h"
+#include "document/editing/AlphaIndex.h"
+#include "document/editing/Notes.h"
+#include "document/editing/TableOfContents.h"
 
 #include <algorithm>
 #include <utility>
@@ -480,6 +483,9 @@ void RegisterFieldAndSectionBodies() {
   RegisterBookmarkBodies();
   RegisterIndexEntryBodies();
   RegisterSectionBodies();
+  RegisterTableOfContentsBody();
+  RegisterAlphaIndexBody();
+  RegisterNoteBodies();
 }
 
 }  // namespace tessarin

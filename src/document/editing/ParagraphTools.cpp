@@ -338,6 +338,7 @@ void ReplaceSpecialCode(TDoc& doc, int32_t par, int32_t offset, uint8_t code) {
 }
 
 void SetSortCollator(const ITextCollator* collator) { SortCollator = collator; }
+const ITextCollator* InstalledSortCollator() { return SortCollator; }
 
 void RegisterParagraphToolBodies() {
   // Slots: first paragraph, last paragraph.

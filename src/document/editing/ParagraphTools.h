@@ -37,6 +37,7 @@ void ReplaceSpecialCode(TDoc& doc, int32_t par, int32_t offset, uint8_t code);
 
 // The collator the sort body compares with; the application installs the user's locale.
 void SetSortCollator(const ITextCollator* collator);
+const ITextCollator* InstalledSortCollator();
 // Installs the join, sort and move bodies with the edit-action dispatcher.
 void RegisterParagraphToolBodies();
 

@@ -1,6 +1,7 @@
 #include "document/editing/TFieldIndex.h"
 
 #include <algorithm>
+#include <cstring>
 #include <unordered_set>
 
 #include "document/model/ContentTags.h"
@@ -78,18 +79,31 @@ void TFieldIndex::Refresh() {
 }
 
 // Walks the marks of the paragraphs in stream order. Only fields the document owns are
-// indexed: a tag naming anything else comes from damaged content and is passed over.
+// indexed: a tag naming anything else comes from damaged content and is passed over. A span
+// refresh meets only marks of fields already indexed (marks were neither added nor removed), so
+// the index's own list tells ownership there; a whole refresh asks the document's field list.
+// Both are sorted vectors: a refresh runs after every edit of a field, and node-based sets
+// made each one cost allocations by the thousand in a document full of fields.
 void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
-  std::unordered_set<const TField*> owned;
-  owned.reserve(size_t(FDoc.FieldCount()));
-  for (int32_t i = 0; i < FDoc.FieldCount(); ++i) owned.insert(&FDoc.Field(i));
+  std::vector<const TField*> owned;
+  std::vector<uint8_t> listed;
+  if (full) {
+    owned.reserve(size_t(FDoc.FieldCount()));
+    for (int32_t i = 0; i < FDoc.FieldCount(); ++i) owned.push_back(&FDoc.Field(i));
+    std::sort(owned.begin(), owned.end());
+    listed.assign(owned.size(), 0);
+  }
+  const auto ownedAt = [&](const TField* field) -> ptrdiff_t {
+    const std::vector<const TField*>& set = full ? owned : FInList;
+    const auto at = std::lower_bound(set.begin(), set.end(), field);
+    return at != set.end() && *at == field ? at - set.begin() : -1;
+  };
 
   std::vector<TField*> open;
   std::vector<TBookmarkName> bookmarks;
   std::vector<TField*>& locks = FDoc.LockedRanges();
   if (full) {
     FFieldList.clear();
-    FInList.clear();
     locks.clear();
   }
   for (int32_t p = firstPar; p <= lastPar && p < FDoc.ParCount(); ++p) {
@@ -100,8 +114,11 @@ void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
     int32_t offset = 0;
     for (int32_t i = 0; i < count;) {
       if (d[i] != 0) {
-        ++offset;
-        ++i;
+        // Plain text runs up to the next tag, each byte one position.
+        const void* tag = std::memchr(d + i, 0, size_t(count - i));
+        const int32_t next = tag ? int32_t(static_cast<const uint8_t*>(tag) - d) : count;
+        offset += next - i;
+        i = next;
         continue;
       }
       if (i + TagSize > count) break;
@@ -110,11 +127,13 @@ void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
         ++offset;
       } else if (kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) {
         TField* field = TagObject<TField>(TagValue(d + i));
-        if (field && owned.count(field)) {
+        const ptrdiff_t at = field ? ownedAt(field) : -1;
+        if (at >= 0) {
           if (kind == TagKinds::FieldStart) {
             MakeDocPos(p, offset, field->Range.Start);
             // A second start mark of one field is damage; the first one counts.
-            if (full && FInList.insert(field).second) {
+            if (full && !listed[size_t(at)]) {
+              listed[size_t(at)] = 1;
               field->Parent = open.empty() ? nullptr : open.back();
               field->EndParent = nullptr;
               FFieldList.push_back(field);
@@ -128,9 +147,9 @@ void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
             MakeDocPos(p, offset, field->Range.Finish);
             if (full) {
               // Overlapping bookmarks close out of order, so the field need not be on top.
-              const auto at = std::find(open.rbegin(), open.rend(), field);
-              if (at != open.rend()) {
-                open.erase(std::next(at).base());
+              const auto it = std::find(open.rbegin(), open.rend(), field);
+              if (it != open.rend()) {
+                open.erase(std::next(it).base());
                 field->EndParent = open.empty() ? nullptr : open.back();
               }
             }
@@ -141,9 +160,15 @@ void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
     }
   }
   if (full) {
+    FInList.assign(FFieldList.begin(), FFieldList.end());
+    std::sort(FInList.begin(), FInList.end());
     UpdateBookmarkNames(bookmarks);
     FIndexBuilt = true;
   }
+}
+
+bool TFieldIndex::InList(const TField* field) const {
+  return std::binary_search(FInList.begin(), FInList.end(), field);
 }
 
 // The sorted copy is rebuilt only when a name, an object or the count changed, so that a
@@ -202,7 +227,7 @@ const TCompoundFragment& TFieldIndex::LockFragmentNormalized() {
 
 bool TFieldIndex::IsIndexed(const TField& field) {
   Refresh();
-  return FInList.count(&field) != 0;
+  return InList(&field);
 }
 
 const std::vector<TField*>& TFieldIndex::RefreshIndexEntryList(bool alphabetical, const ITextCollator* collator) {
@@ -286,12 +311,12 @@ void TFieldIndex::GetFieldsInRange(const TDocRange& range, std::vector<TField*>&
   // often than there are fields.
   std::vector<TField*> outer;
   TField* link = list.front()->Parent;
-  for (int32_t guard = 0; link && guard < n && FInList.count(link); ++guard, link = link->Parent) {
+  for (int32_t guard = 0; link && guard < n && InList(link); ++guard, link = link->Parent) {
     if (present.insert(link).second) outer.push_back(link);
   }
   list.insert(list.begin(), outer.rbegin(), outer.rend());
   link = list.back()->EndParent;
-  for (int32_t guard = 0; link && guard < n && FInList.count(link); ++guard, link = link->EndParent) {
+  for (int32_t guard = 0; link && guard < n && InList(link); ++guard, link = link->EndParent) {
     if (present.insert(link).second) list.push_back(link);
   }
 }
@@ -370,7 +395,7 @@ const TFieldsAtSelection& TFieldIndex::CollectFieldsAtSelection(uint8_t fieldTyp
     if (field && std::find(list.begin(), list.end(), field) == list.end()) list.push_back(field);
   };
   const auto addNote = [&](TField* note) {
-    if (!note || note->Class != FieldClass::NoteText || !FInList.count(note)) return;
+    if (!note || note->Class != FieldClass::NoteText || !InList(note)) return;
     addOnce(note->NoteType == 0 ? s.Footnotes : s.Endnotes, note);
   };
   const auto addContaining = [&](const TDocPos& pos, uint8_t type, std::vector<TField*>& list) {

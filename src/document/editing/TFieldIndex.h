@@ -183,6 +183,7 @@ private:
   void Scan(int32_t firstPar, int32_t lastPar, bool full);
   void UpdateBookmarkNames(const std::vector<TBookmarkName>& found);
   void RebuildLockFragment();
+  bool InList(const TField* field) const;
   bool Keeps(const TField& field, const TDocPos& pos, const TFieldTypeSet& skipTypes, uint8_t fieldType,
              uint8_t fieldClass) const;
   TField* FindWithEndAtCaret(const TDocPos& pos, uint8_t fieldType, uint8_t fieldClass);
@@ -191,7 +192,7 @@ private:
   TDoc& FDoc;
   IFieldMarkSteps* FSteps = nullptr;
   std::vector<TField*> FFieldList;
-  std::unordered_set<const TField*> FInList;  // the fields of FFieldList
+  std::vector<const TField*> FInList;  // the fields of FFieldList, sorted by address
   bool FIndexBuilt = false;                   // a whole refresh has run
   std::vector<TBookmarkName> FBookmarkNames;
   std::vector<TBookmarkName> FSortedBookmarkNames;

@@ -217,7 +217,13 @@ void FollowUp(TDoc& doc, uint8_t type, const TOperationParams& params, uint8_t k
 void TocFollowUp(TDoc& doc) {
   TFieldIndex& index = doc.FieldIndex();
   TDocPos at = doc.Caret();
-  at.Offset = std::max(at.Offset - 1, 0);
+  // The character before the caret; behind a new table that is the table's last mark.
+  if (at.Offset == 0 && at.Par > 0) {
+    at.Par -= 1;
+    at.Offset = std::max(doc.Par(at.Par).Length() - 1, 0);
+  } else {
+    at.Offset = std::max(at.Offset - 1, 0);
+  }
   TDocRange tocRange;
   if (!index.FindFieldAt(at, &tocRange, TFieldTypeSet(), FieldTypeCode::Toc)) return;
   std::vector<TField*> fields;

@@ -25,6 +25,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
+#include "document/editing/Calculator.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
@@ -222,6 +223,7 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::ToggleOverwrite: return bool(FHooks.ToggleOverwrite);
     case EditCmd::SavePictureAs: return FHooks.PictureSaving != nullptr;
     case EditCmd::AddToClipLibrary: return FHooks.SaveHost && FHooks.PictureSaving;
+    case 4120: return FHooks.Clipboard != nullptr;  // Calculate puts its total there
     // Both halves must run, or the command would do half of what it says.
     case EditCmd::CopyAllFormatting:
       return FHooks.CommandRuns && FHooks.CommandRuns(EditCmd::CopyParagraphFormat) &&
@@ -402,7 +404,10 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case EditCmd::SentenceCase:
     case EditCmd::HeadingCase: ConvertCase(doc, id); break;
     case 4040: throw TNotAvailable("Change case menu");
-    case 4120: throw TNotAvailable("Calculate");
+    case 4120:
+      if (!FHooks.Clipboard) throw TNotAvailable("Clipboard");
+      CalculateExpression(doc, *FHooks.Clipboard);
+      break;
     case EditCmd::LockSelection:
     case EditCmd::IncludeInLocked: {
       std::vector<TField*> locks = doc.LockedRanges();

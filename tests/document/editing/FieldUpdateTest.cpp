@@ -21,6 +21,8 @@
 #include "foundation/TStyleList.h"
 #include "foundation/DateFormats.h"
 #include "foundation/TOptionsHolder.h"
+#include "foundation/TStyleManager.h"
+#include "document/editing/TableOfContents.h"
 
 namespace tessarin::test {
 namespace {
@@ -275,6 +277,35 @@ TEST_F(TFieldUpdateTest, ResultsAreCutAtLineEndsAndNestedFieldsAreNotWrittenTwic
   EXPECT_FALSE(doc.FieldIndex().GetFieldRange(FBuilder.Field("i"), inner)) << "the outer result replaced it";
 }
 
+// Results that grow, shrink and span paragraphs, side by side and one right behind another:
+// every field keeps exactly its own new text, and the marks of touching fields do not overlap.
+TEST_F(TFieldUpdateTest, NeighbouringResultsOfChangingLengthsEachKeepTheirOwnRange) {
+  TDoc& doc = Make({"a{<t}x{>t}{<s}old subject{>s}b {<k}one\ntwo{>k} {<c}?{>c}\nend {<a}{>a}\n", {}, {}, {}});
+  doc.Props().Title = u"Title";
+  doc.Props().Subject = u"S";
+  doc.Props().Keywords = u"keys";
+  doc.Props().Comments = u"notes here";
+  doc.Props().Author = u"Ann";
+  FieldOf("t", 15, u"TITLE");
+  FieldOf("s", 16, u"SUBJECT");
+  FieldOf("k", 18, u"KEYWORDS");
+  FieldOf("c", 19, u"COMMENTS");
+  FieldOf("a", 17, u"AUTHOR");
+  UpdateMainAndCheckUndo(DefaultUpdateTypes());
+  EXPECT_EQ(Plain(doc, 0), "aTitleSb keys notes here|");
+  EXPECT_EQ(Plain(doc, 1), "end Ann|");
+  const struct {
+    const char* name;
+    const char* result;
+  } cases[] = {{"t", "Title"}, {"s", "S"}, {"k", "keys"}, {"c", "notes here"}, {"a", "Ann"}};
+  for (const auto& c : cases) EXPECT_EQ(ResultOf(c.name), c.result) << c.name;
+  TDocRange title, subject;
+  ASSERT_TRUE(doc.FieldIndex().GetFieldRange(FBuilder.Field("t"), title));
+  ASSERT_TRUE(doc.FieldIndex().GetFieldRange(FBuilder.Field("s"), subject));
+  EXPECT_EQ(CompareDocPos(title.Finish, subject.Start), 0);
+  EXPECT_EQ(FBuilder.Field("s").Parent, nullptr) << "the subject does not open inside the title";
+}
+
 TEST_F(TFieldUpdateTest, OnlyTheAskedTypesChangeAndTheCaretKeepsItsPlace) {
   TDoc& doc = Make({"{<t}x{>t} {<a}x{>a} tail\n", {}, {}, {}});
   doc.Props().Title = u"long title";
@@ -338,6 +369,32 @@ TEST_F(TFieldUpdateTest, InsertFieldAndChangeFieldPropertiesNowRunAndUndoAsOneSt
   EXPECT_EQ(Snapshot(FBuilder.Pars(), doc), before);
   // Bodies are program-wide: the next tests start without them.
   for (int32_t op = 0; op <= otSetFastNavMark; ++op) RegisterOperationBody(uint8_t(op), nullptr);
+}
+
+// The dispatcher fills in the page numbers of a new table as part of the same undo step.
+TEST_F(TFieldUpdateTest, ATableOfContentsShowsThePagesOfItsHeadingsAndUndoesAsOneStep) {
+  RegisterTypingBodies();
+  RegisterFieldAndSectionBodies();
+  CreateStyleManager(0);
+  TDoc& doc = Make({"Start\nOne\nBody\nBody\nBody\nBody\nTwo\n", {}, {}, {}}, 4);
+  doc.Styles().Assign(StyleManager().DefaultStyles());
+  StyleManager().IdentifyBuiltInStyles(doc.Styles());
+  doc.Par(1).Format()[ParValue::Style] = doc.Styles().IndexOfBuiltIn(1);
+  doc.Par(6).Format()[ParValue::Style] = doc.Styles().IndexOfBuiltIn(1);
+  const std::vector<std::string> before = Snapshot(FBuilder.Pars(), doc);
+  TTocRequest request;
+  request.Options.ShowTitle = false;
+  doc.PerformOperation(otBuildTableOfContents, {&request});
+  // Two entries and an empty paragraph push "One" onto page 2 and "Two" onto page 3, at four
+  // lines a page.
+  EXPECT_EQ(Plain(doc, 0), "One~2|");
+  EXPECT_EQ(Plain(doc, 1), "Two~3|");
+  while (doc.CanUndo() && doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious) doc.Undo(false);
+  doc.Undo(false);
+  EXPECT_EQ(Snapshot(FBuilder.Pars(), doc), before);
+  EXPECT_FALSE(doc.CanUndo());
+  for (int32_t op = 0; op <= otSetFastNavMark; ++op) RegisterOperationBody(uint8_t(op), nullptr);
+  FreeStyleManager();
 }
 
 TEST_F(TFieldUpdateTest, StatisticsCountWordsOnceAcrossRanges) {

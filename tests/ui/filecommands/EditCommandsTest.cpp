@@ -167,6 +167,14 @@ TEST_F(EditCommandsTest, CopyMarksAPartialWordSoThatItsPasteAddsNoSpacing) {
   EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "rave");
 }
 
+TEST_F(EditCommandsTest, CalculatePutsTheTotalOfTheSelectionOnTheClipboard) {
+  TDoc& doc = Doc("Pay 12.50 + 7.50 dollars\n");
+  Select(doc, 0, 4, 24);
+  Edit->Execute(4120);
+  EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "$20.00");
+  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
+}
+
 TEST_F(EditCommandsTest, ACopyCarriesAnHtmlPageWhoseFragmentMarksEncloseTheBody) {
   RegisterHtmlWriter();
   TDoc& doc = Doc("Hello {b1}brave{b0} world\n");
@@ -658,7 +666,7 @@ TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
     bool runs;
   } cases[] = {{EditCmd::Undo, true},          {EditCmd::Delete, true},         {EditCmd::Copy, true},
                {EditCmd::PasteSpecial, false}, {EditCmd::ConvertLayouts, true},  {4040, false},
-               {4120, false},                  {EditCmd::SelectPage, false},    {5355, false},
+               {4120, true},                   {EditCmd::SelectPage, false},    {5355, false},
                {3600, false},                  {EditCmd::ToggleOverwrite, false}, {EditCmd::SavePictureAs, false},
                {EditCmd::CopyAllFormatting, false}};
   for (const auto& c : cases) EXPECT_EQ(Edit->Runs(c.id), c.runs) << c.id;
