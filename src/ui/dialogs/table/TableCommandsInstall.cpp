@@ -19,6 +19,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "ui/dialogs/table/TableDialogs.h"
+#include "ui/dialogs/table/TablePropsForm.h"
 
 namespace tessarin {
 
@@ -95,6 +96,7 @@ void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolb
   hooks.InsertCellsDialog = [parent](bool& down) { return ExecuteInsertCellsDialog(down, parent); };
   hooks.TableToTextDialog = [parent](int32_t& separator) { return ExecuteTableToTextDialog(separator, parent); };
   hooks.EditDefaultTable = [](TDoc&) { EditDefaultTable(); };
+  hooks.TablePropertiesDialog = [parent](TDoc& doc) { ExecuteTablePropsDialog(doc, parent); };
   hooks.RelayoutAllDocs = [] {
     if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
   };
