@@ -526,7 +526,8 @@ void TTablePropsForm::FillWidths(TValidationEdit* edit, QComboBox* combo, const 
     margins[3].Add(cell.MarginBottom);
   }
   const bool percent = kind.Any && kind.Value == 1;
-  if (sender != edit && sender != combo) {
+  // What the user typed stays while it is pending or unreadable, unless the whole page refills.
+  if (sender != edit && edit != FPending && (sender == nullptr || FRefillNeeded || edit->Empty() || edit->IsValid())) {
     SetPercentMode(edit, percent, 10, 1000, MinCellWidth);
     if (kind.Mixed() || !kind.Any) {
       edit->SetEmpty(true);
@@ -616,7 +617,7 @@ void TTablePropsForm::SetDataToControls(QObject* sender) {
     oldCantSplit.Add(FUnedited[size_t(r)].KeepTogether);
     oldHeader.Add(FUnedited[size_t(r)].HeaderRow);
   }
-  if (full || sender != RowHeightChkBx) {
+  if (full) {
     if (sender != RowHeightChkBx) SetChecked(RowHeightChkBx, height.Mixed() ? MixedValue : height.Value != 0, oldHeight.Mixed());
     const bool on = RowHeightChkBx->checkState() == Qt::Checked;
     RowHeightCmbBx->setEnabled(on);
@@ -734,10 +735,6 @@ void TTablePropsForm::ControlChange(QObject* sender) {
       const TRowFormat& old = FUnedited[size_t(r)];
       if (sender == RowHeightChkBx) {
         record.Height = RowHeightChkBx->checkState() == Qt::PartiallyChecked ? old.Height : 0;
-        if (RowHeightChkBx->checkState() == Qt::Checked && RowHeightEdt->IsValid() && !RowHeightEdt->Empty()) {
-          const int32_t twips = UnitsToTwips(RowHeightEdt->Value());
-          record.Height = exactly ? -twips : twips;
-        }
         FRefillNeeded = true;
       } else if (sender == RowHeightCmbBx) {
         record.Height = exactly ? -std::abs(record.Height) : std::abs(record.Height);
@@ -820,7 +817,7 @@ void TTablePropsForm::WalkRows(bool next) {
   SetSelection(doc, range.Start.Par, range.Start.Offset, 0, range.Finish.Offset, range.Finish.Par);
   doc.Caret() = range.Start;
   UpdateCurrentFormat(doc);
-  if (!doc.IsHidden()) {
+  if (doc.Window()) {
     doc.Repaint();
     doc.ScrollToCaret(4);
   }
@@ -843,7 +840,7 @@ void TTablePropsForm::WalkColumns(bool next) {
   NormalizeFragment(doc, selection);
   UpdateCurrentFormat(doc);
   doc.Caret() = selection.GetRange(0).Start;
-  if (!doc.IsHidden()) {
+  if (doc.Window()) {
     doc.Repaint();
     doc.ScrollToCaret(4);
   }
