@@ -57,7 +57,8 @@ bool IsTableCommand(int32_t id) {
 bool IsOwnObjectCommand(int32_t id) {
   using namespace ObjectCmd;
   return In(id, SelectPictures, DeletePicture) || id == SelectHorzLines || id == DeleteHorzLine ||
-         id == ApplyFormatBrush || In(id, SectionBreakBox, MergePreviousSection) || In(id, BreakContinuous, BreakOddPage);
+         id == ApplyFormatBrush || In(id, SectionBreakBox, MergePreviousSection) || In(id, BreakContinuous, BreakOddPage) ||
+         id == InsertPageNumbers;
 }
 
 int32_t TableStartPar(TDoc& doc) {
@@ -116,6 +117,7 @@ bool TObjectCommands::Runs(int32_t id) {
     case AlignBox:
     case SectionBreakBox: return static_cast<bool>(FHooks.OpenToolbarBox);
     case CopyPicture: return static_cast<bool>(FHooks.ExecuteCommand);
+    case InsertPageNumbers: return static_cast<bool>(FHooks.InsertPageNumbers);
     default: return true;
   }
 }
@@ -158,6 +160,7 @@ void TObjectCommands::Run(TDoc& doc, int32_t id) {
       if (!(FHooks.PaletteApplying && FHooks.PaletteApplying())) doc.SetCaretPos(doc.Caret(), CaretCollapseFlag);
       if (FHooks.PlaySound) FHooks.PlaySound(FormatBrushSound);
       return;
+    case InsertPageNumbers: FHooks.InsertPageNumbers(doc); return;
     case MergeNextSection: return MergeSectionsAtCaret(doc, true);
     case MergePreviousSection: return MergeSectionsAtCaret(doc, false);
     case ObjectCmd::InsertTable: return InsertOrConvert(doc);

@@ -28,7 +28,7 @@ enum : int32_t {
   InsertBox = 15940, SelectBox = 15950, SelectCell = 15951, SelectColumn = 15952, SelectRow = 15953,
   SelectTable = 15954, TableProperties = 16000, Gridlines = 16100, MergeCells = 16110, SplitCells = 16111,
   SplitTable = 16112, AlignFirst = 16120, AlignLast = 16128, DeleteCells = 16150, DistributeRows = 16155,
-  DistributeColumns = 16156, TableToText = 16160, AlignBox = 16170, HeaderRow = 16190
+  DistributeColumns = 16156, TableToText = 16160, AlignBox = 16170, HeaderRow = 16190, InsertPageNumbers = 15750
 };
 }  // namespace ObjectCmd
 
@@ -57,6 +57,8 @@ struct TObjectCommandHooks {
   // Table Properties on the document's table; it runs its own operation on OK.
   std::function<void(TDoc&)> TablePropertiesDialog;
   std::function<void(TDoc&)> EditDefaultTable;
+  // The Insert Page Numbers dialog and, on OK, the numbers it asks for.
+  std::function<void(TDoc&)> InsertPageNumbers;
   std::function<void()> RelayoutAllDocs;
   // Opens a drop-down of the command band; false when the band does not show it.
   std::function<bool(int32_t command)> OpenToolbarBox;

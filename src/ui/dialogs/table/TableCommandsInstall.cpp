@@ -13,7 +13,9 @@
 #include "document/model/TOperationType.h"
 #include "foundation/Paths.h"
 #include "platform/ISoundEvents.h"
+#include "foundation/TOptions.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/dialogs/format/PageNumDialog.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/MainForm.h"
@@ -97,6 +99,13 @@ void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolb
   hooks.TableToTextDialog = [parent](int32_t& separator) { return ExecuteTableToTextDialog(separator, parent); };
   hooks.EditDefaultTable = [](TDoc&) { EditDefaultTable(); };
   hooks.TablePropertiesDialog = [parent](TDoc& doc) { ExecuteTablePropsDialog(doc, parent); };
+  hooks.InsertPageNumbers = [parent](TDoc& doc) {
+    TPageNumOptions& stored = Options().PageNum;
+    TPageNumOptions chosen = ClampedPageNumOptions(stored);
+    if (!ExecutePageNumDialog(chosen, parent)) return;
+    stored = chosen;
+    doc.InsertPageNumbers(TPageNumberOptions{chosen.PageNumPos, chosen.PageNumAlign, chosen.FirstPage});
+  };
   hooks.RelayoutAllDocs = [] {
     if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
   };
