@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "document/editing/SectionDeletion.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/editing/TableTextConversion.h"
@@ -43,31 +44,33 @@ constexpr uint16_t GridlinesViewFlag = 0x04;
 constexpr int32_t FormatBrushSound = 10080;
 constexpr int32_t CopyCommand = 3340;
 constexpr int32_t CaretCollapseFlag = 4;
+constexpr int32_t HeaderFooterCommand = 7200;
+constexpr int32_t DeleteSectionSound = 2300;
 
-bool In(int32_t id, int32_t low, int32_t high) { return id >= low && id <= high; }
+bool InObjectSpan(int32_t id, int32_t low, int32_t high) { return id >= low && id <= high; }
 
 bool IsTableCommand(int32_t id) {
   using namespace ObjectCmd;
-  return In(id, RowsAbove, RowsBelow) || In(id, ColumnsLeft, ColumnsRight) || id == ObjectCmd::InsertCells || id == InsertBox ||
-         In(id, SelectBox, SelectTable) || id == ObjectCmd::InsertTable || id == TableProperties || id == Gridlines ||
-         In(id, ObjectCmd::MergeCells, ObjectCmd::SplitTable) || In(id, AlignFirst, AlignLast) || id == DeleteCells ||
-         In(id, DistributeRows, DistributeColumns) || id == TableToText || id == AlignBox || id == HeaderRow;
+  return InObjectSpan(id, RowsAbove, RowsBelow) || InObjectSpan(id, ColumnsLeft, ColumnsRight) || id == ObjectCmd::InsertCells || id == InsertBox ||
+         InObjectSpan(id, SelectBox, SelectTable) || id == ObjectCmd::InsertTable || id == TableProperties || id == Gridlines ||
+         InObjectSpan(id, ObjectCmd::MergeCells, ObjectCmd::SplitTable) || InObjectSpan(id, AlignFirst, AlignLast) || id == DeleteCells ||
+         InObjectSpan(id, DistributeRows, DistributeColumns) || id == TableToText || id == AlignBox || id == HeaderRow;
 }
 
 bool IsOwnObjectCommand(int32_t id) {
   using namespace ObjectCmd;
-  return In(id, SelectPictures, DeletePicture) || id == SelectHorzLines || id == DeleteHorzLine ||
-         id == ApplyFormatBrush || In(id, SectionBreakBox, MergePreviousSection) || In(id, BreakContinuous, BreakOddPage) ||
-         id == InsertPageNumbers;
+  return InObjectSpan(id, SelectPictures, DeletePicture) || id == SelectHorzLines || id == DeleteHorzLine ||
+         id == ApplyFormatBrush || InObjectSpan(id, SectionBreakBox, MergePreviousSection) || InObjectSpan(id, BreakContinuous, BreakOddPage) ||
+         id == InsertPageNumbers || InObjectSpan(id, MergeWithPrevious, ObjectCmd::DeleteSection);
 }
 
-int32_t TableStartPar(TDoc& doc) {
+int32_t CommandTableStart(TDoc& doc) {
   TDocRange table;
   GetTableRange(doc, HasSelection(doc) ? doc.Selection().GetRange(0).Start.Par : doc.Caret().Par, table);
   return table.Start.Par;
 }
 
-void Select(TDoc& doc, const TDocRange& range) {
+void SelectDocRange(TDoc& doc, const TDocRange& range) {
   SetSelection(doc, range.Start.Par, range.Start.Offset, 0, range.Finish.Offset, range.Finish.Par);
 }
 
@@ -118,6 +121,9 @@ bool TObjectCommands::Runs(int32_t id) {
     case SectionBreakBox: return static_cast<bool>(FHooks.OpenToolbarBox);
     case CopyPicture: return static_cast<bool>(FHooks.ExecuteCommand);
     case InsertPageNumbers: return static_cast<bool>(FHooks.InsertPageNumbers);
+    case MergeWithPrevious:
+    case MergeWithNext:
+    case ObjectCmd::DeleteSection: return static_cast<bool>(FHooks.HighlightedSection);
     default: return true;
   }
 }
@@ -161,6 +167,9 @@ void TObjectCommands::Run(TDoc& doc, int32_t id) {
       if (FHooks.PlaySound) FHooks.PlaySound(FormatBrushSound);
       return;
     case InsertPageNumbers: FHooks.InsertPageNumbers(doc); return;
+    case MergeWithPrevious:
+    case MergeWithNext:
+    case ObjectCmd::DeleteSection: return HighlightedSectionCommand(doc, id);
     case MergeNextSection: return MergeSectionsAtCaret(doc, true);
     case MergePreviousSection: return MergeSectionsAtCaret(doc, false);
     case ObjectCmd::InsertTable: return InsertOrConvert(doc);
@@ -192,13 +201,13 @@ void TObjectCommands::Run(TDoc& doc, int32_t id) {
     case HeaderRow: return HeaderRows(doc);
     default: break;
   }
-  if (In(id, BreakContinuous, BreakOddPage)) {
+  if (InObjectSpan(id, BreakContinuous, BreakOddPage)) {
     int32_t par = doc.Caret().Par;
     uint8_t kind = uint8_t(id - BreakContinuous);
     doc.PerformOperation(otChangeSectionBreak, {&par, &kind});
     return;
   }
-  if (In(id, AlignFirst, AlignLast)) CellAlignment(doc, id - AlignFirst);
+  if (InObjectSpan(id, AlignFirst, AlignLast)) CellAlignment(doc, id - AlignFirst);
 }
 
 void TObjectCommands::InsertOrConvert(TDoc& doc) {
@@ -285,7 +294,7 @@ void TObjectCommands::CellAlignment(TDoc& doc, int32_t k) {
     record.Blocks.push_back(std::move(format));
   }
   record.Alignment = k % 3;
-  record.TablePar = TableStartPar(doc);
+  record.TablePar = CommandTableStart(doc);
   doc.PerformOperation(otFormatTableRows, {&record});
 }
 
@@ -295,7 +304,7 @@ void TObjectCommands::HeaderRows(TDoc& doc) {
   if (record.Rows.empty()) return;
   std::vector<TTableRow*> tableRows;
   TDocRange table;
-  GetTableRows(doc, TableStartPar(doc), tableRows, table);
+  GetTableRows(doc, CommandTableStart(doc), tableRows, table);
   const std::vector<uint8_t> flags = NewHeaderRowFlags(tableRows, record.Rows);
   for (size_t r = 0; r < record.Rows.size(); ++r) {
     TRowFormat format = record.Rows[r]->Format;
@@ -312,7 +321,7 @@ void TObjectCommands::SelectTablePart(TDoc& doc, int32_t id) {
   switch (id) {
     case ObjectCmd::SelectCell:
       GetCellRange(doc, par, range);
-      Select(doc, range);
+      SelectDocRange(doc, range);
       break;
     case ObjectCmd::SelectColumn: {
       int32_t left = 0, right = 0;
@@ -328,12 +337,12 @@ void TObjectCommands::SelectTablePart(TDoc& doc, int32_t id) {
     }
     case ObjectCmd::SelectRow:
       GetRowRange(doc, par, range);
-      Select(doc, range);
+      SelectDocRange(doc, range);
       break;
     default: {
       GetTableRange(doc, par, range);
       TPushedState wholeRows(doc.State(), SelectingTableState);
-      Select(doc, range);
+      SelectDocRange(doc, range);
       break;
     }
   }
@@ -371,6 +380,22 @@ void TObjectCommands::MergeSectionsAtCaret(TDoc& doc, bool nextIntoPrevious) {
   if (&here == &next) return;
   if (nextIntoPrevious) doc.PerformOperation(otMergeSections, {&next, &here});
   else doc.PerformOperation(otMergeSections, {&here, &next});
+}
+
+void TObjectCommands::HighlightedSectionCommand(TDoc& doc, int32_t id) {
+  const int32_t section = FHooks.HighlightedSection();
+  doc.UpdateSections();
+  if (section < 0 || section >= doc.SectionCount()) return;
+  // The sections change under the header or footer being edited: its editing ends first.
+  if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterCommand);
+  if (id == ObjectCmd::DeleteSection) {
+    tessarin::DeleteSection(doc, section);
+    if (FHooks.PlaySound) FHooks.PlaySound(DeleteSectionSound);
+  } else {
+    const int32_t other = id == ObjectCmd::MergeWithPrevious ? section - 1 : section + 1;
+    if (other < 0 || other >= doc.SectionCount()) return;
+    doc.PerformOperation(otMergeSections, {&doc.Section(section), &doc.Section(other)});
+  }
 }
 
 namespace {

@@ -28,7 +28,8 @@ enum : int32_t {
   InsertBox = 15940, SelectBox = 15950, SelectCell = 15951, SelectColumn = 15952, SelectRow = 15953,
   SelectTable = 15954, TableProperties = 16000, Gridlines = 16100, MergeCells = 16110, SplitCells = 16111,
   SplitTable = 16112, AlignFirst = 16120, AlignLast = 16128, DeleteCells = 16150, DistributeRows = 16155,
-  DistributeColumns = 16156, TableToText = 16160, AlignBox = 16170, HeaderRow = 16190, InsertPageNumbers = 15750
+  DistributeColumns = 16156, TableToText = 16160, AlignBox = 16170, HeaderRow = 16190, InsertPageNumbers = 15750,
+  MergeWithPrevious = 15662, MergeWithNext = 15663, DeleteSection = 15664
 };
 }  // namespace ObjectCmd
 
@@ -66,6 +67,9 @@ struct TObjectCommandHooks {
   std::function<void(TDoc&)> ApplyMouseToolToSelection;
   // Runs a command of another block (Copy, for Copy Picture).
   std::function<void(int32_t command)> ExecuteCommand;
+  // The section highlighted on the Control Board's Sections page, -1 for none; without it the
+  // page's commands do not run.
+  std::function<int32_t()> HighlightedSection;
   // The Format Palette is applying one of its items: the selection stays.
   std::function<bool()> PaletteApplying;
   ICommandBlockExecutor* Others = nullptr;
@@ -96,6 +100,7 @@ private:
   void SelectObjects(TDoc& doc, int32_t filter);
   void DeleteObjects(TDoc& doc, int32_t filter);
   void MergeSectionsAtCaret(TDoc& doc, bool nextIntoPrevious);
+  void HighlightedSectionCommand(TDoc& doc, int32_t id);
 
   TObjectCommandHooks FHooks;
 };

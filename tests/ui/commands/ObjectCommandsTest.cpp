@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/editing/EditTestHelpers.h"
+#include "document/editing/Sections.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TEditDispatcher.h"
@@ -22,6 +23,7 @@ class ObjectCommandsTest : public TUndoFixture {
 protected:
   ObjectCommandsTest() {
     RegisterTableEditingBodies();
+    RegisterSectionBodies();
     Hooks.CommandDoc = [this] { return Current; };
     Hooks.ShowInformation = [this](const std::u16string& text) { Messages.push_back(text); };
   }
@@ -30,7 +32,9 @@ protected:
                          otInsertColumnsRight, otDeleteTableCells, otInsertTable, otConvertTextToTable,
                          otConvertTableToText, otFormatTableRows, otDistributeColumnsEvenly, otMergeCells,
                          otSplitCells, otSplitTable, otDistributeRowsEvenly, otInsertCells,
-                         otAlignTableToTableAbove, otApplyTableBorderEdit})
+                         otAlignTableToTableAbove, otApplyTableBorderEdit, otFormatSections, otChangeSectionBreak,
+                         otSameAsPrevious, otMergeSections, otChangeFieldProperties, otChangeDocumentProperties,
+                         otSetNoteSeparator})
       RegisterOperationBody(type, nullptr);
     SetTableEditSteps(nullptr);
   }
@@ -264,6 +268,24 @@ TEST_F(ObjectCommandsTest, RepeatAsHeaderRowFollowsTheRowAbove) {
   Commands()->Execute(ObjectCmd::HeaderRow);
   EXPECT_EQ(Row(2).Format.HeaderRow, 0);
   EXPECT_EQ(Row(3).Format.HeaderRow, 0);
+}
+
+TEST_F(ObjectCommandsTest, SectionsPageCommandsActOnTheHighlightedSection) {
+  MakeText("One{sect A}Two{sect B}Three\n");
+  EXPECT_FALSE(Commands()->Runs(ObjectCmd::DeleteSection)) << "no Sections page";
+  int32_t highlighted = 1;
+  Hooks.HighlightedSection = [&] { return highlighted; };
+  Commands()->Execute(ObjectCmd::DeleteSection);
+  Current->UpdateSections();
+  EXPECT_EQ(Current->SectionCount(), 2);
+  EXPECT_EQ(Current->ParCount(), 2);
+  highlighted = 0;
+  Commands()->Execute(ObjectCmd::MergeWithNext);
+  Current->UpdateSections();
+  EXPECT_EQ(Current->SectionCount(), 1);
+  highlighted = -1;
+  Commands()->Execute(ObjectCmd::MergeWithPrevious);
+  EXPECT_EQ(Current->SectionCount(), 1);
 }
 
 TEST_F(ObjectCommandsTest, CommandsWithoutTheirDialogDoNotRunAndOthersGoOn) {

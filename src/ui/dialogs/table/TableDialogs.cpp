@@ -32,7 +32,7 @@ namespace {
 constexpr int32_t MaxInsertRows = 16384;
 const char16_t* const NoSeparatorText = u"Please specify character to separate cells.";
 
-TUpDownEdit* CountEdit(QWidget* parent, int32_t max, int32_t value) {
+TUpDownEdit* TableCountEdit(QWidget* parent, int32_t max, int32_t value) {
   auto* edit = new TUpDownEdit(parent);
   edit->SetNrOfDigitsAfterSeparator(0);
   edit->SetIncrement(1);
@@ -43,7 +43,7 @@ TUpDownEdit* CountEdit(QWidget* parent, int32_t max, int32_t value) {
 }
 
 // One character of the 8-bit text the conversions work on.
-QLineEdit* SeparatorEdit(QWidget* parent) {
+QLineEdit* CellSeparatorEdit(QWidget* parent) {
   auto* edit = new QLineEdit(QStringLiteral("-"), parent);
   edit->setMaxLength(1);
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[\\x{20}-\\x{FF}]?")), edit));
@@ -51,10 +51,10 @@ QLineEdit* SeparatorEdit(QWidget* parent) {
   return edit;
 }
 
-int32_t EditCharacter(const QLineEdit& edit) { return edit.text().isEmpty() ? -1 : int32_t(edit.text().at(0).unicode()); }
+int32_t SeparatorCharacter(const QLineEdit& edit) { return edit.text().isEmpty() ? -1 : int32_t(edit.text().at(0).unicode()); }
 
 // A small downward triangle in the button-text colour: the button drops a menu down.
-QIcon DropDownGlyph(const QWidget& button) {
+QIcon DefaultMenuGlyph(const QWidget& button) {
   QPixmap pixmap(9, 5);
   pixmap.fill(Qt::transparent);
   QPainter painter(&pixmap);
@@ -86,7 +86,7 @@ TInsTableForm::TInsTableForm(TDoc& doc, int32_t mode, QWidget* parent)
   TabRadBtn = new QRadioButton(Ui(u"&Tab characters"), SeparatePanel);
   CommaRadBtn = new QRadioButton(Ui(u"Co&mmas"), SeparatePanel);
   OtherRadBtn = new QRadioButton(Ui(u"&Other:"), SeparatePanel);
-  OtherEdt = SeparatorEdit(SeparatePanel);
+  OtherEdt = CellSeparatorEdit(SeparatePanel);
   auto* separate = new QGridLayout(SeparatePanel);
   separate->addWidget(ParRadBtn, 0, 0, 1, 2);
   separate->addWidget(TabRadBtn, 1, 0, 1, 2);
@@ -97,8 +97,8 @@ TInsTableForm::TInsTableForm(TDoc& doc, int32_t mode, QWidget* parent)
 
   SizePanel = new QGroupBox(QStringLiteral("Table size"), this);
   const bool convert = mode == InsTableMode::Convert;
-  ColEdt = CountEdit(SizePanel, MaxTableCells, convert || !internal ? 1 : internal->InsTableCols);
-  RowEdt = CountEdit(SizePanel, convert ? INT_MAX : MaxInsertRows, convert || !internal ? 1 : internal->InsTableRows);
+  ColEdt = TableCountEdit(SizePanel, MaxTableCells, convert || !internal ? 1 : internal->InsTableCols);
+  RowEdt = TableCountEdit(SizePanel, convert ? INT_MAX : MaxInsertRows, convert || !internal ? 1 : internal->InsTableRows);
   if (convert) RowEdt->setEnabled(false);
   auto* size = new QGridLayout(SizePanel);
   size->addWidget(BuddyLabel(u"Number of &columns:", ColEdt, SizePanel), 0, 0);
@@ -109,7 +109,7 @@ TInsTableForm::TInsTableForm(TDoc& doc, int32_t mode, QWidget* parent)
 
   DefBtn = new QPushButton(QStringLiteral("Default Properties"), this);
   DefBtn->setAutoDefault(false);
-  DefBtn->setIcon(DropDownGlyph(*DefBtn));
+  DefBtn->setIcon(DefaultMenuGlyph(*DefBtn));
   DefBtn->setLayoutDirection(Qt::RightToLeft);  // the glyph after the text
   FDefMenu = new QMenu(this);
   QAction* edit = FDefMenu->addAction(QStringLiteral("Edit"));
@@ -147,7 +147,7 @@ int32_t TInsTableForm::Separator() const {
   if (TabRadBtn->isChecked()) return TextSeparator::Tab;
   if (CommaRadBtn->isChecked()) return TextSeparator::Comma;
   if (OtherRadBtn->isChecked()) {
-    const int32_t c = EditCharacter(*OtherEdt);
+    const int32_t c = SeparatorCharacter(*OtherEdt);
     return c < 32 ? int32_t(TextSeparator::ParagraphMarks) : c;
   }
   return TextSeparator::ParagraphMarks;
@@ -227,8 +227,8 @@ void TInsTableForm::RestoreDefaultClick() {
 TSplitCellsForm::TSplitCellsForm(TDoc& doc, int32_t columns, int32_t rows, QWidget* parent)
     : TStdDlgForm(260, 120, parent), FDoc(doc) {
   setWindowTitle(QStringLiteral("Split Cells"));
-  ColEdt = CountEdit(this, MaxTableCells, columns);
-  RowEdt = CountEdit(this, MaxTableCells, rows);
+  ColEdt = TableCountEdit(this, MaxTableCells, columns);
+  RowEdt = TableCountEdit(this, MaxTableCells, rows);
   auto* grid = new QGridLayout;
   grid->addWidget(BuddyLabel(u"Number of &columns:", ColEdt, this), 0, 0);
   grid->addWidget(UpDownCell(ColEdt, this), 0, 1);
@@ -281,7 +281,7 @@ TTableToTextForm::TTableToTextForm(int32_t stored, QWidget* parent) : TStdDlgFor
   TabRadBtn = new QRadioButton(Ui(u"&Tab characters"), group);
   CommaRadBtn = new QRadioButton(Ui(u"&Commas"), group);
   OtherRadBtn = new QRadioButton(Ui(u"&Other:"), group);
-  Edt = SeparatorEdit(group);
+  Edt = CellSeparatorEdit(group);
   auto* grid = new QGridLayout(group);
   grid->addWidget(ParRadBtn, 0, 0, 1, 2);
   grid->addWidget(TabRadBtn, 1, 0, 1, 2);
@@ -309,7 +309,7 @@ int32_t TTableToTextForm::Separator() const {
   if (ParRadBtn->isChecked()) return TextSeparator::ParagraphMarks;
   if (CommaRadBtn->isChecked()) return TextSeparator::Comma;
   if (OtherRadBtn->isChecked()) {
-    const int32_t c = EditCharacter(*Edt);
+    const int32_t c = SeparatorCharacter(*Edt);
     return c < 32 ? int32_t(TextSeparator::Tab) : c;
   }
   return TextSeparator::Tab;

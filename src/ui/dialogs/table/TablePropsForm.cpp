@@ -56,20 +56,20 @@ constexpr int32_t PreviewHeight = 145;
 constexpr int32_t PreviewMargin = 25;
 
 // Kept for the program run: the page shown last and the two targets.
-struct TRemembered {
+struct TRememberedPropsState {
   int32_t Page = 0;
   int32_t BorderTarget = 0;
   int32_t ShadingTarget = 0;
 };
-TRemembered& Remembered() {
-  static TRemembered remembered;
+TRememberedPropsState& RememberedPropsState() {
+  static TRememberedPropsState remembered;
   return remembered;
 }
 
-int32_t Measurement() { return OptionsExist() ? Options().General.Measurements : 1; }
+int32_t PropsMeasurement() { return OptionsExist() ? Options().General.Measurements : 1; }
 
-QString UnitName() {
-  switch (Measurement()) {
+QString PropsUnitName() {
+  switch (PropsMeasurement()) {
     case 0: return QStringLiteral("Centimeters");
     case 1: return QStringLiteral("Inches");
     case 2: return QStringLiteral("Points");
@@ -80,7 +80,7 @@ QString UnitName() {
 
 
 // A value over several items: the common one, or MixedValue.
-struct TReduce {
+struct TCommonValue {
   bool Any = false;
   int32_t Value = 0;
   void Add(int32_t v) {
@@ -91,12 +91,12 @@ struct TReduce {
   bool Mixed() const { return Any && Value == MixedValue; }
 };
 
-void SetChecked(QCheckBox* box, int32_t value, bool allowGray) {
+void SetRowCheck(QCheckBox* box, int32_t value, bool allowGray) {
   box->setTristate(allowGray || value == MixedValue);
   box->setCheckState(value == MixedValue ? Qt::PartiallyChecked : value != 0 ? Qt::Checked : Qt::Unchecked);
 }
 
-std::u16string Number(int32_t n) {
+std::u16string PointNumber(int32_t n) {
   const std::string text = std::to_string(n);
   return std::u16string(text.begin(), text.end());
 }
@@ -145,7 +145,7 @@ QIcon BorderWidthGlyph(const TBorderWidthItem& item, const QFont& font, const QC
   return QIcon(pixmap);
 }
 
-QColor ColorOf(int32_t colorRef, const QColor& automatic) {
+QColor BorderQColor(int32_t colorRef, const QColor& automatic) {
   if (colorRef == AutoColor || colorRef < 0) return automatic;
   return QColor(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
 }
@@ -159,11 +159,11 @@ std::u16string BorderWidthPoints(int32_t w) {
     return std::u16string(text.begin(), text.end());
   }
   std::u16string text;
-  if (w >= 20) text = Number(w / 20);
+  if (w >= 20) text = PointNumber(w / 20);
   const int32_t rest = w % 20;
   if (rest != 0) {
     if (!text.empty()) text += u" ";
-    text += rest == 10 ? u"1/2" : Number(rest / 5) + u"/4";
+    text += rest == 10 ? u"1/2" : PointNumber(rest / 5) + u"/4";
   }
   return text;
 }
@@ -245,7 +245,7 @@ TTablePropsForm::TTablePropsForm(TTablePropsModel& model, QWidget* parent)
   Pages = new QTabWidget(this);
   const auto widthCombo = [this](QWidget* parent) {
     auto* combo = new QComboBox(parent);
-    combo->addItems({QStringLiteral("Percent"), UnitName()});
+    combo->addItems({QStringLiteral("Percent"), PropsUnitName()});
     connect(combo, &QComboBox::activated, this, [this, combo] { ControlChange(combo); });
     return combo;
   };
@@ -472,7 +472,7 @@ TTablePropsForm::TTablePropsForm(TTablePropsModel& model, QWidget* parent)
   connect(DefBtn, &QPushButton::clicked, this, [this] { DefBtnClick(); });
 
   // The opening page: whole columns or rows selected open their page.
-  TRemembered& remembered = Remembered();
+  TRememberedPropsState& remembered = RememberedPropsState();
   if (remembered.Page <= 2) {
     const int32_t kind = GetTableSelectionKind(model.Doc());
     if (kind == TableSelectionKind::WholeColumns) remembered.Page = 2;
@@ -512,8 +512,8 @@ void TTablePropsForm::FillWidths(TValidationEdit* edit, QComboBox* combo, const 
                                  QObject* sender, bool cellPage) {
   const std::vector<TRowFormat>& records = FModel.Records();
   const int32_t tableWidth = FModel.TableWidth();
-  TReduce width, kind, valign;
-  std::array<TReduce, 4> margins;
+  TCommonValue width, kind, valign;
+  std::array<TCommonValue, 4> margins;
   for (const TCellRef& ref : cells) {
     const TCellRecord& cell = records[size_t(ref.Row)].Cells[size_t(ref.Cell)];
     if (cell.VMerged && !cell.VMergeFirst) continue;
@@ -551,7 +551,7 @@ void TTablePropsForm::FillWidths(TValidationEdit* edit, QComboBox* combo, const 
   CellCAlignRadBtn->setAutoExclusive(true);
   CellBAlignRadBtn->setAutoExclusive(true);
   bool allSame = true, anyMixed = false;
-  for (const TReduce& m : margins) {
+  for (const TCommonValue& m : margins) {
     anyMixed = anyMixed || m.Mixed();
     allSame = allSame && !m.Mixed() && m.Value == SameAsTableMargin;
   }
@@ -608,7 +608,7 @@ void TTablePropsForm::SetDataToControls(QObject* sender) {
   NextRowBtn->setEnabled(manyRows);
   const std::vector<int32_t> edited = FModel.EditedRows();
   RowLbl->setText(QString::fromStdU16String(RangeLabel(edited, u"Row %d", u"Rows %d-%d", u"%d rows")));
-  TReduce height, cantSplit, header, oldHeight, oldCantSplit, oldHeader;
+  TCommonValue height, cantSplit, header, oldHeight, oldCantSplit, oldHeader;
   for (const int32_t r : edited) {
     height.Add(records[size_t(r)].Height);
     cantSplit.Add(records[size_t(r)].KeepTogether);
@@ -618,7 +618,7 @@ void TTablePropsForm::SetDataToControls(QObject* sender) {
     oldHeader.Add(FUnedited[size_t(r)].HeaderRow);
   }
   if (full) {
-    if (sender != RowHeightChkBx) SetChecked(RowHeightChkBx, height.Mixed() ? MixedValue : height.Value != 0, oldHeight.Mixed());
+    if (sender != RowHeightChkBx) SetRowCheck(RowHeightChkBx, height.Mixed() ? MixedValue : height.Value != 0, oldHeight.Mixed());
     const bool on = RowHeightChkBx->checkState() == Qt::Checked;
     RowHeightCmbBx->setEnabled(on);
     RowHeightEdt->setEnabled(on);
@@ -626,8 +626,8 @@ void TTablePropsForm::SetDataToControls(QObject* sender) {
     if (sender != RowHeightEdt) ShowTwips(RowHeightEdt, on && !height.Mixed() ? std::abs(height.Value) : 0);
   }
   if (sender != CantSplitChkBx)
-    SetChecked(CantSplitChkBx, cantSplit.Mixed() ? MixedValue : cantSplit.Value == 0 ? 1 : 0, oldCantSplit.Mixed());
-  if (sender != HeaderRowChkBx) SetChecked(HeaderRowChkBx, header.Mixed() ? MixedValue : header.Value, oldHeader.Mixed());
+    SetRowCheck(CantSplitChkBx, cantSplit.Mixed() ? MixedValue : cantSplit.Value == 0 ? 1 : 0, oldCantSplit.Mixed());
+  if (sender != HeaderRowChkBx) SetRowCheck(HeaderRowChkBx, header.Mixed() ? MixedValue : header.Value, oldHeader.Mixed());
   HeaderRowChkBx->setEnabled(FModel.HeaderRowAllowed(edited));
 
   // Column page.
@@ -658,7 +658,7 @@ void TTablePropsForm::SetDataToControls(QObject* sender) {
   UpdateBorderButtons();
   if (sender != ShadingColorCmbBx) {
     const std::vector<TCellRef> cells = FModel.TargetCells(false, ShadingCmbBx->currentData().toInt() == 1);
-    TReduce shade;
+    TCommonValue shade;
     for (const TCellRef& ref : cells) shade.Add(records[size_t(ref.Row)].Cells[size_t(ref.Cell)].Shading);
     ShadingColorCmbBx->SetValue(shade.Any ? shade.Value : NoShading);
   }
@@ -867,7 +867,7 @@ void TTablePropsForm::DlgButtonClick(QObject* sender) {
   if (button && button->Kind() == DlgButtonKind::Cancel) return;
   SetModalResult(0);
   if (!ValidateEdits()) return;
-  TRemembered& remembered = Remembered();
+  TRememberedPropsState& remembered = RememberedPropsState();
   remembered.Page = Pages->currentIndex();
   remembered.BorderTarget = BorderCmbBx->currentData().toInt();
   remembered.ShadingTarget = ShadingCmbBx->currentData().toInt();
@@ -942,7 +942,7 @@ void TTablePropsForm::PaintBorderPreview() {
         p.setPen(QPen(palette().color(QPalette::Midlight), 1, Qt::DotLine));
       } else {
         const int32_t px = std::max(1, int32_t(std::lround(border.Width * 96.0 / 1440.0)));
-        p.setPen(QPen(ColorOf(border.Color, text), px, Qt::SolidLine, Qt::SquareCap));
+        p.setPen(QPen(BorderQColor(border.Color, text), px, Qt::SolidLine, Qt::SquareCap));
       }
       p.drawLine(line);
     };
@@ -1029,7 +1029,7 @@ QString TTablePropsForm::BorderPaintBoxHint() const {
   if (border.Kind == MixedValue) return QStringLiteral("Mix of different border types");
   if (border.Kind == NoBorder || border.Kind < 0) return QStringLiteral("No border");
   const QString color = border.Color == AutoColor ? QStringLiteral("Auto")
-                                                  : ColorOf(border.Color, Qt::black).name(QColor::HexRgb).toUpper();
+                                                  : BorderQColor(border.Color, Qt::black).name(QColor::HexRgb).toUpper();
   return QStringLiteral("Width: %1 pt\nColor: %2").arg(QString::fromStdU16String(BorderWidthPoints(border.Width)), color);
 }
 

@@ -25,13 +25,13 @@ int32_t CellWithRight(const TRowFormat& record, int32_t right) {
   return -1;
 }
 
-void WriteBorder(TBorderRecord& target, const TBorderRecord& border) {
+void WriteBorderValues(TBorderRecord& target, const TBorderRecord& border) {
   target.Width = border.Width;
   target.Kind = border.Kind;
   target.Color = border.Color;
 }
 
-TBorderRecord NoBorderRecord() {
+TBorderRecord EmptyBorder() {
   TBorderRecord border;
   border.Kind = NoBorder;
   border.Width = 0;
@@ -39,12 +39,12 @@ TBorderRecord NoBorderRecord() {
   return border;
 }
 
-int32_t IndexOf(const std::vector<TCellRef>& cells, const TCellRef& cell) {
+int32_t CellIndexIn(const std::vector<TCellRef>& cells, const TCellRef& cell) {
   const auto it = std::find(cells.begin(), cells.end(), cell);
   return it == cells.end() ? -1 : int32_t(it - cells.begin());
 }
 
-void MergeIntoSummary(TBorderRecord& summary, const TBorderRecord& border) {
+void MergeBorderSummary(TBorderRecord& summary, const TBorderRecord& border) {
   if (summary.Kind == UnsetBorderKind) {
     summary = border;
   } else if (CompareBorders(border, summary) != 0) {
@@ -167,7 +167,7 @@ std::vector<TCellRef> TTablePropsModel::SelectedCells() const {
     const int32_t cell = GetCellIndex(FDoc, par);
     if (cell < 0 || cell >= FRecords[size_t(row)].ValidCellCount()) return;
     const TCellRef ref = Ref(row, cell);
-    if (IndexOf(cells, ref) < 0) cells.push_back(ref);
+    if (CellIndexIn(cells, ref) < 0) cells.push_back(ref);
   };
   if (!HasSelection(FDoc)) {
     add(FDoc.Caret().Par);
@@ -291,7 +291,7 @@ std::vector<TCellRef> TTablePropsModel::TargetCells(bool withMerges, bool wholeT
     }
   }
   for (const TCellRef& cell : added)
-    if (IndexOf(cells, cell) < 0) cells.push_back(cell);
+    if (CellIndexIn(cells, cell) < 0) cells.push_back(cell);
   std::sort(cells.begin(), cells.end(),
             [](const TCellRef& a, const TCellRef& b) { return a.Row != b.Row ? a.Row < b.Row : a.Cell < b.Cell; });
   return cells;
@@ -458,7 +458,7 @@ TTablePropsModel::TBorderSummary TTablePropsModel::SummarizeBorders(bool wholeTa
     if (n.Has(BorderSide::Left) || n.Has(BorderSide::Right)) summary.PreviewColumns = 2;
   }
   for (size_t i = 0; i < target.size(); ++i) {
-    const int32_t w = IndexOf(whole, target[i]);
+    const int32_t w = CellIndexIn(whole, target[i]);
     const TCellRecord& cell = FRecords[size_t(target[i].Row)].Cells[size_t(target[i].Cell)];
     for (int32_t side = 0; side < 4; ++side) {
       const bool inside = nt[i].Has(side);
@@ -469,14 +469,14 @@ TTablePropsModel::TBorderSummary TTablePropsModel::SummarizeBorders(bool wholeTa
       const TBorderRecord& border = cell.Borders[size_t(side)];
       const std::vector<int32_t>* neighbors = w >= 0 && nw[size_t(w)].Has(side) ? &nw[size_t(w)].Lists[size_t(side)] : nullptr;
       if (!neighbors) {
-        MergeIntoSummary(into, border);
+        MergeBorderSummary(into, border);
         continue;
       }
       const int32_t facing = (side + 2) % 4;
       for (const int32_t n : *neighbors) {
         const TCellRef& other = whole[size_t(n)];
         const TBorderRecord& theirs = FRecords[size_t(other.Row)].Cells[size_t(other.Cell)].Borders[size_t(facing)];
-        MergeIntoSummary(into, CompareBorders(border, theirs) >= 0 ? border : theirs);
+        MergeBorderSummary(into, CompareBorders(border, theirs) >= 0 ? border : theirs);
         if (into.Kind == MixedValue) break;
       }
     }
@@ -488,7 +488,7 @@ void TTablePropsModel::SetNeighborBorder(const TCellRef& n, const TCellNeighbors
                                          const TBorderRecord& border, const std::vector<TCellRef>& whole,
                                          const std::vector<TCellRef>& target, bool wholeTableTarget) {
   if (wholeTableTarget) {
-    WriteBorder(BorderOf(n, side), border);
+    WriteBorderValues(BorderOf(n, side), border);
     return;
   }
   const std::vector<int32_t>& along = neighbors.Lists[size_t(side)];
@@ -496,7 +496,7 @@ void TTablePropsModel::SetNeighborBorder(const TCellRef& n, const TCellNeighbors
   int32_t minLeft = INT32_MAX, maxRight = INT32_MIN;
   for (const int32_t a : along) {
     const TCellRef& cell = whole[size_t(a)];
-    if (IndexOf(target, cell) < 0) allInTarget = false;
+    if (CellIndexIn(target, cell) < 0) allInTarget = false;
     const TRowFormat& record = FRecords[size_t(cell.Row)];
     minLeft = std::min(minLeft, CellLeft(record, cell.Cell));
     maxRight = std::max(maxRight, record.Cells[size_t(cell.Cell)].RightEdge);
@@ -508,14 +508,14 @@ void TTablePropsModel::SetNeighborBorder(const TCellRef& n, const TCellNeighbors
       allInTarget = false;
   }
   if (allInTarget) {
-    WriteBorder(BorderOf(n, side), border);
+    WriteBorderValues(BorderOf(n, side), border);
     return;
   }
   if (CompareBorders(border, BorderOf(n, side)) >= 0) return;
   const int32_t facing = (side + 2) % 4;
   for (const int32_t a : along)
     if (CompareBorders(border, BorderOf(whole[size_t(a)], facing)) > 0) return;
-  WriteBorder(BorderOf(n, side), border);
+  WriteBorderValues(BorderOf(n, side), border);
 }
 
 void TTablePropsModel::ApplyBorders(uint32_t remove, uint32_t set, bool paste, bool wholeTableTarget,
@@ -527,7 +527,7 @@ void TTablePropsModel::ApplyBorders(uint32_t remove, uint32_t set, bool paste, b
   const TBorderClipboard& clipboard = BorderClipboard();
   for (int32_t i = int32_t(target.size()) - 1; i >= 0; --i) {
     const TCellRef& t = target[size_t(i)];
-    const int32_t w = IndexOf(whole, t);
+    const int32_t w = CellIndexIn(whole, t);
     const TCellNeighbors empty;
     const TCellNeighbors& mine = nt[size_t(i)];
     const TCellNeighbors& around = w >= 0 ? nw[size_t(w)] : empty;
@@ -537,14 +537,14 @@ void TTablePropsModel::ApplyBorders(uint32_t remove, uint32_t set, bool paste, b
       TBorderRecord border = chosen;
       border.Kind = SingleBorder;
       if ((remove & bit) != 0 || (paste && clipboard.Borders[size_t(k)].Kind == NoBorder)) {
-        border = NoBorderRecord();
+        border = EmptyBorder();
       } else if (paste) {
         if (clipboard.Borders[size_t(k)].Kind < 0) continue;
         border = clipboard.Borders[size_t(k)];
       }
       // Writes the side of t and the facing sides of its whole-table neighbours there.
       const auto put = [&](int32_t side) {
-        WriteBorder(BorderOf(t, side), border);
+        WriteBorderValues(BorderOf(t, side), border);
         const int32_t facing = (side + 2) % 4;
         for (const int32_t n : around.Lists[size_t(side)])
           SetNeighborBorder(whole[size_t(n)], nw[size_t(n)], facing, border, whole, target, wholeTableTarget);
