@@ -28,6 +28,10 @@
 #include "foundation/FormatRecords.h"
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyleManager.h"
+#include "foundation/TMemory.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TPar.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"
@@ -879,20 +883,32 @@ void TTablePropsForm::DefBtnClick() {
   if (ShowMessageBox(u"Do you want the current table properties to be used to create new tables?",
                      MsgKind::Confirmation, MsgSet::YesNo) != MsgResult::Yes)
     return;
-  // The new default table is built and written completely before it takes the old file's
-  // place, so a failure leaves the old one as it was.
+  if (TableDialogServices().CloseDocument) TableDialogServices().CloseDocument(GetDefaultTablePath());
+  if (!WriteDefaultTable(FModel.Records())) ShowError(u"The default table properties could not be saved.");
+}
+
+bool WriteDefaultTable(const std::vector<TRowFormat>& records) {
+  if (records.empty()) return false;
+  // The document is built whole before it is written, and the writer replaces the old file
+  // only once the new one is complete: a failure leaves the old default table in place.
   TDoc hidden(true);
-  hidden.CompleteSetup();
-  std::vector<TRowFormat> rows = FModel.Records();
+  if (hidden.ParCount() > 0 && hidden.Par(0).Length() == 0) {
+    TPar& first = hidden.Par(0);
+    AppendTag(first.Content(), CharValue::Size, 20);
+    AppendTag(first.Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    first.Plain().AppendByte(PlainCode::ParEnd);
+    first.ExcludeFlags(ParFlag::Normalized | ParFlag::LinesValid | ParFlag::UnicodeValid);
+  }
+  StyleManager().AddNormalStyle(hidden.Styles());
+  std::vector<TRowFormat> rows = records;
   int32_t count = int32_t(rows.size());
   int32_t columns = 1;
   for (const TRowFormat& row : rows) columns = std::max(columns, row.ValidCellCount());
   hidden.Caret() = TDocPos{};
   hidden.PerformOperation(otInsertTable, {&count, &columns, nullptr, &rows});
-  const std::filesystem::path path = GetDefaultTablePath();
-  if (TableDialogServices().CloseDocument) TableDialogServices().CloseDocument(path);
-  if (WriteDocToFile(hidden, path) != 0)
-    ShowError(u"The default table properties could not be saved.");
+  std::error_code error;
+  std::filesystem::create_directories(GetDefaultTablePath().parent_path(), error);
+  return WriteDocToFile(hidden, GetDefaultTablePath()) == 0;
 }
 
 // Borders -------------------------------------------------------------------------------------

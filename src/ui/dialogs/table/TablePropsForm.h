@@ -172,6 +172,10 @@ private:
   QMenu* FBorderMenu = nullptr;
 };
 
+// Writes a default-table document of the rows to the default-table path; the file there is
+// replaced only when the new one was written whole. False when the writing failed.
+bool WriteDefaultTable(const std::vector<TRowFormat>& rows);
+
 // Runs the dialog on the table at the document's selection; OK applies the edited rows as one
 // undoable operation. False when the document holds no table there or the dialog was cancelled.
 bool ExecuteTablePropsDialog(TDoc& doc, QWidget* parent);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +15,10 @@
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
 #include "document/editing/EditTestHelpers.h"
+#include "document/io/DocWriters.h"
+#include "document/io/rtf/RtfWriter.h"
+#include "foundation/Paths.h"
+#include "foundation/TStyleManager.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TEditDispatcher.h"
@@ -197,6 +204,33 @@ TEST_F(TablePropsFormTest, OkIsOneUndoStepCancelAndUnchangedOkAddNone) {
   EXPECT_EQ(Tables.RowByName("r1").Format.Alignment, 2);
   Doc->Undo(false);
   EXPECT_EQ(Tables.RowByName("r1").Format.Alignment, 0);
+}
+
+TEST_F(TablePropsFormTest, TheDefaultTableReplacesTheOldFileOnlyOnceTheNewOneIsWritten) {
+  Make(2);
+  const std::filesystem::path path = GetDefaultTablePath();
+  std::filesystem::create_directories(path.parent_path());
+  {
+    std::ofstream old(path, std::ios::binary);
+    old << "old";
+  }
+  const auto read = [&] {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const TDocWriter saved = HasDocWriter(TDocFormat::Rtf) ? DocWriter(TDocFormat::Rtf) : TDocWriter{};
+  SetDocWriter(TDocFormat::Rtf, [](TDocWriteContext&) -> uint8_t { return 2; });
+  CreateStyleManager(0);
+  TTablePropsModel model(*Doc);
+  EXPECT_FALSE(WriteDefaultTable(model.Records()));
+  EXPECT_EQ(read(), "old");
+  RegisterRtfWriter();
+  EXPECT_TRUE(WriteDefaultTable(model.Records()));
+  const std::string written = read();
+  EXPECT_EQ(written.rfind("{\\rtf", 0), 0u);
+  EXPECT_NE(written.find("\\cellx8640"), std::string::npos);
+  SetDocWriter(TDocFormat::Rtf, saved);
+  FreeStyleManager();
 }
 
 TEST(TablePropsHintTest, BorderWidthsReadInPoints) {
