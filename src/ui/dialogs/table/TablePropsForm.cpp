@@ -27,6 +27,7 @@
 #include "document/io/SaveCommands.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/Paths.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/TMemory.h"
@@ -1045,7 +1046,7 @@ QString TTablePropsForm::BorderPaintBoxHint() const {
   if (border.Kind == MixedValue) return QStringLiteral("Mix of different border types");
   if (border.Kind == NoBorder || border.Kind < 0) return QStringLiteral("No border");
   const QString color = border.Color == AutoColor ? QStringLiteral("Auto")
-                                                  : BorderQColor(border.Color, Qt::black).name(QColor::HexRgb).toUpper();
+                                                  : QString::fromStdString(TColorManager::GetColorName(border.Color));
   return QStringLiteral("Width: %1 pt\nColor: %2").arg(QString::fromStdU16String(BorderWidthPoints(border.Width)), color);
 }
 
