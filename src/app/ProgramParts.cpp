@@ -200,7 +200,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
   InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
-  InstallTableCommands(form, std::move(openToolbarBox));
+  InstallTableCommands(form, std::move(openToolbarBox), [&services](TDoc& doc) { services.AddEditingTime(doc); });
 }
 
 // The language tools' data: hyphenation and the AutoCorrect sets, saved with the settings.

@@ -81,7 +81,8 @@ void EditDefaultTable() {
       u"the default table properties.");
 }
 
-void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolbarBox) {
+void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolbarBox,
+                          std::function<void(TDoc&)> addEditingTime) {
   TableDialogServices().CloseDocument = CloseOpenDocument;
   TObjectCommandHooks hooks;
   QWidget* parent = &owner;
@@ -110,6 +111,7 @@ void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolb
     if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
   };
   hooks.OpenToolbarBox = std::move(openToolbarBox);
+  hooks.AddEditingTime = std::move(addEditingTime);
   InstallObjectCommands(std::move(hooks));
 }
 

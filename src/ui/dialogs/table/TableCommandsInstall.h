@@ -9,8 +9,10 @@ namespace tessarin {
 
 class TDoc;
 
-// The program's main window owns the dialogs; openToolbarBox opens a drop-down of the band.
-void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolbarBox);
+// The program's main window owns the dialogs; openToolbarBox opens a drop-down of the band;
+// addEditingTime brings a document's editing time up to date before a command.
+void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolbarBox,
+                          std::function<void(TDoc&)> addEditingTime);
 void UninstallTableCommands();
 
 // Opens the default-table document (or starts it under that name), gives it a table when it

@@ -470,7 +470,6 @@ TTablePropsForm::TTablePropsForm(TTablePropsModel& model, QWidget* parent)
     combo->addItem(QString(), 0);
     combo->addItem(QStringLiteral("whole table"), 1);
   }
-  connect(TableWidthCmbBx, &QComboBox::activated, this, [] {});
   DefBtn = new QPushButton(QStringLiteral("Default..."), this);
   DefBtn->setAutoDefault(false);
   DefBtn->setEnabled(!IsDefaultTableDocument(model.Doc()));
