@@ -86,6 +86,7 @@
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
 #include "ui/dialogs/styles/StyleListForm.h"
+#include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
@@ -189,7 +190,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
     return ExecuteParFormatDialog(format, page, flags, helpId, &form);
   };
   hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
-  hooks.OpenToolbarBox = std::move(openToolbarBox);
+  hooks.OpenToolbarBox = openToolbarBox;
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {
     return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
@@ -201,6 +202,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
   InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
+  InstallTableCommands(form, std::move(openToolbarBox), [&services](TDoc& doc) { services.AddEditingTime(doc); });
 }
 
 // The language tools' data: hyphenation and the AutoCorrect sets, saved with the settings.
@@ -500,6 +502,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
 void TProgramParts::UninstallFontCommandsAndDialogs() {
   UninstallFontCommands();
   FontDialogServices() = {};
+  UninstallTableCommands();
   UninstallApplyTemplateCommand();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
