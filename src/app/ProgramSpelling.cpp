@@ -31,6 +31,8 @@
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
+#include "language/completion/ZavuzAvevCompletion.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -86,6 +88,10 @@ void TProgramSpelling::Install() {
   SetLineSpelling(this);
   SetSpellMenuServices(this);
   SetCaretFollowers(this);
+  ZavuzAvevPopupEnvironment().Manager = []() -> TSpellcheckManager* {
+    return SpellcheckManagerExists() ? &GetSpellcheckManager() : nullptr;
+  };
+  ZavuzAvevPopupEnvironment().Overwrite = [this] { return FForm.InsertOverwrite() != 0; };
   DocMouseEnvironment().ShowSpellingMenu = [](TDoc& doc, QPoint global) {
     TDocForm* form = DocFormOf(doc);
     if (!form || !IsMisspelledWordAtClick(*form)) return false;
@@ -99,6 +105,9 @@ void TProgramSpelling::Uninstall() {
   if (!FInstalled) return;
   FInstalled = false;
   DocMouseEnvironment().ShowSpellingMenu = nullptr;
+  HideZavuzAvevList();
+  ZavuzAvev().Clear();
+  ZavuzAvevPopupEnvironment() = {};
   SetCaretFollowers(nullptr);
   SetSpellMenuServices(nullptr);
   SetLineSpelling(FPreviousLineSpelling);
@@ -302,6 +311,19 @@ void TProgramSpelling::ResetDocumentChecks() {
     TDoc& doc = FDispatcher.Doc(i);
     if (DocSpellcheck(doc).Pass != SpellPass::NotStarted) ResetSpellcheckState(doc);
   }
+}
+
+bool TProgramSpelling::CountsForZavuzAvev(int32_t par, int32_t offset) {
+  TDoc* doc = ActiveDoc();
+  if (!doc || !OptionsExist()) return false;
+  if ((Options().Edit.Flags & ZavuzAvevFlag::SkipEncrypted) && doc->Format() == TDocFormat::Encrypted) return false;
+  const TPendingMisspelling& pending = DocSpellcheck(*doc).Misspelling;
+  if (pending.Pending && pending.Word.Pos.Par == par && pending.Word.Pos.Offset == offset) return true;
+  // The word being typed is judged at the caret before it is ever pending: it counts as well.
+  const TDocPos& caret = doc->Caret();
+  if (caret.Par != par || caret.Offset <= offset || HasSelection(*doc)) return false;
+  const TSpellRange word = GetWordAt(*doc, TDocPos{caret.Par, caret.Offset - 1, 0, 0});
+  return word.Length > 0 && word.Pos.Offset == offset && word.Pos.Offset + word.Length == caret.Offset;
 }
 
 void TProgramSpelling::RefreshActiveSpellingMarks() {

@@ -82,7 +82,7 @@ public:
   bool EditWordList(const std::u16string& caption, int32_t language, std::vector<std::string>& words) override;
   void ResetDocumentChecks() override;
   void RefreshActiveSpellingMarks() override;
-  bool CountsForZavuzAvev(int32_t, int32_t) override { return false; }
+  bool CountsForZavuzAvev(int32_t par, int32_t offset) override;
 
   // ISpellSessionUi
   int32_t AskUnit(TSpellchecker& checker, const TSpellDialogWord& word, std::string& replacement) override;

@@ -32,6 +32,7 @@
 #include "ui/mainwindow/FileKinds.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
 
 namespace tessarin {
 
@@ -87,6 +88,9 @@ TDoc* TMainFormServices::VizariVevaDoc() {
 }
 
 bool TMainFormServices::IsVizariVeva(const TDoc& doc) { return doc.HasState(LoadState::VizariVeva); }
+
+// The clip chooser is not built yet; the completion list is the one typing popup.
+void TMainFormServices::HideTypingPopups() { HideZavuzAvevList(); }
 
 bool TMainFormServices::VizariVevaCollects() {
   TClipboardManager* manager = ClipboardManager();

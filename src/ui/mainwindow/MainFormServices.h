@@ -76,7 +76,7 @@ public:
 
   // ICommandWindows
   TDoc* ActiveDoc() override;
-  void HideTypingPopups() override {}
+  void HideTypingPopups() override;
   int32_t MouseTool() override;
   TBrushFormat& BrushFormat() override { return FBrushFormat; }
   bool IsVizariVeva(const TDoc& doc) override;
