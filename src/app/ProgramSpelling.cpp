@@ -26,6 +26,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/language/AddWordCaseDialog.h"
 #include "ui/dialogs/language/LanguagePicker.h"
+#include "ui/dialogs/language/OverusedWordsForm.h"
 #include "ui/dialogs/language/SpellcheckDialog.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/docwindow/DocMouse.h"
@@ -68,10 +69,26 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
   };
   hooks.PresetEditorText = [](const std::u16string& text) { StrListEditInitialText() = text; };
   hooks.LanguageName = LanguageNameOf;
+  hooks.ShowOverusedWords = [this] {
+    TOverusedWordsHooks window;
+    window.ActiveDoc = [this] { return FDispatcher.ActiveDoc(); };
+    window.LeaveHeaderFooter = [](TDoc& doc) {
+      if (doc.EditedHeaderFooter()) doc.ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+    };
+    window.ShowFound = [](TDoc& doc) {
+      doc.ScrollToCaret(1);
+      doc.Repaint();
+      RequestUiRefresh();
+    };
+    window.Inform = [](const std::u16string& text) { ShowInformation(text); };
+    window.LanguageName = LanguageNameOf;
+    ShowOverusedWords(std::move(window), &FForm);
+  };
   FCommands = std::make_unique<TSpellingCommands>(std::move(hooks));
 }
 
 TProgramSpelling::~TProgramSpelling() {
+  FreeOverusedWordsForm();
   Uninstall();
   delete FDialog.data();
 }

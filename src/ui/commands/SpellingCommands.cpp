@@ -57,6 +57,7 @@ bool TSpellingCommands::Runs(int32_t id) {
     case SpellCmd::Underline: return OptionsExist();
     case SpellCmd::DeleteDoubled: return passes && static_cast<bool>(FHooks.DeleteSelection);
     case SpellCmd::ShowNextMisspelling: return passes && static_cast<bool>(FHooks.ShowNextMisspelling);
+    case SpellCmd::OverusedWords: return static_cast<bool>(FHooks.ShowOverusedWords) && OptionsExist();
     default: return false;
   }
 }
@@ -98,6 +99,9 @@ void TSpellingCommands::Execute(int32_t id) {
       return;
     case SpellCmd::ShowNextMisspelling:
       FHooks.ShowNextMisspelling();
+      return;
+    case SpellCmd::OverusedWords:
+      FHooks.ShowOverusedWords();
       return;
     case SpellCmd::ClearIgnored: {
       TSpellPasses& passes = *FHooks.Passes();
