@@ -37,6 +37,7 @@ TUpDownEdit* NumberEdit(QWidget* parent, int32_t min, int32_t max, int32_t value
   auto* edit = new TUpDownEdit(parent);
   edit->SetMin(min);
   edit->SetMax(max);
+  edit->SetNrOfDigitsAfterSeparator(0);
   edit->SetIncrement(1);
   edit->SetValue(value);
   edit->setMaximumWidth(60);
