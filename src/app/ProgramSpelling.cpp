@@ -9,6 +9,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
@@ -27,6 +28,11 @@
 #include "ui/dialogs/language/AddWordCaseDialog.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/dialogs/language/OverusedWordsForm.h"
+#include "ui/dialogs/language/ThesaurusDialog.h"
+#include "language/thesaurus/Thesaurus.h"
+#include "foundation/CodePages.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "ui/dialogs/language/SpellcheckDialog.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/docwindow/DocMouse.h"
@@ -84,12 +90,15 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
     window.LanguageName = LanguageNameOf;
     ShowOverusedWords(std::move(window), &FForm);
   };
+  hooks.ThesaurusBound = [] { return Thesaurus() != nullptr; };
+  hooks.Thesaurus = [this](TDoc& doc) { LookUpThesaurus(doc); };
   FCommands = std::make_unique<TSpellingCommands>(std::move(hooks));
 }
 
 TProgramSpelling::~TProgramSpelling() {
   FreeOverusedWordsForm();
   Uninstall();
+  if (Thesaurus() == FThesaurus.get()) SetThesaurus(nullptr);
   delete FDialog.data();
 }
 
@@ -103,6 +112,9 @@ void TProgramSpelling::Install() {
   }
   SetSpellcheckHooks(this);
   SetLineSpelling(this);
+  // The thesaurus is bound once: the system's data, when it is installed.
+  if (!FThesaurus) FThesaurus = std::make_unique<TMyThesLibrary>();
+  if (!Thesaurus()) SetThesaurus(FThesaurus.get());
   SetSpellMenuServices(this);
   SetCaretFollowers(this);
   ZavuzAvevPopupEnvironment().Manager = []() -> TSpellcheckManager* {
@@ -328,6 +340,37 @@ void TProgramSpelling::ResetDocumentChecks() {
     TDoc& doc = FDispatcher.Doc(i);
     if (DocSpellcheck(doc).Pass != SpellPass::NotStarted) ResetSpellcheckState(doc);
   }
+}
+
+void TProgramSpelling::LookUpThesaurus(TDoc& doc) {
+  IThesaurusLibrary* library = Thesaurus();
+  if (!library) return;
+  TDocRange range;
+  if (HasSelection(doc)) {
+    range = doc.Selection().GetRange(0);
+    if (doc.Selection().Count() != 1 || range.Start.Par != range.Finish.Par) range = {};
+  } else {
+    const TSpellRange word = GetWordAt(doc, doc.Caret());
+    if (word.Length > 0) range = {word.Pos, TDocPos{word.Pos.Par, word.Pos.Offset + word.Length, 0, 0}};
+  }
+  const int32_t length = range.Finish.Offset - range.Start.Offset;
+  const bool replacing = length > 0 && length < 64;
+  const int32_t language = doc.CurCharFormat()[CharValue::Language] == UndefValue ? 1033 : doc.CurCharFormat()[CharValue::Language];
+  std::string word;
+  if (replacing) {
+    std::string text = GetRangeText(doc, range);
+    // Every apostrophe the typing left is looked up as the plain one.
+    for (char& c : text)
+      if (c == '\x91' || c == '\x92' || c == '`') c = '\'';
+    word = WideToUtf8(AnsiToWide(text, GetLocaleCodePage(language)));
+  }
+  std::string chosen;
+  if (!ShowThesaurus(*library, language, word, replacing, chosen, &FForm)) return;
+  TDocPos start = range.Start;
+  TDocPos end = range.Finish;
+  std::u16string text = Utf8ToWide(chosen);
+  doc.PerformOperation(otReplaceRange, {&start, &end, &text});
+  RequestUiRefresh();
 }
 
 bool TProgramSpelling::CountsForZavuzAvev(int32_t par, int32_t offset) {

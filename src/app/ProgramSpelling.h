@@ -23,6 +23,7 @@ class TDocDispatcher;
 class TMainForm;
 class TSpellcheckForm;
 class TSpellingCommands;
+class TMyThesLibrary;
 
 class TProgramSpelling final : public ISpellcheckHooks,
                                public ILineSpelling,
@@ -97,11 +98,13 @@ private:
   TDoc* ActiveDoc() const;
   void ShowMenuAtCaret(TDoc& doc);
   static TCaretSpelling MenuWord(const TCaretWord& word);
+  void LookUpThesaurus(TDoc& doc);
 
   TMainForm& FForm;
   TDocDispatcher& FDispatcher;
   std::unique_ptr<TSpellPasses> FPasses;
   std::unique_ptr<TSpellingCommands> FCommands;
+  std::unique_ptr<TMyThesLibrary> FThesaurus;
   QPointer<TSpellcheckForm> FDialog;
   ILineSpelling* FPreviousLineSpelling = nullptr;
   bool FInstalled = false;

@@ -58,6 +58,7 @@ bool TSpellingCommands::Runs(int32_t id) {
     case SpellCmd::DeleteDoubled: return passes && static_cast<bool>(FHooks.DeleteSelection);
     case SpellCmd::ShowNextMisspelling: return passes && static_cast<bool>(FHooks.ShowNextMisspelling);
     case SpellCmd::OverusedWords: return static_cast<bool>(FHooks.ShowOverusedWords) && OptionsExist();
+    case SpellCmd::Thesaurus: return FHooks.Thesaurus && FHooks.ThesaurusBound && FHooks.ThesaurusBound();
     default: return false;
   }
 }
@@ -130,6 +131,9 @@ void TSpellingCommands::Execute(int32_t id) {
       break;
     case SpellCmd::SpellcheckDialog:
       SpellcheckFromMisspelling(*doc);
+      break;
+    case SpellCmd::Thesaurus:
+      FHooks.Thesaurus(*doc);
       break;
     case SpellCmd::DeleteDoubled:
       if (const TCaretWord* word = ReportedWord(*doc); word && word->Doubled) {

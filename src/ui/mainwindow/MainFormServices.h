@@ -41,7 +41,7 @@ public:
   void RefreshNow() override;
   bool MisspelledWordAtClick(TDoc& doc) override { return MisspelledSelection(doc); }
   bool MisspelledWordAtCaret(TDoc& doc) override { return tessarin::MisspelledWordAtCaret(doc); }
-  bool ThesaurusLoaded() override { return false; }
+  bool ThesaurusLoaded() override;
   bool InternetLibraryLoaded() override { return false; }
   TClipboardProbe ProbeClipboard() override;
   bool PastingDroppedData() override { return false; }
