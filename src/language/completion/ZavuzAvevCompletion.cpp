@@ -4,6 +4,7 @@
 #include <chrono>
 #include <climits>
 #include <optional>
+#include <unordered_map>
 
 #include "document/layout/CharClasses.h"
 #include "document/layout/SelectionQueries.h"
@@ -273,13 +274,22 @@ void ScoreByNearbyText(TPass& pass) {
   if (pass.List.size() < 2) return;
   const TSpellCase& letters = TSpellCase::ForLanguage(pass.Language);
   const auto began = std::chrono::steady_clock::now();
+  // Candidates by their small letters: the text around the caret is long, the list may be too.
+  std::unordered_map<std::string, int32_t> byLetters;
+  for (size_t i = pass.List.size(); i-- > 0;) byLetters[letters.LowerCase(pass.List[i].Word)] = int32_t(i);
+  size_t longest = 0;
+  for (const TZavuzAvevCandidate& c : pass.List) longest = std::max(longest, c.Word.size());
+  // Every candidate starts with the prefix: other words are passed over without a look-up.
+  const std::string_view prefix = pass.Prefix;
   const auto findCandidate = [&](std::string_view word) -> int32_t {
-    for (size_t i = 0; i < pass.List.size(); ++i)
-      if (letters.SameText(pass.List[i].Word, word)) return int32_t(i);
-    return -1;
+    if (word.size() > longest || word.size() < prefix.size()) return -1;
+    if (letters.CompareText(word.substr(0, prefix.size()), prefix) != 0) return -1;
+    const auto found = byLetters.find(letters.LowerCase(word));
+    return found == byLetters.end() ? -1 : found->second;
   };
   const auto visit = [&](int32_t par) {
-    const std::string text = par == pass.Par ? pass.Plain : PlainOf(pass.Doc, par);
+    const TMemory& plain = pass.Doc.Par(par).Plain();
+    const std::string_view text(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count()));
     const auto hyphenWord = [&](size_t k) { return k < text.size() && (IsWordChar(uint8_t(text[k])) || text[k] == '-'); };
     size_t i = 0;
     while (i < text.size()) {
@@ -291,7 +301,7 @@ void ScoreByNearbyText(TPass& pass) {
       while (end < text.size() && IsWordChar(uint8_t(text[end]))) ++end;
       const bool typedWord = par == pass.Par && int32_t(i) <= pass.Caret && int32_t(end) >= pass.Caret;
       if (!typedWord) {
-        int32_t matched = findCandidate(std::string_view(text).substr(i, end - i));
+        int32_t matched = findCandidate(text.substr(i, end - i));
         if (matched >= 0) pass.Scores[size_t(matched)] += 3;
         size_t ext = end;
         while (hyphenWord(ext)) ++ext;
@@ -299,7 +309,7 @@ void ScoreByNearbyText(TPass& pass) {
           size_t next = ext + 1;
           while (hyphenWord(next)) ++next;
           if (next - i > 62) break;
-          const int32_t longer = findCandidate(std::string_view(text).substr(i, next - i));
+          const int32_t longer = findCandidate(text.substr(i, next - i));
           if (longer >= 0) {
             pass.Scores[size_t(longer)] += 1;
             if (matched >= 0) pass.Scores[size_t(matched)] -= 3;
