@@ -28,12 +28,12 @@ namespace tessarin {
 
 namespace {
 
-QPointer<TZavuzAvevForm> GForm;
-QPointer<TDocForm> GDocForm;  // the window the list serves
-bool GShown = false;
-std::string GSuggestion;
+QPointer<TZavuzAvevForm> GZavuzAvevForm;
+QPointer<TDocForm> GZavuzAvevDocForm;  // the window the list serves
+bool GZavuzAvevShown = false;
+std::string GZavuzAvevSuggestion;
 
-QString WordText(const std::string& word) {
+QString CandidateText(const std::string& word) {
   const TSpellchecker* checker = ZavuzAvev().Spellchecker;
   const int32_t codePage = checker ? GetLocaleCodePage(checker->Language()) : 1252;
   const std::u16string wide = AnsiToWide(word, codePage);
@@ -56,13 +56,13 @@ QFont CaretFont(TDoc& doc) {
   return font;
 }
 
-void SetCurrent(int32_t row) {
-  if (!GForm) return;
-  QListWidget* list = GForm->LstBx();
+void SetCurrentCandidate(int32_t row) {
+  if (!GZavuzAvevForm) return;
+  QListWidget* list = GZavuzAvevForm->LstBx();
   if (row < 0 || row >= list->count()) return;
   list->setCurrentRow(row);
   const auto& completions = ZavuzAvev().Completions;
-  if (row < int32_t(completions.size())) GSuggestion = completions[size_t(row)].Word;
+  if (row < int32_t(completions.size())) GZavuzAvevSuggestion = completions[size_t(row)].Word;
 }
 
 }  // namespace
@@ -107,19 +107,19 @@ TZavuzAvevForm::TZavuzAvevForm(QWidget* owner)
   FList->viewport()->installEventFilter(this);
   layout->addWidget(FList);
   connect(FList, &QListWidget::itemDoubleClicked, this, [] {
-    if (GDocForm) AcceptZavuzAvevFromList(*GDocForm);
+    if (GZavuzAvevDocForm) AcceptZavuzAvevFromList(*GZavuzAvevDocForm);
   });
   connect(FList, &QListWidget::currentRowChanged, this, [](int row) {
     const auto& completions = ZavuzAvev().Completions;
-    if (GShown && row >= 0 && row < int(completions.size())) GSuggestion = completions[size_t(row)].Word;
+    if (GZavuzAvevShown && row >= 0 && row < int(completions.size())) GZavuzAvevSuggestion = completions[size_t(row)].Word;
   });
 }
 
 bool TZavuzAvevForm::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
     const auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && GDocForm) {
-      AcceptZavuzAvevFromList(*GDocForm);
+    if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && GZavuzAvevDocForm) {
+      AcceptZavuzAvevFromList(*GZavuzAvevDocForm);
       return true;
     }
     if (key->key() == Qt::Key_Escape) {
@@ -130,14 +130,14 @@ bool TZavuzAvevForm::eventFilter(QObject* watched, QEvent* event) {
   return TShadowedForm::eventFilter(watched, event);
 }
 
-TZavuzAvevForm* ZavuzAvevForm() { return GForm.data(); }
-bool ZavuzAvevListShown() { return GShown && GForm && GForm->isVisible(); }
-const std::string& ZavuzAvevSuggestion() { return GSuggestion; }
+TZavuzAvevForm* ZavuzAvevForm() { return GZavuzAvevForm.data(); }
+bool ZavuzAvevListShown() { return GZavuzAvevShown && GZavuzAvevForm && GZavuzAvevForm->isVisible(); }
+const std::string& ZavuzAvevSuggestion() { return GZavuzAvevSuggestion; }
 
 void HideZavuzAvevList() {
-  if (GForm && GForm->isVisible()) GForm->hide();
-  GShown = false;
-  GSuggestion.clear();
+  if (GZavuzAvevForm && GZavuzAvevForm->isVisible()) GZavuzAvevForm->hide();
+  GZavuzAvevShown = false;
+  GZavuzAvevSuggestion.clear();
 }
 
 void ShowZavuzAvevList(TDocForm& form) {
@@ -147,9 +147,9 @@ void ShowZavuzAvevList(TDocForm& form) {
     HideZavuzAvevList();
     return;
   }
-  if (!GForm) GForm = new TZavuzAvevForm(form.window());
-  GDocForm = &form;
-  QListWidget* list = GForm->LstBx();
+  if (!GZavuzAvevForm) GZavuzAvevForm = new TZavuzAvevForm(form.window());
+  GZavuzAvevDocForm = &form;
+  QListWidget* list = GZavuzAvevForm->LstBx();
   const bool wasShown = ZavuzAvevListShown();
 
   const QFont font = CaretFont(*doc);
@@ -161,7 +161,7 @@ void ShowZavuzAvevList(TDocForm& form) {
   const QRect work = screen ? screen->availableGeometry() : screenRect;
   const int32_t count = int32_t(state.Completions.size());
   int32_t width = 0;
-  for (const TZavuzAvevCandidate& c : state.Completions) width = std::max(width, int32_t(metrics.horizontalAdvance(WordText(c.Word))));
+  for (const TZavuzAvevCandidate& c : state.Completions) width = std::max(width, int32_t(metrics.horizontalAdvance(CandidateText(c.Word))));
   width += 8;
   if (count > screenRect.height() / 4 / itemHeight) width += list->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
   const int32_t rows = std::max(1, std::min(count, screenRect.height() * 2 / 5 / itemHeight));
@@ -177,32 +177,32 @@ void ShowZavuzAvevList(TDocForm& form) {
                                                                       state.Prefix.Pos.Offset,
                                                                   size_t(state.Prefix.Length))
                                                     : std::string();
-  const int32_t prefixX = caretTop.x() - int32_t(metrics.horizontalAdvance(WordText(typed)));
+  const int32_t prefixX = caretTop.x() - int32_t(metrics.horizontalAdvance(CandidateText(typed)));
   const TZavuzAvevPlace place =
       PlaceZavuzAvevList({caretTop.x(), caretTop.y()}, caretTop.y() + caretHeight, prefixX, size.width(), size.height(),
-                         {work.left(), work.top(), work.right() + 1, work.bottom() + 1}, wasShown, {GForm->x(), GForm->y()});
+                         {work.left(), work.top(), work.right() + 1, work.bottom() + 1}, wasShown, {GZavuzAvevForm->x(), GZavuzAvevForm->y()});
 
   int32_t current = -1;
-  for (int32_t i = 0; i < count && !GSuggestion.empty(); ++i)
-    if (state.Completions[size_t(i)].Word == GSuggestion) current = i;
+  for (int32_t i = 0; i < count && !GZavuzAvevSuggestion.empty(); ++i)
+    if (state.Completions[size_t(i)].Word == GZavuzAvevSuggestion) current = i;
   // Above the caret the best candidate stays next to it: at the bottom of the list.
-  if (place.Above && GSuggestion.empty()) {
+  if (place.Above && GZavuzAvevSuggestion.empty()) {
     std::reverse(state.Completions.begin(), state.Completions.end());
     current = count - 1;
   }
-  GShown = false;  // no suggestion is taken while the items are replaced
+  GZavuzAvevShown = false;  // no suggestion is taken while the items are replaced
   list->clear();
   for (const TZavuzAvevCandidate& c : state.Completions) {
-    auto* item = new QListWidgetItem(WordText(c.Word), list);
+    auto* item = new QListWidgetItem(CandidateText(c.Word), list);
     item->setSizeHint(QSize(width, itemHeight));
   }
   list->setCurrentRow(std::max(0, current));
-  GForm->setFixedSize(size);
-  GForm->move(place.TopLeft.X, place.TopLeft.Y);
+  GZavuzAvevForm->setFixedSize(size);
+  GZavuzAvevForm->move(place.TopLeft.X, place.TopLeft.Y);
   if (!wasShown) SoundEvents().PlayEvent(ZavuzAvevSuggestionSound);
-  GForm->show();
-  GForm->raise();
-  GShown = true;
+  GZavuzAvevForm->show();
+  GZavuzAvevForm->raise();
+  GZavuzAvevShown = true;
 }
 
 void RefreshZavuzAvevList(TDocForm& form, bool autoCorrected) {
@@ -224,25 +224,25 @@ void RefreshZavuzAvevList(TDocForm& form, bool autoCorrected) {
 
 bool ZavuzAvevListKey(uint8_t key) {
   if (!ZavuzAvevListShown()) return false;
-  QListWidget* list = GForm->LstBx();
+  QListWidget* list = GZavuzAvevForm->LstBx();
   const int32_t count = list->count();
   if (count == 0) return false;
   const int32_t row = std::max(0, list->currentRow());
   const int32_t page = std::max(1, list->viewport()->height() / std::max(1, list->sizeHintForRow(0)) - 1);
   switch (key) {
-    case VirtualKey::Prior: SetCurrent(std::max(0, row - page)); return true;
-    case VirtualKey::Next: SetCurrent(std::min(count - 1, row + page)); return true;
-    case VirtualKey::Home: SetCurrent(0); return true;
-    case VirtualKey::End: SetCurrent(count - 1); return true;
-    case VirtualKey::Up: SetCurrent(row == 0 ? count - 1 : row - 1); return true;
-    case VirtualKey::Down: SetCurrent(row == count - 1 ? 0 : row + 1); return true;
+    case VirtualKey::Prior: SetCurrentCandidate(std::max(0, row - page)); return true;
+    case VirtualKey::Next: SetCurrentCandidate(std::min(count - 1, row + page)); return true;
+    case VirtualKey::Home: SetCurrentCandidate(0); return true;
+    case VirtualKey::End: SetCurrentCandidate(count - 1); return true;
+    case VirtualKey::Up: SetCurrentCandidate(row == 0 ? count - 1 : row - 1); return true;
+    case VirtualKey::Down: SetCurrentCandidate(row == count - 1 ? 0 : row + 1); return true;
     default: return false;
   }
 }
 
 bool AcceptZavuzAvevFromList(TDocForm& form) {
   if (!ZavuzAvevListShown() || !form.Doc()) return false;
-  const int32_t row = GForm->LstBx()->currentRow();
+  const int32_t row = GZavuzAvevForm->LstBx()->currentRow();
   HideZavuzAvevList();
   const bool accepted = AcceptZavuzAvevWord(*form.Doc(), std::max(0, row));
   form.Doc()->ScrollToCaret(0);

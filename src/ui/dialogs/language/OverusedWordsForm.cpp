@@ -23,17 +23,17 @@ namespace tessarin {
 
 namespace {
 
-QPointer<TOverusedWordsForm> GForm;
+QPointer<TOverusedWordsForm> GOverusedForm;
 
 QString Q(const char16_t* text) { return QString::fromUtf16(text); }
 
-std::u16string Filled(std::u16string pattern, const std::u16string& value) {
+std::u16string FilledCaption(std::u16string pattern, const std::u16string& value) {
   const size_t at = pattern.find(u"%s");
   if (at != std::u16string::npos) pattern.replace(at, 2, value);
   return pattern;
 }
 
-TUpDownEdit* NumberEdit(QWidget* parent, int32_t min, int32_t max, int32_t value) {
+TUpDownEdit* OverusedNumberEdit(QWidget* parent, int32_t min, int32_t max, int32_t value) {
   auto* edit = new TUpDownEdit(parent);
   edit->SetMin(min);
   edit->SetMax(max);
@@ -67,7 +67,7 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   HomophoneChkBx = new QCheckBox(Q(u"Report &homophones"), TooCloseTabSheet);
   HomophoneBtn = new QPushButton(Q(u"C&ustom..."), TooCloseTabSheet);
   auto* distanceLabel = new QLabel(Q(u"Ign&ore repetitions\nseparated by at least"), TooCloseTabSheet);
-  MinDistUpDnEdt = NumberEdit(TooCloseTabSheet, MinRepetitionDistance, MaxRepetitionDistance, options.MinDistance);
+  MinDistUpDnEdt = OverusedNumberEdit(TooCloseTabSheet, MinRepetitionDistance, MaxRepetitionDistance, options.MinDistance);
   distanceLabel->setBuddy(MinDistUpDnEdt);
   PrevBtn = new QPushButton(Q(u"&Previous"), TooCloseTabSheet);
   NextBtn = new QPushButton(Q(u"&Next"), TooCloseTabSheet);
@@ -92,7 +92,7 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   repetitions->setRowStretch(4, 1);
 
   auto* sizeLabel = new QLabel(Q(u"&Sentences of at least"), SentTabSheet);
-  SentSizeEdt = NumberEdit(SentTabSheet, MinSentenceSize, MaxSentenceSize, options.SentSize);
+  SentSizeEdt = OverusedNumberEdit(SentTabSheet, MinSentenceSize, MaxSentenceSize, options.SentSize);
   sizeLabel->setBuddy(SentSizeEdt);
   SentPrevBtn = new QPushButton(Q(u"&Previous"), SentTabSheet);
   SentNextBtn = new QPushButton(Q(u"&Next"), SentTabSheet);
@@ -271,7 +271,7 @@ void TOverusedWordsForm::EditList(TWordListKind kind) {
   };
   const auto accept = [kind, language](const std::string& text) { return IsValidWordListEntry(text, kind); };
   std::vector<std::string> edited = list;
-  if (!ExecuteStrListEditDialog(edited, nullptr, Filled(captions[index], name), explain, {}, accept, false, HelpContext,
+  if (!ExecuteStrListEditDialog(edited, nullptr, FilledCaption(captions[index], name), explain, {}, accept, false, HelpContext,
                                 language, labels[index], this))
     return;
   CleanWordList(edited);
@@ -282,19 +282,19 @@ void TOverusedWordsForm::EditList(TWordListKind kind) {
 }
 
 TOverusedWordsForm& ShowOverusedWords(TOverusedWordsHooks hooks, QWidget* parent) {
-  if (!GForm) {
-    GForm = new TOverusedWordsForm(std::move(hooks), parent);
+  if (!GOverusedForm) {
+    GOverusedForm = new TOverusedWordsForm(std::move(hooks), parent);
     const TOverusedWordsOptions& options = Options().OverusedWords;
-    GForm->SavedLeft = options.x;
-    GForm->SavedTop = options.y;
+    GOverusedForm->SavedLeft = options.x;
+    GOverusedForm->SavedTop = options.y;
   }
-  GForm->RefreshControls();
-  GForm->ShowFloating();
-  return *GForm;
+  GOverusedForm->RefreshControls();
+  GOverusedForm->ShowFloating();
+  return *GOverusedForm;
 }
 
-TOverusedWordsForm* OverusedWordsForm() { return GForm.data(); }
+TOverusedWordsForm* OverusedWordsForm() { return GOverusedForm.data(); }
 
-void FreeOverusedWordsForm() { delete GForm.data(); }
+void FreeOverusedWordsForm() { delete GOverusedForm.data(); }
 
 }  // namespace tessarin

@@ -9,7 +9,7 @@ namespace tessarin {
 
 namespace {
 
-QString Text(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
+QString ThesaurusText(const std::string& utf8) { return QString::fromUtf8(utf8.data(), qsizetype(utf8.size())); }
 
 }  // namespace
 
@@ -63,25 +63,25 @@ TThesaurusForm::TThesaurusForm(IThesaurusLibrary& library, int32_t language, con
 }
 
 void TThesaurusForm::LookUp(const std::string& word) {
-  WordEdt->setText(Text(word));
+  WordEdt->setText(ThesaurusText(word));
   FMeanings = LookupSynonyms(FLibrary, FLanguage, word);
   MeaningLstBx->clear();
   SynonymLstBx->clear();
-  ReplaceEdt->setText(Text(word));
+  ReplaceEdt->setText(ThesaurusText(word));
   if (FMeanings.empty()) {
     MeaningLstBx->addItem(QStringLiteral("(no meanings found)"));
     MeaningLstBx->setEnabled(false);
     return;
   }
   MeaningLstBx->setEnabled(true);
-  for (const TThesaurusMeaning& meaning : FMeanings) MeaningLstBx->addItem(Text(meaning.Definition));
+  for (const TThesaurusMeaning& meaning : FMeanings) MeaningLstBx->addItem(ThesaurusText(meaning.Definition));
   MeaningLstBx->setCurrentRow(0);
 }
 
 void TThesaurusForm::ShowSynonyms(int row) {
   SynonymLstBx->clear();
   if (row < 0 || row >= int(FMeanings.size())) return;
-  for (const std::string& synonym : FMeanings[size_t(row)].Synonyms) SynonymLstBx->addItem(Text(synonym));
+  for (const std::string& synonym : FMeanings[size_t(row)].Synonyms) SynonymLstBx->addItem(ThesaurusText(synonym));
 }
 
 std::string TThesaurusForm::Result() const { return ThesaurusReplacement(ReplaceEdt->text().toStdString()); }
