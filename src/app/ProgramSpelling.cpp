@@ -9,6 +9,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
@@ -26,11 +27,19 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/language/AddWordCaseDialog.h"
 #include "ui/dialogs/language/LanguagePicker.h"
+#include "ui/dialogs/language/OverusedWordsForm.h"
+#include "ui/dialogs/language/ThesaurusDialog.h"
+#include "language/thesaurus/Thesaurus.h"
+#include "foundation/CodePages.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "ui/dialogs/language/SpellcheckDialog.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
+#include "language/completion/ZavuzAvevCompletion.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -66,11 +75,30 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
   };
   hooks.PresetEditorText = [](const std::u16string& text) { StrListEditInitialText() = text; };
   hooks.LanguageName = LanguageNameOf;
+  hooks.ShowOverusedWords = [this] {
+    TOverusedWordsHooks window;
+    window.ActiveDoc = [this] { return FDispatcher.ActiveDoc(); };
+    window.LeaveHeaderFooter = [](TDoc& doc) {
+      if (doc.EditedHeaderFooter()) doc.ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+    };
+    window.ShowFound = [](TDoc& doc) {
+      doc.ScrollToCaret(1);
+      doc.Repaint();
+      RequestUiRefresh();
+    };
+    window.Inform = [](const std::u16string& text) { ShowInformation(text); };
+    window.LanguageName = LanguageNameOf;
+    ShowOverusedWords(std::move(window), &FForm);
+  };
+  hooks.ThesaurusBound = [] { return Thesaurus() != nullptr; };
+  hooks.Thesaurus = [this](TDoc& doc) { LookUpThesaurus(doc); };
   FCommands = std::make_unique<TSpellingCommands>(std::move(hooks));
 }
 
 TProgramSpelling::~TProgramSpelling() {
+  FreeOverusedWordsForm();
   Uninstall();
+  if (Thesaurus() == FThesaurus.get()) SetThesaurus(nullptr);
   delete FDialog.data();
 }
 
@@ -84,8 +112,15 @@ void TProgramSpelling::Install() {
   }
   SetSpellcheckHooks(this);
   SetLineSpelling(this);
+  // The thesaurus is bound once: the system's data, when it is installed.
+  if (!FThesaurus) FThesaurus = std::make_unique<TMyThesLibrary>();
+  if (!Thesaurus()) SetThesaurus(FThesaurus.get());
   SetSpellMenuServices(this);
   SetCaretFollowers(this);
+  ZavuzAvevPopupEnvironment().Manager = []() -> TSpellcheckManager* {
+    return SpellcheckManagerExists() ? &GetSpellcheckManager() : nullptr;
+  };
+  ZavuzAvevPopupEnvironment().Overwrite = [this] { return FForm.InsertOverwrite() != 0; };
   DocMouseEnvironment().ShowSpellingMenu = [](TDoc& doc, QPoint global) {
     TDocForm* form = DocFormOf(doc);
     if (!form || !IsMisspelledWordAtClick(*form)) return false;
@@ -99,6 +134,9 @@ void TProgramSpelling::Uninstall() {
   if (!FInstalled) return;
   FInstalled = false;
   DocMouseEnvironment().ShowSpellingMenu = nullptr;
+  HideZavuzAvevList();
+  ZavuzAvev().Clear();
+  ZavuzAvevPopupEnvironment() = {};
   SetCaretFollowers(nullptr);
   SetSpellMenuServices(nullptr);
   SetLineSpelling(FPreviousLineSpelling);
@@ -302,6 +340,50 @@ void TProgramSpelling::ResetDocumentChecks() {
     TDoc& doc = FDispatcher.Doc(i);
     if (DocSpellcheck(doc).Pass != SpellPass::NotStarted) ResetSpellcheckState(doc);
   }
+}
+
+void TProgramSpelling::LookUpThesaurus(TDoc& doc) {
+  IThesaurusLibrary* library = Thesaurus();
+  if (!library) return;
+  TDocRange range;
+  if (HasSelection(doc)) {
+    range = doc.Selection().GetRange(0);
+    if (doc.Selection().Count() != 1 || range.Start.Par != range.Finish.Par) range = {};
+  } else {
+    const TSpellRange word = GetWordAt(doc, doc.Caret());
+    if (word.Length > 0) range = {word.Pos, TDocPos{word.Pos.Par, word.Pos.Offset + word.Length, 0, 0}};
+  }
+  const int32_t length = range.Finish.Offset - range.Start.Offset;
+  const bool replacing = length > 0 && length < 64;
+  const int32_t language = doc.CurCharFormat()[CharValue::Language] == UndefValue ? 1033 : doc.CurCharFormat()[CharValue::Language];
+  std::string word;
+  if (replacing) {
+    std::string text = GetRangeText(doc, range);
+    // Every apostrophe the typing left is looked up as the plain one.
+    for (char& c : text)
+      if (c == '\x91' || c == '\x92' || c == '`') c = '\'';
+    word = WideToUtf8(AnsiToWide(text, GetLocaleCodePage(language)));
+  }
+  std::string chosen;
+  if (!ShowThesaurus(*library, language, word, replacing, chosen, &FForm)) return;
+  TDocPos start = range.Start;
+  TDocPos end = range.Finish;
+  std::u16string text = Utf8ToWide(chosen);
+  doc.PerformOperation(otReplaceRange, {&start, &end, &text});
+  RequestUiRefresh();
+}
+
+bool TProgramSpelling::CountsForZavuzAvev(int32_t par, int32_t offset) {
+  TDoc* doc = ActiveDoc();
+  if (!doc || !OptionsExist()) return false;
+  if ((Options().Edit.Flags & ZavuzAvevFlag::SkipEncrypted) && doc->Format() == TDocFormat::Encrypted) return false;
+  const TPendingMisspelling& pending = DocSpellcheck(*doc).Misspelling;
+  if (pending.Pending && pending.Word.Pos.Par == par && pending.Word.Pos.Offset == offset) return true;
+  // The word being typed is judged at the caret before it is ever pending: it counts as well.
+  const TDocPos& caret = doc->Caret();
+  if (caret.Par != par || caret.Offset <= offset || HasSelection(*doc)) return false;
+  const TSpellRange word = GetWordAt(*doc, TDocPos{caret.Par, caret.Offset - 1, 0, 0});
+  return word.Length > 0 && word.Pos.Offset == offset && word.Pos.Offset + word.Length == caret.Offset;
 }
 
 void TProgramSpelling::RefreshActiveSpellingMarks() {

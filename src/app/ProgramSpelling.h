@@ -23,6 +23,7 @@ class TDocDispatcher;
 class TMainForm;
 class TSpellcheckForm;
 class TSpellingCommands;
+class TMyThesLibrary;
 
 class TProgramSpelling final : public ISpellcheckHooks,
                                public ILineSpelling,
@@ -82,7 +83,7 @@ public:
   bool EditWordList(const std::u16string& caption, int32_t language, std::vector<std::string>& words) override;
   void ResetDocumentChecks() override;
   void RefreshActiveSpellingMarks() override;
-  bool CountsForZavuzAvev(int32_t, int32_t) override { return false; }
+  bool CountsForZavuzAvev(int32_t par, int32_t offset) override;
 
   // ISpellSessionUi
   int32_t AskUnit(TSpellchecker& checker, const TSpellDialogWord& word, std::string& replacement) override;
@@ -97,11 +98,13 @@ private:
   TDoc* ActiveDoc() const;
   void ShowMenuAtCaret(TDoc& doc);
   static TCaretSpelling MenuWord(const TCaretWord& word);
+  void LookUpThesaurus(TDoc& doc);
 
   TMainForm& FForm;
   TDocDispatcher& FDispatcher;
   std::unique_ptr<TSpellPasses> FPasses;
   std::unique_ptr<TSpellingCommands> FCommands;
+  std::unique_ptr<TMyThesLibrary> FThesaurus;
   QPointer<TSpellcheckForm> FDialog;
   ILineSpelling* FPreviousLineSpelling = nullptr;
   bool FInstalled = false;

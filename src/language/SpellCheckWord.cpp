@@ -42,7 +42,11 @@ int32_t TSpellchecker::CheckWord(std::string_view word, const TSpellWordPlace* p
       flags |= SpellManagerFlag::LigaturesExpanded;
     }
   }
-  if (useCache && FWordCache.contains(w)) return SpellResult::Correct;
+  // The word being typed is looked up even when known, so that Zavuz Avev counts it.
+  ISpellcheckHost* host = FManager.Host();
+  const bool counted = FZavuzAvevCollectsWords && place && place->Par >= 0 && host &&
+                       host->CountsForZavuzAvev(place->Par, place->Offset);
+  if (useCache && !counted && FWordCache.contains(w)) return SpellResult::Correct;
   const bool realList = suggestions && suggestions != &FManager.SharedSuggestions();
   const TSpellCase& letters = TSpellCase::ForLanguage(FLanguage);
   const uint16_t options = TSpellcheckManager::SpellingOptions();

@@ -19,6 +19,7 @@
 #include "language/SpellText.h"
 #include "language/TSpellcheckManager.h"
 #include "language/TSpellchecker.h"
+#include "language/completion/ZavuzAvevCompletion.h"
 
 namespace tessarin {
 
@@ -224,6 +225,12 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
       Walk(pass);
       if (FManager.ForcedSpellchecker()) return pass.Changes;
       if (pass.Changes > 0) MarkChanged(doc);
+      // The word just typed was correct: Zavuz Avev learns it with the words before it.
+      if (doc.HasState(SpellState::CheckingPending) && pass.Changes == 0 && pass.UsedSpellchecker && pass.SC &&
+          pass.Unit.Range.Length > 0) {
+        const TSpellRange& unit = pass.Unit.Range;
+        CollectZavuzAvevWord(doc, TDocRange{unit.Pos, TDocPos{unit.Pos.Par, unit.Pos.Offset + unit.Length, 0, 0}}, *pass.SC);
+      }
       const TDocRange walked = pass.Ranges.front();
       for (int32_t p = walked.Start.Par; p <= walked.Finish.Par && p < doc.ParCount(); ++p) {
         TPar& par = doc.Par(p);

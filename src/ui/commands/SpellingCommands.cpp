@@ -57,6 +57,8 @@ bool TSpellingCommands::Runs(int32_t id) {
     case SpellCmd::Underline: return OptionsExist();
     case SpellCmd::DeleteDoubled: return passes && static_cast<bool>(FHooks.DeleteSelection);
     case SpellCmd::ShowNextMisspelling: return passes && static_cast<bool>(FHooks.ShowNextMisspelling);
+    case SpellCmd::OverusedWords: return static_cast<bool>(FHooks.ShowOverusedWords) && OptionsExist();
+    case SpellCmd::Thesaurus: return FHooks.Thesaurus && FHooks.ThesaurusBound && FHooks.ThesaurusBound();
     default: return false;
   }
 }
@@ -99,6 +101,9 @@ void TSpellingCommands::Execute(int32_t id) {
     case SpellCmd::ShowNextMisspelling:
       FHooks.ShowNextMisspelling();
       return;
+    case SpellCmd::OverusedWords:
+      FHooks.ShowOverusedWords();
+      return;
     case SpellCmd::ClearIgnored: {
       TSpellPasses& passes = *FHooks.Passes();
       if (const TCaretWord* word = doc ? ReportedWord(*doc) : nullptr; word && word->Spellchecker) {
@@ -126,6 +131,9 @@ void TSpellingCommands::Execute(int32_t id) {
       break;
     case SpellCmd::SpellcheckDialog:
       SpellcheckFromMisspelling(*doc);
+      break;
+    case SpellCmd::Thesaurus:
+      FHooks.Thesaurus(*doc);
       break;
     case SpellCmd::DeleteDoubled:
       if (const TCaretWord* word = ReportedWord(*doc); word && word->Doubled) {

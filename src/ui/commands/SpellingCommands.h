@@ -1,8 +1,7 @@
 // SpellingCommands.h — the spelling and language commands of the file block (800-890): the
 // spellcheck session, the items of the misspelled-word and doubled-word menus, the switches of
-// spelling as the user types and of the underlines, and the next-misspelling hot key. AutoCorrect,
-// word completion, hyphenation, the thesaurus and the overused words belong to subsystems that
-// are not built yet: their commands do not run.
+// spelling as the user types and of the underlines, the next-misspelling hot key, the thesaurus and
+// the Overused Words window.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -19,7 +18,8 @@ struct TCaretWord;
 namespace SpellCmd {
 enum : int32_t { Spellcheck = 800, IgnoreAll = 813, ClearIgnored = 814, AddWord = 816, EditDictionary = 817,
                  AddToAutoCorrect = 819, SpellcheckDialog = 822, AsYouType = 825, Underline = 828,
-                 MoreOptions = 831, DeleteDoubled = 840, ShowNextMisspelling = 845 };
+                 MoreOptions = 831, DeleteDoubled = 840, ShowNextMisspelling = 845, Thesaurus = 880,
+                 OverusedWords = 890 };
 }  // namespace SpellCmd
 
 struct TSpellingCommandHooks {
@@ -38,6 +38,12 @@ struct TSpellingCommandHooks {
   std::function<void(const std::u16string&)> PresetEditorText;
   // The language's name for the messages.
   std::function<std::u16string(int32_t language)> LanguageName;
+  // Opens the Overused Words window; without it the command does not run.
+  std::function<void()> ShowOverusedWords;
+  // Looks up the word at the caret (or the selection) in the thesaurus; the command runs only
+  // while the thesaurus is bound.
+  std::function<void(TDoc&)> Thesaurus;
+  std::function<bool()> ThesaurusBound;
   // Answers the commands this block does not run itself (hyphenation among them).
   ICommandBlockExecutor* Others = nullptr;
 };

@@ -23,6 +23,7 @@
 #include "ui/commands/HotKeyManager.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
 
 namespace tessarin {
 
@@ -113,6 +114,7 @@ bool TDocKeyboard::PreviewKey(QKeyEvent& event) {
 bool TDocKeyboard::SpecialPlaceKey(uint8_t key, uint32_t modifiers) {
   TDoc& doc = *FForm.Doc();
   if (doc.ParCount() == 0) return false;
+  if (key == VirtualKey::Return && modifiers == 0 && ZavuzAvevListShown()) return AcceptZavuzAvevFromList(FForm);
   const TDocPos caret = doc.Caret();
   const bool selection = HasSelection(doc);
   if (key == VirtualKey::Return && modifiers == 0 && !selection && IsTablePar(doc, caret.Par) &&
@@ -190,12 +192,18 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   if (IsModifier(key) || (modifiers & ChordModifier::Alt)) return false;
   const bool shift = modifiers & ChordModifier::Shift;
   const bool ctrl = modifiers & ChordModifier::Ctrl;
+  // The completion list takes the keys that walk a list.
+  if (modifiers == 0 && ZavuzAvevListKey(key)) return true;
   if ((key == VirtualKey::Prior || key == VirtualKey::Next) && !ctrl) {
+    HideZavuzAvevList();
     Page(key == VirtualKey::Next, shift);
     return true;
   }
   FPaging = false;
-  if (FNavigation.MoveKey(doc, key, shift, ctrl)) return true;
+  if (FNavigation.MoveKey(doc, key, shift, ctrl)) {
+    HideZavuzAvevList();
+    return true;
+  }
   FNavigation.ForgetGoalColumn();
   return false;
 }
@@ -250,6 +258,10 @@ bool TDocKeyboard::Escape() {
     }
   } after{FForm};
   int32_t command = 0;
+  if (ZavuzAvevListShown()) {
+    HideZavuzAvevList();
+    return true;
+  }
   if (FForm.MouseStates() != 0) {
     FForm.CancelMouseModes();
     return true;

@@ -28,6 +28,7 @@
 #include "foundation/TFontManager.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
 #include "controls/MessageBoxes.h"
 
 namespace tessarin {
@@ -108,6 +109,10 @@ std::vector<std::pair<TField*, TDocPos>> MultiTypingMarkers(TDoc& doc) {
   return markers;
 }
 
+// What the last keystroke did besides typing: the completion list follows only plain typing.
+bool GAutoCorrected = false;
+bool GAtMarkers = false;
+
 void TypeOne(TDoc& doc, uint8_t code) {
   const TDocSpellcheck& spell = DocSpellcheck(doc);
   ISpellcheckHooks* hooks = SpellcheckHooks();
@@ -171,6 +176,8 @@ void TypeOne(TDoc& doc, uint8_t code) {
       perform(otInsertEmptyField, {&next});
     }
   }
+  GAtMarkers = !markers.empty();
+  GAutoCorrected = false;
   if (!markers.empty()) {
     doc.ScrollToCaret(0);
     doc.Repaint();
@@ -178,7 +185,9 @@ void TypeOne(TDoc& doc, uint8_t code) {
              (AutoCorrectServices()->OptionFlags() & AutoCorrectOption::AsYouType)) {
     // An undo step of its own, so that one undo gives back what was typed.
     TDocPos at = doc.Caret();
+    const int32_t serial = doc.GetLastOperationSerial();
     doc.PerformOperation(otAutoCorrectOnKey, {&code, &at});
+    GAutoCorrected = doc.GetLastOperationSerial() != serial;
   }
   SpellcheckAfterTyping(doc, code, pending, behind);
 }
@@ -243,6 +252,11 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   const QString text = event.text();
   if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) return false;
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+  if (GAtMarkers) {
+    HideZavuzAvevList();
+  } else {
+    RefreshZavuzAvevList(form, GAutoCorrected);
+  }
   return true;
 }
 
@@ -250,6 +264,11 @@ void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
   const QString text = event.commitString();
   if (text.isEmpty() || !form.IsReady()) return;
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+  if (GAtMarkers) {
+    HideZavuzAvevList();
+  } else {
+    RefreshZavuzAvevList(form, GAutoCorrected);
+  }
 }
 
 }  // namespace tessarin

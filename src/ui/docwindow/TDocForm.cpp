@@ -39,6 +39,7 @@
 #include "foundation/Utf8.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocKeyboard.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
 #include "ui/docwindow/DocSpellMenu.h"
 #include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/PageHint.h"
@@ -482,6 +483,7 @@ void TDocForm::focusInEvent(QFocusEvent* event) {
 
 void TDocForm::focusOutEvent(QFocusEvent* event) {
   event->accept();
+  HideZavuzAvevList();
   HideCaret();
   DestroyCaret();
   // The release of a press may now go to another window: whatever the press started ends here,
@@ -494,6 +496,7 @@ void TDocForm::focusOutEvent(QFocusEvent* event) {
 }
 
 void TDocForm::wheelEvent(QWheelEvent* event) {
+  HideZavuzAvevList();
   if (FMouse->Wheel(event)) {
     event->accept();
     return;
@@ -505,6 +508,7 @@ void TDocForm::wheelEvent(QWheelEvent* event) {
 }
 
 void TDocForm::mousePressEvent(QMouseEvent* event) {
+  HideZavuzAvevList();
   FMouse->Press(event);
   event->accept();
 }
@@ -531,6 +535,7 @@ void TDocForm::leaveEvent(QEvent* event) {
 
 void TDocForm::ScrollBarScroll(TScrollBarEx* bar) {
   if ((FFlags & DocFormFlag::UpdatingScrollBars) != 0 || !IsReady()) return;
+  HideZavuzAvevList();
   TDoc& doc = *FDoc;
   if (bar == FVertBar) {
     const int32_t position = bar->Position();

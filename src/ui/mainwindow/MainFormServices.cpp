@@ -33,6 +33,10 @@
 #include "ui/mainwindow/FileKinds.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
+#include "language/thesaurus/Thesaurus.h"
+#include "document/model/TDoc.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 
@@ -92,6 +96,18 @@ TDoc* TMainFormServices::VizariVevaDoc() {
 }
 
 bool TMainFormServices::IsVizariVeva(const TDoc& doc) { return doc.HasState(LoadState::VizariVeva); }
+
+// Bound, and holding data for the language at the caret.
+bool TMainFormServices::ThesaurusLoaded() {
+  IThesaurusLibrary* library = Thesaurus();
+  TDoc* doc = ActiveDoc();
+  if (!library || !doc) return false;
+  const int32_t language = doc->CurCharFormat()[CharValue::Language];
+  return language != UndefValue && library->HasLanguage(language);
+}
+
+// The clip chooser is not built yet; the completion list is the one typing popup.
+void TMainFormServices::HideTypingPopups() { HideZavuzAvevList(); }
 
 bool TMainFormServices::VizariVevaCollects() {
   TClipboardManager* manager = ClipboardManager();

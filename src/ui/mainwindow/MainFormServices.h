@@ -41,7 +41,7 @@ public:
   void RefreshNow() override;
   bool MisspelledWordAtClick(TDoc& doc) override { return MisspelledSelection(doc); }
   bool MisspelledWordAtCaret(TDoc& doc) override { return tessarin::MisspelledWordAtCaret(doc); }
-  bool ThesaurusLoaded() override { return false; }
+  bool ThesaurusLoaded() override;
   bool InternetLibraryLoaded() override { return false; }
   TClipboardProbe ProbeClipboard() override;
   bool PastingDroppedData() override { return false; }
@@ -76,7 +76,7 @@ public:
 
   // ICommandWindows
   TDoc* ActiveDoc() override;
-  void HideTypingPopups() override {}
+  void HideTypingPopups() override;
   int32_t MouseTool() override;
   TBrushFormat& BrushFormat() override { return FBrushFormat; }
   bool IsVizariVeva(const TDoc& doc) override;
