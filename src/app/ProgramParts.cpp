@@ -68,6 +68,7 @@
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/FontCommands.h"
 #include "ui/commands/ParagraphCommands.h"
+#include "ui/commands/THelpManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/WindowCommands.h"
 #include "ui/commands/HotKeyRouting.h"
@@ -110,6 +111,9 @@
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
+#include "ui/controlboard/BoardPageClasses.h"
+#include "ui/controlboard/ControlBoardHost.h"
+#include "ui/controlboard/ControlBoardPages.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 #include "ui/toolbars/ToolbarManager.h"
@@ -187,6 +191,8 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
     return ExecuteParFormatDialog(format, page, flags, helpId, &form);
   };
   hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
+  hooks.StylesPageCanRun = [](int32_t command) { return StylesPageCanRun(command); };
+  hooks.StylesPageRun = [](int32_t command) { StylesPageRun(command); };
   hooks.OpenToolbarBox = std::move(openToolbarBox);
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {
@@ -600,7 +606,8 @@ void TProgramParts::CreateMainWindow() {
     return docForm && docForm->isMaximized();
   };
   view.RefreshUI = RefreshUiNow;
-  InstallViewCommands(std::move(view));
+  TViewCommands& viewCommands = InstallViewCommands(std::move(view));
+  InstallControlBoard(viewCommands);
   TWindowCommandHooks windows;
   windows.DocArea = [&form] { return form.DocArea(); };
   windows.DocWindows = [] {
@@ -620,10 +627,36 @@ void TProgramParts::CreateMainWindow() {
   ServeOtherInstances(form);
 }
 
+// The board goes into the view block in front of the commands the view block hands on.
+void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
+  TMainForm& form = *FMainForm;
+  TControlBoardHostHooks hooks;
+  hooks.Board.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  hooks.Board.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
+  hooks.Board.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  hooks.Board.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  hooks.Board.MouseTool = [&form] { return form.MouseTool(); };
+  hooks.Board.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
+  hooks.Place = [&form](QWidget* board, int32_t align) { form.PlaceSidePanel(board, align); };
+  hooks.BoardAllowed = [&form] {
+    return !form.FullScreen() || (OptionsExist() && (Options().View.FS_GUI & 0x10) != 0);
+  };
+  hooks.RefreshUI = RefreshUiNow;
+  hooks.Others = viewCommands.Hooks().Others;
+  FBoardHost = std::make_unique<TControlBoardHost>(form, std::move(hooks));
+  FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  viewCommands.Hooks().Others = FBoardHost.get();
+}
+
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     UninstallWindowAndHelpCommands();
+    if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
+      viewCommands->Hooks().Others = FBoardHost->Hooks().Others;
+    FBoardHost.reset();
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
@@ -689,6 +722,7 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
+  if (FBoardHost) FBoardHost->Refresh();
   if (FBand) FBand->UpdateBars();
   if (FStatusBar) FStatusBar->RefreshStatusBar();
 }

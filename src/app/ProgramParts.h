@@ -33,6 +33,8 @@ class TProgramLinkTargets;
 class TFindReplaceForm;
 class TFindCommands;
 class TGoToForm;
+class TControlBoardHost;
+class TViewCommands;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -120,11 +122,13 @@ private:
   void UninstallFontCommandsAndDialogs();
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();
+  void InstallControlBoard(TViewCommands& viewCommands);
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
   std::unique_ptr<TMainForm> FMainForm;
   std::unique_ptr<TMainFormServices> FServices;
+  std::unique_ptr<TControlBoardHost> FBoardHost;
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TToolbarManager> FToolbarManager;

@@ -198,6 +198,15 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FAreaRow) + 1); }
 
+void TMainForm::PlaceSidePanel(QWidget* panel, int32_t align) {
+  if (FSidePanel) FRow->removeWidget(FSidePanel);
+  FSidePanel = panel;
+  if (!panel) return;
+  if (panel->parentWidget() != FAreaRow) panel->setParent(FAreaRow);
+  if (align == 4) FRow->addWidget(panel);
+  else FRow->insertWidget(0, panel);
+}
+
 void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
   if (!FDocBar) return;
   const bool visible = FDocBar->isVisibleTo(this);
@@ -213,8 +222,8 @@ void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
   switch (align) {
     case 0:
     case 1: FColumn->insertWidget(FColumn->indexOf(FAreaRow), FDocBar); break;
-    case 3: FRow->insertWidget(0, FDocBar); break;
-    case 4: FRow->addWidget(FDocBar); break;
+    case 3: FRow->insertWidget(FRow->indexOf(FDocArea), FDocBar); break;
+    case 4: FRow->insertWidget(FRow->indexOf(FDocArea) + 1, FDocBar); break;
     default: FColumn->insertWidget(FColumn->indexOf(FAreaRow) + 1, FDocBar); break;
   }
   FDocBar->setVisible(visible);

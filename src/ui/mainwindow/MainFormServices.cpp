@@ -1,3 +1,4 @@
+#include "ui/controlboard/TControlBoard.h"
 #include "ui/mainwindow/MainFormServices.h"
 
 #include <QApplication>
@@ -104,6 +105,11 @@ TClipboardProbe TMainFormServices::ProbeClipboard() {
     }
   }
   return probe;
+}
+
+bool TMainFormServices::ControlBoardShown() {
+  const TControlBoard* board = ControlBoard();
+  return board && board->isVisible();
 }
 
 bool TMainFormServices::DocMapCanShift(bool, int32_t& blockingLevel) {

@@ -35,7 +35,7 @@ public:
   bool DocumentBarShown() override;
   bool DocumentBarEmbedded() override { return false; }
   bool DocumentBarDockedSide() override { return false; }
-  bool ControlBoardShown() override { return false; }
+  bool ControlBoardShown() override;
   int32_t TextAreaWidth(TDoc& doc) override;
   void RequestRefresh() override;
   void RefreshNow() override;
