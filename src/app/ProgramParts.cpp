@@ -114,6 +114,7 @@
 #include "ui/controlboard/BoardPageClasses.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/controlboard/DocMapCommands.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 #include "ui/toolbars/ToolbarManager.h"
@@ -644,8 +645,20 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
     return !form.FullScreen() || (OptionsExist() && (Options().View.FS_GUI & 0x10) != 0);
   };
   hooks.RefreshUI = RefreshUiNow;
-  hooks.Others = viewCommands.Hooks().Others;
+  FDocMapCommands = std::make_unique<TDocMapCommands>(viewCommands.Hooks().Others, RefreshUiNow);
+  hooks.Others = FDocMapCommands.get();
   FBoardHost = std::make_unique<TControlBoardHost>(form, std::move(hooks));
+  TDocMapHooks map;
+  map.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
+  map.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  map.RequestRefresh = [] { RequestUiRefresh(); };
+  map.OpenDocuments = [] {
+    std::vector<TDoc*> docs;
+    if (HasDocDispatcher())
+      for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
+    return docs;
+  };
+  FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
   viewCommands.Hooks().Others = FBoardHost.get();
 }
@@ -655,8 +668,9 @@ void TProgramParts::FreeMainWindow() {
   if (FMainForm) {
     UninstallWindowAndHelpCommands();
     if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
-      viewCommands->Hooks().Others = FBoardHost->Hooks().Others;
+      viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
     FBoardHost.reset();
+    FDocMapCommands.reset();
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();

@@ -34,6 +34,7 @@ class TFindReplaceForm;
 class TFindCommands;
 class TGoToForm;
 class TControlBoardHost;
+class TDocMapCommands;
 class TViewCommands;
 
 class TProgramParts : public IProgramParts {
@@ -129,6 +130,7 @@ private:
   std::unique_ptr<TMainForm> FMainForm;
   std::unique_ptr<TMainFormServices> FServices;
   std::unique_ptr<TControlBoardHost> FBoardHost;
+  std::unique_ptr<TDocMapCommands> FDocMapCommands;
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TToolbarManager> FToolbarManager;

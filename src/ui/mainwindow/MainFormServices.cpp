@@ -1,3 +1,4 @@
+#include "ui/controlboard/DocMapCommands.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/mainwindow/MainFormServices.h"
 
@@ -112,9 +113,13 @@ bool TMainFormServices::ControlBoardShown() {
   return board && board->isVisible();
 }
 
-bool TMainFormServices::DocMapCanShift(bool, int32_t& blockingLevel) {
+bool TMainFormServices::DocMapShown() { return tessarin::DocMapShown(); }
+
+int32_t TMainFormServices::DocMapEntryCount() { return DocMapRowCount(); }
+
+bool TMainFormServices::DocMapCanShift(bool promote, int32_t& blockingLevel) {
   blockingLevel = 0;
-  return false;
+  return tessarin::DocMapCanShift(promote);
 }
 
 void TMainFormServices::ShowInformation(const std::string& text) { tessarin::ShowInformation(Utf8ToWide(text)); }

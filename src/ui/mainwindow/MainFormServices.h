@@ -60,8 +60,8 @@ public:
   int32_t HighlightedSection() override { return -1; }
   int32_t PaletteItemCount() override { return 0; }
   bool PaletteIsDefault() override { return true; }
-  bool DocMapShown() override { return false; }
-  int32_t DocMapEntryCount() override { return 0; }
+  bool DocMapShown() override;
+  int32_t DocMapEntryCount() override;
   bool DocMapCanShift(bool, int32_t& blockingLevel) override;
   void ShowInformation(const std::string& text) override;
   void AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) override;
