@@ -115,6 +115,8 @@
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/DocMapCommands.h"
+#include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 #include "ui/toolbars/ToolbarManager.h"
@@ -366,6 +368,8 @@ void TProgramParts::StopServingInstances() {
   FInstanceService.reset();
   FReceiver.reset();
 }
+
+void TProgramParts::FreeFormatPalette() { tessarin::FreeFormatPalette(); }
 
 void TProgramParts::FreeSpellcheckUnit() { tessarin::FreeSpellcheckUnit(); }
 
@@ -660,6 +664,24 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   };
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  TFormatPalHooks palette;
+  palette.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  palette.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  palette.RequestRefresh = [] { RequestUiRefresh(); };
+  palette.Confirm = [](const std::u16string& question) {
+    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
+           ModalResult::Yes;
+  };
+  palette.Inform = [](const std::u16string& text) {
+    RequireMessageBoxes().ShowMessageBox(text, MessageKind::Information, MessageButtons::Ok);
+  };
+  palette.DialogParent = [&form]() -> QWidget* { return &form; };
+  palette.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  FBoardHost->SetPageClass(BoardPage::FormatPalette, FormatPalettePageClass(std::move(palette)));
+  InstallFormatPaletteCommands({RefreshUiNow, [&form] { return form.LoadPopupMenu("FMTPALEDIT"); }});
+  if (OptionsExist()) OptionsHolder().Participants().FormatPalette = &FPaletteSettings;
   viewCommands.Hooks().Others = FBoardHost.get();
 }
 
@@ -671,6 +693,12 @@ void TProgramParts::FreeMainWindow() {
       viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
     FBoardHost.reset();
     FDocMapCommands.reset();
+    UninstallFormatPaletteCommands();
+    // The settings were saved before the windows go; the palette's hidden document goes before
+    // the shared objects it uses.
+    if (OptionsExist() && OptionsHolder().Participants().FormatPalette == &FPaletteSettings)
+      OptionsHolder().Participants().FormatPalette = nullptr;
+    tessarin::FreeFormatPalette();
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();

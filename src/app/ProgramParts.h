@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/IProgramParts.h"
+#include "ui/formatpalette/TFormatPalette.h"
 
 namespace tessarin {
 
@@ -113,7 +114,7 @@ public:
 
   void FreeSpellcheckUnit() override;
   void FreeHelpManager() override {}
-  void FreeFormatPalette() override {}
+  void FreeFormatPalette() override;
 
   void ShowSystemMessage(const std::u16string& text, TSystemMessageIcon icon) override;
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
@@ -131,6 +132,7 @@ private:
   std::unique_ptr<TMainFormServices> FServices;
   std::unique_ptr<TControlBoardHost> FBoardHost;
   std::unique_ptr<TDocMapCommands> FDocMapCommands;
+  TFormatPaletteSettings FPaletteSettings;
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TToolbarManager> FToolbarManager;

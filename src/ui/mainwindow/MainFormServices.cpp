@@ -1,5 +1,6 @@
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/controlboard/TControlBoard.h"
+#include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/mainwindow/MainFormServices.h"
 
 #include <QApplication>
@@ -112,6 +113,10 @@ bool TMainFormServices::ControlBoardShown() {
   const TControlBoard* board = ControlBoard();
   return board && board->isVisible();
 }
+
+int32_t TMainFormServices::PaletteItemCount() { return tessarin::PaletteItemCount(); }
+
+bool TMainFormServices::PaletteIsDefault() { return tessarin::PaletteIsDefault(); }
 
 bool TMainFormServices::DocMapShown() { return tessarin::DocMapShown(); }
 

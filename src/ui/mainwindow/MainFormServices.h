@@ -58,8 +58,8 @@ public:
   TAutoList* HighlightedList() override { return nullptr; }
   std::string HighlightedStyle() override { return {}; }
   int32_t HighlightedSection() override { return -1; }
-  int32_t PaletteItemCount() override { return 0; }
-  bool PaletteIsDefault() override { return true; }
+  int32_t PaletteItemCount() override;
+  bool PaletteIsDefault() override;
   bool DocMapShown() override;
   int32_t DocMapEntryCount() override;
   bool DocMapCanShift(bool, int32_t& blockingLevel) override;
