@@ -184,6 +184,8 @@ private:
   // The document area and a tab bar docked at its left or right.
   QWidget* FAreaRow = nullptr;
   QHBoxLayout* FRow = nullptr;
+  QWidget* FAreaBox = nullptr;
+  QVBoxLayout* FAreaColumn = nullptr;
   QWidget* FBand = nullptr;
   QWidget* FDocBar = nullptr;
   QWidget* FSidePanel = nullptr;
