@@ -69,6 +69,7 @@
 #include "ui/commands/CommandLayer.h"
 #include "ui/commands/FontCommands.h"
 #include "ui/commands/ParagraphCommands.h"
+#include "ui/commands/THelpManager.h"
 #include "ui/commands/ViewCommands.h"
 #include "ui/commands/WindowCommands.h"
 #include "ui/commands/HotKeyRouting.h"
@@ -113,6 +114,12 @@
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
+#include "ui/controlboard/BoardPageClasses.h"
+#include "ui/controlboard/ControlBoardHost.h"
+#include "ui/controlboard/ControlBoardPages.h"
+#include "ui/controlboard/DocMapCommands.h"
+#include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 #include "ui/toolbars/ToolbarManager.h"
@@ -190,6 +197,8 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
     return ExecuteParFormatDialog(format, page, flags, helpId, &form);
   };
   hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
+  hooks.StylesPageCanRun = [](int32_t command) { return StylesPageCanRun(command); };
+  hooks.StylesPageRun = [](int32_t command) { StylesPageRun(command); };
   hooks.OpenToolbarBox = openToolbarBox;
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {
@@ -363,6 +372,8 @@ void TProgramParts::StopServingInstances() {
   FInstanceService.reset();
   FReceiver.reset();
 }
+
+void TProgramParts::FreeFormatPalette() { tessarin::FreeFormatPalette(); }
 
 void TProgramParts::FreeSpellcheckUnit() { tessarin::FreeSpellcheckUnit(); }
 
@@ -618,7 +629,8 @@ void TProgramParts::CreateMainWindow() {
     bar->Rebuild();
     bar->SetActiveDoc(DocDispatcher().ActiveDoc(), showActiveTab);
   };
-  InstallViewCommands(std::move(view));
+  TViewCommands& viewCommands = InstallViewCommands(std::move(view));
+  InstallControlBoard(viewCommands);
   TWindowCommandHooks windows;
   windows.DocArea = [&form] { return form.DocArea(); };
   windows.DocWindows = [] {
@@ -638,10 +650,73 @@ void TProgramParts::CreateMainWindow() {
   ServeOtherInstances(form);
 }
 
+// The board goes into the view block in front of the commands the view block hands on.
+void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
+  TMainForm& form = *FMainForm;
+  TControlBoardHostHooks hooks;
+  hooks.Board.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  hooks.Board.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
+  hooks.Board.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  hooks.Board.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  hooks.Board.MouseTool = [&form] { return form.MouseTool(); };
+  hooks.Board.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
+  hooks.Place = [&form](QWidget* board, int32_t align) { form.PlaceSidePanel(board, align); };
+  hooks.BoardAllowed = [&form] {
+    return !form.FullScreen() || (OptionsExist() && (Options().View.FS_GUI & 0x10) != 0);
+  };
+  hooks.RefreshUI = RefreshUiNow;
+  FDocMapCommands = std::make_unique<TDocMapCommands>(viewCommands.Hooks().Others, RefreshUiNow);
+  hooks.Others = FDocMapCommands.get();
+  FBoardHost = std::make_unique<TControlBoardHost>(form, std::move(hooks));
+  TDocMapHooks map;
+  map.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
+  map.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  map.RequestRefresh = [] { RequestUiRefresh(); };
+  map.OpenDocuments = [] {
+    std::vector<TDoc*> docs;
+    if (HasDocDispatcher())
+      for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
+    return docs;
+  };
+  FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
+  FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  TFormatPalHooks palette;
+  palette.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  palette.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  palette.RequestRefresh = [] { RequestUiRefresh(); };
+  palette.Confirm = [](const std::u16string& question) {
+    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
+           ModalResult::Yes;
+  };
+  palette.Inform = [](const std::u16string& text) {
+    RequireMessageBoxes().ShowMessageBox(text, MessageKind::Information, MessageButtons::Ok);
+  };
+  palette.DialogParent = [&form]() -> QWidget* { return &form; };
+  palette.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  FBoardHost->SetPageClass(BoardPage::FormatPalette, FormatPalettePageClass(std::move(palette)));
+  InstallFormatPaletteCommands({RefreshUiNow, [&form] { return form.LoadPopupMenu("FMTPALEDIT"); }});
+  if (OptionsExist()) OptionsHolder().Participants().FormatPalette = &FPaletteSettings;
+  viewCommands.Hooks().Others = FBoardHost.get();
+}
+
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     UninstallWindowAndHelpCommands();
+    if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
+      viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
+    FBoardHost.reset();
+    FDocMapCommands.reset();
+    UninstallFormatPaletteCommands();
+    // The settings were saved before the windows go; the palette's hidden document goes before
+    // the shared objects it uses.
+    if (OptionsExist() && OptionsHolder().Participants().FormatPalette == &FPaletteSettings)
+      OptionsHolder().Participants().FormatPalette = nullptr;
+    tessarin::FreeFormatPalette();
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
@@ -707,6 +782,7 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
+  if (FBoardHost) FBoardHost->Refresh();
   if (FBand) {
     FBand->setVisible(!FMainForm || FMainForm->ToolbarsShown());
     FBand->UpdateBars();

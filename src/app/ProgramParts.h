@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/IProgramParts.h"
+#include "ui/formatpalette/TFormatPalette.h"
 
 namespace tessarin {
 
@@ -33,6 +34,9 @@ class TProgramLinkTargets;
 class TFindReplaceForm;
 class TFindCommands;
 class TGoToForm;
+class TControlBoardHost;
+class TDocMapCommands;
+class TViewCommands;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -110,7 +114,7 @@ public:
 
   void FreeSpellcheckUnit() override;
   void FreeHelpManager() override {}
-  void FreeFormatPalette() override {}
+  void FreeFormatPalette() override;
 
   void ShowSystemMessage(const std::u16string& text, TSystemMessageIcon icon) override;
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
@@ -120,11 +124,15 @@ private:
   void UninstallFontCommandsAndDialogs();
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();
+  void InstallControlBoard(TViewCommands& viewCommands);
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
   std::unique_ptr<TMainForm> FMainForm;
   std::unique_ptr<TMainFormServices> FServices;
+  std::unique_ptr<TControlBoardHost> FBoardHost;
+  std::unique_ptr<TDocMapCommands> FDocMapCommands;
+  TFormatPaletteSettings FPaletteSettings;
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TToolbarManager> FToolbarManager;

@@ -126,7 +126,14 @@ TMainForm::TMainForm() {
   FRow = new QHBoxLayout(FAreaRow);
   FRow->setContentsMargins(0, 0, 0, 0);
   FRow->setSpacing(0);
-  FDocArea = new QMdiArea(FAreaRow);
+  // The document area and a tab bar above or below it share a column, so that a side panel
+  // stands beside both.
+  FAreaBox = new QWidget(FAreaRow);
+  FAreaBox->setObjectName("DocAreaColumn");
+  FAreaColumn = new QVBoxLayout(FAreaBox);
+  FAreaColumn->setContentsMargins(0, 0, 0, 0);
+  FAreaColumn->setSpacing(0);
+  FDocArea = new QMdiArea(FAreaBox);
   FDocArea->setObjectName("DocArea");
   FDocArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   FDocArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -140,7 +147,8 @@ TMainForm::TMainForm() {
   FPlainStatus = std::make_unique<TPlainStatusLine>(*line);
   FMessages = FPlainStatus.get();
   FProgress.SetStatusBar(FMessages);
-  FRow->addWidget(FDocArea, 1);
+  FAreaColumn->addWidget(FDocArea, 1);
+  FRow->addWidget(FAreaBox, 1);
   FColumn->addWidget(FBand);
   FColumn->addWidget(FAreaRow, 1);
   FColumn->addWidget(FDocBar);
@@ -199,11 +207,21 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
 
 void TMainForm::SetDocBar(QWidget* bar) { ReplaceBar(FDocBar, bar, FColumn->indexOf(FAreaRow) + 1); }
 
+void TMainForm::PlaceSidePanel(QWidget* panel, int32_t align) {
+  if (FSidePanel) FRow->removeWidget(FSidePanel);
+  FSidePanel = panel;
+  if (!panel) return;
+  if (panel->parentWidget() != FAreaRow) panel->setParent(FAreaRow);
+  if (align == 4) FRow->addWidget(panel);
+  else FRow->insertWidget(0, panel);
+}
+
 void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
   if (!FDocBar) return;
   const bool visible = FDocBar->isVisibleTo(this);
   FColumn->removeWidget(FDocBar);
   FRow->removeWidget(FDocBar);
+  FAreaColumn->removeWidget(FDocBar);
   if (align == 0 && embeddedHost) {
     if (FDocBar->parentWidget() != embeddedHost) FDocBar->setParent(embeddedHost);
     FDocBar->setVisible(visible);
@@ -213,10 +231,10 @@ void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
     FDocBar->setParent(centralWidget());
   switch (align) {
     case 0:
-    case 1: FColumn->insertWidget(FColumn->indexOf(FAreaRow), FDocBar); break;
-    case 3: FRow->insertWidget(0, FDocBar); break;
-    case 4: FRow->addWidget(FDocBar); break;
-    default: FColumn->insertWidget(FColumn->indexOf(FAreaRow) + 1, FDocBar); break;
+    case 1: FAreaColumn->insertWidget(0, FDocBar); break;
+    case 3: FRow->insertWidget(FRow->indexOf(FAreaBox), FDocBar); break;
+    case 4: FRow->insertWidget(FRow->indexOf(FAreaBox) + 1, FDocBar); break;
+    default: FAreaColumn->addWidget(FDocBar); break;
   }
   FDocBar->setVisible(visible);
 }

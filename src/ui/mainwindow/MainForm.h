@@ -75,6 +75,9 @@ public:
   // on the left or right, or (position 0) into the host, the band's "Document Bar" toolbar, which
   // then places it; without a host an embedded bar stands at the top.
   void PlaceDocBar(int32_t align, QWidget* embeddedHost);
+  // Docks a side panel (the Control Board) at the document area's outer left (3) or right (4)
+  // edge, outside a tab bar docked there; nullptr takes the panel out again.
+  void PlaceSidePanel(QWidget* panel, int32_t align);
   // The real bar comes with the progress display that the rest of the program reports to.
   void SetStatusBar(QWidget* bar, IStatusBarMessages* messages, TStatusProgress* progress);
   QWidget* CommandBand() const { return FBand; }
@@ -189,8 +192,11 @@ private:
   // The document area and a tab bar docked at its left or right.
   QWidget* FAreaRow = nullptr;
   QHBoxLayout* FRow = nullptr;
+  QWidget* FAreaBox = nullptr;
+  QVBoxLayout* FAreaColumn = nullptr;
   QWidget* FBand = nullptr;
   QWidget* FDocBar = nullptr;
+  QWidget* FSidePanel = nullptr;
   QWidget* FStatus = nullptr;
   std::unique_ptr<TPlainStatusLine> FPlainStatus;
   IStatusBarMessages* FMessages = nullptr;

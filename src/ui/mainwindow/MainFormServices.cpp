@@ -1,3 +1,6 @@
+#include "ui/controlboard/DocMapCommands.h"
+#include "ui/controlboard/TControlBoard.h"
+#include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/mainwindow/MainFormServices.h"
 
 #include <QApplication>
@@ -127,9 +130,22 @@ TClipboardProbe TMainFormServices::ProbeClipboard() {
   return probe;
 }
 
-bool TMainFormServices::DocMapCanShift(bool, int32_t& blockingLevel) {
+bool TMainFormServices::ControlBoardShown() {
+  const TControlBoard* board = ControlBoard();
+  return board && board->isVisible();
+}
+
+int32_t TMainFormServices::PaletteItemCount() { return tessarin::PaletteItemCount(); }
+
+bool TMainFormServices::PaletteIsDefault() { return tessarin::PaletteIsDefault(); }
+
+bool TMainFormServices::DocMapShown() { return tessarin::DocMapShown(); }
+
+int32_t TMainFormServices::DocMapEntryCount() { return DocMapRowCount(); }
+
+bool TMainFormServices::DocMapCanShift(bool promote, int32_t& blockingLevel) {
   blockingLevel = 0;
-  return false;
+  return tessarin::DocMapCanShift(promote);
 }
 
 void TMainFormServices::ShowInformation(const std::string& text) { tessarin::ShowInformation(Utf8ToWide(text)); }

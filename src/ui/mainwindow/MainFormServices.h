@@ -35,7 +35,7 @@ public:
   bool DocumentBarShown() override;
   bool DocumentBarEmbedded() override { return false; }
   bool DocumentBarDockedSide() override { return false; }
-  bool ControlBoardShown() override { return false; }
+  bool ControlBoardShown() override;
   int32_t TextAreaWidth(TDoc& doc) override;
   void RequestRefresh() override;
   void RefreshNow() override;
@@ -58,10 +58,10 @@ public:
   TAutoList* HighlightedList() override { return nullptr; }
   std::string HighlightedStyle() override { return {}; }
   int32_t HighlightedSection() override { return -1; }
-  int32_t PaletteItemCount() override { return 0; }
-  bool PaletteIsDefault() override { return true; }
-  bool DocMapShown() override { return false; }
-  int32_t DocMapEntryCount() override { return 0; }
+  int32_t PaletteItemCount() override;
+  bool PaletteIsDefault() override;
+  bool DocMapShown() override;
+  int32_t DocMapEntryCount() override;
   bool DocMapCanShift(bool, int32_t& blockingLevel) override;
   void ShowInformation(const std::string& text) override;
   void AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) override;

@@ -1,0 +1,21 @@
+// BoardPageClasses.h — the pages of the Control Board this version has, as the board makes and
+// refreshes them.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "ui/controlboard/TControlBoard.h"
+
+namespace tessarin {
+
+class TStylePanel;
+
+// The Styles page: the page of the styles dialog's panel, following the active document.
+TBoardPageClass StylesPageClass();
+// The Styles page once it exists, else nullptr.
+TStylePanel* BoardStylesPage();
+// The page's commands for the command layer: whether one runs now, and running it.
+bool StylesPageCanRun(int32_t command);
+void StylesPageRun(int32_t command);
+
+}  // namespace tessarin

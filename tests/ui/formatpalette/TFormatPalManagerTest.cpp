@@ -1,0 +1,122 @@
+#include "ui/formatpalette/TFormatPalManager.h"
+
+#include <gtest/gtest.h>
+
+#include <QListWidget>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
+#include "document/io/DocWriters.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/TDoc.h"
+#include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "support/OptionsFixture.h"
+#include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalette.h"
+
+namespace tessarin::test {
+namespace {
+
+class FormatPalPageTest : public TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    BeginRtfLoading(Fonts, nullptr, true);
+    RegisterDocWriters();
+    TFormatPalHooks hooks;
+    hooks.Confirm = [this](const std::u16string& question) {
+      Questions.push_back(question);
+      return Answer;
+    };
+    Page = std::make_unique<TFormatPalManager>(nullptr, hooks);
+    Page->resize(220, 400);
+    Page->show();
+  }
+  void TearDown() override {
+    Page.reset();
+    FreeFormatPalette();
+    EndRtfLoading();
+    TOptionsFixture::TearDown();
+  }
+
+  TFakeFontSystem Fonts;
+  std::unique_ptr<TFormatPalManager> Page;
+  std::vector<std::u16string> Questions;
+  bool Answer = true;
+};
+
+TEST_F(FormatPalPageTest, ShowsTheDefaultPaletteUnchanged) {
+  EXPECT_EQ(Page->List->count(), 22);
+  EXPECT_EQ(PaletteItemCount(), 22);
+  EXPECT_TRUE(PaletteIsDefault()) << "restore stays disabled";
+  EXPECT_FALSE(Page->UpButton->isEnabled()) << "the first row cannot move up";
+  EXPECT_TRUE(Page->DownButton->isEnabled());
+  EXPECT_FALSE(Page->MoveItem(-1));
+}
+
+TEST_F(FormatPalPageTest, DeletingKeepsARowSelected) {
+  Page->SetSelected(21);
+  EXPECT_FALSE(Page->DownButton->isEnabled());
+  Answer = false;
+  EXPECT_FALSE(Page->DeleteItem());
+  EXPECT_EQ(PaletteItemCount(), 22) << "No keeps the item";
+  Answer = true;
+  EXPECT_TRUE(Page->DeleteItem());
+  EXPECT_EQ(Questions.back(), u"Are you sure that you want to delete the highlighted format?");
+  EXPECT_EQ(Page->Selected(), 20) << "the new last row";
+  EXPECT_FALSE(PaletteIsDefault());
+  while (PaletteItemCount() > 0) Page->DeleteItem();
+  EXPECT_EQ(Page->List->count(), 0);
+  EXPECT_EQ(Page->Selected(), 0);
+  EXPECT_TRUE(Page->RestoreDefaults());
+  EXPECT_EQ(Page->List->count(), 22);
+  EXPECT_TRUE(PaletteIsDefault());
+}
+
+TEST_F(FormatPalPageTest, AddedFormatBecomesTheSelectedRow) {
+  Page->SetSelected(3);
+  EXPECT_EQ(Page->AddFormat(nullptr), 22);
+  EXPECT_EQ(Page->Selected(), 22);
+  EXPECT_EQ(Page->List->currentRow(), 22);
+  EXPECT_EQ(FormatPalette().Item(22).Name, "Format 1");
+}
+
+TEST_F(FormatPalPageTest, DescriptionsShowOnlyWhenAskedForAndWhenThereIsOne) {
+  Options().Internal.Flags &= ~PalettePopupDescriptions;
+  EXPECT_EQ(Page->ItemHint(1), u"");
+  Options().Internal.Flags |= PalettePopupDescriptions;
+  EXPECT_FALSE(Page->ItemHint(1).empty());
+  EXPECT_TRUE(Page->ItemHint(1)[0] >= u'A' && Page->ItemHint(1)[0] <= u'Z') << "the first letter is upper case";
+  EXPECT_EQ(Page->ItemHint(0), u"") << "an item without values has no description";
+}
+
+}  // namespace
+}  // namespace tessarin::test
+namespace tessarin::test {
+namespace {
+TEST_F(FormatPalPageTest, DoubleClickAppliesThroughTheCommandLayer) {
+  TFormatPalHooks hooks;
+  std::vector<int32_t> commands;
+  auto doc = std::make_unique<TDoc>(true);
+  hooks.ActiveDoc = [&] { return doc.get(); };
+  hooks.ExecuteCommand = [&](int32_t command) { commands.push_back(command); };
+  TFormatPalManager page(nullptr, hooks);
+  page.resize(220, 400);
+  page.show();
+  const QRect row = page.List->visualItemRect(page.List->item(2));
+  const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(row.center()), QPointF(page.List->viewport()->mapToGlobal(row.center())),
+                      Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(page.List->viewport(), &event);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  EXPECT_EQ(page.Selected(), 2);
+  EXPECT_EQ(commands, std::vector<int32_t>{PaletteCmd::Apply});
+}
+}  // namespace
+}  // namespace tessarin::test
