@@ -32,6 +32,8 @@ class TProgramHeaderFooterHost;
 class TProgramLinkTargets;
 class TFindReplaceForm;
 class TFindCommands;
+class TInsertCommands;
+class TInsertSymbolForm;
 class TGoToForm;
 
 class TProgramParts : public IProgramParts {
@@ -147,6 +149,8 @@ private:
   bool FCommandLayer = false;
   std::unique_ptr<TFindReplaceForm> FFindReplace;
   std::unique_ptr<TFindCommands> FFindCommands;
+  std::unique_ptr<TInsertCommands> FInsertCommands;
+  std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
 };
 

@@ -129,6 +129,17 @@ bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) 
 void TMainFormServices::StyleListChanged() { RequestUiRefresh(); }
 
 std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::string& folder) {
+  // The main window's picture dialog keeps the folders pictures came from; the files chosen
+  // join the history of inserted pictures.
+  if (TFileDialogSet* dialogs = FForm.FileDialogs(); dialogs && dialogs->OpenPicDlg) {
+    TExOpenDialog& dialog = *dialogs->OpenPicDlg;
+    if (!folder.empty()) dialog.SetInitialDir(folder);
+    if (!dialog.Execute()) return {};
+    std::vector<std::filesystem::path> files = dialog.Files();
+    if (HasDocDispatcher())
+      for (const std::filesystem::path& file : files) DocDispatcher().RecentList(TRecentList::InsertPictureFiles).Add(file);
+    return files;
+  }
   const QStringList names = QFileDialog::getOpenFileNames(
       &FForm, "Open Picture", QString::fromStdString(folder),
       "All Picture Types (*.bmp *.emf *.wmf *.jpg *.jpeg *.gif *.png *.tif *.tiff *.pcd *.pcx *.tga);;All Files (*)");
