@@ -393,8 +393,12 @@ void TInsertSymbolForm::AddFavorite() {
   const std::string font = FCharMap->FontName();
   std::vector<int32_t> codes = FFavCharMap->Codes();
   std::vector<std::string> fonts = FFavCharMap->FontNames();
-  const auto it = std::find(codes.begin(), codes.end(), code);
-  if (it == codes.end() || fonts[size_t(it - codes.begin())] != font) {
+  // Any favourite of the same code and font makes it one already, not only the first of that
+  // code: otherwise a symbol whose code is also a favourite in another font went in again on
+  // every add.
+  bool known = false;
+  for (size_t i = 0; i < codes.size(); ++i) known = known || (codes[i] == code && fonts[i] == font);
+  if (!known) {
     codes.push_back(code);
     fonts.push_back(font);
     FFavCharMap->SetCodes(std::move(codes), std::move(fonts));
