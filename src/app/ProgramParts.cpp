@@ -943,6 +943,7 @@ void TProgramParts::CreateDocDispatcher() {
     return handlers && handlers->Runs(CommandBlockOf(command), command);
   };
   insert.Dialogs = FFileDialogs.get();
+  insert.ClipLibraryFolder = [] { return OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path(); };
   insert.InsertedDocs = &dispatcher.RecentList(TRecentList::InsertDocFiles);
   insert.ForgetPreviewedFile = [] { GetEncryptionManager().ForgetPreview(); };
   insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };

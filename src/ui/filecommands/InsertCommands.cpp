@@ -63,6 +63,7 @@ bool TInsertCommands::Handles(int32_t id) {
     case InsertCmd::NumberOfPages:
     case InsertCmd::Symbol:
     case InsertCmd::Picture:
+    case InsertCmd::ClipartGallery:
     case InsertCmd::File: return true;
     default: return id >= InsertCmd::DateTimeFormatFirst && id <= InsertCmd::DateTimeFormatLast;
   }
@@ -78,6 +79,9 @@ bool TInsertCommands::Runs(int32_t id) {
     case InsertCmd::Symbol: return bool(FHooks.ShowInsertSymbol);
     case InsertCmd::Picture:
       return FHooks.ExecuteWithParam && FHooks.CommandRuns && FHooks.CommandRuns(InsertCmd::InsertPictures);
+    case InsertCmd::ClipartGallery:
+      return FHooks.ClipLibraryFolder && FHooks.ExecuteWithParam && FHooks.CommandRuns &&
+             FHooks.CommandRuns(InsertCmd::InsertPictures);
     case InsertCmd::File: return FHooks.Dialogs && FHooks.CommandDoc && HasOperationBody(otPasteFragment);
     default: return DatesRun();
   }
@@ -97,6 +101,16 @@ void TInsertCommands::Execute(int32_t id) {
   if (id == InsertCmd::Picture) {
     // An empty folder: the dialog starts where pictures came from last.
     FHooks.ExecuteWithParam(InsertCmd::InsertPictures, std::any(std::string()));
+    return;
+  }
+  if (id == InsertCmd::ClipartGallery) {
+    const std::filesystem::path library = FHooks.ClipLibraryFolder();
+    if (library.empty()) throw TNotAvailable("clip library");
+    const std::filesystem::path images = library / "Images";
+    std::error_code error;
+    std::filesystem::create_directories(images, error);
+    if (error) throw TFileError(TFileError::Kind::Create, images);
+    FHooks.ExecuteWithParam(InsertCmd::InsertPictures, std::any(images.string()));
     return;
   }
   TDoc* doc = FHooks.CommandDoc();

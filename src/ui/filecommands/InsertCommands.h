@@ -30,6 +30,7 @@ enum : int32_t {
   NumberOfPages = 3571,
   Symbol = 3580,
   Picture = 3600,
+  ClipartGallery = 3605,
   File = 3620,
   DateTimeFormatFirst = 4260,
   DateTimeFormatLast = 4300,
@@ -47,6 +48,8 @@ struct TInsertCommandHooks {
   // The parameter commands of the command manager (the picture insertion among them).
   std::function<void(int32_t command, const std::any& param)> ExecuteWithParam;
   std::function<bool(int32_t command)> CommandRuns;
+  // The clip library's folder; the clip-art gallery is its "Images" folder. Empty: none.
+  std::function<std::filesystem::path()> ClipLibraryFolder;
   // The Open Document dialog of Insert File; nullptr: none.
   IFileDialogs* Dialogs = nullptr;
   // The history of inserted documents; nullptr: none is kept.

@@ -236,5 +236,20 @@ TEST_F(InsertCommandsTest, CommandsRunOnlyWithWhatTheyNeed) {
   EXPECT_EQ(Others.Ran, (std::vector<int32_t>{3640}));
 }
 
+TEST_F(InsertCommandsTest, ClipartGalleryOpensThePicturesOfTheClipLibrary) {
+  const fs::path library = fs::temp_directory_path() / ("insertlib_" + std::to_string(::getpid()));
+  fs::remove_all(library);
+  std::vector<std::string> folders;
+  Hooks.ExecuteWithParam = [&](int32_t, const std::any& param) { folders.push_back(std::any_cast<std::string>(param)); };
+  Hooks.CommandRuns = [](int32_t command) { return command == InsertCmd::InsertPictures; };
+  Hooks.ClipLibraryFolder = [&] { return library; };
+  TInsertCommands commands(Hooks);
+  ASSERT_TRUE(commands.Runs(InsertCmd::ClipartGallery));
+  commands.Execute(InsertCmd::ClipartGallery);
+  EXPECT_TRUE(fs::is_directory(library / "Images"));
+  EXPECT_EQ(folders, (std::vector<std::string>{(library / "Images").string()}));
+  fs::remove_all(library);
+}
+
 }  // namespace
 }  // namespace tessarin::test
