@@ -79,6 +79,16 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
+#include "ui/filecommands/InsertCommands.h"
+#include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TEditDispatcher.h"
+#include "ui/commands/HotKeyManager.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
+#include "document/io/FormatDetection.h"
+#include "ui/commands/CommandNumbers.h"
+#include "foundation/RecentFiles.h"
 #include "ui/filecommands/PictureDialogHost.h"
 #include "ui/dialogs/print/DocPrinting.h"
 #include "ui/filedialogs/FileDialogHooks.h"
@@ -398,9 +408,76 @@ void TProgramParts::SetApplicationTitle(const std::u16string& title) {
   if (FMainForm) FMainForm->setWindowTitle(QString::fromStdU16String(title));
 }
 
+namespace {
+// The date and time commands and the toolbar's date menus write dates in the user's locale.
+const IDateLocale& ProgramDateLocale() {
+  static const TQtDateLocale locale{TLangIdTags{LangIdToTag, LangTagToLangId, GetLocaleCodePage}};
+  return locale;
+}
+}  // namespace
+
+namespace {
+// The Insert Symbol window keeps its font, code, base and favourites in the options and the
+// hot-key manager, and inserts into the document commands go to.
+TInsertSymbolHooks InsertSymbolHooks() {
+  constexpr uint32_t HexCodesFlag = 0x00100000;
+  TInsertSymbolHooks hooks;
+  hooks.InsertSymbol = [](int32_t code, const std::string& font) {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (!doc) return false;
+    std::u16string symbol;
+    const char32_t c = char32_t(code);
+    symbol = QString::fromUcs4(&c, 1).toStdU16String();
+    std::string name = font;
+    uint8_t kind = 2;
+    doc->PerformOperation(otInsertSymbol, {&symbol, &name, &kind});
+    return true;
+  };
+  hooks.RunCommand = [](int32_t command) {
+    if (CommandManagerExists()) CommandManager().Execute(command);
+  };
+  hooks.LoadFavorites = [] { return HotKeyManagerExists() ? HotKeyManager().FavoriteSymbols() : std::vector<std::string>(); };
+  hooks.SaveFavorites = [](const std::vector<std::string>& lines) {
+    if (HotKeyManagerExists()) HotKeyManager().SetFavoriteSymbols(lines);
+  };
+  hooks.LoadState = [](std::string& font, int32_t& code) {
+    if (!OptionsExist()) return;
+    font = Options().Internal.InsertSymbol.Font;
+    code = Options().Internal.InsertSymbol.Symbol;
+  };
+  hooks.SaveState = [](const std::string& font, int32_t code) {
+    if (!OptionsExist() || code < 32 || code > 65535) return;
+    Options().Internal.InsertSymbol.Font = font;
+    Options().Internal.InsertSymbol.Symbol = code;
+  };
+  hooks.Hexadecimal = [] { return OptionsExist() && (Options().Internal.Flags & HexCodesFlag) != 0; };
+  hooks.SetHexadecimal = [](bool hex) {
+    if (!OptionsExist()) return;
+    uint32_t& flags = Options().Internal.Flags;
+    flags = hex ? (flags | HexCodesFlag) : (flags & ~HexCodesFlag);
+  };
+  hooks.Inform = [](const QString& text) { ShowInformation(text.toStdU16String()); };
+  return hooks;
+}
+}  // namespace
+
 void TProgramParts::CreateToolbarManager() {
   InstallToolbarImages();
   TToolbarManagerHooks hooks;
+  // The history menus of Insert Picture and Insert File insert their files again.
+  hooks.InsertedFiles = [](bool pictures) {
+    if (!HasDocDispatcher()) return std::vector<std::filesystem::path>();
+    return DocDispatcher().RecentList(pictures ? TRecentList::InsertPictureFiles : TRecentList::InsertDocFiles).Items();
+  };
+  hooks.PasteFile = [](const std::filesystem::path& file) {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (doc) PasteString(*doc, file, DetectDocFormat);
+  };
+  hooks.CurrentLanguage = [] {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    return doc ? GetCurrentLanguage(*doc) : 1033;
+  };
+  hooks.DateLocale = [] { return &ProgramDateLocale(); };
   // The colour buttons drop the one palette down under themselves; a chosen colour goes back to
   // the manager, which applies it as the button's command says.
   hooks.DropColorPalette = [this](int32_t command, QWidget* opener, const TPaletteSetup& setup) {
@@ -934,7 +1011,33 @@ void TProgramParts::CreateDocDispatcher() {
   edit.FocusDocument = [](TDoc& doc) {
     if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
   };
-  edit.Others = FFindCommands.get();
+  TInsertCommandHooks insert;
+  insert.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  insert.ExecuteWithParam = [](int32_t command, const std::any& param) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, param);
+  };
+  insert.CommandRuns = [](int32_t command) {
+    if (!CommandManagerExists()) return false;
+    ICommandHandlers* handlers = CommandManager().Services().Handlers;
+    return handlers && handlers->Runs(CommandBlockOf(command), command);
+  };
+  insert.Dialogs = FFileDialogs.get();
+  insert.ClipLibraryFolder = [] { return OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path(); };
+  insert.InsertedDocs = &dispatcher.RecentList(TRecentList::InsertDocFiles);
+  insert.ForgetPreviewedFile = [] { GetEncryptionManager().ForgetPreview(); };
+  insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
+  if (OptionsExist()) insert.DateTimes = &Options().DateTimeFormats;
+  insert.DateLocale = &ProgramDateLocale();
+  insert.PlaySound = playSound;
+  insert.ShowInsertSymbol = [this, &form] {
+    if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
+    FInsertSymbol->show();
+    FInsertSymbol->raise();
+    FInsertSymbol->activateWindow();
+  };
+  insert.Others = FFindCommands.get();
+  FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
+  edit.Others = FInsertCommands.get();
   InstallLanguageTools(form, dispatcher);
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
   FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
@@ -980,6 +1083,8 @@ void TProgramParts::FreeDocDispatcher() {
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallFileAndEditCommands();
+  FInsertSymbol.reset();
+  FInsertCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();
   DocPrinting().reset();

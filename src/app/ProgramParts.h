@@ -33,6 +33,8 @@ class TProgramHeaderFooterHost;
 class TProgramLinkTargets;
 class TFindReplaceForm;
 class TFindCommands;
+class TInsertCommands;
+class TInsertSymbolForm;
 class TGoToForm;
 class TControlBoardHost;
 class TDocMapCommands;
@@ -155,6 +157,8 @@ private:
   bool FCommandLayer = false;
   std::unique_ptr<TFindReplaceForm> FFindReplace;
   std::unique_ptr<TFindCommands> FFindCommands;
+  std::unique_ptr<TInsertCommands> FInsertCommands;
+  std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
 };
 

@@ -160,7 +160,32 @@ bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) 
 
 void TMainFormServices::StyleListChanged() { RequestUiRefresh(); }
 
+namespace {
+// "All Picture Types" in the picture dialog's list of types.
+constexpr int32_t PictureFilterAllTypes = 11;
+}  // namespace
+
 std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::string& folder) {
+  // The main window's picture dialog keeps the folders pictures came from; the files chosen
+  // join the history of inserted pictures.
+  if (TFileDialogSet* dialogs = FForm.FileDialogs(); dialogs && dialogs->OpenPicDlg) {
+    TExOpenDialog& dialog = *dialogs->OpenPicDlg;
+    if (!folder.empty()) {
+      dialog.SetInitialDir(folder);
+    } else if (dialog.InitialDir().empty()) {
+      // The first time it opens: every picture type shows, in the folder pictures came from last
+      // (else the documents folder) rather than wherever the program was started from.
+      dialog.SetFilterIndex(PictureFilterAllTypes);
+      const TFileList* history = HasDocDispatcher() ? &DocDispatcher().RecentList(TRecentList::InsertPictureFolders) : nullptr;
+      if (history && !history->Items().empty()) dialog.SetInitialDir(history->Items().front());
+      else if (OptionsExist()) dialog.SetInitialDir(Options().Internal.InitDir);
+    }
+    if (!dialog.Execute()) return {};
+    std::vector<std::filesystem::path> files = dialog.Files();
+    if (HasDocDispatcher())
+      for (const std::filesystem::path& file : files) DocDispatcher().RecentList(TRecentList::InsertPictureFiles).Add(file);
+    return files;
+  }
   const QStringList names = QFileDialog::getOpenFileNames(
       &FForm, "Open Picture", QString::fromStdString(folder),
       "All Picture Types (*.bmp *.emf *.wmf *.jpg *.jpeg *.gif *.png *.tif *.tiff *.pcd *.pcx *.tga);;All Files (*)");

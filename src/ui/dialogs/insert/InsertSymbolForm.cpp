@@ -1,0 +1,446 @@
+#include "ui/dialogs/insert/InsertSymbolForm.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "controls/TCharMap.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr const char* DefaultSymbolFont = "Symbol";
+
+// Silences the change handlers while the window fills its own controls.
+class TQuiet {
+public:
+  explicit TQuiet(bool& live) : FLive(live), FWas(live) { live = false; }
+  ~TQuiet() { FLive = FWas; }
+  TQuiet(const TQuiet&) = delete;
+  TQuiet& operator=(const TQuiet&) = delete;
+
+private:
+  bool& FLive;
+  bool FWas;
+};
+
+}  // namespace
+
+const std::vector<TSpecialCharacter>& SpecialCharacters() {
+  static const std::vector<TSpecialCharacter> rows = {
+      {u'\x2014', "Long Dash", 3011},          {u'\x2013', "Short Dash", 3012},
+      {u'-', "Nonbreaking Hyphen", 3008},      {u'-', "Optional Hyphen", 3009},
+      {u' ', "Nonbreaking Space", 3007},       {u' ', "Em Space", 3025},
+      {u' ', "En Space", 3026},                {u' ', "1/4 Em Space", 3027},
+      {u'\x00A9', "Copyright", 3004},          {u'\x00AE', "Registered", 3005},
+      {u'\x2122', "Trademark", 3006},          {u'\x00A7', "Section", 3023},
+      {u'\x00B6', "Paragraph", 3024},          {u'\x2026', "Dots", 3010},
+      {u'\x2018', "Left Quote", 3014},         {u'\x2019', "Right Quote", 3015},
+      {u'\x201C', "Left Double Quote", 3016},  {u'\x201D', "Right Double Quote", 3017},
+      {u'\x00AB', "Left French Quote", 3018},  {u'\x00BB', "Right French Quote", 3019},
+      {u'\x201E', "Left German Quote", 3020},  {u'\x201C', "Right German Quote", 3021},
+  };
+  return rows;
+}
+
+int32_t ParseSymbolCode(const QString& text, bool hexadecimal) {
+  const QString trimmed = text.trimmed();
+  if (trimmed.isEmpty()) return NoCharCell;
+  bool ok = false;
+  const qlonglong value = trimmed.toLongLong(&ok, hexadecimal ? 16 : 10);
+  if (!ok || value < 0 || value > 0x7FFFFFFF) return NoCharCell;
+  return int32_t(value);
+}
+
+QString SymbolCodeText(int32_t code, bool hexadecimal) {
+  return hexadecimal ? QString::number(code, 16).toUpper() : QString::number(code);
+}
+
+std::vector<TFavoriteSymbol> ParseFavoriteSymbols(const std::vector<std::string>& lines) {
+  std::vector<TFavoriteSymbol> favorites;
+  for (const std::string& line : lines) {
+    const size_t tab = line.find('\t');
+    if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos) continue;
+    const std::string font = line.substr(0, tab);
+    const std::string digits = line.substr(tab + 1);
+    if (font.empty() || digits.empty() || digits.size() > 6 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const int32_t code = std::stoi(digits);
+    if (code < 32 || code > 65535) continue;
+    favorites.push_back({font, code});
+  }
+  return favorites;
+}
+
+std::vector<std::string> FavoriteSymbolLines(const std::vector<TFavoriteSymbol>& favorites) {
+  std::vector<std::string> lines;
+  for (const TFavoriteSymbol& favorite : favorites) lines.push_back(favorite.Font + "\t" + std::to_string(favorite.Code));
+  return lines;
+}
+
+TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
+    : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      FHooks(std::move(hooks)) {
+  setWindowTitle("Symbols & Characters");
+  setModal(false);
+  FPages = new QTabWidget(this);
+
+  auto* symbols = new QWidget;
+  FFontLabel = new QLabel("&Font:");
+  FFontBox = new QComboBox;
+  FFontBox->setMinimumWidth(200);
+  FFontLabel->setBuddy(FFontBox);
+  FSubsetLabel = new QLabel("&Subset:");
+  FSubsetBox = new QComboBox;
+  FSubsetBox->setMinimumWidth(200);
+  FSubsetLabel->setBuddy(FSubsetBox);
+  FCharMap = new TCharMap;
+  auto* favLabel = new QLabel("Favorite symbols:");
+  FFavCharMap = new TCharMap;
+  FFavCharMap->SetMultiFont(true);
+  FFavCharMap->SetVisibleRows(1);
+  FAddFav = new QPushButton("&Add to Favorites");
+  FDelFav = new QPushButton("&Remove");
+  auto* codeLabel = new QLabel("Symbol &code:");
+  FCodeEdit = new QLineEdit;
+  FCodeEdit->setMaximumWidth(90);
+  codeLabel->setBuddy(FCodeEdit);
+  FDecButton = new QRadioButton("&decimal");
+  FHexButton = new QRadioButton("&hexadecimal");
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(FFontLabel);
+  top->addWidget(FFontBox, 1);
+  top->addSpacing(12);
+  top->addWidget(FSubsetLabel);
+  top->addWidget(FSubsetBox, 1);
+  auto* favButtons = new QHBoxLayout;
+  favButtons->addWidget(favLabel);
+  favButtons->addStretch(1);
+  favButtons->addWidget(FAddFav);
+  favButtons->addWidget(FDelFav);
+  auto* code = new QHBoxLayout;
+  code->addWidget(codeLabel);
+  code->addWidget(FCodeEdit);
+  code->addWidget(FDecButton);
+  code->addWidget(FHexButton);
+  code->addStretch(1);
+  auto* symbolsLayout = new QVBoxLayout(symbols);
+  symbolsLayout->addLayout(top);
+  symbolsLayout->addWidget(FCharMap);
+  symbolsLayout->addLayout(favButtons);
+  symbolsLayout->addWidget(FFavCharMap);
+  symbolsLayout->addLayout(code);
+  FPages->addTab(symbols, "Symbols");
+
+  auto* specials = new QWidget;
+  FSpecialList = new QListWidget;
+  auto* specialsLayout = new QVBoxLayout(specials);
+  auto* header = new QLabel("Character:");
+  specialsLayout->addWidget(header);
+  specialsLayout->addWidget(FSpecialList);
+  for (const TSpecialCharacter& row : SpecialCharacters()) {
+    const QString display = row.Display == u' ' ? QString("    ") : QString(QChar(row.Display));
+    FSpecialList->addItem(QString("%1\t%2").arg(display, QString::fromUtf8(row.Name)));
+  }
+  FSpecialList->setCurrentRow(0);
+  FPages->addTab(specials, "Special Characters");
+
+  FInsert = new QPushButton("Insert");
+  FInsert->setDefault(true);
+  FClose = new QPushButton("Close");
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch(1);
+  buttons->addWidget(FInsert);
+  buttons->addWidget(FClose);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(FPages);
+  layout->addLayout(buttons);
+
+  FActiveMap = FCharMap;
+  FCharMap->IsActiveGrid = [this] { return &TargetGrid() == FCharMap; };
+  FFavCharMap->IsActiveGrid = [this] { return &TargetGrid() == FFavCharMap; };
+  FFavCharMap->CodeText = [this](int32_t c) { return SymbolCodeText(c, Hex()); };
+  for (TCharMap* grid : {FCharMap, FFavCharMap}) {
+    grid->OnCurrentChanged = [this, grid] { GridChanged(*grid); };
+    grid->OnActivated = [this, grid] {
+      if (FActiveMap == grid) return;
+      FActiveMap = grid;
+      GridChanged(*grid);
+    };
+    grid->OnChosen = [this, grid] {
+      FActiveMap = grid;
+      InsertCurrent();
+    };
+  }
+  connect(FFontBox, &QComboBox::currentTextChanged, this, [this] {
+    if (FControlsLive) FontChanged();
+  });
+  connect(FSubsetBox, &QComboBox::currentIndexChanged, this, [this] {
+    if (FControlsLive) SubsetChanged();
+  });
+  connect(FCodeEdit, &QLineEdit::textChanged, this, [this] {
+    if (FControlsLive) CodeChanged();
+  });
+  connect(FHexButton, &QRadioButton::toggled, this, [this] {
+    if (FControlsLive) BaseChanged();
+  });
+  connect(FAddFav, &QPushButton::clicked, this, [this] { AddFavorite(); });
+  connect(FDelFav, &QPushButton::clicked, this, [this] { RemoveFavorite(); });
+  connect(FInsert, &QPushButton::clicked, this, [this] { InsertCurrent(); });
+  connect(FClose, &QPushButton::clicked, this, [this] { close(); });
+  connect(FSpecialList, &QListWidget::itemDoubleClicked, this, [this] { InsertCurrent(); });
+
+  std::vector<TFavoriteSymbol> favorites =
+      FHooks.LoadFavorites ? ParseFavoriteSymbols(FHooks.LoadFavorites()) : std::vector<TFavoriteSymbol>();
+  std::vector<int32_t> codes;
+  std::vector<std::string> fonts;
+  for (const TFavoriteSymbol& favorite : favorites) {
+    codes.push_back(favorite.Code);
+    fonts.push_back(favorite.Font);
+  }
+  FFavCharMap->SetCodes(std::move(codes), std::move(fonts));
+  if (!FFavCharMap->Codes().empty())
+    FFavCharMap->SelectChar(FFavCharMap->Codes().front(), FFavCharMap->FontNames().front(), NoCharCell, false);
+  FHexMode = FHooks.Hexadecimal && FHooks.Hexadecimal();
+  (FHexMode ? FHexButton : FDecButton)->setChecked(true);
+
+  std::string font = DefaultSymbolFont;
+  int32_t symbol = 32;
+  if (FHooks.LoadState) FHooks.LoadState(font, symbol);
+  UpdateFontList();
+  if (FFontBox->findText(QString::fromStdString(font)) < 0) font = DefaultSymbolFont;
+  SelectSymbol(font, symbol);
+  FControlsLive = true;
+}
+
+TInsertSymbolForm::~TInsertSymbolForm() = default;
+
+bool TInsertSymbolForm::Hex() const { return FHexMode; }
+
+std::vector<TFavoriteSymbol> TInsertSymbolForm::Favorites() const {
+  std::vector<TFavoriteSymbol> favorites;
+  for (size_t i = 0; i < FFavCharMap->Codes().size(); ++i)
+    favorites.push_back({FFavCharMap->FontNames()[i], FFavCharMap->Codes()[i]});
+  return favorites;
+}
+
+void TInsertSymbolForm::UpdateFontList() {
+  TQuiet quiet(FControlsLive);
+  const QString current = FFontBox->currentText();
+  FFontBox->clear();
+  std::vector<std::string> families;
+  if (FHooks.FontFamilies) {
+    families = FHooks.FontFamilies();
+  } else {
+    for (const QString& family : QFontDatabase::families()) families.push_back(family.toStdString());
+  }
+  for (const std::string& family : families) FFontBox->addItem(QString::fromStdString(family));
+  // The grid's font stays choosable even when no family of that name is installed.
+  if (!FCharMap->FontName().empty() && FFontBox->findText(QString::fromStdString(FCharMap->FontName())) < 0)
+    FFontBox->addItem(QString::fromStdString(FCharMap->FontName()));
+  if (!current.isEmpty()) FFontBox->setCurrentText(current);
+  UpdateControls();
+}
+
+void TInsertSymbolForm::SelectSymbol(const std::string& fontName, int32_t code) {
+  TQuiet quiet(FControlsLive);
+  FCharMap->SelectNothing();
+  FCharMap->LoadFont(fontName);
+  FillSubsets();
+  FCharMap->SelectChar(code, {}, NoCharCell, false);
+  FActiveMap = FCharMap;
+  GridChanged(*FCharMap);
+  UpdateControls();
+  FPages->setCurrentIndex(0);
+  UpdateButtons();
+}
+
+void TInsertSymbolForm::FillSubsets() {
+  TQuiet quiet(FControlsLive);
+  FSubsetBox->clear();
+  for (const TCharSubset& subset : CharSubsets(FCharMap->Codes()))
+    FSubsetBox->addItem(QString::fromStdString(subset.Name), subset.Row);
+}
+
+void TInsertSymbolForm::UpdateControls() {
+  TQuiet quiet(FControlsLive);
+  const QString font = QString::fromStdString(FCharMap->FontName());
+  if (FFontBox->currentText() != font) {
+    // A font that is not installed is still the grid's (it shows a substitute's characters):
+    // the box names it rather than a family the grid does not show.
+    if (!font.isEmpty() && FFontBox->findText(font) < 0) FFontBox->addItem(font);
+    const int32_t index = FFontBox->findText(font);
+    if (index >= 0) FFontBox->setCurrentIndex(index);
+  }
+  const bool subsets = FSubsetBox->count() > 1 && FCharMap->HasUnicodeCmap() && FCharMap->FixedCodes().empty();
+  FSubsetLabel->setVisible(subsets);
+  FSubsetBox->setVisible(subsets);
+}
+
+TCharMap& TInsertSymbolForm::TargetGrid() {
+  const int32_t code = ParseSymbolCode(FCodeEdit->text(), Hex());
+  if (FActiveMap == FFavCharMap && !FFavCharMap->Codes().empty() && FFavCharMap->CurrentCode() == code)
+    return *FFavCharMap;
+  return *FCharMap;
+}
+
+void TInsertSymbolForm::GridChanged(TCharMap& grid) {
+  {
+    TQuiet quiet(FControlsLive);
+    FCodeEdit->setText(grid.Codes().empty() ? QString() : SymbolCodeText(grid.CurrentCode(), Hex()));
+    if (&grid == FCharMap) {
+      const int32_t row = CharSubsetRow(grid.CurrentCode());
+      const int32_t index = FSubsetBox->findData(row);
+      if (index >= 0 && index != FSubsetBox->currentIndex()) FSubsetBox->setCurrentIndex(index);
+    }
+  }
+  UpdateButtons();
+  FCharMap->update();
+  FFavCharMap->update();
+}
+
+void TInsertSymbolForm::UpdateButtons() {
+  FAddFav->setEnabled(!FCharMap->Codes().empty());
+  FDelFav->setEnabled(!FFavCharMap->Codes().empty());
+}
+
+void TInsertSymbolForm::FontChanged() {
+  FCharMap->LoadFont(FFontBox->currentText().toStdString());
+  FillSubsets();
+  GridChanged(*FCharMap);
+  UpdateControls();
+}
+
+void TInsertSymbolForm::SubsetChanged() {
+  const int32_t row = FSubsetBox->currentData().toInt();
+  const std::vector<int32_t>& codes = FCharMap->Codes();
+  int32_t first = NoCharCell, last = NoCharCell;
+  for (size_t i = 0; i < codes.size(); ++i) {
+    if (CharSubsetRow(codes[i]) != row) continue;
+    if (first == NoCharCell) first = int32_t(i);
+    last = int32_t(i);
+  }
+  if (first == NoCharCell) return;
+  FActiveMap = FCharMap;
+  FCharMap->SelectChar(codes[size_t(first)], {}, last, false);
+  FFavCharMap->update();
+}
+
+void TInsertSymbolForm::CodeChanged() {
+  FActiveMap = FCharMap;
+  const int32_t code = ParseSymbolCode(FCodeEdit->text(), Hex());
+  const std::vector<int32_t>& codes = FCharMap->Codes();
+  if (std::find(codes.begin(), codes.end(), code) != codes.end()) {
+    TQuiet quiet(FControlsLive);
+    FCharMap->SelectChar(code, {}, NoCharCell, false);
+  }
+  UpdateButtons();
+  FCharMap->update();
+  FFavCharMap->update();
+}
+
+void TInsertSymbolForm::BaseChanged() {
+  const int32_t code = ParseSymbolCode(FCodeEdit->text(), FHexMode);
+  FHexMode = FHexButton->isChecked();
+  if (FHooks.SetHexadecimal) FHooks.SetHexadecimal(FHexMode);
+  if (code >= 32 && code <= 65535) {
+    TQuiet quiet(FControlsLive);
+    FCodeEdit->setText(SymbolCodeText(code, FHexMode));
+  }
+}
+
+void TInsertSymbolForm::InsertCurrent() {
+  if (FPages->currentIndex() == 1) {
+    const int32_t row = FSpecialList->currentRow();
+    if (row >= 0 && size_t(row) < SpecialCharacters().size() && FHooks.RunCommand)
+      FHooks.RunCommand(SpecialCharacters()[size_t(row)].Command);
+    return;
+  }
+  const int32_t code = ParseSymbolCode(FCodeEdit->text(), Hex());
+  TCharMap& grid = TargetGrid();
+  if (grid.Codes().empty()) return;
+  if (grid.CurrentCode() == code) {
+    const std::string font = &grid == FFavCharMap ? grid.CurrentFontName() : grid.FontName();
+    if (FHooks.InsertSymbol) FHooks.InsertSymbol(code, font);
+    return;
+  }
+  if (code == NoCharCell) {
+    if (FHooks.Inform) FHooks.Inform("The specified number is invalid.");
+    FCodeEdit->setFocus();
+    return;
+  }
+  if (FHooks.Inform)
+    FHooks.Inform(QString("Sorry but the selected font has no character with code %1.").arg(FCodeEdit->text()));
+}
+
+void TInsertSymbolForm::AddFavorite() {
+  if (FCharMap->Codes().empty()) return;
+  const int32_t code = FCharMap->CurrentCode();
+  const std::string font = FCharMap->FontName();
+  std::vector<int32_t> codes = FFavCharMap->Codes();
+  std::vector<std::string> fonts = FFavCharMap->FontNames();
+  // Any favourite of the same code and font makes it one already, not only the first of that
+  // code: otherwise a symbol whose code is also a favourite in another font went in again on
+  // every add.
+  bool known = false;
+  for (size_t i = 0; i < codes.size(); ++i) known = known || (codes[i] == code && fonts[i] == font);
+  if (!known) {
+    codes.push_back(code);
+    fonts.push_back(font);
+    FFavCharMap->SetCodes(std::move(codes), std::move(fonts));
+    UpdateButtons();
+  }
+  FActiveMap = FFavCharMap;
+  FFavCharMap->SelectChar(code, font, NoCharCell, false);
+  GridChanged(*FFavCharMap);
+  if (FHooks.SaveFavorites) FHooks.SaveFavorites(FavoriteSymbolLines(Favorites()));
+}
+
+void TInsertSymbolForm::RemoveFavorite() {
+  std::vector<int32_t> codes = FFavCharMap->Codes();
+  if (codes.empty()) return;
+  std::vector<std::string> fonts = FFavCharMap->FontNames();
+  const size_t index = size_t(std::clamp(FFavCharMap->CurrentIndex(), 0, int32_t(codes.size()) - 1));
+  codes.erase(codes.begin() + std::ptrdiff_t(index));
+  fonts.erase(fonts.begin() + std::ptrdiff_t(index));
+  FFavCharMap->SetCodes(codes, fonts);
+  FActiveMap = FFavCharMap;
+  if (codes.empty()) {
+    FFavCharMap->SelectNothing();
+    FActiveMap = FCharMap;
+    FCharMap->setFocus();
+    GridChanged(*FCharMap);
+  } else {
+    const size_t next = std::min(index, codes.size() - 1);
+    FFavCharMap->SelectNothing();
+    FFavCharMap->SelectChar(codes[next], fonts[next], NoCharCell, false);
+    GridChanged(*FFavCharMap);
+  }
+  UpdateButtons();
+  if (FHooks.SaveFavorites) FHooks.SaveFavorites(FavoriteSymbolLines(Favorites()));
+}
+
+void TInsertSymbolForm::SaveState() {
+  if (FHooks.SaveState) FHooks.SaveState(FCharMap->FontName(), FCharMap->CurrentCode());
+}
+
+void TInsertSymbolForm::closeEvent(QCloseEvent* event) {
+  SaveState();
+  QDialog::closeEvent(event);
+}
+
+}  // namespace tessarin

@@ -1,0 +1,131 @@
+// InsertSymbolForm.h — the Insert Symbol window: a modeless tool window that puts a character
+// of any installed font into the active document, keeps a row of favourite symbols and offers
+// the special characters (dashes, special spaces, quotes) through their commands.
+#pragma once
+#include <QDialog>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+
+namespace tessarin {
+
+class TCharMap;
+
+struct TSpecialCharacter {
+  char16_t Display;
+  const char* Name;
+  int32_t Command;
+};
+// The rows of the special characters page, in their order.
+const std::vector<TSpecialCharacter>& SpecialCharacters();
+
+// The code box's text as a code: hexadecimal or decimal; NoCharCell when empty or bad.
+int32_t ParseSymbolCode(const QString& text, bool hexadecimal);
+// A code as the code box writes it: upper-case hexadecimal or decimal.
+QString SymbolCodeText(int32_t code, bool hexadecimal);
+
+// Favourites as the hot-key manager keeps them: "font<TAB>code". An entry that does not split
+// into two parts, has no font or a code outside 32..65535 is dropped.
+struct TFavoriteSymbol {
+  std::string Font;
+  int32_t Code = 0;
+  bool operator==(const TFavoriteSymbol&) const = default;
+};
+std::vector<TFavoriteSymbol> ParseFavoriteSymbols(const std::vector<std::string>& lines);
+std::vector<std::string> FavoriteSymbolLines(const std::vector<TFavoriteSymbol>& favorites);
+
+struct TInsertSymbolHooks {
+  // Puts the symbol into the active document; false when there is none.
+  std::function<bool(int32_t code, const std::string& font)> InsertSymbol;
+  // Runs a command (the special characters' own) on the active document.
+  std::function<void(int32_t command)> RunCommand;
+  // The installed font families for the font box.
+  std::function<std::vector<std::string>()> FontFamilies;
+  // Where the favourites and the window's font and code are kept between runs.
+  std::function<std::vector<std::string>()> LoadFavorites;
+  std::function<void(const std::vector<std::string>&)> SaveFavorites;
+  std::function<void(std::string& font, int32_t& code)> LoadState;
+  std::function<void(const std::string& font, int32_t code)> SaveState;
+  // The display base of codes.
+  std::function<bool()> Hexadecimal;
+  std::function<void(bool)> SetHexadecimal;
+  // An information box.
+  std::function<void(const QString&)> Inform;
+};
+
+class TInsertSymbolForm final : public QDialog {
+public:
+  explicit TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent = nullptr);
+  ~TInsertSymbolForm() override;
+
+  // Shows a font and a code on the first page.
+  void SelectSymbol(const std::string& fontName, int32_t code);
+  void UpdateFontList();
+
+  TCharMap& CharMap() { return *FCharMap; }
+  TCharMap& FavCharMap() { return *FFavCharMap; }
+  QComboBox& FontBox() { return *FFontBox; }
+  QComboBox& SubsetBox() { return *FSubsetBox; }
+  QLineEdit& CodeEdit() { return *FCodeEdit; }
+  QRadioButton& HexButton() { return *FHexButton; }
+  QPushButton& AddFavoriteButton() { return *FAddFav; }
+  QPushButton& RemoveFavoriteButton() { return *FDelFav; }
+  QPushButton& InsertButton() { return *FInsert; }
+  QTabWidget& Pages() { return *FPages; }
+  QListWidget& SpecialList() { return *FSpecialList; }
+  std::vector<TFavoriteSymbol> Favorites() const;
+
+  // The Insert button: the symbol of the code box, or the special character of the page.
+  void InsertCurrent();
+  void AddFavorite();
+  void RemoveFavorite();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+
+private:
+  void UpdateControls();
+  void UpdateButtons();
+  void FillSubsets();
+  void FontChanged();
+  void SubsetChanged();
+  void CodeChanged();
+  void BaseChanged();
+  void GridChanged(TCharMap& grid);
+  bool Hex() const;
+  // The grid the code box refers to.
+  TCharMap& TargetGrid();
+  void SaveState();
+
+  TInsertSymbolHooks FHooks;
+  TCharMap* FCharMap;
+  TCharMap* FFavCharMap;
+  TCharMap* FActiveMap;
+  QTabWidget* FPages;
+  QComboBox* FFontBox;
+  QLabel* FFontLabel;
+  QComboBox* FSubsetBox;
+  QLabel* FSubsetLabel;
+  QLineEdit* FCodeEdit;
+  QRadioButton* FDecButton;
+  QRadioButton* FHexButton;
+  QPushButton* FAddFav;
+  QPushButton* FDelFav;
+  QListWidget* FSpecialList;
+  QPushButton* FInsert;
+  QPushButton* FClose;
+  bool FControlsLive = false;
+  bool FHexMode = false;
+};
+
+}  // namespace tessarin

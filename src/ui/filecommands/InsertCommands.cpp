@@ -1,0 +1,186 @@
+#include "ui/filecommands/InsertCommands.h"
+
+#include <QString>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
+#include "document/io/FormatDetection.h"
+#include "document/model/FieldInstructions.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/DateFormats.h"
+#include "foundation/Errors.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/TMemory.h"
+#include "foundation/Utf8.h"
+#include "ui/filecommands/FileCommands.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t InsertDateSound = 2460;
+
+std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
+
+}  // namespace
+
+std::u16string ApplyDateCaseMode(std::u16string text, int32_t mode) {
+  const QString source = QString::fromStdU16String(text);
+  switch (mode) {
+    case 1: return ToU16(source.toUpper());
+    case 2: return ToU16(source.toLower());
+    case 3:
+      if (!text.empty()) return ToU16(source.left(1).toUpper() + source.mid(1));
+      return text;
+    case 4: {
+      QString result = source.toLower();
+      bool inRun = false;
+      for (QChar& c : result) {
+        const bool part = c.isLetterOrNumber();
+        if (part && !inRun) c = c.toUpper();
+        inRun = part;
+      }
+      return ToU16(result);
+    }
+    default: return text;
+  }
+}
+
+std::string DateFieldCode(const std::string& picture, int32_t caseMode) {
+  static constexpr const char* CaseWords[] = {"Upper", "Lower", "FirstCap", "Caps"};
+  std::string code = "\\@ \"" + WideToUtf8(EscapeFieldArgument(Utf8ToWide(picture))) + "\"";
+  if (caseMode >= 1 && caseMode <= 4) code += std::string(" \\* ") + CaseWords[caseMode - 1];
+  return code;
+}
+
+bool TInsertCommands::Handles(int32_t id) {
+  switch (id) {
+    case InsertCmd::CurrentDate:
+    case InsertCmd::CurrentTime:
+    case InsertCmd::PageNumber:
+    case InsertCmd::NumberOfPages:
+    case InsertCmd::Symbol:
+    case InsertCmd::Picture:
+    case InsertCmd::ClipartGallery:
+    case InsertCmd::File: return true;
+    default: return id >= InsertCmd::DateTimeFormatFirst && id <= InsertCmd::DateTimeFormatLast;
+  }
+}
+
+bool TInsertCommands::DatesRun() const { return FHooks.DateTimes && FHooks.DateLocale && FHooks.CommandDoc; }
+
+bool TInsertCommands::Runs(int32_t id) {
+  if (!Handles(id)) return FHooks.Others && FHooks.Others->Runs(id);
+  switch (id) {
+    case InsertCmd::PageNumber:
+    case InsertCmd::NumberOfPages: return bool(FHooks.CommandDoc) && HasOperationBody(otInsertField);
+    case InsertCmd::Symbol: return bool(FHooks.ShowInsertSymbol);
+    case InsertCmd::Picture:
+      return FHooks.ExecuteWithParam && FHooks.CommandRuns && FHooks.CommandRuns(InsertCmd::InsertPictures);
+    case InsertCmd::ClipartGallery:
+      return FHooks.ClipLibraryFolder && FHooks.ExecuteWithParam && FHooks.CommandRuns &&
+             FHooks.CommandRuns(InsertCmd::InsertPictures);
+    case InsertCmd::File: return FHooks.Dialogs && FHooks.CommandDoc && HasOperationBody(otPasteFragment);
+    default: return DatesRun();
+  }
+}
+
+void TInsertCommands::Execute(int32_t id) {
+  if (!Handles(id)) {
+    if (!FHooks.Others) throw TNotAvailable("command " + std::to_string(id));
+    FHooks.Others->Execute(id);
+    return;
+  }
+  if (!Runs(id)) throw TNotAvailable("command " + std::to_string(id));
+  if (id == InsertCmd::Symbol) {
+    FHooks.ShowInsertSymbol();
+    return;
+  }
+  if (id == InsertCmd::Picture) {
+    // An empty folder: the dialog starts where pictures came from last.
+    FHooks.ExecuteWithParam(InsertCmd::InsertPictures, std::any(std::string()));
+    return;
+  }
+  if (id == InsertCmd::ClipartGallery) {
+    const std::filesystem::path library = FHooks.ClipLibraryFolder();
+    if (library.empty()) throw TNotAvailable("clip library");
+    const std::filesystem::path images = library / "Images";
+    std::error_code error;
+    std::filesystem::create_directories(images, error);
+    if (error) throw TFileError(TFileError::Kind::Create, images);
+    FHooks.ExecuteWithParam(InsertCmd::InsertPictures, std::any(images.string()));
+    return;
+  }
+  TDoc* doc = FHooks.CommandDoc();
+  if (!doc) return;
+  switch (id) {
+    case InsertCmd::PageNumber: InsertFieldOfKind(*doc, InsertFieldKind::Page, {}); return;
+    case InsertCmd::NumberOfPages: InsertFieldOfKind(*doc, InsertFieldKind::NumPages, {}); return;
+    case InsertCmd::File: InsertFiles(*doc); return;
+    default: break;
+  }
+  const int32_t language = GetCurrentLanguage(*doc);
+  const TLangDateTimeFormatInfo& info = FHooks.DateTimes->GetLangInfo(language);
+  int32_t index = id - InsertCmd::DateTimeFormatFirst;
+  if (id == InsertCmd::CurrentDate) index = info.DefDateFmt();
+  if (id == InsertCmd::CurrentTime) index = info.DefTimeFmt();
+  InsertDateTime(*doc, index, language);
+}
+
+void TInsertCommands::InsertFieldOfKind(TDoc& doc, uint8_t kind, const std::string& code) {
+  std::string arguments = code;
+  doc.PerformOperation(otInsertField, {&kind, &arguments});
+}
+
+void TInsertCommands::InsertDateTime(TDoc& doc, int32_t formatIndex, int32_t language) {
+  TDateTimeFormatInfo& formats = *FHooks.DateTimes;
+  const TLangDateTimeFormatInfo& info = formats.GetLangInfo(language);
+  const std::vector<TDateFormatItem> list =
+      info.GetFormats(DateFormatKinds | TimeFormatKinds, false, FHooks.DateLocale);
+  // A toolbar item of a list that changed since the menu was made names no format: nothing goes in.
+  if (formatIndex < 0 || size_t(formatIndex) >= list.size()) return;
+  const TDateFormatItem& format = list[size_t(formatIndex)];
+  const int32_t caseMode = formats.LastUsedDateTimeCaseFormat;
+  if (formats.UpdDtTm) {
+    const uint8_t kind =
+        format.Index < DateFormatCount(info.FormatSet()) ? uint8_t(InsertFieldKind::Date) : uint8_t(InsertFieldKind::Time);
+    InsertFieldOfKind(doc, kind, DateFieldCode(format.Picture, caseMode));
+  } else {
+    const auto now = FHooks.Now ? FHooks.Now() : std::chrono::system_clock::now();
+    const std::u16string text =
+        ApplyDateCaseMode(FHooks.DateLocale->FormatDateTime(format.Picture, language, now), caseMode);
+    if (text.empty()) return;
+    TMemory memory;
+    memory.AppendWideString(text);
+    int32_t flags = InsertFlag::Utf16;
+    doc.PerformOperation(otTypeText, {&memory, &flags});
+  }
+  if (FHooks.PlaySound) FHooks.PlaySound(InsertDateSound);
+}
+
+void TInsertCommands::InsertFiles(TDoc& doc) {
+  struct TForget {
+    const TInsertCommandHooks& Hooks;
+    ~TForget() {
+      if (Hooks.ForgetPreviewedFile) Hooks.ForgetPreviewedFile();
+      if (Hooks.UpdateDocCaptions) Hooks.UpdateDocCaptions();
+    }
+  } forget{FHooks};
+  TOpenDialogChoice choice;
+  // No type chosen yet: a dialog that does not say which one was used leaves the format to detection.
+  choice.FilterIndex = 0;
+  if (!FHooks.Dialogs->RunOpenDialog(u"Insert Document", false, choice)) return;
+  // Documents go in one after another at one place; with several ranges selected that place
+  // is not one.
+  if (doc.Selection().Count() > 1) return;
+  const int32_t format =
+      choice.FilterIndex >= 1 && choice.FilterIndex - 1 < DocFormatCount ? choice.FilterIndex - 1 : DetectDocFormat;
+  for (const std::filesystem::path& file : choice.Files) {
+    PasteString(doc, file, format);
+    if (FHooks.InsertedDocs) FHooks.InsertedDocs->Add(file);
+  }
+}
+
+}  // namespace tessarin

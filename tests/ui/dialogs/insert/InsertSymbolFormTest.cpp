@@ -1,0 +1,145 @@
+#include "ui/dialogs/insert/InsertSymbolForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "controls/TCharMap.h"
+
+namespace tessarin::test {
+namespace {
+
+TEST(SymbolCodes, DecimalAndHexadecimalTexts) {
+  struct Case {
+    const char* text;
+    bool hex;
+    int32_t code;
+  } cases[] = {
+      {"169", false, 169}, {"a9", true, 169}, {"A9", true, 169}, {" 65 ", false, 65},
+      {"", false, NoCharCell}, {"A9", false, NoCharCell}, {"-5", false, NoCharCell}, {"12x", true, NoCharCell},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseSymbolCode(c.text, c.hex), c.code) << c.text;
+  EXPECT_EQ(SymbolCodeText(8364, true), "20AC");
+  EXPECT_EQ(SymbolCodeText(8364, false), "8364");
+}
+
+TEST(SymbolCodes, FavoriteEntriesOutOfShapeAreDropped) {
+  const std::vector<TFavoriteSymbol> favorites = ParseFavoriteSymbols(
+      {"Symbol\t169", "no tab", "A\t1\t2", "\t65", "Serif\t31", "Serif\t65536", "Serif\tx", "Sans\t65535"});
+  EXPECT_EQ(favorites, (std::vector<TFavoriteSymbol>{{"Symbol", 169}, {"Sans", 65535}}));
+  EXPECT_EQ(FavoriteSymbolLines(favorites), (std::vector<std::string>{"Symbol\t169", "Sans\t65535"}));
+}
+
+class InsertSymbolFormTest : public ::testing::Test {
+protected:
+  InsertSymbolFormTest() {
+    Hooks.FontFamilies = [] { return std::vector<std::string>{"Serif", "Sans"}; };
+    Hooks.InsertSymbol = [this](int32_t code, const std::string& font) {
+      Inserted.emplace_back(code, font);
+      return true;
+    };
+    Hooks.RunCommand = [this](int32_t command) { Commands.push_back(command); };
+    Hooks.Inform = [this](const QString& text) { Told.push_back(text.toStdString()); };
+    Hooks.LoadFavorites = [this] { return Stored; };
+    Hooks.SaveFavorites = [this](const std::vector<std::string>& lines) { Stored = lines; };
+  }
+  // The window on a grid of fixed codes, so that no installed font decides what it shows.
+  std::unique_ptr<TInsertSymbolForm> Open(std::vector<int32_t> codes = {0x41, 0x42, 0x43, 0xA9, 0x3A9}) {
+    auto form = std::make_unique<TInsertSymbolForm>(Hooks);
+    form->CharMap().SetFixedCodes(std::move(codes));
+    form->SelectSymbol("Serif", 0x42);
+    return form;
+  }
+
+  TInsertSymbolHooks Hooks;
+  std::vector<std::pair<int32_t, std::string>> Inserted;
+  std::vector<int32_t> Commands;
+  std::vector<std::string> Told;
+  std::vector<std::string> Stored;
+};
+
+TEST_F(InsertSymbolFormTest, InsertTakesTheCodeBoxAndReportsBadCodes) {
+  auto form = Open();
+  EXPECT_EQ(form->CodeEdit().text(), "66");
+  EXPECT_EQ(form->SubsetBox().count(), 3);  // Basic Latin, Latin-1, Greek and Coptic
+  EXPECT_EQ(form->SubsetBox().currentText(), "Basic Latin");
+  form->InsertCurrent();
+  form->CodeEdit().setText("937");  // typed: the grid follows
+  EXPECT_EQ(form->CharMap().CurrentCode(), 937);
+  EXPECT_EQ(form->SubsetBox().currentText(), "Greek and Coptic");
+  form->InsertCurrent();
+  EXPECT_EQ(Inserted, (std::vector<std::pair<int32_t, std::string>>{{0x42, "Serif"}, {937, "Serif"}}));
+
+  form->CodeEdit().setText("12x");
+  form->InsertCurrent();
+  form->CodeEdit().setText("68");  // not in the font: stays in the box until the user inserts
+  EXPECT_EQ(form->CharMap().CurrentCode(), 937);
+  form->InsertCurrent();
+  EXPECT_EQ(Told, (std::vector<std::string>{"The specified number is invalid.",
+                                            "Sorry but the selected font has no character with code 68."}));
+  EXPECT_EQ(Inserted.size(), 2u);
+}
+
+TEST_F(InsertSymbolFormTest, SubsetBringsItsFirstCharacter) {
+  auto form = Open();
+  form->SubsetBox().setCurrentIndex(1);
+  EXPECT_EQ(form->CharMap().CurrentCode(), 0xA9);
+  EXPECT_EQ(form->CodeEdit().text(), "169");
+}
+
+TEST_F(InsertSymbolFormTest, TheBaseSwitchRewritesTheCode) {
+  bool hex = false;
+  Hooks.SetHexadecimal = [&](bool on) { hex = on; };
+  auto form = Open();
+  form->HexButton().setChecked(true);
+  EXPECT_TRUE(hex);
+  EXPECT_EQ(form->CodeEdit().text(), "42");
+  form->CodeEdit().setText("3a9");
+  EXPECT_EQ(form->CharMap().CurrentCode(), 0x3A9);
+}
+
+TEST_F(InsertSymbolFormTest, FavoritesKeepNoDuplicatesAndRemoveToANeighbour) {
+  Stored = {"Sans\t66", "broken"};
+  auto form = Open();
+  ASSERT_EQ(form->Favorites(), (std::vector<TFavoriteSymbol>{{"Sans", 66}}));
+  // B of Serif is another symbol than B of Sans; the second add of the same one adds nothing.
+  form->AddFavorite();
+  form->AddFavorite();
+  form->CharMap().SelectChar(0xA9, {}, NoCharCell, false);
+  form->AddFavorite();
+  EXPECT_EQ(form->Favorites(), (std::vector<TFavoriteSymbol>{{"Sans", 66}, {"Serif", 66}, {"Serif", 169}}));
+  EXPECT_EQ(Stored, (std::vector<std::string>{"Sans\t66", "Serif\t66", "Serif\t169"}));
+  // The favourite's own font goes in with it.
+  form->FavCharMap().SelectChar(66, "Sans", NoCharCell, false);
+  form->InsertCurrent();
+  EXPECT_EQ(Inserted.back(), (std::pair<int32_t, std::string>{66, "Sans"}));
+
+  form->FavCharMap().SelectChar(169, "Serif", NoCharCell, false);
+  form->RemoveFavorite();  // the last: the one before it becomes current
+  EXPECT_EQ(form->FavCharMap().CurrentCode(), 66);
+  EXPECT_EQ(form->FavCharMap().CurrentFontName(), "Serif");
+  form->RemoveFavorite();
+  form->RemoveFavorite();
+  EXPECT_TRUE(form->Favorites().empty());
+  EXPECT_FALSE(form->RemoveFavoriteButton().isEnabled());
+  EXPECT_TRUE(Stored.empty());
+}
+
+TEST_F(InsertSymbolFormTest, SpecialCharactersRunTheirCommands) {
+  auto form = Open();
+  ASSERT_EQ(SpecialCharacters().size(), 22u);
+  form->Pages().setCurrentIndex(1);
+  form->SpecialList().setCurrentRow(7);
+  EXPECT_NE(form->SpecialList().currentItem()->text().indexOf("1/4 Em Space"), -1);
+  form->InsertCurrent();
+  EXPECT_EQ(Commands, (std::vector<int32_t>{3027}));
+  EXPECT_TRUE(Inserted.empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test

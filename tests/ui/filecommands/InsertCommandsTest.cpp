@@ -1,0 +1,255 @@
+#include "ui/filecommands/InsertCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+#include "document/editing/EditTestHelpers.h"
+#include "document/editing/Fields.h"
+#include "document/editing/Paste.h"
+#include "document/io/DocReaders.h"
+#include "document/io/LoadFakes.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TField.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/TOperationType.h"
+#include "foundation/DateFormats.h"
+#include "foundation/Errors.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/Utf8.h"
+#include "support/FakeClipboard.h"
+#include "ui/filecommands/FileCommands.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes the picture itself, so that a test sees which format went in.
+class TPictureEcho final : public IDateLocale {
+public:
+  int32_t UserDefaultLanguage() const override { return 1033; }
+  std::u16string FormatDateTime(std::string_view picture, int32_t, std::chrono::system_clock::time_point) const override {
+    return Utf8ToWide(picture);
+  }
+};
+
+class TOpenScript final : public IFileDialogs {
+public:
+  bool RunOpenDialog(const std::u16string& title, bool, TOpenDialogChoice& choice) override {
+    Titles.push_back(title);
+    if (!Answer) return false;
+    choice = *Answer;
+    return true;
+  }
+  bool RunSaveDialog(ISaveCommandHost::TSaveDialog&) override { return false; }
+  bool RunTemplateDialog(const std::u16string&, fs::path&, const fs::path&) override { return false; }
+  std::optional<TOpenDialogChoice> Answer;
+  std::vector<std::u16string> Titles;
+};
+
+class TOthers final : public ICommandBlockExecutor {
+public:
+  void Execute(int32_t id) override { Ran.push_back(id); }
+  bool Runs(int32_t id) override { return id == 3640; }
+  std::vector<int32_t> Ran;
+};
+
+class InsertCommandsTest : public TEditFixture {
+protected:
+  InsertCommandsTest() {
+    BeginRtfLoading(Fonts, &Boxes, true);
+    RegisterDocReaders();
+    RegisterTypingBodies();
+    RegisterFieldBodies();
+    RegisterPasteBodies(&Clipboard);
+    // The new field's result is not what these tests look at.
+    RegisterOperationBody(otUpdateFields, [](TDoc&, const TOperationParams&, TBodyResult&) {});
+    Hooks.CommandDoc = [this] { return Current; };
+    Hooks.DateTimes = &Formats;
+    Hooks.DateLocale = &Echo;
+    Hooks.Dialogs = &Dialogs;
+    Hooks.InsertedDocs = &History;
+    Hooks.PlaySound = [this](int32_t event) { Sounds.push_back(event); };
+    Hooks.Others = &Others;
+  }
+  ~InsertCommandsTest() override {
+    for (uint8_t type : {otSetFieldCode, otRemoveHyperlink, otDeactivateHyperlinks, otInsertHyperlink,
+                         otShowHyperlinkAddresses, otRemoveTocFields, otInsertEmptyField, otInsertField, otRemoveFields,
+                         otLockUnlockSelection, otTypeText, otTypeFragment, otUpdateFields, otPasteFragment})
+      RegisterOperationBody(type, nullptr);
+    SetPasteHost(nullptr);
+    SetPasteBody(nullptr);
+    EndRtfLoading();
+  }
+  TDoc& Use(const std::string& text) {
+    Owned = Doc(text);
+    Current = Owned.get();
+    return *Current;
+  }
+  // Kind and instruction of every field of the document.
+  std::vector<std::pair<int32_t, std::string>> Fields() {
+    std::vector<std::pair<int32_t, std::string>> fields;
+    for (const TField* field : Current->FieldIndex().FieldList())
+      fields.emplace_back(field->Type, WideToUtf8(field->Instruction));
+    return fields;
+  }
+
+  TFakeFontSystem Fonts;
+  TScriptedBoxes Boxes;
+  TFakeClipboard Clipboard;
+  TDateTimeFormatInfo Formats;
+  TPictureEcho Echo;
+  TOpenScript Dialogs;
+  TFileList History{TFileListKind::Files};
+  TOthers Others;
+  TInsertCommandHooks Hooks;
+  std::unique_ptr<TDoc> Owned;
+  TDoc* Current = nullptr;
+  std::vector<int32_t> Sounds;
+};
+
+TEST(InsertDateCase, ModesChangeTheTextAsTheOptionsName) {
+  struct Case {
+    int32_t mode;
+    std::u16string in, out;
+  } cases[] = {
+      {0, u"monday, 3 MARCH", u"monday, 3 MARCH"},
+      {1, u"monday, 3 march", u"MONDAY, 3 MARCH"},
+      {2, u"Monday, 3 MARCH", u"monday, 3 march"},
+      {3, u"monday, 3 MARCH", u"Monday, 3 MARCH"},
+      // Every word gets its capital and loses the others; a word after a hyphen is a word.
+      {4, u"MONDAY, 3 march de l'année-x", u"Monday, 3 March De L'Année-X"},
+      {4, u"", u""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ApplyDateCaseMode(c.in, c.mode), c.out) << c.mode;
+}
+
+TEST(InsertDateCase, FieldCodeQuotesThePictureAndNamesTheCase) {
+  EXPECT_EQ(DateFieldCode("dddd, MMMM d", 0), "\\@ \"dddd, MMMM d\"");
+  EXPECT_EQ(DateFieldCode("h:mm 'o\"clock'", 4), "\\@ \"h:mm 'o\\\"clock'\" \\* Caps");
+  EXPECT_EQ(DateFieldCode("yyyy", 1), "\\@ \"yyyy\" \\* Upper");
+}
+
+TEST_F(InsertCommandsTest, DateAndTimeAsFieldsNameTheirFormat) {
+  Formats.UpdDtTm = true;
+  Formats.LastUsedDateTimeCaseFormat = 2;
+  TInsertCommands commands(Hooks);
+  Use("ab\n");
+  const TLangDateTimeFormatInfo& info = Formats.GetLangInfo(1033);
+  const std::vector<TDateFormatItem> list = info.GetFormats(DateFormatKinds | TimeFormatKinds, false, &Echo);
+  commands.Execute(InsertCmd::CurrentDate);
+  commands.Execute(InsertCmd::CurrentTime);
+  const auto fields = Fields();
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].first, InsertFieldKind::Date);
+  EXPECT_NE(fields[0].second.find(DateFieldCode(info.Picture(info.DefDateFmt()), 2)), std::string::npos) << fields[0].second;
+  EXPECT_EQ(fields[1].first, InsertFieldKind::Time);
+  EXPECT_NE(fields[1].second.find(DateFieldCode(info.Picture(info.DefTimeFmt()), 2)), std::string::npos) << fields[1].second;
+  EXPECT_EQ(Sounds, (std::vector<int32_t>{2460, 2460}));
+  ASSERT_FALSE(list.empty());
+}
+
+TEST_F(InsertCommandsTest, DateAsTextTakesTheToolbarsFormatAndTheCase) {
+  Formats.LastUsedDateTimeCaseFormat = 1;
+  TInsertCommands commands(Hooks);
+  TDoc& doc = Use("ab\n");
+  const std::vector<TDateFormatItem> list =
+      Formats.GetLangInfo(1033).GetFormats(DateFormatKinds | TimeFormatKinds, false, &Echo);
+  ASSERT_GT(list.size(), 3u);
+  commands.Execute(InsertCmd::DateTimeFormatFirst + 3);
+  EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + "ab|");
+  EXPECT_TRUE(Fields().empty());
+  // A toolbar item past the list (the list changed since the menu was made) puts nothing in.
+  commands.Execute(InsertCmd::DateTimeFormatLast);
+  EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + "ab|");
+}
+
+TEST_F(InsertCommandsTest, PageFieldsHaveNoCode) {
+  TInsertCommands commands(Hooks);
+  Use("ab\n");
+  commands.Execute(InsertCmd::PageNumber);
+  commands.Execute(InsertCmd::NumberOfPages);
+  const auto fields = Fields();
+  ASSERT_EQ(fields.size(), 2u);
+  EXPECT_EQ(fields[0].first, InsertFieldKind::Page);
+  EXPECT_EQ(fields[1].first, InsertFieldKind::NumPages);
+}
+
+TEST_F(InsertCommandsTest, InsertFilePastesEveryChosenFileAndRemembersIt) {
+  const fs::path folder = fs::temp_directory_path() / ("insertcmd_" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path first = folder / "one.txt", second = folder / "two.txt";
+  std::ofstream(first) << "One";
+  std::ofstream(second) << "Two";
+  TInsertCommands commands(Hooks);
+  TDoc& doc = Use("ab\n");
+
+  // Cancel changes nothing.
+  commands.Execute(InsertCmd::File);
+  EXPECT_EQ(PlainText(doc, 0), "ab|");
+  EXPECT_FALSE(doc.CanUndo());
+
+  TOpenDialogChoice choice;
+  choice.Files = {first, second};
+  choice.FilterIndex = 1000;  // "All Files": the format is detected
+  Dialogs.Answer = choice;
+  commands.Execute(InsertCmd::File);
+  EXPECT_EQ(PlainText(doc, 0), "OneTwoab|");
+  EXPECT_EQ(History.Items(), (std::vector<fs::path>{second, first}));
+  EXPECT_EQ(Dialogs.Titles.back(), u"Insert Document");
+  fs::remove_all(folder);
+}
+
+TEST_F(InsertCommandsTest, CommandsRunOnlyWithWhatTheyNeed) {
+  Use("ab\n");
+  TInsertCommandHooks bare;
+  bare.CommandDoc = Hooks.CommandDoc;
+  TInsertCommands none(bare);
+  for (int32_t id : std::vector<int32_t>{InsertCmd::CurrentDate, InsertCmd::DateTimeFormatFirst, InsertCmd::Symbol, InsertCmd::Picture,
+                     InsertCmd::File, 3640})
+    EXPECT_FALSE(none.Runs(id)) << id;
+  EXPECT_THROW(none.Execute(InsertCmd::Picture), TNotAvailable);
+
+  std::vector<std::pair<int32_t, std::string>> params;
+  Hooks.ExecuteWithParam = [&](int32_t command, const std::any& param) {
+    params.emplace_back(command, std::any_cast<std::string>(param));
+  };
+  Hooks.CommandRuns = [](int32_t command) { return command == InsertCmd::InsertPictures; };
+  int32_t shown = 0;
+  Hooks.ShowInsertSymbol = [&] { ++shown; };
+  TInsertCommands commands(Hooks);
+  for (int32_t id : std::vector<int32_t>{InsertCmd::CurrentDate, InsertCmd::CurrentTime, InsertCmd::PageNumber, InsertCmd::Symbol,
+                     InsertCmd::Picture, InsertCmd::File, 3640})
+    EXPECT_TRUE(commands.Runs(id)) << id;
+  // Numbers this version has no dialog or library for stay off.
+  for (int32_t id : {3520, 3590, 3605, 3630, 5100, 5200})
+    EXPECT_FALSE(commands.Runs(id)) << id;
+  commands.Execute(InsertCmd::Picture);
+  commands.Execute(InsertCmd::Symbol);
+  commands.Execute(3640);
+  EXPECT_EQ(params, (std::vector<std::pair<int32_t, std::string>>{{InsertCmd::InsertPictures, ""}}));
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(Others.Ran, (std::vector<int32_t>{3640}));
+}
+
+TEST_F(InsertCommandsTest, ClipartGalleryOpensThePicturesOfTheClipLibrary) {
+  const fs::path library = fs::temp_directory_path() / ("insertlib_" + std::to_string(::getpid()));
+  fs::remove_all(library);
+  std::vector<std::string> folders;
+  Hooks.ExecuteWithParam = [&](int32_t, const std::any& param) { folders.push_back(std::any_cast<std::string>(param)); };
+  Hooks.CommandRuns = [](int32_t command) { return command == InsertCmd::InsertPictures; };
+  Hooks.ClipLibraryFolder = [&] { return library; };
+  TInsertCommands commands(Hooks);
+  ASSERT_TRUE(commands.Runs(InsertCmd::ClipartGallery));
+  commands.Execute(InsertCmd::ClipartGallery);
+  EXPECT_TRUE(fs::is_directory(library / "Images"));
+  EXPECT_EQ(folders, (std::vector<std::string>{(library / "Images").string()}));
+  fs::remove_all(library);
+}
+
+}  // namespace
+}  // namespace tessarin::test
