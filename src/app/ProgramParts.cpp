@@ -97,6 +97,8 @@
 #include "ui/mainwindow/Captions.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/IdleJobsInstall.h"
+#include "ui/dialogs/common/DocPicker.h"
+#include "document/layout/DocViewWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/Templates.h"
@@ -629,6 +631,44 @@ void TProgramParts::CreateMainWindow() {
     return doc ? DocFrameOf(*doc) : nullptr;
   };
   windows.RefreshUI = RefreshUiNow;
+  windows.OpenDocs = [] {
+    std::vector<TDoc*> docs;
+    if (!HasDocDispatcher()) return docs;
+    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
+    return docs;
+  };
+  windows.CommandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  windows.ActivateDoc = [&form](TDoc& doc) {
+    if (QMdiSubWindow* frame = DocFrameOf(doc); frame && frame->isMinimized()) frame->showNormal();
+    form.ActivateDocWindow(doc);
+  };
+  windows.PickDocument = [&form](const std::u16string& caption, int32_t helpContext, TDoc* excluded) -> TDoc* {
+    if (!HasDocDispatcher()) return nullptr;
+    std::vector<TPickerDoc> docs;
+    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) {
+      TDoc& doc = DocDispatcher().Doc(n);
+      const TDocForm* docForm = DocFormOf(doc);
+      docs.push_back({&doc, docForm ? docForm->windowTitle().toStdString() : doc.FileName().filename().string()});
+    }
+    return ChooseOpenDocument(caption, docs, excluded, DocDispatcher().ActiveDoc(), helpContext, &form);
+  };
+  windows.SideBySidePair = []() -> std::pair<TDoc*, TDoc*> {
+    if (!HasDocDispatcher() || !DocDispatcher().SideBySideOn()) return {nullptr, nullptr};
+    return {DocDispatcher().SideBySideDoc1(), DocDispatcher().SideBySideDoc2()};
+  };
+  windows.SetSideBySide = [](TDoc* first, TDoc* second) {
+    if (HasDocDispatcher()) DocDispatcher().SetSideBySide(first, second);
+  };
+  windows.SwapSideBySide = [] {
+    if (HasDocDispatcher()) DocDispatcher().SwapSideBySide();
+  };
+  windows.RequestRefresh = [] { RequestUiRefresh(); };
+  // The active document of a pair scrolled together leads; the other follows.
+  SyncScrollHooks().Partner = [](const TDoc& doc) -> TDoc* {
+    if (!HasDocDispatcher() || !OptionsExist() || (Options().Internal.Flags & 0x1000) == 0) return nullptr;
+    return DocDispatcher().SideBySidePartner(doc);
+  };
+  SyncScrollHooks().Leads = [](const TDoc& doc) { return HasDocDispatcher() && DocDispatcher().ActiveDoc() == &doc; };
   THelpCommandHooks help;
   help.PlaySound = [this](int32_t event) { PlaySoundEvent(event, false); };
   InstallWindowAndHelpCommands(std::move(windows), std::move(help), &form);
@@ -639,6 +679,7 @@ void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     UninstallWindowAndHelpCommands();
+    SyncScrollHooks() = {};
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
