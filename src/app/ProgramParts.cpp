@@ -7,6 +7,8 @@
 #include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -98,6 +100,7 @@
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/dialogs/common/DocPicker.h"
+#include "ui/commands/MouseToolCommands.h"
 #include "document/layout/DocViewWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
@@ -901,7 +904,11 @@ void TProgramParts::CreateDocDispatcher() {
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
   FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
   file.Others = &FSpelling->Commands();
+  edit.ApplyMouseToolToSelection = [](TDoc& doc) {
+    if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
+  };
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
+  InstallMouseTools(form);
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);
   SetLinkTargets(FLinkTargets.get());
@@ -928,6 +935,38 @@ void TProgramParts::CreateDocDispatcher() {
   };
 }
 
+// The mouse tools live in the main window; the brush carries the format the toolbars show.
+void TProgramParts::InstallMouseTools(TMainForm& form) {
+  TMainFormServices& services = *FServices;
+  TMouseToolHooks hooks;
+  hooks.Tool = [&form] { return form.MouseTool(); };
+  hooks.SetTool = [&form](int32_t tool) { form.SetMouseTool(tool); };
+  hooks.CommandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  hooks.Brush = [&services] { return &services.BrushFormat(); };
+  hooks.MarkFormatCopied = [&services](bool font, bool paragraph) { services.SetFormatCopied(font, paragraph); };
+  hooks.Execute = [](int32_t command) {
+    if (CommandManagerExists()) CommandManager().Execute(command);
+  };
+  hooks.RefreshUI = RefreshUiNow;
+  hooks.RepaintToolbars = [] {
+    if (CommandManagerExists()) CommandManager().RepaintToolbars();
+  };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  // A move where the mouse already is lets the document window choose the tool's cursor.
+  hooks.CursorFollowsTool = [&form] {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    TDocForm* docForm = nullptr;
+    for (QWidget* w = under; w && !docForm; w = w->parentWidget()) docForm = qobject_cast<TDocForm*>(w);
+    if (!docForm || !form.isAncestorOf(docForm) || !under) return;
+    const QPointF local = under->mapFromGlobal(QPointF(QCursor::pos()));
+    QMouseEvent move(QEvent::MouseMove, local, QPointF(QCursor::pos()), Qt::NoButton, QApplication::mouseButtons(),
+                     QApplication::keyboardModifiers());
+    QApplication::sendEvent(under, &move);
+  };
+  InstallMouseToolCommands(std::move(hooks));
+}
+
 void TProgramParts::FreeDocDispatcher() {
   MessageBoxClosedHook() = nullptr;
   VizariVevaServices() = {};
@@ -941,6 +980,7 @@ void TProgramParts::FreeDocDispatcher() {
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
+  UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
   FSpelling.reset();
   UninstallLanguageTools();
