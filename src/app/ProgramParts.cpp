@@ -952,6 +952,11 @@ void TProgramParts::InstallMouseTools(TMainForm& form) {
     if (CommandManagerExists()) CommandManager().RepaintToolbars();
   };
   hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.StoreTool = [](TDoc* doc, int32_t tool) {
+    if (!OptionsExist()) return;
+    TOptionsHolder& holder = OptionsHolder();
+    (doc && doc->View().PrintPreview() ? holder.PreviewViewFlags : holder.DocViewFlags).MouseMode = uint8_t(tool);
+  };
   hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
   // A move where the mouse already is lets the document window choose the tool's cursor.
   hooks.CursorFollowsTool = [&form] {

@@ -162,6 +162,7 @@ void TMouseToolCommands::SetMouseTool(int32_t id) {
     FHooks.SetTool(tool);
   }
   if (FHooks.CursorFollowsTool) FHooks.CursorFollowsTool();
+  if (FHooks.StoreTool) FHooks.StoreTool(doc, tool);
   if (FHooks.RequestRefresh) FHooks.RequestRefresh();
   if ((old == MouseTool::FormatBrush || tool == MouseTool::FormatBrush) && FHooks.RepaintToolbars) FHooks.RepaintToolbars();
 }

@@ -32,6 +32,8 @@ struct TMouseToolHooks {
   std::function<void()> RefreshUI;
   std::function<void()> RepaintToolbars;
   std::function<void()> RequestRefresh;
+  // The settings keep the tool, for print preview apart from the other views.
+  std::function<void(TDoc* doc, int32_t tool)> StoreTool;
   // The document window's cursor follows the new tool.
   std::function<void()> CursorFollowsTool;
   std::function<void(int32_t event)> PlaySound;

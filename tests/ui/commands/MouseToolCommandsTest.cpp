@@ -33,6 +33,7 @@ protected:
     };
     Hooks.RepaintToolbars = [this] { ++Repaints; };
     Hooks.PlaySound = [this](int32_t event) { Sounds.push_back(event); };
+    Hooks.StoreTool = [this](TDoc*, int32_t tool) { Stored = tool; };
     Commands = std::make_unique<TMouseToolCommands>(Hooks, nullptr);
   }
   ~MouseToolCommandsTest() override {
@@ -56,6 +57,7 @@ protected:
   std::vector<int32_t> Ran;
   std::vector<int32_t> Sounds;
   int32_t Repaints = 0;
+  int32_t Stored = -1;
 };
 
 TEST_F(MouseToolCommandsTest, ASecondClickTurnsAToolOffAndTheColourToolsActOnASelectionAtOnce) {
@@ -68,6 +70,7 @@ TEST_F(MouseToolCommandsTest, ASecondClickTurnsAToolOffAndTheColourToolsActOnASe
   for (const TStep& step : steps) {
     Commands->Execute(step.Command);
     EXPECT_EQ(Tool, step.Tool) << step.Command;
+    EXPECT_EQ(Stored, step.Tool) << step.Command << ": the settings keep the tool";
   }
   EXPECT_TRUE(Ran.empty()) << "without a selection the colour tools wait for the mouse";
 
