@@ -7,6 +7,8 @@
 #include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QMouseEvent>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMdiSubWindow>
@@ -109,6 +111,9 @@
 #include "ui/mainwindow/Captions.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/IdleJobsInstall.h"
+#include "ui/dialogs/common/DocPicker.h"
+#include "ui/commands/MouseToolCommands.h"
+#include "document/layout/DocViewWindow.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/Templates.h"
@@ -721,6 +726,44 @@ void TProgramParts::CreateMainWindow() {
     return doc ? DocFrameOf(*doc) : nullptr;
   };
   windows.RefreshUI = RefreshUiNow;
+  windows.OpenDocs = [] {
+    std::vector<TDoc*> docs;
+    if (!HasDocDispatcher()) return docs;
+    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
+    return docs;
+  };
+  windows.CommandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  windows.ActivateDoc = [&form](TDoc& doc) {
+    if (QMdiSubWindow* frame = DocFrameOf(doc); frame && frame->isMinimized()) frame->showNormal();
+    form.ActivateDocWindow(doc);
+  };
+  windows.PickDocument = [&form](const std::u16string& caption, int32_t helpContext, TDoc* excluded) -> TDoc* {
+    if (!HasDocDispatcher()) return nullptr;
+    std::vector<TPickerDoc> docs;
+    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) {
+      TDoc& doc = DocDispatcher().Doc(n);
+      const TDocForm* docForm = DocFormOf(doc);
+      docs.push_back({&doc, docForm ? docForm->windowTitle().toStdString() : doc.FileName().filename().string()});
+    }
+    return ChooseOpenDocument(caption, docs, excluded, DocDispatcher().ActiveDoc(), helpContext, &form);
+  };
+  windows.SideBySidePair = []() -> std::pair<TDoc*, TDoc*> {
+    if (!HasDocDispatcher() || !DocDispatcher().SideBySideOn()) return {nullptr, nullptr};
+    return {DocDispatcher().SideBySideDoc1(), DocDispatcher().SideBySideDoc2()};
+  };
+  windows.SetSideBySide = [](TDoc* first, TDoc* second) {
+    if (HasDocDispatcher()) DocDispatcher().SetSideBySide(first, second);
+  };
+  windows.SwapSideBySide = [] {
+    if (HasDocDispatcher()) DocDispatcher().SwapSideBySide();
+  };
+  windows.RequestRefresh = [] { RequestUiRefresh(); };
+  // The active document of a pair scrolled together leads; the other follows.
+  SyncScrollHooks().Partner = [](const TDoc& doc) -> TDoc* {
+    if (!HasDocDispatcher() || !OptionsExist() || (Options().Internal.Flags & 0x1000) == 0) return nullptr;
+    return DocDispatcher().SideBySidePartner(doc);
+  };
+  SyncScrollHooks().Leads = [](const TDoc& doc) { return HasDocDispatcher() && DocDispatcher().ActiveDoc() == &doc; };
   THelpCommandHooks help;
   help.PlaySound = [this](int32_t event) { PlaySoundEvent(event, false); };
   InstallWindowAndHelpCommands(std::move(windows), std::move(help), &form);
@@ -794,6 +837,7 @@ void TProgramParts::FreeMainWindow() {
     if (OptionsExist() && OptionsHolder().Participants().FormatPalette == &FPaletteSettings)
       OptionsHolder().Participants().FormatPalette = nullptr;
     tessarin::FreeFormatPalette();
+    SyncScrollHooks() = {};
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
@@ -1042,7 +1086,11 @@ void TProgramParts::CreateDocDispatcher() {
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
   FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
   file.Others = &FSpelling->Commands();
+  edit.ApplyMouseToolToSelection = [](TDoc& doc) {
+    if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
+  };
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
+  InstallMouseTools(form);
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);
   SetLinkTargets(FLinkTargets.get());
@@ -1069,6 +1117,43 @@ void TProgramParts::CreateDocDispatcher() {
   };
 }
 
+// The mouse tools live in the main window; the brush carries the format the toolbars show.
+void TProgramParts::InstallMouseTools(TMainForm& form) {
+  TMainFormServices& services = *FServices;
+  TMouseToolHooks hooks;
+  hooks.Tool = [&form] { return form.MouseTool(); };
+  hooks.SetTool = [&form](int32_t tool) { form.SetMouseTool(tool); };
+  hooks.CommandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  hooks.Brush = [&services] { return &services.BrushFormat(); };
+  hooks.MarkFormatCopied = [&services](bool font, bool paragraph) { services.SetFormatCopied(font, paragraph); };
+  hooks.Execute = [](int32_t command) {
+    if (CommandManagerExists()) CommandManager().Execute(command);
+  };
+  hooks.RefreshUI = RefreshUiNow;
+  hooks.RepaintToolbars = [] {
+    if (CommandManagerExists()) CommandManager().RepaintToolbars();
+  };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.StoreTool = [](TDoc* doc, int32_t tool) {
+    if (!OptionsExist()) return;
+    TOptionsHolder& holder = OptionsHolder();
+    (doc && doc->View().PrintPreview() ? holder.PreviewViewFlags : holder.DocViewFlags).MouseMode = uint8_t(tool);
+  };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  // A move where the mouse already is lets the document window choose the tool's cursor.
+  hooks.CursorFollowsTool = [&form] {
+    QWidget* under = QApplication::widgetAt(QCursor::pos());
+    TDocForm* docForm = nullptr;
+    for (QWidget* w = under; w && !docForm; w = w->parentWidget()) docForm = qobject_cast<TDocForm*>(w);
+    if (!docForm || !form.isAncestorOf(docForm) || !under) return;
+    const QPointF local = under->mapFromGlobal(QPointF(QCursor::pos()));
+    QMouseEvent move(QEvent::MouseMove, local, QPointF(QCursor::pos()), Qt::NoButton, QApplication::mouseButtons(),
+                     QApplication::keyboardModifiers());
+    QApplication::sendEvent(under, &move);
+  };
+  InstallMouseToolCommands(std::move(hooks));
+}
+
 void TProgramParts::FreeDocDispatcher() {
   MessageBoxClosedHook() = nullptr;
   VizariVevaServices() = {};
@@ -1082,6 +1167,7 @@ void TProgramParts::FreeDocDispatcher() {
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
+  UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
   FInsertSymbol.reset();
   FInsertCommands.reset();

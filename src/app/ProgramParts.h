@@ -123,6 +123,7 @@ public:
 
 private:
   void InstallFontCommandsAndDialogs();
+  void InstallMouseTools(TMainForm& form);
   void UninstallFontCommandsAndDialogs();
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "app/MainWindowFixture.h"
 #include "document/editing/Fields.h"
@@ -14,12 +16,15 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/MainForm.h"
 
 namespace tessarin::test {
 namespace {
 
 class ProgramPartsTest : public TMainWindowTest {};
+
+QMdiSubWindow* DocFrameOf(TDoc& doc) { return qobject_cast<QMdiSubWindow*>(DocFormOf(doc)->parentWidget()); }
 
 // The desktop adds the application's display name to every window title; the program's name is
 // the main window's own caption, so it must not be that name as well.
@@ -81,12 +86,12 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
   TDoc& doc = Open(Document("plain.rtf", "Some text"));
   doc.SetModified(true);
   TCommandManager& manager = CommandManager();
-  for (const int32_t id : {8120, 640, 700, 3400, 203600}) {
+  for (const int32_t id : {8120, 640, 3400, 203600}) {
     EXPECT_FALSE(manager.IsEnabled(id)) << id;
     EXPECT_EQ(manager.GetDisabledReason(), "it is not available in this version") << id;
   }
   for (const int32_t id : {180, 7000, 3740, 212100, 8100, 6000, 6060, 6174, 7200, 90000, 90020, 90040, 90060, 90105,
-                           101220}) {
+                           90100, 90401, 101220, 101120, 700, 702}) {
     EXPECT_TRUE(manager.IsEnabled(id)) << id << " " << manager.GetDisabledReason();
   }
 }
@@ -108,6 +113,62 @@ TEST_F(ProgramPartsTest, MinimizeAllAndItsUndoRunOnTheDocumentWindows) {
   ASSERT_TRUE(manager.IsEnabled(90106));
   manager.Execute(90106);
   EXPECT_EQ(Form->ActiveDocForm(), DocFormOf(second));
+}
+
+// Side by side on the program's document windows: the pair halves the document area, full
+// screen shows it again in the larger area and leaving it does too, and closing it gives each
+// window its place back.
+TEST_F(ProgramPartsTest, SideBySideSurvivesFullScreenAndEndsWhereItBegan) {
+  TDoc& first = Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  TCommandManager& manager = CommandManager();
+  QMdiSubWindow* frames[2] = {DocFrameOf(first), DocFrameOf(second)};
+  const bool maximisedBefore = frames[1]->isMaximized();
+  EXPECT_FALSE(manager.IsEnabled(90407));
+  EXPECT_EQ(manager.GetDisabledReason(), "no documents are shown side by side");
+  ASSERT_TRUE(manager.IsEnabled(90400)) << manager.GetDisabledReason();
+  manager.Execute(90400);
+  ASSERT_TRUE(DocDispatcher().SideBySideOn());
+  EXPECT_EQ(DocDispatcher().SideBySideDoc1(), &second) << "the active document is the first of the pair";
+  const auto halves = [&] {
+    const QRect area = Form->DocArea()->viewport()->rect();
+    for (QMdiSubWindow* frame : frames) {
+      EXPECT_FALSE(frame->isMaximized());
+      EXPECT_NEAR(frame->width(), (area.width() - 4) / 2, 1);
+      EXPECT_NEAR(frame->height(), area.height() - 4, 1);
+    }
+    EXPECT_LT(frames[1]->x(), frames[0]->x());
+  };
+  halves();
+  EXPECT_TRUE(manager.IsEnabled(90405) && manager.IsEnabled(90406) && manager.IsEnabled(90407));
+
+  for (int32_t round = 0; round < 2; ++round) {
+    Form->ToggleFullScreen();
+    for (int32_t n = 0; n < 5; ++n) QCoreApplication::processEvents();
+    EXPECT_TRUE(DocDispatcher().SideBySideOn()) << round;
+    halves();
+  }
+
+  manager.Execute(90406);
+  EXPECT_EQ(DocDispatcher().SideBySideDoc1(), &first);
+  EXPECT_LT(frames[0]->x(), frames[1]->x()) << "swapped";
+  manager.Execute(90407);
+  EXPECT_FALSE(DocDispatcher().SideBySideOn());
+  EXPECT_EQ(frames[1]->isMaximized(), maximisedBefore);
+  EXPECT_FALSE(manager.IsEnabled(90406));
+}
+
+TEST_F(ProgramPartsTest, ClosingADocumentOfThePairEndsSideBySide) {
+  Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  TDoc& third = Open(Document("third.rtf", "Three"));
+  DocDispatcher().SetSideBySide(&third, &second);
+  ASSERT_TRUE(DocDispatcher().SideBySideOn());
+  DocFrameOf(second)->close();
+  for (int32_t n = 0; n < 5; ++n) QCoreApplication::processEvents();
+  EXPECT_FALSE(DocDispatcher().SideBySideOn());
+  EXPECT_EQ(DocDispatcher().DocCount(), 2);
+  EXPECT_EQ(DocDispatcher().SideBySidePartner(third), nullptr);
 }
 
 }  // namespace

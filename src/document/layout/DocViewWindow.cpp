@@ -12,6 +12,11 @@ namespace tessarin {
 
 IDocViewWindow* ViewWindowOf(const TDoc& doc) { return dynamic_cast<IDocViewWindow*>(doc.Window()); }
 
+TSyncScrollHooks& SyncScrollHooks() {
+  static TSyncScrollHooks hooks;
+  return hooks;
+}
+
 int32_t CurrentViewPage(TDoc& doc, int32_t textAreaHeight) {
   const TPageArrangement* arrangement = doc.PageArrangement();
   if (doc.PageCount() == 0 || !arrangement) return UndefValue;

@@ -4,6 +4,7 @@
 // the page arrangement what the arrangement knows.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "document/model/TDocView.h"
 #include "document/model/ILayoutUpdate.h"
@@ -35,6 +36,14 @@ public:
 
 // The document's window when it has one that shows the view, else nullptr.
 IDocViewWindow* ViewWindowOf(const TDoc& doc);
+
+// Documents shown side by side with synchronized scrolling: a document's partner (nullptr when
+// it scrolls alone) and whether its own scrolling moves the partner. The main window sets them.
+struct TSyncScrollHooks {
+  std::function<TDoc*(const TDoc&)> Partner;
+  std::function<bool(const TDoc&)> Leads;
+};
+TSyncScrollHooks& SyncScrollHooks();
 
 // The page most in view and the page rectangle, from the document's page arrangement and the
 // window's text area height; UndefValue when there are no pages.

@@ -142,10 +142,17 @@ public:
   void RemeasureWindow() override { Window("document window").RemeasureWindow(); }
   void RefreshMainWindow() override { Window("main window").RefreshMainWindow(); }
 
-  // Until documents can be shown side by side, none is in a pair and none leads one.
-  bool InSyncScrollPair() const override { return false; }
-  bool LeadsSyncScroll() const override { return false; }
-  void ScrollPartnerVertTo(int32_t) override { throw TNotAvailable("side-by-side documents"); }
+  bool InSyncScrollPair() const override { return Partner() != nullptr; }
+  bool LeadsSyncScroll() const override {
+    const TSyncScrollHooks& hooks = SyncScrollHooks();
+    return hooks.Leads && hooks.Leads(FDoc);
+  }
+  // The partner follows without leading back.
+  void ScrollPartnerVertTo(int32_t y) override {
+    TDoc* partner = Partner();
+    if (!partner || !ViewWindowOf(*partner)) return;
+    partner->View().ScrollTo(partner->ViewHost(), {partner->View().ScrollOrigin().X, y});
+  }
 
   void SetDispatcherBusy(bool) override { throw TNotAvailable("document management"); }
   TZoomState PreviewZoom() const override { throw TNotAvailable("print preview settings"); }
@@ -154,6 +161,10 @@ public:
   void AutoUpdateFields() override { EditingServicesFor("field updates").AutoUpdateFields(FDoc); }
 
 private:
+  TDoc* Partner() const {
+    const TSyncScrollHooks& hooks = SyncScrollHooks();
+    return hooks.Partner ? hooks.Partner(FDoc) : nullptr;
+  }
   static uint8_t Flag(int32_t flag) {
     if (flag < 0 || flag > 255) throw std::out_of_range("state flag " + std::to_string(flag));
     return uint8_t(flag);

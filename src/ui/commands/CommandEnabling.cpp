@@ -131,6 +131,7 @@ const std::array<std::string_view, Reason::Count> DisabledReasonTexts = {
     "the Spotlight mode is off",  // 103
     "there is no open document associated with this number",  // 104
     "it is not available in this version",  // 105
+    "no documents are shown side by side",  // 106
 };
 
 namespace {
@@ -999,7 +1000,16 @@ bool TCommandEnabling::IsWindowCommandEnabled(int32_t id) {
   }
   if (id == 90080) return FState.HasWindowsMinimizedByMinimizeAll() || Fail(Reason::NothingMinimized);
   if (In(id, 90105, 90113)) return int32_t(docs.size()) > id - 90105 || Fail(Reason::NoSuchDocument);
-  if (id == 90400) return docs.size() >= 2 || Fail(Reason::FewDocuments);
+  if (id == 90400) {
+    TDoc* first = nullptr;
+    TDoc* second = nullptr;
+    return FState.SideBySidePair(first, second) || docs.size() >= 2 || Fail(Reason::FewDocuments);
+  }
+  if (In(id, 90405, 90407)) {
+    TDoc* first = nullptr;
+    TDoc* second = nullptr;
+    return FState.SideBySidePair(first, second) || Fail(Reason::SideBySideOff);
+  }
   TDoc* doc = FManager.GetCommandDoc();
   if (!doc) return false;
   if (In(id, 90160, 90162)) return FState.WindowState(*doc) != id - 90160;

@@ -126,7 +126,8 @@ enum : uint8_t {
   SpotlightOff = 103,
   NoSuchDocument = 104,
   NotAvailable = 105,
-  Count = 106,
+  SideBySideOff = 106,
+  Count = 107,
 };
 }  // namespace Reason
 

@@ -9,8 +9,11 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/HyperlinkLaunching.h"
+#include "document/model/TDoc.h"
 #include "foundation/Errors.h"
 #include "foundation/Resources.h"
+#include "foundation/TOptions.h"
 #include "foundation/Version.h"
 #include "ui/commands/THelpManager.h"
 
@@ -30,7 +33,25 @@ TWindowInstallation& WindowInstallation() {
   return installation;
 }
 
-bool IsHelpTopic(int32_t id) { return id >= 100060 && id <= 101000; }
+constexpr uint32_t SyncScrollingFlag = 0x1000;
+constexpr uint32_t SideBySideOneAboveOtherFlag = 0x80000;
+
+// The program's own pages; one table, so that a build for another site changes only this.
+struct TMakerPage {
+  int32_t Command;
+  std::string_view Address;
+};
+constexpr TMakerPage MakerPages[] = {
+    {100090, "https://www.example.com/tessarin/support/"},
+    {101120, "https://www.example.com/tessarin/"},
+    {101121, "https://www.example.com/tessarin/news/"},
+    {101122, "https://www.example.com/tessarin/social/facebook/"},
+    {101123, "https://www.example.com/tessarin/social/twitter/"},
+    {101124, "https://www.example.com/tessarin/social/youtube/"},
+    {101125, "https://www.example.com/tessarin/tips/"},
+};
+
+bool IsHelpTopic(int32_t id) { return id >= 100060 && id <= 101000 && MakerWebAddress(id).empty(); }
 
 // The help index comes with the program's resources; without it (or with it damaged) the help
 // commands are not offered rather than failing when chosen.
@@ -46,6 +67,12 @@ bool HelpIndexLoads() {
 }
 
 }  // namespace
+
+std::string_view MakerWebAddress(int32_t id) {
+  for (const TMakerPage& page : MakerPages)
+    if (page.Command == id) return page.Address;
+  return {};
+}
 
 int32_t DocWindowState(const QMdiSubWindow& window) {
   if (window.isMinimized()) return 1;
@@ -67,12 +94,23 @@ bool AnyMinimizedByMinimizeAll(const QMdiArea& area) {
 // --- window block ---------------------------------------------------------------------------
 
 bool TWindowCommands::Handles(int32_t id) {
-  return id == 90000 || id == 90020 || id == 90040 || id == 90060 || id == 90080 || (id >= 90105 && id <= 90113) ||
-         (id >= 90160 && id <= 90162);
+  return id == 90000 || id == 90020 || id == 90040 || id == 90060 || id == 90080 || id == 90100 ||
+         (id >= 90105 && id <= 90113) || (id >= 90160 && id <= 90162) || (id >= 90400 && id <= 90407 && id != 90404);
+}
+
+bool TWindowCommands::SideBySideOn() const {
+  return FHooks.SideBySidePair && FHooks.SideBySidePair().first != nullptr;
 }
 
 bool TWindowCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
+  if (id == 90100) return FHooks.PickDocument && FHooks.ActivateDoc;
+  if (id >= 90400) {
+    if (!FHooks.SideBySidePair || !FHooks.SetSideBySide) return false;
+    if (id == 90400) return SideBySideOn() || (FHooks.OpenDocs && FHooks.CommandDoc && FHooks.PickDocument);
+    if (id == 90406) return static_cast<bool>(FHooks.SwapSideBySide);
+    return true;
+  }
   if (!FHooks.DocArea || !FHooks.DocArea()) return false;
   if (id >= 90105 && id <= 90113) return static_cast<bool>(FHooks.DocWindows);
   if (id >= 90160) return static_cast<bool>(FHooks.CommandWindow);
@@ -82,6 +120,40 @@ bool TWindowCommands::Runs(int32_t id) {
 void TWindowCommands::Execute(int32_t id) {
   if (!Handles(id)) {
     if (FHooks.Others) FHooks.Others->Execute(id);
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == 90100) {
+    TDoc* chosen = FHooks.PickDocument ? FHooks.PickDocument(u"Activate Window", ActivateWindowHelpContext, nullptr) : nullptr;
+    if (chosen && FHooks.ActivateDoc) FHooks.ActivateDoc(*chosen);
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id >= 90400) {
+    const auto relayOut = [this] {
+      const auto [first, second] = FHooks.SideBySidePair();
+      if (first && second) FHooks.SetSideBySide(first, second);
+    };
+    const auto setOneAboveOther = [](bool on) {
+      if (!OptionsExist()) return;
+      uint32_t& flags = Options().Internal.Flags;
+      flags = on ? (flags | SideBySideOneAboveOtherFlag) : (flags & ~SideBySideOneAboveOtherFlag);
+    };
+    switch (id) {
+      case 90400:
+      case 90407: ToggleSideBySide(); break;
+      case 90401: ToggleSynchronizedScrolling(); break;
+      case 90402:
+      case 90403:
+        setOneAboveOther(id == 90402);
+        relayOut();
+        break;
+      case 90405: relayOut(); break;
+      case 90406:
+        if (FHooks.SwapSideBySide) FHooks.SwapSideBySide();
+        break;
+      default: break;
+    }
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }
@@ -107,6 +179,36 @@ void TWindowCommands::Execute(int32_t id) {
       break;
   }
   if (FHooks.RefreshUI) FHooks.RefreshUI();
+}
+
+void TWindowCommands::ToggleSideBySide() {
+  if (SideBySideOn()) {
+    FHooks.SetSideBySide(nullptr, nullptr);
+    return;
+  }
+  TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
+  const std::vector<TDoc*> docs = FHooks.OpenDocs ? FHooks.OpenDocs() : std::vector<TDoc*>{};
+  if (!doc || docs.size() < 2) return;
+  TDoc* other = nullptr;
+  if (docs.size() == 2) {
+    other = docs[0] == doc ? docs[1] : docs[0];
+  } else if (FHooks.PickDocument) {
+    other = FHooks.PickDocument(u"View Side by Side With ...", 0, doc);
+  }
+  if (other && other != doc) FHooks.SetSideBySide(doc, other);
+}
+
+// The distance between the two documents when scrolling together begins is kept while they
+// scroll.
+void TWindowCommands::ToggleSynchronizedScrolling() {
+  if (OptionsExist()) Options().Internal.Flags ^= SyncScrollingFlag;
+  const auto [first, second] = FHooks.SideBySidePair ? FHooks.SideBySidePair() : std::pair<TDoc*, TDoc*>{};
+  if (first && second) {
+    const int32_t distance = second->View().ScrollOrigin().Y - first->View().ScrollOrigin().Y;
+    first->View().SetPartnerOffset(distance);
+    second->View().SetPartnerOffset(-distance);
+  }
+  if (FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
 
 // Horizontal tiling stacks the windows one above the other across the whole width; vertical
@@ -165,12 +267,15 @@ void TWindowCommands::UndoMinimizeAll() {
 
 // --- help block -----------------------------------------------------------------------------
 
-bool THelpCommands::Handles(int32_t id) { return id == 100000 || id == 101220 || IsHelpTopic(id); }
+bool THelpCommands::Handles(int32_t id) {
+  return id == 100000 || id == 101220 || IsHelpTopic(id) || !MakerWebAddress(id).empty();
+}
 
 bool THelpCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   if (id == 100000) return FHooks.ShowIndex && (!FHooks.HelpAvailable || FHooks.HelpAvailable());
   if (id == 101220) return static_cast<bool>(FHooks.About);
+  if (!MakerWebAddress(id).empty()) return static_cast<bool>(FHooks.OpenAddress);
   return FHooks.ShowTopic && FHooks.HasTopic && (!FHooks.HelpAvailable || FHooks.HelpAvailable()) && FHooks.HasTopic(id);
 }
 
@@ -184,6 +289,8 @@ void THelpCommands::Execute(int32_t id) {
   } else if (id == 101220) {
     if (FHooks.PlaySound) FHooks.PlaySound(AboutSound);
     if (FHooks.About) FHooks.About();
+  } else if (const std::string_view address = MakerWebAddress(id); !address.empty()) {
+    if (FHooks.OpenAddress) FHooks.OpenAddress(std::string(address));
   } else if (FHooks.ShowTopic) {
     FHooks.ShowTopic(id);
   }
@@ -213,6 +320,7 @@ void InstallWindowAndHelpCommands(TWindowCommandHooks window, THelpCommandHooks 
   if (!help.ShowTopic) help.ShowTopic = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   if (!help.HasTopic) help.HasTopic = [](int32_t topic) { return !GetHelpManager().PageOf(topic).empty(); };
   if (!help.About) help.About = [aboutParent] { ShowAboutBox(aboutParent); };
+  if (!help.OpenAddress) help.OpenAddress = [](const std::string& address) { OpenHyperlink(address); };
   installed.Window = std::make_unique<TWindowCommands>(std::move(window));
   installed.Help = std::make_unique<THelpCommands>(std::move(help));
   CommandBlockRouter().SetExecutor(TCommandBlock::Window, installed.Window.get());

@@ -9,11 +9,16 @@
 
 #include "ui/commands/CommandBlockRouter.h"
 
+#include <string>
+#include <string_view>
+
 class QMdiArea;
 class QMdiSubWindow;
 class QWidget;
 
 namespace tessarin {
+
+class TDoc;
 
 // Set on a document window that Minimize all minimised, with the state it had before.
 inline constexpr char MinimizedByMinimizeAllProperty[] = "minimizedByMinimizeAll";
@@ -31,8 +36,22 @@ struct TWindowCommandHooks {
   // The window of the document the commands act on.
   std::function<QMdiSubWindow*()> CommandWindow;
   std::function<void()> RefreshUI;
+  // The open documents in the dispatcher's order and the document the commands act on.
+  std::function<std::vector<TDoc*>()> OpenDocs;
+  std::function<TDoc*()> CommandDoc;
+  std::function<void(TDoc&)> ActivateDoc;
+  // The document picker: a document other than the excluded one, or nullptr when none is chosen.
+  std::function<TDoc*(const std::u16string& caption, int32_t helpContext, TDoc* excluded)> PickDocument;
+  // Side by side, as the document dispatcher keeps it: the pair (both nullptr when it is off),
+  // showing a pair or ending it (nullptr), and the two windows exchanging places.
+  std::function<std::pair<TDoc*, TDoc*>()> SideBySidePair;
+  std::function<void(TDoc*, TDoc*)> SetSideBySide;
+  std::function<void()> SwapSideBySide;
+  std::function<void()> RequestRefresh;
   ICommandBlockExecutor* Others = nullptr;
 };
+
+inline constexpr int32_t ActivateWindowHelpContext = 35000;
 
 class TWindowCommands final : public ICommandBlockExecutor {
 public:
@@ -46,6 +65,9 @@ private:
   void Tile(QMdiArea& area, bool horizontal);
   void MinimizeAll();
   void UndoMinimizeAll();
+  void ToggleSideBySide();
+  void ToggleSynchronizedScrolling();
+  bool SideBySideOn() const;
 
   TWindowCommandHooks FHooks;
 };
@@ -59,8 +81,14 @@ struct THelpCommandHooks {
   std::function<bool()> HelpAvailable;
   std::function<void()> About;
   std::function<void(int32_t event)> PlaySound;
+  // Opens a web address in the browser; the program's hyperlink launcher when empty.
+  std::function<void(const std::string& address)> OpenAddress;
   ICommandBlockExecutor* Others = nullptr;
 };
+
+// The maker's web pages of the help menu (technical support, home site, news, the three social
+// pages and the tips page); empty for any other command.
+std::string_view MakerWebAddress(int32_t id);
 
 class THelpCommands final : public ICommandBlockExecutor {
 public:

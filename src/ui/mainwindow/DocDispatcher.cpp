@@ -9,6 +9,7 @@
 #include "document/editing/FieldUpdate.h"
 #include "document/editing/Paste.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/DocViewWindow.h"
 #include "document/io/SafeCopies.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/DocWriters.h"
@@ -35,6 +36,9 @@ namespace tessarin {
 namespace fs = std::filesystem;
 
 namespace {
+
+constexpr uint32_t InternalFlagSyncScrolling = 0x1000;
+constexpr uint32_t InternalFlagSideBySideHorizontal = 0x80000;
 
 constexpr int32_t SafeCopiesFoundSound = 2070;
 constexpr int32_t SafeCopiesRestoredSound = 2075;
@@ -416,6 +420,19 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
     } catch (...) {
     }
   }
+  if (SideBySideOn() && (FSideBySide[0] == &doc || FSideBySide[1] == &doc)) {
+    if (FShuttingDown) {
+      FFlags &= uint16_t(~DispatcherFlag::SideBySide);
+      FSideBySide[0] = FSideBySide[1] = nullptr;
+      FSideBySideShown = false;
+    } else {
+      try {
+        EndSideBySide(&doc);
+      } catch (...) {
+        // Closing the document goes on whatever the other window does.
+      }
+    }
+  }
   TDispatcherDoc taken = std::move(*it);
   FDocs.erase(it);
   if (FActive == &doc) FActive = nullptr;
@@ -438,6 +455,109 @@ bool TDocDispatcher::MoveDocument(TDoc& doc, int32_t index) {
   else
     std::rotate(FDocs.begin() + index, it, it + 1);
   return true;
+}
+
+// --- Side by side -------------------------------------------------------------------------
+
+bool TDocDispatcher::IsOpen(const TDoc* doc) const {
+  return doc && std::any_of(FDocs.begin(), FDocs.end(), [doc](const TDispatcherDoc& open) { return open.Doc.get() == doc; });
+}
+
+TDoc* TDocDispatcher::SideBySidePartner(const TDoc& doc) const {
+  if (!SideBySideOn()) return nullptr;
+  if (FSideBySide[0] == &doc) return FSideBySide[1];
+  if (FSideBySide[1] == &doc) return FSideBySide[0];
+  return nullptr;
+}
+
+void TDocDispatcher::SetSideBySide(TDoc* doc1, TDoc* doc2) {
+  if (!doc1) {
+    EndSideBySide(nullptr);
+    return;
+  }
+  if (!doc2 || doc2 == doc1 || !IsOpen(doc1) || !IsOpen(doc2)) return;
+  // The pair is compared in one way of looking at the text.
+  if (doc2->View().ViewMode() != doc1->View().ViewMode() && ViewWindowOf(*doc2))
+    doc2->View().SetViewMode(doc2->ViewHost(), doc1->View().ViewMode());
+  const bool firstShowing = !FSideBySideShown;
+  // A swap keeps the saved placements with their documents; a new pair saves its own.
+  if (FSideBySideShown && (FSideBySide[0] != doc1 || FSideBySide[1] != doc2) &&
+      (FSideBySide[0] != doc2 || FSideBySide[1] != doc1))
+    FSideBySideShown = false;
+  FSideBySide[0] = doc1;
+  FSideBySide[1] = doc2;
+  FFlags |= DispatcherFlag::SideBySide;
+  TDoc* docs[2] = {doc1, doc2};
+  if (!FSideBySideShown) {
+    for (int32_t n = 0; n < 2; ++n) {
+      TSideBySideSaved& saved = FSideBySideSaved[n];
+      saved = {};
+      FWindows.GetDocPlacement(*docs[n], saved.Placement);
+      saved.Zoom = docs[n]->View().Zoom();
+      saved.ZoomKind = docs[n]->View().ZoomMode();
+      const TPoint origin = docs[n]->View().ScrollOrigin();
+      if (origin.X != 0) FWindows.ScrollDocTo(*docs[n], origin.Y);
+    }
+    // In a multiple-document frame a maximised window maximises every other one.
+    if (FSideBySideSaved[0].Placement.State == 2) FSideBySideSaved[1].Placement.State = 2;
+  }
+  const TDocPlacement area = FWindows.DocAreaRect();
+  const int32_t width = std::max(0, area.Width - 4);
+  const int32_t height = std::max(0, area.Height - 4);
+  const bool oneAboveOther = OptionsExist() && (Options().Internal.Flags & InternalFlagSideBySideHorizontal) != 0;
+  TDocPlacement first{0, 0, 0, width / 2, height};
+  TDocPlacement second{0, width / 2, 0, width / 2, height};
+  if (oneAboveOther) {
+    first = {0, 0, 0, width, height / 2};
+    second = {0, 0, height / 2, width, height / 2};
+  }
+  FWindows.SetDocPlacement(*doc1, first);
+  FWindows.SetDocPlacement(*doc2, second);
+  const int32_t zoom = OptionsExist() ? Options().Internal.SideBySide_Zoom : 100;
+  const uint8_t zoomKind = OptionsExist() ? Options().Internal.SideBySide_ZoomKind : 2;
+  FWindows.ZoomDoc(*doc1, zoom, zoomKind);
+  FWindows.ZoomDoc(*doc2, zoom, zoomKind);
+  FWindows.RaiseDocWindow(*doc2);
+  FWindows.ActivateDocWindow(*doc1);
+  if (firstShowing && OptionsExist() && (Options().Internal.Flags & InternalFlagSyncScrolling) != 0)
+    FWindows.ScrollDocTo(*doc2, doc1->View().ScrollOrigin().Y);
+  FSideBySideShown = true;
+  FWindows.RequestRefresh();
+}
+
+void TDocDispatcher::EndSideBySide(const TDoc* leaving) {
+  const bool wasOn = SideBySideOn();
+  FFlags &= uint16_t(~DispatcherFlag::SideBySide);
+  TDoc* keep = FActive;
+  if (wasOn) {
+    // The second first, so that the first one's window ends on top.
+    for (int32_t n = 1; n >= 0; --n) {
+      TDoc* doc = FSideBySide[n];
+      if (!doc || doc == leaving || !IsOpen(doc)) continue;
+      const TSideBySideSaved& saved = FSideBySideSaved[n];
+      FWindows.SetDocPlacement(*doc, saved.Placement);
+      FWindows.ZoomDoc(*doc, saved.Zoom, saved.ZoomKind);
+    }
+    if (keep && keep != leaving && IsOpen(keep)) FWindows.ActivateDocWindow(*keep);
+  }
+  FSideBySideShown = false;
+  FSideBySide[0] = FSideBySide[1] = nullptr;
+  FWindows.RequestRefresh();
+}
+
+void TDocDispatcher::SwapSideBySide() {
+  if (!SideBySideOn() || !FSideBySide[0] || !FSideBySide[1]) return;
+  TDocPlacement first, second;
+  const bool haveFirst = FWindows.GetDocPlacement(*FSideBySide[0], first);
+  const bool haveSecond = FWindows.GetDocPlacement(*FSideBySide[1], second);
+  std::swap(FSideBySide[0], FSideBySide[1]);
+  if (haveFirst && haveSecond) {
+    // Each window takes the other's place.
+    FWindows.SetDocPlacement(*FSideBySide[0], first);
+    FWindows.SetDocPlacement(*FSideBySide[1], second);
+  }
+  std::swap(FSideBySideSaved[0], FSideBySideSaved[1]);
+  FWindows.RequestRefresh();
 }
 
 void TDocDispatcher::RelayoutAllDocs() {

@@ -24,6 +24,14 @@ namespace tessarin {
 class TDoc;
 class TSafeCopy;
 
+// A document window's state (0 normal, 1 minimised, 2 maximised) and its normal-position
+// rectangle in the document area.
+struct TDocPlacement {
+  int32_t State = 0;
+  int32_t Left = 0, Top = 0, Width = 0, Height = 0;
+  bool operator==(const TDocPlacement&) const = default;
+};
+
 // The main window and its document area as the dispatcher drives them.
 class IDispatcherWindows {
 public:
@@ -45,6 +53,17 @@ public:
   virtual bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) = 0;
   // Ends the message loop once the events queued so far are handled.
   virtual void PostQuit() = 0;
+
+  // Side by side: window placements, the document area, zoom through the Zoom command with the
+  // document as command document, bringing a window forward and scrolling a document. A
+  // dispatcher without windows (tests of its other rules) has none of these.
+  virtual bool GetDocPlacement(TDoc&, TDocPlacement&) { return false; }
+  virtual void SetDocPlacement(TDoc&, const TDocPlacement&) {}
+  virtual TDocPlacement DocAreaRect() { return {}; }
+  virtual void ZoomDoc(TDoc&, int32_t /*zoom*/, uint8_t /*kind*/) {}
+  virtual void RaiseDocWindow(TDoc&) {}
+  // To the left edge and to y.
+  virtual void ScrollDocTo(TDoc&, int32_t /*y*/) {}
 };
 
 // The options of OpenDocument.
@@ -54,7 +73,7 @@ enum : uint8_t { Restoring = 2, Quiet = 4 };
 
 // Activity marks of the dispatcher; other bits belong to other activities.
 namespace DispatcherFlag {
-enum : uint16_t { StartupOpening = 1, LoadingDoc = 2, OpeningReloadList = 4, FetchingTemplate = 0x20 };
+enum : uint16_t { StartupOpening = 1, LoadingDoc = 2, OpeningReloadList = 4, FetchingTemplate = 0x20, SideBySide = 0x800 };
 }  // namespace DispatcherFlag
 
 // What the command line asks of the start-up opening.
@@ -206,11 +225,31 @@ public:
   std::filesystem::path TemplatesFolder() const override { return FTemplatesFolder; }
   std::vector<TWritingDataEntry> WritingData() const override { return FWritingData; }
   void SetWritingData(std::vector<TWritingDataEntry> entries) override { FWritingData = std::move(entries); }
+  // Shows the pair side by side (doc2 beside doc1); with doc1 nullptr ends side-by-side view and
+  // gives both windows their earlier placement and zoom back.
+  void SetSideBySide(TDoc* doc1, TDoc* doc2);
+  bool SideBySideOn() const { return (FFlags & DispatcherFlag::SideBySide) != 0; }
+  TDoc* SideBySideDoc1() const { return FSideBySide[0]; }
+  TDoc* SideBySideDoc2() const { return FSideBySide[1]; }
+  // The two windows exchange places, and with them what each gets back when side by side ends.
+  void SwapSideBySide();
+  // The other document of the pair, or nullptr when the document is not shown side by side.
+  TDoc* SideBySidePartner(const TDoc& doc) const;
+
   // After option changes: every shown window lays out its rulers, scroll bars and zoom again.
   void RelayoutAllDocs() override;
   void ReformatAllDocs();
 
 private:
+  struct TSideBySideSaved {
+    TDocPlacement Placement;
+    int32_t Zoom = 100;
+    uint8_t ZoomKind = 0;
+  };
+  bool IsOpen(const TDoc* doc) const;
+  // Ends side-by-side view; the leaving document (closing) gets nothing restored.
+  void EndSideBySide(const TDoc* leaving);
+
   void AddToDocs(std::unique_ptr<TDoc> doc, std::unique_ptr<TSafeCopy> safeCopy, bool hadActive);
   void NoteOpened(const std::filesystem::path& name);
   void BuildDocFromTemplate(TDoc& doc, std::string templateName, int32_t format, bool fromTemplateFile);
@@ -231,6 +270,9 @@ private:
   std::filesystem::path FDocToActivate;
   std::vector<TFileList> FLists;
   std::vector<TWritingDataEntry> FWritingData;
+  TDoc* FSideBySide[2] = {nullptr, nullptr};
+  bool FSideBySideShown = false;
+  TSideBySideSaved FSideBySideSaved[2];
 };
 
 }  // namespace tessarin

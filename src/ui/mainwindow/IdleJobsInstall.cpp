@@ -58,6 +58,11 @@ TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher) {
     return docs;
   };
   hooks.ActiveDoc = [d] { return d->ActiveDoc(); };
+  hooks.SideBySideDocs = [d] {
+    std::vector<TDoc*> docs;
+    if (d->SideBySideOn()) docs = {d->SideBySideDoc1(), d->SideBySideDoc2()};
+    return docs;
+  };
   hooks.RelayoutAllDocs = [d] { d->RelayoutAllDocs(); };
   hooks.SaveSafeCopy = [d](TDoc& doc) {
     if (TSafeCopy* copy = d->SafeCopyOf(doc)) copy->Save(doc);

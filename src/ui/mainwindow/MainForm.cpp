@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QSessionManager>
 #include <QUrl>
 #include <QHBoxLayout>
@@ -23,6 +24,7 @@
 #include "controls/MenuResources.h"
 #include "controls/MessageBoxes.h"
 #include "controls/WindowHelpers.h"
+#include "document/layout/DocViewWindow.h"
 #include "document/model/TDoc.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
@@ -37,6 +39,8 @@
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuRefresh.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -348,6 +352,61 @@ void TMainForm::ActivateDocWindow(TDoc& doc) {
   if (QMdiSubWindow* frame = SubWindowOf(doc)) FDocArea->setActiveSubWindow(frame);
 }
 
+bool TMainForm::GetDocPlacement(TDoc& doc, TDocPlacement& placement) {
+  QMdiSubWindow* frame = SubWindowOf(doc);
+  if (!frame) return false;
+  placement.State = frame->isMinimized() ? 1 : frame->isMaximized() ? 2 : 0;
+  // A child window keeps its normal rectangle to itself while maximised or minimised; it shows
+  // it for a moment.
+  const bool wasActive = FDocArea->activeSubWindow() == frame;
+  if (placement.State != 0) frame->showNormal();
+  const QRect normal = frame->geometry();
+  if (placement.State == 1) frame->showMinimized();
+  else if (placement.State == 2) frame->showMaximized();
+  if (wasActive) FDocArea->setActiveSubWindow(frame);
+  placement.Left = normal.left();
+  placement.Top = normal.top();
+  placement.Width = normal.width();
+  placement.Height = normal.height();
+  return true;
+}
+
+void TMainForm::SetDocPlacement(TDoc& doc, const TDocPlacement& placement) {
+  QMdiSubWindow* frame = SubWindowOf(doc);
+  if (!frame) return;
+  if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
+  if (placement.Width > 0 && placement.Height > 0)
+    frame->setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+  if (placement.State == 1) frame->showMinimized();
+  else if (placement.State == 2) frame->showMaximized();
+}
+
+TDocPlacement TMainForm::DocAreaRect() {
+  const QRect area = FDocArea->viewport()->rect();
+  return {0, 0, 0, area.width(), area.height()};
+}
+
+void TMainForm::ZoomDoc(TDoc& doc, int32_t zoom, uint8_t kind) {
+  if (!CommandManagerExists() || !ViewWindowOf(doc)) return;
+  TCommandManager& manager = CommandManager();
+  manager.PushCommandDoc(&doc);
+  try {
+    manager.ExecuteWithParam(Cmd::Zoom, std::any(TZoomParam{int16_t(zoom), kind}));
+  } catch (...) {
+    manager.PopCommandDoc();
+    throw;
+  }
+  manager.PopCommandDoc();
+}
+
+void TMainForm::RaiseDocWindow(TDoc& doc) {
+  if (QMdiSubWindow* frame = SubWindowOf(doc)) frame->raise();
+}
+
+void TMainForm::ScrollDocTo(TDoc& doc, int32_t y) {
+  if (ViewWindowOf(doc)) doc.View().ScrollTo(doc.ViewHost(), {0, y});
+}
+
 bool TMainForm::IsDocWindowMaximised(TDoc& doc) {
   QMdiSubWindow* frame = SubWindowOf(doc);
   return frame && frame->isMaximized();
@@ -488,6 +547,13 @@ bool TMainForm::ToolbarsShown() const {
 }
 
 void TMainForm::ToggleFullScreen() {
+  // Side by side is laid out for the area it had; the pair is shown again in the new one.
+  TDoc* pair[2] = {nullptr, nullptr};
+  if (HasDocDispatcher() && DocDispatcher().SideBySideOn()) {
+    pair[0] = DocDispatcher().SideBySideDoc1();
+    pair[1] = DocDispatcher().SideBySideDoc2();
+    if (!FFullScreen) DocDispatcher().SetSideBySide(nullptr, nullptr);
+  }
   FFullScreen = !FFullScreen;
   const uint8_t keeps = OptionsExist() ? Options().View.FS_GUI : 0;
   if (FFullScreen) {
@@ -501,7 +567,8 @@ void TMainForm::ToggleFullScreen() {
     } else {
       showFullScreen();
     }
-    if (QMdiSubWindow* active = FDocArea->activeSubWindow()) active->showMaximized();
+    if (!pair[0])
+      if (QMdiSubWindow* active = FDocArea->activeSubWindow()) active->showMaximized();
   } else {
     setWindowFlag(Qt::FramelessWindowHint, false);
     showNormal();
@@ -510,7 +577,26 @@ void TMainForm::ToggleFullScreen() {
   }
   menuBar()->setVisible(!FFullScreen || (keeps & FullScreenKeeps::Menu) != 0);
   activateWindow();
+  if (pair[0]) {
+    FReapplySideBySide[0] = pair[0];
+    FReapplySideBySide[1] = pair[1];
+    QTimer::singleShot(0, this, [this] { ReapplySideBySide(); });
+    // The window manager may size the window a little later; until then each resize lays the
+    // pair out again.
+    QTimer::singleShot(500, this, [this] { FReapplySideBySide[0] = FReapplySideBySide[1] = nullptr; });
+  }
   RequestRefresh();
+}
+
+void TMainForm::ReapplySideBySide() {
+  if (!FReapplySideBySide[0] || !HasDocDispatcher() || Terminating()) return;
+  TDocDispatcher& dispatcher = DocDispatcher();
+  bool open[2] = {false, false};
+  for (int32_t n = 0; n < dispatcher.DocCount(); ++n)
+    for (int32_t k = 0; k < 2; ++k)
+      if (&dispatcher.Doc(n) == FReapplySideBySide[k]) open[k] = true;
+  if (open[0] && open[1]) dispatcher.SetSideBySide(FReapplySideBySide[0], FReapplySideBySide[1]);
+  else FReapplySideBySide[0] = FReapplySideBySide[1] = nullptr;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {
@@ -550,6 +636,7 @@ void TMainForm::ApplicationStateChanged(Qt::ApplicationState state) {
 // Documents paint through the shared service bitmap, which must cover the largest window.
 void TMainForm::resizeEvent(QResizeEvent* event) {
   QMainWindow::resizeEvent(event);
+  if (FReapplySideBySide[0]) QTimer::singleShot(0, this, [this] { ReapplySideBySide(); });
   if (!ServiceBitmapExists()) return;
   TServiceBitmap& bitmap = ServiceBitmap();
   const int32_t wanted = std::max(bitmap.Width(), width() + TServiceBitmap::Margin);

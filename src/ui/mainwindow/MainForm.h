@@ -111,6 +111,7 @@ public:
   // stay, the screen's work area without a frame) and keeps only the parts "FS_GUI" names;
   // leaving gives the window back its frame and its place. The active document fills the area.
   void ToggleFullScreen();
+  void ReapplySideBySide();
   // What the toolbar options and full-screen mode leave of the command band. Toolbars that
   // would hide themselves stay hidden: this version does not call them out with the mouse.
   bool ToolbarsShown() const;
@@ -138,6 +139,12 @@ public:
   void PlaySoundEvent(int32_t event) override;
   bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override;
   void PostQuit() override;
+  bool GetDocPlacement(TDoc& doc, TDocPlacement& placement) override;
+  void SetDocPlacement(TDoc& doc, const TDocPlacement& placement) override;
+  TDocPlacement DocAreaRect() override;
+  void ZoomDoc(TDoc& doc, int32_t zoom, uint8_t kind) override;
+  void RaiseDocWindow(TDoc& doc) override;
+  void ScrollDocTo(TDoc& doc, int32_t y) override;
 
   // IUiRefreshTargets
   QWidget* MainMenu() override;
@@ -208,6 +215,9 @@ private:
   int32_t FMouseTool = 0;
   bool FFullScreen = false;
   QByteArray FPlacementBeforeFullScreen;
+  // The pair shown side by side when full screen began or ended, shown again once the main
+  // window has its new size.
+  TDoc* FReapplySideBySide[2] = {nullptr, nullptr};
   bool FCloseConfirmed = false;
   bool FShuttingDown = false;
   bool FQuitPosted = false;

@@ -222,6 +222,15 @@ int32_t TMainFormServices::MouseTool() { return FForm.MouseTool(); }
 
 bool TMainFormServices::FullScreen() { return FForm.FullScreen(); }
 
+bool TMainFormServices::SideBySide() { return HasDocDispatcher() && DocDispatcher().SideBySideOn(); }
+
+bool TMainFormServices::SideBySidePair(TDoc*& first, TDoc*& second) {
+  if (!SideBySide()) return false;
+  first = DocDispatcher().SideBySideDoc1();
+  second = DocDispatcher().SideBySideDoc2();
+  return first && second;
+}
+
 bool TMainFormServices::PortableInstallation() { return PortableMode(); }
 
 void TMainFormServices::RepaintToolbars() {
@@ -315,6 +324,15 @@ void TMainHotKeyHost::InsertCharByCode(const std::string& code) {
 TMenuState TMainMenuServices::MenuState() {
   TMenuState state;
   state.OverwriteMode = FForm.InsertOverwrite() != 0;
+  if (HasDocDispatcher() && DocDispatcher().DocCount() == 2) {
+    TDocDispatcher& dispatcher = DocDispatcher();
+    TDoc* commandDoc = CommandManagerExists() ? CommandManager().GetCommandDoc() : dispatcher.ActiveDoc();
+    TDoc& other = &dispatcher.Doc(0) == commandDoc ? dispatcher.Doc(1) : dispatcher.Doc(0);
+    const TDocForm* form = DocFormOf(other);
+    state.OtherDocumentName = !other.FileName().empty() ? other.FileName().filename().string()
+                              : form                    ? form->windowTitle().toStdString()
+                                                        : std::string();
+  }
   return state;
 }
 

@@ -28,7 +28,7 @@ public:
   void AddEditingTime(TDoc&) override {}
   bool ClosedDocumentsWritingData() override { return false; }
   bool ProjectOpen() override { return false; }
-  bool SideBySidePair(TDoc*&, TDoc*&) override { return false; }
+  bool SideBySidePair(TDoc*& first, TDoc*& second) override;
   bool MainWindowAcceptsInput() override;
   bool ToolbarsShown() override;
   bool ToolBandStyle() override { return true; }
@@ -83,7 +83,7 @@ public:
   bool VizariVevaVisible() override { return false; }
   bool VizariVevaCollects() override;
   bool FullScreen() override;
-  bool SideBySide() override { return false; }
+  bool SideBySide() override;
   bool PortableInstallation() override;
   bool ToolbarCustomizationOpen() override { return false; }
   void SelectCustomizedToolbar(int32_t) override {}

@@ -52,7 +52,7 @@ protected:
 }  // namespace
 
 TEST_F(CommandEnablingTest, ReasonTableHoldsEveryCodeAndCompletesTheSentence) {
-  EXPECT_EQ(DisabledReasonTexts.size(), 106u);
+  EXPECT_EQ(DisabledReasonTexts.size(), 107u);
   for (size_t code = 0; code < DisabledReasonTexts.size(); ++code) {
     EXPECT_FALSE(DisabledReasonTexts[code].empty()) << code;
     EXPECT_NE(DisabledReasonTexts[code].back(), '.') << code;

@@ -3,6 +3,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ public:
     return true;
   }
   void PostQuit() override { ++Quits; }
+  // Side by side: placements kept per document, zooms applied to the view.
+  bool GetDocPlacement(TDoc& doc, TDocPlacement& placement) override {
+    const auto it = Placements.find(&doc);
+    if (it == Placements.end()) return false;
+    placement = it->second;
+    return true;
+  }
+  void SetDocPlacement(TDoc& doc, const TDocPlacement& placement) override { Placements[&doc] = placement; }
+  TDocPlacement DocAreaRect() override { return Area; }
+  void ZoomDoc(TDoc& doc, int32_t zoom, uint8_t kind) override {
+    doc.View().SetZoomState({zoom, kind});
+    Log.push_back("zoom " + doc.FileName().filename().string() + " " + std::to_string(zoom) + "/" + std::to_string(kind));
+  }
+  void RaiseDocWindow(TDoc& doc) override { Log.push_back("raise " + doc.FileName().filename().string()); }
+  void ScrollDocTo(TDoc& doc, int32_t y) override {
+    Log.push_back("scroll " + doc.FileName().filename().string() + " " + std::to_string(y));
+  }
 
   TDocDispatcher* Dispatcher = nullptr;
   TDoc* Active = nullptr;
@@ -56,6 +74,8 @@ public:
   std::vector<int32_t> Sounds;
   std::vector<std::u16string> Progress;
   int32_t Quits = 0;
+  std::map<const TDoc*, TDocPlacement> Placements;
+  TDocPlacement Area{0, 0, 0, 1004, 604};
 };
 
 class TScreenlessWindow final : public IDocWindow {
