@@ -301,7 +301,7 @@ TSectionOutcome LayoutSectionBox(TDoc& doc, TPage& page, int32_t heightLimit) {
       top = child->Bottom;
       afterSection = true;
     }
-  if (!afterSection && page.HeaderArea) top = std::max(top, page.HeaderArea->Bottom);
+  if (!afterSection) top = std::max(top, page.TextTopLimit());
   sectionBox->Top = sectionBox->Bottom = top;
   sectionBox->Right = page.Width();
   sectionBox->HeightLimit = heightLimit;
@@ -434,8 +434,7 @@ void FinishSectionBox(TDoc& doc, TPage& page, TBox& sectionBox, bool ended) {
   const bool print = doc.View().ViewMode() == ViewModes::PrintLayout;
   int32_t granted = 0;
   if (print && !ended) {
-    const int32_t limit =
-        std::min(page.Bottom - page.InsetBottom, page.FooterArea ? page.FooterArea->Top : page.Bottom);
+    const int32_t limit = page.TextBottomLimit();
     if (limit > sectionBox.Bottom) TBox::GrowBy(&page, sectionBox, limit - sectionBox.Bottom, true, granted);
   }
   sectionBox.HeightLimit = sectionBox.Height();
@@ -683,8 +682,16 @@ void Paginate(TDoc& doc, int32_t keep, int32_t limit) {
     const TResumePoint now = FindResumePoint(doc, doc.PageCount() - 1);
     const TPage& page = doc.Page(doc.PageCount() - 1);
     const TLine* pageLast = page.FindLastLine(StorySet::Main);
-    if (SamePos(now.Pos, lastResume) && pageLast == lastLine && !NotesPending(page) && doc.PageCount() > 2) {
-      if (++stalled > 2) throw std::runtime_error("pagination makes no progress");
+    // Notes waiting for room excuse a page without text only when the page placed some of them.
+    const bool placedNothing = page.FindLastLine(StorySet::TextAndNotes) == nullptr;
+    if (SamePos(now.Pos, lastResume) && pageLast == lastLine && (placedNothing || !NotesPending(page)) &&
+        doc.PageCount() > 2) {
+      // Such pages are a fault of the layout; they must neither go on without end nor fail the
+      // edit that asked for them. The pages stop here and show what they placed.
+      if (++stalled > 2) {
+        doc.SetState(DocState::PaginationComplete, true);
+        break;
+      }
     } else {
       stalled = 0;
     }
@@ -712,6 +719,8 @@ void PaginateToParagraph(TDoc& doc, int32_t par) {
   int32_t step = 1;
   while (!IsParagraphLaidOut(doc, par) && !IsPaginationDone(doc)) {
     Paginate(doc, doc.PageCount(), doc.PageCount() + step - 1);
+    // Complete without the paragraph: pagination stopped at pages that placed nothing.
+    if (doc.HasState(DocState::PaginationComplete)) break;
     step = std::min(step * 2, 1 << 20);
   }
 }

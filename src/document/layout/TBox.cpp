@@ -152,7 +152,7 @@ bool TBox::GrowBy(TBox* parent, TBox& box, int32_t extra, bool force, int32_t& g
       // is higher.
       int32_t limit = parent->Bottom - parent->InsetBottom;
       if (TPage* page = static_cast<TPage*>(parent); page->FooterArea && page->FooterArea != &box)
-        limit = std::min(limit, page->FooterArea->Top);
+        limit = page->TextBottomLimit();
       d = box.Bottom + grant - limit;
       if (d > 0) {
         if (!force) return false;
@@ -511,6 +511,17 @@ TPage::TPage() : FootnoteRanges(NewCompoundFragment()), EndnoteRanges(NewCompoun
   Kind = BoxKind::Page;
   FootnoteRanges->SetCount(0);
   EndnoteRanges->SetCount(0);
+}
+
+int32_t TPage::TextTopLimit() const {
+  const int32_t room = std::max(0, Bottom - InsetBottom - InsetTop);
+  return HeaderArea ? std::max(InsetTop, std::min(HeaderArea->Bottom, InsetTop + room / 3)) : InsetTop;
+}
+
+int32_t TPage::TextBottomLimit() const {
+  const int32_t bottom = Bottom - InsetBottom;
+  const int32_t room = std::max(0, bottom - InsetTop);
+  return FooterArea ? std::min(bottom, std::max(FooterArea->Top, InsetTop + room - room / 3)) : bottom;
 }
 
 TPage::~TPage() = default;

@@ -202,6 +202,11 @@ public:
   // Frees the snapshot wherever it stands on the stack; the boxes stay as they are.
   void FreeSnapshot(TPageSnapshot* snapshot);
 
+  // Where the text may start and end on the page: below the header area and above the footer
+  // area, within the margins. However tall a header or footer grows, the text keeps the middle
+  // third of the room between the margins, so that every page moves the text on.
+  int32_t TextTopLimit() const;
+  int32_t TextBottomLimit() const;
   int32_t GetLineNumber(const TLine& line) const;
   TSection* GetSection() const;
   void ClearEditedHeaderFooter();

@@ -301,7 +301,9 @@ TBackgroundStep& TMainWindowJobs::Step(int32_t job) { return FSteps[job]; }
 
 void TMainWindowJobs::DocTick(TDoc& doc) {
   if (doc.IsMouseOperationActive()) return;
-  if (IsPaginationDone(doc) || !IdleFor(PaginationIdle)) return;
+  // Complete without being done: pagination stopped at pages that could not move the text on,
+  // and going on would only add more of them.
+  if (IsPaginationDone(doc) || doc.HasState(DocState::PaginationComplete) || !IdleFor(PaginationIdle)) return;
   const int32_t begun = Now();
   while (!IsPaginationDone(doc) && doc.PageCount() < PageLimit) {
     Paginate(doc, doc.PageCount(), std::min(PageLimit, doc.PageCount() + PagesPerStep) - 1);

@@ -238,6 +238,39 @@ TEST_F(TPaginationTest, HeaderSlotsFollowFirstPageAndOddEvenSettings) {
   EXPECT_TRUE(area->Children.empty()) << "only the rectangle stays";
 }
 
+// A header or footer taller than the page must not stop the text: the text keeps the middle
+// third of the room between the margins, so that every page takes some of it.
+TEST_F(TPaginationTest, AHeaderOrFooterTallerThanThePageLeavesTheTextRoom) {
+  TStoryTexts stories;
+  stories.Main = Lines(4);
+  stories.HeadersFooters = "{<h}Head{par}{>h}";
+  auto owned = FBuilder.Build(stories);
+  TDoc& doc = *owned;
+  SetPages(doc, 4);
+  Paginate(doc, 0, All);
+  TPage& page = doc.Page(0);
+  TBox header;
+  TBox footer;
+  const int32_t top = page.InsetTop;
+  const int32_t bottom = page.Bottom - page.InsetBottom;
+  const int32_t third = (bottom - top) / 3;
+  const struct {
+    int32_t headerBottom, footerTop, textTop, textBottom;
+  } cases[] = {{top + 10, bottom - 10, top + 10, bottom - 10},  // ordinary areas push the text in
+               {bottom + 5000, bottom, top + third, bottom},    // a header past the page
+               {top, top - 5000, top, bottom - third},          // a footer past the page
+               {bottom + 5000, top - 5000, top + third, bottom - third}};
+  for (const auto& c : cases) {
+    header.Bottom = c.headerBottom;
+    footer.Top = c.footerTop;
+    page.HeaderArea = &header;
+    page.FooterArea = &footer;
+    EXPECT_EQ(page.TextTopLimit(), c.textTop) << c.headerBottom;
+    EXPECT_EQ(page.TextBottomLimit(), c.textBottom) << c.footerTop;
+  }
+  page.HeaderArea = page.FooterArea = nullptr;
+}
+
 TEST_F(TPaginationTest, SectionWithoutHeaderShowsTheOneBefore) {
   TStoryTexts stories;
   std::string first = Lines(4);
