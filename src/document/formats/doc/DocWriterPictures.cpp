@@ -1,6 +1,7 @@
 // Pictures of the DOC writer: every picture is stored inline, as a picture character whose run
 // points into the data stream, where a PICF header and one OfficeArt shape with its blip follow.
 #include <algorithm>
+#include <climits>
 
 #include "document/formats/doc/TWordWriter.h"
 #include "document/model/TDocObject.h"
@@ -12,8 +13,12 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t PicfSize = 68;
+constexpr int32_t BlipEmf = 2;
+constexpr int32_t BlipWmf = 3;
 constexpr int32_t BlipJpeg = 5;
 constexpr int32_t BlipPng = 6;
+// A placeable Windows metafile's header, which a metafile blip does not carry.
+constexpr size_t PlaceableHeaderSize = 22;
 
 struct TOfficeArtProp {
   uint16_t Id = 0;
@@ -60,11 +65,22 @@ void TWordWriter::WritePicture(TDocObject& object) {
     if (StartsWithBytes(image, {0xFF, 0xD8, 0xFF})) {
       blip = BlipJpeg;
     } else if (!StartsWithBytes(image, {0x89, 'P', 'N', 'G'})) {
-      // A metafile or another kind is stored as its PNG rendering.
+      // A metafile or another kind is stored as its PNG rendering; a metafile that cannot be
+      // rendered (no renderer, or data it does not take) is stored as it is rather than lost.
+      std::vector<uint8_t> png;
       try {
         object.Image().MakePngData();
-        image = object.Image().PngData();
+        png = object.Image().PngData();
       } catch (const std::exception&) {
+        png.clear();
+      }
+      if (!png.empty()) {
+        image = std::move(png);
+      } else if (object.Image().Kind() == ImageKind::Metafile && !image.empty()) {
+        blip = object.Image().IsWindowsMetafile() ? BlipWmf : BlipEmf;
+        if (blip == BlipWmf && image.size() > PlaceableHeaderSize && StartsWithBytes(image, {0xD7, 0xCD, 0xC6, 0x9A}))
+          image.erase(image.begin(), image.begin() + PlaceableHeaderSize);
+      } else {
         image.clear();
       }
     }
@@ -120,17 +136,41 @@ void TWordWriter::WritePicture(TDocObject& object) {
   PutDocLe(shape, line ? 0x80000000u : 0, 4);
   record += shape;
   if (!line) {
+    const bool metafile = blip == BlipEmf || blip == BlipWmf;
     const uint32_t size = uint32_t(image.size());
-    PutRecordHeader(record, uint16_t(blip * 16 + 2), 0xF007, size + 61);
+    // After the record header: one UID, then the tag byte of a bitmap or a metafile's header.
+    const uint32_t blipLength = size + 16 + (metafile ? 34 : 1);
+    PutRecordHeader(record, uint16_t(blip * 16 + 2), 0xF007, blipLength + 8 + 36);
     std::string fbse(36, '\0');
     fbse[0] = char(blip);
     fbse[1] = char(blip);
-    const uint32_t blipSize = size + 25;
-    for (int32_t b = 0; b < 4; ++b) fbse[size_t(20 + b)] = char(blipSize >> (8 * b) & 0xFF);
+    for (int32_t b = 0; b < 4; ++b) fbse[size_t(20 + b)] = char((blipLength + 8) >> (8 * b) & 0xFF);
     record += fbse;
-    // The length counts the UID and the tag byte in front of the data, as readers expect.
-    PutRecordHeader(record, blip == BlipJpeg ? 0x46A0 : 0x6E00, uint16_t(0xF018 + blip), size + 17);
-    record.append(17, '\0');
+    // The length counts the UID and what follows it in front of the data, as readers expect.
+    uint16_t instance = 0x6E00;
+    if (blip == BlipJpeg) instance = 0x46A0;
+    if (blip == BlipEmf) instance = 0x3D40;
+    if (blip == BlipWmf) instance = 0x2160;
+    PutRecordHeader(record, instance, uint16_t(0xF018 + blip), blipLength);
+    record.append(16, '\0');
+    if (metafile) {
+      // The metafile header: its size, its bounds in hundredths of a millimetre, its size in
+      // EMUs, the size stored and no compression.
+      const auto himetric = [](int32_t twips) { return uint32_t(std::max<int64_t>(int64_t(twips) * 127 / 72, 0)); };
+      const auto emu = [](int32_t twips) { return uint32_t(std::clamp<int64_t>(int64_t(twips) * 635, 0, INT32_MAX)); };
+      PutDocLe(record, size, 4);
+      PutDocLe(record, 0, 4);
+      PutDocLe(record, 0, 4);
+      PutDocLe(record, himetric(params.Width), 4);
+      PutDocLe(record, himetric(params.Height), 4);
+      PutDocLe(record, emu(params.Width), 4);
+      PutDocLe(record, emu(params.Height), 4);
+      PutDocLe(record, size, 4);
+      record += char(0xFE);
+      record += char(0xFE);
+    } else {
+      record += '\0';
+    }
     record.append(reinterpret_cast<const char*>(image.data()), image.size());
   }
   const uint32_t total = uint32_t(record.size());

@@ -74,5 +74,57 @@ TEST_F(DocWriterPicturesTest, APictureIsStoredInlineWithItsSizeScaleAndData) {
   EXPECT_NE(MainText(again).find("after"), std::string::npos);
 }
 
+// Without a renderer a metafile cannot become a PNG; it is stored as a metafile blip (a Windows
+// metafile without its placeable header) and reads back as the same metafile.
+TEST_F(DocWriterPicturesTest, AMetafileThatCannotBeRenderedIsStoredAsAMetafile) {
+  const std::vector<uint8_t> emf = SmallEmf();
+  const std::vector<uint8_t> wmf = SmallWmf();
+  Doc = LoadRtfText("{\\rtf1 a{\\pict\\emfblip\\picwgoal1440\\pichgoal720 " + HexOfBytes(emf) +
+                    "}b{\\pict\\wmetafile8\\picw2540\\pich1270\\picwgoal720\\pichgoal360 " + HexOfBytes(wmf) + "}c\\par}");
+  ASSERT_TRUE(Doc);
+  ASSERT_EQ(Doc->ObjectRegistry().Count(), 2);
+  SetPictureDecoder(nullptr);
+  const std::string file = SaveDocToMemory(*Doc);
+  SetPictureDecoder(&Decoder);
+  TWrittenDoc written;
+  ASSERT_TRUE(written.Open(file));
+  EXPECT_EQ(written.Text(), u"a\x01" u"b\x01" u"c\r");
+  const std::string_view data = written.Data;
+  const struct {
+    int32_t Cp;
+    uint16_t BlipType;
+    uint16_t Instance;
+    size_t Size;
+  } cases[] = {{1, 0xF01A, 0x3D4, emf.size()}, {3, 0xF01B, 0x216, wmf.size() - 22}};
+  for (const auto& c : cases) {
+    const auto location = FindSprm(written.RunAt(written.FcOfCp(c.Cp), false).List, 0x6A03);
+    ASSERT_TRUE(location) << c.Cp;
+    const uint32_t at = TWrittenDoc::U32(*location, 0);
+    const uint32_t bse = at + 68 + 8 + TWrittenDoc::U32(data, at + 68 + 4);
+    EXPECT_EQ(TWrittenDoc::U16(data, bse + 2), 0xF007) << c.Cp;
+    const uint32_t blip = bse + 8 + 36;
+    EXPECT_EQ(TWrittenDoc::U16(data, blip) >> 4, c.Instance) << c.Cp;
+    EXPECT_EQ(TWrittenDoc::U16(data, blip + 2), c.BlipType) << c.Cp;
+    // The length counts the UID and the metafile header; the data is stored, not compressed.
+    EXPECT_EQ(TWrittenDoc::U32(data, blip + 4), c.Size + 16 + 34) << c.Cp;
+    EXPECT_EQ(uint8_t(data[blip + 8 + 16 + 32]), 0xFE) << c.Cp;
+    EXPECT_EQ(at + TWrittenDoc::U32(data, at), blip + 8 + 16 + 34 + c.Size) << c.Cp;
+  }
+  TDoc again(true);
+  ASSERT_TRUE(LoadDocBytes(again, file));
+  ASSERT_EQ(again.ObjectRegistry().Count(), 2);
+  const TDocObject& enhanced = again.ObjectRegistry().Object(0);
+  EXPECT_EQ(enhanced.Image().Kind(), ImageKind::Metafile);
+  EXPECT_FALSE(enhanced.Image().IsWindowsMetafile());
+  EXPECT_EQ(enhanced.Image().ReadFileData(), emf);
+  EXPECT_EQ(enhanced.FormatParams().Width, 1440);
+  EXPECT_EQ(enhanced.FormatParams().Height, 720);
+  const TDocObject& windows = again.ObjectRegistry().Object(1);
+  EXPECT_TRUE(windows.Image().IsWindowsMetafile());
+  EXPECT_EQ(windows.Image().ReadFileData(), std::vector<uint8_t>(wmf.begin() + 22, wmf.end()));
+  EXPECT_EQ(windows.FormatParams().Width, 720);
+  EXPECT_EQ(windows.FormatParams().Height, 360);
+}
+
 }  // namespace
 }  // namespace tessarin::test

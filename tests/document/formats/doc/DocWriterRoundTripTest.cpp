@@ -2,7 +2,10 @@
 // committed fixture is read, saved as DOC, read again, and both reads dump alike.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "document/formats/doc/DocWriterTestSupport.h"
 #include "foundation/ScratchFolders.h"
@@ -38,9 +41,16 @@ protected:
 };
 
 TEST_F(DocWriterRoundTripTest, EveryFixtureReadsBackAsItWasRead) {
-  for (const char* name : {"mixed", "lists", "table", "sections", "word6", "headers", "notes", "fields", "bookmarks"}) {
+  // Every fixture with a golden dump is one the reader takes; the others are damaged on purpose.
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(TestDataDir() / "doc"))
+    if (entry.path().extension() == ".txt" && entry.path().stem().extension() == ".dump")
+      names.push_back(entry.path().stem().stem().string());
+  std::sort(names.begin(), names.end());
+  ASSERT_GE(names.size(), 17u);
+  for (const std::string& name : names) {
     TDoc doc(true);
-    ASSERT_TRUE(Load(doc, std::string(name) + ".doc")) << name << ": " << Boxes.Last;
+    ASSERT_TRUE(Load(doc, name + ".doc")) << name << ": " << Boxes.Last;
     const std::string before = WrittenDump(doc);
     const std::string bytes = SaveDocToMemory(doc);
     ASSERT_FALSE(bytes.empty()) << name;
