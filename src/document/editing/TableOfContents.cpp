@@ -35,7 +35,6 @@ namespace {
 
 constexpr int32_t MaxTocEntryLength = 256;
 constexpr int32_t KeepEntryLeader = 255;
-constexpr int32_t TocLevelIndent = 240;
 
 // Entries are copied and linked without Smart Cut & Paste adding or taking spaces.
 class TTocSmartCutOff {

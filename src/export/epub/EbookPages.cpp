@@ -432,7 +432,8 @@ std::vector<TEbookUsedFont> TEbookWriter::UsedFonts() const {
   if (!FontManagerExists()) return used;
   const TFontManager& fonts = FontManager();
   for (const auto& counts : FCharCounts)
-    for (const auto& [values, weight] : counts) {
+    for (const auto& entryCount : counts) {
+      const auto& values = entryCount.first;
       const int32_t font = values[size_t(CharValue::Font)];
       if (!EbookIsSet(font) || font < 0 || font >= fonts.FontCount()) continue;
       const TRegFont& entry = fonts.Font(font);
