@@ -4,6 +4,7 @@
 #include <array>
 #include <initializer_list>
 #include <limits>
+#include <new>
 
 #include "document/editing/ListNumbering.h"
 #include "document/io/IDocLoadHost.h"
@@ -343,6 +344,31 @@ void FinishFileSource(TLoadContext& context, IDocLoadHost* host, const TLoadProg
 }
 
 }  // namespace
+
+std::string LoadedDocumentName(const TLoadContext& context) {
+  return context.Options.Source == DocSource::File ? context.Options.FileName.string() : std::string("(memory)");
+}
+
+void RethrowAsOpenError(const std::string& name) {
+  try {
+    throw;
+  } catch (const TReaderError& error) {
+    // The position goes back on at the end; the message says what was wrong where.
+    std::string what = error.what();
+    const size_t suffix = what.rfind(" (at byte ");
+    if (suffix != std::string::npos) what.erase(suffix);
+    throw TReaderError("Error opening document \"" + name + "\": " + what, error.Position());
+  } catch (const std::bad_alloc&) {
+    throw TReaderError("Error opening document \"" + name + "\": not enough memory", 0);
+  } catch (const TAbort&) {
+    throw;
+  } catch (const TFileError&) {
+    throw;
+  } catch (const std::exception&) {
+    // Whatever else damaged input leads the model into ends the load with the same box.
+    throw TReaderError("Error opening document \"" + name + "\".", 0);
+  }
+}
 
 void SetDocReader(TDocFormat format, TDocReader reader) { Readers().at(size_t(format)) = std::move(reader); }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "document/io/FormatDetection.h"
 
@@ -64,6 +65,13 @@ using TDocReader = std::function<bool(TLoadContext&)>;
 // An empty function takes the reader away.
 void SetDocReader(TDocFormat format, TDocReader reader);
 bool HasDocReader(TDocFormat format);
+
+// The name a reader's messages give the document it loads: its file, or "(memory)".
+std::string LoadedDocumentName(const TLoadContext& context);
+// For a package reader's catch block: what went wrong becomes the message of a failed open of
+// the named document (a read error keeps its position, anything else says only that the open
+// failed); a cancelled load and a file error go on as they are.
+[[noreturn]] void RethrowAsOpenError(const std::string& name);
 
 // The fix-ups after the readers that normalise what they built; what is not installed is
 // skipped. The load's own finishing (lists, page parameters, pages, zoom and caret) is not

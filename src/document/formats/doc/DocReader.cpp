@@ -27,10 +27,6 @@ constexpr uint16_t ComplexFlag = 0x0004;
 constexpr uint16_t EncryptedFlag = 0x0100;
 constexpr uint16_t TableStreamFlag = 0x0200;
 
-std::string FileNameOf(const TLoadContext& context) {
-  return context.Options.Source == DocSource::File ? context.Options.FileName.string() : std::string("(memory)");
-}
-
 }  // namespace
 
 // --- streams ---
@@ -102,7 +98,7 @@ std::string_view TWordReader::TableBlock(int32_t word97, int32_t word6) const {
 // --- the entry point ---
 
 bool ReadDoc(TLoadContext& context) {
-  const std::string name = FileNameOf(context);
+  const std::string name = LoadedDocumentName(context);
   std::unique_ptr<TMemoryFile> memory;
   IFile* file = context.Options.Source == DocSource::File ? context.File.get() : nullptr;
   if (!file && context.Options.Data && context.Options.DataSize > 0) {
@@ -175,19 +171,8 @@ bool ReadDoc(TLoadContext& context) {
       }
     }
     return true;
-  } catch (const TReaderError& error) {
-    std::string what = error.what();
-    const size_t suffix = what.rfind(" (at byte ");
-    if (suffix != std::string::npos) what.erase(suffix);
-    throw TReaderError("Error opening document \"" + name + "\": " + what, error.Position());
-  } catch (const std::bad_alloc&) {
-    throw TReaderError("Error opening document \"" + name + "\": not enough memory", 0);
-  } catch (const TAbort&) {
-    throw;
-  } catch (const TFileError&) {
-    throw;
-  } catch (const std::exception&) {
-    throw TReaderError("Error opening document \"" + name + "\".", 0);
+  } catch (...) {
+    RethrowAsOpenError(name);
   }
 }
 

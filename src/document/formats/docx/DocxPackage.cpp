@@ -60,10 +60,6 @@ double DaysOf(std::chrono::sys_seconds moment) {
   return double(moment.time_since_epoch().count()) / 86400.0 + double(UnixEpochDay);
 }
 
-std::string FileNameOf(const TLoadContext& context) {
-  return context.Options.Source == DocSource::File ? context.Options.FileName.string() : std::string("(memory)");
-}
-
 }  // namespace
 
 // --- values ---
@@ -371,26 +367,13 @@ bool ReadDocx(TLoadContext& context) {
   } else if (context.Options.Data && context.Options.DataSize > 0) {
     zip = TUnpackedZip(std::string(reinterpret_cast<const char*>(context.Options.Data), size_t(context.Options.DataSize)));
   }
-  const std::string name = FileNameOf(context);
+  const std::string name = LoadedDocumentName(context);
   try {
     TDocxReader reader(context, zip);
     if (reader.Read()) return true;
     throw TReaderError("File \"" + name + "\" holds no readable main document part", 0);
-  } catch (const TReaderError& error) {
-    // The position goes back on at the end; the message says what was wrong where.
-    std::string what = error.what();
-    const size_t suffix = what.rfind(" (at byte ");
-    if (suffix != std::string::npos) what.erase(suffix);
-    throw TReaderError("Error opening document \"" + name + "\": " + what, error.Position());
-  } catch (const std::bad_alloc&) {
-    throw TReaderError("Error opening document \"" + name + "\": not enough memory", 0);
-  } catch (const TAbort&) {
-    throw;
-  } catch (const TFileError&) {
-    throw;
-  } catch (const std::exception&) {
-    // Whatever else a damaged package leads the model into ends the load with the same box.
-    throw TReaderError("Error opening document \"" + name + "\".", 0);
+  } catch (...) {
+    RethrowAsOpenError(name);
   }
 }
 

@@ -39,10 +39,6 @@ double DaysOf(std::chrono::sys_seconds moment) {
   return double(moment.time_since_epoch().count()) / 86400.0 + double(UnixEpochDay);
 }
 
-std::string FileNameOf(const TLoadContext& context) {
-  return context.Options.Source == DocSource::File ? context.Options.FileName.string() : std::string("(memory)");
-}
-
 int32_t RoundHalfEven(double value) {
   const double clamped = std::clamp(value, -2.0e9, 2.0e9);
   return int32_t(std::nearbyint(clamped));
@@ -254,27 +250,15 @@ bool ReadOdt(TLoadContext& context) {
   } else if (context.Options.Data && context.Options.DataSize > 0) {
     zip = TUnpackedZip(std::string(reinterpret_cast<const char*>(context.Options.Data), size_t(context.Options.DataSize)));
   }
-  const std::string name = FileNameOf(context);
+  const std::string name = LoadedDocumentName(context);
   try {
     if (!zip.Has("content.xml") && !zip.Has("styles.xml"))
       throw TReaderError("the package holds no content that can be read", 0);
     TOdtReader reader(context, zip);
     reader.Read();
     return true;
-  } catch (const TReaderError& error) {
-    // A damaged package is a failed load, never a document that seems whole.
-    std::string what = error.what();
-    const size_t suffix = what.rfind(" (at byte ");
-    if (suffix != std::string::npos) what.erase(suffix);
-    throw TReaderError("Error opening document \"" + name + "\": " + what, error.Position());
-  } catch (const std::bad_alloc&) {
-    throw TReaderError("Error opening document \"" + name + "\": not enough memory", 0);
-  } catch (const TAbort&) {
-    throw;
-  } catch (const TFileError&) {
-    throw;
-  } catch (const std::exception&) {
-    throw TReaderError("Error opening document \"" + name + "\".", 0);
+  } catch (...) {
+    RethrowAsOpenError(name);
   }
 }
 
