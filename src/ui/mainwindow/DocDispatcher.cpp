@@ -8,6 +8,7 @@
 
 #include "document/editing/FieldUpdate.h"
 #include "document/editing/Paste.h"
+#include "document/editing/WordFrequencies.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/DocViewWindow.h"
 #include "document/io/SafeCopies.h"
@@ -438,6 +439,7 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
   if (FActive == &doc) FActive = nullptr;
   (void)markRemoved;
   taken.SafeCopy.reset();
+  ForgetWordFrequencies(*taken.Doc);
   taken.Doc.reset();
   if (FDocs.empty()) FActive = nullptr;
   if (!FShuttingDown) {
