@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
@@ -82,8 +81,11 @@ QToolButton* FrequencyToolButton(QWidget* parent, const char* icon, const char16
   button->setIcon(QIcon::fromTheme(QString::fromLatin1(icon)));
   if (button->icon().isNull()) button->setText(Q(fallback));
   button->setToolTip(Q(hint));
-  const int side = QFontMetrics(button->font()).height() + 8;
-  button->setFixedSize(side, side);
+  // Square for an icon; a text stand-in (no icon theme) gets the width it needs.
+  const QFontMetrics metrics(button->font());
+  const int side = metrics.height() + 8;
+  const int width = button->icon().isNull() ? std::max(side, metrics.horizontalAdvance(Q(fallback)) + 10) : side;
+  button->setFixedSize(width, side);
   button->setIconSize(QSize(16, 16));
   return button;
 }
@@ -98,6 +100,9 @@ void TOverusedWordsForm::BuildFrequencyPage() {
   WordLstBx->setContextMenuPolicy(Qt::CustomContextMenu);
   WordLstBx->setUniformItemSizes(true);
   WordLstBx->setMouseTracking(true);
+  // Room for about eight entries: the window floats over the document and should stay small.
+  WordLstBx->setMinimumHeight(QFontMetrics(WordLstBx->font()).height() * 8);
+  WordLstBx->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
   label->setBuddy(WordLstBx);
   AbortedPanel = new QWidget(StatsTabSheet);
   auto* abortedText = new QLabel(Q(u"Operation aborted by user."), AbortedPanel);
@@ -353,8 +358,7 @@ void TOverusedWordsForm::FillWordList(const std::string& keepText, int32_t keepR
     const int rowHeight = std::max(1, WordLstBx->sizeHintForRow(0));
     const int visible = std::max(1, WordLstBx->viewport()->height() / rowHeight);
     const int top = std::clamp(selected - std::clamp(keepRow, 0, visible - 1), 0, std::max(0, int(FLines.size()) - visible));
-    WordLstBx->verticalScrollBar()->setValue(top);
-    WordLstBx->scrollToItem(WordLstBx->item(selected));
+    WordLstBx->scrollToItem(WordLstBx->item(top), QAbstractItemView::PositionAtTop);
   }
   FSettling = false;
 }
