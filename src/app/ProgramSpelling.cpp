@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/ProgramStatistics.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
@@ -98,6 +99,7 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
     ShowOverusedWords(std::move(window), &FForm);
   };
   hooks.ThesaurusBound = [] { return Thesaurus() != nullptr; };
+  hooks.ShowStatistics = ShowDocumentStatistics;
   hooks.Thesaurus = [this](TDoc& doc) { LookUpThesaurus(doc); };
   FCommands = std::make_unique<TSpellingCommands>(std::move(hooks));
 }

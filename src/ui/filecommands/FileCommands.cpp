@@ -239,7 +239,6 @@ void TFileCommands::Execute(int32_t id) {
     case 355:
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
       break;
-    case 600: throw TNotAvailable("Word count");
     case 620: throw TNotAvailable("Quick personalization");
     case 640: throw TNotAvailable("Options dialog");
     case 641: throw TNotAvailable("Sound settings");
