@@ -25,6 +25,7 @@
 #include "controls/HyperlinkLaunching.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/FieldUpdate.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/BoxPaint.h"
@@ -1031,6 +1032,7 @@ void TProgramParts::CreateDocDispatcher() {
   TMainFormServices* services = FServices.get();
   file.IsVizariVeva = [services](TDoc& doc) { return services->IsVizariVeva(doc); };
   file.VizariVevaDoc = [services] { return services->VizariVevaDoc(); };
+  file.ResetWritingTime = ResetEditingTime;
   file.Dialogs = FFileDialogs.get();
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);

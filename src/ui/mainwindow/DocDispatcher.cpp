@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "document/editing/FieldUpdate.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/Paste.h"
 #include "document/editing/WordFrequencies.h"
 #include "document/io/IMessageBoxes.h"
@@ -230,6 +231,7 @@ bool TDocDispatcher::OpenDocument(const fs::path& givenName, int32_t format, uin
 
   AddToDocs(std::move(doc), std::move(safeCopy), hadActive);
   TDoc& added = *FDocs.back().Doc;
+  RestoreEditingTimeRecord(FWritingData, added.FileName().string(), EditingTimeOf(added));
 
   // An untouched blank document made at start-up gives way to the first document opened.
   if (FCreatedCount == 1 && CreateNewDocAtStartup() && FDocs.size() > 1) {
@@ -587,9 +589,22 @@ void TDocDispatcher::SaveSafeCopies() {
   for (auto& open : FDocs) open.SafeCopy->Save(*open.Doc);
 }
 
-uint8_t TDocDispatcher::SaveDocument(TDoc& doc) { return SaveDoc(doc, *this, SafeCopyOf(doc)); }
+uint8_t TDocDispatcher::SaveDocument(TDoc& doc) {
+  const uint8_t result = SaveDoc(doc, *this, SafeCopyOf(doc));
+  if (result == 0) SaveEditingTimeRecord(doc);
+  return result;
+}
 
-uint8_t TDocDispatcher::SaveDocumentAs(TDoc& doc) { return SaveDocAs(doc, doc.FileName(), true, *this, SafeCopyOf(doc)); }
+uint8_t TDocDispatcher::SaveDocumentAs(TDoc& doc) {
+  const uint8_t result = SaveDocAs(doc, doc.FileName(), true, *this, SafeCopyOf(doc));
+  if (result == 0) SaveEditingTimeRecord(doc);
+  return result;
+}
+
+void TDocDispatcher::SaveEditingTimeRecord(TDoc& doc) {
+  if (doc.FileName().empty() || doc.HasState(DocState::NewDocument)) return;
+  StoreEditingTimeRecord(FWritingData, doc.FileName().string(), EditingTimeOf(doc), EditingDayToday());
+}
 
 bool TDocDispatcher::FindSafeCopies() {
   FSafeCopies.clear();

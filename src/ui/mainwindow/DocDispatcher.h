@@ -224,6 +224,8 @@ public:
   void SetDocsToReload(const std::string& docs, const std::filesystem::path& activate) override;
   std::filesystem::path TemplatesFolder() const override { return FTemplatesFolder; }
   std::vector<TWritingDataEntry> WritingData() const override { return FWritingData; }
+  // The document's editing time joins the kept records under its file name.
+  void SaveEditingTimeRecord(TDoc& doc);
   void SetWritingData(std::vector<TWritingDataEntry> entries) override { FWritingData = std::move(entries); }
   // Shows the pair side by side (doc2 beside doc1); with doc1 nullptr ends side-by-side view and
   // gives both windows their earlier placement and zoom back.

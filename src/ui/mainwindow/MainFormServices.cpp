@@ -7,8 +7,11 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/Sections.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/TDocLoader.h"
@@ -53,6 +56,21 @@ QMdiSubWindow* FrameOf(TDoc& doc) {
 }  // namespace
 
 // --- IEnablingState -------------------------------------------------------------------------
+
+int64_t TMainFormServices::WritingTime(TDoc& doc) { return int64_t(EditingTimeOf(doc).Milliseconds); }
+
+void TMainFormServices::AddEditingTime(TDoc& doc) { tessarin::AddEditingTime(doc); }
+
+// Records of files that are not open count: resetting all writing times forgets them too.
+bool TMainFormServices::ClosedDocumentsWritingData() {
+  if (!HasDocDispatcher()) return false;
+  const std::vector<TDoc*> open = OpenDocuments();
+  for (const TWritingDataEntry& entry : DocDispatcher().WritingData()) {
+    const bool isOpen = std::any_of(open.begin(), open.end(), [&](TDoc* doc) { return doc->FileName().string() == entry.Name; });
+    if (!isOpen) return true;
+  }
+  return false;
+}
 
 std::vector<TDoc*> TMainFormServices::OpenDocuments() {
   std::vector<TDoc*> docs;

@@ -24,9 +24,9 @@ public:
   TDoc* VizariVevaDoc() override;
   int32_t WindowState(TDoc& doc) override;
   bool HasWindowsMinimizedByMinimizeAll() override;
-  int64_t WritingTime(TDoc&) override { return 0; }
-  void AddEditingTime(TDoc&) override {}
-  bool ClosedDocumentsWritingData() override { return false; }
+  int64_t WritingTime(TDoc& doc) override;
+  void AddEditingTime(TDoc& doc) override;
+  bool ClosedDocumentsWritingData() override;
   bool ProjectOpen() override { return false; }
   bool SideBySidePair(TDoc*& first, TDoc*& second) override;
   bool MainWindowAcceptsInput() override;
