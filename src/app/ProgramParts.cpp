@@ -1033,6 +1033,7 @@ void TProgramParts::CreateDocDispatcher() {
   file.IsVizariVeva = [services](TDoc& doc) { return services->IsVizariVeva(doc); };
   file.VizariVevaDoc = [services] { return services->VizariVevaDoc(); };
   file.ResetWritingTime = ResetEditingTime;
+  file.Projects = &dispatcher.Projects();
   file.Dialogs = FFileDialogs.get();
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);

@@ -253,9 +253,9 @@ void TFileCommands::Execute(int32_t id) {
     case 1200: throw TNotAvailable("Envelopes");
     case 1260:
     case 1270: throw TNotAvailable("Favorites");
-    case 1311:
-    case 1312:
-    case 1314: throw TNotAvailable("Document projects");
+    case FileCmd::NewProject: NewProject(); break;
+    case FileCmd::OpenProject: OpenProject(); break;
+    case FileCmd::SaveProjectAs: SaveProjectAs(); break;
     case FileCmd::ResetWritingTime:
     case FileCmd::ResetAllWritingTimes: ResetWritingTimes(id == FileCmd::ResetAllWritingTimes); break;
     default:
@@ -311,9 +311,12 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::PrintPreview:
     case FileCmd::ClosePrintPreview: return false;
     case FileCmd::Exit: return bool(FHooks.CloseMainWindow);
+    case FileCmd::NewProject:
+    case FileCmd::OpenProject: return FHooks.Projects != nullptr && FHooks.Dialogs != nullptr;
+    case FileCmd::SaveProjectAs: return FHooks.Projects != nullptr && FHooks.Dialogs && FHooks.Projects->ActiveProject();
     case FileCmd::SaveProject:
     case FileCmd::CloseProject:
-    case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr;
+    case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr && FHooks.Projects->ActiveProject();
     case FileCmd::ResetWritingTime:
     case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
     default: return FHooks.Others && FHooks.Others->Runs(id);
@@ -427,6 +430,35 @@ void TFileCommands::SaveProject() {
     if (FDispatcher.SaveDocument(*doc) != 0) return;
   }
   project->Save();
+}
+
+void TFileCommands::NewProject() {
+  if (!FHooks.Projects) throw TNotAvailable("Document projects");
+  std::filesystem::path file = (OptionsExist() ? Options().Internal.InitDir : std::filesystem::path()) / "New project.tdpr";
+  if (!Dialogs().RunProjectDialog(true, file)) return;
+  // Closing the current project may ask, and the user may keep it.
+  CloseProject(true);
+  if (FHooks.Projects->ActiveProject()) return;
+  FHooks.Projects->StartProject(file);
+  if (FHooks.UpdateCaption) FHooks.UpdateCaption();
+}
+
+void TFileCommands::OpenProject() {
+  if (!FHooks.Projects) throw TNotAvailable("Document projects");
+  std::filesystem::path file;
+  if (!Dialogs().RunProjectDialog(false, file)) return;
+  FHooks.Projects->OpenProject(file);
+}
+
+void TFileCommands::SaveProjectAs() {
+  IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr;
+  if (!project) throw TNotAvailable("Document projects");
+  std::filesystem::path file = project->FileName();
+  if (!Dialogs().RunProjectDialog(true, file)) return;
+  if (file == project->FileName()) return;
+  FHooks.Projects->RenameProject(file);
+  SaveProject();
+  if (FHooks.UpdateCaption) FHooks.UpdateCaption();
 }
 
 void TFileCommands::CloseProject(bool closeDocuments) {

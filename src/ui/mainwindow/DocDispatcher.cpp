@@ -265,11 +265,7 @@ bool TDocDispatcher::OpenFile(const fs::path& givenName) {
   fs::path name = givenName;
   AdjustPortableDrive(name);
   if (PictureKindOfFile(name) != NoPictureKind) return OpenPictureFile(name);
-  if (IsDocumentProjectFile(name)) {
-    Ask(Say("Document projects cannot be opened in this version: \"%s\".", {name.string()}), MessageKind::Error,
-        MessageButtons::Ok);
-    return false;
-  }
+  if (IsDocumentProjectFile(name)) return FProjects.Open(FullPath(name));
   return OpenDocument(name, DetectDocFormat,
                       (FFlags & DispatcherFlag::OpeningReloadList) ? uint8_t(OpenOption::Quiet) : uint8_t(0));
 }
@@ -766,9 +762,21 @@ std::u16string TDocDispatcher::ShortenFileName(const fs::path& file) { return Ut
 
 TFileList& TDocDispatcher::RecentList(TRecentList list) { return FLists.at(size_t(list)); }
 
+void TDocDispatcher::ProjectChanged() {
+  FWindows.UpdateMainCaption();
+  FWindows.RequestRefresh();
+}
+
 TOpenDocuments TDocDispatcher::OpenDocuments() const {
   TOpenDocuments open;
   std::error_code ec;
+  // An open project is the whole reload list: the next start opens it again.
+  if (TDocProject* project = FProjects.Project()) {
+    open.Files.push_back(project->FileName());
+    open.ActiveMaximized = Options().NewDoc.Maximize;
+    open.PrintingFromCommandLine = FPrinting;
+    return open;
+  }
   for (const auto& doc : FDocs)
     if (!doc.Doc->HasState(DocState::NewDocument) && fs::exists(doc.Doc->FileName(), ec)) open.Files.push_back(doc.Doc->FileName());
   if (FActive) open.Active = FActive->FileName();

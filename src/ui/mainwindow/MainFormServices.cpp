@@ -57,6 +57,8 @@ QMdiSubWindow* FrameOf(TDoc& doc) {
 
 // --- IEnablingState -------------------------------------------------------------------------
 
+bool TMainFormServices::ProjectOpen() { return HasDocDispatcher() && DocDispatcher().Projects().Project() != nullptr; }
+
 int64_t TMainFormServices::WritingTime(TDoc& doc) { return int64_t(EditingTimeOf(doc).Milliseconds); }
 
 void TMainFormServices::AddEditingTime(TDoc& doc) { tessarin::AddEditingTime(doc); }
@@ -307,6 +309,17 @@ bool TMainFileDialogs::RunTemplateDialog(const std::u16string& title, std::files
   if (name.isEmpty()) return false;
   file = name.toStdString();
   return true;
+}
+
+bool TMainFileDialogs::RunProjectDialog(bool save, std::filesystem::path& file) {
+  TFileDialogSet* dialogs = FForm.FileDialogs();
+  if (!dialogs) return false;
+  TExOpenDialog* dialog = save ? static_cast<TExOpenDialog*>(dialogs->SaveDocProjectDlg.get()) : dialogs->OpenDocProjectDlg.get();
+  dialog->SetFileName(file);
+  if (!file.empty() && file.has_parent_path()) dialog->SetInitialDir(file.parent_path());
+  if (!dialog->Execute()) return false;
+  file = save || dialog->Files().empty() ? dialog->FileName() : dialog->Files().front();
+  return !file.empty();
 }
 
 // --- Hot keys ------------------------------------------------------------------------------
