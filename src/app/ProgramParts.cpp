@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDate>
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -99,6 +100,10 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "export/epub/EpubPackage.h"
+#include "ui/dialogs/PasswordDialogs.h"
+#include "ui/dialogs/export/SaveAsEbookDialog.h"
+#include "ui/dialogs/batch/BatchConversionForm.h"
 #include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/commands/FindCommands.h"
@@ -598,6 +603,7 @@ void TProgramParts::UninstallFontCommandsAndDialogs() {
   FontDialogServices() = {};
   UninstallTableCommands();
   UninstallApplyTemplateCommand();
+  FreeBatConvForm();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
   ParDialogServices() = {};
@@ -1034,6 +1040,40 @@ void TProgramParts::CreateDocDispatcher() {
   file.VizariVevaDoc = [services] { return services->VizariVevaDoc(); };
   file.ResetWritingTime = ResetEditingTime;
   file.Projects = &dispatcher.Projects();
+  file.BatchConversion = [&form] {
+    TBatchConversionHooks batch;
+    batch.Parent = &form;
+    batch.Progress = [&form](const std::u16string& text) {
+      form.ShowStatusText(text);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    batch.Finished = [&form] {
+      form.ClearStatusMessage();
+      RequestUiRefresh();
+    };
+    batch.Run.AskPassword = [&form]() -> std::shared_ptr<const TDocPassword> {
+      std::unique_ptr<TSecret> password = AskPasswordForSaving(&form);
+      if (!password || password->Size() == 0) return nullptr;
+      return TDocPassword::Derive(*password, KdfCost());
+    };
+    batch.Run.SaveEbook = [](TDoc& doc, const std::filesystem::path& target) {
+      const TDocProps& props = doc.Props();
+      TSaveDocAsEbook_Options options;
+      options.Title = props.Title.empty() ? target.stem().u16string() : props.Title;
+      options.Author = props.Author;
+      if (options.Author.empty() && OptionsExist()) options.Author = Utf8ToWide(Options().General.UsrName);
+      options.Subject = props.Subject;
+      options.Date = QDate::currentDate().toString(Qt::ISODate).toStdU16String();
+      try {
+        SaveEpub(doc, target, options, EbookSettingsFromOptions());
+      } catch (const TEbookError& error) {
+        ShowError(Utf8ToWide(error.what()));
+        return false;
+      }
+      return true;
+    };
+    RunBatchConversionCommand(batch);
+  };
   file.Dialogs = FFileDialogs.get();
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);

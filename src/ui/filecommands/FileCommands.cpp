@@ -222,7 +222,10 @@ void TFileCommands::Execute(int32_t id) {
       FHooks.SaveAsEbook(doc);
       break;
     }
-    case 233: throw TNotAvailable("Batch conversion");
+    case 233:
+      if (!FHooks.BatchConversion) throw TNotAvailable("Batch conversion");
+      FHooks.BatchConversion();
+      break;
     case FileCmd::SaveToBackups: SaveToBackups(); break;
     case FileCmd::PageSettings: {
       if (!FHooks.PageSettingsDialog) throw TNotAvailable("Page settings dialog");
@@ -319,6 +322,7 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr && FHooks.Projects->ActiveProject();
     case FileCmd::ResetWritingTime:
     case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
+    case 233: return bool(FHooks.BatchConversion);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }
