@@ -100,6 +100,7 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "ui/dialogs/common/FactSettingsForm.h"
 #include "export/epub/EpubPackage.h"
 #include "ui/dialogs/PasswordDialogs.h"
 #include "ui/dialogs/export/SaveAsEbookDialog.h"
@@ -1073,6 +1074,35 @@ void TProgramParts::CreateDocDispatcher() {
       return true;
     };
     RunBatchConversionCommand(batch);
+  };
+  file.FactorySettings = [this, &form] {
+    TFactSettingsHooks hooks;
+    const std::filesystem::path own = FInstanceService ? FInstanceService->SocketPath() : std::filesystem::path();
+    hooks.ShowRunningTestCopy = [own] {
+      std::unique_ptr<IInstanceLink> copy = FindRunningInstance(TInstanceKind::TestCopy, UserInstanceLinks(own));
+      if (!copy) return false;
+      copy->Request(0, {});
+      return true;
+    };
+    hooks.Launch = [this](const std::vector<std::string>& args) { LaunchProgram(ProgramFile().string(), args); };
+    hooks.OtherInstances = [own] {
+      int others = 0;
+      for (const auto& connect : UserInstanceLinks(own)())
+        if (connect()) ++others;
+      return others;
+    };
+    TFactSettingsForm dialog(std::move(hooks), &form);
+    if (dialog.exec() != MsgResult::Yes) return;
+    TProgramFlags& flags = ProgramFlags();
+    flags.QueuedProgramPath = ProgramFile().string();
+    form.close();
+    if (form.CloseConfirmed()) {
+      flags.QueuedProgramParams = FactorySettingsRestartArgs(HasSwitch(swSaveSettingsToIni),
+                                                             GetSwitchValue(swSettingsFileName, "Tessarin.ini"));
+    } else {
+      flags.QueuedProgramPath.clear();
+      flags.QueuedProgramParams.clear();
+    }
   };
   file.Dialogs = FFileDialogs.get();
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {

@@ -250,7 +250,10 @@ void TFileCommands::Execute(int32_t id) {
     case 644: throw TNotAvailable("Customize status bar");
     case 645:
     case 646: throw TNotAvailable("Customize toolbars");
-    case 647: throw TNotAvailable("Factory settings");
+    case 647:
+      if (!FHooks.FactorySettings) throw TNotAvailable("Factory settings");
+      FHooks.FactorySettings();
+      break;
     case 650: throw TNotAvailable("File associations");
     case 660: throw TNotAvailable("Installation to another drive");
     case 1200: throw TNotAvailable("Envelopes");
@@ -323,6 +326,7 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::ResetWritingTime:
     case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
     case 233: return bool(FHooks.BatchConversion);
+    case 647: return bool(FHooks.FactorySettings);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }

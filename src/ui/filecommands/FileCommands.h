@@ -182,6 +182,8 @@ struct TFileCommandHooks {
   std::function<void(TDoc&)> ResetWritingTime;
   // The Batch Conversion dialog and its run.
   std::function<void()> BatchConversion;
+  // The Factory Settings dialog; a confirmed switch restarts the program with the defaults.
+  std::function<void()> FactorySettings;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
