@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QUrl>
+#include <QFileDialog>
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -19,6 +22,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -100,6 +104,9 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/commands/ParameterCommands.h"
+#include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/dialogs/common/FactSettingsForm.h"
 #include "export/epub/EpubPackage.h"
 #include "ui/dialogs/PasswordDialogs.h"
@@ -1074,6 +1081,43 @@ void TProgramParts::CreateDocDispatcher() {
       return true;
     };
     RunBatchConversionCommand(batch);
+  };
+  file.AddToFavorites = [&form](const std::filesystem::path& document) {
+    std::vector<std::string> folders = ListFavoritesFolders(Options().Internal.FavoritesFolder);
+    std::string target;
+    if (folders.size() > 1) {
+      std::sort(folders.begin(), folders.end());
+      if (!ChooseFavoritesFolder(folders, target, &form)) return;
+    }
+    CommandManager().ExecuteWithParam(200600, std::any(TAddToFavorites_Options{document.string(), target}));
+  };
+  file.OrganizeFavorites = [&form] {
+    TOrgFavHooks hooks;
+    hooks.OpenFolder = [](const std::filesystem::path& folder) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+    hooks.ChooseDocuments = [&form]() -> std::vector<std::filesystem::path> {
+      const QStringList names = QFileDialog::getOpenFileNames(&form, QStringLiteral("Add Documents To Favorites"));
+      std::vector<std::filesystem::path> files;
+      for (const QString& name : names) files.emplace_back(name.toStdString());
+      return files;
+    };
+    hooks.AddFavorite = [](const std::filesystem::path& document, const std::string& subfolder) {
+      CommandManager().ExecuteWithParam(200600, std::any(TAddToFavorites_Options{document.string(), subfolder}));
+    };
+    hooks.Favorites = [] {
+      const std::filesystem::path root = Options().Internal.FavoritesFolder;
+      std::vector<std::filesystem::path> favorites;
+      for (const std::filesystem::path& relative : CollectFavorites(root))
+        if (relative.has_filename()) favorites.push_back(root / relative);
+      return favorites;
+    };
+    hooks.FavoritesChanged = [] {
+      CommandManager().SetFlag(CommandFlag::FavoritesStale, true);
+      RequestUiRefresh();
+    };
+    TOrgFavForm dialog(Options().Internal.FavoritesFolder, std::move(hooks), &form);
+    dialog.exec();
   };
   file.FactorySettings = [this, &form] {
     TFactSettingsHooks hooks;

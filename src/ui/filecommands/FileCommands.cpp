@@ -257,8 +257,11 @@ void TFileCommands::Execute(int32_t id) {
     case 650: throw TNotAvailable("File associations");
     case 660: throw TNotAvailable("Installation to another drive");
     case 1200: throw TNotAvailable("Envelopes");
-    case 1260:
-    case 1270: throw TNotAvailable("Favorites");
+    case 1260: AddToFavorites(); break;
+    case 1270:
+      if (!FHooks.OrganizeFavorites) throw TNotAvailable("Favorites");
+      FHooks.OrganizeFavorites();
+      break;
     case FileCmd::NewProject: NewProject(); break;
     case FileCmd::OpenProject: OpenProject(); break;
     case FileCmd::SaveProjectAs: SaveProjectAs(); break;
@@ -327,6 +330,8 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
     case 233: return bool(FHooks.BatchConversion);
     case 647: return bool(FHooks.FactorySettings);
+    case 1260: return bool(FHooks.AddToFavorites);
+    case 1270: return bool(FHooks.OrganizeFavorites);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }
@@ -438,6 +443,33 @@ void TFileCommands::SaveProject() {
     if (FDispatcher.SaveDocument(*doc) != 0) return;
   }
   project->Save();
+}
+
+void TFileCommands::AddToFavorites() {
+  if (!FHooks.AddToFavorites) throw TNotAvailable("Favorites");
+  TDoc& doc = RequireDoc();
+  std::filesystem::path file = doc.FileName();
+  if (IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr) {
+    const int32_t answer =
+        Ask(Say("Would you like to add the active document project \"%s\" to your Tessarin Favorites?\r\rIf you click "
+                "\"No\", only the active document (\"%s\") will be added to your Tessarin Favorites.",
+                {project->FileName().stem().string(), doc.FileName().filename().string()}),
+            MessageButtons::YesNoCancel);
+    if (answer == ModalResult::Cancel) return;
+    if (answer == ModalResult::Yes) {
+      file = project->FileName();
+    } else if (IsVizariVeva(doc)) {
+      RequireMessageBoxes().ShowMessageBox(u"The Vizari Veva cannot be added to Favorites.", MessageKind::Information,
+                                           MessageButtons::Ok);
+      return;
+    } else if (doc.HasState(DocState::NewDocument)) {
+      RequireMessageBoxes().ShowMessageBox(u"The active document is newly created, and doesn't have a corresponding file on a "
+                                           u"disk yet. It cannot be added to Favorites.",
+                                           MessageKind::Information, MessageButtons::Ok);
+      return;
+    }
+  }
+  FHooks.AddToFavorites(file);
 }
 
 void TFileCommands::NewProject() {

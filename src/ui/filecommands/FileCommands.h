@@ -184,6 +184,10 @@ struct TFileCommandHooks {
   std::function<void()> BatchConversion;
   // The Factory Settings dialog; a confirmed switch restarts the program with the defaults.
   std::function<void()> FactorySettings;
+  // Add to Favorites with the file to add (the project file or the document's), and the
+  // Organize Favorites dialog.
+  std::function<void(const std::filesystem::path&)> AddToFavorites;
+  std::function<void()> OrganizeFavorites;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
@@ -232,6 +236,7 @@ private:
   void NewProject();
   void OpenProject();
   void SaveProjectAs();
+  void AddToFavorites();
   void EditDocProperties();
   void TogglePrintPreview();
   void TogglePageOrientation();

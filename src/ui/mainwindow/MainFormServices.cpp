@@ -1,4 +1,5 @@
 #include "ui/controlboard/DocMapCommands.h"
+#include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/mainwindow/MainFormServices.h"
@@ -170,8 +171,10 @@ bool TMainFormServices::DocMapCanShift(bool promote, int32_t& blockingLevel) {
 
 void TMainFormServices::ShowInformation(const std::string& text) { tessarin::ShowInformation(Utf8ToWide(text)); }
 
-void TMainFormServices::AddFavorite(const std::filesystem::path&, const std::filesystem::path&) {
-  throw TNotAvailable("favorites");
+void TMainFormServices::AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) {
+  if (!OptionsExist()) throw TNotAvailable("favorites");
+  if (!MakeFavorite(Options().Internal.FavoritesFolder, subfolder, document))
+    ShowError(u"The favorite of \"" + document.filename().u16string() + u"\" could not be made.");
 }
 
 bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) {
@@ -390,7 +393,7 @@ std::vector<TOpenDocumentItem> TMainMenuServices::OpenDocuments() {
 }
 
 bool TMainMenuServices::OpenFavorite(const std::filesystem::path& shortcut) {
-  return HasDocDispatcher() && DocDispatcher().OpenFile(shortcut);
+  return HasDocDispatcher() && DocDispatcher().OpenFile(FavoriteTarget(shortcut));
 }
 
 bool TMainMenuServices::OpenRecentDocument(const std::filesystem::path& file) {
