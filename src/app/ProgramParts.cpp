@@ -8,6 +8,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDate>
+#include <QUrl>
+#include <QFileDialog>
+#include <QDesktopServices>
 #include <QMouseEvent>
 #include <QGuiApplication>
 #include <QMenu>
@@ -18,6 +22,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <any>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -25,6 +30,7 @@
 #include "controls/HyperlinkLaunching.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/FieldUpdate.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/BoxPaint.h"
@@ -98,6 +104,14 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/commands/ParameterCommands.h"
+#include "ui/dialogs/common/FavoritesDialogs.h"
+#include "ui/dialogs/common/FactSettingsForm.h"
+#include "export/epub/EpubPackage.h"
+#include "ui/dialogs/PasswordDialogs.h"
+#include "ui/dialogs/export/SaveAsEbookDialog.h"
+#include "ui/dialogs/batch/BatchConversionForm.h"
 #include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/commands/FindCommands.h"
@@ -597,6 +611,7 @@ void TProgramParts::UninstallFontCommandsAndDialogs() {
   FontDialogServices() = {};
   UninstallTableCommands();
   UninstallApplyTemplateCommand();
+  FreeBatConvForm();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
   ParDialogServices() = {};
@@ -1031,6 +1046,108 @@ void TProgramParts::CreateDocDispatcher() {
   TMainFormServices* services = FServices.get();
   file.IsVizariVeva = [services](TDoc& doc) { return services->IsVizariVeva(doc); };
   file.VizariVevaDoc = [services] { return services->VizariVevaDoc(); };
+  file.ResetWritingTime = ResetEditingTime;
+  file.Projects = &dispatcher.Projects();
+  file.BatchConversion = [&form] {
+    TBatchConversionHooks batch;
+    batch.Parent = &form;
+    batch.Progress = [&form](const std::u16string& text) {
+      form.ShowStatusText(text);
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    batch.Finished = [&form] {
+      form.ClearStatusMessage();
+      RequestUiRefresh();
+    };
+    batch.Run.AskPassword = [&form]() -> std::shared_ptr<const TDocPassword> {
+      std::unique_ptr<TSecret> password = AskPasswordForSaving(&form);
+      if (!password || password->Size() == 0) return nullptr;
+      return TDocPassword::Derive(*password, KdfCost());
+    };
+    batch.Run.SaveEbook = [](TDoc& doc, const std::filesystem::path& target) {
+      const TDocProps& props = doc.Props();
+      TSaveDocAsEbook_Options options;
+      options.Title = props.Title.empty() ? target.stem().u16string() : props.Title;
+      options.Author = props.Author;
+      if (options.Author.empty() && OptionsExist()) options.Author = Utf8ToWide(Options().General.UsrName);
+      options.Subject = props.Subject;
+      options.Date = QDate::currentDate().toString(Qt::ISODate).toStdU16String();
+      try {
+        SaveEpub(doc, target, options, EbookSettingsFromOptions());
+      } catch (const TEbookError& error) {
+        ShowError(Utf8ToWide(error.what()));
+        return false;
+      }
+      return true;
+    };
+    RunBatchConversionCommand(batch);
+  };
+  file.AddToFavorites = [&form](const std::filesystem::path& document) {
+    std::vector<std::string> folders = ListFavoritesFolders(Options().Internal.FavoritesFolder);
+    std::string target;
+    if (folders.size() > 1) {
+      std::sort(folders.begin(), folders.end());
+      if (!ChooseFavoritesFolder(folders, target, &form)) return;
+    }
+    CommandManager().ExecuteWithParam(200600, std::any(TAddToFavorites_Options{document.string(), target}));
+  };
+  file.OrganizeFavorites = [&form] {
+    TOrgFavHooks hooks;
+    hooks.OpenFolder = [](const std::filesystem::path& folder) {
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+    hooks.ChooseDocuments = [&form]() -> std::vector<std::filesystem::path> {
+      const QStringList names = QFileDialog::getOpenFileNames(&form, QStringLiteral("Add Documents To Favorites"));
+      std::vector<std::filesystem::path> files;
+      for (const QString& name : names) files.emplace_back(name.toStdString());
+      return files;
+    };
+    hooks.AddFavorite = [](const std::filesystem::path& document, const std::string& subfolder) {
+      CommandManager().ExecuteWithParam(200600, std::any(TAddToFavorites_Options{document.string(), subfolder}));
+    };
+    hooks.Favorites = [] {
+      const std::filesystem::path root = Options().Internal.FavoritesFolder;
+      std::vector<std::filesystem::path> favorites;
+      for (const std::filesystem::path& relative : CollectFavorites(root))
+        if (relative.has_filename()) favorites.push_back(root / relative);
+      return favorites;
+    };
+    hooks.FavoritesChanged = [] {
+      CommandManager().SetFlag(CommandFlag::FavoritesStale, true);
+      RequestUiRefresh();
+    };
+    TOrgFavForm dialog(Options().Internal.FavoritesFolder, std::move(hooks), &form);
+    dialog.exec();
+  };
+  file.FactorySettings = [this, &form] {
+    TFactSettingsHooks hooks;
+    const std::filesystem::path own = FInstanceService ? FInstanceService->SocketPath() : std::filesystem::path();
+    hooks.ShowRunningTestCopy = [own] {
+      std::unique_ptr<IInstanceLink> copy = FindRunningInstance(TInstanceKind::TestCopy, UserInstanceLinks(own));
+      if (!copy) return false;
+      copy->Request(0, {});
+      return true;
+    };
+    hooks.Launch = [this](const std::vector<std::string>& args) { LaunchProgram(ProgramFile().string(), args); };
+    hooks.OtherInstances = [own] {
+      int others = 0;
+      for (const auto& connect : UserInstanceLinks(own)())
+        if (connect()) ++others;
+      return others;
+    };
+    TFactSettingsForm dialog(std::move(hooks), &form);
+    if (dialog.exec() != MsgResult::Yes) return;
+    TProgramFlags& flags = ProgramFlags();
+    flags.QueuedProgramPath = ProgramFile().string();
+    form.close();
+    if (form.CloseConfirmed()) {
+      flags.QueuedProgramParams = FactorySettingsRestartArgs(HasSwitch(swSaveSettingsToIni),
+                                                             GetSwitchValue(swSettingsFileName, "Tessarin.ini"));
+    } else {
+      flags.QueuedProgramPath.clear();
+      flags.QueuedProgramParams.clear();
+    }
+  };
   file.Dialogs = FFileDialogs.get();
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/ProgramStatistics.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
@@ -87,10 +88,18 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
       RequestUiRefresh();
     };
     window.Inform = [](const std::u16string& text) { ShowInformation(text); };
+    window.StatusMessage = [this](const std::u16string& text) { FForm.ShowStatusText(text); };
     window.LanguageName = LanguageNameOf;
+    window.BeginProgress = [this](int32_t total, const std::u16string& text) { FDispatcher.BeginProgress(total, text); };
+    window.SetProgress = [this](int32_t done) { FDispatcher.SetProgress(done); };
+    window.EndProgress = [this](bool complete) { FDispatcher.EndProgress(complete); };
+    window.PaginateAll = [](TDoc& doc) {
+      if (ILayoutUpdate* layout = LayoutUpdate()) layout->PaginateAll(doc);
+    };
     ShowOverusedWords(std::move(window), &FForm);
   };
   hooks.ThesaurusBound = [] { return Thesaurus() != nullptr; };
+  hooks.ShowStatistics = ShowDocumentStatistics;
   hooks.Thesaurus = [this](TDoc& doc) { LookUpThesaurus(doc); };
   FCommands = std::make_unique<TSpellingCommands>(std::move(hooks));
 }
@@ -112,6 +121,7 @@ void TProgramSpelling::Install() {
   }
   SetSpellcheckHooks(this);
   SetLineSpelling(this);
+  SetWordListLanguage(&FWordListLanguage);
   // The thesaurus is bound once: the system's data, when it is installed.
   if (!FThesaurus) FThesaurus = std::make_unique<TMyThesLibrary>();
   if (!Thesaurus()) SetThesaurus(FThesaurus.get());
@@ -140,6 +150,7 @@ void TProgramSpelling::Uninstall() {
   SetCaretFollowers(nullptr);
   SetSpellMenuServices(nullptr);
   SetLineSpelling(FPreviousLineSpelling);
+  SetWordListLanguage(nullptr);
   SetSpellcheckHooks(nullptr);
   if (SpellcheckManagerExists() && GetSpellcheckManager().Host() == this) GetSpellcheckManager().SetHost(nullptr);
   FPasses.reset();

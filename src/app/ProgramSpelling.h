@@ -14,6 +14,7 @@
 #include "document/layout/Caret.h"
 #include "document/layout/LinePaint.h"
 #include "language/SpellPasses.h"
+#include "language/analysis/WordListLanguage.h"
 #include "language/SpellServices.h"
 #include "ui/docwindow/DocSpellMenu.h"
 
@@ -107,6 +108,7 @@ private:
   std::unique_ptr<TMyThesLibrary> FThesaurus;
   QPointer<TSpellcheckForm> FDialog;
   ILineSpelling* FPreviousLineSpelling = nullptr;
+  TProgramWordListLanguage FWordListLanguage;
   bool FInstalled = false;
 };
 

@@ -54,13 +54,14 @@ std::unique_ptr<IInstanceLink> FindRunningInstance(TInstanceKind kind, const TIn
   return nullptr;
 }
 
-TInstanceLinks UserInstanceLinks() {
-  return [] {
+TInstanceLinks UserInstanceLinks(const std::filesystem::path& except) {
+  return [except] {
     std::vector<std::function<std::unique_ptr<IInstanceLink>()>> links;
     const std::filesystem::path folder = InstanceFolder();
     if (folder.empty()) return links;
     const uid_t user = getuid();
     for (const std::filesystem::path& socket : ListInstanceSockets(folder, user)) {
+      if (!except.empty() && socket == except) continue;
       links.push_back([socket, user]() -> std::unique_ptr<IInstanceLink> {
         auto connection = TInstanceConnection::Connect(socket, user);
         if (!connection) return nullptr;

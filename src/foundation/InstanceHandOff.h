@@ -3,6 +3,7 @@
 // answers to such a start.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,8 +33,9 @@ using TInstanceLinks = std::function<std::vector<std::function<std::unique_ptr<I
 // non-zero low byte, or one that answers IsTestCopy so. nullptr when there is none.
 std::unique_ptr<IInstanceLink> FindRunningInstance(TInstanceKind kind, const TInstanceLinks& links);
 
-// The running instances of this user, through their sockets in InstanceFolder().
-TInstanceLinks UserInstanceLinks();
+// The running instances of this user, through their sockets in InstanceFolder(); a running
+// instance leaves out its own socket (except), which it could not answer while it waits.
+TInstanceLinks UserInstanceLinks(const std::filesystem::path& except = {});
 
 // A print hand-off that the running instance took but could not carry out for every document: it
 // told its own user why, and this start ends reporting the failure rather than success.

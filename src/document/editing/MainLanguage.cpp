@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "foundation/OptionsSections.h"
 
 namespace tessarin {
 
@@ -52,6 +54,29 @@ void AddEditingTime(TDoc& doc) {
       std::chrono::steady_clock::now().time_since_epoch());
   // Zero stands for "no activity yet".
   EditingTimeOf(doc).AddActivity(std::max<int64_t>(now.count(), 1));
+}
+
+void ResetEditingTime(TDoc& doc) { EditingTimeOf(doc) = TEditingTime{}; }
+
+void StoreEditingTimeRecord(std::vector<TWritingDataEntry>& records, const std::string& name, const TEditingTime& time,
+                            int32_t today) {
+  auto at = std::lower_bound(records.begin(), records.end(), name,
+                             [](const TWritingDataEntry& entry, const std::string& n) { return entry.Name < n; });
+  if (at == records.end() || at->Name != name) at = records.insert(at, TWritingDataEntry{name, 0, 0, 0});
+  at->EditSeconds = int32_t(std::llround(time.Milliseconds / 1000.0));
+  at->Counter = time.TypedChars;
+  at->LastDay = today;
+}
+
+int32_t EditingDayToday() { return TodayDayNumber(); }
+
+bool RestoreEditingTimeRecord(const std::vector<TWritingDataEntry>& records, const std::string& name, TEditingTime& time) {
+  const auto at = std::find_if(records.begin(), records.end(), [&](const TWritingDataEntry& entry) { return entry.Name == name; });
+  if (at == records.end()) return false;
+  time.Milliseconds = double(at->EditSeconds) * 1000.0;
+  time.TypedChars = at->Counter;
+  time.LastActivity = 0;
+  return true;
 }
 
 }  // namespace tessarin

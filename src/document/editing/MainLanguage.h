@@ -1,6 +1,10 @@
 // MainLanguage.h — the language most of a document's text is in, and the time spent editing it.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/SettingsBlocks.h"
 
 namespace tessarin {
 
@@ -25,5 +29,14 @@ constexpr double EditingStepMs = 1000;
 TEditingTime& EditingTimeOf(const TDoc& doc);
 // Adds the activity of this moment (the monotonic clock).
 void AddEditingTime(TDoc& doc);
+void ResetEditingTime(TDoc& doc);
+
+// The kept records of the files' editing times, sorted by name: saving a file stores its time in
+// whole seconds, its typed characters and the day of the save; opening it gives them back.
+void StoreEditingTimeRecord(std::vector<TWritingDataEntry>& records, const std::string& name, const TEditingTime& time,
+                            int32_t today);
+// The day number the records keep (year × 365 + month × 31 + day).
+int32_t EditingDayToday();
+bool RestoreEditingTimeRecord(const std::vector<TWritingDataEntry>& records, const std::string& name, TEditingTime& time);
 
 }  // namespace tessarin

@@ -143,12 +143,22 @@ int32_t TDocParServices::SpellGeneration() {
   }
 }
 
+TDocRange TLayoutDocText::GetSentenceAt(TDoc& doc, const TDocPos& pos) { return tessarin::GetSentenceAt(doc, pos); }
+
+std::string TLayoutDocText::GetRangeText(TDoc& doc, const TDocRange& range) { return tessarin::GetRangeText(doc, range); }
+
+bool TLayoutDocText::IsSentenceEnd(uint8_t ch) { return InClass(SentenceEnds(), ch); }
+
+bool TLayoutDocText::IsFileNameSeparator(uint8_t ch) { return InClass(FileNameSeparators(), ch); }
+
 void InstallEngineServices() {
   static TDocWordQueries words;
   static TDocParServices pars;
   static TNoColumnSelection window;
   static TEnginePaintHost paint;
   static TNoLineSpelling spelling;
+  static TLayoutDocText text;
+  DocServices().Text = &text;
   LineBreakingServices().Words = &words;
   LineBreakingServices().Window = &window;
   SetParServices(&pars);
@@ -158,6 +168,7 @@ void InstallEngineServices() {
 }
 
 void UninstallEngineServices() {
+  DocServices().Text = nullptr;
   LineBreakingServices().Words = nullptr;
   LineBreakingServices().Window = nullptr;
   SetParServices(nullptr);

@@ -11,6 +11,7 @@
 #include "document/layout/BoxPaint.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/LinePaint.h"
+#include "document/model/DocServices.h"
 #include "document/model/ModelHooks.h"
 
 namespace tessarin {
@@ -72,6 +73,15 @@ public:
   void RunSpellcheck(TDoc& doc, int32_t mode, const TDocRange& range) override;
   bool TakeSpellingChanged(TDoc& doc) override;
   void RefreshMainWindow() override;
+};
+
+// Sentences, the text of ranges and the character classes, from the layout's own queries.
+class TLayoutDocText final : public IDocText {
+public:
+  TDocRange GetSentenceAt(TDoc& doc, const TDocPos& pos) override;
+  std::string GetRangeText(TDoc& doc, const TDocRange& range) override;
+  bool IsSentenceEnd(uint8_t ch) override;
+  bool IsFileNameSeparator(uint8_t ch) override;
 };
 
 // Installs the services above (they live until the program ends); UninstallEngineServices

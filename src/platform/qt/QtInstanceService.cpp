@@ -20,6 +20,8 @@ std::unique_ptr<TQtInstanceService> TQtInstanceService::Start(IInstanceRequestHa
   }
 }
 
+std::filesystem::path TQtInstanceService::SocketPath() const { return FServer ? FServer->SocketPath() : std::filesystem::path(); }
+
 TQtInstanceService::TQtInstanceService(std::unique_ptr<TInstanceServer> server, IInstanceRequestHandler& handler)
     : FServer(std::move(server)), FNotifier(std::make_unique<QSocketNotifier>(FServer->Fd(), QSocketNotifier::Read)) {
   QObject::connect(FNotifier.get(), &QSocketNotifier::activated, [this, &handler] { FServer->ServeConnection(handler); });

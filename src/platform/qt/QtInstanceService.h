@@ -1,5 +1,6 @@
 // QtInstanceService.h — this instance's socket for other instances, served from the event loop.
 #pragma once
+#include <filesystem>
 #include <memory>
 
 #include "platform/InstanceProtocol.h"
@@ -19,6 +20,8 @@ public:
   TQtInstanceService(const TQtInstanceService&) = delete;
   TQtInstanceService& operator=(const TQtInstanceService&) = delete;
   ~TQtInstanceService();
+  // This instance's own socket.
+  std::filesystem::path SocketPath() const;
 
 private:
   TQtInstanceService(std::unique_ptr<TInstanceServer> server, IInstanceRequestHandler& handler);

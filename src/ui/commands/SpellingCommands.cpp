@@ -16,7 +16,7 @@ namespace tessarin {
 
 namespace {
 
-constexpr int32_t OwnCommands[] = {800, 813, 814, 816, 817, 819, 822, 825, 828, 831, 840, 845,
+constexpr int32_t OwnCommands[] = {600, 800, 813, 814, 816, 817, 819, 822, 825, 828, 831, 840, 845,
                                    850, 860, 863, 864, 870, 875, 880, 890};
 
 std::u16string Filled(std::u16string pattern, const std::u16string& value) {
@@ -59,6 +59,7 @@ bool TSpellingCommands::Runs(int32_t id) {
     case SpellCmd::ShowNextMisspelling: return passes && static_cast<bool>(FHooks.ShowNextMisspelling);
     case SpellCmd::OverusedWords: return static_cast<bool>(FHooks.ShowOverusedWords) && OptionsExist();
     case SpellCmd::Thesaurus: return FHooks.Thesaurus && FHooks.ThesaurusBound && FHooks.ThesaurusBound();
+    case SpellCmd::WordCount: return FHooks.ShowStatistics && FHooks.CommandDoc && FHooks.CommandDoc();
     default: return false;
   }
 }
@@ -87,6 +88,7 @@ void TSpellingCommands::Execute(int32_t id) {
       case 875: throw TNotAvailable("Hyphenation");
       case 880: throw TNotAvailable("Thesaurus");
       case 890: throw TNotAvailable("Overused words");
+      case SpellCmd::WordCount: throw TNotAvailable("Word count");
       default: throw TNotAvailable("spell checking");
     }
   }
@@ -134,6 +136,9 @@ void TSpellingCommands::Execute(int32_t id) {
       break;
     case SpellCmd::Thesaurus:
       FHooks.Thesaurus(*doc);
+      break;
+    case SpellCmd::WordCount:
+      FHooks.ShowStatistics(*doc);
       break;
     case SpellCmd::DeleteDoubled:
       if (const TCaretWord* word = ReportedWord(*doc); word && word->Doubled) {

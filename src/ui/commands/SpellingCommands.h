@@ -19,7 +19,7 @@ namespace SpellCmd {
 enum : int32_t { Spellcheck = 800, IgnoreAll = 813, ClearIgnored = 814, AddWord = 816, EditDictionary = 817,
                  AddToAutoCorrect = 819, SpellcheckDialog = 822, AsYouType = 825, Underline = 828,
                  MoreOptions = 831, DeleteDoubled = 840, ShowNextMisspelling = 845, Thesaurus = 880,
-                 OverusedWords = 890 };
+                 OverusedWords = 890, WordCount = 600 };
 }  // namespace SpellCmd
 
 struct TSpellingCommandHooks {
@@ -44,6 +44,8 @@ struct TSpellingCommandHooks {
   // while the thesaurus is bound.
   std::function<void(TDoc&)> Thesaurus;
   std::function<bool()> ThesaurusBound;
+  // The statistics message of the document (the Word Count command).
+  std::function<void(TDoc&)> ShowStatistics;
   // Answers the commands this block does not run itself (hyphenation among them).
   ICommandBlockExecutor* Others = nullptr;
 };

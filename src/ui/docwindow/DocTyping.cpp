@@ -13,6 +13,7 @@
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/SpellHooks.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/TypedCharCodes.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TLine.h"
@@ -189,6 +190,9 @@ void TypeOne(TDoc& doc, uint8_t code) {
     doc.PerformOperation(otAutoCorrectOnKey, {&code, &at});
     GAutoCorrected = doc.GetLastOperationSerial() != serial;
   }
+  // The writing time and speed count every keystroke that typed.
+  AddEditingTime(doc);
+  ++EditingTimeOf(doc).TypedChars;
   SpellcheckAfterTyping(doc, code, pending, behind);
 }
 

@@ -222,7 +222,10 @@ void TFileCommands::Execute(int32_t id) {
       FHooks.SaveAsEbook(doc);
       break;
     }
-    case 233: throw TNotAvailable("Batch conversion");
+    case 233:
+      if (!FHooks.BatchConversion) throw TNotAvailable("Batch conversion");
+      FHooks.BatchConversion();
+      break;
     case FileCmd::SaveToBackups: SaveToBackups(); break;
     case FileCmd::PageSettings: {
       if (!FHooks.PageSettingsDialog) throw TNotAvailable("Page settings dialog");
@@ -239,7 +242,6 @@ void TFileCommands::Execute(int32_t id) {
     case 355:
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
       break;
-    case 600: throw TNotAvailable("Word count");
     case 620: throw TNotAvailable("Quick personalization");
     case 640: throw TNotAvailable("Options dialog");
     case 641: throw TNotAvailable("Sound settings");
@@ -248,15 +250,21 @@ void TFileCommands::Execute(int32_t id) {
     case 644: throw TNotAvailable("Customize status bar");
     case 645:
     case 646: throw TNotAvailable("Customize toolbars");
-    case 647: throw TNotAvailable("Factory settings");
+    case 647:
+      if (!FHooks.FactorySettings) throw TNotAvailable("Factory settings");
+      FHooks.FactorySettings();
+      break;
     case 650: throw TNotAvailable("File associations");
     case 660: throw TNotAvailable("Installation to another drive");
     case 1200: throw TNotAvailable("Envelopes");
-    case 1260:
-    case 1270: throw TNotAvailable("Favorites");
-    case 1311:
-    case 1312:
-    case 1314: throw TNotAvailable("Document projects");
+    case 1260: AddToFavorites(); break;
+    case 1270:
+      if (!FHooks.OrganizeFavorites) throw TNotAvailable("Favorites");
+      FHooks.OrganizeFavorites();
+      break;
+    case FileCmd::NewProject: NewProject(); break;
+    case FileCmd::OpenProject: OpenProject(); break;
+    case FileCmd::SaveProjectAs: SaveProjectAs(); break;
     case FileCmd::ResetWritingTime:
     case FileCmd::ResetAllWritingTimes: ResetWritingTimes(id == FileCmd::ResetAllWritingTimes); break;
     default:
@@ -312,11 +320,18 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::PrintPreview:
     case FileCmd::ClosePrintPreview: return false;
     case FileCmd::Exit: return bool(FHooks.CloseMainWindow);
+    case FileCmd::NewProject:
+    case FileCmd::OpenProject: return FHooks.Projects != nullptr && FHooks.Dialogs != nullptr;
+    case FileCmd::SaveProjectAs: return FHooks.Projects != nullptr && FHooks.Dialogs && FHooks.Projects->ActiveProject();
     case FileCmd::SaveProject:
     case FileCmd::CloseProject:
-    case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr;
+    case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr && FHooks.Projects->ActiveProject();
     case FileCmd::ResetWritingTime:
     case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
+    case 233: return bool(FHooks.BatchConversion);
+    case 647: return bool(FHooks.FactorySettings);
+    case 1260: return bool(FHooks.AddToFavorites);
+    case 1270: return bool(FHooks.OrganizeFavorites);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }
@@ -428,6 +443,62 @@ void TFileCommands::SaveProject() {
     if (FDispatcher.SaveDocument(*doc) != 0) return;
   }
   project->Save();
+}
+
+void TFileCommands::AddToFavorites() {
+  if (!FHooks.AddToFavorites) throw TNotAvailable("Favorites");
+  TDoc& doc = RequireDoc();
+  std::filesystem::path file = doc.FileName();
+  if (IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr) {
+    const int32_t answer =
+        Ask(Say("Would you like to add the active document project \"%s\" to your Tessarin Favorites?\r\rIf you click "
+                "\"No\", only the active document (\"%s\") will be added to your Tessarin Favorites.",
+                {project->FileName().stem().string(), doc.FileName().filename().string()}),
+            MessageButtons::YesNoCancel);
+    if (answer == ModalResult::Cancel) return;
+    if (answer == ModalResult::Yes) {
+      file = project->FileName();
+    } else if (IsVizariVeva(doc)) {
+      RequireMessageBoxes().ShowMessageBox(u"The Vizari Veva cannot be added to Favorites.", MessageKind::Information,
+                                           MessageButtons::Ok);
+      return;
+    } else if (doc.HasState(DocState::NewDocument)) {
+      RequireMessageBoxes().ShowMessageBox(u"The active document is newly created, and doesn't have a corresponding file on a "
+                                           u"disk yet. It cannot be added to Favorites.",
+                                           MessageKind::Information, MessageButtons::Ok);
+      return;
+    }
+  }
+  FHooks.AddToFavorites(file);
+}
+
+void TFileCommands::NewProject() {
+  if (!FHooks.Projects) throw TNotAvailable("Document projects");
+  std::filesystem::path file = (OptionsExist() ? Options().Internal.InitDir : std::filesystem::path()) / "New project.tdpr";
+  if (!Dialogs().RunProjectDialog(true, file)) return;
+  // Closing the current project may ask, and the user may keep it.
+  CloseProject(true);
+  if (FHooks.Projects->ActiveProject()) return;
+  FHooks.Projects->StartProject(file);
+  if (FHooks.UpdateCaption) FHooks.UpdateCaption();
+}
+
+void TFileCommands::OpenProject() {
+  if (!FHooks.Projects) throw TNotAvailable("Document projects");
+  std::filesystem::path file;
+  if (!Dialogs().RunProjectDialog(false, file)) return;
+  FHooks.Projects->OpenProject(file);
+}
+
+void TFileCommands::SaveProjectAs() {
+  IDocProject* project = FHooks.Projects ? FHooks.Projects->ActiveProject() : nullptr;
+  if (!project) throw TNotAvailable("Document projects");
+  std::filesystem::path file = project->FileName();
+  if (!Dialogs().RunProjectDialog(true, file)) return;
+  if (file == project->FileName()) return;
+  FHooks.Projects->RenameProject(file);
+  SaveProject();
+  if (FHooks.UpdateCaption) FHooks.UpdateCaption();
 }
 
 void TFileCommands::CloseProject(bool closeDocuments) {

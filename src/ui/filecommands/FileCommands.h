@@ -62,7 +62,10 @@ enum : int32_t {
   FoldersRemoveObsolete = 351,
   FoldersRemoveAll = 352,
   Exit = 360,
+  NewProject = 1311,
+  OpenProject = 1312,
   SaveProject = 1313,
+  SaveProjectAs = 1314,
   CloseProject = 1315,
   CloseProjectKeepDocs = 1316,
   ResetWritingTime = 1400,
@@ -97,6 +100,13 @@ public:
   // choice; the dialog starts in startFolder.
   virtual bool RunTemplateDialog(const std::u16string& title, std::filesystem::path& file,
                                  const std::filesystem::path& startFolder) = 0;
+  // "Open Document Project" or "Save Document Project As..." with file as the preset name;
+  // false for Cancel (and where there are no such dialogs).
+  virtual bool RunProjectDialog(bool save, std::filesystem::path& file) {
+    (void)save;
+    (void)file;
+    return false;
+  }
 };
 
 // The active document project, as far as closing and saving it go.
@@ -115,6 +125,12 @@ public:
   virtual IDocProject* ActiveProject() = 0;
   // Frees the active project; afterwards none is active.
   virtual void CloseActiveProject() = 0;
+  // A new project of that name becomes the active one; its file is written by a later save.
+  virtual void StartProject(const std::filesystem::path& file) = 0;
+  // Renames the active project.
+  virtual void RenameProject(const std::filesystem::path& file) = 0;
+  // Opens a project file: the open documents close, the listed ones open.
+  virtual bool OpenProject(const std::filesystem::path& file) = 0;
 };
 
 // Printing. The print engine is not part of this version: without one installed, printing is
@@ -164,6 +180,14 @@ struct TFileCommandHooks {
   std::function<void(TDoc&)> SaveAsEbook;
   // Zeroes the document's writing-time and speed counters.
   std::function<void(TDoc&)> ResetWritingTime;
+  // The Batch Conversion dialog and its run.
+  std::function<void()> BatchConversion;
+  // The Factory Settings dialog; a confirmed switch restarts the program with the defaults.
+  std::function<void()> FactorySettings;
+  // Add to Favorites with the file to add (the project file or the document's), and the
+  // Organize Favorites dialog.
+  std::function<void(const std::filesystem::path&)> AddToFavorites;
+  std::function<void()> OrganizeFavorites;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
@@ -209,6 +233,10 @@ private:
   void AskToCloseProject();
   void CloseProject(bool closeDocuments);
   void SaveProject();
+  void NewProject();
+  void OpenProject();
+  void SaveProjectAs();
+  void AddToFavorites();
   void EditDocProperties();
   void TogglePrintPreview();
   void TogglePageOrientation();

@@ -7,7 +7,9 @@
 #include <system_error>
 
 #include "document/editing/FieldUpdate.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/Paste.h"
+#include "document/editing/WordFrequencies.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/DocViewWindow.h"
 #include "document/io/SafeCopies.h"
@@ -229,6 +231,7 @@ bool TDocDispatcher::OpenDocument(const fs::path& givenName, int32_t format, uin
 
   AddToDocs(std::move(doc), std::move(safeCopy), hadActive);
   TDoc& added = *FDocs.back().Doc;
+  RestoreEditingTimeRecord(FWritingData, added.FileName().string(), EditingTimeOf(added));
 
   // An untouched blank document made at start-up gives way to the first document opened.
   if (FCreatedCount == 1 && CreateNewDocAtStartup() && FDocs.size() > 1) {
@@ -262,11 +265,7 @@ bool TDocDispatcher::OpenFile(const fs::path& givenName) {
   fs::path name = givenName;
   AdjustPortableDrive(name);
   if (PictureKindOfFile(name) != NoPictureKind) return OpenPictureFile(name);
-  if (IsDocumentProjectFile(name)) {
-    Ask(Say("Document projects cannot be opened in this version: \"%s\".", {name.string()}), MessageKind::Error,
-        MessageButtons::Ok);
-    return false;
-  }
+  if (IsDocumentProjectFile(name)) return FProjects.Open(FullPath(name));
   return OpenDocument(name, DetectDocFormat,
                       (FFlags & DispatcherFlag::OpeningReloadList) ? uint8_t(OpenOption::Quiet) : uint8_t(0));
 }
@@ -438,6 +437,7 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
   if (FActive == &doc) FActive = nullptr;
   (void)markRemoved;
   taken.SafeCopy.reset();
+  ForgetWordFrequencies(*taken.Doc);
   taken.Doc.reset();
   if (FDocs.empty()) FActive = nullptr;
   if (!FShuttingDown) {
@@ -585,9 +585,22 @@ void TDocDispatcher::SaveSafeCopies() {
   for (auto& open : FDocs) open.SafeCopy->Save(*open.Doc);
 }
 
-uint8_t TDocDispatcher::SaveDocument(TDoc& doc) { return SaveDoc(doc, *this, SafeCopyOf(doc)); }
+uint8_t TDocDispatcher::SaveDocument(TDoc& doc) {
+  const uint8_t result = SaveDoc(doc, *this, SafeCopyOf(doc));
+  if (result == 0) SaveEditingTimeRecord(doc);
+  return result;
+}
 
-uint8_t TDocDispatcher::SaveDocumentAs(TDoc& doc) { return SaveDocAs(doc, doc.FileName(), true, *this, SafeCopyOf(doc)); }
+uint8_t TDocDispatcher::SaveDocumentAs(TDoc& doc) {
+  const uint8_t result = SaveDocAs(doc, doc.FileName(), true, *this, SafeCopyOf(doc));
+  if (result == 0) SaveEditingTimeRecord(doc);
+  return result;
+}
+
+void TDocDispatcher::SaveEditingTimeRecord(TDoc& doc) {
+  if (doc.FileName().empty() || doc.HasState(DocState::NewDocument)) return;
+  StoreEditingTimeRecord(FWritingData, doc.FileName().string(), EditingTimeOf(doc), EditingDayToday());
+}
 
 bool TDocDispatcher::FindSafeCopies() {
   FSafeCopies.clear();
@@ -749,9 +762,21 @@ std::u16string TDocDispatcher::ShortenFileName(const fs::path& file) { return Ut
 
 TFileList& TDocDispatcher::RecentList(TRecentList list) { return FLists.at(size_t(list)); }
 
+void TDocDispatcher::ProjectChanged() {
+  FWindows.UpdateMainCaption();
+  FWindows.RequestRefresh();
+}
+
 TOpenDocuments TDocDispatcher::OpenDocuments() const {
   TOpenDocuments open;
   std::error_code ec;
+  // An open project is the whole reload list: the next start opens it again.
+  if (TDocProject* project = FProjects.Project()) {
+    open.Files.push_back(project->FileName());
+    open.ActiveMaximized = Options().NewDoc.Maximize;
+    open.PrintingFromCommandLine = FPrinting;
+    return open;
+  }
   for (const auto& doc : FDocs)
     if (!doc.Doc->HasState(DocState::NewDocument) && fs::exists(doc.Doc->FileName(), ec)) open.Files.push_back(doc.Doc->FileName());
   if (FActive) open.Active = FActive->FileName();

@@ -18,6 +18,7 @@
 #include "foundation/OptionsServices.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/SettingsBlocks.h"
+#include "ui/mainwindow/DocProject.h"
 
 namespace tessarin {
 
@@ -64,6 +65,10 @@ public:
   virtual void RaiseDocWindow(TDoc&) {}
   // To the left edge and to y.
   virtual void ScrollDocTo(TDoc&, int32_t /*y*/) {}
+  // The document window's question about unsaved changes; false when the user keeps it open.
+  virtual bool DocCloseQuery(TDoc&) { return true; }
+  // The main window's caption names the open document project.
+  virtual void UpdateMainCaption() {}
 };
 
 // The options of OpenDocument.
@@ -142,6 +147,13 @@ public:
   // Shows why and answers false at the limit.
   bool CanOpenMoreDocs();
   TDoc* FindDoc(const std::filesystem::path& name, bool expand);
+  // Document projects.
+  TDocProjects& Projects() { return FProjects; }
+  bool StartupOpening() const { return (FFlags & DispatcherFlag::StartupOpening) != 0; }
+  bool DocCloseQuery(TDoc& doc) { return FWindows.DocCloseQuery(doc); }
+  void ActivateDoc(TDoc& doc) { FWindows.ActivateDocWindow(doc); }
+  void SetDocToActivate(const std::filesystem::path& file) { FDocToActivate = file; }
+  void ProjectChanged();
   bool OpenDocument(const std::filesystem::path& name, int32_t format, uint8_t options);
   // By kind: a document project, else a document.
   bool OpenFile(const std::filesystem::path& name);
@@ -224,6 +236,8 @@ public:
   void SetDocsToReload(const std::string& docs, const std::filesystem::path& activate) override;
   std::filesystem::path TemplatesFolder() const override { return FTemplatesFolder; }
   std::vector<TWritingDataEntry> WritingData() const override { return FWritingData; }
+  // The document's editing time joins the kept records under its file name.
+  void SaveEditingTimeRecord(TDoc& doc);
   void SetWritingData(std::vector<TWritingDataEntry> entries) override { FWritingData = std::move(entries); }
   // Shows the pair side by side (doc2 beside doc1); with doc1 nullptr ends side-by-side view and
   // gives both windows their earlier placement and zoom back.
@@ -268,6 +282,7 @@ private:
   std::vector<std::filesystem::path> FSafeCopies;
   std::string FDocsToReload;
   std::filesystem::path FDocToActivate;
+  TDocProjects FProjects{*this};
   std::vector<TFileList> FLists;
   std::vector<TWritingDataEntry> FWritingData;
   TDoc* FSideBySide[2] = {nullptr, nullptr};

@@ -517,6 +517,18 @@ bool TMainForm::DocumentsCloseQuery() {
   return true;
 }
 
+bool TMainForm::DocCloseQuery(TDoc& doc) {
+  TDocForm* form = DocFormOf(doc);
+  return !form || form->FormCloseQuery();
+}
+
+void TMainForm::UpdateMainCaption() { UpdateCaption(*this); }
+
+std::filesystem::path TMainForm::ProjectFile() {
+  TDocProject* project = HasDocDispatcher() ? DocDispatcher().Projects().Project() : nullptr;
+  return project ? project->FileName() : std::filesystem::path();
+}
+
 bool TMainForm::AnyDocumentModified() const {
   if (!HasDocDispatcher()) return false;
   for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) {
@@ -534,7 +546,10 @@ bool TMainForm::FormCloseQuery() {
   }
   // Text copied from an encrypted document may be left on the clipboard only if the user says so.
   TClipboardManager* clipboard = ClipboardManager();
-  const bool canClose = DocumentsCloseQuery() && (!clipboard || clipboard->ConfirmEncryptedCopyAtExit());
+  bool canClose = DocumentsCloseQuery() && (!clipboard || clipboard->ConfirmEncryptedCopyAtExit());
+  // The open project lists the documents open at the end; leaving without it would lose the set.
+  if (canClose && HasDocDispatcher())
+    if (TDocProject* project = DocDispatcher().Projects().Project()) canClose = project->Save();
   // The bank keeps what it collected for the next run.
   if (canClose && clipboard && clipboard->HasVizariVeva()) SaveVizariVeva();
   FCloseConfirmed = canClose;

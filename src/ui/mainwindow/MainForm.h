@@ -145,6 +145,8 @@ public:
   void ZoomDoc(TDoc& doc, int32_t zoom, uint8_t kind) override;
   void RaiseDocWindow(TDoc& doc) override;
   void ScrollDocTo(TDoc& doc, int32_t y) override;
+  bool DocCloseQuery(TDoc& doc) override;
+  void UpdateMainCaption() override;
 
   // IUiRefreshTargets
   QWidget* MainMenu() override;
@@ -155,7 +157,7 @@ public:
   bool CommandBandHidingOutOfDate() override { return false; }
 
   // ICaptionWindows
-  std::filesystem::path ProjectFile() override { return {}; }
+  std::filesystem::path ProjectFile() override;
   void SetMainCaption(const std::u16string& caption) override;
   bool ShowFullPaths() override;
   std::vector<TCaptionDocument> Documents() override;

@@ -1,4 +1,5 @@
 #include "ui/controlboard/DocMapCommands.h"
+#include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/mainwindow/MainFormServices.h"
@@ -7,8 +8,11 @@
 #include <QFileDialog>
 #include <QMdiSubWindow>
 
+#include <algorithm>
+
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/MainLanguage.h"
 #include "document/editing/Sections.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/TDocLoader.h"
@@ -53,6 +57,23 @@ QMdiSubWindow* FrameOf(TDoc& doc) {
 }  // namespace
 
 // --- IEnablingState -------------------------------------------------------------------------
+
+bool TMainFormServices::ProjectOpen() { return HasDocDispatcher() && DocDispatcher().Projects().Project() != nullptr; }
+
+int64_t TMainFormServices::WritingTime(TDoc& doc) { return int64_t(EditingTimeOf(doc).Milliseconds); }
+
+void TMainFormServices::AddEditingTime(TDoc& doc) { tessarin::AddEditingTime(doc); }
+
+// Records of files that are not open count: resetting all writing times forgets them too.
+bool TMainFormServices::ClosedDocumentsWritingData() {
+  if (!HasDocDispatcher()) return false;
+  const std::vector<TDoc*> open = OpenDocuments();
+  for (const TWritingDataEntry& entry : DocDispatcher().WritingData()) {
+    const bool isOpen = std::any_of(open.begin(), open.end(), [&](TDoc* doc) { return doc->FileName().string() == entry.Name; });
+    if (!isOpen) return true;
+  }
+  return false;
+}
 
 std::vector<TDoc*> TMainFormServices::OpenDocuments() {
   std::vector<TDoc*> docs;
@@ -150,8 +171,10 @@ bool TMainFormServices::DocMapCanShift(bool promote, int32_t& blockingLevel) {
 
 void TMainFormServices::ShowInformation(const std::string& text) { tessarin::ShowInformation(Utf8ToWide(text)); }
 
-void TMainFormServices::AddFavorite(const std::filesystem::path&, const std::filesystem::path&) {
-  throw TNotAvailable("favorites");
+void TMainFormServices::AddFavorite(const std::filesystem::path& document, const std::filesystem::path& subfolder) {
+  if (!OptionsExist()) throw TNotAvailable("favorites");
+  if (!MakeFavorite(Options().Internal.FavoritesFolder, subfolder, document))
+    ShowError(u"The favorite of \"" + document.filename().u16string() + u"\" could not be made.");
 }
 
 bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) {
@@ -291,6 +314,17 @@ bool TMainFileDialogs::RunTemplateDialog(const std::u16string& title, std::files
   return true;
 }
 
+bool TMainFileDialogs::RunProjectDialog(bool save, std::filesystem::path& file) {
+  TFileDialogSet* dialogs = FForm.FileDialogs();
+  if (!dialogs) return false;
+  TExOpenDialog* dialog = save ? static_cast<TExOpenDialog*>(dialogs->SaveDocProjectDlg.get()) : dialogs->OpenDocProjectDlg.get();
+  dialog->SetFileName(file);
+  if (!file.empty() && file.has_parent_path()) dialog->SetInitialDir(file.parent_path());
+  if (!dialog->Execute()) return false;
+  file = save || dialog->Files().empty() ? dialog->FileName() : dialog->Files().front();
+  return !file.empty();
+}
+
 // --- Hot keys ------------------------------------------------------------------------------
 
 bool TMainHotKeyHost::DocWindowReady(TDoc& doc) {
@@ -359,7 +393,7 @@ std::vector<TOpenDocumentItem> TMainMenuServices::OpenDocuments() {
 }
 
 bool TMainMenuServices::OpenFavorite(const std::filesystem::path& shortcut) {
-  return HasDocDispatcher() && DocDispatcher().OpenFile(shortcut);
+  return HasDocDispatcher() && DocDispatcher().OpenFile(FavoriteTarget(shortcut));
 }
 
 bool TMainMenuServices::OpenRecentDocument(const std::filesystem::path& file) {

@@ -24,10 +24,10 @@ public:
   TDoc* VizariVevaDoc() override;
   int32_t WindowState(TDoc& doc) override;
   bool HasWindowsMinimizedByMinimizeAll() override;
-  int64_t WritingTime(TDoc&) override { return 0; }
-  void AddEditingTime(TDoc&) override {}
-  bool ClosedDocumentsWritingData() override { return false; }
-  bool ProjectOpen() override { return false; }
+  int64_t WritingTime(TDoc& doc) override;
+  void AddEditingTime(TDoc& doc) override;
+  bool ClosedDocumentsWritingData() override;
+  bool ProjectOpen() override;
   bool SideBySidePair(TDoc*& first, TDoc*& second) override;
   bool MainWindowAcceptsInput() override;
   bool ToolbarsShown() override;
@@ -114,6 +114,7 @@ public:
   bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override;
   bool RunTemplateDialog(const std::u16string& title, std::filesystem::path& file,
                          const std::filesystem::path& startFolder) override;
+  bool RunProjectDialog(bool save, std::filesystem::path& file) override;
 
 private:
   TMainForm& FForm;

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "document/editing/MainLanguage.h"
 #include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
@@ -72,6 +73,9 @@ void FillStatusSnapshot(TDoc& doc, TStatusSnapshot& s) {
     const auto size = std::filesystem::file_size(doc.FileName(), error);
     s.FileSize = error ? 0 : int64_t(size);
   }
+  const TEditingTime& editing = EditingTimeOf(doc);
+  s.EditingTimeMs = int64_t(editing.Milliseconds);
+  s.TypedChars = editing.TypedChars;
   const TDocFileSettings& file = doc.FileSettings();
   s.Target = file.WritingTarget;
   s.TargetUnit = file.WritingTargetKind;

@@ -41,5 +41,24 @@ TEST(EditingTimeTest, PausesCountUpToHalfAMinuteAndLongerOnesAsOneSecond) {
   }
 }
 
+TEST(EditingTimeTest, ASavedFileKeepsItsTimeAndTypedCharactersUntilItOpensAgain) {
+  std::vector<TWritingDataEntry> records{{"/b.rtf", 5, 1, 100}};
+  TEditingTime time;
+  time.Milliseconds = 61499;
+  time.TypedChars = 42;
+  StoreEditingTimeRecord(records, "/a.rtf", time, 200);
+  StoreEditingTimeRecord(records, "/b.rtf", time, 201);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0], (TWritingDataEntry{"/a.rtf", 61, 42, 200})) << "kept sorted by name, whole seconds";
+  EXPECT_EQ(records[1], (TWritingDataEntry{"/b.rtf", 61, 42, 201})) << "a second save updates the record";
+  TEditingTime opened;
+  opened.LastActivity = 9;
+  ASSERT_TRUE(RestoreEditingTimeRecord(records, "/a.rtf", opened));
+  EXPECT_DOUBLE_EQ(opened.Milliseconds, 61000);
+  EXPECT_EQ(opened.TypedChars, 42);
+  EXPECT_EQ(opened.LastActivity, 0) << "the first keystroke after opening counts as one second";
+  EXPECT_FALSE(RestoreEditingTimeRecord(records, "/c.rtf", opened));
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -36,8 +36,16 @@ public:
     return false;
   }
   bool RunTemplateDialog(const std::u16string&, fs::path&, const fs::path&) override { return false; }
+  bool RunProjectDialog(bool save, fs::path& file) override {
+    ProjectDialogs.push_back((save ? "save " : "open ") + file.filename().string());
+    if (ProjectChoice.empty()) return false;
+    file = ProjectChoice;
+    return true;
+  }
 
   std::optional<TOpenDialogChoice> Open;
+  fs::path ProjectChoice;
+  std::vector<std::string> ProjectDialogs;
   std::vector<std::u16string> Titles;
   std::vector<std::string> Suggested;
 };
@@ -51,9 +59,19 @@ public:
   }
   IDocProject* ActiveProject() override { return Active ? this : nullptr; }
   void CloseActiveProject() override { Active = false; }
+  void StartProject(const fs::path& file) override {
+    Active = true;
+    Started = file;
+  }
+  void RenameProject(const fs::path& file) override { Renamed = file; }
+  bool OpenProject(const fs::path& file) override {
+    Opened = file;
+    return true;
+  }
 
   bool Active = true;
   int32_t Saves = 0;
+  fs::path Started, Renamed, Opened;
 };
 
 class FileCommandsTest : public TDispatcherTest {
@@ -159,6 +177,31 @@ TEST_F(FileCommandsTest, ClosingAProjectWithoutSavingStillAsksEachDocumentAndSto
   EXPECT_FALSE(Project.Active);
   EXPECT_TRUE(OpenNames().empty());
   EXPECT_EQ(Project.Saves, 0);
+}
+
+TEST_F(FileCommandsTest, ANewProjectFollowsTheCloseOfTheOldOneAndSaveAsRenamesAndSaves) {
+  UseProject();
+  OpenDocs({"a.rtf"});
+  Dialogs.ProjectChoice = "/projects/Poems.tdpr";
+  // Cancel to the question about the old project keeps it: no new one.
+  Boxes.Answers = {ModalResult::Cancel};
+  Commands->Execute(FileCmd::NewProject);
+  EXPECT_EQ(Dialogs.ProjectDialogs, std::vector<std::string>{"save New project.tdpr"});
+  EXPECT_TRUE(Project.Started.empty());
+  Boxes.Answers = {ModalResult::No};
+  Commands->Execute(FileCmd::NewProject);
+  EXPECT_EQ(Project.Started, "/projects/Poems.tdpr");
+  EXPECT_TRUE(OpenNames().empty()) << "the old project's documents closed with it";
+
+  Dialogs.ProjectChoice = "/projects/Novel.tdp";
+  Commands->Execute(FileCmd::SaveProjectAs);
+  EXPECT_TRUE(Project.Renamed.empty()) << "the same name changes nothing";
+  Dialogs.ProjectChoice = "/projects/Novel 2.tdpr";
+  Commands->Execute(FileCmd::SaveProjectAs);
+  EXPECT_EQ(Project.Renamed, "/projects/Novel 2.tdpr");
+  EXPECT_EQ(Project.Saves, 1);
+  Commands->Execute(FileCmd::OpenProject);
+  EXPECT_EQ(Project.Opened, "/projects/Novel 2.tdpr");
 }
 
 TEST_F(FileCommandsTest, ClosingAProjectButKeepingItsDocumentsAsksNoDocumentAndCancelKeepsTheProject) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <set>
+
 #include "document/editing/Fields.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/io/SafeCopies.h"
@@ -412,13 +415,64 @@ TEST_F(DocDispatcherTest, MailedDocumentsOfTheSameNameArriveNumberedAndTemporary
   EXPECT_EQ(Boxes.Asked.back().Text, "Error launching mail client.");
 }
 
-TEST_F(DocDispatcherTest, ProjectsAreRefusedWithAMessageNotReadAsText) {
-  WriteText(Folder / "book.tdpr", "x");
+TEST_F(DocDispatcherTest, AProjectReplacesTheOpenDocumentsActivatesItsMarkedOneAndIsRewrittenOnlyWhenChanged) {
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("old.rtf", "Old"), DetectDocFormat, 0));
+  const fs::path a = RtfFile("a.rtf", "A");
+  RtfFile("b.rtf", "B");
+  const fs::path project = Folder / "book.tdpr";
+  // An entry without a folder lies beside the project; a missing one is reported and skipped.
+  WriteText(project, a.string() + "\r\n*b.rtf\n" + (Folder / "gone.rtf").string());
   Boxes.Answers = {ModalResult::Ok};
-  EXPECT_FALSE(Dispatcher->OpenFile(Folder / "book.tdpr"));
-  ASSERT_EQ(Boxes.Asked.size(), 1u);
-  EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
-  EXPECT_EQ(Dispatcher->DocCount(), 0);
+  ASSERT_TRUE(Dispatcher->OpenFile(project));
+  ASSERT_EQ(Dispatcher->DocCount(), 2);
+  EXPECT_EQ(MainText(Dispatcher->Doc(0)), "A|");
+  EXPECT_EQ(MainText(Dispatcher->Doc(1)), "B|");
+  EXPECT_EQ(Dispatcher->ActiveDoc(), &Dispatcher->Doc(1));
+  ASSERT_NE(Dispatcher->Projects().Project(), nullptr);
+  EXPECT_EQ(Dispatcher->OpenDocuments().Files, std::vector<fs::path>{project}) << "the next start opens the project";
+  EXPECT_FALSE(Dispatcher->OpenFile(project)) << "the open project is not opened again";
+
+  const std::string expected = a.string() + "\r\n*" + (Folder / "b.rtf").string();
+  ASSERT_TRUE(Dispatcher->Projects().Project()->Save());
+  EXPECT_EQ(ReadText(project), expected);
+  fs::last_write_time(project, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const auto written = fs::last_write_time(project);
+  ASSERT_TRUE(Dispatcher->Projects().Project()->Save());
+  EXPECT_EQ(fs::last_write_time(project), written) << "an unchanged project is not written";
+  Dispatcher->RemoveDocument(Dispatcher->Doc(0), true);
+  ASSERT_TRUE(Dispatcher->Projects().Project()->Save());
+  EXPECT_EQ(ReadText(project), "*" + (Folder / "b.rtf").string());
+}
+
+TEST_F(DocDispatcherTest, AProjectFileWithControlCharactersIsNotAProject) {
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("old.rtf", "Old"), DetectDocFormat, 0));
+  const fs::path project = Folder / "book.tdpr";
+  WriteText(project, RtfFile("a.rtf", "A").string() + "\t");
+  EXPECT_FALSE(Dispatcher->OpenFile(project));
+  EXPECT_EQ(Dispatcher->DocCount(), 1) << "nothing was closed";
+  EXPECT_EQ(Dispatcher->Projects().Project(), nullptr);
+  EXPECT_TRUE(Boxes.Asked.empty());
+}
+
+TEST(DocProjectEntriesTest, EntriesAreCappedMarkedAndFollowAProjectCarriedToAnotherVolume) {
+  const auto none = [](const fs::path&) { return false; };
+  std::string many;
+  for (int i = 0; i < 150; ++i) many += "/docs/d" + std::to_string(i) + ".rtf\r\n";
+  EXPECT_EQ(ProjectEntries(many, "/docs/p.tdpr", none).Files.size(), MaxProjectEntries);
+
+  const std::string text = "/media/ann/OLD/a.rtf\r\n*/media/ann/OLD/sub/b.rtf";
+  const std::set<fs::path> onNew{"/media/ann/NEW/a.rtf", "/media/ann/NEW/sub/b.rtf"};
+  const auto existsOnNew = [&](const fs::path& f) { return onNew.count(f) != 0; };
+  TProjectEntries moved = ProjectEntries(text, "/media/ann/NEW/p.tdpr", existsOnNew);
+  EXPECT_EQ(moved.Files, (std::vector<fs::path>{"/media/ann/NEW/a.rtf", "/media/ann/NEW/sub/b.rtf"}));
+  EXPECT_EQ(moved.Marked, "/media/ann/NEW/sub/b.rtf");
+  // One document missing from the new volume: the entries stand as written.
+  const auto onlyA = [](const fs::path& f) { return f == "/media/ann/NEW/a.rtf"; };
+  EXPECT_EQ(ProjectEntries(text, "/media/ann/NEW/p.tdpr", onlyA).Files.front(), "/media/ann/OLD/a.rtf");
+  EXPECT_EQ(VolumeRoot("/run/media/ann/STICK/x/y.rtf"), "/run/media/ann/STICK");
+  EXPECT_EQ(VolumeRoot("/home/ann/y.rtf"), "");
+  EXPECT_TRUE(IsProjectText("a\r\nb\n"));
+  EXPECT_FALSE(IsProjectText("a\tb"));
 }
 
 TEST_F(DocDispatcherTest, DroppedFilesOpenInOrderUntilTheLimit) {

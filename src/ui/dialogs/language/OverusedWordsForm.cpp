@@ -58,9 +58,12 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
 
   PgCtrl = new QTabWidget(this);
   TooCloseTabSheet = new QWidget(PgCtrl);
+  StatsTabSheet = new QWidget(PgCtrl);
   SentTabSheet = new QWidget(PgCtrl);
   PgCtrl->addTab(TooCloseTabSheet, Q(u" Repetitions "));
+  PgCtrl->addTab(StatsTabSheet, Q(u" Frequencies "));
   PgCtrl->addTab(SentTabSheet, Q(u"Overlong Sentences"));
+  BuildFrequencyPage();
 
   InflectChkBx = new QCheckBox(Q(u"Report in&flected forms"), TooCloseTabSheet);
   InflectBtn = new QPushButton(Q(u"&Custom..."), TooCloseTabSheet);
@@ -134,9 +137,10 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   connect(SentPrevBtn, &QPushButton::clicked, this, [this] { SearchOverlongSentence(false); });
   connect(SentNextBtn, &QPushButton::clicked, this, [this] { SearchOverlongSentence(true); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { hide(); });
-  connect(PgCtrl, &QTabWidget::currentChanged, this, [this](int page) {
-    NextBtn->setDefault(page == 0);
-    SentNextBtn->setDefault(page == 1);
+  connect(PgCtrl, &QTabWidget::currentChanged, this, [this](int) {
+    NextBtn->setDefault(PgCtrl->currentWidget() == TooCloseTabSheet);
+    SentNextBtn->setDefault(PgCtrl->currentWidget() == SentTabSheet);
+    BuildFrequencies(false);
   });
   RefreshControls();
 }
@@ -147,6 +151,16 @@ void TOverusedWordsForm::hideEvent(QHideEvent* event) {
     Options().OverusedWords.y = y();
   }
   TFloatingNonModalForm::hideEvent(event);
+}
+
+void TOverusedWordsForm::changeEvent(QEvent* event) {
+  TFloatingNonModalForm::changeEvent(event);
+  if (event->type() != QEvent::ActivationChange) return;
+  if (isActiveWindow()) {
+    BuildFrequencies(false);
+  } else if (FHooks.StatusMessage) {
+    FHooks.StatusMessage(u"");
+  }
 }
 
 void TOverusedWordsForm::FlipFlag(uint8_t bit, bool on) {
@@ -179,6 +193,22 @@ void TOverusedWordsForm::RefreshControls() {
   for (QPushButton* b : {PrevBtn, NextBtn, SentPrevBtn, SentNextBtn, IgnoredBtn}) b->setEnabled(doc != nullptr);
   InflectBtn->setEnabled(InflectBtn->isEnabled() && doc);
   HomophoneBtn->setEnabled(HomophoneBtn->isEnabled() && doc);
+  static constexpr uint8_t toolBits[] = {OverusedFlag::Alphabetical, OverusedFlag::Alphabetical, OverusedFlag::UnwantedFirst,
+                                         OverusedFlag::GroupForms,   OverusedFlag::Numerals,     OverusedFlag::Phrases};
+  for (size_t i = 0; i < FreqToolBtns.size(); ++i) {
+    const bool on = (flags & toolBits[i]) != 0;
+    FreqToolBtns[i]->setChecked(i == 1 ? !on : on);
+    FreqToolBtns[i]->setEnabled(doc != nullptr);
+  }
+  AbortedPanel->setVisible(FAborted);
+  WordLstBx->setVisible(!FAborted);
+  const bool lines = !FAborted && doc && !FLines.empty();
+  for (QPushButton* b : {PrevOccurBtn, NextOccurBtn, SelAllBtn}) b->setEnabled(lines);
+  UnwantedBtn->setEnabled(!FAborted && doc);
+  const TFrequencyLine* line = lines ? SelectedLine() : nullptr;
+  const bool unwanted = line && LineIsUnwanted(*line);
+  AddToUnwantedBtn->setEnabled(line && !unwanted);
+  RmvFromUnwantedBtn->setEnabled(line && unwanted);
   FSettling = false;
 }
 

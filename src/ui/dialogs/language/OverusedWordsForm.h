@@ -5,14 +5,20 @@
 #pragma once
 #include <QCheckBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "controls/FormBases.h"
+#include "document/editing/WordFrequencies.h"
+#include "language/analysis/FrequencyList.h"
 #include "language/analysis/OverusedWordLists.h"
 
 namespace tessarin {
@@ -33,6 +39,12 @@ struct TOverusedWordsHooks {
   std::function<std::u16string(int32_t language)> LanguageName;
   // The command layer's quiet mode: no "not found" messages.
   std::function<bool()> Quiet;
+  // The status bar's progress display of the word count.
+  std::function<void(int32_t maximum, const std::u16string& text)> BeginProgress;
+  std::function<void(int32_t position)> SetProgress;
+  std::function<void(bool complete)> EndProgress;
+  // Every page of the document laid out, so that occurrences can be scrolled to.
+  std::function<void(TDoc&)> PaginateAll;
 };
 
 class TOverusedWordsForm final : public TFloatingNonModalForm {
@@ -44,6 +56,7 @@ public:
 
   QTabWidget* PgCtrl;
   QWidget* TooCloseTabSheet;
+  QWidget* StatsTabSheet;
   QWidget* SentTabSheet;
   QCheckBox* InflectChkBx;
   QPushButton* InflectBtn;
@@ -58,6 +71,18 @@ public:
   QPushButton* SentPrevBtn;
   QPushButton* SentNextBtn;
   QPushButton* CloseBtn;
+  // The Frequencies page.
+  QListWidget* WordLstBx;
+  QWidget* AbortedPanel;
+  QPushButton* ResumeBtn;
+  QPushButton* PrevOccurBtn;
+  QPushButton* NextOccurBtn;
+  QPushButton* SelAllBtn;
+  QPushButton* UnwantedBtn;
+  QPushButton* AddToUnwantedBtn;
+  QPushButton* RmvFromUnwantedBtn;
+  // Alphabetical, by frequency, unwanted first, grouping, numerals, phrases.
+  std::array<QToolButton*, 6> FreqToolBtns{};
 
   // The searches of the pages' buttons; false when nothing was found or a field is invalid.
   bool SearchRepetition(bool forward);
@@ -68,8 +93,26 @@ public:
   void RefreshControls();
   TOverusedWordsHooks& Hooks() { return FHooks; }
 
+  // The Frequencies page's list, built again only when the document, its edits or the option
+  // bits changed since; redisplay only sorts again.
+  void BuildFrequencies(bool redisplay);
+  void SelectOccurrence(bool forward);
+  void SelectAllOccurrences();
+  void EditUnwantedWords();
+  // "+" and the en dash: the selected line's forms join or leave the unwanted list.
+  void ToggleUnwanted(bool add);
+  void SendFrequenciesToClipboard();
+  void Resume();
+  const std::vector<TFrequencyLine>& FrequencyLines() const { return FLines; }
+  bool FrequenciesAborted() const { return FAborted; }
+  // Before a long count: Esc cancels it until DisarmEscapeCancel.
+  void ArmEscapeCancel();
+  void DisarmEscapeCancel();
+
 protected:
   void hideEvent(QHideEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TDoc* Doc() const { return FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr; }
@@ -77,8 +120,26 @@ private:
   bool PairSelected(TDoc& doc) const;
   void FlipFlag(uint8_t bit, bool on);
 
+  void BuildFrequencyPage();
+  void FillWordList(const std::string& keepText, int32_t keepRow);
+  void SetFrequencyFlag(uint8_t bit, bool on, bool redisplay);
+  const TFrequencyLine* SelectedLine() const;
+  bool LineIsUnwanted(const TFrequencyLine& line) const;
+  TOverusedWords_LangData* FrequencyData() const;
+
   TOverusedWordsHooks FHooks;
   bool FSettling = false;
+  std::vector<TFrequencyLine> FLines;
+  int32_t FLinesLanguage = 0;
+  // What the lines were built from.
+  int32_t FStampDoc = 0;
+  int32_t FStampLast = 0;
+  int32_t FStampRedo = 0;
+  int32_t FStampFlags = -1;
+  bool FAborted = false;
+  bool FBuilding = false;
+  bool FEscapeArmed = false;
+  bool FEscapePressed = false;
 };
 
 // The program's window, made on first use (a second call shows the same one).

@@ -6,7 +6,14 @@
 
 #include <algorithm>
 
+#include <QApplication>
+#include <QKeyEvent>
+
 #include "controls/TValidationEdit.h"
+#include "document/editing/WordFrequencies.h"
+#include "document/layout/EngineServices.h"
+#include "document/model/DocServices.h"
+#include "language/analysis/WordListLanguage.h"
 #include "foundation/OverusedWords.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
@@ -66,6 +73,101 @@ TEST_F(OverusedWordsFormTest, TheSwitchesAndDistanceAreKeptInTheOptions) {
   EXPECT_EQ(Options().OverusedWords.SentSize, 4);
   ASSERT_EQ(FDoc->Selection().Count(), 1);
   EXPECT_EQ(FDoc->Selection().GetRange(0).Start.Offset, 15);
+}
+
+class FrequenciesPageTest : public OverusedWordsFormTest {
+protected:
+  void SetUp() override {
+    OverusedWordsFormTest::SetUp();
+    DocServices().Text = &Text;
+    SetWordListLanguage(&Language);
+    Options().OverusedWords.Flags = 0;
+  }
+  void TearDown() override {
+    if (FDoc) ForgetWordFrequencies(*FDoc);
+    SetWordListLanguage(nullptr);
+    DocServices().Text = nullptr;
+    OverusedWordsFormTest::TearDown();
+  }
+  TOverusedWordsForm& ShowPage() {
+    TOverusedWordsHooks hooks = Hooks();
+    hooks.BeginProgress = [this](int32_t, const std::u16string&) { ++Counts; };
+    TOverusedWordsForm& form = ShowOverusedWords(std::move(hooks), nullptr);
+    form.PgCtrl->setCurrentWidget(form.StatsTabSheet);
+    return form;
+  }
+  static int Row(TOverusedWordsForm& form, const std::string& text) {
+    const auto& lines = form.FrequencyLines();
+    for (int i = 0; i < form.WordLstBx->count(); ++i)
+      if (lines[size_t(form.WordLstBx->item(i)->data(Qt::UserRole + 1).toInt())].Text == text) return i;
+    return -1;
+  }
+  TLayoutDocText Text;
+  TProgramWordListLanguage Language;
+  int Counts = 0;
+};
+
+TEST_F(FrequenciesPageTest, TheOccurrencesOfAnEntryAreWalkedAndSelectedAndSortingDoesNotCountAgain) {
+  Open("A cat or a cat. Dogs bark.\\par");
+  TOverusedWordsForm& form = ShowPage();
+  ASSERT_EQ(Counts, 1);
+  const int cat = Row(form, "cat");
+  ASSERT_GE(cat, 0);
+  EXPECT_EQ(form.WordLstBx->count(), 5);
+  form.WordLstBx->setCurrentRow(cat);
+  CaretAt(0, 0);
+  form.NextOccurBtn->click();
+  EXPECT_EQ(Selection(), "0:2-0:5");
+  form.NextOccurBtn->click();
+  EXPECT_EQ(Selection(), "0:11-0:14");
+  form.NextOccurBtn->click();
+  EXPECT_EQ(Selection(), "0:2-0:5") << "past the last occurrence the first comes again";
+  form.PrevOccurBtn->click();
+  EXPECT_EQ(Selection(), "0:11-0:14");
+  form.SelAllBtn->click();
+  EXPECT_EQ(FDoc->Selection().Count(), 2);
+  EXPECT_EQ(Caret(), "0:2");
+
+  form.FreqToolBtns[0]->click();
+  EXPECT_TRUE(Options().OverusedWords.Flags & OverusedFlag::Alphabetical);
+  EXPECT_EQ(Counts, 1) << "sorting only re-displays";
+  EXPECT_EQ(form.WordLstBx->currentRow(), Row(form, "cat")) << "the selected entry stays selected";
+  EXPECT_TRUE(form.AddToUnwantedBtn->isEnabled());
+  EXPECT_FALSE(form.RmvFromUnwantedBtn->isEnabled());
+  form.AddToUnwantedBtn->click();
+  const auto& unwanted = OptionsHolder().GetOverusedWordsData(1033).FrequencyExclusions;
+  EXPECT_NE(std::find(unwanted.begin(), unwanted.end(), "cat"), unwanted.end());
+  EXPECT_TRUE(form.RmvFromUnwantedBtn->isEnabled());
+  form.RmvFromUnwantedBtn->click();
+  EXPECT_EQ(std::find(unwanted.begin(), unwanted.end(), "cat"), unwanted.end());
+}
+
+TEST_F(FrequenciesPageTest, EscCancelsTheCountAndResumeCountsAgain) {
+  Open("One two one.\\par");
+  Options().OverusedWords.Flags = 0;
+  TOverusedWordsForm& form = ShowOverusedWords(Hooks(), nullptr);
+  // The key arrives while the count lets events run.
+  QApplication::postEvent(&form, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+  form.PgCtrl->setCurrentWidget(form.StatsTabSheet);
+  EXPECT_TRUE(form.FrequenciesAborted());
+  EXPECT_TRUE(form.AbortedPanel->isVisibleTo(&form));
+  EXPECT_FALSE(form.NextOccurBtn->isEnabled());
+  EXPECT_FALSE(form.UnwantedBtn->isEnabled());
+  form.ResumeBtn->click();
+  EXPECT_FALSE(form.FrequenciesAborted());
+  EXPECT_EQ(form.WordLstBx->count(), 2);
+  EXPECT_TRUE(form.NextOccurBtn->isEnabled());
+}
+
+TEST_F(FrequenciesPageTest, AnEmptyDocumentListsNothing) {
+  Open("\\par");
+  TOverusedWordsForm& form = ShowPage();
+  EXPECT_EQ(form.WordLstBx->count(), 0);
+  for (QWidget* button : {static_cast<QWidget*>(form.PrevOccurBtn), static_cast<QWidget*>(form.NextOccurBtn),
+                          static_cast<QWidget*>(form.SelAllBtn), static_cast<QWidget*>(form.AddToUnwantedBtn),
+                          static_cast<QWidget*>(form.RmvFromUnwantedBtn)})
+    EXPECT_FALSE(button->isEnabled());
+  EXPECT_TRUE(form.UnwantedBtn->isEnabled());
 }
 
 }  // namespace

@@ -1,0 +1,139 @@
+#include "document/io/BatchConversion.h"
+
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <system_error>
+
+#include "document/io/SaveCommands.h"
+#include "document/io/TDocLoader.h"
+#include "document/model/TDoc.h"
+
+namespace fs = std::filesystem;
+
+namespace tessarin {
+
+namespace {
+
+std::string Lower(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return char(std::tolower(uint8_t(ch))); });
+  return text;
+}
+
+void CollectInto(const fs::path& folder, const std::vector<std::string>& extensions, bool subfolders,
+                 std::vector<fs::path>& files) {
+  std::error_code ec;
+  std::vector<fs::path> here, below;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::directory_entry& entry = *it;
+    std::error_code typeError;
+    // Links are not followed into other trees: a folder link could loop.
+    if (entry.is_symlink(typeError)) continue;
+    if (entry.is_directory(typeError)) {
+      if (subfolders) below.push_back(entry.path());
+      continue;
+    }
+    if (!entry.is_regular_file(typeError)) continue;
+    const std::string ext = Lower(entry.path().extension().string());
+    if (ext.size() > 1 && std::find(extensions.begin(), extensions.end(), ext.substr(1)) != extensions.end())
+      here.push_back(entry.path());
+  }
+  std::sort(below.begin(), below.end());
+  for (const fs::path& sub : below) CollectInto(sub, extensions, true, files);
+  files.insert(files.end(), here.begin(), here.end());
+}
+
+}  // namespace
+
+std::vector<fs::path> CollectSourceFiles(const fs::path& folder, const std::vector<std::string>& extensions, bool subfolders) {
+  std::vector<std::string> lower;
+  for (const std::string& ext : extensions) lower.push_back(Lower(ext));
+  std::vector<fs::path> files;
+  CollectInto(folder, lower, subfolders, files);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::vector<TBatchItem> PlanBatchConversion(const std::vector<fs::path>& sources, const fs::path& sourceFolder,
+                                            const fs::path& destFolder, const std::string& extension,
+                                            const std::function<bool(const fs::path&)>& exists) {
+  std::vector<TBatchItem> items;
+  std::map<fs::path, int32_t> taken;
+  for (const fs::path& source : sources) {
+    TBatchItem item;
+    item.Source = source;
+    fs::path relative = source.lexically_relative(sourceFolder);
+    if (relative.empty() || *relative.begin() == "..") relative = source.filename();
+    fs::path target = destFolder / relative;
+    target.replace_extension("." + extension);
+    int32_t& uses = taken[target];
+    if (++uses > 1) {
+      fs::path renamed;
+      do {
+        renamed = target.parent_path() / (target.stem().string() + " (" + std::to_string(uses) + ")" + target.extension().string());
+      } while (taken.count(renamed) != 0 && ++uses);
+      taken[renamed] = 1;
+      target = renamed;
+      item.Renamed = true;
+    }
+    item.Target = target;
+    // Converting a file over itself (same folder, same format) replaces it, which is what the
+    // user asked for only if he says so.
+    item.TargetExists = exists(target);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+TBatchReport RunBatchConversion(const std::vector<TBatchItem>& items, int32_t format, bool replaceExisting,
+                                const TBatchHooks& hooks) {
+  TBatchReport report;
+  std::shared_ptr<const TDocPassword> password;
+  const auto count = int32_t(items.size());
+  for (int32_t i = 0; i < count; ++i) {
+    const TBatchItem& item = items[size_t(i)];
+    std::error_code ec;
+    if (!fs::exists(item.Source, ec) || (item.TargetExists && !replaceExisting)) {
+      report.Skipped.push_back(item.Source);
+      continue;
+    }
+    if (hooks.Progress) {
+      const std::string text = "Converting document " + std::to_string(i + 1) + " of " + std::to_string(count) + " (" +
+                               item.Source.filename().string() + ") ...";
+      hooks.Progress(std::u16string(text.begin(), text.end()));
+    }
+    TDoc doc(true);
+    doc.SetState(LoadState::QuietOpen, true);
+    TDocOpeningOptions opening;
+    opening.FileName = item.Source;
+    if (!LoadDocument(doc, opening)) {
+      report.Stopped = true;
+      break;
+    }
+    doc.CloseFileHandle();
+    fs::create_directories(item.Target.parent_path(), ec);
+    bool saved = false;
+    if (format < 0) {
+      saved = hooks.SaveEbook && hooks.SaveEbook(doc, item.Target);
+    } else {
+      if (format == int32_t(TDocFormat::Encrypted)) {
+        if (!password) password = hooks.AskPassword ? hooks.AskPassword() : nullptr;
+        if (!password) {
+          report.Stopped = true;
+          break;
+        }
+        doc.SetPassword(password);
+      }
+      doc.SetFormat(TDocFormat(format));
+      saved = WriteDocToFile(doc, item.Target) == 0;
+    }
+    if (!saved) {
+      report.Stopped = true;
+      break;
+    }
+    ++report.Converted;
+  }
+  return report;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,114 @@
+// Converting a folder of documents: the plan of targets (subfolders kept, collisions and files
+// already there found before anything is written) and the run.
+#include "document/io/BatchConversion.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "crypt/CryptTestSupport.h"
+#include "foundation/TempFiles.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BatchConversionTest : public TCryptTest {
+protected:
+  fs::path Rtf(const fs::path& relative, const std::string& text) {
+    const fs::path file = Source / relative;
+    fs::create_directories(file.parent_path());
+    WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 " + text + "\\par}");
+    return file;
+  }
+  std::vector<TBatchItem> Plan(const std::vector<fs::path>& sources, const std::string& extension) {
+    return PlanBatchConversion(sources, Source, Dest, extension, [](const fs::path& f) { return fs::exists(f); });
+  }
+  // Each test its own folders: the scratch folder outlives a test.
+  const std::string Name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+  fs::path Source = Folder / Name / "in";
+  fs::path Dest = Folder / Name / "out";
+};
+
+TEST_F(BatchConversionTest, SubfoldersAreKeptAndOnlyTheChosenTypesAreCollected) {
+  Rtf("a.rtf", "A");
+  Rtf("sub/deeper/b.rtf", "B");
+  WriteText(Source / "notes.txt", "plain");
+  WriteText(Source / "C.RTF", "{\\rtf1 C\\par}");
+  EXPECT_EQ(CollectSourceFiles(Source, {"rtf"}, false), (std::vector<fs::path>{Source / "C.RTF", Source / "a.rtf"}));
+  const std::vector<fs::path> all = CollectSourceFiles(Source, {"rtf", "txt"}, true);
+  EXPECT_EQ(all.size(), 4u);
+  const std::vector<TBatchItem> items = Plan(CollectSourceFiles(Source, {"rtf"}, true), "rtf");
+  std::set<fs::path> targets;
+  for (const TBatchItem& item : items) targets.insert(item.Target);
+  EXPECT_EQ(targets, (std::set<fs::path>{Dest / "C.rtf", Dest / "a.rtf", Dest / "sub/deeper/b.rtf"}));
+
+  const TBatchReport report = RunBatchConversion(items, int32_t(TDocFormat::Rtf), false, {});
+  EXPECT_EQ(report.Converted, 3);
+  EXPECT_FALSE(report.Stopped);
+  std::unique_ptr<TDoc> back = Load(Dest / "sub/deeper/b.rtf");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back), "B|");
+}
+
+TEST_F(BatchConversionTest, TwoSourcesOfOneNameAndFilesAlreadyThereAreKnownBeforeWriting) {
+  const fs::path a = Rtf("a.rtf", "A");
+  WriteText(Source / "a.doc", "not really a doc");
+  fs::create_directories(Dest);
+  WriteText(Dest / "a (2).rtf", "kept");
+  const std::vector<TBatchItem> items = Plan({Source / "a.doc", a}, "rtf");
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].Target, Dest / "a.rtf");
+  EXPECT_EQ(items[1].Target, Dest / "a (2).rtf");
+  EXPECT_TRUE(items[1].Renamed);
+  EXPECT_TRUE(items[1].TargetExists);
+
+  // Not replaced: the existing file stays and the source is reported; a source deleted since the
+  // plan is skipped without a word.
+  fs::remove(Source / "a.doc");
+  const TBatchReport report = RunBatchConversion(items, int32_t(TDocFormat::Rtf), false, {});
+  EXPECT_EQ(report.Converted, 0);
+  EXPECT_EQ(report.Skipped, (std::vector<fs::path>{Source / "a.doc", a}));
+  EXPECT_EQ(ReadText(Dest / "a (2).rtf"), "kept");
+  EXPECT_EQ(RunBatchConversion(items, int32_t(TDocFormat::Rtf), true, {}).Converted, 1);
+  EXPECT_NE(ReadText(Dest / "a (2).rtf"), "kept");
+
+  // The same folder and format: each file is its own target, which exists.
+  const std::vector<TBatchItem> same = PlanBatchConversion({a}, Source, Source, "rtf", [](const fs::path& f) { return fs::exists(f); });
+  EXPECT_EQ(same[0].Target, a);
+  EXPECT_TRUE(same[0].TargetExists);
+}
+
+TEST_F(BatchConversionTest, EncryptedTargetsAskThePasswordOnceAndCancelStopsBeforeWriting) {
+  Rtf("one.rtf", "One");
+  Rtf("two.rtf", "Two");
+  const std::vector<TBatchItem> items = Plan(CollectSourceFiles(Source, {"rtf"}, false), "cod");
+  int asked = 0;
+  TBatchHooks hooks;
+  hooks.AskPassword = [&]() -> std::shared_ptr<const TDocPassword> {
+    ++asked;
+    return nullptr;
+  };
+  TBatchReport report = RunBatchConversion(items, int32_t(TDocFormat::Encrypted), false, hooks);
+  EXPECT_TRUE(report.Stopped);
+  EXPECT_FALSE(fs::exists(Dest / "one.cod"));
+  asked = 0;
+  hooks.AskPassword = [&] {
+    ++asked;
+    return Key("long enough password");
+  };
+  std::vector<std::u16string> progress;
+  hooks.Progress = [&](const std::u16string& text) { progress.push_back(text); };
+  report = RunBatchConversion(items, int32_t(TDocFormat::Encrypted), false, hooks);
+  EXPECT_EQ(report.Converted, 2);
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(progress.front(), u"Converting document 1 of 2 (one.rtf) ...");
+  Prompt.Answers = {"long enough password"};
+  std::unique_ptr<TDoc> back = Load(Dest / "two.cod");
+  ASSERT_TRUE(back);
+  EXPECT_EQ(Text(*back), "Two|");
+}
+
+}  // namespace
+}  // namespace tessarin::test
