@@ -132,6 +132,8 @@
 #include "ui/controlboard/BoardPageClasses.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/cliplib/ClipCommands.h"
+#include "ui/cliplib/ClipLibPanel.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
@@ -802,6 +804,10 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   };
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  TClipPanelHooks clipPanel;
+  clipPanel.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  clipPanel.RefreshUI = [] { RequestUiRefresh(); };
+  FBoardHost->SetPageClass(BoardPage::ClipLibrary, ClipLibraryPageClass(std::move(clipPanel)));
   TFormatPalHooks palette;
   palette.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
   palette.FocusDocument = [&form] {
@@ -1081,7 +1087,15 @@ void TProgramParts::CreateDocDispatcher() {
   };
   insert.Others = FFindCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
-  edit.Others = FInsertCommands.get();
+  TClipCommandHooks clips;
+  clips.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  clips.KeepFormatting = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
+  clips.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  clips.RefreshUI = RefreshUiNow;
+  clips.Others = FInsertCommands.get();
+  edit.Others = &InstallClipCommands(std::move(clips));
   InstallLanguageTools(form, dispatcher);
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
   FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
@@ -1169,6 +1183,7 @@ void TProgramParts::FreeDocDispatcher() {
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
+  UninstallClipCommands();
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FSpelling.reset();
