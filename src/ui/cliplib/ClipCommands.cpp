@@ -94,8 +94,7 @@ void TClipCommands::DeleteCurrentClip() {
     }
   }
   // To the desktop's trash where there is one; a confirmed deletion goes on without it.
-  QString path = QString::fromStdString(clip.string());
-  bool deleted = QFile::moveToTrash(path);
+  bool deleted = FHooks.Trash ? FHooks.Trash(clip) : QFile::moveToTrash(QString::fromStdString(clip.string()));
   if (!deleted) {
     std::error_code error;
     deleted = fs::remove(clip, error);

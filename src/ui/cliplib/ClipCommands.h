@@ -25,6 +25,9 @@ struct TClipCommandHooks {
   // The prompt for the new name of a clip (the name without folder and extension in, the new
   // one out); false when cancelled. Empty: the program's one-line prompt.
   std::function<bool(std::u16string& name, const std::function<bool(const std::u16string&)>& valid)> AskName;
+  // Moves a deleted clip to the desktop's trash; false when there is none to take it. Empty:
+  // the desktop's own.
+  std::function<bool(const std::filesystem::path& file)> Trash;
   std::function<void()> RefreshUI;
   ICommandBlockExecutor* Others = nullptr;
 };

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QImageReader>
@@ -30,8 +31,10 @@
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
+#include "tools/cliplib/ClipInsertion.h"
 #include "tools/cliplib/InlinePreviews.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
 #include "ui/docwindow/TDocPreviewer.h"
 #include "ui/filedialogs/PreviewForms.h"
 #include "ui/mainwindow/FileKinds.h"
@@ -180,6 +183,66 @@ private:
 
 }  // namespace
 
+// A clip dragged from the panel drops into the document window under the mouse: the caret goes
+// to the drop point and the current clip is inserted there. The filter sits on the application
+// for as long as the panel exists, so the document windows need no part in it.
+class TClipDropFilter final : public QObject {
+public:
+  using QObject::QObject;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!IsClipLibraryDrag(drop->mimeData()) || !watched->isWidgetType()) return false;
+    const QPoint global = static_cast<QWidget*>(watched)->mapToGlobal(drop->position().toPoint());
+    TDocForm* form = FormAt(global);
+    // The drag is taken on entering the main window, so that it goes on to be asked about each
+    // point; only a point over a document window accepts the drop.
+    drop->setDropAction(Qt::CopyAction);
+    if (type == QEvent::DragEnter || (form && form->Doc())) {
+      drop->accept();
+    } else {
+      drop->ignore();
+      return true;
+    }
+    if (type == QEvent::Drop && form && form->Doc()) {
+      const QPoint local = form->mapFromGlobal(global);
+      TDoc& doc = *form->Doc();
+      THitTestInfo info;
+      if (form->HitTest(local.x(), local.y(), info, 0)) {
+        doc.Selection().Clear();
+        doc.Caret() = info.Pos;
+        doc.PlaceCaret();
+      }
+      const bool keep = (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
+      const fs::path clip = CurrentClipPath();
+      // After the drag has ended, so that a question the insertion asks does not hold the drag.
+      QPointer<TDocForm> target(form);
+      QMetaObject::invokeMethod(
+          qApp,
+          [target, clip, keep] {
+            if (!target || !target->Doc() || clip.empty()) return;
+            try {
+              InsertClip(*target->Doc(), clip, keep);
+              target->setFocus();
+            } catch (const std::exception&) {
+            }
+          },
+          Qt::QueuedConnection);
+    }
+    return true;
+  }
+
+private:
+  static TDocForm* FormAt(const QPoint& global) {
+    for (QWidget* widget = QApplication::widgetAt(global); widget; widget = widget->parentWidget())
+      if (auto* form = qobject_cast<TDocForm*>(widget)) return form;
+    return nullptr;
+  }
+};
+
 TClipLibPanel* ClipLibPanel() { return ThePanel; }
 
 QString ClipDragMimeType() {
@@ -241,6 +304,7 @@ TClipLibPanel::TClipLibPanel(QWidget* parent, TClipPanelHooks hooks) : QWidget(p
   });
   ThePanel = this;
   SetClipPanel(this);
+  if (qApp) qApp->installEventFilter(new TClipDropFilter(this));
 }
 
 TClipLibPanel::~TClipLibPanel() {
