@@ -132,6 +132,7 @@
 #include "ui/controlboard/BoardPageClasses.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipCommands.h"
 #include "ui/cliplib/ClipLibPanel.h"
 #include "ui/controlboard/DocMapCommands.h"
@@ -1096,6 +1097,7 @@ void TProgramParts::CreateDocDispatcher() {
   clips.RefreshUI = RefreshUiNow;
   clips.Others = FInsertCommands.get();
   edit.Others = &InstallClipCommands(std::move(clips));
+  SetTypedTextWatcher(WatchTypingForClipNames);
   InstallLanguageTools(form, dispatcher);
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
   FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
@@ -1184,6 +1186,8 @@ void TProgramParts::FreeDocDispatcher() {
   UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
   UninstallClipCommands();
+  SetTypedTextWatcher(nullptr);
+  FreeClipChooser();
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FSpelling.reset();

@@ -696,12 +696,22 @@ void TClipLibPanel::UpdatePreview() {
 }
 
 void TClipLibPanel::ShowPreviewWindow() {
-  const fs::path clip = CurrentClipPath();
+  if (!FPreviewShown) {
+    // With the preview off the button still shows the clip: one preview is drawn for it.
+    SetFlag(ClipPanelOption::ShowPreview, true);
+    FPreviewedPath.clear();
+    UpdatePreview();
+    SetFlag(ClipPanelOption::ShowPreview, false);
+  }
+  ShowClipPreviewWindow(CurrentClipPath(), window());
+}
+
+void ShowClipPreviewWindow(const fs::path& clip, QWidget* parent) {
   if (clip.empty()) return;
   if (IsPicture(clip)) {
     QImageReader reader(FromPath(clip));
     const QImage picture = reader.read();
-    if (!picture.isNull()) ShowPicturePreview(picture, clip, true, window());
+    if (!picture.isNull()) ShowPicturePreview(picture, clip, true, parent);
     return;
   }
   QImage page;
@@ -715,7 +725,7 @@ void TClipLibPanel::ShowPreviewWindow() {
   } catch (const std::exception&) {
     return;
   }
-  if (!page.isNull()) ShowPicturePreview(page, clip, false, window());
+  if (!page.isNull()) ShowPicturePreview(page, clip, false, parent);
 }
 
 TBoardPageClass ClipLibraryPageClass(TClipPanelHooks hooks) {

@@ -130,6 +130,10 @@ TClipLibPanel* ClipLibPanel();
 // The Clip Library page as the Control Board makes and refreshes it.
 TBoardPageClass ClipLibraryPageClass(TClipPanelHooks hooks);
 
+// Shows a clip in a preview window of its own: a document's first page at 100 %, or the picture
+// (in a window that can be sized). Nothing when it cannot be loaded.
+void ShowClipPreviewWindow(const std::filesystem::path& clip, QWidget* parent);
+
 // The drag format of clips of this running program: a drag from another instance is not taken.
 QString ClipDragMimeType();
 bool IsClipLibraryDrag(const QMimeData* data);
