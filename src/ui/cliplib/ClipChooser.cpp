@@ -185,7 +185,7 @@ TClipChooser::~TClipChooser() {
   if (FFiltering && qApp) qApp->removeEventFilter(this);
 }
 
-TDoc* TClipChooser::Doc() const { return FForm ? FForm->Doc() : nullptr; }
+TDoc* TClipChooser::Doc() const { return FForm ? FForm->Doc() : FDoc; }
 
 bool TClipChooser::Shown() const { return isVisible(); }
 
@@ -203,8 +203,22 @@ void TClipChooser::HideChooser() {
 }
 
 bool TClipChooser::LookAtTyping(TDocForm& form) {
-  TDoc* doc = form.Doc();
-  if (!doc || doc->Selection().Count() > 1) {
+  if (!form.Doc()) {
+    HideChooser();
+    return false;
+  }
+  FForm = &form;
+  FDoc = nullptr;
+  return LookAtText(*form.Doc());
+}
+
+bool TClipChooser::LookAtText(TDoc& target) {
+  if (!FForm || FForm->Doc() != &target) {
+    FForm = nullptr;
+    FDoc = &target;
+  }
+  TDoc* doc = &target;
+  if (doc->Selection().Count() > 1) {
     HideChooser();
     return false;
   }
@@ -228,7 +242,6 @@ bool TClipChooser::LookAtTyping(TDocForm& form) {
     HideChooser();
     return false;
   }
-  FForm = &form;
   FTypedRange = TDocRange{TDocPos{caret.Par, marker.Start, 0, 0}, caret};
   FHasTypedRange = true;
   std::vector<TEntry> entries;
@@ -313,7 +326,10 @@ void TClipChooser::ShowEntries(std::vector<TEntry> entries, bool) {
 }
 
 void TClipChooser::Place() {
-  if (!FForm || !Doc()) return;
+  if (!FForm || !Doc()) {
+    show();
+    return;
+  }
   TDoc& doc = *Doc();
   doc.CalcCaretPos();
   const TPoint caret = FForm->CaretPoint();

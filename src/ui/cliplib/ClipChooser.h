@@ -50,6 +50,8 @@ public:
   // After a typed character: looks at the text before the caret of the form's document and
   // shows the matching clips, or hides. False when nothing is shown.
   bool LookAtTyping(TDocForm& form);
+  // The same for a document without a window (the list is then not placed at a caret).
+  bool LookAtText(TDoc& doc);
   // Lists the entries of a folder (Enter on a folder entry); an empty folder hides the chooser
   // and says so.
   void ShowFolder(TClipLibFolder& folder);
@@ -91,6 +93,7 @@ private:
   bool FFiltering = false;
   std::vector<TEntry> FEntries;
   QPointer<TDocForm> FForm;
+  TDoc* FDoc = nullptr;  // a document without a window
   TDocRange FTypedRange{};
   bool FHasTypedRange = false;
 };

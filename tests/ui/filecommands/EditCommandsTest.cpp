@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <cctype>
+#include <fstream>
 #include <set>
 
 #include "document/editing/DirectFormatting.h"
@@ -36,6 +38,8 @@
 #include "document/model/TDocObjectImage.h"
 #include "tools/clipboard/ClipFormats.h"
 #include "tools/clipboard/ClipHistory.h"
+#include "tools/cliplib/ClipLibrary.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/filecommands/ClipboardCopy.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
@@ -783,6 +787,39 @@ TEST_F(EditCommandsTest, APlainPasteTakesTheFormTheContentKindCallsFor) {
   Clipboard.Items[ClipboardMime::Png] = TinyPng;
   Edit->Execute(EditCmd::Paste);
   EXPECT_EQ(Text(doc), "a{10}b|") << "one picture, no text";
+}
+
+// The chooser puts the clip in place of the typed marker and name; one undo brings them back.
+TEST_F(EditCommandsTest, AClipChosenInTheTextReplacesItsMarkerAndOneUndoBringsTheMarkerBack) {
+  const std::filesystem::path root = Scratch.Path() / "Clip Library";
+  Options().ClipLib.ClipLibraryFolder = root;
+  std::filesystem::create_directories(root / "Letters");
+  std::ofstream(root / "Letters" / "Greeting.rtf") << "{\\rtf1\\ansi Dear Sir}";
+  std::ofstream(root / "Letters" / "Grey.rtf") << "{\\rtf1\\ansi grey}";
+  ClipLibrary().Rescan();
+  TClipChooser chooser(nullptr);
+
+  TDoc& doc = Doc("Hello *gr\n");
+  PlaceCaret(doc, 0, 9);
+  EXPECT_FALSE(chooser.LookAtText(doc)) << "two letters are not enough";
+  TDoc& typed = Doc("Hello *gre\n");
+  PlaceCaret(typed, 0, 10);
+  ASSERT_TRUE(chooser.LookAtText(typed));
+  EXPECT_EQ(chooser.Entries(), (std::vector<std::string>{(root / "Letters" / "Greeting.rtf").string(),
+                                                         (root / "Letters" / "Grey.rtf").string()}));
+  EXPECT_EQ(chooser.TypedRange().Start.Offset, 6);
+  chooser.List()->setCurrentRow(0);
+  chooser.Accept();
+  EXPECT_FALSE(chooser.Shown());
+  EXPECT_EQ(Text(typed), "Hello Dear Sir|");
+  Edit->Execute(EditCmd::Undo);
+  EXPECT_EQ(Text(typed), "Hello *gre|");
+
+  // Esc takes the typed marker and name away.
+  ASSERT_TRUE(chooser.LookAtText(typed));
+  chooser.Cancel();
+  EXPECT_EQ(Text(typed), "Hello |");
+  FreeClipLibrary();
 }
 
 }  // namespace
