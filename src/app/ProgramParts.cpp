@@ -135,6 +135,7 @@
 #include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipCommands.h"
 #include "ui/cliplib/ClipLibPanel.h"
+#include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
@@ -714,6 +715,9 @@ void TProgramParts::CreateMainWindow() {
     bar->Rebuild();
     bar->SetActiveDoc(DocDispatcher().ActiveDoc(), showActiveTab);
   };
+  view.ToggleVizariVeva = [&form] {
+    if (ClipboardManager()) ToggleVizariVevaWindow(&form);
+  };
   TViewCommands& viewCommands = InstallViewCommands(std::move(view));
   InstallControlBoard(viewCommands);
   TWindowCommandHooks windows;
@@ -838,6 +842,7 @@ void TProgramParts::FreeMainWindow() {
       viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
     FBoardHost.reset();
     FDocMapCommands.reset();
+    FreeVizariVevaWindow();
     UninstallFormatPaletteCommands();
     // The settings were saved before the windows go; the palette's hidden document goes before
     // the shared objects it uses.

@@ -1,4 +1,5 @@
 #include "ui/cliplib/ClipLibPanel.h"
+#include "ui/cliplib/StandAloneDocWindows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -98,19 +99,6 @@ QRect ContentRect(const QImage& page) {
   if (right < 0) return {};
   return QRect(QPoint(left, top), QPoint(right, bottom));
 }
-
-// A previewed document gets a window of its own that must not join the main window's documents
-// (which would take a maximised document window out of its maximised state).
-class TStandAloneWindows {
-public:
-  TStandAloneWindows() : FPlace(std::move(DocWindowFactory().Place)) { DocWindowFactory().Place = nullptr; }
-  ~TStandAloneWindows() { DocWindowFactory().Place = std::move(FPlace); }
-  TStandAloneWindows(const TStandAloneWindows&) = delete;
-  TStandAloneWindows& operator=(const TStandAloneWindows&) = delete;
-
-private:
-  std::function<void(TDocForm&)> FPlace;
-};
 
 QImage NoneImage(const QSize& size, const QPalette& palette) {
   QImage image(std::max(size.width(), 1), std::max(size.height(), 1), QImage::Format_RGB32);
@@ -667,7 +655,7 @@ QImage TClipLibPanel::RenderPreview(const fs::path& clip, const QSize& room) {
   }
   const bool tables = folder && folder->IsInTablesFolder();
   try {
-    TStandAloneWindows standAlone;
+    TStandAloneDocWindows standAlone;
     TDocPreviewer previewer;
     if (!previewer.OpenFile(clip, 7)) return NoneImage(room, palette);
     TBitmap32 bitmap;
@@ -716,7 +704,7 @@ void ShowClipPreviewWindow(const fs::path& clip, QWidget* parent) {
   }
   QImage page;
   try {
-    TStandAloneWindows standAlone;
+    TStandAloneDocWindows standAlone;
     TDocPreviewer previewer;
     if (!previewer.OpenFile(clip, 7)) return;
     TBitmap32 bitmap;

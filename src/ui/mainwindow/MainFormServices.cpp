@@ -1,5 +1,6 @@
 #include "tools/cliplib/ClipLibrary.h"
 #include "ui/cliplib/ClipLibPanel.h"
+#include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
@@ -101,6 +102,8 @@ TDoc* TMainFormServices::VizariVevaDoc() {
 }
 
 bool TMainFormServices::IsVizariVeva(const TDoc& doc) { return doc.HasState(LoadState::VizariVeva); }
+
+bool TMainFormServices::VizariVevaVisible() { return VizariVevaWindowShown(); }
 
 bool TMainFormServices::ClipLibraryPanelShown() {
   const TClipLibPanel* panel = ClipLibPanel();

@@ -80,7 +80,7 @@ public:
   int32_t MouseTool() override;
   TBrushFormat& BrushFormat() override { return FBrushFormat; }
   bool IsVizariVeva(const TDoc& doc) override;
-  bool VizariVevaVisible() override { return false; }
+  bool VizariVevaVisible() override;
   bool VizariVevaCollects() override;
   bool FullScreen() override;
   bool SideBySide() override;
