@@ -779,6 +779,39 @@ TEST_F(EditCommandsTest, EachKindOfSelectionOffersItsOwnSetOfCopyFormats) {
   }
 }
 
+// The real clipboard keeps the forms' names and order well enough for the kind and the paste.
+TEST_F(EditCommandsTest, ALonePictureTravelsThroughTheSystemClipboard) {
+  TQtClipboard system;
+  Hooks.Clipboard = &system;
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  RegisterPasteBodies(&system);
+  TDoc& doc = Doc("x\n");
+  auto object = std::make_unique<TDocPicture>(&doc);
+  object->Image().AssignPicture(TinyPng.data(), TinyPng.size());
+  object->FormatParams().Width = 1440;
+  object->FormatParams().Height = 720;
+  const int32_t ref = object->TagRef();
+  doc.AddObject(std::move(object));
+  Tables.Docs().Pars().Fill(doc.Par(0), "a{pic " + std::to_string(ref) + "}b{par}");
+  NormalizeParContent(doc.Par(0));
+  Select(doc, 0, 1, 2);
+  Edit->Execute(EditCmd::Copy);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->hasText()) << "a lone picture offers no text";
+  EXPECT_EQ(data->data(ClipboardMime::Png).size(), qsizetype(TinyPng.size()));
+  EXPECT_EQ(GetContentKind(system), ClipContent::Rtf);
+  EXPECT_EQ(GetPasteFormat(system, false), ClipboardMime::Rtf);
+
+  QGuiApplication::clipboard()->clear();
+  system.SetData({{ClipboardMime::PlainText, {'c', 'a', 'p'}}, {ClipboardMime::Png, TinyPng}});
+  EXPECT_EQ(GetContentKind(system), ClipContent::Picture);
+  TDoc& target = Doc("ab\n");
+  PlaceCaret(target, 0, 1);
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(target), "a{10}b|");
+}
+
 // Text with a picture: a plain paste takes the picture, not its caption.
 TEST_F(EditCommandsTest, APlainPasteTakesTheFormTheContentKindCallsFor) {
   TDoc& doc = Doc("ab\n");
