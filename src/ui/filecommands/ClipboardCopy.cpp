@@ -1,6 +1,8 @@
 #include "ui/filecommands/ClipboardCopy.h"
 
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -50,12 +52,18 @@ std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t
 // without it when it cannot be written.
 std::string ContentHtml(TDoc& source, TDoc& content) {
   if (!HtmlWriter()) return {};
+  const std::filesystem::path folder = GetTempFolder() / "HtmlClip";
+  std::string page;
   try {
     content.Props() = source.Props();
-    return WriteClipboardHtml(content, GetTempFolder() / "HtmlClip");
+    page = WriteClipboardHtml(content, folder);
   } catch (const std::exception&) {
-    return {};
+    page.clear();
   }
+  // The page lives on in memory only; its pictures stay for the programs that paste it.
+  std::error_code error;
+  std::filesystem::remove(folder / "clip.htm", error);
+  return page;
 }
 
 // The picture a lone selected picture offers in the formats other programs paste: its own PNG or
@@ -88,7 +96,8 @@ std::vector<TClipboardItem> CopyFormsOfSelection(TDoc& doc, int32_t tableKind) {
   // whole columns a table of those columns; a single range is written straight from the
   // document. The web page is always written from such a bank.
   const bool gather = !single || columnBlock || tableKind == TableSelectionKind::WholeColumns;
-  const bool html = !plainText && HtmlWriter();
+  // The web page goes through a file: an encrypted document's text never does.
+  const bool html = !plainText && HtmlWriter() && doc.Format() != TDocFormat::Encrypted;
   std::unique_ptr<TVizariVeva> bank;
   if (gather || html) {
     try {

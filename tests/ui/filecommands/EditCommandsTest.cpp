@@ -36,6 +36,7 @@
 #include "support/TableBuilder.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDocObjectImage.h"
+#include "foundation/TempFiles.h"
 #include "tools/clipboard/ClipFormats.h"
 #include "tools/clipboard/ClipHistory.h"
 #include "tools/cliplib/ClipLibrary.h"
@@ -196,6 +197,22 @@ TEST_F(EditCommandsTest, ACopyCarriesAnHtmlPageWhoseFragmentMarksEncloseTheBody)
   ASSERT_NE(end, std::string::npos) << html;
   EXPECT_EQ(end + 38, html.size()) << html;
   EXPECT_NE(html.find("<p>Hello <b>brave</b></p>", start), std::string::npos) << html;
+  // The same page behind its offset header, and no page left in the temporary folder.
+  const std::string block = Clipboard.Text(ClipboardMime::HtmlFragment);
+  EXPECT_EQ(block.substr(0, 35), "Version:0.9\r\nStartHTML:0000000105\r\n");
+  EXPECT_EQ(block.substr(105), html);
+  EXPECT_FALSE(std::filesystem::exists(GetTempFolder() / "HtmlClip" / "clip.htm"));
+
+  // An encrypted document's copy is never written to a file, so it offers no web page.
+  RegisterHtmlWriter();
+  TDoc& secret = Doc("Hello {b1}brave{b0} world\n");
+  secret.SetFormat(TDocFormat::Encrypted);
+  Select(secret, 0, 0, 11);
+  Edit->Execute(EditCmd::Copy);
+  SetHtmlWriter({});
+  EXPECT_FALSE(Clipboard.HasFormat(ClipboardMime::Html));
+  EXPECT_FALSE(Clipboard.HasFormat(ClipboardMime::HtmlFragment));
+  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::Rtf));
 }
 
 TEST_F(EditCommandsTest, ACopyTellsTheClipboardHistoryWhichKindOfDocumentItCameFrom) {
