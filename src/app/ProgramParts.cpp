@@ -146,6 +146,10 @@
 #include "ui/controlboard/BoardPageClasses.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/cliplib/ClipChooser.h"
+#include "ui/cliplib/ClipCommands.h"
+#include "ui/cliplib/ClipLibPanel.h"
+#include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
@@ -726,6 +730,9 @@ void TProgramParts::CreateMainWindow() {
     bar->Rebuild();
     bar->SetActiveDoc(DocDispatcher().ActiveDoc(), showActiveTab);
   };
+  view.ToggleVizariVeva = [&form] {
+    if (ClipboardManager()) ToggleVizariVevaWindow(&form);
+  };
   TViewCommands& viewCommands = InstallViewCommands(std::move(view));
   InstallControlBoard(viewCommands);
   TWindowCommandHooks windows;
@@ -817,6 +824,10 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   };
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  TClipPanelHooks clipPanel;
+  clipPanel.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  clipPanel.RefreshUI = [] { RequestUiRefresh(); };
+  FBoardHost->SetPageClass(BoardPage::ClipLibrary, ClipLibraryPageClass(std::move(clipPanel)));
   TFormatPalHooks palette;
   palette.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
   palette.FocusDocument = [&form] {
@@ -846,6 +857,7 @@ void TProgramParts::FreeMainWindow() {
       viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
     FBoardHost.reset();
     FDocMapCommands.reset();
+    FreeVizariVevaWindow();
     UninstallFormatPaletteCommands();
     // The settings were saved before the windows go; the palette's hidden document goes before
     // the shared objects it uses.
@@ -1198,7 +1210,16 @@ void TProgramParts::CreateDocDispatcher() {
   };
   insert.Others = FFindCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
-  edit.Others = FInsertCommands.get();
+  TClipCommandHooks clips;
+  clips.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  clips.KeepFormatting = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
+  clips.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  clips.RefreshUI = RefreshUiNow;
+  clips.Others = FInsertCommands.get();
+  edit.Others = &InstallClipCommands(std::move(clips));
+  SetTypedTextWatcher(WatchTypingForClipNames);
   InstallLanguageTools(form, dispatcher);
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
   FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
@@ -1286,6 +1307,9 @@ void TProgramParts::FreeDocDispatcher() {
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
+  UninstallClipCommands();
+  SetTypedTextWatcher(nullptr);
+  FreeClipChooser();
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FSpelling.reset();

@@ -327,11 +327,17 @@ void TClipboardManager::TrimHistory(int32_t count) {
 }
 
 bool TClipboardManager::ConfirmEncryptedCopyAtExit() {
-  if (FCopiedDocFormat != int32_t(TDocFormat::Encrypted) || !ClipboardHoldsOwnCopy()) return true;
-  const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(EncryptedCopyText, MessageKind::Warning,
-                                                                   EncryptedCopyMessage);
-  if (answer == ModalResult::Cancel) return false;
-  if (answer == ModalResult::No) FClipboard->SetData({});
+  if (FCopiedDocFormat == int32_t(TDocFormat::Encrypted) && ClipboardHoldsOwnCopy()) {
+    const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(EncryptedCopyText, MessageKind::Warning,
+                                                                     EncryptedCopyMessage);
+    if (answer == ModalResult::Cancel) return false;
+    if (answer == ModalResult::No) FClipboard->SetData({});
+  }
+  // The folder of the copies' web pages goes once nothing in it is left for a paste.
+  std::error_code error;
+  const std::filesystem::path htmlClips = GetTempFolder() / "HtmlClip";
+  if (std::filesystem::is_directory(htmlClips, error) && std::filesystem::is_empty(htmlClips, error))
+    std::filesystem::remove(htmlClips, error);
   return true;
 }
 

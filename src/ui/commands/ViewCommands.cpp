@@ -60,6 +60,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 6160:
     case 6195:
     case 6196:
+    case 6400:
     case 7000:
     case 7200:
     case 7340:
@@ -78,6 +79,7 @@ bool TViewCommands::Handles(int32_t id) {
 
 bool TViewCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
+  if (id == 6400) return static_cast<bool>(FHooks.ToggleVizariVeva);
   if (!OptionsExist() || !FHooks.CommandDoc) return false;
   if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
   if (id == 8050) return HighlightServices() != nullptr;
@@ -95,6 +97,12 @@ bool TViewCommands::Runs(int32_t id) {
 void TViewCommands::Execute(int32_t id) {
   if (!Handles(id)) {
     if (FHooks.Others) FHooks.Others->Execute(id);
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == 6400) {
+    // The bank's window does not need a document of the user's.
+    FHooks.ToggleVizariVeva();
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }

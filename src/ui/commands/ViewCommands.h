@@ -45,6 +45,8 @@ struct TViewCommandHooks {
   std::function<bool(int32_t id)> OpenToolbarBox;
   // The document tab bar lays out its tabs again from the options (and shows the active one).
   std::function<void(bool showActiveTab)> RebuildDocBar;
+  // Shows the Vizari Veva in its window, or hides that window when it is shown.
+  std::function<void()> ToggleVizariVeva;
   ICommandBlockExecutor* Others = nullptr;
 };
 

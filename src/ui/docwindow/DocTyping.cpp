@@ -206,7 +206,14 @@ void NoteCapsLockFromKey(const QKeyEvent& event) {
   GCapsLockOn = text.at(0).isUpper() != shift;
 }
 
+std::function<void(TDocForm&)>& TypedTextWatcher() {
+  static std::function<void(TDocForm&)> watcher;
+  return watcher;
+}
+
 }  // namespace
+
+void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher) { TypedTextWatcher() = std::move(watcher); }
 
 bool TypingCapsLockOn() { return GCapsLockOn; }
 void ForgetTypingCapsLock() { GCapsLockOn = false; }
@@ -261,6 +268,7 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   } else {
     RefreshZavuzAvevList(form, GAutoCorrected);
   }
+  if (TypedTextWatcher()) TypedTextWatcher()(form);
   return true;
 }
 
@@ -273,6 +281,7 @@ void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
   } else {
     RefreshZavuzAvevList(form, GAutoCorrected);
   }
+  if (TypedTextWatcher()) TypedTextWatcher()(form);
 }
 
 }  // namespace tessarin

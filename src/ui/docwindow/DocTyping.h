@@ -2,6 +2,7 @@
 // composed text (dead keys and compose sequences arrive so), characters given by their code, and
 // the spell check of the word being typed.
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,10 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event);
 // The input method's result: dead keys and compose sequences end here. The text being composed
 // is not shown in the document.
 void TypeComposedText(TDocForm& form, const QInputMethodEvent& event);
+
+// Told after each character typed into a document window (the in-text clip chooser looks at the
+// text before the caret); none by default.
+void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher);
 
 // Whether the last typed letter showed Caps Lock on; AutoCorrect's Caps Lock rule asks it, and
 // forgets it once it has corrected the word.

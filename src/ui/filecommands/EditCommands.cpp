@@ -27,6 +27,9 @@
 #include "foundation/TOptions.h"
 #include "document/editing/Calculator.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
+#include "document/editing/Paste.h"
+#include "tools/clipboard/ClipFormats.h"
+#include "tools/clipboard/ClipHistory.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/clipboard/VizariVevaCapture.h"
@@ -850,6 +853,12 @@ void TEditCommands::Paste(TDoc& doc, int32_t command) {
   TPasteData data;
   data.Kind = 0;
   data.Command = command;
+  // A plain paste reads the form the content's kind calls for (a picture before its caption).
+  if (command == EditCmd::Paste) {
+    TClipboardManager* manager = ClipboardManager();
+    IClipboard* source = manager && manager->PastingItem() ? &manager->PastingItem()->Content() : FHooks.Clipboard;
+    if (source) data.ClipboardFormat = GetPasteFormat(*source, HtmlFragmentReader() != nullptr);
+  }
   doc.PerformOperation(otPasteFragment, {&data});
   Sound(EditSound::Paste);
 }

@@ -1,3 +1,6 @@
+#include "tools/cliplib/ClipLibrary.h"
+#include "ui/cliplib/ClipLibPanel.h"
+#include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
@@ -120,6 +123,21 @@ TDoc* TMainFormServices::VizariVevaDoc() {
 }
 
 bool TMainFormServices::IsVizariVeva(const TDoc& doc) { return doc.HasState(LoadState::VizariVeva); }
+
+bool TMainFormServices::VizariVevaVisible() { return VizariVevaWindowShown(); }
+
+bool TMainFormServices::ClipLibraryPanelShown() {
+  const TClipLibPanel* panel = ClipLibPanel();
+  return panel && panel->isVisible();
+}
+bool TMainFormServices::ClipFolderHasClips() {
+  const TClipLibPanel* panel = ClipLibPanel();
+  return panel && panel->HasClips();
+}
+bool TMainFormServices::CurrentClip() {
+  std::error_code error;
+  return !CurrentClipPath().empty() && std::filesystem::is_regular_file(CurrentClipPath(), error);
+}
 
 // Bound, and holding data for the language at the caret.
 bool TMainFormServices::ThesaurusLoaded() {

@@ -48,9 +48,9 @@ public:
   bool PastingHistoryItem() override { return PastingClipHistoryItem(); }
   bool FontFormatCopied() override { return FFontFormatCopied; }
   bool ParFormatCopied() override { return FParFormatCopied; }
-  bool ClipLibraryPanelShown() override { return false; }
-  bool ClipFolderHasClips() override { return false; }
-  bool CurrentClip() override { return false; }
+  bool ClipLibraryPanelShown() override;
+  bool ClipFolderHasClips() override;
+  bool CurrentClip() override;
   int32_t HighlightedBookmarks() override { return 0; }
   int32_t HighlightedIndexEntries() override { return 0; }
   bool LockedFragmentHighlighted() override { return false; }
@@ -80,7 +80,7 @@ public:
   int32_t MouseTool() override;
   TBrushFormat& BrushFormat() override { return FBrushFormat; }
   bool IsVizariVeva(const TDoc& doc) override;
-  bool VizariVevaVisible() override { return false; }
+  bool VizariVevaVisible() override;
   bool VizariVevaCollects() override;
   bool FullScreen() override;
   bool SideBySide() override;

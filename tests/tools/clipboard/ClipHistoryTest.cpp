@@ -336,6 +336,17 @@ TEST_F(TClipHistoryTest, AtExitTheUserDecidesAboutAnEncryptedCopyStillOnTheClipb
     EXPECT_EQ(Clipboard.Items.empty(), c.Emptied) << c.Name;
   }
   EXPECT_EQ(boxes.Text.substr(0, 34), u"The Windows clipboard contains unc");
+
+  // The copies' web-page folder goes at exit only once nothing is left in it for a paste.
+  const std::filesystem::path htmlClips = GetTempFolder() / "HtmlClip";
+  std::filesystem::create_directories(htmlClips);
+  std::ofstream(htmlClips / "picture.png") << "x";
+  copyFrom(TDocFormat::Rtf);
+  EXPECT_TRUE(Manager->ConfirmEncryptedCopyAtExit());
+  EXPECT_TRUE(std::filesystem::exists(htmlClips / "picture.png"));
+  std::filesystem::remove(htmlClips / "picture.png");
+  EXPECT_TRUE(Manager->ConfirmEncryptedCopyAtExit());
+  EXPECT_FALSE(std::filesystem::exists(htmlClips));
   SetMessageBoxes(nullptr);
 }
 

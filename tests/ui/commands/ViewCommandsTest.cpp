@@ -165,6 +165,21 @@ TEST_F(ViewCommandsTest, WhatTheBlockDoesNotRunGoesToOthersOrStaysUnavailable) {
   EXPECT_TRUE(bare.Runs(6060));
 }
 
+// The Vizari Veva's window runs only with its hook, and needs no document of the user's.
+TEST_F(ViewCommandsTest, TheVizariVevaWindowCommandRunsThroughItsHookWithoutADocument) {
+  EXPECT_FALSE(Commands->Runs(6400));
+  int32_t toggles = 0;
+  Hooks.ToggleVizariVeva = [&toggles] { ++toggles; };
+  Hooks.CommandDoc = [] { return static_cast<TDoc*>(nullptr); };
+  TViewCommands commands(Hooks);
+  EXPECT_TRUE(commands.Runs(6400));
+  const int32_t refreshes = Refreshes;
+  commands.Execute(6400);
+  EXPECT_EQ(toggles, 1);
+  EXPECT_EQ(Refreshes, refreshes + 1);
+  EXPECT_TRUE(Others.Ran.empty());
+}
+
 
 // Pages 0..3: the first page shows its own header and footer, the others the section's usual ones.
 class ViewHeaderFooterTest : public test::TEditFixture {

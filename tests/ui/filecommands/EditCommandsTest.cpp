@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QListWidget>
 #include <QGuiApplication>
 #include <QMimeData>
 
 #include <cctype>
+#include <fstream>
 #include <set>
 
 #include "document/editing/DirectFormatting.h"
@@ -32,7 +34,14 @@
 #include "export/html/HtmlWriter.h"
 #include "support/FakeClipboard.h"
 #include "support/TableBuilder.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TDocObjectImage.h"
+#include "foundation/TempFiles.h"
+#include "tools/clipboard/ClipFormats.h"
 #include "tools/clipboard/ClipHistory.h"
+#include "tools/cliplib/ClipLibrary.h"
+#include "ui/cliplib/ClipChooser.h"
+#include "ui/filecommands/ClipboardCopy.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 
@@ -188,6 +197,22 @@ TEST_F(EditCommandsTest, ACopyCarriesAnHtmlPageWhoseFragmentMarksEncloseTheBody)
   ASSERT_NE(end, std::string::npos) << html;
   EXPECT_EQ(end + 38, html.size()) << html;
   EXPECT_NE(html.find("<p>Hello <b>brave</b></p>", start), std::string::npos) << html;
+  // The same page behind its offset header, and no page left in the temporary folder.
+  const std::string block = Clipboard.Text(ClipboardMime::HtmlFragment);
+  EXPECT_EQ(block.substr(0, 35), "Version:0.9\r\nStartHTML:0000000105\r\n");
+  EXPECT_EQ(block.substr(105), html);
+  EXPECT_FALSE(std::filesystem::exists(GetTempFolder() / "HtmlClip" / "clip.htm"));
+
+  // An encrypted document's copy is never written to a file, so it offers no web page.
+  RegisterHtmlWriter();
+  TDoc& secret = Doc("Hello {b1}brave{b0} world\n");
+  secret.SetFormat(TDocFormat::Encrypted);
+  Select(secret, 0, 0, 11);
+  Edit->Execute(EditCmd::Copy);
+  SetHtmlWriter({});
+  EXPECT_FALSE(Clipboard.HasFormat(ClipboardMime::Html));
+  EXPECT_FALSE(Clipboard.HasFormat(ClipboardMime::HtmlFragment));
+  EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::Rtf));
 }
 
 TEST_F(EditCommandsTest, ACopyTellsTheClipboardHistoryWhichKindOfDocumentItCameFrom) {
@@ -239,9 +264,10 @@ TEST_F(EditCommandsTest, ACopyOfSeveralRangesHoldsThemOneAfterTheOther) {
   Edit->Execute(EditCmd::Copy);
   EXPECT_EQ(Clipboard.Text(ClipboardMime::PlainText), "Hello\r\nworld");
   EXPECT_TRUE(Clipboard.HasFormat(ClipboardMime::NonWholeWords));
+  // The ranges are gathered in a short-lived bank first, each a paragraph of its own.
   TDoc& target = Doc("\n");
   Edit->Execute(EditCmd::Paste);
-  EXPECT_EQ(Text(target), "Helloworld|");
+  EXPECT_EQ(Text(target), "Hello|world|");
 }
 
 TEST_F(EditCommandsTest, DeletedBlanksAndLettersCarryDifferentRunMarksAndLettersAskForASpellCheck) {
@@ -686,6 +712,164 @@ TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
   running.insert(EditCmd::CopyFontFormat);
   EXPECT_TRUE(Edit->Runs(EditCmd::CopyAllFormatting));
   EXPECT_FALSE(Edit->Runs(EditCmd::PasteAllFormatting));
+}
+
+// A picture of 2 x 1 pixels.
+const std::vector<uint8_t> TinyPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+    0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x7b, 0x40, 0xe8, 0xdd, 0x00, 0x00, 0x00,
+    0x0d, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0x00, 0x04, 0xff, 0x01, 0x07, 0x00, 0x01, 0xff,
+    0xe2, 0x23, 0x9e, 0x59, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+std::string FormatNames(const std::vector<TClipboardItem>& items) {
+  std::string names;
+  for (const auto& [mime, bytes] : items) names += (names.empty() ? "" : " ") + mime;
+  return names;
+}
+
+TEST_F(EditCommandsTest, EachKindOfSelectionOffersItsOwnSetOfCopyFormats) {
+  const auto picture = [&](TDoc& doc, bool horizontalLine) {
+    auto object = std::make_unique<TDocPicture>(&doc);
+    object->Image().AssignPicture(TinyPng.data(), TinyPng.size());
+    object->FormatParams().Width = 1440;
+    object->FormatParams().Height = 720;
+    if (horizontalLine) object->FormatParams().SetProp(ShapeProp::HorizRule, 1);
+    const int32_t ref = object->TagRef();
+    doc.AddObject(std::move(object));
+    Tables.Docs().Pars().Fill(doc.Par(0), "a{pic " + std::to_string(ref) + "}b{par}");
+    NormalizeParContent(doc.Par(0));
+    Select(doc, 0, 1, 2);
+  };
+  const std::string rtf = ClipboardMime::Rtf, text = ClipboardMime::PlainText, png = ClipboardMime::Png;
+  const std::string column = ClipboardMime::ColumnBlock, partial = ClipboardMime::NonWholeWords;
+  const std::string cells = ClipboardMime::TableSelection;
+
+  {
+    TDoc& doc = Doc("Hello brave world\n");
+    doc.SetFormat(TDocFormat::Text);
+    Select(doc, 0, 6, 11);
+    EXPECT_EQ(FormatNames(CopyFormsOfSelection(doc, 255)), text) << "a plain-text document offers text only";
+    Select(doc, 0, 7, 11);
+    EXPECT_EQ(FormatNames(CopyFormsOfSelection(doc, 255)), text + " " + partial);
+  }
+  {
+    TDoc& doc = Doc("x\n");
+    picture(doc, false);
+    const std::vector<TClipboardItem> items = CopyFormsOfSelection(doc, 255);
+    EXPECT_EQ(FormatNames(items), rtf + " " + png + " " + partial) << "a lone picture offers no text";
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1].second, TinyPng);
+  }
+  {
+    TDoc& doc = Doc("x\n");
+    picture(doc, true);
+    EXPECT_EQ(FormatNames(CopyFormsOfSelection(doc, 255)), rtf + " " + text + " " + partial)
+        << "a horizontal line is copied as text";
+  }
+  {
+    TDoc& doc = Doc("abcd\nefgh\n");
+    TDocRange first, second;
+    MakeDocRange(0, 1, 0, 3, first);
+    MakeDocRange(1, 1, 1, 3, second);
+    doc.Selection().Clear();
+    doc.Selection().GetRange(0) = first;
+    doc.Selection().Insert(1, second);
+    doc.Selection().SetColumnFlag(true);
+    const std::vector<TClipboardItem> items = CopyFormsOfSelection(doc, 255);
+    EXPECT_EQ(FormatNames(items), rtf + " " + text + " " + column + " " + partial);
+    ASSERT_EQ(items.size(), 4u);
+    EXPECT_EQ(std::string(items[1].second.begin(), items[1].second.end()), "bc\r\nfg") << "one line per range";
+  }
+  {
+    Tables.Row("r0", {1440, 2880});
+    Tables.Row("r1", {1440, 2880});
+    TDoc& doc = Doc("Before\n[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]After\n");
+    SetSelection(doc, 1, 0, 0, 1, 3);
+    NormalizeSelectionAtCells(doc);
+    ASSERT_EQ(GetTableSelectionKind(doc), TableSelectionKind::WholeRows);
+    const std::vector<TClipboardItem> items = CopyFormsOfSelection(doc, TableSelectionKind::WholeRows);
+    const std::string names = FormatNames(items);
+    EXPECT_EQ(names.rfind(rtf + " " + text, 0), 0u) << names;
+    ASSERT_FALSE(items.empty());
+    EXPECT_EQ(items.back().first, cells) << names;
+    EXPECT_EQ(items.back().second, std::vector<uint8_t>{uint8_t(TableSelectionKind::WholeRows)});
+  }
+}
+
+// The real clipboard keeps the forms' names and order well enough for the kind and the paste.
+TEST_F(EditCommandsTest, ALonePictureTravelsThroughTheSystemClipboard) {
+  TQtClipboard system;
+  Hooks.Clipboard = &system;
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  RegisterPasteBodies(&system);
+  TDoc& doc = Doc("x\n");
+  auto object = std::make_unique<TDocPicture>(&doc);
+  object->Image().AssignPicture(TinyPng.data(), TinyPng.size());
+  object->FormatParams().Width = 1440;
+  object->FormatParams().Height = 720;
+  const int32_t ref = object->TagRef();
+  doc.AddObject(std::move(object));
+  Tables.Docs().Pars().Fill(doc.Par(0), "a{pic " + std::to_string(ref) + "}b{par}");
+  NormalizeParContent(doc.Par(0));
+  Select(doc, 0, 1, 2);
+  Edit->Execute(EditCmd::Copy);
+  const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+  ASSERT_NE(data, nullptr);
+  EXPECT_FALSE(data->hasText()) << "a lone picture offers no text";
+  EXPECT_EQ(data->data(ClipboardMime::Png).size(), qsizetype(TinyPng.size()));
+  EXPECT_EQ(GetContentKind(system), ClipContent::Rtf);
+  EXPECT_EQ(GetPasteFormat(system, false), ClipboardMime::Rtf);
+
+  QGuiApplication::clipboard()->clear();
+  system.SetData({{ClipboardMime::PlainText, {'c', 'a', 'p'}}, {ClipboardMime::Png, TinyPng}});
+  EXPECT_EQ(GetContentKind(system), ClipContent::Picture);
+  TDoc& target = Doc("ab\n");
+  PlaceCaret(target, 0, 1);
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(target), "a{10}b|");
+}
+
+// Text with a picture: a plain paste takes the picture, not its caption.
+TEST_F(EditCommandsTest, APlainPasteTakesTheFormTheContentKindCallsFor) {
+  TDoc& doc = Doc("ab\n");
+  PlaceCaret(doc, 0, 1);
+  Clipboard.Put(ClipboardMime::PlainText, "caption");
+  Clipboard.Items[ClipboardMime::Png] = TinyPng;
+  Edit->Execute(EditCmd::Paste);
+  EXPECT_EQ(Text(doc), "a{10}b|") << "one picture, no text";
+}
+
+// The chooser puts the clip in place of the typed marker and name; one undo brings them back.
+TEST_F(EditCommandsTest, AClipChosenInTheTextReplacesItsMarkerAndOneUndoBringsTheMarkerBack) {
+  const std::filesystem::path root = Scratch.Path() / "Clip Library";
+  Options().ClipLib.ClipLibraryFolder = root;
+  std::filesystem::create_directories(root / "Letters");
+  std::ofstream(root / "Letters" / "Greeting.rtf") << "{\\rtf1\\ansi Dear Sir}";
+  std::ofstream(root / "Letters" / "Grey.rtf") << "{\\rtf1\\ansi grey}";
+  ClipLibrary().Rescan();
+  TClipChooser chooser(nullptr);
+
+  TDoc& doc = Doc("Hello *gr\n");
+  PlaceCaret(doc, 0, 9);
+  EXPECT_FALSE(chooser.LookAtText(doc)) << "two letters are not enough";
+  TDoc& typed = Doc("Hello *gre\n");
+  PlaceCaret(typed, 0, 10);
+  ASSERT_TRUE(chooser.LookAtText(typed));
+  EXPECT_EQ(chooser.Entries(), (std::vector<std::string>{(root / "Letters" / "Greeting.rtf").string(),
+                                                         (root / "Letters" / "Grey.rtf").string()}));
+  EXPECT_EQ(chooser.TypedRange().Start.Offset, 6);
+  chooser.List()->setCurrentRow(0);
+  chooser.Accept();
+  EXPECT_FALSE(chooser.Shown());
+  EXPECT_EQ(Text(typed), "Hello Dear Sir|");
+  Edit->Execute(EditCmd::Undo);
+  EXPECT_EQ(Text(typed), "Hello *gre|");
+
+  // Esc takes the typed marker and name away.
+  ASSERT_TRUE(chooser.LookAtText(typed));
+  chooser.Cancel();
+  EXPECT_EQ(Text(typed), "Hello |");
+  FreeClipLibrary();
 }
 
 }  // namespace

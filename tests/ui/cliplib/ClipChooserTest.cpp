@@ -1,0 +1,110 @@
+#include "ui/cliplib/ClipChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QToolButton>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "document/io/LoadFakes.h"
+#include "foundation/TOptions.h"
+#include "support/OptionsFixture.h"
+#include "tools/cliplib/InlinePreviews.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ClipMarkerTest, OneToThreeStarsMakeAMarkerAndOnlyAnswersWithEnoughOfAName) {
+  const struct {
+    std::u16string Before;
+    int32_t Mode;
+    std::u16string Name;
+    int32_t Start;  // the caret stands at offset 20
+    bool LooksUp;
+  } cases[] = {
+      {u"Dear *gr", 1, u"gr", 17, false},  // one star and two letters: nothing yet
+      {u"Dear *gre", 1, u"gre", 16, true},
+      {u"Dear **let", 2, u"let", 15, true},
+      {u"Dear ***", 3, u"", 17, true},  // three stars alone list the current folder
+      {u"Dear ***g", 3, u"g", 16, true},
+      {u"Dear ****gre", 0, u"", -1, false},  // four stars never
+      {u"a*b*cde", 1, u"cde", 16, true},     // the last star counts
+      {u"**", 2, u"", 18, false},
+      {u"no marker", 0, u"", -1, false},
+  };
+  for (const auto& c : cases) {
+    const TClipMarker marker = FindClipMarker(c.Before, 20);
+    const std::string name(c.Before.begin(), c.Before.end());
+    EXPECT_EQ(marker.Mode, c.Mode) << name;
+    EXPECT_EQ(marker.Name, c.Name) << name;
+    EXPECT_EQ(marker.Start, c.Start) << name;
+    EXPECT_EQ(MarkerLooksUp(marker), c.LooksUp) << name;
+  }
+}
+
+class ClipChooserTest : public TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    Root = Scratch.Path() / "Clip Library";
+    Options().ClipLib.ClipLibraryFolder = Root;
+    for (const char* file : {"Images/Leaf.png", "Letters/Greeting.rtf", "Letters/Address.txt"}) {
+      fs::create_directories((Root / file).parent_path());
+      std::ofstream(Root / file) << "x";
+    }
+    fs::create_directories(Root / "Letters" / "Empty");
+    ClipLibrary().Rescan();
+    CreateInlinePreviewCache();
+    SetMessageBoxes(&Boxes);
+    Chooser = std::make_unique<TClipChooser>(nullptr);
+  }
+  void TearDown() override {
+    Chooser.reset();
+    SetMessageBoxes(nullptr);
+    FreeInlinePreviewCache();
+    FreeClipLibrary();
+    TOptionsFixture::TearDown();
+  }
+  TClipLibFolder& Folder(const char* relative) { return *ClipLibrary().Root()->FindByPath(Root / relative / ""); }
+
+  fs::path Root;
+  TScriptedBoxes Boxes;
+  std::unique_ptr<TClipChooser> Chooser;
+};
+
+TEST_F(ClipChooserTest, AFolderListsItsFoldersThenItsClipsAndPicturesShowPreviews) {
+  Chooser->ShowFolder(Folder("Letters"));
+  EXPECT_TRUE(Chooser->Shown());
+  EXPECT_EQ(Chooser->Entries(), (std::vector<std::string>{"\\" + (Root / "Letters" / "Empty").string(),
+                                                          (Root / "Letters" / "Address.txt").string(),
+                                                          (Root / "Letters" / "Greeting.rtf").string()}));
+  EXPECT_EQ(Chooser->Label()->text(), QStringLiteral("Press Enter to open highlighted folder:"));
+  EXPECT_FALSE(Chooser->PreviewButton()->isVisibleTo(Chooser.get()));
+  EXPECT_FALSE(Chooser->PreviewMode());
+  EXPECT_EQ(Chooser->List()->visualItemRect(Chooser->List()->item(0)).height(), 16);
+
+  Chooser->ShowFolder(Folder("Images"));
+  EXPECT_EQ(Chooser->Label()->text(), QStringLiteral("Press Enter to insert highlighted clip:"));
+  EXPECT_TRUE(Chooser->PreviewButton()->isVisibleTo(Chooser.get()));
+  EXPECT_TRUE(Chooser->PreviewMode()) << "a clip of the Images folder";
+  EXPECT_EQ(Chooser->List()->visualItemRect(Chooser->List()->item(0)).height(), 40);
+}
+
+TEST_F(ClipChooserTest, EnterOnAFolderOpensItAndAnEmptyFolderSaysSoAndCloses) {
+  Chooser->ShowFolder(Folder("Letters"));
+  Chooser->List()->setCurrentRow(0);
+  Boxes.Answers = {ModalResult::Ok};
+  Chooser->Accept();
+  EXPECT_FALSE(Chooser->Shown());
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, "Sorry but this folder is empty.");
+}
+
+}  // namespace
+}  // namespace tessarin::test
