@@ -121,6 +121,10 @@ bool TSoundManager::PlaySound(const std::filesystem::path& fileName, std::shared
   return playing;
 }
 
+bool TSoundManager::AnyPlaying() const {
+  return std::any_of(FPlaying.begin(), FPlaying.end(), [](const TPlayingSound& sound) { return sound.Stream->Playing(); });
+}
+
 TSoundManager* SoundManager() { return InstalledSoundManager; }
 
 void SetSoundManager(TSoundManager* manager) {

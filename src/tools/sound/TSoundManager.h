@@ -60,6 +60,7 @@ public:
   // For the next start only: no second sound of this event while one still plays.
   void SetNoOverlapEvent(int32_t event) { FNoOverlapEvent = event; }
   int32_t PlayingCount() const { return int32_t(FPlaying.size()); }
+  bool AnyPlaying() const;
   // False once the output failed; the run stays silent then.
   bool OutputUsable() const { return FOutputUsable; }
 

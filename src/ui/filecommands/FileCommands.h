@@ -164,6 +164,8 @@ struct TFileCommandHooks {
   std::function<void(TDoc&)> SaveAsEbook;
   // Zeroes the document's writing-time and speed counters.
   std::function<void(TDoc&)> ResetWritingTime;
+  // The sound settings dialog.
+  std::function<void()> SoundSettings;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.

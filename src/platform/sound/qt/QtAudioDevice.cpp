@@ -6,6 +6,7 @@
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QTimer>
+#include <QtGlobal>
 
 #include <algorithm>
 #include <cstring>
@@ -120,10 +121,22 @@ private:
   QAudioDevice FDevice;
 };
 
+QtMessageHandler PreviousHandler = nullptr;
+
+// Without a sound server the media backend complains once on the console; having no output is
+// normal here (servers, CI) and the program is silent then, so that complaint is dropped.
+void DropSoundServerComplaints(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (message.startsWith(QLatin1String("PulseAudioService:"))) return;
+  if (PreviousHandler) PreviousHandler(type, context, message);
+}
+
 }  // namespace
 
 std::unique_ptr<IAudioDevice> OpenQtAudioDevice() {
+  PreviousHandler = qInstallMessageHandler(DropSoundServerComplaints);
   QAudioDevice device = QMediaDevices::defaultAudioOutput();
+  qInstallMessageHandler(PreviousHandler);
+  PreviousHandler = nullptr;
   if (device.isNull()) return nullptr;
   return std::make_unique<TQtAudioDevice>(std::move(device));
 }
