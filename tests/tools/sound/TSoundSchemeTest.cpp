@@ -2,10 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "foundation/ScratchFolders.h"
 #include "foundation/TRegistryEx.h"
+#include "platform/sound/TNullAudioDevice.h"
+#include "support/TestPaths.h"
 #include "tools/sound/SoundEventNames.h"
 #include "tools/sound/SoundFiles.h"
+#include "tools/sound/TAudioStream.h"
 
 namespace tessarin::test {
 namespace {
@@ -149,6 +154,27 @@ TEST_F(TSoundSchemeTest, DamagedPackedDataStaysSilentInsteadOfFailing) {
   EXPECT_TRUE(scheme.HasEvent(2340));
   EXPECT_EQ(scheme.GetWave(2340), nullptr);
   EXPECT_EQ(scheme.GetWave(2360), nullptr);
+}
+
+TEST_F(TSoundSchemeTest, TheGeneratedDefaultSchemeHoldsPlayableSoundsForTheCommonEvents) {
+  const auto file = Scratch.Path() / "Basic.ksm";
+  const std::string command =
+      "python3 '" + (SourceDir() / "scripts" / "make-sound-scheme").string() + "' --output '" + file.string() + "'";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "python3 is missing";
+  TSoundScheme scheme(file);
+  ASSERT_TRUE(scheme.Valid());
+  TNullAudioDevice device;
+  for (const int32_t event : {12000, 12300, 12400, 2300, 13000, 1000, 1001, 1002, 1003, 2180, 2200, 12500}) {
+    SCOPED_TRACE(event);
+    auto wave = scheme.GetWave(event);
+    ASSERT_NE(wave, nullptr);
+    TAudioStream stream(device);
+    stream.SetWaveData(wave);
+    EXPECT_GT(stream.DataSize(), 0u);
+    stream.Play();
+    EXPECT_TRUE(stream.Playing());
+  }
+  EXPECT_TRUE(Boxes.Texts.empty());
 }
 
 }  // namespace
