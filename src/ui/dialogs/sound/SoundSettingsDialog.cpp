@@ -1,5 +1,6 @@
 #include "ui/dialogs/sound/SoundSettingsDialog.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -27,6 +28,16 @@ constexpr int32_t EventItemHeight = 20;
 
 QString PathText(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
 
+// A read-only box that shows a name in the colour of the buttons, as a label would.
+QLineEdit* NameBox(QWidget* parent) {
+  auto* box = new QLineEdit(parent);
+  box->setReadOnly(true);
+  QPalette palette = box->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  box->setPalette(palette);
+  return box;
+}
+
 uint32_t ColorRefOf(const QColor& color) {
   return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
 }
@@ -48,12 +59,21 @@ public:
     const int32_t dpi = option.widget ? option.widget->logicalDpiY() : 96;
     const int32_t event = index.data(Qt::UserRole).toInt();
     const int32_t glyph = SoundEventGlyph(FManager.Settings(), FManager.Scheme(), event);
+    const int32_t glyphLeft = option.rect.left() + ScaleUI(3);
     if (glyph >= 0 && !SharedGlyphs().Pixels.empty()) {
       TBitmap32 bitmap;
       GetSharedGlyph(glyph, bitmap, ColorRefOf(palette.color(QPalette::Base)), dpi);
       const QImage image(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32);
-      painter->drawImage(option.rect.left() + ScaleUI(3), option.rect.top() + (option.rect.height() - bitmap.Height) / 2,
-                         image);
+      painter->drawImage(glyphLeft, option.rect.top() + (option.rect.height() - bitmap.Height) / 2, image);
+    } else if (glyph >= 0) {
+      // Without the program's glyph strip the desktop style's icons tell the same three states.
+      const QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+      const QStyle::StandardPixmap kind = (glyph % 2 == 1 || glyph == 5) ? QStyle::SP_MediaVolumeMuted
+                                          : glyph == 8                   ? QStyle::SP_FileIcon
+                                                                         : QStyle::SP_MediaVolume;
+      const int32_t size = 16 * dpi / 96;
+      style->standardIcon(kind, nullptr, option.widget)
+          .paint(painter, QRect(glyphLeft, option.rect.top() + (option.rect.height() - size) / 2, size, size));
     }
     const int32_t textLeft = 2 * ScaleUI(3) + 16 * dpi / 96;
     painter->setPen(selected ? palette.color(QPalette::HighlightedText) : palette.color(QPalette::Text));
@@ -89,17 +109,13 @@ TSoundSettingsForm::TSoundSettingsForm(TSoundManager& manager, QWidget* parent)
     : TStdDlgForm(442, 322, parent), FManager(manager), FSaved(manager.Settings()) {
   setWindowTitle(tr("Sounds"));
   SetHelpId(SoundSettingsHelp);
-  SchemeEdt = new QLineEdit(this);
-  SchemeEdt->setReadOnly(true);
-  SchemeEdt->setBackgroundRole(QPalette::Button);
+  SchemeEdt = NameBox(this);
   BrowseBtn = new QPushButton(tr("&Browse..."), this);
   RmvBtn = new QPushButton(tr("&Remove"), this);
   EventLstBx = new QListWidget(this);
   EventLstBx->setItemDelegate(new TEventItemDelegate(manager, EventLstBx));
   EventLstBx->setUniformItemSizes(true);
-  CustSndEdt = new QLineEdit(this);
-  CustSndEdt->setReadOnly(true);
-  CustSndEdt->setBackgroundRole(QPalette::Button);
+  CustSndEdt = NameBox(this);
   CustSndBrowseBtn = new QPushButton(tr("Br&owse..."), this);
   CustSndClearBtn = new QPushButton(tr("C&lear"), this);
   PlayBtn = new QPushButton(tr("&Play"), this);
