@@ -3,6 +3,7 @@
 #include "app/CommandSweep.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSpelling.h"
+#include "app/ProgramSounds.h"
 #include "app/QtDateLocale.h"
 #include "ui/commands/SpellingCommands.h"
 
@@ -68,10 +69,12 @@
 #include "ui/dialogs/language/HyphenationCommands.h"
 #include "ui/dialogs/language/HyphenationDialogs.h"
 #include "ui/dialogs/language/ManualHyphenationDialog.h"
+#include "ui/dialogs/sound/SoundSettingsDialog.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
+#include "tools/sound/TSoundManager.h"
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandLayer.h"
@@ -410,7 +413,19 @@ void TProgramParts::FreeFormatPalette() { tessarin::FreeFormatPalette(); }
 
 void TProgramParts::FreeSpellcheckUnit() { tessarin::FreeSpellcheckUnit(); }
 
-void TProgramParts::PlaySoundEvent(int32_t event, bool) { SoundEvents().PlayEvent(event); }
+void TProgramParts::CreateSoundManager() { CreateProgramSoundManager(); }
+
+void TProgramParts::FreeSoundManager() { FreeProgramSoundManager(); }
+
+void TProgramParts::PlaySoundEvent(int32_t event, bool synchronous) { PlayProgramSound(event, synchronous); }
+
+void TProgramParts::SuppressSounds() {
+  if (TSoundManager* manager = SoundManager()) manager->SuppressSounds();
+}
+
+void TProgramParts::ResumeSounds() {
+  if (TSoundManager* manager = SoundManager()) manager->ResumeSounds();
+}
 
 void TProgramParts::AssociateFromSwitch(const std::string&) { throw TNotAvailable("file associations"); }
 
@@ -1161,6 +1176,7 @@ void TProgramParts::CreateDocDispatcher() {
     }
   };
   file.Dialogs = FFileDialogs.get();
+  if (SoundManager()) file.SoundSettings = [&form] { ExecuteSoundSettingsDialog(&form); };
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };

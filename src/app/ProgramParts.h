@@ -53,11 +53,11 @@ public:
   bool ServeOtherInstances(IInstanceHost& host);
   void StopServingInstances();
 
-  void CreateSoundManager() override {}
-  void FreeSoundManager() override {}
+  void CreateSoundManager() override;
+  void FreeSoundManager() override;
   void PlaySoundEvent(int32_t event, bool synchronous) override;
-  void SuppressSounds() override {}
-  void ResumeSounds() override {}
+  void SuppressSounds() override;
+  void ResumeSounds() override;
   void CreateClipboardManager() override {}
   void FreeClipboardManager() override {}
   void CreatePreviewCache() override {}

@@ -1,5 +1,5 @@
 // ISoundEvents.h — the sounds that go with the program's events, such as the kind of a message
-// box. Silent until the sound manager is built; a caller never learns whether a sound played.
+// box. The program installs its sound manager; a caller never learns whether a sound played.
 #pragma once
 #include <cstdint>
 

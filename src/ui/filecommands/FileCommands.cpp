@@ -244,7 +244,10 @@ void TFileCommands::Execute(int32_t id) {
       break;
     case 620: throw TNotAvailable("Quick personalization");
     case 640: throw TNotAvailable("Options dialog");
-    case 641: throw TNotAvailable("Sound settings");
+    case 641:
+      if (!FHooks.SoundSettings) throw TNotAvailable("Sound settings");
+      FHooks.SoundSettings();
+      break;
     case 642: throw TNotAvailable("Hot keys dialog");
     case 643: throw TNotAvailable("Document formats & templates dialog");
     case 644: throw TNotAvailable("Customize status bar");
@@ -311,6 +314,7 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::PageOrientation:
     case 355: return true;
     case FileCmd::Properties: return bool(FHooks.EditDocProperties);
+    case 641: return bool(FHooks.SoundSettings);
     case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
     case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
     case FileCmd::SaveAsEbook: return bool(FHooks.SaveAsEbook);

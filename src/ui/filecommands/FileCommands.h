@@ -188,6 +188,8 @@ struct TFileCommandHooks {
   // Organize Favorites dialog.
   std::function<void(const std::filesystem::path&)> AddToFavorites;
   std::function<void()> OrganizeFavorites;
+  // The sound settings dialog.
+  std::function<void()> SoundSettings;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.

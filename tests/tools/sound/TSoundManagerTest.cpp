@@ -1,0 +1,166 @@
+#include "tools/sound/TSoundManager.h"
+
+#include <gtest/gtest.h>
+
+#include "foundation/ScratchFolders.h"
+#include "platform/sound/TNullAudioDevice.h"
+#include "tools/sound/SoundFiles.h"
+
+namespace tessarin::test {
+namespace {
+
+using namespace sound;
+
+// Every sound is a second long at 8000 bytes a second, so none ends while a test runs.
+TBytes Second(uint8_t value) { return Wave(TBytes(8000, value), WithBits(8)); }
+
+class TSoundManagerTest : public TFakeFoldersTest {
+protected:
+  void SetUp() override {
+    TFakeFoldersTest::SetUp();
+    const auto scheme = Scratch.Path() / "Test.ksm";
+    WriteFile(scheme, Container(SoundSchemeSignature, {SoundElement("DELETE", Second(1)), SoundElement("TYPE_KEY_F", Second(2)),
+                                                       SoundElement("TYPE_DEFAULTKEY", Second(3)),
+                                                       SoundElement("MISSPELLEDWORD", Second(4)),
+                                                       SoundElement("UNDO", Wave(TBytes(70000, 5), WithBits(8)))}));
+    KeyFile = Scratch.Path() / "key.wav";
+    WriteFile(KeyFile, Second(9));
+    Manager.Settings().SchemeFileName = scheme.string();
+  }
+  TSoundManagerHooks Hooks() {
+    TSoundManagerHooks hooks;
+    hooks.OpenDevice = [this]() -> std::unique_ptr<IAudioDevice> {
+      ++DeviceOpens;
+      if (NoDevice) return nullptr;
+      auto device = std::make_unique<TNullAudioDevice>();
+      Device = device.get();
+      return device;
+    };
+    hooks.KeyRepeating = [this] { return Repeating; };
+    return hooks;
+  }
+  // The first byte of the sound the last buffer plays.
+  uint8_t LastSound() const { return Device->Buffers().back()->Ring[0]; }
+  int32_t Starts() const { return Device ? Device->Log.Starts : 0; }
+
+  TSoundBoxes Boxes;
+  TSoundBoxesInstalled Installed{Boxes};
+  TNullAudioDevice* Device = nullptr;
+  int32_t DeviceOpens = 0;
+  bool NoDevice = false;
+  bool Repeating = false;
+  std::filesystem::path KeyFile;
+  TSoundManager Manager{Hooks()};
+};
+
+TEST_F(TSoundManagerTest, ChoosesTheUsersFileThenTheSchemeThenSilence) {
+  Manager.Settings().Overrides = {{KeyFile.string(), 12000}};
+  Manager.PlayEvent(2300);
+  EXPECT_EQ(LastSound(), 1);
+  Manager.PlayEvent(12105);  // the user's keystroke file beats the scheme's own letter sound
+  EXPECT_EQ(LastSound(), 9);
+  Manager.Settings().Overrides.clear();
+  Manager.PlayEvent(12105);
+  EXPECT_EQ(LastSound(), 2);
+  Manager.PlayEvent(12110);  // another letter, which the scheme lacks: silent
+  Manager.PlayEvent(1002);   // no desktop sound for a message kind here
+  EXPECT_EQ(Starts(), 3);
+  EXPECT_TRUE(Boxes.Texts.empty());
+}
+
+TEST_F(TSoundManagerTest, SuppressedDisabledAndShutDownEventsStaySilent) {
+  Manager.Settings().Overrides = {{KeyFile.string(), 2300}};
+  Manager.SuppressSounds();
+  Manager.PlayEvent(2300);
+  EXPECT_EQ(Starts(), 0);
+  Manager.ResumeSounds();
+  Manager.Settings().SetDisabled(2300, true);
+  Manager.PlayEvent(2300);
+  EXPECT_EQ(Starts(), 0);
+  EXPECT_FALSE(Manager.HasEventSound(2300));
+  Manager.Settings().SetDisabled(2300, false);
+  EXPECT_TRUE(Manager.HasEventSound(2300));
+  Manager.PlayEvent(2300);
+  EXPECT_EQ(Starts(), 1);
+
+  TSoundManagerHooks hooks = Hooks();
+  hooks.ShutDown = true;
+  TSoundManager converting(std::move(hooks));
+  converting.Settings() = Manager.Settings();
+  const int32_t before = Starts();
+  converting.PlayEvent(2300);
+  EXPECT_EQ(Starts(), before);
+}
+
+TEST_F(TSoundManagerTest, MoreThanFivePlayingLetOnlyPriorityEventsStart) {
+  for (int i = 0; i < 6; ++i) Manager.PlayEvent(2300);
+  EXPECT_EQ(Manager.PlayingCount(), 6);
+  Manager.PlayEvent(12000);
+  EXPECT_EQ(Starts(), 6);
+  Manager.PlayEvent(2180);
+  EXPECT_EQ(Starts(), 7);
+  // Finished sounds are collected at the next start and make room again.
+  Device->Advance(8000);
+  Device->Advance(1);
+  Manager.PlayEvent(12000);
+  EXPECT_EQ(Manager.PlayingCount(), 1);
+  EXPECT_EQ(Starts(), 8);
+}
+
+TEST_F(TSoundManagerTest, ARepeatingKeyDoesNotRestartItsOwnSoundButASinglePressDoes) {
+  Manager.PlayEvent(2300);
+  Manager.PlayEvent(2300);
+  EXPECT_EQ(Starts(), 2);
+  Repeating = true;
+  Manager.PlayEvent(2300);
+  EXPECT_EQ(Starts(), 2);
+  Manager.PlayEvent(12000);  // the rule holds for the repeating event only
+  EXPECT_EQ(Starts(), 3);
+}
+
+TEST_F(TSoundManagerTest, WithoutAnOutputTheRunStaysSilentAndOpensNothingAgain) {
+  NoDevice = true;
+  Manager.PlayEvent(2300);
+  Manager.PlayEvent(2300);
+  EXPECT_FALSE(Manager.OutputUsable());
+  EXPECT_EQ(DeviceOpens, 1);
+  EXPECT_FALSE(Manager.PlaySound({}, std::make_shared<const TBytes>(Second(1)), 0));
+}
+
+TEST_F(TSoundManagerTest, AMissingFileOrAnUnplayableWaveIsNotStarted) {
+  EXPECT_FALSE(Manager.PlaySound(Scratch.Path() / "gone.wav", nullptr, 0));
+  EXPECT_FALSE(Manager.PlaySound({}, std::make_shared<const TBytes>(Text("junk")), 0));
+  EXPECT_TRUE(Manager.PlaySound(KeyFile, nullptr, 0));
+  EXPECT_TRUE(Manager.OutputUsable());
+}
+
+TEST_F(TSoundManagerTest, AnInvalidSchemeAsksWhetherToKeepItsName) {
+  const auto bad = Scratch.Path() / "Bad.ksm";
+  WriteFile(bad, Text("not a scheme"));
+  for (const int32_t answer : {ModalResult::Yes, ModalResult::No}) {
+    Boxes.Texts.clear();
+    Boxes.Answers = {ModalResult::Ok, answer};
+    Manager.Settings().SchemeFileName = bad.string();
+    Manager.LoadScheme();
+    ASSERT_EQ(Boxes.Texts.size(), 2u);
+    EXPECT_EQ(Boxes.Texts[1], "File \"" + bad.string() +
+                                  "\" is corrupted, or is not a valid data plugin.\rDo you wish to retain this data "
+                                  "plugin and make another attempt later?");
+    EXPECT_EQ(Manager.Settings().SchemeFileName, answer == ModalResult::Yes ? bad.string() : "");
+    ASSERT_NE(Manager.Scheme(), nullptr);
+    EXPECT_TRUE(Manager.Scheme()->Valid());
+    EXPECT_FALSE(Manager.Scheme()->HasEvent(2300));
+  }
+}
+
+// The wave is longer than the ring, so its tail is read from the scheme's bytes after the unload.
+TEST_F(TSoundManagerTest, ASoundPlaysOnAfterItsSchemeIsUnloaded) {
+  Manager.PlayEvent(2540);
+  Manager.UnloadScheme();
+  Device->Advance(4000);
+  EXPECT_EQ(Device->Buffers().back()->Ring[100], 5);
+  EXPECT_EQ(Manager.PlayingCount(), 1);
+}
+
+}  // namespace
+}  // namespace tessarin::test
