@@ -82,6 +82,12 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/InsertCommands.h"
+#include "ui/commands/ReferenceCommands.h"
+#include "ui/dialogs/fields/DocPropertiesDialog.h"
+#include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/fields/IndexDialog.h"
+#include "ui/dialogs/fields/TocDialog.h"
+#include "ui/mainwindow/Templates.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TEditDispatcher.h"
@@ -1004,6 +1010,47 @@ void UninstallFieldUpdates() {
 
 }  // namespace
 
+void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& dispatcher,
+                                            std::function<TDoc*()> commandDoc) {
+  if (OptionsExist()) FieldDialogServices().DateTimes = &Options().DateTimeFormats;
+  FieldDialogServices().DateLocale = &ProgramDateLocale();
+  TocDialogServices().ListTemplates = [&dispatcher] {
+    std::vector<std::string> names;
+    const std::filesystem::path& folder = dispatcher.GetTemplatesFolder();
+    for (const std::filesystem::path& file : ListTemplates(folder))
+      names.push_back(file.lexically_relative(folder).string());
+    return names;
+  };
+  TocDialogServices().GetTemplateDoc = [&dispatcher](const std::string& name) { return dispatcher.GetTemplateDoc(name); };
+  TReferenceCommandHooks reference;
+  reference.CommandDoc = std::move(commandDoc);
+  reference.FieldDialog = [&form](TDoc& doc, uint8_t& kind, std::vector<std::u16string>& arguments) {
+    return ExecuteFieldDialog(doc, kind, arguments, &form);
+  };
+  reference.TocDialog = [&form](TGenerateTOC_Options& options) { return ExecuteTOCDialog(options, &form); };
+  reference.IndexDialog = [&form](std::u16string& instruction, bool columnsAllowed) {
+    return ExecuteIndexDialog(instruction, columnsAllowed, &form);
+  };
+  TMainFileDialogs* dialogs = FFileDialogs.get();
+  reference.PickConcordanceFile = [dialogs, &form] {
+    TOpenDialogChoice choice;
+    choice.FilterIndex = 0;
+    const bool chosen = dialogs && dialogs->RunOpenDialog(u"Open", false, choice);
+    GetEncryptionManager().ForgetPreview();
+    form.UpdateDocCaptions();
+    return chosen && !choice.Files.empty() ? choice.Files.front() : std::filesystem::path();
+  };
+  reference.OpenConcordance = [&dispatcher](const std::filesystem::path& file) {
+    return dispatcher.GetTemplateDoc(file.string());
+  };
+  reference.RunCommand = [](int32_t command) {
+    if (CommandManagerExists()) CommandManager().Execute(command);
+  };
+  reference.RefreshUI = RefreshUiNow;
+  reference.Others = FFindCommands.get();
+  FReferenceCommands = std::make_unique<TReferenceCommands>(std::move(reference));
+}
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
@@ -1038,6 +1085,7 @@ void TProgramParts::CreateDocDispatcher() {
   DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
       [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); }});
   file.Printing = DocPrinting().get();
+  file.EditDocProperties = [&form](TDocProps& props) { return ExecuteDocPropertiesDialog(props, &form); };
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
   edit.RefreshUI = RefreshUiNow;
@@ -1079,7 +1127,8 @@ void TProgramParts::CreateDocDispatcher() {
     FInsertSymbol->raise();
     FInsertSymbol->activateWindow();
   };
-  insert.Others = FFindCommands.get();
+  InstallReferenceCommands(form, dispatcher, insert.CommandDoc);
+  insert.Others = FReferenceCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
   edit.Others = FInsertCommands.get();
   InstallLanguageTools(form, dispatcher);
@@ -1171,6 +1220,7 @@ void TProgramParts::FreeDocDispatcher() {
   UninstallFileAndEditCommands();
   FInsertSymbol.reset();
   FInsertCommands.reset();
+  FReferenceCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();
   DocPrinting().reset();

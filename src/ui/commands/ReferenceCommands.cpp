@@ -589,13 +589,10 @@ bool TReferenceCommands::ReadConcordance(TDoc& source, std::vector<std::u16strin
     TDocRange table;
     GetTableRange(source, par, table);
     const int32_t tableEnd = std::max(table.Finish.Par, par);
-    // The first row decides whether this is the concordance: exactly two cells.
+    // Only the first table is looked at: its first row must have exactly two cells.
     int32_t rowEnd = par;
     while (rowEnd <= tableEnd && !IsRowEndPar(source, rowEnd)) ++rowEnd;
-    if (rowEnd - par != 2) {
-      par = tableEnd + 1;
-      continue;
-    }
+    if (rowEnd - par != 2) return false;
     for (int32_t row = par; row <= tableEnd;) {
       int32_t end = row;
       while (end <= tableEnd && !IsRowEndPar(source, end)) ++end;

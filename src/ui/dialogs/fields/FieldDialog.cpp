@@ -239,7 +239,8 @@ TFieldForm::TFieldForm(TDoc& doc, QWidget* parent) : TStdDlgForm(560, 400, paren
   if (BookmarkLstBx->count() > 0) BookmarkLstBx->setCurrentRow(0);
   RelPosChkBx->setEnabled(!doc.EditedHeaderFooter());
 
-  PaginateAll(doc);
+  // The note captions name their pages only in the Print Layout view.
+  if (doc.View().ViewMode() == ViewModes::PrintLayout) PaginateAll(doc);
   FFootnoteItems = ListFieldNotes(doc, Story::Footnotes);
   FEndnoteItems = ListFieldNotes(doc, Story::Endnotes);
   for (const TFieldNoteItem& item : FFootnoteItems) FootnoteLstBx->addItem(Q(item.Caption));
@@ -295,7 +296,10 @@ void TFieldForm::FieldLstBxClick() {
     NumFmtLstBx->addItem(QStringLiteral("Use Default Numbering"));
     if (!FNumberFormatTouched) NumFmtLstBx->setCurrentRow(DefaultNumberingItem);
   } else if (!defaultItem && NumFmtLstBx->count() > DefaultNumberingItem) {
+    // Removing the chosen item leaves no choice, which falls back to the first format.
+    const bool chosen = NumFmtLstBx->currentRow() == DefaultNumberingItem;
     delete NumFmtLstBx->takeItem(DefaultNumberingItem);
+    if (chosen) NumFmtLstBx->setCurrentRow(-1);
   }
   if (NumFmtLstBx->currentRow() < 0) NumFmtLstBx->setCurrentRow(0);
   if (TDlgButton* ok = DlgButtons().Button(DlgButtonKind::Ok))
