@@ -85,6 +85,7 @@
 #include "ui/commands/ReferenceCommands.h"
 #include "ui/dialogs/fields/DocPropertiesDialog.h"
 #include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/fields/IndexDialog.h"
 #include "ui/dialogs/fields/TocDialog.h"
 #include "ui/mainwindow/Templates.h"
@@ -1030,6 +1031,9 @@ void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& di
   reference.TocDialog = [&form](TGenerateTOC_Options& options) { return ExecuteTOCDialog(options, &form); };
   reference.IndexDialog = [&form](std::u16string& instruction, bool columnsAllowed) {
     return ExecuteIndexDialog(instruction, columnsAllowed, &form);
+  };
+  reference.NoteDialog = [&form](TDoc& doc, TNoteDialogData& data, bool optionsOnly) {
+    return ExecuteFootnoteDialog(&doc, data, optionsOnly, false, &form);
   };
   TMainFileDialogs* dialogs = FFileDialogs.get();
   reference.PickConcordanceFile = [dialogs, &form] {

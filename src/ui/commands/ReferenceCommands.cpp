@@ -17,6 +17,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/model/TOperation.h"
+#include "document/model/SectionSettings.h"
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
 #include "foundation/Utf8.h"
@@ -529,13 +530,33 @@ void TReferenceCommands::InsertNote(TDoc& doc, int32_t story) {
 }
 
 void TReferenceCommands::EditNotes(TDoc& doc, bool optionsOnly) {
-  TInsertNoteRequest request;
+  TNoteDialogData data;
+  const TSection& section = doc.SectionOfPar(GetSelectionStartPar(doc));
+  data.Footnotes = section.Footnotes;
+  data.Endnotes = section.Endnotes;
+  data.FootnoteMark = doc.FootnoteRefFormat();
+  data.EndnoteMark = doc.EndnoteRefFormat();
+  TInternalOptions& internal = Internal();
+  data.Kind = internal.NoteKind == 2 ? 2 : 1;
+  const int32_t code = FHooks.NoteDialog(doc, data, optionsOnly);
+  if (code == NoteDialogResult::Cancelled) return;
+  internal.NoteKind = data.Kind;
+  TSectionSettings settings;
+  settings.Footnotes = data.Footnotes;
+  settings.Endnotes = data.Endnotes;
+  settings.FootnoteRef = data.FootnoteMark;
+  settings.EndnoteRef = data.EndnoteMark;
   const int32_t serial = doc.GetLastOperationSerial();
-  const int32_t code = FHooks.NoteDialog(doc, optionsOnly, request.Mark, request.MarkFont);
-  if (code != 0) return;
-  request.Story = Internal().NoteKind == 2 ? 2 : 1;
+  doc.ApplyPageParams(data.Scope, nullptr, ApplyMode::NoteOptions, settings);
+  if (code != NoteDialogResult::Insert) return;
+  const bool optionsChanged = doc.GetLastOperationSerial() != serial;
+  TInsertNoteRequest request;
+  request.Mark = data.Mark;
+  request.MarkFont = data.MarkFont;
+  request.Story = data.Kind;
+  const int32_t beforeNote = doc.GetLastOperationSerial();
   doc.PerformOperation(otInsertNote, {&request});
-  GroupNewest(doc, serial);
+  if (optionsChanged) GroupNewest(doc, beforeNote);
 }
 
 void TReferenceCommands::EditIndex(TDoc& doc, bool modify, bool noDialog) {

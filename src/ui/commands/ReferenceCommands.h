@@ -12,6 +12,7 @@
 #include "document/io/IDocLoadHost.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/CommandBlockRouter.h"
+#include "ui/dialogs/fields/NoteDialogData.h"
 
 namespace tessarin {
 
@@ -73,9 +74,8 @@ struct TReferenceCommandHooks {
   std::function<bool(TDoc& doc, uint8_t& kind, std::vector<std::u16string>& arguments)> FieldDialog;
   std::function<bool(TGenerateTOC_Options& options)> TocDialog;
   std::function<bool(std::u16string& instruction, bool columnsAllowed)> IndexDialog;
-  // The Footnote & Endnote dialog run by the note commands (insert or options only): it applies
-  // the options itself and answers 0 when a note is to be inserted with the request's mark.
-  std::function<int32_t(TDoc& doc, bool optionsOnly, std::u16string& mark, std::string& markFont)> NoteDialog;
+  // The Footnote & Endnote dialog (insert, or options only): NoteDialogResult.
+  std::function<int32_t(TDoc& doc, TNoteDialogData& data, bool optionsOnly)> NoteDialog;
   // The concordance file of Index AutoMark; empty when cancelled.
   std::function<std::filesystem::path()> PickConcordanceFile;
   // An open document of that file, else one loaded for the command (Doc nullptr on failure).
