@@ -83,6 +83,7 @@
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/InsertCommands.h"
 #include "ui/commands/ReferenceCommands.h"
+#include "ui/commands/ReferenceMenuState.h"
 #include "ui/dialogs/fields/DocPropertiesDialog.h"
 #include "ui/dialogs/fields/FieldDialog.h"
 #include "ui/dialogs/fields/FootnoteDialog.h"
@@ -628,9 +629,10 @@ void TProgramParts::CreateMainWindow() {
   FHotKeyHost = std::make_unique<TMainHotKeyHost>();
   CommandManager().Services().Windows = FServices.get();
   InstallCommandEnabling(*FServices, &CommandBlockRouter());
-  SetMenuServices(FMenuServices.get());
+  FReferenceMenu = std::make_unique<TReferenceMenuServices>(*FMenuServices);
+  SetMenuServices(FReferenceMenu.get());
   InstallHotKeyManager().SetHotKeys(FHotKeys);
-  InstallUiRefresh(CommandManager(), &form, FMenuServices.get());
+  InstallUiRefresh(CommandManager(), &form, FReferenceMenu.get());
 
   DocWindowFactory().Place = [&form](TDocForm& docForm) { form.PlaceDocForm(docForm); };
   TDocFormEnvironment& env = DocFormEnvironment();
@@ -871,6 +873,7 @@ void TProgramParts::FreeMainWindow() {
     SetHeaderFooterHost(nullptr);
     FHeaderFooterHost.reset();
     FMainForm.reset();
+    FReferenceMenu.reset();
     FMenuServices.reset();
     FHotKeyHost.reset();
     FServices.reset();

@@ -36,6 +36,7 @@ class TFindReplaceForm;
 class TFindCommands;
 class TInsertCommands;
 class TReferenceCommands;
+class TReferenceMenuServices;
 class TDocDispatcher;
 class TDoc;
 class TInsertSymbolForm;
@@ -142,6 +143,7 @@ private:
   std::unique_ptr<TDocMapCommands> FDocMapCommands;
   TFormatPaletteSettings FPaletteSettings;
   std::unique_ptr<TMainMenuServices> FMenuServices;
+  std::unique_ptr<TReferenceMenuServices> FReferenceMenu;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TToolbarManager> FToolbarManager;
   std::unique_ptr<TToolbarImageService> FImageService;

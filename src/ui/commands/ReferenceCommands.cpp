@@ -581,6 +581,7 @@ void TReferenceCommands::EditIndex(TDoc& doc, bool modify, bool noDialog) {
       }
       doc.Selection().Assign(*kept);
       doc.Caret() = caret;
+      UpdateCurrentFormat(doc);
       if (doc.Window()) doc.Repaint();
       if (answer != ModalResult::No) return;
       break;
