@@ -1,16 +1,32 @@
 #include "ui/dialogs/fields/TocDialog.h"
 
 #include <QCollator>
+#include <QHBoxLayout>
 #include <QGridLayout>
+#include <QGroupBox>
+#include <QPixmap>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "document/editing/FieldUpdate.h"
 #include "document/editing/TableOfContents.h"
+#include "document/io/TDocLoader.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/TBox.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TDocState.h"
+#include "foundation/Errors.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
+#include "ui/docwindow/DocWindowServices.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
 #include "foundation/TTabManager.h"
 #include "ui/dialogs/DialogLayout.h"
 
@@ -19,8 +35,97 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t TocStyleCount = 9;
+constexpr int32_t PreviewMargin = 7;
+constexpr int32_t TwipsPerPixel = 15;
+constexpr uint32_t WindowColor = 0xFFFFFF;
+
+// Nine paragraphs, each in the heading style of its number and naming it, on a page without
+// margins.
+std::string TocSampleRtf(int32_t pageWidth) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}{\\stylesheet{\\s0 Normal;}";
+  for (int32_t level = 1; level <= TocStyleCount; ++level)
+    rtf += "{\\s" + std::to_string(level) + "\\sbasedon0 heading " + std::to_string(level) + ";}";
+  rtf += "}\\paperw" + std::to_string(pageWidth) + "\\paperh31680\\margl0\\margr0\\margt0\\margb0 ";
+  for (int32_t level = 1; level <= TocStyleCount; ++level)
+    rtf += "\\pard\\plain\\s" + std::to_string(level) + " Heading " + std::to_string(level) + "\\par ";
+  return rtf + "}";
+}
+
+// The preview paint mode of the window painter for a scope.
+class TTocPreviewPainting {
+public:
+  TTocPreviewPainting() { DocWindowPaintHost().SetPreviewPainting(true); }
+  ~TTocPreviewPainting() { DocWindowPaintHost().SetPreviewPainting(false); }
+  TTocPreviewPainting(const TTocPreviewPainting&) = delete;
+  TTocPreviewPainting& operator=(const TTocPreviewPainting&) = delete;
+};
 
 }  // namespace
+
+QImage PaintTocPreview(const TGenerateTOC_Options& options, TDoc* source, int32_t width) {
+  if (width <= 2 * PreviewMargin) return {};
+  const int32_t pageWidth = (width - 2 * PreviewMargin) * TwipsPerPixel;
+  const std::string rtf = TocSampleRtf(pageWidth);
+  // A hidden document: no window of its own may join the program's document area.
+  auto doc = std::make_unique<TDoc>(true);
+  doc->SetState(LoadState::KeepView, true);
+  TDocOpeningOptions opening;
+  opening.Source = DocSource::Memory;
+  opening.Format = 0;
+  opening.FileName = "Table Of Contents";
+  opening.Data = reinterpret_cast<const uint8_t*>(rtf.data());
+  opening.DataSize = int32_t(rtf.size());
+  if (!LoadDocument(*doc, opening)) return {};
+  // The headings look as the program's default sheet makes them.
+  if (StyleManagerExists()) {
+    doc->Styles().Assign(StyleManager().DefaultStyles());
+    StyleManager().IdentifyBuiltInStyles(doc->Styles());
+    for (int32_t level = 1; level <= TocStyleCount && level - 1 < doc->ParCount(); ++level) {
+      const int32_t style = doc->Styles().IndexOfBuiltIn(BuiltInStyleId::Heading1 + level - 1);
+      if (style >= 0) doc->Par(level - 1).Format()[ParValue::Style] = style;
+    }
+  }
+  TTocRequest request;
+  request.Options = options;
+  request.StyleSource = source;
+  doc->Caret() = TDocPos{0, 0, 0, 0};
+  doc->Selection().Clear();
+  if (BuildTableOfContents(*doc, request) > 0 && options.PageNum) {
+    // The page numbers, as the command's update writes them after the table.
+    Paginate(*doc, 0, 0);
+    TFieldTypeSet pageRefs;
+    pageRefs.set(FieldTypeCode::PageRef);
+    const TDocRange all = GetMainStoryRange(*doc);
+    UpdateFields(*doc, nullptr, &all, pageRefs);
+  }
+
+  doc->UpdateSections();
+  TDocView& view = doc->View();
+  view.SetZoomState({100, ZoomModes::Percent});
+  {
+    TPushedState noWindowWork(doc->State(), DocState::NoWindowWork);
+    view.SetZoom(doc->ViewHost(), 100);
+  }
+  doc->ResetPages();
+  Paginate(*doc, 0, 0);
+  doc->ArrangePages();
+  doc->SetState(DocState::PaginationComplete, true);
+  // Twice as tall as wide is enough for nine entries and a title.
+  TBitmap32 bitmap = TBitmap32::Make(width, width * 2);
+  std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+  canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, WindowColor);
+  {
+    TTocPreviewPainting painting;
+    TPushedState output(doc->State(), DocState::Printing);
+    if (doc->PageCount() > 0) {
+      TPage& page = doc->Page(0);
+      page.CalcPixelRects();
+      page.Paint(*canvas, PreviewMargin, PreviewMargin);
+    }
+  }
+  canvas.reset();
+  return QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+}
 
 TTocDialogServices& TocDialogServices() {
   static TTocDialogServices services;
@@ -100,7 +205,19 @@ TTocForm::TTocForm(const TGenerateTOC_Options& options, QWidget* parent)
   grid->addWidget(BuddyLabel(u"Use &formats from:", FormatCmbBx, this), 5, 0);
   grid->addWidget(FormatCmbBx, 5, 1);
   grid->setRowStretch(6, 1);
-  LayOutStdDialog(*this, grid);
+  auto* preview = new QGroupBox(QStringLiteral("Preview:"), this);
+  auto* scroll = new QScrollArea(preview);
+  PreviewImg = new QLabel;
+  PreviewImg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  scroll->setWidget(PreviewImg);
+  scroll->setFixedSize(280, 220);
+  auto* previewBox = new QVBoxLayout(preview);
+  previewBox->addWidget(scroll);
+  preview->setVisible(static_cast<bool>(TocDialogServices().ActiveDoc));
+  auto* content = new QHBoxLayout;
+  content->addLayout(grid);
+  content->addWidget(preview);
+  LayOutStdDialog(*this, content);
 
   UpdateControls();
   connect(ShowTitleChkBx, &QCheckBox::toggled, this, [this] { ControlChange(ShowTitleChkBx); });
@@ -130,7 +247,21 @@ void TTocForm::UpdateControls() {
     if (it != FTemplateNames.end()) format = int32_t(it - FTemplateNames.begin()) + 1;
   }
   FormatCmbBx->setCurrentIndex(format);
+  PaintPreview();
   FReady = true;
+}
+
+void TTocForm::PaintPreview() {
+  const TTocDialogServices& services = TocDialogServices();
+  if (!services.ActiveDoc) return;
+  // A preview that cannot be drawn leaves the picture empty; the options stay usable.
+  QImage image;
+  try {
+    image = PaintTocPreview(FOptions, services.ActiveDoc(), 260);
+  } catch (const TNotAvailable&) {
+  }
+  PreviewImg->setPixmap(QPixmap::fromImage(image));
+  PreviewImg->adjustSize();
 }
 
 void TTocForm::ControlChange(QObject* control) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 
@@ -16,6 +18,7 @@
 
 namespace tessarin {
 
+class TDoc;
 class TStyleList;
 
 constexpr int32_t TocHelpTopic = 8200;
@@ -26,6 +29,9 @@ struct TTocDialogServices {
   // The template files, relative to the templates folder.
   std::function<std::vector<std::string>()> ListTemplates;
   std::function<TTemplateDoc(const std::string& name)> GetTemplateDoc;
+  // The document whose styles the preview shows; without it there is no preview (a program
+  // without its layout cannot draw one).
+  std::function<TDoc*()> ActiveDoc;
 };
 TTocDialogServices& TocDialogServices();
 
@@ -35,6 +41,10 @@ TTocDialogServices& TocDialogServices();
 void ApplyTocTemplateStyles(const TStyleList& styles, TGenerateTOC_Options& options);
 // Whether the sheet can format a table of contents: it has "TOC 1".
 bool HasTocStyles(const TStyleList& styles);
+// The table of contents the options make of nine sample headings ("Heading 1" to "Heading 9"
+// in those styles, with the styles of source), drawn on a page of that width in pixels; a null
+// image when it cannot be made.
+QImage PaintTocPreview(const TGenerateTOC_Options& options, TDoc* source, int32_t width);
 
 class TTocForm : public TStdDlgForm {
   Q_OBJECT
@@ -51,9 +61,11 @@ public:
   QComboBox* LeaderCmbBx;
   QSpinBox* LevelUpDnEdt;
   QComboBox* FormatCmbBx;
+  QLabel* PreviewImg;
 
 private:
   void UpdateControls();
+  void PaintPreview();
   TGenerateTOC_Options FOptions;
   std::vector<std::string> FTemplateNames;
   bool FReady = false;
