@@ -91,6 +91,14 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
 #include "ui/filecommands/InsertCommands.h"
+#include "ui/commands/ReferenceCommands.h"
+#include "ui/commands/ReferenceMenuState.h"
+#include "ui/dialogs/fields/DocPropertiesDialog.h"
+#include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/fields/FootnoteDialog.h"
+#include "ui/dialogs/fields/IndexDialog.h"
+#include "ui/dialogs/fields/TocDialog.h"
+#include "ui/mainwindow/Templates.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TEditDispatcher.h"
@@ -655,9 +663,10 @@ void TProgramParts::CreateMainWindow() {
   FHotKeyHost = std::make_unique<TMainHotKeyHost>();
   CommandManager().Services().Windows = FServices.get();
   InstallCommandEnabling(*FServices, &CommandBlockRouter());
-  SetMenuServices(FMenuServices.get());
+  FReferenceMenu = std::make_unique<TReferenceMenuServices>(*FMenuServices);
+  SetMenuServices(FReferenceMenu.get());
   InstallHotKeyManager().SetHotKeys(FHotKeys);
-  InstallUiRefresh(CommandManager(), &form, FMenuServices.get());
+  InstallUiRefresh(CommandManager(), &form, FReferenceMenu.get());
 
   DocWindowFactory().Place = [&form](TDocForm& docForm) { form.PlaceDocForm(docForm); };
   TDocFormEnvironment& env = DocFormEnvironment();
@@ -906,6 +915,7 @@ void TProgramParts::FreeMainWindow() {
     SetHeaderFooterHost(nullptr);
     FHeaderFooterHost.reset();
     FMainForm.reset();
+    FReferenceMenu.reset();
     FMenuServices.reset();
     FHotKeyHost.reset();
     FServices.reset();
@@ -1046,6 +1056,51 @@ void UninstallFieldUpdates() {
 
 }  // namespace
 
+void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& dispatcher,
+                                            std::function<TDoc*()> commandDoc) {
+  if (OptionsExist()) FieldDialogServices().DateTimes = &Options().DateTimeFormats;
+  FieldDialogServices().DateLocale = &ProgramDateLocale();
+  TocDialogServices().ListTemplates = [&dispatcher] {
+    std::vector<std::string> names;
+    const std::filesystem::path& folder = dispatcher.GetTemplatesFolder();
+    for (const std::filesystem::path& file : ListTemplates(folder))
+      names.push_back(file.lexically_relative(folder).string());
+    return names;
+  };
+  TocDialogServices().GetTemplateDoc = [&dispatcher](const std::string& name) { return dispatcher.GetTemplateDoc(name); };
+  TocDialogServices().ActiveDoc = [&dispatcher] { return dispatcher.ActiveDoc(); };
+  TReferenceCommandHooks reference;
+  reference.CommandDoc = std::move(commandDoc);
+  reference.FieldDialog = [&form](TDoc& doc, uint8_t& kind, std::vector<std::u16string>& arguments) {
+    return ExecuteFieldDialog(doc, kind, arguments, &form);
+  };
+  reference.TocDialog = [&form](TGenerateTOC_Options& options) { return ExecuteTOCDialog(options, &form); };
+  reference.IndexDialog = [&form](std::u16string& instruction, bool columnsAllowed) {
+    return ExecuteIndexDialog(instruction, columnsAllowed, &form);
+  };
+  reference.NoteDialog = [&form](TDoc& doc, TNoteDialogData& data, bool optionsOnly) {
+    return ExecuteFootnoteDialog(&doc, data, optionsOnly, false, &form);
+  };
+  TMainFileDialogs* dialogs = FFileDialogs.get();
+  reference.PickConcordanceFile = [dialogs, &form] {
+    TOpenDialogChoice choice;
+    choice.FilterIndex = 0;
+    const bool chosen = dialogs && dialogs->RunOpenDialog(u"Open", false, choice);
+    GetEncryptionManager().ForgetPreview();
+    form.UpdateDocCaptions();
+    return chosen && !choice.Files.empty() ? choice.Files.front() : std::filesystem::path();
+  };
+  reference.OpenConcordance = [&dispatcher](const std::filesystem::path& file) {
+    return dispatcher.GetTemplateDoc(file.string());
+  };
+  reference.RunCommand = [](int32_t command) {
+    if (CommandManagerExists()) CommandManager().Execute(command);
+  };
+  reference.RefreshUI = RefreshUiNow;
+  reference.Others = FFindCommands.get();
+  FReferenceCommands = std::make_unique<TReferenceCommands>(std::move(reference));
+}
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
@@ -1183,6 +1238,7 @@ void TProgramParts::CreateDocDispatcher() {
   DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
       [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); }});
   file.Printing = DocPrinting().get();
+  file.EditDocProperties = [&form](TDocProps& props) { return ExecuteDocPropertiesDialog(props, &form); };
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
   edit.RefreshUI = RefreshUiNow;
@@ -1224,7 +1280,8 @@ void TProgramParts::CreateDocDispatcher() {
     FInsertSymbol->raise();
     FInsertSymbol->activateWindow();
   };
-  insert.Others = FFindCommands.get();
+  InstallReferenceCommands(form, dispatcher, insert.CommandDoc);
+  insert.Others = FReferenceCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
   TClipCommandHooks clips;
   clips.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
@@ -1328,6 +1385,7 @@ void TProgramParts::FreeDocDispatcher() {
   FreeClipChooser();
   FInsertSymbol.reset();
   FInsertCommands.reset();
+  FReferenceCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();
   DocPrinting().reset();

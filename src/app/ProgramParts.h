@@ -2,6 +2,7 @@
 // subsystem that does not exist yet would make is not made (nothing can reach it), and what the
 // user asked of such a subsystem raises TNotAvailable instead of seeming done.
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "app/IProgramParts.h"
@@ -34,6 +35,10 @@ class TProgramLinkTargets;
 class TFindReplaceForm;
 class TFindCommands;
 class TInsertCommands;
+class TReferenceCommands;
+class TReferenceMenuServices;
+class TDocDispatcher;
+class TDoc;
 class TInsertSymbolForm;
 class TGoToForm;
 class TControlBoardHost;
@@ -106,6 +111,7 @@ public:
   void FreeToolWindows() override {}
 
   void CreateDocDispatcher() override;
+  void InstallReferenceCommands(TMainForm& form, TDocDispatcher& dispatcher, std::function<TDoc*()> commandDoc);
   void FreeDocDispatcher() override;
   bool FindSafeCopies() override;
   bool HasDocumentsToReload() const override;
@@ -137,6 +143,7 @@ private:
   std::unique_ptr<TDocMapCommands> FDocMapCommands;
   TFormatPaletteSettings FPaletteSettings;
   std::unique_ptr<TMainMenuServices> FMenuServices;
+  std::unique_ptr<TReferenceMenuServices> FReferenceMenu;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
   std::unique_ptr<TToolbarManager> FToolbarManager;
   std::unique_ptr<TToolbarImageService> FImageService;
@@ -159,6 +166,7 @@ private:
   std::unique_ptr<TFindReplaceForm> FFindReplace;
   std::unique_ptr<TFindCommands> FFindCommands;
   std::unique_ptr<TInsertCommands> FInsertCommands;
+  std::unique_ptr<TReferenceCommands> FReferenceCommands;
   std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
 };

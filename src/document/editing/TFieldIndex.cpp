@@ -8,6 +8,7 @@
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocState.h"
+#include "document/model/TagObjects.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 
@@ -85,18 +86,29 @@ void TFieldIndex::Refresh() {
 // Both are sorted vectors: a refresh runs after every edit of a field, and node-based sets
 // made each one cost allocations by the thousand in a document full of fields.
 void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
-  std::vector<const TField*> owned;
+  // A whole scan meets every mark of the document: its tag objects are looked up among the
+  // document's own fields by address, which also tells that they are fields, instead of being
+  // cast one by one.
+  std::vector<std::pair<const TTagObject*, TField*>> owned;
   std::vector<uint8_t> listed;
   if (full) {
     owned.reserve(size_t(FDoc.FieldCount()));
-    for (int32_t i = 0; i < FDoc.FieldCount(); ++i) owned.push_back(&FDoc.Field(i));
+    for (int32_t i = 0; i < FDoc.FieldCount(); ++i) owned.emplace_back(&FDoc.Field(i), &FDoc.Field(i));
     std::sort(owned.begin(), owned.end());
     listed.assign(owned.size(), 0);
   }
-  const auto ownedAt = [&](const TField* field) -> ptrdiff_t {
-    const std::vector<const TField*>& set = full ? owned : FInList;
-    const auto at = std::lower_bound(set.begin(), set.end(), field);
-    return at != set.end() && *at == field ? at - set.begin() : -1;
+  const auto fieldOfTag = [&](const uint8_t* tag, ptrdiff_t& at) -> TField* {
+    if (full) {
+      const TTagObject* object = FindTagObject(TagValue(tag));
+      const auto it = std::lower_bound(owned.begin(), owned.end(), object,
+                                       [](const auto& entry, const TTagObject* value) { return entry.first < value; });
+      at = it != owned.end() && it->first == object ? it - owned.begin() : -1;
+      return at >= 0 ? it->second : nullptr;
+    }
+    TField* field = TagObject<TField>(TagValue(tag));
+    const auto it = field ? std::lower_bound(FInList.begin(), FInList.end(), field) : FInList.end();
+    at = it != FInList.end() && *it == field ? it - FInList.begin() : -1;
+    return at >= 0 ? field : nullptr;
   };
 
   std::vector<TField*> open;
@@ -126,9 +138,9 @@ void TFieldIndex::Scan(int32_t firstPar, int32_t lastPar, bool full) {
       if (IsCharKind(kind)) {
         ++offset;
       } else if (kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) {
-        TField* field = TagObject<TField>(TagValue(d + i));
-        const ptrdiff_t at = field ? ownedAt(field) : -1;
-        if (at >= 0) {
+        ptrdiff_t at = -1;
+        TField* field = fieldOfTag(d + i, at);
+        if (field) {
           if (kind == TagKinds::FieldStart) {
             MakeDocPos(p, offset, field->Range.Start);
             // A second start mark of one field is damage; the first one counts.

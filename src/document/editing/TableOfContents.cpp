@@ -164,31 +164,6 @@ std::u16string EntryText(TDoc& doc, int32_t heading) {
   return entry;
 }
 
-// The bookmark an entry links to: one that starts in the heading, else a new one over its text.
-std::string HeadingBookmark(TDoc& doc, int32_t heading) {
-  TFieldIndex& index = doc.FieldIndex();
-  for (TField* field : index.FieldList()) {
-    if (field->Class != FieldClass::Bookmark || field->Range.Start.Par != heading) continue;
-    std::string name;
-    for (char16_t c : field->Instruction) name += char(c <= 255 ? c : '?');
-    return name;
-  }
-  const TPar& par = doc.Par(heading);
-  const uint8_t* plain = par.Plain().Data();
-  int32_t first = 0;
-  const int32_t last = std::max(par.Length() - 1, 0);
-  while (first < last && plain[first] >= PlainCode::ParEnd && plain[first] <= PlainCode::PageBreak) ++first;
-  TDocRange range;
-  MakeDocRange(heading, first, heading, last, range);
-  MakeDocPos(heading, first, doc.Caret());
-  const std::string name = SuggestBookmarkName(doc, range);
-  doc.Selection().Clear();
-  if (!IsEmptyRange(range)) doc.Selection().GetRange(0) = range;
-  InsertBookmark(doc, name);
-  doc.Selection().Clear();
-  return name;
-}
-
 struct TTocLayout {
   bool PageNumbers = true;
   bool RightAligned = true;
@@ -196,43 +171,112 @@ struct TTocLayout {
   int32_t Levels = 3;
 };
 
-// Writes the entry of the heading into the empty paragraph e and leaves a new empty paragraph
-// behind it.
-void WriteEntry(TDoc& doc, int32_t heading, int32_t e, const TTocLayout& layout) {
-  const std::string bookmark = HeadingBookmark(doc, heading);
-  const int32_t level = StyleIdOfPar(doc, heading);
-  std::u16string text = EntryText(doc, heading);
-  if (layout.PageNumbers) text += layout.RightAligned ? u"\t?" : u" ?";
-  text += u'\r';
+// What one entry shows and where it links, read from its heading before anything is written.
+struct TTocEntry {
+  std::u16string Text;
+  int32_t Level = 1;
+  std::string Bookmark;
+};
+
+// The range a new bookmark of the heading covers: its text without leading breaks.
+TDocRange HeadingTextRange(TDoc& doc, int32_t heading) {
+  const TPar& par = doc.Par(heading);
+  const uint8_t* plain = par.Plain().Data();
+  int32_t first = 0;
+  const int32_t last = std::max(par.Length() - 1, 0);
+  while (first < last && plain[first] >= PlainCode::ParEnd && plain[first] <= PlainCode::PageBreak) ++first;
+  TDocRange range;
+  MakeDocRange(heading, first, heading, last, range);
+  return range;
+}
+
+// The bookmark each entry links to: one that starts in the heading, else a new one over its
+// text. Every name is found before any bookmark goes in: a new mark leaves the field index
+// stale, and asking it about names between two insertions would read the whole document again
+// for each heading.
+void LinkHeadings(TDoc& doc, const std::vector<int32_t>& headings, std::vector<TTocEntry>& entries) {
+  std::vector<std::string> existing(headings.size());
+  std::vector<bool> found(headings.size(), false);
+  for (TField* field : doc.FieldIndex().FieldList()) {
+    if (field->Class != FieldClass::Bookmark) continue;
+    const auto at = std::lower_bound(headings.begin(), headings.end(), field->Range.Start.Par);
+    if (at == headings.end() || *at != field->Range.Start.Par) continue;
+    const size_t i = size_t(at - headings.begin());
+    if (found[i]) continue;
+    found[i] = true;
+    for (char16_t c : field->Instruction) existing[i] += char(c <= 255 ? c : '?');
+  }
+  std::vector<std::string> made;
+  std::vector<std::pair<TDocRange, std::string>> added;
+  for (size_t i = 0; i < headings.size(); ++i) {
+    if (found[i]) {
+      entries[i].Bookmark = existing[i];
+      continue;
+    }
+    const TDocRange range = HeadingTextRange(doc, headings[i]);
+    MakeDocPos(headings[i], range.Start.Offset, doc.Caret());
+    doc.Selection().Clear();
+    std::string name = SuggestBookmarkName(doc, range);
+    if (IsBookmarkNameUsed(doc, name, &made)) {
+      const std::string base = name;
+      for (int32_t n = 1; IsBookmarkNameUsed(doc, name, &made); ++n) name = base + "_" + std::to_string(n);
+    }
+    made.push_back(name);
+    entries[i].Bookmark = name;
+    added.emplace_back(range, name);
+  }
+  for (const auto& [range, name] : added) {
+    auto bookmark = std::make_unique<TField>();
+    bookmark->Class = FieldClass::Bookmark;
+    for (char c : name) bookmark->Instruction += char16_t(uint8_t(c));
+    InsertFieldMarks(doc, std::move(bookmark), range, 0, LastMarkRank);
+  }
+  doc.Selection().Clear();
+}
+
+// Writes the entries into the empty paragraph e and the paragraphs it opens, leaving a new
+// empty paragraph behind the last: all their text in one insertion, then each entry's fields
+// and style, none of which reads the field index.
+void WriteEntries(TDoc& doc, const std::vector<TTocEntry>& entries, int32_t e, const TTocLayout& layout) {
+  std::u16string text;
+  for (const TTocEntry& entry : entries) {
+    text += entry.Text;
+    if (layout.PageNumbers) text += layout.RightAligned ? u"\t?" : u" ?";
+    text += u'\r';
+  }
   {
     TTocSmartCutOff smartCut;
     TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
     InsertText(doc, TocUtf16(text), TDocPos{e, 0, 0, 0}, InsertFlag::Utf16);
   }
-  const int32_t entryEnd = doc.Par(e).Length() - 1;
-  if (layout.PageNumbers) {
-    auto pageRef = std::make_unique<TField>();
-    pageRef->Class = FieldClass::Field;
-    pageRef->Type = FieldTypeCode::PageRef;
-    std::u16string code = u"PAGEREF ";
-    for (char c : bookmark) code += char16_t(uint8_t(c));
-    pageRef->Instruction = code;
-    InsertFieldMarks(doc, std::move(pageRef), TDocRange{{e, entryEnd - 1, 0, 0}, {e, entryEnd, 0, 0}}, LastMarkRank,
-                     0);
-  }
-  doc.Selection().Clear();
-  doc.Selection().GetRange(0) = TDocRange{{e, 0, 0, 0}, {e, entryEnd, 0, 0}};
-  doc.Caret() = TDocPos{e, entryEnd, 0, 0};
-  {
-    TTocSmartCutOff smartCut;
-    InsertHyperlink(doc, BuildHyperlinkInstruction({}, bookmark, {}), {});
-  }
-  doc.Selection().Clear();
-  const int32_t style = StyleIndex(doc, BuiltInStyleId::Toc1 + level - 1);
-  if (style >= 0) {
-    TParFormat change = UndefParFormat();
-    change[ParValue::Style] = style;
-    SetParFormat(doc, e, change);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const TTocEntry& entry = entries[i];
+    const int32_t par = e + int32_t(i);
+    const int32_t entryEnd = doc.Par(par).Length() - 1;
+    if (layout.PageNumbers) {
+      auto pageRef = std::make_unique<TField>();
+      pageRef->Class = FieldClass::Field;
+      pageRef->Type = FieldTypeCode::PageRef;
+      std::u16string code = u"PAGEREF ";
+      for (char c : entry.Bookmark) code += char16_t(uint8_t(c));
+      pageRef->Instruction = code;
+      InsertFieldMarks(doc, std::move(pageRef), TDocRange{{par, entryEnd - 1, 0, 0}, {par, entryEnd, 0, 0}},
+                       LastMarkRank, 0);
+    }
+    doc.Selection().Clear();
+    doc.Selection().GetRange(0) = TDocRange{{par, 0, 0, 0}, {par, entryEnd, 0, 0}};
+    doc.Caret() = TDocPos{par, entryEnd, 0, 0};
+    {
+      TTocSmartCutOff smartCut;
+      InsertHyperlink(doc, BuildHyperlinkInstruction({}, entry.Bookmark, {}), {});
+    }
+    doc.Selection().Clear();
+    const int32_t style = StyleIndex(doc, BuiltInStyleId::Toc1 + entry.Level - 1);
+    if (style >= 0) {
+      TParFormat change = UndefParFormat();
+      change[ParValue::Style] = style;
+      SetParFormat(doc, par, change);
+    }
   }
 }
 
@@ -418,46 +462,46 @@ int32_t BuildTableOfContents(TDoc& doc, const TTocRequest& request) {
   const int32_t nextTable = NextTableStart(doc, at);
   if (nextTable >= 0) limit = std::min(limit, nextTable - 1);
 
+  int32_t first = at;
+  while (first <= limit && !IsHeadingForToc(doc, first, layout.Levels)) ++first;
   int32_t count = 0;
-  bool started = false;
-  for (int32_t r = at; r <= limit;) {
-    if (!IsHeadingForToc(doc, r, layout.Levels)) {
-      ++r;
-      continue;
+  if (first <= limit) {
+    std::vector<int32_t> ids{BuiltInStyleId::TocTitle};
+    for (int32_t n = 0; n < layout.Levels; ++n) ids.push_back(BuiltInStyleId::Toc1 + n);
+    EnsureStyles(doc, ids, request.StyleSource, !request.Regenerate);
+    std::vector<int32_t> headings;
+    for (int32_t r = first; r <= limit; ++r)
+      if (IsHeadingForToc(doc, r, layout.Levels)) headings.push_back(r);
+    const int32_t styleAfter = doc.Par(at).Format()[ParValue::Style];
+    {
+      TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
+      TPushedState replacing(doc.State(), PrimitiveState::InReplacement);
+      InsertText(doc, TocUtf16(u"\r"), TDocPos{at, 0, 0, 0}, InsertFlag::Utf16);
     }
-    if (!started) {
-      started = true;
-      std::vector<int32_t> ids{BuiltInStyleId::TocTitle};
-      for (int32_t n = 0; n < layout.Levels; ++n) ids.push_back(BuiltInStyleId::Toc1 + n);
-      EnsureStyles(doc, ids, request.StyleSource, !request.Regenerate);
-      const int32_t styleAfter = doc.Par(at).Format()[ParValue::Style];
-      {
-        TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
-        TPushedState replacing(doc.State(), PrimitiveState::InReplacement);
-        InsertText(doc, TocUtf16(u"\r"), TDocPos{at, 0, 0, 0}, InsertFlag::Utf16);
+    ResetParToStyle(doc, at, 0);
+    if (doc.Par(at + 1).Format()[ParValue::Style] != styleAfter) ResetParToStyle(doc, at + 1, styleAfter);
+    if (options.ShowTitle) {
+      TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
+      InsertText(doc, TocUtf16(options.TitleW + u"\r"), TDocPos{at, 0, 0, 0}, InsertFlag::Utf16);
+      const int32_t title = StyleIndex(doc, BuiltInStyleId::TocTitle);
+      if (title >= 0) {
+        TParFormat change = UndefParFormat();
+        change[ParValue::Style] = title;
+        SetParFormat(doc, at, change);
       }
-      ResetParToStyle(doc, at, 0);
-      if (doc.Par(at + 1).Format()[ParValue::Style] != styleAfter) ResetParToStyle(doc, at + 1, styleAfter);
-      ++r;
-      ++limit;
-      if (options.ShowTitle) {
-        TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
-        InsertText(doc, TocUtf16(options.TitleW + u"\r"), TDocPos{at, 0, 0, 0}, InsertFlag::Utf16);
-        const int32_t title = StyleIndex(doc, BuiltInStyleId::TocTitle);
-        if (title >= 0) {
-          TParFormat change = UndefParFormat();
-          change[ParValue::Style] = title;
-          SetParFormat(doc, at, change);
-        }
-        ++count;
-        ++r;
-        ++limit;
-      }
+      ++count;
     }
-    WriteEntry(doc, r, at + count, layout);
-    ++count;
-    r += 2;
-    ++limit;
+    // The headings moved down by the paragraphs written so far; their bookmarks go in only now,
+    // so that the mark of a heading at the insertion point stays with the heading.
+    std::vector<TTocEntry> entries(headings.size());
+    for (size_t i = 0; i < headings.size(); ++i) {
+      headings[i] += count + 1;
+      entries[i].Text = EntryText(doc, headings[i]);
+      entries[i].Level = StyleIdOfPar(doc, headings[i]);
+    }
+    LinkHeadings(doc, headings, entries);
+    WriteEntries(doc, entries, at + count, layout);
+    count += int32_t(entries.size());
   }
   if (count == 0) {
     doc.CurrentPostActions().Caret = doc.Caret();
@@ -465,12 +509,11 @@ int32_t BuildTableOfContents(TDoc& doc, const TTocRequest& request) {
     return 0;
   }
 
-  const int32_t first = at;
   const int32_t last = at + count - 1;
-  const TDocRange written = ParRange(doc, first, last);
+  const TDocRange written = ParRange(doc, at, last);
   ResetFormatToStyle(doc, {written}, true);
   ResetFormatToStyle(doc, {written}, false);
-  if (layout.PageNumbers && layout.RightAligned) SetEntryTabs(doc, first, last, layout);
+  if (layout.PageNumbers && layout.RightAligned) SetEntryTabs(doc, at, last, layout);
 
   auto table = std::make_unique<TField>();
   table->Class = FieldClass::Field;
@@ -487,7 +530,7 @@ int32_t BuildTableOfContents(TDoc& doc, const TTocRequest& request) {
   }
 
   doc.Selection().Clear();
-  doc.Selection().GetRange(0) = ParRange(doc, first, last);
+  doc.Selection().GetRange(0) = ParRange(doc, at, last);
   InsertBookmark(doc, FreeTocBookmarkName(doc));
   doc.Selection().Clear();
 

@@ -1,0 +1,334 @@
+#include "ui/commands/ReferenceCommands.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/EditTestHelpers.h"
+#include "document/editing/Fields.h"
+#include "document/editing/FieldUpdate.h"
+#include "document/editing/Notes.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableOfContents.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TField.h"
+#include "document/model/TOperationType.h"
+#include "foundation/Utf8.h"
+#include "support/TableBuilder.h"
+
+namespace tessarin::test {
+namespace {
+
+class TScriptedBoxes final : public IMessageBoxes {
+public:
+  TScriptedBoxes() { SetMessageBoxes(this); }
+  ~TScriptedBoxes() override { SetMessageBoxes(nullptr); }
+  TScriptedBoxes(const TScriptedBoxes&) = delete;
+  TScriptedBoxes& operator=(const TScriptedBoxes&) = delete;
+  int32_t ShowMessageBox(const std::u16string& text, int32_t, int32_t) override {
+    Texts.push_back(WideToUtf8(text));
+    return Answer;
+  }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ModalResult::Ok; }
+  std::vector<std::string> Texts;
+  int32_t Answer = ModalResult::Ok;
+};
+
+class ReferenceCommandsTest : public TEditFixture {
+protected:
+  ReferenceCommandsTest() {
+    Hooks.CommandDoc = [this] { return Current; };
+    Hooks.Paginate = [this](TDoc&) { ++Paginations; };
+    Hooks.Internal = &Internal;
+  }
+  ~ReferenceCommandsTest() override {
+    for (uint8_t type : {otUpdateFields, otBuildTableOfContents, otBuildIndex, otInsertNote, otConvertNotes,
+                         otSetFieldCode, otRemoveHyperlink, otDeactivateHyperlinks, otInsertHyperlink,
+                         otShowHyperlinkAddresses, otRemoveTocFields, otInsertEmptyField, otInsertField,
+                         otRemoveFields, otLockUnlockSelection, otTypeText, otTypeFragment, otDeleteFragments,
+                         otReplaceRange, otInsertSymbol})
+      RegisterOperationBody(type, nullptr);
+  }
+
+  TDoc& Make(const TStoryTexts& stories) {
+    Docs.push_back(Doc(stories));
+    Current = Docs.back().get();
+    Current->SetState(EditState::Hidden, false);
+    return *Current;
+  }
+  TDoc& Make(const std::string& main) { return Make(TStoryTexts{main, {}, {}, {}}); }
+  void Place(int32_t par, int32_t offset) {
+    Current->Selection().SetRange(par, offset, par, offset);
+    Current->Caret() = TDocPos{par, offset, 0, 0};
+  }
+  TField& Field(const std::string& name, uint8_t type, const std::u16string& instruction) {
+    TField& field = Builder.Field(name);
+    field.Type = type;
+    field.Instruction = instruction;
+    Current->FieldIndex().MarkDirty();
+    return field;
+  }
+  std::unique_ptr<TReferenceCommands> Commands() { return std::make_unique<TReferenceCommands>(Hooks); }
+
+  TReferenceCommandHooks Hooks;
+  TInternalOptions Internal;
+  std::vector<std::unique_ptr<TDoc>> Docs;
+  TDoc* Current = nullptr;
+  int32_t Paginations = 0;
+};
+
+TEST_F(ReferenceCommandsTest, UpdatingAFieldPaginatesOnlyForPageDependentKinds) {
+  TFieldTypeSet updated;
+  int32_t updates = 0;
+  RegisterOperationBody(otUpdateFields, [&](TDoc&, const TOperationParams& params, TBodyResult&) {
+    updated = params.Ref<TFieldTypeSet>(2);
+    ++updates;
+  });
+  const struct {
+    const char* name;
+    uint8_t type;
+    const char16_t* instruction;
+    int32_t paginations;
+  } cases[] = {
+      {"PAGE", FieldTypeCode::Page, u"PAGE", 1},
+      {"PAGEREF", FieldTypeCode::PageRef, u"PAGEREF Intro", 1},
+      {"DATE", 31, u"DATE \\@ \"d\"", 0},
+      {"TITLE", 15, u"TITLE", 0},
+  };
+  for (const auto& c : cases) {
+    Make("a {<f}1{>f} b\n");
+    Field("f", c.type, c.instruction);
+    Place(0, 3);
+    Paginations = 0;
+    updates = 0;
+    auto commands = Commands();
+    ASSERT_TRUE(commands->Runs(RefCmd::UpdateField)) << c.name;
+    commands->Execute(RefCmd::UpdateField);
+    EXPECT_EQ(updates, 1) << c.name;
+    EXPECT_EQ(Paginations, c.paginations) << c.name;
+    EXPECT_EQ(updated.count(), 1u) << c.name;
+    EXPECT_TRUE(updated.test(c.type)) << c.name;
+  }
+}
+
+TEST_F(ReferenceCommandsTest, ModifyingATableOfContentsKeepsTheOptionsOfTheNextOneButItsTemplate) {
+  std::vector<TTocRequest> built;
+  RegisterOperationBody(otBuildTableOfContents, [&](TDoc&, const TOperationParams& params, TBodyResult&) {
+    built.push_back(params.Ref<TTocRequest>(0));
+  });
+  Make("{<t}Entry\n{>t}After\n");
+  Field("t", FieldTypeCode::Toc, u"TOC \\h \\o \"1-5\" \\n");
+  Place(0, 2);
+  Internal.TOC.Levels = 2;
+  Internal.TOC.Template = "old.rtf";
+  const TGenerateTOC_Options before = Internal.TOC;
+  TGenerateTOC_Options shown;
+  Hooks.TocDialog = [&](TGenerateTOC_Options& options) {
+    shown = options;
+    options.Levels = 7;
+    options.Template = "chosen.rtf";
+    return true;
+  };
+  Commands()->Execute(RefCmd::ModifyToc);
+  EXPECT_EQ(shown.Levels, 5);
+  EXPECT_FALSE(shown.PageNum);
+  EXPECT_EQ(shown.Template, "old.rtf");
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(built[0].Options.Levels, 7);
+  TGenerateTOC_Options expected = before;
+  expected.Template = "chosen.rtf";
+  EXPECT_EQ(Internal.TOC, expected);
+
+  // A new table takes the dialog's options as the next default.
+  Hooks.TocDialog = [](TGenerateTOC_Options& options) {
+    options.Levels = 4;
+    return true;
+  };
+  Commands()->Execute(RefCmd::Toc);
+  EXPECT_EQ(Internal.TOC.Levels, 4);
+  // Cancel changes nothing.
+  Hooks.TocDialog = [](TGenerateTOC_Options& options) {
+    options.Levels = 9;
+    return false;
+  };
+  Commands()->Execute(RefCmd::ModifyToc);
+  EXPECT_EQ(Internal.TOC.Levels, 4);
+  EXPECT_EQ(built.size(), 2u);
+}
+
+TEST_F(ReferenceCommandsTest, ANewIndexInADocumentWithOneAsksWhetherToModifyIt) {
+  std::vector<std::u16string> built;
+  RegisterOperationBody(otBuildIndex, [&](TDoc&, const TOperationParams& params, TBodyResult&) {
+    built.push_back(params.Ref<std::u16string>(0));
+  });
+  const struct {
+    const char* name;
+    int32_t answer;
+    bool dialog;
+    const char16_t* instruction;
+    const char16_t* remembered;
+  } cases[] = {
+      {"yes modifies the index", ModalResult::Yes, true, u"INDEX \\z \"1036\"", u"INDEX \\r"},
+      {"no makes a new one", ModalResult::No, true, u"INDEX \\r", u"INDEX \\h \"A\""},
+      {"cancel stops", ModalResult::Cancel, false, u"", u"INDEX \\r"},
+  };
+  for (const auto& c : cases) {
+    TScriptedBoxes boxes;
+    boxes.Answer = c.answer;
+    Make("Text here\n{<i}Index{>i}\n");
+    Field("i", FieldTypeCode::Index, u"INDEX \\z \"1036\"");
+    Place(0, 2);
+    Internal.INDEX_Instr = u"INDEX \\r";
+    built.clear();
+    std::u16string shown;
+    bool asked = false;
+    Hooks.IndexDialog = [&](std::u16string& instruction, bool columnsAllowed) {
+      asked = true;
+      shown = instruction;
+      EXPECT_TRUE(columnsAllowed);
+      // The caret stands where the new index goes, or in the one to modify.
+      EXPECT_EQ(Current->Caret().Par, c.answer == ModalResult::Yes ? 1 : 0) << c.name;
+      if (c.answer == ModalResult::No) instruction = u"INDEX \\h \"A\"";
+      return true;
+    };
+    Commands()->Execute(RefCmd::Index);
+    ASSERT_EQ(boxes.Texts.size(), 1u) << c.name;
+    EXPECT_EQ(boxes.Texts[0], ExistingIndexQuestion) << c.name;
+    EXPECT_EQ(asked, c.dialog) << c.name;
+    if (c.dialog) {
+      EXPECT_EQ(WideToUtf8(shown), WideToUtf8(c.instruction)) << c.name;
+    }
+    EXPECT_EQ(built.size(), c.dialog ? 1u : 0u) << c.name;
+    EXPECT_EQ(WideToUtf8(Internal.INDEX_Instr), WideToUtf8(c.remembered)) << c.name;
+    if (c.answer != ModalResult::Yes) {
+      EXPECT_EQ(Current->Caret().Par, 0) << c.name;
+      EXPECT_EQ(Current->Caret().Offset, 2) << c.name;
+      EXPECT_TRUE(Current->Selection().IsSingleEmpty()) << c.name;
+    }
+  }
+}
+
+TEST_F(ReferenceCommandsTest, UpdateIndexRebuildsTheIndexAtTheCaretWithoutADialog) {
+  std::vector<std::u16string> built;
+  RegisterOperationBody(otBuildIndex, [&](TDoc&, const TOperationParams& params, TBodyResult&) {
+    built.push_back(params.Ref<std::u16string>(0));
+  });
+  Make("Text\n{<i}Index{>i}\n");
+  Field("i", FieldTypeCode::Index, u"INDEX \\c \"2\"");
+  Place(1, 2);
+  Hooks.IndexDialog = [](std::u16string&, bool) {
+    ADD_FAILURE() << "no dialog";
+    return false;
+  };
+  Commands()->Execute(RefCmd::UpdateIndex);
+  ASSERT_EQ(built.size(), 1u);
+  EXPECT_EQ(WideToUtf8(built[0]), "INDEX \\c \"2\"");
+  EXPECT_EQ(WideToUtf8(Internal.INDEX_Instr), "INDEX");
+}
+
+TEST_F(ReferenceCommandsTest, ConcordanceIsTheFirstTableOfTwoColumns) {
+  TTableBuilder tables;
+  tables.Row("a0", {1440, 2880});
+  tables.Row("a1", {1440, 2880});
+  tables.Row("a2", {1440, 2880});
+  tables.Row("a3", {1440, 2880});
+  tables.Row("a4", {1440, 2880});
+  std::unique_ptr<TDoc> two = tables.Build(
+      "Words\n[[ cat {cell}Animals:\"Cat\"{cell}{row a0}CAT{cell}Again{cell}{row a1}{cell}Empty word{cell}{row a2}"
+      "dog{cell} {cell}{row a3}bird{cell}Birds{cell}{row a4}]]After\n");
+  std::vector<std::u16string> words, entries;
+  ASSERT_TRUE(TReferenceCommands::ReadConcordance(*two, words, entries));
+  ASSERT_EQ(words.size(), 2u);
+  EXPECT_EQ(WideToUtf8(words[0]), "cat");
+  EXPECT_EQ(WideToUtf8(entries[0]), "XE \"Animals:\\\"Cat\\\"\"");
+  EXPECT_EQ(WideToUtf8(words[1]), "bird");
+  EXPECT_EQ(WideToUtf8(entries[1]), "XE \"Birds\"");
+
+  // A first table of three columns means no concordance, even with a two-column table later.
+  TTableBuilder mixed;
+  mixed.Row("b0", {1440, 2880, 4320});
+  mixed.Row("c0", {1440, 2880});
+  std::unique_ptr<TDoc> three =
+      mixed.Build("[[a{cell}b{cell}c{cell}{row b0}]]Between\n[[cat{cell}Cats{cell}{row c0}]]After\n");
+  words.clear();
+  entries.clear();
+  EXPECT_FALSE(TReferenceCommands::ReadConcordance(*three, words, entries));
+  EXPECT_TRUE(words.empty());
+}
+
+TEST_F(ReferenceCommandsTest, AutoMarkReportsAFileWithoutAConcordance) {
+  RegisterOperationBody(otAddIndexEntriesForWords, [](TDoc&, const TOperationParams&, TBodyResult&) {
+    ADD_FAILURE() << "no entries";
+  });
+  TScriptedBoxes boxes;
+  Make("Text\n");
+  TTableBuilder tables;
+  std::unique_ptr<TDoc> source = tables.Build("No table here\n");
+  Hooks.PickConcordanceFile = [] { return std::filesystem::path("/tmp/words.rtf"); };
+  Hooks.OpenConcordance = [&](const std::filesystem::path&) { return TTemplateDoc{source.get(), nullptr}; };
+  Commands()->Execute(RefCmd::IndexAutoMark);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "The \"words.rtf\" document doesn't contain a two-column table.");
+  RegisterOperationBody(otAddIndexEntriesForWords, nullptr);
+}
+
+TEST_F(ReferenceCommandsTest, InsertFootnoteInsideANoteGoesBackToItsReference) {
+  RegisterNoteBodies();
+  TDoc& doc = Make(TStoryTexts{"One {<r}{note}{>r} two\n", "{<t}{<m}{note}{>m} First{par}{>t}", {}, {}});
+  Builder.Field("r").Class = FieldClass::NoteReference;
+  Builder.Field("r").NoteText = &Builder.Field("t");
+  Builder.Field("t").Class = FieldClass::NoteText;
+  Builder.Field("t").NoteRef = &Builder.Field("r");
+  Builder.Field("m").Class = FieldClass::NoteMark;
+  Builder.Field("m").NoteRef = &Builder.Field("r");
+  doc.FieldIndex().MarkDirty();
+  const int32_t notePar = doc.StoryFirstPar(Story::Footnotes);
+  Place(notePar, 3);
+  const int32_t serial = doc.GetLastOperationSerial();
+  Commands()->Execute(RefCmd::InsertFootnote);
+  TDocRange reference;
+  ASSERT_TRUE(doc.FieldIndex().GetFieldRange(Builder.Field("r"), reference));
+  EXPECT_EQ(doc.Caret().Par, reference.Finish.Par);
+  EXPECT_EQ(doc.Caret().Offset, reference.Finish.Offset);
+  EXPECT_EQ(doc.GetLastOperationSerial(), serial);
+}
+
+TEST_F(ReferenceCommandsTest, DeletingATableOfContentsIsOneUndoStep) {
+  RegisterTypingBodies();
+  RegisterFieldBodies();
+  TDoc& doc = Make("Before\n{<t}Entry one\nEntry two\n{>t}After\n");
+  Field("t", FieldTypeCode::Toc, u"TOC \\o \"1-3\"");
+  Place(1, 2);
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), doc);
+  auto commands = Commands();
+  ASSERT_TRUE(commands->Runs(RefCmd::DeleteToc));
+  commands->Execute(RefCmd::DeleteToc);
+  doc.FieldIndex().MarkDirty();
+  for (TField* field : doc.FieldIndex().FieldList()) EXPECT_NE(field->Type, FieldTypeCode::Toc);
+  EXPECT_NE(Snapshot(Builder.Pars(), doc), before);
+  EXPECT_EQ(PlainText(doc, 1), "After|");
+  doc.Undo(false);
+  EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
+}
+
+TEST_F(ReferenceCommandsTest, CommandsWithoutTheirDialogOrBodyDoNotRun) {
+  Make("Text\n");
+  auto commands = Commands();
+  for (int32_t id : {RefCmd::InsertField, RefCmd::FieldProperties, RefCmd::Toc, RefCmd::ModifyToc, RefCmd::Index,
+                     RefCmd::ModifyIndex, RefCmd::NoteDialog, RefCmd::IndexAutoMark, RefCmd::CopyToc})
+    EXPECT_FALSE(commands->Runs(id)) << id;
+  EXPECT_TRUE(commands->Runs(RefCmd::SelectToc));
+  EXPECT_FALSE(commands->Runs(3580));
+}
+
+TEST_F(ReferenceCommandsTest, FieldArgumentsDropTheKeyword) {
+  EXPECT_EQ(WideToUtf8(FieldArguments(u" PAGEREF  \"A b\" \\h")), "\"A b\" \\h");
+  EXPECT_EQ(WideToUtf8(FieldArguments(u"PAGE")), "");
+}
+
+}  // namespace
+}  // namespace tessarin::test
