@@ -76,6 +76,7 @@
 #include "ui/commands/WindowCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
+#include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -656,6 +657,7 @@ void TProgramParts::CreateMainWindow() {
     ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  mouse.StartOutsideDrag = StartDocumentDrag;
   mouse.CloseBarPopups = [this] {
     if (FBand) FBand->CloseOverflowPopups();
   };

@@ -99,6 +99,10 @@ public:
   // Ends every operation a press started, as losing the capture does.
   void CancelMode();
 
+  // A drag of another window or program entered at the screen point and was accepted: the
+  // window's drop caret follows it as it follows a drag of the window's own selection.
+  void BeginDropTarget(TPoint screen);
+
   // Ctrl pressed (true) or released while text is dragged: the drop becomes a copy or a move
   // again. False when no text is being dragged.
   bool SetDragCopy(bool copy);

@@ -115,7 +115,8 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
       return;
     }
     if (Has(MouseFlag::DragPending)) {
-      if (EditOption(DragDropOption) && HasSelection(doc) && !SelectionHasOnlyRowEnds(doc) && away)
+      if (Has(MouseFlag::OleTarget) || (EditOption(DragDropOption) && HasSelection(doc) &&
+                                         !SelectionHasOnlyRowEnds(doc) && away))
         MoveDropCaret(info, found, point, screen);
       return;
     }
@@ -315,6 +316,20 @@ void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point
     ForgetColumn();
   }
   SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
+}
+
+void TDocMouse::BeginDropTarget(TPoint screen) {
+  if (!Ready()) return;
+  FForm.EndAutoScroll();
+  FReplay.stop();
+  FForm.HideCaret();
+  SetFlag(MouseFlag::DragPending | MouseFlag::OleTarget, true);
+  SetFlag(MouseFlag::DragStarted, false);
+  FDragStartPoint = screen;
+  if (!Has(MouseFlag::DropCaret)) {
+    SetFlag(MouseFlag::DropCaret, true);
+    FForm.ShowCaret();
+  }
 }
 
 bool TDocMouse::SetDragCopy(bool copy) {

@@ -37,6 +37,7 @@
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
 #include "foundation/Utf8.h"
+#include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/ZavuzAvevPopup.h"
@@ -88,6 +89,8 @@ TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   FKeyboard = std::make_unique<TDocKeyboard>(*this);
+  FDropTarget = std::make_unique<TDocDropTarget>(*this);
+  setAcceptDrops(true);
   setMinimumSize(MinDocFormSide, MinDocFormSide);
   FRuler = CreateRulerWidget(*this, false);
   FVerRuler = CreateRulerWidget(*this, true);
@@ -527,6 +530,11 @@ void TDocForm::mouseReleaseEvent(QMouseEvent* event) {
   FMouse->Release(event);
   event->accept();
 }
+
+void TDocForm::dragEnterEvent(QDragEnterEvent* event) { FDropTarget->DragEnter(event); }
+void TDocForm::dragMoveEvent(QDragMoveEvent* event) { FDropTarget->DragMove(event); }
+void TDocForm::dragLeaveEvent(QDragLeaveEvent* event) { FDropTarget->DragLeave(event); }
+void TDocForm::dropEvent(QDropEvent* event) { FDropTarget->Drop(event); }
 
 void TDocForm::leaveEvent(QEvent* event) {
   FMouse->Leave();
