@@ -491,6 +491,8 @@ void TDocForm::focusOutEvent(QFocusEvent* event) {
   DestroyCaret();
   // The release of a press may now go to another window: whatever the press started ends here,
   // autoscroll and panning with it. A drag to other programs keeps its state for its return.
+  for (QWidget* ruler : {FRuler, FVerRuler})
+    if (auto* r = qobject_cast<TRuler*>(ruler)) r->CancelDrag();
   if ((FFlags & MouseFlag::OleSource) == 0) {
     FMouse->CancelMode();
   } else {
@@ -529,6 +531,14 @@ void TDocForm::mouseMoveEvent(QMouseEvent* event) {
 void TDocForm::mouseReleaseEvent(QMouseEvent* event) {
   FMouse->Release(event);
   event->accept();
+}
+
+void TDocForm::CancelWindowMouse() {
+  if (IsReady()) FMouse->CancelMode();
+}
+
+void TDocForm::RunRulerCommand(int32_t command) {
+  if (DocFormEnvironment().ExecuteCommand) DocFormEnvironment().ExecuteCommand(command);
 }
 
 void TDocForm::dragEnterEvent(QDragEnterEvent* event) { FDropTarget->DragEnter(event); }

@@ -169,6 +169,9 @@ public:
   void MarkRulerRepaintPending() override { FRulerRepaintPending = true; }
   TRulerModel BuildRulerModel(bool vertical) override;
   bool MouseOperationRunning() override { return MouseStates() != 0; }
+  TDoc* RulerDocument() override { return IsReady() ? FDoc : nullptr; }
+  void CancelWindowMouse() override;
+  void RunRulerCommand(int32_t command) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
