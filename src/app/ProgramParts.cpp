@@ -77,6 +77,7 @@
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocDragDrop.h"
+#include "ui/docwindow/DocMouseDrags.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -658,6 +659,7 @@ void TProgramParts::CreateMainWindow() {
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
   mouse.StartOutsideDrag = StartDocumentDrag;
+  mouse.Drags = &DocMouseDrags();
   mouse.CloseBarPopups = [this] {
     if (FBand) FBand->CloseOverflowPopups();
   };
