@@ -48,6 +48,8 @@ constexpr uint16_t DeleteForward = 0x80;
 TDoc* GSourceDoc = nullptr;
 TDoc* GTargetDoc = nullptr;
 int32_t GTargetUndo = -1;
+// The drag came back over its own window, which cancelled it: the window's drag goes on.
+bool GReturned = false;
 
 bool IsPlainText(const std::string& mime) { return mime == ClipboardMime::PlainText || mime == "text/plain"; }
 
@@ -239,6 +241,7 @@ bool TDocDropTarget::OverOwnDrag() const {
 void TDocDropTarget::DragEnter(QDragEnterEvent* event) {
   if (OverOwnDrag()) {
     // Back over the window the drag left: the window's own drag takes over again.
+    GReturned = true;
     QDrag::cancel();
     event->ignore();
     return;
@@ -256,6 +259,7 @@ void TDocDropTarget::DragEnter(QDragEnterEvent* event) {
 
 void TDocDropTarget::DragMove(QDragMoveEvent* event) {
   if (OverOwnDrag()) {
+    GReturned = true;
     QDrag::cancel();
     event->ignore();
     return;
@@ -391,6 +395,7 @@ void StartDocumentDrag(TDoc& doc) {
   GSourceDoc = &doc;
   GTargetDoc = nullptr;
   GTargetUndo = -1;
+  GReturned = false;
   struct TClearDrag {
     ~TClearDrag() {
       GSourceDoc = nullptr;
@@ -399,7 +404,13 @@ void StartDocumentDrag(TDoc& doc) {
     }
   } clear;
   const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-  if (action == Qt::MoveAction && DocFormOf(doc) == form) FinishMoveOut(doc, GTargetDoc, GTargetUndo);
+  if (DocFormOf(doc) != form) return;
+  if (action == Qt::MoveAction) {
+    FinishMoveOut(doc, GTargetDoc, GTargetUndo);
+  } else if (GReturned) {
+    form->SetFlag(MouseFlag::OleSource, false);
+    form->Mouse().ResumeAfterOutsideDrag();
+  }
 }
 
 }  // namespace tessarin

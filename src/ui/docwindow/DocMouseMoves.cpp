@@ -53,8 +53,16 @@ namespace tessarin {
 using namespace docmouse;
 
 void TDocMouse::Move(QMouseEvent* event) {
-  MouseMove(PointOf(event->position()), KeysOf(event->buttons(), event->modifiers()),
-            PointOf(event->globalPosition()));
+  uint32_t keys = KeysOf(event->buttons(), event->modifiers());
+  // The toolkit forgets the held button when a drag to other windows ends over this one.
+  if (FButtonHeldAfterOutsideDrag) keys |= MouseKey::LButton;
+  MouseMove(PointOf(event->position()), keys, PointOf(event->globalPosition()));
+}
+
+void TDocMouse::ResumeAfterOutsideDrag() {
+  if (!Has(MouseFlag::DragPending)) return;
+  FButtonHeldAfterOutsideDrag = true;
+  FForm.grabMouse();
 }
 
 void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
@@ -346,6 +354,10 @@ bool TDocMouse::SetDragCopy(bool copy) {
 // --- Release ---
 
 void TDocMouse::Release(QMouseEvent* event) {
+  if (FButtonHeldAfterOutsideDrag && event->button() == Qt::LeftButton) {
+    FButtonHeldAfterOutsideDrag = false;
+    FForm.releaseMouse();
+  }
   const TPoint point = PointOf(event->position());
   const uint32_t keys = KeysOf(event->buttons(), event->modifiers()) |
                         (event->button() == Qt::LeftButton ? uint32_t(MouseKey::LButton) : 0u);

@@ -15,6 +15,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
+#include "document/model/TPar.h"
 #include "document/layout/SelectionQueries.h"
 #include "foundation/TOptions.h"
 #include "foundation/TTabManager.h"
@@ -455,7 +456,14 @@ void TRuler::ApplyDrag() {
         change[ParValue::FirstIndent] = FDrag.Indents.First;
         change[ParValue::LeftIndent] = FDrag.Indents.Left;
       }
-      doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &change});
+      if (HasSelection(doc)) {
+        doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &change});
+      } else {
+        // Without a selection the caret's paragraph takes the indents.
+        TDocRange caret{};
+        MakeDocRange(doc.Caret().Par, doc.Caret().Offset, doc.Caret().Par, doc.Caret().Offset, caret);
+        doc.PerformOperation(otFormatParagraph, {nullptr, &caret, &change});
+      }
       return;
     }
     case RulerDragKind::Tab:

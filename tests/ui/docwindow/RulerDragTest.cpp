@@ -187,6 +187,23 @@ TEST_F(RulerWindowDragTest, DraggingTheLeftIndentTriangleKeepsTheFirstLineAndIsO
   EXPECT_FALSE(FDoc->CanUndo());
 }
 
+TEST_F(RulerWindowDragTest, WithoutASelectionTheCaretsParagraphTakesTheIndent) {
+  Options().General.Measurements = 0;  // centimetres
+  Open("Alpha.\\par Second paragraph.\\par");
+  CaretAt(1, 2);
+  TRuler& ruler = HorizontalRuler();
+  ruler.Refresh();
+  const int32_t leftX = RulerIndentX(ruler.Model(), ruler.Geometry(), 0);
+  const QPoint press(leftX, ruler.Geometry().Band.Top + RulerMetrics().IndentBox + RulerMetrics().IndentTriangle);
+  ASSERT_EQ(ruler.HitTest(press).Part, TRulerPart::LeftIndentBox);
+  ruler.DragPress(press, false);
+  ruler.DragMove(press + QPoint(96, 0), false);  // an inch, snapped to 2.5 cm
+  ruler.DragRelease();
+  EXPECT_EQ(FDoc->Par(1).Format()[ParValue::LeftIndent], 1417);
+  EXPECT_EQ(FDoc->Par(1).Format()[ParValue::FirstIndent], 0);
+  EXPECT_EQ(FDoc->Par(0).Format()[ParValue::LeftIndent], 0);
+}
+
 TEST_F(RulerWindowDragTest, ClickingAddsATabAndDraggingItOffRemovesIt) {
   Open("Alpha\\tbeta.\\par");
   TRuler& ruler = HorizontalRuler();
