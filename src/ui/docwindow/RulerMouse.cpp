@@ -93,7 +93,7 @@ void RefitPage(TPageParams& page, TColumnSettings& columns) {
   FitColumnWidths(columns, page);
 }
 
-void FormatTabs(TDoc& doc, const std::vector<int32_t>& tabs) {
+void ApplyTabStops(TDoc& doc, const std::vector<int32_t>& tabs) {
   TTabTable table;
   for (const int32_t tab : tabs) table.AddTab(tab);
   table.Sort();
@@ -202,7 +202,7 @@ void TRuler::AddClickedTab(QPoint point, bool alt) {
     return;
   }
   if (!tabs) return;
-  FormatTabs(*doc, *tabs);
+  ApplyTabStops(*doc, *tabs);
   SoundEvents().PlayEvent(TabPlacedSound);
   Refresh();
 }
@@ -468,7 +468,7 @@ void TRuler::ApplyDrag() {
     }
     case RulerDragKind::Tab:
       if (const auto tabs = TabsAfterDrag(model.Tabs, FDrag.TabIndex, FDrag.Tab)) {
-        FormatTabs(doc, *tabs);
+        ApplyTabStops(doc, *tabs);
         SoundEvents().PlayEvent(TabPlacedSound);
       }
       return;
