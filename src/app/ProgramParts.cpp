@@ -85,6 +85,9 @@
 #include "ui/commands/WindowCommands.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/commands/MenuRefresh.h"
+#include "ui/docwindow/DocDragDrop.h"
+#include "ui/docwindow/DocMouseDrags.h"
+#include "ui/docwindow/FastNavForm.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -687,6 +690,20 @@ void TProgramParts::CreateMainWindow() {
     CommandManager().Execute(command);
     return true;
   };
+  // Edit option bit 20 turns fast navigation off.
+  keys.FastNavigation = [] { return OptionsExist() && (Options().Edit.Flags & 0x100000) == 0; };
+  keys.OpenFastNavigation = [&form] {
+    TFastNavHooks hooks;
+    hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };
+    hooks.DocOpen = [](const TDoc* doc) {
+      if (!HasDocDispatcher()) return false;
+      for (int32_t d = 0; d < DocDispatcher().DocCount(); ++d)
+        if (&DocDispatcher().Doc(d) == doc) return true;
+      return false;
+    };
+    hooks.FullPaths = form.ShowFullPaths();
+    OpenFastNavigation(hooks, &form);
+  };
   TDocMouseEnvironment& mouse = DocMouseEnvironment();
   mouse.MouseMode = [&form] { return form.MouseTool(); };
   mouse.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
@@ -699,6 +716,8 @@ void TProgramParts::CreateMainWindow() {
     ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  mouse.StartOutsideDrag = StartDocumentDrag;
+  mouse.Drags = &DocMouseDrags();
   mouse.CloseBarPopups = [this] {
     if (FBand) FBand->CloseOverflowPopups();
   };

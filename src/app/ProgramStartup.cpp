@@ -8,6 +8,7 @@
 #include "app/TextCollator.h"
 #include "controls/LangItems.h"
 #include "controls/UiServices.h"
+#include "document/editing/ObjectFormatting.h"
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/Fields.h"
 #include "document/editing/FormatBrush.h"
@@ -244,6 +245,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterTextConversionBody();
   RegisterListBodies();
   RegisterDirectFormattingBodies();
+  RegisterObjectFormattingBody();
   RegisterStyleBodies();
   RegisterFormatBrushBody();
   SetFormatChangeServices(&parts.FormatChanges);

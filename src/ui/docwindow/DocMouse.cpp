@@ -219,6 +219,10 @@ bool TDocMouse::OnLink(const THitTestInfo& info) const {
 }
 
 void TDocMouse::CancelMode() {
+  if (FButtonHeldAfterOutsideDrag) {
+    FButtonHeldAfterOutsideDrag = false;
+    FForm.releaseMouse();
+  }
   const bool panning = Has(MouseFlag::Panning);
   if (Has(MouseFlag::Resizing | MouseFlag::TableDrag)) {
     SetFlag(MouseFlag::Resizing | MouseFlag::TableDrag, false);

@@ -99,6 +99,13 @@ public:
   // Ends every operation a press started, as losing the capture does.
   void CancelMode();
 
+  // A drag of another window or program entered at the screen point and was accepted: the
+  // window's drop caret follows it as it follows a drag of the window's own selection.
+  void BeginDropTarget(TPoint screen);
+  // A drag to other windows came back over this one with the button still held: the window's
+  // own drag goes on, with the mouse captured until the button goes up.
+  void ResumeAfterOutsideDrag();
+
   // Ctrl pressed (true) or released while text is dragged: the drop becomes a copy or a move
   // again. False when no text is being dragged.
   bool SetDragCopy(bool copy);
@@ -191,6 +198,7 @@ private:
   int32_t FHoverTablePar = -1;
   const TBox* FHoverBox = nullptr;  // compared only, never followed
   TTableEdgeTarget FHoverEdge;
+  bool FButtonHeldAfterOutsideDrag = false;
 };
 
 // The Qt cursor shape that stands for a cursor number.

@@ -53,8 +53,16 @@ namespace tessarin {
 using namespace docmouse;
 
 void TDocMouse::Move(QMouseEvent* event) {
-  MouseMove(PointOf(event->position()), KeysOf(event->buttons(), event->modifiers()),
-            PointOf(event->globalPosition()));
+  uint32_t keys = KeysOf(event->buttons(), event->modifiers());
+  // The toolkit forgets the held button when a drag to other windows ends over this one.
+  if (FButtonHeldAfterOutsideDrag) keys |= MouseKey::LButton;
+  MouseMove(PointOf(event->position()), keys, PointOf(event->globalPosition()));
+}
+
+void TDocMouse::ResumeAfterOutsideDrag() {
+  if (!Has(MouseFlag::DragPending)) return;
+  FButtonHeldAfterOutsideDrag = true;
+  FForm.grabMouse();
 }
 
 void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
@@ -115,7 +123,8 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
       return;
     }
     if (Has(MouseFlag::DragPending)) {
-      if (EditOption(DragDropOption) && HasSelection(doc) && !SelectionHasOnlyRowEnds(doc) && away)
+      if (Has(MouseFlag::OleTarget) || (EditOption(DragDropOption) && HasSelection(doc) &&
+                                         !SelectionHasOnlyRowEnds(doc) && away))
         MoveDropCaret(info, found, point, screen);
       return;
     }
@@ -317,6 +326,20 @@ void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point
   SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
 }
 
+void TDocMouse::BeginDropTarget(TPoint screen) {
+  if (!Ready()) return;
+  FForm.EndAutoScroll();
+  FReplay.stop();
+  FForm.HideCaret();
+  SetFlag(MouseFlag::DragPending | MouseFlag::OleTarget, true);
+  SetFlag(MouseFlag::DragStarted, false);
+  FDragStartPoint = screen;
+  if (!Has(MouseFlag::DropCaret)) {
+    SetFlag(MouseFlag::DropCaret, true);
+    FForm.ShowCaret();
+  }
+}
+
 bool TDocMouse::SetDragCopy(bool copy) {
   if (!Ready() || !Has(MouseFlag::DragPending) || !Has(MouseFlag::DropCaret)) return false;
   SetFlag(MouseFlag::DragCopy, copy);
@@ -331,6 +354,10 @@ bool TDocMouse::SetDragCopy(bool copy) {
 // --- Release ---
 
 void TDocMouse::Release(QMouseEvent* event) {
+  if (FButtonHeldAfterOutsideDrag && event->button() == Qt::LeftButton) {
+    FButtonHeldAfterOutsideDrag = false;
+    FForm.releaseMouse();
+  }
   const TPoint point = PointOf(event->position());
   const uint32_t keys = KeysOf(event->buttons(), event->modifiers()) |
                         (event->button() == Qt::LeftButton ? uint32_t(MouseKey::LButton) : 0u);

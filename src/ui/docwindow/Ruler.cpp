@@ -66,7 +66,11 @@ TRuler::TRuler(IRulerHost& host, bool vertical, QWidget* parent)
   AllRulers().push_back(this);
 }
 
-TRuler::~TRuler() { std::erase(AllRulers(), this); }
+TRuler::~TRuler() {
+  std::erase(AllRulers(), this);
+  // The dotted lines belong to the document window, which may outlive the ruler.
+  for (QWidget* line : FLines) delete line;
+}
 
 void TRuler::Recompute() {
   FGeometry = ComputeRulerGeometry(FModel, FVertical, FVertical ? width() : height(), Metrics());
@@ -151,9 +155,27 @@ void TRuler::SetPreview(std::optional<int32_t> preview) {
 
 void TRuler::mouseMoveEvent(QMouseEvent* event) {
   FMouseOver = true;
-  UpdatePreview(event->position().toPoint(), event->buttons());
+  const QPoint point = event->position().toPoint();
+  if (FDrag.Kind != RulerDragKind::None) {
+    DragMove(point, (event->modifiers() & Qt::AltModifier) != 0);
+    event->accept();
+    return;
+  }
+  UpdatePreview(point, event->buttons());
+  if (FHost.RulerWindowReady()) {
+    switch (HitTest(point).Part) {
+      case TRulerPart::LeftMarginEdge:
+      case TRulerPart::RightMarginEdge:
+      case TRulerPart::ColumnGapLeft:
+      case TRulerPart::ColumnGapGrip:
+      case TRulerPart::ColumnGapRight: setCursor(Qt::SizeHorCursor); break;
+      case TRulerPart::TopMarginEdge:
+      case TRulerPart::BottomMarginEdge: setCursor(Qt::SizeVerCursor); break;
+      default: unsetCursor(); break;
+    }
+  }
   if (QToolTip::isVisible()) {
-    const QString text = HintAt(event->position().toPoint());
+    const QString text = HintAt(point);
     if (text.isEmpty())
       QToolTip::hideText();
     else
@@ -163,11 +185,14 @@ void TRuler::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TRuler::mousePressEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && !FVertical && FHost.RulerWindowReady() &&
-      HitTest(event->position().toPoint()).Part == TRulerPart::TabSelector) {
-    NextRulerTabKind();
+  if (event->button() == Qt::LeftButton && FHost.RulerWindowReady()) {
+    DragPress(event->position().toPoint(), (event->modifiers() & Qt::AltModifier) != 0);
     event->accept();
     return;
+  }
+  if (event->button() == Qt::RightButton) {
+    CancelDrag();
+    FHost.CancelWindowMouse();
   }
   QWidget::mousePressEvent(event);
 }

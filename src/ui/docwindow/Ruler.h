@@ -9,7 +9,10 @@
 #include <span>
 
 #include "document/layout/RulerGeometry.h"
+#include "ui/docwindow/RulerDrag.h"
 #include "ui/docwindow/RulerHost.h"
+
+class QLabel;
 
 namespace tessarin {
 
@@ -55,11 +58,26 @@ public:
   // The hint for a point, empty for none; the tool-tip event shows it.
   QString HintAt(QPoint point) const;
 
+  // Dragging a marker (ruler pixels; alt: no snapping). The release applies the change to the
+  // host's document as one step; a cancel drops it.
+  void DragPress(QPoint point, bool alt);
+  void DragMove(QPoint point, bool alt);
+  void DragRelease();
+  void CancelDrag();
+  void DoubleClickAt(QPoint point);
+  int32_t DragKind() const { return FDrag.Kind; }
+  // The value hint while a marker is dragged; empty when hidden.
+  QString DragValueText() const;
+  // The x (or y) of the dotted lines across the document window, in the window's coordinates.
+  std::vector<int32_t> DragLinePositions() const;
+
 protected:
   bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -68,6 +86,41 @@ private:
   void Recompute();
   void UpdatePreview(QPoint point, Qt::MouseButtons buttons);
   void SetPreview(std::optional<int32_t> preview);
+  int32_t Ppi() const { return FVertical ? FModel.ZoomedPpiY : FModel.ZoomedPpiX; }
+  int32_t Along(QPoint point) const { return FVertical ? point.y() : point.x(); }
+  int32_t Twips(int32_t pixels) const { return RulerPixelsToTwips(pixels, Ppi()); }
+  int32_t Pixels(int32_t twips) const { return RulerTwipsToPixels(twips, Ppi()); }
+  int32_t MarginDistance(int32_t along) const;
+  void AddClickedTab(QPoint point, bool alt);
+  void ShowFeedback(int32_t position, const std::u16string& text, bool centred);
+  void HideFeedback();
+  void ApplyDrag();
+
+  // The drag under way.
+  struct TDragState {
+    int32_t Kind = RulerDragKind::None;
+    int32_t GrabOffset = 0;
+    int32_t Margin = 0;        // RulerMargin
+    bool FromFarEdge = false;  // the margin's distance is measured from the page's right or bottom edge
+    int32_t StartValue = 0;
+    int32_t StartDistance = 0;
+    int32_t Value = 0;
+    int32_t Marker = 0;
+    TIndents StartIndents;
+    TIndents Indents;
+    int32_t TabIndex = -1;
+    TTabDrag Tab;
+    int32_t Column = 0;
+    bool RightEdgeOfColumn = false;
+    TColumnPair StartColumns;
+    TColumnPair Columns;
+    int32_t EqualGap = 0;
+  };
+  TDragState FDrag;
+  TRulerModel FDragModel;  // the model at the press; the drawn model is changed from it
+  QLabel* FValueHint = nullptr;
+  std::vector<QWidget*> FLines;
+  QString FValueText;
 
   IRulerHost& FHost;
   bool FVertical;

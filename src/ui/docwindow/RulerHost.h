@@ -7,6 +7,8 @@
 
 namespace tessarin {
 
+class TDoc;
+
 class IRulerHost {
 public:
   virtual ~IRulerHost() = default;
@@ -19,6 +21,12 @@ public:
   virtual TRulerModel BuildRulerModel(bool vertical) = 0;
   // A mouse operation of the window or of a ruler is under way (no tab preview then).
   virtual bool MouseOperationRunning() = 0;
+  // The document a finished ruler drag changes (nullptr: none, and a drag changes nothing).
+  virtual TDoc* RulerDocument() { return nullptr; }
+  // Ends the window's own mouse operations, as a ruler press and release do.
+  virtual void CancelWindowMouse() {}
+  // A double click runs the dialog that belongs to the ruler part.
+  virtual void RunRulerCommand(int32_t) {}
 };
 
 }  // namespace tessarin

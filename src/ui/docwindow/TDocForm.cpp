@@ -37,6 +37,7 @@
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
 #include "foundation/Utf8.h"
+#include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/ZavuzAvevPopup.h"
@@ -88,6 +89,8 @@ TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   FKeyboard = std::make_unique<TDocKeyboard>(*this);
+  FDropTarget = std::make_unique<TDocDropTarget>(*this);
+  setAcceptDrops(true);
   setMinimumSize(MinDocFormSide, MinDocFormSide);
   FRuler = CreateRulerWidget(*this, false);
   FVerRuler = CreateRulerWidget(*this, true);
@@ -488,6 +491,8 @@ void TDocForm::focusOutEvent(QFocusEvent* event) {
   DestroyCaret();
   // The release of a press may now go to another window: whatever the press started ends here,
   // autoscroll and panning with it. A drag to other programs keeps its state for its return.
+  for (QWidget* ruler : {FRuler, FVerRuler})
+    if (auto* r = qobject_cast<TRuler*>(ruler)) r->CancelDrag();
   if ((FFlags & MouseFlag::OleSource) == 0) {
     FMouse->CancelMode();
   } else {
@@ -527,6 +532,19 @@ void TDocForm::mouseReleaseEvent(QMouseEvent* event) {
   FMouse->Release(event);
   event->accept();
 }
+
+void TDocForm::CancelWindowMouse() {
+  if (IsReady()) FMouse->CancelMode();
+}
+
+void TDocForm::RunRulerCommand(int32_t command) {
+  if (DocFormEnvironment().ExecuteCommand) DocFormEnvironment().ExecuteCommand(command);
+}
+
+void TDocForm::dragEnterEvent(QDragEnterEvent* event) { FDropTarget->DragEnter(event); }
+void TDocForm::dragMoveEvent(QDragMoveEvent* event) { FDropTarget->DragMove(event); }
+void TDocForm::dragLeaveEvent(QDragLeaveEvent* event) { FDropTarget->DragLeave(event); }
+void TDocForm::dropEvent(QDropEvent* event) { FDropTarget->Drop(event); }
 
 void TDocForm::leaveEvent(QEvent* event) {
   FMouse->Leave();

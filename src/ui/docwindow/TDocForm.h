@@ -31,6 +31,7 @@ class TDocMouse;
 // Made as the window's child when the window is made (DocMouse.cpp).
 TDocMouse* CreateDocMouse(TDocForm& form);
 class TDocKeyboard;
+class TDocDropTarget;
 struct TBitmap32;
 
 // What the window asks of the main window, the command layer and document management. Each
@@ -168,6 +169,9 @@ public:
   void MarkRulerRepaintPending() override { FRulerRepaintPending = true; }
   TRulerModel BuildRulerModel(bool vertical) override;
   bool MouseOperationRunning() override { return MouseStates() != 0; }
+  TDoc* RulerDocument() override { return IsReady() ? FDoc : nullptr; }
+  void CancelWindowMouse() override;
+  void RunRulerCommand(int32_t command) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -188,6 +192,11 @@ protected:
   void inputMethodEvent(QInputMethodEvent* event) override;
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Drags of other windows and programs: handed to the window's drop target.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   TRect ClientRect() const;
@@ -236,6 +245,7 @@ private:
   TDocMouse* FMouse = CreateDocMouse(*this);  // a child object, freed with the window
   // Keyboard: the keys' state (goal column, key count) and their handling.
   std::unique_ptr<TDocKeyboard> FKeyboard;
+  std::unique_ptr<TDocDropTarget> FDropTarget;
 };
 
 // The placeholder of a ruler until the real ruler replaces it; 24 pixels thick.

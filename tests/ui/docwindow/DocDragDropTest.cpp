@@ -1,0 +1,194 @@
+// Drag and drop across a document window's border: the decisions as tables, then drops into a
+// real window and a move between two documents with its linked undo.
+#include "ui/docwindow/DocDragDrop.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMimeData>
+
+#include <memory>
+#include <string>
+
+#include "document/editing/EditTestHelpers.h"
+#include "document/layout/MouseRules.h"
+#include "document/model/TDoc.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TUndoList.h"
+#include "foundation/TOptions.h"
+#include "ui/docwindow/DocMouse.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
+
+namespace tessarin::test {
+namespace {
+
+constexpr uint32_t CopyOrMove = DropEffect::Copy | DropEffect::Move;
+
+TEST(DocDragDropTest, OfferedFormatsDecideWhetherADropIsTaken) {
+  const struct {
+    std::vector<std::string> formats;
+    bool dragDropOn;
+    uint32_t allowed;
+    bool accepted;
+  } cases[] = {
+      {{"text/plain;charset=utf-8"}, true, CopyOrMove, true},
+      {{"text/rtf"}, true, DropEffect::Copy, true},
+      {{"text/html"}, true, CopyOrMove, true},
+      {{"text/uri-list"}, true, CopyOrMove, true},
+      {{"image/png"}, true, DropEffect::Move, true},
+      {{ClipLibraryMime}, true, CopyOrMove, true},
+      {{"application/x-unknown"}, true, CopyOrMove, false},
+      {{}, true, CopyOrMove, false},
+      {{"text/rtf"}, false, CopyOrMove, false},   // drag and drop editing off
+      {{"text/rtf"}, true, DropEffect::None, false},  // the source allows neither
+  };
+  for (const auto& c : cases) {
+    const TDropOffer offer = ClassifyDropFormats(c.formats);
+    EXPECT_EQ(AcceptsDrop(offer, c.dragDropOn, c.allowed), c.accepted)
+        << (c.formats.empty() ? std::string("none") : c.formats[0]) << " on " << c.dragDropOn;
+  }
+  EXPECT_TRUE(ClassifyDropFormats({ClipLibraryMime}).OffersClip);
+  EXPECT_FALSE(ClassifyDropFormats({ClipLibraryMime}).Pasteable);
+}
+
+TEST(DocDragDropTest, KeysChooseCopyOrMove) {
+  const uint32_t ctrl = MouseKey::Control, shift = MouseKey::Shift, left = MouseKey::LButton;
+  const struct {
+    uint32_t keys, allowed, over, atDrop;
+  } cases[] = {
+      {left, CopyOrMove, DropEffect::Move, DropEffect::Move},
+      {left | ctrl, CopyOrMove, DropEffect::Copy, DropEffect::Copy},
+      {left | ctrl | shift, CopyOrMove, DropEffect::Move, DropEffect::Move},  // Ctrl+Shift moves
+      {left | shift, CopyOrMove, DropEffect::Move, DropEffect::Move},
+      {left, DropEffect::Copy, DropEffect::Copy, DropEffect::Move},  // no move allowed: copy
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DragOverEffect(true, c.keys, c.allowed), c.over) << "keys " << c.keys;
+    EXPECT_EQ(DropEffectAtDrop(c.keys), c.atDrop) << "keys " << c.keys;
+  }
+  EXPECT_EQ(DragOverEffect(false, left, CopyOrMove), DropEffect::None);
+}
+
+TEST(DocDragDropTest, APictureAloneIsOfferedAsRichTextAndPictureNotText) {
+  EXPECT_EQ(DragOfferFormats(true), (std::vector<std::string>{"text/rtf", "image/png"}));
+  EXPECT_EQ(DragOfferFormats(false),
+            (std::vector<std::string>{"text/rtf", "text/plain;charset=utf-8", "text/html"}));
+}
+
+TEST(DocDragDropTest, BackOverTheSourceCancelsEscapeCancelsReleaseDrops) {
+  EXPECT_EQ(QueryContinueDrag(false, true, true), TDragSourceAnswer::Cancel);
+  EXPECT_EQ(QueryContinueDrag(true, true, false), TDragSourceAnswer::Cancel);
+  EXPECT_EQ(QueryContinueDrag(false, true, false), TDragSourceAnswer::Continue);
+  EXPECT_EQ(QueryContinueDrag(false, false, false), TDragSourceAnswer::Drop);
+}
+
+class DocDropWindowTest : public TDocWindowTest {
+protected:
+  void SetUp() override {
+    TDocWindowTest::SetUp();
+    DocMouseEnvironment() = {};
+    FSavedFlags = Options().Edit.Flags;
+    Options().Edit.Flags |= 0x1;  // drag and drop editing
+  }
+  void TearDown() override {
+    Options().Edit.Flags = FSavedFlags;
+    FOther.reset();
+    DocMouseEnvironment() = {};
+    TDocWindowTest::TearDown();
+  }
+
+  // The window point of the caret at a text position; the caret goes back afterwards.
+  TPoint At(TDoc& doc, int32_t par, int32_t offset) {
+    const TDocPos caret = doc.Caret();
+    TDocPos pos{par, offset, 0, 0};
+    doc.LocatePosition(pos, false);
+    doc.SetCaretPos(pos, 0);
+    const TCaretRecord& record = doc.CaretRecord();
+    const TPoint point = DocFormOf(doc)->DocToWindow({record.Pos.X + 1, record.Pos.Y + record.Height / 2});
+    TDocPos back = caret;
+    doc.LocatePosition(back, false);
+    doc.SetCaretPos(back, 0);
+    return point;
+  }
+
+  uint32_t FSavedFlags = 0;
+  TFakeEditEnvironment FEditEnvironment;
+  std::string FOtherRtf;
+  std::unique_ptr<TDoc> FOther;
+};
+
+TEST_F(DocDropWindowTest, DroppedTextGoesInAtTheDropCaretAsOneStep) {
+  TDocForm& form = Open("Alpha beta.\\par Gamma delta.\\par");
+  TDocDropTarget target(form);
+  QMimeData data;
+  data.setText("NEW ");
+  const TPoint point = At(*FDoc, 1, 6);
+  EXPECT_EQ(target.Enter(data, point, MouseKey::LButton, CopyOrMove), DropEffect::Move);
+  EXPECT_NE(form.Flags() & MouseFlag::OleTarget, 0u);
+  EXPECT_EQ(target.Over(point, MouseKey::LButton | MouseKey::Control), DropEffect::Copy);
+  EXPECT_EQ(target.DropData(data, MouseKey::Control), DropEffect::Copy);
+  EXPECT_EQ(Text(1), "Gamma NEW delta.");
+  EXPECT_EQ(form.Flags() & (MouseFlag::OleTarget | MouseFlag::DragPending | MouseFlag::DropCaret), 0u);
+  FDoc->Undo(true);
+  EXPECT_EQ(Text(1), "Gamma delta.");
+}
+
+TEST_F(DocDropWindowTest, RefusedDragsDropNothing) {
+  TDocForm& form = Open("Alpha beta.\\par");
+  TDocDropTarget target(form);
+  QMimeData unknown;
+  unknown.setData("application/x-unknown", "x");
+  EXPECT_EQ(target.Enter(unknown, At(*FDoc, 0, 2), MouseKey::LButton, CopyOrMove), DropEffect::None);
+  EXPECT_EQ(target.DropData(unknown, 0), DropEffect::None);
+  QMimeData text;
+  text.setText("x");
+  Options().Edit.Flags &= ~0x1u;
+  EXPECT_EQ(target.Enter(text, At(*FDoc, 0, 2), MouseKey::LButton, CopyOrMove), DropEffect::None);
+  EXPECT_EQ(target.DropData(text, 0), DropEffect::None);
+  EXPECT_EQ(Text(0), "Alpha beta.");
+  EXPECT_FALSE(FDoc->CanUndo());
+}
+
+TEST_F(DocDropWindowTest, TheDraggedSelectionIsRenderedAsRichTextTextAndHtml) {
+  Open("Alpha beta gamma.\\par");
+  FDoc->SetCaretAt(0, 6, CaretFlag::CollapseSelection, 0);
+  SetSelection(*FDoc, 0, 6, 0, 10, 0);
+  std::unique_ptr<QMimeData> data(RenderDragData(*FDoc));
+  EXPECT_EQ(data->text().toStdString(), "beta");
+  EXPECT_TRUE(data->hasFormat("text/rtf"));
+  EXPECT_TRUE(data->data("text/rtf").contains("beta"));
+  EXPECT_TRUE(data->hasFormat("text/html"));
+}
+
+TEST_F(DocDropWindowTest, AMoveBetweenDocumentsIsLinkedAndNamedDragAndDrop) {
+  Open("Alpha beta gamma.\\par");
+  FOtherRtf = std::string(RtfHead) + "Target text.\\par}";
+  TDocForm& targetForm = ShowRtfDocument(FOther, FOtherRtf, "target.rtf");
+  SetSelection(*FDoc, 0, 6, 0, 11, 0);  // "beta "
+  std::unique_ptr<QMimeData> data(RenderDragData(*FDoc));
+  TDocDropTarget target(targetForm);
+  const TPoint point = At(*FOther, 0, 7);
+  ASSERT_EQ(target.Enter(*data, point, MouseKey::LButton, CopyOrMove), DropEffect::Move);
+  target.Over(point, MouseKey::LButton);
+  ASSERT_EQ(target.DropData(*data, 0), DropEffect::Move);
+  FinishMoveOut(*FDoc, FOther.get(), FOther->UndoIndex());
+
+  EXPECT_EQ(Text(0), "Alpha gamma.");
+  const TMemory& plain = FOther->Par(0).Plain();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count() - 1)), "Target beta text.");
+  TOperation& deletion = FDoc->UndoList().Operation(FDoc->UndoIndex());
+  TOperation& insertion = FOther->UndoList().Operation(FOther->UndoIndex());
+  EXPECT_EQ(deletion.Kind, okDragDrop);
+  EXPECT_EQ(insertion.Kind, okDragDrop);
+  EXPECT_EQ(deletion.LinkedOperation(), &insertion);
+  EXPECT_EQ(OperationKindName(deletion.Kind), "Drag & Drop");
+
+  // Undoing the drop in the target takes the deletion in the source back with it.
+  FOther->Undo(true);
+  EXPECT_EQ(Text(0), "Alpha beta gamma.");
+  EXPECT_EQ(FOther->Par(0).Length(), int32_t(std::string("Target text.").size() + 1));
+}
+
+}  // namespace
+}  // namespace tessarin::test
