@@ -101,6 +101,7 @@
 #include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/commands/FindCommands.h"
+#include "ui/dialogs/links/LinkCommandsInstall.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -1079,7 +1080,15 @@ void TProgramParts::CreateDocDispatcher() {
     FInsertSymbol->raise();
     FInsertSymbol->activateWindow();
   };
-  insert.Others = FFindCommands.get();
+  TLinkCommandsSetup links;
+  links.Parent = &form;
+  links.FindFlow = [this]() -> TFindReplaceFlow* { return FFindReplace ? &FFindReplace->Flow() : nullptr; };
+  links.ShowWritingAnalysis = [] {
+    if (CommandManagerExists()) CommandManager().Execute(SpellCmd::OverusedWords);
+  };
+  links.Others = FFindCommands.get();
+  FLinkCommands = MakeLinkCommands(std::move(links));
+  insert.Others = FLinkCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
   edit.Others = FInsertCommands.get();
   InstallLanguageTools(form, dispatcher);
@@ -1171,6 +1180,7 @@ void TProgramParts::FreeDocDispatcher() {
   UninstallFileAndEditCommands();
   FInsertSymbol.reset();
   FInsertCommands.reset();
+  FLinkCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();
   DocPrinting().reset();

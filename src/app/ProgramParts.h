@@ -34,6 +34,7 @@ class TProgramLinkTargets;
 class TFindReplaceForm;
 class TFindCommands;
 class TInsertCommands;
+class TLinkCommands;
 class TInsertSymbolForm;
 class TGoToForm;
 class TControlBoardHost;
@@ -159,6 +160,7 @@ private:
   std::unique_ptr<TFindReplaceForm> FFindReplace;
   std::unique_ptr<TFindCommands> FFindCommands;
   std::unique_ptr<TInsertCommands> FInsertCommands;
+  std::unique_ptr<TLinkCommands> FLinkCommands;
   std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
 };
