@@ -1086,6 +1086,9 @@ void TProgramParts::CreateDocDispatcher() {
   links.ShowWritingAnalysis = [] {
     if (CommandManagerExists()) CommandManager().Execute(SpellCmd::OverusedWords);
   };
+  links.Dialogs = FFileDialogs.get();
+  links.FindOpenDoc = [&dispatcher](const std::filesystem::path& file) { return dispatcher.FindDoc(file, true); };
+  links.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   links.Others = FFindCommands.get();
   FLinkCommands = MakeLinkCommands(std::move(links));
   insert.Others = FLinkCommands.get();

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPushButton>
@@ -21,6 +22,9 @@
 #include "ui/commands/NameValidation.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/common/InputString.h"
+#include "ui/dialogs/links/HyperlinkForm.h"
+#include "ui/filecommands/FileCommands.h"
+#include "document/io/TDocLoader.h"
 #include "ui/dialogs/find/FindReplaceFlow.h"
 #include "ui/dialogs/language/OverusedWordsForm.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -114,7 +118,36 @@ std::unique_ptr<TLinkCommands> MakeLinkCommands(TLinkCommandsSetup setup) {
         [&doc, &services](const std::u16string& text) { return ValidateBookmarkName(WideToAnsi(text, DefaultCodePage()), doc, services); },
         parent);
   };
-  hooks.HyperlinkDialog = setup.HyperlinkDialog;
+  THyperlinkDialogHooks dialog;
+  dialog.ChooseFile = [parent]() -> std::filesystem::path {
+    QFileDialog files(parent, QStringLiteral("Link to File"), QString(), QStringLiteral("All Files (*)"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setFileMode(QFileDialog::ExistingFile);
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return {};
+    return std::filesystem::path(files.selectedFiles().front().toStdU16String());
+  };
+  if (IFileDialogs* dialogs = setup.Dialogs) {
+    dialog.ChooseDocument = [dialogs](const std::filesystem::path&) -> std::filesystem::path {
+      TOpenDialogChoice choice;
+      if (!dialogs->RunOpenDialog(u"Open", false, choice) || choice.Files.empty()) return {};
+      return choice.Files.front();
+    };
+  }
+  dialog.DocumentOf = [findOpen = setup.FindOpenDoc](const std::filesystem::path& file,
+                                                     std::unique_ptr<TDoc>& owned) -> TDoc* {
+    if (findOpen) {
+      if (TDoc* open = findOpen(file)) return open;
+    }
+    auto doc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions opening;
+    opening.FileName = file;
+    if (!LoadDocument(*doc, opening)) return nullptr;
+    doc->CloseFileHandle();
+    owned = std::move(doc);
+    return owned.get();
+  };
+  dialog.UpdateDocCaptions = setup.UpdateDocCaptions;
+  hooks.HyperlinkDialog = [parent, dialog](TDoc& doc, int32_t mode) { ExecuteHyperlinkDialog(doc, mode, dialog, parent); };
   hooks.AskOptional = [](const std::u16string& text, int32_t message) {
     return ShowOptionalMessage(text, MsgKind::Confirmation, uint8_t(message)) == MsgResult::Yes;
   };

@@ -2,6 +2,7 @@
 // windows behind their hooks: the Find/Replace window, the writing analysis, the bookmark name
 // prompt, the hyperlink dialog, the browse-object chooser and the message boxes.
 #pragma once
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@ class QWidget;
 
 namespace tessarin {
 
+class IFileDialogs;
 class TFindReplaceFlow;
 
 struct TLinkCommandsSetup {
@@ -20,8 +22,11 @@ struct TLinkCommandsSetup {
   std::function<TFindReplaceFlow*()> FindFlow;
   // Shows the writing analysis window (the overused-words command).
   std::function<void()> ShowWritingAnalysis;
-  // The hyperlink dialog's way to other documents and its file dialog.
-  std::function<void(TDoc& doc, int32_t mode)> HyperlinkDialog;
+  // The hyperlink dialog's way to other documents: the main window's open dialog and the
+  // open document of a file (nullptr when it is not open).
+  IFileDialogs* Dialogs = nullptr;
+  std::function<TDoc*(const std::filesystem::path& file)> FindOpenDoc;
+  std::function<void()> UpdateDocCaptions;
   ICommandBlockExecutor* Others = nullptr;
 };
 
