@@ -102,6 +102,7 @@
 #include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/links/LinkCommandsInstall.h"
+#include "ui/dialogs/datetime/DateTimeDialogs.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -1073,6 +1074,9 @@ void TProgramParts::CreateDocDispatcher() {
   insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   if (OptionsExist()) insert.DateTimes = &Options().DateTimeFormats;
   insert.DateLocale = &ProgramDateLocale();
+  insert.DateTimeDialog = [&form](int32_t& language) {
+    return OptionsExist() && ExecuteDateTimeDialog(language, Options().DateTimeFormats, ProgramDateLocale(), &form);
+  };
   insert.PlaySound = playSound;
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
