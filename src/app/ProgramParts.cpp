@@ -103,6 +103,7 @@
 #include "ui/commands/FindCommands.h"
 #include "ui/dialogs/links/LinkCommandsInstall.h"
 #include "ui/dialogs/datetime/DateTimeDialogs.h"
+#include "ui/dialogs/pastespecial/PasteSpecialForm.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -1046,6 +1047,14 @@ void TProgramParts::CreateDocDispatcher() {
   edit.ToggleOverwrite = [&form] {
     form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
     RequestUiRefresh();
+  };
+  edit.PasteSpecialDialog = [&form](IClipboard& clipboard, std::string& mime) {
+    if (!OptionsExist()) return false;
+    int32_t format = Options().Internal.PasteSpec_Fmt;
+    if (!ExecutePasteSpecialDialog(format, clipboard, &form)) return false;
+    Options().Internal.PasteSpec_Fmt = format;
+    mime = MimeOfPasteFormat(format, clipboard);
+    return true;
   };
   edit.VizariVevaCollects = [] {
     TClipboardManager* manager = ClipboardManager();
