@@ -104,6 +104,10 @@
 #include "ui/dialogs/links/LinkCommandsInstall.h"
 #include "ui/dialogs/datetime/DateTimeDialogs.h"
 #include "ui/dialogs/pastespecial/PasteSpecialForm.h"
+#include "ui/dialogs/numbering/NumberingDialogs.h"
+#include "ui/dialogs/objectformat/HorzLineForm.h"
+#include "ui/dialogs/objectformat/ObjectFormatInstall.h"
+#include "ui/dialogs/objectformat/ObjectFormatting.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -589,13 +593,16 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
+  hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
   InstallFontCommands(std::move(hooks));
   InstallParagraphCommandsAndDialog(services, form, [this](int32_t box) {
     return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box);
   });
+  InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
 }
 
 void TProgramParts::UninstallFontCommandsAndDialogs() {
+  UninstallObjectFormatDialogs();
   UninstallFontCommands();
   FontDialogServices() = {};
   UninstallTableCommands();
@@ -1083,6 +1090,9 @@ void TProgramParts::CreateDocDispatcher() {
   insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   if (OptionsExist()) insert.DateTimes = &Options().DateTimeFormats;
   insert.DateLocale = &ProgramDateLocale();
+  insert.InsertHorzLine = [&form](TDoc& doc) {
+    InsertHorizontalLine(doc, [&form](TDocObjFormatParams& params, int32_t width) { return ExecuteHRDialog(params, width, &form); });
+  };
   insert.DateTimeDialog = [&form](int32_t& language) {
     return OptionsExist() && ExecuteDateTimeDialog(language, Options().DateTimeFormats, ProgramDateLocale(), &form);
   };

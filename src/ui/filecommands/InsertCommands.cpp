@@ -58,6 +58,7 @@ std::string DateFieldCode(const std::string& picture, int32_t caseMode) {
 bool TInsertCommands::Handles(int32_t id) {
   switch (id) {
     case InsertCmd::DateTimeDialog:
+    case InsertCmd::HorzLine:
     case InsertCmd::CurrentDate:
     case InsertCmd::CurrentTime:
     case InsertCmd::PageNumber:
@@ -94,6 +95,7 @@ bool TInsertCommands::Runs(int32_t id) {
              FHooks.CommandRuns(InsertCmd::InsertPictures);
     case InsertCmd::File: return FHooks.Dialogs && FHooks.CommandDoc && HasOperationBody(otPasteFragment);
     case InsertCmd::DateTimeDialog: return DatesRun() && bool(FHooks.DateTimeDialog);
+    case InsertCmd::HorzLine: return bool(FHooks.CommandDoc) && bool(FHooks.InsertHorzLine);
     default: return DatesRun();
   }
 }
@@ -130,6 +132,7 @@ void TInsertCommands::Execute(int32_t id) {
     case InsertCmd::PageNumber: InsertFieldOfKind(*doc, InsertFieldKind::Page, {}); return;
     case InsertCmd::NumberOfPages: InsertFieldOfKind(*doc, InsertFieldKind::NumPages, {}); return;
     case InsertCmd::File: InsertFiles(*doc); return;
+    case InsertCmd::HorzLine: FHooks.InsertHorzLine(*doc); return;
     default: break;
   }
   int32_t language = GetCurrentLanguage(*doc);

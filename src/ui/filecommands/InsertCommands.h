@@ -26,6 +26,7 @@ class TFileList;
 namespace InsertCmd {
 enum : int32_t {
   DateTimeDialog = 3520,
+  HorzLine = 3590,
   CurrentDate = 3540,
   CurrentTime = 3560,
   PageNumber = 3570,
@@ -65,6 +66,8 @@ struct TInsertCommandHooks {
   const IDateLocale* DateLocale = nullptr;
   // The Date & Time dialog on the language (in and out); false on Cancel. Empty: 3520 does not run.
   std::function<bool(int32_t& language)> DateTimeDialog;
+  // Insert Horizontal Line with its dialog. Empty: 3590 does not run.
+  std::function<void(TDoc& doc)> InsertHorzLine;
   // Default: the system clock.
   std::function<std::chrono::system_clock::time_point()> Now;
   std::function<void(int32_t event)> PlaySound;
