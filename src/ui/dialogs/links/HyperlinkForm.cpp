@@ -36,8 +36,8 @@ const char16_t* const NoBookmarksText = u"Sorry but this document contains no bo
 
 namespace {
 
-std::string Narrow(const QString& text) { return WideToAnsi(text.toStdU16String(), DefaultCodePage()); }
-QString Wide(const std::string& text) { return QString::fromStdU16String(AnsiToWide(text, DefaultCodePage())); }
+std::string NarrowText(const QString& text) { return WideToAnsi(text.toStdU16String(), DefaultCodePage()); }
+QString QWide(const std::string& text) { return QString::fromStdU16String(AnsiToWide(text, DefaultCodePage())); }
 
 bool RelativePathsOn() { return OptionsExist() && (Options().Internal.Flags & RelativeLinkPathsOption) != 0; }
 
@@ -147,7 +147,7 @@ void THyperlinkForm::OpenEdit() {
   TipEdt->setText(QString::fromStdU16String(instruction.Tooltip));
   std::string target = instruction.URL;
   if (!instruction.Bookmark.empty()) target += "#" + instruction.Bookmark;
-  URLEdt->setText(Wide(target));
+  URLEdt->setText(QWide(target));
 }
 
 void THyperlinkForm::OpenInsert() {
@@ -174,9 +174,9 @@ void THyperlinkForm::OpenInsert() {
   const TDocRange found{address.Pos, TDocPos{address.Pos.Par, address.Pos.Offset + address.Length, 0, 0}};
   if (!selection) {
     SelectRange(FDoc, found);
-    URLEdt->setText(Wide(GetRangeText(FDoc, found)));
+    URLEdt->setText(QWide(GetRangeText(FDoc, found)));
   } else if (CompareDocPos(found.Start, start) == 0) {
-    URLEdt->setText(Wide(GetRangeText(FDoc, FDoc.Selection().GetRange(0))));
+    URLEdt->setText(QWide(GetRangeText(FDoc, FDoc.Selection().GetRange(0))));
   }
 }
 
@@ -220,7 +220,7 @@ void THyperlinkForm::ChooseFileBtnClick() {
 void THyperlinkForm::BookmarkBtnClick() {
   std::string name;
   const bool chosen = FHooks.ChooseBookmark ? FHooks.ChooseBookmark(FDoc, name) : ChooseBookmark(FDoc, name, this);
-  if (chosen) URLEdt->setText(Wide("#" + name));
+  if (chosen) URLEdt->setText(QWide("#" + name));
 }
 
 void THyperlinkForm::Bookmark2BtnClick() {
@@ -238,7 +238,7 @@ void THyperlinkForm::Bookmark2BtnClick() {
             FHooks.ChooseBookmark ? FHooks.ChooseBookmark(*other, name) : ChooseBookmark(*other, name, this);
         if (chosen) {
           LastBookmarkDocument() = file;
-          URLEdt->setText(QString::fromStdU16String(Suggested(file).u16string()) + Wide("#" + name));
+          URLEdt->setText(QString::fromStdU16String(Suggested(file).u16string()) + QWide("#" + name));
         }
       }
     }
@@ -271,14 +271,14 @@ THyperlinkTargetChecks THyperlinkForm::Checks() {
 }
 
 bool THyperlinkForm::Accept() {
-  const std::string text = Narrow(URLEdt->text());
+  const std::string text = NarrowText(URLEdt->text());
   THyperlinkTarget target;
   switch (CheckHyperlinkTarget(text, Checks(), target)) {
     case THyperlinkCheck::ChooseBookmark: BookmarkBtnClick(); [[fallthrough]];
     case THyperlinkCheck::Stay: URLEdt->setFocus(); return false;
     case THyperlinkCheck::Accept: break;
   }
-  if (!FDisplayFixed && TextEdt->text().isEmpty()) TextEdt->setText(Wide(DefaultDisplayText(text)));
+  if (!FDisplayFixed && TextEdt->text().isEmpty()) TextEdt->setText(QWide(DefaultDisplayText(text)));
   std::u16string code = BuildHyperlinkInstruction(target.Address, target.Bookmark, TipEdt->text().toStdU16String());
   if (EditMode()) {
     FDoc.PerformOperation(otSetFieldCode, {FLinkField, &code});

@@ -9,6 +9,7 @@
 #include "document/model/FieldResults.h"
 #include "foundation/TOptions.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/TDlgFormManager.h"
 
 namespace tessarin {
@@ -42,11 +43,10 @@ TPgnFmtForm::TPgnFmtForm(int32_t kind, int32_t start, QWidget* parent) : TStdDlg
   content->addWidget(ContRadBtn);
   auto* restart = new QHBoxLayout;
   restart->addWidget(RestartRadBtn);
-  restart->addWidget(InitNumUpDnEdt);
+  restart->addWidget(UpDownCell(InitNumUpDnEdt, this));
   restart->addStretch(1);
   content->addLayout(restart);
   LayOutStdDialog(*this, content);
-  InitNumUpDnEdt->AttachUpDown();
   connect(ContRadBtn, &QRadioButton::clicked, this, &TPgnFmtForm::ContinueClick);
   connect(RestartRadBtn, &QRadioButton::clicked, this, &TPgnFmtForm::RestartClick);
   InitNumUpDnEdt->OnValueChanged = [this](QObject*) { StartEdited(); };
@@ -114,10 +114,9 @@ TScaleFontForm::TScaleFontForm(int32_t percent, QWidget* parent) : TStdDlgForm(2
   PercentageUpDnEdt->SetValue(std::clamp(percent, 1, 1000));
   auto* content = new QHBoxLayout;
   content->addWidget(BuddyLabel(u"&Scale by", PercentageUpDnEdt, this));
-  content->addWidget(PercentageUpDnEdt);
+  content->addWidget(UpDownCell(PercentageUpDnEdt, this));
   content->addStretch(1);
   LayOutStdDialog(*this, content);
-  PercentageUpDnEdt->AttachUpDown();
   PercentageUpDnEdt->setFocus();
   PercentageUpDnEdt->selectAll();
 }

@@ -6,12 +6,15 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <climits>
+#include <string_view>
 
 #include "controls/MessageBoxes.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/TColorBox.h"
 #include "ui/dialogs/TDlgFormManager.h"
 
@@ -128,11 +131,11 @@ THRForm::THRForm(TDocObjFormatParams& params, int32_t availableWidth, QWidget* p
 
   auto* grid = new QGridLayout;
   grid->addWidget(BuddyLabel(u"&Width:", WEdt, this), 0, 0);
-  grid->addWidget(WEdt, 0, 1);
+  grid->addWidget(UpDownCell(WEdt, this), 0, 1);
   grid->addWidget(BuddyLabel(u"&Measure in:", WCmbBx, this), 0, 2);
   grid->addWidget(WCmbBx, 0, 3);
   grid->addWidget(BuddyLabel(u"&Height:", HEdt, this), 1, 0);
-  grid->addWidget(HEdt, 1, 1);
+  grid->addWidget(UpDownCell(HEdt, this), 1, 1);
   grid->addWidget(BuddyLabel(u"C&olor:", ColorBox, this), 1, 2);
   grid->addWidget(ColorBox, 1, 3);
   auto* align = new QHBoxLayout;
@@ -144,8 +147,6 @@ THRForm::THRForm(TDocObjFormatParams& params, int32_t availableWidth, QWidget* p
   content->addLayout(align);
   content->addWidget(OmitBox);
   LayOutStdDialog(*this, content, {DefBtn});
-  WEdt->AttachUpDown();
-  HEdt->AttachUpDown();
 
   WEdt->OnValueChanged = [this](QObject* sender) { ControlChange(sender); };
   HEdt->OnValueChanged = [this](QObject* sender) { ControlChange(sender); };
@@ -257,10 +258,44 @@ bool ExecuteHRDialog(TDocObjFormatParams& params, int32_t availableWidth, QWidge
   return true;
 }
 
+void ReadShapePropertyText(std::string_view text, TDocObjFormatParams& params) {
+  constexpr std::string_view NameMark = "{\\sn ";
+  constexpr std::string_view ValueMark = "{\\sv ";
+  size_t at = 0;
+  while ((at = text.find(NameMark, at)) != std::string_view::npos) {
+    const size_t nameStart = at + NameMark.size();
+    const size_t nameEnd = text.find('}', nameStart);
+    if (nameEnd == std::string_view::npos) return;
+    const size_t valueAt = text.find(ValueMark, nameEnd);
+    if (valueAt == std::string_view::npos) return;
+    const size_t valueStart = valueAt + ValueMark.size();
+    const size_t valueEnd = text.find('}', valueStart);
+    if (valueEnd == std::string_view::npos) return;
+    at = valueEnd;
+    const int32_t number = ShapePropertyNumber(text.substr(nameStart, nameEnd - nameStart));
+    if (number == UndefValue) continue;
+    const std::string_view digits = text.substr(valueStart, valueEnd - valueStart);
+    int64_t value = 0;
+    bool negative = false;
+    size_t i = 0;
+    if (i < digits.size() && digits[i] == '-') {
+      negative = true;
+      ++i;
+    }
+    bool valid = i < digits.size() && digits.size() - i <= 10;
+    for (; valid && i < digits.size(); ++i) {
+      if (digits[i] < '0' || digits[i] > '9') valid = false;
+      value = value * 10 + (digits[i] - '0');
+    }
+    if (!valid || value > INT32_MAX) continue;
+    params.SetProp(number, int32_t(negative ? -value : value));
+  }
+}
+
 TDocObjFormatParams NewHorzLineParams() {
   TDocObjFormatParams params;
-  const std::string defaults = OptionsExist() ? Options().Internal.HRProps : std::string();
-  params.ParseProps(defaults + "{\\sp{\\sn fHorizRule}{\\sv 1}}");
+  if (OptionsExist()) ReadShapePropertyText(Options().Internal.HRProps, params);
+  params.SetProp(HRProp::HorizRule, 1);
   SetDefaultHorzLineParams(params);
   return params;
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "controls/FormBases.h"
 #include "controls/TValidationEdit.h"
@@ -91,6 +92,9 @@ private:
 // Edits the parameters in place; true on OK.
 bool ExecuteHRDialog(TDocObjFormatParams& params, int32_t availableWidth, QWidget* parent = nullptr);
 
+// The numbered properties that shape-property text ("{\sp{\sn fillColor}{\sv 255}}...") names;
+// unknown names and values that are no integers are passed over.
+void ReadShapePropertyText(std::string_view text, TDocObjFormatParams& params);
 // The parameters of a new line: the default formatting, the rule flag, the standard values.
 TDocObjFormatParams NewHorzLineParams();
 // The RTF that pastes a line with the parameters, with paragraph breaks before or after it.

@@ -16,6 +16,7 @@
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/TDlgFormManager.h"
 
 namespace tessarin {
@@ -201,15 +202,15 @@ TObjectFormatForm::TObjectFormatForm(const std::vector<TDocObjFormatParams>& par
   auto* size = new QGroupBox(QStringLiteral("Size"), this);
   auto* sizeGrid = new QGridLayout(size);
   sizeGrid->addWidget(BuddyLabel(u"&Width:", WidthEdt, size), 0, 0);
-  sizeGrid->addWidget(WidthEdt, 0, 1);
+  sizeGrid->addWidget(UpDownCell(WidthEdt, size), 0, 1);
   sizeGrid->addWidget(BuddyLabel(u"&Height:", HeightEdt, size), 1, 0);
-  sizeGrid->addWidget(HeightEdt, 1, 1);
+  sizeGrid->addWidget(UpDownCell(HeightEdt, size), 1, 1);
   auto* scale = new QGroupBox(QStringLiteral("Scale"), this);
   auto* scaleGrid = new QGridLayout(scale);
   scaleGrid->addWidget(BuddyLabel(u"W&idth:", ZoomWidthEdt, scale), 0, 0);
-  scaleGrid->addWidget(ZoomWidthEdt, 0, 1);
+  scaleGrid->addWidget(UpDownCell(ZoomWidthEdt, scale), 0, 1);
   scaleGrid->addWidget(BuddyLabel(u"H&eight:", ZoomHeightEdt, scale), 1, 0);
-  scaleGrid->addWidget(ZoomHeightEdt, 1, 1);
+  scaleGrid->addWidget(UpDownCell(ZoomHeightEdt, scale), 1, 1);
   scaleGrid->addWidget(LockAspectChkBx, 2, 0, 1, 2);
   scaleGrid->addWidget(FitPageChkBx, 3, 0, 1, 2);
   auto* infoBox = new QGroupBox(QStringLiteral("Info"), this);
@@ -221,7 +222,6 @@ TObjectFormatForm::TObjectFormatForm(const std::vector<TDocObjFormatParams>& par
   content->addWidget(infoBox, 1, 0, 1, 2);
   LayOutStdDialog(*this, content);
   for (TUpDownEdit* edit : {WidthEdt, HeightEdt, ZoomWidthEdt, ZoomHeightEdt}) {
-    edit->AttachUpDown();
     edit->OnValueChanged = [this](QObject* sender) { ControlChange(sender); };
   }
   connect(LockAspectChkBx, &QCheckBox::stateChanged, this, [this] { ControlChange(LockAspectChkBx); });

@@ -79,3 +79,26 @@ TEST_F(HorzLineFormTest, TheDefaultKeepsOnlyTheLinesLook) {
 
 }  // namespace
 }  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+TEST_F(HorzLineFormTest, NewLinesTakeTheStoredDefaultFormatting) {
+  const TDocObjFormatParams fresh = NewHorzLineParams();
+  EXPECT_EQ(fresh.GetProp(HRProp::FillColor), 8421504);
+  EXPECT_EQ(fresh.GetProp(HRProp::Align), 1);
+  EXPECT_EQ(fresh.GetProp(HRProp::HorizRule), 1);
+  EXPECT_EQ(fresh.GetProp(HRProp::Height), 30);
+
+  TDocObjFormatParams params;
+  ReadShapePropertyText("{\\sp{\\sn pctHR}{\\sv 500}}{\\sp{\\sn nosuch}{\\sv 3}}{\\sp{\\sn alignHR}{\\sv 2x}}"
+                        "{\\sp{\\sn dxHeightHR}{\\sv 99999999999}}{\\sp{\\sn fillColor}{\\sv 255",
+                        params);
+  EXPECT_EQ(params.GetProp(HRProp::Percent), 500);
+  EXPECT_FALSE(params.HasProp(HRProp::Align)) << "not a number";
+  EXPECT_FALSE(params.HasProp(HRProp::Height)) << "out of range";
+  EXPECT_FALSE(params.HasProp(HRProp::FillColor)) << "cut off";
+}
+
+}  // namespace
+}  // namespace tessarin::test
