@@ -129,6 +129,13 @@
 #include "ui/dialogs/styles/StyleListForm.h"
 #include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/commands/FindCommands.h"
+#include "ui/dialogs/links/LinkCommandsInstall.h"
+#include "ui/dialogs/datetime/DateTimeDialogs.h"
+#include "ui/dialogs/pastespecial/PasteSpecialForm.h"
+#include "ui/dialogs/numbering/NumberingDialogs.h"
+#include "ui/dialogs/objectformat/HorzLineForm.h"
+#include "ui/dialogs/objectformat/ObjectFormatInstall.h"
+#include "ui/dialogs/objectformat/ObjectFormatting.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -630,13 +637,16 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
+  hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
   InstallFontCommands(std::move(hooks));
   InstallParagraphCommandsAndDialog(services, form, [this](int32_t box) {
     return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box);
   });
+  InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
 }
 
 void TProgramParts::UninstallFontCommandsAndDialogs() {
+  UninstallObjectFormatDialogs();
   UninstallFontCommands();
   FontDialogServices() = {};
   UninstallTableCommands();
@@ -1116,7 +1126,7 @@ void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& di
     if (CommandManagerExists()) CommandManager().Execute(command);
   };
   reference.RefreshUI = RefreshUiNow;
-  reference.Others = FFindCommands.get();
+  reference.Others = FLinkCommands ? static_cast<ICommandBlockExecutor*>(FLinkCommands.get()) : FFindCommands.get();
   FReferenceCommands = std::make_unique<TReferenceCommands>(std::move(reference));
 }
 
@@ -1265,6 +1275,14 @@ void TProgramParts::CreateDocDispatcher() {
     form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
     RequestUiRefresh();
   };
+  edit.PasteSpecialDialog = [&form](IClipboard& clipboard, std::string& mime) {
+    if (!OptionsExist()) return false;
+    int32_t format = Options().Internal.PasteSpec_Fmt;
+    if (!ExecutePasteSpecialDialog(format, clipboard, &form)) return false;
+    Options().Internal.PasteSpec_Fmt = format;
+    mime = MimeOfPasteFormat(format, clipboard);
+    return true;
+  };
   edit.VizariVevaCollects = [] {
     TClipboardManager* manager = ClipboardManager();
     return manager && manager->VizariVevaCollects();
@@ -1292,6 +1310,12 @@ void TProgramParts::CreateDocDispatcher() {
   insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   if (OptionsExist()) insert.DateTimes = &Options().DateTimeFormats;
   insert.DateLocale = &ProgramDateLocale();
+  insert.InsertHorzLine = [&form](TDoc& doc) {
+    InsertHorizontalLine(doc, [&form](TDocObjFormatParams& params, int32_t width) { return ExecuteHRDialog(params, width, &form); });
+  };
+  insert.DateTimeDialog = [&form](int32_t& language) {
+    return OptionsExist() && ExecuteDateTimeDialog(language, Options().DateTimeFormats, ProgramDateLocale(), &form);
+  };
   insert.PlaySound = playSound;
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
@@ -1299,6 +1323,18 @@ void TProgramParts::CreateDocDispatcher() {
     FInsertSymbol->raise();
     FInsertSymbol->activateWindow();
   };
+  TLinkCommandsSetup links;
+  links.Parent = &form;
+  links.FindFlow = [this]() -> TFindReplaceFlow* { return FFindReplace ? &FFindReplace->Flow() : nullptr; };
+  links.ShowWritingAnalysis = [] {
+    if (CommandManagerExists()) CommandManager().Execute(SpellCmd::OverusedWords);
+  };
+  links.Dialogs = FFileDialogs.get();
+  links.FindOpenDoc = [&dispatcher](const std::filesystem::path& file) { return dispatcher.FindDoc(file, true); };
+  links.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
+  links.Others = FFindCommands.get();
+  FLinkCommands = MakeLinkCommands(std::move(links));
+  // Insert → fields, notes and indexes → links and browsing → find.
   InstallReferenceCommands(form, dispatcher, insert.CommandDoc);
   insert.Others = FReferenceCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
@@ -1405,6 +1441,7 @@ void TProgramParts::FreeDocDispatcher() {
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FReferenceCommands.reset();
+  FLinkCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();
   DocPrinting().reset();

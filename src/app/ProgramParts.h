@@ -39,6 +39,7 @@ class TReferenceCommands;
 class TReferenceMenuServices;
 class TDocDispatcher;
 class TDoc;
+class TLinkCommands;
 class TInsertSymbolForm;
 class TGoToForm;
 class TControlBoardHost;
@@ -167,6 +168,7 @@ private:
   std::unique_ptr<TFindCommands> FFindCommands;
   std::unique_ptr<TInsertCommands> FInsertCommands;
   std::unique_ptr<TReferenceCommands> FReferenceCommands;
+  std::unique_ptr<TLinkCommands> FLinkCommands;
   std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
 };

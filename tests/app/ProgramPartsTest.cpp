@@ -86,7 +86,7 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
   TDoc& doc = Open(Document("plain.rtf", "Some text"));
   doc.SetModified(true);
   TCommandManager& manager = CommandManager();
-  for (const int32_t id : {8120, 640, 3400, 203600}) {
+  for (const int32_t id : {8120, 640, 5100, 203600}) {
     EXPECT_FALSE(manager.IsEnabled(id)) << id;
     EXPECT_EQ(manager.GetDisabledReason(), "it is not available in this version") << id;
   }

@@ -951,6 +951,7 @@ bool TCommandEnabling::IsObjectsCommandEnabled(int32_t id) {
   TDoc* doc = FManager.GetCommandDoc();
   if (!doc) return false;
   if (id == 15000 || In(id, 15045, 15047) || id == 15049) return IsObjectSelected(*doc) || Fail(Reason::NoPicture);
+  if (id == 15110) return GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::HorizontalLines) > 0 || Fail(Reason::NoPicture);
   if (In(id, 15050, 15057)) {
     if (!IsObjectSelected(*doc)) return Fail(Reason::NoPicture);
     const int32_t target = 2 << (id - 15050);

@@ -61,7 +61,8 @@ bool IsOwnObjectCommand(int32_t id) {
   using namespace ObjectCmd;
   return InObjectSpan(id, SelectPictures, DeletePicture) || id == SelectHorzLines || id == DeleteHorzLine ||
          id == ApplyFormatBrush || InObjectSpan(id, SectionBreakBox, MergePreviousSection) || InObjectSpan(id, BreakContinuous, BreakOddPage) ||
-         id == InsertPageNumbers || InObjectSpan(id, MergeWithPrevious, ObjectCmd::DeleteSection);
+         id == InsertPageNumbers || InObjectSpan(id, MergeWithPrevious, ObjectCmd::DeleteSection) ||
+         id == ObjectCmd::PictureFormat || id == HorzLineFormat || id == ObjectCmd::PageNumberFormat;
 }
 
 int32_t CommandTableStart(TDoc& doc) {
@@ -121,6 +122,9 @@ bool TObjectCommands::Runs(int32_t id) {
     case SectionBreakBox: return static_cast<bool>(FHooks.OpenToolbarBox);
     case CopyPicture: return static_cast<bool>(FHooks.ExecuteCommand);
     case InsertPageNumbers: return static_cast<bool>(FHooks.InsertPageNumbers);
+    case ObjectCmd::PictureFormat: return static_cast<bool>(FHooks.PictureFormat);
+    case HorzLineFormat: return static_cast<bool>(FHooks.HorzLineFormat);
+    case ObjectCmd::PageNumberFormat: return static_cast<bool>(FHooks.PageNumberFormat);
     case MergeWithPrevious:
     case MergeWithNext:
     case ObjectCmd::DeleteSection: return static_cast<bool>(FHooks.HighlightedSection);
@@ -167,6 +171,9 @@ void TObjectCommands::Run(TDoc& doc, int32_t id) {
       if (FHooks.PlaySound) FHooks.PlaySound(FormatBrushSound);
       return;
     case InsertPageNumbers: FHooks.InsertPageNumbers(doc); return;
+    case ObjectCmd::PictureFormat: FHooks.PictureFormat(doc); return;
+    case HorzLineFormat: FHooks.HorzLineFormat(doc); return;
+    case ObjectCmd::PageNumberFormat: FHooks.PageNumberFormat(doc); return;
     case MergeWithPrevious:
     case MergeWithNext:
     case ObjectCmd::DeleteSection: return HighlightedSectionCommand(doc, id);

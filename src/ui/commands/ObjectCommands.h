@@ -21,6 +21,7 @@ class TTableRow;
 
 namespace ObjectCmd {
 enum : int32_t {
+  PictureFormat = 15000, HorzLineFormat = 15110, PageNumberFormat = 15700,
   SelectPictures = 15045, CopyPicture = 15046, DeletePicture = 15047, SelectHorzLines = 15115,
   DeleteHorzLine = 15120, ApplyFormatBrush = 15550, SectionBreakBox = 15640, MergeNextSection = 15641,
   MergePreviousSection = 15642, BreakContinuous = 15650, BreakOddPage = 15653, InsertTable = 15900,
@@ -72,6 +73,11 @@ struct TObjectCommandHooks {
   std::function<int32_t()> HighlightedSection;
   // The Format Palette is applying one of its items: the selection stays.
   std::function<bool()> PaletteApplying;
+  // The Picture, Horizontal Line and Page Numbering Format dialogs with their operations on
+  // the document; each command runs only with its hook.
+  std::function<void(TDoc&)> PictureFormat;
+  std::function<void(TDoc&)> HorzLineFormat;
+  std::function<void(TDoc&)> PageNumberFormat;
   ICommandBlockExecutor* Others = nullptr;
 };
 

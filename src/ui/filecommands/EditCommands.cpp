@@ -227,6 +227,7 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::SavePictureAs: return FHooks.PictureSaving != nullptr;
     case EditCmd::AddToClipLibrary: return FHooks.SaveHost && FHooks.PictureSaving;
     case 4120: return FHooks.Clipboard != nullptr;  // Calculate puts its total there
+    case EditCmd::PasteSpecial: return FHooks.Clipboard && FHooks.PasteSpecialDialog;
     // Both halves must run, or the command would do half of what it says.
     case EditCmd::CopyAllFormatting:
       return FHooks.CommandRuns && FHooks.CommandRuns(EditCmd::CopyParagraphFormat) &&
@@ -334,7 +335,15 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case 3382:
     case 3383:
     case EditCmd::PasteCellContents: Paste(doc, id); break;
-    case EditCmd::PasteSpecial: throw TNotAvailable("Paste Special dialog");
+    case EditCmd::PasteSpecial: {
+      if (!FHooks.Clipboard || !FHooks.PasteSpecialDialog) throw TNotAvailable("Paste Special dialog");
+      TPasteData data;
+      data.Command = EditCmd::Paste;
+      if (!FHooks.PasteSpecialDialog(*FHooks.Clipboard, data.ClipboardFormat) || data.ClipboardFormat.empty()) break;
+      doc.PerformOperation(otPasteFragment, {&data});
+      Sound(EditSound::Paste);
+      break;
+    }
     case EditCmd::Cut: Cut(doc); break;
     case EditCmd::AppendToVizariVeva:
     case EditCmd::CutToVizariVeva:

@@ -147,6 +147,8 @@ struct TEditCommandHooks {
   // The document's window takes the keyboard focus (after locking, from the Control Board).
   std::function<void(TDoc&)> FocusDocument;
   IClipboard* Clipboard = nullptr;
+  // The Paste Special dialog: true with the MIME type to paste; empty: 3400 does not run.
+  std::function<bool(IClipboard& clipboard, std::string& mime)> PasteSpecialDialog;
   // The save dialog and its questions for clips of the clip library; the dispatcher's when
   // installed with the executors.
   ISaveCommandHost* SaveHost = nullptr;

@@ -57,6 +57,8 @@ std::string DateFieldCode(const std::string& picture, int32_t caseMode) {
 
 bool TInsertCommands::Handles(int32_t id) {
   switch (id) {
+    case InsertCmd::DateTimeDialog:
+    case InsertCmd::HorzLine:
     case InsertCmd::CurrentDate:
     case InsertCmd::CurrentTime:
     case InsertCmd::PageNumber:
@@ -67,6 +69,15 @@ bool TInsertCommands::Handles(int32_t id) {
     case InsertCmd::File: return true;
     default: return id >= InsertCmd::DateTimeFormatFirst && id <= InsertCmd::DateTimeFormatLast;
   }
+}
+
+int32_t TInsertCommands::ListPositionOf(const TLangDateTimeFormatInfo& info, int32_t formatIndex) const {
+  // The list leaves out the locale's own formats for other languages than the user's: a format
+  // index is not a position in it.
+  const std::vector<TDateFormatItem> list = info.GetFormats(DateFormatKinds | TimeFormatKinds, false, FHooks.DateLocale);
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].Index == formatIndex) return int32_t(i);
+  return -1;
 }
 
 bool TInsertCommands::DatesRun() const { return FHooks.DateTimes && FHooks.DateLocale && FHooks.CommandDoc; }
@@ -83,6 +94,8 @@ bool TInsertCommands::Runs(int32_t id) {
       return FHooks.ClipLibraryFolder && FHooks.ExecuteWithParam && FHooks.CommandRuns &&
              FHooks.CommandRuns(InsertCmd::InsertPictures);
     case InsertCmd::File: return FHooks.Dialogs && FHooks.CommandDoc && HasOperationBody(otPasteFragment);
+    case InsertCmd::DateTimeDialog: return DatesRun() && bool(FHooks.DateTimeDialog);
+    case InsertCmd::HorzLine: return bool(FHooks.CommandDoc) && bool(FHooks.InsertHorzLine);
     default: return DatesRun();
   }
 }
@@ -119,13 +132,16 @@ void TInsertCommands::Execute(int32_t id) {
     case InsertCmd::PageNumber: InsertFieldOfKind(*doc, InsertFieldKind::Page, {}); return;
     case InsertCmd::NumberOfPages: InsertFieldOfKind(*doc, InsertFieldKind::NumPages, {}); return;
     case InsertCmd::File: InsertFiles(*doc); return;
+    case InsertCmd::HorzLine: FHooks.InsertHorzLine(*doc); return;
     default: break;
   }
-  const int32_t language = GetCurrentLanguage(*doc);
+  int32_t language = GetCurrentLanguage(*doc);
+  if (id == InsertCmd::DateTimeDialog && !FHooks.DateTimeDialog(language)) return;
   const TLangDateTimeFormatInfo& info = FHooks.DateTimes->GetLangInfo(language);
   int32_t index = id - InsertCmd::DateTimeFormatFirst;
-  if (id == InsertCmd::CurrentDate) index = info.DefDateFmt();
-  if (id == InsertCmd::CurrentTime) index = info.DefTimeFmt();
+  if (id == InsertCmd::CurrentDate) index = ListPositionOf(info, info.DefDateFmt());
+  if (id == InsertCmd::CurrentTime) index = ListPositionOf(info, info.DefTimeFmt());
+  if (id == InsertCmd::DateTimeDialog) index = ListPositionOf(info, info.LastDateFmt());
   InsertDateTime(*doc, index, language);
 }
 

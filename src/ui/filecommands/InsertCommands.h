@@ -19,11 +19,14 @@ namespace tessarin {
 class IDateLocale;
 class IFileDialogs;
 class TDateTimeFormatInfo;
+class TLangDateTimeFormatInfo;
 class TDoc;
 class TFileList;
 
 namespace InsertCmd {
 enum : int32_t {
+  DateTimeDialog = 3520,
+  HorzLine = 3590,
   CurrentDate = 3540,
   CurrentTime = 3560,
   PageNumber = 3570,
@@ -61,6 +64,10 @@ struct TInsertCommandHooks {
   // date and time commands.
   TDateTimeFormatInfo* DateTimes = nullptr;
   const IDateLocale* DateLocale = nullptr;
+  // The Date & Time dialog on the language (in and out); false on Cancel. Empty: 3520 does not run.
+  std::function<bool(int32_t& language)> DateTimeDialog;
+  // Insert Horizontal Line with its dialog. Empty: 3590 does not run.
+  std::function<void(TDoc& doc)> InsertHorzLine;
   // Default: the system clock.
   std::function<std::chrono::system_clock::time_point()> Now;
   std::function<void(int32_t event)> PlaySound;
@@ -89,6 +96,7 @@ public:
 
 private:
   bool DatesRun() const;
+  int32_t ListPositionOf(const TLangDateTimeFormatInfo& info, int32_t formatIndex) const;
   TInsertCommandHooks FHooks;
 };
 

@@ -874,3 +874,32 @@ TEST_F(EditCommandsTest, AClipChosenInTheTextReplacesItsMarkerAndOneUndoBringsTh
 
 }  // namespace
 }  // namespace tessarin::test
+
+namespace tessarin::test {
+namespace {
+
+TEST_F(EditCommandsTest, PasteSpecialPastesTheFormatChosenAndCancelPastesNothing) {
+  Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi Rich}");
+  Clipboard.Put(ClipboardMime::PlainText, "Plain");
+  std::string answer;
+  Hooks.PasteSpecialDialog = [&answer](IClipboard&, std::string& mime) {
+    mime = answer;
+    return !answer.empty();
+  };
+  TEditCommands edit(Hooks);
+  ASSERT_TRUE(edit.Runs(EditCmd::PasteSpecial));
+  TDoc& doc = Doc("ab\n");
+  PlaceCaret(doc, 0, 1);
+  edit.Execute(EditCmd::PasteSpecial);
+  EXPECT_EQ(Text(doc), "ab|");
+  EXPECT_FALSE(doc.CanUndo());
+  answer = ClipboardMime::PlainText;
+  edit.Execute(EditCmd::PasteSpecial);
+  EXPECT_EQ(Text(doc), "aPlainb|");
+  answer = ClipboardMime::Rtf;
+  edit.Execute(EditCmd::PasteSpecial);
+  EXPECT_EQ(Text(doc), "aPlainRichb|");
+}
+
+}  // namespace
+}  // namespace tessarin::test

@@ -168,6 +168,33 @@ TEST_F(InsertCommandsTest, DateAsTextTakesTheToolbarsFormatAndTheCase) {
   EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + "ab|");
 }
 
+TEST_F(InsertCommandsTest, TheDateAndTimeDialogAndTheDefaultsGoByFormatIndex) {
+  // The document's language is not the user's: its list lacks the locale's formats 0 and 1, so
+  // a format index is two places further on than its position in the list.
+  Formats.SetUserLanguage(1031);
+  TDoc& doc = Use("ab\n");
+  TLangDateTimeFormatInfo& info = Formats.GetLangInfo(1033);
+  ASSERT_FALSE(info.IsUserLanguage());
+  bool answer = false;
+  int32_t asked = 0;
+  Hooks.DateTimeDialog = [&](int32_t& language) {
+    ++asked;
+    EXPECT_EQ(language, 1033);
+    info.SetLastDateFmt(5);
+    return answer;
+  };
+  TInsertCommands commands(Hooks);
+  ASSERT_TRUE(commands.Runs(InsertCmd::DateTimeDialog));
+  commands.Execute(InsertCmd::DateTimeDialog);
+  EXPECT_EQ(PlainText(doc, 0), "ab|") << "Cancel inserts nothing";
+  answer = true;
+  commands.Execute(InsertCmd::DateTimeDialog);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(PlainText(doc, 0), info.Picture(5) + "ab|");
+  commands.Execute(InsertCmd::CurrentDate);
+  EXPECT_EQ(PlainText(doc, 0), info.Picture(5) + info.Picture(info.DefDateFmt()) + "ab|");
+}
+
 TEST_F(InsertCommandsTest, PageFieldsHaveNoCode) {
   TInsertCommands commands(Hooks);
   Use("ab\n");

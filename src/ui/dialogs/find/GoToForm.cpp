@@ -1,5 +1,6 @@
 #include "ui/dialogs/find/GoToForm.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,7 +10,10 @@
 #include <QVBoxLayout>
 
 #include "controls/MessageBoxes.h"
+#include "document/editing/Bookmarks.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/layout/Caret.h"
+#include "foundation/CodePages.h"
 #include "document/model/TDoc.h"
 
 namespace tessarin {
@@ -22,11 +26,12 @@ struct TKindItem {
   const char* Prompt;
 };
 
-// Pages, lines and bookmarks need the laid-out pages and the bookmark list, which this window
-// does not reach yet; the kinds it lists all run.
+// Pages and lines need the laid-out pages, which this window does not reach yet; the kinds it
+// lists all run.
 constexpr TKindItem KindItems[] = {
     {TGoToKind::Section, "Section", "&Enter section number:"},
     {TGoToKind::Paragraph, "Paragraph", "&Enter paragraph number:"},
+    {TGoToKind::Bookmark, "Bookmark", "&Choose bookmark:"},
     {TGoToKind::Footnote, "Footnote", "&Enter footnote number:"},
     {TGoToKind::Endnote, "Endnote", "&Enter endnote number:"},
     {TGoToKind::Table, "Table", "&Enter table number:"},
@@ -50,10 +55,13 @@ TGoToForm::TGoToForm(std::function<TDoc*()> activeDoc, QWidget* parent)
   FPrompt = new QLabel(this);
   FNumber = new QLineEdit(this);
   FPrompt->setBuddy(FNumber);
+  FNames = new QComboBox(this);
+  FNames->hide();
   layout->addWidget(kindLabel, 0, 0);
   layout->addWidget(FKinds, 1, 0, 3, 1);
   layout->addWidget(FPrompt, 0, 1);
   layout->addWidget(FNumber, 1, 1);
+  layout->addWidget(FNames, 1, 1);
   auto* buttons = new QHBoxLayout;
   FPrevious = new QPushButton(QStringLiteral("&Previous"), this);
   FGo = new QPushButton(QStringLiteral("&Next"), this);
@@ -99,6 +107,18 @@ void TGoToForm::UpdateForm() {
   const int row = std::max(0, FKinds->currentRow());
   FPrompt->setText(QString::fromUtf8(KindItems[size_t(row)].Prompt));
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  const bool bookmarks = Kind() == TGoToKind::Bookmark;
+  FNumber->setVisible(!bookmarks);
+  FNames->setVisible(bookmarks);
+  FPrompt->setBuddy(bookmarks ? static_cast<QWidget*>(FNames) : FNumber);
+  if (bookmarks) {
+    RefreshNames(doc);
+    FPrevious->setEnabled(false);
+    FGo->setText(QStringLiteral("&Go"));
+    FGo->setEnabled(doc && FNames->count() > 0);
+    FReady = true;
+    return;
+  }
   const TGoToState state = doc ? GoToStateOf(*doc, Kind()) : TGoToState{};
   const bool empty = FNumber->text().isEmpty();
   FPrevious->setEnabled(doc && empty && state.Current >= 1);
@@ -126,9 +146,30 @@ void TGoToForm::MoveTo(int32_t index) {
   doc->ScrollToCaret(1);
 }
 
+void TGoToForm::RefreshNames(TDoc* doc) {
+  QStringList names;
+  if (doc) {
+    doc->FieldIndex().Refresh();
+    for (const TBookmarkName& entry : doc->FieldIndex().SortedBookmarkNames())
+      names.push_back(QString::fromStdU16String(AnsiToWide(entry.Name, DefaultCodePage())));
+  }
+  QStringList shown;
+  for (int i = 0; i < FNames->count(); ++i) shown.push_back(FNames->itemText(i));
+  if (shown == names) return;
+  FNames->clear();
+  FNames->addItems(names);
+  if (!names.isEmpty()) FNames->setCurrentIndex(0);
+}
+
 void TGoToForm::GoClick() {
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
   if (!doc) return;
+  if (Kind() == TGoToKind::Bookmark) {
+    if (FNames->currentIndex() < 0) return;
+    GoToBookmark(*doc, WideToAnsi(FNames->currentText().toStdU16String(), DefaultCodePage()), true, nullptr);
+    FNames->setFocus();
+    return;
+  }
   const TGoToState state = GoToStateOf(*doc, Kind());
   int32_t index = 0;
   if (!GoToTargetIndex(FNumber->text().toStdU16String(), state, index)) {
@@ -161,7 +202,11 @@ void TGoToForm::ShowGoTo() {
   show();
   raise();
   activateWindow();
-  FNumber->setFocus();
+  if (Kind() == TGoToKind::Bookmark) {
+    FNames->setFocus();
+  } else {
+    FNumber->setFocus();
+  }
 }
 
 }  // namespace tessarin

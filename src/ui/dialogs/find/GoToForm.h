@@ -1,12 +1,13 @@
 // GoToForm.h — the "Go To" tool window: a list of target kinds, a number (absolute, "+n" or
-// "-n", empty for the next one), and Previous, Go/Next and Close, acting on the active
-// document's caret.
+// "-n", empty for the next one) or a bookmark's name, and Previous, Go/Next and Close, acting on
+// the active document's caret.
 #pragma once
 #include <functional>
 
 #include "controls/FormBases.h"
 #include "ui/dialogs/find/GoToTargets.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -26,6 +27,8 @@ public:
   void GoClick();
   void PreviousClick();
   QLineEdit* NumberEdit() const { return FNumber; }
+  // The bookmark names, shown for the Bookmark kind.
+  QComboBox* NameBox() const { return FNames; }
   TGoToKind Kind() const;
   // Messages go here instead of a box while set (tests).
   std::function<void(const std::u16string&)> TellHook;
@@ -33,12 +36,15 @@ public:
 private:
   void UpdateForm();
   void MoveTo(int32_t index);
+  // Reloads the names when the document's bookmarks differ from the box's items.
+  void RefreshNames(TDoc* doc);
 
   std::function<TDoc*()> FActiveDoc;
   bool FReady = false;
   QListWidget* FKinds = nullptr;
   QLabel* FPrompt = nullptr;
   QLineEdit* FNumber = nullptr;
+  QComboBox* FNames = nullptr;
   QPushButton* FPrevious = nullptr;
   QPushButton* FGo = nullptr;
 };

@@ -1,11 +1,13 @@
 #include "ui/dialogs/find/GoToTargets.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
 
 #include "document/editing/EditTestHelpers.h"
 #include "ui/dialogs/find/GoToForm.h"
+#include "document/editing/TFieldIndex.h"
 
 namespace tessarin::test {
 namespace {
@@ -59,6 +61,24 @@ TEST_F(TGoToTest, GoMovesTheCaretAndABadNumberSaysWhy) {
   form.GoClick();
   EXPECT_EQ(told, u"Please enter a number from 1 to 3.");
   EXPECT_EQ(doc->Caret().Par, 2);
+}
+
+TEST_F(TGoToTest, BookmarksAreChosenByName) {
+  auto doc = Doc("One {<b}two{>b}\nThree {<a}four{>a}\n");
+  Builder.Field("a").Class = FieldClass::Bookmark;
+  Builder.Field("a").Instruction = u"alpha";
+  Builder.Field("b").Class = FieldClass::Bookmark;
+  Builder.Field("b").Instruction = u"beta";
+  doc->FieldIndex().MarkDirty();
+  TGoToForm form([&] { return doc.get(); });
+  form.SelectTarget(TGoToKind::Bookmark);
+  ASSERT_EQ(form.NameBox()->count(), 2);
+  EXPECT_EQ(form.NameBox()->itemText(0), QStringLiteral("alpha"));
+  EXPECT_TRUE(form.NumberEdit()->isHidden());
+  form.NameBox()->setCurrentIndex(0);
+  form.GoClick();
+  EXPECT_EQ(doc->Caret().Par, 1);
+  EXPECT_EQ(doc->Caret().Offset, 6);
 }
 
 }  // namespace

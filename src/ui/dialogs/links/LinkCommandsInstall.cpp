@@ -1,0 +1,159 @@
+#include "ui/dialogs/links/LinkCommandsInstall.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "controls/MessageBoxes.h"
+#include "controls/UiServices.h"
+#include "document/editing/Bookmarks.h"
+#include "document/layout/CharClasses.h"
+#include "document/model/TDoc.h"
+#include "foundation/CodePages.h"
+#include "foundation/TOptions.h"
+#include "foundation/Utf8.h"
+#include "ui/commands/BrowseObjects.h"
+#include "ui/commands/NameValidation.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/common/InputString.h"
+#include "ui/dialogs/links/HyperlinkForm.h"
+#include "ui/filecommands/FileCommands.h"
+#include "document/io/TDocLoader.h"
+#include "ui/dialogs/find/FindReplaceFlow.h"
+#include "ui/dialogs/language/OverusedWordsForm.h"
+#include "ui/mainwindow/UiRefresh.h"
+#include "tools/search/DocumentSearch.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr const char* ReservedBookmarkName = "_PictureBullets";
+
+// What the bookmark name check asks of the program. The bookmark panel that would highlight an
+// existing bookmark is not part of this version; the check's own message names it.
+class TBookmarkNameServices final : public INameValidationServices {
+public:
+  bool IsReservedBookmarkName(const std::string& name) override {
+    if (!SameBookmarkName(name, ReservedBookmarkName)) return false;
+    ShowInformation(AnsiToWide("\"" + name + "\" is a reserved bookmark name. Please choose another name.", DefaultCodePage()));
+    return true;
+  }
+  bool IsWordDelimiter(uint8_t c) override { return InClass(WordSeparators(), c); }
+  void ShowExistingBookmark(const std::string&) override {}
+  std::filesystem::path CurrentClipFolder() override { return {}; }
+  std::filesystem::path CurrentClipFile() override { return {}; }
+};
+
+// The thirteen kinds, as the menu of the chooser names them.
+constexpr const char16_t* BrowseKindNames[] = {u"&Find",     u"&Graphic", u"&Heading",  u"&Section",
+                                               u"&Page",     u"F&ield",   u"H&yperlink", u"&Bookmark",
+                                               u"F&ootnote", u"&Endnote", u"&Repetition", u"&Overlong sentence",
+                                               u"&Table"};
+
+void ExecuteCommand(int32_t command) {
+  if (CommandManagerExists()) CommandManager().Execute(command);
+}
+
+}  // namespace
+
+std::unique_ptr<TLinkCommands> MakeLinkCommands(TLinkCommandsSetup setup) {
+  QWidget* parent = setup.Parent;
+  TLinkCommandHooks hooks;
+  hooks.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  hooks.Execute = ExecuteCommand;
+  hooks.FindInDirection = [flowOf = setup.FindFlow](bool forwards) {
+    TFindReplaceFlow* flow = flowOf ? flowOf() : nullptr;
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (!flow || !doc || flow->FindText.empty()) return false;
+    const uint8_t options = flow->Options;
+    flow->Options = uint8_t(forwards ? options & ~FindOption::Backward : options | FindOption::Backward);
+    try {
+      flow->FindNext(*doc);
+    } catch (...) {
+      flow->Options = options;
+      throw;
+    }
+    flow->Options = options;
+    return true;
+  };
+  if (setup.ShowWritingAnalysis) {
+    hooks.BrowseWritingAnalysis = [show = setup.ShowWritingAnalysis](uint8_t kind, bool forwards) {
+      show();
+      TOverusedWordsForm* form = OverusedWordsForm();
+      if (!form) return;
+      const bool repetitions = kind == BrowseKind::Repetition;
+      form->PgCtrl->setCurrentWidget(repetitions ? form->TooCloseTabSheet : form->SentTabSheet);
+      QPushButton* button = repetitions ? (forwards ? form->NextBtn : form->PrevBtn)
+                                        : (forwards ? form->SentNextBtn : form->SentPrevBtn);
+      button->click();
+    };
+  }
+  hooks.ShiftHeld = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0; };
+  hooks.ChooseBrowseObject = [parent] {
+    QMenu menu(parent);
+    const uint8_t current = OptionsExist() ? Options().Internal.NavObjType : uint8_t(BrowseKind::Page);
+    for (int32_t kind = 0; kind < BrowseKind::Count; ++kind) {
+      QAction* action = menu.addAction(QString::fromStdU16String(BrowseKindNames[kind]));
+      action->setCheckable(true);
+      action->setChecked(kind == current);
+      action->setData(LinkCmd::FirstKind + kind);
+    }
+    if (QAction* chosen = menu.exec(QCursor::pos())) ExecuteCommand(chosen->data().toInt());
+  };
+  hooks.PromptBookmarkName = [parent](TDoc& doc, std::u16string& name) {
+    TBookmarkNameServices services;
+    InputStringMaxLength() = 40;
+    struct TResetLength {
+      ~TResetLength() { InputStringMaxLength() = 0; }
+    } reset;
+    return InputString(
+        name, u"New bookmark",
+        [&doc, &services](const std::u16string& text) { return ValidateBookmarkName(WideToAnsi(text, DefaultCodePage()), doc, services); },
+        parent);
+  };
+  THyperlinkDialogHooks dialog;
+  dialog.ChooseFile = [parent]() -> std::filesystem::path {
+    QFileDialog files(parent, QStringLiteral("Link to File"), QString(), QStringLiteral("All Files (*)"));
+    files.setOption(QFileDialog::DontUseNativeDialog);
+    files.setFileMode(QFileDialog::ExistingFile);
+    if (files.exec() != QDialog::Accepted || files.selectedFiles().isEmpty()) return {};
+    return std::filesystem::path(files.selectedFiles().front().toStdU16String());
+  };
+  if (IFileDialogs* dialogs = setup.Dialogs) {
+    dialog.ChooseDocument = [dialogs](const std::filesystem::path&) -> std::filesystem::path {
+      TOpenDialogChoice choice;
+      if (!dialogs->RunOpenDialog(u"Open", false, choice) || choice.Files.empty()) return {};
+      return choice.Files.front();
+    };
+  }
+  dialog.DocumentOf = [findOpen = setup.FindOpenDoc](const std::filesystem::path& file,
+                                                     std::unique_ptr<TDoc>& owned) -> TDoc* {
+    if (findOpen) {
+      if (TDoc* open = findOpen(file)) return open;
+    }
+    auto doc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions opening;
+    opening.FileName = file;
+    if (!LoadDocument(*doc, opening)) return nullptr;
+    doc->CloseFileHandle();
+    owned = std::move(doc);
+    return owned.get();
+  };
+  dialog.UpdateDocCaptions = setup.UpdateDocCaptions;
+  hooks.HyperlinkDialog = [parent, dialog](TDoc& doc, int32_t mode) { ExecuteHyperlinkDialog(doc, mode, dialog, parent); };
+  hooks.AskOptional = [](const std::u16string& text, int32_t message) {
+    return ShowOptionalMessage(text, MsgKind::Confirmation, uint8_t(message)) == MsgResult::Yes;
+  };
+  hooks.RefreshUI = RequestUiRefresh;
+  hooks.Others = setup.Others;
+  return std::make_unique<TLinkCommands>(std::move(hooks));
+}
+
+}  // namespace tessarin
