@@ -24,7 +24,9 @@
 
 #include <algorithm>
 #include <any>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 
@@ -118,6 +120,8 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "platform/FileAssociations.h"
+#include "ui/dialogs/common/AssociateForm.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/dialogs/common/FavoritesDialogs.h"
@@ -445,9 +449,55 @@ void TProgramParts::ResumeSounds() {
   if (TSoundManager* manager = SoundManager()) manager->ResumeSounds();
 }
 
-void TProgramParts::AssociateFromSwitch(const std::string&) { throw TNotAvailable("file associations"); }
+namespace {
 
-void TProgramParts::RunUninstaller() { throw TNotAvailable("uninstaller"); }
+TAssociationFolders ProgramAssociationFolders() {
+  TAssociationFolders folders = UserAssociationFolders();
+  folders.Program = ProgramFile();
+  // The desktop reads its caches; the tools are run by name with argument lists, and a missing
+  // one only delays what the desktop shows.
+  folders.RefreshCaches = [](const TAssociationFolders& f) {
+    QProcess::execute(QStringLiteral("update-mime-database"), {QString::fromStdString((f.DataHome / "mime").string())});
+    QProcess::execute(QStringLiteral("update-desktop-database"),
+                      {QString::fromStdString((f.DataHome / "applications").string())});
+  };
+  return folders;
+}
+
+}  // namespace
+
+void TProgramParts::AssociateFromSwitch(const std::string& value) {
+  tessarin::AssociateFromSwitch(ProgramAssociationFolders(), value);
+}
+
+// Removes what an installation log lists inside the program's own folder (never through a link,
+// never a path outside it), the program's desktop associations and the log; the user's
+// documents, templates and settings stay.
+void TProgramParts::RunUninstaller() {
+  if (FindRunningInstance(TInstanceKind::Any, UserInstanceLinks())) {
+    ShowInformation(u"There are running instances of Tessarin Word Processor on your computer.\rPlease close them first.");
+    return;
+  }
+  if (ShowMessageBox(u"Are you sure that you want to completely remove Tessarin Word Processor from your computer?",
+                     MsgKind::Confirmation, MsgSet::YesNo) != MsgResult::Yes)
+    return;
+  const std::filesystem::path folder = ProgramFile().parent_path();
+  const std::filesystem::path log = folder / "Install.log";
+  std::ifstream in(log, std::ios::binary);
+  if (!in) {
+    ShowError(u"Cannot open install log file (\"" + log.u16string() + u"\").\rUnable to uninstall.");
+    return;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  RunUninstallPlan(PlanUninstall(text, folder));
+  std::error_code ec;
+  std::filesystem::remove(log, ec);
+  UnassociateAll(ProgramAssociationFolders());
+  const std::filesystem::path documents = OptionsExist() ? Options().Internal.InitDir.parent_path() : std::filesystem::path();
+  ShowInformation(u"Uninstallation complete.\rYou might need to remove the following folder manually:\r\r" +
+                  documents.u16string());
+}
 
 bool TProgramParts::HandOffToRunningInstance() { return tessarin::HandOffToRunningInstance(UserInstanceLinks()); }
 
@@ -1228,6 +1278,10 @@ void TProgramParts::CreateDocDispatcher() {
       RequestUiRefresh();
     };
     TOrgFavForm dialog(Options().Internal.FavoritesFolder, std::move(hooks), &form);
+    dialog.exec();
+  };
+  file.FileAssociations = [&form] {
+    TAssociateForm dialog(ProgramAssociationFolders(), &form);
     dialog.exec();
   };
   file.FactorySettings = [this, &form] {

@@ -257,7 +257,10 @@ void TFileCommands::Execute(int32_t id) {
       if (!FHooks.FactorySettings) throw TNotAvailable("Factory settings");
       FHooks.FactorySettings();
       break;
-    case 650: throw TNotAvailable("File associations");
+    case 650:
+      if (!FHooks.FileAssociations) throw TNotAvailable("File associations");
+      FHooks.FileAssociations();
+      break;
     case 660: throw TNotAvailable("Installation to another drive");
     case 1200: throw TNotAvailable("Envelopes");
     case 1260: AddToFavorites(); break;
@@ -334,6 +337,7 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::ResetAllWritingTimes: return bool(FHooks.ResetWritingTime);
     case 233: return bool(FHooks.BatchConversion);
     case 647: return bool(FHooks.FactorySettings);
+    case 650: return bool(FHooks.FileAssociations);
     case 1260: return bool(FHooks.AddToFavorites);
     case 1270: return bool(FHooks.OrganizeFavorites);
     default: return FHooks.Others && FHooks.Others->Runs(id);

@@ -188,6 +188,8 @@ struct TFileCommandHooks {
   // Organize Favorites dialog.
   std::function<void(const std::filesystem::path&)> AddToFavorites;
   std::function<void()> OrganizeFavorites;
+  // The File Associations dialog.
+  std::function<void()> FileAssociations;
   // The sound settings dialog.
   std::function<void()> SoundSettings;
   // Shows the folder in the desktop's file manager.
