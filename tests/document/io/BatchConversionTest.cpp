@@ -25,10 +25,15 @@ protected:
   std::vector<TBatchItem> Plan(const std::vector<fs::path>& sources, const std::string& extension) {
     return PlanBatchConversion(sources, Source, Dest, extension, [](const fs::path& f) { return fs::exists(f); });
   }
-  // Each test its own folders: the scratch folder outlives a test.
-  const std::string Name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-  fs::path Source = Folder / Name / "in";
-  fs::path Dest = Folder / Name / "out";
+  // The scratch folder is only known once the base has set up, so the folders are named here
+  // rather than in member initialisers (which ran before it and wrote into the working folder).
+  void SetUp() override {
+    TCryptTest::SetUp();
+    Source = Folder / "in";
+    Dest = Folder / "out";
+  }
+  fs::path Source;
+  fs::path Dest;
 };
 
 TEST_F(BatchConversionTest, SubfoldersAreKeptAndOnlyTheChosenTypesAreCollected) {
