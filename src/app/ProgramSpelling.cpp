@@ -36,6 +36,7 @@
 #include "document/model/TOperationType.h"
 #include "ui/dialogs/language/SpellcheckDialog.h"
 #include "ui/dialogs/language/StrListEdit.h"
+#include "ui/dialogs/language/ZavuzAvevListDialog.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -97,6 +98,14 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
       if (ILayoutUpdate* layout = LayoutUpdate()) layout->PaginateAll(doc);
     };
     ShowOverusedWords(std::move(window), &FForm);
+  };
+  hooks.Inform = [](const std::u16string& text) { ShowInformation(text); };
+  hooks.EditZavuzAvevWords = [this](TSpellchecker& checker, const std::u16string& caption) {
+    return ExecuteZavuzAvevListDialog(checker, caption, [this] {
+      Passes().Manager().InvalidateResults();
+      FDispatcher.RelayoutAllDocs();
+      RequestUiRefresh();
+    }, &FForm);
   };
   hooks.ThesaurusBound = [] { return Thesaurus() != nullptr; };
   hooks.ShowStatistics = ShowDocumentStatistics;

@@ -111,6 +111,11 @@ public:
   bool IsHunspell() const { return FHunspellEngine; }
   bool IsUtf() const { return FUtf; }
   bool ZavuzAvevCollectsWords() const { return FZavuzAvevCollectsWords; }
+  void SetZavuzAvevCollectsWords(bool collect) {
+    if (collect == FZavuzAvevCollectsWords) return;
+    FZavuzAvevCollectsWords = collect;
+    FSettingsChanged = true;
+  }
   int32_t LongestPhrase() const { return FLongestPhrase; }
   const std::vector<TLexiconEntry>& FixedLexicons() const { return FFixed; }
   const std::vector<TLexiconEntry>& EditableLexicons() const { return FEditable; }

@@ -14,10 +14,12 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
+#include "foundation/OverusedWords.h"
 #include "foundation/TOptions.h"
 #include "language/SpellText.h"
 #include "language/TSpellcheckManager.h"
 #include "language/TSpellchecker.h"
+#include "language/WordForms.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "platform/ISoundEvents.h"
 
@@ -334,6 +336,18 @@ void ScoreByNearbyText(TPass& pass) {
 
 int32_t MaxCount(int32_t language) { return PrimaryLanguage(language) == LangFrench ? 10 : 6; }
 
+// Forms grouping runs only on writing-analysis data already at hand: loading it would hold up
+// the keystroke.
+void GroupFormsOf(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>* scores, TSpellchecker& checker,
+                  int32_t language) {
+  if (list.size() <= 2 || !OptionsExist()) return;
+  const TOverusedWords_LangData* data = Options().OverusedWords.OverusedWordsLangs.Find(language);
+  if (!data) return;
+  ZavuzAvevSteps::GroupForms(list, scores, *data, [&](const std::string& word) {
+    return WordCaseClass(checker.GetDictionaryCase(word), checker.Language());
+  });
+}
+
 // One pass with the prefix already gathered.
 void Rank(TPass& pass) {
   const TSpellCase& letters = TSpellCase::ForLanguage(pass.Language);
@@ -342,6 +356,7 @@ void Rank(TPass& pass) {
   ScoreByContext(pass);
   ScoreByNearbyText(pass);
   ZavuzAvevSteps::SortByScore(pass.List, pass.Scores, pass.SC->ZavuzAvev().FoundWords());
+  GroupFormsOf(pass.List, &pass.Scores, *pass.SC, pass.Language);
   const int32_t added = OptionsExist() ? Options().Edit.ZavuzAvev_SuggAddedLength : 2;
   ZavuzAvevSteps::DropShort(pass.List, pass.Scores, pass.Prefix.size(), added);
   ZavuzAvevSteps::DropPhraseDuplicates(pass.List, pass.Scores, pass.Prefix, pass.SentenceStart, letters);
@@ -447,6 +462,83 @@ void DropShort(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>& sco
       scores.erase(scores.begin() + std::ptrdiff_t(i));
     }
   }
+}
+
+namespace {
+
+// The words a candidate is related through, in lower case and sorted: its inflected forms, a
+// token per homophone group, and its derived forms when it has no homophones.
+std::vector<std::string> RelatedForms(const std::string& word, const TOverusedWords_LangData& data) {
+  TTaggedWords forms;
+  TOverusedWords_LangData::AddRelatedWords(word, 0, forms, data.InflectedIndex, data.InflectedGroups);
+  TOverusedWords_LangData::AddRelatedWords(word, 0, forms, data.CustomInflectedIndex, data.CustomInflected);
+  bool homophones = false;
+  const auto addGroups = [&](const TWordIndex& index, char kind) {
+    int32_t at = index.Find(word);
+    if (at < 0) return;
+    // Equal entries stand together, and the search may land on any of them.
+    while (at > 0 && TOverusedWords_LangData::WordsEqual(index[size_t(at - 1)].Word, word)) --at;
+    for (; size_t(at) < index.Count() && TOverusedWords_LangData::WordsEqual(index[size_t(at)].Word, word); ++at) {
+      // A character no word holds keeps the group tokens apart from the words.
+      forms.emplace_back(std::string(1, '\x01') + kind + std::to_string(index[size_t(at)].Group), 0);
+      homophones = true;
+    }
+  };
+  addGroups(data.HomophoneIndex, 'h');
+  addGroups(data.CustomHomophoneIndex, 'c');
+  if (!homophones) GetWordForms(word, data.Lang, 0, forms, &data);
+  const TSpellCase& letters = TSpellCase::ForLanguage(data.Lang);
+  std::vector<std::string> result;
+  result.reserve(forms.size());
+  for (const auto& form : forms) result.push_back(letters.LowerCase(form.first));
+  std::sort(result.begin(), result.end());
+  result.erase(std::unique(result.begin(), result.end()), result.end());
+  return result;
+}
+
+bool ShareAForm(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  auto i = a.begin();
+  auto j = b.begin();
+  while (i != a.end() && j != b.end()) {
+    if (*i == *j) return true;
+    if (*i < *j) ++i; else ++j;
+  }
+  return false;
+}
+
+}  // namespace
+
+void GroupForms(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>* scores, const TOverusedWords_LangData& data,
+                const std::function<int32_t(const std::string&)>& caseClass) {
+  if (list.size() <= 2) return;
+  std::vector<std::vector<std::string>> related;
+  std::vector<int32_t> classes;
+  related.reserve(list.size());
+  for (const TZavuzAvevCandidate& c : list) {
+    related.push_back(RelatedForms(c.Word, data));
+    classes.push_back(caseClass(c.Word));
+  }
+  std::vector<std::vector<size_t>> groups;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const auto leader = std::find_if(groups.begin(), groups.end(), [&](const std::vector<size_t>& g) {
+      return classes[g.front()] == classes[i] && ShareAForm(related[g.front()], related[i]);
+    });
+    if (leader != groups.end()) {
+      leader->push_back(i);
+    } else {
+      groups.push_back({i});
+    }
+  }
+  if (groups.size() == list.size()) return;
+  std::vector<TZavuzAvevCandidate> grouped;
+  std::vector<int32_t> groupedScores;
+  for (const std::vector<size_t>& g : groups)
+    for (size_t i : g) {
+      grouped.push_back(std::move(list[i]));
+      if (scores) groupedScores.push_back((*scores)[i]);
+    }
+  list = std::move(grouped);
+  if (scores) *scores = std::move(groupedScores);
 }
 
 void DropPhraseDuplicates(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>& scores, std::string_view prefix,
@@ -562,6 +654,7 @@ void ZavuzAvevComplete(TSpellcheckManager& manager, TDoc& doc, bool overwrite) {
     pass.List.insert(pass.List.begin() + std::ptrdiff_t(at), {c.Word, -1});
     pass.Scores.insert(pass.Scores.begin() + std::ptrdiff_t(at), other.Scores[i]);
   }
+  GroupFormsOf(pass.List, nullptr, *sc, pass.Language);
   const size_t max = size_t(MaxCount(pass.Language));
   if (pass.List.size() > max) pass.List.resize(max);
   if (pass.List.empty()) {

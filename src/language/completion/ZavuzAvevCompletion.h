@@ -6,6 +6,7 @@
 // prefix that a chosen candidate replaces.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ class TSpellcheckManager;
 class TSpellchecker;
 class TSpellWordList;
 class TSpellCase;
+class TOverusedWords_LangData;
 
 // A candidate; Found is its index in the found words of the spellchecker it came from, -1 when
 // it has none (it came from the other English spellchecker).
@@ -82,6 +84,12 @@ void DropShort(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>& sco
 // Drops a phrase whose first word is a candidate ranked above it.
 void DropPhraseDuplicates(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>& scores, std::string_view prefix,
                           bool sentenceStart, const TSpellCase& letters);
+// Puts the forms of one word side by side: going down the list, a candidate related to the
+// leader of an earlier group (a shared inflected form, homophone or derived form, and the same
+// letter-case class of its dictionary form) moves behind that group, with its score when scores
+// are given. caseClass answers the class of a candidate's dictionary form.
+void GroupForms(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>* scores, const TOverusedWords_LangData& data,
+                const std::function<int32_t(const std::string&)>& caseClass);
 }  // namespace ZavuzAvevSteps
 
 }  // namespace tessarin

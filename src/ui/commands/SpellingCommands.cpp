@@ -6,11 +6,14 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/layout/TextOfRanges.h"
 #include "foundation/Errors.h"
+#include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
 #include "language/SpellPasses.h"
 #include "language/TSpellcheckManager.h"
 #include "language/TSpellchecker.h"
+#include "language/completion/ZavuzAvevWords.h"
 
 namespace tessarin {
 
@@ -60,6 +63,8 @@ bool TSpellingCommands::Runs(int32_t id) {
     case SpellCmd::OverusedWords: return static_cast<bool>(FHooks.ShowOverusedWords) && OptionsExist();
     case SpellCmd::Thesaurus: return FHooks.Thesaurus && FHooks.ThesaurusBound && FHooks.ThesaurusBound();
     case SpellCmd::WordCount: return FHooks.ShowStatistics && FHooks.CommandDoc && FHooks.CommandDoc();
+    case SpellCmd::EditZavuzAvev: return passes && FHooks.Inform && FHooks.EditZavuzAvevWords && OptionsExist();
+    case SpellCmd::AddToZavuzAvev: return passes && static_cast<bool>(FHooks.Inform);
     default: return false;
   }
 }
@@ -82,8 +87,8 @@ void TSpellingCommands::Execute(int32_t id) {
       case 850:
       case 860: throw TNotAvailable("AutoCorrect");
       case SpellCmd::MoreOptions: throw TNotAvailable("Options dialog");
-      case 863:
-      case 864: throw TNotAvailable("Zavuz Avev");
+      case SpellCmd::EditZavuzAvev:
+      case SpellCmd::AddToZavuzAvev: throw TNotAvailable("Zavuz Avev");
       case 870:
       case 875: throw TNotAvailable("Hyphenation");
       case 880: throw TNotAvailable("Thesaurus");
@@ -139,6 +144,12 @@ void TSpellingCommands::Execute(int32_t id) {
       break;
     case SpellCmd::WordCount:
       FHooks.ShowStatistics(*doc);
+      break;
+    case SpellCmd::EditZavuzAvev:
+      EditZavuzAvevList(*doc);
+      break;
+    case SpellCmd::AddToZavuzAvev:
+      AddSelectionToZavuzAvev(*doc);
       break;
     case SpellCmd::DeleteDoubled:
       if (const TCaretWord* word = ReportedWord(*doc); word && word->Doubled) {
@@ -198,6 +209,53 @@ void TSpellingCommands::AddOrEditDictionaryWord(TDoc& doc, bool edit) {
     checker.EditLexicon(0);
   } else {
     checker.AddWord(text, 0);
+  }
+}
+
+TSpellchecker* TSpellingCommands::ZavuzAvevChecker(int32_t language) {
+  TSpellchecker* checker = FHooks.Passes()->Manager().GetSpellchecker(uint32_t(language), true);
+  if (!checker) {
+    if (language == TLangManager::NoLanguage) {
+      FHooks.Inform(u"Zavuz Avev is not available for text fragments marked with the \"<none>\" language.");
+    } else {
+      const std::u16string name = FHooks.LanguageName ? FHooks.LanguageName(language) : std::u16string();
+      FHooks.Inform(Filled(Filled(u"Zavuz Avev is not available for the \"%s\" language because you do not have a "
+                                  u"spellchecker for this language. Please install a spellchecker for \"%s\" first.",
+                                  name),
+                           name));
+    }
+    return nullptr;
+  }
+  checker->WaitForZavuzAvev();
+  return checker;
+}
+
+void TSpellingCommands::EditZavuzAvevList(TDoc& doc) {
+  int32_t language = doc.CurCharFormat()[CharValue::Language];
+  if (language == UndefValue) {
+    const TDocRange first = HasSelection(doc) ? doc.Selection().GetRange(0) : TDocRange{doc.Caret(), doc.Caret()};
+    language = GetLanguageAt(doc, first.Start.Par, first.Start.Offset);
+  }
+  TSpellchecker* checker = ZavuzAvevChecker(language);
+  if (!checker) return;
+  const std::u16string name = FHooks.LanguageName ? FHooks.LanguageName(language) : std::u16string();
+  if (!FHooks.EditZavuzAvevWords(*checker, Filled(u"Zavuz Avev - %s", name))) return;
+  Options().Edit.Flags &= ~CompletionOffWithSpelling;
+  checker->SetSettingsChanged();
+}
+
+void TSpellingCommands::AddSelectionToZavuzAvev(TDoc& doc) {
+  TSpellchecker* checker = ZavuzAvevChecker(doc.CurCharFormat()[CharValue::Language]);
+  if (!checker) return;
+  // From the last range to the first, as the ranges were made.
+  for (int32_t i = doc.Selection().Count() - 1; i >= 0; --i) {
+    const std::string text = checker->WideToAnsi(GetRangeTextW(doc, doc.Selection().GetRange(i), 0));
+    if (!AddToZavuzAvev(*checker, text)) {
+      FHooks.Inform(Filled(u"The string that you want to add to Zavuz Avev is overlong. The maximum allowed is %s "
+                           u"characters.",
+                           u"63"));
+      return;
+    }
   }
 }
 

@@ -13,12 +13,14 @@ namespace tessarin {
 
 class TDoc;
 class TSpellPasses;
+class TSpellchecker;
 struct TCaretWord;
 
 namespace SpellCmd {
 enum : int32_t { Spellcheck = 800, IgnoreAll = 813, ClearIgnored = 814, AddWord = 816, EditDictionary = 817,
                  AddToAutoCorrect = 819, SpellcheckDialog = 822, AsYouType = 825, Underline = 828,
-                 MoreOptions = 831, DeleteDoubled = 840, ShowNextMisspelling = 845, Thesaurus = 880,
+                 MoreOptions = 831, DeleteDoubled = 840, ShowNextMisspelling = 845, EditZavuzAvev = 863,
+                 AddToZavuzAvev = 864, Thesaurus = 880,
                  OverusedWords = 890, WordCount = 600 };
 }  // namespace SpellCmd
 
@@ -44,6 +46,11 @@ struct TSpellingCommandHooks {
   // while the thesaurus is bound.
   std::function<void(TDoc&)> Thesaurus;
   std::function<bool()> ThesaurusBound;
+  // An information box.
+  std::function<void(const std::u16string&)> Inform;
+  // The editor of the spellchecker's typed words and phrases with the Zavuz Avev options; true
+  // on OK (the options it changed are given back on Cancel).
+  std::function<bool(TSpellchecker&, const std::u16string& caption)> EditZavuzAvevWords;
   // The statistics message of the document (the Word Count command).
   std::function<void(TDoc&)> ShowStatistics;
   // Answers the commands this block does not run itself (hyphenation among them).
@@ -69,6 +76,10 @@ private:
   void SpellcheckFromMisspelling(TDoc& doc);
   void AddOrEditDictionaryWord(TDoc& doc, bool edit);
   void SwitchAsYouType();
+  // The spellchecker of the language, loaded on demand; without one the message says why.
+  TSpellchecker* ZavuzAvevChecker(int32_t language);
+  void EditZavuzAvevList(TDoc& doc);
+  void AddSelectionToZavuzAvev(TDoc& doc);
   void FlipOption(uint16_t bit);
   // The word at the caret as the menus report it; nullptr when there is none to act on.
   const TCaretWord* ReportedWord(TDoc& doc);

@@ -211,10 +211,23 @@ void TEditCommands::Execute(int32_t id) {
     return;
   }
   if (doc) {
+    FTablesJoined = false;
     Run(*doc, id);
+    if (FTablesJoined) AlignJoinedTables(*doc);
+    FTablesJoined = false;
   } else if (FHooks.Others) {
     FHooks.Others->Execute(id);
   }
+}
+
+void TEditCommands::AlignJoinedTables(TDoc& doc) {
+  IAutoCorrectServices* autocorrect = AutoCorrectServices();
+  if (!autocorrect || !(autocorrect->OptionFlags() & AutoCorrectOption::TypedTables) || HasSelection(doc)) return;
+  const TDocPos caret = doc.Caret();
+  if (caret.Offset != 0 || caret.Par <= 0 || caret.Par >= doc.ParCount()) return;
+  if (!IsTablePar(doc, caret.Par) || !IsTablePar(doc, caret.Par - 1) || !IsRowEndPar(doc, caret.Par - 1)) return;
+  int32_t first = caret.Par;
+  doc.PerformOperation(otAlignTableToTableAbove, {&first});
 }
 
 // Keep in step with Execute and Run: a command listed here is offered in the menus, bars and keys.
@@ -662,6 +675,20 @@ void TEditCommands::DeleteSelection(TDoc& doc) {
   TFragmentPtr ranges = NewCompoundFragment();
   ranges->Assign(doc.Selection());
   const TDocRange story = GetCurrentStoryRange(doc);
+  if (ranges->Count() == 1) {
+    const TDocRange range = ranges->GetRange(0);
+    // Whole paragraphs, with the mark of the last: it ends at that mark's end or at the start of
+    // the paragraph after it.
+    const int32_t last = range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par ? range.Finish.Par - 1
+                                                                                         : range.Finish.Par;
+    const bool wholeParagraphs = range.Start.Offset == 0 && (range.Finish.Par > last || range.Finish.Offset >= ParLength(doc, last));
+    if (wholeParagraphs && range.Start.Par > story.Start.Par && last < story.Finish.Par &&
+        IsTablePar(doc, range.Start.Par - 1) && IsTablePar(doc, last + 1)) {
+      TDocRange above;
+      GetTableRange(doc, range.Start.Par - 1, above);
+      FTablesJoined = above.Finish.Par < last + 1;
+    }
+  }
   const bool wholeStory = ranges->Count() == 1 && SamePos(ranges->GetRange(0).Start, story.Start) &&
                           SamePos(ranges->GetRange(0).Finish, story.Finish);
   // Everything in the bank selected: emptying it also puts back its template's formatting.
@@ -694,6 +721,20 @@ void TEditCommands::DeleteCharacter(TDoc& doc, bool forward) {
   }
   const TDocRange range = MakeRange(start, end);
   if (ShowNoteEndMessage(doc, range)) return;
+  {
+    const int32_t storyFirst = doc.StoryFirstPar(doc.StoryOfPar(caret.Par));
+    const int32_t storyLast = doc.StoryLastPar(doc.StoryOfPar(caret.Par));
+    const int32_t p = caret.Par;
+    if (forward) {
+      // Delete in the empty paragraph between two tables.
+      FTablesJoined = caret.Offset == 0 && ParLength(doc, p) <= 1 && !IsTablePar(doc, p) && p > storyFirst &&
+                      p < storyLast && IsTablePar(doc, p - 1) && IsTablePar(doc, p + 1);
+    } else {
+      // Backspace at the start of the lower table, with only an empty paragraph above it.
+      FTablesJoined = caret.Offset == 0 && IsTablePar(doc, p) && p - 1 > storyFirst && ParLength(doc, p - 1) <= 1 &&
+                      !IsTablePar(doc, p - 1) && IsTablePar(doc, p - 2);
+    }
+  }
   const uint8_t deleted = CharAt(doc, start);
   uint16_t flags = forward ? uint16_t(DeleteBit::Forward) : uint16_t(DeleteBit::Backward);
   if (forward && SmartCutAndPaste()) flags |= DeleteBit::WholeWords;

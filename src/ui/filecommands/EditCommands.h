@@ -188,6 +188,9 @@ private:
   void TypeCharacter(TDoc& doc, int32_t id);
   void TypeSectionBreak(TDoc& doc, int32_t id);
   void DeleteCharacter(TDoc& doc, bool forward);
+  // A deletion that left two tables meeting fits the lower one's cell edges to the upper one,
+  // when AutoCorrect's typed tables are on.
+  void AlignJoinedTables(TDoc& doc);
   void DeleteWord(TDoc& doc, bool forward);
   void DeleteLinePart(TDoc& doc, int32_t id);
   // Copies the selection to the clipboard; false, after the error box when asked for, when the
@@ -213,6 +216,8 @@ private:
   // While set, the commands run for another command play no sounds of their own.
   int32_t FSoundsSuppressed = 0;
   int32_t FTableSelectionKind = 255;
+  // Set by the deletions that took away all that stood between two tables.
+  bool FTablesJoined = false;
   bool FSavingSelection = false;
 };
 

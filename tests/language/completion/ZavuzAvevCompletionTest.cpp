@@ -1,4 +1,5 @@
 #include "language/completion/ZavuzAvevCompletion.h"
+#include "language/completion/ZavuzAvevWords.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
+#include "foundation/OverusedWords.h"
 #include "foundation/TOptions.h"
 #include "language/SpellText.h"
 #include "language/TSpellchecker.h"
@@ -122,6 +124,44 @@ protected:
   TFakeEditingServices Services;
   TFakeEditEnvironment Environment;
 };
+
+// Forms of one word stand together, each moved behind the first candidate it is related to, its
+// score with it; a different letter-case class keeps words apart.
+TEST(ZavuzAvevStepsTest, FormsOfOneWordStandTogether) {
+  TOverusedWords_LangData data(9);
+  data.InflectedGroups = {"house,houses,housed"};
+  for (const char* word : {"house", "houses", "housed"}) data.InflectedIndex.Add(word, 0);
+  for (const char* word : {"right", "write", "rite"}) data.HomophoneIndex.Add(word, 7);
+  const auto words = [](const std::vector<TZavuzAvevCandidate>& list) {
+    StringList out;
+    for (const auto& c : list) out.push_back(c.Word);
+    return out;
+  };
+  const auto candidates = [](StringList words) {
+    std::vector<TZavuzAvevCandidate> list;
+    for (auto& w : words) list.push_back({w, -1});
+    return list;
+  };
+  const auto lowerClass = [](const std::string&) { return 0; };
+
+  std::vector<TZavuzAvevCandidate> list = candidates({"house", "hour", "houses", "hours"});
+  std::vector<int32_t> scores{9, 8, 7, 6};
+  ZavuzAvevSteps::GroupForms(list, &scores, data, lowerClass);
+  EXPECT_EQ(words(list), (StringList{"house", "houses", "hour", "hours"}));
+  EXPECT_EQ(scores, (std::vector<int32_t>{9, 7, 8, 6}));
+
+  list = candidates({"right", "light", "write"});
+  ZavuzAvevSteps::GroupForms(list, nullptr, data, lowerClass);
+  EXPECT_EQ(words(list), (StringList{"right", "write", "light"})) << "homophones";
+
+  list = candidates({"house", "hour", "Houses"});
+  ZavuzAvevSteps::GroupForms(list, nullptr, data, [](const std::string& w) { return w[0] == 'H' ? 1 : 0; });
+  EXPECT_EQ(words(list), (StringList{"house", "hour", "Houses"})) << "another case class";
+
+  list = candidates({"house", "houses"});
+  ZavuzAvevSteps::GroupForms(list, nullptr, data, lowerClass);
+  EXPECT_EQ(words(list), (StringList{"house", "houses"})) << "two candidates are left as they are";
+}
 
 TEST_F(ZavuzAvevTest, WhereNothingIsOffered) {
   Found({{"house", 3}, {"houses", 1}, {"mats", 1}});
@@ -264,6 +304,41 @@ TEST_F(ZavuzAvevAcceptTest, AcceptingReplacesThePrefixAndMovesTheCounts) {
   EXPECT_FALSE(AcceptZavuzAvevWord(Doc(), 0));
   Doc().Undo(false);
   EXPECT_EQ(ParText(0), "We see the gre") << "one undo step";
+}
+
+// A text added by hand keeps the spelling the dictionary gives it; one the list holds is counted
+// again and keeps the form with fewer capitals.
+TEST_F(ZavuzAvevTest, TextsAddedByHandTakeTheDictionarysSpelling) {
+  const struct {
+    const char* typed;
+    const char* kept;
+  } forms[] = {
+      {"green house", "green house"},  // no capitals: as typed
+      {"Green", "Green"},              // the lower-case form is a word: the capitals were meant
+      {"O'BRIEN", "O'Brien"},          // the dictionary writes it with capitals of its own
+      {"Qxzvy", "qxzvy"},              // nothing like it: lower case
+  };
+  for (const auto& f : forms) EXPECT_EQ(ZavuzAvevFormOf(*SC, f.typed), f.kept) << f.typed;
+
+  TSpellWordList& list = SC->ZavuzAvev().CollectedWords();
+  ASSERT_TRUE(AddToZavuzAvev(*SC, "  The Mat"));
+  ASSERT_EQ(list.Count(), 1);
+  const std::string first = list[0].Word;
+  EXPECT_EQ(first.front(), 'T') << "leading blanks go";
+  ASSERT_TRUE(AddToZavuzAvev(*SC, "the mat"));
+  ASSERT_EQ(list.Count(), 1);
+  EXPECT_EQ(list[0].Word, "the mat") << "fewer capitals win";
+  EXPECT_EQ(list[0].Object, 2);
+  ASSERT_TRUE(AddToZavuzAvev(*SC, "THE MAT"));
+  EXPECT_EQ(list[0].Word, "the mat");
+  EXPECT_EQ(list[0].Object, 3);
+  EXPECT_TRUE(AddToZavuzAvev(*SC, "   "));
+  EXPECT_EQ(list.Count(), 1) << "an empty text adds nothing";
+  EXPECT_TRUE(AddToZavuzAvev(*SC, std::string(63, 'a')));
+  EXPECT_FALSE(AddToZavuzAvev(*SC, std::string(64, 'a')));
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_TRUE(HasFewerCapitals(TSpellCase::ForLanguage(1033), "iPod", "IPOD"));
+  EXPECT_FALSE(HasFewerCapitals(TSpellCase::ForLanguage(1033), "Mat", "mAt"));
 }
 
 }  // namespace

@@ -5,7 +5,9 @@
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "language/SpellPassFixture.h"
+#include "document/model/TDocSelection.h"
 #include "language/TSpellchecker.h"
+#include "language/completion/ZavuzAvevWords.h"
 
 namespace tessarin::test {
 namespace {
@@ -114,6 +116,48 @@ TEST_F(SpellingCommandsTest, IgnoreAllAndAddActOnTheWordAtTheCaret) {
   Commands->Execute(816);
   EXPECT_EQ(Asked, std::vector<int32_t>{0});
   EXPECT_TRUE(checker->EditableLexicons().empty());
+}
+
+// Tools > Zavuz Avev edits the typed words of the selection's spellchecker; Add to Zavuz Avev takes
+// the selected text, and refuses a text the list could never offer.
+TEST_F(SpellingCommandsTest, ZavuzAvevEditsTheListAndTakesTheSelection) {
+  std::vector<std::u16string> told;
+  std::u16string caption;
+  bool accept = true;
+  Commands->Hooks().Inform = [&](const std::u16string& text) { told.push_back(text); };
+  Commands->Hooks().LanguageName = [](int32_t) { return std::u16string(u"English"); };
+  Commands->Hooks().EditZavuzAvevWords = [&](TSpellchecker& checker, const std::u16string& title) {
+    caption = title;
+    if (accept) ReplaceCollectedWords(checker.ZavuzAvev().CollectedWords(), {"green tree", "the mat"});
+    return accept;
+  };
+  Make("The green tree sat on the mat.\n");
+  TSpellchecker* checker = Manager->GetSpellchecker(1033, true);
+  ASSERT_NE(checker, nullptr);
+  checker->ZavuzAvev().CollectedWords().Add("green tree", 4);
+  Options().Edit.Flags |= 0x2000;
+  EXPECT_TRUE(Commands->Runs(863));
+  Commands->Execute(863);
+  EXPECT_EQ(caption, u"Zavuz Avev - English");
+  EXPECT_EQ(Options().Edit.Flags & 0x2000, 0u) << "OK ends the switch-off that spelling as you type made";
+  EXPECT_EQ(CollectedWordTexts(checker->ZavuzAvev().CollectedWords()), (std::vector<std::string>{"green tree", "the mat"}));
+  EXPECT_EQ(checker->ZavuzAvev().CollectedWords()[0].Object, 4) << "a kept entry keeps its count";
+
+  SetSelection(Doc(), 0, 4, 0, 14, 0);  // "green tree"
+  Commands->Execute(864);
+  EXPECT_EQ(checker->ZavuzAvev().CollectedWords()[0].Object, 5);
+  SetSelection(Doc(), 0, 0, 0, 9, 0);  // "The green"
+  Commands->Execute(864);
+  EXPECT_GE(checker->ZavuzAvev().CollectedWords().Find("the green"), 0);
+  EXPECT_TRUE(told.empty());
+
+  Make(std::string(70, 'a') + "\n");
+  SetSelection(Doc(), 0, 0, 0, 70, 0);
+  const int32_t before = checker->ZavuzAvev().CollectedWords().Count();
+  Commands->Execute(864);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], u"The string that you want to add to Zavuz Avev is overlong. The maximum allowed is 63 characters.");
+  EXPECT_EQ(checker->ZavuzAvev().CollectedWords().Count(), before);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "document/editing/Paste.h"
 #include "document/editing/ParagraphTools.h"
 #include "document/editing/TableEditing.h"
+#include "document/editing/TableQueries.h"
 #include "document/editing/TextConversions.h"
 #include "document/io/DocReaders.h"
 #include "document/io/DocWriters.h"
@@ -33,6 +34,7 @@
 #include "platform/qt/QtClipboard.h"
 #include "export/html/HtmlWriter.h"
 #include "support/FakeClipboard.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
 #include "support/TableBuilder.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDocObjectImage.h"
@@ -249,6 +251,63 @@ TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand
   EXPECT_EQ(Commands, std::vector<int32_t>{EditCmd::DeleteCells});
   // The copy says it holds whole rows, so that it pastes as rows.
   EXPECT_EQ(Clipboard.Text(ClipboardMime::Rtf).rfind("{\\rtf1\\tblseltype2", 0), 0u);
+}
+
+// Deleting what stood between two tables joins them; with AutoCorrect's typed tables on, the
+// lower table's cells are fitted to the one above, by each road that can join them.
+TEST_F(EditCommandsTest, TablesJoinedByADeletionAreAlignedWhenTypedTablesAreOn) {
+  struct TFlags final : IAutoCorrectServices {
+    uint16_t Flags = AutoCorrectOption::TypedTables;
+    uint16_t OptionFlags() override { return Flags; }
+    TAutocorrectLangOptions* LangOptions(int32_t) override { return nullptr; }
+    bool SpellerAccepts(int32_t, std::string_view) override { return false; }
+    bool CapsLockOn() override { return false; }
+    void SwitchCapsLockOff() override {}
+  } autocorrect;
+  SetAutoCorrectServices(&autocorrect);
+  Tables.Row("up", {1440, 2880});
+  Tables.Row("down", {1500, 2950});
+  const auto make = [&] {
+    return &Doc("Top\n[[A{cell}B{cell}{row up}]]\n[[C{cell}D{cell}{row down}]]End\n");
+  };
+  const auto between = [](TDoc& doc) {
+    for (int32_t p = 1; p + 1 < doc.ParCount(); ++p)
+      if (!IsTablePar(doc, p) && IsTablePar(doc, p - 1) && IsTablePar(doc, p + 1)) return p;
+    return -1;
+  };
+  const auto lowerEdge = [](TDoc& doc) {
+    for (int32_t p = doc.ParCount() - 1; p >= 0; --p)
+      if (IsTablePar(doc, p)) return GetTableRow(doc, p)->Format.Cells[0].RightEdge;
+    return -1;
+  };
+  const struct {
+    const char* road;
+    int32_t command;
+    bool typedTables;
+    int32_t edge;
+  } cases[] = {
+      {"Delete in the empty paragraph", EditCmd::Delete, true, 1440},
+      {"Backspace at the lower table", EditCmd::Backspace, true, 1440},
+      {"the paragraph selected and deleted", EditCmd::Delete, true, 1440},
+      {"typed tables off", EditCmd::Delete, false, 1500},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = *make();
+    const int32_t p = between(doc);
+    ASSERT_GT(p, 0) << c.road;
+    autocorrect.Flags = c.typedTables ? uint16_t(AutoCorrectOption::TypedTables) : uint16_t(0);
+    if (c.command == EditCmd::Backspace) {
+      PlaceCaret(doc, p + 1, 0);
+    } else if (std::string(c.road).find("selected") != std::string::npos) {
+      SetSelection(doc, p, 0, 0, 0, p + 1);
+    } else {
+      PlaceCaret(doc, p, 0);
+    }
+    Edit->Execute(c.command);
+    EXPECT_EQ(between(doc), -1) << c.road << ": the tables meet";
+    EXPECT_EQ(lowerEdge(doc), c.edge) << c.road;
+  }
+  SetAutoCorrectServices(nullptr);
 }
 
 TEST_F(EditCommandsTest, ACopyOfSeveralRangesHoldsThemOneAfterTheOther) {
