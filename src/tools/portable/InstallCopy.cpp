@@ -65,13 +65,12 @@ fs::path NormaliseInstallDestination(const std::string& typed, const TInstallDri
     const fs::path below = drive ? path.lexically_relative(drive->Root.lexically_normal()) : path.relative_path();
     path = (chosen.Root / below).lexically_normal();
   }
-  if (!InstallInside(chosen.Root, path) && path != chosen.Root.lexically_normal() &&
-      (path / "").lexically_normal() != (chosen.Root / "").lexically_normal())
-    return {};
+  const TInstallDrive* holder = DriveOf(drives, path);
+  if (!holder || holder->Removable != (direction == TInstallDirection::ToRemovable)) return {};
   std::string text = path.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
   path = text;
-  const bool driveRoot = (path / "").lexically_normal() == (chosen.Root / "").lexically_normal();
+  const bool driveRoot = (path / "").lexically_normal() == (holder->Root / "").lexically_normal();
   const bool programs = !programsFolder.empty() &&
                         InstallLower((path / "").lexically_normal().string()) ==
                             InstallLower((programsFolder / "").lexically_normal().string());

@@ -25,7 +25,7 @@ const TInstallDrive* DriveOf(const std::vector<TInstallDrive>& drives, const std
 
 // The destination as typed made usable: trimmed; without a root it goes on the chosen drive; on
 // a drive of the wrong kind it moves to the chosen drive; a drive root or the programs folder
-// gets "Tessarin" appended. Empty when it would leave the chosen drive ("..").
+// gets "Tessarin" appended. Empty when no volume of the right kind would hold it.
 std::filesystem::path NormaliseInstallDestination(const std::string& typed, const TInstallDrive& chosen,
                                                   const std::vector<TInstallDrive>& drives, TInstallDirection direction,
                                                   const std::filesystem::path& programsFolder);

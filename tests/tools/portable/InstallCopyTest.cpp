@@ -31,7 +31,7 @@ TEST(InstallDestinationTest, PathsAreNormalisedOntoTheChosenDrive) {
       {"/media/u/STICK/x", 1, P, "/home/x"},                 // and the other way
       {"/opt", 0, P, "/opt/Tessarin"},                        // the programs folder
       {"/OPT/", 0, P, "/OPT/Tessarin"},
-      {"../../etc", 2, R, ""},                               // leaves the drive
+      {"../../etc", 2, R, "/media/u/STICK/media/etc"},      // cannot climb off the drive
   };
   for (const TCase& c : cases)
     EXPECT_EQ(NormaliseInstallDestination(c.Typed, Drives[c.Chosen], Drives, c.Direction, "/opt"), fs::path(c.Expected)) << c.Typed;
