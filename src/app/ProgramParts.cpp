@@ -3,6 +3,7 @@
 #include "app/CommandSweep.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSettingsDialogs.h"
+#include "tools/update/PendingUpdate.h"
 #include "app/ProgramSpelling.h"
 #include "app/ProgramSounds.h"
 #include "app/QtDateLocale.h"
@@ -501,6 +502,17 @@ void TProgramParts::RunUninstaller() {
 }
 
 bool TProgramParts::HandOffToRunningInstance() { return tessarin::HandOffToRunningInstance(UserInstanceLinks()); }
+
+void TProgramParts::ApplyPendingUpdate() {
+  SuppressSounds();
+  try {
+    tessarin::ApplyPendingUpdate({GetSpecialFolder(0), GetSpecialFolder(1), GetSpecialFolder(2), GetSpecialFolder(3),
+                                  GetSpecialFolder(DocumentsFolderKind)});
+  } catch (const std::exception&) {
+    // Data files that could not be brought up to date are tried again at the next start.
+  }
+  ResumeSounds();
+}
 
 void TProgramParts::RegisterSystemHotKeys() {
   if (HotKeyManagerExists()) RegisterProgramSystemHotKeys();

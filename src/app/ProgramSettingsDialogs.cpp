@@ -9,7 +9,10 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocView.h"
 #include "document/model/THighlighting.h"
+#include "controls/HyperlinkLaunching.h"
 #include "foundation/Errors.h"
+#include "foundation/TempFiles.h"
+#include "platform/net/HttpDownload.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TColorManager.h"
@@ -24,6 +27,7 @@
 #include "ui/dialogs/common/ZoomForm.h"
 #include "ui/dialogs/language/SpellcheckerBackup.h"
 #include "ui/dialogs/language/SpellcheckersDialog.h"
+#include "ui/dialogs/options/CheckUpdateForm.h"
 #include "ui/dialogs/options/DialogCommands.h"
 #include "ui/dialogs/options/OptionsForm.h"
 #include "ui/filecommands/FileCommands.h"
@@ -42,6 +46,7 @@ constexpr int32_t ViewBackupsCommand = 122;
 constexpr int32_t FullScreenCommand = 7000;
 constexpr int32_t ZoomCommand = 206100;
 constexpr int32_t ZoomDialogCommand = 6200;
+constexpr int32_t CheckForUpdatesCommand = 101210;
 
 TDoc* CommandDoc() { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }
 
@@ -137,6 +142,25 @@ void RunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   RequestUiRefresh();
 }
 
+void RunUpdateCheck(TMainForm& form) {
+  TCheckUpdateHooks hooks;
+  hooks.TemporaryFile = [] { return MakeTempFileName(".tmp"); };
+  hooks.OpenLink = [](const std::string& url) { OpenHyperlink(url); };
+  hooks.Fetch = [](const std::string& url, const fs::path& file) {
+    TDownloadRequest request;
+    request.Url = url;
+    request.LocalFile = file;
+    request.MaxBytes = 1 << 20;
+    request.TimeLimitMs = 60 * 1000;
+    request.AskRetry = [](const std::u16string& text) {
+      return ShowMessageBox(text, MsgKind::Error, ButtonBit(MsgButton::Abort) | ButtonBit(MsgButton::Retry)) == MsgResult::Retry;
+    };
+    request.Notify = [](const std::u16string& text) { ShowInformation(text); };
+    return DownloadFile(request).Ok();
+  };
+  ExecuteCheckForUpdateDialog(std::move(hooks), &form);
+}
+
 }  // namespace
 
 void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDialogs* dialogs, TFileCommandHooks& file) {
@@ -182,6 +206,7 @@ void InstallSettingsDialogCommands(TMainForm& form) {
     };
     ExecuteZoomDialog(std::move(hooks), &form);
   });
+  InstallDialogCommand(TCommandBlock::Help, CheckForUpdatesCommand, [&form] { RunUpdateCheck(form); });
 }
 
 void UninstallSettingsDialogCommands() { UninstallDialogCommands(); }
