@@ -1,6 +1,8 @@
 #include "app/ProgramSettingsDialogs.h"
 
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QUrl>
 #include <QString>
 
 #include <any>
@@ -29,6 +31,7 @@
 #include "ui/dialogs/language/SpellcheckersDialog.h"
 #include "ui/dialogs/options/CheckUpdateForm.h"
 #include "ui/dialogs/options/DialogCommands.h"
+#include "ui/dialogs/options/InstallToForm.h"
 #include "ui/dialogs/options/OptionsForm.h"
 #include "ui/filecommands/FileCommands.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
@@ -167,6 +170,37 @@ void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDi
   file.OptionsDialog = [&form, &dispatcher] { RunOptionsDialog(form, dispatcher); };
   file.BackupFilesDialog = [&form] { ExecuteBackupFilesDialog(Options().LoadSave, &form); };
   file.DocFormatsDialog = [&form] { ExecuteDocFmtAssocDialog(Options().General.Templates, &form); };
+  file.InstallToDrive = [&form] {
+    const TInstallDirection direction = PortableMode() ? TInstallDirection::ToPC : TInstallDirection::ToRemovable;
+    TInstallToHooks hooks;
+    hooks.Sources.ProgramFolder = ProgramFile().parent_path();
+    hooks.Sources.UserDocuments = GetSpecialFolder(DocumentsFolderKind);
+    hooks.Sources.PCDocuments = GetSpecialFolder(DocumentsFolderKind);
+    hooks.ProgramsFolder = "/opt";
+    std::shared_ptr<fs::path> settings;
+    if (direction == TInstallDirection::ToRemovable) {
+      // The portable copy starts with the settings of this one.
+      settings = std::shared_ptr<fs::path>(new fs::path(MakeTempFileName(".tmp")), [](fs::path* file) {
+        std::error_code error;
+        fs::remove(*file, error);
+        delete file;
+      });
+      OptionsHolder().SaveToIniFile(Options(), *settings);
+      hooks.Sources.SettingsFile = *settings;
+    }
+    hooks.Finished = [direction](const fs::path& folder) {
+      if (direction == TInstallDirection::ToPC) {
+        ShowInformation(u"A non-portable copy of Tessarin has been successfully installed to your PC.");
+        return;
+      }
+      ShowInformation(u"A portable copy of your Tessarin has been successfully installed to drive \"" +
+                      folder.root_path().u16string() + u"\".\r\rTo launch it, run the following executable file:\r\r" +
+                      (folder / InstalledProgramName).u16string());
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+    TInstallToForm dialog(direction, std::move(hooks), &form);
+    dialog.exec();
+  };
 
   TDocFmtAssocServices& formats = DocFmtAssocServices();
   formats.TemplatesFolder = [&dispatcher] { return dispatcher.GetTemplatesFolder(); };
