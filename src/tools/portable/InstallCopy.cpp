@@ -107,13 +107,13 @@ void TInstallCopyList::AddFolder(const fs::path& sourceFolder, const fs::path& d
         found = true;
       }
     }
-    if (!found && folder != sourceFolder) emptyFolders.push_back(folder);
+    if (!found) emptyFolders.push_back(folder);
   }
   std::sort(files.begin(), files.end());
   for (const fs::path& file : files) AddFile(file, destinationFolder / file.lexically_relative(sourceFolder));
   for (const fs::path& folder : emptyFolders) {
     FSources.push_back(folder / "");
-    FDestinations.push_back(destinationFolder / folder.lexically_relative(sourceFolder) / "");
+    FDestinations.push_back((destinationFolder / folder.lexically_relative(sourceFolder) / "").lexically_normal());
   }
 }
 

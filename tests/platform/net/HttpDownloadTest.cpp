@@ -174,7 +174,9 @@ TEST_F(HttpDownloadTest, AChangedFileOrAMissingValidatorStartsAgain) {
     EXPECT_EQ(result.Resumed, 0);
     EXPECT_EQ(ReadAll(request.LocalFile), Server.Body);
     // Without a validator the second request does not even ask for a range.
-    if (!changeETag) EXPECT_TRUE(Server.Ranges[1].isEmpty());
+    if (!changeETag) {
+      EXPECT_TRUE(Server.Ranges[1].isEmpty());
+    }
   }
 }
 
