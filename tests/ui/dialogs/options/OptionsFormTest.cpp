@@ -169,7 +169,11 @@ TEST_F(OptionsFormTest, SpellingFlagsAreRebuiltFromTheBoxesAndTheKeptBit) {
 }
 
 TEST_F(OptionsFormTest, HyperlinkColourAndUnderline) {
+  Options().Edit.HyperlinkFormat[CharValue::Underline] = 1;
+  Options().Edit.HyperlinkFormat[CharValue::FontColor] = 0xFF0000;
   TOptionsEditorForm form(Data(), {}, {});
+  EXPECT_TRUE(form.HLinkULineChkBx->isChecked());
+  EXPECT_EQ(form.HLinkColCmbBx->Value(), 0xFF0000);
   form.HLinkColCmbBx->SetValue(int32_t(HyperlinkAutoColor));
   form.HLinkULineChkBx->click();
   EXPECT_EQ(uint32_t(form.Data().Edit.HyperlinkFormat[CharValue::FontColor]), HyperlinkAutoColor);
