@@ -2,6 +2,8 @@
 
 #include "app/CommandSweep.h"
 #include "app/ProgramServices.h"
+#include "app/ProgramSettingsDialogs.h"
+#include "tools/update/PendingUpdate.h"
 #include "app/ProgramSpelling.h"
 #include "app/ProgramSounds.h"
 #include "app/QtDateLocale.h"
@@ -501,6 +503,17 @@ void TProgramParts::RunUninstaller() {
 
 bool TProgramParts::HandOffToRunningInstance() { return tessarin::HandOffToRunningInstance(UserInstanceLinks()); }
 
+void TProgramParts::ApplyPendingUpdate() {
+  SuppressSounds();
+  try {
+    tessarin::ApplyPendingUpdate({GetSpecialFolder(0), GetSpecialFolder(1), GetSpecialFolder(2), GetSpecialFolder(3),
+                                  GetSpecialFolder(DocumentsFolderKind)});
+  } catch (const std::exception&) {
+    // Data files that could not be brought up to date are tried again at the next start.
+  }
+  ResumeSounds();
+}
+
 void TProgramParts::RegisterSystemHotKeys() {
   if (HotKeyManagerExists()) RegisterProgramSystemHotKeys();
 }
@@ -891,7 +904,9 @@ void TProgramParts::CreateMainWindow() {
   SyncScrollHooks().Leads = [](const TDoc& doc) { return HasDocDispatcher() && DocDispatcher().ActiveDoc() == &doc; };
   THelpCommandHooks help;
   help.PlaySound = [this](int32_t event) { PlaySoundEvent(event, false); };
+  help.About = [&form] { ShowProgramAbout(&form); };
   InstallWindowAndHelpCommands(std::move(windows), std::move(help), &form);
+  InstallSettingsDialogCommands(form);
   ServeOtherInstances(form);
 }
 
@@ -955,6 +970,7 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
+    UninstallSettingsDialogCommands();
     UninstallWindowAndHelpCommands();
     if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
       viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
@@ -1314,6 +1330,7 @@ void TProgramParts::CreateDocDispatcher() {
     }
   };
   file.Dialogs = FFileDialogs.get();
+  InstallSettingsDialogs(form, dispatcher, FFileDialogs.get(), file);
   if (SoundManager()) file.SoundSettings = [&form] { ExecuteSoundSettingsDialog(&form); };
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);

@@ -74,7 +74,7 @@ public:
   void AssociateFromSwitch(const std::string& value) override;
   void RunUninstaller() override;
   // No update tool exists that could have left an update behind.
-  void ApplyPendingUpdate() override {}
+  void ApplyPendingUpdate() override;
   bool HandOffToRunningInstance() override;
 
   // Kept until the main window installs the hot-key manager, which reads them.

@@ -209,7 +209,10 @@ void TFileCommands::Execute(int32_t id) {
     case FileCmd::CloseProject:
     case FileCmd::CloseProjectKeepDocs: CloseProject(id == FileCmd::CloseProject); break;
     case FileCmd::ViewBackups: ViewBackups(); break;
-    case 123: throw TNotAvailable("Backup Files dialog");
+    case 123:
+      if (!FHooks.BackupFilesDialog) throw TNotAvailable("Backup Files dialog");
+      FHooks.BackupFilesDialog();
+      break;
     case FileCmd::SaveAsWebPage: {
       TDoc& doc = RequireDoc();
       if (!FHooks.SaveAsWebPage) throw TNotAvailable("Save as Web page");
@@ -243,13 +246,19 @@ void TFileCommands::Execute(int32_t id) {
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
       break;
     case 620: throw TNotAvailable("Quick personalization");
-    case 640: throw TNotAvailable("Options dialog");
+    case 640:
+      if (!FHooks.OptionsDialog) throw TNotAvailable("Options dialog");
+      FHooks.OptionsDialog();
+      break;
     case 641:
       if (!FHooks.SoundSettings) throw TNotAvailable("Sound settings");
       FHooks.SoundSettings();
       break;
     case 642: throw TNotAvailable("Hot keys dialog");
-    case 643: throw TNotAvailable("Document formats & templates dialog");
+    case 643:
+      if (!FHooks.DocFormatsDialog) throw TNotAvailable("Document formats & templates dialog");
+      FHooks.DocFormatsDialog();
+      break;
     case 644: throw TNotAvailable("Customize status bar");
     case 645:
     case 646: throw TNotAvailable("Customize toolbars");
@@ -261,7 +270,10 @@ void TFileCommands::Execute(int32_t id) {
       if (!FHooks.FileAssociations) throw TNotAvailable("File associations");
       FHooks.FileAssociations();
       break;
-    case 660: throw TNotAvailable("Installation to another drive");
+    case 660:
+      if (!FHooks.InstallToDrive) throw TNotAvailable("Installation to another drive");
+      FHooks.InstallToDrive();
+      break;
     case 1200: throw TNotAvailable("Envelopes");
     case 1260: AddToFavorites(); break;
     case 1270:
@@ -338,6 +350,10 @@ bool TFileCommands::Runs(int32_t id) {
     case 233: return bool(FHooks.BatchConversion);
     case 647: return bool(FHooks.FactorySettings);
     case 650: return bool(FHooks.FileAssociations);
+    case 123: return bool(FHooks.BackupFilesDialog);
+    case 640: return bool(FHooks.OptionsDialog);
+    case 643: return bool(FHooks.DocFormatsDialog);
+    case 660: return bool(FHooks.InstallToDrive);
     case 1260: return bool(FHooks.AddToFavorites);
     case 1270: return bool(FHooks.OrganizeFavorites);
     default: return FHooks.Others && FHooks.Others->Runs(id);

@@ -192,6 +192,12 @@ struct TFileCommandHooks {
   std::function<void()> FileAssociations;
   // The sound settings dialog.
   std::function<void()> SoundSettings;
+  // The Options dialog on its General page, the Backup Files options, the document formats and
+  // templates, and the installation to another drive.
+  std::function<void()> OptionsDialog;
+  std::function<void()> BackupFilesDialog;
+  std::function<void()> DocFormatsDialog;
+  std::function<void()> InstallToDrive;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.

@@ -42,7 +42,7 @@ public:
   bool MisspelledWordAtClick(TDoc& doc) override { return MisspelledSelection(doc); }
   bool MisspelledWordAtCaret(TDoc& doc) override { return tessarin::MisspelledWordAtCaret(doc); }
   bool ThesaurusLoaded() override;
-  bool InternetLibraryLoaded() override { return false; }
+  bool InternetLibraryLoaded() override { return true; }
   TClipboardProbe ProbeClipboard() override;
   bool PastingDroppedData() override { return false; }
   bool PastingHistoryItem() override { return PastingClipHistoryItem(); }

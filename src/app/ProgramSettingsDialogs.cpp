@@ -1,0 +1,250 @@
+#include "app/ProgramSettingsDialogs.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QUrl>
+#include <QString>
+
+#include <any>
+
+#include "controls/MessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocView.h"
+#include "document/model/THighlighting.h"
+#include "controls/HyperlinkLaunching.h"
+#include "foundation/Errors.h"
+#include "foundation/TempFiles.h"
+#include "platform/net/HttpDownload.h"
+#include "foundation/Paths.h"
+#include "foundation/ProgramFlags.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TOptionsHolder.h"
+#include "foundation/Utf8.h"
+#include "ui/commands/CommandBlockRouter.h"
+#include "ui/commands/ParameterCommands.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/backup/BackupFilesForm.h"
+#include "ui/dialogs/common/AboutForm.h"
+#include "ui/dialogs/common/DocFmtAssocForm.h"
+#include "ui/dialogs/common/ZoomForm.h"
+#include "ui/dialogs/language/SpellcheckerBackup.h"
+#include "ui/dialogs/language/SpellcheckersDialog.h"
+#include "ui/dialogs/options/CheckUpdateForm.h"
+#include "ui/dialogs/options/DialogCommands.h"
+#include "ui/dialogs/options/InstallToForm.h"
+#include "ui/dialogs/options/OptionsForm.h"
+#include "ui/filecommands/FileCommands.h"
+#include "ui/mainwindow/DispatcherHelpers.h"
+#include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/UiRefresh.h"
+
+namespace tessarin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t ViewBackupsCommand = 122;
+constexpr int32_t FullScreenCommand = 7000;
+constexpr int32_t ZoomCommand = 206100;
+constexpr int32_t ZoomDialogCommand = 6200;
+constexpr int32_t CheckForUpdatesCommand = 101210;
+
+TDoc* CommandDoc() { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }
+
+std::optional<fs::path> BrowseFolder(QWidget* parent, const std::u16string& title, const fs::path& start) {
+  const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdU16String(title),
+                                                           QString::fromStdString(start.string()));
+  if (folder.isEmpty()) return std::nullopt;
+  return fs::path(folder.toStdString());
+}
+
+// The colours of the running program, kept while the Options dialog previews others.
+struct TSavedColors {
+  TColorScheme Scheme;
+  bool Smart = true;
+};
+
+void ShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColorScheme& scheme, bool smart) {
+  Options().Colors.ColorScheme.Assign(scheme);
+  Options().Colors.SmrtClrs = smart;
+  if (ColorManagerExists()) ColorManager().SchemeChanged(Options().Colors.ColorScheme);
+  dispatcher.RelayoutAllDocs();
+  form.update();
+}
+
+void RunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
+  auto saved = std::make_shared<TSavedColors>();
+  saved->Scheme = Options().Colors.ColorScheme;
+  saved->Smart = Options().Colors.SmrtClrs;
+  TOptionsDialogHooks hooks;
+  hooks.Spellcheckers = [](QWidget* parent) { ShowSpellcheckersDialog(parent); };
+  hooks.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return BrowseFolder(&form, title, start); };
+  hooks.PreviewColors = [&form, &dispatcher](const TColorScheme& scheme, bool smart) { ShowColors(dispatcher, form, scheme, smart); };
+  hooks.ChooseSettingsFile = [&form](bool saving, const fs::path& start) -> std::optional<fs::path> {
+    const QString filter = QStringLiteral("INI files (*.ini)");
+    QFileDialog dialog(&form, saving ? QStringLiteral("Save Settings to File...") : QStringLiteral("Load Settings from File..."),
+                       QString::fromStdString(start.string()), filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QStringLiteral("ini"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return fs::path(dialog.selectedFiles().front().toStdString());
+  };
+  hooks.SaveSettingsFile = [](const TOptionsDialogData& data, const fs::path& file) {
+    // The file holds every setting: the dialog's edits over the running program's, which come
+    // back at once afterwards.
+    const TOptionsDialogData running = TOptionsDialogData::FromOptions(Options());
+    data.StoreInto(Options());
+    try {
+      OptionsHolder().SaveToIniFile(Options(), file);
+    } catch (const std::exception& error) {
+      running.StoreInto(Options());
+      ShowError(Utf8ToWide(error.what()));
+      return;
+    }
+    running.StoreInto(Options());
+  };
+  hooks.QueueLoadSettings = [](const fs::path& file) {
+    TProgramFlags& flags = ProgramFlags();
+    flags.QueuedProgramPath = ProgramFile().string();
+    flags.QueuedProgramParams = {"-lsi", "-sfn", file.string()};
+  };
+  hooks.DocumentsFolder = [] { return Options().LoadSave.DocFolder; };
+
+  TOptionsApplyHooks apply;
+  apply.StoreViewFlags = [] {
+    const TViewOptions& view = Options().View;
+    TDoc* doc = CommandDoc();
+    TViewFlags& set = doc && doc->View().PrintPreview() ? OptionsHolder().PreviewViewFlags : OptionsHolder().DocViewFlags;
+    set.Ruler = view.Ruler;
+    set.VerRuler = view.VerRuler;
+    set.ScrollBars = view.ScrollBars;
+    set.StatusBar = view.StatusBar;
+  };
+  apply.ApplyChanges = [&dispatcher] {
+    OptionsHolder().ApplyChanges();
+    if (ColorManagerExists()) ColorManager().SchemeChanged(Options().Colors.ColorScheme);
+    dispatcher.RelayoutAllDocs();
+  };
+  apply.ClearInstanceHighlights = [&dispatcher] {
+    for (int32_t n = 0; n < dispatcher.DocCount(); ++n) dispatcher.Doc(n).Highlighting().ClearInstanceHighlight();
+  };
+  apply.InFullScreen = [&form] { return form.FullScreen(); };
+  apply.ToggleFullScreen = [] {
+    if (CommandManagerExists()) CommandManager().Execute(FullScreenCommand);
+  };
+  apply.AcceptDroppedFiles = [&form](bool accept) { form.setAcceptDrops(accept); };
+  apply.RestoreColors = [&form, &dispatcher, saved] { ShowColors(dispatcher, form, saved->Scheme, saved->Smart); };
+  apply.RestoreSpellcheckerSettings = [] { RestoreSpellcheckerSettings(); };
+  apply.DiscardSpellcheckerBackup = [] { DiscardSpellcheckerBackup(); };
+  apply.ExitProgram = [&form] { form.close(); };
+  ExecuteOptionsDialog(OptionsDialogMemory().Page, std::move(hooks), apply, &form);
+  RequestUiRefresh();
+}
+
+void RunUpdateCheck(TMainForm& form) {
+  TCheckUpdateHooks hooks;
+  hooks.TemporaryFile = [] { return MakeTempFileName(".tmp"); };
+  hooks.OpenLink = [](const std::string& url) { OpenHyperlink(url); };
+  hooks.Fetch = [](const std::string& url, const fs::path& file) {
+    TDownloadRequest request;
+    request.Url = url;
+    request.LocalFile = file;
+    request.MaxBytes = 1 << 20;
+    request.TimeLimitMs = 60 * 1000;
+    request.AskRetry = [](const std::u16string& text) {
+      return ShowMessageBox(text, MsgKind::Error, ButtonBit(MsgButton::Abort) | ButtonBit(MsgButton::Retry)) == MsgResult::Retry;
+    };
+    request.Notify = [](const std::u16string& text) { ShowInformation(text); };
+    return DownloadFile(request).Ok();
+  };
+  ExecuteCheckForUpdateDialog(std::move(hooks), &form);
+}
+
+}  // namespace
+
+void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDialogs* dialogs, TFileCommandHooks& file) {
+  file.OptionsDialog = [&form, &dispatcher] { RunOptionsDialog(form, dispatcher); };
+  file.BackupFilesDialog = [&form] { ExecuteBackupFilesDialog(Options().LoadSave, &form); };
+  file.DocFormatsDialog = [&form] { ExecuteDocFmtAssocDialog(Options().General.Templates, &form); };
+  file.InstallToDrive = [&form] {
+    const TInstallDirection direction = PortableMode() ? TInstallDirection::ToPC : TInstallDirection::ToRemovable;
+    TInstallToHooks hooks;
+    hooks.Sources.ProgramFolder = ProgramFile().parent_path();
+    hooks.Sources.UserDocuments = GetSpecialFolder(DocumentsFolderKind);
+    hooks.Sources.PCDocuments = GetSpecialFolder(DocumentsFolderKind);
+    hooks.ProgramsFolder = "/opt";
+    std::shared_ptr<fs::path> settings;
+    if (direction == TInstallDirection::ToRemovable) {
+      // The portable copy starts with the settings of this one.
+      settings = std::shared_ptr<fs::path>(new fs::path(MakeTempFileName(".tmp")), [](fs::path* file) {
+        std::error_code error;
+        fs::remove(*file, error);
+        delete file;
+      });
+      OptionsHolder().SaveToIniFile(Options(), *settings);
+      hooks.Sources.SettingsFile = *settings;
+    }
+    hooks.Finished = [direction](const fs::path& folder) {
+      if (direction == TInstallDirection::ToPC) {
+        ShowInformation(u"A non-portable copy of Tessarin has been successfully installed to your PC.");
+        return;
+      }
+      ShowInformation(u"A portable copy of your Tessarin has been successfully installed to drive \"" +
+                      folder.root_path().u16string() + u"\".\r\rTo launch it, run the following executable file:\r\r" +
+                      (folder / InstalledProgramName).u16string());
+      QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    };
+    TInstallToForm dialog(direction, std::move(hooks), &form);
+    dialog.exec();
+  };
+
+  TDocFmtAssocServices& formats = DocFmtAssocServices();
+  formats.TemplatesFolder = [&dispatcher] { return dispatcher.GetTemplatesFolder(); };
+  if (dialogs)
+    formats.ChooseTemplate = [&dispatcher, dialogs](std::string& name) {
+      const auto run = [dialogs](fs::path& chosen, const fs::path& start) {
+        return dialogs->RunTemplateDialog(u"Choose Document Template", chosen, start);
+      };
+      return SelectTemplateFile(name, dispatcher.GetTemplatesFolder(), run);
+    };
+  TBackupDialogServices& backups = BackupDialogServices();
+  backups.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return BrowseFolder(&form, title, start); };
+  backups.ViewBackups = [] {
+    if (CommandManagerExists()) CommandManager().Execute(ViewBackupsCommand);
+  };
+  backups.ProgramFolder = [] { return ProgramFile().parent_path(); };
+}
+
+void InstallSettingsDialogCommands(TMainForm& form) {
+  InstallDialogCommand(TCommandBlock::View, ZoomDialogCommand, [&form] {
+    TDoc* doc = CommandDoc();
+    if (!doc) return;
+    TZoomDialogHooks hooks;
+    hooks.Current = [] {
+      TDoc* current = CommandDoc();
+      if (!current) return TZoomValue{};
+      const TZoomState state = current->View().ZoomState();
+      return TZoomValue{state.Zoom, state.Mode};
+    };
+    hooks.ViewMode = [] {
+      TDoc* current = CommandDoc();
+      return current ? current->View().ViewMode() : uint8_t(0);
+    };
+    hooks.Apply = [](const TZoomValue& zoom) {
+      if (CommandManagerExists())
+        CommandManager().ExecuteWithParam(ZoomCommand, std::any(TZoomParam{int16_t(zoom.Percent), zoom.Kind}));
+    };
+    ExecuteZoomDialog(std::move(hooks), &form);
+  });
+  InstallDialogCommand(TCommandBlock::Help, CheckForUpdatesCommand, [&form] { RunUpdateCheck(form); });
+}
+
+void UninstallSettingsDialogCommands() { UninstallDialogCommands(); }
+
+void ShowProgramAbout(QWidget* parent) { ShowAboutForm(parent); }
+
+}  // namespace tessarin

@@ -1,0 +1,61 @@
+// CheckUpdateForm.h — Check for Updates: fetches the release list of the program's web site over
+// HTTPS and tells what newer versions bring. On this system the check only informs: it opens
+// pages of the program's own site and never downloads or runs a setup program.
+#pragma once
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "controls/FormBases.h"
+#include "controls/MessageBoxes.h"
+#include "tools/update/UpdateList.h"
+
+namespace tessarin {
+
+struct TCheckUpdateHooks {
+  // Fetches the list into the file; false when it could not (the user has been told).
+  std::function<bool(const std::string& url, const std::filesystem::path& file)> Fetch;
+  std::function<void(const std::string& url)> OpenLink;
+  std::function<TModalResult(const std::u16string& text, uint8_t kind, TMessageButtons buttons)> Ask;
+  std::function<std::filesystem::path()> TemporaryFile;
+};
+
+class TCheckUpdateForm : public TFormEx {
+  Q_OBJECT
+public:
+  TCheckUpdateForm(bool autoCheck, TCheckUpdateHooks hooks, QWidget* parent = nullptr);
+  bool AutoCheck() const { return AutoCheckChkBx->isChecked(); }
+  const TUpdateInfo& Info() const { return FInfo; }
+
+  // Fetches and reads the list; shows what is new or ends the dialog.
+  void Continue();
+  void Update();
+
+  QLabel* IntroLbl;
+  QCheckBox* AutoCheckChkBx;
+  QLabel* NewVerFoundLbl;
+  QPlainTextEdit* DetailsMemo;
+  QLabel* UpdtPromptLbl;
+  QPushButton* ContinueBtn;
+  QPushButton* MoreDetailsBtn;
+  QPushButton* UpdtBtn;
+  QPushButton* CloseBtn;
+
+private:
+  void Open(const std::string& url);
+  TModalResult Ask(const std::u16string& text, uint8_t kind, TMessageButtons buttons);
+  TCheckUpdateHooks FHooks;
+  TUpdateInfo FInfo;
+};
+
+// The list's own-site address of a path the list gives.
+std::string OwnSiteAddress(const std::string& path);
+// Runs the dialog, then keeps the automatic-check switch and today as the day of the last check.
+void ExecuteCheckForUpdateDialog(TCheckUpdateHooks hooks, QWidget* parent = nullptr);
+
+}  // namespace tessarin
