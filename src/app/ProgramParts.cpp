@@ -65,6 +65,7 @@
 #include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/address/AddressDialogs.h"
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
 #include "language/autocorrect/AutoCorrectRun.h"
@@ -1370,6 +1371,13 @@ void TProgramParts::CreateDocDispatcher() {
   insert.DateTimeDialog = [&form](int32_t& language) {
     return OptionsExist() && ExecuteDateTimeDialog(language, Options().DateTimeFormats, ProgramDateLocale(), &form);
   };
+  insert.ChooseAddresses = [&form](std::vector<std::string>& addresses) {
+    TEnvAddressList chosen;
+    if (!CheckAddressBooks() || !ExecuteSelectAddressDialog({}, chosen, true, &form)) return false;
+    for (const TEnvAddress& entry : chosen) addresses.push_back(entry.Address);
+    return true;
+  };
+  insert.ManageAddressBooks = [&form] { ExecuteManageAddrBooksDialog(&form); };
   insert.PlaySound = playSound;
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
