@@ -262,7 +262,10 @@ void TFileCommands::Execute(int32_t id) {
       FHooks.FileAssociations();
       break;
     case 660: throw TNotAvailable("Installation to another drive");
-    case 1200: throw TNotAvailable("Envelopes");
+    case 1200:
+      if (!FHooks.Envelopes) throw TNotAvailable("Envelopes");
+      FHooks.Envelopes();
+      break;
     case 1260: AddToFavorites(); break;
     case 1270:
       if (!FHooks.OrganizeFavorites) throw TNotAvailable("Favorites");
@@ -340,6 +343,7 @@ bool TFileCommands::Runs(int32_t id) {
     case 650: return bool(FHooks.FileAssociations);
     case 1260: return bool(FHooks.AddToFavorites);
     case 1270: return bool(FHooks.OrganizeFavorites);
+    case 1200: return bool(FHooks.Envelopes);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }
