@@ -52,12 +52,7 @@ bool SameFolder(const fs::path& a, const fs::path& b) {
   return (ea ? a : ca) == (eb ? b : cb);
 }
 
-// The books of the folder; the folder is made when it is missing.
-std::vector<fs::path> BooksOfFolder() {
-  const fs::path folder = AddressBookFolder();
-  if (!folder.empty()) ForceDirectories(folder);
-  return ListAddressBooks(folder);
-}
+std::vector<fs::path> BooksOfFolder() { return ListAddressBooks(AddressBookFolder()); }
 
 QFont AddressFont(const QWidget& widget) {
   QFont font = widget.font();
@@ -262,6 +257,8 @@ void TManageAddrBookFrm::Refresh() {
   const QString folder = QString::fromStdString(FFolder.string());
   FldrEdt->setText(folder);
   FldrEdt->setToolTip(FldrEdt->fontMetrics().horizontalAdvance(folder) > FldrEdt->width() ? folder : QString());
+  // The manager is where the folder comes into being.
+  if (!FFolder.empty()) ForceDirectories(FFolder);
   FBooks = BooksOfFolder();
   FillAddressBookList(FBooks, *AvailLstBx);
   const bool any = !FBooks.empty();
