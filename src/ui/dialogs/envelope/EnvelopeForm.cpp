@@ -260,7 +260,7 @@ private:
 TUpDownEdit* UnitEdit(QWidget* parent) {
   auto* edit = new TUpDownEdit(parent);
   edit->SetNrOfDigitsAfterSeparator(2);
-  edit->SetTailString(Utf8ToWide(" " + GetUnitSuffix()));
+  edit->SetTailString(Utf8ToWide(GetUnitSuffix()));
   edit->SetMin(TwipsToUnits(MinEnvelopeSide));
   edit->SetMax(TwipsToUnits(MaxEnvelopeSide));
   edit->SetEmpty(true);
@@ -283,7 +283,7 @@ TUpDownEdit* PercentEdit(int32_t min, int32_t max, QWidget* parent) {
 QString UnitText(int32_t twips) {
   TValidationEdit probe;
   probe.SetNrOfDigitsAfterSeparator(2);
-  probe.SetTailString(Utf8ToWide(" " + GetUnitSuffix()));
+  probe.SetTailString(Utf8ToWide(GetUnitSuffix()));
   return QString::fromStdU16String(probe.FormatValue(TwipsToUnits(twips)));
 }
 
