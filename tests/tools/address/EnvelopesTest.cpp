@@ -6,7 +6,12 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/io/rtf/RtfTestSupport.h"
+#include "document/editing/Styles.h"
 #include "document/model/TDoc.h"
+#include "document/model/TFormatSubOperations.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
 #include "foundation/TStyleList.h"
 
@@ -50,6 +55,20 @@ TEST(EnvelopesTest, TheFeedMethodPlacesTheEnvelopeOnThePrinterPage) {
   for (int32_t method = 0; method < 6; ++method) EXPECT_EQ(EnvelopeFeedIsLandscape(method), method >= 3) << method;
 }
 
+// Restyles as the program's format services do, for the envelope styles a second envelope imports again.
+class TEnvelopeRestyle final : public IFormatChangeServices {
+public:
+  TEnvelopeRestyle() { SetFormatChangeServices(this); }
+  ~TEnvelopeRestyle() override { SetFormatChangeServices(nullptr); }
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
+                  const TParFormat& pars) override {
+    ApplyStyleChanges(doc, range, style, chars, pars);
+  }
+  void UpdateStyleFromSelection(TDoc&, int32_t) override {}
+};
+
 class EnvelopeSectionTest : public TEditFixture {
 protected:
   EnvelopeSectionTest() { BeginRtfLoading(Fonts, &Boxes, true); }
@@ -62,6 +81,7 @@ protected:
 
   TFakeFontSystem Fonts;
   TQuietBoxes Boxes;
+  TEnvelopeRestyle Restyle;
 };
 
 TEST_F(EnvelopeSectionTest, AnEnvelopeBecomesASectionOfItsOwnWithBothAddressesInTheirStyles) {
@@ -102,6 +122,25 @@ TEST_F(EnvelopeSectionTest, AFreshDocumentTakesTheEnvelopeInItsOwnSectionWithout
   EXPECT_EQ(PlainText(*doc, 0), "Jo|");
   EXPECT_EQ(StyleId(*doc, 0), EnvelopeAddressStyleId);
   EXPECT_EQ(doc->Par(0).Format()[ParValue::SpaceBefore], 2610) << "no return address: half the height";
+}
+
+TEST_F(EnvelopeSectionTest, EnvelopesOfSeveralAddressesUndoTogether) {
+  RegisterEnvelopeBody();
+  std::unique_ptr<TDoc> doc = Doc("Letter\n");
+  MakeDocPos(0, 6, doc->Caret());
+  std::string ret;
+  uint8_t flag = 0;
+  for (std::string delivery : {"Jo\r\n1 Road", "Al\r\n2 Lane"}) {
+    const int32_t serial = doc->GetLastOperationSerial();
+    doc->PerformOperation(otCreateEnvelope, {&delivery, &ret, &flag});
+    ASSERT_NE(doc->GetLastOperationSerial(), serial);
+    if (delivery[0] == 'A') doc->UndoList().Operation(doc->UndoIndex()).GroupedWithPrevious = true;
+  }
+  EXPECT_EQ(doc->SectionCount(), 3);
+  doc->Undo(false);
+  EXPECT_EQ(doc->SectionCount(), 1);
+  EXPECT_EQ(PlainText(*doc, 0), "Letter|");
+  RegisterOperationBody(otCreateEnvelope, nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,14 @@
 #include "controls/TValidationEdit.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/io/rtf/RtfTestSupport.h"
+#include "document/editing/Styles.h"
 #include "document/model/TDoc.h"
+#include "document/model/TFormatSubOperations.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
+#include "support/FakeLayoutUpdate.h"
 #include "support/OptionsFixture.h"
 #include "tools/address/Envelopes.h"
 #include "ui/dialogs/DialogTestSupport.h"
@@ -68,6 +71,20 @@ TEST_F(EnvelopeFormTest, ValidationNamesWhatIsMissingAndAnOmittedReturnAddressMa
   EXPECT_TRUE(form.MailListEdt->isVisibleTo(&form));
 }
 
+// Restyles as the program's format services do, for the envelope styles a second envelope imports again.
+class TEnvelopeRestyle final : public IFormatChangeServices {
+public:
+  TEnvelopeRestyle() { SetFormatChangeServices(this); }
+  ~TEnvelopeRestyle() override { SetFormatChangeServices(nullptr); }
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
+                  const TParFormat& pars) override {
+    ApplyStyleChanges(doc, range, style, chars, pars);
+  }
+  void UpdateStyleFromSelection(TDoc&, int32_t) override {}
+};
+
 class EnvelopeAddTest : public EnvelopeFormTest {
 protected:
   void SetUp() override {
@@ -82,9 +99,11 @@ protected:
   }
   TFakeFontSystem Fonts;
   TQuietBoxes Boxes;
+  TFakeLayoutUpdate Layout;
   TFakeEditingServices Services;
   TFakeEditEnvironment Environment;
   TDocBuilder Builder;
+  TEnvelopeRestyle Restyle;
 };
 
 TEST_F(EnvelopeAddTest, TwoChosenAddressesMakeTwoEnvelopeSectionsThatOneUndoRemoves) {
