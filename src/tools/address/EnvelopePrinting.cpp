@@ -11,32 +11,12 @@
 #include "document/model/TDocView.h"
 #include "document/model/TSection.h"
 #include "tools/address/Envelopes.h"
+#include "tools/print/PrintJob.h"
 
 namespace tessarin {
 
 namespace {
 
-// The view's zoom and resolution as they were before the job.
-class TEnvelopeViewRestorer {
-public:
-  explicit TEnvelopeViewRestorer(TDoc& doc)
-      : FDoc(doc),
-        FScreen(doc.View().ScreenPixelsPerInch()),
-        FX(doc.View().ZoomedPixelsPerInchX()),
-        FY(doc.View().ZoomedPixelsPerInchY()),
-        FHorz(doc.View().HorzZoom()) {}
-  TEnvelopeViewRestorer(const TEnvelopeViewRestorer&) = delete;
-  TEnvelopeViewRestorer& operator=(const TEnvelopeViewRestorer&) = delete;
-  ~TEnvelopeViewRestorer() {
-    FDoc.View().SetOutputResolution(FScreen, FX, FY, FHorz);
-    FDoc.UpdatePixelMetrics();
-    for (int32_t i = 0; i < FDoc.PageCount(); ++i) FDoc.Page(i).CalcPixelRects();
-  }
-
-private:
-  TDoc& FDoc;
-  int32_t FScreen, FX, FY, FHorz;
-};
 
 int32_t PageOfPar(TDoc& doc, int32_t par) {
   for (int32_t page = 0; page < doc.PageCount(); ++page) {
@@ -74,7 +54,7 @@ std::vector<int32_t> EnvelopePagesOfSelection(TDoc& doc) {
 
 void PrintEnvelopePages(TDoc& doc, IPrinterDevice& device, const TEnvelopePrintJob& job) {
   if (job.Pages.empty()) return;
-  TEnvelopeViewRestorer restore(doc);
+  TViewRestorer restore(doc);
   TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
   TPushedState printing(doc.State(), DocState::Printing);
   {

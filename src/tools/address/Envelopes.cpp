@@ -47,12 +47,6 @@ const std::string EnvAddrFnt =
     "{\\s37\\sbasedon0\\snext37\\f0\\fs20 Envelope Return;}}"
     "\\pard\\plain\\f0\\fs20\\par}";
 
-int32_t FindEnvelopeStyle(const TStyleList& styles, int32_t id) {
-  const int32_t builtIn = styles.IndexOfBuiltIn(id);
-  if (builtIn >= 0) return builtIn;
-  return styles.IndexOfName(id == EnvelopeAddressStyleId ? "Envelope Address" : "Envelope Return");
-}
-
 bool LoadTemplate(TDoc& doc, const std::string& rtf) {
   if (rtf.empty()) return false;
   TDocOpeningOptions options;
@@ -71,16 +65,6 @@ bool LoadTemplate(TDoc& doc, const std::string& rtf) {
          FindEnvelopeStyle(doc.Styles(), EnvelopeReturnStyleId) >= 0;
 }
 
-// The template with the two address styles: the user's fonts when they load and hold both, else
-// the built-in ones, which then become the user's.
-std::unique_ptr<TDoc> LoadEnvelopeTemplate(const TEnvelopeSetup& setup) {
-  auto templ = std::make_unique<TDoc>(true);
-  if (LoadTemplate(*templ, setup.AddrFont)) return templ;
-  templ = std::make_unique<TDoc>(true);
-  if (OptionsExist()) Options().Internal.Envelopes.AddrFont = EnvAddrFnt;
-  if (!LoadTemplate(*templ, EnvAddrFnt)) return nullptr;
-  return templ;
-}
 
 // One empty header/footer area at the start of the header/footer story.
 TField* CreateEmptyArea(TDoc& doc) {
@@ -161,6 +145,21 @@ int32_t PartOf(int32_t whole, int32_t tenThousandths) { return int32_t(int64_t(w
 
 }  // namespace
 
+int32_t FindEnvelopeStyle(const TStyleList& styles, int32_t id) {
+  const int32_t builtIn = styles.IndexOfBuiltIn(id);
+  if (builtIn >= 0) return builtIn;
+  return styles.IndexOfName(id == EnvelopeAddressStyleId ? "Envelope Address" : "Envelope Return");
+}
+
+std::unique_ptr<TDoc> LoadEnvelopeFonts(const std::string& addrFont, bool rememberBuiltIn) {
+  auto templ = std::make_unique<TDoc>(true);
+  if (LoadTemplate(*templ, addrFont)) return templ;
+  templ = std::make_unique<TDoc>(true);
+  if (rememberBuiltIn && OptionsExist()) Options().Internal.Envelopes.AddrFont = EnvAddrFnt;
+  if (!LoadTemplate(*templ, EnvAddrFnt)) return nullptr;
+  return templ;
+}
+
 TEnvelopeSetup EnvelopeSetupFromOptions() {
   TEnvelopeSetup setup;
   if (!OptionsExist()) return setup;
@@ -225,7 +224,7 @@ void CreateEnvelope(TDoc& doc, const std::string& delivery, const std::string& r
   columns.Spacing = EnvelopeColumnSpacing;
   FormatSectionsBody(doc, columns, span);
 
-  std::unique_ptr<TDoc> templ = LoadEnvelopeTemplate(setup);
+  std::unique_ptr<TDoc> templ = LoadEnvelopeFonts(setup.AddrFont, true);
   if (templ) {
     auto info = std::make_unique<TFormatStyleListInfo>();
     info->NewStyleList = std::make_unique<TStyleList>(&doc);

@@ -4,11 +4,13 @@
 // printer's feed method puts an envelope on the printer page.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tessarin {
 
 class TDoc;
+class TStyleList;
 
 // Built-in style ids of the two address styles.
 constexpr int32_t EnvelopeAddressStyleId = 36;
@@ -29,6 +31,12 @@ TEnvelopeSetup EnvelopeSetupFromOptions();
 
 // The built-in RTF that holds the "Envelope Address" and "Envelope Return" styles.
 const std::string& BuiltInEnvelopeFonts();
+
+// The style of the id, or of its name for a sheet read from a file; -1 when there is none.
+int32_t FindEnvelopeStyle(const TStyleList& styles, int32_t id);
+// A document holding the two address styles: those of the RTF when it loads and has both, else
+// the built-in ones (which then become the options' "AddrFont" when rememberBuiltIn is set).
+std::unique_ptr<TDoc> LoadEnvelopeFonts(const std::string& addrFont, bool rememberBuiltIn);
 
 // The address's trailing line breaks: a delivery address loses them all (a text of two
 // characters or fewer keeps what it has); a return address keeps exactly one, and gets one when

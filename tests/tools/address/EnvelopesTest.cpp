@@ -6,14 +6,13 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/io/rtf/RtfTestSupport.h"
-#include "document/editing/Styles.h"
 #include "document/model/TDoc.h"
-#include "document/model/TFormatSubOperations.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
 #include "foundation/TStyleList.h"
+#include "tools/address/EnvelopeTestSupport.h"
 
 namespace tessarin::test {
 namespace {
@@ -54,20 +53,6 @@ TEST(EnvelopesTest, TheFeedMethodPlacesTheEnvelopeOnThePrinterPage) {
         << "method " << c.method << (c.faceUp ? " face up" : " face down");
   for (int32_t method = 0; method < 6; ++method) EXPECT_EQ(EnvelopeFeedIsLandscape(method), method >= 3) << method;
 }
-
-// Restyles as the program's format services do, for the envelope styles a second envelope imports again.
-class TEnvelopeRestyle final : public IFormatChangeServices {
-public:
-  TEnvelopeRestyle() { SetFormatChangeServices(this); }
-  ~TEnvelopeRestyle() override { SetFormatChangeServices(nullptr); }
-  void SectionInfoChanged(TDoc&) override {}
-  void StyleListChanged(TDoc&) override {}
-  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
-                  const TParFormat& pars) override {
-    ApplyStyleChanges(doc, range, style, chars, pars);
-  }
-  void UpdateStyleFromSelection(TDoc&, int32_t) override {}
-};
 
 class EnvelopeSectionTest : public TEditFixture {
 protected:

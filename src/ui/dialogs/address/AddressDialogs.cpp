@@ -68,6 +68,17 @@ QLabel* BoldLabel(const char16_t* text, QWidget* buddy, QWidget* parent) {
   return label;
 }
 
+// "Address Book:" with the book choice; hidden where no book is chosen, so that the rest moves up.
+QWidget* BookPanel(QComboBox* books, bool shown, QWidget* parent) {
+  auto* panel = new QWidget(parent);
+  auto* row = new QVBoxLayout(panel);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(BuddyLabel(u"Address &Book:", books, panel));
+  row->addWidget(books);
+  panel->setVisible(shown);
+  return panel;
+}
+
 // Keeps the memo's text within the address limit.
 void LimitMemo(QPlainTextEdit* memo) {
   QObject::connect(memo, &QPlainTextEdit::textChanged, memo, [memo] {
@@ -346,13 +357,7 @@ TEditAddrForm::TEditAddrForm(const std::string& title, const std::string& addres
   example->setFont(AddressFont(*this));
   example->setEnabled(false);
   auto* column = new QVBoxLayout;
-  auto* bookPanel = new QWidget(this);
-  auto* bookRow = new QVBoxLayout(bookPanel);
-  bookRow->setContentsMargins(0, 0, 0, 0);
-  bookRow->addWidget(BuddyLabel(u"Address &Book:", BookCmbBx, bookPanel));
-  bookRow->addWidget(BookCmbBx);
-  column->addWidget(bookPanel);
-  bookPanel->setVisible(chooseBook);
+  column->addWidget(BookPanel(BookCmbBx, chooseBook, this));
   column->addWidget(BoldLabel(u"Address &Title", AddrNameEdt, this));
   column->addWidget(new QLabel(QStringLiteral("(e.g., \"Milky Way Co.\" or \"My Home Address\"):"), this));
   column->addWidget(AddrNameEdt);
@@ -448,13 +453,7 @@ TEditAddrBookFrm::TEditAddrBookFrm(const fs::path& book, bool multiple, bool cho
   EditMailListBtn->setVisible(!ManagerOpen);
 
   auto* column = new QVBoxLayout;
-  auto* bookPanel = new QWidget(this);
-  auto* bookRow = new QVBoxLayout(bookPanel);
-  bookRow->setContentsMargins(0, 0, 0, 0);
-  bookRow->addWidget(BuddyLabel(u"Address &Book:", BookCmbBx, bookPanel));
-  bookRow->addWidget(BookCmbBx);
-  bookPanel->setVisible(choose);
-  column->addWidget(bookPanel);
+  column->addWidget(BookPanel(BookCmbBx, choose, this));
   auto* grid = new QGridLayout;
   grid->addWidget(BuddyLabel(u"&Addresses:", AddrLstBx, this), 0, 0);
   grid->addWidget(BuddyLabel(u"&Selected Address:", AddrMemo, this), 0, 1);

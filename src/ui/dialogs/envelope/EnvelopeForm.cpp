@@ -16,7 +16,6 @@
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
-#include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
@@ -91,28 +90,6 @@ std::string AddressFontsRtf(const TCharFormat& address, const TCharFormat& ret) 
   return rtf;
 }
 
-// A document holding the two address styles: the user's fonts or the built-in ones.
-std::unique_ptr<TDoc> LoadAddressFonts(const std::string& rtf) {
-  for (const std::string* text : {&rtf, &BuiltInEnvelopeFonts()}) {
-    if (text->empty()) continue;
-    auto doc = std::make_unique<TDoc>(true);
-    TDocOpeningOptions options;
-    options.Source = DocSource::Memory;
-    options.Format = 0;
-    options.FileName = "ENVADDRFNT.rtf";
-    options.Data = reinterpret_cast<const uint8_t*>(text->data());
-    options.DataSize = int32_t(text->size());
-    doc->SetState(LoadState::QuietOpen, true);
-    try {
-      if (!LoadDocument(*doc, options)) continue;
-    } catch (const std::exception&) {
-      continue;
-    }
-    if (doc->Styles().IndexOfName("Envelope Address") >= 0 && doc->Styles().IndexOfName("Envelope Return") >= 0)
-      return doc;
-  }
-  return nullptr;
-}
 
 class TEnvelopePrintForm final : public TStdDlgForm {
 public:
@@ -365,22 +342,22 @@ TEnvelopeForm::TEnvelopeForm(TEnvelopeHooks hooks, QWidget* parent) : TFormEx(pa
   og->addWidget(WidthUpDnEdt, 1, 1);
   og->addWidget(BuddyLabel(u"&Height:", HeightUpDnEdt, OptionPanel), 1, 2);
   og->addWidget(HeightUpDnEdt, 1, 3);
-  og->addWidget(Bold(new QLabel(QStringLiteral("Delivery address:"), OptionPanel)), 2, 0, 1, 2);
-  og->addWidget(BuddyLabel(u"From &left:", DelivAddrLeftUpDnEdt, OptionPanel), 3, 0);
-  og->addWidget(DelivAddrLeftUpDnEdt, 3, 1);
-  og->addWidget(DelivAddrLeftLbl2, 3, 2, 1, 2);
-  og->addWidget(BuddyLabel(u"From &top:", DelivAddrTopUpDnEdt, OptionPanel), 4, 0);
-  og->addWidget(DelivAddrTopUpDnEdt, 4, 1);
-  og->addWidget(DelivAddrTopLbl2, 4, 2, 1, 2);
-  og->addWidget(DelivAddrFntBtn, 5, 1);
-  og->addWidget(Bold(new QLabel(QStringLiteral("Return address:"), OptionPanel)), 6, 0, 1, 2);
-  og->addWidget(BuddyLabel(u"From l&eft:", RetAddrLeftUpDnEdt, OptionPanel), 7, 0);
-  og->addWidget(RetAddrLeftUpDnEdt, 7, 1);
-  og->addWidget(RetAddrLeftLbl2, 7, 2, 1, 2);
-  og->addWidget(BuddyLabel(u"From to&p:", RetAddrTopUpDnEdt, OptionPanel), 8, 0);
-  og->addWidget(RetAddrTopUpDnEdt, 8, 1);
-  og->addWidget(RetAddrTopLbl2, 8, 2, 1, 2);
-  og->addWidget(RetAddrFntBtn, 9, 1);
+  // Each address: its heading, the two distances with what they come to, and its font.
+  const auto addressRows = [&](int row, const char* heading, const char16_t* left, TUpDownEdit* leftEdit, QLabel* leftTail,
+                               const char16_t* top, TUpDownEdit* topEdit, QLabel* topTail, QPushButton* fontBtn) {
+    og->addWidget(Bold(new QLabel(QString::fromLatin1(heading), OptionPanel)), row, 0, 1, 2);
+    og->addWidget(BuddyLabel(left, leftEdit, OptionPanel), row + 1, 0);
+    og->addWidget(leftEdit, row + 1, 1);
+    og->addWidget(leftTail, row + 1, 2, 1, 2);
+    og->addWidget(BuddyLabel(top, topEdit, OptionPanel), row + 2, 0);
+    og->addWidget(topEdit, row + 2, 1);
+    og->addWidget(topTail, row + 2, 2, 1, 2);
+    og->addWidget(fontBtn, row + 3, 1);
+  };
+  addressRows(2, "Delivery address:", u"From &left:", DelivAddrLeftUpDnEdt, DelivAddrLeftLbl2, u"From &top:",
+              DelivAddrTopUpDnEdt, DelivAddrTopLbl2, DelivAddrFntBtn);
+  addressRows(6, "Return address:", u"From l&eft:", RetAddrLeftUpDnEdt, RetAddrLeftLbl2, u"From to&p:", RetAddrTopUpDnEdt,
+              RetAddrTopLbl2, RetAddrFntBtn);
   og->addWidget(Bold(new QLabel(QStringLiteral("Preview:"), OptionPanel)), 0, 4);
   og->addWidget(PreviewPaintBx, 1, 4, 9, 1);
 
@@ -676,10 +653,11 @@ void TEnvelopeForm::SelectAddresses(int32_t which) {
 }
 
 void TEnvelopeForm::AddrFntBtnClick(int32_t styleId) {
-  std::unique_ptr<TDoc> fonts = LoadAddressFonts(Env().AddrFont);
+  std::unique_ptr<TDoc> fonts = LoadEnvelopeFonts(Env().AddrFont, false);
   if (!fonts) return;
   TStyleList& styles = fonts->Styles();
-  const int32_t address = styles.IndexOfName("Envelope Address"), ret = styles.IndexOfName("Envelope Return");
+  const int32_t address = FindEnvelopeStyle(styles, EnvelopeAddressStyleId);
+  const int32_t ret = FindEnvelopeStyle(styles, EnvelopeReturnStyleId);
   TCharFormat format = styles.Style(styleId == EnvelopeAddressStyleId ? address : ret).CharFormat;
   const bool ok = FHooks.FontDialog ? FHooks.FontDialog(format) : false;
   if (!ok) return;

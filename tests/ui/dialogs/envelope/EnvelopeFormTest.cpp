@@ -7,9 +7,7 @@
 #include "controls/TValidationEdit.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/io/rtf/RtfTestSupport.h"
-#include "document/editing/Styles.h"
 #include "document/model/TDoc.h"
-#include "document/model/TFormatSubOperations.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
@@ -17,6 +15,7 @@
 #include "support/FakeLayoutUpdate.h"
 #include "support/OptionsFixture.h"
 #include "tools/address/Envelopes.h"
+#include "tools/address/EnvelopeTestSupport.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
 namespace tessarin::test {
@@ -70,20 +69,6 @@ TEST_F(EnvelopeFormTest, ValidationNamesWhatIsMissingAndAnOmittedReturnAddressMa
   EXPECT_FALSE(form.DelivAddrMemo->isVisibleTo(&form));
   EXPECT_TRUE(form.MailListEdt->isVisibleTo(&form));
 }
-
-// Restyles as the program's format services do, for the envelope styles a second envelope imports again.
-class TEnvelopeRestyle final : public IFormatChangeServices {
-public:
-  TEnvelopeRestyle() { SetFormatChangeServices(this); }
-  ~TEnvelopeRestyle() override { SetFormatChangeServices(nullptr); }
-  void SectionInfoChanged(TDoc&) override {}
-  void StyleListChanged(TDoc&) override {}
-  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
-                  const TParFormat& pars) override {
-    ApplyStyleChanges(doc, range, style, chars, pars);
-  }
-  void UpdateStyleFromSelection(TDoc&, int32_t) override {}
-};
 
 class EnvelopeAddTest : public EnvelopeFormTest {
 protected:
