@@ -67,6 +67,9 @@
 #include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/address/AddressDialogs.h"
+#include "ui/dialogs/envelope/EnvelopeForm.h"
+#include "document/layout/Pagination.h"
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
 #include "language/autocorrect/AutoCorrectRun.h"
@@ -1296,6 +1299,22 @@ void TProgramParts::CreateDocDispatcher() {
     TOrgFavForm dialog(Options().Internal.FavoritesFolder, std::move(hooks), &form);
     dialog.exec();
   };
+  file.Envelopes = [&form, &dispatcher] {
+    TEnvelopeHooks hooks;
+    hooks.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+    hooks.NewDocument = []() -> TDoc* {
+      if (!CommandManagerExists()) return nullptr;
+      CommandManager().Execute(100);
+      return CommandManager().GetCommandDoc();
+    };
+    hooks.LeaveHeaderFooter = [](TDoc& doc) { doc.ToggleHeaderFooterMode(nullptr, 0, nullptr); };
+    hooks.MakeScratchDoc = [] { return std::make_unique<TDoc>(false); };
+    hooks.Paginate = [](TDoc& doc) { PaginateAll(doc); };
+    hooks.FontDialog = [&form](TCharFormat& format) { return ExecuteFontFormatDialog(format, 0, 9000, &form); };
+    hooks.Relayout = [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); };
+    hooks.OfferAddDeliveryAddress = [](const std::string& address) { OfferAddDeliveryAddress(address); };
+    ExecuteEnvelopeDialog(hooks, &form);
+  };
   file.FileAssociations = [&form] {
     TAssociateForm dialog(ProgramAssociationFolders(), &form);
     dialog.exec();
@@ -1387,6 +1406,13 @@ void TProgramParts::CreateDocDispatcher() {
   insert.DateTimeDialog = [&form](int32_t& language) {
     return OptionsExist() && ExecuteDateTimeDialog(language, Options().DateTimeFormats, ProgramDateLocale(), &form);
   };
+  insert.ChooseAddresses = [&form](std::vector<std::string>& addresses) {
+    TEnvAddressList chosen;
+    if (!CheckAddressBooks() || !ExecuteSelectAddressDialog({}, chosen, true, &form)) return false;
+    for (const TEnvAddress& entry : chosen) addresses.push_back(entry.Address);
+    return true;
+  };
+  insert.ManageAddressBooks = [&form] { ExecuteManageAddrBooksDialog(&form); };
   insert.PlaySound = playSound;
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);

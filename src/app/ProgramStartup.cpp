@@ -67,6 +67,7 @@
 #include "app/QtSettingsEnvironment.h"
 #include "platform/qt/QtSystemColors.h"
 #include "platform/qt/QtSystemFolders.h"
+#include "tools/address/Envelopes.h"
 #include "ui/dialogs/PasswordDialogs.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/Ruler.h"
@@ -247,6 +248,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterDirectFormattingBodies();
   RegisterObjectFormattingBody();
   RegisterStyleBodies();
+  RegisterEnvelopeBody();
   RegisterFormatBrushBody();
   SetFormatChangeServices(&parts.FormatChanges);
   InstallPostLoadFixups();

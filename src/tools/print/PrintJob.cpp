@@ -197,29 +197,21 @@ private:
   std::optional<double> FScale;
 };
 
-// The view as it was: zoom, resolution and the pixel metrics derived from them.
-class TViewRestorer {
-public:
-  explicit TViewRestorer(TDoc& doc)
-      : FDoc(doc),
-        FScreen(doc.View().ScreenPixelsPerInch()),
-        FX(doc.View().ZoomedPixelsPerInchX()),
-        FY(doc.View().ZoomedPixelsPerInchY()),
-        FHorz(doc.View().HorzZoom()) {}
-  TViewRestorer(const TViewRestorer&) = delete;
-  TViewRestorer& operator=(const TViewRestorer&) = delete;
-  ~TViewRestorer() {
-    FDoc.View().SetOutputResolution(FScreen, FX, FY, FHorz);
-    FDoc.UpdatePixelMetrics();
-    for (int32_t i = 0; i < FDoc.PageCount(); ++i) FDoc.Page(i).CalcPixelRects();
-  }
-
-private:
-  TDoc& FDoc;
-  int32_t FScreen, FX, FY, FHorz;
-};
 
 }  // namespace
+
+TViewRestorer::TViewRestorer(TDoc& doc)
+    : FDoc(doc),
+      FScreen(doc.View().ScreenPixelsPerInch()),
+      FX(doc.View().ZoomedPixelsPerInchX()),
+      FY(doc.View().ZoomedPixelsPerInchY()),
+      FHorz(doc.View().HorzZoom()) {}
+
+TViewRestorer::~TViewRestorer() {
+  FDoc.View().SetOutputResolution(FScreen, FX, FY, FHorz);
+  FDoc.UpdatePixelMetrics();
+  for (int32_t i = 0; i < FDoc.PageCount(); ++i) FDoc.Page(i).CalcPixelRects();
+}
 
 std::vector<int32_t> PageListOf(const TPrintChoices& choices, int32_t pageCount) {
   std::vector<TPageRange> ranges = choices.Ranges;

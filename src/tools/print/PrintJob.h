@@ -51,6 +51,20 @@ struct TPrintResult {
   int32_t Sheets = 0;  // sheet sides sent to the printer
 };
 
+// The view as it was: zoom, resolution and the pixel metrics derived from them, put back when
+// a print job ends.
+class TViewRestorer {
+public:
+  explicit TViewRestorer(TDoc& doc);
+  TViewRestorer(const TViewRestorer&) = delete;
+  TViewRestorer& operator=(const TViewRestorer&) = delete;
+  ~TViewRestorer();
+
+private:
+  TDoc& FDoc;
+  int32_t FScreen, FX, FY, FHorz;
+};
+
 // The page list of the choices: the ranges (all pages when none) expanded by subset and order.
 std::vector<int32_t> PageListOf(const TPrintChoices& choices, int32_t pageCount);
 

@@ -274,7 +274,10 @@ void TFileCommands::Execute(int32_t id) {
       if (!FHooks.InstallToDrive) throw TNotAvailable("Installation to another drive");
       FHooks.InstallToDrive();
       break;
-    case 1200: throw TNotAvailable("Envelopes");
+    case 1200:
+      if (!FHooks.Envelopes) throw TNotAvailable("Envelopes");
+      FHooks.Envelopes();
+      break;
     case 1260: AddToFavorites(); break;
     case 1270:
       if (!FHooks.OrganizeFavorites) throw TNotAvailable("Favorites");
@@ -356,6 +359,7 @@ bool TFileCommands::Runs(int32_t id) {
     case 660: return bool(FHooks.InstallToDrive);
     case 1260: return bool(FHooks.AddToFavorites);
     case 1270: return bool(FHooks.OrganizeFavorites);
+    case 1200: return bool(FHooks.Envelopes);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }

@@ -188,6 +188,8 @@ struct TFileCommandHooks {
   // Organize Favorites dialog.
   std::function<void(const std::filesystem::path&)> AddToFavorites;
   std::function<void()> OrganizeFavorites;
+  // The Envelopes dialog (1200).
+  std::function<void()> Envelopes;
   // The File Associations dialog.
   std::function<void()> FileAssociations;
   // The sound settings dialog.

@@ -9,6 +9,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/CodePages.h"
 #include "foundation/DateFormats.h"
 #include "foundation/Errors.h"
 #include "foundation/RecentFiles.h"
@@ -55,6 +56,17 @@ std::string DateFieldCode(const std::string& picture, int32_t caseMode) {
   return code;
 }
 
+std::string JoinInsertedAddresses(const std::vector<std::string>& addresses) {
+  // LF CR is one paragraph end to the text insertion, as CR LF is.
+  std::string text;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    if (i > 0) text += "\n\r";
+    text += addresses[i];
+    text += "\n\r";
+  }
+  return text;
+}
+
 bool TInsertCommands::Handles(int32_t id) {
   switch (id) {
     case InsertCmd::DateTimeDialog:
@@ -66,7 +78,9 @@ bool TInsertCommands::Handles(int32_t id) {
     case InsertCmd::Symbol:
     case InsertCmd::Picture:
     case InsertCmd::ClipartGallery:
-    case InsertCmd::File: return true;
+    case InsertCmd::File:
+    case InsertCmd::InsertAddresses:
+    case InsertCmd::AddressBooks: return true;
     default: return id >= InsertCmd::DateTimeFormatFirst && id <= InsertCmd::DateTimeFormatLast;
   }
 }
@@ -96,6 +110,9 @@ bool TInsertCommands::Runs(int32_t id) {
     case InsertCmd::File: return FHooks.Dialogs && FHooks.CommandDoc && HasOperationBody(otPasteFragment);
     case InsertCmd::DateTimeDialog: return DatesRun() && bool(FHooks.DateTimeDialog);
     case InsertCmd::HorzLine: return bool(FHooks.CommandDoc) && bool(FHooks.InsertHorzLine);
+    case InsertCmd::InsertAddresses:
+      return bool(FHooks.CommandDoc) && bool(FHooks.ChooseAddresses) && HasOperationBody(otTypeText);
+    case InsertCmd::AddressBooks: return bool(FHooks.ManageAddressBooks);
     default: return DatesRun();
   }
 }
@@ -116,6 +133,10 @@ void TInsertCommands::Execute(int32_t id) {
     FHooks.ExecuteWithParam(InsertCmd::InsertPictures, std::any(std::string()));
     return;
   }
+  if (id == InsertCmd::AddressBooks) {
+    FHooks.ManageAddressBooks();
+    return;
+  }
   if (id == InsertCmd::ClipartGallery) {
     const std::filesystem::path library = FHooks.ClipLibraryFolder();
     if (library.empty()) throw TNotAvailable("clip library");
@@ -133,6 +154,7 @@ void TInsertCommands::Execute(int32_t id) {
     case InsertCmd::NumberOfPages: InsertFieldOfKind(*doc, InsertFieldKind::NumPages, {}); return;
     case InsertCmd::File: InsertFiles(*doc); return;
     case InsertCmd::HorzLine: FHooks.InsertHorzLine(*doc); return;
+    case InsertCmd::InsertAddresses: InsertAddresses(*doc); return;
     default: break;
   }
   int32_t language = GetCurrentLanguage(*doc);
@@ -148,6 +170,17 @@ void TInsertCommands::Execute(int32_t id) {
 void TInsertCommands::InsertFieldOfKind(TDoc& doc, uint8_t kind, const std::string& code) {
   std::string arguments = code;
   doc.PerformOperation(otInsertField, {&kind, &arguments});
+}
+
+void TInsertCommands::InsertAddresses(TDoc& doc) {
+  std::vector<std::string> addresses;
+  if (!FHooks.ChooseAddresses(addresses) || addresses.empty()) return;
+  // The books are in the system's code page; as UTF-16 the characters keep their fonts.
+  TMemory text;
+  text.AppendWideString(AnsiToWide(JoinInsertedAddresses(addresses), DefaultCodePage()));
+  int32_t flags = InsertFlag::Utf16;
+  TPushedState noLanguage(doc.State(), DocState::NoInputLanguage);
+  doc.PerformOperation(otTypeText, {&text, &flags});
 }
 
 void TInsertCommands::InsertDateTime(TDoc& doc, int32_t formatIndex, int32_t language) {

@@ -1,8 +1,8 @@
 // InsertCommands.h — the commands of the edit block that put in content the program makes or
 // takes from files: the current date and time (as text or as a field that updates), the page
 // fields, pictures, whole documents and the Insert Symbol window. The block's other numbers go
-// on to the next executor. Commands whose dialogs or libraries are not part of this version
-// (the date/time and field dialogs, horizontal lines, addresses, clips) do not run.
+// on to the next executor, and the addresses chosen from the address books. Commands whose
+// dialogs or libraries are not installed do not run.
 #pragma once
 #include <any>
 #include <chrono>
@@ -35,6 +35,8 @@ enum : int32_t {
   Picture = 3600,
   ClipartGallery = 3605,
   File = 3620,
+  InsertAddresses = 5100,
+  AddressBooks = 5105,
   DateTimeFormatFirst = 4260,
   DateTimeFormatLast = 4300,
   InsertPictures = 204500,  // the parameter command that asks for pictures in a folder
@@ -68,6 +70,11 @@ struct TInsertCommandHooks {
   std::function<bool(int32_t& language)> DateTimeDialog;
   // Insert Horizontal Line with its dialog. Empty: 3590 does not run.
   std::function<void(TDoc& doc)> InsertHorzLine;
+  // Chooses addresses from the address books (each text with CR LF line ends); false when none
+  // were chosen. Empty: 5100 does not run.
+  std::function<bool(std::vector<std::string>& addresses)> ChooseAddresses;
+  // The Address Books manager. Empty: 5105 does not run.
+  std::function<void()> ManageAddressBooks;
   // Default: the system clock.
   std::function<std::chrono::system_clock::time_point()> Now;
   std::function<void(int32_t event)> PlaySound;
@@ -77,6 +84,9 @@ struct TInsertCommandHooks {
 // The case modes of inserted dates: 0 as is, 1 upper case, 2 lower case, 3 the first letter in
 // capitals, 4 every word capitalised.
 std::u16string ApplyDateCaseMode(std::u16string text, int32_t mode);
+// The text Insert Addresses types: each address followed by a paragraph end, an empty
+// paragraph between two addresses.
+std::string JoinInsertedAddresses(const std::vector<std::string>& addresses);
 // The code of a DATE or TIME field that shows the picture, with the case switch of the mode.
 std::string DateFieldCode(const std::string& picture, int32_t caseMode);
 
@@ -93,6 +103,7 @@ public:
   void InsertDateTime(TDoc& doc, int32_t formatIndex, int32_t language);
   void InsertFieldOfKind(TDoc& doc, uint8_t kind, const std::string& code);
   void InsertFiles(TDoc& doc);
+  void InsertAddresses(TDoc& doc);
 
 private:
   bool DatesRun() const;

@@ -263,6 +263,30 @@ TEST_F(InsertCommandsTest, CommandsRunOnlyWithWhatTheyNeed) {
   EXPECT_EQ(Others.Ran, (std::vector<int32_t>{3640}));
 }
 
+TEST_F(InsertCommandsTest, InsertAddressesTypesEachChosenAddressWithAnEmptyParagraphBetween) {
+  EXPECT_EQ(JoinInsertedAddresses({"Jo\r\n1 Road", "Al"}), "Jo\r\n1 Road\n\r\n\rAl\n\r");
+  std::vector<std::string> answer;
+  int32_t managed = 0;
+  Hooks.ChooseAddresses = [&](std::vector<std::string>& addresses) {
+    addresses = answer;
+    return !answer.empty();
+  };
+  Hooks.ManageAddressBooks = [&] { ++managed; };
+  TInsertCommands commands(Hooks);
+  TDoc& doc = Use("ab\n");
+  ASSERT_TRUE(commands.Runs(InsertCmd::InsertAddresses));
+  ASSERT_TRUE(commands.Runs(InsertCmd::AddressBooks));
+  commands.Execute(InsertCmd::InsertAddresses);
+  EXPECT_FALSE(doc.CanUndo()) << "nothing chosen, nothing typed";
+  answer = {"Jo\r\n1 Road", "Al"};
+  commands.Execute(InsertCmd::InsertAddresses);
+  EXPECT_EQ(PlainText(doc, 0), "Jo|1 Road||Al|ab|");
+  doc.Undo(false);
+  EXPECT_EQ(PlainText(doc, 0), "ab|");
+  commands.Execute(InsertCmd::AddressBooks);
+  EXPECT_EQ(managed, 1);
+}
+
 TEST_F(InsertCommandsTest, ClipartGalleryOpensThePicturesOfTheClipLibrary) {
   const fs::path library = fs::temp_directory_path() / ("insertlib_" + std::to_string(::getpid()));
   fs::remove_all(library);

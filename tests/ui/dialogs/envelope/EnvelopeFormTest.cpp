@@ -1,0 +1,115 @@
+// The Envelopes dialog: the size list, the checks before printing or adding, and envelopes added
+// to a document as sections that one undo takes away.
+#include "ui/dialogs/envelope/EnvelopeForm.h"
+
+#include <gtest/gtest.h>
+
+#include "controls/TValidationEdit.h"
+#include "document/editing/EditTestHelpers.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TOptions.h"
+#include "foundation/Units.h"
+#include "support/FakeLayoutUpdate.h"
+#include "support/OptionsFixture.h"
+#include "tools/address/Envelopes.h"
+#include "tools/address/EnvelopeTestSupport.h"
+#include "ui/dialogs/DialogTestSupport.h"
+
+namespace tessarin::test {
+namespace {
+
+class EnvelopeFormTest : public TOptionsFixture {
+protected:
+  void SetUp() override {
+    TOptionsFixture::SetUp();
+    Hooks.ActiveDoc = [this] { return Current; };
+    Hooks.PrintDialog = [](TEnvelopePrintSettings&) { return false; };
+  }
+  TEnvelopeHooks Hooks;
+  TDoc* Current = nullptr;
+};
+
+TEST_F(EnvelopeFormTest, TheSizeListShowsTheMatchingEnvelopeOrCustom) {
+  Options().Internal.Envelopes.Width = 9360;
+  Options().Internal.Envelopes.Height = 5220;
+  TEnvelopeForm form(Hooks);
+  EXPECT_EQ(form.windowTitle(), "Envelopes");
+  EXPECT_FALSE(form.AddresseeRadBtn3->isEnabled()) << "no document, no envelope in it";
+  EXPECT_EQ(form.SizeCmbBx->currentData().toInt(), FindEnvelopeSize(9360, 5220));
+  EXPECT_EQ(form.SizeCmbBx->findText("custom"), -1);
+  const int sizes = form.SizeCmbBx->count();
+  form.WidthUpDnEdt->SetValue(TwipsToUnits(9000));
+  form.HeightUpDnEdt->SetValue(TwipsToUnits(5000));
+  form.ControlChange(form.WidthUpDnEdt);
+  form.ControlChange(form.HeightUpDnEdt);
+  EXPECT_EQ(form.SizeCmbBx->currentText(), "custom");
+  EXPECT_EQ(form.SizeCmbBx->count(), sizes + 1);
+  form.SizeCmbBx->setCurrentIndex(0);
+  form.ControlChange(form.SizeCmbBx);
+  EXPECT_EQ(form.SizeCmbBx->count(), sizes) << "a predefined size takes the custom entry away";
+  EXPECT_GT(Options().Internal.Envelopes.Width, Options().Internal.Envelopes.Height) << "the longer side is the width";
+}
+
+TEST_F(EnvelopeFormTest, ValidationNamesWhatIsMissingAndAnOmittedReturnAddressMayBeEmpty) {
+  Options().Internal.Envelopes.RetAddr.clear();
+  Options().Internal.Envelopes.OmitRetAddr = false;
+  TEnvelopeForm form(Hooks);
+  EXPECT_EQ(MessageDuring([&] { EXPECT_FALSE(form.Validate()); }), u"Please specify delivery address.");
+  form.DelivAddrMemo->setPlainText("Jo\n1 Road");
+  EXPECT_EQ(MessageDuring([&] { EXPECT_FALSE(form.Validate()); }),
+            u"Please specify return address, or check the \"Omit\" box.");
+  form.OmitChkBx->setChecked(true);
+  EXPECT_EQ(MessageDuring([&] { EXPECT_TRUE(form.Validate()); }), u"");
+  form.AddresseeRadBtn2->setChecked(true);
+  EXPECT_EQ(MessageDuring([&] { EXPECT_FALSE(form.Validate()); }),
+            u"No addresses are currently selected. Please select addresses and try again.");
+  EXPECT_FALSE(form.DelivAddrMemo->isVisibleTo(&form));
+  EXPECT_TRUE(form.MailListEdt->isVisibleTo(&form));
+}
+
+class EnvelopeAddTest : public EnvelopeFormTest {
+protected:
+  void SetUp() override {
+    EnvelopeFormTest::SetUp();
+    BeginRtfLoading(Fonts, &Boxes, true);
+    RegisterEnvelopeBody();
+  }
+  void TearDown() override {
+    RegisterOperationBody(otCreateEnvelope, nullptr);
+    EndRtfLoading();
+    EnvelopeFormTest::TearDown();
+  }
+  TFakeFontSystem Fonts;
+  TQuietBoxes Boxes;
+  TFakeLayoutUpdate Layout;
+  TFakeEditingServices Services;
+  TFakeEditEnvironment Environment;
+  TDocBuilder Builder;
+  TEnvelopeRestyle Restyle;
+};
+
+TEST_F(EnvelopeAddTest, TwoChosenAddressesMakeTwoEnvelopeSectionsThatOneUndoRemoves) {
+  std::unique_ptr<TDoc> doc = BuildRecordingDoc(Builder, TStoryTexts{"Letter\n", {}, {}, {}});
+  Current = doc.get();
+  std::vector<std::string> offered;
+  Hooks.OfferAddDeliveryAddress = [&](const std::string& address) { offered.push_back(address); };
+  TEnvelopeForm form(Hooks);
+  form.AddresseeRadBtn2->setChecked(true);
+  form.OmitChkBx->setChecked(true);
+  form.Chosen() = {{"Jo", "Jo\r\n1 Road"}, {"Al", "Al\r\n2 Lane"}};
+  form.UpdateControls();
+  EXPECT_EQ(form.MailListEdt->text(), "2 address(es) selected");
+  form.AddToDocBtn->click();
+  ASSERT_EQ(doc->SectionCount(), 3);
+  EXPECT_EQ(PlainText(*doc, doc->Section(2).FirstPar()), "Al|");
+  EXPECT_TRUE(offered.empty()) << "only a single addressee is offered to the books";
+  doc->Undo(false);
+  EXPECT_EQ(doc->SectionCount(), 1);
+  EXPECT_EQ(PlainText(*doc, 0), "Letter|");
+}
+
+}  // namespace
+}  // namespace tessarin::test
