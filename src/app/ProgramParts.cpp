@@ -1,6 +1,7 @@
 #include "app/ProgramParts.h"
 
 #include "app/CommandSweep.h"
+#include "app/ProgramLists.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSpelling.h"
 #include "app/ProgramSounds.h"
@@ -220,7 +221,8 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
 // The paragraph block's commands and the Paragraph dialog share the main window's format
 // clipboard with the font block.
 void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& form,
-                                       std::function<bool(int32_t)> openToolbarBox) {
+                                       std::function<bool(int32_t)> openToolbarBox,
+                                       std::function<TFileDialogSet*()> dialogs) {
   PageDialogServices().PrinterMinMargins = [&services](const TPageParams& params) -> std::optional<TRect> {
     TDoc* doc = services.ActiveDoc();
     if (!doc) return std::nullopt;
@@ -266,6 +268,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   hooks.EditStyleListFormat = [](TDoc& doc, int32_t style) {
     if (DocKeyEnvironment().EditStyleListFormat) DocKeyEnvironment().EditStyleListFormat(doc, style);
   };
+  InstallListDialogs(hooks, form, std::move(dialogs));
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
   InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
@@ -689,9 +692,9 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
   InstallFontCommands(std::move(hooks));
-  InstallParagraphCommandsAndDialog(services, form, [this](int32_t box) {
-    return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box);
-  });
+  InstallParagraphCommandsAndDialog(
+      services, form, [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); },
+      [this] { return FDialogSet.get(); });
   InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
 }
 
@@ -704,6 +707,7 @@ void TProgramParts::UninstallFontCommandsAndDialogs() {
   FreeBatConvForm();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
+  UninstallListDialogs();
   ParDialogServices() = {};
   PageDialogServices() = {};
 }
