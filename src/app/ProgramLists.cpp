@@ -12,13 +12,21 @@
 #include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "ui/commands/ParagraphCommands.h"
+#include "ui/controlboard/ControlBoardHost.h"
+#include "ui/controlboard/ListsPage.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/lists/BulletChoosers.h"
 #include "ui/dialogs/lists/ListForm.h"
 #include "ui/dialogs/lists/ListGallery.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
 #include "ui/dialogs/styles/StyleSheetEditing.h"
+#include "controls/MessageBoxes.h"
+#include "foundation/TOptions.h"
 #include "ui/docwindow/DocKeyboard.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/UiRefresh.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/filedialogs/TExFileDialog.h"
 
@@ -134,6 +142,27 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
     else list->Assign(*entry);
     return list;
   };
+  TListsPageServices& page = ListsPageServices();
+  page.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  page.HoverPreviews = [] { return OptionsExist() && (Options().View.Flags & HoverPreviewsFlag) != 0; };
+  page.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
+  page.Inform = [](const std::u16string& text) { ShowMessageBox(text, MsgKind::Information, MsgSet::Ok); };
+  page.FocusDocument = [](TDoc& doc) {
+    if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+  };
+  page.RequestRefresh = [] { RequestUiRefresh(); };
+  page.ListDialog = [&form](TDoc& doc, TAutoList& list, const TAutoList* source, const std::u16string& caption,
+                            uint8_t flags) {
+    TListDialogCall call;
+    call.List = &list;
+    call.Doc = &doc;
+    call.Flags = flags;
+    call.Options.SourceList = const_cast<TAutoList*>(source);
+    call.Caption = caption;
+    if (!ExecuteListDialog(call, &form) || !IsRealList(call.Result)) return false;
+    list.Assign(*call.Result);
+    return true;
+  };
   EditStyleServices().ListDialog = [&form](TDoc& doc, const TStyle& style, int32_t styleIndex, int32_t& list,
                                            int32_t& level) {
     return StyleListDialog(doc, style, styleIndex, list, level, &form);
@@ -160,6 +189,7 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
 void UninstallListDialogs() {
   ListDialogServices() = {};
   BulletChooserServices() = {};
+  ListsPageServices() = {};
   EditStyleServices().ListDialog = nullptr;
   DocKeyEnvironment().EditStyleListFormat = nullptr;
 }

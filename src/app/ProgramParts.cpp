@@ -170,6 +170,7 @@
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
 #include "ui/controlboard/BoardPageClasses.h"
+#include "ui/controlboard/ListsPage.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/cliplib/ClipChooser.h"
@@ -259,6 +260,8 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
   hooks.StylesPageCanRun = [](int32_t command) { return StylesPageCanRun(command); };
   hooks.StylesPageRun = [](int32_t command) { StylesPageRun(command); };
+  hooks.ListsPageCanRun = [](int32_t command) { return ListsPageCanRun(command); };
+  hooks.ListsPageRun = [](int32_t command) { ListsPageRun(command); };
   hooks.OpenToolbarBox = openToolbarBox;
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {
@@ -931,6 +934,7 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   };
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  FBoardHost->SetPageClass(BoardPage::Lists, ListsPageClass());
   TClipPanelHooks clipPanel;
   clipPanel.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   clipPanel.RefreshUI = [] { RequestUiRefresh(); };

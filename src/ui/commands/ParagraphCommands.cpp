@@ -39,9 +39,11 @@ enum : uint8_t { LeftIndent = 0, FirstIndent = 1, SpaceBeforeLess, SpaceBeforeMo
                  Promote, Demote };
 }  // namespace Attribute
 
-// Commands of the block that stand for windows this version does not have: the Control Board's
-// Lists page and the bullet picture copy.
-constexpr int32_t MissingWindows[] = {9330, 9331, 9332, 9333, 9334, 9335, 9532};
+// Commands of the block that stand for what this version does not have: the bullet picture copy.
+constexpr int32_t MissingWindows[] = {9532};
+
+// The Lists page's commands run while a page is there to answer them.
+constexpr int32_t ListsPageCommands[] = {9330, 9331, 9332, 9333, 9334, 9335};
 
 // The Styles page's commands run while a page is there to answer them.
 constexpr int32_t StylesPageCommands[] = {9600, 9601, 9609, 9610, 9615, 9620, 9625};
@@ -136,7 +138,8 @@ bool GalleryListApplies(int32_t listType, const TAutoList* current, int32_t curr
 TParagraphCommands::TParagraphCommands(TParagraphCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 bool TParagraphCommands::Handles(int32_t id) {
-  return OneOf(id, OwnCommands) || OneOf(id, MissingWindows) || OneOf(id, StylesPageCommands);
+  return OneOf(id, OwnCommands) || OneOf(id, MissingWindows) || OneOf(id, StylesPageCommands) ||
+         OneOf(id, ListsPageCommands);
 }
 
 bool TParagraphCommands::Runs(int32_t id) {
@@ -144,6 +147,8 @@ bool TParagraphCommands::Runs(int32_t id) {
   if (OneOf(id, MissingWindows)) return false;
   if (OneOf(id, StylesPageCommands))
     return FHooks.StylesPageCanRun && FHooks.StylesPageRun && FHooks.StylesPageCanRun(id);
+  if (OneOf(id, ListsPageCommands))
+    return FHooks.ListsPageCanRun && FHooks.ListsPageRun && FHooks.ListsPageCanRun(id);
   switch (id) {
     case 9000: return static_cast<bool>(FHooks.ParFormatDialog);
     case 9300: return static_cast<bool>(FHooks.StyleDialog);
@@ -168,6 +173,10 @@ void TParagraphCommands::Execute(int32_t id) {
   if (!Runs(id)) throw TNotAvailable("command " + std::to_string(id));
   if (OneOf(id, StylesPageCommands)) {
     FHooks.StylesPageRun(id);
+    return;
+  }
+  if (OneOf(id, ListsPageCommands)) {
+    FHooks.ListsPageRun(id);
     return;
   }
   TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;

@@ -71,6 +71,9 @@ struct TParagraphCommandHooks {
   // and running it.
   std::function<bool(int32_t command)> StylesPageCanRun;
   std::function<void(int32_t command)> StylesPageRun;
+  // The same for the Lists page.
+  std::function<bool(int32_t command)> ListsPageCanRun;
+  std::function<void(int32_t command)> ListsPageRun;
   // Opens a control of the command band (the style box, the spacing drop-down); false when
   // the band is not shown.
   std::function<bool(int32_t command)> OpenToolbarBox;
