@@ -258,18 +258,23 @@ void TListManager::KindChange() {
   else if (FDoc && ListsPageServices().FocusDocument) ListsPageServices().FocusDocument(*FDoc);
 }
 
-TAutoList* TListManager::HighlightedList() const {
-  const int32_t row = LstBx->currentRow();
-  return row >= 0 && row < int32_t(FLists.size()) ? FLists[size_t(row)] : nullptr;
+TAutoList* TListManager::HighlightedList() const { return ListAt(LstBx->currentRow()); }
+
+TAutoList* TListManager::ListAt(int32_t row) const {
+  if (!FDoc || row < 0 || row >= int32_t(FLists.size())) return nullptr;
+  // An undo may have taken the list out of the document before the page was refreshed.
+  for (int32_t i = 0; i < FDoc->ListCount(); ++i)
+    if (&FDoc->List(i) == FLists[size_t(row)]) return FLists[size_t(row)];
+  return nullptr;
 }
 
 void TListManager::Hover(int32_t row) {
   const TListsPageServices& services = ListsPageServices();
-  const bool allowed = FDoc && row >= 0 && row < int32_t(FLists.size()) && services.HoverPreviews &&
-                       services.HoverPreviews() && LstBx->isEnabled();
+  TAutoList* list = ListAt(row);
+  const bool allowed = list && services.HoverPreviews && services.HoverPreviews() && LstBx->isEnabled();
   if (allowed) {
     TFragmentPtr ranges = NewCompoundFragment();
-    const bool found = CollectListParagraphs(*FDoc, *FLists[size_t(row)], *ranges);
+    const bool found = CollectListParagraphs(*FDoc, *list, *ranges);
     NormalizeFragment(*FDoc, *ranges);
     bool selected = ranges->Count() == FDoc->Selection().Count();
     for (int32_t i = 0; selected && i < ranges->Count(); ++i)

@@ -80,6 +80,8 @@ public:
   void Refresh();
   const std::vector<TAutoList*>& Lists() const { return FLists; }
   TAutoList* HighlightedList() const;
+  // The list of a row while the document still has it.
+  TAutoList* ListAt(int32_t row) const;
   void SelectListParagraphs();
   bool CanRun(int32_t command) const;
   void Execute(int32_t command);

@@ -191,6 +191,10 @@ void TListForm::BuildControls() {
   }
   TabCtrl1->setExpanding(false);
   connect(TabCtrl1, &QTabBar::currentChanged, this, [this] { TabCtrl1Change(); });
+  // Without a list the bar still marks a tab; a click on it chooses that type all the same.
+  connect(TabCtrl1, &QTabBar::tabBarClicked, this, [this](int tab) {
+    if (FHandlersActive && tab >= 0 && tab == TabCtrl1->currentIndex() && !ListEdited()) TabCtrl1Change();
+  });
   AddToGalleryBtn = new QToolButton(this);
   AddToGalleryBtn->setText(QStringLiteral("Add to List Gallery"));
   AddToGalleryBtn->setToolTip(QStringLiteral("Add to List Gallery"));

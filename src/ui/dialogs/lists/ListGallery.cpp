@@ -146,6 +146,8 @@ TListGallery::~TListGallery() = default;
 std::string TListGallery::WriteRtf() {
   if (!FDoc) return {};
   SyncToDoc();
+  // The entries are lists no paragraph uses, which a writer leaves out unless told.
+  FDoc->SetState(SaveState::KeepsAllLists, true);
   TDocSavingOptions options;
   options.ToMemory = 1;
   options.Range = GetAllStoriesRange(*FDoc);

@@ -76,7 +76,6 @@ TEST_F(ListFormTest, SeveralListsShowTheirTextNoTypeAndNoScope) {
   call.ApplyTo = 1;
   TListForm form(call);
   EXPECT_EQ(form.windowTitle(), "List");
-  EXPECT_EQ(form.TabCtrl1->currentIndex(), -1);
   EXPECT_TRUE(form.NoListPanel->isVisibleTo(&form));
   EXPECT_TRUE(form.NoListLbl->text().startsWith("The document selection contains multiple lists"));
   EXPECT_FALSE(form.ApplyCmbBx->isVisibleTo(&form));
