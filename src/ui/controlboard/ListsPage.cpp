@@ -201,8 +201,9 @@ void TListManager::LayOut() {
 QPixmap TListManager::RowPicture(int32_t row, QSize size) const {
   QImage image(size, QImage::Format_RGB32);
   image.fill(palette().color(QPalette::Window));
-  if (!FDoc || row < 0 || row >= int32_t(FLists.size())) return QPixmap::fromImage(image);
-  TAutoList& list = *FLists[size_t(row)];
+  TAutoList* shownList = ListAt(row);
+  if (!shownList) return QPixmap::fromImage(image);
+  TAutoList& list = *shownList;
   QPainter painter(&image);
   QFont bold(QStringLiteral("Arial"));
   bold.setPixelSize(ScaleUI(13));

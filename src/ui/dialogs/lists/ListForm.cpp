@@ -365,6 +365,9 @@ void TListForm::BuildControls() {
                                    u"Move highlighted item right",   u"Restore default List Gallery",
                                    u"Associate style \"%s\" with highlighted list format",
                                    u"Dissociate style \"%s\" from its associated list format"};
+  // What a button without a toolbar image shows.
+  const char16_t* const shortNames[] = {u"Load", u"New", u"Edit", u"Delete", u"Default",
+                                        u"<", u">", u"Restore", u"Associate", u"Dissociate"};
   const std::u16string styleName =
       FCall.Options.EditedStyle ? Utf8ToWide(FCall.Options.EditedStyle->DisplayName.empty() ? FCall.Options.EditedStyle->Name
                                                                                            : FCall.Options.EditedStyle->DisplayName)
@@ -375,13 +378,13 @@ void TListForm::BuildControls() {
     button->setProperty("command", command);
     const QString name = Formatted(names[i], styleName);
     button->setToolTip(name);
-    TBitmap32 image;
-    GetCommandImage(command, image);
-    if (image.Width > 0 && image.Height > 0) {
+    if (ToolbarImageIndex(command) > 0) {
+      TBitmap32 image;
+      GetCommandImage(command, image);
       button->setIcon(QIcon(QPixmap::fromImage(
           QImage(image.Pixels.data(), image.Width, image.Height, image.Stride, QImage::Format_ARGB32).copy())));
     } else {
-      button->setText(name.left(1));
+      button->setText(Ui(shortNames[i]));
     }
     connect(button, &QToolButton::clicked, this, [this, command] { RunGalleryCommand(command); });
     GalleryButtons.push_back(button);

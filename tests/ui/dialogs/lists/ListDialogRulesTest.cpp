@@ -59,7 +59,7 @@ TEST(ListDialogRulesTest, NoneTakesTheNumberOutAndInsertingItBringsDecimalBack) 
   level.StartNumber = 0;
   ChooseNumberKind(level, 1, 1);
   EXPECT_EQ(level.StartNumber, 1);
-  EXPECT_EQ(level.LevelText, (std::u16string{L1, L2, u'-'}));
+  EXPECT_EQ(level.LevelText, (std::u16string{L1, u'-', L2}));
 }
 
 TEST(ListDialogRulesTest, StylesAndStartMinimums) {
