@@ -1,6 +1,7 @@
 #include "app/ProgramParts.h"
 
 #include "app/CommandSweep.h"
+#include "app/ProgramLists.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSettingsDialogs.h"
 #include "tools/update/PendingUpdate.h"
@@ -174,6 +175,7 @@
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
 #include "ui/controlboard/BoardPageClasses.h"
+#include "ui/controlboard/ListsPage.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/cliplib/ClipChooser.h"
@@ -225,7 +227,8 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
 // The paragraph block's commands and the Paragraph dialog share the main window's format
 // clipboard with the font block.
 void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& form,
-                                       std::function<bool(int32_t)> openToolbarBox) {
+                                       std::function<bool(int32_t)> openToolbarBox,
+                                       std::function<TFileDialogSet*()> dialogs) {
   PageDialogServices().PrinterMinMargins = [&services](const TPageParams& params) -> std::optional<TRect> {
     TDoc* doc = services.ActiveDoc();
     if (!doc) return std::nullopt;
@@ -262,6 +265,8 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
   hooks.StylesPageCanRun = [](int32_t command) { return StylesPageCanRun(command); };
   hooks.StylesPageRun = [](int32_t command) { StylesPageRun(command); };
+  hooks.ListsPageCanRun = [](int32_t command) { return ListsPageCanRun(command); };
+  hooks.ListsPageRun = [](int32_t command) { ListsPageRun(command); };
   hooks.OpenToolbarBox = openToolbarBox;
   hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
   hooks.Confirm = [](const std::u16string& question) {
@@ -271,6 +276,7 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   hooks.EditStyleListFormat = [](TDoc& doc, int32_t style) {
     if (DocKeyEnvironment().EditStyleListFormat) DocKeyEnvironment().EditStyleListFormat(doc, style);
   };
+  InstallListDialogs(hooks, form, std::move(dialogs));
   InstallParagraphCommands(std::move(hooks));
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
   InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
@@ -705,9 +711,9 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
   InstallFontCommands(std::move(hooks));
-  InstallParagraphCommandsAndDialog(services, form, [this](int32_t box) {
-    return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box);
-  });
+  InstallParagraphCommandsAndDialog(
+      services, form, [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); },
+      [this] { return FDialogSet.get(); });
   InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
 }
 
@@ -720,6 +726,7 @@ void TProgramParts::UninstallFontCommandsAndDialogs() {
   FreeBatConvForm();
   UninstallColumnsCommand();
   UninstallParagraphCommands();
+  UninstallListDialogs();
   ParDialogServices() = {};
   PageDialogServices() = {};
 }
@@ -945,6 +952,7 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   };
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  FBoardHost->SetPageClass(BoardPage::Lists, ListsPageClass());
   TClipPanelHooks clipPanel;
   clipPanel.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   clipPanel.RefreshUI = [] { RequestUiRefresh(); };

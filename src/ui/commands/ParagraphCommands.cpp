@@ -17,6 +17,7 @@
 #include "foundation/Utf8.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/FontCommands.h"
+#include "ui/commands/MixedList.h"
 #include "ui/commands/TCommandManager.h"
 
 namespace tessarin {
@@ -38,8 +39,11 @@ enum : uint8_t { LeftIndent = 0, FirstIndent = 1, SpaceBeforeLess, SpaceBeforeMo
                  Promote, Demote };
 }  // namespace Attribute
 
-// Commands of the block that stand for windows this version does not have: the List dialog, the Control Board's Lists and Styles pages and the bullet pickers.
-constexpr int32_t MissingWindows[] = {9315, 9330, 9331, 9332, 9333, 9334, 9335, 9530, 9531, 9532, 9560, 9561};
+// Commands of the block that stand for what this version does not have: the bullet picture copy.
+constexpr int32_t MissingWindows[] = {9532};
+
+// The Lists page's commands run while a page is there to answer them.
+constexpr int32_t ListsPageCommands[] = {9330, 9331, 9332, 9333, 9334, 9335};
 
 // The Styles page's commands run while a page is there to answer them.
 constexpr int32_t StylesPageCommands[] = {9600, 9601, 9609, 9610, 9615, 9620, 9625};
@@ -47,8 +51,8 @@ constexpr int32_t StylesPageCommands[] = {9600, 9601, 9609, 9610, 9615, 9620, 96
 constexpr int32_t OwnCommands[] = {9000, 9020, 9040, 9060, 9080, 9081, 9082, 9083, 9100, 9120, 9140, 9160, 9170,
                                    9180, 9200, 9220, 9235, 9240, 9243, 9246, 9250, 9251, 9255, 9256, 9260, 9270,
                                    9271, 9272, 9273, 9274, 9280, 9300, 9310, 9320, 9321, 9322, 9340, 9341, 9342, 9343,
-                                   9350, 9351, 9370, 9371, 9372, 9373, 9380, 9381, 9535, 9536, 9562, 9563, 9564,
-                                   9565};
+                                   9315, 9350, 9351, 9370, 9371, 9372, 9373, 9380, 9381, 9530, 9531, 9535, 9536,
+                                   9560, 9561, 9562, 9563, 9564, 9565};
 
 template <size_t N>
 bool OneOf(int32_t id, const int32_t (&ids)[N]) {
@@ -134,7 +138,8 @@ bool GalleryListApplies(int32_t listType, const TAutoList* current, int32_t curr
 TParagraphCommands::TParagraphCommands(TParagraphCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 bool TParagraphCommands::Handles(int32_t id) {
-  return OneOf(id, OwnCommands) || OneOf(id, MissingWindows) || OneOf(id, StylesPageCommands);
+  return OneOf(id, OwnCommands) || OneOf(id, MissingWindows) || OneOf(id, StylesPageCommands) ||
+         OneOf(id, ListsPageCommands);
 }
 
 bool TParagraphCommands::Runs(int32_t id) {
@@ -142,12 +147,19 @@ bool TParagraphCommands::Runs(int32_t id) {
   if (OneOf(id, MissingWindows)) return false;
   if (OneOf(id, StylesPageCommands))
     return FHooks.StylesPageCanRun && FHooks.StylesPageRun && FHooks.StylesPageCanRun(id);
+  if (OneOf(id, ListsPageCommands))
+    return FHooks.ListsPageCanRun && FHooks.ListsPageRun && FHooks.ListsPageCanRun(id);
   switch (id) {
     case 9000: return static_cast<bool>(FHooks.ParFormatDialog);
     case 9300: return static_cast<bool>(FHooks.StyleDialog);
     case 9060:
     case 9235: return static_cast<bool>(FHooks.OpenToolbarBox);
     case 9280: return static_cast<bool>(FHooks.ExecuteWithParam);
+    case 9315:
+    case 9560:
+    case 9561: return static_cast<bool>(FHooks.ListDialog);
+    case 9530:
+    case 9531: return static_cast<bool>(FHooks.ChooseBullet);
     default: return true;
   }
 }
@@ -161,6 +173,10 @@ void TParagraphCommands::Execute(int32_t id) {
   if (!Runs(id)) throw TNotAvailable("command " + std::to_string(id));
   if (OneOf(id, StylesPageCommands)) {
     FHooks.StylesPageRun(id);
+    return;
+  }
+  if (OneOf(id, ListsPageCommands)) {
+    FHooks.ListsPageRun(id);
     return;
   }
   TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
@@ -270,6 +286,7 @@ void TParagraphCommands::Run(TDoc& doc, int32_t id) {
       return;
     }
     case 9280: FHooks.ExecuteWithParam(TabsCommand, std::any(int32_t(UndefValue))); return;
+    case 9315: ListDialog(doc); return;
     case 9310: {
       int32_t style = -1;
       doc.PerformOperation(otUpdateStyleFromSelection, {&style});
@@ -284,8 +301,12 @@ void TParagraphCommands::Run(TDoc& doc, int32_t id) {
     case 9371:
     case 9372:
     case 9373:
+    case 9530:
+    case 9531:
     case 9535:
-    case 9536: DirectListCommand(doc, id); return;
+    case 9536:
+    case 9560:
+    case 9561: DirectListCommand(doc, id); return;
     case 9380:
     case 9381: {
       TAutoList* list = doc.ListOfRef(doc.CurParFormat()[ParValue::AutoList]);
@@ -328,7 +349,8 @@ void TParagraphCommands::GalleryList(TDoc& doc, int32_t id) {
     doc.PerformOperation(otRemoveListFormatting, {});
     return;
   }
-  std::unique_ptr<TAutoList> item = DefaultGalleryList(listType);
+  std::unique_ptr<TAutoList> item = FHooks.GalleryDefault ? FHooks.GalleryDefault(doc, listType) : nullptr;
+  if (!item) item = DefaultGalleryList(listType);
   TAutoList* list = FindAdjacentMatchingList(doc, *item, {});
   if (!list) list = &doc.AddList(std::move(item));
   doc.PerformOperation(otApplyListFormat, {list});
@@ -401,9 +423,85 @@ void TParagraphCommands::DirectListCommand(TDoc& doc, int32_t id) {
     doc.PerformOperation(otRemoveListFormatting, {});
     return;
   }
+  if (id == 9560 || id == 9561) {
+    ListDialog(doc);
+    return;
+  }
   if (!list) return;
+  if (id == 9530 || id == 9531) {
+    ChooseBullet(doc, *list, id == 9531);
+    return;
+  }
   uint8_t bigger = id == 9371 || id == 9373 ? 1 : 0;
   doc.PerformOperation(otChangeListIndent, {&bigger});
+}
+
+void TParagraphCommands::ListDialog(TDoc& doc) {
+  if (FHooks.CanFormatListDirectly && !FHooks.CanFormatListDirectly(doc)) return;
+  const TParFormat& format = doc.CurParFormat();
+  const int32_t ref = format[ParValue::AutoList];
+  TAutoList* current = ref == UndefValue ? nullptr : doc.ListOfRef(ref);
+  const int32_t level = format[ParValue::ListLevel] == UndefValue ? 0 : format[ParValue::ListLevel];
+  // The dialog shows the indents the paragraphs have where a level's paragraphs agree on them.
+  TAutoList shown;
+  if (current) {
+    shown.Assign(*current);
+    std::vector<int32_t> pars = SelectedParagraphs(doc);
+    if (!HasSelection(doc)) pars = GetListParagraphs(doc, *current, ListSpan::All);
+    for (int32_t l = 0; l < current->LevelsInUse(); ++l) {
+      int32_t first = UndefValue;
+      int32_t left = UndefValue;
+      bool same = true;
+      bool any = false;
+      for (int32_t par : pars) {
+        const TParFormat& parFormat = doc.Par(par).Format();
+        if (doc.ListOfRef(parFormat[ParValue::AutoList]) != current) continue;
+        if (current->LevelsInUse() > 1 && parFormat[ParValue::ListLevel] != l) continue;
+        if (!any) {
+          first = parFormat[ParValue::FirstIndent];
+          left = parFormat[ParValue::LeftIndent];
+          any = true;
+        } else if (first != parFormat[ParValue::FirstIndent] || left != parFormat[ParValue::LeftIndent]) {
+          same = false;
+        }
+      }
+      if (any && same && first != UndefValue && left != UndefValue) {
+        shown.Level(l).ParFormat[ParValue::FirstIndent] = first;
+        shown.Level(l).ParFormat[ParValue::LeftIndent] = left;
+      }
+    }
+  }
+  TListDialogAnswer answer;
+  const TAutoList* given = current ? &shown : ref == UndefValue ? MixedListMarker() : nullptr;
+  if (!FHooks.ListDialog(doc, given, level, answer)) return;
+  if (answer.List) {
+    if (current && SameAutoList(*answer.List, shown, 0)) return;
+    if (current && answer.WholeList) {
+      doc.PerformOperation(otFormatAutoList, {current, answer.List.get()});
+      return;
+    }
+    TAutoList* list = FindAdjacentMatchingList(doc, *answer.List, {});
+    if (!list) list = &doc.AddList(std::move(answer.List));
+    doc.PerformOperation(otApplyListFormat, {list});
+  } else if (answer.NoList) {
+    if (current || ref == UndefValue) doc.PerformOperation(otRemoveListFormatting, {});
+  }
+}
+
+void TParagraphCommands::ChooseBullet(TDoc& doc, TAutoList& list, bool picture) {
+  if (!FHooks.ChooseBullet) return;
+  const int32_t firstPar = GetSelectionStartPar(doc);
+  const int32_t parLevel = doc.Par(firstPar).Format()[ParValue::ListLevel];
+  const int32_t level = list.LevelsInUse() > 1 && parLevel != UndefValue ? std::clamp(parLevel, 0, 8) : 0;
+  auto copy = std::make_unique<TAutoList>();
+  copy->Assign(list);
+  if (!FHooks.ChooseBullet(doc, copy->Level(level), picture)) return;
+  if (IsWholeListSelected(doc, list, list.LevelsInUse() > 1 ? level : UndefValue)) {
+    doc.PerformOperation(otFormatAutoList, {&list, copy.get()});
+    return;
+  }
+  TAutoList& added = doc.AddList(std::move(copy));
+  doc.PerformOperation(otApplyListFormat, {&added});
 }
 
 void TParagraphCommands::SelectList(TDoc& doc, bool levelOnly) {

@@ -41,6 +41,14 @@ std::unique_ptr<TAutoList> DefaultGalleryList(int32_t listType);
 // paragraphs out of their lists (false), for the current list (UndefValue: mixed, 0: none).
 bool GalleryListApplies(int32_t listType, const TAutoList* current, int32_t currentRef, int32_t level);
 
+// What the List dialog answers: a new definition (List), or that the paragraphs are to leave their
+// lists (NoList); WholeList redefines the current list instead of applying a new one.
+struct TListDialogAnswer {
+  std::unique_ptr<TAutoList> List;
+  bool NoList = false;
+  bool WholeList = false;
+};
+
 // What the commands ask of the rest of the program. Each may be left empty: no sound, no
 // refresh; a command whose dialog or window is missing raises TNotAvailable.
 struct TParagraphCommandHooks {
@@ -63,6 +71,9 @@ struct TParagraphCommandHooks {
   // and running it.
   std::function<bool(int32_t command)> StylesPageCanRun;
   std::function<void(int32_t command)> StylesPageRun;
+  // The same for the Lists page.
+  std::function<bool(int32_t command)> ListsPageCanRun;
+  std::function<void(int32_t command)> ListsPageRun;
   // Opens a control of the command band (the style box, the spacing drop-down); false when
   // the band is not shown.
   std::function<bool(int32_t command)> OpenToolbarBox;
@@ -73,6 +84,14 @@ struct TParagraphCommandHooks {
   // The question about a style-controlled list; Yes opens the style's list format.
   std::function<bool(const std::u16string& question)> Confirm;
   std::function<void(TDoc&, int32_t style)> EditStyleListFormat;
+  // The List dialog on the current list (nullptr none, MixedListMarker several) and level; true
+  // for OK.
+  std::function<bool(TDoc&, const TAutoList* list, int32_t level, TListDialogAnswer& answer)> ListDialog;
+  // The bullet symbol or picture chooser on one level of a copy of the current list; true when
+  // one was chosen.
+  std::function<bool(TDoc&, TListLevel& level, bool picture)> ChooseBullet;
+  // The List Gallery's default list of a type, for the document; the built-in formats without it.
+  std::function<std::unique_ptr<TAutoList>(TDoc&, int32_t listType)> GalleryDefault;
   // Numbers of the block this handler does not name (the Find/Replace format menus).
   ICommandBlockExecutor* Others = nullptr;
 };
@@ -99,6 +118,8 @@ private:
   void RestartOrResume(TDoc& doc, int32_t id, TParFormat& change);
   void DirectListCommand(TDoc& doc, int32_t id);
   void SelectList(TDoc& doc, bool levelOnly);
+  void ListDialog(TDoc& doc);
+  void ChooseBullet(TDoc& doc, TAutoList& list, bool picture);
   void Sound(int32_t event);
 
   TParagraphCommandHooks FHooks;

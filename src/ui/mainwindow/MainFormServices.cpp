@@ -2,6 +2,7 @@
 #include "ui/cliplib/ClipLibPanel.h"
 #include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
+#include "ui/controlboard/ListsPage.h"
 #include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
@@ -200,6 +201,13 @@ bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) 
 }
 
 void TMainFormServices::StyleListChanged() { RequestUiRefresh(); }
+
+bool TMainFormServices::ListsPanelExists() { return BoardListsPage() != nullptr; }
+
+TAutoList* TMainFormServices::HighlightedList() {
+  const TListManager* page = BoardListsPage();
+  return page && page->isVisible() ? page->HighlightedList() : nullptr;
+}
 
 namespace {
 // "All Picture Types" in the picture dialog's list of types.

@@ -54,8 +54,8 @@ public:
   int32_t HighlightedBookmarks() override { return 0; }
   int32_t HighlightedIndexEntries() override { return 0; }
   bool LockedFragmentHighlighted() override { return false; }
-  bool ListsPanelExists() override { return false; }
-  TAutoList* HighlightedList() override { return nullptr; }
+  bool ListsPanelExists() override;
+  TAutoList* HighlightedList() override;
   std::string HighlightedStyle() override { return {}; }
   int32_t HighlightedSection() override { return -1; }
   int32_t PaletteItemCount() override;

@@ -270,6 +270,97 @@ TEST_F(ParagraphCommandsTest, CommandsOfWindowsThisVersionLacksDoNotRun) {
   EXPECT_FALSE(Commands->Runs(9001));  // the Find/Replace formats go to another handler
 }
 
+TEST_F(ParagraphCommandsTest, TheListDialogSeesTheIndentsInUseAndItsAnswerIsOneUndoStep) {
+  Make("One\nTwo\nThree\n");
+  TAutoList& list = NumberedList(0, 2);
+  for (int32_t par = 0; par <= 2; ++par) {
+    Current->Par(par).Format()[ParValue::FirstIndent] = -200;
+    Current->Par(par).Format()[ParValue::LeftIndent] = 900;
+  }
+  const int32_t listsBefore = Current->ListCount();
+  struct TCase {
+    const char* name;
+    bool ok, noList, whole, changeKind;
+  } cases[] = {{"cancel", false, false, false, true},
+               {"unchanged", true, false, false, false},
+               {"whole list redefined", true, false, true, true},
+               {"new list for the selection", true, false, false, true},
+               {"no list", true, true, false, false}};
+  for (const TCase& c : cases) {
+    Select(1, 1);
+    TAutoList shown;
+    Hooks.ListDialog = [&](TDoc&, const TAutoList* given, int32_t, TListDialogAnswer& answer) {
+      shown.Assign(*given);
+      if (c.ok && !c.noList) {
+        answer.List = std::make_unique<TAutoList>();
+        answer.List->Assign(*given);
+        if (c.changeKind) answer.List->Level(0).NumberKind = 4;
+      }
+      answer.NoList = c.noList;
+      answer.WholeList = c.whole;
+      return c.ok;
+    };
+    Commands = std::make_unique<TParagraphCommands>(Hooks);
+    const int32_t steps = Current->UndoIndex();
+    Run(9315);
+    // The paragraphs' shared indents stand in the definition the dialog edits, not in the list.
+    EXPECT_EQ(shown.Level(0).ParFormat[ParValue::LeftIndent], 900) << c.name;
+    EXPECT_EQ(list.Level(0).ParFormat[ParValue::LeftIndent], 360) << c.name;
+    const bool changes = c.ok && (c.noList || c.changeKind);
+    EXPECT_EQ(Current->UndoIndex(), steps + (changes ? 1 : 0)) << c.name;
+    if (c.whole) {
+      EXPECT_EQ(list.Level(0).NumberKind, 4) << c.name;
+      EXPECT_EQ(Current->ListOfPar(Current->Par(1)), &list) << c.name;
+    }
+    if (c.ok && !c.noList && !c.whole && c.changeKind) {
+      EXPECT_NE(Current->ListOfPar(Current->Par(1)), &list) << c.name;
+      EXPECT_EQ(Current->ListOfPar(Current->Par(0)), &list) << c.name;
+      EXPECT_EQ(Current->ListCount(), listsBefore + 1) << c.name;
+    }
+    if (c.noList) {
+      EXPECT_EQ(Current->ListOfPar(Current->Par(1)), nullptr) << c.name;
+    }
+    if (changes) Current->Undo(false);
+    UpdateCurrentFormat(*Current);
+    EXPECT_EQ(Current->ListOfPar(Current->Par(1)), &list) << c.name;
+    list.Level(0).NumberKind = 0;
+  }
+}
+
+TEST_F(ParagraphCommandsTest, AChosenBulletRedefinesAWholeSelectedListElseMakesANewOne) {
+  Make("One\nTwo\n");
+  TAutoList& list = Current->AddList(DefaultGalleryList(ListType::Bulleted));
+  for (int32_t par = 0; par <= 1; ++par) {
+    Current->Par(par).Format()[ParValue::AutoList] = list.TagRef();
+    Current->Par(par).Format()[ParValue::ListLevel] = 0;
+  }
+  bool choose = false;
+  Hooks.ChooseBullet = [&](TDoc&, TListLevel& level, bool picture) {
+    EXPECT_FALSE(picture);
+    level.LevelText = u"*";
+    return choose;
+  };
+  Commands = std::make_unique<TParagraphCommands>(Hooks);
+  ASSERT_TRUE(Commands->Runs(9530));
+  Select(0, 0);
+  Run(9530);
+  EXPECT_EQ(list.Level(0).LevelText, u"\u2022");
+  EXPECT_FALSE(Current->CanUndo());
+  choose = true;
+  Select(0, 1);
+  Run(9530);
+  EXPECT_EQ(list.Level(0).LevelText, u"*");
+  Current->Undo(false);
+  EXPECT_EQ(list.Level(0).LevelText, u"\u2022");
+  Select(1, 1);
+  Run(9530);
+  EXPECT_EQ(list.Level(0).LevelText, u"\u2022");
+  const TAutoList* made = Current->ListOfPar(Current->Par(1));
+  ASSERT_NE(made, nullptr);
+  EXPECT_NE(made, &list);
+  EXPECT_EQ(made->Level(0).LevelText, u"*");
+}
+
 TEST(ColumnsCommandTest, RunsItsDialogAndPassesTheBlocksOtherNumbersOn) {
   struct TRecorder final : ICommandBlockExecutor {
     void Execute(int32_t id) override { Ids.push_back(id); }

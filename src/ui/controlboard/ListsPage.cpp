@@ -1,0 +1,427 @@
+#include "ui/controlboard/ListsPage.h"
+
+#include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "document/editing/ListOperations.h"
+#include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TCompoundFragment.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/FormatRecords.h"
+#include "foundation/GuiMetrics.h"
+#include "foundation/TOptions.h"
+#include "foundation/UndefValue.h"
+#include "ui/controlboard/ControlBoardPages.h"
+#include "ui/dialogs/lists/ListForm.h"
+#include "ui/dialogs/lists/ListGallery.h"
+#include "ui/dialogs/lists/ListPreview.h"
+
+namespace tessarin {
+
+namespace {
+
+constexpr int32_t CellEndCode = 4;
+const char* const TypeNames[] = {"simple bulleted", "simple numbered", "outline"};
+
+int32_t Filter() { return OptionsExist() ? std::min<int32_t>(Options().View.LstMan_ShowLists, 3) : 3; }
+
+}  // namespace
+
+TListsPageRows ListsPageRows(int32_t pageHeight, int32_t kindBoxBottom) {
+  TListsPageRows rows;
+  rows.Rows = std::max(1, (pageHeight - kindBoxBottom - 10) / ScaleUI(150));
+  rows.ItemHeight = (pageHeight - kindBoxBottom - 8) / rows.Rows;
+  return rows;
+}
+
+QString ListRowCaption(int32_t row, int32_t listType, int32_t filter) {
+  QString caption = QStringLiteral("List %1").arg(row + 1);
+  if (filter == 3) caption += QStringLiteral(" (%1)").arg(QLatin1String(TypeNames[std::clamp(listType, 0, 2)]));
+  return caption;
+}
+
+std::vector<TAutoList*> ShownLists(const TDoc& doc, int32_t filter) {
+  std::vector<TAutoList*> lists;
+  for (int32_t i = 0; i < doc.ListCount(); ++i) {
+    TAutoList& list = const_cast<TDoc&>(doc).List(i);
+    if (filter == 3 || list.GetListType() == filter) lists.push_back(&list);
+  }
+  return lists;
+}
+
+bool CollectListParagraphs(const TDoc& doc, const TAutoList& list, TCompoundFragment& ranges) {
+  const std::vector<int32_t> pars = GetListParagraphs(doc, list, ListSpan::BeforeHeadersFooters);
+  ranges.SetCount(int32_t(pars.size()));
+  for (size_t i = 0; i < pars.size(); ++i) {
+    const int32_t par = pars[i];
+    const TPar& paragraph = doc.Par(par);
+    int32_t end = paragraph.Length();
+    if (end > 0 && paragraph.Plain().Data()[end - 1] == CellEndCode) {
+      TDocRange cell;
+      GetCellRange(doc, par, cell);
+      for (int32_t other = cell.Start.Par; other <= cell.Finish.Par; ++other) {
+        if (doc.ListOfPar(doc.Par(other)) != &list) {
+          --end;
+          break;
+        }
+      }
+    }
+    MakeDocRange(par, 0, par, end, ranges.GetRange(int32_t(i)));
+  }
+  return !pars.empty();
+}
+
+TListsPageServices& ListsPageServices() {
+  static TListsPageServices services;
+  return services;
+}
+
+void TListManListBox::mouseMoveEvent(QMouseEvent* event) {
+  QListWidget::mouseMoveEvent(event);
+  if (OnHover) OnHover(indexAt(event->position().toPoint()).row());
+}
+
+void TListManListBox::leaveEvent(QEvent* event) {
+  QListWidget::leaveEvent(event);
+  if (OnHover) OnHover(-1);
+}
+
+TListManager::TListManager(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ListManager"));
+  QFont arial(QStringLiteral("Arial"));
+  arial.setPixelSize(ScaleUI(12));
+  setFont(arial);
+  ShowLbl = new QLabel(QStringLiteral("Show"), this);
+  KindCmbBx = new QComboBox(this);
+  KindCmbBx->addItems({QStringLiteral("simple bulleted lists"), QStringLiteral("simple numbered lists"),
+                       QStringLiteral("outline lists"), QStringLiteral("lists of all types")});
+  KindCmbBx->setCurrentIndex(Filter());
+  FKindReady = true;
+  connect(KindCmbBx, &QComboBox::currentIndexChanged, this, [this] { KindChange(); });
+  LstBx = new TListManListBox(this);
+  LstBx->setProperty("tag", ListsPageCommand::Select);
+  LstBx->setMouseTracking(true);
+  LstBx->setUniformItemSizes(true);
+  LstBx->setIconSize(QSize(1, 1));
+  LstBx->OnHover = [this](int32_t row) { Hover(row); };
+  connect(LstBx, &QListWidget::itemDoubleClicked, this, [this] { Execute(ListsPageCommand::Select); });
+  connect(LstBx, &QListWidget::currentRowChanged, this, [] {
+    if (ListsPageServices().RequestRefresh) ListsPageServices().RequestRefresh();
+  });
+  auto* top = new QHBoxLayout;
+  top->setContentsMargins(ScaleUI(2), ScaleUI(3), ScaleUI(2), 0);
+  top->addWidget(ShowLbl);
+  top->addWidget(KindCmbBx, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(4);
+  layout->addLayout(top);
+  layout->addWidget(LstBx, 1);
+}
+
+TListManager::~TListManager() {
+  if (FHighlighting && FDoc) FDoc->Highlighting().EndTemporaryHighlight();
+}
+
+void TListManager::SetDoc(TDoc* doc) {
+  if (FHighlighting && FDoc) FDoc->Highlighting().EndTemporaryHighlight();
+  FHighlighting = false;
+  FDoc = doc;
+  Rebuild();
+}
+
+void TListManager::Refresh() {
+  if (!FDoc) {
+    if (!FLists.empty()) Rebuild();
+    return;
+  }
+  const std::vector<TAutoList*> lists = ShownLists(*FDoc, Filter());
+  bool same = lists == FLists && FSnapshots.size() == lists.size();
+  for (size_t i = 0; same && i < lists.size(); ++i) same = SameAutoList(*lists[i], *FSnapshots[i], 0);
+  if (!same) Rebuild();
+}
+
+void TListManager::Rebuild() {
+  TAutoList* highlighted = HighlightedList();
+  FLists = FDoc ? ShownLists(*FDoc, Filter()) : std::vector<TAutoList*>();
+  FSnapshots.clear();
+  for (TAutoList* list : FLists) {
+    FSnapshots.push_back(std::make_unique<TAutoList>());
+    FSnapshots.back()->Assign(*list);
+  }
+  LstBx->blockSignals(true);
+  LstBx->clear();
+  if (FLists.empty()) {
+    auto* item = new QListWidgetItem(FDoc ? QStringLiteral("<No list in document>") : QString());
+    item->setFlags(::Qt::NoItemFlags);
+    LstBx->addItem(item);
+  } else {
+    for (size_t i = 0; i < FLists.size(); ++i) LstBx->addItem(new QListWidgetItem);
+    const auto found = std::find(FLists.begin(), FLists.end(), highlighted);
+    if (found != FLists.end()) LstBx->setCurrentRow(int32_t(found - FLists.begin()));
+  }
+  LstBx->blockSignals(false);
+  LayOut();
+}
+
+void TListManager::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+}
+
+void TListManager::LayOut() {
+  const int32_t kindBottom = KindCmbBx->geometry().bottom() + 1;
+  const TListsPageRows rows = ListsPageRows(height(), std::max(kindBottom, KindCmbBx->sizeHint().height() + ScaleUI(3)));
+  const int32_t width = std::max(1, LstBx->viewport()->width() - 2);
+  const QSize size(width, std::max(20, rows.ItemHeight));
+  LstBx->setIconSize(size);
+  for (int32_t row = 0; row < LstBx->count(); ++row) {
+    QListWidgetItem* item = LstBx->item(row);
+    item->setSizeHint(FLists.empty() ? QSize(width, QFontMetrics(font()).height() + 4) : size);
+    if (!FLists.empty()) item->setIcon(QIcon(RowPicture(row, size)));
+  }
+}
+
+QPixmap TListManager::RowPicture(int32_t row, QSize size) const {
+  QImage image(size, QImage::Format_RGB32);
+  image.fill(palette().color(QPalette::Window));
+  TAutoList* shownList = ListAt(row);
+  if (!shownList) return QPixmap::fromImage(image);
+  TAutoList& list = *shownList;
+  QPainter painter(&image);
+  QFont bold(QStringLiteral("Arial"));
+  bold.setPixelSize(ScaleUI(13));
+  bold.setBold(true);
+  painter.setFont(bold);
+  painter.setPen(palette().color(QPalette::WindowText));
+  const QString caption = QStringLiteral("List %1").arg(row + 1);
+  const QFontMetrics metrics(bold);
+  painter.drawText(4, 2 + metrics.ascent(), caption);
+  const int32_t filter = Filter();
+  if (filter == 3) {
+    QFont regular = bold;
+    regular.setBold(false);
+    painter.setFont(regular);
+    painter.drawText(4 + metrics.horizontalAdvance(caption), 2 + metrics.ascent(),
+                     ListRowCaption(row, list.GetListType(), filter).mid(caption.size()));
+  }
+  painter.end();
+  const QRect preview(4, metrics.height() + 4, size.width() - 8, size.height() - metrics.height() - 8);
+  if (preview.width() <= 0 || preview.height() <= 0) return QPixmap::fromImage(image);
+  TGenerateListPreviewOptions options;
+  options.SourceList = &list;
+  options.LevelLabels = DocumentListLabels(*FDoc, list);
+  // The preview shows the indents the paragraphs really have where a level's paragraphs agree.
+  TAutoList shown;
+  shown.Assign(list);
+  std::array<TParFormat, ListLevelCount> parFormats;
+  std::array<TCharFormat, ListLevelCount> charFormats;
+  GetListLevelFormats(*FDoc, list, parFormats, charFormats);
+  for (int32_t level = 0; level < list.LevelsInUse(); ++level) {
+    const TParFormat& format = parFormats[size_t(level)];
+    if (format[ParValue::FirstIndent] == UndefValue || format[ParValue::LeftIndent] == UndefValue) continue;
+    shown.Level(level).ParFormat[ParValue::FirstIndent] = format[ParValue::FirstIndent];
+    shown.Level(level).ParFormat[ParValue::LeftIndent] = format[ParValue::LeftIndent];
+  }
+  DrawListPreview(&shown, FitPreviewLines, FDoc, image, preview, FitPreviewLines, 0, options, nullptr,
+                  PreviewBackgroundColor());
+  QPainter frame(&image);
+  frame.setPen(palette().color(QPalette::Button));
+  frame.drawRect(preview.adjusted(-1, -1, 0, 0));
+  if (LstBx->currentRow() == row) {
+    frame.setPen(QColor(0, 0, 255));
+    frame.drawRect(QRect(QPoint(1, 1), size - QSize(3, 3)));
+  }
+  return QPixmap::fromImage(image);
+}
+
+void TListManager::KindChange() {
+  if (!FKindReady) return;
+  if (OptionsExist()) Options().View.LstMan_ShowLists = uint8_t(std::max(0, KindCmbBx->currentIndex()));
+  Rebuild();
+  if (!FLists.empty()) LstBx->setFocus();
+  else if (FDoc && ListsPageServices().FocusDocument) ListsPageServices().FocusDocument(*FDoc);
+}
+
+TAutoList* TListManager::HighlightedList() const { return ListAt(LstBx->currentRow()); }
+
+TAutoList* TListManager::ListAt(int32_t row) const {
+  if (!FDoc || row < 0 || row >= int32_t(FLists.size())) return nullptr;
+  // An undo may have taken the list out of the document before the page was refreshed.
+  for (int32_t i = 0; i < FDoc->ListCount(); ++i)
+    if (&FDoc->List(i) == FLists[size_t(row)]) return FLists[size_t(row)];
+  return nullptr;
+}
+
+void TListManager::Hover(int32_t row) {
+  const TListsPageServices& services = ListsPageServices();
+  TAutoList* list = ListAt(row);
+  const bool allowed = list && services.HoverPreviews && services.HoverPreviews() && LstBx->isEnabled();
+  if (allowed) {
+    TFragmentPtr ranges = NewCompoundFragment();
+    const bool found = CollectListParagraphs(*FDoc, *list, *ranges);
+    NormalizeFragment(*FDoc, *ranges);
+    bool selected = ranges->Count() == FDoc->Selection().Count();
+    for (int32_t i = 0; selected && i < ranges->Count(); ++i)
+      selected = std::memcmp(&ranges->GetRange(i), &FDoc->Selection().GetRange(i), sizeof(TDocRange)) == 0;
+    if (found && !(selected && !FHighlighting)) {
+      FDoc->Highlighting().BeginTemporaryHighlight(ranges.get(), NullRange, false);
+      FHighlighting = true;
+      return;
+    }
+  }
+  if (FHighlighting && FDoc) FDoc->Highlighting().EndTemporaryHighlight();
+  FHighlighting = false;
+}
+
+void TListManager::SelectListParagraphs() {
+  TAutoList* list = HighlightedList();
+  if (!FDoc || !list) return;
+  if (FHighlighting) {
+    FDoc->Highlighting().EndTemporaryHighlight();
+    FHighlighting = false;
+  }
+  TFragmentPtr ranges = NewCompoundFragment();
+  if (!CollectListParagraphs(*FDoc, *list, *ranges)) {
+    if (ListsPageServices().Inform)
+      ListsPageServices().Inform(u"Sorry but this list actually includes no paragraphs, or such paragraphs are part of "
+                                 u"currently unavailable portions of this document.");
+    return;
+  }
+  NormalizeFragment(*FDoc, *ranges);
+  FDoc->Selection().Assign(*ranges);
+  UpdateCurrentFormat(*FDoc);
+  FDoc->Caret() = ranges->GetRange(0).Start;
+  FDoc->Repaint();
+  if (ListsPageServices().FocusDocument) ListsPageServices().FocusDocument(*FDoc);
+}
+
+bool TListManager::CanRun(int32_t command) const {
+  if (!FDoc) return false;
+  TAutoList* list = HighlightedList();
+  switch (command) {
+    case ListsPageCommand::New: return static_cast<bool>(ListsPageServices().ListDialog);
+    case ListsPageCommand::Edit: return list && ListsPageServices().ListDialog;
+    case ListsPageCommand::Select:
+    case ListsPageCommand::Include:
+    case ListsPageCommand::UseTemplate:
+    case ListsPageCommand::Remove: return list != nullptr;
+    default: return false;
+  }
+}
+
+void TListManager::Execute(int32_t command) {
+  if (!CanRun(command)) return;
+  TDoc& doc = *FDoc;
+  TAutoList* list = HighlightedList();
+  const TListsPageServices& services = ListsPageServices();
+  const auto allowed = [&] { return !services.CanFormatListDirectly || services.CanFormatListDirectly(doc); };
+  const auto focus = [&] {
+    if (services.FocusDocument) services.FocusDocument(doc);
+  };
+  const int32_t filter = Filter();
+  const uint8_t dialogFlags = filter == 3 ? ListDialogFlag::ShowGallery
+                                          : ListDialogFlag::ShowGallery | ListDialogFlag::FixedType;
+  switch (command) {
+    case ListsPageCommand::Select: SelectListParagraphs(); break;
+    case ListsPageCommand::Include:
+      if (!allowed()) return;
+      if (IsStyleList(doc, *list)) {
+        if (services.Inform) services.Inform(u"Sorry but you cannot include the document selection in a style-controlled list.");
+      } else {
+        doc.PerformOperation(otApplyListFormat, {list});
+      }
+      focus();
+      break;
+    case ListsPageCommand::New: {
+      if (!allowed()) return;
+      LoadListGallery(false);
+      const int32_t type = filter == 3 ? (list ? std::clamp(list->GetListType(), 0, 2) : 0) : filter;
+      TAutoList* model = ListGallery().DefaultEntry(type);
+      if (!model) return;
+      auto made = std::make_unique<TAutoList>();
+      made->AssignToDoc(*model, doc);
+      if (!services.ListDialog(doc, *made, nullptr, u"New List Format", dialogFlags)) return;
+      TAutoList& added = doc.AddList(std::move(made));
+      doc.PerformOperation(otApplyListFormat, {&added});
+      focus();
+      break;
+    }
+    case ListsPageCommand::UseTemplate:
+      if (!allowed()) return;
+      doc.PerformOperation(otApplyNewList, {list});
+      LstBx->setCurrentRow(-1);
+      focus();
+      break;
+    case ListsPageCommand::Edit: {
+      TAutoList edited;
+      edited.Assign(*list);
+      std::array<TParFormat, ListLevelCount> parFormats;
+      std::array<TCharFormat, ListLevelCount> charFormats;
+      GetListLevelFormats(doc, *list, parFormats, charFormats);
+      for (int32_t level = list->LevelsInUse() - 1; level >= 0; --level) {
+        const TParFormat& format = parFormats[size_t(level)];
+        if (format[ParValue::FirstIndent] == UndefValue || format[ParValue::LeftIndent] == UndefValue) continue;
+        edited.Level(level).ParFormat[ParValue::FirstIndent] = format[ParValue::FirstIndent];
+        edited.Level(level).ParFormat[ParValue::LeftIndent] = format[ParValue::LeftIndent];
+      }
+      if (!services.ListDialog(doc, edited, list, u"Edit List Format", dialogFlags)) return;
+      doc.PerformOperation(otFormatAutoList, {list, &edited});
+      break;
+    }
+    case ListsPageCommand::Remove:
+      doc.PerformOperation(otRemoveWholeList, {list});
+      focus();
+      break;
+    default: break;
+  }
+  Refresh();
+}
+
+TListManager* BoardListsPage() {
+  TControlBoard* board = ControlBoard();
+  return board ? qobject_cast<TListManager*>(board->Page(BoardPage::Lists)) : nullptr;
+}
+
+TBoardPageClass ListsPageClass() {
+  TBoardPageClass page;
+  page.Create = [](QWidget* panel) -> QWidget* { return new TListManager(panel); };
+  page.Refresh = [](QWidget& widget, TDoc* doc) {
+    auto* manager = qobject_cast<TListManager*>(&widget);
+    if (!manager) return;
+    if (manager->Doc() != doc) manager->SetDoc(doc);
+    else manager->Refresh();
+  };
+  page.WheelTarget = [](QWidget& widget) -> QWidget* {
+    auto* manager = qobject_cast<TListManager*>(&widget);
+    return manager ? static_cast<QWidget*>(manager->LstBx) : nullptr;
+  };
+  return page;
+}
+
+bool ListsPageCanRun(int32_t command) {
+  TListManager* page = BoardListsPage();
+  return page && page->isVisible() && page->CanRun(command);
+}
+
+void ListsPageRun(int32_t command) {
+  if (TListManager* page = BoardListsPage()) page->Execute(command);
+}
+
+}  // namespace tessarin

@@ -1,0 +1,105 @@
+#include "ui/controlboard/ListsPage.h"
+
+#include <QComboBox>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "document/editing/EditTestHelpers.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TCompoundFragment.h"
+#include "foundation/TOptions.h"
+#include "support/TableBuilder.h"
+#include "ui/commands/ParagraphCommands.h"
+
+namespace tessarin::test {
+namespace {
+
+class ListsPageTest : public TEditFixture {
+protected:
+  ~ListsPageTest() override { ListsPageServices() = {}; }
+  TAutoList& Join(TDoc& doc, int32_t type, std::initializer_list<int32_t> pars) {
+    TAutoList& list = doc.AddList(DefaultGalleryList(type));
+    for (int32_t par : pars) {
+      doc.Par(par).Format()[ParValue::AutoList] = list.TagRef();
+      doc.Par(par).Format()[ParValue::ListLevel] = 0;
+    }
+    return list;
+  }
+};
+
+TEST_F(ListsPageTest, RowsShareTheHeightBelowTheKindBoxAtLeast150PixelsEach) {
+  const struct {
+    int32_t height, rows, item;
+  } cases[] = {{300, 1, 292}, {310, 2, 151}, {100, 1, 92}, {630, 4, 155}};
+  for (const auto& c : cases) {
+    const TListsPageRows rows = ListsPageRows(c.height + 30, 30);
+    EXPECT_EQ(rows.Rows, c.rows) << c.height;
+    EXPECT_EQ(rows.ItemHeight, c.item) << c.height;
+  }
+}
+
+TEST_F(ListsPageTest, CaptionsNameTheTypeOnlyWhenEveryTypeShows) {
+  EXPECT_EQ(ListRowCaption(1, ListType::Outline, 3), "List 2 (outline)");
+  EXPECT_EQ(ListRowCaption(1, ListType::Outline, 2), "List 2");
+  EXPECT_EQ(ListRowCaption(0, ListType::Bulleted, 3), "List 1 (simple bulleted)");
+}
+
+TEST_F(ListsPageTest, TheFilterPicksTheListsAndADocumentWithoutListsSaysSo) {
+  std::unique_ptr<TDoc> doc = Doc("One\nTwo\nThree\n");
+  TListManager page;
+  page.resize(200, 400);
+  page.SetDoc(doc.get());
+  ASSERT_EQ(page.LstBx->count(), 1);
+  EXPECT_EQ(page.LstBx->item(0)->text(), "<No list in document>");
+  EXPECT_EQ(page.HighlightedList(), nullptr);
+
+  TAutoList& bullets = Join(*doc, ListType::Bulleted, {0});
+  TAutoList& numbers = Join(*doc, ListType::Numbered, {1, 2});
+  page.Refresh();
+  EXPECT_EQ(page.Lists(), (std::vector<TAutoList*>{&bullets, &numbers}));
+  page.KindCmbBx->setCurrentIndex(1);
+  EXPECT_EQ(page.Lists(), (std::vector<TAutoList*>{&numbers}));
+  EXPECT_EQ(Options().View.LstMan_ShowLists, 1);
+  EXPECT_EQ(ShownLists(*doc, ListType::Outline).size(), 0u);
+
+  // A changed definition redraws the rows; selecting takes the list's paragraphs.
+  page.LstBx->setCurrentRow(0);
+  EXPECT_EQ(page.HighlightedList(), &numbers);
+  ASSERT_TRUE(page.CanRun(ListsPageCommand::Select));
+  page.Execute(ListsPageCommand::Select);
+  ASSERT_GE(doc->Selection().Count(), 1);
+  EXPECT_EQ(doc->Selection().GetRange(0).Start.Par, 1);
+  EXPECT_EQ(doc->Selection().LastRange().Finish.Par, 2);
+}
+
+TEST_F(ListsPageTest, AListInsidePartOfATableCellLeavesTheCellMarkOut) {
+  TTableBuilder tables;
+  tables.Row("a", {2000});
+  std::unique_ptr<TDoc> doc = tables.Build("[[A\nB{cell}{row a}]]After\n");
+  TAutoList& part = Join(*doc, ListType::Numbered, {1});
+  TFragmentPtr ranges = NewCompoundFragment();
+  ASSERT_TRUE(CollectListParagraphs(*doc, part, *ranges));
+  ASSERT_EQ(ranges->Count(), 1);
+  EXPECT_EQ(ranges->GetRange(0).Finish.Offset, doc->Par(1).Length() - 1);
+
+  TAutoList& whole = Join(*doc, ListType::Bulleted, {0, 1});
+  ASSERT_TRUE(CollectListParagraphs(*doc, whole, *ranges));
+  ASSERT_EQ(ranges->Count(), 2);
+  EXPECT_EQ(ranges->GetRange(1).Finish.Offset, doc->Par(1).Length());
+
+  TAutoList& empty = doc->AddList(DefaultGalleryList(ListType::Outline));
+  EXPECT_FALSE(CollectListParagraphs(*doc, empty, *ranges));
+  std::u16string told;
+  ListsPageServices().Inform = [&](const std::u16string& text) { told = text; };
+  TListManager page;
+  page.SetDoc(doc.get());
+  page.LstBx->setCurrentRow(2);
+  ASSERT_EQ(page.HighlightedList(), &empty);
+  page.SelectListParagraphs();
+  EXPECT_EQ(told.substr(0, 40), u"Sorry but this list actually includes no");
+}
+
+}  // namespace
+}  // namespace tessarin::test
