@@ -56,7 +56,11 @@ public:
     TParFormat stylePar = UndefParFormat();
     if (FDirectOnly && style >= 0 && style < FDoc.Styles().Count())
       FDoc.Styles().Style(style).GetEffectiveFormat(&styleChar, &stylePar, 0);
-    const TDocRange range{{par, from}, {par, to}};
+    // Like the character values, the paragraph values stand for the text before the mark.
+    const int32_t length = p.Length();
+    const bool markAtEnd = length > 0 && p.Plain().Data()[length - 1] == PlainCode::ParEnd;
+    const int32_t textTo = markAtEnd && to >= length ? std::max(from, length - 1) : to;
+    const TDocRange range{{par, from}, {par, textTo}};
     TParFormat format = p.Format();
     if (FDirectOnly) {
       for (int32_t k = 0; k < ParValue::Count; ++k)
@@ -99,6 +103,12 @@ private:
     };
     const auto character = [&](uint8_t code, const uint8_t* tag) {
       if (offset >= from && offset < to) {
+        // Paragraph, cell and row ends carry the format of marks, not of text.
+        if (code == PlainCode::ParEnd || code == PlainCode::CellEnd || code == PlainCode::RowEnd) {
+          flush(offset);
+          ++offset;
+          return;
+        }
         if (runStart < 0 || !(runFormat == running)) {
           flush(offset);
           runStart = offset;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "document/editing/TFieldIndex.h"
+#include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/WordBoundaries.h"
@@ -262,7 +263,7 @@ void TIndexPanel::GoToEntry(TDoc& doc) {
   if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterModeCommand);
   TDocRange range;
   if (!doc.FieldIndex().GetFieldRange(*entry, range)) return;
-  doc.SetCaretAt(range.Start.Par, range.Start.Offset, SelectFlag::AddToMulti, -1);
+  doc.SetCaretAt(range.Start.Par, range.Start.Offset, CaretFlag::CollapseSelection, -1);
   if (doc.Window()) doc.ScrollToCaret(1);
   Remember(doc, entry);
   if (FHooks.FocusDocument) FHooks.FocusDocument();

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "controls/THyperBox.h"
+#include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TDoc.h"
@@ -52,8 +53,19 @@ void SelectRanges(TDoc& doc, const TCompoundFragment& ranges) {
   }
 }
 
+// A document without a window has no lines to locate the caret in: its caret is only set.
+void PlaceCaret(TDoc& doc, const TDocPos& pos, int32_t flags) {
+  if (doc.Window()) {
+    doc.SetCaretAt(pos.Par, pos.Offset, flags, -1);
+    return;
+  }
+  doc.Caret() = TDocPos{pos.Par, pos.Offset};
+  doc.Anchor() = doc.Caret();
+  if (flags & CaretFlag::CollapseSelection) doc.Selection().Clear();
+}
+
 void MoveCaretToRange(TDoc& doc, const TDocRange& range) {
-  doc.SetCaretAt(range.Start.Par, range.Start.Offset, 0, -1);
+  PlaceCaret(doc, range.Start, 0);
   if (doc.Window()) doc.ScrollToCaret(1);
 }
 
@@ -82,7 +94,7 @@ void StartFormatComparison(TDoc& doc) {
   } else {
     state.Fragment1->Assign(doc.Selection());
     const TDocPos start = doc.Selection().GetRange(0).Start;
-    doc.SetCaretAt(start.Par, start.Offset, SelectFlag::AddToMulti, -1);
+    PlaceCaret(doc, start, CaretFlag::CollapseSelection);
     state.Comparison = 2;
   }
   RememberDocState(doc, state);
@@ -477,7 +489,7 @@ void TRevealPanel::ComparisonLink(TDoc& doc, int32_t id, int32_t second) {
     }
     (state.Comparison == 1 ? state.Fragment1 : state.Fragment2)->Assign(doc.Selection());
     const TDocPos start = doc.Selection().GetRange(0).Start;
-    doc.SetCaretAt(start.Par, start.Offset, SelectFlag::AddToMulti, -1);
+    PlaceCaret(doc, start, CaretFlag::CollapseSelection);
     ++state.Comparison;
     return;
   }

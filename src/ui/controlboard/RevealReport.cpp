@@ -161,9 +161,6 @@ std::vector<std::pair<std::string, int32_t>> CollectUnusedStyles(const TDoc& doc
   TFragmentPtr all = NewCompoundFragment();
   all->SetRange(0, 0, doc.ParCount() - 1, 0);
   auto unused = CollectStyleUsage(doc, *all, false);
-  const auto isUnused = [&](int32_t style) {
-    return std::any_of(unused.begin(), unused.end(), [&](const auto& entry) { return entry.second == style; });
-  };
   const auto allUnused = unused;
   for (int32_t i = int32_t(unused.size()) - 1; i >= 0; --i) {
     std::vector<int32_t> derived;
@@ -173,7 +170,6 @@ std::vector<std::pair<std::string, int32_t>> CollectUnusedStyles(const TDoc& doc
     });
     if (anyUsed) unused.erase(unused.begin() + i);
   }
-  (void)isUnused;
   return unused;
 }
 
@@ -380,12 +376,24 @@ void TRevealReport::Heading(int32_t category) {
 }
 
 void TRevealReport::Report(TDoc& doc) {
+  // The analysis leaves the paragraph marks out of the character values: a value holds
+  // throughout when it covers the text of the ranges up to their last mark.
+  FAnalysedText->Assign(*FAnalysed);
+  for (int32_t i = 0; i < FAnalysedText->Count(); ++i) {
+    TDocRange& r = FAnalysedText->GetRange(i);
+    if (r.Finish.Par < 0 || r.Finish.Par >= doc.ParCount()) continue;
+    const TPar& last = doc.Par(r.Finish.Par);
+    const int32_t length = last.Length();
+    if (length > 0 && r.Finish.Offset >= length - 1 && last.Plain().Data()[length - 1] == PlainCode::ParEnd &&
+        (r.Finish.Par > r.Start.Par || r.Start.Offset < length - 1))
+      r.Finish.Offset = length - 1;
+  }
   FThroughoutChar = UndefCharFormat();
   FThroughoutPar = UndefParFormat();
   for (const TEntry& e : Entries(doc, RevealSet::Char))
-    if (FragmentsEqual(doc, *e.Ranges, *FAnalysed)) FThroughoutChar[e.Attribute] = e.Value;
+    if (FragmentsEqual(doc, *e.Ranges, *FAnalysedText)) FThroughoutChar[e.Attribute] = e.Value;
   for (const TEntry& e : Entries(doc, RevealSet::Par)) {
-    if (!FragmentsEqual(doc, *e.Ranges, *FAnalysed)) continue;
+    if (!FragmentsEqual(doc, *e.Ranges, *FAnalysedText)) continue;
     FThroughoutPar[e.Attribute] = e.Value;
     const int32_t par = e.Ranges->GetRange(0).Start.Par;
     if (e.Attribute == ParValue::LeftIndent) FThroughoutPar[ParValue::FirstIndent] = doc.Par(par).Format()[0];
@@ -468,7 +476,7 @@ void TRevealReport::FormatCategory(TDoc& doc, int32_t set) {
         int32_t par = e.Ranges->GetRange(0).Finish.Par;
         if (IsRowEndPar(doc, par) && par > 0) --par;
         if (StyleOfPar(doc, par) != style) continue;
-      } else if (FragmentsEqual(doc, *e.Ranges, *FAnalysed)) {
+      } else if (FragmentsEqual(doc, *e.Ranges, *FAnalysedText)) {
         continue;
       }
       entries.push_back(e);

@@ -105,6 +105,7 @@ private:
   int32_t FSubject = 0;
   bool FSelection = false;
   TFragmentPtr FAnalysed = NewCompoundFragment();
+  TFragmentPtr FAnalysedText = NewCompoundFragment();  // the ranges without their final mark
   TFormattingAnalysis FAnalysis;
   TCharFormat FThroughoutChar{};
   TParFormat FThroughoutPar{};

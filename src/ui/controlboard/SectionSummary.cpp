@@ -28,7 +28,6 @@ constexpr int32_t KindOrder[] = {1, 3, 0, 2, 4, 5};
 std::string Num(int32_t n) { return std::to_string(n); }
 std::string SectionName(int32_t number) { return "Section " + Num(number); }
 std::string Check(bool on) { return on ? "\x09" : "\x08"; }
-std::string Bold(const std::string& text) { return "\x0C" + text + "\x0C"; }
 
 // A link whose caption starts with a capital letter.
 std::string CapitalLink(int32_t id, std::string caption) {

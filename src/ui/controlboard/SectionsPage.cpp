@@ -8,6 +8,7 @@
 #include <map>
 
 #include "controls/THyperBox.h"
+#include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -176,7 +177,7 @@ void TSectionPanel::GoToSection(TDoc& doc, bool toStart) {
   if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterModeCommand);
   const TSection& s = doc.Section(section);
   const int32_t caret = doc.Caret().Par;
-  if (toStart || caret < s.FirstPar() || caret > s.LastPar()) doc.SetCaretAt(s.FirstPar(), 0, SelectFlag::AddToMulti, -1);
+  if (toStart || caret < s.FirstPar() || caret > s.LastPar()) doc.SetCaretAt(s.FirstPar(), 0, CaretFlag::CollapseSelection, -1);
   if (doc.Window()) doc.ScrollToCaret(1);
   if (FHooks.FocusDocument) FHooks.FocusDocument();
 }
@@ -224,7 +225,7 @@ void TSectionPanel::RunLinkAction(int32_t id) {
       if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterModeCommand);
       const int32_t par = id == BreakBefore ? s.FirstPar() - 1 : s.LastPar();
       if (par < 0) return;
-      doc.SetCaretAt(par, std::max(0, doc.Par(par).Length() - 1), SelectFlag::AddToMulti, -1);
+      doc.SetCaretAt(par, std::max(0, doc.Par(par).Length() - 1), CaretFlag::CollapseSelection, -1);
       if (doc.Window()) doc.ScrollToCaret(1);
       keepSection();
       if (QMenu* menu = FHooks.PopupMenu ? FHooks.PopupMenu("SECTBREAK") : nullptr) menu->exec(QCursor::pos());

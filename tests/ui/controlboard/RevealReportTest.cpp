@@ -2,9 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/DirectFormatting.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/editing/EditTestHelpers.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/UndoTestHelpers.h"
+#include "foundation/StringUtils.h"
 #include "foundation/TStyle.h"
+#include "platform/ILocale.h"
 #include "foundation/TStyleList.h"
 #include "ui/controlboard/RevealPage.h"
 
@@ -15,6 +21,17 @@ bool Has(const std::string& text, const std::string& piece) { return text.find(p
 
 class RevealReportTest : public TUndoFixture {
 protected:
+  RevealReportTest() {
+    RegisterDirectFormattingBodies();
+    SetStringLocale(&Locale);
+  }
+  ~RevealReportTest() override {
+    SetStringLocale(nullptr);
+    for (uint8_t type : {otChangePageSettings, otFormatParagraph, otFormatFont, otAdjustFontAttribute, otFormatTabs,
+                         otAdjustParagraphAttribute, otShrinkPageCount})
+      RegisterOperationBody(type, nullptr);
+  }
+
   std::string Build(TDoc& doc, int32_t subject, bool directOnly, uint8_t categories = 255) {
     TRevealSettings settings;
     settings.WholeDocument = subject <= RevealSubject::ActiveFooter;
@@ -31,6 +48,8 @@ protected:
     doc.Caret() = doc.Selection().GetRange(0).Finish;
   }
 
+  TFakeLocale Locale{'.'};
+  TFallbackFonts Fonts{{{"Times New Roman", u""}, {"Arial", u""}}};
   TRevealReport Report;
   TRevealDocState State;
 };
@@ -151,7 +170,7 @@ TEST_F(RevealReportTest, ComparisonStartsBySelection) {
 }
 
 TEST_F(RevealReportTest, IdenticalFragmentsAndDifferences) {
-  auto doc = Builder.Build("{b1}aa{b0} {b1}bb{b0} {lang1036}cc{lang1033} {i1}d{b1}d{b0}{i0}\n");
+  auto doc = Builder.Build("{b1}aa{b0} {b1}bb{b0} cc {lang1036}ee{lang1033} {b1}f{b0}f\n");
   State.Comparison = 3;
   State.Fragment1->SetRange(0, 0, 0, 2);
   State.Fragment2->SetRange(0, 3, 0, 5);
@@ -165,7 +184,9 @@ TEST_F(RevealReportTest, IdenticalFragmentsAndDifferences) {
   State.Fragment1->SetRange(0, 9, 0, 11);
   text = Build(*doc, RevealSubject::Caret, true);
   EXPECT_TRUE(Has(text, " are identically formatted.")) << "the language takes no part";
-  EXPECT_TRUE(Has(text, "Note that the selected ")) << "the second fragment mixes bold";
+  State.Fragment1->SetRange(0, 12, 0, 14);
+  text = Build(*doc, RevealSubject::Caret, true);
+  EXPECT_TRUE(Has(text, "Note that the selected ")) << "the first fragment mixes bold";
   EXPECT_TRUE(Has(text, "fragment\xA0\x0C#1\x0C\x01 includes differently formatted subfragments."));
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "document/editing/DirectFormatting.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
 #include "document/model/UndoTestHelpers.h"
 #include "ui/controlboard/SectionsPage.h"
@@ -11,7 +14,15 @@ namespace {
 
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
-class SectionSummaryTest : public TUndoFixture {};
+class SectionSummaryTest : public TUndoFixture {
+protected:
+  SectionSummaryTest() { RegisterDirectFormattingBodies(); }
+  ~SectionSummaryTest() override {
+    for (uint8_t type : {otChangePageSettings, otFormatParagraph, otFormatFont, otAdjustFontAttribute, otFormatTabs,
+                         otAdjustParagraphAttribute, otShrinkPageCount})
+      RegisterOperationBody(type, nullptr);
+  }
+};
 
 TEST_F(SectionSummaryTest, OneSectionStartsWithPageSettings) {
   auto doc = Builder.Build("Only text\n");
