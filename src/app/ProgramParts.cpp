@@ -174,8 +174,11 @@
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
 #include "ui/toolbars/ToolbarImageService.h"
+#include "app/TextCollator.h"
+#include "ui/commands/ObjectCommands.h"
 #include "ui/controlboard/BoardPageClasses.h"
 #include "ui/controlboard/ListsPage.h"
+#include "ui/controlboard/BoardPageCommands.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/cliplib/ClipChooser.h"
@@ -183,6 +186,9 @@
 #include "ui/cliplib/ClipLibPanel.h"
 #include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
+#include "ui/controlboard/IndexEntriesPage.h"
+#include "ui/controlboard/RevealPage.h"
+#include "ui/controlboard/SectionsPage.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
@@ -973,15 +979,81 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   palette.DialogParent = [&form]() -> QWidget* { return &form; };
   palette.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   FBoardHost->SetPageClass(BoardPage::FormatPalette, FormatPalettePageClass(std::move(palette)));
+  InstallBoardPages(form);
   InstallFormatPaletteCommands({RefreshUiNow, [&form] { return form.LoadPopupMenu("FMTPALEDIT"); }});
   if (OptionsExist()) OptionsHolder().Participants().FormatPalette = &FPaletteSettings;
   viewCommands.Hooks().Others = FBoardHost.get();
+}
+
+// The Reveal, Sections and Index pages, and the commands that act through them.
+void TProgramParts::InstallBoardPages(TMainForm& form) {
+  const auto refresh = [] { RequestUiRefresh(); };
+  const auto focus = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  const auto execute = [&form](int32_t command) { form.ExecuteCommand(command); };
+  TRevealHooks reveal;
+  reveal.RequestRefresh = refresh;
+  reveal.FocusDocument = focus;
+  reveal.ExecuteCommand = execute;
+  reveal.Inform = [](const std::u16string& text) {
+    RequireMessageBoxes().ShowMessageBox(text, MessageKind::Information, MessageButtons::Ok);
+  };
+  reveal.FontDialog = [&form](TCharFormat& format) { return ExecuteFontFormatDialog(format, 0, 9000, &form); };
+  reveal.ParagraphDialog = [&form](TDoc& doc, TParFormat& format) {
+    return ExecuteParFormatDialog(format, doc.GetCaretPageParams(), 0, 10000, &form);
+  };
+  reveal.LanguageDialog = [&form](int32_t& language) { return ChooseLanguage(u"Language", language, 16000, &form); };
+  FBoardHost->SetPageClass(BoardPage::Reveal, RevealPageClass(std::move(reveal)));
+  TSectionsHooks sections;
+  sections.RequestRefresh = refresh;
+  sections.FocusDocument = focus;
+  sections.ExecuteCommand = execute;
+  sections.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
+  sections.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params) {
+    int32_t scope = 3;
+    TDocRange range;
+    return ExecutePageFormatDialog(&doc, params, scope, range, &form);
+  };
+  FBoardHost->SetPageClass(BoardPage::Sections, SectionsPageClass(std::move(sections)));
+  TIndexHooks index;
+  index.RequestRefresh = refresh;
+  index.FocusDocument = focus;
+  index.ExecuteCommand = execute;
+  FIndexCollator = std::make_unique<TQtTextCollator>();
+  index.Collator = FIndexCollator.get();
+  index.Inform = reveal.Inform;
+  index.DialogParent = &form;
+  FBoardHost->SetPageClass(BoardPage::Index, IndexPageClass(index));
+  if (TObjectCommands* objects = InstalledObjectCommands()) objects->Hooks().HighlightedSection = BoardHighlightedSection;
+
+  const auto commandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  TBoardPageCommandHooks objectCommands;
+  objectCommands.CommandDoc = commandDoc;
+  objectCommands.RequestRefresh = refresh;
+  objectCommands.Handles = [](int32_t id) { return id == 15660 || id == 15661 || id == 15675 || id == 17005; };
+  objectCommands.Run = [](TDoc& doc, int32_t id) {
+    if (id == 17005) return StartFormatComparison(doc);
+    TSectionPanel* panel = BoardSectionsPage();
+    if (!panel) return;
+    if (id == 15661) panel->SelectSection(doc);
+    else panel->GoToSection(doc, id == 15675);
+  };
+  InstallBoardPageCommands(TCommandBlock::Objects, std::move(objectCommands));
+  TBoardPageCommandHooks indexCommands;
+  indexCommands.CommandDoc = commandDoc;
+  indexCommands.RequestRefresh = refresh;
+  indexCommands.Handles = IndexCommandHandles;
+  indexCommands.Run = [index](TDoc& doc, int32_t id) { RunIndexCommand(doc, id, index); };
+  InstallBoardPageCommands(TCommandBlock::Edit, std::move(indexCommands));
 }
 
 void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     UninstallSettingsDialogCommands();
+    UninstallBoardPageCommands();
+    if (TObjectCommands* objects = InstalledObjectCommands()) objects->Hooks().HighlightedSection = nullptr;
     UninstallWindowAndHelpCommands();
     if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
       viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;

@@ -30,6 +30,7 @@ class TProgramHighlightServices;
 class TProgramEditEnvironment;
 class TProgramEditingServices;
 class TProgramSpelling;
+class ITextCollator;
 class TProgramHeaderFooterHost;
 class TProgramLinkTargets;
 class TFindReplaceForm;
@@ -135,6 +136,7 @@ private:
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();
   void InstallControlBoard(TViewCommands& viewCommands);
+  void InstallBoardPages(TMainForm& form);
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
@@ -142,6 +144,7 @@ private:
   std::unique_ptr<TMainFormServices> FServices;
   std::unique_ptr<TControlBoardHost> FBoardHost;
   std::unique_ptr<TDocMapCommands> FDocMapCommands;
+  std::unique_ptr<ITextCollator> FIndexCollator;  // the Index page's alphabetical order
   TFormatPaletteSettings FPaletteSettings;
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TReferenceMenuServices> FReferenceMenu;

@@ -6,6 +6,8 @@
 #include "document/model/TDoc.h"
 #include "foundation/TStyleList.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/controlboard/IndexEntriesPage.h"
+#include "ui/controlboard/SectionsPage.h"
 #include "ui/dialogs/styles/StylePanel.h"
 
 namespace tessarin {
@@ -57,6 +59,16 @@ bool StylesPageCanRun(int32_t command) {
 
 void StylesPageRun(int32_t command) {
   if (TStylePanel* panel = BoardStylesPage()) panel->Execute(command);
+}
+
+int32_t BoardHighlightedSection() {
+  TSectionPanel* panel = BoardSectionsPage();
+  return panel && panel->isVisible() ? panel->Highlighted() : -1;
+}
+
+int32_t BoardSelectedIndexEntries() {
+  TIndexPanel* panel = BoardIndexPage();
+  return panel && panel->isVisible() ? panel->SelectedCount() : 0;
 }
 
 }  // namespace tessarin

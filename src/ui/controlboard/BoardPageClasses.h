@@ -18,4 +18,9 @@ TStylePanel* BoardStylesPage();
 bool StylesPageCanRun(int32_t command);
 void StylesPageRun(int32_t command);
 
+// What the command enabling asks of the Sections and Index pages: the section the shown
+// Sections page highlights (-1 none), and the rows selected on the shown Index page.
+int32_t BoardHighlightedSection();
+int32_t BoardSelectedIndexEntries();
+
 }  // namespace tessarin

@@ -10,6 +10,7 @@
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocSpellMenu.h"
 #include "ui/filecommands/FileCommands.h"
+#include "ui/controlboard/BoardPageClasses.h"
 
 namespace tessarin {
 
@@ -52,12 +53,12 @@ public:
   bool ClipFolderHasClips() override;
   bool CurrentClip() override;
   int32_t HighlightedBookmarks() override { return 0; }
-  int32_t HighlightedIndexEntries() override { return 0; }
+  int32_t HighlightedIndexEntries() override { return BoardSelectedIndexEntries(); }
   bool LockedFragmentHighlighted() override { return false; }
   bool ListsPanelExists() override;
   TAutoList* HighlightedList() override;
   std::string HighlightedStyle() override { return {}; }
-  int32_t HighlightedSection() override { return -1; }
+  int32_t HighlightedSection() override { return BoardHighlightedSection(); }
   int32_t PaletteItemCount() override;
   bool PaletteIsDefault() override;
   bool DocMapShown() override;

@@ -1,0 +1,36 @@
+// SimilarFormatting.h — the formatting index of a range list: for every character value,
+// paragraph value and special character met in the ranges, where it holds. The Reveal page
+// describes a document part from it; it is filled into the document's three revealed-formatting
+// sets (0 character values, 1 paragraph values, 2 special characters by their plain code).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "document/model/TCompoundFragment.h"
+
+namespace tessarin {
+
+class TDoc;
+class TField;
+
+namespace RevealSet {
+enum : int32_t { Char = 0, Par = 1, Special = 2 };
+}  // namespace RevealSet
+
+// Code of set 2 for pictures that are horizontal lines.
+constexpr int32_t HorizontalLineCode = 232;
+
+struct TFormattingAnalysis {
+  TFragmentPtr Tables = NewCompoundFragment();  // whole tables met, one range each; single empty when none
+  std::vector<TField*> Fields;                  // fields and notes overlapping the ranges
+};
+
+// directOnly: values equal to those of the paragraph's style are left out, and entries of
+// different paragraph styles are kept apart. Re-analyses only when the ranges, the option or
+// the document changed since the last call for this document.
+void CollectSimilarFormatting(TDoc& doc, const TCompoundFragment& ranges, bool directOnly,
+                              TFormattingAnalysis& analysis);
+// Forgets every cached analysis, so that the next call analyses again.
+void ForgetSimilarFormatting();
+
+}  // namespace tessarin

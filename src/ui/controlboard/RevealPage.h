@@ -1,0 +1,82 @@
+// RevealPage.h — the Reveal page of the Control Board: the subject box, the report of how the
+// subject is formatted (RevealReport) in a hyperlink box, and the actions of its links, among
+// them the comparison of two fragments that "Compare formatting" starts.
+#pragma once
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+#include "ui/controlboard/RevealReport.h"
+#include "ui/controlboard/TControlBoard.h"
+
+class QComboBox;
+class QLabel;
+
+namespace tessarin {
+
+class TDoc;
+class THyperBox;
+struct THyperBoxHLink;
+
+struct TRevealHooks {
+  std::function<void()> RequestRefresh;
+  std::function<void()> FocusDocument;
+  std::function<void(const std::u16string& text)> Inform;
+  // Runs a command through the command manager (the style box for the style links).
+  std::function<void(int32_t command)> ExecuteCommand;
+  // The dialogs the links open; a link whose dialog is missing does nothing.
+  std::function<bool(TCharFormat& format)> FontDialog;
+  std::function<bool(TDoc& doc, TParFormat& format)> ParagraphDialog;
+  std::function<bool(int32_t& language)> LanguageDialog;
+};
+
+// The page's part of a document, made on first use and kept while the program runs.
+TRevealDocState& RevealStateOf(const TDoc& doc);
+
+// "Compare formatting": records what the selection offers and shows the prompts or the result.
+void StartFormatComparison(TDoc& doc);
+
+class TRevealPanel final : public QWidget {
+  Q_OBJECT
+public:
+  TRevealPanel(QWidget* parent, TRevealHooks hooks);
+
+  void Refresh(TDoc* doc);
+  void RunLink(int32_t id, int32_t second, const std::string& key);
+  THyperBox& Box() const { return *FBox; }
+  QComboBox& SubjectBox() const { return *FSubject; }
+  const TRevealReport& Report() const { return FReport; }
+  TDoc* Doc() const { return FDoc; }
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void Layout();
+  void SubjectBoxClick(int32_t index);
+  void HoverPreview();
+  void LinkClick(const THyperBoxHLink& link);
+  QString LinkHint(int32_t id, int32_t second) const;
+  void SelectFragments(TDoc& doc, const TCompoundFragment& ranges);
+  void FontDialogOn(TDoc& doc, int32_t id, const TCompoundFragment* ranges);
+  void ParagraphDialogOn(TDoc& doc, int32_t id, const TCompoundFragment* ranges);
+  void RemoveDirect(TDoc& doc, bool font, const TCompoundFragment& ranges, bool single);
+  void ChooseLanguageFor(TDoc& doc, int32_t id, const TCompoundFragment* ranges);
+  void ComparisonLink(TDoc& doc, int32_t id, int32_t second);
+  void ChooseStyleFor(TDoc& doc, const TCompoundFragment& ranges);
+
+  TRevealHooks FHooks;
+  QLabel* FCaption;
+  QComboBox* FSubject;
+  QLabel* FComparing;
+  THyperBox* FBox;
+  TRevealReport FReport;
+  TDoc* FDoc = nullptr;
+  bool FReady = false;
+};
+
+TBoardPageClass RevealPageClass(TRevealHooks hooks);
+TRevealPanel* BoardRevealPage();
+
+}  // namespace tessarin

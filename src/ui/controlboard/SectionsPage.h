@@ -1,0 +1,81 @@
+// SectionsPage.h — the Sections page of the Control Board: the list of the active document's
+// sections and, below it, the summary of the highlighted one (SectionSummary), whose links
+// change the section's breaks, page settings, columns, numbering and notes.
+#pragma once
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "ui/controlboard/TControlBoard.h"
+
+class QLabel;
+class QListWidget;
+class QMenu;
+
+namespace tessarin {
+
+class TDoc;
+class THyperBox;
+struct TPageParams;
+
+struct TSectionsHooks {
+  std::function<void()> RequestRefresh;
+  std::function<void()> FocusDocument;
+  std::function<void(int32_t command)> ExecuteCommand;
+  std::function<QMenu*(const std::string& name)> PopupMenu;
+  // The Page Settings dialog on a copy of the section's parameters; true on OK.
+  std::function<bool(TDoc& doc, TPageParams& params)> PageSettingsDialog;
+};
+
+// What a document keeps of the page.
+struct TSectionsDocState {
+  int32_t Remembered = -1;  // the section the user picked; forgotten when the document changes
+  int32_t TopRow = 0;
+  int32_t TopLine = 0;
+  int32_t KnownSerial = -1;
+  int32_t KnownUndoIndex = -1;
+};
+TSectionsDocState& SectionsStateOf(const TDoc& doc);
+
+// The section the page highlights for the document: the remembered one, else the one section
+// that the caret (or the selection, or the page of the header being edited) lies in; -1.
+int32_t HighlightedSectionOf(TDoc& doc);
+
+class TSectionPanel final : public QWidget {
+  Q_OBJECT
+public:
+  TSectionPanel(QWidget* parent, TSectionsHooks hooks);
+
+  void Refresh(TDoc* doc);
+  void RunLinkAction(int32_t id);
+  QListWidget& List() const { return *FList; }
+  THyperBox& Box() const { return *FBox; }
+  int32_t Highlighted() const;
+  // The page's commands: go to the section (keeping the caret inside it, or to its start),
+  // select it.
+  void GoToSection(TDoc& doc, bool toStart);
+  void SelectSection(TDoc& doc);
+
+protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+private:
+  void Layout();
+  QString LinkHint(int32_t id) const;
+  void ApplyPageParams(TDoc& doc, int32_t section, const TPageParams& params);
+
+  TSectionsHooks FHooks;
+  QLabel* FCaption;
+  QListWidget* FList;
+  QLabel* FProperties;
+  THyperBox* FBox;
+  TDoc* FDoc = nullptr;
+  bool FFilling = false;
+};
+
+TBoardPageClass SectionsPageClass(TSectionsHooks hooks);
+TSectionPanel* BoardSectionsPage();
+
+}  // namespace tessarin

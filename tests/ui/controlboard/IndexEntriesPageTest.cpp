@@ -1,0 +1,88 @@
+#include "ui/controlboard/IndexEntriesPage.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <gtest/gtest.h>
+
+#include "document/model/TField.h"
+#include "document/model/UndoTestHelpers.h"
+
+namespace tessarin::test {
+namespace {
+
+TEST(IndexEntriesPageTest, RowTextsCarryTheirReferenceNote) {
+  const struct {
+    std::u16string instruction, row;
+  } cases[] = {
+      {u"XE \"apple\"", u"apple"},
+      {u"XE \"apple\" \\t \"pear\"", u"apple\r(cross-reference: \"pear\")"},
+      {u"XE \"apple\" \\r \"mark\" \\b", u"apple\r(page range - bookmark \"mark\", bold)"},
+      {u"XE \"apple\" \\b \\i", u"apple\r(bold & italic)"},
+      {u"XE \"apple\" \\i", u"apple\r(italic)"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IndexRowText(c.instruction), c.row);
+}
+
+TEST(IndexEntriesPageTest, TypingFindsRowsAndStartsOverOnAMiss) {
+  const std::vector<std::u16string> rows{u"Apple", u"abacus", u"About", u"banana"};
+  std::u16string search;
+  EXPECT_EQ(ExtendIndexSearch(rows, search, u'a'), 0);
+  EXPECT_EQ(ExtendIndexSearch(rows, search, u'b'), 1) << "case does not count";
+  EXPECT_EQ(ExtendIndexSearch(rows, search, u'o'), 2);
+  EXPECT_EQ(search, u"abo");
+  EXPECT_EQ(ExtendIndexSearch(rows, search, u'b'), 3) << "no row goes on with abob: the search starts again";
+  EXPECT_EQ(search, u"b");
+  EXPECT_EQ(ExtendIndexSearch(rows, search, u'z'), -1);
+}
+
+TEST(IndexEntriesPageTest, DeletionHighlightsTheNextRowThatStays) {
+  const struct {
+    std::vector<bool> selected;
+    int32_t highlighted, expected;
+  } cases[] = {
+      {{false, true, false, false}, 1, 1},  // the row after takes the place
+      {{false, false, true, true}, 2, 1},   // the last rows go: the last one left
+      {{true, true, true}, 0, -1},          // every row goes
+      {{true, false, true, false}, 0, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RowAfterDeletion(c.selected, c.highlighted), c.expected);
+}
+
+class IndexPanelTest : public TUndoFixture {};
+
+TEST_F(IndexPanelTest, EachDocumentKeepsItsHighlightedEntry) {
+  auto first = Builder.Build("{<a}{>a}One {<b}{>b}two {<c}{>c}three\n");
+  Builder.Field("a").Type = 4;
+  Builder.Field("a").Instruction = u"XE \"one\"";
+  Builder.Field("b").Type = 4;
+  Builder.Field("b").Instruction = u"XE \"two\"";
+  Builder.Field("c").Type = 4;
+  Builder.Field("c").Instruction = u"XE \"three\"";
+  TDocBuilder otherBuilder;
+  auto second = otherBuilder.Build("{<x}{>x}Other\n");
+  otherBuilder.Field("x").Type = 4;
+  otherBuilder.Field("x").Instruction = u"XE \"other\"";
+  for (TDoc* doc : {first.get(), second.get()}) doc->FieldIndex().Refresh();
+  TIndexPanel panel(nullptr, {});
+  panel.Refresh(first.get());
+  ASSERT_EQ(panel.count(), 3);
+  panel.setCurrentRow(2);
+  panel.Refresh(second.get());
+  EXPECT_EQ(panel.count(), 1);
+  panel.Refresh(first.get());
+  EXPECT_EQ(panel.currentRow(), 2) << "switching back restores the document's entry";
+  QKeyEvent t(QEvent::KeyPress, Qt::Key_T, Qt::NoModifier, QStringLiteral("t"));
+  QApplication::sendEvent(&panel, &t);
+  EXPECT_EQ(panel.currentRow(), 2) << "the highlighted row already begins with the search";
+  QKeyEvent w(QEvent::KeyPress, Qt::Key_W, Qt::NoModifier, QStringLiteral("w"));
+  QApplication::sendEvent(&panel, &w);
+  EXPECT_EQ(panel.currentRow(), 1);
+  EXPECT_EQ(panel.SearchText(), u"tw");
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(&panel, &down);
+  EXPECT_TRUE(panel.SearchText().empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test
