@@ -65,6 +65,7 @@
 #include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
 #include "language/autocorrect/AutoCorrectRun.h"
@@ -1315,6 +1316,11 @@ void TProgramParts::CreateDocDispatcher() {
   };
   file.Dialogs = FFileDialogs.get();
   if (SoundManager()) file.SoundSettings = [&form] { ExecuteSoundSettingsDialog(&form); };
+  if (HotKeyManagerExists()) {
+    HotKeysDialogHooks().BindMenus = [&form] { form.BindMenus(); };
+    HotKeysDialogHooks().RequestRefresh = [] { RequestUiRefresh(); };
+    file.HotKeysDialog = [&form] { RunHotKeysDialog(&form); };
+  }
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };

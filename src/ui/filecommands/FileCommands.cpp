@@ -242,17 +242,26 @@ void TFileCommands::Execute(int32_t id) {
     case 355:
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
       break;
-    case 620: throw TNotAvailable("Quick personalization");
+    case 620:
+      if (!FHooks.QuickPersonalization) throw TNotAvailable("Quick personalization");
+      FHooks.QuickPersonalization();
+      break;
     case 640: throw TNotAvailable("Options dialog");
     case 641:
       if (!FHooks.SoundSettings) throw TNotAvailable("Sound settings");
       FHooks.SoundSettings();
       break;
-    case 642: throw TNotAvailable("Hot keys dialog");
+    case 642:
+      if (!FHooks.HotKeysDialog) throw TNotAvailable("Hot keys dialog");
+      FHooks.HotKeysDialog();
+      break;
     case 643: throw TNotAvailable("Document formats & templates dialog");
     case 644: throw TNotAvailable("Customize status bar");
     case 645:
-    case 646: throw TNotAvailable("Customize toolbars");
+    case 646:
+      if (!FHooks.CustomizeToolbars) throw TNotAvailable("Customize toolbars");
+      FHooks.CustomizeToolbars();
+      break;
     case 647:
       if (!FHooks.FactorySettings) throw TNotAvailable("Factory settings");
       FHooks.FactorySettings();
@@ -318,6 +327,10 @@ bool TFileCommands::Runs(int32_t id) {
     case 355: return true;
     case FileCmd::Properties: return bool(FHooks.EditDocProperties);
     case 641: return bool(FHooks.SoundSettings);
+    case 642: return bool(FHooks.HotKeysDialog);
+    case 645:
+    case 646: return bool(FHooks.CustomizeToolbars);
+    case 620: return bool(FHooks.QuickPersonalization);
     case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
     case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
     case FileCmd::SaveAsEbook: return bool(FHooks.SaveAsEbook);

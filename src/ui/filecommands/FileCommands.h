@@ -192,6 +192,11 @@ struct TFileCommandHooks {
   std::function<void()> FileAssociations;
   // The sound settings dialog.
   std::function<void()> SoundSettings;
+  // The Hot Keys dialog (642), the Customize Toolbars window (645, 646) and the Quick
+  // Personalization wizard (620).
+  std::function<void()> HotKeysDialog;
+  std::function<void()> CustomizeToolbars;
+  std::function<void()> QuickPersonalization;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
