@@ -65,6 +65,7 @@
 #include "controls/MessageBoxes.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "ui/dialogs/customize/CustomizeToolbarsForm.h"
 #include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
@@ -165,6 +166,7 @@
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/ColorPalette.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
@@ -181,6 +183,7 @@
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 #include "ui/toolbars/ToolbarManager.h"
 
 namespace tessarin {
@@ -568,6 +571,84 @@ TInsertSymbolHooks InsertSymbolHooks() {
 }
 }  // namespace
 
+namespace {
+// The bars of the layout that are not switched off; while the toolbars are customized every
+// listed one shows, so that the one being edited is there to click.
+uint32_t ShownBandBars(const TToolbarSettings& layout) {
+  uint32_t shown = 0;
+  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
+    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
+                          layout.DisabledToolbars.end();
+    if (!disabled) shown |= 1u << toolbar;
+  }
+  return shown;
+}
+}  // namespace
+
+void TProgramParts::ApplyToolbarChanges() {
+  if (!FToolbarManager || !FMainForm) return;
+  TToolbarManager& manager = *FToolbarManager;
+  TToolbarSettings& layout = manager.CurrentSettings();
+  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
+  if (IPictureDecoder* decoder = InstalledPictureDecoder()) ReloadToolbarImages(CommandBarMetrics().ImageSize, &layout, *decoder);
+  if (FBand) {
+    FBand->CloseOverflowPopups();
+    for (int32_t i = 0; i < ToolbarCount; ++i) {
+      if (TCommandBar* bar = FBand->Bar(i)) {
+        bar->ExtHints = layout.AdvancedTooltips;
+        bar->HintBeside = !layout.AdvancedTooltips;
+        manager.RebuildBandBar(*FBand, i);
+      }
+    }
+    FBand->ShownSet = ShownBandBars(layout);
+    FBand->ArrangeBars(false);
+    FBand->setFixedHeight(FBand->BarsHeight());
+    FBand->RepaintAll();
+  }
+  if (auto* bar = qobject_cast<TDocBar*>(FMainForm->DocBar()); bar && HasDocDispatcher()) {
+    PlaceDocBar(*FMainForm, *bar);
+    bar->Rebuild();
+  }
+  FMainForm->update();
+  RequestUiRefresh();
+}
+
+TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
+  TCustomizeToolbarsHooks hooks;
+  TCustomizerHooks& c = hooks.Customizer;
+  c.ToolBand = [this]() -> TToolbarSettings& { return FToolbarManager->ToolBandLayout(); };
+  c.Classic = [this]() -> TToolbarSettings& { return FToolbarManager->ClassicLayout(); };
+  TViewOptions& view = Options().View;
+  c.Options = {&view.ToolbarStyle, &view.DocBar, &view.DocBarAlign};
+  c.Measures = [] { return TToolbarManager::Measures(); };
+  c.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
+  c.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
+    return ShowMessageBox(text, kind, buttons);
+  };
+  c.BandAtSide = [] { return Options().View.ToolbarAlign != 0; };
+  c.ToolbarVisible = [this](int32_t toolbar) {
+    TCommandBar* bar = FBand ? FBand->Bar(toolbar) : nullptr;
+    return bar && bar->isVisible();
+  };
+  c.BringIntoView = [this](int32_t toolbar) {
+    if (!FBand) return;
+    FBand->FirstShownIndex = toolbar;
+    FBand->ArrangeBars(false);
+    RequestUiRefresh();
+  };
+  auto state = std::make_shared<Qt::WindowStates>();
+  hooks.MaximizeMainWindow = [this, state] {
+    if (!FMainForm) return;
+    *state = FMainForm->windowState();
+    FMainForm->setWindowState(*state | Qt::WindowMaximized);
+  };
+  hooks.RestoreMainWindow = [this, state] {
+    if (FMainForm) FMainForm->setWindowState(*state);
+  };
+  hooks.BandAtTop = [] { return Options().View.ToolbarAlign == 0 || Options().View.ToolbarStyle == ClassicMode; };
+  return hooks;
+}
+
 void TProgramParts::CreateToolbarManager() {
   InstallToolbarImages();
   TToolbarManagerHooks hooks;
@@ -601,6 +682,15 @@ void TProgramParts::CreateToolbarManager() {
   };
   hooks.HideColorPalette = [this] {
     if (FPalette) FPalette->hide();
+  };
+  hooks.CustomizingToolbars = [] { return ToolbarCustomizing().Customizing; };
+  hooks.SelectedToolbar = [] { return ToolbarCustomizing().Customizing ? ToolbarCustomizing().SelectedToolbar : -1; };
+  hooks.AvailableBar = []() -> QWidget* {
+    TCustomizeToolbarsForm* form = CustomizeToolbarsForm();
+    return form ? form->AvailableBar : nullptr;
+  };
+  hooks.ToolbarsCustomized = [] {
+    if (TCustomizeToolbarsForm* form = CustomizeToolbarsForm()) form->SetRebuildPending();
   };
   FToolbarManager = std::make_unique<TToolbarManager>(std::move(hooks));
   const TToolbarSettings& layout = FToolbarManager->CurrentSettings();
@@ -638,13 +728,7 @@ void TProgramParts::LoadToolbarImages() {
   hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
-  uint32_t shown = 0;
-  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
-    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
-                          layout.DisabledToolbars.end();
-    if (!disabled) shown |= 1u << toolbar;
-  }
-  band->ShownSet = shown;
+  band->ShownSet = ShownBandBars(layout);
   band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
   form.SetCommandBand(band);
   FBand = band;
@@ -1321,6 +1405,7 @@ void TProgramParts::CreateDocDispatcher() {
     HotKeysDialogHooks().RequestRefresh = [] { RequestUiRefresh(); };
     file.HotKeysDialog = [&form] { RunHotKeysDialog(&form); };
   }
+  if (FToolbarManager) file.CustomizeToolbars = [this, &form] { ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form); };
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };

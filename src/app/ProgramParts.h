@@ -10,6 +10,8 @@
 
 namespace tessarin {
 
+struct TCustomizeToolbarsHooks;
+
 class IInstanceHost;
 class TInstanceReceiver;
 class TMainForm;
@@ -135,6 +137,9 @@ private:
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();
   void InstallControlBoard(TViewCommands& viewCommands);
+  // The current layout on every bar: metrics, images, colours, contents and which bars show.
+  void ApplyToolbarChanges();
+  TCustomizeToolbarsHooks CustomizeToolbarsHooks();
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;

@@ -10,6 +10,7 @@
 #include "ui/commands/MenuRefresh.h"
 #include "ui/docwindow/DocSpellMenu.h"
 #include "ui/filecommands/FileCommands.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 
 namespace tessarin {
 
@@ -85,8 +86,8 @@ public:
   bool FullScreen() override;
   bool SideBySide() override;
   bool PortableInstallation() override;
-  bool ToolbarCustomizationOpen() override { return false; }
-  void SelectCustomizedToolbar(int32_t) override {}
+  bool ToolbarCustomizationOpen() override { return ToolbarCustomizing().Customizing; }
+  void SelectCustomizedToolbar(int32_t bar) override { ToolbarCustomizing().ClickedToolbar = bar; }
   void RepaintToolbars() override;
   bool MainTextHidden(TDoc&) override { return false; }
   bool EditedHeaderFooterInherited(TDoc& doc) override;
