@@ -10,6 +10,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <QFileDialog>
 #include <QDesktopServices>
@@ -74,6 +77,7 @@
 #include "ui/dialogs/language/HyphenationDialogs.h"
 #include "ui/dialogs/language/ManualHyphenationDialog.h"
 #include "ui/dialogs/sound/SoundSettingsDialog.h"
+#include "ui/dialogs/wizard/PersonalizeForm.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/ClipboardManager.h"
@@ -649,6 +653,82 @@ TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
   return hooks;
 }
 
+TPersonalizeHooks TProgramParts::PersonalizeHooks() {
+  TPersonalizeHooks hooks;
+  hooks.ToolBand = [this]() -> TToolbarSettings& { return FToolbarManager->ToolBandLayout(); };
+  hooks.Classic = [this]() -> TToolbarSettings& { return FToolbarManager->ClassicLayout(); };
+  hooks.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.ApplyOptions = [] { OptionsHolder().ApplyChanges(); };
+  hooks.ExecuteCommand = [](int32_t command) { CommandManager().Execute(command); };
+  hooks.CommandRuns = [](int32_t command) { return CommandManagerExists() && CommandManager().IsEnabled(command); };
+  hooks.HorizontalRuler = [] { return Options().View.Ruler; };
+  hooks.VerticalRuler = [] { return Options().View.VerRuler; };
+  hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };
+  hooks.OpenDocumentCount = [] { return HasDocDispatcher() ? DocDispatcher().DocCount() : 0; };
+  hooks.NewDocument = []() -> TDoc* {
+    if (!HasDocDispatcher() || !DocDispatcher().CanOpenMoreDocs()) return nullptr;
+    return DocDispatcher().CreateBlankDocument();
+  };
+  hooks.CloseDocument = [](TDoc& doc) {
+    if (!HasDocDispatcher()) return;
+    TDocDispatcher& dispatcher = DocDispatcher();
+    for (int32_t i = 0; i < dispatcher.DocCount(); ++i) {
+      if (&dispatcher.Doc(i) == &doc) {
+        dispatcher.RemoveDocument(doc, false);
+        return;
+      }
+    }
+  };
+  hooks.TypeCharacter = [](TDoc& doc, char16_t c) { TypeCharacters(doc, std::u16string(1, c)); };
+  hooks.RepaintDemo = [this](uint32_t) {
+    if (FBand) FBand->update();
+  };
+  auto state = std::make_shared<Qt::WindowStates>();
+  hooks.MaximizeMainWindow = [this, state] {
+    if (!FMainForm) return;
+    *state = FMainForm->windowState();
+    FMainForm->setWindowState(*state | Qt::WindowMaximized);
+  };
+  hooks.RestoreMainWindow = [this, state] {
+    if (FMainForm) FMainForm->setWindowState(*state);
+  };
+  hooks.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
+  // The sweep answers the wizard's questions as a person who wants none of it would.
+  hooks.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
+    return SweepRequested() ? TModalResult(MsgResult::Yes) : ShowMessageBox(text, kind, buttons);
+  };
+  hooks.Inform = [](const std::u16string& text) { ShowInformation(text); };
+  hooks.Now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  hooks.Random = [] { return int32_t(QRandomGenerator::global()->bounded(700)); };
+  hooks.Sounds = SoundManager();
+  hooks.SoundSchemeFolder = GetSpecialFolder(DocumentsFolderKind);
+  return hooks;
+}
+
+void TProgramParts::OfferQuickPersonalization() {
+  if (!FMainForm || FMainForm->Terminating() || Options().Internal.RunCount != 0) return;
+  std::array<std::u16string, MessageButtonCount>& captions = MessageButtonCaptions();
+  const std::u16string yes = captions[MsgButton::Yes], no = captions[MsgButton::No];
+  captions[MsgButton::Yes] = u"Yes, let's do it right now";
+  captions[MsgButton::No] = u"No, I will do it later";
+  WideMessageButtons() = 1;
+  const TModalResult answer = ShowMessageBox(
+      u"Thanks for installing Tessarin Word Processor.\r\rYou might want to set up Tessarin right away to suit your own "
+      u"tastes. This will take only a couple of minutes.\r",
+      MsgKind::Confirmation, MsgSet::YesNo);
+  captions[MsgButton::Yes] = yes;
+  captions[MsgButton::No] = no;
+  WideMessageButtons() = 0;
+  if (answer == MsgResult::Yes) {
+    RunQuickPersonalization(PersonalizeHooks(), true, FMainForm.get());
+  } else {
+    ShowInformation(
+        u"You can always personalize Tessarin to your liking through the \"View\" and \"Tools\" commands of the main "
+        u"menu at the top of the Tessarin window. You can also right-click various GUI elements for additional settings.");
+  }
+}
+
 void TProgramParts::CreateToolbarManager() {
   InstallToolbarImages();
   TToolbarManagerHooks hooks;
@@ -726,6 +806,7 @@ void TProgramParts::LoadToolbarImages() {
   };
   hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
   hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
+  hooks.PointedOutByWizard = [] { return (PersonalizeDemoFlags() & DemoFlag::ToolBand) != 0; };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
   band->ShownSet = ShownBandBars(layout);
@@ -1136,7 +1217,11 @@ void TProgramParts::PostStartupDone() {
   } else if (FBackground) {
     FBackground->Start();
   }
-  if (SweepRequested()) StartCommandSweep(*FMainForm);
+  if (SweepRequested()) {
+    StartCommandSweep(*FMainForm);
+  } else if (!HasSwitch(swShutDown)) {
+    QTimer::singleShot(0, FMainForm.get(), [this] { OfferQuickPersonalization(); });
+  }
 }
 
 void TProgramParts::ExecuteCommand(int32_t command) {
@@ -1405,7 +1490,10 @@ void TProgramParts::CreateDocDispatcher() {
     HotKeysDialogHooks().RequestRefresh = [] { RequestUiRefresh(); };
     file.HotKeysDialog = [&form] { RunHotKeysDialog(&form); };
   }
-  if (FToolbarManager) file.CustomizeToolbars = [this, &form] { ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form); };
+  if (FToolbarManager) {
+    file.CustomizeToolbars = [this, &form] { ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form); };
+    file.QuickPersonalization = [this, &form] { RunQuickPersonalization(PersonalizeHooks(), false, &form); };
+  }
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };

@@ -11,6 +11,7 @@
 namespace tessarin {
 
 struct TCustomizeToolbarsHooks;
+struct TPersonalizeHooks;
 
 class IInstanceHost;
 class TInstanceReceiver;
@@ -140,6 +141,9 @@ private:
   // The current layout on every bar: metrics, images, colours, contents and which bars show.
   void ApplyToolbarChanges();
   TCustomizeToolbarsHooks CustomizeToolbarsHooks();
+  TPersonalizeHooks PersonalizeHooks();
+  // At the first start: the offer to run the Quick Personalization wizard.
+  void OfferQuickPersonalization();
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
