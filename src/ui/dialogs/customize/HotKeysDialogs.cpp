@@ -452,7 +452,7 @@ TAssignedHotKeysForm::TAssignedHotKeysForm(const THotKeyAssigning& assigning, QW
   column1->addWidget(LstBx, 1);
   column1->addLayout(buttons);
   connect(CopyBtn, &QPushButton::clicked, this, [this] { QApplication::clipboard()->setText(ClipboardText()); });
-  connect(CloseBtn, &QPushButton::clicked, this, [this] { SetModalResult(QDialog::Rejected); });
+  connect(CloseBtn, &QPushButton::clicked, this, [this] { reject(); });
 }
 
 QString TAssignedHotKeysForm::ClipboardText() const {

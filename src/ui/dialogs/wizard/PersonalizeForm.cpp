@@ -27,6 +27,7 @@ constexpr uint16_t HideSingleDocBar = 0x100;
 constexpr uint16_t AutoBackups = 0x10;
 constexpr uint16_t SpellAsYouType = 0x80;
 constexpr uint32_t ZavuzAvevFlag = 0x1000;
+constexpr int32_t ModalCancelResult = 2;
 
 struct TPageInfo {
   const char* Title;
@@ -457,7 +458,7 @@ void TPersonalizeForm::ControlChange(QObject* sender) {
   } else if (sender == CancelBtn) {
     std::u16string text = u"Are you sure that you want to cancel the personalization of Tessarin?";
     if (FFirstRun) text += u" In this case, the default settings of Tessarin will be used.";
-    if (FHooks.Ask(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes) SetModalResult(QDialog::Rejected);
+    if (FHooks.Ask(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes) SetModalResult(ModalCancelResult);
     return;
   } else {
     return;
@@ -467,7 +468,7 @@ void TPersonalizeForm::ControlChange(QObject* sender) {
 
 void TPersonalizeForm::reject() {
   // The window's close button and Escape ask as Cancel does.
-  if (ModalResult() == QDialog::Rejected) {
+  if (ModalResult() == ModalCancelResult) {
     TFormEx::reject();
     return;
   }
