@@ -5,11 +5,17 @@
 #include "app/ProgramSpelling.h"
 #include "app/ProgramSounds.h"
 #include "app/QtDateLocale.h"
+#include "controls/TScrollBarEx.h"
+#include "controls/UiServices.h"
+#include "document/editing/Bookmarks.h"
+#include "document/editing/TFieldIndex.h"
 #include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QScreen>
+#include <QWheelEvent>
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -163,6 +169,7 @@
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/Templates.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/statusbar/CustomizeStatusBar.h"
 #include "ui/statusbar/StatusBarInstall.h"
 #include "ui/statusbar/TStatusBar.h"
 #include "ui/tabbar/DocBarInstall.h"
@@ -187,6 +194,8 @@
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
+#include "ui/toolbars/BrowseList.h"
+#include "ui/toolbars/FloatingToolbar.h"
 #include "ui/toolbars/ToolbarCustomizing.h"
 #include "ui/toolbars/ToolbarManager.h"
 
@@ -609,6 +618,8 @@ void TProgramParts::ApplyToolbarChanges() {
     FBand->setFixedHeight(FBand->BarsHeight());
     FBand->RepaintAll();
   }
+  // The palette is built with the button metrics: the next opening builds it anew.
+  if (FBrowsePalette) FBrowsePalette->deleteLater();
   if (auto* bar = qobject_cast<TDocBar*>(FMainForm->DocBar()); bar && HasDocDispatcher()) {
     PlaceDocBar(*FMainForm, *bar);
     bar->Rebuild();
@@ -704,6 +715,28 @@ TPersonalizeHooks TProgramParts::PersonalizeHooks() {
   hooks.Sounds = SoundManager();
   hooks.SoundSchemeFolder = GetSpecialFolder(DocumentsFolderKind);
   return hooks;
+}
+
+void TProgramParts::ShowDocBookmarkList(TDoc& doc, QPoint point) {
+  std::vector<std::string> names;
+  QStringList items;
+  for (const TBookmarkName& bookmark : doc.FieldIndex().SortedBookmarkNames()) {
+    names.push_back(bookmark.Name);
+    items << QString::fromStdU16String(MessageTextToWide(bookmark.Name));
+  }
+  TDoc* target = &doc;
+  ShowBrowseList(items, point, [names, target](int32_t index) {
+    // The document may have gone while the list was open.
+    if (!HasDocDispatcher() || index < 0 || size_t(index) >= names.size()) return;
+    TDocDispatcher& dispatcher = DocDispatcher();
+    for (int32_t i = 0; i < dispatcher.DocCount(); ++i) {
+      if (&dispatcher.Doc(i) == target) {
+        GoToBookmark(*target, names[size_t(index)], false, nullptr);
+        RequestUiRefresh();
+        return;
+      }
+    }
+  }, FMainForm.get());
 }
 
 void TProgramParts::OfferQuickPersonalization() {
@@ -961,6 +994,13 @@ void TProgramParts::CreateMainWindow() {
   statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
   statusHooks.FullScreen = [&form] { return form.FullScreen(); };
   statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
+  statusHooks.BrowseListOpen = [] { return BrowseListOpen(); };
+  statusHooks.ToolbarCustomizing = [] { return ToolbarCustomizing().Customizing; };
+  statusHooks.ShowBookmarkList = [this](TDoc& doc, QPoint globalPos) {
+    if (!FLinkCommands || doc.FieldIndex().SortedBookmarkNames().empty()) return false;
+    ShowDocBookmarkList(doc, globalPos);
+    return true;
+  };
   // The language panel opens the language drop-down of the bars once languages have been used.
   statusHooks.LanguageHistoryMenu = [this]() -> QMenu* {
     QMenu* menu = FToolbarManager ? FToolbarManager->LanguageMenu() : nullptr;
@@ -1494,6 +1534,7 @@ void TProgramParts::CreateDocDispatcher() {
     file.CustomizeToolbars = [this, &form] { ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form); };
     file.QuickPersonalization = [this, &form] { RunQuickPersonalization(PersonalizeHooks(), false, &form); };
   }
+  file.CustomizeStatusBar = [] { ExecuteCustomizeStatusBar(); };
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };
@@ -1567,6 +1608,24 @@ void TProgramParts::CreateDocDispatcher() {
   links.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   links.Others = FFindCommands.get();
   FLinkCommands = MakeLinkCommands(std::move(links));
+  FLinkCommands->Hooks().ShowBookmarkList = [this](TDoc& doc) { ShowDocBookmarkList(doc, QPoint(INT_MIN, 0)); };
+  FLinkCommands->Hooks().ChooseBrowseObject = [this, &form] {
+    TDocForm* docForm = form.ActiveDocForm();
+    if (!docForm || !docForm->VertBar()) return;
+    if (!FBrowsePalette) FBrowsePalette = new TFloatingToolbar(0, &form);
+    TScrollBarEx* bar = docForm->VertBar();
+    const TSbRect button = bar->Bar().PartRect(SbPart::Button5);
+    const QPoint at = bar->mapToGlobal(QPoint(button.Left, button.Top));
+    const QScreen* screen = form.screen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    FBrowsePalette->OnWheel = [docForm = QPointer<TDocForm>(docForm)](QWheelEvent* event) {
+      if (docForm) QApplication::sendEvent(docForm, event);
+    };
+    FBrowsePalette->ShowAt(at, work);
+  };
+  FLinkCommands->Hooks().HideBrowseChooser = [this] {
+    if (FBrowsePalette) FBrowsePalette->hide();
+  };
   // Insert → fields, notes and indexes → links and browsing → find.
   InstallReferenceCommands(form, dispatcher, insert.CommandDoc);
   insert.Others = FReferenceCommands.get();

@@ -2,6 +2,8 @@
 // subsystem that does not exist yet would make is not made (nothing can reach it), and what the
 // user asked of such a subsystem raises TNotAvailable instead of seeming done.
 #pragma once
+#include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -11,6 +13,7 @@
 namespace tessarin {
 
 struct TCustomizeToolbarsHooks;
+class TFloatingToolbar;
 struct TPersonalizeHooks;
 
 class IInstanceHost;
@@ -144,6 +147,8 @@ private:
   TPersonalizeHooks PersonalizeHooks();
   // At the first start: the offer to run the Quick Personalization wizard.
   void OfferQuickPersonalization();
+  // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
+  void ShowDocBookmarkList(TDoc& doc, QPoint point);
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
@@ -180,6 +185,7 @@ private:
   std::unique_ptr<TLinkCommands> FLinkCommands;
   std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
+  QPointer<TFloatingToolbar> FBrowsePalette;  // made on first use, freed when the bars change
 };
 
 }  // namespace tessarin

@@ -256,7 +256,10 @@ void TFileCommands::Execute(int32_t id) {
       FHooks.HotKeysDialog();
       break;
     case 643: throw TNotAvailable("Document formats & templates dialog");
-    case 644: throw TNotAvailable("Customize status bar");
+    case 644:
+      if (!FHooks.CustomizeStatusBar) throw TNotAvailable("Customize status bar");
+      FHooks.CustomizeStatusBar();
+      break;
     case 645:
     case 646:
       if (!FHooks.CustomizeToolbars) throw TNotAvailable("Customize toolbars");
@@ -331,6 +334,7 @@ bool TFileCommands::Runs(int32_t id) {
     case 645:
     case 646: return bool(FHooks.CustomizeToolbars);
     case 620: return bool(FHooks.QuickPersonalization);
+    case 644: return bool(FHooks.CustomizeStatusBar);
     case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
     case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
     case FileCmd::SaveAsEbook: return bool(FHooks.SaveAsEbook);

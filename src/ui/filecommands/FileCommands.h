@@ -197,6 +197,8 @@ struct TFileCommandHooks {
   std::function<void()> HotKeysDialog;
   std::function<void()> CustomizeToolbars;
   std::function<void()> QuickPersonalization;
+  // The status bar's panel dialog (644).
+  std::function<void()> CustomizeStatusBar;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.
