@@ -1531,7 +1531,12 @@ void TProgramParts::CreateDocDispatcher() {
     file.HotKeysDialog = [&form] { RunHotKeysDialog(&form); };
   }
   if (FToolbarManager) {
-    file.CustomizeToolbars = [this, &form] { ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form); };
+    file.CustomizeToolbars = [this, &form] {
+      TCustomizeToolbarsForm* window = ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form);
+      // Every command is disabled while the toolbars are customized: the sweep closes the window
+      // as a person who wants none of it would, so that it goes on to the other commands.
+      if (SweepRequested()) QTimer::singleShot(0, window, [window] { window->reject(); });
+    };
     file.QuickPersonalization = [this, &form] { RunQuickPersonalization(PersonalizeHooks(), false, &form); };
   }
   file.CustomizeStatusBar = [] { ExecuteCustomizeStatusBar(); };

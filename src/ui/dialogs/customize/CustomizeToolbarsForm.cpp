@@ -338,15 +338,16 @@ void TCustomizeToolbarsForm::closeEvent(QCloseEvent* event) {
   if (event->isAccepted()) Finish();
 }
 
-void ShowCustomizeToolbars(TCustomizeToolbarsHooks hooks, QWidget* parent) {
+TCustomizeToolbarsForm* ShowCustomizeToolbars(TCustomizeToolbarsHooks hooks, QWidget* parent) {
   if (GForm) {
     GForm->raise();
     GForm->activateWindow();
-    return;
+    return GForm;
   }
   auto* form = new TCustomizeToolbarsForm(std::move(hooks), parent);
   form->setAttribute(Qt::WA_DeleteOnClose);
   form->show();
+  return form;
 }
 
 }  // namespace tessarin

@@ -89,6 +89,6 @@ private:
 // The one window while it is open, else nullptr.
 TCustomizeToolbarsForm* CustomizeToolbarsForm();
 // Command 645/646: opens the window, or brings the open one to the front.
-void ShowCustomizeToolbars(TCustomizeToolbarsHooks hooks, QWidget* parent);
+TCustomizeToolbarsForm* ShowCustomizeToolbars(TCustomizeToolbarsHooks hooks, QWidget* parent);
 
 }  // namespace tessarin
