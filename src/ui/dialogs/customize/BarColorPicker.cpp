@@ -292,6 +292,9 @@ TGUIColorPalComboBox::TGUIColorPalComboBox(QWidget* parent) : QComboBox(parent) 
   setMinimumHeight(22);
 }
 
+// The picker goes first: it applies a pending change through the choice, which must still be there.
+TGUIColorPalComboBox::~TGUIColorPalComboBox() { delete FForm; }
+
 void TGUIColorPalComboBox::showPopup() {
   if (FForm->isVisible()) {
     FForm->hide();

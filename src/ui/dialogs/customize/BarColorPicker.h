@@ -103,6 +103,7 @@ class TGUIColorPalComboBox : public QComboBox {
   Q_OBJECT
 public:
   explicit TGUIColorPalComboBox(QWidget* parent = nullptr);
+  ~TGUIColorPalComboBox() override;
   TBarColorChoice Choice;
   TGUIColorPalForm& Form() const { return *FForm; }
   void showPopup() override;

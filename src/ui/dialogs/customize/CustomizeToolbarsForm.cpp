@@ -147,8 +147,15 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TCustomizeToolbarsHooks hooks, QW
   FReady = true;
 }
 
+// Freed without closing (the main window is going): the layouts go back, but nothing around the
+// window is touched any more.
 TCustomizeToolbarsForm::~TCustomizeToolbarsForm() {
-  Finish();
+  ColorCmbBx->Choice.Apply = nullptr;
+  ColorCmbBx->Choice.Changed = nullptr;
+  if (!FFinished) {
+    FFinished = true;
+    FCustomizer->Close(FAccepted, false);
+  }
   if (GForm == this) GForm = nullptr;
 }
 

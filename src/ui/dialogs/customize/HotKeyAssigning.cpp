@@ -4,6 +4,7 @@
 #include <set>
 
 #include "controls/UiServices.h"
+#include "foundation/SettingsBlocks.h"
 #include "foundation/TStyle.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/HotKeySettings.h"
@@ -322,13 +323,8 @@ THotKeysBackup::THotKeysBackup(THotKeyManager& manager) : FManager(manager), FOv
 void THotKeysBackup::Restore() {
   THotKeySettings settings;
   settings.Overrides = FOverrides;
-  const auto join = [](const std::vector<std::string>& lines) {
-    std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
-    return text;
-  };
-  for (size_t kind = 0; kind < FItems.size(); ++kind) settings.ComplexCommands[kind] = join(FItems[kind]);
-  settings.Symbols = join(FManager.SymbolList());
+  for (size_t kind = 0; kind < FItems.size(); ++kind) settings.ComplexCommands[kind] = JoinTextLines(FItems[kind]);
+  settings.Symbols = JoinTextLines(FManager.SymbolList());
   FManager.SetHotKeys(settings);
 }
 

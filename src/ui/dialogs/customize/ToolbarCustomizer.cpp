@@ -245,7 +245,7 @@ void TToolbarCustomizer::ResetBarRows(int32_t toolbar) {
   SetBarRows(toolbar, 0);
 }
 
-void TToolbarCustomizer::Close(bool accepted) {
+void TToolbarCustomizer::Close(bool accepted, bool apply) {
   ToolbarCustomizing() = {};
   if (!accepted) {
     FHooks.ToolBand().Assign(*FToolBandBackup);
@@ -254,7 +254,7 @@ void TToolbarCustomizer::Close(bool accepted) {
     *FHooks.Options.DocBar = FDocBar;
     *FHooks.Options.DocBarAlign = FDocBarAlign;
   }
-  Changed();
+  if (apply) Changed();
 }
 
 }  // namespace tessarin

@@ -78,8 +78,9 @@ public:
   void SetBarRows(int32_t toolbar, int32_t rows);
   void ResetBarRows(int32_t toolbar);
 
-  // Closing: OK keeps everything; otherwise the layouts, mode and Document Bar go back.
-  void Close(bool accepted);
+  // Closing: OK keeps everything; otherwise the layouts, mode and Document Bar go back. apply:
+  // the bars are rebuilt (not while the main window itself is going).
+  void Close(bool accepted, bool apply = true);
 
 private:
   void Changed();

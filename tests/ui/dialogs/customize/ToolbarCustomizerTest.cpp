@@ -121,13 +121,15 @@ TEST_F(ToolbarCustomizerTest, UncheckingTheDocumentBarReturnsItToWhereItStoodAtO
     EXPECT_EQ(DocBarAlign, c.alignAfter) << "opened at " << int(c.align);
     customizer.Close(true);
   }
-  // Switching an ordinary toolbar off marks the layout; switching it on again clears the list.
+  // Switching an ordinary toolbar off marks the layout; switching it on again takes it out of
+  // the list (the custom toolbars 7-9 are off by default).
   TToolbarCustomizer customizer(Hooks());
   customizer.ToolbarsChecked({{5, false}}, 5);
-  EXPECT_EQ(ToolBand.DisabledToolbars, std::vector<int32_t>{5});
+  EXPECT_EQ(ToolBand.DisabledToolbars, (std::vector<int32_t>{7, 8, 9, 5}));
   EXPECT_TRUE(ToolBand.Customized);
-  customizer.ToolbarsChecked({{5, true}}, 5);
-  EXPECT_TRUE(ToolBand.DisabledToolbars.empty());
+  EXPECT_EQ(customizer.ToolbarCheckState(5), ListCheck::Unchecked);
+  customizer.ToolbarsChecked({{5, true}, {8, true}}, 5);
+  EXPECT_EQ(ToolBand.DisabledToolbars, (std::vector<int32_t>{7, 9}));
 }
 
 TEST_F(ToolbarCustomizerTest, EdgesStoreZeroForTheBuiltInWidthAndComboEdgesGoBack) {
