@@ -116,14 +116,16 @@ TEST_F(PersonalizeFormTest, DocumentBarPageOpensDemoDocumentsThatCloseWithTheWiz
 
 TEST_F(PersonalizeFormTest, SampleIsTypedOnlyIntoItsOwnDocumentAndStartsAgainAfterTheSentence) {
   WithBasicScheme();
-  auto users = Builder.Build("The user's text\n");
-  Active = users.get();
+  // Ten documents of the user's: the Document Bar page opens none, the sounds page one.
+  for (int i = 0; i < 10; ++i) Open.push_back(Builder.Build("The user's text\n"));
+  TDoc* users = Open.front().get();
+  Active = users;
   TPersonalizeForm form(Hooks, false);
   while (form.CurrentPage() != 8) Next(form);
   ASSERT_EQ(form.DemoDocuments().size(), 1u) << "a document of its own for the sample";
   TDoc* own = form.DemoDocuments()[0];
 
-  Active = users.get();
+  Active = users;
   for (int i = 0; i < 5; ++i) {
     Now += 1000;
     form.Tick();
