@@ -207,7 +207,11 @@ void TCustomizeToolbarsForm::RefreshControls() {
   const QListWidgetItem* current = EnabledListBox->currentItem();
   const int32_t selected =
       current && current->checkState() != Qt::Unchecked ? current->data(ToolbarRole).toInt() : -1;
-  ToolbarCustomizing().SelectedToolbar = selected;
+  if (ToolbarCustomizing().SelectedToolbar != selected) {
+    ToolbarCustomizing().SelectedToolbar = selected;
+    // The bars take their drag modes and sizing edges from the selected toolbar when built.
+    if (wasReady && FHooks.Customizer.ApplyToolbarChanges) FHooks.Customizer.ApplyToolbarChanges();
+  }
 
   const bool bandAtTop = !FHooks.BandAtTop || FHooks.BandAtTop();
   InfoLbl2->setVisible(selected >= 0 && !(selected == HelpToolbarIndex && bandAtTop && c.Mode() == ToolBandMode));
