@@ -8,11 +8,20 @@
 #include "app/ProgramSpelling.h"
 #include "app/ProgramSounds.h"
 #include "app/QtDateLocale.h"
+#include "controls/TScrollBarEx.h"
+#include "controls/UiServices.h"
+#include "document/editing/Bookmarks.h"
+#include "document/editing/TFieldIndex.h"
 #include "ui/commands/SpellingCommands.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QDate>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <QTimer>
 #include <QUrl>
 #include <QFileDialog>
 #include <QDesktopServices>
@@ -71,6 +80,8 @@
 #include "ui/dialogs/address/AddressDialogs.h"
 #include "ui/dialogs/envelope/EnvelopeForm.h"
 #include "document/layout/Pagination.h"
+#include "ui/dialogs/customize/CustomizeToolbarsForm.h"
+#include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
 #include "language/autocorrect/AutoCorrectRun.h"
@@ -78,6 +89,7 @@
 #include "ui/dialogs/language/HyphenationDialogs.h"
 #include "ui/dialogs/language/ManualHyphenationDialog.h"
 #include "ui/dialogs/sound/SoundSettingsDialog.h"
+#include "ui/dialogs/wizard/PersonalizeForm.h"
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/ClipboardManager.h"
@@ -163,6 +175,7 @@
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/Templates.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/statusbar/CustomizeStatusBar.h"
 #include "ui/statusbar/StatusBarInstall.h"
 #include "ui/statusbar/TStatusBar.h"
 #include "ui/tabbar/DocBarInstall.h"
@@ -170,6 +183,7 @@
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/ColorPalette.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
@@ -193,6 +207,9 @@
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
+#include "ui/toolbars/BrowseList.h"
+#include "ui/toolbars/FloatingToolbar.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 #include "ui/toolbars/ToolbarManager.h"
 
 namespace tessarin {
@@ -595,6 +612,184 @@ TInsertSymbolHooks InsertSymbolHooks() {
 }
 }  // namespace
 
+namespace {
+// The bars of the layout that are not switched off; while the toolbars are customized every
+// listed one shows, so that the one being edited is there to click.
+uint32_t ShownBandBars(const TToolbarSettings& layout) {
+  uint32_t shown = 0;
+  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
+    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
+                          layout.DisabledToolbars.end();
+    if (!disabled) shown |= 1u << toolbar;
+  }
+  return shown;
+}
+}  // namespace
+
+void TProgramParts::ApplyToolbarChanges() {
+  if (!FToolbarManager || !FMainForm) return;
+  TToolbarManager& manager = *FToolbarManager;
+  TToolbarSettings& layout = manager.CurrentSettings();
+  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
+  if (IPictureDecoder* decoder = InstalledPictureDecoder()) ReloadToolbarImages(CommandBarMetrics().ImageSize, &layout, *decoder);
+  if (FBand) {
+    FBand->CloseOverflowPopups();
+    for (int32_t i = 0; i < ToolbarCount; ++i) {
+      if (TCommandBar* bar = FBand->Bar(i)) {
+        bar->ExtHints = layout.AdvancedTooltips;
+        bar->HintBeside = !layout.AdvancedTooltips;
+        manager.RebuildBandBar(*FBand, i);
+      }
+    }
+    FBand->ShownSet = ShownBandBars(layout);
+    FBand->ArrangeBars(false);
+    FBand->setFixedHeight(FBand->BarsHeight());
+    FBand->RepaintAll();
+  }
+  // The palette is built with the button metrics: the next opening builds it anew.
+  if (FBrowsePalette) FBrowsePalette->deleteLater();
+  if (auto* bar = qobject_cast<TDocBar*>(FMainForm->DocBar()); bar && HasDocDispatcher()) {
+    PlaceDocBar(*FMainForm, *bar);
+    bar->Rebuild();
+  }
+  FMainForm->update();
+  RequestUiRefresh();
+}
+
+TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
+  TCustomizeToolbarsHooks hooks;
+  TCustomizerHooks& c = hooks.Customizer;
+  c.ToolBand = [this]() -> TToolbarSettings& { return FToolbarManager->ToolBandLayout(); };
+  c.Classic = [this]() -> TToolbarSettings& { return FToolbarManager->ClassicLayout(); };
+  TViewOptions& view = Options().View;
+  c.Options = {&view.ToolbarStyle, &view.DocBar, &view.DocBarAlign};
+  c.Measures = [] { return TToolbarManager::Measures(); };
+  c.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
+  c.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
+    return ShowMessageBox(text, kind, buttons);
+  };
+  c.BandAtSide = [] { return Options().View.ToolbarAlign != 0; };
+  c.ToolbarVisible = [this](int32_t toolbar) {
+    TCommandBar* bar = FBand ? FBand->Bar(toolbar) : nullptr;
+    return bar && bar->isVisible();
+  };
+  c.BringIntoView = [this](int32_t toolbar) {
+    if (!FBand) return;
+    FBand->FirstShownIndex = toolbar;
+    FBand->ArrangeBars(false);
+    RequestUiRefresh();
+  };
+  auto state = std::make_shared<Qt::WindowStates>();
+  hooks.MaximizeMainWindow = [this, state] {
+    if (!FMainForm) return;
+    *state = FMainForm->windowState();
+    FMainForm->setWindowState(*state | Qt::WindowMaximized);
+  };
+  hooks.RestoreMainWindow = [this, state] {
+    if (FMainForm) FMainForm->setWindowState(*state);
+  };
+  hooks.BandAtTop = [] { return Options().View.ToolbarAlign == 0 || Options().View.ToolbarStyle == ClassicMode; };
+  return hooks;
+}
+
+TPersonalizeHooks TProgramParts::PersonalizeHooks() {
+  TPersonalizeHooks hooks;
+  hooks.ToolBand = [this]() -> TToolbarSettings& { return FToolbarManager->ToolBandLayout(); };
+  hooks.Classic = [this]() -> TToolbarSettings& { return FToolbarManager->ClassicLayout(); };
+  hooks.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
+  hooks.RequestRefresh = [] { RequestUiRefresh(); };
+  hooks.ApplyOptions = [] { OptionsHolder().ApplyChanges(); };
+  hooks.ExecuteCommand = [](int32_t command) { CommandManager().Execute(command); };
+  hooks.CommandRuns = [](int32_t command) { return CommandManagerExists() && CommandManager().IsEnabled(command); };
+  hooks.HorizontalRuler = [] { return Options().View.Ruler; };
+  hooks.VerticalRuler = [] { return Options().View.VerRuler; };
+  hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };
+  hooks.OpenDocumentCount = [] { return HasDocDispatcher() ? DocDispatcher().DocCount() : 0; };
+  hooks.NewDocument = []() -> TDoc* {
+    if (!HasDocDispatcher() || !DocDispatcher().CanOpenMoreDocs()) return nullptr;
+    return DocDispatcher().CreateBlankDocument();
+  };
+  hooks.CloseDocument = [](TDoc& doc) {
+    if (!HasDocDispatcher()) return;
+    TDocDispatcher& dispatcher = DocDispatcher();
+    for (int32_t i = 0; i < dispatcher.DocCount(); ++i) {
+      if (&dispatcher.Doc(i) == &doc) {
+        dispatcher.RemoveDocument(doc, false);
+        return;
+      }
+    }
+  };
+  hooks.TypeCharacter = [](TDoc& doc, char16_t c) { TypeCharacters(doc, std::u16string(1, c)); };
+  hooks.RepaintDemo = [this](uint32_t) {
+    if (FBand) FBand->update();
+  };
+  auto state = std::make_shared<Qt::WindowStates>();
+  hooks.MaximizeMainWindow = [this, state] {
+    if (!FMainForm) return;
+    *state = FMainForm->windowState();
+    FMainForm->setWindowState(*state | Qt::WindowMaximized);
+  };
+  hooks.RestoreMainWindow = [this, state] {
+    if (FMainForm) FMainForm->setWindowState(*state);
+  };
+  hooks.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
+  // The sweep answers the wizard's questions as a person who wants none of it would.
+  hooks.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
+    return SweepRequested() ? TModalResult(MsgResult::Yes) : ShowMessageBox(text, kind, buttons);
+  };
+  hooks.Inform = [](const std::u16string& text) { ShowInformation(text); };
+  hooks.Now = [] { return QDateTime::currentMSecsSinceEpoch(); };
+  hooks.Random = [] { return int32_t(QRandomGenerator::global()->bounded(700)); };
+  hooks.Sounds = SoundManager();
+  hooks.SoundSchemeFolder = GetSpecialFolder(DocumentsFolderKind);
+  return hooks;
+}
+
+void TProgramParts::ShowDocBookmarkList(TDoc& doc, QPoint point) {
+  std::vector<std::string> names;
+  QStringList items;
+  for (const TBookmarkName& bookmark : doc.FieldIndex().SortedBookmarkNames()) {
+    names.push_back(bookmark.Name);
+    items << QString::fromStdU16String(MessageTextToWide(bookmark.Name));
+  }
+  TDoc* target = &doc;
+  ShowBrowseList(items, point, [names, target](int32_t index) {
+    // The document may have gone while the list was open.
+    if (!HasDocDispatcher() || index < 0 || size_t(index) >= names.size()) return;
+    TDocDispatcher& dispatcher = DocDispatcher();
+    for (int32_t i = 0; i < dispatcher.DocCount(); ++i) {
+      if (&dispatcher.Doc(i) == target) {
+        GoToBookmark(*target, names[size_t(index)], false, nullptr);
+        RequestUiRefresh();
+        return;
+      }
+    }
+  }, FMainForm.get());
+}
+
+void TProgramParts::OfferQuickPersonalization() {
+  if (!FMainForm || FMainForm->Terminating() || Options().Internal.RunCount != 0) return;
+  std::array<std::u16string, MessageButtonCount>& captions = MessageButtonCaptions();
+  const std::u16string yes = captions[MsgButton::Yes], no = captions[MsgButton::No];
+  captions[MsgButton::Yes] = u"Yes, let's do it right now";
+  captions[MsgButton::No] = u"No, I will do it later";
+  WideMessageButtons() = 1;
+  const TModalResult answer = ShowMessageBox(
+      u"Thanks for installing Tessarin Word Processor.\r\rYou might want to set up Tessarin right away to suit your own "
+      u"tastes. This will take only a couple of minutes.\r",
+      MsgKind::Confirmation, MsgSet::YesNo);
+  captions[MsgButton::Yes] = yes;
+  captions[MsgButton::No] = no;
+  WideMessageButtons() = 0;
+  if (answer == MsgResult::Yes) {
+    RunQuickPersonalization(PersonalizeHooks(), true, FMainForm.get());
+  } else {
+    ShowInformation(
+        u"You can always personalize Tessarin to your liking through the \"View\" and \"Tools\" commands of the main "
+        u"menu at the top of the Tessarin window. You can also right-click various GUI elements for additional settings.");
+  }
+}
+
 void TProgramParts::CreateToolbarManager() {
   InstallToolbarImages();
   TToolbarManagerHooks hooks;
@@ -628,6 +823,15 @@ void TProgramParts::CreateToolbarManager() {
   };
   hooks.HideColorPalette = [this] {
     if (FPalette) FPalette->hide();
+  };
+  hooks.CustomizingToolbars = [] { return ToolbarCustomizing().Customizing; };
+  hooks.SelectedToolbar = [] { return ToolbarCustomizing().Customizing ? ToolbarCustomizing().SelectedToolbar : -1; };
+  hooks.AvailableBar = []() -> QWidget* {
+    TCustomizeToolbarsForm* form = CustomizeToolbarsForm();
+    return form ? form->AvailableBar : nullptr;
+  };
+  hooks.ToolbarsCustomized = [] {
+    if (TCustomizeToolbarsForm* form = CustomizeToolbarsForm()) form->SetRebuildPending();
   };
   FToolbarManager = std::make_unique<TToolbarManager>(std::move(hooks));
   const TToolbarSettings& layout = FToolbarManager->CurrentSettings();
@@ -663,15 +867,10 @@ void TProgramParts::LoadToolbarImages() {
   };
   hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
   hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
+  hooks.PointedOutByWizard = [] { return (PersonalizeDemoFlags() & DemoFlag::ToolBand) != 0; };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
-  uint32_t shown = 0;
-  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
-    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
-                          layout.DisabledToolbars.end();
-    if (!disabled) shown |= 1u << toolbar;
-  }
-  band->ShownSet = shown;
+  band->ShownSet = ShownBandBars(layout);
   band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
   form.SetCommandBand(band);
   FBand = band;
@@ -824,6 +1023,13 @@ void TProgramParts::CreateMainWindow() {
   statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
   statusHooks.FullScreen = [&form] { return form.FullScreen(); };
   statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
+  statusHooks.BrowseListOpen = [] { return BrowseListOpen(); };
+  statusHooks.ToolbarCustomizing = [] { return ToolbarCustomizing().Customizing; };
+  statusHooks.ShowBookmarkList = [this](TDoc& doc, QPoint globalPos) {
+    if (!FLinkCommands || doc.FieldIndex().SortedBookmarkNames().empty()) return false;
+    ShowDocBookmarkList(doc, globalPos);
+    return true;
+  };
   // The language panel opens the language drop-down of the bars once languages have been used.
   statusHooks.LanguageHistoryMenu = [this]() -> QMenu* {
     QMenu* menu = FToolbarManager ? FToolbarManager->LanguageMenu() : nullptr;
@@ -1150,7 +1356,11 @@ void TProgramParts::PostStartupDone() {
   } else if (FBackground) {
     FBackground->Start();
   }
-  if (SweepRequested()) StartCommandSweep(*FMainForm);
+  if (SweepRequested()) {
+    StartCommandSweep(*FMainForm);
+  } else if (!HasSwitch(swShutDown)) {
+    QTimer::singleShot(0, FMainForm.get(), [this] { OfferQuickPersonalization(); });
+  }
 }
 
 void TProgramParts::ExecuteCommand(int32_t command) {
@@ -1431,6 +1641,21 @@ void TProgramParts::CreateDocDispatcher() {
   file.Dialogs = FFileDialogs.get();
   InstallSettingsDialogs(form, dispatcher, FFileDialogs.get(), file);
   if (SoundManager()) file.SoundSettings = [&form] { ExecuteSoundSettingsDialog(&form); };
+  if (HotKeyManagerExists()) {
+    HotKeysDialogHooks().BindMenus = [&form] { form.BindMenus(); };
+    HotKeysDialogHooks().RequestRefresh = [] { RequestUiRefresh(); };
+    file.HotKeysDialog = [&form] { RunHotKeysDialog(&form); };
+  }
+  if (FToolbarManager) {
+    file.CustomizeToolbars = [this, &form] {
+      TCustomizeToolbarsForm* window = ShowCustomizeToolbars(CustomizeToolbarsHooks(), &form);
+      // Every command is disabled while the toolbars are customized: the sweep closes the window
+      // as a person who wants none of it would, so that it goes on to the other commands.
+      if (SweepRequested()) QTimer::singleShot(0, window, [window] { window->reject(); });
+    };
+    file.QuickPersonalization = [this, &form] { RunQuickPersonalization(PersonalizeHooks(), false, &form); };
+  }
+  file.CustomizeStatusBar = [] { ExecuteCustomizeStatusBar(); };
   file.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t& scope, TDocRange& range) {
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };
@@ -1511,6 +1736,24 @@ void TProgramParts::CreateDocDispatcher() {
   links.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
   links.Others = FFindCommands.get();
   FLinkCommands = MakeLinkCommands(std::move(links));
+  FLinkCommands->Hooks().ShowBookmarkList = [this](TDoc& doc) { ShowDocBookmarkList(doc, QPoint(INT_MIN, 0)); };
+  FLinkCommands->Hooks().ChooseBrowseObject = [this, &form] {
+    TDocForm* docForm = form.ActiveDocForm();
+    if (!docForm || !docForm->VertBar()) return;
+    if (!FBrowsePalette) FBrowsePalette = new TFloatingToolbar(0, &form);
+    TScrollBarEx* bar = docForm->VertBar();
+    const TSbRect button = bar->Bar().PartRect(SbPart::Button5);
+    const QPoint at = bar->mapToGlobal(QPoint(button.Left, button.Top));
+    const QScreen* screen = form.screen();
+    const QRect work = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
+    FBrowsePalette->OnWheel = [docForm = QPointer<TDocForm>(docForm)](QWheelEvent* event) {
+      if (docForm) QApplication::sendEvent(docForm, event);
+    };
+    FBrowsePalette->ShowAt(at, work);
+  };
+  FLinkCommands->Hooks().HideBrowseChooser = [this] {
+    if (FBrowsePalette) FBrowsePalette->hide();
+  };
   // Insert → fields, notes and indexes → links and browsing → find.
   InstallReferenceCommands(form, dispatcher, insert.CommandDoc);
   insert.Others = FReferenceCommands.get();

@@ -2,6 +2,8 @@
 // subsystem that does not exist yet would make is not made (nothing can reach it), and what the
 // user asked of such a subsystem raises TNotAvailable instead of seeming done.
 #pragma once
+#include <QPoint>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -9,6 +11,10 @@
 #include "ui/formatpalette/TFormatPalette.h"
 
 namespace tessarin {
+
+struct TCustomizeToolbarsHooks;
+class TFloatingToolbar;
+struct TPersonalizeHooks;
 
 class IInstanceHost;
 class TInstanceReceiver;
@@ -137,6 +143,14 @@ private:
   void RefreshWindowParts();
   void InstallControlBoard(TViewCommands& viewCommands);
   void InstallBoardPages(TMainForm& form);
+  // The current layout on every bar: metrics, images, colours, contents and which bars show.
+  void ApplyToolbarChanges();
+  TCustomizeToolbarsHooks CustomizeToolbarsHooks();
+  TPersonalizeHooks PersonalizeHooks();
+  // At the first start: the offer to run the Quick Personalization wizard.
+  void OfferQuickPersonalization();
+  // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
+  void ShowDocBookmarkList(TDoc& doc, QPoint point);
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
@@ -174,6 +188,7 @@ private:
   std::unique_ptr<TLinkCommands> FLinkCommands;
   std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
+  QPointer<TFloatingToolbar> FBrowsePalette;  // made on first use, freed when the bars change
 };
 
 }  // namespace tessarin

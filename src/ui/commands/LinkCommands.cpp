@@ -60,6 +60,7 @@ bool TLinkCommands::Handles(int32_t id) {
     case LinkCmd::NextBookmark:
     case LinkCmd::NewBookmark:
     case LinkCmd::NewBookmarkAlias:
+    case LinkCmd::ShowBookmarks:
     case LinkCmd::InsertHyperlink:
     case LinkCmd::EditHyperlink:
     case LinkCmd::OpenHyperlink:
@@ -78,6 +79,7 @@ bool TLinkCommands::Handles(int32_t id) {
 bool TLinkCommands::OwnRuns(int32_t id) const {
   switch (id) {
     case LinkCmd::ChooseObject: return static_cast<bool>(FHooks.ChooseBrowseObject);
+    case LinkCmd::ShowBookmarks: return static_cast<bool>(FHooks.ShowBookmarkList);
     case LinkCmd::NewBookmark:
     case LinkCmd::NewBookmarkAlias: return static_cast<bool>(FHooks.PromptBookmarkName);
     case LinkCmd::InsertHyperlink:
@@ -127,6 +129,7 @@ void TLinkCommands::Execute(int32_t id) {
     case LinkCmd::NextObject: Browse(*doc, true); break;
     case LinkCmd::PreviousBookmark: GoToPreviousBookmark(*doc); break;
     case LinkCmd::NextBookmark: GoToNextBookmark(*doc); break;
+    case LinkCmd::ShowBookmarks: FHooks.ShowBookmarkList(*doc); break;
     case LinkCmd::NewBookmark:
     case LinkCmd::NewBookmarkAlias: NewBookmark(*doc); break;
     case LinkCmd::InsertHyperlink:

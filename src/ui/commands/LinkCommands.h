@@ -27,6 +27,7 @@ enum : int32_t {
   NextBookmark = 4511,
   NewBookmark = 4531,
   NewBookmarkAlias = 4537,
+  ShowBookmarks = 4538,
   InsertHyperlink = 4540,
   EditHyperlink = 4541,
   OpenHyperlink = 4545,
@@ -59,6 +60,8 @@ struct TLinkCommandHooks {
   // The chooser of the browse object; empty: 4227 does not run.
   std::function<void()> ChooseBrowseObject;
   std::function<void()> HideBrowseChooser;
+  // The popup list of the document's bookmarks; empty: 4538 does not run.
+  std::function<void(TDoc& doc)> ShowBookmarkList;
   // The name prompt of a new bookmark; false on Cancel.
   std::function<bool(TDoc& doc, std::u16string& name)> PromptBookmarkName;
   // The hyperlink dialog with the command that opened it (4540 or 4541).

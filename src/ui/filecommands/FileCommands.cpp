@@ -245,7 +245,10 @@ void TFileCommands::Execute(int32_t id) {
     case 355:
       if (TClipboardManager* clipboard = ClipboardManager()) clipboard->ClearHistory();
       break;
-    case 620: throw TNotAvailable("Quick personalization");
+    case 620:
+      if (!FHooks.QuickPersonalization) throw TNotAvailable("Quick personalization");
+      FHooks.QuickPersonalization();
+      break;
     case 640:
       if (!FHooks.OptionsDialog) throw TNotAvailable("Options dialog");
       FHooks.OptionsDialog();
@@ -254,14 +257,23 @@ void TFileCommands::Execute(int32_t id) {
       if (!FHooks.SoundSettings) throw TNotAvailable("Sound settings");
       FHooks.SoundSettings();
       break;
-    case 642: throw TNotAvailable("Hot keys dialog");
+    case 642:
+      if (!FHooks.HotKeysDialog) throw TNotAvailable("Hot keys dialog");
+      FHooks.HotKeysDialog();
+      break;
     case 643:
       if (!FHooks.DocFormatsDialog) throw TNotAvailable("Document formats & templates dialog");
       FHooks.DocFormatsDialog();
       break;
-    case 644: throw TNotAvailable("Customize status bar");
+    case 644:
+      if (!FHooks.CustomizeStatusBar) throw TNotAvailable("Customize status bar");
+      FHooks.CustomizeStatusBar();
+      break;
     case 645:
-    case 646: throw TNotAvailable("Customize toolbars");
+    case 646:
+      if (!FHooks.CustomizeToolbars) throw TNotAvailable("Customize toolbars");
+      FHooks.CustomizeToolbars();
+      break;
     case 647:
       if (!FHooks.FactorySettings) throw TNotAvailable("Factory settings");
       FHooks.FactorySettings();
@@ -333,6 +345,11 @@ bool TFileCommands::Runs(int32_t id) {
     case 355: return true;
     case FileCmd::Properties: return bool(FHooks.EditDocProperties);
     case 641: return bool(FHooks.SoundSettings);
+    case 642: return bool(FHooks.HotKeysDialog);
+    case 645:
+    case 646: return bool(FHooks.CustomizeToolbars);
+    case 620: return bool(FHooks.QuickPersonalization);
+    case 644: return bool(FHooks.CustomizeStatusBar);
     case FileCmd::PageSettings: return bool(FHooks.PageSettingsDialog);
     case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
     case FileCmd::SaveAsEbook: return bool(FHooks.SaveAsEbook);

@@ -200,6 +200,13 @@ struct TFileCommandHooks {
   std::function<void()> BackupFilesDialog;
   std::function<void()> DocFormatsDialog;
   std::function<void()> InstallToDrive;
+  // The Hot Keys dialog (642), the Customize Toolbars window (645, 646) and the Quick
+  // Personalization wizard (620).
+  std::function<void()> HotKeysDialog;
+  std::function<void()> CustomizeToolbars;
+  std::function<void()> QuickPersonalization;
+  // The status bar's panel dialog (644).
+  std::function<void()> CustomizeStatusBar;
   // Shows the folder in the desktop's file manager.
   std::function<void(const std::filesystem::path& folder)> OpenFolder;
   // The mail program the documents are handed to; the desktop's when empty.

@@ -11,6 +11,7 @@
 #include "ui/docwindow/DocSpellMenu.h"
 #include "ui/filecommands/FileCommands.h"
 #include "ui/controlboard/BoardPageClasses.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 
 namespace tessarin {
 
@@ -86,8 +87,8 @@ public:
   bool FullScreen() override;
   bool SideBySide() override;
   bool PortableInstallation() override;
-  bool ToolbarCustomizationOpen() override { return false; }
-  void SelectCustomizedToolbar(int32_t) override {}
+  bool ToolbarCustomizationOpen() override { return ToolbarCustomizing().Customizing; }
+  void SelectCustomizedToolbar(int32_t bar) override { ToolbarCustomizing().ClickedToolbar = bar; }
   void RepaintToolbars() override;
   bool MainTextHidden(TDoc&) override { return false; }
   bool EditedHeaderFooterInherited(TDoc& doc) override;
