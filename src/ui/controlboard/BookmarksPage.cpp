@@ -42,10 +42,6 @@ std::string ToAnsi(const QString& text) { return WideToAnsi(text.toStdU16String(
 
 QColor Slot(int32_t slot) { return ColorRefToQColor(BarColors().PaintColors[size_t(slot)]); }
 
-bool SameRange(const TDocRange& a, const TDocRange& b) {
-  return CompareDocPos(a.Start, b.Start) == 0 && CompareDocPos(a.Finish, b.Finish) == 0;
-}
-
 bool IsCurrentSelection(TDoc& doc, const TDocRange& range) {
   const TCompoundFragment& selection = doc.Selection();
   if (selection.Count() == 1) return SameRange(selection.GetRange(0), range);
@@ -142,6 +138,7 @@ TBookmarkPanel::TBookmarkPanel(QWidget* parent, TBookmarkPanelHooks hooks)
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setUniformItemSizes(true);
   setMouseTracking(true);
+  viewport()->setMouseTracking(true);
   setItemDelegate(new TBookmarkItemDelegate(*this));
   BackgroundColor = SchemeBackground;
   SetSchemeBackground(ColorRefToQColor(BarColors().BarBackground));
@@ -180,9 +177,13 @@ void TBookmarkPanel::RememberView() {
 void TBookmarkPanel::Refresh(TDoc* doc) {
   if (FHooks.OpenDocuments) {
     const std::vector<TDoc*> open = FHooks.OpenDocuments();
-    std::erase_if(Memories(), [&open](const auto& entry) {
-      return std::find(open.begin(), open.end(), entry.first) == open.end();
-    });
+    const auto isOpen = [&open](const TDoc* d) { return std::find(open.begin(), open.end(), d) != open.end(); };
+    std::erase_if(Memories(), [&isOpen](const auto& entry) { return !isOpen(entry.first); });
+    // A closed document is gone: its highlight went with it.
+    if (FDoc && !isOpen(FDoc)) {
+      FDoc = nullptr;
+      FHighlighting = false;
+    }
   }
   const std::string signature = Signature(doc);
   if (doc == FDoc && signature == FSignature) return;
@@ -366,7 +367,7 @@ void TBookmarkPanel::mouseReleaseEvent(QMouseEvent* event) {
 
 void TBookmarkPanel::mouseDoubleClickEvent(QMouseEvent* event) {
   TNonFlickListBox::mouseDoubleClickEvent(event);
-  if (event->button() == Qt::LeftButton && itemAt(event->pos())) ItemDblClick();
+  if (event->button() == Qt::LeftButton && itemAt(event->position().toPoint())) ItemDblClick();
 }
 
 void TBookmarkPanel::focusOutEvent(QFocusEvent* event) {
@@ -376,7 +377,7 @@ void TBookmarkPanel::focusOutEvent(QFocusEvent* event) {
 
 void TBookmarkPanel::mouseMoveEvent(QMouseEvent* event) {
   TNonFlickListBox::mouseMoveEvent(event);
-  HoverAt(event->pos());
+  HoverAt(event->position().toPoint());
 }
 
 void TBookmarkPanel::leaveEvent(QEvent* event) {

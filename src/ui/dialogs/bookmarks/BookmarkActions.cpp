@@ -12,6 +12,7 @@
 #include "document/layout/CharClasses.h"
 #include "document/layout/TLine.h"
 #include "document/model/FieldInstructions.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/model/TDoc.h"
 #include "document/model/TField.h"
 #include "document/model/TOperation.h"

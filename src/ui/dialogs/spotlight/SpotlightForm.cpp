@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "controls/MessageBoxes.h"
 #include "controls/TValidationEdit.h"
@@ -18,6 +19,7 @@
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "ui/dialogs/DialogLayout.h"
+#include "ui/dialogs/TDlgFormManager.h"
 #include "ui/toolbars/ColorPalette.h"
 
 namespace tessarin {
@@ -37,12 +39,6 @@ int32_t MonitorHeight() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   return screen ? screen->size().height() : 768;
 }
-
-// One paragraph of the sample: its lines with their tops, and which line holds the caret.
-struct TSampleLine {
-  QString Text;
-  int32_t Top = 0;
-};
 
 // Breaks the text into lines of at most width pixels, at blanks.
 std::vector<QString> WrapText(const QString& text, const QFontMetrics& metrics, int32_t width) {
@@ -138,8 +134,13 @@ TSpotlightForm::TSpotlightForm(uint16_t flags, int32_t height, int32_t maxHeight
   LayOutStdDialog(*this, content);
   HEdit->AttachUpDown();
 
-  for (QAbstractButton* button : std::initializer_list<QAbstractButton*>{LineBtn, ParBtn, BlurBox, DimBox, CenterBox, HBox, CursorBox})
-    connect(button, &QAbstractButton::toggled, this, [this, button] { ControlChange(button); });
+  // A radio button reports only its being checked: the one unchecked at the same time says nothing.
+  for (QRadioButton* button : {LineBtn, ParBtn})
+    connect(button, &QAbstractButton::toggled, this, [this, button](bool on) {
+      if (on) ControlChange(button);
+    });
+  for (QCheckBox* box : {BlurBox, DimBox, CenterBox, HBox, CursorBox})
+    connect(box, &QAbstractButton::toggled, this, [this, box] { ControlChange(box); });
   connect(DimBox2, &QComboBox::currentIndexChanged, this, [this] { ControlChange(DimBox2); });
   HEdit->OnValueChanged = [this](QObject* sender) { ControlChange(sender); };
 
@@ -278,11 +279,11 @@ void TSpotlightForm::PaintSample() {
 }
 
 void TSpotlightForm::DlgButtonClick(QObject* sender) {
-  TStdDlgForm::DlgButtonClick(sender);
-  if (ModalResult() == 1 && HBox->isChecked() && !HEdit->IsValid()) {
-    SetModalResult(0);
+  ValidatedDlgButtonClick(*this, sender, [this] {
+    if (!HBox->isChecked() || HEdit->IsValid()) return true;
     HEdit->ShowInvalidMessage();
-  }
+    return false;
+  });
 }
 
 bool EditSpotlightSettings(uint16_t& flags, int32_t& height, const std::function<void()>& relayout, QWidget* parent) {

@@ -1,6 +1,10 @@
 #include "ui/dialogs/styles/StyleNameForm.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 #include "controls/MessageBoxes.h"
 #include "document/model/TDoc.h"
@@ -25,13 +29,17 @@ TStyleNameForm::TStyleNameForm(TDoc& doc, const std::string& name, QWidget* pare
   Edt = new QLineEdit(this);
   LstBx = new QListWidget(this);
   LstBx->setMinimumSize(240, 150);
-  LstBx->setSortingEnabled(true);
   DescMemo = new QPlainTextEdit(this);
   DescMemo->setReadOnly(true);
   DescMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   DescMemo->setBackgroundRole(QPalette::Button);
   DescMemo->setMaximumHeight(70);
-  for (const auto& [styleName, index] : doc.Styles().GetDisplayNames()) {
+  // Sorted as a list box sorts, letter case ignored.
+  std::vector<std::pair<std::string, int32_t>> names = doc.Styles().GetDisplayNames();
+  std::ranges::stable_sort(names, [](const auto& a, const auto& b) {
+    return QString::compare(StyleNameText(a.first), StyleNameText(b.first), Qt::CaseInsensitive) < 0;
+  });
+  for (const auto& [styleName, index] : names) {
     auto* item = new QListWidgetItem(StyleNameText(styleName), LstBx);
     item->setData(IndexRole, index);
   }

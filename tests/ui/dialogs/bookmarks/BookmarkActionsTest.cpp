@@ -6,6 +6,7 @@
 #include "document/editing/Fields.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/io/LoadFakes.h"
+#include "document/model/FieldInstructions.h"
 #include "document/model/TEditDispatcher.h"
 #include "foundation/TOptions.h"
 
