@@ -855,7 +855,10 @@ void TProgramParts::CreateMainWindow() {
     if (ClipboardManager()) ToggleVizariVevaWindow(&form);
   };
   view.EditSpotlightSettings = [&form](uint16_t& flags, int32_t& height) {
-    return EditSpotlightSettings(flags, height, [] { if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs(); }, &form);
+    const auto relayout = [] {
+      if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
+    };
+    return EditSpotlightSettings(flags, height, relayout, &form);
   };
   view.OpenDocuments = OpenDocuments;
   view.ScreenHeight = [] {
@@ -1434,7 +1437,11 @@ void TProgramParts::CreateDocDispatcher() {
   };
   clips.RefreshUI = RefreshUiNow;
   clips.ShowOptions = [&form] {
-    ShowClipLibraryOptions([] { if (HasDocDispatcher()) DocDispatcher().ClipLibraryChanged(); }, &form);
+    ShowClipLibraryOptions(
+        [] {
+          if (HasDocDispatcher()) DocDispatcher().ClipLibraryChanged();
+        },
+        &form);
   };
   clips.Others = FInsertCommands.get();
   edit.Others = &InstallClipCommands(std::move(clips));
