@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "document/io/IMessageBoxes.h"
+#include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "tools/cliplib/ClipInsertion.h"
