@@ -27,6 +27,7 @@
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -193,6 +194,12 @@
 #include "ui/controlboard/BoardPageClasses.h"
 #include "ui/controlboard/ListsPage.h"
 #include "ui/controlboard/BoardPageCommands.h"
+#include "ui/controlboard/BookmarksPage.h"
+#include "ui/dialogs/common/ClipLibraryOptionsForm.h"
+#include "ui/dialogs/common/DefaultLanguageForm.h"
+#include "ui/dialogs/common/FolderHistoryForm.h"
+#include "ui/dialogs/common/InputString.h"
+#include "ui/dialogs/spotlight/SpotlightForm.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/cliplib/ClipChooser.h"
@@ -215,6 +222,13 @@
 namespace tessarin {
 
 namespace {
+
+std::vector<TDoc*> OpenDocuments() {
+  std::vector<TDoc*> docs;
+  if (HasDocDispatcher())
+    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
+  return docs;
+}
 
 QMdiSubWindow* DocFrameOf(TDoc& doc) {
   TDocForm* form = DocFormOf(doc);
@@ -915,6 +929,10 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
+  hooks.DefaultLanguageDialog = [&form] {
+    if (TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr)
+      ExecuteDefaultLanguageDialog(*doc, {}, &form);
+  };
   InstallFontCommands(std::move(hooks));
   InstallParagraphCommandsAndDialog(
       services, form, [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); },
@@ -1071,6 +1089,17 @@ void TProgramParts::CreateMainWindow() {
   view.ToggleVizariVeva = [&form] {
     if (ClipboardManager()) ToggleVizariVevaWindow(&form);
   };
+  view.EditSpotlightSettings = [&form](uint16_t& flags, int32_t& height) {
+    const auto relayout = [] {
+      if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
+    };
+    return EditSpotlightSettings(flags, height, relayout, &form);
+  };
+  view.OpenDocuments = OpenDocuments;
+  view.ScreenHeight = [] {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? int32_t(screen->size().height()) : 0;
+  };
   TViewCommands& viewCommands = InstallViewCommands(std::move(view));
   InstallControlBoard(viewCommands);
   TWindowCommandHooks windows;
@@ -1156,15 +1185,22 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   map.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
   map.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   map.RequestRefresh = [] { RequestUiRefresh(); };
-  map.OpenDocuments = [] {
-    std::vector<TDoc*> docs;
-    if (HasDocDispatcher())
-      for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
-    return docs;
-  };
+  map.OpenDocuments = OpenDocuments;
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
   FBoardHost->SetPageClass(BoardPage::Lists, ListsPageClass());
+  TBookmarkPanelHooks bookmarks;
+  bookmarks.FocusDocument = [&form] {
+    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
+  };
+  bookmarks.RequestRefresh = [] { RequestUiRefresh(); };
+  bookmarks.RefreshNow = RefreshUiNow;
+  bookmarks.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  bookmarks.OpenDocuments = OpenDocuments;
+  bookmarks.PromptName = [&form](std::u16string& name, const std::function<bool(const std::u16string&)>& check) {
+    return InputString(name, u"Rename bookmark", check, &form);
+  };
+  FBoardHost->SetPageClass(BoardPage::Bookmarks, BookmarksPageClass(std::move(bookmarks)));
   TClipPanelHooks clipPanel;
   clipPanel.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   clipPanel.RefreshUI = [] { RequestUiRefresh(); };
@@ -1500,6 +1536,7 @@ void TProgramParts::CreateDocDispatcher() {
   form.SetFileDialogs(FDialogSet.get());
   FileDialogHooks().PushStatusMessage = [&form] { form.Progress().PushStatusMessage(); };
   FileDialogHooks().PopStatusMessage = [&form] { form.Progress().PopStatusMessage(); };
+  FileDialogHooks().EditFolderHistory = [&form](TFileList& history) { EditFolderHistory(history, &form); };
   FFileDialogs = std::make_unique<TMainFileDialogs>(form);
 
   const auto playSound = [](int32_t event) { SoundEvents().PlayEvent(event); };
@@ -1765,6 +1802,13 @@ void TProgramParts::CreateDocDispatcher() {
     if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
   };
   clips.RefreshUI = RefreshUiNow;
+  clips.ShowOptions = [&form] {
+    ShowClipLibraryOptions(
+        [] {
+          if (HasDocDispatcher()) DocDispatcher().ClipLibraryChanged();
+        },
+        &form);
+  };
   clips.Others = FInsertCommands.get();
   edit.Others = &InstallClipCommands(std::move(clips));
   SetTypedTextWatcher(WatchTypingForClipNames);

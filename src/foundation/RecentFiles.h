@@ -30,6 +30,8 @@ public:
   int32_t Count() const { return int32_t(FItems.size()); }
   bool Locked() const { return FLocked; }
   void SetLocked(bool locked) { FLocked = locked; }
+  // The entries as the user edited them by hand, in the order given and without a limit.
+  void SetItems(std::vector<std::filesystem::path> items) { FItems = std::move(items); }
 
   void LoadFromStorage(TSettingsStorage& store);
   void SaveToStorage(TSettingsStorage& store) const;

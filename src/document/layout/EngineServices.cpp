@@ -96,6 +96,8 @@ TListLevelInfo TDocParServices::ListLevelOf(const TPar& par) {
 
 void TNoColumnSelection::BlockSelectionX(TDoc&, int32_t& x1, int32_t& x2) { x1 = x2 = 0; }
 
+bool TEnginePaintHost::SpotlightSettingsOpen() { return NoSpotlightEffects(); }
+
 // The view options' "special symbols" bit: paragraph marks, spaces and tabs are drawn.
 bool TEnginePaintHost::SpecialSymbolsMode(TDoc&) {
   constexpr uint16_t SpecialSymbolsFlag = 0x40;

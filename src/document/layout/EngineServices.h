@@ -50,7 +50,7 @@ public:
   bool SpecialSymbolsMode(TDoc& doc) override;
   bool TouchesPaintRegion(TDoc& doc, const TRect& rect) override;
   void AddToSelectionRegion(TDoc& doc, int32_t pass, const TRect& rect) override;
-  bool SpotlightSettingsOpen() override { return false; }
+  bool SpotlightSettingsOpen() override;
   int32_t CellBackground(TBox& box) override { return CellBackgroundColor(box); }
   int32_t FieldListVersion(TDoc& doc) override;
   IFontSystem& Fonts() override;

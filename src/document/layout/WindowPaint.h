@@ -32,6 +32,10 @@ namespace SpotlightSetting {
 enum : uint16_t { CurrentParagraph = 0x20, CentreVertically = 0x40 };
 }  // namespace SpotlightSetting
 
+// Set while the Spotlight settings dialog is open: the documents behind it are painted without
+// the Spotlight effects, which its sample shows instead.
+bool& NoSpotlightEffects();
+
 // The document window and the document dispatcher as the painter sees them. The program
 // installs it; tests install a fake.
 class IWindowPaintHost {

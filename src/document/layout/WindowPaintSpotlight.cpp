@@ -13,6 +13,11 @@
 
 namespace tessarin {
 
+bool& NoSpotlightEffects() {
+  static bool off = false;
+  return off;
+}
+
 namespace {
 
 // The laid-out line that holds the position; nullptr when its paragraph is not placed or the

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "document/io/IMessageBoxes.h"
+#include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "tools/cliplib/ClipInsertion.h"
@@ -34,9 +35,12 @@ bool ThePanelShowsClips() {
 
 TClipCommands::TClipCommands(TClipCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
-bool TClipCommands::Handles(int32_t id) { return id == ClipCmd::Insert || id == ClipCmd::Delete || id == ClipCmd::Rename; }
+bool TClipCommands::Handles(int32_t id) {
+  return id == ClipCmd::Insert || id == ClipCmd::Delete || id == ClipCmd::Rename || id == ClipCmd::Options;
+}
 
 bool TClipCommands::Runs(int32_t id) {
+  if (id == ClipCmd::Options) return static_cast<bool>(FHooks.ShowOptions);
   if (Handles(id)) return true;
   return FHooks.Others && FHooks.Others->Runs(id);
 }
@@ -46,6 +50,10 @@ void TClipCommands::Execute(int32_t id) {
     case ClipCmd::Insert: InsertCurrentClip(); break;
     case ClipCmd::Delete: DeleteCurrentClip(); break;
     case ClipCmd::Rename: RenameCurrentClip(); break;
+    case ClipCmd::Options:
+      if (!FHooks.ShowOptions) throw TNotAvailable("Clip Library Options");
+      FHooks.ShowOptions();
+      break;
     default:
       if (FHooks.Others) FHooks.Others->Execute(id);
       break;

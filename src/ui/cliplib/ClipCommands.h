@@ -1,5 +1,5 @@
 // ClipCommands.h — the clip library's commands of the edit block: inserting the current clip,
-// and deleting and renaming it in the clip panel's folder. The other numbers go on to Others.
+// deleting and renaming it in the clip panel's folder, and the library's options. The other numbers go on to Others.
 #pragma once
 #include <cstdint>
 #include <filesystem>
@@ -13,7 +13,7 @@ namespace tessarin {
 class TDoc;
 
 namespace ClipCmd {
-enum : int32_t { Insert = 5200, Delete = 5205, Rename = 5212 };
+enum : int32_t { Insert = 5200, Delete = 5205, Rename = 5212, Options = 5215 };
 }  // namespace ClipCmd
 
 struct TClipCommandHooks {
@@ -29,6 +29,8 @@ struct TClipCommandHooks {
   // the desktop's own.
   std::function<bool(const std::filesystem::path& file)> Trash;
   std::function<void()> RefreshUI;
+  // The "Clip Library Options" dialog; empty: the command does not run.
+  std::function<void()> ShowOptions;
   ICommandBlockExecutor* Others = nullptr;
 };
 

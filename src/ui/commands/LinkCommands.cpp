@@ -29,6 +29,7 @@ namespace {
 constexpr int32_t FindCommand = 3640;
 constexpr int32_t CopyCommand = 3340;
 constexpr int32_t DeleteCommand = 3200;
+constexpr uint32_t BookmarksByNameOption = 0x20000;  // of the internal option flags
 
 uint8_t CurrentBrowseKind() {
   if (!OptionsExist()) return BrowseKind::Page;
@@ -58,7 +59,13 @@ bool TLinkCommands::Handles(int32_t id) {
     case LinkCmd::ChooseObject:
     case LinkCmd::PreviousBookmark:
     case LinkCmd::NextBookmark:
+    case LinkCmd::GoToBookmark:
     case LinkCmd::NewBookmark:
+    case LinkCmd::RenameBookmark:
+    case LinkCmd::DeleteBookmark:
+    case LinkCmd::SortBookmarksByName:
+    case LinkCmd::SortBookmarksByLocation:
+    case LinkCmd::LinkToBookmark:
     case LinkCmd::NewBookmarkAlias:
     case LinkCmd::ShowBookmarks:
     case LinkCmd::InsertHyperlink:
@@ -82,6 +89,10 @@ bool TLinkCommands::OwnRuns(int32_t id) const {
     case LinkCmd::ShowBookmarks: return static_cast<bool>(FHooks.ShowBookmarkList);
     case LinkCmd::NewBookmark:
     case LinkCmd::NewBookmarkAlias: return static_cast<bool>(FHooks.PromptBookmarkName);
+    case LinkCmd::GoToBookmark:
+    case LinkCmd::RenameBookmark:
+    case LinkCmd::DeleteBookmark:
+    case LinkCmd::LinkToBookmark: return static_cast<bool>(FHooks.BookmarkPanelRun);
     case LinkCmd::InsertHyperlink:
     case LinkCmd::EditHyperlink: return static_cast<bool>(FHooks.HyperlinkDialog);
     case LinkCmd::OpenHyperlink: return static_cast<bool>(FHooks.AskOptional);
@@ -106,6 +117,21 @@ void TLinkCommands::Execute(int32_t id) {
   if (id >= LinkCmd::FirstKind && id <= LinkCmd::LastKind) {
     if (OptionsExist()) Options().Internal.NavObjType = uint8_t(id - LinkCmd::FirstKind);
     if (FHooks.HideBrowseChooser) FHooks.HideBrowseChooser();
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == LinkCmd::SortBookmarksByName || id == LinkCmd::SortBookmarksByLocation) {
+    // Every bookmark list compares the order with the one it shows and lists them again.
+    if (OptionsExist()) {
+      uint32_t& flags = Options().Internal.Flags;
+      flags = id == LinkCmd::SortBookmarksByName ? (flags | BookmarksByNameOption) : (flags & ~BookmarksByNameOption);
+    }
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == LinkCmd::GoToBookmark || id == LinkCmd::RenameBookmark || id == LinkCmd::DeleteBookmark ||
+      id == LinkCmd::LinkToBookmark) {
+    FHooks.BookmarkPanelRun(id);
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }
@@ -197,6 +223,7 @@ void TLinkCommands::NewBookmark(TDoc& doc) {
   std::replace(chosen.begin(), chosen.end(), ' ', '_');
   doc.PerformOperation(otInsertBookmark, {&chosen});
   doc.FieldIndex().Refresh();
+  if (FHooks.BookmarkCreated) FHooks.BookmarkCreated(doc, chosen);
 }
 
 void TLinkCommands::OpenHyperlinks(TDoc& doc, const std::vector<TField*>& links) {

@@ -1,5 +1,6 @@
 // LinkCommands.h — the navigation commands of the edit block: Previous and Next of the browse
-// object and its chooser, centring the document horizontally, the bookmark commands and the
+// object and its chooser, centring the document horizontally, the bookmark commands (the
+// bookmark panel runs those on its highlighted bookmarks), the bookmark order and the
 // hyperlink commands (insert, edit, open, select, copy, deactivate, convert, delete, and Back
 // and Forward in the link history). The block's other numbers go on to the next executor.
 #pragma once
@@ -25,7 +26,13 @@ enum : int32_t {
   LastKind = 4242,
   PreviousBookmark = 4510,
   NextBookmark = 4511,
+  GoToBookmark = 4530,
   NewBookmark = 4531,
+  RenameBookmark = 4532,
+  DeleteBookmark = 4533,
+  SortBookmarksByName = 4534,
+  SortBookmarksByLocation = 4535,
+  LinkToBookmark = 4536,
   NewBookmarkAlias = 4537,
   ShowBookmarks = 4538,
   InsertHyperlink = 4540,
@@ -64,6 +71,10 @@ struct TLinkCommandHooks {
   std::function<void(TDoc& doc)> ShowBookmarkList;
   // The name prompt of a new bookmark; false on Cancel.
   std::function<bool(TDoc& doc, std::u16string& name)> PromptBookmarkName;
+  // The bookmark panel's commands (go to, rename, delete, link to the highlighted bookmark).
+  std::function<void(int32_t command)> BookmarkPanelRun;
+  // Called with the name of a new bookmark, which the bookmark panel highlights.
+  std::function<void(TDoc& doc, const std::string& name)> BookmarkCreated;
   // The hyperlink dialog with the command that opened it (4540 or 4541).
   std::function<void(TDoc& doc, int32_t mode)> HyperlinkDialog;
   // An optional message with its entry's buttons; true for Yes.

@@ -24,6 +24,9 @@ namespace tessarin {
 
 namespace {
 
+constexpr uint16_t SpotlightCentre = 0x40;
+constexpr uint16_t SpotlightFirstUse = 0x80;
+
 std::unique_ptr<TViewCommands>& InstalledView() {
   static std::unique_ptr<TViewCommands> commands;
   return commands;
@@ -72,7 +75,10 @@ bool TViewCommands::Handles(int32_t id) {
     case 8100:
     case 8101:
     case 8102:
-    case 8110: return true;
+    case 8110:
+    case 8120:
+    case 8121:
+    case 8122: return true;
     default: return (id >= 6170 && id <= 6174) || id == 6070 || id == 6071 || (id >= 6120 && id <= 6124);
   }
 }
@@ -80,6 +86,7 @@ bool TViewCommands::Handles(int32_t id) {
 bool TViewCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   if (id == 6400) return static_cast<bool>(FHooks.ToggleVizariVeva);
+  if (id >= 8120 && id <= 8122) return OptionsExist() && static_cast<bool>(FHooks.EditSpotlightSettings);
   if (!OptionsExist() || !FHooks.CommandDoc) return false;
   if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
   if (id == 8050) return HighlightServices() != nullptr;
@@ -103,6 +110,20 @@ void TViewCommands::Execute(int32_t id) {
   if (id == 6400) {
     // The bank's window does not need a document of the user's.
     FHooks.ToggleVizariVeva();
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == 8121) {
+    // The settings need no document; those that show the spotlight take the new ones at once.
+    if (EditSpotlight() && FHooks.OpenDocuments) {
+      for (TDoc* open : FHooks.OpenDocuments()) {
+        if (!open->View().IsSpotlightShown()) continue;
+        open->ArrangePages();
+        open->View().InvalidateSpotlight(open->ViewHost());
+        if (FHooks.Repaint) FHooks.Repaint(*open);
+        else open->Repaint();
+      }
+    }
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }
@@ -190,6 +211,8 @@ void TViewCommands::Execute(int32_t id) {
                                                : id == 8101 ? ViewModes::PrintLayout
                                                             : ViewModes::DraftWrapped);
       break;
+    case 8120:
+    case 8122: ToggleSpotlight(*doc); break;
     case 8110:
       ToggleFlag(ViewOptionFlag::HideWhiteSpace);
       if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
@@ -199,6 +222,36 @@ void TViewCommands::Execute(int32_t id) {
       break;
   }
   if (FHooks.RefreshUI) FHooks.RefreshUI();
+}
+
+bool TViewCommands::EditSpotlight() {
+  TViewOptions& view = Options().View;
+  uint16_t flags = view.Spotlight;
+  int32_t height = view.SpotlightH;
+  const bool accepted = FHooks.EditSpotlightSettings(flags, height);
+  // The first-use mark goes also on Cancel, so that the explanation does not come again.
+  view.Spotlight = uint16_t(accepted ? flags : (view.Spotlight & ~SpotlightFirstUse));
+  if (accepted) view.SpotlightH = height;
+  return accepted;
+}
+
+void TViewCommands::ToggleSpotlight(TDoc& doc) {
+  if ((Options().View.Spotlight & SpotlightFirstUse) != 0 && !EditSpotlight()) return;
+  TDocView& view = doc.View();
+  view.SetSpotlight(!view.Spotlight());
+  if ((Options().View.Spotlight & SpotlightCentre) != 0) {
+    const TPoint origin = view.ScrollOrigin();
+    doc.ArrangePages();
+    if (view.Spotlight()) {
+      view.InvalidateSpotlight(doc.ViewHost());
+    } else {
+      const int32_t screen = FHooks.ScreenHeight ? FHooks.ScreenHeight() : 0;
+      TPushedState holdRepaints(doc.State(), DocState::HoldRepaints);
+      view.ScrollTo(doc.ViewHost(), {origin.X, std::max(0, origin.Y - screen / 2)});
+    }
+  }
+  if (FHooks.Repaint) FHooks.Repaint(doc);
+  else doc.Repaint();
 }
 
 void TViewCommands::ToggleFlag(uint16_t bit) { Options().View.Flags = uint16_t(Options().View.Flags ^ bit); }

@@ -2,12 +2,13 @@
 // margin borders, rulers and scroll bars, showing the toolbars, the document tab bar and the
 // status bar, the zoom steps and fits, the view modes, opening,
 // closing, switching and paging through the headers and footers, showing more of a highlight,
-// and hiding the white space between pages. The other numbers of the block go on to Others;
+// hiding the white space between pages, and Spotlight with its settings. The other numbers of the block go on to Others;
 // without it they stay unavailable, so no menu, bar or key offers them.
 #pragma once
 #include <any>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "ui/commands/CommandBlockRouter.h"
 
@@ -47,6 +48,11 @@ struct TViewCommandHooks {
   std::function<void(bool showActiveTab)> RebuildDocBar;
   // Shows the Vizari Veva in its window, or hides that window when it is shown.
   std::function<void()> ToggleVizariVeva;
+  // The Spotlight settings dialog on the "Spotlight" flags and "SpotlightH"; true on OK.
+  std::function<bool(uint16_t& flags, int32_t& height)> EditSpotlightSettings;
+  // The open documents, and the screen's height in pixels (Spotlight centres in it).
+  std::function<std::vector<TDoc*>()> OpenDocuments;
+  std::function<int32_t()> ScreenHeight;
   ICommandBlockExecutor* Others = nullptr;
 };
 
@@ -69,6 +75,8 @@ private:
   void ZoomStep(TDoc& doc, bool zoomIn);
   void SwitchHeaderFooter(TDoc& doc);
   void ShowNeighbourHeaderFooter(TDoc& doc, bool next);
+  bool EditSpotlight();
+  void ToggleSpotlight(TDoc& doc);
 
   TViewCommandHooks FHooks;
 };

@@ -4,6 +4,7 @@
 #include "document/model/TDoc.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/TDocForm.h"
+#include "document/layout/WindowPaint.h"
 
 namespace tessarin {
 
@@ -66,6 +67,8 @@ void TDocWindowPaintHost::MarkMainWindowRefresh() {
 }
 
 void TDocWindowPaintHost::RefreshMainWindow() { MarkMainWindowRefresh(); }
+
+bool TDocWindowPaintHost::SpotlightSettingsOpen() { return NoSpotlightEffects(); }
 
 ILayoutUpdate& DocWindowViewServices() {
   static TDocViewServices services;

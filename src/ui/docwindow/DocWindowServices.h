@@ -38,7 +38,8 @@ public:
   TDoc* ActiveDocument() override;
   void MarkMainWindowRefresh() override;
   void RefreshMainWindow() override;
-  bool SpotlightSettingsOpen() override { return false; }
+  // True while the Spotlight settings dialog is open.
+  bool SpotlightSettingsOpen() override;
 
   // Previews paint their pages plainly while this is set.
   void SetPreviewPainting(bool on) { FPreviewPainting = on; }

@@ -3,6 +3,7 @@
 #include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/controlboard/ListsPage.h"
+#include "ui/controlboard/BookmarksPage.h"
 #include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
@@ -178,6 +179,8 @@ bool TMainFormServices::ControlBoardShown() {
 int32_t TMainFormServices::PaletteItemCount() { return tessarin::PaletteItemCount(); }
 
 bool TMainFormServices::PaletteIsDefault() { return tessarin::PaletteIsDefault(); }
+
+int32_t TMainFormServices::HighlightedBookmarks() { return HighlightedBookmarkCount(); }
 
 bool TMainFormServices::DocMapShown() { return tessarin::DocMapShown(); }
 

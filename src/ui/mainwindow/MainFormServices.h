@@ -53,7 +53,7 @@ public:
   bool ClipLibraryPanelShown() override;
   bool ClipFolderHasClips() override;
   bool CurrentClip() override;
-  int32_t HighlightedBookmarks() override { return 0; }
+  int32_t HighlightedBookmarks() override;
   int32_t HighlightedIndexEntries() override { return BoardSelectedIndexEntries(); }
   bool LockedFragmentHighlighted() override { return false; }
   bool ListsPanelExists() override;

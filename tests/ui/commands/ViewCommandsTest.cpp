@@ -24,7 +24,7 @@ namespace {
 class TRecordingOthers final : public ICommandBlockExecutor {
 public:
   void Execute(int32_t id) override { Ran.push_back(id); }
-  bool Runs(int32_t id) override { return id == 8120; }
+  bool Runs(int32_t id) override { return id == 8130; }
   std::vector<int32_t> Ran;
 };
 
@@ -153,16 +153,48 @@ TEST_F(ViewCommandsTest, ZoomCommandsAskForTheirFitOrATenPercentStep) {
 TEST_F(ViewCommandsTest, WhatTheBlockDoesNotRunGoesToOthersOrStaysUnavailable) {
   EXPECT_TRUE(Commands->Runs(6000));
   EXPECT_TRUE(Commands->Runs(8100));
-  EXPECT_TRUE(Commands->Runs(8120)) << "Others runs it";
+  EXPECT_TRUE(Commands->Runs(8130)) << "Others runs it";
   EXPECT_FALSE(Commands->Runs(6500));
-  Commands->Execute(8120);
-  EXPECT_EQ(Others.Ran, std::vector<int32_t>{8120});
+  Commands->Execute(8130);
+  EXPECT_EQ(Others.Ran, std::vector<int32_t>{8130});
   Hooks.ExecuteWithParam = nullptr;
   Hooks.Others = nullptr;
   TViewCommands bare(Hooks);
   EXPECT_FALSE(bare.Runs(6170)) << "no zoom without the parameter commands";
-  EXPECT_FALSE(bare.Runs(8120));
+  EXPECT_FALSE(bare.Runs(8130));
+  EXPECT_FALSE(bare.Runs(8120)) << "Spotlight needs its settings dialog";
   EXPECT_TRUE(bare.Runs(6060));
+}
+
+// The first use of Spotlight asks for its settings; Cancel there changes nothing but the
+// first-use mark, OK turns the spotlight on with the settings chosen.
+TEST_F(ViewCommandsTest, SpotlightAsksForItsSettingsOnFirstUse) {
+  constexpr uint16_t firstUse = 0x80, blur = 0x01, heavy = 0x10;
+  Options().View.Spotlight = firstUse | blur;
+  bool accept = false;
+  std::vector<uint16_t> asked;
+  Hooks.EditSpotlightSettings = [&](uint16_t& flags, int32_t& height) {
+    asked.push_back(flags);
+    if (!accept) return false;
+    flags = heavy;
+    height = 40;
+    return true;
+  };
+  TViewCommands commands(Hooks);
+  ASSERT_TRUE(commands.Runs(8120));
+  commands.Execute(8120);
+  EXPECT_FALSE(Doc->View().Spotlight()) << "cancelled";
+  EXPECT_EQ(Options().View.Spotlight, blur) << "the first-use mark goes anyway";
+  commands.Execute(8120);
+  EXPECT_TRUE(Doc->View().Spotlight()) << "no more questions after the first use";
+  EXPECT_EQ(asked.size(), 1u);
+  commands.Execute(8122);
+  EXPECT_FALSE(Doc->View().Spotlight());
+  accept = true;
+  commands.Execute(8121);
+  EXPECT_EQ(Options().View.Spotlight, heavy);
+  EXPECT_EQ(Options().View.SpotlightH, 40);
+  EXPECT_FALSE(Doc->View().Spotlight()) << "the settings alone do not turn it on";
 }
 
 // The Vizari Veva's window runs only with its hook, and needs no document of the user's.

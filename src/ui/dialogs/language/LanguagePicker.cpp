@@ -2,7 +2,6 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -15,32 +14,21 @@
 
 namespace tessarin {
 
-namespace {
+void TLangItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  painter->save();
+  const bool selected = (option.state & QStyle::State_Selected) != 0;
+  painter->setBrush(option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+  painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+  painter->setFont(option.font);
+  DrawLangItem(index.data(Qt::UserRole).toInt(), *painter, index.data(HistoryEndRole).toBool(), option.rect);
+  painter->restore();
+}
 
-constexpr int32_t HistoryEndRole = Qt::UserRole + 1;
-
-// The rows as the language boxes draw them: the spellchecker mark, the name, and the double line
-// under the last language of the history.
-class TLangItemDelegate final : public QStyledItemDelegate {
-public:
-  using QStyledItemDelegate::QStyledItemDelegate;
-  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    painter->save();
-    const bool selected = (option.state & QStyle::State_Selected) != 0;
-    painter->setBrush(option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-    painter->setPen(option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-    painter->setFont(option.font);
-    DrawLangItem(index.data(Qt::UserRole).toInt(), *painter, index.data(HistoryEndRole).toBool(), option.rect);
-    painter->restore();
-  }
-  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-    QSize size = QStyledItemDelegate::sizeHint(option, index);
-    size.setHeight(std::max(size.height(), 18) + (index.data(HistoryEndRole).toBool() ? 3 : 0));
-    return size;
-  }
-};
-
-}  // namespace
+QSize TLangItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QSize size = QStyledItemDelegate::sizeHint(option, index);
+  size.setHeight(std::max(size.height(), 18) + (index.data(HistoryEndRole).toBool() ? 3 : 0));
+  return size;
+}
 
 TLanguagePickerRows LanguagePickerItems(const std::vector<TLanguageItem>& languages, const std::vector<int32_t>& history,
                                         int32_t given, uint32_t flags,
@@ -68,7 +56,7 @@ TLanguagePickerForm::TLanguagePickerForm(const std::u16string& caption, int32_t 
     const TLanguageItem& item = rows.Items[i];
     auto* row = new QListWidgetItem(QString::fromStdU16String(AnsiToWide(item.Name, SystemAnsiCodePage())), LangLstBx);
     row->setData(Qt::UserRole, item.Id);
-    row->setData(HistoryEndRole, int32_t(i) + 1 == rows.HistoryCount);
+    row->setData(TLangItemDelegate::HistoryEndRole, int32_t(i) + 1 == rows.HistoryCount);
     if (!selected && item.Id == language) selected = row;
   }
   if (selected) {

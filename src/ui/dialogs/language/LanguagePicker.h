@@ -2,6 +2,7 @@
 // language the language manager knows; the given one is selected.
 #pragma once
 #include <QListWidget>
+#include <QStyledItemDelegate>
 
 #include <cstdint>
 #include <functional>
@@ -31,6 +32,16 @@ struct TLanguagePickerRows {
 TLanguagePickerRows LanguagePickerItems(const std::vector<TLanguageItem>& languages, const std::vector<int32_t>& history,
                                         int32_t given, uint32_t flags,
                                         const std::function<std::string(int32_t)>& nameOf);
+
+// The rows as the language boxes draw them: the spellchecker mark, the name, and the double line
+// under the last language of the history. Rows keep the language id as Qt::UserRole.
+class TLangItemDelegate final : public QStyledItemDelegate {
+public:
+  static constexpr int HistoryEndRole = Qt::UserRole + 1;
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+};
 
 class TLanguagePickerForm : public TStdDlgForm {
   Q_OBJECT

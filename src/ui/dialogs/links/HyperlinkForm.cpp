@@ -27,7 +27,7 @@
 #include "foundation/UndefValue.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TDlgFormManager.h"
-#include "ui/dialogs/links/BookmarkChooser.h"
+#include "ui/dialogs/bookmarks/BookmarkForm.h"
 
 namespace tessarin {
 

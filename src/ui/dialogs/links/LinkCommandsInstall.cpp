@@ -21,6 +21,7 @@
 #include "ui/commands/BrowseObjects.h"
 #include "ui/commands/NameValidation.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/controlboard/BookmarksPage.h"
 #include "ui/dialogs/common/InputString.h"
 #include "ui/dialogs/links/HyperlinkForm.h"
 #include "ui/filecommands/FileCommands.h"
@@ -34,21 +35,19 @@ namespace tessarin {
 
 namespace {
 
-constexpr const char* ReservedBookmarkName = "_PictureBullets";
-
-// What the bookmark name check asks of the program. The bookmark panel that would highlight an
-// existing bookmark is not part of this version; the check's own message names it.
+// What the bookmark name check asks of the program: an existing name is shown highlighted in
+// the bookmark panel.
 class TBookmarkNameServices final : public INameValidationServices {
 public:
-  bool IsReservedBookmarkName(const std::string& name) override {
-    if (!SameBookmarkName(name, ReservedBookmarkName)) return false;
-    ShowInformation(AnsiToWide("\"" + name + "\" is a reserved bookmark name. Please choose another name.", DefaultCodePage()));
-    return true;
-  }
+  explicit TBookmarkNameServices(TDoc& doc) : FDoc(doc) {}
+  bool IsReservedBookmarkName(const std::string& name) override { return tessarin::IsReservedBookmarkName(name); }
   bool IsWordDelimiter(uint8_t c) override { return InClass(WordSeparators(), c); }
-  void ShowExistingBookmark(const std::string&) override {}
+  void ShowExistingBookmark(const std::string& name) override { ShowBookmarkInPanel(FDoc, name); }
   std::filesystem::path CurrentClipFolder() override { return {}; }
   std::filesystem::path CurrentClipFile() override { return {}; }
+
+private:
+  TDoc& FDoc;
 };
 
 // The thirteen kinds, as the menu of the chooser names them.
@@ -108,7 +107,7 @@ std::unique_ptr<TLinkCommands> MakeLinkCommands(TLinkCommandsSetup setup) {
     if (QAction* chosen = menu.exec(QCursor::pos())) ExecuteCommand(chosen->data().toInt());
   };
   hooks.PromptBookmarkName = [parent](TDoc& doc, std::u16string& name) {
-    TBookmarkNameServices services;
+    TBookmarkNameServices services(doc);
     InputStringMaxLength() = 40;
     struct TResetLength {
       ~TResetLength() { InputStringMaxLength() = 0; }
@@ -118,6 +117,8 @@ std::unique_ptr<TLinkCommands> MakeLinkCommands(TLinkCommandsSetup setup) {
         [&doc, &services](const std::u16string& text) { return ValidateBookmarkName(WideToAnsi(text, DefaultCodePage()), doc, services); },
         parent);
   };
+  hooks.BookmarkPanelRun = BookmarksPageRun;
+  hooks.BookmarkCreated = ShowBookmarkInPanel;
   THyperlinkDialogHooks dialog;
   dialog.ChooseFile = [parent]() -> std::filesystem::path {
     QFileDialog files(parent, QStringLiteral("Link to File"), QString(), QStringLiteral("All Files (*)"));
