@@ -1,17 +1,26 @@
 #include "ui/cliplib/ClipCommands.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QUrl>
 
 #include <memory>
 #include <system_error>
 
 #include "document/io/IMessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDocSelection.h"
+#include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "tools/cliplib/ClipInsertion.h"
 #include "tools/cliplib/ClipLibrary.h"
+#include "ui/cliplib/ClipLibOptionsForm.h"
 #include "ui/cliplib/ClipLibPanel.h"
 #include "ui/dialogs/common/InputString.h"
+#include "ui/filecommands/ClipboardCopy.h"
+#include "ui/mainwindow/FileKinds.h"
 
 namespace tessarin {
 
@@ -20,6 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t DeleteClipMessage = 22;
+// The kind of a cell selection that is none.
+constexpr int32_t NoTableSelection = 255;
 
 std::unique_ptr<TClipCommands> TheCommands;
 
@@ -34,11 +45,20 @@ bool ThePanelShowsClips() {
 
 TClipCommands::TClipCommands(TClipCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
-bool TClipCommands::Handles(int32_t id) { return id == ClipCmd::Insert || id == ClipCmd::Delete || id == ClipCmd::Rename; }
+bool TClipCommands::Handles(int32_t id) {
+  return id == ClipCmd::Insert || id == ClipCmd::Delete || id == ClipCmd::Rename || id == ClipCmd::Edit ||
+         id == ClipCmd::CopyToClipboard || id == ClipCmd::Options || id == ClipCmd::QuickTables;
+}
 
 bool TClipCommands::Runs(int32_t id) {
-  if (Handles(id)) return true;
-  return FHooks.Others && FHooks.Others->Runs(id);
+  switch (id) {
+    case ClipCmd::Edit: return static_cast<bool>(FHooks.OpenDocument);
+    case ClipCmd::CopyToClipboard: return FHooks.Clipboard != nullptr;
+    case ClipCmd::QuickTables: return static_cast<bool>(FHooks.ShowClipLibraryPage);
+    default:
+      if (Handles(id)) return true;
+      return FHooks.Others && FHooks.Others->Runs(id);
+  }
 }
 
 void TClipCommands::Execute(int32_t id) {
@@ -46,6 +66,10 @@ void TClipCommands::Execute(int32_t id) {
     case ClipCmd::Insert: InsertCurrentClip(); break;
     case ClipCmd::Delete: DeleteCurrentClip(); break;
     case ClipCmd::Rename: RenameCurrentClip(); break;
+    case ClipCmd::Edit: EditCurrentClip(); break;
+    case ClipCmd::CopyToClipboard: CopyCurrentClip(); break;
+    case ClipCmd::Options: ShowOptions(); break;
+    case ClipCmd::QuickTables: ShowQuickTables(); break;
     default:
       if (FHooks.Others) FHooks.Others->Execute(id);
       break;
@@ -127,6 +151,63 @@ void TClipCommands::RenameCurrentClip() {
     return;
   }
   Reload(renamed);
+}
+
+void TClipCommands::EditCurrentClip() {
+  const fs::path clip = CurrentClipPath();
+  if (clip.empty() || !FHooks.OpenDocument) return;
+  // Documents open here; pictures and other files go to the desktop's application for them.
+  if (PictureKindOfFile(clip) == NoPictureKind && HasDocumentExt(clip)) {
+    FHooks.OpenDocument(clip);
+    return;
+  }
+  const bool opened = FHooks.OpenWithDesktop ? FHooks.OpenWithDesktop(clip)
+                                             : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(clip.string())));
+  if (!opened)
+    RequireMessageBoxes().ShowMessageBox(Say("Unable to launch editor for clip \"%s\".", {clip.filename().string()}),
+                                         MessageKind::Information, MessageButtons::Ok);
+}
+
+void TClipCommands::CopyCurrentClip() {
+  const fs::path clip = CurrentClipPath();
+  if (clip.empty() || !FHooks.Clipboard) return;
+  // The clip goes through a document of its own that nobody sees, as it would be pasted.
+  auto doc = std::make_unique<TDoc>(true);
+  doc->CompleteSetup();
+  try {
+    InsertClip(*doc, clip, true);
+  } catch (const TNotAvailable&) {
+    throw;
+  } catch (const std::exception&) {
+    return;  // a clip that cannot be read copies nothing, as a paste of it would insert nothing
+  }
+  SelectAll(*doc);
+  if (!HasSelection(*doc)) return;
+  CopySelectionToClipboard(*doc, *FHooks.Clipboard, NoTableSelection);
+  if (FHooks.FocusDocument) FHooks.FocusDocument();
+}
+
+void TClipCommands::ShowOptions() {
+  if (FHooks.OptionsDialog) {
+    FHooks.OptionsDialog();
+  } else {
+    TClipLibPanel* panel = ClipLibPanel();
+    ShowClipLibraryOptions(panel ? panel->window() : nullptr);
+  }
+  // The folder may have been changed on the desktop meanwhile.
+  ClipLibrary().Rescan();
+  if (TClipLibPanel* panel = ClipLibPanel()) panel->RefreshFromLibrary();
+  if (FHooks.RefreshUI) FHooks.RefreshUI();
+}
+
+void TClipCommands::ShowQuickTables() {
+  FHooks.ShowClipLibraryPage();
+  if (TClipLibPanel* panel = ClipLibPanel(); panel && OptionsExist())
+    panel->SelectFolder(Options().ClipLib.ClipLibraryFolder / TablesFolderName);
+  RequireMessageBoxes().ShowMessageBox(
+      u"Quick Tables are stored under the \"Tables\" folder of the Clip Library. They can be inserted directly from the "
+      u"Clip Library panel. Quick Tables can be also edited as any other clip of the Clip Library.",
+      MessageKind::Information, MessageButtons::Ok);
 }
 
 TClipCommands& InstallClipCommands(TClipCommandHooks hooks) {
