@@ -68,6 +68,7 @@ TEST_F(PictureColorReductionTest, ReducesOnlyPicturesAboveTheTargetInOneUndoStep
   TDocPicture* few = Picture(*doc, "few", 16);
   ASSERT_TRUE(many && more && few);
   Builder.Pars().Fill(doc->Par(0), "a{pic many}b{pic more}c{pic few}d{par}");
+  NormalizeParContent(doc->Par(0));  // marks the paragraph as holding pictures
   SetSelection(*doc, 0, 0, 0, 7, 0);
   const fs::path manyFile = many->Image().FileName(), moreFile = more->Image().FileName(),
                  fewFile = few->Image().FileName();
@@ -103,6 +104,7 @@ TEST_F(PictureColorReductionTest, TwoColoursMakeAOneBitPictureAndNothingToReduce
   TDocPicture* picture = Picture(*doc, "pic", 100);
   ASSERT_NE(picture, nullptr);
   Builder.Pars().Fill(doc->Par(0), "{pic pic}{par}");
+  NormalizeParContent(doc->Par(0));  // marks the paragraph as holding pictures
   SetSelection(*doc, 0, 0, 0, 1, 0);
 
   uint8_t depth = 7;  // 256 colours: the picture has fewer

@@ -47,7 +47,7 @@ TEST(SimilarFormattingRangesTest, IntersectionKeepsWhatBothListsCover) {
 }
 
 TEST_F(SimilarFormattingTest, TheIndexJoinsRunsAcrossParagraphMarksButNotAcrossFormats) {
-  auto doc = Doc("{b1}ab\ncd{b0}ef\n");
+  auto doc = Doc("{b1}ab\n{b1}cd{b0}ef\n");
   TCompoundFragment whole;
   whole.SetRange(0, 0, 1, doc->Par(1).Length());
   const TFormattingIndex index = CollectSimilarFormatting(*doc, whole);
@@ -72,12 +72,12 @@ TEST_F(SimilarFormattingTest, FindsFragmentsLikeTheSelectionOrTheCaretParagraph)
       {"centred paragraphs from the caret", "Plain\nCentred\nLeft\nCentred too\n", {{1, 2}, {1, 2}}, false, true,
        "1,0-1,8 3,0-3,12"},
       {"the only bold run", "{b1}Bold{b0} plain\nLeft\n", {{0, 0}, {0, 4}}, true, false, ""},
-      {"bold and centred", "{b1}Bold{b0}\n{b1}Too{b0}\nLeft\n", {{0, 0}, {0, 4}}, true, true, "0,0-0,4"},
+      {"bold in paragraphs aligned alike", "{b1}Bold{b0}\n{b1}Too{b0}\n{b1}Left{b0}\n", {{0, 0}, {0, 4}}, true, true, "0,0-0,4 2,0-2,4"},
   };
   for (const auto& c : cases) {
     auto doc = Doc(c.text);
     for (int32_t p = 0; p < doc->ParCount(); ++p)
-      if (PlainText(*doc, p).rfind("Centred", 0) == 0 || (std::string(c.name) == "bold and centred" && p == 1))
+      if (PlainText(*doc, p).rfind("Centred", 0) == 0 || (std::string(c.name) == "bold in paragraphs aligned alike" && p == 1))
         doc->Par(p).Format()[ParValue::Alignment] = 1;
     if (IsEmptyRange(c.selection)) {
       doc->Selection().Clear();

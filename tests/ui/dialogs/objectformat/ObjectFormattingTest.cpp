@@ -57,6 +57,7 @@ TEST_F(ObjectFormattingTest, ThePictureDialogsAnswersGoThroughTheInstalledBodyAs
   TDocPicture* second = Picture(*doc, "two");
   ASSERT_TRUE(first && second);
   Builder.Pars().Fill(doc->Par(0), "a{pic one}{pic two}b{par}");
+  NormalizeParContent(doc->Par(0));  // marks the paragraph as holding pictures
   SetSelection(*doc, 0, 1, 0, 3, 0);
   const TDocObjFormatParams firstBefore = first->FormatParams(), secondBefore = second->FormatParams();
 
