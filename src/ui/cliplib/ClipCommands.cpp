@@ -154,8 +154,9 @@ void TClipCommands::RenameCurrentClip() {
 }
 
 void TClipCommands::EditCurrentClip() {
+  if (!FHooks.OpenDocument) throw TNotAvailable("opening documents");
   const fs::path clip = CurrentClipPath();
-  if (clip.empty() || !FHooks.OpenDocument) return;
+  if (clip.empty()) return;
   // Documents open here; pictures and other files go to the desktop's application for them.
   if (PictureKindOfFile(clip) == NoPictureKind && HasDocumentExt(clip)) {
     FHooks.OpenDocument(clip);
@@ -169,8 +170,9 @@ void TClipCommands::EditCurrentClip() {
 }
 
 void TClipCommands::CopyCurrentClip() {
+  if (!FHooks.Clipboard) throw TNotAvailable("Clipboard");
   const fs::path clip = CurrentClipPath();
-  if (clip.empty() || !FHooks.Clipboard) return;
+  if (clip.empty()) return;
   // The clip goes through a document of its own that nobody sees, as it would be pasted.
   auto doc = std::make_unique<TDoc>(true);
   doc->CompleteSetup();
@@ -201,6 +203,7 @@ void TClipCommands::ShowOptions() {
 }
 
 void TClipCommands::ShowQuickTables() {
+  if (!FHooks.ShowClipLibraryPage) throw TNotAvailable("the Control Board's clip library page");
   FHooks.ShowClipLibraryPage();
   if (TClipLibPanel* panel = ClipLibPanel(); panel && OptionsExist())
     panel->SelectFolder(Options().ClipLib.ClipLibraryFolder / TablesFolderName);
