@@ -114,6 +114,7 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
+#include "ui/filecommands/EditCommands.h"
 #include "ui/filecommands/InsertCommands.h"
 #include "ui/commands/ReferenceCommands.h"
 #include "ui/commands/ReferenceMenuState.h"
@@ -124,6 +125,7 @@
 #include "ui/dialogs/fields/TocDialog.h"
 #include "ui/mainwindow/Templates.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/dialogs/insert/SymbolExport.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TEditDispatcher.h"
 #include "ui/commands/HotKeyManager.h"
@@ -202,6 +204,7 @@
 #include "ui/dialogs/spotlight/SpotlightForm.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/controlboard/TControlBoard.h"
 #include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipCommands.h"
 #include "ui/cliplib/ClipLibPanel.h"
@@ -622,6 +625,22 @@ TInsertSymbolHooks InsertSymbolHooks() {
     flags = hex ? (flags | HexCodesFlag) : (flags & ~HexCodesFlag);
   };
   hooks.Inform = [](const QString& text) { ShowInformation(text.toStdU16String()); };
+  hooks.SymbolHotKey = [](int32_t code, const std::string& font) {
+    if (!HotKeyManagerExists()) return std::string();
+    int32_t index = -1;
+    const THotKeyChord chord = HotKeyManager().FindSymbolHotKey(code, font, index);
+    return chord == 0 ? std::string() : HotKeyToText(chord);
+  };
+  hooks.CommandHotKey = [](int32_t command) {
+    if (!HotKeyManagerExists()) return std::string();
+    const std::vector<THotKeyChord> chords = HotKeyManager().GetHotKeysOfCommand(command);
+    return chords.empty() ? std::string() : HotKeyToText(chords.front());
+  };
+  hooks.ClipLibraryFolder = [] { return OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path(); };
+  hooks.Export = [](const TSymbolExport& what) {
+    TEditCommands* edit = InstalledEditCommands();
+    return ExportSymbol(what, edit ? edit->Hooks().Clipboard : nullptr);
+  };
   return hooks;
 }
 }  // namespace
@@ -1725,6 +1744,7 @@ void TProgramParts::CreateDocDispatcher() {
   edit.FocusDocument = [](TDoc& doc) {
     if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
   };
+  edit.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   TInsertCommandHooks insert;
   insert.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
   insert.ExecuteWithParam = [](int32_t command, const std::any& param) {
@@ -1809,6 +1829,17 @@ void TProgramParts::CreateDocDispatcher() {
         },
         &form);
   };
+  clips.OpenDocument = [&dispatcher](const std::filesystem::path& file) {
+    if (TDoc* open = dispatcher.FindDoc(file, true)) {
+      dispatcher.ActivateDoc(*open);
+      return true;
+    }
+    return dispatcher.OpenFile(file);
+  };
+  clips.ShowClipLibraryPage = [] {
+    if (OptionsExist() && !Options().View.ControlBoard && CommandManagerExists()) CommandManager().Execute(6500);
+    if (TControlBoard* board = ControlBoard()) board->ShowPage(9);
+  };
   clips.Others = FInsertCommands.get();
   edit.Others = &InstallClipCommands(std::move(clips));
   SetTypedTextWatcher(WatchTypingForClipNames);
@@ -1820,6 +1851,8 @@ void TProgramParts::CreateDocDispatcher() {
     if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
   };
   InstallFileAndEditCommands(dispatcher, std::move(file), std::move(edit));
+  // Copy to Clipboard uses the edit commands' clipboard.
+  if (TEditCommands* editCommands = InstalledEditCommands()) InstalledClipCommands()->Hooks().Clipboard = editCommands->Hooks().Clipboard;
   InstallMouseTools(form);
   InstallVizariVevaServices(dispatcher);
   FLinkTargets = std::make_unique<TProgramLinkTargets>(dispatcher, form);

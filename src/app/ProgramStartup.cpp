@@ -9,6 +9,7 @@
 #include "controls/LangItems.h"
 #include "controls/UiServices.h"
 #include "document/editing/ObjectFormatting.h"
+#include "document/editing/PictureColorReduction.h"
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/Fields.h"
 #include "document/editing/FormatBrush.h"
@@ -247,6 +248,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterListBodies();
   RegisterDirectFormattingBodies();
   RegisterObjectFormattingBody();
+  RegisterPictureColorReductionBody();
   RegisterStyleBodies();
   RegisterEnvelopeBody();
   RegisterFormatBrushBody();

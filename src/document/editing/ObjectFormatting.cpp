@@ -10,6 +10,12 @@
 
 namespace tessarin {
 
+void PostActionsKeepPlace(TDoc& doc) {
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Caret = doc.Caret();
+  actions.Selection->Assign(doc.Selection());
+}
+
 void FormatObjects(TDoc& doc, const std::vector<TObjectFormatChange>& changes) {
   for (const TObjectFormatChange& change : changes) {
     if (!change.Object || change.Object->FormatParams() == change.Params) continue;
@@ -18,6 +24,7 @@ void FormatObjects(TDoc& doc, const std::vector<TObjectFormatChange>& changes) {
     op->Execute();
     doc.AddSubOperation(std::move(op));
   }
+  PostActionsKeepPlace(doc);
 }
 
 void RegisterObjectFormattingBody() {

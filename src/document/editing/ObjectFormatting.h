@@ -17,6 +17,10 @@ struct TObjectFormatChange {
   TDocObjFormatParams Params;
 };
 
+// The post actions put the caret and the selection back where they are: formatting objects
+// moves neither.
+void PostActionsKeepPlace(TDoc& doc);
+
 // Inside an open operation: each object takes its parameters; unchanged ones record nothing.
 void FormatObjects(TDoc& doc, const std::vector<TObjectFormatChange>& changes);
 

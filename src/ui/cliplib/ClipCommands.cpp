@@ -1,11 +1,16 @@
 #include "ui/cliplib/ClipCommands.h"
 
+#include <QDesktopServices>
 #include <QFile>
+#include <QUrl>
 
 #include <memory>
 #include <system_error>
 
 #include "document/io/IMessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TDocSelection.h"
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
@@ -13,6 +18,8 @@
 #include "tools/cliplib/ClipLibrary.h"
 #include "ui/cliplib/ClipLibPanel.h"
 #include "ui/dialogs/common/InputString.h"
+#include "ui/filecommands/ClipboardCopy.h"
+#include "ui/mainwindow/FileKinds.h"
 
 namespace tessarin {
 
@@ -21,6 +28,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int32_t DeleteClipMessage = 22;
+// The kind of a cell selection that is none.
+constexpr int32_t NoTableSelection = 255;
 
 std::unique_ptr<TClipCommands> TheCommands;
 
@@ -36,13 +45,20 @@ bool ThePanelShowsClips() {
 TClipCommands::TClipCommands(TClipCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 bool TClipCommands::Handles(int32_t id) {
-  return id == ClipCmd::Insert || id == ClipCmd::Delete || id == ClipCmd::Rename || id == ClipCmd::Options;
+  return id == ClipCmd::Insert || id == ClipCmd::Delete || id == ClipCmd::Rename || id == ClipCmd::Edit ||
+         id == ClipCmd::CopyToClipboard || id == ClipCmd::Options || id == ClipCmd::QuickTables;
 }
 
 bool TClipCommands::Runs(int32_t id) {
-  if (id == ClipCmd::Options) return static_cast<bool>(FHooks.ShowOptions);
-  if (Handles(id)) return true;
-  return FHooks.Others && FHooks.Others->Runs(id);
+  switch (id) {
+    case ClipCmd::Edit: return static_cast<bool>(FHooks.OpenDocument);
+    case ClipCmd::CopyToClipboard: return FHooks.Clipboard != nullptr;
+    case ClipCmd::QuickTables: return static_cast<bool>(FHooks.ShowClipLibraryPage);
+    case ClipCmd::Options: return static_cast<bool>(FHooks.ShowOptions);
+    default:
+      if (Handles(id)) return true;
+      return FHooks.Others && FHooks.Others->Runs(id);
+  }
 }
 
 void TClipCommands::Execute(int32_t id) {
@@ -50,10 +66,13 @@ void TClipCommands::Execute(int32_t id) {
     case ClipCmd::Insert: InsertCurrentClip(); break;
     case ClipCmd::Delete: DeleteCurrentClip(); break;
     case ClipCmd::Rename: RenameCurrentClip(); break;
+    case ClipCmd::Edit: EditCurrentClip(); break;
+    case ClipCmd::CopyToClipboard: CopyCurrentClip(); break;
     case ClipCmd::Options:
       if (!FHooks.ShowOptions) throw TNotAvailable("Clip Library Options");
       FHooks.ShowOptions();
       break;
+    case ClipCmd::QuickTables: ShowQuickTables(); break;
     default:
       if (FHooks.Others) FHooks.Others->Execute(id);
       break;
@@ -135,6 +154,53 @@ void TClipCommands::RenameCurrentClip() {
     return;
   }
   Reload(renamed);
+}
+
+void TClipCommands::EditCurrentClip() {
+  if (!FHooks.OpenDocument) throw TNotAvailable("opening documents");
+  const fs::path clip = CurrentClipPath();
+  if (clip.empty()) return;
+  // Documents open here; pictures and other files go to the desktop's application for them.
+  if (PictureKindOfFile(clip) == NoPictureKind && HasDocumentExt(clip)) {
+    FHooks.OpenDocument(clip);
+    return;
+  }
+  const bool opened = FHooks.OpenWithDesktop ? FHooks.OpenWithDesktop(clip)
+                                             : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(clip.string())));
+  if (!opened)
+    RequireMessageBoxes().ShowMessageBox(Say("Unable to launch editor for clip \"%s\".", {clip.filename().string()}),
+                                         MessageKind::Information, MessageButtons::Ok);
+}
+
+void TClipCommands::CopyCurrentClip() {
+  if (!FHooks.Clipboard) throw TNotAvailable("Clipboard");
+  const fs::path clip = CurrentClipPath();
+  if (clip.empty()) return;
+  // The clip goes through a document of its own that nobody sees, as it would be pasted.
+  auto doc = std::make_unique<TDoc>(true);
+  doc->CompleteSetup();
+  try {
+    InsertClip(*doc, clip, true);
+  } catch (const TNotAvailable&) {
+    throw;
+  } catch (const std::exception&) {
+    return;  // a clip that cannot be read copies nothing, as a paste of it would insert nothing
+  }
+  SelectAll(*doc);
+  if (!HasSelection(*doc)) return;
+  CopySelectionToClipboard(*doc, *FHooks.Clipboard, NoTableSelection);
+  if (FHooks.FocusDocument) FHooks.FocusDocument();
+}
+
+void TClipCommands::ShowQuickTables() {
+  if (!FHooks.ShowClipLibraryPage) throw TNotAvailable("the Control Board's clip library page");
+  FHooks.ShowClipLibraryPage();
+  if (TClipLibPanel* panel = ClipLibPanel(); panel && OptionsExist())
+    panel->SelectFolder(Options().ClipLib.ClipLibraryFolder / TablesFolderName);
+  RequireMessageBoxes().ShowMessageBox(
+      u"Quick Tables are stored under the \"Tables\" folder of the Clip Library. They can be inserted directly from the "
+      u"Clip Library panel. Quick Tables can be also edited as any other clip of the Clip Library.",
+      MessageKind::Information, MessageButtons::Ok);
 }
 
 TClipCommands& InstallClipCommands(TClipCommandHooks hooks) {

@@ -1,10 +1,12 @@
 // ClipCommands.h — the clip library's commands of the edit block: inserting the current clip,
-// deleting and renaming it in the clip panel's folder, and the library's options. The other numbers go on to Others.
+// deleting, renaming and editing it, copying it to the clipboard, the library's options and the
+// way to the Quick Tables. The other numbers go on to Others.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 
+#include "platform/IClipboard.h"
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/NameValidation.h"
 
@@ -13,7 +15,9 @@ namespace tessarin {
 class TDoc;
 
 namespace ClipCmd {
-enum : int32_t { Insert = 5200, Delete = 5205, Rename = 5212, Options = 5215 };
+enum : int32_t {
+  Insert = 5200, Delete = 5205, Edit = 5210, Rename = 5212, CopyToClipboard = 5213, Options = 5215, QuickTables = 5260
+};
 }  // namespace ClipCmd
 
 struct TClipCommandHooks {
@@ -29,6 +33,17 @@ struct TClipCommandHooks {
   // the desktop's own.
   std::function<bool(const std::filesystem::path& file)> Trash;
   std::function<void()> RefreshUI;
+  // Edit Clip: activates the open document of the file or opens it as a document; false when
+  // it could not. Empty: Edit Clip does not run.
+  std::function<bool(const std::filesystem::path& file)> OpenDocument;
+  // Opens a file or folder with the desktop's application for it; false when none took it.
+  // Empty: the desktop's own.
+  std::function<bool(const std::filesystem::path& file)> OpenWithDesktop;
+  // Where Copy to Clipboard puts the clip. Empty: it does not run.
+  IClipboard* Clipboard = nullptr;
+  // Shows the Control Board (when hidden) on its clip library page; the Quick Tables command
+  // runs only with it.
+  std::function<void()> ShowClipLibraryPage;
   // The "Clip Library Options" dialog; empty: the command does not run.
   std::function<void()> ShowOptions;
   ICommandBlockExecutor* Others = nullptr;
@@ -45,6 +60,9 @@ public:
   void InsertCurrentClip();
   void DeleteCurrentClip();
   void RenameCurrentClip();
+  void EditCurrentClip();
+  void CopyCurrentClip();
+  void ShowQuickTables();
 
 private:
   bool IsReservedBookmarkName(const std::string&) override { return false; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "document/editing/SectionDeletion.h"
+#include "document/editing/SimilarSelection.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/editing/TableTextConversion.h"
@@ -62,7 +63,8 @@ bool IsOwnObjectCommand(int32_t id) {
   return InObjectSpan(id, SelectPictures, DeletePicture) || id == SelectHorzLines || id == DeleteHorzLine ||
          id == ApplyFormatBrush || InObjectSpan(id, SectionBreakBox, MergePreviousSection) || InObjectSpan(id, BreakContinuous, BreakOddPage) ||
          id == InsertPageNumbers || InObjectSpan(id, MergeWithPrevious, ObjectCmd::DeleteSection) ||
-         id == ObjectCmd::PictureFormat || id == HorzLineFormat || id == ObjectCmd::PageNumberFormat;
+         id == ObjectCmd::PictureFormat || id == HorzLineFormat || id == ObjectCmd::PageNumberFormat ||
+         InObjectSpan(id, ReduceColorsFirst, ReduceColorsLast) || InObjectSpan(id, SimilarFont, SimilarFontAndParagraph);
 }
 
 int32_t CommandTableStart(TDoc& doc) {
@@ -128,7 +130,9 @@ bool TObjectCommands::Runs(int32_t id) {
     case MergeWithPrevious:
     case MergeWithNext:
     case ObjectCmd::DeleteSection: return static_cast<bool>(FHooks.HighlightedSection);
-    default: return true;
+    default:
+      if (InObjectSpan(id, ReduceColorsFirst, ReduceColorsLast)) return HasOperationBody(otProcessPictures);
+      return true;
   }
 }
 
@@ -148,6 +152,13 @@ void TObjectCommands::Execute(int32_t id) {
 
 void TObjectCommands::Run(TDoc& doc, int32_t id) {
   using namespace ObjectCmd;
+  if (InObjectSpan(id, ReduceColorsFirst, ReduceColorsLast)) {
+    uint8_t depth = uint8_t(id - ReduceColorsFirst);
+    doc.PerformOperation(otProcessPictures, {&depth});
+    return;
+  }
+  if (InObjectSpan(id, SimilarFont, SimilarFontAndParagraph))
+    return FindSimilarFormatting(doc, id != SimilarParagraph, id != SimilarFont);
   switch (id) {
     case SelectPictures: return SelectObjects(doc, SelectedObjects::Objects);
     case SelectHorzLines: return SelectObjects(doc, SelectedObjects::HorizontalLines);

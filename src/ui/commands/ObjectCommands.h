@@ -2,7 +2,8 @@
 // (15000-17999): inserting a table or converting text into one, rows, columns and cells,
 // merging and splitting, cell alignment, header rows, Table Properties, gridlines, selecting
 // and deleting pictures and horizontal lines, the Format Brush's application, and section
-// breaks. The Format Palette, the templates and the columns have executors of their own,
+// breaks, the colour reduction of the selected pictures and the selection of similarly formatted
+// text. The Format Palette, the templates and the columns have executors of their own,
 // reached through Others.
 #pragma once
 #include <cstdint>
@@ -30,7 +31,8 @@ enum : int32_t {
   SelectTable = 15954, TableProperties = 16000, Gridlines = 16100, MergeCells = 16110, SplitCells = 16111,
   SplitTable = 16112, AlignFirst = 16120, AlignLast = 16128, DeleteCells = 16150, DistributeRows = 16155,
   DistributeColumns = 16156, TableToText = 16160, AlignBox = 16170, HeaderRow = 16190, InsertPageNumbers = 15750,
-  MergeWithPrevious = 15662, MergeWithNext = 15663, DeleteSection = 15664
+  MergeWithPrevious = 15662, MergeWithNext = 15663, DeleteSection = 15664, ReduceColorsFirst = 15050,
+  ReduceColorsLast = 15057, SimilarFont = 17000, SimilarParagraph = 17001, SimilarFontAndParagraph = 17002
 };
 }  // namespace ObjectCmd
 

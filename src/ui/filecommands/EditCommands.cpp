@@ -14,6 +14,7 @@
 #include "document/io/PictureExport.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
@@ -131,6 +132,32 @@ TOperation* NewOperationSince(TDoc& doc, int32_t serial) {
   return &doc.UndoList().Operation(doc.UndoIndex());
 }
 
+// The main-text lines of the page that holds the position, from the start of the first to the
+// end of the last; false when the page has none.
+bool PageTextRange(TDoc& doc, TDocPos pos, TDocRange& range) {
+  doc.LocatePosition(pos, false);
+  const TPar& par = doc.Par(pos.Par);
+  if (par.LineCount() == 0) return false;
+  const TLine* line = par.Lines()[size_t(std::clamp(par.FindLine(pos.Offset, 0, false), 0, par.LineCount() - 1))];
+  if (!line || !line->Box || !line->Box->Page) return false;
+  bool found = false;
+  std::vector<const TBox*> boxes = {line->Box->Page};
+  while (!boxes.empty()) {
+    const TBox* box = boxes.back();
+    boxes.pop_back();
+    for (const TBox* child : box->Children) boxes.push_back(child);
+    for (const TLine* text : box->Lines) {
+      if (!text || !text->Par || doc.StoryOfPar(text->Par->Index()) != Story::Main) continue;
+      const TDocPos start{text->Par->Index(), text->PlainOffset};
+      const TDocPos finish{text->Par->Index(), text->PlainOffset + text->CharCount};
+      if (!found || CompareDocPos(start, range.Start) < 0) range.Start = start;
+      if (!found || CompareDocPos(finish, range.Finish) > 0) range.Finish = finish;
+      found = true;
+    }
+  }
+  return found;
+}
+
 // The laid-out line that holds the position; nullptr when the paragraph has no lines.
 const TLine* LineAt(TDoc& doc, TDocPos pos) {
   doc.LocatePosition(pos, false);
@@ -240,6 +267,7 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::SavePictureAs: return FHooks.PictureSaving != nullptr;
     case EditCmd::AddToClipLibrary: return FHooks.SaveHost && FHooks.PictureSaving;
     case 4120: return FHooks.Clipboard != nullptr;  // Calculate puts its total there
+    case EditCmd::ChangeCaseMenu: return static_cast<bool>(FHooks.OpenToolbarBox);
     case EditCmd::PasteSpecial: return FHooks.Clipboard && FHooks.PasteSpecialDialog;
     // Both halves must run, or the command would do half of what it says.
     case EditCmd::CopyAllFormatting:
@@ -276,6 +304,7 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::SelectLine:
     case EditCmd::SelectSentence:
     case EditCmd::SelectParagraph:
+    case EditCmd::SelectPage:
     case EditCmd::SelectSection:
     case EditCmd::LastEditPosition:
     case EditCmd::Undo:
@@ -428,7 +457,10 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case EditCmd::InvertCapitals:
     case EditCmd::SentenceCase:
     case EditCmd::HeadingCase: ConvertCase(doc, id); break;
-    case 4040: throw TNotAvailable("Change case menu");
+    case EditCmd::ChangeCaseMenu:
+      if (!FHooks.OpenToolbarBox) throw TNotAvailable("Change case menu");
+      FHooks.OpenToolbarBox(EditCmd::ChangeCaseMenu);
+      break;
     case 4120:
       if (!FHooks.Clipboard) throw TNotAvailable("Clipboard");
       CalculateExpression(doc, *FHooks.Clipboard);
@@ -936,7 +968,9 @@ void TEditCommands::Select(TDoc& doc, int32_t id) {
     }
     case EditCmd::SelectSentence: range = GetSentenceAt(doc, pos); break;
     case EditCmd::SelectParagraph: range = MakeRange(TDocPos{pos.Par, 0}, TDocPos{pos.Par, length}); break;
-    case EditCmd::SelectPage: throw TNotAvailable("Select current page");
+    case EditCmd::SelectPage:
+      if (!PageTextRange(doc, pos, range)) return;
+      break;
     case EditCmd::SelectSection: {
       const TSection& section = doc.SectionOfPar(pos.Par);
       int32_t first = pos.Par;

@@ -79,6 +79,7 @@ enum : int32_t {
   InvertCapitals = 4020,
   SentenceCase = 4025,
   HeadingCase = 4030,
+  ChangeCaseMenu = 4040,
   AddToClipLibrary = 5250,
   LockSelection = 5350,
   IncludeInLocked = 5351,
@@ -146,6 +147,9 @@ struct TEditCommandHooks {
   std::function<void()> UpdateVizariVevaTab;
   // The document's window takes the keyboard focus (after locking, from the Control Board).
   std::function<void(TDoc&)> FocusDocument;
+  // Drops down the menu of a command's button on the command band (Change Case); false when
+  // the band shows no such button. Empty: 4040 does not run.
+  std::function<bool(int32_t command)> OpenToolbarBox;
   IClipboard* Clipboard = nullptr;
   // The Paste Special dialog: true with the MIME type to paste; empty: 3400 does not run.
   std::function<bool(IClipboard& clipboard, std::string& mime)> PasteSpecialDialog;

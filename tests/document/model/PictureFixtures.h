@@ -4,11 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "document/editing/InsertDocument.h"
 #include "document/model/PictureBudget.h"
+#include "document/model/TDocObject.h"
 #include "foundation/ScratchFolders.h"
 #include "platform/qt/QtPictureDecoder.h"
+#include "support/ParBuilder.h"
 
 namespace tessarin::test {
 
@@ -72,6 +78,18 @@ inline std::vector<uint8_t> SmallWmf() {
   Put32(b, 3);
   Put16(b, 0);
   return b;
+}
+
+// The bitmap as a PNG file in the folder, loaded into the document as a picture that the
+// notation names "{pic name}"; nullptr when it could not be loaded.
+inline TDocPicture* AddPngPicture(TDoc& doc, TParBuilder& pars, const std::filesystem::path& folder, const std::string& name,
+                                  const TBitmap32& bitmap, TQtPictureDecoder& decoder) {
+  const std::vector<uint8_t> png = decoder.EncodePng(bitmap);
+  const std::filesystem::path file = folder / (name + ".png");
+  std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+  TDocPicture* picture = LoadPictureFile(doc, file, PictureFileFlag::Quiet);
+  if (picture) pars.Name(name, *picture);
+  return picture;
 }
 
 class TPictureTest : public TFakeFoldersTest {

@@ -20,6 +20,7 @@
 #include "foundation/Utf8.h"
 #include "support/OptionsFixture.h"
 #include "tools/cliplib/InlinePreviews.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipCommands.h"
 
 namespace tessarin::test {
@@ -256,6 +257,61 @@ TEST_F(ClipLibPanelTest, DeleteAsksThenTrashesTheClipAndTheNextOneBecomesCurrent
   Boxes.Answers = {ModalResult::Yes};
   commands.Execute(ClipCmd::Delete);
   EXPECT_EQ(CurrentClipPath(), Root / "Letters" / "Address.txt");
+}
+
+TEST_F(ClipLibPanelTest, EditOpensDocumentsHereAndOtherClipsOnTheDesktop) {
+  std::vector<std::string> opened;
+  bool desktopAnswers = true;
+  TClipCommandHooks hooks;
+  hooks.OpenDocument = [&opened](const fs::path& file) {
+    opened.push_back("document " + file.filename().string());
+    return true;
+  };
+  hooks.OpenWithDesktop = [&opened, &desktopAnswers](const fs::path& file) {
+    opened.push_back("desktop " + file.filename().string());
+    return desktopAnswers;
+  };
+  TClipCommands commands(hooks);
+  ASSERT_TRUE(commands.Runs(ClipCmd::Edit));
+  const struct {
+    const char* folder;
+    const char* clip;
+    const char* expected;
+  } cases[] = {{"Letters", "Greeting.rtf", "document Greeting.rtf"},
+               {"Letters", "Address.txt", "document Address.txt"},
+               {"Images", "Leaf.png", "desktop Leaf.png"}};
+  for (const auto& c : cases) {
+    Show(c.folder);
+    ASSERT_TRUE(Panel->SelectClipNamed(c.clip)) << c.clip;
+    opened.clear();
+    commands.Execute(ClipCmd::Edit);
+    EXPECT_EQ(opened, std::vector<std::string>{c.expected}) << c.clip;
+  }
+  EXPECT_TRUE(Boxes.Asked.empty());
+  desktopAnswers = false;
+  Boxes.Answers = {ModalResult::Ok};
+  commands.Execute(ClipCmd::Edit);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, "Unable to launch editor for clip \"Leaf.png\".");
+  // Without a way to open documents the command is not offered.
+  EXPECT_FALSE(TClipCommands(TClipCommandHooks{}).Runs(ClipCmd::Edit));
+}
+
+TEST_F(ClipLibPanelTest, QuickTablesShowTheTablesFolderAndSayWhereTheyLive) {
+  Touch("Tables/Two by two.rtf");
+  Panel->RefreshFromLibrary();
+  int32_t shown = 0;
+  TClipCommandHooks hooks;
+  EXPECT_FALSE(TClipCommands(hooks).Runs(ClipCmd::QuickTables));
+  hooks.ShowClipLibraryPage = [&shown] { ++shown; };
+  TClipCommands commands(hooks);
+  Boxes.Answers = {ModalResult::Ok};
+  commands.Execute(ClipCmd::QuickTables);
+  EXPECT_EQ(shown, 1);
+  ASSERT_NE(Panel->GetCurrentFolder(), nullptr);
+  EXPECT_EQ(Panel->GetCurrentFolder()->Path(), Root / "Tables");
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("Quick Tables are stored under the \"Tables\" folder of the Clip Library.", 0), 0u);
 }
 
 TEST(ClipIconCacheTest, FilesOfOneExtensionShareAnIconButIconFilesHaveTheirOwn) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/editing/EditTestHelpers.h"
+#include "document/editing/PictureColorReduction.h"
 #include "document/editing/Sections.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -305,6 +306,13 @@ TEST_F(ObjectCommandsTest, CommandsWithoutTheirDialogDoNotRunAndOthersGoOn) {
   EXPECT_TRUE(commands->Runs(15500));
   EXPECT_FALSE(commands->Runs(15800)) << "the Format Palette is not this block's";
   commands->Execute(15500);
+  EXPECT_EQ(others.Ran, std::vector<int32_t>{15500});
+  // Colour reduction runs with its operation body, and is this block's either way.
+  EXPECT_EQ(commands->Runs(ObjectCmd::ReduceColorsFirst), HasOperationBody(otProcessPictures));
+  RegisterPictureColorReductionBody();
+  for (int32_t id = ObjectCmd::ReduceColorsFirst; id <= ObjectCmd::ReduceColorsLast; ++id) EXPECT_TRUE(commands->Runs(id)) << id;
+  RegisterOperationBody(otProcessPictures, nullptr);
+  EXPECT_FALSE(commands->Runs(ObjectCmd::ReduceColorsLast));
   EXPECT_EQ(others.Ran, std::vector<int32_t>{15500});
 }
 

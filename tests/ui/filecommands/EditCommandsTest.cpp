@@ -751,7 +751,7 @@ TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
     bool runs;
   } cases[] = {{EditCmd::Undo, true},          {EditCmd::Delete, true},         {EditCmd::Copy, true},
                {EditCmd::PasteSpecial, false}, {EditCmd::ConvertLayouts, true},  {4040, false},
-               {4120, true},                   {EditCmd::SelectPage, false},    {5355, false},
+               {4120, true},                   {EditCmd::SelectPage, true},     {5355, false},
                {3600, false},                  {EditCmd::ToggleOverwrite, false}, {EditCmd::SavePictureAs, false},
                {EditCmd::CopyAllFormatting, false}};
   for (const auto& c : cases) EXPECT_EQ(Edit->Runs(c.id), c.runs) << c.id;
@@ -771,6 +771,18 @@ TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
   running.insert(EditCmd::CopyFontFormat);
   EXPECT_TRUE(Edit->Runs(EditCmd::CopyAllFormatting));
   EXPECT_FALSE(Edit->Runs(EditCmd::PasteAllFormatting));
+
+  // Change Case drops down its button's menu on the command band.
+  std::vector<int32_t> opened;
+  Hooks.OpenToolbarBox = [&opened](int32_t command) {
+    opened.push_back(command);
+    return true;
+  };
+  Edit = std::make_unique<TEditCommands>(Hooks);
+  EXPECT_TRUE(Edit->Runs(EditCmd::ChangeCaseMenu));
+  Doc("abc\n");
+  Edit->Execute(EditCmd::ChangeCaseMenu);
+  EXPECT_EQ(opened, std::vector<int32_t>{EditCmd::ChangeCaseMenu});
 }
 
 // A picture of 2 x 1 pixels.

@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,6 +17,7 @@
 #include <algorithm>
 
 #include "controls/TCharMap.h"
+#include "ui/dialogs/insert/SymbolExport.h"
 
 namespace tessarin {
 
@@ -120,6 +122,13 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   codeLabel->setBuddy(FCodeEdit);
   FDecButton = new QRadioButton("&decimal");
   FHexButton = new QRadioButton("&hexadecimal");
+  auto* hotKeyLabel = new QLabel("Hot key:");
+  FHotKeyEdit = new QLineEdit;
+  FHotKeyEdit->setEnabled(false);
+  FHotKeyEdit->setBackgroundRole(QPalette::Button);
+  FHotKeyEdit->setMaximumWidth(150);
+  FHotKeyButton = new QPushButton("Cha&nge...");
+  FHotKeyButton->setVisible(static_cast<bool>(FHooks.ChangeSymbolHotKey));
 
   auto* top = new QHBoxLayout;
   top->addWidget(FFontLabel);
@@ -138,6 +147,9 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   code->addWidget(FDecButton);
   code->addWidget(FHexButton);
   code->addStretch(1);
+  code->addWidget(hotKeyLabel);
+  code->addWidget(FHotKeyEdit);
+  code->addWidget(FHotKeyButton);
   auto* symbolsLayout = new QVBoxLayout(symbols);
   symbolsLayout->addLayout(top);
   symbolsLayout->addWidget(FCharMap);
@@ -149,20 +161,28 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   auto* specials = new QWidget;
   FSpecialList = new QListWidget;
   auto* specialsLayout = new QVBoxLayout(specials);
-  auto* header = new QLabel("Character:");
-  specialsLayout->addWidget(header);
+  auto* header = new QHBoxLayout;
+  auto* characterHeader = new QLabel("Character:");
+  characterHeader->setMinimumWidth(260);
+  header->addWidget(characterHeader);
+  header->addWidget(new QLabel("Hot key:"));
+  header->addStretch(1);
+  specialsLayout->addLayout(header);
   specialsLayout->addWidget(FSpecialList);
-  for (const TSpecialCharacter& row : SpecialCharacters()) {
-    const QString display = row.Display == u' ' ? QString("    ") : QString(QChar(row.Display));
-    FSpecialList->addItem(QString("%1\t%2").arg(display, QString::fromUtf8(row.Name)));
-  }
+  FillSpecialList();
   FSpecialList->setCurrentRow(0);
   FPages->addTab(specials, "Special Characters");
 
+  FClipButton = new QPushButton("Add to Clip Li&brary");
+  FClipButton->setEnabled(FHooks.Export && FHooks.ClipLibraryFolder);
+  FCopyButton = new QPushButton("S&end to Clipboard");
+  FCopyButton->setEnabled(static_cast<bool>(FHooks.Export));
   FInsert = new QPushButton("Insert");
   FInsert->setDefault(true);
   FClose = new QPushButton("Close");
   auto* buttons = new QHBoxLayout;
+  buttons->addWidget(FClipButton);
+  buttons->addWidget(FCopyButton);
   buttons->addStretch(1);
   buttons->addWidget(FInsert);
   buttons->addWidget(FClose);
@@ -201,6 +221,9 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   connect(FAddFav, &QPushButton::clicked, this, [this] { AddFavorite(); });
   connect(FDelFav, &QPushButton::clicked, this, [this] { RemoveFavorite(); });
   connect(FInsert, &QPushButton::clicked, this, [this] { InsertCurrent(); });
+  connect(FClipButton, &QPushButton::clicked, this, [this] { ExportCurrent(false); });
+  connect(FCopyButton, &QPushButton::clicked, this, [this] { ExportCurrent(true); });
+  connect(FHotKeyButton, &QPushButton::clicked, this, [this] { ChangeHotKey(); });
   connect(FClose, &QPushButton::clicked, this, [this] { close(); });
   connect(FSpecialList, &QListWidget::itemDoubleClicked, this, [this] { InsertCurrent(); });
 
@@ -313,9 +336,92 @@ void TInsertSymbolForm::GridChanged(TCharMap& grid) {
   FFavCharMap->update();
 }
 
+void TInsertSymbolForm::FillSpecialList() {
+  FSpecialList->clear();
+  const QFontMetrics metrics(FSpecialList->font());
+  for (const TSpecialCharacter& row : SpecialCharacters()) {
+    const QString display = row.Display == u' ' ? QString("    ") : QString(QChar(row.Display));
+    QString text = QString("%1\t%2").arg(display, QString::fromUtf8(row.Name));
+    const std::string hotKey = FHooks.CommandHotKey ? FHooks.CommandHotKey(row.Command) : std::string();
+    if (!hotKey.empty()) {
+      // The hot keys stand in a column of their own behind the names.
+      while (metrics.horizontalAdvance(text) < 260) text += ' ';
+      text += QString::fromStdString(hotKey);
+    }
+    FSpecialList->addItem(text);
+  }
+}
+
+bool TInsertSymbolForm::CurrentSymbol(int32_t& code, std::string& font) {
+  code = ParseSymbolCode(FCodeEdit->text(), Hex());
+  if (FActiveMap == FFavCharMap && !FFavCharMap->Codes().empty() && FFavCharMap->CurrentCode() == code) {
+    font = FFavCharMap->CurrentFontName();
+    return true;
+  }
+  const std::vector<int32_t>& codes = FCharMap->Codes();
+  if (std::find(codes.begin(), codes.end(), code) == codes.end()) return false;
+  font = FCharMap->FontName();
+  return true;
+}
+
 void TInsertSymbolForm::UpdateButtons() {
   FAddFav->setEnabled(!FCharMap->Codes().empty());
   FDelFav->setEnabled(!FFavCharMap->Codes().empty());
+  int32_t code = 0;
+  std::string font;
+  if (CurrentSymbol(code, font)) {
+    const std::string hotKey = FHooks.SymbolHotKey ? FHooks.SymbolHotKey(code, font) : std::string();
+    FHotKeyEdit->setText(hotKey.empty() ? QString("(None)") : QString::fromStdString(hotKey));
+    FHotKeyButton->setEnabled(true);
+  } else {
+    FHotKeyEdit->clear();
+    FHotKeyButton->setEnabled(false);
+  }
+}
+
+void TInsertSymbolForm::ChangeHotKey() {
+  int32_t code = 0;
+  std::string font;
+  if (!FHooks.ChangeSymbolHotKey || !CurrentSymbol(code, font)) return;
+  FHooks.ChangeSymbolHotKey(code, font);
+  UpdateButtons();
+}
+
+void TInsertSymbolForm::ExportCurrent(bool toClipboard) {
+  if (!FHooks.Export) return;
+  TSymbolExport what;
+  what.ToClipboard = toClipboard;
+  std::string clipName;
+  if (FPages->currentIndex() == 1) {
+    const int32_t row = FSpecialList->currentRow();
+    if (row < 0 || size_t(row) >= SpecialCharacters().size()) return;
+    what.Command = SpecialCharacters()[size_t(row)].Command;
+    clipName = SpecialCharacterClipName(SpecialCharacters()[size_t(row)].Name);
+  } else {
+    const int32_t code = ParseSymbolCode(FCodeEdit->text(), Hex());
+    TCharMap& grid = TargetGrid();
+    if (grid.Codes().empty()) return;
+    if (grid.CurrentCode() != code) {
+      if (FHooks.Inform) {
+        FHooks.Inform(code == NoCharCell ? QString("The specified number is invalid.")
+                                         : QString("Sorry but the selected font has no character with code %1.").arg(FCodeEdit->text()));
+      }
+      if (code == NoCharCell) FCodeEdit->setFocus();
+      return;
+    }
+    what.Code = code;
+    what.Font = &grid == FFavCharMap ? grid.CurrentFontName() : grid.FontName();
+    clipName = SymbolClipName(what.Font, code);
+  }
+  if (!toClipboard) {
+    if (!FHooks.ClipLibraryFolder) return;
+    what.File = SymbolClipFile(FHooks.ClipLibraryFolder(), clipName);
+    if (what.File.empty()) {
+      if (FHooks.Inform) FHooks.Inform(QString("Unable to save the clip \"%1\".").arg(QString::fromStdString(clipName)));
+      return;
+    }
+  }
+  FHooks.Export(what);
 }
 
 void TInsertSymbolForm::FontChanged() {

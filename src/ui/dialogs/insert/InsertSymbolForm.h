@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ class QTabWidget;
 namespace tessarin {
 
 class TCharMap;
+struct TSymbolExport;
 
 struct TSpecialCharacter {
   char16_t Display;
@@ -61,6 +63,16 @@ struct TInsertSymbolHooks {
   std::function<void(bool)> SetHexadecimal;
   // An information box.
   std::function<void(const QString&)> Inform;
+  // The display text of a symbol's hot key, empty when it has none.
+  std::function<std::string(int32_t code, const std::string& font)> SymbolHotKey;
+  // Asks for a new hot key of the symbol and keeps it; the Change button shows only with it.
+  std::function<void(int32_t code, const std::string& font)> ChangeSymbolHotKey;
+  // The display text of a command's first hot key, empty when it has none.
+  std::function<std::string(int32_t command)> CommandHotKey;
+  // The clip library folder; Add to Clip Library runs only with it and Export.
+  std::function<std::filesystem::path()> ClipLibraryFolder;
+  // Writes the character as a clip or puts it on the clipboard; both buttons need it.
+  std::function<bool(const TSymbolExport&)> Export;
 };
 
 class TInsertSymbolForm final : public QDialog {
@@ -83,12 +95,19 @@ public:
   QPushButton& InsertButton() { return *FInsert; }
   QTabWidget& Pages() { return *FPages; }
   QListWidget& SpecialList() { return *FSpecialList; }
+  QLineEdit& HotKeyEdit() { return *FHotKeyEdit; }
+  QPushButton& HotKeyButton() { return *FHotKeyButton; }
+  QPushButton& ClipButton() { return *FClipButton; }
+  QPushButton& CopyButton() { return *FCopyButton; }
   std::vector<TFavoriteSymbol> Favorites() const;
 
   // The Insert button: the symbol of the code box, or the special character of the page.
   void InsertCurrent();
   void AddFavorite();
   void RemoveFavorite();
+  // The two export buttons: the symbol of the code box, or the special character of the page.
+  void ExportCurrent(bool toClipboard);
+  void ChangeHotKey();
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -105,6 +124,9 @@ private:
   bool Hex() const;
   // The grid the code box refers to.
   TCharMap& TargetGrid();
+  // The symbol the code box names, in the grid it belongs to; false when it names none.
+  bool CurrentSymbol(int32_t& code, std::string& font);
+  void FillSpecialList();
   void SaveState();
 
   TInsertSymbolHooks FHooks;
@@ -122,6 +144,10 @@ private:
   QPushButton* FAddFav;
   QPushButton* FDelFav;
   QListWidget* FSpecialList;
+  QLineEdit* FHotKeyEdit;
+  QPushButton* FHotKeyButton;
+  QPushButton* FClipButton;
+  QPushButton* FCopyButton;
   QPushButton* FInsert;
   QPushButton* FClose;
   bool FControlsLive = false;

@@ -13,6 +13,7 @@
 #include "document/model/TSection.h"
 #include "document/model/TSectionSubOperations.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/ObjectFormatting.h"
 #include "document/editing/Paste.h"
 #include "foundation/TMemory.h"
 #include "foundation/TOptions.h"
@@ -27,51 +28,30 @@ TDocRange SelectionOrCaret(const TDoc& doc) {
   return {doc.Caret(), doc.Caret()};
 }
 
-// Formatting moves neither the caret nor the selection.
-void KeepPlace(TDoc& doc) {
-  TPostActions& actions = doc.CurrentPostActions();
-  actions.Caret = doc.Caret();
-  actions.Selection->Assign(doc.Selection());
-}
-
-void FormatObjectsBody(TDoc& doc, const TOperationParams& params, TBodyResult&) {
-  const auto& objects = params.Ref<std::vector<TDocObject*>>(0);
-  const auto& values = params.Ref<std::vector<TDocObjFormatParams>>(1);
-  for (size_t i = 0; i < objects.size() && i < values.size(); ++i) {
-    auto op = std::make_unique<TFormatObjOperation>(doc, *objects[i], objects[i]->ParIndex());
-    op->Params->Assign(values[i]);
-    op->Swap();
-    doc.AddSubOperation(std::move(op));
-  }
-  KeepPlace(doc);
-}
-
 void FormatPageNumbersBody(TDoc& doc, const TOperationParams& params, TBodyResult&) {
   const TDocRange range = SelectionOrCaret(doc);
   auto op = std::make_unique<TFormatPageNumberOperation>(doc, params.Ref<uint8_t>(0), params.Ref<int32_t>(1), range);
   op->Swap();
   doc.AddSubOperation(std::move(op));
-  KeepPlace(doc);
+  PostActionsKeepPlace(doc);
 }
 
 // Only the objects whose parameters change go into the operation.
 bool ChangeObjects(TDoc& doc, const std::vector<TDocObject*>& objects, const std::vector<TDocObjFormatParams>& params) {
-  std::vector<TDocObject*> changed;
-  std::vector<TDocObjFormatParams> values;
+  std::vector<TObjectFormatChange> changes;
   for (size_t i = 0; i < objects.size() && i < params.size(); ++i) {
     if (objects[i]->FormatParams() == params[i]) continue;
-    changed.push_back(objects[i]);
-    values.push_back(params[i]);
+    changes.push_back({objects[i], objects[i]->ParIndex(), params[i]});
   }
-  if (changed.empty()) return false;
-  doc.PerformOperation(otFormatObjects, {&changed, &values});
+  if (changes.empty()) return false;
+  doc.PerformOperation(otFormatObjects, {&changes});
   return true;
 }
 
 }  // namespace
 
 void RegisterObjectFormatBodies() {
-  if (!HasOperationBody(otFormatObjects)) RegisterOperationBody(otFormatObjects, FormatObjectsBody);
+  if (!HasOperationBody(otFormatObjects)) RegisterObjectFormattingBody();
   if (!HasOperationBody(otFormatPageNumbers)) RegisterOperationBody(otFormatPageNumbers, FormatPageNumbersBody);
 }
 

@@ -13,9 +13,9 @@ namespace tessarin {
 class TDoc;
 class TDocObject;
 
-// Installs the bodies of otFormatObjects (slot 0 std::vector<TDocObject*>, slot 1
-// std::vector<TDocObjFormatParams> of the same length) and otFormatPageNumbers (slot 0 uint8_t
-// number kind, slot 1 int32_t start, -1 continuing) where none is installed yet.
+// Installs the bodies of otFormatObjects (the editing services' own, ObjectFormatting.h of
+// document/editing) and otFormatPageNumbers (slot 0 uint8_t number kind, slot 1 int32_t start,
+// -1 continuing) where none is installed yet.
 void RegisterObjectFormatBodies();
 
 // The selected pictures (or horizontal lines), the one at the caret first.

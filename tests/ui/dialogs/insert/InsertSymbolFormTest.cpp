@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include "controls/TCharMap.h"
+#include "ui/dialogs/insert/SymbolExport.h"
 
 namespace tessarin::test {
 namespace {
@@ -139,6 +140,76 @@ TEST_F(InsertSymbolFormTest, SpecialCharactersRunTheirCommands) {
   form->InsertCurrent();
   EXPECT_EQ(Commands, (std::vector<int32_t>{3027}));
   EXPECT_TRUE(Inserted.empty());
+}
+
+
+TEST(SymbolClipNames, NamesStayFileNamesOfTheSymbolsFolder) {
+  const std::filesystem::path library = "/home/u/Clip Library";
+  const std::filesystem::path symbols = library / "Symbols";
+  const struct {
+    std::string name;
+    std::string clip;
+  } cases[] = {
+      {SpecialCharacterClipName("1/4 Em Space"), "1_4 Em Space.rtf"},
+      {SymbolClipName("Arial", 65), "Arial (#00065).rtf"},
+      {SymbolClipName("Symbol", 169), "Symbol (#00169).rtf"},
+      // Font names come from documents: nothing in them may lead out of the folder.
+      {SymbolClipName("../../.config/autostart/x", 65), "___.._.config_autostart_x (#00065).rtf"},
+      {SymbolClipName("a\\b:c*d?e\"f<g>h|i\x01j", 66), "a_b_c_d_e_f_g_h_i_j (#00066).rtf"},
+      {SymbolClipName("..", 32), "__ (#00032).rtf"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.name, c.clip);
+    EXPECT_EQ(SymbolClipFile(library, c.name), symbols / c.clip) << c.clip;
+  }
+  for (const char* unsafe : {"..", "../x.rtf", "a/b.rtf", ""})
+    EXPECT_TRUE(SymbolClipFile(library, unsafe).empty()) << unsafe;
+}
+
+TEST_F(InsertSymbolFormTest, HotKeysShowForTheSymbolAndTheSpecialCharacters) {
+  Hooks.SymbolHotKey = [](int32_t code, const std::string& font) {
+    return code == 0x42 && font == "Serif" ? std::string("Ctrl+Alt+B") : std::string();
+  };
+  Hooks.CommandHotKey = [](int32_t command) { return command == 3011 ? std::string("Ctrl+Alt+-") : std::string(); };
+  auto form = Open();
+  EXPECT_EQ(form->HotKeyEdit().text(), "Ctrl+Alt+B");
+  EXPECT_FALSE(form->HotKeyEdit().isEnabled());
+  EXPECT_FALSE(form->HotKeyButton().isVisibleTo(form.get())) << "no way to choose a key: no button";
+  form->CodeEdit().setText("67");
+  EXPECT_EQ(form->HotKeyEdit().text(), "(None)");
+  form->CodeEdit().setText("68");
+  EXPECT_EQ(form->HotKeyEdit().text(), "") << "a code the font lacks has no hot key";
+  EXPECT_NE(form->SpecialList().item(0)->text().indexOf("Ctrl+Alt+-"), -1);
+  EXPECT_EQ(form->SpecialList().item(1)->text().indexOf("Ctrl"), -1);
+}
+
+TEST_F(InsertSymbolFormTest, ExportNamesTheClipAfterTheCharacterInsideTheSymbolsFolder) {
+  std::vector<TSymbolExport> exported;
+  EXPECT_FALSE(Open()->CopyButton().isEnabled()) << "nothing to export with";
+  Hooks.Export = [&exported](const TSymbolExport& what) {
+    exported.push_back(what);
+    return true;
+  };
+  Hooks.ClipLibraryFolder = [] { return std::filesystem::path("/clips"); };
+  auto form = Open();
+  ASSERT_TRUE(form->ClipButton().isEnabled());
+  form->ClipButton().click();
+  form->CodeEdit().setText("68");
+  form->CopyButton().click();
+  form->Pages().setCurrentIndex(1);
+  form->SpecialList().setCurrentRow(7);
+  form->ClipButton().click();
+  form->CopyButton().click();
+  ASSERT_EQ(exported.size(), 3u) << "a code the font lacks exports nothing";
+  EXPECT_EQ(Told, std::vector<std::string>{"Sorry but the selected font has no character with code 68."});
+  EXPECT_FALSE(exported[0].ToClipboard);
+  EXPECT_EQ(exported[0].Code, 0x42);
+  EXPECT_EQ(exported[0].Font, "Serif");
+  EXPECT_EQ(exported[0].File, std::filesystem::path("/clips/Symbols/Serif (#00066).rtf"));
+  EXPECT_EQ(exported[1].Command, 3027);
+  EXPECT_EQ(exported[1].File, std::filesystem::path("/clips/Symbols/1_4 Em Space.rtf"));
+  EXPECT_TRUE(exported[2].ToClipboard);
+  EXPECT_EQ(exported[2].Command, 3027);
 }
 
 }  // namespace
