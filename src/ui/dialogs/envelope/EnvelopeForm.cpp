@@ -336,6 +336,8 @@ TEnvelopeForm::TEnvelopeForm(TEnvelopeHooks hooks, QWidget* parent) : TFormEx(pa
   PreviewPaintBx = new TEnvelopePreview([this]() -> const TEnvelopeOptions& { return Env(); }, OptionPanel);
   auto* og = new QGridLayout(OptionPanel);
   og->setContentsMargins(0, 0, 0, 0);
+  // The edits' arrow buttons stand beside them, outside their cells.
+  og->setHorizontalSpacing(26);
   og->addWidget(Bold(BuddyLabel(u"Envelope si&ze:", SizeCmbBx, OptionPanel)), 0, 0);
   og->addWidget(SizeCmbBx, 0, 1, 1, 3);
   og->addWidget(BuddyLabel(u"&Width:", WidthUpDnEdt, OptionPanel), 1, 0);
