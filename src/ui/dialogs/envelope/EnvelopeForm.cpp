@@ -599,9 +599,7 @@ void TEnvelopeForm::PrintEnvelopes() {
     doc = scratch.get();
     CreateEnvelopes(*doc, true);
     if (FHooks.Paginate) FHooks.Paginate(*doc);
-    // The scratch document's first page is the empty one the envelopes follow.
-    for (int32_t page = std::max(0, doc->PageCount() - CountEnvelopePages(*doc)); page < doc->PageCount(); ++page)
-      job.Pages.push_back(page);
+    for (int32_t page = 0; page < doc->PageCount(); ++page) job.Pages.push_back(page);
   }
   QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
   if (main) main->setEnabled(false);
