@@ -80,6 +80,7 @@
 #include "foundation/TOptionsHolder.h"
 #include "ui/dialogs/address/AddressDialogs.h"
 #include "ui/dialogs/envelope/EnvelopeForm.h"
+#include "foundation/TStyleManager.h"
 #include "document/layout/Pagination.h"
 #include "ui/dialogs/customize/CustomizeToolbarsForm.h"
 #include "ui/dialogs/customize/HotKeysDialogs.h"
@@ -1654,8 +1655,33 @@ void TProgramParts::CreateDocDispatcher() {
       return CommandManager().GetCommandDoc();
     };
     hooks.LeaveHeaderFooter = [](TDoc& doc) { doc.ToggleHeaderFooterMode(nullptr, 0, nullptr); };
-    hooks.MakeScratchDoc = [] { return std::make_unique<TDoc>(false); };
-    hooks.Paginate = [](TDoc& doc) { PaginateAll(doc); };
+    // Envelopes to print are made in a hidden document: no window of its own joins the document area.
+    hooks.MakeScratchDoc = [] {
+      auto doc = std::make_unique<TDoc>(true);
+      doc->SetState(DocState::Hidden, true);
+      if (StyleManagerExists()) {
+        doc->Styles().Assign(StyleManager().DefaultStyles());
+        StyleManager().IdentifyBuiltInStyles(doc->Styles());
+      }
+      return doc;
+    };
+    hooks.Paginate = [](TDoc& doc) {
+      if (!doc.IsHidden()) {
+        PaginateAll(doc);
+        return;
+      }
+      doc.UpdateSections();
+      TDocView& view = doc.View();
+      view.SetZoomState({100, ZoomModes::Percent});
+      {
+        TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
+        view.SetZoom(doc.ViewHost(), 100);
+      }
+      doc.ResetPages();
+      Paginate(doc, 0, 0);
+      doc.ArrangePages();
+      doc.SetState(DocState::PaginationComplete, true);
+    };
     hooks.FontDialog = [&form](TCharFormat& format) { return ExecuteFontFormatDialog(format, 0, 9000, &form); };
     hooks.Relayout = [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); };
     hooks.OfferAddDeliveryAddress = [](const std::string& address) { OfferAddDeliveryAddress(address); };

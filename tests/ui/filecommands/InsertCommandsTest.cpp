@@ -280,9 +280,9 @@ TEST_F(InsertCommandsTest, InsertAddressesTypesEachChosenAddressWithAnEmptyParag
   EXPECT_FALSE(doc.CanUndo()) << "nothing chosen, nothing typed";
   answer = {"Jo\r\n1 Road", "Al"};
   commands.Execute(InsertCmd::InsertAddresses);
-  EXPECT_EQ(PlainText(doc, 0), "Jo|1 Road||Al|ab|");
+  EXPECT_EQ(StoryText(doc, 0), (std::vector<std::string>{"Jo|", "1 Road|", "|", "Al|", "ab|"}));
   doc.Undo(false);
-  EXPECT_EQ(PlainText(doc, 0), "ab|");
+  EXPECT_EQ(StoryText(doc, 0), (std::vector<std::string>{"ab|"}));
   commands.Execute(InsertCmd::AddressBooks);
   EXPECT_EQ(managed, 1);
 }

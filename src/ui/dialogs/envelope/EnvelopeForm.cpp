@@ -336,6 +336,8 @@ TEnvelopeForm::TEnvelopeForm(TEnvelopeHooks hooks, QWidget* parent) : TFormEx(pa
   PreviewPaintBx = new TEnvelopePreview([this]() -> const TEnvelopeOptions& { return Env(); }, OptionPanel);
   auto* og = new QGridLayout(OptionPanel);
   og->setContentsMargins(0, 0, 0, 0);
+  // The edits' arrow buttons stand beside them, outside their cells.
+  og->setHorizontalSpacing(26);
   og->addWidget(Bold(BuddyLabel(u"Envelope si&ze:", SizeCmbBx, OptionPanel)), 0, 0);
   og->addWidget(SizeCmbBx, 0, 1, 1, 3);
   og->addWidget(BuddyLabel(u"&Width:", WidthUpDnEdt, OptionPanel), 1, 0);
@@ -597,9 +599,7 @@ void TEnvelopeForm::PrintEnvelopes() {
     doc = scratch.get();
     CreateEnvelopes(*doc, true);
     if (FHooks.Paginate) FHooks.Paginate(*doc);
-    // The scratch document's first page is the empty one the envelopes follow.
-    for (int32_t page = std::max(0, doc->PageCount() - CountEnvelopePages(*doc)); page < doc->PageCount(); ++page)
-      job.Pages.push_back(page);
+    for (int32_t page = 0; page < doc->PageCount(); ++page) job.Pages.push_back(page);
   }
   QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
   if (main) main->setEnabled(false);
