@@ -299,6 +299,7 @@ TEST_F(ClipLibPanelTest, EditOpensDocumentsHereAndOtherClipsOnTheDesktop) {
 
 TEST_F(ClipLibPanelTest, QuickTablesShowTheTablesFolderAndSayWhereTheyLive) {
   Touch("Tables/Two by two.rtf");
+  ClipLibrary().Rescan();
   Panel->RefreshFromLibrary();
   int32_t shown = 0;
   TClipCommandHooks hooks;
