@@ -104,6 +104,20 @@ TEST_F(RevealReportTest, AttributesFormBandsOfAlternatingColour) {
   EXPECT_NE(text.find(back, first), std::string::npos) << "the third goes back to the background";
 }
 
+TEST_F(RevealReportTest, FontsThatAreNotInstalledGetTheRedNote) {
+  const int32_t missing = FontManager().GetFontIndex("Nofont Sans", CharsetDefault, false);
+  ASSERT_FALSE(FontManager().Font(missing).Available);
+  const std::string m = std::to_string(missing), arial = std::to_string(Fonts.Index("Arial"));
+  auto doc = Builder.Build("a{f" + m + "}{b1}b{b0}{f" + arial + "}c\n");
+  if (doc->Styles().Count() == 0) doc->Styles().Add(doc->Styles().NewStyle());
+  doc->Styles().Style(0).Name = "Normal";
+  std::string text = Build(*doc, RevealSubject::Document, true);
+  EXPECT_TRUE(Has(text, "(the \"Nofont Sans\" font is unavailable on this system)")) << "named beside other values";
+  EXPECT_FALSE(Has(text, "\"Arial\" font is unavailable")) << "an installed font adds nothing";
+  text = Build(*doc, RevealSubject::Document, false);
+  EXPECT_TRUE(Has(text, "\x0E" "224\x0E(unavailable on this system)\x0E\x0E")) << "the font alone: the short note";
+}
+
 TEST_F(RevealReportTest, FoldedCategoriesKeepOnlyTheirHeading) {
   auto doc = Builder.Build("Plain\n");
   const std::string text = Build(*doc, RevealSubject::Document, true, 0xFE);
