@@ -213,6 +213,7 @@ TEST_F(HotKeysDialogsTest, ItemsHoldOneChordAndOwnersOfEveryKindAreNamed) {
 
 TEST_F(HotKeysDialogsTest, CancelRestoresAssignmentsButADeletedSymbolLineStaysDeleted) {
   const THotKeyChord symbolChord = MakeChord(Ctrl | Alt, 'R');
+  Manager->DeleteAllOverrides();  // the stored form of no overrides, as the settings give it
   Manager->SymbolList().push_back("Symbol\t65\t" + std::to_string(int32_t(symbolChord)));
   const std::vector<uint8_t> overrides = Manager->OverrideTable();
   THotKeysBackup backup(*Manager);
