@@ -151,7 +151,10 @@ TBookmarkPanel::TBookmarkPanel(QWidget* parent, TBookmarkPanelHooks hooks)
 }
 
 TBookmarkPanel::~TBookmarkPanel() {
-  if (FHighlighting && FDoc) FDoc->Highlighting().EndTemporaryHighlight();
+  // At shutdown the documents may be gone before the board: only an open one is touched.
+  if (!FHighlighting || !FDoc || !FHooks.OpenDocuments) return;
+  const std::vector<TDoc*> open = FHooks.OpenDocuments();
+  if (std::find(open.begin(), open.end(), FDoc) != open.end()) FDoc->Highlighting().EndTemporaryHighlight();
 }
 
 std::map<const TDoc*, TBookmarkPanel::TMemory>& TBookmarkPanel::Memories() {

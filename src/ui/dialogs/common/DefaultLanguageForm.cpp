@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
 #include "foundation/LangTags.h"

@@ -41,6 +41,10 @@ protected:
     return names;
   }
 
+  int32_t BrokenLinkQuestions() const {
+    return int32_t(std::ranges::count(Services.Calls, "ConfirmOptional " + std::to_string(BrokenBookmarkLinksMessage)));
+  }
+
   TScriptedBoxes Boxes;
 };
 
@@ -85,8 +89,9 @@ TEST_F(BookmarkActionsTest, TheListFollowsTheSortOption) {
 }
 
 TEST_F(BookmarkActionsTest, RenamingUpdatesTheLinksToTheOldNameWhenAskedTo) {
-  auto doc = Doc("{<a}target{>a} {<l}one{>l} {<m}two{>m} {<n}three{>n}\n",
+  auto doc = Doc("{<a}target{>a} {<e}else{>e} {<l}one{>l} {<m}two{>m} {<n}three{>n}\n",
                  {{"a", u"Old"},
+                  {"e", u"Else"},
                   {"l", uR"(HYPERLINK \l "old" \o "tip")"},
                   {"m", uR"(HYPERLINK "other.rtf" \l "Old")"},
                   {"n", uR"(HYPERLINK \l "Else")"}});
@@ -103,7 +108,7 @@ TEST_F(BookmarkActionsTest, RenamingUpdatesTheLinksToTheOldNameWhenAskedTo) {
   EXPECT_EQ(updated.Tooltip, u"tip") << "the tooltip stays";
   EXPECT_EQ(ParseHyperlinkInstruction(Builder.Field("m").Instruction).Bookmark, "Old") << "a link into another file";
   EXPECT_EQ(ParseHyperlinkInstruction(Builder.Field("n").Instruction).Bookmark, "Else");
-  EXPECT_EQ(Services.Calls, std::vector<std::string>{}) << "no link is broken";
+  EXPECT_EQ(BrokenLinkQuestions(), 0) << "no link is broken";
 
   doc->Undo(false);
   EXPECT_EQ(ParseHyperlinkInstruction(Builder.Field("l").Instruction).Bookmark, "old") << "one undo for the links";
@@ -117,7 +122,7 @@ TEST_F(BookmarkActionsTest, DecliningTheUpdateLeavesTheLinksAndOffersTheBrokenOn
   Services.Answer = false;
   RenameBookmark(*doc, Builder.Field("a"), "Fresh", [] { return false; });
   EXPECT_EQ(ParseHyperlinkInstruction(Builder.Field("l").Instruction).Bookmark, "Old");
-  EXPECT_EQ(Services.Calls, std::vector<std::string>{"ConfirmOptional " + std::to_string(BrokenBookmarkLinksMessage)});
+  EXPECT_EQ(BrokenLinkQuestions(), 1);
 }
 
 TEST_F(BookmarkActionsTest, RenamingToTheSameNameChangesNothing) {

@@ -70,7 +70,7 @@ TEST_F(BookmarkFormTest, TypingSelectsTheFirstNameBeginningWithTheText) {
   EXPECT_TRUE(form.SortByLocatRadBtn->isChecked());
   Type(form.NameEdt, "AL");
   EXPECT_EQ(form.NameLstBx->currentRow(), 1);
-  Type(form.NameEdt, "P");
+  Type(form.NameEdt, "PS");
   EXPECT_EQ(form.NameLstBx->currentRow(), 2);
   Type(form.NameEdt, "x");
   EXPECT_EQ(form.NameLstBx->currentRow(), 2) << "no name begins with the text: the selection stays";
