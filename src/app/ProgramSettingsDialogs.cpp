@@ -45,15 +45,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int32_t ViewBackupsCommand = 122;
-constexpr int32_t FullScreenCommand = 7000;
-constexpr int32_t ZoomCommand = 206100;
-constexpr int32_t ZoomDialogCommand = 6200;
-constexpr int32_t CheckForUpdatesCommand = 101210;
+constexpr int32_t SettingsViewBackupsCommand = 122;
+constexpr int32_t SettingsFullScreenCommand = 7000;
+constexpr int32_t SettingsZoomCommand = 206100;
+constexpr int32_t SettingsZoomDialogCommand = 6200;
+constexpr int32_t SettingsCheckForUpdatesCommand = 101210;
 
-TDoc* CommandDoc() { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }
+TDoc* SettingsCommandDoc() { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }
 
-std::optional<fs::path> BrowseFolder(QWidget* parent, const std::u16string& title, const fs::path& start) {
+std::optional<fs::path> SettingsBrowseFolder(QWidget* parent, const std::u16string& title, const fs::path& start) {
   const QString folder = QFileDialog::getExistingDirectory(parent, QString::fromStdU16String(title),
                                                            QString::fromStdString(start.string()));
   if (folder.isEmpty()) return std::nullopt;
@@ -61,12 +61,12 @@ std::optional<fs::path> BrowseFolder(QWidget* parent, const std::u16string& titl
 }
 
 // The colours of the running program, kept while the Options dialog previews others.
-struct TSavedColors {
+struct SettingsTSavedColors {
   TColorScheme Scheme;
   bool Smart = true;
 };
 
-void ShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColorScheme& scheme, bool smart) {
+void SettingsShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColorScheme& scheme, bool smart) {
   Options().Colors.ColorScheme.Assign(scheme);
   Options().Colors.SmrtClrs = smart;
   if (ColorManagerExists()) ColorManager().SchemeChanged(Options().Colors.ColorScheme);
@@ -74,14 +74,14 @@ void ShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColorScheme&
   form.update();
 }
 
-void RunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
-  auto saved = std::make_shared<TSavedColors>();
+void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
+  auto saved = std::make_shared<SettingsTSavedColors>();
   saved->Scheme = Options().Colors.ColorScheme;
   saved->Smart = Options().Colors.SmrtClrs;
   TOptionsDialogHooks hooks;
   hooks.Spellcheckers = [](QWidget* parent) { ShowSpellcheckersDialog(parent); };
-  hooks.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return BrowseFolder(&form, title, start); };
-  hooks.PreviewColors = [&form, &dispatcher](const TColorScheme& scheme, bool smart) { ShowColors(dispatcher, form, scheme, smart); };
+  hooks.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return SettingsBrowseFolder(&form, title, start); };
+  hooks.PreviewColors = [&form, &dispatcher](const TColorScheme& scheme, bool smart) { SettingsShowColors(dispatcher, form, scheme, smart); };
   hooks.ChooseSettingsFile = [&form](bool saving, const fs::path& start) -> std::optional<fs::path> {
     const QString filter = QStringLiteral("INI files (*.ini)");
     QFileDialog dialog(&form, saving ? QStringLiteral("Save Settings to File...") : QStringLiteral("Load Settings from File..."),
@@ -117,7 +117,7 @@ void RunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   TOptionsApplyHooks apply;
   apply.StoreViewFlags = [] {
     const TViewOptions& view = Options().View;
-    TDoc* doc = CommandDoc();
+    TDoc* doc = SettingsCommandDoc();
     TViewFlags& set = doc && doc->View().PrintPreview() ? OptionsHolder().PreviewViewFlags : OptionsHolder().DocViewFlags;
     set.Ruler = view.Ruler;
     set.VerRuler = view.VerRuler;
@@ -134,10 +134,10 @@ void RunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   };
   apply.InFullScreen = [&form] { return form.FullScreen(); };
   apply.ToggleFullScreen = [] {
-    if (CommandManagerExists()) CommandManager().Execute(FullScreenCommand);
+    if (CommandManagerExists()) CommandManager().Execute(SettingsFullScreenCommand);
   };
   apply.AcceptDroppedFiles = [&form](bool accept) { form.setAcceptDrops(accept); };
-  apply.RestoreColors = [&form, &dispatcher, saved] { ShowColors(dispatcher, form, saved->Scheme, saved->Smart); };
+  apply.RestoreColors = [&form, &dispatcher, saved] { SettingsShowColors(dispatcher, form, saved->Scheme, saved->Smart); };
   apply.RestoreSpellcheckerSettings = [] { RestoreSpellcheckerSettings(); };
   apply.DiscardSpellcheckerBackup = [] { DiscardSpellcheckerBackup(); };
   apply.ExitProgram = [&form] { form.close(); };
@@ -145,7 +145,7 @@ void RunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   RequestUiRefresh();
 }
 
-void RunUpdateCheck(TMainForm& form) {
+void SettingsRunUpdateCheck(TMainForm& form) {
   TCheckUpdateHooks hooks;
   hooks.TemporaryFile = [] { return MakeTempFileName(".tmp"); };
   hooks.OpenLink = [](const std::string& url) { OpenHyperlink(url); };
@@ -167,7 +167,7 @@ void RunUpdateCheck(TMainForm& form) {
 }  // namespace
 
 void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDialogs* dialogs, TFileCommandHooks& file) {
-  file.OptionsDialog = [&form, &dispatcher] { RunOptionsDialog(form, dispatcher); };
+  file.OptionsDialog = [&form, &dispatcher] { SettingsRunOptionsDialog(form, dispatcher); };
   file.BackupFilesDialog = [&form] { ExecuteBackupFilesDialog(Options().LoadSave, &form); };
   file.DocFormatsDialog = [&form] { ExecuteDocFmtAssocDialog(Options().General.Templates, &form); };
   file.InstallToDrive = [&form] {
@@ -212,35 +212,35 @@ void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDi
       return SelectTemplateFile(name, dispatcher.GetTemplatesFolder(), run);
     };
   TBackupDialogServices& backups = BackupDialogServices();
-  backups.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return BrowseFolder(&form, title, start); };
+  backups.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return SettingsBrowseFolder(&form, title, start); };
   backups.ViewBackups = [] {
-    if (CommandManagerExists()) CommandManager().Execute(ViewBackupsCommand);
+    if (CommandManagerExists()) CommandManager().Execute(SettingsViewBackupsCommand);
   };
   backups.ProgramFolder = [] { return ProgramFile().parent_path(); };
 }
 
 void InstallSettingsDialogCommands(TMainForm& form) {
-  InstallDialogCommand(TCommandBlock::View, ZoomDialogCommand, [&form] {
-    TDoc* doc = CommandDoc();
+  InstallDialogCommand(TCommandBlock::View, SettingsZoomDialogCommand, [&form] {
+    TDoc* doc = SettingsCommandDoc();
     if (!doc) return;
     TZoomDialogHooks hooks;
     hooks.Current = [] {
-      TDoc* current = CommandDoc();
+      TDoc* current = SettingsCommandDoc();
       if (!current) return TZoomValue{};
       const TZoomState state = current->View().ZoomState();
       return TZoomValue{state.Zoom, state.Mode};
     };
     hooks.ViewMode = [] {
-      TDoc* current = CommandDoc();
+      TDoc* current = SettingsCommandDoc();
       return current ? current->View().ViewMode() : uint8_t(0);
     };
     hooks.Apply = [](const TZoomValue& zoom) {
       if (CommandManagerExists())
-        CommandManager().ExecuteWithParam(ZoomCommand, std::any(TZoomParam{int16_t(zoom.Percent), zoom.Kind}));
+        CommandManager().ExecuteWithParam(SettingsZoomCommand, std::any(TZoomParam{int16_t(zoom.Percent), zoom.Kind}));
     };
     ExecuteZoomDialog(std::move(hooks), &form);
   });
-  InstallDialogCommand(TCommandBlock::Help, CheckForUpdatesCommand, [&form] { RunUpdateCheck(form); });
+  InstallDialogCommand(TCommandBlock::Help, SettingsCheckForUpdatesCommand, [&form] { SettingsRunUpdateCheck(form); });
 }
 
 void UninstallSettingsDialogCommands() { UninstallDialogCommands(); }

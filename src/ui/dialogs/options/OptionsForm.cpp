@@ -111,8 +111,6 @@ constexpr const char16_t* EnableZavuzAvevText =
     u"Spellcheck-As-You-Type is now enabled. Would you like to also enable the Tessarin Zavuz Avev feature (Tools | "
     u"Zavuz Avev)?";
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
-
 std::u16string Format1(std::u16string_view pattern, const std::u16string& value) {
   std::u16string text(pattern);
   if (const size_t at = text.find(u"%s"); at != std::u16string::npos) text.replace(at, 2, value);

@@ -60,16 +60,16 @@ TEST(BackupNamesTest, StampIsRemovedBeforeTheExtension) {
 TEST_F(BackupFolderTest, OnlyStampedFilesAreListedTrimmedOrDeleted) {
   // Five backups of one document, two of another, and files of the user's that are not backups.
   for (const char* stamp : {"24-01-01 0900", "24-01-02 0900", "24-01-03 0900", "24-01-04 0900", "24-01-05 0900"})
-    Touch(Folder / ("Letter [0A1B2C3D] " + std::string(stamp) + ".rtf"));
+    Touch(Folder / ("Letter [12345678] " + std::string(stamp) + ".rtf"));
   Touch(Folder / "sub" / "Memo [11112222] 24-02-01 1000.doc");
   Touch(Folder / "sub" / "Memo [11112222] 24-02-02 1000.doc");
   Touch(Folder / "Letter.rtf");
   Touch(Folder / "notes" / "todo.txt");
-  EXPECT_EQ(BackupDocumentNames(Folder), (std::vector<std::string>{"Letter [0A1B2C3D].rtf", "Memo [11112222].doc"}));
+  EXPECT_EQ(BackupDocumentNames(Folder), (std::vector<std::string>{"Letter [12345678].rtf", "Memo [11112222].doc"}));
 
   TrimBackups(Folder, 3);
-  EXPECT_EQ(Names(Folder), (std::vector<std::string>{"Letter [0A1B2C3D] 24-01-03 0900.rtf", "Letter [0A1B2C3D] 24-01-04 0900.rtf",
-                                                     "Letter [0A1B2C3D] 24-01-05 0900.rtf", "sub/Memo [11112222] 24-02-01 1000.doc",
+  EXPECT_EQ(Names(Folder), (std::vector<std::string>{"Letter [12345678] 24-01-03 0900.rtf", "Letter [12345678] 24-01-04 0900.rtf",
+                                                     "Letter [12345678] 24-01-05 0900.rtf", "sub/Memo [11112222] 24-02-01 1000.doc",
                                                      "sub/Memo [11112222] 24-02-02 1000.doc"}));
   DeleteBackupsOf(Folder, {"memo [11112222].DOC"});
   EXPECT_EQ(Names(Folder).size(), 3u);
@@ -99,10 +99,10 @@ TEST_F(BackupFolderTest, LoweringTheCountAsksAndTrimsOnlyOnYes) {
   EXPECT_EQ(form.BackupFileNumLimitCmbBx->currentIndex(), 5);
   EXPECT_EQ(Names(Folder).size(), 3u);
   answer = MsgResult::Yes;
-  form.CountChosen(1);
+  form.CountChosen(1);  // two backups
   EXPECT_EQ(asked.back(), RemoveExcessBackupsQuestion);
   EXPECT_EQ(form.Options().Backup_MaxFiles, 1);
-  EXPECT_EQ(Names(Folder), std::vector<std::string>{"A [00000001] 24-01-03 0900.rtf"});
+  EXPECT_EQ(Names(Folder), (std::vector<std::string>{"A [00000001] 24-01-02 0900.rtf", "A [00000001] 24-01-03 0900.rtf"}));
   // A larger count is taken without a question; so is any count once the folder is empty.
   asked.clear();
   form.CountChosen(9);

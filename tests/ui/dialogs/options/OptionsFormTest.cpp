@@ -17,8 +17,27 @@ namespace {
 
 void Press(TStdDlgForm& form, uint8_t kind) { form.DlgButtons().ButtonClick(*form.DlgButtons().Button(kind)); }
 
+class TWindowColors final : public ISystemColors {
+public:
+  int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
+};
+
 class OptionsFormTest : public TOptionsFixture {
 protected:
+  OptionsFormTest() {
+    SetSystemColors(&FColors);
+    if (!ColorManagerExists()) {
+      CreateColorManager();
+      FMadeColors = true;
+    }
+  }
+  ~OptionsFormTest() override {
+    if (FMadeColors) FreeColorManager();
+    SetSystemColors(nullptr);
+    OptionsDialogMemory() = {};
+  }
+  TWindowColors FColors;
+  bool FMadeColors = false;
   TOptionsDialogData Data() { return TOptionsDialogData::FromOptions(Options()); }
   // Questions are answered from the script, in order.
   TOptionsDialogHooks Answering(std::vector<TModalResult> answers) {
@@ -247,6 +266,8 @@ TEST_F(OptionsFormTest, CancelAfterAPreviewPutsTheColoursBackAndOkApplies) {
     form->Check(u"Main m&enu")->click();
     Press(*form, DlgButtonKind::Ok);
   });
+  // The menu stays in full screen; checking "Main menu" hides it.
+  Options().View.FS_GUI = 0x81;
   bool toggled = false;
   int32_t toggles = 0;
   apply.InFullScreen = [] { return true; };
