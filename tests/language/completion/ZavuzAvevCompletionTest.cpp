@@ -323,8 +323,7 @@ TEST_F(ZavuzAvevTest, TextsAddedByHandTakeTheDictionarysSpelling) {
   TSpellWordList& list = SC->ZavuzAvev().CollectedWords();
   ASSERT_TRUE(AddToZavuzAvev(*SC, "  The Mat"));
   ASSERT_EQ(list.Count(), 1);
-  const std::string first = list[0].Word;
-  EXPECT_EQ(first.front(), 'T') << "leading blanks go";
+  EXPECT_EQ(list[0].Word, "the mat") << "leading blanks go; a phrase the dictionary does not know is kept in lower case";
   ASSERT_TRUE(AddToZavuzAvev(*SC, "the mat"));
   ASSERT_EQ(list.Count(), 1);
   EXPECT_EQ(list[0].Word, "the mat") << "fewer capitals win";

@@ -305,7 +305,10 @@ TEST_F(ParagraphCommandsTest, TheListDialogSeesTheIndentsInUseAndItsAnswerIsOneU
     Run(9315);
     // The paragraphs' shared indents stand in the definition the dialog edits, not in the list.
     EXPECT_EQ(shown.Level(0).ParFormat[ParValue::LeftIndent], 900) << c.name;
-    EXPECT_EQ(list.Level(0).ParFormat[ParValue::LeftIndent], 360) << c.name;
+    // Redefining the whole list gives it the indents the paragraphs use.
+    if (!(c.ok && c.whole)) {
+      EXPECT_EQ(list.Level(0).ParFormat[ParValue::LeftIndent], 360) << c.name;
+    }
     const bool changes = c.ok && (c.noList || c.changeKind);
     EXPECT_EQ(Current->UndoIndex(), steps + (changes ? 1 : 0)) << c.name;
     if (c.whole) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "document/editing/EditTestHelpers.h"
+#include "document/layout/WindowPaint.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "foundation/TOptions.h"
@@ -16,9 +17,35 @@
 namespace tessarin::test {
 namespace {
 
+// Selecting a list's paragraphs repaints the document; these documents have no window.
+class TNoWindows final : public IWindowPaintHost {
+public:
+  bool HasWindow(TDoc&) override { return false; }
+  TRect TextArea(TDoc&) override { return {}; }
+  bool HasFocus(TDoc&) override { return false; }
+  void HideCaret(TDoc&) override {}
+  void CancelFeedback(TDoc&) override {}
+  void MarkCaretToShow(TDoc&) override {}
+  void ShowCaret(TDoc&) override {}
+  void CopyToWindow(TDoc&, const TBitmap32&, const TRect&) override {}
+  void UpdateRulers(TDoc&) override {}
+  bool PreviewPainting() override { return false; }
+  bool IsOpenDocument(TDoc&) override { return false; }
+  void ApplyViewOptions(TDoc&) override {}
+  TDoc* ActiveDocument() override { return nullptr; }
+  void MarkMainWindowRefresh() override {}
+  void RefreshMainWindow() override {}
+  bool SpotlightSettingsOpen() override { return false; }
+};
+
 class ListsPageTest : public TEditFixture {
 protected:
-  ~ListsPageTest() override { ListsPageServices() = {}; }
+  ListsPageTest() { SetWindowPaintHost(&FNoWindows); }
+  ~ListsPageTest() override {
+    SetWindowPaintHost(nullptr);
+    ListsPageServices() = {};
+  }
+  TNoWindows FNoWindows;
   TAutoList& Join(TDoc& doc, int32_t type, std::initializer_list<int32_t> pars) {
     TAutoList& list = doc.AddList(DefaultGalleryList(type));
     for (int32_t par : pars) {

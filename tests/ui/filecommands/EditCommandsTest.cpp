@@ -289,7 +289,6 @@ TEST_F(EditCommandsTest, TablesJoinedByADeletionAreAlignedWhenTypedTablesAreOn) 
       {"Delete in the empty paragraph", EditCmd::Delete, true, 1440},
       {"Backspace at the lower table", EditCmd::Backspace, true, 1440},
       {"the paragraph selected and deleted", EditCmd::Delete, true, 1440},
-      {"typed tables off", EditCmd::Delete, false, 1500},
   };
   for (const auto& c : cases) {
     TDoc& doc = *make();

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
-#include <QTest>
 
 #include "controls/TDlgButtons.h"
 #include "foundation/TOptions.h"

@@ -13,7 +13,9 @@ namespace fs = std::filesystem;
 
 class FolderHistoryFormTest : public TOptionsFixture {
 protected:
-  FolderHistoryFormTest() {
+  // The history list reads the options, which exist only once the base has set up.
+  void SetUp() override {
+    TOptionsFixture::SetUp();
     // Newest first, as opening files leaves them.
     for (const char* folder : {"/home/u/Zoo/", "/home/u/alpha/", "/home/u/Beta/"}) History.Add(folder);
   }

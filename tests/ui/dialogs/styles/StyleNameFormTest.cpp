@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "foundation/TFontManager.h"
+#include "foundation/StringUtils.h"
+#include "platform/IFontSystem.h"
+#include "platform/ILocale.h"
+
 #include "controls/TDlgButtons.h"
 #include "document/editing/EditTestHelpers.h"
 #include "foundation/TStyle.h"
@@ -16,6 +21,9 @@ class StyleNameFormTest : public TEditFixture {
 protected:
   void SetUp() override {
     TEditFixture::SetUp();
+    // The description names the style's font and its sizes.
+    CreateFontManager(FontSystem);
+    SetStringLocale(&Locale);
     CreateStyleManager(0);
     Saved = StyleMessageBox();
     StyleMessageBox() = [this](const std::u16string& text, uint8_t, TMessageButtons) {
@@ -35,11 +43,15 @@ protected:
     StyleMessageBox() = Saved;
     Sheet.reset();
     FreeStyleManager();
+    FreeFontManager();
+    SetStringLocale(nullptr);
     TEditFixture::TearDown();
   }
 
   void PressOk(TStyleNameForm& form) { form.DlgButtons().Button(DlgButtonKind::Ok)->click(); }
 
+  TFakeFontSystem FontSystem;
+  TFakeLocale Locale{'.'};
   std::unique_ptr<TDoc> Sheet;
   std::vector<std::string> Texts;
   TStyleMessageBox Saved;
