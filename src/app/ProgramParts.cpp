@@ -1414,7 +1414,8 @@ void TProgramParts::PostStartupDone() {
   }
   if (SweepRequested()) {
     StartCommandSweep(*FMainForm);
-  } else if (!HasSwitch(swShutDown)) {
+  } else if (!HasSwitch(swShutDown) && QGuiApplication::platformName() != QStringLiteral("offscreen")) {
+    // Without a screen nobody could answer the first-start question, and it would wait forever.
     QTimer::singleShot(0, FMainForm.get(), [this] { OfferQuickPersonalization(); });
   }
 }
