@@ -58,7 +58,7 @@ inline TBytes SoundElement(const std::string& event, const TBytes& wave) {
   }());
 }
 
-struct TWaveSpec {
+struct TWaveLayout {
   uint16_t Bits = 16;
   uint16_t Channels = 1;
   uint32_t Rate = 8000;
@@ -67,25 +67,25 @@ struct TWaveSpec {
   TBytes Before;  // chunks written between the format and the data (or before both)
 };
 
-inline TWaveSpec WithBits(uint16_t bits) {
-  TWaveSpec spec;
-  spec.Bits = bits;
-  return spec;
+inline TWaveLayout WithBits(uint16_t bits) {
+  TWaveLayout wave;
+  wave.Bits = bits;
+  return wave;
 }
-inline TWaveSpec WithFormatSize(uint32_t size) {
-  TWaveSpec spec;
-  spec.FormatSize = size;
-  return spec;
+inline TWaveLayout WithFormatSize(uint32_t size) {
+  TWaveLayout wave;
+  wave.FormatSize = size;
+  return wave;
 }
-inline TWaveSpec DataFirst() {
-  TWaveSpec spec;
-  spec.DataFirst = true;
-  return spec;
+inline TWaveLayout DataFirst() {
+  TWaveLayout wave;
+  wave.DataFirst = true;
+  return wave;
 }
-inline TWaveSpec WithBefore(TBytes chunks) {
-  TWaveSpec spec;
-  spec.Before = std::move(chunks);
-  return spec;
+inline TWaveLayout WithBefore(TBytes chunks) {
+  TWaveLayout wave;
+  wave.Before = std::move(chunks);
+  return wave;
 }
 
 inline TBytes Chunk(const std::string& id, const TBytes& body, uint32_t claimed) {
@@ -97,16 +97,16 @@ inline TBytes Chunk(const std::string& id, const TBytes& body, uint32_t claimed)
 }
 inline TBytes Chunk(const std::string& id, const TBytes& body) { return Chunk(id, body, uint32_t(body.size())); }
 
-inline TBytes FormatBody(const TWaveSpec& spec) {
+inline TBytes FormatBody(const TWaveLayout& wave) {
   TBytes fmt;
-  const uint16_t block = uint16_t(spec.Channels * spec.Bits / 8);
+  const uint16_t block = uint16_t(wave.Channels * wave.Bits / 8);
   PutLe16(fmt, 1);
-  PutLe16(fmt, spec.Channels);
-  PutLe32(fmt, spec.Rate);
-  PutLe32(fmt, spec.Rate * block);
+  PutLe16(fmt, wave.Channels);
+  PutLe32(fmt, wave.Rate);
+  PutLe32(fmt, wave.Rate * block);
   PutLe16(fmt, block);
-  PutLe16(fmt, spec.Bits);
-  fmt.resize(spec.FormatSize, 0);
+  PutLe16(fmt, wave.Bits);
+  fmt.resize(wave.FormatSize, 0);
   return fmt;
 }
 
@@ -119,11 +119,11 @@ inline TBytes Riff(const std::vector<TBytes>& chunks) {
   return out;
 }
 
-inline TBytes Wave(const TBytes& samples, const TWaveSpec& spec = {}) {
-  const TBytes fmt = Chunk("fmt ", FormatBody(spec));
+inline TBytes Wave(const TBytes& samples, const TWaveLayout& wave = {}) {
+  const TBytes fmt = Chunk("fmt ", FormatBody(wave));
   const TBytes data = Chunk("data", samples);
-  if (spec.DataFirst) return Riff({spec.Before, data, fmt});
-  return Riff({fmt, spec.Before, data});
+  if (wave.DataFirst) return Riff({wave.Before, data, fmt});
+  return Riff({fmt, wave.Before, data});
 }
 
 inline void WriteFile(const std::filesystem::path& file, const TBytes& bytes) {

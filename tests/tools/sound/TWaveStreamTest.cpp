@@ -46,9 +46,9 @@ TEST(TWaveStreamTest, FindsTheSamplesWhereverTheChunksLie) {
 
 TEST(TWaveStreamTest, RefusesWavesItCannotPlay) {
   const TBytes samples = Samples(8);
-  TBytes noAlign = FormatBody(TWaveSpec());
+  TBytes noAlign = FormatBody(TWaveLayout());
   noAlign[12] = noAlign[13] = 0;
-  TBytes noRate = FormatBody(TWaveSpec());
+  TBytes noRate = FormatBody(TWaveLayout());
   std::fill(noRate.begin() + 4, noRate.begin() + 12, 0);
   TBytes notWave = Wave(samples);
   notWave[8] = 'X';
@@ -60,7 +60,7 @@ TEST(TWaveStreamTest, RefusesWavesItCannotPlay) {
       {"format shorter than 16 bytes", Wave(samples, WithFormatSize(14))},
       {"block alignment 0", Riff({Chunk("fmt ", noAlign), Chunk("data", samples)})},
       {"rate 0", Riff({Chunk("fmt ", noRate), Chunk("data", samples)})},
-      {"no data chunk", Riff({Chunk("fmt ", FormatBody(TWaveSpec()))})},
+      {"no data chunk", Riff({Chunk("fmt ", FormatBody(TWaveLayout()))})},
       {"no format chunk", Riff({Chunk("data", samples)})},
       {"not a WAVE", notWave},
       {"cut inside the header", TBytes{'R', 'I', 'F', 'F', 0, 0}},
@@ -77,9 +77,9 @@ TEST(TWaveStreamTest, RefusesWavesItCannotPlay) {
 
 TEST(TWaveStreamTest, CapsSizesThatClaimMoreThanTheFileHolds) {
   // A data chunk claiming 4 GB holds 6 bytes; a huge chunk before it ends the walk safely.
-  TWaveStream inflated = Open(Riff({Chunk("fmt ", FormatBody(TWaveSpec())), Chunk("data", Samples(6), 0xFFFFFFF0)}));
+  TWaveStream inflated = Open(Riff({Chunk("fmt ", FormatBody(TWaveLayout())), Chunk("data", Samples(6), 0xFFFFFFF0)}));
   EXPECT_EQ(inflated.DataSize(), 6u);
-  TWaveStream hugeBefore = Open(Riff({Chunk("fmt ", FormatBody(TWaveSpec())), Chunk("JUNK", Samples(3), 0xFFFFFFFF), Chunk("data", Samples(4))}));
+  TWaveStream hugeBefore = Open(Riff({Chunk("fmt ", FormatBody(TWaveLayout())), Chunk("JUNK", Samples(3), 0xFFFFFFFF), Chunk("data", Samples(4))}));
   EXPECT_EQ(hugeBefore.DataSize(), 0u);
 }
 
