@@ -4,7 +4,10 @@
 
 #include <QApplication>
 
+#include "support/PrivateTemp.h"
+
 int main(int argc, char** argv) {
+  const tessarin::test::TPrivateTempRoot temp;
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);

@@ -198,13 +198,15 @@ TEST_F(HttpDownloadTest, FailuresLeaveNoFile) {
       {"lost and given up",
        [this](TDownloadRequest& r) {
          Server.SendLength = true;
-         Server.CutAnswers = 1;
+         // Every answer is cut: the network layer may send a request again by itself when a
+         // connection breaks before anything arrived, and that one must not get the file.
+         Server.CutAnswers = 10;
          Server.CutAt = 100;
          r.AskRetry = [](const std::u16string&) { return false; };
        },
        TDownloadStatus::Failed},
       {"silent, lost", [this](TDownloadRequest& r) {
-         Server.CutAnswers = 1;
+         Server.CutAnswers = 10;
          Server.CutAt = 100;
          r.Options = DownloadOption::Silent;
          r.AskRetry = [](const std::u16string&) -> bool { ADD_FAILURE() << "a silent download asked"; return true; };
