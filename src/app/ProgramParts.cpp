@@ -214,6 +214,7 @@
 #include "ui/controlboard/IndexEntriesPage.h"
 #include "ui/controlboard/RevealPage.h"
 #include "ui/controlboard/SectionsPage.h"
+#include "ui/controlboard/SelectionPage.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
@@ -1287,6 +1288,11 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   index.Inform = reveal.Inform;
   index.DialogParent = &form;
   FBoardHost->SetPageClass(BoardPage::Index, IndexPageClass(index));
+  TLockPanelHooks locks;
+  locks.RequestRefresh = refresh;
+  locks.FocusDocument = focus;
+  locks.ExecuteCommand = execute;
+  FBoardHost->SetPageClass(BoardPage::Selection, SelectionPageClass(locks));
   if (TObjectCommands* objects = InstalledObjectCommands()) objects->Hooks().HighlightedSection = BoardHighlightedSection;
 
   const auto commandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
@@ -1770,6 +1776,15 @@ void TProgramParts::CreateDocDispatcher() {
   edit.PictureSaving = FPictureDialogs.get();
   edit.FocusDocument = [](TDoc& doc) {
     if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+  };
+  edit.LockedFragmentCommand = [&form](TDoc& doc, int32_t command) {
+    TLockPanelHooks locks;
+    locks.RequestRefresh = [] { RequestUiRefresh(); };
+    locks.FocusDocument = [&doc] {
+      if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+    };
+    locks.ExecuteCommand = [&form](int32_t id) { form.ExecuteCommand(id); };
+    RunLockedFragmentCommand(doc, command, locks);
   };
   edit.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
   TInsertCommandHooks insert;

@@ -8,6 +8,7 @@
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/IndexEntriesPage.h"
 #include "ui/controlboard/SectionsPage.h"
+#include "ui/controlboard/SelectionPage.h"
 #include "ui/dialogs/styles/StylePanel.h"
 
 namespace tessarin {
@@ -64,6 +65,11 @@ void StylesPageRun(int32_t command) {
 int32_t BoardHighlightedSection() {
   TSectionPanel* panel = BoardSectionsPage();
   return panel && panel->isVisible() ? panel->Highlighted() : -1;
+}
+
+bool BoardHighlightsLockedFragment() {
+  TLockPanel* panel = BoardSelectionPage();
+  return panel && panel->isVisible() && panel->Doc() && !HighlightedLockedFragments(*panel->Doc()).empty();
 }
 
 int32_t BoardSelectedIndexEntries() {

@@ -22,5 +22,7 @@ void StylesPageRun(int32_t command);
 // Sections page highlights (-1 none), and the rows selected on the shown Index page.
 int32_t BoardHighlightedSection();
 int32_t BoardSelectedIndexEntries();
+// Whether the shown Selection page highlights a locked fragment of its document.
+bool BoardHighlightsLockedFragment();
 
 }  // namespace tessarin

@@ -326,6 +326,10 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::HeadingCase:
     case EditCmd::LockSelection:
     case EditCmd::IncludeInLocked: return true;
+    case 5352:
+    case 5353:
+    case 5354:
+    case 5355: return static_cast<bool>(FHooks.LockedFragmentCommand);
     default: return FHooks.Others && FHooks.Others->Runs(id);
   }
 }
@@ -479,7 +483,10 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
     case 5352:
     case 5353:
     case 5354:
-    case 5355: throw TNotAvailable("Selection Fragments page");
+    case 5355:
+      if (!FHooks.LockedFragmentCommand) throw TNotAvailable("Selection Fragments page");
+      FHooks.LockedFragmentCommand(doc, id);
+      break;
     default:
       if (FHooks.Others) FHooks.Others->Execute(id);
       break;

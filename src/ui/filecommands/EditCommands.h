@@ -147,6 +147,9 @@ struct TEditCommandHooks {
   std::function<void()> UpdateVizariVevaTab;
   // The document's window takes the keyboard focus (after locking, from the Control Board).
   std::function<void(TDoc&)> FocusDocument;
+  // The commands of the Control Board's Selection page on its highlighted locked fragments;
+  // empty: they do not run.
+  std::function<void(TDoc&, int32_t command)> LockedFragmentCommand;
   // Drops down the menu of a command's button on the command band (Change Case); false when
   // the band shows no such button. Empty: 4040 does not run.
   std::function<bool(int32_t command)> OpenToolbarBox;

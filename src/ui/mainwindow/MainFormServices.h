@@ -55,7 +55,7 @@ public:
   bool CurrentClip() override;
   int32_t HighlightedBookmarks() override;
   int32_t HighlightedIndexEntries() override { return BoardSelectedIndexEntries(); }
-  bool LockedFragmentHighlighted() override { return false; }
+  bool LockedFragmentHighlighted() override { return BoardHighlightsLockedFragment(); }
   bool ListsPanelExists() override;
   TAutoList* HighlightedList() override;
   std::string HighlightedStyle() override { return {}; }
