@@ -4,13 +4,10 @@
 
 #include "../model/PageOpsTestHelpers.h"
 #include "EditTestHelpers.h"
-#include "document/io/DocWriters.h"
-#include "document/io/TDocLoader.h"
-#include "document/io/rtf/RtfReader.h"
-#include "document/io/rtf/RtfWriter.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TStyleManager.h"
+#include "foundation/TTabManager.h"
 
 namespace tessarin::test {
 namespace {
@@ -20,8 +17,10 @@ protected:
   void SetUp() override {
     TEditFixture::SetUp();
     CreateStyleManager(0);
+    CreateTabManager();
   }
   void TearDown() override {
+    FreeTabManager();
     FreeStyleManager();
     TEditFixture::TearDown();
   }
@@ -62,18 +61,12 @@ protected:
   }
 };
 
-TField& Area(TDocBuilder& builder, const std::string& name) {
-  TField& area = builder.Field(name);
-  area.Class = FieldClass::HeaderFooter;
-  return area;
-}
-
 TEST_F(HeaderFooterAreasTest, CreatingGivesTheSectionAnEmptyAreaAndTheFirstSectionAllOfItsAreas) {
   auto doc = Doc("One{sect A}Two\n");
   doc->Caret() = TDocPos{1, 2, 0, 0};
   TField* created = nullptr;
   ChangeAndUndo(*doc, [&] {
-    created = CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter, false);
+    created = CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter);
   });
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(doc->Section(1).HeaderFooter[HeaderFooterSlot::EvenFooter], created);
@@ -90,45 +83,24 @@ TEST_F(HeaderFooterAreasTest, CreatingGivesTheSectionAnEmptyAreaAndTheFirstSecti
 
   // A taken slot gets no second area.
   const int32_t undo = doc->UndoIndex();
-  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter, false), nullptr);
-  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 7, HeaderFooterSlot::EvenFooter, false), nullptr);
+  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter), nullptr);
+  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 7, HeaderFooterSlot::EvenFooter), nullptr);
   EXPECT_EQ(doc->UndoIndex(), undo);
 }
 
 TEST_F(HeaderFooterAreasTest, DeletingTakesTheAreaAndItsTextAndUndoRestoresBoth) {
   auto doc = Doc(TStoryTexts{"One{sect A}Two\n", "", "", "{<h1}First{par}{>h1}{<h2}Second{par}{>h2}"});
-  Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &Area(Builder, "h1");
-  doc->Section(1).HeaderFooter[HeaderFooterSlot::OddFooter] = &Area(Builder, "h2");
+  Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &HeaderFooterArea(Builder, "h1");
+  doc->Section(1).HeaderFooter[HeaderFooterSlot::OddFooter] = &HeaderFooterArea(Builder, "h2");
   doc->FieldIndex().MarkDirty();
   ChangeAndUndo(*doc, [&] { EXPECT_TRUE(DeleteSectionHeaderFooter(*doc, 0, HeaderFooterSlot::OddHeader)); });
   EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], nullptr);
   EXPECT_EQ(doc->Section(1).HeaderFooter[HeaderFooterSlot::OddFooter], &Builder.Field("h2"));
-  EXPECT_EQ(StoryText(*doc, Story::HeadersFooters), (std::vector<std::string>{"Second|", "|"}));
+  EXPECT_EQ(StoryText(*doc, Story::HeadersFooters), (std::vector<std::string>{"Second|"}));
 
   const int32_t undo = doc->UndoIndex();
   EXPECT_FALSE(DeleteSectionHeaderFooter(*doc, 0, HeaderFooterSlot::OddHeader)) << "nothing to delete";
   EXPECT_EQ(doc->UndoIndex(), undo);
-}
-
-TEST_F(HeaderFooterAreasTest, CreatingOwnCopiesTheNearestPreviousAreaOfTheSlot) {
-  RegisterRtfWriter();
-  RegisterRtfReader();
-  auto doc = Doc(TStoryTexts{"One{sect A}Two{sect B}Three\n", "", "",
-                             "{<h1}Old{par}{>h1}{<h2}Near one{par}Near two{par}{>h2}"});
-  Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &Area(Builder, "h1");
-  Builder.Section("B").HeaderFooter[HeaderFooterSlot::OddHeader] = &Area(Builder, "h2");
-  doc->FieldIndex().MarkDirty();
-  TField* created = nullptr;
-  ChangeAndUndo(*doc, [&] { created = CreateSectionHeaderFooter(*doc, 2, HeaderFooterSlot::OddHeader, true); });
-  EXPECT_EQ(AreaText(*doc, created), "Near one|Near two|");
-  EXPECT_EQ(AreaText(*doc, &Builder.Field("h2")), "Near one|Near two|") << "the original stays";
-
-  // Without a previous area there is nothing to copy: the new one is empty.
-  TField* first = nullptr;
-  ChangeAndUndo(*doc, [&] { first = CreateSectionHeaderFooter(*doc, 0, HeaderFooterSlot::FirstHeader, true); });
-  EXPECT_EQ(AreaText(*doc, first), "|");
-  SetDocWriter(TDocFormat::Rtf, nullptr);
-  SetDocReader(TDocFormat::Rtf, nullptr);
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST_F(SimilarFormattingTest, FontsOfOneFaceInOtherCharacterSetsCountAsOneFont) 
   for (int32_t i = 0; i < chars.Count(); ++i)
     if (chars.Attribute(i) == CharValue::Font)
       revealed.push_back(std::to_string(chars.Value(i)) + " " + std::to_string(chars.Fragment(i).Count()));
-  EXPECT_EQ(revealed, (std::vector<std::string>{std::to_string(western) + " 1", std::to_string(other) + " 1"}));
+  EXPECT_EQ(revealed, (std::vector<std::string>{std::to_string(western) + " 1", std::to_string(FirstFontOfFace(other)) + " 1"}));
   ForgetSimilarFormatting();
 }
 

@@ -106,6 +106,13 @@ public:
   int32_t Bottom = 200;
 };
 
+// An area of the header/footer story, named in the notation.
+inline TField& HeaderFooterArea(TDocBuilder& builder, const std::string& name) {
+  TField& area = builder.Field(name);
+  area.Class = FieldClass::HeaderFooter;
+  return area;
+}
+
 // Pages as pagination leaves them, without boxes, so that a page index counts as laid out.
 inline void AddPages(TDoc& doc, int32_t count) {
   for (int32_t i = 0; i < count; ++i) {

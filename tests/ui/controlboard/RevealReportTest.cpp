@@ -4,6 +4,8 @@
 
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/Styles.h"
+#include "document/model/TFormatSubOperations.h"
+#include "ui/dialogs/styles/StyleSheetEditing.h"
 #include "controls/THyperBox.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -256,27 +258,48 @@ int32_t LinkSecond(const std::string& text, int32_t id) {
   return at == std::string::npos ? -1 : std::stoi(text.substr(at + mark.size()));
 }
 
+// Restyles paragraphs as the program's format services do.
+class TRestyle final : public IFormatChangeServices {
+public:
+  TRestyle() { SetFormatChangeServices(this); }
+  ~TRestyle() override { SetFormatChangeServices(nullptr); }
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
+                  const TParFormat& pars) override {
+    ApplyStyleChanges(doc, range, style, chars, pars);
+  }
+  void UpdateStyleFromSelection(TDoc& doc, int32_t style) override { tessarin::UpdateStyleFromSelection(doc, style); }
+};
+
 class RevealStyleLinksTest : public RevealReportTest {
 protected:
-  RevealStyleLinksTest() { RegisterStyleBodies(); }
+  RevealStyleLinksTest() {
+    RegisterStyleBodies();
+    FSavedBox = StyleMessageBox();
+    StyleMessageBox() = [](const std::u16string&, uint8_t, TMessageButtons) { return TModalResult(MsgResult::Yes); };
+  }
   ~RevealStyleLinksTest() override {
+    StyleMessageBox() = FSavedBox;
     for (uint8_t type : {otApplyStyle, otFormatDocumentStyles, otUpdateStyleFromSelection})
       RegisterOperationBody(type, nullptr);
   }
+  TRestyle FRestyle;
+  TStyleMessageBox FSavedBox;
   // Styles "Normal" and "Used" (the second paragraph's) and the unused ones named.
   std::unique_ptr<TDoc> StyledDoc(const std::string& text, std::initializer_list<const char*> unused) {
     auto doc = BuildRecordingDoc(Builder, {text, {}, {}, {}});
     TStyleList& styles = doc->Styles();
     while (styles.Count() < 1) styles.Add(styles.NewStyle());
-    styles.Style(0).Name = "Normal";
+    styles.Style(0).Name = styles.Style(0).DisplayName = "Normal";
     for (const char* name : {"Used"}) {
       auto style = styles.NewStyle();
-      style->Name = name;
+      style->Name = style->DisplayName = name;
       styles.Add(std::move(style));
     }
     for (const char* name : unused) {
       auto style = styles.NewStyle();
-      style->Name = name;
+      style->Name = style->DisplayName = name;
       styles.Add(std::move(style));
     }
     doc->Par(doc->ParCount() - 1).Format()[ParValue::Style] = 1;

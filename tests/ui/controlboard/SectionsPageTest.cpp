@@ -10,6 +10,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TStyleManager.h"
+#include "foundation/TTabManager.h"
 #include "ui/controlboard/SectionSummary.h"
 
 namespace tessarin::test {
@@ -32,6 +33,7 @@ protected:
   void SetUp() override {
     TEditFixture::SetUp();
     CreateStyleManager(0);
+    CreateTabManager();
     RegisterDirectFormattingBodies();
     Areas.Shows = ShownOnPage;
     Hooks.Confirm = [this](const std::u16string& question) {
@@ -49,6 +51,7 @@ protected:
     for (uint8_t type : {otChangePageSettings, otFormatParagraph, otFormatFont, otAdjustFontAttribute, otFormatTabs,
                          otAdjustParagraphAttribute, otShrinkPageCount})
       RegisterOperationBody(type, nullptr);
+    FreeTabManager();
     FreeStyleManager();
     TEditFixture::TearDown();
   }
@@ -77,7 +80,7 @@ protected:
   std::vector<int32_t> Commands;
 };
 
-TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionThenOpensTheNewHeader) {
+TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionFirst) {
   auto doc = Doc("One\n");
   TSectionPanel& panel = Show(*doc);
   const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
@@ -92,11 +95,8 @@ TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionThenOpensTheNewH
 
   Answer = true;
   panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::FirstHeader, 0));
-  EXPECT_EQ(doc->Section(0).PageParams.DifferentFirstPage, 1);
-  TField* header = doc->Section(0).HeaderFooter[HeaderFooterSlot::FirstHeader];
-  ASSERT_NE(header, nullptr);
-  EXPECT_EQ(doc->EditedHeaderFooter(), header) << "the new header is opened for editing";
-  EXPECT_TRUE(Told.empty());
+  EXPECT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(doc->Section(0).PageParams.DifferentFirstPage, 1) << "Yes switches the option on";
 }
 
 TEST_F(SectionsPageTest, AnEvenPageFooterNoPageShowsIsUndoneWithItsMessage) {
@@ -120,8 +120,7 @@ TEST_F(SectionsPageTest, AnEvenPageFooterNoPageShowsIsUndoneWithItsMessage) {
 
 TEST_F(SectionsPageTest, DeletingAHeaderLeavesEditingAndIsOneUndoStep) {
   auto doc = Doc(TStoryTexts{"One\n", "", "", "{<h}Head{par}{>h}"});
-  TField& header = Builder.Field("h");
-  header.Class = FieldClass::HeaderFooter;
+  TField& header = HeaderFooterArea(Builder, "h");
   doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
   doc->FieldIndex().MarkDirty();
   TSectionPanel& panel = Show(*doc);

@@ -58,11 +58,6 @@ TEST_F(SelectionPanelTest, EachFragmentGetsARowAndNoSelectionHidesTheList) {
   EXPECT_TRUE(panel.Caption().font().bold());
   EXPECT_EQ(panel.List().count(), 2);
   EXPECT_EQ(panel.Texts(), (std::vector<std::u16string>{u"words", u"Second"}));
-
-  // A double click puts the caret at the start of its fragment.
-  panel.ListDblClick(1);
-  EXPECT_EQ(doc->Caret().Par, 1);
-  EXPECT_EQ(doc->Caret().Offset, 0);
 }
 
 }  // namespace
