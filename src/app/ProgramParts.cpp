@@ -142,6 +142,7 @@
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
+#include "ui/dialogs/styles/EditStyleForm.h"
 #include "platform/FileAssociations.h"
 #include "ui/dialogs/common/AssociateForm.h"
 #include "ui/commands/TCommandManager.h"
@@ -215,6 +216,7 @@
 #include "ui/controlboard/RevealPage.h"
 #include "ui/controlboard/SectionsPage.h"
 #include "ui/controlboard/SelectionPage.h"
+#include "ui/controlboard/SectionPreview.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
@@ -1033,6 +1035,7 @@ void TProgramParts::CreateMainWindow() {
   };
   TDocMouseEnvironment& mouse = DocMouseEnvironment();
   mouse.MouseMode = [&form] { return form.MouseTool(); };
+  mouse.PickFormat = AddPickedFormat;
   mouse.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   mouse.ExecuteWithParam = [](int32_t command, const std::u16string& value) {
     if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(WideToUtf8(value)));
@@ -1048,7 +1051,8 @@ void TProgramParts::CreateMainWindow() {
   mouse.CloseBarPopups = [this] {
     if (FBand) FBand->CloseOverflowPopups();
   };
-  HotKeyManager().SetHost(FHotKeyHost.get());
+  FPaletteHotKeyHost = std::make_unique<TPaletteHotKeyHost>(*FHotKeyHost);
+  HotKeyManager().SetHost(FPaletteHotKeyHost.get());
 
   InstallToolbarComboHooks({{},
                             [&form] {
@@ -1267,17 +1271,30 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
     return ExecuteParFormatDialog(format, doc.GetCaretPageParams(), 0, 10000, &form);
   };
   reveal.LanguageDialog = [&form](int32_t& language) { return ChooseLanguage(u"Language", language, 16000, &form); };
+  reveal.EditStyleDialog = [&form](TStyle& style, int32_t index) {
+    return ExecuteEditStyleDialog(style, index, 0, &form);
+  };
   FBoardHost->SetPageClass(BoardPage::Reveal, RevealPageClass(std::move(reveal)));
   TSectionsHooks sections;
   sections.RequestRefresh = refresh;
   sections.FocusDocument = focus;
   sections.ExecuteCommand = execute;
   sections.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
-  sections.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params) {
+  sections.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t tab) {
     int32_t scope = 3;
     TDocRange range;
+    TPageFormatForm::RememberedPage() = tab;
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };
+  sections.Confirm = [](const std::u16string& question) {
+    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
+           ModalResult::Yes;
+  };
+  sections.Inform = reveal.Inform;
+  sections.ConfirmOptional = [](const std::u16string& question, int32_t number) {
+    return RequireMessageBoxes().ShowOptionalMessage(question, MessageKind::Confirmation, number) == ModalResult::Yes;
+  };
+  sections.PreviewSection = [&form](TDoc& doc, int32_t section) { PreviewSectionPages(doc, section, &form); };
   FBoardHost->SetPageClass(BoardPage::Sections, SectionsPageClass(std::move(sections)));
   TIndexHooks index;
   index.RequestRefresh = refresh;
@@ -1288,11 +1305,12 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   index.Inform = reveal.Inform;
   index.DialogParent = &form;
   FBoardHost->SetPageClass(BoardPage::Index, IndexPageClass(index));
-  TLockPanelHooks locks;
-  locks.RequestRefresh = refresh;
-  locks.FocusDocument = focus;
-  locks.ExecuteCommand = execute;
-  FBoardHost->SetPageClass(BoardPage::Selection, SelectionPageClass(locks));
+  TSelectionPageHooks selection;
+  selection.RequestRefresh = refresh;
+  selection.FocusDocument = focus;
+  selection.ExecuteCommand = execute;
+  selection.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+  FBoardHost->SetPageClass(BoardPage::Selection, SelectionPageClass(std::move(selection)));
   if (TObjectCommands* objects = InstalledObjectCommands()) objects->Hooks().HighlightedSection = BoardHighlightedSection;
 
   const auto commandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
@@ -1363,6 +1381,7 @@ void TProgramParts::FreeMainWindow() {
     FMainForm.reset();
     FReferenceMenu.reset();
     FMenuServices.reset();
+    FPaletteHotKeyHost.reset();
     FHotKeyHost.reset();
     FServices.reset();
   }
@@ -1778,7 +1797,7 @@ void TProgramParts::CreateDocDispatcher() {
     if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
   };
   edit.LockedFragmentCommand = [&form](TDoc& doc, int32_t command) {
-    TLockPanelHooks locks;
+    TSelectionPageHooks locks;
     locks.RequestRefresh = [] { RequestUiRefresh(); };
     locks.FocusDocument = [&doc] {
       if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();

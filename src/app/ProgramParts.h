@@ -22,6 +22,7 @@ class TMainForm;
 class TMainFormServices;
 class TMainMenuServices;
 class TMainHotKeyHost;
+class TPaletteHotKeyHost;
 class TCommandBarBand;
 class TToolbarImageService;
 class TToolbarManager;
@@ -163,6 +164,7 @@ private:
   std::unique_ptr<TMainMenuServices> FMenuServices;
   std::unique_ptr<TReferenceMenuServices> FReferenceMenu;
   std::unique_ptr<TMainHotKeyHost> FHotKeyHost;
+  std::unique_ptr<TPaletteHotKeyHost> FPaletteHotKeyHost;  // the palette's items in front of it
   std::unique_ptr<TToolbarManager> FToolbarManager;
   std::unique_ptr<TToolbarImageService> FImageService;
   TCommandBarBand* FBand = nullptr;  // the main window's

@@ -10,6 +10,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TPar.h"
 #include "document/model/TagObjects.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 
@@ -97,6 +98,7 @@ private:
         if (k == CharValue::CharStyle) continue;
         int32_t value = runFormat[k];
         if (FDirectOnly && value == styleChar[k]) value = UndefValue;
+        if (k == CharValue::Font && value != UndefValue) value = FirstFontOfFace(value);
         if (value != UndefValue) Add(RevealSet::Char, k, value, 0, styleKey, {{par, runStart}, {par, end}});
       }
       runStart = -1;
@@ -193,6 +195,16 @@ TSimilarCacheKey SimilarKeyOf(TDoc& doc, const TCompoundFragment& ranges, bool d
 }
 
 }  // namespace
+
+int32_t FirstFontOfFace(int32_t font) {
+  if (!FontManagerExists()) return font;
+  const TFontManager& fonts = FontManager();
+  if (font < 0 || font >= fonts.FontCount()) return font;
+  const int32_t face = fonts.Font(font).FaceId;
+  for (int32_t i = 0; i < font; ++i)
+    if (fonts.Font(i).FaceId == face) return i;
+  return font;
+}
 
 void ForgetSimilarFormatting() { SimilarCacheKeys().clear(); }
 

@@ -30,6 +30,10 @@ struct TFormattingAnalysis {
 // the document changed since the last call for this document.
 void CollectSimilarFormatting(TDoc& doc, const TCompoundFragment& ranges, bool directOnly,
                               TFormattingAnalysis& analysis);
+// The first font-table entry of the font's face: entries that differ only by character set
+// count as one font. The font itself without a font manager or for an unknown index.
+int32_t FirstFontOfFace(int32_t font);
+
 // Forgets every cached analysis, so that the next call analyses again.
 void ForgetSimilarFormatting();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "document/editing/SimilarFormatting.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
@@ -120,7 +121,8 @@ private:
     if (finish <= start) return;
     for (int32_t attribute = 0; attribute < CharValue::Count; ++attribute) {
       if (attribute == CharValue::CharStyle || format[attribute] == UndefValue) continue;
-      Add(FIndex.Chars[{attribute, format[attribute]}], {{par, start}, {par, finish}});
+      const int32_t value = attribute == CharValue::Font ? FirstFontOfFace(format[attribute]) : format[attribute];
+      Add(FIndex.Chars[{attribute, value}], {{par, start}, {par, finish}});
     }
   }
 
@@ -232,7 +234,10 @@ TIndexRanges FindSimilarFormattingRanges(TDoc& doc, bool matchCharacter, bool ma
   if (matchCharacter) {
     const TCharFormat& current = doc.CurCharFormat();
     for (int32_t attribute = CharValue::Language - 1; attribute >= 0; --attribute)
-      if (current[attribute] != UndefValue) matcher.Match(index.Chars, TFormattingIndex::TKey{attribute, current[attribute]});
+      if (current[attribute] != UndefValue)
+        matcher.Match(index.Chars, TFormattingIndex::TKey{attribute, attribute == CharValue::Font
+                                                                          ? FirstFontOfFace(current[attribute])
+                                                                          : current[attribute]});
   }
   if (matchParagraph) {
     const TParFormat& current = doc.CurParFormat();

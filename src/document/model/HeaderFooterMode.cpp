@@ -6,6 +6,7 @@
 #include <array>
 #include <memory>
 
+#include "document/editing/HeaderFooterAreas.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/ILayoutUpdate.h"
@@ -46,27 +47,6 @@ TDocPos ValidBodyPos(const TDoc& doc, TDocPos pos) {
   pos.Par = std::clamp(pos.Par, 0, std::max(doc.StoryFirstPar(Story::HeadersFooters) - 1, 0));
   pos.Offset = std::clamp(pos.Offset, 0, std::max(doc.Par(pos.Par).Length() - 1, 0));
   return pos;
-}
-
-// One paragraph enclosed by a new header/footer field, behind the last paragraph of the
-// header/footer story, where no field can be cut.
-TField* CreateArea(TDoc& doc, int32_t slot) {
-  auto area = std::make_unique<TField>();
-  area->Class = FieldClass::HeaderFooter;
-  TField* created = area.get();
-  TParFormat format = DefParFormat();
-  const int32_t style = doc.Styles().IndexOfBuiltIn(HeaderFooterStyleId(slot));
-  if (style >= 0) format[ParValue::Style] = style;
-  TMemory content;
-  AppendTag(content, TagKinds::FieldStart, area->TagRef());
-  AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
-  AppendTag(content, TagKinds::FieldEnd, area->TagRef());
-  AppendFragmentSeparator(content, &format);
-  TDocPos end;
-  MakeDocPos(doc.ParCount(), 0, end);
-  TPushedState creating(doc.State(), DocState::CreatingHeaderFooter);
-  InsertContentWithObject(doc, content, end, 1, std::move(area));
-  return created;
 }
 
 // The area's fields show the section and the number of the page it is edited on.
@@ -144,7 +124,7 @@ void TDoc::ToggleHeaderFooterMode(TField* area, int32_t page, const TDocPos* car
     std::array<TField*, HeaderFooterSlot::Count> areas = first.HeaderFooter;
     for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {
       if (areas[size_t(slot)]) continue;
-      areas[size_t(slot)] = CreateArea(*this, slot);
+      areas[size_t(slot)] = CreateHeaderFooterArea(*this, slot);
       created = true;
     }
     if (created) {

@@ -2,9 +2,12 @@
 
 #include <QListWidget>
 
+#include <map>
+
 #include "controls/TTreeViewEx.h"
 #include "document/model/TDoc.h"
 #include "foundation/TStyleList.h"
+#include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/IndexEntriesPage.h"
 #include "ui/controlboard/SectionsPage.h"
@@ -41,7 +44,13 @@ TBoardPageClass StylesPageClass() {
     auto* panel = qobject_cast<TStylePanel*>(&widget);
     if (!panel) return;
     const std::string signature = doc ? StylesSignature(*doc) : std::string();
-    if (panel->Doc() != doc) panel->SetDoc(doc);
+    if (panel->Doc() != doc) {
+      // Each document keeps the style list's top row for its return.
+      static std::map<int32_t, int32_t> topRows;
+      if (panel->Doc()) topRows[panel->Doc()->SerialNumber()] = ListTopRow(*panel->List);
+      panel->SetDoc(doc);
+      if (doc) RestoreListTopRow(*panel->List, topRows[doc->SerialNumber()], panel->List->currentRow());
+    }
     else if (panel->property("stylesSignature").toString().toStdString() != signature) panel->Refresh();
     panel->setProperty("stylesSignature", QString::fromStdString(signature));
   };
@@ -68,7 +77,7 @@ int32_t BoardHighlightedSection() {
 }
 
 bool BoardHighlightsLockedFragment() {
-  TLockPanel* panel = BoardSelectionPage();
+  TSelPanel* panel = BoardSelectionPage();
   return panel && panel->isVisible() && panel->Doc() && !HighlightedLockedFragments(*panel->Doc()).empty();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/controlboard/IndexEntriesPage.h"
 
 #include <QKeyEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 #include <map>
@@ -19,6 +20,7 @@
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
 #include "foundation/TOptions.h"
+#include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/dialogs/index/XEForm.h"
 
@@ -135,6 +137,9 @@ TIndexPanel::TIndexPanel(QWidget* parent, TIndexHooks hooks) : QListWidget(paren
   connect(this, &QListWidget::itemDoubleClicked, this, [this] {
     if (FDoc) GoToEntry(*FDoc);
   });
+  connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+    if (!FFilling && FDoc && !FEntries.empty()) IndexStateOf(*FDoc).TopRow = ListTopRow(*this);
+  });
 }
 
 int32_t TIndexPanel::SelectedCount() const { return FEntries.empty() ? 0 : int32_t(selectedItems().size()); }
@@ -148,6 +153,7 @@ void TIndexPanel::Remember(TDoc& doc, TField* entry) { IndexStateOf(doc).Highlig
 
 void TIndexPanel::Refresh(TDoc* doc) {
   if (doc && doc->Highlighting().Step() >= 2) return;
+  const bool switched = doc != FDoc;
   FDoc = doc;
   if (!doc) return;
   const std::vector<TField*> entries = EntryList(*doc, FHooks.Collator);
@@ -177,6 +183,7 @@ void TIndexPanel::Refresh(TDoc* doc) {
     setEnabled(true);
     auto found = std::find(entries.begin(), entries.end(), state.Highlighted);
     int32_t row = found != entries.end() ? int32_t(found - entries.begin()) : -1;
+    const bool remembered = row >= 0;
     if (row < 0) {
       // The entry nearest before the caret, else the first after it.
       const TDocPos caret = doc->Caret();
@@ -203,10 +210,10 @@ void TIndexPanel::Refresh(TDoc* doc) {
       }
       row = bestBefore >= 0 ? bestBefore : bestAfter;
     }
-    if (row >= 0 && currentRow() != row) {
-      setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
-      scrollToItem(item(row));
-    }
+    const bool moved = row >= 0 && currentRow() != row;
+    if (moved) setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    // The document's own top row comes back; only a row found from the caret moves it.
+    if (changed || switched || moved) RestoreListTopRow(*this, state.TopRow, remembered ? -1 : row);
   }
   FFilling = false;
   FDeleteKey = false;

@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <memory>
 
 #include "document/editing/ListOperations.h"
@@ -27,6 +29,7 @@
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "foundation/UndefValue.h"
+#include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/dialogs/lists/ListForm.h"
 #include "ui/dialogs/lists/ListGallery.h"
@@ -121,8 +124,12 @@ TListManager::TListManager(QWidget* parent) : QWidget(parent) {
   LstBx->setIconSize(QSize(1, 1));
   LstBx->OnHover = [this](int32_t row) { Hover(row); };
   connect(LstBx, &QListWidget::itemDoubleClicked, this, [this] { Execute(ListsPageCommand::Select); });
-  connect(LstBx, &QListWidget::currentRowChanged, this, [] {
+  connect(LstBx, &QListWidget::currentRowChanged, this, [this] {
+    if (FDoc) ListRowsOf(*FDoc).Highlighted = HighlightedList();
     if (ListsPageServices().RequestRefresh) ListsPageServices().RequestRefresh();
+  });
+  connect(LstBx->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+    if (FDoc && !FLists.empty() && !LstBx->signalsBlocked()) ListRowsOf(*FDoc).TopRow = ListTopRow(*LstBx);
   });
   auto* top = new QHBoxLayout;
   top->setContentsMargins(ScaleUI(2), ScaleUI(3), ScaleUI(2), 0);
@@ -133,6 +140,11 @@ TListManager::TListManager(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(4);
   layout->addLayout(top);
   layout->addWidget(LstBx, 1);
+}
+
+TListManager::TListRows& TListManager::ListRowsOf(const TDoc& doc) {
+  static std::map<int32_t, TListRows> rows;
+  return rows[doc.SerialNumber()];
 }
 
 TListManager::~TListManager() {
@@ -158,7 +170,7 @@ void TListManager::Refresh() {
 }
 
 void TListManager::Rebuild() {
-  TAutoList* highlighted = HighlightedList();
+  TAutoList* highlighted = FDoc ? ListRowsOf(*FDoc).Highlighted : nullptr;
   FLists = FDoc ? ShownLists(*FDoc, Filter()) : std::vector<TAutoList*>();
   FSnapshots.clear();
   for (TAutoList* list : FLists) {
@@ -176,8 +188,9 @@ void TListManager::Rebuild() {
     const auto found = std::find(FLists.begin(), FLists.end(), highlighted);
     if (found != FLists.end()) LstBx->setCurrentRow(int32_t(found - FLists.begin()));
   }
-  LstBx->blockSignals(false);
   LayOut();
+  if (FDoc && !FLists.empty()) RestoreListTopRow(*LstBx, ListRowsOf(*FDoc).TopRow, LstBx->currentRow());
+  LstBx->blockSignals(false);
 }
 
 void TListManager::resizeEvent(QResizeEvent* event) {

@@ -100,6 +100,13 @@ private:
   void KindChange();
   QPixmap RowPicture(int32_t row, QSize size) const;
 
+  // What a document keeps of the page: its highlighted list and its top row.
+  struct TListRows {
+    TAutoList* Highlighted = nullptr;
+    int32_t TopRow = 0;
+  };
+  static TListRows& ListRowsOf(const TDoc& doc);
+
   TDoc* FDoc = nullptr;
   std::vector<TAutoList*> FLists;
   // Copies of the shown definitions: a difference means the rows must be drawn again.

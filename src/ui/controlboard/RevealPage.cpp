@@ -12,6 +12,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TDocState.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TPar.h"
@@ -19,7 +20,9 @@
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
+#include "foundation/TStyleManager.h"
 #include "ui/controlboard/ControlBoardPages.h"
+#include "ui/dialogs/styles/StyleSheetEditing.h"
 
 namespace tessarin {
 
@@ -324,6 +327,15 @@ void TRevealPanel::RunLink(int32_t id, int32_t second, const std::string& key) {
     ChooseLanguageFor(doc, id, ranges);
   } else if ((id == ChooseStyle || id == ChooseStyleOfRange) && ranges) {
     ChooseStyleFor(doc, *ranges);
+  } else if (id == CaretStyle || id == UnusedStyle || id == FontGroupStyle || id == ParGroupStyle) {
+    EditStyle(doc, id, second, nullptr);
+  } else if ((id == IncludeFont || id == IncludePar) && ranges) {
+    EditStyle(doc, id, StyleAt(doc, ranges->GetRange(0).Start.Par), ranges);
+  } else if (id == DeleteStyle) {
+    for (const auto& entry : FReport.UnusedStyles())
+      if (entry.second == second) DeleteStyles(doc, {entry});
+  } else if (id == DeleteUnusedStyles) {
+    DeleteStyles(doc, FReport.UnusedStyles());
   } else {
     return;
   }
@@ -512,6 +524,54 @@ void TRevealPanel::ComparisonLink(TDoc& doc, int32_t id, int32_t second) {
     doc.UndoList().Operation(doc.UndoIndex() - 1).Kind = PasteAllFormattingKind;
   }
   MoveCaretToRange(doc, target.GetRange(0));
+}
+
+void TRevealPanel::EditStyle(TDoc& doc, int32_t id, int32_t style, const TCompoundFragment* ranges) {
+  using namespace RevealLink;
+  const bool include = id == IncludeFont || id == IncludePar;
+  if (style < 0 || style >= doc.Styles().Count() || (!include && !FHooks.EditStyleDialog)) return;
+  std::vector<std::unique_ptr<TAutoList>> backups = BackUpDocLists(doc);
+  TStyleListEdit edit(doc, -1);
+  TStyle edited(&edit.List(), edit.List().Style(style));
+  if (include && ranges) {
+    TRevealedFormatting& table = doc.Revealed(id == IncludeFont ? RevealSet::Char : RevealSet::Par);
+    const TParFormat& first = doc.Par(ranges->GetRange(0).Start.Par).Format();
+    for (int32_t i = 0; i < table.Count(); ++i) {
+      const int32_t a = table.Attribute(i);
+      if (!table.Fragment(i).SameRanges(*ranges)) continue;
+      if (id == IncludeFont) {
+        if (a != CharValue::Language) edited.CharFormat[a] = table.Value(i);
+        continue;
+      }
+      if (a == ParValue::Style) continue;
+      edited.ParFormat[a] = table.Value(i);
+      // The indents and the line spacing come in pairs that only mean something together.
+      if (a == ParValue::LeftIndent) edited.ParFormat[ParValue::FirstIndent] = first[ParValue::FirstIndent];
+      if (a == ParValue::LineSpacing)
+        edited.ParFormat[ParValue::LineSpacingMultiple] = first[ParValue::LineSpacingMultiple];
+    }
+  } else if (!FHooks.EditStyleDialog(edited, style)) {
+    RestoreDocLists(doc, backups);
+    return;
+  }
+  edit.Info().EditedLists = std::move(backups);
+  edit.StoreStyle(style, edited);
+  if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(edit.List());
+  TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
+  CommitStyleListEdit(doc, edit.Release(), true);
+}
+
+void TRevealPanel::DeleteStyles(TDoc& doc, const std::vector<std::pair<std::string, int32_t>>& styles) {
+  TStyleListEdit edit(doc, -1);
+  bool deleted = false;
+  for (auto it = styles.rbegin(); it != styles.rend(); ++it) {
+    if (it->second == 0) continue;
+    int32_t index = edit.List().IndexOfDisplayName(it->first);
+    if (index > 0 && edit.DeleteStyle(index, false)) deleted = true;
+  }
+  if (!deleted) return;
+  TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
+  CommitStyleListEdit(doc, edit.Release(), true);
 }
 
 TRevealPanel* BoardRevealPage() {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "ui/controlboard/RevealReport.h"
 #include "ui/controlboard/TControlBoard.h"
@@ -18,6 +21,7 @@ namespace tessarin {
 class TDoc;
 class THyperBox;
 struct THyperBoxHLink;
+class TStyle;
 
 struct TRevealHooks {
   std::function<void()> RequestRefresh;
@@ -29,6 +33,8 @@ struct TRevealHooks {
   std::function<bool(TCharFormat& format)> FontDialog;
   std::function<bool(TDoc& doc, TParFormat& format)> ParagraphDialog;
   std::function<bool(int32_t& language)> LanguageDialog;
+  // The New/Edit Style dialog on a working copy of the document's style of that index.
+  std::function<bool(TStyle& style, int32_t index)> EditStyleDialog;
 };
 
 // The page's part of a document, made on first use and kept while the program runs.
@@ -65,6 +71,11 @@ private:
   void ChooseLanguageFor(TDoc& doc, int32_t id, const TCompoundFragment* ranges);
   void ComparisonLink(TDoc& doc, int32_t id, int32_t second);
   void ChooseStyleFor(TDoc& doc, const TCompoundFragment& ranges);
+  // Edits the style in its dialog (60 to 63), or takes the direct formatting of the ranges into
+  // the style of their first paragraph (6200, 6220).
+  void EditStyle(TDoc& doc, int32_t id, int32_t style, const TCompoundFragment* ranges);
+  // The styles of (name, index), from the last to the first; the default style stays.
+  void DeleteStyles(TDoc& doc, const std::vector<std::pair<std::string, int32_t>>& styles);
 
   TRevealHooks FHooks;
   QLabel* FCaption;

@@ -21,6 +21,7 @@
 #include "foundation/TLangManager.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
+#include "language/TSpellcheckManager.h"
 
 namespace tessarin {
 
@@ -652,6 +653,12 @@ void TRevealReport::StylesCategory(TDoc& doc) {
   FText += "\r\r" + MakeHyperBoxLink(RevealLink::DeleteUnusedStyles, "Delete all unused styles") + "\x15";
 }
 
+std::string SpellcheckerGlyph(int32_t language) {
+  const bool served = language > 0 && SpellcheckManagerExists() &&
+                      GetSpellcheckManager().IsLanguageSupported(uint32_t(language));
+  return served ? "\x12" "14\x12\xA0" : "";
+}
+
 void TRevealReport::LanguageCategory(TDoc& doc) {
   const auto languageName = [](int32_t language) {
     return NoBreaks(LangManagerExists() ? GetLangManager().GetLanguageName(language) : Num(language));
@@ -659,22 +666,30 @@ void TRevealReport::LanguageCategory(TDoc& doc) {
   const int32_t whole = FThroughoutChar[CharValue::Language];
   if (whole != UndefValue) {
     FText += "\r" + std::string(SubjectWords[FSubject]) + " is marked as belonging to the " +
-             MakeHyperBoxLink(RevealLink::LanguageSummary, languageName(whole)) + " language.";
+             MakeHyperBoxLink(RevealLink::LanguageSummary, SpellcheckerGlyph(whole) + languageName(whole)) +
+             " language.";
     return;
   }
-  std::vector<std::pair<std::string, TCompoundFragment*>> lines;
+  struct TLine {
+    std::string Name;
+    TCompoundFragment* Ranges;
+    int32_t Language;
+  };
+  std::vector<TLine> lines;
   for (const TEntry& e : Entries(doc, RevealSet::Char))
-    if (e.Attribute == CharValue::Language) lines.emplace_back(languageName(e.Value), e.Ranges);
-  std::stable_sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    if (e.Attribute == CharValue::Language) lines.push_back({languageName(e.Value), e.Ranges, e.Value});
+  std::stable_sort(lines.begin(), lines.end(), [](const TLine& a, const TLine& b) { return a.Name < b.Name; });
   FText += IncludesTexts[FSubject];
   bool first = true;
-  for (const auto& [name, f] : lines) {
+  for (const TLine& line : lines) {
     if (!first) FText += "\r";
     first = false;
-    const std::string key = "lang/" + name;
+    TCompoundFragment* f = line.Ranges;
+    const std::string key = "lang/" + line.Name;
     const int32_t handle = Handle(*f);
     FText += "\r" + Link2(RevealLink::Select, handle, "\x0C" + Num(f->Count()) + "\x0C " + Fragments(*f), key) +
-             " associated with the " + Link2(RevealLink::LanguageLine, handle, name) + " language";
+             " associated with the " +
+             Link2(RevealLink::LanguageLine, handle, SpellcheckerGlyph(line.Language) + line.Name) + " language";
     ExpandIcon(*f, key, RevealLink::LanguageOfRange, 16, 0);
   }
 }

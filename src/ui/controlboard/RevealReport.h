@@ -122,6 +122,9 @@ std::vector<std::pair<std::string, int32_t>> CollectStyleUsage(const TDoc& doc, 
                                                                bool used);
 // The styles no paragraph uses and from which no used style is derived.
 std::vector<std::pair<std::string, int32_t>> CollectUnusedStyles(const TDoc& doc);
+// The spellchecker mark (glyph and no-break space) put before the name of a language that an
+// installed spellchecker serves; empty for the others.
+std::string SpellcheckerGlyph(int32_t language);
 // Any character value other than the character style and the language is mixed.
 bool HasMixedCharValue(const TCharFormat& format);
 // Any paragraph value other than the list, its level and the table mark is mixed.

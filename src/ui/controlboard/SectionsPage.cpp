@@ -4,12 +4,16 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 
 #include <map>
 
 #include "controls/THyperBox.h"
+#include "document/editing/HeaderFooterAreas.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -18,6 +22,7 @@
 #include "document/model/TSection.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
+#include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/SectionSummary.h"
 
@@ -29,6 +34,38 @@ constexpr int32_t HeaderFooterModeCommand = 7200;
 constexpr int32_t ColumnsCommand = 15600;
 constexpr int32_t PageNumberingCommand = 15700;
 constexpr int32_t NoteOptionsCommand = 5074;
+
+// The optional question asked before a preview of a header or footer that no page shows.
+constexpr int32_t PreviewQuestionNumber = 44;
+
+std::u16string Utf16(const QString& text) { return text.toStdU16String(); }
+
+// The first page of the section that shows the area, as header or as footer, after the whole
+// document is paginated; -1 when none does.
+int32_t PageShowingArea(TDoc& doc, int32_t section, const TField& area) {
+  ILayoutUpdate* layout = LayoutUpdate();
+  if (!layout) return -1;
+  layout->PaginateAll(doc);
+  for (int32_t page = 0; page < doc.PageCount(); ++page) {
+    if (doc.SectionOfPage(page).Index() != section) continue;
+    if (layout->PageHeaderFooter(doc, page, false) == &area || layout->PageHeaderFooter(doc, page, true) == &area)
+      return page;
+  }
+  return -1;
+}
+
+// The area the section shows in the slot: its own, else the nearest previous section's.
+TField* ShownArea(TDoc& doc, int32_t section, int32_t slot) {
+  for (int32_t s = section; s >= 0; --s)
+    if (TField* area = doc.Section(s).HeaderFooter[size_t(slot)]) return area;
+  return nullptr;
+}
+
+bool AreaIsEmpty(TDoc& doc, const TField& area) {
+  TDocRange range;
+  if (!doc.FieldIndex().GetFieldRange(area, range)) return true;
+  return range.Start.Par == range.Finish.Par && doc.Par(range.Start.Par).Length() <= 1;
+}
 
 std::map<int32_t, TSectionsDocState>& SectionStates() {
   static std::map<int32_t, TSectionsDocState> states;
@@ -95,6 +132,9 @@ TSectionPanel::TSectionPanel(QWidget* parent, TSectionsHooks hooks) : QWidget(pa
   connect(FList, &QListWidget::itemDoubleClicked, this, [this] {
     if (FDoc) GoToSection(*FDoc, true);
   });
+  connect(FList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
+    if (!FFilling && FDoc) SectionsStateOf(*FDoc).TopRow = ListTopRow(*FList);
+  });
   FBox->OnLinkClick = [this](const THyperBoxHLink& link, QPoint, bool) { RunLinkAction(link.Id); };
   FBox->OnLinkHint = [this](int32_t id, int32_t) { return LinkHint(id); };
   FBox->OnCursor = [](int32_t id) {
@@ -126,22 +166,25 @@ void TSectionPanel::Layout() {
 
 void TSectionPanel::Refresh(TDoc* doc) {
   if (doc && doc->Highlighting().Step() >= 2) return;
+  const bool switched = FDoc != doc;
   FDoc = doc;
   if (!doc) return;
   const int32_t highlighted = HighlightedSectionOf(*doc);
   TSectionsDocState& state = SectionsStateOf(*doc);
   FFilling = true;
-  if (FList->count() != doc->SectionCount()) {
+  const bool rebuilt = FList->count() != doc->SectionCount();
+  if (rebuilt) {
     FList->clear();
     for (int32_t s = 0; s < doc->SectionCount(); ++s) FList->addItem(QStringLiteral("Section %1").arg(s + 1));
   }
-  if (FList->currentRow() != highlighted) FList->setCurrentRow(highlighted);
+  const bool moved = FList->currentRow() != highlighted;
+  if (moved) FList->setCurrentRow(highlighted);
   if (highlighted < 0) FList->clearSelection();
-  else FList->scrollToItem(FList->item(highlighted));
+  if (rebuilt || switched || moved) RestoreListTopRow(*FList, state.TopRow, highlighted);
   FFilling = false;
   const uint8_t folds = OptionsExist() ? Options().Internal.SectMan_PropCategories : 255;
   std::string text = BuildSectionSummary(*doc, highlighted, folds);
-  if (FBox->width() > 0 && FBox->Layout().Data != text) {
+  if (FBox->width() > 0 && (switched || FBox->Layout().Data != text)) {
     FBox->SetData(std::move(text));
     FBox->FormatText(0, &state.TopLine);
     FBox->update();
@@ -196,6 +239,109 @@ void TSectionPanel::ApplyPageParams(TDoc& doc, int32_t section, const TPageParam
   doc.PerformOperation(otChangePageSettings, {&copy, &range});
 }
 
+void TSectionPanel::TogglePageFlag(TDoc& doc, int32_t section, int32_t id) {
+  using namespace SectionLink;
+  TPageParams params = doc.Section(section).PageParams;
+  uint8_t& flag = id == MirrorMargins        ? params.MirrorMargins
+                  : id == SuppressEndnotes   ? params.SuppressEndnotes
+                  : id == DifferentFirstPage ? params.DifferentFirstPage
+                                             : params.DifferentOddEven;
+  flag = flag ? 0 : 1;
+  ApplyPageParams(doc, section, params);
+}
+
+void TSectionPanel::LeaveHeaderFooterEditing(TDoc& doc) {
+  if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterModeCommand);
+}
+
+void TSectionPanel::RunHeaderFooterAction(TDoc& doc, int32_t section, int32_t slot, int32_t action) {
+  using namespace SectionLink;
+  const QString kind = IsHeaderSlot(slot) ? QStringLiteral("header") : QStringLiteral("footer");
+  const int32_t number = section + 1;
+  if (action == 3) {
+    LeaveHeaderFooterEditing(doc);
+    DeleteSectionHeaderFooter(doc, section, slot);
+    return;
+  }
+  if (action == 0) {
+    const TPageParams& params = doc.Section(section).PageParams;
+    const bool firstPage = slot == HeaderFooterSlot::FirstHeader || slot == HeaderFooterSlot::FirstFooter;
+    const bool evenPage = slot == HeaderFooterSlot::EvenHeader || slot == HeaderFooterSlot::EvenFooter;
+    QString question;
+    int32_t option = -1;
+    if (firstPage && !params.DifferentFirstPage) {
+      question = QStringLiteral("You need to activate \"Different header and footer on the first page of Section %1\" "
+                                "before a First Page %2 can be created.\r\rWould you like Tessarin to activate this "
+                                "option for you?")
+                     .arg(number)
+                     .arg(kind);
+      option = DifferentFirstPage;
+    } else if (evenPage && !params.DifferentOddEven) {
+      question = QStringLiteral("You need to activate \"All the document sections have different headers/footers on "
+                                "odd and even pages\" before specific headers or footers can be created for odd or "
+                                "even pages.\r\rWould you like Tessarin to activate this option for you?");
+      option = DifferentOddEven;
+    }
+    if (option >= 0) {
+      if (!FHooks.Confirm || !FHooks.Confirm(Utf16(question))) return;
+      TogglePageFlag(doc, section, option);
+    }
+  }
+  TField* own = doc.Section(section).HeaderFooter[size_t(slot)];
+  if (doc.EditedHeaderFooter()) {
+    const bool viewingEdited = action == 1 && doc.EditedHeaderFooter() == ShownArea(doc, section, slot);
+    LeaveHeaderFooterEditing(doc);
+    if (viewingEdited) return;
+  }
+  const bool creating = action != 1 && !own;
+  if (creating) own = CreateSectionHeaderFooter(doc, section, slot);
+  TField* area = action == 1 ? ShownArea(doc, section, slot) : own;
+  if (!area) return;
+  const int32_t page = PageShowingArea(doc, section, *area);
+  if (page >= 0) {
+    doc.ToggleHeaderFooterMode(area, page, nullptr);
+    if (FHooks.FocusDocument) FHooks.FocusDocument();
+    return;
+  }
+  if (creating) {
+    // An area no page shows could be neither seen nor edited: it is not kept.
+    doc.Undo(true);
+    doc.DropRedoHistory();
+    QString text = QStringLiteral("This %1 cannot be created because currently no page of the required type belongs "
+                                  "to Section %2.\rPlease create the required page type for Section %2, and try again.")
+                       .arg(kind)
+                       .arg(number);
+    text[5] = text[5].toUpper();
+    if (FHooks.Inform) FHooks.Inform(Utf16(text));
+    return;
+  }
+  if (action != 1) return;
+  const QString unused =
+      QStringLiteral("Currently, none of the document pages use this %1. Accordingly, it cannot be viewed or edited in "
+                     "the document window.\r\rTo view or edit this %1 in the document window, please create the "
+                     "appropriate pages for Section %2, and try again. You might also need to adjust the settings at "
+                     "the bottom of the \"Section properties\" box.")
+          .arg(kind)
+          .arg(number);
+  if (AreaIsEmpty(doc, *area)) {
+    if (FHooks.Inform) FHooks.Inform(Utf16(unused));
+    return;
+  }
+  if (!FHooks.PreviewSection) {
+    if (FHooks.Inform) FHooks.Inform(Utf16(unused));
+    return;
+  }
+  // After a continuous break the section's pages are those of the section before: the preview
+  // is the only way to see the area, so it is not asked for.
+  const bool afterContinuous = section > 0 && doc.Section(section - 1).Format.SectionBreakKind == 0;
+  const QString question = unused + QStringLiteral("\r\rWould you like to preview the contents of this %1 in a "
+                                                   "separate window?")
+                                        .arg(kind);
+  if (afterContinuous ||
+      (FHooks.ConfirmOptional && FHooks.ConfirmOptional(Utf16(question), PreviewQuestionNumber)))
+    FHooks.PreviewSection(doc, section);
+}
+
 void TSectionPanel::RunLinkAction(int32_t id) {
   using namespace SectionLink;
   if (!FDoc || !OptionsExist()) return;
@@ -246,24 +392,17 @@ void TSectionPanel::RunLinkAction(int32_t id) {
       if (!FHooks.PageSettingsDialog) return;
       GoToSection(doc, false);
       TPageParams params = s.PageParams;
-      if (FHooks.PageSettingsDialog(doc, params)) ApplyPageParams(doc, section, params);
+      if (FHooks.PageSettingsDialog(doc, params, id == Paper ? 1 : 0)) ApplyPageParams(doc, section, params);
       keepSection();
       break;
     }
     case MirrorMargins:
     case SuppressEndnotes:
     case DifferentFirstPage:
-    case DifferentOddEven: {
-      TPageParams params = s.PageParams;
-      uint8_t& flag = id == MirrorMargins      ? params.MirrorMargins
-                      : id == SuppressEndnotes ? params.SuppressEndnotes
-                      : id == DifferentFirstPage ? params.DifferentFirstPage
-                                                 : params.DifferentOddEven;
-      flag = flag ? 0 : 1;
-      ApplyPageParams(doc, section, params);
+    case DifferentOddEven:
+      TogglePageFlag(doc, section, id);
       keepSection();
       break;
-    }
     case FootnoteSeparator:
     case EndnoteSeparator: {
       uint8_t kind = uint8_t(doc.NoteSeparators() ^ (id == FootnoteSeparator ? 1 : 2));
@@ -272,10 +411,11 @@ void TSectionPanel::RunLinkAction(int32_t id) {
       break;
     }
     default:
-      if (id >= HeaderFooterFirst && id <= HeaderFooterLast && HeaderFooterLinkAction(id) == 1) {
-        // Viewing goes to the section and into the header and footer editing there.
-        GoToSection(doc, true);
-        if (FHooks.ExecuteCommand && !doc.EditedHeaderFooter()) FHooks.ExecuteCommand(HeaderFooterModeCommand);
+      if (id >= HeaderFooterFirst && id <= HeaderFooterLast) {
+        keepSection();
+        RunHeaderFooterAction(doc, section, HeaderFooterLinkSlot(id), HeaderFooterLinkAction(id));
+        if (doc.EditedHeaderFooter()) return;
+        keepSection();
       }
       break;
   }

@@ -25,8 +25,16 @@ struct TSectionsHooks {
   std::function<void()> FocusDocument;
   std::function<void(int32_t command)> ExecuteCommand;
   std::function<QMenu*(const std::string& name)> PopupMenu;
-  // The Page Settings dialog on a copy of the section's parameters; true on OK.
-  std::function<bool(TDoc& doc, TPageParams& params)> PageSettingsDialog;
+  // The Page Settings dialog on a copy of the section's parameters, opened on the tab; true on OK.
+  std::function<bool(TDoc& doc, TPageParams& params, int32_t tab)> PageSettingsDialog;
+  // Yes/No question; true for Yes.
+  std::function<bool(const std::u16string& question)> Confirm;
+  std::function<void(const std::u16string& text)> Inform;
+  // The optional question of the number (one the user may have switched off); true for Yes.
+  std::function<bool(const std::u16string& question, int32_t number)> ConfirmOptional;
+  // Shows the document's pages with the section's settings for its last section, in a window
+  // of their own.
+  std::function<void(TDoc& doc, int32_t section)> PreviewSection;
 };
 
 // What a document keeps of the page.
@@ -65,6 +73,10 @@ private:
   void Layout();
   QString LinkHint(int32_t id) const;
   void ApplyPageParams(TDoc& doc, int32_t section, const TPageParams& params);
+  void TogglePageFlag(TDoc& doc, int32_t section, int32_t id);
+  // Links 16 to 39: create, view, create own or delete the slot's header or footer.
+  void RunHeaderFooterAction(TDoc& doc, int32_t section, int32_t slot, int32_t action);
+  void LeaveHeaderFooterEditing(TDoc& doc);
 
   TSectionsHooks FHooks;
   QLabel* FCaption;

@@ -1,68 +1,88 @@
-// SelectionPage.h — the Selection page of the Control Board: the active document's locked
-// fragments as rows, each showing the start of its text, and the highlighted rows that the
-// fragment commands (exclude, delete, copy, reselect) act on.
+// SelectionPage.h — the Selection page of the Control Board: one row per fragment of the
+// selection, or of the locked selection when there is one, each showing the start of the
+// fragment's text; a double click puts the caret at the fragment, resting on a row shows it.
 #pragma once
-#include <QListWidget>
+#include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "document/model/DocPos.h"
 #include "ui/controlboard/TControlBoard.h"
+
+class QLabel;
+class QListWidget;
 
 namespace tessarin {
 
 class TDoc;
 class TField;
 
-// What a row shows of a fragment's text: one line, cut with "..." after this many characters.
-constexpr int32_t LockRowTextLength = 60;
-std::u16string LockRowText(std::u16string_view text);
-
-struct TLockPanelHooks {
+struct TSelectionPageHooks {
   std::function<void()> RequestRefresh;
   std::function<void()> FocusDocument;
   std::function<void(int32_t command)> ExecuteCommand;
+  std::function<bool()> ApplicationActive;
 };
 
-class TLockPanel final : public QListWidget {
+// The part of a fragment a row shows: its first paragraph, at most 100 characters.
+TDocRange SelectionRowRange(const TDoc& doc, const TDocRange& range);
+
+// A row's text cut from its end, with "...", until it fits the width the measure gives.
+std::u16string FitSelectionRowText(std::u16string text, const std::function<int32_t(const std::u16string&)>& width,
+                                   int32_t available);
+
+class TSelPanel final : public QWidget {
   Q_OBJECT
 public:
-  TLockPanel(QWidget* parent, TLockPanelHooks hooks);
+  TSelPanel(QWidget* parent, TSelectionPageHooks hooks);
+  ~TSelPanel() override;
 
   void Refresh(TDoc* doc);
   TDoc* Doc() const { return FDoc; }
-  const std::vector<TField*>& Fragments() const { return FFragments; }
-  // The highlighted (selected) fragments, in document order.
-  std::vector<TField*> Highlighted() const;
+  QLabel& Caption() const { return *FCaption; }
+  QListWidget& List() const { return *FList; }
+  const std::vector<std::u16string>& Texts() const { return FTexts; }
+  bool Locked() const { return FLocked; }
+  void ListDblClick(int32_t row);
 
 protected:
-  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  void Remember();
+  void Layout();
+  void HoverAt(const QPoint& pos);
+  void EndHover();
 
-  TLockPanelHooks FHooks;
+  TSelectionPageHooks FHooks;
+  QLabel* FCaption;
+  QListWidget* FList;
   TDoc* FDoc = nullptr;
-  std::vector<TField*> FFragments;
-  std::vector<std::u16string> FRowTexts;
-  bool FFilling = false;
+  std::vector<std::u16string> FTexts;
+  std::vector<TDocRange> FRanges;
+  bool FLocked = false;
+  bool FHighlighting = false;
+  int32_t FHoverRow = -1;
 };
 
-TBoardPageClass SelectionPageClass(TLockPanelHooks hooks);
+TBoardPageClass SelectionPageClass(TSelectionPageHooks hooks);
 // The Selection page once it exists, else nullptr.
-TLockPanel* BoardSelectionPage();
-// The locked fragments the shown Selection page highlights for the document; none without it.
+TSelPanel* BoardSelectionPage();
+// The locked fragments whose rows the shown Selection page highlights for the document; none
+// without the page or without a locked selection.
 std::vector<TField*> HighlightedLockedFragments(TDoc& doc);
 
 namespace LockCmd {
 enum : int32_t { Exclude = 5352, Delete = 5353, Copy = 5354, Reselect = 5355 };
 }  // namespace LockCmd
-// The page's commands on the highlighted fragments: exclude them from the locked selection,
-// delete or copy their text, or select them again.
-void RunLockedFragmentCommand(TDoc& doc, int32_t command, const TLockPanelHooks& hooks);
+// The page's commands on the highlighted locked fragments: exclude them from the locked
+// selection, delete or copy their text, or select them again.
+void RunLockedFragmentCommand(TDoc& doc, int32_t command, const TSelectionPageHooks& hooks);
 // The same on the fragments given, which must be lock fields of the document.
-void RunLockedFragmentCommandOn(TDoc& doc, int32_t command, std::vector<TField*> fragments, const TLockPanelHooks& hooks);
+void RunLockedFragmentCommandOn(TDoc& doc, int32_t command, std::vector<TField*> fragments,
+                                const TSelectionPageHooks& hooks);
 
 }  // namespace tessarin

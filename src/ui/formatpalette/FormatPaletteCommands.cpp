@@ -4,6 +4,8 @@
 #include <QListWidget>
 #include <QMenu>
 
+#include "foundation/TStyle.h"
+#include "ui/commands/CommandServices.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/formatpalette/TFormatPalette.h"
@@ -19,6 +21,16 @@ std::unique_ptr<TFormatPaletteCommands>& InstalledPalette() {
 
 TDoc* CommandDoc() { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }
 
+constexpr int32_t NormalToolCommand = 700;
+constexpr int32_t BrushToolCommand = 702;
+
+ICommandWindows* Windows() { return CommandManagerExists() ? CommandManager().Services().Windows : nullptr; }
+
+bool BrushOn() {
+  ICommandWindows* windows = Windows();
+  return windows && windows->MouseTool() == MouseTool::FormatBrush;
+}
+
 }  // namespace
 
 bool TFormatPaletteCommands::Handles(int32_t id) {
@@ -29,7 +41,9 @@ bool TFormatPaletteCommands::Handles(int32_t id) {
     case PaletteCmd::EditParagraph:
     case PaletteCmd::EditName:
     case PaletteCmd::Delete:
+    case PaletteCmd::EditHotKey:
     case PaletteCmd::Restore:
+    case PaletteCmd::Brush:
     case PaletteCmd::Apply: return true;
     default: return false;
   }
@@ -41,7 +55,8 @@ bool TFormatPaletteCommands::Runs(int32_t id) {
   if (!page || !page->isVisible()) return false;
   if (id == PaletteCmd::Edit) return static_cast<bool>(FHooks.EditMenu);
   if (id == PaletteCmd::Apply) return CommandDoc() != nullptr && PaletteItemCount() > 0;
-  if (id >= PaletteCmd::EditFont && id <= PaletteCmd::EditName) return PaletteItemCount() > 0;
+  if (id >= PaletteCmd::EditFont && id <= PaletteCmd::EditHotKey) return PaletteItemCount() > 0;
+  if (id == PaletteCmd::Brush) return PaletteItemCount() > 0 && page->Selected() >= 0;
   return true;
 }
 
@@ -59,7 +74,13 @@ void TFormatPaletteCommands::Execute(int32_t id) {
       break;
     case PaletteCmd::EditFont:
     case PaletteCmd::EditParagraph:
-    case PaletteCmd::EditName: page->EditItem(id); break;
+    case PaletteCmd::EditName:
+    case PaletteCmd::EditHotKey: page->EditItem(id); break;
+    case PaletteCmd::Brush:
+      // With the brush on, the command switches it off again.
+      if (BrushOn()) CommandManager().Execute(NormalToolCommand);
+      else PickUpPaletteFormat(page->Selected());
+      break;
     case PaletteCmd::Delete: page->DeleteItem(); break;
     case PaletteCmd::Restore: page->RestoreDefaults(); break;
     case PaletteCmd::Apply:
@@ -100,6 +121,38 @@ TBoardPageClass FormatPalettePageClass(TFormatPalHooks hooks) {
 TFormatPalManager* BoardPalettePage() {
   TControlBoard* board = ControlBoard();
   return board ? qobject_cast<TFormatPalManager*>(board->Page(BoardPage::FormatPalette)) : nullptr;
+}
+
+void PickUpPaletteFormat(int32_t item) {
+  TFormatPalette& palette = FormatPalette();
+  ICommandWindows* windows = Windows();
+  if (!windows || item < 0 || item >= palette.ItemCount()) return;
+  if (!BrushOn()) CommandManager().Execute(BrushToolCommand);
+  TBrushFormat& brush = windows->BrushFormat();
+  brush.CharFormat = palette.Item(item).CharFormat;
+  brush.ParFormat = palette.Item(item).ParFormat;
+  // The palette's own styles and lists mean nothing in a document.
+  brush.ParFormat[ParValue::Style] = UndefValue;
+  brush.ParFormat[ParValue::AutoList] = UndefValue;
+  brush.StyleName.clear();
+  windows->RepaintToolbars();
+  if (TFormatPalManager* page = BoardPalettePage()) page->List->viewport()->update();
+}
+
+void AddPickedFormat(const TCharFormat& format) {
+  if (TFormatPalManager* page = BoardPalettePage()) {
+    page->AddFormat(&format);
+  } else {
+    FormatPalette().AddFormat(&format);
+  }
+}
+
+int32_t TPaletteHotKeyHost::PaletteItemOfHotKey(THotKeyChord chord) {
+  return chord == 0 ? -1 : FormatPalette().ItemOfHotKey(int32_t(chord));
+}
+
+void TPaletteHotKeyHost::ApplyPaletteItem(int32_t item) {
+  if (TDoc* doc = CommandDoc()) ApplyPaletteItemTo(*doc, item);
 }
 
 int32_t PaletteItemCount() { return FormatPaletteExists() ? FormatPalette().ItemCount() : 0; }

@@ -23,6 +23,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/common/InputString.h"
+#include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/format/FontFormatRules.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -188,6 +189,12 @@ bool TFormatPalManager::EditItem(int32_t command) {
       if (done) palette.Rename(FSelected, WideToUtf8(name));
       break;
     }
+    case PaletteCmd::EditHotKey: {
+      THotKeyChord chord = THotKeyChord(item.HotKey);
+      done = AskHotKey(chord, "Format Palette item (" + item.Name + ")", false, DialogParent());
+      if (done) item.HotKey = int32_t(chord);
+      break;
+    }
     default: break;
   }
   if (!done) return false;
@@ -225,6 +232,12 @@ bool TFormatPalManager::MoveItem(int32_t delta) {
 }
 
 bool TFormatPalManager::ApplyItem(TDoc& doc, int32_t item) {
+  const bool applied = ApplyPaletteItemTo(doc, item);
+  if (FHooks.FocusDocument) FHooks.FocusDocument();
+  return applied;
+}
+
+bool ApplyPaletteItemTo(TDoc& doc, int32_t item) {
   TFormatPalette& palette = FormatPalette();
   if (item < 0 || item >= palette.ItemCount()) return false;
   const TStyle& style = palette.Item(item);
@@ -238,7 +251,6 @@ bool TFormatPalManager::ApplyItem(TDoc& doc, int32_t item) {
   uint8_t flags = 0;
   if (anyChars) doc.PerformOperation(otFormatFont, {&doc.Selection(), nullptr, &chars, &flags});
   if (anyPars) doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &pars});
-  if (FHooks.FocusDocument) FHooks.FocusDocument();
   return anyChars || anyPars;
 }
 

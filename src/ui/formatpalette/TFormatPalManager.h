@@ -40,6 +40,9 @@ struct TFormatPalHooks {
   std::function<void(int32_t command)> ExecuteCommand;
 };
 
+// Applies the item's set values to the document's selection, one step per kind of format.
+bool ApplyPaletteItemTo(TDoc& doc, int32_t item);
+
 class TFormatPalManager final : public QWidget {
   Q_OBJECT
 public:
@@ -55,7 +58,8 @@ public:
   bool DeleteItem();
   bool RestoreDefaults();
   bool MoveItem(int32_t delta);
-  // Applies the item's set values to the document's selection, one step per kind of format.
+  // Applies the item to the document's selection (ApplyPaletteItemTo); the document window
+  // takes the focus.
   bool ApplyItem(TDoc& doc, int32_t item);
   // The item's description for the hint; empty when popup descriptions are off.
   std::u16string ItemHint(int32_t row) const;

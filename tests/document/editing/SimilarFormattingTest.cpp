@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/editing/SimilarFormatting.h"
 #include "document/model/TCompoundFragment.h"
 
 namespace tessarin::test {
@@ -90,6 +91,37 @@ TEST_F(SimilarFormattingTest, FindsFragmentsLikeTheSelectionOrTheCaretParagraph)
     UpdateCurrentFormat(*doc);
     EXPECT_EQ(Found(*doc, c.character, c.paragraph), c.found) << c.name;
   }
+}
+
+TEST_F(SimilarFormattingTest, FontsOfOneFaceInOtherCharacterSetsCountAsOneFont) {
+  TFallbackFonts fonts{{{"Arial", u""}, {"Courier New", u""}}};
+  const int32_t western = FontManager().GetFontIndex("Arial", CharsetAnsi, false);
+  const int32_t cyrillic = FontManager().GetFontIndex("Arial", 204, false);
+  const int32_t other = fonts.Index("Courier New");
+  ASSERT_NE(western, cyrillic);
+  ASSERT_EQ(FirstFontOfFace(cyrillic), western);
+  auto doc = Doc("{f" + std::to_string(western) + "}ab{f" + std::to_string(cyrillic) + "}cd{f" +
+                 std::to_string(other) + "}ef\n");
+  TCompoundFragment whole;
+  whole.SetRange(0, 0, 0, 6);
+
+  const TFormattingIndex index = IndexFormatting(*doc, whole);
+  const auto arial = index.Chars.find({CharValue::Font, western});
+  ASSERT_NE(arial, index.Chars.end());
+  ASSERT_EQ(arial->second.size(), 1u);
+  EXPECT_EQ(arial->second[0].Finish.Offset, 4) << "both character sets form one run";
+  EXPECT_EQ(index.Chars.count({CharValue::Font, cyrillic}), 0u);
+
+  ForgetSimilarFormatting();
+  TFormattingAnalysis analysis;
+  CollectSimilarFormatting(*doc, whole, false, analysis);
+  std::vector<std::string> revealed;
+  TRevealedFormatting& chars = doc->Revealed(RevealSet::Char);
+  for (int32_t i = 0; i < chars.Count(); ++i)
+    if (chars.Attribute(i) == CharValue::Font)
+      revealed.push_back(std::to_string(chars.Value(i)) + " " + std::to_string(chars.Fragment(i).Count()));
+  EXPECT_EQ(revealed, (std::vector<std::string>{std::to_string(western) + " 1", std::to_string(FirstFontOfFace(other)) + " 1"}));
+  ForgetSimilarFormatting();
 }
 
 TEST_F(SimilarFormattingTest, TheCommandSelectsWhatItFoundOrSaysThereIsNothing) {

@@ -18,16 +18,9 @@ protected:
   TFakeHeaderFooterHost Host;
 };
 
-// An area of the header/footer story, named in the notation.
-TField& Area(TDocBuilder& builder, const std::string& name) {
-  TField& area = builder.Field(name);
-  area.Class = FieldClass::HeaderFooter;
-  return area;
-}
-
 TEST_F(HeaderFooterModeTest, EnteringCreatesTheMissingAreasAsOneUndoableOperation) {
   auto doc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h}Head{par}{>h}"});
-  TField& header = Area(Builder, "h");
+  TField& header = HeaderFooterArea(Builder, "h");
   doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
   AddPages(*doc, 1);
   doc->Caret() = TDocPos{0, 2};
@@ -64,7 +57,7 @@ TEST_F(HeaderFooterModeTest, EnteringWithAllAreasPresentRecordsNothingAndEditsTh
   }
   auto doc = Doc(TStoryTexts{"Body\nMore\n", {}, {}, areas});
   for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot)
-    doc->Section(0).HeaderFooter[size_t(slot)] = &Area(Builder, std::to_string(slot));
+    doc->Section(0).HeaderFooter[size_t(slot)] = &HeaderFooterArea(Builder, std::to_string(slot));
   AddPages(*doc, 2);
   TField& shown = Builder.Field("3");
   Areas.PageAreas[1] = {nullptr, &shown};
@@ -107,8 +100,8 @@ TEST_F(HeaderFooterModeTest, EnteringShowsTheWhiteSpaceBetweenPagesAndLeavesPrin
 
 TEST_F(HeaderFooterModeTest, EnteringWithoutAnAreaEditsTheFirstAreaShownOnTheCaretsPage) {
   auto doc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h}Head{par}{>h}{<f}Foot{par}{>f}"});
-  TField& header = Area(Builder, "h");
-  TField& footer = Area(Builder, "f");
+  TField& header = HeaderFooterArea(Builder, "h");
+  TField& footer = HeaderFooterArea(Builder, "f");
   AddPages(*doc, 1);
   const struct {
     const char* name;
@@ -129,7 +122,7 @@ TEST_F(HeaderFooterModeTest, EnteringWithoutAnAreaEditsTheFirstAreaShownOnTheCar
 
 TEST_F(HeaderFooterModeTest, ScrollingKeepsAMarginAroundTheEditedArea) {
   auto doc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h}Head{par}{>h}"});
-  doc->SetEditedHeaderFooter(&Area(Builder, "h"), 0);
+  doc->SetEditedHeaderFooter(&HeaderFooterArea(Builder, "h"), 0);
   const struct {
     int32_t height, top, bottom;
     std::vector<int32_t> scrolls;
@@ -181,7 +174,7 @@ public:
 
 TEST_F(HeaderFooterModeTest, RefreshEndsEditingWhenThePageNoLongerShowsTheArea) {
   auto doc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h}Head{par}{>h}"});
-  TField& header = Area(Builder, "h");
+  TField& header = HeaderFooterArea(Builder, "h");
   TPageSeeingServices services(Services);
   AddPages(*doc, 3);
   Areas.PageAreas[2] = {&header, nullptr};

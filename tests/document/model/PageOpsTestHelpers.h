@@ -3,6 +3,7 @@
 // commands and view, laid-out pages without content, and a readable picture of the sections.
 #pragma once
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -25,10 +26,12 @@ public:
 
   TFakeLayoutUpdate& Inner;
   std::map<int32_t, std::pair<TField*, TField*>> PageAreas;
+  // For pages without an entry: which area the page shows, for areas a test cannot name ahead.
+  std::function<TField*(TDoc& doc, int32_t page, bool footer)> Shows;
 
-  TField* PageHeaderFooter(TDoc&, int32_t page, bool footer) override {
+  TField* PageHeaderFooter(TDoc& doc, int32_t page, bool footer) override {
     const auto it = PageAreas.find(page);
-    if (it == PageAreas.end()) return nullptr;
+    if (it == PageAreas.end()) return Shows ? Shows(doc, page, footer) : nullptr;
     return footer ? it->second.second : it->second.first;
   }
 
@@ -102,6 +105,13 @@ public:
   int32_t Top = 100;
   int32_t Bottom = 200;
 };
+
+// An area of the header/footer story, named in the notation.
+inline TField& HeaderFooterArea(TDocBuilder& builder, const std::string& name) {
+  TField& area = builder.Field(name);
+  area.Class = FieldClass::HeaderFooter;
+  return area;
+}
 
 // Pages as pagination leaves them, without boxes, so that a page index counts as laid out.
 inline void AddPages(TDoc& doc, int32_t count) {

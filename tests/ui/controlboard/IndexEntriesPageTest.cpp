@@ -7,6 +7,7 @@
 
 #include "document/model/TField.h"
 #include "document/model/UndoTestHelpers.h"
+#include "ui/controlboard/BoardListRows.h"
 
 namespace tessarin::test {
 namespace {
@@ -82,6 +83,52 @@ TEST_F(IndexPanelTest, EachDocumentKeepsItsHighlightedEntry) {
   QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
   QApplication::sendEvent(&panel, &down);
   EXPECT_TRUE(panel.SearchText().empty());
+}
+
+TEST(BoardListRowsTest, TheTopRowMovesOnlyAsFarAsTheHighlightedRowNeeds) {
+  const struct {
+    int32_t top, row, visible, expected;
+  } cases[] = {
+      {10, 4, 5, 4},    // above: the row becomes the top row
+      {10, 12, 5, 10},  // shown: the top row stays
+      {10, 14, 5, 10},  // the last shown row
+      {10, 15, 5, 11},  // just below: one row down
+      {10, 30, 5, 26},
+      {10, -1, 5, 10},  // no highlighted row
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(TopRowShowing(c.top, c.row, c.visible), c.expected) << c.top << " " << c.row;
+}
+
+TEST_F(IndexPanelTest, EachDocumentKeepsItsTopRow) {
+  std::string text;
+  for (int32_t i = 0; i < 40; ++i) text += "{<e" + std::to_string(i) + "}{>e" + std::to_string(i) + "}w ";
+  auto first = Builder.Build(text + "\n");
+  for (int32_t i = 0; i < 40; ++i) {
+    TField& field = Builder.Field("e" + std::to_string(i));
+    field.Type = 4;
+    field.Instruction = u"XE \"entry " + std::u16string(1, char16_t(u'A' + i % 26)) + u"\"";
+  }
+  TDocBuilder otherBuilder;
+  auto second = otherBuilder.Build("{<x}{>x}Other\n");
+  otherBuilder.Field("x").Type = 4;
+  otherBuilder.Field("x").Instruction = u"XE \"other\"";
+  for (TDoc* doc : {first.get(), second.get()}) doc->FieldIndex().Refresh();
+  TIndexPanel panel(nullptr, {});
+  panel.resize(200, 120);
+  panel.show();
+  panel.Refresh(first.get());
+  ASSERT_EQ(panel.count(), 40);
+  panel.setCurrentRow(22);
+  panel.scrollToItem(panel.item(20), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  ASSERT_EQ(ListTopRow(panel), 20);
+  panel.Refresh(second.get());
+  EXPECT_EQ(ListTopRow(panel), 0);
+  panel.Refresh(first.get());
+  QApplication::processEvents();
+  EXPECT_EQ(panel.currentRow(), 22);
+  EXPECT_EQ(ListTopRow(panel), 20) << "switching back shows the rows the document showed";
 }
 
 }  // namespace

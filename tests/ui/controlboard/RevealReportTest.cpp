@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/DirectFormatting.h"
+#include "document/editing/Styles.h"
+#include "document/model/TFormatSubOperations.h"
+#include "ui/dialogs/styles/StyleSheetEditing.h"
+#include "controls/THyperBox.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/editing/EditTestHelpers.h"
@@ -245,6 +249,128 @@ TEST_F(RevealReportTest, ApplyingOneFragmentsFormattingIsOneUndoStep) {
   EXPECT_EQ(Builder.Describe(doc->Par(0)), before);
   panel.Refresh(doc.get());
   EXPECT_EQ(state.Comparison, 0) << "a change made elsewhere ends the comparison";
+}
+
+// The second number of the first link with the id in the page's text; -1 when there is none.
+int32_t LinkSecond(const std::string& text, int32_t id) {
+  const std::string mark = "\x02" + std::to_string(id) + ":";
+  const size_t at = text.find(mark);
+  return at == std::string::npos ? -1 : std::stoi(text.substr(at + mark.size()));
+}
+
+// Restyles paragraphs as the program's format services do.
+class TRestyle final : public IFormatChangeServices {
+public:
+  TRestyle() { SetFormatChangeServices(this); }
+  ~TRestyle() override { SetFormatChangeServices(nullptr); }
+  void SectionInfoChanged(TDoc&) override {}
+  void StyleListChanged(TDoc&) override {}
+  void ApplyStyle(TDoc& doc, const TDocRange& range, int32_t style, const TCharFormat& chars,
+                  const TParFormat& pars) override {
+    ApplyStyleChanges(doc, range, style, chars, pars);
+  }
+  void UpdateStyleFromSelection(TDoc& doc, int32_t style) override { tessarin::UpdateStyleFromSelection(doc, style); }
+};
+
+class RevealStyleLinksTest : public RevealReportTest {
+protected:
+  RevealStyleLinksTest() {
+    RegisterStyleBodies();
+    FSavedBox = StyleMessageBox();
+    StyleMessageBox() = [](const std::u16string&, uint8_t, TMessageButtons) { return TModalResult(MsgResult::Yes); };
+  }
+  ~RevealStyleLinksTest() override {
+    StyleMessageBox() = FSavedBox;
+    for (uint8_t type : {otApplyStyle, otFormatDocumentStyles, otUpdateStyleFromSelection})
+      RegisterOperationBody(type, nullptr);
+  }
+  TRestyle FRestyle;
+  TStyleMessageBox FSavedBox;
+  // Styles "Normal" and "Used" (the second paragraph's) and the unused ones named.
+  std::unique_ptr<TDoc> StyledDoc(const std::string& text, std::initializer_list<const char*> unused) {
+    auto doc = BuildRecordingDoc(Builder, {text, {}, {}, {}});
+    TStyleList& styles = doc->Styles();
+    while (styles.Count() < 1) styles.Add(styles.NewStyle());
+    styles.Style(0).Name = styles.Style(0).DisplayName = "Normal";
+    for (const char* name : {"Used"}) {
+      auto style = styles.NewStyle();
+      style->Name = style->DisplayName = name;
+      styles.Add(std::move(style));
+    }
+    for (const char* name : unused) {
+      auto style = styles.NewStyle();
+      style->Name = style->DisplayName = name;
+      styles.Add(std::move(style));
+    }
+    doc->Par(doc->ParCount() - 1).Format()[ParValue::Style] = 1;
+    return doc;
+  }
+  std::vector<std::string> StyleNames(TDoc& doc) {
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < doc.Styles().Count(); ++i) names.push_back(doc.Styles().Style(i).Name);
+    return names;
+  }
+  TRevealPanel& Panel(TDoc& doc, TRevealHooks hooks = {}) {
+    ForgetSimilarFormatting();
+    FPanel = std::make_unique<TRevealPanel>(nullptr, std::move(hooks));
+    FPanel->resize(400, 600);
+    FPanel->Refresh(&doc);
+    return *FPanel;
+  }
+  std::unique_ptr<TRevealPanel> FPanel;
+};
+
+TEST_F(RevealStyleLinksTest, UnusedStylesAreDeletedOneOrAllAsOneUndoStepEach) {
+  auto doc = StyledDoc("One\nTwo\n", {"Lonely", "Alone"});
+  TRevealPanel& panel = Panel(*doc);
+  const std::string text = panel.Box().Layout().Data;
+  ASSERT_TRUE(Has(text, "Delete all unused styles")) << text;
+  const int32_t lonely = doc->Styles().IndexOfName("Lonely");
+
+  panel.RunLink(RevealLink::DeleteStyle, lonely, {});
+  EXPECT_EQ(StyleNames(*doc), (std::vector<std::string>{"Normal", "Used", "Alone"}));
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Style], 1) << "the used style keeps its paragraphs";
+  doc->Undo(false);
+  EXPECT_EQ(StyleNames(*doc), (std::vector<std::string>{"Normal", "Used", "Lonely", "Alone"}));
+
+  Panel(*doc).RunLink(RevealLink::DeleteUnusedStyles, 0, {});
+  EXPECT_EQ(StyleNames(*doc), (std::vector<std::string>{"Normal", "Used"})) << "the default style is never deleted";
+  doc->Undo(false);
+  EXPECT_EQ(StyleNames(*doc), (std::vector<std::string>{"Normal", "Used", "Lonely", "Alone"}));
+}
+
+TEST_F(RevealStyleLinksTest, EditingAStyleStoresTheDialogsChangesAndACancelChangesNothing) {
+  auto doc = StyledDoc("One\nTwo\n", {});
+  bool accept = false;
+  TRevealHooks hooks;
+  hooks.EditStyleDialog = [&](TStyle& style, int32_t index) {
+    EXPECT_EQ(index, 1);
+    style.CharFormat[CharValue::Bold] = 1;
+    return accept;
+  };
+  Panel(*doc, hooks).RunLink(RevealLink::FontGroupStyle, 1, {});
+  EXPECT_NE(doc->Styles().Style(1).CharFormat[CharValue::Bold], 1) << "cancelled";
+  const int32_t undo = doc->UndoIndex();
+  accept = true;
+  Panel(*doc, hooks).RunLink(RevealLink::FontGroupStyle, 1, {});
+  EXPECT_EQ(doc->Styles().Style(1).CharFormat[CharValue::Bold], 1);
+  EXPECT_EQ(doc->UndoIndex(), undo + 1);
+  doc->Undo(false);
+  EXPECT_NE(doc->Styles().Style(1).CharFormat[CharValue::Bold], 1);
+}
+
+TEST_F(RevealStyleLinksTest, IncludingDirectFormattingMovesItIntoTheParagraphsStyle) {
+  auto doc = StyledDoc("One\n{b1}Two{b0}\n", {});
+  doc->Selection().SetRange(1, 0, 1, 3);
+  Options().Internal.Flags |= RevealDirectOnlyFlag;
+  TRevealPanel& panel = Panel(*doc);
+  const int32_t second = LinkSecond(panel.Box().Layout().Data, RevealLink::IncludeFont);
+  ASSERT_GE(second, 0) << panel.Box().Layout().Data;
+  panel.RunLink(RevealLink::IncludeFont, second, {});
+  EXPECT_EQ(doc->Styles().Style(1).CharFormat[CharValue::Bold], 1);
+  EXPECT_NE(doc->Styles().Style(0).CharFormat[CharValue::Bold], 1) << "only the paragraph's own style";
+  doc->Undo(false);
+  EXPECT_NE(doc->Styles().Style(1).CharFormat[CharValue::Bold], 1);
 }
 
 }  // namespace

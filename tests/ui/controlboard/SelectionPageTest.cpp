@@ -1,32 +1,70 @@
 #include "ui/controlboard/SelectionPage.h"
 
+#include <QLabel>
+#include <QListWidget>
+
 #include <gtest/gtest.h>
 
 #include <array>
 
 #include "document/editing/Fields.h"
 #include "document/editing/TFieldIndex.h"
-#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/model/TOperationType.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/UndoTestHelpers.h"
 
 namespace tessarin::test {
 namespace {
 
-TEST(SelectionPageTest, ARowIsOneLineOfTheFragmentsTextCutAfterItsLength) {
-  const std::u16string longText(LockRowTextLength + 10, u'x');
+TEST(SelectionPageRowsTest, ARowShowsTheFirstParagraphOfItsFragmentUpTo100Characters) {
+  TDocBuilder builder;
+  auto doc = builder.Build(std::string(500, 'x') + "\nSecond\n");
   const struct {
-    std::u16string text, row;
+    TDocRange range;
+    TDocPos finish;
   } cases[] = {
-      {u"One two", u"One two"},
-      {u"  One\r\r\ttwo\r", u"One two"},
-      {u"", u"(no text)"},
-      {u"\r\r", u"(no text)"},
-      {longText, std::u16string(size_t(LockRowTextLength), u'x') + u"..."},
+      {{{0, 10}, {0, 20}}, {0, 20}},
+      {{{0, 10}, {0, 400}}, {0, 110}},  // a long fragment: its first 100 characters
+      {{{0, 450}, {1, 3}}, {0, 501}},   // over a paragraph end: to the end of the first paragraph
+      {{{1, 3}, {1, 0}}, {1, 3}},       // backwards
   };
-  for (const auto& c : cases) EXPECT_EQ(LockRowText(c.text), c.row);
+  for (const auto& c : cases) {
+    const TDocRange row = SelectionRowRange(*doc, c.range);
+    EXPECT_EQ(row.Finish.Par, c.finish.Par);
+    EXPECT_EQ(row.Finish.Offset, std::min(c.finish.Offset, doc->Par(c.finish.Par).Length())) << c.range.Start.Offset;
+  }
+}
+
+TEST(SelectionPageRowsTest, TextThatDoesNotFitIsCutWithAnEllipsis) {
+  const auto width = [](const std::u16string& s) { return int32_t(s.size()) * 10; };
+  EXPECT_EQ(FitSelectionRowText(u"short", width, 100), u"short");
+  EXPECT_EQ(FitSelectionRowText(u"a long fragment", width, 100), u"a long...");
+  EXPECT_EQ(FitSelectionRowText(u"abcdef", width, 10), u"...");
+}
+
+class SelectionPanelTest : public TUndoFixture {};
+
+TEST_F(SelectionPanelTest, EachFragmentGetsARowAndNoSelectionHidesTheList) {
+  auto doc = Builder.Build("First words here\nSecond line\n");
+  TSelPanel panel(nullptr, {});
+  panel.resize(300, 200);
+  doc->Selection().Clear();
+  doc->Caret() = TDocPos{0, 2};
+  panel.Refresh(doc.get());
+  EXPECT_EQ(panel.Caption().text(), QStringLiteral("<No selected fragments>"));
+  EXPECT_FALSE(panel.Caption().font().bold());
+  EXPECT_TRUE(panel.List().isHidden());
+
+  doc->Selection().SetCount(0);
+  doc->Selection().Insert(0, TDocRange{{0, 6}, {0, 11}});
+  doc->Selection().Insert(1, TDocRange{{1, 0}, {1, 6}});
+  panel.Refresh(doc.get());
+  EXPECT_EQ(panel.Caption().text(), QStringLiteral("Selected fragments (2):"));
+  EXPECT_TRUE(panel.Caption().font().bold());
+  EXPECT_EQ(panel.List().count(), 2);
+  EXPECT_EQ(panel.Texts(), (std::vector<std::u16string>{u"words", u"Second"}));
 }
 
 class LockedFragmentsTest : public TUndoFixture {
@@ -60,27 +98,6 @@ protected:
   }
 };
 
-TEST_F(LockedFragmentsTest, EachDocumentKeepsItsHighlightedFragmentsInDocumentOrder) {
-  auto first = LockedDoc("Alpha beta gamma delta\n", {{11, 16}, {0, 5}});
-  auto second = LockedDoc("Other text\n", {{0, 5}});
-  TLockPanel panel(nullptr, {});
-  panel.Refresh(first.get());
-  ASSERT_EQ(panel.count(), 2);
-  EXPECT_EQ(panel.item(0)->text(), QStringLiteral("Alpha"));
-  EXPECT_EQ(panel.item(1)->text(), QStringLiteral("gamma"));
-  panel.item(1)->setSelected(true);
-  panel.Refresh(second.get());
-  ASSERT_EQ(panel.count(), 1);
-  EXPECT_TRUE(panel.Highlighted().empty());
-  panel.Refresh(first.get());
-  EXPECT_EQ(panel.Highlighted(), std::vector<TField*>{panel.Fragments()[1]}) << "switching back restores the rows";
-
-  auto empty = Builder.Build("Nothing locked\n");
-  panel.Refresh(empty.get());
-  EXPECT_EQ(panel.count(), 1);
-  EXPECT_FALSE(panel.isEnabled());
-}
-
 TEST_F(LockedFragmentsTest, TheCommandsActOnTheHighlightedFragments) {
   auto doc = LockedDoc("Alpha beta gamma delta\n", {{0, 5}, {11, 16}, {17, 22}});
   const std::vector<TField*> locks = doc->FieldIndex().LockFields();
@@ -89,7 +106,7 @@ TEST_F(LockedFragmentsTest, TheCommandsActOnTheHighlightedFragments) {
   std::vector<int32_t> executed;
   std::vector<std::vector<TSpan>> selectedThen;
   int32_t focused = 0;
-  TLockPanelHooks hooks;
+  TSelectionPageHooks hooks;
   hooks.ExecuteCommand = [&](int32_t id) {
     executed.push_back(id);
     selectedThen.push_back(SelectedRanges(*doc));

@@ -1,0 +1,26 @@
+// HeaderFooterAreas.h — giving a section a header or footer of its own and taking one away, each
+// as one undoable step, and the area-making step the header/footer editing mode shares.
+#pragma once
+#include <cstdint>
+
+namespace tessarin {
+
+class TDoc;
+class TField;
+
+// A new area of the slot's kind behind the last paragraph of the header/footer story, where no
+// field can be cut: one empty paragraph in the slot's built-in style when the document has it.
+// Recorded in the open operation.
+TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot);
+
+// Gives the section an empty area of its own in the empty slot, as one undoable operation. The
+// Header and Footer styles are added when missing, and the first section gets the empty areas
+// it lacks, as entering header/footer editing would give it. Caret and selection stay. Answers
+// the new area; nullptr when the slot is taken or the section unknown.
+TField* CreateSectionHeaderFooter(TDoc& doc, int32_t section, int32_t slot);
+
+// Takes the slot's area from the section and deletes its text, as one undoable operation; caret
+// and selection stay. False when the slot is empty.
+bool DeleteSectionHeaderFooter(TDoc& doc, int32_t section, int32_t slot);
+
+}  // namespace tessarin

@@ -1,0 +1,36 @@
+#include "ui/controlboard/BoardListRows.h"
+
+#include <QListWidget>
+#include <QScrollBar>
+
+#include <algorithm>
+
+namespace tessarin {
+
+int32_t TopRowShowing(int32_t top, int32_t row, int32_t visible) {
+  if (row < 0) return top;
+  if (row < top) return row;
+  if (row - visible >= top) return row - visible + 1;
+  return top;
+}
+
+int32_t ListTopRow(const QListWidget& list) {
+  const int32_t row = list.indexAt(QPoint(1, 1)).row();
+  return std::max(row, 0);
+}
+
+int32_t ListVisibleRows(const QListWidget& list) {
+  const int32_t rowHeight = list.count() > 0 ? list.sizeHintForRow(0) : 0;
+  return rowHeight > 0 ? std::max(1, list.viewport()->height() / rowHeight) : 1;
+}
+
+void RestoreListTopRow(QListWidget& list, int32_t& top, int32_t highlighted) {
+  if (list.count() == 0) {
+    top = 0;
+    return;
+  }
+  top = std::clamp(TopRowShowing(top, highlighted, ListVisibleRows(list)), 0, list.count() - 1);
+  list.scrollToItem(list.item(top), QAbstractItemView::PositionAtTop);
+}
+
+}  // namespace tessarin

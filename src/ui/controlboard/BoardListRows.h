@@ -1,0 +1,22 @@
+// BoardListRows.h — the top row of a Control Board list, which each document keeps so that a
+// switch back to it shows the rows it showed, moved only as far as the highlighted row needs.
+#pragma once
+#include <cstdint>
+
+class QListWidget;
+
+namespace tessarin {
+
+// With `visible` whole rows shown from `top`: a row above makes it the top row, a row below the
+// last shown one makes it the last shown one; otherwise the top row stays.
+int32_t TopRowShowing(int32_t top, int32_t row, int32_t visible);
+
+// The list's first shown row (0 for an empty list), and the whole rows its viewport shows.
+int32_t ListTopRow(const QListWidget& list);
+int32_t ListVisibleRows(const QListWidget& list);
+
+// Shows the document's kept top row, moved by TopRowShowing for the highlighted row (none: -1),
+// and keeps the result.
+void RestoreListTopRow(QListWidget& list, int32_t& top, int32_t highlighted);
+
+}  // namespace tessarin

@@ -1,0 +1,144 @@
+#include "ui/controlboard/SectionsPage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/editing/DirectFormatting.h"
+#include "document/model/PageOpsTestHelpers.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TStyleManager.h"
+#include "foundation/TTabManager.h"
+#include "ui/controlboard/SectionSummary.h"
+
+namespace tessarin::test {
+namespace {
+
+int32_t HeaderFooterLink(int32_t slot, int32_t action) { return SectionLink::HeaderFooterFirst + slot * 4 + action; }
+
+// A one-page section per page: the first page shows the first-page areas when the section asks
+// for them, else the odd-page ones; no page is even.
+TField* ShownOnPage(TDoc& doc, int32_t page, bool footer) {
+  const TSection& section = doc.SectionOfPage(page);
+  const bool first = section.PageParams.DifferentFirstPage != 0;
+  const int32_t slot = footer ? (first ? HeaderFooterSlot::FirstFooter : HeaderFooterSlot::OddFooter)
+                              : (first ? HeaderFooterSlot::FirstHeader : HeaderFooterSlot::OddHeader);
+  return section.HeaderFooter[size_t(slot)];
+}
+
+class SectionsPageTest : public TEditFixture {
+protected:
+  void SetUp() override {
+    TEditFixture::SetUp();
+    CreateStyleManager(0);
+    CreateTabManager();
+    RegisterDirectFormattingBodies();
+    Areas.Shows = ShownOnPage;
+    Hooks.Confirm = [this](const std::u16string& question) {
+      Asked.push_back(question);
+      return Answer;
+    };
+    Hooks.Inform = [this](const std::u16string& text) { Told.push_back(text); };
+    Hooks.ExecuteCommand = [this](int32_t command) {
+      if (Doc_) Doc_->ToggleHeaderFooterMode(nullptr, 0, nullptr);
+      Commands.push_back(command);
+    };
+  }
+  void TearDown() override {
+    Panel.reset();
+    for (uint8_t type : {otChangePageSettings, otFormatParagraph, otFormatFont, otAdjustFontAttribute, otFormatTabs,
+                         otAdjustParagraphAttribute, otShrinkPageCount})
+      RegisterOperationBody(type, nullptr);
+    FreeTabManager();
+    FreeStyleManager();
+    TEditFixture::TearDown();
+  }
+
+  // A document of one section on one page, highlighted on the page.
+  TSectionPanel& Show(TDoc& doc) {
+    Doc_ = &doc;
+    doc.UpdateSections();
+    AddPages(doc, 1);
+    doc.Page(0).Section = &doc.Section(0);
+    SectionsStateOf(doc).Remembered = 0;
+    Panel = std::make_unique<TSectionPanel>(nullptr, Hooks);
+    Panel->resize(300, 400);
+    Panel->Refresh(&doc);
+    return *Panel;
+  }
+
+  TAreaLayout Areas{Layout};
+  TFakeHeaderFooterHost Host;
+  TSectionsHooks Hooks;
+  std::unique_ptr<TSectionPanel> Panel;
+  TDoc* Doc_ = nullptr;
+  bool Answer = true;
+  std::vector<std::u16string> Asked;
+  std::vector<std::u16string> Told;
+  std::vector<int32_t> Commands;
+};
+
+TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionFirst) {
+  auto doc = Doc("One\n");
+  TSectionPanel& panel = Show(*doc);
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+
+  Answer = false;
+  panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::FirstHeader, 0));
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0], u"You need to activate \"Different header and footer on the first page of Section 1\" before "
+                      u"a First Page header can be created.\r\rWould you like Tessarin to activate this option for you?");
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << "No changes nothing";
+  EXPECT_EQ(doc->Section(0).PageParams.DifferentFirstPage, 0);
+
+  Answer = true;
+  panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::FirstHeader, 0));
+  EXPECT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(doc->Section(0).PageParams.DifferentFirstPage, 1) << "Yes switches the option on";
+}
+
+TEST_F(SectionsPageTest, AnEvenPageFooterNoPageShowsIsUndoneWithItsMessage) {
+  auto doc = Doc("One\n");
+  doc->Section(0).PageParams.DifferentOddEven = 1;
+  TSectionPanel& panel = Show(*doc);
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+  const int32_t undo = doc->UndoIndex();
+
+  panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::EvenFooter, 0));
+  EXPECT_TRUE(Asked.empty()) << "odd and even pages differ already";
+  ASSERT_EQ(Told.size(), 1u);
+  EXPECT_EQ(Told[0], u"This Footer cannot be created because currently no page of the required type belongs to "
+                     u"Section 1.\rPlease create the required page type for Section 1, and try again.");
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+  EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::EvenFooter], nullptr);
+  EXPECT_EQ(doc->UndoIndex(), undo);
+  EXPECT_FALSE(doc->CanRedo()) << "the undone creation cannot come back";
+  EXPECT_EQ(doc->EditedHeaderFooter(), nullptr);
+}
+
+TEST_F(SectionsPageTest, DeletingAHeaderLeavesEditingAndIsOneUndoStep) {
+  auto doc = Doc(TStoryTexts{"One\n", "", "", "{<h}Head{par}{>h}"});
+  TField& header = HeaderFooterArea(Builder, "h");
+  doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
+  doc->FieldIndex().MarkDirty();
+  TSectionPanel& panel = Show(*doc);
+
+  // Viewing the header opens it on the page that shows it.
+  panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::OddHeader, 1));
+  EXPECT_EQ(doc->EditedHeaderFooter(), &header);
+  const std::vector<std::string> editing = Snapshot(Builder.Pars(), *doc);
+
+  panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::OddHeader, 3));
+  EXPECT_EQ(doc->EditedHeaderFooter(), nullptr);
+  EXPECT_EQ(Commands, std::vector<int32_t>{7200});
+  EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], nullptr);
+  EXPECT_EQ(StoryText(*doc, Story::HeadersFooters).front().find("Head"), std::string::npos);
+  doc->Undo(false);
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), editing);
+  EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], &header);
+}
+
+}  // namespace
+}  // namespace tessarin::test
