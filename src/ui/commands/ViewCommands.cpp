@@ -120,6 +120,13 @@ void TViewCommands::Execute(int32_t id) {
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }
+  if (id == 7000) {
+    // Full screen needs no document: the program's full-screen switch runs it before any opens.
+    FHooks.ToggleFullScreen();
+    RebuildDocBar(false);
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
   if (id == 8121) {
     // The settings need no document; those that show the spotlight take the new ones at once.
     if (EditSpotlight() && FHooks.OpenDocuments) {
@@ -197,10 +204,6 @@ void TViewCommands::Execute(int32_t id) {
       break;
     case 6195:
     case 6196: ZoomStep(*doc, id == 6196); break;
-    case 7000:
-      FHooks.ToggleFullScreen();
-      RebuildDocBar(false);
-      break;
     case 7200:
     case 7410:
       // The document shows the white space itself before it opens the headers and footers.

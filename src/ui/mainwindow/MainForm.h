@@ -204,6 +204,7 @@ private:
   int32_t LiveFrameCount() const;
   void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
   void FloatBand(bool floating);
+  bool BandCalledOut();
 
   QMdiArea* FDocArea = nullptr;
   QVBoxLayout* FColumn = nullptr;

@@ -54,18 +54,30 @@ void TMainForm::FloatBand(bool floating) {
 
 bool TMainForm::UpdateBandAutoHide() {
   const bool autoHide = BandAutoHides() && !Terminating();
+  const bool wasFloating = FBandFloating;
   FloatBand(autoHide);
+  bool changed = false;
   if (!autoHide) {
     if (FAutoHideTimer) FAutoHideTimer->stop();
-    return std::exchange(FBandCalledOut, false);
+    changed = std::exchange(FBandCalledOut, false);
+  } else {
+    if (!FAutoHideTimer) {
+      FAutoHideTimer = new QTimer(this);
+      connect(FAutoHideTimer, &QTimer::timeout, this, [this] {
+        if (UpdateBandAutoHide()) RefreshWindowParts();
+      });
+    }
+    if (!FAutoHideTimer->isActive()) FAutoHideTimer->start(AutoHideTick);
+    const bool out = BandCalledOut();
+    changed = std::exchange(FBandCalledOut, out) != out;
   }
-  if (!FAutoHideTimer) {
-    FAutoHideTimer = new QTimer(this);
-    connect(FAutoHideTimer, &QTimer::timeout, this, [this] {
-      if (UpdateBandAutoHide()) RefreshWindowParts();
-    });
-  }
-  if (!FAutoHideTimer->isActive()) FAutoHideTimer->start(AutoHideTick);
+  if (FBand && (changed || wasFloating != FBandFloating)) FBand->setVisible(ToolbarsShown());
+  return changed;
+}
+
+// Whether the mouse, or the band's being in use, keeps the self-hiding band out; placed at the
+// top of the documents when it is.
+bool TMainForm::BandCalledOut() {
   const QWidget* client = centralWidget();
   TAutoHideState state;
   state.Customizing = ToolbarCustomizing().Customizing;
@@ -96,7 +108,7 @@ bool TMainForm::UpdateBandAutoHide() {
     if (FBand->geometry() != place) FBand->setGeometry(place);
     FBand->raise();
   }
-  return std::exchange(FBandCalledOut, out) != out;
+  return out;
 }
 
 // Entering keeps each document window's place, leaving gives it back, so that the window the

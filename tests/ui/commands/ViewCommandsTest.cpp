@@ -230,8 +230,9 @@ TEST_F(ViewCommandsTest, SpotlightAsksForItsSettingsOnFirstUse) {
   EXPECT_FALSE(Doc->View().Spotlight()) << "the settings alone do not turn it on";
 }
 
-// The Vizari Veva's window runs only with its hook, and needs no document of the user's.
-TEST_F(ViewCommandsTest, TheVizariVevaWindowCommandRunsThroughItsHookWithoutADocument) {
+// The Vizari Veva's window and full screen run only with their hooks, and need no document of
+// the user's (the full-screen switch runs before any document opens).
+TEST_F(ViewCommandsTest, TheVizariVevaWindowAndFullScreenRunThroughTheirHooksWithoutADocument) {
   EXPECT_FALSE(Commands->Runs(6400));
   int32_t toggles = 0;
   Hooks.ToggleVizariVeva = [&toggles] { ++toggles; };
@@ -242,6 +243,11 @@ TEST_F(ViewCommandsTest, TheVizariVevaWindowCommandRunsThroughItsHookWithoutADoc
   commands.Execute(6400);
   EXPECT_EQ(toggles, 1);
   EXPECT_EQ(Refreshes, refreshes + 1);
+  int32_t fullScreens = 0;
+  commands.Hooks().ToggleFullScreen = [&fullScreens] { ++fullScreens; };
+  ASSERT_TRUE(commands.Runs(7000));
+  commands.Execute(7000);
+  EXPECT_EQ(fullScreens, 1);
   EXPECT_TRUE(Others.Ran.empty());
 }
 
