@@ -1111,6 +1111,10 @@ void TProgramParts::CreateMainWindow() {
     bar->Rebuild();
     bar->SetActiveDoc(DocDispatcher().ActiveDoc(), showActiveTab);
   };
+  view.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
+  view.InvalidateBand = [this] {
+    if (FBand && FBand->isVisible()) FBand->update();
+  };
   view.ToggleVizariVeva = [&form] {
     if (ClipboardManager()) ToggleVizariVevaWindow(&form);
   };

@@ -27,6 +27,7 @@
 #include "foundation/ScratchFolders.h"
 #include "support/TestPaths.h"
 #include "foundation/TOptions.h"
+#include "ui/mainwindow/MainForm.h"
 
 namespace tessarin::test {
 namespace {
@@ -288,9 +289,9 @@ TEST_F(ProgramMainTest, TheShutDownSwitchEndsTheRealProgramRightAfterStartUp) {
   SetResourceFolder({});
 }
 
-// Full-screen mode is not part of this version: its switch is left out, and the program starts
-// and ends as without it, with no error box.
-TEST_F(ProgramMainTest, TheFullScreenSwitchDoesNotKeepTheRealProgramFromStarting) {
+// The full-screen switch starts the real program in full-screen mode, before the documents open,
+// and with no error box.
+TEST_F(ProgramMainTest, TheFullScreenSwitchStartsTheRealProgramInFullScreen) {
   SetResourceFolder(CompiledResourceDir());
   std::vector<QString> boxes;
   QTimer closer;
@@ -301,8 +302,20 @@ TEST_F(ProgramMainTest, TheFullScreenSwitchDoesNotKeepTheRealProgramFromStarting
     }
   });
   closer.start(20);
+  // The program ends right after its start; the window's mode is watched on the way.
+  class TFullScreenWatch final : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent*) override {
+      if (const TMainForm* form = ProgramMainForm(); form && form->FullScreen()) Seen = true;
+      return false;
+    }
+    bool Seen = false;
+  } watch;
+  qApp->installEventFilter(&watch);
   TProgramParts parts;
   EXPECT_EQ(ProgramMain({"-dls", "-dss", "-fs", "-sd"}, parts), 0);
+  qApp->removeEventFilter(&watch);
+  EXPECT_TRUE(watch.Seen);
   EXPECT_TRUE(boxes.empty()) << boxes.front().toStdString();
   SetResourceFolder({});
 }

@@ -90,7 +90,8 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
     EXPECT_FALSE(manager.IsEnabled(id)) << id;
     EXPECT_EQ(manager.GetDisabledReason(), "it is not available in this version") << id;
   }
-  for (const int32_t id : {180, 7000, 3740, 212100, 8100, 8120, 8121, 6000, 6060, 6174, 7200, 90000, 90020, 90040, 90060,
+  for (const int32_t id : {180, 7000, 3740, 212100, 8100, 8110, 8120, 8121, 6000, 6060, 6072, 6078, 6079, 6174, 7200,
+                           90000, 90020, 90040, 90060,
                            90105, 90100, 90401, 101220, 101120, 700, 702, 640, 1200, 5100, 5105}) {
     EXPECT_TRUE(manager.IsEnabled(id)) << id << " " << manager.GetDisabledReason();
   }

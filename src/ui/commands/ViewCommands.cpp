@@ -6,6 +6,9 @@
 #include "controls/UiServices.h"
 #include "document/editing/Sections.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/BoxPaint.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocState.h"
@@ -26,6 +29,7 @@ namespace {
 
 constexpr uint16_t SpotlightCentre = 0x40;
 constexpr uint16_t SpotlightFirstUse = 0x80;
+constexpr int32_t ZoomDialogCommand = 6200;
 
 std::unique_ptr<TViewCommands>& InstalledView() {
   static std::unique_ptr<TViewCommands> commands;
@@ -66,6 +70,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 6400:
     case 7000:
     case 7200:
+    case 7300:
     case 7340:
     case 7350:
     case 7400:
@@ -79,7 +84,8 @@ bool TViewCommands::Handles(int32_t id) {
     case 8120:
     case 8121:
     case 8122: return true;
-    default: return (id >= 6170 && id <= 6174) || id == 6070 || id == 6071 || (id >= 6120 && id <= 6124);
+    default: return (id >= 6170 && id <= 6174) || (id >= 6070 && id <= 6072) || id == 6078 || id == 6079 ||
+                    (id >= 6120 && id <= 6124);
   }
 }
 
@@ -92,6 +98,7 @@ bool TViewCommands::Runs(int32_t id) {
   if (id == 8050) return HighlightServices() != nullptr;
   if (id == 6160) return static_cast<bool>(FHooks.OpenToolbarBox);
   if (id == 7000) return static_cast<bool>(FHooks.ToggleFullScreen);
+  if (id == 6078 || id == 6079) return static_cast<bool>(FHooks.ApplyToolbarChanges);
   if (id == 7340) {
     // Giving a linked area a copy of its own is not built; unlinking an own area is.
     TDoc* doc = FHooks.CommandDoc();
@@ -110,6 +117,13 @@ void TViewCommands::Execute(int32_t id) {
   if (id == 6400) {
     // The bank's window does not need a document of the user's.
     FHooks.ToggleVizariVeva();
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == 7000) {
+    // Full screen needs no document: the program's full-screen switch runs it before any opens.
+    FHooks.ToggleFullScreen();
+    RebuildDocBar(false);
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }
@@ -151,8 +165,16 @@ void TViewCommands::Execute(int32_t id) {
       break;
     case 6070:
     case 6071:
+    case 6072:
+      // A band that hides itself is drawn over the documents: it changes how it shows at once.
+      if ((view.Toolbars == 2 || id == 6072) && FHooks.InvalidateBand) FHooks.InvalidateBand();
       view.Toolbars = uint8_t(id - 6070);
       RebuildDocBar(false);
+      break;
+    case 6078:
+    case 6079:
+      view.ToolbarStyle = uint8_t(id - 6078);
+      FHooks.ApplyToolbarChanges();
       break;
     case 6100: view.DocBar = !view.DocBar; break;
     case 6120:
@@ -176,13 +198,12 @@ void TViewCommands::Execute(int32_t id) {
       StoreViewFlags(*doc);
       RebuildDocBar(false);
       break;
-    case 6160: FHooks.OpenToolbarBox(Cmd::Zoom); break;
+    case 6160:
+      // Without a shown zoom box the Zoom dialog asks instead.
+      if (!FHooks.OpenToolbarBox(Cmd::Zoom) && FHooks.ExecuteCommand) FHooks.ExecuteCommand(ZoomDialogCommand);
+      break;
     case 6195:
     case 6196: ZoomStep(*doc, id == 6196); break;
-    case 7000:
-      FHooks.ToggleFullScreen();
-      RebuildDocBar(false);
-      break;
     case 7200:
     case 7410:
       // The document shows the white space itself before it opens the headers and footers.
@@ -196,6 +217,12 @@ void TViewCommands::Execute(int32_t id) {
       if (answer == ModalResult::Yes) doc->PerformOperation(otSameAsPrevious, {});
       break;
     }
+    case 7300:
+      // Box painting leaves the body out while this state is set and a header or footer is edited.
+      doc->SetState(BoxPaintState::OnlyHeadersFooters, !doc->HasState(BoxPaintState::OnlyHeadersFooters));
+      if (FHooks.Repaint) FHooks.Repaint(*doc);
+      else doc->Repaint();
+      break;
     case 7350: SwitchHeaderFooter(*doc); break;
     case 7400:
     case 7401: ShowNeighbourHeaderFooter(*doc, id == 7401); break;
@@ -213,10 +240,7 @@ void TViewCommands::Execute(int32_t id) {
       break;
     case 8120:
     case 8122: ToggleSpotlight(*doc); break;
-    case 8110:
-      ToggleFlag(ViewOptionFlag::HideWhiteSpace);
-      if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
-      break;
+    case 8110: ToggleWhiteSpace(); break;
     default:
       if (FHooks.ExecuteWithParam) FHooks.ExecuteWithParam(Cmd::Zoom, ZoomOfCommand(id));
       break;
@@ -252,6 +276,38 @@ void TViewCommands::ToggleSpotlight(TDoc& doc) {
   }
   if (FHooks.Repaint) FHooks.Repaint(doc);
   else doc.Repaint();
+}
+
+// The gaps between the pages change height under every open document; each keeps its last
+// visible page where the window showed it, instead of sliding by the sum of the gaps above.
+void TViewCommands::ToggleWhiteSpace() {
+  ToggleFlag(ViewOptionFlag::HideWhiteSpace);
+  ILayoutUpdate* layout = LayoutUpdate();
+  std::vector<TDoc*> docs = FHooks.OpenDocuments ? FHooks.OpenDocuments() : std::vector<TDoc*>{};
+  if (!layout || docs.empty()) {
+    if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
+    return;
+  }
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    TDoc& doc = **it;
+    {
+      TPushedState holdRepaints(doc.State(), DocState::HoldRepaints);
+      TPushedState noCaretScroll(doc.State(), DocState::NoCaretScroll);
+      const int32_t scroll = doc.View().ScrollOrigin().Y;
+      const int32_t page = doc.PageCount() > 0 ? layout->LastVisiblePage(doc) : 0;
+      const auto pageTop = [&doc, page] {
+        const TPageArrangement* arrangement = doc.PageArrangement();
+        return arrangement ? GetPageRect(*arrangement, page).Top : 0;
+      };
+      const int32_t oldTop = pageTop();
+      doc.ReformatAll();
+      layout->Paginate(doc, 0, page);
+      doc.ArrangePages();
+      doc.View().ScrollVertTo(doc.ViewHost(), std::max(0, scroll + pageTop() - oldTop));
+    }
+    if (FHooks.Repaint) FHooks.Repaint(doc);
+    else doc.Repaint();
+  }
 }
 
 void TViewCommands::ToggleFlag(uint16_t bit) { Options().View.Flags = uint16_t(Options().View.Flags ^ bit); }
@@ -328,6 +384,11 @@ TViewCommands& InstallViewCommands(TViewCommandHooks hooks) {
   if (!hooks.ExecuteWithParam) {
     hooks.ExecuteWithParam = [](int32_t id, const std::any& param) {
       if (CommandManagerExists()) CommandManager().ExecuteWithParam(id, param);
+    };
+  }
+  if (!hooks.ExecuteCommand) {
+    hooks.ExecuteCommand = [](int32_t id) {
+      if (CommandManagerExists()) CommandManager().Execute(id);
     };
   }
   if (!hooks.Others) hooks.Others = CommandBlockRouter().Executor(TCommandBlock::View);

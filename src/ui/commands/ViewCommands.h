@@ -1,9 +1,10 @@
 // ViewCommands.h — the commands of the view block that this version runs: formatting marks, page
-// margin borders, rulers and scroll bars, showing the toolbars, the document tab bar and the
-// status bar, the zoom steps and fits, the view modes, opening,
-// closing, switching and paging through the headers and footers, showing more of a highlight,
-// hiding the white space between pages, and Spotlight with its settings. The other numbers of the block go on to Others;
-// without it they stay unavailable, so no menu, bar or key offers them.
+// margin borders, rulers and scroll bars, showing, hiding and self-hiding the toolbars and their
+// style, the document tab bar and the status bar, the zoom steps and fits, full screen, the view
+// modes, opening, closing, switching and paging through the headers and footers and hiding the
+// document text meanwhile, showing more of a highlight, hiding the white space between pages, and
+// Spotlight with its settings. The other numbers of the block go on to Others; without it they
+// stay unavailable, so no menu, bar or key offers them.
 #pragma once
 #include <any>
 #include <cstdint>
@@ -44,8 +45,14 @@ struct TViewCommandHooks {
   std::function<void()> ToggleFullScreen;
   // Opens the toolbars' box of a parameter command; false when no shown bar has it.
   std::function<bool(int32_t id)> OpenToolbarBox;
+  // Runs another command through the command manager.
+  std::function<void(int32_t id)> ExecuteCommand;
   // The document tab bar lays out its tabs again from the options (and shows the active one).
   std::function<void(bool showActiveTab)> RebuildDocBar;
+  // The toolbars take their images and bars again from the settings of the style now chosen.
+  std::function<void()> ApplyToolbarChanges;
+  // The command band paints itself again (a band that hides itself changes how it shows).
+  std::function<void()> InvalidateBand;
   // Shows the Vizari Veva in its window, or hides that window when it is shown.
   std::function<void()> ToggleVizariVeva;
   // The Spotlight settings dialog on the "Spotlight" flags and "SpotlightH"; true on OK.
@@ -77,6 +84,7 @@ private:
   void ShowNeighbourHeaderFooter(TDoc& doc, bool next);
   bool EditSpotlight();
   void ToggleSpotlight(TDoc& doc);
+  void ToggleWhiteSpace();
 
   TViewCommandHooks FHooks;
 };

@@ -201,6 +201,7 @@ void TMainForm::ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index) {
 
 void TMainForm::SetCommandBand(QWidget* band) {
   ReplaceBar(FBand, band, 0);
+  FBandFloating = false;
   FBand->installEventFilter(this);
 }
 
@@ -471,6 +472,7 @@ bool TMainForm::Terminating() { return FShuttingDown || ApplicationTerminating()
 bool TMainForm::Terminating() const { return FShuttingDown || ApplicationTerminating(); }
 
 void TMainForm::RefreshWindowParts() {
+  UpdateBandAutoHide();
   if (OnRefreshWindowParts) OnRefreshWindowParts();
 }
 
@@ -554,64 +556,6 @@ bool TMainForm::FormCloseQuery() {
   if (canClose && clipboard && clipboard->HasVizariVeva()) SaveVizariVeva();
   FCloseConfirmed = canClose;
   return canClose;
-}
-
-bool TMainForm::ToolbarsShown() const {
-  if (!OptionsExist()) return true;
-  return Options().View.Toolbars != 0 && ShownInFullScreen(Options().View, FFullScreen, FullScreenKeeps::Toolbars);
-}
-
-void TMainForm::ToggleFullScreen() {
-  // Side by side is laid out for the area it had; the pair is shown again in the new one.
-  TDoc* pair[2] = {nullptr, nullptr};
-  if (HasDocDispatcher() && DocDispatcher().SideBySideOn()) {
-    pair[0] = DocDispatcher().SideBySideDoc1();
-    pair[1] = DocDispatcher().SideBySideDoc2();
-    if (!FFullScreen) DocDispatcher().SetSideBySide(nullptr, nullptr);
-  }
-  FFullScreen = !FFullScreen;
-  const uint8_t keeps = OptionsExist() ? Options().View.FS_GUI : 0;
-  if (FFullScreen) {
-    FPlacementBeforeFullScreen = saveGeometry();
-    if ((keeps & FullScreenKeeps::Taskbar) != 0) {
-      // Set as a geometry rather than asked of the window manager, which may keep a frameless
-      // window where it was.
-      setWindowFlag(Qt::FramelessWindowHint, true);
-      if (const QScreen* where = screen()) setGeometry(where->availableGeometry());
-      show();
-    } else {
-      showFullScreen();
-    }
-    if (!pair[0])
-      if (QMdiSubWindow* active = FDocArea->activeSubWindow()) active->showMaximized();
-  } else {
-    setWindowFlag(Qt::FramelessWindowHint, false);
-    showNormal();
-    restoreGeometry(FPlacementBeforeFullScreen);
-    show();
-  }
-  menuBar()->setVisible(!FFullScreen || (keeps & FullScreenKeeps::Menu) != 0);
-  activateWindow();
-  if (pair[0]) {
-    FReapplySideBySide[0] = pair[0];
-    FReapplySideBySide[1] = pair[1];
-    QTimer::singleShot(0, this, [this] { ReapplySideBySide(); });
-    // The window manager may size the window a little later; until then each resize lays the
-    // pair out again.
-    QTimer::singleShot(500, this, [this] { FReapplySideBySide[0] = FReapplySideBySide[1] = nullptr; });
-  }
-  RequestRefresh();
-}
-
-void TMainForm::ReapplySideBySide() {
-  if (!FReapplySideBySide[0] || !HasDocDispatcher() || Terminating()) return;
-  TDocDispatcher& dispatcher = DocDispatcher();
-  bool open[2] = {false, false};
-  for (int32_t n = 0; n < dispatcher.DocCount(); ++n)
-    for (int32_t k = 0; k < 2; ++k)
-      if (&dispatcher.Doc(n) == FReapplySideBySide[k]) open[k] = true;
-  if (open[0] && open[1]) dispatcher.SetSideBySide(FReapplySideBySide[0], FReapplySideBySide[1]);
-  else FReapplySideBySide[0] = FReapplySideBySide[1] = nullptr;
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,8 @@
 #pragma once
 #include <QByteArray>
 #include <QMainWindow>
+#include <QPointer>
+#include <QRect>
 #include <QStringList>
 
 #include <cstdint>
@@ -25,6 +27,7 @@ class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QTimer;
 class QHBoxLayout;
 class QVBoxLayout;
 
@@ -112,9 +115,14 @@ public:
   // leaving gives the window back its frame and its place. The active document fills the area.
   void ToggleFullScreen();
   void ReapplySideBySide();
-  // What the toolbar options and full-screen mode leave of the command band. Toolbars that
-  // would hide themselves stay hidden: this version does not call them out with the mouse.
+  // What the toolbar options and full-screen mode leave of the command band: a band that hides
+  // itself shows while the mouse calls it out.
   bool ToolbarsShown() const;
+  // The band hides itself ("Toolbars" 2, or full screen without the toolbars kept).
+  bool BandAutoHides() const;
+  // Looks at the mouse for a band that hides itself and floats or docks the band; true when the
+  // band is to show or hide now.
+  bool UpdateBandAutoHide();
 
   // Whether dropped files are accepted: the editing option's first bit as the window is made, or
   // as the options dialog applies it.
@@ -195,6 +203,8 @@ private:
   // The frames of documents that are not going.
   int32_t LiveFrameCount() const;
   void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
+  void FloatBand(bool floating);
+  bool BandCalledOut();
 
   QMdiArea* FDocArea = nullptr;
   QVBoxLayout* FColumn = nullptr;
@@ -217,6 +227,16 @@ private:
   int32_t FMouseTool = 0;
   bool FFullScreen = false;
   QByteArray FPlacementBeforeFullScreen;
+  // Each document window's place when full screen began, given back when it ends.
+  struct TChildPlacement {
+    QPointer<QMdiSubWindow> Window;
+    Qt::WindowStates State;
+    QRect Geometry;  // of a window in its normal state
+  };
+  std::vector<TChildPlacement> FPlacementStore;
+  QTimer* FAutoHideTimer = nullptr;
+  bool FBandCalledOut = false;
+  bool FBandFloating = false;
   // The pair shown side by side when full screen began or ended, shown again once the main
   // window has its new size.
   TDoc* FReapplySideBySide[2] = {nullptr, nullptr};

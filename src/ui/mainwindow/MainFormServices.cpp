@@ -21,6 +21,7 @@
 #include "document/editing/Sections.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/TDocLoader.h"
+#include "document/layout/BoxPaint.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
@@ -105,6 +106,8 @@ bool TMainFormServices::HasWindowsMinimizedByMinimizeAll() {
 bool TMainFormServices::MainWindowAcceptsInput() {
   return FForm.isEnabled() && QApplication::activeModalWidget() == nullptr;
 }
+
+bool TMainFormServices::MainTextHidden(TDoc& doc) { return doc.HasState(BoxPaintState::OnlyHeadersFooters); }
 
 bool TMainFormServices::ToolbarsShown() { return FForm.CommandBandVisible(); }
 

@@ -90,7 +90,7 @@ public:
   bool ToolbarCustomizationOpen() override { return ToolbarCustomizing().Customizing; }
   void SelectCustomizedToolbar(int32_t bar) override { ToolbarCustomizing().ClickedToolbar = bar; }
   void RepaintToolbars() override;
-  bool MainTextHidden(TDoc&) override { return false; }
+  bool MainTextHidden(TDoc& doc) override;
   bool EditedHeaderFooterInherited(TDoc& doc) override;
   int32_t HeaderRowState(TDoc& doc) override;
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/BoxPaint.h"
 #include "document/model/PageOpsTestHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocView.h"
@@ -114,6 +115,7 @@ TEST_F(ViewCommandsTest, BarCommandsSetTheirOptionAndRebuildTheTabBar) {
   Commands->Execute(6132);
   EXPECT_EQ(view.Flags, flags ^ ViewOptionFlag::DocBarSorted);
   EXPECT_EQ(rebuilds, (std::vector<bool>{false, false, false, true})) << "sorting shows the active tab";
+  rebuilds.clear();
   const bool docBar = view.DocBar;
   Commands->Execute(6100);
   EXPECT_EQ(view.DocBar, !docBar);
@@ -121,12 +123,43 @@ TEST_F(ViewCommandsTest, BarCommandsSetTheirOptionAndRebuildTheTabBar) {
   Commands->Execute(6140);
   EXPECT_FALSE(view.StatusBar);
   EXPECT_FALSE(Holder().DocViewFlags.StatusBar) << "kept with the rulers of the document's mode";
-  EXPECT_FALSE(Commands->Runs(6072)) << "the toolbars do not hide themselves in this version";
+  int32_t bandRepaints = 0;
+  Commands->Hooks().InvalidateBand = [&bandRepaints] { ++bandRepaints; };
+  Commands->Execute(6072);
+  EXPECT_EQ(view.Toolbars, 2);
+  EXPECT_EQ(bandRepaints, 1) << "the band now hides itself";
+  Commands->Execute(6071);
+  EXPECT_EQ(view.Toolbars, 1);
+  EXPECT_EQ(bandRepaints, 2) << "the band no longer hides itself";
+  Commands->Execute(6070);
+  EXPECT_EQ(bandRepaints, 2);
+  EXPECT_FALSE(Commands->Runs(6079)) << "a style needs the toolbars to take it";
+  int32_t toolbarChanges = 0;
+  Commands->Hooks().ApplyToolbarChanges = [&toolbarChanges, &view] {
+    ++toolbarChanges;
+    EXPECT_EQ(view.ToolbarStyle, 1) << "the bars are rebuilt for the new style";
+  };
+  Commands->Execute(6079);
+  EXPECT_EQ(toolbarChanges, 1);
+  Commands->Hooks().ApplyToolbarChanges = [&toolbarChanges] { ++toolbarChanges; };
+  Commands->Execute(6078);
+  EXPECT_EQ(view.ToolbarStyle, 0);
+  EXPECT_EQ(toolbarChanges, 2);
   EXPECT_FALSE(Commands->Runs(6160)) << "no toolbars to hold the zoom box";
   std::vector<int32_t> boxes;
-  Commands->Hooks().OpenToolbarBox = [&boxes](int32_t id) { boxes.push_back(id); return true; };
+  bool boxShown = true;
+  Commands->Hooks().OpenToolbarBox = [&boxes, &boxShown](int32_t id) {
+    boxes.push_back(id);
+    return boxShown;
+  };
+  std::vector<int32_t> ran;
+  Commands->Hooks().ExecuteCommand = [&ran](int32_t id) { ran.push_back(id); };
   Commands->Execute(6160);
   EXPECT_EQ(boxes, std::vector<int32_t>{Cmd::Zoom});
+  EXPECT_TRUE(ran.empty());
+  boxShown = false;
+  Commands->Execute(6160);
+  EXPECT_EQ(ran, std::vector<int32_t>{6200}) << "no zoom box shown: the Zoom dialog asks";
   EXPECT_FALSE(Commands->Runs(7000)) << "full screen needs the window";
   int32_t fullScreens = 0;
   Commands->Hooks().ToggleFullScreen = [&fullScreens] { ++fullScreens; };
@@ -197,8 +230,9 @@ TEST_F(ViewCommandsTest, SpotlightAsksForItsSettingsOnFirstUse) {
   EXPECT_FALSE(Doc->View().Spotlight()) << "the settings alone do not turn it on";
 }
 
-// The Vizari Veva's window runs only with its hook, and needs no document of the user's.
-TEST_F(ViewCommandsTest, TheVizariVevaWindowCommandRunsThroughItsHookWithoutADocument) {
+// The Vizari Veva's window and full screen run only with their hooks, and need no document of
+// the user's (the full-screen switch runs before any document opens).
+TEST_F(ViewCommandsTest, TheVizariVevaWindowAndFullScreenRunThroughTheirHooksWithoutADocument) {
   EXPECT_FALSE(Commands->Runs(6400));
   int32_t toggles = 0;
   Hooks.ToggleVizariVeva = [&toggles] { ++toggles; };
@@ -209,6 +243,11 @@ TEST_F(ViewCommandsTest, TheVizariVevaWindowCommandRunsThroughItsHookWithoutADoc
   commands.Execute(6400);
   EXPECT_EQ(toggles, 1);
   EXPECT_EQ(Refreshes, refreshes + 1);
+  int32_t fullScreens = 0;
+  commands.Hooks().ToggleFullScreen = [&fullScreens] { ++fullScreens; };
+  ASSERT_TRUE(commands.Runs(7000));
+  commands.Execute(7000);
+  EXPECT_EQ(fullScreens, 1);
   EXPECT_TRUE(Others.Ran.empty());
 }
 
@@ -296,6 +335,21 @@ TEST_F(ViewHeaderFooterTest, SameAsPreviousRunsForTheSectionsOwnAreaAndAsksFirst
   EXPECT_EQ(boxes.Asked, std::vector<int32_t>{20});
   EXPECT_EQ(Edited(), std::make_pair(&Area("h1"), 0)) << "No keeps the area";
   Document->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = nullptr;
+}
+
+// Hiding the document text is the document's own switch, read by box painting and by the
+// command's check mark; it outlives one header/footer session.
+TEST_F(ViewHeaderFooterTest, ShowHideDocumentTextSwitchesTheDocumentsPaintingOfItsBody) {
+  int32_t repaints = 0;
+  Commands->Hooks().Repaint = [&repaints](TDoc&) { ++repaints; };
+  Document->EnterHeaderFooter(&Area("h1"), 0);
+  ASSERT_TRUE(Commands->Runs(7300));
+  Commands->Execute(7300);
+  EXPECT_TRUE(Document->HasState(BoxPaintState::OnlyHeadersFooters));
+  EXPECT_EQ(repaints, 1);
+  Commands->Execute(7300);
+  EXPECT_FALSE(Document->HasState(BoxPaintState::OnlyHeadersFooters));
+  EXPECT_EQ(repaints, 2);
 }
 
 TEST_F(ViewHeaderFooterTest, NavigationOutsideHeaderFooterEditingDoesNothing) {

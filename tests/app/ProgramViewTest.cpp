@@ -1,0 +1,158 @@
+// The view commands and full screen on the program's own main window and document windows.
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "app/MainWindowFixture.h"
+#include "document/layout/BoxPaint.h"
+#include "document/layout/Pagination.h"
+#include "document/layout/ViewMetrics.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TDocView.h"
+#include "foundation/TOptions.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/MainForm.h"
+
+namespace tessarin::test {
+namespace {
+
+class ProgramViewTest : public TMainWindowTest {
+protected:
+  static QMdiSubWindow* FrameOf(TDoc& doc) { return qobject_cast<QMdiSubWindow*>(DocFormOf(doc)->parentWidget()); }
+  static void Settle() {
+    for (int32_t n = 0; n < 5; ++n) QCoreApplication::processEvents();
+  }
+  // A document of several pages, one page break after each paragraph.
+  std::filesystem::path Pages(const std::string& name, int32_t count) {
+    std::string text = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+    for (int32_t n = 0; n < count; ++n) text += "\\pard\\f0 Page " + std::to_string(n + 1) + "\\par\\page";
+    text += "\\pard\\f0 End\\par}";
+    const std::filesystem::path file = Scratch.Path() / name;
+    WriteText(file, text);
+    return file;
+  }
+};
+
+// Full screen maximises the active document window; leaving it gives every window the place and
+// state it had, and the main window its frame.
+TEST_F(ProgramViewTest, LeavingFullScreenGivesEachDocumentWindowItsPlaceBack) {
+  TDoc& first = Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  QMdiSubWindow* frames[2] = {FrameOf(first), FrameOf(second)};
+  const QRect places[2] = {QRect(0, 0, 300, 200), QRect(40, 30, 320, 210)};
+  for (int32_t n = 0; n < 2; ++n) {
+    frames[n]->showNormal();
+    frames[n]->setGeometry(places[n]);
+  }
+  Form->DocArea()->setActiveSubWindow(frames[1]);
+  Settle();
+  CommandManager().Execute(7000);
+  Settle();
+  ASSERT_TRUE(Form->FullScreen());
+  EXPECT_TRUE(frames[1]->isMaximized()) << "the active document fills the screen";
+  CommandManager().Execute(7000);
+  Settle();
+  EXPECT_FALSE(Form->FullScreen());
+  EXPECT_FALSE(Form->windowFlags() & Qt::FramelessWindowHint);
+  for (int32_t n = 0; n < 2; ++n) {
+    EXPECT_FALSE(frames[n]->isMaximized()) << n;
+    EXPECT_EQ(frames[n]->geometry(), places[n]) << n;
+  }
+}
+
+// The format picker belongs to the Control Board, which full screen hides unless it is kept.
+TEST_F(ProgramViewTest, FullScreenWithoutTheControlBoardEndsThePickFormatTool) {
+  Open(Document("one.rtf", "One"));
+  const struct {
+    uint8_t keeps;
+    int32_t tool;
+  } cases[] = {{0, 0}, {0x10, 6}};
+  for (const auto& c : cases) {
+    Options().View.FS_GUI = c.keeps;
+    Form->SetMouseTool(6);
+    CommandManager().Execute(7000);
+    Settle();
+    EXPECT_EQ(Form->MouseTool(), c.tool) << "FS_GUI " << int(c.keeps);
+    CommandManager().Execute(7000);
+    Settle();
+  }
+}
+
+// A band that hides itself floats over the documents: the mouse at the window's top edge calls
+// it out without moving the document area, and it goes once the mouse leaves it.
+TEST_F(ProgramViewTest, ASelfHidingBandShowsWhileTheMouseCallsItOut) {
+  Open(Document("one.rtf", "One"));
+  ASSERT_TRUE(CommandManager().IsEnabled(6072)) << CommandManager().GetDisabledReason();
+  CommandManager().Execute(6072);
+  Settle();
+  QWidget* band = Form->CommandBand();
+  QWidget* client = Form->centralWidget();
+  QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() - 5)));
+  Form->RefreshWindowParts();
+  EXPECT_FALSE(band->isVisible());
+  const QRect area = Form->DocArea()->geometry();
+  QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, 1)));
+  EXPECT_TRUE(Form->UpdateBandAutoHide());
+  Form->RefreshWindowParts();
+  Settle();
+  EXPECT_TRUE(band->isVisible());
+  EXPECT_EQ(band->y(), 0);
+  EXPECT_EQ(Form->DocArea()->geometry(), area) << "the band floats over the documents";
+  QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() - 5)));
+  EXPECT_TRUE(Form->UpdateBandAutoHide());
+  Form->RefreshWindowParts();
+  EXPECT_FALSE(band->isVisible());
+  CommandManager().Execute(6071);
+  Settle();
+  EXPECT_TRUE(band->isVisible()) << "shown toolbars stand above the documents again";
+  EXPECT_LT(band->geometry().bottom(), Form->DocArea()->mapTo(client, QPoint(0, 0)).y());
+}
+
+// Hiding the white space shortens every gap above the page shown: the page at the window's
+// bottom stays where the window showed it, and so does it when the white space comes back.
+TEST_F(ProgramViewTest, HidingTheWhiteSpaceKeepsTheLastVisiblePageInPlace) {
+  TDoc& doc = Open(Pages("pages.rtf", 6));
+  LayoutUpdate()->PaginateAll(doc);
+  doc.ArrangePages();
+  ASSERT_GE(doc.PageCount(), 6);
+  const TRect third = GetPageRect(*doc.PageArrangement(), 3);
+  doc.View().ScrollVertTo(doc.ViewHost(), third.Top + 20);
+  const auto placeOfLastPage = [&doc] {
+    const int32_t page = LayoutUpdate()->LastVisiblePage(doc);
+    return std::make_pair(page, GetPageRect(*doc.PageArrangement(), page).Top - doc.View().ScrollOrigin().Y);
+  };
+  const auto before = placeOfLastPage();
+  const uint16_t flags = Options().View.Flags;
+  for (int32_t round = 0; round < 2; ++round) {
+    CommandManager().Execute(8110);
+    Settle();
+    EXPECT_EQ(Options().View.Flags, round == 0 ? flags ^ 0x08 : flags);
+    EXPECT_EQ(placeOfLastPage(), before) << "round " << round;
+  }
+}
+
+// The document text hides only while a header or footer is edited, and the command's check
+// mark follows the document's switch.
+TEST_F(ProgramViewTest, TheDocumentTextHidesWhileAHeaderIsEdited) {
+  const std::filesystem::path file = Scratch.Path() / "header.rtf";
+  WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header \\pard\\f0 Head\\par}\\pard\\f0 Body\\par}");
+  TDoc& doc = Open(file);
+  TCommandManager& manager = CommandManager();
+  EXPECT_FALSE(manager.IsEnabled(7300));
+  manager.Execute(7200);
+  ASSERT_NE(doc.EditedHeaderFooter(), nullptr);
+  ASSERT_TRUE(manager.IsEnabled(7300)) << manager.GetDisabledReason();
+  EXPECT_EQ(manager.GetCheckState(7300), CheckState::Unchecked);
+  manager.Execute(7300);
+  EXPECT_TRUE(doc.HasState(BoxPaintState::OnlyHeadersFooters));
+  EXPECT_EQ(manager.GetCheckState(7300), CheckState::Checked);
+  manager.Execute(7300);
+  EXPECT_EQ(manager.GetCheckState(7300), CheckState::Unchecked);
+}
+
+}  // namespace
+}  // namespace tessarin::test
