@@ -314,8 +314,10 @@ void TMainForm::SubWindowActivated(QMdiSubWindow*) {
   TDocForm* form = ActiveDocForm();
   TDoc* doc = form ? form->Doc() : nullptr;
   if (doc) {
+    TDoc* previous = DocDispatcher().ActiveDoc();
     DocDispatcher().SetActiveDoc(doc);
     form->setFocus();
+    form->Activated(previous);
   } else if (FDocArea->subWindowList().isEmpty()) {
     DocDispatcher().ClearActiveDoc();
   }
@@ -501,7 +503,10 @@ void TMainForm::SetDocumentCaption(size_t index, const std::string& caption) {
   if (!HasDocDispatcher() || index >= size_t(DocDispatcher().DocCount())) return;
   TDoc& doc = DocDispatcher().Doc(int32_t(index));
   const QString title = QString::fromStdString(caption);
-  if (TDocForm* form = DocFormOf(doc)) form->setWindowTitle(title);
+  if (TDocForm* form = DocFormOf(doc)) {
+    form->setWindowTitle(title);
+    form->UpdateIcon();
+  }
   if (QMdiSubWindow* frame = SubWindowOf(doc)) frame->setWindowTitle(title);
 }
 
