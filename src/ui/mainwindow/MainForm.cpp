@@ -317,7 +317,8 @@ void TMainForm::SubWindowActivated(QMdiSubWindow*) {
     TDoc* previous = DocDispatcher().ActiveDoc();
     DocDispatcher().SetActiveDoc(doc);
     form->setFocus();
-    form->Activated(previous);
+    // The area reports the same window again when a dialog closes: that is no activation.
+    if (previous != doc) form->Activated(previous);
   } else if (FDocArea->subWindowList().isEmpty()) {
     DocDispatcher().ClearActiveDoc();
   }

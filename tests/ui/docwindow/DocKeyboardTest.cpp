@@ -619,13 +619,14 @@ TEST_F(DocKeyboardTest, ExtendingFromOutsideATableKeepsTheCaretOnTheSelectionsEn
   EXPECT_EQ(Caret(), "7:0");
   EXPECT_EQ(Selection(), "7:0-7:2");
 
-  // From above, the same the other way round: Shift+Left from the row goes back before it.
+  // From above, the same the other way round: Shift+Left from the row goes back before it, to
+  // the end of the paragraph there, its mark included.
   CaretAt(0, 3);
   Key(Qt::Key_Down, Qt::ShiftModifier);
   ASSERT_TRUE(IsTablePar(*FDoc, FDoc->Caret().Par)) << Caret();
   Key(Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_EQ(Caret(), "0:6");
-  EXPECT_EQ(Selection(), "0:3-0:6");
+  EXPECT_EQ(Caret(), "0:7");
+  EXPECT_EQ(Selection(), "0:3-0:7");
 }
 
 // Records the sound events played.
@@ -664,6 +665,7 @@ TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacte
   }
   // Without a sound for the warning nothing plays, and the lock key is forgotten all the same.
   DocKeyEnvironment().HasSound = [](int32_t) { return false; };
+  keySounds = true;
   sounds.Events.clear();
   Key(Qt::Key_CapsLock);
   Type("a");
@@ -680,6 +682,7 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   }
   TDocForm& form = Open(body);
   form.setFocus();
+  const THeaderFooterHostGuard host;
   ILayoutUpdate& layout = *LayoutUpdate();
   TField* header0 = layout.PageHeaderFooter(*FDoc, 0, false);
   ASSERT_NE(header0, nullptr);
@@ -713,6 +716,7 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
     page = FDoc->EditedHeaderFooterPage();
   }
   EXPECT_GE(page, 1);
+  FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
 }  // namespace

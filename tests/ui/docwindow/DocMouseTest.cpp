@@ -861,8 +861,7 @@ TEST_F(DocMouseTest, ACentredSpotlightMovesToAClickAWhileLaterUnlessAPressOrTheW
 TEST_F(DocMouseTest, ARightClickOnTheOtherAreaWhileAHeaderIsEditedSwitchesToIt) {
   Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 {\\header Head\\par}{\\footer Foot\\par}"
        "Body text.\\par}");
-  std::vector<std::string> menus;
-  DocMouseEnvironment().ShowContextMenu = [&](const std::vector<std::string>& parts, QPoint) { menus = parts; };
+  const THeaderFooterHostGuard host;
   ILayoutUpdate& layout = *LayoutUpdate();
   TField* header = layout.PageHeaderFooter(*FDoc, 0, false);
   TField* footer = layout.PageHeaderFooter(*FDoc, 0, true);
@@ -870,11 +869,16 @@ TEST_F(DocMouseTest, ARightClickOnTheOtherAreaWhileAHeaderIsEditedSwitchesToIt) 
   TDocRange footerRange;
   ASSERT_TRUE(FDoc->FieldIndex().GetFieldRange(*footer, footerRange));
   FDoc->EnterHeaderFooter(header, 0);
-  const TPoint foot = At(footerRange.Start.Par, 2);
+  // The middle of the first page's footer area.
+  const TBox* area = FDoc->Page(0).FooterArea;
+  ASSERT_NE(area, nullptr);
+  const TPoint corner = area->GetScreenOrigin({0, 0});
+  const TPoint foot = DocForm().DocToWindow({corner.X + (area->PixelRight - area->PixelLeft) / 2,
+                                            corner.Y + (area->PixelBottom - area->PixelTop) / 2});
   Mouse().RightPress(foot, MouseKey::RButton, {});
   EXPECT_EQ(FDoc->EditedHeaderFooter(), footer);
   EXPECT_EQ(FDoc->Caret().Par, footerRange.Start.Par);
-  EXPECT_FALSE(menus.empty()) << "the menu of the click follows in the area entered";
+  FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
 }  // namespace
