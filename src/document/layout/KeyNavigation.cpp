@@ -340,6 +340,9 @@ TDocPos StoryEndTarget(TDoc& doc, bool extending) {
 }
 
 void TKeyNavigation::MoveCaretTo(TDoc& doc, TDocPos pos) {
+  // A range may end at the start of the paragraph after the document's last; the caret stands at
+  // the end of the last one instead.
+  if (pos.Par >= doc.ParCount()) pos = {doc.ParCount() - 1, ParLength(doc, doc.ParCount() - 1), 0, LineEndOfEarlier};
   TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
   doc.LocatePosition(pos, false);
   doc.SetCaretPos(pos, 0);
@@ -407,14 +410,9 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   if (!found) {
     const TStoryPars story = StoryPars(doc, caret.Par);
     if (layout || (down ? caret.Par < story.Last : caret.Par > story.First)) return true;
-    // At the story's first or last line: extending takes the rest of the story; in a header or
-    // footer the caret goes on to the same area of the page before or after.
-    if (mode == 0) {
-      Navigate(doc, down ? StoryEndTarget(doc, true) : StoryStartTarget(doc), 0, down ? NavKey::Down : NavKey::Up,
-               false);
-    } else if (EnterNeighbourArea(doc, down)) {
-      FGoal = {};
-    }
+    // At the first or last line of a header or footer being edited, the caret goes on to the
+    // same area of the page before or after.
+    if (mode != 0 && EnterNeighbourArea(doc, down)) FGoal = {};
     return true;
   }
   const TGoalColumn goal = FGoal;

@@ -701,7 +701,7 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0) << "no page before the first";
   EXPECT_EQ(FDoc->EditedHeaderFooter(), header0);
 
-  // Extending stops at the area's end instead.
+  // Extending stops at the area's end: it never goes on to another page.
   Key(Qt::Key_Down, Qt::ShiftModifier);
   Key(Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0);
