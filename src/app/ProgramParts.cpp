@@ -1011,6 +1011,7 @@ void TProgramParts::CreateMainWindow() {
   };
   env.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
+  env.ClearStatusMessage = [&form] { form.ClearStatusMessage(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
 
   TDocKeyEnvironment& keys = DocKeyEnvironment();
@@ -1021,6 +1022,8 @@ void TProgramParts::CreateMainWindow() {
   };
   // Edit option bit 20 turns fast navigation off.
   keys.FastNavigation = [] { return OptionsExist() && (Options().Edit.Flags & 0x100000) == 0; };
+  keys.KeystrokeSounds = [] { return SoundManager() && SoundManager()->KeySoundsEnabled(); };
+  keys.HasSound = [](int32_t event) { return SoundManager() && SoundManager()->HasEventSound(event); };
   keys.OpenFastNavigation = [&form] {
     TFastNavHooks hooks;
     hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };

@@ -68,6 +68,32 @@ bool IsVerticalKey(uint8_t key) {
   return key == NavKey::Up || key == NavKey::Down || key == NavKey::PageUp || key == NavKey::PageDown;
 }
 
+// The end of one paragraph and the start of the next are one place for the caret.
+bool SamePlace(const TDoc& doc, const TDocPos& a, const TDocPos& b) {
+  if (a.Par == b.Par) return a.Offset == b.Offset;
+  const TDocPos& first = a.Par < b.Par ? a : b;
+  const TDocPos& second = a.Par < b.Par ? b : a;
+  return second.Par == first.Par + 1 && second.Offset == 0 && first.Offset == doc.Par(first.Par).Length();
+}
+
+// The header or footer area of the same kind on the page before or after the one being edited;
+// false when there is no such page or it shows no such area.
+bool EnterNeighbourArea(TDoc& doc, bool down) {
+  TField* edited = doc.EditedHeaderFooter();
+  ILayoutUpdate* layout = LayoutUpdate();
+  if (!edited || !layout) return false;
+  const int32_t from = doc.EditedHeaderFooterPage();
+  const int32_t page = from + (down ? 1 : -1);
+  if (page < 0) return false;
+  if (page >= doc.PageCount()) layout->Paginate(doc, doc.PageCount(), page + 1);
+  if (page >= doc.PageCount()) return false;
+  const bool footer = layout->PageHeaderFooter(doc, from, true) == edited;
+  TField* area = layout->PageHeaderFooter(doc, page, footer);
+  if (!area) return false;
+  doc.EnterHeaderFooter(area, page);
+  return true;
+}
+
 }  // namespace
 
 TGoalColumn CaretGoalColumn(TDoc& doc) {
@@ -314,6 +340,9 @@ TDocPos StoryEndTarget(TDoc& doc, bool extending) {
 }
 
 void TKeyNavigation::MoveCaretTo(TDoc& doc, TDocPos pos) {
+  // A range may end at the start of the paragraph after the document's last; the caret stands at
+  // the end of the last one instead.
+  if (pos.Par >= doc.ParCount()) pos = {doc.ParCount() - 1, ParLength(doc, doc.ParCount() - 1), 0, LineEndOfEarlier};
   TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
   doc.LocatePosition(pos, false);
   doc.SetCaretPos(pos, 0);
@@ -323,6 +352,47 @@ void TKeyNavigation::Navigate(TDoc& doc, TDocPos target, int32_t mode, uint8_t k
   FAtLineEnd = lineEnd;
   doc.NavigateTo(target, mode, key);
   FAtLineEnd = false;
+  FixCaretAtSelectionEnd(doc);
+}
+
+// A selection grown to whole cells or rows may reach past the caret; the caret belongs on the
+// selection's end on its side of the anchor, where the next extending key goes on.
+void TKeyNavigation::FixCaretAtSelectionEnd(TDoc& doc) {
+  if (!HasSingleSelection(doc)) return;
+  const TDocRange range = doc.Selection().GetRange(0);
+  const TDocPos caret = doc.Caret();
+  if (SamePlace(doc, caret, range.Start) || SamePlace(doc, caret, range.Finish)) return;
+  MoveCaretTo(doc, CompareDocPos(caret, doc.Anchor()) >= 0 ? range.Finish : range.Start);
+}
+
+bool TKeyNavigation::CaretLeavesTable(TDoc& doc, uint8_t key) {
+  const TDocPos caret = doc.Caret();
+  const TDocPos anchor = doc.Anchor();
+  if (!IsTablePar(doc, caret.Par)) return false;
+  const int32_t order = CompareDocPos(caret, anchor);
+  const bool backwards = key == NavKey::Left || key == NavKey::Up;
+  const bool forwards = key == NavKey::Right || key == NavKey::Down;
+  if (!((backwards && order > 0) || (forwards && order < 0))) return false;
+  TDocRange table;
+  GetTableRange(doc, caret.Par, table);
+  if (IsTablePar(doc, anchor.Par) && PosInRangeIncl(anchor, table)) return false;
+  TDocRange row;
+  GetRowRange(doc, caret.Par, row);
+  const int32_t lastRowPar = row.Finish.Offset == 0 && row.Finish.Par > row.Start.Par ? row.Finish.Par - 1 : row.Finish.Par;
+  const TStoryPars story = StoryPars(doc, caret.Par);
+  TDocPos target;
+  if (backwards) {
+    const int32_t par = row.Start.Par - 1;
+    if (par < story.First) return true;
+    target = {par, ParLength(doc, par), 0, LineEndOfEarlier};
+  } else {
+    int32_t par = lastRowPar + 1;
+    while (par <= story.Last && IsContinuation(doc, par)) ++par;
+    if (par > story.Last) return true;
+    target = {par, 0, 0, 0};
+  }
+  Navigate(doc, target, 0, key, false);
+  return true;
 }
 
 bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
@@ -337,7 +407,14 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   const bool layout = mode != 0 && !doc.EditedHeaderFooter();
   const bool found = layout ? LayoutLineNear(doc, par, line, FGoal, down)
                             : down ? LineBelow(doc, par, line) : LineAbove(doc, par, line);
-  if (!found) return true;
+  if (!found) {
+    const TStoryPars story = StoryPars(doc, caret.Par);
+    if (layout || (down ? caret.Par < story.Last : caret.Par > story.First)) return true;
+    // At the first or last line of a header or footer being edited, the caret goes on to the
+    // same area of the page before or after.
+    if (mode != 0 && EnterNeighbourArea(doc, down)) FGoal = {};
+    return true;
+  }
   const TGoalColumn goal = FGoal;
   const TLine& target = *doc.Par(par).Lines()[size_t(line)];
   const int32_t offset = OffsetForGoalColumn(doc, par, line, goal);
@@ -472,7 +549,7 @@ bool TKeyNavigation::MoveKey(TDoc& doc, uint8_t key, bool shift, bool ctrl) {
     } else if (!IsTablePar(doc, anchor.Par)) {
       from = range.Start;
     }
-    if (!SamePos(from, doc.Caret())) MoveCaretTo(doc, from);
+    if (!SamePlace(doc, from, doc.Caret())) MoveCaretTo(doc, from);
   }
   if (hadSelection && !shift) {
     // The move starts from the side of the selection the key points to.
@@ -489,6 +566,8 @@ bool TKeyNavigation::MoveKey(TDoc& doc, uint8_t key, bool shift, bool ctrl) {
     }
   }
   if (!HasSelection(doc)) doc.Anchor() = doc.Caret();
+  // Extending from a table towards an anchor outside it leaves the caret's row in one step.
+  if (shift && !ctrl && key >= NavKey::Left && CaretLeavesTable(doc, key)) return true;
   const TDocPos caret = doc.Caret();
   TDocPos target = caret;
   switch (key) {

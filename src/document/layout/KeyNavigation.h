@@ -70,6 +70,8 @@ public:
 private:
   bool Vertical(TDoc& doc, bool down, int32_t mode);
   bool CellBlockMove(TDoc& doc, uint8_t key);
+  bool CaretLeavesTable(TDoc& doc, uint8_t key);
+  static void FixCaretAtSelectionEnd(TDoc& doc);
   void Navigate(TDoc& doc, TDocPos target, int32_t mode, uint8_t key, bool lineEnd);
 
   TGoalColumn FGoal;

@@ -19,6 +19,9 @@
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
+#include "document/layout/TBox.h"
+#include "document/model/ILayoutUpdate.h"
+#include "platform/ISoundEvents.h"
 #include "platform/qt/QtVirtualKeys.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/docwindow/DocMouse.h"
@@ -41,6 +44,9 @@ constexpr int32_t CtrlTapsToNavigate = 3;
 constexpr int32_t CommandPreviousBrowseObject = 4225;
 constexpr int32_t CommandNextBrowseObject = 4226;
 constexpr uint8_t BrowsePages = 4;  // the browse object "page"
+constexpr int32_t CapsLockSound = 12420;
+constexpr int32_t NumLockSound = 12430;
+constexpr int32_t LockWarningSound = 12470;
 
 
 bool IsModifier(uint8_t key) {
@@ -170,6 +176,7 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
   const uint8_t key = KeyOf(event);
   const uint32_t modifiers = ChordModifiersOfQt(event.modifiers());
   if (key == 0) return false;
+  if ((key == VirtualKey::Capital || key == VirtualKey::NumLock) && !event.isAutoRepeat()) LockKeyDown(key);
   // Ctrl while text is dragged makes the drop a copy.
   if (key == VirtualKey::Control && !event.isAutoRepeat() && FForm.Mouse().SetDragCopy(true)) return true;
   if (!IsModifier(key)) ++FKeyCount;
@@ -219,6 +226,24 @@ void TDocKeyboard::KeyRelease(QKeyEvent& event) {
     FLastCtrlRelease = 0;
     if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
   }
+}
+
+// The lock key stays unused here: the system switches its state.
+void TDocKeyboard::LockKeyDown(uint8_t key) {
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  const bool caps = key == VirtualKey::Capital;
+  if (env.KeystrokeSounds && env.KeystrokeSounds()) SoundEvents().PlayEvent(caps ? CapsLockSound : NumLockSound);
+  (caps ? FCapsLockDown : FNumLockDown) = true;
+}
+
+bool TDocKeyboard::LockKeyWarning(char16_t typed) {
+  const bool warn = FCapsLockDown || (FNumLockDown && typed >= u'0' && typed <= u'9');
+  FCapsLockDown = false;
+  FNumLockDown = false;
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  if (!warn || !env.HasSound || !env.HasSound(LockWarningSound)) return false;
+  SoundEvents().PlayEvent(LockWarningSound);
+  return true;
 }
 
 // Three taps of Ctrl alone, each within the double-click time of the one before, open Fast
@@ -303,6 +328,10 @@ void TDocKeyboard::Page(bool down, bool extend) {
   // The view scrolls first, so that the target lies among the pages shown and the same window
   // point names it.
   FForm.ScrollTo(scrolled);
+  if (doc.EditedHeaderFooter() && PageHeaderFooter(aim)) {
+    FPagedCaret = doc.Caret();
+    return;
+  }
   THitTestInfo info;
   if (HitPagingTarget(aim, step, uint8_t(1u << doc.StoryOfPar(doc.Caret().Par)), info)) {
     TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
@@ -310,6 +339,25 @@ void TDocKeyboard::Page(bool down, bool extend) {
   }
   FPagedCaret = doc.Caret();
   FForm.Repaint();
+}
+
+// While a header or footer is edited, paging goes to the header of the page at the target point
+// when the point lies in the upper half of the text area, else to its footer; false when that is
+// the area being edited already, which then pages within itself.
+bool TDocKeyboard::PageHeaderFooter(TPoint aim) {
+  TDoc& doc = *FForm.Doc();
+  ILayoutUpdate* layout = LayoutUpdate();
+  if (!layout) return false;
+  THitTestInfo info;
+  FForm.HitTest(aim.X, aim.Y, info, 0);
+  if (!info.Box || !info.Box->Page) return false;
+  const int32_t page = info.Box->Page->PageIndex;
+  const TRect area = FForm.GetTextAreaRect();
+  const bool footer = aim.Y >= (area.Top + area.Bottom) / 2;
+  TField* target = layout->PageHeaderFooter(doc, page, footer);
+  if (!target || (target == doc.EditedHeaderFooter() && page == doc.EditedHeaderFooterPage())) return false;
+  doc.EnterHeaderFooter(target, page);
+  return true;
 }
 
 // With whole pages in view a page key shows the next page (or pair of pages): the caret moves

@@ -34,6 +34,10 @@ struct TDocKeyEnvironment {
   std::function<void()> OpenFastNavigation;
   // Print preview is shown: Esc ends it.
   std::function<bool()> PrintPreview;
+  // Keystroke sounds are on, and whether a sound event has a sound to play: the lock keys'
+  // sounds and their warning on the next typed character ask them.
+  std::function<bool()> KeystrokeSounds;
+  std::function<bool(int32_t event)> HasSound;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
 
@@ -54,6 +58,11 @@ public:
   // Enter, Tab and Backspace at their special places, before the hot keys.
   bool PreviewKey(QKeyEvent& event) override;
   bool AtLineEnd() const { return FNavigation.AtLineEnd(); }
+  // A character is about to be typed: after Caps Lock, or after Num Lock before a digit, the
+  // warning sound plays (true when it did). Either way the lock keys are forgotten.
+  bool LockKeyWarning(char16_t typed);
+  bool CapsLockWentDown() const { return FCapsLockDown; }
+  bool NumLockWentDown() const { return FNumLockDown; }
   const TKeyNavigation& Navigation() const { return FNavigation; }
 
 private:
@@ -65,6 +74,8 @@ private:
   bool HitPagingTarget(TPoint point, int32_t step, uint8_t storySet, THitTestInfo& info);
   bool Escape();
   void CountCtrlTap(const QKeyEvent& event);
+  bool PageHeaderFooter(TPoint aim);
+  void LockKeyDown(uint8_t key);
 
   TDocForm& FForm;
   TKeyNavigation FNavigation;
@@ -73,6 +84,8 @@ private:
   uint32_t FLastCtrlRelease = 0;
   int32_t FCtrlTaps = 0;
   bool FPreviewed = false;  // the filter offered the key being pressed to the preview
+  bool FCapsLockDown = false;
+  bool FNumLockDown = false;
   // Where pages up and down aim, in window pixels: kept over a run of them so that the caret
   // keeps its place on the screen; forgotten by any other key or when the caret moved since.
   TRect FPagingRect;

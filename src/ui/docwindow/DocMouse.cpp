@@ -26,6 +26,7 @@
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
+#include "document/layout/WindowPaint.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/FieldInstructions.h"
@@ -130,12 +131,33 @@ TDocMouse::TDocMouse(TDocForm& form) : QObject(&form), FForm(form) {
     MouseMove(FReplayPoint, FReplayKeys, {screen.x(), screen.y()});
   });
   connect(&FPanTimer, &QTimer::timeout, this, [this] { PanTick(PointOf(QCursor::pos())); });
+  FSpotlightRefresh.setSingleShot(true);
+  FSpotlightRefresh.setInterval(SpotlightRefreshDelay);
+  connect(&FSpotlightRefresh, &QTimer::timeout, this, [this] {
+    if (!Ready() || !Doc().View().IsSpotlightShown()) return;
+    Doc().View().InvalidateSpotlight(Doc().ViewHost());
+    Doc().Repaint();
+  });
   form.installEventFilter(this);
 }
 
 TDocMouse::~TDocMouse() {
   FPanTimer.stop();
   FReplay.stop();
+  FSpotlightRefresh.stop();
+}
+
+void TDocMouse::MarkSpotlightRefresh() {
+  if (Doc().View().IsSpotlightShown() && OptionsExist() && (Options().View.Spotlight & SpotlightSetting::CentreVertically) != 0)
+    FSpotlightRefresh.start();
+}
+
+TField* TDocMouse::AreaOfBox(const TBox* box, int32_t& page) const {
+  if (!box || !IsHeaderFooterBox(box) || !box->Page) return nullptr;
+  TPage& at = *box->Page;
+  page = at.PageIndex;
+  const bool header = box == at.HeaderArea || (at.HeaderArea && box->HasAncestor(at.HeaderArea));
+  return header ? at.HeaderObject : at.FooterObject;
 }
 
 TDoc& TDocMouse::Doc() const { return *FForm.Doc(); }
@@ -261,6 +283,7 @@ void TDocMouse::Press(QMouseEvent* event) {
 
 void TDocMouse::PressPrologue() {
   TDoc& doc = Doc();
+  FSpotlightRefresh.stop();
   EndFragmentMarking(doc);
   if (const auto& close = DocMouseEnvironment().CloseBarPopups) close();
   if (doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
@@ -366,15 +389,12 @@ void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) 
     ForgetColumn();
     return;
   }
-  if (info.Box && IsHeaderFooterBox(info.Box) && doc.EditedHeaderFooter()) {
-    TPage* page = info.Box->Page;
-    if (page) {
-      const bool header = info.Box == page->HeaderArea || (page->HeaderArea && info.Box->HasAncestor(page->HeaderArea));
-      TField* area = header ? page->HeaderObject : page->FooterObject;
-      if (area && area != doc.EditedHeaderFooter()) {
-        doc.EnterHeaderFooter(area, page->PageIndex);
-        LeftPress(point, keys, alt, screen);
-      }
+  if (doc.EditedHeaderFooter()) {
+    int32_t page = 0;
+    TField* area = AreaOfBox(info.Box, page);
+    if (area && (area != doc.EditedHeaderFooter() || page != doc.EditedHeaderFooterPage())) {
+      doc.EnterHeaderFooter(area, page);
+      LeftPress(point, keys, alt, screen);
     }
   }
 }
@@ -827,7 +847,14 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
   for (int32_t again = 0; again < 3; ++again) {
     THitTestInfo info;
     FForm.HitTest(point.X, point.Y, info, 0);
-    if (!Found(info) || doc.IsParInactive(info.Pos.Par)) return;
+    if (!Found(info) || doc.IsParInactive(info.Pos.Par)) {
+      // A right click on another header or footer area while one is edited switches to it first.
+      int32_t page = 0;
+      TField* area = doc.EditedHeaderFooter() ? AreaOfBox(info.Box, page) : nullptr;
+      if (!area || (area == doc.EditedHeaderFooter() && page == doc.EditedHeaderFooterPage())) return;
+      doc.EnterHeaderFooter(area, page);
+      continue;
+    }
     TDocPos context = info.Pos;
     if (info.Field && info.Field->Type != FieldType::Symbol) {
       if (HasSelection(doc) && !IsInSelection(doc, info.CharPos)) {

@@ -131,6 +131,11 @@ public:
   // One tick of middle-button panning; the cursor is at the screen point.
   void PanTick(TPoint screen);
 
+  // With a centred Spotlight the lit band moves to the window's middle only a while after a
+  // click, so that the text does not jump away under the mouse; a press or the wheel meanwhile
+  // cancels it.
+  bool SpotlightRefreshPending() const { return FSpotlightRefresh.isActive(); }
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -146,6 +151,10 @@ private:
   void SetCursor(int32_t cursor);
 
   void PressPrologue();
+  // The header or footer area a header or footer box stands for, and its page; nullptr when
+  // the box belongs to neither.
+  TField* AreaOfBox(const TBox* box, int32_t& page) const;
+  void MarkSpotlightRefresh();
   void CaretTo(TDocPos pos, bool collapse);
   void Select(const TDocRange& range, int32_t flags);
   void StartSelecting(uint8_t unit);
@@ -189,6 +198,7 @@ private:
   int32_t FCursor = MouseCursor::IBeam;
   QTimer FPanTimer;
   QTimer FReplay;
+  QTimer FSpotlightRefresh;
   TPoint FReplayPoint;
   uint32_t FReplayKeys = 0;
   // The table hover: a document point inside the table part, the table's first paragraph,

@@ -40,6 +40,10 @@ constexpr uint8_t HighlightKind = 11;
 constexpr uint8_t FontColorKind = 12;
 // The document states pushed around a press and a focus change.
 constexpr uint8_t MousePressState = 9;
+// A wheel key state besides the two modifiers the wheel knows: Alt or the system key.
+constexpr uint32_t OtherWheelModifier = 0x100;
+// How long after a click a centred Spotlight band moves to the click, in milliseconds.
+constexpr int32_t SpotlightRefreshDelay = 500;
 
 // Every mouse flag the window keeps for a press.
 constexpr uint32_t AllMouseFlags = 0x0000FFFF;

@@ -441,6 +441,7 @@ void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
   }
   if (flags & (MouseFlag::Selecting | MouseFlag::BlockSelect)) ApplyModeAtRelease();
   if (HasSelection(doc)) SnapAnchorToSelection(doc);
+  MarkSpotlightRefresh();
   if ((flags & MouseFlag::Selecting) && HasSelection(doc)) doc.Highlighting().StartInstanceHighlight();
 }
 
@@ -598,7 +599,8 @@ bool TDocMouse::Wheel(QWheelEvent* event) {
   uint32_t keys = 0;
   if (event->modifiers() & Qt::ShiftModifier) keys |= MouseKey::Shift;
   if (event->modifiers() & Qt::ControlModifier) keys |= MouseKey::Control;
-  if (event->modifiers() & Qt::AltModifier) return false;
+  // Alt and the other modifiers turn the wheel into nothing here; the turn is still taken.
+  if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) keys |= OtherWheelModifier;
   int32_t delta = event->angleDelta().y();
   // Shift turns some systems' wheels sideways.
   if (delta == 0 && (keys & MouseKey::Shift)) delta = event->angleDelta().x();
@@ -610,6 +612,8 @@ bool TDocMouse::Wheel(QWheelEvent* event) {
 void TDocMouse::WheelTurn(int32_t delta, uint32_t keys) {
   if (!Ready()) return;
   TDoc& doc = Doc();
+  // Whatever the turn does, a pending Spotlight move is dropped.
+  FSpotlightRefresh.stop();
   if (keys == MouseKey::Control) {
     Command(delta > 0 ? ZoomInCommand : ZoomOutCommand);
   } else if (keys == 0 || keys == MouseKey::Shift) {

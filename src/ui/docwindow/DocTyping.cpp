@@ -28,6 +28,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
+#include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/docwindow/ZavuzAvevPopup.h"
 #include "controls/MessageBoxes.h"
@@ -262,6 +263,7 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   if (held && held != (Qt::ControlModifier | Qt::AltModifier)) return false;
   const QString text = event.text();
   if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) return false;
+  form.Keyboard().LockKeyWarning(text.at(0).unicode());
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
   if (GAtMarkers) {
     HideZavuzAvevList();
@@ -275,6 +277,7 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
 void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
   const QString text = event.commitString();
   if (text.isEmpty() || !form.IsReady()) return;
+  form.Keyboard().LockKeyWarning(text.at(0).unicode());
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
   if (GAtMarkers) {
     HideZavuzAvevList();

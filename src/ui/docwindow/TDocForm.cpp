@@ -8,8 +8,12 @@
 #include <QFontMetrics>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QFileIconProvider>
+#include <QIcon>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QMenu>
+#include <QMimeDatabase>
 #include <QToolTip>
 #include <QScreen>
 #include <QPaintEvent>
@@ -56,6 +60,7 @@ constexpr int32_t BrowsePrevious = 4225;
 constexpr int32_t BrowseNext = 4226;
 constexpr int32_t SelectBrowseObject = 4227;
 constexpr uint32_t HideWhiteSpaceFlag = 0x08;
+constexpr int32_t SmallIconSize = 16;
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
@@ -305,6 +310,51 @@ TRulerModel TDocForm::BuildRulerModel(bool) {
     if (TBox* column = line->Box->FindColumnBox()) state.CurrentColumn = column->ColumnIndex;
   state.SelectedTabKind = SelectedRulerTabKind();
   return RulerModelFromDoc(*FDoc, state);
+}
+
+void TDocForm::UpdateIcon() {
+  if (!IsReady()) return;
+  // The desktop finds a type's icon by the name alone; no file need exist for it.
+  const QString name = QString::fromStdString(FDoc->FileName().filename().string());
+  const QMimeType type = QMimeDatabase().mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+  const QColor background = palette().color(QPalette::Window);
+  const QString key = type.name() + u'|' + background.name();
+  if (key != FIconKey) {
+    FIconKey = key;
+    QIcon icon = QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+    if (icon.isNull()) icon = QFileIconProvider().icon(QFileIconProvider::File);
+    if (icon.isNull()) icon = QApplication::windowIcon();
+    QPixmap opaque(SmallIconSize, SmallIconSize);
+    opaque.fill(background);
+    {
+      QPainter painter(&opaque);
+      icon.paint(&painter, opaque.rect());
+    }
+    setWindowIcon(QIcon(opaque));
+  }
+  // The frame around the window shows the icon; it may have been given another one meanwhile.
+  if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->setWindowIcon(windowIcon());
+}
+
+void TDocForm::changeEvent(QEvent* event) {
+  TCommandForm::changeEvent(event);
+  if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) UpdateIcon();
+}
+
+void TDocForm::Activated(TDoc* previous) {
+  if (previous && previous != FDoc) previous->Highlighting().EndTemporaryHighlight();
+  if (!IsReady()) return;
+  TDoc& doc = *FDoc;
+  doc.Highlighting().EndTemporaryHighlight();
+  const TDocFormEnvironment& env = DocFormEnvironment();
+  if (!doc.HasState(EditState::KeepStatusMessage) && env.ClearStatusMessage) env.ClearStatusMessage();
+  // New documents open in the view of the document worked on last; a preview keeps its zoom for
+  // the next preview and counts with the view it was entered from.
+  TDocView& view = doc.View();
+  if (view.PrintPreview()) doc.ViewHost().SetPreviewZoom(view.ZoomState());
+  if (OptionsExist())
+    Options().NewDoc.ViewMode = int8_t(view.PrintPreview() ? view.ViewModeBeforePreview() : view.ViewMode());
+  RefreshMainWindow();
 }
 
 void TDocForm::CancelFeedback() {

@@ -54,6 +54,7 @@ struct TDocFormEnvironment {
   std::function<void(int32_t command)> ExecuteCommand;
   // The main window's popup menu of a menu resource: those of the rulers and scroll bars.
   std::function<QMenu*(const std::string& name)> PopupMenu;
+  std::function<void()> ClearStatusMessage;
 };
 TDocFormEnvironment& DocFormEnvironment();
 
@@ -97,6 +98,12 @@ public:
   void HideCaret();
   void RecreateCaret();
   void UpdateRulers();
+  // The window's small icon: the desktop's icon of the document's file type, drawn opaque on the
+  // window colour. Made again only when the type or the colour changed.
+  void UpdateIcon();
+  // The window became the active child of the main window; previous is the document that was
+  // active until now.
+  void Activated(TDoc* previous);
   // Removes transient drawing; the drag feedback code hooks in here.
   void CancelFeedback();
   bool HitTest(int32_t x, int32_t y, THitTestInfo& info, uint8_t storySet);
@@ -179,6 +186,7 @@ protected:
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   // The mouse: handed to the window's mouse code.
   void mousePressEvent(QMouseEvent* event) override;
@@ -207,6 +215,7 @@ private:
   void AttachPopupMenu(QWidget& part, const char* resource);
 
   TDoc* FDoc;
+  QString FIconKey;  // the file type and window colour the icon was made for
   TScrollBarEx* FVertBar = nullptr;
   TScrollBarEx* FHorzBar = nullptr;
   QWidget* FRuler = nullptr;
@@ -243,8 +252,13 @@ public:
 
 private:
   TDocMouse* FMouse = CreateDocMouse(*this);  // a child object, freed with the window
-  // Keyboard: the keys' state (goal column, key count) and their handling.
+  // Keyboard: the keys' state (goal column, key count, lock keys) and their handling.
   std::unique_ptr<TDocKeyboard> FKeyboard;
+
+public:
+  TDocKeyboard& Keyboard() { return *FKeyboard; }
+
+private:
   std::unique_ptr<TDocDropTarget> FDropTarget;
 };
 

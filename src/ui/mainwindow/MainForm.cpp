@@ -315,8 +315,11 @@ void TMainForm::SubWindowActivated(QMdiSubWindow*) {
   TDocForm* form = ActiveDocForm();
   TDoc* doc = form ? form->Doc() : nullptr;
   if (doc) {
+    TDoc* previous = DocDispatcher().ActiveDoc();
     DocDispatcher().SetActiveDoc(doc);
     form->setFocus();
+    // The area reports the same window again when a dialog closes: that is no activation.
+    if (previous != doc) form->Activated(previous);
   } else if (FDocArea->subWindowList().isEmpty()) {
     DocDispatcher().ClearActiveDoc();
   }
@@ -503,7 +506,10 @@ void TMainForm::SetDocumentCaption(size_t index, const std::string& caption) {
   if (!HasDocDispatcher() || index >= size_t(DocDispatcher().DocCount())) return;
   TDoc& doc = DocDispatcher().Doc(int32_t(index));
   const QString title = QString::fromStdString(caption);
-  if (TDocForm* form = DocFormOf(doc)) form->setWindowTitle(title);
+  if (TDocForm* form = DocFormOf(doc)) {
+    form->setWindowTitle(title);
+    form->UpdateIcon();
+  }
   if (QMdiSubWindow* frame = SubWindowOf(doc)) frame->setWindowTitle(title);
 }
 

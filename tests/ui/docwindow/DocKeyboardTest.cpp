@@ -25,6 +25,8 @@
 #include "document/layout/ViewMetrics.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
+#include "document/model/ILayoutUpdate.h"
+#include "platform/ISoundEvents.h"
 #include "support/TestPaths.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/docwindow/DocTyping.h"
@@ -595,6 +597,126 @@ TEST_F(DocKeyboardTest, EnterSelectsTheHighlightedInstancesWhenTheOptionSaysSo) 
   }
   Options().Edit.Flags = flags;
   SetHighlightServices(nullptr);
+}
+
+// Paragraphs: 0 "Before", 1 A1, 2 B1, 3 row end, 4 A2, 5 B2, 6 row end, 7 "After".
+const char* const TableBetweenParagraphs =
+    "Before\\par \\trowd\\cellx2000\\cellx4000\\intbl A1\\cell B1\\cell\\row"
+    "\\trowd\\cellx2000\\cellx4000\\intbl A2\\cell B2\\cell\\row\\pard After\\par";
+
+TEST_F(DocKeyboardTest, ExtendingFromOutsideATableKeepsTheCaretOnTheSelectionsEndAndLeavesARowInOneStep) {
+  Open(TableBetweenParagraphs);
+  // Up from below the table: the selection takes whole cells, and the caret stands on its
+  // start, where the next key goes on, not inside it.
+  CaretAt(7, 2);
+  Key(Qt::Key_Up, Qt::ShiftModifier);
+  ASSERT_TRUE(HasSingleSelection(*FDoc));
+  const TDocRange grown = FDoc->Selection().GetRange(0);
+  EXPECT_TRUE(SamePos(FDoc->Caret(), grown.Start) || SamePos(FDoc->Caret(), grown.Finish)) << Caret();
+  EXPECT_LT(CompareDocPos(FDoc->Caret(), FDoc->Anchor()), 0);
+  // Back down towards the anchor: the caret leaves its row at once, past the row's end mark.
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(Caret(), "7:0");
+  EXPECT_EQ(Selection(), "7:0-7:2");
+
+  // From above, the same the other way round: Shift+Left from the row goes back before it, to
+  // the end of the paragraph there, its mark included.
+  CaretAt(0, 3);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  ASSERT_TRUE(IsTablePar(*FDoc, FDoc->Caret().Par)) << Caret();
+  Key(Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(Caret(), "0:7");
+  EXPECT_EQ(Selection(), "0:3-0:7");
+}
+
+// Records the sound events played.
+class TRecordedSounds final : public ISoundEvents {
+public:
+  std::vector<int32_t> Events;
+  void PlayEvent(int32_t event) override { Events.push_back(event); }
+  void PlayMessageSound(uint32_t) override {}
+};
+
+TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacterOnly) {
+  Open("Text\\par");
+  TRecordedSounds sounds;
+  SetSoundEvents(&sounds);
+  bool keySounds = false;
+  DocKeyEnvironment().KeystrokeSounds = [&] { return keySounds; };
+  DocKeyEnvironment().HasSound = [](int32_t event) { return event == 12470; };
+  const struct {
+    const char* name;
+    bool keySounds;
+    int lockKey;
+    std::string typed;
+    std::vector<int32_t> events;
+  } cases[] = {
+      {"caps lock, then two letters", false, Qt::Key_CapsLock, "ab", {12470}},
+      {"caps lock with keystroke sounds", true, Qt::Key_CapsLock, "a", {12420, 12470}},
+      {"num lock, then a letter and a digit", true, Qt::Key_NumLock, "a1", {12430}},
+      {"num lock, then a digit", false, Qt::Key_NumLock, "12", {12470}},
+  };
+  for (const auto& c : cases) {
+    keySounds = c.keySounds;
+    sounds.Events.clear();
+    Key(c.lockKey);
+    Type(c.typed);
+    EXPECT_EQ(sounds.Events, c.events) << c.name;
+  }
+  // Without a sound for the warning nothing plays, and the lock key is forgotten all the same.
+  DocKeyEnvironment().HasSound = [](int32_t) { return false; };
+  keySounds = true;
+  sounds.Events.clear();
+  Key(Qt::Key_CapsLock);
+  Type("a");
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{12420});
+  EXPECT_FALSE(DocFormOf(*FDoc)->Keyboard().CapsLockWentDown());
+  SetSoundEvents(nullptr);
+}
+
+TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
+  std::string body = "{\\header Head one\\par Head two\\par}{\\footer Foot\\par}";
+  for (int page = 0; page < 3; ++page) {
+    for (int i = 0; i < 40; ++i) body += "Line " + std::to_string(i) + "\\par ";
+    if (page < 2) body += "\\page ";
+  }
+  TDocForm& form = Open(body);
+  form.setFocus();
+  const THeaderFooterHostGuard host;
+  ILayoutUpdate& layout = *LayoutUpdate();
+  TField* header0 = layout.PageHeaderFooter(*FDoc, 0, false);
+  ASSERT_NE(header0, nullptr);
+  FDoc->EnterHeaderFooter(header0, 0);
+  const int32_t headerPar = FDoc->Caret().Par;
+
+  Key(Qt::Key_Down);
+  EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0) << "the header's second line first";
+  EXPECT_EQ(FDoc->Caret().Par, headerPar + 1);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 1);
+  EXPECT_EQ(FDoc->EditedHeaderFooter(), layout.PageHeaderFooter(*FDoc, 1, false));
+  Key(Qt::Key_Up);
+  EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0);
+  Key(Qt::Key_Up);
+  EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0) << "no page before the first";
+  EXPECT_EQ(FDoc->EditedHeaderFooter(), header0);
+
+  // Extending stops at the area's end: it never goes on to another page.
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0);
+  EXPECT_TRUE(HasSelection(*FDoc));
+
+  // Page Down goes on through the pages' areas, never into the body.
+  CaretAt(headerPar, 0);
+  int32_t page = 0;
+  for (int i = 0; i < 8 && page == 0; ++i) {
+    Key(Qt::Key_PageDown);
+    ASSERT_NE(FDoc->EditedHeaderFooter(), nullptr);
+    page = FDoc->EditedHeaderFooterPage();
+  }
+  EXPECT_GE(page, 1);
+  FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
 }  // namespace

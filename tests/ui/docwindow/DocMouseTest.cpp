@@ -9,6 +9,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <memory>
 #include <string>
@@ -26,6 +27,8 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/layout/WindowPaint.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TField.h"
@@ -794,6 +797,88 @@ TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {
   EXPECT_EQ(hint, u"Double-click to hide white space");
   EXPECT_EQ(right, 200);
   EXPECT_FALSE(Mouse().HintAt(text, hint, right));
+}
+
+std::string ManyLines(int count) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 ";
+  for (int i = 0; i < count; ++i) rtf += "Line of text.\\par ";
+  return rtf + "}";
+}
+
+TEST_F(DocMouseTest, TheWheelWithAltOrTheSystemKeyDoesNothing) {
+  Load(ManyLines(120));
+  const auto turn = [&](Qt::KeyboardModifiers modifiers) {
+    const QPointF at(100, 100);
+    QWheelEvent wheel(at, DocForm().mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&DocForm(), &wheel);
+    return wheel.isAccepted();
+  };
+  const int32_t top = FDoc->View().ScrollOrigin().Y;
+  for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(Qt::AltModifier),
+                                                Qt::KeyboardModifiers(Qt::AltModifier | Qt::ShiftModifier),
+                                                Qt::KeyboardModifiers(Qt::MetaModifier)}) {
+    EXPECT_TRUE(turn(modifiers)) << "taken, not handed on";
+    EXPECT_EQ(FDoc->View().ScrollOrigin().Y, top) << int(modifiers);
+  }
+  EXPECT_TRUE(Commands.empty());
+  turn(Qt::NoModifier);
+  EXPECT_GT(FDoc->View().ScrollOrigin().Y, top);
+}
+
+TEST_F(DocMouseTest, ACentredSpotlightMovesToAClickAWhileLaterUnlessAPressOrTheWheelComesFirst) {
+  Load(ManyLines(120));
+  uint16_t& setting = Options().View.Spotlight;
+  const uint16_t kept = setting;
+  setting = uint16_t(kept | SpotlightSetting::CentreVertically);
+  FDoc->View().SetSpotlight(true);
+  // A line near the window's bottom.
+  TPoint low{0, 0};
+  for (int32_t par = 0; par < 60; ++par) {
+    const TPoint at = At(par, 2);
+    if (at.Y > DocForm().GetTextAreaRect().Bottom - 60) break;
+    low = at;
+  }
+  Click(low);
+  EXPECT_TRUE(Mouse().SpotlightRefreshPending());
+  Mouse().WheelTurn(120, 0);
+  EXPECT_FALSE(Mouse().SpotlightRefreshPending()) << "the wheel cancels it";
+  Click(low);
+  Mouse().LeftPress(low, Left, false, Screen(low));
+  EXPECT_FALSE(Mouse().SpotlightRefreshPending()) << "a press cancels it";
+  Mouse().LeftRelease(low, Left);
+  ASSERT_TRUE(Mouse().SpotlightRefreshPending());
+  const int32_t before = FDoc->View().ScrollOrigin().Y;
+  const qint64 deadline = QDateTime::currentMSecsSinceEpoch() + 3000;
+  while (Mouse().SpotlightRefreshPending() && QDateTime::currentMSecsSinceEpoch() < deadline)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  QApplication::processEvents();
+  EXPECT_GT(FDoc->View().ScrollOrigin().Y, before) << "the clicked line moves up to the middle";
+  FDoc->View().SetSpotlight(false);
+  setting = kept;
+}
+
+TEST_F(DocMouseTest, ARightClickOnTheOtherAreaWhileAHeaderIsEditedSwitchesToIt) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 {\\header Head\\par}{\\footer Foot\\par}"
+       "Body text.\\par}");
+  const THeaderFooterHostGuard host;
+  ILayoutUpdate& layout = *LayoutUpdate();
+  TField* header = layout.PageHeaderFooter(*FDoc, 0, false);
+  TField* footer = layout.PageHeaderFooter(*FDoc, 0, true);
+  ASSERT_TRUE(header && footer);
+  TDocRange footerRange;
+  ASSERT_TRUE(FDoc->FieldIndex().GetFieldRange(*footer, footerRange));
+  FDoc->EnterHeaderFooter(header, 0);
+  // The middle of the first page's footer area.
+  const TBox* area = FDoc->Page(0).FooterArea;
+  ASSERT_NE(area, nullptr);
+  const TPoint corner = area->GetScreenOrigin({0, 0});
+  const TPoint foot = DocForm().DocToWindow({corner.X + (area->PixelRight - area->PixelLeft) / 2,
+                                            corner.Y + (area->PixelBottom - area->PixelTop) / 2});
+  Mouse().RightPress(foot, MouseKey::RButton, {});
+  EXPECT_EQ(FDoc->EditedHeaderFooter(), footer);
+  EXPECT_EQ(FDoc->Caret().Par, footerRange.Start.Par);
+  FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "app/ProgramServices.h"
 #include "app/ProgramStartup.h"
+#include "document/model/HeaderFooterMode.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
@@ -62,6 +64,18 @@ private:
   std::unique_ptr<TCaretServices> FCaret;
   std::unique_ptr<TLayoutUpdate> FLayout;
   ILayoutUpdate* FPrevious = nullptr;
+};
+
+// The program's header and footer editing host while a test edits headers and footers.
+class THeaderFooterHostGuard {
+public:
+  THeaderFooterHostGuard() { SetHeaderFooterHost(&FHost); }
+  ~THeaderFooterHostGuard() { SetHeaderFooterHost(nullptr); }
+  THeaderFooterHostGuard(const THeaderFooterHostGuard&) = delete;
+  THeaderFooterHostGuard& operator=(const THeaderFooterHostGuard&) = delete;
+
+private:
+  TProgramHeaderFooterHost FHost;
 };
 
 // The document's window, shown at 800 x 600 with its pending events handled.

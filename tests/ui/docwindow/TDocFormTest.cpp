@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QContextMenuEvent>
 #include <QPaintEvent>
@@ -35,6 +37,7 @@
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/TDoc.h"
+#include "document/model/TSubOperation.h"
 #include "foundation/TCaretBitmap.h"
 #include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
@@ -439,6 +442,47 @@ TEST_F(TDocFormTest, ThePreviewerLoadsPaintsAndLeavesNothingBehindOnFailure) {
   // A failed open closes what was loaded before.
   EXPECT_FALSE(previewer.OpenFile(TestDataDir() / "rtf" / "no-such-file.rtf", 7));
   EXPECT_FALSE(previewer.Loaded());
+}
+
+TEST_F(TDocFormTest, TheIconIsTheFileTypesDrawnOpaqueOnTheWindowColourAndTheFrameShowsIt) {
+  TDocForm& form = Open();
+  QMdiArea area;
+  QMdiSubWindow* frame = area.addSubWindow(&form);
+  frame->setWindowIcon(QIcon());
+  form.UpdateIcon();
+  const QImage icon = form.windowIcon().pixmap(16, 16).toImage();
+  ASSERT_FALSE(icon.isNull());
+  for (const QPoint corner : {QPoint(0, 0), QPoint(15, 0), QPoint(0, 15), QPoint(15, 15)})
+    EXPECT_EQ(qAlpha(icon.pixel(corner)), 255) << corner.x() << "," << corner.y();
+  EXPECT_FALSE(frame->windowIcon().isNull());
+  // Another window colour gives another picture.
+  const qint64 before = form.windowIcon().cacheKey();
+  QPalette palette = form.palette();
+  palette.setColor(QPalette::Window, Qt::darkCyan);
+  form.setPalette(palette);
+  EXPECT_NE(form.windowIcon().cacheKey(), before);
+  EXPECT_EQ(form.windowIcon().pixmap(16, 16).toImage().pixelColor(0, 0), QColor(Qt::darkCyan));
+  area.removeSubWindow(&form);
+}
+
+TEST_F(TDocFormTest, ActivatingAWindowClearsTheStatusUnlessKeptAndNewDocumentsTakeItsView) {
+  TDocForm& form = Open();
+  int32_t cleared = 0;
+  DocFormEnvironment().ClearStatusMessage = [&] { ++cleared; };
+  const int8_t kept = Options().NewDoc.ViewMode;
+  FDoc->View().InitViewMode(ViewModes::Draft);
+  form.Activated(nullptr);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(Options().NewDoc.ViewMode, ViewModes::Draft);
+  // A document that keeps its status message keeps it on activation.
+  FDoc->SetState(EditState::KeepStatusMessage, true);
+  FDoc->View().InitViewMode(ViewModes::PrintLayout);
+  form.Activated(nullptr);
+  EXPECT_EQ(cleared, 1);
+  EXPECT_EQ(Options().NewDoc.ViewMode, ViewModes::PrintLayout);
+  FDoc->SetState(EditState::KeepStatusMessage, false);
+  Options().NewDoc.ViewMode = kept;
+  DocFormEnvironment().ClearStatusMessage = nullptr;
 }
 
 }  // namespace
