@@ -138,8 +138,8 @@ void RunProgram(IProgramParts& parts, TProgram& program, TMadeParts& made) {
   }
   if (HasSwitch(swFullScreen)) {
     parts.SuppressSounds();
-    // Without the full-screen command in this version the switch is left out: the program starts
-    // in its normal window rather than not at all.
+    // Should full screen be refused, the program still starts, in its normal window, rather than
+    // not at all.
     try {
       parts.ExecuteCommand(FullScreenCommand);
       parts.MakeMainWindowCanvasReady();
