@@ -215,6 +215,7 @@
 #include "ui/controlboard/RevealPage.h"
 #include "ui/controlboard/SectionsPage.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalManager.h"
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
@@ -841,6 +842,15 @@ void TProgramParts::CreateToolbarManager() {
     return doc ? GetCurrentLanguage(*doc) : 1033;
   };
   hooks.DateLocale = [] { return &ProgramDateLocale(); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  hooks.StyleListChanged = [this] { return FServices && FServices->StyleListChangedSinceUpdate(); };
+  hooks.ApplyPaletteItem = [](int32_t item) {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (doc && ApplyPaletteItem(*doc, item)) RequestUiRefresh();
+  };
+  hooks.PickUpPaletteFormat = [this](int32_t item) {
+    if (FServices) FServices->PickUpPaletteFormat(item);
+  };
   // The colour buttons drop the one palette down under themselves; a chosen colour goes back to
   // the manager, which applies it as the button's command says.
   hooks.DropColorPalette = [this](int32_t command, QWidget* opener, const TPaletteSetup& setup) {
@@ -902,6 +912,9 @@ void TProgramParts::LoadToolbarImages() {
   hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
   hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
   hooks.PointedOutByWizard = [] { return (PersonalizeDemoFlags() & DemoFlag::ToolBand) != 0; };
+  hooks.ClearStyleListChanged = [this] {
+    if (FServices) FServices->ClearStyleListChanged();
+  };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
   band->ShownSet = ShownBandBars(layout);
@@ -1395,6 +1408,8 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
+  // The view settings follow the active document's mode: entering print preview brings its own.
+  if (HasDocDispatcher() && DocDispatcher().ApplyViewOptions(DocDispatcher().ActiveDoc())) DocDispatcher().RelayoutAllDocs();
   if (FBoardHost) FBoardHost->Refresh();
   if (FBand) {
     FBand->setVisible(!FMainForm || FMainForm->ToolbarsShown());
@@ -1411,6 +1426,16 @@ void TProgramParts::PostStartupDone() {
     FMainForm->PostQuit();
   } else if (FBackground) {
     FBackground->Start();
+  }
+  if (!HasSwitch(swShutDown) && !SweepRequested() && HasDocDispatcher() && DocDispatcher().TakeVizariVevaAtStart()) {
+    // The bank comes back as it was left; the document the user worked in stays in front.
+    QTimer::singleShot(0, FMainForm.get(), [this] {
+      if (!HasDocDispatcher() || !CommandManagerExists() || !FMainForm || FMainForm->Terminating()) return;
+      CommandManager().Execute(6400);
+      SuppressSounds();
+      DocDispatcher().ActivateRememberedDoc();
+      ResumeSounds();
+    });
   }
   if (SweepRequested()) {
     StartCommandSweep(*FMainForm);
@@ -1550,6 +1575,8 @@ void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
   TDocDispatcher& dispatcher = InstallDocDispatcher(form);
+  // Going back to the last edit position returns from a fast-navigation jump first.
+  SetEditPlaces(&dispatcher);
   FDialogSet = std::make_unique<TFileDialogSet>(
       &form, TFileDialogFolders{&dispatcher.RecentList(TRecentList::OpenDocFolders),
                                 &dispatcher.RecentList(TRecentList::SaveDocAsFolders),
@@ -1945,6 +1972,7 @@ void TProgramParts::InstallMouseTools(TMainForm& form) {
 }
 
 void TProgramParts::FreeDocDispatcher() {
+  SetEditPlaces(nullptr);
   MessageBoxClosedHook() = nullptr;
   VizariVevaServices() = {};
   UninstallFieldUpdates();
