@@ -17,6 +17,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "document/model/UndoTestHelpers.h"
 #include "foundation/TempFiles.h"
+#include "support/FakeLayoutUpdate.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
@@ -507,6 +508,7 @@ TEST_F(DocDispatcherTest, DroppedFilesOpenInOrderUntilTheLimit) {
 }
 
 TEST_F(DocDispatcherTest, FastNavigationSelectsTheMarkedRangesAndRemembersWhereTheUserWas) {
+  TFakeLayoutUpdate layout;
   RegisterMarkBodies();
   ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("marked.rtf", "Marked text"), DetectDocFormat, 0));
   TDoc& marked = Dispatcher->Doc(0);
@@ -558,6 +560,7 @@ TEST_F(DocDispatcherTest, FastNavigationSelectsTheMarkedRangesAndRemembersWhereT
 }
 
 TEST_F(DocDispatcherTest, DroppedFilesGoInAsLinksOrContentsAndAreUndoneAtOnce) {
+  TFakeLayoutUpdate layout;
   RegisterTypingBodies();
   RegisterFieldBodies();
   const fs::path first = RtfFile("first drop.rtf", "Alpha"), second = RtfFile("second.rtf", "Beta");

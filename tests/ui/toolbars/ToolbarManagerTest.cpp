@@ -11,6 +11,7 @@
 #include "foundation/TLangManager.h"
 #include "support/FakeClipboard.h"
 #include "support/OptionsFixture.h"
+#include "document/io/rtf/RtfTestSupport.h"
 #include "support/TestPaths.h"
 #include "ui/dialogs/lists/ListGallery.h"
 #include "ui/formatpalette/TFormatPalette.h"
@@ -200,6 +201,15 @@ TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
 }
 
 TEST_F(ToolbarManagerTest, FormatBrushListsThePaletteAndAppliesOrLoadsTheBrush) {
+  // The palette is a document read from RTF.
+  test::TFakeFontSystem fonts;
+  test::BeginRtfLoading(fonts, nullptr, true);
+  struct TEnd {
+    ~TEnd() {
+      FreeFormatPalette();
+      test::EndRtfLoading();
+    }
+  } end;
   test::TFakeColorChoice context;
   std::vector<std::string> log;
   TToolbarManagerHooks hooks;
