@@ -8,6 +8,7 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
 #include "document/editing/NavigationMarks.h"
+#include "document/editing/Paste.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -17,6 +18,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "document/model/UndoTestHelpers.h"
 #include "foundation/TempFiles.h"
+#include "support/FakeClipboard.h"
 #include "support/FakeLayoutUpdate.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
@@ -561,15 +563,15 @@ TEST_F(DocDispatcherTest, FastNavigationSelectsTheMarkedRangesAndRemembersWhereT
 
 TEST_F(DocDispatcherTest, DroppedFilesGoInAsLinksOrContentsAndAreUndoneAtOnce) {
   TFakeLayoutUpdate layout;
+  TFakeClipboard clipboard;
   RegisterTypingBodies();
   RegisterFieldBodies();
+  RegisterPasteBodies(&clipboard);
   const fs::path first = RtfFile("first drop.rtf", "Alpha"), second = RtfFile("second.rtf", "Beta");
 
-  // Nothing open: a new document takes the links.
-  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks);
-  ASSERT_EQ(Windows.Commands, std::vector<int32_t>{TDocDispatcher::NewDocumentCommand});
-  ASSERT_EQ(Dispatcher->DocCount(), 1);
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("target.rtf", ""), DetectDocFormat, 0));
   TDoc& doc = Dispatcher->Doc(0);
+  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks);
   EXPECT_EQ(MainText(doc), first.string() + " " + second.string() + "|");
   doc.FieldIndex().Refresh();
   int32_t links = 0;
