@@ -1408,8 +1408,19 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
-  // The view settings follow the active document's mode: entering print preview brings its own.
-  if (HasDocDispatcher() && DocDispatcher().ApplyViewOptions(DocDispatcher().ActiveDoc())) DocDispatcher().RelayoutAllDocs();
+  // The view settings follow the active document's mode: entering print preview (or another
+  // document) brings the set of that mode; what the user switches meanwhile stays, as the view
+  // commands keep it in the set of the mode.
+  if (TDoc* active = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr) {
+    static int64_t appliedDoc = -1;
+    static bool appliedPreview = false;
+    const bool preview = active->View().PrintPreview();
+    if (int64_t(active->SerialNumber()) != appliedDoc || preview != appliedPreview) {
+      appliedDoc = int64_t(active->SerialNumber());
+      appliedPreview = preview;
+      if (DocDispatcher().ApplyViewOptions(active)) DocDispatcher().RelayoutAllDocs();
+    }
+  }
   if (FBoardHost) FBoardHost->Refresh();
   if (FBand) {
     FBand->setVisible(!FMainForm || FMainForm->ToolbarsShown());
