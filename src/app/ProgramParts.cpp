@@ -218,6 +218,7 @@
 #include "ui/controlboard/SelectionPage.h"
 #include "ui/controlboard/SectionPreview.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalManager.h"
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/toolbars/ToolbarImagesInstall.h"
 #include "ui/toolbars/ToolbarLayouts.h"
@@ -844,6 +845,15 @@ void TProgramParts::CreateToolbarManager() {
     return doc ? GetCurrentLanguage(*doc) : 1033;
   };
   hooks.DateLocale = [] { return &ProgramDateLocale(); };
+  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  hooks.StyleListChanged = [this] { return FServices && FServices->StyleListChangedSinceUpdate(); };
+  hooks.ApplyPaletteItem = [](int32_t item) {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (doc && ApplyPaletteItem(*doc, item)) RequestUiRefresh();
+  };
+  hooks.PickUpPaletteFormat = [this](int32_t item) {
+    if (FServices) FServices->PickUpPaletteFormat(item);
+  };
   // The colour buttons drop the one palette down under themselves; a chosen colour goes back to
   // the manager, which applies it as the button's command says.
   hooks.DropColorPalette = [this](int32_t command, QWidget* opener, const TPaletteSetup& setup) {
@@ -905,6 +915,9 @@ void TProgramParts::LoadToolbarImages() {
   hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
   hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
   hooks.PointedOutByWizard = [] { return (PersonalizeDemoFlags() & DemoFlag::ToolBand) != 0; };
+  hooks.ClearStyleListChanged = [this] {
+    if (FServices) FServices->ClearStyleListChanged();
+  };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
   band->ShownSet = ShownBandBars(layout);
@@ -1427,6 +1440,19 @@ void TProgramParts::ShowMainWindow(bool bringToFront) {
 void TProgramParts::RequestRefresh() { RequestUiRefresh(); }
 
 void TProgramParts::RefreshWindowParts() {
+  // The view settings follow the active document's mode: entering print preview (or another
+  // document) brings the set of that mode; what the user switches meanwhile stays, as the view
+  // commands keep it in the set of the mode.
+  if (TDoc* active = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr) {
+    static int64_t appliedDoc = -1;
+    static bool appliedPreview = false;
+    const bool preview = active->View().PrintPreview();
+    if (int64_t(active->SerialNumber()) != appliedDoc || preview != appliedPreview) {
+      appliedDoc = int64_t(active->SerialNumber());
+      appliedPreview = preview;
+      if (DocDispatcher().ApplyViewOptions(active)) DocDispatcher().RelayoutAllDocs();
+    }
+  }
   if (FBoardHost) FBoardHost->Refresh();
   if (FBand) {
     FBand->setVisible(!FMainForm || FMainForm->ToolbarsShown());
@@ -1443,6 +1469,16 @@ void TProgramParts::PostStartupDone() {
     FMainForm->PostQuit();
   } else if (FBackground) {
     FBackground->Start();
+  }
+  if (!HasSwitch(swShutDown) && !SweepRequested() && HasDocDispatcher() && DocDispatcher().TakeVizariVevaAtStart()) {
+    // The bank comes back as it was left; the document the user worked in stays in front.
+    QTimer::singleShot(0, FMainForm.get(), [this] {
+      if (!HasDocDispatcher() || !CommandManagerExists() || !FMainForm || FMainForm->Terminating()) return;
+      CommandManager().Execute(6400);
+      SuppressSounds();
+      DocDispatcher().ActivateRememberedDoc();
+      ResumeSounds();
+    });
   }
   if (SweepRequested()) {
     StartCommandSweep(*FMainForm);
@@ -1582,6 +1618,8 @@ void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   TMainForm& form = *FMainForm;
   TDocDispatcher& dispatcher = InstallDocDispatcher(form);
+  // Going back to the last edit position returns from a fast-navigation jump first.
+  SetEditPlaces(&dispatcher);
   FDialogSet = std::make_unique<TFileDialogSet>(
       &form, TFileDialogFolders{&dispatcher.RecentList(TRecentList::OpenDocFolders),
                                 &dispatcher.RecentList(TRecentList::SaveDocAsFolders),
@@ -1986,6 +2024,7 @@ void TProgramParts::InstallMouseTools(TMainForm& form) {
 }
 
 void TProgramParts::FreeDocDispatcher() {
+  SetEditPlaces(nullptr);
   MessageBoxClosedHook() = nullptr;
   VizariVevaServices() = {};
   UninstallFieldUpdates();

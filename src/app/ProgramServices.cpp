@@ -23,6 +23,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/FileKinds.h"
 
 namespace tessarin {
@@ -80,6 +81,10 @@ void TProgramHighlightServices::ShowMoreSelections(TDoc& doc) {
 }
 
 void TProgramEditingServices::ResetSpellcheckState(TDoc& doc) { tessarin::ResetSpellcheckState(doc); }
+
+void TProgramEditingServices::ForgetFastNavigationReturn(TDoc&) {
+  if (HasDocDispatcher()) DocDispatcher().ForgetNavReturn();
+}
 
 void TProgramEditingServices::ClearStatusMessage() { FForm.ClearStatusMessage(); }
 

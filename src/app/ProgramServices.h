@@ -38,7 +38,7 @@ public:
   void ResetSpellcheckState(TDoc& doc) override;
   // No word completion and no Revealed Formatting panel yet; the count starts over by itself.
   void AfterCaretUpdate(TDoc&, bool, bool) override {}
-  void ForgetFastNavigationReturn(TDoc&) override {}
+  void ForgetFastNavigationReturn(TDoc& doc) override;
   void ClearStatusMessage() override;
   void RefreshUI() override;
   void MarkStatusPanels() override;

@@ -29,6 +29,7 @@
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 
 namespace tessarin {
 namespace {
@@ -101,6 +102,17 @@ TEST_F(MainFormTest, CloseQueryAsksForEachModifiedDocumentAndStopsAtCancel) {
   EXPECT_TRUE(Boxes.Asked[1].Optional);
   EXPECT_EQ(Boxes.Asked[1].ButtonsOrMessage, 6);
   EXPECT_EQ(Boxes.Asked[1].Text, "Document \"zweite Übung.rtf\" has been modified. Save changes?");
+}
+
+TEST_F(MainFormTest, CloseQueryRefusesWhileTheToolbarsAreCustomizedWithoutAskingAboutDocuments) {
+  Open(Document("kept.rtf", "Kept")).SetModified(true);
+  ToolbarCustomizing().Customizing = true;
+  EXPECT_FALSE(Form->FormCloseQuery());
+  EXPECT_FALSE(Form->CloseConfirmed());
+  EXPECT_TRUE(Boxes.Asked.empty());
+  ToolbarCustomizing().Customizing = false;
+  Boxes.Answers = {ModalResult::No};
+  EXPECT_TRUE(Form->FormCloseQuery());
 }
 
 TEST_F(MainFormTest, DroppedFilesOpenOnlyWhenTheOptionAllowsIt) {

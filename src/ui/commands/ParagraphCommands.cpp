@@ -135,6 +135,22 @@ bool GalleryListApplies(int32_t listType, const TAutoList* current, int32_t curr
   }
 }
 
+namespace {
+const TGalleryMenuChoice* RunningGalleryChoice = nullptr;
+}  // namespace
+
+TGalleryMenuChoice::TGalleryMenuChoice(int32_t entry) : FEntry(entry), FOuter(RunningGalleryChoice) {
+  RunningGalleryChoice = this;
+  if (CommandManagerExists()) CommandManager().SetFlag(CommandFlag::GalleryMenuChoice, true);
+}
+
+TGalleryMenuChoice::~TGalleryMenuChoice() {
+  RunningGalleryChoice = FOuter;
+  if (!FOuter && CommandManagerExists()) CommandManager().SetFlag(CommandFlag::GalleryMenuChoice, false);
+}
+
+const TGalleryMenuChoice* TGalleryMenuChoice::Current() { return RunningGalleryChoice; }
+
 TParagraphCommands::TParagraphCommands(TParagraphCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 bool TParagraphCommands::Handles(int32_t id) {
@@ -345,7 +361,9 @@ void TParagraphCommands::GalleryList(TDoc& doc, int32_t id) {
   const TParFormat& format = doc.CurParFormat();
   const int32_t ref = format[ParValue::AutoList];
   TAutoList* current = ref == UndefValue ? nullptr : doc.ListOfRef(ref);
-  if (!GalleryListApplies(listType, current, ref, format[ParValue::ListLevel])) {
+  const TGalleryMenuChoice* chosen = TGalleryMenuChoice::Current();
+  const bool removes = chosen ? chosen->Entry() < 0 : !GalleryListApplies(listType, current, ref, format[ParValue::ListLevel]);
+  if (removes) {
     doc.PerformOperation(otRemoveListFormatting, {});
     return;
   }

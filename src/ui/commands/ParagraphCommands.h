@@ -41,6 +41,24 @@ std::unique_ptr<TAutoList> DefaultGalleryList(int32_t listType);
 // paragraphs out of their lists (false), for the current list (UndefValue: mixed, 0: none).
 bool GalleryListApplies(int32_t listType, const TAutoList* current, int32_t currentRef, int32_t level);
 
+// While a list gallery's drop-down runs its command: the entry chosen there (-1: no list), which
+// the command applies as chosen instead of switching a matching list off. Marks the command
+// manager's gallery-choice flag for the time.
+class TGalleryMenuChoice {
+public:
+  explicit TGalleryMenuChoice(int32_t entry);
+  ~TGalleryMenuChoice();
+  TGalleryMenuChoice(const TGalleryMenuChoice&) = delete;
+  TGalleryMenuChoice& operator=(const TGalleryMenuChoice&) = delete;
+  // The running choice; nullptr when the command did not come from a gallery.
+  static const TGalleryMenuChoice* Current();
+  int32_t Entry() const { return FEntry; }
+
+private:
+  int32_t FEntry;
+  const TGalleryMenuChoice* FOuter;
+};
+
 // What the List dialog answers: a new definition (List), or that the paragraphs are to leave their
 // lists (NoList); WholeList redefines the current list instead of applying a new one.
 struct TListDialogAnswer {

@@ -31,6 +31,7 @@ enum : uint32_t {
   RecentStale = 0x40,
   OpenDocumentsStale = 0x80,
   FromPopupMenu = 0x100,  // the running command came from a popup menu
+  GalleryMenuChoice = 0x200,  // a list gallery's drop-down chose the entry the command applies
   Initial = 0xE1,
 };
 }  // namespace CommandFlag

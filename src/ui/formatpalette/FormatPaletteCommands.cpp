@@ -152,7 +152,7 @@ int32_t TPaletteHotKeyHost::PaletteItemOfHotKey(THotKeyChord chord) {
 }
 
 void TPaletteHotKeyHost::ApplyPaletteItem(int32_t item) {
-  if (TDoc* doc = CommandDoc()) ApplyPaletteItemTo(*doc, item);
+  if (TDoc* doc = CommandDoc()) tessarin::ApplyPaletteItem(*doc, item);
 }
 
 int32_t PaletteItemCount() { return FormatPaletteExists() ? FormatPalette().ItemCount() : 0; }

@@ -46,42 +46,69 @@ public:
     const int32_t row = index.row();
     TFormatPalette& palette = FormatPalette();
     if (row < 0 || row >= palette.ItemCount()) return;
-    const TStyle& item = palette.Item(row);
-    const TPaletteSample sample = PaletteSample(item);
-    const QRect r = option.rect;
-    painter->save();
-    painter->fillRect(r.adjusted(2, 2, -2, -2), Qt::white);
-    QFont font = painter->font();
-    if (!sample.FontName.empty()) font.setFamily(QString::fromStdString(sample.FontName));
-    font.setPixelSize(std::max(6, sample.HalfPoints * 96 / 144));
-    font.setBold(sample.Bold);
-    font.setItalic(sample.Italic);
-    font.setUnderline(sample.Underline);
-    font.setStrikeOut(sample.Strike);
-    if (sample.Expand != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, sample.Expand * 96.0 / 1440.0);
-    painter->setFont(font);
-    const QColor ink = sample.Color >= 0 ? QColor(sample.Color & 0xFF, (sample.Color >> 8) & 0xFF, (sample.Color >> 16) & 0xFF)
-                                         : QColor(Qt::black);
-    const QRect text = r.adjusted(10, 0, -4, 0);
-    const QString name = QString::fromStdString(item.Name);
-    if (sample.Shadow || sample.Emboss || sample.Engrave) {
-      painter->setPen(sample.Engrave ? QColor(Qt::white) : QColor(Qt::gray));
-      painter->drawText(text.translated(sample.Engrave ? -1 : 1, sample.Engrave ? -1 : 1), Qt::AlignVCenter, name);
-    }
-    painter->setPen(sample.Outline || sample.Emboss || sample.Engrave ? QColor(Qt::darkGray) : ink);
-    painter->drawText(text, Qt::AlignVCenter, name);
-    painter->setPen(QColor(0xE0, 0xE0, 0xE0));
-    painter->drawRect(r.adjusted(1, 1, -2, -2));
-    if (option.state & QStyle::State_Selected) {
-      painter->setPen(QColor(0, 0, 255));
-      painter->drawRect(r.adjusted(1, 1, -2, -2));
-    }
-    painter->restore();
+    PaintPaletteItem(*painter, option.rect, palette.Item(row), (option.state & QStyle::State_Selected) != 0);
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, ScaleUI(28)); }
 };
 
+// The font an item's sample is written in.
+QFont PaletteSampleFont(const TPaletteSample& sample, QFont font) {
+  if (!sample.FontName.empty()) font.setFamily(QString::fromStdString(sample.FontName));
+  font.setPixelSize(std::max(6, sample.HalfPoints * 96 / 144));
+  font.setBold(sample.Bold);
+  font.setItalic(sample.Italic);
+  font.setUnderline(sample.Underline);
+  font.setStrikeOut(sample.Strike);
+  if (sample.Expand != 0) font.setLetterSpacing(QFont::AbsoluteSpacing, sample.Expand * 96.0 / 1440.0);
+  return font;
+}
+
+constexpr int32_t SampleLeft = 10;
+constexpr int32_t SampleRight = 4;
+
 }  // namespace
+
+void PaintPaletteItem(QPainter& painter, const QRect& r, const TStyle& item, bool highlighted) {
+  const TPaletteSample sample = PaletteSample(item);
+  painter.save();
+  painter.fillRect(r.adjusted(2, 2, -2, -2), Qt::white);
+  painter.setFont(PaletteSampleFont(sample, painter.font()));
+  const QColor ink = sample.Color >= 0 ? QColor(sample.Color & 0xFF, (sample.Color >> 8) & 0xFF, (sample.Color >> 16) & 0xFF)
+                                       : QColor(Qt::black);
+  const QRect text = r.adjusted(SampleLeft, 0, -SampleRight, 0);
+  const QString name = QString::fromStdString(item.Name);
+  if (sample.Shadow || sample.Emboss || sample.Engrave) {
+    painter.setPen(sample.Engrave ? QColor(Qt::white) : QColor(Qt::gray));
+    painter.drawText(text.translated(sample.Engrave ? -1 : 1, sample.Engrave ? -1 : 1), Qt::AlignVCenter, name);
+  }
+  painter.setPen(sample.Outline || sample.Emboss || sample.Engrave ? QColor(Qt::darkGray) : ink);
+  painter.drawText(text, Qt::AlignVCenter, name);
+  painter.setPen(highlighted ? QColor(0, 0, 255) : QColor(0xE0, 0xE0, 0xE0));
+  painter.drawRect(r.adjusted(1, 1, -2, -2));
+  painter.restore();
+}
+
+int32_t PaletteItemWidth(const TStyle& item, const QFont& base) {
+  const QFontMetrics metrics(PaletteSampleFont(PaletteSample(item), base));
+  return SampleLeft + metrics.horizontalAdvance(QString::fromStdString(item.Name)) + SampleRight + 2;
+}
+
+bool ApplyPaletteItem(TDoc& doc, int32_t item) {
+  TFormatPalette& palette = FormatPalette();
+  if (item < 0 || item >= palette.ItemCount()) return false;
+  const TStyle& style = palette.Item(item);
+  TCharFormat chars = style.CharFormat;
+  TParFormat pars = style.ParFormat;
+  // The item never carries a style or a list of the palette's own document.
+  pars[ParValue::Style] = UndefValue;
+  pars[ParValue::AutoList] = UndefValue;
+  const bool anyChars = std::ranges::any_of(chars.Values, [](int32_t v) { return v != UndefValue; });
+  const bool anyPars = std::ranges::any_of(pars.Values, [](int32_t v) { return v != UndefValue; });
+  uint8_t flags = 0;
+  if (anyChars) doc.PerformOperation(otFormatFont, {&doc.Selection(), nullptr, &chars, &flags});
+  if (anyPars) doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &pars});
+  return anyChars || anyPars;
+}
 
 TFormatPalManager::TFormatPalManager(QWidget* parent, TFormatPalHooks hooks) : QWidget(parent), FHooks(std::move(hooks)) {
   setObjectName("FormatPalettePage");
@@ -232,26 +259,9 @@ bool TFormatPalManager::MoveItem(int32_t delta) {
 }
 
 bool TFormatPalManager::ApplyItem(TDoc& doc, int32_t item) {
-  const bool applied = ApplyPaletteItemTo(doc, item);
+  const bool applied = ApplyPaletteItem(doc, item);
   if (FHooks.FocusDocument) FHooks.FocusDocument();
   return applied;
-}
-
-bool ApplyPaletteItemTo(TDoc& doc, int32_t item) {
-  TFormatPalette& palette = FormatPalette();
-  if (item < 0 || item >= palette.ItemCount()) return false;
-  const TStyle& style = palette.Item(item);
-  TCharFormat chars = style.CharFormat;
-  TParFormat pars = style.ParFormat;
-  // The item never carries a style or a list of the palette's own document.
-  pars[ParValue::Style] = UndefValue;
-  pars[ParValue::AutoList] = UndefValue;
-  const bool anyChars = std::ranges::any_of(chars.Values, [](int32_t v) { return v != UndefValue; });
-  const bool anyPars = std::ranges::any_of(pars.Values, [](int32_t v) { return v != UndefValue; });
-  uint8_t flags = 0;
-  if (anyChars) doc.PerformOperation(otFormatFont, {&doc.Selection(), nullptr, &chars, &flags});
-  if (anyPars) doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &pars});
-  return anyChars || anyPars;
 }
 
 std::u16string TFormatPalManager::ItemHint(int32_t row) const {

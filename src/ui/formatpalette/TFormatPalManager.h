@@ -12,13 +12,16 @@
 #include "foundation/FormatRecords.h"
 
 class QCheckBox;
+class QFont;
 class QLabel;
+class QPainter;
 class QListWidget;
 class QToolButton;
 
 namespace tessarin {
 
 class TDoc;
+class TStyle;
 
 namespace PaletteCmd {
 enum : int32_t { Add = 15800, Edit = 15810, EditFont = 15811, EditParagraph = 15812, EditName = 15813,
@@ -40,8 +43,14 @@ struct TFormatPalHooks {
   std::function<void(int32_t command)> ExecuteCommand;
 };
 
-// Applies the item's set values to the document's selection, one step per kind of format.
-bool ApplyPaletteItemTo(TDoc& doc, int32_t item);
+// A palette item's name written in its own character format inside a framed white cell; the
+// highlighted item's frame is blue. The page's list and the Format Brush drop-down show them so.
+void PaintPaletteItem(QPainter& painter, const QRect& rect, const TStyle& item, bool highlighted);
+// The width the sample of an item needs, written in the base font's place.
+int32_t PaletteItemWidth(const TStyle& item, const QFont& base);
+// Applies the item's set values to the document's selection, one step per kind of format; false
+// when the item sets nothing (or there is no such item).
+bool ApplyPaletteItem(TDoc& doc, int32_t item);
 
 class TFormatPalManager final : public QWidget {
   Q_OBJECT
@@ -58,7 +67,7 @@ public:
   bool DeleteItem();
   bool RestoreDefaults();
   bool MoveItem(int32_t delta);
-  // Applies the item to the document's selection (ApplyPaletteItemTo); the document window
+  // Applies the item to the document's selection (ApplyPaletteItem); the document window
   // takes the focus.
   bool ApplyItem(TDoc& doc, int32_t item);
   // The item's description for the hint; empty when popup descriptions are off.

@@ -8,6 +8,17 @@
 
 #include "document/editing/FieldUpdate.h"
 #include "document/editing/MainLanguage.h"
+#include "document/editing/NavigationMarks.h"
+#include "document/layout/Caret.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/FieldInstructions.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperation.h"
+#include "document/model/TOperationType.h"
+#include "ui/docwindow/DocTyping.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/ILayoutUpdate.h"
+#include "document/model/TDocSelection.h"
 #include "document/editing/Paste.h"
 #include "document/editing/WordFrequencies.h"
 #include "document/io/IMessageBoxes.h"
@@ -22,7 +33,9 @@
 #include "foundation/Paths.h"
 #include "foundation/StoredPath.h"
 #include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
 #include "foundation/TempFiles.h"
+#include "foundation/UndefValue.h"
 #include "foundation/Utf8.h"
 #include "platform/IFileAccess.h"
 #include "tools/clipboard/VizariVeva.h"
@@ -435,6 +448,8 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
   TDispatcherDoc taken = std::move(*it);
   FDocs.erase(it);
   if (FActive == &doc) FActive = nullptr;
+  if (FReturnDoc == &doc) FReturnDoc = nullptr;
+  ValidateNavMarks();
   (void)markRemoved;
   taken.SafeCopy.reset();
   ForgetWordFrequencies(*taken.Doc);
@@ -444,6 +459,84 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
     FWindows.UpdateDocCaptions();
     FWindows.RequestRefresh();
   }
+}
+
+namespace {
+
+// The flags of a fast-navigation bookmark: hidden, and marked as a navigation mark.
+constexpr uint8_t NavMarkFlag = 0x08;
+constexpr uint32_t NoFastNavigationFlag = 0x100000;
+constexpr int32_t ScrollCaretIntoView = 1;
+
+bool HoldsNavMark(TDoc& doc, const TField* mark) {
+  for (int32_t f = 0; f < doc.FieldCount(); ++f)
+    if (&doc.Field(f) == mark) return (mark->Flags & NavMarkFlag) != 0;
+  return false;
+}
+
+}  // namespace
+
+void TDocDispatcher::ValidateNavMarks() {
+  const bool off = OptionsExist() && (Options().Edit.Flags & NoFastNavigationFlag) != 0;
+  for (int32_t index = FastNavSlotCount - 1; index >= 0; --index) {
+    TFastNavSlot& slot = *FastNavSlot(index);
+    if (!slot.Doc) continue;
+    // A closed document is only compared, never followed.
+    if (off || !IsOpen(slot.Doc) ||
+        std::ranges::any_of(slot.Marks, [&slot](const TField* mark) { return !HoldsNavMark(*slot.Doc, mark); }))
+      slot = TFastNavSlot{};
+  }
+}
+
+bool TDocDispatcher::GoToNavMark(int32_t index) {
+  ValidateNavMarks();
+  const TFastNavSlot* slot = FastNavSlot(index);
+  if (!slot || !slot->Doc || slot->Marks.empty()) return false;
+  TDoc& target = *slot->Doc;
+  const std::vector<TField*> marks = slot->Marks;
+  TDoc* before = FActive;
+  const bool firstJump = FReturnDoc == nullptr;
+  if (firstJump && before) {
+    FReturnCaret = before->Caret();
+    FReturnSelection = before->Selection().GetRange(0);
+  }
+  FWindows.ActivateDocWindow(target);
+  FActive = &target;
+  if (target.EditedHeaderFooter()) target.ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
+  target.FieldIndex().Refresh();
+  TCompoundFragment& selection = target.Selection();
+  int32_t found = 0;
+  for (const TField* mark : marks) {
+    TDocRange range;
+    if (!target.FieldIndex().GetFieldRange(*mark, range)) continue;
+    if (found++ == 0) {
+      selection.Clear();
+      selection.GetRange(0) = range;
+    } else {
+      selection.Insert(selection.Count(), range);
+    }
+  }
+  if (found == 0) return false;
+  target.Caret() = selection.GetRange(0).Start;
+  if (selection.IsSingleEmpty()) selection.GetRange(0) = TDocRange{target.Caret(), target.Caret()};
+  target.FieldIndex().InvalidateSelectionFields();
+  UpdateCurrentFormat(target);
+  if (ILayoutUpdate* layout = LayoutUpdate(); layout && target.Window()) {
+    layout->SetCaretAt(target, target.Caret());
+    layout->ScrollToCaret(target, ScrollCaretIntoView);
+    layout->RepaintAll(target);
+  }
+  FWindows.RequestRefresh();
+  if (firstJump) FReturnDoc = before;
+  return true;
+}
+
+bool TDocDispatcher::RememberedPlace(TEditPlace& place) {
+  if (!FReturnDoc || !IsOpen(FReturnDoc)) return false;
+  place.Doc = FReturnDoc;
+  place.Caret = FReturnCaret;
+  place.Selection = FReturnSelection;
+  return true;
 }
 
 bool TDocDispatcher::MoveDocument(TDoc& doc, int32_t index) {
@@ -560,6 +653,18 @@ void TDocDispatcher::SwapSideBySide() {
   FWindows.RequestRefresh();
 }
 
+bool TDocDispatcher::ApplyViewOptions(TDoc* doc) {
+  if (!doc || !OptionsExist() || !IsOpen(doc)) return false;
+  TOptionsHolder& holder = OptionsHolder();
+  const TViewFlags& flags = doc->View().PrintPreview() ? holder.PreviewViewFlags : holder.DocViewFlags;
+  const TViewOptions& view = Options().View;
+  if (view.Ruler == flags.Ruler && view.VerRuler == flags.VerRuler && view.ScrollBars == flags.ScrollBars &&
+      view.StatusBar == flags.StatusBar)
+    return false;
+  holder.ApplyViewFlags(flags);
+  return true;
+}
+
 void TDocDispatcher::RelayoutAllDocs() {
   for (const auto& open : FDocs) {
     TDocForm* form = DocFormOf(*open.Doc);
@@ -574,10 +679,46 @@ void TDocDispatcher::ReformatAllDocs() {
   for (const auto& open : FDocs) open.Doc->ReformatAll();
 }
 
-void TDocDispatcher::DropFiles(const std::vector<fs::path>& files) {
-  for (const auto& file : files) {
-    if (!CanOpenMoreDocs()) return;
-    OpenFile(file);
+void TDocDispatcher::DropFiles(const std::vector<fs::path>& files, TDropMode mode, TDoc* target) {
+  if (mode == TDropMode::Open) {
+    for (const auto& file : files) {
+      if (!CanOpenMoreDocs()) return;
+      OpenFile(file);
+    }
+    return;
+  }
+  if (files.empty()) return;
+  if (FDocs.empty()) FWindows.ExecuteCommand(NewDocumentCommand);
+  TDoc* doc = IsOpen(target) ? target : FActive;
+  if (!doc) return;
+  int32_t firstOperation = -1;
+  for (size_t n = 0; n < files.size(); ++n) {
+    const fs::path& file = files[n];
+    const int32_t before = doc->UndoList().Count();
+    if (mode == TDropMode::InsertFiles) {
+      PasteString(*doc, file, int32_t(DetectDocFormat));
+    } else {
+      if (n > 0) {
+        TypeCharacters(*doc, u" ");
+      } else if (HasSelection(*doc)) {
+        // The links go in beside the selected text, never over it.
+        const TDocPos caret = doc->Caret();
+        if (doc->Window()) {
+          doc->SetCaretAt(caret.Par, caret.Offset, CaretFlag::CollapseSelection, 0x7FFFFFFF);
+        } else {
+          ClearSelection(*doc, SelectFlag::NoRefresh);
+          doc->Caret() = caret;
+        }
+      }
+      const std::string name = file.string();
+      std::u16string code = BuildHyperlinkInstruction(name, {}, {});
+      std::u16string display = Utf8ToWide(name);
+      doc->PerformOperation(otInsertHyperlink, {&code, &display});
+    }
+    const int32_t after = doc->UndoList().Count();
+    if (after == before || doc->UndoIndex() < 0) continue;
+    if (firstOperation < 0) firstOperation = doc->UndoIndex();
+    else doc->UndoList().Operation(doc->UndoIndex()).GroupedWithPrevious = true;
   }
 }
 
@@ -684,7 +825,19 @@ void TDocDispatcher::OpenStartupDocuments(const TStartupRequest& request) {
 
   if (FDocs.empty() && request.Mode != TStartupDocMode::Print && CreateNewDocAtStartup() && !request.DontCreateNewDoc)
     CreateBlankDocument();
+  // The bank that was open at the last exit opens again once the main window is idle.
+  constexpr uint16_t VizariVevaShownAtExit = 0x10;
+  FVizariVevaAtStart = request.Mode != TStartupDocMode::Print && OptionsExist() &&
+                       (Options().View.Flags & VizariVevaShownAtExit) != 0;
   FFlags &= uint16_t(~DispatcherFlag::StartupOpening);
+}
+
+void TDocDispatcher::ActivateRememberedDoc() {
+  if (FDocToActivate.empty()) return;
+  if (TDoc* doc = FindDoc(FDocToActivate, true)) {
+    FActive = doc;
+    FWindows.ActivateDocWindow(*doc);
+  }
 }
 
 bool TDocDispatcher::SaveDocsToFiles(const std::vector<TDoc*>& docs, std::vector<THandOffFile>& files) {

@@ -8,8 +8,10 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/io/IDocLoadHost.h"
 #include "document/io/SaveCommands.h"
 #include "document/io/TDocSaver.h"
@@ -115,7 +117,8 @@ class TDocDispatcher final : public IDocManagement,
                              public ISaveCommandHost,
                              public IDocLoadHost,
                              public IDocSaveHost,
-                             public IDocDispatcher {
+                             public IDocDispatcher,
+                             public IEditPlaces {
 public:
   static constexpr int32_t MaxOpenDocs = 100;
   static constexpr int32_t PrintDocumentCommand = 280;
@@ -151,7 +154,6 @@ public:
   TDocProjects& Projects() { return FProjects; }
   bool StartupOpening() const { return (FFlags & DispatcherFlag::StartupOpening) != 0; }
   bool DocCloseQuery(TDoc& doc) { return FWindows.DocCloseQuery(doc); }
-  void ActivateDoc(TDoc& doc) { FWindows.ActivateDocWindow(doc); }
   void SetDocToActivate(const std::filesystem::path& file) { FDocToActivate = file; }
   void ProjectChanged();
   bool OpenDocument(const std::filesystem::path& name, int32_t format, uint8_t options);
@@ -170,8 +172,13 @@ public:
   // background jobs), in the order they were added.
   void AddRemoveListener(std::function<void(TDoc&)> listener) { FRemoveListeners.push_back(std::move(listener)); }
   void ClearRemoveListeners() { FRemoveListeners.clear(); }
-  // Open dropped files, in order, while the limit allows.
-  void DropFiles(const std::vector<std::filesystem::path>& files);
+  // Dropped files, in order: opened while the limit allows (mode Open), pasted into the target
+  // document (InsertFiles) or put there as links to them (InsertLinks). The target is the
+  // document under the drag, else the active one; a new document is made when none is open. A
+  // drop that inserts is undone at once.
+  enum class TDropMode : uint8_t { Open = 0, InsertFiles = 1, InsertLinks = 2 };
+  void DropFiles(const std::vector<std::filesystem::path>& files, TDropMode mode = TDropMode::Open,
+                 TDoc* target = nullptr);
   // The periodic safe copies of the open documents.
   void SaveSafeCopies();
   uint8_t SaveDocument(TDoc& doc);
@@ -186,6 +193,11 @@ public:
   const std::vector<std::filesystem::path>& FoundSafeCopies() const { return FSafeCopies; }
   bool HasDocumentsToReload() const { return !FDocsToReload.empty(); }
   void OpenStartupDocuments(const TStartupRequest& request);
+  // The Vizari Veva was shown when the program last ended: the start-up opening asks for it once
+  // (true once, then false).
+  bool TakeVizariVevaAtStart() { return std::exchange(FVizariVevaAtStart, false); }
+  // The document the reload list or the command line named last comes to the front again.
+  void ActivateRememberedDoc();
 
   // Files for the documents: their own where they are saved as they stand, else temporary ones.
   bool SaveDocsToFiles(const std::vector<TDoc*>& docs, std::vector<THandOffFile>& files);
@@ -250,6 +262,25 @@ public:
   // The other document of the pair, or nullptr when the document is not shown side by side.
   TDoc* SideBySidePartner(const TDoc& doc) const;
 
+  // Fast navigation: marks whose document closed, whose bookmarks went or lost their mark flag,
+  // or all of them while fast navigation is switched off, are cleared.
+  void ValidateNavMarks();
+  // Selects the mark's ranges in its document, which becomes the active one; the first jump
+  // remembers where the user was, for going back to the last edit position. False when the mark
+  // is empty.
+  bool GoToNavMark(int32_t index);
+  // An edit forgets the place to go back to.
+  void ForgetNavReturn() { FReturnDoc = nullptr; }
+
+  // IEditPlaces
+  bool RememberedPlace(TEditPlace& place) override;
+  void ForgetPlace() override { FReturnDoc = nullptr; }
+  void ActivateDoc(TDoc& doc) override { FWindows.ActivateDocWindow(doc); }
+
+  // The rulers, scroll bars and status bar kept for the mode the document is in (print preview or
+  // editing) become the current ones; true when that changed any of them.
+  bool ApplyViewOptions(TDoc* doc);
+
   // After option changes: every shown window lays out its rulers, scroll bars and zoom again.
   void RelayoutAllDocs() override;
   void ReformatAllDocs();
@@ -282,10 +313,15 @@ private:
   std::vector<std::filesystem::path> FSafeCopies;
   std::string FDocsToReload;
   std::filesystem::path FDocToActivate;
+  bool FVizariVevaAtStart = false;
   TDocProjects FProjects{*this};
   std::vector<TFileList> FLists;
   std::vector<TWritingDataEntry> FWritingData;
   TDoc* FSideBySide[2] = {nullptr, nullptr};
+  // Where the first fast-navigation jump left from.
+  TDoc* FReturnDoc = nullptr;
+  TDocPos FReturnCaret;
+  TDocRange FReturnSelection;
   bool FSideBySideShown = false;
   TSideBySideSaved FSideBySideSaved[2];
 };

@@ -1,4 +1,5 @@
 #include "ui/mainwindow/MainForm.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -552,6 +553,8 @@ bool TMainForm::FormCloseQuery() {
     FCloseConfirmed = true;
     return true;
   }
+  // The Customize Toolbars window edits the layout in place: it is closed before the program.
+  if (ToolbarCustomizing().Customizing) return false;
   // Text copied from an encrypted document may be left on the clipboard only if the user says so.
   TClipboardManager* clipboard = ClipboardManager();
   bool canClose = DocumentsCloseQuery() && (!clipboard || clipboard->ConfirmEncryptedCopyAtExit());

@@ -7,6 +7,7 @@
 #include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalette.h"
 #include "ui/mainwindow/MainFormServices.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/FormatBrush.h"
 #include "document/editing/MainLanguage.h"
 #include "document/editing/Sections.h"
 #include "document/io/FormatDetection.h"
@@ -25,8 +27,10 @@
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
+#include "foundation/TStyle.h"
 #include "foundation/TTabManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
@@ -206,7 +210,10 @@ bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) 
   return ShowOptionalMessage(Utf8ToWide(text), MsgKind::Confirmation, uint8_t(index)) == MsgResult::Yes;
 }
 
-void TMainFormServices::StyleListChanged() { RequestUiRefresh(); }
+void TMainFormServices::StyleListChanged() {
+  FStyleListChanged = true;
+  RequestUiRefresh();
+}
 
 bool TMainFormServices::ListsPanelExists() { return BoardListsPage() != nullptr; }
 
@@ -290,6 +297,26 @@ bool TMainFormServices::PortableInstallation() { return PortableMode(); }
 
 void TMainFormServices::RepaintToolbars() {
   if (QWidget* band = FForm.CommandBand()) band->update();
+}
+
+void TMainFormServices::PickUpPaletteFormat(int32_t item) {
+  TFormatPalette& palette = FormatPalette();
+  if (item < 0 || item >= palette.ItemCount()) return;
+  const TStyle& style = palette.Item(item);
+  FBrushFormat.CharFormat = style.CharFormat;
+  FBrushFormat.ParFormat = style.ParFormat;
+  // The palette's own styles and lists mean nothing in the document the brush paints.
+  FBrushFormat.ParFormat[ParValue::Style] = UndefValue;
+  FBrushFormat.ParFormat[ParValue::AutoList] = UndefValue;
+  FBrushFormat.StyleName.clear();
+  TFormatBrush& engine = FormatBrush();
+  engine = TFormatBrush{};
+  engine.CharFormat = FBrushFormat.CharFormat;
+  engine.ParFormat = FBrushFormat.ParFormat;
+  SetFormatCopied(!IsCharFormatUnset(FBrushFormat.CharFormat), !IsParFormatUnset(FBrushFormat.ParFormat));
+  FForm.SetMouseTool(tessarin::MouseTool::FormatBrush);
+  RepaintToolbars();
+  RequestUiRefresh();
 }
 
 int32_t TMainFormServices::HeaderRowState(TDoc& doc) {
@@ -379,6 +406,8 @@ void TMainHotKeyHost::ApplyStyle(TDoc& doc, int32_t styleIndex) {
 }
 
 void TMainHotKeyHost::InsertSymbol(TDoc&, int32_t, const std::string&) { throw TNotAvailable("symbol hot keys"); }
+
+bool TMainHotKeyHost::GoToNavMark(int32_t digit) { return HasDocDispatcher() && DocDispatcher().GoToNavMark(digit); }
 
 void TMainHotKeyHost::InsertCharByCode(const std::string& code) {
   if (!HasDocDispatcher()) return;

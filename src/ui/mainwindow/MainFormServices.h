@@ -94,6 +94,11 @@ public:
   bool EditedHeaderFooterInherited(TDoc& doc) override;
   int32_t HeaderRowState(TDoc& doc) override;
 
+  // The palette item's formats become the Format Brush's, and the brush is turned on.
+  void PickUpPaletteFormat(int32_t item);
+  // A document's style list changed; the band's next update of the bars clears it.
+  bool StyleListChangedSinceUpdate() const { return FStyleListChanged; }
+  void ClearStyleListChanged() { FStyleListChanged = false; }
   void SetFormatCopied(bool font, bool paragraph) {
     FFontFormatCopied = font;
     FParFormatCopied = paragraph;
@@ -105,6 +110,7 @@ private:
   TBrushFormat FBrushFormat;
   bool FFontFormatCopied = false;
   bool FParFormatCopied = false;
+  bool FStyleListChanged = false;
 };
 
 // The file commands' dialogs: the main window's own (with previews and folder histories) where
@@ -126,7 +132,7 @@ private:
 // its styles; the Format Palette and the fast-navigation window are not there yet.
 class TMainHotKeyHost final : public IHotKeyHost {
 public:
-  bool GoToNavMark(int32_t) override { return false; }
+  bool GoToNavMark(int32_t digit) override;
   bool DocWindowReady(TDoc& doc) override;
   void ApplyStyle(TDoc& doc, int32_t styleIndex) override;
   void InsertSymbol(TDoc& doc, int32_t code, const std::string& fontName) override;

@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QStyle>
 
 #include <algorithm>
@@ -16,14 +17,19 @@
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
 #include "foundation/GuiMetrics.h"
+#include "ui/commands/MenuBinding.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarButton.h"
+#include "ui/toolbars/BandArrangement.h"
 #include "ui/toolbars/BarCombo.h"
+#include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/CommandBarServices.h"
 
 namespace tessarin {
 
 namespace {
+
+constexpr int32_t StyleBoxCommand = 209050;
 
 constexpr char ItemMimeType[] = "application/x-tessarin-toolbar-item";
 constexpr int32_t UndoCommand = 3840;
@@ -127,6 +133,16 @@ void TCommandBar::CancelHover() {
 
 void TCommandBar::RepaintBottomEdge() { repaint(0, height() - 3, width(), 3); }
 
+int32_t TCommandBar::BannerTextWidth() const {
+  const auto* band = qobject_cast<const TCommandBarBand*>(parentWidget());
+  const QString caption = MenuText(band ? band->GetBannerCaption(*this) : BannerCaption(Tag, std::nullopt));
+  const QFontMetrics metrics(band ? band->font() : font());
+  int32_t widest = 0;
+  for (const QString& line : caption.split(QRegularExpression(QStringLiteral("[\\r\\n]+"))))
+    widest = std::max(widest, int32_t(metrics.horizontalAdvance(line)));
+  return widest;
+}
+
 bool TCommandBar::HasBanner() const {
   return !(Tag == ClassicToolbar && GHost && GHost->ClassicMode());
 }
@@ -203,7 +219,9 @@ void TCommandBar::BuildItems(std::span<const int32_t> commands, int32_t first, u
       for (const QPointer<QWidget>& item : FPopupBar->Items()) {
         if (item) right = std::max(right, item->geometry().right() + 1);
       }
-      const int32_t needed = right + m.ButtonSpacing + 1;
+      int32_t needed = right + m.ButtonSpacing + 1;
+      // The banner under the popup names the toolbar; the popup is kept as wide as its caption.
+      if (GHost->Banners()) needed = std::max(needed, BannerTextWidth() + 30);
       if (needed < FPopupBar->width()) FPopupBar->resize(needed, FPopupBar->height());
     }
   }
@@ -324,8 +342,11 @@ void TCommandBar::UpdateItemStates() {
         button->resize(w, button->height());
       }
     } else if (auto* combo = qobject_cast<TCommandBarComboBox*>(item.data())) {
-      const bool editing = combo->hasFocus() || (combo->view() && combo->view()->isVisible());
-      if (editing) continue;
+      // The user's typing or choosing is left alone; only a changed style list reaches an open
+      // Style box, which would otherwise list styles that are gone.
+      const bool dropped = combo->view() && combo->view()->isVisible();
+      const bool styleListNews = tag == StyleBoxCommand && GHost && GHost->StyleListChanged();
+      if ((!dropped && combo->hasFocus()) || (dropped && !styleListNews)) continue;
       combo->setEnabled(enabled);
       if (!customizing && !FListMode) UpdateComboBoxContent(*combo);
     }

@@ -67,6 +67,8 @@ public:
   int32_t RowCount() const { return FRowCount; }
   bool Draggable() const { return FDraggable; }
   bool HasBanner() const;
+  // The widest line of the banner caption that names this bar's toolbar, in the band's font.
+  int32_t BannerTextWidth() const;
   // The items the bar created, in creation order (a split button's arrow half after its button).
   const std::vector<QPointer<QWidget>>& Items() const { return FItems; }
   bool HasItems() const { return !FItems.empty(); }

@@ -67,6 +67,9 @@ public:
   virtual QMenu* DropDownMenu(int32_t command) = 0;
   virtual void SetBarRows(int32_t toolbar, int32_t rows) = 0;
   virtual void ResetBarRows(int32_t toolbar) = 0;
+  // The documents' style lists changed since the bars were last updated: an open Style box
+  // takes the new list.
+  virtual bool StyleListChanged() { return false; }
 };
 
 // Either may be nullptr; both are borrowed and must outlive every bar.

@@ -117,4 +117,12 @@ void UsePictureItems(QMenu& menu) {
 
 bool UsesPictureItems(const QMenu& menu) { return menu.property("pictureItems").toBool(); }
 
+void UsePlainItems(QMenu& menu) {
+  if (!UsesPictureItems(menu)) return;
+  QStyle* own = menu.style();
+  menu.setStyle(nullptr);
+  menu.setProperty("pictureItems", false);
+  if (own && own->parent() == &menu) own->deleteLater();
+}
+
 }  // namespace tessarin

@@ -12,6 +12,8 @@ namespace tessarin {
 // pixmap. The style belongs to the menu.
 void UsePictureItems(QMenu& menu);
 bool UsesPictureItems(const QMenu& menu);
+// The menu's items are drawn as words again (a menu that lists pictures only at times).
+void UsePlainItems(QMenu& menu);
 
 // The size of an item's picture: that of its largest pixmap.
 QSize PictureSize(const QIcon& icon);

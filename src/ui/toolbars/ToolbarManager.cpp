@@ -11,6 +11,14 @@
 #include <algorithm>
 
 #include "controls/MenuResources.h"
+#include "document/model/TDoc.h"
+#include "document/model/TAutoList.h"
+#include "foundation/TStyle.h"
+#include "foundation/UndefValue.h"
+#include "ui/dialogs/lists/ListGallery.h"
+#include "ui/dialogs/lists/ListPreview.h"
+#include "ui/formatpalette/TFormatPalManager.h"
+#include "ui/formatpalette/TFormatPalette.h"
 #include "foundation/DateFormats.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/Paths.h"
@@ -24,6 +32,7 @@
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuRefresh.h"
+#include "ui/commands/ParagraphCommands.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarButton.h"
@@ -162,6 +171,7 @@ void TToolbarManager::CreateMenus(QWidget& mainWindow) {
   FQuickTables = make();
   FLanguage = make();
   FUnderline = make();
+  UsePictureItems(*FFormatBrush);
   UsePictureItems(*FUnderline);
   UsePictureItems(*FColumns);
   UsePictureItems(*FQuickTables);
@@ -214,6 +224,7 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
   const int32_t command = FCurrentCommand;
   if (FGeneric) FGeneric->clear();
   QMenu* generic = FGeneric ? FGeneric.data() : &menu;
+  if (command < 9320 || command > 9322) UsePlainItems(*generic);
 
   if (IsColorCommand(command)) {
     // The palette drops down in the menu's place; the empty menu is closed at once.
@@ -234,9 +245,10 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
       QMenu* own = command == 702 ? FFormatBrush.data() : FColumns.data();
       if (!own) own = &menu;
       own->clear();
-      if (FHooks.FillOwnMenu) {
-        FHooks.FillOwnMenu(command, *own);
-      } else if (command == 15600) {
+      if (FHooks.FillOwnMenu && FHooks.FillOwnMenu(command, *own)) return;
+      if (command == 702) {
+        FillFormatBrush(*own);
+      } else {
         ICommandWindows* windows = CommandManagerExists() ? CommandManager().Services().Windows : nullptr;
         FillColumnPresetMenu(*own, windows ? windows->ActiveDoc() : nullptr);
       }
@@ -247,7 +259,9 @@ void TToolbarManager::DropDownMenuPopup(QMenu& menu) {
     case 9320:
     case 9321:
     case 9322:
-      if (FHooks.FillOwnMenu) FHooks.FillOwnMenu(command, *generic);
+      // Only the galleries draw the generic menu's items as pictures.
+      UsePictureItems(*generic);
+      if (!FHooks.FillOwnMenu || !FHooks.FillOwnMenu(command, *generic)) FillListGallery(*generic, command);
       break;
     case 3540:
     case 3560: FillDateTimes(*generic, command == 3540); break;
@@ -297,6 +311,148 @@ QRect TToolbarManager::WorkArea() const {
   return QRect(0, 0, 1920, 1080);
 }
 
+void TToolbarManager::RoomBesideOpener(int32_t& below, int32_t& above) const {
+  const QRect work = WorkArea();
+  below = work.height();
+  above = 0;
+  if (const TCommandBarButton* opener = CurrentDropDownButton()) {
+    const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
+    below = work.bottom() + 1 - (button.bottom() + 1);
+    above = button.top();
+  }
+}
+
+void TToolbarManager::FillFormatBrush(QMenu& menu) {
+  TFormatPalette& palette = FormatPalette();
+  IColorChoiceContext& context = FHooks.ColorChoice ? *FHooks.ColorChoice : ProgramColorChoiceContext();
+  const bool brushOn = context.MouseTool() == MouseTool::FormatBrush;
+  const TBrushFormat* brush = brushOn ? context.BrushFormat() : nullptr;
+  // Item 0 ("No formatting") is what the brush is without a palette item; it is not listed.
+  std::vector<TMenuDropItem> items;
+  for (int32_t i = 1; i < palette.ItemCount(); ++i) {
+    TMenuDropItem item;
+    item.Tag = -i;
+    items.push_back(item);
+  }
+  int32_t below = 0, above = 0;
+  RoomBesideOpener(below, above);
+  MarkColumnBreaks(items, ArrangeMenuColumns(int32_t(items.size()), below, above, ScaleUI(28), ScaleUI(6)));
+  IColorChoiceContext* chosenContext = &context;
+  AddItems(menu, items, [this, chosenContext](int32_t tag) {
+    const int32_t index = -tag;
+    const bool apply = chosenContext->MouseTool() != MouseTool::FormatBrush && chosenContext->HasSelection();
+    const auto& chosen = apply ? FHooks.ApplyPaletteItem : FHooks.PickUpPaletteFormat;
+    if (chosen) chosen(index);
+  });
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype n = 0; n < actions.size(); ++n) {
+    const TStyle& style = palette.Item(int32_t(n) + 1);
+    const bool brushItem = brush && brush->CharFormat == style.CharFormat && brush->StyleName.empty();
+    const QSize size(std::clamp(PaletteItemWidth(style, menu.font()), ScaleUI(50), ScaleUI(300)), ScaleUI(28));
+    QPixmap picture(size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setFont(menu.font());
+    PaintPaletteItem(painter, QRect(QPoint(0, 0), size), style, brushItem);
+    painter.end();
+    actions[n]->setIcon(QIcon(picture));
+    actions[n]->setToolTip(QString::fromStdString(style.Name));
+  }
+}
+
+namespace {
+
+// The gallery's click: the chosen entry is the kind's current one while its command runs.
+void ChooseProgramGalleryEntry(int32_t command, int32_t entry) {
+  if (!CommandManagerExists()) return;
+  TListGallery& gallery = ListGallery();
+  const int32_t type = command - 9320;
+  const int32_t previous = gallery.DefaultIndex(type);
+  if (entry >= 0) gallery.SetDefaultIndex(type, entry);
+  TGalleryMenuChoice choice(entry);
+  try {
+    CommandManager().Execute(command);
+  } catch (...) {
+    gallery.SetDefaultIndex(type, previous);
+    throw;
+  }
+  gallery.SetDefaultIndex(type, previous);
+}
+
+QImage GalleryPicture(const TAutoList* list, int32_t level, const QSize& size, bool highlighted, bool current) {
+  QImage image(size, QImage::Format_RGB32);
+  const uint32_t background = PreviewBackgroundColor();
+  const QColor page(int(background & 0xFF), int(background >> 8 & 0xFF), int(background >> 16 & 0xFF));
+  image.fill(page);
+  TGenerateListPreviewOptions options;
+  if (list) DrawListPreview(list, level, nullptr, image, QRect(QPoint(3, 3), size - QSize(6, 6)), FitPreviewLines, 0,
+                            options, nullptr, background);
+  QPainter painter(&image);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(current ? QColor(0x00, 0xFF, 0xFF) : page, 2));
+  painter.drawRect(QRectF(2, 2, size.width() - 4, size.height() - 4));
+  painter.setPen(QPen(highlighted ? QColor(0x00, 0x00, 0xFF) : QColor(0xC0, 0xC0, 0xC0), 1));
+  painter.drawRect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+  return image;
+}
+
+}  // namespace
+
+void TToolbarManager::FillListGallery(QMenu& menu, int32_t command) {
+  LoadListGallery(false);
+  const TListGallery& gallery = ListGallery();
+  const int32_t type = command - 9320;
+  const std::vector<TAutoList*> entries = gallery.OfType(type);
+  static constexpr int32_t Heights[] = {50, 120, 200};
+  static constexpr int32_t Widths[] = {70, 90, 120};
+  const QSize size(ScaleUI(Widths[type]), ScaleUI(Heights[type]));
+
+  // The caret paragraph's list marks the entry that matches it, or the no-list item.
+  ICommandWindows* windows = CommandManagerExists() ? CommandManager().Services().Windows : nullptr;
+  TDoc* doc = windows ? windows->ActiveDoc() : nullptr;
+  const TAutoList* current = nullptr;
+  int32_t level = 0;
+  if (doc) {
+    const TParFormat& format = doc->CurParFormat();
+    if (format[ParValue::AutoList] != UndefValue) current = doc->ListOfRef(format[ParValue::AutoList]);
+    level = format[ParValue::ListLevel] == UndefValue ? 0 : std::clamp(format[ParValue::ListLevel], 0, ListLevelCount - 1);
+  }
+  const auto matches = [&](const TAutoList& entry) {
+    if (!current) return false;
+    if (type == ListType::Bulleted && !current->IsBulletLevel(level)) return false;
+    if (type == ListType::Numbered && doc->CurParFormat()[ParValue::ListLevel] == UndefValue) return false;
+    return SameAutoList(entry, *current, 0);
+  };
+
+  std::vector<TMenuDropItem> items;
+  TMenuDropItem none;
+  none.Tag = -1;
+  items.push_back(none);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    TMenuDropItem item;
+    item.Tag = int32_t(i);
+    items.push_back(item);
+  }
+  int32_t below = 0, above = 0;
+  RoomBesideOpener(below, above);
+  MarkColumnBreaks(items, ArrangeMenuColumns(int32_t(items.size()), below, above, size.height(), ScaleUI(6)));
+  AddItems(menu, items, [this, command](int32_t entry) {
+    if (FHooks.ChooseGalleryEntry) FHooks.ChooseGalleryEntry(command, entry);
+    else ChooseProgramGalleryEntry(command, entry);
+  });
+  const QList<QAction*> actions = menu.actions();
+  for (qsizetype n = 0; n < actions.size(); ++n) {
+    const TAutoList* entry = n == 0 ? nullptr : entries[size_t(n - 1)];
+    const bool marked = entry ? matches(*entry) : !current;
+    const int32_t shownLevel = type == ListType::Outline && current ? level : 0;
+    QIcon icon;
+    icon.addPixmap(QPixmap::fromImage(GalleryPicture(entry, shownLevel, size, false, marked)), QIcon::Normal);
+    icon.addPixmap(QPixmap::fromImage(GalleryPicture(entry, shownLevel, size, true, marked)), QIcon::Active);
+    actions[n]->setIcon(icon);
+    if (!entry) actions[n]->setToolTip(QStringLiteral("None"));
+  }
+}
+
 void TToolbarManager::FillQuickTables() {
   if (!FQuickTables) return;
   QMenu& menu = *FQuickTables;
@@ -322,12 +478,8 @@ void TToolbarManager::FillQuickTables() {
     return page.isNull() ? QImage() : QuickTablePicture(page, size, background);
   };
   FQuickTablePreviews.Update(files, render, size, background);
-  int32_t roomBelow = work.height(), roomAbove = 0;
-  if (const TCommandBarButton* opener = CurrentDropDownButton()) {
-    const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
-    roomBelow = work.bottom() + 1 - (button.bottom() + 1);
-    roomAbove = button.top();
-  }
+  int32_t roomBelow = 0, roomAbove = 0;
+  RoomBesideOpener(roomBelow, roomAbove);
   const TQuickTablesPlan plan = PlanQuickTablesMenu(int32_t(files.size()), roomBelow, roomAbove, work.width());
   std::vector<TMenuDropItem> items;
   for (int32_t i = 0; i < plan.Tables; ++i) {

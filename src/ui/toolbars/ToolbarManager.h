@@ -39,6 +39,7 @@ struct TToolbarManagerHooks {
   std::function<int32_t()> BandPosition;
   std::function<bool()> StartupDone;
   std::function<void()> ToolbarsCustomized;     // rebuild the Customize Toolbars dialog at idle
+  std::function<bool()> StyleListChanged;       // since the bars' last update
   std::function<void(int32_t event)> PlaySound;
   // 704, 705, 12150 and 16180 drop the colour palette down under the opening button.
   // The palette then calls ColorChosen with the colour picked; HideColorPalette closes it.
@@ -54,9 +55,16 @@ struct TToolbarManagerHooks {
   std::function<const IDateLocale*()> DateLocale;
   std::function<int32_t()> CurrentUnderlineKind;
   std::function<void(int32_t kind, QAction& item)> DecorateUnderlineItem;  // its sample picture
-  // The menus whose contents other parts own (the Format Palette, the list galleries, the
-  // column presets): they fill the menu and answer true.
+  // The menus whose contents other parts own: they fill the menu and answer true. Without it the
+  // manager fills the Format Palette, list gallery and column preset menus itself.
   std::function<bool(int32_t command, QMenu& menu)> FillOwnMenu;
+  // A Format Brush item chosen: applied to the selection while the brush is off and text is
+  // selected, else loaded onto the brush (which turns the brush on).
+  std::function<void(int32_t item)> ApplyPaletteItem;
+  std::function<void(int32_t item)> PickUpPaletteFormat;
+  // A list gallery item chosen: the gallery's entry of that kind (-1 no list) for the time of its
+  // command; default: through the program's gallery and command manager.
+  std::function<void(int32_t command, int32_t entry)> ChooseGalleryEntry;
   // A Quick Table's menu picture; default: its first page painted by a document previewer.
   std::function<QImage(const std::filesystem::path& file)> RenderQuickTable;
   std::function<std::chrono::system_clock::time_point()> Now;
@@ -107,6 +115,7 @@ public:
   QMenu* DropDownMenu(int32_t command) override;
   void SetBarRows(int32_t toolbar, int32_t rows) override;
   void ResetBarRows(int32_t toolbar) override;
+  bool StyleListChanged() override { return FHooks.StyleListChanged && FHooks.StyleListChanged(); }
 
   // The width queries' view of the bar metrics.
   static TBarMeasures Measures();
@@ -122,6 +131,10 @@ private:
   void FillInsertedFiles(QMenu& menu, bool pictures);
   void FillClipboardHistory(QMenu& menu);
   void FillQuickTables();
+  void FillFormatBrush(QMenu& menu);
+  void FillListGallery(QMenu& menu, int32_t command);
+  // The room below and above the button that opened the menu, within the work area.
+  void RoomBesideOpener(int32_t& below, int32_t& above) const;
   QRect WorkArea() const;
 
   TToolbarManagerHooks FHooks;

@@ -197,6 +197,29 @@ TEST_F(ParagraphCommandsTest, BulletsOnBulletsRemoveThemAndNumberingReplacesThem
   EXPECT_EQ(Current->ListOfPar(Current->Par(1)), nullptr);
 }
 
+TEST_F(ParagraphCommandsTest, AGalleryChoiceAppliesItsEntryEvenOverTheSameListAndNoListRemovesIt) {
+  Make("a\nb\n");
+  Select(0, 1);
+  Run(9320);
+  TAutoList* list = Current->ListOfPar(Current->Par(0));
+  ASSERT_NE(list, nullptr);
+  {
+    // Chosen from the drop-down, bullets stay bullets where the button alone would take them off.
+    TGalleryMenuChoice chosen(0);
+    Select(0, 1);
+    Run(9320);
+  }
+  EXPECT_NE(Current->ListOfPar(Current->Par(0)), nullptr);
+  EXPECT_EQ(TGalleryMenuChoice::Current(), nullptr);
+  {
+    TGalleryMenuChoice none(-1);
+    Select(0, 1);
+    Run(9321);
+  }
+  EXPECT_EQ(Current->ListOfPar(Current->Par(0)), nullptr);
+  EXPECT_EQ(Current->ListOfPar(Current->Par(1)), nullptr);
+}
+
 TEST_F(ParagraphCommandsTest, StartingANewListAtItemThreeMovesTheRestAndResumingWithoutAListDoesNothing) {
   Make("1\n2\n3\n4\n5\n");
   TAutoList& list = NumberedList(0, 4);

@@ -5,13 +5,21 @@
 #include <chrono>
 #include <set>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
+#include "document/editing/NavigationMarks.h"
+#include "document/editing/Paste.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/io/SafeCopies.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
 #include "document/model/UndoTestHelpers.h"
 #include "foundation/TempFiles.h"
+#include "support/FakeClipboard.h"
+#include "support/FakeLayoutUpdate.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
@@ -237,6 +245,23 @@ TEST_F(DocDispatcherTest, TheFirstCommandLineDocumentThatFailsStopsTheRest) {
   EXPECT_EQ(MainText(Dispatcher->Doc(0)), "A|");
   EXPECT_EQ(Windows.Quits, 0);
   EXPECT_EQ(Dispatcher->Flags(), 0) << "the start-up marks are cleared";
+}
+
+TEST_F(DocDispatcherTest, TheVizariVevaLeftOpenAtTheLastExitIsAskedForOnceAtStart) {
+  struct TCase {
+    uint16_t ViewFlags;
+    TStartupDocMode Mode;
+    bool Asked;
+  } cases[] = {{0x10, TStartupDocMode::None, true}, {0, TStartupDocMode::None, false}, {0x10, TStartupDocMode::Print, false}};
+  for (const TCase& c : cases) {
+    Options().View.Flags = c.ViewFlags;
+    TStartupRequest request;
+    request.Mode = c.Mode;
+    request.DontCreateNewDoc = true;
+    Dispatcher->OpenStartupDocuments(request);
+    EXPECT_EQ(Dispatcher->TakeVizariVevaAtStart(), c.Asked) << c.ViewFlags;
+    EXPECT_FALSE(Dispatcher->TakeVizariVevaAtStart()) << "once";
+  }
 }
 
 TEST_F(DocDispatcherTest, ReloadListOpensQuietlyAndActivatesTheRememberedDocument) {
@@ -482,6 +507,87 @@ TEST_F(DocDispatcherTest, DroppedFilesOpenInOrderUntilTheLimit) {
   EXPECT_EQ(Dispatcher->DocCount(), 100);
   EXPECT_EQ(MainText(Dispatcher->Doc(99)), "D1|");
   EXPECT_EQ(Boxes.Asked.size(), 1u) << "one message, then the drop stops";
+}
+
+TEST_F(DocDispatcherTest, FastNavigationSelectsTheMarkedRangesAndRemembersWhereTheUserWas) {
+  TFakeLayoutUpdate layout;
+  RegisterMarkBodies();
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("marked.rtf", "Marked text"), DetectDocFormat, 0));
+  TDoc& marked = Dispatcher->Doc(0);
+  SetSelection(marked, 0, 7, 0, 11, 0);
+  int32_t slot = 3;
+  marked.PerformOperation(otSetFastNavMark, {&slot});
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("other.rtf", "Other"), DetectDocFormat, 0));
+  TDoc& other = Dispatcher->Doc(1);
+  SetSelection(other, 0, 1, 0, 3, 0);
+  EXPECT_EQ(Dispatcher->ActiveDoc(), &other);
+
+  EXPECT_FALSE(Dispatcher->GoToNavMark(5)) << "an empty mark";
+  TEditPlace place;
+  EXPECT_FALSE(Dispatcher->RememberedPlace(place)) << "an empty mark leaves no way back";
+
+  ASSERT_TRUE(Dispatcher->GoToNavMark(3));
+  EXPECT_EQ(Dispatcher->ActiveDoc(), &marked);
+  EXPECT_EQ(Windows.Active, &marked);
+  const TDocRange selected = marked.Selection().GetRange(0);
+  EXPECT_EQ(selected.Start.Offset, 7);
+  EXPECT_EQ(selected.Finish.Offset, 11);
+  ASSERT_TRUE(Dispatcher->RememberedPlace(place));
+  EXPECT_EQ(place.Doc, &other);
+  EXPECT_EQ(place.Selection.Start.Offset, 1);
+  EXPECT_EQ(place.Selection.Finish.Offset, 3);
+  // A second jump keeps the first way back; an edit forgets it.
+  ASSERT_TRUE(Dispatcher->GoToNavMark(3));
+  ASSERT_TRUE(Dispatcher->RememberedPlace(place));
+  EXPECT_EQ(place.Doc, &other);
+  Dispatcher->ForgetNavReturn();
+  EXPECT_FALSE(Dispatcher->RememberedPlace(place));
+
+  // The bookmark removed: the mark is gone at the next jump.
+  marked.FieldIndex().Refresh();
+  ASSERT_EQ(FastNavSlot(3)->Marks.size(), 1u);
+  TField* mark = FastNavSlot(3)->Marks.front();
+  Record(marked, [&] { RemoveFieldStep(marked, *mark); }, okOperation);
+  EXPECT_FALSE(Dispatcher->GoToNavMark(3));
+  EXPECT_EQ(FastNavSlot(3)->Doc, nullptr);
+
+  // A closed document takes its marks along.
+  SetSelection(other, 0, 0, 0, 2, 0);
+  slot = 4;
+  other.PerformOperation(otSetFastNavMark, {&slot});
+  Dispatcher->RemoveDocument(other, true);
+  EXPECT_EQ(FastNavSlot(4)->Doc, nullptr);
+  EXPECT_FALSE(Dispatcher->GoToNavMark(4));
+  for (uint8_t type : {otMarkSelectionFragments, otSetFastNavMark}) RegisterOperationBody(type, nullptr);
+}
+
+TEST_F(DocDispatcherTest, DroppedFilesGoInAsLinksOrContentsAndAreUndoneAtOnce) {
+  TFakeLayoutUpdate layout;
+  TFakeClipboard clipboard;
+  RegisterTypingBodies();
+  RegisterFieldBodies();
+  RegisterPasteBodies(&clipboard);
+  const fs::path first = RtfFile("first drop.rtf", "Alpha"), second = RtfFile("second.rtf", "Beta");
+
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("target.rtf", ""), DetectDocFormat, 0));
+  TDoc& doc = Dispatcher->Doc(0);
+  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks);
+  EXPECT_EQ(MainText(doc), first.string() + " " + second.string() + "|");
+  doc.FieldIndex().Refresh();
+  int32_t links = 0;
+  constexpr uint8_t HyperlinkType = 88;
+  for (int32_t f = 0; f < doc.FieldCount(); ++f)
+    links += doc.Field(f).Class == FieldClass::Field && doc.Field(f).Type == HyperlinkType ? 1 : 0;
+  EXPECT_EQ(links, 2);
+  ASSERT_GE(doc.UndoIndex(), 1);
+  EXPECT_TRUE(doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious) << "one drop, one undo";
+  EXPECT_FALSE(doc.UndoList().Operation(0).GroupedWithPrevious);
+
+  // The files' contents go into the document under the drag, not the active one.
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("active.rtf", "Active"), DetectDocFormat, 0));
+  Dispatcher->DropFiles({first}, TDocDispatcher::TDropMode::InsertFiles, &doc);
+  EXPECT_NE(MainText(doc).find("Alpha"), std::string::npos);
+  EXPECT_EQ(MainText(Dispatcher->Doc(1)), "Active|");
 }
 
 }  // namespace

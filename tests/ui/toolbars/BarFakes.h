@@ -1,4 +1,5 @@
-// BarFakes.h — an image strip of flat colours and a toolbar host whose answers the tests set.
+// BarFakes.h — an image strip of flat colours, a toolbar host and a colour-choice context whose
+// answers the tests set.
 #pragma once
 #include <QImage>
 #include <QMenu>
@@ -7,9 +8,46 @@
 #include <map>
 #include <vector>
 
+#include <string>
+
+#include "foundation/FormatRecords.h"
+#include "foundation/UndefValue.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/CommandBarServices.h"
 
 namespace tessarin::test {
+
+// The mouse tool, brush, selection and current format the colour and format drop-downs read;
+// what they run is logged.
+class TFakeColorChoice final : public IColorChoiceContext {
+public:
+  int32_t MouseTool() override { return Tool; }
+  TBrushFormat* BrushFormat() override { return &Brush; }
+  bool HasSelection() override { return Selection; }
+  int32_t CurrentUnderlineKind() override { return Underline; }
+  void Execute(int32_t command) override { Log.push_back(std::to_string(command)); }
+  void ExecuteWithParam(int32_t command, int32_t value) override {
+    Log.push_back(std::to_string(command) + "(" + std::to_string(value) + ")");
+  }
+  void SetLastColor(bool highlight, int32_t color) override { (highlight ? LastHighlight : LastFont) = color; }
+  void RepaintBars() override { ++Repaints; }
+  void RefreshFormatBrush() override {}
+  uint32_t PageBackgroundColor() override { return 0xF0F0F0; }
+  uint32_t AutoTextColor() override { return 0x101010; }
+  int32_t LastColor(bool highlight) override { return highlight ? 0x00FFFF : 0x0000FF; }
+  const TCharFormat* CurrentFormat() override { return &Current; }
+  int32_t CellShading() override { return Shading; }
+
+  int32_t Tool = MouseTool::Normal;
+  TBrushFormat Brush;
+  bool Selection = false;
+  int32_t Underline = 0;
+  std::vector<std::string> Log;
+  int32_t LastHighlight = -1, LastFont = -1, Repaints = 0;
+  TCharFormat Current;
+  int32_t Shading = UndefValue;
+};
 
 // A strip of flat images, one colour each, so that a painted button shows which image it took.
 class TFakeBarImages final : public IBarImages {

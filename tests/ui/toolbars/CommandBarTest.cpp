@@ -117,6 +117,13 @@ TEST_F(CommandBarTest, SideBandPopupTakesTheBuiltInWidthAndShrinksToItsItems) {
   // Built 150 wide (two buttons in a row), then lowered to the right edge of its last item.
   EXPECT_EQ(popup.width(), 41 + 32 + 4 + 1);
   EXPECT_EQ(popup.Edges, BarEdge::Left | BarEdge::Right | BarEdge::Top | BarEdge::Bottom);
+
+  // With banners the popup stays as wide as the caption under it, never wider than built.
+  Host.BannersOn = true;
+  bar.Tag = 2;
+  bar.BuildItems(commands, 0, 0, 2, 1, 60);
+  ASSERT_GT(bar.BannerTextWidth(), 0);
+  EXPECT_EQ(popup.width(), std::min(150, std::max(41 + 32 + 4 + 1, bar.BannerTextWidth() + 30)));
 }
 
 TEST_F(CommandBarTest, RebuildFreesItsOwnItemsAndOnlyTakesOffOthers) {

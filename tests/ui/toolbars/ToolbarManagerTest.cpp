@@ -11,7 +11,10 @@
 #include "foundation/TLangManager.h"
 #include "support/FakeClipboard.h"
 #include "support/OptionsFixture.h"
+#include "document/io/rtf/RtfTestSupport.h"
 #include "support/TestPaths.h"
+#include "ui/dialogs/lists/ListGallery.h"
+#include "ui/formatpalette/TFormatPalette.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/toolbars/BarButton.h"
@@ -195,6 +198,80 @@ TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
   EXPECT_EQ(Captions(Open(manager, 702)), std::vector<QString>{"own"});
   EXPECT_EQ(Captions(Open(manager, 9321)), std::vector<QString>{"own"});
   EXPECT_EQ(filled, (std::vector<int32_t>{702, 702, 9321}));
+}
+
+TEST_F(ToolbarManagerTest, FormatBrushListsThePaletteAndAppliesOrLoadsTheBrush) {
+  // The palette is a document read from RTF.
+  test::TFakeFontSystem fonts;
+  test::BeginRtfLoading(fonts, nullptr, true);
+  struct TEnd {
+    ~TEnd() {
+      FreeFormatPalette();
+      test::EndRtfLoading();
+    }
+  } end;
+  test::TFakeColorChoice context;
+  std::vector<std::string> log;
+  TToolbarManagerHooks hooks;
+  hooks.ColorChoice = &context;
+  hooks.ApplyPaletteItem = [&](int32_t item) { log.push_back("apply " + std::to_string(item)); };
+  hooks.PickUpPaletteFormat = [&](int32_t item) { log.push_back("pick " + std::to_string(item)); };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+
+  QMenu& brush = Open(manager, 702);
+  const int32_t count = FormatPalette().ItemCount();
+  ASSERT_GT(count, 2);
+  const QList<QAction*> items = brush.actions();
+  ASSERT_EQ(items.size(), count - 1) << "the first palette item, no formatting, is not listed";
+  for (qsizetype n = 0; n < items.size(); ++n) {
+    EXPECT_EQ(items[n]->data().toInt(), -int32_t(n + 1));
+    EXPECT_FALSE(items[n]->icon().isNull()) << "each item shows its sample";
+  }
+  EXPECT_EQ(PictureSize(items[0]->icon()).height(), ScaleUI(28));
+  EXPECT_EQ(Open(manager, 702).actions().size(), count - 1) << "refilled, not appended";
+
+  struct TCase {
+    int32_t Tool;
+    bool Selection;
+    const char* Expected;
+  };
+  // Only text selected with the brush off takes the format at once; otherwise the brush loads it.
+  const TCase cases[] = {{MouseTool::Normal, true, "apply 2"},
+                         {MouseTool::Normal, false, "pick 2"},
+                         {MouseTool::FormatBrush, true, "pick 2"}};
+  for (const TCase& c : cases) {
+    context.Tool = c.Tool;
+    context.Selection = c.Selection;
+    log.clear();
+    Open(manager, 702).actions().at(1)->trigger();
+    EXPECT_EQ(log, std::vector<std::string>{c.Expected}) << c.Tool << " " << c.Selection;
+  }
+}
+
+TEST_F(ToolbarManagerTest, ListGalleriesListNoListAndTheEntriesOfTheirKind) {
+  std::vector<std::pair<int32_t, int32_t>> chosen;
+  TToolbarManagerHooks hooks;
+  hooks.ChooseGalleryEntry = [&](int32_t command, int32_t entry) { chosen.emplace_back(command, entry); };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+  LoadListGallery(false);
+  for (const int32_t command : {9320, 9321, 9322}) {
+    QMenu& menu = Open(manager, command);
+    const QList<QAction*> items = menu.actions();
+    ASSERT_EQ(size_t(items.size()), ListGallery().OfType(command - 9320).size() + 1) << command;
+    EXPECT_EQ(items[0]->data().toInt(), -1) << "no list comes first";
+    for (const QAction* item : items) EXPECT_FALSE(item->icon().isNull()) << command;
+    EXPECT_TRUE(UsesPictureItems(menu));
+    items.back()->trigger();
+    items.front()->trigger();
+  }
+  const int32_t bullets = int32_t(ListGallery().OfType(0).size()), numbers = int32_t(ListGallery().OfType(1).size()),
+                outlines = int32_t(ListGallery().OfType(2).size());
+  EXPECT_EQ(chosen, (std::vector<std::pair<int32_t, int32_t>>{
+                        {9320, bullets - 1}, {9320, -1}, {9321, numbers - 1}, {9321, -1}, {9322, outlines - 1}, {9322, -1}}));
+  // The same menu opened by a button of words shows words again.
+  EXPECT_FALSE(UsesPictureItems(Open(manager, 4040)));
 }
 
 TEST_F(ToolbarManagerTest, LanguageMenuListsTheHistoryInOrderAboveItsResource) {
