@@ -42,6 +42,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 #include "controls/HyperlinkLaunching.h"
 #include "controls/WindowHelpers.h"
@@ -717,17 +718,24 @@ TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
     FBand->ArrangeBars(false);
     RequestUiRefresh();
   };
+  std::tie(hooks.MaximizeMainWindow, hooks.RestoreMainWindow) = MainWindowMaximizer();
+  hooks.BandAtTop = [] { return Options().View.ToolbarAlign == 0 || Options().View.ToolbarStyle == ClassicMode; };
+  return hooks;
+}
+
+// The customizing windows want room for their live previews: the main window is maximised while
+// they are open and gets its earlier state back afterwards.
+std::pair<std::function<void()>, std::function<void()>> TProgramParts::MainWindowMaximizer() {
   auto state = std::make_shared<Qt::WindowStates>();
-  hooks.MaximizeMainWindow = [this, state] {
+  auto maximize = [this, state] {
     if (!FMainForm) return;
     *state = FMainForm->windowState();
     FMainForm->setWindowState(*state | Qt::WindowMaximized);
   };
-  hooks.RestoreMainWindow = [this, state] {
+  auto restore = [this, state] {
     if (FMainForm) FMainForm->setWindowState(*state);
   };
-  hooks.BandAtTop = [] { return Options().View.ToolbarAlign == 0 || Options().View.ToolbarStyle == ClassicMode; };
-  return hooks;
+  return {maximize, restore};
 }
 
 TPersonalizeHooks TProgramParts::PersonalizeHooks() {
@@ -761,15 +769,7 @@ TPersonalizeHooks TProgramParts::PersonalizeHooks() {
   hooks.RepaintDemo = [this](uint32_t) {
     if (FBand) FBand->update();
   };
-  auto state = std::make_shared<Qt::WindowStates>();
-  hooks.MaximizeMainWindow = [this, state] {
-    if (!FMainForm) return;
-    *state = FMainForm->windowState();
-    FMainForm->setWindowState(*state | Qt::WindowMaximized);
-  };
-  hooks.RestoreMainWindow = [this, state] {
-    if (FMainForm) FMainForm->setWindowState(*state);
-  };
+  std::tie(hooks.MaximizeMainWindow, hooks.RestoreMainWindow) = MainWindowMaximizer();
   hooks.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   // The sweep answers the wizard's questions as a person who wants none of it would.
   hooks.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "app/IProgramParts.h"
 #include "ui/formatpalette/TFormatPalette.h"
@@ -148,6 +149,7 @@ private:
   void ApplyToolbarChanges();
   TCustomizeToolbarsHooks CustomizeToolbarsHooks();
   TPersonalizeHooks PersonalizeHooks();
+  std::pair<std::function<void()>, std::function<void()>> MainWindowMaximizer();
   // At the first start: the offer to run the Quick Personalization wizard.
   void OfferQuickPersonalization();
   // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
