@@ -241,6 +241,9 @@ void InstallSettingsDialogCommands(TMainForm& form) {
     ExecuteZoomDialog(std::move(hooks), &form);
   });
   InstallDialogCommand(TCommandBlock::Help, SettingsCheckForUpdatesCommand, [&form] { SettingsRunUpdateCheck(form); });
+  form.RunDueUpdateCheck = [&form] {
+    if (UpdateCheckDue()) SettingsRunUpdateCheck(form);
+  };
 }
 
 void UninstallSettingsDialogCommands() { UninstallDialogCommands(); }

@@ -21,6 +21,7 @@
 #include "document/io/FormatDetection.h"
 #include "document/io/LoadFakes.h"
 #include "document/model/TDoc.h"
+#include "foundation/ProgramFlags.h"
 #include "foundation/Resources.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TOptions.h"
@@ -113,6 +114,26 @@ TEST_F(MainFormTest, CloseQueryRefusesWhileTheToolbarsAreCustomizedWithoutAsking
   ToolbarCustomizing().Customizing = false;
   Boxes.Answers = {ModalResult::No};
   EXPECT_TRUE(Form->FormCloseQuery());
+}
+
+// The automatic update check comes after the documents' questions, only when leaving is agreed,
+// and not when another program (a restart) is queued to run after the exit.
+TEST_F(MainFormTest, TheDueUpdateCheckRunsOnlyWhenLeavingIsAgreed) {
+  int checks = 0;
+  Form->RunDueUpdateCheck = [&checks] { ++checks; };
+  Open(Document("kept.rtf", "Kept")).SetModified(true);
+  Boxes.Answers = {ModalResult::Cancel};
+  EXPECT_FALSE(Form->FormCloseQuery());
+  EXPECT_EQ(checks, 0);
+  Boxes.Answers = {ModalResult::No};
+  EXPECT_TRUE(Form->FormCloseQuery());
+  EXPECT_EQ(checks, 1);
+  ProgramFlags().QueuedProgramPath = "/usr/bin/true";
+  Boxes.Answers = {ModalResult::No};
+  EXPECT_TRUE(Form->FormCloseQuery());
+  ProgramFlags().QueuedProgramPath.clear();
+  EXPECT_EQ(checks, 1);
+  Form->RunDueUpdateCheck = nullptr;
 }
 
 TEST_F(MainFormTest, DroppedFilesOpenOnlyWhenTheOptionAllowsIt) {

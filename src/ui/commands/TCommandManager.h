@@ -102,6 +102,8 @@ public:
   void MenuItemClick(const TCommandSender& sender);
   void SelectCustomizedToolbar(int32_t bar);
   int32_t LastActivityTick() const { return FLastActivityTick; }
+  // Input that runs no command (a wheel turn) still tells the idle jobs that the user is busy.
+  void StampActivity() { FLastActivityTick = Tick(); }
 
   // Repaints the command band and the Format Palette's list.
   void RepaintToolbars();

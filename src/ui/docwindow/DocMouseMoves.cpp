@@ -44,6 +44,7 @@
 #include "platform/IFontSystem.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/HotKeyManager.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocMouseInternal.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -614,6 +615,7 @@ void TDocMouse::WheelTurn(int32_t delta, uint32_t keys) {
   TDoc& doc = Doc();
   // Whatever the turn does, a pending Spotlight move is dropped.
   FSpotlightRefresh.stop();
+  if (CommandManagerExists()) CommandManager().StampActivity();
   if (keys == MouseKey::Control) {
     Command(delta > 0 ? ZoomInCommand : ZoomOutCommand);
   } else if (keys == 0 || keys == MouseKey::Shift) {

@@ -563,6 +563,8 @@ bool TMainForm::FormCloseQuery() {
     if (TDocProject* project = DocDispatcher().Projects().Project()) canClose = project->Save();
   // The bank keeps what it collected for the next run.
   if (canClose && clipboard && clipboard->HasVizariVeva()) SaveVizariVeva();
+  // A program queued to run after the exit (a restart among them) would meet the check's window.
+  if (canClose && ProgramFlags().QueuedProgramPath.empty() && RunDueUpdateCheck) RunDueUpdateCheck();
   FCloseConfirmed = canClose;
   return canClose;
 }

@@ -187,6 +187,8 @@ public:
   std::function<void()> OnRefreshWindowParts;
   // After the band's size changed: it arranges its bars again.
   std::function<void()> OnBandResized;
+  // When the user has agreed to leave: the automatic update check, if one is due.
+  std::function<void()> RunDueUpdateCheck;
 
 protected:
   void closeEvent(QCloseEvent* event) override;

@@ -151,4 +151,9 @@ void ExecuteCheckForUpdateDialog(TCheckUpdateHooks hooks, QWidget* parent) {
   internal.LastChkForUpd = TodayDayNumber();
 }
 
+bool UpdateCheckDue() {
+  const TInternalOptions& internal = Options().Internal;
+  return IsUpdateCheckDue(internal.Flags, internal.LastChkForUpd, TodayDayNumber());
+}
+
 }  // namespace tessarin

@@ -57,5 +57,7 @@ private:
 std::string OwnSiteAddress(const std::string& path);
 // Runs the dialog, then keeps the automatic-check switch and today as the day of the last check.
 void ExecuteCheckForUpdateDialog(TCheckUpdateHooks hooks, QWidget* parent = nullptr);
+// Automatic checks are on and the last check is 30 days or more behind.
+bool UpdateCheckDue();
 
 }  // namespace tessarin
