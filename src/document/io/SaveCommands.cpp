@@ -62,14 +62,6 @@ void LockDocFile(TDoc& doc) {
     doc.SetFileLock(std::make_unique<TDocLock>(std::move(file)));
 }
 
-// A key from a password the user types twice; nullptr when he cancelled.
-std::shared_ptr<const TDocPassword> AskKey() {
-  IPasswordPrompt* prompt = GetEncryptionManager().Prompt();
-  std::unique_ptr<TSecret> password = prompt ? prompt->AskPasswordForSaving() : nullptr;
-  if (!password || password->Size() == 0) return nullptr;
-  return TDocPassword::Derive(*password, KdfCost());
-}
-
 uint8_t WriteMainStory(TDoc& doc, int32_t format, uint8_t flags, const fs::path& displayName = {}) {
   TDocSavingOptions options;
   const int32_t last = doc.StoryLastPar(Story::Main);
@@ -156,6 +148,13 @@ fs::path WithExtension(fs::path file, int32_t format) {
 }
 
 }  // namespace
+
+std::shared_ptr<const TDocPassword> AskDocKey() {
+  IPasswordPrompt* prompt = GetEncryptionManager().Prompt();
+  std::unique_ptr<TSecret> password = prompt ? prompt->AskPasswordForSaving() : nullptr;
+  if (!password || password->Size() == 0) return nullptr;
+  return TDocPassword::Derive(*password, KdfCost());
+}
 
 std::string SaveFormatExtension(int32_t format) {
   static constexpr const char* Extensions[] = {"rtf", "doc", "docx", "odt", "cod", "wri", "txt"};
@@ -263,7 +262,7 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
   // An encrypted file always gets a key: chosen in the dialog, or missing (an untitled document
   // created encrypted), the password is asked.
   if (format == EncryptedFormat && (withDialog || !doc.Password())) {
-    std::shared_ptr<const TDocPassword> key = AskKey();
+    std::shared_ptr<const TDocPassword> key = AskDocKey();
     if (!key) return 1;
     doc.SetPassword(std::move(key));
   }
@@ -323,7 +322,7 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
   if (!doc.HasFileLock()) return SaveDocAs(doc, name, false, host, safeCopy);
   if (!CreateBackup(name, name, false, BackupSettingsFromOptions())) return 1;
   if (format == EncryptedFormat && !doc.Password()) {
-    std::shared_ptr<const TDocPassword> key = AskKey();
+    std::shared_ptr<const TDocPassword> key = AskDocKey();
     if (!key) return 1;
     doc.SetPassword(std::move(key));
   }
@@ -351,7 +350,7 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
   }
   TDocIdentity identity(doc);
   if (dialog.Format == EncryptedFormat) {
-    std::shared_ptr<const TDocPassword> key = AskKey();
+    std::shared_ptr<const TDocPassword> key = AskDocKey();
     if (!key) return 1;
     doc.SetPassword(std::move(key));
   }
@@ -422,7 +421,7 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
   }
   TDocIdentity identity(doc);
   if (dialog.Format == EncryptedFormat) {
-    std::shared_ptr<const TDocPassword> key = AskKey();
+    std::shared_ptr<const TDocPassword> key = AskDocKey();
     if (!key) return 1;
     doc.SetPassword(std::move(key));
   }
@@ -464,7 +463,7 @@ uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy
   }
   TDocIdentity identity(doc);
   if (dialog.Format == EncryptedFormat) {
-    std::shared_ptr<const TDocPassword> key = AskKey();
+    std::shared_ptr<const TDocPassword> key = AskDocKey();
     if (!key) return 1;
     doc.SetPassword(std::move(key));
   }

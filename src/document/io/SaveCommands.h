@@ -5,11 +5,13 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace tessarin {
 
 class TDoc;
+class TDocPassword;
 class TSafeCopy;
 
 // What the commands ask of the main window and the dispatcher.
@@ -57,6 +59,8 @@ uint8_t WriteDocToFile(TDoc& doc, const std::filesystem::path& file);
 // when an encrypted file is written.
 uint8_t SaveDocAs(TDoc& doc, const std::filesystem::path& file, bool withDialog, ISaveCommandHost& host,
                   TSafeCopy* safeCopy = nullptr);
+// A key from a password the user types twice; nullptr when he cancelled.
+std::shared_ptr<const TDocPassword> AskDocKey();
 // Save: the document's own file in its own format, through Save As where it has none that can
 // be written.
 uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy = nullptr);

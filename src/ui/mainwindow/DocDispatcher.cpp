@@ -24,6 +24,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/DocViewWindow.h"
 #include "document/io/SafeCopies.h"
+#include "document/io/SaveCommands.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/DocWriters.h"
 #include "document/io/TDocSaver.h"
@@ -392,6 +393,13 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   try {
     doc = FDocMaker();
     BuildDocFromTemplate(*doc, templateName, format, fromTemplateFile);
+    // An encrypted document has its password from the start, so nothing of it is ever kept in
+    // the clear (safe copies included); Cancel leaves no document.
+    if (doc->Format() == TDocFormat::Encrypted) {
+      std::shared_ptr<const TDocPassword> key = AskDocKey();
+      if (!key) return false;
+      doc->SetPassword(std::move(key));
+    }
     doc->CompleteSetup();
     doc->DropUndoHistory();
     doc->SavePoints().File = -1;

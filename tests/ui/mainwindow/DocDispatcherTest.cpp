@@ -14,6 +14,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/io/SafeCopies.h"
+#include "document/io/crypt/CryptTestSupport.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
 #include "document/model/UndoTestHelpers.h"
@@ -216,6 +217,26 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplateFileOrTheBuiltInOneWhen
   TypeInto(openTemplate, 'Z');
   ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
   EXPECT_EQ(MainText(Dispatcher->Doc(4)), "ZLetterhead|");
+}
+
+// A new encrypted document asks its password at once, so that even its safe copy is never
+// written in the clear; Cancel leaves no document.
+TEST_F(DocDispatcherTest, ANewEncryptedDocumentHasItsPasswordFromTheStart) {
+  TScriptedPrompt prompt;
+  GetEncryptionManager().SetPrompt(&prompt);
+  SetKdfCost(MinKdfCost);
+  prompt.Answers = {std::nullopt, std::string("secret")};
+  EXPECT_FALSE(Dispatcher->NewDocument("", int32_t(TDocFormat::Encrypted), false));
+  EXPECT_EQ(Dispatcher->DocCount(), 0);
+  ASSERT_TRUE(Dispatcher->NewDocument("", int32_t(TDocFormat::Encrypted), false));
+  TDoc& doc = Dispatcher->Doc(0);
+  EXPECT_EQ(doc.Format(), TDocFormat::Encrypted);
+  EXPECT_NE(doc.Password(), nullptr);
+  // Other formats ask nothing.
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  EXPECT_EQ(prompt.Asked.size(), 2u);
+  SetKdfCost(StandardKdfCost);
+  GetEncryptionManager().SetPrompt(nullptr);
 }
 
 TEST_F(DocDispatcherTest, MissingTemplateFilesAreWrittenAtStartupUnlessSettingsAreNotSaved) {
