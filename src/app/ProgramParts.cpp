@@ -141,6 +141,7 @@
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
+#include "ui/dialogs/language/OverusedWordsForm.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/styles/ApplyTemplateForm.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
@@ -1002,6 +1003,10 @@ void TProgramParts::CreateMainWindow() {
   FEditEnvironment = std::make_unique<TProgramEditEnvironment>([&form] { return form.InsertOverwrite() != 0; });
   SetEditEnvironment(FEditEnvironment.get());
   FHeaderFooterHost = std::make_unique<TProgramHeaderFooterHost>();
+  FHeaderFooterHost->CloseNavigationWindows = [this] {
+    if (FGoTo) FGoTo->close();
+    if (TOverusedWordsForm* overused = OverusedWordsForm()) overused->close();
+  };
   SetHeaderFooterHost(FHeaderFooterHost.get());
   FServices = std::make_unique<TMainFormServices>(form);
   FMenuServices = std::make_unique<TMainMenuServices>(form);

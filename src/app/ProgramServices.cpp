@@ -9,7 +9,10 @@
 #include "controls/MessageBoxes.h"
 #include "document/editing/FieldUpdate.h"
 #include "document/editing/SpellHooks.h"
+#include "document/editing/TableOfContents.h"
+#include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/layout/ViewMetrics.h"
 #include "foundation/Utf8.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -166,6 +169,26 @@ void TProgramHeaderFooterHost::EndFragmentMarking(TDoc& doc) { tessarin::EndFrag
 int32_t TProgramHeaderFooterHost::ClientHeight(TDoc& doc) {
   TDocForm* form = FormOf(doc);
   return form ? form->TextAreaSize().Height : 0;
+}
+
+void TProgramHeaderFooterHost::EnsureBuiltInStyles(TDoc& doc) { EnsureHeaderFooterStyles(doc); }
+
+bool TProgramHeaderFooterHost::AreaBoxExtent(TDoc& doc, int32_t page, const TField& area, int32_t& top,
+                                             int32_t& bottom) {
+  TDocForm* form = FormOf(doc);
+  const TPageArrangement* arrangement = doc.PageArrangement();
+  if (!form || !arrangement || page < 0 || page >= doc.PageCount() || size_t(page) >= arrangement->PageRects.size())
+    return false;
+  const TPage& onPage = doc.Page(page);
+  const TBox* box = onPage.HeaderObject == &area   ? onPage.HeaderArea
+                    : onPage.FooterObject == &area ? onPage.FooterArea
+                                                   : nullptr;
+  if (!box) return false;
+  // The area's pixels count from its page's top-left corner.
+  const TRect& rect = arrangement->PageRects[size_t(page)];
+  top = form->DocToWindow({rect.Left, rect.Top + box->PixelTop}).Y;
+  bottom = form->DocToWindow({rect.Left, rect.Top + box->PixelBottom}).Y;
+  return true;
 }
 
 void TProgramHeaderFooterHost::ScrollVertically(TDoc& doc, int32_t dy) {

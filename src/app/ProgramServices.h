@@ -61,20 +61,22 @@ private:
   int32_t FStep = 0;
 };
 
-// What editing headers and footers asks of the main window and the document window. There are no
-// text navigation windows yet to close. The layout cannot name an area's box on a page yet, so
-// the window is not scrolled to it (a double-click into a header or footer has it in view), and
-// documents without the built-in header and footer styles give new areas the default style.
+// What editing headers and footers asks of the main window and the document window.
 class TProgramHeaderFooterHost final : public IHeaderFooterHost {
 public:
   void ExecuteCommand(TDoc& doc, int32_t command) override;
   bool WhiteSpaceHidden(TDoc& doc) override;
   void EndFragmentMarking(TDoc& doc) override;
-  void CloseTextNavigationWindows() override {}
-  void EnsureBuiltInStyles(TDoc&) override {}
+  void CloseTextNavigationWindows() override {
+    if (CloseNavigationWindows) CloseNavigationWindows();
+  }
+  void EnsureBuiltInStyles(TDoc& doc) override;
   int32_t ClientHeight(TDoc& doc) override;
-  bool AreaBoxExtent(TDoc&, int32_t, const TField&, int32_t&, int32_t&) override { return false; }
+  bool AreaBoxExtent(TDoc& doc, int32_t page, const TField& area, int32_t& top, int32_t& bottom) override;
   void ScrollVertically(TDoc& doc, int32_t dy) override;
+
+  // The Go To and overused-words windows, which the program owns.
+  std::function<void()> CloseNavigationWindows;
 };
 
 // What typing asks of the main window, the language tools and the lists. No language has

@@ -8,6 +8,7 @@
 #include "app/MainWindowFixture.h"
 #include "document/layout/BoxPaint.h"
 #include "document/layout/Pagination.h"
+#include "document/layout/TBox.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDocView.h"
@@ -152,6 +153,31 @@ TEST_F(ProgramViewTest, TheDocumentTextHidesWhileAHeaderIsEdited) {
   EXPECT_EQ(manager.GetCheckState(7300), CheckState::Checked);
   manager.Execute(7300);
   EXPECT_EQ(manager.GetCheckState(7300), CheckState::Unchecked);
+}
+
+// Editing the header of a page out of view scrolls the window to that page's header.
+TEST_F(ProgramViewTest, EditingTheHeaderOfAFarPageScrollsItIntoView) {
+  const std::filesystem::path file = Scratch.Path() / "far.rtf";
+  std::string text = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header \\pard\\f0 Head\\par}";
+  for (int32_t n = 0; n < 8; ++n) text += "\\pard\\f0 Page\\par\\page";
+  text += "\\pard\\f0 End\\par}";
+  WriteText(file, text);
+  TDoc& doc = Open(file);
+  Settle();
+  const int32_t last = doc.PageCount() - 1;
+  ASSERT_GE(last, 8);
+  ASSERT_NE(LayoutUpdate(), nullptr);
+  TField* area = LayoutUpdate()->PageHeaderFooter(doc, last, false);
+  ASSERT_NE(area, nullptr);
+  TDocForm& form = *DocFormOf(doc);
+  const int32_t originBefore = doc.View().ScrollOrigin().Y;
+  doc.ToggleHeaderFooterMode(area, last, nullptr);
+  ASSERT_EQ(doc.EditedHeaderFooter(), area);
+  EXPECT_GT(doc.View().ScrollOrigin().Y, originBefore);
+  const TRect page = doc.PageArrangement()->PageRects[size_t(last)];
+  const int32_t top = form.DocToWindow({page.Left, page.Top + doc.Page(last).HeaderArea->PixelTop}).Y;
+  EXPECT_GE(top, 0);
+  EXPECT_LT(top, form.TextAreaSize().Height);
 }
 
 }  // namespace

@@ -119,9 +119,10 @@ void TDoc::ToggleHeaderFooterMode(TField* area, int32_t page, const TDocPos* car
   bool created = false;
   try {
     TSensitiveOperation sensitive(*this);
-    host.EnsureBuiltInStyles(*this);
     TSection& first = *FSections.front();
     std::array<TField*, HeaderFooterSlot::Count> areas = first.HeaderFooter;
+    // New areas take the Header and Footer styles; entering areas that exist changes nothing.
+    if (std::find(areas.begin(), areas.end(), nullptr) != areas.end()) host.EnsureBuiltInStyles(*this);
     for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {
       if (areas[size_t(slot)]) continue;
       areas[size_t(slot)] = CreateHeaderFooterArea(*this, slot);

@@ -66,6 +66,7 @@ TEST_F(HeaderFooterModeTest, EnteringWithAllAreasPresentRecordsNothingAndEditsTh
 
   doc->ToggleHeaderFooterMode(&shown, 1, nullptr);
   EXPECT_EQ(doc->UndoList().Count(), 0);
+  EXPECT_EQ(Host.CountOf("EnsureBuiltInStyles"), 0) << "styles come only with new areas";
   EXPECT_EQ(doc->EditedHeaderFooter(), &shown);
   EXPECT_EQ(doc->EditedHeaderFooterPage(), 1);
   TDocRange range;

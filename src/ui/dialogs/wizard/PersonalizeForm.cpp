@@ -199,6 +199,8 @@ TPersonalizeForm::TPersonalizeForm(TPersonalizeHooks& hooks, bool firstRun, QWid
       sizes->addButton(button);
       column->insertWidget(at++, button);
     }
+    // Two choices on one page: a gap shows that one button of each group is checked.
+    column->insertSpacing(at++, 16);
     for (QRadioButton* button : {CompactBtn, NoncompactBtn}) {
       button->setParent(panel);
       spacing->addButton(button);
