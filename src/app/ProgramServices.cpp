@@ -10,6 +10,9 @@
 #include "document/editing/FieldUpdate.h"
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TableOfContents.h"
+#include "document/model/TDocSelection.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/ViewMetrics.h"
@@ -196,6 +199,35 @@ void TProgramHeaderFooterHost::ScrollVertically(TDoc& doc, int32_t dy) {
   if (!form) return;
   const TPoint origin = doc.View().ScrollOrigin();
   form->ScrollTo(TPoint{origin.X, origin.Y + dy});
+}
+
+namespace {
+
+// Smart spacing reads a language's AutoCorrect set through this narrow view: the tables hold 1
+// for the characters that stand without a space.
+class TAutoCorrectLangView final : public IAutoCorrectLang {
+public:
+  explicit TAutoCorrectLangView(const TAutocorrectLangOptions& options) : FOptions(options) {}
+  bool SepL(uint8_t c) const override { return FOptions.SepL[c] == 1; }
+  bool SepR(uint8_t c) const override { return FOptions.SepR[c] == 1; }
+  int32_t QuoteStyle() const override { return FOptions.Quotes; }
+  bool IsOpeningQuoteChar(uint8_t c) const override { return FOptions.IsOpeningQuoteChar(c); }
+  bool TwoSentenceSpaces() const override { return FOptions.TwoSentSpcs; }
+
+private:
+  const TAutocorrectLangOptions& FOptions;
+};
+
+}  // namespace
+
+const IAutoCorrectLang* TProgramEditEnvironment::AutoCorrectAt(TDoc& doc, const TDocPos& pos) {
+  IAutoCorrectServices* services = AutoCorrectServices();
+  if (!services) return nullptr;
+  const TAutocorrectLangOptions* options = services->LangOptions(GetLanguageAt(doc, pos.Par, pos.Offset));
+  if (!options) return nullptr;
+  std::unique_ptr<IAutoCorrectLang>& view = FLanguageViews[options];
+  if (!view) view = std::make_unique<TAutoCorrectLangView>(*options);
+  return view.get();
 }
 
 // The first character of the user's short time format that is neither a field nor a space.

@@ -4,6 +4,8 @@
 #pragma once
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
 #include "document/editing/EditPrimitives.h"
@@ -79,18 +81,20 @@ public:
   std::function<void()> CloseNavigationWindows;
 };
 
-// What typing asks of the main window, the language tools and the lists. No language has
-// AutoCorrect options yet (there is no AutoCorrect), so no separator table applies.
+// What typing asks of the main window, the language tools and the lists.
 class TProgramEditEnvironment final : public IEditEnvironment {
 public:
   explicit TProgramEditEnvironment(std::function<bool()> overtype) : FOvertype(std::move(overtype)) {}
   bool OvertypeMode() override { return FOvertype && FOvertype(); }
-  const IAutoCorrectLang* AutoCorrectAt(TDoc&, const TDocPos&) override { return nullptr; }
+  // The smart-space tables of the AutoCorrect options of the language at the position.
+  const IAutoCorrectLang* AutoCorrectAt(TDoc& doc, const TDocPos& pos) override;
   uint8_t TimeSeparator() override;
   void RemoveListFormatting(TDoc& doc, const TDocRange& range) override;
 
 private:
   std::function<bool()> FOvertype;
+  // One view per language met; the sets they read live as long as the AutoCorrect manager.
+  std::map<const void*, std::unique_ptr<IAutoCorrectLang>> FLanguageViews;
 };
 
 // Links to addresses go to the desktop's handlers (with the questions of the hyperlink opener);

@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 
 #include "app/MainWindowFixture.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/TDocSelection.h"
@@ -78,6 +79,21 @@ TEST_F(ProgramPartsTest, AHeaderIsEditedThroughTheProgramsHost) {
   EXPECT_EQ(doc.EditedHeaderFooter(), area);
   EXPECT_NO_THROW(doc.ToggleHeaderFooterMode(nullptr, 0, nullptr));
   EXPECT_EQ(doc.EditedHeaderFooter(), nullptr);
+}
+
+// Smart spacing reads the separator tables of the AutoCorrect set of the text's language.
+TEST_F(ProgramPartsTest, SmartSpacingSeesTheLanguagesSeparatorTables) {
+  TDoc& doc = Open(Document("spacing.rtf", "Body"));
+  ASSERT_NE(EditEnvironment(), nullptr);
+  const TDocPos start{0, 0, 0, 0};
+  ASSERT_NE(GetLanguageAt(doc, 0, 0) & 0x3FF, 0);
+  const IAutoCorrectLang* tables = EditEnvironment()->AutoCorrectAt(doc, start);
+  ASSERT_NE(tables, nullptr);
+  EXPECT_TRUE(tables->SepR('.'));
+  EXPECT_TRUE(tables->SepL('('));
+  EXPECT_FALSE(tables->SepL('.'));
+  EXPECT_FALSE(tables->SepR('a'));
+  EXPECT_EQ(EditEnvironment()->AutoCorrectAt(doc, start), tables) << "one view per language";
 }
 
 // What the program cannot run is disabled with its reason, so no menu, bar or key offers it;
