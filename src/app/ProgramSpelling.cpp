@@ -24,9 +24,12 @@
 #include "foundation/Utf8.h"
 #include "language/TSpellcheckManager.h"
 #include "language/TSpellchecker.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/commands/SpellingCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/language/AddWordCaseDialog.h"
+#include "ui/dialogs/language/AutoCorrectOptionsDialog.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/dialogs/language/OverusedWordsForm.h"
 #include "ui/dialogs/language/ThesaurusDialog.h"
@@ -37,6 +40,7 @@
 #include "ui/dialogs/language/SpellcheckDialog.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/dialogs/language/ZavuzAvevListDialog.h"
+#include "ui/dialogs/options/OptionsForm.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -52,6 +56,7 @@ namespace {
 
 constexpr int32_t LanguageHelp = 16000;
 constexpr int32_t DictionaryHelp = 20010;
+constexpr int32_t SpellingOptionsDialogCommand = 640;
 
 uint16_t SpellFlags() { return OptionsExist() ? Options().Spellcheck.Flags2 : 0; }
 
@@ -110,6 +115,16 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
   hooks.ThesaurusBound = [] { return Thesaurus() != nullptr; };
   hooks.ShowStatistics = ShowDocumentStatistics;
   hooks.Thesaurus = [this](TDoc& doc) { LookUpThesaurus(doc); };
+  hooks.AutoCorrectWord = [this](int32_t language, const std::u16string& word) {
+    IAutoCorrectServices* services = AutoCorrectServices();
+    TAutocorrectLangOptions* options = services ? services->LangOptions(language) : nullptr;
+    if (!options || !OptionsExist()) throw TNotAvailable("AutoCorrect");
+    ShowAutocorrectOptions(*options, Options().Autocorrect.Flags, word, &FForm);
+  };
+  hooks.SpellingOptions = [] {
+    OptionsDialogMemory().Page = OptionsPage::Spellcheck;
+    if (CommandManagerExists()) CommandManager().Execute(SpellingOptionsDialogCommand);
+  };
   FCommands = std::make_unique<TSpellingCommands>(std::move(hooks));
 }
 
@@ -315,7 +330,23 @@ void TProgramSpelling::SuggestionClick(int32_t tag) {
   RequestUiRefresh();
 }
 
-void TProgramSpelling::AutoCorrectSuggestionClick(int32_t) { throw TNotAvailable("AutoCorrect"); }
+// The pair goes into the AutoCorrect replacements of the word's language first, so that the
+// next time the misspelling is typed it is put right as it is typed.
+void TProgramSpelling::AutoCorrectSuggestionClick(int32_t tag) {
+  if (!FPasses) return;
+  const TCaretWord& word = FPasses->CaretWord();
+  const int32_t index = ~tag;
+  if (word.Range.Length <= 0 || !word.Spellchecker || index < 0 || index >= int32_t(word.Suggestions.size())) return;
+  IAutoCorrectServices* services = AutoCorrectServices();
+  if (TAutocorrectLangOptions* options = services ? services->LangOptions(int32_t(word.Language)) : nullptr) {
+    const int32_t codePage = options->CodePage();
+    options->SetReplacement(WideToAnsi(word.Spellchecker->AnsiToWide(word.Word), codePage),
+                            WideToAnsi(word.Spellchecker->AnsiToWide(word.Suggestions[size_t(index)]), codePage));
+  }
+  SuggestionClick(tag);
+}
+
+bool TProgramSpelling::AutoCorrectAvailable() { return AutoCorrectServices() != nullptr; }
 
 void TProgramSpelling::AddWordClick(int32_t lexicon) {
   if (!FPasses) return;

@@ -69,7 +69,7 @@ public:
   TCaretSpelling PrepareCaretSuggestions(TDoc& doc) override;
   TCaretSpelling JudgeCaretWord(TDoc& doc) override;
   void SuggestionClick(int32_t tag) override;
-  bool AutoCorrectAvailable() override { return false; }
+  bool AutoCorrectAvailable() override;
   void AutoCorrectSuggestionClick(int32_t tag) override;
   void AddWordClick(int32_t lexicon) override;
   void EditLexiconClick(int32_t lexicon) override;

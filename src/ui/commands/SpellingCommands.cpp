@@ -65,6 +65,8 @@ bool TSpellingCommands::Runs(int32_t id) {
     case SpellCmd::WordCount: return FHooks.ShowStatistics && FHooks.CommandDoc && FHooks.CommandDoc();
     case SpellCmd::EditZavuzAvev: return passes && FHooks.Inform && FHooks.EditZavuzAvevWords && OptionsExist();
     case SpellCmd::AddToZavuzAvev: return passes && static_cast<bool>(FHooks.Inform);
+    case SpellCmd::AddToAutoCorrect: return passes && static_cast<bool>(FHooks.AutoCorrectWord);
+    case SpellCmd::MoreOptions: return static_cast<bool>(FHooks.SpellingOptions);
     default: return false;
   }
 }
@@ -111,6 +113,9 @@ void TSpellingCommands::Execute(int32_t id) {
     case SpellCmd::OverusedWords:
       FHooks.ShowOverusedWords();
       return;
+    case SpellCmd::MoreOptions:
+      FHooks.SpellingOptions();
+      return;
     case SpellCmd::ClearIgnored: {
       TSpellPasses& passes = *FHooks.Passes();
       if (const TCaretWord* word = doc ? ReportedWord(*doc) : nullptr; word && word->Spellchecker) {
@@ -144,6 +149,10 @@ void TSpellingCommands::Execute(int32_t id) {
       break;
     case SpellCmd::WordCount:
       FHooks.ShowStatistics(*doc);
+      break;
+    case SpellCmd::AddToAutoCorrect:
+      if (const TCaretWord* word = doc ? ReportedWord(*doc) : nullptr; word && word->Spellchecker)
+        FHooks.AutoCorrectWord(int32_t(word->Language), word->Spellchecker->AnsiToWide(word->Word));
       break;
     case SpellCmd::EditZavuzAvev:
       EditZavuzAvevList(*doc);

@@ -53,6 +53,10 @@ struct TSpellingCommandHooks {
   std::function<bool(TSpellchecker&, const std::u16string& caption)> EditZavuzAvevWords;
   // The statistics message of the document (the Word Count command).
   std::function<void(TDoc&)> ShowStatistics;
+  // The AutoCorrect options of the language with the word as the text to replace.
+  std::function<void(int32_t language, const std::u16string& word)> AutoCorrectWord;
+  // The Options dialog on its spelling page.
+  std::function<void()> SpellingOptions;
   // Answers the commands this block does not run itself (hyphenation among them).
   ICommandBlockExecutor* Others = nullptr;
 };

@@ -118,6 +118,23 @@ TEST_F(SpellingCommandsTest, IgnoreAllAndAddActOnTheWordAtTheCaret) {
   EXPECT_TRUE(checker->EditableLexicons().empty());
 }
 
+// The menu's AutoCorrect "More..." opens the options of the word's language with the word to
+// replace; "More Options..." the spelling page of the Options dialog.
+TEST_F(SpellingCommandsTest, TheMoreItemsOpenTheAutoCorrectAndSpellingOptions) {
+  Make("The caat sat.\n");
+  std::vector<std::pair<int32_t, std::u16string>> words;
+  int32_t options = 0;
+  Commands->Hooks().AutoCorrectWord = [&](int32_t language, const std::u16string& word) { words.emplace_back(language, word); };
+  Commands->Hooks().SpellingOptions = [&] { ++options; };
+  ASSERT_TRUE(Commands->Runs(819));
+  ASSERT_TRUE(Commands->Runs(831));
+  Doc().Caret() = TDocPos{0, 6, 0, 0};
+  Commands->Execute(819);
+  Commands->Execute(831);
+  EXPECT_EQ(words, (std::vector<std::pair<int32_t, std::u16string>>{{1033, u"caat"}}));
+  EXPECT_EQ(options, 1);
+}
+
 // Tools > Zavuz Avev edits the typed words of the selection's spellchecker; Add to Zavuz Avev takes
 // the selected text, and refuses a text the list could never offer.
 TEST_F(SpellingCommandsTest, ZavuzAvevEditsTheListAndTakesTheSelection) {
