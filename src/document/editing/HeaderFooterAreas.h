@@ -3,21 +3,33 @@
 #pragma once
 #include <cstdint>
 
+#include "document/editing/InsertDocument.h"
+#include "foundation/FormatRecords.h"
+
 namespace tessarin {
 
 class TDoc;
 class TField;
 
-// A new area of the slot's kind behind the last paragraph of the header/footer story, where no
-// field can be cut: one empty paragraph in the slot's built-in style when the document has it.
-// Recorded in the open operation.
-TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot);
+// The paragraphs of a new area: all but the last terminated in the stream, the last one ending
+// with its paragraph-end mark, whose paragraph format is LastFormat.
+struct THeaderFooterBody {
+  TDocumentContent Content;
+  TParFormat LastFormat{};
+};
 
-// Gives the section an empty area of its own in the empty slot, as one undoable operation. The
-// Header and Footer styles are added when missing, and the first section gets the empty areas
-// it lacks, as entering header/footer editing would give it. Caret and selection stay. Answers
-// the new area; nullptr when the slot is taken or the section unknown.
-TField* CreateSectionHeaderFooter(TDoc& doc, int32_t section, int32_t slot);
+// A new area of the slot's kind behind the last paragraph of the header/footer story, where no
+// field can be cut: the body's paragraphs, or one empty paragraph without a body, all of them in
+// the slot's built-in style when the document has it. Recorded in the open operation; the body's
+// objects go with the recorded step.
+TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body = nullptr);
+
+// Gives the section an area of its own in the empty slot, as one undoable operation: a copy of
+// the nearest previous section's area of that slot (copyPrevious, when there is one), else an
+// empty paragraph. The Header and Footer styles are added when missing, and the first section
+// gets the empty areas it lacks, as entering header/footer editing would give it. Caret and
+// selection stay. Answers the new area; nullptr when the slot is taken or the section unknown.
+TField* CreateSectionHeaderFooter(TDoc& doc, int32_t section, int32_t slot, bool copyPrevious);
 
 // Takes the slot's area from the section and deletes its text, as one undoable operation; caret
 // and selection stay. False when the slot is empty.

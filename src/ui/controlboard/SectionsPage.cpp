@@ -294,7 +294,7 @@ void TSectionPanel::RunHeaderFooterAction(TDoc& doc, int32_t section, int32_t sl
     if (viewingEdited) return;
   }
   const bool creating = action != 1 && !own;
-  if (creating) own = CreateSectionHeaderFooter(doc, section, slot);
+  if (creating) own = CreateSectionHeaderFooter(doc, section, slot, action == 2);
   TField* area = action == 1 ? ShownArea(doc, section, slot) : own;
   if (!area) return;
   const int32_t page = PageShowingArea(doc, section, *area);

@@ -4,6 +4,11 @@
 
 #include "../model/PageOpsTestHelpers.h"
 #include "EditTestHelpers.h"
+#include "document/io/DocWriters.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/io/rtf/RtfWriter.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TStyleManager.h"
@@ -66,7 +71,8 @@ TEST_F(HeaderFooterAreasTest, CreatingGivesTheSectionAnEmptyAreaAndTheFirstSecti
   doc->Caret() = TDocPos{1, 2, 0, 0};
   TField* created = nullptr;
   ChangeAndUndo(*doc, [&] {
-    created = CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter);
+    // With no area to copy, creating one's own gives an empty area as well.
+    created = CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter, true);
   });
   ASSERT_NE(created, nullptr);
   EXPECT_EQ(doc->Section(1).HeaderFooter[HeaderFooterSlot::EvenFooter], created);
@@ -83,8 +89,8 @@ TEST_F(HeaderFooterAreasTest, CreatingGivesTheSectionAnEmptyAreaAndTheFirstSecti
 
   // A taken slot gets no second area.
   const int32_t undo = doc->UndoIndex();
-  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter), nullptr);
-  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 7, HeaderFooterSlot::EvenFooter), nullptr);
+  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 1, HeaderFooterSlot::EvenFooter, false), nullptr);
+  EXPECT_EQ(CreateSectionHeaderFooter(*doc, 7, HeaderFooterSlot::EvenFooter, false), nullptr);
   EXPECT_EQ(doc->UndoIndex(), undo);
 }
 
@@ -101,6 +107,50 @@ TEST_F(HeaderFooterAreasTest, DeletingTakesTheAreaAndItsTextAndUndoRestoresBoth)
   const int32_t undo = doc->UndoIndex();
   EXPECT_FALSE(DeleteSectionHeaderFooter(*doc, 0, HeaderFooterSlot::OddHeader)) << "nothing to delete";
   EXPECT_EQ(doc->UndoIndex(), undo);
+}
+
+TEST_F(HeaderFooterAreasTest, CreatingOwnCopiesTheNearestPreviousAreaOfTheSlotAsOneUndoStep) {
+  RegisterRtfWriter();
+  RegisterRtfReader();
+  auto doc = Doc(TStoryTexts{"One{sect A}Two{sect B}Three\n", "", "",
+                             "{<h1}Old{par}{>h1}{<h2}{b1}Near{b0} one{par}Near two{par}{>h2}"});
+  Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &HeaderFooterArea(Builder, "h1");
+  Builder.Section("B").HeaderFooter[HeaderFooterSlot::OddHeader] = &HeaderFooterArea(Builder, "h2");
+  doc->FieldIndex().MarkDirty();
+  // The first paragraph of the area is in a list, the second in a style of the document's own.
+  auto quote = std::make_unique<TStyle>(&doc->Styles());
+  quote->Name = "Quote";
+  quote->ParFormat[ParValue::LeftIndent] = 720;
+  const int32_t quoteStyle = doc->Styles().Add(std::move(quote));
+  TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+  TDocRange source;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(Builder.Field("h2"), source));
+  doc->Par(source.Start.Par).Format()[ParValue::AutoList] = list.TagRef();
+  doc->Par(source.Start.Par + 1).Format()[ParValue::Style] = quoteStyle;
+  doc->Par(source.Start.Par + 1).Format()[ParValue::LeftIndent] = 720;
+
+  TField* created = nullptr;
+  ChangeAndUndo(*doc, [&] { created = CreateSectionHeaderFooter(*doc, 2, HeaderFooterSlot::OddHeader, true); });
+  EXPECT_EQ(AreaText(*doc, created), "Near one|Near two|");
+  EXPECT_EQ(AreaText(*doc, &Builder.Field("h2")), "Near one|Near two|") << "the original stays";
+  TDocRange copy;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(*created, copy));
+  ASSERT_EQ(copy.Finish.Par - copy.Start.Par, 1);
+  EXPECT_NE(Builder.Describe(doc->Par(copy.Start.Par)).find("{b1}Near{b0}"), std::string::npos)
+      << Builder.Describe(doc->Par(copy.Start.Par));
+  const TAutoList* copiedList = doc->ListOfRef(doc->Par(copy.Start.Par).Format()[ParValue::AutoList]);
+  EXPECT_NE(copiedList, nullptr) << "the list paragraph stays in a list";
+  // The copy takes the Header style like any new header; what the paragraph had of its own stays.
+  const int32_t header = doc->Styles().IndexOfBuiltIn(HeaderStyleId);
+  EXPECT_EQ(doc->Par(copy.Start.Par).Format()[ParValue::Style], header);
+  EXPECT_EQ(doc->Par(copy.Finish.Par).Format()[ParValue::Style], header);
+  EXPECT_EQ(doc->Par(copy.Finish.Par).Format()[ParValue::LeftIndent], 720);
+  EXPECT_EQ(doc->Styles().IndexOfName("Quote"), quoteStyle) << "no second Quote style";
+  int32_t quotes = 0;
+  for (int32_t i = 0; i < doc->Styles().Count(); ++i) quotes += doc->Styles().Style(i).Name == "Quote";
+  EXPECT_EQ(quotes, 1) << "the style is the document's own, not a second copy";
+  SetDocWriter(TDocFormat::Rtf, nullptr);
+  SetDocReader(TDocFormat::Rtf, nullptr);
 }
 
 }  // namespace

@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "../model/UndoTestHelpers.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/model/TAutoList.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/PictureBudget.h"
 #include "document/model/TDocObject.h"
+#include "document/model/TOperation.h"
+#include "foundation/TStyleManager.h"
 #include "platform/qt/QtPictureDecoder.h"
 #include "support/TestPaths.h"
 
@@ -147,6 +151,43 @@ TEST_F(TInsertDocumentTest, TiffPcxAndTargaFilesInsertAsPngPictures) {
   EXPECT_EQ(LoadPictureFile(doc, damaged, 0), nullptr);
   EXPECT_EQ(Boxes.Shown, (std::vector<std::string>{"Error opening picture \"" + damaged.string() + "\"."}));
   SetPictureDecoder(nullptr);
+}
+
+// Copied paragraphs bring the styles the document lacks; the import is part of the caller's
+// operation, so one undo takes back the text and the style together and redo brings both.
+TEST_F(TInsertDocumentTest, StylesImportedWithCopiedParagraphsAreOneUndoStepWithThem) {
+  CreateStyleManager(0);
+  auto doc = BuildRecordingDoc(Builder, TStoryTexts{"Body\n", {}, {}, {}});
+  TDocBuilder other;
+  auto source = other.Build("Quoted\n");
+  auto quote = std::make_unique<TStyle>(&source->Styles());
+  quote->Name = "Quote";
+  source->Par(0).Format()[ParValue::Style] = source->Styles().Add(std::move(quote));
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+  const int32_t styles = doc->Styles().Count();
+
+  TDocumentContent content;
+  std::vector<TAutoList*> lists;
+  ASSERT_NE(Record(*doc, [&] {
+    CopySourcePars(*doc, *source, 0, 0, true, content, lists);
+    AdoptContentObjects(*doc, content);
+    InsertFragment(*doc, content.Stream, TDocPos{0, 0, 0, 0}, 0, Story::Main, content.ParBreaks, {});
+  }), nullptr);
+  EXPECT_EQ(doc->UndoIndex(), 0) << "one step";
+  const int32_t imported = doc->Styles().IndexOfName("Quote");
+  ASSERT_GE(imported, 0);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Style], imported);
+  const std::vector<std::string> after = Snapshot(Builder.Pars(), *doc);
+
+  doc->Undo(false);
+  EXPECT_EQ(doc->UndoIndex(), -1);
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+  EXPECT_EQ(doc->Styles().Count(), styles);
+  EXPECT_LT(doc->Styles().IndexOfName("Quote"), 0);
+  doc->Redo();
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), after);
+  EXPECT_EQ(doc->Styles().IndexOfName("Quote"), imported);
+  FreeStyleManager();
 }
 
 }  // namespace

@@ -6,6 +6,11 @@
 #include <vector>
 
 #include "document/editing/DirectFormatting.h"
+#include "document/io/DocWriters.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/io/rtf/RtfWriter.h"
+#include "document/model/TAutoList.h"
 #include "document/model/PageOpsTestHelpers.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -138,6 +143,52 @@ TEST_F(SectionsPageTest, DeletingAHeaderLeavesEditingAndIsOneUndoStep) {
   doc->Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), *doc), editing);
   EXPECT_EQ(doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], &header);
+}
+
+TEST_F(SectionsPageTest, CreatingOwnHeaderStartsFromTheInheritedOneAndUndoLinksItAgain) {
+  RegisterRtfWriter();
+  RegisterRtfReader();
+  auto doc = Doc(TStoryTexts{"One{sect A}Two\n", "", "", "{<h}{i1}Head{i0} line{par}Item{par}{>h}"});
+  TField& header = HeaderFooterArea(Builder, "h");
+  Builder.Section("A").HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
+  doc->FieldIndex().MarkDirty();
+  TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+  TDocRange inherited;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(header, inherited));
+  doc->Par(inherited.Finish.Par).Format()[ParValue::AutoList] = list.TagRef();
+  TSectionPanel& panel = Show(*doc);
+  AddPages(*doc, 1);
+  doc->Page(1).Section = &doc->Section(1);
+  SectionsStateOf(*doc).Remembered = 1;
+  panel.Refresh(doc.get());
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+  const int32_t undo = doc->UndoIndex();
+
+  panel.RunLinkAction(HeaderFooterLink(HeaderFooterSlot::OddHeader, 2));
+  TField* own = doc->Section(1).HeaderFooter[HeaderFooterSlot::OddHeader];
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(own, &header);
+  EXPECT_EQ(doc->EditedHeaderFooter(), own) << "the new header is opened for editing";
+  TDocRange copy;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(*own, copy));
+  ASSERT_EQ(copy.Finish.Par - copy.Start.Par, 1);
+  EXPECT_NE(Builder.Describe(doc->Par(copy.Start.Par)).find("{i1}Head{i0} line"), std::string::npos)
+      << Builder.Describe(doc->Par(copy.Start.Par));
+  EXPECT_NE(Builder.Describe(doc->Par(copy.Finish.Par)).find("Item"), std::string::npos);
+  EXPECT_NE(doc->ListOfRef(doc->Par(copy.Finish.Par).Format()[ParValue::AutoList]), nullptr);
+  EXPECT_EQ(doc->UndoIndex(), undo + 1) << "one undo step";
+  const std::vector<std::string> created = Snapshot(Builder.Pars(), *doc);
+
+  doc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
+  doc->Undo(false);
+  EXPECT_EQ(doc->Section(1).HeaderFooter[HeaderFooterSlot::OddHeader], nullptr) << "the section inherits again";
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+  EXPECT_EQ(doc->UndoIndex(), undo);
+  doc->Redo();
+  EXPECT_EQ(doc->Section(1).HeaderFooter[HeaderFooterSlot::OddHeader], own);
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), created);
+  SetDocWriter(TDocFormat::Rtf, nullptr);
+  SetDocReader(TDocFormat::Rtf, nullptr);
 }
 
 }  // namespace
