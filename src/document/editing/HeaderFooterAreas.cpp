@@ -129,6 +129,12 @@ TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body)
   return created;
 }
 
+TField* CopyHeaderFooterArea(TDoc& doc, const TField& source, int32_t slot, TDoc& hidden) {
+  THeaderFooterBody body;
+  const bool copied = CopyAreaContent(doc, source, hidden, body);
+  return CreateHeaderFooterArea(doc, slot, copied ? &body : nullptr);
+}
+
 TField* CreateSectionHeaderFooter(TDoc& doc, int32_t section, int32_t slot, bool copyPrevious) {
   doc.UpdateSections();
   if (section < 0 || section >= doc.SectionCount() || slot < 0 || slot >= HeaderFooterSlot::Count) return nullptr;
@@ -137,10 +143,8 @@ TField* CreateSectionHeaderFooter(TDoc& doc, int32_t section, int32_t slot, bool
   TDoc hidden(true);
   RunSectionsOperation(doc, [&] {
     EnsureHeaderFooterStyles(doc);
-    THeaderFooterBody body;
     const TField* previous = copyPrevious ? InheritedArea(doc, section, slot) : nullptr;
-    const bool copied = previous && CopyAreaContent(doc, *previous, hidden, body);
-    created = CreateHeaderFooterArea(doc, slot, copied ? &body : nullptr);
+    created = previous ? CopyHeaderFooterArea(doc, *previous, slot, hidden) : CreateHeaderFooterArea(doc, slot);
     TSection& target = doc.Section(section);
     std::array<TField*, HeaderFooterSlot::Count> areas = target.HeaderFooter;
     areas[size_t(slot)] = created;

@@ -24,6 +24,11 @@ struct THeaderFooterBody {
 // objects go with the recorded step.
 TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body = nullptr);
 
+// A new area of the slot's kind holding a copy of the source area's paragraphs (an empty one when
+// they cannot be copied), recorded in the open operation; hidden is the document the copy passes
+// through.
+TField* CopyHeaderFooterArea(TDoc& doc, const TField& source, int32_t slot, TDoc& hidden);
+
 // Gives the section an area of its own in the empty slot, as one undoable operation: a copy of
 // the nearest previous section's area of that slot (copyPrevious, when there is one), else an
 // empty paragraph. The Header and Footer styles are added when missing, and the first section

@@ -6,6 +6,7 @@
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
+#include "document/editing/HeaderFooterAreas.h"
 #include "document/editing/TableQueries.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/io/ReaderServices.h"
@@ -119,9 +120,26 @@ void SameAsPrevious(TDoc& doc) {
   const int32_t sectionIndex = IndexOf(doc, section);
   const int32_t slot = EditedSlot(doc, sectionIndex, area);
   if (sectionIndex < 0 || slot < 0) return;
-  // Linking an inherited area back into a copy of its own takes the content through the
-  // document reader, which is not built yet: refused before anything changes.
-  if (!EditedAreaIsOwn(doc)) throw TNotAvailable("copying a header or footer");
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Selection->Clear();
+  const auto editFromStart = [&](TField& shown) {
+    doc.SetEditedHeaderFooter(&shown, doc.EditedHeaderFooterPage());
+    TDocRange range;
+    if (doc.FieldIndex().GetFieldRange(shown, range)) {
+      actions.Caret = TDocPos{range.Start.Par, 0, 0, 0};
+      doc.Caret() = actions.Caret;
+    }
+  };
+  if (!EditedAreaIsOwn(doc)) {
+    // The section shows an inherited area: it gets a copy of its own, styles and lists included.
+    TDoc hidden(true);
+    TField* copy = CopyHeaderFooterArea(doc, *area, slot, hidden);
+    std::array<TField*, HeaderFooterSlot::Count> areas = section.HeaderFooter;
+    areas[size_t(slot)] = copy;
+    SetSectionHeaders(doc, section, areas);
+    editFromStart(*copy);
+    return;
+  }
   TField* previous = PreviousArea(doc, sectionIndex, slot);
   if (!previous) return;
 
@@ -131,15 +149,7 @@ void SameAsPrevious(TDoc& doc) {
   TDocRange range;
   if (doc.FieldIndex().GetFieldRange(*area, range))
     DeleteFragments(doc, nullptr, range.Start, DeleteFlag::MayRemoveLastMark, range.Finish);
-  doc.SetEditedHeaderFooter(previous, doc.EditedHeaderFooterPage());
-
-  TPostActions& actions = doc.CurrentPostActions();
-  actions.Selection->Clear();
-  TDocRange shown;
-  if (doc.FieldIndex().GetFieldRange(*previous, shown)) {
-    actions.Caret = TDocPos{shown.Start.Par, 0, 0, 0};
-    doc.Caret() = actions.Caret;
-  }
+  editFromStart(*previous);
 }
 
 void FormatNotesBody(TDoc& doc, const TSectionSettings& settings, const TDocRange& range) {

@@ -100,9 +100,8 @@ bool TViewCommands::Runs(int32_t id) {
   if (id == 7000) return static_cast<bool>(FHooks.ToggleFullScreen);
   if (id == 6078 || id == 6079) return static_cast<bool>(FHooks.ApplyToolbarChanges);
   if (id == 7340) {
-    // Giving a linked area a copy of its own is not built; unlinking an own area is.
     TDoc* doc = FHooks.CommandDoc();
-    return doc && EditedAreaIsOwn(*doc);
+    return doc && doc->EditedHeaderFooter();
   }
   if (id == 7350 || id == 7400 || id == 7401) return LayoutUpdate() != nullptr;
   return true;
@@ -210,6 +209,11 @@ void TViewCommands::Execute(int32_t id) {
       doc->ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
       break;
     case 7340: {
+      // Unlinking drops the section's own text, so it is asked first; linking back copies.
+      if (!EditedAreaIsOwn(*doc)) {
+        doc->PerformOperation(otSameAsPrevious, {});
+        break;
+      }
       constexpr uint8_t SameAsPreviousQuestion = 20;
       const int32_t answer = RequireMessageBoxes().ShowOptionalMessage(
           MessageTextToWide("Do you want to remove this header/footer and use that of the previous section instead?"),

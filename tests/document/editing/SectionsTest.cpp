@@ -5,10 +5,16 @@
 #include "../model/PageOpsTestHelpers.h"
 #include "EditTestHelpers.h"
 #include "document/editing/Fields.h"
+#include "document/io/DocWriters.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/rtf/RtfReader.h"
+#include "document/io/rtf/RtfWriter.h"
 #include "document/layout/TBox.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
+#include "foundation/TStyleManager.h"
+#include "foundation/TTabManager.h"
 
 namespace tessarin::test {
 namespace {
@@ -123,11 +129,25 @@ TEST_F(TSectionsTest, SameAsPreviousUnlinksTheSectionsOwnHeader) {
   EXPECT_EQ(doc->Caret().Par, 2);
   EXPECT_EQ(doc->Caret().Offset, 0);
 
-  // Now the section shows the previous one's header: linking it into a copy of its own needs
-  // the document reader, and nothing changes without it.
-  const auto before = Picture(*doc);
-  EXPECT_THROW(doc->PerformOperation(otSameAsPrevious, {}), TNotAvailable);
-  EXPECT_EQ(Picture(*doc), before);
+  // Now the section shows the previous one's header: used again, the command gives the section
+  // a copy of its own and edits it, as one step.
+  CreateStyleManager(0);
+  CreateTabManager();
+  RegisterRtfWriter();
+  RegisterRtfReader();
+  PerformAndCheckUndo(*doc, otSameAsPrevious, {}, "copy");
+  TField* copy = doc->Section(1).HeaderFooter[HeaderFooterSlot::OddHeader];
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, &Builder.Field("h1"));
+  EXPECT_EQ(doc->EditedHeaderFooter(), copy);
+  TDocRange range;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(*copy, range));
+  EXPECT_EQ(doc->Caret().Par, range.Start.Par);
+  EXPECT_EQ(StoryText(*doc, Story::HeadersFooters), (std::vector<std::string>{"First|", "|", "First|"}));
+  SetDocWriter(TDocFormat::Rtf, nullptr);
+  SetDocReader(TDocFormat::Rtf, nullptr);
+  FreeTabManager();
+  FreeStyleManager();
 }
 
 TEST_F(TSectionsTest, DocumentPropertiesAndNoteSeparatorAreUndoneExactly) {

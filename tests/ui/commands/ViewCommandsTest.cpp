@@ -325,7 +325,7 @@ public:
 TEST_F(ViewHeaderFooterTest, SameAsPreviousRunsForTheSectionsOwnAreaAndAsksFirst) {
   EXPECT_FALSE(Commands->Runs(7340)) << "no area edited";
   Document->EnterHeaderFooter(&Area("h1"), 0);
-  EXPECT_FALSE(Commands->Runs(7340)) << "a linked area would need a copy of its own";
+  EXPECT_TRUE(Commands->Runs(7340)) << "a linked area gets a copy of its own";
   Document->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &Area("h1");
   EXPECT_TRUE(Commands->Runs(7340));
   TQuestionBoxes boxes;
