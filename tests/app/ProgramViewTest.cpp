@@ -155,6 +155,24 @@ TEST_F(ProgramViewTest, TheDocumentTextHidesWhileAHeaderIsEdited) {
   EXPECT_EQ(manager.GetCheckState(7300), CheckState::Unchecked);
 }
 
+// The area edited in place is laid out with its pixels, so that its text is painted and the
+// caret stands in it, not at the page's edge.
+TEST_F(ProgramViewTest, AnEditedHeaderKeepsItsLinesInPlace) {
+  const std::filesystem::path file = Scratch.Path() / "head.rtf";
+  WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header \\pard\\f0 Head\\par}\\pard\\f0 Body\\par}");
+  TDoc& doc = Open(file);
+  Settle();
+  ASSERT_NE(LayoutUpdate(), nullptr);
+  TField* area = LayoutUpdate()->PageHeaderFooter(doc, 0, false);
+  ASSERT_NE(area, nullptr);
+  doc.ToggleHeaderFooterMode(area, 0, nullptr);
+  ASSERT_EQ(doc.EditedHeaderFooter(), area);
+  const TBox* box = doc.Page(0).HeaderArea;
+  ASSERT_NE(box, nullptr);
+  ASSERT_FALSE(box->Children.empty());
+  for (const TBox* child : box->Children) EXPECT_GT(child->PixelRight - child->PixelLeft, 0);
+}
+
 // Editing the header of a page out of view scrolls the window to that page's header.
 TEST_F(ProgramViewTest, EditingTheHeaderOfAFarPageScrollsItIntoView) {
   const std::filesystem::path file = Scratch.Path() / "far.rtf";
