@@ -454,12 +454,17 @@ void TDoc::OrderSectionsByBreaks() {
   SetState(DocState::SectionsDirty, true);
 }
 
-TSensitiveOperation::TSensitiveOperation(TDoc& doc) : FDoc(doc), FExceptions(std::uncaught_exceptions()) {
+TSensitiveOperation::TSensitiveOperation(TDoc& doc)
+    : FDoc(doc), FExceptions(std::uncaught_exceptions()), FOuter(DocInSensitiveOperation()) {
   FDoc.BeginSensitiveOperation();
 }
 
 TSensitiveOperation::~TSensitiveOperation() {
-  if (std::uncaught_exceptions() == FExceptions && SensitiveDepth > 0) FDoc.EndSensitiveOperation();
+  if (std::uncaught_exceptions() != FExceptions || SensitiveDepth <= 0) return;
+  FDoc.EndSensitiveOperation();
+  // An operation on another document inside this one (a preview laid out, a copy read) ends
+  // before it: the emergency save must again name the outer document.
+  if (SensitiveDepth > 0 && FOuter) SensitiveDoc = FOuter;
 }
 
 }  // namespace tessarin

@@ -617,6 +617,7 @@ public:
 private:
   TDoc& FDoc;
   int FExceptions;
+  TDoc* FOuter;
 };
 
 }  // namespace tessarin

@@ -269,6 +269,30 @@ TEST(TDocTest, ParagraphsJoinAndLeaveTheirStories) {
   EXPECT_EQ(doc->ParCount(), 5);
 }
 
+// The emergency save names the document whose operation failed: an inner operation on another
+// document hands the mark back when it ends, and a failure leaves the mark on its document.
+TEST(TDocTest, ASensitiveOperationOnAnotherDocumentHandsTheMarkBack) {
+  TDoc outer(true);
+  {
+    TSensitiveOperation operation(outer);
+    {
+      TDoc inner(true);
+      TSensitiveOperation nested(inner);
+      EXPECT_EQ(DocInSensitiveOperation(), &inner);
+    }
+    EXPECT_EQ(DocInSensitiveOperation(), &outer);
+    TDoc failing(true);
+    try {
+      TSensitiveOperation nested(failing);
+      throw std::runtime_error("failed");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(DocInSensitiveOperation(), &failing);
+    ResetSensitiveOperation();
+  }
+  EXPECT_EQ(DocInSensitiveOperation(), nullptr);
+}
+
 TEST(TDocTest, PushedFlagsComeBackInReverseOrder) {
   TDoc doc(true);
   const bool before = doc.HasState(13);
