@@ -629,6 +629,25 @@ TEST_F(DocKeyboardTest, ExtendingFromOutsideATableKeepsTheCaretOnTheSelectionsEn
   EXPECT_EQ(Selection(), "0:3-0:7");
 }
 
+TEST_F(DocKeyboardTest, ExtendingAfterAnUndoGoesOnFromTheRestoredSelectionsFarEnd) {
+  // Undoing a typed character brings its selection back with the caret on the selection's end;
+  // the anchor must be the other end, not the place a later key left it.
+  Open("One\\par Two\\par");
+  CaretAt(0, 0);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Type("x");
+  Key(Qt::Key_End);
+  FDoc->UndoList().Undo(*FDoc, true);
+  ASSERT_EQ(Selection(), "0:0-0:2");
+  EXPECT_EQ(Caret(), "0:2");
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Selection(), "0:0-0:3");
+  EXPECT_EQ(Caret(), "0:3");
+  Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Selection(), "0:0-0:4");
+}
+
 // Records the sound events played.
 class TRecordedSounds final : public ISoundEvents {
 public:
