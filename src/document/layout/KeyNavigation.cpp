@@ -410,9 +410,16 @@ bool TKeyNavigation::Vertical(TDoc& doc, bool down, int32_t mode) {
   if (!found) {
     const TStoryPars story = StoryPars(doc, caret.Par);
     if (layout || (down ? caret.Par < story.Last : caret.Par > story.First)) return true;
+    if (mode == 0) {
+      // Extending past the story's first or last line takes the selection to the story's start
+      // or end, so that its first or last line can be selected whole.
+      const TDocPos target = down ? StoryEndTarget(doc, true) : StoryStartTarget(doc);
+      if (!SamePos(target, doc.Caret())) Navigate(doc, target, mode, down ? NavKey::Down : NavKey::Up, false);
+      return true;
+    }
     // At the first or last line of a header or footer being edited, the caret goes on to the
     // same area of the page before or after.
-    if (mode != 0 && EnterNeighbourArea(doc, down)) FGoal = {};
+    if (EnterNeighbourArea(doc, down)) FGoal = {};
     return true;
   }
   const TGoalColumn goal = FGoal;

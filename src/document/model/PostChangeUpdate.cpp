@@ -27,6 +27,26 @@ bool IsTableParagraph(const TDoc& doc, int32_t par) {
   return par >= 0 && par < doc.ParCount() && doc.Par(par).Format()[ParValue::Table] != 0;
 }
 
+// A change or its undo sets the selection and the caret but knows nothing of the anchor, which
+// may still name a place the change moved or removed. Extending goes on from the anchor, so it
+// must be the end of the selection the caret is not at (the caret itself with no selection).
+void KeepAnchorOnSelection(TDoc& doc) {
+  TDocPos& anchor = doc.Anchor();
+  const TDocPos& caret = doc.Caret();
+  const TCompoundFragment& selection = doc.Selection();
+  if (selection.IsSingleEmpty()) {
+    anchor = caret;
+    return;
+  }
+  for (int32_t r = 0; r < selection.Count(); ++r) {
+    const TDocRange& range = selection.GetRange(r);
+    if ((SamePos(anchor, range.Start) || SamePos(anchor, range.Finish)) && !SamePos(anchor, caret)) return;
+  }
+  TDocRange outer;
+  selection.GetOuterRange(outer);
+  anchor = CompareDocPos(caret, outer.Start) <= 0 ? outer.Finish : outer.Start;
+}
+
 // The header/footer story holds no caret while its areas are not edited: it goes to the first
 // line of text on its page. Elsewhere the offset stays before the paragraph's end.
 void ClampCaret(TDoc& doc, ILayoutUpdate& layout) {
@@ -195,6 +215,7 @@ void TDoc::ApplyPostActions() {
     layout.LocatePosition(*this, FCaret);
     FSelection->Assign(*actions.Selection);
     if (!FSelection->IsSingleEmpty()) NormalizeSelectionAtCells(*this);
+    KeepAnchorOnSelection(*this);
     UpdateCurrentFormat(*this);
     layout.RecalcCaret(*this);
 

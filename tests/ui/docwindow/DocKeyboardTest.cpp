@@ -80,6 +80,14 @@ TEST_F(DocKeyboardTest, MovementKeysMoveAndExtend) {
       {"down", 0, 2, {{Qt::Key_Down}}, "1:2", "none"},
       {"up", 2, 3, {{Qt::Key_Up}}, "1:3", "none"},
       {"shift+down", 0, 2, {{Qt::Key_Down, shift}}, "1:2", "0:2-1:2"},
+      {"up on the first line", 0, 5, {{Qt::Key_Up}}, "0:5", "none"},
+      {"down on the last line", 2, 3, {{Qt::Key_Down}}, "2:3", "none"},
+      {"shift+up on the first line takes it to the story's start", 0, 5, {{Qt::Key_Up, shift}}, "0:0", "0:0-0:5"},
+      {"shift+down on the last line takes it to the story's end, mark included", 2, 3, {{Qt::Key_Down, shift}},
+       "2:9", "2:3-2:9"},
+      {"and no further", 2, 3, {{Qt::Key_Down, shift}, {Qt::Key_Down, shift}}, "2:9", "2:3-2:9"},
+      {"shift+down over the lines to the end", 0, 2, {{Qt::Key_Down, shift}, {Qt::Key_Down, shift}, {Qt::Key_Down, shift}},
+       "2:9", "0:2-2:9"},
   };
   for (const auto& c : cases) {
     CaretAt(c.par, c.offset);
@@ -629,6 +637,25 @@ TEST_F(DocKeyboardTest, ExtendingFromOutsideATableKeepsTheCaretOnTheSelectionsEn
   EXPECT_EQ(Selection(), "0:3-0:7");
 }
 
+TEST_F(DocKeyboardTest, ExtendingAfterAnUndoGoesOnFromTheRestoredSelectionsFarEnd) {
+  // Undoing a typed character brings its selection back with the caret on the selection's end;
+  // the anchor must be the other end, not the place a later key left it.
+  Open("One\\par Two\\par");
+  CaretAt(0, 0);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  Type("x");
+  Key(Qt::Key_End);
+  FDoc->UndoList().Undo(*FDoc, true);
+  ASSERT_EQ(Selection(), "0:0-0:2");
+  EXPECT_EQ(Caret(), "0:2");
+  Key(Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(Selection(), "0:0-0:3");
+  EXPECT_EQ(Caret(), "0:3");
+  Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(Selection(), "0:0-0:4");
+}
+
 // Records the sound events played.
 class TRecordedSounds final : public ISoundEvents {
 public:
@@ -701,11 +728,20 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0) << "no page before the first";
   EXPECT_EQ(FDoc->EditedHeaderFooter(), header0);
 
-  // Extending stops at the area's end: it never goes on to another page.
+  // Extending stops at the area's end, its last mark included: it never goes on to another page.
   Key(Qt::Key_Down, Qt::ShiftModifier);
   Key(Qt::Key_Down, Qt::ShiftModifier);
   EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0);
-  EXPECT_TRUE(HasSelection(*FDoc));
+  EXPECT_EQ(Selection(), std::to_string(headerPar) + ":0-" + std::to_string(headerPar + 1) + ":" +
+                             std::to_string(FDoc->Par(headerPar + 1).Length()));
+  Key(Qt::Key_Down, Qt::ShiftModifier);
+  EXPECT_EQ(FDoc->EditedHeaderFooterPage(), 0);
+  // And back up past the area's first line to its start.
+  CaretAt(headerPar + 1, 2);
+  Key(Qt::Key_Up, Qt::ShiftModifier);
+  Key(Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(FDoc->EditedHeaderFooter(), header0);
+  EXPECT_EQ(Selection(), std::to_string(headerPar) + ":0-" + std::to_string(headerPar + 1) + ":2");
 
   // Page Down goes on through the pages' areas, never into the body.
   CaretAt(headerPar, 0);
