@@ -488,6 +488,8 @@ bool TDocBar::event(QEvent* event) {
     if (FHost) FHost->removeEventFilter(this);
     FHost = parentWidget();
     if (FHost) FHost->installEventFilter(this);
+    // Into the toolbar or out of it: the tabs split between the pair differently.
+    FBuiltStale = true;
     if (AlignFromOptions() != FAlign) {
       ReadOptions();
       Layout();

@@ -324,7 +324,19 @@ TEST_F(EmbeddedOverflowTest, TheTabsBeyondTheToolbarsRowsGoToTheOverflowPopupAnd
 TEST_F(EmbeddedOverflowTest, ATabOfTheOverflowBarActivatesItsDocumentAndDragsOntoTheToolbar) {
   OpenMany(2);
   const int32_t primary = 2 * PrimaryRows();
+  // The documents open while the band has no room for the toolbar, so that their tabs stand at
+  // the top; the toolbar then takes them in and hands the rest to its popup.
+  Band->ShownSet = 1u;
+  Band->ArrangeBars(false);
   OpenMany(primary + 2 - 2);
+  ASSERT_NE(Bar->parentWidget(), Toolbar);
+  ASSERT_EQ(Bar->TabCount(), primary + 2);
+  Band->ShownSet = 1u | (1u << DocumentBarIndex);
+  Band->ArrangeBars(false);
+  QApplication::processEvents();
+  Refresh();
+  ASSERT_EQ(Bar->parentWidget(), Toolbar);
+  ASSERT_EQ(Bar->TabCount(), primary);
   TDocBar* overflow = Bar->Linked();
   ASSERT_NE(overflow, nullptr);
   ASSERT_EQ(overflow->TabCount(), 2);
