@@ -3,6 +3,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/TOptions.h"
 #include "ui/commands/TCommandManager.h"
@@ -25,12 +26,13 @@ constexpr int32_t SaveDocumentCommand = 180;
 void RefreshDocBar(TDocBar& bar, TDocDispatcher& dispatcher, bool fullScreen, bool customizing) {
   if (!OptionsExist()) return;
   if (!DocBarWanted(dispatcher.DocCount(), dispatcher.ActiveDoc() != nullptr, fullScreen, customizing)) {
+    bar.ReleaseOverflow();
     bar.hide();
     return;
   }
-  bool stale = bar.TabCount() != dispatcher.DocCount() || bar.Align() != bar.AlignFromOptions();
-  for (int32_t i = 0; !stale && i < dispatcher.DocCount(); ++i) stale = bar.Tab(i).Doc() != &dispatcher.Doc(i);
-  if (stale) bar.Rebuild();
+  std::vector<TDoc*> docs;
+  for (int32_t i = 0; i < dispatcher.DocCount(); ++i) docs.push_back(&dispatcher.Doc(i));
+  if (bar.Align() != bar.AlignFromOptions() || !bar.ShowsDocuments(docs)) bar.Rebuild();
   bar.show();
   bar.SetActiveDoc(dispatcher.ActiveDoc(), false);
 }
@@ -69,6 +71,7 @@ TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLi
   };
   hooks.HideBar = [window] { window->ExecuteCommand(TDocBar::BarCommand); };
   hooks.ActiveDoc = [docs] { return docs->ActiveDoc(); };
+  hooks.MoreDocuments = [window] { window->ExecuteCommand(TDocBar::MoreCommand); };
   hooks.DragRestsOn = std::move(links.DragRestsOn);
   hooks.DroppedOnTab = std::move(links.DroppedOnTab);
   auto* bar = new TDocBar(std::move(hooks));
@@ -76,7 +79,7 @@ TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLi
   bar->SetPopupMenu(form.LoadPopupMenu("DOCBAR"));
   QPointer<TDocBar> guarded(bar);
   dispatcher.AddRemoveListener([guarded](TDoc& doc) {
-    if (guarded) guarded->RemoveTabAt(guarded->IndexOfDoc(&doc));
+    if (guarded) guarded->DocumentClosed(doc);
   });
   std::function<void()> before = std::move(form.OnRefreshWindowParts);
   form.OnRefreshWindowParts = [before, guarded, window, docs] {

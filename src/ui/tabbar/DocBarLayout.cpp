@@ -119,6 +119,32 @@ TDocBarLayout LayoutList(const TDocBarLayoutInput& in, const TDocBarSizes& s) {
   return out;
 }
 
+bool OutsideBar(int32_t w, int32_t h, TPoint point) { return point.X < 0 || point.Y < 0 || point.X >= w || point.Y >= h; }
+
+bool FarOutsideBar(int32_t w, int32_t h, TPoint point) {
+  return point.X < -FarOutside || point.Y < -FarOutside || point.X >= w + FarOutside || point.Y >= h + FarOutside;
+}
+
+// The position before the first candidate whose middle lies beyond the point, else after the last.
+TDocBarDrop DropAmong(const std::vector<int32_t>& candidates, const std::vector<TRect>& tabs, bool vertical,
+                      TPoint point) {
+  TDocBarDrop drop;
+  if (candidates.empty()) return drop;
+  for (const int32_t i : candidates) {
+    const TRect& tab = tabs[size_t(i)];
+    const bool before = vertical ? point.Y < tab.Top + tab.Height() / 2 : point.X < tab.Left + tab.Width() / 2;
+    if (before) {
+      drop.Tab = i;
+      drop.Mark = TPoint{tab.Left, tab.Top};
+      return drop;
+    }
+  }
+  const TRect& last = tabs[size_t(candidates.back())];
+  drop.Tab = candidates.back() + 1;
+  drop.Mark = vertical ? TPoint{last.Left, last.Bottom} : TPoint{last.Right, last.Top};
+  return drop;
+}
+
 }  // namespace
 
 TDocBarSizes TDocBarSizes::Scaled(int32_t dpi) {
@@ -194,9 +220,8 @@ TDocBarDrop DocBarDropAt(const TDocBarLayoutInput& in, const TDocBarLayout& layo
   TDocBarDrop drop;
   const int32_t w = in.Mode == TDocBarMode::Columns ? layout.BarSize : in.Width;
   const int32_t h = in.Mode == TDocBarMode::Rows ? layout.BarSize : in.Height;
-  if (point.X < 0 || point.Y < 0 || point.X >= w || point.Y >= h) {
-    drop.FarOutside = point.X < -FarOutside || point.Y < -FarOutside || point.X >= w + FarOutside ||
-                      point.Y >= h + FarOutside;
+  if (OutsideBar(w, h, point)) {
+    drop.FarOutside = FarOutsideBar(w, h, point);
     return drop;
   }
   const int32_t n = int32_t(layout.Tabs.size());
@@ -214,21 +239,24 @@ TDocBarDrop DocBarDropAt(const TDocBarLayoutInput& in, const TDocBarLayout& layo
       if (i < n) candidates.push_back(i);
     }
   }
-  if (candidates.empty()) return drop;
-  const bool vertical = in.Mode != TDocBarMode::Rows;
-  for (const int32_t i : candidates) {
-    const TRect& tab = layout.Tabs[size_t(i)];
-    const bool before = vertical ? point.Y < tab.Top + tab.Height() / 2 : point.X < tab.Left + tab.Width() / 2;
-    if (before) {
-      drop.Tab = i;
-      drop.Mark = TPoint{tab.Left, tab.Top};
-      return drop;
-    }
+  return DropAmong(candidates, layout.Tabs, in.Mode != TDocBarMode::Rows, point);
+}
+
+TDocBarDrop EmbeddedDocBarDropAt(const std::vector<TRect>& tabs, int32_t visible, int32_t perRow, bool primary,
+                                 int32_t spacing, int32_t button, int32_t width, int32_t height, TPoint point) {
+  if (OutsideBar(width, height, point)) {
+    TDocBarDrop drop;
+    drop.FarOutside = FarOutsideBar(width, height, point);
+    return drop;
   }
-  const TRect& last = layout.Tabs[size_t(candidates.back())];
-  drop.Tab = candidates.back() + 1;
-  drop.Mark = vertical ? TPoint{last.Left, last.Bottom} : TPoint{last.Right, last.Top};
-  return drop;
+  const int32_t n = std::clamp(visible, 0, int32_t(tabs.size()));
+  const int32_t p = std::max(1, perRow);
+  const int32_t rows = CeilDiv(n, p);
+  const int32_t q = primary ? std::max(0, point.Y - spacing) : std::max(0, point.Y);
+  const int32_t row = std::max(0, std::min(rows, CeilDiv(q, spacing + button)) - 1);
+  std::vector<int32_t> candidates;
+  for (int32_t i = row * p; i < std::min(n, (row + 1) * p); ++i) candidates.push_back(i);
+  return DropAmong(candidates, tabs, false, point);
 }
 
 bool IsRefusedDrop(int32_t dragged, int32_t target, bool sorted) {

@@ -121,6 +121,10 @@ struct TDocBarDrop {
 };
 TDocBarDrop DocBarDropAt(const TDocBarLayoutInput& in, const TDocBarLayout& layout, const TDocBarSizes& sizes,
                          TPoint point);
+// The same on an embedded bar whose first visible tabs sit at tabs (the rest hidden): the row under
+// the point, counted in button rows from the top (below the top spacing on a primary bar).
+TDocBarDrop EmbeddedDocBarDropAt(const std::vector<TRect>& tabs, int32_t visible, int32_t perRow, bool primary,
+                                 int32_t spacing, int32_t button, int32_t width, int32_t height, TPoint point);
 // The drop changes nothing (the dragged tab's own place or right after it) or may not change
 // anything (sorted tabs).
 bool IsRefusedDrop(int32_t dragged, int32_t target, bool sorted);

@@ -24,7 +24,9 @@
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/CommandBarServices.h"
+#include "ui/toolbars/ToolbarLayouts.h"
 
 namespace tessarin {
 
@@ -48,6 +50,9 @@ std::u16string FromQ(const QString& text) { return text.toStdU16String(); }
 int32_t Scale(int32_t value, const TDocBarSizes& sizes) { return value * sizes.Row / 26; }
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+bool BandAtSide() { return CommandBarHost() && CommandBarHost()->BandPosition() != BandPosition::Top; }
+bool BandBanners() { return CommandBarHost() && CommandBarHost()->Banners(); }
 
 // The cursor shown while a tab is dragged far enough off the bar to close its document.
 const QCursor& RemoveCursor() {
@@ -204,7 +209,7 @@ void TDocBarButton::mousePressEvent(QMouseEvent* event) {
 
 void TDocBarButton::mouseMoveEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
-  if (FDown && !FDraggingTab && (event->buttons() & Qt::LeftButton) &&
+  if (FDown && FDoc && !FDraggingTab && (event->buttons() & Qt::LeftButton) &&
       (std::abs(point.x() - FDownPoint.x()) > DragThreshold || std::abs(point.y() - FDownPoint.y()) > DragThreshold)) {
     FDraggingTab = true;
     Pressed = false;
@@ -279,7 +284,10 @@ TDocBar::TDocBar(TDocBarHooks hooks, QWidget* parent) : QWidget(parent), FHooks(
   setAcceptDrops(true);
 }
 
-TDocBar::~TDocBar() = default;
+TDocBar::~TDocBar() {
+  // The overflow bar lives in the band's popup but goes with its primary bar.
+  if (!FSecondary && FLinked) delete FLinked.data();
+}
 
 std::vector<TDoc*> TDocBar::Documents() const {
   if (FHooks.Documents) return FHooks.Documents();
@@ -316,6 +324,8 @@ void TDocBar::ReadOptions() {
 }
 
 void TDocBar::Rebuild() {
+  // The primary bar builds the pair.
+  if (FSecondary) return;
   ReadOptions();
   std::vector<TDoc*> docs = Documents();
   if (Sorted()) {
@@ -334,6 +344,55 @@ void TDocBar::Rebuild() {
     }
   }
   setUpdatesEnabled(false);
+  ClearTabs();
+  if (FLinked) FLinked->ClearTabs();
+  FBuiltDocs = docs;
+  FBuiltStale = false;
+  FActiveIndex = -1;
+  if (!Embedded()) {
+    for (TDoc* doc : docs) FTabs.push_back(new TDocBarButton(*this, doc));
+    Layout();
+    if (FLinked) FLinked->FillSecondary(docs, 0, 0, 1, 0, false);
+  } else {
+    const TCommandBarMetrics& metrics = CommandBarMetrics();
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect screenRect = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    TEmbeddedDocBarInput in;
+    in.ToolbarWidth = width() + 6;
+    in.Rows = std::max(1, (height() + 2) / (metrics.ButtonWidth + metrics.ButtonSpacing));
+    in.Count = int32_t(docs.size());
+    in.SideDocked = BandAtSide();
+    in.ScreenWidth = screenRect.width();
+    in.ScreenHeight = screenRect.height();
+    in.Spacing = metrics.ButtonSpacing;
+    in.Button = metrics.ButtonWidth;
+    in.TabUnit = Scale(EmbeddedTabUnit, FSizes);
+    const TEmbeddedDocBarSplit split = SplitEmbeddedDocBar(in);
+    FBuiltGrid = QSize(split.PrimaryPerRow, in.Rows);
+    for (int32_t i = 0; i < split.PrimaryTabs; ++i) FTabs.push_back(new TDocBarButton(*this, docs[size_t(i)]));
+    Layout();
+    const bool spills = split.SecondaryTabs > 0 || split.More;
+    if (spills && !FLinked && OverflowPopup()) {
+      auto* secondary = new TDocBar(FHooks, OverflowPopup());
+      secondary->FSecondary = true;
+      secondary->FAlign = DocBarAlign::Embedded;
+      secondary->FLinked = this;
+      secondary->SetPopupMenu(FMenu);
+      FLinked = secondary;
+    }
+    if (FLinked) {
+      if (spills)
+        FLinked->FillSecondary(docs, split.PrimaryTabs, split.SecondaryTabs, split.SecondaryPerRow,
+                               split.SecondaryWidth, split.More);
+      else
+        FLinked->FillSecondary(docs, 0, 0, 1, 0, false);
+    }
+  }
+  setUpdatesEnabled(true);
+  update();
+}
+
+void TDocBar::ClearTabs() {
   FClose->hide();
   FHovered = nullptr;
   for (TDocBarButton* tab : FTabs) {
@@ -341,19 +400,82 @@ void TDocBar::Rebuild() {
     tab->deleteLater();
   }
   FTabs.clear();
-  for (TDoc* doc : docs) FTabs.push_back(new TDocBarButton(*this, doc));
   FActiveIndex = -1;
+}
+
+QWidget* TDocBar::OverflowPopup() const {
+  if (FSecondary) return parentWidget();
+  const auto* toolbar = qobject_cast<const TCommandBar*>(FHost);
+  if (!toolbar || !toolbar->PopupBar()) return nullptr;
+  return qobject_cast<TExtCommandBarForm*>(toolbar->PopupBar()->parentWidget());
+}
+
+void TDocBar::SetPopupHeight(int32_t width, int32_t height) {
+  auto* popup = qobject_cast<TExtCommandBarForm*>(OverflowPopup());
+  if (!popup) return;
+  const QSize size = height > 0 ? QSize(width, height) : QSize();
+  if (popup->HostedSize == size) return;
+  popup->HostedSize = size;
+  // An open popup takes its new size (or closes) with the band's next arrangement.
+  auto* toolbar = FLinked ? qobject_cast<TCommandBar*>(FLinked->FHost) : nullptr;
+  auto* band = toolbar ? qobject_cast<TCommandBarBand*>(toolbar->parentWidget()) : nullptr;
+  if (band && toolbar->OverflowShown) band->ArrangeBars(false);
+}
+
+void TDocBar::FillSecondary(const std::vector<TDoc*>& docs, int32_t first, int32_t count, int32_t perRow, int32_t width,
+                            bool more) {
+  ClearTabs();
+  FFirstDoc = first;
+  FPerRow = std::max(1, perRow);
+  FMoreNeeded = more;
+  const int32_t last = std::min(int32_t(docs.size()), first + std::max(0, count));
+  for (int32_t i = std::max(0, first); i < last; ++i) FTabs.push_back(new TDocBarButton(*this, docs[size_t(i)]));
+  if (FTabs.empty() && !more) {
+    if (FMore) FMore->hide();
+    hide();
+    setGeometry(x(), y(), std::max(1, width), 0);
+    SetPopupHeight(0, 0);
+    return;
+  }
+  const bool side = BandAtSide();
+  setUpdatesEnabled(false);
+  setGeometry(3, side ? 3 : 0, width, std::max(1, height()));
   Layout();
+  SetPopupHeight(width + 6, this->height() + 5 - (side ? 0 : 3) + (BandBanners() ? 0 : 1));
+  show();
+  raise();
   setUpdatesEnabled(true);
   update();
+}
+
+bool TDocBar::ShowsDocuments(const std::vector<TDoc*>& docs) const {
+  if (Embedded()) return !FBuiltStale && FBuiltDocs == docs;
+  if (TabCount() != int32_t(docs.size())) return false;
+  for (int32_t i = 0; i < TabCount(); ++i)
+    if (Tab(i).Doc() != docs[size_t(i)]) return false;
+  return true;
+}
+
+void TDocBar::DocumentClosed(const TDoc& doc) {
+  RemoveTabAt(IndexOfDoc(&doc));
+  if (FLinked) FLinked->RemoveTabAt(FLinked->IndexOfDoc(&doc));
+  // The tabs after it move up from the overflow bar at the next rebuild.
+  if (Embedded()) FBuiltStale = true;
+}
+
+void TDocBar::ReleaseOverflow() {
+  FBuiltStale = true;
+  if (FLinked && !FSecondary) FLinked->FillSecondary({}, 0, 0, 1, 0, false);
 }
 
 void TDocBar::SetActiveDoc(TDoc* doc, bool makeVisible) {
   FActiveIndex = IndexOfDoc(doc);
   Layout(makeVisible);
+  if (!FSecondary && FLinked && Embedded()) FLinked->SetActiveDoc(doc, makeVisible);
 }
 
 int32_t TDocBar::AlignFromOptions() const {
+  if (FSecondary) return DocBarAlign::Embedded;
   if (!OptionsExist()) return FAlign;
   const int32_t align = std::clamp<int32_t>(Options().View.DocBarAlign, DocBarAlign::Embedded, DocBarAlign::Right);
   if (align == DocBarAlign::Embedded && !qobject_cast<const TCommandBar*>(parentWidget())) return DocBarAlign::Top;
@@ -366,6 +488,8 @@ bool TDocBar::event(QEvent* event) {
     if (FHost) FHost->removeEventFilter(this);
     FHost = parentWidget();
     if (FHost) FHost->installEventFilter(this);
+    // Into the toolbar or out of it: the tabs split between the pair differently.
+    FBuiltStale = true;
     if (AlignFromOptions() != FAlign) {
       ReadOptions();
       Layout();
@@ -376,12 +500,36 @@ bool TDocBar::event(QEvent* event) {
 }
 
 bool TDocBar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == FHost && event->type() == QEvent::Resize) FitToHost();
+  if (watched == FHost && event->type() == QEvent::Resize) {
+    FitToHost();
+    QueueRebuildIfRegridded();
+  }
   return QWidget::eventFilter(watched, event);
 }
 
+void TDocBar::QueueRebuildIfRegridded() {
+  if (FSecondary || !Embedded() || FBuiltStale || FRebuildQueued || !isVisible()) return;
+  const TCommandBarMetrics& metrics = CommandBarMetrics();
+  const QSize grid(std::max(1, width() / Scale(EmbeddedTabUnit, FSizes)),
+                   std::max(1, (height() + 2) / (metrics.ButtonWidth + metrics.ButtonSpacing)));
+  if (grid == FBuiltGrid) return;
+  // A toolbar that holds more or fewer tabs moves them between the pair; not while the band is
+  // still placing its bars.
+  FRebuildQueued = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        FRebuildQueued = false;
+        if (!Embedded() || !isVisible()) return;
+        TDoc* active = FActiveIndex >= 0 ? Tab(FActiveIndex).Doc() : nullptr;
+        Rebuild();
+        SetActiveDoc(active, false);
+      },
+      Qt::QueuedConnection);
+}
+
 void TDocBar::FitToHost() {
-  if (!Embedded() || !FHost) return;
+  if (FSecondary || !Embedded() || !FHost) return;
   const QRect inside = FHost->rect().adjusted(3, 3, -3, -3);
   if (inside.isValid()) setGeometry(inside);
 }
@@ -390,12 +538,19 @@ void TDocBar::LayoutEmbedded() {
   const TCommandBarMetrics& metrics = CommandBarMetrics();
   const int32_t g = metrics.ButtonSpacing;
   const int32_t b = metrics.ButtonWidth;
-  // As many rows of tabs as the toolbar is high; the tabs beyond them have no place here (the
-  // Window menu lists every document).
-  const int32_t perRow = std::max(1, width() / Scale(EmbeddedTabUnit, FSizes));
-  const int32_t rows = std::max(1, (height() + 2) / (b + g));
-  const int32_t shown = std::min(TabCount(), rows * perRow);
-  const TEmbeddedDocBarLayout embedded = LayoutEmbeddedDocBar(width(), perRow, shown, true, false, false, g, b);
+  int32_t perRow = FPerRow;
+  int32_t shown = TabCount();
+  if (!FSecondary) {
+    // As many rows of tabs as the toolbar is high; the tabs beyond them wait for the next rebuild
+    // to move to the overflow bar.
+    perRow = std::max(1, width() / Scale(EmbeddedTabUnit, FSizes));
+    const int32_t rows = std::max(1, (height() + 2) / (b + g));
+    shown = std::min(TabCount(), rows * perRow);
+  }
+  const bool more = FSecondary && FMoreNeeded;
+  const TEmbeddedDocBarLayout embedded =
+      LayoutEmbeddedDocBar(width(), perRow, shown, !FSecondary, FSecondary && BandAtSide(), more, g, b);
+  if (FSecondary && height() != std::max(0, embedded.Height)) resize(width(), std::max(0, embedded.Height));
   FLayout = TDocBarLayout{};
   FLayout.PerRow = perRow;
   FLayout.Visible = shown;
@@ -403,12 +558,28 @@ void TDocBar::LayoutEmbedded() {
   FLayout.Tabs = embedded.Tabs;
   FLayout.Tabs.resize(size_t(TabCount()));
   FFirstVisible = 0;
+  if (more && !FMore) {
+    FMore = new TDocBarButton(*this, nullptr);
+    FMore->Tag = MoreCommand;
+    FMore->OnClick = [this](TCommandBarButton&) {
+      if (FHooks.MoreDocuments) FHooks.MoreDocuments();
+    };
+  }
+  if (!FMore) return;
+  if (more) {
+    FMore->setGeometry(ToQRect(embedded.More));
+    FMore->FitCaption(embedded.More.Width(), false);
+    FMore->show();
+  } else {
+    FMore->hide();
+  }
 }
 
 void TDocBar::Layout(bool makeActiveVisible) {
   const int32_t w = width();
   const int32_t h = height();
-  if (w < 1 || h < 1) return;
+  // The overflow bar's height is the layout's to decide.
+  if (w < 1 || (h < 1 && !FSecondary)) return;
   if (Embedded()) {
     LayoutEmbedded();
     FBack->hide();
@@ -509,6 +680,7 @@ void TDocBar::ClearHover() {
 }
 
 void TDocBar::CheckHover() {
+  if (!FSecondary && FLinked) FLinked->CheckHover();
   if (!FHovered) return;
   const QPoint global = QCursor::pos();
   const bool overTab = FHovered->rect().contains(FHovered->mapFromGlobal(global));
@@ -552,6 +724,11 @@ void TDocBar::PageBy(int32_t tag) {
 int32_t TDocBar::TextWidth(const std::u16string& text) const { return fontMetrics().horizontalAdvance(ToQ(text)); }
 
 TDocBarDrop TDocBar::DropAt(QPoint point) const {
+  if (Embedded()) {
+    const TCommandBarMetrics& metrics = CommandBarMetrics();
+    return EmbeddedDocBarDropAt(FLayout.Tabs, FLayout.Visible, FLayout.PerRow, !FSecondary, metrics.ButtonSpacing,
+                                metrics.ButtonWidth, width(), height(), TPoint{point.x(), point.y()});
+  }
   TDocBarLayoutInput in;
   in.Mode = FMode;
   in.Rows = FRows;
@@ -614,7 +791,9 @@ void TDocBar::ShowMark(const TDocBarDrop& drop, bool refused, bool farOutside) {
   }
   (void)farOutside;
   const int32_t row = FSizes.Row;
-  if (FMode == TDocBarMode::Rows)
+  if (Embedded())
+    FMark->setGeometry(drop.Mark.X - 3, drop.Mark.Y + 2, 6, std::max(6, CommandBarMetrics().ButtonWidth - 4));
+  else if (FMode == TDocBarMode::Rows)
     FMark->setGeometry(drop.Mark.X - 3, drop.Mark.Y, 6, row);
   else
     FMark->setGeometry(drop.Mark.X, drop.Mark.Y - 3, FMode == TDocBarMode::List ? width() - 2 * FSizes.Margin : row, 6);
@@ -622,11 +801,25 @@ void TDocBar::ShowMark(const TDocBarDrop& drop, bool refused, bool farOutside) {
   FMark->show();
 }
 
+TDocBar::TPairDrop TDocBar::PairDropAt(QPoint barPoint) {
+  TPairDrop pair{this, DropAt(barPoint)};
+  if (pair.Drop.Tab >= 0 || !Embedded() || !FLinked || !FLinked->isVisible()) return pair;
+  // Off this bar: perhaps on the other bar of the pair (the popup is a window of its own).
+  const QPoint there = FLinked->mapFromGlobal(mapToGlobal(barPoint));
+  const TDocBarDrop linked = FLinked->DropAt(there);
+  if (linked.Tab >= 0) return TPairDrop{FLinked.data(), linked};
+  pair.Drop.FarOutside = pair.Drop.FarOutside && linked.FarOutside;
+  return pair;
+}
+
 void TDocBar::DragTabTo(TDocBarButton& tab, QPoint barPoint) {
-  const TDocBarDrop drop = DropAt(barPoint);
-  const int32_t index = IndexOfDoc(tab.Doc());
-  const bool refused = drop.Tab >= 0 && IsRefusedDrop(index, drop.Tab, Sorted());
-  ShowMark(drop, refused, drop.FarOutside);
+  const TPairDrop pair = PairDropAt(barPoint);
+  const TDocBarDrop& drop = pair.Drop;
+  const int32_t index = FirstDocIndex() + IndexOfDoc(tab.Doc());
+  const bool refused = drop.Tab >= 0 && IsRefusedDrop(index, pair.Bar->FirstDocIndex() + drop.Tab, Sorted());
+  for (TDocBar* bar : {this, FLinked.data()})
+    if (bar && bar != pair.Bar) bar->FMark->hide();
+  pair.Bar->ShowMark(drop, refused, drop.FarOutside);
   if (drop.Tab < 0)
     tab.setCursor(drop.FarOutside ? RemoveCursor() : QCursor(Qt::ForbiddenCursor));
   else
@@ -635,10 +828,12 @@ void TDocBar::DragTabTo(TDocBarButton& tab, QPoint barPoint) {
 
 void TDocBar::EndTabDrag(TDocBarButton& tab, QPoint barPoint, bool commit) {
   FMark->hide();
+  if (FLinked) FLinked->FMark->hide();
   tab.setCursor(Qt::ArrowCursor);
   TDoc* doc = tab.Doc();
   if (!commit || !doc) return;
-  const TDocBarDrop drop = DropAt(barPoint);
+  const TPairDrop pair = PairDropAt(barPoint);
+  const TDocBarDrop& drop = pair.Drop;
   if (drop.Tab < 0) {
     if (drop.FarOutside) {
       if (FHooks.Activate) FHooks.Activate(*doc);
@@ -646,13 +841,21 @@ void TDocBar::EndTabDrag(TDocBarButton& tab, QPoint barPoint, bool commit) {
     }
     return;
   }
-  const int32_t from = IndexOfDoc(doc);
-  if (IsRefusedDrop(from, drop.Tab, Sorted())) return;
-  const int32_t to = DropIndex(from, drop.Tab);
+  const int32_t from = FirstDocIndex() + IndexOfDoc(doc);
+  const int32_t target = pair.Bar->FirstDocIndex() + drop.Tab;
+  if (IsRefusedDrop(from, target, Sorted())) return;
+  const int32_t to = DropIndex(from, target);
   if (FHooks.MoveDoc)
     FHooks.MoveDoc(*doc, to);
   else if (HasDocDispatcher())
     DocDispatcher().MoveDocument(*doc, to);
+  if (Embedded()) {
+    // The tabs may change bars: the pair is rebuilt at the refresh that follows.
+    TDocBar* primary = FSecondary ? FLinked.data() : this;
+    if (primary) primary->FBuiltStale = true;
+    if (FHooks.OrderChanged) FHooks.OrderChanged();
+    return;
+  }
   TDocBarButton* moved = FTabs[size_t(from)];
   TDoc* active = FActiveIndex >= 0 ? Tab(FActiveIndex).Doc() : nullptr;
   FTabs.erase(FTabs.begin() + from);

@@ -1,9 +1,12 @@
 // TDocBar.h — the document tab bar: one tab per open document in the dispatcher's order. A click
 // activates the document, a double click saves it, the tab under the mouse shows a close button,
 // tabs are dragged to reorder the documents or off the bar to close them, and scroll buttons page
-// through the tabs that do not fit. The bar docks at an edge of the main window; which edge, how
-// many rows and which flags come from the view options, read at each Rebuild.
+// through the tabs that do not fit. The bar docks at an edge of the main window or sits in the
+// band's "Document Bar" toolbar, where the tabs beyond its rows go to a second bar in that
+// toolbar's overflow popup; which position, how many rows and which flags come from the view
+// options, read at each Rebuild.
 #pragma once
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -49,6 +52,8 @@ struct TDocBarHooks {
   // Something other than files was dropped on a tab: the main window explains at its next idle time.
   std::function<void()> DroppedOnTab;
   std::function<TDoc*()> ActiveDoc;
+  // The "More..." button under the overflow bar's tabs: command 90100 (pick any open document).
+  std::function<void()> MoreDocuments;
 };
 
 class TDocBarButton : public TCommandBarButton {
@@ -89,12 +94,21 @@ class TDocBar : public QWidget {
   Q_OBJECT
 public:
   static constexpr int32_t BarCommand = 6100;
+  static constexpr int32_t MoreCommand = 90100;
 
   explicit TDocBar(TDocBarHooks hooks, QWidget* parent = nullptr);
   ~TDocBar() override;
 
-  // Recreates every tab from the document list (sorted first when the flag asks for it).
+  // Recreates every tab from the document list (sorted first when the flag asks for it); an
+  // embedded bar hands the tabs beyond its rows to the overflow bar, made on first need.
   void Rebuild();
+  // The bar shows exactly these documents in this order (an embedded pair: the order it was
+  // built from), so that a refresh need not rebuild it.
+  bool ShowsDocuments(const std::vector<TDoc*>& docs) const;
+  // A document closes: its tab leaves this bar and the linked one.
+  void DocumentClosed(const TDoc& doc);
+  // The embedded bar is hidden: the overflow bar gives up its tabs and its popup stays closed.
+  void ReleaseOverflow();
   void SetActiveDoc(TDoc* doc, bool makeVisible);
   void Layout(bool makeActiveVisible = false);
   int32_t IndexOfDoc(const TDoc* doc) const;
@@ -119,6 +133,13 @@ public:
   int32_t TabCount() const { return int32_t(FTabs.size()); }
   TDocBarButton& Tab(int32_t index) const { return *FTabs.at(size_t(index)); }
   int32_t ActiveIndex() const { return FActiveIndex; }
+  // Embedded: the other bar of the pair (the overflow bar of the primary, and the other way round).
+  TDocBar* Linked() const { return FLinked; }
+  bool Secondary() const { return FSecondary; }
+  // The overflow bar's "More..." button; nullptr until first needed.
+  TDocBarButton* MoreButton() const { return FMore; }
+  // The index in the document list of this bar's first tab (the overflow bar's follow the primary's).
+  int32_t FirstDocIndex() const { return FFirstDoc; }
   const TDocBarLayout& CurrentLayout() const { return FLayout; }
   TCommandBarButton& BackButton() const { return *FBack; }
   TCommandBarButton& ForwardButton() const { return *FForward; }
@@ -167,7 +188,23 @@ private:
   void ReadOptions();
   // An embedded bar fills its toolbar but for a 3-pixel margin and follows its size.
   void FitToHost();
+  // The primary bar's toolbar now holds another grid of tabs: the pair is rebuilt once the band
+  // has placed its bars.
+  void QueueRebuildIfRegridded();
   void LayoutEmbedded();
+  // The overflow bar's part of an embedded Rebuild.
+  void FillSecondary(const std::vector<TDoc*>& docs, int32_t first, int32_t count, int32_t perRow, int32_t width,
+                     bool more);
+  void ClearTabs();
+  // The band's overflow popup of the toolbar the primary bar sits in.
+  QWidget* OverflowPopup() const;
+  void SetPopupHeight(int32_t width, int32_t height);
+  // A tab dragged from this bar over the linked one: the drop position there, in document indices.
+  struct TPairDrop {
+    TDocBar* Bar = nullptr;
+    TDocBarDrop Drop;
+  };
+  TPairDrop PairDropAt(QPoint barPoint);
   bool InSizingBand(QPoint point) const;
   void ClearHover();
   void CloseHovered();
@@ -192,6 +229,18 @@ private:
   bool FResizingRows = false;
   TDoc* FDragOver = nullptr;
   QMenu* FMenu = nullptr;
+  QPointer<TDocBar> FLinked;
+  bool FSecondary = false;
+  TDocBarButton* FMore = nullptr;
+  bool FMoreNeeded = false;
+  int32_t FFirstDoc = 0;
+  bool FRebuildQueued = false;
+  // Embedded: tabs per row, and the documents and host size the pair was built for.
+  int32_t FPerRow = 1;
+  std::vector<TDoc*> FBuiltDocs;
+  bool FBuiltStale = true;
+  // Tabs per row and rows of the primary bar when it was built.
+  QSize FBuiltGrid;
   std::vector<std::pair<std::string, std::unique_ptr<QIcon>>> FIcons;
 };
 

@@ -488,14 +488,16 @@ void TCommandBarBand::ShowOverflowPopup(TCommandBar& bar) {
   if (position == BandPosition::Top) bar.RepaintBottomEdge();
   const QRect work = WorkArea();
   const QPoint origin = bar.mapToGlobal(QPoint(0, 0));
-  const int32_t h = popupBar.HasItems() ? popupBar.height() : 0;
+  const int32_t hosted = popupBar.HasItems() ? 0 : std::max(0, popup.HostedSize.height());
+  const int32_t h = popupBar.HasItems() ? popupBar.height() : hosted;
   const QString caption = MenuText(GetBannerCaption(bar));
   int32_t x = origin.x(), y = origin.y(), width = 0;
   if (position == BandPosition::Top) {
     y += bar.height() - (bar.Tag == DocumentBarIndex && h > 0 ? 1 : 0);
     width = bar.width();
   } else {
-    if (h > 0) width = popupBar.width();
+    if (hosted > 0) width = popup.HostedSize.width();
+    else if (h > 0) width = popupBar.width();
     else if (banners) width = QFontMetrics(BannerFont()).horizontalAdvance(caption) + 50;
     else width = popupBar.width();
     x = position == BandPosition::Left ? x + bar.width() - 1 : x - (width - 1);

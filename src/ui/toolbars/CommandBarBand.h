@@ -32,6 +32,10 @@ class TExtCommandBarForm : public QWidget {
 public:
   explicit TExtCommandBarForm(TCommandBar& owner);
   TCommandBar& PopupBar() const { return *FPopupBar; }
+  // The size of a control the popup holds in place of the bar's items (the document bar's tabs
+  // that do not fit the toolbar); empty while it holds none, and then a popup without items
+  // stays closed.
+  QSize HostedSize;
 
 protected:
   bool event(QEvent* event) override;

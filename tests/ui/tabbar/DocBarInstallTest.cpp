@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMouseEvent>
+#include <QScreen>
 
 #include <memory>
 
@@ -25,7 +27,11 @@
 #include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/tabbar/TDocBar.h"
+#include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/CommandBarServices.h"
+#include "ui/toolbars/ToolbarManager.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 
 namespace tessarin {
@@ -198,6 +204,177 @@ TEST_F(EmbeddedDocBarTest, TheEmbeddedBarLivesInTheBandsDocumentBarToolbarWhenTh
   QApplication::processEvents();
   EXPECT_NE(Bar->parentWidget(), host);
   EXPECT_EQ(InWindow(*Form->DocArea(), *Form).bottom() + 1, InWindow(*Bar, *Form).top());
+}
+
+// Many documents on a narrow "Document Bar" toolbar: the tabs beyond its rows go to a second bar
+// in the toolbar's overflow popup, and a "More..." button stands for those neither bar holds.
+class EmbeddedOverflowTest : public EmbeddedDocBarTest {
+protected:
+  void SetUp() override {
+    EmbeddedDocBarTest::SetUp();
+    Options().View.DocBarAlign = DocBarAlign::Embedded;
+    Options().View.Toolbars = 1;
+    Options().View.Flags &= ~uint16_t(DocBarFlag::Sorted);
+    auto* manager = dynamic_cast<TToolbarManager*>(CommandBarHost());
+    ASSERT_NE(manager, nullptr);
+    // Two tabs a row.
+    manager->CurrentSettings().ToolbarWidths[DocumentBarIndex] = 2 * 120 + 6 + 20;
+    Form->resize(1200, 700);
+    Band = qobject_cast<TCommandBarBand*>(Form->CommandBand());
+    ASSERT_NE(Band, nullptr);
+    Band->ShownSet = 1u | (1u << DocumentBarIndex);
+    Band->ArrangeBars(false);
+    Band->setFixedHeight(Band->BarsHeight());
+    Toolbar = qobject_cast<TCommandBar*>(EmbeddedDocBarHost(*Form));
+    ASSERT_NE(Toolbar, nullptr);
+    QApplication::processEvents();
+  }
+  void OpenMany(int32_t count) {
+    for (int32_t i = 0; i < count; ++i) Docs.push_back(&Open("doc" + std::to_string(Docs.size()) + ".rtf"));
+    Refresh();
+  }
+  void Refresh() {
+    Form->RefreshWindowParts();
+    QApplication::processEvents();
+  }
+  int32_t PrimaryRows() const {
+    const TCommandBarMetrics& m = CommandBarMetrics();
+    return std::max(1, (Bar->height() + 2) / (m.ButtonWidth + m.ButtonSpacing));
+  }
+  // How many rows the overflow bar may have: half the screen's height.
+  static int32_t SecondaryRows() {
+    const TCommandBarMetrics& m = CommandBarMetrics();
+    return std::min(15, QGuiApplication::primaryScreen()->geometry().height() / 2 / (m.ButtonWidth + m.ButtonSpacing));
+  }
+  std::vector<TDoc*> TabDocs(const TDocBar& bar) const {
+    std::vector<TDoc*> docs;
+    for (int32_t i = 0; i < bar.TabCount(); ++i) docs.push_back(bar.Tab(i).Doc());
+    return docs;
+  }
+
+  TCommandBarBand* Band = nullptr;
+  TCommandBar* Toolbar = nullptr;
+  std::vector<TDoc*> Docs;
+};
+
+TEST_F(EmbeddedOverflowTest, TheTabsBeyondTheToolbarsRowsGoToTheOverflowPopupAndMoreStandsForTheRest) {
+  OpenMany(2);
+  ASSERT_EQ(Bar->parentWidget(), Toolbar);
+  ASSERT_EQ(Bar->width() / 120, 2);
+  const int32_t primary = 2 * PrimaryRows();
+  EXPECT_EQ(Bar->Linked(), nullptr) << "no overflow bar until one is needed";
+
+  // Three more than the toolbar holds: they follow in the popup, two a row, as wide as the bar.
+  OpenMany(primary + 3 - 2);
+  ASSERT_EQ(Bar->TabCount(), primary);
+  TDocBar* overflow = Bar->Linked();
+  ASSERT_NE(overflow, nullptr);
+  EXPECT_TRUE(overflow->Secondary());
+  EXPECT_EQ(overflow->Linked(), Bar);
+  TExtCommandBarForm* popup = Band->PopupWindow(*Toolbar);
+  ASSERT_NE(popup, nullptr);
+  EXPECT_EQ(overflow->parentWidget(), popup);
+  EXPECT_EQ(TabDocs(*overflow), std::vector<TDoc*>(Docs.begin() + primary, Docs.end()));
+  EXPECT_EQ(overflow->FirstDocIndex(), primary);
+  EXPECT_EQ(overflow->width(), Bar->width());
+  EXPECT_EQ(overflow->pos(), QPoint(3, 0));
+  EXPECT_EQ(overflow->Tab(0).y(), overflow->Tab(1).y());
+  EXPECT_LT(overflow->Tab(1).y(), overflow->Tab(2).y()) << "the third goes to a second row";
+  const TCommandBarMetrics& m = CommandBarMetrics();
+  EXPECT_EQ(overflow->height(), 2 * (m.ButtonWidth + m.ButtonSpacing) - 2);
+  EXPECT_TRUE(overflow->MoreButton() == nullptr || !overflow->MoreButton()->isVisible());
+  const int32_t banners = CommandBarHost()->Banners() ? 0 : 1;
+  EXPECT_EQ(popup->HostedSize, QSize(overflow->width() + 6, overflow->height() + 2 + banners));
+
+  // The popup opens under the toolbar with the overflow bar in it (the band's hover timer may
+  // close it again at any later event round).
+  Band->ShowOverflowPopup(*Toolbar);
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->size(), QSize(Toolbar->width(), popup->HostedSize.height()));
+  EXPECT_TRUE(overflow->isVisible());
+  EXPECT_TRUE(overflow->Tab(2).isVisible());
+
+  // More documents than both bars hold: "More..." sits under the overflow bar's last row, and
+  // the popup grows with it.
+  const int32_t both = primary + 2 * SecondaryRows();
+  OpenMany(both + 1 - int32_t(Docs.size()));
+  ASSERT_EQ(Bar->TabCount(), primary);
+  ASSERT_EQ(overflow->TabCount(), both - primary);
+  TDocBarButton* more = overflow->MoreButton();
+  ASSERT_NE(more, nullptr);
+  EXPECT_TRUE(more->isVisible());
+  EXPECT_EQ(more->Doc(), nullptr);
+  EXPECT_EQ(more->Tag, TDocBar::MoreCommand);
+  EXPECT_EQ(QString::fromStdU16String(more->Caption()), "More...");
+  EXPECT_EQ(more->y(), SecondaryRows() * (m.ButtonWidth + m.ButtonSpacing));
+  EXPECT_EQ(overflow->height(), (SecondaryRows() + 1) * (m.ButtonWidth + m.ButtonSpacing) - 2);
+  Band->ShowOverflowPopup(*Toolbar);
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_EQ(popup->size(), QSize(Toolbar->width(), overflow->height() + 2 + banners));
+
+  // Back to documents that all fit: the overflow bar empties and the open popup closes.
+  while (DocDispatcher().DocCount() > primary) DocDispatcher().RemoveDocument(DocDispatcher().Doc(DocDispatcher().DocCount() - 1), true);
+  Refresh();
+  EXPECT_EQ(Bar->TabCount(), primary);
+  EXPECT_EQ(overflow->TabCount(), 0);
+  EXPECT_TRUE(popup->HostedSize.isEmpty());
+  EXPECT_FALSE(popup->isVisible());
+}
+
+TEST_F(EmbeddedOverflowTest, ATabOfTheOverflowBarActivatesItsDocumentAndDragsOntoTheToolbar) {
+  OpenMany(2);
+  const int32_t primary = 2 * PrimaryRows();
+  // The documents open while the band has no room for the toolbar, so that their tabs stand at
+  // the top; the toolbar then takes them in and hands the rest to its popup.
+  Band->ShownSet = 1u;
+  Band->ArrangeBars(false);
+  OpenMany(primary + 2 - 2);
+  ASSERT_NE(Bar->parentWidget(), Toolbar);
+  ASSERT_EQ(Bar->TabCount(), primary + 2);
+  Band->ShownSet = 1u | (1u << DocumentBarIndex);
+  Band->ArrangeBars(false);
+  QApplication::processEvents();
+  Refresh();
+  ASSERT_EQ(Bar->parentWidget(), Toolbar);
+  ASSERT_EQ(Bar->TabCount(), primary);
+  TDocBar* overflow = Bar->Linked();
+  ASSERT_NE(overflow, nullptr);
+  ASSERT_EQ(overflow->TabCount(), 2);
+  // A click activates the document; both bars learn which tab is the active one.
+  TDoc* picked = Docs[size_t(primary)];
+  TDocBarButton& tab = overflow->Tab(0);
+  const QPoint middle(tab.width() / 2, tab.height() / 2);
+  const auto send = [](QWidget& widget, QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(local), QPointF(widget.mapToGlobal(local)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  send(tab, QEvent::MouseButtonPress, middle, Qt::LeftButton, Qt::LeftButton);
+  send(tab, QEvent::MouseButtonRelease, middle, Qt::LeftButton, Qt::NoButton);
+  Refresh();
+  EXPECT_EQ(DocDispatcher().ActiveDoc(), picked);
+  EXPECT_EQ(overflow->ActiveIndex(), 0);
+  EXPECT_EQ(overflow->Tab(0).State, 1) << "drawn checked";
+  EXPECT_EQ(Bar->ActiveIndex(), -1);
+
+  // Dragged onto the left half of the toolbar's first tab: the document goes first, and the
+  // primary bar's last document moves into the popup.
+  TDoc* lastOfPrimary = Docs[size_t(primary - 1)];
+  Band->ShowOverflowPopup(*Toolbar);
+  TDocBarButton& dragged = overflow->Tab(0);
+  const QPoint start(10, 10);
+  send(dragged, QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+  send(dragged, QEvent::MouseMove, start + QPoint(6, 0), Qt::NoButton, Qt::LeftButton);
+  const QPoint onFirst = dragged.mapFromGlobal(Bar->Tab(0).mapToGlobal(QPoint(5, 10)));
+  send(dragged, QEvent::MouseMove, onFirst, Qt::NoButton, Qt::LeftButton);
+  send(dragged, QEvent::MouseButtonRelease, onFirst, Qt::LeftButton, Qt::NoButton);
+  Refresh();
+  EXPECT_EQ(&DocDispatcher().Doc(0), picked);
+  ASSERT_EQ(Bar->TabCount(), primary);
+  EXPECT_EQ(Bar->Tab(0).Doc(), picked);
+  EXPECT_EQ(Bar->ActiveIndex(), 0);
+  ASSERT_EQ(overflow->TabCount(), 2);
+  EXPECT_EQ(overflow->Tab(0).Doc(), lastOfPrimary);
+  EXPECT_EQ(overflow->ActiveIndex(), -1);
 }
 
 }  // namespace

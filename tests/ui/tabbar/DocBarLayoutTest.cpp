@@ -207,6 +207,40 @@ TEST(DocBarLayoutTest, AnEmbeddedBarSpillsIntoTheOverflowBarAndAMoreButtonStands
   EXPECT_EQ(secondary.Height, 3 * 36 - 2);
 }
 
+// Rows are whole buttons with their spacing; the primary bar's first row starts below its top
+// spacing, and a point below the last row (the overflow bar's "More..." button) counts as in it.
+TEST(DocBarLayoutTest, ADropOnAnEmbeddedBarTakesTheButtonRowUnderThePoint) {
+  const TEmbeddedDocBarLayout primary = LayoutEmbeddedDocBar(494, 4, 6, true, false, false, 4, 32);
+  const TEmbeddedDocBarLayout secondary = LayoutEmbeddedDocBar(494, 4, 5, false, false, true, 4, 32);
+  const struct {
+    bool primary;
+    TPoint point;
+    int32_t tab;
+    TPoint mark;
+    bool far;
+  } cases[] = {
+      {true, {10, 10}, 0, {2, 2}, false},
+      {true, {130, 50}, 5, {124, 38}, false},
+      {true, {480, 66}, 6, {246, 38}, false},
+      {true, {10, -5}, -1, {}, false},
+      {true, {10, -20}, -1, {}, true},
+      {false, {10, 10}, 0, {2, 0}, false},
+      {false, {10, 40}, 4, {2, 36}, false},
+      {false, {200, 80}, 5, {124, 36}, false},
+  };
+  for (const auto& c : cases) {
+    const TEmbeddedDocBarLayout& bar = c.primary ? primary : secondary;
+    const int32_t height = c.primary ? 70 : secondary.Height;
+    const TDocBarDrop drop = EmbeddedDocBarDropAt(bar.Tabs, int32_t(bar.Tabs.size()), 4, c.primary, 4, 32, 494, height,
+                                                  c.point);
+    const std::string where = (c.primary ? "primary " : "secondary ") + std::to_string(c.point.X) + "," +
+                              std::to_string(c.point.Y);
+    EXPECT_EQ(drop.Tab, c.tab) << where;
+    EXPECT_EQ(drop.Mark, c.mark) << where;
+    EXPECT_EQ(drop.FarOutside, c.far) << where;
+  }
+}
+
 TEST(DocBarLayoutTest, DraggingTheSizingEdgeSnapsToWholeRowsFromOneToFive) {
   const TDocBarSizes sizes;
   const struct {
