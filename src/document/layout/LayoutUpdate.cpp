@@ -141,7 +141,15 @@ void TLayoutUpdate::ClearEditedHeaderFooter(TDoc& doc, int32_t page) {
 }
 
 void TLayoutUpdate::RelayoutHeaderFooter(TDoc& doc, int32_t page, TField& area) {
-  if (page >= 0 && page < doc.PageCount()) doc.Page(page).RelayoutHeaderFooter(area);
+  if (page < 0 || page >= doc.PageCount()) return;
+  TPage& onPage = doc.Page(page);
+  onPage.RelayoutHeaderFooter(area);
+  // The area is edited in place: its new lines are painted and hit without another arrangement.
+  TBox* box = &area == onPage.HeaderObject   ? onPage.HeaderArea
+              : &area == onPage.FooterObject ? onPage.FooterArea
+                                             : nullptr;
+  if (box)
+    for (TBox* child : box->Children) child->CalcPixelRects();
 }
 
 TDocPos TLayoutUpdate::FirstTextLineStart(TDoc& doc, int32_t page) {

@@ -634,8 +634,6 @@ void TPage::RelayoutHeaderFooter(TField& area) {
   } else {
     box->StackChildren();
   }
-  // The area is edited in place: its new lines are painted and hit without another arrangement.
-  for (TBox* child : box->Children) child->CalcPixelRects();
 }
 
 TBox* CreateBox(TBox* parent, uint8_t kind) {
