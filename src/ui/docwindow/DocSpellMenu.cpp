@@ -187,7 +187,8 @@ QRect CaretRectAt(TDocForm& form, const TDocPos& pos) {
   TDoc& doc = *form.Doc();
   TKeyNavigation::MoveCaretTo(doc, pos);
   doc.CalcCaretPos();
-  const TPoint at = form.CaretPoint();
+  // From the caret record just computed: the window's caret moves only when it is placed.
+  const TPoint at = form.DocToWindow(doc.CaretRecord().Pos);
   return QRect(at.X, at.Y, 1, std::max(1, doc.CaretRecord().Height));
 }
 

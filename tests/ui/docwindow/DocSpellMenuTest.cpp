@@ -81,6 +81,20 @@ TEST_F(DocSpellMenuTest, AWordWithoutSuggestionsSaysSoAndAddsToAutoCorrectDirect
   EXPECT_TRUE(FindMenuItemByTag(*menu, 817)->text().endsWith("..."));
 }
 
+// The menu opens below the word's end, so that the word stays in view.
+TEST_F(DocSpellMenuTest, TheMenuOpensBelowTheWordsEnd) {
+  Open("Bad speling here\\par");
+  TDocForm& form = *DocFormOf(*FDoc);
+  ShowSpellContextMenu(form, {0, 0});
+  QMenu* menu = LastSpellMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(FDoc->Caret().Offset, 11) << "the caret goes to the word's end";
+  const TPoint end = form.DocToWindow(FDoc->CaretRecord().Pos);
+  const QPoint expected = form.mapToGlobal(QPoint(end.X + 1, end.Y + FDoc->CaretRecord().Height + 1));
+  EXPECT_EQ(menu->pos(), expected);
+  menu->close();
+}
+
 TEST_F(DocSpellMenuTest, SuggestionsGoFirstAndIntoTheAutoCorrectSubmenu) {
   Open("Bad speling here\\par");
   Spelling.Word.Suggestions = {"spelling", "spieling", "caf\xE9"};
