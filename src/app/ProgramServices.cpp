@@ -182,10 +182,7 @@ bool TProgramHeaderFooterHost::AreaBoxExtent(TDoc& doc, int32_t page, const TFie
   const TPageArrangement* arrangement = doc.PageArrangement();
   if (!form || !arrangement || page < 0 || page >= doc.PageCount() || size_t(page) >= arrangement->PageRects.size())
     return false;
-  const TPage& onPage = doc.Page(page);
-  const TBox* box = onPage.HeaderObject == &area   ? onPage.HeaderArea
-                    : onPage.FooterObject == &area ? onPage.FooterArea
-                                                   : nullptr;
+  const TBox* box = doc.Page(page).AreaBoxOf(area);
   if (!box) return false;
   // The area's pixels count from its page's top-left corner.
   const TRect& rect = arrangement->PageRects[size_t(page)];

@@ -145,10 +145,7 @@ void TLayoutUpdate::RelayoutHeaderFooter(TDoc& doc, int32_t page, TField& area) 
   TPage& onPage = doc.Page(page);
   onPage.RelayoutHeaderFooter(area);
   // The area is edited in place: its new lines are painted and hit without another arrangement.
-  TBox* box = &area == onPage.HeaderObject   ? onPage.HeaderArea
-              : &area == onPage.FooterObject ? onPage.FooterArea
-                                             : nullptr;
-  if (box)
+  if (TBox* box = onPage.AreaBoxOf(area))
     for (TBox* child : box->Children) child->CalcPixelRects();
 }
 

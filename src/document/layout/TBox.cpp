@@ -617,8 +617,14 @@ void TPage::ClearEditedHeaderFooter() {
   if (FooterObject == edited && FooterArea) FooterArea->ClearChildren();
 }
 
+TBox* TPage::AreaBoxOf(const TField& area) const {
+  if (&area == HeaderObject) return HeaderArea;
+  if (&area == FooterObject) return FooterArea;
+  return nullptr;
+}
+
 void TPage::RelayoutHeaderFooter(TField& area) {
-  TBox* box = &area == HeaderObject ? HeaderArea : &area == FooterObject ? FooterArea : nullptr;
+  TBox* box = AreaBoxOf(area);
   if (!box) return;
   box->ClearChildren();
   TDocRange range;

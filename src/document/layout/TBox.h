@@ -210,6 +210,8 @@ public:
   int32_t GetLineNumber(const TLine& line) const;
   TSection* GetSection() const;
   void ClearEditedHeaderFooter();
+  // The header or footer box that shows the area on this page; nullptr when the page shows none.
+  TBox* AreaBoxOf(const TField& area) const;
   void RelayoutHeaderFooter(TField& area);
   void ClearNoteRanges();
 };
