@@ -60,6 +60,13 @@ constexpr int32_t SpellingOptionsDialogCommand = 640;
 
 uint16_t SpellFlags() { return OptionsExist() ? Options().Spellcheck.Flags2 : 0; }
 
+// The AutoCorrect set of the language; nullptr when AutoCorrect is not installed or the language
+// has none.
+TAutocorrectLangOptions* AutoCorrectSetOf(int32_t language) {
+  IAutoCorrectServices* services = AutoCorrectServices();
+  return services ? services->LangOptions(language) : nullptr;
+}
+
 std::u16string LanguageNameOf(int32_t language) {
   if (!LangManagerExists()) return Utf8ToWide(std::to_string(language));
   return QString::fromLocal8Bit(GetLangManager().GetLanguageName(language).c_str()).toStdU16String();
@@ -116,8 +123,7 @@ TProgramSpelling::TProgramSpelling(TMainForm& form, TDocDispatcher& dispatcher) 
   hooks.ShowStatistics = ShowDocumentStatistics;
   hooks.Thesaurus = [this](TDoc& doc) { LookUpThesaurus(doc); };
   hooks.AutoCorrectWord = [this](int32_t language, const std::u16string& word) {
-    IAutoCorrectServices* services = AutoCorrectServices();
-    TAutocorrectLangOptions* options = services ? services->LangOptions(language) : nullptr;
+    TAutocorrectLangOptions* options = AutoCorrectSetOf(language);
     if (!options || !OptionsExist()) throw TNotAvailable("AutoCorrect");
     ShowAutocorrectOptions(*options, Options().Autocorrect.Flags, word, &FForm);
   };
@@ -337,8 +343,7 @@ void TProgramSpelling::AutoCorrectSuggestionClick(int32_t tag) {
   const TCaretWord& word = FPasses->CaretWord();
   const int32_t index = ~tag;
   if (word.Range.Length <= 0 || !word.Spellchecker || index < 0 || index >= int32_t(word.Suggestions.size())) return;
-  IAutoCorrectServices* services = AutoCorrectServices();
-  if (TAutocorrectLangOptions* options = services ? services->LangOptions(int32_t(word.Language)) : nullptr) {
+  if (TAutocorrectLangOptions* options = AutoCorrectSetOf(int32_t(word.Language))) {
     const int32_t codePage = options->CodePage();
     options->SetReplacement(WideToAnsi(word.Spellchecker->AnsiToWide(word.Word), codePage),
                             WideToAnsi(word.Spellchecker->AnsiToWide(word.Suggestions[size_t(index)]), codePage));
