@@ -1166,9 +1166,13 @@ void TWordReader::ReadHeadersFooters() {
                                        HeaderFooterSlot::FirstHeader, HeaderFooterSlot::FirstFooter};
   // An empty separator story holds only its two paragraph marks: the note kind shows no
   // separator line.
+  // The positions come from the file as they stand: a damaged table may hold any value.
+  const auto holdsTwoMarks = [](const std::pair<int32_t, int32_t>& entry) {
+    return int64_t(entry.second) - entry.first == 2;
+  };
   if (entries.size() >= Separators) {
-    if (entries[0].second - entries[0].first == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~1));
-    if (entries[3].second - entries[3].first == 2) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~2));
+    if (holdsTwoMarks(entries[0])) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~1));
+    if (holdsTwoMarks(entries[3])) FDoc.SetNoteSeparators(uint8_t(FDoc.NoteSeparators() & ~2));
   }
   ReadTextBoxes(6);
   FStory = Story::HeadersFooters;

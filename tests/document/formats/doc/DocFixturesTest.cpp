@@ -232,6 +232,13 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
   }
 }
 
+TEST_F(DocFixturesTest, AHeaderTableWithPositionsOutOfRangeStillOpens) {
+  // Found by fuzzing: a note separator's entry starts at the lowest 32-bit value.
+  TDoc doc(true);
+  EXPECT_TRUE(Load(doc, "header-table-out-of-range.doc")) << Boxes.Last;
+  EXPECT_GT(doc.ParCount(), 0);
+}
+
 TEST_F(DocFixturesTest, OpenedWithDetectionTheFormatIsDoc) {
   TDoc doc(true);
   doc.SetState(LoadState::QuietOpen, true);
