@@ -244,8 +244,7 @@ void TSpellchecker::ReloadLexicons() {
 void TSpellchecker::CloseLexicons() {
   if (!FOpen) return;
   FZavuzAvev.Wait();
-  for (int32_t i = int32_t(FOpenLexicons.size()) - 1; i >= 0; --i) CloseLexicon(FOpenLexicons[size_t(i)]);
-  FOpenLexicons.clear();
+  while (!FOpenLexicons.empty()) CloseLexicon(FOpenLexicons.back());
   for (TLexiconEntry& entry : FFixed) entry.Lexicon = nullptr;
   for (TLexiconEntry& entry : FEditable) entry.Lexicon = nullptr;
   ClearWordLists();
@@ -313,12 +312,17 @@ void TSpellchecker::LoadLexicon(bool editable, int32_t index) {
 }
 
 void TSpellchecker::CloseLexicon(TSpellcheckLexicon* lexicon) {
-  std::erase(FOpenLexicons, lexicon);
-  for (TLexiconEntry& entry : FFixed) {
-    if (entry.Lexicon == lexicon) entry.Lexicon = nullptr;
-  }
-  for (TLexiconEntry& entry : FEditable) {
-    if (entry.Lexicon == lexicon) entry.Lexicon = nullptr;
+  // A file named by two entries is loaded once and opened by each: closing gives back one use,
+  // and the entries lose it only with the last.
+  const auto open = std::find(FOpenLexicons.rbegin(), FOpenLexicons.rend(), lexicon);
+  if (open != FOpenLexicons.rend()) FOpenLexicons.erase(std::next(open).base());
+  if (std::find(FOpenLexicons.begin(), FOpenLexicons.end(), lexicon) == FOpenLexicons.end()) {
+    for (TLexiconEntry& entry : FFixed) {
+      if (entry.Lexicon == lexicon) entry.Lexicon = nullptr;
+    }
+    for (TLexiconEntry& entry : FEditable) {
+      if (entry.Lexicon == lexicon) entry.Lexicon = nullptr;
+    }
   }
   if (lexicon->Path().empty()) return;  // the in-memory lists belong to the spellchecker itself
   if (--lexicon->UseCountRef() > 0) return;

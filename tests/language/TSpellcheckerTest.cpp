@@ -229,6 +229,26 @@ TEST_F(SpellcheckerTest, TwoSpellcheckersShareAUserDictionaryAndWriteItOnce) {
   EXPECT_EQ(test::ReadText(Folder() / "shared.tlx"), "colour\r\nflavour\r\n");
 }
 
+TEST_F(SpellcheckerTest, AUserDictionaryNamedTwiceIsClosedOnceForEachEntryAndWrittenBack) {
+  WriteLexicon("words.zlx", EnglishWords);
+  test::WriteText(Folder() / "twice.tlx", "colour\r\n");
+  WriteSettings("E.kpl", 1033, {"words.zlx"}, {"twice.tlx", "twice.tlx"});
+  TSpellchecker& checker = Open("E.kpl");
+  ASSERT_EQ(checker.EditableLexicons().size(), 2u);
+  TSpellcheckLexicon* lexicon = checker.EditableLexicons()[0].Lexicon;
+  ASSERT_EQ(lexicon, checker.EditableLexicons()[1].Lexicon);
+  EXPECT_EQ(lexicon->UseCount(), 2);
+  ASSERT_TRUE(checker.AddWord("flavour", 0));
+  checker.RemoveLexicon(1, true);
+  ASSERT_EQ(checker.EditableLexicons()[0].Lexicon, lexicon);
+  EXPECT_EQ(lexicon->UseCount(), 1);
+  EXPECT_EQ(Check(checker, "flavour"), SpellResult::Correct);
+  checker.OpenLexicons();  // closes and opens again: the reopened entries share one lexicon
+  checker.CloseLexicons();
+  EXPECT_EQ(test::ReadText(Folder() / "twice.tlx"), "colour\r\nflavour\r\n");
+  EXPECT_EQ(Manager->FindLoadedLexicon(Folder() / "twice.tlx"), nullptr);
+}
+
 TEST_F(SpellcheckerTest, AMissingUserDictionaryIsCreatedAndABrokenLexiconDroppedFromTheSettings) {
   WriteLexicon("words.zlx", EnglishWords);
   std::vector<uint8_t> broken = EncodeFixedLexicon({"alpha", "beta"}, 1033, false);
