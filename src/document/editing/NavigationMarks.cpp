@@ -99,6 +99,14 @@ void ForgetFastNavDoc(TDoc& doc) {
     if (slot.Doc == &doc) slot = TFastNavSlot{};
 }
 
+bool IsLiveFastNavMark(TDoc& doc, const TField* mark) {
+  for (int32_t f = 0; f < doc.FieldCount(); ++f) {
+    const TField& field = doc.Field(f);
+    if (&field == mark) return field.Class == FieldClass::Bookmark && (field.Flags & FastNavFlags) == FastNavFlags;
+  }
+  return false;
+}
+
 void SetFastNavMark(TDoc& doc, int32_t slotIndex) {
   TFastNavSlot* slot = FastNavSlot(slotIndex);
   if (!slot) return;

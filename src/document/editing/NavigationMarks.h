@@ -41,6 +41,10 @@ constexpr int32_t FastNavSlotCount = 10;
 TFastNavSlot* FastNavSlot(int32_t slot);
 // A document that closes leaves every slot that names it.
 void ForgetFastNavDoc(TDoc& doc);
+// Whether a slot's mark is still a navigation mark of the document. An undo or a deletion frees
+// the bookmark behind the slot's back, so a mark is only followed after this says yes; the
+// address is compared, never read, until then.
+bool IsLiveFastNavMark(TDoc& doc, const TField* mark);
 
 // Inside an open operation: a hidden bookmark "__fastnav" + number around every selected range
 // (or at the caret) becomes the slot's marks; the caret and selection stay.

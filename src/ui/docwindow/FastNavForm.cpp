@@ -27,12 +27,6 @@ const char16_t* const FastNavText =
     u"(Ctrl+1, Ctrl+2, and so on).\n\nTo exclude a previously marked location from fast navigation, press the "
     u"corresponding digit key or click a blue-colored button below.";
 
-bool DocHoldsField(TDoc& doc, const TField* field) {
-  for (int32_t f = 0; f < doc.FieldCount(); ++f)
-    if (&doc.Field(f) == field) return true;
-  return false;
-}
-
 }  // namespace
 
 int32_t FastNavButtonDigit(int32_t index) { return index == 9 ? 0 : index + 1; }
@@ -52,7 +46,7 @@ void ValidateFastNavMarks(const std::function<bool(const TDoc*)>& docOpen) {
       slot = TFastNavSlot{};
       continue;
     }
-    std::erase_if(slot.Marks, [&slot](TField* mark) { return !DocHoldsField(*slot.Doc, mark); });
+    std::erase_if(slot.Marks, [&slot](TField* mark) { return !IsLiveFastNavMark(*slot.Doc, mark); });
     if (slot.Marks.empty()) slot = TFastNavSlot{};
   }
 }
@@ -106,6 +100,7 @@ TFastNavButton* TFastNavForm::Button(int32_t digit) const {
 }
 
 void TFastNavForm::UpdateButtonHints() {
+  ValidateFastNavMarks(FHooks.DocOpen);
   for (TFastNavButton* button : FButtons) {
     const TFastNavSlot* slot = FastNavSlot(button->Digit());
     if (!slot || !slot->Doc || slot->Marks.empty()) {

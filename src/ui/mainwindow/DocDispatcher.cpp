@@ -471,16 +471,8 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
 
 namespace {
 
-// The flags of a fast-navigation bookmark: hidden, and marked as a navigation mark.
-constexpr uint8_t NavMarkFlag = 0x08;
 constexpr uint32_t NoFastNavigationFlag = 0x100000;
 constexpr int32_t ScrollCaretIntoView = 1;
-
-bool HoldsNavMark(TDoc& doc, const TField* mark) {
-  for (int32_t f = 0; f < doc.FieldCount(); ++f)
-    if (&doc.Field(f) == mark) return (mark->Flags & NavMarkFlag) != 0;
-  return false;
-}
 
 }  // namespace
 
@@ -491,7 +483,7 @@ void TDocDispatcher::ValidateNavMarks() {
     if (!slot.Doc) continue;
     // A closed document is only compared, never followed.
     if (off || !IsOpen(slot.Doc) ||
-        std::ranges::any_of(slot.Marks, [&slot](const TField* mark) { return !HoldsNavMark(*slot.Doc, mark); }))
+        std::ranges::any_of(slot.Marks, [&slot](const TField* mark) { return !IsLiveFastNavMark(*slot.Doc, mark); }))
       slot = TFastNavSlot{};
   }
 }

@@ -93,5 +93,19 @@ TEST_F(FastNavWindowTest, EscapeClosesWithoutAChangeAndClosedDocumentsLoseTheirM
   EXPECT_EQ(FastNavSlot(5)->Doc, nullptr);
 }
 
+TEST_F(FastNavWindowTest, AMarkThatUndoTookAwayIsForgottenBeforeTheWindowReadsIt) {
+  TDocWindowTest::Open("Alpha beta.\\par Gamma.\\par");
+  CaretAt(1, 2);
+  TFastNavForm(Hooks()).ToggleMark(2);
+  ASSERT_EQ(FastNavSlot(2)->Doc, FDoc.get());
+  FDoc->Undo(false);
+  Type("xyz");  // drops the redo tail, which frees the bookmark behind the mark
+  TFastNavForm form(Hooks());
+  form.UpdateButtonHints();
+  EXPECT_FALSE(form.Button(2)->Marked());
+  EXPECT_TRUE(form.Button(2)->toolTip().isEmpty());
+  EXPECT_EQ(FastNavSlot(2)->Doc, nullptr);
+}
+
 }  // namespace
 }  // namespace tessarin::test
