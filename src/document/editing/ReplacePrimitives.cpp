@@ -18,7 +18,9 @@ int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); 
 
 // The story's last paragraph mark stays unless a range of whole paragraphs may take it.
 TDocPos KeepFinalMark(TDoc& doc, const TDocPos& start, TDocPos end, int32_t flags) {
-  const TDocRange story = GetCurrentStoryRange(doc);
+  // The span of the replaced text, not the caret's: a field update rewrites a footer while the
+  // user edits the header or the main text, and the caret's span would end before the start.
+  const TDocRange story = GetStoryRangeAt(doc, start);
   const int32_t last = story.Finish.Par;
   if (end.Par < last || (end.Par == last && end.Offset < ParLength(doc, last))) return end;
   if (flags & DeleteFlag::MayRemoveLastMark && start.Offset == 0 && start.Par != story.Start.Par) {

@@ -561,6 +561,22 @@ TDocRange GetCurrentStoryRange(TDoc& doc) {
   return range;
 }
 
+TDocRange GetStoryRangeAt(TDoc& doc, const TDocPos& pos) {
+  const int32_t par = std::clamp(pos.Par, 0, doc.ParCount() - 1);
+  const int32_t story = doc.StoryOfPar(par);
+  if (story == Story::HeadersFooters) {
+    TField* edited = doc.EditedHeaderFooter();
+    if (edited && PosInRangeIncl(pos, edited->Range)) return edited->Range;
+    TDocRange area;
+    if (doc.FieldIndex().FindFieldAt({par, 0, 0, 0}, &area, TFieldTypeSet(), AnyFieldType, FieldClass::HeaderFooter))
+      return area;
+  }
+  TDocRange range;
+  const int32_t last = doc.StoryLastPar(story);
+  MakeDocRange(doc.StoryFirstPar(story), 0, last, ParLength(doc, last), range);
+  return range;
+}
+
 int32_t GetSelectionStory(const TDoc& doc) {
   if (!HasSelection(doc)) return doc.StoryOfPar(std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1));
   const TCompoundFragment& selection = doc.Selection();

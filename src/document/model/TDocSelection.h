@@ -70,6 +70,9 @@ bool IsWholeWordRange(const TDoc& doc, const TDocRange& range);
 // The header or footer being edited, else the story of the caret's paragraph, from offset 0
 // of its first paragraph to behind its last mark.
 TDocRange GetCurrentStoryRange(TDoc& doc);
+// The story holding the position, or the header or footer area holding it: the span whose final
+// mark an edit there keeps.
+TDocRange GetStoryRangeAt(TDoc& doc, const TDocPos& pos);
 // 255 when the ranges start in different stories.
 int32_t GetSelectionStory(const TDoc& doc);
 
