@@ -312,6 +312,8 @@ private:
       Fault("the document is gone");
     } else if (!saved.empty()) {
       TDoc& doc = *form->Doc();
+      // A document of a format the program only reads is saved as its native format.
+      if (!CanSaveFormat(int32_t(doc.Format()))) doc.SetFormat(TDocFormat::Rtf);
       std::error_code ec;
       fs::remove(saved, ec);
       if (WriteDocToFile(doc, saved) != 0 || !fs::exists(saved)) {
