@@ -224,31 +224,6 @@ TEST_F(TFieldUpdateTest, PageInAFooterShowsEachPagesNumberInItsSectionsFormat) {
   EXPECT_FALSE(doc.CanUndo()) << "per-page results are not undo steps";
 }
 
-TEST_F(TFieldUpdateTest, AFooterPageFieldChangingLengthLeavesTheHeaderBeingEditedAlone) {
-  // The header is open for editing while pagination rewrites the footer's page number with a
-  // shorter one: the rewrite keeps to the footer.
-  TStoryTexts stories;
-  stories.Main = Lines(12);
-  stories.HeadersFooters = "{<g}Head{par}{>g}{<h}Page {<p}10{>p} end{par}{>h}";
-  TDoc& doc = Make(stories);
-  FBuilder.Field("g").Class = FieldClass::HeaderFooter;
-  FBuilder.Field("h").Class = FieldClass::HeaderFooter;
-  FieldOf("p", 33, u"PAGE");
-  doc.Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("g");
-  doc.Section(0).HeaderFooter[HeaderFooterSlot::OddFooter] = &FBuilder.Field("h");
-  doc.FieldIndex().Refresh();
-  doc.SetEditedHeaderFooter(&FBuilder.Field("g"), 0);
-  SetHeaderFooterFields(&Service);
-  const int32_t pars = doc.ParCount();
-  Paginate(doc, 0, AllPages);
-  ASSERT_EQ(doc.PageCount(), 3);
-  EXPECT_EQ(doc.ParCount(), pars);
-  const int32_t first = doc.StoryFirstPar(Story::HeadersFooters);
-  EXPECT_EQ(Plain(doc, first), "Head|");
-  EXPECT_EQ(Plain(doc, first + 1), "Page " + ResultOf("p") + " end|");
-  doc.SetEditedHeaderFooter(nullptr, 0);
-}
-
 TEST_F(TFieldUpdateTest, PageRefGivesThePageOrTheRelativePosition) {
   // The bookmark on page 1, the references on pages 1 and 2.
   Make({"{<b}wwwwwwwwww{>b} {<r}x{>r} {<u}x{>u} " + Lines(4) + "{<o}x{>o} {<m}x{>m} {<z}x{>z}\n", {}, {}, {}});

@@ -25,9 +25,9 @@ class TSection;
 class TTableRow;
 struct TListLevel;
 
-// Appends a little-endian number of count bytes.
+// Appends a little-endian number of count bytes; bytes beyond the value's four are zeros.
 inline void PutDocLe(std::string& out, uint32_t value, int32_t count) {
-  for (int32_t i = 0; i < count; ++i) out += char(value >> (8 * i) & 0xFF);
+  for (int32_t i = 0; i < count; ++i) out += char(i < 4 ? value >> (8 * i) & 0xFF : 0);
 }
 inline void PutDocSprm(std::string& out, uint16_t code) { PutDocLe(out, code, 2); }
 
