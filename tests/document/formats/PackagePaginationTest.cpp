@@ -1,5 +1,5 @@
-// ODT documents laid out into pages on the fake measurer: what the reader makes of hidden text
-// and of sections must paginate to the end.
+// ODT and DOCX documents laid out into pages on the fake measurer: what the readers make of
+// sections, hidden text, text boxes and tables must paginate to the end.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/formats/docx/DocxReader.h"
 #include "document/formats/odt/OdtReader.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/ContainerBuilders.h"
@@ -30,7 +31,7 @@ public:
   int32_t Count = 0;
 };
 
-class OdtPaginationTest : public TPaginationTest {
+class PackagePaginationTest : public TPaginationTest {
 protected:
   void SetUp() override {
     TPaginationTest::SetUp();
@@ -39,10 +40,12 @@ protected:
     CreateStyleManager(FontManager().ArialIndex());
     SetMessageBoxes(&Boxes);
     RegisterOdtReader();
+    RegisterDocxReader();
   }
   void TearDown() override {
     Doc.reset();
     SetDocReader(TDocFormat::Odt, nullptr);
+    SetDocReader(TDocFormat::Docx, nullptr);
     SetMessageBoxes(nullptr);
     FreeStyleManager();
     UninstallEngineServices();
@@ -57,12 +60,12 @@ protected:
   }
 
   // Read from memory: the load keeps no file, and so needs no folders of its own.
-  bool LoadBytes(const std::string& package) {
+  bool LoadBytes(const std::string& package, TDocFormat format = TDocFormat::Odt) {
     Doc = std::make_unique<TDoc>(true);
     Doc->SetState(LoadState::QuietOpen, true);
     TDocOpeningOptions options;
     options.Source = DocSource::Memory;
-    options.Format = int32_t(TDocFormat::Odt);
+    options.Format = int32_t(format);
     options.Data = reinterpret_cast<const uint8_t*>(package.data());
     options.DataSize = int32_t(package.size());
     return !package.empty() && LoadDocument(*Doc, options);
@@ -81,7 +84,7 @@ std::string OdtWithBody(const std::string& body, const std::string& automaticSty
   return ZipArchive({{"mimetype", "application/vnd.oasis.opendocument.text", false}, {"content.xml", content, true}});
 }
 
-TEST_F(OdtPaginationTest, SectionsAndHiddenTextPaginateToTheEnd) {
+TEST_F(PackagePaginationTest, OdtSectionsAndHiddenTextPaginateToTheEnd) {
   const std::string decls = "<text:sequence-decls><text:sequence-decl text:name=\"Text\"/></text:sequence-decls>";
   const std::string hidden = "<style:style style:name=\"H\" style:family=\"text\"><style:text-properties text:display=\"none\"/>"
                              "</style:style><style:style style:name=\"HP\" style:family=\"paragraph\">"
@@ -111,22 +114,29 @@ TEST_F(OdtPaginationTest, SectionsAndHiddenTextPaginateToTheEnd) {
   }
 }
 
-TEST_F(OdtPaginationTest, EveryCorpusFilePaginatesToTheEnd) {
-  const std::filesystem::path folder = CorpusDir() / "odt";
+TEST_F(PackagePaginationTest, EveryOdtAndDocxCorpusFilePaginatesToTheEnd) {
+  const std::filesystem::path folder = CorpusDir();
   if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no corpus at " << folder;
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
-    if (entry.is_regular_file() && entry.path().extension() == ".odt") files.push_back(entry.path());
+  std::vector<std::pair<std::filesystem::path, TDocFormat>> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const std::filesystem::path extension = entry.path().extension();
+    if (extension == ".odt") files.emplace_back(entry.path(), TDocFormat::Odt);
+    if (extension == ".docx") files.emplace_back(entry.path(), TDocFormat::Docx);
+  }
   std::sort(files.begin(), files.end());
-  for (const std::filesystem::path& file : files) {
-    if (!LoadBytes(ReadBytes(file))) continue;
+  int32_t paginated = 0;
+  for (const auto& [file, format] : files) {
+    if (!LoadBytes(ReadBytes(file), format)) continue;
     try {
       Paginate(*Doc, 0, std::numeric_limits<int32_t>::max());
     } catch (const std::exception& e) {
       ADD_FAILURE() << file << ": " << e.what();
     }
     EXPECT_TRUE(Doc->HasState(DocState::PaginationComplete)) << file;
+    ++paginated;
   }
+  EXPECT_GT(paginated, 0);
 }
 
 }  // namespace
