@@ -7,6 +7,7 @@
 
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
@@ -848,13 +849,9 @@ TDocObject* TDocxReader::ReadPictureRef(const TXML& element) {
   if (!entry) return nullptr;
   FPictureBytes += entry->UncompressedSize;
   if (FPictureBytes > MaxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry->DataOffset);
-  std::string bytes;
-  try {
-    bytes = FZip.Extract(*entry, MaxPartSize);
-  } catch (const TZipError& error) {
-    FDamage.push_back(error.what());
-    return nullptr;
-  }
+  const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+  if (!data) return nullptr;
+  const std::string& bytes = *data;
   auto picture = std::make_unique<TDocPicture>(&FDoc);
   try {
     picture->Image().AssignPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -142,20 +142,15 @@ const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim) {
   const auto parse = [&](const std::string& member, bool trimText) -> std::unique_ptr<TXML> {
     const TPackedFile* entry = FZip.Find(member);
     if (!entry) return nullptr;
-    std::string data;
-    try {
-      data = FZip.Extract(*entry, MaxPartSize);
-    } catch (const TZipError& error) {
-      // The other parts are read without it; the load says which one it was.
-      FDamage.push_back(error.what());
-      return nullptr;
-    }
+    // A damaged part is left out: the other parts are read without it.
+    const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    if (!data) return nullptr;
     TXmlReadOptions options;
     options.TrimText = trimText;
     options.MaxDepth = MaxXmlDepth;
     const int64_t budget = MaxNodes + NodesPerArchiveByte * std::max<int64_t>(FZip.ArchiveSize() - (int64_t(1) << 20), 0);
     options.MaxNodes = std::max<int64_t>(budget - FNodes, 0);
-    TXmlReadResult result = ParseXml(data, options);
+    TXmlReadResult result = ParseXml(*data, options);
     FNodes += result.Nodes;
     if (result.Truncated)
       throw TReaderError("Part \"" + member + "\" holds more elements than can be read", entry->DataOffset);

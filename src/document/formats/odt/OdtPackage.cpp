@@ -143,17 +143,11 @@ std::unique_ptr<TXML> TOdtReader::LoadMember(std::string_view name, bool textNod
   options.OfficeText = true;
   options.TextNodes = textNodes;
   options.MaxDepth = MaxXmlDepth;
-  std::string data;
-  try {
-    data = FZip.Extract(*entry, MaxPartSize);
-  } catch (const TZipError& error) {
-    // Without its content nothing of the document is left to open; without another member
-    // the rest is read, and the load says which member it was.
-    if (name == "content.xml") throw;
-    FDamage.push_back(error.what());
-    return nullptr;
-  }
-  TXmlReadResult result = ParseXml(data, options);
+  const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+  // Without its content nothing of the document is left to open.
+  if (!data && name == "content.xml") throw TZipError(FDamage.back(), entry->DataOffset);
+  if (!data) return nullptr;
+  TXmlReadResult result = ParseXml(*data, options);
   if (result.Truncated)
     throw TReaderError("Member \"" + std::string(name) + "\" holds more elements than can be read", entry->DataOffset);
   return std::move(result.Root);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "foundation/Errors.h"
@@ -34,6 +35,16 @@ std::string StopMessage(const std::string& documentName, std::exception_ptr stop
 }
 
 }  // namespace
+
+std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                               std::vector<std::string>& damage) {
+  try {
+    return zip.Extract(entry, maxSize);
+  } catch (const TZipError& error) {
+    damage.push_back(WithoutPosition(error.what()));
+    return std::nullopt;
+  }
+}
 
 void ReportReadInPart(const std::string& documentName, const std::vector<std::string>& damage, std::exception_ptr stoppedBy) {
   if (damage.empty() && !stoppedBy) return;
