@@ -847,9 +847,7 @@ TDocObject* TDocxReader::ReadPictureRef(const TXML& element) {
   const std::string path = ResolveTarget(FCurrentPart->Path, target);
   const TPackedFile* entry = path.empty() ? nullptr : FZip.Find(path);
   if (!entry) return nullptr;
-  FPictureBytes += entry->UncompressedSize;
-  if (FPictureBytes > MaxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry->DataOffset);
-  const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+  const std::optional<std::string> data = ExtractPicture(FZip, *entry, MaxPartSize, FPictureBytes, MaxPictureBytes, FDamage);
   if (!data) return nullptr;
   const std::string& bytes = *data;
   auto picture = std::make_unique<TDocPicture>(&FDoc);

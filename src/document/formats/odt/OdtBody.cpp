@@ -819,9 +819,7 @@ TDocObject* TOdtReader::LoadPicture(std::u16string_view href) {
   if (member.empty() || !IsSafeMemberName(member)) return nullptr;
   const TPackedFile* entry = FZip.Find(member);
   if (!entry) return nullptr;
-  FPictureBytes += entry->UncompressedSize;
-  if (FPictureBytes > MaxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry->DataOffset);
-  const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+  const std::optional<std::string> data = ExtractPicture(FZip, *entry, MaxPartSize, FPictureBytes, MaxPictureBytes, FDamage);
   if (!data) return nullptr;
   const std::string& bytes = *data;
   auto picture = std::make_unique<TDocPicture>(&FDoc);

@@ -46,6 +46,13 @@ std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TP
   }
 }
 
+std::optional<std::string> ExtractPicture(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                          int64_t& pictureBytes, int64_t maxPictureBytes, std::vector<std::string>& damage) {
+  pictureBytes += entry.UncompressedSize;
+  if (pictureBytes > maxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry.DataOffset);
+  return ExtractOrNoteDamage(zip, entry, maxSize, damage);
+}
+
 void ReportReadInPart(const std::string& documentName, const std::vector<std::string>& damage, std::exception_ptr stoppedBy) {
   if (damage.empty() && !stoppedBy) return;
   std::string text = stoppedBy ? StopMessage(documentName, stoppedBy)

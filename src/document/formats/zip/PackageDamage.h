@@ -17,6 +17,11 @@ struct TPackedFile;
 std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
                                                std::vector<std::string>& damage);
 
+// A picture member as above, its size counted into the package's picture bytes first: every
+// reference counts again, and past the budget the reading stops with an error.
+std::optional<std::string> ExtractPicture(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                          int64_t& pictureBytes, int64_t maxPictureBytes, std::vector<std::string>& damage);
+
 // One error box for all of it, each message once; nothing when nothing was left out. The error
 // that stopped the reading is said as the load would say it; a cancelled load is passed on.
 void ReportReadInPart(const std::string& documentName, const std::vector<std::string>& damage,
