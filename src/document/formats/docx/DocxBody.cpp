@@ -7,6 +7,7 @@
 
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
@@ -112,6 +113,7 @@ public:
         FOpenFields(reader.FContext.OpenFields.size()),
         FBookmarks(reader.FBookmarks.size()),
         FTableDepth(reader.FTableDepth),
+        FTextBoxOfMainText(reader.FTextBoxOfMainText),
         FGrid(std::move(reader.FGrid)),
         FRowTemplate(std::move(reader.FRowTemplate)),
         FRow(std::move(reader.FRow)),
@@ -124,6 +126,7 @@ public:
     reader.FIgnoredFieldDepth = 0;
     reader.FPendingNoteMark = nullptr;
     reader.FTableDepth = 0;
+    reader.FTextBoxOfMainText = false;
     reader.FGrid.clear();
     reader.FTableStyles.clear();
     reader.FCnfStyle.clear();
@@ -158,6 +161,7 @@ public:
     r.FIgnoredFieldDepth = FIgnoredFieldDepth;
     r.FPendingNoteMark = FPendingNoteMark;
     r.FTableDepth = FTableDepth;
+    r.FTextBoxOfMainText = FTextBoxOfMainText;
     r.FGrid = std::move(FGrid);
     r.FRowTemplate = std::move(FRowTemplate);
     r.FRow = std::move(FRow);
@@ -190,6 +194,7 @@ private:
   size_t FOpenFields;
   size_t FBookmarks;
   int32_t FTableDepth;
+  bool FTextBoxOfMainText;
   std::vector<int32_t> FGrid;
   std::unique_ptr<TTableRow> FRowTemplate;
   std::unique_ptr<TTableRow> FRow;
@@ -201,6 +206,8 @@ private:
 };
 
 // --- paragraph lists ---
+
+bool TDocxReader::InMainText() const { return FCurrentPart == FMainPart && (!FParList || FTextBoxOfMainText); }
 
 int32_t TDocxReader::ParListCount() const {
   return FParList ? int32_t(FParList->size()) : FDoc.StoryCount(Story::Main);
@@ -325,11 +332,15 @@ void TDocxReader::ReadElement(const TXML& e) {
   else if (name == "w:sectPr") {
     if (FCurrentPart == FMainPart && !FParList && !FInParagraph && FTableDepth == 0) ReadSectPr(e);
   } else if (name == "w:txbxContent") ReadTextBox(e);
-  else if (name == "mc:AlternateContent") {
-    // Choice and fallback say the same twice: a text box of the fallback, else the choice.
+  else if (name == "w:moveFrom") {
+    // Moved text shows at its new place only, as deleted text shows nowhere.
+  } else if (name == "mc:AlternateContent") {
+    // Choice and fallback say the same twice: the text boxes of the fallback, else the choice,
+    // whose drawings give theirs.
     const TXML& fallback = e.FindChild("mc:Fallback");
-    const TXML& textBox = fallback.FindChild("w:pict").FindChild("v:shape").FindChild("v:textbox").FindChild("w:txbxContent");
-    if (!textBox.IsEmpty()) ReadTextBox(textBox);
+    std::vector<const TXML*> textBoxes;
+    FindTextBoxes(fallback, textBoxes, 0);
+    if (!textBoxes.empty()) ReadTextBoxes(textBoxes);
     else if (!e.FindChild("mc:Choice").IsEmpty()) ReadChildren(e.FindChild("mc:Choice"));
     else ReadChildren(fallback);
   } else if (!IsPropertyElement(name)) ReadChildren(e);
@@ -400,7 +411,7 @@ void TDocxReader::ReadRun(const TXML& r) {
     ReadRunProps(FRun, rPr);
   }
   EmitRunFormat();
-  const bool mainText = FCurrentPart == FMainPart && !FParList;
+  const bool mainText = InMainText();
   for (const auto& child : r.Children) {
     const TXML& e = *child;
     const std::string& name = e.Name;
@@ -500,7 +511,7 @@ void TDocxReader::ReadSymbol(const TXML& sym) {
 void TDocxReader::ReadBreak(const TXML& br) {
   const std::string type = DocxWAttr(br, "type");
   uint8_t code = type == "page" ? PlainCode::PageBreak : type == "column" ? PlainCode::ColumnBreak : PlainCode::LineBreak;
-  const bool mainText = FCurrentPart == FMainPart && !FParList;
+  const bool mainText = InMainText();
   if (code != PlainCode::LineBreak && (!mainText || IsFragmentDocument(FDoc) || FTableDepth > 0)) code = PlainCode::LineBreak;
   AppendSpecial(code);
 }
@@ -749,9 +760,15 @@ void TDocxReader::ReadTextBox(const TXML& txbxContent) {
   TPushedState textBox(FDoc.State(), TextBoxReadState, true);
   TPar& holding = *FContext.CurrentPar;
   const TParFormat holdingFormat = holding.Format();
+  const bool mainText = InMainText();
+  const int32_t tableDepth = FTableDepth;
   std::vector<TParPtr> pars;
   {
     TDocxStoryScope scope(*this, pars);
+    // The text box's paragraphs join the story that holds it: notes and breaks are read as
+    // there, and a table inside a cell keeps to that cell as a nested table does.
+    FTextBoxOfMainText = mainText;
+    FTableDepth = tableDepth;
     ReadChildren(txbxContent);
     if (pars.back()->Length() == 0) pars.pop_back();
   }
@@ -779,6 +796,19 @@ void TDocxReader::ReadTextBox(const TXML& txbxContent) {
   FContext.CurrentPar->Format() = holdingFormat;
   FEmitted = DefCharFormat();
   EmitRunFormat();
+}
+
+void TDocxReader::FindTextBoxes(const TXML& element, std::vector<const TXML*>& found, int32_t depth) {
+  if (depth > MaxXmlDepth) return;
+  for (const auto& child : element.Children) {
+    Spend(1);
+    if (child->Name == "w:txbxContent") found.push_back(child.get());
+    else FindTextBoxes(*child, found, depth + 1);
+  }
+}
+
+void TDocxReader::ReadTextBoxes(const std::vector<const TXML*>& textBoxes) {
+  for (const TXML* textBox : textBoxes) ReadTextBox(*textBox);
 }
 
 // --- pictures ---
@@ -815,8 +845,11 @@ TDocObject* TDocxReader::ReadPictureRef(const TXML& element) {
     return nullptr;
   }
   const std::string path = ResolveTarget(FCurrentPart->Path, target);
-  if (path.empty() || !FZip.Has(path)) return nullptr;
-  const std::string bytes = ExtractMember(path);
+  const TPackedFile* entry = path.empty() ? nullptr : FZip.Find(path);
+  if (!entry) return nullptr;
+  const std::optional<std::string> data = ExtractPicture(FZip, *entry, MaxPartSize, FPictureBytes, MaxPictureBytes, FDamage);
+  if (!data) return nullptr;
+  const std::string& bytes = *data;
   auto picture = std::make_unique<TDocPicture>(&FDoc);
   try {
     picture->Image().AssignPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
@@ -849,9 +882,16 @@ void TDocxReader::ReadDrawing(const TXML& drawing) {
   const TXML& extent = frame->FindChild("wp:extent");
   const int64_t cx = std::max(DocxIntOr(extent.AttrAscii("cx"), 0), 0);
   const int64_t cy = std::max(DocxIntOr(extent.AttrAscii("cy"), 0), 0);
-  const TXML& blip = frame->FindChild("a:graphic").FindChild("a:graphicData").FindChild("pic:pic").FindChild("pic:blipFill").FindChild("a:blip");
+  const TXML& graphicData = frame->FindChild("a:graphic").FindChild("a:graphicData");
+  const TXML& blip = graphicData.FindChild("pic:pic").FindChild("pic:blipFill").FindChild("a:blip");
   TDocObject* picture = ReadPictureRef(blip);
-  if (!picture) return;
+  if (!picture) {
+    // A drawn shape or group of shapes gives the text of its text boxes.
+    std::vector<const TXML*> textBoxes;
+    FindTextBoxes(graphicData, textBoxes, 0);
+    ReadTextBoxes(textBoxes);
+    return;
+  }
   TDocObjFormatParams& params = picture->FormatParams();
   if (cx > 0) params.HorzScale = ScaleOf(cx, params.Width);
   if (cy > 0) params.VertScale = ScaleOf(cy, params.Height);
@@ -862,7 +902,13 @@ void TDocxReader::ReadDrawing(const TXML& drawing) {
 void TDocxReader::ReadVmlPicture(const TXML& pict) {
   const TXML* shape = &pict.FindChild("v:shape");
   if (shape->IsEmpty()) shape = &pict.FindChild("v:rect");
-  if (shape->IsEmpty()) return;
+  if (shape->IsEmpty()) {
+    // A group of shapes, however deep, gives the text of its text boxes.
+    std::vector<const TXML*> textBoxes;
+    FindTextBoxes(pict, textBoxes, 0);
+    ReadTextBoxes(textBoxes);
+    return;
+  }
   std::optional<int64_t> width;
   std::optional<int64_t> height;
   const std::string style = shape->AttrAscii("style");
@@ -894,9 +940,10 @@ void TDocxReader::ReadVmlPicture(const TXML& pict) {
     return;
   }
   if (shape->AttrAscii("o:hr") != "t") {
-    // A shape holding a text box gives its text.
-    const TXML& textBox = shape->FindChild("v:textbox").FindChild("w:txbxContent");
-    if (!textBox.IsEmpty()) ReadTextBox(textBox);
+    // A shape holding a text box gives its text, and so do the shapes and groups beside it.
+    std::vector<const TXML*> textBoxes;
+    FindTextBoxes(pict, textBoxes, 0);
+    ReadTextBoxes(textBoxes);
     return;
   }
   auto line = std::make_unique<TDocPicture>(&FDoc);

@@ -9,6 +9,7 @@
 #include "document/formats/docx/DocxReader.h"
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TDocLoader.h"
@@ -141,10 +142,16 @@ const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim) {
   const auto parse = [&](const std::string& member, bool trimText) -> std::unique_ptr<TXML> {
     const TPackedFile* entry = FZip.Find(member);
     if (!entry) return nullptr;
+    // A damaged part is left out: the other parts are read without it.
+    const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    if (!data) return nullptr;
     TXmlReadOptions options;
     options.TrimText = trimText;
     options.MaxDepth = MaxXmlDepth;
-    TXmlReadResult result = ParseXml(FZip.Extract(*entry, MaxPartSize), options);
+    const int64_t budget = MaxNodes + NodesPerArchiveByte * std::max<int64_t>(FZip.ArchiveSize() - (int64_t(1) << 20), 0);
+    options.MaxNodes = std::max<int64_t>(budget - FNodes, 0);
+    TXmlReadResult result = ParseXml(*data, options);
+    FNodes += result.Nodes;
     if (result.Truncated)
       throw TReaderError("Part \"" + member + "\" holds more elements than can be read", entry->DataOffset);
     return std::move(result.Root);
@@ -220,6 +227,10 @@ bool TDocxReader::Read() {
     if (FMainPart) break;
   }
   if (!FMainPart) FMainPart = LoadPart("word/document.xml", true);
+  if (FMainPart && !FMainPart->Root)
+    for (const std::string& damage : FDamage)
+      // Without its main part nothing of the document is left to open.
+      if (damage.find("\"" + FMainPart->Path + "\"") != std::string::npos) throw TZipError(damage, 0);
   if (!FMainPart || FMainPart->Tree().Children.empty()) return false;
   FCurrentPart = FMainPart;
 
@@ -370,7 +381,10 @@ bool ReadDocx(TLoadContext& context) {
   const std::string name = LoadedDocumentName(context);
   try {
     TDocxReader reader(context, zip);
-    if (reader.Read()) return true;
+    if (reader.Read()) {
+      ReportReadInPart(name, reader.Damage());
+      return true;
+    }
     throw TReaderError("File \"" + name + "\" holds no readable main document part", 0);
   } catch (...) {
     RethrowAsOpenError(name);

@@ -187,6 +187,9 @@ int32_t TDocxWriter::WriteTable(int32_t firstPar, const TDocRange& range, TXML& 
                      {"right", BorderSide::Right}};
         for (const auto& side : sides) {
           const TBorderRecord& border = cell.Borders[size_t(side.Side)];
+          // A border no one set stays unwritten, so that it reads back unset: a side without a
+          // kind would be a single line to other readers.
+          if (border.Kind == 0) continue;
           WriteBorder(border.Kind, border.Width, border.Color, borders.AddWChild(side.Name));
         }
         if (cell.Shading != NoShading) {

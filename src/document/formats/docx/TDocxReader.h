@@ -54,6 +54,13 @@ public:
   // Elements visited and entries searched in all: parts read again (notes, headers) and lists
   // searched per element must not multiply a small package into hours of work.
   static constexpr int64_t MaxWork = 200'000'000;
+  // Elements and attributes of all parts together, each about a hundred bytes held: a small
+  // package may not cost more than about 600 MB, a large one may hold more in proportion.
+  static constexpr int64_t MaxNodes = 4'000'000;
+  static constexpr int64_t NodesPerArchiveByte = 2;
+  // Picture bytes unpacked in all, each reference counted: a picture referred to again and
+  // again is unpacked again each time.
+  static constexpr int64_t MaxPictureBytes = int64_t(512) << 20;
 
   TDocxReader(TLoadContext& context, TUnpackedZip& zip);
   TDocxReader(const TDocxReader&) = delete;
@@ -76,6 +83,8 @@ public:
   // when the target leaves the package.
   static std::string ResolveTarget(const std::string& partPath, std::u16string_view target);
   std::string ExtractMember(const std::string& path);
+  // What the damaged members left out of the read say, in the order met.
+  const std::vector<std::string>& Damage() const { return FDamage; }
   void ReadSettings();
   void ReadTheme();
   void ReadProperties();
@@ -119,6 +128,11 @@ public:
   void ReadNoteReference(const TXML& element, bool endnote);
   void ReadHeaderFooter(int32_t slot, std::u16string_view id);
   void ReadTextBox(const TXML& txbxContent);
+  // The text boxes below the element, in document order; a text box's own are its to read.
+  void FindTextBoxes(const TXML& element, std::vector<const TXML*>& found, int32_t depth);
+  void ReadTextBoxes(const std::vector<const TXML*>& textBoxes);
+  // Paragraphs being read belong to the main text: its own or a text box's in it.
+  bool InMainText() const;
   void ReadDrawing(const TXML& drawing);
   void ReadVmlPicture(const TXML& pict);
   TDocObject* ReadPictureRef(const TXML& element);
@@ -189,6 +203,9 @@ public:
   std::map<TAutoList*, std::string> FStyleLinks;
   std::set<std::string> FNewFontNames;
   int64_t FWork = 0;
+  int64_t FNodes = 0;
+  int64_t FPictureBytes = 0;
+  std::vector<std::string> FDamage;
   // Effective formats of the paragraph styles, made when first asked for, and of the
   // character styles over their bases.
   std::vector<std::unique_ptr<std::pair<TCharFormat, TParFormat>>> FStyleFormats;
@@ -230,6 +247,7 @@ public:
 
   // Tables.
   int32_t FTableDepth = 0;
+  bool FTextBoxOfMainText = false;
   std::vector<int32_t> FGrid;
   std::unique_ptr<TTableRow> FRowTemplate;
   std::unique_ptr<TTableRow> FRow;

@@ -5,6 +5,7 @@
 
 #include "document/formats/odt/OdtReader.h"
 #include "document/formats/odt/TOdtReader.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
@@ -21,6 +22,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TMemory.h"
+#include "foundation/TOptions.h"
 #include "foundation/TStyleList.h"
 #include "foundation/Utf8.h"
 #include "platform/IPictureDecoder.h"
@@ -516,12 +518,19 @@ void TOdtReader::ReadHyperlink(const TXML& element) {
   const int32_t startLength = startPar->Length();
   const TCharFormat base = FBase;
   const TCharFormat current = FCurrent;
+  if (!FInToc) {
+    // A link shows as the program shows links; the entries of a table of contents keep theirs.
+    const TCharFormat link = OptionsExist() ? Options().Edit.HyperlinkFormat : TEditOptions().HyperlinkFormat;
+    FCurrent[CharValue::Underline] = link[CharValue::Underline];
+    FCurrent[CharValue::FontColor] = link[CharValue::FontColor];
+    EmitCharFormat();
+  }
   ReadElements(element);
-  if (!field) return;
-  if (ParagraphAddedNothing(startPar, startLength)) AppendBytes(" ");
+  if (field && ParagraphAddedNothing(startPar, startLength)) AppendBytes(" ");
   FBase = base;
   FCurrent = current;
   EmitCharFormat();
+  if (!field) return;
   AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, field->TagRef());
   ForgetOpenField(FContext, *field);
 }
@@ -692,17 +701,17 @@ void TOdtReader::ReadNote(const TXML& element, bool endnote) {
   TField& reference = FDoc.AddField(std::move(newReference));
   const uint8_t script = uint8_t(FEmitted[CharValue::Script]);
   const auto writeCitation = [&]() {
-    if (automatic) {
-      AppendSpecial(PlainCode::NoteMark);
-      return;
-    }
     const bool raise = FEmitted[CharValue::Script] != 1;
     if (raise) AppendTag(FContext.CurrentPar->Content(), CharValue::Script, 1);
-    const TPar* startPar = FContext.CurrentPar;
-    const int32_t startLength = startPar->Length();
-    FInParagraph = true;
-    ReadElements(citation);
-    if (ParagraphAddedNothing(startPar, startLength)) AppendBytes("?");
+    if (automatic) {
+      AppendSpecial(PlainCode::NoteMark);
+    } else {
+      const TPar* startPar = FContext.CurrentPar;
+      const int32_t startLength = startPar->Length();
+      FInParagraph = true;
+      ReadElements(citation);
+      if (ParagraphAddedNothing(startPar, startLength)) AppendBytes("?");
+    }
     if (raise) AppendTag(FContext.CurrentPar->Content(), CharValue::Script, script);
   };
   AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldStart, reference.TagRef());
@@ -718,6 +727,7 @@ void TOdtReader::ReadNote(const TXML& element, bool endnote) {
   reference.NoteText = &text;
 
   std::vector<TParPtr> pars;
+  std::exception_ptr stopped;
   {
     TOdtStoryScope scope(*this, pars, endnote ? 2 : 1);
     // The note's first paragraph begins with the note text's start and its mark.
@@ -735,7 +745,14 @@ void TOdtReader::ReadNote(const TXML& element, bool endnote) {
       bool& Pending;
       ~TDrop() { Pending = false; }
     } drop{FNotePrefixPending};
-    ReadElements(element.FindChild("text:note-body"));
+    try {
+      ReadElements(element.FindChild("text:note-body"));
+    } catch (const TAbort&) {
+      throw;
+    } catch (...) {
+      // An error that stops the reading keeps the note as far as it was read.
+      stopped = std::current_exception();
+    }
     if (pars.back()->Length() == 0) pars.pop_back();
     if (pars.empty()) {
       pars.push_back(NewPar(&FDoc));
@@ -753,6 +770,7 @@ void TOdtReader::ReadNote(const TXML& element, bool endnote) {
   AppendTag(last.Content(), TagKinds::FieldEnd, text.TagRef());
   for (TParPtr& par : pars) FContext.AddStoryPar(endnote ? Story::Endnotes : Story::Footnotes, std::move(par));
   FInParagraph = inParagraph;
+  if (stopped) std::rethrow_exception(stopped);
 }
 
 // --- headers and footers ---
@@ -801,9 +819,9 @@ TDocObject* TOdtReader::LoadPicture(std::u16string_view href) {
   if (member.empty() || !IsSafeMemberName(member)) return nullptr;
   const TPackedFile* entry = FZip.Find(member);
   if (!entry) return nullptr;
-  FPictureBytes += entry->UncompressedSize;
-  if (FPictureBytes > MaxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry->DataOffset);
-  const std::string bytes = FZip.Extract(*entry, MaxPartSize);
+  const std::optional<std::string> data = ExtractPicture(FZip, *entry, MaxPartSize, FPictureBytes, MaxPictureBytes, FDamage);
+  if (!data) return nullptr;
+  const std::string& bytes = *data;
   auto picture = std::make_unique<TDocPicture>(&FDoc);
   try {
     picture->Image().AssignPicture(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());

@@ -8,6 +8,7 @@
 
 #include "document/formats/odt/OdtReader.h"
 #include "document/formats/odt/TOdtReader.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
@@ -142,7 +143,11 @@ std::unique_ptr<TXML> TOdtReader::LoadMember(std::string_view name, bool textNod
   options.OfficeText = true;
   options.TextNodes = textNodes;
   options.MaxDepth = MaxXmlDepth;
-  TXmlReadResult result = ParseXml(FZip.Extract(*entry, MaxPartSize), options);
+  const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+  // Without its content nothing of the document is left to open.
+  if (!data && name == "content.xml") throw TZipError(FDamage.back(), entry->DataOffset);
+  if (!data) return nullptr;
+  TXmlReadResult result = ParseXml(*data, options);
   if (result.Truncated)
     throw TReaderError("Member \"" + std::string(name) + "\" holds more elements than can be read", entry->DataOffset);
   return std::move(result.Root);
@@ -219,6 +224,25 @@ void TOdtReader::DropTrailingSectionBreak() {
   FDoc.TakeSection(FDoc.Section(FDoc.SectionCount() - 1));
 }
 
+void TOdtReader::DropSectionsWithoutText() {
+  // A section whose break went with the paragraph that held it, as the break before a section
+  // that holds the whole text does when the file's last break is dropped, would be a section
+  // of no paragraphs: the page layout asks every section for its first paragraph.
+  std::set<const TSection*> ended;
+  const int32_t first = FDoc.StoryFirstPar(Story::Main);
+  for (int32_t i = first; i <= FDoc.StoryLastPar(Story::Main); ++i) {
+    const TPar& par = FDoc.Par(i);
+    if (par.Length() == 0 || par.Plain().Data()[par.Length() - 1] != PlainCode::SectionBreak) continue;
+    const int32_t ref = par.GetSectionBreak();
+    if (ref != UndefValue) ended.insert(TagObject<TSection>(ref));
+  }
+  for (int32_t i = FDoc.SectionCount() - 2; i >= 0; --i)
+    if (!ended.count(&FDoc.Section(i))) {
+      FSectionMasters.erase(&FDoc.Section(i));
+      FDoc.TakeSection(FDoc.Section(i));
+    }
+}
+
 void TOdtReader::Read() {
   FContent = LoadMember("content.xml", true);
   FStyles = LoadMember("styles.xml", true);
@@ -228,7 +252,13 @@ void TOdtReader::Read() {
   FCurrent = FDefaultChar;
   FBase = FDefaultChar;
   FContext.CurrentPar->Format() = FDefaultPar;
-  ReadElements(Content().FindChild("office:body").FindChild("office:text"));
+  try {
+    ReadElements(Content().FindChild("office:body").FindChild("office:text"));
+  } catch (const TAbort&) {
+    throw;
+  } catch (...) {
+    FStoppedBy = std::current_exception();
+  }
   CloseOpenFields(FContext);
   FAutoPar.clear();
   FAutoChar.clear();
@@ -236,6 +266,7 @@ void TOdtReader::Read() {
   FStyleIndexes.erase(&FAutoChar);
   ReadMeta();
   DropTrailingSectionBreak();
+  DropSectionsWithoutText();
   LinkOutlineTargets();
   FixChapterFields();
   for (int32_t i = 0; i < FDoc.SectionCount(); ++i) ValidatePageParams(FDoc.Section(i).PageParams);
@@ -256,6 +287,7 @@ bool ReadOdt(TLoadContext& context) {
       throw TReaderError("the package holds no content that can be read", 0);
     TOdtReader reader(context, zip);
     reader.Read();
+    ReportReadInPart(name, reader.Damage(), reader.StoppedBy());
     return true;
   } catch (...) {
     RethrowAsOpenError(name);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <map>
 #include <memory>
 #include <set>
@@ -65,7 +66,12 @@ public:
   TOdtReader& operator=(const TOdtReader&) = delete;
   ~TOdtReader();
 
+  // Reads the package. An error after the body was begun stops the reading but keeps what
+  // was read: the steps after the body run, and StoppedBy holds the error for the load to say.
   void Read();
+  std::exception_ptr StoppedBy() const { return FStoppedBy; }
+  // What the damaged members left out of the read say, in the order met.
+  const std::vector<std::string>& Damage() const { return FDamage; }
 
   // --- Package (OdtPackage.cpp) ---
   std::unique_ptr<TXML> LoadMember(std::string_view name, bool textNodes);
@@ -76,6 +82,7 @@ public:
   // made on first use: files name thousands of styles and refer to them again and again.
   const TXML& Named(const TXML& parent, std::string_view element, std::u16string_view name) const;
   void DropTrailingSectionBreak();
+  void DropSectionsWithoutText();
 
   // --- Properties, styles, lists, pages (OdtStyles.cpp) ---
   void ReadProperties(const TXML& properties, TParFormat* par, TCharFormat* chars);
@@ -192,6 +199,8 @@ public:
   // Per style list: the last style of each file name.
   std::map<const std::vector<TOdtStyle>*, std::unordered_map<std::u16string, int32_t>> FStyleIndexes;
   int64_t FPictureBytes = 0;
+  std::exception_ptr FStoppedBy;
+  std::vector<std::string> FDamage;
 };
 
 }  // namespace tessarin

@@ -165,6 +165,7 @@ public:
     }
     // Unterminated elements end with the data.
     while (!FStack.empty()) CloseElement();
+    FResult.Nodes = FNodes;
     return std::move(FResult);
   }
 
@@ -255,6 +256,7 @@ private:
         const size_t close = FData.find('"', valueStart);
         const size_t valueEnd = close == std::string_view::npos ? n : close;
         if (node && !attrName.empty()) {
+          if (!CountNode()) break;
           std::u16string value;
           DecodeText(FData.substr(valueStart, valueEnd - valueStart), value);
           if (attrName == "xml:space" && !FOptions.OfficeText) node->PreserveSpace = value != u"default";
@@ -267,6 +269,10 @@ private:
       }
     }
     if (root) FResult.Root = std::move(root);
+    if (FResult.Truncated) {
+      if (node) FinishNode(*node);
+      return false;
+    }
     if (!hasContent) {
       if (node) FinishNode(*node);
       return true;

@@ -73,7 +73,8 @@ struct TXmlReadOptions {
   // Elements nested deeper than this are left out with all their content: hostile input must
   // not exhaust the stack of whoever walks the tree.
   int32_t MaxDepth = 256;
-  // Nodes beyond this count are not made, and the result says it was cut off.
+  // Nodes and attributes beyond this count are not made, and the result says it was cut off:
+  // each costs about a hundred bytes held, whatever little text it took.
   int64_t MaxNodes = 20'000'000;
 };
 
@@ -81,6 +82,7 @@ struct TXmlReadResult {
   std::unique_ptr<TXML> Root;  // nullptr when the data holds no element
   bool Truncated = false;      // MaxNodes was reached
   bool DepthLimited = false;   // elements deeper than MaxDepth were left out
+  int64_t Nodes = 0;           // nodes and attributes made, for a budget shared by several parses
 };
 
 // Parses the data as UTF-8, whatever a declaration says. Malformed input never stops it:

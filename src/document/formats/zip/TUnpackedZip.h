@@ -45,6 +45,7 @@ public:
   static TUnpackedZip FromFile(IFile& file);
 
   const std::vector<TPackedFile>& Entries() const { return FEntries; }
+  int64_t ArchiveSize() const { return int64_t(FArchive.size()); }
   // Names compare without regard to ASCII case; nullptr when there is no such member.
   const TPackedFile* Find(std::string_view name) const;
   bool Has(std::string_view name) const { return Find(name) != nullptr; }

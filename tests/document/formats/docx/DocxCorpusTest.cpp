@@ -50,6 +50,7 @@ TEST_F(DocxCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
   int32_t loaded = 0;
   int32_t withText = 0;
   std::vector<std::string> refused;
+  std::vector<std::string> keptInPart;
   for (const std::filesystem::path& file : files) {
     const auto started = std::chrono::steady_clock::now();
     TDoc doc(true);
@@ -62,7 +63,12 @@ TEST_F(DocxCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
     const int32_t boxesBefore = Boxes.Count;
     if (LoadDocument(doc, options)) {
       ++loaded;
-      EXPECT_EQ(Boxes.Count, boxesBefore) << file << ": " << Boxes.Last;
+      // A damaged member is left out with one message that names it; nothing else is said.
+      if (Boxes.Count != boxesBefore) {
+        EXPECT_EQ(Boxes.Count, boxesBefore + 1) << file;
+        EXPECT_NE(Boxes.Last.find("damaged"), std::string::npos) << file << ": " << Boxes.Last;
+        keptInPart.push_back(file.filename().string() + " (" + Boxes.Last + ")");
+      }
       EXPECT_GE(doc.StoryCount(Story::Main), 1) << file;
       for (int32_t i = 0; i < doc.ParCount(); ++i)
         if (doc.Par(i).Length() > 1) {
@@ -82,6 +88,7 @@ TEST_F(DocxCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
   std::cout << "DOCX corpus: " << loaded << " of " << files.size() << " files loaded, " << withText
             << " of them with text\n";
   for (const std::string& name : refused) std::cout << "  refused: " << name << "\n";
+  for (const std::string& name : keptInPart) std::cout << "  opened in part: " << name << "\n";
   EXPECT_GE(loaded * 10, int32_t(files.size()) * 8);
 }
 

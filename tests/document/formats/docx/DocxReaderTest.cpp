@@ -342,6 +342,81 @@ TEST_F(DocxReaderTest, TablesWithoutGridNestedTablesAndPageBreaksInCells) {
   EXPECT_EQ(row.PreferredWidth, 5000);
 }
 
+std::string TextBoxOf(const std::string& content) {
+  return "<v:textbox><w:txbxContent>" + content + "</w:txbxContent></v:textbox>";
+}
+
+std::string Para(const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; }
+
+std::string DrawnTextBox(const std::string& text) {
+  return "<w:drawing><wp:anchor><a:graphic><a:graphicData><wps:wsp><wps:txbx><w:txbxContent>" + Para(text) +
+         "</w:txbxContent></wps:txbx></wps:wsp></a:graphicData></a:graphic></wp:anchor></w:drawing>";
+}
+
+TEST_F(DocxReaderTest, TextBoxesOfShapesGroupsAndDrawingsKeepTheirTextOnce) {
+  const struct {
+    const char* name;
+    std::string run;
+    const char* plain;
+  } cases[] = {
+      {"a VML group of a rectangle and a nested group",
+       "<w:pict><v:group><v:rect>" + TextBoxOf(Para("Title")) + "</v:rect><v:group><v:shape>" + TextBoxOf(Para("Names")) +
+           "</v:shape></v:group></v:group></w:pict>",
+       "aTitle\x02Names\x02\x02"},
+      {"a rectangle of its own", "<w:pict><v:rect>" + TextBoxOf(Para("Box")) + "</v:rect></w:pict>", "aBox\x02\x02"},
+      {"a drawn text box whose fallback holds none",
+       "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + DrawnTextBox("Drawn") +
+           "</mc:Choice><mc:Fallback><w:pict><v:rect/></w:pict></mc:Fallback></mc:AlternateContent>",
+       "aDrawn\x02\x02"},
+      {"a drawn text box with its fallback group: read once",
+       "<mc:AlternateContent><mc:Choice Requires=\"wps\">" + DrawnTextBox("Once") +
+           "</mc:Choice><mc:Fallback><w:pict><v:group><v:rect>" + TextBoxOf(Para("Once")) +
+           "</v:rect></v:group></w:pict></mc:Fallback></mc:AlternateContent>",
+       "aOnce\x02\x02"},
+      {"a drawing group of shapes",
+       "<w:drawing><wp:inline><a:graphic><a:graphicData><wpg:wgp><wps:wsp><wps:txbx><w:txbxContent>" + Para("One") +
+           "</w:txbxContent></wps:txbx></wps:wsp><wps:wsp><wps:txbx><w:txbxContent>" + Para("Two") +
+           "</w:txbxContent></wps:txbx></wps:wsp></wpg:wgp></a:graphicData></a:graphic></wp:inline></w:drawing>",
+       "aOne\x02Two\x02\x02"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(LoadBody("<w:p><w:r><w:t>a</w:t></w:r><w:r>" + c.run + "</w:r></w:p>"));
+    EXPECT_EQ(Plain(), c.plain);
+  }
+}
+
+TEST_F(DocxReaderTest, ATableInATextBoxInACellKeepsTheOuterRowWhole) {
+  ASSERT_TRUE(LoadBody("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t></w:r><w:r><w:pict><v:shape>" +
+                       TextBoxOf("<w:tbl><w:tr>" + Cell("in") + "</w:tr></w:tbl>") + "</v:shape></w:pict></w:r></w:p></w:tc>" +
+                       Cell("b") + "</w:tr></w:tbl>" + Para("after")));
+  EXPECT_EQ(Plain(), "ain\x02\x04" "b\x04\x05" "after\x02");
+  const TPar& rowEnd = Doc->Par(3);
+  const TTableRow* row = TagObject<TTableRow>(TagValue(rowEnd.Content().Data() + rowEnd.Content().Count() - TagSize));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->Format.CellCount, 2);
+  for (int32_t i = 0; i <= 3; ++i) EXPECT_EQ(Doc->Par(i).Format()[ParValue::Table], 1) << i;
+}
+
+TEST_F(DocxReaderTest, MovedTextShowsOnceAtItsNewPlace) {
+  ASSERT_TRUE(LoadBody("<w:p><w:moveFrom w:id=\"1\"><w:r><w:t>moved</w:t></w:r></w:moveFrom><w:r><w:t>x</w:t></w:r>"
+                       "<w:moveTo w:id=\"2\"><w:r><w:t>moved</w:t></w:r></w:moveTo></w:p>"
+                       "<w:moveFrom w:id=\"3\"><w:p><w:r><w:t>gone</w:t></w:r></w:p></w:moveFrom>"));
+  EXPECT_EQ(Plain(), "xmoved\x02");
+}
+
+TEST_F(DocxReaderTest, NotesAndBreaksInATextBoxOfTheMainTextAreKept) {
+  TDocxParts parts;
+  parts.Overrides["word/footnotes.xml"] = "wordprocessingml.footnotes+xml";
+  parts.Parts["word/footnotes.xml"] = WordPart("footnotes", "<w:footnote w:id=\"1\"><w:p><w:r><w:t>Note</w:t></w:r></w:p></w:footnote>");
+  parts.Body = "<w:p><w:r><w:pict><v:shape>" +
+               TextBoxOf("<w:p><w:r><w:t>x</w:t><w:footnoteReference w:id=\"1\"/><w:br w:type=\"page\"/><w:t>y</w:t></w:r></w:p>") +
+               "</v:shape></w:pict></w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(Plain(), "x\x11\x08y\x02\x02");
+  EXPECT_EQ(Plain(Story::Footnotes), "Note\x02");
+}
+
 TEST_F(DocxReaderTest, TableStylesBasedOnThemselvesAreAppliedOnce) {
   TDocxParts parts;
   parts.Overrides["word/styles.xml"] = StylesType;
@@ -416,6 +491,53 @@ TEST_F(DocxReaderTest, PackagesWithoutAMainPartOrWithDamagedPartsAreRefusedWithA
   EXPECT_FALSE(LoadPackage(damaged));
   EXPECT_EQ(Boxes.Count, 2);
   EXPECT_NE(Boxes.Last.find("word/document.xml"), std::string::npos);
+}
+
+TEST_F(DocxReaderTest, ADamagedPartIsLeftOutAndNamedWhileTheRestIsRead) {
+  TDocxParts parts;
+  parts.Body = "<w:p><w:pPr><w:pStyle w:val=\"Big\"/></w:pPr><w:r><w:t>kept</w:t></w:r>"
+               "<w:r><w:drawing><wp:inline><a:graphic><a:graphicData><pic:pic><pic:blipFill><a:blip r:embed=\"img\"/>"
+               "</pic:blipFill></pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing></w:r></w:p>";
+  parts.DocumentRels = "<Relationship Id=\"img\" Target=\"media/image1.png\"/>";
+  parts.Parts["word/media/image1.png"] = std::string(3000, 'p');
+  parts.Overrides["word/styles.xml"] = StylesType;
+  parts.Parts["word/styles.xml"] = WordPart("styles", "<w:style w:type=\"paragraph\" w:styleId=\"Big\"><w:name w:val=\"Big\"/>"
+                                                      "<w:rPr><w:sz w:val=\"48\"/></w:rPr></w:style>");
+  std::string package = DocxPackage(parts);
+  SetMemberDWord(package, "word/styles.xml", 16, 0x12345678);
+  SetMemberDWord(package, "word/media/image1.png", 16, 0x12345678);
+  ASSERT_TRUE(LoadPackage(package)) << Boxes.Last;
+  EXPECT_EQ(Plain(), "kept\x02");
+  EXPECT_EQ(Boxes.Count, 1);
+  EXPECT_NE(Boxes.Last.find("word/styles.xml"), std::string::npos) << Boxes.Last;
+  EXPECT_NE(Boxes.Last.find("word/media/image1.png"), std::string::npos) << Boxes.Last;
+}
+
+TEST_F(DocxReaderTest, ThePartsOfAPackageShareOneElementBudget) {
+  // Two parts, each within what one part could hold, are too many elements together.
+  std::string many;
+  for (int32_t i = 0; i < 1'100'000; ++i) many += "<x a=\"\"/>";
+  TDocxParts parts;
+  parts.Body = "<w:p><w:r><w:t>text</w:t></w:r></w:p>";
+  parts.Overrides["word/styles.xml"] = StylesType;
+  parts.Overrides["word/numbering.xml"] = NumberingType;
+  parts.Parts["word/styles.xml"] = WordPart("styles", many);
+  parts.Parts["word/numbering.xml"] = WordPart("numbering", many);
+  EXPECT_FALSE(Load(parts));
+  EXPECT_NE(Boxes.Last.find("more elements"), std::string::npos) << Boxes.Last;
+}
+
+TEST_F(DocxReaderTest, APictureReferredToAgainCountsAgainAgainstThePictureBudget) {
+  TDocxParts pictures;
+  pictures.DocumentRels = "<Relationship Id=\"img\" Target=\"media/big.png\"/>";
+  pictures.Parts["word/media/big.png"] = std::string(300000, '\0');
+  for (int32_t i = 0; i < 3; ++i)
+    pictures.Body += "<w:p><w:r><w:pict><v:shape><v:imagedata r:id=\"img\"/></v:shape></w:pict></w:r></w:p>";
+  std::string package = DocxPackage(pictures);
+  // As large as the directory may claim without breaking the ratio deflate can reach.
+  SetMemberDWord(package, "word/media/big.png", 24, 300u << 20);
+  EXPECT_FALSE(LoadPackage(package));
+  EXPECT_NE(Boxes.Last.find("pictures are larger"), std::string::npos) << Boxes.Last;
 }
 
 TEST_F(DocxReaderTest, APackageWithoutOverridesIsReadThroughTheUsualMemberName) {

@@ -86,6 +86,15 @@ inline std::string DocxPackage(const TDocxParts& parts) {
   return ZipArchive(members);
 }
 
+// Changes a value of the member's central directory record: the checksum at 16, the
+// unpacked size at 24.
+inline void SetMemberDWord(std::string& archive, const std::string& member, size_t field, uint32_t value) {
+  // The directory follows the members, so the last time the name stands is its record.
+  const size_t name = archive.rfind(member);
+  const size_t at = name - 46 + field;
+  for (size_t i = 0; i < 4; ++i) archive[at + i] = char(value >> (8 * i) & 0xFF);
+}
+
 inline bool LoadDocxInto(TDoc& doc, const std::string& package) {
   TDocOpeningOptions options;
   options.Source = DocSource::Memory;

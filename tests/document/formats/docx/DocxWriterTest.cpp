@@ -531,6 +531,8 @@ TEST_F(DocxWriterTest, TablesWriteTheirGridSpansAndRowProperties) {
   EXPECT_NE(second.find("<w:wBefore w:w=\"360\" w:type=\"dxa\"/>"), std::string::npos);
   EXPECT_NE(second.find("<w:trHeight w:val=\"400\" w:hRule=\"exact\"/>"), std::string::npos);
   EXPECT_NE(second.find("<w:top w:val=\"single\" w:sz=\"4\" w:color=\"FF0000\"/>"), std::string::npos) << second;
+  // A side no one set is left out: other readers take a border without a kind for a line.
+  EXPECT_EQ(second.find("<w:left"), std::string::npos) << second;
   EXPECT_EQ(All(table, "w:tc").size(), 4u);
 }
 

@@ -134,12 +134,13 @@ TEST_F(OdtFixturesTest, DamagedAndHostilePackagesLoadOrAreRefusedWithAMessage) {
     const char* Name;
     bool Loads;
     const char* Text;  // in the main story, or in the message of a refusal
+    const char* Said = nullptr;  // in the message of a document opened with what could be read
   } cases[] = {
       {"no-styles.odt", true, "Still readable."},
       {"malformed-content.odt", true, "Still readable."},
       {"hostile-names.odt", true, "Still readable."},
       {"deep-nesting.odt", true, ""},
-      {"huge-space.odt", false, "too often"},
+      {"huge-space.odt", true, "x", "too often"},
       {"zip-bomb.odt", false, "content.xml"},
   };
   for (const auto& c : cases) {
@@ -148,7 +149,10 @@ TEST_F(OdtFixturesTest, DamagedAndHostilePackagesLoadOrAreRefusedWithAMessage) {
     const bool loaded = Load(doc, c.Name);
     ASSERT_EQ(loaded, c.Loads) << c.Name << ": " << Boxes.Last;
     if (loaded) {
-      EXPECT_EQ(Boxes.Count, boxes) << c.Name;
+      EXPECT_EQ(Boxes.Count, boxes + (c.Said ? 1 : 0)) << c.Name;
+      if (c.Said) {
+        EXPECT_NE(Boxes.Last.find(c.Said), std::string::npos) << c.Name << ": " << Boxes.Last;
+      }
       EXPECT_NE(MainText(doc).find(c.Text), std::string::npos) << c.Name << ": " << MainText(doc);
       EXPECT_EQ(doc.ObjectRegistry().Count(), 0) << c.Name;
     } else {

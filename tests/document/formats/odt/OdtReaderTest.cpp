@@ -296,6 +296,30 @@ TEST_F(OdtReaderTest, NotesHyperlinksBookmarksAndFields) {
   EXPECT_EQ(WideToUtf8(bookmark->Instruction), "b");
 }
 
+TEST_F(OdtReaderTest, LinksShowAsLinksAndAutomaticCitationsAreRaised) {
+  TOdtParts parts;
+  parts.Body = "<text:p>a<text:a xlink:href=\"http://example.org/\">link</text:a>b<text:note text:note-class=\"footnote\">"
+               "<text:note-citation>1</text:note-citation><text:note-body><text:p>note</text:p></text:note-body></text:note>"
+               "c</text:p>"
+               "<text:table-of-content><text:index-body><text:p><text:a xlink:href=\"#h1\">entry</text:a></text:p>"
+               "</text:index-body></text:table-of-content>";
+  const auto doc = Load(parts);
+  const TPar& par = MainPar(*doc, 0);
+  const TCharFormat& defaults = DefCharFormat();
+  EXPECT_EQ(CharValueAt(par, "link", CharValue::Underline), 1);
+  EXPECT_EQ(CharValueAt(par, "link", CharValue::FontColor), 16711680);
+  EXPECT_EQ(CharValueAt(par, "b", CharValue::Underline), defaults[CharValue::Underline]);
+  EXPECT_EQ(CharValueAt(par, "b", CharValue::FontColor), defaults[CharValue::FontColor]);
+  EXPECT_EQ(CharValueAt(par, "\x11", CharValue::Script), 1);
+  EXPECT_EQ(CharValueAt(par, "c", CharValue::Script), defaults[CharValue::Script]);
+  // The entries of a table of contents keep their own look.
+  EXPECT_EQ(CharValueAt(MainPar(*doc, 1), "entry", CharValue::Underline), defaults[CharValue::Underline]);
+  // The note's own mark is raised as well.
+  const TPar& note = doc->Par(doc->StoryFirstPar(Story::Footnotes));
+  EXPECT_EQ(CharValueAt(note, "\x11", CharValue::Script), 1);
+  EXPECT_EQ(CharValueAt(note, "note", CharValue::Script), defaults[CharValue::Script]);
+}
+
 TEST_F(OdtReaderTest, AutomaticStylesOfTheStylesFileServeOnlyHeadersAndFooters) {
   TOdtParts parts;
   parts.AutomaticStyles = "<style:style style:name=\"P1\" style:family=\"paragraph\" style:master-page-name=\"M\">"
@@ -389,6 +413,48 @@ TEST_F(OdtReaderTest, DamagedPackagesFailWithAMessageAndMissingMembersReadAsEmpt
     const int32_t boxes = Boxes.Count;
     EXPECT_FALSE(LoadOdtInto(doc, ZipArchive({{"mimetype", "application/vnd.oasis.opendocument.text", false}})));
     EXPECT_EQ(Boxes.Count, boxes + 1);
+  }
+}
+
+TEST_F(OdtReaderTest, DamagedMembersAndErrorsPartWayKeepWhatWasReadAndSaySo) {
+  const std::string frame =
+      "<draw:frame svg:width=\"1in\" svg:height=\"1in\"><draw:image xlink:href=\"Pictures/a.png\"/></draw:frame>";
+  {
+    // A damaged style member and picture are left out; the text is read.
+    TOdtParts parts;
+    parts.Body = "<text:p>before</text:p><text:p>" + frame + "after</text:p>";
+    parts.Styles = "<style:style style:name=\"Standard\" style:family=\"paragraph\"/>";
+    parts.Extra.push_back({"Pictures/a.png", std::string(2000, 'p'), true});
+    std::string package = OdtPackage(parts);
+    SetMemberDWord(package, "styles.xml", 16, 0x12345678);
+    SetMemberDWord(package, "Pictures/a.png", 16, 0x12345678);
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    ASSERT_TRUE(LoadOdtInto(doc, package)) << Boxes.Last;
+    EXPECT_EQ(MainText(doc), "before|after|");
+    EXPECT_EQ(Boxes.Count, boxes + 1);
+    EXPECT_NE(Boxes.Last.find("styles.xml"), std::string::npos) << Boxes.Last;
+    EXPECT_NE(Boxes.Last.find("Pictures/a.png"), std::string::npos) << Boxes.Last;
+  }
+  {
+    // Pictures claiming more than can be read stop the reading at the second one, in a note:
+    // the text and the note as far as they were read stay.
+    TOdtParts parts;
+    parts.Body = "<text:p>before</text:p><text:p>in<text:note text:note-class=\"footnote\"><text:note-citation>1"
+                 "</text:note-citation><text:note-body><text:p>note" + frame + frame + "</text:p></text:note-body>"
+                 "</text:note>rest</text:p><text:p>never</text:p>";
+    parts.Extra.push_back({"Pictures/a.png", std::string(300000, '\0'), true});
+    std::string package = OdtPackage(parts);
+    SetMemberDWord(package, "Pictures/a.png", 24, 300u << 20);
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    ASSERT_TRUE(LoadOdtInto(doc, package)) << Boxes.Last;
+    EXPECT_EQ(MainText(doc).substr(0, 9), "before|in");
+    EXPECT_EQ(MainText(doc).find("never"), std::string::npos);
+    ASSERT_EQ(doc.StoryCount(Story::Footnotes), 1);
+    EXPECT_EQ(Boxes.Count, boxes + 1);
+    EXPECT_NE(Boxes.Last.find("Error opening document"), std::string::npos) << Boxes.Last;
+    EXPECT_NE(Boxes.Last.find("pictures are larger"), std::string::npos) << Boxes.Last;
   }
 }
 

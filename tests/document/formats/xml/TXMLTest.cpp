@@ -111,6 +111,18 @@ TEST(TXMLTest, TheNodeBudgetCutsTheTreeAndSaysSo) {
   TXmlReadResult result = ParseXml(xml, options);
   EXPECT_TRUE(result.Truncated);
   EXPECT_EQ(result.Root->Children.size(), 9u);
+  EXPECT_EQ(result.Nodes, 10);
+
+  // Attributes cost memory as nodes do, and count with them.
+  TXmlReadResult attributes = ParseXml("<r a=\"1\" b=\"2\"><c d=\"3\"/><c/><c/></r>", options);
+  EXPECT_FALSE(attributes.Truncated);
+  EXPECT_EQ(attributes.Nodes, 7);
+  options.MaxNodes = 4;
+  attributes = ParseXml("<r a=\"1\" b=\"2\"><c d=\"3\"/><c/><c/></r>", options);
+  EXPECT_TRUE(attributes.Truncated);
+  ASSERT_TRUE(attributes.Root);
+  EXPECT_EQ(attributes.Root->Attributes.size(), 2u);
+  EXPECT_EQ(attributes.Root->Children.size(), 1u);
 }
 
 TEST(TXMLTest, WriterEscapesByPlaceAndWritesPairsAsOneSequence) {

@@ -1,0 +1,70 @@
+#include "document/formats/zip/PackageDamage.h"
+
+#include <algorithm>
+
+#include "document/formats/zip/TUnpackedZip.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/io/TDocLoader.h"
+#include "foundation/Errors.h"
+#include "foundation/Utf8.h"
+
+namespace tessarin {
+
+namespace {
+
+// Positions in the file mean nothing to the reader of the box.
+std::string WithoutPosition(std::string what) {
+  const size_t suffix = what.rfind(" (at byte ");
+  if (suffix != std::string::npos) what.erase(suffix);
+  return what;
+}
+
+std::string StopMessage(const std::string& documentName, std::exception_ptr stoppedBy) {
+  try {
+    try {
+      std::rethrow_exception(stoppedBy);
+    } catch (...) {
+      RethrowAsOpenError(documentName);
+    }
+  } catch (const TReaderError& error) {
+    return WithoutPosition(error.what());
+  } catch (const TFileError& error) {
+    return WithoutPosition(error.what());
+  }
+  return "Error opening document \"" + documentName + "\".";
+}
+
+}  // namespace
+
+std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                               std::vector<std::string>& damage) {
+  try {
+    return zip.Extract(entry, maxSize);
+  } catch (const TZipError& error) {
+    damage.push_back(WithoutPosition(error.what()));
+    return std::nullopt;
+  }
+}
+
+std::optional<std::string> ExtractPicture(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                          int64_t& pictureBytes, int64_t maxPictureBytes, std::vector<std::string>& damage) {
+  pictureBytes += entry.UncompressedSize;
+  if (pictureBytes > maxPictureBytes) throw TReaderError("The document's pictures are larger than can be read", entry.DataOffset);
+  return ExtractOrNoteDamage(zip, entry, maxSize, damage);
+}
+
+void ReportReadInPart(const std::string& documentName, const std::vector<std::string>& damage, std::exception_ptr stoppedBy) {
+  if (damage.empty() && !stoppedBy) return;
+  std::string text = stoppedBy ? StopMessage(documentName, stoppedBy)
+                               : "Document \"" + documentName + "\" was opened without its damaged parts.";
+  std::vector<std::string> said;
+  for (const std::string& message : damage) {
+    const std::string what = WithoutPosition(message);
+    if (std::find(said.begin(), said.end(), what) != said.end()) continue;
+    said.push_back(what);
+    text += "\n" + what + ".";
+  }
+  if (IMessageBoxes* boxes = MessageBoxes()) boxes->ShowMessageBox(Utf8ToWide(text), MessageKind::Error, MessageButtons::Ok);
+}
+
+}  // namespace tessarin

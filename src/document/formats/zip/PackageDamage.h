@@ -1,0 +1,30 @@
+// PackageDamage.h — what a package reader says when it opens a document with less than the
+// file holds: members it had to leave out, or an error that stopped the reading part-way.
+#pragma once
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessarin {
+
+class TUnpackedZip;
+struct TPackedFile;
+
+// The member's bytes; nothing when it cannot be unpacked, the reason (without its position in
+// the file) added to the damage, so that the rest of the package is read without it.
+std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                               std::vector<std::string>& damage);
+
+// A picture member as above, its size counted into the package's picture bytes first: every
+// reference counts again, and past the budget the reading stops with an error.
+std::optional<std::string> ExtractPicture(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                          int64_t& pictureBytes, int64_t maxPictureBytes, std::vector<std::string>& damage);
+
+// One error box for all of it, each message once; nothing when nothing was left out. The error
+// that stopped the reading is said as the load would say it; a cancelled load is passed on.
+void ReportReadInPart(const std::string& documentName, const std::vector<std::string>& damage,
+                      std::exception_ptr stoppedBy = nullptr);
+
+}  // namespace tessarin
