@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,7 +16,11 @@
 #include <QVBoxLayout>
 
 #include "controls/MessageBoxes.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
+#include "foundation/TOptions.h"
 #include "tools/search/SearchPattern.h"
 
 namespace tessarin {
@@ -27,6 +29,11 @@ namespace {
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+// Edit option: the window opens with the selected text, or the word at the caret, to find.
+constexpr uint32_t FindWordAtCaretOption = 0x08;
+// A longer selection is a region to search in, not a text to find.
+constexpr size_t MaxTakenText = 64;
 
 }  // namespace
 
@@ -41,11 +48,10 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
               ShowInformation(text);
             }
           },
-          [this](const std::u16string& text) {
+          [this](const std::u16string& text, int32_t message) {
             if (AskHook) return AskHook(text);
-            return ShowMessageBox(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
+            return ShowOptionalMessage(text, MsgKind::Confirmation, uint8_t(message)) == MsgResult::Yes;
           },
-          [] { return QGuiApplication::clipboard()->text().toStdU16String(); },
           [this] { return FMore; },
           [](TDoc& doc) {
             if (!doc.Window()) return;
@@ -256,8 +262,79 @@ void TFindReplaceForm::ShowSpecials(QToolButton* button, QComboBox* box, bool re
   menu.exec(button->mapToGlobal(QPoint(button->width(), 0)));
 }
 
+void TFindReplaceForm::TakeFindTextFromDocument() {
+  if (!OptionsExist() || !(Options().Edit.Flags & FindWordAtCaretOption)) return;
+  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  if (!doc) return;
+  TDocRange range{};
+  if (HasSelection(*doc)) {
+    range = doc->Selection().GetRange(0);
+    if (doc->Selection().Count() != 1 || range.Start.Par != range.Finish.Par) return;
+  } else {
+    const TSpellRange word = GetWordAt(*doc, doc->Caret());
+    if (word.Length <= 0) return;
+    range = {word.Pos, {word.Pos.Par, word.Pos.Offset + word.Length, 0, 0}};
+  }
+  const std::u16string text = GetRangeTextW(*doc, range, TextFlags::FindCodes);
+  if (text.empty() || text.size() > MaxTakenText) return;
+  FFindBox->setEditText(Q(text));
+}
+
+TFindReplaceState TFindReplaceForm::State() const {
+  TFindReplaceState state;
+  if (ShowCount > 0) {
+    state.x = x();
+    state.y = y();
+  } else if (SavedLeft != NoPlace) {
+    state.x = SavedLeft;
+    state.y = SavedTop;
+  }
+  state.Size = FMore ? 1 : 0;
+  state.FindTextFlags = FFlow.Options;
+  state.FindHistory = FFlow.FindHistory;
+  state.ReplaceHistory = FFlow.ReplaceHistory;
+  return state;
+}
+
+void TFindReplaceForm::SetState(const TFindReplaceState& state) {
+  SavedLeft = state.x == INT32_MIN || state.y == INT32_MIN ? NoPlace : state.x;
+  SavedTop = state.y == INT32_MIN ? 0 : state.y;
+  FMore = state.Size != 0;
+  FFlow.Options = state.FindTextFlags;
+  // From the oldest entry to the newest, as they were added; nothing is dropped while loading.
+  const auto load = [&](std::vector<std::u16string>& history, const std::vector<std::u16string>& entries) {
+    history.clear();
+    const int32_t length = std::max(FFlow.HistoryLength, int32_t(entries.size()));
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+      TFindReplaceFlow::AddToHistory(history, *entry, true, length);
+  };
+  load(FFlow.FindHistory, state.FindHistory);
+  load(FFlow.ReplaceHistory, state.ReplaceHistory);
+  FFindBox->setEditText(QString());
+  FReplaceBox->setEditText(QString());
+  FillHistory(FFindBox, FFlow.FindHistory);
+  FillHistory(FReplaceBox, FFlow.ReplaceHistory);
+  UpdateLayout();
+}
+
+void TFindReplaceForm::CutHistories(int32_t count) {
+  FFlow.HistoryLength = count;
+  const size_t keep = size_t(std::max(0, count));
+  if (FFlow.FindHistory.size() > keep) FFlow.FindHistory.resize(keep);
+  if (FFlow.ReplaceHistory.size() > keep) FFlow.ReplaceHistory.resize(keep);
+  FillHistory(FFindBox, FFlow.FindHistory);
+  FillHistory(FReplaceBox, FFlow.ReplaceHistory);
+}
+
+void TFindReplaceForm::hideEvent(QHideEvent* event) {
+  // A new showing starts a new series of searches.
+  FFlow.ClearFindPosition();
+  TFloatingNonModalForm::hideEvent(event);
+}
+
 void TFindReplaceForm::ShowFindReplaceWindow(int32_t tab) {
   FActiveTab = tab;
+  TakeFindTextFromDocument();
   UpdateLayout();
   ShowFloating();
   raise();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "controls/FormBases.h"
+#include "foundation/OptionsServices.h"
 #include "ui/dialogs/find/FindReplaceFlow.h"
 
 class QCheckBox;
@@ -21,7 +22,8 @@ namespace tessarin {
 
 class TDoc;
 
-class TFindReplaceForm final : public TFloatingNonModalForm {
+// It keeps its place, More, options and histories in the settings ("Internal\FindReplace").
+class TFindReplaceForm final : public TFloatingNonModalForm, public IFindReplaceWindow {
   Q_OBJECT
 public:
   // activeDoc answers the document the commands act on (none: the buttons do nothing).
@@ -40,6 +42,10 @@ public:
   void ReplaceAllClick();
   void MoreLessClick();
 
+  TFindReplaceState State() const override;
+  void SetState(const TFindReplaceState& state) override;
+  void CutHistories(int32_t count) override;
+
   TFindReplaceFlow& Flow() { return FFlow; }
   int32_t ActiveTab() const { return FActiveTab; }
   bool More() const { return FMore; }
@@ -49,8 +55,13 @@ public:
   std::function<void(const std::u16string&)> TellHook;
   std::function<bool(const std::u16string&)> AskHook;
 
+protected:
+  void hideEvent(QHideEvent* event) override;
+
 private:
   void UpdateLayout();
+  // The selected text, or the word at the caret, becomes the Find text when the option asks.
+  void TakeFindTextFromDocument();
   void ReadControls();
   void OptionChanged();
   void ShowSpecials(QToolButton* button, QComboBox* box, bool replace);
