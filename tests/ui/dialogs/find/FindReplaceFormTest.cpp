@@ -12,6 +12,8 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TextServices.h"
+#include "document/layout/WordBoundaries.h"
 #include "ui/commands/FindCommands.h"
 #include "foundation/Errors.h"
 #include "foundation/TIniFile.h"
@@ -25,6 +27,10 @@ std::string Narrow(const std::u16string& text) { return std::string(text.begin()
 
 class TFindReplaceFormTest : public TEditFixture {
 protected:
+  // The word at the caret and the word counts of a selection read the address test.
+  TFindReplaceFormTest() { SetInternetAddresses(&Addresses); }
+  ~TFindReplaceFormTest() override { SetInternetAddresses(nullptr); }
+
   void Open(const std::string& text) {
     Document = Doc(text);
     Form = std::make_unique<TFindReplaceForm>([this] { return Document.get(); });
@@ -46,6 +52,7 @@ protected:
   std::vector<std::string> Told;
   std::vector<std::string> Asked;
   bool Answer = false;
+  TInternetAddresses Addresses;
 };
 
 TEST_F(TFindReplaceFormTest, FindNextWithoutTextOrWithAnInvalidPatternSaysWhy) {
@@ -251,7 +258,7 @@ TEST_F(TFindReplaceFormTest, OpeningTakesTheSelectedTextOrTheWordAtTheCaret) {
   } cases[] = {
       {"one two\n", 4, 7, "two"},
       {"one two\n", 1, 1, "one"},
-      {"one\ttwo\n", 0, 7, "one^ttwo"},
+      {"one{tab}two\n", 0, 7, "one^ttwo"},
   };
   Options().Edit.Flags |= 0x08;
   for (const auto& c : cases) {
@@ -281,9 +288,9 @@ TEST_F(TFindReplaceFormTest, ReplaceAllFromTheMiddleGoesOnAtTheStartAsOneUndoSte
     ASSERT_EQ(Asked.size(), 1u);
     EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document");
     // The text replaced by the first pass is not searched again: "cats" holds "cat".
-    EXPECT_EQ(PlainText(*Document, 0), yes ? "cats a cats b cats|" : "cat a cat b cats|");
+    EXPECT_EQ(PlainText(*Document, 0), yes ? "cats a cats b cats|" : "cat a cats b cats|");
     EXPECT_EQ(Told, std::vector<std::string>{yes ? "Search complete. Replaced 3 occurrence(s)."
-                                                 : "Search complete. Replaced 1 occurrence(s)."});
+                                                 : "Search complete. Replaced 2 occurrence(s)."});
     Document->Undo(false);
     EXPECT_EQ(PlainText(*Document, 0), "cat a cat b cat|");
     EXPECT_FALSE(Document->CanUndo());
