@@ -1,6 +1,7 @@
 #include "ui/dialogs/find/FindReplaceFlow.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "document/editing/DocStatistics.h"
 #include "document/layout/SelectionQueries.h"
@@ -154,9 +155,35 @@ uint8_t TFindReplaceFlow::DetermineScope(const TDoc& doc) const {
                                                                                 : FindScope::Selection;
 }
 
-uint8_t TFindReplaceFlow::Scope(const TDoc& doc) const { return DetermineScope(doc); }
+bool TFindReplaceFlow::OffersScopeChoice(const TDoc& doc) const {
+  if (!HasSelection(doc) || IsFoundSelection(doc)) return false;
+  if (DetermineScope(doc) == FindScope::Remainder) return false;
+  // A selection that cuts a word, or a single character, is a text to find, not a region.
+  for (const TDocRange& range : SelectionRanges(doc)) {
+    if (range.Start.Par != range.Finish.Par) continue;
+    const int32_t length = range.Finish.Offset - range.Start.Offset;
+    if (length <= 1) return false;
+    if (length >= 128) continue;
+    const std::u16string text = TextOf(doc, {TDocPos{range.Start.Par, 0, 0, 0}, TDocPos{range.Start.Par, INT32_MAX, 0, 0}});
+    const auto wordAt = [&](int32_t offset) {
+      return offset >= 0 && offset < int32_t(text.size()) && text[size_t(offset)] > 32 &&
+             SearchIsAlphaNumeric(text[size_t(offset)]);
+    };
+    const int32_t start = range.Start.Offset;
+    const int32_t end = range.Finish.Offset;
+    if ((wordAt(start - 1) && wordAt(start)) || (wordAt(end - 1) && wordAt(end))) return false;
+  }
+  return true;
+}
+
+uint8_t TFindReplaceFlow::Scope(const TDoc& doc) const {
+  if (ScopeChoice >= 0 && OffersScopeChoice(doc)) return uint8_t(ScopeChoice);
+  return DetermineScope(doc);
+}
 
 std::u16string TFindReplaceFlow::ScopeText(const TDoc& doc) const {
+  // Where the window offers the choice, its buttons say it instead.
+  if (OffersScopeChoice(doc)) return u"";
   switch (Scope(doc)) {
     case FindScope::Selection: return u"Searching selection";
     case FindScope::Remainder: return u"Searching document remainder";
@@ -166,7 +193,8 @@ std::u16string TFindReplaceFlow::ScopeText(const TDoc& doc) const {
 
 bool TFindReplaceFlow::PrepareSearchRange(TDoc& doc, TDocumentSearch& search) {
   const uint8_t before = FScope;
-  FScope = DetermineScope(doc);
+  FScope = Scope(doc);
+  ScopeChoice = -1;
   const TDocRange whole = GetTextAndNotesRange(doc);
   bool justSet = false;
   if (FScope == FindScope::Selection && before != FindScope::Selection) {

@@ -75,6 +75,10 @@ public:
   std::u16string ScopeText(const TDoc& doc) const;
   // The scope the next search would take (FindScope).
   uint8_t Scope(const TDoc& doc) const;
+  // The window offers "selection" and "whole document" for a selection that is no match found
+  // and cuts no word; the user's choice there (a FindScope, -1 none) decides the next search.
+  bool OffersScopeChoice(const TDoc& doc) const;
+  int8_t ScopeChoice = -1;
   // The document forgets where its series of searches began (the window closed, a browse
   // command ran).
   void ClearFindPosition();

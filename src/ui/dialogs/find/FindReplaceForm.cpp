@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -77,6 +78,15 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   FScopeLabel->setFont(bold);
   FScopeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   top->addWidget(FScopeLabel);
+  FSearchLabel = new QLabel(QStringLiteral("Search:"), this);
+  FSearchLabel->setFont(bold);
+  FSelectionScope = new QRadioButton(QStringLiteral("se&lection"), this);
+  FWholeScope = new QRadioButton(QStringLiteral("w&hole document"), this);
+  for (QWidget* widget : std::initializer_list<QWidget*>{FSearchLabel, FSelectionScope, FWholeScope}) {
+    widget->setFont(bold);
+    widget->hide();
+    top->addWidget(widget);
+  }
   outer->addLayout(top);
 
   auto* body = new QHBoxLayout;
@@ -149,6 +159,12 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   for (QCheckBox* box : {FWholeWords, FExactMatch, FWildcards})
     connect(box, &QCheckBox::toggled, this, &TFindReplaceForm::OptionChanged);
   connect(FDirection, &QComboBox::currentIndexChanged, this, &TFindReplaceForm::OptionChanged);
+  for (QRadioButton* button : {FSelectionScope, FWholeScope}) {
+    connect(button, &QRadioButton::toggled, this, [this] {
+      if (FUpdating) return;
+      FFlow.ScopeChoice = int8_t(FSelectionScope->isChecked() ? FindScope::Selection : FindScope::Whole);
+    });
+  }
   // A TAB cannot be typed into a one-line box as itself; it stands there as its special.
   for (QComboBox* box : {FFindBox, FReplaceBox}) {
     connect(box->lineEdit(), &QLineEdit::textEdited, this, [box](const QString& text) {
@@ -185,6 +201,14 @@ void TFindReplaceForm::UpdateLayout() {
   FDirection->setCurrentIndex((options & FindOption::Backward) ? 0 : 1);
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
   FScopeLabel->setText(doc ? Q(FFlow.ScopeText(*doc)) : QString());
+  const bool choice = doc && FFlow.OffersScopeChoice(*doc);
+  for (QWidget* widget : std::initializer_list<QWidget*>{FSearchLabel, FSelectionScope, FWholeScope})
+    widget->setVisible(choice);
+  if (choice) {
+    const bool selection = FFlow.Scope(*doc) == FindScope::Selection;
+    FSelectionScope->setChecked(selection);
+    FWholeScope->setChecked(!selection);
+  }
   FUpdating = false;
   adjustSize();
 }
@@ -279,6 +303,8 @@ void TFindReplaceForm::TakeFindTextFromDocument() {
   if (text.empty() || text.size() > MaxTakenText) return;
   FFindBox->setEditText(Q(text));
 }
+
+QString TFindReplaceForm::ScopeLine() const { return FScopeLabel->text(); }
 
 TFindReplaceState TFindReplaceForm::State() const {
   TFindReplaceState state;

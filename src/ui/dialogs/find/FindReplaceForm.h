@@ -15,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QTabBar;
 class QToolButton;
 
@@ -51,6 +52,11 @@ public:
   bool More() const { return FMore; }
   QComboBox* FindBox() const { return FFindBox; }
   QComboBox* ReplaceBox() const { return FReplaceBox; }
+  // The scope choice ("se&lection", "w&hole document") shown for a selection that is a region.
+  QRadioButton* SelectionScopeButton() const { return FSelectionScope; }
+  QRadioButton* WholeScopeButton() const { return FWholeScope; }
+  // The bold line at the top right that names the scope searched.
+  QString ScopeLine() const;
   // Messages go to this hook instead of a box while it is set (tests).
   std::function<void(const std::u16string&)> TellHook;
   std::function<bool(const std::u16string&)> AskHook;
@@ -90,6 +96,9 @@ private:
   QCheckBox* FWildcards = nullptr;
   QComboBox* FDirection = nullptr;
   QLabel* FScopeLabel = nullptr;
+  QLabel* FSearchLabel = nullptr;
+  QRadioButton* FSelectionScope = nullptr;
+  QRadioButton* FWholeScope = nullptr;
 };
 
 }  // namespace tessarin

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
 #include <cstring>
 #include <string>
@@ -101,7 +102,7 @@ TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
   SetSelection(*Document, 1, 0, 0, 1, 2);
   const TDocPos began = Document->Caret();
   Form->FindBox()->setEditText(QStringLiteral("cat"));
-  EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "Searching selection");
+  EXPECT_EQ(Form->Flow().Scope(*Document), FindScope::Selection);
   Form->FindNextClick();
   EXPECT_EQ(Selected(), "1,2-1,5");
   // The match is selected now, and the selection stays the scope.
@@ -141,17 +142,17 @@ TEST_F(TFindReplaceFormTest, ShortSelectionOfAFewWordsIsNoScope) {
     const char* Text;
     int32_t From, To;
     const char* Find;
-    const char* Scope;
+    uint8_t Scope;
   } cases[] = {
-      {"one two three cat\n", 0, 13, "cat", ""},
-      {"one two three four five six cat\n", 0, 27, "cat", "Searching selection"},
-      {"one two three four five six cat\n", 0, 27, "one two three four five six", ""},
+      {"one two three cat\n", 0, 13, "cat", FindScope::Whole},
+      {"one two three four five six cat\n", 0, 27, "cat", FindScope::Selection},
+      {"one two three four five six cat\n", 0, 27, "one two three four five six", FindScope::Whole},
   };
   for (const auto& c : cases) {
     Open(c.Text);
     SetSelection(*Document, 0, c.From, 0, c.To, 0);
     Form->Flow().FindText = std::u16string(c.Find, c.Find + std::strlen(c.Find));
-    EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), c.Scope) << c.Text << " " << c.Find;
+    EXPECT_EQ(Form->Flow().Scope(*Document), c.Scope) << c.Text << " " << c.Find;
   }
 }
 
@@ -189,6 +190,28 @@ TEST_F(TFindReplaceFormTest, ReplaceReplacesTheFoundSelectionAndMovesOn) {
   Form->ReplaceClick();
   EXPECT_EQ(PlainText(*Document, 0), "dog cat|");
   EXPECT_EQ(Selected(), "0,4-0,7");
+}
+
+TEST_F(TFindReplaceFormTest, ScopeButtonsLetTheUserSearchARegionOfAFewWholeWords) {
+  Open("cat one cat two\ncat\n");
+  SetSelection(*Document, 0, 4, 0, 15, 0);
+  Form->ShowFindReplaceWindow(0);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  // A few whole words are no scope by themselves: the window offers the choice.
+  EXPECT_FALSE(Form->SelectionScopeButton()->isHidden());
+  EXPECT_TRUE(Form->WholeScopeButton()->isChecked());
+  EXPECT_TRUE(Form->ScopeLine().isEmpty());
+  Form->SelectionScopeButton()->setChecked(true);
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "0,8-0,11");
+  EXPECT_EQ(Form->ScopeLine(), QStringLiteral("Searching selection"));
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].substr(0, 46), "Tessarin has finished searching the selection.");
+  // A selection that cuts a word is a text to find: no choice.
+  SetSelection(*Document, 0, 5, 0, 15, 0);
+  Form->ShowFindReplaceWindow(0);
+  EXPECT_TRUE(Form->SelectionScopeButton()->isHidden());
 }
 
 TEST_F(TFindReplaceFormTest, ReplaceSaysWhyItLeavesASelectionAlone) {
