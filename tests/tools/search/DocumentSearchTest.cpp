@@ -93,6 +93,8 @@ TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
       {"x {b1}cat{b0} y\n", "cat", "^&-^&", 0, "x cat-cat y|", 1, {}, "x {b1}cat-cat{b0} y{par}"},
       {"{b1}ab{b0}cd\n", "(ab)(cd)", "\\2\\1\\1", FindOption::Wildcards, "cdabab|", 1, {},
        "cd{b1}abab{b0}{par}"},
+      // Without a clipboard "^c" gives nothing.
+      {"1x2\n", "x", "a^cb", 0, "1ab2|", 1},
       // A pattern with context parts replaces only its selected part.
       {"xabcy xabcz\n", "x|abc|y", "Z", FindOption::Wildcards, "xZy xabcz|", 1},
   };
