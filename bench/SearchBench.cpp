@@ -112,6 +112,24 @@ static void BM_FindAllCommonWord(benchmark::State& state) {
 }
 BENCHMARK(BM_FindAllCommonWord)->Arg(12000)->Unit(benchmark::kMillisecond);
 
+// Find & Select All by format alone (an empty Find text and bold): the bold run of every
+// paragraph of about 400 pages.
+static void BM_FindAllByFormat(benchmark::State& state) {
+  TQuietLayout layout;
+  SetLayoutUpdate(&layout);
+  auto doc = GeneratedDocument(int32_t(state.range(0)));
+  TDocumentSearch search(*doc);
+  TFindFormat bold;
+  bold.Char[CharValue::Bold] = 1;
+  search.SetFind(u"", 0, bold);
+  bool tooComplex = false;
+  size_t count = 0;
+  for (auto _ : state) count = search.FindAll(32767, tooComplex).size();
+  state.counters["matches"] = double(count);
+  SetLayoutUpdate(nullptr);
+}
+BENCHMARK(BM_FindAllByFormat)->Arg(12000)->Unit(benchmark::kMillisecond);
+
 // Replace All of a common word as one undoable step; the undo runs outside the timing.
 static void BM_ReplaceAllCommonWord(benchmark::State& state) {
   // Editing reads the options; other benchmarks of this program may hold them already.

@@ -1502,6 +1502,8 @@ void TProgramParts::CreateFindReplaceWindow() {
   FFindReplace = std::make_unique<TFindReplaceForm>(
       [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
   TFindReplaceForm* form = FFindReplace.get();
+  // Its place, options and histories go through the settings cycle.
+  if (OptionsExist()) OptionsHolder().Participants().FindReplace = form;
   FGoTo = std::make_unique<TGoToForm>(
       [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
   TGoToForm* goTo = FGoTo.get();
@@ -1511,6 +1513,8 @@ void TProgramParts::CreateFindReplaceWindow() {
 }
 
 void TProgramParts::FreeFindReplaceWindow() {
+  if (OptionsExist() && OptionsHolder().Participants().FindReplace == FFindReplace.get())
+    OptionsHolder().Participants().FindReplace = nullptr;
   FFindCommands.reset();
   FFindReplace.reset();
   FGoTo.reset();

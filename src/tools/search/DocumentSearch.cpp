@@ -5,7 +5,11 @@
 
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Paste.h"
 #include "document/editing/Styles.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TOperation.h"
@@ -35,7 +39,10 @@ bool TFindFormat::IsEmpty() const { return !HasCharValues() && !HasParValues(); 
 // and notes, and the Find format's conditions.
 class TDocumentSearch::TText final : public ISearchText {
 public:
-  TText(TDoc& doc, const TFindFormat& format) : FDoc(doc), FFormat(format) { Prepare(); }
+  TText(TDoc& doc, const TFindFormat& format, const std::vector<TDocRange>& scope)
+      : FDoc(doc), FFormat(format), FScope(scope) {
+    Prepare();
+  }
 
   void Prepare() {
     FCheckChars = FFormat.HasCharValues();
@@ -51,9 +58,25 @@ public:
   }
   bool SameStory(int32_t a, int32_t b) const override { return FDoc.StoryOfPar(a) == FDoc.StoryOfPar(b); }
   bool InTable(int32_t par) const override { return FDoc.Par(par).Format()[ParValue::Table] > 0; }
-  int32_t NoteKindAt(int32_t par, int32_t) const override {
+  int32_t NoteKindAt(int32_t par, int32_t offset) const override {
+    // The note field around the mark says which kind of note it belongs to; a mark without one
+    // takes the kind of the notes story it stands in.
+    const TDocPos at{par, offset, 0, 0};
+    TFieldIndex& index = FDoc.FieldIndex();
+    const TField* field = index.FindFieldAt(at, nullptr, {}, AnyFieldType, FieldClass::NoteReference);
+    if (field && field->NoteText) return field->NoteText->NoteType == 1 ? 2 : 1;
+    field = index.FindFieldAt(at, nullptr, {}, AnyFieldType, FieldClass::NoteMark);
+    if (field && field->NoteRef && field->NoteRef->NoteText) return field->NoteRef->NoteText->NoteType == 1 ? 2 : 1;
     const int32_t story = FDoc.StoryOfPar(par);
-    return story == Story::Footnotes ? 1 : story == Story::Endnotes ? 2 : 1;
+    return story == Story::Footnotes ? 1 : story == Story::Endnotes ? 2 : 0;
+  }
+  bool OutsideScope(int32_t par, int32_t offset) const override {
+    if (FScope.empty()) return false;
+    const TSearchPos at{par, offset};
+    for (const TDocRange& range : FScope)
+      if (!(at < TSearchPos{range.Start.Par, range.Start.Offset}) && at < TSearchPos{range.Finish.Par, range.Finish.Offset})
+        return false;
+    return true;
   }
   bool FormatMatches(int32_t par, int32_t offset) const override {
     if (FCheckPars) {
@@ -80,6 +103,7 @@ public:
 private:
   TDoc& FDoc;
   const TFindFormat& FFormat;
+  const std::vector<TDocRange>& FScope;
   bool FCheckChars = false;
   bool FCheckPars = false;
   int32_t FStyle = UndefValue;
@@ -96,6 +120,63 @@ TDocPos EditPos(const TDoc& doc, TSearchPos p) {
       doc.StoryOfPar(p.Par) == doc.StoryOfPar(p.Par + 1))
     return TDocPos{p.Par + 1, 0, 0, 0};
   return ToDocPos(p);
+}
+
+// A range end at offset 0 of a later paragraph stands behind the previous paragraph's mark.
+TDocPos EndBehindMark(const TDoc& doc, const TDocPos& start, TDocPos end) {
+  if (end.Offset == 0 && end.Par > start.Par) end = TDocPos{end.Par - 1, doc.Par(end.Par - 1).Length(), 0, 0};
+  return end;
+}
+
+// The extent's text as content for the insertion primitives, as a copy of it: its characters
+// with the character format they have (the format at its start written out in full, the tags
+// inside as they stand), pictures and objects cloned, each paragraph mark followed by the
+// separator with its paragraph's format. Field marks stay behind, as no field can stand twice,
+// and a section break comes over as a paragraph mark, as a section belongs to one place.
+TMemory CopiedContent(TDoc& doc, TSearchExtent e, int32_t& parBreaks) {
+  TMemory content;
+  parBreaks = 0;
+  const TCharFormat first = CharFormatAtOffset(doc.Par(e.Start.Par), e.Start.Offset);
+  for (int32_t v = 0; v < CharValue::Count; ++v) AppendTag(content, uint8_t(v), first[v]);
+  for (int32_t p = e.Start.Par; p <= e.End.Par && p < doc.ParCount(); ++p) {
+    TPar& par = doc.Par(p);
+    const int32_t from = p == e.Start.Par ? e.Start.Offset : 0;
+    const int32_t to = p == e.End.Par ? std::min(e.End.Offset, par.Length()) : par.Length();
+    const TMemory& stream = par.Content();
+    const uint8_t* d = stream.Data();
+    int32_t offset = 0;
+    for (int32_t i = 0; i < stream.Count() && offset < to;) {
+      if (d[i] != 0) {
+        const int32_t runEnd = TextRunEnd(d, i, stream.Count());
+        for (; i < runEnd; ++i, ++offset)
+          if (offset >= from && offset < to) content.AppendByte(d[i]);
+        continue;
+      }
+      const uint8_t kind = TagKind(d + i);
+      const int32_t value = TagValue(d + i);
+      if (IsFormatKind(kind)) {
+        if (offset > from) content.AppendBuffer(d + i, TagSize);
+      } else if (IsCharKind(kind)) {
+        if (offset >= from) {
+          if (kind == TagKinds::Picture || kind == TagKinds::Object) {
+            auto* object = TagObject<TDocObject>(value);
+            AppendTag(content, kind, object ? doc.ObjectRegistry().CloneObject(*object).TagRef() : value);
+          } else if (kind == TagKinds::SectionBreak) {
+            AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
+          } else {
+            content.AppendBuffer(d + i, TagSize);
+          }
+        }
+        ++offset;
+      }
+      i += TagSize;
+    }
+    if (to >= par.Length()) {
+      AppendFragmentSeparator(content, &par.Format());
+      ++parBreaks;
+    }
+  }
+  return content;
 }
 
 char16_t InsertedChar(char16_t code) {
@@ -119,13 +200,34 @@ char16_t InsertedChar(char16_t code) {
 
 }  // namespace
 
-TDocumentSearch::TDocumentSearch(TDoc& doc) : FDoc(doc), FText(std::make_unique<TText>(doc, FFindFormat)) {
+TDocumentSearch::TDocumentSearch(TDoc& doc)
+    : FDoc(doc), FText(std::make_unique<TText>(doc, FFindFormat, FScope)) {
   FRange = GetTextAndNotesRange(doc);
 }
 
 TDocumentSearch::~TDocumentSearch() = default;
 
-void TDocumentSearch::SetRange(const TDocRange& range) { FRange = range; }
+void TDocumentSearch::SetRange(const TDocRange& range) {
+  FRange = range;
+  FScope.clear();
+}
+
+void TDocumentSearch::SetScope(const std::vector<TDocRange>& ranges) {
+  FScope.clear();
+  for (TDocRange range : ranges) {
+    if (CompareDocPos(range.Start, range.Finish) > 0) std::swap(range.Start, range.Finish);
+    if (!IsEmptyRange(range)) FScope.push_back(range);
+  }
+  std::sort(FScope.begin(), FScope.end(),
+            [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) < 0; });
+  if (FScope.empty()) {
+    FRange = TDocRange{};
+    return;
+  }
+  FRange = {FScope.front().Start, FScope.back().Finish};
+  for (const TDocRange& range : FScope)
+    if (CompareDocPos(range.Finish, FRange.Finish) > 0) FRange.Finish = range.Finish;
+}
 
 bool TDocumentSearch::SetFind(std::u16string_view text, uint8_t options, const TFindFormat& format) {
   FOptions = options;
@@ -194,7 +296,7 @@ TSearchOutcome TDocumentSearch::SearchFrom(TDocPos start) {
                  at({selected.End.Par, selected.End.Offset - 1}) == SearchCode::OptionalHyphen)
             --selected.End.Offset;
         }
-        const bool inside = !(match.Whole.End > TSearchPos{last.Par, FDoc.Par(last.Par).Length()});
+        const bool inside = !(match.Whole.End > last);
         if (!selected.Empty() && inside) {
           outcome.Status = TMatchStatus::Match;
           outcome.Selected = {ToDocPos(selected.Start), ToDocPos(selected.End)};
@@ -238,74 +340,46 @@ std::vector<TDocRange> TDocumentSearch::FindAll(int32_t limit, bool& tooComplex)
   return found;
 }
 
-std::u16string TDocumentSearch::ReplacementText(const TSearchOutcome& match) const {
-  std::u16string out;
-  const auto textOf = [&](TSearchExtent e) {
-    for (TSearchPos p = e.Start; p < e.End;) {
-      const std::u16string_view par = FText->ParText(p.Par);
-      if (p.Offset >= int32_t(par.size())) {
-        p = {p.Par + 1, 0};
-        continue;
-      }
-      out += InsertedChar(par[size_t(p.Offset)]);
-      ++p.Offset;
-    }
-  };
-  for (const auto& token : FReplace.Root().Children) {
-    if (token->Kind == TTokenKind::GroupRef) {
-      if (token->GroupNumber < 0) {
-        textOf(match.Match.Selected);
-      } else if (size_t(token->GroupNumber) < match.Match.GroupExtents.size()) {
-        textOf(match.Match.GroupExtents[size_t(token->GroupNumber)]);
-      }
-    } else if (token->Char == SearchCode::Clipboard) {
-      if (ClipboardText) out += ClipboardText();
-    } else {
-      out += InsertedChar(token->Char);
-    }
+TReplaceOutcome TDocumentSearch::MayReplace(const TSearchOutcome& match) const {
+  if (FReplace.Root().Children.empty() && !FReplaceFormat.IsEmpty()) return TReplaceOutcome::Replaced;
+  const TSearchExtent selected = match.Match.Selected;
+  // The last mark of a note holds the note together, as the last mark of a story holds the story.
+  for (int32_t p = selected.Start.Par; p <= selected.End.Par && p < FDoc.ParCount(); ++p) {
+    if (p == selected.End.Par && selected.End.Offset < FDoc.Par(p).Length()) break;
+    const int32_t story = FDoc.StoryOfPar(p);
+    if (story != Story::Footnotes && story != Story::Endnotes) continue;
+    TDocRange note{};
+    if (!FDoc.FieldIndex().FindFieldAt(TDocPos{p, 0, 0, 0}, &note, {}, AnyFieldType, FieldClass::NoteText)) continue;
+    if (EndBehindMark(FDoc, note.Start, note.Finish).Par == p) return TReplaceOutcome::NoteEnd;
   }
-  return out;
-}
-
-bool TDocumentSearch::MayReplace(const TSearchOutcome& match) const {
-  if (FReplace.Root().Children.empty() && !FReplaceFormat.IsEmpty()) return true;
-  // The last mark of a story holds the story together; no replacement may take it.
   const TDocPos& end = match.Selected.Finish;
   const int32_t story = FDoc.StoryOfPar(end.Par);
-  return !(end.Par == FDoc.StoryLastPar(story) && end.Offset >= FDoc.Par(end.Par).Length());
+  if (end.Par == FDoc.StoryLastPar(story) && end.Offset >= FDoc.Par(end.Par).Length()) return TReplaceOutcome::FinalMark;
+  return TReplaceOutcome::Replaced;
 }
 
 TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
   const TSearchExtent selected = match.Match.Selected;
   // Where the selected part ends, counted from the document's end: the edits all lie in front
-  // of it, so it stays the same however they change the text.
-  const int32_t tailPars = FDoc.ParCount() - 1 - selected.End.Par;
-  const int32_t tailChars = FDoc.Par(selected.End.Par).Length() - selected.End.Offset;
+  // of it, so it stays the same however they change the text. An end behind a paragraph mark
+  // is counted from the next paragraph, which the edits may join to the match's.
+  const TDocPos end = EditPos(FDoc, selected.End);
+  const int32_t tailPars = FDoc.ParCount() - 1 - end.Par;
+  const int32_t tailChars = FDoc.Par(end.Par).Length() - end.Offset;
   const bool textStays = FReplace.Root().Children.empty() && !FReplaceFormat.IsEmpty();
 
   if (!textStays) {
+    // The formatting that was the same over the whole found text goes to the text the pattern
+    // writes.
+    const TCharFormat uniform = GetCharFormatOfRange(FDoc, nullptr, TDocRange{ToDocPos(selected.Start), end});
     struct TPiece {
       TSearchExtent Extent;
       bool Referenced;
-      std::u16string Text;
     };
     std::vector<TPiece> pieces;
     std::vector<int32_t> pieceOfGroup(FFind.Groups().size(), -1);
-    const auto capture = [&](TSearchExtent e) {
-      std::u16string text;
-      for (TSearchPos p = e.Start; p < e.End;) {
-        const std::u16string_view par = FText->ParText(p.Par);
-        if (p.Offset >= int32_t(par.size())) {
-          p = {p.Par + 1, 0};
-          continue;
-        }
-        text += InsertedChar(par[size_t(p.Offset)]);
-        ++p.Offset;
-      }
-      return text;
-    };
     if (FFind.ReferencedWhole()) {
-      pieces.push_back({selected, true, capture(selected)});
+      pieces.push_back({selected, true});
     } else {
       const auto& children = FFind.Root().Children;
       const int32_t from = FFind.Bar1() == NoBar ? 0 : FFind.Bar1();
@@ -315,13 +389,18 @@ TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
         if (e.Empty()) continue;
         const auto group = std::find(FFind.Groups().begin(), FFind.Groups().end(), children[size_t(i)].get());
         if (group != FFind.Groups().end()) pieceOfGroup[size_t(group - FFind.Groups().begin())] = int32_t(pieces.size());
-        pieces.push_back({e, children[size_t(i)]->Referenced, capture(e)});
+        pieces.push_back({e, children[size_t(i)]->Referenced});
       }
     }
+    // What goes in at an edit: the pattern's text, a copy of a piece with its formatting, or the
+    // clipboard's contents.
+    enum class TSource : uint8_t { Text, Copy, Clipboard };
     struct TEdit {
       TSearchPos Start;
       TSearchPos End;
+      TSource Source = TSource::Text;
       std::u16string Text;
+      TSearchExtent Copied{};
     };
     std::vector<TEdit> edits;
     std::vector<bool> consumed(pieces.size(), false);
@@ -337,24 +416,28 @@ TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
         if (k < 0) continue;
         TPiece& piece = pieces[size_t(k)];
         if (!consumed[size_t(k)] && !(piece.Extent.Start < c)) {
-          // It stays where it is, with its own formatting; what lies in front of it goes.
-          if (c < piece.Extent.Start) edits.push_back({c, piece.Extent.Start, {}});
+          // It stays where it is, with its own formatting, objects and fields; what lies in
+          // front of it goes.
+          if (c < piece.Extent.Start) edits.push_back({c, piece.Extent.Start, TSource::Text, {}, {}});
           for (size_t j = 0; j < pieces.size(); ++j)
             if (pieces[j].Extent.End <= piece.Extent.Start && c <= pieces[j].Extent.Start) consumed[j] = true;
           c = piece.Extent.End;
         } else {
-          edits.push_back({c, c, piece.Text});
+          // The copy is made before anything in front of the insertion point changes: the
+          // edits go in from the last to the first, and a piece passed lies in front of c.
+          edits.push_back({c, c, TSource::Copy, {}, piece.Extent});
         }
         consumed[size_t(k)] = true;
         continue;
       }
+      if (token.Char == SearchCode::Clipboard) {
+        ++t;
+        edits.push_back({c, c, TSource::Clipboard, {}, {}});
+        continue;
+      }
       std::u16string run;
-      while (t < tokens.size() && tokens[t]->Kind != TTokenKind::GroupRef) {
-        if (tokens[t]->Char == SearchCode::Clipboard) {
-          if (ClipboardText) run += ClipboardText();
-        } else {
-          run += InsertedChar(tokens[t]->Char);
-        }
+      while (t < tokens.size() && tokens[t]->Kind != TTokenKind::GroupRef && tokens[t]->Char != SearchCode::Clipboard) {
+        run += InsertedChar(tokens[t]->Char);
         ++t;
       }
       TSearchPos x = c;
@@ -367,21 +450,54 @@ TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
         x = std::max(x, pieces[j].Extent.End);
         consumed[j] = true;
       }
-      edits.push_back({c, x, run});
+      edits.push_back({c, x, TSource::Text, run, {}});
       c = x;
     }
     TSearchPos lastEnd = c;
     for (const TPiece& piece : pieces) lastEnd = std::max(lastEnd, piece.Extent.End);
-    if (c < lastEnd) edits.push_back({c, lastEnd, {}});
+    if (c < lastEnd) edits.push_back({c, lastEnd, TSource::Text, {}, {}});
     // From the last edit to the first: each leaves the positions in front of it as they were.
     for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
-      if (edit->Start == edit->End && edit->Text.empty()) continue;
-      ReplaceRange(FDoc, EditPos(FDoc, edit->Start), EditPos(FDoc, edit->End), 0, edit->Text);
+      const TDocPos at = EditPos(FDoc, edit->Start);
+      switch (edit->Source) {
+        case TSource::Copy: {
+          int32_t parBreaks = 0;
+          const TMemory content = CopiedContent(FDoc, edit->Copied, parBreaks);
+          ReplaceRangeWithFragment(FDoc, at, at, 0, parBreaks, content);
+          break;
+        }
+        case TSource::Clipboard: {
+          FDoc.Selection().Clear();
+          FDoc.Caret() = at;
+          TPasteData data;
+          data.Kind = PasteSource::Clipboard;
+          data.Command = PasteMode::Paste;
+          data.Flags = PasteFlag::AtCaret | PasteFlag::NotWholeWords;
+          PasteFragment(FDoc, data);
+          break;
+        }
+        case TSource::Text: {
+          if (edit->Start == edit->End && edit->Text.empty()) break;
+          ReplaceRange(FDoc, at, EditPos(FDoc, edit->End), 0, edit->Text);
+          if (edit->Text.empty()) break;
+          const TDocRange inserted{at, FDoc.Caret()};
+          if (CompareDocPos(inserted.Start, inserted.Finish) >= 0) break;
+          // The text went in with one format, that of the typing at its start: most often the
+          // found text's already.
+          const TCharFormat given = CharFormatAtOffset(FDoc.Par(at.Par), at.Offset);
+          bool differs = false;
+          for (int32_t v = 0; v < CharValue::Count && !differs; ++v)
+            differs = uniform[v] != UndefValue && uniform[v] != given[v];
+          if (differs) FormatFont(FDoc, nullptr, &inserted, 0, uniform);
+          break;
+        }
+      }
     }
   }
   const int32_t endPar = std::clamp(FDoc.ParCount() - 1 - tailPars, 0, FDoc.ParCount() - 1);
-  const TDocRange result{ToDocPos(selected.Start),
-                         TDocPos{endPar, std::max(0, FDoc.Par(endPar).Length() - tailChars), 0, 0}};
+  const TDocPos start = ToDocPos(selected.Start);
+  const TDocRange result{
+      start, EndBehindMark(FDoc, start, TDocPos{endPar, std::max(0, FDoc.Par(endPar).Length() - tailChars), 0, 0})};
   if (!FReplaceFormat.IsEmpty() && CompareDocPos(result.Start, result.Finish) < 0) {
     if (!FReplaceFormat.Style.empty()) {
       const int32_t style = FDoc.Styles().IndexOfDisplayName(FReplaceFormat.Style);
@@ -394,7 +510,7 @@ TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
 }
 
 template <class Body>
-void TDocumentSearch::AsOneStep(Body body) {
+void TDocumentSearch::AsOneStep(Body body, bool grouped) {
   auto operation = std::make_unique<TOperation>(FDoc, okFindReplace);
   FDoc.BeginOperation(operation.get());
   try {
@@ -409,23 +525,34 @@ void TDocumentSearch::AsOneStep(Body body) {
     operation->Finish();
     if (FDoc.Window()) FDoc.ApplyPostActions();
     FDoc.CommitOperation(std::move(operation));
+    // Undo takes the passes of one Replace All back together.
+    if (grouped && FDoc.UndoIndex() >= 0) FDoc.UndoList().Operation(FDoc.UndoIndex()).GroupedWithPrevious = true;
   }
 }
 
-bool TDocumentSearch::ReplaceSelection(const TDocRange& selection, TDocRange& result) {
-  if (!FFind.Compiled() || !FReplace.Compiled()) return false;
+TReplaceOutcome TDocumentSearch::ReplaceSelection(const TDocRange& selection, const TDocPos& from, TDocRange& result) {
+  if (!FFind.Compiled() || !FReplace.Compiled()) return TReplaceOutcome::NotAMatch;
   const uint8_t saved = FOptions;
   FOptions = uint8_t(FOptions & ~FindOption::Backward);
-  const TSearchOutcome match = SearchFrom(selection.Start);
+  // The search starts where the whole match started, so that a pattern with a leading context
+  // part finds the selection again.
+  const TSearchOutcome match = SearchFrom(CompareDocPos(from, selection.Start) <= 0 ? from : selection.Start);
   FOptions = saved;
-  if (match.Status != TMatchStatus::Match || CompareDocPos(match.Selected.Start, selection.Start) != 0 ||
-      CompareDocPos(match.Selected.Finish, selection.Finish) != 0 || !MayReplace(match))
-    return false;
-  AsOneStep([&] { result = ReplaceMatch(match); });
-  return true;
+  const auto same = [&](const TDocPos& a, const TDocPos& b) {
+    return SamePos(EditPos(FDoc, ToSearchPos(a)), EditPos(FDoc, ToSearchPos(b)));
+  };
+  if (match.Status != TMatchStatus::Match || !same(match.Selected.Start, selection.Start) ||
+      !same(match.Selected.Finish, selection.Finish))
+    return TReplaceOutcome::NotAMatch;
+  const TReplaceOutcome allowed = MayReplace(match);
+  if (allowed != TReplaceOutcome::Replaced) return allowed;
+  AsOneStep([&] { result = ReplaceMatch(match); }, false);
+  return TReplaceOutcome::Replaced;
 }
 
-TReplaceAllOutcome TDocumentSearch::ReplaceAll() {
+TReplaceAllOutcome TDocumentSearch::ReplaceAll() { return ReplaceAllFrom(FRange.Start, false); }
+
+TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool grouped) {
   TReplaceAllOutcome outcome;
   if (!FFind.Compiled() || !FReplace.Compiled()) return outcome;
   const uint8_t saved = FOptions;
@@ -435,30 +562,57 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAll() {
     uint8_t Saved;
     ~TRestore() { Options = Saved; }
   } restore{FOptions, saved};
-  AsOneStep([&] {
-    TDocPos p = FRange.Start;
-    const bool toStoryEnd = FRange.Finish.Offset >= FDoc.Par(FRange.Finish.Par).Length() - 1;
+  // The ends of the range and of the scope's ranges that lie behind a replacement keep their
+  // distance from the document's end, however the replacement changes the text in front.
+  std::vector<TDocPos*> bounds{&FRange.Finish};
+  for (TDocRange& range : FScope) {
+    bounds.push_back(&range.Start);
+    bounds.push_back(&range.Finish);
+  }
+  struct TTail {
+    TDocPos* Pos;
+    int32_t Pars;
+    int32_t Chars;
+    bool BehindMark;
+  };
+  AsOneStep(
+      [&] {
+    TDocPos p = CompareDocPos(from, FRange.Start) > 0 ? from : FRange.Start;
     while (true) {
       const TSearchOutcome match = SearchFrom(p);
       if (match.Status == TMatchStatus::TooComplex) outcome.TooComplex = true;
       if (match.Status != TMatchStatus::Match) break;
-      const int32_t parsBefore = FDoc.ParCount();
-      if (!MayReplace(match)) {
+      if (MayReplace(match) != TReplaceOutcome::Replaced) {
         p = match.Selected.Finish;
       } else {
-        const TDocRange replaced = ReplaceMatch(match);
+        const TDocPos matchEnd = EditPos(FDoc, match.Match.Selected.End);
+        std::vector<TTail> tails;
+        for (TDocPos* bound : bounds) {
+          const TDocPos at = EditPos(FDoc, ToSearchPos(*bound));
+          if (CompareDocPos(at, matchEnd) < 0) continue;
+          tails.push_back({bound, FDoc.ParCount() - 1 - at.Par, FDoc.Par(at.Par).Length() - at.Offset,
+                           !SamePos(at, *bound)});
+        }
+        const int32_t parsBefore = FDoc.ParCount();
+        const int32_t lengthBefore = FDoc.Par(match.Selected.Start.Par).Length();
+        p = ReplaceMatch(match).Finish;
         ++outcome.Count;
-        p = replaced.Finish;
-        // The range's end moves with the paragraphs the replacements add or take.
-        FRange.Finish.Par += FDoc.ParCount() - parsBefore;
-        if (toStoryEnd) FRange.Finish.Offset = FDoc.Par(FRange.Finish.Par).Length() - 1;
+        for (const TTail& tail : tails) {
+          const int32_t par = std::clamp(FDoc.ParCount() - 1 - tail.Pars, 0, FDoc.ParCount() - 1);
+          *tail.Pos = TDocPos{par, std::max(0, FDoc.Par(par).Length() - tail.Chars), 0, 0};
+          if (tail.BehindMark) *tail.Pos = EndBehindMark(FDoc, FRange.Start, *tail.Pos);
+        }
+        // A replacement that could take nothing away (text the document keeps) would be found
+        // again where it stands.
+        if (CompareDocPos(p, match.Selected.Start) <= 0 && FDoc.ParCount() == parsBefore &&
+            FDoc.Par(match.Selected.Start.Par).Length() >= lengthBefore)
+          p = TDocPos{match.Selected.Start.Par, match.Selected.Start.Offset + 1, 0, 0};
       }
-      if (CompareDocPos(p, match.Selected.Start) <= 0)
-        p = TDocPos{match.Selected.Start.Par, match.Selected.Start.Offset + 1, 0, 0};
       if (p.Par < FDoc.ParCount() && p.Offset >= FDoc.Par(p.Par).Length()) p = TDocPos{p.Par + 1, 0, 0, 0};
       if (p.Par >= FDoc.ParCount()) break;
     }
-  });
+      },
+      grouped);
   return outcome;
 }
 

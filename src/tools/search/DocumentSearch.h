@@ -42,6 +42,14 @@ struct TSearchOutcome {
   TMatchResult Match;
 };
 
+// What "Replace" did with a selection.
+enum class TReplaceOutcome : uint8_t {
+  Replaced,
+  NotAMatch,  // the search did not find exactly the selection
+  FinalMark,  // the match reaches the last paragraph mark of its story
+  NoteEnd,    // the selection holds the last paragraph mark of a footnote or endnote
+};
+
 struct TReplaceAllOutcome {
   int32_t Count = 0;
   bool TooComplex = false;
@@ -60,7 +68,13 @@ public:
   const std::u16string& Error() const { return FError; }
   // The paragraphs searched; the whole text and notes until set.
   void SetRange(const TDocRange& range);
+  // Restricts the search to the ranges (a selection, or the parts of the text outside it): a
+  // character matches only inside one of them. The range becomes their outer range; no ranges
+  // leave nothing to search.
+  void SetScope(const std::vector<TDocRange>& ranges);
   const TDocRange& Range() const { return FRange; }
+  // The ranges of SetScope, moved with the replacements made in and in front of them.
+  const std::vector<TDocRange>& ScopeRanges() const { return FScope; }
   uint8_t Options() const { return FOptions; }
 
   // From the position in the options' direction to the range's end (or start); the first
@@ -71,25 +85,24 @@ public:
   // Replaces the selected part of a match inside the open operation; answers the range the
   // new text occupies.
   TDocRange ReplaceMatch(const TSearchOutcome& match);
-  // "Replace" on a selection: only when the search from the selection's start finds exactly
-  // the selection is it replaced, as one undoable step; result is the new text's range.
-  bool ReplaceSelection(const TDocRange& selection, TDocRange& result);
+  // "Replace" on a selection: only when the search from `from` (the start of the last match,
+  // context parts included, when the selection is that match; else the selection's start) finds
+  // exactly the selection is it replaced, as one undoable step; result is the new text's range.
+  TReplaceOutcome ReplaceSelection(const TDocRange& selection, const TDocPos& from, TDocRange& result);
   // Replaces every match in the range as one undoable step of kind "Find/Replace"; nothing is
   // recorded when nothing matched.
   TReplaceAllOutcome ReplaceAll();
-  // The text the Replace pattern gives for a match, specials as the characters the text
-  // insertion reads back (paragraph mark 13, tab 9, ...).
-  std::u16string ReplacementText(const TSearchOutcome& match) const;
-
-  // The text of the clipboard for "^c"; without it "^c" gives nothing.
-  std::function<std::u16string()> ClipboardText;
+  // The same from a position of the range on; a grouped step is taken back by undo together
+  // with the step before it (the pass before a wrap-around).
+  TReplaceAllOutcome ReplaceAllFrom(const TDocPos& from, bool grouped);
 
 private:
   class TText;
-  bool MayReplace(const TSearchOutcome& match) const;
+  // Replaced when the match may be replaced, else why not.
+  TReplaceOutcome MayReplace(const TSearchOutcome& match) const;
   // Runs the body as one operation of kind "Find/Replace", committed when it changed anything.
   template <class Body>
-  void AsOneStep(Body body);
+  void AsOneStep(Body body, bool grouped);
 
   TDoc& FDoc;
   TSearchPattern FFind;
@@ -99,6 +112,7 @@ private:
   uint8_t FOptions = 0;
   std::u16string FError;
   TDocRange FRange{};
+  std::vector<TDocRange> FScope;
   std::unique_ptr<TText> FText;
 };
 

@@ -623,9 +623,17 @@ private:
 
 TPatternMatcher::TPatternMatcher(const TSearchPattern& pattern, const ISearchText& text, TMatchOptions options,
                                  int64_t budget)
-    : FPattern(pattern), FText(text), FOptions(options), FBudget(budget) {}
+    : FPattern(pattern),
+      FText(text),
+      FOptions(options),
+      FBudget(budget),
+      FAllowance(32 + 2 * int32_t(pattern.Root().Children.size())) {}
 
 bool TPatternMatcher::Step() {
+  if (FFreeSteps > 0) {
+    --FFreeSteps;
+    return true;
+  }
   if (--FBudget >= 0) return true;
   FExhausted = true;
   return false;
@@ -766,7 +774,12 @@ bool TPatternMatcher::Group(const TToken& group, int32_t count, TSearchPos start
                             const TCont& after) {
   if (!Step()) return false;
   const auto more = [&]() -> bool {
-    if (count >= group.MaxRepeat || FDepth > MaxDepth) return false;
+    if (count >= group.MaxRepeat) return false;
+    if (FDepth > MaxDepth) {
+      // Stopping the repetitions here would match less than the pattern asks for.
+      FExhausted = true;
+      return false;
+    }
     ++FDepth;
     const auto repetitionDone = [&](TSearchPos q) -> bool {
       // An empty repetition can only be one the minimum asks for; more would never end.
@@ -789,14 +802,32 @@ bool TPatternMatcher::Group(const TToken& group, int32_t count, TSearchPos start
 bool TPatternMatcher::Elements(const std::vector<std::unique_ptr<TToken>>& seq, size_t i, TSearchPos p,
                                const TCont& k, bool top) {
   if (FExhausted) return false;
+  const auto selectedAt = [&](size_t at) {
+    return !top || ((FPattern.Bar1() == NoBar || int32_t(at) >= FPattern.Bar1()) &&
+                    (FPattern.Bar2() == NoBar || int32_t(at) < FPattern.Bar2()));
+  };
+  // Elements of a fixed count have nothing to give back when the rest fails: they are taken in
+  // a loop, so that a long literal pattern does not nest one call per character.
+  while (i < seq.size()) {
+    const TToken& fixed = *seq[i];
+    if (!(fixed.IsLeaf() || fixed.Kind == TTokenKind::GroupRef) || fixed.MinRepeat != fixed.MaxRepeat) break;
+    TSearchPos cur = p;
+    for (int32_t count = 0; count < fixed.MinRepeat; ++count) {
+      TSearchPos next;
+      if (!One(fixed, cur, next, selectedAt(i)) || next == cur) return false;
+      cur = next;
+    }
+    if (top) FChildren[i] = {p, cur};
+    p = cur;
+    ++i;
+  }
   if (i == seq.size()) return k(p);
   if (FDepth > MaxDepth) {
     FExhausted = true;
     return false;
   }
   const TToken& token = *seq[i];
-  const bool selected = !top || ((FPattern.Bar1() == NoBar || int32_t(i) >= FPattern.Bar1()) &&
-                                 (FPattern.Bar2() == NoBar || int32_t(i) < FPattern.Bar2()));
+  const bool selected = selectedAt(i);
   const auto record = [&](TSearchPos a, TSearchPos b) {
     if (top) FChildren[i] = {a, b};
   };
@@ -860,6 +891,7 @@ TMatchStatus TPatternMatcher::MatchAt(TSearchPos pos, TMatchResult& result) {
   const TToken& root = FPattern.Root();
   FAttemptStart = pos;
   FDepth = 0;
+  FFreeSteps = FAllowance;
   FChildren.assign(root.Children.size(), {pos, pos});
   FGroupExtents.assign(FPattern.Groups().size(), {pos, pos});
   TSearchPos end;

@@ -4,8 +4,10 @@
 //
 // The matcher works on the paragraphs' UTF-16 texts (one unit per character position, special
 // characters as their paragraph-stream codes), so it needs no strings built per attempt. Every
-// attempt draws on a step budget shared by a whole search: a pattern that would backtrack
-// without end over a long paragraph stops with TMatchStatus::TooComplex instead of hanging.
+// attempt has a few steps of its own, what a match without backtracking takes, and draws on a
+// step budget shared by a whole search beyond them: a pattern that would backtrack without end
+// over a long paragraph stops with TMatchStatus::TooComplex instead of hanging, while a plain
+// search runs through a text of any length.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -186,8 +188,9 @@ struct TMatchResult {
   std::vector<TSearchExtent> GroupExtents;
 };
 
-// Tries a compiled Find pattern at positions of a text. The budget counts character tests
-// and backtracking steps over every attempt made through this matcher.
+// Tries a compiled Find pattern at positions of a text. The budget counts the character tests
+// and backtracking steps that attempts made through this matcher take beyond their own few.
+// Nesting deeper than MaxDepth (a group repeated thousands of times) stops as TooComplex.
 class TPatternMatcher {
 public:
   static constexpr int64_t DefaultBudget = 20'000'000;
@@ -219,6 +222,8 @@ private:
   const ISearchText& FText;
   TMatchOptions FOptions;
   int64_t FBudget;
+  int32_t FAllowance;      // steps each attempt takes free of the budget
+  int32_t FFreeSteps = 0;  // of the current attempt
   bool FExhausted = false;
   int32_t FDepth = 0;
   TSearchPos FAttemptStart;

@@ -1,5 +1,6 @@
 #include "tools/search/DocumentSearch.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,35 @@ protected:
   static std::u16string Wide(std::string_view text) { return std::u16string(text.begin(), text.end()); }
 };
 
+// Paragraph 0 to 2 of the main text in the builder's notation, formatting included.
+std::string Notation(const TParBuilder& builder, TDoc& doc) {
+  std::string text;
+  for (int32_t p = 0; p <= std::min(2, doc.StoryLastPar(Story::Main)); ++p) text += CanonicalContent(builder, doc.Par(p));
+  return text;
+}
+
+// One footnote (reference r1) and one endnote (reference r2), as the note commands make them.
+const TStoryTexts NotesText{"One {<r1}{note}{>r1} two {<r2}{note}{>r2} three\n", "{<t1}{<m1}{note}{>m1} Foot{par}{>t1}",
+                            "{<t2}{<m2}{note}{>m2} End{par}{>t2}", {}};
+
+void LinkNotes(TDocBuilder& builder, TDoc& doc) {
+  for (const std::string i : {"1", "2"}) {
+    builder.Field("r" + i).Class = FieldClass::NoteReference;
+    builder.Field("r" + i).NoteText = &builder.Field("t" + i);
+    builder.Field("t" + i).Class = FieldClass::NoteText;
+    builder.Field("t" + i).NoteRef = &builder.Field("r" + i);
+    builder.Field("m" + i).Class = FieldClass::NoteMark;
+    builder.Field("m" + i).NoteRef = &builder.Field("r" + i);
+  }
+  builder.Field("t2").NoteType = 1;
+  doc.FieldIndex().MarkDirty();
+}
+
+// A range of the main text by paragraph and offset; FromPar -1: the whole text.
+struct TSpan {
+  int32_t FromPar = -1, FromOffset = 0, ToPar = 0, ToOffset = 0;
+};
+
 TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
   const struct {
     const char* Text;
@@ -28,6 +58,8 @@ TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
     uint8_t Options;
     const char* Expected;
     int32_t Count;
+    TSpan Range = {};
+    const char* Formatted = nullptr;  // paragraphs 0 to 2 in the builder's notation
   } cases[] = {
       {"a cat and a cat\n", "cat", "dog", 0, "a dog and a dog|", 2},
       {"colour\n", "colour", "^&s", 0, "colours|", 1},
@@ -40,6 +72,31 @@ TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
       {"cat concat\n", "cat", "dog", FindOption::WholeWords, "dog concat|", 1},
       {"a\nb\n", "^p", "+", 0, "a+b|", 1},
       {"nothing here\n", "zebra", "x", 0, "nothing here|", 0},
+      // Deletions: the match right behind a deleted one is found too.
+      {"aaaa\n", "a", "", 0, "|", 4},
+      {"abab\n", "ab", "", 0, "|", 2},
+      {"xaax\n", "a", "", 0, "xx|", 2},
+      // Paragraph marks joined and split: the search goes on behind the new text.
+      {"a\nb\nc\nd\n", "^p", " ", 0, "a b c d|", 3},
+      {"a\n\n\nx\n", "a^p", "aa", 0, "aa||x|", 1},
+      {"ax\nyb x\nyc\n", "x^py", "-^p-", 0, "a-|-b -|-c|", 2},
+      {"a\nb\n", "^p", "^p^p", 0, "a||b|", 1},
+      // A range that ends inside a paragraph whose length the replacements change.
+      {"cat cat cat cat\n", "cat", "kitten", 0, "kitten kitten cat cat|", 2, {0, 0, 0, 7}},
+      {"cat cat cat cat\n", "cat", "c", 0, "c c c cat|", 3, {0, 0, 0, 11}},
+      {"cat\ncat cat cat\n", "cat", "c", 0, "c|c c cat|", 3, {0, 0, 1, 7}},
+      {"cat cat\n", "cat", "dog", 0, "dog cat|", 1, {0, 0, 0, 5}},
+      {"a b\nc d\n", "^p", "", 0, "a bc d|", 1, {0, 0, 1, 1}},
+      // Groups reordered and found text repeated keep their formatting.
+      {"{b1}ab{b0}{i1}cd{i0}\n", "(ab)(cd)", "\\2\\1", FindOption::Wildcards, "cdab|", 1, {},
+       "{i1}cd{b1}{i0}ab{b0}{par}"},
+      {"x {b1}cat{b0} y\n", "cat", "^&-^&", 0, "x cat-cat y|", 1, {}, "x {b1}cat-cat{b0} y{par}"},
+      {"{b1}ab{b0}cd\n", "(ab)(cd)", "\\2\\1\\1", FindOption::Wildcards, "cdabab|", 1, {},
+       "cd{b1}abab{b0}{par}"},
+      // Without a clipboard "^c" gives nothing.
+      {"1x2\n", "x", "a^cb", 0, "1ab2|", 1},
+      // A pattern with context parts replaces only its selected part.
+      {"xabcy xabcz\n", "x|abc|y", "Z", FindOption::Wildcards, "xZy xabcz|", 1},
   };
   for (const auto& c : cases) {
     const std::string expected = c.Expected;
@@ -48,9 +105,14 @@ TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
     TDocumentSearch search(*doc);
     ASSERT_TRUE(search.SetFind(Wide(c.Find), c.Options, {})) << c.Find;
     ASSERT_TRUE(search.SetReplace(Wide(c.Replace))) << c.Replace;
+    if (c.Range.FromPar >= 0)
+      search.SetRange({TDocPos{c.Range.FromPar, c.Range.FromOffset, 0, 0}, TDocPos{c.Range.ToPar, c.Range.ToOffset, 0, 0}});
     const TReplaceAllOutcome outcome = search.ReplaceAll();
-    EXPECT_EQ(outcome.Count, c.Count) << c.Find;
-    EXPECT_EQ(AllText(*doc), expected) << c.Find;
+    EXPECT_EQ(outcome.Count, c.Count) << c.Find << " -> " << c.Replace;
+    EXPECT_EQ(AllText(*doc), expected) << c.Find << " -> " << c.Replace;
+    if (c.Formatted) {
+      EXPECT_EQ(Notation(Builder.Pars(), *doc), c.Formatted) << c.Find << " -> " << c.Replace;
+    }
     if (c.Count == 0) {
       EXPECT_FALSE(doc->CanUndo()) << c.Find;
       continue;
@@ -146,13 +208,91 @@ TEST_F(TDocumentSearchTest, ReplaceTakesOnlyASelectionThatIsExactlyAMatch) {
   ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
   ASSERT_TRUE(search.SetReplace(u"dog"));
   TDocRange result{};
-  EXPECT_FALSE(search.ReplaceSelection(TDocRange{TDocPos{0, 1, 0, 0}, TDocPos{0, 5, 0, 0}}, result));
+  EXPECT_EQ(search.ReplaceSelection(TDocRange{TDocPos{0, 1, 0, 0}, TDocPos{0, 5, 0, 0}}, TDocPos{0, 1, 0, 0}, result),
+            TReplaceOutcome::NotAMatch);
   EXPECT_FALSE(doc->CanUndo());
-  ASSERT_TRUE(search.ReplaceSelection(TDocRange{TDocPos{0, 2, 0, 0}, TDocPos{0, 5, 0, 0}}, result));
+  ASSERT_EQ(search.ReplaceSelection(TDocRange{TDocPos{0, 2, 0, 0}, TDocPos{0, 5, 0, 0}}, TDocPos{0, 2, 0, 0}, result),
+            TReplaceOutcome::Replaced);
   EXPECT_EQ(PlainText(*doc, 0), "a dog b|");
   EXPECT_EQ(result.Finish.Offset, 5);
   doc->Undo(false);
   EXPECT_EQ(PlainText(*doc, 0), "a cat b|");
+}
+
+TEST_F(TDocumentSearchTest, NoteMarksAreFoundByTheKindOfTheirNote) {
+  auto doc = Doc(NotesText);
+  LinkNotes(Builder, *doc);
+  const struct {
+    const char16_t* Find;
+    const char* Found;
+  } cases[] = {
+      {u"^f", "0,4-0,5 1,0-1,1"},
+      {u"^e", "0,10-0,11 2,0-2,1"},
+      {u"^2", "0,4-0,5 0,10-0,11 1,0-1,1 2,0-2,1"},
+  };
+  for (const auto& c : cases) {
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(c.Find, 0, {}));
+    bool tooComplex = false;
+    std::string found;
+    for (const TDocRange& r : search.FindAll(10, tooComplex))
+      found += (found.empty() ? "" : " ") + std::to_string(r.Start.Par) + "," + std::to_string(r.Start.Offset) + "-" +
+               std::to_string(r.Finish.Par) + "," + std::to_string(r.Finish.Offset);
+    EXPECT_EQ(found, c.Found) << std::string(c.Find, c.Find + 2);
+  }
+}
+
+TEST_F(TDocumentSearchTest, ReplaceSearchesFromTheWholeMatchAndSelectsTheNewText) {
+  const auto at = [](int32_t par, int32_t offset) { return TDocPos{par, offset, 0, 0}; };
+  const struct {
+    const char* Text;
+    const char* Find;
+    const char* Replace;
+    uint8_t Options;
+    TDocRange Selection;
+    TDocPos From;  // where the search for the selection starts: the last match's start
+    const char* Expected;
+    TDocRange Result;
+  } cases[] = {
+      {"xabcy\n", "x|abc|y", "Z", FindOption::Wildcards, {at(0, 1), at(0, 4)}, at(0, 0), "xZy|", {at(0, 1), at(0, 2)}},
+      {"a\nb\nc\n", "^p", "-", 0, {at(0, 1), at(1, 0)}, at(0, 1), "a-b|c|", {at(0, 1), at(0, 2)}},
+      {"a\nb\nc\n", "^p", "-", 0, {at(0, 1), at(0, 2)}, at(0, 1), "a-b|c|", {at(0, 1), at(0, 2)}},
+      {"ab\nc\n", "b^p", "^p^p", 0, {at(0, 1), at(1, 0)}, at(0, 1), "a||c|", {at(0, 1), at(1, 1)}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(Wide(c.Find), c.Options, {}));
+    ASSERT_TRUE(search.SetReplace(Wide(c.Replace)));
+    TDocRange result{};
+    EXPECT_EQ(search.ReplaceSelection(c.Selection, c.From, result), TReplaceOutcome::Replaced) << c.Find;
+    EXPECT_EQ(AllText(*doc), c.Expected) << c.Find;
+    EXPECT_TRUE(SamePos(result.Start, c.Result.Start) && SamePos(result.Finish, c.Result.Finish))
+        << c.Find << ": " << result.Start.Par << "," << result.Start.Offset << "-" << result.Finish.Par << ","
+        << result.Finish.Offset;
+  }
+}
+
+TEST_F(TDocumentSearchTest, ReplaceRefusesTheMarksThatHoldAStoryOrANoteTogether) {
+  const auto at = [](int32_t par, int32_t offset) { return TDocPos{par, offset, 0, 0}; };
+  auto doc = Doc(NotesText);
+  LinkNotes(Builder, *doc);
+  TDocumentSearch search(*doc);
+  TDocRange result{};
+  ASSERT_TRUE(search.SetFind(u"three^p", 0, {}));
+  ASSERT_TRUE(search.SetReplace(u"x"));
+  EXPECT_EQ(search.ReplaceSelection({at(0, 12), at(0, 18)}, at(0, 12), result), TReplaceOutcome::FinalMark);
+  ASSERT_TRUE(search.SetFind(u"Foot^p", 0, {}));
+  EXPECT_EQ(search.ReplaceSelection({at(1, 2), at(1, 7)}, at(1, 2), result), TReplaceOutcome::NoteEnd);
+  ASSERT_TRUE(search.SetFind(u"three", 0, {}));
+  EXPECT_EQ(search.ReplaceSelection({at(0, 12), at(0, 16)}, at(0, 12), result), TReplaceOutcome::NotAMatch);
+  EXPECT_FALSE(doc->CanUndo());
+  // A replacement by format alone may take the final mark.
+  TFindFormat bold;
+  bold.Char[CharValue::Bold] = 1;
+  ASSERT_TRUE(search.SetFind(u"three^p", 0, {}));
+  ASSERT_TRUE(search.SetReplace(u"", bold));
+  EXPECT_EQ(search.ReplaceSelection({at(0, 12), at(0, 18)}, at(0, 12), result), TReplaceOutcome::Replaced);
 }
 
 TEST_F(TDocumentSearchTest, FinalParagraphMarkIsNeverReplaced) {

@@ -284,6 +284,43 @@ TEST(SearchPatternTest, HostilePatternOverALongParagraphStopsAsTooComplex) {
   EXPECT_TRUE(matcher.Exhausted());
 }
 
+TEST(SearchPatternTest, BudgetIsSpentOnBacktrackingNotOnTheLengthOfTheText) {
+  TSearchPattern pattern;
+  ASSERT_TRUE(pattern.Compile(u"zebra", TPatternMode::Find, {}));
+  std::u16string long_text;
+  for (int32_t i = 0; i < 20000; ++i) long_text += u"zebr ";
+  long_text += u"zebra";
+  TPlainSearchText text(long_text);
+  // A budget far below the number of positions tried: a plain search never backtracks.
+  TPatternMatcher matcher(pattern, text, {}, 1000);
+  TMatchResult result;
+  TMatchStatus status = TMatchStatus::NoMatch;
+  int32_t offset = 0;
+  for (; offset < int32_t(text.ParText(0).size()) && status == TMatchStatus::NoMatch; ++offset)
+    status = matcher.MatchAt({0, offset}, result);
+  EXPECT_EQ(status, TMatchStatus::Match);
+  EXPECT_EQ(offset - 1, 100000);
+}
+
+TEST(SearchPatternTest, DepthOfThePatternNeverShortensAMatch) {
+  // A literal pattern longer than the matcher's nesting depth still matches.
+  const std::u16string literal(5000, u'a');
+  TSearchPattern pattern;
+  ASSERT_TRUE(pattern.Compile(literal, TPatternMode::Find, {}));
+  TPlainSearchText text(u"b" + literal);
+  TPatternMatcher matcher(pattern, text, {});
+  TMatchResult result;
+  ASSERT_EQ(matcher.MatchAt({0, 1}, result), TMatchStatus::Match);
+  EXPECT_EQ(result.Whole.End.Offset, 5001);
+  // A group repeated more often than the depth allows matches all of it or says it is too complex;
+  // it never matches less than the text holds.
+  std::u16string pairs;
+  for (int32_t i = 0; i < 4000; ++i) pairs += u"ab";
+  const TFindCase repeated{"(ab){1,}", pairs.c_str(), true, ""};
+  const std::string found = FirstMatch(repeated);
+  EXPECT_TRUE(found == "too complex" || found.size() == pairs.size()) << found.size();
+}
+
 TEST(SearchPatternTest, PatternThatMatchesOnlyEmptyTextFindsNothing) {
   const TFindCase c{"x{0,1}", u"abc", true, ""};
   EXPECT_EQ(FirstMatch(c), "");

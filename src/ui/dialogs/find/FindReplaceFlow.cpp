@@ -1,8 +1,11 @@
 #include "ui/dialogs/find/FindReplaceFlow.h"
 
 #include <algorithm>
+#include <climits>
 
+#include "document/editing/DocStatistics.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 
@@ -21,6 +24,49 @@ std::u16string WithNumber(std::u16string text, int32_t number) {
     text.replace(at, 2, std::u16string(digits.begin(), digits.end()));
   }
   return text;
+}
+
+// The selection's ranges in document order, each from its start to its finish; the caret as an
+// empty range without a selection.
+std::vector<TDocRange> SelectionRanges(const TDoc& doc) {
+  std::vector<TDocRange> ranges;
+  if (!HasSelection(doc)) return {TDocRange{doc.Caret(), doc.Caret()}};
+  for (int32_t r = 0; r < doc.Selection().Count(); ++r) {
+    TDocRange range = doc.Selection().GetRange(r);
+    if (CompareDocPos(range.Start, range.Finish) > 0) std::swap(range.Start, range.Finish);
+    ranges.push_back(range);
+  }
+  std::sort(ranges.begin(), ranges.end(),
+            [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(a.Start, b.Start) < 0; });
+  return ranges;
+}
+
+bool SameRanges(const std::vector<TDocRange>& a, const std::vector<TDocRange>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const TDocRange& x, const TDocRange& y) {
+    return SamePos(x.Start, y.Start) && SamePos(x.Finish, y.Finish);
+  });
+}
+
+// The parts of the range the ranges leave free.
+std::vector<TDocRange> Complement(const TDocRange& whole, const std::vector<TDocRange>& ranges) {
+  std::vector<TDocRange> free;
+  TDocPos from = whole.Start;
+  for (const TDocRange& range : ranges) {
+    if (CompareDocPos(from, range.Start) < 0) free.push_back({from, range.Start});
+    if (CompareDocPos(from, range.Finish) < 0) from = range.Finish;
+  }
+  if (CompareDocPos(from, whole.Finish) < 0) free.push_back({from, whole.Finish});
+  return free;
+}
+
+// The text of a range inside one paragraph as the search reads it.
+std::u16string TextOf(const TDoc& doc, const TDocRange& range) {
+  TPar& par = const_cast<TDoc&>(doc).Par(range.Start.Par);
+  par.UpdateUnicodeText();
+  const auto* text = reinterpret_cast<const char16_t*>(par.UnicodeText().Data());
+  const int32_t from = std::clamp(range.Start.Offset, 0, par.Length());
+  const int32_t to = std::clamp(range.Finish.Offset, from, par.Length());
+  return std::u16string(text + from, text + to);
 }
 
 bool SameText(const std::u16string& a, const std::u16string& b, bool exact) {
@@ -68,87 +114,216 @@ bool TFindReplaceFlow::CompileReplace(TDocumentSearch& search) {
 }
 
 bool TFindReplaceFlow::IsFoundSelection(const TDoc& doc) const {
-  if (FFoundDoc != &doc || !HasSelection(doc) || doc.Selection().Count() != 1) return false;
+  if (FDoc != &doc || !FHasFound || !HasSelection(doc) || doc.Selection().Count() != 1) return false;
   const TDocRange& range = doc.Selection().GetRange(0);
   return SamePos(range.Start, FFound.Start) && SamePos(range.Finish, FFound.Finish);
 }
 
-bool TFindReplaceFlow::SelectionIsScope(const TDoc& doc) const {
+void TFindReplaceFlow::Begin(TDoc& doc) {
+  if (FDoc != &doc) {
+    FDoc = &doc;
+    FStartSet = false;
+    FScope = FindScope::Whole;
+    FHasFound = false;
+  } else if (!SameRanges(SelectionRanges(doc), FLeft)) {
+    // The user moved on: the scope the last search kept is no longer the one the user means.
+    FScope = FindScope::Whole;
+    FHasFound = false;
+  }
+}
+
+void TFindReplaceFlow::Leave(const TDoc& doc) { FLeft = SelectionRanges(doc); }
+
+void TFindReplaceFlow::ClearFindPosition() { FStartSet = false; }
+
+uint8_t TFindReplaceFlow::DetermineScope(const TDoc& doc) const {
+  if (FDoc == &doc && FScope != FindScope::Whole && SameRanges(SelectionRanges(doc), FLeft)) return FScope;
+  if (!HasSelection(doc) || IsFoundSelection(doc)) return FindScope::Whole;
+  const std::vector<TDocRange> ranges = SelectionRanges(doc);
+  if (ranges.size() > 1) return FindScope::Selection;
+  const TDocRange& range = ranges.front();
+  const TDocRange whole = GetTextAndNotesRange(doc);
+  if (SamePos(range.Start, whole.Start) && SamePos(range.Finish, whole.Finish)) return FindScope::Whole;
+  if (range.Start.Par != range.Finish.Par) return FindScope::Selection;
+  if (range.Finish.Offset - range.Start.Offset < 128) {
+    TFragmentPtr fragment = NewCompoundFragment();
+    fragment->SetRange(range.Start.Par, range.Start.Offset, range.Finish.Par, range.Finish.Offset);
+    if (GetStatistics(const_cast<TDoc&>(doc), fragment.get(), TStatisticsMode::Fast).Words < 6)
+      return FindScope::Whole;
+  }
+  return SameText(TextOf(doc, range), FindText, Options & FindOption::ExactMatch) ? FindScope::Whole
+                                                                                : FindScope::Selection;
+}
+
+bool TFindReplaceFlow::OffersScopeChoice(const TDoc& doc) const {
   if (!HasSelection(doc) || IsFoundSelection(doc)) return false;
-  const TCompoundFragment& selection = doc.Selection();
-  if (selection.Count() > 1) return true;
-  const TDocRange& range = selection.GetRange(0);
-  if (range.Start.Par != range.Finish.Par) return true;
-  return range.Finish.Offset - range.Start.Offset >= 128;
+  if (DetermineScope(doc) == FindScope::Remainder) return false;
+  // A selection that cuts a word, or a single character, is a text to find, not a region.
+  for (const TDocRange& range : SelectionRanges(doc)) {
+    if (range.Start.Par != range.Finish.Par) continue;
+    const int32_t length = range.Finish.Offset - range.Start.Offset;
+    if (length <= 1) return false;
+    if (length >= 128) continue;
+    const std::u16string text = TextOf(doc, {TDocPos{range.Start.Par, 0, 0, 0}, TDocPos{range.Start.Par, INT32_MAX, 0, 0}});
+    const auto wordAt = [&](int32_t offset) {
+      return offset >= 0 && offset < int32_t(text.size()) && text[size_t(offset)] > 32 &&
+             SearchIsAlphaNumeric(text[size_t(offset)]);
+    };
+    const int32_t start = range.Start.Offset;
+    const int32_t end = range.Finish.Offset;
+    if ((wordAt(start - 1) && wordAt(start)) || (wordAt(end - 1) && wordAt(end))) return false;
+  }
+  return true;
+}
+
+uint8_t TFindReplaceFlow::Scope(const TDoc& doc) const {
+  if (ScopeChoice >= 0 && OffersScopeChoice(doc)) return uint8_t(ScopeChoice);
+  return DetermineScope(doc);
 }
 
 std::u16string TFindReplaceFlow::ScopeText(const TDoc& doc) const {
-  return SelectionIsScope(doc) ? u"Searching selection" : u"";
+  // Where the window offers the choice, its buttons say it instead.
+  if (OffersScopeChoice(doc)) return u"";
+  switch (Scope(doc)) {
+    case FindScope::Selection: return u"Searching selection";
+    case FindScope::Remainder: return u"Searching document remainder";
+    default: return u"";
+  }
 }
 
-void TFindReplaceFlow::Select(TDoc& doc, const TDocRange& range) {
+bool TFindReplaceFlow::PrepareSearchRange(TDoc& doc, TDocumentSearch& search) {
+  const uint8_t before = FScope;
+  FScope = Scope(doc);
+  ScopeChoice = -1;
+  const TDocRange whole = GetTextAndNotesRange(doc);
+  bool justSet = false;
+  if (FScope == FindScope::Selection && before != FindScope::Selection) {
+    FScopeSelection = SelectionRanges(doc);
+    FRange = FScopeSelection;
+    justSet = true;
+  } else if (FScope == FindScope::Whole) {
+    FRange = {whole};
+  }
+  if (FScope == FindScope::Whole) {
+    search.SetRange(whole);
+  } else {
+    search.SetScope(FRange);
+  }
+  return justSet;
+}
+
+bool TFindReplaceFlow::AskToContinue(TDoc& doc, TDocumentSearch& search) {
+  if (FRestarts > MaxRestarts) return false;
+  const TDocRange whole = GetTextAndNotesRange(doc);
+  // In a text of at most two paragraphs with nothing in the first, there is no other end.
+  if (whole.Finish.Par - whole.Start.Par + 1 <= 2 && doc.Par(whole.Start.Par).Length() <= 1) return false;
+  const bool area = doc.EditedHeaderFooter() != nullptr;
+  const bool selection = FScope == FindScope::Selection;
+  const std::u16string question =
+      selection ? (area ? u"Tessarin has finished searching the selection.\rWould you like to search the remainder of "
+                          u"the Header/Footer?"
+                        : u"Tessarin has finished searching the selection.\rWould you like to search the remainder of "
+                          u"this document?")
+                : (area ? u"Tessarin has reached one end of the Header/Footer.\rWould you like to relaunch searching "
+                          u"from the other end of the Header/Footer?"
+                        : u"Tessarin has reached one end of the document.\rWould you like to relaunch searching from "
+                          u"the other end of this document?");
+  if (!FHooks.Ask || !FHooks.Ask(question, selection ? FindQuestion::Remainder : FindQuestion::OtherEnd)) return false;
+  if (selection) {
+    // The rest of the document: the selection was searched already.
+    FScope = FindScope::Remainder;
+    FRange = Complement(whole, FScopeSelection);
+    if (FRange.empty()) return false;
+    search.SetScope(FRange);
+  } else if (FScope == FindScope::Remainder) {
+    FScope = FindScope::Whole;
+    FRange = {whole};
+    search.SetRange(whole);
+  } else {
+    ++FRestarts;
+  }
+  return true;
+}
+
+void TFindReplaceFlow::PlaceCaret(TDoc& doc, const TDocPos& pos) {
+  SetSelection(doc, pos.Par, pos.Offset, 0, pos.Offset, pos.Par);
+  doc.Caret() = pos;
+}
+
+void TFindReplaceFlow::ClampCaretToRange(TDoc& doc, const TDocRange& range) {
+  if (!FStartSet) return;
+  TDocPos pos = FStart;
+  pos.Par = std::clamp(pos.Par, range.Start.Par, std::max(range.Start.Par, range.Finish.Par));
+  pos.Offset = std::clamp(pos.Offset, 0, std::max(0, doc.Par(pos.Par).Length() - 1));
+  FStart = pos;
+  PlaceCaret(doc, pos);
+  if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
+}
+
+void TFindReplaceFlow::Select(TDoc& doc, const TSearchOutcome& found) {
+  const TDocRange& range = found.Selected;
   SetSelection(doc, range.Start.Par, range.Start.Offset, 0, range.Finish.Offset, range.Finish.Par);
-  FFoundDoc = &doc;
+  FHasFound = true;
   FFound = doc.Selection().Count() == 1 ? doc.Selection().GetRange(0) : range;
+  FLastMatch = found.Whole;
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
 }
 
 void TFindReplaceFlow::FindNext(TDoc& doc) {
   TDocumentSearch search(doc);
   if (!CompileFind(search)) return;
+  Begin(doc);
+  if (!FStartSet) {
+    FStart = doc.Caret();
+    FStartSet = true;
+  }
+  FRestarts = 0;
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
   SearchDone = true;
   LastCommand = FindCommand::Find;
-  const bool scoped = SelectionIsScope(doc);
-  if (scoped) {
-    TDocRange outer;
-    doc.Selection().GetOuterRange(outer);
-    search.SetRange(outer);
-  }
   const bool backward = (Options & FindOption::Backward) != 0;
+  const bool justSet = PrepareSearchRange(doc, search);
   TDocPos start = doc.Caret();
-  if (HasSelection(doc)) {
+  if (justSet) {
+    start = backward ? search.Range().Finish : search.Range().Start;
+  } else if (HasSelection(doc)) {
     TDocRange outer;
     doc.Selection().GetOuterRange(outer);
-    start = scoped ? (backward ? outer.Finish : outer.Start) : (backward ? outer.Start : outer.Finish);
+    start = backward ? outer.Start : outer.Finish;
   }
-  TSearchOutcome found = search.SearchFrom(start);
-  const TDocPos rangeStart = backward ? search.Range().Finish : search.Range().Start;
-  if (found.Status == TMatchStatus::NoMatch && !SamePos(start, rangeStart)) {
-    const std::u16string question =
-        scoped ? u"Tessarin has finished searching the selection.\rWould you like to search the remainder of this "
-                 u"document?"
-               : u"Tessarin has reached one end of the document.\rWould you like to relaunch searching from the "
-                 u"other end of this document?";
-    if (FHooks.Ask && FHooks.Ask(question)) {
-      if (scoped) search.SetRange(GetTextAndNotesRange(doc));
-      found = search.SearchFrom(backward ? search.Range().Finish : search.Range().Start);
-    } else {
-      return;
-    }
+  TSearchOutcome found;
+  while (true) {
+    found = search.SearchFrom(start);
+    if (found.Status != TMatchStatus::NoMatch) break;
+    const TDocPos rangeStart = backward ? search.Range().Finish : search.Range().Start;
+    if ((SamePos(start, rangeStart) && FScope == FindScope::Whole) || !AskToContinue(doc, search)) break;
+    start = backward ? search.Range().Finish : search.Range().Start;
   }
   if (found.Status == TMatchStatus::TooComplex) {
     Tell(TooComplex);
   } else if (found.Status == TMatchStatus::Match) {
-    Select(doc, found.Selected);
+    Select(doc, found);
   } else {
+    // The series of searches has run its course: the next one starts afresh.
+    FScope = FindScope::Whole;
+    ClampCaretToRange(doc, GetTextAndNotesRange(doc));
     Tell(NoInstance);
   }
+  Leave(doc);
 }
 
 void TFindReplaceFlow::FindAll(TDoc& doc) {
   TDocumentSearch search(doc);
   if (!CompileFind(search)) return;
+  Begin(doc);
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
-  if (SelectionIsScope(doc)) {
-    TDocRange outer;
-    doc.Selection().GetOuterRange(outer);
-    search.SetRange(outer);
-  }
+  PrepareSearchRange(doc, search);
+  FScope = FindScope::Whole;
   bool tooComplex = false;
   const std::vector<TDocRange> found = search.FindAll(MaxSelectedRanges, tooComplex);
   if (found.empty()) {
     Tell(tooComplex ? TooComplex : NoInstance);
+    Leave(doc);
     return;
   }
   SetSelection(doc, found[0].Start.Par, found[0].Start.Offset, 0, found[0].Finish.Offset, found[0].Finish.Par);
@@ -157,7 +332,8 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
     SetSelection(doc, found[i].Start.Par, found[i].Start.Offset, SelectFlag::AddToMulti | SelectFlag::NoRefresh,
                  found[i].Finish.Offset, found[i].Finish.Par);
   }
-  FFoundDoc = nullptr;
+  FHasFound = false;
+  Leave(doc);
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
   if (int32_t(found.size()) >= MaxSelectedRanges) {
     Tell(WithNumber(u"Tessarin found too many items. They cannot all be selected together.\rOnly the first %d items "
@@ -170,16 +346,28 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
 
 void TFindReplaceFlow::ReplaceNext(TDoc& doc) {
   TDocumentSearch search(doc);
-  search.ClipboardText = FHooks.ClipboardText;
   if (!CompileFind(search) || !CompileReplace(search)) return;
+  Begin(doc);
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
   AddToHistory(ReplaceHistory, ReplaceText, Options & FindOption::ExactMatch, HistoryLength);
   ReplaceDone = true;
   if (HasSelection(doc) && doc.Selection().Count() == 1) {
+    const TDocRange selection = doc.Selection().GetRange(0);
+    // A found match is searched for from where its context parts begin.
+    const TDocPos from = IsFoundSelection(doc) ? FLastMatch.Start : selection.Start;
     TDocRange result{};
-    if (search.ReplaceSelection(doc.Selection().GetRange(0), result)) {
-      SetSelection(doc, result.Finish.Par, result.Finish.Offset, 0, result.Finish.Offset, result.Finish.Par);
-      doc.Caret() = result.Finish;
+    switch (search.ReplaceSelection(selection, from, result)) {
+      case TReplaceOutcome::Replaced:
+        PlaceCaret(doc, result.Finish);
+        FHasFound = false;
+        Leave(doc);
+        break;
+      case TReplaceOutcome::FinalMark: Tell(u"Sorry but the selected paragraph end marks cannot be replaced."); break;
+      case TReplaceOutcome::NoteEnd:
+        Tell(u"This operation is not possible when the selection includes the last paragraph mark of a "
+             u"footnote/endnote.");
+        break;
+      case TReplaceOutcome::NotAMatch: break;
     }
   }
   FindNext(doc);
@@ -188,24 +376,50 @@ void TFindReplaceFlow::ReplaceNext(TDoc& doc) {
 
 void TFindReplaceFlow::ReplaceAll(TDoc& doc) {
   TDocumentSearch search(doc);
-  search.ClipboardText = FHooks.ClipboardText;
   if (!CompileFind(search) || !CompileReplace(search)) return;
+  Begin(doc);
+  if (!FStartSet) {
+    FStart = doc.Caret();
+    FStartSet = true;
+  }
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
   AddToHistory(ReplaceHistory, ReplaceText, Options & FindOption::ExactMatch, HistoryLength);
   ReplaceDone = true;
   LastCommand = FindCommand::ReplaceAll;
-  if (SelectionIsScope(doc)) {
-    TDocRange outer;
-    doc.Selection().GetOuterRange(outer);
-    search.SetRange(outer);
+  FRestarts = 0;
+  const bool justSet = PrepareSearchRange(doc, search);
+  const TDocRange range = search.Range();
+  // The first pass runs from the caret (the selection's start) to the range's end.
+  TDocPos start = range.Start;
+  if (!justSet && FScope == FindScope::Whole) {
+    TDocRange outer{doc.Caret(), doc.Caret()};
+    if (HasSelection(doc)) doc.Selection().GetOuterRange(outer);
+    if (CompareDocPos(outer.Start, start) > 0 && CompareDocPos(outer.Start, range.Finish) < 0) start = outer.Start;
   }
-  const TReplaceAllOutcome outcome = search.ReplaceAll();
-  FFoundDoc = nullptr;
+  TReplaceAllOutcome outcome = search.ReplaceAllFrom(start, false);
+  // Then, when the user agrees, what the first pass did not reach: the rest of the document
+  // after a selection, or the part in front of where the pass began. A part replaced once is
+  // never searched again, as its new text could match anew.
+  const bool remainder = FScope == FindScope::Selection;
+  const bool front = FScope == FindScope::Whole && CompareDocPos(start, range.Start) > 0;
+  if (!outcome.TooComplex && (remainder || front)) {
+    if (remainder) FScopeSelection = search.ScopeRanges();
+    if (AskToContinue(doc, search)) {
+      if (front) search.SetRange({range.Start, start});
+      const TReplaceAllOutcome second = search.ReplaceAllFrom(search.Range().Start, outcome.Count > 0);
+      outcome.Count += second.Count;
+      outcome.TooComplex = second.TooComplex;
+    }
+  }
+  FScope = FindScope::Whole;
+  FHasFound = false;
   if (outcome.Count == 0) {
     Tell(outcome.TooComplex ? TooComplex : NoInstance);
+    Leave(doc);
     return;
   }
-  if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
+  ClampCaretToRange(doc, GetTextAndNotesRange(doc));
+  Leave(doc);
   Tell(outcome.TooComplex ? TooComplex : WithNumber(u"Search complete. Replaced %d occurrence(s).", outcome.Count));
 }
 

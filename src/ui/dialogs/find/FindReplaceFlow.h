@@ -1,6 +1,7 @@
 // FindReplaceFlow.h — what the Find/Replace window does, without its widgets: the option bits,
-// the histories, the choice of the range searched, and the flows of Find Next, Find & Select
-// All, Replace and Replace All with their messages and questions.
+// the histories, the find state of the document searched (its scope, the range searched, the
+// last match and where the searches began), and the flows of Find Next, Find & Select All,
+// Replace and Replace All with their messages and questions.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -17,9 +18,9 @@ class TDoc;
 struct TFindReplaceHooks {
   // An information box.
   std::function<void(const std::u16string&)> Tell;
-  // A Yes/No question; true for Yes.
-  std::function<bool(const std::u16string&)> Ask;
-  std::function<std::u16string()> ClipboardText;
+  // A Yes/No question that the user may ask not to be asked again (the optional message of the
+  // index given); true for Yes.
+  std::function<bool(const std::u16string&, int32_t)> Ask;
   // The window shows its options ("More"); the empty-text message depends on it.
   std::function<bool()> OptionsShown;
   // After a selection changed by a search: scroll it into view and repaint.
@@ -30,9 +31,22 @@ namespace FindCommand {
 enum : int32_t { Find = 0, Replace = 1, ReplaceAll = 3, None = 4 };
 }  // namespace FindCommand
 
+// What a search covers: the whole text, the selection, or the rest of the document after the
+// selection was searched.
+namespace FindScope {
+enum : uint8_t { Whole = 0, Selection = 1, Remainder = 2 };
+}  // namespace FindScope
+
+// The optional messages the searches ask.
+namespace FindQuestion {
+enum : int32_t { OtherEnd = 19, Remainder = 37 };
+}  // namespace FindQuestion
+
 class TFindReplaceFlow {
 public:
   static constexpr int32_t MaxSelectedRanges = 32767;
+  // Restarts at the other end within one command before the search gives up.
+  static constexpr int32_t MaxRestarts = 15;
 
   explicit TFindReplaceFlow(TFindReplaceHooks hooks) : FHooks(std::move(hooks)) {}
 
@@ -56,25 +70,56 @@ public:
   void FindAll(TDoc& doc);
   void ReplaceNext(TDoc& doc);
   void ReplaceAll(TDoc& doc);
-  // The line at the window's top right: "Searching selection" or empty.
+  // The line at the window's top right: "Searching selection", "Searching document remainder"
+  // or empty.
   std::u16string ScopeText(const TDoc& doc) const;
+  // The scope the next search would take (FindScope).
+  uint8_t Scope(const TDoc& doc) const;
+  // The window offers "selection" and "whole document" for a selection that is no match found
+  // and cuts no word; the user's choice there (a FindScope, -1 none) decides the next search.
+  bool OffersScopeChoice(const TDoc& doc) const;
+  int8_t ScopeChoice = -1;
+  // The document forgets where its series of searches began (the window closed, a browse
+  // command ran).
+  void ClearFindPosition();
 
 private:
   bool CompileFind(TDocumentSearch& search);
   bool CompileReplace(TDocumentSearch& search);
-  // The selection is the range searched when it looks like a region, not like the word searched
-  // for: several ranges, more than one paragraph, or 128 characters or more.
-  bool SelectionIsScope(const TDoc& doc) const;
+  // Takes up the find state of the document; a selection the user changed since the last
+  // search starts a new scope.
+  void Begin(TDoc& doc);
   bool IsFoundSelection(const TDoc& doc) const;
-  void Select(TDoc& doc, const TDocRange& range);
+  // A selection is the scope when it looks like a region, not like the word searched for.
+  uint8_t DetermineScope(const TDoc& doc) const;
+  // Sets the scope and the range searched; true when the selection has just become the scope.
+  bool PrepareSearchRange(TDoc& doc, TDocumentSearch& search);
+  // The search reached the end of its range: asks whether to go on at the other end (or in
+  // the rest of the document) and sets the range for it.
+  bool AskToContinue(TDoc& doc, TDocumentSearch& search);
+  // Back to where the searches began, inside the range searched.
+  void ClampCaretToRange(TDoc& doc, const TDocRange& range);
+  void Select(TDoc& doc, const TSearchOutcome& found);
+  void PlaceCaret(TDoc& doc, const TDocPos& pos);
+  void Leave(const TDoc& doc);
   void Tell(const std::u16string& text) {
     if (FHooks.Tell) FHooks.Tell(text);
   }
 
   TFindReplaceHooks FHooks;
-  // The last match the search selected, so that the next search goes on behind it.
-  const TDoc* FFoundDoc = nullptr;
-  TDocRange FFound{};
+  // The find state of the document searched last.
+  const TDoc* FDoc = nullptr;
+  uint8_t FScope = FindScope::Whole;
+  std::vector<TDocRange> FRange;  // the ranges searched while the scope is not the whole text
+  std::vector<TDocRange> FScopeSelection;  // the selection that became the scope
+  TDocRange FFound{};                      // the last match's selected part, as selected
+  TDocRange FLastMatch{};                  // the last match with its context parts
+  bool FHasFound = false;
+  bool FStartSet = false;
+  TDocPos FStart{};  // where the current series of searches began
+  // The selection (or caret) the last command left, to tell a selection the user made.
+  std::vector<TDocRange> FLeft;
+  int32_t FRestarts = 0;
 };
 
 }  // namespace tessarin

@@ -3,8 +3,6 @@
 #include <algorithm>
 
 #include <QCheckBox>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,12 +11,17 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "controls/MessageBoxes.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
+#include "foundation/TOptions.h"
 #include "tools/search/SearchPattern.h"
 
 namespace tessarin {
@@ -27,6 +30,11 @@ namespace {
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+// Edit option: the window opens with the selected text, or the word at the caret, to find.
+constexpr uint32_t FindWordAtCaretOption = 0x08;
+// A longer selection is a region to search in, not a text to find.
+constexpr size_t MaxTakenText = 64;
 
 }  // namespace
 
@@ -41,11 +49,10 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
               ShowInformation(text);
             }
           },
-          [this](const std::u16string& text) {
+          [this](const std::u16string& text, int32_t message) {
             if (AskHook) return AskHook(text);
-            return ShowMessageBox(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
+            return ShowOptionalMessage(text, MsgKind::Confirmation, uint8_t(message)) == MsgResult::Yes;
           },
-          [] { return QGuiApplication::clipboard()->text().toStdU16String(); },
           [this] { return FMore; },
           [](TDoc& doc) {
             if (!doc.Window()) return;
@@ -71,6 +78,15 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   FScopeLabel->setFont(bold);
   FScopeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   top->addWidget(FScopeLabel);
+  FSearchLabel = new QLabel(QStringLiteral("Search:"), this);
+  FSearchLabel->setFont(bold);
+  FSelectionScope = new QRadioButton(QStringLiteral("se&lection"), this);
+  FWholeScope = new QRadioButton(QStringLiteral("w&hole document"), this);
+  for (QWidget* widget : std::initializer_list<QWidget*>{FSearchLabel, FSelectionScope, FWholeScope}) {
+    widget->setFont(bold);
+    widget->hide();
+    top->addWidget(widget);
+  }
   outer->addLayout(top);
 
   auto* body = new QHBoxLayout;
@@ -143,6 +159,12 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   for (QCheckBox* box : {FWholeWords, FExactMatch, FWildcards})
     connect(box, &QCheckBox::toggled, this, &TFindReplaceForm::OptionChanged);
   connect(FDirection, &QComboBox::currentIndexChanged, this, &TFindReplaceForm::OptionChanged);
+  for (QRadioButton* button : {FSelectionScope, FWholeScope}) {
+    connect(button, &QRadioButton::toggled, this, [this] {
+      if (FUpdating) return;
+      FFlow.ScopeChoice = int8_t(FSelectionScope->isChecked() ? FindScope::Selection : FindScope::Whole);
+    });
+  }
   // A TAB cannot be typed into a one-line box as itself; it stands there as its special.
   for (QComboBox* box : {FFindBox, FReplaceBox}) {
     connect(box->lineEdit(), &QLineEdit::textEdited, this, [box](const QString& text) {
@@ -179,6 +201,14 @@ void TFindReplaceForm::UpdateLayout() {
   FDirection->setCurrentIndex((options & FindOption::Backward) ? 0 : 1);
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
   FScopeLabel->setText(doc ? Q(FFlow.ScopeText(*doc)) : QString());
+  const bool choice = doc && FFlow.OffersScopeChoice(*doc);
+  for (QWidget* widget : std::initializer_list<QWidget*>{FSearchLabel, FSelectionScope, FWholeScope})
+    widget->setVisible(choice);
+  if (choice) {
+    const bool selection = FFlow.Scope(*doc) == FindScope::Selection;
+    FSelectionScope->setChecked(selection);
+    FWholeScope->setChecked(!selection);
+  }
   FUpdating = false;
   adjustSize();
 }
@@ -256,8 +286,81 @@ void TFindReplaceForm::ShowSpecials(QToolButton* button, QComboBox* box, bool re
   menu.exec(button->mapToGlobal(QPoint(button->width(), 0)));
 }
 
+void TFindReplaceForm::TakeFindTextFromDocument() {
+  if (!OptionsExist() || !(Options().Edit.Flags & FindWordAtCaretOption)) return;
+  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  if (!doc) return;
+  TDocRange range{};
+  if (HasSelection(*doc)) {
+    range = doc->Selection().GetRange(0);
+    if (doc->Selection().Count() != 1 || range.Start.Par != range.Finish.Par) return;
+  } else {
+    const TSpellRange word = GetWordAt(*doc, doc->Caret());
+    if (word.Length <= 0) return;
+    range = {word.Pos, {word.Pos.Par, word.Pos.Offset + word.Length, 0, 0}};
+  }
+  const std::u16string text = GetRangeTextW(*doc, range, TextFlags::FindCodes);
+  if (text.empty() || text.size() > MaxTakenText) return;
+  FFindBox->setEditText(Q(text));
+}
+
+QString TFindReplaceForm::ScopeLine() const { return FScopeLabel->text(); }
+
+TFindReplaceState TFindReplaceForm::State() const {
+  TFindReplaceState state;
+  if (ShowCount > 0) {
+    state.x = x();
+    state.y = y();
+  } else if (SavedLeft != NoPlace) {
+    state.x = SavedLeft;
+    state.y = SavedTop;
+  }
+  state.Size = FMore ? 1 : 0;
+  state.FindTextFlags = FFlow.Options;
+  state.FindHistory = FFlow.FindHistory;
+  state.ReplaceHistory = FFlow.ReplaceHistory;
+  return state;
+}
+
+void TFindReplaceForm::SetState(const TFindReplaceState& state) {
+  SavedLeft = state.x == INT32_MIN || state.y == INT32_MIN ? NoPlace : state.x;
+  SavedTop = state.y == INT32_MIN ? 0 : state.y;
+  FMore = state.Size != 0;
+  FFlow.Options = state.FindTextFlags;
+  // From the oldest entry to the newest, as they were added; nothing is dropped while loading.
+  const auto load = [&](std::vector<std::u16string>& history, const std::vector<std::u16string>& entries) {
+    history.clear();
+    const int32_t length = std::max(FFlow.HistoryLength, int32_t(entries.size()));
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
+      TFindReplaceFlow::AddToHistory(history, *entry, true, length);
+  };
+  load(FFlow.FindHistory, state.FindHistory);
+  load(FFlow.ReplaceHistory, state.ReplaceHistory);
+  FFindBox->setEditText(QString());
+  FReplaceBox->setEditText(QString());
+  FillHistory(FFindBox, FFlow.FindHistory);
+  FillHistory(FReplaceBox, FFlow.ReplaceHistory);
+  UpdateLayout();
+}
+
+void TFindReplaceForm::CutHistories(int32_t count) {
+  FFlow.HistoryLength = count;
+  const size_t keep = size_t(std::max(0, count));
+  if (FFlow.FindHistory.size() > keep) FFlow.FindHistory.resize(keep);
+  if (FFlow.ReplaceHistory.size() > keep) FFlow.ReplaceHistory.resize(keep);
+  FillHistory(FFindBox, FFlow.FindHistory);
+  FillHistory(FReplaceBox, FFlow.ReplaceHistory);
+}
+
+void TFindReplaceForm::hideEvent(QHideEvent* event) {
+  // A new showing starts a new series of searches.
+  FFlow.ClearFindPosition();
+  TFloatingNonModalForm::hideEvent(event);
+}
+
 void TFindReplaceForm::ShowFindReplaceWindow(int32_t tab) {
   FActiveTab = tab;
+  TakeFindTextFromDocument();
   UpdateLayout();
   ShowFloating();
   raise();

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "controls/FormBases.h"
+#include "foundation/OptionsServices.h"
 #include "ui/dialogs/find/FindReplaceFlow.h"
 
 class QCheckBox;
@@ -14,6 +15,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QRadioButton;
 class QTabBar;
 class QToolButton;
 
@@ -21,7 +23,8 @@ namespace tessarin {
 
 class TDoc;
 
-class TFindReplaceForm final : public TFloatingNonModalForm {
+// It keeps its place, More, options and histories in the settings ("Internal\FindReplace").
+class TFindReplaceForm final : public TFloatingNonModalForm, public IFindReplaceWindow {
   Q_OBJECT
 public:
   // activeDoc answers the document the commands act on (none: the buttons do nothing).
@@ -40,17 +43,31 @@ public:
   void ReplaceAllClick();
   void MoreLessClick();
 
+  TFindReplaceState State() const override;
+  void SetState(const TFindReplaceState& state) override;
+  void CutHistories(int32_t count) override;
+
   TFindReplaceFlow& Flow() { return FFlow; }
   int32_t ActiveTab() const { return FActiveTab; }
   bool More() const { return FMore; }
   QComboBox* FindBox() const { return FFindBox; }
   QComboBox* ReplaceBox() const { return FReplaceBox; }
+  // The scope choice ("se&lection", "w&hole document") shown for a selection that is a region.
+  QRadioButton* SelectionScopeButton() const { return FSelectionScope; }
+  QRadioButton* WholeScopeButton() const { return FWholeScope; }
+  // The bold line at the top right that names the scope searched.
+  QString ScopeLine() const;
   // Messages go to this hook instead of a box while it is set (tests).
   std::function<void(const std::u16string&)> TellHook;
   std::function<bool(const std::u16string&)> AskHook;
 
+protected:
+  void hideEvent(QHideEvent* event) override;
+
 private:
   void UpdateLayout();
+  // The selected text, or the word at the caret, becomes the Find text when the option asks.
+  void TakeFindTextFromDocument();
   void ReadControls();
   void OptionChanged();
   void ShowSpecials(QToolButton* button, QComboBox* box, bool replace);
@@ -79,6 +96,9 @@ private:
   QCheckBox* FWildcards = nullptr;
   QComboBox* FDirection = nullptr;
   QLabel* FScopeLabel = nullptr;
+  QLabel* FSearchLabel = nullptr;
+  QRadioButton* FSelectionScope = nullptr;
+  QRadioButton* FWholeScope = nullptr;
 };
 
 }  // namespace tessarin

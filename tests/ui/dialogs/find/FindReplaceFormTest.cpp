@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QRadioButton>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,8 +13,13 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TextServices.h"
+#include "document/layout/WordBoundaries.h"
 #include "ui/commands/FindCommands.h"
 #include "foundation/Errors.h"
+#include "foundation/TIniFile.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
 
 namespace tessarin::test {
 namespace {
@@ -21,6 +28,10 @@ std::string Narrow(const std::u16string& text) { return std::string(text.begin()
 
 class TFindReplaceFormTest : public TEditFixture {
 protected:
+  // The word at the caret and the word counts of a selection read the address test.
+  TFindReplaceFormTest() { SetInternetAddresses(&Addresses); }
+  ~TFindReplaceFormTest() override { SetInternetAddresses(nullptr); }
+
   void Open(const std::string& text) {
     Document = Doc(text);
     Form = std::make_unique<TFindReplaceForm>([this] { return Document.get(); });
@@ -42,6 +53,7 @@ protected:
   std::vector<std::string> Told;
   std::vector<std::string> Asked;
   bool Answer = false;
+  TInternetAddresses Addresses;
 };
 
 TEST_F(TFindReplaceFormTest, FindNextWithoutTextOrWithAnInvalidPatternSaysWhy) {
@@ -70,12 +82,78 @@ TEST_F(TFindReplaceFormTest, FindNextSelectsMatchesAndAsksBeforeStartingAgain) {
   Form->FindNextClick();
   ASSERT_EQ(Asked.size(), 1u);
   EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document");
-  EXPECT_EQ(Selected(), "0,8-0,11");
+  // No: nothing more is found, and the caret goes back to where the searches began.
+  EXPECT_EQ(Told, std::vector<std::string>{"No (other) instance of the search item could be found."});
+  EXPECT_EQ(Selected(), "none");
+  EXPECT_TRUE(SamePos(Document->Caret(), TDocPos{}));
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "0,0-0,3");
+  Form->FindNextClick();
   Answer = true;
   Form->FindNextClick();
   EXPECT_EQ(Selected(), "0,0-0,3");
-  EXPECT_TRUE(Told.empty());
+  EXPECT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Form->FindBox()->count(), 1);
+}
+
+TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
+  // The selection runs into a second paragraph: it is the scope, not a text to find.
+  Open("cat a\nb cat c\nd cat\n");
+  SetSelection(*Document, 1, 0, 0, 1, 2);
+  const TDocPos began = Document->Caret();
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  EXPECT_EQ(Form->Flow().Scope(*Document), FindScope::Selection);
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "1,2-1,5");
+  // The match is selected now, and the selection stays the scope.
+  EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "Searching selection");
+  Answer = true;
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0], "Tessarin has finished searching the selection.\rWould you like to search the remainder of this "
+                      "document?");
+  // Yes: the rest of the document, without the selection searched already.
+  EXPECT_EQ(Selected(), "0,0-0,3");
+  EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "Searching document remainder");
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "2,2-2,5");
+  Answer = false;
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 2u);
+  EXPECT_EQ(Asked[1].substr(0, 44), "Tessarin has reached one end of the document");
+  EXPECT_EQ(Told, std::vector<std::string>{"No (other) instance of the search item could be found."});
+  EXPECT_TRUE(SamePos(Document->Caret(), began));
+  EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "");
+}
+
+TEST_F(TFindReplaceFormTest, SelectionScopeAnsweredNoSaysNothingMoreWasFound) {
+  Open("cat a\nb dog c\nd cat\n");
+  SetSelection(*Document, 1, 0, 0, 1, 2);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Answer = false;
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].substr(0, 46), "Tessarin has finished searching the selection.");
+  EXPECT_EQ(Told, std::vector<std::string>{"No (other) instance of the search item could be found."});
+}
+
+TEST_F(TFindReplaceFormTest, ShortSelectionOfAFewWordsIsNoScope) {
+  const struct {
+    const char* Text;
+    int32_t From, To;
+    const char* Find;
+    uint8_t Scope;
+  } cases[] = {
+      {"one two three cat\n", 0, 13, "cat", FindScope::Whole},
+      {"one two three four five six cat\n", 0, 27, "cat", FindScope::Selection},
+      {"one two three four five six cat\n", 0, 27, "one two three four five six", FindScope::Whole},
+  };
+  for (const auto& c : cases) {
+    Open(c.Text);
+    SetSelection(*Document, 0, c.From, 0, c.To, 0);
+    Form->Flow().FindText = std::u16string(c.Find, c.Find + std::strlen(c.Find));
+    EXPECT_EQ(Form->Flow().Scope(*Document), c.Scope) << c.Text << " " << c.Find;
+  }
 }
 
 TEST_F(TFindReplaceFormTest, NoMatchSaysSo) {
@@ -112,6 +190,134 @@ TEST_F(TFindReplaceFormTest, ReplaceReplacesTheFoundSelectionAndMovesOn) {
   Form->ReplaceClick();
   EXPECT_EQ(PlainText(*Document, 0), "dog cat|");
   EXPECT_EQ(Selected(), "0,4-0,7");
+}
+
+TEST_F(TFindReplaceFormTest, ScopeButtonsLetTheUserSearchARegionOfAFewWholeWords) {
+  Open("cat one cat two\ncat\n");
+  SetSelection(*Document, 0, 4, 0, 15, 0);
+  Form->ShowFindReplaceWindow(0);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  // A few whole words are no scope by themselves: the window offers the choice.
+  EXPECT_FALSE(Form->SelectionScopeButton()->isHidden());
+  EXPECT_TRUE(Form->WholeScopeButton()->isChecked());
+  EXPECT_TRUE(Form->ScopeLine().isEmpty());
+  Form->SelectionScopeButton()->setChecked(true);
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "0,8-0,11");
+  EXPECT_EQ(Form->ScopeLine(), QStringLiteral("Searching selection"));
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].substr(0, 46), "Tessarin has finished searching the selection.");
+  // A selection that cuts a word is a text to find: no choice.
+  SetSelection(*Document, 0, 5, 0, 15, 0);
+  Form->ShowFindReplaceWindow(0);
+  EXPECT_TRUE(Form->SelectionScopeButton()->isHidden());
+}
+
+TEST_F(TFindReplaceFormTest, ReplaceSaysWhyItLeavesASelectionAlone) {
+  Open("a\nb\n");
+  Form->FindBox()->setEditText(QStringLiteral("b^p"));
+  Form->ReplaceBox()->setEditText(QStringLiteral("x"));
+  Form->ReplaceClick();
+  EXPECT_EQ(Selected(), "1,0-1,2");
+  Form->ReplaceClick();
+  ASSERT_FALSE(Told.empty());
+  EXPECT_EQ(Told[0], "Sorry but the selected paragraph end marks cannot be replaced.");
+  EXPECT_EQ(PlainText(*Document, 1), "b|");
+  EXPECT_FALSE(Document->CanUndo());
+}
+
+TEST_F(TFindReplaceFormTest, ReplaceOfAPatternWithContextReplacesTheFoundSelection) {
+  Open("xabcy\n");
+  Form->Flow().Options = FindOption::Wildcards;
+  Form->FindBox()->setEditText(QStringLiteral("x|abc|y"));
+  Form->ReplaceBox()->setEditText(QStringLiteral("Z"));
+  Form->ReplaceClick();
+  EXPECT_EQ(Selected(), "0,1-0,4");
+  Form->ReplaceClick();
+  EXPECT_EQ(PlainText(*Document, 0), "xZy|");
+}
+
+TEST_F(TFindReplaceFormTest, SettingsKeepPlaceOptionsMoreAndHistoriesAcrossRuns) {
+  Open("cat\n");
+  for (const char* text : {"first", "second"}) {
+    Form->FindBox()->setEditText(QString::fromLatin1(text));
+    Form->FindNextClick();
+  }
+  Form->Flow().ReplaceHistory = {u"dog \u00e9\u4e2d"};
+  Form->Flow().Options = FindOption::ExactMatch | FindOption::Backward;
+  Form->MoreLessClick();
+  Form->SavedLeft = 120;
+  Form->SavedTop = 40;
+  Holder().Participants().FindReplace = Form.get();
+  const auto file = Scratch.Path() / "Tessarin.ini";
+  Holder().SaveToIniFile(Options(), file);
+
+  TFindReplaceForm next([this] { return Document.get(); });
+  Holder().Participants().FindReplace = &next;
+  TIniFile store(file, TIniFileMode::Read);
+  TOptions back;
+  Holder().LoadSettings(back, store);
+  Holder().Participants().FindReplace = nullptr;
+  EXPECT_EQ(next.State(), Form->State());
+  EXPECT_EQ(next.Flow().FindHistory, (std::vector<std::u16string>{u"second", u"first"}));
+  EXPECT_EQ(next.FindBox()->count(), 2);
+  EXPECT_TRUE(next.FindBox()->currentText().isEmpty());
+  EXPECT_TRUE(next.More());
+  EXPECT_EQ(next.Flow().Options, FindOption::ExactMatch | FindOption::Backward);
+  EXPECT_EQ(next.SavedLeft, 120);
+  // A shorter history length cuts both lists and keeps what the boxes show.
+  next.FindBox()->setEditText(QStringLiteral("typed"));
+  next.CutHistories(1);
+  EXPECT_EQ(next.Flow().FindHistory, std::vector<std::u16string>{u"second"});
+  EXPECT_EQ(next.FindBox()->currentText(), QStringLiteral("typed"));
+}
+
+TEST_F(TFindReplaceFormTest, OpeningTakesTheSelectedTextOrTheWordAtTheCaret) {
+  const struct {
+    const char* Text;
+    int32_t From, To;  // a selection in paragraph 0; From == To: the caret there
+    const char* Find;
+  } cases[] = {
+      {"one two\n", 4, 7, "two"},
+      {"one two\n", 1, 1, "one"},
+      {"one{tab}two\n", 0, 7, "one^ttwo"},
+  };
+  Options().Edit.Flags |= 0x08;
+  for (const auto& c : cases) {
+    Open(c.Text);
+    SetSelection(*Document, 0, c.From, 0, c.To, 0);
+    Document->Caret() = TDocPos{0, c.To, 0, 0};
+    Form->ShowFindReplaceWindow(0);
+    EXPECT_EQ(Form->FindBox()->currentText().toStdString(), c.Find) << c.Text;
+  }
+  Options().Edit.Flags &= ~0x08u;
+  Open("one two\n");
+  SetSelection(*Document, 0, 4, 0, 7, 0);
+  Form->ShowFindReplaceWindow(0);
+  EXPECT_TRUE(Form->FindBox()->currentText().isEmpty());
+}
+
+TEST_F(TFindReplaceFormTest, ReplaceAllFromTheMiddleGoesOnAtTheStartAsOneUndoStep) {
+  for (const bool yes : {true, false}) {
+    Open("cat a cat b cat\n");
+    Told.clear();
+    Asked.clear();
+    Document->Caret() = TDocPos{0, 6, 0, 0};
+    Form->FindBox()->setEditText(QStringLiteral("cat"));
+    Form->ReplaceBox()->setEditText(QStringLiteral("cats"));
+    Answer = yes;
+    Form->ReplaceAllClick();
+    ASSERT_EQ(Asked.size(), 1u);
+    EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document");
+    // The text replaced by the first pass is not searched again: "cats" holds "cat".
+    EXPECT_EQ(PlainText(*Document, 0), yes ? "cats a cats b cats|" : "cat a cats b cats|");
+    EXPECT_EQ(Told, std::vector<std::string>{yes ? "Search complete. Replaced 3 occurrence(s)."
+                                                 : "Search complete. Replaced 2 occurrence(s)."});
+    Document->Undo(false);
+    EXPECT_EQ(PlainText(*Document, 0), "cat a cat b cat|");
+    EXPECT_FALSE(Document->CanUndo());
+  }
 }
 
 TEST_F(TFindReplaceFormTest, FindAndSelectAllSelectsEveryMatch) {
