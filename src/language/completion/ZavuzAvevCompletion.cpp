@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "document/layout/CharClasses.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ILayoutUpdate.h"
+#include "document/model/ParTextWatch.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -271,7 +275,157 @@ void ScoreByContext(TPass& pass) {
   for (size_t i = 0; i < pass.List.size(); ++i) pass.Scores[i] = FoundCount(found, pass.List[i]) + 1;
 }
 
-// Words of the paragraphs around the caret, nearest first, within the time budget.
+// The words of a document's story counted by paragraph: for each way of cutting words (the word
+// separators in effect and the letter case of the language) the number of times each word, in
+// small letters, stands as a run of word characters. A paragraph the model reports changed is
+// read again at the next look-up, and so is one whose length differs from what was read; the
+// rest is trusted. The caret's document is the one indexed: another one replaces it.
+class TZavuzAvevWordIndex final : public IParTextWatcher {
+public:
+  struct TParWords {
+    int32_t Length = 0;
+    uint64_t Pass = 0;
+    std::vector<std::pair<uint32_t, int32_t>> Counts;  // word id, occurrences; sorted by id
+  };
+  struct TCut {
+    TCharClass Separators{};
+    const TSpellCase* Letters = nullptr;
+    std::unordered_map<std::string, uint32_t> Ids;
+    std::vector<int64_t> Totals;  // by word id, over the indexed paragraphs
+    std::unordered_map<const TPar*, TParWords> Pars;
+    uint64_t Pass = 0;
+  };
+
+  // Before the first look-up nothing was read: no change needs remembering.
+  void ParTextChanged(const TPar& par) override {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FReading) FChanged.insert(&par);
+  }
+
+  void Clear() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FReading = false;
+    FChanged.clear();
+    FCuts.clear();
+    FDoc = nullptr;
+  }
+
+  // The cut of the separators in effect, its paragraphs first to last up to date.
+  TCut& Refresh(TDoc& doc, int32_t first, int32_t last, const TSpellCase& letters) {
+    std::unordered_set<const TPar*> changed;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      changed.swap(FChanged);
+      FReading = true;
+    }
+    if (FDoc != &doc) {
+      FCuts.clear();
+      FDoc = &doc;
+    }
+    for (TCut& cut : FCuts) {
+      for (const TPar* par : changed) {
+        const auto at = cut.Pars.find(par);
+        if (at == cut.Pars.end()) continue;
+        Add(cut, at->second, -1);
+        cut.Pars.erase(at);
+      }
+    }
+    TCut& cut = CutFor(letters);
+    ++cut.Pass;
+    for (int32_t p = first; p <= last; ++p) {
+      TPar& par = doc.Par(p);
+      auto [at, made] = cut.Pars.try_emplace(&par);
+      if (!made && at->second.Length != par.Plain().Count()) {
+        Add(cut, at->second, -1);
+        made = true;
+      }
+      if (made) {
+        at->second = Read(cut, par);
+        Add(cut, at->second, 1);
+      }
+      at->second.Pass = cut.Pass;
+    }
+    if (cut.Pars.size() > size_t(last - first + 1)) {
+      for (auto at = cut.Pars.begin(); at != cut.Pars.end();) {
+        if (at->second.Pass == cut.Pass) {
+          ++at;
+          continue;
+        }
+        Add(cut, at->second, -1);
+        at = cut.Pars.erase(at);
+      }
+    }
+    return cut;
+  }
+
+  static int32_t CountOf(const TParWords& words, uint32_t id) {
+    const auto at = std::lower_bound(words.Counts.begin(), words.Counts.end(), std::pair<uint32_t, int32_t>(id, INT32_MIN));
+    return at != words.Counts.end() && at->first == id ? at->second : 0;
+  }
+
+private:
+  TCut& CutFor(const TSpellCase& letters) {
+    const TCharClass& separators = WordSeparators();
+    for (TCut& cut : FCuts)
+      if (cut.Letters == &letters && cut.Separators == separators) return cut;
+    TCut& cut = FCuts.emplace_back();
+    cut.Separators = separators;
+    cut.Letters = &letters;
+    return cut;
+  }
+
+  static TParWords Read(TCut& cut, const TPar& par) {
+    TParWords words;
+    const TMemory& plain = par.Plain();
+    words.Length = plain.Count();
+    const std::string_view text(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count()));
+    std::string word;
+    std::unordered_map<uint32_t, int32_t> counts;
+    size_t i = 0;
+    while (i < text.size()) {
+      if (!IsWordChar(uint8_t(text[i]))) {
+        ++i;
+        continue;
+      }
+      word.clear();
+      for (; i < text.size() && IsWordChar(uint8_t(text[i])); ++i) word += char(cut.Letters->Lower(uint8_t(text[i])));
+      const auto [id, made] = cut.Ids.try_emplace(word, uint32_t(cut.Ids.size()));
+      if (made) cut.Totals.push_back(0);
+      ++counts[id->second];
+    }
+    words.Counts.assign(counts.begin(), counts.end());
+    std::sort(words.Counts.begin(), words.Counts.end());
+    return words;
+  }
+
+  static void Add(TCut& cut, const TParWords& words, int32_t sign) {
+    for (const auto& [id, count] : words.Counts) cut.Totals[id] += int64_t(sign) * count;
+  }
+
+  std::mutex FMutex;
+  bool FReading = false;  // guarded by FMutex
+  std::unordered_set<const TPar*> FChanged;
+  std::deque<TCut> FCuts;
+  const TDoc* FDoc = nullptr;
+};
+
+TZavuzAvevWordIndex& WordIndex() {
+  static TZavuzAvevWordIndex index;
+  return index;
+}
+
+bool WordIndexInstalled() { return ParTextWatcher() == &WordIndex(); }
+
+// The first run of word characters of a text, in small letters.
+std::string FirstRunLower(std::string_view text, const TSpellCase& letters) {
+  std::string run;
+  for (size_t i = 0; i < text.size() && IsWordChar(uint8_t(text[i])); ++i) run += char(letters.Lower(uint8_t(text[i])));
+  return run;
+}
+
+// Words of the paragraphs around the caret, nearest first, within the time budget. With the word
+// index a paragraph's single words are looked up in it; only the caret's paragraph and those
+// holding the first word of a phrase candidate are read, since a phrase is seen only there.
 void ScoreByNearbyText(TPass& pass) {
   if (pass.List.size() < 2) return;
   const TSpellCase& letters = TSpellCase::ForLanguage(pass.Language);
@@ -323,14 +477,55 @@ void ScoreByNearbyText(TPass& pass) {
       i = end;
     }
   };
+  const auto overBudget = [&] {
+    return std::chrono::steady_clock::now() - began > std::chrono::milliseconds(ZavuzAvevNearbyBudgetMs);
+  };
   const TDocRange story = GetTextAndNotesRange(pass.Doc);
-  const int32_t first = pass.Par >= story.Start.Par && pass.Par <= story.Finish.Par ? story.Start.Par : pass.Par;
-  const int32_t last = pass.Par >= story.Start.Par && pass.Par <= story.Finish.Par ? story.Finish.Par : pass.Par;
-  int32_t up = pass.Par, down = pass.Par + 1;
-  while (up >= first || down <= last) {
-    if (up >= first) visit(up--);
-    if (down <= last) visit(down++);
-    if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(ZavuzAvevNearbyBudgetMs)) break;
+  const bool inStory = pass.Par >= story.Start.Par && pass.Par <= story.Finish.Par;
+  const int32_t first = inStory ? story.Start.Par : pass.Par;
+  const int32_t last = inStory ? story.Finish.Par : pass.Par;
+  if (!inStory || !WordIndexInstalled()) {
+    int32_t up = pass.Par, down = pass.Par + 1;
+    while (up >= first || down <= last) {
+      if (up >= first) visit(up--);
+      if (down <= last) visit(down++);
+      if (overBudget()) break;
+    }
+    return;
+  }
+  TZavuzAvevWordIndex::TCut& cut = WordIndex().Refresh(pass.Doc, first, last, letters);
+  // Each candidate a single word can equal, by its word id: what the paragraphs' words add.
+  std::vector<std::pair<uint32_t, int32_t>> singles;
+  std::vector<uint32_t> phraseStarts;
+  for (const auto& [key, index] : byLetters) {
+    const std::string& word = pass.List[size_t(index)].Word;
+    if (word.find(' ') != std::string::npos) {
+      const auto id = cut.Ids.find(FirstRunLower(key, letters));
+      if (id != cut.Ids.end()) phraseStarts.push_back(id->second);
+    }
+    if (FirstRunLower(key, letters).size() != key.size() || findCandidate(key) != index) continue;
+    if (const auto id = cut.Ids.find(key); id != cut.Ids.end()) singles.emplace_back(id->second, index);
+  }
+  for (const auto& [id, index] : singles) pass.Scores[size_t(index)] += 3 * int32_t(cut.Totals[id]);
+  // The paragraphs read instead: the caret's, and those where a phrase candidate may stand, nearest
+  // first; each gives back what the index added for it.
+  std::vector<int32_t> read{pass.Par};
+  if (!phraseStarts.empty()) {
+    for (int32_t p = first; p <= last; ++p) {
+      if (p == pass.Par) continue;
+      const TZavuzAvevWordIndex::TParWords& words = cut.Pars.at(&pass.Doc.Par(p));
+      if (std::any_of(phraseStarts.begin(), phraseStarts.end(),
+                      [&](uint32_t id) { return TZavuzAvevWordIndex::CountOf(words, id) > 0; }))
+        read.push_back(p);
+    }
+    const auto distance = [&](int32_t p) { return p <= pass.Par ? 2 * (pass.Par - p) : 2 * (p - pass.Par) - 1; };
+    std::sort(read.begin(), read.end(), [&](int32_t a, int32_t b) { return distance(a) < distance(b); });
+  }
+  for (const int32_t p : read) {
+    const TZavuzAvevWordIndex::TParWords& words = cut.Pars.at(&pass.Doc.Par(p));
+    for (const auto& [id, index] : singles) pass.Scores[size_t(index)] -= 3 * TZavuzAvevWordIndex::CountOf(words, id);
+    visit(p);
+    if (overBudget()) break;
   }
 }
 
@@ -400,6 +595,16 @@ void Publish(TPass& pass, TSpellchecker* checker) {
 TZavuzAvevState& ZavuzAvev() {
   static TZavuzAvevState state;
   return state;
+}
+
+void InstallZavuzAvevWordIndex() {
+  WordIndex().Clear();
+  SetParTextWatcher(&WordIndex());
+}
+
+void UninstallZavuzAvevWordIndex() {
+  if (WordIndexInstalled()) SetParTextWatcher(nullptr);
+  WordIndex().Clear();
 }
 
 namespace ZavuzAvevSteps {
