@@ -384,7 +384,8 @@ TEST_F(ZavuzAvevWordIndexTest, GivesTheCandidatesOfReadingTheText) {
   Doc().SetState(EditState::Hidden, false);
   const StringList first = CompleteAt(0, 15);
   EXPECT_EQ(first, ReadingTheText(0, 15));
-  EXPECT_EQ(first.front(), "tree house") << "the phrase stands twice nearby, each time with its longer form";
+  // "trend" and "tremor" stand twice nearby, the phrase twice after its first word.
+  EXPECT_EQ(first, (StringList{"trend", "tremor", "treetop", "trellis", "trekking", "tree house"}));
   const struct {
     const char* edit;
     std::function<void()> apply;
