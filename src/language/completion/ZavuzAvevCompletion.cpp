@@ -293,7 +293,11 @@ public:
     std::unordered_map<std::string, uint32_t> Ids;
     std::vector<int64_t> Totals;  // by word id, over the indexed paragraphs
     std::unordered_map<const TPar*, TParWords> Pars;
+    std::unordered_set<const TPar*> Changed;  // reported since this cut was last brought up to date
     uint64_t Pass = 0;
+    // The paragraphs of the last look-up in story order, with their lengths: while they stand
+    // as they were, only those reported changed are looked at.
+    std::vector<std::pair<const TPar*, int32_t>> Order;
   };
 
   // Before the first look-up nothing was read: no change needs remembering.
@@ -322,16 +326,29 @@ public:
       FCuts.clear();
       FDoc = &doc;
     }
-    for (TCut& cut : FCuts) {
-      for (const TPar* par : changed) {
-        const auto at = cut.Pars.find(par);
-        if (at == cut.Pars.end()) continue;
-        Add(cut, at->second, -1);
-        cut.Pars.erase(at);
-      }
-    }
+    for (TCut& cut : FCuts) cut.Changed.insert(changed.begin(), changed.end());
     TCut& cut = CutFor(letters);
+    if (SameParagraphs(cut, doc, first, last)) {
+      // Only the paragraphs reported changed, or grown or shrunk since, are read again.
+      for (int32_t p = first; p <= last; ++p) {
+        TPar& par = doc.Par(p);
+        int32_t& length = cut.Order[size_t(p - first)].second;
+        if (length == par.Plain().Count() && (cut.Changed.empty() || !cut.Changed.count(&par))) continue;
+        Reread(cut, par);
+        length = par.Plain().Count();
+      }
+      cut.Changed.clear();
+      return cut;
+    }
+    for (const TPar* par : cut.Changed) {
+      const auto at = cut.Pars.find(par);
+      if (at == cut.Pars.end()) continue;
+      Add(cut, at->second, -1);
+      cut.Pars.erase(at);
+    }
+    cut.Changed.clear();
     ++cut.Pass;
+    cut.Order.clear();
     for (int32_t p = first; p <= last; ++p) {
       TPar& par = doc.Par(p);
       auto [at, made] = cut.Pars.try_emplace(&par);
@@ -344,6 +361,7 @@ public:
         Add(cut, at->second, 1);
       }
       at->second.Pass = cut.Pass;
+      cut.Order.emplace_back(&par, par.Plain().Count());
     }
     if (cut.Pars.size() > size_t(last - first + 1)) {
       for (auto at = cut.Pars.begin(); at != cut.Pars.end();) {
@@ -364,6 +382,23 @@ public:
   }
 
 private:
+  // The story holds the paragraphs of the last look-up, in the same order.
+  static bool SameParagraphs(const TCut& cut, TDoc& doc, int32_t first, int32_t last) {
+    if (cut.Order.size() != size_t(last - first + 1)) return false;
+    for (int32_t p = first; p <= last; ++p)
+      if (cut.Order[size_t(p - first)].first != &doc.Par(p)) return false;
+    return true;
+  }
+
+  static void Reread(TCut& cut, const TPar& par) {
+    auto [at, made] = cut.Pars.try_emplace(&par);
+    if (!made) Add(cut, at->second, -1);
+    const uint64_t pass = at->second.Pass;
+    at->second = Read(cut, par);
+    at->second.Pass = made ? cut.Pass : pass;
+    Add(cut, at->second, 1);
+  }
+
   TCut& CutFor(const TSpellCase& letters) {
     const TCharClass& separators = WordSeparators();
     for (TCut& cut : FCuts)
@@ -498,12 +533,12 @@ void ScoreByNearbyText(TPass& pass) {
   std::vector<std::pair<uint32_t, int32_t>> singles;
   std::vector<uint32_t> phraseStarts;
   for (const auto& [key, index] : byLetters) {
-    const std::string& word = pass.List[size_t(index)].Word;
-    if (word.find(' ') != std::string::npos) {
+    if (key.find(' ') != std::string::npos) {
       const auto id = cut.Ids.find(FirstRunLower(key, letters));
       if (id != cut.Ids.end()) phraseStarts.push_back(id->second);
     }
-    if (FirstRunLower(key, letters).size() != key.size() || findCandidate(key) != index) continue;
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return IsWordChar(uint8_t(c)); })) continue;
+    if (key.size() < prefix.size() || letters.CompareText(std::string_view(key).substr(0, prefix.size()), prefix) != 0) continue;
     if (const auto id = cut.Ids.find(key); id != cut.Ids.end()) singles.emplace_back(id->second, index);
   }
   for (const auto& [id, index] : singles) pass.Scores[size_t(index)] += 3 * int32_t(cut.Totals[id]);
@@ -623,11 +658,13 @@ std::vector<TZavuzAvevCandidate> Gather(const TSpellWordList& found, std::string
   const auto first = std::lower_bound(items.begin(), items.end(), prefix, [&](const TSpellWordEntry& e, std::string_view p) {
     return letters.CompareText(std::string_view(e.Word).substr(0, p.size()), p) < 0;
   });
+  // A list of a short prefix may be long: the words already in it are kept in a set.
+  std::unordered_set<std::string> listed;
   for (auto e = first; e != items.end() && e->Word.size() >= prefix.size() &&
                        letters.CompareText(std::string_view(e->Word).substr(0, prefix.size()), prefix) == 0;
        ++e) {
     std::string word = InTypedCase(e->Word, prefix, letters);
-    if (!ListHas(list, word)) list.push_back({std::move(word), int32_t(e - items.begin())});
+    if (listed.insert(word).second) list.push_back({std::move(word), int32_t(e - items.begin())});
   }
   return list;
 }
