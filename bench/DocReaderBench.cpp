@@ -32,12 +32,13 @@ std::string RandomWord(uint32_t& seed) {
   return word;
 }
 
+// Little-endian; bytes past the value's four are zero.
 void Put(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out += char(uint64_t(value) >> (8 * i) & 0xFF);
 }
 
 void Set(std::string& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = char(uint64_t(value) >> (8 * i) & 0xFF);
 }
 
 // A run of the text with the index of its property list in the page's shared lists.
