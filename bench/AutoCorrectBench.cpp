@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchState.h"
 #include "QuietServices.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/TextConversions.h"
@@ -23,6 +24,7 @@
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "foundation/Paths.h"
+#include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "platform/ISystemFolders.h"
 
@@ -40,11 +42,7 @@ class TBenchAutoCorrect final : public IAutoCorrectServices {
 public:
   TBenchAutoCorrect() : FFolders(std::filesystem::temp_directory_path() / "tessarin-autocorrect-bench") {
     SetSystemFolders(&FFolders);
-    try {
-      CreateOptionsHolder();
-    } catch (const std::logic_error&) {
-      // Another benchmark of this program made it first.
-    }
+    FState.Make(OptionsExist(), CreateOptionsHolder, FreeOptionsHolder);
     FOptions = std::make_unique<TAutocorrectLangOptions>(9, nullptr);
     for (int32_t i = 0; i < 400; ++i) FOptions->SetReplacement("wrd" + std::to_string(i), "word" + std::to_string(i));
     FOptions->SetReplacement("teh", "the");
@@ -69,6 +67,7 @@ public:
   void SwitchCapsLockOff() override {}
 
 private:
+  bench::TBenchState FState;
   TFakeSystemFolders FFolders;
   TWideCharTypes FCharTypes;
   TInternetAddresses FAddresses;
@@ -129,7 +128,7 @@ static void BM_TypeWithAutoCorrect(benchmark::State& state) {
     RegisterOperationBody(type, nullptr);
   SetLayoutUpdate(nullptr);
 }
-BENCHMARK(BM_TypeWithAutoCorrect)->Arg(5000)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeWithAutoCorrect)->Arg(bench::Sized(5000))->Iterations(bench::Sized(5000))->Unit(benchmark::kMicrosecond);
 
 // The AutoCorrect command over about 400 pages (8000 paragraphs of 14 words) with the first
 // answer "AutoCorrect All": every change applied and grouped into one undo step.
@@ -148,7 +147,7 @@ static void BM_AutoCorrectWholeDocument(benchmark::State& state) {
   int64_t changes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = LongDocument(8000);
+    auto doc = LongDocument(bench::Sized(8000));
     state.ResumeTiming();
     changes += AutoCorrectDocument(*doc, prompt).Changes;
   }

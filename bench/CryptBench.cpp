@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "document/io/DocWriters.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/crypt/TEncryptionManager.h"
@@ -81,12 +82,13 @@ private:
   TFakeSystemFolders FFolders;
 };
 
-// The generated document, loaded once, with its key derived at the program's standard cost.
+// The generated document, loaded for one benchmark, with its key derived at the program's
+// standard cost.
 struct TSetup {
   TSetup() {
     RegisterRtfReader();
     RegisterRtfWriter();
-    const std::string rtf = MakeRtf(4 << 20);
+    const std::string rtf = MakeRtf(size_t(bench::Sized(4 << 20)));
     Doc = std::make_unique<TDoc>(true);
     TDocOpeningOptions options;
     options.Source = DocSource::Memory;
@@ -102,11 +104,6 @@ struct TSetup {
   bool Loaded = false;
 };
 
-TSetup& Setup() {
-  static TSetup setup;
-  return setup;
-}
-
 uint8_t SaveAs(TDoc& doc, const std::filesystem::path& file, TDocFormat format) {
   doc.SetFileName(file);
   TDocSavingOptions options;
@@ -118,7 +115,7 @@ uint8_t SaveAs(TDoc& doc, const std::filesystem::path& file, TDocFormat format) 
 }
 
 void SaveDocument(benchmark::State& state, TDocFormat format) {
-  TSetup& setup = Setup();
+  TSetup setup;
   if (!setup.Loaded) state.SkipWithError("the document did not load");
   TBenchFolder folder;
   const std::filesystem::path file = folder.Path() / "large.doc";
@@ -128,7 +125,7 @@ void SaveDocument(benchmark::State& state, TDocFormat format) {
 }
 
 void OpenDocument(benchmark::State& state, TDocFormat format) {
-  TSetup& setup = Setup();
+  TSetup setup;
   if (!setup.Loaded) state.SkipWithError("the document did not load");
   TFoldersForOpening folders;
   TBenchFolder folder;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "PackageReaderBench.h"
 #include "document/formats/doc/DocReader.h"
 #include "document/formats/doc/cfb/CompoundFile.h"
 #include "document/io/TDocLoader.h"
@@ -31,12 +32,13 @@ std::string RandomWord(uint32_t& seed) {
   return word;
 }
 
+// Little-endian; bytes past the value's four are zero.
 void Put(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out += char(uint64_t(value) >> (8 * i) & 0xFF);
 }
 
 void Set(std::string& out, size_t at, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out[at + size_t(i)] = char(uint64_t(value) >> (8 * i) & 0xFF);
 }
 
 // A run of the text with the index of its property list in the page's shared lists.
@@ -97,7 +99,7 @@ struct TGeneratedDoc {
 };
 
 TGeneratedDoc MakeDocuments() {
-  constexpr int32_t Paragraphs = 4000;
+  const int32_t Paragraphs = bench::Sized(4000);
   uint32_t seed = 20241215;
   std::string text;
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\n";
@@ -227,21 +229,20 @@ TGeneratedDoc MakeDocuments() {
   return {writer.Build(), rtf + "}"};
 }
 
+// The managers the readers need, for one benchmark.
 struct TDocBenchSetup {
   TDocBenchSetup() {
-    if (!FontManagerExists()) CreateFontManager(SystemFonts());
-    if (!TabManagerExists()) CreateTabManager();
-    if (!StyleManagerExists()) CreateStyleManager(FontManager().ArialIndex());
+    bench::MakeReaderManagers(State);
     RegisterDocReader();
     RegisterRtfReader();
-    Documents = MakeDocuments();
   }
-  TGeneratedDoc Documents;
+  bench::TBenchState State;
 };
 
-TDocBenchSetup& DocSetup() {
-  static TDocBenchSetup setup;
-  return setup;
+// Generated once for the run: plain data.
+const TGeneratedDoc& Documents() {
+  static const TGeneratedDoc documents = MakeDocuments();
+  return documents;
 }
 
 double PeakResidentMegabytes() {
@@ -251,6 +252,7 @@ double PeakResidentMegabytes() {
 }
 
 void LoadGenerated(benchmark::State& state, const std::string& data, TDocFormat format) {
+  TDocBenchSetup setup;
   for (auto _ : state) {
     TDoc doc(true);
     TDocOpeningOptions options;
@@ -268,11 +270,11 @@ void LoadGenerated(benchmark::State& state, const std::string& data, TDocFormat 
 }  // namespace
 
 // A generated 400-page document with tables, as a Word 97 file.
-static void BM_LoadLargeDoc(benchmark::State& state) { LoadGenerated(state, DocSetup().Documents.Doc, TDocFormat::Doc); }
+static void BM_LoadLargeDoc(benchmark::State& state) { LoadGenerated(state, Documents().Doc, TDocFormat::Doc); }
 BENCHMARK(BM_LoadLargeDoc)->Unit(benchmark::kMillisecond);
 
 // The same document as RTF, beside it.
-static void BM_LoadSameDocAsRtf(benchmark::State& state) { LoadGenerated(state, DocSetup().Documents.Rtf, TDocFormat::Rtf); }
+static void BM_LoadSameDocAsRtf(benchmark::State& state) { LoadGenerated(state, Documents().Rtf, TDocFormat::Rtf); }
 BENCHMARK(BM_LoadSameDocAsRtf)->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "BenchOutput.h"
 #include "GeneratedDocument.h"
 #include "document/formats/doc/DocWriter.h"
@@ -41,7 +42,7 @@ static void BM_SaveDoc400Pages(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
   state.counters["file bytes"] = double(written);
 }
-BENCHMARK(BM_SaveDoc400Pages)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDoc400Pages)->Arg(bench::Sized(400))->Unit(benchmark::kMillisecond);
 
 static void BM_SaveRtfBesideDoc400Pages(benchmark::State& state) {
   const std::string rtf = MakeRtf(int32_t(state.range(0)));
@@ -58,6 +59,6 @@ static void BM_SaveRtfBesideDoc400Pages(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
   state.counters["file bytes"] = double(written);
 }
-BENCHMARK(BM_SaveRtfBesideDoc400Pages)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRtfBesideDoc400Pages)->Arg(bench::Sized(400))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

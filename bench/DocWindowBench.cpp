@@ -14,7 +14,7 @@ namespace tessarin {
 namespace {
 
 void BM_DocWindowScrollOneScreen(benchmark::State& state) {
-  bench::TWindowBench& bench = bench::WindowBench();
+  bench::TWindowBench bench;
   if (!bench.Loaded) {
     state.SkipWithError("the generated document did not load");
     return;

@@ -18,7 +18,7 @@ struct TGenerated {
 };
 
 TGenerated MakeDocuments() {
-  constexpr int32_t Paragraphs = 4000;
+  const int32_t Paragraphs = bench::Sized(4000);
   uint32_t seed = 20241214;
   std::string body;
   std::string notes = "<w:footnotes xmlns:w=\"w\">";
@@ -78,7 +78,6 @@ TGenerated MakeDocuments() {
 
 struct TDocxBenchSetup {
   TDocxBenchSetup() {
-    bench::MakeReaderManagers();
     RegisterDocxReader();
     RegisterRtfReader();
     Documents = MakeDocuments();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "BenchOutput.h"
 #include "GeneratedDocument.h"
 #include "document/formats/docx/DocxWriter.h"
@@ -37,7 +38,7 @@ static void BM_SaveDocx400Pages(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
   state.counters["package bytes"] = double(packageSize);
 }
-BENCHMARK(BM_SaveDocx400Pages)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocx400Pages)->Arg(bench::Sized(400))->Unit(benchmark::kMillisecond);
 
 static void BM_SaveRtf400Pages(benchmark::State& state) {
   const std::string rtf = MakeRtf(int32_t(state.range(0)));
@@ -54,6 +55,6 @@ static void BM_SaveRtf400Pages(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
   state.counters["file bytes"] = double(written);
 }
-BENCHMARK(BM_SaveRtf400Pages)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveRtf400Pages)->Arg(bench::Sized(400))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BenchState.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/model/TDoc.h"
@@ -65,6 +66,6 @@ static void BM_ExportEpub(benchmark::State& state) {
   for (auto _ : state) written += int64_t(BuildEpub(doc, metadata, settings).size());
   state.SetBytesProcessed(written);
 }
-BENCHMARK(BM_ExportEpub)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportEpub)->Arg(bench::Sized(400))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

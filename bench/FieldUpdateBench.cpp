@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "BenchText.h"
+#include "LayoutState.h"
 #include "QuietServices.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/FieldUpdate.h"
@@ -101,15 +102,9 @@ void AddHeadingAndEntry(TDoc& doc, TPar& par, int32_t index, uint32_t& seed) {
 
 struct TFieldUpdateSetup {
   TFieldUpdateSetup() : Layout(&View) {
-    CreateOptionsHolder();
-    CreateFontManager(SystemFonts());
-    CreateKerningManager(FontManager());
-    CreateTabManager();
-    LineBreakingServices().Measurer = &SystemTextMeasurer();
-    LineBreakingServices().Locale = &Locale;
-    LineBreakingServices().Boxes = &BoxTreeLineBoxes();
-    SetLineLayout(&ParagraphLineLayout());
-    if (!StyleManagerExists()) CreateStyleManager(FontManager().ArialIndex());
+    bench::MakeLayoutManagers(State);
+    State.Make(StyleManagerExists(), [] { CreateStyleManager(FontManager().ArialIndex()); }, FreeStyleManager);
+    bench::InstallLineLayout(State, Locale);
   }
 
   std::unique_ptr<TDoc> Document(int32_t pages, bool headingsAndEntries = false) {
@@ -138,25 +133,21 @@ struct TFieldUpdateSetup {
     return doc;
   }
 
+  bench::TBenchState State;
   TFakeLocale Locale{'.'};
   bench::TQuietLayoutUpdate View;
   TLayoutUpdate Layout;
 };
-
-TFieldUpdateSetup& FieldSetup() {
-  static TFieldUpdateSetup& setup = *new TFieldUpdateSetup();
-  return setup;
-}
 
 }  // namespace
 
 // Range 1: every result changes (the placeholders are put back outside the timing); range 0:
 // nothing changes and only the results are computed and compared.
 static void BM_UpdateEveryField(benchmark::State& state) {
-  TFieldUpdateSetup& s = FieldSetup();
+  TFieldUpdateSetup s;
   ILayoutUpdate* previous = InstallLayoutUpdate(s.Layout);
   RegisterFieldUpdateBody();
-  auto doc = s.Document(400);
+  auto doc = s.Document(bench::Sized(400));
   Paginate(*doc, 0, std::numeric_limits<int32_t>::max());
   TDocRange range;
   const int32_t last = doc->StoryLastPar(Story::Main);
@@ -183,11 +174,11 @@ BENCHMARK(BM_UpdateEveryField)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->I
 // Range 0: a table of contents of the 240 headings, with its page numbers; range 1: the index
 // of the 2,400 entries. Each run is undone outside the timing.
 static void BM_BuildTableOfContentsAndIndex(benchmark::State& state) {
-  TFieldUpdateSetup& s = FieldSetup();
+  TFieldUpdateSetup s;
   ILayoutUpdate* previous = InstallLayoutUpdate(s.Layout);
   RegisterTypingBodies();
   RegisterFieldAndSectionBodies();
-  auto doc = s.Document(400, true);
+  auto doc = s.Document(bench::Sized(400), true);
   Paginate(*doc, 0, std::numeric_limits<int32_t>::max());
   const bool index = state.range(0) == 1;
   TTocRequest request;

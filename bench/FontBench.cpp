@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 #include "platform/IFontSystem.h"
@@ -41,18 +42,13 @@ struct TFontBenchSetup {
   }();
 };
 
-TFontBenchSetup& Setup() {
-  static TFontBenchSetup setup;
-  return setup;
-}
-
 constexpr int32_t DeviceHeight = -16;  // 12 points at 96 dpi
 
 }  // namespace
 
 // Line layout's path: make the font current (a cache hit after the first) and sum its table.
 static void BM_MeasureThroughFontManager(benchmark::State& state) {
-  TFontBenchSetup& s = Setup();
+  TFontBenchSetup s;
   const std::string text = MakeText(size_t(state.range(0)));
   for (auto _ : state) {
     const TSharedFont& font = s.Fonts.SelectFont(s.Format, DeviceHeight, false, true, s.Measurer);
@@ -60,22 +56,22 @@ static void BM_MeasureThroughFontManager(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MeasureThroughFontManager)->Arg(80)->Arg(64 << 10);
+BENCHMARK(BM_MeasureThroughFontManager)->Arg(80)->Arg(bench::Sized(64 << 10));
 
 // The same run measured by the system's measurer at every call: glyph lookup and design advances.
 static void BM_MeasureDirectlyThroughQt(benchmark::State& state) {
-  TFontBenchSetup& s = Setup();
+  TFontBenchSetup s;
   const std::string text = MakeText(size_t(state.range(0)));
   const std::u16string wide(text.begin(), text.end());
   const TFontRequest font = s.Fonts.SelectFont(s.Format, DeviceHeight, false, true, s.Measurer).Handle();
   for (auto _ : state) benchmark::DoNotOptimize(s.Measurer.TextExtent(font, wide));
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_MeasureDirectlyThroughQt)->Arg(80)->Arg(64 << 10);
+BENCHMARK(BM_MeasureDirectlyThroughQt)->Arg(80)->Arg(bench::Sized(64 << 10));
 
 // Runs of a paragraph switch fonts: each switch is a search of the cache, never a new font.
 static void BM_SwitchBetweenCachedFonts(benchmark::State& state) {
-  TFontBenchSetup& s = Setup();
+  TFontBenchSetup s;
   const int32_t count = int32_t(state.range(0));
   std::vector<TCharFormat> formats;
   for (int32_t i = 0; i < count; ++i) {

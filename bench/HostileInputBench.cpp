@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchState.h"
 #include "document/io/IDocWriteOutput.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/rtf/RtfWriter.h"
@@ -51,12 +52,11 @@ std::string Numbered(const std::string& before, const std::string& after, size_t
 
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
-void PrepareManagers() {
-  // Fresh program-wide tables, so that one benchmark's registrations do not slow the next.
-  if (TabManagerExists()) FreeTabManager();
-  if (FontManagerExists()) FreeFontManager();
-  CreateFontManager(SystemFonts());
-  CreateTabManager();
+// Fresh program-wide tables for one benchmark, so that one benchmark's registrations do not slow
+// the next.
+void PrepareManagers(bench::TBenchState& state) {
+  state.Make(FontManagerExists(), [] { CreateFontManager(SystemFonts()); }, FreeFontManager);
+  state.Make(TabManagerExists(), CreateTabManager, FreeTabManager);
   RegisterRtfReader();
   RegisterTextReader();
   RegisterWriteReader();
@@ -65,7 +65,8 @@ void PrepareManagers() {
 // Loads the bytes every iteration; the counters give the heap the last loaded document keeps,
 // in bytes per unit (row, section, paragraph, ...).
 void Load(benchmark::State& state, const std::string& bytes, int32_t format, int64_t units) {
-  PrepareManagers();
+  bench::TBenchState managers;
+  PrepareManagers(managers);
   size_t kept = 0;
   for (auto _ : state) {
     const size_t before = HeapInUse();
@@ -83,8 +84,8 @@ void Load(benchmark::State& state, const std::string& bytes, int32_t format, int
   if (units > 0) state.counters["heap_per_unit"] = double(kept) / double(units);
 }
 
-constexpr int64_t Small = 256 << 10;
-constexpr int64_t Large = 1 << 20;
+const int64_t Small = bench::Sized(256 << 10);
+const int64_t Large = bench::Sized(1 << 20);
 
 }  // namespace
 
@@ -253,12 +254,13 @@ static void BM_RtfPictureWithoutGoalSize(benchmark::State& state) {
   const std::string rtf = "{\\rtf1{\\pict\\pngblip " + Hex(OneColourPng(int32_t(state.range(0)))) + "}}";
   Load(state, rtf, 0, 1);
 }
-BENCHMARK(BM_RtfPictureWithoutGoalSize)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfPictureWithoutGoalSize)->Arg(bench::Sized(1024))->Arg(bench::Sized(4096))->Unit(benchmark::kMillisecond);
 
 // Saving that picture: written as itself when a metafile bitmap would be many times larger.
 static void BM_RtfSaveLargePicture(benchmark::State& state) {
   TPictureSetup pictures;
-  PrepareManagers();
+  bench::TBenchState managers;
+  PrepareManagers(managers);
   const std::string rtf = "{\\rtf1{\\pict\\pngblip " + Hex(OneColourPng(int32_t(state.range(0)))) + "}}";
   TDoc doc(true);
   TDocOpeningOptions options;
@@ -278,6 +280,6 @@ static void BM_RtfSaveLargePicture(benchmark::State& state) {
   }
   state.counters["saved_bytes"] = double(written);
 }
-BENCHMARK(BM_RtfSaveLargePicture)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfSaveLargePicture)->Arg(bench::Sized(1024))->Arg(bench::Sized(4096))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchState.h"
 #include "BenchOutput.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
@@ -72,6 +73,6 @@ static void BM_ExportHtml(benchmark::State& state) {
   }
   state.SetBytesProcessed(written);
 }
-BENCHMARK(BM_ExportHtml)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportHtml)->Arg(bench::Sized(400))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchState.h"
 #include "BenchText.h"
 #include "language/hyphenation/THyphManager.h"
 
@@ -15,7 +16,7 @@ namespace tessarin::bench {
 namespace {
 
 constexpr int32_t WordsPerPage = 450;
-constexpr int32_t Pages = 400;
+const int32_t Pages = bench::Sized(400);
 
 std::filesystem::path ModulePath() {
   std::error_code error;
@@ -40,16 +41,12 @@ std::vector<std::string> DocumentWords() {
   return words;
 }
 
-std::unique_ptr<THyphManager>& Manager() {
-  static std::unique_ptr<THyphManager> manager = std::make_unique<THyphManager>(ModulePath(), THyphManagerHooks{});
-  return manager;
-}
-
 void HyphenateEveryWordOf400Pages(benchmark::State& state) {
   const std::vector<std::string> words = DocumentWords();
   TLangHyphData fallback(9);
   for (const char* pattern : {"n2s", "1tion", "4ly.", "i1ty", "5ter", "2nt"}) fallback.AddPattern(pattern);
-  TLangHyphData& english = Manager()->Open() ? Manager()->GetLangData(9) : fallback;
+  THyphManager manager(ModulePath(), THyphManagerHooks{});
+  TLangHyphData& english = manager.Open() ? manager.GetLangData(9) : fallback;
   std::vector<int32_t> positions;
   for (auto _ : state) {
     int64_t breaks = 0;
@@ -60,7 +57,7 @@ void HyphenateEveryWordOf400Pages(benchmark::State& state) {
     benchmark::DoNotOptimize(breaks);
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(words.size()));
-  state.SetLabel(Manager()->Open() ? "shipped English patterns" : "no module: syllabifier");
+  state.SetLabel(manager.Open() ? "shipped English patterns" : "no module: syllabifier");
 }
 BENCHMARK(HyphenateEveryWordOf400Pages)->Unit(benchmark::kMillisecond);
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchText.h"
+#include "LayoutState.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/ScreenMeasure.h"
@@ -31,7 +32,7 @@ using bench::AppendChar;
 using bench::AppendText;
 using bench::Next;
 
-constexpr int32_t ParagraphCount = 100000;
+const int32_t ParagraphCount = bench::Sized(100000);
 constexpr int32_t TextWidth = 8640;  // six inches, a Letter page with the default margins
 
 // Words of 1 to 12 letters with punctuation, bold and italic runs, now and then a size change,
@@ -76,12 +77,8 @@ void FillMixedParagraph(TPar& par, uint32_t& seed, int32_t timesFont, int32_t ar
 
 struct TLineBreakSetup {
   TLineBreakSetup() {
-    CreateFontManager(SystemFonts());
-    CreateKerningManager(FontManager());
-    CreateTabManager();
-    LineBreakingServices().Measurer = &SystemTextMeasurer();
-    LineBreakingServices().Locale = &Locale;
-    SetLineLayout(&ParagraphLineLayout());
+    bench::MakeLayoutManagers(State);
+    bench::InstallLineLayout(State, Locale, false);
     Doc = std::make_unique<TDoc>(true);
     uint32_t seed = 20240601;
     const int32_t times = FontManager().TimesIndex();
@@ -99,21 +96,17 @@ struct TLineBreakSetup {
     }
   }
 
+  bench::TBenchState State;
   TFakeLocale Locale{'.'};
   std::unique_ptr<TDoc> Doc;
   std::vector<TParPtr> Pars;
   int64_t Bytes = 0;
 };
 
-TLineBreakSetup& Setup() {
-  static TLineBreakSetup& setup = *new TLineBreakSetup();
-  return setup;
-}
-
 }  // namespace
 
 static void BM_BreakParagraphsIntoLines(benchmark::State& state) {
-  TLineBreakSetup& s = Setup();
+  TLineBreakSetup s;
   int64_t lines = 0;
   for (auto _ : state) {
     lines = 0;
@@ -131,9 +124,9 @@ BENCHMARK(BM_BreakParagraphsIntoLines)->Unit(benchmark::kMillisecond);
 // The lines of the first 10,000 paragraphs measured for the screen, alternately at 150 % and
 // 100 %, so that every line is measured again each time.
 static void BM_MeasureLinesForScreen(benchmark::State& state) {
-  TLineBreakSetup& s = Setup();
+  TLineBreakSetup s;
   std::vector<TLine*> lines;
-  for (int32_t i = 0; i < 10000; ++i) {
+  for (int32_t i = 0; i < std::min(10000, ParagraphCount); ++i) {
     TPar& par = *s.Pars[size_t(i)];
     if (par.LineCount() == 0) FormatParagraphLines(par, 0, ParagraphLineWidth(par, TextWidth));
     for (TLine* line : par.Lines()) lines.push_back(line);

@@ -8,6 +8,7 @@
 
 #include "QuietServices.h"
 #include "BenchText.h"
+#include "LayoutState.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/layout/LinePaint.h"
@@ -85,22 +86,15 @@ public:
 
 struct TPaintSetup {
   TPaintSetup() {
-    CreateOptionsHolder();
-    CreateColorManager();
-    TColorScheme scheme;
-    scheme.Colors.fill(0xC0C0C0);
-    scheme.Colors[size_t(TColorItem::AutoText)] = 0;
-    scheme.Colors[size_t(TColorItem::PageBackground)] = 0xFFFFFF;
-    ColorManager().SchemeChanged(scheme);
-    CreateFontManager(SystemFonts());
-    CreateKerningManager(FontManager());
-    CreateTabManager();
-    LineBreakingServices().Measurer = &SystemTextMeasurer();
-    LineBreakingServices().Locale = &Locale;
-    SetLineLayout(&ParagraphLineLayout());
-    CreateServiceBitmap(ScreenWidth, ScreenHeight);
+    bench::MakeLayoutManagers(State);
+    bench::MakePaintManagers(State, ScreenWidth, ScreenHeight);
+    bench::InstallLineLayout(State, Locale, false);
     SetLinePaintHost(&Host);
     SetLineSpelling(&Spelling);
+    State.OnEnd([] {
+      SetLineSpelling(nullptr);
+      SetLinePaintHost(nullptr);
+    });
     Doc = std::make_unique<TDoc>(true);
     uint32_t seed = 20240601;
     for (int32_t i = 0; i < ParagraphCount; ++i) {
@@ -118,6 +112,7 @@ struct TPaintSetup {
     }
   }
 
+  bench::TBenchState State;
   TFakeLocale Locale{'.'};
   TBenchPaintHost Host;
   TNoSpelling Spelling;
@@ -125,16 +120,11 @@ struct TPaintSetup {
   std::vector<TLine*> Lines;
 };
 
-TPaintSetup& Setup() {
-  static TPaintSetup& setup = *new TPaintSetup();
-  return setup;
-}
-
 }  // namespace
 
 // One screen of lines from the top; the argument switches the special-symbols view on.
 static void BM_PaintScreenOfLines(benchmark::State& state) {
-  TPaintSetup& s = Setup();
+  TPaintSetup s;
   s.Host.Symbols = state.range(0) != 0;
   ICanvas& canvas = ServiceBitmap().Canvas();
   int64_t painted = 0;

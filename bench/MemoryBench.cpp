@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "BenchState.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {
@@ -17,6 +18,6 @@ static void BM_AppendTextAndTags(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_AppendTextAndTags)->Arg(1 << 20)->Arg(8 << 20);
+BENCHMARK(BM_AppendTextAndTags)->Arg(bench::Sized(1 << 20))->Arg(bench::Sized(8 << 20));
 
 }  // namespace tessarin

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchState.h"
 #include "platform/ICanvas.h"
 #include "platform/ITextMeasurer.h"
 #include "platform/MetafilePlayer.h"
@@ -103,6 +104,6 @@ static void BM_PlayLargeMetafile(benchmark::State& state) {
   state.SetItemsProcessed(records);
   state.SetBytesProcessed(state.iterations() * int64_t(data.size()));
 }
-BENCHMARK(BM_PlayLargeMetafile)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlayLargeMetafile)->Arg(bench::Sized(1000))->Arg(bench::Sized(5000))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -18,7 +18,7 @@ struct TGenerated {
 };
 
 TGenerated MakeDocuments() {
-  constexpr int32_t Paragraphs = 4000;
+  const int32_t Paragraphs = bench::Sized(4000);
   uint32_t seed = 20241214;
   std::string body;
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}}\\uc1\n";
@@ -78,7 +78,6 @@ TGenerated MakeDocuments() {
 
 struct TOdtBenchSetup {
   TOdtBenchSetup() {
-    bench::MakeReaderManagers();
     RegisterOdtReader();
     RegisterRtfReader();
     Documents = MakeDocuments();

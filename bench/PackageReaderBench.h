@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "BenchState.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/TFontManager.h"
@@ -107,11 +108,11 @@ inline std::string Zip(const std::vector<std::pair<std::string, std::string>>& m
   return out;
 }
 
-// The managers a reader fills, made once for the whole benchmark program.
-inline void MakeReaderManagers() {
-  if (!FontManagerExists()) CreateFontManager(SystemFonts());
-  if (!TabManagerExists()) CreateTabManager();
-  if (!StyleManagerExists()) CreateStyleManager(FontManager().ArialIndex());
+// The managers a reader fills, for one benchmark.
+inline void MakeReaderManagers(TBenchState& state) {
+  state.Make(FontManagerExists(), [] { CreateFontManager(SystemFonts()); }, FreeFontManager);
+  state.Make(TabManagerExists(), CreateTabManager, FreeTabManager);
+  state.Make(StyleManagerExists(), [] { CreateStyleManager(FontManager().ArialIndex()); }, FreeStyleManager);
 }
 
 // The process's peak resident size so far, in MB: the load's own peak where it is the largest
@@ -123,6 +124,8 @@ inline double PeakResidentMb() {
 }
 
 inline void LoadFromMemory(benchmark::State& state, const std::string& data, TDocFormat format) {
+  TBenchState managers;
+  MakeReaderManagers(managers);
   for (auto _ : state) {
     TDoc doc(true);
     TDocOpeningOptions options;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BenchText.h"
+#include "LayoutState.h"
 #include "QuietServices.h"
 #include "document/layout/LayoutUpdate.h"
 #include "document/layout/LineBreaking.h"
@@ -70,14 +71,8 @@ public:
 
 struct TPaginationSetup {
   TPaginationSetup() : Layout(&View) {
-    CreateOptionsHolder();
-    CreateFontManager(SystemFonts());
-    CreateKerningManager(FontManager());
-    CreateTabManager();
-    LineBreakingServices().Measurer = &SystemTextMeasurer();
-    LineBreakingServices().Locale = &Locale;
-    LineBreakingServices().Boxes = &BoxTreeLineBoxes();
-    SetLineLayout(&ParagraphLineLayout());
+    bench::MakeLayoutManagers(State);
+    bench::InstallLineLayout(State, Locale);
   }
 
   // A visible document, so that keystrokes are recorded as operations.
@@ -102,34 +97,30 @@ struct TPaginationSetup {
     return doc;
   }
 
+  bench::TBenchState State;
   TFakeLocale Locale{'.'};
   TQuietView View;
   TLayoutUpdate Layout;
 };
-
-TPaginationSetup& Setup() {
-  static TPaginationSetup& setup = *new TPaginationSetup();
-  return setup;
-}
 
 }  // namespace
 
 // Every page of a 1,000-page document, its lines broken once before timing: what printing and
 // page counts cost.
 static void BM_PaginateWholeDocument(benchmark::State& state) {
-  TPaginationSetup& s = Setup();
+  TPaginationSetup s;
   auto doc = s.Document(int32_t(state.range(0)));
   Paginate(*doc, 0, All);
   for (auto _ : state) Paginate(*doc, 0, All);
   state.counters["pages"] = double(doc->PageCount());
   state.counters["paragraphs"] = double(doc->ParCount());
 }
-BENCHMARK(BM_PaginateWholeDocument)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaginateWholeDocument)->Arg(bench::Sized(1000))->Unit(benchmark::kMillisecond);
 
 // Breaking and paginating from scratch as far as the first screen needs: the visible pages
 // and five more, after the document was just opened.
 static void BM_TimeToFirstVisiblePage(benchmark::State& state) {
-  TPaginationSetup& s = Setup();
+  TPaginationSetup s;
   auto doc = s.Document(int32_t(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
@@ -140,19 +131,19 @@ static void BM_TimeToFirstVisiblePage(benchmark::State& state) {
   }
   state.counters["pages"] = double(doc->PageCount());
 }
-BENCHMARK(BM_TimeToFirstVisiblePage)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TimeToFirstVisiblePage)->Arg(bench::Sized(1000))->Unit(benchmark::kMillisecond);
 
 // One keystroke in the middle of a 500-page document through the dispatcher, with the real
 // re-layout: range 1 types a letter into a line that keeps the paragraph's line count (the
 // fast path), range 0 a line break's worth of text that adds a line (pagination again from
 // the page).
 static void BM_KeystrokeWithRelayout(benchmark::State& state) {
-  TPaginationSetup& s = Setup();
+  TPaginationSetup s;
   ILayoutUpdate* previous = InstallLayoutUpdate(s.Layout);
   RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     InsertTypedText(doc, params.Ref<TMemory>(0));
   });
-  auto doc = s.Document(500);
+  auto doc = s.Document(bench::Sized(500));
   Paginate(*doc, 0, All);
   const int32_t middle = doc->ParCount() / 2;
   const bool sameLines = state.range(0) == 1;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BenchState.h"
 #include "document/model/ContentTags.h"
 #include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
@@ -64,7 +65,7 @@ static void BM_AppendParagraphStream(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * bytes);
 }
-BENCHMARK(BM_AppendParagraphStream)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AppendParagraphStream)->Arg(bench::Sized(1 << 20))->Arg(bench::Sized(8 << 20))->Unit(benchmark::kMillisecond);
 
 // Every paragraph is normalised before layout reads it: one pass for field tags, one that
 // compacts the format tags in place.
@@ -84,7 +85,7 @@ static void BM_NormalizeParagraph(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * source->Content().Count());
   state.counters["kept"] = double(par->Content().Count()) / double(source->Content().Count());
 }
-BENCHMARK(BM_NormalizeParagraph)->Arg(1 << 20)->Arg(8 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeParagraph)->Arg(bench::Sized(1 << 20))->Arg(bench::Sized(8 << 20))->Unit(benchmark::kMillisecond);
 
 // Every caret move and hit test turns an offset into a stream position by walking the stream.
 static void BM_StreamPosAtEnd(benchmark::State& state) {
@@ -95,6 +96,6 @@ static void BM_StreamPosAtEnd(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(par->StreamPos(last));
   state.SetBytesProcessed(state.iterations() * par->Content().Count());
 }
-BENCHMARK(BM_StreamPosAtEnd)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StreamPosAtEnd)->Arg(bench::Sized(1 << 20))->Unit(benchmark::kMicrosecond);
 
 }  // namespace tessarin

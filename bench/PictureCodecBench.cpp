@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "BenchState.h"
 #include "export/pictures/ColorReduction.h"
 #include "export/pictures/PictureReaders.h"
 #include "export/pictures/TiffPictures.h"
@@ -11,8 +12,8 @@ namespace tessarin {
 
 namespace {
 
-constexpr int32_t ScanWidth = 4000;
-constexpr int32_t ScanHeight = 3000;
+const int32_t ScanWidth = bench::Sized(4000);
+const int32_t ScanHeight = bench::Sized(3000);
 
 // A photograph stand-in: smooth gradients with some texture, so that LZW and run-length coding
 // find neither only runs nor only noise.
@@ -87,7 +88,7 @@ void BM_QuantizePhotoTo256Colours(benchmark::State& state) {
     benchmark::DoNotOptimize(QuantizeBitmap(copy, 7));
   }
 }
-BENCHMARK(BM_QuantizePhotoTo256Colours)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuantizePhotoTo256Colours)->Arg(bench::Sized(1000))->Arg(bench::Sized(4000))->Unit(benchmark::kMillisecond);
 
 // The lossless rewrite of a picture of 256 colours as an 8-bit palette picture.
 void BM_ReduceToPalette(benchmark::State& state) {

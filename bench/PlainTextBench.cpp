@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BenchState.h"
 #include "document/io/text/PlainTextReader.h"
 #include "document/io/text/PlainTextWriter.h"
 #include "document/io/TDocLoader.h"
@@ -63,7 +64,7 @@ static void BM_ReadPlainText(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_ReadPlainText)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPlainText)->Arg(bench::Sized(4 << 20))->Unit(benchmark::kMillisecond);
 
 static void BM_WritePlainText(benchmark::State& state) {
   RegisterTextReader();
@@ -81,6 +82,6 @@ static void BM_WritePlainText(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_WritePlainText)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WritePlainText)->Arg(bench::Sized(4 << 20))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

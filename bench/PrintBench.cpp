@@ -16,7 +16,7 @@
 namespace tessarin::bench {
 namespace {
 
-constexpr int32_t PrintedPages = 400;
+const int32_t PrintedPages = Sized(400);
 
 class TNoQuestions final : public IPrintJobQuestions {
 public:
@@ -30,7 +30,7 @@ std::filesystem::path OutputFile(const char* name) { return std::filesystem::tem
 }  // namespace
 
 static void BM_PrintToPdf(benchmark::State& state) {
-  TWindowBench& bench = WindowBench();
+  TWindowBench bench;
   if (!bench.Loaded || bench.Doc->PageCount() < PrintedPages) {
     state.SkipWithError("the generated document did not load");
     return;
@@ -53,7 +53,7 @@ BENCHMARK(BM_PrintToPdf)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1)
 
 // The same pages drawn on the plain PDF canvas at the same resolution, with no sheet layout.
 static void BM_PdfCanvasPages(benchmark::State& state) {
-  TWindowBench& bench = WindowBench();
+  TWindowBench bench;
   if (!bench.Loaded || bench.Doc->PageCount() < PrintedPages) {
     state.SkipWithError("the generated document did not load");
     return;

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
@@ -101,26 +102,28 @@ std::string MakeRtfTableDocument(size_t targetBytes) {
   return text + "}";
 }
 
-struct TRtfBenchSetup {
-  TRtfBenchSetup() {
-    if (!FontManagerExists()) CreateFontManager(SystemFonts());
-    if (!TabManagerExists()) CreateTabManager();
-    RegisterRtfReader();
-    Text = MakeRtfDocument(size_t(4) << 20);
-    Tables = MakeRtfTableDocument(size_t(4) << 20);
+// Generated once for the run: plain data.
+struct TRtfBenchDocuments {
+  TRtfBenchDocuments() {
+    Text = MakeRtfDocument(size_t(bench::Sized(4 << 20)));
+    Tables = MakeRtfTableDocument(size_t(bench::Sized(4 << 20)));
   }
   std::string Text;
   std::string Tables;
 };
 
-TRtfBenchSetup& Setup() {
-  static TRtfBenchSetup setup;
-  return setup;
+const TRtfBenchDocuments& Setup() {
+  static const TRtfBenchDocuments documents;
+  return documents;
 }
 
 // Reads the text as a document from memory, as pasting it or reading a clip does; the bytes
 // processed give the speed in MB/s.
 void ReadRtfFromMemory(benchmark::State& state, const std::string& text) {
+  bench::TBenchState managers;
+  managers.Make(FontManagerExists(), [] { CreateFontManager(SystemFonts()); }, FreeFontManager);
+  managers.Make(TabManagerExists(), CreateTabManager, FreeTabManager);
+  RegisterRtfReader();
   for (auto _ : state) {
     TDoc doc(true);
     TDocOpeningOptions options;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "BenchState.h"
 #include "document/io/text/PlainTextWriter.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/rtf/RtfWriter.h"
@@ -70,7 +71,7 @@ static void BM_WriteRtf(benchmark::State& state) {
   }
   state.SetBytesProcessed(written);
 }
-BENCHMARK(BM_WriteRtf)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteRtf)->Arg(bench::Sized(4 << 20))->Unit(benchmark::kMillisecond);
 
 // A full read-write round trip: the text is loaded into a fresh document and written back, in
 // source bytes per second.
@@ -95,6 +96,6 @@ static void BM_RtfReadWriteRoundTrip(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(rtf.size()));
 }
-BENCHMARK(BM_RtfReadWriteRoundTrip)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RtfReadWriteRoundTrip)->Arg(bench::Sized(4 << 20))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

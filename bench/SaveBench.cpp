@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchState.h"
 #include "document/io/DocWriters.h"
 #include "document/io/text/PlainTextReader.h"
 #include "document/io/TDocLoader.h"
@@ -88,7 +89,7 @@ static void BM_SavePlainTextFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
-BENCHMARK(BM_SavePlainTextFile)->Arg(4 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SavePlainTextFile)->Arg(bench::Sized(4 << 20))->Unit(benchmark::kMillisecond);
 
 static void BM_WriteBufferSmallWrites(benchmark::State& state) {
   const std::string word = "word ";
@@ -103,6 +104,6 @@ static void BM_WriteBufferSmallWrites(benchmark::State& state) {
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * total);
 }
-BENCHMARK(BM_WriteBufferSmallWrites)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteBufferSmallWrites)->Arg(bench::Sized(16 << 20))->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

@@ -4,12 +4,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "BenchState.h"
 #include "QuietServices.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DocServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTextSubOperations.h"
+#include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "tools/search/DocumentSearch.h"
 #include "tools/search/SearchPattern.h"
@@ -54,7 +56,7 @@ std::unique_ptr<TDoc> GeneratedDocument(int32_t paragraphs) {
 std::u16string GeneratedText() {
   std::u16string text;
   int32_t line = 0;
-  while (text.size() < 1'000'000) {
+  while (text.size() < size_t(bench::Sized(1'000'000))) {
     for (int32_t w = 0; w < 16; ++w) {
       const std::string word = Words[(line * 3 + w) % 8];
       text.append(word.begin(), word.end());
@@ -95,7 +97,7 @@ static void BM_FindRareWordInDocument(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(search.SearchFrom(TDocPos{}).Status);
   SetLayoutUpdate(nullptr);
 }
-BENCHMARK(BM_FindRareWordInDocument)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindRareWordInDocument)->Arg(bench::Sized(12000))->Unit(benchmark::kMillisecond);
 
 // Find & Select All of a common word: every match up to the selection's limit of 32,767.
 static void BM_FindAllCommonWord(benchmark::State& state) {
@@ -110,7 +112,7 @@ static void BM_FindAllCommonWord(benchmark::State& state) {
   state.counters["matches"] = double(count);
   SetLayoutUpdate(nullptr);
 }
-BENCHMARK(BM_FindAllCommonWord)->Arg(12000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindAllCommonWord)->Arg(bench::Sized(12000))->Unit(benchmark::kMillisecond);
 
 // Find & Select All by format alone (an empty Find text and bold): the bold run of every
 // paragraph of about 400 pages.
@@ -132,14 +134,9 @@ BENCHMARK(BM_FindAllByFormat)->Arg(12000)->Unit(benchmark::kMillisecond);
 
 // Replace All of a common word as one undoable step; the undo runs outside the timing.
 static void BM_ReplaceAllCommonWord(benchmark::State& state) {
-  // Editing reads the options; other benchmarks of this program may hold them already.
-  bool ownOptions = false;
-  try {
-    OptionsHolder();
-  } catch (const std::logic_error&) {
-    CreateOptionsHolder();
-    ownOptions = true;
-  }
+  // Editing reads the options.
+  bench::TBenchState options;
+  options.Make(OptionsExist(), CreateOptionsHolder, FreeOptionsHolder);
   TQuietLayout layout;
   SetLayoutUpdate(&layout);
   auto doc = GeneratedDocument(int32_t(state.range(0)));
@@ -156,9 +153,8 @@ static void BM_ReplaceAllCommonWord(benchmark::State& state) {
   state.counters["replaced"] = double(count);
   doc.reset();
   SetLayoutUpdate(nullptr);
-  if (ownOptions) FreeOptionsHolder();
 }
-BENCHMARK(BM_ReplaceAllCommonWord)->Arg(2000)->Arg(12000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReplaceAllCommonWord)->Arg(2000)->Arg(bench::Sized(12000))->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // A pattern that could backtrack without end over one long paragraph: the step budget stops
 // it, so the time stays bounded whatever the paragraph's length.
@@ -177,6 +173,6 @@ static void BM_HostilePatternStaysBounded(benchmark::State& state) {
     benchmark::DoNotOptimize(status);
   }
 }
-BENCHMARK(BM_HostilePatternStaysBounded)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_HostilePatternStaysBounded)->Arg(bench::Sized(10000))->Arg(bench::Sized(100000))->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace tessarin

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "LayoutState.h"
 #include "QuietServices.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
@@ -45,18 +46,8 @@ std::string MakeSectionBreaks(int32_t sections, bool continuous = false) {
 
 struct TSectionsSetup {
   TSectionsSetup() {
-    try {
-      CreateOptionsHolder();
-    } catch (const std::logic_error&) {
-      // Another benchmark of this program made it first.
-    }
-    if (!FontManagerExists()) CreateFontManager(SystemFonts());
-    if (!KerningManagerExists()) CreateKerningManager(FontManager());
-    if (!TabManagerExists()) CreateTabManager();
-    LineBreakingServices().Measurer = &SystemTextMeasurer();
-    LineBreakingServices().Locale = &Locale;
-    LineBreakingServices().Boxes = &BoxTreeLineBoxes();
-    SetLineLayout(&ParagraphLineLayout());
+    bench::MakeLayoutManagers(State);
+    bench::InstallLineLayout(State, Locale);
     RegisterRtfReader();
   }
 
@@ -73,19 +64,15 @@ struct TSectionsSetup {
     return doc;
   }
 
+  bench::TBenchState State;
   TFakeLocale Locale{'.'};
 };
-
-TSectionsSetup& Setup() {
-  static TSectionsSetup& setup = *new TSectionsSetup();
-  return setup;
-}
 
 }  // namespace
 
 // Reading the file into a document, sections and all.
 static void BM_ReadRtfOfSectionBreaks(benchmark::State& state) {
-  TSectionsSetup& s = Setup();
+  TSectionsSetup s;
   const std::string text = MakeSectionBreaks(int32_t(state.range(0)));
   for (auto _ : state) {
     auto doc = s.Load(text);
@@ -98,12 +85,12 @@ static void BM_ReadRtfOfSectionBreaks(benchmark::State& state) {
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
   state.counters["bytes"] = double(text.size());
 }
-BENCHMARK(BM_ReadRtfOfSectionBreaks)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRtfOfSectionBreaks)->Arg(bench::Sized(50000))->Arg(bench::Sized(200000))->Unit(benchmark::kMillisecond);
 
 // Paginating the whole document, a page per section or (range 1 set) continuous sections that
 // share pages; the lines are broken once before timing.
 static void BM_PaginateSectionBreaks(benchmark::State& state) {
-  TSectionsSetup& s = Setup();
+  TSectionsSetup s;
   auto doc = s.Load(MakeSectionBreaks(int32_t(state.range(0)), state.range(1) != 0));
   if (!doc) {
     state.SkipWithError("the document did not load");
@@ -115,10 +102,10 @@ static void BM_PaginateSectionBreaks(benchmark::State& state) {
   state.counters["sections"] = double(doc->SectionCount());
 }
 BENCHMARK(BM_PaginateSectionBreaks)
-    ->Args({5000, 0})
-    ->Args({20000, 0})
-    ->Args({20000, 1})
-    ->Args({80000, 1})
+    ->Args({bench::Sized(5000), 0})
+    ->Args({bench::Sized(20000), 0})
+    ->Args({bench::Sized(20000), 1})
+    ->Args({bench::Sized(80000), 1})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace tessarin

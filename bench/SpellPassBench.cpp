@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchState.h"
 #include "BenchText.h"
 #include "QuietServices.h"
 #include "document/editing/SpellHooks.h"
@@ -35,7 +36,7 @@ namespace tessarin::bench {
 namespace {
 
 constexpr int32_t WordsPerParagraph = 90;  // five paragraphs a page
-constexpr int32_t Pages = 400;
+const int32_t Pages = Sized(400);
 
 std::vector<std::string> Words() {
   static constexpr const char* syllables[] = {"ba", "con", "de", "ter", "mi", "lo", "stra", "pen", "qui", "ra",
@@ -58,7 +59,7 @@ std::vector<std::string> Words() {
 class TSpellBench final : public ILineSpelling, public ISpellcheckHooks {
 public:
   TSpellBench() {
-    if (!OptionsExist()) CreateOptionsHolder();
+    State.Make(OptionsExist(), CreateOptionsHolder, FreeOptionsHolder);
     InstallEngineServices();
     InstallTextServices(1033);
     SetLineSpelling(this);
@@ -80,6 +81,7 @@ public:
     Passes.reset();
     Manager.reset();
     SetSpellcheckHooks(nullptr);
+    SetLineSpelling(nullptr);
     SetLayoutUpdate(nullptr);
     UninstallEngineServices();
     std::error_code ec;
@@ -138,6 +140,7 @@ public:
   }
   void RequestRefresh() override {}
 
+  TBenchState State;
   bench::TQuietLayoutUpdate Layout;
   std::vector<std::string> Vocabulary;
   std::filesystem::path Folder;
@@ -190,9 +193,9 @@ static void BM_KeystrokeWithSpellcheckAsYouType(benchmark::State& state) {
   RegisterOperationBody(otTypeText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     InsertTypedText(doc, params.Ref<TMemory>(0));
   });
-  auto doc = bench.Document(5000);
+  auto doc = bench.Document(Sized(5000));
   DocSpellcheck(*doc).Pass = SpellPass::Running;
-  doc->Caret() = {2500, 200, 0, 0};
+  doc->Caret() = {doc->ParCount() / 2, 200, 0, 0};
   std::string text;
   uint32_t seed = 3;
   for (int32_t w = 0; w < 2000; ++w) {
@@ -227,6 +230,6 @@ static void BM_KeystrokeWithSpellcheckAsYouType(benchmark::State& state) {
   RegisterOperationBody(otTypeText, nullptr);
   ForgetDocSpellcheck(*doc);
 }
-BENCHMARK(BM_KeystrokeWithSpellcheckAsYouType)->Arg(0)->Arg(1)->Iterations(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeWithSpellcheckAsYouType)->Arg(0)->Arg(1)->Iterations(Sized(5000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace tessarin::bench

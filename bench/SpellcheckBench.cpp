@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchState.h"
 #include "BenchText.h"
 #include "language/LexiconFile.h"
 #include "language/TSpellcheckManager.h"
@@ -21,7 +22,7 @@ namespace tessarin::bench {
 namespace {
 
 constexpr int32_t WordsPerPage = 450;
-constexpr int32_t Pages = 400;
+const int32_t Pages = Sized(400);
 
 // Pronounceable pseudo-words of two to four syllables, the same on every run.
 std::vector<std::string> Vocabulary(int32_t count) {
@@ -80,7 +81,7 @@ private:
 };
 
 void BM_CheckFourHundredPages(benchmark::State& state) {
-  const std::vector<std::string> vocabulary = Vocabulary(60000);
+  const std::vector<std::string> vocabulary = Vocabulary(Sized(60000));
   TBenchSpellchecker bench(vocabulary);
   TSpellchecker* checker = bench.Manager->GetSpellchecker(1033, true);
   std::vector<std::string> text;
@@ -102,7 +103,7 @@ void BM_CheckFourHundredPages(benchmark::State& state) {
 BENCHMARK(BM_CheckFourHundredPages)->Unit(benchmark::kMillisecond);
 
 void Suggestions(benchmark::State& state, uint32_t language) {
-  const std::vector<std::string> vocabulary = Vocabulary(60000);
+  const std::vector<std::string> vocabulary = Vocabulary(Sized(60000));
   TBenchSpellchecker bench(vocabulary);
   TSpellchecker* checker = bench.Manager->GetSpellchecker(language, true);
   if (!checker || (language == 2057 && !checker->IsHunspell())) {
@@ -132,8 +133,8 @@ void Suggestions(benchmark::State& state, uint32_t language) {
 
 void BM_SuggestOwnLexicon(benchmark::State& state) { Suggestions(state, 1033); }
 void BM_SuggestHunspell(benchmark::State& state) { Suggestions(state, 2057); }
-BENCHMARK(BM_SuggestOwnLexicon)->Iterations(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SuggestHunspell)->Iterations(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuggestOwnLexicon)->Iterations(Sized(1000))->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SuggestHunspell)->Iterations(Sized(1000))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace tessarin::bench

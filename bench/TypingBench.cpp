@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "QuietServices.h"
 #include "WindowBench.h"
 #include "document/model/ContentTags.h"
@@ -83,20 +84,20 @@ static void BM_TypeIntoLongDocument(benchmark::State& state) {
   RegisterOperationBody(otTypeText, nullptr);
   SetLayoutUpdate(nullptr);
 }
-BENCHMARK(BM_TypeIntoLongDocument)->Arg(5000)->Iterations(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoLongDocument)->Arg(bench::Sized(5000))->Iterations(bench::Sized(10000))->Unit(benchmark::kMicrosecond);
 
 // Undoing the typed characters one by one, then redoing them: the undo list's replay.
 static void BM_UndoRedoTyping(benchmark::State& state) {
   TQuietLayout layout;
   SetLayoutUpdate(&layout);
-  auto doc = LongDocument(2000);
+  auto doc = LongDocument(bench::Sized(2000));
   for (auto _ : state) {
     state.PauseTiming();
     doc->UndoList().Clear();
-    doc->Caret() = {1000, 10, 0, 0};
+    doc->Caret() = {doc->ParCount() / 2, 10, 0, 0};
     TMemory key;
     key.AppendByte('x');
-    for (int32_t i = 0; i < 1000; ++i) {
+    for (int32_t i = 0; i < bench::Sized(1000); ++i) {
       auto op = std::make_unique<TOperation>(*doc, okTextInput);
       doc->BeginOperation(op.get());
       InsertTypedText(*doc, key);
@@ -118,7 +119,7 @@ BENCHMARK(BM_UndoRedoTyping)->Unit(benchmark::kMillisecond);
 // window receives to the line repainted in the widget. Each keystroke is undone outside the
 // timing, so that the paragraph keeps its length.
 static void BM_TypeKeyInWindow(benchmark::State& state) {
-  bench::TWindowBench& bench = bench::WindowBench();
+  bench::TWindowBench bench;
   if (!bench.Loaded) {
     state.SkipWithError("the generated document did not load");
     return;

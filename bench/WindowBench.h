@@ -1,12 +1,14 @@
-// WindowBench.h — a document window over a generated document of a thousand pages and more,
-// made once for the whole run: the program's own start-up runs headless, with the document
-// window's services on top. The window benchmarks share it, since a program has one application.
+// WindowBench.h — a document window over a generated document of a thousand pages and more:
+// the program's own start-up runs headless, with the document window's services on top, made
+// by each window benchmark and shut down when it ends. The application lives for the whole run,
+// since a program has one.
 #pragma once
 #include <QApplication>
 
 #include <memory>
 #include <string>
 
+#include "BenchState.h"
 #include "BenchText.h"
 #include "app/ProgramStartup.h"
 #include "document/io/TDocLoader.h"
@@ -23,12 +25,12 @@ namespace tessarin::bench {
 
 
 // Paragraphs of some 600 characters, six and a half to a page: a thousand pages and more.
-inline constexpr int32_t ParagraphCount = 6500;
+inline int32_t ParagraphCount() { return Sized(6500); }
 
 inline std::string GenerateRtf() {
   uint32_t seed = 7;
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\fs24 ";
-  for (int32_t p = 0; p < ParagraphCount; ++p) {
+  for (int32_t p = 0; p < ParagraphCount(); ++p) {
     size_t length = 0;
     while (length < 600) {
       const int32_t letters = 1 + int32_t(Next(seed) % 12);
@@ -45,16 +47,24 @@ inline int ArgCount = 1;
 inline char ArgName[] = "tessarin_bench";
 inline char* Args[] = {ArgName, nullptr};
 
-struct TWindowBench {
-  TWindowBench() {
+inline void MakeApplication() {
+  static QApplication* application = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    App = std::make_unique<QApplication>(ArgCount, Args);
+    return new QApplication(ArgCount, Args);
+  }();
+  (void)application;
+}
+
+class TWindowBench {
+public:
+  TWindowBench() {
+    MakeApplication();
     Program = StartProgram({"-dls", "-dss"});
     CreateServiceBitmap(1920, 1200);
     CreateCaretBitmap();
     Caret = std::make_unique<TCaretServices>(&DocWindowViewServices());
     Layout = std::make_unique<TLayoutUpdate>(Caret.get());
-    InstallLayoutUpdate(*Layout);
+    FPrevious = InstallLayoutUpdate(*Layout);
     InstallDocWindowServices();
     Rtf = GenerateRtf();
     Doc = std::make_unique<TDoc>(false);
@@ -75,8 +85,23 @@ struct TWindowBench {
     Form->show();
     QApplication::processEvents();
   }
+  TWindowBench(const TWindowBench&) = delete;
+  TWindowBench& operator=(const TWindowBench&) = delete;
+  ~TWindowBench() {
+    Form = nullptr;
+    Doc.reset();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    UninstallDocWindowServices();
+    SetLayoutUpdate(FPrevious);
+    Layout.reset();
+    Caret.reset();
+    FreeCaretBitmap();
+    FreeServiceBitmap();
+    Program->Shutdown();
+    Program.reset();
+  }
 
-  std::unique_ptr<QApplication> App;
   std::unique_ptr<TProgram> Program;
   std::unique_ptr<TCaretServices> Caret;
   std::unique_ptr<TLayoutUpdate> Layout;
@@ -84,12 +109,9 @@ struct TWindowBench {
   std::unique_ptr<TDoc> Doc;
   TDocForm* Form = nullptr;
   bool Loaded = false;
-};
 
-// Made once for the whole program run: the application and the program live until it ends.
-inline TWindowBench& WindowBench() {
-  static TWindowBench* bench = new TWindowBench();
-  return *bench;
-}
+private:
+  ILayoutUpdate* FPrevious = nullptr;
+};
 
 }  // namespace tessarin::bench

@@ -8,6 +8,7 @@
 
 #include "QuietServices.h"
 #include "BenchText.h"
+#include "LayoutState.h"
 #include "document/layout/BoxPaint.h"
 #include "document/layout/LineBreaking.h"
 #include "document/layout/LineBreakingServices.h"
@@ -100,26 +101,19 @@ public:
 
 struct TWindowPaintSetup {
   TWindowPaintSetup() {
-    CreateOptionsHolder();
-    CreateColorManager();
-    TColorScheme scheme;
-    scheme.Colors.fill(0xC0C0C0);
-    scheme.Colors[size_t(TColorItem::AutoText)] = 0;
-    scheme.Colors[size_t(TColorItem::PageBackground)] = 0xFFFFFF;
-    scheme.Colors[size_t(TColorItem::Selection)] = 0xFFCC99;
-    ColorManager().SchemeChanged(scheme);
-    CreateFontManager(SystemFonts());
-    CreateKerningManager(FontManager());
-    CreateTabManager();
-    LineBreakingServices().Measurer = &SystemTextMeasurer();
-    LineBreakingServices().Locale = &Locale;
-    LineBreakingServices().Boxes = &BoxTreeLineBoxes();
-    SetLineLayout(&ParagraphLineLayout());
-    CreateServiceBitmap(ScreenWidth, ScreenHeight);
+    bench::MakeLayoutManagers(State);
+    bench::MakePaintManagers(State, ScreenWidth, ScreenHeight);
+    bench::InstallLineLayout(State, Locale);
     SetLinePaintHost(&Window);
     SetLineSpelling(&Spelling);
     SetBoxPaintHost(&Window);
     SetWindowPaintHost(&Window);
+    State.OnEnd([] {
+      SetWindowPaintHost(nullptr);
+      SetBoxPaintHost(nullptr);
+      SetLineSpelling(nullptr);
+      SetLinePaintHost(nullptr);
+    });
 
     Doc = std::make_unique<TDoc>(true);
     uint32_t seed = 20261214;
@@ -161,23 +155,19 @@ struct TWindowPaintSetup {
     Doc->SetPageArrangement(arrangement);
   }
 
+  bench::TBenchState State;
   TFakeLocale Locale{'.'};
   TBenchWindow Window;
   TNoSpelling Spelling;
   std::unique_ptr<TDoc> Doc;
 };
 
-TWindowPaintSetup& Setup() {
-  static TWindowPaintSetup& setup = *new TWindowPaintSetup();
-  return setup;
-}
-
 }  // namespace
 
 // A full paint of the window: the visible part of the first page and what follows it, the
 // selection blended in; the argument is the zoom.
 static void BM_PaintWindowScreen(benchmark::State& state) {
-  TWindowPaintSetup& s = Setup();
+  TWindowPaintSetup s;
   s.SetZoom(int32_t(state.range(0)));
   s.Doc->View().SetScrollOriginDirect({0, 0});
   for (auto _ : state) s.Doc->Paint(nullptr, nullptr);
@@ -188,7 +178,7 @@ BENCHMARK(BM_PaintWindowScreen)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecon
 // The pixel passes alone over the text area: a selection over half of it, stripes and
 // checkerboard over a quarter each, and the Spotlight grey with blurring over the rest.
 static void BM_ScreenLayers(benchmark::State& state) {
-  Setup();
+  TWindowPaintSetup setup;
   const TPixelView pixels = TPixelView::Of(ServiceBitmap());
   const TPaintRegion selection({0, 0, TextArea.Right, TextArea.Bottom / 2});
   const TPaintRegion stripes({0, TextArea.Bottom / 2, TextArea.Right / 2, TextArea.Bottom});

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchState.h"
 #include "BenchText.h"
 #include "QuietServices.h"
 #include "document/layout/EngineServices.h"
@@ -31,7 +32,7 @@ namespace tessarin::bench {
 namespace {
 
 constexpr int32_t WordsPerParagraph = 90;  // five paragraphs a page
-constexpr int32_t Pages = 400;
+const int32_t Pages = Sized(400);
 
 std::vector<std::string> Vocabulary() {
   static constexpr const char* syllables[] = {"ba", "con", "de", "ter", "mi", "lo", "stra", "pen", "qui", "ra",
@@ -52,11 +53,13 @@ std::vector<std::string> Vocabulary() {
 class TAnalysisBench {
 public:
   TAnalysisBench() {
-    if (!OptionsExist()) CreateOptionsHolder();
+    State.Make(OptionsExist(), CreateOptionsHolder, FreeOptionsHolder);
     Options().Edit.Flags |= ZavuzAvevFlag::On;
     InstallEngineServices();
     InstallTextServices(1033);
     SetLayoutUpdate(&Layout);
+    InstallZavuzAvevWordIndex();
+    State.OnEnd(UninstallZavuzAvevWordIndex);
     Words = Vocabulary();
     std::string pattern = (std::filesystem::temp_directory_path() / "tessarin-analysis-XXXXXX").string();
     if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder");
@@ -111,6 +114,7 @@ public:
     return doc;
   }
 
+  TBenchState State;
   bench::TQuietLayoutUpdate Layout;
   std::vector<std::string> Words;
   std::filesystem::path Folder;
@@ -120,11 +124,16 @@ public:
 }  // namespace
 
 // The completions for a word being typed in the middle of a 1000-page document: the prefix
-// gathered, ranked and scored against the paragraphs around the caret.
+// gathered, ranked and scored against the paragraphs around the caret, with the word index
+// the program installs (range 1) and by reading the text around the caret (range 0). The
+// index is made at the first keystroke, before the timing.
 static void BM_CompletionAfterAKeystroke(benchmark::State& state) {
   TAnalysisBench bench;
-  auto doc = bench.Document(5000);
-  doc->Caret() = {2500, doc->Par(2500).Length() - 1, 0, 0};
+  if (state.range(0) == 0) UninstallZavuzAvevWordIndex();
+  auto doc = bench.Document(Sized(5000));
+  const int32_t middle = doc->ParCount() / 2;
+  doc->Caret() = {middle, doc->Par(middle).Length() - 1, 0, 0};
+  ZavuzAvevComplete(*bench.Manager, *doc, false);
   int64_t offered = 0;
   for (auto _ : state) {
     ZavuzAvevComplete(*bench.Manager, *doc, false);
@@ -132,7 +141,7 @@ static void BM_CompletionAfterAKeystroke(benchmark::State& state) {
   }
   state.counters["candidates"] = double(offered) / double(state.iterations());
 }
-BENCHMARK(BM_CompletionAfterAKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CompletionAfterAKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // Every repetition of a 400-page document, found one after the other from its start, as the
 // Next button would walk them; and the search for an overlong sentence that finds none.

@@ -46,6 +46,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "language/TSpellcheckManager.h"
+#include "language/completion/ZavuzAvevCompletion.h"
 #include "foundation/SharedObjects.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TColorManager.h"
@@ -239,6 +240,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   SetLineLayout(&ParagraphLineLayout());
   InstallTableLayout(&ProgramTableLayout());
   InstallEngineServices();
+  InstallZavuzAvevWordIndex();
   ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
   RegisterTypingBodies();
   RegisterTableEditingBodies();
@@ -268,6 +270,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
     SetSortCollator(nullptr);
     UninstallPostLoadFixups();
     SetFormatChangeServices(nullptr);
+    UninstallZavuzAvevWordIndex();
     UninstallEngineServices();
     InstallTableLayout(nullptr);
     SetLineLayout(nullptr);

@@ -24,6 +24,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/IEditingServices.h"
+#include "document/model/ParTextWatch.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -87,6 +88,7 @@ void RewriteTags(TPar& par, Rewrite rewrite) {
   if (!changed) return;
   par.Plain() = PlainOfContent(par.Content().Data(), par.Content().Count());
   par.ExcludeFlags(ParFlag::Normalized | ParFlag::UnicodeValid | ParFlag::WordsValid);
+  NoteParTextChanged(par);
   par.RebuildLines(false, 0);
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/model/ModelHooks.h"
+#include "document/model/ParTextWatch.h"
 #include "document/model/ParWordLists.h"
 #include "document/model/TField.h"
 #include "document/model/TObjectPool.h"
@@ -186,6 +187,8 @@ void TParReturn::operator()(TPar* par) const noexcept {
 TParPtr NewPar(TDoc* doc) {
   TPar* par = ParPool().Take();
   par->ResetForReuse(doc);
+  // Its memory may have held another paragraph whose text a watcher has read.
+  NoteParTextChanged(*par);
   return TParPtr(par);
 }
 

@@ -8,6 +8,7 @@
 
 #include "document/model/IEditingServices.h"
 #include "document/model/NoteOrder.h"
+#include "document/model/ParTextWatch.h"
 #include "document/model/TDoc.h"
 #include "document/model/TTableRow.h"
 #include "document/model/TagObjects.h"
@@ -114,6 +115,7 @@ bool InList(const TPar& par) {
 void StreamsChanged(TPar& par) {
   par.ExcludeFlags(ParFlag::Normalized | ParFlag::UnicodeValid | ParFlag::WordsValid);
   par.ForgetSpelling();
+  NoteParTextChanged(par);
 }
 
 void DropLines(TPar& par) { par.RebuildLines(false, 0); }
@@ -788,6 +790,7 @@ void TFastReplaceTextOperation::Swap() {
     plain[Offset + i] = incoming;
   }
   par.ExcludeFlags(ParFlag::UnicodeValid | ParFlag::WordsValid);
+  NoteParTextChanged(par);
   RelayoutChangedParagraph(doc, Par);
 }
 

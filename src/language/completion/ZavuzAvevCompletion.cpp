@@ -3,12 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <deque>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "document/layout/CharClasses.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ILayoutUpdate.h"
+#include "document/model/ParTextWatch.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -271,7 +275,192 @@ void ScoreByContext(TPass& pass) {
   for (size_t i = 0; i < pass.List.size(); ++i) pass.Scores[i] = FoundCount(found, pass.List[i]) + 1;
 }
 
-// Words of the paragraphs around the caret, nearest first, within the time budget.
+// The words of a document's story counted by paragraph: for each way of cutting words (the word
+// separators in effect and the letter case of the language) the number of times each word, in
+// small letters, stands as a run of word characters. A paragraph the model reports changed is
+// read again at the next look-up, and so is one whose length differs from what was read; the
+// rest is trusted. The caret's document is the one indexed: another one replaces it.
+class TZavuzAvevWordIndex final : public IParTextWatcher {
+public:
+  struct TParWords {
+    int32_t Length = 0;
+    uint64_t Pass = 0;
+    std::vector<std::pair<uint32_t, int32_t>> Counts;  // word id, occurrences; sorted by id
+  };
+  struct TCut {
+    TCharClass Separators{};
+    const TSpellCase* Letters = nullptr;
+    std::unordered_map<std::string, uint32_t> Ids;
+    std::vector<int64_t> Totals;  // by word id, over the indexed paragraphs
+    std::unordered_map<const TPar*, TParWords> Pars;
+    std::unordered_set<const TPar*> Changed;  // reported since this cut was last brought up to date
+    uint64_t Pass = 0;
+    // The paragraphs of the last look-up in story order, with their lengths: while they stand
+    // as they were, only those reported changed are looked at.
+    std::vector<std::pair<const TPar*, int32_t>> Order;
+  };
+
+  // Before the first look-up nothing was read: no change needs remembering.
+  void ParTextChanged(const TPar& par) override {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    if (FReading) FChanged.insert(&par);
+  }
+
+  void Clear() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    FReading = false;
+    FChanged.clear();
+    FCuts.clear();
+    FDoc = nullptr;
+  }
+
+  // The cut of the separators in effect, its paragraphs first to last up to date.
+  TCut& Refresh(TDoc& doc, int32_t first, int32_t last, const TSpellCase& letters) {
+    std::unordered_set<const TPar*> changed;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      changed.swap(FChanged);
+      FReading = true;
+    }
+    if (FDoc != &doc) {
+      FCuts.clear();
+      FDoc = &doc;
+    }
+    for (TCut& cut : FCuts) cut.Changed.insert(changed.begin(), changed.end());
+    TCut& cut = CutFor(letters);
+    if (SameParagraphs(cut, doc, first, last)) {
+      // Only the paragraphs reported changed, or grown or shrunk since, are read again.
+      for (int32_t p = first; p <= last; ++p) {
+        TPar& par = doc.Par(p);
+        int32_t& length = cut.Order[size_t(p - first)].second;
+        if (length == par.Plain().Count() && (cut.Changed.empty() || !cut.Changed.count(&par))) continue;
+        Reread(cut, par);
+        length = par.Plain().Count();
+      }
+      cut.Changed.clear();
+      return cut;
+    }
+    for (const TPar* par : cut.Changed) {
+      const auto at = cut.Pars.find(par);
+      if (at == cut.Pars.end()) continue;
+      Add(cut, at->second, -1);
+      cut.Pars.erase(at);
+    }
+    cut.Changed.clear();
+    ++cut.Pass;
+    cut.Order.clear();
+    for (int32_t p = first; p <= last; ++p) {
+      TPar& par = doc.Par(p);
+      auto [at, made] = cut.Pars.try_emplace(&par);
+      if (!made && at->second.Length != par.Plain().Count()) {
+        Add(cut, at->second, -1);
+        made = true;
+      }
+      if (made) {
+        at->second = Read(cut, par);
+        Add(cut, at->second, 1);
+      }
+      at->second.Pass = cut.Pass;
+      cut.Order.emplace_back(&par, par.Plain().Count());
+    }
+    if (cut.Pars.size() > size_t(last - first + 1)) {
+      for (auto at = cut.Pars.begin(); at != cut.Pars.end();) {
+        if (at->second.Pass == cut.Pass) {
+          ++at;
+          continue;
+        }
+        Add(cut, at->second, -1);
+        at = cut.Pars.erase(at);
+      }
+    }
+    return cut;
+  }
+
+  static int32_t CountOf(const TParWords& words, uint32_t id) {
+    const auto at = std::lower_bound(words.Counts.begin(), words.Counts.end(), std::pair<uint32_t, int32_t>(id, INT32_MIN));
+    return at != words.Counts.end() && at->first == id ? at->second : 0;
+  }
+
+private:
+  // The story holds the paragraphs of the last look-up, in the same order.
+  static bool SameParagraphs(const TCut& cut, TDoc& doc, int32_t first, int32_t last) {
+    if (cut.Order.size() != size_t(last - first + 1)) return false;
+    for (int32_t p = first; p <= last; ++p)
+      if (cut.Order[size_t(p - first)].first != &doc.Par(p)) return false;
+    return true;
+  }
+
+  static void Reread(TCut& cut, const TPar& par) {
+    auto [at, made] = cut.Pars.try_emplace(&par);
+    if (!made) Add(cut, at->second, -1);
+    const uint64_t pass = at->second.Pass;
+    at->second = Read(cut, par);
+    at->second.Pass = made ? cut.Pass : pass;
+    Add(cut, at->second, 1);
+  }
+
+  TCut& CutFor(const TSpellCase& letters) {
+    const TCharClass& separators = WordSeparators();
+    for (TCut& cut : FCuts)
+      if (cut.Letters == &letters && cut.Separators == separators) return cut;
+    TCut& cut = FCuts.emplace_back();
+    cut.Separators = separators;
+    cut.Letters = &letters;
+    return cut;
+  }
+
+  static TParWords Read(TCut& cut, const TPar& par) {
+    TParWords words;
+    const TMemory& plain = par.Plain();
+    words.Length = plain.Count();
+    const std::string_view text(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count()));
+    std::string word;
+    std::unordered_map<uint32_t, int32_t> counts;
+    size_t i = 0;
+    while (i < text.size()) {
+      if (!IsWordChar(uint8_t(text[i]))) {
+        ++i;
+        continue;
+      }
+      word.clear();
+      for (; i < text.size() && IsWordChar(uint8_t(text[i])); ++i) word += char(cut.Letters->Lower(uint8_t(text[i])));
+      const auto [id, made] = cut.Ids.try_emplace(word, uint32_t(cut.Ids.size()));
+      if (made) cut.Totals.push_back(0);
+      ++counts[id->second];
+    }
+    words.Counts.assign(counts.begin(), counts.end());
+    std::sort(words.Counts.begin(), words.Counts.end());
+    return words;
+  }
+
+  static void Add(TCut& cut, const TParWords& words, int32_t sign) {
+    for (const auto& [id, count] : words.Counts) cut.Totals[id] += int64_t(sign) * count;
+  }
+
+  std::mutex FMutex;
+  bool FReading = false;  // guarded by FMutex
+  std::unordered_set<const TPar*> FChanged;
+  std::deque<TCut> FCuts;
+  const TDoc* FDoc = nullptr;
+};
+
+TZavuzAvevWordIndex& WordIndex() {
+  static TZavuzAvevWordIndex index;
+  return index;
+}
+
+bool WordIndexInstalled() { return ParTextWatcher() == &WordIndex(); }
+
+// The first run of word characters of a text, in small letters.
+std::string FirstRunLower(std::string_view text, const TSpellCase& letters) {
+  std::string run;
+  for (size_t i = 0; i < text.size() && IsWordChar(uint8_t(text[i])); ++i) run += char(letters.Lower(uint8_t(text[i])));
+  return run;
+}
+
+// Words of the paragraphs around the caret, nearest first, within the time budget. With the word
+// index a paragraph's single words are looked up in it; only the caret's paragraph and those
+// holding the first word of a phrase candidate are read, since a phrase is seen only there.
 void ScoreByNearbyText(TPass& pass) {
   if (pass.List.size() < 2) return;
   const TSpellCase& letters = TSpellCase::ForLanguage(pass.Language);
@@ -323,14 +512,55 @@ void ScoreByNearbyText(TPass& pass) {
       i = end;
     }
   };
+  const auto overBudget = [&] {
+    return std::chrono::steady_clock::now() - began > std::chrono::milliseconds(ZavuzAvevNearbyBudgetMs);
+  };
   const TDocRange story = GetTextAndNotesRange(pass.Doc);
-  const int32_t first = pass.Par >= story.Start.Par && pass.Par <= story.Finish.Par ? story.Start.Par : pass.Par;
-  const int32_t last = pass.Par >= story.Start.Par && pass.Par <= story.Finish.Par ? story.Finish.Par : pass.Par;
-  int32_t up = pass.Par, down = pass.Par + 1;
-  while (up >= first || down <= last) {
-    if (up >= first) visit(up--);
-    if (down <= last) visit(down++);
-    if (std::chrono::steady_clock::now() - began > std::chrono::milliseconds(ZavuzAvevNearbyBudgetMs)) break;
+  const bool inStory = pass.Par >= story.Start.Par && pass.Par <= story.Finish.Par;
+  const int32_t first = inStory ? story.Start.Par : pass.Par;
+  const int32_t last = inStory ? story.Finish.Par : pass.Par;
+  if (!inStory || !WordIndexInstalled()) {
+    int32_t up = pass.Par, down = pass.Par + 1;
+    while (up >= first || down <= last) {
+      if (up >= first) visit(up--);
+      if (down <= last) visit(down++);
+      if (overBudget()) break;
+    }
+    return;
+  }
+  TZavuzAvevWordIndex::TCut& cut = WordIndex().Refresh(pass.Doc, first, last, letters);
+  // Each candidate a single word can equal, by its word id: what the paragraphs' words add.
+  std::vector<std::pair<uint32_t, int32_t>> singles;
+  std::vector<uint32_t> phraseStarts;
+  for (const auto& [key, index] : byLetters) {
+    if (key.find(' ') != std::string::npos) {
+      const auto id = cut.Ids.find(FirstRunLower(key, letters));
+      if (id != cut.Ids.end()) phraseStarts.push_back(id->second);
+    }
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return IsWordChar(uint8_t(c)); })) continue;
+    if (key.size() < prefix.size() || letters.CompareText(std::string_view(key).substr(0, prefix.size()), prefix) != 0) continue;
+    if (const auto id = cut.Ids.find(key); id != cut.Ids.end()) singles.emplace_back(id->second, index);
+  }
+  for (const auto& [id, index] : singles) pass.Scores[size_t(index)] += 3 * int32_t(cut.Totals[id]);
+  // The paragraphs read instead: the caret's, and those where a phrase candidate may stand, nearest
+  // first; each gives back what the index added for it.
+  std::vector<int32_t> read{pass.Par};
+  if (!phraseStarts.empty()) {
+    for (int32_t p = first; p <= last; ++p) {
+      if (p == pass.Par) continue;
+      const TZavuzAvevWordIndex::TParWords& words = cut.Pars.at(&pass.Doc.Par(p));
+      if (std::any_of(phraseStarts.begin(), phraseStarts.end(),
+                      [&](uint32_t id) { return TZavuzAvevWordIndex::CountOf(words, id) > 0; }))
+        read.push_back(p);
+    }
+    const auto distance = [&](int32_t p) { return p <= pass.Par ? 2 * (pass.Par - p) : 2 * (p - pass.Par) - 1; };
+    std::sort(read.begin(), read.end(), [&](int32_t a, int32_t b) { return distance(a) < distance(b); });
+  }
+  for (const int32_t p : read) {
+    const TZavuzAvevWordIndex::TParWords& words = cut.Pars.at(&pass.Doc.Par(p));
+    for (const auto& [id, index] : singles) pass.Scores[size_t(index)] -= 3 * TZavuzAvevWordIndex::CountOf(words, id);
+    visit(p);
+    if (overBudget()) break;
   }
 }
 
@@ -402,6 +632,16 @@ TZavuzAvevState& ZavuzAvev() {
   return state;
 }
 
+void InstallZavuzAvevWordIndex() {
+  WordIndex().Clear();
+  SetParTextWatcher(&WordIndex());
+}
+
+void UninstallZavuzAvevWordIndex() {
+  if (WordIndexInstalled()) SetParTextWatcher(nullptr);
+  WordIndex().Clear();
+}
+
 namespace ZavuzAvevSteps {
 
 std::string InTypedCase(const std::string& entry, std::string_view prefix, const TSpellCase& letters) {
@@ -418,11 +658,13 @@ std::vector<TZavuzAvevCandidate> Gather(const TSpellWordList& found, std::string
   const auto first = std::lower_bound(items.begin(), items.end(), prefix, [&](const TSpellWordEntry& e, std::string_view p) {
     return letters.CompareText(std::string_view(e.Word).substr(0, p.size()), p) < 0;
   });
+  // A list of a short prefix may be long: the words already in it are kept in a set.
+  std::unordered_set<std::string> listed;
   for (auto e = first; e != items.end() && e->Word.size() >= prefix.size() &&
                        letters.CompareText(std::string_view(e->Word).substr(0, prefix.size()), prefix) == 0;
        ++e) {
     std::string word = InTypedCase(e->Word, prefix, letters);
-    if (!ListHas(list, word)) list.push_back({std::move(word), int32_t(e - items.begin())});
+    if (listed.insert(word).second) list.push_back({std::move(word), int32_t(e - items.begin())});
   }
   return list;
 }

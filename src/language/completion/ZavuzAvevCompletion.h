@@ -57,6 +57,13 @@ struct TZavuzAvevState {
 // The program's one state.
 TZavuzAvevState& ZavuzAvev();
 
+// The words of the caret's document counted by paragraph and kept up to date through the model's
+// notice of changed paragraphs (ParTextWatch.h), so that scoring by the nearby text looks the
+// candidates up instead of reading the whole text at every key. The program installs it; without
+// it the text is read, within the time budget.
+void InstallZavuzAvevWordIndex();
+void UninstallZavuzAvevWordIndex();
+
 // Fills ZavuzAvev() for the caret of the document (empty when nothing is to be offered).
 // overwrite: the main window types in overwrite mode.
 void ZavuzAvevComplete(TSpellcheckManager& manager, TDoc& doc, bool overwrite);

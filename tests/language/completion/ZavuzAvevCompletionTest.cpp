@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 #include "../SpellPassFixture.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/model/ParTextWatch.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -16,6 +20,7 @@
 #include "foundation/TOptions.h"
 #include "language/SpellText.h"
 #include "language/TSpellchecker.h"
+#include "support/DocBuilder.h"
 #include "support/FakeLayoutUpdate.h"
 
 namespace tessarin::test {
@@ -338,6 +343,92 @@ TEST_F(ZavuzAvevTest, TextsAddedByHandTakeTheDictionarysSpelling) {
   EXPECT_EQ(list.Count(), 2);
   EXPECT_TRUE(HasFewerCapitals(TSpellCase::ForLanguage(1033), "iPod", "IPOD"));
   EXPECT_FALSE(HasFewerCapitals(TSpellCase::ForLanguage(1033), "Mat", "mAt"));
+}
+
+
+// The word index the program installs gives the candidates that reading the text gives, in the
+// same order, while the document changes: a word replaced by one of the same length, text typed
+// into another paragraph, a paragraph removed, and all of it undone and redone. The nearby words
+// decide the order here, single words and phrases alike.
+class ZavuzAvevWordIndexTest : public ZavuzAvevAcceptTest {
+protected:
+  void SetUp() override {
+    ZavuzAvevAcceptTest::SetUp();
+    InstallZavuzAvevWordIndex();
+  }
+  void TearDown() override {
+    UninstallZavuzAvevWordIndex();
+    ZavuzAvevAcceptTest::TearDown();
+  }
+  // The candidates with the text read around the caret, the index left as it is.
+  StringList ReadingTheText(int32_t par, int32_t offset) {
+    IParTextWatcher* index = ParTextWatcher();
+    SetParTextWatcher(nullptr);
+    StringList words = CompleteAt(par, offset);
+    SetParTextWatcher(index);
+    return words;
+  }
+  void Replace(int32_t par, int32_t offset, int32_t endPar, int32_t endOffset, const std::u16string& text) {
+    TDocPos start{par, offset, 0, 0}, end{endPar, endOffset, 0, 0};
+    std::u16string copy = text;
+    Doc().PerformOperation(otReplaceRange, {&start, &end, &copy});
+  }
+};
+
+TEST_F(ZavuzAvevWordIndexTest, GivesTheCandidatesOfReadingTheText) {
+  Found({{"treetop", 1}, {"trellis", 1}, {"tremor", 1}, {"trend", 1}, {"tree house", 1}, {"trekking", 1}});
+  Make("We like the tre\n"
+       "A trellis and a treetop. The tree house stood.\n"
+       "Trend after trend, trekking on a well-known trek.\n"
+       "TREMOR tremor tree houses and tree house tours\n");
+  Doc().SetState(EditState::Hidden, false);
+  const StringList first = CompleteAt(0, 15);
+  EXPECT_EQ(first, ReadingTheText(0, 15));
+  // "trend" and "tremor" stand twice nearby, the phrase twice after its first word.
+  EXPECT_EQ(first, (StringList{"trend", "tremor", "treetop", "trellis", "trekking", "tree house"}));
+  const struct {
+    const char* edit;
+    std::function<void()> apply;
+  } edits[] = {
+      {"a word replaced by one as long", [&] { Replace(1, 2, 1, 9, u"treetop"); }},
+      {"text typed into another paragraph", [&] { Replace(2, 0, 2, 0, u"tremor tremor tremor "); }},
+      {"a paragraph removed", [&] { Replace(2, Doc().Par(2).Length() - 1, 3, Doc().Par(3).Length() - 1, u""); }},
+      {"undone", [&] { Doc().Undo(false); }},
+      {"undone twice", [&] { Doc().Undo(false); }},
+      {"undone three times", [&] { Doc().Undo(false); }},
+      {"redone", [&] { Doc().Redo(); }},
+      {"redone twice", [&] { Doc().Redo(); }},
+      {"typed at the caret", [&] { Replace(0, 15, 0, 15, u"e"); }},
+  };
+  StringList previous = first;
+  bool changed = false;
+  for (const auto& e : edits) {
+    e.apply();
+    const int32_t caret = Doc().Par(0).Length() - 1;
+    const StringList indexed = CompleteAt(0, caret);
+    EXPECT_EQ(indexed, ReadingTheText(0, caret)) << e.edit;
+    changed = changed || indexed != previous;
+    previous = indexed;
+  }
+  EXPECT_TRUE(changed) << "the edits must move the candidates for the comparison to show anything";
+}
+
+// A second document takes the index over; back in the first, its own words count again.
+TEST_F(ZavuzAvevWordIndexTest, FollowsTheCaretsDocument) {
+  Found({{"treetop", 2}, {"trellis", 3}});
+  TDocBuilder builder;
+  const std::unique_ptr<TDoc> other = builder.Build(TStoryTexts{"We like the tre\nA trellis.\n", {}, {}, {}});
+  Make("We like the tre\nA treetop and a treetop.\n");
+  const auto complete = [&](TDoc& doc) {
+    doc.Caret() = TDocPos{0, 15, 0, 0};
+    ZavuzAvevComplete(*Manager, doc, false);
+    StringList words;
+    for (const TZavuzAvevCandidate& c : ZavuzAvev().Completions) words.push_back(c.Word);
+    return words;
+  };
+  EXPECT_EQ(complete(Doc()), (StringList{"treetop", "trellis"}));
+  EXPECT_EQ(complete(*other), (StringList{"trellis", "treetop"}));
+  EXPECT_EQ(complete(Doc()), (StringList{"treetop", "trellis"}));
 }
 
 }  // namespace
