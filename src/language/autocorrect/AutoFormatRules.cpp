@@ -365,7 +365,8 @@ bool AutoFormatLanguageRule(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& op
 bool AutoFormatTable(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& result) {
   const int32_t par = pos.Par;
   if (IsTablePar(doc, par)) return false;
-  const std::string_view text = ParText(doc, par);
+  // A copy: deleting the typed text below frees the paragraph's buffer the view points into.
+  const std::string text(ParText(doc, par));
   const std::vector<int32_t> cells = TypedCells(text);
   if (cells.empty()) return false;
   const TRowFormat row = TypedRowFormat(doc, par, cells);
@@ -390,7 +391,7 @@ bool AutoFormatTable(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& re
   doc.Caret() = TDocPos{par, 0, 0, 0};
   pos = TDocPos{par, 0, 0, 0};
   result.TableMade = true;
-  result.Word = std::string(text);
+  result.Word = text;
   result.ChangeStart = 0;
   result.ChangeEnd = 0;
   return true;

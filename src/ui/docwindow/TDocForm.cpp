@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -450,6 +451,12 @@ void TDocForm::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   if (FCopySource) {
     painter.drawImage(event->rect(), Wrap(*FCopySource), event->rect());
+  } else if (IsReady() && FDoc->HasState(EditState::PaintingDeferred)) {
+    // An edit is under way (a progress message or a box it shows makes Qt paint the whole
+    // window): its lines and table boxes may already point at freed text. The screen keeps what
+    // it showed, and the region is painted once the edit has returned to the event loop.
+    const QRegion later = event->region();
+    QTimer::singleShot(0, this, [this, later] { update(later); });
   } else if (IsReady() && ServiceBitmapExists() && !WindowPaintRunning()) {
     // Beneath the bars and rulers there is nothing of the document to paint.
     const QRegion inText = event->region().intersected(ToQRect(FTextArea));

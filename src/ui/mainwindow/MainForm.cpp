@@ -184,6 +184,9 @@ TMainForm::TMainForm() {
 TMainForm::~TMainForm() {
   if (MainForm() == this) SetMainForm(nullptr);
   Shutdown();
+  // The child widgets go after this body, and the document area reports its last window's
+  // deactivation while it goes: no slot of the form may run once the form is no longer whole.
+  for (QObject* child : findChildren<QObject*>()) QObject::disconnect(child, nullptr, this, nullptr);
 }
 
 void TMainForm::Shutdown() { FShuttingDown = true; }

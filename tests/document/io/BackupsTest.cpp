@@ -79,9 +79,9 @@ TEST_F(BackupsTest, NamesCarryTheDocumentsPathTagAndTheStampAndNothingElseMatche
   EXPECT_FALSE(IsBackupNameOf(name, Other / "Report.docx")) << "the same name in another folder";
   EXPECT_NE(BackupDocumentTag(report), BackupDocumentTag(Other / "Report.docx"));
   const std::string tagged = "Report [" + BackupDocumentTag(report) + "]";
-  const char* const others[] = {"Report.docx", "Report 23-12-31 2305.docx", (tagged + " 23-12-31 230.docx").c_str(),
-                                (tagged + "23-12-31 2305.docx").c_str(), (tagged + " 23-12-31 2305.doc").c_str()};
-  for (const char* other : others) EXPECT_FALSE(IsBackupNameOf(other, report)) << other;
+  const std::string others[] = {"Report.docx", "Report 23-12-31 2305.docx", tagged + " 23-12-31 230.docx",
+                                tagged + "23-12-31 2305.docx", tagged + " 23-12-31 2305.doc"};
+  for (const std::string& other : others) EXPECT_FALSE(IsBackupNameOf(other, report)) << other;
   EXPECT_TRUE(IsBackupNameOf(tagged + " 23-12-31 2305.docx", report));
 }
 

@@ -19,7 +19,7 @@ public:
   std::vector<std::string>& Calls;
   explicit TRecordingWindow(std::vector<std::string>& calls) : Calls(calls) {}
 
-  void DetachAndClose() override {}
+  void DetachAndClose() override { delete this; }
   TPixelSize TextAreaSize(bool remeasure) override {
     Calls.push_back(remeasure ? "TextAreaSize remeasured" : "TextAreaSize");
     return {600, 400};

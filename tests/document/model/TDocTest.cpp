@@ -448,7 +448,7 @@ TEST_F(TDocNamesTest, DefaultNameUsesTheTryCountOnceAllNumbersAreTaken) {
   TDoc doc(true);
   doc.SetFormat(TDocFormat::Encrypted);
   for (int32_t i = 1; i <= 101; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "Doc%02d.cod", int(i));
     Services.Management.OpenFiles.insert(name);
   }

@@ -36,6 +36,7 @@
 #include "document/layout/TLine.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/ViewMetrics.h"
+#include "document/layout/WindowPaint.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSubOperation.h"
 #include "foundation/TCaretBitmap.h"
@@ -302,6 +303,29 @@ TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
   for (const QRect& r : outside) outsideArea += int64_t(r.width()) * r.height();
   EXPECT_LE(outsideArea, 2 * 4 * 40) << outside.boundingRect().y() << " " << outside.boundingRect().height();
   EXPECT_FALSE(painted.isEmpty());
+}
+
+// A progress message or a box shown in the middle of an edit makes Qt paint the whole window at
+// once, while the edit's lines and table boxes may point at text it has just freed: the document
+// is not painted then, and the region is painted once the edit is over.
+TEST_F(TDocFormTest, APaintInTheMiddleOfAnEditWaitsForTheEditToEnd) {
+  TDocForm& form = Open();
+  QApplication::processEvents();
+  const TRect area = form.GetTextAreaRect();
+  const QRect text(area.Left, area.Top, area.Width(), area.Height());
+
+  FDoc->SetState(EditState::PaintingDeferred, true);
+  FDoc->SetState(WindowPaintState::WindowPainted, false);
+  form.repaint(text);
+  EXPECT_FALSE(FDoc->HasState(WindowPaintState::WindowPainted)) << "the document was painted mid-edit";
+
+  FDoc->SetState(EditState::PaintingDeferred, false);
+  TPaintWatcher watcher;
+  form.installEventFilter(&watcher);
+  QApplication::processEvents();
+  form.removeEventFilter(&watcher);
+  EXPECT_TRUE(FDoc->HasState(WindowPaintState::WindowPainted));
+  EXPECT_TRUE(watcher.Painted.contains(text.center()));
 }
 
 // A typed character repaints the lines around it and nothing else of the text area, and what

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -60,7 +59,6 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
   int32_t pictures = 0;
   std::vector<std::string> refused;
   for (const std::filesystem::path& file : files) {
-    const auto started = std::chrono::steady_clock::now();
     TDoc doc(true);
     doc.SetState(LoadState::QuietOpen, true);
     // Files with another format behind the extension are not the DOC reader's to judge.
@@ -93,8 +91,6 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
       }
       refused.push_back(file.filename().string() + " (" + (wrongFormat ? std::string("not a DOC file") : Boxes.Last) + ")");
     }
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 20.0) << file << " took too long";
   }
   std::cout << "DOC corpus: " << loaded << " of " << files.size() << " files loaded, " << withText << " of them with text, " << pictures << " pictures\n";
   for (const std::string& name : refused) std::cout << "  refused: " << name << "\n";

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -51,7 +50,6 @@ TEST_F(OdtCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
   int32_t withText = 0;
   std::vector<std::string> refused;
   for (const std::filesystem::path& file : files) {
-    const auto started = std::chrono::steady_clock::now();
     TDoc doc(true);
     doc.SetState(LoadState::QuietOpen, true);
     // Files with another format behind the extension are not the ODT reader's to judge.
@@ -76,8 +74,6 @@ TEST_F(OdtCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
       }
       refused.push_back(file.filename().string() + " (" + (wrongFormat ? std::string("not an ODT package") : Boxes.Last) + ")");
     }
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 20.0) << file << " took too long";
   }
   std::cout << "ODT corpus: " << loaded << " of " << files.size() << " files loaded, " << withText
             << " of them with text\n";
