@@ -373,6 +373,9 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   std::u16string bookTitle = options.Title;
   if (bookTitle.empty()) bookTitle = u"Untitled";
 
+  // A first page without a heading is the title page, named in the book's language.
+  if (book.Pages.size() > 1 && book.Pages.front().Title.empty() && !(lastMain >= 0 && writer.IsNavigationOnlyHeading(0)))
+    book.Pages.front().Title = TitlePageName(doc.DefaultLanguage());
   // The page files, then the style sheet that now holds every class they use.
   std::vector<std::string> pageFiles;
   size_t largest = 0;

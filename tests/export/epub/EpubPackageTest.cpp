@@ -677,6 +677,7 @@ TEST_F(EpubPackageTest, PagesBreakAtNewPageSectionsAndATrailingHeadingHeadsTheNo
   EXPECT_LT(notes.find(">Notes</h1>"), notes.find("The note text."));
   // The first page has no heading: it is named in the book's language.
   EXPECT_NE(Member(epub, "Ops/toc.ncx").find("<text>Titelblatt</text>"), std::string::npos);
+  EXPECT_NE(first.find("<title>Titelblatt</title>"), std::string::npos) << first;
 }
 
 TEST_F(EpubPackageTest, GuideLeadsToTheTableOfContentsAndTheBeginning) {
