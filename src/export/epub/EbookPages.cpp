@@ -1,11 +1,13 @@
 #include "export/epub/EbookPages.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "document/editing/Bookmarks.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/TextServices.h"
 #include "document/io/PictureExport.h"
 #include "document/model/ContentTags.h"
 #include "document/model/FieldInstructions.h"
@@ -35,6 +37,23 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t EbookAutoSpace = -20;
+constexpr char16_t MarkupMark = u'\u0001';
+
+bool IsBreakCode(uint8_t code) { return code >= 2 && code <= 8; }
+
+bool IsOn(int32_t value) { return value != UndefValue && value != 0; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(prefix[i]))) return false;
+  return true;
+}
+
+const IWideCharTypes& EbookCharTypes() {
+  static const TWideCharTypes types;
+  return types;
+}
 
 bool EbookIsSet(int32_t value) { return value != UndefValue; }
 
@@ -57,11 +76,11 @@ std::string UpperAscii(std::string_view text) {
   return upper;
 }
 
-// The values a page can show; the rest stay with the document.
-constexpr int32_t EbookCharValues[] = {CharValue::Font,      CharValue::Size,      CharValue::Bold,
-                                       CharValue::Italic,    CharValue::Strike,    CharValue::Underline,
-                                       CharValue::SmallCaps, CharValue::AllCaps,   CharValue::FontColor,
-                                       CharValue::Highlight, CharValue::Script};
+// The values a page can show; the rest stay with the document. Capitals are not among them:
+// many readers ignore their CSS, so the text itself is written in capitals.
+constexpr int32_t EbookCharValues[] = {CharValue::Font,      CharValue::Size,   CharValue::Bold,
+                                       CharValue::Italic,    CharValue::Strike, CharValue::Underline,
+                                       CharValue::FontColor, CharValue::Highlight, CharValue::Script};
 
 std::string DecorationCss(const TCharFormat& f) {
   if (!EbookIsSet(f[CharValue::Underline]) && !EbookIsSet(f[CharValue::Strike])) return {};
@@ -376,6 +395,7 @@ void TEbookWriter::CollectFormats() {
     if (fields[i]->Class == FieldClass::Bookmark)
       FBookmarks.emplace(UpperAscii(EbookNarrow(fields[i]->Instruction)), fields[i]);
   }
+  FindGuideTargets();
   const int32_t last = LastNotePar();
   int32_t minimum = 10;
   for (int32_t p = 0; p <= last; ++p)
@@ -407,6 +427,58 @@ void TEbookWriter::CollectFormats() {
   }
 }
 
+void TEbookWriter::FindGuideTargets() {
+  FTocTarget = FBeginning = nullptr;
+  TFieldIndex& index = FDoc.FieldIndex();
+  const TField* toc = nullptr;
+  TDocRange tocRange;
+  for (const TField* field : index.FieldList()) {
+    TDocRange range;
+    if (field->Class != FieldClass::Field || field->Type != FieldTypeCode::Toc || !index.GetFieldRange(*field, range)) continue;
+    if (!toc || CompareDocPos(range.Start, tocRange.Start) < 0) {
+      toc = field;
+      tocRange = range;
+    }
+  }
+  if (toc) {
+    // The innermost bookmark around the table's start names it; without one its own start does.
+    FTocTarget = toc;
+    TDocRange best;
+    for (const auto& [name, bookmark] : FBookmarks) {
+      TDocRange range;
+      if (!index.GetFieldRange(*bookmark, range)) continue;
+      if (CompareDocPos(range.Start, tocRange.Start) > 0 || CompareDocPos(range.Finish, tocRange.Start) <= 0) continue;
+      if (FTocTarget == toc || CompareDocPos(range.Start, best.Start) > 0) {
+        FTocTarget = bookmark;
+        best = range;
+      }
+    }
+    // The first entry of the table leads to where the text begins.
+    const TField* first = nullptr;
+    TDocRange firstRange;
+    for (const TField* field : index.FieldList()) {
+      TDocRange range;
+      if (field->Class != FieldClass::Field || field->Type != FieldTypeCode::Hyperlink || !index.GetFieldRange(*field, range))
+        continue;
+      if (CompareDocPos(range.Start, tocRange.Start) < 0 || CompareDocPos(range.Start, tocRange.Finish) >= 0) continue;
+      if (!first || CompareDocPos(range.Start, firstRange.Start) < 0) {
+        first = field;
+        firstRange = range;
+      }
+    }
+    if (first) {
+      const auto found = FBookmarks.find(UpperAscii(ParseHyperlinkInstruction(first->Instruction).Bookmark));
+      if (found != FBookmarks.end()) FBeginning = found->second;
+    }
+  }
+  if (const auto found = FBookmarks.find("TOC"); found != FBookmarks.end()) FTocTarget = found->second;
+  for (const char* name : {"START", "TEXT"})
+    if (const auto found = FBookmarks.find(name); found != FBookmarks.end()) {
+      FBeginning = found->second;
+      break;
+    }
+}
+
 std::string TEbookWriter::StyleSheet() const {
   std::string css = "a{text-decoration:inherit;color:inherit}\r\n";
   for (size_t level = 0; level < FLevels.size(); ++level) {
@@ -424,6 +496,7 @@ std::string TEbookWriter::StyleSheet() const {
   for (size_t j = 0; j < FListItemClasses.size(); ++j) css += ".li" + std::to_string(j) + "{" + FListItemClasses[j] + "}\r\n";
   for (size_t j = 0; j < FCellStyles.size(); ++j) css += ".td" + std::to_string(j) + "{" + FCellStyles[j] + "}\r\n";
   for (size_t j = 0; j < FHrStyles.size(); ++j) css += ".hr" + std::to_string(j) + "{" + FHrStyles[j] + "}\r\n";
+  if (FUsesPageBreaks) css += ".pb{page-break-before:always}\r\n";
   return css;
 }
 
@@ -481,21 +554,97 @@ std::string TEbookWriter::NoteNumberText(const TField& reference) const {
   return EbookXmlText(AnsiToWide(NumberToTextByFormat(number, format), 1252));
 }
 
+void TEbookWriter::AddText(std::u16string_view text) {
+  for (const char16_t c : text)
+    if (c != MarkupMark) FPending += c;
+}
+
+void TEbookWriter::AddMarkup(std::string_view markup) {
+  FPending += MarkupMark;
+  for (const char c : markup) FPending += char16_t(uint8_t(c));
+  FPending += MarkupMark;
+}
+
 void TEbookWriter::FlushRun(std::string& out) {
   if (FPending.empty()) return;
+  if (!IsOn(FState.Format[CharValue::SmallCaps])) {
+    WriteRun(FState.Format, FPending, out);
+    FPending.clear();
+    return;
+  }
+  // Small capitals: letters that change in upper case are written as capitals at four fifths
+  // of the size, the rest at the full size.
+  TCharFormat small = FState.Format;
+  if (EbookIsSet(small[CharValue::Size])) small[CharValue::Size] = MulDiv(small[CharValue::Size], 80, 100);
+  size_t start = 0;
+  int32_t answer = -1;
+  bool markup = false;
+  for (size_t i = 0; i < FPending.size(); ++i) {
+    const char16_t c = FPending[i];
+    if (c == MarkupMark) markup = !markup;
+    if (markup || c == MarkupMark) continue;
+    const int32_t changes = EbookCharTypes().UpperCase(std::u16string_view(&c, 1))[0] != c ? 1 : 0;
+    if (answer >= 0 && changes != answer) {
+      WriteRun(answer ? small : FState.Format, std::u16string_view(FPending).substr(start, i - start), out);
+      start = i;
+    }
+    answer = changes;
+  }
+  WriteRun(answer == 1 ? small : FState.Format, std::u16string_view(FPending).substr(start), out);
+  FPending.clear();
+}
+
+void TEbookWriter::WriteRun(const TCharFormat& format, std::u16string_view pending, std::string& out) {
+  if (pending.empty()) return;
+  std::u16string text(pending);
+  const bool capitals = IsOn(format[CharValue::SmallCaps]) || IsOn(format[CharValue::AllCaps]);
+  bool markup = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == MarkupMark) markup = !markup;
+    if (markup || text[i] == MarkupMark) continue;
+    if (capitals) text[i] = EbookCharTypes().UpperCase(std::u16string_view(&text[i], 1))[0];
+    // A reader folds a run of blanks into one: all but the last keep their width.
+    if (text[i] == u' ' && i + 1 < text.size() && text[i + 1] == u' ') text[i] = u'\u00A0';
+  }
+  std::string body;
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == MarkupMark) {
+      const size_t end = std::min(text.find(MarkupMark, at + 1), text.size());
+      for (size_t k = at + 1; k < end; ++k) body += char(uint8_t(text[k]));
+      at = end + 1;
+      continue;
+    }
+    const size_t end = std::min(text.find(MarkupMark, at), text.size());
+    for (size_t k = at; k < end;) {
+      const size_t blank = std::min(text.find(u'\u00A0', k), end);
+      body += EbookXmlText(std::u16string_view(text).substr(k, blank - k));
+      if (blank < end) body += "&#160;";
+      k = blank + 1;
+    }
+    at = end;
+  }
   const TEbookLevelStyles& styles = FLevels[size_t(FLevel)];
-  TCharFormat diff = NormalizedChar(FState.Format);
+  TCharFormat diff = NormalizedChar(format);
   if (styles.HasBase) ClearSameCharValues(diff, styles.Base);
   if (EbookIsSet(diff[CharValue::Script]) && diff[CharValue::Script] != 0 && !EbookIsSet(diff[CharValue::Size]))
-    diff[CharValue::Size] = FState.Format[CharValue::Size];
+    diff[CharValue::Size] = format[CharValue::Size];
   const std::string css = JoinCss(CharFormatToCss(diff, true), DecorationCss(diff));
   if (css.empty()) {
-    out += FPending;
+    out += body;
   } else {
     const int32_t index = InternCss(FLevels[size_t(FLevel)].SpanClasses, css);
-    out += "<span class=\"t" + LevelPrefix(FLevel) + std::to_string(index) + "\">" + FPending + "</span>";
+    out += "<span class=\"t" + LevelPrefix(FLevel) + std::to_string(index) + "\">" + body + "</span>";
   }
-  FPending.clear();
+}
+
+void TEbookWriter::BreakBlock(std::string& out) {
+  FlushRun(out);
+  if (FLinkOpen) out += "</a>";
+  out += "</" + FBlockTag + ">\r\n<" + FBlockTag + " class=\"" + FBlockClass + " pb\">";
+  if (FLinkOpen) out += "<a href=\"" + EbookXmlText8(FLinkHref) + "\">";
+  FBlockStart = out.size();
+  FUsesPageBreaks = true;
 }
 
 void TEbookWriter::Anchor(const std::string& id, std::string& out) {
@@ -507,6 +656,7 @@ void TEbookWriter::Anchor(const std::string& id, std::string& out) {
 void TEbookWriter::OpenLink(const std::string& href, std::string& out) {
   FlushRun(out);
   out += "<a href=\"" + EbookXmlText8(href) + "\">";
+  FLinkHref = href;
   FLinkOpen = true;
 }
 
@@ -630,29 +780,41 @@ std::string TEbookWriter::HorizontalLine(TDocObject& object) {
 void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& out) {
   const uint8_t* data = content.Content().Data();
   const int32_t count = content.Content().Count();
+  const uint8_t* plain = content.Plain().Data();
+  const int32_t plainCount = content.Plain().Count();
+  const auto plainAt = [&](int32_t pos) -> uint8_t { return pos >= 0 && pos < plainCount ? plain[pos] : 0; };
+  int32_t plainPos = 0;
   for (int32_t i = 0; i < count;) {
     if (data[i] != 0) {
       const int32_t end = TextRunEnd(data, i, count);
       std::string_view run(reinterpret_cast<const char*>(data + i), size_t(end - i));
       i = end;
+      // Blanks at the start of a line would vanish in the reader.
+      const bool lineStart = plainPos == 0 ? (isLabel || !FLabelWritten) : IsBreakCode(plainAt(plainPos - 1));
+      plainPos += int32_t(run.size());
+      if (lineStart)
+        while (!run.empty() && run.front() == ' ') {
+          AddText(u"\u00A0");
+          run.remove_prefix(1);
+        }
       if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
         // A reader has no symbol fonts: their characters become pictures. The bullet of lists
         // has a character of its own that every reader shows.
         for (const char c : run) {
           if (uint8_t(c) == 0xB7) {
-            FPending += EbookXmlText(u"\u2022");
+            AddText(u"\u2022");
             continue;
           }
           const std::string glyph = SymbolGlyphImage(char16_t(0xF000 | uint8_t(c)));
           if (glyph.empty()) {
-            FPending += EbookXmlText(std::u16string(1, char16_t(0xF000 | uint8_t(c))));
+            AddText(std::u16string(1, char16_t(0xF000 | uint8_t(c))));
           } else {
             FlushRun(out);
             out += glyph;
           }
         }
       } else {
-        FPending += EbookXmlText(AnsiToWide(run, FState.CodePage));
+        AddText(AnsiToWide(run, FState.CodePage));
       }
       continue;
     }
@@ -674,7 +836,8 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
       const std::string own = "a" + std::to_string(FieldIndexOf(field));
       switch (field->Class) {
         case FieldClass::Bookmark:
-          if (start && !(field->Flags & FieldFlags::Internal)) Anchor(own, out);
+          if (start && (!(field->Flags & FieldFlags::Internal) || field == FTocTarget || field == FBeginning))
+            Anchor(own, out);
           break;
         case FieldClass::NoteText:
           if (start) Anchor(own, out);
@@ -695,9 +858,9 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
           OpenLink(target, out);
           if (reference->Flags & FieldFlags::AutoNumbered) {
             const bool inText = field->Class == FieldClass::NoteReference;
-            if (inText) FPending += NoteRefPrefix;
-            FPending += NoteNumberText(*reference);
-            if (inText) FPending += NoteRefSuffix;
+            if (inText) AddMarkup(NoteRefPrefix);
+            AddMarkup(NoteNumberText(*reference));
+            if (inText) AddMarkup(NoteRefSuffix);
             CloseLink(out);
           } else {
             FLinkField = field;
@@ -705,6 +868,7 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
           break;
         }
         case FieldClass::Field:
+          if (start && field == FTocTarget) Anchor(own, out);
           if (field->Type == FieldTypeCode::Hyperlink || field->Type == FieldTypeCode::PageRef ||
               field->Type == FieldTypeCode::NoteRef) {
             if (!start) {
@@ -716,7 +880,16 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
             if (field->Type == FieldTypeCode::Hyperlink) {
               const THyperlinkInstruction link = ParseHyperlinkInstruction(field->Instruction);
               if (!link.URL.empty()) {
-                target = SafeLinkTarget(HtmlUtf8(AnsiToWide(link.URL, CodePageDefault)));
+                std::string url = HtmlUtf8(AnsiToWide(link.URL, CodePageDefault));
+                const size_t first = url.find_first_not_of(" \t\r\n");
+                url = first == std::string::npos ? std::string() : url.substr(first, url.find_last_not_of(" \t\r\n") - first + 1);
+                // Addresses as people type them: a web site without its scheme, a bare e-mail
+                // address.
+                if (StartsWithNoCase(url, "www.")) url = "http://" + url;
+                else if (LinkScheme(url).empty() && url.find('@') != std::string::npos &&
+                         url.find_first_of("/\\") == std::string::npos)
+                  url = "mailto:" + url;
+                target = SafeLinkTarget(url);
                 // A file beside the document is not in the book.
                 if (LinkScheme(target).empty() || LinkScheme(target) == "file") target.clear();
               } else if (!link.Bookmark.empty()) {
@@ -741,25 +914,39 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
     switch (kind) {
       case TagKinds::SpecialChar:
         switch (value) {
+          case PlainCode::PageBreak:
+            // At the start of a paragraph the page division already begins a new page there.
+            if (plainPos == 0) break;
+            if (!isLabel && FBlockTag != "li") {
+              BreakBlock(out);
+              break;
+            }
+            [[fallthrough]];
           case PlainCode::LineBreak:
           case PlainCode::ColumnBreak:
-          case PlainCode::PageBreak: FlushRun(out); out += "<br/>"; break;
-          case PlainCode::Tab: FPending += isLabel ? "&#160;" : " "; break;
-          case PlainCode::NoBreakSpace: FPending += "&#160;"; break;
-          case PlainCode::NonBreakingHyphen: FPending += "&#8209;"; break;
-          case PlainCode::EmDash: FPending += "&#8212;"; break;
-          case PlainCode::EnDash: FPending += "&#8211;"; break;
-          case PlainCode::OptionalHyphen: FPending += "&#173;"; break;
-          case PlainCode::EnSpace: FPending += "&#8194;"; break;
-          case PlainCode::EmSpace: FPending += "&#8195;"; break;
-          case PlainCode::QuarterEmSpace: FPending += "&#8197;"; break;
+            FlushRun(out);
+            out += "<br/>";
+            if (IsBreakCode(plainAt(plainPos + 1))) AddText(u"\u00A0");
+            break;
+          case PlainCode::Tab:
+            if (isLabel) AddMarkup("&#160;");
+            else AddText(u" ");
+            break;
+          case PlainCode::NoBreakSpace: AddMarkup("&#160;"); break;
+          case PlainCode::NonBreakingHyphen: AddMarkup("&#8209;"); break;
+          case PlainCode::EmDash: AddMarkup("&#8212;"); break;
+          case PlainCode::EnDash: AddMarkup("&#8211;"); break;
+          case PlainCode::OptionalHyphen: AddMarkup("&#173;"); break;
+          case PlainCode::EnSpace: AddMarkup("&#8194;"); break;
+          case PlainCode::EmSpace: AddMarkup("&#8195;"); break;
+          case PlainCode::QuarterEmSpace: AddMarkup("&#8197;"); break;
           case PlainCode::NoteMark:
             // Notes read from files carry their automatic mark without a mark field: it still
             // leads back to its reference.
             if (FNoteText && FNoteText->NoteRef && !FLinkOpen && (FNoteText->NoteRef->Flags & FieldFlags::AutoNumbered)) {
               const std::string target = FieldTarget(FNoteText->NoteRef);
               if (!target.empty()) OpenLink(target, out);
-              FPending += NoteNumberText(*FNoteText->NoteRef);
+              AddMarkup(NoteNumberText(*FNoteText->NoteRef));
               CloseLink(out);
             }
             break;
@@ -771,12 +958,13 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
         while (i + TagSize <= count && data[i] == 0 && TagKind(data + i) == TagKinds::UnicodeChar) {
           units += char16_t(TagValue(data + i) & 0xFFFF);
           i += TagSize;
+          ++plainPos;
         }
         if (EbookFontCharset(FState.Format[CharValue::Font]) == CharsetSymbol) {
           for (const char16_t unit : units) {
             const std::string glyph = unit == u'\uF0B7' ? std::string() : SymbolGlyphImage(unit);
             if (glyph.empty()) {
-              FPending += EbookXmlText(std::u16string(1, unit == u'\uF0B7' ? u'\u2022' : unit));
+              AddText(std::u16string(1, unit == u'\uF0B7' ? u'\u2022' : unit));
             } else {
               FlushRun(out);
               out += glyph;
@@ -784,7 +972,7 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
           }
           break;
         }
-        FPending += EbookXmlText(units);
+        AddText(units);
         break;
       }
       case TagKinds::Picture:
@@ -796,6 +984,7 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
         break;
       default: break;
     }
+    if (IsCharKind(kind)) ++plainPos;
   }
 }
 
@@ -862,12 +1051,14 @@ void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
     tag = "li";
   }
   // The cover's page has a style sheet of its own, centring the picture without margins.
-  std::string block = "<" + tag + " class=\"" +
-                      (FOnCoverPage ? std::string("p0") : item ? ListItemClass(par) : ParClass(par)) + "\">" + ncx;
+  FBlockTag = tag;
+  FBlockClass = FOnCoverPage ? std::string("p0") : item ? ListItemClass(par) : ParClass(par);
+  std::string block = "<" + tag + " class=\"" + FBlockClass + "\">" + ncx;
   FPending.clear();
   FLinkOpen = false;
   FLinkField = nullptr;
-  const size_t emptyLength = block.size();
+  FBlockStart = block.size();
+  FLabelWritten = false;
   if (const TPar* label = item ? nullptr : p.Label()) {
     // Lists keep the numbers the document shows, as text in front of the paragraph.
     FState.Format = DefCharFormat();
@@ -875,6 +1066,7 @@ void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
     WriteContent(*label, true, block);
     CloseLink(block);
     FlushRun(block);
+    FLabelWritten = true;
   }
   FState.Format = DefCharFormat();
   FState.CodePage = CodePageDefault;
@@ -883,7 +1075,7 @@ void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
   FlushRun(block);
   // A paragraph without visible content keeps its line.
   bool visible = false;
-  for (size_t k = emptyLength; k < block.size() && !visible; ++k) {
+  for (size_t k = FBlockStart; k < block.size() && !visible; ++k) {
     if (block[k] != '<') {
       visible = true;
       break;

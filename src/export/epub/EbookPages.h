@@ -98,6 +98,10 @@ public:
   int32_t LastNotePar() const;
   // The paragraph is written as an item of an HTML list rather than with its label as text.
   bool IsHtmlListItem(int32_t par) const;
+  // Where the table of contents stands and where the text it leads to begins, as links from the
+  // package; empty when the document has none. Valid once the pages are divided.
+  std::string TocTarget() const { return FieldTarget(FTocTarget); }
+  std::string BeginningTarget() const { return FieldTarget(FBeginning); }
 
 private:
   struct TRunState {
@@ -114,7 +118,14 @@ private:
   std::string ListItemClass(int32_t par);
   void WriteTable(int32_t& par, int32_t last, std::string& out);
   void WriteContent(const TPar& content, bool isLabel, std::string& out);
+  // The pending run holds text, and markup between two MarkupMark characters; text never
+  // holds the mark itself.
+  void AddText(std::u16string_view text);
+  void AddMarkup(std::string_view markup);
   void FlushRun(std::string& out);
+  void WriteRun(const TCharFormat& format, std::u16string_view pending, std::string& out);
+  // Ends the block at a page break inside it and goes on in a block that starts a new page.
+  void BreakBlock(std::string& out);
   void OpenLink(const std::string& href, std::string& out);
   void CloseLink(std::string& out);
   void Anchor(const std::string& id, std::string& out);
@@ -149,11 +160,22 @@ private:
   std::unordered_map<const TField*, int32_t> FNoteNumbers;
   std::array<int32_t, 2> FNoteCounters{};  // footnotes, endnotes numbered so far
   std::map<std::string, const TField*> FBookmarks;  // upper-case name
+  // The bookmark (or, without one, the field itself) that marks the table of contents, and the
+  // bookmark where the text begins; their anchors are written even for internal bookmarks.
+  const TField* FTocTarget = nullptr;
+  const TField* FBeginning = nullptr;
+  void FindGuideTargets();
 
   // The walk of one paragraph.
   int32_t FLevel = 0;
   TRunState FState;
-  std::string FPending;  // escaped text of the current run
+  std::u16string FPending;  // the current run, not yet escaped
+  bool FLabelWritten = false;
+  // The element of the block being written, its class, and where its visible content starts.
+  std::string FBlockTag, FBlockClass;
+  size_t FBlockStart = 0;
+  bool FUsesPageBreaks = false;
+  std::string FLinkHref;
   bool FLinkOpen = false;
   const TField* FLinkField = nullptr;
   const TField* FNoteText = nullptr;  // the note whose text is being written

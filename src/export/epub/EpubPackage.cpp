@@ -86,13 +86,40 @@ std::string PageFileName(int32_t number) {
   return name;
 }
 
-bool StartsNewPage(TDoc& doc, int32_t par) {
+// Where the document starts a new page; also a heading that ends the main text of a document with
+// notes, so that it can head the notes.
+bool StartsNewPage(TDoc& doc, const TEbookWriter& writer, int32_t par, int32_t lastMain, bool hasNotes) {
   const TPar& p = doc.Par(par);
-  if (p.Format()[ParValue::Table] != 0 && par > 0 && doc.Par(par - 1).Format()[ParValue::Table] != 0) return false;
-  if (p.Format()[ParValue::PageBreakBefore] == 1) return true;
-  const uint8_t* plain = p.Plain().Data();
-  if (p.Plain().Count() > 0 && (plain[0] == PlainCode::PageBreak || plain[0] == PlainCode::ColumnBreak)) return true;
-  return false;
+  const bool laterTablePar = p.Format()[ParValue::Table] != 0 && par > 0 && doc.Par(par - 1).Format()[ParValue::Table] != 0;
+  if (!laterTablePar) {
+    if (p.Format()[ParValue::PageBreakBefore] == 1) return true;
+    const uint8_t* plain = p.Plain().Data();
+    if (p.Plain().Count() > 0 && (plain[0] == PlainCode::PageBreak || plain[0] == PlainCode::ColumnBreak)) return true;
+  }
+  if (par > 0) {
+    const TPar& before = doc.Par(par - 1);
+    const int32_t n = before.Plain().Count();
+    if (n > 0 && before.Plain().Data()[n - 1] == PlainCode::SectionBreak) {
+      const int32_t kind = doc.SectionOfPar(par - 1).Format.SectionBreakKind;
+      if (kind >= 1 && kind <= 3) return true;
+    }
+  }
+  return hasNotes && par == lastMain && writer.RelativeHeadingLevel(par) != 9;
+}
+
+// The name of the first page when it has no heading, in the book's language.
+std::u16string TitlePageName(int32_t language) {
+  switch (language & 0x3FF) {
+    case 7: return u"Titelblatt";
+    case 10: return u"T\u00EDtulo p\u00E1gina";
+    case 12: return u"Page titre";
+    case 16: return u"Titolo pagina";
+    case 19: return u"Titelblad";
+    case 20: return u"Tittelblad";
+    case 22: return u"P\u00E1gina de t\u00EDtulo";
+    case 29: return u"Titel siden";
+    default: return u"Title page";
+  }
 }
 
 struct TNavPoint {
@@ -191,6 +218,8 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   writer.CollectFormats();
   const int32_t lastMain = std::min(doc.ParCount() - 1, doc.StoryLastPar(Story::Main));
   const int32_t lastNote = writer.LastNotePar();
+  const bool hasNotes = lastNote > lastMain;
+  const auto startsNewPage = [&](int32_t par) { return StartsNewPage(doc, writer, par, lastMain, hasNotes); };
   book.PageOfPar.assign(size_t(std::max(0, lastNote + 1)), -1);
 
   // Units: a paragraph, or a whole table, which is never cut.
@@ -231,7 +260,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     }
     const bool coverHere = cover.FullPage && unit.First == cover.Par;
     bool start = entries.empty() || entries.back().Picture || writer.RelativeHeadingLevel(unit.First) != 9 ||
-                 StartsNewPage(doc, unit.First) || entries.back().Size + size > limit;
+                 startsNewPage(unit.First) || entries.back().Size + size > limit;
     // The cover has a page of its own, shared only with a heading before it that is not shown.
     if (coverHere)
       start = entries.empty() || !(entries.back().First == entries.back().Last && entries.back().Last == unit.First - 1 &&
@@ -239,7 +268,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     if (start) {
       TEntry entry;
       entry.First = unit.First;
-      entry.NewPage = unit.First > 0 && StartsNewPage(doc, unit.First);
+      entry.NewPage = unit.First > 0 && startsNewPage(unit.First);
       entries.push_back(entry);
     }
     entries.back().Last = unit.Last;
@@ -299,7 +328,20 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     if (writer.RelativeHeadingLevel(entry.First) != 9) page.Title = ParTitle(doc.Par(entry.First));
     book.Pages.push_back(page);
   }
-  // The notes, on pages of their own within the limit.
+  // The notes, on pages of their own within the limit. A last page of headings alone becomes
+  // the first notes page, which they head.
+  TEbookPage notesHead;
+  bool notesHeaded = false;
+  if (hasNotes && !book.Pages.empty()) {
+    const TEbookPage& last = book.Pages.back();
+    bool headings = !last.IsCoverPage;
+    for (int32_t p = last.First; p <= last.Last && headings; ++p) headings = writer.RelativeHeadingLevel(p) != 9;
+    if (headings) {
+      notesHead = last;
+      notesHeaded = true;
+      book.Pages.pop_back();
+    }
+  }
   int32_t notesPages = 0;
   size_t notesSize = 0;
   for (size_t k = 0, u = 0; u < units.size(); ++u) {
@@ -308,6 +350,10 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     if (notesPages == 0 || notesSize + size > limit) {
       TEbookPage page;
       page.First = units[u].First;
+      if (notesPages == 0 && notesHeaded) {
+        page.First = notesHead.First;
+        page.Title = notesHead.Title;
+      }
       page.FileName = ++notesPages == 1 ? "notes.html" : "notes" + std::to_string(notesPages) + ".html";
       book.Pages.push_back(page);
       notesSize = 0;
@@ -327,6 +373,9 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   std::u16string bookTitle = options.Title;
   if (bookTitle.empty()) bookTitle = u"Untitled";
 
+  // A first page without a heading is the title page, named in the book's language.
+  if (book.Pages.size() > 1 && book.Pages.front().Title.empty() && !(lastMain >= 0 && writer.IsNavigationOnlyHeading(0)))
+    book.Pages.front().Title = TitlePageName(doc.DefaultLanguage());
   // The page files, then the style sheet that now holds every class they use.
   std::vector<std::string> pageFiles;
   size_t largest = 0;
@@ -351,7 +400,7 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   if (points.empty() || points.front().Src != book.Pages.front().FileName) {
     const bool firstIsNavHeading = lastMain >= 0 && writer.IsNavigationOnlyHeading(0);
     if (!firstIsNavHeading)
-      points.insert(points.begin(), {book.Pages.size() == 1 ? bookTitle : std::u16string(u"Title page"),
+      points.insert(points.begin(), {book.Pages.size() == 1 ? bookTitle : TitlePageName(doc.DefaultLanguage()),
                                      book.Pages.front().FileName, std::min(minLevel, 0)});
   }
   if (points.empty()) points.push_back({bookTitle, book.Pages.front().FileName, 0});
@@ -413,8 +462,17 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     opf += "<itemref idref=\"" + pageId(page.FileName) + "\"" +
            (&page == coverPage && book.Pages.size() > 1 ? " linear=\"no\"" : "") + "/>\r\n";
   opf += "</spine>\r\n";
-  if (coverPage)
-    opf += "<guide>\r\n<reference type=\"cover\" title=\"Cover\" href=\"" + coverPage->FileName + "\"/>\r\n</guide>\r\n";
+  const std::string tocTarget = writer.TocTarget();
+  const std::string beginning = writer.BeginningTarget();
+  if (coverPage || !tocTarget.empty()) {
+    opf += "<guide>\r\n";
+    if (coverPage) opf += "<reference type=\"cover\" title=\"Cover\" href=\"" + coverPage->FileName + "\"/>\r\n";
+    if (!tocTarget.empty())
+      opf += "<reference type=\"toc\" title=\"Table of Contents\" href=\"" + EbookXmlText8(tocTarget) + "\"/>\r\n";
+    if (!beginning.empty())
+      opf += "<reference type=\"text\" title=\"Beginning\" href=\"" + EbookXmlText8(beginning) + "\"/>\r\n";
+    opf += "</guide>\r\n";
+  }
   opf += "</package>\r\n";
 
   const std::string ncx =

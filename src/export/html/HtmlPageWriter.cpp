@@ -377,7 +377,7 @@ void THtmlPageWriter::WalkContent(const TPar& par, bool isLabel) {
             FPending += "<br>";
             if (IsBreakCode(plainAt(plainPos + 1))) FPending += "&nbsp;";
             break;
-          case PlainCode::Tab: WriteTab(par, plainPos, isLabel); break;
+          case PlainCode::Tab: WriteTab(par, plainPos, isLabel, data[i + 2]); break;
           case PlainCode::NoBreakSpace: FPending += "&nbsp;"; break;
           case PlainCode::NonBreakingHyphen: FPending += "&#8209;"; break;
           case PlainCode::EmDash: FPending += "&#8212;"; break;
@@ -440,13 +440,21 @@ void THtmlPageWriter::WriteRun() {
   FPending.clear();
 }
 
-void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos, bool isLabel) {
+void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos, bool isLabel, uint8_t extra) {
   ITextMeasurer* measurer = LineBreakingServices().Measurer;
   if (!measurer) return;
   const int32_t size = IsSet(FState[CharValue::Size]) ? FState[CharValue::Size] : 24;
   const TFontRequest font = HtmlFontRequest(FState, FDoc.View().HalfPointsToFontHeight(size));
   const int32_t blank = measurer->TextExtent(font, u" ");
   if (blank <= 0) return;
+  // The layout keeps the stop's leader in the high half of the tag's extra byte; a leader
+  // (table-of-contents dots above all) is text the reader must see. Leaders the screen does
+  // not draw stay blank here too.
+  static constexpr const char* Leaders[] = {"&nbsp;", ".", "-", "_"};
+  const size_t leader = size_t(extra >> 4);
+  const std::string fill = leader < std::size(Leaders) ? Leaders[leader] : Leaders[0];
+  const int32_t fillWidth = fill == Leaders[0] ? blank : measurer->TextExtent(font, AnsiToWide(fill, FCodePage));
+  if (fillWidth <= 0) return;
   int32_t width = 0;
   if (isLabel) {
     // A label stands in the hanging part of its paragraph: its tab reaches the text's indent,
@@ -463,7 +471,7 @@ void THtmlPageWriter::WriteTab(const TPar& par, int32_t plainPos, bool isLabel) 
     const int32_t k = plainPos - line.PlainOffset;
     width = line.CharIndexToX(k + 1) - line.CharIndexToX(k);
   }
-  for (int32_t n = width / blank; n > 0; --n) FPending += "&nbsp;";
+  for (int32_t n = width / fillWidth; n > 0; --n) FPending += fill;
 }
 
 int32_t THtmlPageWriter::FieldIndexOf(const TField* field) const {

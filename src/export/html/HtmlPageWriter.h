@@ -52,7 +52,7 @@ private:
   void ResetCharState();
   void SetFormatValue(int32_t index, int32_t value, bool autoColour);
   void ApplyAttributesAfter(const uint8_t* data, int32_t count, int32_t pos);
-  void WriteTab(const TPar& par, int32_t plainPos, bool isLabel);
+  void WriteTab(const TPar& par, int32_t plainPos, bool isLabel, uint8_t extra);
   void WriteField(TField& field, bool isStart);
   void WriteBareNoteMark();
   bool IsLinkField(const TField& field) const;

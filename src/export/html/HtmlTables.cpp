@@ -47,7 +47,9 @@ void THtmlPageWriter::WriteTable() {
   }
   const std::vector<int32_t> edges = GetTableColumnEdges(rows, false);
   if (edges.size() < 2) {
-    FCurPar = tableRange.Finish.Par + 1;
+    // Rows without cells give no grid to place the text on: their paragraphs stand as text.
+    for (; FCurPar <= tableRange.Finish.Par; ++FCurPar)
+      if (ParEndCode(FDoc, FCurPar) != PlainCode::RowEnd || FDoc.Par(FCurPar).Length() > 1) WriteParagraph();
     return;
   }
   const int32_t total = edges.back() - edges.front();
@@ -106,16 +108,23 @@ void THtmlPageWriter::WriteTable() {
             CssColumnWidth(row.LeftEdge - edges.front()) + "border:none\"></td>\r\n");
     int32_t boundary = row.LeftEdge;
     const int32_t cellCount = row.ValidCellCount();
+    // The row's text ends at its row-end paragraph, whatever number of cells its record names.
+    int32_t rowEnd = FCurPar;
+    while (rowEnd <= tableRange.Finish.Par && ParEndCode(FDoc, rowEnd) != PlainCode::RowEnd) ++rowEnd;
+    const auto cellLastPar = [&] {
+      int32_t lastPar = FCurPar;
+      while (lastPar < rowEnd - 1 && ParEndCode(FDoc, lastPar) != PlainCode::CellEnd) ++lastPar;
+      return lastPar;
+    };
     for (int32_t c = 0; c < cellCount; ++c) {
       const TCellRecord& cell = row.Cells[size_t(c)];
       const int32_t left = boundary;
       boundary = cell.RightEdge;
       // Every cell holds paragraphs up to its cell end; a cell merged into the one above
       // writes none of them.
-      int32_t lastPar = FCurPar;
-      while (lastPar < tableRange.Finish.Par && ParEndCode(FDoc, lastPar) != PlainCode::CellEnd) ++lastPar;
+      const int32_t lastPar = cellLastPar();
       if (cell.VMerged && !cell.VMergeFirst) {
-        FCurPar = lastPar + 1;
+        FCurPar = std::min(lastPar + 1, rowEnd);
         continue;
       }
       std::string td = "<td";
@@ -144,6 +153,13 @@ void THtmlPageWriter::WriteTable() {
         style += CssBorder(b[BorderSide::Left], "border-left") + CssBorder(b[BorderSide::Right], "border-right") +
                  CssBorder(b[BorderSide::Top], "border-top") + CssBorder(b[BorderSide::Bottom], "border-bottom");
       Write(td + " style=\"" + style + "\">\r\n");
+      for (; FCurPar <= lastPar && FCurPar < rowEnd; ++FCurPar) WriteParagraph();
+      Write("</td>\r\n");
+    }
+    // Cells the record does not know of keep their text in plain cells.
+    while (FCurPar < rowEnd) {
+      const int32_t lastPar = cellLastPar();
+      Write("<td>\r\n");
       for (; FCurPar <= lastPar; ++FCurPar) WriteParagraph();
       Write("</td>\r\n");
     }
@@ -155,8 +171,7 @@ void THtmlPageWriter::WriteTable() {
       Write("<td style=\"width:0;height:" + TwipsToCssPt(height) + ";border:none\"></td>\r\n");
     Write("</tr>\r\n");
     // Behind the cells stands the row-end paragraph.
-    while (FCurPar < tableRange.Finish.Par && ParEndCode(FDoc, FCurPar) != PlainCode::RowEnd) ++FCurPar;
-    ++FCurPar;
+    FCurPar = std::min(rowEnd, tableRange.Finish.Par) + 1;
   }
   if (firstFull == rows.size()) {
     Write("<tr style=\"height:0;border:none\">\r\n");

@@ -205,7 +205,7 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   // Page margins in the style sheet must not upset the validator either.
   Settings.SaveMargins = true;
   for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf",
-                           "cover.rtf", "htmllists.rtf"}) {
+                           "cover.rtf", "htmllists.rtf", "mixed.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
@@ -602,6 +602,105 @@ TEST_F(EpubPackageTest, TargetIsReplacedOnlyByACompleteBook) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++files;
   EXPECT_EQ(files, 2);
   fs::remove_all(folder);
+}
+
+std::string PlainRtf(const std::string& body) {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n\\pard\\plain\\f0\\fs24 " + body + "}";
+}
+
+TEST_F(EpubPackageTest, BlanksKeepTheirWidthWhereAReaderWouldFoldThem) {
+  const std::string page =
+      Member(Book(LoadRtf(PlainRtf("   Three leading, two  and three   inside\\line   after a break\\par")), "blanks"),
+             "Ops/001.html");
+  EXPECT_NE(page.find(">&#160;&#160;&#160;Three leading, two&#160; and three&#160;&#160; inside<br/>&#160;&#160;after"),
+            std::string::npos)
+      << page;
+}
+
+TEST_F(EpubPackageTest, LinksWithoutASchemeKeepTheirTarget) {
+  const std::string page = Member(
+      Book(LoadRtf(PlainRtf("{\\field{\\*\\fldinst HYPERLINK \"www.example.com\"}{\\fldrslt web}} "
+                            "{\\field{\\*\\fldinst HYPERLINK \"someone@example.com\"}{\\fldrslt mail}} "
+                            "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a?b=1&c=2\"}{\\fldrslt full}} "
+                            "{\\field{\\*\\fldinst HYPERLINK \"notes.txt\"}{\\fldrslt file}}\\par")),
+           "links"),
+      "Ops/001.html");
+  EXPECT_NE(page.find("<a href=\"http://www.example.com\">web</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"mailto:someone@example.com\">mail</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"https://example.org/a?b=1&amp;c=2\">full</a>"), std::string::npos) << page;
+  // A file beside the document is not in the book: its text stays, unlinked.
+  EXPECT_NE(page.find(" file</p>"), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, CapitalsAreWrittenAsCapitalsWithSmallOnesAtFourFifthsSize) {
+  const std::string epub =
+      Book(LoadRtf(PlainRtf("Plain {\\scaps Hello World} and {\\caps shout} end.\\par")), "caps");
+  const std::string page = Member(epub, "Ops/001.html");
+  const std::string css = Member(epub, "Ops/style.css");
+  EXPECT_EQ(css.find("small-caps"), std::string::npos) << css;
+  EXPECT_EQ(css.find("uppercase"), std::string::npos) << css;
+  // "H" and "W" at full size, the rest as smaller capitals in a class of 9.5 points.
+  const size_t small = page.find(">ELLO</span>");
+  ASSERT_NE(small, std::string::npos) << page;
+  EXPECT_NE(page.find("Plain H<span"), std::string::npos) << page;
+  const size_t classAt = page.rfind("class=\"", small) + 7;
+  const std::string name = page.substr(classAt, page.find('"', classAt) - classAt);
+  EXPECT_NE(css.find("." + name + "{font-size:9.5pt"), std::string::npos) << name << "\n" << css;
+  EXPECT_NE(page.find(">ELLO</span> W<span class=\"" + name + "\">ORLD</span>"), std::string::npos) << page;
+  EXPECT_NE(page.find(" and SHOUT end."), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, APageBreakInsideAParagraphStartsANewPage) {
+  const std::string epub = Book(LoadRtf(PlainRtf("First part\\page Second part\\par Next\\par")), "break");
+  const std::string page = Member(epub, "Ops/001.html");
+  const size_t first = page.find("First part</p>");
+  ASSERT_NE(first, std::string::npos) << page;
+  EXPECT_EQ(page.find("<br/>"), std::string::npos) << page;
+  const size_t second = page.find("Second part</p>");
+  ASSERT_NE(second, std::string::npos) << page;
+  EXPECT_NE(page.substr(first, second - first).find(" pb\">"), std::string::npos) << page;
+  EXPECT_NE(Member(epub, "Ops/style.css").find(".pb{page-break-before:always}"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, PagesBreakAtNewPageSectionsAndATrailingHeadingHeadsTheNotes) {
+  const std::string epub = Book(LoadFixture("mixed.rtf"), "mixed");
+  const std::string first = Member(epub, "Ops/001.html");
+  const std::string second = Member(epub, "Ops/002.html");
+  const std::string notes = Member(epub, "Ops/notes.html");
+  EXPECT_NE(first.find("Before the break"), std::string::npos) << first;
+  // The new-page section starts a page file; the heading alone behind it heads the notes.
+  EXPECT_EQ(first.find("A new section"), std::string::npos) << first;
+  EXPECT_NE(second.find("A new section on a new page."), std::string::npos) << second;
+  EXPECT_EQ(second.find(">Notes<"), std::string::npos) << second;
+  EXPECT_TRUE(Member(epub, "Ops/003.html").empty());
+  EXPECT_NE(notes.find("<title>Notes</title>"), std::string::npos) << notes;
+  EXPECT_LT(notes.find(">Notes</h1>"), notes.find("The note text."));
+  // The first page has no heading: it is named in the book's language.
+  EXPECT_NE(Member(epub, "Ops/toc.ncx").find("<text>Titelblatt</text>"), std::string::npos);
+  EXPECT_NE(first.find("<title>Titelblatt</title>"), std::string::npos) << first;
+}
+
+TEST_F(EpubPackageTest, GuideLeadsToTheTableOfContentsAndTheBeginning) {
+  for (const char* name : {"headings.rtf", "mixed.rtf"}) {
+    const std::string epub = Book(LoadFixture(name), name);
+    const std::string opf = Member(epub, "Ops/content.opf");
+    for (const char* type : {"toc", "text"}) {
+      const std::string reference = std::string("<reference type=\"") + type + "\" ";
+      const size_t at = opf.find(reference);
+      ASSERT_NE(at, std::string::npos) << name << "\n" << opf;
+      const size_t href = opf.find("href=\"", at) + 6;
+      const std::string target = opf.substr(href, opf.find('"', href) - href);
+      const size_t hash = target.find('#');
+      ASSERT_NE(hash, std::string::npos) << target;
+      // The anchor stands in the page it names, at the table or at the first chapter.
+      const std::string page = Member(epub, "Ops/" + target.substr(0, hash));
+      const size_t anchor = page.find("id=\"" + target.substr(hash + 1) + "\"");
+      ASSERT_NE(anchor, std::string::npos) << name << " " << target << "\n" << page;
+      const std::string after = page.substr(anchor, 400);
+      EXPECT_NE(after.find(std::string(type) == "toc" ? "First chapter" : "First chapter</h1>"), std::string::npos)
+          << name << " " << type << ": " << after;
+    }
+  }
 }
 
 TEST(EpubNamesTest, AuthorSortFormsAndLanguageCodes) {

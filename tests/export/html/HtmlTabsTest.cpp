@@ -8,6 +8,7 @@
 #include "document/io/IDocWriteOutput.h"
 #include "document/layout/PaginationFixture.h"
 #include "export/html/HtmlWriter.h"
+#include "foundation/TTabManager.h"
 
 namespace tessarin::test {
 namespace {
@@ -54,6 +55,22 @@ TEST_F(HtmlTabsTest, ATabIsAsManyBlanksAsItsLaidOutWidthHolds) {
       {"{tab}x\n", "<p>" + Blanks(6) + "x</p>\r\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(Body(Build(c.notation)), c.body) << c.notation;
+}
+
+TEST_F(HtmlTabsTest, ALeaderFillsTheTabWithItsCharacter) {
+  // A left stop at two inches (192 pixels) after two characters: 176 pixels, 22 characters.
+  const struct {
+    TTabLeader leader;
+    std::string fill;
+  } cases[] = {
+      {TTabLeader::None, "&nbsp;"}, {TTabLeader::Dots, "."}, {TTabLeader::Hyphens, "-"}, {TTabLeader::Underline, "_"}};
+  for (const auto& c : cases) {
+    TDoc& doc = Build("ab{tab}7\n");
+    SetTabs(doc.Par(0), {PackTabStop(2880, int32_t(TTabKind::Left), int32_t(c.leader))});
+    std::string fill;
+    for (int32_t i = 0; i < 22; ++i) fill += c.fill;
+    EXPECT_EQ(Body(doc), "<p>ab" + fill + "7</p>\r\n") << "leader " << int32_t(c.leader);
+  }
 }
 
 }  // namespace

@@ -355,6 +355,25 @@ TEST_F(HtmlWriterTest, Tables) {
   }
 }
 
+TEST_F(HtmlWriterTest, TablesWhoseRowRecordsDisagreeWithTheirTextLoseNoText) {
+  const struct {
+    const char* name;
+    std::vector<int32_t> r0, r1;
+  } cases[] = {
+      {"rows without cells", {}, {}},
+      {"rows with fewer cells than their text", {1440}, {1440}},
+      {"second row short", {1440, 2880}, {1440}},
+  };
+  for (const auto& c : cases) {
+    FTables.reset();
+    Tables().Row("r0", c.r0);
+    Tables().Row("r1", c.r1);
+    const std::string body = BodyOf(Build("Before\n[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]After\n"));
+    for (const char* text : {"<p>Before</p>", "<p>A</p>", "<p>B</p>", "<p>C</p>", "<p>D</p>", "<p>After</p>"})
+      EXPECT_NE(body.find(text), std::string::npos) << c.name << ": " << text << " in " << body;
+  }
+}
+
 TEST_F(HtmlWriterTest, PicturesAreFilesBesideThePage) {
   Build("x\n");
   TDocObject& half = AddPicture(2880, 1440, 50, 50);
