@@ -32,6 +32,8 @@ inline std::u16string MessageDuring(const std::function<void()>& action, QWidget
   QTimer::singleShot(0, *poll);
   action();
   *finished = true;
+  // The poll holds itself to schedule its next turn: let go of that, or it is never freed.
+  *poll = nullptr;
   return *opened ? MessageDlgParams().Text : std::u16string();
 }
 

@@ -322,7 +322,8 @@ TEST_F(TDocFormTest, APaintInTheMiddleOfAnEditWaitsForTheEditToEnd) {
   FDoc->SetState(EditState::PaintingDeferred, false);
   TPaintWatcher watcher;
   form.installEventFilter(&watcher);
-  QApplication::processEvents();
+  // The deferred update is posted from a zero timer, and its paint from that update.
+  for (int32_t i = 0; i < 3; ++i) QApplication::processEvents();
   form.removeEventFilter(&watcher);
   EXPECT_TRUE(FDoc->HasState(WindowPaintState::WindowPainted));
   EXPECT_TRUE(watcher.Painted.contains(text.center()));

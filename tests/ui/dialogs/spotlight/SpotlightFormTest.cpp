@@ -96,6 +96,7 @@ TEST_F(SpotlightFormTest, CancelStillClearsTheFirstUseBitAndTheEffectsComeBackAf
   };
   QTimer::singleShot(0, *poll);
   const bool accepted = EditSpotlightSettings(flags, height, [&] { relayouts.push_back(NoSpotlightEffects()); });
+  *poll = nullptr;
   EXPECT_TRUE(noticed);
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(accepted);
