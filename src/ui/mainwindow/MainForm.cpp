@@ -184,6 +184,9 @@ TMainForm::TMainForm() {
 TMainForm::~TMainForm() {
   if (MainForm() == this) SetMainForm(nullptr);
   Shutdown();
+  // The base destructor closes the window, which hides the document windows left and makes the
+  // area announce an activation: this form is no longer one to receive it.
+  if (FDocArea) FDocArea->disconnect(this);
 }
 
 void TMainForm::Shutdown() { FShuttingDown = true; }
