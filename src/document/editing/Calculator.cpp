@@ -342,7 +342,11 @@ std::u16string FormatCalculation(long double total, const TCalcState& state) {
     for (char& c : text)
       if (c == 'e') c = 'E';
   }
-  text = LocalizeDecimalSeparator(text);
+  try {
+    text = LocalizeDecimalSeparator(text);
+  } catch (const TNotAvailable&) {
+    // No regional settings (a run without the user interface): the total keeps its '.'.
+  }
   std::u16string result(text.begin(), text.end());
   const auto met = [&](std::initializer_list<int32_t> words) {
     return std::any_of(state.Currencies.begin(), state.Currencies.end(), [&](int32_t w) {
