@@ -1993,6 +1993,8 @@ void TProgramParts::CreateDocDispatcher() {
     if (TDoc* doc = dispatcher.ActiveDoc(); doc && doc->HasState(EditState::DispatcherRunning))
       doc->SetState(EditState::MessageShown, true);
   };
+  // The bank saved by the last run is read now, so that pasting from it is offered at once.
+  LoadVizariVeva();
 }
 
 // The mouse tools live in the main window; the brush carries the format the toolbars show.

@@ -112,6 +112,11 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
     flags.QueuedProgramPath = ProgramFile().string();
     flags.QueuedProgramParams = {"-lsi", "-sfn", file.string()};
   };
+  hooks.DropQueuedLoad = [] {
+    TProgramFlags& flags = ProgramFlags();
+    flags.QueuedProgramPath.clear();
+    flags.QueuedProgramParams.clear();
+  };
   hooks.DocumentsFolder = [] { return Options().LoadSave.DocFolder; };
 
   TOptionsApplyHooks apply;
@@ -140,7 +145,7 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   apply.RestoreColors = [&form, &dispatcher, saved] { SettingsShowColors(dispatcher, form, saved->Scheme, saved->Smart); };
   apply.RestoreSpellcheckerSettings = [] { RestoreSpellcheckerSettings(); };
   apply.DiscardSpellcheckerBackup = [] { DiscardSpellcheckerBackup(); };
-  apply.ExitProgram = [&form] { form.close(); };
+  apply.ExitProgram = [&form] { return form.close(); };
   ExecuteOptionsDialog(OptionsDialogMemory().Page, std::move(hooks), apply, &form);
   RequestUiRefresh();
 }
@@ -149,7 +154,7 @@ void SettingsRunUpdateCheck(TMainForm& form) {
   TCheckUpdateHooks hooks;
   hooks.TemporaryFile = [] { return MakeTempFileName(".tmp"); };
   hooks.OpenLink = [](const std::string& url) { OpenHyperlink(url); };
-  hooks.Fetch = [](const std::string& url, const fs::path& file) {
+  hooks.Fetch = [](const std::string& url, const fs::path& file, const std::atomic<bool>& stop) {
     TDownloadRequest request;
     request.Url = url;
     request.LocalFile = file;
@@ -159,6 +164,7 @@ void SettingsRunUpdateCheck(TMainForm& form) {
       return ShowMessageBox(text, MsgKind::Error, ButtonBit(MsgButton::Abort) | ButtonBit(MsgButton::Retry)) == MsgResult::Retry;
     };
     request.Notify = [](const std::u16string& text) { ShowInformation(text); };
+    request.Stop = &stop;
     return DownloadFile(request).Ok();
   };
   ExecuteCheckForUpdateDialog(std::move(hooks), &form);

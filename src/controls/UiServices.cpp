@@ -25,6 +25,7 @@ TMessageButtons ButtonSetOf(int32_t engineButtons) {
   switch (engineButtons) {
     case MessageButtons::YesNo: return MsgSet::YesNo;
     case MessageButtons::RetryCancel: return MsgSet::RetryCancel;
+    case MessageButtons::RetryCancelIgnore: return MsgSet::RetryCancelIgnore;
     case MessageButtons::YesNoCancel: return MsgSet::YesNoCancel;
     default: return MsgSet::Ok;
   }

@@ -13,6 +13,7 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/THighlighting.h"
 #include "document/model/TSection.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -62,6 +63,14 @@ TEST_F(ProgramPartsTest, LinksAndThePreviewedKeyHaveTheProgramsAnswers) {
   EXPECT_TRUE(GetEncryptionManager().PreviewFile().empty());
   ASSERT_TRUE(file->Hooks().VizariVevaDoc);
   ASSERT_TRUE(file->Hooks().IsVizariVeva);
+}
+
+// The bank the last run saved is read as the window is made: "Paste from" and "Empty" follow
+// what it holds without anyone touching the bank first.
+TEST_F(ProgramPartsTest, TheVizariVevaIsThereFromTheStart) {
+  TClipboardManager* manager = ClipboardManager();
+  ASSERT_NE(manager, nullptr);
+  EXPECT_TRUE(manager->HasVizariVeva());
 }
 
 // A double-click into a header enters its editing through the program's header/footer host, and

@@ -1,6 +1,7 @@
 #include "document/editing/Calculator.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/Errors.h"
+#include "foundation/StringUtils.h"
 #include "platform/IClipboard.h"
 
 namespace tessarin {
@@ -34,6 +36,9 @@ constexpr int32_t CurrencyCount = 10;
 constexpr uint8_t MiddleDot = 0xB7;
 constexpr size_t MaxShownNumber = 64;
 constexpr long double ExponentFormLimit = 1e10L;
+// Brackets and percent signs nest by recursion: a selected paragraph of "(((..." must not use up
+// the stack.
+constexpr int32_t MaxNesting = 256;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -205,6 +210,11 @@ private:
 
   long double Factor(TPiece text, bool& empty, long double running) {
     if (text.Text.empty()) Fail("expression expected", text.At, 0);
+    struct TLevel {
+      int32_t& Depth;
+      ~TLevel() { --Depth; }
+    } const level{++FDepth};
+    if (FDepth > MaxNesting) Fail("expression nested too deeply", text.At, int32_t(text.Text.size()));
     if (text.Text.front() == '(') {
       if (text.Text.back() != ')' || text.Text.size() < 2)
         Fail("closing bracket \")\" expected", text.At + int32_t(text.Text.size()), 0);
@@ -245,13 +255,16 @@ private:
     for (char& c : number)
       if (c == ',') c = '.';
     if (number.size() > 3 && number[number.size() - 3] == '.') FState.TwoDecimals = true;
-    const char* begin = number.c_str();
-    char* stop = nullptr;
     const bool plain = std::all_of(number.begin(), number.end(), [](char c) {
       return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
     });
-    const long double value = plain ? std::strtold(begin, &stop) : 0;
-    if (!plain || stop != begin + number.size()) {
+    // The C library's conversion follows the process locale, which the toolkit takes from the
+    // environment: under a comma locale it would stop at the '.' every separator became.
+    const char* digits = number.c_str() + (number.starts_with('+') ? 1 : 0);
+    const char* stop = number.c_str() + number.size();
+    long double value = 0;
+    const std::from_chars_result read = plain ? std::from_chars(digits, stop, value) : std::from_chars_result{};
+    if (!plain || read.ec != std::errc() || read.ptr != stop) {
       std::string shown(text.Text);
       if (shown.size() > MaxShownNumber) shown = shown.substr(0, MaxShownNumber) + "...";
       FInvalid = "invalid number \"" + shown + "\"";
@@ -266,6 +279,7 @@ private:
 
   TCalcState& FState;
   std::string FInvalid;
+  int32_t FDepth = 0;
 };
 
 std::string ExpandMessage(const char* pattern, const std::string& text) {
@@ -315,17 +329,23 @@ bool EvaluateExpression(std::string_view text, long double& value, TCalcState& s
 }
 
 std::u16string FormatCalculation(long double total, const TCalcState& state) {
+  // Written with '.' whatever the process locale, then given the user's separator.
   char buffer[128];
   std::string text;
   if (std::fabs(total) < ExponentFormLimit) {
-    std::snprintf(buffer, sizeof buffer, "%.6Lf", total);
-    text = buffer;
+    text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, total, std::chars_format::fixed, 6).ptr);
     const size_t keep = text.size() - (state.TwoDecimals ? 4 : 6);
     while (text.size() > keep && text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();
   } else {
-    std::snprintf(buffer, sizeof buffer, "%.6LE", total);
-    text = buffer;
+    text.assign(buffer, std::to_chars(buffer, buffer + sizeof buffer, total, std::chars_format::scientific, 6).ptr);
+    for (char& c : text)
+      if (c == 'e') c = 'E';
+  }
+  try {
+    text = LocalizeDecimalSeparator(text);
+  } catch (const TNotAvailable&) {
+    // No regional settings (a run without the user interface): the total keeps its '.'.
   }
   std::u16string result(text.begin(), text.end());
   const auto met = [&](std::initializer_list<int32_t> words) {

@@ -8,12 +8,18 @@
 #include "document/io/SaveCommands.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
+#include "foundation/Utf8.h"
 
 namespace fs = std::filesystem;
 
 namespace tessarin {
 
 namespace {
+
+std::u16string Number(int32_t value) {
+  const std::string digits = std::to_string(value);
+  return std::u16string(digits.begin(), digits.end());
+}
 
 std::string Lower(std::string text) {
   std::transform(text.begin(), text.end(), text.begin(), [](char ch) { return char(std::tolower(uint8_t(ch))); });
@@ -97,17 +103,19 @@ TBatchReport RunBatchConversion(const std::vector<TBatchItem>& items, int32_t fo
       report.Skipped.push_back(item.Source);
       continue;
     }
-    if (hooks.Progress) {
-      const std::string text = "Converting document " + std::to_string(i + 1) + " of " + std::to_string(count) + " (" +
-                               item.Source.filename().string() + ") ...";
-      hooks.Progress(std::u16string(text.begin(), text.end()));
-    }
+    if (hooks.Progress)
+      hooks.Progress(u"Converting document " + Number(i + 1) + u" of " + Number(count) + u" (" +
+                     Utf8ToWide(item.Source.filename().string()) + u") ...");
+    const auto stop = [&] {
+      report.Stopped = true;
+      report.StoppedAt = item.Source;
+    };
     TDoc doc(true);
     doc.SetState(LoadState::QuietOpen, true);
     TDocOpeningOptions opening;
     opening.FileName = item.Source;
     if (!LoadDocument(doc, opening)) {
-      report.Stopped = true;
+      stop();
       break;
     }
     doc.CloseFileHandle();
@@ -119,7 +127,7 @@ TBatchReport RunBatchConversion(const std::vector<TBatchItem>& items, int32_t fo
       if (format == int32_t(TDocFormat::Encrypted)) {
         if (!password) password = hooks.AskPassword ? hooks.AskPassword() : nullptr;
         if (!password) {
-          report.Stopped = true;
+          stop();
           break;
         }
         doc.SetPassword(password);
@@ -128,12 +136,37 @@ TBatchReport RunBatchConversion(const std::vector<TBatchItem>& items, int32_t fo
       saved = WriteDocToFile(doc, item.Target) == 0;
     }
     if (!saved) {
-      report.Stopped = true;
+      stop();
       break;
     }
     ++report.Converted;
   }
   return report;
+}
+
+std::u16string BatchConversionSummary(const TBatchReport& report, int32_t renamed) {
+  constexpr size_t ShownSkipped = 10;
+  std::u16string summary;
+  const auto paragraph = [&] {
+    if (!summary.empty()) summary += u"\r\r";
+  };
+  if (report.Stopped) {
+    summary += u"The conversion stopped at \"" + Utf8ToWide(report.StoppedAt.string()) + u"\": " + Number(report.Converted) +
+               u" document(s) were converted before it.";
+  }
+  if (!report.Skipped.empty()) {
+    paragraph();
+    summary += Number(int32_t(report.Skipped.size())) + u" document(s) were not converted:";
+    for (size_t i = 0; i < report.Skipped.size() && i < ShownSkipped; ++i) summary += u"\r" + Utf8ToWide(report.Skipped[i].string());
+    if (report.Skipped.size() > ShownSkipped) summary += u"\r...";
+  }
+  if (renamed > 0) {
+    paragraph();
+    summary += Number(renamed) +
+               u" converted document(s) got a number in their names, because another document of the same name "
+               u"was converted to the same folder.";
+  }
+  return summary;
 }
 
 }  // namespace tessarin

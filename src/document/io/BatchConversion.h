@@ -57,6 +57,7 @@ struct TBatchReport {
   int32_t Converted = 0;
   std::vector<std::filesystem::path> Skipped;  // existing targets kept, sources gone
   bool Stopped = false;                        // a load or save failed, or the password was refused
+  std::filesystem::path StoppedAt;             // the source the run stopped at
 };
 
 // Converts the items in order; items whose target exists are skipped unless replace. A source
@@ -64,5 +65,9 @@ struct TBatchReport {
 // load and save report their own errors).
 TBatchReport RunBatchConversion(const std::vector<TBatchItem>& items, int32_t format, bool replaceExisting,
                                 const TBatchHooks& hooks);
+
+// What the user is told after the run: the documents left out (the first ten), those that got a
+// number in their names, and where a run that stopped ended; empty when there is nothing to tell.
+std::u16string BatchConversionSummary(const TBatchReport& report, int32_t renamed);
 
 }  // namespace tessarin

@@ -14,12 +14,12 @@ enum : int32_t { Warning = 0, Error = 1, Information = 2, Confirmation = 3, Plai
 }  // namespace MessageKind
 
 namespace MessageButtons {
-enum : int32_t { Ok = 0, YesNo = 1, RetryCancel = 2, YesNoCancel = 3 };
+enum : int32_t { Ok = 0, YesNo = 1, RetryCancel = 2, YesNoCancel = 3, RetryCancelIgnore = 4 };
 }  // namespace MessageButtons
 
 // The button pressed, as the modal results number them.
 namespace ModalResult {
-enum : int32_t { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7, YesToAll = 10 };
+enum : int32_t { Ok = 1, Cancel = 2, Retry = 4, Ignore = 5, Yes = 6, No = 7, YesToAll = 10 };
 }  // namespace ModalResult
 
 // The optional messages whose number the storage code passes.

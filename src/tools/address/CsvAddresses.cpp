@@ -68,11 +68,14 @@ char DetectCsvSeparator(std::string_view text) {
   return semicolons > commas ? ';' : ',';
 }
 
-std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator) {
+std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator, int32_t* unclosedQuoteLine) {
+  if (unclosedQuoteLine) *unclosedQuoteLine = 0;
   std::vector<TCsvRecord> records;
   TCsvRecord record;
   std::string field;
   bool inQuotes = false, quotedField = false;
+  size_t quoteStart = 0;
+  int32_t line = 1, quoteLine = 0;
   const auto endField = [&] {
     record.push_back(std::move(field));
     field.clear();
@@ -88,8 +91,20 @@ std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator) {
     field.clear();
     quotedField = false;
   };
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0;; ++i) {
+    if (i >= text.size()) {
+      if (!inQuotes) break;
+      // Nothing has left the field since the quote opened: take the quote back as a plain
+      // character and read on from there.
+      if (unclosedQuoteLine && *unclosedQuoteLine == 0) *unclosedQuoteLine = quoteLine;
+      inQuotes = quotedField = false;
+      field = "\"";
+      i = quoteStart;
+      line = quoteLine;
+      continue;
+    }
     const char c = text[i];
+    if (c == '\n' || (c == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++line;
     if (inQuotes) {
       if (c == '"') {
         if (i + 1 < text.size() && text[i + 1] == '"') {
@@ -100,17 +115,19 @@ std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator) {
         }
       } else if (c == '\r' || c == '\n') {
         // A break inside a field is a line of the value, kept as CR LF.
-        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++line, ++i;
         field += "\r\n";
       } else {
         field.push_back(c);
       }
     } else if (c == '"' && field.empty() && !quotedField) {
       inQuotes = quotedField = true;
+      quoteStart = i;
+      quoteLine = line;
     } else if (c == separator) {
       endField();
     } else if (c == '\r' || c == '\n') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++line, ++i;
       endRecord();
     } else {
       field.push_back(c);
@@ -120,7 +137,8 @@ std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator) {
   return records;
 }
 
-std::vector<TCsvRecord> ReadCsvFile(const std::filesystem::path& file) {
+std::vector<TCsvRecord> ReadCsvFile(const std::filesystem::path& file, int32_t* unclosedQuoteLine) {
+  if (unclosedQuoteLine) *unclosedQuoteLine = 0;
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(file, MaxCsvFileSize, bytes)) return {};
   std::string text(bytes.begin(), bytes.end());
@@ -128,7 +146,7 @@ std::vector<TCsvRecord> ReadCsvFile(const std::filesystem::path& file) {
     if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
     text = WideToAnsi(Utf8ToWide(text), DefaultCodePage());
   }
-  return ParseCsvText(text, DetectCsvSeparator(text));
+  return ParseCsvText(text, DetectCsvSeparator(text), unclosedQuoteLine);
 }
 
 bool IsImportableCsv(const std::vector<TCsvRecord>& records) { return records.size() >= 2 && records[0].size() >= 2; }

@@ -20,11 +20,13 @@ using TCsvRecord = std::vector<std::string>;
 char DetectCsvSeparator(std::string_view text);
 // Records as RFC 4180 reads them: a field in double quotes may hold the separator, line breaks
 // and doubled quotes; records that hold nothing (empty lines) are left out. Quotes inside an
-// unquoted field are kept as they are.
-std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator);
+// unquoted field are kept as they are. A quote that is never closed would swallow the rest of the
+// file into one field: it is read as a plain character instead, and the line it stands on (from 1)
+// goes to unclosedQuoteLine (0 when every quote closes) so that the user can be told.
+std::vector<TCsvRecord> ParseCsvText(std::string_view text, char separator, int32_t* unclosedQuoteLine = nullptr);
 // The file's records; a text in UTF-8 is taken to the system's 8-bit code page first. None when
 // the file cannot be read.
-std::vector<TCsvRecord> ReadCsvFile(const std::filesystem::path& file);
+std::vector<TCsvRecord> ReadCsvFile(const std::filesystem::path& file, int32_t* unclosedQuoteLine = nullptr);
 // Two records at least, and a header of two fields at least.
 bool IsImportableCsv(const std::vector<TCsvRecord>& records);
 

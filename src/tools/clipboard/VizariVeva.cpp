@@ -1,6 +1,7 @@
 #include "tools/clipboard/VizariVeva.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -8,6 +9,9 @@
 #include <vector>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/model/PageOpSteps.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/Fields.h"
 #include "document/editing/MoveFragments.h"
 #include "document/editing/Paste.h"
 #include "document/editing/TableQueries.h"
@@ -232,6 +236,55 @@ void AddRanges(TDoc& scratch, TDoc& doc) {
   }
 }
 
+// The emptied bank keeps no header or footer of its first section and no field whose marks
+// stand at the start of its text: they would come back with every paste from it. One operation,
+// named as the deletion and undone together with it (unless it is the first step of the clear).
+void RemoveAreasAndFieldsAtStart(TDoc& doc, bool& first) {
+  constexpr int32_t MaxFieldsAtStart = 1000;
+  doc.UpdateSections();
+  if (doc.SectionCount() == 0) return;
+  const TDocPos start{doc.StoryFirstPar(Story::Main), 0, 0, 0};
+  const TFieldTypeSet noSkip;
+  const std::array<TField*, HeaderFooterSlot::Count> areas = doc.Section(0).HeaderFooter;
+  const bool hasAreas = std::any_of(areas.begin(), areas.end(), [](const TField* area) { return area != nullptr; });
+  if (!hasAreas && !doc.FieldIndex().FindFieldAt(start, nullptr, noSkip)) return;
+  TSensitiveOperation sensitive(doc);
+  auto operation = std::make_unique<TOperation>(doc, okDeleteText);
+  doc.BeginOperation(operation.get());
+  try {
+    if (hasAreas) {
+      std::vector<TDocRange> texts;
+      for (const TField* area : areas) {
+        TDocRange range;
+        if (area && doc.FieldIndex().GetFieldRange(*area, range)) texts.push_back(range);
+      }
+      SetSectionHeaders(doc, doc.Section(0), {});
+      // Back to front, so that the ranges still ahead keep their places.
+      std::sort(texts.begin(), texts.end(),
+                [](const TDocRange& a, const TDocRange& b) { return CompareDocPos(b.Start, a.Start) < 0; });
+      for (const TDocRange& text : texts) DeleteFragments(doc, nullptr, text.Start, DeleteFlag::MayRemoveLastMark, text.Finish);
+    }
+    for (int32_t n = 0; n < MaxFieldsAtStart; ++n) {
+      TField* field = doc.FieldIndex().FindFieldAt(start, nullptr, noSkip);
+      if (!field) break;
+      RemoveField(doc, *field);
+    }
+  } catch (...) {
+    doc.EndOperation();
+    throw;
+  }
+  doc.Selection().Clear();
+  doc.Caret() = start;
+  doc.CurrentPostActions().Caret = start;
+  doc.CurrentPostActions().Selection->Clear();
+  doc.EndOperation();
+  const int32_t before = doc.GetLastOperationSerial();
+  CommitRecordedOperation(doc, std::move(operation), false);
+  if (doc.GetLastOperationSerial() == before || doc.UndoIndex() < 0) return;
+  if (!first) doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious = true;
+  first = false;
+}
+
 }  // namespace
 
 fs::path GetVizariVevaFileName() { return GetSpecialFolder(DocumentsFolderKind) / "Vizari Veva.rtf"; }
@@ -346,6 +399,8 @@ void TVizariVeva::Clear() {
     rest = WholeMainStory(doc);
     step(otFormatFont, TOperationParams{nullptr, &rest, &charFormat, &noFlags});
   }
+
+  RemoveAreasAndFieldsAtStart(doc, first);
 
   doc.Selection().Clear();
   doc.Caret() = TDocPos{par, 0, 0, 0};

@@ -145,17 +145,23 @@ bool TDocProject::Save() {
   std::string old;
   bool opened = false;
   if (fs::exists(FFileName, ec) && ReadWhole(FFileName, old, opened) && old == text) return true;
+  const std::u16string error = Say("Error writing file \"%s\".", {FFileName.string()});
+  std::ofstream out;
   for (;;) {
-    std::ofstream out(FFileName, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) {
-      out.write(text.data(), std::streamsize(text.size()));
-      out.close();
-      if (out) return true;
-    }
-    // Ignore keeps the program going (leaving it, say) with the old file.
-    const int32_t answer =
-        Ask(Say("Error writing file \"%s\".", {FFileName.string()}), MessageKind::Error, MessageButtons::RetryCancel);
+    out.open(FFileName, std::ios::binary | std::ios::trunc);
+    if (out.is_open()) break;
+    // Ignore lets the program go on (leaving it, say) when the project's drive has gone.
+    const int32_t answer = Ask(error, MessageKind::Error, MessageButtons::RetryCancelIgnore);
+    if (answer == ModalResult::Ignore) return true;
     if (answer != ModalResult::Retry) return false;
+  }
+  for (;;) {
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    if (out) return true;
+    if (Ask(error, MessageKind::Error, MessageButtons::RetryCancel) != ModalResult::Retry) return false;
+    out.clear();
+    out.seekp(0);
   }
 }
 

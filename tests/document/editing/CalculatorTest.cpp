@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "foundation/StringUtils.h"
 #include "platform/IClipboard.h"
+#include "platform/ILocale.h"
+#include "support/CommaProcessLocale.h"
 
 namespace tessarin::test {
 namespace {
@@ -23,6 +26,18 @@ public:
     return "(none)";
   }
   std::vector<TClipboardItem> Items;
+};
+
+// The user's regional settings while the object lives.
+class TUserLocale {
+public:
+  explicit TUserLocale(char separator) : FLocale(separator) { SetStringLocale(&FLocale); }
+  ~TUserLocale() { SetStringLocale(nullptr); }
+  TUserLocale(const TUserLocale&) = delete;
+  TUserLocale& operator=(const TUserLocale&) = delete;
+
+private:
+  TFakeLocale FLocale;
 };
 
 std::string Calculated(std::string_view text) {
@@ -42,6 +57,7 @@ std::string Calculated(std::string_view text) {
 }
 
 TEST(CalculatorTest, ExpressionsAndTheirClipboardText) {
+  const TUserLocale locale('.');
   const struct {
     const char* text;
     const char* result;
@@ -67,6 +83,12 @@ TEST(CalculatorTest, ExpressionsAndTheirClipboardText) {
       {"12 kg", "error: invalid number \"kg\""},
   };
   for (const auto& c : cases) EXPECT_EQ(Calculated(c.text), c.result) << c.text;
+
+  // A whole selected paragraph of brackets or percent signs ends in an error, not in a stack overflow.
+  const auto nested = [](size_t depth) { return std::string(depth, '(') + "1" + std::string(depth, ')'); };
+  EXPECT_EQ(Calculated(nested(100)), "1");
+  EXPECT_EQ(Calculated(nested(100000)), "error: expression nested too deeply");
+  EXPECT_EQ(Calculated("2" + std::string(100000, '%')), "error: expression nested too deeply");
 }
 
 TEST(CalculatorTest, ErrorsMarkTheirPlace) {
@@ -87,8 +109,33 @@ TEST(CalculatorTest, ErrorsMarkTheirPlace) {
   EXPECT_EQ(state.Error, "invalid number \"" + std::string(64, 'x') + "...\"");
 }
 
+// Under a German or French environment the numbers of a formula still read, whichever separator
+// they use, and the result shows the user's separator once, with nothing trailing.
+TEST(CalculatorTest, ACommaLocaleReadsBothSeparatorsAndShowsItsOwn) {
+  const TCommaProcessLocale process;
+  if (!process.Active()) GTEST_SKIP() << "no German or French locale installed";
+  const struct {
+    char separator;
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {',', "1,5 * 2", "3"},
+      {',', "1.25 + 1", "2,25"},
+      {',', "$12.50 + 7,50", "$20,00"},
+      {',', "2.5e1 / 2", "12,5"},
+      {',', "20000000000", "2,000000E+10"},
+      {',', "1.5.2", "error: invalid number \"1.5.2\""},
+      {'.', "1,5 + 1", "2.5"},
+  };
+  for (const auto& c : cases) {
+    const TUserLocale locale(c.separator);
+    EXPECT_EQ(Calculated(c.text), c.result) << c.text << " with " << c.separator;
+  }
+}
+
 class CalculateCommandTest : public TEditFixture {
 protected:
+  TUserLocale Locale{'.'};
   TCalcClipboard Clipboard;
 };
 

@@ -115,5 +115,42 @@ TEST_F(BatchConversionTest, EncryptedTargetsAskThePasswordOnceAndCancelStopsBefo
   EXPECT_EQ(Text(*back), "Two|");
 }
 
+// Names beyond ASCII reach the status bar and the summary as they are, and a run that stops says
+// where.
+TEST_F(BatchConversionTest, NamesKeepTheirLettersAndAStoppedRunIsReported) {
+  Rtf("\xC3\xA9t\xC3\xA9.rtf", "Summer");
+  Rtf("\xE6\x97\xA5\xE8\xA8\x98.rtf", "Diary");
+  const std::vector<TBatchItem> items = Plan(CollectSourceFiles(Source, {"rtf"}, false), "cod");
+  std::vector<std::u16string> progress;
+  TBatchHooks hooks;
+  hooks.Progress = [&](const std::u16string& text) { progress.push_back(text); };
+  hooks.AskPassword = [] { return std::shared_ptr<const TDocPassword>(); };
+  const TBatchReport report = RunBatchConversion(items, int32_t(TDocFormat::Encrypted), false, hooks);
+  ASSERT_TRUE(report.Stopped);
+  ASSERT_EQ(progress.size(), 1u);
+  const std::u16string first = items[0].Source.filename() == "\xC3\xA9t\xC3\xA9.rtf" ? u"\u00E9t\u00E9.rtf" : u"\u65E5\u8A18.rtf";
+  EXPECT_EQ(progress[0], u"Converting document 1 of 2 (" + first + u") ...");
+  EXPECT_EQ(report.StoppedAt, items[0].Source);
+
+  const struct {
+    const char* Name;
+    TBatchReport Report;
+    int32_t Renamed;
+    std::u16string Summary;
+  } cases[] = {
+      {"nothing to tell", {2, {}, false, {}}, 0, u""},
+      {"stopped", {1, {}, true, "/in/\xC3\xA9t\xC3\xA9.rtf"}, 0,
+       u"The conversion stopped at \"/in/\u00E9t\u00E9.rtf\": 1 document(s) were converted before it."},
+      {"skipped and renamed", {1, {"/in/\xE6\x97\xA5.rtf"}, false, {}}, 2,
+       u"1 document(s) were not converted:\r/in/\u65E5.rtf\r\r2 converted document(s) got a number in their names, "
+       u"because another document of the same name was converted to the same folder."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(BatchConversionSummary(c.Report, c.Renamed), c.Summary) << c.Name;
+  TBatchReport many;
+  for (int i = 0; i < 12; ++i) many.Skipped.push_back("f" + std::to_string(i));
+  const std::u16string listed = BatchConversionSummary(many, 0);
+  EXPECT_TRUE(listed.ends_with(u"\rf9\r...")) << "ten names, then an ellipsis";
+}
+
 }  // namespace
 }  // namespace tessarin::test

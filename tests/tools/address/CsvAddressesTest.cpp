@@ -25,6 +25,28 @@ TEST(CsvAddressesTest, QuotedFieldsKeepSeparatorsQuotesAndLineBreaks) {
   EXPECT_EQ(records[3], (TCsvRecord{"Bob", "5 Lane", "Town"}));
 }
 
+TEST(CsvAddressesTest, AQuoteThatNeverClosesIsReadAsTextAndItsLineNamed) {
+  const struct {
+    std::string_view text;
+    int32_t line;
+    std::vector<TCsvRecord> records;
+  } cases[] = {
+      {"Name,Street\r\n\"Smith,1 Road\r\nJane,2 Lane\r\nBob,3 Way\r\n", 2,
+       {{"Name", "Street"}, {"\"Smith", "1 Road"}, {"Jane", "2 Lane"}, {"Bob", "3 Way"}}},
+      // A well-formed multi-line field before the bad one still counts its lines.
+      {"Name,Street\n\"Jo\nAnn\",1 Road\nKim,\"2 Lane\nBob,3 Way", 4,
+       {{"Name", "Street"}, {"Jo\r\nAnn", "1 Road"}, {"Kim", "\"2 Lane"}, {"Bob", "3 Way"}}},
+      // Lone CR line ends count as lines too.
+      {"Name,Street\rA,\"x\rB,y\r", 2, {{"Name", "Street"}, {"A", "\"x"}, {"B", "y"}}},
+      {"Name,Street\r\n\"A \"\"B\"\"\",1\r\n", 0, {{"Name", "Street"}, {"A \"B\"", "1"}}},
+  };
+  for (const auto& c : cases) {
+    int32_t line = -1;
+    EXPECT_EQ(ParseCsvText(c.text, ',', &line), c.records) << c.text;
+    EXPECT_EQ(line, c.line) << c.text;
+  }
+}
+
 TEST(CsvAddressesTest, TheSeparatorIsDetectedPerFile) {
   const struct {
     std::string_view text;

@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "VizariVevaTestSupport.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
+#include "document/model/TField.h"
 #include "document/model/TOperation.h"
 #include "document/model/TSection.h"
+#include "foundation/ScratchFolders.h"
 #include "foundation/TOptions.h"
 
 namespace tessarin::test {
@@ -130,6 +133,33 @@ TEST_F(TVizariVevaTest, ClearPutsBackThePageParagraphAndCharacterFormatOfTheTemp
   EXPECT_EQ(doc.UndoIndex(), filled) << "one undo step";
   EXPECT_EQ(Texts(doc), (std::vector<std::string>{"one two|", "three|"}));
   EXPECT_EQ(doc.Section(0).PageParams.PageWidth, 5000);
+}
+
+// A saved bank may hold a header and a bookmark at its start (a pasted document brought them):
+// emptying it takes them away with the text, and one undo brings all of it back.
+TEST_F(TVizariVevaTest, ClearTakesTheHeadersAndTheFieldsAtTheStartAway) {
+  std::filesystem::create_directories(GetVizariVevaFileName().parent_path());
+  WriteText(GetVizariVevaFileName(),
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\header \\pard head\\par}"
+            "\\pard\\f0{\\*\\bkmkstart mark}{\\*\\bkmkend mark}words\\par}");
+  TVizariVeva& bank = Manager.GetVizariVeva();
+  TDoc& doc = bank.Doc();
+  const auto areas = [&] {
+    int32_t count = 0;
+    for (const TField* area : doc.Section(0).HeaderFooter) count += area != nullptr;
+    return count;
+  };
+  ASSERT_GT(areas(), 0);
+  ASSERT_GT(doc.FieldCount(), 0);
+  const int32_t loaded = doc.UndoIndex();
+  bank.Clear();
+  EXPECT_TRUE(bank.IsEmpty());
+  EXPECT_EQ(areas(), 0);
+  EXPECT_EQ(doc.FieldIndex().FindFieldAt(TDocPos{doc.StoryFirstPar(Story::Main), 0, 0, 0}, nullptr, {}), nullptr);
+  doc.Undo(false);
+  EXPECT_EQ(doc.UndoIndex(), loaded) << "one undo step";
+  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"words|"}));
+  EXPECT_GT(areas(), 0);
 }
 
 TEST_F(TVizariVevaTest, PastingFromTheBankReplacesEachRangeAndShowsProgressPerRange) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <deque>
 #include <set>
 
 #include "document/editing/EditPrimitives.h"
@@ -488,6 +489,36 @@ TEST_F(DocDispatcherTest, AProjectReplacesTheOpenDocumentsActivatesItsMarkedOneA
   Dispatcher->RemoveDocument(Dispatcher->Doc(0), true);
   ASSERT_TRUE(Dispatcher->Projects().Project()->Save());
   EXPECT_EQ(ReadText(project), "*" + (Folder / "b.rtf").string());
+}
+
+// A project on a stick that has been pulled out cannot be written: Ignore lets the program go on
+// (and close), Cancel keeps it, Retry asks again.
+TEST_F(DocDispatcherTest, AProjectThatCannotBeWrittenOffersRetryCancelAndIgnore) {
+  const fs::path project = Folder / "book.tdpr";
+  WriteText(project, RtfFile("a.rtf", "A").string());
+  ASSERT_TRUE(Dispatcher->OpenFile(project));
+  ASSERT_NE(Dispatcher->Projects().Project(), nullptr);
+  const fs::path gone = Folder / "stick" / "book.tdpr";
+  Dispatcher->Projects().RenameProject(gone);
+  const struct {
+    std::deque<int32_t> Answers;
+    bool Saved;
+  } cases[] = {
+      {{ModalResult::Cancel}, false},
+      {{ModalResult::Ignore}, true},
+      {{ModalResult::Retry, ModalResult::Ignore}, true},
+      {{ModalResult::Retry, ModalResult::Cancel}, false},
+  };
+  for (const auto& c : cases) {
+    Boxes.Asked.clear();
+    Boxes.Answers = c.Answers;
+    EXPECT_EQ(Dispatcher->Projects().Project()->Save(), c.Saved) << c.Answers.size();
+    ASSERT_EQ(Boxes.Asked.size(), c.Answers.size());
+    EXPECT_EQ(Boxes.Asked.back().Text, "Error writing file \"" + gone.string() + "\".");
+    EXPECT_EQ(Boxes.Asked.back().Kind, MessageKind::Error);
+    EXPECT_EQ(Boxes.Asked.back().ButtonsOrMessage, MessageButtons::RetryCancelIgnore);
+  }
+  EXPECT_FALSE(fs::exists(gone));
 }
 
 TEST_F(DocDispatcherTest, AProjectFileWithControlCharactersIsNotAProject) {

@@ -79,10 +79,11 @@ std::string FoldedName(std::u16string_view name) {
 std::optional<int64_t> VmlLength(std::string_view value) {
   if (value.size() <= 2) return std::nullopt;
   const bool inches = value.substr(value.size() - 2) == "in";
-  const std::string number(value.substr(0, value.size() - 2));
-  char* end = nullptr;
-  const double amount = std::strtod(number.c_str(), &end);
-  if (end == number.c_str() || !(amount >= 0 && amount < 1e6)) return std::nullopt;
+  // The file's numbers use '.' whatever the process locale.
+  const std::string_view number = value.substr(0, value.size() - 2);
+  double amount = 0;
+  const std::from_chars_result read = std::from_chars(number.data(), number.data() + number.size(), amount);
+  if (read.ptr == number.data() || read.ec != std::errc() || !(amount >= 0 && amount < 1e6)) return std::nullopt;
   return int64_t(amount * (inches ? 914400.0 : 12700.0));
 }
 

@@ -12,6 +12,7 @@
 #include "controls/TDlgButtons.h"
 #include "foundation/CodePages.h"
 #include "foundation/TOptions.h"
+#include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TDlgFormManager.h"
 #include "ui/dialogs/address/AddressDialogs.h"
@@ -221,12 +222,17 @@ void TImportCSVForm::DlgButtonClick(QObject* sender) {
 TEnvAddressList TImportCSVForm::Result() const { return MakeCsvAddresses(FRecords, FSelection); }
 
 std::optional<TEnvAddressList> ExecuteImportCSVDialog(const std::filesystem::path& file, QWidget* parent) {
-  std::vector<TCsvRecord> records = ReadCsvFile(file);
+  int32_t unclosedQuoteLine = 0;
+  std::vector<TCsvRecord> records = ReadCsvFile(file, &unclosedQuoteLine);
   if (!IsImportableCsv(records)) {
     ShowInformation(u"Tessarin cannot import addresses from \"" + file.filename().u16string() +
                     u"\" because it is not a valid CSV file, or it contains no information to import.");
     return std::nullopt;
   }
+  if (unclosedQuoteLine > 0)
+    ShowWarning(u"Line " + Utf8ToWide(std::to_string(unclosedQuoteLine)) + u" of \"" + file.filename().u16string() +
+                u"\" opens a quotation mark that is never closed. The line is imported as it stands: please check "
+                u"the addresses made from it.");
   TImportCSVForm form(std::move(records), parent);
   if (form.exec() != 1) return std::nullopt;
   return form.Result();

@@ -170,19 +170,8 @@ bool RunBatchConversionCommand(const TBatchConversionHooks& hooks) {
   }
   if (hooks.Finished) hooks.Finished();
   const auto renamed = std::count_if(items.begin(), items.end(), [](const TBatchItem& item) { return item.Renamed; });
-  std::string summary;
-  if (!report.Skipped.empty()) {
-    summary += std::to_string(report.Skipped.size()) + " document(s) were not converted:";
-    for (size_t i = 0; i < report.Skipped.size() && i < 10; ++i) summary += "\r" + report.Skipped[i].string();
-    if (report.Skipped.size() > 10) summary += "\r...";
-  }
-  if (renamed > 0) {
-    if (!summary.empty()) summary += "\r\r";
-    summary += std::to_string(renamed) +
-               " converted document(s) got a number in their names, because another document of the same name "
-               "was converted to the same folder.";
-  }
-  if (!summary.empty()) ShowInformation(QString::fromStdString(summary).toStdU16String());
+  const std::u16string summary = BatchConversionSummary(report, int32_t(renamed));
+  if (!summary.empty()) ShowInformation(summary);
   return true;
 }
 

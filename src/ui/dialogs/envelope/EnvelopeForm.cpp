@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -601,17 +602,29 @@ void TEnvelopeForm::PrintEnvelopes() {
     if (FHooks.Paginate) FHooks.Paginate(*doc);
     for (int32_t page = 0; page < doc->PageCount(); ++page) job.Pages.push_back(page);
   }
-  QWidget* main = parentWidget() ? parentWidget()->window() : nullptr;
-  if (main) main->setEnabled(false);
-  try {
-    PrintEnvelopePages(*doc, *device, job);
-    device->Finish();
-  } catch (const TPrinterError& error) {
-    if (main) main->setEnabled(true);
-    ShowError(u"The envelopes were not printed: " + Utf8ToWide(error.what()));
-    return;
+  // The main window comes back however printing ends: an error other than the printer's goes on
+  // to the top level, which must find the program usable.
+  struct TDisabledWhilePrinting {
+    QPointer<QWidget> Main;
+    explicit TDisabledWhilePrinting(QWidget* main) : Main(main) {
+      if (Main) Main->setEnabled(false);
+    }
+    ~TDisabledWhilePrinting() { Enable(); }
+    void Enable() const {
+      if (Main) Main->setEnabled(true);
+    }
+  };
+  {
+    const TDisabledWhilePrinting disabled(parentWidget() ? parentWidget()->window() : nullptr);
+    try {
+      PrintEnvelopePages(*doc, *device, job);
+      device->Finish();
+    } catch (const TPrinterError& error) {
+      disabled.Enable();
+      ShowError(u"The envelopes were not printed: " + Utf8ToWide(error.what()));
+      return;
+    }
   }
-  if (main) main->setEnabled(true);
   if (Option() == 3 && FHooks.Relayout) FHooks.Relayout(*doc);
   if (Option() == 1 && FHooks.OfferAddDeliveryAddress) FHooks.OfferAddDeliveryAddress(AddressFromQt(DelivAddrMemo->toPlainText()));
 }

@@ -61,6 +61,9 @@ TCheckUpdateForm::TCheckUpdateForm(bool autoCheck, TCheckUpdateHooks hooks, QWid
   connect(MoreDetailsBtn, &QPushButton::clicked, this,
           [this] { Open(OwnSiteAddress(std::string(ReleaseNotesPath) + std::string(ProgramVersion))); });
   connect(CloseBtn, &QPushButton::clicked, this, [this] { SetModalResult(MsgResult::Cancel); });
+  connect(this, &QDialog::finished, this, [this] {
+    if (FFetching) FStopFetch = true;
+  });
   auto* layout = new QVBoxLayout(this);
   for (QWidget* widget : std::initializer_list<QWidget*>{IntroLbl, AutoCheckChkBx, NewVerFoundLbl, DetailsMemo, UpdtPromptLbl})
     layout->addWidget(widget);
@@ -84,12 +87,11 @@ void TCheckUpdateForm::Open(const std::string& url) {
 }
 
 void TCheckUpdateForm::Continue() {
+  // The fetch serves the window's events meanwhile, a second click on Continue among them.
+  if (FFetching) return;
   CloseBtn->setText(QStringLiteral("Cancel"));
+  ContinueBtn->setEnabled(false);
   const std::filesystem::path file = FHooks.TemporaryFile ? FHooks.TemporaryFile() : std::filesystem::path("update_list.tmp");
-  if (!FHooks.Fetch || !FHooks.Fetch(OwnSiteAddress(UpdateListPath), file)) {
-    SetModalResult(MsgResult::Cancel);
-    return;
-  }
   struct TRemoveList {
     std::filesystem::path File;
     ~TRemoveList() {
@@ -97,6 +99,16 @@ void TCheckUpdateForm::Continue() {
       std::filesystem::remove(File, error);
     }
   } removeList{file};
+  FStopFetch = false;
+  FFetching = true;
+  const bool fetched = FHooks.Fetch && FHooks.Fetch(OwnSiteAddress(UpdateListPath), file, FStopFetch);
+  FFetching = false;
+  // Closed meanwhile: the user asked for nothing more.
+  if (FStopFetch) return;
+  if (!fetched) {
+    SetModalResult(MsgResult::Cancel);
+    return;
+  }
   TIniFile list(file, TIniFileMode::Read);
   try {
     FInfo = ParseUpdateList(list, VersionToNumber(ProgramVersion), [](int32_t y, int32_t m, int32_t d) {
@@ -111,6 +123,8 @@ void TCheckUpdateForm::Continue() {
     IntroLbl->hide();
     AutoCheckChkBx->hide();
     ContinueBtn->hide();
+    // The version comes from the downloaded list: shown as it is, never as markup.
+    NewVerFoundLbl->setTextFormat(Qt::PlainText);
     NewVerFoundLbl->setText(QStringLiteral("Version %1 of Tessarin is available.\nCompared to your current version of Tessarin, "
                                            "this latest version of Tessarin contains the following changes:")
                                 .arg(QString::fromStdString(FInfo.NewVersion)));

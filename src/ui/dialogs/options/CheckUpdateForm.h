@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -18,8 +19,9 @@
 namespace tessarin {
 
 struct TCheckUpdateHooks {
-  // Fetches the list into the file; false when it could not (the user has been told).
-  std::function<bool(const std::string& url, const std::filesystem::path& file)> Fetch;
+  // Fetches the list into the file; false when it could not (the user has been told). While it
+  // runs, a raised stop asks it to give up: the user closed the dialog.
+  std::function<bool(const std::string& url, const std::filesystem::path& file, const std::atomic<bool>& stop)> Fetch;
   std::function<void(const std::string& url)> OpenLink;
   std::function<TModalResult(const std::u16string& text, uint8_t kind, TMessageButtons buttons)> Ask;
   std::function<std::filesystem::path()> TemporaryFile;
@@ -51,6 +53,10 @@ private:
   TModalResult Ask(const std::u16string& text, uint8_t kind, TMessageButtons buttons);
   TCheckUpdateHooks FHooks;
   TUpdateInfo FInfo;
+  // The list is being fetched: Continue does not start another fetch.
+  bool FFetching = false;
+  // The dialog was closed while fetching: the fetch stops and what it brings is not shown.
+  std::atomic<bool> FStopFetch{false};
 };
 
 // The list's own-site address of a path the list gives.

@@ -668,6 +668,7 @@ void TOptionsEditorForm::DlgButtonClick(QObject* sender) {
 
 bool ExecuteOptionsDialog(int32_t page, TOptionsDialogHooks hooks, const TOptionsApplyHooks& apply, QWidget* parent) {
   TOptions& options = Options();
+  const std::function<void()> dropQueuedLoad = hooks.DropQueuedLoad;
   const std::vector<int32_t> fontSizes = options.General.FontSizes;
   const uint8_t fullScreenGui = options.View.FS_GUI;
   TOptionsEditorForm form(TOptionsDialogData::FromOptions(options), apply.FavoriteFonts ? apply.FavoriteFonts() : std::vector<std::string>{},
@@ -699,7 +700,8 @@ bool ExecuteOptionsDialog(int32_t page, TOptionsDialogHooks hooks, const TOption
   if (apply.DiscardSpellcheckerBackup) apply.DiscardSpellcheckerBackup();
   memory.Page = form.Pages->currentIndex();
   memory.ColorItem = std::max(0, form.ColItemLstBx->currentRow());
-  if (form.RestartQueued() && apply.ExitProgram) apply.ExitProgram();
+  // A restart left queued after a cancelled close would strike at some later exit, unasked.
+  if (form.RestartQueued() && apply.ExitProgram && !apply.ExitProgram() && dropQueuedLoad) dropQueuedLoad();
   return ok;
 }
 

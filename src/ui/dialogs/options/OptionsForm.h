@@ -87,6 +87,8 @@ struct TOptionsDialogHooks {
   std::function<void(const TOptionsDialogData& data, const std::filesystem::path& file)> SaveSettingsFile;
   // The program restarts with the settings of the file when the dialog has closed.
   std::function<void(const std::filesystem::path& file)> QueueLoadSettings;
+  // Takes the queued restart back: the user kept the program running after all.
+  std::function<void()> DropQueuedLoad;
   std::function<std::filesystem::path()> DocumentsFolder;
   // Questions and notices; by default the program's message boxes.
   std::function<TModalResult(const std::u16string& text, uint8_t kind, TMessageButtons buttons, uint8_t optionalIndex)> Ask;
@@ -212,8 +214,9 @@ struct TOptionsApplyHooks {
   std::function<void()> RestoreColors;
   std::function<void()> RestoreSpellcheckerSettings;
   std::function<void()> DiscardSpellcheckerBackup;
-  // Load from File: the program ends and starts again with the chosen file.
-  std::function<void()> ExitProgram;
+  // Load from File: the program ends and starts again with the chosen file. False when the user
+  // cancelled the closing (a document kept open, say).
+  std::function<bool()> ExitProgram;
 };
 
 // Runs the dialog on the given page on a copy of Options() and applies it on OK; true then.

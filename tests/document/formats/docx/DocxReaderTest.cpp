@@ -11,11 +11,14 @@
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TObjectRegistry.h"
 #include "document/model/TField.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TStyleList.h"
+#include "support/CommaProcessLocale.h"
 #include "support/ParBuilder.h"
 
 namespace tessarin::test {
@@ -456,16 +459,21 @@ TEST_F(DocxReaderTest, SettingsAndPropertiesAreRead) {
   EXPECT_EQ(Doc->FileSettings().TableSelectionType, -1);
 }
 
-TEST_F(DocxReaderTest, ExternalPicturesBecomeIncludePictureFieldsAndEmbeddedOnesArePictures) {
+// A PNG of one transparent pixel.
+std::string OnePixelPng() {
   static const unsigned char png[] = {
       0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
       0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49,
       0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D,
       0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+  return std::string(reinterpret_cast<const char*>(png), sizeof png);
+}
+
+TEST_F(DocxReaderTest, ExternalPicturesBecomeIncludePictureFieldsAndEmbeddedOnesArePictures) {
   TDocxParts parts;
   parts.DocumentRels = "<Relationship Id=\"ext\" Target=\"file:///etc/my%20pic.png\" TargetMode=\"External\"/>"
                        "<Relationship Id=\"img\" Target=\"media/image1.png\"/>";
-  parts.Parts["word/media/image1.png"] = std::string(reinterpret_cast<const char*>(png), sizeof png);
+  parts.Parts["word/media/image1.png"] = OnePixelPng();
   const std::string drawing = "<w:drawing><wp:inline><wp:extent cx=\"19050\" cy=\"38100\"/><a:graphic><a:graphicData><pic:pic>"
                               "<pic:blipFill><a:blip r:embed=\"img\"/></pic:blipFill></pic:pic></a:graphicData></a:graphic>"
                               "</wp:inline></w:drawing>";
@@ -476,6 +484,30 @@ TEST_F(DocxReaderTest, ExternalPicturesBecomeIncludePictureFieldsAndEmbeddedOnes
   EXPECT_EQ(Doc->Field(0).Type, 67);
   EXPECT_NE(Doc->Field(0).Instruction.find(u"my pic.png"), std::u16string::npos);
   EXPECT_EQ(Plain(), " \x0A\x02");
+}
+
+// The shape's size is read with '.' as the file writes it, whatever the process locale says.
+TEST_F(DocxReaderTest, AShapeSizeReadsTheSameUnderACommaLocale) {
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"img\" Target=\"media/image1.png\"/>";
+  parts.Parts["word/media/image1.png"] = OnePixelPng();
+  parts.Body = "<w:p><w:r><w:pict><v:shape style=\"width:1.5pt;height:0.75pt\"><v:imagedata r:id=\"img\"/></v:shape>"
+               "</w:pict></w:r></w:p>";
+  const auto scales = [&] {
+    EXPECT_EQ(Doc->ObjectRegistry().Count(), 1);
+    if (Doc->ObjectRegistry().Count() != 1) return std::pair(0, 0);
+    const TDocObjFormatParams& params = Doc->ObjectRegistry().Object(0).FormatParams();
+    return std::pair(params.HorzScale, params.VertScale);
+  };
+  ASSERT_TRUE(Load(parts));
+  const auto expected = scales();
+  EXPECT_NE(expected.first, 100);
+  EXPECT_EQ(expected.first, 2 * expected.second);
+
+  const TCommaProcessLocale process;
+  if (!process.Active()) GTEST_SKIP() << "no German or French locale installed";
+  ASSERT_TRUE(Load(parts));
+  EXPECT_EQ(scales(), expected);
 }
 
 TEST_F(DocxReaderTest, PackagesWithoutAMainPartOrWithDamagedPartsAreRefusedWithAMessage) {

@@ -168,6 +168,11 @@ TEST_F(AddressDialogsTest, TheCsvDialogStartsWithTheFrenchExportAndRemembersTheC
   EXPECT_EQ(Options().Internal.Envelopes.CSVNames, "Nom\r\nRue (domicile)\r\nVille (domicile)\r\nPays/r\xE9gion (domicile)");
   EXPECT_EQ(form.Result(), (TEnvAddressList{{"Dupont", "Dupont\r\n1 rue Haute Lyon\r\nFrance"}}));
 
+  WriteText(Scratch.Path() / "quote.csv", "Name,Street\r\nA,1 Road\r\n\"B,2 Lane\r\nC,3 Way\r\n");
+  EXPECT_EQ(MessageDuring([&] { ExecuteImportCSVDialog(Scratch.Path() / "quote.csv"); }),
+            u"Line 3 of \"quote.csv\" opens a quotation mark that is never closed. The line is imported as it stands: "
+            u"please check the addresses made from it.");
+
   WriteText(Scratch.Path() / "bad.csv", "Name\r\nA\r\nB\r\n");
   EXPECT_EQ(MessageDuring([&] { EXPECT_FALSE(ExecuteImportCSVDialog(Scratch.Path() / "bad.csv")); }),
             u"Tessarin cannot import addresses from \"bad.csv\" because it is not a valid CSV file, or it contains no "

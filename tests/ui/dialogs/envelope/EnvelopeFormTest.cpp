@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "controls/TValidationEdit.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/io/rtf/RtfTestSupport.h"
@@ -12,6 +14,7 @@
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
+#include "platform/IPrinterDevice.h"
 #include "support/FakeLayoutUpdate.h"
 #include "support/OptionsFixture.h"
 #include "tools/address/Envelopes.h"
@@ -109,6 +112,51 @@ TEST_F(EnvelopeAddTest, TwoChosenAddressesMakeTwoEnvelopeSectionsThatOneUndoRemo
   doc->Undo(false);
   EXPECT_EQ(doc->SectionCount(), 1);
   EXPECT_EQ(PlainText(*doc, 0), "Letter|");
+}
+
+// A printer whose output fails at the end, with the printer's own error or another one.
+class TFailingPrinter final : public IPrinterDevice {
+public:
+  explicit TFailingPrinter(bool printerError) : FPrinterError(printerError) {}
+  std::string Name() const override { return "Failing"; }
+  int32_t DotsPerInchX() const override { return 100; }
+  int32_t DotsPerInchY() const override { return 100; }
+  void SetPaper(int32_t, int32_t, bool) override {}
+  void SetDuplex(bool, bool) override {}
+  TRect MinimalMargins() const override { return {}; }
+  int32_t PhysicalHeight() const override { return 1100; }
+  void StartDoc(const std::string&) override { Fail(); }
+  ICanvas& StartPage() override { Fail(); }
+  void EndPage() override { Fail(); }
+  void EndDoc() override { Fail(); }
+  void Finish() override { Fail(); }
+
+private:
+  [[noreturn]] void Fail() const {
+    if (FPrinterError) throw TPrinterError("out of paper");
+    throw std::runtime_error("out of memory");
+  }
+  bool FPrinterError;
+};
+
+TEST_F(EnvelopeAddTest, TheMainWindowIsUsableAgainWhateverErrorEndsPrinting) {
+  std::unique_ptr<TDoc> doc = BuildRecordingDoc(Builder, TStoryTexts{"Letter\n", {}, {}, {}});
+  Current = doc.get();
+  Hooks.PrintDialog = [](TEnvelopePrintSettings&) { return true; };
+  for (const bool printerError : {true, false}) {
+    Hooks.MakeDevice = [printerError](const TEnvelopePrintSettings&) -> std::unique_ptr<IPrinterDevice> {
+      return std::make_unique<TFailingPrinter>(printerError);
+    };
+    QWidget main;
+    TEnvelopeForm form(Hooks, &main);
+    form.AddresseeRadBtn3->setChecked(true);
+    if (printerError) {
+      EXPECT_EQ(MessageDuring([&] { form.PrintEnvelopes(); }), u"The envelopes were not printed: out of paper");
+    } else {
+      EXPECT_THROW(form.PrintEnvelopes(), std::runtime_error);
+    }
+    EXPECT_TRUE(main.isEnabled()) << printerError;
+  }
 }
 
 }  // namespace

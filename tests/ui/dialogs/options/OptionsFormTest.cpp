@@ -302,5 +302,33 @@ TEST_F(OptionsFormTest, LoadFromFileAsksThenQueuesTheRestartAndCloses) {
   EXPECT_EQ(form.ModalResult(), MsgResult::Cancel);
 }
 
+// The program closes after Load from File; when the user cancels that close, the restart is taken
+// back instead of striking at some later exit.
+TEST_F(OptionsFormTest, ACancelledCloseAfterLoadFromFileTakesTheRestartBack) {
+  for (const bool closes : {false, true}) {
+    bool queued = false;
+    TOptionsDialogHooks hooks = Answering({MsgResult::Yes});
+    hooks.ChooseSettingsFile = [](bool, const std::filesystem::path&) -> std::optional<std::filesystem::path> {
+      return std::filesystem::path("/tmp/other.ini");
+    };
+    hooks.QueueLoadSettings = [&](const std::filesystem::path&) { queued = true; };
+    hooks.DropQueuedLoad = [&] { queued = false; };
+    TOptionsApplyHooks apply;
+    int32_t exits = 0;
+    apply.ExitProgram = [&] {
+      ++exits;
+      return closes;
+    };
+    QTimer::singleShot(0, [] {
+      auto* form = qobject_cast<TOptionsEditorForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      form->LoadFromFile();
+    });
+    EXPECT_FALSE(ExecuteOptionsDialog(OptionsPage::General, std::move(hooks), apply));
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(queued, closes) << closes;
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -1,0 +1,80 @@
+// Check for Updates: one fetch at a time, a fetch the user cancels shows nothing afterwards, and
+// what the downloaded list says is shown as text, never as markup.
+#include "ui/dialogs/options/CheckUpdateForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "foundation/ScratchFolders.h"
+
+namespace tessarin::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CheckUpdateFormTest : public ::testing::Test {
+protected:
+  TCheckUpdateHooks Hooks() {
+    TCheckUpdateHooks hooks;
+    hooks.TemporaryFile = [this] { return Scratch.Path() / "list.tmp"; };
+    hooks.Ask = [this](const std::u16string& text, uint8_t, TMessageButtons) {
+      Asked.push_back(text);
+      return TModalResult(MsgResult::Ok);
+    };
+    return hooks;
+  }
+  // A list whose second newer release names its version with markup.
+  static constexpr const char* NewerList =
+      "[General]\r\nUpdate_Count=2\r\nUpdate_URL=setup.exe\r\n"
+      "[Update_1]\r\nVersion=99.0.0.0\r\nRelease_Date=20240101\r\nDetails=One\r\n"
+      "[Update_2]\r\nVersion=<b>99.1</b>\r\nRelease_Date=20240301\r\nDetails=Two\r\n";
+
+  TScratchDir Scratch;
+  std::vector<std::u16string> Asked;
+};
+
+TEST_F(CheckUpdateFormTest, ASecondContinueStartsNoFetchAndCancelStopsTheOneRunning) {
+  TCheckUpdateHooks hooks = Hooks();
+  int32_t fetches = 0;
+  bool stopSeen = false;
+  TCheckUpdateForm* shown = nullptr;
+  hooks.Fetch = [&](const std::string&, const fs::path& file, const std::atomic<bool>& stop) {
+    ++fetches;
+    // The user clicks Continue again, then Cancel, while the list is on its way.
+    shown->ContinueBtn->click();
+    shown->CloseBtn->click();
+    for (int i = 0; i < 20 && !stop; ++i) QApplication::processEvents();
+    stopSeen = stop;
+    WriteText(file, NewerList);
+    return true;
+  };
+  TCheckUpdateForm form(false, std::move(hooks));
+  shown = &form;
+  form.show();
+  form.Continue();
+  EXPECT_EQ(fetches, 1);
+  EXPECT_TRUE(stopSeen) << "closing the dialog asks the fetch to stop";
+  EXPECT_TRUE(Asked.empty()) << "no box after a cancelled check";
+  EXPECT_FALSE(form.NewVerFoundLbl->isVisibleTo(&form));
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_FALSE(fs::exists(Scratch.Path() / "list.tmp"));
+}
+
+TEST_F(CheckUpdateFormTest, TheVersionFromTheListIsShownAsPlainText) {
+  TCheckUpdateHooks hooks = Hooks();
+  hooks.Fetch = [](const std::string&, const fs::path& file, const std::atomic<bool>&) {
+    WriteText(file, NewerList);
+    return true;
+  };
+  TCheckUpdateForm form(false, std::move(hooks));
+  form.show();
+  form.Continue();
+  ASSERT_TRUE(form.NewVerFoundLbl->isVisibleTo(&form));
+  EXPECT_TRUE(form.NewVerFoundLbl->text().contains(QStringLiteral("Version <b>99.1</b> of Tessarin")));
+  EXPECT_EQ(form.NewVerFoundLbl->textFormat(), Qt::PlainText);
+  EXPECT_TRUE(Asked.empty());
+}
+
+}  // namespace
+}  // namespace tessarin::test
