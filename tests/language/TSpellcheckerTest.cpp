@@ -333,5 +333,30 @@ TEST_F(SpellingOptionsTest, OptionsSkipCapitalisedAllCapsNumberedAndMixedCaseWor
   EXPECT_EQ(checker->CheckWord("hOuSe", nullptr, false, nullptr, 1033), SpellResult::Correct);
 }
 
+TEST_F(SpellingOptionsTest, AWordAsTypedIsJudgedWithoutTheCaseSwitchesOrTheCache) {
+  test::TScratchDir scratch;
+  const std::filesystem::path folder = scratch.Path();
+  const std::vector<uint8_t> bytes = EncodeFixedLexicon({"house", "CDs"}, 1033, false);
+  test::WriteText(folder / "w.zlx", std::string(bytes.begin(), bytes.end()));
+  test::WriteText(folder / "E.kpl", "[General]\r\nLanguage=1033\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=w.zlx\r\n");
+  TSpellcheckManager manager(folder, folder / "none");
+  manager.LoadSpellcheckers();
+  TSpellchecker* checker = manager.GetSpellchecker(1033, true);
+  ASSERT_NE(checker, nullptr);
+  const uint16_t lenient = SpellingOption::IgnoreCapitalized | SpellingOption::IgnoreAllCaps | SpellingOption::IgnoreMixedCase;
+  Options().Spellcheck.Flags2 = lenient;
+  const struct {
+    const char* word;
+    bool asTyped;
+  } cases[] = {{"HOuse", false}, {"hOUSE", false}, {"Zork", false}, {"HOUSE", true},
+               {"House", true},  {"CDs", true},    {"cds", false}};
+  for (const auto& c : cases) {
+    // The user's switches accept every one of them, and the cache remembers that.
+    EXPECT_EQ(checker->CheckWord(c.word, nullptr, true, nullptr, 1033), SpellResult::Correct) << c.word;
+    EXPECT_EQ(checker->AcceptsAsTyped(c.word, 1033), c.asTyped) << c.word;
+  }
+  EXPECT_EQ(TSpellcheckManager::SpellingOptions(), lenient) << "the user's switches come back";
+}
+
 }  // namespace
 }  // namespace tessarin
