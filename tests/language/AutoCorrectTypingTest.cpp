@@ -276,6 +276,12 @@ TEST_F(TAutoCorrectTypingTest, InternetAddressesBecomeHyperlinksWithTheirScheme)
   }
   auto doc = Typed("see www.example.com.");
   EXPECT_EQ(doc->FieldCount(), 0) << "only word ends make links";
+  auto toc = Doc("{lang1033}see {<t}www.example.com{>t}\n");
+  Builder.Field("t").Type = FieldTypeCode::Toc;
+  toc->Caret() = TDocPos{0, toc->Par(0).Length() - 1, 0, 0};
+  UpdateCurrentFormat(*toc);
+  TypeKeys(*toc, " ");
+  EXPECT_EQ(toc->FieldCount(), 1) << "no link inside a table of contents";
 }
 
 TEST_F(TAutoCorrectTypingTest, TextInASymbolFontOrInsideAFieldIsLeftAlone) {
