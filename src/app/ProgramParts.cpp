@@ -357,7 +357,7 @@ struct TLanguageTools final {
     bool SpellerAccepts(int32_t language, std::string_view word) override {
       if (!SpellcheckManagerExists() || !GetSpellcheckManager().IsLanguageSupported(uint32_t(language))) return false;
       TSpellchecker* speller = GetSpellcheckManager().GetSpellchecker(uint32_t(language), true);
-      return speller && speller->CheckWord(word, nullptr, true, nullptr, language) == 0;
+      return speller && speller->AcceptsAsTyped(word, language);
     }
     bool CapsLockOn() override { return TypingCapsLockOn(); }
     // The key itself cannot be released from here; the word is put right and the state forgotten.

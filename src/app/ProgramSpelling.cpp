@@ -25,6 +25,7 @@
 #include "language/TSpellcheckManager.h"
 #include "language/TSpellchecker.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLanguages.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/commands/SpellingCommands.h"
 #include "ui/commands/TCommandManager.h"
@@ -65,6 +66,13 @@ uint16_t SpellFlags() { return OptionsExist() ? Options().Spellcheck.Flags2 : 0;
 TAutocorrectLangOptions* AutoCorrectSetOf(int32_t language) {
   IAutoCorrectServices* services = AutoCorrectServices();
   return services ? services->LangOptions(language) : nullptr;
+}
+
+// The spellcheckers read the AutoCorrect sets: exceptions are words, texts to replace are
+// misspellings with their replacement offered first.
+TAutocorrectLanguages& SpellcheckAutocorrect() {
+  static TAutocorrectLanguages link(AutoCorrectSetOf);
+  return link;
 }
 
 std::u16string LanguageNameOf(int32_t language) {
@@ -150,6 +158,7 @@ void TProgramSpelling::Install() {
     FPreviousLineSpelling = nullptr;
   }
   SetSpellcheckHooks(this);
+  SetSpellcheckAutocorrect(&SpellcheckAutocorrect());
   SetLineSpelling(this);
   SetWordListLanguage(&FWordListLanguage);
   // The thesaurus is bound once: the system's data, when it is installed.
@@ -182,6 +191,7 @@ void TProgramSpelling::Uninstall() {
   SetLineSpelling(FPreviousLineSpelling);
   SetWordListLanguage(nullptr);
   SetSpellcheckHooks(nullptr);
+  SetSpellcheckAutocorrect(nullptr);
   if (SpellcheckManagerExists() && GetSpellcheckManager().Host() == this) GetSpellcheckManager().SetHost(nullptr);
   FPasses.reset();
 }

@@ -138,7 +138,8 @@ bool TSpellPasses::FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& 
     throw;
   }
   doc.Caret() = caret;
-  if (word.Range.Length <= 0 || !word.Misspelled || IsLetterOrNumberWord(doc, word.Range, word.Word)) return false;
+  // A correct word is pending too: checking it once the caret has left it teaches completion.
+  if (word.Range.Length <= 0 || IsLetterOrNumberWord(doc, word.Range, word.Word)) return false;
   found = word.Range;
   doubled = word.Doubled;
   return true;

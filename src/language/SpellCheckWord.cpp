@@ -95,6 +95,13 @@ int32_t TSpellchecker::CheckWord(std::string_view word, const TSpellWordPlace* p
   return result;
 }
 
+bool TSpellchecker::AcceptsAsTyped(std::string_view word, int32_t language) {
+  TSpellingOptionsOverride strict(SpellingOption::IgnoreCapitalized | SpellingOption::IgnoreAllCaps |
+                                      SpellingOption::IgnoreMixedCase,
+                                  SpellingOption::MatchCase);
+  return CheckWord(word, nullptr, false, nullptr, language) == SpellResult::Correct;
+}
+
 int32_t TSpellchecker::CheckDocWord(std::string_view plain, const TSpellWordPlace& place, int32_t language,
                                     std::vector<std::string>* suggestions, std::string_view word) {
   int32_t result = SpellResult::Misspelled;

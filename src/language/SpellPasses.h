@@ -136,7 +136,8 @@ public:
   // Moves the caret to the next misspelling (or the next word without spellchecker, by the
   // document's state) and answers whether one was found; showMenu then opens the context menu.
   bool JumpToNextError(TDoc& doc, const std::function<void()>& showMenu);
-  // The unit at the position, misspelled or doubled; false when it is correct or there is none.
+  // The unit at the position, misspelled or not (doubled tells a repeated word); false when there
+  // is none.
   bool FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& word, bool& doubled);
 
   // One tick of the main window's background check of the active document: resolves an old

@@ -77,8 +77,25 @@ TSpellcheckManager::TSpellcheckManager(std::filesystem::path spellcheckFolder, s
 
 TSpellcheckManager::~TSpellcheckManager() { FreeSpellcheckers(true); }
 
+namespace {
+uint16_t GClearedOptions = 0;
+uint16_t GSetOptions = 0;
+}  // namespace
+
 uint16_t TSpellcheckManager::SpellingOptions() {
-  return OptionsExist() ? Options().Spellcheck.Flags2 : uint16_t(496 | SpellingOption::MatchCase);
+  const uint16_t chosen = OptionsExist() ? Options().Spellcheck.Flags2 : uint16_t(496 | SpellingOption::MatchCase);
+  return uint16_t((chosen & ~GClearedOptions) | GSetOptions);
+}
+
+TSpellingOptionsOverride::TSpellingOptionsOverride(uint16_t cleared, uint16_t set)
+    : FCleared(GClearedOptions), FSet(GSetOptions) {
+  GClearedOptions = uint16_t((GClearedOptions | cleared) & ~set);
+  GSetOptions = uint16_t((GSetOptions & ~cleared) | set);
+}
+
+TSpellingOptionsOverride::~TSpellingOptionsOverride() {
+  GClearedOptions = FCleared;
+  GSetOptions = FSet;
 }
 
 void TSpellcheckManager::LoadSpellcheckers() {
@@ -232,12 +249,22 @@ void TSpellcheckManager::FreeLoadedLexicon(TSpellcheckLexicon* lexicon) {
   if (found != FLoaded.end() && found->second.get() == lexicon) FLoaded.erase(found);
 }
 
+namespace {
+IAutocorrectLanguages* GSpellcheckAutocorrect = nullptr;
+}  // namespace
+
+void SetSpellcheckAutocorrect(IAutocorrectLanguages* autocorrect) {
+  GSpellcheckAutocorrect = autocorrect;
+  if (SpellcheckManagerExists()) GetSpellcheckManager().SetAutocorrect(autocorrect);
+}
+
 TSpellcheckManager& GetSpellcheckManager() {
   std::unique_ptr<TSpellcheckManager>& manager = GlobalManager();
   if (!manager) {
     const std::filesystem::path folder = GetSpecialFolder(5);
     manager = std::make_unique<TSpellcheckManager>(folder, SystemHunspellFolder());
     manager->SetWordListFolder(ResourceFolder() / "wordlists");
+    manager->SetAutocorrect(GSpellcheckAutocorrect);
     try {
       InstallSpellcheckers(ResourceFolder() / "Spellcheck", SystemHunspellFolder(), folder);
     } catch (const std::exception&) {

@@ -73,7 +73,7 @@ public:
   void SetHost(ISpellcheckHost* host) { FHost = host; }
   ISpellcheckHost* Host() const { return FHost; }
 
-  // The options' spelling switches.
+  // The options' spelling switches, as a TSpellingOptionsOverride alters them.
   static uint16_t SpellingOptions();
 
 private:
@@ -96,6 +96,20 @@ private:
   ISpellcheckHost* FHost = nullptr;
 };
 
+// While it lives, the spelling switches read with the given bits cleared and set, whatever the
+// user chose: a check that must judge a word as typed does not depend on them.
+class TSpellingOptionsOverride {
+public:
+  TSpellingOptionsOverride(uint16_t cleared, uint16_t set);
+  ~TSpellingOptionsOverride();
+  TSpellingOptionsOverride(const TSpellingOptionsOverride&) = delete;
+  TSpellingOptionsOverride& operator=(const TSpellingOptionsOverride&) = delete;
+
+private:
+  uint16_t FCleared;
+  uint16_t FSet;
+};
+
 // The download table's entry for the language (by primary language; Norwegian by the whole id),
 // or -1; the package of the distribution that brings its dictionary is named by
 // SpellcheckerPackage.
@@ -106,6 +120,9 @@ std::string SpellcheckerPackage(int32_t downloadIndex);
 // installs its services. FreeSpellcheckUnit frees it at the end.
 TSpellcheckManager& GetSpellcheckManager();
 bool SpellcheckManagerExists();
+// The AutoCorrect sets the program's manager reads, now and when it is made later; borrowed,
+// nullptr unlinks.
+void SetSpellcheckAutocorrect(IAutocorrectLanguages* autocorrect);
 void FreeSpellcheckUnit();
 
 }  // namespace tessarin

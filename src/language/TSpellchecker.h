@@ -83,6 +83,10 @@ public:
   // misspelled. Suggestions, when a list is given, are the replacements to offer.
   int32_t CheckWord(std::string_view word, const TSpellWordPlace* place, bool useCache, std::vector<std::string>* suggestions,
                     int32_t language);
+  // The word exactly as typed, as AutoCorrect asks before it changes the letter case of a word:
+  // the switches that accept words by their letter case are off, the lexicons' case rule holds
+  // and no cached verdict is used.
+  bool AcceptsAsTyped(std::string_view word, int32_t language);
   // A word CheckWord found misspelled, tried again with the words around it in its paragraph
   // (multi-word entries) and, for English, as an optional ending "(s)". plain is the
   // paragraph's plain text.

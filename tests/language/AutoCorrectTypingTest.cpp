@@ -14,7 +14,9 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "document/model/ModelFakes.h"
 #include "document/model/TTextSubOperations.h"
+#include "foundation/FontFamilies.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 
 namespace tessarin::test {
@@ -274,6 +276,67 @@ TEST_F(TAutoCorrectTypingTest, InternetAddressesBecomeHyperlinksWithTheirScheme)
   }
   auto doc = Typed("see www.example.com.");
   EXPECT_EQ(doc->FieldCount(), 0) << "only word ends make links";
+  auto toc = Doc("{lang1033}see {<t}www.example.com{>t}\n");
+  Builder.Field("t").Type = FieldTypeCode::Toc;
+  toc->Caret() = TDocPos{0, toc->Par(0).Length() - 1, 0, 0};
+  UpdateCurrentFormat(*toc);
+  TypeKeys(*toc, " ");
+  EXPECT_EQ(toc->FieldCount(), 1) << "no link inside a table of contents";
+}
+
+TEST_F(TAutoCorrectTypingTest, TextInASymbolFontOrInsideAFieldIsLeftAlone) {
+  TFakeFontFamilies fonts;
+  fonts.SymbolFonts = {5};
+  SetFontFamilies(&fonts);
+  Services.CapsLock = true;
+  const struct {
+    const char* Text;    // a space is typed at its end
+    const char* Result;  // the plain text afterwards
+    int32_t Raised;      // an offset whose script must stay normal; -1 none
+  } cases[] = {
+      {"{lang1033}so teh THe", "so teh The |", -1},  // outside: corrected
+      {"{lang1033}so {f5}teh", "so teh |", -1},
+      {"{lang1033}so {f5}THe", "so THe |", -1},
+      {"{lang1033}so {f5}hELLO", "so hELLO |", -1},
+      {"{lang1033}i went. {f5}he", "i went. he |", -1},
+      {"{lang1033}so {f5}1st", "so 1st |", 4},
+      {"{lang1033}so {f5}1/2", "so 1/2 |", 3},
+      {"{lang1033}so {<x}teh{>x}", "so teh |", -1},
+      {"{lang1033}so {<x}THe{>x}", "so THe |", -1},
+      {"{lang1033}so {<x}hELLO{>x}", "so hELLO |", -1},
+      {"{lang1033}i went. {<x}he{>x}", "i went. he |", -1},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(std::string(c.Text) + "\n");
+    doc->Caret() = TDocPos{0, doc->Par(0).Length() - 1, 0, 0};
+    UpdateCurrentFormat(*doc);
+    TypeKeys(*doc, " ");
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Text;
+    if (c.Raised >= 0) {
+      EXPECT_EQ(CharFormatAtOffset(doc->Par(0), c.Raised)[CharValue::Script], 0) << c.Text;
+    }
+  }
+  SetFontFamilies(nullptr);
+}
+
+TEST_F(TAutoCorrectTypingTest, AReplacementIsNotTakenFromTheEndingOfAnException) {
+  Services.Flags &= ~AutoCorrectOption::SentenceCaps;
+  const struct {
+    const char* Exception;
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {"co.teh", "a teh ", "a teh |"},
+      {"co.teh", "a co.teh ", "a co.teh |"},
+      {"Co.Teh", "a Teh ", "a Teh |"},  // a capitalised ending covers the capitalised word
+      {"Co.Teh", "a teh ", "a the |"},  // but not the word in lower case
+      {"tehx", "a teh ", "a the |"},    // the start of an exception is no ending
+  };
+  for (const auto& c : cases) {
+    Services.LangOptions(1033)->OtherEx = {c.Exception};
+    auto doc = Typed(c.Typed);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Exception << " / " << c.Typed;
+  }
 }
 
 TEST_F(TAutoCorrectTypingTest, NothingHappensWhenTypingCorrectionIsOff) {
@@ -355,6 +418,29 @@ TEST_F(TAutoCorrectTypingTest, TheDocumentRunAsksAboutEachChangeAndUndoesAsOneSt
   AutoCorrectDocument(*doc, prompt);
   ASSERT_FALSE(prompt.Asked.empty());
   EXPECT_EQ(prompt.Asked[0], "Replace\n\"teh\" with\n\"the\" [teh]");
+}
+
+TEST_F(TAutoCorrectTypingTest, TheDocumentRunReachesTheLastWordAndDecidesForAnEntryInAnyCase) {
+  const struct {
+    const char* Text;
+    std::vector<int32_t> Answers;
+    const char* Result;
+    int32_t Changes;
+    size_t Asked;
+  } cases[] = {
+      // the fixes before it lengthen the paragraph
+      {"{lang1033}dont dont teh\n", {3}, "don\x92t don\x92t the|", 3, 1},
+      {"{lang1033}Teh cat teh\n", {5}, "Teh cat teh|", 0, 1},  // "Reject All" on "Teh" covers "teh"
+      {"{lang1033}Teh cat teh\n", {2}, "The cat the|", 2, 1},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    TScriptedPrompt prompt(c.Answers);
+    const TAutoCorrectRunResult result = AutoCorrectDocument(*doc, prompt);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Text;
+    EXPECT_EQ(result.Changes, c.Changes) << c.Text;
+    EXPECT_EQ(prompt.Asked.size(), c.Asked) << c.Text << ": " << ::testing::PrintToString(prompt.Asked);
+  }
 }
 
 TEST_F(TAutoCorrectTypingTest, ThePromptNamesARaisedTailAndACurledApostrophe) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SpellPassFixture.h"
+#include "SpellTestSupport.h"
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/model/TEditDispatcher.h"
@@ -114,6 +115,66 @@ TEST_F(SpellPassesTest, TheWordBeingTypedIsNeitherMarkedNorJumpedTo) {
   Doc().Caret() = TDocPos{0, 8, 0, 0};
   EXPECT_TRUE(Passes->JumpToNextError(Doc(), {}));
   EXPECT_EQ(Passes->CaretWord().Word, "matt");
+}
+
+// The document's check as the user types, wired to the passes as the program wires it.
+class TPassHooks final : public ISpellcheckHooks {
+public:
+  TPassHooks(TSpellPasses& passes, const uint32_t& now) : FPasses(passes), FNow(now) { SetSpellcheckHooks(this); }
+  ~TPassHooks() override { SetSpellcheckHooks(nullptr); }
+  bool CheckAsYouType() override { return true; }
+  bool FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& word, bool& doubled) override {
+    return FPasses.FindMisspelling(doc, from, word, doubled);
+  }
+  void CheckRange(TDoc& doc, const TDocRange& range) override {
+    TDocRange copy = range;
+    FPasses.RunSpellcheck(doc, SpellMode::Range, &copy);
+  }
+  bool IsCheckedDocument(TDoc&) override { return true; }
+  bool DictionaryCase(int32_t, const std::string&, std::string&) override { return false; }
+  uint32_t TickCount() override { return FNow; }
+  void RequestRefresh() override {}
+
+private:
+  TSpellPasses& FPasses;
+  const uint32_t& FNow;
+};
+
+TEST_F(SpellPassesTest, CorrectWordsTypedAreLearnedForCompletionAndKeptAcrossARestart) {
+  test::TFakeSpellHost host;
+  host.CountWords = true;
+  Manager->SetHost(&host);
+  TPassHooks hooks(*Passes, Now);
+  Make("The cat sat on the mat\n");
+  // The caret at the end of each word as it is typed, then behind the space that ends it.
+  for (const int32_t end : {3, 7, 11, 14, 18, 22}) {
+    Doc().Caret() = TDocPos{0, end, 0, 0};
+    SpellcheckAtCaret(Doc(), true);
+    EXPECT_TRUE(DocSpellcheck(Doc()).Misspelling.Pending) << "a correct word waits too, at " << end;
+    Doc().Caret() = TDocPos{0, end + 1, 0, 0};
+    CheckPendingMisspelling(Doc(), false);
+  }
+  TSpellchecker* checker = Manager->GetSpellchecker(1033, true);
+  ASSERT_NE(checker, nullptr);
+  const auto learned = [](TSpellchecker& sc) {
+    StringList words;
+    for (const TSpellWordEntry& e : sc.ZavuzAvev().CollectedWords().Items()) words.push_back(e.Word);
+    return words;
+  };
+  const StringList phrases = {"cat sat", "on the", "on the mat", "sat on the", "The", "The cat", "The cat sat", "the mat"};
+  EXPECT_EQ(learned(*checker), phrases);
+  EXPECT_GE(checker->ZavuzAvev().FoundWords().Find("mat"), 0);
+
+  checker->SaveSettings();
+  Manager->SetHost(nullptr);
+  Passes.reset();
+  Manager = std::make_unique<TSpellcheckManager>(Scratch.Path() / "Spellcheck", Scratch.Path() / "hunspell");
+  Manager->LoadSpellcheckers();
+  TSpellchecker* again = Manager->GetSpellchecker(1033, true);
+  ASSERT_NE(again, nullptr);
+  again->WaitForZavuzAvev();
+  EXPECT_EQ(learned(*again), phrases) << "the next run completes from what this one learned";
+  EXPECT_GE(again->ZavuzAvev().FoundWords().Find("mat"), 0);
 }
 
 TEST_F(SpellPassesTest, ALexiconPairIsNoDoubledWord) {

@@ -304,17 +304,24 @@ TEST_F(SpellcheckerTest, MultiWordEntriesAreFoundAroundTheWord) {
   EXPECT_EQ(checker.CheckDocWord(hyphens, {0, 3, 2}, 1033, nullptr, "ad"), SpellResult::Correct);
 }
 
-class SpellingOptionsTest : public test::TOptionsFixture {};
+class SpellingOptionsTest : public test::TOptionsFixture {
+protected:
+  // An English spellchecker on the words, in a folder of the test's own.
+  TSpellchecker* English(const std::vector<std::string>& words) {
+    const std::vector<uint8_t> bytes = EncodeFixedLexicon(words, 1033, false);
+    test::WriteText(Folder.Path() / "w.zlx", std::string(bytes.begin(), bytes.end()));
+    test::WriteText(Folder.Path() / "E.kpl", "[General]\r\nLanguage=1033\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=w.zlx\r\n");
+    Manager = std::make_unique<TSpellcheckManager>(Folder.Path(), Folder.Path() / "none");
+    Manager->LoadSpellcheckers();
+    return Manager->GetSpellchecker(1033, true);
+  }
+
+  test::TScratchDir Folder;
+  std::unique_ptr<TSpellcheckManager> Manager;
+};
 
 TEST_F(SpellingOptionsTest, OptionsSkipCapitalisedAllCapsNumberedAndMixedCaseWords) {
-  test::TScratchDir scratch;
-  const std::filesystem::path folder = scratch.Path();
-  const std::vector<uint8_t> bytes = EncodeFixedLexicon({"house"}, 1033, false);
-  test::WriteText(folder / "w.zlx", std::string(bytes.begin(), bytes.end()));
-  test::WriteText(folder / "E.kpl", "[General]\r\nLanguage=1033\r\n[Fixed Lexicons]\r\nCount=1\r\nLexicon1=w.zlx\r\n");
-  TSpellcheckManager manager(folder, folder / "none");
-  manager.LoadSpellcheckers();
-  TSpellchecker* checker = manager.GetSpellchecker(1033, true);
+  TSpellchecker* checker = English({"house"});
   ASSERT_NE(checker, nullptr);
   const struct {
     uint16_t options;
@@ -331,6 +338,24 @@ TEST_F(SpellingOptionsTest, OptionsSkipCapitalisedAllCapsNumberedAndMixedCaseWor
   }
   Options().Spellcheck.Flags2 = 0;  // the case of lexicon entries is not matched
   EXPECT_EQ(checker->CheckWord("hOuSe", nullptr, false, nullptr, 1033), SpellResult::Correct);
+}
+
+TEST_F(SpellingOptionsTest, AWordAsTypedIsJudgedWithoutTheCaseSwitchesOrTheCache) {
+  TSpellchecker* checker = English({"house", "CDs"});
+  ASSERT_NE(checker, nullptr);
+  const uint16_t lenient = SpellingOption::IgnoreCapitalized | SpellingOption::IgnoreAllCaps | SpellingOption::IgnoreMixedCase;
+  Options().Spellcheck.Flags2 = lenient;
+  const struct {
+    const char* word;
+    bool asTyped;
+  } cases[] = {{"HOuse", false}, {"hOUSE", false}, {"Zork", false}, {"HOUSE", true},
+               {"House", true},  {"CDs", true},    {"cds", false}};
+  for (const auto& c : cases) {
+    // The user's switches accept every one of them, and the cache remembers that.
+    EXPECT_EQ(checker->CheckWord(c.word, nullptr, true, nullptr, 1033), SpellResult::Correct) << c.word;
+    EXPECT_EQ(checker->AcceptsAsTyped(c.word, 1033), c.asTyped) << c.word;
+  }
+  EXPECT_EQ(TSpellcheckManager::SpellingOptions(), lenient) << "the user's switches come back";
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ public:
   virtual ~ISpellcheckHooks() = default;
   // The option "Spellcheck As-You-&Type".
   virtual bool CheckAsYouType() = 0;
-  // The first misspelled or doubled word from the position on, as the manager's search finds
-  // it; false when there is none.
+  // The word to check at the position, as the manager's search finds it, whether it is
+  // misspelled or not (doubled: it repeats the word before it); false when there is none.
   virtual bool FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& word, bool& doubled) = 0;
   // Checks the words of the range and marks the misspelled ones (the manager's mode 2).
   virtual void CheckRange(TDoc& doc, const TDocRange& range) = 0;
@@ -77,7 +77,8 @@ void ForgetDocSpellcheck(const TDoc& doc);
 void ResetSpellcheckState(TDoc& doc);
 // After the lexicons or options changed: the marks are painted again.
 void RefreshSpellingMarks(TDoc& doc);
-// The word at the caret becomes the pending misspelling when it is misspelled.
+// The word at the caret becomes the pending one, misspelled or not: leaving it checks it, marks
+// it when it is wrong and lets completion learn it when it is right.
 void SpellcheckAtCaret(TDoc& doc, bool repaint);
 // Marks the pending word when it is still misspelled, and restarts the pass.
 void CheckPendingMisspelling(TDoc& doc, bool repaint);

@@ -1,6 +1,7 @@
 #include "language/autocorrect/AutoCorrectRun.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "document/editing/TextConversions.h"
@@ -56,7 +57,11 @@ constexpr uint32_t DocumentSpacingMask = 0x108F0u;
 bool Settle(TRun& run, int32_t rule, int32_t language) {
   TAutocorrectLangOptions* options = AutoCorrectServices() ? AutoCorrectServices()->LangOptions(language) : nullptr;
   const TAutoCorrectReport& report = LastAutoCorrectReport();
-  const std::string matched = report.Word;
+  // A decision about a replacement holds for its entry, whatever the case it was typed in.
+  const std::string matched = rule == AutoCorrectRule::Replace && options && report.EntryIndex >= 0 &&
+                                      report.EntryIndex < int32_t(options->ReplaceList.size())
+                                  ? options->GetReplacePair(report.EntryIndex).Text
+                                  : report.Word;
   int32_t listed = 0;
   if (rule == AutoCorrectRule::Replace && options)
     for (const auto& [text, value] : options->RunDecisions)
@@ -128,7 +133,8 @@ bool Settle(TRun& run, int32_t rule, int32_t language) {
   return true;
 }
 
-// Both passes over one paragraph, from offset `from` to `to`.
+// Both passes over one paragraph, from offset `from` to `to` (INT32_MAX: to the paragraph's end
+// as the changes leave it).
 bool WalkParagraph(TRun& run, int32_t par, int32_t from, int32_t to) {
   for (int32_t pass = 1; pass <= 2; ++pass) {
     for (int32_t p = std::max(from, 1); p <= std::min(to, run.Doc.Par(par).Length() - 1); ++p) {
@@ -238,7 +244,7 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt)
     for (int32_t par = first + spanShift; par <= last + shift && par < doc.ParCount(); ++par) {
       if (progress) services->StepProgress();
       const int32_t before = doc.ParCount();
-      if (!WalkParagraph(run, par, 0, doc.Par(par).Length())) break;
+      if (!WalkParagraph(run, par, 0, INT32_MAX)) break;
       shift += doc.ParCount() - before;
     }
     // The wrapped-round span lies before the first: its paragraphs did not move.

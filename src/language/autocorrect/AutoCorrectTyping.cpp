@@ -122,6 +122,13 @@ void Superscript(TDoc& doc, int32_t par, int32_t start, int32_t end) {
   SetCharFormat(doc, par, start, end, format);
 }
 
+// A field makes its own text: an update would undo a correction made inside it.
+bool InField(TDoc& doc, int32_t par, int32_t offset) {
+  return doc.FieldIndex().FindFieldAt(TDocPos{par, offset, 0, 0}, nullptr, {}) != nullptr;
+}
+
+bool LeftAlone(TDoc& doc, int32_t par, int32_t offset) { return InSymbolFont(doc, par, offset) || InField(doc, par, offset); }
+
 // --- rule 0: the replacement list ---
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
@@ -168,6 +175,20 @@ void Evaluate(const TAutocorrectLangOptions& options, int32_t index, std::string
   }
 }
 
+// An exception protects its own endings too: with "abc.def" listed, the "def" of it is no
+// candidate. Compared as replacement entries are.
+bool EndsAnException(const TAutocorrectLangOptions& options, std::string_view candidate) {
+  for (const std::string& entry : options.OtherEx) {
+    if (entry.size() < candidate.size()) continue;
+    const std::string_view ending = std::string_view(entry).substr(entry.size() - candidate.size());
+    if (ending == candidate) return true;
+    if (EqualIgnoringCase(ending, candidate) &&
+        (AllLower(ending) || (Capitalized(ending) && (Capitalized(candidate) || AllUpper(candidate)))))
+      return true;
+  }
+  return false;
+}
+
 void Lookup(const TAutocorrectLangOptions& options, std::string_view candidate, TMatch& best) {
   if (candidate.empty()) return;
   const uint8_t first = LowerChar(uint8_t(candidate[0]));
@@ -204,7 +225,7 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
     candidate = text.Text(start, pos.Offset);
     for (char& ch : candidate)
       if (uint8_t(ch) == 96 || uint8_t(ch) == 145 || uint8_t(ch) == 146) ch = '\'';
-    if (options.InOtherEx(candidate)) continue;
+    if (EndsAnException(options, candidate)) continue;
     TMatch found;
     Lookup(options, candidate, found);
     int32_t end = pos.Offset;
@@ -212,7 +233,8 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
       Lookup(options, std::string_view(candidate).substr(0, candidate.size() - 1), found);
       end = pos.Offset - 1;
       // A match that needs the dropped character to end it must end in a letter or digit.
-      if (found.Index >= 0 && !IsWordChar(uint8_t(found.Typed.back()))) found.Index = -1;
+      if (found.Index >= 0 && (!IsWordChar(uint8_t(found.Typed.back())) || EndsAnException(options, found.Typed)))
+        found.Index = -1;
     }
     if (found.Index >= 0 && (found.Length > best.Length || (found.Length == best.Length && found.Exact && !best.Exact))) {
       best = found;
@@ -240,6 +262,7 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
   }
   if (options.AllowQuotes) std::replace(replacement.begin(), replacement.end(), u'\'', u'\u2019');
   const int32_t rangeStart = bestEnd - best.Length;
+  if (LeftAlone(doc, pos.Par, rangeStart)) return false;
   const std::u16string current = Wide(text.Text(rangeStart, bestEnd));
   GReport.EntryIndex = best.Index;
   GReport.Matched = current;
@@ -292,7 +315,7 @@ bool RuleTwoCaps(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options
     if (IsDigit(text.At(i)) || IsUpper(text.At(i))) return false;
   const std::string word = text.Text(span.Start, span.End);
   if (options.MatchOrdinal(word, TWordFragment{TDocPos{pos.Par, span.Start, 0, 0}, span.Length()}).Length > 0) return false;
-  if (NotForCorrection(options, language, word)) return false;
+  if (NotForCorrection(options, language, word) || LeftAlone(doc, pos.Par, span.Start)) return false;
   InvertCase(doc, pos.Par, span.Start + 1, span.Start + 2, ConvertMode::InvertCase);
   NoteChange(doc, callFlags, pos.Par, span.Start, span.End);
   GReport.Word = word;
@@ -307,7 +330,7 @@ bool RuleCapsLock(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& option
   for (int32_t i = span.Start + 1; i < span.End; ++i)
     if (!IsUpper(text.At(i))) return false;
   const std::string word = text.Text(span.Start, span.End);
-  if (NotForCorrection(options, language, word)) return false;
+  if (NotForCorrection(options, language, word) || LeftAlone(doc, pos.Par, span.Start)) return false;
   InvertCase(doc, pos.Par, span.Start, span.End, ConvertMode::InvertCase);
   NoteChange(doc, callFlags, pos.Par, span.Start, span.End);
   GReport.Word = word;
@@ -337,7 +360,7 @@ bool RuleSentenceCap(TDoc& doc, const TWordSpan& span, int32_t par, TAutocorrect
   range.Pos = TDocPos{par, span.Start, 0, 0};
   range.Length = span.Length();
   if (IsLetterOrNumberWord(doc, range, word)) return false;
-  if (options.InOtherEx(word)) return false;
+  if (options.InOtherEx(word) || LeftAlone(doc, par, span.Start)) return false;
   const TSpellRange url = GetUrlAt(doc, range.Pos);
   if (url.Length > span.Length()) return false;
   SyncSentenceExceptions(options);
@@ -492,7 +515,7 @@ bool RuleOrdinal(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options
   if (span.Length() < 2 || !IsDigit(text.At(span.Start))) return false;
   const std::string word = text.Text(span.Start, span.End);
   const TWordFragment raise = options.MatchOrdinal(word, TWordFragment{TDocPos{pos.Par, span.Start, 0, 0}, span.Length()});
-  if (raise.Length <= 0) return false;
+  if (raise.Length <= 0 || InSymbolFont(doc, pos.Par, span.Start)) return false;
   const TCharFormat at = CharFormatAtOffset(doc.Par(pos.Par), raise.Pos.Offset);
   if (at[CharValue::Script] == 1) return false;
   Superscript(doc, pos.Par, raise.Pos.Offset, raise.Pos.Offset + raise.Length);
@@ -518,7 +541,7 @@ bool RuleFraction(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& option
   const size_t slash = word.find('/');
   if (slash == std::string::npos || slash == 0 || slash + 1 >= word.size() || word.find('/', slash + 1) != std::string::npos)
     return false;
-  if (word.substr(0, slash) == "0" || options.InOtherEx(word)) return false;
+  if (word.substr(0, slash) == "0" || options.InOtherEx(word) || InSymbolFont(doc, pos.Par, start)) return false;
   const uint8_t before = text.At(start - 1);
   if (start > 0 && (!IsFractionNeighbour(before) || before == ')' || before == ',' || before == ']' || before == '}'))
     return false;
@@ -562,7 +585,8 @@ bool RuleHyperlink(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& optio
   const TSpellRange url = GetUrlAt(doc, TDocPos{pos.Par, end - 1, 0, 0});
   if (url.Length <= 0 || url.Pos.Par != pos.Par) return false;
   const std::string address = text.Text(url.Pos.Offset, url.Pos.Offset + url.Length);
-  if (address.empty() || options.InOtherEx(address)) return false;
+  if (address.empty() || options.InOtherEx(address) || InSymbolFont(doc, pos.Par, url.Pos.Offset)) return false;
+  if (doc.FieldIndex().FindFieldAt(url.Pos, nullptr, {}, FieldTypeCode::Toc)) return false;
   TDocRange range;
   MakeDocRange(pos.Par, url.Pos.Offset, pos.Par, url.Pos.Offset + url.Length, range);
   const TDocPos caret = doc.Caret();

@@ -59,10 +59,6 @@ void FormatWordBefore(std::string_view text, int32_t offset, int32_t& start, int
   while (start > 0 && IsFormatWordChar(uint8_t(text[size_t(start - 1)]))) --start;
 }
 
-bool InSymbolFont(const TDoc& doc, int32_t par, int32_t offset) {
-  return FontFamilies().IsSymbolFont(CharFormatAtOffset(doc.Par(par), offset)[CharValue::Font]);
-}
-
 void ReplaceWord(TDoc& doc, int32_t par, int32_t start, int32_t end, const std::u16string& text) {
   const TDocPos from{par, start, 0, 0};
   UpdateTypingFormat(doc, from, true);
@@ -278,6 +274,10 @@ TRowFormat TypedRowFormat(TDoc& doc, int32_t par, const std::vector<int32_t>& ce
 
 }  // namespace
 
+bool InSymbolFont(const TDoc& doc, int32_t par, int32_t offset) {
+  return FontFamilies().IsSymbolFont(CharFormatAtOffset(doc.Par(par), offset)[CharValue::Font]);
+}
+
 bool AutoFormatList(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& result) {
   const int32_t par = pos.Par;
   const TPar& p = doc.Par(par);
@@ -365,7 +365,7 @@ bool AutoFormatLanguageRule(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& op
 bool AutoFormatTable(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& result) {
   const int32_t par = pos.Par;
   if (IsTablePar(doc, par)) return false;
-  // A copy: deleting the typed text below frees the paragraph's buffer the view points into.
+  // A copy: the paragraph's text is deleted before the report takes it.
   const std::string text(ParText(doc, par));
   const std::vector<int32_t> cells = TypedCells(text);
   if (cells.empty()) return false;

@@ -36,4 +36,7 @@ bool AutoFormatTable(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& re
 // Rule 16: a paragraph of hyphens becomes a horizontal line.
 bool AutoFormatHyphenLine(TDoc& doc, TDocPos& pos, TAutoFormatResult& result);
 
+// Text in a symbol font shows pictures, not letters: no rule reads it as words.
+bool InSymbolFont(const TDoc& doc, int32_t par, int32_t offset);
+
 }  // namespace tessarin

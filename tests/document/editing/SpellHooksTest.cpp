@@ -10,12 +10,13 @@
 namespace tessarin {
 namespace {
 
-// A spellcheck manager that finds the one word it is told, and a clock the test sets.
+// A spellcheck manager that finds the one word it is told, right or wrong, and a clock the test
+// sets.
 class TFakeSpelling final : public ISpellcheckHooks {
 public:
   bool AsYouType = true;
   bool Checked = true;
-  TSpellRange Misspelled;  // Length 0: every word is right
+  TSpellRange Misspelled;  // Length 0: no word to check
   uint32_t Now = 1000;
   std::vector<TDocRange> CheckedRanges;
   int32_t Refreshes = 0;
@@ -87,7 +88,7 @@ TEST_F(SpellHooksTest, AMisspelledWordWaitsWhileTheCaretStaysInIt) {
   }
 }
 
-TEST_F(SpellHooksTest, ACorrectWordOrCheckingSwitchedOffLeavesNothingPending) {
+TEST_F(SpellHooksTest, NoWordAtTheCaretOrCheckingSwitchedOffLeavesNothingPending) {
   CaretAt(0, 10);
   SpellcheckAtCaret(*Doc, true);
   EXPECT_FALSE(Pending().Pending);
