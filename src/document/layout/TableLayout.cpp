@@ -52,7 +52,10 @@ std::vector<TTableRowSpan> TTableLayout::GatherRows(TDoc& doc, int32_t par, TDoc
     if (!span.Row || (recordCells == 0 && cellCount > 0)) {
       // No usable record: the cells share the table's width evenly.
       TTableRow& spare = SpareRow(&doc.Par(span.First));
-      spare.Format = TRowFormat{};
+      // Reset in place: the boxes of pages laid out before point at these cell records until
+      // their pages are laid out again, so the records' storage stays where it is.
+      static_cast<TRowFormatValues&>(spare.Format) = TRowFormatValues{};
+      for (TCellRecord& record : spare.Format.Cells) record = TCellRecord{};
       spare.Format.CellCount = std::min(cellCount, MaxTableCells);
       for (int32_t i = 0; i < spare.Format.CellCount; ++i) spare.Format.Cells[size_t(i)].RightEdge = UndefValue;
       spare.Format.Refit = 1;

@@ -16,8 +16,11 @@ IPictureDecoder* InstalledPictureDecoder() { return Decoder; }
 void SetPictureDecoder(IPictureDecoder* decoder) { Decoder = decoder; }
 
 TPictureBudget& PictureBudget() {
-  static TPictureBudget budget;
-  return budget;
+  // Never destroyed: documents held by other program-wide objects (the list gallery's sample
+  // document) leave the budget while the program's statics are destroyed, in an order no file
+  // decides.
+  static TPictureBudget* const budget = new TPictureBudget;
+  return *budget;
 }
 
 int64_t TPictureBudget::Limit() {

@@ -302,7 +302,8 @@ TEST_F(EmbeddedOverflowTest, TheTabsBeyondTheToolbarsRowsGoToTheOverflowPopupAnd
   ASSERT_EQ(overflow->TabCount(), both - primary);
   TDocBarButton* more = overflow->MoreButton();
   ASSERT_NE(more, nullptr);
-  EXPECT_TRUE(more->isVisible());
+  // Shown on its bar; the popup around it may have closed meanwhile (see above).
+  EXPECT_TRUE(more->isVisibleTo(overflow));
   EXPECT_EQ(more->Doc(), nullptr);
   EXPECT_EQ(more->Tag, TDocBar::MoreCommand);
   EXPECT_EQ(QString::fromStdU16String(more->Caption()), "More...");
