@@ -81,10 +81,12 @@ TSpellCase::TSpellCase(int32_t codePage) : FCodePage(codePage) {
 }
 
 const TSpellCase& TSpellCase::ForCodePage(int32_t codePage) {
-  static std::mutex mutex;
-  static std::map<int32_t, std::unique_ptr<TSpellCase>> tables;
-  const std::lock_guard lock(mutex);
-  auto& slot = tables[codePage];
+  // Never destroyed: the completion store decodes its cache on a thread of its own, which may
+  // still be reading these tables while the program's statics are destroyed at exit.
+  static auto* const mutex = new std::mutex;
+  static auto* const tables = new std::map<int32_t, std::unique_ptr<TSpellCase>>;
+  const std::lock_guard lock(*mutex);
+  auto& slot = (*tables)[codePage];
   if (!slot) slot.reset(new TSpellCase(codePage));
   return *slot;
 }

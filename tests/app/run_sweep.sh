@@ -43,5 +43,6 @@ if [ $status -ne 0 ]; then
   echo "the sweep failed with status $status"
   exit 1
 fi
-[ -s "$work/saved.$saved_ext" ] || { echo "no saved document"; exit 1; }
+# Random input may leave the document empty, and an empty text file has no bytes.
+[ -e "$work/saved.$saved_ext" ] || { echo "no saved document"; exit 1; }
 echo "the sweep ran clean"
