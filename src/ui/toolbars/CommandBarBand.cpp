@@ -238,6 +238,7 @@ TCommandBarBand::~TCommandBarBand() {
       state.Bar->OnStartHover = nullptr;
       state.Bar->OnCancelHover = nullptr;
     }
+    DropPopup(state);
   }
   if (bandMenu && bandMenu == FPopupMenu) bandMenu = nullptr;
 }
@@ -252,6 +253,7 @@ void TCommandBarBand::contextMenuEvent(QContextMenuEvent* event) { ShowBandMenu(
 void TCommandBarBand::SetBar(int32_t index, TCommandBar* bar) {
   if (index < 0 || index >= ToolbarCount) return;
   TBarState& state = FBars[size_t(index)];
+  DropPopup(state);
   state = TBarState();
   state.Bar = bar;
   if (!bar) return;
@@ -266,6 +268,16 @@ void TCommandBarBand::SetBar(int32_t index, TCommandBar* bar) {
     state.Popup->PopupBar().OnStartHover = start;
     state.Popup->PopupBar().OnCancelHover = cancel;
   }
+}
+
+void TCommandBarBand::DropPopup(TBarState& state) {
+  // The band makes each bar's overflow popup, so the band frees it: a bar only lends it a
+  // place among its children, and lets go of whatever it does not own when it is rebuilt or
+  // goes.
+  if (!state.Popup) return;
+  if (state.Bar) state.Bar->SetPopupBar(nullptr);
+  delete state.Popup.data();
+  state.Popup = nullptr;
 }
 
 TCommandBar* TCommandBarBand::Bar(int32_t index) const {

@@ -162,6 +162,7 @@ private:
   };
   TBarState* StateOf(const TCommandBar& bar);
   const TBarState* StateOf(const TCommandBar& bar) const;
+  void DropPopup(TBarState& state);
   bool Vertical() const;
   bool Banners() const;
   bool Customizing() const;

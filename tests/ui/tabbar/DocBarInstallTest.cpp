@@ -3,10 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
-
 #include <QApplication>
 #include <QMdiArea>
 #include <QMouseEvent>
@@ -140,12 +136,6 @@ TEST_F(DocBarInstallTest, EachDockedPositionPutsTheBarOnItsSideOfTheDocumentArea
 class EmbeddedDocBarTest : public DocBarInstallTest {
 protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    // A known fault still to be found: after the band's overflow popup has been used, its command
-    // bars are owned by no window and outlive the program. The leak checker leaves alone what
-    // these tests allocate until that is mended; every other check stays on.
-    __lsan_disable();
-#endif
     DocBarInstallTest::SetUp();
     // The band reads the compiled image strip and the command texts, which stay text: a folder
     // that holds both.
@@ -167,9 +157,6 @@ protected:
     Parts->FreeMainWindow();
     Parts->FreeToolbarManager();
     DocBarInstallTest::TearDown();
-#if defined(__SANITIZE_ADDRESS__)
-    __lsan_enable();
-#endif
   }
 };
 
