@@ -1,6 +1,8 @@
 #include "document/model/TAutoList.h"
 
-#include "foundation/Errors.h"
+#include "document/model/TDoc.h"
+#include "document/model/TObjectRegistry.h"
+#include "foundation/Paths.h"
 
 namespace tessarin {
 
@@ -10,12 +12,23 @@ void TAutoList::Assign(const TAutoList& other) {
   Levels = other.Levels;
 }
 
-void TAutoList::AssignToDoc(const TAutoList& other, TDoc&) {
-  // Checked before anything changes, so that a refusal leaves this list as it was rather than
-  // holding pictures of another document.
-  for (int32_t i = 0; i < other.LevelsInUse(); ++i)
-    if (other.Levels[size_t(i)].PictureBullet) throw TNotAvailable("copying picture bullets");
+void TAutoList::AssignToDoc(const TAutoList& other, TDoc& target) {
+  // The copies are made before anything changes, so that a picture that cannot be copied
+  // leaves this list as it was rather than holding pictures of another document.
+  std::array<TDocObject*, ListLevelCount> copies{};
+  TObjectRegistry& registry = target.ObjectRegistry();
+  try {
+    for (int32_t i = 0; i < other.LevelsInUse(); ++i)
+      if (TDocObject* picture = other.Levels[size_t(i)].PictureBullet)
+        copies[size_t(i)] = &registry.CloneObject(*picture);
+  } catch (...) {
+    for (TDocObject* copy : copies)
+      if (copy) registry.UnregisterObject(*copy);
+    throw;
+  }
   Assign(other);
+  for (int32_t i = 0; i < other.LevelsInUse(); ++i)
+    if (copies[size_t(i)]) Levels[size_t(i)].PictureBullet = copies[size_t(i)];
 }
 
 int32_t TAutoList::GetListType() const {
@@ -48,7 +61,11 @@ bool SameAutoList(const TAutoList& a, const TAutoList& b, int32_t flags) {
 bool SameListPicture(const TDocObject* a, const TDocObject* b) {
   if (a == b) return true;
   if (!a || !b) return false;
-  throw TNotAvailable("comparing picture files");
+  const std::filesystem::path& x = a->Image().FileName();
+  const std::filesystem::path& y = b->Image().FileName();
+  // Two pictures without data cannot be told apart.
+  if (x.empty() || y.empty()) return x.empty() && y.empty();
+  return SameFileContents(x, y);
 }
 
 int32_t TAutoListInfo::ListType(int32_t listRef) const {

@@ -10,8 +10,9 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <utility>
 
-#include "document/model/TCompoundFragment.h"
+#include "document/editing/FormatBrush.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -97,17 +98,26 @@ bool ApplyPaletteItem(TDoc& doc, int32_t item) {
   TFormatPalette& palette = FormatPalette();
   if (item < 0 || item >= palette.ItemCount()) return false;
   const TStyle& style = palette.Item(item);
-  TCharFormat chars = style.CharFormat;
-  TParFormat pars = style.ParFormat;
-  // The item never carries a style or a list of the palette's own document.
-  pars[ParValue::Style] = UndefValue;
-  pars[ParValue::AutoList] = UndefValue;
-  const bool anyChars = std::ranges::any_of(chars.Values, [](int32_t v) { return v != UndefValue; });
-  const bool anyPars = std::ranges::any_of(pars.Values, [](int32_t v) { return v != UndefValue; });
-  uint8_t flags = 0;
-  if (anyChars) doc.PerformOperation(otFormatFont, {&doc.Selection(), nullptr, &chars, &flags});
-  if (anyPars) doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &pars});
-  return anyChars || anyPars;
+  TFormatBrush carried;
+  carried.CharFormat = style.CharFormat;
+  carried.ParFormat = style.ParFormat;
+  // An item carries formats as the paragraph format clipboard does: never a style, an outline
+  // level, a list or a table of the palette's own document.
+  for (const int32_t index : {ParValue::Style, ParValue::OutlineLevel, ParValue::AutoList, ParValue::ListLevel,
+                              ParValue::Table})
+    carried.ParFormat[index] = UndefValue;
+  if (IsCharFormatUnset(carried.CharFormat) && IsParFormatUnset(carried.ParFormat)) return false;
+  // Applied as the brush applies, in one operation; the brush the user may hold is given back.
+  TFormatBrush& brush = FormatBrush();
+  TFormatBrush held = std::exchange(brush, std::move(carried));
+  try {
+    doc.PerformOperation(otApplyFormatBrush, {});
+  } catch (...) {
+    brush = std::move(held);
+    throw;
+  }
+  brush = std::move(held);
+  return true;
 }
 
 TFormatPalManager::TFormatPalManager(QWidget* parent, TFormatPalHooks hooks) : QWidget(parent), FHooks(std::move(hooks)) {

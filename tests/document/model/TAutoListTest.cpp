@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "document/model/PictureFixtures.h"
 #include "document/model/TDoc.h"
 #include "foundation/Errors.h"
 #include "support/DocBuilder.h"
@@ -110,13 +111,12 @@ TEST(TAutoListTest, SameAutoListComparesWhatTheFlagsAsk) {
   EXPECT_TRUE(SameAutoList(a, b, 0));
 }
 
-TEST(TAutoListTest, ListPicturesAreTheSameOnlyWhenBothAreNoneOrOne) {
-  int picture = 0, other = 0;
+TEST(TAutoListTest, ListPicturesAreTheSameWhenBothAreNoneOrOne) {
+  int picture = 0;
   EXPECT_TRUE(SameListPicture(nullptr, nullptr));
   EXPECT_FALSE(SameListPicture(FakePicture(picture), nullptr));
   EXPECT_FALSE(SameListPicture(nullptr, FakePicture(picture)));
   EXPECT_TRUE(SameListPicture(FakePicture(picture), FakePicture(picture)));
-  EXPECT_THROW(SameListPicture(FakePicture(picture), FakePicture(other)), TNotAvailable);
 }
 
 TEST(TAutoListTest, AssignCopiesKindAndLevels) {
@@ -135,16 +135,14 @@ TEST(TAutoListTest, AssignCopiesKindAndLevels) {
   EXPECT_EQ(copy.Levels[0].PictureBullet, source.Levels[0].PictureBullet);
   EXPECT_EQ(copy.ListNumber, 4);
 
-  // Into another document the picture would have to be copied; until that can be done the list
-  // stays as it was.
+  // A picture of a level not in use is not copied into another document.
   TDoc target(true);
   TAutoList other;
-  EXPECT_THROW(other.AssignToDoc(source, target), TNotAvailable);
-  EXPECT_EQ(other.Kind, ListKind::Outline);
   source.Levels[0].PictureBullet = nullptr;
   source.Levels[5].PictureBullet = FakePicture(picture);  // not in use in a simple list
   other.AssignToDoc(source, target);
   EXPECT_EQ(other.Kind, ListKind::Simple);
+  EXPECT_EQ(target.ObjectRegistry().Count(), 0);
 }
 
 TEST(TAutoListTest, ParagraphsFindTheirListByReference) {
@@ -193,6 +191,76 @@ TEST(TAutoListTest, ListInfoAnswersDescriptionsAndStyles) {
   EXPECT_EQ(first, 7);
   EXPECT_EQ(left, 7);
   EXPECT_EQ(info.ListType(0), ListType::Bulleted);
+}
+
+class TAutoListPictureTest : public TPictureTest {
+protected:
+  TDocObject& Register(TDoc& doc, uint32_t argb) {
+    auto picture = std::make_unique<TDocPicture>(nullptr);
+    const auto png = Png(4, 4, argb);
+    picture->Image().AssignFile(png.data(), png.size());
+    picture->Image().SetKind(ImageKind::Png);
+    return doc.ObjectRegistry().RegisterObject(std::move(picture));
+  }
+};
+
+TEST_F(TAutoListPictureTest, PicturesCompareByTheirFilesBytes) {
+  TDoc one(true), two(true);
+  TDocObject& red = Register(one, 0xFFFF0000);
+  TDocObject& sameRed = Register(two, 0xFFFF0000);
+  TDocObject& blue = Register(two, 0xFF0000FF);
+  TDocObject& empty = one.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(nullptr));
+  TDocObject& otherEmpty = two.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(nullptr));
+  const struct {
+    const char* name;
+    TDocObject *a, *b;
+    bool same;
+  } cases[] = {
+      {"same bytes in two documents", &red, &sameRed, true},
+      {"other bytes", &red, &blue, false},
+      {"one without a file", &red, &empty, false},
+      {"both without a file", &empty, &otherEmpty, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(SameListPicture(c.a, c.b), c.same) << c.name;
+    EXPECT_EQ(SameListPicture(c.b, c.a), c.same) << c.name << ", reversed";
+  }
+
+  TAutoList a, b;
+  a.Levels[4].PictureBullet = &red;
+  b.Levels[4].PictureBullet = &sameRed;
+  EXPECT_TRUE(SameAutoList(a, b, 0));
+  b.Levels[4].PictureBullet = &blue;
+  EXPECT_FALSE(SameAutoList(a, b, 0));
+}
+
+TEST_F(TAutoListPictureTest, AssignToDocRegistersACopyOfEachPictureInUse) {
+  TDoc gallery(true), target(true);
+  TDocObject& bullet = Register(gallery, 0xFF00FF00);
+  TDocObject& deeper = Register(gallery, 0xFF0000FF);
+  TAutoList source;
+  source.Levels[0].PictureBullet = &bullet;
+  source.Levels[3].PictureBullet = &deeper;
+
+  TAutoList copy;
+  copy.AssignToDoc(source, target);
+  ASSERT_EQ(target.ObjectRegistry().Count(), 2);
+  for (int32_t level : {0, 3}) {
+    TDocObject* picture = copy.Levels[size_t(level)].PictureBullet;
+    ASSERT_NE(picture, nullptr) << "level " << level;
+    EXPECT_EQ(picture->Owner(), &target) << "level " << level;
+    EXPECT_NE(picture, source.Levels[size_t(level)].PictureBullet) << "level " << level;
+    EXPECT_NE(picture->Image().FileName(), source.Levels[size_t(level)].PictureBullet->Image().FileName());
+  }
+  EXPECT_TRUE(SameAutoList(copy, source, 0));
+  EXPECT_EQ(gallery.ObjectRegistry().Count(), 2) << "the source keeps its pictures";
+
+  // A simple list copies only the picture of its first level.
+  source.Kind = ListKind::Simple;
+  TAutoList simple;
+  simple.AssignToDoc(source, target);
+  EXPECT_EQ(target.ObjectRegistry().Count(), 3);
+  EXPECT_EQ(simple.Levels[3].PictureBullet, &deeper) << "levels not in use are shared as Assign shares them";
 }
 
 }  // namespace

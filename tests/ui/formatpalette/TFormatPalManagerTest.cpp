@@ -7,9 +7,13 @@
 #include <QMouseEvent>
 #include <QToolButton>
 
+#include "document/editing/EditTestHelpers.h"
+#include "document/editing/FormatBrush.h"
 #include "document/io/DocWriters.h"
 #include "document/io/rtf/RtfTestSupport.h"
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "support/OptionsFixture.h"
@@ -118,5 +122,49 @@ TEST_F(FormatPalPageTest, DoubleClickAppliesThroughTheCommandLayer) {
   EXPECT_EQ(page.Selected(), 2);
   EXPECT_EQ(commands, std::vector<int32_t>{PaletteCmd::Apply});
 }
+class FormatPalApplyTest : public TEditFixture {
+protected:
+  FormatPalApplyTest() {
+    BeginRtfLoading(Fonts, nullptr, true);
+    RegisterFormatBrushBody();
+  }
+  ~FormatPalApplyTest() override {
+    RegisterOperationBody(otApplyFormatBrush, nullptr);
+    FreeFormatPalette();
+    EndRtfLoading();
+  }
+  TFakeFontSystem Fonts;
+};
+
+TEST_F(FormatPalApplyTest, AnItemIsOneUndoStepAndLeavesOutlineListAndTableAlone) {
+  TStyle& item = FormatPalette().Item(0);
+  item.CharFormat[CharValue::Bold] = 1;
+  item.ParFormat[ParValue::Alignment] = 2;
+  item.ParFormat[ParValue::OutlineLevel] = 4;
+  item.ParFormat[ParValue::ListLevel] = 3;
+  item.ParFormat[ParValue::AutoList] = 5;
+  item.ParFormat[ParValue::Table] = 1;
+  auto doc = Doc("One\nTwo\n");
+  doc->Selection().SetRange(0, 0, 0, 3);
+  const TParFormat before = doc->Par(0).Format();
+  FormatBrush().StyleName = "Heading 1";  // a brush the user holds
+  const int32_t steps = doc->UndoIndex();
+
+  ASSERT_TRUE(ApplyPaletteItem(*doc, 0));
+  EXPECT_EQ(doc->UndoIndex(), steps + 1);
+  const TParFormat& after = doc->Par(0).Format();
+  EXPECT_EQ(after[ParValue::Alignment], 2);
+  for (const int32_t kept : {ParValue::Style, ParValue::OutlineLevel, ParValue::AutoList, ParValue::ListLevel,
+                             ParValue::Table})
+    EXPECT_EQ(after[kept], before[kept]) << "paragraph value " << kept;
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Alignment], before[ParValue::Alignment]) << "only the selection";
+  EXPECT_EQ(FormatBrush().StyleName, "Heading 1");
+
+  doc->Undo(false);
+  EXPECT_EQ(doc->UndoIndex(), steps);
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], before[ParValue::Alignment]);
+  FormatBrush() = TFormatBrush{};
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -77,8 +77,7 @@ std::u16string TwoStrokeRefusedText(const std::string& target, const std::vector
 THotKeyPaletteAccess ProgramPaletteAccess() {
   THotKeyPaletteAccess access;
   access.ItemOfHotKey = [](THotKeyChord chord) {
-    const int32_t item = FormatPalette().ItemOfHotKey(int32_t(chord));
-    return item > 0 ? item : -1;
+    return FormatPalette().ItemOfHotKey(int32_t(chord));
   };
   access.ItemName = [](int32_t item) { return FormatPalette().Item(item).Name; };
   access.ClearHotKey = [](int32_t item) {
@@ -296,7 +295,7 @@ std::vector<std::string> THotKeyAssigning::AssignedList(std::vector<bool>* custo
     add(HotKeyToText(THotKeyChord(Number(fields[2]))) + "\t" + SymbolName(fields[0], Number(fields[1])), true);
   }
   if (Palette.ItemCount) {
-    for (int32_t item = 1; item < Palette.ItemCount(); ++item) {
+    for (int32_t item = 0; item < Palette.ItemCount(); ++item) {
       if (const THotKeyChord chord = Palette.HotKey(item); chord != 0)
         add(HotKeyToText(chord) + "\t" + PaletteItemText(Palette.ItemName(item)), true);
     }

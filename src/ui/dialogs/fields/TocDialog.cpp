@@ -233,7 +233,10 @@ TTocForm::TTocForm(const TGenerateTOC_Options& options, QWidget* parent)
 void TTocForm::UpdateControls() {
   FReady = false;
   ShowTitleChkBx->setChecked(FOptions.ShowTitle);
-  TitleEdt->setText(QString::fromStdU16String(FOptions.TitleW));
+  // Rewriting the title the user is typing would move the caret to the end and clear the
+  // edit's undo, so it is written only when it says something else.
+  const QString title = QString::fromStdU16String(FOptions.TitleW);
+  if (TitleEdt->text() != title) TitleEdt->setText(title);
   TitleEdt->setEnabled(FOptions.ShowTitle);
   PageNumChkBx->setChecked(FOptions.PageNum);
   RightAlignChkBx->setChecked(FOptions.RightAlign);

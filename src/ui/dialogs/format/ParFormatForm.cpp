@@ -240,8 +240,12 @@ void TParFormatForm::GetDataFromControls(QObject* sender) {
   else undefinedWhenEmpty(SpaceBeforeUpDnEdt, ParValue::SpaceBefore);
   if (FManager.HasValue(SpaceAfterUpDnEdt)) f[ParValue::SpaceAfter] = SpacingTwips(SpaceAfterUpDnEdt->Value());
   else undefinedWhenEmpty(SpaceAfterUpDnEdt, ParValue::SpaceAfter);
-  if (FManager.HasValue(LineSpacingValUpDnEdt) && ShownSpacingKind() != TLineSpacingKind::Unset)
-    TypeLineSpacingAmount(f, ShownSpacingKind(), LineSpacingValUpDnEdt->Value());
+  // Without a kind shown (mixed spacing) the edit is in multiples of a line, so that is what a
+  // typed amount means.
+  if (FManager.HasValue(LineSpacingValUpDnEdt))
+    TypeLineSpacingAmount(f,
+                          ShownSpacingKind() == TLineSpacingKind::Unset ? TLineSpacingKind::Multiple : ShownSpacingKind(),
+                          LineSpacingValUpDnEdt->Value());
   f[ParValue::NoSpaceSameStyle] = CheckBoxValue(*ContextSpaceChkBx);
   f[ParValue::KeepWithNext] = CheckBoxValue(*KeepWithNextChkBx);
   f[ParValue::KeepTogether] = CheckBoxValue(*KeepIntactChkBx);

@@ -17,6 +17,7 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/TDoc.h"
+#include "document/model/TOperation.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
@@ -281,7 +282,9 @@ bool THyperlinkForm::Accept() {
   if (!FDisplayFixed && TextEdt->text().isEmpty()) TextEdt->setText(QWide(DefaultDisplayText(text)));
   std::u16string code = BuildHyperlinkInstruction(target.Address, target.Bookmark, TipEdt->text().toStdU16String());
   if (EditMode()) {
+    const int32_t serialBefore = FDoc.GetLastOperationSerial();
     FDoc.PerformOperation(otSetFieldCode, {FLinkField, &code});
+    const bool codeRecorded = FDoc.GetLastOperationSerial() != serialBefore;
     if (!FDisplayFixed) {
       TDocRange range;
       if (FDoc.FieldIndex().GetFieldRange(*FLinkField, range)) SelectRange(FDoc, range);
@@ -293,7 +296,11 @@ bool THyperlinkForm::Accept() {
       int32_t flags = InsertFlag::Utf16;
       TPushedState retype(FDoc.State(), FieldState::HyperlinkTextRetype);
       TPushedState endsAtCaret(FDoc.State(), FieldState::FieldEndsAtCaret);
+      const int32_t codeSerial = FDoc.GetLastOperationSerial();
       FDoc.PerformOperation(otTypeText, {&units, &flags});
+      // One edit of the link is one undo step: the new text goes with the new instruction.
+      if (codeRecorded && FDoc.GetLastOperationSerial() != codeSerial && FDoc.UndoIndex() >= 1)
+        FDoc.UndoList().Operation(FDoc.UndoIndex()).GroupedWithPrevious = true;
     }
     return true;
   }

@@ -15,6 +15,7 @@
 #include "ui/commands/HotKeyChords.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/formatpalette/TFormatPalette.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
 
@@ -72,6 +73,15 @@ TStyleHotKeyServices ProgramHotKeyServices() {
     return THotKeyHolder{text, [kind, index] {
                            std::vector<std::string>& lines = HotKeyManager().ItemHotKeys(kind);
                            if (index < int32_t(lines.size())) lines.erase(lines.begin() + index);
+                         }};
+  };
+  services.Palette = [](int32_t chord) -> std::optional<THotKeyHolder> {
+    TFormatPalette& palette = FormatPalette();
+    const int32_t item = palette.ItemOfHotKey(chord);
+    if (item < 0) return std::nullopt;
+    return THotKeyHolder{"Format Palette item (" + palette.Item(item).Name + ")", [item] {
+                           FormatPalette().Item(item).HotKey = 0;
+                           FormatPalette().MarkChanged();
                          }};
   };
   services.Symbol = [](int32_t chord) -> std::optional<THotKeyHolder> {
@@ -139,7 +149,8 @@ bool CanBeBaseOf(const TStyleList& sheet, int32_t style, int32_t base) {
 
 std::u16string StyleNameError(const TStyleList& sheet, int32_t index, const std::string& name) {
   if (name.empty()) return u"Style name cannot be blank.";
-  if (name.size() > size_t(MaxStyleNameLength))
+  // Names are UTF-8; the limit counts the characters the user typed, not their bytes.
+  if (Utf8ToWide(name).size() > size_t(MaxStyleNameLength))
     return Format1("Style name cannot be longer than %d characters.", {std::to_string(MaxStyleNameLength)});
   for (int32_t i = 0; i < sheet.Count(); ++i) {
     if (i == index) continue;

@@ -8,11 +8,13 @@
 #include <memory>
 
 #include "controls/TDlgButtons.h"
+#include "document/io/rtf/RtfTestSupport.h"
 #include "foundation/Resources.h"
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
 #include "ui/commands/CommandFakes.h"
 #include "ui/commands/HotKeyManager.h"
+#include "ui/formatpalette/TFormatPalette.h"
 
 namespace tessarin {
 namespace {
@@ -287,6 +289,23 @@ TEST_F(HotKeysDialogsTest, AssignedListMarksTheUsersOwnChords) {
   EXPECT_TRUE(std::is_sorted(lines.begin(), lines.end(), [](const std::string& a, const std::string& b) {
     return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) < 0;
   }));
+}
+
+TEST_F(HotKeysDialogsTest, TheProgramsPaletteAccessFindsEveryItemTheFirstToo) {
+  test::TFakeFontSystem fonts;
+  test::BeginRtfLoading(fonts, nullptr, true);
+  const THotKeyPaletteAccess access = ProgramPaletteAccess();
+  const int32_t last = FormatPalette().ItemCount() - 1;
+  for (const int32_t item : {0, last}) {
+    const THotKeyChord chord = MakeChord(Ctrl | Alt, 'P');
+    FormatPalette().Item(item).HotKey = int32_t(chord);
+    EXPECT_EQ(access.ItemOfHotKey(chord), item);
+    EXPECT_EQ(access.HotKey(item), chord);
+    access.ClearHotKey(item);
+    EXPECT_EQ(access.ItemOfHotKey(chord), -1) << item;
+  }
+  FreeFormatPalette();
+  test::EndRtfLoading();
 }
 
 }  // namespace

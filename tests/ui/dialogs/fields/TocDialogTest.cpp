@@ -1,5 +1,9 @@
 #include "ui/dialogs/fields/TocDialog.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
 #include <gtest/gtest.h>
 
 #include "document/editing/TableOfContents.h"
@@ -11,6 +15,14 @@
 
 namespace tessarin::test {
 namespace {
+
+// A key pressed and released on the widget, as the keyboard delivers it.
+void PressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(&widget, &release);
+}
 
 class TocDialogTest : public TOptionsFixture {
 protected:
@@ -88,6 +100,24 @@ TEST_F(TocDialogTest, PageNumbersEnableAlignmentAndAlignmentTheLeader) {
   form.LevelUpDnEdt->setValue(2);
   EXPECT_EQ(form.TocOptions().Levels, 2);
   EXPECT_FALSE(form.TocOptions().PageNum);
+}
+
+TEST_F(TocDialogTest, TypingInTheTitleKeepsTheCaretAndTheEditsUndo) {
+  TGenerateTOC_Options options;
+  options.ShowTitle = true;
+  options.TitleW = u"Contents";
+  TTocForm form(options);
+  QLineEdit& title = *form.TitleEdt;
+  title.setFocus();
+  title.setCursorPosition(0);
+  for (const QChar c : QStringLiteral("My "))
+    PressKey(title, c == u' ' ? int(Qt::Key_Space) : int(c.toUpper().unicode()), Qt::NoModifier, QString(c));
+  EXPECT_EQ(title.text(), "My Contents");
+  EXPECT_EQ(title.cursorPosition(), 3);
+  EXPECT_EQ(form.TocOptions().TitleW, u"My Contents");
+  PressKey(title, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(title.text(), "Contents");
+  EXPECT_EQ(form.TocOptions().TitleW, u"Contents") << "undoing in the edit is a change like typing";
 }
 
 TEST_F(TocDialogTest, OnlyTemplatesWithTocStylesAreOfferedAndChoosingOneReadsThem) {

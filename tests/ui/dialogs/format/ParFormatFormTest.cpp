@@ -93,6 +93,20 @@ TEST_F(ParFormatFormTest, FixedOutlineLevelAndMixedValues) {
   EXPECT_EQ(form.Format()[ParValue::LeftIndent], 1440 + 720);
 }
 
+TEST_F(ParFormatFormTest, AnAmountTypedOverMixedLineSpacingIsStoredAsAMultiple) {
+  TParFormat mixed = Hanging();
+  mixed[ParValue::LineSpacing] = UndefValue;
+  mixed[ParValue::LineSpacingMultiple] = UndefValue;
+  TParFormatForm form(mixed, Page, ParDlgFlag::Mixed, 10100);
+  EXPECT_EQ(form.LineSpacingCmbBx->currentIndex(), -1);
+  EXPECT_TRUE(form.LineSpacingValUpDnEdt->text().isEmpty());
+  form.LineSpacingValUpDnEdt->setText("1.75");
+  EXPECT_EQ(form.Format()[ParValue::LineSpacing], 420);
+  EXPECT_EQ(form.Format()[ParValue::LineSpacingMultiple], 1);
+  EXPECT_TRUE(form.Manager().ValidateAll());
+  EXPECT_EQ(form.Format()[ParValue::LineSpacing], 420) << "still there after the checks of OK";
+}
+
 TEST_F(ParFormatFormTest, AnOutOfRangeValueIsReportedAtOk) {
   TParFormatForm form(Hanging(), Page, 0, 10000);
   form.LIUpDnEdt->setText("9");

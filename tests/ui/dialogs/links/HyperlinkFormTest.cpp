@@ -35,6 +35,18 @@ protected:
   }
   ~THyperlinkFormTest() override { SetInternetAddresses(nullptr); }
 
+  // "Go there now" with "there" a hyperlink (field "l") of the instruction, the caret inside it.
+  std::unique_ptr<TDoc> LinkDoc(const std::u16string& instruction) {
+    auto doc = Doc("Go {<l}there{>l} now\n");
+    TField& field = Builder.Field("l");
+    field.Class = FieldClass::Field;
+    field.Type = FieldTypeCode::Hyperlink;
+    field.Instruction = instruction;
+    doc->FieldIndex().Refresh();
+    doc->Caret() = TDocPos{0, 5, 0, 0};
+    return doc;
+  }
+
   TInternetAddresses Addresses;
   THyperlinkDialogHooks Hooks;
   std::vector<std::u16string> Told;
@@ -98,13 +110,8 @@ TEST_F(THyperlinkFormTest, AMissingBookmarkAsksAndNoOffersTheBookmarks) {
 }
 
 TEST_F(THyperlinkFormTest, EditingChangesTheInstructionAndDeactivateKeepsTheText) {
-  auto doc = Doc("Go {<l}there{>l} now\n");
+  auto doc = LinkDoc(u"HYPERLINK \"http://old.example/\" \\o \"Tip\"");
   TField& field = Builder.Field("l");
-  field.Class = FieldClass::Field;
-  field.Type = FieldTypeCode::Hyperlink;
-  field.Instruction = u"HYPERLINK \"http://old.example/\" \\o \"Tip\"";
-  doc->FieldIndex().Refresh();
-  doc->Caret() = TDocPos{0, 5, 0, 0};
   {
     THyperlinkForm form(*doc, 4540, Hooks);
     EXPECT_TRUE(form.EditMode());
@@ -129,6 +136,27 @@ TEST_F(THyperlinkFormTest, EditingChangesTheInstructionAndDeactivateKeepsTheText
   EXPECT_EQ(PlainText(*doc, 0), "Go here now|");
   doc->FieldIndex().Refresh();
   EXPECT_EQ(GetHyperlinkAtSelection(*doc, nullptr, FieldTypeCode::Hyperlink), nullptr);
+}
+
+TEST_F(THyperlinkFormTest, AnEditOfTheLinkIsUndoneInOneStep) {
+  auto doc = LinkDoc(u"HYPERLINK \"http://old.example/\"");
+  TField& field = Builder.Field("l");
+  const int32_t stepsBefore = doc->UndoIndex();
+  {
+    THyperlinkForm form(*doc, 4540, Hooks);
+    ASSERT_TRUE(form.EditMode());
+    form.URLEdt->setText(QStringLiteral("http://new.example/"));
+    form.TextEdt->setText(QStringLiteral("here"));
+    ASSERT_TRUE(form.Accept());
+  }
+  ASSERT_EQ(PlainText(*doc, 0), "Go here now|");
+  doc->Undo(false);
+  EXPECT_EQ(field.Instruction, u"HYPERLINK \"http://old.example/\"");
+  EXPECT_EQ(PlainText(*doc, 0), "Go there now|");
+  EXPECT_EQ(doc->UndoIndex(), stepsBefore);
+  doc->Redo();
+  EXPECT_EQ(PlainText(*doc, 0), "Go here now|");
+  EXPECT_EQ(field.Instruction, u"HYPERLINK \"http://new.example/\"");
 }
 
 TEST(HyperlinkPathsTest, RelativeOnlyInsideTheDocumentsFolder) {

@@ -1,6 +1,8 @@
 #include "ui/dialogs/lists/ListForm.h"
 
 #include <QCheckBox>
+#include <QColor>
+#include <QImage>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -10,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,7 +21,11 @@
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
 #include "document/editing/EditTestHelpers.h"
+#include "document/model/PictureBudget.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TDocObject.h"
+#include "foundation/ScratchFolders.h"
+#include "platform/qt/QtPictureDecoder.h"
 #include "foundation/TStyle.h"
 #include "foundation/UndefValue.h"
 #include "ui/dialogs/lists/ListGallery.h"
@@ -257,6 +265,58 @@ TEST_F(ListFormTest, LoadingAnEntryOfAnotherTypeSwitchesTheTypeTab) {
   EXPECT_EQ(form.EditedList(), nullptr);
   form.TakeResult();
   EXPECT_EQ(call.Result, nullptr);
+}
+
+TEST_F(ListFormTest, APictureEntryMadeDefaultIsCopiedIntoTheDocumentAndCompared) {
+  TQtPictureDecoder decoder;
+  SetPictureDecoder(&decoder);
+  TScratchDir scratch;
+  TFakeSystemFolders folders(scratch.Path());
+  SetSystemFolders(&folders);
+  const std::filesystem::path bullets = scratch.Path() / "Bullets";
+  std::filesystem::create_directories(bullets);
+  QImage image(12, 12, QImage::Format_RGB32);
+  image.fill(QColor(30, 120, 200));
+  ASSERT_TRUE(image.save(QString::fromStdString((bullets / "dot.png").string()), "PNG"));
+  {
+    ListGallery().Free();
+    ListGallery().Load(true, {}, bullets);
+    const std::vector<TAutoList*> ofType = ListGallery().OfType(ListType::Bulleted);
+    const auto picture = std::find_if(ofType.begin(), ofType.end(),
+                                      [](const TAutoList* list) { return list->Level(0).PictureBullet != nullptr; });
+    ASSERT_NE(picture, ofType.end());
+    ListGallery().SetDefaultIndex(ListType::Bulleted, int32_t(picture - ofType.begin()));
+    TDocObject* galleryPicture = (*picture)->Level(0).PictureBullet;
+
+    TListDialogCall call = Call(nullptr, 0, ListDialogFlag::ShowGallery | ListDialogFlag::NoListItem);
+    TListForm form(call);
+    form.TabCtrl1->setCurrentIndex(1);
+    form.TabCtrl1->setCurrentIndex(0);  // the working bulleted list, made from the default entry
+    ASSERT_TRUE(IsRealList(form.EditedList()));
+    TDocObject* copy = form.EditedList()->Level(0).PictureBullet;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, galleryPicture);
+    EXPECT_EQ(copy->Owner(), FDoc.get());
+    EXPECT_TRUE(SameListPicture(copy, galleryPicture));
+    // The entry shown is the one loaded, so loading it again is of no use; another is.
+    const int32_t cell = int32_t(std::find(form.GalleryCells().begin(), form.GalleryCells().end(), *picture) -
+                                 form.GalleryCells().begin());
+    form.LstBx->setCurrentRow(cell);
+    EXPECT_FALSE(form.IsGalleryCommandEnabled(GalleryCommand::Load));
+    form.LstBx->setCurrentRow(1);
+    EXPECT_TRUE(form.IsGalleryCommandEnabled(GalleryCommand::Load));
+    // Adding it finds the identical entry first.
+    form.RunGalleryCommand(GalleryCommand::Add);
+    ASSERT_EQ(Messages.size(), 1u);
+    EXPECT_EQ(form.LstBx->currentRow(), cell);
+    form.TakeResult();
+    ASSERT_NE(call.NewList, nullptr);
+    EXPECT_EQ(call.NewList->Level(0).PictureBullet->Owner(), FDoc.get());
+  }
+  FDoc.reset();
+  ListGallery().Free();
+  SetSystemFolders(nullptr);
+  SetPictureDecoder(nullptr);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Styles.h"
+#include "document/io/rtf/RtfTestSupport.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TFormatSubOperations.h"
@@ -16,6 +17,7 @@
 #include "foundation/TStyleManager.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Utf8.h"
+#include "ui/formatpalette/TFormatPalette.h"
 
 namespace tessarin::test {
 namespace {
@@ -106,6 +108,9 @@ TEST_F(StyleSheetEditingTest, NamesAndBasesAreChecked) {
       {"", "Style name cannot be blank."},
       {std::string(256, 'a'), "Style name cannot be longer than 255 characters."},
       {std::string(255, 'a'), ""},
+      {[] { std::string e; for (int i = 0; i < 255; ++i) e += "\xC3\xA9"; return e; }(), ""},
+      {[] { std::string e; for (int i = 0; i < 256; ++i) e += "\xC3\xA9"; return e; }(),
+       "Style name cannot be longer than 255 characters."},
       {"OTHER", "Style \"OTHER\" is already present in the style list."},
       {"Sub", ""},  // its own name
       {"Fresh", ""},
@@ -278,6 +283,38 @@ TEST_F(StyleSheetEditingTest, HotKeyConflictsAreResolvedInOrder) {
   // The style's own chord is no conflict with itself.
   EXPECT_TRUE(AcceptStyleHotKey(sheet, 4, 50, "Other"));
   StyleHotKeyServices() = saved;
+}
+
+TEST_F(StyleSheetEditingTest, AFormatPaletteItemsHotKeyIsFoundAndGivenUp) {
+  TFakeFontSystem fonts;
+  BeginRtfLoading(fonts, nullptr, true);
+  TScriptedBoxes boxes;
+  const TStyleHotKeyServices saved = StyleHotKeyServices();
+  TStyleHotKeyServices& services = StyleHotKeyServices();
+  services = {};
+  services.ChordText = [](int32_t chord) { return "K" + std::to_string(chord); };
+  services.Palette = saved.Palette;
+  ASSERT_TRUE(services.Palette) << "the program finds holders among the palette's items";
+  FormatPalette().Item(0).HotKey = 600;
+  FormatPalette().Item(2).HotKey = 700;
+  auto doc = SheetDoc();
+  for (const int32_t item : {0, 2}) {
+    const int32_t chord = item == 0 ? 600 : 700;
+    boxes.Texts.clear();
+    boxes.Answers = {MsgResult::Yes};
+    EXPECT_TRUE(AcceptStyleHotKey(doc->Styles(), 2, chord, "Sub")) << item;
+    ASSERT_EQ(boxes.Texts.size(), 1u) << item;
+    EXPECT_EQ(boxes.Texts[0], "The \"K" + std::to_string(chord) +
+                                  "\" hot key is already assigned to the \"Format Palette item (" +
+                                  FormatPalette().Item(item).Name +
+                                  ")\" command.\rWould you like to reassign this hot key to style \"Sub\"?")
+        << item;
+    EXPECT_EQ(FormatPalette().Item(item).HotKey, 0) << item;
+  }
+  EXPECT_TRUE(FormatPalette().Changed());
+  StyleHotKeyServices() = saved;
+  FreeFormatPalette();
+  EndRtfLoading();
 }
 
 TEST_F(StyleSheetEditingTest, ValidationFindsDuplicateNamesAndSharedHotKeys) {
