@@ -9,6 +9,7 @@
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Styles.h"
 #include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TFormatSubOperations.h"
@@ -288,6 +289,12 @@ TEST_F(StyleSheetEditingTest, HotKeyConflictsAreResolvedInOrder) {
 TEST_F(StyleSheetEditingTest, AFormatPaletteItemsHotKeyIsFoundAndGivenUp) {
   TFakeFontSystem fonts;
   BeginRtfLoading(fonts, nullptr, true);
+  // The palette's sample documents are made without this fixture's layout update, which would
+  // have them placed on pages with no line layout installed.
+  ILayoutUpdate* const layout = LayoutUpdate();
+  SetLayoutUpdate(nullptr);
+  FormatPalette();
+  SetLayoutUpdate(layout);
   TScriptedBoxes boxes;
   const TStyleHotKeyServices saved = StyleHotKeyServices();
   TStyleHotKeyServices& services = StyleHotKeyServices();
