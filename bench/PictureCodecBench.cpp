@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "BenchState.h"
-#include "export/pictures/ColorReduction.h"
-#include "export/pictures/PictureReaders.h"
-#include "export/pictures/TiffPictures.h"
+#include "document/pictures/ColorReduction.h"
+#include "document/pictures/PictureReaders.h"
+#include "document/pictures/TiffPictures.h"
 
 namespace tessarin {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "PictureFuzzCheck.h"
-#include "export/pictures/PictureReaders.h"
+#include "document/pictures/PictureReaders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessarin;

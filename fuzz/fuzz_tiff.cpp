@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "PictureFuzzCheck.h"
-#include "export/pictures/TiffPictures.h"
+#include "document/pictures/TiffPictures.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace tessarin;

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <map>
 #include <regex>
-#include <set>
 #include <string>
 
 #include "support/TestPaths.h"
@@ -40,7 +39,7 @@ namespace {
 
 // Bottom to top; folders of one rank may include each other.
 const std::map<std::string, int> LayerRank = {
-    {"platform", 0}, {"foundation", 1}, {"document", 2}, {"export", 2}, {"language", 3},
+    {"platform", 0}, {"foundation", 1}, {"document", 2}, {"export", 3}, {"language", 3},
     {"tools", 3},    {"controls", 4},   {"ui", 5},       {"app", 6},
 };
 
@@ -53,15 +52,8 @@ int RankOf(const std::string& topFolder) {
 
 TEST(EngineIsolationTest, NoLayerIncludesALayerAboveIt) {
   const std::regex projectInclude(R"re(^\s*#\s*include\s*"([a-z]+)/([^"]+)")re");
-  // Upward includes not yet moved down; none may be added to this list.
-  const std::set<std::string> notYetMoved = {
-      "document/editing/Paste.cpp -> tools/clipboard/ClipHistory.h",
-      "document/editing/Paste.cpp -> tools/clipboard/ClipboardManager.h",
-      "document/io/SaveCommands.cpp -> tools/clipboard/VizariVeva.h",
-  };
   const auto src = test::SourceDir() / "src";
   int filesSeen = 0;
-  std::set<std::string> stillUpward;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(src)) {
     const auto ext = entry.path().extension();
     if (ext != ".h" && ext != ".cpp") continue;
@@ -82,18 +74,11 @@ TEST(EngineIsolationTest, NoLayerIncludesALayerAboveIt) {
       if (!std::regex_search(line, match, projectInclude)) continue;
       const int includedRank = RankOf(match[1]);
       if (includedRank <= rank) continue;
-      const std::string what = relative + " -> " + match[1].str() + "/" + match[2].str();
-      if (notYetMoved.count(what)) {
-        stillUpward.insert(what);
-        continue;
-      }
       ADD_FAILURE() << relative << ":" << lineNo << ": " << folder << " includes " << match[1] << "/" << match[2]
                     << ", which lies above it";
     }
   }
   EXPECT_GT(filesSeen, 0) << "no sources under " << src;
-  for (const std::string& what : notYetMoved)
-    EXPECT_TRUE(stillUpward.count(what)) << what << " no longer includes upward: take it off the list";
 }
 
 }  // namespace tessarin

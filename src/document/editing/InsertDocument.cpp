@@ -20,8 +20,8 @@
 #include "document/model/TTextSubOperations.h"
 #include "document/model/TTableRow.h"
 #include "document/model/PictureBudget.h"
-#include "export/pictures/ColorReduction.h"
-#include "export/pictures/PictureReaders.h"
+#include "document/pictures/ColorReduction.h"
+#include "document/pictures/PictureReaders.h"
 
 namespace tessarin {
 

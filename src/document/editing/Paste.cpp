@@ -36,8 +36,6 @@
 #include "foundation/Utf8.h"
 #include "platform/IClipboard.h"
 #include "platform/IFontSystem.h"
-#include "tools/clipboard/ClipHistory.h"
-#include "tools/clipboard/ClipboardManager.h"
 
 namespace tessarin {
 
@@ -48,6 +46,7 @@ const char* const HtmlPasteRefusedText = "The clipboard holds HTML only, which c
 namespace {
 
 IPasteHost* InstalledHost = nullptr;
+IClipboard* StandIn = nullptr;
 IHtmlFragmentReader* InstalledHtmlReader = nullptr;
 TClipInsertionFlags TheClipInsertion;
 
@@ -386,6 +385,8 @@ bool IsPictureFileName(const std::filesystem::path& file) {
 
 IPasteHost* PasteHost() { return InstalledHost; }
 void SetPasteHost(IPasteHost* host) { InstalledHost = host; }
+IClipboard* PastingStandIn() { return StandIn; }
+void SetPastingStandIn(IClipboard* clip) { StandIn = clip; }
 IHtmlFragmentReader* HtmlFragmentReader() { return InstalledHtmlReader; }
 void SetHtmlFragmentReader(IHtmlFragmentReader* reader) { InstalledHtmlReader = reader; }
 
@@ -774,12 +775,11 @@ void TPasteRun::Run() {
   }
   if (Data.Kind == PasteSource::Clipboard || Data.Kind == PasteSource::HistoryItem) {
     Clip = InstalledHost ? InstalledHost->Clipboard() : nullptr;
-    // While the clipboard manager pastes an item of its history, the item's kept data is read
-    // in place of the clipboard.
-    TClipboardManager* manager = ClipboardManager();
-    if (Data.Kind == PasteSource::HistoryItem || (manager && manager->PastingItem() && !Data.InternalTransfer)) {
+    // While the clipboard history pastes one of its items, the item's kept data is read in place
+    // of the clipboard.
+    if (Data.Kind == PasteSource::HistoryItem || (StandIn && !Data.InternalTransfer)) {
       Data.Kind = PasteSource::HistoryItem;
-      Clip = manager && manager->PastingItem() ? &manager->PastingItem()->Content() : nullptr;
+      Clip = StandIn;
     }
     if (!Clip) return;
     if (PasteFileList()) return;

@@ -99,6 +99,11 @@ public:
 IPasteHost* PasteHost();
 void SetPasteHost(IPasteHost* host);
 
+// While the clipboard history pastes one of its items, the item's kept data stands in for the
+// clipboard (nullptr: none); the history sets it around its paste.
+IClipboard* PastingStandIn();
+void SetPastingStandIn(IClipboard* clip);
+
 // Reads an HTML fragment into the hidden document of a paste; false when it cannot. Without
 // one installed, HTML that is offered alone is refused with a message.
 class IHtmlFragmentReader {

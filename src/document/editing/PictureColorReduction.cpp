@@ -14,7 +14,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TObjImageSubOperations.h"
 #include "document/model/TOperationType.h"
-#include "export/pictures/ColorReduction.h"
+#include "document/pictures/ColorReduction.h"
 #include "foundation/Errors.h"
 #include "platform/IPictureDecoder.h"
 #include "platform/MetafilePlayer.h"

@@ -23,7 +23,6 @@
 #include "foundation/TempFiles.h"
 #include "platform/ISystemFolders.h"
 #include "platform/IFileAccess.h"
-#include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin {
 
@@ -146,6 +145,8 @@ fs::path WithExtension(fs::path file, int32_t format) {
   file.replace_extension(SaveFormatExtension(format));
   return file;
 }
+
+TSelectionContainerMaker SelectionContainerMaker;
 
 }  // namespace
 
@@ -370,6 +371,8 @@ int32_t& SelectionSaveFormat() {
 
 }  // namespace
 
+void SetSelectionContainerMaker(TSelectionContainerMaker maker) { SelectionContainerMaker = std::move(maker); }
+
 bool WriteSelection(TDoc& doc, const fs::path& file, int32_t format) {
   const TCompoundFragment& selection = doc.Selection();
   TDoc* written = &doc;
@@ -377,12 +380,13 @@ bool WriteSelection(TDoc& doc, const fs::path& file, int32_t format) {
   // Several ranges have no single place in the document to be written from, and a DOCX writer
   // given a part of a document with tables would cut its rows: both are gathered into a
   // container of their own first.
-  std::unique_ptr<TVizariVeva> container;
+  std::unique_ptr<ISelectionContainer> container;
   if (selection.Count() == 1 && !(format == int32_t(TDocFormat::Docx) && doc.TableRowCount() > 0)) {
     range = selection.GetRange(0);
   } else {
-    container = std::make_unique<TVizariVeva>(&doc);
-    container->AddSelection(doc);
+    if (!SelectionContainerMaker) return false;
+    container = SelectionContainerMaker(doc);
+    if (!container) return false;
     written = &container->Doc();
     if (!container->ContentRange(range)) MakeDocRange(0, 0, 0, 0, range);
     written->Props() = doc.Props();

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ namespace tessarin {
 class TDoc;
 class TDocPassword;
 class TSafeCopy;
+struct TDocRange;
 
 // What the commands ask of the main window and the dispatcher.
 class ISaveCommandHost {
@@ -71,6 +73,18 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host);
 // tables written as DOCX, is first copied into a document of its own, which is written without
 // its last paragraph mark.
 bool WriteSelection(TDoc& doc, const std::filesystem::path& file, int32_t format);
+
+// The hidden document a selection is copied into before WriteSelection writes it; the clipboard
+// tools make it, and without a maker installed such a selection is not written.
+class ISelectionContainer {
+public:
+  virtual ~ISelectionContainer() = default;
+  virtual TDoc& Doc() const = 0;
+  // The copied text without its last paragraph mark; false when nothing was copied.
+  virtual bool ContentRange(TDocRange& range) const = 0;
+};
+using TSelectionContainerMaker = std::function<std::unique_ptr<ISelectionContainer>(TDoc& source)>;
+void SetSelectionContainerMaker(TSelectionContainerMaker maker);
 // Save Selection As: the selection in a file of its own, in the format last used for it.
 uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host);
 

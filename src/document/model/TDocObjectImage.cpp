@@ -16,7 +16,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
 #include "document/layout/LineBreakingServices.h"
-#include "export/pictures/ColorReduction.h"
+#include "document/pictures/ColorReduction.h"
 #include "platform/IPictureDecoder.h"
 #include "platform/MetafilePlayer.h"
 

@@ -39,16 +39,7 @@ namespace {
 constexpr int32_t EbookAutoSpace = -20;
 constexpr char16_t MarkupMark = u'\u0001';
 
-bool IsBreakCode(uint8_t code) { return code >= 2 && code <= 8; }
-
 bool IsOn(int32_t value) { return value != UndefValue && value != 0; }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(prefix[i]))) return false;
-  return true;
-}
 
 const IWideCharTypes& EbookCharTypes() {
   static const TWideCharTypes types;

@@ -48,8 +48,6 @@ constexpr int32_t AutoSpace = -20;
 
 bool IsSet(int32_t value) { return value != UndefValue; }
 
-bool IsBreakCode(uint8_t code) { return code >= 2 && code <= 8; }
-
 std::string Narrow8(std::u16string_view text) {
   std::string narrow;
   for (const char16_t c : text) narrow += c <= 255 ? char(uint8_t(c)) : '?';
@@ -59,12 +57,6 @@ std::string Narrow8(std::u16string_view text) {
 // 8-bit document text (instructions, bookmark names) as UTF-8.
 std::string AnsiToUtf8(std::string_view text) { return HtmlUtf8(AnsiToWide(text, CodePageDefault)); }
 
-bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i)
-    if (std::tolower(uint8_t(text[i])) != std::tolower(uint8_t(prefix[i]))) return false;
-  return true;
-}
 
 int32_t FontCharset(int32_t font) {
   if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return CharsetAnsi;

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "document/model/ContentTags.h"
 #include "foundation/Units.h"
 
 namespace tessarin {
@@ -84,6 +85,16 @@ void AppendHtmlUtf8(std::string& out, char32_t c) {
     out += char(0x80 | ((c >> 6) & 0x3F));
     out += char(0x80 | (c & 0x3F));
   }
+}
+
+bool IsBreakCode(uint8_t code) { return code >= PlainCode::ParEnd && code <= PlainCode::PageBreak; }
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  return true;
 }
 
 std::string HTMLColorText(int32_t color) {

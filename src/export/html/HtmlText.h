@@ -18,6 +18,12 @@ struct THTML_ReservedChar {
   const char* Entity;
 };
 
+// A plain-stream code that ends a line where it stands: a paragraph, section, cell, row, column,
+// line or page break.
+bool IsBreakCode(uint8_t code);
+// Whether text begins with prefix, ASCII letters compared without case.
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
 // A named colour when the whole 32-bit value is one of the 16, else "#rrggbb" of the low three
 // bytes (so the automatic colour gives "#000000").
 std::string HTMLColorText(int32_t color);

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "document/editing/Paste.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/TDoc.h"
 #include "foundation/OptionsServices.h"
@@ -302,12 +303,14 @@ void TClipboardManager::PasteHistoryItem(int32_t index, const std::function<void
     TClipHistoryItem* Item;
     ~TPasting() {
       Manager.FPastingItem = nullptr;
+      SetPastingStandIn(nullptr);
       auto& history = Manager.FHistory;
       const auto found = std::find_if(history.begin(), history.end(), [&](const auto& i) { return i.get() == Item; });
       if (found != history.end()) std::rotate(history.begin(), found, found + 1);
     }
   } pasting{*this, item};
   FPastingItem = item;
+  SetPastingStandIn(&item->Content());
   runPaste();
 }
 

@@ -490,7 +490,14 @@ TVizariVeva& TClipboardManager::GetVizariVeva() {
 
 void TClipboardManager::FreeVizariVeva() { FVizariVeva.reset(); }
 
+std::unique_ptr<ISelectionContainer> GatherSelection(TDoc& source) {
+  auto container = std::make_unique<TVizariVeva>(&source);
+  container->AddSelection(source);
+  return container;
+}
+
 void RegisterVizariVevaBodies() {
+  SetSelectionContainerMaker(GatherSelection);
   RegisterOperationBody(
       otPasteFromClipBank,
       [](TDoc& doc, const TOperationParams&, TBodyResult&) {

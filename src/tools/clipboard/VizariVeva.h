@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "document/io/SaveCommands.h"
 #include "document/model/DocPos.h"
 
 namespace tessarin {
@@ -35,7 +36,7 @@ struct TVizariVevaServices {
 };
 TVizariVevaServices& VizariVevaServices();
 
-class TVizariVeva {
+class TVizariVeva final : public ISelectionContainer {
 public:
   // With a source the bank is a short-lived container for that document's selection and takes
   // the page settings of the section where the selection starts; without one it is the bank
@@ -43,10 +44,10 @@ public:
   explicit TVizariVeva(TDoc* source);
   TVizariVeva(const TVizariVeva&) = delete;
   TVizariVeva& operator=(const TVizariVeva&) = delete;
-  ~TVizariVeva();
+  ~TVizariVeva() override;
 
   TDoc* Source() const { return FSource; }
-  TDoc& Doc() const { return *FDoc; }
+  TDoc& Doc() const override { return *FDoc; }
   // Puts another document in the bank's place (a saved bank read back); it becomes the bank.
   void ReplaceDoc(std::unique_ptr<TDoc> doc);
 
@@ -63,7 +64,7 @@ public:
   // target's selection, or goes in at its caret.
   void PasteInto(TDoc& target);
   // The bank's main text without its last paragraph mark; false when the bank holds nothing.
-  bool ContentRange(TDocRange& range) const;
+  bool ContentRange(TDocRange& range) const override;
 
 private:
   TDoc* FSource;
@@ -74,8 +75,12 @@ private:
 // it as on an ordinary document.
 void MarkAsVizariVeva(TDoc& doc);
 
-// Installs the paste-from-bank operation with the edit-action dispatcher: it pastes the
-// program's bank and does nothing while the bank is missing or empty.
+// A short-lived container holding a copy of the document's selection, for a selection written
+// to a file of its own.
+std::unique_ptr<ISelectionContainer> GatherSelection(TDoc& source);
+// Installs the paste-from-bank operation with the edit-action dispatcher (it pastes the
+// program's bank and does nothing while the bank is missing or empty), and the gathering of
+// selections that are saved.
 void RegisterVizariVevaBodies();
 
 // At start-up: the program's bank is made and the saved bank read back, so that it is there for

@@ -8,7 +8,7 @@
 #include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TObjectRegistry.h"
-#include "export/pictures/TiffPictures.h"
+#include "document/pictures/TiffPictures.h"
 #include "platform/qt/QtPictureDecoder.h"
 
 namespace tessarin::test {

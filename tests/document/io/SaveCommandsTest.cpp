@@ -24,6 +24,7 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/TempFiles.h"
+#include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin::test {
 namespace {
@@ -225,10 +226,12 @@ TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDoc
 TEST_F(SaveCommandsTest, SeveralRangesAreWrittenAsParagraphsOfTheirOwnWithoutATrailingEmptyOne) {
   RegisterTypingBodies();
   RegisterPasteBodies(nullptr);
+  SetSelectionContainerMaker(GatherSelection);
   CreateStyleManager(FontManager().ArialIndex());
   struct TRestore {
     ~TRestore() {
       FreeStyleManager();
+      SetSelectionContainerMaker(nullptr);
       RegisterOperationBody(otPasteFragment, nullptr);
       RegisterOperationBody(otMoveOrCopyFragment, nullptr);
       SetPasteBody(nullptr);
@@ -254,10 +257,12 @@ TEST_F(SaveCommandsTest, SeveralRangesAreWrittenAsParagraphsOfTheirOwnWithoutATr
 TEST_F(SaveCommandsTest, ARangeOfADocumentWithTablesReachesTheDocxWriterInADocumentOfItsOwn) {
   RegisterTypingBodies();
   RegisterPasteBodies(nullptr);
+  SetSelectionContainerMaker(GatherSelection);
   CreateStyleManager(FontManager().ArialIndex());
   struct TRestore {
     ~TRestore() {
       FreeStyleManager();
+      SetSelectionContainerMaker(nullptr);
       RegisterOperationBody(otPasteFragment, nullptr);
       RegisterOperationBody(otMoveOrCopyFragment, nullptr);
       SetPasteBody(nullptr);

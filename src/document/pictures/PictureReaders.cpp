@@ -1,8 +1,8 @@
-#include "export/pictures/PictureReaders.h"
+#include "document/pictures/PictureReaders.h"
 
 #include <string>
 
-#include "export/pictures/TiffPictures.h"
+#include "document/pictures/TiffPictures.h"
 #include "platform/IPictureDecoder.h"
 
 namespace tessarin {

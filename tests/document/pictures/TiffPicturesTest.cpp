@@ -1,4 +1,4 @@
-#include "export/pictures/TiffPictures.h"
+#include "document/pictures/TiffPictures.h"
 
 #include <gtest/gtest.h>
 

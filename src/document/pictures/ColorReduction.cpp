@@ -1,4 +1,4 @@
-#include "export/pictures/ColorReduction.h"
+#include "document/pictures/ColorReduction.h"
 
 #include <zlib.h>
 

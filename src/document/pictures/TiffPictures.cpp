@@ -1,4 +1,4 @@
-#include "export/pictures/TiffPictures.h"
+#include "document/pictures/TiffPictures.h"
 
 #include <tiffio.h>
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "export/pictures/ColorReduction.h"
+#include "document/pictures/ColorReduction.h"
 #include "platform/IPictureDecoder.h"
 
 namespace tessarin {

@@ -4,7 +4,7 @@
 #include <array>
 #include <string>
 
-#include "export/pictures/PictureReaders.h"
+#include "document/pictures/PictureReaders.h"
 #include "platform/IPictureDecoder.h"
 
 namespace tessarin {

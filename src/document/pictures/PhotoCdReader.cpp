@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "export/pictures/PictureReaders.h"
+#include "document/pictures/PictureReaders.h"
 #include "platform/IPictureDecoder.h"
 
 namespace tessarin {

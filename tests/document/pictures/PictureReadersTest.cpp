@@ -1,4 +1,4 @@
-#include "export/pictures/PictureReaders.h"
+#include "document/pictures/PictureReaders.h"
 
 #include <gtest/gtest.h>
 
