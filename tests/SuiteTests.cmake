@@ -8,17 +8,20 @@ if(NOT EXISTS "${SUITE_PROGRAM}")
   add_test(${SUITE_PREFIX}_NOT_BUILT ${SUITE_PREFIX}_NOT_BUILT)
   return()
 endif()
-if(NOT EXISTS "${SUITE_FILE}" OR "${SUITE_PROGRAM}" IS_NEWER_THAN "${SUITE_FILE}")
+if(NOT EXISTS "${SUITE_FILE}" OR "${SUITE_PROGRAM}" IS_NEWER_THAN "${SUITE_FILE}" OR
+   "${CMAKE_CURRENT_LIST_FILE}" IS_NEWER_THAN "${SUITE_FILE}" OR "${CMAKE_PARENT_LIST_FILE}" IS_NEWER_THAN "${SUITE_FILE}")
   # Listing runs no test, and what the test framework keeps at exit is not a leak of ours.
-  set(ENV{ASAN_OPTIONS} "detect_leaks=0")
-  set(ENV{QT_QPA_PLATFORM} "offscreen")
-  execute_process(COMMAND "${SUITE_PROGRAM}" --gtest_list_tests
+  execute_process(COMMAND env ASAN_OPTIONS=detect_leaks=0 QT_QPA_PLATFORM=offscreen "${SUITE_PROGRAM}" --gtest_list_tests
                   WORKING_DIRECTORY "${SUITE_DIR}" OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 120)
   if(NOT result EQUAL 0)
     add_test(${SUITE_PREFIX}_NOT_LISTED "${SUITE_PROGRAM}" --gtest_list_tests)
     return()
   endif()
   string(REPLACE "\n" ";" lines "${listing}")
+  set(environment "")
+  foreach(variable IN LISTS SUITE_ENV)
+    string(APPEND environment " [==[${variable}]==]")
+  endforeach()
   set(content "")
   foreach(line IN LISTS lines)
     if(line MATCHES "^([^ #]+)\\.( .*)?$")
@@ -26,7 +29,7 @@ if(NOT EXISTS "${SUITE_FILE}" OR "${SUITE_PROGRAM}" IS_NEWER_THAN "${SUITE_FILE}
       string(APPEND content "add_test([=[${name}]=] \"${SUITE_PROGRAM}\" [==[--gtest_filter=${CMAKE_MATCH_1}.*]==])\n"
                             "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY \"${SUITE_DIR}\" "
                             "TIMEOUT ${SUITE_TIMEOUT} "
-                            "ENVIRONMENT [==[${SUITE_ENV}]==])\n")
+                            "ENVIRONMENT${environment})\n")
     endif()
   endforeach()
   file(WRITE "${SUITE_FILE}" "${content}")

@@ -993,6 +993,7 @@ void TProgramParts::UninstallFontCommandsAndDialogs() {
 
 // The command layer comes with the main window: the window's menus and keys are its callers.
 void TProgramParts::CreateMainWindow() {
+  FRouterBeforeMainWindow = CommandBlockRouter().Executors();
   if (!FCommandLayer) InstallCommandLayer();
   FCommandLayer = true;
   FMainForm = std::make_unique<TMainForm>();
@@ -1360,6 +1361,7 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
 }
 
 void TProgramParts::FreeMainWindow() {
+  const bool made = FMainForm != nullptr;
   StopServingInstances();
   if (FMainForm) {
     UninstallSettingsDialogCommands();
@@ -1412,6 +1414,7 @@ void TProgramParts::FreeMainWindow() {
   }
   if (FCommandLayer) UninstallCommandLayer();
   FCommandLayer = false;
+  if (made) CommandBlockRouter().RestoreExecutors(FRouterBeforeMainWindow);
 }
 
 std::u16string TProgramParts::MainWindowCaption() const {
@@ -1625,6 +1628,7 @@ void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& di
 
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
+  FRouterBeforeDispatcher = CommandBlockRouter().Executors();
   TMainForm& form = *FMainForm;
   TDocDispatcher& dispatcher = InstallDocDispatcher(form);
   // Going back to the last edit position returns from a fast-navigation jump first.
@@ -2035,6 +2039,7 @@ void TProgramParts::InstallMouseTools(TMainForm& form) {
 }
 
 void TProgramParts::FreeDocDispatcher() {
+  const bool made = HasDocDispatcher();
   SetEditPlaces(nullptr);
   MessageBoxClosedHook() = nullptr;
   VizariVevaServices() = {};
@@ -2066,6 +2071,7 @@ void TProgramParts::FreeDocDispatcher() {
   FFileDialogs.reset();
   FDialogSet.reset();
   UninstallDocDispatcher();
+  if (made) CommandBlockRouter().RestoreExecutors(FRouterBeforeDispatcher);
 }
 
 bool TProgramParts::FindSafeCopies() { return HasDocDispatcher() && DocDispatcher().FindSafeCopies(); }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/IProgramParts.h"
+#include "ui/commands/CommandBlockRouter.h"
 #include "ui/formatpalette/TFormatPalette.h"
 
 namespace tessarin {
@@ -185,6 +186,9 @@ private:
   THotKeySettings FHotKeys;
   std::u16string FTitle;
   bool FCommandLayer = false;
+  // What the command router held before the main window and the dispatcher installed theirs.
+  TCommandBlockRouter::TExecutors FRouterBeforeMainWindow{};
+  TCommandBlockRouter::TExecutors FRouterBeforeDispatcher{};
   std::unique_ptr<TFindReplaceForm> FFindReplace;
   std::unique_ptr<TFindCommands> FFindCommands;
   std::unique_ptr<TInsertCommands> FInsertCommands;

@@ -32,8 +32,15 @@ public:
   // Parameter blocks go to the parameter commands before they reach the router.
   void ExecuteWithParam(TCommandBlock block, int32_t id, const std::any& param) override;
 
+  // Every block's executor at one moment. The executors a part of the program installs stand in
+  // front of the ones before them, and parts go in an order of their own: putting back what stood
+  // before a part was made keeps the router from pointing at executors that are gone.
+  using TExecutors = std::array<ICommandBlockExecutor*, 16>;
+  TExecutors Executors() const { return FExecutors; }
+  void RestoreExecutors(const TExecutors& executors) { FExecutors = executors; }
+
 private:
-  std::array<ICommandBlockExecutor*, 16> FExecutors{};
+  TExecutors FExecutors{};
 };
 
 // The program's one router: installed with the command layer, left empty by tests that make

@@ -11,6 +11,7 @@
 #include "document/editing/FormatBrush.h"
 #include "document/io/DocWriters.h"
 #include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -127,6 +128,15 @@ protected:
   FormatPalApplyTest() {
     BeginRtfLoading(Fonts, nullptr, true);
     RegisterFormatBrushBody();
+  }
+  void SetUp() override {
+    TEditFixture::SetUp();
+    // The palette's sample documents are made without this fixture's layout update, which would
+    // have them placed on pages with no line layout installed.
+    ILayoutUpdate* const layout = LayoutUpdate();
+    SetLayoutUpdate(nullptr);
+    FormatPalette();
+    SetLayoutUpdate(layout);
   }
   ~FormatPalApplyTest() override {
     RegisterOperationBody(otApplyFormatBrush, nullptr);
