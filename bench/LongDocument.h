@@ -19,8 +19,9 @@ inline std::string XmlRun(const std::string& properties, const std::string& text
          "<w:t xml:space=\"preserve\">" + text + "</w:t></w:r>";
 }
 
-// About 3,000 characters make a page: paragraphs of words with a bold or italic word, an accented letter or a tab now and then, a
-// heading every few paragraphs and some justified paragraphs; the same on every run.
+// About 3,000 characters make a page: paragraphs of words with a bold or italic word, an
+// accented letter or a tab now and then, a heading every few paragraphs and some justified
+// paragraphs; the same on every run. DOCX runs have no size of their own, so its pages hold more.
 inline TLongDocument MakeLongDocument(int32_t pages) {
   const size_t length = size_t(pages) * 3000;
   uint32_t seed = 20261216;
