@@ -320,6 +320,15 @@ TCodePageRuns SplitByCodePage(std::u16string_view text) {
   runs.Text.reserve(text.size());
   size_t start = 0;
   int32_t current = GetCodePageOfChar(text[0], CodePageDefault);
+  // Plain ASCII, most of the text of most documents, is one run of the Western page, which writes
+  // it as its own bytes: the converter is not asked for it.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; });
+  if (ascii && ResolveCodePage(current) == current && current != CodePageSymbol && current != CodePageMacRoman) {
+    runs.Text.assign(text.begin(), text.end());
+    runs.Ends.push_back(int32_t(text.size()));
+    runs.CodePages.push_back(current);
+    return runs;
+  }
   const auto endRun = [&](size_t end) {
     runs.Text += WideToAnsi(text.substr(start, end - start), current);
     runs.Ends.push_back(int32_t(end));

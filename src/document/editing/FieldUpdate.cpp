@@ -643,11 +643,29 @@ void UpdateAllFields(TDoc& doc, const TCompoundFragment* fragment, const TDocRan
   PaginateAll(doc);
 }
 
+// Every document that opens comes through here: a long one is laid out in full only when a field
+// of its main story shows pages, as laying it out costs more than reading it did.
 void UpdateMainStoryFields(TDoc& doc) {
   TDocRange range;
   const int32_t last = doc.StoryLastPar(Story::Main);
   MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, std::max(doc.Par(last).Length() - 1, 0), range);
-  UpdateAllFields(doc, nullptr, &range);
+  TFieldTypeSet types = DefaultUpdateTypes();
+  std::vector<TField*> fields;
+  doc.FieldIndex().GetFieldsInRange(range, fields);
+  bool any = false;
+  bool pages = false;
+  for (const TField* field : fields) {
+    if (field->Class != FieldClass::Field || !FieldTypeIn(types, field->Type)) continue;
+    any = true;
+    pages = pages || FieldTypeIn(LayoutDependentTypes(), field->Type);
+  }
+  if (!any) return;
+  if (pages) {
+    UpdateAllFields(doc, nullptr, &range);
+    return;
+  }
+  types &= ~LayoutDependentTypes();
+  doc.PerformOperation(otUpdateFields, {nullptr, &range, &types});
 }
 
 std::u16string PageNumberText(TDoc& doc, int32_t pageIndex) { return PageNumberTextOf(doc, pageIndex); }

@@ -224,6 +224,46 @@ TEST_F(TFieldUpdateTest, PageInAFooterShowsEachPagesNumberInItsSectionsFormat) {
   EXPECT_FALSE(doc.CanUndo()) << "per-page results are not undo steps";
 }
 
+// Opening a document updates its main story's fields: a long document must not be laid out in
+// full for that when no field there needs pages, nor when the main story holds no field at all.
+TEST_F(TFieldUpdateTest, TheMainStoryUpdateLaysOutPagesOnlyForFieldsThatShowThem) {
+  const struct {
+    const char* Name;
+    uint8_t Type;  // 0: the main story holds no field, only the footer does
+    const char16_t* Instruction;
+    const char* Result;
+    bool Paginated;
+  } cases[] = {
+      {"footer fields only", 0, u"", "", false},
+      {"a title", 15, u"TITLE \\* Upper", "MY TITLE", false},
+      {"a page number", 33, u"PAGE", "2", true},
+  };
+  RegisterFieldUpdateBody();
+  struct TUnregister {
+    ~TUnregister() { RegisterOperationBody(otUpdateFields, nullptr); }
+  } unregister;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TStoryTexts stories;
+    stories.Main = Lines(7) + (c.Type != 0 ? "{<f}x{>f}\n" : "x\n");
+    stories.HeadersFooters = "{<h}Page {<p}1{>p}{par}{>h}";
+    TDoc& doc = Make(stories);
+    doc.Props().Title = u"my title";
+    FBuilder.Field("h").Class = FieldClass::HeaderFooter;
+    FieldOf("p", 33, u"PAGE");
+    if (c.Type != 0) FieldOf("f", c.Type, c.Instruction);
+    doc.Section(0).HeaderFooter[HeaderFooterSlot::OddFooter] = &FBuilder.Field("h");
+    SetHeaderFooterFields(&Service);
+    ASSERT_EQ(doc.PageCount(), 0);
+    UpdateMainStoryFields(doc);
+    if (c.Type != 0) {
+      EXPECT_EQ(ResultOf("f"), c.Result);
+    }
+    EXPECT_EQ(doc.PageCount() > 0, c.Paginated);
+    SetHeaderFooterFields(nullptr);
+  }
+}
+
 TEST_F(TFieldUpdateTest, PageRefGivesThePageOrTheRelativePosition) {
   // The bookmark on page 1, the references on pages 1 and 2.
   Make({"{<b}wwwwwwwwww{>b} {<r}x{>r} {<u}x{>u} " + Lines(4) + "{<o}x{>o} {<m}x{>m} {<z}x{>z}\n", {}, {}, {}});

@@ -58,6 +58,16 @@ void DecodeText(std::string_view s, std::u16string& out, bool breaksAsBlanks = f
   size_t i = 0;
   while (i < n) {
     const auto b = uint8_t(s[i]);
+    // A run of printable ASCII, most of any text, goes over in one step.
+    if (b >= 0x20 && b < 0x80 && b != '&') {
+      size_t j = i + 1;
+      while (j < n && uint8_t(s[j]) >= 0x20 && uint8_t(s[j]) < 0x80 && s[j] != '&') ++j;
+      const size_t at = out.size();
+      out.resize(at + (j - i));
+      for (size_t k = i; k < j; ++k) out[at + (k - i)] = char16_t(uint8_t(s[k]));
+      i = j;
+      continue;
+    }
     if (b < 0x80) {
       if (b == '&') {
         const size_t end = s.find(';', i + 1);
