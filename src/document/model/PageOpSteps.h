@@ -28,4 +28,10 @@ void FormatParagraphValues(TDoc& doc, int32_t first, int32_t last, const TParFor
 void InsertContentWithObject(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t parBreaks,
                              std::unique_ptr<TTagObject> object);
 
+// The break character in the typing format, carrying a continuous section that copies the
+// section at the position; the first break that is inserted there takes the section's header
+// and footer areas along, so that they stay with the text in front of them. The paragraph is
+// split at the position, the break ending its first part.
+void InsertSectionBreakCharacter(TDoc& doc, const TDocPos& pos);
+
 }  // namespace tessarin
