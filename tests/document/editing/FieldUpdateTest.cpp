@@ -467,6 +467,18 @@ TEST_F(TFieldUpdateTest, StatisticsCountWordsOnceAcrossRanges) {
   EXPECT_EQ(GetStatistics(doc, fragment.get(), TStatisticsMode::Fast).Words, 3);
 }
 
+TEST_F(TFieldUpdateTest, StatisticsWithProgressStepOncePerParagraph) {
+  TDoc& doc = Make({"one\ntwo\nthree\n", "{<t}{note} See{par}{>t}", {}, {}}, 20);
+  TFakeEditingServices services;
+  GetStatistics(doc, nullptr, TStatisticsMode::Full, true);
+  EXPECT_EQ(services.Calls, (std::vector<std::string>{"BeginProgress Preparing statistics..."}));
+  EXPECT_EQ(services.ProgressSteps, doc.StoryLastPar(Story::Endnotes) + 1);
+  EXPECT_EQ(services.ProgressEnds, 1);
+  services.Calls.clear();
+  GetStatistics(doc, nullptr, TStatisticsMode::Full);
+  EXPECT_TRUE(services.Calls.empty()) << "no progress unless asked";
+}
+
 TEST(DocStatisticsTest, CharacterClasses) {
   const struct {
     uint8_t code;
