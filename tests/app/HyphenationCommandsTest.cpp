@@ -6,6 +6,7 @@
 
 #include "MainWindowFixture.h"
 #include "document/layout/IHyphenator.h"
+#include "document/layout/TLine.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TPar.h"
