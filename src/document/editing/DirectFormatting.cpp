@@ -571,10 +571,10 @@ void MarkDocumentLanguage(TDoc& doc, int32_t language) {
   TCharFormat change = UndefCharFormat();
   change[CharValue::Language] = language;
   for (const TDocRange& run : runs) FormatFont(doc, nullptr, &run, 0, change);
-  ChangeDefaultLanguage(doc, language);
+  ChangeDefaultLanguageBody(doc, language);
 }
 
-void ChangeDefaultLanguage(TDoc& doc, int32_t language) {
+void ChangeDefaultLanguageBody(TDoc& doc, int32_t language) {
   if (language == doc.DefaultLanguage() || !doc.CurrentOperation()) return;
   auto op = std::make_unique<TChangeDefLangOperation>(doc, language);
   op->Execute();
@@ -603,7 +603,7 @@ void RemarkDocumentLanguage(TDoc& doc, int32_t language) {
 
 void RegisterDirectFormattingBodies() {
   RegisterOperationBody(otChangeDefaultLanguage, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
-    ChangeDefaultLanguage(doc, params.Ref<int32_t>(0));
+    ChangeDefaultLanguageBody(doc, params.Ref<int32_t>(0));
   });
   RegisterOperationBody(otChangePageSettings, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     doc.ChangePageSettings(params.Ref<TPageParams>(0), params.Ref<TDocRange>(1));

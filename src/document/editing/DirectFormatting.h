@@ -88,7 +88,7 @@ int32_t SteppedCharValue(int32_t index, int32_t current, int32_t delta, const st
 void MarkDocumentLanguage(TDoc& doc, int32_t language);
 // The body of otChangeDefaultLanguage: records the document's new default language when it
 // differs; the text keeps its own.
-void ChangeDefaultLanguage(TDoc& doc, int32_t language);
+void ChangeDefaultLanguageBody(TDoc& doc, int32_t language);
 // Re-marks the whole text with the language as one undoable step of its own ("change default
 // language"), then restarts the background spell check.
 void RemarkDocumentLanguage(TDoc& doc, int32_t language);
