@@ -98,19 +98,26 @@ std::unique_ptr<TStyleList> WorkSheet(TDoc& doc) {
   return sheet;
 }
 
+bool AnyMissing(const TStyleList& sheet, const std::vector<int32_t>& ids) {
+  return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return sheet.IndexOfBuiltIn(id) < 0; });
+}
+
+// Adds the ids the sheet lacks from the template of the document's format, which a template
+// document does not have; answers whether anything was added.
+bool ImportFromFormatTemplate(TDoc& doc, TStyleList& sheet, const std::vector<int32_t>& ids) {
+  if (!AnyMissing(sheet, ids) || doc.IsTemplateDocument()) return false;
+  IDocLoadHost* host = DocLoadServices().Host;
+  if (!host) return false;
+  const TTemplateDoc found = host->GetFormatTemplateDoc(int32_t(doc.Format()));
+  return found.Doc && found.Doc != &doc && ImportMissing(sheet, found.Doc->Styles(), ids, false);
+}
+
 // Missing ids come from the template of the document's format, then from the default sheet.
 void EnsureStyles(TDoc& doc, const std::vector<int32_t>& ids) {
   auto sheet = WorkSheet(doc);
-  bool changed = false;
-  const auto missing = [&] {
-    return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return sheet->IndexOfBuiltIn(id) < 0; });
-  };
-  if (missing() && !doc.IsTemplateDocument()) {
-    TTemplateDoc found;
-    if (IDocLoadHost* host = DocLoadServices().Host) found = host->GetFormatTemplateDoc(int32_t(doc.Format()));
-    if (found.Doc && found.Doc != &doc) changed |= ImportMissing(*sheet, found.Doc->Styles(), ids, false);
-  }
-  if (missing() && StyleManagerExists()) changed |= ImportMissing(*sheet, StyleManager().DefaultStyles(), ids, false);
+  bool changed = ImportFromFormatTemplate(doc, *sheet, ids);
+  if (AnyMissing(*sheet, ids) && StyleManagerExists())
+    changed |= ImportMissing(*sheet, StyleManager().DefaultStyles(), ids, false);
   if (!changed) return;
   if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(*sheet);
   ApplySheet(doc, std::move(sheet));
@@ -180,13 +187,7 @@ void EnsureTocStyles(TDoc& doc, int32_t levels, const TTocRequest& request) {
     const TTemplateDoc chosen = host->GetTemplateDoc(request.Options.Template);
     if (chosen.Doc && chosen.Doc != &doc) changed |= ImportMissing(*sheet, chosen.Doc->Styles(), ids, true);
   }
-  const auto missing = [&] {
-    return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return sheet->IndexOfBuiltIn(id) < 0; });
-  };
-  if (host && missing() && !doc.IsTemplateDocument()) {
-    const TTemplateDoc found = host->GetFormatTemplateDoc(int32_t(doc.Format()));
-    if (found.Doc && found.Doc != &doc) changed |= ImportMissing(*sheet, found.Doc->Styles(), ids, false);
-  }
+  changed |= ImportFromFormatTemplate(doc, *sheet, ids);
   if (StyleManagerExists()) {
     if (changed) StyleManager().IdentifyBuiltInStyles(*sheet);
     changed |= CreateMissingTocStyles(*sheet, ids);
