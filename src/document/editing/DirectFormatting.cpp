@@ -585,20 +585,8 @@ void ChangeDefaultLanguageBody(TDoc& doc, int32_t language) {
 }
 
 void RemarkDocumentLanguage(TDoc& doc, int32_t language) {
-  TSensitiveOperation sensitive(doc);
-  auto operation = std::make_unique<TOperation>(doc, okChangeDefaultLanguage);
-  doc.BeginOperation(operation.get());
-  try {
-    MarkDocumentLanguage(doc, language);
-  } catch (...) {
-    doc.EndOperation();
-    throw;
-  }
-  TPostActions& actions = doc.CurrentPostActions();
-  actions.Selection->Assign(doc.Selection());
-  actions.Caret = doc.Caret();
-  doc.EndOperation();
-  if (CommitRecordedOperation(doc, std::move(operation), false)) RestartSpellcheck(doc);
+  if (RunRecordedOperation(doc, okChangeDefaultLanguage, [&] { MarkDocumentLanguage(doc, language); }, false))
+    RestartSpellcheck(doc);
 }
 
 void RegisterDirectFormattingBodies() {

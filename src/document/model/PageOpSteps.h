@@ -3,6 +3,7 @@
 // content that carries a new section or field.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "document/model/DocPos.h"
@@ -18,6 +19,10 @@ class TTagObject;
 // Ends the recording of the operation and commits it after the update that follows a change;
 // an empty operation, and any of a hidden document, is dropped. True when it was committed.
 bool CommitRecordedOperation(TDoc& doc, std::unique_ptr<TOperation> operation, bool allowScroll);
+
+// Runs the edit as one operation of the kind, recorded by hand inside a sensitive operation;
+// the post actions keep the selection and caret the edit leaves. True when it was committed.
+bool RunRecordedOperation(TDoc& doc, uint8_t kind, const std::function<void()>& edit, bool allowScroll);
 
 // The values of `values` that are not UndefValue, given to the paragraphs first to last as
 // one recorded step; nothing is recorded when no paragraph changes.
