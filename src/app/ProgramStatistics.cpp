@@ -44,7 +44,7 @@ std::u16string SizeText(TDoc& doc) {
 }  // namespace
 
 void ShowDocumentStatistics(TDoc& doc) {
-  const TDocStatistics counts = GetSelectionStatistics(doc, TStatisticsMode::Full);
+  const TDocStatistics counts = GetSelectionStatistics(doc, TStatisticsMode::Full, true);
   TStatisticsFacts facts;
   facts.PageLayoutView = doc.View().ViewMode() == 0;
   facts.SelectedFragments = HasSelection(doc) ? doc.Selection().Count() : 0;

@@ -2,6 +2,7 @@
 // being typed, and the background tick of the main window.
 #include <algorithm>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/SpellHooks.h"
 #include "document/layout/CharClasses.h"
 #include "document/model/TDoc.h"
@@ -328,8 +329,7 @@ void TSpellPasses::AskAboutLanguage(TDoc& doc, TLanguageScan& scan) {
       u"document.\r\rDoes this document contain text belonging exclusively to the following language/dialect:\r\r";
   question += FHooks.LanguageName ? FHooks.LanguageName(uint32_t(language)) : std::u16string();
   if (!FHooks.Session->Confirm(WrongLanguageMessage, question)) return;
-  int32_t chosen = language;
-  doc.PerformOperation(otChangeDefaultLanguage, {&chosen});
+  RemarkDocumentLanguage(doc, language);
 }
 
 }  // namespace tessarin

@@ -10,13 +10,16 @@
 #include "document/editing/Styles.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableOfContents.h"
+#include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/ModelHelpers.h"
+#include "document/model/PageOpSteps.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
+#include "document/model/TTableRow.h"
 #include "document/model/TStyleSubOperations.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -295,11 +298,38 @@ TMemory IndexUtf16(const std::u16string& text) {
   return memory;
 }
 
-int32_t IndexTabPosition(TDoc& doc, int32_t par) {
-  const TSection& section = doc.SectionOfPar(par);
-  const TPageParams& page = section.PageParams;
-  if (section.Format.ColumnCount > 1) return GetColumnBounds(section.Format, page, 0).Width;
-  return page.PageWidth - page.LeftMargin - page.RightMargin;
+// The text width of the index's section: of its first column when it has several.
+int32_t IndexTabPosition(TDoc& doc, int32_t par, const TColumnSettings& columns) {
+  TPageParams page = doc.SectionOfPar(par).PageParams;
+  page.TextWidth = page.PageWidth - page.LeftMargin - page.RightMargin;
+  if (columns.ColumnCount > 1) return GetColumnBounds(columns, page, 0).Width;
+  return page.TextWidth;
+}
+
+// The width of the paragraph's cell inside its padding; a side the cell leaves open takes the
+// row's.
+int32_t CellTabPosition(TDoc& doc, int32_t par) {
+  int32_t left = 0;
+  int32_t right = 0;
+  GetCellEdges(doc, par, left, right);
+  const TTableRow* row = GetTableRow(doc, par);
+  if (!row || left == NoCellEdge) return 0;
+  const int32_t cell = GetCellIndex(doc, par);
+  const TCellRecord& record = row->Format.Cells.at(size_t(std::clamp(cell, 0, MaxTableCells - 1)));
+  const int32_t padLeft = record.MarginLeft != UndefValue ? record.MarginLeft : row->Format.MarginLeft;
+  const int32_t padRight = record.MarginRight != UndefValue ? record.MarginRight : row->Format.MarginRight;
+  return std::max(right - left - padLeft - padRight, 0);
+}
+
+// A paragraph in style Normal that holds only a section break ending a continuous copy of the
+// section there.
+void InsertBreakParagraph(TDoc& doc, const TDocPos& pos) {
+  UpdateTypingFormat(doc, pos, false);
+  {
+    TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
+    InsertSectionBreakCharacter(doc, pos);
+  }
+  ResetParToStyle(doc, pos.Par, std::max(doc.Styles().IndexOfBuiltIn(BuiltInStyleId::Normal), 0));
 }
 
 // Index 1 to Index (depth + 1) get one right tab at the position with the leader.
@@ -350,8 +380,19 @@ int32_t BuildIndex(TDoc& doc, const std::u16string& instruction, const std::vect
     for (int32_t n = 0; n <= std::min(depth, 8); ++n) EnsureBuiltInStyle(doc, BuiltInStyleId::Index1 + n);
     if (options.Headings) EnsureBuiltInStyle(doc, BuiltInStyleId::IndexHeading);
   }
-  if (options.RightAlign && !options.RunIn)
-    SetIndexStyleTabs(doc, std::min(depth, 8) + 1, IndexTabPosition(doc, at.Par), options.Leader);
+  // Inside a table the index keeps to its cell: no section of its own.
+  const bool inTable = IsTablePar(doc, at.Par);
+  const bool columnSection = options.Columns >= 1 && !inTable;
+  TColumnSettings columns = doc.SectionOfPar(at.Par).Format;
+  columns.SectionBreakKind = 0;
+  if (columnSection) {
+    columns.ColumnCount = options.Columns;
+    columns.EqualWidth = 1;
+  }
+  if (options.RightAlign && !options.RunIn) {
+    const int32_t position = inTable ? CellTabPosition(doc, at.Par) : IndexTabPosition(doc, at.Par, columns);
+    SetIndexStyleTabs(doc, std::min(depth, 8) + 1, position, options.Leader);
+  }
 
   std::vector<TIndexLine> lines = IndexLines(items, options, indexLanguage);
   if (items.empty()) lines.push_back({BuiltInStyleId::Normal, {{NoIndexEntriesText, true, false, true}}});
@@ -392,15 +433,25 @@ int32_t BuildIndex(TDoc& doc, const std::u16string& instruction, const std::vect
     }
   }
 
+  int32_t end = last;
+  if (columnSection) {
+    // The break behind the index first: the one before it then copies the section the index
+    // stands in, and both copies keep the settings of the section around them.
+    InsertBreakParagraph(doc, TDocPos{last + 1, 0, 0, 0});
+    InsertBreakParagraph(doc, at);
+    end = last + 2;
+    doc.FormatSections(columns, TDocRange{{first + 1, 0, 0, 0}, {end, 0, 0, 0}});
+  }
+
   auto field = std::make_unique<TField>();
   field->Class = FieldClass::Field;
   field->Type = FieldTypeCode::Index;
   field->Instruction = instruction;
-  InsertFieldMarks(doc, std::move(field), TDocRange{at, {last, doc.Par(last).Length(), 0, 0}}, 0, LastMarkRank);
+  InsertFieldMarks(doc, std::move(field), TDocRange{at, {end, doc.Par(end).Length(), 0, 0}}, 0, LastMarkRank);
   TPostActions& actions = doc.CurrentPostActions();
-  actions.Caret = TDocPos{std::min(last + 1, doc.ParCount() - 1), 0, 0, 0};
+  actions.Caret = TDocPos{std::min(end + 1, doc.ParCount() - 1), 0, 0, 0};
   actions.Selection->Clear();
-  return int32_t(lines.size());
+  return end - first + 1;
 }
 
 void RegisterAlphaIndexBody() {

@@ -10,6 +10,7 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
+#include "document/model/PageOpSteps.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
@@ -21,6 +22,7 @@
 #include "document/model/TParFormatSubOperations.h"
 #include "document/model/TPostActions.h"
 #include "document/model/TSection.h"
+#include "document/model/TSubOperation.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "foundation/Units.h"
@@ -569,14 +571,27 @@ void MarkDocumentLanguage(TDoc& doc, int32_t language) {
   TCharFormat change = UndefCharFormat();
   change[CharValue::Language] = language;
   for (const TDocRange& run : runs) FormatFont(doc, nullptr, &run, 0, change);
+  ChangeDefaultLanguageBody(doc, language);
+}
+
+void ChangeDefaultLanguageBody(TDoc& doc, int32_t language) {
+  if (language == doc.DefaultLanguage() || !doc.CurrentOperation()) return;
   auto op = std::make_unique<TChangeDefLangOperation>(doc, language);
   op->Execute();
   doc.AddSubOperation(std::move(op));
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Selection->Assign(doc.Selection());
+  actions.Caret = doc.Caret();
+}
+
+void RemarkDocumentLanguage(TDoc& doc, int32_t language) {
+  if (RunRecordedOperation(doc, okChangeDefaultLanguage, [&] { MarkDocumentLanguage(doc, language); }, false))
+    RestartSpellcheck(doc);
 }
 
 void RegisterDirectFormattingBodies() {
   RegisterOperationBody(otChangeDefaultLanguage, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
-    MarkDocumentLanguage(doc, params.Ref<int32_t>(0));
+    ChangeDefaultLanguageBody(doc, params.Ref<int32_t>(0));
   });
   RegisterOperationBody(otChangePageSettings, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     doc.ChangePageSettings(params.Ref<TPageParams>(0), params.Ref<TDocRange>(1));

@@ -83,8 +83,15 @@ int32_t SteppedCharValue(int32_t index, int32_t current, int32_t delta, const st
 // TDocRange or nullptr, TParFormat); font (the same two, TCharFormat, uint8_t flags); font step
 // (int32 delta, int32 index, on the selection); tabs (TTabChange); paragraph step (the same two
 // as paragraph, uint8_t mode, int32 delta); shrink page count (none).
-// The body of the action that re-marks the whole text with one language (see the .cpp).
+// Marks the proofed text of the main story and notes with the language and makes it the
+// default, inside the open operation.
 void MarkDocumentLanguage(TDoc& doc, int32_t language);
+// The body of otChangeDefaultLanguage: records the document's new default language when it
+// differs; the text keeps its own.
+void ChangeDefaultLanguageBody(TDoc& doc, int32_t language);
+// Re-marks the whole text with the language as one undoable step of its own ("change default
+// language"), then restarts the background spell check.
+void RemarkDocumentLanguage(TDoc& doc, int32_t language);
 void RegisterDirectFormattingBodies();
 
 }  // namespace tessarin

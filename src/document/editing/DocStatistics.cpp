@@ -12,6 +12,7 @@
 #include "document/layout/TLine.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TPar.h"
@@ -131,6 +132,26 @@ private:
   int32_t FFastWords = 0;
 };
 
+// The status-bar progress of one count, closed however the count ends.
+class TStatisticsProgress {
+public:
+  TStatisticsProgress(bool wanted, int32_t steps) {
+    FServices = wanted ? EditingServices() : nullptr;
+    if (FServices && !FServices->BeginProgress(std::max(steps, 1), "Preparing statistics...")) FServices = nullptr;
+  }
+  TStatisticsProgress(const TStatisticsProgress&) = delete;
+  TStatisticsProgress& operator=(const TStatisticsProgress&) = delete;
+  ~TStatisticsProgress() {
+    if (FServices) FServices->EndProgress();
+  }
+  void Step() {
+    if (FServices) FServices->StepProgress();
+  }
+
+private:
+  IEditingServices* FServices;
+};
+
 }  // namespace
 
 bool IsCountedChar(uint8_t code) {
@@ -140,7 +161,7 @@ bool IsCountedChar(uint8_t code) {
 
 bool IsCountedSpace(uint8_t code) { return code == 12 || code == 19 || code == 20 || code == 21 || code == 32; }
 
-TDocStatistics GetStatistics(TDoc& doc, const TCompoundFragment* fragment, TStatisticsMode mode) {
+TDocStatistics GetStatistics(TDoc& doc, const TCompoundFragment* fragment, TStatisticsMode mode, bool progress) {
   std::vector<TDocRange> ranges;
   if (fragment) {
     for (int32_t i = 0; i < fragment->Count(); ++i) ranges.push_back(fragment->GetRange(i));
@@ -151,6 +172,7 @@ TDocStatistics GetStatistics(TDoc& doc, const TCompoundFragment* fragment, TStat
     MakeDocRange(doc.StoryFirstPar(Story::Main), 0, last, doc.Par(last).Length(), whole);
     ranges.push_back(whole);
   }
+  TStatisticsProgress shown(progress, ranges.back().Finish.Par - ranges.front().Start.Par + 1);
   if (mode == TStatisticsMode::Full) PaginateAll(doc);
   TStatisticsCounter counter(doc, mode);
   std::set<int32_t> pages;
@@ -164,6 +186,7 @@ TDocStatistics GetStatistics(TDoc& doc, const TCompoundFragment* fragment, TStat
       const int32_t start = p == range.Start.Par ? range.Start.Offset : 0;
       const int32_t end = p == range.Finish.Par ? range.Finish.Offset : doc.Par(p).Length();
       if (end > start) counter.CountPart(p, start, end);
+      shown.Step();
     }
   }
   counter.Finish();
@@ -185,8 +208,8 @@ TDocStatistics GetStatistics(TDoc& doc, const TCompoundFragment* fragment, TStat
   return stats;
 }
 
-TDocStatistics GetSelectionStatistics(TDoc& doc, TStatisticsMode mode) {
-  return GetStatistics(doc, HasSelection(doc) ? &doc.Selection() : nullptr, mode);
+TDocStatistics GetSelectionStatistics(TDoc& doc, TStatisticsMode mode, bool progress) {
+  return GetStatistics(doc, HasSelection(doc) ? &doc.Selection() : nullptr, mode, progress);
 }
 
 std::u16string GroupThousands(int64_t n) {

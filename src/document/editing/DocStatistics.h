@@ -32,11 +32,12 @@ struct TDocStatistics {
 enum class TStatisticsMode : uint8_t { Full, WordsAndChars, Fast };
 
 // The selection's ranges or, without a selection (or with nullptr given as fragment and
-// useSelection false), the main text, footnotes and endnotes.
+// useSelection false), the main text, footnotes and endnotes. With progress the status bar
+// shows "Preparing statistics..." with a step for each paragraph counted.
 TDocStatistics GetStatistics(TDoc& doc, const TCompoundFragment* fragment,
-                             TStatisticsMode mode = TStatisticsMode::WordsAndChars);
+                             TStatisticsMode mode = TStatisticsMode::WordsAndChars, bool progress = false);
 // The counts of the document's selection (or of the whole text without one).
-TDocStatistics GetSelectionStatistics(TDoc& doc, TStatisticsMode mode);
+TDocStatistics GetSelectionStatistics(TDoc& doc, TStatisticsMode mode, bool progress = false);
 
 // Character classes of the plain stream.
 bool IsCountedChar(uint8_t code);

@@ -9,6 +9,7 @@
 #include "document/editing/Bookmarks.h"
 #include "document/editing/DocStatistics.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
 #include "document/layout/Pagination.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
@@ -286,10 +287,16 @@ private:
   TDoc& FDoc;
 };
 
-std::u16string NoteRefResult(TDoc& doc, TField& field) {
+// The result looks like the note's mark with \f, else like the text at the field's start.
+std::u16string NoteRefResult(TDoc& doc, TField& field, const TDocRange& range, TCharFormat& change) {
   TUpdateNoteLookup lookup(doc);
   TField* note = FindReferencedNote(field, lookup);
   if (!note) return u"Note reference not found!";
+  TDocPos look = range.Start;
+  TDocRange mark;
+  if (ParseNoteRefInstruction(field.Instruction).NoteMarkFormat && doc.FieldIndex().GetFieldRange(*note, mark))
+    look = mark.Start;
+  change = CharFormatAtOffset(doc.Par(look.Par), look.Offset);
   if (!note->MarkText.empty()) return FieldUpdateWiden(note->MarkText);
   return FieldUpdateWiden(std::to_string(note->Number));
 }
@@ -309,7 +316,10 @@ const TDocStatistics& StatisticsOf(TDoc& doc, TUpdateContext& context) {
   return *context.Statistics;
 }
 
-std::u16string ComputeResult(TDoc& doc, TField& field, const TDocRange& range, TUpdateContext& context) {
+// `change` receives the character format the result is to take; it stays unset for results
+// that keep the look of the text they replace.
+std::u16string ComputeResult(TDoc& doc, TField& field, const TDocRange& range, TUpdateContext& context,
+                             TCharFormat& change) {
   if (doc.HasState(EditState::UseSavedResults)) return field.SavedResult;
   const TDocProps& props = doc.Props();
   const bool userAsAuthor = doc.HasState(FieldUpdateState::UserAsAuthor);
@@ -371,7 +381,7 @@ std::u16string ComputeResult(TDoc& doc, TField& field, const TDocRange& range, T
       result = FormatNumberField(field, int32_t(size), 0);
       break;
     }
-    case UpdType::NoteRef: result = NoteRefResult(doc, field); break;
+    case UpdType::NoteRef: result = NoteRefResult(doc, field, range, change); break;
     default: return GetRangeTextW(doc, range, 0);
   }
   return ApplyCaseSwitch(field, result);
@@ -407,7 +417,20 @@ struct TQueuedUpdate {
   std::u16string Result;
   TDocRange Range;
   bool Fast = false;
+  TCharFormat Change = UndefCharFormat();  // only the values that differ from the old result's
+  bool Restyled = false;                   // Change sets a value
 };
+
+// Drops the values the result's first character has already; true when any is left.
+bool KeepChangedValues(TDoc& doc, const TDocPos& start, TCharFormat& change) {
+  const TCharFormat current = CharFormatAtOffset(doc.Par(start.Par), start.Offset);
+  bool any = false;
+  for (int32_t v = 0; v < CharValue::Count; ++v) {
+    if (change[v] == current[v]) change[v] = UndefValue;
+    any = any || change[v] != UndefValue;
+  }
+  return any;
+}
 
 // Updates are written from the last field to the first, so the ranges found before stand: no
 // refresh of the field index between them.
@@ -479,6 +502,7 @@ void WriteUpdates(TDoc& doc, const std::vector<TQueuedUpdate>& updates, TDocPos&
     ReplaceResult(doc, update);
     TDocPos end = range.Start;
     end.Offset += int32_t(update.Result.size());
+    if (update.Restyled) FormatRangeFont(doc, TDocRange{range.Start, end}, update.Change);
     ShiftCaret(caret, range, end);
     const int32_t oldEndPar = range.Finish.Par;
     const int32_t oldEnd = range.Finish.Offset;
@@ -521,15 +545,19 @@ void UpdateTargets(TDoc& doc, std::vector<TDocRange> targets, const TFieldTypeSe
         continue;
       if (context.HeaderFooter && IsComplexResult(doc, range)) continue;
       taken.push_back(&field);
-      TQueuedUpdate update{&field, FinishResult(ComputeResult(doc, field, range, context)), range, false};
+      TQueuedUpdate update{&field, {}, range, false};
+      update.Result = FinishResult(ComputeResult(doc, field, range, context, update.Change));
+      update.Restyled = KeepChangedValues(doc, range.Start, update.Change);
+      const bool restyled = update.Restyled;
       TDocRange firstPar = range;
       if (firstPar.Finish.Par != firstPar.Start.Par) {
         firstPar.Finish.Par = firstPar.Start.Par;
         firstPar.Finish.Offset = std::max(doc.Par(firstPar.Start.Par).Length() - 1, firstPar.Start.Offset);
       }
       const std::u16string current = GetRangeTextW(doc, firstPar, 0);
-      if (current == update.Result && range.Finish.Par == range.Start.Par) continue;
-      update.Fast = range.Start.Par == range.Finish.Par && current.size() == update.Result.size() &&
+      if (current == update.Result && range.Finish.Par == range.Start.Par && !restyled) continue;
+      // Overwriting in place keeps the old look, so a result that changes it is replaced.
+      update.Fast = !restyled && range.Start.Par == range.Finish.Par && current.size() == update.Result.size() &&
                     PlainAsciiWord(current) && PlainAsciiWord(update.Result) &&
                     range.Finish.Offset - range.Start.Offset == int32_t(current.size());
       queue.push_back(std::move(update));
@@ -624,7 +652,8 @@ std::u16string ComputeFieldResult(TDoc& doc, TField& field, bool headerFooter) {
   TUpdateContext context;
   context.HeaderFooter = headerFooter;
   context.LayoutContext = doc.HasState(FieldUpdateState::LayoutContext);
-  return FinishResult(ComputeResult(doc, field, range, context));
+  TCharFormat change = UndefCharFormat();
+  return FinishResult(ComputeResult(doc, field, range, context, change));
 }
 
 void UpdateFields(TDoc& doc, const TCompoundFragment* fragment, const TDocRange* range, const TFieldTypeSet& types) {

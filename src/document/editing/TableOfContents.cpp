@@ -98,31 +98,101 @@ std::unique_ptr<TStyleList> WorkSheet(TDoc& doc) {
   return sheet;
 }
 
-// Missing ids come from the template of the document's format, then from the default sheet;
-// with a source document its whole sheet comes first.
-void EnsureStyles(TDoc& doc, const std::vector<int32_t>& ids, TDoc* styleSource, bool replaceFromSource) {
+bool AnyMissing(const TStyleList& sheet, const std::vector<int32_t>& ids) {
+  return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return sheet.IndexOfBuiltIn(id) < 0; });
+}
+
+// Adds the ids the sheet lacks from the template of the document's format, which a template
+// document does not have; answers whether anything was added.
+bool ImportFromFormatTemplate(TDoc& doc, TStyleList& sheet, const std::vector<int32_t>& ids) {
+  if (!AnyMissing(sheet, ids) || doc.IsTemplateDocument()) return false;
+  IDocLoadHost* host = DocLoadServices().Host;
+  if (!host) return false;
+  const TTemplateDoc found = host->GetFormatTemplateDoc(int32_t(doc.Format()));
+  return found.Doc && found.Doc != &doc && ImportMissing(sheet, found.Doc->Styles(), ids, false);
+}
+
+// Missing ids come from the template of the document's format, then from the default sheet.
+void EnsureStyles(TDoc& doc, const std::vector<int32_t>& ids) {
   auto sheet = WorkSheet(doc);
-  bool changed = false;
-  if (styleSource && styleSource != &doc) {
-    std::vector<int32_t> all;
-    for (int32_t i = 0; i < styleSource->Styles().Count(); ++i) {
-      const int32_t id = styleSource->Styles().Style(i).BuiltInId;
-      if (id >= 0) all.push_back(id);
-    }
-    changed |= ImportMissing(*sheet, styleSource->Styles(), all, replaceFromSource);
-  }
-  const auto missing = [&] {
-    return std::any_of(ids.begin(), ids.end(), [&](int32_t id) { return sheet->IndexOfBuiltIn(id) < 0; });
-  };
-  if (missing() && !doc.IsTemplateDocument()) {
-    TTemplateDoc found;
-    if (IDocLoadHost* host = DocLoadServices().Host) found = host->GetFormatTemplateDoc(int32_t(doc.Format()));
-    if (found.Doc && found.Doc != &doc) changed |= ImportMissing(*sheet, found.Doc->Styles(), ids, false);
-  }
-  if (missing() && StyleManagerExists()) changed |= ImportMissing(*sheet, StyleManager().DefaultStyles(), ids, false);
+  bool changed = ImportFromFormatTemplate(doc, *sheet, ids);
+  if (AnyMissing(*sheet, ids) && StyleManagerExists())
+    changed |= ImportMissing(*sheet, StyleManager().DefaultStyles(), ids, false);
   if (!changed) return;
   if (StyleManagerExists()) StyleManager().IdentifyBuiltInStyles(*sheet);
   ApplySheet(doc, std::move(sheet));
+}
+
+// A TOC level no source gave steps in from the level above it, which it otherwise resembles;
+// without that level it steps in from the document's first style.
+bool CreateMissingTocStyles(TStyleList& sheet, const std::vector<int32_t>& ids) {
+  const TStyleList& defaults = StyleManager().DefaultStyles();
+  bool added = false;
+  for (const int32_t id : ids) {
+    if (sheet.IndexOfBuiltIn(id) >= 0) continue;
+    const int32_t definition = defaults.IndexOfBuiltIn(id);
+    if (definition < 0) continue;
+    const TStyle& builtIn = defaults.Style(definition);
+    auto style = sheet.NewStyle();
+    style->Name = builtIn.Name;
+    style->DisplayName = builtIn.DisplayName;
+    if (id == BuiltInStyleId::TocTitle) {
+      style->CharFormat = builtIn.CharFormat;
+      style->ParFormat = builtIn.ParFormat;
+    } else {
+      const int32_t level = id - BuiltInStyleId::Toc1 + 1;
+      const int32_t above = level >= 2 ? sheet.IndexOfBuiltIn(id - 1) : -1;
+      TParFormat effective;
+      if (above >= 0) {
+        const TStyle& previous = sheet.Style(above);
+        if (previous.BaseIndex != above) style->BaseIndex = previous.BaseIndex;
+        style->NextIndex = previous.NextIndex;
+        style->CharFormat = previous.CharFormat;
+        style->ParFormat = previous.ParFormat;
+        previous.GetEffectiveFormat(nullptr, &effective, 0);
+        style->ParFormat[ParValue::LeftIndent] = effective[ParValue::LeftIndent] + 240;
+      } else {
+        int32_t first = 0;
+        if (sheet.Count() > 0) {
+          sheet.Style(0).GetEffectiveFormat(nullptr, &effective, 0);
+          first = effective[ParValue::LeftIndent];
+        }
+        style->ParFormat[ParValue::LeftIndent] = (level - 1) * 240 + first;
+      }
+    }
+    sheet.Add(std::move(style));
+    StyleManager().IdentifyBuiltInStyles(sheet);
+    added = true;
+  }
+  return added;
+}
+
+// The TOC styles the table needs: the style source's whole sheet, the template chosen for the
+// table, the template of the document's format, then what is still missing is derived.
+void EnsureTocStyles(TDoc& doc, int32_t levels, const TTocRequest& request) {
+  std::vector<int32_t> ids{BuiltInStyleId::TocTitle};
+  for (int32_t n = 0; n < levels; ++n) ids.push_back(BuiltInStyleId::Toc1 + n);
+  auto sheet = WorkSheet(doc);
+  bool changed = false;
+  const bool replace = !request.Regenerate;
+  if (request.StyleSource && request.StyleSource != &doc) {
+    const TStyleList& source = request.StyleSource->Styles();
+    std::vector<int32_t> all;
+    for (int32_t i = 0; i < source.Count(); ++i)
+      if (source.Style(i).BuiltInId >= 0) all.push_back(source.Style(i).BuiltInId);
+    changed |= ImportMissing(*sheet, source, all, replace);
+  }
+  IDocLoadHost* host = DocLoadServices().Host;
+  if (host && !request.Regenerate && !request.Options.Template.empty()) {
+    const TTemplateDoc chosen = host->GetTemplateDoc(request.Options.Template);
+    if (chosen.Doc && chosen.Doc != &doc) changed |= ImportMissing(*sheet, chosen.Doc->Styles(), ids, true);
+  }
+  changed |= ImportFromFormatTemplate(doc, *sheet, ids);
+  if (StyleManagerExists()) {
+    if (changed) StyleManager().IdentifyBuiltInStyles(*sheet);
+    changed |= CreateMissingTocStyles(*sheet, ids);
+  }
+  if (changed) ApplySheet(doc, std::move(sheet));
 }
 
 int32_t StyleIndex(TDoc& doc, int32_t id) { return doc.Styles().IndexOfBuiltIn(id); }
@@ -387,10 +457,10 @@ bool IsHeadingForToc(TDoc& doc, int32_t par, int32_t levels) {
 
 }  // namespace
 
-void EnsureBuiltInStyle(TDoc& doc, int32_t id) { EnsureStyles(doc, {id}, nullptr, false); }
+void EnsureBuiltInStyle(TDoc& doc, int32_t id) { EnsureStyles(doc, {id}); }
 
 void EnsureBuiltInStyles(TDoc& doc, std::initializer_list<int32_t> ids) {
-  EnsureStyles(doc, std::vector<int32_t>(ids), nullptr, false);
+  EnsureStyles(doc, std::vector<int32_t>(ids));
 }
 
 void EnsureHeaderFooterStyles(TDoc& doc) {
@@ -403,7 +473,7 @@ void EnsureHeaderFooterStyles(TDoc& doc) {
   const bool hadHeader = StyleIndex(doc, BuiltInStyleId::Header) >= 0;
   const bool hadFooter = StyleIndex(doc, BuiltInStyleId::Footer) >= 0;
   if (hadHeader && hadFooter) return;
-  EnsureStyles(doc, {BuiltInStyleId::Header, BuiltInStyleId::Footer}, nullptr, false);
+  EnsureStyles(doc, {BuiltInStyleId::Header, BuiltInStyleId::Footer});
   if (!fromDefaults) return;
   const TSection& section = doc.SectionOfPar(std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1));
   const int32_t width = section.PageParams.PageWidth - section.PageParams.LeftMargin - section.PageParams.RightMargin;
@@ -466,9 +536,7 @@ int32_t BuildTableOfContents(TDoc& doc, const TTocRequest& request) {
   while (first <= limit && !IsHeadingForToc(doc, first, layout.Levels)) ++first;
   int32_t count = 0;
   if (first <= limit) {
-    std::vector<int32_t> ids{BuiltInStyleId::TocTitle};
-    for (int32_t n = 0; n < layout.Levels; ++n) ids.push_back(BuiltInStyleId::Toc1 + n);
-    EnsureStyles(doc, ids, request.StyleSource, !request.Regenerate);
+    EnsureTocStyles(doc, layout.Levels, request);
     std::vector<int32_t> headings;
     for (int32_t r = first; r <= limit; ++r)
       if (IsHeadingForToc(doc, r, layout.Levels)) headings.push_back(r);

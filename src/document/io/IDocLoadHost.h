@@ -34,6 +34,9 @@ public:
   virtual bool IsInTemplatesFolder(const std::filesystem::path& file) = 0;
   // The template of new documents of the format; Doc nullptr when there is none.
   virtual TTemplateDoc GetFormatTemplateDoc(int32_t format) = 0;
+  // A template by its file name, relative to the templates folder; Doc nullptr when it does not
+  // load.
+  virtual TTemplateDoc GetTemplateDoc(const std::string& name) = 0;
 
   // The main window's status bar.
   virtual std::u16string ShortenFileName(const std::filesystem::path& file) = 0;

@@ -6,6 +6,7 @@
 #include "document/editing/TFieldIndex.h"
 #include "document/model/TDoc.h"
 #include "document/model/TOperation.h"
+#include "document/model/TPostActions.h"
 #include "document/model/TParFormatSubOperations.h"
 #include "document/model/TSubOperation.h"
 #include "document/model/TTextSubOperations.h"
@@ -23,6 +24,23 @@ bool CommitRecordedOperation(TDoc& doc, std::unique_ptr<TOperation> operation, b
   doc.SetState(EditState::LastOperationCommitted, true);
   doc.SetState(EditState::UnchangedSinceLoad, false);
   return true;
+}
+
+bool RunRecordedOperation(TDoc& doc, uint8_t kind, const std::function<void()>& edit, bool allowScroll) {
+  TSensitiveOperation sensitive(doc);
+  auto operation = std::make_unique<TOperation>(doc, kind);
+  doc.BeginOperation(operation.get());
+  try {
+    edit();
+  } catch (...) {
+    doc.EndOperation();
+    throw;
+  }
+  TPostActions& actions = doc.CurrentPostActions();
+  actions.Selection->Assign(doc.Selection());
+  actions.Caret = doc.Caret();
+  doc.EndOperation();
+  return CommitRecordedOperation(doc, std::move(operation), allowScroll);
 }
 
 void FormatParagraphValues(TDoc& doc, int32_t first, int32_t last, const TParFormat& values) {

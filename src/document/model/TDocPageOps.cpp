@@ -66,10 +66,9 @@ void AppendChangedTags(TMemory& content, const TCharFormat& format, const TCharF
     if (format[v] != reference[v]) AppendTag(content, uint8_t(v), format[v]);
 }
 
-// The break character in the typing format, carrying a continuous section that copies the
-// section at the position; the first break that is inserted there takes the section's header
-// and footer areas along, so that they stay with the text in front of them.
-void InsertBreakCharacter(TDoc& doc, const TDocPos& pos) {
+}  // namespace
+
+void InsertSectionBreakCharacter(TDoc& doc, const TDocPos& pos) {
   TSection& current = doc.SectionOfPar(pos.Par);
   auto section = std::make_unique<TSection>(doc);
   section->Assign(current);
@@ -94,6 +93,8 @@ void InsertBreakCharacter(TDoc& doc, const TDocPos& pos) {
   take->Execute();
   doc.AddSubOperation(std::move(take));
 }
+
+namespace {
 
 int32_t ClampedValue(int32_t value, int32_t limit) { return std::clamp(value, 0, std::max(limit, 0)); }
 
@@ -337,7 +338,7 @@ int32_t TDoc::InsertSectionBreak(TDocPos pos) {
   {
     TPushedState input(FState, DocState::NoInputLanguage);
     UpdateTypingFormat(*this, pos, false);
-    InsertBreakCharacter(*this, pos);
+    InsertSectionBreakCharacter(*this, pos);
   }
   // A break in front of a table must not stand in a table paragraph.
   if (IsTablePar(*this, par)) FormatParagraphValues(*this, par, par, kept);

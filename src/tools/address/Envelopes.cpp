@@ -111,7 +111,12 @@ int32_t InsertAddressBlock(TDoc& doc, const TDoc& templ, std::string text, int32
   if (style >= 0) {
     ApplyStyle(doc, {block}, nullptr, nullptr, true, style);
     const int32_t templStyle = FindEnvelopeStyle(templ.Styles(), styleId);
-    if (templStyle >= 0) FormatFont(doc, nullptr, &block, 0, templ.Styles().Style(templStyle).CharFormat);
+    if (templStyle >= 0) {
+      // What the template's style leaves open takes the defaults, not the look of the text around.
+      TCharFormat look = DefCharFormat();
+      ApplyCharFormatValues(look, templ.Styles().Style(templStyle).CharFormat);
+      FormatFont(doc, nullptr, &block, 0, look);
+    }
   }
   const TPageParams& page = doc.SectionOfPar(firstPar).PageParams;
   int32_t lines = 0, lineHeight = 0;

@@ -316,36 +316,29 @@ void TParameterCommands::InsertPictures(TDoc& doc, const std::string& folder) {
 
 void TParameterCommands::SetOutlineLevel(TDoc& doc, int32_t level) {
   if (level < 0 || level > 9) return;
-  TSensitiveOperation sensitive(doc);
-  auto operation = std::make_unique<TOperation>(doc, okFormatParagraph);
-  doc.BeginOperation(operation.get());
-  try {
-    const TFragmentPtr fragment = GetSelectionFragment(doc);
-    for (int32_t r = 0; r < fragment->Count(); ++r) {
-      const TDocRange& range = fragment->GetRange(r);
-      int32_t last = range.Finish.Par;
-      if (last > range.Start.Par && range.Finish.Offset == 0) --last;
-      last = std::min(last, doc.ParCount() - 1);
-      // Runs of paragraphs that share style and level change together.
-      int32_t runStart = range.Start.Par;
-      for (int32_t par = range.Start.Par; par <= last; ++par) {
-        const TParFormat& format = doc.Par(par).Format();
-        const bool runEnds = par == last || doc.Par(par + 1).Format()[ParValue::Style] != format[ParValue::Style] ||
-                             doc.Par(par + 1).Format()[ParValue::OutlineLevel] != format[ParValue::OutlineLevel];
-        if (!runEnds) continue;
-        if (format[ParValue::OutlineLevel] != level) SetHeadingLevel(doc, runStart, par, level);
-        runStart = par + 1;
-      }
-    }
-  } catch (...) {
-    doc.EndOperation();
-    throw;
-  }
-  TPostActions& actions = doc.CurrentPostActions();
-  actions.Selection->Assign(doc.Selection());
-  actions.Caret = doc.Caret();
-  doc.EndOperation();
-  CommitRecordedOperation(doc, std::move(operation), true);
+  RunRecordedOperation(
+      doc, okFormatParagraph,
+      [&] {
+        const TFragmentPtr fragment = GetSelectionFragment(doc);
+        for (int32_t r = 0; r < fragment->Count(); ++r) {
+          const TDocRange& range = fragment->GetRange(r);
+          int32_t last = range.Finish.Par;
+          if (last > range.Start.Par && range.Finish.Offset == 0) --last;
+          last = std::min(last, doc.ParCount() - 1);
+          // Runs of paragraphs that share style and level change together.
+          int32_t runStart = range.Start.Par;
+          for (int32_t par = range.Start.Par; par <= last; ++par) {
+            const TParFormat& format = doc.Par(par).Format();
+            const bool runEnds = par == last ||
+                                 doc.Par(par + 1).Format()[ParValue::Style] != format[ParValue::Style] ||
+                                 doc.Par(par + 1).Format()[ParValue::OutlineLevel] != format[ParValue::OutlineLevel];
+            if (!runEnds) continue;
+            if (format[ParValue::OutlineLevel] != level) SetHeadingLevel(doc, runStart, par, level);
+            runStart = par + 1;
+          }
+        }
+      },
+      true);
 }
 
 void TParameterCommands::SetFontValue(TDoc& doc, int32_t id, const std::any& param) {

@@ -186,7 +186,7 @@ public:
 
   // Templates: an open document of that name or path, else one loaded for the caller (who owns
   // it when Owned is set); Doc nullptr when the file does not load.
-  TTemplateDoc GetTemplateDoc(const std::string& name);
+  TTemplateDoc GetTemplateDoc(const std::string& name) override;
 
   // Safe copies of documents of an earlier run that no running instance holds.
   bool FindSafeCopies();

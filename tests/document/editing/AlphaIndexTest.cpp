@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/editing/TableQueries.h"
+#include "document/model/TSection.h"
+#include "support/TableBuilder.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableOfContents.h"
@@ -183,6 +186,75 @@ TEST_F(AlphaIndexTest, HeadingLettersTabsAndTheEmptyIndex) {
   EXPECT_EQ(Lines(*empty, 1, 1), (std::vector<std::string>{"0: No index entries found."}));
   EXPECT_EQ(LookAt(*empty, 1, 0)[CharValue::Bold], 1);
   EXPECT_EQ(LookAt(*empty, 1, 0)[CharValue::FontColor], 0xC0);
+}
+
+// Columns give the index a continuous section of its own between two breaks, which keep the
+// settings of the section around it; its tab stands at the right of the first column.
+TEST_F(AlphaIndexTest, ColumnsPutTheIndexIntoASectionOfItsOwn) {
+  auto doc = WithEntries({{uR"(XE "apple")", 0}, {uR"(XE "banana")", 1}});
+  TSection& around = doc->Section(0);
+  around.Format.SectionBreakKind = 1;
+  around.Format.Spacing = 720;
+  ASSERT_EQ(Build(*doc, uR"(INDEX \c 2 \e "	")"), 4) << "both breaks count";
+  EXPECT_EQ(StoryText(*doc, 0), (std::vector<std::string>{"Words|", "{3}", "apple{9}1|", "banana{9}2|", "{3}", "Here|"}));
+  EXPECT_EQ(Lines(*doc, 2, 2), (std::vector<std::string>{"10: apple{9}1", "10: banana{9}2"}));
+  for (const int32_t par : {1, 4})
+    EXPECT_EQ(doc->Styles().Style(doc->Par(par).Format()[ParValue::Style]).BuiltInId, BuiltInStyleId::Normal) << par;
+  ASSERT_EQ(doc->SectionCount(), 3);
+  const TSection& before = doc->SectionOfPar(0);
+  const TSection& own = doc->SectionOfPar(2);
+  const TSection& after = doc->SectionOfPar(5);
+  EXPECT_EQ(&before, &doc->SectionOfPar(1));
+  EXPECT_EQ(&own, &doc->SectionOfPar(4));
+  EXPECT_EQ(before.Format.SectionBreakKind, 0);
+  EXPECT_LE(before.Format.ColumnCount, 1);
+  EXPECT_EQ(own.Format.SectionBreakKind, 0);
+  EXPECT_EQ(own.Format.ColumnCount, 2);
+  EXPECT_NE(own.Format.EqualWidth, 0);
+  EXPECT_EQ(own.Format.Spacing, 720);
+  EXPECT_EQ(&after, &around);
+  EXPECT_EQ(after.Format.SectionBreakKind, 1);
+  EXPECT_LE(after.Format.ColumnCount, 1);
+
+  TField* index = nullptr;
+  for (TField* field : doc->FieldIndex().FieldList())
+    if (field->Type == FieldTypeCode::Index) index = field;
+  ASSERT_NE(index, nullptr);
+  EXPECT_EQ(index->Range.Start.Par, 1);
+  EXPECT_EQ(index->Range.Finish.Par, 4) << "the field ends behind the second break";
+
+  const int32_t tabs = doc->Par(2).Format()[ParValue::TabTable];
+  ASSERT_GE(tabs, 0);
+  const TPageParams& page = doc->SectionOfPar(2).PageParams;
+  const int32_t textWidth = page.PageWidth - page.LeftMargin - page.RightMargin;
+  EXPECT_EQ(UnpackTabStop(TabManager().Table(tabs).Tab(0)).Position, (textWidth - 720) / 2);
+}
+
+// Inside a table the index makes no column section, and its tab stands at the cell's text width.
+TEST_F(AlphaIndexTest, InATableTheIndexStaysInTheSectionAndTabsToTheCell) {
+  TTableBuilder tables;
+  TTableRow& row = tables.Row("r0", {1440, 4320});
+  row.Format.MarginLeft = 100;
+  row.Format.MarginRight = 100;
+  row.Format.Cells[1].MarginLeft = UndefValue;
+  row.Format.Cells[1].MarginRight = 60;
+  auto doc = tables.Build("{<x}{>x}Words\n[[A{cell}B{cell}{row r0}]]After\n");
+  TField& entry = tables.Docs().Field("x");
+  entry.Class = FieldClass::Field;
+  entry.Type = FieldTypeCode::IndexEntry;
+  entry.Instruction = uR"(XE "apple")";
+  doc->Styles().Assign(StyleManager().DefaultStyles());
+  while (doc->Styles().Count() > 1) doc->Styles().DeleteStyle(doc->Styles().Count() - 1);
+  StyleManager().IdentifyBuiltInStyles(doc->Styles());
+  doc->FieldIndex().MarkDirty();
+  doc->Caret() = TDocPos{2, 0, 0, 0};
+  Record(*doc, [&] { BuildIndex(*doc, uR"(INDEX \c 2 \e "	")", {{&entry, 0}}); });
+  EXPECT_EQ(doc->SectionCount(), 1);
+  EXPECT_EQ(PlainText(*doc, 2), "apple{9}1|");
+  EXPECT_TRUE(IsTablePar(*doc, 2));
+  const int32_t tabs = doc->Par(2).Format()[ParValue::TabTable];
+  ASSERT_GE(tabs, 0);
+  EXPECT_EQ(UnpackTabStop(TabManager().Table(tabs).Tab(0)).Position, 4320 - 1440 - 100 - 60);
 }
 
 }  // namespace

@@ -152,6 +152,24 @@ TEST_F(TDirectFormattingTest, RequestsThatChangeNothingLeaveNoUndoEntry) {
   EXPECT_EQ(doc->UndoIndex(), -1);
 }
 
+// The default language is the document's alone: the text keeps its own, and the same language
+// again records nothing.
+TEST_F(TDirectFormattingTest, TheDefaultLanguageChangesAloneAndTheSameOneRecordsNothing) {
+  auto doc = Doc("{lang1033}Hello {lang1036}monde\n");
+  doc->SetDefaultLanguage(1033);
+  int32_t language = 1031;
+  doc->PerformOperation(otChangeDefaultLanguage, {&language});
+  EXPECT_EQ(doc->DefaultLanguage(), 1031);
+  EXPECT_EQ(GetLanguageAt(*doc, 0, 1), 1033);
+  EXPECT_EQ(GetLanguageAt(*doc, 0, 8), 1036);
+  ASSERT_EQ(doc->UndoIndex(), 0);
+  doc->PerformOperation(otChangeDefaultLanguage, {&language});
+  EXPECT_EQ(doc->UndoIndex(), 0) << "an unchanged language leaves no undo entry";
+  doc->Undo(false);
+  EXPECT_EQ(doc->DefaultLanguage(), 1033);
+  RegisterOperationBody(otChangeDefaultLanguage, nullptr);
+}
+
 TEST_F(TDirectFormattingTest, RowEndsTakeTheRowEndFormatUnlessTheConversionAllowsOtherwise) {
   TTableBuilder tables;
   tables.Row("r0", {1440, 2880});

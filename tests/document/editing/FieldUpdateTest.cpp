@@ -12,10 +12,12 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/ModelHooks.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
+#include "document/model/TTextSubOperations.h"
 #include "document/layout/TextOfRanges.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -282,6 +284,56 @@ TEST_F(TFieldUpdateTest, PageRefGivesThePageOrTheRelativePosition) {
   EXPECT_EQ(ResultOf("z"), "i");
 }
 
+// Note marks are the plain numbers; installed for the object's lifetime.
+class TNumberedNoteMarks final : public IParServices {
+public:
+  explicit TNumberedNoteMarks(TDoc& doc) : FDoc(doc) { SetParServices(this); }
+  ~TNumberedNoteMarks() override { SetParServices(nullptr); }
+  TNumberedNoteMarks(const TNumberedNoteMarks&) = delete;
+  TNumberedNoteMarks& operator=(const TNumberedNoteMarks&) = delete;
+  TPar* ParAt(const TPar&, int32_t index) override { return &FDoc.Par(index); }
+  TField* NoteTextFieldAt(const TPar&) override { return nullptr; }
+  std::string NoteMarkText(const TPar&, const TField&, int32_t number) override { return std::to_string(number); }
+  TListLevelInfo ListLevelOf(const TPar&) override { return {}; }
+  int32_t SpellGeneration() override { return 0; }
+
+private:
+  TDoc& FDoc;
+};
+
+TEST_F(TFieldUpdateTest, NoteRefWithFTakesTheLookOfTheNoteMark) {
+  Make({"Text {<bm}{<r}{script1}{sz16}{note}{script0}{sz20}{>r}{>bm} see {<f}x{>f} and {<p}x{>p}\n",
+        "{<t}{<m}{note}{>m} First{par}{>t}", {}, {}});
+  FBuilder.Field("bm").Class = FieldClass::Bookmark;
+  FBuilder.Field("bm").Instruction = u"Note1";
+  TField& reference = FBuilder.Field("r");
+  reference.Class = FieldClass::NoteReference;
+  reference.Flags = FieldFlags::AutoNumbered;
+  reference.NoteText = &FBuilder.Field("t");
+  reference.MarkText = "1";
+  FBuilder.Field("t").Class = FieldClass::NoteText;
+  FBuilder.Field("t").NoteRef = &reference;
+  FBuilder.Field("m").Class = FieldClass::NoteMark;
+  FBuilder.Field("m").NoteRef = &reference;
+  FieldOf("f", 72, u"NOTEREF Note1 \\f");
+  FieldOf("p", 72, u"NOTEREF Note1");
+  TNumberedNoteMarks marks(*FDoc);
+  TFieldTypeSet types;
+  types.set(72);
+  UpdateMainAndCheckUndo(types);
+  EXPECT_EQ(ResultOf("f"), "1");
+  EXPECT_EQ(ResultOf("p"), "1");
+  const auto lookOf = [&](const std::string& name) {
+    TDocRange range;
+    EXPECT_TRUE(FDoc->FieldIndex().GetFieldRange(FBuilder.Field(name), range)) << name;
+    return CharFormatAtOffset(FDoc->Par(range.Start.Par), range.Start.Offset);
+  };
+  EXPECT_EQ(lookOf("f")[CharValue::Script], 1) << "the mark's superscript";
+  EXPECT_EQ(lookOf("f")[CharValue::Size], 16);
+  EXPECT_NE(lookOf("p")[CharValue::Script], 1) << "without \\f the text around it";
+  EXPECT_EQ(lookOf("p")[CharValue::Size], 20);
+}
+
 TEST_F(TFieldUpdateTest, StyleRefFindsTheNearestParagraphOrSaysWhyNot) {
   TDoc& doc = Make({"Heading one\nBody {<s}x{>s} {<n}x{>n} {<m}x{>m} {<x}x{>x}\n", {}, {}, {}});
   auto style = std::make_unique<TStyle>(&doc.Styles());
@@ -453,6 +505,18 @@ TEST_F(TFieldUpdateTest, StatisticsCountWordsOnceAcrossRanges) {
   MakeDocRange(0, 5, 0, 7, fragment->GetRange(1));
   EXPECT_EQ(GetStatistics(doc, fragment.get()).Words, 2);
   EXPECT_EQ(GetStatistics(doc, fragment.get(), TStatisticsMode::Fast).Words, 3);
+}
+
+TEST_F(TFieldUpdateTest, StatisticsWithProgressStepOncePerParagraph) {
+  TDoc& doc = Make({"one\ntwo\nthree\n", "{<t}{note} See{par}{>t}", {}, {}}, 20);
+  TFakeEditingServices services;
+  GetStatistics(doc, nullptr, TStatisticsMode::Full, true);
+  EXPECT_EQ(services.Calls, (std::vector<std::string>{"BeginProgress Preparing statistics..."}));
+  EXPECT_EQ(services.ProgressSteps, doc.StoryLastPar(Story::Endnotes) + 1);
+  EXPECT_EQ(services.ProgressEnds, 1);
+  services.Calls.clear();
+  GetStatistics(doc, nullptr, TStatisticsMode::Full);
+  EXPECT_TRUE(services.Calls.empty()) << "no progress unless asked";
 }
 
 TEST(DocStatisticsTest, CharacterClasses) {

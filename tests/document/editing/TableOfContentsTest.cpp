@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/io/LoadFakes.h"
 #include "document/editing/Bookmarks.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TFieldIndex.h"
@@ -220,6 +221,71 @@ TEST_F(TableOfContentsTest, WithoutHeadingsNothingIsWrittenAndAnOldTableGoes) {
   doc->Caret() = TDocPos{0, 0, 0, 0};
   EXPECT_EQ(Build(*doc, request), 0);
   EXPECT_TRUE(FieldsIn(*doc, 0, FieldTypeCode::Toc).empty());
+}
+
+// A template's TOC styles replace the document's; the levels neither has are derived from the
+// level above, 240 twips further in, and without any source from the first style's indent.
+TEST_F(TableOfContentsTest, TocStylesComeFromTheChosenTemplateAndMissingLevelsStepIn) {
+  TDoc model(true);
+  TStyleList& modelSheet = model.Styles();
+  const auto addStyle = [](TStyleList& sheet, const std::string& name, auto&& fill) {
+    auto style = sheet.NewStyle();
+    style->Name = name;
+    fill(*style);
+    return sheet.Add(std::move(style));
+  };
+  addStyle(modelSheet, "Normal", [](TStyle&) {});
+  addStyle(modelSheet, "TOC Title", [](TStyle& s) { s.CharFormat[CharValue::Size] = 32; });
+  addStyle(modelSheet, "TOC 1", [](TStyle& s) {
+    s.CharFormat[CharValue::Bold] = 1;
+    s.ParFormat[ParValue::LeftIndent] = 720;
+  });
+  StyleManager().IdentifyBuiltInStyles(modelSheet);
+  TFakeLoadHost host;
+  host.Named["Reports.tmf"] = &model;
+  DocLoadServices().Host = &host;
+  struct TUninstall {
+    ~TUninstall() { DocLoadServices().Host = nullptr; }
+  } uninstall;
+
+  const struct {
+    const char* name;
+    std::string templateName;
+    bool ownToc1;
+    int32_t normalIndent;
+    int32_t titleSize, bold;
+    std::vector<int32_t> indents;  // TOC 1 to TOC 3
+  } cases[] = {
+      {"template", "Reports.tmf", true, 0, 32, 1, {720, 960, 1200}},
+      {"built-in", "", false, 120, 24, UndefValue, {120, 360, 600}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Headings("One\nTwo\nThree\n", "123");
+    doc->Styles().Style(0).ParFormat[ParValue::LeftIndent] = c.normalIndent;
+    if (c.ownToc1) {
+      addStyle(doc->Styles(), "TOC 1", [](TStyle& s) { s.ParFormat[ParValue::LeftIndent] = 100; });
+      StyleManager().IdentifyBuiltInStyles(doc->Styles());
+    }
+    TTocRequest request;
+    request.Options.Template = c.templateName;
+    ASSERT_EQ(Build(*doc, request), 4) << c.name;
+    EXPECT_EQ(StoryText(*doc, 0), (std::vector<std::string>{"Table Of Contents|", "One{9}?|", "Two{9}?|",
+                                                            "Three{9}?|", "|", "One|", "Two|", "Three|"}))
+        << c.name;
+    EXPECT_EQ(StyleId(*doc, 0), BuiltInStyleId::TocTitle) << c.name;
+    const TStyle& title = doc->Styles().Style(doc->Styles().IndexOfBuiltIn(BuiltInStyleId::TocTitle));
+    EXPECT_EQ(title.CharFormat[CharValue::Size], c.titleSize) << c.name;
+    for (int32_t level = 1; level <= 3; ++level) {
+      EXPECT_EQ(StyleId(*doc, level), BuiltInStyleId::Toc1 + level - 1) << c.name << " level " << level;
+      const int32_t at = doc->Styles().IndexOfBuiltIn(BuiltInStyleId::Toc1 + level - 1);
+      ASSERT_GE(at, 0) << c.name << " level " << level;
+      const TStyle& style = doc->Styles().Style(at);
+      EXPECT_EQ(style.CharFormat[CharValue::Bold], c.bold) << c.name << " level " << level;
+      EXPECT_EQ(style.ParFormat[ParValue::LeftIndent], c.indents[size_t(level - 1)]) << c.name << " level " << level;
+      EXPECT_EQ(doc->Par(level).Format()[ParValue::LeftIndent], c.indents[size_t(level - 1)])
+          << c.name << " level " << level;
+    }
+  }
 }
 
 }  // namespace

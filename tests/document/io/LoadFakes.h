@@ -113,6 +113,10 @@ public:
     TemplateAsked.push_back(format);
     return {Template, nullptr};
   }
+  TTemplateDoc GetTemplateDoc(const std::string& name) override {
+    const auto found = Named.find(name);
+    return {found == Named.end() ? nullptr : found->second, nullptr};
+  }
   std::u16string ShortenFileName(const std::filesystem::path& file) override {
     return Utf8ToWide(file.filename().string());
   }
@@ -129,6 +133,7 @@ public:
   bool Paste = false;
   bool PasteFragment = false;
   TDoc* Template = nullptr;
+  std::map<std::string, TDoc*> Named;  // the templates GetTemplateDoc finds
   std::vector<int32_t> TemplateAsked;
   std::vector<std::string> Log;
   std::vector<int64_t> Positions;

@@ -125,8 +125,10 @@ public:
     Calls.push_back("BeginProgress " + text);
     return true;
   }
-  void StepProgress() override {}
-  void EndProgress() override {}
+  void StepProgress() override { ++ProgressSteps; }
+  void EndProgress() override { ++ProgressEnds; }
+  int32_t ProgressSteps = 0;
+  int32_t ProgressEnds = 0;
   bool LinkHistoryRefersTo(TDoc&, const TField&) override { return false; }
   bool InDefaultUpdateSet(uint8_t) override { return true; }
   std::u16string GetRangeTextW(TDoc&, const TDocRange&) override { return RangeText; }

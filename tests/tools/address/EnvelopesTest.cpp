@@ -11,6 +11,8 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "tools/address/EnvelopeTestSupport.h"
 
@@ -107,6 +109,29 @@ TEST_F(EnvelopeSectionTest, AFreshDocumentTakesTheEnvelopeInItsOwnSectionWithout
   EXPECT_EQ(PlainText(*doc, 0), "Jo|");
   EXPECT_EQ(StyleId(*doc, 0), EnvelopeAddressStyleId);
   EXPECT_EQ(doc->Par(0).Format()[ParValue::SpaceBefore], 2610) << "no return address: half the height";
+}
+
+// The template's character format of an envelope style sets what it leaves open to the defaults,
+// so the letter's own Normal style does not show through.
+TEST_F(EnvelopeSectionTest, TheAddressesTakeTheTemplatesLookWithDefaultsForWhatItLeavesOpen) {
+  std::unique_ptr<TDoc> doc = Doc("{i1}{b1}Letter\n");
+  TStyleList& sheet = doc->Styles();
+  if (sheet.IndexOfName("Normal") < 0) {
+    auto normal = sheet.NewStyle();
+    normal->Name = "Normal";
+    sheet.Add(std::move(normal));
+  }
+  TStyle& normal = sheet.Style(sheet.IndexOfName("Normal"));
+  normal.CharFormat[CharValue::Italic] = 1;
+  normal.CharFormat[CharValue::Bold] = 1;
+  MakeDocPos(0, 6, doc->Caret());
+  CreateEnvelope(*doc, "Jo Bloggs", "", false, TEnvelopeSetup{});
+  const int32_t delivery = doc->Section(1).LastPar();
+  ASSERT_EQ(PlainText(*doc, delivery), "Jo Bloggs|");
+  const TCharFormat look = CharFormatAtOffset(doc->Par(delivery), 0);
+  EXPECT_EQ(look[CharValue::Size], 24) << "the template's own value";
+  EXPECT_EQ(look[CharValue::Italic], DefCharFormat()[CharValue::Italic]);
+  EXPECT_EQ(look[CharValue::Bold], DefCharFormat()[CharValue::Bold]);
 }
 
 TEST_F(EnvelopeSectionTest, EnvelopesOfSeveralAddressesUndoTogether) {

@@ -110,8 +110,30 @@ std::vector<TPart> PartsToHyphenate(TDoc& doc) {
   return parts;
 }
 
-// One paragraph from S to E; false when the user cancelled.
-bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const THyphenationCommandHooks& hooks) {
+// An optional hyphen put in (+1) or taken out (-1) at the offset of the paragraph.
+struct TPartEdit {
+  int32_t Par;
+  int32_t Offset;
+  int32_t Delta;
+};
+
+// Later parts of a paragraph that an edit changed move with the text behind the edit.
+void ShiftParts(std::vector<TPart>& parts, size_t from, const TPartEdit& edit) {
+  const auto shifted = [&](int32_t offset, bool isStart) {
+    if (edit.Delta > 0) return offset > edit.Offset || (isStart && offset == edit.Offset) ? offset + 1 : offset;
+    return offset > edit.Offset ? offset - 1 : offset;
+  };
+  for (size_t i = from; i < parts.size(); ++i) {
+    if (parts[i].Par != edit.Par) continue;
+    parts[i].Start = shifted(parts[i].Start, true);
+    parts[i].End = shifted(parts[i].End, false);
+  }
+}
+
+// One paragraph from S to E; false when the user cancelled. Each hyphen put in or taken out is
+// added to the edits.
+bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const THyphenationCommandHooks& hooks,
+                   std::vector<TPartEdit>& edits) {
   int32_t end = std::min(part.End, doc.Par(part.Par).Length());
   int32_t e = std::min(doc.Par(part.Par).Length(), part.Start);
   while (e < end) {
@@ -172,6 +194,7 @@ bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const 
         const int32_t serial = doc.GetLastOperationSerial();
         doc.PerformOperation(otDeleteFragments, {nullptr, &start, &finish, &flags});
         MarkHyphenationStep(doc, serial);
+        edits.push_back({part.Par, *it, -1});
         --end;
       }
       if (position > 0) {
@@ -186,6 +209,7 @@ bool HyphenatePart(TDoc& doc, const TPart& part, THyphenator& hyphenator, const 
         const int32_t serial = doc.GetLastOperationSerial();
         doc.PerformOperation(otTypeText, {&text});
         MarkHyphenationStep(doc, serial);
+        edits.push_back({part.Par, offset, 1});
         ++end;
       }
     }
@@ -218,13 +242,18 @@ bool HyphenateDocument(TDoc& doc, const THyphenationSettings& settings, THyphena
   THyphenationSettings copy = settings;
   doc.PerformOperation(otChangeHyphenationOptions, {&copy});
   bool cancelled = false;
-  for (const TPart& part : PartsToHyphenate(doc)) {
+  std::vector<TPart> parts = PartsToHyphenate(doc);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const TPart part = parts[i];
     if (part.Par < 0 || part.Par >= doc.ParCount()) continue;
     if (doc.Par(part.Par).Format()[ParValue::NoHyphenation] != 0) {
       ++skipped;
       continue;
     }
-    if (!HyphenatePart(doc, part, hyphenator, hooks)) {
+    std::vector<TPartEdit> edits;
+    const bool done = HyphenatePart(doc, part, hyphenator, hooks, edits);
+    for (const TPartEdit& edit : edits) ShiftParts(parts, i + 1, edit);
+    if (!done) {
       cancelled = true;
       break;
     }
