@@ -1342,9 +1342,16 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   TBoardPageCommandHooks objectCommands;
   objectCommands.CommandDoc = commandDoc;
   objectCommands.RequestRefresh = refresh;
-  objectCommands.Handles = [](int32_t id) { return id == 15660 || id == 15661 || id == 15675 || id == 17005; };
-  objectCommands.Run = [](TDoc& doc, int32_t id) {
+  objectCommands.Handles = [](int32_t id) {
+    return id == 15643 || id == 15660 || id == 15661 || id == 15675 || id == 17005;
+  };
+  objectCommands.Run = [this](TDoc& doc, int32_t id) {
     if (id == 17005) return StartFormatComparison(doc);
+    if (id == 15643) {
+      RememberCaretSection(doc);
+      if (FBoardHost) FBoardHost->ShowBoardPage(BoardPage::Sections);
+      return;
+    }
     TSectionPanel* panel = BoardSectionsPage();
     if (!panel) return;
     if (id == 15661) panel->SelectSection(doc);
