@@ -1031,6 +1031,9 @@ void TProgramParts::CreateMainWindow() {
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
   env.ClearStatusMessage = [&form] { form.ClearStatusMessage(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  env.ExecuteWithParam = [](int32_t command, int32_t param) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(param));
+  };
 
   TDocKeyEnvironment& keys = DocKeyEnvironment();
   keys.RunIfEnabled = [](int32_t command) {
