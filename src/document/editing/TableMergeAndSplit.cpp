@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 
 #include "document/editing/EditPrimitives.h"
@@ -85,9 +84,10 @@ bool CrossesEdges(const TRowFormat& block, const TRowFormat& old) {
 
 void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record) {
   const size_t count = std::min(record.Rows.size(), record.Blocks.size());
+  // Refused whole and before any step: an exception here would end in the emergency save of a
+  // document that is still sound.
   for (size_t r = 0; r < count; ++r)
-    if (record.Rows[r] && CrossesEdges(record.Blocks[r], record.Rows[r]->Format))
-      throw std::invalid_argument("A table row change would give a cell a negative width.");
+    if (record.Rows[r] && CrossesEdges(record.Blocks[r], record.Rows[r]->Format)) return;
   if (record.Alignment >= 0) {
     auto op = std::make_unique<TFormatParsOperation>(doc);
     TParFormat values = UndefParFormat();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -702,7 +701,7 @@ TEST_F(TTableEditingTest, ARowChangeThatWouldCrossCellEdgesIsRefusedWhole) {
     record.Blocks[1].LeftEdge = c.left;
     record.Blocks[1].Cells[0].RightEdge = c.right0;
     record.Blocks[1].Cells[1].RightEdge = c.right1;
-    EXPECT_THROW(doc->PerformOperation(otFormatTableRows, {&record}), std::invalid_argument) << c.name;
+    doc->PerformOperation(otFormatTableRows, {&record});
     EXPECT_EQ(RowsText(*doc), before) << c.name;
     EXPECT_FALSE(doc->CanUndo()) << c.name;
   }
