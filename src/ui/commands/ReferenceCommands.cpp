@@ -79,6 +79,12 @@ void GroupNewest(TDoc& doc, int32_t serialBefore, uint8_t kind = 255) {
 
 std::vector<TField*> Copy(const std::vector<TField*>& list) { return list; }
 
+// Go To, Previous and Next footnote and endnote, and the two switches.
+bool IsNoteNavigation(int32_t id) {
+  return (id >= RefCmd::GoToFootnote && id <= RefCmd::NextEndnote) || id == RefCmd::SwitchFootnote ||
+         id == RefCmd::SwitchEndnote;
+}
+
 // The caret alone at the position, brought into view.
 void PlaceCaretInView(TDoc& doc, const TDocPos& pos) {
   doc.Selection().Clear();
@@ -191,6 +197,7 @@ TField* FieldMenuField(TDoc& doc) {
 }
 
 bool TReferenceCommands::Handles(int32_t id) {
+  if (IsNoteNavigation(id)) return true;
   switch (id) {
     case RefCmd::InsertField:
     case RefCmd::Toc:
@@ -222,14 +229,6 @@ bool TReferenceCommands::Handles(int32_t id) {
     case RefCmd::SelectEndnoteRefs:
     case RefCmd::SelectFootnotes:
     case RefCmd::SelectEndnotes:
-    case RefCmd::GoToFootnote:
-    case RefCmd::GoToEndnote:
-    case RefCmd::PreviousFootnote:
-    case RefCmd::NextFootnote:
-    case RefCmd::PreviousEndnote:
-    case RefCmd::NextEndnote:
-    case RefCmd::SwitchFootnote:
-    case RefCmd::SwitchEndnote:
     case RefCmd::Index:
     case RefCmd::IndexAutoMark:
     case RefCmd::ModifyIndex:
@@ -245,6 +244,7 @@ bool TReferenceCommands::Handles(int32_t id) {
 bool TReferenceCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others && FHooks.Others->Runs(id);
   if (!FHooks.CommandDoc) return false;
+  if (IsNoteNavigation(id)) return true;
   const bool deletes = HasOperationBody(otDeleteFragments);
   const bool removes = HasOperationBody(otRemoveFields);
   const bool updates = HasOperationBody(otUpdateFields);
@@ -260,15 +260,7 @@ bool TReferenceCommands::Runs(int32_t id) {
     case RefCmd::SelectFootnoteRefs:
     case RefCmd::SelectEndnoteRefs:
     case RefCmd::SelectFootnotes:
-    case RefCmd::SelectEndnotes:
-    case RefCmd::GoToFootnote:
-    case RefCmd::GoToEndnote:
-    case RefCmd::PreviousFootnote:
-    case RefCmd::NextFootnote:
-    case RefCmd::PreviousEndnote:
-    case RefCmd::NextEndnote:
-    case RefCmd::SwitchFootnote:
-    case RefCmd::SwitchEndnote: return true;
+    case RefCmd::SelectEndnotes: return true;
     case RefCmd::CopyToc:
     case RefCmd::CopyField:
     case RefCmd::CopyIndex: return bool(FHooks.RunCommand);
