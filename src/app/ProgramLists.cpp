@@ -3,6 +3,7 @@
 #include <QFileDialog>
 #include <QStandardPaths>
 
+#include "app/ProgramServices.h"
 #include "document/editing/ListOperations.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
@@ -133,6 +134,7 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
   hooks.ChooseBullet = [](TDoc& doc, TListLevel& level, bool picture) {
     return picture ? ChooseBulletPicture(level, doc) : ChooseBulletSymbol(level);
   };
+  hooks.CopyDocument = [](TDoc& doc) { ExecuteCommandOn(doc, 3340); };
   hooks.GalleryDefault = [](TDoc& doc, int32_t type) -> std::unique_ptr<TAutoList> {
     LoadListGallery(false);
     TAutoList* entry = ListGallery().DefaultEntry(type);

@@ -1032,6 +1032,9 @@ void TProgramParts::CreateMainWindow() {
   env.RefreshMainWindow = [] { RequestUiRefresh(); };
   env.ClearStatusMessage = [&form] { form.ClearStatusMessage(); };
   env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  env.ExecuteWithParam = [](int32_t command, int32_t param) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(param));
+  };
 
   TDocKeyEnvironment& keys = DocKeyEnvironment();
   keys.RunIfEnabled = [](int32_t command) {
@@ -1343,9 +1346,16 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   TBoardPageCommandHooks objectCommands;
   objectCommands.CommandDoc = commandDoc;
   objectCommands.RequestRefresh = refresh;
-  objectCommands.Handles = [](int32_t id) { return id == 15660 || id == 15661 || id == 15675 || id == 17005; };
-  objectCommands.Run = [](TDoc& doc, int32_t id) {
+  objectCommands.Handles = [](int32_t id) {
+    return id == 15643 || id == 15660 || id == 15661 || id == 15675 || id == 17005;
+  };
+  objectCommands.Run = [this](TDoc& doc, int32_t id) {
     if (id == 17005) return StartFormatComparison(doc);
+    if (id == 15643) {
+      RememberCaretSection(doc);
+      if (FBoardHost) FBoardHost->ShowBoardPage(BoardPage::Sections);
+      return;
+    }
     TSectionPanel* panel = BoardSectionsPage();
     if (!panel) return;
     if (id == 15661) panel->SelectSection(doc);

@@ -150,8 +150,7 @@ TDocForm* FormOf(TDoc& doc) { return dynamic_cast<TDocForm*>(doc.Window()); }
 
 }  // namespace
 
-// Through the command manager, so that a command this version cannot run does nothing.
-void TProgramHeaderFooterHost::ExecuteCommand(TDoc& doc, int32_t command) {
+void ExecuteCommandOn(TDoc& doc, int32_t command) {
   if (!CommandManagerExists()) return;
   TCommandManager& manager = CommandManager();
   manager.PushCommandDoc(&doc);
@@ -161,6 +160,8 @@ void TProgramHeaderFooterHost::ExecuteCommand(TDoc& doc, int32_t command) {
   } pop{manager};
   manager.Execute(command);
 }
+
+void TProgramHeaderFooterHost::ExecuteCommand(TDoc& doc, int32_t command) { ExecuteCommandOn(doc, command); }
 
 bool TProgramHeaderFooterHost::WhiteSpaceHidden(TDoc& doc) {
   TDocForm* form = FormOf(doc);

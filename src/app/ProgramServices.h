@@ -63,6 +63,10 @@ private:
   int32_t FStep = 0;
 };
 
+// Runs the command with the document as the command document, through the command manager, so
+// that a command this version cannot run does nothing.
+void ExecuteCommandOn(TDoc& doc, int32_t command);
+
 // What editing headers and footers asks of the main window and the document window.
 class TProgramHeaderFooterHost final : public IHeaderFooterHost {
 public:

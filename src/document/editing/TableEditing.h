@@ -107,7 +107,7 @@ struct TFormatTableRowsRecord {
   TDocPos Pos;
 };
 // Edges within a few twips of the table's column edges snap to them; a change that changes
-// nothing records nothing.
+// nothing records nothing, nor does one that would give a cell a negative width.
 void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record);
 
 // The selected cells of each row, or every row's cells, get equal widths.

@@ -68,9 +68,26 @@ int32_t CellLastPar(const TRowParSpan& row, const std::vector<int32_t>& cells, s
   return (c + 1 < cells.size() ? cells[c + 1] : row.Last) - 1;
 }
 
+// Whether a cell of the new block ends left of where it starts, where the old one did not: rows
+// from files may come crossed already and are left as they are, but no change may cross them.
+bool CrossesEdges(const TRowFormat& block, const TRowFormat& old) {
+  const auto crossed = [](const TRowFormat& format, int32_t c) {
+    const int32_t left = c == 0 ? format.LeftEdge : format.Cells[size_t(c - 1)].RightEdge;
+    return format.Cells[size_t(c)].RightEdge < left;
+  };
+  for (int32_t c = 0; c < block.ValidCellCount(); ++c)
+    if (crossed(block, c) && (c >= old.ValidCellCount() || !crossed(old, c))) return true;
+  return false;
+}
+
 }  // namespace
 
 void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record) {
+  const size_t count = std::min(record.Rows.size(), record.Blocks.size());
+  // Refused whole and before any step: an exception here would end in the emergency save of a
+  // document that is still sound.
+  for (size_t r = 0; r < count; ++r)
+    if (record.Rows[r] && CrossesEdges(record.Blocks[r], record.Rows[r]->Format)) return;
   if (record.Alignment >= 0) {
     auto op = std::make_unique<TFormatParsOperation>(doc);
     TParFormat values = UndefParFormat();
@@ -87,7 +104,6 @@ void FormatTableRows(TDoc& doc, TFormatTableRowsRecord& record) {
       doc.AddSubOperation(std::move(op));
     }
   }
-  const size_t count = std::min(record.Rows.size(), record.Blocks.size());
   if (count == 0) return;
   // New edges snap to the table's column edges.
   if (record.TablePar < doc.ParCount() && IsTablePar(doc, record.TablePar)) {

@@ -694,6 +694,10 @@ void FreeBox(TBox* box) noexcept {
     page->Snapshots.clear();
     page->ClearNoteRanges();
     page->HeaderArea = page->FooterArea = nullptr;
+    // A pooled page outlives its document's sections and header objects: it keeps no address
+    // of them for whoever takes it next.
+    page->Section = nullptr;
+    page->HeaderObject = page->FooterObject = nullptr;
   }
   auto& pool = Pools()[box->Kind];
   try {

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/ListOperations.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -39,9 +43,6 @@ enum : uint8_t { LeftIndent = 0, FirstIndent = 1, SpaceBeforeLess, SpaceBeforeMo
                  Promote, Demote };
 }  // namespace Attribute
 
-// Commands of the block that stand for what this version does not have: the bullet picture copy.
-constexpr int32_t MissingWindows[] = {9532};
-
 // The Lists page's commands run while a page is there to answer them.
 constexpr int32_t ListsPageCommands[] = {9330, 9331, 9332, 9333, 9334, 9335};
 
@@ -51,7 +52,7 @@ constexpr int32_t StylesPageCommands[] = {9600, 9601, 9609, 9610, 9615, 9620, 96
 constexpr int32_t OwnCommands[] = {9000, 9020, 9040, 9060, 9080, 9081, 9082, 9083, 9100, 9120, 9140, 9160, 9170,
                                    9180, 9200, 9220, 9235, 9240, 9243, 9246, 9250, 9251, 9255, 9256, 9260, 9270,
                                    9271, 9272, 9273, 9274, 9280, 9300, 9310, 9320, 9321, 9322, 9340, 9341, 9342, 9343,
-                                   9315, 9350, 9351, 9370, 9371, 9372, 9373, 9380, 9381, 9530, 9531, 9535, 9536,
+                                   9315, 9350, 9351, 9370, 9371, 9372, 9373, 9380, 9381, 9530, 9531, 9532, 9535, 9536,
                                    9560, 9561, 9562, 9563, 9564, 9565};
 
 template <size_t N>
@@ -154,13 +155,12 @@ const TGalleryMenuChoice* TGalleryMenuChoice::Current() { return RunningGalleryC
 TParagraphCommands::TParagraphCommands(TParagraphCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 bool TParagraphCommands::Handles(int32_t id) {
-  return OneOf(id, OwnCommands) || OneOf(id, MissingWindows) || OneOf(id, StylesPageCommands) ||
+  return OneOf(id, OwnCommands) || OneOf(id, StylesPageCommands) ||
          OneOf(id, ListsPageCommands);
 }
 
 bool TParagraphCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
-  if (OneOf(id, MissingWindows)) return false;
   if (OneOf(id, StylesPageCommands))
     return FHooks.StylesPageCanRun && FHooks.StylesPageRun && FHooks.StylesPageCanRun(id);
   if (OneOf(id, ListsPageCommands))
@@ -176,6 +176,7 @@ bool TParagraphCommands::Runs(int32_t id) {
     case 9561: return static_cast<bool>(FHooks.ListDialog);
     case 9530:
     case 9531: return static_cast<bool>(FHooks.ChooseBullet);
+    case 9532: return static_cast<bool>(FHooks.CopyDocument);
     default: return true;
   }
 }
@@ -323,6 +324,7 @@ void TParagraphCommands::Run(TDoc& doc, int32_t id) {
     case 9536:
     case 9560:
     case 9561: DirectListCommand(doc, id); return;
+    case 9532: CopyPictureBullet(doc); return;
     case 9380:
     case 9381: {
       TAutoList* list = doc.ListOfRef(doc.CurParFormat()[ParValue::AutoList]);
@@ -452,6 +454,23 @@ void TParagraphCommands::DirectListCommand(TDoc& doc, int32_t id) {
   }
   uint8_t bigger = id == 9371 || id == 9373 ? 1 : 0;
   doc.PerformOperation(otChangeListIndent, {&bigger});
+}
+
+// The picture goes to the clipboard the way a copied picture does: alone in a scratch document
+// that is copied whole.
+void TParagraphCommands::CopyPictureBullet(TDoc& doc) {
+  const TParFormat& format = doc.CurParFormat();
+  TAutoList* list = format[ParValue::AutoList] == UndefValue ? nullptr : doc.ListOfRef(format[ParValue::AutoList]);
+  const int32_t level = format[ParValue::ListLevel] == UndefValue ? 0 : format[ParValue::ListLevel];
+  if (!list || !list->IsBulletLevel(level) || !list->Level(level).PictureBullet) return;
+  auto scratch = std::make_unique<TDoc>(true);
+  scratch->CompleteSetup();
+  scratch->SetFormat(TDocFormat::Rtf);
+  TMemory content;
+  AppendTag(content, TagKinds::Picture, scratch->ObjectRegistry().CloneObject(*list->Level(level).PictureBullet).TagRef());
+  InsertFragment(*scratch, content, TDocPos{0, 0, 0, 0}, 0, Story::Main, 0);
+  SetSelection(*scratch, 0, 0, 0, 1, 0);
+  FHooks.CopyDocument(*scratch);
 }
 
 void TParagraphCommands::ListDialog(TDoc& doc) {

@@ -111,6 +111,8 @@ struct TParagraphCommandHooks {
   // The List Gallery's default list of a type, for the document; the built-in formats without it.
   std::function<std::unique_ptr<TAutoList>(TDoc&, int32_t listType)> GalleryDefault;
   // Numbers of the block this handler does not name (the Find/Replace format menus).
+  // Runs Copy with the document as the command document (the picture-bullet copy).
+  std::function<void(TDoc&)> CopyDocument;
   ICommandBlockExecutor* Others = nullptr;
 };
 
@@ -137,6 +139,7 @@ private:
   void DirectListCommand(TDoc& doc, int32_t id);
   void SelectList(TDoc& doc, bool levelOnly);
   void ListDialog(TDoc& doc);
+  void CopyPictureBullet(TDoc& doc);
   void ChooseBullet(TDoc& doc, TAutoList& list, bool picture);
   void Sound(int32_t event);
 

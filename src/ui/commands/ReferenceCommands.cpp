@@ -79,7 +79,84 @@ void GroupNewest(TDoc& doc, int32_t serialBefore, uint8_t kind = 255) {
 
 std::vector<TField*> Copy(const std::vector<TField*>& list) { return list; }
 
+// Go To, Previous and Next footnote and endnote, and the two switches.
+bool IsNoteNavigation(int32_t id) {
+  return (id >= RefCmd::GoToFootnote && id <= RefCmd::NextEndnote) || id == RefCmd::SwitchFootnote ||
+         id == RefCmd::SwitchEndnote;
+}
+
+// The caret alone at the position, brought into view.
+void PlaceCaretInView(TDoc& doc, const TDocPos& pos) {
+  doc.Selection().Clear();
+  doc.Caret() = pos;
+  doc.Anchor() = pos;
+  if (doc.Window()) {
+    doc.ScrollToCaret(1);
+    doc.Repaint();
+  }
+}
+
+// The start of the field's range as the field index has it now.
+bool FieldStart(TDoc& doc, const TField* field, TDocPos& start) {
+  TDocRange range;
+  if (!field || !doc.FieldIndex().GetFieldRange(*field, range)) return false;
+  start = range.Start;
+  return true;
+}
+
 }  // namespace
+
+TNotesAround NotesAround(TDoc& doc, int32_t side, bool goTo) {
+  TNotesAround around;
+  std::vector<TField*> notes;
+  ListStoryNotes(doc, notes, side);
+  if (notes.empty()) return around;
+  doc.FieldIndex().Refresh();
+  const TDocPos caret = doc.Caret();
+  const auto count = int32_t(notes.size());
+  std::vector<TDocRange> ranges(size_t(count), NullRange);
+  for (int32_t i = 0; i < count; ++i) {
+    const TField* field = notes[size_t(i)];
+    if (doc.StoryOfPar(caret.Par) == side) doc.FieldIndex().GetFieldRange(*field, ranges[size_t(i)]);
+    else if (field->NoteRef) doc.FieldIndex().GetFieldRange(*field->NoteRef, ranges[size_t(i)]);
+  }
+  const auto at = [&](int32_t i) { return notes[size_t(std::clamp(i, 0, count - 1))]; };
+  if (doc.StoryOfPar(caret.Par) == side) {
+    around.InStory = true;
+    for (int32_t i = 0; i < count; ++i) {
+      const TDocRange& range = ranges[size_t(i)];
+      if (CompareDocPos(caret, range.Start) < 0 || CompareDocPos(caret, range.Finish) > 0) continue;
+      around.Previous = at(i - 1);
+      around.Current = at(i);
+      around.Next = at(i + 1);
+      break;
+    }
+    return around;
+  }
+  int32_t previous = 0, next = count - 1, current = -1;
+  for (int32_t i = count - 1; i >= 0; --i) {
+    if (CompareDocPos(ranges[size_t(i)].Start, caret) < 0) {
+      previous = i;
+      break;
+    }
+  }
+  for (int32_t i = 0; i < count; ++i) {
+    if (CompareDocPos(ranges[size_t(i)].Start, caret) > 0) {
+      next = i;
+      break;
+    }
+  }
+  for (int32_t i = 0; i < count; ++i)
+    if (SamePos(ranges[size_t(i)].Start, caret)) current = i;
+  if (current < 0) current = next;
+  if (goTo && current > 0 && CompareDocPos(ranges[size_t(current)].Start, caret) > 0 &&
+      SamePos(ranges[size_t(current - 1)].Finish, caret))
+    --current;
+  around.Previous = at(previous);
+  around.Current = at(current);
+  around.Next = at(next);
+  return around;
+}
 
 std::u16string FieldArguments(std::u16string_view instruction) {
   size_t i = 0;
@@ -120,6 +197,7 @@ TField* FieldMenuField(TDoc& doc) {
 }
 
 bool TReferenceCommands::Handles(int32_t id) {
+  if (IsNoteNavigation(id)) return true;
   switch (id) {
     case RefCmd::InsertField:
     case RefCmd::Toc:
@@ -166,6 +244,7 @@ bool TReferenceCommands::Handles(int32_t id) {
 bool TReferenceCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others && FHooks.Others->Runs(id);
   if (!FHooks.CommandDoc) return false;
+  if (IsNoteNavigation(id)) return true;
   const bool deletes = HasOperationBody(otDeleteFragments);
   const bool removes = HasOperationBody(otRemoveFields);
   const bool updates = HasOperationBody(otUpdateFields);
@@ -342,6 +421,14 @@ void TReferenceCommands::Run(TDoc& doc, int32_t id) {
     case RefCmd::SelectEndnoteRefs: SelectFields(doc, references(endnotes)); return;
     case RefCmd::SelectFootnotes: SelectFields(doc, footnotes); return;
     case RefCmd::SelectEndnotes: SelectFields(doc, endnotes); return;
+    case RefCmd::GoToFootnote:
+    case RefCmd::GoToEndnote:
+    case RefCmd::PreviousFootnote:
+    case RefCmd::NextFootnote:
+    case RefCmd::PreviousEndnote:
+    case RefCmd::NextEndnote: GoToNote(doc, id); return;
+    case RefCmd::SwitchFootnote: SwitchNote(doc, Story::Footnotes, footnotes); return;
+    case RefCmd::SwitchEndnote: SwitchNote(doc, Story::Endnotes, endnotes); return;
     case RefCmd::Index: EditIndex(doc, false, false); return;
     case RefCmd::ModifyIndex: EditIndex(doc, true, false); return;
     case RefCmd::UpdateIndex: EditIndex(doc, true, true); return;
@@ -500,6 +587,31 @@ void TReferenceCommands::BuildToc(TDoc& doc, bool modify) {
   TTocRequest request;
   request.Options = options;
   doc.PerformOperation(otBuildTableOfContents, {&request});
+}
+
+void TReferenceCommands::GoToNote(TDoc& doc, int32_t id) {
+  const bool footnotes = id == RefCmd::GoToFootnote || id == RefCmd::PreviousFootnote || id == RefCmd::NextFootnote;
+  const bool goTo = id == RefCmd::GoToFootnote || id == RefCmd::GoToEndnote;
+  const TNotesAround around = NotesAround(doc, footnotes ? Story::Footnotes : Story::Endnotes, goTo);
+  TField* note = goTo ? around.Current
+                 : id == RefCmd::PreviousFootnote || id == RefCmd::PreviousEndnote ? around.Previous
+                                                                                     : around.Next;
+  if (!note) return;
+  // Go To crosses between the text and the notes; Previous and Next stay on their side.
+  const bool toReference = goTo == around.InStory;
+  TDocPos target;
+  if (!FieldStart(doc, toReference ? note->NoteRef : note, target)) return;
+  PlaceCaretInView(doc, target);
+}
+
+void TReferenceCommands::SwitchNote(TDoc& doc, int32_t side, const std::vector<TField*>& atSelection) {
+  if (atSelection.empty()) return;
+  TField* note = atSelection.front();
+  doc.FieldIndex().Refresh();
+  const bool inStory = GetSelectionStory(doc) == side;
+  TDocPos target;
+  if (!FieldStart(doc, inStory ? note->NoteRef : note, target)) return;
+  PlaceCaretInView(doc, target);
 }
 
 void TReferenceCommands::InsertNote(TDoc& doc, int32_t story) {

@@ -47,7 +47,15 @@ enum : int32_t {
   DeleteNotes = 5062,
   DeleteFootnotes = 5063,
   DeleteEndnotes = 5064,
+  GoToFootnote = 5065,
+  GoToEndnote = 5066,
+  PreviousFootnote = 5067,
+  NextFootnote = 5068,
+  PreviousEndnote = 5069,
+  NextEndnote = 5070,
   NoteOptions = 5074,
+  SwitchFootnote = 5075,
+  SwitchEndnote = 5076,
   SelectFootnoteRefs = 5080,
   SelectEndnoteRefs = 5081,
   SelectFootnotes = 5085,
@@ -90,6 +98,19 @@ struct TReferenceCommandHooks {
   ICommandBlockExecutor* Others = nullptr;
 };
 
+// The notes of one side (1 footnotes, 2 endnotes) around the caret. Outside that side's story the
+// notes are placed by their references: Previous the last one before the caret (else the first),
+// Next the first after it (else the last), Current the last at the caret, else Next; for Go To a
+// note whose reference ends at the caret is current. Inside the story Current holds the caret and
+// the others are its neighbours (itself at either end). All nullptr when the side has no notes.
+struct TNotesAround {
+  TField* Previous = nullptr;
+  TField* Current = nullptr;
+  TField* Next = nullptr;
+  bool InStory = false;
+};
+TNotesAround NotesAround(TDoc& doc, int32_t side, bool goTo);
+
 // The argument part of an instruction: what follows its keyword.
 std::u16string FieldArguments(std::u16string_view instruction);
 // The first class-0 field at the caret or the selection whose fields the field menu offers (not
@@ -124,6 +145,9 @@ private:
   void BuildToc(TDoc& doc, bool modify);
   void InsertNote(TDoc& doc, int32_t story);
   void EditNotes(TDoc& doc, bool optionsOnly);
+  // Go To, Previous and Next of a side's notes, and the switch between a note and its reference.
+  void GoToNote(TDoc& doc, int32_t id);
+  void SwitchNote(TDoc& doc, int32_t side, const std::vector<TField*>& atSelection);
   void AutoMark(TDoc& doc);
   TReferenceCommandHooks FHooks;
 };

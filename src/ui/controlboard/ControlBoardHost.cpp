@@ -99,6 +99,14 @@ void TControlBoardHost::TogglePanel(int32_t page) {
   else FBoard->update();
 }
 
+void TControlBoardHost::ShowBoardPage(int32_t page) {
+  if (!OptionsExist()) return;
+  TViewOptions& view = Options().View;
+  if (!view.ControlBoard) Execute(BoardCommand::Toggle);
+  if (BoardShown()) FBoard->ShowPage(page);
+  else view.ControlBoardTab = uint8_t(page);
+}
+
 void TControlBoardHost::Execute(int32_t id) {
   if (!Handles(id)) {
     if (FHooks.Others) FHooks.Others->Execute(id);

@@ -44,6 +44,8 @@ public:
   // window allows it and a page is left to show.
   void Refresh();
   bool BoardShown() const;
+  // Shows the board when it is switched off, and the page on it.
+  void ShowBoardPage(int32_t page);
   TControlBoard* Board() const { return FBoard; }
 
   void Execute(int32_t id) override;

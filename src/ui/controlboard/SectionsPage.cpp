@@ -422,6 +422,14 @@ void TSectionPanel::RunLinkAction(int32_t id) {
   refresh();
 }
 
+void RememberCaretSection(TDoc& doc) {
+  doc.UpdateSections();
+  if (doc.ParCount() == 0 || doc.SectionCount() == 0) return;
+  TSectionsDocState& state = SectionsStateOf(doc);
+  KnowDocState(doc, state);
+  state.Remembered = doc.SectionOfPar(std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1)).Index();
+}
+
 TSectionPanel* BoardSectionsPage() {
   TControlBoard* board = ControlBoard();
   return board ? qobject_cast<TSectionPanel*>(board->Page(BoardPage::Sections)) : nullptr;

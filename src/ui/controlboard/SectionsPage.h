@@ -89,5 +89,7 @@ private:
 
 TBoardPageClass SectionsPageClass(TSectionsHooks hooks);
 TSectionPanel* BoardSectionsPage();
+// Section Properties: the page highlights the caret's section, until the document changes.
+void RememberCaretSection(TDoc& doc);
 
 }  // namespace tessarin

@@ -8,10 +8,12 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "document/editing/ObjectFormatting.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
@@ -60,6 +62,90 @@ TRowEdges RowEdgesOf(const TRowFormat& format) {
   edges.Left = format.LeftEdge;
   for (int32_t i = 0; i < format.ValidCellCount(); ++i) edges.Rights.push_back(format.Cells[size_t(i)].RightEdge);
   return edges;
+}
+
+// Whether the cell left or right of the border continues a vertical merge from the row above.
+bool ContinuesMergeAt(const TRowFormat& format, int32_t borderX) {
+  int32_t left = -1, right = -1;
+  CellsBeside(RowEdgesOf(format), borderX, left, right);
+  for (const int32_t c : {left, right}) {
+    if (c < 0) continue;
+    const TCellRecord& cell = format.Cells[size_t(c)];
+    if (cell.VMerged && !cell.VMergeFirst) return true;
+  }
+  return false;
+}
+
+// The rows a border drag changes, out of the table's rows in order: those with an edge at the
+// border (only those the cell selection touches, when there is one), and the rows joined to
+// them through vertically merged cells beside the border, which would come apart otherwise.
+std::vector<bool> BorderDragRows(TDoc& doc, const std::vector<TTableRow*>& all, int32_t borderX) {
+  std::set<const TTableRow*> touched;
+  const TCompoundFragment& selection = doc.Selection();
+  const bool cells = HasSelection(doc) && IsCellSelection(doc, selection);
+  if (cells) {
+    for (int32_t r = 0; r < selection.Count(); ++r) {
+      const TDocRange& range = selection.GetRange(r);
+      for (int32_t p = std::min(range.Start.Par, range.Finish.Par); p <= std::max(range.Start.Par, range.Finish.Par); ++p)
+        if (IsTablePar(doc, p)) touched.insert(GetTableRow(doc, p));
+    }
+  }
+  const size_t count = all.size();
+  std::vector<bool> taking(count, false);
+  for (size_t i = 0; i < count; ++i)
+    taking[i] = (!cells || touched.count(all[i])) && RowHasEdgeAt(RowEdgesOf(all[i]->Format), borderX);
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (size_t i = 0; i < count; ++i) {
+      if (!taking[i]) continue;
+      const auto join = [&](size_t j) {
+        if (taking[j] || !RowHasEdgeAt(RowEdgesOf(all[j]->Format), borderX)) return;
+        taking[j] = grown = true;
+      };
+      if (i > 0 && ContinuesMergeAt(all[i]->Format, borderX)) join(i - 1);
+      if (i + 1 < count && ContinuesMergeAt(all[i + 1]->Format, borderX)) join(i + 1);
+    }
+  }
+  return taking;
+}
+
+// The height of the row's parts under the box; found tells whether there was one. The plain
+// cells and the row-end box span the row on a page; cells merged down reach further.
+void LaidOutRowHeight(TBox& box, const TTableRow& row, int32_t& height, bool& found) {
+  if (box.Kind == BoxKind::Table) {
+    int32_t top = INT_MAX, bottom = INT_MIN;
+    int32_t anyTop = INT_MAX, anyBottom = INT_MIN;
+    for (TBox* child : box.Children) {
+      if (child->Kind != BoxKind::Cell) continue;
+      const auto& cell = static_cast<const TCellBox&>(*child);
+      if (cell.Row != &row) continue;
+      anyTop = std::min(anyTop, cell.Top);
+      anyBottom = std::max(anyBottom, cell.Bottom);
+      if (cell.CellRecord && cell.CellRecord->VMerged) continue;
+      top = std::min(top, cell.Top);
+      bottom = std::max(bottom, cell.Bottom);
+    }
+    if (top == INT_MAX) top = anyTop, bottom = anyBottom;
+    if (top != INT_MAX) {
+      height += std::max(0, bottom - top);
+      found = true;
+    }
+  }
+  for (TBox* child : box.Children) LaidOutRowHeight(*child, row, height, found);
+}
+
+// The row's laid-out height summed over the pages that show part of it, and how many they are.
+std::pair<int32_t, int32_t> LaidOutRowGeometry(TDoc& doc, const TTableRow& row) {
+  int32_t total = 0, pages = 0;
+  for (int32_t p = 0; p < doc.PageCount(); ++p) {
+    int32_t height = 0;
+    bool found = false;
+    LaidOutRowHeight(doc.Page(p), row, height, found);
+    if (!found) continue;
+    total += height;
+    ++pages;
+  }
+  return {total, pages};
 }
 
 void StoreRowEdges(TRowFormat& format, const TRowEdges& edges) {
@@ -204,6 +290,14 @@ void MoveRowBorder(TRowEdges& row, int32_t borderX, int32_t dx, int32_t mode) {
   }
 }
 
+int32_t RowHeightAfterSizeDrag(int32_t oldHeight, int32_t laidOut, int32_t pages, int32_t tableHeight, int32_t dy,
+                               int32_t pageHeight) {
+  if (pages <= 0 || tableHeight <= 0) return oldHeight;
+  const double factor = double(tableHeight + dy) / tableHeight;
+  const int32_t h = std::clamp(RoundHalfEven(laidOut * factor / pages), 0, std::max(pageHeight, 0));
+  return oldHeight < 0 ? -h : h;
+}
+
 int32_t RowHeightAfterDrag(int32_t oldHeight, int32_t newHeight, bool draggedDown, bool allContinued) {
   int32_t h = std::max(newHeight, 0);
   if (allContinued && h < std::abs(oldHeight)) h = std::max(h, MinDraggedCellWidth);
@@ -249,6 +343,9 @@ struct TDocMouseDrags::TState {
   int32_t TablePar = 0;
   std::vector<TTableRow*> Rows;
   std::vector<int32_t> ColumnEdges;
+  // A border's limits without Shift or Ctrl, in twips from the border: the keys may change
+  // between the press and the release, and the release's mode needs its own limits.
+  TBorderRange Plain;
   bool Moved = false;
 };
 
@@ -397,14 +494,15 @@ bool TDocMouseDrags::BeginTableDrag(TDocForm& form, const THitTestInfo& info, TP
                   : index > 0                               ? format.Cells[size_t(index - 1)].RightEdge
                                                             : format.LeftEdge;
       std::vector<TRowEdges> edges;
-      for (TTableRow* row : all) {
-        const TRowEdges e = RowEdgesOf(row->Format);
-        if (!RowHasEdgeAt(e, b.BorderX)) continue;
-        state->Rows.push_back(row);
-        edges.push_back(e);
+      const std::vector<bool> taking = BorderDragRows(doc, all, b.BorderX);
+      for (size_t r = 0; r < all.size(); ++r) {
+        if (!taking[r]) continue;
+        state->Rows.push_back(all[r]);
+        edges.push_back(RowEdgesOf(all[r]->Format));
       }
       if (state->Rows.empty()) return false;
       const TBorderRange range = CellBorderRange(edges, b.BorderX);
+      state->Plain = range;
       int32_t lower = range.Lower <= -Far ? -Far : b.Start.X + px(range.Lower);
       int32_t upper = range.Upper >= Far ? Far : b.Start.X + px(range.Upper);
       const bool shift = (keys & MouseKey::Shift) != 0, ctrl = (keys & MouseKey::Control) != 0;
@@ -503,11 +601,22 @@ void TDocMouseDrags::ApplyTableDrag(TDocForm& form, uint32_t keys) {
     format.Height = RowHeightAfterDrag(format.Height, b.NewY, b.Current.Y > b.Start.Y, allContinued);
   } else if (b.Kind == 2) {
     const bool shift = (keys & MouseKey::Shift) != 0, ctrl = (keys & MouseKey::Control) != 0;
-    const int32_t mode = shift ? BorderDragMode::ShiftRight : ctrl ? BorderDragMode::Rescale : BorderDragMode::Border;
+    int32_t mode = shift ? BorderDragMode::ShiftRight : ctrl ? BorderDragMode::Rescale : BorderDragMode::Border;
     std::vector<TRowEdges> edges;
     for (const TRowFormat& format : record.Blocks) edges.push_back(RowEdgesOf(format));
+    // Rescaling keeps the table's width, which only rows of one width can do.
+    if (mode == BorderDragMode::Rescale) {
+      for (const TRowEdges& e : edges) {
+        const auto outer = [](const TRowEdges& row) { return row.Rights.empty() ? row.Left : row.Rights.back(); };
+        if (!Near(e.Left, edges.front().Left) || !Near(outer(e), outer(edges.front()))) mode = BorderDragMode::Border;
+      }
+    }
     int32_t dx = b.NewX - b.BorderX;
+    // The line was free to go as far as the keys at the press allowed; the mode of the release
+    // keeps its own limits, so that no cell ends up narrower than the least width or crossed.
     if (mode == BorderDragMode::Rescale) dx = LimitRescaleMove(edges, b.BorderX, dx);
+    else if (mode == BorderDragMode::ShiftRight) dx = std::max(dx, s.Plain.Lower);
+    else dx = std::clamp(dx, s.Plain.Lower, std::max(s.Plain.Lower, s.Plain.Upper));
     for (size_t r = 0; r < edges.size(); ++r) {
       MoveRowBorder(edges[r], b.BorderX, dx, mode);
       StoreRowEdges(record.Blocks[r], edges[r]);
@@ -531,6 +640,21 @@ void TDocMouseDrags::ApplyTableDrag(TDocForm& form, uint32_t keys) {
       edges.Left = RoundHalfEven((edges.Left - least) * factor) + least;
       for (int32_t& right : edges.Rights) right = RoundHalfEven((right - least) * factor) + least;
       StoreRowEdges(format, edges);
+    }
+    const int32_t dy = b.NewY - b.StartY;
+    if (dy != 0) {
+      std::vector<std::pair<int32_t, int32_t>> laidOut;
+      int32_t total = 0;
+      for (const TTableRow* row : s.Rows) {
+        laidOut.push_back(LaidOutRowGeometry(doc, *row));
+        total += laidOut.back().first;
+      }
+      const int32_t pageHeight = doc.PageSectionOfPar(s.TablePar).PageParams.PageHeight;
+      for (size_t r = 0; r < record.Blocks.size(); ++r) {
+        TRowFormat& format = record.Blocks[r];
+        format.Height =
+            RowHeightAfterSizeDrag(format.Height, laidOut[r].first, laidOut[r].second, total, dy, pageHeight);
+      }
     }
   }
   doc.PerformOperation(otFormatTableRows, {&record});

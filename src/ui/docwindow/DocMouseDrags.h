@@ -56,6 +56,13 @@ void MoveRowBorder(TRowEdges& row, int32_t borderX, int32_t dx, int32_t mode);
 // down. allContinued: every cell continues a merge from above (then at least 180 twips).
 int32_t RowHeightAfterDrag(int32_t oldHeight, int32_t newHeight, bool draggedDown, bool allContinued);
 
+// A row's height after the table's size handle changed the height of its laid-out rows
+// (tableHeight twips in all) by dy: the row, laidOut twips high over its pages, grows by the same
+// factor, at most to the page height, and keeps an exact height exact; any other becomes a
+// least height. A row laid out on no page keeps its height.
+int32_t RowHeightAfterSizeDrag(int32_t oldHeight, int32_t laidOut, int32_t pages, int32_t tableHeight, int32_t dy,
+                               int32_t pageHeight);
+
 // A picture's frame may go from 5 % to 1000 % of its natural size in pixels.
 TResizeLimits ObjectResizeLimits(int32_t naturalWidthPx, int32_t naturalHeightPx);
 // The scales in percent of a frame of the size in twips, each kept within 5..1000.

@@ -480,8 +480,9 @@ void TDocMouse::Drop(bool copy) {
       return;
     }
   }
-  TCompoundFragment fragment;
-  fragment.Assign(doc.Selection());
+  // The selection itself goes, not a copy: the move tells whole rows and columns, which leave
+  // the table, from cells emptied in place only by comparing with the document's selection.
+  TCompoundFragment& fragment = doc.Selection();
   TDocPos start = fragment.GetRange(0).Start;
   TDocPos finish = fragment.GetRange(fragment.Count() - 1).Finish;
   TDocPos to = drop;

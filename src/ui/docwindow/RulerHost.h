@@ -25,8 +25,10 @@ public:
   virtual TDoc* RulerDocument() { return nullptr; }
   // Ends the window's own mouse operations, as a ruler press and release do.
   virtual void CancelWindowMouse() {}
-  // A double click runs the dialog that belongs to the ruler part.
+  // A double click runs the dialog that belongs to the ruler part; the Tabs dialog gets the tab
+  // stop to show as its parameter.
   virtual void RunRulerCommand(int32_t) {}
+  virtual void RunRulerCommand(int32_t, int32_t) {}
 };
 
 }  // namespace tessarin

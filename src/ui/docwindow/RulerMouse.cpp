@@ -485,7 +485,10 @@ void TRuler::ApplyDrag() {
       }
       // Every section keeps its own break kind.
       settings.Format.SectionBreakKind = 255;
-      const bool selected = HasSelection(doc) && doc.StoryOfPar(doc.Caret().Par) == Story::Main;
+      // The ruler's columns go to every selected section only when they all have its number of
+      // columns; otherwise the caret's section alone takes them.
+      const bool selected = HasSelection(doc) && doc.StoryOfPar(doc.Caret().Par) == Story::Main &&
+                            doc.GetSectionFormat().ColumnCount != UndefValue;
       doc.ApplyPageParams(selected ? ApplyToScope::SelectedSections : ApplyToScope::ThisSection, nullptr,
                           ApplyMode::SectionFormat, settings);
       return;
@@ -513,9 +516,12 @@ void TRuler::DoubleClickAt(QPoint point) {
     return;
   }
   if (!FVertical && (hit.Part == TRulerPart::TextPart || hit.Part == TRulerPart::TabStop ||
-                     hit.Part == TRulerPart::TextSpan))
-    command = TabsDialogCommand;
-  else if (part >= int32_t(TRulerPart::FirstIndent) && part <= int32_t(TRulerPart::RightIndent))
+                     hit.Part == TRulerPart::TextSpan)) {
+    // The Tabs dialog opens on the tab stop clicked; the text part names none.
+    FHost.RunRulerCommand(TabsDialogCommand, hit.Part == TRulerPart::TextPart ? UndefValue : hit.Index);
+    return;
+  }
+  if (part >= int32_t(TRulerPart::FirstIndent) && part <= int32_t(TRulerPart::RightIndent))
     command = ParagraphDialogCommand;
   else if (part >= int32_t(TRulerPart::ColumnGap) && part <= int32_t(TRulerPart::ColumnGapRight))
     command = ColumnsDialogCommand;

@@ -598,6 +598,10 @@ void TDocForm::RunRulerCommand(int32_t command) {
   if (DocFormEnvironment().ExecuteCommand) DocFormEnvironment().ExecuteCommand(command);
 }
 
+void TDocForm::RunRulerCommand(int32_t command, int32_t param) {
+  if (DocFormEnvironment().ExecuteWithParam) DocFormEnvironment().ExecuteWithParam(command, param);
+}
+
 void TDocForm::dragEnterEvent(QDragEnterEvent* event) { FDropTarget->DragEnter(event); }
 void TDocForm::dragMoveEvent(QDragMoveEvent* event) { FDropTarget->DragMove(event); }
 void TDocForm::dragLeaveEvent(QDragLeaveEvent* event) { FDropTarget->DragLeave(event); }

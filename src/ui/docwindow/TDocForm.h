@@ -52,6 +52,8 @@ struct TDocFormEnvironment {
   std::function<void()> RefreshMainWindow;
   // Runs a command of the command layer (the browse buttons).
   std::function<void(int32_t command)> ExecuteCommand;
+  // Runs a parameter command with a number (the ruler's Tabs dialog).
+  std::function<void(int32_t command, int32_t param)> ExecuteWithParam;
   // The main window's popup menu of a menu resource: those of the rulers and scroll bars.
   std::function<QMenu*(const std::string& name)> PopupMenu;
   std::function<void()> ClearStatusMessage;
@@ -179,6 +181,7 @@ public:
   TDoc* RulerDocument() override { return IsReady() ? FDoc : nullptr; }
   void CancelWindowMouse() override;
   void RunRulerCommand(int32_t command) override;
+  void RunRulerCommand(int32_t command, int32_t param) override;
 
 protected:
   void resizeEvent(QResizeEvent* event) override;

@@ -12,6 +12,7 @@
 #include "document/io/ClipLibrarySave.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/PictureExport.h"
+#include "document/io/SaveCommands.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
@@ -266,6 +267,7 @@ bool TEditCommands::Runs(int32_t id) {
     case EditCmd::ToggleOverwrite: return bool(FHooks.ToggleOverwrite);
     case EditCmd::SavePictureAs: return FHooks.PictureSaving != nullptr;
     case EditCmd::AddToClipLibrary: return FHooks.SaveHost && FHooks.PictureSaving;
+    case EditCmd::SaveSelectionAs: return FHooks.SaveHost != nullptr;
     case 4120: return FHooks.Clipboard != nullptr;  // Calculate puts its total there
     case EditCmd::ChangeCaseMenu: return static_cast<bool>(FHooks.OpenToolbarBox);
     case EditCmd::PasteSpecial: return FHooks.Clipboard && FHooks.PasteSpecialDialog;
@@ -400,7 +402,8 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
       if (!FHooks.PictureSaving) throw TNotAvailable("Save Picture As dialog");
       SavePictures(doc, *FHooks.PictureSaving);
       break;
-    case EditCmd::AddToClipLibrary: AddSelectionToClipLibrary(doc); break;
+    case EditCmd::AddToClipLibrary: SaveSelection(doc, true); break;
+    case EditCmd::SaveSelectionAs: SaveSelection(doc, false); break;
     case EditCmd::PasteAllFormatting: {
       // Counted by serial numbers: the first commit cuts the redo tail, so the list's size
       // does not tell how many operations were added.
@@ -494,9 +497,11 @@ void TEditCommands::Run(TDoc& doc, int32_t id) {
 }
 
 // A cell selection is proposed for the "Tables" folder; the folder of text clips the user
-// chose before stays remembered for other selections.
-void TEditCommands::AddSelectionToClipLibrary(TDoc& doc) {
-  if (!FHooks.SaveHost || !FHooks.PictureSaving) throw TNotAvailable("Add To Clip Library dialogs");
+// chose before stays remembered for other selections. The writers read the flag and the kind of
+// cells while the selection is written.
+void TEditCommands::SaveSelection(TDoc& doc, bool toClipLibrary) {
+  if (!FHooks.SaveHost) throw TNotAvailable("Save Selection As dialog");
+  if (toClipLibrary && !FHooks.PictureSaving) throw TNotAvailable("Add To Clip Library dialogs");
   std::string& folder = Options().ClipLib.AddTextClip_RecentFolder;
   const bool cells = IsCellSelection(doc, doc.Selection());
   struct TFrame {
@@ -513,7 +518,10 @@ void TEditCommands::AddSelectionToClipLibrary(TDoc& doc) {
   FSavingSelection = true;
   FTableSelectionKind = cells ? GetTableSelectionKind(doc) : 255;
   if (cells) folder = "Tables";
-  AddToClipLibrary(doc, *FHooks.SaveHost, *FHooks.PictureSaving);
+  if (toClipLibrary)
+    AddToClipLibrary(doc, *FHooks.SaveHost, *FHooks.PictureSaving);
+  else
+    SaveSelectionAs(doc, *FHooks.SaveHost);
 }
 
 void TEditCommands::ToggleInstanceOption(int32_t id) {

@@ -51,6 +51,7 @@ enum : int32_t {
   VizariVevaCollectsPlainText = 3486,
   CopyAllFormatting = 3510,
   PasteAllFormatting = 3511,
+  SaveSelectionAs = 3680,
   SavePictureAs = 3700,
   ToggleOverwrite = 3720,
   SelectAll = 3740,
@@ -182,7 +183,8 @@ public:
   // While a copy runs: the kind of cell selection copied (TableSelectionKind, 255 none).
   bool CopyingInProgress() const { return FCopying; }
   int32_t TableSelectionKind() const { return FTableSelectionKind; }
-  // While the selection is saved as a clip (TableSelectionKind holds its kind of cells then).
+  // While the selection is saved to a file or as a clip (TableSelectionKind holds its kind of
+  // cells then).
   bool SavingSelection() const { return FSavingSelection; }
   TEditCommandHooks& Hooks() { return FHooks; }
 
@@ -216,7 +218,8 @@ private:
   void AppendToVizariVeva(TDoc& doc);
   void CutToVizariVeva(TDoc& doc);
   void RunVizariVevaCommand(TDoc* doc, int32_t id);
-  void AddSelectionToClipLibrary(TDoc& doc);
+  // Save Selection As, or the selection added to the clip library.
+  void SaveSelection(TDoc& doc, bool toClipLibrary);
 
   TEditCommandHooks FHooks;
   bool FCopying = false;

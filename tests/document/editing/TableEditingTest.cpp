@@ -678,6 +678,43 @@ TEST_F(TTableEditingTest, RowFormatChangesSnapAndANoOpRecordsNothing) {
   EXPECT_EQ(RowsText(*doc)[1], "0 1000 2000 h-400");
 }
 
+TEST_F(TTableEditingTest, ARowChangeThatWouldCrossCellEdgesIsRefusedWhole) {
+  Tables.Row("r0", {1000, 2000});
+  Tables.Row("r1", {1000, 2000});
+  auto doc = Doc("[[a{cell}b{cell}{row r0}c{cell}d{cell}{row r1}]]After\n");
+  TTableRow& first = Tables.RowByName("r0");
+  TTableRow& second = Tables.RowByName("r1");
+  const std::vector<std::string> before = RowsText(*doc);
+  const struct {
+    const char* name;
+    int32_t left, right0, right1;
+  } cases[] = {
+      {"first cell's right edge past the second's", 0, 2500, 2000},
+      {"left edge right of the first cell's end", 1200, 1000, 2000},
+      {"last cell ends before it starts", 0, 1000, 900},
+  };
+  for (const auto& c : cases) {
+    TFormatTableRowsRecord record;
+    record.Rows = {&first, &second};
+    record.Blocks = {first.Format, second.Format};
+    record.Blocks[0].Height = -400;  // a sound change of the other row goes too
+    record.Blocks[1].LeftEdge = c.left;
+    record.Blocks[1].Cells[0].RightEdge = c.right0;
+    record.Blocks[1].Cells[1].RightEdge = c.right1;
+    doc->PerformOperation(otFormatTableRows, {&record});
+    EXPECT_EQ(RowsText(*doc), before) << c.name;
+    EXPECT_FALSE(doc->CanUndo()) << c.name;
+  }
+  // A row that came crossed from its file may still get other changes.
+  second.Format.Cells[1].RightEdge = 900;
+  TFormatTableRowsRecord higher;
+  higher.Rows = {&second};
+  higher.Blocks = {second.Format};
+  higher.Blocks[0].Height = 300;
+  PerformAndCheckUndo(*doc, otFormatTableRows, {&higher}, "crossed already");
+  EXPECT_EQ(RowsText(*doc)[1], "0 1000 900 h300");
+}
+
 TEST_F(TTableEditingTest, DistributingColumnsAndSplittingTheTable) {
   Tables.Row("r0", {500, 2000, 2600});
   Tables.Row("r1", {1000, 2600});

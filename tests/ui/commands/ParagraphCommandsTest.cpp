@@ -9,11 +9,15 @@
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/ListOperations.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
 namespace {
@@ -385,6 +389,44 @@ TEST_F(ParagraphCommandsTest, AChosenBulletRedefinesAWholeSelectedListElseMakesA
   ASSERT_NE(made, nullptr);
   EXPECT_NE(made, &list);
   EXPECT_EQ(made->Level(0).LevelText, u"*");
+}
+
+// The scratch document is set up as the program sets documents up, so this runs in its start-up.
+TEST(ParagraphCommandsProgramTest, CopyPictureBulletCopiesTheBulletAloneFromADocumentOfItsOwn) {
+  TDocWindowEnvironment program;
+  std::unique_ptr<TDoc> doc;
+  const std::string rtf = std::string(RtfHead) + "One\\par Two\\par}";
+  ShowRtfDocument(doc, rtf);
+  TAutoList& list = doc->AddList(DefaultGalleryList(ListType::Bulleted));
+  doc->Par(0).Format()[ParValue::AutoList] = list.TagRef();
+  doc->Par(0).Format()[ParValue::ListLevel] = 0;
+  TDocObject& picture = doc->ObjectRegistry().RegisterObject(std::make_unique<TDocObject>(doc.get()));
+  picture.FormatParams().Width = 240;
+  picture.FormatParams().Height = 180;
+  list.Levels[0].PictureBullet = &picture;
+  TParagraphCommandHooks hooks;
+  hooks.CommandDoc = [&doc] { return doc.get(); };
+  EXPECT_FALSE(TParagraphCommands(hooks).Runs(9532)) << "nothing to copy with";
+  std::vector<std::string> copied;
+  hooks.CopyDocument = [&](TDoc& scratch) {
+    ASSERT_NE(&scratch, doc.get());
+    const TCompoundFragment& selection = scratch.Selection();
+    ASSERT_EQ(selection.Count(), 1);
+    const TDocRange range = selection.GetRange(0);
+    const auto* object = dynamic_cast<const TDocObject*>(GetObjectAt(scratch, TDocPos{0, 0, 0, 0}));
+    copied.push_back(std::to_string(range.Start.Offset) + "-" + std::to_string(range.Finish.Offset) + " " +
+                     (object && object != &picture ? std::to_string(object->FormatParams().Width) : "none"));
+  };
+  TParagraphCommands commands(hooks);
+  ASSERT_TRUE(commands.Runs(9532));
+  for (const int32_t par : {0, 1}) {  // the second paragraph has no list
+    doc->SetCaretAt(par, 0, CaretFlag::CollapseSelection, 0);
+    UpdateCurrentFormat(*doc);
+    commands.Execute(9532);
+  }
+  EXPECT_EQ(copied, std::vector<std::string>{"0-1 240"});
+  EXPECT_FALSE(doc->CanUndo());
+  EXPECT_EQ(doc->ObjectRegistry().Count(), 1) << "the document gets no copy of its own";
 }
 
 TEST(ColumnsCommandTest, RunsItsDialogAndPassesTheBlocksOtherNumbersOn) {

@@ -14,6 +14,7 @@
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableOfContents.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/model/TOperationType.h"
@@ -295,6 +296,74 @@ TEST_F(ReferenceCommandsTest, InsertFootnoteInsideANoteGoesBackToItsReference) {
   EXPECT_EQ(doc.Caret().Par, reference.Finish.Par);
   EXPECT_EQ(doc.Caret().Offset, reference.Finish.Offset);
   EXPECT_EQ(doc.GetLastOperationSerial(), serial);
+}
+
+TEST_F(ReferenceCommandsTest, NoteNavigationMovesBetweenNotesAndTheirReferences) {
+  // References at 0:1, 0:4 and 0:7 of "A* B* C* D"; each note a paragraph of its own.
+  TDoc& doc = Make(TStoryTexts{"A{<r1}{note}{>r1} B{<r2}{note}{>r2} C{<r3}{note}{>r3} D\n",
+                               "{<t1}{<m1}{note}{>m1} One{par}{>t1}{<t2}{<m2}{note}{>m2} Two{par}{>t2}"
+                               "{<t3}{<m3}{note}{>m3} Three{par}{>t3}",
+                               {}, {}});
+  for (const char* k : {"1", "2", "3"}) {
+    TField& reference = Builder.Field(std::string("r") + k);
+    TField& text = Builder.Field(std::string("t") + k);
+    TField& mark = Builder.Field(std::string("m") + k);
+    reference.Class = FieldClass::NoteReference;
+    reference.NoteText = &text;
+    text.Class = FieldClass::NoteText;
+    text.NoteRef = &reference;
+    mark.Class = FieldClass::NoteMark;
+    mark.NoteRef = &reference;
+  }
+  doc.FieldIndex().MarkDirty();
+  const int32_t notes = doc.StoryFirstPar(Story::Footnotes);
+  const auto where = [&] {
+    const TDocPos& caret = doc.Caret();
+    return caret.Par >= notes ? "note " + std::to_string(caret.Par - notes + 1) + ":" + std::to_string(caret.Offset)
+                              : "text " + std::to_string(caret.Offset);
+  };
+  const struct {
+    int32_t par, offset;  // par -1..-3: inside that note, at offset
+    int32_t command;
+    const char* expected;
+  } cases[] = {
+      {0, 0, RefCmd::GoToFootnote, "note 1:0"},      // no reference before: the next note
+      {0, 4, RefCmd::GoToFootnote, "note 2:0"},      // at a reference
+      {0, 5, RefCmd::GoToFootnote, "note 2:0"},      // just behind one
+      {0, 9, RefCmd::GoToFootnote, "note 3:0"},      // behind the last
+      {0, 5, RefCmd::NextFootnote, "text 7"},        // the next reference
+      {0, 5, RefCmd::PreviousFootnote, "text 4"},
+      {0, 0, RefCmd::PreviousFootnote, "text 1"},    // none before: the first
+      {-2, 3, RefCmd::GoToFootnote, "text 4"},       // from the note to its reference
+      {-2, 3, RefCmd::NextFootnote, "note 3:0"},     // note to note
+      {-2, 3, RefCmd::PreviousFootnote, "note 1:0"},
+      {-3, 3, RefCmd::NextFootnote, "note 3:0"},     // the last stays
+      {0, 0, RefCmd::GoToEndnote, "text 0"},         // no endnotes: nothing moves
+  };
+  auto commands = Commands();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(commands->Runs(c.command)) << c.command;
+    Place(c.par < 0 ? notes - c.par - 1 : c.par, c.offset);
+    doc.FieldIndex().InvalidateSelectionFields();
+    commands->Execute(c.command);
+    EXPECT_EQ(where(), c.expected) << c.command << " from " << c.par << ":" << c.offset;
+    EXPECT_FALSE(HasSelection(doc));
+  }
+  // Switching goes from the footnote selected in the text to the note, and back.
+  const auto select = [&](int32_t par, int32_t from, int32_t to) {
+    doc.Selection().SetRange(par, from, par, to);
+    doc.Caret() = TDocPos{par, to, 0, 0};
+    doc.FieldIndex().InvalidateSelectionFields();
+  };
+  select(0, 4, 5);
+  ASSERT_EQ(doc.FieldIndex().CollectFieldsAtSelection(AnyFieldType).Footnotes.size(), 1u);
+  commands->Execute(RefCmd::SwitchFootnote);
+  EXPECT_EQ(where(), "note 2:0");
+  select(notes + 1, 1, 3);
+  ASSERT_EQ(doc.FieldIndex().CollectFieldsAtSelection(AnyFieldType).Footnotes.size(), 1u);
+  commands->Execute(RefCmd::SwitchFootnote);
+  EXPECT_EQ(where(), "text 4");
+  EXPECT_FALSE(doc.CanUndo());
 }
 
 TEST_F(ReferenceCommandsTest, DeletingATableOfContentsIsOneUndoStep) {

@@ -85,6 +85,18 @@ protected:
   std::vector<int32_t> Commands;
 };
 
+TEST_F(SectionsPageTest, SectionPropertiesHighlightsTheCaretsSectionOverTheSelection) {
+  auto doc = Doc("One{sect a}Two\n");
+  doc->UpdateSections();
+  ASSERT_EQ(doc->SectionCount(), 2);
+  doc->Selection().SetRange(0, 1, 1, 2);  // across both sections
+  doc->Caret() = TDocPos{1, 2, 0, 0};
+  EXPECT_EQ(HighlightedSectionOf(*doc), -1);
+  RememberCaretSection(*doc);
+  EXPECT_EQ(HighlightedSectionOf(*doc), 1);
+  EXPECT_EQ(HighlightedSectionOf(*doc), 1) << "asking again keeps it";
+}
+
 TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionFirst) {
   auto doc = Doc("One\n");
   TSectionPanel& panel = Show(*doc);

@@ -111,6 +111,19 @@ TEST_F(ControlBoardTest, SelectorOffersTheShownPagesThisVersionHas) {
   EXPECT_EQ(SelectorButtons()[1]->State, 0);
 }
 
+TEST_F(ControlBoardTest, ShowingAPageSwitchesTheBoardOnFirst) {
+  Options().View.ControlBoard = false;
+  Host->Refresh();
+  ASSERT_FALSE(Host->BoardShown());
+  Host->ShowBoardPage(BoardPage::Styles);
+  EXPECT_TRUE(Options().View.ControlBoard);
+  ASSERT_TRUE(Host->BoardShown());
+  EXPECT_EQ(Host->Board()->VisiblePanel(), BoardPage::Styles);
+  Host->ShowBoardPage(BoardPage::Headings);
+  EXPECT_TRUE(Options().View.ControlBoard) << "a board that shows stays on";
+  EXPECT_EQ(Host->Board()->VisiblePanel(), BoardPage::Headings);
+}
+
 TEST_F(ControlBoardTest, ShowingTheVisiblePageDoesNothing) {
   TControlBoard& board = Board();
   board.ShowPage(BoardPage::Styles);

@@ -13,6 +13,7 @@
 
 #include "document/editing/TableQueries.h"
 #include "document/layout/HitTest.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
@@ -169,6 +170,90 @@ TEST_F(DocMouseDragsWindowTest, DraggingACellBorderWithShiftWidensTheCellBeforeI
   FDoc->Undo(true);
   EXPECT_EQ(GetTableRow(*FDoc, 0)->Format.Cells[0].RightEdge, 2000);
   EXPECT_EQ(GetTableRow(*FDoc, 0)->Format.Cells[1].RightEdge, 4000);
+}
+
+// Three rows of two cells, 2000 and 4000 twips; the second cells of the first two rows merged.
+// Paragraphs: 0 A1, 1 B1, 2 row end, 3 A2, 4 B2, 5 row end, 6 A3, 7 B3, 8 row end, 9 After.
+const char* const MergedRows =
+    "\\trowd\\cellx2000\\clvmgf\\cellx4000\\intbl A1\\cell B1\\cell\\row "
+    "\\trowd\\cellx2000\\clvmrg\\cellx4000\\intbl A2\\cell\\cell\\row "
+    "\\trowd\\cellx2000\\cellx4000\\intbl A3\\cell B3\\cell\\row After.\\par";
+
+template <typename TWhat>
+TBox* FindBox(TBox& box, TWhat what) {
+  if (what(box)) return &box;
+  for (TBox* child : box.Children)
+    if (TBox* found = FindBox(*child, what)) return found;
+  return nullptr;
+}
+
+TEST_F(DocMouseDragsWindowTest, TableDragsChangeTheRowsTheyShouldAndLeaveNoCellCrossed) {
+  constexpr uint32_t Left = MouseKey::LButton, Shift = MouseKey::Shift, Ctrl = MouseKey::Control;
+  const struct {
+    const char* name;
+    int32_t selectedPar;  // a cell selected whole, or -1
+    bool sizeHandle;
+    uint32_t pressKeys, releaseKeys;
+    int32_t dx, dy;  // pixels
+    std::vector<bool> changed;  // which rows get a new format
+  } cases[] = {
+      {"border, no selection", -1, false, 0, 0, 30, 0, {true, true, true}},
+      {"border, a cell of the last row", 6, false, 0, 0, 30, 0, {false, false, true}},
+      {"border, a cell of a merged row takes the merge's other row", 3, false, 0, 0, 30, 0, {true, true, false}},
+      {"Shift at the press only, dragged far right", -1, false, Shift, 0, 400, 0, {true, true, true}},
+      {"Ctrl at the press, Shift at the release, dragged far left", -1, false, Ctrl, Shift, -400, 0,
+       {true, true, true}},
+      {"size handle taller", -1, true, 0, 0, 0, 40, {true, true, true}},
+  };
+  for (const auto& c : cases) {
+    TDocForm& form = Open(MergedRows);
+    TDoc& doc = *FDoc;
+    std::vector<TTableRow*> rows;
+    TDocRange table;
+    GetTableRows(doc, 0, rows, table);
+    ASSERT_EQ(rows.size(), 3u) << c.name;
+    std::vector<TRowFormat> before;
+    for (const TTableRow* row : rows) before.push_back(row->Format);
+    if (c.selectedPar >= 0) {
+      doc.Selection().SetRange(c.selectedPar, 0, c.selectedPar, doc.Par(c.selectedPar).Length());
+      ASSERT_TRUE(IsCellSelection(doc, doc.Selection())) << c.name;
+    }
+    THitTestInfo info;
+    if (c.sizeHandle) {
+      info.OnTableSizeHandle = true;
+      info.TableBox = FindBox(doc.Page(0), [](const TBox& b) { return b.Kind == BoxKind::Table; });
+      ASSERT_NE(info.TableBox, nullptr) << c.name;
+    } else {
+      // The right border of the second row's first cell.
+      info.CellBorder = CellBorderKind::Right;
+      info.CellBox = FindBox(doc.Page(0), [&](const TBox& b) {
+        return b.Kind == BoxKind::Cell && static_cast<const TCellBox&>(b).Row == rows[1] &&
+               static_cast<const TCellBox&>(b).CellIndex == 0;
+      });
+      ASSERT_NE(info.CellBox, nullptr) << c.name;
+    }
+    const TPoint at{400, 200};
+    TDocMouseDrags drags;
+    ASSERT_TRUE(drags.BeginTableDrag(form, info, at, Left | c.pressKeys)) << c.name;
+    drags.DragTo(form, {at.X + c.dx, at.Y + c.dy}, Left | c.pressKeys);
+    drags.EndDrag(form, true, c.releaseKeys);
+    for (size_t r = 0; r < rows.size(); ++r) {
+      const TRowFormat& format = rows[r]->Format;
+      EXPECT_EQ(format != before[r], c.changed[r]) << c.name << ", row " << r;
+      int32_t left = format.LeftEdge;
+      for (int32_t k = 0; k < format.ValidCellCount(); ++k) {
+        const int32_t right = format.Cells[size_t(k)].RightEdge;
+        EXPECT_GE(right - left, MinDraggedCellWidth) << c.name << ", row " << r << " cell " << k;
+        left = right;
+      }
+      if (c.sizeHandle) EXPECT_GT(format.Height, 0) << c.name << ", row " << r << " gets a least height";
+      else EXPECT_EQ(format.Height, before[r].Height) << c.name << ", row " << r;
+    }
+    ASSERT_TRUE(doc.CanUndo()) << c.name;
+    doc.Undo(true);
+    for (size_t r = 0; r < rows.size(); ++r) EXPECT_TRUE(rows[r]->Format == before[r]) << c.name << ", undo, row " << r;
+    EXPECT_FALSE(doc.CanUndo()) << c.name << ": one step";
+  }
 }
 
 }  // namespace

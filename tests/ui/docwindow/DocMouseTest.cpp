@@ -20,6 +20,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/editing/LinkHistory.h"
 #include "document/editing/TFieldIndex.h"
+#include "document/editing/TableQueries.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/LayoutUpdate.h"
@@ -683,6 +684,45 @@ TEST_F(DocMouseTest, RestingLeftOfARowBorderShowsTheInsertMarkerWhoseClickAddsAR
   QApplication::sendEvent(&DocForm(), &leave);
   EXPECT_EQ(Mouse().TableUnderMouse(), nullptr);
   EXPECT_EQ(Mouse().InsertMarker().Mode, 0);
+}
+
+TEST_F(DocMouseTest, DraggingWholeRowsOrColumnsTakesThemOutOfTheTable) {
+  // Each cell paragraph of the main story as "text" and each row end as "|", outside tables "=text".
+  const auto shape = [this] {
+    std::string text;
+    for (int32_t p = 0; p <= FDoc->StoryLastPar(Story::Main); ++p) {
+      if (!IsTablePar(*FDoc, p)) text += "=" + ParText(p) + " ";
+      else text += IsRowEndPar(*FDoc, p) ? std::string("| ") : ParText(p) + " ";
+    }
+    return text;
+  };
+  const struct {
+    const char* what;
+    bool columns;
+    const char* remains;  // the table's first row after the drag
+  } cases[] = {{"the first row", false, "A2 B2 | "}, {"the first column", true, "B1 | B2 | "}};
+  for (const auto& c : cases) {
+    Load(TwoRowTable);
+    const std::string before = shape();
+    if (c.columns) {
+      Click(Scan(At(1, 0), 4, 12, [](const THitTestInfo& i) { return i.InColumnSelZone && !i.CellBorder; }));
+      ASSERT_EQ(GetTableSelectionKind(*FDoc), TableSelectionKind::WholeColumns) << c.what;
+    } else {
+      FDoc->Selection().SetRange(1, 0, 3, 1);
+      FDoc->Caret() = TDocPos{3, 1, 0, 0};
+      ASSERT_EQ(GetTableSelectionKind(*FDoc), TableSelectionKind::WholeRows) << c.what;
+    }
+    Drag(At(1, 1), At(7, 3));
+    const std::string after = shape();
+    EXPECT_EQ(after.rfind(std::string("=Before. ") + c.remains, 0), 0u) << c.what << ": " << after;
+    const std::string table = after.substr(0, after.find("After"));
+    EXPECT_EQ(table.find(" | | "), std::string::npos) << c.what << ": no emptied row stays: " << after;
+    EXPECT_EQ(table.find("  "), std::string::npos) << c.what << ": no emptied cell stays: " << after;
+    EXPECT_NE(after.find("A1"), std::string::npos) << c.what << ": " << after;
+    FDoc->Undo(true);
+    EXPECT_EQ(shape(), before) << c.what << ": one undo step";
+    EXPECT_FALSE(FDoc->CanUndo()) << c.what;
+  }
 }
 
 TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) {

@@ -6,8 +6,13 @@
 
 #include <QApplication>
 
+#include <utility>
+#include <vector>
+
 #include "controls/MessageBoxes.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TSection.h"
 #include "document/model/TPar.h"
 #include "foundation/TOptions.h"
 #include "foundation/TTabManager.h"
@@ -256,6 +261,59 @@ TEST_F(RulerWindowDragTest, TheFiftyFirstTabIsRefused) {
   ruler.DragPress(QPoint(RulerIndentX(ruler.Model(), g, 5000), g.Band.Top + 2), false);
   EXPECT_EQ(ruler.Model().Tabs.size(), 50u);
   EXPECT_FALSE(FDoc->CanUndo());
+}
+
+TEST_F(RulerWindowDragTest, ADoubleClickOnATabStopOpensTheTabsDialogOnThatStop) {
+  Open("\\tx1440\\tx2880 Alpha\\tbeta\\tgamma.\\par");
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  DocFormEnvironment().ExecuteWithParam = [&runs](int32_t command, int32_t param) { runs.emplace_back(command, param); };
+  TRuler& ruler = HorizontalRuler();
+  ruler.Refresh();
+  const TRulerGeometry& g = ruler.Geometry();
+  ASSERT_EQ(ruler.Model().Tabs.size(), 2u);
+  const QPoint onTab(RulerIndentX(ruler.Model(), g, 2880), g.Band.Bottom - 2);
+  ASSERT_EQ(ruler.HitTest(onTab).Part, TRulerPart::TabStop);
+  ruler.DoubleClickAt(onTab);
+  const QPoint text(RulerIndentX(ruler.Model(), g, 5000), g.Band.Top + 2);
+  ASSERT_EQ(ruler.HitTest(text).Part, TRulerPart::TextPart);
+  ruler.DoubleClickAt(text);
+  EXPECT_EQ(runs, (std::vector<std::pair<int32_t, int32_t>>{{209100, 1}, {209100, UndefValue}}));
+}
+
+TEST_F(RulerWindowDragTest, AColumnDragGoesToEverySelectedSectionOnlyWhenTheyHaveItsColumnCount) {
+  const struct {
+    const char* name;
+    int32_t firstColumns;
+    bool firstChanges;
+  } cases[] = {{"the same count", 3, true}, {"different counts", 2, false}};
+  for (const auto& c : cases) {
+    Open("\\sectd\\cols" + std::to_string(c.firstColumns) + " Alpha.\\par Beta.\\sect\\sectd\\cols3 Gamma.\\par Delta.\\par");
+    ASSERT_EQ(FDoc->SectionCount(), 2) << c.name;
+    const int32_t last = FDoc->StoryLastPar(Story::Main);
+    SetSelection(*FDoc, 0, 0, 0, FDoc->Par(last).Length() - 1, last);
+    FDoc->Caret() = FDoc->Selection().GetRange(0).Finish;
+    ASSERT_EQ(&FDoc->SectionOfPar(FDoc->Caret().Par), &FDoc->Section(1)) << c.name;
+    const TColumnSettings first = FDoc->Section(0).Format;
+    const TColumnSettings second = FDoc->Section(1).Format;
+    TRuler& ruler = HorizontalRuler();
+    ruler.Refresh();
+    const TRulerGeometry& g = ruler.Geometry();
+    ASSERT_FALSE(g.ColumnGaps.empty()) << c.name;
+    const TRect gap = g.ColumnGaps[0].Rect;
+    const QPoint press(gap.Right, (gap.Top + gap.Bottom) / 2);  // the first gap's right edge
+    ASSERT_EQ(ruler.HitTest(press).Part, TRulerPart::ColumnGapRight) << c.name;
+    ruler.DragPress(press, false);
+    ASSERT_NE(ruler.DragKind(), RulerDragKind::None) << c.name;
+    ruler.DragMove(press + QPoint(30, 0), true);
+    ruler.DragRelease();
+    EXPECT_FALSE(FDoc->Section(1).Format == second) << c.name << ": the caret's section";
+    EXPECT_EQ(!(FDoc->Section(0).Format == first), c.firstChanges) << c.name;
+    EXPECT_EQ(FDoc->Section(0).Format.ColumnCount, c.firstColumns) << c.name;
+    FDoc->Undo(true);
+    EXPECT_TRUE(FDoc->Section(0).Format == first) << c.name;
+    EXPECT_TRUE(FDoc->Section(1).Format == second) << c.name;
+    EXPECT_FALSE(FDoc->CanUndo()) << c.name;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <set>
 
 #include "document/editing/DirectFormatting.h"
@@ -27,6 +28,7 @@
 #include "document/io/rtf/RtfTestSupport.h"
 #include "document/layout/CharClasses.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/DocServices.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
@@ -736,6 +738,44 @@ TEST_F(EditCommandsTest, ACellSelectionIsProposedAsAClipOfTheTablesFolderAndTheT
   EXPECT_EQ(dialog.Shown[1].FileName, root / "Letters" / "Before.rtf");
 }
 
+TEST_F(EditCommandsTest, SaveSelectionAsWritesOnlyTheSelectionToAFileOfItsOwn) {
+  // The dispatcher as far as default document names need it.
+  struct TNoOtherDocs final : IDocManagement {
+    TDoc* ActiveDoc() override { return nullptr; }
+    void ClearActiveDoc() override {}
+    bool IsShuttingDown() override { return false; }
+    bool IsDocOpen(const std::filesystem::path&) override { return false; }
+    bool IsInTemplatesFolder(const std::filesystem::path&) override { return false; }
+    void RequestRefresh() override {}
+  } management;
+  DocServices().Management = &management;
+  struct TRestore {
+    ~TRestore() { DocServices().Management = nullptr; }
+  } restore;
+  TDoc& doc = Doc("Alpha beta\nGamma\n");
+  EXPECT_FALSE(Edit->Runs(EditCmd::SaveSelectionAs)) << "no save dialog installed";
+  TScriptedDocDialog dialog;
+  Edit->Hooks().SaveHost = &dialog;
+  EXPECT_TRUE(Edit->Runs(EditCmd::SaveSelectionAs));
+  const std::filesystem::path file = Scratch.Path() / "part.rtf";
+  const std::filesystem::path name = doc.FileName();
+  dialog.Answers = {std::nullopt, std::make_pair(file, int32_t(TDocFormat::Rtf))};
+  Select(doc, 0, 6, 10);
+  Edit->Execute(EditCmd::SaveSelectionAs);
+  EXPECT_FALSE(std::filesystem::exists(file)) << "cancelled";
+  Edit->Execute(EditCmd::SaveSelectionAs);
+  ASSERT_EQ(dialog.Shown.size(), 2u);
+  EXPECT_EQ(dialog.Shown[1].Title, u"Save Selection As");
+  std::ifstream in(file, std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("beta"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Alpha"), std::string::npos) << written;
+  EXPECT_EQ(written.find("Gamma"), std::string::npos) << written;
+  EXPECT_FALSE(Edit->SavingSelection());
+  EXPECT_EQ(doc.FileName(), name) << "the document keeps its own file";
+  EXPECT_FALSE(doc.CanUndo());
+}
+
 }  // namespace
 }  // namespace tessarin::test
 
@@ -752,7 +792,7 @@ TEST_F(EditCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
                {EditCmd::PasteSpecial, false}, {EditCmd::ConvertLayouts, true},  {4040, false},
                {4120, true},                   {EditCmd::SelectPage, true},     {5355, false},
                {3600, false},                  {EditCmd::ToggleOverwrite, false}, {EditCmd::SavePictureAs, false},
-               {EditCmd::CopyAllFormatting, false}};
+               {EditCmd::CopyAllFormatting, false}, {EditCmd::SaveSelectionAs, false}};
   for (const auto& c : cases) EXPECT_EQ(Edit->Runs(c.id), c.runs) << c.id;
 
   struct TOthers final : ICommandBlockExecutor {
