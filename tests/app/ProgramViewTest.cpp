@@ -182,6 +182,8 @@ TEST_F(ProgramViewTest, EditingTheHeaderOfAFarPageScrollsItIntoView) {
   WriteText(file, text);
   TDoc& doc = Open(file);
   Settle();
+  // Opening lays out the first pages; the rest come from the idle pagination in its own time.
+  PaginateAll(doc);
   const int32_t last = doc.PageCount() - 1;
   ASSERT_GE(last, 8);
   ASSERT_NE(LayoutUpdate(), nullptr);
