@@ -33,6 +33,8 @@
 #include "foundation/Errors.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
+#include "foundation/TColorManager.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TServiceBitmap.h"
 #include "document/model/THighlighting.h"
 #include "foundation/Utf8.h"
@@ -44,11 +46,14 @@
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/UiRefreshBand.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/FileKinds.h"
+#include "ui/toolbars/BarCombo.h"
+#include "ui/toolbars/BarMetrics.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 
@@ -162,6 +167,7 @@ TMainForm::TMainForm() {
 
   connect(FDocArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
+  connect(qApp, &QGuiApplication::fontDatabaseChanged, this, &TMainForm::SystemFontsChanged);
   // The desktop session ends: the same questions as closing the window; a refusal keeps the
   // session, an agreement ends the program through its normal shutdown (settings saved,
   // documents taken out).
@@ -588,6 +594,43 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
   if (event->type() == QEvent::ActivationChange && isActiveWindow()) RequestRefresh();
+  // The window never sets a palette of its own: a change is the desktop's.
+  if (event->type() == QEvent::PaletteChange && !Terminating()) SystemColorsChanged();
+}
+
+namespace {
+
+class TFontChangeTargets final : public IFontChangeClients {
+public:
+  explicit TFontChangeTargets(QWidget& form) : FForm(form) {}
+  void ReformatAllDocs() override {
+    if (HasDocDispatcher()) DocDispatcher().ReformatAllDocs();
+  }
+  void UpdateSymbolFontList() override {
+    // The window is not a Q_OBJECT of its own, which findChildren would need to tell it apart.
+    for (QWidget* child : FForm.findChildren<QWidget*>())
+      if (auto* symbols = dynamic_cast<TInsertSymbolForm*>(child)) symbols->UpdateFontList();
+  }
+
+private:
+  QWidget& FForm;
+};
+
+}  // namespace
+
+void TMainForm::SystemFontsChanged() {
+  if (Terminating() || !FontManagerExists()) return;
+  TFontChangeTargets targets(*this);
+  FontManager().FontsChanged(targets);
+  for (QWidget* child : findChildren<QWidget*>())
+    if (auto* box = dynamic_cast<TCommandBarComboBox*>(child); box && box->Tag == BarCombo::Font) box->FillForCommand();
+  RequestRefresh();
+}
+
+void TMainForm::SystemColorsChanged() {
+  if (!ColorManagerExists() || !OptionsExist()) return;
+  // Relays every document out, which paints them with the new colours.
+  ColorManager().SchemeChanged(Options().Colors.ColorScheme);
 }
 
 // The program's system-wide hot keys hold only while it is the active program; leaving it also

@@ -95,6 +95,13 @@ public:
   void SetFileDialogs(TFileDialogSet* dialogs) { FDialogs = dialogs; }
   TFileDialogSet* FileDialogs() const { return FDialogs; }
 
+  // The desktop's installed fonts changed: fonts are looked up again, every document is laid out
+  // with them, and the font lists (the bars' font boxes, Insert Symbol) are filled again.
+  void SystemFontsChanged();
+  // The desktop's colours changed: the scheme colours that follow them are read again and the
+  // documents drawn with them.
+  void SystemColorsChanged();
+
   // Whether the window may close: the document windows' own questions first, then the window's.
   bool FormCloseQuery();
   // Every document window's close query, in order; false at the first refusal.

@@ -1,4 +1,4 @@
-// Runs on the installed Liberation and DejaVu fonts, which the tests rely on.
+// Runs on the installed Liberation, DejaVu, Carlito and Caladea fonts, which the tests rely on.
 #include "platform/qt/QtTextMeasurer.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +39,8 @@ TEST_F(QtTextMeasurerTest, WindowsFacesAreDrawnWithTheirSubstitutes) {
       {"Courier New", "Liberation Mono"},  {"Helvetica", "Liberation Sans"},
       {"Liberation Serif", "Liberation Serif"}, {"Symbol", "DejaVu Sans"},
       {"No Such Face", "DejaVu Sans"},     {"", "DejaVu Sans"},
+      // Their metric-compatible faces keep an author's line and page breaks.
+      {"Calibri", "Carlito"},              {"Cambria", "Caladea"},
   };
   for (const auto& c : cases) EXPECT_EQ(Measurer.FaceName(Request(c.asked)), c.drawn) << c.asked;
 }

@@ -38,6 +38,8 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/layout/WindowPaint.h"
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
 #include "foundation/TCaretBitmap.h"
 #include "foundation/TOptions.h"
@@ -166,6 +168,25 @@ TEST_F(TDocFormTest, TheRulerMeasuresFromTheCaretsColumnAndShowsTheDraftMarginsA
   EXPECT_GT(ruler.Model().DraftMargin, 0);
   EXPECT_EQ(ruler.Geometry().TextStart - ruler.Geometry().PageStart, ruler.Model().DraftMargin);
   ruler.grab().save(QCoreApplication::applicationDirPath() + "/ruler-draft.png");
+}
+
+TEST_F(TDocFormTest, TheRulerFollowsAParagraphChangeWithoutTheCaretMoving) {
+  TDocForm& form = OpenRtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 First.\\par Second.\\par}");
+  auto& ruler = *static_cast<TRuler*>(form.Ruler());
+  FDoc->SetCaretAt(0, 0, CaretFlag::CollapseSelection, 0);
+  form.UpdateRulers();
+  QApplication::processEvents();
+  ASSERT_EQ(ruler.Model().Format[ParValue::RightIndent], 0);
+  // The right indent leaves the caret where it stands: only the edit can tell the ruler.
+  TParFormat request = UndefParFormat();
+  request[ParValue::RightIndent] = 1440;
+  FDoc->PerformOperation(otFormatParagraph, {&FDoc->Selection(), nullptr, &request});
+  ASSERT_EQ(FDoc->Par(0).Format()[ParValue::RightIndent], 1440);
+  QApplication::processEvents();
+  EXPECT_EQ(ruler.Model().Format[ParValue::RightIndent], 1440);
+  FDoc->Undo(true);
+  QApplication::processEvents();
+  EXPECT_EQ(ruler.Model().Format[ParValue::RightIndent], 0);
 }
 
 TEST_F(TDocFormTest, RulersAndScrollBarsOpenTheirOwnPopupMenusNotTheDocuments) {

@@ -21,9 +21,11 @@
 #include "app/MainWindowFixture.h"
 #include "controls/WindowHelpers.h"
 #include "document/layout/Caret.h"
+#include "document/layout/Pagination.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/TDoc.h"
 #include "foundation/InstanceHandOff.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -70,6 +72,28 @@ protected:
   // The caption without the hot key that binding adds after a tab.
   static QString Caption(const QAction* item) { return item ? item->text().section(u'\t', 0, 0) : QString(); }
 };
+
+TEST_F(MainFormViewTest, TheDesktopsColourAndFontChangesReachTheWindow) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "Line " + std::to_string(i) + " of a document of many pages.\\par ";
+  TDoc& doc = Open(Document("a.rtf", text));
+  // The ruler's core follows the desktop's window colour in the standard scheme.
+  const QPalette before = QApplication::palette();
+  QPalette changed = before;
+  changed.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
+  QApplication::setPalette(changed);
+  QApplication::processEvents();
+  EXPECT_EQ(ColorManager().SchemePalette().Color(TColorItem::RulerCore), 0x030201);
+  QApplication::setPalette(before);
+  QApplication::processEvents();
+  EXPECT_NE(ColorManager().SchemePalette().Color(TColorItem::RulerCore), 0x030201);
+
+  // Fonts installed or removed: every open document is laid out again with what is there now.
+  PaginateAll(doc);
+  ASSERT_TRUE(doc.HasState(DocState::PaginationComplete));
+  emit qApp->fontDatabaseChanged();
+  EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
+}
 
 TEST_F(MainFormViewTest, TheViewDropDownTicksTheBarsThatAreShown) {
   Open(Document("a.rtf", "Text"));
