@@ -1,6 +1,7 @@
 #include "app/ProgramParts.h"
 
 #include "app/CommandSweep.h"
+#include "app/ProgramAreas.h"
 #include "app/ProgramLists.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSettingsDialogs.h"
@@ -507,69 +508,6 @@ void TProgramParts::ResumeSounds() {
   if (TSoundManager* manager = SoundManager()) manager->ResumeSounds();
 }
 
-namespace {
-
-TAssociationFolders ProgramAssociationFolders() {
-  TAssociationFolders folders = UserAssociationFolders();
-  folders.Program = ProgramFile();
-  // The desktop reads its caches; the tools are run by name with argument lists, and a missing
-  // one only delays what the desktop shows.
-  folders.RefreshCaches = [](const TAssociationFolders& f) {
-    QProcess::execute(QStringLiteral("update-mime-database"), {QString::fromStdString((f.DataHome / "mime").string())});
-    QProcess::execute(QStringLiteral("update-desktop-database"),
-                      {QString::fromStdString((f.DataHome / "applications").string())});
-  };
-  return folders;
-}
-
-}  // namespace
-
-void TProgramParts::AssociateFromSwitch(const std::string& value) {
-  tessarin::AssociateFromSwitch(ProgramAssociationFolders(), value);
-}
-
-// Removes what an installation log lists inside the program's own folder (never through a link,
-// never a path outside it), the program's desktop associations and the log; the user's
-// documents, templates and settings stay.
-void TProgramParts::RunUninstaller() {
-  if (FindRunningInstance(TInstanceKind::Any, UserInstanceLinks())) {
-    ShowInformation(u"There are running instances of Tessarin Word Processor on your computer.\rPlease close them first.");
-    return;
-  }
-  if (ShowMessageBox(u"Are you sure that you want to completely remove Tessarin Word Processor from your computer?",
-                     MsgKind::Confirmation, MsgSet::YesNo) != MsgResult::Yes)
-    return;
-  const std::filesystem::path folder = ProgramFile().parent_path();
-  const std::filesystem::path log = folder / "Install.log";
-  std::ifstream in(log, std::ios::binary);
-  if (!in) {
-    ShowError(u"Cannot open install log file (\"" + log.u16string() + u"\").\rUnable to uninstall.");
-    return;
-  }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  in.close();
-  RunUninstallPlan(PlanUninstall(text, folder));
-  std::error_code ec;
-  std::filesystem::remove(log, ec);
-  UnassociateAll(ProgramAssociationFolders());
-  const std::filesystem::path documents = OptionsExist() ? Options().Internal.InitDir.parent_path() : std::filesystem::path();
-  ShowInformation(u"Uninstallation complete.\rYou might need to remove the following folder manually:\r\r" +
-                  documents.u16string());
-}
-
-bool TProgramParts::HandOffToRunningInstance() { return tessarin::HandOffToRunningInstance(UserInstanceLinks()); }
-
-void TProgramParts::ApplyPendingUpdate() {
-  SuppressSounds();
-  try {
-    tessarin::ApplyPendingUpdate({GetSpecialFolder(0), GetSpecialFolder(1), GetSpecialFolder(2), GetSpecialFolder(3),
-                                  GetSpecialFolder(DocumentsFolderKind)});
-  } catch (const std::exception&) {
-    // Data files that could not be brought up to date are tried again at the next start.
-  }
-  ResumeSounds();
-}
-
 void TProgramParts::RegisterSystemHotKeys() {
   if (HotKeyManagerExists()) RegisterProgramSystemHotKeys();
 }
@@ -582,14 +520,6 @@ void TProgramParts::SetApplicationTitle(const std::u16string& title) {
   FTitle = title;
   if (FMainForm) FMainForm->setWindowTitle(QString::fromStdU16String(title));
 }
-
-namespace {
-// The date and time commands and the toolbar's date menus write dates in the user's locale.
-const IDateLocale& ProgramDateLocale() {
-  static const TQtDateLocale locale{TLangIdTags{LangIdToTag, LangTagToLangId, GetLocaleCodePage}};
-  return locale;
-}
-}  // namespace
 
 namespace {
 // The Insert Symbol window keeps its font, code, base and favourites in the options and the
@@ -652,138 +582,6 @@ TInsertSymbolHooks InsertSymbolHooks() {
 }
 }  // namespace
 
-namespace {
-// The bars of the layout that are not switched off; while the toolbars are customized every
-// listed one shows, so that the one being edited is there to click.
-uint32_t ShownBandBars(const TToolbarSettings& layout) {
-  uint32_t shown = 0;
-  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
-    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
-                          layout.DisabledToolbars.end();
-    if (!disabled) shown |= 1u << toolbar;
-  }
-  return shown;
-}
-}  // namespace
-
-void TProgramParts::ApplyToolbarChanges() {
-  if (!FToolbarManager || !FMainForm) return;
-  TToolbarManager& manager = *FToolbarManager;
-  TToolbarSettings& layout = manager.CurrentSettings();
-  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
-  if (IPictureDecoder* decoder = InstalledPictureDecoder()) ReloadToolbarImages(CommandBarMetrics().ImageSize, &layout, *decoder);
-  if (FBand) {
-    FBand->CloseOverflowPopups();
-    for (int32_t i = 0; i < ToolbarCount; ++i) {
-      if (TCommandBar* bar = FBand->Bar(i)) {
-        bar->ExtHints = layout.AdvancedTooltips;
-        bar->HintBeside = !layout.AdvancedTooltips;
-        manager.RebuildBandBar(*FBand, i);
-      }
-    }
-    FBand->ShownSet = ShownBandBars(layout);
-    FBand->ArrangeBars(false);
-    FBand->setFixedHeight(FBand->BarsHeight());
-    FBand->RepaintAll();
-  }
-  // The palette is built with the button metrics: the next opening builds it anew.
-  if (FBrowsePalette) FBrowsePalette->deleteLater();
-  if (auto* bar = qobject_cast<TDocBar*>(FMainForm->DocBar()); bar && HasDocDispatcher()) {
-    PlaceDocBar(*FMainForm, *bar);
-    bar->Rebuild();
-  }
-  FMainForm->update();
-  RequestUiRefresh();
-}
-
-TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
-  TCustomizeToolbarsHooks hooks;
-  TCustomizerHooks& c = hooks.Customizer;
-  c.ToolBand = [this]() -> TToolbarSettings& { return FToolbarManager->ToolBandLayout(); };
-  c.Classic = [this]() -> TToolbarSettings& { return FToolbarManager->ClassicLayout(); };
-  TViewOptions& view = Options().View;
-  c.Options = {&view.ToolbarStyle, &view.DocBar, &view.DocBarAlign};
-  c.Measures = [] { return TToolbarManager::Measures(); };
-  c.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
-  c.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
-    return ShowMessageBox(text, kind, buttons);
-  };
-  c.BandAtSide = [] { return Options().View.ToolbarAlign != 0; };
-  c.ToolbarVisible = [this](int32_t toolbar) {
-    TCommandBar* bar = FBand ? FBand->Bar(toolbar) : nullptr;
-    return bar && bar->isVisible();
-  };
-  c.BringIntoView = [this](int32_t toolbar) {
-    if (!FBand) return;
-    FBand->FirstShownIndex = toolbar;
-    FBand->ArrangeBars(false);
-    RequestUiRefresh();
-  };
-  std::tie(hooks.MaximizeMainWindow, hooks.RestoreMainWindow) = MainWindowMaximizer();
-  hooks.BandAtTop = [] { return Options().View.ToolbarAlign == 0 || Options().View.ToolbarStyle == ClassicMode; };
-  return hooks;
-}
-
-// The customizing windows want room for their live previews: the main window is maximised while
-// they are open and gets its earlier state back afterwards.
-std::pair<std::function<void()>, std::function<void()>> TProgramParts::MainWindowMaximizer() {
-  auto state = std::make_shared<Qt::WindowStates>();
-  auto maximize = [this, state] {
-    if (!FMainForm) return;
-    *state = FMainForm->windowState();
-    FMainForm->setWindowState(*state | Qt::WindowMaximized);
-  };
-  auto restore = [this, state] {
-    if (FMainForm) FMainForm->setWindowState(*state);
-  };
-  return {maximize, restore};
-}
-
-TPersonalizeHooks TProgramParts::PersonalizeHooks() {
-  TPersonalizeHooks hooks;
-  hooks.ToolBand = [this]() -> TToolbarSettings& { return FToolbarManager->ToolBandLayout(); };
-  hooks.Classic = [this]() -> TToolbarSettings& { return FToolbarManager->ClassicLayout(); };
-  hooks.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
-  hooks.RequestRefresh = [] { RequestUiRefresh(); };
-  hooks.ApplyOptions = [] { OptionsHolder().ApplyChanges(); };
-  hooks.ExecuteCommand = [](int32_t command) { CommandManager().Execute(command); };
-  hooks.CommandRuns = [](int32_t command) { return CommandManagerExists() && CommandManager().IsEnabled(command); };
-  hooks.HorizontalRuler = [] { return Options().View.Ruler; };
-  hooks.VerticalRuler = [] { return Options().View.VerRuler; };
-  hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };
-  hooks.OpenDocumentCount = [] { return HasDocDispatcher() ? DocDispatcher().DocCount() : 0; };
-  hooks.NewDocument = []() -> TDoc* {
-    if (!HasDocDispatcher() || !DocDispatcher().CanOpenMoreDocs()) return nullptr;
-    return DocDispatcher().CreateBlankDocument();
-  };
-  hooks.CloseDocument = [](TDoc& doc) {
-    if (!HasDocDispatcher()) return;
-    TDocDispatcher& dispatcher = DocDispatcher();
-    for (int32_t i = 0; i < dispatcher.DocCount(); ++i) {
-      if (&dispatcher.Doc(i) == &doc) {
-        dispatcher.RemoveDocument(doc, false);
-        return;
-      }
-    }
-  };
-  hooks.TypeCharacter = [](TDoc& doc, char16_t c) { TypeCharacters(doc, std::u16string(1, c)); };
-  hooks.RepaintDemo = [this](uint32_t) {
-    if (FBand) FBand->update();
-  };
-  std::tie(hooks.MaximizeMainWindow, hooks.RestoreMainWindow) = MainWindowMaximizer();
-  hooks.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
-  // The sweep answers the wizard's questions as a person who wants none of it would.
-  hooks.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
-    return SweepRequested() ? TModalResult(MsgResult::Yes) : ShowMessageBox(text, kind, buttons);
-  };
-  hooks.Inform = [](const std::u16string& text) { ShowInformation(text); };
-  hooks.Now = [] { return QDateTime::currentMSecsSinceEpoch(); };
-  hooks.Random = [] { return int32_t(QRandomGenerator::global()->bounded(700)); };
-  hooks.Sounds = SoundManager();
-  hooks.SoundSchemeFolder = GetSpecialFolder(DocumentsFolderKind);
-  return hooks;
-}
-
 void TProgramParts::ShowDocBookmarkList(TDoc& doc, QPoint point) {
   std::vector<std::string> names;
   QStringList items;
@@ -804,133 +602,6 @@ void TProgramParts::ShowDocBookmarkList(TDoc& doc, QPoint point) {
       }
     }
   }, FMainForm.get());
-}
-
-void TProgramParts::OfferQuickPersonalization() {
-  if (!FMainForm || FMainForm->Terminating() || Options().Internal.RunCount != 0) return;
-  std::array<std::u16string, MessageButtonCount>& captions = MessageButtonCaptions();
-  const std::u16string yes = captions[MsgButton::Yes], no = captions[MsgButton::No];
-  captions[MsgButton::Yes] = u"Yes, let's do it right now";
-  captions[MsgButton::No] = u"No, I will do it later";
-  WideMessageButtons() = 1;
-  const TModalResult answer = ShowMessageBox(
-      u"Thanks for installing Tessarin Word Processor.\r\rYou might want to set up Tessarin right away to suit your own "
-      u"tastes. This will take only a couple of minutes.\r",
-      MsgKind::Confirmation, MsgSet::YesNo);
-  captions[MsgButton::Yes] = yes;
-  captions[MsgButton::No] = no;
-  WideMessageButtons() = 0;
-  if (answer == MsgResult::Yes) {
-    RunQuickPersonalization(PersonalizeHooks(), true, FMainForm.get());
-  } else {
-    ShowInformation(
-        u"You can always personalize Tessarin to your liking through the \"View\" and \"Tools\" commands of the main "
-        u"menu at the top of the Tessarin window. You can also right-click various GUI elements for additional settings.");
-  }
-}
-
-void TProgramParts::CreateToolbarManager() {
-  InstallToolbarImages();
-  TToolbarManagerHooks hooks;
-  // The history menus of Insert Picture and Insert File insert their files again.
-  hooks.InsertedFiles = [](bool pictures) {
-    if (!HasDocDispatcher()) return std::vector<std::filesystem::path>();
-    return DocDispatcher().RecentList(pictures ? TRecentList::InsertPictureFiles : TRecentList::InsertDocFiles).Items();
-  };
-  hooks.PasteFile = [](const std::filesystem::path& file) {
-    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
-    if (doc) PasteString(*doc, file, DetectDocFormat);
-  };
-  hooks.CurrentLanguage = [] {
-    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
-    return doc ? GetCurrentLanguage(*doc) : 1033;
-  };
-  hooks.DateLocale = [] { return &ProgramDateLocale(); };
-  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
-  hooks.StyleListChanged = [this] { return FServices && FServices->StyleListChangedSinceUpdate(); };
-  hooks.ApplyPaletteItem = [](int32_t item) {
-    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
-    if (doc && ApplyPaletteItem(*doc, item)) RequestUiRefresh();
-  };
-  hooks.PickUpPaletteFormat = [this](int32_t item) {
-    if (FServices) FServices->PickUpPaletteFormat(item);
-  };
-  // The colour buttons drop the one palette down under themselves; a chosen colour goes back to
-  // the manager, which applies it as the button's command says.
-  hooks.DropColorPalette = [this](int32_t command, QWidget* opener, const TPaletteSetup& setup) {
-    if (!FMainForm || !opener) return;
-    TColorPalSetup palette;
-    palette.AutomaticDisplayColor = setup.AutomaticShows;
-    palette.AutomaticCaption = setup.AutomaticCaption;
-    palette.CurrentColor = uint32_t(setup.Current);
-    palette.Command = command;
-    const QRect button(opener->mapToGlobal(QPoint(0, 0)), opener->size());
-    FPalette = &ShowToolbarColorPalette(FMainForm.get(), button, palette, [this](uint32_t color) {
-      if (FToolbarManager) FToolbarManager->ColorChosen(int32_t(color));
-    });
-  };
-  hooks.HideColorPalette = [this] {
-    if (FPalette) FPalette->hide();
-  };
-  hooks.CustomizingToolbars = [] { return ToolbarCustomizing().Customizing; };
-  hooks.SelectedToolbar = [] { return ToolbarCustomizing().Customizing ? ToolbarCustomizing().SelectedToolbar : -1; };
-  hooks.AvailableBar = []() -> QWidget* {
-    TCustomizeToolbarsForm* form = CustomizeToolbarsForm();
-    return form ? form->AvailableBar : nullptr;
-  };
-  hooks.ToolbarsCustomized = [] {
-    if (TCustomizeToolbarsForm* form = CustomizeToolbarsForm()) form->SetRebuildPending();
-  };
-  FToolbarManager = std::make_unique<TToolbarManager>(std::move(hooks));
-  const TToolbarSettings& layout = FToolbarManager->CurrentSettings();
-  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
-}
-
-void TProgramParts::FreeToolbarManager() {
-  InstallCommandBarServices(nullptr, nullptr);
-  SetMenuItemImages(nullptr);
-  FImageService.reset();
-  FToolbarManager.reset();
-  ShutdownToolbarImages();
-}
-
-void TProgramParts::CreateToolbarMenus() {
-  if (FToolbarManager && FMainForm) FToolbarManager->CreateMenus(*FMainForm);
-}
-
-// After the settings: the strip at the layout's size, then the band with the layout's bars.
-void TProgramParts::LoadToolbarImages() {
-  if (!FToolbarManager || !FMainForm) return;
-  TToolbarManager& manager = *FToolbarManager;
-  TToolbarSettings& layout = manager.CurrentSettings();
-  SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));
-  if (IPictureDecoder* decoder = InstalledPictureDecoder()) ReloadToolbarImages(CommandBarMetrics().ImageSize, &layout, *decoder);
-  FImageService = std::make_unique<TToolbarImageService>([&manager] { return &manager.CurrentSettings(); });
-  InstallToolbarImageService(*FImageService, &manager);
-
-  TMainForm& form = *FMainForm;
-  TBandHooks hooks;
-  hooks.ToolbarWidth = [&manager](int32_t toolbar) {
-    return GetToolbarWidth(manager.CurrentSettings(), toolbar, TToolbarManager::Measures());
-  };
-  hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
-  hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
-  hooks.PointedOutByWizard = [] { return (PersonalizeDemoFlags() & DemoFlag::ToolBand) != 0; };
-  hooks.ClearStyleListChanged = [this] {
-    if (FServices) FServices->ClearStyleListChanged();
-  };
-  auto* band = new TCommandBarBand(&form, hooks);
-  manager.CreateBandBars(*band, layout.AdvancedTooltips);
-  band->ShownSet = ShownBandBars(layout);
-  band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
-  form.SetCommandBand(band);
-  FBand = band;
-  const auto arrange = [band] {
-    band->ArrangeBars(false);
-    band->setFixedHeight(band->BarsHeight());
-  };
-  form.OnBandResized = arrange;
-  arrange();
 }
 
 // The font block's commands and the Font dialog share the main window's format clipboard.
@@ -1078,14 +749,7 @@ void TProgramParts::CreateMainWindow() {
   };
   FPaletteHotKeyHost = std::make_unique<TPaletteHotKeyHost>(*FHotKeyHost);
   HotKeyManager().SetHost(FPaletteHotKeyHost.get());
-
-  InstallToolbarComboHooks({{},
-                            [&form] {
-                              if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
-                            },
-                            [] { RequestUiRefresh(); },
-                            {}});
-
+  InstallToolbarCombos(form);
   form.LoadMenus();
   TStatusBarHooks statusHooks;
   statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
@@ -1403,7 +1067,7 @@ void TProgramParts::FreeMainWindow() {
     DocFormEnvironment() = {};
     DocKeyEnvironment() = {};
     DocMouseEnvironment() = {};
-    InstallToolbarComboHooks({});
+    UninstallToolbarCombos();
     UninstallUiRefresh();
     if (HotKeyManagerExists()) UninstallHotKeyManager();
     SetMenuServices(nullptr);
@@ -1509,28 +1173,6 @@ void TProgramParts::PostStartupDone() {
 void TProgramParts::ExecuteCommand(int32_t command) {
   if (!FCommandLayer) throw TNotAvailable("command " + std::to_string(command));
   CommandManager().Execute(command);
-}
-
-void TProgramParts::CreateFindReplaceWindow() {
-  FFindReplace = std::make_unique<TFindReplaceForm>(
-      [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
-  TFindReplaceForm* form = FFindReplace.get();
-  // Its place, options and histories go through the settings cycle.
-  if (OptionsExist()) OptionsHolder().Participants().FindReplace = form;
-  FGoTo = std::make_unique<TGoToForm>(
-      [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; }, FMainForm.get());
-  TGoToForm* goTo = FGoTo.get();
-  FFindCommands = std::make_unique<TFindCommands>(
-      TFindCommandHooks{[form](int32_t tab) { form->ShowFindReplaceWindow(tab); },
-                        [form](int32_t kind) { form->RunSearchCommand(kind); }, [goTo] { goTo->ShowGoTo(); }, nullptr});
-}
-
-void TProgramParts::FreeFindReplaceWindow() {
-  if (OptionsExist() && OptionsHolder().Participants().FindReplace == FFindReplace.get())
-    OptionsHolder().Participants().FindReplace = nullptr;
-  FFindCommands.reset();
-  FFindReplace.reset();
-  FGoTo.reset();
 }
 
 namespace {

@@ -139,13 +139,20 @@ public:
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
 
 private:
+  // Each area of the main window and the dispatcher is installed by its own Program<Area>.cpp;
+  // CreateMainWindow and CreateDocDispatcher call them in start-up order, FreeMainWindow and
+  // FreeDocDispatcher take them back in the reverse order.
+
   void InstallFontCommandsAndDialogs();
-  void InstallMouseTools(TMainForm& form);
   void UninstallFontCommandsAndDialogs();
-  // The bars that follow the active document, at every refresh of the window.
-  void RefreshWindowParts();
   void InstallControlBoard(TViewCommands& viewCommands);
   void InstallBoardPages(TMainForm& form);
+  // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
+  void ShowDocBookmarkList(TDoc& doc, QPoint point);
+  void InstallMouseTools(TMainForm& form);
+  // ProgramToolbars.cpp
+  void InstallToolbarCombos(TMainForm& form);
+  void UninstallToolbarCombos();
   // The current layout on every bar: metrics, images, colours, contents and which bars show.
   void ApplyToolbarChanges();
   TCustomizeToolbarsHooks CustomizeToolbarsHooks();
@@ -153,8 +160,9 @@ private:
   std::pair<std::function<void()>, std::function<void()>> MainWindowMaximizer();
   // At the first start: the offer to run the Quick Personalization wizard.
   void OfferQuickPersonalization();
-  // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
-  void ShowDocBookmarkList(TDoc& doc, QPoint point);
+
+  // The bars that follow the active document, at every refresh of the window.
+  void RefreshWindowParts();
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;
