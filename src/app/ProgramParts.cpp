@@ -234,21 +234,6 @@ namespace tessarin {
 
 namespace {
 
-std::vector<TDoc*> OpenDocuments() {
-  std::vector<TDoc*> docs;
-  if (HasDocDispatcher())
-    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
-  return docs;
-}
-
-QMdiSubWindow* DocFrameOf(TDoc& doc) {
-  TDocForm* form = DocFormOf(doc);
-  return form ? qobject_cast<QMdiSubWindow*>(form->parentWidget()) : nullptr;
-}
-
-// "Document \"%s\" has been modified. Save changes?" among the optional messages.
-constexpr int32_t SaveChangesMessage = 6;
-
 // A template larger than this is not a template the bank can start from.
 constexpr int64_t MaxBankTemplateSize = 16 << 20;
 
@@ -270,65 +255,6 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
   };
   services.StepProgress = [&dispatcher, step] { dispatcher.SetProgress(++*step); };
   services.EndProgress = [&dispatcher] { dispatcher.EndProgress(true); };
-}
-
-// The paragraph block's commands and the Paragraph dialog share the main window's format
-// clipboard with the font block.
-void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& form,
-                                       std::function<bool(int32_t)> openToolbarBox,
-                                       std::function<TFileDialogSet*()> dialogs) {
-  PageDialogServices().PrinterMinMargins = [&services](const TPageParams& params) -> std::optional<TRect> {
-    TDoc* doc = services.ActiveDoc();
-    if (!doc) return std::nullopt;
-    try {
-      return BoxPaintHost().PrinterMinMargins(*doc, params);
-    } catch (const TNotAvailable&) {
-      return std::nullopt;  // no printer known: no printable-area question
-    }
-  };
-  TParDialogServices& dialog = ParDialogServices();
-  dialog.ParFormatCopied = [&services] { return services.ParFormatCopied(); };
-  dialog.CopiedParFormat = [&services] { return services.BrushFormat().ParFormat; };
-  dialog.CopyParFormat = [&services](const TParFormat& format) {
-    services.BrushFormat().ParFormat = format;
-    services.SetFormatCopied(services.FontFormatCopied(), true);
-  };
-  dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
-  dialog.TabsDialog = [&services, &form](int32_t& tabTable) {
-    TDoc* doc = services.ActiveDoc();
-    TTabsDialogData data{doc ? doc->DefaultTabWidth() : 720, tabTable, 0};
-    if (!ExecuteTabsDialog(data, TabManager(), UndefValue, true, &form)) return false;
-    tabTable = data.TabTableIndex;
-    return true;
-  };
-  TParagraphCommandHooks hooks;
-  hooks.MarkParFormatCopied = [&services] { services.SetFormatCopied(services.FontFormatCopied(), true); };
-  hooks.RequestRefresh = [] { RequestUiRefresh(); };
-  hooks.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
-  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
-  hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
-  hooks.ParFormatDialog = [&form](TParFormat& format, const TPageParams& page, uint8_t flags, int32_t helpId) {
-    return ExecuteParFormatDialog(format, page, flags, helpId, &form);
-  };
-  hooks.StyleDialog = [&form](TDoc& doc) { RunStyleDialog(doc, &form); };
-  hooks.StylesPageCanRun = [](int32_t command) { return StylesPageCanRun(command); };
-  hooks.StylesPageRun = [](int32_t command) { StylesPageRun(command); };
-  hooks.ListsPageCanRun = [](int32_t command) { return ListsPageCanRun(command); };
-  hooks.ListsPageRun = [](int32_t command) { ListsPageRun(command); };
-  hooks.OpenToolbarBox = openToolbarBox;
-  hooks.CanFormatListDirectly = [](TDoc& doc) { return CanFormatListDirectly(doc); };
-  hooks.Confirm = [](const std::u16string& question) {
-    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
-           ModalResult::Yes;
-  };
-  hooks.EditStyleListFormat = [](TDoc& doc, int32_t style) {
-    if (DocKeyEnvironment().EditStyleListFormat) DocKeyEnvironment().EditStyleListFormat(doc, style);
-  };
-  InstallListDialogs(hooks, form, std::move(dialogs));
-  InstallParagraphCommands(std::move(hooks));
-  InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
-  InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
-  InstallTableCommands(form, std::move(openToolbarBox), [&services](TDoc& doc) { services.AddEditingTime(doc); });
 }
 
 // The language tools' data: hyphenation and the AutoCorrect sets, saved with the settings.
@@ -604,64 +530,6 @@ void TProgramParts::ShowDocBookmarkList(TDoc& doc, QPoint point) {
   }, FMainForm.get());
 }
 
-// The font block's commands and the Font dialog share the main window's format clipboard.
-void TProgramParts::InstallFontCommandsAndDialogs() {
-  TMainFormServices& services = *FServices;
-  TMainForm& form = *FMainForm;
-  TFontDialogServices& dialog = FontDialogServices();
-  dialog.SelectionText = [&services]() -> std::u16string {
-    TDoc* doc = services.ActiveDoc();
-    if (!doc || !HasSelection(*doc)) return {};
-    return GetRangeTextW(*doc, doc->Selection().GetRange(0), 0);
-  };
-  dialog.CharFormatCopied = [&services] { return services.FontFormatCopied(); };
-  dialog.CopiedCharFormat = [&services] { return services.BrushFormat().CharFormat; };
-  dialog.CopyCharFormat = [&services](const TCharFormat& format) {
-    services.BrushFormat().CharFormat = format;
-    services.SetFormatCopied(true, services.ParFormatCopied());
-  };
-  dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
-  TFontCommandHooks hooks;
-  hooks.MarkFontFormatCopied = [&services] { services.SetFormatCopied(true, services.ParFormatCopied()); };
-  hooks.RequestRefresh = [] { RequestUiRefresh(); };
-  hooks.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
-  hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
-  hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
-  hooks.FontDialog = [&form](TCharFormat& format, uint8_t flags, int32_t helpId) {
-    return ExecuteFontFormatDialog(format, flags, helpId, &form);
-  };
-  hooks.ChooseLanguage = [&form](int32_t& language, int32_t helpId) {
-    return ChooseLanguage(u"Language", language, helpId, &form);
-  };
-  hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
-  hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
-  hooks.LastFontColor = [] { return Options().Internal.FontCol; };
-  hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
-  hooks.DefaultLanguageDialog = [&form] {
-    if (TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr)
-      ExecuteDefaultLanguageDialog(*doc, {}, &form);
-  };
-  InstallFontCommands(std::move(hooks));
-  InstallParagraphCommandsAndDialog(
-      services, form, [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); },
-      [this] { return FDialogSet.get(); });
-  InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
-}
-
-void TProgramParts::UninstallFontCommandsAndDialogs() {
-  UninstallObjectFormatDialogs();
-  UninstallFontCommands();
-  FontDialogServices() = {};
-  UninstallTableCommands();
-  UninstallApplyTemplateCommand();
-  FreeBatConvForm();
-  UninstallColumnsCommand();
-  UninstallParagraphCommands();
-  UninstallListDialogs();
-  ParDialogServices() = {};
-  PageDialogServices() = {};
-}
-
 // The command layer comes with the main window: the window's menus and keys are its callers.
 void TProgramParts::CreateMainWindow() {
   FRouterBeforeMainWindow = CommandBlockRouter().Executors();
@@ -690,348 +558,19 @@ void TProgramParts::CreateMainWindow() {
   InstallHotKeyManager().SetHotKeys(FHotKeys);
   InstallUiRefresh(CommandManager(), &form, FReferenceMenu.get());
 
-  DocWindowFactory().Place = [&form](TDocForm& docForm) { form.PlaceDocForm(docForm); };
-  TDocFormEnvironment& env = DocFormEnvironment();
-  env.FullScreen = [&form] { return form.FullScreen(); };
-  env.DriveRemoved = [] { return ProgramFlags().ProgramDriveLeaving; };
-  env.Activate = [&form](TDoc& doc) { form.ActivateDocWindow(doc); };
-  // The user may have asked not to be asked again; the kept answer then stands.
-  env.AskSave = [](const std::u16string& question) {
-    return RequireMessageBoxes().ShowOptionalMessage(question, MessageKind::Confirmation, SaveChangesMessage);
-  };
-  env.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
-  env.RefreshMainWindow = [] { RequestUiRefresh(); };
-  env.ClearStatusMessage = [&form] { form.ClearStatusMessage(); };
-  env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
-  env.ExecuteWithParam = [](int32_t command, int32_t param) {
-    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(param));
-  };
-
-  TDocKeyEnvironment& keys = DocKeyEnvironment();
-  keys.RunIfEnabled = [](int32_t command) {
-    if (!CommandManagerExists() || !CommandManager().IsEnabled(command)) return false;
-    CommandManager().Execute(command);
-    return true;
-  };
-  // Edit option bit 20 turns fast navigation off.
-  keys.FastNavigation = [] { return OptionsExist() && (Options().Edit.Flags & 0x100000) == 0; };
-  keys.KeystrokeSounds = [] { return SoundManager() && SoundManager()->KeySoundsEnabled(); };
-  keys.HasSound = [](int32_t event) { return SoundManager() && SoundManager()->HasEventSound(event); };
-  keys.OpenFastNavigation = [&form] {
-    TFastNavHooks hooks;
-    hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };
-    hooks.DocOpen = [](const TDoc* doc) {
-      if (!HasDocDispatcher()) return false;
-      for (int32_t d = 0; d < DocDispatcher().DocCount(); ++d)
-        if (&DocDispatcher().Doc(d) == doc) return true;
-      return false;
-    };
-    hooks.FullPaths = form.ShowFullPaths();
-    OpenFastNavigation(hooks, &form);
-  };
-  TDocMouseEnvironment& mouse = DocMouseEnvironment();
-  mouse.MouseMode = [&form] { return form.MouseTool(); };
-  mouse.PickFormat = AddPickedFormat;
-  mouse.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
-  mouse.ExecuteWithParam = [](int32_t command, const std::u16string& value) {
-    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(WideToUtf8(value)));
-  };
-  mouse.ShowContextMenu = [&form](const std::vector<std::string>& menus, QPoint globalPoint) {
-    std::vector<QMenu*> popups;
-    for (const std::string& name : menus) popups.push_back(name.empty() ? nullptr : form.LoadPopupMenu(name));
-    ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
-  };
-  mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
-  mouse.StartOutsideDrag = StartDocumentDrag;
-  mouse.Drags = &DocMouseDrags();
-  mouse.CloseBarPopups = [this] {
-    if (FBand) FBand->CloseOverflowPopups();
-  };
+  InstallDocWindowParts(form);
   FPaletteHotKeyHost = std::make_unique<TPaletteHotKeyHost>(*FHotKeyHost);
   HotKeyManager().SetHost(FPaletteHotKeyHost.get());
   InstallToolbarCombos(form);
   form.LoadMenus();
-  TStatusBarHooks statusHooks;
-  statusHooks.OverwriteMode = [&form] { return form.InsertOverwrite() != 0; };
-  statusHooks.FullScreen = [&form] { return form.FullScreen(); };
-  statusHooks.RequestRefresh = [] { RequestUiRefresh(); };
-  statusHooks.BrowseListOpen = [] { return BrowseListOpen(); };
-  statusHooks.ToolbarCustomizing = [] { return ToolbarCustomizing().Customizing; };
-  statusHooks.ShowBookmarkList = [this](TDoc& doc, QPoint globalPos) {
-    if (!FLinkCommands || doc.FieldIndex().SortedBookmarkNames().empty()) return false;
-    ShowDocBookmarkList(doc, globalPos);
-    return true;
-  };
-  // The language panel opens the language drop-down of the bars once languages have been used.
-  statusHooks.LanguageHistoryMenu = [this]() -> QMenu* {
-    QMenu* menu = FToolbarManager ? FToolbarManager->LanguageMenu() : nullptr;
-    if (!menu || !LangManagerExists() || GetLangManager().LangHistory().empty()) return nullptr;
-    menu->setProperty("popupComponent", 12440);
-    return menu;
-  };
-  statusHooks.DocumentData = [](TDoc& doc, TStatusSnapshot& s) { s.SpellcheckState = DocSpellcheck(doc).Pass; };
-  statusHooks.JumpToNextError = [this] {
-    if (FSpelling) FSpelling->JumpToNextError();
-  };
-  auto* statusBar = new TStatusBar(CommandManager(), std::move(statusHooks), &form);
-  statusBar->SetStatusBarMenu(form.LoadPopupMenu("STATBAR"));
-  form.SetStatusBar(statusBar, statusBar, &StatusProgress());
-  InstallStatusBar(statusBar);
-  FStatusBar = statusBar;
+  InstallStatusBarParts(form);
   form.OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   InstallFontCommandsAndDialogs();
-  TViewCommandHooks view;
-  view.RelayoutAllDocs = [] { DocDispatcher().RelayoutAllDocs(); };
-  view.WindowMaximized = [](TDoc& doc) {
-    const TDocForm* docForm = DocFormOf(doc);
-    return docForm && docForm->isMaximized();
-  };
-  view.RefreshUI = RefreshUiNow;
-  view.ToggleFullScreen = [this, &form] {
-    PlaySoundEvent(3020, false);
-    if (FBand) FBand->CloseOverflowPopups();
-    form.ToggleFullScreen();
-  };
-  view.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
-  view.RebuildDocBar = [&form](bool showActiveTab) {
-    auto* bar = qobject_cast<TDocBar*>(form.DocBar());
-    if (!bar || !HasDocDispatcher()) return;
-    PlaceDocBar(form, *bar);
-    bar->Rebuild();
-    bar->SetActiveDoc(DocDispatcher().ActiveDoc(), showActiveTab);
-  };
-  view.ApplyToolbarChanges = [this] { ApplyToolbarChanges(); };
-  view.InvalidateBand = [this] {
-    if (FBand && FBand->isVisible()) FBand->update();
-  };
-  view.ToggleVizariVeva = [&form] {
-    if (ClipboardManager()) ToggleVizariVevaWindow(&form);
-  };
-  view.EditSpotlightSettings = [&form](uint16_t& flags, int32_t& height) {
-    const auto relayout = [] {
-      if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
-    };
-    return EditSpotlightSettings(flags, height, relayout, &form);
-  };
-  view.OpenDocuments = OpenDocuments;
-  view.ScreenHeight = [] {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? int32_t(screen->size().height()) : 0;
-  };
-  TViewCommands& viewCommands = InstallViewCommands(std::move(view));
+  TViewCommands& viewCommands = InstallViewParts(form);
   InstallControlBoard(viewCommands);
-  TWindowCommandHooks windows;
-  windows.DocArea = [&form] { return form.DocArea(); };
-  windows.DocWindows = [] {
-    std::vector<QMdiSubWindow*> frames;
-    if (!HasDocDispatcher()) return frames;
-    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) frames.push_back(DocFrameOf(DocDispatcher().Doc(n)));
-    return frames;
-  };
-  windows.CommandWindow = []() -> QMdiSubWindow* {
-    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
-    return doc ? DocFrameOf(*doc) : nullptr;
-  };
-  windows.RefreshUI = RefreshUiNow;
-  windows.OpenDocs = [] {
-    std::vector<TDoc*> docs;
-    if (!HasDocDispatcher()) return docs;
-    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) docs.push_back(&DocDispatcher().Doc(n));
-    return docs;
-  };
-  windows.CommandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
-  windows.ActivateDoc = [&form](TDoc& doc) {
-    if (QMdiSubWindow* frame = DocFrameOf(doc); frame && frame->isMinimized()) frame->showNormal();
-    form.ActivateDocWindow(doc);
-  };
-  windows.PickDocument = [&form](const std::u16string& caption, int32_t helpContext, TDoc* excluded) -> TDoc* {
-    if (!HasDocDispatcher()) return nullptr;
-    std::vector<TPickerDoc> docs;
-    for (int32_t n = 0; n < DocDispatcher().DocCount(); ++n) {
-      TDoc& doc = DocDispatcher().Doc(n);
-      const TDocForm* docForm = DocFormOf(doc);
-      docs.push_back({&doc, docForm ? docForm->windowTitle().toStdString() : doc.FileName().filename().string()});
-    }
-    return ChooseOpenDocument(caption, docs, excluded, DocDispatcher().ActiveDoc(), helpContext, &form);
-  };
-  windows.SideBySidePair = []() -> std::pair<TDoc*, TDoc*> {
-    if (!HasDocDispatcher() || !DocDispatcher().SideBySideOn()) return {nullptr, nullptr};
-    return {DocDispatcher().SideBySideDoc1(), DocDispatcher().SideBySideDoc2()};
-  };
-  windows.SetSideBySide = [](TDoc* first, TDoc* second) {
-    if (HasDocDispatcher()) DocDispatcher().SetSideBySide(first, second);
-  };
-  windows.SwapSideBySide = [] {
-    if (HasDocDispatcher()) DocDispatcher().SwapSideBySide();
-  };
-  windows.RequestRefresh = [] { RequestUiRefresh(); };
-  // The active document of a pair scrolled together leads; the other follows.
-  SyncScrollHooks().Partner = [](const TDoc& doc) -> TDoc* {
-    if (!HasDocDispatcher() || !OptionsExist() || (Options().Internal.Flags & 0x1000) == 0) return nullptr;
-    return DocDispatcher().SideBySidePartner(doc);
-  };
-  SyncScrollHooks().Leads = [](const TDoc& doc) { return HasDocDispatcher() && DocDispatcher().ActiveDoc() == &doc; };
-  THelpCommandHooks help;
-  help.PlaySound = [this](int32_t event) { PlaySoundEvent(event, false); };
-  help.About = [&form] { ShowProgramAbout(&form); };
-  InstallWindowAndHelpCommands(std::move(windows), std::move(help), &form);
+  InstallWindowAndHelpParts(form);
   InstallSettingsDialogCommands(form);
   ServeOtherInstances(form);
-}
-
-// The board goes into the view block in front of the commands the view block hands on.
-void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
-  TMainForm& form = *FMainForm;
-  TControlBoardHostHooks hooks;
-  hooks.Board.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
-  hooks.Board.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
-  hooks.Board.FocusDocument = [&form] {
-    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
-  };
-  hooks.Board.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
-  hooks.Board.MouseTool = [&form] { return form.MouseTool(); };
-  hooks.Board.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
-  hooks.Place = [&form](QWidget* board, int32_t align) { form.PlaceSidePanel(board, align); };
-  hooks.BoardAllowed = [&form] {
-    return !form.FullScreen() || (OptionsExist() && (Options().View.FS_GUI & 0x10) != 0);
-  };
-  hooks.RefreshUI = RefreshUiNow;
-  FDocMapCommands = std::make_unique<TDocMapCommands>(viewCommands.Hooks().Others, RefreshUiNow);
-  hooks.Others = FDocMapCommands.get();
-  FBoardHost = std::make_unique<TControlBoardHost>(form, std::move(hooks));
-  TDocMapHooks map;
-  map.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
-  map.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
-  map.RequestRefresh = [] { RequestUiRefresh(); };
-  map.OpenDocuments = OpenDocuments;
-  FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
-  FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
-  FBoardHost->SetPageClass(BoardPage::Lists, ListsPageClass());
-  TBookmarkPanelHooks bookmarks;
-  bookmarks.FocusDocument = [&form] {
-    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
-  };
-  bookmarks.RequestRefresh = [] { RequestUiRefresh(); };
-  bookmarks.RefreshNow = RefreshUiNow;
-  bookmarks.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-  bookmarks.OpenDocuments = OpenDocuments;
-  bookmarks.PromptName = [&form](std::u16string& name, const std::function<bool(const std::u16string&)>& check) {
-    return InputString(name, u"Rename bookmark", check, &form);
-  };
-  FBoardHost->SetPageClass(BoardPage::Bookmarks, BookmarksPageClass(std::move(bookmarks)));
-  TClipPanelHooks clipPanel;
-  clipPanel.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
-  clipPanel.RefreshUI = [] { RequestUiRefresh(); };
-  FBoardHost->SetPageClass(BoardPage::ClipLibrary, ClipLibraryPageClass(std::move(clipPanel)));
-  TFormatPalHooks palette;
-  palette.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
-  palette.FocusDocument = [&form] {
-    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
-  };
-  palette.RequestRefresh = [] { RequestUiRefresh(); };
-  palette.Confirm = [](const std::u16string& question) {
-    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
-           ModalResult::Yes;
-  };
-  palette.Inform = [](const std::u16string& text) {
-    RequireMessageBoxes().ShowMessageBox(text, MessageKind::Information, MessageButtons::Ok);
-  };
-  palette.DialogParent = [&form]() -> QWidget* { return &form; };
-  palette.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
-  FBoardHost->SetPageClass(BoardPage::FormatPalette, FormatPalettePageClass(std::move(palette)));
-  InstallBoardPages(form);
-  InstallFormatPaletteCommands({RefreshUiNow, [&form] { return form.LoadPopupMenu("FMTPALEDIT"); }});
-  if (OptionsExist()) OptionsHolder().Participants().FormatPalette = &FPaletteSettings;
-  viewCommands.Hooks().Others = FBoardHost.get();
-}
-
-// The Reveal, Sections and Index pages, and the commands that act through them.
-void TProgramParts::InstallBoardPages(TMainForm& form) {
-  const auto refresh = [] { RequestUiRefresh(); };
-  const auto focus = [&form] {
-    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
-  };
-  const auto execute = [&form](int32_t command) { form.ExecuteCommand(command); };
-  TRevealHooks reveal;
-  reveal.RequestRefresh = refresh;
-  reveal.FocusDocument = focus;
-  reveal.ExecuteCommand = execute;
-  reveal.Inform = [](const std::u16string& text) {
-    RequireMessageBoxes().ShowMessageBox(text, MessageKind::Information, MessageButtons::Ok);
-  };
-  reveal.FontDialog = [&form](TCharFormat& format) { return ExecuteFontFormatDialog(format, 0, 9000, &form); };
-  reveal.ParagraphDialog = [&form](TDoc& doc, TParFormat& format) {
-    return ExecuteParFormatDialog(format, doc.GetCaretPageParams(), 0, 10000, &form);
-  };
-  reveal.LanguageDialog = [&form](int32_t& language) { return ChooseLanguage(u"Language", language, 16000, &form); };
-  reveal.EditStyleDialog = [&form](TStyle& style, int32_t index) {
-    return ExecuteEditStyleDialog(style, index, 0, &form);
-  };
-  FBoardHost->SetPageClass(BoardPage::Reveal, RevealPageClass(std::move(reveal)));
-  TSectionsHooks sections;
-  sections.RequestRefresh = refresh;
-  sections.FocusDocument = focus;
-  sections.ExecuteCommand = execute;
-  sections.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
-  sections.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t tab) {
-    int32_t scope = 3;
-    TDocRange range;
-    TPageFormatForm::RememberedPage() = tab;
-    return ExecutePageFormatDialog(&doc, params, scope, range, &form);
-  };
-  sections.Confirm = [](const std::u16string& question) {
-    return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
-           ModalResult::Yes;
-  };
-  sections.Inform = reveal.Inform;
-  sections.ConfirmOptional = [](const std::u16string& question, int32_t number) {
-    return RequireMessageBoxes().ShowOptionalMessage(question, MessageKind::Confirmation, number) == ModalResult::Yes;
-  };
-  sections.PreviewSection = [&form](TDoc& doc, int32_t section) { PreviewSectionPages(doc, section, &form); };
-  FBoardHost->SetPageClass(BoardPage::Sections, SectionsPageClass(std::move(sections)));
-  TIndexHooks index;
-  index.RequestRefresh = refresh;
-  index.FocusDocument = focus;
-  index.ExecuteCommand = execute;
-  FIndexCollator = std::make_unique<TQtTextCollator>();
-  index.Collator = FIndexCollator.get();
-  index.Inform = reveal.Inform;
-  index.DialogParent = &form;
-  FBoardHost->SetPageClass(BoardPage::Index, IndexPageClass(index));
-  TSelectionPageHooks selection;
-  selection.RequestRefresh = refresh;
-  selection.FocusDocument = focus;
-  selection.ExecuteCommand = execute;
-  selection.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
-  FBoardHost->SetPageClass(BoardPage::Selection, SelectionPageClass(std::move(selection)));
-  if (TObjectCommands* objects = InstalledObjectCommands()) objects->Hooks().HighlightedSection = BoardHighlightedSection;
-
-  const auto commandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
-  TBoardPageCommandHooks objectCommands;
-  objectCommands.CommandDoc = commandDoc;
-  objectCommands.RequestRefresh = refresh;
-  objectCommands.Handles = [](int32_t id) {
-    return id == 15643 || id == 15660 || id == 15661 || id == 15675 || id == 17005;
-  };
-  objectCommands.Run = [this](TDoc& doc, int32_t id) {
-    if (id == 17005) return StartFormatComparison(doc);
-    if (id == 15643) {
-      RememberCaretSection(doc);
-      if (FBoardHost) FBoardHost->ShowBoardPage(BoardPage::Sections);
-      return;
-    }
-    TSectionPanel* panel = BoardSectionsPage();
-    if (!panel) return;
-    if (id == 15661) panel->SelectSection(doc);
-    else panel->GoToSection(doc, id == 15675);
-  };
-  InstallBoardPageCommands(TCommandBlock::Objects, std::move(objectCommands));
-  TBoardPageCommandHooks indexCommands;
-  indexCommands.CommandDoc = commandDoc;
-  indexCommands.RequestRefresh = refresh;
-  indexCommands.Handles = IndexCommandHandles;
-  indexCommands.Run = [index](TDoc& doc, int32_t id) { RunIndexCommand(doc, id, index); };
-  InstallBoardPageCommands(TCommandBlock::Edit, std::move(indexCommands));
 }
 
 void TProgramParts::FreeMainWindow() {
@@ -1039,34 +578,22 @@ void TProgramParts::FreeMainWindow() {
   StopServingInstances();
   if (FMainForm) {
     UninstallSettingsDialogCommands();
-    UninstallBoardPageCommands();
-    if (TObjectCommands* objects = InstalledObjectCommands()) objects->Hooks().HighlightedSection = nullptr;
+    UninstallBoardPages();
     UninstallWindowAndHelpCommands();
-    if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
-      viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
-    FBoardHost.reset();
-    FDocMapCommands.reset();
+    UninstallControlBoard();
     FreeVizariVevaWindow();
-    UninstallFormatPaletteCommands();
-    // The settings were saved before the windows go; the palette's hidden document goes before
-    // the shared objects it uses.
-    if (OptionsExist() && OptionsHolder().Participants().FormatPalette == &FPaletteSettings)
-      OptionsHolder().Participants().FormatPalette = nullptr;
-    tessarin::FreeFormatPalette();
+    UninstallFormatPalettePage();
     SyncScrollHooks() = {};
     UninstallViewCommands();
     UninstallFontCommandsAndDialogs();
     FMainForm->Shutdown();
     DocWindowFactory().Place = nullptr;
     FMainForm->OnBandResized = nullptr;
-    InstallStatusBar(nullptr);
-    FStatusBar = nullptr;
+    UninstallStatusBarParts();
     FPalette = nullptr;
     FMainForm->OnRefreshWindowParts = nullptr;
     FBand = nullptr;
-    DocFormEnvironment() = {};
-    DocKeyEnvironment() = {};
-    DocMouseEnvironment() = {};
+    UninstallDocWindowParts();
     UninstallToolbarCombos();
     UninstallUiRefresh();
     if (HotKeyManagerExists()) UninstallHotKeyManager();

@@ -143,10 +143,25 @@ private:
   // CreateMainWindow and CreateDocDispatcher call them in start-up order, FreeMainWindow and
   // FreeDocDispatcher take them back in the reverse order.
 
+  // ProgramDocWindows.cpp: where document windows go, what their keys and mouse ask.
+  void InstallDocWindowParts(TMainForm& form);
+  void UninstallDocWindowParts();
+  // ProgramStatusBar.cpp
+  void InstallStatusBarParts(TMainForm& form);
+  void UninstallStatusBarParts();
+  // ProgramFormatting.cpp: the font and paragraph blocks with their dialogs.
   void InstallFontCommandsAndDialogs();
   void UninstallFontCommandsAndDialogs();
+  // ProgramView.cpp
+  TViewCommands& InstallViewParts(TMainForm& form);
+  // ProgramControlBoard.cpp: the board goes into the view block; its pages and their commands.
   void InstallControlBoard(TViewCommands& viewCommands);
   void InstallBoardPages(TMainForm& form);
+  void UninstallBoardPages();
+  void UninstallControlBoard();
+  void UninstallFormatPalettePage();
+  // ProgramWindowCommands.cpp: the Window and Help blocks.
+  void InstallWindowAndHelpParts(TMainForm& form);
   // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
   void ShowDocBookmarkList(TDoc& doc, QPoint point);
   void InstallMouseTools(TMainForm& form);
