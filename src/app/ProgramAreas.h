@@ -22,4 +22,21 @@ const IDateLocale& ProgramDateLocale();
 // Where the desktop's associations of the program's document types are written.
 TAssociationFolders ProgramAssociationFolders();
 
+// Hyphenation and AutoCorrect: their data, settings writers, dialogs and commands.
+void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher);
+void UninstallLanguageTools();
+// The hyphenation and AutoCorrect commands, behind the spelling commands; null when not installed.
+ICommandBlockExecutor* LanguageToolCommands();
+
+// Field results and the idle updating of header and footer fields.
+void InstallFieldUpdates(TMainWindowJobs& jobs, TDocDispatcher& dispatcher);
+void UninstallFieldUpdates();
+
+// The clip library's commands in front of `others`, and the watcher of typed clip names.
+TClipCommands& InstallClipLibrary(TMainForm& form, TDocDispatcher& dispatcher, ICommandBlockExecutor* others);
+void UninstallClipLibrary();
+// The bank starts from its template and shows its progress and messages in the main window.
+void InstallVizariVevaServices(TDocDispatcher& dispatcher);
+void UninstallVizariVevaServices();
+
 }  // namespace tessarin

@@ -232,167 +232,6 @@
 
 namespace tessarin {
 
-namespace {
-
-// A template larger than this is not a template the bank can start from.
-constexpr int64_t MaxBankTemplateSize = 16 << 20;
-
-std::string ReadBankTemplate(const std::filesystem::path& file) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFileBytes(file, MaxBankTemplateSize, bytes)) return {};
-  return std::string(bytes.begin(), bytes.end());
-}
-
-// The bank starts from its template and shows its progress and messages in the main window.
-void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
-  TVizariVevaServices& services = VizariVevaServices();
-  services.TemplateRtf = [&dispatcher] { return ReadBankTemplate(dispatcher.TemplatesFolder() / VizariVevaTemplateName); };
-  services.ClearStatusMessage = [&dispatcher] { dispatcher.ClearStatusMessage(); };
-  auto step = std::make_shared<int64_t>(0);
-  services.BeginProgress = [&dispatcher, step](const std::u16string& text, int32_t steps) {
-    *step = 0;
-    dispatcher.BeginProgress(steps, text);
-  };
-  services.StepProgress = [&dispatcher, step] { dispatcher.SetProgress(++*step); };
-  services.EndProgress = [&dispatcher] { dispatcher.EndProgress(true); };
-}
-
-// The language tools' data: hyphenation and the AutoCorrect sets, saved with the settings.
-struct TLanguageTools final {
-  struct THyphenationWriter final : ISettingsWriter {
-    void SaveSettings(TSettingsStorage& store) override {
-      const bool everything = (OptionsHolder().Flags() & TOptionsHolder::WritingIniFlag) != 0 || HasSwitch(swShutDown);
-      if (HyphManagerExists() || everything) GetHyphManager().SaveSettings(store);
-    }
-  };
-  struct TAutocorrectWriter final : ISettingsWriter {
-    explicit TAutocorrectWriter(TAutocorrectManager& manager) : Manager(manager) {}
-    void SaveSettings(TSettingsStorage& store) override {
-      Manager.SaveSettings(store, (OptionsHolder().Flags() & TOptionsHolder::WritingIniFlag) != 0 || HasSwitch(swShutDown));
-    }
-    TAutocorrectManager& Manager;
-  };
-  // AutoCorrect's view of the program: the switches of the options record, the language sets,
-  // the spellchecker's verdict on a word and the Caps Lock state the typing code saw.
-  struct TAutoCorrectParts final : IAutoCorrectServices {
-    explicit TAutoCorrectParts(TAutocorrectManager& manager) : Manager(manager) {}
-    uint16_t OptionFlags() override { return OptionsExist() ? Options().Autocorrect.Flags : 0; }
-    TAutocorrectLangOptions* LangOptions(int32_t language) override {
-      if ((language & 0x3FF) == 0 || language == NotProofedLanguage) return nullptr;
-      return &Manager.GetLangOptions(language);
-    }
-    bool SpellerAccepts(int32_t language, std::string_view word) override {
-      if (!SpellcheckManagerExists() || !GetSpellcheckManager().IsLanguageSupported(uint32_t(language))) return false;
-      TSpellchecker* speller = GetSpellcheckManager().GetSpellchecker(uint32_t(language), true);
-      return speller && speller->AcceptsAsTyped(word, language);
-    }
-    bool CapsLockOn() override { return TypingCapsLockOn(); }
-    // The key itself cannot be released from here; the word is put right and the state forgotten.
-    void SwitchCapsLockOff() override { ForgetTypingCapsLock(); }
-    TAutocorrectManager& Manager;
-  };
-  THyphenator Hyphenator;
-  TAutocorrectManager Autocorrect;
-  TAutoCorrectParts AutoCorrectParts{Autocorrect};
-  THyphenationWriter HyphenationWriter;
-  TAutocorrectWriter AutocorrectWriter{Autocorrect};
-  std::unique_ptr<TAutoCorrectCommands> AutoCorrectCommands;
-  std::unique_ptr<THyphenationCommands> Commands;
-};
-
-std::unique_ptr<TLanguageTools>& LanguageTools() {
-  static std::unique_ptr<TLanguageTools> tools;
-  return tools;
-}
-
-// Messages of the hyphenation module wait for the end of the action that needed the module:
-// layout asks for it while it paints.
-void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
-  THyphManagerHooks hooks;
-  const auto post = [](const std::u16string& text, int32_t kind, int32_t optional) {
-    PostDeferredMessage(text, uint8_t(kind), MsgSet::Ok, optional < 0 ? NoOptionalMessage : uint8_t(optional));
-  };
-  hooks.DeferredMessage = post;
-  hooks.ShowMessage = [post](const std::u16string& text, int32_t kind) { post(text, kind, -1); };
-  hooks.LanguageName = [](int32_t language) { return GetLangManager().GetLanguageName(language); };
-  hooks.Store = []() -> TSettingsStorage* { return OptionsExist() ? &OptionsHolder().GetStorage() : nullptr; };
-  hooks.SavingAllSettings = [] { return OptionsExist() && (OptionsHolder().Flags() & TOptionsHolder::SavingFlag) != 0; };
-  hooks.SavingEverything = [] {
-    return (OptionsExist() && (OptionsHolder().Flags() & TOptionsHolder::WritingIniFlag) != 0) || HasSwitch(swShutDown);
-  };
-  hooks.ShutDown = HasSwitch(swShutDown);
-  SetHyphManagerHooks(std::move(hooks));
-  RegisterHyphenationBodies();
-  auto tools = std::make_unique<TLanguageTools>();
-  SetHyphenator(&tools->Hyphenator);
-  SetStringAutocorrectFlags(&tools->Autocorrect);
-  RegisterAutoCorrectBodies();
-  SetAutoCorrectServices(&tools->AutoCorrectParts);
-  if (OptionsExist()) {
-    OptionsHolder().Participants().HyphenationManager = &tools->HyphenationWriter;
-    OptionsHolder().Participants().AutocorrectManager = &tools->AutocorrectWriter;
-  }
-  THyphenationCommandHooks commands;
-  commands.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
-  commands.OptionsDialog = [&form](THyphenationSettings& options, int32_t language) {
-    return ShowHyphenationOptions(options, language, &form);
-  };
-  commands.ManualDialog = [&form](const std::string& word, int32_t language, const std::vector<int32_t>& positions,
-                                  int32_t& position, int32_t rightMin, int32_t leftMin) {
-    return ShowManualHyphenationDialog(word, language, positions, position, rightMin, leftMin, &form);
-  };
-  commands.Inform = [](const std::u16string& text) { ShowMessageBox(text, MsgKind::Information, MsgSet::Ok); };
-  commands.RequestRefresh = [] { RequestUiRefresh(); };
-  commands.ScrollToCaret = [](TDoc& doc) {
-    doc.ApplyPostActions();
-    doc.ScrollToCaret(0);
-  };
-  TAutoCorrectCommandHooks autoCorrect;
-  autoCorrect.CommandDoc = commands.CommandDoc;
-  TAutocorrectManager& manager = tools->Autocorrect;
-  autoCorrect.OptionsDialog = [&form, &manager](int32_t language) {
-    if (!OptionsExist()) return;
-    ShowAutocorrectOptions(manager.GetLangOptions(language), Options().Autocorrect.Flags, {}, &form);
-  };
-  autoCorrect.DocumentRun = [&form, &manager](TDoc& doc) {
-    TAutoCorrectPromptHost prompt(&form);
-    prompt.AddException = [&manager](const std::string& word, int32_t language) {
-      auto& list = manager.GetLangOptions(language).OtherEx;
-      const auto less = [](const std::string& a, const std::string& b) { return CompareWordsIgnoringCase(a, b) < 0; };
-      const auto at = std::lower_bound(list.begin(), list.end(), word, less);
-      if (at == list.end() || CompareWordsIgnoringCase(*at, word) != 0) list.insert(at, word);
-    };
-    const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
-    prompt.Hide();
-    doc.Repaint();
-    if (!result.Cancelled)
-      ShowInformation(u"AutoCorrect complete.\r" + Utf8ToWide(std::to_string(result.Changes)) + u" change(s) made.");
-  };
-  tools->AutoCorrectCommands = std::make_unique<TAutoCorrectCommands>(std::move(autoCorrect));
-  commands.Others = tools->AutoCorrectCommands.get();
-  tools->Commands = std::make_unique<THyphenationCommands>(tools->Hyphenator, std::move(commands));
-  (void)dispatcher;
-  LanguageTools() = std::move(tools);
-}
-
-void UninstallLanguageTools() {
-  auto& tools = LanguageTools();
-  if (!tools) return;
-  if (OptionsExist()) {
-    // The settings are saved at shutdown after the window parts go: the writers stay reachable
-    // through the holder only while they exist.
-    TSettingsParticipants& parts = OptionsHolder().Participants();
-    if (parts.HyphenationManager == &tools->HyphenationWriter) parts.HyphenationManager = nullptr;
-    if (parts.AutocorrectManager == &tools->AutocorrectWriter) parts.AutocorrectManager = nullptr;
-  }
-  SetAutoCorrectServices(nullptr);
-  SetStringAutocorrectFlags(nullptr);
-  SetHyphenator(nullptr);
-  tools.reset();
-}
-
-}  // namespace
-
 TProgramParts::TProgramParts() = default;
 
 TProgramParts::~TProgramParts() {
@@ -709,55 +548,6 @@ std::unique_ptr<TDocPrinting>& DocPrinting() {
   static std::unique_ptr<TDocPrinting> printing;
   return printing;
 }
-// Field results: dates in the user's locale, the user's login name, idle time from the main
-// window's activity stamp.
-class TProgramUserActivity final : public IUserActivity {
-public:
-  explicit TProgramUserActivity(TMainWindowJobs& jobs) : FJobs(jobs) {}
-  bool IdleFor(int32_t ms) override { return FJobs.IdleFor(ms); }
-
-private:
-  TMainWindowJobs& FJobs;
-};
-
-struct TProgramFieldUpdates {
-  TFieldUpdateService Service;
-  TQtDateLocale Dates{TLangIdTags{LangIdToTag, LangTagToLangId, GetLocaleCodePage}};
-  std::unique_ptr<TProgramUserActivity> Activity;
-};
-
-std::unique_ptr<TProgramFieldUpdates>& ProgramFieldUpdates() {
-  static std::unique_ptr<TProgramFieldUpdates> updates;
-  return updates;
-}
-
-void InstallFieldUpdates(TMainWindowJobs& jobs, TDocDispatcher& dispatcher) {
-  auto updates = std::make_unique<TProgramFieldUpdates>();
-  updates->Activity = std::make_unique<TProgramUserActivity>(jobs);
-  SetFieldUpdates(&updates->Service);
-  SetHeaderFooterFields(&updates->Service);
-  SetUserActivity(updates->Activity.get());
-  TFieldUpdateEnvironment& environment = FieldUpdateEnvironment();
-  environment.Locale = &updates->Dates;
-  const std::string user = GetWindowsUserName();
-  environment.UserName.assign(user.begin(), user.end());
-  ProgramFieldUpdates() = std::move(updates);
-  // Header and footer fields that count pages or words wait for an idle moment after layout.
-  std::function<void()> late = jobs.Hooks().LateIdleWork;
-  jobs.Hooks().LateIdleWork = [late, &dispatcher] {
-    if (late) late();
-    if (TDoc* doc = dispatcher.ActiveDoc()) AutoUpdateFields(*doc);
-  };
-}
-
-void UninstallFieldUpdates() {
-  SetFieldUpdates(nullptr);
-  SetHeaderFooterFields(nullptr);
-  SetUserActivity(nullptr);
-  FieldUpdateEnvironment() = {};
-  ProgramFieldUpdates().reset();
-}
-
 }  // namespace
 
 void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& dispatcher,
@@ -1113,37 +903,10 @@ void TProgramParts::CreateDocDispatcher() {
   InstallReferenceCommands(form, dispatcher, insert.CommandDoc);
   insert.Others = FReferenceCommands.get();
   FInsertCommands = std::make_unique<TInsertCommands>(std::move(insert));
-  TClipCommandHooks clips;
-  clips.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
-  clips.KeepFormatting = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
-  clips.FocusDocument = [&form] {
-    if (TDocForm* docForm = form.ActiveDocForm()) docForm->setFocus();
-  };
-  clips.RefreshUI = RefreshUiNow;
-  clips.ShowOptions = [&form] {
-    ShowClipLibraryOptions(
-        [] {
-          if (HasDocDispatcher()) DocDispatcher().ClipLibraryChanged();
-        },
-        &form);
-  };
-  clips.OpenDocument = [&dispatcher](const std::filesystem::path& file) {
-    if (TDoc* open = dispatcher.FindDoc(file, true)) {
-      dispatcher.ActivateDoc(*open);
-      return true;
-    }
-    return dispatcher.OpenFile(file);
-  };
-  clips.ShowClipLibraryPage = [] {
-    if (OptionsExist() && !Options().View.ControlBoard && CommandManagerExists()) CommandManager().Execute(6500);
-    if (TControlBoard* board = ControlBoard()) board->ShowPage(9);
-  };
-  clips.Others = FInsertCommands.get();
-  edit.Others = &InstallClipCommands(std::move(clips));
-  SetTypedTextWatcher(WatchTypingForClipNames);
+  edit.Others = &InstallClipLibrary(form, dispatcher, FInsertCommands.get());
   InstallLanguageTools(form, dispatcher);
   FSpelling = std::make_unique<TProgramSpelling>(form, dispatcher);
-  FSpelling->Commands().Hooks().Others = LanguageTools()->Commands.get();
+  FSpelling->Commands().Hooks().Others = LanguageToolCommands();
   file.Others = &FSpelling->Commands();
   edit.ApplyMouseToolToSelection = [](TDoc& doc) {
     if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
@@ -1221,7 +984,7 @@ void TProgramParts::FreeDocDispatcher() {
   const bool made = HasDocDispatcher();
   SetEditPlaces(nullptr);
   MessageBoxClosedHook() = nullptr;
-  VizariVevaServices() = {};
+  UninstallVizariVevaServices();
   UninstallFieldUpdates();
   SetEditingServices(nullptr);
   FEditing.reset();
@@ -1234,9 +997,7 @@ void TProgramParts::FreeDocDispatcher() {
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
-  UninstallClipCommands();
-  SetTypedTextWatcher(nullptr);
-  FreeClipChooser();
+  UninstallClipLibrary();
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FReferenceCommands.reset();
