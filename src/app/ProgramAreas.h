@@ -39,4 +39,7 @@ void UninstallClipLibrary();
 void InstallVizariVevaServices(TDocDispatcher& dispatcher);
 void UninstallVizariVevaServices();
 
+// The print command's engine, made with the file commands' hooks.
+void FreeProgramDocPrinting();
+
 }  // namespace tessarin

@@ -55,6 +55,9 @@ class TGoToForm;
 class TControlBoardHost;
 class TDocMapCommands;
 class TViewCommands;
+struct TEditCommandHooks;
+struct TFileCommandHooks;
+struct TInsertCommandHooks;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -162,8 +165,19 @@ private:
   void UninstallFormatPalettePage();
   // ProgramWindowCommands.cpp: the Window and Help blocks.
   void InstallWindowAndHelpParts(TMainForm& form);
+  // ProgramFileCommands.cpp: the file dialogs and the file block's hooks.
+  void InstallFileDialogs(TMainForm& form, TDocDispatcher& dispatcher);
+  void UninstallFileDialogs();
+  TFileCommandHooks FileCommandHooks(TMainForm& form, TDocDispatcher& dispatcher);
+  // ProgramEditCommands.cpp
+  TEditCommandHooks EditCommandHooks(TMainForm& form);
+  // ProgramInsertCommands.cpp
+  TInsertCommandHooks InsertCommandHooks(TMainForm& form, TDocDispatcher& dispatcher);
+  // ProgramReferences.cpp: links and browsing in front of the find commands.
+  void InstallLinkCommands(TMainForm& form, TDocDispatcher& dispatcher);
   // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
   void ShowDocBookmarkList(TDoc& doc, QPoint point);
+  // ProgramMouseTools.cpp
   void InstallMouseTools(TMainForm& form);
   // ProgramToolbars.cpp
   void InstallToolbarCombos(TMainForm& form);
