@@ -10,7 +10,6 @@
 #include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipCommands.h"
 #include "ui/commands/CommandBlockRouter.h"
-#include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/dialogs/common/ClipLibraryOptionsForm.h"

@@ -12,8 +12,6 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "tools/sound/TSoundManager.h"
-#include "ui/commands/CommandEnabling.h"
-#include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocKeyboard.h"

@@ -31,8 +31,6 @@
 #include "platform/ISoundEvents.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/sound/TSoundManager.h"
-#include "ui/commands/CommandEnabling.h"
-#include "ui/commands/CommandNumbers.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/MenuRefresh.h"
 #include "ui/commands/ParameterCommands.h"

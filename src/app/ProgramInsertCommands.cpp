@@ -4,7 +4,6 @@
 
 #include "app/ProgramAreas.h"
 #include "controls/MessageBoxes.h"
-#include "document/editing/EditPrimitives.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"

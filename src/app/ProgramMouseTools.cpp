@@ -9,7 +9,6 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "platform/ISoundEvents.h"
-#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/MouseToolCommands.h"
 #include "ui/commands/TCommandManager.h"

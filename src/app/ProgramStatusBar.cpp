@@ -7,7 +7,6 @@
 #include "document/editing/SpellHooks.h"
 #include "document/model/TDoc.h"
 #include "foundation/TLangManager.h"
-#include "ui/commands/CommandEnabling.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"

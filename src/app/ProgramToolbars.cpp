@@ -2,8 +2,8 @@
 // customizing windows and the Quick Personalization wizard that change them.
 #include "app/ProgramParts.h"
 
-#include <QMenuBar>
 #include <QDateTime>
+#include <QMenuBar>
 #include <QRandomGenerator>
 
 #include "app/CommandSweep.h"
@@ -20,7 +20,6 @@
 #include "foundation/TOptionsHolder.h"
 #include "platform/ISoundEvents.h"
 #include "tools/sound/TSoundManager.h"
-#include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/commands/THelpManager.h"
 #include "ui/dialogs/customize/CustomizeToolbarsForm.h"
