@@ -55,6 +55,9 @@ class TGoToForm;
 class TControlBoardHost;
 class TDocMapCommands;
 class TViewCommands;
+struct TEditCommandHooks;
+struct TFileCommandHooks;
+struct TInsertCommandHooks;
 
 class TProgramParts : public IProgramParts {
 public:
@@ -139,13 +142,46 @@ public:
   void LaunchProgram(const std::string& file, const std::vector<std::string>& args) override;
 
 private:
+  // Each area of the main window and the dispatcher is installed by its own Program<Area>.cpp;
+  // CreateMainWindow and CreateDocDispatcher call them in start-up order, FreeMainWindow and
+  // FreeDocDispatcher take them back in the reverse order.
+
+  // ProgramDocWindows.cpp: where document windows go, what their keys and mouse ask.
+  void InstallDocWindowParts(TMainForm& form);
+  void UninstallDocWindowParts();
+  // ProgramStatusBar.cpp
+  void InstallStatusBarParts(TMainForm& form);
+  void UninstallStatusBarParts();
+  // ProgramFormatting.cpp: the font and paragraph blocks with their dialogs.
   void InstallFontCommandsAndDialogs();
-  void InstallMouseTools(TMainForm& form);
   void UninstallFontCommandsAndDialogs();
-  // The bars that follow the active document, at every refresh of the window.
-  void RefreshWindowParts();
+  // ProgramView.cpp
+  TViewCommands& InstallViewParts(TMainForm& form);
+  // ProgramControlBoard.cpp: the board goes into the view block; its pages and their commands.
   void InstallControlBoard(TViewCommands& viewCommands);
   void InstallBoardPages(TMainForm& form);
+  void UninstallBoardPages();
+  void UninstallControlBoard();
+  void UninstallFormatPalettePage();
+  // ProgramWindowCommands.cpp: the Window and Help blocks.
+  void InstallWindowAndHelpParts(TMainForm& form);
+  // ProgramFileCommands.cpp: the file dialogs and the file block's hooks.
+  void InstallFileDialogs(TMainForm& form, TDocDispatcher& dispatcher);
+  void UninstallFileDialogs();
+  TFileCommandHooks FileCommandHooks(TMainForm& form, TDocDispatcher& dispatcher);
+  // ProgramEditCommands.cpp
+  TEditCommandHooks EditCommandHooks(TMainForm& form);
+  // ProgramInsertCommands.cpp
+  TInsertCommandHooks InsertCommandHooks(TMainForm& form, TDocDispatcher& dispatcher);
+  // ProgramReferences.cpp: links and browsing in front of the find commands.
+  void InstallLinkCommands(TMainForm& form, TDocDispatcher& dispatcher);
+  // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
+  void ShowDocBookmarkList(TDoc& doc, QPoint point);
+  // ProgramMouseTools.cpp
+  void InstallMouseTools(TMainForm& form);
+  // ProgramToolbars.cpp
+  void InstallToolbarCombos(TMainForm& form);
+  void UninstallToolbarCombos();
   // The current layout on every bar: metrics, images, colours, contents and which bars show.
   void ApplyToolbarChanges();
   TCustomizeToolbarsHooks CustomizeToolbarsHooks();
@@ -153,8 +189,9 @@ private:
   std::pair<std::function<void()>, std::function<void()>> MainWindowMaximizer();
   // At the first start: the offer to run the Quick Personalization wizard.
   void OfferQuickPersonalization();
-  // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
-  void ShowDocBookmarkList(TDoc& doc, QPoint point);
+
+  // The bars that follow the active document, at every refresh of the window.
+  void RefreshWindowParts();
 
   std::unique_ptr<TInstanceReceiver> FReceiver;
   std::unique_ptr<TQtInstanceService> FInstanceService;

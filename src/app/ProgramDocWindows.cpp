@@ -1,0 +1,102 @@
+// The document windows: where they are placed, and what their keys, mouse and closing ask of
+// the main window.
+#include "app/ProgramParts.h"
+
+#include <QMenu>
+
+#include "controls/MessageBoxes.h"
+#include "controls/WindowHelpers.h"
+#include "document/io/IMessageBoxes.h"
+#include "document/model/TDoc.h"
+#include "foundation/ProgramFlags.h"
+#include "foundation/TOptions.h"
+#include "foundation/Utf8.h"
+#include "tools/sound/TSoundManager.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocDragDrop.h"
+#include "ui/docwindow/DocKeyboard.h"
+#include "ui/docwindow/DocMouse.h"
+#include "ui/docwindow/DocMouseDrags.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/FastNavForm.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/UiRefresh.h"
+#include "ui/toolbars/CommandBarBand.h"
+
+namespace tessarin {
+
+namespace {
+// "Document \"%s\" has been modified. Save changes?" among the optional messages.
+constexpr int32_t SaveChangesMessage = 6;
+}  // namespace
+
+void TProgramParts::InstallDocWindowParts(TMainForm& form) {
+  DocWindowFactory().Place = [&form](TDocForm& docForm) { form.PlaceDocForm(docForm); };
+  TDocFormEnvironment& env = DocFormEnvironment();
+  env.FullScreen = [&form] { return form.FullScreen(); };
+  env.DriveRemoved = [] { return ProgramFlags().ProgramDriveLeaving; };
+  env.Activate = [&form](TDoc& doc) { form.ActivateDocWindow(doc); };
+  // The user may have asked not to be asked again; the kept answer then stands.
+  env.AskSave = [](const std::u16string& question) {
+    return RequireMessageBoxes().ShowOptionalMessage(question, MessageKind::Confirmation, SaveChangesMessage);
+  };
+  env.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
+  env.RefreshMainWindow = [] { RequestUiRefresh(); };
+  env.ClearStatusMessage = [&form] { form.ClearStatusMessage(); };
+  env.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  env.ExecuteWithParam = [](int32_t command, int32_t param) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(param));
+  };
+
+  TDocKeyEnvironment& keys = DocKeyEnvironment();
+  keys.RunIfEnabled = [](int32_t command) {
+    if (!CommandManagerExists() || !CommandManager().IsEnabled(command)) return false;
+    CommandManager().Execute(command);
+    return true;
+  };
+  // Edit option bit 20 turns fast navigation off.
+  keys.FastNavigation = [] { return OptionsExist() && (Options().Edit.Flags & 0x100000) == 0; };
+  keys.KeystrokeSounds = [] { return SoundManager() && SoundManager()->KeySoundsEnabled(); };
+  keys.HasSound = [](int32_t event) { return SoundManager() && SoundManager()->HasEventSound(event); };
+  keys.OpenFastNavigation = [&form] {
+    TFastNavHooks hooks;
+    hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };
+    hooks.DocOpen = [](const TDoc* doc) {
+      if (!HasDocDispatcher()) return false;
+      for (int32_t d = 0; d < DocDispatcher().DocCount(); ++d)
+        if (&DocDispatcher().Doc(d) == doc) return true;
+      return false;
+    };
+    hooks.FullPaths = form.ShowFullPaths();
+    OpenFastNavigation(hooks, &form);
+  };
+  TDocMouseEnvironment& mouse = DocMouseEnvironment();
+  mouse.MouseMode = [&form] { return form.MouseTool(); };
+  mouse.PickFormat = AddPickedFormat;
+  mouse.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
+  mouse.ExecuteWithParam = [](int32_t command, const std::u16string& value) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(WideToUtf8(value)));
+  };
+  mouse.ShowContextMenu = [&form](const std::vector<std::string>& menus, QPoint globalPoint) {
+    std::vector<QMenu*> popups;
+    for (const std::string& name : menus) popups.push_back(name.empty() ? nullptr : form.LoadPopupMenu(name));
+    ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
+  };
+  mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  mouse.StartOutsideDrag = StartDocumentDrag;
+  mouse.Drags = &DocMouseDrags();
+  mouse.CloseBarPopups = [this] {
+    if (FBand) FBand->CloseOverflowPopups();
+  };
+}
+
+void TProgramParts::UninstallDocWindowParts() {
+    DocFormEnvironment() = {};
+    DocKeyEnvironment() = {};
+    DocMouseEnvironment() = {};
+}
+
+}  // namespace tessarin

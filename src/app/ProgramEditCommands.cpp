@@ -1,0 +1,64 @@
+// The edit block: overwrite mode, Paste Special, pictures, locked fragments.
+#include "app/ProgramParts.h"
+
+#include "document/model/TDoc.h"
+#include "foundation/TOptions.h"
+#include "platform/ISoundEvents.h"
+#include "tools/clipboard/ClipboardManager.h"
+#include "ui/commands/MouseToolCommands.h"
+#include "ui/controlboard/SelectionPage.h"
+#include "ui/dialogs/pastespecial/PasteSpecialForm.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/filecommands/EditCommands.h"
+#include "ui/filecommands/PictureDialogHost.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/UiRefresh.h"
+#include "ui/toolbars/CommandBarBand.h"
+
+namespace tessarin {
+
+TEditCommandHooks TProgramParts::EditCommandHooks(TMainForm& form) {
+  const auto playSound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  TEditCommandHooks edit;
+  edit.PlaySound = playSound;
+  edit.RefreshUI = RefreshUiNow;
+  edit.ToggleOverwrite = [&form] {
+    form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
+    RequestUiRefresh();
+  };
+  edit.PasteSpecialDialog = [&form](IClipboard& clipboard, std::string& mime) {
+    if (!OptionsExist()) return false;
+    int32_t format = Options().Internal.PasteSpec_Fmt;
+    if (!ExecutePasteSpecialDialog(format, clipboard, &form)) return false;
+    Options().Internal.PasteSpec_Fmt = format;
+    mime = MimeOfPasteFormat(format, clipboard);
+    return true;
+  };
+  edit.VizariVevaCollects = [] {
+    TClipboardManager* manager = ClipboardManager();
+    return manager && manager->VizariVevaCollects();
+  };
+  // The picture commands use the main window's save-picture dialog.
+  FPictureDialogs = std::make_unique<TPictureDialogHost>([this] { return FDialogSet.get(); });
+  edit.PictureSaving = FPictureDialogs.get();
+  edit.FocusDocument = [](TDoc& doc) {
+    if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+  };
+  edit.LockedFragmentCommand = [&form](TDoc& doc, int32_t command) {
+    TSelectionPageHooks locks;
+    locks.RequestRefresh = [] { RequestUiRefresh(); };
+    locks.FocusDocument = [&doc] {
+      if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+    };
+    locks.ExecuteCommand = [&form](int32_t id) { form.ExecuteCommand(id); };
+    RunLockedFragmentCommand(doc, command, locks);
+  };
+  edit.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
+  edit.ApplyMouseToolToSelection = [](TDoc& doc) {
+    if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
+  };
+  return edit;
+}
+
+}  // namespace tessarin

@@ -1,0 +1,135 @@
+// The insert block: files, pictures, dates, addresses, horizontal lines and the Insert Symbol
+// window.
+#include "app/ProgramParts.h"
+
+#include "app/ProgramAreas.h"
+#include "controls/MessageBoxes.h"
+#include "document/io/crypt/TEncryptionManager.h"
+#include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/RecentFiles.h"
+#include "foundation/TOptions.h"
+#include "platform/ISoundEvents.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/HotKeyManager.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/address/AddressDialogs.h"
+#include "ui/dialogs/datetime/DateTimeDialogs.h"
+#include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/dialogs/insert/SymbolExport.h"
+#include "ui/dialogs/objectformat/HorzLineForm.h"
+#include "ui/dialogs/objectformat/ObjectFormatting.h"
+#include "ui/filecommands/EditCommands.h"
+#include "ui/filecommands/FileEditInstall.h"
+#include "ui/filecommands/InsertCommands.h"
+#include "ui/mainwindow/Captions.h"
+#include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/MainFormServices.h"
+
+namespace tessarin {
+
+namespace {
+// The Insert Symbol window keeps its font, code, base and favourites in the options and the
+// hot-key manager, and inserts into the document commands go to.
+TInsertSymbolHooks InsertSymbolHooks() {
+  constexpr uint32_t HexCodesFlag = 0x00100000;
+  TInsertSymbolHooks hooks;
+  hooks.InsertSymbol = [](int32_t code, const std::string& font) {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (!doc) return false;
+    std::u16string symbol;
+    const char32_t c = char32_t(code);
+    symbol = QString::fromUcs4(&c, 1).toStdU16String();
+    std::string name = font;
+    uint8_t kind = 2;
+    doc->PerformOperation(otInsertSymbol, {&symbol, &name, &kind});
+    return true;
+  };
+  hooks.RunCommand = [](int32_t command) {
+    if (CommandManagerExists()) CommandManager().Execute(command);
+  };
+  hooks.LoadFavorites = [] { return HotKeyManagerExists() ? HotKeyManager().FavoriteSymbols() : std::vector<std::string>(); };
+  hooks.SaveFavorites = [](const std::vector<std::string>& lines) {
+    if (HotKeyManagerExists()) HotKeyManager().SetFavoriteSymbols(lines);
+  };
+  hooks.LoadState = [](std::string& font, int32_t& code) {
+    if (!OptionsExist()) return;
+    font = Options().Internal.InsertSymbol.Font;
+    code = Options().Internal.InsertSymbol.Symbol;
+  };
+  hooks.SaveState = [](const std::string& font, int32_t code) {
+    if (!OptionsExist() || code < 32 || code > 65535) return;
+    Options().Internal.InsertSymbol.Font = font;
+    Options().Internal.InsertSymbol.Symbol = code;
+  };
+  hooks.Hexadecimal = [] { return OptionsExist() && (Options().Internal.Flags & HexCodesFlag) != 0; };
+  hooks.SetHexadecimal = [](bool hex) {
+    if (!OptionsExist()) return;
+    uint32_t& flags = Options().Internal.Flags;
+    flags = hex ? (flags | HexCodesFlag) : (flags & ~HexCodesFlag);
+  };
+  hooks.Inform = [](const QString& text) { ShowInformation(text.toStdU16String()); };
+  hooks.SymbolHotKey = [](int32_t code, const std::string& font) {
+    if (!HotKeyManagerExists()) return std::string();
+    int32_t index = -1;
+    const THotKeyChord chord = HotKeyManager().FindSymbolHotKey(code, font, index);
+    return chord == 0 ? std::string() : HotKeyToText(chord);
+  };
+  hooks.CommandHotKey = [](int32_t command) {
+    if (!HotKeyManagerExists()) return std::string();
+    const std::vector<THotKeyChord> chords = HotKeyManager().GetHotKeysOfCommand(command);
+    return chords.empty() ? std::string() : HotKeyToText(chords.front());
+  };
+  hooks.ClipLibraryFolder = [] { return OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path(); };
+  hooks.Export = [](const TSymbolExport& what) {
+    TEditCommands* edit = InstalledEditCommands();
+    return ExportSymbol(what, edit ? edit->Hooks().Clipboard : nullptr);
+  };
+  return hooks;
+}
+}  // namespace
+
+TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispatcher& dispatcher) {
+  const auto playSound = [](int32_t event) { SoundEvents().PlayEvent(event); };
+  TInsertCommandHooks insert;
+  insert.CommandDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  insert.ExecuteWithParam = [](int32_t command, const std::any& param) {
+    if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, param);
+  };
+  insert.CommandRuns = [](int32_t command) {
+    if (!CommandManagerExists()) return false;
+    ICommandHandlers* handlers = CommandManager().Services().Handlers;
+    return handlers && handlers->Runs(CommandBlockOf(command), command);
+  };
+  insert.Dialogs = FFileDialogs.get();
+  insert.ClipLibraryFolder = [] { return OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path(); };
+  insert.InsertedDocs = &dispatcher.RecentList(TRecentList::InsertDocFiles);
+  insert.ForgetPreviewedFile = [] { GetEncryptionManager().ForgetPreview(); };
+  insert.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
+  if (OptionsExist()) insert.DateTimes = &Options().DateTimeFormats;
+  insert.DateLocale = &ProgramDateLocale();
+  insert.InsertHorzLine = [&form](TDoc& doc) {
+    InsertHorizontalLine(doc, [&form](TDocObjFormatParams& params, int32_t width) { return ExecuteHRDialog(params, width, &form); });
+  };
+  insert.DateTimeDialog = [&form](int32_t& language) {
+    return OptionsExist() && ExecuteDateTimeDialog(language, Options().DateTimeFormats, ProgramDateLocale(), &form);
+  };
+  insert.ChooseAddresses = [&form](std::vector<std::string>& addresses) {
+    TEnvAddressList chosen;
+    if (!CheckAddressBooks() || !ExecuteSelectAddressDialog({}, chosen, true, &form)) return false;
+    for (const TEnvAddress& entry : chosen) addresses.push_back(entry.Address);
+    return true;
+  };
+  insert.ManageAddressBooks = [&form] { ExecuteManageAddrBooksDialog(&form); };
+  insert.PlaySound = playSound;
+  insert.ShowInsertSymbol = [this, &form] {
+    if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
+    FInsertSymbol->show();
+    FInsertSymbol->raise();
+    FInsertSymbol->activateWindow();
+  };
+  return insert;
+}
+
+}  // namespace tessarin
