@@ -18,6 +18,7 @@
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TColorManager.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/Utf8.h"
 #include "ui/commands/CommandBlockRouter.h"
@@ -28,6 +29,7 @@
 #include "ui/dialogs/common/DocFmtAssocForm.h"
 #include "ui/dialogs/common/ZoomForm.h"
 #include "ui/dialogs/language/SpellcheckerBackup.h"
+#include "ui/dialogs/language/StrListEdit.h"
 #include "ui/dialogs/language/SpellcheckersDialog.h"
 #include "ui/dialogs/options/CheckUpdateForm.h"
 #include "ui/dialogs/options/DialogCommands.h"
@@ -74,6 +76,9 @@ void SettingsShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColo
   form.update();
 }
 
+// "General" flag: the font boxes list only the favourite fonts.
+constexpr uint8_t FavoriteFontsOnlyGeneralFlag = 0x10;
+
 void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   auto saved = std::make_shared<SettingsTSavedColors>();
   saved->Scheme = Options().Colors.ColorScheme;
@@ -118,8 +123,28 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
     flags.QueuedProgramParams.clear();
   };
   hooks.DocumentsFolder = [] { return Options().LoadSave.DocFolder; };
+  hooks.EditFavoriteFonts = [](std::vector<std::string>& fonts, QWidget* parent) {
+    // Every installed family is offered, also while only the favourites are shown elsewhere.
+    std::vector<std::string> installed;
+    {
+      uint8_t& flags = Options().General.Flags;
+      const uint8_t kept = flags;
+      flags &= uint8_t(~FavoriteFontsOnlyGeneralFlag);
+      for (const TFontNameItem& font : FontManager().GetFontNames()) installed.push_back(font.Name);
+      flags = kept;
+    }
+    std::sort(installed.begin(), installed.end());
+    installed.erase(std::unique(installed.begin(), installed.end()), installed.end());
+    return ExecuteStrListEditDialog(fonts, &installed, u"Favorite Fonts", {}, {}, {}, false, 0, 0,
+                                    u"&Favorite Fonts:", parent);
+  };
 
   TOptionsApplyHooks apply;
+  apply.FavoriteFonts = [] { return FontManager().FontHistory(); };
+  apply.SetFavoriteFonts = [](const std::vector<std::string>& fonts) { FontManager().SetFontHistory(fonts); };
+  apply.ValidateNavMarks = [&dispatcher] { dispatcher.ValidateNavMarks(); };
+  apply.RebuildFontBoxes = [&form] { form.RebuildFontBoxes(); };
+  apply.RefreshInsertSymbolFonts = [&form] { form.RefreshSymbolFontList(); };
   apply.StoreViewFlags = [] {
     const TViewOptions& view = Options().View;
     TDoc* doc = SettingsCommandDoc();

@@ -602,18 +602,14 @@ namespace {
 
 class TFontChangeTargets final : public IFontChangeClients {
 public:
-  explicit TFontChangeTargets(QWidget& form) : FForm(form) {}
+  explicit TFontChangeTargets(TMainForm& form) : FForm(form) {}
   void ReformatAllDocs() override {
     if (HasDocDispatcher()) DocDispatcher().ReformatAllDocs();
   }
-  void UpdateSymbolFontList() override {
-    // The window is not a Q_OBJECT of its own, which findChildren would need to tell it apart.
-    for (QWidget* child : FForm.findChildren<QWidget*>())
-      if (auto* symbols = dynamic_cast<TInsertSymbolForm*>(child)) symbols->UpdateFontList();
-  }
+  void UpdateSymbolFontList() override { FForm.RefreshSymbolFontList(); }
 
 private:
-  QWidget& FForm;
+  TMainForm& FForm;
 };
 
 }  // namespace
@@ -622,9 +618,22 @@ void TMainForm::SystemFontsChanged() {
   if (Terminating() || !FontManagerExists()) return;
   TFontChangeTargets targets(*this);
   FontManager().FontsChanged(targets);
-  for (QWidget* child : findChildren<QWidget*>())
-    if (auto* box = dynamic_cast<TCommandBarComboBox*>(child); box && box->Tag == BarCombo::Font) box->FillForCommand();
+  RebuildFontBoxes();
+}
+
+void TMainForm::RebuildFontBoxes() {
+  for (QWidget* child : findChildren<QWidget*>()) {
+    auto* box = dynamic_cast<TCommandBarComboBox*>(child);
+    if (box && (box->Tag == BarCombo::Font || box->Tag == BarCombo::FontSize)) box->FillForCommand();
+  }
+  // The refresh shows the caret's font and size in the boxes again.
   RequestRefresh();
+}
+
+void TMainForm::RefreshSymbolFontList() {
+  // The window is not a Q_OBJECT of its own, which findChildren would need to tell it apart.
+  for (QWidget* child : findChildren<QWidget*>())
+    if (auto* symbols = dynamic_cast<TInsertSymbolForm*>(child)) symbols->UpdateFontList();
 }
 
 void TMainForm::SystemColorsChanged() {

@@ -101,6 +101,10 @@ public:
   // The desktop's colours changed: the scheme colours that follow them are read again and the
   // documents drawn with them.
   void SystemColorsChanged();
+  // The font lists of the bars' font and size boxes and of the Insert Symbol window, filled again
+  // after the fonts, the favourite fonts or the size list changed.
+  void RebuildFontBoxes();
+  void RefreshSymbolFontList();
 
   // Whether the window may close: the document windows' own questions first, then the window's.
   bool FormCloseQuery();

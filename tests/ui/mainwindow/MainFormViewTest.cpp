@@ -26,7 +26,11 @@
 #include "document/model/TDoc.h"
 #include "foundation/InstanceHandOff.h"
 #include "foundation/TColorManager.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/language/StrListEdit.h"
+#include "ui/dialogs/options/OptionsForm.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/statusbar/StatusBarLayout.h"
@@ -93,6 +97,43 @@ TEST_F(MainFormViewTest, TheDesktopsColourAndFontChangesReachTheWindow) {
   ASSERT_TRUE(doc.HasState(DocState::PaginationComplete));
   emit qApp->fontDatabaseChanged();
   EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
+}
+
+// Tools | Options, General page, "My Favorite Fonts...": a font added in the list editor becomes
+// a favourite once both dialogs are confirmed, and the font lists put it first.
+TEST_F(MainFormViewTest, AFavouriteFontChosenInTheOptionsDialogHeadsTheFontLists) {
+  Open(Document("a.rtf", "Text"));
+  FontManager().SetFontHistory({});
+  bool edited = false;
+  QTimer::singleShot(0, [&] {
+    auto* options = dynamic_cast<TOptionsEditorForm*>(QApplication::activeModalWidget());
+    if (!options) return;
+    QTimer::singleShot(0, [&] {
+      auto* editor = dynamic_cast<TStrLstEditForm*>(QApplication::activeModalWidget());
+      if (editor && editor->PredefCmbBx) {
+        const int row = editor->PredefCmbBx->findText("DejaVu Serif");
+        editor->PredefCmbBx->setCurrentIndex(row);
+        editor->AddBtn->click();
+        edited = row >= 0;
+        editor->grab().save(QCoreApplication::applicationDirPath() + "/favourite-fonts.png");
+      }
+      if (QWidget* dialog = QApplication::activeModalWidget()) {
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &enter);
+      }
+    });
+    ASSERT_TRUE(options->FavFntBtn->isEnabled());
+    options->FavFntBtn->click();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(options, &enter);
+  });
+  CommandManager().Execute(640);
+  ASSERT_TRUE(edited);
+  EXPECT_EQ(FontManager().FontHistory(), std::vector<std::string>{"DejaVu Serif"});
+  const std::vector<TFontNameItem> names = FontManager().GetFontNames();
+  ASSERT_FALSE(names.empty());
+  EXPECT_EQ(names.front().Name, "DejaVu Serif");
+  FontManager().SetFontHistory({});
 }
 
 TEST_F(MainFormViewTest, TheViewDropDownTicksTheBarsThatAreShown) {
