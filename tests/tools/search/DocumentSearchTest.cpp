@@ -273,6 +273,45 @@ TEST_F(TDocumentSearchTest, ReplaceSearchesFromTheWholeMatchAndSelectsTheNewText
   }
 }
 
+// The caret stays in the main text, as when the user runs Replace All from there: a replacement
+// inside a note keeps to the note's story.
+TEST_F(TDocumentSearchTest, ReplaceAllReachesIntoTheNotesBesideTheirMarks) {
+  const struct {
+    const char* Find;
+    const char* Replace;
+    int32_t Count;
+    const char* Main;
+    const char* Footnote;
+    const char* Endnote;
+  } cases[] = {
+      {"Foot", "Base", 1, "One {17} two {17} three|", "{17} Base|", "{17} End|"},
+      {"^e End", "^&!", 1, "One {17} two {17} three|", "{17} Foot|", "{17} End!|"},
+      {"Foot^p", "x", 0, "One {17} two {17} three|", "{17} Foot|", "{17} End|"},
+      {" E", "e", 1, "One {17} two {17} three|", "{17} Foot|", "{17}end|"},
+      {"o", "0", 4, "0ne {17} tw0 {17} three|", "{17} F00t|", "{17} End|"},
+      {"d^p", "D", 0, "One {17} two {17} three|", "{17} Foot|", "{17} End|"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(NotesText);
+    LinkNotes(Builder, *doc);
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(Wide(c.Find), 0, {})) << c.Find;
+    ASSERT_TRUE(search.SetReplace(Wide(c.Replace))) << c.Replace;
+    EXPECT_EQ(search.ReplaceAll().Count, c.Count) << c.Find;
+    ASSERT_EQ(doc->ParCount(), 3) << c.Find;
+    EXPECT_EQ(PlainText(*doc, 0), c.Main) << c.Find;
+    EXPECT_EQ(PlainText(*doc, 1), c.Footnote) << c.Find;
+    EXPECT_EQ(PlainText(*doc, 2), c.Endnote) << c.Find;
+    if (c.Count == 0) continue;
+    const std::vector<std::string> after = Snapshot(Builder.Pars(), *doc);
+    doc->Undo(false);
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << c.Find << ": undo";
+    doc->Redo();
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), after) << c.Find << ": redo";
+  }
+}
+
 TEST_F(TDocumentSearchTest, ReplaceRefusesTheMarksThatHoldAStoryOrANoteTogether) {
   const auto at = [](int32_t par, int32_t offset) { return TDocPos{par, offset, 0, 0}; };
   auto doc = Doc(NotesText);
