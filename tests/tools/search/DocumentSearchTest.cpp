@@ -343,5 +343,67 @@ TEST_F(TDocumentSearchTest, FinalParagraphMarkIsNeverReplaced) {
   EXPECT_EQ(AllText(*doc), "a|b|");
 }
 
+TEST_F(TDocumentSearchTest, LongReplaceAllShowsProgressAndStopsWhenCancelled) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "a cat\n";
+  for (const bool cancel : {false, true}) {
+    auto doc = Doc(text);
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
+    ASSERT_TRUE(search.SetReplace(u"dog"));
+    int32_t maximum = 0, last = 0, asked = 0;
+    std::string shown;
+    bool ended = false, complete = false;
+    TLongPassHooks hooks;
+    hooks.Begin = [&](int32_t max, const std::string& message) {
+      maximum = max;
+      shown = message;
+    };
+    hooks.Progress = [&](int32_t position) {
+      EXPECT_GT(position, last);
+      last = position;
+    };
+    hooks.Cancelled = [&] { return cancel && ++asked == 2; };
+    hooks.End = [&](bool done) {
+      ended = true;
+      complete = done;
+    };
+    search.SetLongPass(hooks);
+    const TReplaceAllOutcome outcome = search.ReplaceAll();
+    EXPECT_EQ(maximum, 151);
+    EXPECT_EQ(shown, "Searching... Press Esc to cancel.");
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(complete, !cancel);
+    EXPECT_EQ(outcome.Cancelled, cancel);
+    if (!cancel) {
+      EXPECT_EQ(outcome.Count, 150);
+      EXPECT_GE(last, 149);
+      continue;
+    }
+    // What was replaced before Esc stays, as one undo step.
+    EXPECT_GT(outcome.Count, 0);
+    EXPECT_LT(outcome.Count, 150);
+    EXPECT_EQ(PlainText(*doc, outcome.Count - 1), "a dog|");
+    EXPECT_EQ(PlainText(*doc, outcome.Count), "a cat|");
+    doc->Undo(false);
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+    EXPECT_FALSE(doc->CanUndo());
+  }
+  // A range of at most a hundred paragraphs shows none.
+  auto doc = Doc("a cat\na cat\n");
+  TDocumentSearch search(*doc);
+  ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
+  bool begun = false;
+  TLongPassHooks hooks;
+  hooks.Begin = [&](int32_t, const std::string&) { begun = true; };
+  hooks.Cancelled = [] { return true; };
+  search.SetLongPass(hooks);
+  bool tooComplex = false;
+  EXPECT_EQ(search.FindAll(10, tooComplex).size(), 2u);
+  EXPECT_FALSE(begun);
+  EXPECT_FALSE(search.Cancelled());
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -312,6 +312,24 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
   Leave(doc);
 }
 
+bool TFindReplaceFlow::BrowseFind(TDoc& doc, bool forwards) {
+  // Quietly: a pattern that does not compile sends the user to the window instead.
+  TDocumentSearch probe(doc);
+  if (FindText.empty() || !probe.SetFind(FindText, Options, {})) return false;
+  const uint8_t options = Options;
+  struct TRestore {
+    TFindReplaceFlow& Flow;
+    uint8_t Options;
+    ~TRestore() {
+      Flow.Options = Options;
+      Flow.ClearFindPosition();
+    }
+  } restore{*this, options};
+  Options = uint8_t(forwards ? options & ~FindOption::Backward : options | FindOption::Backward);
+  FindNext(doc);
+  return true;
+}
+
 void TFindReplaceFlow::FindAll(TDoc& doc) {
   TDocumentSearch search(doc);
   if (!CompileFind(search)) return;
@@ -320,9 +338,12 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
   PrepareSearchRange(doc, search);
   FScope = FindScope::Whole;
   bool tooComplex = false;
+  search.SetLongPass(FHooks.LongPass);
   const std::vector<TDocRange> found = search.FindAll(MaxSelectedRanges, tooComplex);
+  // Esc: what was found so far is selected, without a message.
+  const bool cancelled = search.Cancelled();
   if (found.empty()) {
-    Tell(tooComplex ? TooComplex : NoInstance);
+    if (!cancelled) Tell(tooComplex ? TooComplex : NoInstance);
     Leave(doc);
     return;
   }
@@ -335,6 +356,7 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
   FHasFound = false;
   Leave(doc);
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
+  if (cancelled) return;
   if (int32_t(found.size()) >= MaxSelectedRanges) {
     Tell(WithNumber(u"Tessarin found too many items. They cannot all be selected together.\rOnly the first %d items "
                     u"were actually selected.",
@@ -396,30 +418,34 @@ void TFindReplaceFlow::ReplaceAll(TDoc& doc) {
     if (HasSelection(doc)) doc.Selection().GetOuterRange(outer);
     if (CompareDocPos(outer.Start, start) > 0 && CompareDocPos(outer.Start, range.Finish) < 0) start = outer.Start;
   }
+  search.SetLongPass(FHooks.LongPass);
   TReplaceAllOutcome outcome = search.ReplaceAllFrom(start, false);
   // Then, when the user agrees, what the first pass did not reach: the rest of the document
   // after a selection, or the part in front of where the pass began. A part replaced once is
   // never searched again, as its new text could match anew.
   const bool remainder = FScope == FindScope::Selection;
   const bool front = FScope == FindScope::Whole && CompareDocPos(start, range.Start) > 0;
-  if (!outcome.TooComplex && (remainder || front)) {
+  if (!outcome.TooComplex && !outcome.Cancelled && (remainder || front)) {
     if (remainder) FScopeSelection = search.ScopeRanges();
     if (AskToContinue(doc, search)) {
       if (front) search.SetRange({range.Start, start});
       const TReplaceAllOutcome second = search.ReplaceAllFrom(search.Range().Start, outcome.Count > 0);
       outcome.Count += second.Count;
       outcome.TooComplex = second.TooComplex;
+      outcome.Cancelled = second.Cancelled;
     }
   }
   FScope = FindScope::Whole;
   FHasFound = false;
+  // Esc keeps what was replaced and says nothing.
   if (outcome.Count == 0) {
-    Tell(outcome.TooComplex ? TooComplex : NoInstance);
+    if (!outcome.Cancelled) Tell(outcome.TooComplex ? TooComplex : NoInstance);
     Leave(doc);
     return;
   }
   ClampCaretToRange(doc, GetTextAndNotesRange(doc));
   Leave(doc);
+  if (outcome.Cancelled) return;
   Tell(outcome.TooComplex ? TooComplex : WithNumber(u"Search complete. Replaced %d occurrence(s).", outcome.Count));
 }
 

@@ -25,6 +25,8 @@ struct TFindReplaceHooks {
   std::function<bool()> OptionsShown;
   // After a selection changed by a search: scroll it into view and repaint.
   std::function<void(TDoc&)> ShowSelection;
+  // The progress of a long Find & Select All or Replace All, and Esc to cancel it.
+  TLongPassHooks LongPass;
 };
 
 namespace FindCommand {
@@ -67,6 +69,10 @@ public:
                            int32_t length);
 
   void FindNext(TDoc& doc);
+  // The browse command's Find: a Find Next in the direction given, with the options as they
+  // were afterwards; the browse ends the series of searches. False, with nothing said, without
+  // a text to find or with one that does not compile.
+  bool BrowseFind(TDoc& doc, bool forwards);
   void FindAll(TDoc& doc);
   void ReplaceNext(TDoc& doc);
   void ReplaceAll(TDoc& doc);

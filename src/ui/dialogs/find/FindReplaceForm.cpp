@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/EscapeCancel.h"
 #include "controls/MessageBoxes.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
@@ -23,6 +24,8 @@
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "tools/search/SearchPattern.h"
+#include "ui/mainwindow/Progress.h"
+#include "ui/statusbar/StatusBarInstall.h"
 
 namespace tessarin {
 
@@ -58,7 +61,17 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
             if (!doc.Window()) return;
             doc.ScrollToCaret(1);
             doc.Repaint();
-          }}) {
+          },
+          {[this](int32_t maximum, const std::string& text) {
+             FEscape = std::make_unique<TEscapeCancel>();
+             StatusProgress().BeginProgress(maximum, text);
+           },
+           [](int32_t position) { StatusProgress().SetProgress(position); },
+           [this] { return (FEscape && FEscape->Pressed()) || (EscapeHook && EscapeHook()); },
+           [this](bool complete) {
+             StatusProgress().EndProgress(complete);
+             FEscape.reset();
+           }}}) {
   setWindowTitle(QStringLiteral("Find / Replace"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetHelpId(6000);

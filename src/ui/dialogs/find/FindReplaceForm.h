@@ -22,6 +22,7 @@ class QToolButton;
 namespace tessarin {
 
 class TDoc;
+class TEscapeCancel;
 
 // It keeps its place, More, options and histories in the settings ("Internal\FindReplace").
 class TFindReplaceForm final : public TFloatingNonModalForm, public IFindReplaceWindow {
@@ -60,6 +61,8 @@ public:
   // Messages go to this hook instead of a box while it is set (tests).
   std::function<void(const std::u16string&)> TellHook;
   std::function<bool(const std::u16string&)> AskHook;
+  // Asked with the keyboard during a long search, as if Esc had been pressed when true (tests).
+  std::function<bool()> EscapeHook;
 
 protected:
   void hideEvent(QHideEvent* event) override;
@@ -99,6 +102,8 @@ private:
   QLabel* FSearchLabel = nullptr;
   QRadioButton* FSelectionScope = nullptr;
   QRadioButton* FWholeScope = nullptr;
+  // Esc cancels while a long search runs.
+  std::unique_ptr<TEscapeCancel> FEscape;
 };
 
 }  // namespace tessarin

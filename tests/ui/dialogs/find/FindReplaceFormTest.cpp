@@ -414,5 +414,55 @@ TEST(FindCommandsTest, OpenOrRunTheWindowAndPassOtherCommandsOn) {
   EXPECT_THROW(alone.Execute(3200), TNotAvailable);
 }
 
+TEST_F(TFindReplaceFormTest, EscapeStopsALongReplaceAllAndKeepsWhatWasReplaced) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "a cat\n";
+  Open(text);
+  Form->EscapeHook = [] { return true; };
+  Form->ShowFindReplaceWindow(1);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->ReplaceBox()->setEditText(QStringLiteral("dog"));
+  Form->ReplaceAllClick();
+  EXPECT_TRUE(Told.empty());
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(PlainText(*Document, 0), "a dog|");
+  EXPECT_EQ(PlainText(*Document, 149), "a cat|");
+  Document->Undo(false);
+  EXPECT_EQ(PlainText(*Document, 0), "a cat|");
+  EXPECT_FALSE(Document->CanUndo());
+  // Find & Select All selects what it found before Esc, and says nothing either.
+  Form->FindAllClick();
+  EXPECT_TRUE(Told.empty());
+  EXPECT_EQ(Selected(), "0,2-0,5");
+  EXPECT_LT(Document->Selection().Count(), 150);
+}
+
+TEST_F(TFindReplaceFormTest, BrowseFindEndsTheSeriesOfSearches) {
+  Open("x cat y cat z\n");
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->Flow().FindText = u"cat";
+  Form->Flow().Options = FindOption::ExactMatch;
+  ASSERT_TRUE(Form->Flow().BrowseFind(*Document, true));
+  EXPECT_EQ(Selected(), "0,2-0,5");
+  EXPECT_EQ(Form->Flow().Options, FindOption::ExactMatch);
+  ASSERT_TRUE(Form->Flow().BrowseFind(*Document, false));
+  EXPECT_EQ(Form->Flow().Options, FindOption::ExactMatch);
+  // A series begun behind the last match finds nothing more and goes back to where it began,
+  // not to where the browse began.
+  SetSelection(*Document, 0, 12, 0, 12, 0);
+  Document->Caret() = TDocPos{0, 12, 0, 0};
+  Answer = false;
+  Form->FindNextClick();
+  EXPECT_EQ(Told.back(), "No (other) instance of the search item could be found.");
+  EXPECT_EQ(Document->Caret().Offset, 12);
+  Form->Flow().FindText.clear();
+  EXPECT_FALSE(Form->Flow().BrowseFind(*Document, true));
+  const size_t told = Told.size();
+  Form->Flow().Options = FindOption::Wildcards;
+  Form->Flow().FindText = u"(ab";
+  EXPECT_FALSE(Form->Flow().BrowseFind(*Document, true));
+  EXPECT_EQ(Told.size(), told);
+}
+
 }  // namespace
 }  // namespace tessarin::test
