@@ -6,6 +6,7 @@
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Paste.h"
+#include "document/editing/SimilarFormatting.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/ContentTags.h"
@@ -94,7 +95,9 @@ public:
           if (format[i] == AutoColor) return false;
           continue;
         }
-        if (format[i] != want) return false;
+        // A face in another character set is the same font to a search.
+        if (format[i] != want && !(i == CharValue::Font && FirstFontOfFace(format[i]) == FirstFontOfFace(want)))
+          return false;
       }
     }
     return true;

@@ -202,6 +202,22 @@ TEST_F(TDocumentSearchTest, FindFormatRestrictsMatches) {
   EXPECT_EQ(found.Selected.Start.Offset, 4);
 }
 
+TEST_F(TDocumentSearchTest, FindFontMatchesTheFaceInEveryCharacterSet) {
+  TFallbackFonts fonts{{{"Arial", u""}, {"Courier New", u""}}};
+  const int32_t western = FontManager().GetFontIndex("Arial", CharsetAnsi, false);
+  const int32_t cyrillic = FontManager().GetFontIndex("Arial", 204, false);
+  const int32_t other = fonts.Index("Courier New");
+  ASSERT_NE(western, cyrillic);
+  auto doc = Doc("{f" + std::to_string(other) + "}cat {f" + std::to_string(cyrillic) + "}cat\n");
+  TDocumentSearch search(*doc);
+  TFindFormat arial;
+  arial.Char[CharValue::Font] = western;
+  ASSERT_TRUE(search.SetFind(u"cat", 0, arial));
+  const TSearchOutcome found = search.SearchFrom(TDocPos{});
+  ASSERT_EQ(found.Status, TMatchStatus::Match);
+  EXPECT_EQ(found.Selected.Start.Offset, 4);
+}
+
 TEST_F(TDocumentSearchTest, ReplaceTakesOnlyASelectionThatIsExactlyAMatch) {
   auto doc = Doc("a cat b\n");
   TDocumentSearch search(*doc);
