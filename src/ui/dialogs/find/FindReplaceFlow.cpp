@@ -203,6 +203,9 @@ bool TFindReplaceFlow::PrepareSearchRange(TDoc& doc, TDocumentSearch& search) {
     justSet = true;
   } else if (FScope == FindScope::Whole) {
     FRange = {whole};
+    // A selection of the whole text is no place to go on from: the search starts at its start.
+    const std::vector<TDocRange> selection = SelectionRanges(doc);
+    if (HasSelection(doc) && SameRanges(selection, {whole})) PlaceCaret(doc, whole.Start);
   }
   if (FScope == FindScope::Whole) {
     search.SetRange(whole);

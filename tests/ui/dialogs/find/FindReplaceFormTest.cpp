@@ -126,6 +126,16 @@ TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
   EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "");
 }
 
+TEST_F(TFindReplaceFormTest, SelectionOfTheWholeTextIsSearchedFromItsStart) {
+  Open("cat one\ncat\n");
+  const TDocRange whole = GetTextAndNotesRange(*Document);
+  SetSelection(*Document, whole.Start.Par, whole.Start.Offset, 0, whole.Finish.Offset, whole.Finish.Par);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->FindNextClick();
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(Selected(), "0,0-0,3");
+}
+
 TEST_F(TFindReplaceFormTest, SelectionScopeAnsweredNoSaysNothingMoreWasFound) {
   Open("cat a\nb dog c\nd cat\n");
   SetSelection(*Document, 1, 0, 0, 1, 2);
