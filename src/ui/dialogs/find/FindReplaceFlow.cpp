@@ -8,10 +8,14 @@
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin {
 
 namespace {
+
+// The sound event "Found text".
+constexpr int32_t FoundTextSound = 2500;
 
 const std::u16string NoInstance = u"No (other) instance of the search item could be found.";
 const std::u16string TooComplex =
@@ -306,6 +310,7 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
     Tell(TooComplex);
   } else if (found.Status == TMatchStatus::Match) {
     Select(doc, found);
+    SoundEvents().PlayEvent(FoundTextSound);
   } else {
     // The series of searches has run its course: the next one starts afresh.
     FScope = FindScope::Whole;

@@ -20,6 +20,7 @@
 #include "foundation/TIniFile.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin::test {
 namespace {
@@ -94,6 +95,22 @@ TEST_F(TFindReplaceFormTest, FindNextSelectsMatchesAndAsksBeforeStartingAgain) {
   EXPECT_EQ(Selected(), "0,0-0,3");
   EXPECT_EQ(Asked.size(), 2u);
   EXPECT_EQ(Form->FindBox()->count(), 1);
+}
+
+TEST_F(TFindReplaceFormTest, FindNextSoundsFoundTextOnlyWhenItFindsSomething) {
+  struct TRecordedSounds final : ISoundEvents {
+    std::vector<int32_t> Events;
+    void PlayEvent(int32_t event) override { Events.push_back(event); }
+    void PlayMessageSound(uint32_t) override {}
+  } sounds;
+  SetSoundEvents(&sounds);
+  Open("cat\n");
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->FindNextClick();
+  Form->FindBox()->setEditText(QStringLiteral("dog"));
+  Form->FindNextClick();
+  SetSoundEvents(nullptr);
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{2500});
 }
 
 TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
