@@ -101,10 +101,18 @@ TGoToForm::TGoToForm(std::function<TDoc*()> activeDoc, QWidget* parent)
   adjustSize();
 }
 
-TGoToKind TGoToForm::Kind() const {
-  const QListWidgetItem* item = FKinds->item(std::max(0, FKinds->currentRow()));
+TGoToKind TGoToForm::KindAt(int row) const {
+  const QListWidgetItem* item = FKinds->item(row);
   return item ? TGoToKind(item->data(Qt::UserRole).toInt()) : KindItems[0].Kind;
 }
+
+int TGoToForm::RowOf(TGoToKind kind) const {
+  for (int row = 0; row < FKinds->count(); ++row)
+    if (KindAt(row) == kind) return row;
+  return 0;
+}
+
+TGoToKind TGoToForm::Kind() const { return KindAt(std::max(0, FKinds->currentRow())); }
 
 QStringList TGoToForm::KindNames() const {
   QStringList names;
@@ -113,16 +121,13 @@ QStringList TGoToForm::KindNames() const {
 }
 
 void TGoToForm::SelectTarget(TGoToKind kind) {
-  int row = 0;
-  for (int i = 0; i < FKinds->count(); ++i)
-    if (TGoToKind(FKinds->item(i)->data(Qt::UserRole).toInt()) == kind) row = i;
   FReady = false;
-  FKinds->setCurrentRow(row);
+  FKinds->setCurrentRow(RowOf(kind));
   UpdateForm();
 }
 
 void TGoToForm::ShowPageKind(bool shown) {
-  const bool listed = FKinds->count() > 0 && TGoToKind(FKinds->item(0)->data(Qt::UserRole).toInt()) == TGoToKind::Page;
+  const bool listed = FKinds->count() > 0 && KindAt(0) == TGoToKind::Page;
   if (shown == listed) return;
   const TGoToKind kind = Kind();
   if (shown) {
@@ -131,10 +136,7 @@ void TGoToForm::ShowPageKind(bool shown) {
     delete FKinds->takeItem(0);
   }
   // The highlighted kind stays highlighted; the first one when it went.
-  int row = 0;
-  for (int i = 0; i < FKinds->count(); ++i)
-    if (TGoToKind(FKinds->item(i)->data(Qt::UserRole).toInt()) == kind) row = i;
-  FKinds->setCurrentRow(row);
+  FKinds->setCurrentRow(RowOf(kind));
 }
 
 void TGoToForm::UpdateForm() {
@@ -159,8 +161,13 @@ void TGoToForm::UpdateForm() {
   const bool empty = FNumber->text().isEmpty();
   FPrevious->setEnabled(doc && empty && state.Current >= 1);
   if (!empty) {
-    FGo->setText(QStringLiteral("&Go"));
-    FGo->setEnabled(doc && state.Maximum > 0);
+    // A number of a note or table the document lacks leads nowhere; a bad page or paragraph
+    // number is told when Go is pressed.
+    const TGoToKind kind = Kind();
+    const bool none = state.Maximum == 0 &&
+                      (kind == TGoToKind::Footnote || kind == TGoToKind::Endnote || kind == TGoToKind::Table);
+    FGo->setText(none ? QStringLiteral("&Next") : QStringLiteral("&Go"));
+    FGo->setEnabled(doc && !none);
   } else {
     FGo->setText(QStringLiteral("&Next"));
     FGo->setEnabled(doc && state.Current < state.Maximum - 1);

@@ -40,6 +40,9 @@ public:
   std::function<void(const std::u16string&)> TellHook;
 
 private:
+  TGoToKind KindAt(int row) const;
+  // The row of the kind in the list; the first when it is not listed.
+  int RowOf(TGoToKind kind) const;
   void UpdateForm();
   void MoveTo(int32_t index, bool backwards = false);
   // The Page kind is listed, at the top, only in the print layout view.

@@ -67,6 +67,11 @@ TEST_F(TGoToTest, GoMovesTheCaretAndABadNumberSaysWhy) {
   form.GoClick();
   EXPECT_EQ(told, u"Please enter a number from 1 to 3.");
   EXPECT_EQ(doc->Caret().Par, 2);
+  // Without footnotes a number leads nowhere.
+  form.SelectTarget(TGoToKind::Footnote);
+  form.NumberEdit()->setText(QStringLiteral("1"));
+  EXPECT_EQ(form.GoButton()->text(), QStringLiteral("&Next"));
+  EXPECT_FALSE(form.GoButton()->isEnabled());
 }
 
 TEST_F(TGoToTest, BookmarksAreChosenByName) {
