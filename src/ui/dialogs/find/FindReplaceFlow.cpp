@@ -95,14 +95,20 @@ void TFindReplaceFlow::AddToHistory(std::vector<std::u16string>& history, const 
 }
 
 bool TFindReplaceFlow::CompileFind(TDocumentSearch& search) {
-  if (FindText.empty()) {
-    Tell(FHooks.OptionsShown && FHooks.OptionsShown()
-             ? u"Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a format "
-               u"pattern to search for."
-             : u"Please specify text to find.");
+  // An empty text with a format searches by the format alone.
+  if (FindText.empty() && FindFormat.IsEmpty()) {
+    if (!FHooks.OptionsShown || !FHooks.OptionsShown()) {
+      Tell(u"Please specify text to find.");
+    } else if (FindFormatChecked) {
+      Tell(u"Please either specify text to find, or use the buttons below the \"Find\" box to specify a format "
+           u"pattern to search for.");
+    } else {
+      Tell(u"Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a format "
+           u"pattern to search for.");
+    }
     return false;
   }
-  if (search.SetFind(FindText, Options, {})) return true;
+  if (search.SetFind(FindText, Options, FindFormat)) return true;
   std::u16string text = u"The \"Find what\" pattern is invalid.";
   if (!search.Error().empty()) text += u"\r\r" + search.Error();
   Tell(text);
@@ -110,7 +116,7 @@ bool TFindReplaceFlow::CompileFind(TDocumentSearch& search) {
 }
 
 bool TFindReplaceFlow::CompileReplace(TDocumentSearch& search) {
-  if (search.SetReplace(ReplaceText)) return true;
+  if (search.SetReplace(ReplaceText, ReplaceFormat)) return true;
   std::u16string text = u"The \"Replace with\" pattern is invalid.";
   if (!search.Error().empty()) text += u"\r\r" + search.Error();
   Tell(text);
@@ -323,7 +329,7 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
 bool TFindReplaceFlow::BrowseFind(TDoc& doc, bool forwards) {
   // Quietly: a pattern that does not compile sends the user to the window instead.
   TDocumentSearch probe(doc);
-  if (FindText.empty() || !probe.SetFind(FindText, Options, {})) return false;
+  if ((FindText.empty() && FindFormat.IsEmpty()) || !probe.SetFind(FindText, Options, FindFormat)) return false;
   const uint8_t options = Options;
   struct TRestore {
     TFindReplaceFlow& Flow;

@@ -56,6 +56,11 @@ public:
   std::u16string FindText;
   std::u16string ReplaceText;
   uint8_t Options = 0;
+  // The formats searched for and applied; empty when the window's Format boxes are off.
+  TFindFormat FindFormat;
+  TFindFormat ReplaceFormat;
+  // The Find box's Format box is checked: the empty-text message points at its buttons.
+  bool FindFormatChecked = false;
   std::vector<std::u16string> FindHistory;     // newest first
   std::vector<std::u16string> ReplaceHistory;
   int32_t LastCommand = FindCommand::None;

@@ -1,9 +1,11 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <cstring>
 #include <string>
@@ -439,6 +441,61 @@ TEST(FindCommandsTest, OpenOrRunTheWindowAndPassOtherCommandsOn) {
   TFindCommands alone({{}, {}, {}, nullptr});
   for (int32_t id : {3640, 4500, 3200}) EXPECT_FALSE(alone.Runs(id)) << id;
   EXPECT_THROW(alone.Execute(3200), TNotAvailable);
+}
+
+TEST_F(TFindReplaceFormTest, FormatButtonsSetTheFormatsSearchedForAndApplied) {
+  Open("a cat {b1}cat{b0} dog\n");
+  const int32_t bold = CharFormatAtOffset(Document->Par(0), 6)[CharValue::Bold];
+  Form->EditFormatHook = [&](int32_t command, TFindFormat& format) {
+    if (command == 12001) format.Char[CharValue::Bold] = bold;
+    if (command == 12002) format.Char[CharValue::Italic] = 1;
+    if (command == 9301) format.Style = "Heading 1";
+    return true;
+  };
+  Form->ShowFindReplaceWindow(1);
+  EXPECT_TRUE(Form->FindFormatBox()->isHidden());
+  Form->MoreLessClick();
+  Form->FindBox()->setEditText(QString());
+  EXPECT_FALSE(Form->FindFormatBox()->isHidden());
+  EXPECT_FALSE(Form->ReplaceFormatBox()->isHidden());
+  EXPECT_TRUE(Form->FormatButton(12001)->isHidden());
+  Form->FindNextClick();
+  ASSERT_FALSE(Told.empty());
+  EXPECT_EQ(Told.back(), "Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a "
+                         "format pattern to search for.");
+  Form->FindFormatBox()->setChecked(true);
+  ASSERT_FALSE(Form->FormatButton(12001)->isHidden());
+  EXPECT_TRUE(Form->FormatButton(12002)->isHidden());
+  EXPECT_EQ(Form->FormatButton(12001)->toolTip(), QStringLiteral("No font format specified to search for"));
+  EXPECT_EQ(Form->FormatButton(12441)->toolTip(), QStringLiteral("No language specified to search for"));
+  Form->FindNextClick();
+  EXPECT_EQ(Told.back(), "Please either specify text to find, or use the buttons below the \"Find\" box to specify a "
+                         "format pattern to search for.");
+  Form->EditFormat(9301);
+  EXPECT_EQ(Form->FormatButton(9301)->toolTip(), QStringLiteral("Search for \"Heading 1\" style"));
+  Form->FindFormatBox()->setChecked(false);
+  EXPECT_TRUE(Form->Flow().FindFormat.IsEmpty());
+  Form->FindFormatBox()->setChecked(true);
+  // A search by the format alone.
+  Form->EditFormat(12001);
+  EXPECT_TRUE(Form->FormatButton(12001)->toolTip().startsWith(QStringLiteral("Search for ")));
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "0,6-0,9");
+  // Replacing by a format alone reformats the bold cat only.
+  Form->ReplaceFormatBox()->setChecked(true);
+  Form->EditFormat(12002);
+  EXPECT_TRUE(Form->FormatButton(12002)->toolTip().startsWith(QStringLiteral("Format found text with ")));
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->ReplaceAllClick();
+  EXPECT_EQ(Told.back(), "Search complete. Replaced 1 occurrence(s).");
+  EXPECT_EQ(PlainText(*Document, 0), "a cat cat dog|");
+  EXPECT_NE(CharFormatAtOffset(Document->Par(0), 7)[CharValue::Italic], 0);
+  EXPECT_EQ(CharFormatAtOffset(Document->Par(0), 3)[CharValue::Italic], 0);
+  EXPECT_TRUE(Form->grab().save(QCoreApplication::applicationDirPath() + "/FindReplaceFormats.png"));
+  // Less drops both formats.
+  Form->MoreLessClick();
+  EXPECT_TRUE(Form->Flow().FindFormat.IsEmpty());
+  EXPECT_TRUE(Form->Flow().ReplaceFormat.IsEmpty());
 }
 
 TEST_F(TFindReplaceFormTest, EscapeStopsALongReplaceAllAndKeepsWhatWasReplaced) {
