@@ -6,6 +6,7 @@
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Paste.h"
+#include "document/editing/SimilarFormatting.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/ContentTags.h"
@@ -94,7 +95,9 @@ public:
           if (format[i] == AutoColor) return false;
           continue;
         }
-        if (format[i] != want) return false;
+        // A face in another character set is the same font to a search.
+        if (format[i] != want && !(i == CharValue::Font && FirstFontOfFace(format[i]) == FirstFontOfFace(want)))
+          return false;
       }
     }
     return true;
@@ -317,9 +320,50 @@ TSearchOutcome TDocumentSearch::SearchFrom(TDocPos start) {
       }
     } else if (++p.Offset >= length) {
       p = {p.Par + 1, 0};
+      if (StepLongPass(p.Par)) break;
     }
   }
   return outcome;
+}
+
+// Ends the progress display of a long pass however the pass ends.
+class TDocumentSearch::TLongPassScope {
+public:
+  explicit TLongPassScope(TDocumentSearch& search) : FSearch(search) { FSearch.BeginLongPass(); }
+  TLongPassScope(const TLongPassScope&) = delete;
+  TLongPassScope& operator=(const TLongPassScope&) = delete;
+  ~TLongPassScope() { FSearch.EndLongPass(); }
+
+private:
+  TDocumentSearch& FSearch;
+};
+
+void TDocumentSearch::BeginLongPass() {
+  FCancelled = false;
+  FLongPassShown = false;
+  FStepPar = FCheckPar = FRange.Start.Par;
+  const int32_t pars = FRange.Finish.Par - FRange.Start.Par + 1;
+  if (pars <= LongPassPars || !FLongPass.Cancelled) return;
+  FLongPassShown = true;
+  if (FLongPass.Begin) FLongPass.Begin(pars + 1, "Searching... Press Esc to cancel.");
+}
+
+void TDocumentSearch::EndLongPass() {
+  if (!FLongPassShown) return;
+  FLongPassShown = false;
+  if (FLongPass.End) FLongPass.End(!FCancelled);
+}
+
+bool TDocumentSearch::StepLongPass(int32_t par) {
+  if (!FLongPassShown || par <= FStepPar) return FCancelled;
+  FStepPar = par;
+  if (FLongPass.Progress) FLongPass.Progress(par - FRange.Start.Par);
+  // Letting the events run costs more than a paragraph's search: every few paragraphs.
+  if (par - FCheckPar >= 16) {
+    FCheckPar = par;
+    if (FLongPass.Cancelled()) FCancelled = true;
+  }
+  return FCancelled;
 }
 
 std::vector<TDocRange> TDocumentSearch::FindAll(int32_t limit, bool& tooComplex) {
@@ -328,12 +372,14 @@ std::vector<TDocRange> TDocumentSearch::FindAll(int32_t limit, bool& tooComplex)
   const uint8_t saved = FOptions;
   FOptions = uint8_t(FOptions & ~FindOption::Backward);
   TDocPos p = FRange.Start;
-  while (int32_t(found.size()) < limit) {
+  TLongPassScope longPass(*this);
+  while (int32_t(found.size()) < limit && !FCancelled) {
     const TSearchOutcome outcome = SearchFrom(p);
     if (outcome.Status == TMatchStatus::TooComplex) tooComplex = true;
     if (outcome.Status != TMatchStatus::Match) break;
     found.push_back(outcome.Selected);
     p = outcome.Selected.Finish;
+    StepLongPass(p.Par);
     if (CompareDocPos(p, outcome.Selected.Start) <= 0) p.Offset = outcome.Selected.Start.Offset + 1;
   }
   FOptions = saved;
@@ -575,10 +621,11 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool gro
     int32_t Chars;
     bool BehindMark;
   };
+  TLongPassScope longPass(*this);
   AsOneStep(
       [&] {
     TDocPos p = CompareDocPos(from, FRange.Start) > 0 ? from : FRange.Start;
-    while (true) {
+    while (!FCancelled) {
       const TSearchOutcome match = SearchFrom(p);
       if (match.Status == TMatchStatus::TooComplex) outcome.TooComplex = true;
       if (match.Status != TMatchStatus::Match) break;
@@ -610,9 +657,11 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool gro
       }
       if (p.Par < FDoc.ParCount() && p.Offset >= FDoc.Par(p.Par).Length()) p = TDocPos{p.Par + 1, 0, 0, 0};
       if (p.Par >= FDoc.ParCount()) break;
+      StepLongPass(p.Par);
     }
       },
       grouped);
+  outcome.Cancelled = FCancelled;
   return outcome;
 }
 

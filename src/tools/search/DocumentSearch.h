@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/editing/WordFrequencies.h"
 #include "document/model/DocPos.h"
 #include "foundation/FormatRecords.h"
 #include "tools/search/SearchPattern.h"
@@ -53,6 +54,7 @@ enum class TReplaceOutcome : uint8_t {
 struct TReplaceAllOutcome {
   int32_t Count = 0;
   bool TooComplex = false;
+  bool Cancelled = false;  // the user stopped it; the replacements made so far stay
 };
 
 class TDocumentSearch {
@@ -76,6 +78,12 @@ public:
   // The ranges of SetScope, moved with the replacements made in and in front of them.
   const std::vector<TDocRange>& ScopeRanges() const { return FScope; }
   uint8_t Options() const { return FOptions; }
+  // A Find All or Replace All over a range of more than LongPassPars paragraphs shows its
+  // progress through these, a step per paragraph, and stops when the user cancels.
+  static constexpr int32_t LongPassPars = 100;
+  void SetLongPass(TLongPassHooks hooks) { FLongPass = std::move(hooks); }
+  // The last Find All or Replace All was cancelled.
+  bool Cancelled() const { return FCancelled; }
 
   // From the position in the options' direction to the range's end (or start); the first
   // match whose selected part is not empty.
@@ -103,6 +111,13 @@ private:
   // Runs the body as one operation of kind "Find/Replace", committed when it changed anything.
   template <class Body>
   void AsOneStep(Body body, bool grouped);
+  // Around a Find All or Replace All: the progress display when the range is long.
+  class TLongPassScope;
+  void BeginLongPass();
+  void EndLongPass();
+  // The search reached the paragraph: moves the progress, and asks now and then whether the
+  // user cancelled; true to stop.
+  bool StepLongPass(int32_t par);
 
   TDoc& FDoc;
   TSearchPattern FFind;
@@ -114,6 +129,12 @@ private:
   TDocRange FRange{};
   std::vector<TDocRange> FScope;
   std::unique_ptr<TText> FText;
+  TLongPassHooks FLongPass;
+  bool FLongPassShown = false;
+  bool FCancelled = false;
+  int32_t FStepPar = 0;   // the paragraph the progress shows
+  int32_t FCheckPar = 0;  // where the user was last asked
+
 };
 
 }  // namespace tessarin

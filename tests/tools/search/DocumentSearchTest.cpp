@@ -202,6 +202,22 @@ TEST_F(TDocumentSearchTest, FindFormatRestrictsMatches) {
   EXPECT_EQ(found.Selected.Start.Offset, 4);
 }
 
+TEST_F(TDocumentSearchTest, FindFontMatchesTheFaceInEveryCharacterSet) {
+  TFallbackFonts fonts{{{"Arial", u""}, {"Courier New", u""}}};
+  const int32_t western = FontManager().GetFontIndex("Arial", CharsetAnsi, false);
+  const int32_t cyrillic = FontManager().GetFontIndex("Arial", 204, false);
+  const int32_t other = fonts.Index("Courier New");
+  ASSERT_NE(western, cyrillic);
+  auto doc = Doc("{f" + std::to_string(other) + "}cat {f" + std::to_string(cyrillic) + "}cat\n");
+  TDocumentSearch search(*doc);
+  TFindFormat arial;
+  arial.Char[CharValue::Font] = western;
+  ASSERT_TRUE(search.SetFind(u"cat", 0, arial));
+  const TSearchOutcome found = search.SearchFrom(TDocPos{});
+  ASSERT_EQ(found.Status, TMatchStatus::Match);
+  EXPECT_EQ(found.Selected.Start.Offset, 4);
+}
+
 TEST_F(TDocumentSearchTest, ReplaceTakesOnlyASelectionThatIsExactlyAMatch) {
   auto doc = Doc("a cat b\n");
   TDocumentSearch search(*doc);
@@ -273,6 +289,45 @@ TEST_F(TDocumentSearchTest, ReplaceSearchesFromTheWholeMatchAndSelectsTheNewText
   }
 }
 
+// The caret stays in the main text, as when the user runs Replace All from there: a replacement
+// inside a note keeps to the note's story.
+TEST_F(TDocumentSearchTest, ReplaceAllReachesIntoTheNotesBesideTheirMarks) {
+  const struct {
+    const char* Find;
+    const char* Replace;
+    int32_t Count;
+    const char* Main;
+    const char* Footnote;
+    const char* Endnote;
+  } cases[] = {
+      {"Foot", "Base", 1, "One {17} two {17} three|", "{17} Base|", "{17} End|"},
+      {"^e End", "^&!", 1, "One {17} two {17} three|", "{17} Foot|", "{17} End!|"},
+      {"Foot^p", "x", 0, "One {17} two {17} three|", "{17} Foot|", "{17} End|"},
+      {" E", "e", 1, "One {17} two {17} three|", "{17} Foot|", "{17}end|"},
+      {"o", "0", 4, "0ne {17} tw0 {17} three|", "{17} F00t|", "{17} End|"},
+      {"d^p", "D", 0, "One {17} two {17} three|", "{17} Foot|", "{17} End|"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(NotesText);
+    LinkNotes(Builder, *doc);
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(Wide(c.Find), 0, {})) << c.Find;
+    ASSERT_TRUE(search.SetReplace(Wide(c.Replace))) << c.Replace;
+    EXPECT_EQ(search.ReplaceAll().Count, c.Count) << c.Find;
+    ASSERT_EQ(doc->ParCount(), 3) << c.Find;
+    EXPECT_EQ(PlainText(*doc, 0), c.Main) << c.Find;
+    EXPECT_EQ(PlainText(*doc, 1), c.Footnote) << c.Find;
+    EXPECT_EQ(PlainText(*doc, 2), c.Endnote) << c.Find;
+    if (c.Count == 0) continue;
+    const std::vector<std::string> after = Snapshot(Builder.Pars(), *doc);
+    doc->Undo(false);
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << c.Find << ": undo";
+    doc->Redo();
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), after) << c.Find << ": redo";
+  }
+}
+
 TEST_F(TDocumentSearchTest, ReplaceRefusesTheMarksThatHoldAStoryOrANoteTogether) {
   const auto at = [](int32_t par, int32_t offset) { return TDocPos{par, offset, 0, 0}; };
   auto doc = Doc(NotesText);
@@ -302,6 +357,68 @@ TEST_F(TDocumentSearchTest, FinalParagraphMarkIsNeverReplaced) {
   ASSERT_TRUE(search.SetReplace(u"x"));
   EXPECT_EQ(search.ReplaceAll().Count, 0);
   EXPECT_EQ(AllText(*doc), "a|b|");
+}
+
+TEST_F(TDocumentSearchTest, LongReplaceAllShowsProgressAndStopsWhenCancelled) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "a cat\n";
+  for (const bool cancel : {false, true}) {
+    auto doc = Doc(text);
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
+    ASSERT_TRUE(search.SetReplace(u"dog"));
+    int32_t maximum = 0, last = 0, asked = 0;
+    std::string shown;
+    bool ended = false, complete = false;
+    TLongPassHooks hooks;
+    hooks.Begin = [&](int32_t max, const std::string& message) {
+      maximum = max;
+      shown = message;
+    };
+    hooks.Progress = [&](int32_t position) {
+      EXPECT_GT(position, last);
+      last = position;
+    };
+    hooks.Cancelled = [&] { return cancel && ++asked == 2; };
+    hooks.End = [&](bool done) {
+      ended = true;
+      complete = done;
+    };
+    search.SetLongPass(hooks);
+    const TReplaceAllOutcome outcome = search.ReplaceAll();
+    EXPECT_EQ(maximum, 151);
+    EXPECT_EQ(shown, "Searching... Press Esc to cancel.");
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(complete, !cancel);
+    EXPECT_EQ(outcome.Cancelled, cancel);
+    if (!cancel) {
+      EXPECT_EQ(outcome.Count, 150);
+      EXPECT_GE(last, 149);
+      continue;
+    }
+    // What was replaced before Esc stays, as one undo step.
+    EXPECT_GT(outcome.Count, 0);
+    EXPECT_LT(outcome.Count, 150);
+    EXPECT_EQ(PlainText(*doc, outcome.Count - 1), "a dog|");
+    EXPECT_EQ(PlainText(*doc, outcome.Count), "a cat|");
+    doc->Undo(false);
+    EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before);
+    EXPECT_FALSE(doc->CanUndo());
+  }
+  // A range of at most a hundred paragraphs shows none.
+  auto doc = Doc("a cat\na cat\n");
+  TDocumentSearch search(*doc);
+  ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
+  bool begun = false;
+  TLongPassHooks hooks;
+  hooks.Begin = [&](int32_t, const std::string&) { begun = true; };
+  hooks.Cancelled = [] { return true; };
+  search.SetLongPass(hooks);
+  bool tooComplex = false;
+  EXPECT_EQ(search.FindAll(10, tooComplex).size(), 2u);
+  EXPECT_FALSE(begun);
+  EXPECT_FALSE(search.Cancelled());
 }
 
 }  // namespace

@@ -8,10 +8,14 @@
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin {
 
 namespace {
+
+// The sound event "Found text".
+constexpr int32_t FoundTextSound = 2500;
 
 const std::u16string NoInstance = u"No (other) instance of the search item could be found.";
 const std::u16string TooComplex =
@@ -91,14 +95,20 @@ void TFindReplaceFlow::AddToHistory(std::vector<std::u16string>& history, const 
 }
 
 bool TFindReplaceFlow::CompileFind(TDocumentSearch& search) {
-  if (FindText.empty()) {
-    Tell(FHooks.OptionsShown && FHooks.OptionsShown()
-             ? u"Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a format "
-               u"pattern to search for."
-             : u"Please specify text to find.");
+  // An empty text with a format searches by the format alone.
+  if (FindText.empty() && FindFormat.IsEmpty()) {
+    if (!FHooks.OptionsShown || !FHooks.OptionsShown()) {
+      Tell(u"Please specify text to find.");
+    } else if (FindFormatChecked) {
+      Tell(u"Please either specify text to find, or use the buttons below the \"Find\" box to specify a format "
+           u"pattern to search for.");
+    } else {
+      Tell(u"Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a format "
+           u"pattern to search for.");
+    }
     return false;
   }
-  if (search.SetFind(FindText, Options, {})) return true;
+  if (search.SetFind(FindText, Options, FindFormat)) return true;
   std::u16string text = u"The \"Find what\" pattern is invalid.";
   if (!search.Error().empty()) text += u"\r\r" + search.Error();
   Tell(text);
@@ -106,7 +116,7 @@ bool TFindReplaceFlow::CompileFind(TDocumentSearch& search) {
 }
 
 bool TFindReplaceFlow::CompileReplace(TDocumentSearch& search) {
-  if (search.SetReplace(ReplaceText)) return true;
+  if (search.SetReplace(ReplaceText, ReplaceFormat)) return true;
   std::u16string text = u"The \"Replace with\" pattern is invalid.";
   if (!search.Error().empty()) text += u"\r\r" + search.Error();
   Tell(text);
@@ -203,6 +213,9 @@ bool TFindReplaceFlow::PrepareSearchRange(TDoc& doc, TDocumentSearch& search) {
     justSet = true;
   } else if (FScope == FindScope::Whole) {
     FRange = {whole};
+    // A selection of the whole text is no place to go on from: the search starts at its start.
+    const std::vector<TDocRange> selection = SelectionRanges(doc);
+    if (HasSelection(doc) && SameRanges(selection, {whole})) PlaceCaret(doc, whole.Start);
   }
   if (FScope == FindScope::Whole) {
     search.SetRange(whole);
@@ -303,6 +316,7 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
     Tell(TooComplex);
   } else if (found.Status == TMatchStatus::Match) {
     Select(doc, found);
+    SoundEvents().PlayEvent(FoundTextSound);
   } else {
     // The series of searches has run its course: the next one starts afresh.
     FScope = FindScope::Whole;
@@ -310,6 +324,24 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
     Tell(NoInstance);
   }
   Leave(doc);
+}
+
+bool TFindReplaceFlow::BrowseFind(TDoc& doc, bool forwards) {
+  // Quietly: a pattern that does not compile sends the user to the window instead.
+  TDocumentSearch probe(doc);
+  if ((FindText.empty() && FindFormat.IsEmpty()) || !probe.SetFind(FindText, Options, FindFormat)) return false;
+  const uint8_t options = Options;
+  struct TRestore {
+    TFindReplaceFlow& Flow;
+    uint8_t Options;
+    ~TRestore() {
+      Flow.Options = Options;
+      Flow.ClearFindPosition();
+    }
+  } restore{*this, options};
+  Options = uint8_t(forwards ? options & ~FindOption::Backward : options | FindOption::Backward);
+  FindNext(doc);
+  return true;
 }
 
 void TFindReplaceFlow::FindAll(TDoc& doc) {
@@ -320,9 +352,12 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
   PrepareSearchRange(doc, search);
   FScope = FindScope::Whole;
   bool tooComplex = false;
+  search.SetLongPass(FHooks.LongPass);
   const std::vector<TDocRange> found = search.FindAll(MaxSelectedRanges, tooComplex);
+  // Esc: what was found so far is selected, without a message.
+  const bool cancelled = search.Cancelled();
   if (found.empty()) {
-    Tell(tooComplex ? TooComplex : NoInstance);
+    if (!cancelled) Tell(tooComplex ? TooComplex : NoInstance);
     Leave(doc);
     return;
   }
@@ -335,6 +370,7 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
   FHasFound = false;
   Leave(doc);
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
+  if (cancelled) return;
   if (int32_t(found.size()) >= MaxSelectedRanges) {
     Tell(WithNumber(u"Tessarin found too many items. They cannot all be selected together.\rOnly the first %d items "
                     u"were actually selected.",
@@ -396,30 +432,34 @@ void TFindReplaceFlow::ReplaceAll(TDoc& doc) {
     if (HasSelection(doc)) doc.Selection().GetOuterRange(outer);
     if (CompareDocPos(outer.Start, start) > 0 && CompareDocPos(outer.Start, range.Finish) < 0) start = outer.Start;
   }
+  search.SetLongPass(FHooks.LongPass);
   TReplaceAllOutcome outcome = search.ReplaceAllFrom(start, false);
   // Then, when the user agrees, what the first pass did not reach: the rest of the document
   // after a selection, or the part in front of where the pass began. A part replaced once is
   // never searched again, as its new text could match anew.
   const bool remainder = FScope == FindScope::Selection;
   const bool front = FScope == FindScope::Whole && CompareDocPos(start, range.Start) > 0;
-  if (!outcome.TooComplex && (remainder || front)) {
+  if (!outcome.TooComplex && !outcome.Cancelled && (remainder || front)) {
     if (remainder) FScopeSelection = search.ScopeRanges();
     if (AskToContinue(doc, search)) {
       if (front) search.SetRange({range.Start, start});
       const TReplaceAllOutcome second = search.ReplaceAllFrom(search.Range().Start, outcome.Count > 0);
       outcome.Count += second.Count;
       outcome.TooComplex = second.TooComplex;
+      outcome.Cancelled = second.Cancelled;
     }
   }
   FScope = FindScope::Whole;
   FHasFound = false;
+  // Esc keeps what was replaced and says nothing.
   if (outcome.Count == 0) {
-    Tell(outcome.TooComplex ? TooComplex : NoInstance);
+    if (!outcome.Cancelled) Tell(outcome.TooComplex ? TooComplex : NoInstance);
     Leave(doc);
     return;
   }
   ClampCaretToRange(doc, GetTextAndNotesRange(doc));
   Leave(doc);
+  if (outcome.Cancelled) return;
   Tell(outcome.TooComplex ? TooComplex : WithNumber(u"Search complete. Replaced %d occurrence(s).", outcome.Count));
 }
 

@@ -25,6 +25,8 @@ struct TFindReplaceHooks {
   std::function<bool()> OptionsShown;
   // After a selection changed by a search: scroll it into view and repaint.
   std::function<void(TDoc&)> ShowSelection;
+  // The progress of a long Find & Select All or Replace All, and Esc to cancel it.
+  TLongPassHooks LongPass;
 };
 
 namespace FindCommand {
@@ -54,6 +56,11 @@ public:
   std::u16string FindText;
   std::u16string ReplaceText;
   uint8_t Options = 0;
+  // The formats searched for and applied; empty when the window's Format boxes are off.
+  TFindFormat FindFormat;
+  TFindFormat ReplaceFormat;
+  // The Find box's Format box is checked: the empty-text message points at its buttons.
+  bool FindFormatChecked = false;
   std::vector<std::u16string> FindHistory;     // newest first
   std::vector<std::u16string> ReplaceHistory;
   int32_t LastCommand = FindCommand::None;
@@ -67,6 +74,10 @@ public:
                            int32_t length);
 
   void FindNext(TDoc& doc);
+  // The browse command's Find: a Find Next in the direction given, with the options as they
+  // were afterwards; the browse ends the series of searches. False, with nothing said, without
+  // a text to find or with one that does not compile.
+  bool BrowseFind(TDoc& doc, bool forwards);
   void FindAll(TDoc& doc);
   void ReplaceNext(TDoc& doc);
   void ReplaceAll(TDoc& doc);

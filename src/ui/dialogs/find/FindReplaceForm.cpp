@@ -16,13 +16,23 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "controls/EscapeCancel.h"
 #include "controls/MessageBoxes.h"
+#include "foundation/FormatDescription.h"
+#include "foundation/TLangManager.h"
+#include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/format/FontFormatRules.h"
+#include "ui/dialogs/format/ParFormatForm.h"
+#include "ui/dialogs/language/LanguagePicker.h"
+#include "ui/dialogs/styles/StyleNameForm.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "tools/search/SearchPattern.h"
+#include "ui/mainwindow/Progress.h"
+#include "ui/statusbar/StatusBarInstall.h"
 
 namespace tessarin {
 
@@ -30,6 +40,68 @@ namespace {
 
 QString Q(const std::u16string& text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
 std::u16string U(const QString& text) { return text.toStdU16String(); }
+
+// The buttons below a Format box, with the command each runs for the find format and for the
+// replace format.
+struct TFormatButtonItem {
+  int32_t Find;
+  int32_t Replace;
+  const char* Text;
+};
+constexpr TFormatButtonItem FormatButtonItems[] = {
+    {12001, 12002, "Font"}, {9001, 9002, "Paragraph"}, {9301, 9302, "Style"}, {12441, 12442, "Language"}};
+
+bool IsReplaceFormatCommand(int32_t command) {
+  for (const TFormatButtonItem& item : FormatButtonItems)
+    if (item.Replace == command) return true;
+  return false;
+}
+
+QString WithName(const char* text, const std::string& name) {
+  return QString::fromUtf8(text).arg(QString::fromStdString(name));
+}
+
+// What a format button's hint says of the format it sets.
+QString FormatHint(int32_t command, const TFindFormat& format) {
+  const bool replace = IsReplaceFormatCommand(command);
+  const TFindFormat none;
+  switch (replace ? command - 1 : command) {
+    case 12001: {
+      TCharFormat values = format.Char;
+      values[CharValue::Language] = UndefValue;
+      const std::string text = DescribeFormat(values, none.Par, ", ", 0);
+      if (text.empty())
+        return replace ? QStringLiteral("No font format specified to format found text with")
+                       : QStringLiteral("No font format specified to search for");
+      return WithName(replace ? "Format found text with %1" : "Search for %1", text);
+    }
+    case 9001: {
+      TParFormat values = format.Par;
+      values[ParValue::Style] = UndefValue;
+      for (int32_t v = 16; v <= 19 && v < ParValue::Count; ++v) values[v] = UndefValue;
+      const std::string text = DescribeFormat(none.Char, values, ", ", 0);
+      if (text.empty())
+        return replace ? QStringLiteral("No paragraph format specified to format found text with")
+                       : QStringLiteral("No paragraph format specified to search for");
+      return WithName(replace ? "Format found text with %1" : "Search for %1", text);
+    }
+    case 9301:
+      if (format.Style.empty())
+        return replace ? QStringLiteral("No style specified to apply to found text")
+                       : QStringLiteral("No style specified to search for");
+      return WithName(replace ? "Apply \"%1\" style to found text" : "Search for \"%1\" style", format.Style);
+    default: {
+      const int32_t language = format.Char[CharValue::Language];
+      if (language == UndefValue)
+        return replace ? QStringLiteral("No language specified to mark found text with")
+                       : QStringLiteral("No language specified to search for");
+      const std::string name = LangManagerExists() ? GetLangManager().GetLanguageName(language) : std::to_string(language);
+      return WithName(replace ? "Mark found text with the \"%1\" language"
+                              : "Search for text marked with the \"%1\" language",
+                      name);
+    }
+  }
+}
 
 // Edit option: the window opens with the selected text, or the word at the caret, to find.
 constexpr uint32_t FindWordAtCaretOption = 0x08;
@@ -58,7 +130,17 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
             if (!doc.Window()) return;
             doc.ScrollToCaret(1);
             doc.Repaint();
-          }}) {
+          },
+          {[this](int32_t maximum, const std::string& text) {
+             FEscape = std::make_unique<TEscapeCancel>();
+             StatusProgress().BeginProgress(maximum, text);
+           },
+           [](int32_t position) { StatusProgress().SetProgress(position); },
+           [this] { return (FEscape && FEscape->Pressed()) || (EscapeHook && EscapeHook()); },
+           [this](bool complete) {
+             StatusProgress().EndProgress(complete);
+             FEscape.reset();
+           }}}) {
   setWindowTitle(QStringLiteral("Find / Replace"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetHelpId(6000);
@@ -103,6 +185,8 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   boxes->addWidget(findLabel, 0, 0, 1, 2);
   boxes->addWidget(FFindBox, 1, 0);
   boxes->addWidget(FFindSpecials, 1, 1);
+  FFindFormatBox = new QCheckBox(QStringLiteral("For&mat"), this);
+  boxes->addLayout(FormatRow(FFindFormatBox, false), 2, 0, 1, 2);
   FReplaceLabel = new QLabel(QStringLiteral("&Replace with:"), this);
   FReplaceBox = new QComboBox(this);
   FReplaceBox->setEditable(true);
@@ -111,9 +195,11 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   FReplaceSpecials = new QToolButton(this);
   FReplaceSpecials->setText(QStringLiteral("^"));
   FReplaceSpecials->setToolTip(QStringLiteral("Add special symbol"));
-  boxes->addWidget(FReplaceLabel, 2, 0, 1, 2);
-  boxes->addWidget(FReplaceBox, 3, 0);
-  boxes->addWidget(FReplaceSpecials, 3, 1);
+  boxes->addWidget(FReplaceLabel, 3, 0, 1, 2);
+  boxes->addWidget(FReplaceBox, 4, 0);
+  boxes->addWidget(FReplaceSpecials, 4, 1);
+  FReplaceFormatBox = new QCheckBox(QStringLiteral("Forma&t"), this);
+  boxes->addLayout(FormatRow(FReplaceFormatBox, true), 5, 0, 1, 2);
 
   FOptionsPanel = new QGroupBox(QStringLiteral("Options"), this);
   auto* options = new QGridLayout(FOptionsPanel);
@@ -129,8 +215,8 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
   options->addWidget(FWildcards, 2, 0);
   options->addWidget(directionLabel, 0, 1);
   options->addWidget(FDirection, 1, 1);
-  boxes->addWidget(FOptionsPanel, 4, 0, 1, 2);
-  boxes->setRowStretch(5, 1);
+  boxes->addWidget(FOptionsPanel, 6, 0, 1, 2);
+  boxes->setRowStretch(7, 1);
   body->addLayout(boxes, 1);
 
   auto* buttons = new QVBoxLayout;
@@ -181,10 +267,90 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
 
 TFindReplaceForm::~TFindReplaceForm() = default;
 
+QHBoxLayout* TFindReplaceForm::FormatRow(QCheckBox* box, bool replace) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(box);
+  row->addStretch();
+  for (const TFormatButtonItem& item : FormatButtonItems) {
+    const int32_t command = replace ? item.Replace : item.Find;
+    auto* button = new QToolButton(this);
+    button->setText(QString::fromUtf8(item.Text));
+    button->setAutoRaise(true);
+    connect(button, &QToolButton::clicked, this, [this, command] { EditFormat(command); });
+    FFormatButtons.emplace_back(command, button);
+    row->addWidget(button);
+  }
+  connect(box, &QCheckBox::toggled, this, [this, replace](bool on) { FormatBoxToggled(replace, on); });
+  return row;
+}
+
+QToolButton* TFindReplaceForm::FormatButton(int32_t command) const {
+  for (const auto& [id, button] : FFormatButtons)
+    if (id == command) return button;
+  return nullptr;
+}
+
+void TFindReplaceForm::FormatBoxToggled(bool replace, bool on) {
+  // A format that is not asked for is not kept.
+  if (!on) (replace ? FFlow.ReplaceFormat : FFlow.FindFormat).Clear();
+  FFlow.FindFormatChecked = FFindFormatBox->isChecked();
+  if (!FUpdating) UpdateLayout();
+}
+
+void TFindReplaceForm::EditFormat(int32_t command) {
+  const bool replace = IsReplaceFormatCommand(command);
+  TFindFormat& format = replace ? FFlow.ReplaceFormat : FFlow.FindFormat;
+  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  if (EditFormatHook) {
+    EditFormatHook(command, format);
+  } else {
+    switch (replace ? command - 1 : command) {
+      case 12001: {
+        // The language has buttons of its own.
+        TCharFormat values = format.Char;
+        const uint8_t flags = replace ? FontDlgFlag::Mixed : FontDlgFlag::Mixed | FontDlgFlag::AnyHighlight;
+        if (ExecuteFontFormatDialog(values, flags, 9000, this)) {
+          values[CharValue::Language] = format.Char[CharValue::Language];
+          format.Char = values;
+        }
+        break;
+      }
+      case 9001:
+        ExecuteParFormatDialog(format.Par, doc ? doc->GetCaretPageParams() : TPageParams{}, ParDlgFlag::Mixed, 10000,
+                               this);
+        break;
+      case 9301:
+        if (doc) {
+          std::string name = format.Style;
+          if (AskStyleName(*doc, name, this)) format.Style = name;
+        }
+        break;
+      default: {
+        int32_t language = format.Char[CharValue::Language];
+        if (ChooseLanguage(u"Language", language, 16000, this)) format.Char[CharValue::Language] = language;
+        break;
+      }
+    }
+  }
+  UpdateLayout();
+}
+
+void TFindReplaceForm::UpdateFormatHints() {
+  for (const auto& [command, button] : FFormatButtons)
+    button->setToolTip(FormatHint(command, IsReplaceFormatCommand(command) ? FFlow.ReplaceFormat : FFlow.FindFormat));
+}
+
 void TFindReplaceForm::UpdateLayout() {
   FUpdating = true;
   FTabs->setCurrentIndex(FActiveTab);
   const bool replace = FActiveTab == 1;
+  FFindFormatBox->setVisible(FMore);
+  FReplaceFormatBox->setVisible(FMore && replace);
+  for (const auto& [command, button] : FFormatButtons) {
+    const bool ofReplace = IsReplaceFormatCommand(command);
+    button->setVisible(FMore && (ofReplace ? replace && FReplaceFormatBox->isChecked() : FFindFormatBox->isChecked()));
+  }
+  UpdateFormatHints();
   FReplaceLabel->setVisible(replace);
   FReplaceBox->setVisible(replace);
   FReplaceSpecials->setVisible(replace);
@@ -266,6 +432,11 @@ void TFindReplaceForm::ReplaceAllClick() { Run(&TFindReplaceFlow::ReplaceAll); }
 
 void TFindReplaceForm::MoreLessClick() {
   FMore = !FMore;
+  // Less hides the formats, and drops them.
+  if (!FMore) {
+    FFindFormatBox->setChecked(false);
+    FReplaceFormatBox->setChecked(false);
+  }
   UpdateLayout();
   // Growing keeps the window's bottom inside the main window.
   if (FMore && isVisible() && parentWidget()) {

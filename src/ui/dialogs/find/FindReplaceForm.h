@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "controls/FormBases.h"
 #include "foundation/OptionsServices.h"
@@ -13,6 +15,7 @@
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QRadioButton;
@@ -22,6 +25,7 @@ class QToolButton;
 namespace tessarin {
 
 class TDoc;
+class TEscapeCancel;
 
 // It keeps its place, More, options and histories in the settings ("Internal\FindReplace").
 class TFindReplaceForm final : public TFloatingNonModalForm, public IFindReplaceWindow {
@@ -57,9 +61,20 @@ public:
   QRadioButton* WholeScopeButton() const { return FWholeScope; }
   // The bold line at the top right that names the scope searched.
   QString ScopeLine() const;
+  // The Format boxes below the Find and the Replace box, and the buttons that set the formats:
+  // 12001 and 12002 the font, 9001 and 9002 the paragraph, 9301 and 9302 the style, 12441 and
+  // 12442 the language, each of the find format or of the replace format.
+  QCheckBox* FindFormatBox() const { return FFindFormatBox; }
+  QCheckBox* ReplaceFormatBox() const { return FReplaceFormatBox; }
+  QToolButton* FormatButton(int32_t command) const;
+  void EditFormat(int32_t command);
+  // Edits the format in place of the dialogs while set (tests); true when it changed it.
+  std::function<bool(int32_t command, TFindFormat& format)> EditFormatHook;
   // Messages go to this hook instead of a box while it is set (tests).
   std::function<void(const std::u16string&)> TellHook;
   std::function<bool(const std::u16string&)> AskHook;
+  // Asked with the keyboard during a long search, as if Esc had been pressed when true (tests).
+  std::function<bool()> EscapeHook;
 
 protected:
   void hideEvent(QHideEvent* event) override;
@@ -73,6 +88,10 @@ private:
   void ShowSpecials(QToolButton* button, QComboBox* box, bool replace);
   void Run(void (TFindReplaceFlow::*flow)(TDoc&));
   void FillHistory(QComboBox* box, const std::vector<std::u16string>& history);
+  // The row of a Format box and its format buttons.
+  QHBoxLayout* FormatRow(QCheckBox* box, bool replace);
+  void FormatBoxToggled(bool replace, bool on);
+  void UpdateFormatHints();
 
   std::function<TDoc*()> FActiveDoc;
   TFindReplaceFlow FFlow;
@@ -99,6 +118,11 @@ private:
   QLabel* FSearchLabel = nullptr;
   QRadioButton* FSelectionScope = nullptr;
   QRadioButton* FWholeScope = nullptr;
+  QCheckBox* FFindFormatBox = nullptr;
+  QCheckBox* FReplaceFormatBox = nullptr;
+  std::vector<std::pair<int32_t, QToolButton*>> FFormatButtons;
+  // Esc cancels while a long search runs.
+  std::unique_ptr<TEscapeCancel> FEscape;
 };
 
 }  // namespace tessarin

@@ -15,6 +15,7 @@
 #include "document/layout/Caret.h"
 #include "foundation/CodePages.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocView.h"
 
 namespace tessarin {
 
@@ -26,16 +27,28 @@ struct TKindItem {
   const char* Prompt;
 };
 
-// Pages and lines need the laid-out pages, which this window does not reach yet; the kinds it
-// lists all run.
 constexpr TKindItem KindItems[] = {
+    {TGoToKind::Page, "Page", "&Enter page number:"},
     {TGoToKind::Section, "Section", "&Enter section number:"},
     {TGoToKind::Paragraph, "Paragraph", "&Enter paragraph number:"},
+    {TGoToKind::Line, "Line", "&Enter line number:"},
     {TGoToKind::Bookmark, "Bookmark", "&Choose bookmark:"},
     {TGoToKind::Footnote, "Footnote", "&Enter footnote number:"},
     {TGoToKind::Endnote, "Endnote", "&Enter endnote number:"},
     {TGoToKind::Table, "Table", "&Enter table number:"},
 };
+
+const TKindItem& ItemOf(TGoToKind kind) {
+  for (const TKindItem& item : KindItems)
+    if (item.Kind == kind) return item;
+  return KindItems[0];
+}
+
+QListWidgetItem* NewKindItem(const TKindItem& item) {
+  auto* entry = new QListWidgetItem(QString::fromUtf8(item.Item));
+  entry->setData(Qt::UserRole, int(item.Kind));
+  return entry;
+}
 
 }  // namespace
 
@@ -48,7 +61,7 @@ TGoToForm::TGoToForm(std::function<TDoc*()> activeDoc, QWidget* parent)
   auto* layout = new QGridLayout(this);
   auto* kindLabel = new QLabel(QStringLiteral("G&o to:"), this);
   FKinds = new QListWidget(this);
-  for (const TKindItem& item : KindItems) FKinds->addItem(QString::fromUtf8(item.Item));
+  for (const TKindItem& item : KindItems) FKinds->addItem(NewKindItem(item));
   FKinds->setCurrentRow(0);
   FKinds->setMaximumHeight(FKinds->sizeHintForRow(0) * int(std::size(KindItems)) + 2 * FKinds->frameWidth() + 2);
   kindLabel->setBuddy(FKinds);
@@ -88,25 +101,50 @@ TGoToForm::TGoToForm(std::function<TDoc*()> activeDoc, QWidget* parent)
   adjustSize();
 }
 
-TGoToKind TGoToForm::Kind() const {
-  const int row = std::max(0, FKinds->currentRow());
-  return KindItems[std::min<size_t>(size_t(row), std::size(KindItems) - 1)].Kind;
+TGoToKind TGoToForm::KindAt(int row) const {
+  const QListWidgetItem* item = FKinds->item(row);
+  return item ? TGoToKind(item->data(Qt::UserRole).toInt()) : KindItems[0].Kind;
+}
+
+int TGoToForm::RowOf(TGoToKind kind) const {
+  for (int row = 0; row < FKinds->count(); ++row)
+    if (KindAt(row) == kind) return row;
+  return 0;
+}
+
+TGoToKind TGoToForm::Kind() const { return KindAt(std::max(0, FKinds->currentRow())); }
+
+QStringList TGoToForm::KindNames() const {
+  QStringList names;
+  for (int row = 0; row < FKinds->count(); ++row) names.push_back(FKinds->item(row)->text());
+  return names;
 }
 
 void TGoToForm::SelectTarget(TGoToKind kind) {
-  int row = 0;
-  for (size_t i = 0; i < std::size(KindItems); ++i)
-    if (KindItems[i].Kind == kind) row = int(i);
   FReady = false;
-  FKinds->setCurrentRow(row);
+  FKinds->setCurrentRow(RowOf(kind));
   UpdateForm();
+}
+
+void TGoToForm::ShowPageKind(bool shown) {
+  const bool listed = FKinds->count() > 0 && KindAt(0) == TGoToKind::Page;
+  if (shown == listed) return;
+  const TGoToKind kind = Kind();
+  if (shown) {
+    FKinds->insertItem(0, NewKindItem(ItemOf(TGoToKind::Page)));
+  } else {
+    delete FKinds->takeItem(0);
+  }
+  // The highlighted kind stays highlighted; the first one when it went.
+  FKinds->setCurrentRow(RowOf(kind));
 }
 
 void TGoToForm::UpdateForm() {
   FReady = false;
-  const int row = std::max(0, FKinds->currentRow());
-  FPrompt->setText(QString::fromUtf8(KindItems[size_t(row)].Prompt));
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  // Pages are numbered only where the view shows them.
+  ShowPageKind(!doc || doc->View().ViewMode() == ViewModes::PrintLayout);
+  FPrompt->setText(QString::fromUtf8(ItemOf(Kind()).Prompt));
   const bool bookmarks = Kind() == TGoToKind::Bookmark;
   FNumber->setVisible(!bookmarks);
   FNames->setVisible(bookmarks);
@@ -123,8 +161,13 @@ void TGoToForm::UpdateForm() {
   const bool empty = FNumber->text().isEmpty();
   FPrevious->setEnabled(doc && empty && state.Current >= 1);
   if (!empty) {
-    FGo->setText(QStringLiteral("&Go"));
-    FGo->setEnabled(doc && state.Maximum > 0);
+    // A number of a note or table the document lacks leads nowhere; a bad page or paragraph
+    // number is told when Go is pressed.
+    const TGoToKind kind = Kind();
+    const bool none = state.Maximum == 0 &&
+                      (kind == TGoToKind::Footnote || kind == TGoToKind::Endnote || kind == TGoToKind::Table);
+    FGo->setText(none ? QStringLiteral("&Next") : QStringLiteral("&Go"));
+    FGo->setEnabled(doc && !none);
   } else {
     FGo->setText(QStringLiteral("&Next"));
     FGo->setEnabled(doc && state.Current < state.Maximum - 1);
@@ -132,10 +175,10 @@ void TGoToForm::UpdateForm() {
   FReady = true;
 }
 
-void TGoToForm::MoveTo(int32_t index) {
+void TGoToForm::MoveTo(int32_t index, bool backwards) {
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
   TDocPos place;
-  if (!doc || !GoToPlace(*doc, Kind(), index, place)) return;
+  if (!doc || !GoToPlace(*doc, Kind(), index, place, backwards)) return;
   // A document without a window has no laid-out lines to place a caret on: only its position
   // moves.
   if (!doc->Window()) {
@@ -192,7 +235,7 @@ void TGoToForm::PreviousClick() {
   TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
   if (!doc) return;
   const TGoToState state = GoToStateOf(*doc, Kind());
-  MoveTo(state.Current - 1);
+  MoveTo(state.Current - 1, true);
   UpdateForm();
   FNumber->setFocus();
 }

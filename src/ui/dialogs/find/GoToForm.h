@@ -4,6 +4,8 @@
 #pragma once
 #include <functional>
 
+#include <QStringList>
+
 #include "controls/FormBases.h"
 #include "ui/dialogs/find/GoToTargets.h"
 
@@ -29,13 +31,22 @@ public:
   QLineEdit* NumberEdit() const { return FNumber; }
   // The bookmark names, shown for the Bookmark kind.
   QComboBox* NameBox() const { return FNames; }
+  // The default button: "&Go" with a number, "&Next" without.
+  QPushButton* GoButton() const { return FGo; }
   TGoToKind Kind() const;
+  // The items of the kind list, in order.
+  QStringList KindNames() const;
   // Messages go here instead of a box while set (tests).
   std::function<void(const std::u16string&)> TellHook;
 
 private:
+  TGoToKind KindAt(int row) const;
+  // The row of the kind in the list; the first when it is not listed.
+  int RowOf(TGoToKind kind) const;
   void UpdateForm();
-  void MoveTo(int32_t index);
+  void MoveTo(int32_t index, bool backwards = false);
+  // The Page kind is listed, at the top, only in the print layout view.
+  void ShowPageKind(bool shown);
   // Reloads the names when the document's bookmarks differ from the box's items.
   void RefreshNames(TDoc* doc);
 

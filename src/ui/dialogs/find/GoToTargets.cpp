@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TField.h"
+#include "document/model/TPar.h"
 
 namespace tessarin {
 
@@ -38,6 +42,30 @@ std::vector<TField*> Notes(TDoc& doc, TGoToKind kind) {
   return notes;
 }
 
+// Pages and lines exist once the whole document is laid out; without the layout there are none.
+ILayoutUpdate* LaidOut(TDoc& doc) {
+  ILayoutUpdate* layout = LayoutUpdate();
+  if (layout) layout->PaginateAll(doc);
+  return layout;
+}
+
+// The caret with the page and the line in its paragraph that hold it.
+TDocPos LocatedCaret(TDoc& doc, ILayoutUpdate& layout) {
+  TDocPos caret = doc.Caret();
+  caret.Page = caret.Line = -1;
+  layout.LocatePosition(doc, caret);
+  return caret;
+}
+
+// The main-text and note lines of every page, in page order.
+std::vector<const TLine*> TextLines(TDoc& doc) {
+  std::vector<const TLine*> lines;
+  for (int32_t page = 0; page < doc.PageCount(); ++page)
+    for (const TLine* line : doc.Page(page).GetLines(StorySet::TextAndNotes))
+      if (line->Par) lines.push_back(line);
+  return lines;
+}
+
 bool Contains(const TDocRange& range, const TDocPos& pos) {
   return CompareDocPos(range.Start, pos) <= 0 && CompareDocPos(pos, range.Finish) <= 0;
 }
@@ -48,6 +76,29 @@ TGoToState GoToStateOf(TDoc& doc, TGoToKind kind) {
   TGoToState state;
   const TDocPos caret = doc.Caret();
   switch (kind) {
+    case TGoToKind::Page: {
+      ILayoutUpdate* layout = LaidOut(doc);
+      if (!layout) break;
+      state.Maximum = doc.PageCount();
+      const TDocPos located = LocatedCaret(doc, *layout);
+      state.Current = located.Page >= 0 && located.Page < state.Maximum ? located.Page : -1;
+      break;
+    }
+    case TGoToKind::Line: {
+      ILayoutUpdate* layout = LaidOut(doc);
+      if (!layout) break;
+      const std::vector<const TLine*> lines = TextLines(doc);
+      state.Maximum = int32_t(lines.size());
+      const TDocPos located = LocatedCaret(doc, *layout);
+      for (int32_t i = 0; i < state.Maximum; ++i) {
+        const TLine& line = *lines[size_t(i)];
+        if (line.Par->Index() == located.Par && line.IndexInPar == located.Line) {
+          state.Current = i;
+          break;
+        }
+      }
+      break;
+    }
     case TGoToKind::Section:
       doc.UpdateSections();
       state.Maximum = doc.SectionCount();
@@ -109,9 +160,30 @@ bool GoToTargetIndex(const std::u16string& text, const TGoToState& state, int32_
   return index >= 0 && index < state.Maximum;
 }
 
-bool GoToPlace(TDoc& doc, TGoToKind kind, int32_t index, TDocPos& place) {
+bool GoToPlace(TDoc& doc, TGoToKind kind, int32_t index, TDocPos& place, bool backwards) {
   if (index < 0) return false;
   switch (kind) {
+    case TGoToKind::Page: {
+      // The first page from the target on (back from it for Previous) that shows text: a page
+      // of a table row carried over or of a picture alone has no line to put the caret on.
+      ILayoutUpdate* layout = LaidOut(doc);
+      if (!layout) return false;
+      for (int32_t page = index; page >= 0 && page < doc.PageCount(); page += backwards ? -1 : 1) {
+        if (!doc.Page(page).FindFirstLine(StorySet::TextAndNotes)) continue;
+        place = layout->FirstTextLineStart(doc, page);
+        place.Page = page;
+        return true;
+      }
+      return false;
+    }
+    case TGoToKind::Line: {
+      if (!LaidOut(doc)) return false;
+      const std::vector<const TLine*> lines = TextLines(doc);
+      if (index >= int32_t(lines.size())) return false;
+      const TLine& line = *lines[size_t(index)];
+      place = TDocPos{line.Par->Index(), line.PlainOffset, 0, line.IndexInPar};
+      return true;
+    }
     case TGoToKind::Section:
       doc.UpdateSections();
       if (index >= doc.SectionCount()) return false;

@@ -1,6 +1,6 @@
 // GoToTargets.h — what the Go To window counts and where it moves the caret, without widgets:
-// the numbered targets of a document (sections, paragraphs with text, notes, tables), the
-// target the caret is in, and the arithmetic of absolute and relative numbers.
+// the numbered targets of a document (pages, sections, paragraphs with text, lines, notes,
+// tables), the target the caret is in, and the arithmetic of absolute and relative numbers.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,7 +25,8 @@ TGoToState GoToStateOf(TDoc& doc, TGoToKind kind);
 // False for text that is no number, or an absolute number outside 1..maximum.
 bool GoToTargetIndex(const std::u16string& text, const TGoToState& state, int32_t& index);
 
-// Where the target starts; false when the document has no such target.
-bool GoToPlace(TDoc& doc, TGoToKind kind, int32_t index, TDocPos& place);
+// Where the target starts; false when the document has no such target. Pages and lines count
+// in the laid-out document: the whole of it is laid out first.
+bool GoToPlace(TDoc& doc, TGoToKind kind, int32_t index, TDocPos& place, bool backwards = false);
 
 }  // namespace tessarin

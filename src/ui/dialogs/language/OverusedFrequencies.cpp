@@ -6,7 +6,6 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
@@ -215,40 +214,11 @@ void TOverusedWordsForm::SetFrequencyFlag(uint8_t bit, bool on, bool redisplay) 
 }
 
 void TOverusedWordsForm::ArmEscapeCancel() {
-  FEscapePressed = false;
-  if (!FEscapeArmed) qApp->installEventFilter(this);
-  FEscapeArmed = true;
-  QApplication::setOverrideCursor(Qt::WaitCursor);
-  QCoreApplication::processEvents();
+  FEscape = std::make_unique<TEscapeCancel>();
+  FEscape->Pressed();
 }
 
-void TOverusedWordsForm::DisarmEscapeCancel() {
-  if (FEscapeArmed) {
-    qApp->removeEventFilter(this);
-    QApplication::restoreOverrideCursor();
-  }
-  FEscapeArmed = false;
-}
-
-// While the count runs, the only input is Esc, which cancels it; other keys and clicks are
-// dropped so that nothing edits the document being counted.
-bool TOverusedWordsForm::eventFilter(QObject* watched, QEvent* event) {
-  if (!FEscapeArmed) return TFloatingNonModalForm::eventFilter(watched, event);
-  switch (event->type()) {
-    case QEvent::KeyPress:
-      if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) FEscapePressed = true;
-      return true;
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::Wheel:
-    case QEvent::ShortcutOverride:
-      return true;
-    default:
-      return TFloatingNonModalForm::eventFilter(watched, event);
-  }
-}
+void TOverusedWordsForm::DisarmEscapeCancel() { FEscape.reset(); }
 
 void TOverusedWordsForm::BuildFrequencies(bool redisplay) {
   if (PgCtrl->currentWidget() != StatsTabSheet || FBuilding) return;
@@ -295,10 +265,7 @@ void TOverusedWordsForm::BuildFrequencies(bool redisplay) {
     hooks.Progress = [this](int32_t position) {
       if (FHooks.SetProgress) FHooks.SetProgress(position);
     };
-    hooks.Cancelled = [this] {
-      QCoreApplication::processEvents();
-      return FEscapePressed;
-    };
+    hooks.Cancelled = [this] { return FEscape && FEscape->Pressed(); };
     hooks.End = [this](bool complete) {
       if (FHooks.EndProgress) FHooks.EndProgress(complete);
     };

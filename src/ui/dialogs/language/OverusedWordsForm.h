@@ -13,9 +13,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "controls/EscapeCancel.h"
 #include "controls/FormBases.h"
 #include "document/editing/WordFrequencies.h"
 #include "language/analysis/FrequencyList.h"
@@ -112,7 +114,6 @@ public:
 protected:
   void hideEvent(QHideEvent* event) override;
   void changeEvent(QEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   TDoc* Doc() const { return FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr; }
@@ -138,8 +139,8 @@ private:
   int32_t FStampFlags = -1;
   bool FAborted = false;
   bool FBuilding = false;
-  bool FEscapeArmed = false;
-  bool FEscapePressed = false;
+  // Esc cancels while the count runs.
+  std::unique_ptr<TEscapeCancel> FEscape;
 };
 
 // The program's window, made on first use (a second call shows the same one).

@@ -70,17 +70,7 @@ std::unique_ptr<TLinkCommands> MakeLinkCommands(TLinkCommandsSetup setup) {
   hooks.FindInDirection = [flowOf = setup.FindFlow](bool forwards) {
     TFindReplaceFlow* flow = flowOf ? flowOf() : nullptr;
     TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
-    if (!flow || !doc || flow->FindText.empty()) return false;
-    const uint8_t options = flow->Options;
-    flow->Options = uint8_t(forwards ? options & ~FindOption::Backward : options | FindOption::Backward);
-    try {
-      flow->FindNext(*doc);
-    } catch (...) {
-      flow->Options = options;
-      throw;
-    }
-    flow->Options = options;
-    return true;
+    return flow && doc && flow->BrowseFind(*doc, forwards);
   };
   if (setup.ShowWritingAnalysis) {
     hooks.BrowseWritingAnalysis = [show = setup.ShowWritingAnalysis](uint8_t kind, bool forwards) {

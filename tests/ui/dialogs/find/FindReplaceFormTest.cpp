@@ -1,9 +1,11 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QToolButton>
 
 #include <cstring>
 #include <string>
@@ -20,6 +22,7 @@
 #include "foundation/TIniFile.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin::test {
 namespace {
@@ -96,6 +99,22 @@ TEST_F(TFindReplaceFormTest, FindNextSelectsMatchesAndAsksBeforeStartingAgain) {
   EXPECT_EQ(Form->FindBox()->count(), 1);
 }
 
+TEST_F(TFindReplaceFormTest, FindNextSoundsFoundTextOnlyWhenItFindsSomething) {
+  struct TRecordedSounds final : ISoundEvents {
+    std::vector<int32_t> Events;
+    void PlayEvent(int32_t event) override { Events.push_back(event); }
+    void PlayMessageSound(uint32_t) override {}
+  } sounds;
+  SetSoundEvents(&sounds);
+  Open("cat\n");
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->FindNextClick();
+  Form->FindBox()->setEditText(QStringLiteral("dog"));
+  Form->FindNextClick();
+  SetSoundEvents(nullptr);
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{2500});
+}
+
 TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
   // The selection runs into a second paragraph: it is the scope, not a text to find.
   Open("cat a\nb cat c\nd cat\n");
@@ -124,6 +143,16 @@ TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
   EXPECT_EQ(Told, std::vector<std::string>{"No (other) instance of the search item could be found."});
   EXPECT_TRUE(SamePos(Document->Caret(), began));
   EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "");
+}
+
+TEST_F(TFindReplaceFormTest, SelectionOfTheWholeTextIsSearchedFromItsStart) {
+  Open("cat one\ncat\n");
+  const TDocRange whole = GetTextAndNotesRange(*Document);
+  SetSelection(*Document, whole.Start.Par, whole.Start.Offset, 0, whole.Finish.Offset, whole.Finish.Par);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->FindNextClick();
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(Selected(), "0,0-0,3");
 }
 
 TEST_F(TFindReplaceFormTest, SelectionScopeAnsweredNoSaysNothingMoreWasFound) {
@@ -412,6 +441,111 @@ TEST(FindCommandsTest, OpenOrRunTheWindowAndPassOtherCommandsOn) {
   TFindCommands alone({{}, {}, {}, nullptr});
   for (int32_t id : {3640, 4500, 3200}) EXPECT_FALSE(alone.Runs(id)) << id;
   EXPECT_THROW(alone.Execute(3200), TNotAvailable);
+}
+
+TEST_F(TFindReplaceFormTest, FormatButtonsSetTheFormatsSearchedForAndApplied) {
+  Open("a cat {b1}cat{b0} dog\n");
+  const int32_t bold = CharFormatAtOffset(Document->Par(0), 6)[CharValue::Bold];
+  Form->EditFormatHook = [&](int32_t command, TFindFormat& format) {
+    if (command == 12001) format.Char[CharValue::Bold] = bold;
+    if (command == 12002) format.Char[CharValue::Italic] = 1;
+    if (command == 9301) format.Style = "Heading 1";
+    return true;
+  };
+  Form->ShowFindReplaceWindow(1);
+  EXPECT_TRUE(Form->FindFormatBox()->isHidden());
+  Form->MoreLessClick();
+  Form->FindBox()->setEditText(QString());
+  EXPECT_FALSE(Form->FindFormatBox()->isHidden());
+  EXPECT_FALSE(Form->ReplaceFormatBox()->isHidden());
+  EXPECT_TRUE(Form->FormatButton(12001)->isHidden());
+  Form->FindNextClick();
+  ASSERT_FALSE(Told.empty());
+  EXPECT_EQ(Told.back(), "Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a "
+                         "format pattern to search for.");
+  Form->FindFormatBox()->setChecked(true);
+  ASSERT_FALSE(Form->FormatButton(12001)->isHidden());
+  EXPECT_TRUE(Form->FormatButton(12002)->isHidden());
+  EXPECT_EQ(Form->FormatButton(12001)->toolTip(), QStringLiteral("No font format specified to search for"));
+  EXPECT_EQ(Form->FormatButton(12441)->toolTip(), QStringLiteral("No language specified to search for"));
+  Form->FindNextClick();
+  EXPECT_EQ(Told.back(), "Please either specify text to find, or use the buttons below the \"Find\" box to specify a "
+                         "format pattern to search for.");
+  Form->EditFormat(9301);
+  EXPECT_EQ(Form->FormatButton(9301)->toolTip(), QStringLiteral("Search for \"Heading 1\" style"));
+  Form->FindFormatBox()->setChecked(false);
+  EXPECT_TRUE(Form->Flow().FindFormat.IsEmpty());
+  Form->FindFormatBox()->setChecked(true);
+  // A search by the format alone.
+  Form->EditFormat(12001);
+  EXPECT_TRUE(Form->FormatButton(12001)->toolTip().startsWith(QStringLiteral("Search for ")));
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "0,6-0,9");
+  // Replacing by a format alone reformats the bold cat only.
+  Form->ReplaceFormatBox()->setChecked(true);
+  Form->EditFormat(12002);
+  EXPECT_TRUE(Form->FormatButton(12002)->toolTip().startsWith(QStringLiteral("Format found text with ")));
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->ReplaceAllClick();
+  EXPECT_EQ(Told.back(), "Search complete. Replaced 1 occurrence(s).");
+  EXPECT_EQ(PlainText(*Document, 0), "a cat cat dog|");
+  EXPECT_NE(CharFormatAtOffset(Document->Par(0), 7)[CharValue::Italic], 0);
+  EXPECT_EQ(CharFormatAtOffset(Document->Par(0), 3)[CharValue::Italic], 0);
+  EXPECT_TRUE(Form->grab().save(QCoreApplication::applicationDirPath() + "/FindReplaceFormats.png"));
+  // Less drops both formats.
+  Form->MoreLessClick();
+  EXPECT_TRUE(Form->Flow().FindFormat.IsEmpty());
+  EXPECT_TRUE(Form->Flow().ReplaceFormat.IsEmpty());
+}
+
+TEST_F(TFindReplaceFormTest, EscapeStopsALongReplaceAllAndKeepsWhatWasReplaced) {
+  std::string text;
+  for (int i = 0; i < 150; ++i) text += "a cat\n";
+  Open(text);
+  Form->EscapeHook = [] { return true; };
+  Form->ShowFindReplaceWindow(1);
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->ReplaceBox()->setEditText(QStringLiteral("dog"));
+  Form->ReplaceAllClick();
+  EXPECT_TRUE(Told.empty());
+  EXPECT_TRUE(Asked.empty());
+  EXPECT_EQ(PlainText(*Document, 0), "a dog|");
+  EXPECT_EQ(PlainText(*Document, 149), "a cat|");
+  Document->Undo(false);
+  EXPECT_EQ(PlainText(*Document, 0), "a cat|");
+  EXPECT_FALSE(Document->CanUndo());
+  // Find & Select All selects what it found before Esc, and says nothing either.
+  Form->FindAllClick();
+  EXPECT_TRUE(Told.empty());
+  EXPECT_EQ(Selected(), "0,2-0,5");
+  EXPECT_LT(Document->Selection().Count(), 150);
+}
+
+TEST_F(TFindReplaceFormTest, BrowseFindEndsTheSeriesOfSearches) {
+  Open("x cat y cat z\n");
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->Flow().FindText = u"cat";
+  Form->Flow().Options = FindOption::ExactMatch;
+  ASSERT_TRUE(Form->Flow().BrowseFind(*Document, true));
+  EXPECT_EQ(Selected(), "0,2-0,5");
+  EXPECT_EQ(Form->Flow().Options, FindOption::ExactMatch);
+  ASSERT_TRUE(Form->Flow().BrowseFind(*Document, false));
+  EXPECT_EQ(Form->Flow().Options, FindOption::ExactMatch);
+  // A series begun behind the last match finds nothing more and goes back to where it began,
+  // not to where the browse began.
+  SetSelection(*Document, 0, 12, 0, 12, 0);
+  Document->Caret() = TDocPos{0, 12, 0, 0};
+  Answer = false;
+  Form->FindNextClick();
+  EXPECT_EQ(Told.back(), "No (other) instance of the search item could be found.");
+  EXPECT_EQ(Document->Caret().Offset, 12);
+  Form->Flow().FindText.clear();
+  EXPECT_FALSE(Form->Flow().BrowseFind(*Document, true));
+  const size_t told = Told.size();
+  Form->Flow().Options = FindOption::Wildcards;
+  Form->Flow().FindText = u"(ab";
+  EXPECT_FALSE(Form->Flow().BrowseFind(*Document, true));
+  EXPECT_EQ(Told.size(), told);
 }
 
 }  // namespace

@@ -1,13 +1,19 @@
 #include "ui/dialogs/find/GoToTargets.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
 #include "document/editing/EditTestHelpers.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "document/editing/TFieldIndex.h"
+#include "document/model/TDocView.h"
+#include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
 namespace {
@@ -61,6 +67,11 @@ TEST_F(TGoToTest, GoMovesTheCaretAndABadNumberSaysWhy) {
   form.GoClick();
   EXPECT_EQ(told, u"Please enter a number from 1 to 3.");
   EXPECT_EQ(doc->Caret().Par, 2);
+  // Without footnotes a number leads nowhere.
+  form.SelectTarget(TGoToKind::Footnote);
+  form.NumberEdit()->setText(QStringLiteral("1"));
+  EXPECT_EQ(form.GoButton()->text(), QStringLiteral("&Next"));
+  EXPECT_FALSE(form.GoButton()->isEnabled());
 }
 
 TEST_F(TGoToTest, BookmarksAreChosenByName) {
@@ -79,6 +90,105 @@ TEST_F(TGoToTest, BookmarksAreChosenByName) {
   form.GoClick();
   EXPECT_EQ(doc->Caret().Par, 1);
   EXPECT_EQ(doc->Caret().Offset, 6);
+}
+
+// Four pages of two paragraphs each, in a window with the program's own layout.
+class TGoToPagesTest : public TDocWindowTest {
+protected:
+  void OpenPages() {
+    Open("One\\par Two\\par\\pagebb Three\\par\\pard Four\\par\\pagebb Five\\par\\pard Six\\par\\pagebb Seven\\par\\pard "
+         "Eight\\par");
+  }
+  // A key as the keyboard sends it, to the widget of the window that has the focus.
+  static void Press(QWidget& window, int key, const QString& text = {}) {
+    QWidget* target = window.focusWidget() ? window.focusWidget() : &window;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(target, &release);
+  }
+  static void TypeKeys(QWidget& window, const std::string& text) {
+    for (char c : text) Press(window, c == '+' ? Qt::Key_Plus : c == '-' ? Qt::Key_Minus : Qt::Key_0 + (c - '0'), QString(QChar(c)));
+  }
+  int32_t CaretPage() {
+    TDocPos caret = FDoc->Caret();
+    LayoutUpdate()->LocatePosition(*FDoc, caret);
+    return caret.Page;
+  }
+};
+
+TEST_F(TGoToPagesTest, PagesAndLinesCountInTheLaidOutDocument) {
+  OpenPages();
+  CaretAt(0, 0);
+  TGoToState state = GoToStateOf(*FDoc, TGoToKind::Page);
+  EXPECT_EQ(state.Current, 0);
+  ASSERT_EQ(state.Maximum, 4);
+  const struct {
+    TGoToKind Kind;
+    int32_t Index;
+    int32_t Par;
+  } places[] = {
+      {TGoToKind::Page, 1, 2}, {TGoToKind::Page, 3, 6}, {TGoToKind::Line, 0, 0}, {TGoToKind::Line, 3, 3},
+  };
+  for (const auto& c : places) {
+    TDocPos place;
+    ASSERT_TRUE(GoToPlace(*FDoc, c.Kind, c.Index, place)) << int(c.Kind) << " " << c.Index;
+    EXPECT_EQ(place.Par, c.Par) << int(c.Kind) << " " << c.Index;
+    EXPECT_EQ(place.Offset, 0) << int(c.Kind) << " " << c.Index;
+  }
+  TDocPos place;
+  EXPECT_FALSE(GoToPlace(*FDoc, TGoToKind::Page, 4, place));
+  const int32_t lines = GoToStateOf(*FDoc, TGoToKind::Line).Maximum;
+  EXPECT_GE(lines, 8);
+  EXPECT_FALSE(GoToPlace(*FDoc, TGoToKind::Line, lines, place));
+  CaretAt(3, 1);
+  state = GoToStateOf(*FDoc, TGoToKind::Line);
+  ASSERT_TRUE(GoToPlace(*FDoc, TGoToKind::Line, state.Current, place));
+  EXPECT_EQ(place.Par, 3);
+  EXPECT_EQ(GoToStateOf(*FDoc, TGoToKind::Page).Current, 1);
+}
+
+TEST_F(TGoToPagesTest, KeysMoveByPageAndThePageKindFollowsTheView) {
+  OpenPages();
+  CaretAt(0, 0);
+  TGoToForm form([&] { return FDoc.get(); });
+  EXPECT_EQ(form.KindNames().front(), QStringLiteral("Page"));
+  EXPECT_EQ(form.Kind(), TGoToKind::Page);
+  form.ShowGoTo();
+  QApplication::processEvents();
+  QPushButton* go = form.GoButton();
+  // An empty number: Next, to the following page.
+  EXPECT_EQ(go->text(), QStringLiteral("&Next"));
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(CaretPage(), 1);
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(CaretPage(), 2);
+  // "+2" on page 3 of 4 goes to page 4; "-5" goes back to page 1.
+  TypeKeys(form, "+2");
+  EXPECT_EQ(go->text(), QStringLiteral("&Go"));
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(CaretPage(), 3);
+  form.NumberEdit()->clear();
+  EXPECT_FALSE(go->isEnabled());
+  TypeKeys(form, "-5");
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(CaretPage(), 0);
+  form.NumberEdit()->clear();
+  TypeKeys(form, "3");
+  Press(form, Qt::Key_Return);
+  EXPECT_EQ(CaretPage(), 2);
+  const QString shot = QCoreApplication::applicationDirPath() + "/GoToPage.png";
+  EXPECT_TRUE(form.grab().save(shot));
+  // A draft view numbers no pages: the Page item goes, and comes back at the top.
+  FDoc->View().InitViewMode(ViewModes::Draft);
+  form.SelectTarget(TGoToKind::Line);
+  EXPECT_FALSE(form.KindNames().contains(QStringLiteral("Page")));
+  EXPECT_EQ(form.Kind(), TGoToKind::Line);
+  FDoc->View().InitViewMode(ViewModes::PrintLayout);
+  form.ShowGoTo();
+  EXPECT_EQ(form.KindNames().front(), QStringLiteral("Page"));
+  EXPECT_EQ(form.Kind(), TGoToKind::Line);
+  form.hide();
 }
 
 }  // namespace
