@@ -334,6 +334,15 @@ TEST_F(DocxReaderTest, TablesBecomeRowsWithCellEdgesFromTheGrid) {
   EXPECT_EQ(second.Cells[0].VMergeFirst, 0);
 }
 
+TEST_F(DocxReaderTest, ATableIndentMayReachIntoTheLeftMargin) {
+  ASSERT_TRUE(LoadBody("<w:tbl><w:tblPr><w:tblInd w:w=\"-108\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                       "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" + Cell("a") + "</w:tr></w:tbl>"));
+  const TPar& rowEnd = Doc->Par(1);
+  const TRowFormat& row = TagObject<TTableRow>(TagValue(rowEnd.Content().Data() + rowEnd.Content().Count() - TagSize))->Format;
+  EXPECT_EQ(row.LeftEdge, -108);
+  EXPECT_EQ(row.Cells[0].RightEdge, 1892);
+}
+
 TEST_F(DocxReaderTest, TablesWithoutGridNestedTablesAndPageBreaksInCells) {
   ASSERT_TRUE(LoadBody("<w:tbl><w:tr><w:tc><w:p><w:r><w:t>a</w:t><w:br w:type=\"page\"/></w:r></w:p>"
                        "<w:tbl><w:tr>" + Cell("inner") + "</w:tr></w:tbl></w:tc></w:tr></w:tbl>"));
