@@ -5,8 +5,10 @@
 // reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/formats/doc/DocWriterTestSupport.h"
 #include "document/io/rtf/RtfReader.h"
@@ -396,6 +398,24 @@ TEST_F(DocWriterTest, FieldsAreWrittenWithTheirMarksAndTableEntries) {
   auto again = ReadBack(*doc);
   ASSERT_TRUE(again);
   EXPECT_EQ(WrittenDump(*again), WrittenDump(*doc));
+}
+
+TEST_F(DocWriterTest, BookmarkNamesAndFieldInstructionsKeepCharactersBeyondLatin1) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}{\\*\\bkmkstart a}one{\\*\\bkmkend a} see "
+                     "{\\field{\\*\\fldinst REF a \\\\h}{\\fldrslt one}}\\par");
+  ASSERT_TRUE(doc);
+  const std::u16string name = u"\u0418\u0442\u043E\u0433_\u03A3\u00E9";
+  for (int32_t i = 0; i < doc->FieldCount(); ++i) {
+    TField& field = doc->Field(i);
+    if (field.Class == FieldClass::Bookmark) field.Instruction = name;
+    else field.Instruction = u"REF " + name + u" \\h";
+  }
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  std::vector<std::u16string> read;
+  for (int32_t i = 0; i < again->FieldCount(); ++i) read.push_back(again->Field(i).Instruction);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::u16string>{u"REF " + name + u" \\h", name}));
 }
 
 TEST_F(DocWriterTest, AFieldStillOpenAtTheEndClosesBeforeTheLastMark) {
