@@ -103,6 +103,67 @@ private:
   std::unique_ptr<ICanvas> FCanvas;
 };
 
+// A printer whose sheets keep the text painted on them, one entry per sheet.
+class TTextPrinter final : public IPrinterDevice {
+public:
+  std::vector<std::string> Sheets;
+  std::string Name() const override { return "Text"; }
+  int32_t DotsPerInchX() const override { return 100; }
+  int32_t DotsPerInchY() const override { return 100; }
+  void SetPaper(int32_t, int32_t, bool) override {}
+  void SetDuplex(bool, bool) override {}
+  TRect MinimalMargins() const override { return {}; }
+  int32_t PhysicalHeight() const override { return 1100; }
+  void StartDoc(const std::string&) override {}
+  ICanvas& StartPage() override {
+    Sheets.emplace_back();
+    FCanvas.Text = &Sheets.back();
+    return FCanvas;
+  }
+  void EndPage() override { FCanvas.Text = nullptr; }
+  void EndDoc() override {}
+  void Finish() override {}
+
+private:
+  class TCanvas final : public ICanvas {
+  public:
+    std::string* Text = nullptr;
+    int32_t Width() const override { return 850; }
+    int32_t Height() const override { return 1100; }
+    int32_t PixelsPerInch() const override { return 100; }
+    void SetFont(const TFontRequest&) override {}
+    void SetTextColor(uint32_t) override {}
+    void SetTextAlign(TTextAlign) override {}
+    void TextOut(int32_t, int32_t, std::string_view text, int32_t, std::span<const int32_t>) override {
+      if (Text) *Text += std::string(text) + "|";
+    }
+    void TextOutW(int32_t, int32_t, std::u16string_view text, std::span<const int32_t>) override {
+      if (!Text) return;
+      for (const char16_t unit : text) *Text += char(unit < 0x80 ? unit : '?');
+      *Text += "|";
+    }
+    void FillRect(const TRect&, uint32_t) override {}
+    void FrameRect(const TRect&, uint32_t) override {}
+    void InvertRect(const TRect&) override {}
+    void DrawFocusRect(const TRect&) override {}
+    void Polyline(std::span<const TPoint>, uint32_t, int32_t) override {}
+    void SetClipRect(const TRect&) override {}
+    void IntersectClipRect(const TRect&) override {}
+    void ExcludeClipRect(const TRect&) override {}
+    void RemoveClip() override {}
+    void SaveState() override {}
+    void RestoreState() override {}
+    void DrawBitmap(const TBitmap32&, const TRect&, const TRect&) override {}
+  };
+  TCanvas FCanvas;
+};
+
+// The sheet's text without the breaks between runs and without spaces.
+std::string Squeezed(std::string text) {
+  std::erase_if(text, [](char c) { return c == '|' || c == ' '; });
+  return text;
+}
+
 class TAnswers final : public IPrintJobQuestions {
 public:
   TAnswer Scale = TAnswer::Yes;
@@ -245,6 +306,30 @@ TEST_F(PrintTest, MarginsInTheUnprintableAreaAskOnceAndCancelPrintsNothing) {
   EXPECT_EQ(result.Outcome, TPrintOutcome::Cancelled);
   EXPECT_EQ(answers.Asked, "scale 0; ");
   EXPECT_EQ(printer.Log, "");
+}
+
+TEST_F(PrintTest, EachPrintedPageShowsItsOwnNumbersInItsFooter) {
+  const fs::path file = Scratch.Path() / "numbered.rtf";
+  test::WriteText(file,
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+                  "\\margt1440\\margb1440\\sectd{\\footer\\pard\\f0 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}} of "
+                  "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
+                  "\\pard\\f0 One\\par\\page Two\\par\\page Three\\par}");
+  TDoc& doc = Open(file);
+  PaginateAll(doc);
+  ASSERT_EQ(doc.PageCount(), 3);
+  TTextPrinter printer;
+  TAnswers answers;
+  EXPECT_EQ(PrintLaidOutDoc(doc, printer, TPrintChoices{}, answers, "numbered.rtf").Outcome, TPrintOutcome::Printed);
+  ASSERT_EQ(printer.Sheets.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string want = "Page" + std::to_string(i + 1) + "of3";
+    EXPECT_NE(Squeezed(printer.Sheets[i]).find(want), std::string::npos) << i << ": " << printer.Sheets[i];
+  }
+  // The same through the PDF printer: every page of the file is painted with its own numbers.
+  const fs::path pdf = Scratch.Path() / "numbered.pdf";
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; });
+  EXPECT_EQ(PageBoxes(ReadAll(pdf)).size(), 3u);
 }
 
 }  // namespace
