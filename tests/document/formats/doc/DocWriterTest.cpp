@@ -12,6 +12,8 @@
 
 #include "document/formats/doc/DocWriterTestSupport.h"
 #include "document/io/rtf/RtfReader.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/io/rtf/RtfWriter.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TField.h"
 #include "document/model/TPar.h"
@@ -32,9 +34,11 @@ protected:
     BeginDocLoading(FFonts, &Boxes);
     RegisterRtfReader();
     RegisterDocWriter();
+    RegisterRtfWriter();
   }
   void TearDown() override {
     SetDocWriter(TDocFormat::Doc, nullptr);
+    SetDocWriter(TDocFormat::Rtf, nullptr);
     SetDocReader(TDocFormat::Rtf, nullptr);
     EndDocLoading();
     TFakeFoldersTest::TearDown();
@@ -416,6 +420,48 @@ TEST_F(DocWriterTest, BookmarkNamesAndFieldInstructionsKeepCharactersBeyondLatin
   for (int32_t i = 0; i < again->FieldCount(); ++i) read.push_back(again->Field(i).Instruction);
   std::sort(read.begin(), read.end());
   EXPECT_EQ(read, (std::vector<std::u16string>{u"REF " + name + u" \\h", name}));
+}
+
+// The plain text of a story, "|" for a paragraph end and "~" for any other code below 32.
+std::string StoryPlain(TDoc& doc, int32_t story) {
+  std::string text;
+  for (int32_t i = doc.StoryFirstPar(story); i <= doc.StoryLastPar(story); ++i) {
+    const TPar& par = doc.Par(i);
+    for (int32_t k = 0; k < par.Length(); ++k) {
+      const uint8_t c = par.Plain().Data()[k];
+      text += c == PlainCode::ParEnd ? '|' : c < 32 ? '~' : char(c);
+    }
+  }
+  return text;
+}
+
+TEST_F(DocWriterTest, EndnotesOfADocSavedAsRtfKeepTheirTextAndMarks) {
+  // Endnotes in a table cell, in a link's result, two in one paragraph, one of two paragraphs
+  // and one with a mark of its own, beside a footnote.
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}\\aenddoc one{\\chftn{\\footnote\\ftnalt{\\chftn} first}}"
+                     " two{\\chftn{\\footnote\\ftnalt{\\chftn} second\\par more}}\\par"
+                     "\\trowd\\cellx2000\\intbl cell{\\chftn{\\footnote\\ftnalt{\\chftn} in cell}}\\cell\\row\\pard "
+                     "{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt link{\\chftn{\\footnote\\ftnalt{\\chftn} in link}}}}"
+                     " own*{\\footnote\\ftnalt * marked}{\\chftn{\\footnote{\\chftn} foot}}\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_GE(doc->StoryCount(Story::Endnotes), 5);
+  auto read = ReadBack(*doc);
+  ASSERT_TRUE(read);
+  TDocSavingOptions options;
+  options.ToMemory = 1;
+  options.Format = int32_t(TDocFormat::Rtf);
+  const int32_t last = read->StoryLastPar(Story::Main);
+  MakeDocRange(0, 0, last, read->Par(last).Length(), options.Range);
+  ASSERT_EQ(read->Write(options), 0);
+  const std::string rtf(reinterpret_cast<const char*>(options.Output.Data()), size_t(options.Output.Count()));
+  auto again = std::make_unique<TDoc>(true);
+  ASSERT_TRUE(LoadRtfInto(*again, rtf));
+  for (const int32_t story : {Story::Main, Story::Footnotes, Story::Endnotes})
+    EXPECT_EQ(StoryPlain(*again, story), StoryPlain(*read, story)) << story;
+  int32_t endnotes = 0;
+  for (int32_t i = 0; i < again->FieldCount(); ++i)
+    if (again->Field(i).Class == FieldClass::NoteText && again->Field(i).NoteType == 1) ++endnotes;
+  EXPECT_EQ(endnotes, 5);
 }
 
 TEST_F(DocWriterTest, AFieldStillOpenAtTheEndClosesBeforeTheLastMark) {
