@@ -464,6 +464,54 @@ TEST_F(DocWriterTest, EndnotesOfADocSavedAsRtfKeepTheirTextAndMarks) {
   EXPECT_EQ(endnotes, 5);
 }
 
+TEST_F(DocWriterTest, DocumentPropertiesAndSettingsReadBack) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}text\\par");
+  ASSERT_TRUE(doc);
+  TDocProps& props = doc->Props();
+  props.Title = u"\u03A4\u03AF\u03C4\u03BB\u03BF\u03C2 " + std::u16string(300, u'x');
+  props.Subject = u"Subject";
+  props.Author = u"\u0410\u043D\u043D\u0430";
+  props.LastAuthor = u"Other";
+  props.Keywords = u"one, two";
+  props.Comments = u"said";
+  props.Created = 45000.5;
+  props.Modified = 45001.25;
+  doc->Hyphenation() = {1, 0, 300, 2};
+  doc->SetDefaultTabWidth(500);
+  doc->SetDefaultLanguage(1031);
+  TSection& first = doc->Section(0);
+  first.PageParams.DifferentOddEven = 1;
+  first.PageParams.MirrorMargins = 1;
+  first.Footnotes = {1, 2, 7, 2};
+  first.Endnotes = {3, 4, 5, 1};
+  doc->View().SetZoomState({150, ZoomModes::TextWidth});
+  const TWrittenDoc written = Written(*doc);
+  // The association strings keep 256 characters of the title; the summary keeps it whole.
+  const std::string_view assoc = written.Block(0x19A);
+  ASSERT_GE(assoc.size(), 6u + 2 * 2 + 2 + 2 * 256);
+  EXPECT_EQ(TWrittenDoc::U16(assoc, 2), 18);
+  EXPECT_EQ(TWrittenDoc::U16(assoc, 10), 256);
+  EXPECT_EQ(written.Block(0x192).size(), 500u);
+
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Props(), props);
+  EXPECT_EQ(again->Hyphenation(), doc->Hyphenation());
+  EXPECT_EQ(again->DefaultTabWidth(), 500);
+  EXPECT_EQ(again->DefaultLanguage(), 1031);
+  EXPECT_EQ(again->Section(0).PageParams.DifferentOddEven, 1);
+  EXPECT_EQ(again->Section(0).PageParams.MirrorMargins, 1);
+  EXPECT_EQ(again->Section(0).Footnotes, first.Footnotes);
+  EXPECT_EQ(again->Section(0).Endnotes, first.Endnotes);
+  EXPECT_EQ(again->View().ZoomState(), (TZoomState{150, ZoomModes::TextWidth}));
+
+  // A last author who is the author is written as none.
+  props.LastAuthor = props.Author;
+  auto same = ReadBack(*doc);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->Props().LastAuthor, u"");
+}
+
 TEST_F(DocWriterTest, AFieldStillOpenAtTheEndClosesBeforeTheLastMark) {
   auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}one\\par two\\par");
   ASSERT_TRUE(doc);
