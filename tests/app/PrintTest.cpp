@@ -16,6 +16,7 @@
 #include "document/layout/Pagination.h"
 #include "foundation/Errors.h"
 #include "platform/TBitmap32.h"
+#include "support/TextRecorder.h"
 #include "tools/print/PrintJob.h"
 #include "ui/dialogs/print/DocPrinting.h"
 
@@ -103,10 +104,10 @@ private:
   std::unique_ptr<ICanvas> FCanvas;
 };
 
-// A printer whose sheets keep the text painted on them, one entry per sheet.
+// A printer at 100 dots per inch whose sheets keep the text painted on them.
 class TTextPrinter final : public IPrinterDevice {
 public:
-  std::vector<std::string> Sheets;
+  std::vector<test::TTextRecorder> Sheets;
   std::string Name() const override { return "Text"; }
   int32_t DotsPerInchX() const override { return 100; }
   int32_t DotsPerInchY() const override { return 100; }
@@ -115,47 +116,10 @@ public:
   TRect MinimalMargins() const override { return {}; }
   int32_t PhysicalHeight() const override { return 1100; }
   void StartDoc(const std::string&) override {}
-  ICanvas& StartPage() override {
-    Sheets.emplace_back();
-    FCanvas.Text = &Sheets.back();
-    return FCanvas;
-  }
-  void EndPage() override { FCanvas.Text = nullptr; }
+  ICanvas& StartPage() override { return Sheets.emplace_back(850, 1100, 100); }
+  void EndPage() override {}
   void EndDoc() override {}
   void Finish() override {}
-
-private:
-  class TCanvas final : public ICanvas {
-  public:
-    std::string* Text = nullptr;
-    int32_t Width() const override { return 850; }
-    int32_t Height() const override { return 1100; }
-    int32_t PixelsPerInch() const override { return 100; }
-    void SetFont(const TFontRequest&) override {}
-    void SetTextColor(uint32_t) override {}
-    void SetTextAlign(TTextAlign) override {}
-    void TextOut(int32_t, int32_t, std::string_view text, int32_t, std::span<const int32_t>) override {
-      if (Text) *Text += std::string(text) + "|";
-    }
-    void TextOutW(int32_t, int32_t, std::u16string_view text, std::span<const int32_t>) override {
-      if (!Text) return;
-      for (const char16_t unit : text) *Text += char(unit < 0x80 ? unit : '?');
-      *Text += "|";
-    }
-    void FillRect(const TRect&, uint32_t) override {}
-    void FrameRect(const TRect&, uint32_t) override {}
-    void InvertRect(const TRect&) override {}
-    void DrawFocusRect(const TRect&) override {}
-    void Polyline(std::span<const TPoint>, uint32_t, int32_t) override {}
-    void SetClipRect(const TRect&) override {}
-    void IntersectClipRect(const TRect&) override {}
-    void ExcludeClipRect(const TRect&) override {}
-    void RemoveClip() override {}
-    void SaveState() override {}
-    void RestoreState() override {}
-    void DrawBitmap(const TBitmap32&, const TRect&, const TRect&) override {}
-  };
-  TCanvas FCanvas;
 };
 
 // The sheet's text without the breaks between runs and without spaces.
@@ -324,7 +288,8 @@ TEST_F(PrintTest, EachPrintedPageShowsItsOwnNumbersInItsFooter) {
   ASSERT_EQ(printer.Sheets.size(), 3u);
   for (size_t i = 0; i < 3; ++i) {
     const std::string want = "Page" + std::to_string(i + 1) + "of3";
-    EXPECT_NE(Squeezed(printer.Sheets[i]).find(want), std::string::npos) << i << ": " << printer.Sheets[i];
+    const std::string text = printer.Sheets[i].Texts();
+    EXPECT_NE(Squeezed(text).find(want), std::string::npos) << i << ": " << text;
   }
   // The same through the PDF printer: every page of the file is painted with its own numbers.
   const fs::path pdf = Scratch.Path() / "numbered.pdf";
