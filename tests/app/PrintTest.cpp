@@ -16,6 +16,7 @@
 #include "document/layout/Pagination.h"
 #include "foundation/Errors.h"
 #include "platform/TBitmap32.h"
+#include "support/TextRecorder.h"
 #include "tools/print/PrintJob.h"
 #include "ui/dialogs/print/DocPrinting.h"
 
@@ -102,6 +103,30 @@ private:
   TBitmap32 FBitmap;
   std::unique_ptr<ICanvas> FCanvas;
 };
+
+// A printer at 100 dots per inch whose sheets keep the text painted on them.
+class TTextPrinter final : public IPrinterDevice {
+public:
+  std::vector<test::TTextRecorder> Sheets;
+  std::string Name() const override { return "Text"; }
+  int32_t DotsPerInchX() const override { return 100; }
+  int32_t DotsPerInchY() const override { return 100; }
+  void SetPaper(int32_t, int32_t, bool) override {}
+  void SetDuplex(bool, bool) override {}
+  TRect MinimalMargins() const override { return {}; }
+  int32_t PhysicalHeight() const override { return 1100; }
+  void StartDoc(const std::string&) override {}
+  ICanvas& StartPage() override { return Sheets.emplace_back(850, 1100, 100); }
+  void EndPage() override {}
+  void EndDoc() override {}
+  void Finish() override {}
+};
+
+// The sheet's text without the breaks between runs and without spaces.
+std::string Squeezed(std::string text) {
+  std::erase_if(text, [](char c) { return c == '|' || c == ' '; });
+  return text;
+}
 
 class TAnswers final : public IPrintJobQuestions {
 public:
@@ -245,6 +270,31 @@ TEST_F(PrintTest, MarginsInTheUnprintableAreaAskOnceAndCancelPrintsNothing) {
   EXPECT_EQ(result.Outcome, TPrintOutcome::Cancelled);
   EXPECT_EQ(answers.Asked, "scale 0; ");
   EXPECT_EQ(printer.Log, "");
+}
+
+TEST_F(PrintTest, EachPrintedPageShowsItsOwnNumbersInItsFooter) {
+  const fs::path file = Scratch.Path() / "numbered.rtf";
+  test::WriteText(file,
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+                  "\\margt1440\\margb1440\\sectd{\\footer\\pard\\f0 Page {\\field{\\*\\fldinst PAGE}{\\fldrslt 9}} of "
+                  "{\\field{\\*\\fldinst NUMPAGES}{\\fldrslt 9}}\\par}"
+                  "\\pard\\f0 One\\par\\page Two\\par\\page Three\\par}");
+  TDoc& doc = Open(file);
+  PaginateAll(doc);
+  ASSERT_EQ(doc.PageCount(), 3);
+  TTextPrinter printer;
+  TAnswers answers;
+  EXPECT_EQ(PrintLaidOutDoc(doc, printer, TPrintChoices{}, answers, "numbered.rtf").Outcome, TPrintOutcome::Printed);
+  ASSERT_EQ(printer.Sheets.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string want = "Page" + std::to_string(i + 1) + "of3";
+    const std::string text = printer.Sheets[i].Texts();
+    EXPECT_NE(Squeezed(text).find(want), std::string::npos) << i << ": " << text;
+  }
+  // The same through the PDF printer: every page of the file is painted with its own numbers.
+  const fs::path pdf = Scratch.Path() / "numbered.pdf";
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; });
+  EXPECT_EQ(PageBoxes(ReadAll(pdf)).size(), 3u);
 }
 
 }  // namespace

@@ -239,8 +239,14 @@ void CloseOpenFields(TLoadContext& context) {
   context.OpenFields.clear();
 }
 
-TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruction, int32_t kind,
-                                bool inHeaderOrFooter) {
+namespace {
+
+// Stands in the 8-bit instruction for a character of the wide one that the code page cannot
+// hold; cleaning and normalising the instruction keep it where it is.
+constexpr char WideStandIn = '\x7F';
+
+TField* AddField(TLoadContext& context, std::string_view instruction, int32_t kind, bool inHeaderOrFooter,
+                 std::u16string_view standIns) {
   std::string text = CleanInstruction(instruction);
   if (text.empty()) return nullptr;
   if (kind == KindFromInstruction) {
@@ -253,7 +259,15 @@ TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruct
   auto field = std::make_unique<TField>();
   field->Class = FieldClass::Field;
   field->Type = uint8_t(kind);
-  field->Instruction = AnsiToWide(text, CodePageDefault);
+  if (standIns.empty()) {
+    field->Instruction = AnsiToWide(text, CodePageDefault);
+  } else {
+    size_t next = standIns.size() - std::count(text.begin(), text.end(), WideStandIn);
+    for (const char c : text) {
+      if (c == WideStandIn && next < standIns.size()) field->Instruction += standIns[next++];
+      else field->Instruction += AnsiToWide(std::string_view(&c, 1), CodePageDefault);
+    }
+  }
   TPar& par = *context.CurrentPar;
   field->Range.Start = {context.Doc.ParCount() - 1, par.Length(), 0, 0};
   field->Range.Finish = field->Range.Start;
@@ -261,6 +275,29 @@ TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruct
   context.OpenFields.push_back(&added);
   AppendTag(par.Content(), TagKinds::FieldStart, added.TagRef());
   return &added;
+}
+
+}  // namespace
+
+TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruction, int32_t kind,
+                                bool inHeaderOrFooter) {
+  return AddField(context, instruction, kind, inHeaderOrFooter, {});
+}
+
+TField* AddFieldFromInstruction(TLoadContext& context, std::u16string_view instruction, int32_t kind,
+                                bool inHeaderOrFooter) {
+  std::string text;
+  std::u16string standIns;
+  for (const char16_t c : instruction) {
+    const std::string byte = WideToAnsi(std::u16string_view(&c, 1), CodePageDefault);
+    if (c != u'\x7F' && byte.size() == 1 && AnsiToWide(byte, CodePageDefault) == std::u16string_view(&c, 1)) {
+      text += byte;
+    } else {
+      text += WideStandIn;
+      standIns += c;
+    }
+  }
+  return AddField(context, text, kind, inHeaderOrFooter, standIns);
 }
 
 namespace {

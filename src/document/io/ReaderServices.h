@@ -48,6 +48,10 @@ void CloseOpenFields(TLoadContext& context);
 // nullptr when it is empty or names no known kind.
 TField* AddFieldFromInstruction(TLoadContext& context, std::string_view instruction, int32_t kind,
                                 bool inHeaderOrFooter);
+// The same for an instruction in UTF-16: characters the code page cannot hold (a bookmark name
+// in Cyrillic, a link to a Greek address) are kept as they are.
+TField* AddFieldFromInstruction(TLoadContext& context, std::u16string_view instruction, int32_t kind,
+                                bool inHeaderOrFooter);
 
 // Adds the override number to the file's list of that identifier, searching from the last
 // list; false when the file defined no such list.

@@ -211,6 +211,8 @@ public:
   void SetZoomState(const TZoomState& state);
   TZoomState ZoomState() const { return {FZoom, FZoomMode}; }
   void SaveZoomForPreview(const IDocViewHost& host);
+  // The zoom that print preview put aside, which the document shows again afterwards.
+  TZoomState SavedZoom() const { return FSavedZoom; }
   void RestoreZoom();
   void SetPrintPreview(IDocViewHost& host, bool on);
   void SetViewMode(IDocViewHost& host, uint8_t mode);

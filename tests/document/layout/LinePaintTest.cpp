@@ -24,6 +24,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
+#include "support/TextRecorder.h"
 #include "platform/ISystemColors.h"
 
 namespace tessarin::test {
@@ -531,53 +532,6 @@ TEST_F(TLinePaintTest, MisspeltWordsGetAZigzagBelowTheBaseline) {
   EXPECT_EQ(PixelsOf(RedPixel, {0, 0, 200, 40}), expected);
   SetParServices(nullptr);
 }
-
-// A canvas that keeps the text calls; everything else is dropped (fills reach the service
-// bitmap directly).
-class TTextRecorder final : public ICanvas {
-public:
-  struct TCall {
-    int32_t X = 0;
-    int32_t Y = 0;
-    std::string Text;  // UTF-16 calls keep their units as they are, in the low bytes
-    bool Wide = false;
-    std::vector<int32_t> Advances;
-    uint32_t Color = 0;
-    TFontRequest Font;
-  };
-  std::vector<TCall> Calls;
-
-  int32_t Width() const override { return 200; }
-  int32_t Height() const override { return 40; }
-  int32_t PixelsPerInch() const override { return 96; }
-  void SetFont(const TFontRequest& font) override { FFont = font; }
-  void SetTextColor(uint32_t color) override { FColor = color; }
-  void SetTextAlign(TTextAlign) override {}
-  void TextOut(int32_t x, int32_t y, std::string_view text, int32_t, std::span<const int32_t> advances) override {
-    Calls.push_back({x, y, std::string(text), false, {advances.begin(), advances.end()}, FColor, FFont});
-  }
-  void TextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances) override {
-    std::string units;
-    for (const char16_t unit : text) units += char(unit & 0xFF);
-    Calls.push_back({x, y, units, true, {advances.begin(), advances.end()}, FColor, FFont});
-  }
-  void FillRect(const TRect&, uint32_t) override {}
-  void FrameRect(const TRect&, uint32_t) override {}
-  void InvertRect(const TRect&) override {}
-  void DrawFocusRect(const TRect&) override {}
-  void Polyline(std::span<const TPoint>, uint32_t, int32_t) override {}
-  void SetClipRect(const TRect&) override {}
-  void IntersectClipRect(const TRect&) override {}
-  void ExcludeClipRect(const TRect&) override {}
-  void RemoveClip() override {}
-  void SaveState() override {}
-  void RestoreState() override {}
-  void DrawBitmap(const TBitmap32&, const TRect&, const TRect&) override {}
-
-private:
-  TFontRequest FFont;
-  uint32_t FColor = 0;
-};
 
 class TLinePaintTextTest : public TLinePaintTest {
 protected:

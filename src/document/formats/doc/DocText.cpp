@@ -47,6 +47,18 @@ constexpr uint16_t PieceSprms[128] = {
 
 uint8_t LastPlainCode(const TPar& par) { return par.Length() > 0 ? par.Plain().Data()[par.Length() - 1] : 0; }
 
+// The section break's tag that ends the paragraph, bookmark and field ends behind it skipped;
+// -1 when the paragraph ends otherwise.
+int32_t EndingSectionBreakTag(const TPar& par) {
+  const uint8_t* data = par.Content().Data();
+  for (int32_t i = par.Content().Count(); TagEndsAt(data, i); i -= TagSize) {
+    const uint8_t kind = TagKind(data + i - TagSize);
+    if (kind == TagKinds::SectionBreak) return i - TagSize;
+    if (!IsFieldKind(kind)) return -1;
+  }
+  return -1;
+}
+
 }  // namespace
 
 // --- bin tables and property pages ---
@@ -485,20 +497,35 @@ void TWordReader::ReadPieces(int32_t story, int32_t from, int32_t to) {
     static constexpr int32_t word6[7] = {0xD8, 0xE8, 0xE0, 0xF0, -1, -1, -1};
     FFieldStory = story;
     FFieldTypes.clear();
+    FFieldMarks.clear();
     const std::string_view table = TableBlock(word97[story], word6[story]);
     if (table.size() >= 10) {
       const auto* d = reinterpret_cast<const uint8_t*>(table.data());
       const size_t n = (table.size() - 4) / 6;
-      for (size_t k = 0; k < n; ++k)
+      for (size_t k = 0; k < n; ++k) {
+        FFieldMarks.push_back(int32_t(CfbDWord(d + 4 * k)));
         if ((d[4 * (n + 1) + 2 * k] & 0x1F) == FieldBegin)
           FFieldTypes.emplace_back(int32_t(CfbDWord(d + 4 * k)), d[4 * (n + 1) + 2 * k + 1]);
+      }
       std::sort(FFieldTypes.begin(), FFieldTypes.end());
+      std::sort(FFieldMarks.begin(), FFieldMarks.end());
     }
   }
   if (to < storyEnd - storyStart) storyEnd = storyStart + std::max(to, 0);
   storyStart += std::clamp(from, 0, storyEnd - storyStart);
   if (storyEnd <= storyStart) return;
-  std::vector<TDocPiece> pieces;
+  // Every note, header and text box reads a stretch of the text: the piece table is read
+  // once, and each stretch visits only the pieces it overlaps.
+  const std::vector<TDocPiece>& pieces = Pieces();
+  auto at = std::partition_point(pieces.begin(), pieces.end(), [&](const TDocPiece& p) { return p.EndCp <= storyStart; });
+  for (; at != pieces.end() && at->FirstCp < storyEnd; ++at) ReadPiece(*at, storyStart, storyEnd);
+  FPiece = nullptr;
+}
+
+const std::vector<TDocPiece>& TWordReader::Pieces() {
+  if (FPiecesRead) return FPieces;
+  FPiecesRead = true;
+  std::vector<TDocPiece>& pieces = FPieces;
   if (FWord97 || FComplex) {
     const std::string_view clx = TableBlock(0x1A2, 0x160);
     const auto* d = reinterpret_cast<const uint8_t*>(clx.data());
@@ -552,8 +579,7 @@ void TWordReader::ReadPieces(int32_t story, int32_t from, int32_t to) {
     piece.Compressed = true;
     pieces.push_back(piece);
   }
-  for (const TDocPiece& piece : pieces) ReadPiece(piece, storyStart, storyEnd);
-  FPiece = nullptr;
+  return FPieces;
 }
 
 void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd) {
@@ -637,17 +663,19 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       continue;
     }
     const bool special = FRun.Values[DocRun::Special] == 1;
-    if (b == FieldBegin) {
+    // The same codes in ordinary text are control characters, which show nothing.
+    const bool fieldMark = (b == FieldBegin || b == FieldSeparator || b == FieldEnd) && IsFieldMark(cp, special);
+    if (fieldMark && b == FieldBegin) {
       BeginField(cp);
       ++i;
       continue;
     }
-    if (b == FieldSeparator) {
+    if (fieldMark && b == FieldSeparator) {
       SeparateField();
       ++i;
       continue;
     }
-    if (b == FieldEnd) {
+    if (fieldMark && b == FieldEnd) {
       EndField();
       ++i;
       continue;
@@ -656,9 +684,11 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
     if (!FFields.empty()) {
       auto level = std::find_if(FFields.rbegin(), FFields.rend(), [](const TDocFieldLevel& l) { return l.InInstruction; });
       if (level != FFields.rend()) {
-        const char16_t ch = piece.Compressed ? char16_t(b) : wide[size_t(i)];
         // An instruction has no use for the long texts a damaged file could put there.
-        if (level->Instruction.size() < 4096) level->Instruction += ch < 256 ? char(ch) : '?';
+        if (level->Instruction.size() < 4096) {
+          if (piece.Compressed) level->Instruction += AnsiToWide(std::string_view(reinterpret_cast<const char*>(&b), 1), CodePageDefault);
+          else level->Instruction += wide[size_t(i)];
+        }
         ++i;
         continue;
       }
@@ -785,8 +815,11 @@ void TWordReader::ReadText() {
   const int32_t lastIndex = FDoc.StoryLastPar(Story::Main);
   if (current && current->Length() == 0 && FDoc.StoryCount(Story::Main) >= 2 && FDoc.SectionCount() >= 2) {
     TPar& previous = FDoc.Par(lastIndex - 1);
-    if (LastPlainCode(previous) == PlainCode::SectionBreak && previous.Content().Count() >= TagSize) {
-      WriteTag(previous.Content().Data() + previous.Content().Count() - TagSize, TagKinds::SpecialChar, PlainCode::ParEnd);
+    const int32_t breakTag = EndingSectionBreakTag(previous);
+    if (LastPlainCode(previous) == PlainCode::SectionBreak && breakTag >= 0) {
+      // Only the break's own tag becomes the paragraph mark: a bookmark ending behind it stays,
+      // and no tag is left naming the section that goes.
+      WriteTag(previous.Content().Data() + breakTag, TagKinds::SpecialChar, PlainCode::ParEnd);
       previous.Plain().Data()[previous.Length() - 1] = PlainCode::ParEnd;
       FDoc.RemovePars(lastIndex, 1);
       FContext.CurrentPar = &FDoc.Par(lastIndex - 1);
@@ -836,6 +869,10 @@ TPar& TWordReader::ReadEnclosed(int32_t fileStory, int32_t from, int32_t to, TFi
 int32_t TWordReader::FieldTypeAt(int32_t cp) {
   const auto at = std::lower_bound(FFieldTypes.begin(), FFieldTypes.end(), std::pair<int32_t, int32_t>(cp - FStoryBase, -1));
   return at != FFieldTypes.end() && at->first == cp - FStoryBase ? at->second : 255;
+}
+
+bool TWordReader::IsFieldMark(int32_t cp, bool special) const {
+  return special || std::binary_search(FFieldMarks.begin(), FFieldMarks.end(), cp - FStoryBase);
 }
 
 static_assert(DocTextBoxStory == Story::Count);
@@ -932,8 +969,10 @@ void TWordReader::EndField() {
   TPar& par = *FContext.CurrentPar;
   const bool indexEntry = level.Field->Type == 4;
   if (!indexEntry && level.StartPar == &par && par.Content().Count() == level.StartContent) AppendText(" ", 1);
+  // An end right after a paragraph mark closes the field in the paragraph that mark ended,
+  // unless the field began in this paragraph: its end never goes before its start.
   TPar* previous = PreviousParagraph();
-  TPar& target = par.Length() > 0 || !previous || indexEntry ? par : *previous;
+  TPar& target = par.Length() > 0 || !previous || indexEntry || level.StartPar == &par ? par : *previous;
   AppendTag(target.Content(), TagKinds::FieldEnd, level.Field->TagRef());
   auto& open = FContext.OpenFields;
   const auto at = std::find(open.rbegin(), open.rend(), level.Field);
@@ -951,7 +990,7 @@ void TWordReader::ReadBookmarks() {
   if (ends.size() < 8) return;
   const size_t n = ends.size() / 4 - 1;
   // The names: UTF-16 in Word 97 files when marked so, else 8-bit with a one-byte length.
-  std::vector<std::string> names;
+  std::vector<std::u16string> names;
   const std::string_view sttb = TableBlock(0x142, 0x100);
   const auto* d = reinterpret_cast<const uint8_t*>(sttb.data());
   const size_t size = sttb.size();
@@ -963,22 +1002,19 @@ void TWordReader::ReadBookmarks() {
     const size_t extra = CfbWord(d + at + 2);
     at += 4;
     for (size_t k = 0; k < count && k < n; ++k) {
-      std::string name;
+      std::u16string name;
       if (wide) {
         if (at + 2 > size) break;
         const size_t length = CfbWord(d + at);
         at += 2;
         if (at + 2 * length > size) break;
-        for (size_t c = 0; c < length; ++c) {
-          const uint16_t ch = CfbWord(d + at + 2 * c);
-          name += ch < 256 ? char(ch) : '?';
-        }
+        for (size_t c = 0; c < length; ++c) name += char16_t(CfbWord(d + at + 2 * c));
         at += 2 * length;
       } else {
         if (at + 1 > size) break;
         const size_t length = d[at++];
         if (at + length > size) break;
-        name.assign(reinterpret_cast<const char*>(d + at), length);
+        name = AnsiToWide(std::string_view(reinterpret_cast<const char*>(d + at), length), CodePageDefault);
         at += length;
       }
       at += extra;
@@ -989,14 +1025,14 @@ void TWordReader::ReadBookmarks() {
     while (at < size && names.size() < n) {
       const size_t length = d[at++];
       if (at + length > size) break;
-      names.emplace_back(reinterpret_cast<const char*>(d + at), length);
+      names.push_back(AnsiToWide(std::string_view(reinterpret_cast<const char*>(d + at), length), CodePageDefault));
       at += length;
     }
   }
   for (size_t k = 0; k < n; ++k) {
     auto bookmark = std::make_unique<TField>();
     bookmark->Class = FieldClass::Bookmark;
-    if (k < names.size()) bookmark->Instruction = AnsiToWide(names[k], CodePageDefault);
+    if (k < names.size()) bookmark->Instruction = names[k];
     FBookmarks.push_back(&FDoc.AddField(std::move(bookmark)));
     FBookmarkEnds.push_back(-1);
   }

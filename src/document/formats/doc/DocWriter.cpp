@@ -191,12 +191,14 @@ std::string TWordWriter::Build() {
   WriteLists();
   WritePieceTable();
   WriteFonts();
+  WriteDocumentInfo();
   WriteFib();
 
   TCompoundFileWriter file;
   file.SetStream(u"WordDocument", std::move(FWord));
   file.SetStream(u"1Table", std::move(FTable));
   if (!FData.empty()) file.SetStream(u"Data", std::move(FData));
+  file.SetStream(u"\x05SummaryInformation", DocSummaryInformation(FDoc.Props()));
   return file.Build();
 }
 

@@ -163,7 +163,7 @@ struct TDocNoteReferences {
 // A field being read: where it began, its instruction so far, and the field once made.
 struct TDocFieldLevel {
   int32_t Type = 255;        // from the story's field table; 255 none
-  std::string Instruction;   // 8-bit text
+  std::u16string Instruction;
   bool InInstruction = true;
   TField* Field = nullptr;
   TPar* StartPar = nullptr;  // where the start tag went, and the content size after it
@@ -278,6 +278,8 @@ public:
   void ReadPieces(int32_t story, int32_t from = 0, int32_t to = INT32_MAX);
   // The field type the story's field table gives for a field beginning at cp; 255 none.
   int32_t FieldTypeAt(int32_t cp);
+  // A field mark is a character marked special or one that the story's field table lists.
+  bool IsFieldMark(int32_t cp, bool special) const;
   void BeginField(int32_t cp);
   void SeparateField();
   void EndField();
@@ -335,6 +337,8 @@ public:
   void ReadTextBoxes(int32_t fileStory);
 
   void ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t storyEnd);
+  // The text's pieces in order, without overlaps, read from the file on the first call.
+  const std::vector<TDocPiece>& Pieces();
   void RefreshParagraph(int64_t fc);
   void RefreshRun(int64_t fc);
   void ComputeCharFormat();
@@ -380,6 +384,8 @@ public:
   std::vector<int32_t> FSectionCps;
   std::vector<std::string> FClxLists;  // the property lists of the CLX
   const TDocPiece* FPiece = nullptr;
+  std::vector<TDocPiece> FPieces;
+  bool FPiecesRead = false;
   TDocParRecord FPar;
   TDocRunRecord FRun;
   TDocParRecord FPieceParExtra;
@@ -391,6 +397,7 @@ public:
   std::vector<TDocFieldLevel> FFields;  // the open fields, innermost last
   int32_t FFieldStory = -1;              // the file story whose field table is loaded
   std::vector<std::pair<int32_t, int32_t>> FFieldTypes;  // story position, type
+  std::vector<int32_t> FFieldMarks;  // story positions of every mark the field table lists
   int32_t FStoryBase = 0;                // the first position of the file story being read
   int64_t FCharsRead = 0;
   int32_t FCurrentCp = 0;

@@ -69,6 +69,11 @@ struct TDocNoteTables {
   std::vector<int32_t> TextCps;
 };
 
+struct TDocProps;
+
+// The summary information property set of the document's title, author and the like.
+std::string DocSummaryInformation(const TDocProps& props);
+
 class TWordWriter {
 public:
   static constexpr uint32_t FcMin = 1536;
@@ -110,6 +115,8 @@ public:
   void WriteSectionTable();
   void WritePieceTable();
   void WriteFib();
+  // The document properties block and the association strings, into the table stream.
+  void WriteDocumentInfo();
   void SetFib(int32_t offset, uint32_t value, int32_t bytes = 4);
   // Places a block at the end of the table stream and names it in the FIB pair at offset.
   void PlaceTable(int32_t fibOffset, const std::string& block);

@@ -444,7 +444,7 @@ void TDocxReader::ReadText(const std::u16string& text) {
   // Text inside a field's instruction, a nested field's result among it, is instruction.
   for (auto it = FFields.rbegin(); it != FFields.rend(); ++it)
     if (it->Collecting) {
-      it->Instruction += WideToAnsi(text, CodePageDefault);
+      it->Instruction += text;
       return;
     }
   std::u16string segment;
@@ -570,21 +570,21 @@ void TDocxReader::ReadFieldChar(const TXML& fldChar) {
 void TDocxReader::ReadInstrText(const TXML& instrText) {
   if (FIgnoredFieldDepth > 0) {
     // Instructions of fields beyond the depth limit join the innermost one still read.
-    if (!FFields.empty() && FFields.back().Collecting) FFields.back().Instruction += WideToAnsi(instrText.Text, CodePageDefault);
+    if (!FFields.empty() && FFields.back().Collecting) FFields.back().Instruction += instrText.Text;
     return;
   }
   if (FFields.empty()) return;
   const bool collecting = std::any_of(FFields.begin(), FFields.end(), [](const TOpenField& f) { return f.Collecting; });
   if (!collecting) return;
   // Trimming may have taken the blank that separates two pieces of an instruction.
-  std::string& instruction = FFields.back().Instruction;
-  const std::string text = WideToAnsi(instrText.Text, CodePageDefault);
+  std::u16string& instruction = FFields.back().Instruction;
+  const std::u16string& text = instrText.Text;
   if (!instruction.empty() && !text.empty() && instruction.back() != ' ' && text.front() != ' ') instruction += ' ';
   instruction += text;
 }
 
 void TDocxReader::ReadSimpleField(const TXML& fldSimple) {
-  const std::string instruction = WideToAnsi(fldSimple.Attr("w:instr"), CodePageDefault);
+  const std::u16string instruction = fldSimple.Attr("w:instr");
   TField* field = AddFieldFromInstruction(FContext, instruction, KindFromInstruction, FInHeaderFooter);
   const TPar* startPar = FContext.CurrentPar;
   const int32_t startLength = startPar->Length();
@@ -603,7 +603,7 @@ void TDocxReader::ReadHyperlink(const TXML& hyperlink) {
   std::u16string tooltip;
   hyperlink.GetWAttrW("tooltip", tooltip);
   const std::u16string instruction = BuildHyperlinkInstruction(WideToAnsi(url, CodePageDefault), anchor, tooltip);
-  TField* field = AddFieldFromInstruction(FContext, WideToAnsi(instruction, CodePageDefault), HyperlinkKind, FInHeaderFooter);
+  TField* field = AddFieldFromInstruction(FContext, instruction, HyperlinkKind, FInHeaderFooter);
   const TPar* startPar = FContext.CurrentPar;
   const int32_t startLength = startPar->Length();
   ReadChildren(hyperlink);

@@ -37,11 +37,12 @@ const TXML& EitherChild(const TXML& parent, std::string_view name, std::string_v
   return found.IsEmpty() ? parent.FindWChild(other) : found;
 }
 
-void ReadTableWidth(const TXML& element, int32_t& width) {
+// lowest is 0 for widths and margins; an indent may reach into the left margin.
+void ReadTableWidth(const TXML& element, int32_t& width, int32_t lowest = 0) {
   if (element.IsEmpty()) return;
   const std::string type = DocxWAttr(element, "type");
   if (type == "dxa") {
-    if (const std::optional<int32_t> w = ParseDocxInt(DocxWAttr(element, "w"))) width = std::clamp(*w, 0, MaxTwips);
+    if (const std::optional<int32_t> w = ParseDocxInt(DocxWAttr(element, "w"))) width = std::clamp(*w, lowest, MaxTwips);
   } else if (type == "nil") {
     width = 0;
   }
@@ -160,7 +161,7 @@ void TDocxReader::ReadTableProps(const TXML& tblPr, TRowFormat& row, std::set<st
   if (align == "center") row.Alignment = 1;
   else if (align == "right" || align == "end") row.Alignment = 2;
   else if (align == "left" || align == "start") row.Alignment = 0;
-  if (row.Alignment == 0) ReadTableWidth(tblPr.FindWChild("tblInd"), row.LeftEdge);
+  if (row.Alignment == 0) ReadTableWidth(tblPr.FindWChild("tblInd"), row.LeftEdge, -MaxTwips);
   const TXML& width = tblPr.FindWChild("tblW");
   if (HasWAttr(width, "type"))
     row.PreferredWidth = DocxWAttr(width, "type") == "pct" ? std::clamp(DocxIntOr(DocxWAttr(width, "w"), 0), 0, 50000) : 0;

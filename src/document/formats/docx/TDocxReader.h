@@ -230,7 +230,7 @@ public:
 
   struct TOpenField {
     TField* Field = nullptr;
-    std::string Instruction;
+    std::u16string Instruction;
     bool Collecting = true;
     const TPar* StartPar = nullptr;
     int32_t StartLength = 0;

@@ -235,6 +235,67 @@ TEST_F(DocReaderTest, DeletedRevisionsAreLeftOutAndFieldInstructionsSkipped) {
   EXPECT_EQ(MainText(doc), "kept 7 end|");
 }
 
+// The paragraph of each field start ("<") and end (">") of the main text, in text order.
+std::string FieldTagPlaces(TDoc& doc) {
+  std::string places;
+  for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main); ++p) {
+    const TMemory& content = doc.Par(p).Content();
+    for (int32_t i = 0; i + TagSize <= content.Count();) {
+      if (content.Data()[i] != 0) {
+        ++i;
+        continue;
+      }
+      const uint8_t kind = TagKind(content.Data() + i);
+      if (kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd)
+        places += (kind == TagKinds::FieldStart ? "<" : ">") + std::to_string(p) + " ";
+      i += TagSize;
+    }
+  }
+  return places;
+}
+
+TEST_F(DocReaderTest, FieldMarksAreMarkedSpecialAndAFieldNeverEndsBeforeItStarts) {
+  const std::string special = Sprm(0x0855, B(1));
+  {
+    // The codes of field marks in ordinary text make no field.
+    TDocPlan plan;
+    plan.Pars = {{{{u"a\x13 PAGE \x14" u"7\x15 b", ""}}}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+    EXPECT_EQ(MainText(doc), "a PAGE 7 b|");
+    EXPECT_EQ(doc.FieldCount(), 0);
+  }
+  {
+    // A field that begins a paragraph and whose empty result changes the format ends in that
+    // paragraph, not in the one before.
+    TDocPlan plan;
+    plan.Pars = {{{{u"one", ""}}},
+                 {{{u"\x13 PAGE \x14", special}, {u"\x15", special + Sprm(0x0835, B(1))}, {u"two", ""}}}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+    EXPECT_EQ(doc.FieldCount(), 1);
+    EXPECT_EQ(FieldTagPlaces(doc), "<1 >1 ");
+  }
+}
+
+TEST_F(DocReaderTest, ATextEndingInASectionBreakKeepsTheBookmarkEndingBehindIt) {
+  TDocPlan plan;
+  plan.Pars = {{{{u"one", ""}}, "", 0, u'\f'}};
+  // One bookmark over the whole text, "one" and the break.
+  const std::string names = Le(0xFFFF, 2) + Le(1, 2) + Le(0, 2) + Le(1, 2) + Le(u'b', 2);
+  plan.TableBlocks = {{0x142, names}, {0x14A, Le(0, 4) + Le(4, 4) + Le(0, 2) + Le(0, 2)}, {0x152, Le(4, 4) + Le(5, 4)}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), "one|");
+  EXPECT_EQ(doc.SectionCount(), 1);
+  // The break's tag became the paragraph mark: none is left naming the section that went.
+  EXPECT_EQ(FieldTagPlaces(doc), "<0 >0 ");
+  const TMemory& content = doc.Par(doc.StoryFirstPar(Story::Main)).Content();
+  ASSERT_TRUE(TagEndsAt(content.Data(), content.Count()));
+  EXPECT_EQ(TagKind(content.Data() + content.Count() - TagSize), TagKinds::FieldEnd);
+  EXPECT_EQ(TagKind(content.Data() + content.Count() - 2 * TagSize), TagKinds::SpecialChar);
+}
+
 TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
   TDocPlan plan;
   // Style 1 is based on style 2, which comes later and sets a tab stop; style 3 is a built-in

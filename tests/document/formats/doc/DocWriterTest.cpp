@@ -5,11 +5,15 @@
 // reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/formats/doc/DocWriterTestSupport.h"
 #include "document/io/rtf/RtfReader.h"
+#include "document/io/rtf/RtfTestSupport.h"
+#include "document/io/rtf/RtfWriter.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TField.h"
 #include "document/model/TPar.h"
@@ -30,9 +34,11 @@ protected:
     BeginDocLoading(FFonts, &Boxes);
     RegisterRtfReader();
     RegisterDocWriter();
+    RegisterRtfWriter();
   }
   void TearDown() override {
     SetDocWriter(TDocFormat::Doc, nullptr);
+    SetDocWriter(TDocFormat::Rtf, nullptr);
     SetDocReader(TDocFormat::Rtf, nullptr);
     EndDocLoading();
     TFakeFoldersTest::TearDown();
@@ -396,6 +402,114 @@ TEST_F(DocWriterTest, FieldsAreWrittenWithTheirMarksAndTableEntries) {
   auto again = ReadBack(*doc);
   ASSERT_TRUE(again);
   EXPECT_EQ(WrittenDump(*again), WrittenDump(*doc));
+}
+
+TEST_F(DocWriterTest, BookmarkNamesAndFieldInstructionsKeepCharactersBeyondLatin1) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}{\\*\\bkmkstart a}one{\\*\\bkmkend a} see "
+                     "{\\field{\\*\\fldinst REF a \\\\h}{\\fldrslt one}}\\par");
+  ASSERT_TRUE(doc);
+  const std::u16string name = u"\u0418\u0442\u043E\u0433_\u03A3\u00E9";
+  for (int32_t i = 0; i < doc->FieldCount(); ++i) {
+    TField& field = doc->Field(i);
+    if (field.Class == FieldClass::Bookmark) field.Instruction = name;
+    else field.Instruction = u"REF " + name + u" \\h";
+  }
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  std::vector<std::u16string> read;
+  for (int32_t i = 0; i < again->FieldCount(); ++i) read.push_back(again->Field(i).Instruction);
+  std::sort(read.begin(), read.end());
+  EXPECT_EQ(read, (std::vector<std::u16string>{u"REF " + name + u" \\h", name}));
+}
+
+// The plain text of a story, "|" for a paragraph end and "~" for any other code below 32.
+std::string StoryPlain(TDoc& doc, int32_t story) {
+  std::string text;
+  for (int32_t i = doc.StoryFirstPar(story); i <= doc.StoryLastPar(story); ++i) {
+    const TPar& par = doc.Par(i);
+    for (int32_t k = 0; k < par.Length(); ++k) {
+      const uint8_t c = par.Plain().Data()[k];
+      text += c == PlainCode::ParEnd ? '|' : c < 32 ? '~' : char(c);
+    }
+  }
+  return text;
+}
+
+TEST_F(DocWriterTest, EndnotesOfADocSavedAsRtfKeepTheirTextAndMarks) {
+  // Endnotes in a table cell, in a link's result, two in one paragraph, one of two paragraphs
+  // and one with a mark of its own, beside a footnote.
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}\\aenddoc one{\\chftn{\\footnote\\ftnalt{\\chftn} first}}"
+                     " two{\\chftn{\\footnote\\ftnalt{\\chftn} second\\par more}}\\par"
+                     "\\trowd\\cellx2000\\intbl cell{\\chftn{\\footnote\\ftnalt{\\chftn} in cell}}\\cell\\row\\pard "
+                     "{\\field{\\*\\fldinst HYPERLINK \"http://x/\"}{\\fldrslt link{\\chftn{\\footnote\\ftnalt{\\chftn} in link}}}}"
+                     " own*{\\footnote\\ftnalt * marked}{\\chftn{\\footnote{\\chftn} foot}}\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_GE(doc->StoryCount(Story::Endnotes), 5);
+  auto read = ReadBack(*doc);
+  ASSERT_TRUE(read);
+  TDocSavingOptions options;
+  options.ToMemory = 1;
+  options.Format = int32_t(TDocFormat::Rtf);
+  const int32_t last = read->StoryLastPar(Story::Main);
+  MakeDocRange(0, 0, last, read->Par(last).Length(), options.Range);
+  ASSERT_EQ(read->Write(options), 0);
+  const std::string rtf(reinterpret_cast<const char*>(options.Output.Data()), size_t(options.Output.Count()));
+  auto again = std::make_unique<TDoc>(true);
+  ASSERT_TRUE(LoadRtfInto(*again, rtf));
+  for (const int32_t story : {Story::Main, Story::Footnotes, Story::Endnotes})
+    EXPECT_EQ(StoryPlain(*again, story), StoryPlain(*read, story)) << story;
+  int32_t endnotes = 0;
+  for (int32_t i = 0; i < again->FieldCount(); ++i)
+    if (again->Field(i).Class == FieldClass::NoteText && again->Field(i).NoteType == 1) ++endnotes;
+  EXPECT_EQ(endnotes, 5);
+}
+
+TEST_F(DocWriterTest, DocumentPropertiesAndSettingsReadBack) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}text\\par");
+  ASSERT_TRUE(doc);
+  TDocProps& props = doc->Props();
+  props.Title = u"\u03A4\u03AF\u03C4\u03BB\u03BF\u03C2 " + std::u16string(300, u'x');
+  props.Subject = u"Subject";
+  props.Author = u"\u0410\u043D\u043D\u0430";
+  props.LastAuthor = u"Other";
+  props.Keywords = u"one, two";
+  props.Comments = u"said";
+  props.Created = 45000.5;
+  props.Modified = 45001.25;
+  doc->Hyphenation() = {1, 0, 300, 2};
+  doc->SetDefaultTabWidth(500);
+  doc->SetDefaultLanguage(1031);
+  TSection& first = doc->Section(0);
+  first.PageParams.DifferentOddEven = 1;
+  first.PageParams.MirrorMargins = 1;
+  first.Footnotes = {1, 2, 7, 2};
+  first.Endnotes = {3, 4, 5, 1};
+  doc->View().SetZoomState({150, ZoomModes::TextWidth});
+  const TWrittenDoc written = Written(*doc);
+  // The association strings keep 256 characters of the title; the summary keeps it whole.
+  const std::string_view assoc = written.Block(0x19A);
+  ASSERT_GE(assoc.size(), 6u + 2 * 2 + 2 + 2 * 256);
+  EXPECT_EQ(TWrittenDoc::U16(assoc, 2), 18);
+  EXPECT_EQ(TWrittenDoc::U16(assoc, 10), 256);
+  EXPECT_EQ(written.Block(0x192).size(), 500u);
+
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->Props(), props);
+  EXPECT_EQ(again->Hyphenation(), doc->Hyphenation());
+  EXPECT_EQ(again->DefaultTabWidth(), 500);
+  EXPECT_EQ(again->DefaultLanguage(), 1031);
+  EXPECT_EQ(again->Section(0).PageParams.DifferentOddEven, 1);
+  EXPECT_EQ(again->Section(0).PageParams.MirrorMargins, 1);
+  EXPECT_EQ(again->Section(0).Footnotes, first.Footnotes);
+  EXPECT_EQ(again->Section(0).Endnotes, first.Endnotes);
+  EXPECT_EQ(again->View().ZoomState(), (TZoomState{150, ZoomModes::TextWidth}));
+
+  // A last author who is the author is written as none.
+  props.LastAuthor = props.Author;
+  auto same = ReadBack(*doc);
+  ASSERT_TRUE(same);
+  EXPECT_EQ(same->Props().LastAuthor, u"");
 }
 
 TEST_F(DocWriterTest, AFieldStillOpenAtTheEndClosesBeforeTheLastMark) {

@@ -232,6 +232,16 @@ TEST_F(DocxReaderTest, HyperlinksAndFieldsBecomeFieldsAndNestedInstructionsStayI
   EXPECT_EQ(Plain(), " yestoday\x02");
 }
 
+TEST_F(DocxReaderTest, FieldInstructionsKeepCharactersBeyondTheCodePage) {
+  ASSERT_TRUE(LoadBody("<w:p><w:r><w:fldChar w:fldCharType=\"begin\"/></w:r><w:r><w:instrText xml:space=\"preserve\"> REF "
+                       "\u0418\u0442\u043E\u0433_\u03A3 \\h </w:instrText></w:r><w:r><w:fldChar w:fldCharType=\"separate\"/></w:r>"
+                       "<w:r><w:t>1</w:t></w:r><w:r><w:fldChar w:fldCharType=\"end\"/></w:r>"
+                       "<w:fldSimple w:instr=\" REF \u03A9\u00E9 \"><w:r><w:t>2</w:t></w:r></w:fldSimple></w:p>"));
+  ASSERT_EQ(Doc->FieldCount(), 2);
+  EXPECT_EQ(Doc->Field(0).Instruction, u"REF \u0418\u0442\u043E\u0433_\u03A3 \\h");
+  EXPECT_EQ(Doc->Field(1).Instruction, u"REF \u03A9\u00E9");
+}
+
 TEST_F(DocxReaderTest, DuplicateBookmarksKeepTheFirstAndAnEndWithoutAStartIsIgnored) {
   ASSERT_TRUE(LoadBody("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Mark\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
                        "<w:bookmarkStart w:id=\"2\" w:name=\"mark\"/><w:r><w:t>b</w:t></w:r><w:bookmarkEnd w:id=\"2\"/>"
@@ -332,6 +342,15 @@ TEST_F(DocxReaderTest, TablesBecomeRowsWithCellEdgesFromTheGrid) {
   EXPECT_EQ(second.Cells[0].RightEdge, 5000);
   EXPECT_EQ(second.Cells[0].VMerged, 1);
   EXPECT_EQ(second.Cells[0].VMergeFirst, 0);
+}
+
+TEST_F(DocxReaderTest, ATableIndentMayReachIntoTheLeftMargin) {
+  ASSERT_TRUE(LoadBody("<w:tbl><w:tblPr><w:tblInd w:w=\"-108\" w:type=\"dxa\"/></w:tblPr><w:tblGrid>"
+                       "<w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr>" + Cell("a") + "</w:tr></w:tbl>"));
+  const TPar& rowEnd = Doc->Par(1);
+  const TRowFormat& row = TagObject<TTableRow>(TagValue(rowEnd.Content().Data() + rowEnd.Content().Count() - TagSize))->Format;
+  EXPECT_EQ(row.LeftEdge, -108);
+  EXPECT_EQ(row.Cells[0].RightEdge, 1892);
 }
 
 TEST_F(DocxReaderTest, TablesWithoutGridNestedTablesAndPageBreaksInCells) {
