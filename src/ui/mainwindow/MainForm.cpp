@@ -167,7 +167,9 @@ TMainForm::TMainForm() {
 
   connect(FDocArea, &QMdiArea::subWindowActivated, this, &TMainForm::SubWindowActivated);
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &TMainForm::ApplicationStateChanged);
-  connect(qApp, &QGuiApplication::fontDatabaseChanged, this, &TMainForm::SystemFontsChanged);
+  // Queued: the font system reports its own additions and removals while the font manager is
+  // still at work in them, and the manager must not read the fonts again from inside itself.
+  connect(qApp, &QGuiApplication::fontDatabaseChanged, this, &TMainForm::SystemFontsChanged, Qt::QueuedConnection);
   // The desktop session ends: the same questions as closing the window; a refusal keeps the
   // session, an agreement ends the program through its normal shutdown (settings saved,
   // documents taken out).

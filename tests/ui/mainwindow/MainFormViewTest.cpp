@@ -96,6 +96,8 @@ TEST_F(MainFormViewTest, TheDesktopsColourAndFontChangesReachTheWindow) {
   PaginateAll(doc);
   ASSERT_TRUE(doc.HasState(DocState::PaginationComplete));
   emit qApp->fontDatabaseChanged();
+  // The window takes the change from its queue (and nothing else, not the idle pagination).
+  QCoreApplication::sendPostedEvents(Form, QEvent::MetaCall);
   EXPECT_FALSE(doc.HasState(DocState::PaginationComplete));
 }
 
