@@ -517,7 +517,8 @@ void TWordReader::ReadPieces(int32_t story, int32_t from, int32_t to) {
   // Every note, header and text box reads a stretch of the text: the piece table is read
   // once, and each stretch visits only the pieces it overlaps.
   const std::vector<TDocPiece>& pieces = Pieces();
-  auto at = std::partition_point(pieces.begin(), pieces.end(), [&](const TDocPiece& p) { return p.EndCp <= storyStart; });
+  const int32_t first = storyStart;
+  auto at = std::partition_point(pieces.begin(), pieces.end(), [first](const TDocPiece& p) { return p.EndCp <= first; });
   for (; at != pieces.end() && at->FirstCp < storyEnd; ++at) ReadPiece(*at, storyStart, storyEnd);
   FPiece = nullptr;
 }
