@@ -76,9 +76,6 @@ void SettingsShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColo
   form.update();
 }
 
-// "General" flag: the font boxes list only the favourite fonts.
-constexpr uint8_t FavoriteFontsOnlyGeneralFlag = 0x10;
-
 void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   auto saved = std::make_shared<SettingsTSavedColors>();
   saved->Scheme = Options().Colors.ColorScheme;
@@ -125,16 +122,10 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   hooks.DocumentsFolder = [] { return Options().LoadSave.DocFolder; };
   hooks.EditFavoriteFonts = [](std::vector<std::string>& fonts, QWidget* parent) {
     // Every installed family is offered, also while only the favourites are shown elsewhere.
+    const TFontManager& manager = FontManager();
     std::vector<std::string> installed;
-    {
-      uint8_t& flags = Options().General.Flags;
-      const uint8_t kept = flags;
-      flags &= uint8_t(~FavoriteFontsOnlyGeneralFlag);
-      for (const TFontNameItem& font : FontManager().GetFontNames()) installed.push_back(font.Name);
-      flags = kept;
-    }
+    for (int32_t family = 0; family < manager.FamilyCount(); ++family) installed.push_back(manager.Family(family).Name);
     std::sort(installed.begin(), installed.end());
-    installed.erase(std::unique(installed.begin(), installed.end()), installed.end());
     return ExecuteStrListEditDialog(fonts, &installed, u"Favorite Fonts", {}, {}, {}, false, 0, 0,
                                     u"&Favorite Fonts:", parent);
   };

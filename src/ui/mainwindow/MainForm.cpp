@@ -624,10 +624,8 @@ void TMainForm::SystemFontsChanged() {
 }
 
 void TMainForm::RebuildFontBoxes() {
-  for (QWidget* child : findChildren<QWidget*>()) {
-    auto* box = dynamic_cast<TCommandBarComboBox*>(child);
-    if (box && (box->Tag == BarCombo::Font || box->Tag == BarCombo::FontSize)) box->FillForCommand();
-  }
+  for (TCommandBarComboBox* box : findChildren<TCommandBarComboBox*>())
+    if (box->Tag == BarCombo::Font || box->Tag == BarCombo::FontSize) box->FillForCommand();
   // The refresh shows the caret's font and size in the boxes again.
   RequestRefresh();
 }
