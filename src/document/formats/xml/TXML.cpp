@@ -1,6 +1,21 @@
 #include "document/formats/xml/TXML.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSARIN_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSARIN_ASAN 1
+#endif
+#endif
+#ifdef TESSARIN_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "foundation/CodePages.h"
 
@@ -400,6 +415,95 @@ void WriteNode(std::string& out, const TXML& node, const TXmlWriteOptions& optio
 }
 
 }  // namespace
+
+namespace {
+
+// Slabs of nodes shared by every thread that parses or builds trees. A tree's nodes are freed
+// together when the tree goes, so the slabs go back to the system as soon as no node is left
+// anywhere; until then a freed place is reused. Under AddressSanitizer a free place is poisoned,
+// so that a node read after it was freed is still reported.
+class TXmlNodePool {
+public:
+  void* Take() {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    void* place = nullptr;
+    if (!FFree.empty()) {
+      place = FFree.back();
+      FFree.pop_back();
+    } else {
+      if (FSlabs.empty() || FUsed == SlabNodes) {
+        FSlabs.push_back(std::make_unique<TSlot[]>(SlabNodes));
+        PoisonPlaces(FSlabs.back().get(), sizeof(TSlot) * SlabNodes);
+        FUsed = 0;
+      }
+      place = &FSlabs.back()[FUsed++];
+    }
+    UnpoisonPlaces(place, sizeof(TSlot));
+    ++FLive;
+    return place;
+  }
+
+  void Give(void* place) {
+    const std::lock_guard<std::mutex> lock(FMutex);
+    PoisonPlaces(place, sizeof(TSlot));
+    if (--FLive == 0) {
+      for (auto& slab : FSlabs) UnpoisonPlaces(slab.get(), sizeof(TSlot) * SlabNodes);
+      FSlabs.clear();
+      FFree.clear();
+      FFree.shrink_to_fit();
+      FUsed = 0;
+      return;
+    }
+    FFree.push_back(place);
+  }
+
+private:
+  struct TSlot {
+    alignas(TXML) std::byte Bytes[sizeof(TXML)];
+  };
+  // About 120 KB a slab: below the size the allocator maps pages for.
+  static constexpr size_t SlabNodes = 1024;
+
+  static void PoisonPlaces([[maybe_unused]] void* place, [[maybe_unused]] size_t size) {
+#ifdef TESSARIN_ASAN
+    ASAN_POISON_MEMORY_REGION(place, size);
+#endif
+  }
+  static void UnpoisonPlaces([[maybe_unused]] void* place, [[maybe_unused]] size_t size) {
+#ifdef TESSARIN_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(place, size);
+#endif
+  }
+
+  std::mutex FMutex;
+  std::vector<std::unique_ptr<TSlot[]>> FSlabs;
+  std::vector<void*> FFree;
+  size_t FUsed = 0;
+  int64_t FLive = 0;
+};
+
+// Never destroyed: a tree held by a static may be freed after every other static is gone.
+TXmlNodePool& NodePool() {
+  static TXmlNodePool* pool = new TXmlNodePool;
+  return *pool;
+}
+
+}  // namespace
+
+void* TXML::operator new(size_t size) {
+  // A class that derived from this one would not fit a slot.
+  if (size != sizeof(TXML)) return ::operator new(size);
+  return NodePool().Take();
+}
+
+void TXML::operator delete(void* node, size_t size) noexcept {
+  if (!node) return;
+  if (size != sizeof(TXML)) {
+    ::operator delete(node);
+    return;
+  }
+  NodePool().Give(node);
+}
 
 TXML::~TXML() {
   std::vector<std::unique_ptr<TXML>> pending = std::move(Children);

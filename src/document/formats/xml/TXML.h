@@ -3,6 +3,7 @@
 // as UTF-8. Not a conforming processor: it reads what the office formats produce, never
 // validates, and keeps element names with their prefixes as plain text.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -20,6 +21,10 @@ public:
   TXML& operator=(const TXML&) = delete;
   // Children are freed level by level, so a deep tree never recurses in its destructor.
   ~TXML();
+  // Nodes come from slabs of their own: a large part holds millions of them, and making and
+  // freeing each through the general allocator cost more than parsing and reading together.
+  static void* operator new(size_t size);
+  static void operator delete(void* node, size_t size) noexcept;
 
   // The element name as written, prefix included ("w:p"); for a comment node its key.
   std::string Name;

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/Utf8.h"
 
 namespace tessarin::test {
 namespace {
@@ -123,6 +127,43 @@ TEST(TXMLTest, TheNodeBudgetCutsTheTreeAndSaysSo) {
   ASSERT_TRUE(attributes.Root);
   EXPECT_EQ(attributes.Root->Attributes.size(), 2u);
   EXPECT_EQ(attributes.Root->Children.size(), 1u);
+}
+
+// Nodes share slabs across trees and threads: trees made side by side and freed in any order,
+// some on another thread than the one that made them, keep their own content, and a tree made
+// after every other is gone starts afresh.
+TEST(TXMLTest, TreesMadeAndFreedOnSeveralThreadsKeepTheirOwnNodes) {
+  const auto makeTree = [](int32_t id) {
+    std::string xml = "<r id=\"" + std::to_string(id) + "\">";
+    for (int32_t i = 0; i < 3000; ++i) xml += "<c n=\"" + std::to_string(i) + "\">" + std::to_string(id) + "</c>";
+    return Parse(xml + "</r>");
+  };
+  const auto intact = [](const TXML& root, int32_t id) {
+    if (root.Attr("id") != Utf8ToWide(std::to_string(id)) || root.Children.size() != 3000) return false;
+    for (size_t i = 0; i < root.Children.size(); i += 499)
+      if (root.Children[i]->Attr("n") != Utf8ToWide(std::to_string(i)) ||
+          root.Children[i]->Text != Utf8ToWide(std::to_string(id)))
+        return false;
+    return true;
+  };
+  std::vector<std::unique_ptr<TXML>> trees(8);
+  std::vector<std::thread> makers;
+  for (int32_t t = 0; t < 8; ++t) makers.emplace_back([&, t] { trees[size_t(t)] = makeTree(t); });
+  for (std::thread& maker : makers) maker.join();
+  for (int32_t t = 0; t < 8; ++t) EXPECT_TRUE(intact(*trees[size_t(t)], t)) << t;
+
+  // Every other tree freed on a thread of its own while new trees are made here.
+  std::vector<std::thread> freers;
+  for (size_t t = 0; t < trees.size(); t += 2) freers.emplace_back([tree = std::move(trees[t])]() mutable { tree.reset(); });
+  std::vector<std::unique_ptr<TXML>> later;
+  for (int32_t t = 8; t < 12; ++t) later.push_back(makeTree(t));
+  for (std::thread& freer : freers) freer.join();
+  for (size_t t = 1; t < trees.size(); t += 2) EXPECT_TRUE(intact(*trees[t], int32_t(t))) << t;
+  for (int32_t t = 8; t < 12; ++t) EXPECT_TRUE(intact(*later[size_t(t - 8)], t)) << t;
+
+  trees.clear();
+  later.clear();
+  EXPECT_TRUE(intact(*makeTree(20), 20));
 }
 
 TEST(TXMLTest, WriterEscapesByPlaceAndWritesPairsAsOneSequence) {
