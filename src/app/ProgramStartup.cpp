@@ -56,6 +56,7 @@
 #include "foundation/TempFiles.h"
 #include "platform/IFontSystem.h"
 #include "platform/ILocaleInfo.h"
+#include "platform/MemoryTuning.h"
 #include "platform/qt/IconvCodePageConverter.h"
 #include "platform/qt/QtClipboard.h"
 #include "tools/clipboard/ClipHistory.h"
@@ -210,6 +211,7 @@ void TProgram::Shutdown() {
 }
 
 std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& params) {
+  TuneMemoryAllocator();
   auto program = std::make_unique<TProgram>();
   TProgram::TParts& parts = *program->FParts;
   TShutdownSteps& shutdown = parts.Shutdown;
