@@ -38,11 +38,23 @@ TEST_F(ShippedLexiconsTest, AmericanAndBritishSpellingsAreTold) {
   }
 }
 
+// Less common words a standard English dictionary holds, typed correctly, carry no mark.
+TEST_F(ShippedLexiconsTest, LessCommonWordsAreKnown) {
+  for (const char* word : {"exfoliator", "braininess", "inexactitude", "sinology", "bibliotherapy", "stockbrokerage",
+                           "octuple", "disaffirm", "Disaffirmed"}) {
+    EXPECT_EQ(Check(1033, word), 0) << word;
+    EXPECT_EQ(Check(2057, word), 0) << word;
+  }
+  EXPECT_EQ(Check(1033, "harmonizer"), 0);
+  EXPECT_EQ(Check(1033, "Harmonizers"), 0);
+  EXPECT_EQ(Check(2057, "harmoniser"), 0);
+}
+
 TEST_F(ShippedLexiconsTest, SuggestionsForCommonMistakes) {
   const struct {
     const char* word;
     const char* expected;
-  } cases[] = {{"teh", "the"}, {"recieve", "receive"}, {"seperate", "separate"}, {"Febuary", "February"}, {"untill", "until"}, {"thankyou", "thank you"}};
+  } cases[] = {{"teh", "the"}, {"recieve", "receive"}, {"seperate", "separate"}, {"Febuary", "February"}, {"untill", "until"}, {"infront", "in front"}};
   for (const auto& c : cases) {
     std::vector<std::string> suggestions;
     EXPECT_EQ(Check(1033, c.word, &suggestions), 2) << c.word;
