@@ -18,6 +18,8 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/FontFamilies.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/autocorrect/WordListResources.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -169,6 +171,29 @@ TEST_F(TAutoCorrectTypingTest, CapitalsAreCorrected) {
   Services.Flags &= ~(AutoCorrectOption::SentenceCaps | AutoCorrectOption::TwoInitialCaps);
   auto doc = Typed("so THe ");
   EXPECT_EQ(PlainText(*doc, 0), "so THe |") << "the switches turn the rules off";
+}
+
+// The English set as shipped: its exceptions keep the capital away after common abbreviations,
+// and words with two capitals on purpose keep them.
+TEST_F(TAutoCorrectTypingTest, TheShippedEnglishExceptionsHold) {
+  SetWordListResourceFolder(SourceDir() / "resources" / "wordlists");
+  Services.Sets[9] = std::make_unique<TAutocorrectLangOptions>(9, nullptr);
+  SetWordListResourceFolder({});
+  const struct {
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {"pens, inks etc. and paper", "Pens, inks etc. and paper|"},
+      {"us vs. them now", "Us vs. them now|"},
+      {"see Mr. smith now", "See Mr. smith now|"},
+      {"it ended. then ", "It ended. Then |"},  // an ordinary full stop still ends the sentence
+      {"two PCs and", "Two PCs and|"},
+      {"the THe ", "The The |"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed;
+  }
 }
 
 TEST_F(TAutoCorrectTypingTest, StraightQuotesTurnTypographicInEachStyle) {
