@@ -538,10 +538,35 @@ TEST_F(TAutoCorrectTypingTest, TheRangeRunChangesOnlyTheRangeAndUndoesWithWhatCa
   EXPECT_TRUE(AutoCorrectRange(*doc, TDocPos{0, 13, 0, 0}, 4, 1u << AutoCorrectRule::Ordinal));
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 15)[CharValue::Script], 1) << "3rd";
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Script], 0) << "1st before the range";
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 11)[CharValue::Script], 0) << "2nd just before the range";
   EXPECT_FALSE(AutoCorrectRange(*doc, TDocPos{0, 13, 0, 0}, 4, 1u << AutoCorrectRule::Ordinal)) << "nothing left";
   EXPECT_FALSE(AutoCorrectRange(*doc, TDocPos{0, 0, 0, 0}, 12, 1u << AutoCorrectRule::Fraction)) << "other rules";
   doc->Undo(false);
   EXPECT_EQ(PlainText(*doc, 0), "a 1st and 2nd|") << "one undo takes the typing and its formatting";
+}
+
+// A date inserted in French: the day's ordinal is raised with the shipped French ordinals; the text
+// before the date stays, one undo takes the date and its formatting, other languages are left.
+TEST_F(TAutoCorrectTypingTest, AFrenchDateInsertedGetsItsOrdinalRaised) {
+  SetWordListResourceFolder(SourceDir() / "resources" / "wordlists");
+  Services.Sets[12] = std::make_unique<TAutocorrectLangOptions>(12, nullptr);
+  SetWordListResourceFolder({});
+  for (const int32_t language : {1036, 1033}) {
+    auto doc = Doc("{lang" + std::to_string(language) + "}le 2e \n");
+    doc->Caret() = TDocPos{0, 6, 0, 0};
+    TMemory date = Bytes("1er mai");
+    int32_t flags = 0;
+    doc->PerformOperation(otTypeText, {&date, &flags});
+    const bool french = language == 1036;
+    EXPECT_EQ(RaiseInsertedOrdinals(*doc, 7, language), french) << language;
+    EXPECT_EQ(doc->Caret().Offset, 13) << language;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 7)[CharValue::Script], french ? 1 : 0) << language;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 8)[CharValue::Script], french ? 1 : 0) << language;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 6)[CharValue::Script], 0) << "the day's number stays down";
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 4)[CharValue::Script], 0) << "text before the date is not touched";
+    doc->Undo(false);
+    EXPECT_EQ(PlainText(*doc, 0), "le 2e |") << language;
+  }
 }
 
 }  // namespace
