@@ -227,6 +227,9 @@ TSpellPasses& TProgramSpelling::Passes() {
       return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
     };
     hooks.LastActivityTick = [] { return CommandManagerExists() ? uint32_t(CommandManager().LastActivityTick()) : 0u; };
+    hooks.NoteUserActivity = [] {
+      if (CommandManagerExists()) CommandManager().StampActivity();
+    };
     hooks.MessageTurnedOff = [](int32_t message) {
       const uint8_t state = OptionalMessageState(message);
       return (state & 0x80) != 0 && (state & 0x7F) != 0;

@@ -177,6 +177,33 @@ TEST_F(SpellPassesTest, CorrectWordsTypedAreLearnedForCompletionAndKeptAcrossARe
   EXPECT_GE(again->ZavuzAvev().FoundWords().Find("mat"), 0);
 }
 
+TEST_F(SpellPassesTest, AskingAboutTheCaretWordCountsNothingForCompletionAndNotesTheUser) {
+  test::TFakeSpellHost host;
+  host.CountWords = true;
+  Manager->SetHost(&host);
+  int32_t notes = 0;
+  TSpellPassHooks hooks;
+  hooks.TickCount = [this] { return Now; };
+  hooks.NoteUserActivity = [&notes] { ++notes; };
+  Passes = std::make_unique<TSpellPasses>(*Manager, std::move(hooks));
+  Make("The cat sat\n");
+  Doc().Caret() = TDocPos{0, 7, 0, 0};
+  TSpellchecker* checker = Manager->GetSpellchecker(1033, true);
+  ASSERT_NE(checker, nullptr);
+  // Right-clicks and the enabling of the spelling commands ask about the word again and again.
+  EXPECT_EQ(Passes->PrepareCaretSuggestions(Doc()).Word, "cat");
+  EXPECT_EQ(Passes->PrepareCaretSuggestions(Doc()).Word, "cat");
+  EXPECT_EQ(Passes->JudgeCaretWord(Doc()).Word, "cat");
+  EXPECT_LT(checker->ZavuzAvev().FoundWords().Find("cat"), 0) << "a menu is no typing";
+  EXPECT_EQ(notes, 2) << "each right-click is the user at work";
+  // The check as the word is typed does count it.
+  TSpellRange found;
+  bool doubled = false;
+  EXPECT_TRUE(Passes->FindMisspelling(Doc(), TDocPos{0, 7, 0, 0}, found, doubled));
+  EXPECT_GE(checker->ZavuzAvev().FoundWords().Find("cat"), 0);
+  Manager->SetHost(nullptr);
+}
+
 TEST_F(SpellPassesTest, ALexiconPairIsNoDoubledWord) {
   Make("we go go now\n");
   CheckInBackground();
