@@ -196,6 +196,15 @@ TEST_F(TAutoCorrectTypingTest, TheShippedEnglishExceptionsHold) {
   }
 }
 
+// A language without a replacement list of its own takes the shipped default list.
+TEST_F(TAutoCorrectTypingTest, TheShippedDefaultReplacementsServeOtherLanguages) {
+  SetWordListResourceFolder(SourceDir() / "resources" / "wordlists");
+  Services.Sets[7] = std::make_unique<TAutocorrectLangOptions>(7, nullptr);
+  SetWordListResourceFolder({});
+  auto doc = Typed("ein (c) und (r) ", 1031);
+  EXPECT_EQ(PlainText(*doc, 0), "Ein \xA9 und \xAE |");
+}
+
 TEST_F(TAutoCorrectTypingTest, StraightQuotesTurnTypographicInEachStyle) {
   Services.Flags &= ~AutoCorrectOption::SentenceCaps;
   const struct {
