@@ -21,10 +21,12 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
+#include "language/TSpellcheckManager.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/language/StrListEdit.h"
+#include "ui/dialogs/lists/BulletChoosers.h"
 
 namespace tessarin {
 
@@ -93,6 +95,9 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   RplcEdt = new QLineEdit(this);
   RplcEdt->setMaxLength(32);
   WithEdt = new QLineEdit(this);
+  CharMapBtn = new QPushButton(QString(QChar(0x03A9)), this);
+  CharMapBtn->setToolTip(Ui(u"Character map"));
+  CharMapBtn->setFixedWidth(std::max(WithEdt->sizeHint().height() + 2, 20));
   RplcLstBx = new QTreeWidget(this);
   RplcLstBx->setColumnCount(2);
   RplcLstBx->setHeaderHidden(true);
@@ -159,7 +164,11 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   replace->addWidget(BuddyLabel(u"&Replace:", RplcEdt, this), 1, 0);
   replace->addWidget(BuddyLabel(u"&With:", WithEdt, this), 1, 1);
   replace->addWidget(RplcEdt, 2, 0);
-  replace->addWidget(WithEdt, 2, 1);
+  auto* withRow = new QHBoxLayout;
+  withRow->setSpacing(3);
+  withRow->addWidget(WithEdt, 1);
+  withRow->addWidget(CharMapBtn);
+  replace->addLayout(withRow, 2, 1);
   replace->addWidget(RplcLstBx, 3, 0, 4, 2);
   replace->addWidget(AddBtn, 2, 2);
   replace->addWidget(RplcBtn, 3, 2);
@@ -187,6 +196,7 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   connect(RestoreBtn, &QPushButton::clicked, this, [this] { RestoreDefaults(true); });
   connect(CapSentExceptBtn, &QPushButton::clicked, this, [this] { CapSentExceptClick(); });
   connect(RulesBtn, &QPushButton::clicked, this, [this] { RulesClick(); });
+  connect(CharMapBtn, &QPushButton::clicked, this, [this] { CharMapClick(); });
   connect(OrdinalBtn, &QPushButton::clicked, this, [this] { OrdinalClick(); });
   connect(FileExtBtn, &QPushButton::clicked, this, [this] { FileExtClick(); });
   connect(OtherExBtn, &QPushButton::clicked, this, [this] { OtherExClick(); });
@@ -350,6 +360,15 @@ void TAutoCorrectOptionsForm::FileExtClick() {
                            u"File e&xtensions:", this);
 }
 
+void TAutoCorrectOptionsForm::CharMapClick() {
+  std::string font = "Arial";
+  int32_t code = 0;
+  if (!ExecuteSymbolDialog(font, code, this)) return;
+  const char32_t character = char32_t(code);
+  WithEdt->insert(QString::fromUcs4(&character, 1));
+  WithEdt->setFocus();
+}
+
 void TAutoCorrectOptionsForm::RulesClick() { EditSmartSpaceRules(FOptions, this); }
 
 void TAutoCorrectOptionsForm::MoreOptClick() {
@@ -500,7 +519,11 @@ bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, c
     form.RplcEdt->setText(QString::fromStdU16String(text));
     form.WithEdt->setFocus();
   }
-  if (form.exec() == 1) return true;
+  if (form.exec() == 1) {
+    // The spellcheckers take the exceptions as words: they read the edited lists again.
+    if (SpellcheckManagerExists()) GetSpellcheckManager().ReloadAll();
+    return true;
+  }
   options.Assign(*copy);
   flags = savedFlags;
   if (fileExts) *fileExts = savedExts;

@@ -48,6 +48,8 @@ public:
   QCheckBox* SplchkChkBx;
   QLineEdit* RplcEdt;
   QLineEdit* WithEdt;
+  // Picks a character from the symbol picker into the With box, over its selection.
+  QPushButton* CharMapBtn;
   QTreeWidget* RplcLstBx;
   QPushButton* AddBtn;
   QPushButton* RplcBtn;
@@ -79,6 +81,7 @@ private:
   void OrdinalClick();
   void FileExtClick();
   void RulesClick();
+  void CharMapClick();
   void MoreOptClick();
   void LoadClick();
   void SaveClick();
