@@ -228,6 +228,11 @@ TSpellPasses& TProgramSpelling::Passes() {
       return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
     };
     hooks.LastActivityTick = [] { return CommandManagerExists() ? uint32_t(CommandManager().LastActivityTick()) : 0u; };
+    hooks.OfferMissingSpellcheckers = [] {
+      if (SpellcheckerOffersMade() >= GetSpellcheckManager().MissingLanguages().size()) return false;
+      OfferSpellcheckerDownload();
+      return true;
+    };
     hooks.NoteUserActivity = [] {
       if (CommandManagerExists()) CommandManager().StampActivity();
     };
@@ -246,14 +251,13 @@ TDoc* TProgramSpelling::ActiveDoc() const { return FDispatcher.ActiveDoc(); }
 // and no box, menu or drag is open: the offer names the system package that adds it.
 void TProgramSpelling::OfferMissingSpellcheckers() {
   constexpr uint32_t RestMs = 5000;
-  if (GetSpellcheckManager().MissingLanguages().size() <= FOfferedLanguages) return;
+  if (GetSpellcheckManager().MissingLanguages().size() <= SpellcheckerOffersMade()) return;
   if (!QApplication::activeWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
       QWidget::mouseGrabber() || !CommandManagerExists())
     return;
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
   const uint32_t tick = uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
   if (((tick - uint32_t(CommandManager().LastActivityTick())) & 0x7FFFFFFFu) < RestMs) return;
-  FOfferedLanguages = GetSpellcheckManager().MissingLanguages().size();
   OfferSpellcheckerDownload();
 }
 

@@ -106,7 +106,6 @@ private:
   TMainForm& FForm;
   TDocDispatcher& FDispatcher;
   std::unique_ptr<TSpellPasses> FPasses;
-  size_t FOfferedLanguages = 0;
   std::unique_ptr<TSpellingCommands> FCommands;
   std::unique_ptr<TMyThesLibrary> FThesaurus;
   QPointer<TSpellcheckForm> FDialog;

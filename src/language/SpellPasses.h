@@ -83,6 +83,9 @@ struct TSpellPassHooks {
   std::function<uint32_t()> LastActivityTick;
   // Records a user action now, so that the idle work waits; nothing when empty.
   std::function<void()> NoteUserActivity;
+  // Offers the spellcheckers of the languages met without one that were not offered yet; false
+  // when every one was offered already, and the session then warns instead. Empty: it warns.
+  std::function<bool()> OfferMissingSpellcheckers;
   // The optional message is turned off ("do not ask again" with a stored answer).
   std::function<bool(int32_t optionalMessage)> MessageTurnedOff;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SpellPassFixture.h"
 #include "SpellTestSupport.h"
 #include "document/editing/DirectFormatting.h"
@@ -322,6 +324,26 @@ protected:
   TFakeEditEnvironment Environment;
   TScriptedSession Session;
 };
+
+// A language without a spellchecker: the session offers what can be installed for it once, and
+// warns about it only when everything missing has been offered.
+TEST_F(SpellSessionTest, ALanguageWithoutASpellcheckerIsOfferedBeforeItIsWarnedAbout) {
+  for (const bool offered : {false, true}) {
+    int32_t offers = 0;
+    Passes->Hooks().OfferMissingSpellcheckers = [&offers, offered] {
+      ++offers;
+      return !offered;
+    };
+    Session.Messages.clear();
+    MakeEditable("{lang1031}das Haus\n");
+    Passes->RunSpellcheck(Doc(), SpellMode::Session);
+    EXPECT_EQ(offers, 1) << offered;
+    const bool warned = std::any_of(Session.Messages.begin(), Session.Messages.end(), [](const std::u16string& m) {
+      return m.starts_with(u"No spellchecker is installed for language");
+    });
+    EXPECT_EQ(warned, offered) << "a warning only once the offer was made";
+  }
+}
 
 TEST_F(SpellSessionTest, TwoCorrectionsAreUndoneTogether) {
   MakeEditable("The caat sat on the matt.\n");
