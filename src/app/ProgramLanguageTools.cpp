@@ -4,6 +4,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/model/TDoc.h"
 #include "foundation/CommandLine.h"
+#include "foundation/LangTags.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
@@ -66,7 +67,8 @@ struct TLanguageTools final {
     TAutocorrectManager& Manager;
   };
   THyphenator Hyphenator;
-  TAutocorrectManager Autocorrect;
+  // The user's locale picks the default separator tables (French in Canada takes the general ones).
+  TAutocorrectManager Autocorrect{{}, GetUserDefaultLangId()};
   TAutoCorrectParts AutoCorrectParts{Autocorrect};
   THyphenationWriter HyphenationWriter;
   TAutocorrectWriter AutocorrectWriter{Autocorrect};

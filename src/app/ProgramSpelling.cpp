@@ -39,6 +39,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "ui/dialogs/language/SpellcheckDialog.h"
+#include "ui/dialogs/language/SpellcheckerBackup.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/dialogs/language/ZavuzAvevListDialog.h"
 #include "ui/dialogs/options/OptionsForm.h"
@@ -227,6 +228,14 @@ TSpellPasses& TProgramSpelling::Passes() {
       return uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
     };
     hooks.LastActivityTick = [] { return CommandManagerExists() ? uint32_t(CommandManager().LastActivityTick()) : 0u; };
+    hooks.OfferMissingSpellcheckers = [] {
+      if (SpellcheckerOffersMade() >= GetSpellcheckManager().MissingLanguages().size()) return false;
+      OfferSpellcheckerDownload();
+      return true;
+    };
+    hooks.NoteUserActivity = [] {
+      if (CommandManagerExists()) CommandManager().StampActivity();
+    };
     hooks.MessageTurnedOff = [](int32_t message) {
       const uint8_t state = OptionalMessageState(message);
       return (state & 0x80) != 0 && (state & 0x7F) != 0;
@@ -238,7 +247,22 @@ TSpellPasses& TProgramSpelling::Passes() {
 
 TDoc* TProgramSpelling::ActiveDoc() const { return FDispatcher.ActiveDoc(); }
 
+// A language met without a spellchecker is offered once, when the user has rested five seconds
+// and no box, menu or drag is open: the offer names the system package that adds it.
+void TProgramSpelling::OfferMissingSpellcheckers() {
+  constexpr uint32_t RestMs = 5000;
+  if (GetSpellcheckManager().MissingLanguages().size() <= SpellcheckerOffersMade()) return;
+  if (!QApplication::activeWindow() || QApplication::activeModalWidget() || QApplication::activePopupWidget() ||
+      QWidget::mouseGrabber() || !CommandManagerExists())
+    return;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  const uint32_t tick = uint32_t(uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()) & 0x7FFFFFFFu);
+  if (((tick - uint32_t(CommandManager().LastActivityTick())) & 0x7FFFFFFFu) < RestMs) return;
+  OfferSpellcheckerDownload();
+}
+
 void TProgramSpelling::BackgroundTick() {
+  OfferMissingSpellcheckers();
   TDoc* doc = ActiveDoc();
   if (!doc || !CheckAsYouType() || QApplication::activeModalWidget() || doc->View().PrintPreview()) return;
   if (FPasses && FPasses->Running()) return;

@@ -42,7 +42,8 @@ public:
   void Install();
   void Uninstall();
   TSpellingCommands& Commands() { return *FCommands; }
-  // The main window's timer job: one slice of the active document's background check.
+  // The main window's timer job: one slice of the active document's background check, and the
+  // offer of the spellcheckers missing for languages met.
   void BackgroundTick();
   // The status bar's spelling panel: to the next error and its menu.
   void JumpToNextError();
@@ -100,6 +101,7 @@ private:
   void ShowMenuAtCaret(TDoc& doc);
   static TCaretSpelling MenuWord(const TCaretWord& word);
   void LookUpThesaurus(TDoc& doc);
+  void OfferMissingSpellcheckers();
 
   TMainForm& FForm;
   TDocDispatcher& FDispatcher;

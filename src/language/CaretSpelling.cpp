@@ -39,10 +39,12 @@ TSpellUnit UnitAtOrBefore(TSpellcheckManager& manager, TDoc& doc, const TDocPos&
 
 const TCaretWord& TSpellPasses::PrepareCaretSuggestions(TDoc& doc) {
   JudgeCaretWord(doc, FCaretWord, true);
+  // A right-click or a menu is the user at work: the background check waits.
+  if (FHooks.NoteUserActivity) FHooks.NoteUserActivity();
   return FCaretWord;
 }
 
-void TSpellPasses::JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggestions) {
+void TSpellPasses::JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggestions, bool countsWord) {
   word = TCaretWord{};
   const TSpellUnit unit = UnitAtOrBefore(FManager, doc, doc.Caret());
   word.Range = unit.Range;
@@ -70,7 +72,8 @@ void TSpellPasses::JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggesti
       const TPar& p = doc.Par(r.Pos.Par);
       const std::string_view plain(reinterpret_cast<const char*>(p.Plain().Data()), size_t(p.Length()));
       std::vector<std::string>* suggestions = withSuggestions ? &word.Suggestions : nullptr;
-      word.Misspelled = sc->CheckWord(word.Word, &place, true, suggestions, language) == SpellResult::Misspelled &&
+      word.Misspelled = sc->CheckWord(word.Word, countsWord ? &place : nullptr, true, suggestions, language) ==
+                            SpellResult::Misspelled &&
                         sc->CheckDocWord(plain, place, language, suggestions, word.Word) == SpellResult::Misspelled;
       if (!word.Misspelled && (TSpellcheckManager::SpellingOptions() & SpellSwitch::ReportDoubled)) {
         int32_t offset = r.Pos.Offset - 1;
@@ -133,7 +136,7 @@ bool TSpellPasses::FindMisspelling(TDoc& doc, const TDocPos& from, TSpellRange& 
   doc.Caret() = from;
   TCaretWord word;
   try {
-    JudgeCaretWord(doc, word, false);
+    JudgeCaretWord(doc, word, false, true);
   } catch (...) {
     doc.Caret() = caret;
     throw;

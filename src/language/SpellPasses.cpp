@@ -346,7 +346,7 @@ void TSpellPasses::Step(TPass& pass) {
       MoveCaret(doc, r.Pos.Par, r.Pos.Offset);
       SetSelection(doc, r.Pos.Par, r.Pos.Offset, 0, r.Pos.Offset + r.Length, r.Pos.Par);
       if (FHooks.ScrollToCaret) FHooks.ScrollToCaret(doc);
-      if (FHooks.Session) {
+      if (FHooks.Session && !(FHooks.OfferMissingSpellcheckers && FHooks.OfferMissingSpellcheckers())) {
         const std::u16string name = FHooks.LanguageName ? FHooks.LanguageName(unit.Language) : Wide(std::to_string(unit.Language));
         FHooks.Session->Warn(Replaced(u"No spellchecker is installed for language %s.", u"%s", name));
       }

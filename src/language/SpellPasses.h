@@ -81,6 +81,11 @@ struct TSpellPassHooks {
   std::function<void(TDoc&, TField* area)> ShowHeaderFooter;
   // The tick of the user's last key or mouse action; the user counts as idle when empty.
   std::function<uint32_t()> LastActivityTick;
+  // Records a user action now, so that the idle work waits; nothing when empty.
+  std::function<void()> NoteUserActivity;
+  // Offers the spellcheckers of the languages met without one that were not offered yet; false
+  // when every one was offered already, and the session then warns instead. Empty: it warns.
+  std::function<bool()> OfferMissingSpellcheckers;
   // The optional message is turned off ("do not ask again" with a stored answer).
   std::function<bool(int32_t optionalMessage)> MessageTurnedOff;
 };
@@ -157,8 +162,9 @@ public:
 private:
   struct TPass;
   // The unit at or before the caret judged; suggestions are looked for only when asked, since
-  // they cost far more than the check.
-  void JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggestions);
+  // they cost far more than the check. Only the typing check counts the word for completion: a
+  // menu asking about it again does not.
+  void JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggestions, bool countsWord = false);
   uint32_t Tick() const;
   void Walk(TPass& pass);
   void Step(TPass& pass);

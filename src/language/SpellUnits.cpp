@@ -158,6 +158,12 @@ bool TUnitFinder::CompoundTest() {
     TOptions* options = OptionsExist() ? &Options() : nullptr;
     const uint16_t saved = options ? options->Spellcheck.Flags2 : 0;
     if (options) options->Spellcheck.Flags2 = uint16_t(saved & ~0x0F);
+    // Whether any suggestion is left decides, not which: the quick ones keep a slice in budget.
+    struct TQuick {
+      TSpellchecker& SC;
+      explicit TQuick(TSpellchecker& sc) : SC(sc) { SC.SetQuickSuggestions(true); }
+      ~TQuick() { SC.SetQuickSuggestions(false); }
+    } quick(*FSC);
     try {
       const int32_t r = FSC->CheckWord(FW, nullptr, false, &suggestions, int32_t(FLang));
       if (r == SpellResult::Correct) {

@@ -113,6 +113,10 @@ public:
   bool SettingsChanged() const { return FSettingsChanged; }
   void SetSettingsChanged() { FSettingsChanged = true; }
   bool IsHunspell() const { return FHunspellEngine; }
+  // While set, suggestions come from the spellchecker's own steps only, not from the Hunspell
+  // engine's search, whose cost has no bound: the background check decides compounds with them
+  // inside its time slices.
+  void SetQuickSuggestions(bool quick) { FQuickSuggestions = quick; }
   bool IsUtf() const { return FUtf; }
   bool ZavuzAvevCollectsWords() const { return FZavuzAvevCollectsWords; }
   void SetZavuzAvevCollectsWords(bool collect) {
@@ -170,6 +174,7 @@ private:
   bool FSettingsChanged = false;
   int32_t FLanguage = 0;
   bool FHunspellEngine = false;
+  bool FQuickSuggestions = false;
   std::unique_ptr<THunspellDictionary> FHunspell;
   std::vector<TLexiconEntry> FFixed;
   std::vector<TLexiconEntry> FEditable;

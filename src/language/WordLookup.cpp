@@ -367,7 +367,7 @@ void TSpellchecker::MakeSuggestions(TLookup& c) {
   const int32_t n = std::min<int32_t>(MaxEditLength, int32_t(w.size()) - (w.back() == '.' ? 1 : 0));
   auto keepCase = [&L](uint8_t model, uint8_t ch) { return char(L.IsUpper(model) ? L.Upper(ch) : L.Lower(ch)); };
 
-  if (FHunspellEngine) {
+  if (FHunspellEngine && !FQuickSuggestions) {
     for (const std::string& suggestion : HunspellSuggest(w)) AddSuggestion(c, suggestion);
   }
   c.CaseSensitiveList = true;

@@ -18,6 +18,8 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/FontFamilies.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/autocorrect/WordListResources.h"
+#include "support/TestPaths.h"
 
 namespace tessarin::test {
 namespace {
@@ -169,6 +171,38 @@ TEST_F(TAutoCorrectTypingTest, CapitalsAreCorrected) {
   Services.Flags &= ~(AutoCorrectOption::SentenceCaps | AutoCorrectOption::TwoInitialCaps);
   auto doc = Typed("so THe ");
   EXPECT_EQ(PlainText(*doc, 0), "so THe |") << "the switches turn the rules off";
+}
+
+// The English set as shipped: its exceptions keep the capital away after common abbreviations,
+// and words with two capitals on purpose keep them.
+TEST_F(TAutoCorrectTypingTest, TheShippedEnglishExceptionsHold) {
+  SetWordListResourceFolder(SourceDir() / "resources" / "wordlists");
+  Services.Sets[9] = std::make_unique<TAutocorrectLangOptions>(9, nullptr);
+  SetWordListResourceFolder({});
+  const struct {
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {"pens, inks etc. and paper", "Pens, inks etc. and paper|"},
+      {"us vs. them now", "Us vs. them now|"},
+      {"see Mr. smith now", "See Mr. smith now|"},
+      {"it ended. then ", "It ended. Then |"},  // an ordinary full stop still ends the sentence
+      {"two PCs and", "Two PCs and|"},
+      {"the THe ", "The The |"},
+  };
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed;
+  }
+}
+
+// A language without a replacement list of its own takes the shipped default list.
+TEST_F(TAutoCorrectTypingTest, TheShippedDefaultReplacementsServeOtherLanguages) {
+  SetWordListResourceFolder(SourceDir() / "resources" / "wordlists");
+  Services.Sets[7] = std::make_unique<TAutocorrectLangOptions>(7, nullptr);
+  SetWordListResourceFolder({});
+  auto doc = Typed("ein (c) und (r) ", 1031);
+  EXPECT_EQ(PlainText(*doc, 0), "Ein \xA9 und \xAE |");
 }
 
 TEST_F(TAutoCorrectTypingTest, StraightQuotesTurnTypographicInEachStyle) {
@@ -513,10 +547,35 @@ TEST_F(TAutoCorrectTypingTest, TheRangeRunChangesOnlyTheRangeAndUndoesWithWhatCa
   EXPECT_TRUE(AutoCorrectRange(*doc, TDocPos{0, 13, 0, 0}, 4, 1u << AutoCorrectRule::Ordinal));
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 15)[CharValue::Script], 1) << "3rd";
   EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Script], 0) << "1st before the range";
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 11)[CharValue::Script], 0) << "2nd just before the range";
   EXPECT_FALSE(AutoCorrectRange(*doc, TDocPos{0, 13, 0, 0}, 4, 1u << AutoCorrectRule::Ordinal)) << "nothing left";
   EXPECT_FALSE(AutoCorrectRange(*doc, TDocPos{0, 0, 0, 0}, 12, 1u << AutoCorrectRule::Fraction)) << "other rules";
   doc->Undo(false);
   EXPECT_EQ(PlainText(*doc, 0), "a 1st and 2nd|") << "one undo takes the typing and its formatting";
+}
+
+// A date inserted in French: the day's ordinal is raised with the shipped French ordinals; the text
+// before the date stays, one undo takes the date and its formatting, other languages are left.
+TEST_F(TAutoCorrectTypingTest, AFrenchDateInsertedGetsItsOrdinalRaised) {
+  SetWordListResourceFolder(SourceDir() / "resources" / "wordlists");
+  Services.Sets[12] = std::make_unique<TAutocorrectLangOptions>(12, nullptr);
+  SetWordListResourceFolder({});
+  for (const int32_t language : {1036, 1033}) {
+    auto doc = Doc("{lang" + std::to_string(language) + "}le 2e \n");
+    doc->Caret() = TDocPos{0, 6, 0, 0};
+    TMemory date = Bytes("1er mai");
+    int32_t flags = 0;
+    doc->PerformOperation(otTypeText, {&date, &flags});
+    const bool french = language == 1036;
+    EXPECT_EQ(RaiseInsertedOrdinals(*doc, 7, language), french) << language;
+    EXPECT_EQ(doc->Caret().Offset, 13) << language;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 7)[CharValue::Script], french ? 1 : 0) << language;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 8)[CharValue::Script], french ? 1 : 0) << language;
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 6)[CharValue::Script], 0) << "the day's number stays down";
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 4)[CharValue::Script], 0) << "text before the date is not touched";
+    doc->Undo(false);
+    EXPECT_EQ(PlainText(*doc, 0), "le 2e |") << language;
+  }
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ protected:
     const std::filesystem::path shipped = test::CompiledResourceDir() / "Spellcheck";
     if (!std::filesystem::exists(shipped / "english.zlx")) GTEST_SKIP() << "the build made no English lexicons";
     std::filesystem::copy(shipped, Folder(), std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+    Manager->SetWordListFolder(test::SourceDir() / "resources" / "wordlists");
     Manager->LoadSpellcheckers();
   }
   int32_t Check(uint32_t language, const std::string& word, std::vector<std::string>* suggestions = nullptr) {
@@ -38,11 +39,33 @@ TEST_F(ShippedLexiconsTest, AmericanAndBritishSpellingsAreTold) {
   }
 }
 
+// Less common words a standard English dictionary holds, typed correctly, carry no mark.
+TEST_F(ShippedLexiconsTest, LessCommonWordsAreKnown) {
+  for (const char* word : {"exfoliator", "braininess", "inexactitude", "sinology", "bibliotherapy", "stockbrokerage",
+                           "octuple", "disaffirm", "Disaffirmed"}) {
+    EXPECT_EQ(Check(1033, word), 0) << word;
+    EXPECT_EQ(Check(2057, word), 0) << word;
+  }
+  EXPECT_EQ(Check(1033, "harmonizer"), 0);
+  EXPECT_EQ(Check(1033, "Harmonizers"), 0);
+  EXPECT_EQ(Check(2057, "harmoniser"), 0);
+}
+
+// Completion ranks the common words of the shipped priority list first, in either variety.
+TEST_F(ShippedLexiconsTest, ThePriorityWordsAreRead) {
+  for (const uint32_t language : {1033u, 2057u}) {
+    TSpellchecker* checker = Manager->GetSpellchecker(language, true);
+    ASSERT_NE(checker, nullptr);
+    EXPECT_GE(checker->ZavuzAvev().PriorityWords().Find("because"), 0) << language;
+    EXPECT_LT(checker->ZavuzAvev().PriorityWords().Find("harmonizer"), 0) << language;
+  }
+}
+
 TEST_F(ShippedLexiconsTest, SuggestionsForCommonMistakes) {
   const struct {
     const char* word;
     const char* expected;
-  } cases[] = {{"teh", "the"}, {"recieve", "receive"}, {"seperate", "separate"}, {"Febuary", "February"}, {"untill", "until"}, {"thankyou", "thank you"}};
+  } cases[] = {{"teh", "the"}, {"recieve", "receive"}, {"seperate", "separate"}, {"Febuary", "February"}, {"untill", "until"}, {"infront", "in front"}};
   for (const auto& c : cases) {
     std::vector<std::string> suggestions;
     EXPECT_EQ(Check(1033, c.word, &suggestions), 2) << c.word;

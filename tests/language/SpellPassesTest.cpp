@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "SpellPassFixture.h"
 #include "SpellTestSupport.h"
 #include "document/editing/DirectFormatting.h"
@@ -177,6 +179,33 @@ TEST_F(SpellPassesTest, CorrectWordsTypedAreLearnedForCompletionAndKeptAcrossARe
   EXPECT_GE(again->ZavuzAvev().FoundWords().Find("mat"), 0);
 }
 
+TEST_F(SpellPassesTest, AskingAboutTheCaretWordCountsNothingForCompletionAndNotesTheUser) {
+  test::TFakeSpellHost host;
+  host.CountWords = true;
+  Manager->SetHost(&host);
+  int32_t notes = 0;
+  TSpellPassHooks hooks;
+  hooks.TickCount = [this] { return Now; };
+  hooks.NoteUserActivity = [&notes] { ++notes; };
+  Passes = std::make_unique<TSpellPasses>(*Manager, std::move(hooks));
+  Make("The cat sat\n");
+  Doc().Caret() = TDocPos{0, 7, 0, 0};
+  TSpellchecker* checker = Manager->GetSpellchecker(1033, true);
+  ASSERT_NE(checker, nullptr);
+  // Right-clicks and the enabling of the spelling commands ask about the word again and again.
+  EXPECT_EQ(Passes->PrepareCaretSuggestions(Doc()).Word, "cat");
+  EXPECT_EQ(Passes->PrepareCaretSuggestions(Doc()).Word, "cat");
+  EXPECT_EQ(Passes->JudgeCaretWord(Doc()).Word, "cat");
+  EXPECT_LT(checker->ZavuzAvev().FoundWords().Find("cat"), 0) << "a menu is no typing";
+  EXPECT_EQ(notes, 2) << "each right-click is the user at work";
+  // The check as the word is typed does count it.
+  TSpellRange found;
+  bool doubled = false;
+  EXPECT_TRUE(Passes->FindMisspelling(Doc(), TDocPos{0, 7, 0, 0}, found, doubled));
+  EXPECT_GE(checker->ZavuzAvev().FoundWords().Find("cat"), 0);
+  Manager->SetHost(nullptr);
+}
+
 TEST_F(SpellPassesTest, ALexiconPairIsNoDoubledWord) {
   Make("we go go now\n");
   CheckInBackground();
@@ -295,6 +324,26 @@ protected:
   TFakeEditEnvironment Environment;
   TScriptedSession Session;
 };
+
+// A language without a spellchecker: the session offers what can be installed for it once, and
+// warns about it only when everything missing has been offered.
+TEST_F(SpellSessionTest, ALanguageWithoutASpellcheckerIsOfferedBeforeItIsWarnedAbout) {
+  for (const bool offered : {false, true}) {
+    int32_t offers = 0;
+    Passes->Hooks().OfferMissingSpellcheckers = [&offers, offered] {
+      ++offers;
+      return !offered;
+    };
+    Session.Messages.clear();
+    MakeEditable("{lang1031}das Haus\n");
+    Passes->RunSpellcheck(Doc(), SpellMode::Session);
+    EXPECT_EQ(offers, 1) << offered;
+    const bool warned = std::any_of(Session.Messages.begin(), Session.Messages.end(), [](const std::u16string& m) {
+      return m.starts_with(u"No spellchecker is installed for language");
+    });
+    EXPECT_EQ(warned, offered) << "a warning only once the offer was made";
+  }
+}
 
 TEST_F(SpellSessionTest, TwoCorrectionsAreUndoneTogether) {
   MakeEditable("The caat sat on the matt.\n");

@@ -44,6 +44,22 @@ TEST_F(SpellcheckerTest, EngineNameMustBeExactlyLowerCaseHunspell) {
   EXPECT_FALSE(checker->IsHunspell());
 }
 
+// The quick suggestions of the background check leave out the Hunspell engine's own search (here
+// its replacement table), keeping the spellchecker's edit steps.
+TEST_F(SpellcheckerTest, QuickSuggestionsSkipTheHunspellSearch) {
+  test::WriteText(Folder() / "tiny.aff", "SET UTF-8\nTRY esianrtolcdugmphbyfvkwz\nREP 1\nREP ph f\n");
+  test::WriteText(Folder() / "tiny.dic", "3\nfone\nphase\nhouse\n");
+  WriteSettings("Tiny.kpl", 1033, {"tiny.dic"}, {}, "hunspell");
+  TSpellchecker& checker = Open("Tiny.kpl");
+  ASSERT_TRUE(checker.IsHunspell());
+  EXPECT_TRUE(Contains(Suggest(checker, "phone"), "fone")) << "the engine's replacement table";
+  checker.SetQuickSuggestions(true);
+  const std::vector<std::string> quick = Suggest(checker, "phone");
+  EXPECT_FALSE(Contains(quick, "fone"));
+  EXPECT_TRUE(Contains(Suggest(checker, "housse"), "house")) << "a letter too many is still found";
+  checker.SetQuickSuggestions(false);
+}
+
 TEST_F(SpellcheckerTest, DefaultFixedLexiconsReplaceTheSettingsOnlyWhenAllExist) {
   WriteSettings("US.kpl", 1033, {"mine.zlx"});
   WriteLexicon("english.zlx", {"colour"});

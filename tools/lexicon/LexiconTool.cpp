@@ -1,5 +1,5 @@
 // Makes the program's English lexicons from the distribution's word lists (the packages
-// wamerican and wbritish): the words both lists share go to "english.zlx", the words only the
+// wamerican-huge and wbritish-huge, else wamerican and wbritish): the words both lists share go to "english.zlx", the words only the
 // American list has to "us.zlx", those only the British list has to "uk.zlx"; beside them the
 // settings files of the two spellcheckers. Words the Western code page cannot write are left out.
 // Without the word lists it makes nothing and says so: the program then has no own lexicons.
@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> american, british;
   if (!ReadWords(argv[1], american) || !ReadWords(argv[2], british)) {
-    std::cout << "No word lists (install wamerican and wbritish): no English lexicons are made.\n";
+    std::cout << "No word lists (install wamerican-huge and wbritish-huge): no English lexicons are made.\n";
     return 0;
   }
   std::vector<std::string> shared, usOnly, ukOnly;

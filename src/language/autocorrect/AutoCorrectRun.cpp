@@ -25,6 +25,8 @@ namespace tessarin {
 
 namespace {
 
+constexpr int32_t FrenchLanguageId = 12;
+
 bool IsRunWordChar(uint8_t c) { return c >= 32 && c != 39 && c != 96 && c != 145 && c != 146 && IsAlphaNumChar(c); }
 
 std::u16string FromAnsi(std::string_view text) { return AnsiToWide(text, 1252); }
@@ -143,6 +145,8 @@ bool WalkParagraph(TRun& run, int32_t par, int32_t from, int32_t to) {
       const uint8_t before = plain[p - 1];
       // Stops just behind the character that follows a word or a sign, and behind the last word.
       if (IsRunWordChar(before) && p < paragraph.Length() - 1) continue;
+      // A range walk acts on its own characters only, not on the sign or the word before it.
+      if (p - 1 < from) continue;
       uint32_t mask;
       if (pass == 2) {
         mask = run.Prompt ? DocumentSpacingMask : RangeSpacingMask;
@@ -153,7 +157,7 @@ bool WalkParagraph(TRun& run, int32_t par, int32_t from, int32_t to) {
         const TSpellRange url = GetUrlAt(run.Doc, TDocPos{par, p - 2, 0, 0});
         if (url.Length > 0 && url.Pos.Par == par) mask |= AddressMask;
       } else {
-        mask = WordMask;
+        mask = p - 2 < from ? 0 : WordMask;
       }
       mask &= run.Mask;
       for (int32_t rule = 0; rule < AutoCorrectRule::Count; ++rule) {
@@ -263,6 +267,14 @@ bool AutoCorrectRange(TDoc& doc, const TDocPos& start, int32_t length, uint32_t 
   const int32_t from = std::max(start.Offset, 0);
   WalkParagraph(run, start.Par, from, std::min(from + length, doc.Par(start.Par).Length()));
   return run.Changed;
+}
+
+bool RaiseInsertedOrdinals(TDoc& doc, int32_t length, int32_t language) {
+  const TDocPos end = doc.Caret();
+  if ((language & 0x3FF) != FrenchLanguageId || length <= 0 || end.Offset < length) return false;
+  if (!AutoCorrectRange(doc, TDocPos{end.Par, end.Offset - length, 0, 0}, length, 1u << AutoCorrectRule::Ordinal)) return false;
+  doc.Caret() = end;
+  return true;
 }
 
 }  // namespace tessarin

@@ -38,6 +38,9 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt)
 // each change joins the undo step before it, so that it undoes with what the caller inserted.
 // Answers whether anything changed.
 bool AutoCorrectRange(TDoc& doc, const TDocPos& start, int32_t length, uint32_t ruleMask);
+// Text of the language just inserted before the caret (a date): in French its ordinals are
+// raised ("1er"), undone with the insertion; the caret stays behind the text.
+bool RaiseInsertedOrdinals(TDoc& doc, int32_t length, int32_t language);
 
 // The prompt's text for the change the engine reported last, in the language's words for the
 // language's own rules.

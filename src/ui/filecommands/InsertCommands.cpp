@@ -15,6 +15,7 @@
 #include "foundation/RecentFiles.h"
 #include "foundation/TMemory.h"
 #include "foundation/Utf8.h"
+#include "language/autocorrect/AutoCorrectRun.h"
 #include "ui/filecommands/FileCommands.h"
 
 namespace tessarin {
@@ -205,6 +206,7 @@ void TInsertCommands::InsertDateTime(TDoc& doc, int32_t formatIndex, int32_t lan
     memory.AppendWideString(text);
     int32_t flags = InsertFlag::Utf16;
     doc.PerformOperation(otTypeText, {&memory, &flags});
+    RaiseInsertedOrdinals(doc, int32_t(text.size()), language);
   }
   if (FHooks.PlaySound) FHooks.PlaySound(InsertDateSound);
 }

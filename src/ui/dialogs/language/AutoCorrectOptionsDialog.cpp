@@ -21,10 +21,13 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
+#include "language/TSpellcheckManager.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/language/StrListEdit.h"
+#include "controls/TCharMap.h"
+#include "ui/dialogs/lists/BulletChoosers.h"
 
 namespace tessarin {
 
@@ -93,6 +96,9 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   RplcEdt = new QLineEdit(this);
   RplcEdt->setMaxLength(32);
   WithEdt = new QLineEdit(this);
+  CharMapBtn = new QPushButton(QString(QChar(0x03A9)), this);
+  CharMapBtn->setToolTip(Ui(u"Character map"));
+  CharMapBtn->setFixedWidth(std::max(WithEdt->sizeHint().height() + 2, 20));
   RplcLstBx = new QTreeWidget(this);
   RplcLstBx->setColumnCount(2);
   RplcLstBx->setHeaderHidden(true);
@@ -159,7 +165,11 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   replace->addWidget(BuddyLabel(u"&Replace:", RplcEdt, this), 1, 0);
   replace->addWidget(BuddyLabel(u"&With:", WithEdt, this), 1, 1);
   replace->addWidget(RplcEdt, 2, 0);
-  replace->addWidget(WithEdt, 2, 1);
+  auto* withRow = new QHBoxLayout;
+  withRow->setSpacing(3);
+  withRow->addWidget(WithEdt, 1);
+  withRow->addWidget(CharMapBtn);
+  replace->addLayout(withRow, 2, 1);
   replace->addWidget(RplcLstBx, 3, 0, 4, 2);
   replace->addWidget(AddBtn, 2, 2);
   replace->addWidget(RplcBtn, 3, 2);
@@ -187,6 +197,7 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   connect(RestoreBtn, &QPushButton::clicked, this, [this] { RestoreDefaults(true); });
   connect(CapSentExceptBtn, &QPushButton::clicked, this, [this] { CapSentExceptClick(); });
   connect(RulesBtn, &QPushButton::clicked, this, [this] { RulesClick(); });
+  connect(CharMapBtn, &QPushButton::clicked, this, [this] { CharMapClick(); });
   connect(OrdinalBtn, &QPushButton::clicked, this, [this] { OrdinalClick(); });
   connect(FileExtBtn, &QPushButton::clicked, this, [this] { FileExtClick(); });
   connect(OtherExBtn, &QPushButton::clicked, this, [this] { OtherExClick(); });
@@ -350,6 +361,15 @@ void TAutoCorrectOptionsForm::FileExtClick() {
                            u"File e&xtensions:", this);
 }
 
+void TAutoCorrectOptionsForm::CharMapClick() {
+  std::string font = "Arial";
+  int32_t code = 0;
+  if (!ExecuteSymbolDialog(font, code, this)) return;
+  const char32_t character = char32_t(code);
+  WithEdt->insert(QString::fromUcs4(&character, 1));
+  WithEdt->setFocus();
+}
+
 void TAutoCorrectOptionsForm::RulesClick() { EditSmartSpaceRules(FOptions, this); }
 
 void TAutoCorrectOptionsForm::MoreOptClick() {
@@ -412,19 +432,38 @@ TAutocorrectRulesForm::TAutocorrectRulesForm(const TAutocorrectLangOptions& opti
   SetHelpId(SmartSpaceHelpTopic);
   QFont signs(QStringLiteral("Times New Roman"));
   signs.setPointSize(10);
-  RightAdjEdt = new QLineEdit(Text8(SpacedSigns(options.SepR), FCodePage), this);
-  LeftAdjEdt = new QLineEdit(Text8(SpacedSigns(options.SepL), FCodePage), this);
+  // One blank between the signs, so that each stands out.
+  const auto spaced = [this](const std::array<uint8_t, 256>& table) {
+    const QString signs = Text8(SpacedSigns(table), FCodePage);
+    QString text;
+    for (const QChar sign : signs) text += text.isEmpty() ? QString(sign) : QStringLiteral(" ") + sign;
+    return text;
+  };
+  RightAdjEdt = new QLineEdit(spaced(options.SepR), this);
+  LeftAdjEdt = new QLineEdit(spaced(options.SepL), this);
   RightAdjEdt->setFont(signs);
   LeftAdjEdt->setFont(signs);
   TwoSpacesChkBx = new QCheckBox(Ui(u"Allow double &space between sentences"), this);
   NonbrSpcsChkBx = new QCheckBox(Ui(u"Use &nonbreaking spaces when required"), this);
   TwoSpacesChkBx->setChecked(options.TwoSentSpcs);
   NonbrSpcsChkBx->setChecked(options.NonbrSpcs);
+  RightMapBtn = new QPushButton(QString(QChar(0x03A9)), this);
+  LeftMapBtn = new QPushButton(QString(QChar(0x03A9)), this);
+  const auto editRow = [this](QLineEdit* edit, QPushButton* button) {
+    button->setToolTip(Ui(u"Character map"));
+    button->setFixedWidth(std::max(edit->sizeHint().height() + 2, 20));
+    connect(button, &QPushButton::clicked, this, [this, edit] { PickSign(*edit); });
+    auto* row = new QHBoxLayout;
+    row->setSpacing(3);
+    row->addWidget(edit, 1);
+    row->addWidget(button);
+    return row;
+  };
   auto* content = new QVBoxLayout;
   content->addWidget(BuddyLabel(u"Space &BEFORE the following punctuation signs:", RightAdjEdt, this));
-  content->addWidget(RightAdjEdt);
+  content->addLayout(editRow(RightAdjEdt, RightMapBtn));
   content->addWidget(BuddyLabel(u"Space &AFTER the following punctuation signs:", LeftAdjEdt, this));
-  content->addWidget(LeftAdjEdt);
+  content->addLayout(editRow(LeftAdjEdt, LeftMapBtn));
   content->addWidget(TwoSpacesChkBx);
   content->addWidget(NonbrSpcsChkBx);
   content->addStretch(1);
@@ -436,6 +475,33 @@ void TAutocorrectRulesForm::Store(TAutocorrectLangOptions& options) const {
   SetSpacedSigns(options.SepL, WideToAnsi(LeftAdjEdt->text().toStdU16String(), FCodePage));
   options.TwoSentSpcs = TwoSpacesChkBx->isChecked();
   options.NonbrSpcs = NonbrSpcsChkBx->isChecked();
+}
+
+void TAutocorrectRulesForm::AddPickedSign(QLineEdit& edit, char16_t sign) {
+  if (sign < 33) return;
+  QString text = edit.text();
+  int position = int(text.indexOf(QChar(sign)));
+  if (position < 0) {
+    if (!text.isEmpty() && !text.startsWith(u' ')) text += u' ';
+    position = int(text.size());
+    text += QChar(sign);
+    edit.setText(text);
+  }
+  edit.setSelection(position, 1);
+}
+
+void TAutocorrectRulesForm::PickSign(QLineEdit& edit) {
+  std::array<uint8_t, 256> none{};
+  const std::u16string signs = AnsiToWide(SpacedSigns(none), 1252);
+  TSymbolPickForm picker("Times New Roman", 0, this);
+  picker.FontCmbBx->setEnabled(false);
+  picker.CharMap->SetFixedCodes(std::vector<int32_t>(signs.begin(), signs.end()));
+  picker.CharMap->LoadFont(picker.FontName());
+  if (picker.exec() != 1) return;
+  const int32_t code = picker.Code();
+  if (code < 33 || code > 0xFFFF || signs.find(char16_t(code)) == std::u16string::npos) return;
+  AddPickedSign(edit, char16_t(code));
+  edit.setFocus();
 }
 
 bool EditSmartSpaceRules(TAutocorrectLangOptions& options, QWidget* parent) {
@@ -500,7 +566,11 @@ bool ShowAutocorrectOptions(TAutocorrectLangOptions& options, uint16_t& flags, c
     form.RplcEdt->setText(QString::fromStdU16String(text));
     form.WithEdt->setFocus();
   }
-  if (form.exec() == 1) return true;
+  if (form.exec() == 1) {
+    // The spellcheckers take the exceptions as words: they read the edited lists again.
+    if (SpellcheckManagerExists()) GetSpellcheckManager().ReloadAll();
+    return true;
+  }
   options.Assign(*copy);
   flags = savedFlags;
   if (fileExts) *fileExts = savedExts;

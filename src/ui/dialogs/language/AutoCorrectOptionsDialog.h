@@ -48,6 +48,8 @@ public:
   QCheckBox* SplchkChkBx;
   QLineEdit* RplcEdt;
   QLineEdit* WithEdt;
+  // Picks a character from the symbol picker into the With box, over its selection.
+  QPushButton* CharMapBtn;
   QTreeWidget* RplcLstBx;
   QPushButton* AddBtn;
   QPushButton* RplcBtn;
@@ -79,6 +81,7 @@ private:
   void OrdinalClick();
   void FileExtClick();
   void RulesClick();
+  void CharMapClick();
   void MoreOptClick();
   void LoadClick();
   void SaveClick();
@@ -102,10 +105,17 @@ public:
   QLineEdit* LeftAdjEdt;
   QCheckBox* TwoSpacesChkBx;
   QCheckBox* NonbrSpcsChkBx;
+  // Character-map buttons beside the two edits: the picker offers only the signs that take
+  // a space rule.
+  QPushButton* RightMapBtn;
+  QPushButton* LeftMapBtn;
   // Puts what the form shows into the set.
   void Store(TAutocorrectLangOptions& options) const;
+  // A sign picked for an edit: appended when the edit lacks it (one blank apart), then selected.
+  static void AddPickedSign(QLineEdit& edit, char16_t sign);
 
 private:
+  void PickSign(QLineEdit& edit);
   int32_t FCodePage;
 };
 // True on OK, with the set changed.

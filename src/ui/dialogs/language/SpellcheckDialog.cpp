@@ -13,6 +13,8 @@
 #include "language/SpellText.h"
 #include "language/TSpellcheckManager.h"
 #include "language/TSpellchecker.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/language/StrListEdit.h"
 
@@ -253,6 +255,14 @@ void TSpellcheckForm::ButtonClick(int32_t tag) {
         const int32_t primary = PrimaryLanguage(FChecker->Language());
         if (primary == LangEnglish || primary == LangFrench) word = ExpandLigatures(word);
         FChecker->AddChangeAll(word, ReplacementText());
+        // With the AutoCorrect switch on, the pair also corrects the word as it is typed.
+        IAutoCorrectServices* services = AutoCorrectServices();
+        if (services && (services->OptionFlags() & AutoCorrectOption::ChangeAllAdds)) {
+          if (TAutocorrectLangOptions* set = services->LangOptions(FChecker->Language())) {
+            set->SetReplacement(word, ReplacementText());
+            set->ReplaceListChanged = true;
+          }
+        }
       }
       FReplace = true;
       SetModalResult(1);

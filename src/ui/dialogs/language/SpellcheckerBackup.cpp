@@ -154,9 +154,17 @@ bool TSpellcheckerOffer::Offer(TSpellcheckManager& manager) {
   return false;
 }
 
-bool OfferSpellcheckerDownload() {
+namespace {
+
+TSpellcheckerOffer& ProgramOffer() {
   static TSpellcheckerOffer offer;
-  return offer.Offer(GetSpellcheckManager());
+  return offer;
 }
+
+}  // namespace
+
+bool OfferSpellcheckerDownload() { return ProgramOffer().Offer(GetSpellcheckManager()); }
+
+size_t SpellcheckerOffersMade() { return ProgramOffer().OfferedCount(); }
 
 }  // namespace tessarin

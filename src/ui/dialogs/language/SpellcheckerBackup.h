@@ -64,5 +64,7 @@ private:
   bool FRunning = false;
 };
 bool OfferSpellcheckerDownload();
+// How many of the languages met without a spellchecker the program has offered so far.
+size_t SpellcheckerOffersMade();
 
 }  // namespace tessarin

@@ -215,6 +215,9 @@ TEST_F(AutoCorrectOptionsDialogTest, SmartSpaceRulesShowAndStoreTheSpacedSigns) 
   TAutocorrectRulesForm form(french);
   EXPECT_TRUE(form.RightAdjEdt->text().contains('!')) << "French puts a space before !";
   EXPECT_FALSE(form.RightAdjEdt->text().contains(',')) << "but not before a comma";
+  EXPECT_TRUE(form.RightAdjEdt->text().contains(QStringLiteral("! ")) || form.RightAdjEdt->text().endsWith('!'))
+      << "the signs stand one blank apart";
+  EXPECT_FALSE(form.RightAdjEdt->text().contains(QStringLiteral("  ")));
   form.RightAdjEdt->setText("?");
   form.TwoSpacesChkBx->setChecked(false);
   form.Store(french);
@@ -222,6 +225,24 @@ TEST_F(AutoCorrectOptionsDialogTest, SmartSpaceRulesShowAndStoreTheSpacedSigns) 
   EXPECT_EQ(french.SepR['!'], 1) << "a sign taken out of the edit no longer gets a space";
   EXPECT_FALSE(french.TwoSentSpcs);
   EXPECT_EQ(SpacedSigns(french.SepR), "?");
+}
+
+TEST_F(AutoCorrectOptionsDialogTest, APickedSignJoinsItsEditOnceAndIsSelected) {
+  TAutocorrectLangOptions french(12, nullptr);
+  TAutocorrectRulesForm form(french);
+  EXPECT_EQ(form.RightMapBtn->toolTip(), "Character map");
+  QLineEdit edit;
+  TAutocorrectRulesForm::AddPickedSign(edit, u'?');
+  EXPECT_EQ(edit.text(), "?");
+  TAutocorrectRulesForm::AddPickedSign(edit, u';');
+  EXPECT_EQ(edit.text(), "? ;") << "one blank apart";
+  EXPECT_EQ(edit.selectedText(), ";");
+  TAutocorrectRulesForm::AddPickedSign(edit, u'?');
+  EXPECT_EQ(edit.text(), "? ;") << "a sign already there is only selected";
+  EXPECT_EQ(edit.selectionStart(), 0);
+  edit.setText(" !");
+  TAutocorrectRulesForm::AddPickedSign(edit, u':');
+  EXPECT_EQ(edit.text(), " !:") << "an edit that begins with a blank gets none";
 }
 
 TEST_F(AutoCorrectOptionsDialogTest, LanguageRulesAreTickedByTheirBits) {

@@ -5,6 +5,9 @@
 #include "../DialogTestSupport.h"
 #include "language/SpellTestSupport.h"
 #include "language/TSpellchecker.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/autocorrect/WordListResources.h"
 
 namespace tessarin::test {
 namespace {
@@ -102,6 +105,43 @@ TEST_F(SpellcheckDialogTest, ChangeAllInAOneWordCheckAsksToCheckTheWholeDocument
   EXPECT_NE(said.find(u"requires spellchecking of the entire document"), std::u16string::npos);
   EXPECT_EQ(Check("hous"), SpellResult::Misspelled) << "no Change All entry";
   EXPECT_EQ(Manager->Flags() & SpellManagerFlag::ChangeAllAtCaret, 0) << "the question was closed, not answered Yes";
+}
+
+// The AutoCorrect switch "Change All adds associated words" puts the pair into the language's
+// replacement list as well; without it the list stays as it was.
+class TChangeAllAutoCorrect final : public IAutoCorrectServices {
+public:
+  TChangeAllAutoCorrect() { SetAutoCorrectServices(this); }
+  ~TChangeAllAutoCorrect() override { SetAutoCorrectServices(nullptr); }
+  uint16_t OptionFlags() override { return Flags; }
+  TAutocorrectLangOptions* LangOptions(int32_t) override { return Set.get(); }
+  bool SpellerAccepts(int32_t, std::string_view) override { return false; }
+  bool CapsLockOn() override { return false; }
+  void SwitchCapsLockOff() override {}
+  uint16_t Flags = 0;
+  std::unique_ptr<TAutocorrectLangOptions> Set;
+};
+
+TEST_F(SpellcheckDialogTest, ChangeAllAddsThePairToAutoCorrectWhenSwitchedOn) {
+  TChangeAllAutoCorrect autoCorrect;
+  SetWordListResourceFolder(Folder());  // no default lists there
+  autoCorrect.Set = std::make_unique<TAutocorrectLangOptions>(9, nullptr);
+  SetWordListResourceFolder({});
+  for (const bool on : {false, true}) {
+    autoCorrect.Flags = on ? AutoCorrectOption::ChangeAllAdds : 0;
+    TSpellcheckForm form;
+    form.Fill(*Checker, {"hous", false, {"house"}, false}, "house");
+    form.ButtonClick(TSpellcheckForm::ChangeAll);
+    const int32_t at = autoCorrect.Set->FindReplaceEntry("hous");
+    EXPECT_EQ(at >= 0, on);
+    if (at >= 0) {
+      EXPECT_EQ(autoCorrect.Set->GetReplacePair(at).Replacement, u"house");
+    }
+    if (on) {
+      EXPECT_TRUE(autoCorrect.Set->ReplaceListChanged) << "the spellcheckers take the new pair";
+    }
+    autoCorrect.Set->ReplaceListChanged = false;
+  }
 }
 
 }  // namespace
