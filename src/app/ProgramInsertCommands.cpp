@@ -2,6 +2,8 @@
 // window.
 #include "app/ProgramParts.h"
 
+#include <QApplication>
+
 #include "app/ProgramAreas.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/crypt/TEncryptionManager.h"
@@ -16,6 +18,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/address/AddressDialogs.h"
 #include "ui/dialogs/datetime/DateTimeDialogs.h"
+#include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/dialogs/insert/SymbolExport.h"
 #include "ui/dialogs/objectformat/HorzLineForm.h"
@@ -123,6 +126,14 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   };
   insert.ManageAddressBooks = [&form] { ExecuteManageAddrBooksDialog(&form); };
   insert.PlaySound = playSound;
+  // The footnote dialog's custom mark picks its symbol in the Insert Symbol window, made modal
+  // for the one choice; it borrows nothing that could go before it.
+  FootnoteDialogServices().PickSymbol = [](std::string& font, int32_t& code) {
+    const int32_t chosen = ExecuteSymbolDialog(InsertSymbolHooks(), font, code, {}, 1, QApplication::activeWindow());
+    if (chosen == 0) return false;
+    code = chosen;
+    return true;
+  };
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
     FInsertSymbol->show();
