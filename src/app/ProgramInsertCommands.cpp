@@ -17,6 +17,7 @@
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/address/AddressDialogs.h"
+#include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/datetime/DateTimeDialogs.h"
 #include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
@@ -78,6 +79,13 @@ TInsertSymbolHooks InsertSymbolHooks() {
     int32_t index = -1;
     const THotKeyChord chord = HotKeyManager().FindSymbolHotKey(code, font, index);
     return chord == 0 ? std::string() : HotKeyToText(chord);
+  };
+  hooks.ChangeSymbolHotKey = [](int32_t code, const std::string& font) {
+    if (!HotKeyManagerExists()) return;
+    int32_t index = -1;
+    THotKeyChord chord = HotKeyManager().FindSymbolHotKey(code, font, index);
+    if (!AskHotKey(chord, SymbolHotKeyItemName(font, code), true, QApplication::activeWindow())) return;
+    SetSymbolHotKey(HotKeyManager().SymbolList(), index, code, font, chord);
   };
   hooks.CommandHotKey = [](int32_t command) {
     if (!HotKeyManagerExists()) return std::string();

@@ -94,6 +94,22 @@ std::vector<std::string> FavoriteSymbolLines(const std::vector<TFavoriteSymbol>&
   return lines;
 }
 
+void SetSymbolHotKey(std::vector<std::string>& symbolList, int32_t existingIndex, int32_t code,
+                     const std::string& font, uint32_t chord) {
+  const bool known = existingIndex >= 0 && size_t(existingIndex) < symbolList.size();
+  if (chord == 0) {
+    if (known) symbolList.erase(symbolList.begin() + existingIndex);
+    return;
+  }
+  std::string line = font + "\t" + std::to_string(code) + "\t" + std::to_string(int32_t(chord));
+  if (known) symbolList[size_t(existingIndex)] = std::move(line);
+  else symbolList.push_back(std::move(line));
+}
+
+std::string SymbolHotKeyItemName(const std::string& font, int32_t code) {
+  return "'" + font + "' symbol #" + std::to_string(code);
+}
+
 TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       FHooks(std::move(hooks)) {

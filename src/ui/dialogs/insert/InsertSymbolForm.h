@@ -46,6 +46,13 @@ struct TFavoriteSymbol {
 std::vector<TFavoriteSymbol> ParseFavoriteSymbols(const std::vector<std::string>& lines);
 std::vector<std::string> FavoriteSymbolLines(const std::vector<TFavoriteSymbol>& favorites);
 
+// The symbol's entry in the hot-key manager's symbol list ("font<TAB>code<TAB>chord") takes the
+// chord, replacing its old one or appended after the others; chord 0 removes the entry.
+void SetSymbolHotKey(std::vector<std::string>& symbolList, int32_t existingIndex, int32_t code,
+                     const std::string& font, uint32_t chord);
+// The name the hot-key question gives the symbol.
+std::string SymbolHotKeyItemName(const std::string& font, int32_t code);
+
 struct TInsertSymbolHooks {
   // Puts the symbol into the active document; false when there is none.
   std::function<bool(int32_t code, const std::string& font)> InsertSymbol;

@@ -185,6 +185,19 @@ TEST_F(InsertSymbolFormTest, ThePickerChoosesOneSymbolAndCancelLeavesTheFont) {
   EXPECT_EQ(font, "Sans");
 }
 
+// A symbol's hot key replaces its own entry, a new one goes after the others, and no chord
+// takes the entry away.
+TEST(SymbolHotKeys, TheEntryIsReplacedAppendedOrRemoved) {
+  std::vector<std::string> list = {"Symbol\t169\t100", "Serif\t65\t200"};
+  SetSymbolHotKey(list, 1, 65, "Serif", 300);
+  SetSymbolHotKey(list, -1, 66, "Serif", 400);
+  EXPECT_EQ(list, (std::vector<std::string>{"Symbol\t169\t100", "Serif\t65\t300", "Serif\t66\t400"}));
+  SetSymbolHotKey(list, 0, 169, "Symbol", 0);
+  SetSymbolHotKey(list, -1, 70, "Serif", 0);
+  EXPECT_EQ(list, (std::vector<std::string>{"Serif\t65\t300", "Serif\t66\t400"}));
+  EXPECT_EQ(SymbolHotKeyItemName("Symbol", 169), "'Symbol' symbol #169");
+}
+
 TEST(SymbolClipNames, NamesStayFileNamesOfTheSymbolsFolder) {
   const std::filesystem::path library = "/home/u/Clip Library";
   const std::filesystem::path symbols = library / "Symbols";
