@@ -21,6 +21,7 @@
 #include "ui/dialogs/datetime/DateTimeDialogs.h"
 #include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/dialogs/lists/BulletChoosers.h"
 #include "ui/dialogs/insert/SymbolExport.h"
 #include "ui/dialogs/objectformat/HorzLineForm.h"
 #include "ui/dialogs/objectformat/ObjectFormatting.h"
@@ -134,14 +135,16 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   };
   insert.ManageAddressBooks = [&form] { ExecuteManageAddrBooksDialog(&form); };
   insert.PlaySound = playSound;
-  // The footnote dialog's custom mark picks its symbol in the Insert Symbol window, made modal
-  // for the one choice; it borrows nothing that could go before it.
-  FootnoteDialogServices().PickSymbol = [](std::string& font, int32_t& code) {
+  // The footnote dialog's custom mark and the bullets pick their symbol in the Insert Symbol
+  // window, made modal for the one choice; the picker borrows nothing that could go before it.
+  const auto pickSymbol = [](std::string& font, int32_t& code) {
     const int32_t chosen = ExecuteSymbolDialog(InsertSymbolHooks(), font, code, {}, 1, QApplication::activeWindow());
     if (chosen == 0) return false;
     code = chosen;
     return true;
   };
+  FootnoteDialogServices().PickSymbol = pickSymbol;
+  BulletChooserServices().SymbolDialog = pickSymbol;
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
     FInsertSymbol->show();
