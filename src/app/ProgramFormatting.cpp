@@ -23,6 +23,7 @@
 #include "ui/dialogs/batch/BatchConversionForm.h"
 #include "ui/dialogs/common/DefaultLanguageForm.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
+#include "ui/dialogs/format/DefaultTemplateChanges.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
@@ -35,6 +36,8 @@
 #include "ui/dialogs/table/TableCommandsInstall.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/filedialogs/FileDialogSet.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
+#include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -43,6 +46,28 @@
 namespace tessarin {
 
 namespace {
+
+// The "Default..." buttons change the template of new documents through the dispatcher, which
+// asks first and saves a template that is not open in a window.
+void ChangeDefaultTemplate(const std::u16string& question, const std::function<void(TDoc&)>& change) {
+  if (HasDocDispatcher()) DocDispatcher().ChangeDefaultTemplate(question, change);
+}
+
+void InstallDefaultTemplateChanges() {
+  FontDialogServices().ChangeDefaultTemplate = [](const std::u16string& question, const TCharFormat& format) {
+    ChangeDefaultTemplate(question, [&format](TDoc& doc) { ApplyFontToWholeText(doc, format); });
+  };
+  ParDialogServices().ChangeDefaultTemplate = [](const std::u16string& question, const TParFormat& format) {
+    ChangeDefaultTemplate(question, [&format](TDoc& doc) { ApplyParFormatToWholeText(doc, format); });
+  };
+  PageDialogServices().ChangeDefaultTemplate = [](const std::u16string& question, const TPageParams& params) {
+    ChangeDefaultTemplate(question, [&params](TDoc& doc) { ApplyPageParamsToWholeDoc(doc, params); });
+  };
+}
+
+void DefaultLanguageToTemplate(const std::u16string& question, int32_t language) {
+  ChangeDefaultTemplate(question, [language](TDoc& doc) { ChangeDefaultLanguage(doc, language); });
+}
 
 // The paragraph block's commands and the Paragraph dialog share the main window's format
 // clipboard with the font block.
@@ -140,13 +165,14 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
   hooks.DefaultLanguageDialog = [&form] {
     if (TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr)
-      ExecuteDefaultLanguageDialog(*doc, {}, &form);
+      ExecuteDefaultLanguageDialog(*doc, DefaultLanguageToTemplate, &form);
   };
   InstallFontCommands(std::move(hooks));
   InstallParagraphCommandsAndDialog(
       services, form, [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); },
       [this] { return FDialogSet.get(); });
   InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
+  InstallDefaultTemplateChanges();
 }
 
 void TProgramParts::UninstallFontCommandsAndDialogs() {

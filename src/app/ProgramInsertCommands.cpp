@@ -2,6 +2,8 @@
 // window.
 #include "app/ProgramParts.h"
 
+#include <QApplication>
+
 #include "app/ProgramAreas.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/crypt/TEncryptionManager.h"
@@ -15,8 +17,11 @@
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/address/AddressDialogs.h"
+#include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/datetime/DateTimeDialogs.h"
+#include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/dialogs/lists/BulletChoosers.h"
 #include "ui/dialogs/insert/SymbolExport.h"
 #include "ui/dialogs/objectformat/HorzLineForm.h"
 #include "ui/dialogs/objectformat/ObjectFormatting.h"
@@ -76,6 +81,13 @@ TInsertSymbolHooks InsertSymbolHooks() {
     const THotKeyChord chord = HotKeyManager().FindSymbolHotKey(code, font, index);
     return chord == 0 ? std::string() : HotKeyToText(chord);
   };
+  hooks.ChangeSymbolHotKey = [](int32_t code, const std::string& font) {
+    if (!HotKeyManagerExists()) return;
+    int32_t index = -1;
+    THotKeyChord chord = HotKeyManager().FindSymbolHotKey(code, font, index);
+    if (!AskHotKey(chord, SymbolHotKeyItemName(font, code), true, QApplication::activeWindow())) return;
+    SetSymbolHotKey(HotKeyManager().SymbolList(), index, code, font, chord);
+  };
   hooks.CommandHotKey = [](int32_t command) {
     if (!HotKeyManagerExists()) return std::string();
     const std::vector<THotKeyChord> chords = HotKeyManager().GetHotKeysOfCommand(command);
@@ -123,6 +135,16 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   };
   insert.ManageAddressBooks = [&form] { ExecuteManageAddrBooksDialog(&form); };
   insert.PlaySound = playSound;
+  // The footnote dialog's custom mark and the bullets pick their symbol in the Insert Symbol
+  // window, made modal for the one choice; the picker borrows nothing that could go before it.
+  const auto pickSymbol = [](std::string& font, int32_t& code) {
+    const int32_t chosen = ExecuteSymbolDialog(InsertSymbolHooks(), font, code, {}, 1, QApplication::activeWindow());
+    if (chosen == 0) return false;
+    code = chosen;
+    return true;
+  };
+  FootnoteDialogServices().PickSymbol = pickSymbol;
+  BulletChooserServices().SymbolDialog = pickSymbol;
   insert.ShowInsertSymbol = [this, &form] {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
     FInsertSymbol->show();

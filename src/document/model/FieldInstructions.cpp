@@ -152,11 +152,16 @@ THyperlinkInstruction ParseHyperlinkInstruction(std::u16string_view instruction)
 }
 
 std::u16string BuildHyperlinkInstruction(std::string_view url, std::string_view bookmark, std::u16string_view tooltip) {
-  std::string address(url);
-  if (address.find('@') != std::string::npos && address.find("//") == std::string::npos &&
-      address.find("mailto:") == std::string::npos)
-    address = "mailto:" + address;
-  const std::u16string escapedUrl = EscapeFieldArgument(ToWide(address));
+  return BuildHyperlinkInstructionW(ToWide(url), bookmark, tooltip);
+}
+
+std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::string_view bookmark,
+                                         std::u16string_view tooltip) {
+  std::u16string address(url);
+  if (address.find(u'@') != std::u16string::npos && address.find(u"//") == std::u16string::npos &&
+      address.find(u"mailto:") == std::u16string::npos)
+    address = u"mailto:" + address;
+  const std::u16string escapedUrl = EscapeFieldArgument(address);
   std::u16string result = u"HYPERLINK ";
   if (!bookmark.empty()) {
     if (!escapedUrl.empty()) result += Quoted(escapedUrl) + u" ";

@@ -33,6 +33,9 @@ struct THyperlinkInstruction {
 THyperlinkInstruction ParseHyperlinkInstruction(std::u16string_view instruction);
 // An address with an at sign and neither "//" nor "mailto:" becomes a "mailto:" address.
 std::u16string BuildHyperlinkInstruction(std::string_view url, std::string_view bookmark, std::u16string_view tooltip);
+// The address as the user typed it, characters beyond the code page included.
+std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::string_view bookmark,
+                                         std::u16string_view tooltip);
 
 // Fills PageNum, RightAlign, TabLeader, Levels, ShowTitle and TitleW from their defaults (page
 // numbers shown, not right-aligned, leader 0, 3 levels, no title) and the instruction; the

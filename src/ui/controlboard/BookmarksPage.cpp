@@ -202,15 +202,30 @@ void TBookmarkPanel::Refill() {
   FFilling = true;
   FSignature = Signature(FDoc);
   clear();
+  bool listed = false;
   if (FDoc) {
     const TMemory memory = Memories()[FDoc];
     int32_t highlighted = -1;
-    for (const TListedBookmark& entry : ListBookmarks(*FDoc)) {
+    const std::vector<TListedBookmark> bookmarks = ListBookmarks(*FDoc);
+    listed = !bookmarks.empty();
+    for (const TListedBookmark& entry : bookmarks) {
       auto* item = new QListWidgetItem(FromAnsi(entry.Name), this);
       item->setData(FieldRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(entry.Field)));
       if (highlighted < 0 && !memory.Highlighted.empty() && SameBookmarkName(entry.Name, memory.Highlighted))
         highlighted = count() - 1;
     }
+    // Nothing picked yet: in document order the bookmark the caret stands in or after, so the
+    // list opens where the user is working (the first one when the caret is before them all).
+    if (highlighted < 0 && memory.Highlighted.empty() && listed && !BookmarksSortedByName()) {
+      highlighted = 0;
+      for (size_t i = 0; i < bookmarks.size(); ++i) {
+        TDocRange range;
+        if (bookmarks[i].Field && FDoc->FieldIndex().GetFieldRange(*bookmarks[i].Field, range) &&
+            CompareDocPos(range.Start, FDoc->Caret()) <= 0)
+          highlighted = int32_t(i);
+      }
+    }
+    if (!listed) new QListWidgetItem(QStringLiteral("<No bookmark in document>"), this);
     if (highlighted >= 0) {
       setCurrentRow(highlighted, QItemSelectionModel::ClearAndSelect);
     } else {
@@ -220,6 +235,14 @@ void TBookmarkPanel::Refill() {
       scrollToItem(item(memory.TopIndex), QAbstractItemView::PositionAtTop);
     if (highlighted >= 0) scrollToItem(item(highlighted));
   }
+  // An empty list takes no keys: the focus goes back to the board after the user deleted the
+  // last bookmark here, else to the document.
+  const bool usable = listed || !FDoc;
+  if (!usable && isEnabled() && hasFocus()) {
+    if (FDeleting && parentWidget()) parentWidget()->setFocus();
+    else if (FHooks.FocusDocument) FHooks.FocusDocument();
+  }
+  setEnabled(usable);
   UpdateScrollBar();
   FFilling = false;
   viewport()->update();

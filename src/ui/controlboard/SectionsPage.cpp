@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <map>
+#include <utility>
 
 #include "controls/THyperBox.h"
 #include "document/editing/HeaderFooterAreas.h"
@@ -25,10 +26,25 @@
 #include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/SectionSummary.h"
+#include "ui/dialogs/format/ColumnEditForm.h"
+#include "ui/dialogs/format/PageFormatForm.h"
 
 namespace tessarin {
 
 namespace {
+
+// Sets a flag for the life of the guard and gives it its earlier value back.
+class TFlagFor {
+public:
+  explicit TFlagFor(bool& flag) : FFlag(flag), FBefore(std::exchange(flag, true)) {}
+  ~TFlagFor() { FFlag = FBefore; }
+  TFlagFor(const TFlagFor&) = delete;
+  TFlagFor& operator=(const TFlagFor&) = delete;
+
+private:
+  bool& FFlag;
+  bool FBefore;
+};
 
 constexpr int32_t HeaderFooterModeCommand = 7200;
 constexpr int32_t ColumnsCommand = 15600;
@@ -377,10 +393,15 @@ void TSectionPanel::RunLinkAction(int32_t id) {
       if (QMenu* menu = FHooks.PopupMenu ? FHooks.PopupMenu("SECTBREAK") : nullptr) menu->exec(QCursor::pos());
       break;
     }
-    case Columns:
+    case Columns: {
+      GoToSection(doc, false);
+      const TFlagFor oneSection(TColumnEditForm::OneSection());
+      if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(ColumnsCommand);
+      break;
+    }
     case PageNumbering:
       GoToSection(doc, false);
-      if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(id == Columns ? ColumnsCommand : PageNumberingCommand);
+      if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(PageNumberingCommand);
       break;
     case FootnoteOptions:
     case EndnoteOptions:
@@ -392,7 +413,14 @@ void TSectionPanel::RunLinkAction(int32_t id) {
       if (!FHooks.PageSettingsDialog) return;
       GoToSection(doc, false);
       TPageParams params = s.PageParams;
-      if (FHooks.PageSettingsDialog(doc, params, id == Paper ? 1 : 0)) ApplyPageParams(doc, section, params);
+      bool accepted = false;
+      {
+        // The dialog offers this section alone and asks nothing about runs of continuous
+        // sections: the change goes to the section's own range below.
+        const TFlagFor oneSection(PageDialogServices().OneSection);
+        accepted = FHooks.PageSettingsDialog(doc, params, id == Paper ? 1 : 0);
+      }
+      if (accepted) ApplyPageParams(doc, section, params);
       keepSection();
       break;
     }

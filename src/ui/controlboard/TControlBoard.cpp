@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/model/TDoc.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/TCommandManager.h"
@@ -183,6 +184,9 @@ void TControlBoard::ShowPage(int32_t index) {
   UpdatePageToolbar();
   for (int32_t i = 0; i < BoardPageCount; ++i) FPanels[size_t(i)]->setVisible(i == index);
   RefreshPage();
+  // A highlight the page just left was showing belongs to a row no longer on screen.
+  TDoc* doc = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
+  if (doc && doc->Highlighting().Step() != 0) doc->Highlighting().EndTemporaryHighlight();
 }
 
 void TControlBoard::RefreshPage() {

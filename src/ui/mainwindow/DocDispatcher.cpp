@@ -353,6 +353,21 @@ TTemplateDoc TDocDispatcher::GetTemplateDoc(const std::string& givenName) {
   return answer;
 }
 
+void TDocDispatcher::ChangeDefaultTemplate(const std::u16string& text, const std::function<void(TDoc&)>& change) {
+  const std::string name = GetFormatTemplateName(DefaultSaveFormat());
+  const std::u16string question =
+      text + u"\r\r" +
+      Say("This change will affect all new documents created from the \"%s\" template.", {fs::path(name).filename().string()});
+  if (Ask(question, MessageKind::Confirmation, MessageButtons::YesNo) != ModalResult::Yes) return;
+  TTemplateDoc found = GetTemplateDoc(name);
+  if (!found.Doc) return;
+  change(*found.Doc);
+  if (!found.Owned) return;
+  fs::path folder;
+  ForceTemplatesFolder(folder);
+  SaveDoc(*found.Doc, *this);
+}
+
 TTemplateDoc TDocDispatcher::GetFormatTemplateDoc(int32_t format) {
   return GetTemplateDoc(GetFormatTemplateName(format));
 }

@@ -187,6 +187,10 @@ public:
   // Templates: an open document of that name or path, else one loaded for the caller (who owns
   // it when Owned is set); Doc nullptr when the file does not load.
   TTemplateDoc GetTemplateDoc(const std::string& name) override;
+  // Makes a setting the default of new documents: asks with the text, hands the template of the
+  // default document format to the change, then saves and frees that template unless it is open
+  // in a window (an open one keeps its changes for its own Save).
+  void ChangeDefaultTemplate(const std::u16string& text, const std::function<void(TDoc&)>& change);
 
   // Safe copies of documents of an earlier run that no running instance holds.
   bool FindSafeCopies();

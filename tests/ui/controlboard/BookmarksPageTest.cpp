@@ -120,9 +120,41 @@ TEST_F(BookmarksPageTest, TheHighlightSurvivesASwitchToAnotherDocument) {
   Panel->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
   auto other = Doc("nothing\n");
   Panel->Refresh(other.get());
-  EXPECT_EQ(Panel->count(), 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{"<No bookmark in document>"});
+  EXPECT_FALSE(Panel->isEnabled());
   Panel->Refresh(Document.get());
+  EXPECT_TRUE(Panel->isEnabled());
   EXPECT_EQ(Highlighted(), "apricot");
+}
+
+// In document order, with none picked, the list opens on the bookmark at or before the caret.
+TEST_F(BookmarksPageTest, WithNonePickedTheBookmarkBeforeTheCaretIsHighlighted) {
+  SetBookmarksSortedByName(false);
+  const struct {
+    int32_t offset;
+    const char* name;
+  } cases[] = {{0, "Apple"}, {3, "apricot"}, {4, "Banana"}, {7, "Cherry"}};
+  for (const auto& c : cases) {
+    Document->Caret() = TDocPos{0, c.offset, 0, 0};
+    Panel = std::make_unique<TBookmarkPanel>(nullptr, Hooks);
+    Panel->resize(200, 300);
+    Panel->Refresh(Document.get());
+    EXPECT_EQ(Panel->currentRow() >= 0 ? Panel->NameAt(Panel->currentRow()) : std::string(), c.name)
+        << "caret at " << c.offset;
+  }
+}
+
+// Deleting every bookmark leaves the list with its one grey row and no keys to take.
+TEST_F(BookmarksPageTest, DeletingEveryBookmarkLeavesTheEmptyRowDisabled) {
+  for (int32_t row = 0; row < Panel->count(); ++row) Panel->item(row)->setSelected(true);
+  Services.Answer = false;
+  Key(Panel.get(), Qt::Key_Delete);
+  EXPECT_EQ(Names(), std::vector<std::string>{"<No bookmark in document>"});
+  EXPECT_FALSE(Panel->isEnabled());
+  Document->Undo(false);
+  Panel->Refresh(Document.get());
+  EXPECT_TRUE(Panel->isEnabled());
+  EXPECT_EQ(Names().size(), 4u);
 }
 
 }  // namespace

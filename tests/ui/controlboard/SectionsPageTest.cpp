@@ -17,6 +17,8 @@
 #include "foundation/TStyleManager.h"
 #include "foundation/TTabManager.h"
 #include "ui/controlboard/SectionSummary.h"
+#include "ui/dialogs/format/ColumnEditForm.h"
+#include "ui/dialogs/format/PageFormatForm.h"
 
 namespace tessarin::test {
 namespace {
@@ -95,6 +97,40 @@ TEST_F(SectionsPageTest, SectionPropertiesHighlightsTheCaretsSectionOverTheSelec
   RememberCaretSection(*doc);
   EXPECT_EQ(HighlightedSectionOf(*doc), 1);
   EXPECT_EQ(HighlightedSectionOf(*doc), 1) << "asking again keeps it";
+}
+
+// The column, paper and margin links open their dialogs for the highlighted section alone: the
+// dialogs then offer no other scope and ask nothing about continuous sections.
+TEST_F(SectionsPageTest, ColumnPaperAndMarginLinksOpenTheirDialogsForThisSectionOnly) {
+  std::vector<bool> columnsOneSection;
+  Hooks.ExecuteCommand = [&](int32_t command) {
+    Commands.push_back(command);
+    columnsOneSection.push_back(TColumnEditForm::OneSection());
+  };
+  std::vector<std::pair<int32_t, bool>> pageDialogs;
+  Hooks.PageSettingsDialog = [&](TDoc&, TPageParams& params, int32_t tab) {
+    pageDialogs.emplace_back(tab, PageDialogServices().OneSection);
+    params.LeftMargin = tab == 1 ? 2880 : 3000;
+    return true;
+  };
+  auto doc = Doc("One{sect a}Two\n");
+  TSectionPanel& panel = Show(*doc);
+  panel.RunLinkAction(SectionLink::Columns);
+  ASSERT_EQ(columnsOneSection.size(), 1u);
+  EXPECT_TRUE(columnsOneSection[0]);
+  EXPECT_EQ(Commands.back(), 15600);
+  EXPECT_FALSE(TColumnEditForm::OneSection());
+
+  const int32_t undo = doc->UndoList().Count();
+  panel.RunLinkAction(SectionLink::Paper);
+  panel.RunLinkAction(SectionLink::Margins);
+  ASSERT_EQ(pageDialogs.size(), 2u);
+  EXPECT_EQ(pageDialogs[0], std::make_pair(1, true));
+  EXPECT_EQ(pageDialogs[1], std::make_pair(0, true));
+  EXPECT_FALSE(PageDialogServices().OneSection);
+  EXPECT_EQ(doc->Section(0).PageParams.LeftMargin, 3000);
+  EXPECT_NE(doc->Section(1).PageParams.LeftMargin, 3000) << "the other section keeps its margins";
+  EXPECT_EQ(doc->UndoList().Count(), undo + 2) << "one undo step per change";
 }
 
 TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionFirst) {

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "document/editing/EditTestHelpers.h"
+#include "document/model/THighlighting.h"
 #include "foundation/TOptions.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
@@ -133,6 +134,28 @@ TEST_F(ControlBoardTest, ShowingTheVisiblePageDoesNothing) {
   EXPECT_EQ(Options().View.ControlBoardTab, BoardPage::Styles);
   board.ShowPage(BoardPage::Lists);  // not in this version
   EXPECT_EQ(board.VisiblePanel(), BoardPage::Styles);
+}
+
+// The highlight that hovering a row of the page left showing goes with the page.
+TEST_F(ControlBoardTest, ShowingAnotherPageEndsTheTemporaryHighlight) {
+  class TQuietHighlightServices final : public IHighlightServices {
+  public:
+    TQuietHighlightServices() { SetHighlightServices(this); }
+    ~TQuietHighlightServices() override { SetHighlightServices(nullptr); }
+    int32_t TickCount() override { return 0; }
+    bool SpecialSymbolsShown() override { return false; }
+    void RunSpecialSymbolsCommand(TDoc&) override {}
+    void ScrollTo(TDoc&, TPoint) override {}
+    void ShowMoreSelections(TDoc&) override {}
+  } services;
+  TControlBoard& board = Board();
+  board.ShowPage(BoardPage::Styles);
+  TDocRange range;
+  MakeDocRange(0, 1, 0, 3, range);
+  Document->Highlighting().BeginTemporaryHighlight(nullptr, range, false);
+  ASSERT_NE(Document->Highlighting().Step(), 0);
+  board.ShowPage(BoardPage::Headings);
+  EXPECT_EQ(Document->Highlighting().Step(), 0);
 }
 
 TEST_F(ControlBoardTest, LeavingThePaletteEndsTheFormatPicker) {

@@ -1,7 +1,10 @@
 // DialogTestSupport.h — runs a dialog action that may show a message box, closing the box as
-// soon as it opens, and tells what it said.
+// soon as it opens, and tells what it said; keys as the keyboard delivers them; screenshots of a
+// dialog for a person to look at.
 #pragma once
 #include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWidget>
 
@@ -35,6 +38,33 @@ inline std::u16string MessageDuring(const std::function<void()>& action, QWidget
   // The poll holds itself to schedule its next turn: let go of that, or it is never freed.
   *poll = nullptr;
   return *opened ? MessageDlgParams().Text : std::u16string();
+}
+
+// A key pressed and released on the widget.
+inline void SendKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
+                    const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+  QApplication::sendEvent(&widget, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+  QApplication::sendEvent(&widget, &release);
+}
+
+// The edit takes the focus, its text is selected and the characters typed over it.
+inline void TypeOver(QWidget& edit, const QString& text) {
+  edit.setFocus();
+  SendKey(edit, Qt::Key_A, Qt::ControlModifier);
+  for (const QChar c : text) SendKey(edit, c.unicode(), Qt::NoModifier, QString(c));
+}
+
+// The button takes the focus and the space bar presses it.
+inline void PressWithSpace(QWidget& button) {
+  button.setFocus();
+  SendKey(button, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+}
+
+// The widget as drawn, into the test's working folder (the build tree).
+inline void SaveScreenshot(QWidget& widget, const QString& name) {
+  widget.grab().save(QDir::current().filePath(name + QStringLiteral(".png")));
 }
 
 }  // namespace tessarin::test

@@ -6,6 +6,7 @@
 #include <deque>
 #include <set>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
 #include "document/editing/NavigationMarks.h"
@@ -22,6 +23,7 @@
 #include "foundation/TempFiles.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeLayoutUpdate.h"
+#include "ui/dialogs/format/DefaultTemplateChanges.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
@@ -218,6 +220,71 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplateFileOrTheBuiltInOneWhen
   TypeInto(openTemplate, 'Z');
   ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
   EXPECT_EQ(MainText(Dispatcher->Doc(4)), "ZLetterhead|");
+}
+
+// The "Default..." buttons: No changes nothing; Yes changes the template of new documents and
+// saves it; a template open in a window takes the change unsaved, for its own Save.
+TEST_F(DocDispatcherTest, ADefaultChangeAsksThenChangesAndSavesTheTemplateOfNewDocuments) {
+  TFakeLayoutUpdate layout;
+  TInstalledLayout lines;
+  // The documents go while the layout that made their lines is still there.
+  struct TCloseAll {
+    TDocDispatcher& Dispatcher;
+    ~TCloseAll() {
+      while (Dispatcher.DocCount() > 0) Dispatcher.RemoveDocument(Dispatcher.Doc(Dispatcher.DocCount() - 1), false);
+    }
+  } closeAll{*Dispatcher};
+  RegisterDirectFormattingBodies();
+  struct TUnregister {
+    ~TUnregister() {
+      for (uint8_t type : {otChangeDefaultLanguage, otChangePageSettings, otFormatParagraph, otFormatFont,
+                           otAdjustFontAttribute, otFormatTabs, otAdjustParagraphAttribute, otShrinkPageCount})
+        RegisterOperationBody(type, nullptr);
+    }
+  } unregister;
+  TCharFormat bold = UndefCharFormat();
+  bold[CharValue::Bold] = 1;
+  const auto makeBold = [&bold](TDoc& doc) { ApplyFontToWholeText(doc, bold); };
+  const std::string question =
+      "Make it bold?\r\rThis change will affect all new documents created from the \"Normal.rtf\" template.";
+
+  Boxes.Answers = {ModalResult::No};
+  Dispatcher->ChangeDefaultTemplate(u"Make it bold?", makeBold);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text, question);
+  EXPECT_FALSE(fs::exists(Templates / "Normal.rtf"));
+
+  Boxes.Answers = {ModalResult::Yes};
+  Dispatcher->ChangeDefaultTemplate(u"Make it bold?", makeBold);
+  ASSERT_TRUE(fs::exists(Templates / "Normal.rtf")) << "the built-in template, changed, is saved as the user's";
+  EXPECT_EQ(Dispatcher->DocCount(), 0) << "the hidden template document is freed";
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  EXPECT_EQ(GetCharFormatAt(Dispatcher->Doc(0), TDocPos{0, 0, 0, 0})[CharValue::Bold], 1);
+
+  TParFormat centred = UndefParFormat();
+  centred[ParValue::Alignment] = 1;
+  TPageParams page = Dispatcher->Doc(0).GetCaretPageParams();
+  page.LeftMargin = 2880;
+  Boxes.Answers = {ModalResult::Yes, ModalResult::Yes};
+  Dispatcher->ChangeDefaultTemplate(u"Centre?", [&centred](TDoc& doc) { ApplyParFormatToWholeText(doc, centred); });
+  Dispatcher->ChangeDefaultTemplate(u"Margins?", [&page](TDoc& doc) { ApplyPageParamsToWholeDoc(doc, page); });
+  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+  TDoc& made = Dispatcher->Doc(1);
+  EXPECT_EQ(made.Par(0).Format()[ParValue::Alignment], 1);
+  EXPECT_EQ(made.GetCaretPageParams().LeftMargin, 2880);
+  EXPECT_EQ(GetCharFormatAt(made, TDocPos{0, 0, 0, 0})[CharValue::Bold], 1) << "earlier changes stay";
+
+  // Open in a window: changed as it stands, one undo step, left unsaved.
+  const std::string saved = ReadText(Templates / "Normal.rtf");
+  ASSERT_TRUE(Dispatcher->OpenDocument(Templates / "Normal.rtf", DetectDocFormat, 0));
+  TDoc& open = Dispatcher->Doc(2);
+  TParFormat right = UndefParFormat();
+  right[ParValue::Alignment] = 2;
+  Boxes.Answers = {ModalResult::Yes};
+  Dispatcher->ChangeDefaultTemplate(u"Right?", [&right](TDoc& doc) { ApplyParFormatToWholeText(doc, right); });
+  EXPECT_EQ(open.Par(0).Format()[ParValue::Alignment], 2);
+  EXPECT_EQ(open.UndoList().Count(), 1);
+  EXPECT_EQ(ReadText(Templates / "Normal.rtf"), saved);
 }
 
 // A new encrypted document asks its password at once, so that even its safe copy is never

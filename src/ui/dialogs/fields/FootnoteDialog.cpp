@@ -11,6 +11,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/model/TOperationType.h"
+#include "foundation/LangTags.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogLayout.h"
@@ -247,6 +248,7 @@ void TFootnoteForm::SymbolClick() {
   const TFootnoteDialogServices& services = FootnoteDialogServices();
   if (!services.PickSymbol || !OptionsExist()) return;
   TInternalOptions& options = Options().Internal;
+  if (options.Ftn_CustomMarkLang == 0) options.Ftn_CustomMarkLang = GetUserDefaultLangId();
   std::string font = options.Ftn_CustomMarkFont;
   int32_t code = options.Ftn_CustMarkSymb;
   if (!services.PickSymbol(font, code)) return;

@@ -3,17 +3,21 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
+#include "document/layout/PageThumbnail.h"
 #include "document/model/SectionSettings.h"
 #include "document/model/TDoc.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/format/ColumnFormatRules.h"
@@ -28,6 +32,8 @@ constexpr int32_t PresetOfButton[] = {ColumnPreset::One, ColumnPreset::Two, Colu
 constexpr const char16_t* PresetCaptions[] = {u"&One", u"T&wo", u"&Three", u"&Left", u"&Right"};
 constexpr int32_t PresetWidth = 48;
 constexpr int32_t PresetHeight = 48;
+constexpr int32_t PreviewSide = 120;
+constexpr uint32_t ButtonFace = 0xF0F0F0;
 
 bool Set(int32_t value) { return value != UndefValue; }
 
@@ -49,6 +55,11 @@ int32_t TriStateValue(const QCheckBox& box) {
 int32_t& TColumnEditForm::RememberedScope() {
   static int32_t scope = ApplyToScope::FirstOffered;
   return scope;
+}
+
+bool& TColumnEditForm::OneSection() {
+  static bool one = false;
+  return one;
 }
 
 TColumnEditForm::TColumnEditForm(TDoc* doc, const TColumnSettings& columns, const TPageParams& page, QWidget* parent)
@@ -134,7 +145,10 @@ void TColumnEditForm::BuildControls() {
   grid->addWidget(EqualWidthChkBx, Rows + 1, 0, 1, 3);
 
   ApplyToCmbBx = new QComboBox(this);
-  if (FDoc) {
+  if (FDoc && OneSection()) {
+    ApplyToCmbBx->addItem(QStringLiteral("This section"), int32_t(ApplyToScope::ThisSection));
+    ApplyToCmbBx->setEnabled(false);
+  } else if (FDoc) {
     int32_t chosen = RememberedScope();
     for (const TApplyToScopeItem& item : FDoc->ListApplyToScopes(1, chosen))
       ApplyToCmbBx->addItem(QString::fromStdString(item.Text), item.Scope);
@@ -145,6 +159,14 @@ void TColumnEditForm::BuildControls() {
     ApplyToCmbBx->setEnabled(false);
   }
 
+  connect(ApplyToCmbBx, &QComboBox::currentIndexChanged, this, [this] { FManager.ControlChanged(ApplyToCmbBx); });
+
+  auto* preview = new QGroupBox(QStringLiteral("Preview"), this);
+  PreviewImg = new QLabel(preview);
+  PreviewImg->setFixedSize(PreviewSide, PreviewSide);
+  auto* previewBox = new QVBoxLayout(preview);
+  previewBox->addWidget(PreviewImg, 0, Qt::AlignCenter);
+
   auto* count = new QHBoxLayout;
   count->addWidget(BuddyLabel(u"&Number of columns:", ColCountUpDnEdt, this));
   count->addWidget(UpDownCell(ColCountUpDnEdt, this));
@@ -153,10 +175,15 @@ void TColumnEditForm::BuildControls() {
   auto* scope = new QHBoxLayout;
   scope->addWidget(BuddyLabel(u"&Apply to:", ApplyToCmbBx, this));
   scope->addWidget(ApplyToCmbBx, 1);
+  auto* settings = new QVBoxLayout;
+  settings->addLayout(count);
+  settings->addWidget(widths);
+  auto* middle = new QHBoxLayout;
+  middle->addLayout(settings, 1);
+  middle->addWidget(preview, 0, Qt::AlignTop);
   auto* content = new QVBoxLayout;
   content->addWidget(patterns);
-  content->addLayout(count);
-  content->addWidget(widths);
+  content->addLayout(middle);
   content->addLayout(scope);
   LayOutStdDialog(*this, content);
 }
@@ -173,7 +200,11 @@ void TColumnEditForm::PresetClick(int32_t preset) {
 }
 
 void TColumnEditForm::CountChanged() {
-  if (!FManager.Active || ColCountUpDnEdt->text().isEmpty() || !ColCountUpDnEdt->IsValid()) return;
+  if (!FManager.Active || ColCountUpDnEdt->text().isEmpty()) return;
+  if (!ColCountUpDnEdt->IsValid()) {
+    ColCountUpDnEdt->ShowInvalidMessage();
+    return;
+  }
   const int32_t count = ColCountUpDnEdt->Value();
   if (count == FColumns.ColumnCount) return;
   if (count == 1) {
@@ -258,7 +289,21 @@ void TColumnEditForm::SetDataToControls() {
   }
   SetTriState(*EqualWidthChkBx, c.EqualWidth);
   EqualWidthChkBx->setVisible(count != 1);
+  DrawPreview();
   FManager.Active = true;
+}
+
+// The caret's page with the columns being edited, over the part of the text the scope reaches.
+void TColumnEditForm::DrawPreview() {
+  TBitmap32 bitmap = TBitmap32::Make(PreviewImg->width(), PreviewImg->height());
+  std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+  canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, ButtonFace);
+  const TColumnSettings* columns = Set(FColumns.ColumnCount) ? &FColumns : nullptr;
+  DrawPageThumbnail(*canvas, {-3, -7, bitmap.Width + 3, bitmap.Height + 3}, FPage, columns, nullptr, Scope(), 0,
+                    ButtonFace);
+  canvas.reset();
+  PreviewImg->setPixmap(QPixmap::fromImage(
+      QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy()));
 }
 
 // Each preset as a page of the caret's proportions with its columns; the one equal to the
@@ -293,7 +338,7 @@ bool ExecuteColumnsDialog(TDoc& doc, QWidget* parent) {
   const TPageParams page = doc.GetCaretPageParams();
   TColumnEditForm form(&doc, doc.GetSectionFormat(), page, parent);
   if (form.exec() != 1) return false;
-  TColumnEditForm::RememberedScope() = form.Scope();
+  if (!TColumnEditForm::OneSection()) TColumnEditForm::RememberedScope() = form.Scope();
   if (doc.View().ViewMode() != 0) doc.View().SetViewMode(doc.ViewHost(), 0);
   TSectionSettings settings;
   settings.Format = form.Columns();

@@ -34,6 +34,9 @@ public:
 
   // The scope chosen last time, for the next dialog.
   static int32_t& RememberedScope();
+  // Set while the Sections page opens the dialog for its one highlighted section: the dialog
+  // then offers that section alone and does not remember the scope.
+  static bool& OneSection();
 
   static constexpr int32_t Rows = 3;
   std::array<QToolButton*, 5> PresetBtns{};
@@ -48,6 +51,7 @@ public:
   QScrollBar* ScrlBar;
   QCheckBox* EqualWidthChkBx;
   QComboBox* ApplyToCmbBx;
+  QLabel* PreviewImg;
 
 private:
   void BuildControls();
@@ -57,6 +61,7 @@ private:
   void WidthChanged(int32_t row);
   void SpacingChanged(int32_t row);
   void PaintPresets();
+  void DrawPreview();
 
   TDoc* FDoc;
   TColumnSettings FColumns;

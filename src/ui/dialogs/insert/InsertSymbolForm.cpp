@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -93,6 +94,22 @@ std::vector<std::string> FavoriteSymbolLines(const std::vector<TFavoriteSymbol>&
   return lines;
 }
 
+void SetSymbolHotKey(std::vector<std::string>& symbolList, int32_t existingIndex, int32_t code,
+                     const std::string& font, uint32_t chord) {
+  const bool known = existingIndex >= 0 && size_t(existingIndex) < symbolList.size();
+  if (chord == 0) {
+    if (known) symbolList.erase(symbolList.begin() + existingIndex);
+    return;
+  }
+  std::string line = font + "\t" + std::to_string(code) + "\t" + std::to_string(int32_t(chord));
+  if (known) symbolList[size_t(existingIndex)] = std::move(line);
+  else symbolList.push_back(std::move(line));
+}
+
+std::string SymbolHotKeyItemName(const std::string& font, int32_t code) {
+  return "'" + font + "' symbol #" + std::to_string(code);
+}
+
 TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       FHooks(std::move(hooks)) {
@@ -110,7 +127,8 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   FSubsetBox->setMinimumWidth(200);
   FSubsetLabel->setBuddy(FSubsetBox);
   FCharMap = new TCharMap;
-  auto* favLabel = new QLabel("Favorite symbols:");
+  FFavLabel = new QLabel("Favorite symbols:");
+  auto* favLabel = FFavLabel;
   FFavCharMap = new TCharMap;
   FFavCharMap->SetMultiFont(true);
   FFavCharMap->SetVisibleRows(1);
@@ -122,7 +140,8 @@ TInsertSymbolForm::TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent)
   codeLabel->setBuddy(FCodeEdit);
   FDecButton = new QRadioButton("&decimal");
   FHexButton = new QRadioButton("&hexadecimal");
-  auto* hotKeyLabel = new QLabel("Hot key:");
+  FHotKeyLabel = new QLabel("Hot key:");
+  auto* hotKeyLabel = FHotKeyLabel;
   FHotKeyEdit = new QLineEdit;
   FHotKeyEdit->setEnabled(false);
   FHotKeyEdit->setBackgroundRole(QPalette::Button);
@@ -481,6 +500,12 @@ void TInsertSymbolForm::InsertCurrent() {
   if (grid.Codes().empty()) return;
   if (grid.CurrentCode() == code) {
     const std::string font = &grid == FFavCharMap ? grid.CurrentFontName() : grid.FontName();
+    if (FPickerMode != 0) {
+      FPickedCode = code;
+      FPickedFont = font;
+      accept();
+      return;
+    }
     if (FHooks.InsertSymbol) FHooks.InsertSymbol(code, font);
     return;
   }
@@ -541,7 +566,43 @@ void TInsertSymbolForm::RemoveFavorite() {
 }
 
 void TInsertSymbolForm::SaveState() {
-  if (FHooks.SaveState) FHooks.SaveState(FCharMap->FontName(), FCharMap->CurrentCode());
+  if (FPickerMode == 0 && FHooks.SaveState) FHooks.SaveState(FCharMap->FontName(), FCharMap->CurrentCode());
+}
+
+void TInsertSymbolForm::MakePicker(uint8_t mode, std::vector<int32_t> codes) {
+  FPickerMode = mode;
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setModal(true);
+  FPages->removeTab(1);
+  FPages->tabBar()->hide();
+  for (QWidget* widget : {static_cast<QWidget*>(FFavLabel), static_cast<QWidget*>(FAddFav),
+                          static_cast<QWidget*>(FDelFav), static_cast<QWidget*>(FFavCharMap),
+                          static_cast<QWidget*>(FHotKeyLabel), static_cast<QWidget*>(FHotKeyEdit),
+                          static_cast<QWidget*>(FHotKeyButton), static_cast<QWidget*>(FClipButton),
+                          static_cast<QWidget*>(FCopyButton)})
+    widget->hide();
+  FActiveMap = FCharMap;
+  FInsert->setText("OK");
+  FClose->setText("Cancel");
+  disconnect(FClose, nullptr, this, nullptr);
+  connect(FClose, &QPushButton::clicked, this, &QDialog::reject);
+  const bool oneFont = mode == 2;
+  FFontLabel->setVisible(!oneFont);
+  FFontBox->setVisible(!oneFont);
+  FCharMap->SetFixedCodes(std::move(codes));
+}
+
+int32_t ExecuteSymbolDialog(const TInsertSymbolHooks& hooks, std::string& fontName, int32_t code,
+                            std::vector<int32_t> codes, uint8_t mode, QWidget* parent) {
+  TInsertSymbolHooks pickerHooks = hooks;
+  pickerHooks.InsertSymbol = nullptr;
+  TInsertSymbolForm form(std::move(pickerHooks), parent);
+  form.MakePicker(mode, std::move(codes));
+  form.SelectSymbol(fontName, code != 0 ? code : 32);
+  form.adjustSize();
+  if (form.exec() != QDialog::Accepted) return 0;
+  fontName = form.PickedFont();
+  return form.PickedCode();
 }
 
 void TInsertSymbolForm::closeEvent(QCloseEvent* event) {

@@ -46,6 +46,13 @@ struct TFavoriteSymbol {
 std::vector<TFavoriteSymbol> ParseFavoriteSymbols(const std::vector<std::string>& lines);
 std::vector<std::string> FavoriteSymbolLines(const std::vector<TFavoriteSymbol>& favorites);
 
+// The symbol's entry in the hot-key manager's symbol list ("font<TAB>code<TAB>chord") takes the
+// chord, replacing its old one or appended after the others; chord 0 removes the entry.
+void SetSymbolHotKey(std::vector<std::string>& symbolList, int32_t existingIndex, int32_t code,
+                     const std::string& font, uint32_t chord);
+// The name the hot-key question gives the symbol.
+std::string SymbolHotKeyItemName(const std::string& font, int32_t code);
+
 struct TInsertSymbolHooks {
   // Puts the symbol into the active document; false when there is none.
   std::function<bool(int32_t code, const std::string& font)> InsertSymbol;
@@ -82,6 +89,14 @@ public:
 
   // Shows a font and a code on the first page.
   void SelectSymbol(const std::string& fontName, int32_t code);
+  // Turns the window into a modal picker of one symbol: mode 1 with the choice of font, 2 for
+  // the font shown alone; codes, when not empty, are the only characters offered. Insert reads
+  // "OK" and chooses; the favourites, the special characters, the hot key and the export
+  // buttons go; nothing the picker shows is kept for the next window.
+  void MakePicker(uint8_t mode, std::vector<int32_t> codes);
+  // After OK in a picker: the code and its font.
+  int32_t PickedCode() const { return FPickedCode; }
+  const std::string& PickedFont() const { return FPickedFont; }
   void UpdateFontList();
 
   TCharMap& CharMap() { return *FCharMap; }
@@ -138,6 +153,8 @@ private:
   QLabel* FFontLabel;
   QComboBox* FSubsetBox;
   QLabel* FSubsetLabel;
+  QLabel* FFavLabel;
+  QLabel* FHotKeyLabel;
   QLineEdit* FCodeEdit;
   QRadioButton* FDecButton;
   QRadioButton* FHexButton;
@@ -152,6 +169,15 @@ private:
   QPushButton* FClose;
   bool FControlsLive = false;
   bool FHexMode = false;
+  uint8_t FPickerMode = 0;
+  int32_t FPickedCode = 0;
+  std::string FPickedFont;
 };
+
+// The Insert Symbol window as a modal picker (mode 1 or 2, as MakePicker): starts at the font and,
+// when not 0, the code; answers the chosen code with fontName set to its font, or 0 on Cancel
+// with fontName unchanged.
+int32_t ExecuteSymbolDialog(const TInsertSymbolHooks& hooks, std::string& fontName, int32_t code,
+                            std::vector<int32_t> codes, uint8_t mode, QWidget* parent = nullptr);
 
 }  // namespace tessarin

@@ -279,8 +279,13 @@ bool THyperlinkForm::Accept() {
     case THyperlinkCheck::Stay: URLEdt->setFocus(); return false;
     case THyperlinkCheck::Accept: break;
   }
-  if (!FDisplayFixed && TextEdt->text().isEmpty()) TextEdt->setText(QWide(DefaultDisplayText(text)));
-  std::u16string code = BuildHyperlinkInstruction(target.Address, target.Bookmark, TipEdt->text().toStdU16String());
+  // The checks read the target in the program's code page; the link and its default text take
+  // the target as typed, so a file name beyond that code page still leads to its file.
+  const std::u16string typedTarget = URLEdt->text().toStdU16String();
+  if (!FDisplayFixed && TextEdt->text().isEmpty())
+    TextEdt->setText(QString::fromStdU16String(typedTarget.starts_with(u'#') ? typedTarget.substr(1) : typedTarget));
+  const std::u16string address = typedTarget.substr(0, typedTarget.find(u'#'));
+  std::u16string code = BuildHyperlinkInstructionW(address, target.Bookmark, TipEdt->text().toStdU16String());
   if (EditMode()) {
     const int32_t serialBefore = FDoc.GetLastOperationSerial();
     FDoc.PerformOperation(otSetFieldCode, {FLinkField, &code});

@@ -884,10 +884,32 @@ void TTablePropsForm::DefBtnClick() {
                      MsgKind::Confirmation, MsgSet::YesNo) != MsgResult::Yes)
     return;
   if (TableDialogServices().CloseDocument) TableDialogServices().CloseDocument(GetDefaultTablePath());
-  if (!WriteDefaultTable(FModel.Records())) ShowError(u"The default table properties could not be saved.");
+  std::vector<TCharFormat> cellFormats;
+  TDoc& doc = FModel.Doc();
+  std::vector<TTableRow*> rows;
+  TDocRange tableRange;
+  GetSelectionTableRows(doc, rows, tableRange);
+  for (const int32_t par : CellFirstParagraphs(doc, tableRange.Start.Par))
+    cellFormats.push_back(GetCharFormatAt(doc, TDocPos{par, 0, 0, 0}));
+  if (!WriteDefaultTable(FModel.Records(), cellFormats))
+    ShowError(u"The default table properties could not be saved.");
 }
 
-bool WriteDefaultTable(const std::vector<TRowFormat>& records) {
+std::vector<int32_t> CellFirstParagraphs(const TDoc& doc, int32_t firstPar) {
+  std::vector<int32_t> firsts;
+  bool cellStarts = true;
+  for (int32_t par = std::max(firstPar, 0); par < doc.ParCount() && IsTablePar(doc, par); ++par) {
+    if (IsRowEndPar(doc, par)) {
+      cellStarts = true;
+      continue;
+    }
+    if (cellStarts) firsts.push_back(par);
+    cellStarts = ParEndCode(doc, par) == PlainCode::CellEnd;
+  }
+  return firsts;
+}
+
+bool WriteDefaultTable(const std::vector<TRowFormat>& records, const std::vector<TCharFormat>& cellFormats) {
   if (records.empty()) return false;
   // The document is built whole before it is written, and the writer replaces the old file
   // only once the new one is complete: a failure leaves the old default table in place.
@@ -906,6 +928,14 @@ bool WriteDefaultTable(const std::vector<TRowFormat>& records) {
   for (const TRowFormat& row : rows) columns = std::max(columns, row.ValidCellCount());
   hidden.Caret() = TDocPos{};
   hidden.PerformOperation(otInsertTable, {&count, &columns, nullptr, &rows});
+  const std::vector<int32_t> cells = CellFirstParagraphs(hidden, 0);
+  for (size_t i = 0; i < cells.size() && i < cellFormats.size(); ++i) {
+    TDocRange range;
+    MakeDocRange(cells[i], 0, cells[i], hidden.Par(cells[i]).Length(), range);
+    TCharFormat format = cellFormats[i];
+    uint8_t flags = 0;
+    hidden.PerformOperation(otFormatFont, {nullptr, &range, &format, &flags});
+  }
   std::error_code error;
   std::filesystem::create_directories(GetDefaultTablePath().parent_path(), error);
   return WriteDocToFile(hidden, GetDefaultTablePath()) == 0;

@@ -174,7 +174,11 @@ private:
 
 // Writes a default-table document of the rows to the default-table path; the file there is
 // replaced only when the new one was written whole. False when the writing failed.
-bool WriteDefaultTable(const std::vector<TRowFormat>& rows);
+// The first paragraph of each cell of the table from its first paragraph on, row by row.
+std::vector<int32_t> CellFirstParagraphs(const TDoc& doc, int32_t firstPar);
+// Each cell of the default table takes the character format of its cell (in the same order as
+// CellFirstParagraphs), so new tables start in the fonts of this one.
+bool WriteDefaultTable(const std::vector<TRowFormat>& rows, const std::vector<TCharFormat>& cellFormats = {});
 
 // Runs the dialog on the table at the document's selection; OK applies the edited rows as one
 // undoable operation. False when the document holds no table there or the dialog was cancelled.

@@ -7,9 +7,13 @@
 
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocView.h"
+#include "document/model/TPar.h"
 #include "foundation/FormatRecords.h"
 
 namespace tessarin {
@@ -106,6 +110,15 @@ TTablePropsModel::TTablePropsModel(TDoc& doc) : FDoc(doc) {
 int32_t TTablePropsModel::AvailableWidth() const {
   if (FAvailable > 0) return FAvailable;
   if (!FSpans.empty() && FSpans[0].Last >= 0 && FSpans[0].Last < FDoc.ParCount()) {
+    // Laid out, the table shares the column (or header or footer area) that holds it; the
+    // draft views lay out no columns, so there the page's text width stands.
+    const uint8_t view = FDoc.View().ViewMode();
+    const std::vector<TLine*>& lines = FDoc.Par(FSpans[0].Last).Lines();
+    if (view != 1 && view != 2 && !lines.empty() && lines.front() && lines.front()->Box) {
+      TBox* table = lines.front()->Box->FindTableBox();
+      const TBox* area = table ? table->FindColumnOrHeaderArea() : nullptr;
+      if (area && area->InnerWidth() > 0) return area->InnerWidth();
+    }
     const TPageParams& page = FDoc.PageSectionOfPar(FSpans[0].Last).PageParams;
     const int32_t width = page.PageWidth - page.LeftMargin - page.RightMargin;
     if (width > 0) return width;

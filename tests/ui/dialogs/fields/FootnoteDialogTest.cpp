@@ -8,6 +8,8 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/model/TOperationType.h"
+#include "foundation/LangTags.h"
+#include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
@@ -86,6 +88,33 @@ TEST_F(FootnoteDialogTest, ATypedMarkHasNoFont) {
   const TNoteDialogData closing = form.ClosingData();
   EXPECT_EQ(WideToUtf8(closing.Mark), "*");
   EXPECT_EQ(closing.MarkFont, "");
+}
+
+// "Symbol..." picks the mark in the symbol picker, which starts at the remembered symbol; the
+// mark keeps the chosen font and the language, the user's when none was remembered.
+TEST_F(FootnoteDialogTest, AChosenSymbolMarkHasItsFontAndLanguage) {
+  Options().Internal.Ftn_CustomMarkFont = "Serif";
+  Options().Internal.Ftn_CustMarkSymb = 65;
+  Options().Internal.Ftn_CustomMarkLang = 0;
+  std::pair<std::string, int32_t> offered;
+  FootnoteDialogServices().PickSymbol = [&offered](std::string& font, int32_t& code) {
+    offered = {font, code};
+    font = "Sans";
+    code = 169;
+    return true;
+  };
+  {
+    TFootnoteForm form(nullptr, Data, false, false);
+    ASSERT_TRUE(form.SymbBtn->isEnabled());
+    PressWithSpace(*form.SymbBtn);
+    const TNoteDialogData closing = form.ClosingData();
+    EXPECT_EQ(offered, std::make_pair(std::string("Serif"), 65));
+    EXPECT_EQ(closing.Mark, u"\u00A9");
+    EXPECT_EQ(closing.MarkFont, "Sans");
+    EXPECT_EQ(closing.MarkLanguage, GetUserDefaultLangId());
+    EXPECT_EQ(Options().Internal.Ftn_CustMarkSymb, 169) << "remembered for the next time";
+  }
+  FootnoteDialogServices() = {};
 }
 
 TEST_F(FootnoteDialogTest, ModesHideWhatTheyDoNotUse) {

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "document/model/TDoc.h"
+#include "foundation/TColorManager.h"
 #include "foundation/UndefValue.h"
 #include "foundation/TOptions.h"
+#include "support/DocBuilder.h"
 #include "support/OptionsFixture.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/format/ColumnFormatRules.h"
 
 namespace tessarin::test {
@@ -54,12 +58,30 @@ TEST(ColumnFormatRulesTest, PresetsExpansionAndSpacing) {
   EXPECT_EQ(equal.Spacing, 0);
 }
 
+class TWindowColors final : public ISystemColors {
+public:
+  int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
+};
+
+// The preview draws its page in the print palette of the colour manager.
 class ColumnEditFormTest : public TOptionsFixture {
 protected:
   void SetUp() override {
     TOptionsFixture::SetUp();
     Options().General.Measurements = 1;  // inches
+    SetSystemColors(&FColors);
+    if (!ColorManagerExists()) {
+      CreateColorManager();
+      FMadeColors = true;
+    }
   }
+  void TearDown() override {
+    if (FMadeColors) FreeColorManager();
+    SetSystemColors(nullptr);
+    TOptionsFixture::TearDown();
+  }
+  TWindowColors FColors;
+  bool FMadeColors = false;
 };
 
 TEST_F(ColumnEditFormTest, OneColumnHidesTheRowsExtrasAndPresetsKeepTheLine) {
@@ -114,6 +136,32 @@ TEST_F(ColumnEditFormTest, SixIndividualColumnsScrollAndMixedSectionsShowNothing
   EXPECT_EQ(other.LineBetweenChkBx->checkState(), Qt::PartiallyChecked);
   EXPECT_EQ(other.EqualWidthChkBx->checkState(), Qt::PartiallyChecked);
   EXPECT_EQ(other.Columns().ColumnCount, UndefValue);
+}
+
+// Opened from the Sections page for its section the dialog offers that section alone; a count
+// out of range is reported as it is typed; the preview follows the columns.
+TEST_F(ColumnEditFormTest, OneSectionScopeImmediateCountMessageAndPreview) {
+  TDocBuilder builder;
+  std::unique_ptr<TDoc> doc = builder.Build("One{sect a}Two\n");
+  TColumnEditForm::OneSection() = true;
+  TColumnEditForm form(doc.get(), Equal(1), Page());
+  TColumnEditForm::OneSection() = false;
+  ASSERT_EQ(form.ApplyToCmbBx->count(), 1);
+  EXPECT_EQ(form.ApplyToCmbBx->currentText(), "This section");
+  EXPECT_EQ(form.Scope(), ApplyToScope::ThisSection);
+  EXPECT_FALSE(form.ApplyToCmbBx->isEnabled());
+
+  form.show();
+  const QImage single = form.PreviewImg->pixmap().toImage();
+  ASSERT_FALSE(single.isNull());
+  TypeOver(*form.ColCountUpDnEdt, QStringLiteral("3"));
+  EXPECT_EQ(form.Columns().ColumnCount, 3);
+  EXPECT_NE(form.PreviewImg->pixmap().toImage(), single) << "three columns drawn on the page";
+  const std::u16string message = MessageDuring([&] { TypeOver(*form.ColCountUpDnEdt, QStringLiteral("0")); });
+  EXPECT_FALSE(message.empty()) << "told while typing, not only at OK";
+  EXPECT_EQ(form.Columns().ColumnCount, 3);
+  TypeOver(*form.ColCountUpDnEdt, QStringLiteral("2"));
+  SaveScreenshot(form, QStringLiteral("ColumnsDialog"));
 }
 
 }  // namespace

@@ -170,5 +170,32 @@ TEST_F(FontFormatFormTest, ThePreviewShowsTheSelectionOrTheFontName) {
   EXPECT_NE(form.PreviewImg->pixmap().toImage().pixel(1, 1), 0u);
 }
 
+// "Default..." offers the working format, without its language, to the default template and
+// leaves the dialog open; with nothing to offer it to the button is disabled.
+TEST_F(FontFormatFormTest, DefaultOffersTheFormatWithoutLanguageAndStaysOpen) {
+  {
+    TFontFormatForm form(Format(), 0, 9000);
+    EXPECT_FALSE(form.DefaultBtn->isEnabled());
+  }
+  std::u16string asked;
+  TCharFormat offered = UndefCharFormat();
+  FontDialogServices().ChangeDefaultTemplate = [&](const std::u16string& question, const TCharFormat& format) {
+    asked = question;
+    offered = format;
+  };
+  TFontFormatForm form(Format(), 0, 9000);
+  form.show();
+  ASSERT_TRUE(form.DefaultBtn->isEnabled());
+  PressWithSpace(*form.BChkBx);
+  TypeOver(*form.FontSizeEdt, QStringLiteral("14"));
+  PressWithSpace(*form.DefaultBtn);
+  EXPECT_EQ(asked, u"Do you want the current font settings to become the default font settings?");
+  EXPECT_EQ(offered[CharValue::Bold], 1);
+  EXPECT_EQ(offered[CharValue::Size], 28);
+  EXPECT_EQ(offered[CharValue::Language], UndefValue);
+  EXPECT_TRUE(form.isVisible());
+  SaveScreenshot(form, QStringLiteral("FontDialogDefault"));
+}
+
 }  // namespace
 }  // namespace tessarin::test

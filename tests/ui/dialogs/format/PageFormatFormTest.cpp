@@ -133,5 +133,27 @@ TEST_F(PageFormatFormTest, MarginsInsideTheUnprintableEdgesAreRaisedOnYes) {
   EXPECT_EQ(form.Params().LeftMargin, 0);
 }
 
+TEST_F(PageFormatFormTest, DefaultOffersTheCheckedPageSettingsAndStaysOpen) {
+  int32_t calls = 0;
+  TPageParams offered;
+  PageDialogServices().ChangeDefaultTemplate = [&](const std::u16string& question, const TPageParams& params) {
+    EXPECT_EQ(question, u"Do you want the current page settings to become the default page settings?");
+    offered = params;
+    ++calls;
+  };
+  TPageFormatForm form(nullptr, Letter(), nullptr);
+  form.show();
+  TypeOver(*form.LeftMarginUpDnEdt, QStringLiteral("x"));
+  EXPECT_FALSE(MessageDuring([&] { PressWithSpace(*form.DefaultBtn); }).empty());
+  EXPECT_EQ(calls, 0);
+  TypeOver(*form.LeftMarginUpDnEdt, QStringLiteral("1.5"));
+  PressWithSpace(*form.DefaultBtn);
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(offered.LeftMargin, 2160);
+  EXPECT_EQ(offered.RightMargin, 1440);
+  EXPECT_TRUE(form.isVisible());
+  SaveScreenshot(form, QStringLiteral("PageSettingsDialogDefault"));
+}
+
 }  // namespace
 }  // namespace tessarin::test

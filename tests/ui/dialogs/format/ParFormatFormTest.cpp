@@ -139,5 +139,30 @@ TEST_F(ParFormatFormTest, PasteKeepsStyleOutlineListAndTable) {
   EXPECT_EQ(Clip[ParValue::Alignment], 2);
 }
 
+// "Default..." checks the values, then offers the working format without its style; the
+// dialog keeps its style and stays open.
+TEST_F(ParFormatFormTest, DefaultOffersTheFormatWithoutItsStyleAfterTheChecks) {
+  int32_t calls = 0;
+  TParFormat offered = UndefParFormat();
+  ParDialogServices().ChangeDefaultTemplate = [&](const std::u16string& question, const TParFormat& format) {
+    EXPECT_EQ(question, u"Do you want the current paragraph settings to become the default paragraph settings?");
+    offered = format;
+    ++calls;
+  };
+  TParFormatForm form(Hanging(), Page, 0, 10000);
+  form.show();
+  TypeOver(*form.LIUpDnEdt, QStringLiteral("99"));
+  EXPECT_FALSE(MessageDuring([&] { PressWithSpace(*form.DefaultBtn); }).empty());
+  EXPECT_EQ(calls, 0) << "an out-of-range indent is reported, not offered";
+  TypeOver(*form.LIUpDnEdt, QStringLiteral("1"));
+  PressWithSpace(*form.DefaultBtn);
+  ASSERT_EQ(calls, 1);
+  EXPECT_EQ(offered[ParValue::LeftIndent], 1440 + 720) << "the first line's edge at 1\" of a half-inch outdent";
+  EXPECT_EQ(offered[ParValue::Style], UndefValue);
+  EXPECT_EQ(form.Format()[ParValue::Style], 2);
+  EXPECT_TRUE(form.isVisible());
+  SaveScreenshot(form, QStringLiteral("ParagraphDialogDefault"));
+}
+
 }  // namespace
 }  // namespace tessarin::test

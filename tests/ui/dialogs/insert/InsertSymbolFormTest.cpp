@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QTimer>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -10,6 +12,7 @@
 #include <QTabWidget>
 
 #include "controls/TCharMap.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/insert/SymbolExport.h"
 
 namespace tessarin::test {
@@ -142,6 +145,58 @@ TEST_F(InsertSymbolFormTest, SpecialCharactersRunTheirCommands) {
   EXPECT_TRUE(Inserted.empty());
 }
 
+
+// The window as a modal picker: OK chooses the code box's symbol and inserts nothing; the
+// window keeps nothing of it; Cancel answers 0 and leaves the font alone.
+TEST_F(InsertSymbolFormTest, ThePickerChoosesOneSymbolAndCancelLeavesTheFont) {
+  int32_t saved = 0;
+  Hooks.SaveState = [&saved](const std::string&, int32_t) { ++saved; };
+  bool checked = false;
+  const auto pick = [&](bool ok) {
+    QTimer::singleShot(0, [&, ok] {
+      auto* form = dynamic_cast<TInsertSymbolForm*>(QApplication::activeModalWidget());
+      ASSERT_NE(form, nullptr);
+      EXPECT_FALSE(form->FontBox().isVisible()) << "one font: no font choice";
+      EXPECT_EQ(form->Pages().count(), 1) << "no special characters";
+      EXPECT_FALSE(form->FavCharMap().isVisible());
+      EXPECT_FALSE(form->ClipButton().isVisible());
+      EXPECT_EQ(form->InsertButton().text(), "OK");
+      EXPECT_EQ(form->CodeEdit().text(), "66");
+      TypeOver(form->CodeEdit(), QStringLiteral("169"));
+      SaveScreenshot(*form, QStringLiteral("SymbolPicker"));
+      checked = true;
+      if (ok) PressWithSpace(form->InsertButton());
+      else SendKey(*form, Qt::Key_Escape);
+    });
+  };
+  std::string font = "Serif";
+  pick(true);
+  EXPECT_EQ(ExecuteSymbolDialog(Hooks, font, 0x42, {0x41, 0x42, 0xA9}, 2), 169);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(font, "Serif");
+  EXPECT_TRUE(Inserted.empty());
+  EXPECT_EQ(saved, 0);
+
+  checked = false;
+  font = "Sans";
+  pick(false);
+  EXPECT_EQ(ExecuteSymbolDialog(Hooks, font, 0x42, {0x41, 0x42, 0xA9}, 2), 0);
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(font, "Sans");
+}
+
+// A symbol's hot key replaces its own entry, a new one goes after the others, and no chord
+// takes the entry away.
+TEST(SymbolHotKeys, TheEntryIsReplacedAppendedOrRemoved) {
+  std::vector<std::string> list = {"Symbol\t169\t100", "Serif\t65\t200"};
+  SetSymbolHotKey(list, 1, 65, "Serif", 300);
+  SetSymbolHotKey(list, -1, 66, "Serif", 400);
+  EXPECT_EQ(list, (std::vector<std::string>{"Symbol\t169\t100", "Serif\t65\t300", "Serif\t66\t400"}));
+  SetSymbolHotKey(list, 0, 169, "Symbol", 0);
+  SetSymbolHotKey(list, -1, 70, "Serif", 0);
+  EXPECT_EQ(list, (std::vector<std::string>{"Serif\t65\t300", "Serif\t66\t400"}));
+  EXPECT_EQ(SymbolHotKeyItemName("Symbol", 169), "'Symbol' symbol #169");
+}
 
 TEST(SymbolClipNames, NamesStayFileNamesOfTheSymbolsFolder) {
   const std::filesystem::path library = "/home/u/Clip Library";

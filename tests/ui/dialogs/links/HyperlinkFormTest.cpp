@@ -8,6 +8,7 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextServices.h"
 #include "document/model/TEditDispatcher.h"
+#include "ui/dialogs/DialogTestSupport.h"
 
 namespace tessarin::test {
 namespace {
@@ -69,6 +70,20 @@ TEST_F(THyperlinkFormTest, TheAddressAtTheCaretIsSelectedAndBecomesTheLink) {
   EXPECT_EQ(doc->Field(0).Type, FieldTypeCode::Hyperlink);
   EXPECT_EQ(doc->Field(0).Instruction, u"HYPERLINK \"www.example.com\"");
   EXPECT_EQ(PlainText(*doc, 0), "See www.example.com today|");
+}
+
+// A file name with characters beyond the code page keeps them in the link, as typed into the box.
+TEST_F(THyperlinkFormTest, ATargetKeepsCharactersBeyondTheCodePage) {
+  auto doc = Doc("Read it\n");
+  doc->Caret() = TDocPos{0, 0, 0, 0};
+  THyperlinkForm form(*doc, 4540, Hooks);
+  TypeOver(*form.URLEdt, QString::fromStdU16String(u"/home/ana/\u0417\u0430\u043C\u0435\u0442\u043A\u0438.rtf#top"));
+  TypeOver(*form.TextEdt, QStringLiteral("notes"));
+  ASSERT_TRUE(form.Accept());
+  doc->FieldIndex().Refresh();
+  ASSERT_EQ(doc->FieldCount(), 1);
+  EXPECT_EQ(doc->Field(0).Instruction,
+            u"HYPERLINK \"/home/ana/\u0417\u0430\u043C\u0435\u0442\u043A\u0438.rtf\" \\l \"top\"");
 }
 
 TEST_F(THyperlinkFormTest, CancelPutsTheCaretBehindWhatTheDialogSelected) {

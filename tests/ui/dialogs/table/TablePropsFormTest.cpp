@@ -9,11 +9,13 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/io/DocWriters.h"
 #include "document/io/rtf/RtfWriter.h"
@@ -21,6 +23,7 @@
 #include "foundation/TStyleManager.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
@@ -231,6 +234,31 @@ TEST_F(TablePropsFormTest, TheDefaultTableReplacesTheOldFileOnlyOnceTheNewOneIsW
   EXPECT_NE(written.find("\\cellx8640"), std::string::npos);
   SetDocWriter(TDocFormat::Rtf, saved);
   FreeStyleManager();
+}
+
+// Each cell of the default table keeps the character format of its cell in the table it was
+// made from.
+TEST_F(TablePropsFormTest, TheDefaultTableKeepsTheFontsOfItsCells) {
+  Tables.Row("r0", {1440, 2880});
+  Tables.Row("r1", {1440, 2880});
+  Doc = Tables.Build("Before\n[[a{cell}{b1}b{cell}{row r0}{sz40}c{cell}d{cell}{row r1}]]After\n");
+  Caret(1);
+  EXPECT_EQ(CellFirstParagraphs(*Doc, 1), (std::vector<int32_t>{1, 2, 4, 5}));
+  RegisterDirectFormattingBodies();
+  RegisterRtfWriter();
+  CreateStyleManager(0);
+  std::vector<TCharFormat> formats;
+  for (int32_t par : CellFirstParagraphs(*Doc, 1)) formats.push_back(GetCharFormatAt(*Doc, TDocPos{par, 0, 0, 0}));
+  TTablePropsModel model(*Doc);
+  ASSERT_TRUE(WriteDefaultTable(model.Records(), formats));
+  std::ifstream in(GetDefaultTablePath(), std::ios::binary);
+  const std::string written((std::istreambuf_iterator<char>(in)), {});
+  EXPECT_TRUE(std::regex_search(written, std::regex(R"(\\b[^a-z])"))) << "the second cell is bold";
+  EXPECT_NE(written.find("\\fs40"), std::string::npos) << "the second row's first cell is 20 pt";
+  FreeStyleManager();
+  for (uint8_t type : {otChangePageSettings, otFormatParagraph, otFormatFont, otAdjustFontAttribute, otFormatTabs,
+                       otAdjustParagraphAttribute, otShrinkPageCount})
+    RegisterOperationBody(type, nullptr);
 }
 
 TEST(TablePropsHintTest, BorderWidthsReadInPoints) {

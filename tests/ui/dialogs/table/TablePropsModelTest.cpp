@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "document/editing/EditTestHelpers.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
+#include "document/model/TDocView.h"
+#include "document/model/TPar.h"
 #include "support/TableBuilder.h"
 
 namespace tessarin::test {
@@ -134,6 +138,39 @@ TEST_F(TablePropsModelTest, APercentageTakesWhatItNeedsFromTheOtherCellsAndKeeps
   model.SetCellWidths(model.TargetCells(true, false), 1000, true);
   EXPECT_EQ(Widths(model.Records()[0]), (std::vector<int32_t>{180, 8280, 180}));
   EXPECT_EQ(model.TableWidth(), 8640);
+}
+
+// Percentages of the table are of the column that holds it once laid out; the draft views lay
+// out no columns and take the page's text width.
+TEST_F(TablePropsModelTest, TheAvailableWidthIsTheLaidOutColumnsElseThePagesTextWidth) {
+  Make({{1440, 2880}});
+  TTablePropsModel model(*Doc);
+  const TPageParams& page = Doc->PageSectionOfPar(RowStart[0] + 2).PageParams;
+  const int32_t pageText = page.PageWidth - page.LeftMargin - page.RightMargin;
+  EXPECT_EQ(model.AvailableWidth(), pageText) << "nothing laid out yet";
+
+  // A column of two in a laid-out page: the table's first row end stands in a cell of it.
+  TBox column;
+  column.Flags = BoxFlag::Column;
+  column.Right = 4500;
+  column.InsetLeft = column.InsetRight = 90;
+  auto* table = new TBox;
+  table->Flags = BoxFlag::Table;
+  table->Parent = &column;
+  column.Children.push_back(table);
+  auto* cell = new TBox;
+  cell->Flags = BoxFlag::Cell;
+  cell->Parent = table;
+  table->Children.push_back(cell);
+  TLine line;
+  line.Box = cell;
+  std::vector<TLine*>& lines = Doc->Par(RowStart[0] + 2).Lines();
+  lines.push_back(&line);
+  EXPECT_EQ(model.AvailableWidth(), 4500 - 180);
+  Doc->View().InitViewMode(1);
+  EXPECT_EQ(model.AvailableWidth(), pageText) << "draft view";
+  lines.clear();
+  line.Box = nullptr;
 }
 
 TEST_F(TablePropsModelTest, AFixedWidthMovesTheCellsToTheRight) {
