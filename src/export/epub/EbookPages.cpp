@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "document/editing/Bookmarks.h"
@@ -121,6 +123,39 @@ std::string ParCss(const TParFormat& f) {
   return css;
 }
 
+// Text sizes follow the size the reader chose: an element's as a share of 11 points, a span's in
+// ems of its element's base size (smaller for raised and lowered text).
+std::string EbookCharCss(TCharFormat format, bool element, int32_t baseSize) {
+  const int32_t size = format[CharValue::Size];
+  format[CharValue::Size] = UndefValue;
+  std::string css = CharFormatToCss(format, true);
+  if (!EbookIsSet(size) || size <= 0) return css;
+  std::string sizeCss;
+  if (element) {
+    sizeCss = "font-size:" + std::to_string(MulDiv(100, size, 22)) + "%";
+  } else {
+    int32_t tenths = size * 10;
+    const int32_t script = format[CharValue::Script];
+    if (script == 1 || script == 2) tenths = MulDiv(tenths, 65, 100);
+    sizeCss = "font-size:" + FormatEm(tenths, baseSize > 0 ? baseSize : 24);
+  }
+  // In the order of the declarations: the size follows the family.
+  if (css.compare(0, 12, "font-family:") == 0) {
+    const size_t end = css.find(';');
+    if (end == std::string::npos) return css + ";" + sizeCss;
+    return css.substr(0, end + 1) + sizeCss + css.substr(end);
+  }
+  return css.empty() ? sizeCss : sizeCss + ";" + css;
+}
+
+std::string EbookBorderCss(const TBorderRecord& border, const char* name) {
+  // Kind 0 is a border no one set, which draws as none.
+  if (border.Kind == NoBorder || border.Kind == 0 || border.Kind == UndefValue) return std::string(name) + ":none;";
+  std::string css = std::string(name) + ":" + CssBorderStyle(border.Kind);
+  if (border.Color != AutoColor) css += " " + HTMLColorText(border.Color);
+  return css + ";";
+}
+
 int32_t InternCss(std::vector<std::string>& list, const std::string& css) {
   const auto found = std::find(list.begin(), list.end(), css);
   if (found != list.end()) return int32_t(found - list.begin());
@@ -188,6 +223,26 @@ std::string EbookXmlText(std::u16string_view text) {
     }
   }
   return out;
+}
+
+std::string FormatEm(int32_t twips, int32_t halfPoints) {
+  if (halfPoints <= 0) halfPoints = 22;
+  const double value = double(twips) / halfPoints * 0.1;
+  const double magnitude = std::fabs(value);
+  int32_t decimals = 3;
+  // Below 1: three significant digits.
+  if (magnitude > 0 && magnitude < 1) decimals = 2 - int32_t(std::floor(std::log10(magnitude)));
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", int(std::min(decimals, 20)), value);
+  std::string text = buffer;
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "0" || text == "-0") return "0";
+  if (text.compare(0, 2, "0.") == 0) text.erase(0, 1);
+  else if (text.compare(0, 3, "-0.") == 0) text.erase(1, 1);
+  return text + "em";
 }
 
 std::string EbookXmlText8(std::string_view utf8) {
@@ -414,7 +469,7 @@ void TEbookWriter::CollectFormats() {
     if (level > 0 && styles.Base[CharValue::Bold] == 0) element[CharValue::Bold] = 0;
     if (element[CharValue::FontColor] == 0) element[CharValue::FontColor] = UndefValue;
     element[CharValue::Script] = UndefValue;
-    styles.ElementCss = JoinCss(CharFormatToCss(element, true), DecorationCss(element));
+    styles.ElementCss = JoinCss(EbookCharCss(element, true, 0), DecorationCss(element));
   }
 }
 
@@ -620,7 +675,8 @@ void TEbookWriter::WriteRun(const TCharFormat& format, std::u16string_view pendi
   if (styles.HasBase) ClearSameCharValues(diff, styles.Base);
   if (EbookIsSet(diff[CharValue::Script]) && diff[CharValue::Script] != 0 && !EbookIsSet(diff[CharValue::Size]))
     diff[CharValue::Size] = format[CharValue::Size];
-  const std::string css = JoinCss(CharFormatToCss(diff, true), DecorationCss(diff));
+  const std::string css =
+      JoinCss(EbookCharCss(diff, false, styles.HasBase ? styles.Base[CharValue::Size] : 0), DecorationCss(diff));
   if (css.empty()) {
     out += body;
   } else {
@@ -1090,63 +1146,107 @@ void TEbookWriter::WriteTable(int32_t& par, int32_t last, std::string& out) {
   }
   const int32_t tableLast = std::min(last, tableRange.Finish.Par);
   const std::vector<int32_t> edges = GetTableColumnEdges(rows, false);
+  const int32_t lastEdge = int32_t(edges.size()) - 1;
   const auto edgeIndex = [&edges](int32_t x) {
     for (int32_t i = int32_t(edges.size()) - 1; i >= 0; --i)
       if (std::abs(edges[size_t(i)] - x) < 4) return i;
     return -1;
   };
-  out += "<table>\r\n";
+  const auto cellClass = [this](std::string style) {
+    while (!style.empty() && style.back() == ';') style.pop_back();
+    return " class=\"td" + std::to_string(InternCss(FCellStyles, style)) + "\"";
+  };
+  const auto emptyCells = [&](int32_t span) {
+    return "<td colspan=\"" + std::to_string(span) + "\"" + cellClass("border:none") + "></td>\r\n";
+  };
+
+  // Row spans of the first cells of vertical merges; a row that holds one and has a height of
+  // its own keeps that height through an extra narrow column, as a spanning cell cannot.
+  std::vector<std::vector<int32_t>> rowSpans(rows.size());
+  bool heightColumn = false;
+  bool sizingRow = true;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const TRowFormat& row = rows[r]->Format;
+    rowSpans[r].assign(size_t(row.ValidCellCount()), 1);
+    if (row.ValidCellCount() == lastEdge) sizingRow = false;
+    for (int32_t c = 0; c < row.ValidCellCount(); ++c) {
+      const TCellRecord& cell = row.Cells[size_t(c)];
+      if (!cell.VMergeFirst) continue;
+      if (row.Height != 0) heightColumn = true;
+      for (size_t below = r + 1; below < rows.size(); ++below) {
+        bool continues = false;
+        for (int32_t k = 0; k < rows[below]->Format.ValidCellCount() && !continues; ++k) {
+          const TCellRecord& other = rows[below]->Format.Cells[size_t(k)];
+          continues = std::abs(other.RightEdge - cell.RightEdge) < 4 && other.VMerged && !other.VMergeFirst;
+        }
+        if (!continues) break;
+        ++rowSpans[r][size_t(c)];
+      }
+    }
+  }
+
+  out += "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n";
   for (size_t r = 0; r < rows.size() && par <= tableLast; ++r) {
     const TRowFormat& row = rows[r]->Format;
-    out += "<tr>";
-    int32_t boundary = row.LeftEdge;
+    const int32_t height = std::abs(row.Height);
+    out += height != 0 ? "<tr style=\"height:" + FormatEm(height, 22) + "\">\r\n" : std::string("<tr>\r\n");
     const int32_t leftIndex = edgeIndex(row.LeftEdge);
-    if (leftIndex > 0) out += "<td colspan=\"" + std::to_string(leftIndex) + "\"></td>";
+    if (leftIndex > 0) out += emptyCells(leftIndex);
+    int32_t previousIndex = leftIndex;
     for (int32_t c = 0; c < row.ValidCellCount() && par <= tableLast; ++c) {
       const TCellRecord& cell = row.Cells[size_t(c)];
-      const int32_t left = boundary;
-      boundary = cell.RightEdge;
+      const int32_t rightIndex = edgeIndex(cell.RightEdge);
+      const int32_t span = rightIndex - previousIndex;
+      previousIndex = rightIndex;
       int32_t cellLast = par;
       while (cellLast < tableLast && ParEndCode(FDoc, cellLast) != PlainCode::CellEnd) ++cellLast;
       if (cell.VMerged && !cell.VMergeFirst) {
         par = cellLast + 1;
         continue;
       }
-      int32_t rowSpan = 1;
-      if (cell.VMergeFirst) {
-        for (size_t below = r + 1; below < rows.size(); ++below) {
-          bool continues = false;
-          for (int32_t k = 0; k < rows[below]->Format.ValidCellCount(); ++k) {
-            const TCellRecord& other = rows[below]->Format.Cells[size_t(k)];
-            if (std::abs(other.RightEdge - cell.RightEdge) < 4 && other.VMerged && !other.VMergeFirst) continues = true;
-          }
-          if (!continues) break;
-          ++rowSpan;
-        }
-      }
-      std::string style = "vertical-align:" + std::string(cell.VAlign == 0 ? "top" : cell.VAlign == 1 ? "middle" : "bottom");
-      style += ";width:" + TwipsToCssPt(cell.RightEdge - left);
-      const auto border = [&style](const char* side, const TBorderRecord& b) {
-        if (b.Kind == NoBorder || b.Kind == 0 || b.Kind == UndefValue) return;
-        const char* kind = CssBorderStyle(b.Kind);
-        style += std::string(";border-") + side + ":" + TwipsToCssPt(std::max(1, b.Width)) + " " +
-                 (kind && *kind ? kind : "solid") + " " + HTMLColorText(b.Color == AutoColor ? 0 : b.Color);
-      };
-      border("left", cell.Borders[0]);
-      border("top", cell.Borders[1]);
-      border("right", cell.Borders[2]);
-      border("bottom", cell.Borders[3]);
-      std::string td = "<td class=\"td" + std::to_string(InternCss(FCellStyles, style)) + "\"";
-      if (rowSpan > 1) td += " rowspan=\"" + std::to_string(rowSpan) + "\"";
-      const int32_t span = edgeIndex(cell.RightEdge) - edgeIndex(left);
+      std::string td = "<td";
+      td += cell.VAlign == 1 ? " valign=\"middle\"" : cell.VAlign == 2 ? " valign=\"bottom\"" : " valign=\"top\"";
+      if (cell.VMergeFirst) td += " rowspan=\"" + std::to_string(rowSpans[r][size_t(c)]) + "\"";
       if (span > 1) td += " colspan=\"" + std::to_string(span) + "\"";
-      out += td + ">\r\n";
+      const auto padding = [](int32_t own, int32_t rowValue) { return own == UndefValue ? rowValue : own; };
+      const int32_t left = padding(cell.MarginLeft, row.MarginLeft);
+      const int32_t top = padding(cell.MarginTop, row.MarginTop);
+      const int32_t right = padding(cell.MarginRight, row.MarginRight);
+      const int32_t bottom = padding(cell.MarginBottom, row.MarginBottom);
+      std::string style;
+      if (left == top && top == right && right == bottom) {
+        style = "padding:" + FormatEm(left, 22) + ";";
+      } else {
+        style = "padding-left:" + FormatEm(left, 22) + ";padding-right:" + FormatEm(right, 22) +
+                ";padding-top:" + FormatEm(top, 22) + ";padding-bottom:" + FormatEm(bottom, 22) + ";";
+      }
+      if (cell.Shading != NoShading) style += "background:" + HTMLColorText(cell.Shading) + ";";
+      const auto& b = cell.Borders;
+      if (b[BorderSide::Left] == b[BorderSide::Top] && b[BorderSide::Top] == b[BorderSide::Right] &&
+          b[BorderSide::Right] == b[BorderSide::Bottom]) {
+        style += EbookBorderCss(b[BorderSide::Left], "border");
+      } else {
+        style += EbookBorderCss(b[BorderSide::Left], "border-left") + EbookBorderCss(b[BorderSide::Right], "border-right") +
+                 EbookBorderCss(b[BorderSide::Top], "border-top") + EbookBorderCss(b[BorderSide::Bottom], "border-bottom");
+      }
+      out += td + cellClass(style) + ">\r\n";
       for (; par <= cellLast; ++par) WriteParagraph(par, out);
       CloseHtmlLists(out);
-      out += "</td>";
+      out += "</td>\r\n";
     }
+    // A row that ends before the table's last column edge is filled up to it.
+    if (previousIndex >= 0 && previousIndex < lastEdge) out += emptyCells(lastEdge - previousIndex);
+    if (heightColumn)
+      out += "<td" + cellClass("width:0;height:" + FormatEm(height, 22) + ";border:none") + "></td>\r\n";
     // The row's end mark belongs to the row.
     while (par <= tableLast && ParEndCode(FDoc, par) == PlainCode::RowEnd) ++par;
+    out += "</tr>\r\n";
+  }
+  // A row with a cell in every column gap, so that the reader's layout knows every column.
+  if (sizingRow && lastEdge > 0) {
+    out += "<tr style=\"height:0;border:none\">\r\n";
+    for (int32_t i = 0; i < lastEdge; ++i) out += "<td" + cellClass("border:none") + "></td>\r\n";
+    if (heightColumn) out += "<td" + cellClass("width:0;border:none") + "></td>\r\n";
     out += "</tr>\r\n";
   }
   out += "</table>\r\n";

@@ -31,6 +31,11 @@ std::string EbookXmlText(std::u16string_view text);
 // The same for 8-bit text already in UTF-8: only the markup characters are escaped.
 std::string EbookXmlText8(std::string_view utf8);
 
+// A length in twips in ems of a font of the given size in half-points (tables use 22, an em of
+// 11 points): three decimals from 1 up, three significant digits below, no trailing zeros and no
+// zero before the point (".5em"); nothing at all is plain "0".
+std::string FormatEm(int32_t twips, int32_t halfPoints);
+
 // One page file: the paragraphs from First to Last (inclusive).
 struct TEbookPage {
   std::string FileName;

@@ -709,9 +709,15 @@ void THtmlPageWriter::WritePicture(TDocObject& object) {
     }
   }
   const TDocObjFormatParams& params = object.FormatParams();
+  WriteRun();
+  // A picture that fits itself to the room it has fills its cell, whatever size the cell gets
+  // in the browser.
+  if (params.ZoomToFitPage != 0 && FCurPar >= 0 && FCurPar < FDoc.ParCount() && IsTablePar(FDoc, FCurPar)) {
+    Write("<img border=\"0\" src=\"" + PictureUrl(name) + "\" style=\"width:100%;max-height:100%\">");
+    return;
+  }
   const int32_t width = TwipsToPixels96(PercentOf(params.Width, params.HorzScale));
   const int32_t height = TwipsToPixels96(PercentOf(params.Height, params.VertScale));
-  WriteRun();
   Write("<img border=\"0\" src=\"" + PictureUrl(name) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
         std::to_string(height) + "\">");
 }

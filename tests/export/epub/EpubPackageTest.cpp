@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -205,7 +206,7 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   // Page margins in the style sheet must not upset the validator either.
   Settings.SaveMargins = true;
   for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf",
-                           "cover.rtf", "htmllists.rtf", "mixed.rtf"}) {
+                           "cover.rtf", "htmllists.rtf", "mixed.rtf", "table-looks.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
@@ -315,10 +316,48 @@ TEST_F(EpubPackageTest, TablesKeepMergedCellsAndTheirParagraphs) {
   EXPECT_NE(page.find("rowspan=\"2\""), std::string::npos) << page;
   EXPECT_NE(page.find("Second right</p>"), std::string::npos) << page;
   EXPECT_NE(page.find("Two paragraphs</p>"), std::string::npos) << page;
-  EXPECT_LT(page.find("Before the table."), page.find("<table>"));
+  EXPECT_LT(page.find("Before the table."), page.find("<table"));
   EXPECT_GT(page.find("After the table."), page.find("</table>"));
   // Cell styles are classes of the style sheet.
-  EXPECT_NE(Member(epub, "Ops/style.css").find(".td0{vertical-align:top;width:"), std::string::npos);
+  EXPECT_NE(Member(epub, "Ops/style.css").find(".td0{padding-left:"), std::string::npos);
+}
+
+TEST_F(EpubPackageTest, TableCellsKeepTheirShadingBordersAndPlaceInTheGrid) {
+  const std::string epub = Book(LoadFixture("table-looks.rtf"), "table looks");
+  const std::string page = Member(epub, "Ops/001.html");
+  const std::string css = Member(epub, "Ops/style.css");
+  const auto classOf = [&css](const std::string& rule) {
+    const size_t at = css.find("{" + rule + "}");
+    if (at == std::string::npos) return std::string("missing " + rule);
+    const size_t start = css.rfind('.', at) + 1;
+    return css.substr(start, at - start);
+  };
+  const std::string padding = "padding-left:.491em;padding-right:.491em;padding-top:0;padding-bottom:0;";
+  const std::string shaded = classOf(padding + "background:yellow;border:solid");
+  const std::string bottomOnly =
+      classOf(padding + "border-left:none;border-right:none;border-top:none;border-bottom:double blue");
+  const std::string plain = classOf(padding + "border:none");
+  const std::string empty = classOf("border:none");
+  // The columns: 0, 2000, 4000 and 6000 twips. The first row's wide cell spans two of them, the
+  // indented row starts with an empty cell, the short row is filled up, and a last row of empty
+  // cells gives the reader every column.
+  const std::string table = page.substr(page.find("<table"), page.find("</table>") - page.find("<table"));
+  const std::string expected =
+      "<table style=\"border-spacing:0;border-collapse:collapse\">\r\n"
+      "<tr style=\"height:1.818em\">\r\n<td valign=\"top\" class=\"" + shaded + "\">\r\n"
+      "<p class=\"p0\"><a id=\"ncx1\"></a>Shaded</p>\r\n</td>\r\n"
+      "<td valign=\"top\" colspan=\"2\" class=\"" + bottomOnly + "\">\r\n"
+      "<p class=\"p0\"><a id=\"ncx2\"></a>Wide</p>\r\n</td>\r\n</tr>\r\n"
+      "<tr>\r\n<td colspan=\"1\" class=\"" + empty + "\"></td>\r\n"
+      "<td valign=\"middle\" class=\"" + plain + "\">\r\n<p class=\"p0\"><a id=\"ncx4\"></a>Indented</p>\r\n</td>\r\n"
+      "<td valign=\"bottom\" class=\"" + plain + "\">\r\n<p class=\"p0\"><a id=\"ncx5\"></a>Bottom</p>\r\n</td>\r\n"
+      "</tr>\r\n<tr>\r\n"
+      "<td valign=\"top\" class=\"" + plain + "\">\r\n<p class=\"p0\"><a id=\"ncx7\"></a>Short</p>\r\n</td>\r\n"
+      "<td valign=\"top\" class=\"" + plain + "\">\r\n<p class=\"p0\"><a id=\"ncx8\"></a>Row</p>\r\n</td>\r\n"
+      "<td colspan=\"1\" class=\"" + empty + "\"></td>\r\n</tr>\r\n"
+      "<tr style=\"height:0;border:none\">\r\n" + std::string("<td class=\"") + empty + "\"></td>\r\n" +
+      "<td class=\"" + empty + "\"></td>\r\n<td class=\"" + empty + "\"></td>\r\n</tr>\r\n";
+  EXPECT_EQ(table, expected) << css;
 }
 
 TEST_F(EpubPackageTest, StyleSheetHasOneRulePerLevelAndClassesForWhatDiffers) {
@@ -639,15 +678,38 @@ TEST_F(EpubPackageTest, CapitalsAreWrittenAsCapitalsWithSmallOnesAtFourFifthsSiz
   const std::string css = Member(epub, "Ops/style.css");
   EXPECT_EQ(css.find("small-caps"), std::string::npos) << css;
   EXPECT_EQ(css.find("uppercase"), std::string::npos) << css;
-  // "H" and "W" at full size, the rest as smaller capitals in a class of 9.5 points.
+  // "H" and "W" at full size, the rest as smaller capitals in a class of 9.5 points of 12.
   const size_t small = page.find(">ELLO</span>");
   ASSERT_NE(small, std::string::npos) << page;
   EXPECT_NE(page.find("Plain H<span"), std::string::npos) << page;
   const size_t classAt = page.rfind("class=\"", small) + 7;
   const std::string name = page.substr(classAt, page.find('"', classAt) - classAt);
-  EXPECT_NE(css.find("." + name + "{font-size:9.5pt"), std::string::npos) << name << "\n" << css;
+  EXPECT_NE(css.find("." + name + "{font-size:.792em"), std::string::npos) << name << "\n" << css;
   EXPECT_NE(page.find(">ELLO</span> W<span class=\"" + name + "\">ORLD</span>"), std::string::npos) << page;
   EXPECT_NE(page.find(" and SHOUT end."), std::string::npos) << page;
+}
+
+TEST_F(EpubPackageTest, TextSizesFollowTheSizeTheReaderChose) {
+  const std::string epub = Book(
+      LoadRtf(PlainRtf("Body text {\\fs36 large} and {\\fs16 small} and x{\\super 2} end.\\par")), "sizes");
+  const std::string css = Member(epub, "Ops/style.css");
+  const std::string page = Member(epub, "Ops/001.html");
+  // 12 points against the readers' 11; spans in ems of the paragraph's text.
+  EXPECT_NE(css.find("p{font-family:'Times New Roman';font-size:109%}"), std::string::npos) << css;
+  EXPECT_NE(css.find("{font-size:1.5em}"), std::string::npos) << css;
+  EXPECT_NE(css.find("{font-size:.667em}"), std::string::npos) << css;
+  EXPECT_NE(css.find("{font-size:.65em;vertical-align:super}"), std::string::npos) << css;
+  EXPECT_FALSE(std::regex_search(css, std::regex("font-size:[0-9.]+pt"))) << css;
+  EXPECT_NE(page.find(">large</span>"), std::string::npos) << page;
+}
+
+TEST(EbookEmTest, LengthsInEms) {
+  const struct {
+    int32_t Twips, Base;
+    const char* Expected;
+  } cases[] = {{220, 22, "1em"}, {110, 22, ".5em"}, {0, 22, "0"}, {100, 22, ".455em"}, {1000, 22, "4.545em"},
+               {-110, 22, "-.5em"}, {1, 3000, ".0000333em"}, {240, 24, "1em"}, {190, 24, ".792em"}};
+  for (const auto& c : cases) EXPECT_EQ(FormatEm(c.Twips, c.Base), c.Expected) << c.Twips << "/" << c.Base;
 }
 
 TEST_F(EpubPackageTest, APageBreakInsideAParagraphStartsANewPage) {

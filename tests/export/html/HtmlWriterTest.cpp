@@ -394,6 +394,22 @@ TEST_F(HtmlWriterTest, PicturesAreFilesBesideThePage) {
   EXPECT_TRUE(fs::is_regular_file(FPage.parent_path() / "Report_files" / "Img000002.png"));
 }
 
+TEST_F(HtmlWriterTest, APictureFittedToItsRoomFillsItsCell) {
+  Tables().Row("r0", {1440, 2880});
+  Build("[[A{cell}B{cell}{row r0}]]C\n");
+  TDocObject& fitted = AddPicture(2880, 1440);
+  fitted.FormatParams().ZoomToFitPage = 1;
+  Tables().Docs().Pars().Name("fitted", fitted);
+  Fill(0, "{pic fitted}{cell}");
+  Fill(FDoc->ParCount() - 1, "{pic fitted}{par}");
+  Settings.Pictures = NameWebPictures(*FDoc, FPage, TWebPictureNaming{});
+  const std::string body = BodyOf(*FDoc);
+  // In the cell it takes the cell's width; outside tables it keeps its own size.
+  EXPECT_NE(body.find("src=\"Report_files/Img000001.png\" style=\"width:100%;max-height:100%\">"), std::string::npos)
+      << body;
+  EXPECT_NE(body.find("width=\"192\" height=\"96\">"), std::string::npos) << body;
+}
+
 TEST_F(HtmlWriterTest, PictureNamesSkipFilesThatExist) {
   Build("x\n");
   TDocObject& a = AddPicture(100, 100);

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <ctime>
 
 #include "document/formats/zip/TUnpackedZip.h"
 
@@ -15,10 +16,6 @@ constexpr uint32_t CentralFileSignature = 0x02014B50;
 constexpr uint32_t EndOfDirectorySignature = 0x06054B50;
 constexpr uint16_t VersionNeeded = 20;  // deflate
 constexpr uint16_t FlagUtf8Names = 0x0800;
-// 1 January 1980, midnight: every member gets the same time, so that one document always
-// makes the same bytes.
-constexpr uint16_t DosTime = 0;
-constexpr uint16_t DosDate = (0 << 9) | (1 << 5) | 1;
 constexpr uint64_t MaxZip32 = 0xFFFFFFFEu;
 constexpr size_t MaxMembers = 0xFFFF;
 
@@ -55,7 +52,20 @@ void TZipWriter::Put(const std::string& bytes) {
   FPosition += bytes.size();
 }
 
-void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod method) {
+TZipTime ZipTimeOf(int64_t unixSeconds) {
+  const std::time_t moment = std::time_t(unixSeconds);
+  std::tm local{};
+  if (!localtime_r(&moment, &local)) return {};
+  const int year = local.tm_year + 1900;
+  if (year < 1980) return {};
+  if (year > 2107) return {uint16_t((23 << 11) | (59 << 5) | 29), uint16_t((127 << 9) | (12 << 5) | 31)};
+  TZipTime time;
+  time.Time = uint16_t((local.tm_hour << 11) | (local.tm_min << 5) | (std::min(local.tm_sec, 59) / 2));
+  time.Date = uint16_t(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+  return time;
+}
+
+void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod method, TZipTime time) {
   if (FFinished) throw TZipWriteError("The archive is finished already");
   if (!IsSafeMemberName(name) || name.size() > 0xFFFF)
     throw TZipWriteError("\"" + std::string(name) + "\" cannot name an archive member");
@@ -69,6 +79,7 @@ void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod me
   entry.Name = std::string(name);
   entry.Size = uint32_t(data.size());
   entry.Offset = uint32_t(FPosition);
+  entry.Time = time;
   uLong crc = crc32(0L, Z_NULL, 0);
   // crc32 takes at most 4 GB less one at a time; members are smaller than that.
   crc = crc32(crc, reinterpret_cast<const Bytef*>(data.data()), uInt(data.size()));
@@ -88,8 +99,8 @@ void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod me
   PutWord(header, VersionNeeded);
   PutWord(header, FlagUtf8Names);
   PutWord(header, entry.Method);
-  PutWord(header, DosTime);
-  PutWord(header, DosDate);
+  PutWord(header, entry.Time.Time);
+  PutWord(header, entry.Time.Date);
   PutDWord(header, entry.Crc);
   PutDWord(header, entry.CompressedSize);
   PutDWord(header, entry.Size);
@@ -113,8 +124,8 @@ void TZipWriter::Finish() {
     PutWord(directory, VersionNeeded);
     PutWord(directory, FlagUtf8Names);
     PutWord(directory, entry.Method);
-    PutWord(directory, DosTime);
-    PutWord(directory, DosDate);
+    PutWord(directory, entry.Time.Time);
+    PutWord(directory, entry.Time.Date);
     PutDWord(directory, entry.Crc);
     PutDWord(directory, entry.CompressedSize);
     PutDWord(directory, entry.Size);

@@ -35,6 +35,17 @@ public:
 
 enum class TZipMethod : uint8_t { Stored, Deflated };
 
+// A member's modification time in MS-DOS form (two-second steps, 1980 to 2107). The default,
+// 1 January 1980 at midnight, makes one document always give the same bytes.
+struct TZipTime {
+  uint16_t Time = 0;
+  uint16_t Date = (1 << 5) | 1;
+  bool operator==(const TZipTime&) const = default;
+};
+// The local time of a moment given as seconds since 1970; moments outside the form's years get
+// its first or last day.
+TZipTime ZipTimeOf(int64_t unixSeconds);
+
 class TZipWriter {
 public:
   explicit TZipWriter(IZipSink& sink) : FSink(sink) {}
@@ -43,7 +54,7 @@ public:
 
   // Writes the member's header and data at once. Names use "/" between folders and must be
   // safe paths (IsSafeMemberName); a name given twice is refused, as readers would see one.
-  void Add(std::string_view name, std::string_view data, TZipMethod method);
+  void Add(std::string_view name, std::string_view data, TZipMethod method, TZipTime time = {});
   // Writes the central directory; nothing can be added afterwards.
   void Finish();
   bool Finished() const { return FFinished; }
@@ -56,6 +67,7 @@ private:
     uint32_t Size = 0;
     uint32_t Offset = 0;
     uint16_t Method = 0;
+    TZipTime Time;
   };
   void Put(const std::string& bytes);
 
