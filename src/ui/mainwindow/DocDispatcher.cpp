@@ -878,13 +878,6 @@ void TDocDispatcher::DeleteTempFiles(const std::vector<THandOffFile>& files) {
     if (files[i].Temporary) fs::remove(files[i].File, ec);
 }
 
-bool TDocDispatcher::SaveDocsAsZip(const std::vector<TDoc*>&, const fs::path& zipFile) {
-  Ask(Say("Cannot create the archive \"%s\": saving documents as a zip archive is not available in this version.",
-          {zipFile.string()}),
-      MessageKind::Error, MessageButtons::Ok);
-  return false;
-}
-
 void TDocDispatcher::SendDocsByEmail(const std::vector<TDoc*>& docs, IMailHandOff& mail) {
   std::vector<THandOffFile> files;
   if (SaveDocsToFiles(docs, files)) {

@@ -206,7 +206,8 @@ public:
   // Files for the documents: their own where they are saved as they stand, else temporary ones.
   bool SaveDocsToFiles(const std::vector<TDoc*>& docs, std::vector<THandOffFile>& files);
   static void DeleteTempFiles(const std::vector<THandOffFile>& files);
-  // Refused with a message: the program has no archive writer of its own yet.
+  // Each document's file under its own name (duplicates numbered); false, and no archive, when
+  // a document could not be written or packed, which a message has said.
   bool SaveDocsAsZip(const std::vector<TDoc*>& docs, const std::filesystem::path& zipFile);
   void SendDocsByEmail(const std::vector<TDoc*>& docs, IMailHandOff& mail);
 

@@ -6,15 +6,19 @@
 
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 
+#include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/Backups.h"
 #include "foundation/Errors.h"
+#include "foundation/TempFiles.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TOptions.h"
 #include "support/FakeClipboard.h"
 #include "support/FakeLayoutUpdate.h"
 #include "tools/clipboard/ClipHistory.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "ui/mainwindow/DispatcherHelpers.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
 namespace tessarin::test {
@@ -310,6 +314,45 @@ TEST_F(FileCommandsTest, ArchivesAreNamedAfterTheDocumentOrTheirCount) {
   Commands->Execute(FileCmd::SaveAllAsZip);
   Commands->Execute(FileCmd::SaveAsZip);
   EXPECT_EQ(Dialogs.Suggested, (std::vector<std::string>{"3_Documents.zip", "letter.zip"}));
+}
+
+std::string FileBytes(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Keeps what the desktop's mail program would have been given.
+class TKeptMail final : public IMailHandOff {
+public:
+  explicit TKeptMail(std::vector<std::pair<std::string, std::string>>& sent) : FSent(sent) {}
+  bool SendFiles(const std::vector<fs::path>& files) override {
+    for (const auto& file : files) FSent.push_back({file.filename().string(), FileBytes(file)});
+    return true;
+  }
+
+private:
+  std::vector<std::pair<std::string, std::string>>& FSent;
+};
+
+TEST_F(FileCommandsTest, MailedArchivesHoldTheDocumentsAndAreRemovedAfterwards) {
+  std::vector<std::pair<std::string, std::string>> sent;
+  Hooks.MailHandOff = [&sent] { return std::make_unique<TKeptMail>(sent); };
+  Commands = std::make_unique<TFileCommands>(*Dispatcher, Hooks);
+  OpenDocs({"letter.rtf", "b.rtf", "c.rtf"});
+  Dispatcher->SetActiveDoc(&Dispatcher->Doc(0));
+  Commands->Execute(FileCmd::EmailZipped);
+  Commands->Execute(FileCmd::EmailAllZipped);
+  ASSERT_EQ(sent.size(), 2u);
+  EXPECT_EQ(sent[0].first, "letter.zip");
+  EXPECT_EQ(sent[1].first, "3_docs.zip");
+  const TUnpackedZip one(sent[0].second);
+  ASSERT_EQ(one.Entries().size(), 1u);
+  EXPECT_EQ(one.Extract(*one.Find("letter.rtf"), 1 << 20), FileBytes(Dispatcher->Doc(0).FileName()));
+  const TUnpackedZip all(sent[1].second);
+  EXPECT_EQ(all.Entries().size(), 3u);
+  for (const char* name : {"letter.rtf", "b.rtf", "c.rtf"}) EXPECT_TRUE(all.Has(name)) << name;
+  EXPECT_FALSE(fs::exists(GetTempFolder() / "letter.zip"));
+  EXPECT_FALSE(fs::exists(GetTempFolder() / "3_docs.zip"));
 }
 
 TEST_F(FileCommandsTest, CommandsWithoutTheirServiceAreRefusedBeforeAnythingHappens) {

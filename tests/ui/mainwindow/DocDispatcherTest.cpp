@@ -8,6 +8,7 @@
 
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/formats/zip/TUnpackedZip.h"
 #include "document/editing/Fields.h"
 #include "document/editing/NavigationMarks.h"
 #include "document/editing/Paste.h"
@@ -476,14 +477,40 @@ TEST_F(DocDispatcherTest, ARestoredSafeCopyIsTakenOverAndDroppedAfterTheSave) {
   EXPECT_FALSE(fs::exists(copy)) << "the saved document's safe copy is gone";
 }
 
-TEST_F(DocDispatcherTest, ZipIsRefusedWithAMessageAndNoFileIsLeft) {
-  ASSERT_TRUE(Dispatcher->NewDocument("", 0, false));
+TEST_F(DocDispatcherTest, DocumentsOfTheSameNameGoIntoOneArchiveNumberedAndTemporaryFilesGo) {
+  fs::create_directories(Folder / "other");
+  const fs::path a = RtfFile("report.rtf", "Saved");
+  WriteText(Folder / "other" / "report.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 Edited\\par}");
+  ASSERT_TRUE(Dispatcher->OpenDocument(a, DetectDocFormat, 0));
+  ASSERT_TRUE(Dispatcher->OpenDocument(Folder / "other" / "report.rtf", DetectDocFormat, 0));
+  TypeInto(Dispatcher->Doc(1), 'E');
+  std::vector<TDoc*> docs{&Dispatcher->Doc(0), &Dispatcher->Doc(1)};
+  const std::set<fs::path> tempBefore{fs::directory_iterator(GetTempFolder()), fs::directory_iterator()};
+
+  Windows.Progress.clear();
+  ASSERT_TRUE(Dispatcher->SaveDocsAsZip(docs, Folder / "docs.zip"));
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(Windows.Progress, (std::vector<std::u16string>{u"Zipping file \"report.rtf\" ...",
+                                                           u"Zipping file \"report (2).rtf\" ..."}));
+  const TUnpackedZip zip(ReadText(Folder / "docs.zip"));
+  ASSERT_EQ(zip.Entries().size(), 2u);
+  ASSERT_TRUE(zip.Has("report.rtf"));
+  ASSERT_TRUE(zip.Has("report (2).rtf"));
+  EXPECT_EQ(zip.Extract(*zip.Find("report.rtf"), 1 << 20), ReadText(a)) << "a saved document goes as it is";
+  WriteText(Folder / "unzipped.rtf", zip.Extract(*zip.Find("report (2).rtf"), 1 << 20));
+  EXPECT_EQ(MainText(*Load(Folder / "unzipped.rtf")), "EEdited|") << "the unsaved changes are zipped";
+  const std::set<fs::path> tempAfter{fs::directory_iterator(GetTempFolder()), fs::directory_iterator()};
+  EXPECT_EQ(tempAfter, tempBefore) << "the temporary copy is gone";
+}
+
+TEST_F(DocDispatcherTest, AnArchiveThatCannotBeMadeIsReportedAndLeavesNoFile) {
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("a.rtf", "A"), DetectDocFormat, 0));
   std::vector<TDoc*> docs{&Dispatcher->Doc(0)};
   Boxes.Answers = {ModalResult::Ok};
-  EXPECT_FALSE(Dispatcher->SaveDocsAsZip(docs, Folder / "docs.zip"));
+  EXPECT_FALSE(Dispatcher->SaveDocsAsZip(docs, Folder / "missing" / "docs.zip"));
   ASSERT_EQ(Boxes.Asked.size(), 1u);
-  EXPECT_NE(Boxes.Asked[0].Text.find("zip archive is not available"), std::string::npos);
-  EXPECT_FALSE(fs::exists(Folder / "docs.zip"));
+  EXPECT_EQ(Boxes.Asked[0].Text, "Cannot create file \"" + (Folder / "missing" / "docs.zip").string() + "\".");
+  EXPECT_FALSE(fs::exists(Folder / "missing"));
 }
 
 class TRecordingMail final : public IMailHandOff {
