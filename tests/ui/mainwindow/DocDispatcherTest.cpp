@@ -490,7 +490,9 @@ TEST_F(DocDispatcherTest, DocumentsOfTheSameNameGoIntoOneArchiveNumberedAndTempo
   Windows.Progress.clear();
   ASSERT_TRUE(Dispatcher->SaveDocsAsZip(docs, Folder / "docs.zip"));
   EXPECT_TRUE(Boxes.Asked.empty());
-  EXPECT_EQ(Windows.Progress, (std::vector<std::u16string>{u"Zipping file \"report.rtf\" ...",
+  // The edited document is saved to a temporary file first, under its own name.
+  EXPECT_EQ(Windows.Progress, (std::vector<std::u16string>{u"Saving document \"report.rtf\" ...",
+                                                           u"Zipping file \"report.rtf\" ...",
                                                            u"Zipping file \"report (2).rtf\" ..."}));
   const TUnpackedZip zip(ReadText(Folder / "docs.zip"));
   ASSERT_EQ(zip.Entries().size(), 2u);
