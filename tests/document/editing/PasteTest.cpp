@@ -77,7 +77,7 @@ std::vector<std::string> RowsText(TDoc& doc) {
 }
 
 // The main story's plain texts, "+" in front of table paragraphs.
-std::vector<std::string> Texts(const TDoc& doc) {
+std::vector<std::string> MainTexts(const TDoc& doc) {
   std::vector<std::string> texts;
   for (int32_t p = doc.StoryFirstPar(0); p <= doc.StoryLastPar(0); ++p)
     texts.push_back((IsTablePar(doc, p) ? "+" : "") + PlainText(doc, p));
@@ -181,7 +181,7 @@ protected:
     doc.Caret() = TDocPos{par, offset, 0, 0};
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TFakeClipboard Clipboard;
   TTableBuilder Tables;
@@ -268,9 +268,9 @@ TEST_F(TPasteTest, RtfTextGoesInAtTheCaretAsOneUndoStep) {
   auto doc = Doc("Hello world\nEnd\n");
   PlaceCaret(*doc, 0, 6);
   ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 big }", "fragment"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Hello big world|", "End|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Hello big world|", "End|"}));
   ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two\\par}", "paragraphs"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Hello big One|", "Two|", "world|", "End|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Hello big One|", "Two|", "world|", "End|"}));
 }
 
 TEST_F(TPasteTest, ClipboardTextAndRtfAreChosenAsTheCommandAsks) {
@@ -279,9 +279,9 @@ TEST_F(TPasteTest, ClipboardTextAndRtfAreChosenAsTheCommandAsks) {
   Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\b R\\b0 }");
   Clipboard.Put(ClipboardMime::PlainText, "T\xc3\xa9");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "rich"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"aRb|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"aRb|"}));
   ASSERT_TRUE(Paste(*doc, PasteMode::AsEnvironment, "as environment"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"aRT\xe9" "b|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"aRT\xe9" "b|"}));
 }
 
 TEST_F(TPasteTest, NothingPasteableOrOnlyHtmlChangesNothing) {
@@ -292,14 +292,14 @@ TEST_F(TPasteTest, NothingPasteableOrOnlyHtmlChangesNothing) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{std::string("ShowInformation ") + HtmlPasteRefusedText}));
   Clipboard.Put(ClipboardMime::PlainText, "x");
   EXPECT_TRUE(Paste(*doc, PasteMode::Paste, "html with its text"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xab|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xab|"}));
 }
 
 TEST_F(TPasteTest, AContentStartingWithATableStartsOnANewParagraph) {
   auto doc = Doc("Hello\n");
   PlaceCaret(*doc, 0, 2);
   ASSERT_TRUE(PasteRtf(*doc, RtfTable(1, 2, -1) + "", "table in a paragraph"));
-  const std::vector<std::string> texts = Texts(*doc);
+  const std::vector<std::string> texts = MainTexts(*doc);
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(texts[0], "He|");
   EXPECT_EQ(texts[1], "+a1{4}");
@@ -312,7 +312,7 @@ TEST_F(TPasteTest, CopiedCellsFillTheCaretsCellAndTheCellsRightAndBelow) {
   PlaceCaret(*doc, 1, 0);
   Clipboard.Put(ClipboardMime::Rtf, RtfTable(2, 2, 0));
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cells"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+u{4}", "+b1{4}", "+b2{4}",
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+u{4}", "+b1{4}", "+b2{4}",
                                                    "+{5}", "After|"}));
   EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 3000", "0 1000 2000 3000"}));
 }
@@ -323,7 +323,7 @@ TEST_F(TPasteTest, CellsBeyondTheTableAppendRowsAndCells) {
   PlaceCaret(*doc, 1, 0);
   Clipboard.Put(ClipboardMime::Rtf, RtfTable(2, 2, 0));
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cells"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+{4}", "+b1{4}", "+b2{4}",
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+{4}", "+b1{4}", "+b2{4}",
                                                    "+{5}", "After|"}));
   EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 2500", "0 1000 2000 2500"}));
 }
@@ -334,7 +334,8 @@ TEST_F(TPasteTest, CopiedRowsGoAboveTheCaretsRow) {
   PlaceCaret(*doc, 0, 0);
   Clipboard.Put(ClipboardMime::Rtf, RtfTable(1, 2, 2));
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "rows"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "+x{4}", "+y{4}", "+{5}", "After|"}));
+  EXPECT_EQ(MainTexts(*doc),
+            (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "+x{4}", "+y{4}", "+{5}", "After|"}));
 }
 
 TEST_F(TPasteTest, NewColumnsGoBeforeTheCaretsCellUpToSixtyThreeCells) {
@@ -384,7 +385,7 @@ TEST_F(TPasteTest, TabSeparatedValuesFillTheSelectedCellsCyclically) {
   doc->Caret() = TDocPos{6, 1, 0, 0};
   Clipboard.Put(ClipboardMime::PlainText, "1\t2\t3");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cyclic"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
                                                    "+{5}", "After|"}));
 }
 
@@ -397,7 +398,7 @@ TEST_F(TPasteTest, AMultiSelectionReceivesTheContentInEachRange) {
   doc->Caret() = TDocPos{0, 13, 0, 0};
   Clipboard.Put(ClipboardMime::PlainText, "X");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "each range"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"X two X|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"X two X|"}));
 }
 
 TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
@@ -407,7 +408,7 @@ TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
   doc->Caret() = TDocPos{0, 2, 0, 0};
   Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "into a cell"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+ap1|", "+p2c{4}", "+d{4}", "+{5}", "After|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+ap1|", "+p2c{4}", "+d{4}", "+{5}", "After|"}));
 }
 
 TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
@@ -422,7 +423,7 @@ TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart taken}x{\\*\\bkmkend taken}"
                        "{\\*\\bkmkstart fresh}y{\\*\\bkmkend fresh}}",
                        "bookmarks"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"axyb|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"axyb|"}));
   std::vector<std::u16string> names;
   for (int32_t f = 0; f < doc->FieldCount(); ++f) names.push_back(doc->Field(f).Instruction);
   EXPECT_EQ(doc->FieldCount(), before + 1);
@@ -445,11 +446,11 @@ TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
   data.Command = PasteMode::Paste;
   data.FileName = picture;
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "picture"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}b|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"a{10}b|"}));
   EXPECT_EQ(doc->ObjectRegistry().Count(), 1);
   data.FileName = write("notes.txt", "one\r\ntwo");
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "text file"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}one|", "twob|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"a{10}one|", "twob|"}));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -477,7 +478,7 @@ TEST_F(TPasteTest, PastedFootnotesGoToTheStartOfTheFootnoteStory) {
   ASSERT_TRUE(PasteRtf(*doc,
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\chftn{\\footnote \\chftn note}}y\\par}",
                        "footnote"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"ax{17}y|", "b|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"ax{17}y|", "b|"}));
   ASSERT_EQ(doc->StoryCount(Story::Footnotes), 1);
   EXPECT_EQ(PlainText(*doc, doc->StoryFirstPar(Story::Footnotes)), "{17}note|");
   doc->FieldIndex().Refresh();
@@ -595,14 +596,14 @@ TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   PlaceCaret(*doc, 0, 1);
   Clipboard.Put(ClipboardMime::FileList, "# copied\r\n" + aEncoded + "\r\n" + b + "\r\nhttps://example.com/c.png\r\n");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "two files"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}y|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xone{10}y|"}));
 
   Clipboard.Items.clear();
   Clipboard.Put(ClipboardMime::FileList, "file:///no/such/folder/gone.rtf\n");
   Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
   Services.Calls.clear();
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "unreadable file with a picture"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
   EXPECT_TRUE(Messages().empty());
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
@@ -619,13 +620,13 @@ TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   TDocPos target{0, 16, 0, 0};
   ASSERT_TRUE(
       PerformAndCheckUndo(*doc, otMoveOrCopyFragment, TOperationParams{nullptr, &start, &flags, &target, &end}, "move"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"alpha  gammabeta|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"alpha  gammabeta|"}));
   for (int32_t f = 0; f < doc->FieldCount(); ++f) EXPECT_NE(doc->Field(f).Instruction, std::u16string(1, u'\1'));
   flags = 0;
   TDocPos front{0, 0, 0, 0};
   ASSERT_TRUE(
       PerformAndCheckUndo(*doc, otMoveOrCopyFragment, TOperationParams{nullptr, &start, &flags, &front, &end}, "copy"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
 }
 
 TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
@@ -638,14 +639,14 @@ TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
   int32_t flags = 0;
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{ranges.get(), &none, &flags, &target, &none}, "copy"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"one two three four|", "onethreeEnd|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"one two three four|", "onethreeEnd|"}));
   flags = MoveFlag::Move;
   TDocPos front{0, 0, 0, 0};
   ranges->SetRange(1, 0, 1, 3);
   ranges->Insert(1, TDocRange{TDocPos{1, 8, 0, 0}, TDocPos{1, 11, 0, 0}});
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{ranges.get(), &none, &flags, &front, &none}, "move"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
 }
 
 TEST_F(TPasteTest, ASymbolOfAPrivateRangeGoesInAsASymbolField) {
@@ -691,7 +692,7 @@ TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   int32_t flags = MoveFlag::Move;
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{&doc->Selection(), &start, &flags, &target, &end}, "rows"));
-  const std::vector<std::string> texts = Texts(*doc);
+  const std::vector<std::string> texts = MainTexts(*doc);
   ASSERT_GE(texts.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
             (std::vector<std::string>{"+c{4}", "+d{4}", "+{5}", "After|"}));
@@ -759,7 +760,7 @@ TEST_F(TClipPasteTest, AClipTakesTheDestinationsSizeLanguageIndentsAndSpacingUnl
     } else {
       PasteString(*doc, file, DetectDocFormat);
     }
-    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "ab|"})) << c.Name;
+    ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"one|", "two|", "ab|"})) << c.Name;
     for (int32_t par : {0, 1}) {
       const TParFormat& format = doc->Par(par).Format();
       EXPECT_EQ(format[ParValue::LeftIndent], c.LeftIndent) << c.Name << " par " << par;
@@ -794,7 +795,7 @@ TEST_F(TClipPasteTest, AClipInAnotherCharacterSetOrASymbolFontKeepsItsFont) {
     PlaceCaret(*doc, 0, 1);
     UpdateCurrentFormat(*doc);
     InsertClip(*doc, WriteClip("word.rtf", "{\\rtf1\\ansi{\\fonttbl{" + c.Font + ";}}\\f0\\fs48 xy}"), false);
-    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"axyb|"})) << c.Font;
+    ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"axyb|"})) << c.Font;
     const TCharFormat format = GetCharFormatInPar(*doc, 0, 2);
     EXPECT_EQ(FontName(*doc, 0, 2), c.Expected) << c.Font;
     EXPECT_EQ(FontManager().Font(format[CharValue::Font]).Charset, c.ExpectedCharset) << c.Font;
@@ -860,7 +861,7 @@ TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
     PlaceCaret(*doc, 0, 0);
     UpdateCurrentFormat(*doc);
     InsertClip(*doc, file, keepFormatting);
-    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "abone|", "two|", "|"})) << keepFormatting;
+    ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"one|", "two|", "abone|", "two|", "|"})) << keepFormatting;
     TAutoList* list = doc->ListOfPar(doc->Par(0));
     ASSERT_NE(list, nullptr) << keepFormatting;
     EXPECT_NE(list, own) << keepFormatting << ": the clip's numbering is not the destination's bullets";

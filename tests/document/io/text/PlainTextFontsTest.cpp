@@ -21,7 +21,7 @@ namespace {
 
 TEST(PlainTextFontsTest, TemplateFontBecomesTheSameFaceInTheProgramsCharacterSet) {
   EXPECT_EQ(FontInDefaultCharset(7), 7) << "without a font manager";
-  TFakeFontSystem system;
+  TFixtureFontSystem system;
   TFontManager& fonts = CreateFontManager(system);
   const int32_t greekArial = fonts.GetFontIndex("Arial", CharsetGreek, false);
   ASSERT_NE(greekArial, fonts.ArialIndex());
@@ -34,7 +34,7 @@ TEST(PlainTextFontsTest, TemplateFontBecomesTheSameFaceInTheProgramsCharacterSet
 
 TEST(PlainTextFontsTest, FontForCodePageIsTheSameFaceInThatCharacterSet) {
   EXPECT_EQ(FontForCodePage(0, 1251), -1) << "without a font manager";
-  TFakeFontSystem system;
+  TFixtureFontSystem system;
   TFontManager& fonts = CreateFontManager(system);
   const int32_t cyrillic = FontForCodePage(fonts.ArialIndex(), 1251);
   ASSERT_GE(cyrillic, 0);
@@ -89,7 +89,7 @@ protected:
   TFontManager* Fonts = nullptr;
 
 private:
-  TFakeFontSystem FSystem;
+  TFixtureFontSystem FSystem;
   TParBuilder FBuilder;
   int32_t FFiles = 0;
 };
