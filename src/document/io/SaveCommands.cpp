@@ -174,21 +174,19 @@ std::string ListFormatLosses(TDoc& doc, const TDocRange* range, int32_t format) 
   scope.Finish.Offset = doc.Par(scope.Finish.Par).Length();
   const TParFormat parFormat = GetParFormatOfRange(doc, nullptr, scope);
   const TCharFormat charFormat = GetCharFormatOfRange(doc, nullptr, scope);
-  bool parMixed = false, fontMixed = false, unicode = false, pictures = false;
+  // Characters the system's code page lacks are no loss: such a text file is written in UTF-8.
+  bool parMixed = false, fontMixed = false, pictures = false;
   for (int32_t v = 0; v < 20 && v < ParValue::Count; ++v) parMixed = parMixed || (v != 9 && parFormat[v] == UndefValue);
   for (int32_t v = 0; v <= 21 && v < CharValue::Count; ++v) fontMixed = fontMixed || charFormat[v] == UndefValue;
   for (int32_t p = scope.Start.Par; p <= scope.Finish.Par; ++p) {
     const TPar& par = doc.Par(p);
     const uint8_t* plain = par.Plain().Data();
-    for (int32_t i = 0; i < par.Length(); ++i) {
-      unicode = unicode || plain[i] == PlainCode::UnicodeChar;
+    for (int32_t i = 0; i < par.Length(); ++i)
       pictures = pictures || plain[i] == PlainCode::Picture || plain[i] == PlainCode::Object;
-    }
   }
   std::string list;
   if (parMixed) list += "\r\n* Paragraph formatting.";
   if (fontMixed) list += "\r\n* Font formatting.";
-  if (unicode) list += "\r\n* UNICODE characters that cannot be converted to ANSI.";
   if (pictures) list += "\r\n* Pictures.";
   return list;
 }

@@ -189,6 +189,20 @@ TEST_F(SaveCommandsTest, FormattingLostInPlainTextIsAskedAboutOnceForTheWholeDoc
   SetDocWriter(TDocFormat::Text, nullptr);
 }
 
+// A text file keeps characters the system's code page lacks (it is written in UTF-8 then), so
+// they are no loss to ask about.
+TEST_F(SaveCommandsTest, CharactersBeyondTheCodePageAreNoLossInPlainText) {
+  RegisterPlainTextWriter();
+  TDoc& doc = Untitled("Smile {u+263A}\n");
+  EXPECT_EQ(ListFormatLosses(doc, nullptr, 6), "");
+  const fs::path file = Folder / "smile.txt";
+  Host.Answers = {std::make_pair(file, 6)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(ReadText(file), "Smile \xE2\x98\xBA");
+  SetDocWriter(TDocFormat::Text, nullptr);
+}
+
 // The dispatcher as far as default document names need it.
 class TNoOtherDocs final : public IDocManagement {
 public:
