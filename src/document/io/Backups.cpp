@@ -194,6 +194,9 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
   IFileAccess& files = services.Files ? *services.Files : SystemFileAccess();
   IMessageBoxes& boxes = RequireMessageBoxes();
   std::error_code ec;
+  // A file that went away while its document was open has no version to keep; refusing would
+  // leave the document's text with no way back to its own file but Save As.
+  if (!fs::exists(fileToCopy, ec)) return true;
   fs::create_directories(settings.Folder, ec);
   if (!fs::is_directory(settings.Folder, ec)) {
     boxes.ShowMessageBox(Say("Cannot create folder \"%s\".", {settings.Folder.string()}), MessageKind::Error,

@@ -120,6 +120,23 @@ TEST_F(SaveCommandsTest, SaveKeepsTheOldFileOnAFullDiskAndBacksUpOncePerInterval
   EXPECT_EQ(Backups(), 1u) << "within the interval";
 }
 
+// The file went away while the document was open (deleted, or its drive was cleaned): there is
+// nothing to back up, and the save must not stop at the backup's failure to copy it.
+TEST_F(SaveCommandsTest, AFileDeletedMeanwhileIsWrittenAgainWithoutABackup) {
+  const fs::path file = Folder / "gone.rtf";
+  TDoc& doc = Untitled("Keep this\n");
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  const std::string saved = ReadText(file);
+  fs::remove(file);
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(ReadText(file), saved);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(Backups(), 0u);
+}
+
 TEST_F(SaveCommandsTest, ASaveDropsTheSafeCopy) {
   const fs::path file = Folder / "a.rtf";
   TDoc& doc = Untitled("Text\n");
