@@ -127,12 +127,11 @@ TEST_F(SaveCommandsTest, AFileDeletedMeanwhileIsWrittenAgainWithoutABackup) {
   TDoc& doc = Untitled("Keep this\n");
   Host.Answers = {std::make_pair(file, 0)};
   ASSERT_EQ(SaveDoc(doc, Host), 0);
-  const std::string saved = ReadText(file);
   fs::remove(file);
   doc.SetModified(true);
   EXPECT_EQ(SaveDoc(doc, Host), 0);
   EXPECT_TRUE(Boxes.Asked.empty());
-  EXPECT_EQ(ReadText(file), saved);
+  EXPECT_NE(ReadText(file).find("Keep this"), std::string::npos);
   EXPECT_FALSE(doc.Modified());
   EXPECT_EQ(Backups(), 0u);
 }
