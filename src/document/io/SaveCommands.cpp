@@ -110,6 +110,12 @@ std::u16string OpenDocumentWarning(const fs::path& file) {
              {file.filename().string()});
 }
 
+// The document's own file, also under another spelling of its path.
+bool IsOwnFile(const TDoc& doc, const fs::path& file) {
+  std::error_code ec;
+  return !doc.FileName().empty() && (file == doc.FileName() || fs::equivalent(file, doc.FileName(), ec));
+}
+
 void RefuseFormat(int32_t format) {
   Tell(Say("This version of Tessarin does not support saving documents in the \"%s\" format. Please choose another "
            "format.",
@@ -344,7 +350,9 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
       RefuseFormat(dialog.Format);
       continue;
     }
-    if (!host.IsOtherDocOpen(doc, dialog.FileName)) break;
+    // A copy never replaces the document's own file: the document would go on as if it were
+    // untouched, and its file might have lost its formatting in the copy's format.
+    if (!host.IsOtherDocOpen(doc, dialog.FileName) && !IsOwnFile(doc, dialog.FileName)) break;
     Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
   }
   TDocIdentity identity(doc);
@@ -408,7 +416,7 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
   dialog.FileName.replace_extension(SaveFormatExtension(dialog.Format));
   dialog.Title = u"Save Selection As";
   if (!host.RunSaveDialog(dialog)) return 1;
-  if (host.IsOtherDocOpen(doc, dialog.FileName) || dialog.FileName == doc.FileName()) {
+  if (host.IsOtherDocOpen(doc, dialog.FileName) || IsOwnFile(doc, dialog.FileName)) {
     Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
     return 1;
   }

@@ -163,6 +163,24 @@ TEST_F(SaveCommandsTest, DialogChoicesThatCannotBeUsedShowTheDialogAgain) {
   EXPECT_EQ(doc.FileName(), Folder / "b.rtf");
 }
 
+// A copy over the document's own file would replace it, maybe in a format that loses the
+// formatting, while the document goes on as if its file were untouched.
+TEST_F(SaveCommandsTest, SaveCopyAsRefusesTheDocumentsOwnFile) {
+  RegisterPlainTextWriter();
+  const fs::path own = Folder / "own.rtf";
+  WriteText(own, "{\\rtf1 original}");
+  TDoc& doc = Document("Copy me\n", own);
+  const fs::path copy = Folder / "copy.txt";
+  Host.Answers = {std::make_pair(own, 6), std::make_pair(copy, 6)};
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_EQ(SaveDocCopyAs(doc, Host), 0);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("You cannot overwrite open documents.", 0), 0u);
+  EXPECT_EQ(ReadText(own), "{\\rtf1 original}");
+  EXPECT_EQ(ReadText(copy), "Copy me");
+  SetDocWriter(TDocFormat::Text, nullptr);
+}
+
 TEST_F(SaveCommandsTest, SaveCopyAsLeavesTheDocumentAsItWas) {
   const fs::path own = Folder / "own.rtf";
   TDoc& doc = Document("Copy me\n", own);
