@@ -241,11 +241,11 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
         Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
         continue;
       }
-      if (dialog.FileName == doc.FileName() && doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
+      if (IsOwnFile(doc, dialog.FileName) && doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
         Tell(Say("File \"%s\" is used by another program.", {dialog.FileName.string()}), MessageKind::Warning);
         continue;
       }
-      if (dialog.FileName == doc.FileName() && doc.HasState(LoadState::OpenedReadOnly)) {
+      if (IsOwnFile(doc, dialog.FileName) && doc.HasState(LoadState::OpenedReadOnly)) {
         Tell(Say("Document \"%s\" was opened as read-only.", {dialog.FileName.string()}), MessageKind::Information);
         continue;
       }
@@ -460,7 +460,7 @@ uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy
            MessageKind::Information);
       continue;
     }
-    if (dialog.FileName == doc.FileName()) return SaveDoc(doc, host, safeCopy);
+    if (IsOwnFile(doc, dialog.FileName)) return SaveDoc(doc, host, safeCopy);
     if (host.IsOtherDocOpen(doc, dialog.FileName)) {
       Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
       continue;
