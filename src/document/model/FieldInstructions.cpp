@@ -145,6 +145,7 @@ THyperlinkInstruction ParseHyperlinkInstruction(std::u16string_view instruction)
       if (TakeNext(args, i, value)) result.Tooltip = value;
     } else if (!haveUrl) {
       result.URL = ToAnsi(args[i]);
+      result.URLW = args[i];
       haveUrl = true;
     }
   }
@@ -157,6 +158,11 @@ std::u16string BuildHyperlinkInstruction(std::string_view url, std::string_view 
 
 std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::string_view bookmark,
                                          std::u16string_view tooltip) {
+  return BuildHyperlinkInstructionW(url, std::u16string_view(ToWide(bookmark)), tooltip);
+}
+
+std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::u16string_view bookmark,
+                                         std::u16string_view tooltip) {
   std::u16string address(url);
   if (address.find(u'@') != std::u16string::npos && address.find(u"//") == std::u16string::npos &&
       address.find(u"mailto:") == std::u16string::npos)
@@ -165,7 +171,7 @@ std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::string_v
   std::u16string result = u"HYPERLINK ";
   if (!bookmark.empty()) {
     if (!escapedUrl.empty()) result += Quoted(escapedUrl) + u" ";
-    result += u"\\l " + Quoted(EscapeFieldArgument(ToWide(bookmark)));
+    result += u"\\l " + Quoted(EscapeFieldArgument(bookmark));
   } else {
     result += Quoted(escapedUrl);
   }

@@ -29,12 +29,17 @@ struct THyperlinkInstruction {
   std::string URL;
   std::string Bookmark;
   std::u16string Tooltip;
+  // The address with every character it holds, for what leaves the program (exported pages).
+  std::u16string URLW;
 };
 THyperlinkInstruction ParseHyperlinkInstruction(std::u16string_view instruction);
 // An address with an at sign and neither "//" nor "mailto:" becomes a "mailto:" address.
 std::u16string BuildHyperlinkInstruction(std::string_view url, std::string_view bookmark, std::u16string_view tooltip);
 // The address as the user typed it, characters beyond the code page included.
 std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::string_view bookmark,
+                                         std::u16string_view tooltip);
+// Address and bookmark both as they stand in a file, characters beyond the code page included.
+std::u16string BuildHyperlinkInstructionW(std::u16string_view url, std::u16string_view bookmark,
                                          std::u16string_view tooltip);
 
 // Fills PageNum, RightAlign, TabLeader, Levels, ShowTitle and TitleW from their defaults (page

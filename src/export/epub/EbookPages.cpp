@@ -927,7 +927,7 @@ void TEbookWriter::WriteContent(const TPar& content, bool isLabel, std::string& 
             if (field->Type == FieldTypeCode::Hyperlink) {
               const THyperlinkInstruction link = ParseHyperlinkInstruction(field->Instruction);
               if (!link.URL.empty()) {
-                std::string url = HtmlUtf8(AnsiToWide(link.URL, CodePageDefault));
+                std::string url = HtmlUtf8(link.URLW);
                 const size_t first = url.find_first_not_of(" \t\r\n");
                 url = first == std::string::npos ? std::string() : url.substr(first, url.find_last_not_of(" \t\r\n") - first + 1);
                 // Addresses as people type them: a web site without its scheme, a bare e-mail

@@ -33,6 +33,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
 #include "foundation/Urls.h"
+#include "foundation/Utf8.h"
 #include "foundation/Version.h"
 #include "platform/ICanvas.h"
 #include "platform/IFontSystem.h"
@@ -514,7 +515,7 @@ std::string THtmlPageWriter::LinkTargetOf(TField& field, std::u16string& tooltip
   if (field.Type == FieldTypeCode::Hyperlink) {
     const THyperlinkInstruction link = ParseHyperlinkInstruction(field.Instruction);
     tooltip = link.Tooltip;
-    std::string url = AnsiToUtf8(link.URL);
+    std::string url = WideToUtf8(link.URLW);
     if (StartsWithNoCase(url, "www.")) url = "http://" + url;
     std::string target = url.empty() ? std::string() : ResolveLinkTarget(url);
     if (!url.empty() && target.empty()) return {};

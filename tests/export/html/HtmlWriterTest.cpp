@@ -277,6 +277,14 @@ TEST_F(HtmlWriterTest, LinksAndBookmarks) {
   EXPECT_EQ(body.find("hid\""), std::string::npos) << body;
 }
 
+TEST_F(HtmlWriterTest, LinkAddressesKeepCharactersBeyondTheCodePage) {
+  TDoc& doc = Build("{<h}city{>h}\n");
+  Field("h").Type = 88;
+  Field("h").Instruction = u"HYPERLINK \"http://ru.example/\u041C\u043E\u0441\u043A\u0432\u0430\"";
+  const std::string body = Body(Page(doc));
+  EXPECT_NE(body.find("<a href=\"http://ru.example/%D0%9C%D0%BE%D1%81%D0%BA%D0%B2%D0%B0\""), std::string::npos) << body;
+}
+
 TEST_F(HtmlWriterTest, LinkStyleOnlyWhereTheRunDiffersFromTheLinkFormat) {
   TDoc& doc = Build("{<a}{col0xFF0000}{ul1}blue{>a}{col0}{ul0} {<b}{col0x0000FF}red{>b}\n");
   Field("a").Type = 88;

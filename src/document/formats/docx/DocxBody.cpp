@@ -598,11 +598,11 @@ void TDocxReader::ReadSimpleField(const TXML& fldSimple) {
 void TDocxReader::ReadHyperlink(const TXML& hyperlink) {
   std::u16string url;
   if (FCurrentPart) url = Relationship(*FCurrentPart, hyperlink.Attr("r:id")).Attr("Target");
-  std::string anchor;
-  hyperlink.GetWAttr("anchor", anchor);
+  std::u16string anchor;
+  hyperlink.GetWAttrW("anchor", anchor);
   std::u16string tooltip;
   hyperlink.GetWAttrW("tooltip", tooltip);
-  const std::u16string instruction = BuildHyperlinkInstruction(WideToAnsi(url, CodePageDefault), anchor, tooltip);
+  const std::u16string instruction = BuildHyperlinkInstructionW(url, anchor, tooltip);
   TField* field = AddFieldFromInstruction(FContext, instruction, HyperlinkKind, FInHeaderFooter);
   const TPar* startPar = FContext.CurrentPar;
   const int32_t startLength = startPar->Length();

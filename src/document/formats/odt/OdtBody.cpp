@@ -509,10 +509,10 @@ void TOdtReader::ReadHyperlink(const TXML& element) {
     return;
   }
   const size_t hash = href.find(u'#');
-  const std::string url = WideToAnsi(href.substr(0, hash), CodePageDefault);
-  const std::string bookmark = hash == std::u16string::npos ? std::string() : WideToAnsi(href.substr(hash + 1), CodePageDefault);
-  const std::u16string instruction = BuildHyperlinkInstruction(url, bookmark, u"");
-  TField* field = AddFieldFromInstruction(FContext, WideToAnsi(instruction, CodePageDefault), HyperlinkKind, FMode == 3);
+  const std::u16string url = href.substr(0, hash);
+  const std::u16string bookmark = hash == std::u16string::npos ? std::u16string() : href.substr(hash + 1);
+  const std::u16string instruction = BuildHyperlinkInstructionW(url, bookmark, u"");
+  TField* field = AddFieldFromInstruction(FContext, instruction, HyperlinkKind, FMode == 3);
   if (field) FHyperlinkTocLimits[field] = FTocLevelLimit;
   const TPar* startPar = FContext.CurrentPar;
   const int32_t startLength = startPar->Length();

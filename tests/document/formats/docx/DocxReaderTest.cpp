@@ -242,6 +242,21 @@ TEST_F(DocxReaderTest, FieldInstructionsKeepCharactersBeyondTheCodePage) {
   EXPECT_EQ(Doc->Field(1).Instruction, u"REF \u03A9\u00E9");
 }
 
+TEST_F(DocxReaderTest, LinkAddressesAndAnchorsKeepCharactersBeyondTheCodePage) {
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"rId9\" Type=\"hyperlink\" TargetMode=\"External\" "
+                       "Target=\"https://ru.example.org/\u041C\u043E\u0441\u043A\u0432\u0430\"/>";
+  parts.Body = "<w:p><w:hyperlink r:id=\"rId9\"><w:r><w:t>city</w:t></w:r></w:hyperlink>"
+               "<w:hyperlink w:anchor=\"\u0413\u043B\u0430\u0432\u0430_\u03A3\"><w:r><w:t>chapter</w:t></w:r></w:hyperlink>"
+               "<w:bookmarkStart w:id=\"1\" w:name=\"\u0413\u043B\u0430\u0432\u0430_\u03A3\"/><w:bookmarkEnd w:id=\"1\"/></w:p>";
+  ASSERT_TRUE(Load(parts));
+  std::vector<std::u16string> links;
+  for (int32_t i = 0; i < Doc->FieldCount(); ++i)
+    if (Doc->Field(i).Type == 88) links.push_back(Doc->Field(i).Instruction);
+  EXPECT_EQ(links, (std::vector<std::u16string>{u"HYPERLINK \"https://ru.example.org/\u041C\u043E\u0441\u043A\u0432\u0430\"",
+                                                u"HYPERLINK \\l \"\u0413\u043B\u0430\u0432\u0430_\u03A3\""}));
+}
+
 TEST_F(DocxReaderTest, DuplicateBookmarksKeepTheFirstAndAnEndWithoutAStartIsIgnored) {
   ASSERT_TRUE(LoadBody("<w:p><w:bookmarkStart w:id=\"1\" w:name=\"Mark\"/><w:r><w:t>a</w:t></w:r><w:bookmarkEnd w:id=\"1\"/>"
                        "<w:bookmarkStart w:id=\"2\" w:name=\"mark\"/><w:r><w:t>b</w:t></w:r><w:bookmarkEnd w:id=\"2\"/>"

@@ -296,6 +296,18 @@ TEST_F(OdtReaderTest, NotesHyperlinksBookmarksAndFields) {
   EXPECT_EQ(WideToUtf8(bookmark->Instruction), "b");
 }
 
+TEST_F(OdtReaderTest, LinkAddressesAndTargetsKeepCharactersBeyondTheCodePage) {
+  TOdtParts parts;
+  parts.Body = "<text:p><text:a xlink:href=\"https://ru.example.org/\u041C\u043E\u0441\u043A\u0432\u0430\">city</text:a>"
+               "<text:a xlink:href=\"#\u0413\u043B\u0430\u0432\u0430\">chapter</text:a></text:p>";
+  const auto doc = Load(parts);
+  std::vector<std::u16string> links;
+  for (int32_t i = 0; i < doc->FieldCount(); ++i)
+    if (doc->Field(i).Type == 88) links.push_back(doc->Field(i).Instruction);
+  EXPECT_EQ(links, (std::vector<std::u16string>{u"HYPERLINK \"https://ru.example.org/\u041C\u043E\u0441\u043A\u0432\u0430\"",
+                                                u"HYPERLINK \\l \"\u0413\u043B\u0430\u0432\u0430\""}));
+}
+
 TEST_F(OdtReaderTest, LinksShowAsLinksAndAutomaticCitationsAreRaised) {
   TOdtParts parts;
   parts.Body = "<text:p>a<text:a xlink:href=\"http://example.org/\">link</text:a>b<text:note text:note-class=\"footnote\">"
