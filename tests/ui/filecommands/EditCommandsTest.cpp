@@ -45,6 +45,7 @@
 #include "tools/clipboard/ClipHistory.h"
 #include "tools/cliplib/ClipLibrary.h"
 #include "ui/cliplib/ClipChooser.h"
+#include "ui/dialogs/objectformat/ObjectFormatting.h"
 #include "ui/filecommands/ClipboardCopy.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
@@ -1009,6 +1010,27 @@ TEST_F(EditCommandsTest, PasteSpecialPastesTheFormatChosenAndCancelPastesNothing
   answer = ClipboardMime::Rtf;
   edit.Execute(EditCmd::PasteSpecial);
   EXPECT_EQ(Text(doc), "aPlainRichb|");
+}
+
+TEST_F(EditCommandsTest, AHorizontalLineFitsTheNarrowestSectionAndItsUndoStepIsNamedForIt) {
+  TDoc& doc = Doc("One{sect A}Two\n");
+  const int32_t widths[] = {12240, 8000};
+  for (int32_t s = 0; s < 2; ++s) {
+    TPageParams& page = doc.Section(s).PageParams;
+    page.PageWidth = widths[s];
+    page.LeftMargin = page.RightMargin = 1440;
+  }
+  // Over both sections a new line must fit the narrower text.
+  SetSelection(doc, 0, 1, 0, 2, 1);
+  int32_t offered = 0;
+  ASSERT_TRUE(InsertHorizontalLine(doc, [&offered](TDocObjFormatParams&, int32_t width) {
+    offered = width;
+    return true;
+  }));
+  EXPECT_EQ(offered, 8000 - 2 * 1440);
+  ASSERT_GT(doc.UndoList().Count(), 0);
+  EXPECT_EQ(doc.UndoList().Operation(doc.UndoIndex()).Kind, okHorizontalLine);
+  EXPECT_EQ(doc.KindOverride(), NoKindOverride);
 }
 
 }  // namespace

@@ -23,6 +23,15 @@ namespace tessarin {
 
 namespace {
 
+// The undo step of what runs while this lives is named for horizontal lines.
+struct TKindOverride {
+  TDoc& Doc;
+  TKindOverride(TDoc& doc, uint8_t kind) : Doc(doc) { Doc.SetKindOverride(kind); }
+  ~TKindOverride() { Doc.SetKindOverride(NoKindOverride); }
+  TKindOverride(const TKindOverride&) = delete;
+  TKindOverride& operator=(const TKindOverride&) = delete;
+};
+
 TDocRange SelectionOrCaret(const TDoc& doc) {
   if (HasSelection(doc) && doc.Selection().Count() > 0) return doc.Selection().GetRange(0);
   return {doc.Caret(), doc.Caret()};
@@ -86,13 +95,16 @@ bool FormatSelectedPictures(TDoc& doc, const TPictureDialog& dialog) {
   return ChangeObjects(doc, objects, params);
 }
 
-int32_t AvailableLineWidth(TDoc& doc) {
+int32_t AvailableLineWidth(TDoc& doc, bool narrowest) {
   doc.UpdateSections();
   const int32_t mainLast = doc.StoryLastPar(Story::Main);
-  int32_t widest = 0;
+  int32_t chosen = 0;
+  bool first = true;
   const auto widen = [&](int32_t par) {
     const TPageParams& page = doc.SectionOfPar(std::clamp(par, 0, mainLast)).PageParams;
-    widest = std::max(widest, page.PageWidth - page.LeftMargin - page.RightMargin);
+    const int32_t width = page.PageWidth - page.LeftMargin - page.RightMargin;
+    chosen = first ? width : narrowest ? std::min(chosen, width) : std::max(chosen, width);
+    first = false;
   };
   if (HasSelection(doc)) {
     for (int32_t r = 0; r < doc.Selection().Count(); ++r) {
@@ -102,22 +114,24 @@ int32_t AvailableLineWidth(TDoc& doc) {
   } else {
     widen(doc.Caret().Par);
   }
-  return std::max(widest, 1);
+  return std::max(chosen, 1);
 }
 
 bool FormatSelectedHorzLines(TDoc& doc, const std::function<bool(TDocObjFormatParams& params, int32_t width)>& dialog) {
   const std::vector<TDocObject*> lines = SelectedObjectsCaretFirst(doc, SelectedObjects::HorizontalLines);
   if (lines.empty()) return false;
   TDocObjFormatParams edited = lines.front()->FormatParams();
-  if (!dialog(edited, AvailableLineWidth(doc))) return false;
+  if (!dialog(edited, AvailableLineWidth(doc, false))) return false;
   std::vector<TDocObjFormatParams> params(lines.size(), edited);
+  const TKindOverride kind(doc, okHorizontalLine);
   return ChangeObjects(doc, lines, params);
 }
 
 bool InsertHorizontalLine(TDoc& doc, const std::function<bool(TDocObjFormatParams& params, int32_t width)>& dialog) {
   TDocObjFormatParams params = NewHorzLineParams();
   const bool quiet = OptionsExist() && (Options().Internal.Flags & NoHorzLineDialogOption) != 0;
-  if (!quiet && !dialog(params, AvailableLineWidth(doc))) return false;
+  // A new line must fit the narrowest text it may stand in.
+  if (!quiet && !dialog(params, AvailableLineWidth(doc, true))) return false;
   // The line stands in a paragraph of its own: breaks where text is beside it.
   const TDocRange range = SelectionOrCaret(doc);
   const bool textBefore = range.Start.Offset > 0;
@@ -129,6 +143,7 @@ bool InsertHorizontalLine(TDoc& doc, const std::function<bool(TDocObjFormatParam
   paste.Kind = PasteSource::RtfText;
   paste.Command = PasteCommand;
   paste.RtfData = &data;
+  const TKindOverride kind(doc, okHorizontalLine);
   doc.PerformOperation(otPasteFragment, {&paste});
   return true;
 }

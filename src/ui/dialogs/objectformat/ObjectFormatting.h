@@ -26,8 +26,9 @@ using TPictureDialog = std::function<bool(const std::vector<TDocObject*>& object
 // operation. False when nothing changed.
 bool FormatSelectedPictures(TDoc& doc, const TPictureDialog& dialog);
 
-// The widest text of the sections of the selected ranges (or of the caret's section), twips.
-int32_t AvailableLineWidth(TDoc& doc);
+// The widest (or the narrowest) text of the sections of the selected ranges, or the text of the
+// caret's section, twips.
+int32_t AvailableLineWidth(TDoc& doc, bool narrowest);
 // The first selected line's parameters through the dialog (which edits them in place for the
 // width given), then to every selected line as one operation.
 bool FormatSelectedHorzLines(TDoc& doc, const std::function<bool(TDocObjFormatParams& params, int32_t width)>& dialog);
