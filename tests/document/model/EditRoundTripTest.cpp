@@ -80,12 +80,20 @@ TEST_F(EditRoundTripTest, RandomEditsUndoAndRedoThroughEveryState) {
       if (doc->UndoList().Count() > before) states.push_back(Snapshot(Builder.Pars(), *doc));
       ASSERT_EQ(Snapshot(Builder.Pars(), *doc), states.back()) << text << " seed " << seed << trail;
     }
+    // The post-change update leaves the caret on a character of the document.
+    const auto caretInside = [&](const std::string& when) {
+      const TDocPos& caret = doc->Caret();
+      ASSERT_TRUE(caret.Par >= 0 && caret.Par < doc->ParCount()) << when;
+      ASSERT_TRUE(caret.Offset >= 0 && caret.Offset < doc->Par(caret.Par).Length()) << when;
+    };
     for (size_t k = states.size() - 1; k > 0; --k) {
-      doc->Undo(false);
+      doc->Undo(true);
+      caretInside(trail + " undo " + std::to_string(k));
       ASSERT_EQ(Snapshot(Builder.Pars(), *doc), states[k - 1]) << text << " seed " << seed << trail << " undo " << k;
     }
     for (size_t k = 1; k < states.size(); ++k) {
       doc->Redo();
+      caretInside(trail + " redo " + std::to_string(k));
       ASSERT_EQ(Snapshot(Builder.Pars(), *doc), states[k]) << text << " seed " << seed << trail << " redo " << k;
     }
   }
