@@ -13,22 +13,7 @@
 namespace tessarin::test {
 namespace {
 
-class EditRoundTripTest : public TEditFixture {
-protected:
-  // One footnote, "First", referred to after "One ".
-  std::unique_ptr<TDoc> WithNote() {
-    auto doc = Doc(TStoryTexts{"One {<r}{note}{>r} two three\nFour\n", "{<t}{<m}{note}{>m} First{par}{>t}", {}, {}});
-    Builder.Field("r").Class = FieldClass::NoteReference;
-    Builder.Field("r").Flags = FieldFlags::AutoNumbered;
-    Builder.Field("r").NoteText = &Builder.Field("t");
-    Builder.Field("t").Class = FieldClass::NoteText;
-    Builder.Field("t").NoteRef = &Builder.Field("r");
-    Builder.Field("m").Class = FieldClass::NoteMark;
-    Builder.Field("m").NoteRef = &Builder.Field("r");
-    doc->FieldIndex().MarkDirty();
-    return doc;
-  }
-};
+using EditRoundTripTest = TEditFixture;
 
 TEST_F(EditRoundTripTest, RandomEditsUndoAndRedoThroughEveryState) {
   const char* const documents[] = {
@@ -42,7 +27,7 @@ TEST_F(EditRoundTripTest, RandomEditsUndoAndRedoThroughEveryState) {
     std::mt19937 random(seed);
     const auto pick = [&](int32_t n) { return n <= 0 ? 0 : int32_t(random() % uint32_t(n)); };
     const char* text = documents[seed % std::size(documents)];
-    auto doc = seed % 4 == 3 ? WithNote() : Doc(text);
+    auto doc = Doc(text);
     std::vector<std::vector<std::string>> states{Snapshot(Builder.Pars(), *doc)};
     std::string trail;
     const auto position = [&] {

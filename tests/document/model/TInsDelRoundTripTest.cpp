@@ -42,12 +42,7 @@ TEST(TInsDelRoundTripTest, EveryRemovalComesBackExactly) {
             TDocBuilder builder;
             auto doc = builder.Build(text);
             const auto before = Snapshot(builder.Pars(), *doc);
-            auto op = std::make_unique<TInsDelOperation>(*doc, 1);
-            op->StartPar = sp;
-            op->StartOffset = so;
-            op->EndPar = ep;
-            op->EndOffset = eo;
-            op->ParBreaks = ep - sp;
+            auto op = Removal(*doc, sp, so, ep, eo);
             op->Execute();
             const auto done = Snapshot(builder.Pars(), *doc);
             op->Swap();
@@ -89,11 +84,7 @@ TEST(TInsDelRoundTripTest, EveryInsertionIsTakenBackExactly) {
             if (i + 1 < c.Parts.size()) AppendFragmentSeparator(content, c.Formats ? &centred : nullptr);
           }
           const auto before = Snapshot(builder.Pars(), *doc);
-          auto op = std::make_unique<TInsDelOperation>(*doc, 0);
-          op->Content = content;
-          op->StartPar = p;
-          op->StartOffset = o;
-          op->ParBreaks = int32_t(c.Parts.size()) - 1;
+          auto op = Insertion(*doc, p, o, content, int32_t(c.Parts.size()) - 1);
           op->Execute();
           const auto done = Snapshot(builder.Pars(), *doc);
           op->Swap();
@@ -172,12 +163,7 @@ TEST(TInsDelRoundTripTest, SequencesOfStepsUndoAndRedoThroughEveryState) {
         // A paragraph's own mark goes only by joining it with the next.
         if (ep == sp && so >= doc->Par(sp).Length() - 1) continue;
         const int32_t eo = ep == sp ? so + 1 + pick(doc->Par(ep).Length() - 1 - so) : pick(doc->Par(ep).Length());
-        auto op = std::make_unique<TInsDelOperation>(*doc, 1);
-        op->StartPar = sp;
-        op->StartOffset = so;
-        op->EndPar = ep;
-        op->EndOffset = eo;
-        op->ParBreaks = ep - sp;
+        auto op = Removal(*doc, sp, so, ep, eo);
         trail += " del " + std::to_string(sp) + ":" + std::to_string(so) + "-" + std::to_string(ep) + ":" +
                  std::to_string(eo);
         op->Execute();
@@ -195,11 +181,7 @@ TEST(TInsDelRoundTripTest, SequencesOfStepsUndoAndRedoThroughEveryState) {
             AppendFragmentSeparator(content, nullptr);
           }
         }
-        auto op = std::make_unique<TInsDelOperation>(*doc, 0);
-        op->Content = content;
-        op->StartPar = sp;
-        op->StartOffset = so;
-        op->ParBreaks = breaks;
+        auto op = Insertion(*doc, sp, so, content, breaks);
         trail += " ins " + std::to_string(sp) + ":" + std::to_string(so) + " " + shown + "/" + std::to_string(breaks);
         op->Execute();
         steps.push_back(std::move(op));
