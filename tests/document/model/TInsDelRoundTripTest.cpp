@@ -56,6 +56,41 @@ TEST(TInsDelRoundTripTest, EveryRemovalComesBackExactly) {
   }
 }
 
+// The same in the footnotes story, which ends the paragraph list here: the story's count of
+// paragraphs and the marks of the note texts come back with the text.
+TEST(TInsDelRoundTripTest, RemovalsAndInsertionsInTheNotesComeBackExactly) {
+  const TStoryTexts stories{"One {<r}{note}{>r} two\n", "{<t}{note} Fi{b1}rst{par}Sec{<f}ond{par}{>f}{>t}", {}, {}};
+  TDocBuilder probe;
+  auto shape = probe.Build(stories);
+  const int32_t first = shape->StoryFirstPar(Story::Footnotes);
+  const int32_t last = shape->StoryLastPar(Story::Footnotes);
+  for (int32_t sp = first; sp <= last; ++sp)
+    for (int32_t so = 0; so < shape->Par(sp).Length(); ++so)
+      for (int32_t ep = sp; ep <= last; ++ep)
+        for (int32_t eo = ep == sp ? so : 0; eo < shape->Par(ep).Length(); ++eo) {
+          TDocBuilder builder;
+          auto doc = builder.Build(stories);
+          const auto before = Snapshot(builder.Pars(), *doc);
+          const std::string where =
+              std::to_string(sp) + ":" + std::to_string(so) + "-" + std::to_string(ep) + ":" + std::to_string(eo);
+          std::unique_ptr<TInsDelOperation> op;
+          if (ep == sp && eo == so) {
+            op = Insertion(*doc, sp, so, builder.Pars().Content("X{par}"), 0);
+            AppendFragmentSeparator(op->Content, nullptr);
+            op->Content.AppendMemory(builder.Pars().Content("{i1}Y"));
+            op->ParBreaks = 1;
+          } else {
+            op = Removal(*doc, sp, so, ep, eo);
+          }
+          op->Execute();
+          const auto done = Snapshot(builder.Pars(), *doc);
+          op->Swap();
+          ASSERT_EQ(Snapshot(builder.Pars(), *doc), before) << where;
+          op->Swap();
+          ASSERT_EQ(Snapshot(builder.Pars(), *doc), done) << where;
+        }
+}
+
 // Content with and without breaks and format blocks, at every place of the main text.
 TEST(TInsDelRoundTripTest, EveryInsertionIsTakenBackExactly) {
   TParFormat centred = DefParFormat();
