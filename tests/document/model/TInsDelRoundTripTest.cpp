@@ -12,6 +12,7 @@
 #include "document/model/TParFormatSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "support/DocBuilder.h"
+#include "support/TableBuilder.h"
 
 namespace tessarin::test {
 namespace {
@@ -172,6 +173,40 @@ TEST(TInsDelRoundTripTest, EveryFormatChangeIsTakenBackExactly) {
               ASSERT_EQ(Snapshot(builder.Pars(), *doc), before) << where << " second undo";
             }
   }
+}
+
+// Attribute changes over every range of a table and the text around it: the row-end paragraphs
+// are left alone and undo gives back every cell's text as it was.
+TEST(TInsDelRoundTripTest, FormatChangesOverATableAreTakenBackExactly) {
+  const auto build = [](TTableBuilder& tables) {
+    for (const char* name : {"r0", "r1"}) tables.Row(name, {1440, 2880});
+    return tables.Build("T{i1}op\n[[A{b1}1{cell}B1{cell}{row r0}A2{cell}{b0}B2{cell}{row r1}]]End\n");
+  };
+  TTableBuilder probe;
+  auto shape = build(probe);
+  for (int32_t sp = 0; sp < shape->ParCount(); ++sp)
+    for (int32_t so = 0; so < shape->Par(sp).Length(); ++so)
+      for (int32_t ep = sp; ep < shape->ParCount(); ++ep)
+        for (int32_t eo = ep == sp ? so + 1 : 0; eo <= shape->Par(ep).Length(); ++eo) {
+          TTableBuilder tables;
+          auto doc = build(tables);
+          const auto before = Snapshot(tables.Docs().Pars(), *doc);
+          auto op = std::make_unique<TFormatFontOperation>(*doc);
+          op->FirstPar = sp;
+          op->StartOffset = so;
+          op->LastPar = ep;
+          op->EndOffset = eo;
+          op->NewValues[CharValue::Bold] = 1;
+          op->NewValues[CharValue::Italic] = 0;
+          op->Execute();
+          const auto done = Snapshot(tables.Docs().Pars(), *doc);
+          const std::string where =
+              std::to_string(sp) + ":" + std::to_string(so) + "-" + std::to_string(ep) + ":" + std::to_string(eo);
+          op->Swap();
+          ASSERT_EQ(Snapshot(tables.Docs().Pars(), *doc), before) << where;
+          op->Execute();
+          ASSERT_EQ(Snapshot(tables.Docs().Pars(), *doc), done) << where;
+        }
 }
 
 // Mixed steps one after another, as an operation holds them: undoing them newest first must
