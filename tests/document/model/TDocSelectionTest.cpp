@@ -140,5 +140,52 @@ TEST_F(TDocSelectionTest, SelectAllTakesTheCaretStoryAndTheStoryOfMixedRangesIsN
   EXPECT_EQ(GetSelectionStory(*doc), 255);
 }
 
+// Every pair of positions over a table and the text around it: the selection made of them
+// holds ordered ranges inside the document, and the queries and list changes over it stay
+// inside the document too.
+TEST_F(TDocSelectionTest, EverySelectionOverATableStaysInsideTheDocument) {
+  TTableBuilder tables;
+  auto doc = GridDoc(tables);
+  const auto inside = [&](const TCompoundFragment& fragment, const std::string& where) {
+    for (int32_t r = 0; r < fragment.Count(); ++r) {
+      const TDocRange& range = fragment.GetRange(r);
+      ASSERT_TRUE(range.Start.Par >= 0 && range.Finish.Par < doc->ParCount()) << where;
+      ASSERT_TRUE(range.Start.Offset >= 0 && range.Start.Offset <= doc->Par(range.Start.Par).Length()) << where;
+      ASSERT_TRUE(range.Finish.Offset >= 0 && range.Finish.Offset <= doc->Par(range.Finish.Par).Length()) << where;
+      ASSERT_TRUE(range.Start.Par < range.Finish.Par ||
+                  (range.Start.Par == range.Finish.Par && range.Start.Offset <= range.Finish.Offset))
+          << where;
+    }
+  };
+  std::vector<TDocPos> positions;
+  for (int32_t p = 0; p < doc->ParCount(); ++p)
+    for (int32_t o = 0; o <= doc->Par(p).Length(); ++o) positions.push_back({p, o, 0, 0});
+  for (const TDocPos& a : positions)
+    for (const TDocPos& b : positions) {
+      const std::string where = std::to_string(a.Par) + ":" + std::to_string(a.Offset) + "-" +
+                                std::to_string(b.Par) + ":" + std::to_string(b.Offset);
+      SetSelection(*doc, a.Par, a.Offset, 0, b.Offset, b.Par);
+      inside(doc->Selection(), where);
+      UpdateTypingFormat(*doc, a, false);
+      UpdateTypingFormat(*doc, b, true);
+      const TDocRange range = doc->Selection().GetRange(0);
+      IsWholeWordRange(*doc, range);
+      RangeCutsTableRow(*doc, range);
+      RangeHasSpecialChars(*doc, range);
+      GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::Objects | SelectedObjects::HorizontalLines);
+      TFragmentPtr split = GetSelectionFragment(*doc);
+      SplitRangesAtCells(*doc, *split);
+      inside(*split, where + " split");
+      TFragmentPtr gaps = GetSelectionFragment(*doc);
+      ComplementFragments(*doc, *gaps, GetMainStoryRange(*doc));
+      inside(*gaps, where + " gaps");
+      KeepSelectionForMultiSelect(*doc);
+      SetSelection(*doc, b.Par, b.Offset, 4, b.Offset, b.Par);
+      inside(doc->Selection(), where + " added");
+      SnapAnchorToSelection(*doc);
+      ClearSelection(*doc, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -24,28 +24,6 @@ TMemory Fragment(TParBuilder& pars, const std::vector<std::string>& parts,
   return content;
 }
 
-std::unique_ptr<TInsDelOperation> Insertion(TDoc& doc, int32_t par, int32_t offset, TMemory content, int32_t breaks) {
-  auto op = std::make_unique<TInsDelOperation>(doc, 0);
-  op->Content = std::move(content);
-  op->StartPar = par;
-  op->StartOffset = offset;
-  op->ParBreaks = breaks;
-  op->Story = uint8_t(doc.StoryOfPar(std::min(par, doc.ParCount() - 1)));
-  return op;
-}
-
-std::unique_ptr<TInsDelOperation> Removal(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar,
-                                          int32_t endOffset) {
-  auto op = std::make_unique<TInsDelOperation>(doc, 1);
-  op->StartPar = startPar;
-  op->StartOffset = startOffset;
-  op->EndPar = endPar;
-  op->EndOffset = endOffset;
-  op->ParBreaks = endPar - startPar;
-  op->Story = uint8_t(doc.StoryOfPar(startPar));
-  return op;
-}
-
 TEST(TInsDelOperationTest, SwapTakesBackWhatExecuteDidAndSwapRepeatsIt) {
   using TMake = std::function<std::unique_ptr<TSubOperation>(TDoc&, TDocBuilder&)>;
   const struct {

@@ -532,5 +532,60 @@ TEST_F(TUndoListTest, UndoingRandomEditsGivesBackTheStreamsAndRedoingRepeatsThem
   }
 }
 
+// Typing, deleting, undoing, redoing and committing over a redo tail, in any order and with
+// grouping on: the text always matches the list's index, redo after undo comes back to the
+// index undo started from, and the modified flag follows the file save point.
+TEST_F(TUndoListTest, InterleavedUndoRedoAndNewStepsKeepTextAndIndexInStep) {
+  for (uint32_t seed = 0; seed < 60; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937 random(seed);
+    auto doc = Doc("\n");
+    std::vector<std::string> texts{Text(*doc)};
+    const auto check = [&](const char* what) {
+      ASSERT_EQ(Text(*doc), texts[size_t(doc->UndoIndex() + 1)]) << what;
+      ASSERT_EQ(doc->Modified(), doc->UndoIndex() != doc->SavePoints().File) << what;
+    };
+    for (int step = 0; step < 60; ++step) {
+      const uint32_t action = random() % 10;
+      if (action < 5) {
+        // A new step puts the caret where the last one left it, as the window would.
+        const int32_t index = doc->UndoIndex();
+        doc->Caret() = index < 0 ? TDocPos{} : doc->UndoList().Operation(index).CaretAfter;
+        const bool backspace = action == 4 && doc->Caret().Offset > 0;
+        if (backspace) {
+          Backspace(*doc);
+        } else {
+          Type(*doc, "ab "[random() % 3]);
+        }
+        texts.resize(size_t(doc->UndoIndex()) + 1);
+        texts.push_back(Text(*doc));
+        check("commit");
+      } else if (action < 7) {
+        const int32_t from = doc->UndoIndex();
+        doc->Undo(true);
+        check("undo");
+        if (from >= 0 && random() % 2 == 0) {
+          doc->Redo();
+          check("redo after undo");
+          ASSERT_EQ(doc->UndoIndex(), from);
+        }
+      } else if (action < 8) {
+        doc->Redo();
+        check("redo");
+      } else if (action < 9) {
+        doc->SavePoints().File = doc->UndoIndex();
+        doc->SetModified(false);
+      } else {
+        if (random() % 2 == 0) {
+          doc->UndoAll();
+        } else {
+          doc->RedoAll();
+        }
+        check("all");
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test

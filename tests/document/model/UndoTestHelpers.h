@@ -14,6 +14,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TOperation.h"
 #include "document/model/TSubOperation.h"
+#include "document/model/TTextSubOperations.h"
 #include "support/DocBuilder.h"
 #include "support/FakeLayoutUpdate.h"
 #include "support/OptionsFixture.h"
@@ -87,6 +88,30 @@ inline std::vector<std::string> Snapshot(const TParBuilder& builder, TDoc& doc) 
   for (int32_t ref : fields) fieldText += " " + std::to_string(ref);
   lines.push_back(fieldText);
   return lines;
+}
+
+// An insertion of fragment content, or a removal of a range, not yet executed.
+inline std::unique_ptr<TInsDelOperation> Insertion(TDoc& doc, int32_t par, int32_t offset, TMemory content,
+                                                   int32_t breaks) {
+  auto op = std::make_unique<TInsDelOperation>(doc, 0);
+  op->Content = std::move(content);
+  op->StartPar = par;
+  op->StartOffset = offset;
+  op->ParBreaks = breaks;
+  op->Story = uint8_t(doc.StoryOfPar(std::min(par, doc.ParCount() - 1)));
+  return op;
+}
+
+inline std::unique_ptr<TInsDelOperation> Removal(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t endPar,
+                                                 int32_t endOffset) {
+  auto op = std::make_unique<TInsDelOperation>(doc, 1);
+  op->StartPar = startPar;
+  op->StartOffset = startOffset;
+  op->EndPar = endPar;
+  op->EndOffset = endOffset;
+  op->ParBreaks = endPar - startPar;
+  op->Story = uint8_t(doc.StoryOfPar(startPar));
+  return op;
 }
 
 // A document built from notation that records operations like a visible one. A hidden
