@@ -279,7 +279,8 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };
   DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
-      [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); }});
+      [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); },
+      file.Envelopes});
   file.Printing = DocPrinting().get();
   file.EditDocProperties = [&form](TDocProps& props) { return ExecuteDocPropertiesDialog(props, &form); };
   return file;
