@@ -41,5 +41,7 @@ void UninstallVizariVevaServices();
 
 // The print command's engine, made with the file commands' hooks.
 void FreeProgramDocPrinting();
+// Lays out every page of a document that has no window (envelopes or a selection to print).
+void LayOutHiddenDoc(TDoc& doc);
 
 }  // namespace tessarin

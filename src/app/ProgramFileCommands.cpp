@@ -73,6 +73,21 @@ std::unique_ptr<TDocPrinting>& DocPrinting() {
 
 }  // namespace
 
+// A document without a window is laid out at 100 %, every page of it at once.
+void LayOutHiddenDoc(TDoc& doc) {
+  doc.UpdateSections();
+  TDocView& view = doc.View();
+  view.SetZoomState({100, ZoomModes::Percent});
+  {
+    TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
+    view.SetZoom(doc.ViewHost(), 100);
+  }
+  doc.ResetPages();
+  Paginate(doc, 0, 0);
+  doc.ArrangePages();
+  doc.SetState(DocState::PaginationComplete, true);
+}
+
 void FreeProgramDocPrinting() { DocPrinting().reset(); }
 
 // The main window's open and save dialogs with the dispatcher's folder histories.
@@ -207,17 +222,7 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
         PaginateAll(doc);
         return;
       }
-      doc.UpdateSections();
-      TDocView& view = doc.View();
-      view.SetZoomState({100, ZoomModes::Percent});
-      {
-        TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
-        view.SetZoom(doc.ViewHost(), 100);
-      }
-      doc.ResetPages();
-      Paginate(doc, 0, 0);
-      doc.ArrangePages();
-      doc.SetState(DocState::PaginationComplete, true);
+      LayOutHiddenDoc(doc);
     };
     hooks.FontDialog = [&form](TCharFormat& format) { return ExecuteFontFormatDialog(format, 0, 9000, &form); };
     hooks.Relayout = [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); };
@@ -280,7 +285,7 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
   };
   DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
       [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); },
-      file.Envelopes});
+      file.Envelopes, LayOutHiddenDoc});
   file.Printing = DocPrinting().get();
   file.EditDocProperties = [&form](TDocProps& props) { return ExecuteDocPropertiesDialog(props, &form); };
   return file;

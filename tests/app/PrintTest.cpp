@@ -14,6 +14,7 @@
 #include <zlib.h>
 
 #include "app/MainWindowFixture.h"
+#include "app/ProgramAreas.h"
 #include "document/layout/Pagination.h"
 #include "foundation/Errors.h"
 #include "platform/TBitmap32.h"
@@ -134,6 +135,27 @@ public:
   void Finish() override {}
 };
 
+// A device the test keeps: the job's own device passes every call on to it.
+class TBorrowedPrinter final : public IPrinterDevice {
+public:
+  explicit TBorrowedPrinter(IPrinterDevice& device) : FDevice(device) {}
+  std::string Name() const override { return FDevice.Name(); }
+  int32_t DotsPerInchX() const override { return FDevice.DotsPerInchX(); }
+  int32_t DotsPerInchY() const override { return FDevice.DotsPerInchY(); }
+  void SetPaper(int32_t width, int32_t height, bool landscape) override { FDevice.SetPaper(width, height, landscape); }
+  void SetDuplex(bool on, bool shortEdge) override { FDevice.SetDuplex(on, shortEdge); }
+  TRect MinimalMargins() const override { return FDevice.MinimalMargins(); }
+  int32_t PhysicalHeight() const override { return FDevice.PhysicalHeight(); }
+  void StartDoc(const std::string& name) override { FDevice.StartDoc(name); }
+  ICanvas& StartPage() override { return FDevice.StartPage(); }
+  void EndPage() override { FDevice.EndPage(); }
+  void EndDoc() override { FDevice.EndDoc(); }
+  void Finish() override { FDevice.Finish(); }
+
+private:
+  IPrinterDevice& FDevice;
+};
+
 // The sheet's text without the breaks between runs and without spaces.
 std::string Squeezed(std::string text) {
   std::erase_if(text, [](char c) { return c == '|' || c == ' '; });
@@ -186,6 +208,8 @@ protected:
                  std::function<void()> envelopes = {}) {
     TDocPrintingHooks hooks;
     hooks.Envelopes = std::move(envelopes);
+    hooks.LayOutHidden = LayOutHiddenDoc;
+    hooks.MakeDevice = MakeDevice;
     hooks.Dialog = [&choose](const TPrintDialogInput& input, TPrintDialogResult& result) {
       Input = input;
       choose(result);
@@ -196,6 +220,8 @@ protected:
   }
 
   static inline TPrintDialogInput Input;
+  // The device of the job; a PDF file or a system printer when empty.
+  std::function<std::unique_ptr<IPrinterDevice>(const TPrintDialogResult&)> MakeDevice;
 };
 
 TEST_F(PrintTest, PrintingToPdfGivesAPageForEachPageInItsOwnOrientationWithItsText) {
@@ -385,6 +411,24 @@ TEST_F(PrintTest, PrintingStampsThePrintDateThatHeadersAndUpdatedFieldsShow) {
   const std::string text = Squeezed(printer.Sheets[0].Texts());
   EXPECT_NE(text.find("Head" + year), std::string::npos) << text;
   EXPECT_NE(text.find("Body" + year), std::string::npos) << text;
+}
+
+TEST_F(PrintTest, TheSelectionAlonePrintsOnPagesOfItsOwnAndTheDocumentStaysAsItWas) {
+  TDoc& doc = Open(MixedDocument());
+  PaginateAll(doc);
+  doc.Selection().SetRange(0, 0, 0, 8);  // "Portrait"
+  doc.Caret() = TDocPos{0, 8, 0, 0};
+  TTextPrinter printer;
+  MakeDevice = [&printer](const TPrintDialogResult&) { return std::make_unique<TBorrowedPrinter>(printer); };
+  PrintWith(doc, [](TPrintDialogResult& result) {
+    EXPECT_TRUE(Input.HasSelection);
+    result.Printer = "Text";
+    result.Selection = true;
+  });
+  ASSERT_EQ(printer.Sheets.size(), 1u);
+  EXPECT_EQ(Squeezed(printer.Sheets[0].Texts()), "Portrait");
+  EXPECT_EQ(doc.PageCount(), 3);
+  EXPECT_EQ(doc.Props().Printed, 0.0) << "the document itself was not printed";
 }
 
 TEST_F(PrintTest, AnEnvelopeLandsWhereTheFeedMethodPutsItOnThePrintersPaper) {

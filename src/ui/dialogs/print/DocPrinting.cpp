@@ -6,6 +6,7 @@
 #include "document/editing/TFieldIndex.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/Pagination.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
 #include "document/model/TDoc.h"
@@ -16,6 +17,7 @@
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
 #include "tools/address/Envelopes.h"
+#include "tools/clipboard/VizariVeva.h"
 #include "tools/print/PrintJob.h"
 #include "ui/dialogs/print/TwoSidedDialogs.h"
 
@@ -191,6 +193,7 @@ int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
   TPrintDialogInput input;
   input.PageCount = doc.PageCount();
   input.CurrentPage = doc.Caret().Page;
+  input.HasSelection = HasSelection(doc);
   input.Printers = SystemPrinterNames();
   input.Flags = options.Flags;
   input.BookletSize = options.BookletSize;
@@ -221,8 +224,21 @@ int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
   }
   if (!device) throw TPrinterError("Cannot initialize printer.");
 
-  StampPrintDate(doc);
-  result.Choices.EnvelopePages = CountEnvelopePages(doc);
+  // The selection alone is copied into a container of its own and printed on pages of its own;
+  // the document keeps its print date then, as it was not printed.
+  std::unique_ptr<TVizariVeva> selection;
+  TDoc* source = &doc;
+  if (result.Selection) {
+    if (!FHooks.LayOutHidden) throw TNotAvailable("the layout of a selection to print");
+    selection = std::make_unique<TVizariVeva>(&doc);
+    selection->AddSelection(doc);
+    if (UpdatesFieldsOnPrint()) UpdateMainStoryFields(selection->Doc());
+    FHooks.LayOutHidden(selection->Doc());
+    source = &selection->Doc();
+  } else {
+    StampPrintDate(doc);
+    result.Choices.EnvelopePages = CountEnvelopePages(doc);
+  }
 
   TDialogQuestions questions(parent, device->Name());
   const std::string name = doc.FileName().empty() ? std::string("Document") : doc.FileName().filename().string();
@@ -230,7 +246,7 @@ int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
   if (wasEnabled) parent->setEnabled(false);
   TPrintResult printed;
   try {
-    printed = PrintLaidOutDoc(doc, *device, result.Choices, questions, name);
+    printed = PrintLaidOutDoc(*source, *device, result.Choices, questions, name);
     if (printed.Outcome == TPrintOutcome::Printed) device->Finish();
   } catch (...) {
     if (wasEnabled) parent->setEnabled(true);

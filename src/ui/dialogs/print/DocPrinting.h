@@ -23,6 +23,8 @@ struct TDocPrintingHooks {
   std::function<void(TDoc&)> Relayout;
   // The Envelopes dialog, run on the envelopes selected in the active document.
   std::function<void()> Envelopes;
+  // Lays out the pages of a document without a window: the selection to print.
+  std::function<void(TDoc&)> LayOutHidden;
 };
 
 class TDocPrinting final : public IDocPrinting {

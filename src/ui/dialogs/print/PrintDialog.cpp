@@ -110,7 +110,7 @@ TPrintForm::TPrintForm(const TPrintDialogInput& input, QWidget* parent)
       QString::fromStdU16String(Say("Curr&ent page (%s)", {std::to_string(input.CurrentPage + 1)})), range);
   CurrentRadBtn->setEnabled(input.CurrentPage < input.PageCount);
   SelectionRadBtn = new QRadioButton(QStringLiteral("&Selection"), range);
-  SelectionRadBtn->setEnabled(false);  // printing the selection alone is not offered yet
+  SelectionRadBtn->setEnabled(input.HasSelection);
   PagesRadBtn = new QRadioButton(QStringLiteral("Pa&ges:"), range);
   PagesEdt = new QLineEdit(range);
   auto* hint = new QLabel(
@@ -275,6 +275,7 @@ std::optional<TPrintDialogResult> TPrintForm::Result() {
   } else if (CurrentRadBtn->isChecked()) {
     c.Ranges = {{FInput.CurrentPage, FInput.CurrentPage}};
   }
+  result.Selection = SelectionRadBtn->isChecked();
   c.Subset = TPageSubset(std::max(0, SubsetCmbBx->currentIndex()));
   c.Reverse = ReverseChkBx->isChecked();
   c.Copies = CopiesEdt->value();

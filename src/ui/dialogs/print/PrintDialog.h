@@ -27,6 +27,7 @@ constexpr int32_t PrintDialogHelpTopic = 4100;
 struct TPrintDialogInput {
   int32_t PageCount = 1;
   int32_t CurrentPage = 0;  // 0-based
+  bool HasSelection = false;  // the selection can be printed alone
   std::vector<std::string> Printers;
   uint8_t Flags = 5;  // the stored print flags: bit 0 collate, bit 1 two-sided, bit 2 cut lines
   int32_t BookletSize = MaxBookletSize;
@@ -38,6 +39,7 @@ struct TPrintDialogInput {
 struct TPrintDialogResult {
   std::string Printer;          // empty when printing to a file
   std::filesystem::path PdfFile;  // set when printing to a file
+  bool Selection = false;         // only the selection is printed, on pages of its own
   TPrintChoices Choices;
   uint8_t Flags = 5;
   int32_t BookletSize = MaxBookletSize;

@@ -69,6 +69,22 @@ TEST(PrintDialogTest, TheFormShowsTheRulesAndReadsItsChoices) {
   EXPECT_EQ(result->Choices.Printer, (TTwoSidedPrinterInfo{0, 0, 1}));
   // The forced two-sided switch is not stored as the user's choice.
   EXPECT_EQ(result->Flags & 2, 0);
+  EXPECT_FALSE(result->Selection);
+  EXPECT_FALSE(form.SelectionRadBtn->isEnabled()) << "nothing is selected";
+}
+
+TEST(PrintDialogTest, ASelectionCanBePrintedAlone) {
+  TPrintDialogInput input;
+  input.PageCount = 3;
+  input.Printers = {"Office"};
+  input.HasSelection = true;
+  TPrintForm form(input);
+  ASSERT_TRUE(form.SelectionRadBtn->isEnabled());
+  form.SelectionRadBtn->setChecked(true);
+  const std::optional<TPrintDialogResult> result = form.Result();
+  ASSERT_TRUE(result);
+  EXPECT_TRUE(result->Selection);
+  EXPECT_TRUE(result->Choices.Ranges.empty());
 }
 
 }  // namespace
