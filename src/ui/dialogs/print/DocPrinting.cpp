@@ -194,6 +194,8 @@ int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
   input.PageCount = doc.PageCount();
   input.CurrentPage = doc.Caret().Page;
   input.HasSelection = HasSelection(doc);
+  input.PageWidth = doc.Section(0).PageParams.PageWidth;
+  input.PageHeight = doc.Section(0).PageParams.PageHeight;
   input.Printers = SystemPrinterNames();
   input.Flags = options.Flags;
   input.BookletSize = options.BookletSize;
