@@ -73,6 +73,16 @@ std::unique_ptr<TDocPrinting>& DocPrinting() {
 
 }  // namespace
 
+std::unique_ptr<TDoc> MakeHiddenDoc() {
+  auto doc = std::make_unique<TDoc>(true);
+  doc->SetState(DocState::Hidden, true);
+  if (StyleManagerExists()) {
+    doc->Styles().Assign(StyleManager().DefaultStyles());
+    StyleManager().IdentifyBuiltInStyles(doc->Styles());
+  }
+  return doc;
+}
+
 // A document without a window is laid out at 100 %, every page of it at once.
 void LayOutHiddenDoc(TDoc& doc) {
   doc.UpdateSections();
@@ -208,15 +218,7 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
     };
     hooks.LeaveHeaderFooter = [](TDoc& doc) { doc.ToggleHeaderFooterMode(nullptr, 0, nullptr); };
     // Envelopes to print are made in a hidden document: no window of its own joins the document area.
-    hooks.MakeScratchDoc = [] {
-      auto doc = std::make_unique<TDoc>(true);
-      doc->SetState(DocState::Hidden, true);
-      if (StyleManagerExists()) {
-        doc->Styles().Assign(StyleManager().DefaultStyles());
-        StyleManager().IdentifyBuiltInStyles(doc->Styles());
-      }
-      return doc;
-    };
+    hooks.MakeScratchDoc = MakeHiddenDoc;
     hooks.Paginate = [](TDoc& doc) {
       if (!doc.IsHidden()) {
         PaginateAll(doc);
