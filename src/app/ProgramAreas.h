@@ -2,6 +2,7 @@
 // the installers that need nothing of TProgramParts. TProgramParts calls them in start-up order
 // and takes them back in the reverse order at shutdown.
 #pragma once
+#include <memory>
 #include <vector>
 
 namespace tessarin {
@@ -41,5 +42,9 @@ void UninstallVizariVevaServices();
 
 // The print command's engine, made with the file commands' hooks.
 void FreeProgramDocPrinting();
+// A document with the default styles and no window, for envelopes to print or preview.
+std::unique_ptr<TDoc> MakeHiddenDoc();
+// Lays out every page of a document that has no window (envelopes or a selection to print).
+void LayOutHiddenDoc(TDoc& doc);
 
 }  // namespace tessarin

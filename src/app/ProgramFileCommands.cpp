@@ -73,6 +73,31 @@ std::unique_ptr<TDocPrinting>& DocPrinting() {
 
 }  // namespace
 
+std::unique_ptr<TDoc> MakeHiddenDoc() {
+  auto doc = std::make_unique<TDoc>(true);
+  doc->SetState(DocState::Hidden, true);
+  if (StyleManagerExists()) {
+    doc->Styles().Assign(StyleManager().DefaultStyles());
+    StyleManager().IdentifyBuiltInStyles(doc->Styles());
+  }
+  return doc;
+}
+
+// A document without a window is laid out at 100 %, every page of it at once.
+void LayOutHiddenDoc(TDoc& doc) {
+  doc.UpdateSections();
+  TDocView& view = doc.View();
+  view.SetZoomState({100, ZoomModes::Percent});
+  {
+    TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
+    view.SetZoom(doc.ViewHost(), 100);
+  }
+  doc.ResetPages();
+  Paginate(doc, 0, 0);
+  doc.ArrangePages();
+  doc.SetState(DocState::PaginationComplete, true);
+}
+
 void FreeProgramDocPrinting() { DocPrinting().reset(); }
 
 // The main window's open and save dialogs with the dispatcher's folder histories.
@@ -193,31 +218,13 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
     };
     hooks.LeaveHeaderFooter = [](TDoc& doc) { doc.ToggleHeaderFooterMode(nullptr, 0, nullptr); };
     // Envelopes to print are made in a hidden document: no window of its own joins the document area.
-    hooks.MakeScratchDoc = [] {
-      auto doc = std::make_unique<TDoc>(true);
-      doc->SetState(DocState::Hidden, true);
-      if (StyleManagerExists()) {
-        doc->Styles().Assign(StyleManager().DefaultStyles());
-        StyleManager().IdentifyBuiltInStyles(doc->Styles());
-      }
-      return doc;
-    };
+    hooks.MakeScratchDoc = MakeHiddenDoc;
     hooks.Paginate = [](TDoc& doc) {
       if (!doc.IsHidden()) {
         PaginateAll(doc);
         return;
       }
-      doc.UpdateSections();
-      TDocView& view = doc.View();
-      view.SetZoomState({100, ZoomModes::Percent});
-      {
-        TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
-        view.SetZoom(doc.ViewHost(), 100);
-      }
-      doc.ResetPages();
-      Paginate(doc, 0, 0);
-      doc.ArrangePages();
-      doc.SetState(DocState::PaginationComplete, true);
+      LayOutHiddenDoc(doc);
     };
     hooks.FontDialog = [&form](TCharFormat& format) { return ExecuteFontFormatDialog(format, 0, 9000, &form); };
     hooks.Relayout = [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); };
@@ -279,7 +286,8 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
   };
   DocPrinting() = std::make_unique<TDocPrinting>(TDocPrintingHooks{
-      [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); }});
+      [&form] { return static_cast<QWidget*>(&form); }, {}, {}, [&dispatcher](TDoc&) { dispatcher.RelayoutAllDocs(); },
+      file.Envelopes, LayOutHiddenDoc});
   file.Printing = DocPrinting().get();
   file.EditDocProperties = [&form](TDocProps& props) { return ExecuteDocPropertiesDialog(props, &form); };
   return file;

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QProcess>
 #include <QUrl>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include "foundation/TempFiles.h"
 #include "platform/net/HttpDownload.h"
 #include "foundation/Paths.h"
+#include "platform/ISystemFolders.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
@@ -197,7 +199,11 @@ void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDi
     TInstallToHooks hooks;
     hooks.Sources.ProgramFolder = ProgramFile().parent_path();
     hooks.Sources.UserDocuments = GetSpecialFolder(DocumentsFolderKind);
-    hooks.Sources.PCDocuments = GetSpecialFolder(DocumentsFolderKind);
+    // A portable copy's documents folder is its own program folder: the PC's is the one a
+    // non-portable copy would use.
+    hooks.Sources.PCDocuments = direction == TInstallDirection::ToPC
+                                    ? WithTrailingSeparator(SystemFolders().DocumentsFolder()) / "Tessarin/"
+                                    : GetSpecialFolder(DocumentsFolderKind);
     hooks.ProgramsFolder = "/opt";
     std::shared_ptr<fs::path> settings;
     if (direction == TInstallDirection::ToRemovable) {
@@ -212,6 +218,13 @@ void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDi
     }
     hooks.Finished = [direction](const fs::path& folder) {
       if (direction == TInstallDirection::ToPC) {
+        // The new copy takes this copy's settings over: it reads them from a file, keeps them as
+        // its own and ends.
+        const fs::path settingsFile = MakeTempFileName(".ini");
+        OptionsHolder().SaveToIniFile(Options(), settingsFile);
+        QProcess::startDetached(QString::fromStdString((folder / InstalledProgramName).string()),
+                                {QStringLiteral("-lsi"), QStringLiteral("-sfn"), QString::fromStdString(settingsFile.string()),
+                                 QStringLiteral("-ssr"), QStringLiteral("-sd")});
         ShowInformation(u"A non-portable copy of Tessarin has been successfully installed to your PC.");
         return;
       }

@@ -57,9 +57,16 @@ std::string ReadFile(const fs::path& file) {
   return text.str();
 }
 
-// Replaced whole: a reader never sees half a file.
-bool WriteFile(const fs::path& file, const std::string& text) {
+// Replaced whole: a reader never sees half a file. A file kept elsewhere behind a link (a user's
+// dotfiles) is replaced there, and the link stays.
+bool WriteFile(const fs::path& path, const std::string& text) {
   std::error_code ec;
+  fs::path file = path;
+  if (fs::is_symlink(fs::symlink_status(path, ec))) {
+    const fs::path target = fs::canonical(path, ec);
+    if (!ec) file = target;
+    ec.clear();
+  }
   fs::create_directories(file.parent_path(), ec);
   const fs::path temporary = file.string() + ".new";
   {
@@ -263,6 +270,10 @@ TAssociationFolders UserAssociationFolders() {
   const char* config = std::getenv("XDG_CONFIG_HOME");
   folders.DataHome = data && *data ? fs::path(data) : fs::path(home ? home : "") / ".local" / "share";
   folders.ConfigHome = config && *config ? fs::path(config) : fs::path(home ? home : "") / ".config";
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::istringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+  for (std::string dir; std::getline(list, dir, ':');)
+    if (!dir.empty()) folders.SystemDataDirs.emplace_back(dir);
   return folders;
 }
 
@@ -274,6 +285,44 @@ std::string NormalizeExtension(const std::string& extension) {
   if (!std::all_of(ext.begin(), ext.end(), [](char ch) { return std::isalnum(uint8_t(ch)) != 0; })) return {};
   return ext;
 }
+
+namespace {
+
+// The types the desktop's MIME database gives the extension: "weight:type:*.ext" lines of the
+// globs2 files, the user's own folder before the system's.
+std::vector<std::string> DatabaseTypesOfExtension(const TAssociationFolders& folders, const std::string& ext) {
+  std::vector<fs::path> dirs{folders.DataHome};
+  dirs.insert(dirs.end(), folders.SystemDataDirs.begin(), folders.SystemDataDirs.end());
+  const std::string pattern = "*." + ext;
+  for (const fs::path& dir : dirs) {
+    if (dir.empty()) continue;
+    std::vector<std::string> types;
+    for (const std::string& line : Lines(ReadFile(dir / "mime" / "globs2"))) {
+      if (line.empty() || line.front() == '#') continue;
+      const size_t a = line.find(':');
+      const size_t b = a == std::string::npos ? a : line.find(':', a + 1);
+      if (b == std::string::npos) continue;
+      const size_t c = line.find(':', b + 1);
+      const std::string type = line.substr(a + 1, b - a - 1);
+      const std::string glob = line.substr(b + 1, c == std::string::npos ? std::string::npos : c - b - 1);
+      if (Lower(glob) == pattern && !type.empty() && std::find(types.begin(), types.end(), type) == types.end())
+        types.push_back(type);
+    }
+    if (!types.empty()) return types;
+  }
+  return {};
+}
+
+// The known types, else those the desktop already gives the extension, else one of our own.
+std::vector<std::string> TypesToTake(const TAssociationFolders& folders, const std::string& ext) {
+  for (const TKnownType& known : KnownTypes())
+    if (ext == known.Extension) return known.Types;
+  std::vector<std::string> types = DatabaseTypesOfExtension(folders, ext);
+  if (!types.empty()) return types;
+  return MimeTypesOfExtension(ext);
+}
+
+}  // namespace
 
 std::vector<std::string> MimeTypesOfExtension(const std::string& extension) {
   const std::string ext = NormalizeExtension(extension);
@@ -301,7 +350,7 @@ bool AssociateExtension(const TAssociationFolders& folders, const std::string& e
   std::vector<TTakenType> taken = ReadState(folders);
   const std::map<std::string, std::string> defaults = ReadDefaults(folders);
   std::map<std::string, std::string> changes;
-  for (const std::string& type : MimeTypesOfExtension(ext)) {
+  for (const std::string& type : TypesToTake(folders, ext)) {
     const bool known = std::any_of(taken.begin(), taken.end(), [&](const TTakenType& t) { return t.Type == type; });
     if (!known) {
       const auto found = defaults.find(type);

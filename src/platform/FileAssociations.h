@@ -15,6 +15,8 @@ struct TAssociationFolders {
   std::filesystem::path DataHome;    // $XDG_DATA_HOME or ~/.local/share
   std::filesystem::path ConfigHome;  // $XDG_CONFIG_HOME or ~/.config
   std::filesystem::path Program;     // the program's own file
+  // $XDG_DATA_DIRS: the system's MIME database, whose types an extension keeps.
+  std::vector<std::filesystem::path> SystemDataDirs;
   // Refreshes the desktop's caches after a change (update-mime-database and
   // update-desktop-database); empty: nothing is run.
   std::function<void(const TAssociationFolders&)> RefreshCaches;
@@ -24,6 +26,7 @@ TAssociationFolders UserAssociationFolders();
 inline constexpr const char* DesktopEntryName = "tessarin.desktop";
 
 // The MIME types of an extension ("rtf" or ".RTF"): the known ones, else one of the program's.
+// Associating also takes the type the desktop's MIME database already gives an extension.
 std::vector<std::string> MimeTypesOfExtension(const std::string& extension);
 // "rtf" from ".RTF"; empty for an extension of at most one character.
 std::string NormalizeExtension(const std::string& extension);

@@ -19,6 +19,13 @@ public:
   explicit TPrinterError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// A paper a printer lists, twips, the shorter side as the width.
+struct TPrinterPaper {
+  int32_t Width = 0;
+  int32_t Height = 0;
+  friend bool operator==(const TPrinterPaper&, const TPrinterPaper&) = default;
+};
+
 class IPrinterDevice {
 public:
   virtual ~IPrinterDevice() = default;
@@ -32,6 +39,8 @@ public:
   virtual void SetDuplex(bool on, bool shortEdge) = 0;
   // The unprintable margins of the current paper (left, top, right, bottom), twips.
   virtual TRect MinimalMargins() const = 0;
+  // The papers the printer takes; empty when it names none (a file takes any size).
+  virtual std::vector<TPrinterPaper> Papers() const { return {}; }
   // The physical page height of the current paper, printer pixels.
   virtual int32_t PhysicalHeight() const = 0;
   // Each throws TPrinterError when the printer refuses.

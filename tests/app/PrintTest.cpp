@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -13,10 +14,17 @@
 #include <zlib.h>
 
 #include "app/MainWindowFixture.h"
+#include "app/ProgramAreas.h"
 #include "document/layout/Pagination.h"
 #include "foundation/Errors.h"
 #include "platform/TBitmap32.h"
 #include "support/TextRecorder.h"
+#include "document/layout/TBox.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TOptions.h"
+#include "tools/address/EnvelopePrinting.h"
+#include "tools/address/Envelopes.h"
 #include "tools/print/PrintJob.h"
 #include "ui/dialogs/print/DocPrinting.h"
 
@@ -108,10 +116,15 @@ private:
 class TTextPrinter final : public IPrinterDevice {
 public:
   std::vector<test::TTextRecorder> Sheets;
+  std::vector<TPrinterPaper> PaperList;
+  std::string PapersSet;
   std::string Name() const override { return "Text"; }
   int32_t DotsPerInchX() const override { return 100; }
   int32_t DotsPerInchY() const override { return 100; }
-  void SetPaper(int32_t, int32_t, bool) override {}
+  void SetPaper(int32_t width, int32_t height, bool landscape) override {
+    PapersSet += std::to_string(width) + "x" + std::to_string(height) + (landscape ? "L " : "P ");
+  }
+  std::vector<TPrinterPaper> Papers() const override { return PaperList; }
   void SetDuplex(bool, bool) override {}
   TRect MinimalMargins() const override { return {}; }
   int32_t PhysicalHeight() const override { return 1100; }
@@ -120,6 +133,27 @@ public:
   void EndPage() override {}
   void EndDoc() override {}
   void Finish() override {}
+};
+
+// A device the test keeps: the job's own device passes every call on to it.
+class TBorrowedPrinter final : public IPrinterDevice {
+public:
+  explicit TBorrowedPrinter(IPrinterDevice& device) : FDevice(device) {}
+  std::string Name() const override { return FDevice.Name(); }
+  int32_t DotsPerInchX() const override { return FDevice.DotsPerInchX(); }
+  int32_t DotsPerInchY() const override { return FDevice.DotsPerInchY(); }
+  void SetPaper(int32_t width, int32_t height, bool landscape) override { FDevice.SetPaper(width, height, landscape); }
+  void SetDuplex(bool on, bool shortEdge) override { FDevice.SetDuplex(on, shortEdge); }
+  TRect MinimalMargins() const override { return FDevice.MinimalMargins(); }
+  int32_t PhysicalHeight() const override { return FDevice.PhysicalHeight(); }
+  void StartDoc(const std::string& name) override { FDevice.StartDoc(name); }
+  ICanvas& StartPage() override { return FDevice.StartPage(); }
+  void EndPage() override { FDevice.EndPage(); }
+  void EndDoc() override { FDevice.EndDoc(); }
+  void Finish() override { FDevice.Finish(); }
+
+private:
+  IPrinterDevice& FDevice;
 };
 
 // The sheet's text without the breaks between runs and without spaces.
@@ -155,9 +189,27 @@ protected:
     return file;
   }
 
+  // Adds envelopes at the end of the document, each a section of its own.
+  void AttachEnvelopes(TDoc& doc, const std::vector<std::string>& addresses) {
+    for (const std::string& address : addresses) {
+      const int32_t last = doc.StoryLastPar(Story::Main);
+      const int32_t end = std::max(doc.Par(last).Length() - 1, 0);
+      doc.Caret() = TDocPos{last, end, 0, 0};
+      doc.Selection().SetRange(last, end, last, end);
+      std::string delivery = address, returnAddress;
+      uint8_t fresh = 0;
+      doc.PerformOperation(otCreateEnvelope, {&delivery, &returnAddress, &fresh});
+    }
+    PaginateAll(doc);
+  }
+
   // The print command's engine with a dialog that answers from the test.
-  void PrintWith(TDoc& doc, const std::function<void(TPrintDialogResult&)>& choose) {
+  void PrintWith(TDoc& doc, const std::function<void(TPrintDialogResult&)>& choose,
+                 std::function<void()> envelopes = {}) {
     TDocPrintingHooks hooks;
+    hooks.Envelopes = std::move(envelopes);
+    hooks.LayOutHidden = LayOutHiddenDoc;
+    hooks.MakeDevice = MakeDevice;
     hooks.Dialog = [&choose](const TPrintDialogInput& input, TPrintDialogResult& result) {
       Input = input;
       choose(result);
@@ -168,6 +220,8 @@ protected:
   }
 
   static inline TPrintDialogInput Input;
+  // The device of the job; a PDF file or a system printer when empty.
+  std::function<std::unique_ptr<IPrinterDevice>(const TPrintDialogResult&)> MakeDevice;
 };
 
 TEST_F(PrintTest, PrintingToPdfGivesAPageForEachPageInItsOwnOrientationWithItsText) {
@@ -270,6 +324,132 @@ TEST_F(PrintTest, MarginsInTheUnprintableAreaAskOnceAndCancelPrintsNothing) {
   EXPECT_EQ(result.Outcome, TPrintOutcome::Cancelled);
   EXPECT_EQ(answers.Asked, "scale 0; ");
   EXPECT_EQ(printer.Log, "");
+}
+
+TEST_F(PrintTest, AHeaderInTheUnprintableAreaAsksTheMarginQuestion) {
+  // The text's top margin of an inch is printable; the header at half an inch is not.
+  const fs::path file = Scratch.Path() / "header.rtf";
+  test::WriteText(file,
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+                  "\\margt1440\\margb1440\\sectd\\headery720\\footery720{\\header\\pard\\f0 Head\\par}"
+                  "\\pard\\f0 Body\\par}");
+  TDoc& doc = Open(file);
+  PaginateAll(doc);
+  ASSERT_NE(doc.Page(0).HeaderArea, nullptr);
+  TRecordingPrinter printer;
+  printer.Margins = {360, 1000, 360, 360};
+  TAnswers answers;
+  answers.Scale = IPrintJobQuestions::TAnswer::Cancel;
+  EXPECT_EQ(PrintLaidOutDoc(doc, printer, TPrintChoices{}, answers, "header.rtf").Outcome, TPrintOutcome::Cancelled);
+  EXPECT_EQ(answers.Asked, "scale 0; ");
+  // The same margins on the footer's side, which has no footer: the bottom margin is printable.
+  TDoc& plain = Open(MixedDocument());
+  PaginateAll(plain);
+  printer.Margins = {360, 360, 360, 1000};
+  answers.Asked.clear();
+  EXPECT_EQ(PrintLaidOutDoc(plain, printer, TPrintChoices{}, answers, "mixed.rtf").Outcome, TPrintOutcome::Printed);
+  EXPECT_EQ(answers.Asked, "");
+}
+
+TEST_F(PrintTest, AllPagesLeaveTheAttachedEnvelopesOutAndOfferThemAfterwards) {
+  TDoc& doc = Open(MixedDocument());
+  AttachEnvelopes(doc, {"Jo Bloggs\r\n1 Road", "Ann Other\r\n2 Lane"});
+  ASSERT_EQ(doc.PageCount(), 5);
+  ASSERT_EQ(CountEnvelopePages(doc), 2);
+  const fs::path pdf = Scratch.Path() / "letter.pdf";
+  std::vector<int32_t> offered;
+  Boxes.Answers.push_back(ModalResult::Yes);
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; },
+            [&doc, &offered] { offered = EnvelopePagesOfSelection(doc); });
+  EXPECT_EQ(PageBoxes(ReadAll(pdf)), (std::vector<std::string>{"612x792", "612x792", "792x612"}));
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_TRUE(Boxes.Asked[0].Optional);
+  EXPECT_EQ(Boxes.Asked[0].ButtonsOrMessage, 18);
+  EXPECT_NE(Boxes.Asked[0].Text.find("envelope(s) attached"), std::string::npos);
+  EXPECT_EQ(offered, (std::vector<int32_t>{3, 4}));
+
+  // No leaves the selection as it was; pages chosen by number print as chosen.
+  doc.Selection().SetRange(0, 1, 0, 3);
+  Boxes.Asked.clear();
+  Boxes.Answers.push_back(ModalResult::No);
+  bool envelopesRun = false;
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; },
+            [&envelopesRun] { envelopesRun = true; });
+  EXPECT_FALSE(envelopesRun);
+  ASSERT_EQ(doc.Selection().Count(), 1);
+  EXPECT_EQ(doc.Selection().GetRange(0).Start.Offset, 1);
+  EXPECT_EQ(doc.Selection().GetRange(0).Finish.Offset, 3);
+  Boxes.Answers.push_back(ModalResult::No);
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) {
+    result.PdfFile = pdf;
+    result.Choices.Ranges = {TPageRange(4, 4)};
+  });
+  EXPECT_EQ(PageBoxes(ReadAll(pdf)).size(), 1u);
+}
+
+TEST_F(PrintTest, PrintingStampsThePrintDateThatHeadersAndUpdatedFieldsShow) {
+  const fs::path file = Scratch.Path() / "dated.rtf";
+  test::WriteText(file,
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw12240\\paperh15840\\margl1440\\margr1440"
+                  "\\margt1440\\margb1440\\sectd{\\header\\pard\\f0 Head "
+                  "{\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy\"}{\\fldrslt 1999}}\\par}"
+                  "\\pard\\f0 Body {\\field{\\*\\fldinst PRINTDATE \\\\@ \"yyyy\"}{\\fldrslt 1998}}\\par}");
+  TDoc& doc = Open(file);
+  Options().General.Flags |= 0x20;  // "Update fields on print"
+  const fs::path pdf = Scratch.Path() / "dated.pdf";
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; });
+  EXPECT_GT(doc.Props().Printed, 40000.0);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const std::string year = std::to_string(local.tm_year + 1900);
+  PaginateAll(doc);
+  TTextPrinter printer;
+  TAnswers answers;
+  PrintLaidOutDoc(doc, printer, TPrintChoices{}, answers, "dated.rtf");
+  ASSERT_FALSE(printer.Sheets.empty());
+  const std::string text = Squeezed(printer.Sheets[0].Texts());
+  EXPECT_NE(text.find("Head" + year), std::string::npos) << text;
+  EXPECT_NE(text.find("Body" + year), std::string::npos) << text;
+}
+
+TEST_F(PrintTest, TheSelectionAlonePrintsOnPagesOfItsOwnAndTheDocumentStaysAsItWas) {
+  TDoc& doc = Open(MixedDocument());
+  PaginateAll(doc);
+  doc.Selection().SetRange(0, 0, 0, 8);  // "Portrait"
+  doc.Caret() = TDocPos{0, 8, 0, 0};
+  TTextPrinter printer;
+  MakeDevice = [&printer](const TPrintDialogResult&) { return std::make_unique<TBorrowedPrinter>(printer); };
+  PrintWith(doc, [](TPrintDialogResult& result) {
+    EXPECT_TRUE(Input.HasSelection);
+    result.Printer = "Text";
+    result.Selection = true;
+  });
+  ASSERT_EQ(printer.Sheets.size(), 1u);
+  EXPECT_EQ(Squeezed(printer.Sheets[0].Texts()), "Portrait");
+  EXPECT_EQ(doc.PageCount(), 3);
+  EXPECT_EQ(doc.Props().Printed, 0.0) << "the document itself was not printed";
+}
+
+TEST_F(PrintTest, AnEnvelopeLandsWhereTheFeedMethodPutsItOnThePrintersPaper) {
+  // A portrait envelope of 4.125 x 9.5 inches with its text an inch from its left edge.
+  const fs::path file = Scratch.Path() / "envelope.rtf";
+  test::WriteText(file,
+                  "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw5940\\paperh13680\\margl1440\\margr360"
+                  "\\margt1440\\margb360\\sectd\\pard\\f0 Addressee\\par}");
+  TDoc& doc = Open(file);
+  PaginateAll(doc);
+  TTextPrinter printer;
+  printer.PaperList = {{8391, 11906}, {12240, 15840}, {16838, 23811}};
+  TEnvelopePrintJob job;
+  job.Pages = {0};
+  job.FeedMethod = 1;  // centred across the paper's width
+  PrintEnvelopePages(doc, printer, job);
+  EXPECT_EQ(printer.PapersSet, "12240x15840P ");
+  ASSERT_EQ(printer.Sheets.size(), 1u);
+  ASSERT_FALSE(printer.Sheets[0].Calls.empty());
+  // The letter sheet is 850 pixels wide and the envelope 412 or 413: it starts at 218 or 219.
+  EXPECT_NEAR(printer.Sheets[0].Calls.front().X, 219 + 100, 2);
 }
 
 TEST_F(PrintTest, EachPrintedPageShowsItsOwnNumbersInItsFooter) {

@@ -70,6 +70,32 @@ TEST_F(FileAssociationsTest, TheSwitchNamesExtensionsJoinedByUnderscoresOrAllThr
   EXPECT_EQ(MimeTypesOfExtension("abc"), std::vector<std::string>{"application/x-tessarin-abc"});
 }
 
+TEST_F(FileAssociationsTest, AnExtensionTheSystemTypesKeepsItsTypeAndGetsNoneOfOurOwn) {
+  Folders.SystemDataDirs = {Scratch.Path() / "system"};
+  WriteText(Scratch.Path() / "system" / "mime" / "globs2",
+            "# glob weights\n50:text/x-abcnote:*.abc\n50:text/x-other:*.abcd\n40:text/x-abcnote:*.abc.bak\n");
+  ASSERT_TRUE(AssociateExtension(Folders, "ABC"));
+  EXPECT_NE(MimeApps().find("text/x-abcnote=tessarin.desktop;"), std::string::npos) << MimeApps();
+  EXPECT_EQ(MimeApps().find("x-tessarin-abc"), std::string::npos) << MimeApps();
+  EXPECT_FALSE(fs::exists(Folders.DataHome / "mime" / "packages" / "tessarin.xml"));
+  // An extension nobody types still gets a type of the program's own.
+  ASSERT_TRUE(AssociateExtension(Folders, "xyz"));
+  EXPECT_NE(MimeApps().find("application/x-tessarin-xyz=tessarin.desktop;"), std::string::npos);
+}
+
+TEST_F(FileAssociationsTest, AMimeAppsListThatIsALinkStaysALinkAndItsTargetIsWritten) {
+  const fs::path target = Scratch.Path() / "dotfiles" / "mimeapps.list";
+  WriteText(target, "[Default Applications]\napplication/rtf=writer.desktop\n");
+  fs::create_directories(Folders.ConfigHome);
+  fs::create_symlink(target, Folders.ConfigHome / "mimeapps.list");
+  ASSERT_TRUE(AssociateExtension(Folders, "rtf"));
+  EXPECT_TRUE(fs::is_symlink(Folders.ConfigHome / "mimeapps.list"));
+  EXPECT_NE(ReadText(target).find("application/rtf=tessarin.desktop;"), std::string::npos);
+  ASSERT_TRUE(UnassociateExtension(Folders, "rtf"));
+  EXPECT_TRUE(fs::is_symlink(Folders.ConfigHome / "mimeapps.list"));
+  EXPECT_NE(ReadText(target).find("application/rtf=writer.desktop"), std::string::npos);
+}
+
 TEST(UninstallPlanTest, OnlyRealPathsInsideTheInstallationAreRemovedLastFirst) {
   TScratchDir scratch;
   const fs::path root = scratch.Path() / "app";

@@ -12,6 +12,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "platform/IFontSystem.h"
+#include "platform/PrinterMargins.h"
 
 namespace tessarin {
 
@@ -123,7 +124,9 @@ TPoint TEnginePaintHost::TextAreaOrigin(TDoc& doc) {
   return window ? window->TextAreaOrigin() : TPoint{};
 }
 
-TRect TEnginePaintHost::PrinterMinMargins(TDoc&, const TPageParams&) { return {}; }
+TRect TEnginePaintHost::PrinterMinMargins(TDoc&, const TPageParams& params) {
+  return DefaultPrinterMinimalMargins(params.PageWidth, params.PageHeight, params.Orientation == 1);
+}
 
 void TEnginePaintHost::AddToFragmentRegion(TDoc& doc, const TRect& rect) { AddToFragmentRepaintRegion(doc, rect); }
 

@@ -1,17 +1,38 @@
 #include "platform/qt/QtPrinterDevice.h"
 
+#include <QGuiApplication>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinterInfo>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/PrinterMargins.h"
 
 namespace tessarin {
 
 namespace {
 
 constexpr double TwipsPerPoint = 20.0;
+
+QPageLayout LayoutOfPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) {
+  const int32_t shortSide = std::min(widthTwips, heightTwips);
+  const int32_t longSide = std::max(widthTwips, heightTwips);
+  const QPageSize size(QSizeF(shortSide / TwipsPerPoint, longSide / TwipsPerPoint), QPageSize::Point, QString(),
+                       QPageSize::FuzzyOrientationMatch);
+  return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+                     QPageLayout::Point);
+}
+
+TRect MarginsInTwips(QPageLayout layout) {
+  layout.setUnits(QPageLayout::Point);
+  const QMarginsF m = layout.minimumMargins();
+  const auto twips = [](double points) { return int32_t(std::lround(points * TwipsPerPoint)); };
+  return {twips(m.left()), twips(m.top()), twips(m.right()), twips(m.bottom())};
+}
 
 }  // namespace
 
@@ -59,12 +80,7 @@ int32_t TQtPrinterDevice::DotsPerInchY() const { return FPrinter.resolution(); }
 
 void TQtPrinterDevice::SetPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) {
   if (widthTwips <= 0 || heightTwips <= 0) return;
-  const int32_t shortSide = std::min(widthTwips, heightTwips);
-  const int32_t longSide = std::max(widthTwips, heightTwips);
-  const QPageSize size(QSizeF(shortSide / TwipsPerPoint, longSide / TwipsPerPoint), QPageSize::Point, QString(),
-                       QPageSize::FuzzyOrientationMatch);
-  FPrinter.setPageLayout(QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                                     QMarginsF(0, 0, 0, 0), QPageLayout::Point));
+  FPrinter.setPageLayout(LayoutOfPaper(widthTwips, heightTwips, landscape));
 }
 
 void TQtPrinterDevice::SetDuplex(bool on, bool shortEdge) {
@@ -74,9 +90,19 @@ void TQtPrinterDevice::SetDuplex(bool on, bool shortEdge) {
 
 TRect TQtPrinterDevice::MinimalMargins() const {
   if (!FFile.empty()) return {};
-  const QMarginsF m = FPrinter.pageLayout().minimumMargins();
-  const double f = TwipsPerPoint;  // the layout is kept in points (SetPaper)
-  return {int32_t(m.left() * f), int32_t(m.top() * f), int32_t(m.right() * f), int32_t(m.bottom() * f)};
+  return MarginsInTwips(FPrinter.pageLayout());
+}
+
+std::vector<TPrinterPaper> TQtPrinterDevice::Papers() const {
+  std::vector<TPrinterPaper> papers;
+  if (!FFile.empty()) return papers;
+  for (const QPageSize& size : QPrinterInfo(FPrinter).supportedPageSizes()) {
+    const QSizeF points = size.size(QPageSize::Point);
+    const int32_t a = int32_t(std::lround(points.width() * TwipsPerPoint));
+    const int32_t b = int32_t(std::lround(points.height() * TwipsPerPoint));
+    if (a > 0 && b > 0) papers.push_back({std::min(a, b), std::max(a, b)});
+  }
+  return papers;
 }
 
 int32_t TQtPrinterDevice::PhysicalHeight() const {
@@ -121,6 +147,31 @@ void TQtPrinterDevice::EndPainting() {
   if (!ended)
     throw TPrinterError(FFile.empty() ? "The printer \"" + Name() + "\" did not accept the document."
                                       : "The PDF file " + FFile.string() + " could not be written.");
+}
+
+TRect DefaultPrinterMinimalMargins(int32_t widthTwips, int32_t heightTwips, bool landscape) {
+  // The print system is reached through the window system's application object.
+  if (widthTwips <= 0 || heightTwips <= 0 || !qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return {};
+  // Painting asks for every page: the print system is asked for its default printer now and then.
+  using TClock = std::chrono::steady_clock;
+  static std::string printer;
+  static TClock::time_point asked;
+  static bool everAsked = false;
+  if (!everAsked || TClock::now() - asked > std::chrono::seconds(5)) {
+    printer = QPrinterInfo::defaultPrinterName().toStdString();
+    asked = TClock::now();
+    everAsked = true;
+  }
+  static TMinMarginsCache cache;
+  return cache.Get(printer, widthTwips, heightTwips, landscape,
+                   [](const std::string& name, int32_t width, int32_t height, bool sideways) -> TRect {
+                     const QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(name));
+                     if (info.isNull()) return {};
+                     QPrinter probe(info, QPrinter::HighResolution);
+                     probe.setFullPage(true);
+                     probe.setPageLayout(LayoutOfPaper(width, height, sideways));
+                     return MarginsInTwips(probe.pageLayout());
+                   });
 }
 
 std::vector<std::string> SystemPrinterNames() {

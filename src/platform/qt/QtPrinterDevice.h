@@ -26,6 +26,7 @@ public:
   void SetPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) override;
   void SetDuplex(bool on, bool shortEdge) override;
   TRect MinimalMargins() const override;
+  std::vector<TPrinterPaper> Papers() const override;
   int32_t PhysicalHeight() const override;
   void StartDoc(const std::string& name) override;
   ICanvas& StartPage() override;

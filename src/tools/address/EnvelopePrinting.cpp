@@ -73,9 +73,11 @@ void PrintEnvelopePages(TDoc& doc, IPrinterDevice& device, const TEnvelopePrintJ
     const int32_t width = section ? section->PageParams.PageWidth : 0;
     const int32_t height = section ? section->PageParams.PageHeight : 0;
     if (width != lastWidth || height != lastHeight) {
-      const int32_t shorter = std::min(width, height), longer = std::max(width, height);
-      const int32_t paperWidth = landscape ? longer : shorter;
-      device.SetPaper(paperWidth, landscape ? shorter : longer, landscape);
+      // The envelope goes on the printer's own paper that holds it, where the feed method puts
+      // it; on paper of its exact size every method would put it in the corner.
+      const TPrinterPaper paper = FittingPaper(device.Papers(), std::min(width, height), std::max(width, height));
+      const int32_t paperWidth = landscape ? paper.Height : paper.Width;
+      device.SetPaper(paperWidth, landscape ? paper.Width : paper.Height, landscape);
       physicalWidth = int32_t(int64_t(paperWidth) * device.DotsPerInchX() / 1440);
       lastWidth = width;
       lastHeight = height;

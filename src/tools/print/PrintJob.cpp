@@ -7,6 +7,7 @@
 #include "document/layout/TBox.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocState.h"
+#include "foundation/Units.h"
 #include "platform/TBitmap32.h"
 
 namespace tessarin {
@@ -26,6 +27,10 @@ TPrintPage PageOf(TDoc& doc, int32_t index) {
   page.BottomMargin = params.BottomMargin;
   page.HeaderDistance = params.HeaderDistance;
   page.FooterDistance = params.FooterDistance;
+  // A header or footer is printed at its distance from the edge, closer than the text's margin.
+  const TPage& box = doc.Page(index);
+  page.HasHeader = box.HeaderArea != nullptr;
+  page.HasFooter = box.FooterArea != nullptr;
   page.Section = section.Index();
   return page;
 }
@@ -213,9 +218,20 @@ TViewRestorer::~TViewRestorer() {
   for (int32_t i = 0; i < FDoc.PageCount(); ++i) FDoc.Page(i).CalcPixelRects();
 }
 
+TPrinterPaper FittingPaper(const std::vector<TPrinterPaper>& papers, int32_t width, int32_t height) {
+  const auto tenths = [](int32_t twips) { return TwipsToCm100(twips); };
+  const TPrinterPaper* best = nullptr;
+  for (const TPrinterPaper& paper : papers) {
+    if (tenths(paper.Width) < tenths(width) - 1 || tenths(paper.Height) < tenths(height) - 1) continue;
+    if (!best || (paper.Width < best->Width && paper.Height < best->Height)) best = &paper;
+  }
+  return best ? *best : TPrinterPaper{width, height};
+}
+
 std::vector<int32_t> PageListOf(const TPrintChoices& choices, int32_t pageCount) {
   std::vector<TPageRange> ranges = choices.Ranges;
-  if (ranges.empty() && pageCount > 0) ranges.emplace_back(0, pageCount - 1);
+  const int32_t printed = pageCount - std::clamp(choices.EnvelopePages, 0, pageCount);
+  if (ranges.empty() && printed > 0) ranges.emplace_back(0, printed - 1);
   return ExpandPageList(ranges, choices.Subset, choices.Reverse);
 }
 

@@ -16,7 +16,8 @@ class TDoc;
 
 // What the print dialog chose.
 struct TPrintChoices {
-  std::vector<TPageRange> Ranges;  // empty: every page
+  std::vector<TPageRange> Ranges;  // empty: every page but the attached envelopes
+  int32_t EnvelopePages = 0;       // the trailing pages that hold attached envelopes
   TPageSubset Subset = TPageSubset::All;
   bool Reverse = false;
   int32_t Copies = 1;
@@ -65,7 +66,12 @@ private:
   int32_t FScreen, FX, FY, FHorz;
 };
 
-// The page list of the choices: the ranges (all pages when none) expanded by subset and order.
+// The smallest of the printer's papers that holds the size (twips, shorter side first), one tenth
+// of a millimetre to spare; the size itself when none does.
+TPrinterPaper FittingPaper(const std::vector<TPrinterPaper>& papers, int32_t width, int32_t height);
+
+// The page list of the choices: the ranges (all pages but the attached envelopes when none)
+// expanded by subset and order.
 std::vector<int32_t> PageListOf(const TPrintChoices& choices, int32_t pageCount);
 
 // Prints the document's laid-out pages. The document's view is put back afterwards; the caller

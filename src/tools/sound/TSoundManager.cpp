@@ -1,6 +1,8 @@
 #include "tools/sound/TSoundManager.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <sstream>
 
 #include "document/io/IMessageBoxes.h"
 #include "tools/sound/SoundEventNames.h"
@@ -14,6 +16,31 @@ TSoundManager* InstalledSoundManager = nullptr;
 bool IsPriorityEvent(int32_t event) {
   return event == SoundEvent::AutoSave || event == SoundEvent::Misspelled || event == SoundEvent::ZavuzAvev ||
          event == SoundEvent::AutoCorrect || event == SoundEvent::EndOfLineWarning;
+}
+
+// "sounds" in the XDG data folders, the user's first.
+std::vector<std::filesystem::path> XdgSoundFolders() {
+  std::vector<std::filesystem::path> folders;
+  const char* home = std::getenv("HOME");
+  const char* data = std::getenv("XDG_DATA_HOME");
+  if (data && *data) folders.push_back(std::filesystem::path(data) / "sounds");
+  else if (home && *home) folders.push_back(std::filesystem::path(home) / ".local" / "share" / "sounds");
+  const char* dirs = std::getenv("XDG_DATA_DIRS");
+  std::istringstream list(dirs && *dirs ? dirs : "/usr/local/share:/usr/share");
+  for (std::string dir; std::getline(list, dir, ':');)
+    if (!dir.empty()) folders.push_back(std::filesystem::path(dir) / "sounds");
+  return folders;
+}
+
+// The message-box event of a message type (the icon types of the message boxes); 0 for none.
+int32_t MessageEventOfType(uint32_t type) {
+  switch (type) {
+    case 48: return SoundEvent::WarningMsg;
+    case 16: return SoundEvent::ErrorMsg;
+    case 64: return SoundEvent::InformationMsg;
+    case 32: return SoundEvent::ConfirmationMsg;
+    default: return 0;
+  }
 }
 
 }  // namespace
@@ -76,6 +103,29 @@ void TSoundManager::PlayEventSound(int32_t event) {
     PlaySound(file, nullptr, event);
   } else if (FScheme->HasEvent(event)) {
     if (auto wave = FScheme->GetWave(event)) PlaySound({}, std::move(wave), event);
+  } else if (event >= SoundEvent::WarningMsg && event <= SoundEvent::ConfirmationMsg) {
+    PlayDesktopMessageSound(event);
+  }
+}
+
+void TSoundManager::PlayMessageSound(uint32_t type) {
+  if (FSuppressCount != 0 || FHooks.ShutDown) return;
+  if (const int32_t event = MessageEventOfType(type)) PlayDesktopMessageSound(event);
+}
+
+// The desktop's sound theme names its message sounds; only wave files can be played here, so a
+// theme that has none of them stays silent.
+void TSoundManager::PlayDesktopMessageSound(int32_t event) {
+  static constexpr const char* names[] = {"dialog-warning", "dialog-error", "dialog-information", "dialog-question"};
+  const std::string name = std::string(names[event - SoundEvent::WarningMsg]) + ".wav";
+  const std::vector<std::filesystem::path> folders = FHooks.DesktopSoundFolders ? FHooks.DesktopSoundFolders() : XdgSoundFolders();
+  for (const std::filesystem::path& folder : folders) {
+    const std::filesystem::path file = folder / "freedesktop" / "stereo" / name;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) {
+      PlaySound(file, nullptr, event);
+      return;
+    }
   }
 }
 

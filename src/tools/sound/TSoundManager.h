@@ -20,6 +20,8 @@ struct TSoundManagerHooks {
   std::function<std::unique_ptr<IAudioDevice>()> OpenDevice;
   // True while the key that causes the event is repeating by itself.
   std::function<bool()> KeyRepeating;
+  // The folders of the desktop's sound themes; unset: "sounds" in the XDG data folders.
+  std::function<std::vector<std::filesystem::path>()> DesktopSoundFolders;
   // On with the switch that runs the program only to convert its settings.
   bool ShutDown = false;
 };
@@ -46,11 +48,11 @@ public:
 
   // The program's entry: keeps a repeating key from restarting its own sound, then plays.
   void PlayEvent(int32_t event) override;
-  // The desktop has no sound per message kind; the message-box events of a scheme or of the
-  // user's own files are played through PlayEvent.
-  void PlayMessageSound(uint32_t) override {}
+  // The desktop sound theme's sound of the message type, when it has one.
+  void PlayMessageSound(uint32_t type) override;
 
-  // Plays the event's own file, else the scheme's sample, else nothing.
+  // Plays the event's own file, else the scheme's sample, else for a message-box event the
+  // desktop's sound of that kind, else nothing.
   void PlayEventSound(int32_t event);
   bool HasEventSound(int32_t event);
   bool KeySoundsEnabled() const { return !FSettings.IsDisabled(SoundEvent::DefaultKey); }
@@ -65,6 +67,8 @@ public:
   bool OutputUsable() const { return FOutputUsable; }
 
 private:
+  void PlayDesktopMessageSound(int32_t event);
+
   struct TPlayingSound {
     std::unique_ptr<TAudioStream> Stream;
     int32_t Event = 0;

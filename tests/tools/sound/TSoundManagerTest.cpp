@@ -37,6 +37,7 @@ protected:
       return device;
     };
     hooks.KeyRepeating = [this] { return Repeating; };
+    hooks.DesktopSoundFolders = [this] { return SoundFolders; };
     return hooks;
   }
   // The first byte of the sound the last buffer plays.
@@ -49,6 +50,7 @@ protected:
   int32_t DeviceOpens = 0;
   bool NoDevice = false;
   bool Repeating = false;
+  std::vector<std::filesystem::path> SoundFolders;  // the desktop's sound themes: none
   std::filesystem::path KeyFile;
   TSoundManager Manager{Hooks()};
 };
@@ -63,9 +65,34 @@ TEST_F(TSoundManagerTest, ChoosesTheUsersFileThenTheSchemeThenSilence) {
   Manager.PlayEvent(12105);
   EXPECT_EQ(LastSound(), 2);
   Manager.PlayEvent(12110);  // another letter, which the scheme lacks: silent
-  Manager.PlayEvent(1002);   // no desktop sound for a message kind here
+  Manager.PlayEvent(1002);   // the desktop has no sound for the message kind here
   EXPECT_EQ(Starts(), 3);
   EXPECT_TRUE(Boxes.Texts.empty());
+}
+
+TEST_F(TSoundManagerTest, AMessageKindWithoutASoundOfItsOwnPlaysTheDesktopsSoundOfThatKind) {
+  // A desktop sound theme with wave sounds for the warning and the question kinds.
+  const std::filesystem::path theme = Scratch.Path() / "share" / "sounds" / "freedesktop" / "stereo";
+  WriteFile(theme / "dialog-warning.wav", Second(7));
+  WriteFile(theme / "dialog-question.wav", Second(8));
+  WriteFile(theme / "dialog-error.oga", Second(6));  // not a wave: nothing to play
+  SoundFolders = {Scratch.Path() / "nothing", Scratch.Path() / "share" / "sounds"};
+  Manager.PlayEvent(1000);
+  ASSERT_EQ(Starts(), 1);
+  EXPECT_EQ(LastSound(), 7);
+  Manager.PlayMessageSound(32);  // the question type
+  EXPECT_EQ(LastSound(), 8);
+  Manager.PlayEvent(1001);
+  Manager.PlayEvent(1002);
+  EXPECT_EQ(Starts(), 2);
+  // The user's own file and a disabled event still come first.
+  Manager.Settings().Overrides = {{KeyFile.string(), 1000}};
+  Manager.PlayEvent(1000);
+  EXPECT_EQ(LastSound(), 9);
+  Manager.Settings().Overrides.clear();
+  Manager.Settings().SetDisabled(1003, true);
+  Manager.PlayEvent(1003);
+  EXPECT_EQ(Starts(), 3);
 }
 
 TEST_F(TSoundManagerTest, SuppressedDisabledAndShutDownEventsStaySilent) {

@@ -17,7 +17,10 @@
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
+#include "document/layout/TBox.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
+#include "document/model/TSection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
@@ -31,6 +34,7 @@
 #include "foundation/Utf8.h"
 #include "tools/address/EnvelopePrinting.h"
 #include "tools/address/Envelopes.h"
+#include "ui/filedialogs/PreviewForms.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TDlgFormManager.h"
 #include "ui/dialogs/address/AddressDialogs.h"
@@ -201,15 +205,17 @@ private:
 
 namespace {
 
-// The envelope in miniature with the places of its two addresses.
+// The envelope in miniature with the places of its two addresses; a double click opens the
+// envelope at full size.
 class TEnvelopePreview final : public QWidget {
 public:
-  explicit TEnvelopePreview(std::function<const TEnvelopeOptions&()> options, QWidget* parent)
-      : QWidget(parent), FOptions(std::move(options)) {
+  TEnvelopePreview(std::function<const TEnvelopeOptions&()> options, std::function<void()> fullPreview, QWidget* parent)
+      : QWidget(parent), FOptions(std::move(options)), FFullPreview(std::move(fullPreview)) {
     setMinimumSize(150, 90);
   }
 
 protected:
+  void mouseDoubleClickEvent(QMouseEvent*) override { FFullPreview(); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     const TEnvelopeOptions& o = FOptions();
@@ -233,7 +239,25 @@ protected:
 
 private:
   std::function<const TEnvelopeOptions&()> FOptions;
+  std::function<void()> FFullPreview;
 };
+
+// The envelope page at 100 %, as it prints.
+QImage EnvelopePicture(TDoc& doc) {
+  TPage& page = doc.Page(0);
+  const TSection* section = page.GetSection();
+  if (!section) return {};
+  TBitmap32 bitmap = TBitmap32::Make(std::max(1, doc.View().TwipsToPixelsX(section->PageParams.PageWidth)),
+                                     std::max(1, doc.View().TwipsToPixelsY(section->PageParams.PageHeight)));
+  {
+    std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+    canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, 0xFFFFFF);
+    TPushedState printing(doc.State(), DocState::Printing);
+    page.CalcPixelRects();
+    page.Paint(*canvas, 0, 0);
+  }
+  return QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+}
 
 TUpDownEdit* UnitEdit(QWidget* parent) {
   auto* edit = new TUpDownEdit(parent);
@@ -334,7 +358,10 @@ TEnvelopeForm::TEnvelopeForm(TEnvelopeHooks hooks, QWidget* parent) : TFormEx(pa
   RetAddrTopLbl2 = new QLabel(OptionPanel);
   DelivAddrFntBtn = new QPushButton(QStringLiteral("&Font..."), OptionPanel);
   RetAddrFntBtn = new QPushButton(QStringLiteral("Fo&nt..."), OptionPanel);
-  PreviewPaintBx = new TEnvelopePreview([this]() -> const TEnvelopeOptions& { return Env(); }, OptionPanel);
+  PreviewPaintBx = new TEnvelopePreview([this]() -> const TEnvelopeOptions& { return Env(); },
+                                        [this] { ShowFullPreview(); }, OptionPanel);
+  PreviewBtn = SmallButton(QStringLiteral("Preview"), OptionPanel);
+  connect(PreviewBtn, &QToolButton::clicked, this, [this] { ShowFullPreview(); });
   auto* og = new QGridLayout(OptionPanel);
   og->setContentsMargins(0, 0, 0, 0);
   // The edits' arrow buttons stand beside them, outside their cells.
@@ -362,6 +389,7 @@ TEnvelopeForm::TEnvelopeForm(TEnvelopeHooks hooks, QWidget* parent) : TFormEx(pa
   addressRows(6, "Return address:", u"From l&eft:", RetAddrLeftUpDnEdt, RetAddrLeftLbl2, u"From to&p:", RetAddrTopUpDnEdt,
               RetAddrTopLbl2, RetAddrFntBtn);
   og->addWidget(Bold(new QLabel(QStringLiteral("Preview:"), OptionPanel)), 0, 4);
+  og->addWidget(PreviewBtn, 0, 4, Qt::AlignRight);
   og->addWidget(PreviewPaintBx, 1, 4, 9, 1);
 
   FeedPanel = new QWidget(OptGrpBx);
@@ -543,6 +571,22 @@ bool TEnvelopeForm::Validate() {
       return false;
     }
   return true;
+}
+
+void TEnvelopeForm::ShowFullPreview() {
+  if (Option() == 3 || !Validate()) return;
+  if (!FHooks.MakeScratchDoc) throw TNotAvailable("documents to preview envelopes in");
+  std::unique_ptr<TDoc> doc = FHooks.MakeScratchDoc();
+  std::string delivery = Option() == 1 ? AddressFromQt(DelivAddrMemo->toPlainText())
+                                       : (FChosen.empty() ? std::string() : FChosen.front().Address);
+  std::string returnAddress = ReturnAddress();
+  uint8_t fresh = 1;
+  doc->PerformOperation(otCreateEnvelope, {&delivery, &returnAddress, &fresh});
+  if (FHooks.Paginate) FHooks.Paginate(*doc);
+  if (doc->PageCount() == 0) return;
+  const QImage picture = EnvelopePicture(*doc);
+  if (FHooks.ShowPreview) FHooks.ShowPreview(picture);
+  else ShowPicturePreview(picture, {}, false, this);
 }
 
 std::string TEnvelopeForm::ReturnAddress() const {

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -56,6 +57,8 @@ struct TEnvelopeHooks {
   // After printing or adding: the windows are laid out again.
   std::function<void(TDoc&)> Relayout;
   std::function<void(const std::string& address)> OfferAddDeliveryAddress;
+  // The envelope at full size; empty: the picture preview window.
+  std::function<void(const QImage&)> ShowPreview;
 };
 
 // A feed method's picture: which of the twelve (six face up, then six face down).
@@ -79,6 +82,8 @@ public:
   // One envelope operation per address; the envelopes after the first undo with the first.
   void CreateEnvelopes(TDoc& doc, bool fresh);
   void PrintEnvelopes();
+  // One envelope of the dialog's first address at 100 %, when the dialog validates.
+  void ShowFullPreview();
   void AddrFntBtnClick(int32_t styleId);
   void SelectAddresses(int32_t which);  // 0 delivery, 1 several, 2 return
   std::string ReturnAddress() const;
@@ -113,6 +118,7 @@ public:
   QPushButton* DelivAddrFntBtn;
   QPushButton* RetAddrFntBtn;
   QWidget* PreviewPaintBx;
+  QToolButton* PreviewBtn;
   QWidget* FeedPanel;
   std::array<TFeedBox*, 6> FeedBoxes{};
   QRadioButton* FaceUpRadBtn;

@@ -5,6 +5,8 @@
 #include <QStorageInfo>
 #include <QVBoxLayout>
 
+#include <fstream>
+
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
 #include "foundation/Paths.h"
@@ -49,6 +51,24 @@ std::vector<TInstallDrive> MountedDrives() {
     drives.push_back({root, IsRemovableDrive(root), volume.displayName().toStdString()});
   }
   return drives;
+}
+
+bool SaveInstallLog(const fs::path& installFolder) {
+  const fs::path file = installFolder / "Install.log";
+  std::vector<std::string> log;
+  {
+    std::ifstream in(file, std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      if (!line.empty()) log.push_back(line);
+    }
+  }
+  AddInstallLogEntry(log, installFolder / InstalledProgramName);
+  AddInstallLogEntry(log, installFolder / "Hyphenation.dat");
+  std::ofstream out(file, std::ios::binary | std::ios::trunc);
+  for (const std::string& line : log) out << line << '\n';
+  out.close();
+  return bool(out);
 }
 
 TInstallToForm::TInstallToForm(TInstallDirection direction, TInstallToHooks hooks, QWidget* parent)
@@ -174,6 +194,10 @@ bool TInstallToForm::Install() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   }
   ProgressBar->setValue(ProgressBar->maximum());
+  if (FDirection == TInstallDirection::ToPC && !SaveInstallLog(folder)) {
+    ShowError(u"Cannot write file \"" + (folder / "Install.log").u16string() + u"\".");
+    return false;
+  }
   if (FHooks.Finished) FHooks.Finished(folder);
   return true;
 }

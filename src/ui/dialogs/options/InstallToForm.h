@@ -27,6 +27,11 @@ struct TInstallToHooks {
   std::function<void(const std::filesystem::path& installFolder)> Finished;
 };
 
+// Adds the installed program's files to the folder's "Install.log", which lists what the
+// uninstaller may remove, keeping the lines of an earlier installation; false when it cannot be
+// written.
+bool SaveInstallLog(const std::filesystem::path& installFolder);
+
 // The mounted volumes of the system with their removable flag.
 std::vector<TInstallDrive> MountedDrives();
 

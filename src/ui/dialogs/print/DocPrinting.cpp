@@ -2,18 +2,64 @@
 
 #include <QWidget>
 
+#include "document/editing/FieldUpdate.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/Pagination.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
+#include "document/model/TSubOperation.h"
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
+#include "foundation/Paths.h"
 #include "foundation/TOptions.h"
+#include "tools/address/Envelopes.h"
+#include "tools/clipboard/VizariVeva.h"
 #include "tools/print/PrintJob.h"
 #include "ui/dialogs/print/TwoSidedDialogs.h"
 
 namespace tessarin {
 
 namespace {
+
+constexpr uint8_t UpdateFieldsOnPrint = 0x20;  // of the General flags
+constexpr int32_t PrintDateFieldType = 23;
+constexpr int32_t AttachedEnvelopesMessage = 18;
+constexpr int32_t MarginsOfSectionMessage = 24;
+constexpr int32_t MarginsOfJobMessage = 25;
+
+bool UpdatesFieldsOnPrint() { return OptionsExist() && (Options().General.Flags & UpdateFieldsOnPrint) != 0; }
+
+// The print date is stamped on the document; fields that show it are brought up to date: those
+// of the main text when the option asks for it, those of headers and footers always, as each
+// printed page shows them.
+void StampPrintDate(TDoc& doc) {
+  doc.Props().Printed = NowDateTime();
+  if (UpdatesFieldsOnPrint()) UpdateMainStoryFields(doc);
+  TFieldTypeSet printDate;
+  printDate.set(PrintDateFieldType);
+  if (doc.FieldIndex().HeadersHaveFieldsOfKinds(printDate)) {
+    doc.State().Set(EditState::HeaderFooterChanged, true);
+    doc.State().Set(EditState::FieldUpdateDue, true);
+    AutoUpdateFields(doc);
+  }
+}
+
+// The main-text paragraph of the first line laid out on the page; -1 when it shows none.
+int32_t FirstParOfPage(TDoc& doc, int32_t page) {
+  const int32_t from = doc.StoryFirstPar(Story::Main), to = doc.StoryLastPar(Story::Main);
+  const auto first = [from, to](const TBox& box, const auto& self) -> int32_t {
+    for (const TLine* line : box.Lines)
+      if (line && line->Par && line->Par->Index() >= from && line->Par->Index() <= to) return line->Par->Index();
+    for (const TBox* child : box.Children)
+      if (const int32_t par = child ? self(*child, self) : -1; par >= 0) return par;
+    return -1;
+  };
+  return first(doc.Page(page), first);
+}
 
 class TDialogQuestions final : public IPrintJobQuestions {
 public:
@@ -32,7 +78,8 @@ public:
                   {})
             : Say("The margins of section %s are set outside the printable area of your printer. " + rest,
                   {std::to_string(section + 1)});
-    switch (RequireMessageBoxes().ShowMessageBox(text, MessageKind::Confirmation, MessageButtons::YesNoCancel)) {
+    const int32_t message = section < 0 ? MarginsOfJobMessage : MarginsOfSectionMessage;
+    switch (RequireMessageBoxes().ShowOptionalMessage(text, MessageKind::Confirmation, message)) {
       case ModalResult::Yes: return TAnswer::Yes;
       case ModalResult::No: return TAnswer::No;
       default: return TAnswer::Cancel;
@@ -112,12 +159,43 @@ void TDocPrinting::PrintDocument(TDoc& doc) {
 }
 
 void TDocPrinting::Print(TDoc& doc) {
-  TPrintLayoutForJob printLayout(doc);
+  int32_t envelopePages = 0;
+  {
+    TPrintLayoutForJob printLayout(doc);
+    envelopePages = PrintInLayout(doc);
+  }
+  if (envelopePages > 0) OfferAttachedEnvelopes(doc, envelopePages);
+}
+
+void TDocPrinting::OfferAttachedEnvelopes(TDoc& doc, int32_t envelopePages) {
+  if (RequireMessageBoxes().ShowOptionalMessage(
+          Say("The active document has envelope(s) attached. Would you like to print the attached envelope(s) too?",
+              {}),
+          MessageKind::Confirmation, AttachedEnvelopesMessage) != ModalResult::Yes)
+    return;
+  if (!FHooks.Envelopes || doc.PageCount() < envelopePages) return;
+  const int32_t first = FirstParOfPage(doc, doc.PageCount() - envelopePages);
+  const int32_t last = doc.StoryLastPar(Story::Main);
+  if (first < 0 || first > last) return;
+  doc.Selection().SetRange(first, 0, last, std::max(doc.Par(last).Length() - 1, 0));
+  FHooks.Envelopes();
+  // Back at the end of the main text, before its last paragraph mark.
+  const int32_t end = std::max(doc.Par(last).Length() - 1, 0);
+  doc.Selection().SetRange(last, end, last, end);
+  doc.Caret() = TDocPos{last, end, doc.PageCount() - 1, 0};
+}
+
+int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
+  if (UpdatesFieldsOnPrint()) UpdateMainStoryFields(doc);
   PaginateAll(doc);
+  AutoUpdateFields(doc);
   TPrintOptions& options = Options().Print;
   TPrintDialogInput input;
   input.PageCount = doc.PageCount();
   input.CurrentPage = doc.Caret().Page;
+  input.HasSelection = HasSelection(doc);
+  input.PageWidth = doc.Section(0).PageParams.PageWidth;
+  input.PageHeight = doc.Section(0).PageParams.PageHeight;
   input.Printers = SystemPrinterNames();
   input.Flags = options.Flags;
   input.BookletSize = options.BookletSize;
@@ -148,13 +226,29 @@ void TDocPrinting::Print(TDoc& doc) {
   }
   if (!device) throw TPrinterError("Cannot initialize printer.");
 
+  // The selection alone is copied into a container of its own and printed on pages of its own;
+  // the document keeps its print date then, as it was not printed.
+  std::unique_ptr<TVizariVeva> selection;
+  TDoc* source = &doc;
+  if (result.Selection) {
+    if (!FHooks.LayOutHidden) throw TNotAvailable("the layout of a selection to print");
+    selection = std::make_unique<TVizariVeva>(&doc);
+    selection->AddSelection(doc);
+    if (UpdatesFieldsOnPrint()) UpdateMainStoryFields(selection->Doc());
+    FHooks.LayOutHidden(selection->Doc());
+    source = &selection->Doc();
+  } else {
+    StampPrintDate(doc);
+    result.Choices.EnvelopePages = CountEnvelopePages(doc);
+  }
+
   TDialogQuestions questions(parent, device->Name());
   const std::string name = doc.FileName().empty() ? std::string("Document") : doc.FileName().filename().string();
   const bool wasEnabled = parent && parent->isEnabled();
   if (wasEnabled) parent->setEnabled(false);
   TPrintResult printed;
   try {
-    printed = PrintLaidOutDoc(doc, *device, result.Choices, questions, name);
+    printed = PrintLaidOutDoc(*source, *device, result.Choices, questions, name);
     if (printed.Outcome == TPrintOutcome::Printed) device->Finish();
   } catch (...) {
     if (wasEnabled) parent->setEnabled(true);
@@ -164,6 +258,7 @@ void TDocPrinting::Print(TDoc& doc) {
   if (wasEnabled) parent->setEnabled(true);
   if (FHooks.Relayout) FHooks.Relayout(doc);
   if (printed.Outcome != TPrintOutcome::Printed) throw TAbort();
+  return result.Choices.EnvelopePages;
 }
 
 }  // namespace tessarin

@@ -21,6 +21,10 @@ struct TDocPrintingHooks {
   std::function<std::unique_ptr<IPrinterDevice>(const TPrintDialogResult&)> MakeDevice;
   // After the job: the document windows are laid out again at their own zoom.
   std::function<void(TDoc&)> Relayout;
+  // The Envelopes dialog, run on the envelopes selected in the active document.
+  std::function<void()> Envelopes;
+  // Lays out the pages of a document without a window: the selection to print.
+  std::function<void(TDoc&)> LayOutHidden;
 };
 
 class TDocPrinting final : public IDocPrinting {
@@ -31,6 +35,9 @@ public:
 
 private:
   void Print(TDoc& doc);
+  // The job in Print Layout; answers how many pages of attached envelopes were left out.
+  int32_t PrintInLayout(TDoc& doc);
+  void OfferAttachedEnvelopes(TDoc& doc, int32_t envelopePages);
 
   TDocPrintingHooks FHooks;
 };

@@ -22,6 +22,8 @@ namespace {
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+constexpr int32_t TwoSidedPaperMessage = 8;
+
 const char* const PagesPerSheetNames[] = {"1 page", "2 pages", "4 pages", "6 pages", "8 pages", "16 pages"};
 
 std::vector<int32_t> ChoicesFor(bool booklets) {
@@ -110,7 +112,7 @@ TPrintForm::TPrintForm(const TPrintDialogInput& input, QWidget* parent)
       QString::fromStdU16String(Say("Curr&ent page (%s)", {std::to_string(input.CurrentPage + 1)})), range);
   CurrentRadBtn->setEnabled(input.CurrentPage < input.PageCount);
   SelectionRadBtn = new QRadioButton(QStringLiteral("&Selection"), range);
-  SelectionRadBtn->setEnabled(false);  // printing the selection alone is not offered yet
+  SelectionRadBtn->setEnabled(input.HasSelection);
   PagesRadBtn = new QRadioButton(QStringLiteral("Pa&ges:"), range);
   PagesEdt = new QLineEdit(range);
   auto* hint = new QLabel(
@@ -245,6 +247,21 @@ void TPrintForm::EditTwoSidedOptions() {
   if (ExecuteTwoSidedOptionsDialog(info, name, this)) FTwoSidedList.Set(name, info);
 }
 
+// Turning sheets by hand needs the paper in the tray to be the page's size; for a page that is
+// neither Letter nor A4 the user is asked whether to name the paper actually loaded.
+bool TPrintForm::CheckTwoSidedPaper() {
+  const int32_t code = GetPaperCode(FInput.PageWidth, FInput.PageHeight);
+  if (code == 1 || code == 9) return false;
+  return RequireMessageBoxes().ShowOptionalMessage(
+             u"Tessarin has detected potential problems regarding the page size specified for this document. In order "
+             u"to print documents properly in two-sided mode, Tessarin needs to know the size of the paper sheets "
+             u"actually loaded in your printer tray.\r\rIf the format of the paper sheets in your printer tray and the "
+             u"document page size match, please click \"Ignore\".\r\rIf the format of the paper sheets in your printer "
+             u"tray and the document page size do not match, please click \"No\" to specify the size of the paper sheets "
+             u"actually loaded in your printer tray.",
+             MessageKind::Information, TwoSidedPaperMessage) == ModalResult::No;
+}
+
 bool TPrintForm::CheckTwoSidedInfo() {
   if (!TwoSidedChkBx->isChecked()) return true;
   const std::string name = PrintToFileChkBx->isChecked() ? std::string("PDF file") : PrinterName();
@@ -272,9 +289,14 @@ std::optional<TPrintDialogResult> TPrintForm::Result() {
       return std::nullopt;
     }
     c.Ranges = *ranges;
-  } else if (CurrentRadBtn->isChecked()) {
-    c.Ranges = {{FInput.CurrentPage, FInput.CurrentPage}};
   }
+  if (FRules.TwoSided() && PaperCmbBx->currentIndex() == 0 && CheckTwoSidedPaper()) {
+    PaperCmbBx->setFocus();
+    PaperCmbBx->showPopup();
+    return std::nullopt;
+  }
+  if (CurrentRadBtn->isChecked()) c.Ranges = {{FInput.CurrentPage, FInput.CurrentPage}};
+  result.Selection = SelectionRadBtn->isChecked();
   c.Subset = TPageSubset(std::max(0, SubsetCmbBx->currentIndex()));
   c.Reverse = ReverseChkBx->isChecked();
   c.Copies = CopiesEdt->value();

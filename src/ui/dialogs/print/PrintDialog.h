@@ -27,6 +27,9 @@ constexpr int32_t PrintDialogHelpTopic = 4100;
 struct TPrintDialogInput {
   int32_t PageCount = 1;
   int32_t CurrentPage = 0;  // 0-based
+  bool HasSelection = false;  // the selection can be printed alone
+  int32_t PageWidth = 12240;   // of the document's first section, twips
+  int32_t PageHeight = 15840;
   std::vector<std::string> Printers;
   uint8_t Flags = 5;  // the stored print flags: bit 0 collate, bit 1 two-sided, bit 2 cut lines
   int32_t BookletSize = MaxBookletSize;
@@ -38,6 +41,7 @@ struct TPrintDialogInput {
 struct TPrintDialogResult {
   std::string Printer;          // empty when printing to a file
   std::filesystem::path PdfFile;  // set when printing to a file
+  bool Selection = false;         // only the selection is printed, on pages of its own
   TPrintChoices Choices;
   uint8_t Flags = 5;
   int32_t BookletSize = MaxBookletSize;
@@ -110,6 +114,7 @@ private:
   void ShowRules();
   void EditTwoSidedOptions();
   bool CheckTwoSidedInfo();
+  bool CheckTwoSidedPaper();
   std::string PrinterName() const;
 
   TPrintDialogInput FInput;
@@ -122,7 +127,7 @@ private:
 // Runs the dialog; false for Cancel.
 bool ExecutePrintDialog(const TPrintDialogInput& input, TPrintDialogResult& result, QWidget* parent = nullptr);
 
-// The two-sided options of a printer, asked as three questions; false for Cancel.
+// The two-sided options of a printer, asked page by page; false for Cancel.
 bool ExecuteTwoSidedOptionsDialog(TTwoSidedPrinterInfo& info, const std::string& printer, QWidget* parent = nullptr);
 
 }  // namespace tessarin
