@@ -5,6 +5,7 @@
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/InsertDocument.h"
+#include "document/editing/ParagraphTools.h"
 #include "document/editing/PasteRun.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -93,6 +94,14 @@ std::vector<int32_t> TargetCells(TDoc& doc, const TCompoundFragment& selection, 
     cells.push_back(cell.Start.Par);
   }
   return cells;
+}
+
+// The range ends behind the end mark of its cell.
+bool TakesCellEnd(TDoc& doc, const TDocRange& range) {
+  TDocRange cell;
+  GetCellRange(doc, range.Start.Par, cell);
+  return range.Finish.Par == cell.Finish.Par && range.Finish.Offset >= doc.Par(range.Finish.Par).Length() &&
+         ParEndCode(doc, range.Finish.Par) == PlainCode::CellEnd;
 }
 
 }  // namespace
@@ -408,6 +417,7 @@ void TPasteRun::PasteIntoEachRange() {
     for (size_t i = pieces.size(); i-- > 0;) {
       const TDocRange& piece = pieces[i];
       if (!PrepareSource(piece.Start.Par, !inOneTable)) return;
+      const bool takesCellEnd = inOneTable && TakesCellEnd(Doc, piece);
       Doc.Selection().SetRange(piece.Start.Par, piece.Start.Offset, piece.Finish.Par, piece.Finish.Offset);
       Doc.Caret() = piece.Start;
       UpdateCurrentFormat(Doc);
@@ -419,6 +429,19 @@ void TPasteRun::PasteIntoEachRange() {
         inTable[ParValue::Table] = 1;
         for (int32_t p = piece.Start.Par; p <= Doc.Caret().Par && p < Doc.ParCount(); ++p)
           SetParFormat(Doc, p, inTable);
+      }
+      // The pasted text took the cell's end with it: the last pasted paragraph becomes the end
+      // of the cell, or the rest of the row would run into this cell.
+      if (takesCellEnd) {
+        const TDocPos caret = Doc.Caret();
+        if (caret.Offset > 0) {
+          TMemory parEnd;
+          parEnd.AppendByte(13);
+          InsertText(Doc, parEnd, caret, 0);
+        }
+        const int32_t last = caret.Offset > 0 ? caret.Par : caret.Par - 1;
+        if (last >= 0 && ParEndCode(Doc, last) == PlainCode::ParEnd)
+          ReplaceSpecialCode(Doc, last, Doc.Par(last).Length() - 1, PlainCode::CellEnd);
       }
     }
   }

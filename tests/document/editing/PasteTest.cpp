@@ -699,6 +699,38 @@ TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   EXPECT_EQ(texts.back(), "End|");
 }
 
+TEST_F(TPasteTest, PastingOverAWholeCellKeepsItsCellEnd) {
+  const struct {
+    const char* Name;
+    const char* Format;
+    const char* Content;
+    int32_t Par;
+    std::vector<std::string> Texts;
+  } cases[] = {
+      {"paragraphs over the first cell", ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}", 0,
+       {"+p1|", "+p2{4}", "+d{4}", "+{5}", "After|"}},
+      {"ended lines over the first cell", ClipboardMime::PlainText, "p1\r\np2\r\n", 0,
+       {"+p1|", "+p2{4}", "+d{4}", "+{5}", "After|"}},
+      {"a word over the first cell", ClipboardMime::PlainText, "X", 0, {"+X{4}", "+d{4}", "+{5}", "After|"}},
+      {"paragraphs over the last cell", ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}", 1,
+       {"+abc{4}", "+p1|", "+p2{4}", "+{5}", "After|"}},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("r0", {1000, 2000});
+    auto doc = tables.Build("[[abc{cell}d{cell}{row r0}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    const int32_t end = doc->Par(c.Par).Length();
+    doc->Selection().SetRange(c.Par, 0, c.Par, end);
+    doc->Caret() = TDocPos{c.Par, end, 0, 0};
+    Clipboard.Items.clear();
+    Clipboard.Put(c.Format, c.Content);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Name));
+    EXPECT_EQ(Texts(*doc), c.Texts) << c.Name;
+    EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000"})) << c.Name;
+  }
+}
+
 // Clips of the clip library, written where the options keep the library.
 class TClipPasteTest : public TPasteTest {
 protected:
@@ -868,6 +900,7 @@ TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
     EXPECT_EQ(doc->ListOfPar(doc->Par(3)), own) << keepFormatting;
   }
 }
+
 
 }  // namespace
 }  // namespace tessarin::test
