@@ -8,6 +8,7 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldResults.h"
 #include "document/model/ModelHooks.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/ListNumbering.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TAutoList.h"
@@ -274,9 +275,15 @@ void ApplyListFormat(TDoc& doc, TAutoList& list) {
     for (int32_t p : runs[r]) {
       const int32_t typed = TypedNumberLength(doc.Par(p));
       if (typed > 0) {
-        TDocRange range;
-        MakeDocRange(p, 0, p, typed, range);
-        RemoveContent(doc, range);
+        // Through the deletion primitive, so that a bookmark or link around the number keeps
+        // its marks: a raw removal would take them out with the number's characters.
+        const TDocPos caret = doc.Caret();
+        TFragmentPtr selection = NewCompoundFragment();
+        selection->Assign(doc.Selection());
+        DeleteRange(doc, TDocPos{p, 0, 0, 0}, TDocPos{p, typed, 0, 0},
+                    DeleteFlag::NoFormatCarry | DeleteFlag::NoHeaderTransfer, nullptr);
+        doc.Caret() = caret;
+        doc.Selection().Assign(*selection);
         if (doc.Caret().Par == p) doc.Caret().Offset = std::max(0, doc.Caret().Offset - typed);
         for (int32_t k = 0; k < doc.Selection().Count(); ++k) {
           TDocRange& selected = doc.Selection().GetRange(k);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -205,6 +206,38 @@ TEST_F(ListOperationsFixture, ApplyingAListRemovesTypedNumbersAndBullets) {
     EXPECT_EQ(PlainText(doc, 0), c.expected) << c.text;
     EXPECT_EQ(ListOf(0), List->TagRef()) << c.text;
     EXPECT_EQ(doc.Caret().Offset, caretBefore - c.removed) << c.text;
+  }
+}
+
+TEST_F(ListOperationsFixture, RemovingATypedNumberKeepsTheFieldsAroundIt) {
+  // The caret stands at the paragraph's end; "b" is a bookmark, its range after the number went.
+  const struct {
+    std::string text;
+    std::string expected;
+    int32_t start, end;  // -1: the bookmark went with the number
+  } cases[] = {
+      {"{<b}1. One{>b}\n", "One|", 0, 3},
+      {"1. {<b}One{>b}\n", "One|", 0, 3},
+      {"1.{<b} One{>b}\n", "One|", 0, 3},
+      {"{<b}1.{>b} One\n", "One|", -1, -1},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Make(c.text);
+    Select(0, 0);
+    doc.Caret() = TDocPos{0, doc.Par(0).Length() - 1, 0, 0};
+    EditAndCheckUndo(doc, [&] { ApplyListFormat(doc, *List); }, c.text);
+    EXPECT_EQ(PlainText(doc, 0), c.expected) << c.text;
+    EXPECT_EQ(doc.Caret().Offset, 3) << c.text;
+    const std::vector<TField*>& fields = doc.FieldIndex().FieldList();
+    if (c.start < 0) {
+      EXPECT_TRUE(fields.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(fields.size(), 1u) << c.text;
+    TDocRange range;
+    ASSERT_TRUE(doc.FieldIndex().GetFieldRange(*fields[0], range)) << c.text;
+    EXPECT_EQ(range.Start.Offset, c.start) << c.text;
+    EXPECT_EQ(range.Finish.Offset, c.end) << c.text;
   }
 }
 

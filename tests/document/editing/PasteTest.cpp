@@ -902,5 +902,6 @@ TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
 }
 
 
+
 }  // namespace
 }  // namespace tessarin::test
