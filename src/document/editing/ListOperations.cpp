@@ -273,7 +273,9 @@ void ApplyListFormat(TDoc& doc, TAutoList& list) {
   auto format = std::make_unique<TFormatParsOperation>(doc);
   for (size_t r = 0; r < runs.size(); ++r) {
     for (int32_t p : runs[r]) {
-      const int32_t typed = TypedNumberLength(doc.Par(p));
+      // A list item's number is its label; what its text starts with is the user's text, which
+      // applying a list again (a new definition, pasted items joining a list) must not cut.
+      const int32_t typed = ListRef(doc.Par(p)) == 0 ? TypedNumberLength(doc.Par(p)) : 0;
       if (typed > 0) {
         // Through the deletion primitive, so that a bookmark or link around the number keeps
         // its marks: a raw removal would take them out with the number's characters.

@@ -426,6 +426,34 @@ TEST_F(ListOperationsFixture, PastedListsJoinAMatchingListNearby) {
   EXPECT_EQ(RangesText(doc.Selection()), "0,0-0,0");
 }
 
+TEST_F(ListOperationsFixture, ListItemsKeepTheirTextWhenAListIsAppliedToThemAgain) {
+  // Their numbers are their labels: what their text starts with is the user's own text.
+  {
+    TDoc& doc = Make("1999. was a year\n- a dash\nc\n");
+    Put(0);
+    Put(1);
+    TAutoList definition;
+    definition.Assign(*List);
+    definition.Levels[0].NumberKind = 3;
+    EditAndCheckUndo(doc, [&] { FormatAutoList(doc, *List, definition); }, "new definition");
+    EXPECT_EQ(PlainText(doc, 0), "1999. was a year|");
+    EXPECT_EQ(PlainText(doc, 1), "- a dash|");
+  }
+  {
+    TDoc& doc = Make("a\n2. pasted\n* pasted\n");
+    Put(0);
+    auto pasted = std::make_unique<TAutoList>();
+    pasted->Assign(*List);
+    TAutoList& added = doc.AddList(std::move(pasted));
+    for (int32_t p : {1, 2}) doc.Par(p).Format()[ParValue::AutoList] = added.TagRef();
+    std::vector<TAutoList*> lists{&added};
+    EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join");
+    EXPECT_EQ(ListOf(1), List->TagRef());
+    EXPECT_EQ(PlainText(doc, 1), "2. pasted|");
+    EXPECT_EQ(PlainText(doc, 2), "* pasted|");
+  }
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
