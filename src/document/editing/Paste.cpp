@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "document/editing/Bookmarks.h"
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
@@ -122,14 +123,13 @@ void FlattenSource(TDoc& temp, bool tables, bool breaks, int32_t& parCount) {
   temp.TableCache().Clear();
 }
 
-// A pasted bookmark whose name the target already uses is not created.
+// A pasted bookmark whose name the target already uses, in any case, is not created.
 void DropUsedBookmarks(TDoc& doc, TDoc& temp) {
-  std::set<std::u16string> names;
-  for (int32_t f = 0; f < doc.FieldCount(); ++f)
-    if (doc.Field(f).Class == FieldClass::Bookmark) names.insert(doc.Field(f).Instruction);
   for (int32_t f = temp.FieldCount() - 1; f >= 0; --f) {
     TField& field = temp.Field(f);
-    if (field.Class != FieldClass::Bookmark || !names.count(field.Instruction)) continue;
+    if (field.Class != FieldClass::Bookmark ||
+        !IsBookmarkNameUsed(doc, WideToAnsi(field.Instruction, CodePageDefault), nullptr))
+      continue;
     const int32_t ref = field.TagRef();
     for (int32_t p = 0; p < temp.ParCount(); ++p) {
       TMemory& content = temp.Par(p).Content();

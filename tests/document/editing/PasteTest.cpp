@@ -411,22 +411,24 @@ TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
 }
 
 TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
-  auto doc = Doc("ab\n");
-  auto mark = std::make_unique<TField>();
-  mark->Class = FieldClass::Bookmark;
-  mark->Instruction = u"taken";
-  doc->AddField(std::move(mark));
-  const int32_t before = doc->FieldCount();
+  // "Taken" stands in the text; "gone" stood there until it was removed. Names are compared
+  // without regard to case.
+  auto doc = Doc("{<t}a{>t}{<g}b{>g}\n");
+  for (const auto& [name, text] : {std::pair{"t", u"Taken"}, std::pair{"g", u"gone"}}) {
+    Tables.Docs().Field(name).Class = FieldClass::Bookmark;
+    Tables.Docs().Field(name).Instruction = text;
+  }
+  doc->FieldIndex().MarkDirty();
+  Record(*doc, [&] { RemoveField(*doc, Tables.Docs().Field("g")); });
   PlaceCaret(*doc, 0, 1);
   ASSERT_TRUE(PasteRtf(*doc,
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart taken}x{\\*\\bkmkend taken}"
-                       "{\\*\\bkmkstart fresh}y{\\*\\bkmkend fresh}}",
+                       "{\\*\\bkmkstart gone}y{\\*\\bkmkend gone}{\\*\\bkmkstart fresh}z{\\*\\bkmkend fresh}}",
                        "bookmarks"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"axyb|"}));
-  std::vector<std::u16string> names;
-  for (int32_t f = 0; f < doc->FieldCount(); ++f) names.push_back(doc->Field(f).Instruction);
-  EXPECT_EQ(doc->FieldCount(), before + 1);
-  EXPECT_NE(std::find(names.begin(), names.end(), u"fresh"), names.end());
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"axyzb|"}));
+  std::vector<std::string> names;
+  for (const TBookmarkName& entry : doc->FieldIndex().BookmarkNames()) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Taken", "gone", "fresh"}));
 }
 
 TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
