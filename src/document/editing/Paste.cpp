@@ -683,7 +683,7 @@ void TPasteRun::PastePlain() {
   }
   if (content.ParBreaks == leading && content.Stream.Count() <= leading * (TagSize + 1)) return;
   UpdateTypingFormat(Doc, Doc.Caret(), false);
-  const bool adoptTargetFormat = TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat;
+  const bool adoptTargetFormat = AdoptsTargetFormat();
   TDocPos start = Doc.Caret();
   if (adoptTargetFormat && !Doc.Selection().IsSingleEmpty()) {
     start = Doc.Selection().GetRange(0).Start;
@@ -695,6 +695,10 @@ void TPasteRun::PastePlain() {
   TypeFragment(Doc, content.Stream, content.ParBreaks, flags);
   Inserted = true;
   if (adoptTargetFormat) AdjustPastedFormat(start, savedParFormat, savedCharFormat);
+}
+
+bool TPasteRun::AdoptsTargetFormat() const {
+  return TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat;
 }
 
 void TPasteRun::AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat,

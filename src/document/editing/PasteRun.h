@@ -47,6 +47,8 @@ public:
   // A clip takes the destination's formatting over the range from start to the caret (the
   // formats given were current at the insertion point before the clip went in).
   void AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat, const TCharFormat& savedCharFormat);
+  // A clip is being inserted that takes the destination's formatting.
+  bool AdoptsTargetFormat() const;
 
   // Table and multi-selection modes (PasteTables.cpp).
   void PasteAsNewRows();

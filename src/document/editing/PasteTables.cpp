@@ -126,6 +126,7 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
     std::optional<TPushedState> pasting;
     if (Data.Kind == PasteSource::Clipboard) pasting.emplace(Doc.State(), InputLanguageState::Pasting);
     InsertText(Doc, text, target, InsertFlag::Utf16);
+    Inserted = true;
     return;
   }
   // The modes copy whole paragraphs; a range ending inside its last paragraph leaves that
@@ -135,6 +136,7 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
   CopySourcePars(Doc, *Temp, range.Start.Par, range.Finish.Par, withLastEnd, content, NewLists);
   UpdateTypingFormat(Doc, reference, true);
   InsertFragment(Doc, content.Stream, target, 0, story, content.ParBreaks, std::move(content.Adopted));
+  Inserted = true;
 }
 
 void TPasteRun::PasteAsNewRows() {
@@ -146,6 +148,7 @@ void TPasteRun::PasteAsNewRows() {
   const TDocPos at{row.Start.Par, 0, 0, 0};
   UpdateTypingFormat(Doc, at, true);
   InsertFragment(Doc, content.Stream, at, 0, Doc.StoryOfPar(at.Par), content.ParBreaks, std::move(content.Adopted));
+  Inserted = true;
 }
 
 void TPasteRun::PasteAsNewColumns() {
@@ -290,9 +293,14 @@ void TPasteRun::PasteAsCellContents() {
   InsertDocumentContent(Doc, *Temp, Info.ParCount, content, NewLists);
   if (content.Stream.Count() == 0) return;
   UpdateTypingFormat(Doc, Doc.Caret(), true);
+  const TDocPos start = Doc.Caret();
+  const TParFormat savedParFormat = Doc.CurParFormat();
+  const TCharFormat savedCharFormat = Doc.CurCharFormat();
   AdoptContentObjects(Doc, content);
   const bool select = PasteHost() && PasteHost()->SelectPasted();
   TypeFragment(Doc, content.Stream, content.ParBreaks, select ? InsertFlag::SelectInserted : 0);
+  Inserted = true;
+  if (AdoptsTargetFormat()) AdjustPastedFormat(start, savedParFormat, savedCharFormat);
 }
 
 void TPasteRun::PasteTableIntoCells() {

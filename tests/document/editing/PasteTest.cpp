@@ -606,6 +606,19 @@ TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "unreadable file with a picture"));
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
   EXPECT_TRUE(Messages().empty());
+
+  // A document file that goes into a table cell counts as inserted: the picture stays out.
+  std::ofstream(folder / "c.rtf", std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich}";
+  std::string c = "file://" + (folder / "c.rtf").string();
+  for (size_t at; (at = c.find(' ')) != std::string::npos;) c.replace(at, 1, "%20");
+  Tables.Row("r0", {1000, 2000});
+  auto table = Doc("[[ab{cell}d{cell}{row r0}]]After\n");
+  PlaceCaret(*table, 0, 1);
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, c + "\r\n");
+  Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+  ASSERT_TRUE(Paste(*table, PasteMode::Paste, "a document into a cell with a picture"));
+  EXPECT_EQ(Texts(*table), (std::vector<std::string>{"+arichb{4}", "+d{4}", "+{5}", "After|"}));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -810,6 +823,22 @@ TEST_F(TClipPasteTest, AClipTakesTheDestinationsSizeLanguageIndentsAndSpacingUnl
     EXPECT_EQ(doc->Par(2).Format()[ParValue::LeftIndent], 360) << c.Name << ": the paragraph after is left alone";
     EXPECT_EQ(FontName(*doc, 2, 1), "Times New Roman") << c.Name;
     EXPECT_FALSE(ClipInsertion().Inserting) << c.Name << ": the flags are put back";
+  }
+}
+
+TEST_F(TClipPasteTest, AClipInsertedIntoATableCellTakesTheCellsFormatting) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[ab{cell}c{cell}{row r0}]]After\n");
+  PlaceCaret(*doc, 0, 1);
+  UpdateCurrentFormat(*doc);
+  const TCharFormat target = GetCharFormatInPar(*doc, 0, 0);
+  InsertClip(*doc, WriteClip("clip.rtf", ClipRtf), false);
+  ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"+aone|", "+two|", "+b{4}", "+c{4}", "+{5}", "After|"}));
+  for (const auto& [par, offset] : {std::pair{0, 2}, std::pair{1, 1}}) {
+    const TCharFormat chars = GetCharFormatInPar(*doc, par, offset);
+    EXPECT_EQ(chars[CharValue::Size], target[CharValue::Size]) << par;
+    EXPECT_EQ(chars[CharValue::Language], target[CharValue::Language]) << par;
+    EXPECT_EQ(chars[CharValue::Bold], 1) << par;
   }
 }
 
