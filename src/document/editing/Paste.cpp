@@ -286,6 +286,25 @@ std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& by
   return files;
 }
 
+// The first web or mail address of a URI list ("" when it names none): a link dragged or copied
+// from a browser.
+std::string WebAddressOfUriList(const std::vector<uint8_t>& bytes) {
+  std::string line;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    const char c = i < bytes.size() ? char(bytes[i]) : '\n';
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    std::string lower = line;
+    for (char& l : lower) l = char(std::tolower(static_cast<unsigned char>(l)));
+    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+      if (lower.rfind(scheme, 0) == 0 && lower.size() > std::char_traits<char>::length(scheme)) return line;
+    line.clear();
+  }
+  return {};
+}
+
 // The field types a clip's fields are updated for after it went in: the document facts, dates,
 // counts and references that a clip brings from wherever it was made.
 TFieldTypeSet ClipFieldUpdateTypes() {
@@ -753,8 +772,26 @@ bool TPasteRun::PasteFileList() {
   if (Data.InternalTransfer) return true;
   const bool alsoPicture = Data.ClipboardFormat.empty() &&
                            (Clip->HasFormat(ClipboardMime::Png) || Clip->HasFormat(ClipboardMime::Jpeg));
+  // The picture that came with the list is pasted instead of it.
+  const auto pastePicture = [&] {
+    Data.ClipboardFormat = Clip->HasFormat(ClipboardMime::Png) ? ClipboardMime::Png : ClipboardMime::Jpeg;
+    return false;
+  };
+  const std::vector<uint8_t> list = Clip->Data(ClipboardMime::FileList);
+  const std::vector<std::filesystem::path> files = FilesOfUriList(list);
+  if (files.empty()) {
+    // A picture dragged from a web page names its address too: the picture is what was meant.
+    if (alsoPicture) return pastePicture();
+    // A list of neither files nor addresses is none: the paste takes the other formats.
+    const std::string address = WebAddressOfUriList(list);
+    if (address.empty()) return false;
+    const std::u16string shown = Utf8ToWide(address);
+    InsertHyperlink(Doc, BuildHyperlinkInstructionW(shown, {}, {}), shown);
+    Inserted = true;
+    return true;
+  }
   bool inserted = false;
-  for (const std::filesystem::path& file : FilesOfUriList(Clip->Data(ClipboardMime::FileList))) {
+  for (const std::filesystem::path& file : files) {
     TPasteData data;
     data.Kind = PasteSource::File;
     data.Command = PasteMode::Paste;
@@ -766,10 +803,8 @@ bool TPasteRun::PasteFileList() {
     run.Run();
     inserted = inserted || run.Inserted;
   }
-  if (inserted || !alsoPicture) return true;
-  // None of the files could be read: the picture that came with them is pasted instead.
-  Data.ClipboardFormat = Clip->HasFormat(ClipboardMime::Png) ? ClipboardMime::Png : ClipboardMime::Jpeg;
-  return false;
+  // None of the files could be read: the picture is pasted.
+  return inserted || !alsoPicture ? true : pastePicture();
 }
 
 void TPasteRun::Run() {

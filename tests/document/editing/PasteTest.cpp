@@ -623,6 +623,40 @@ TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   std::filesystem::remove_all(folder, ignored);
 }
 
+TEST_F(TPasteTest, ALinkFromABrowserArrivesAsAHyperlinkShowingItsAddress) {
+  auto doc = Doc("xy\n");
+  PlaceCaret(*doc, 0, 1);
+  Clipboard.Put(ClipboardMime::FileList, "https://example.com/a%20page\r\nhttps://example.com/other\r\n");
+  Clipboard.Put(ClipboardMime::PlainText, "https://example.com/a%20page");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "a link"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xhttps://example.com/a%20pagey|"}));
+  const std::vector<TField*>& fields = doc->FieldIndex().FieldList();
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0]->Type, FieldTypeCode::Hyperlink);
+  EXPECT_EQ(ParseHyperlinkInstruction(fields[0]->Instruction).URL, "https://example.com/a%20page");
+  TDocRange range;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(*fields[0], range));
+  EXPECT_EQ(range.Start.Offset, 1);
+  EXPECT_EQ(range.Finish.Offset, 29);
+
+  // A list of neither files nor addresses is no list to insert: its text is pasted.
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, "# nothing\r\n");
+  Clipboard.Put(ClipboardMime::PlainText, "T");
+  PlaceCaret(*doc, 0, 0);
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "an empty list with text"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Txhttps://example.com/a%20pagey|"}));
+
+  // A picture dragged from a web page names its address as well: the picture goes in.
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, "https://example.com/b.png\r\n");
+  Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+  PlaceCaret(*doc, 0, 0);
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "a picture with its address"));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"{10}Txhttps://example.com/a%20pagey|"}));
+  EXPECT_EQ(doc->FieldIndex().FieldList().size(), 1u);
+}
+
 TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   auto doc = Doc("alpha beta gamma\n");
   TDocPos start{0, 6, 0, 0};
