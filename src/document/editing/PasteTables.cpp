@@ -17,6 +17,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TRowSubOperations.h"
+#include "document/model/TTextSubOperations.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {
@@ -102,6 +103,65 @@ bool TakesCellEnd(TDoc& doc, const TDocRange& range) {
   GetCellRange(doc, range.Start.Par, cell);
   return range.Finish.Par == cell.Finish.Par && range.Finish.Offset >= doc.Par(range.Finish.Par).Length() &&
          ParEndCode(doc, range.Finish.Par) == PlainCode::CellEnd;
+}
+
+// The stream positions of the Tabs of a paragraph's content.
+std::vector<int32_t> TabPositions(const TPar& par) {
+  std::vector<int32_t> tabs;
+  const uint8_t* d = par.Content().Data();
+  const int32_t n = par.Content().Count();
+  for (int32_t i = 0; i < n;) {
+    if (d[i] != 0) {
+      ++i;
+      continue;
+    }
+    if (i + TagSize > n) break;
+    if (TagKind(d + i) == TagKinds::SpecialChar && TagValue(d + i) == PlainCode::Tab) tabs.push_back(i);
+    i += TagSize;
+  }
+  return tabs;
+}
+
+// Tab-separated values become one paragraph each, each keeping its formatting: the format in
+// force where a value starts opens its paragraph.
+void SplitValuesAtTabs(TDoc& temp) {
+  const int32_t first = temp.StoryFirstPar(Story::Main);
+  for (int32_t p = temp.StoryLastPar(Story::Main); p >= first; --p) {
+    const std::vector<int32_t> tabs = TabPositions(temp.Par(p));
+    if (tabs.empty()) continue;
+    const TPar& par = temp.Par(p);
+    const uint8_t* d = par.Content().Data();
+    const int32_t n = par.Content().Count();
+    std::vector<TParPtr> pieces;
+    TCharFormat current = DefCharFormat();
+    int32_t from = 0;
+    for (size_t k = 0; k <= tabs.size(); ++k) {
+      const int32_t to = k < tabs.size() ? tabs[k] : n;
+      TParPtr piece = NewPar(&temp);
+      piece->Format() = par.Format();
+      TMemory& content = piece->Content();
+      for (int32_t v = 0; v < CharValue::Count; ++v)
+        if (current[v] != DefCharFormat()[v]) AppendTag(content, uint8_t(v), current[v]);
+      content.AppendBuffer(d + from, to - from);
+      if (k < tabs.size()) AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
+      for (int32_t i = from; i < to;) {
+        if (d[i] != 0) {
+          ++i;
+          continue;
+        }
+        if (i + TagSize > to) break;
+        if (IsFormatKind(TagKind(d + i))) current[TagKind(d + i)] = TagValue(d + i);
+        i += TagSize;
+      }
+      piece->Plain() = PlainOfContent(content.Data(), content.Count());
+      piece->RebuildLines(false, 0);
+      pieces.push_back(std::move(piece));
+      from = to + TagSize;
+    }
+    temp.RemovePars(p, 1);
+    temp.InsertPars(Story::Main, p, std::move(pieces));
+  }
+  temp.TableCache().Clear();
 }
 
 }  // namespace
@@ -358,26 +418,10 @@ void TPasteRun::PasteCyclicIntoCells() {
   std::vector<int32_t> cells = TargetCells(Doc, *SavedSelection, true);
   if (cells.empty()) return;
   // Tab-separated values become one value each when every line holds a Tab.
-  if (TextOnly) {
-    bool allTabs = true;
-    for (int32_t p = Temp->StoryFirstPar(Story::Main); p <= Temp->StoryLastPar(Story::Main) && allTabs; ++p) {
-      const TMemory& plain = Temp->Par(p).Plain();
-      allTabs = std::find(plain.Data(), plain.Data() + plain.Count(), PlainCode::Tab) != plain.Data() + plain.Count();
-    }
-    if (allTabs) {
-      const int32_t last = Temp->StoryLastPar(Story::Main);
-      const TMemory text = RangeAsUtf16(*Temp, TDocRange{TDocPos{0, 0, 0, 0}, TDocPos{last, Temp->Par(last).Length(), 0, 0}});
-      std::u16string values;
-      for (int32_t i = 0; i + 1 < text.Count(); i += 2) {
-        const char16_t c = char16_t(text.Data()[i] | text.Data()[i + 1] << 8);
-        values += c == u'\t' ? std::u16string(u"\r\n") : std::u16string(1, c);
-      }
-      Temp = std::make_unique<TDoc>(true);
-      Temp->SetState(LoadState::RepairTrailingStructure, true);
-      int32_t parCount = 0;
-      if (!LoadText(values, parCount)) return;
-    }
-  }
+  bool allTabs = true;
+  for (int32_t p = Temp->StoryFirstPar(Story::Main); p <= Temp->StoryLastPar(Story::Main) && allTabs; ++p)
+    allTabs = !TabPositions(Temp->Par(p)).empty();
+  if (allTabs) SplitValuesAtTabs(*Temp);
   const int32_t first = Temp->StoryFirstPar(Story::Main);
   const int32_t m = Temp->StoryCount(Story::Main);
   if (m == 0) return;

@@ -377,15 +377,33 @@ TEST_F(TPasteTest, NewColumnsGoBeforeTheCaretsCellUpToSixtyThreeCells) {
 }
 
 TEST_F(TPasteTest, TabSeparatedValuesFillTheSelectedCellsCyclically) {
-  Tables.Row("r0", {1000, 2000, 3000});
-  Tables.Row("r1", {1000, 2000, 3000});
-  auto doc = Doc("[[{cell}{cell}{cell}{row r0}{cell}{cell}{cell}{row r1}]]After\n");
-  doc->Selection().SetRange(0, 0, 6, 1);
-  doc->Caret() = TDocPos{6, 1, 0, 0};
-  Clipboard.Put(ClipboardMime::PlainText, "1\t2\t3");
-  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cyclic"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
-                                                   "+{5}", "After|"}));
+  const struct {
+    const char* Name;
+    const char* Format;
+    const char* Content;
+  } cases[] = {
+      {"plain text", ClipboardMime::PlainText, "1\t2\t3"},
+      {"rich text", ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 1\\tab\\b 2\\tab\\b0 3}"},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("r0", {1000, 2000, 3000});
+    tables.Row("r1", {1000, 2000, 3000});
+    auto doc = tables.Build("[[{cell}{cell}{cell}{row r0}{cell}{cell}{cell}{row r1}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    doc->Selection().SetRange(0, 0, 6, 1);
+    doc->Caret() = TDocPos{6, 1, 0, 0};
+    Clipboard.Items.clear();
+    Clipboard.Put(c.Format, c.Content);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Name));
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
+                                                     "+{5}", "After|"}))
+        << c.Name;
+    if (std::string(c.Format) == ClipboardMime::Rtf) {
+      for (const auto& [par, bold] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{5, 1}})
+        EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Bold], bold) << c.Name << " par " << par;
+    }
+  }
 }
 
 TEST_F(TPasteTest, AMultiSelectionReceivesTheContentInEachRange) {
