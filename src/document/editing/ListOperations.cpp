@@ -13,6 +13,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
@@ -569,7 +570,7 @@ void ConvertListNumbersToText(TDoc& doc, TAutoList& list) {
     TMemory content;
     content.AppendMemory(label->Content());
     TCharFormat atEnd = DefCharFormat();
-    const uint8_t* d = content.Data();
+    uint8_t* d = content.Data();
     for (int32_t i = 0; i < content.Count();) {
       if (d[i] != 0) {
         ++i;
@@ -577,6 +578,17 @@ void ConvertListNumbersToText(TDoc& doc, TAutoList& list) {
       }
       if (i + TagSize > content.Count()) break;
       if (IsFormatKind(d[i + 1])) atEnd[d[i + 1]] = TagValue(d + i);
+      // A picture bullet is the list's own picture: the text gets a copy at the label's scale,
+      // which goes with the text and never takes the list's picture with it.
+      if (TagKind(d + i) == TagKinds::Picture) {
+        if (auto* bullet = TagObject<TDocObject>(TagValue(d + i))) {
+          TDocObject& copy = doc.ObjectRegistry().CloneObject(*bullet);
+          const TLabelValues values = GetLabelValues(*label);
+          copy.FormatParams().HorzScale = values.HorzScale;
+          copy.FormatParams().VertScale = values.VertScale;
+          WriteTag(d + i, TagKinds::Picture, copy.TagRef());
+        }
+      }
       i += TagSize;
     }
     for (int32_t v = 0; v < CharValue::Count; ++v)

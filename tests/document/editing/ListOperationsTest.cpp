@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/TFieldIndex.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -321,6 +323,35 @@ TEST_F(ListOperationsFixture, ConvertingNumbersToTextKeepsTheIndents) {
   // The paragraph's own text keeps its format behind the inserted number.
   EXPECT_EQ(CharFormatAtOffset(doc.Par(0), 3)[CharValue::Size], 20);
   EXPECT_EQ(CharFormatAtOffset(doc.Par(1), 3)[CharValue::Size], DefCharFormat()[CharValue::Size]);
+}
+
+TEST_F(ListOperationsFixture, ConvertedPictureBulletsAreCopiesOfTheListsPicture) {
+  TDoc& doc = Make("One\nTwo\n");
+  Put(0);
+  Put(1);
+  TDocObject& bullet = doc.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(nullptr));
+  for (TListLevel& level : List->Levels) {
+    level.NumberKind = 23;
+    level.PictureBullet = &bullet;
+  }
+  EditAndCheckUndo(doc, [&] { ConvertListNumbersToText(doc, *List); }, "convert");
+  for (int32_t p : {0, 1}) {
+    const TMemory& content = doc.Par(p).Content();
+    const TDocObject* picture = nullptr;
+    for (int32_t i = 0; i + TagSize <= content.Count() && !picture; i += content.Data()[i] == 0 ? TagSize : 1)
+      if (content.Data()[i] == 0 && TagKind(content.Data() + i) == TagKinds::Picture)
+        picture = TagObject<TDocObject>(TagValue(content.Data() + i));
+    ASSERT_NE(picture, nullptr) << p;
+    EXPECT_NE(picture, &bullet) << p;
+    EXPECT_GE(doc.ObjectRegistry().IndexOf(*picture), 0) << p;
+  }
+  // Undone and then dropped from the undo list, the conversion takes its copies along, never
+  // the list's own picture.
+  doc.Undo(false);
+  TMemory text;
+  text.AppendByte('x');
+  Record(doc, [&] { InsertText(doc, text, TDocPos{1, 0, 0, 0}, 0); });
+  EXPECT_GE(doc.ObjectRegistry().IndexOf(bullet), 0);
 }
 
 TEST_F(ListOperationsFixture, SharedLevelFormatsCarryOverToANewList) {
