@@ -143,6 +143,21 @@ bool SharedListIndents(const TDoc& doc, int32_t story, const TAutoList& list, in
   return found;
 }
 
+// The paragraphs an edit at the paragraph works in: its story, or in headers and footers the
+// area being edited, whose lists are not those of the other areas.
+void EditedAreaOf(TDoc& doc, int32_t par, int32_t& first, int32_t& last) {
+  const int32_t story = doc.StoryOfPar(par);
+  first = doc.StoryFirstPar(story);
+  last = doc.StoryLastPar(story);
+  TDocRange area;
+  if (story == Story::HeadersFooters && doc.EditedHeaderFooter() &&
+      doc.FieldIndex().GetFieldRange(*doc.EditedHeaderFooter(), area) && area.Start.Par <= par &&
+      par <= area.Finish.Par) {
+    first = area.Start.Par;
+    last = area.Finish.Par;
+  }
+}
+
 }  // namespace
 
 bool ParsInSameList(const TDoc& doc, int32_t a, int32_t b) {
@@ -415,7 +430,7 @@ bool ListIsNear(const TDoc& doc, const TAutoList& list, const std::vector<TDocRa
 
 }  // namespace
 
-TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
+TAutoList* FindAdjacentMatchingList(TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
                                     const std::vector<TAutoList*>& excluded) {
   if (ranges.size() == 1 && IsEmptyRange(ranges.front())) ranges.clear();
   if (ranges.empty())
@@ -430,6 +445,9 @@ TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition
   if (first < 0 || last >= doc.ParCount() || first > last) return nullptr;
   const int32_t story = doc.StoryOfPar(first);
   const bool inHeaders = story == 3;
+  int32_t areaFirst = 0;
+  int32_t areaLast = 0;
+  EditedAreaOf(doc, first, areaFirst, areaLast);
   const auto inRanges = [&](int32_t p) {
     for (const TDocRange& range : ranges)
       if (p >= range.Start.Par && p <= range.Finish.Par) return true;
@@ -442,21 +460,23 @@ TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition
     if (list->HasNoNumberedLevel() || inHeaders || ListIsNear(doc, *list, ranges)) return list;
     return nullptr;
   };
-  for (int32_t p = first - 1; p >= doc.StoryFirstPar(story); --p)
+  for (int32_t p = first - 1; p >= areaFirst; --p)
     if (!inRanges(p))
       if (TAutoList* list = matches(p)) return list;
-  for (int32_t p = last + 1; p <= doc.StoryLastPar(story); ++p)
+  for (int32_t p = last + 1; p <= areaLast; ++p)
     if (!inRanges(p))
       if (TAutoList* list = matches(p)) return list;
   return nullptr;
 }
 
 void JoinInsertedLists(TDoc& doc, std::vector<TAutoList*>& newLists) {
-  const int32_t story = doc.StoryOfPar(std::clamp(doc.Caret().Par, 0, std::max(0, doc.ParCount() - 1)));
-  const int32_t area = story == 3 ? 3 : 0;
+  const int32_t caretPar = std::clamp(doc.Caret().Par, 0, std::max(0, doc.ParCount() - 1));
+  int32_t areaFirst = doc.StoryFirstPar(Story::Main);
+  int32_t areaLast = doc.StoryLastPar(Story::Main);
+  if (doc.StoryOfPar(caretPar) == Story::HeadersFooters) EditedAreaOf(doc, caretPar, areaFirst, areaLast);
   for (TAutoList* added : newLists) {
     std::vector<TDocRange> ranges;
-    for (int32_t p = doc.StoryFirstPar(area); p <= doc.StoryLastPar(area); ++p)
+    for (int32_t p = areaFirst; p <= areaLast; ++p)
       if (doc.ListOfPar(doc.Par(p)) == added) {
         TDocRange range;
         MakeDocRange(p, 0, p, doc.Par(p).Length() - 1, range);

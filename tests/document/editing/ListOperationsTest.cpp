@@ -485,6 +485,38 @@ TEST_F(ListOperationsFixture, ListItemsKeepTheirTextWhenAListIsAppliedToThemAgai
   }
 }
 
+TEST_F(ListOperationsFixture, PastedListsInAHeaderJoinOnlyListsOfThatHeader) {
+  // Two header areas; the edited one receives a pasted list equal to the other area's list.
+  FDoc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h1}one{par}{>h1}{<h2}two{par}three{par}{>h2}"});
+  TDoc& doc = *FDoc;
+  for (const char* name : {"h1", "h2"}) Builder.Field(name).Class = FieldClass::HeaderFooter;
+  doc.FieldIndex().MarkDirty();
+  auto made = std::make_unique<TAutoList>();
+  for (int32_t i = 0; i < ListLevelCount; ++i) made->Levels[size_t(i)].LevelText = std::u16string{char16_t(i), u'.'};
+  List = &doc.AddList(std::move(made));
+  const int32_t head = doc.StoryFirstPar(Story::HeadersFooters);
+  Put(head);
+  auto pasted = std::make_unique<TAutoList>();
+  pasted->Assign(*List);
+  TAutoList& added = doc.AddList(std::move(pasted));
+  doc.Par(head + 1).Format()[ParValue::AutoList] = added.TagRef();
+  doc.SetEditedHeaderFooter(&Builder.Field("h2"), 0);
+  doc.Caret() = TDocPos{head + 1, 0, 0, 0};
+  TDocRange pastedItem;
+  MakeDocRange(head + 1, 0, head + 1, 3, pastedItem);
+  EXPECT_EQ(FindAdjacentMatchingList(doc, added, {pastedItem}), nullptr);
+  std::vector<TAutoList*> lists{&added};
+  EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join in a header");
+  EXPECT_EQ(ListOf(head + 1), added.TagRef());
+
+  // Within the edited area it joins.
+  Put(head + 2);
+  lists = {&added};
+  EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join in the same header");
+  EXPECT_EQ(ListOf(head + 1), List->TagRef());
+  doc.SetEditedHeaderFooter(nullptr, 0);
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
