@@ -786,6 +786,7 @@ bool TPasteRun::PasteFileList() {
     const std::string address = WebAddressOfUriList(list);
     if (address.empty()) return false;
     const std::u16string shown = Utf8ToWide(address);
+    if (Data.Flags & PasteFlag::AtCaret) Doc.Selection().Clear();
     InsertHyperlink(Doc, BuildHyperlinkInstructionW(shown, {}, {}), shown);
     Inserted = true;
     return true;
