@@ -17,6 +17,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
+#include "document/model/TPostActions.h"
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/TStyle.h"
@@ -294,20 +295,27 @@ void ApplyListFormat(TDoc& doc, TAutoList& list) {
       const int32_t typed = ListRef(doc.Par(p)) == 0 ? TypedNumberLength(doc.Par(p)) : 0;
       if (typed > 0) {
         // Through the deletion primitive, so that a bookmark or link around the number keeps
-        // its marks: a raw removal would take them out with the number's characters.
+        // its marks: a raw removal would take them out with the number's characters. The caret
+        // and the selection stay where they were in the text, moved back by the deleted
+        // characters, whatever the deletion asked for.
         const TDocPos caret = doc.Caret();
         TFragmentPtr selection = NewCompoundFragment();
         selection->Assign(doc.Selection());
         DeleteRange(doc, TDocPos{p, 0, 0, 0}, TDocPos{p, typed, 0, 0},
                     DeleteFlag::NoFormatCarry | DeleteFlag::NoHeaderTransfer, nullptr);
+        const auto moveBack = [&](TDocPos& pos) {
+          if (pos.Par == p) pos.Offset = std::max(0, pos.Offset - typed);
+        };
         doc.Caret() = caret;
+        moveBack(doc.Caret());
         doc.Selection().Assign(*selection);
-        if (doc.Caret().Par == p) doc.Caret().Offset = std::max(0, doc.Caret().Offset - typed);
         for (int32_t k = 0; k < doc.Selection().Count(); ++k) {
-          TDocRange& selected = doc.Selection().GetRange(k);
-          for (TDocPos* pos : {&selected.Start, &selected.Finish})
-            if (pos->Par == p) pos->Offset = std::max(0, pos->Offset - typed);
+          moveBack(doc.Selection().GetRange(k).Start);
+          moveBack(doc.Selection().GetRange(k).Finish);
         }
+        TPostActions& post = doc.CurrentPostActions();
+        post.Caret = doc.Caret();
+        post.Selection->Assign(doc.Selection());
       }
       format->AddPar(p, formats[r]);
     }

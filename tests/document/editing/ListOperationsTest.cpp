@@ -536,6 +536,15 @@ TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   doc.Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
   EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
+
+  // A typed number goes, and the caret stays where it stood in the text.
+  TDoc& typed = Make("1. One\n");
+  typed.SetState(EditState::Hidden, false);
+  typed.Caret() = TDocPos{0, 5, 0, 0};
+  typed.PerformOperation(otApplyListFormat, {List});
+  EXPECT_EQ(PlainText(typed, 0), "One|");
+  EXPECT_EQ(ListOf(0), List->TagRef());
+  EXPECT_EQ(typed.Caret().Offset, 2);
   for (uint8_t type : {otApplyListFormat, otApplyNewList, otRemoveListFormatting, otRemoveWholeList, otConvertListNumbersToText, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
 }
 
