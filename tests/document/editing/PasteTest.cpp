@@ -984,7 +984,5 @@ TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
   }
 }
 
-
-
 }  // namespace
 }  // namespace tessarin::test
