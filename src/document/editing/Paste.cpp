@@ -717,7 +717,7 @@ void TPasteRun::PastePlain() {
 }
 
 bool TPasteRun::AdoptsTargetFormat() const {
-  return TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat;
+  return TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat && !KeepsClipFormat;
 }
 
 void TPasteRun::AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat,

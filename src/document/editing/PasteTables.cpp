@@ -195,8 +195,11 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
   TDocumentContent content;
   CopySourcePars(Doc, *Temp, range.Start.Par, range.Finish.Par, withLastEnd, content, NewLists);
   UpdateTypingFormat(Doc, reference, true);
+  const TParFormat savedParFormat = Doc.Par(reference.Par).Format();
+  const TCharFormat savedCharFormat = Doc.TypingFormats().Typing;
   InsertFragment(Doc, content.Stream, target, 0, story, content.ParBreaks, std::move(content.Adopted));
   Inserted = true;
+  if (AdoptsTargetFormat()) AdjustPastedFormat(target, savedParFormat, savedCharFormat);
 }
 
 void TPasteRun::PasteAsNewRows() {
@@ -414,6 +417,7 @@ void TPasteRun::PasteTableIntoCells() {
 
 void TPasteRun::PasteCyclicIntoCells() {
   RepairTrailing = true;
+  KeepsClipFormat = true;
   if (!PrepareSource(SavedSelection->GetRange(0).Start.Par, false)) return;
   std::vector<int32_t> cells = TargetCells(Doc, *SavedSelection, true);
   if (cells.empty()) return;

@@ -894,6 +894,23 @@ TEST_F(TClipPasteTest, AClipInsertedIntoATableCellTakesTheCellsFormatting) {
   }
 }
 
+TEST_F(TClipPasteTest, ClipCellsPastedIntoATableTakeTheDestinationsSize) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[ab{cell}c{cell}{row r0}]]After\n");
+  PlaceCaret(*doc, 0, 0);
+  UpdateCurrentFormat(*doc);
+  const int32_t size = GetCharFormatInPar(*doc, 0, 1)[CharValue::Size];
+  ASSERT_NE(size, 40);
+  std::string rtf = RtfTable(1, 2, 0);
+  for (size_t at = 0; (at = rtf.find("\\intbl ", at)) != std::string::npos; at += 7) rtf.insert(at + 7, "\\fs40\\b ");
+  InsertClip(*doc, WriteClip("cells.rtf", rtf), false);
+  ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "After|"}));
+  for (int32_t par : {0, 1}) {
+    EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Size], size) << par;
+    EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Bold], 1) << par << ": what the clip sets on purpose stays";
+  }
+}
+
 TEST_F(TClipPasteTest, AClipInAnotherCharacterSetOrASymbolFontKeepsItsFont) {
   const struct {
     std::string Font;  // in the clip's font table
