@@ -45,9 +45,9 @@ void GetListLevelFormats(const TDoc& doc, const TAutoList& list, std::array<TPar
 
 // The list near the ranges (none or one empty range: the selection) whose definition equals the
 // given one and that no style carries, searched backwards from the ranges to the start of their
-// story (in headers and footers: of the area being edited), then forwards to its end. A bulleted list (and any list in headers and footers) always
-// matches; a numbered one only when its items are next to or near the ranges.
-// Lists in excluded never match.
+// story (in headers and footers: of the area being edited), then forwards to its end. A bulleted
+// list (and any list in headers and footers) always matches; a numbered one only when its items
+// are next to or near the ranges. Lists in excluded never match.
 TAutoList* FindAdjacentMatchingList(TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
                                     const std::vector<TAutoList*>& excluded = {});
 // After a paste or insertion, inside its operation: the items of each list it created, in the
