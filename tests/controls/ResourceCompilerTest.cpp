@@ -32,14 +32,14 @@ TRun Compile(const std::vector<std::string>& arguments) {
   return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardError().toStdString()};
 }
 
-std::string Item(const std::string& caption, int32_t command) {
+std::string MenuItem(const std::string& caption, int32_t command) {
   std::string data(1, char(caption.size()));
   data += caption;
   for (int i = 0; i < 4; ++i) data += char(uint32_t(command) >> (8 * i) & 0xFF);
   return data;
 }
-const std::string Open(1, char(254));
-const std::string Close(1, char(255));
+const std::string MenuOpen(1, char(254));
+const std::string MenuClose(1, char(255));
 
 std::string Values(const std::vector<uint32_t>& values) {
   std::string data;
@@ -79,15 +79,17 @@ TEST_F(ResourceCompilerTest, MenuTextBecomesMenuData) {
                               "\"Last\"\t9");
   const TRun run = Compile({"menus", Out().string(), file.string()});
   ASSERT_EQ(run.ExitCode, 0) << run.Errors;
-  const std::string expected = Item("&Edit", 0) + Open + Item("Cu&t", 3420) + Item("Change Case", 0) + Open +
-                               Item("&Upper && Lower", 3980) + Item("-", -7) + Close + Close +
-                               Item("Caf\xE9 \x97 \x80", 2147483647) + Item("", 5) + Item("Last", 9);
+  const std::string expected = MenuItem("&Edit", 0) + MenuOpen + MenuItem("Cu&t", 3420) +
+                               MenuItem("Change Case", 0) + MenuOpen + MenuItem("&Upper && Lower", 3980) +
+                               MenuItem("-", -7) + MenuClose + MenuClose + MenuItem("Caf\xE9 \x97 \x80", 2147483647) +
+                               MenuItem("", 5) + MenuItem("Last", 9);
   EXPECT_EQ(test::ReadText(Out() / "EDIT.bin"), expected);
 
   // A sub-menu open at the end closes there; the top level needs no close.
   const fs::path open = Write("OPEN.txt", "\"A\" 0\n  \"B\" 0\n    \"C\" 3\n");
   ASSERT_EQ(Compile({"menus", Out().string(), open.string()}).ExitCode, 0);
-  EXPECT_EQ(test::ReadText(Out() / "OPEN.bin"), Item("A", 0) + Open + Item("B", 0) + Open + Item("C", 3) + Close + Close);
+  EXPECT_EQ(test::ReadText(Out() / "OPEN.bin"),
+            MenuItem("A", 0) + MenuOpen + MenuItem("B", 0) + MenuOpen + MenuItem("C", 3) + MenuClose + MenuClose);
 }
 
 TEST_F(ResourceCompilerTest, HotKeyTextBecomesTheTable) {

@@ -18,7 +18,7 @@ namespace tessarin {
 
 namespace {
 
-void PressKey(QWidget& widget, Qt::Key key) {
+void PressEditKey(QWidget& widget, Qt::Key key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(&widget, &press);
 }
@@ -117,19 +117,19 @@ TEST_F(TValidationEditTest, KeysAndButtonsStepByIncrementOrAWholeUnit) {
   edit->SetValue(15);
   int32_t steps = 0;
   edit->OnStep = [&](QObject*) { ++steps; };
-  PressKey(*edit, Qt::Key_Up);
+  PressEditKey(*edit, Qt::Key_Up);
   EXPECT_EQ(edit->Value(), 20);
-  PressKey(*edit, Qt::Key_PageUp);
+  PressEditKey(*edit, Qt::Key_PageUp);
   EXPECT_EQ(edit->Value(), 100) << "one whole unit, from 20 cut to 0 first";
   EXPECT_EQ(edit->text(), "1");
-  PressKey(*edit, Qt::Key_PageUp);
+  PressEditKey(*edit, Qt::Key_PageUp);
   EXPECT_EQ(edit->Value(), 200);
-  PressKey(*edit, Qt::Key_Down);
+  PressEditKey(*edit, Qt::Key_Down);
   EXPECT_EQ(edit->Value(), 190);
   edit->UpDown()->DownButton()->click();
   EXPECT_EQ(edit->Value(), 180);
   edit->SetValue(5);
-  PressKey(*edit, Qt::Key_Down);
+  PressEditKey(*edit, Qt::Key_Down);
   EXPECT_EQ(edit->Value(), 0) << "a step stops at Min";
   EXPECT_EQ(steps, 6);
 }

@@ -98,7 +98,7 @@ std::string Sfnt(const std::vector<std::pair<const char*, std::string>>& tables,
   return b.Raw(data).Data;
 }
 
-std::string Font(const std::string& family, uint16_t macStyle) {
+std::string FontFile(const std::string& family, uint16_t macStyle) {
   return Sfnt({{"head", HeadTable(macStyle)}, {"name", NameTable({{3, 1, 1, Utf16(family)}})}});
 }
 
@@ -197,9 +197,9 @@ TEST(FontDataTest, InstalledFilesOfferEveryFamilyInFourStyles) {
   WriteFile(root / "alpha.ttf", Sfnt({{"head", HeadTable(0)},
                                        {"name", NameTable({{3, 1, 1, Utf16("Alpha")}, {1, 0, 1, "Alpha"},
                                                            {3, 1, 4, Utf16("Alpha Regular")}})}}));
-  WriteFile(root / "alpha-bold.otf", Font("Alpha", 1));
+  WriteFile(root / "alpha-bold.otf", FontFile("Alpha", 1));
   WriteFile(root / "pair.ttc", Collection({"Beta", "Gamma"}));
-  WriteFile(root / "broken.ttf", Font("Delta", 0).substr(0, 40));
+  WriteFile(root / "broken.ttf", FontFile("Delta", 0).substr(0, 40));
   WriteFile(root / "text.ttf", "not a font at all");
   TBytes hugeCollection;
   hugeCollection.Raw("ttcf").U32(0x00010000).U32(0xFFFFFFFF).U32(0xFFFFFF00);

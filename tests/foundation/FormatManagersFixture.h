@@ -22,7 +22,7 @@
 
 namespace tessarin::test {
 
-class TFakeFontSystem : public IFontSystem {
+class TFixtureFontSystem : public IFontSystem {
 public:
   std::vector<TFontFaceInfo> EnumerateFaces() override {
     const int32_t scalable = PitchVector | PitchTrueType | PitchVariable;
@@ -83,7 +83,7 @@ protected:
 
   TFakeLocale FLocale{'.'};
   TFakeLocale FCommaLocale{','};
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TFakeAutoLists FLists;
   TFakeHotKeyTexts FHotKeys;
 };

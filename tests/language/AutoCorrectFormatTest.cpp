@@ -121,7 +121,7 @@ protected:
     return doc.GetLastOperationSerial() != serial;
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TFakeClipboard Clipboard;
   TQtPictureDecoder Decoder;

@@ -9,8 +9,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
-
 // Line breaking with the program's hyphenator in place of the layout tests' fake.
 class THyphenatedLayoutTest : public TLineLayoutTest {
 protected:

@@ -78,7 +78,8 @@ bool IsPlainFile(const fs::path& file) {
   return fs::is_regular_file(fs::symlink_status(file, ec));
 }
 
-bool SameFolder(const fs::path& a, const fs::path& b) {
+// The same file or folder, whatever the spelling of the paths.
+bool SamePlace(const fs::path& a, const fs::path& b) {
   std::error_code ec;
   return fs::equivalent(a, b, ec);
 }
@@ -194,6 +195,9 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
   IFileAccess& files = services.Files ? *services.Files : SystemFileAccess();
   IMessageBoxes& boxes = RequireMessageBoxes();
   std::error_code ec;
+  // A file that went away while its document was open has no version to keep; refusing would
+  // leave the document's text with no way back to its own file but Save As.
+  if (!fs::exists(fileToCopy, ec)) return true;
   fs::create_directories(settings.Folder, ec);
   if (!fs::is_directory(settings.Folder, ec)) {
     boxes.ShowMessageBox(Say("Cannot create folder \"%s\".", {settings.Folder.string()}), MessageKind::Error,
@@ -204,7 +208,7 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
   fs::path target = settings.Folder;
   const bool ownFolder = settings.SeparateFolders && settings.KeepCount != 1;
   if (ownFolder) target /= FileNameOnly(documentFile) + " [" + BackupDocumentTag(documentFile) + "]";
-  const bool inDocumentFolder = SameFolder(target, documentFolder);
+  const bool inDocumentFolder = SamePlace(target, documentFolder);
 
   // This document's backups: files of the target folder with its own name pattern.
   std::vector<TBackupFile> own;
@@ -216,14 +220,24 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
   const std::time_t copiedLastWrite = LastWrite(fileToCopy);
   if (!forced && !own.empty() && copiedLastWrite - own.back().Written < std::time_t(settings.IntervalMinutes) * 60)
     return true;
+  // The oldest backups beyond the count make room for the new one, but go only once it is made:
+  // a failed copy must not leave the document with fewer backups than it had.
+  std::vector<fs::path> surplus;
+  int64_t surplusSize = 0;
   if (settings.KeepCount > 0 && !inDocumentFolder) {
     size_t excess = own.size() >= size_t(settings.KeepCount) ? own.size() - size_t(settings.KeepCount) + 1 : 0;
-    for (size_t i = 0; i < excess && i < own.size(); ++i) files.Delete(own[i].Path);
+    for (size_t i = 0; i < excess && i < own.size(); ++i) {
+      surplus.push_back(own[i].Path);
+      surplusSize += std::max<int64_t>(GetFileSizeOnDisk(own[i].Path), 0);
+    }
   }
+  const auto isSurplus = [&surplus](const fs::path& file) {
+    return std::find(surplus.begin(), surplus.end(), file) != surplus.end();
+  };
 
   int64_t limit = settings.MaxMegabytes * Megabyte;
   const int64_t needed = std::max<int64_t>(GetFileSizeOnDisk(fileToCopy), 0);
-  int64_t used = std::max<int64_t>(GetFolderSizeOnDisk(settings.Folder), 0);
+  int64_t used = std::max<int64_t>(GetFolderSizeOnDisk(settings.Folder) - surplusSize, 0);
   if (used + needed > limit) {
     const int32_t answer = boxes.ShowOptionalMessage(
         u"Your backup folder has reached its size limit. You can either delete some of the older backups, or increase "
@@ -237,7 +251,8 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
       for (auto it = fs::recursive_directory_iterator(settings.Folder, ec); it != fs::recursive_directory_iterator();
            it.increment(ec)) {
         const fs::path& path = it->path();
-        if (!IsPlainFile(path) || !IsBackupName(FileNameOnly(path)) || SameFolder(path.parent_path(), documentFolder))
+        if (!IsPlainFile(path) || !IsBackupName(FileNameOnly(path)) || SamePlace(path.parent_path(), documentFolder) ||
+            isSurplus(path))
           continue;
         all.push_back({path, LastWrite(path)});
       }
@@ -288,6 +303,9 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
   // A backup carries the time of the version it keeps, as its name does; the interval is
   // measured between versions.
   fs::last_write_time(backup, fs::last_write_time(fileToCopy, ec), ec);
+  // The new backup may have taken the name of one of them (the same minute): that one stays.
+  for (const fs::path& file : surplus)
+    if (!SamePlace(file, backup)) files.Delete(file);
   return true;
 }
 

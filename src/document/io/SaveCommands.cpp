@@ -110,6 +110,12 @@ std::u16string OpenDocumentWarning(const fs::path& file) {
              {file.filename().string()});
 }
 
+// The document's own file, also under another spelling of its path.
+bool IsOwnFile(const TDoc& doc, const fs::path& file) {
+  std::error_code ec;
+  return !doc.FileName().empty() && (file == doc.FileName() || fs::equivalent(file, doc.FileName(), ec));
+}
+
 void RefuseFormat(int32_t format) {
   Tell(Say("This version of Tessarin does not support saving documents in the \"%s\" format. Please choose another "
            "format.",
@@ -174,21 +180,19 @@ std::string ListFormatLosses(TDoc& doc, const TDocRange* range, int32_t format) 
   scope.Finish.Offset = doc.Par(scope.Finish.Par).Length();
   const TParFormat parFormat = GetParFormatOfRange(doc, nullptr, scope);
   const TCharFormat charFormat = GetCharFormatOfRange(doc, nullptr, scope);
-  bool parMixed = false, fontMixed = false, unicode = false, pictures = false;
+  // Characters the system's code page lacks are no loss: such a text file is written in UTF-8.
+  bool parMixed = false, fontMixed = false, pictures = false;
   for (int32_t v = 0; v < 20 && v < ParValue::Count; ++v) parMixed = parMixed || (v != 9 && parFormat[v] == UndefValue);
   for (int32_t v = 0; v <= 21 && v < CharValue::Count; ++v) fontMixed = fontMixed || charFormat[v] == UndefValue;
   for (int32_t p = scope.Start.Par; p <= scope.Finish.Par; ++p) {
     const TPar& par = doc.Par(p);
     const uint8_t* plain = par.Plain().Data();
-    for (int32_t i = 0; i < par.Length(); ++i) {
-      unicode = unicode || plain[i] == PlainCode::UnicodeChar;
+    for (int32_t i = 0; i < par.Length(); ++i)
       pictures = pictures || plain[i] == PlainCode::Picture || plain[i] == PlainCode::Object;
-    }
   }
   std::string list;
   if (parMixed) list += "\r\n* Paragraph formatting.";
   if (fontMixed) list += "\r\n* Font formatting.";
-  if (unicode) list += "\r\n* UNICODE characters that cannot be converted to ANSI.";
   if (pictures) list += "\r\n* Pictures.";
   return list;
 }
@@ -237,11 +241,11 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
         Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
         continue;
       }
-      if (dialog.FileName == doc.FileName() && doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
+      if (IsOwnFile(doc, dialog.FileName) && doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
         Tell(Say("File \"%s\" is used by another program.", {dialog.FileName.string()}), MessageKind::Warning);
         continue;
       }
-      if (dialog.FileName == doc.FileName() && doc.HasState(LoadState::OpenedReadOnly)) {
+      if (IsOwnFile(doc, dialog.FileName) && doc.HasState(LoadState::OpenedReadOnly)) {
         Tell(Say("Document \"%s\" was opened as read-only.", {dialog.FileName.string()}), MessageKind::Information);
         continue;
       }
@@ -346,7 +350,9 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
       RefuseFormat(dialog.Format);
       continue;
     }
-    if (!host.IsOtherDocOpen(doc, dialog.FileName)) break;
+    // A copy never replaces the document's own file: the document would go on as if it were
+    // untouched, and its file might have lost its formatting in the copy's format.
+    if (!host.IsOtherDocOpen(doc, dialog.FileName) && !IsOwnFile(doc, dialog.FileName)) break;
     Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
   }
   TDocIdentity identity(doc);
@@ -410,7 +416,7 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
   dialog.FileName.replace_extension(SaveFormatExtension(dialog.Format));
   dialog.Title = u"Save Selection As";
   if (!host.RunSaveDialog(dialog)) return 1;
-  if (host.IsOtherDocOpen(doc, dialog.FileName) || dialog.FileName == doc.FileName()) {
+  if (host.IsOtherDocOpen(doc, dialog.FileName) || IsOwnFile(doc, dialog.FileName)) {
     Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
     return 1;
   }
@@ -454,7 +460,7 @@ uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy
            MessageKind::Information);
       continue;
     }
-    if (dialog.FileName == doc.FileName()) return SaveDoc(doc, host, safeCopy);
+    if (IsOwnFile(doc, dialog.FileName)) return SaveDoc(doc, host, safeCopy);
     if (host.IsOtherDocOpen(doc, dialog.FileName)) {
       Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
       continue;

@@ -37,7 +37,7 @@ protected:
   TCodeUnitCollator Collator;
 };
 
-using Texts = std::vector<std::string>;
+using ParTexts = std::vector<std::string>;
 
 TEST_F(TParagraphToolsTest,
        JoinKeepsBlankParagraphsAsSeparatorsAndRepairsTheSpacing) {
@@ -45,7 +45,7 @@ TEST_F(TParagraphToolsTest,
   SelectPars(*doc, 0, 4);
   EditAndCheckUndo(
       *doc, [&] { JoinParagraphs(*doc, 0, 4); }, "join");
-  EXPECT_EQ(Main(*doc), (Texts{"a|", "|", "b c d|"}));
+  EXPECT_EQ(Main(*doc), (ParTexts{"a|", "|", "b c d|"}));
 }
 
 TEST_F(TParagraphToolsTest, JoinRemovesLoneLineBreaksButKeepsRunsOfThem) {
@@ -53,7 +53,7 @@ TEST_F(TParagraphToolsTest, JoinRemovesLoneLineBreaksButKeepsRunsOfThem) {
   SelectPars(*doc, 0, 0);
   EditAndCheckUndo(
       *doc, [&] { JoinParagraphs(*doc, 0, 0); }, "join lines");
-  EXPECT_EQ(Main(*doc), (Texts{"one two{7}{7}three four|"}));
+  EXPECT_EQ(Main(*doc), (ParTexts{"one two{7}{7}three four|"}));
   EXPECT_TRUE(Services.Calls.empty());
 }
 
@@ -62,7 +62,7 @@ TEST_F(TParagraphToolsTest, JoinWithinOneParagraphTakesTheSelectedLinesIntoAPara
   doc->Selection().Clear();
   doc->Selection().GetRange(0) = TDocRange{{0, 6, 0, 0}, {0, 10, 0, 0}};
   EditAndCheckUndo(*doc, [&] { JoinParagraphs(*doc, 0, 0); }, "lines");
-  EXPECT_EQ(Main(*doc), (Texts{"head|", "one two|", "{7}tail|"}));
+  EXPECT_EQ(Main(*doc), (ParTexts{"head|", "one two|", "{7}tail|"}));
 }
 
 TEST_F(TParagraphToolsTest, JoinOfOneParagraphWithNothingToJoinOnlyExplains) {
@@ -96,7 +96,7 @@ TEST_F(TParagraphToolsTest, SplitMakesEachLaidOutLineAParagraph) {
     EditAndCheckUndo(
         *doc, [&] { SplitParagraphs(*doc, 0, 2); }, "split");
     EXPECT_EQ(Main(*doc),
-              (Texts{"one |", "two |", "three|", "four|", "five |", "six|"}));
+              (ParTexts{"one |", "two |", "three|", "four|", "five |", "six|"}));
   }
   SetLineLayout(nullptr);
 }
@@ -120,7 +120,7 @@ TEST_F(TParagraphToolsTest,
        SortIsCaseSensitiveComparesDigitsAsCharactersAndUndoes) {
   const struct {
     uint8_t options;
-    Texts result;
+    ParTexts result;
   } cases[] = {
       {0, {"Intro|", "10|", "9|", "B|", "a|", "b|", "Outro|"}},
       {1, {"Intro|", "b|", "a|", "B|", "9|", "10|", "Outro|"}},
@@ -148,7 +148,7 @@ TEST_F(TParagraphToolsTest, SortTreatsEachCellAndEachTextRunApart) {
     sorted = SortParagraphs(*doc, 0, doc->ParCount() - 1, 0, Collator);
   });
   EXPECT_TRUE(sorted);
-  EXPECT_EQ(Main(*doc), (Texts{"y|", "z|", "a|", "b|", "c{4}", "only{4}", "{5}",
+  EXPECT_EQ(Main(*doc), (ParTexts{"y|", "z|", "a|", "b|", "c{4}", "only{4}", "{5}",
                                "w|", "x|"}));
   const auto after = Snapshot(tables.Docs().Pars(), *doc);
   doc->Undo(false);
@@ -178,7 +178,7 @@ TEST_F(TParagraphToolsTest, TheSortBodyOffersToSelectDuplicates) {
   int32_t last = 3;
   uint8_t options = 0;
   doc->PerformOperation(otSortParagraphs, {&first, &last, &options});
-  EXPECT_EQ(Main(*doc), (Texts{"a|", "a|", "b|", "b|"}));
+  EXPECT_EQ(Main(*doc), (ParTexts{"a|", "a|", "b|", "b|"}));
   EXPECT_EQ(Services.Calls.back(),
             "ConfirmOptional " + std::to_string(SelectDuplicatesMessage));
   EXPECT_EQ(RangesText(doc->Selection()), "1,0-1,2 3,0-3,2");
@@ -194,7 +194,7 @@ TEST_F(TParagraphToolsTest, MoveShiftsTheCaretParagraphOrTheSelectedBlock) {
     const char *name;
     int32_t first, last; // last < 0: caret only, in paragraph first at offset 1
     int32_t direction;
-    Texts result;
+    ParTexts result;
   } cases[] = {
       {"caret down", 1, -1, 1, {"a|", "c|", "b|", "d|"}},
       {"caret up", 2, -1, -1, {"a|", "c|", "b|", "d|"}},
@@ -226,7 +226,7 @@ TEST_F(TParagraphToolsTest, MoveTakesTheCaretsWholeTableRow) {
     const char* text;
     int32_t caretPar;
     int32_t direction;
-    Texts result;
+    ParTexts result;
   } cases[] = {
       {"row down", textAfter, 0, 1, {"C{4}", "D{4}", "{5}", "A{4}", "B{4}", "{5}", "after|", "end|"}},
       {"row up", textAfter, 3, -1, {"C{4}", "D{4}", "{5}", "A{4}", "B{4}", "{5}", "after|", "end|"}},
@@ -273,7 +273,7 @@ TEST_F(TParagraphToolsTest, MoveBlockAndSpecialCodeUndoExactly) {
   auto doc = Doc("a\nb\nc\nd\n");
   EditAndCheckUndo(
       *doc, [&] { MoveParagraphBlock(*doc, 0, 1, 0, 4); }, "block");
-  EXPECT_EQ(Main(*doc), (Texts{"c|", "d|", "a|", "b|"}));
+  EXPECT_EQ(Main(*doc), (ParTexts{"c|", "d|", "a|", "b|"}));
   EditAndCheckUndo(
       *doc, [&] { ReplaceSpecialCode(*doc, 1, 1, PlainCode::LineBreak); },
       "code");

@@ -43,7 +43,7 @@ public:
   void RemoveListFormatting(TDoc&, const TDocRange&) override {}
 };
 
-std::vector<std::string> Texts(const TDoc& doc) {
+std::vector<std::string> PlainTexts(const TDoc& doc) {
   std::vector<std::string> texts;
   for (int32_t p = doc.StoryFirstPar(0); p <= doc.StoryLastPar(0); ++p) {
     std::string text;
@@ -100,9 +100,9 @@ TEST_F(TPasteColumnBlockTest, LinesGoUnderTheCaretAndMissingLinesBecomeParagraph
   const int32_t undo = doc.UndoIndex();
   doc.PerformOperation(otPasteFragment, TOperationParams{&data});
   ASSERT_EQ(doc.UndoIndex(), undo + 1);
-  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"abcd1ef|", "ab2|", "abcd3efgh ijkl4mnop|", "5|"}));
+  EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"abcd1ef|", "ab2|", "abcd3efgh ijkl4mnop|", "5|"}));
   doc.Undo(false);
-  EXPECT_EQ(Texts(doc), (std::vector<std::string>{"abcdef|", "ab|", "abcdefgh ijklmnop|"}));
+  EXPECT_EQ(PlainTexts(doc), (std::vector<std::string>{"abcdef|", "ab|", "abcdefgh ijklmnop|"}));
 }
 
 }  // namespace

@@ -77,7 +77,7 @@ std::vector<std::string> RowsText(TDoc& doc) {
 }
 
 // The main story's plain texts, "+" in front of table paragraphs.
-std::vector<std::string> Texts(const TDoc& doc) {
+std::vector<std::string> MainTexts(const TDoc& doc) {
   std::vector<std::string> texts;
   for (int32_t p = doc.StoryFirstPar(0); p <= doc.StoryLastPar(0); ++p)
     texts.push_back((IsTablePar(doc, p) ? "+" : "") + PlainText(doc, p));
@@ -181,7 +181,7 @@ protected:
     doc.Caret() = TDocPos{par, offset, 0, 0};
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TFakeClipboard Clipboard;
   TTableBuilder Tables;
@@ -268,9 +268,9 @@ TEST_F(TPasteTest, RtfTextGoesInAtTheCaretAsOneUndoStep) {
   auto doc = Doc("Hello world\nEnd\n");
   PlaceCaret(*doc, 0, 6);
   ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 big }", "fragment"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Hello big world|", "End|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Hello big world|", "End|"}));
   ASSERT_TRUE(PasteRtf(*doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 One\\par Two\\par}", "paragraphs"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Hello big One|", "Two|", "world|", "End|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Hello big One|", "Two|", "world|", "End|"}));
 }
 
 TEST_F(TPasteTest, ClipboardTextAndRtfAreChosenAsTheCommandAsks) {
@@ -279,9 +279,9 @@ TEST_F(TPasteTest, ClipboardTextAndRtfAreChosenAsTheCommandAsks) {
   Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 \\b R\\b0 }");
   Clipboard.Put(ClipboardMime::PlainText, "T\xc3\xa9");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "rich"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"aRb|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"aRb|"}));
   ASSERT_TRUE(Paste(*doc, PasteMode::AsEnvironment, "as environment"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"aRT\xe9" "b|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"aRT\xe9" "b|"}));
 }
 
 TEST_F(TPasteTest, NothingPasteableOrOnlyHtmlChangesNothing) {
@@ -292,14 +292,14 @@ TEST_F(TPasteTest, NothingPasteableOrOnlyHtmlChangesNothing) {
   EXPECT_EQ(Messages(), (std::vector<std::string>{std::string("ShowInformation ") + HtmlPasteRefusedText}));
   Clipboard.Put(ClipboardMime::PlainText, "x");
   EXPECT_TRUE(Paste(*doc, PasteMode::Paste, "html with its text"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xab|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xab|"}));
 }
 
 TEST_F(TPasteTest, AContentStartingWithATableStartsOnANewParagraph) {
   auto doc = Doc("Hello\n");
   PlaceCaret(*doc, 0, 2);
   ASSERT_TRUE(PasteRtf(*doc, RtfTable(1, 2, -1) + "", "table in a paragraph"));
-  const std::vector<std::string> texts = Texts(*doc);
+  const std::vector<std::string> texts = MainTexts(*doc);
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(texts[0], "He|");
   EXPECT_EQ(texts[1], "+a1{4}");
@@ -312,7 +312,7 @@ TEST_F(TPasteTest, CopiedCellsFillTheCaretsCellAndTheCellsRightAndBelow) {
   PlaceCaret(*doc, 1, 0);
   Clipboard.Put(ClipboardMime::Rtf, RtfTable(2, 2, 0));
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cells"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+u{4}", "+b1{4}", "+b2{4}",
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+u{4}", "+b1{4}", "+b2{4}",
                                                    "+{5}", "After|"}));
   EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 3000", "0 1000 2000 3000"}));
 }
@@ -323,7 +323,7 @@ TEST_F(TPasteTest, CellsBeyondTheTableAppendRowsAndCells) {
   PlaceCaret(*doc, 1, 0);
   Clipboard.Put(ClipboardMime::Rtf, RtfTable(2, 2, 0));
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cells"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+{4}", "+b1{4}", "+b2{4}",
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+x{4}", "+a1{4}", "+a2{4}", "+{5}", "+{4}", "+b1{4}", "+b2{4}",
                                                    "+{5}", "After|"}));
   EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000 2500", "0 1000 2000 2500"}));
 }
@@ -334,7 +334,8 @@ TEST_F(TPasteTest, CopiedRowsGoAboveTheCaretsRow) {
   PlaceCaret(*doc, 0, 0);
   Clipboard.Put(ClipboardMime::Rtf, RtfTable(1, 2, 2));
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "rows"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "+x{4}", "+y{4}", "+{5}", "After|"}));
+  EXPECT_EQ(MainTexts(*doc),
+            (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "+x{4}", "+y{4}", "+{5}", "After|"}));
 }
 
 TEST_F(TPasteTest, NewColumnsGoBeforeTheCaretsCellUpToSixtyThreeCells) {
@@ -396,7 +397,7 @@ TEST_F(TPasteTest, TabSeparatedValuesFillTheSelectedCellsCyclically) {
     Clipboard.Items.clear();
     Clipboard.Put(c.Format, c.Content);
     ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Name));
-    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
+    EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
                                                      "+{5}", "After|"}))
         << c.Name;
     if (std::string(c.Format) == ClipboardMime::Rtf) {
@@ -415,7 +416,7 @@ TEST_F(TPasteTest, AMultiSelectionReceivesTheContentInEachRange) {
   doc->Caret() = TDocPos{0, 13, 0, 0};
   Clipboard.Put(ClipboardMime::PlainText, "X");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "each range"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"X two X|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"X two X|"}));
 }
 
 TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
@@ -425,7 +426,7 @@ TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
   doc->Caret() = TDocPos{0, 2, 0, 0};
   Clipboard.Put(ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "into a cell"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+ap1|", "+p2c{4}", "+d{4}", "+{5}", "After|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+ap1|", "+p2c{4}", "+d{4}", "+{5}", "After|"}));
 }
 
 TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
@@ -443,7 +444,7 @@ TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart taken}x{\\*\\bkmkend taken}"
                        "{\\*\\bkmkstart gone}y{\\*\\bkmkend gone}{\\*\\bkmkstart fresh}z{\\*\\bkmkend fresh}}",
                        "bookmarks"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"axyzb|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"axyzb|"}));
   std::vector<std::string> names;
   for (const TBookmarkName& entry : doc->FieldIndex().BookmarkNames()) names.push_back(entry.Name);
   EXPECT_EQ(names, (std::vector<std::string>{"Taken", "gone", "fresh"}));
@@ -465,11 +466,11 @@ TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
   data.Command = PasteMode::Paste;
   data.FileName = picture;
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "picture"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}b|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"a{10}b|"}));
   EXPECT_EQ(doc->ObjectRegistry().Count(), 1);
   data.FileName = write("notes.txt", "one\r\ntwo");
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otPasteFragment, TOperationParams{&data}, "text file"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"a{10}one|", "twob|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"a{10}one|", "twob|"}));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -497,7 +498,7 @@ TEST_F(TPasteTest, PastedFootnotesGoToTheStartOfTheFootnoteStory) {
   ASSERT_TRUE(PasteRtf(*doc,
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 x{\\chftn{\\footnote \\chftn note}}y\\par}",
                        "footnote"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"ax{17}y|", "b|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"ax{17}y|", "b|"}));
   ASSERT_EQ(doc->StoryCount(Story::Footnotes), 1);
   EXPECT_EQ(PlainText(*doc, doc->StoryFirstPar(Story::Footnotes)), "{17}note|");
   doc->FieldIndex().Refresh();
@@ -615,14 +616,14 @@ TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   PlaceCaret(*doc, 0, 1);
   Clipboard.Put(ClipboardMime::FileList, "# copied\r\n" + aEncoded + "\r\n" + b + "\r\nhttps://example.com/c.png\r\n");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "two files"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}y|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xone{10}y|"}));
 
   Clipboard.Items.clear();
   Clipboard.Put(ClipboardMime::FileList, "file:///no/such/folder/gone.rtf\n");
   Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
   Services.Calls.clear();
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "unreadable file with a picture"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
   EXPECT_TRUE(Messages().empty());
 
   // A document file that goes into a table cell counts as inserted: the picture stays out.
@@ -636,7 +637,7 @@ TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   Clipboard.Put(ClipboardMime::FileList, c + "\r\n");
   Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
   ASSERT_TRUE(Paste(*table, PasteMode::Paste, "a document into a cell with a picture"));
-  EXPECT_EQ(Texts(*table), (std::vector<std::string>{"+arichb{4}", "+d{4}", "+{5}", "After|"}));
+  EXPECT_EQ(MainTexts(*table), (std::vector<std::string>{"+arichb{4}", "+d{4}", "+{5}", "After|"}));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
@@ -647,7 +648,7 @@ TEST_F(TPasteTest, ALinkFromABrowserArrivesAsAHyperlinkShowingItsAddress) {
   Clipboard.Put(ClipboardMime::FileList, "https://example.com/a%20page\r\nhttps://example.com/other\r\n");
   Clipboard.Put(ClipboardMime::PlainText, "https://example.com/a%20page");
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "a link"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"xhttps://example.com/a%20pagey|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xhttps://example.com/a%20pagey|"}));
   const std::vector<TField*>& fields = doc->FieldIndex().FieldList();
   ASSERT_EQ(fields.size(), 1u);
   EXPECT_EQ(fields[0]->Type, FieldTypeCode::Hyperlink);
@@ -663,7 +664,7 @@ TEST_F(TPasteTest, ALinkFromABrowserArrivesAsAHyperlinkShowingItsAddress) {
   Clipboard.Put(ClipboardMime::PlainText, "T");
   PlaceCaret(*doc, 0, 0);
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "an empty list with text"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"Txhttps://example.com/a%20pagey|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Txhttps://example.com/a%20pagey|"}));
 
   // A picture dragged from a web page names its address as well: the picture goes in.
   Clipboard.Items.clear();
@@ -671,7 +672,7 @@ TEST_F(TPasteTest, ALinkFromABrowserArrivesAsAHyperlinkShowingItsAddress) {
   Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
   PlaceCaret(*doc, 0, 0);
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "a picture with its address"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"{10}Txhttps://example.com/a%20pagey|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"{10}Txhttps://example.com/a%20pagey|"}));
   EXPECT_EQ(doc->FieldIndex().FieldList().size(), 1u);
 }
 
@@ -686,13 +687,13 @@ TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
   TDocPos target{0, 16, 0, 0};
   ASSERT_TRUE(
       PerformAndCheckUndo(*doc, otMoveOrCopyFragment, TOperationParams{nullptr, &start, &flags, &target, &end}, "move"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"alpha  gammabeta|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"alpha  gammabeta|"}));
   for (int32_t f = 0; f < doc->FieldCount(); ++f) EXPECT_NE(doc->Field(f).Instruction, std::u16string(1, u'\1'));
   flags = 0;
   TDocPos front{0, 0, 0, 0};
   ASSERT_TRUE(
       PerformAndCheckUndo(*doc, otMoveOrCopyFragment, TOperationParams{nullptr, &start, &flags, &front, &end}, "copy"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{" gamalpha  gammabeta|"}));
 }
 
 TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
@@ -705,14 +706,14 @@ TEST_F(TPasteTest, AMultiSelectionArrivesAsItsRangesInOrder) {
   int32_t flags = 0;
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{ranges.get(), &none, &flags, &target, &none}, "copy"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"one two three four|", "onethreeEnd|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"one two three four|", "onethreeEnd|"}));
   flags = MoveFlag::Move;
   TDocPos front{0, 0, 0, 0};
   ranges->SetRange(1, 0, 1, 3);
   ranges->Insert(1, TDocRange{TDocPos{1, 8, 0, 0}, TDocPos{1, 11, 0, 0}});
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{ranges.get(), &none, &flags, &front, &none}, "move"));
-  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"oneEndone two three four|", "three|"}));
 }
 
 TEST_F(TPasteTest, ASymbolOfAPrivateRangeGoesInAsASymbolField) {
@@ -758,7 +759,7 @@ TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   int32_t flags = MoveFlag::Move;
   ASSERT_TRUE(PerformAndCheckUndo(*doc, otMoveOrCopyFragment,
                                   TOperationParams{&doc->Selection(), &start, &flags, &target, &end}, "rows"));
-  const std::vector<std::string> texts = Texts(*doc);
+  const std::vector<std::string> texts = MainTexts(*doc);
   ASSERT_GE(texts.size(), 5u);
   EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 4),
             (std::vector<std::string>{"+c{4}", "+d{4}", "+{5}", "After|"}));
@@ -793,7 +794,7 @@ TEST_F(TPasteTest, PastingOverAWholeCellKeepsItsCellEnd) {
     Clipboard.Items.clear();
     Clipboard.Put(c.Format, c.Content);
     ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Name));
-    EXPECT_EQ(Texts(*doc), c.Texts) << c.Name;
+    EXPECT_EQ(MainTexts(*doc), c.Texts) << c.Name;
     EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000"})) << c.Name;
   }
 }
@@ -858,7 +859,7 @@ TEST_F(TClipPasteTest, AClipTakesTheDestinationsSizeLanguageIndentsAndSpacingUnl
     } else {
       PasteString(*doc, file, DetectDocFormat);
     }
-    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "ab|"})) << c.Name;
+    ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"one|", "two|", "ab|"})) << c.Name;
     for (int32_t par : {0, 1}) {
       const TParFormat& format = doc->Par(par).Format();
       EXPECT_EQ(format[ParValue::LeftIndent], c.LeftIndent) << c.Name << " par " << par;
@@ -885,7 +886,7 @@ TEST_F(TClipPasteTest, AClipInsertedIntoATableCellTakesTheCellsFormatting) {
   UpdateCurrentFormat(*doc);
   const TCharFormat target = GetCharFormatInPar(*doc, 0, 0);
   InsertClip(*doc, WriteClip("clip.rtf", ClipRtf), false);
-  ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"+aone|", "+two|", "+b{4}", "+c{4}", "+{5}", "After|"}));
+  ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"+aone|", "+two|", "+b{4}", "+c{4}", "+{5}", "After|"}));
   for (const auto& [par, offset] : {std::pair{0, 2}, std::pair{1, 1}}) {
     const TCharFormat chars = GetCharFormatInPar(*doc, par, offset);
     EXPECT_EQ(chars[CharValue::Size], target[CharValue::Size]) << par;
@@ -904,7 +905,7 @@ TEST_F(TClipPasteTest, ClipCellsPastedIntoATableTakeTheDestinationsSize) {
   std::string rtf = RtfTable(1, 2, 0);
   for (size_t at = 0; (at = rtf.find("\\intbl ", at)) != std::string::npos; at += 7) rtf.insert(at + 7, "\\fs40\\b ");
   InsertClip(*doc, WriteClip("cells.rtf", rtf), false);
-  ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "After|"}));
+  ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "After|"}));
   for (int32_t par : {0, 1}) {
     EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Size], size) << par;
     EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Bold], 1) << par << ": what the clip sets on purpose stays";
@@ -926,7 +927,7 @@ TEST_F(TClipPasteTest, AClipInAnotherCharacterSetOrASymbolFontKeepsItsFont) {
     PlaceCaret(*doc, 0, 1);
     UpdateCurrentFormat(*doc);
     InsertClip(*doc, WriteClip("word.rtf", "{\\rtf1\\ansi{\\fonttbl{" + c.Font + ";}}\\f0\\fs48 xy}"), false);
-    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"axyb|"})) << c.Font;
+    ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"axyb|"})) << c.Font;
     const TCharFormat format = GetCharFormatInPar(*doc, 0, 2);
     EXPECT_EQ(FontName(*doc, 0, 2), c.Expected) << c.Font;
     EXPECT_EQ(FontManager().Font(format[CharValue::Font]).Charset, c.ExpectedCharset) << c.Font;
@@ -992,7 +993,7 @@ TEST_F(TClipPasteTest, AListedClipKeepsItsListInTheDestination) {
     PlaceCaret(*doc, 0, 0);
     UpdateCurrentFormat(*doc);
     InsertClip(*doc, file, keepFormatting);
-    ASSERT_EQ(Texts(*doc), (std::vector<std::string>{"one|", "two|", "abone|", "two|", "|"})) << keepFormatting;
+    ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"one|", "two|", "abone|", "two|", "|"})) << keepFormatting;
     TAutoList* list = doc->ListOfPar(doc->Par(0));
     ASSERT_NE(list, nullptr) << keepFormatting;
     EXPECT_NE(list, own) << keepFormatting << ": the clip's numbering is not the destination's bullets";

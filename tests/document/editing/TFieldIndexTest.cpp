@@ -15,7 +15,7 @@ namespace {
 
 TDocPos Pos(int32_t par, int32_t offset) { return TDocPos{par, offset, 0, 0}; }
 
-TDocRange Range(int32_t startPar, int32_t startOffset, int32_t finishPar, int32_t finishOffset) {
+TDocRange FieldRange(int32_t startPar, int32_t startOffset, int32_t finishPar, int32_t finishOffset) {
   TDocRange range;
   MakeDocRange(startPar, startOffset, finishPar, finishOffset, range);
   return range;
@@ -25,7 +25,7 @@ TDocRange Range(int32_t startPar, int32_t startOffset, int32_t finishPar, int32_
 void ForgetRanges(TDoc& doc) {
   for (int32_t i = 0; i < doc.FieldCount(); ++i) {
     TField& field = doc.Field(i);
-    field.Range = Range(99, 99, 99, 99);
+    field.Range = FieldRange(99, 99, 99, 99);
     field.Parent = field.EndParent = &field;
   }
   doc.FieldIndex().MarkDirty();
@@ -45,9 +45,9 @@ TEST(TFieldIndexTest, RefreshListsFieldsInStartOrderWithRangesAndLinks) {
   const std::vector<TField*> expected{&b.Field("a"), &b.Field("b"), &b.Field("c")};
   EXPECT_EQ(index.FieldList(), expected);
   EXPECT_FALSE(index.IsDirty());
-  EXPECT_TRUE(SameRange(b.Field("a").Range, Range(0, 0, 0, 8)));
-  EXPECT_TRUE(SameRange(b.Field("b").Range, Range(0, 4, 0, 7)));
-  EXPECT_TRUE(SameRange(b.Field("c").Range, Range(1, 6, 1, 7)));
+  EXPECT_TRUE(SameRange(b.Field("a").Range, FieldRange(0, 0, 0, 8)));
+  EXPECT_TRUE(SameRange(b.Field("b").Range, FieldRange(0, 4, 0, 7)));
+  EXPECT_TRUE(SameRange(b.Field("c").Range, FieldRange(1, 6, 1, 7)));
   EXPECT_EQ(b.Field("b").Parent, &b.Field("a"));
   EXPECT_EQ(b.Field("b").EndParent, &b.Field("a"));
   EXPECT_EQ(b.Field("a").Parent, nullptr);
@@ -55,7 +55,7 @@ TEST(TFieldIndexTest, RefreshListsFieldsInStartOrderWithRangesAndLinks) {
   EXPECT_EQ(b.Field("c").Parent, nullptr);
   TDocRange range;
   ASSERT_TRUE(index.GetFieldRange(b.Field("c"), range));
-  EXPECT_TRUE(SameRange(range, Range(1, 6, 1, 7)));
+  EXPECT_TRUE(SameRange(range, FieldRange(1, 6, 1, 7)));
 }
 
 TEST(TFieldIndexTest, MarkOrderAtOneOffsetDecidesNesting) {
@@ -129,7 +129,7 @@ TEST(TFieldIndexTest, FindFieldAtTakesTheInnermostThatPassesTheFilters) {
   TPushedState endsAtCaret(doc->State(), FieldState::FieldEndsAtCaret);
   TDocRange range;
   EXPECT_EQ(index.FindFieldAt(Pos(0, 10), &range, {}, FieldTypeCode::Page), &b.Field("empty"));
-  EXPECT_TRUE(SameRange(range, Range(0, 10, 0, 10)));
+  EXPECT_TRUE(SameRange(range, FieldRange(0, 10, 0, 10)));
   EXPECT_EQ(index.FindFieldAt(Pos(0, 6), nullptr, {}), &b.Field("link"));
 }
 
@@ -144,7 +144,7 @@ TEST(TFieldIndexTest, FieldsInRangeIncludeEnclosingFieldsOutsideTheSearch) {
   index.MarkDirty();
   std::vector<TField*> list{&b.Field("late")};
   const int32_t tail = 41;
-  index.GetFieldsInRange(Range(0, tail, 0, tail + 2), list);
+  index.GetFieldsInRange(FieldRange(0, tail, 0, tail + 2), list);
   ASSERT_GE(list.size(), 2u);
   EXPECT_EQ(list.front(), &b.Field("big"));
   EXPECT_NE(std::find(list.begin(), list.end(), &b.Field("mid")), list.end());
@@ -180,15 +180,15 @@ TEST(TFieldIndexTest, QueriesOnAnEmptyIndexAnswerNothing) {
   auto doc = b.Build("Plain text\n");
   TFieldIndex& index = doc->FieldIndex();
   std::vector<TField*> list{nullptr};
-  index.GetFieldsInRange(Range(0, 0, 0, 5), list);
+  index.GetFieldsInRange(FieldRange(0, 0, 0, 5), list);
   EXPECT_TRUE(list.empty());
   EXPECT_EQ(index.FindFieldAt(Pos(0, 2), nullptr, {}), nullptr);
   EXPECT_TRUE(index.LockFragment().IsSingleEmpty());
   EXPECT_FALSE(index.HeadersHaveFieldsOfKinds(TFieldTypeSet().set()));
   TField stranger;
-  TDocRange range = Range(1, 1, 1, 1);
+  TDocRange range = FieldRange(1, 1, 1, 1);
   EXPECT_FALSE(index.GetFieldRange(stranger, range));
-  EXPECT_TRUE(SameRange(range, Range(1, 1, 1, 1)));
+  EXPECT_TRUE(SameRange(range, FieldRange(1, 1, 1, 1)));
 }
 
 TEST(TFieldIndexTest, DamagedMarksNeitherCrashNorConfuseTheIndex) {
@@ -200,7 +200,7 @@ TEST(TFieldIndexTest, DamagedMarksNeitherCrashNorConfuseTheIndex) {
   TPar& last = doc->Par(1);
   const uint8_t partial[3] = {0, TagKinds::FieldStart, 0};
   last.Content().AppendBuffer(partial, 3);
-  b.Field("open").Range = Range(5, 5, 5, 5);
+  b.Field("open").Range = FieldRange(5, 5, 5, 5);
   TFieldIndex& index = doc->FieldIndex();
   index.MarkDirty();
   const std::vector<TField*> expected{&b.Field("open"), &b.Field("ok")};
@@ -228,7 +228,7 @@ TEST(TFieldIndexTest, RestrictedRefreshCorrectsPositionsOnly) {
   second.ExcludeFlags(ParFlag::Normalized);
   index.MarkDirty(1, INT32_MAX);
   index.Refresh();
-  EXPECT_TRUE(SameRange(b.Field("b").Range, Range(1, 2, 1, 5)));
+  EXPECT_TRUE(SameRange(b.Field("b").Range, FieldRange(1, 2, 1, 5)));
   EXPECT_EQ(doc->FieldRefreshRange().first, UndefValue);  // used up by the refresh
   EXPECT_EQ(index.FieldList().size(), 2u);
   // A whole refresh pending is not narrowed by a later span.
@@ -248,11 +248,11 @@ TEST(TFieldIndexTest, LockFragmentFollowsTheLockFields) {
   EXPECT_EQ(doc->LockedRanges()[0], &b.Field("l2"));
   const TCompoundFragment& locks = index.LockFragment();
   ASSERT_EQ(locks.Count(), 2);
-  EXPECT_TRUE(SameRange(locks.GetRange(0), Range(0, 0, 0, 5)));
-  EXPECT_TRUE(SameRange(locks.GetRange(1), Range(0, 3, 0, 7)));
+  EXPECT_TRUE(SameRange(locks.GetRange(0), FieldRange(0, 0, 0, 5)));
+  EXPECT_TRUE(SameRange(locks.GetRange(1), FieldRange(0, 3, 0, 7)));
   const TCompoundFragment& merged = index.LockFragmentNormalized();
   ASSERT_EQ(merged.Count(), 1);
-  EXPECT_TRUE(SameRange(merged.GetRange(0), Range(0, 0, 0, 7)));
+  EXPECT_TRUE(SameRange(merged.GetRange(0), FieldRange(0, 0, 0, 7)));
 }
 
 class TCodeUnitCollator final : public ITextCollator {

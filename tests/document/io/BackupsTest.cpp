@@ -193,5 +193,28 @@ TEST_F(BackupsTest, AFailedCopyAsksAndLeavesNoPartOfABackup) {
   EXPECT_TRUE(Listing(Settings.Folder).empty());
 }
 
+// The backups beyond the count make room for the new one only once it is made: a copy that
+// fails (a full disk) leaves the document every backup it had, even the only one.
+TEST_F(BackupsTest, AFailedCopyKeepsTheOlderBackups) {
+  Settings.KeepCount = 1;
+  const fs::path doc = Written(Docs / "a.rtf", std::string(300000, 'y'), 0);
+  ASSERT_TRUE(CreateBackup(doc, doc, false, Settings, Services));
+  ASSERT_EQ(BackupsOf(doc), 1u);
+  const std::vector<std::string> before = Listing(Settings.Folder);
+  Written(doc, std::string(300000, 'z'), 60);
+  Files.DiskSpace = 1000;
+  Boxes.Answers = {ModalResult::Cancel};
+  EXPECT_FALSE(CreateBackup(doc, doc, false, Settings, Services));
+  EXPECT_EQ(Listing(Settings.Folder), before);
+
+  Files.DiskSpace = -1;
+  ASSERT_TRUE(CreateBackup(doc, doc, false, Settings, Services));
+  EXPECT_EQ(BackupsOf(doc), 1u) << "the older one goes once the new one is made";
+  EXPECT_NE(Listing(Settings.Folder), before);
+  // A second forced backup in the same minute replaces the file of that name and keeps it.
+  ASSERT_TRUE(CreateBackup(doc, doc, true, Settings, Services));
+  EXPECT_EQ(BackupsOf(doc), 1u);
+}
+
 }  // namespace
 }  // namespace tessarin::test

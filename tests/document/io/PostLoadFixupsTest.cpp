@@ -48,7 +48,7 @@ protected:
     return doc.Styles().Style(std::max(index, 0));
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TQuietBoxes FBoxes;
 };
 

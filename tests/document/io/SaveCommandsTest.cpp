@@ -120,6 +120,22 @@ TEST_F(SaveCommandsTest, SaveKeepsTheOldFileOnAFullDiskAndBacksUpOncePerInterval
   EXPECT_EQ(Backups(), 1u) << "within the interval";
 }
 
+// The file went away while the document was open (deleted, or its drive was cleaned): there is
+// nothing to back up, and the save must not stop at the backup's failure to copy it.
+TEST_F(SaveCommandsTest, AFileDeletedMeanwhileIsWrittenAgainWithoutABackup) {
+  const fs::path file = Folder / "gone.rtf";
+  TDoc& doc = Untitled("Keep this\n");
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  fs::remove(file);
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_NE(ReadText(file).find("Keep this"), std::string::npos);
+  EXPECT_FALSE(doc.Modified());
+  EXPECT_EQ(Backups(), 0u);
+}
+
 TEST_F(SaveCommandsTest, ASaveDropsTheSafeCopy) {
   const fs::path file = Folder / "a.rtf";
   TDoc& doc = Untitled("Text\n");
@@ -145,6 +161,24 @@ TEST_F(SaveCommandsTest, DialogChoicesThatCannotBeUsedShowTheDialogAgain) {
                                  "format. Please choose another format.");
   EXPECT_EQ(Host.Shown.back().FileName, Folder / "b.rtf") << "the default format's extension";
   EXPECT_EQ(doc.FileName(), Folder / "b.rtf");
+}
+
+// A copy over the document's own file would replace it, maybe in a format that loses the
+// formatting, while the document goes on as if its file were untouched.
+TEST_F(SaveCommandsTest, SaveCopyAsRefusesTheDocumentsOwnFile) {
+  RegisterPlainTextWriter();
+  const fs::path own = Folder / "own.rtf";
+  WriteText(own, "{\\rtf1 original}");
+  TDoc& doc = Document("Copy me\n", own);
+  const fs::path copy = Folder / "copy.txt";
+  Host.Answers = {std::make_pair(own, 6), std::make_pair(copy, 6)};
+  Boxes.Answers = {ModalResult::Ok};
+  EXPECT_EQ(SaveDocCopyAs(doc, Host), 0);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked[0].Text.rfind("You cannot overwrite open documents.", 0), 0u);
+  EXPECT_EQ(ReadText(own), "{\\rtf1 original}");
+  EXPECT_EQ(ReadText(copy), "Copy me");
+  SetDocWriter(TDocFormat::Text, nullptr);
 }
 
 TEST_F(SaveCommandsTest, SaveCopyAsLeavesTheDocumentAsItWas) {
@@ -186,6 +220,20 @@ TEST_F(SaveCommandsTest, FormattingLostInPlainTextIsAskedAboutOnceForTheWholeDoc
   EXPECT_EQ(SaveDoc(doc, Host), 0);
   EXPECT_EQ(Boxes.Asked.size(), 1u) << "asked once per document";
   EXPECT_EQ(ReadText(file), "First\r\nSecond");
+  SetDocWriter(TDocFormat::Text, nullptr);
+}
+
+// A text file keeps characters the system's code page lacks (it is written in UTF-8 then), so
+// they are no loss to ask about.
+TEST_F(SaveCommandsTest, CharactersBeyondTheCodePageAreNoLossInPlainText) {
+  RegisterPlainTextWriter();
+  TDoc& doc = Untitled("Smile {u+263A}\n");
+  EXPECT_EQ(ListFormatLosses(doc, nullptr, 6), "");
+  const fs::path file = Folder / "smile.txt";
+  Host.Answers = {std::make_pair(file, 6)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_TRUE(Boxes.Asked.empty());
+  EXPECT_EQ(ReadText(file), "Smile \xE2\x98\xBA");
   SetDocWriter(TDocFormat::Text, nullptr);
 }
 

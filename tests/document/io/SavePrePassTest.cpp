@@ -85,7 +85,7 @@ protected:
   }
   bool Used(int32_t font) const { return font >= 0 && size_t(font) < Seen.UsedFonts.size() && Seen.UsedFonts[size_t(font)]; }
 
-  TFakeFontSystem FontSystem;
+  TFixtureFontSystem FontSystem;
   TSeen Seen;
 };
 

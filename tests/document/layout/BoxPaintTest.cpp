@@ -31,7 +31,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
 constexpr uint32_t White = 0xFFFFFF;
 constexpr uint32_t Red = 0x0000FF;  // COLORREF values
 constexpr uint32_t Green = 0x00FF00;

@@ -14,8 +14,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
-
 // Notes the page number and section each update sees, as a PAGE field would show them.
 class TPageNumbers final : public IHeaderFooterFields {
 public:

@@ -25,8 +25,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
-
 TRect R(int32_t l, int32_t t, int32_t r, int32_t b) { return {l, t, r, b}; }
 
 // Two pages one above the other, 10 pixels apart, the first at the top of the view.

@@ -9,8 +9,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
-
 class THyphenationTest : public TLineLayoutTest {
 protected:
   void SetUp() override {

@@ -7,8 +7,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
-
 TEST_F(TLineLayoutTest, AlignmentMovesTheLineInItsWidth) {
   const struct {
     const char* name;

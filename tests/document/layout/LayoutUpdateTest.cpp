@@ -12,8 +12,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
-
 class TLayoutUpdateTest : public TPaginationTest {
 protected:
   void SetUp() override {

@@ -12,8 +12,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }  // twips that hold n characters
-
 TEST_F(TLineLayoutTest, BreaksTextWhereTheRulesSay) {
   const struct {
     const char* name;

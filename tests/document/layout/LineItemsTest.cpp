@@ -10,7 +10,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
 constexpr int32_t SixInches = 8640;
 
 class TLineObjectsTest : public TLineLayoutTest {

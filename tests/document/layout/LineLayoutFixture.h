@@ -30,6 +30,9 @@
 
 namespace tessarin::test {
 
+// Twips that hold n characters of the fake measurer's 12-point font.
+constexpr int32_t Chars(int32_t n) { return n * 120; }
+
 constexpr int32_t CharWidth = 64;  // layout units of a 12-point character
 
 inline bool IsWordByte(uint8_t c) {

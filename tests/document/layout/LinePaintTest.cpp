@@ -30,7 +30,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
 constexpr int32_t X0 = 10;  // where the lines are painted
 constexpr int32_t Y0 = 10;
 constexpr uint32_t White = 0xFFFFFF;

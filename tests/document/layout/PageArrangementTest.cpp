@@ -14,8 +14,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
-
 // A window of 800 by 600 pixels over the document: state flags are the document's.
 class TWindowHost final : public IDocViewHost {
 public:

@@ -18,7 +18,7 @@ namespace {
 
 constexpr uint32_t Brush = 0x404040;
 
-class TWindowColors final : public ISystemColors {
+class TThumbnailColors final : public ISystemColors {
 public:
   int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
 };
@@ -75,7 +75,7 @@ protected:
     return -1;
   }
 
-  TWindowColors FSystemColors;
+  TThumbnailColors FSystemColors;
   TBitmap32 FBitmap;
   std::unique_ptr<ICanvas> FCanvas;
   TRect FRect{10, 10, 130, 140};

@@ -2,6 +2,7 @@
 // state every page break: a word of ten letters fills a line of a 1440-twip text column, and a
 // line is 240 twips high, so a page of n lines holds exactly n lines of text.
 #pragma once
+#include <limits>
 #include <string>
 
 #include "document/layout/LayoutUpdate.h"
@@ -12,6 +13,9 @@
 #include "document/layout/LineLayoutFixture.h"
 
 namespace tessarin::test {
+
+// A count of pages or paragraphs that reaches the document's end.
+constexpr int32_t All = std::numeric_limits<int32_t>::max();
 
 constexpr int32_t LineTwips = 240;
 

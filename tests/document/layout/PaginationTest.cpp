@@ -17,8 +17,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
-
 TEST_F(TPaginationTest, BreaksPagesAtTheBottomLine) {
   TDoc& doc = Build(Lines(4) + Lines(4) + Lines(4));
   SetPages(doc, 5);

@@ -13,7 +13,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
 constexpr int32_t Auto = -20;
 
 // Paragraph spacing as placing gives it, on pages of one-word lines (and cells of 720 twips).

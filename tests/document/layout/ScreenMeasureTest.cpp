@@ -10,8 +10,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
-
 std::vector<int32_t> ScreenWidths(const std::vector<int32_t>& positions, const std::vector<uint8_t>& codes,
                                   const std::vector<int32_t>& direct, int32_t horzZoom, int32_t zoom) {
   std::vector<int32_t> widths(codes.size());

@@ -10,8 +10,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t Chars(int32_t n) { return n * 120; }
-
 TEST(TLineTest, PositionsGrowIn32ByteStepsFrom256) {
   const struct { int32_t entries, capacity; } cases[] = {{1, 256}, {64, 256}, {65, 288}, {72, 288}, {73, 320}, {80, 320}};
   for (const auto& c : cases) {

@@ -22,8 +22,6 @@
 namespace tessarin::test {
 namespace {
 
-constexpr int32_t All = std::numeric_limits<int32_t>::max();
-
 // Tables paginated on the fake measurer: a text column of 2880 twips (24 characters), lines
 // of 240 twips, and cell borders of 10 twips, so a one-line row is 5 + 240 + 5 = 250 high.
 class TTableLayoutTest : public TPaginationTest {

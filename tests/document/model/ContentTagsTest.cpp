@@ -74,7 +74,12 @@ TEST(ContentTagsTest, BuilderDescribesWhatItBuilt) {
   TParBuilder b;
   const char* notations[] = {"{<x}{b1}Bold{b0} text{>x}{par}", "{col0xFF0000}{u+00E9}{tab}{{{cell}",
                              "{sect 4}{row 5}{obj 6}{<#7}{up-2}"};
-  for (const char* n : notations) EXPECT_EQ(b.Describe(b.Content(n)), n);
+  for (const char* n : notations) {
+    // Field references are numbered program-wide: a field named in one notation may get the
+    // number another notation writes raw, so each notation has a builder of its own.
+    TParBuilder fresh;
+    EXPECT_EQ(fresh.Describe(fresh.Content(n)), n);
+  }
   EXPECT_THROW(b.Content("{bogus}"), std::invalid_argument);
   EXPECT_THROW(b.Content("{b"), std::invalid_argument);
   EXPECT_THROW(b.Content("a\tb"), std::invalid_argument);

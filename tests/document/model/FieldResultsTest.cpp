@@ -12,7 +12,7 @@
 namespace tessarin {
 namespace {
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowText(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 TEST(FieldResultsTest, NumbersInTheKindsOfFieldSwitches) {
   const struct {
@@ -54,7 +54,7 @@ TEST(FieldResultsTest, NumberFormatSwitchesAreFoundAnywhere) {
       {uR"(PAGE \* Roman)", 3, 3},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(GetNumberFormatSwitch(c.instruction, c.defaultKind), c.kind) << Narrow(c.instruction);
+    EXPECT_EQ(GetNumberFormatSwitch(c.instruction, c.defaultKind), c.kind) << NarrowText(c.instruction);
 }
 
 TEST(FieldResultsTest, CaseSwitchesChangeTheResult) {
@@ -74,7 +74,7 @@ TEST(FieldResultsTest, CaseSwitchesChangeTheResult) {
   for (const auto& c : cases) {
     TField field;
     field.Instruction = c.instruction;
-    EXPECT_EQ(ApplyCaseSwitch(field, c.text), c.result) << Narrow(c.instruction);
+    EXPECT_EQ(ApplyCaseSwitch(field, c.text), c.result) << NarrowText(c.instruction);
   }
 
   TField page;
@@ -107,13 +107,13 @@ TEST(FieldResultsTest, DateFieldsUseTheirPictureOrTheLanguagesFirstFormat) {
 
   date.Instruction = u"DATE";
   const std::string germanDate(BuiltInDateTimeFormat(0, 2));  // not the user's language: no locale formats
-  EXPECT_EQ(Narrow(FormatDateField(date, 1031, moment, formats, locale)), germanDate + "|1");
+  EXPECT_EQ(NarrowText(FormatDateField(date, 1031, moment, formats, locale)), germanDate + "|1");
 
   TField time;
   time.Type = 32;
   time.Instruction = u"TIME";
   const std::string firstTime(BuiltInDateTimeFormat(1, DateFormatCount(1)));
-  EXPECT_EQ(Narrow(FormatDateField(time, 1033, moment, formats, locale)), firstTime + "|3");
+  EXPECT_EQ(NarrowText(FormatDateField(time, 1033, moment, formats, locale)), firstTime + "|3");
 }
 
 TEST(FieldResultsTest, FieldTypeNamesAndHyperlinkSwitches) {
@@ -186,7 +186,7 @@ TEST(FieldResultsTest, NoteReferencesFindTheirNoteThroughTheBookmark) {
   };
   for (const auto& c : cases) {
     ref.Instruction = c.instruction;
-    EXPECT_EQ(FindReferencedNote(ref, doc), c.note) << Narrow(c.instruction);
+    EXPECT_EQ(FindReferencedNote(ref, doc), c.note) << NarrowText(c.instruction);
   }
   EXPECT_EQ(doc.IndexUpdates, 5);
 }

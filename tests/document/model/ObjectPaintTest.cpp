@@ -220,7 +220,7 @@ TEST_F(ObjectPaintTest, MetafilePicturesOfADocumentArePlayedIntoTheirRectangles)
   if (!std::filesystem::exists(file)) GTEST_SKIP() << "no corpus file " << file;
   std::ifstream in(file, std::ios::binary);
   const std::string rtf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  TFakeFontSystem fonts;
+  TFixtureFontSystem fonts;
   TQuietBoxes boxes;
   BeginRtfLoading(fonts, &boxes);
   std::unique_ptr<TDoc> doc = LoadRtfText(rtf);

@@ -60,6 +60,8 @@ protected:
 TEST_F(TEditDispatcherTest, ATypeWithoutBodyIsRefusedBeforeTheDocumentIsTouched) {
   bool serviceInstalled = false;
   int32_t runs = 0;
+  // Tests of the editing services install the tab body for the whole program.
+  Bodies.Add(otFormatTabs, nullptr);
   Bodies.Add(otFormatObjects, [&](TDoc&, const TOperationParams&, TBodyResult&) { ++runs; },
              [&] { return serviceInstalled; });
   const struct {
@@ -466,18 +468,18 @@ TEST_F(TEditDispatcherTest, WithoutLayoutTheUpdateIsNotAvailable) {
 
 // --- The mouse queries ---
 
-class TFakeDocWindow final : public IDocWindow {
+class TDispatcherDocWindow final : public IDocWindow {
 public:
   void DetachAndClose() override { delete this; }
 };
 
-class TFakeWindows final : public IDocWindowFactory {
+class TDispatcherWindows final : public IDocWindowFactory {
 public:
-  std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TFakeDocWindow>(); }
+  std::unique_ptr<IDocWindow> CreateDocWindow(TDoc&) override { return std::make_unique<TDispatcherDocWindow>(); }
 };
 
 TEST_F(TEditDispatcherTest, MouseQueriesTestTheirMasksOfTheWindowsState) {
-  TFakeWindows windows;
+  TDispatcherWindows windows;
   DocServices().Windows = &windows;
   {
     TDoc doc(false);

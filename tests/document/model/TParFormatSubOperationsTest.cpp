@@ -18,12 +18,6 @@
 namespace tessarin::test {
 namespace {
 
-std::vector<std::string> Texts(TDocBuilder& builder, TDoc& doc) {
-  std::vector<std::string> texts;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) texts.push_back(CanonicalContent(builder.Pars(), doc.Par(p)));
-  return texts;
-}
-
 std::unique_ptr<TFormatFontOperation> FontChange(TDoc& doc, int32_t firstPar, int32_t start, int32_t lastPar,
                                                  int32_t end, int32_t kind, int32_t value) {
   auto op = std::make_unique<TFormatFontOperation>(doc);

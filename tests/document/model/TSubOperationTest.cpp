@@ -15,12 +15,6 @@ public:
   int32_t Compare(std::u16string_view a, std::u16string_view b, bool) const override { return a.compare(b); }
 };
 
-std::vector<std::string> Texts(TDocBuilder& builder, TDoc& doc) {
-  std::vector<std::string> texts;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) texts.push_back(CanonicalContent(builder.Pars(), doc.Par(p)));
-  return texts;
-}
-
 TEST(TSortParsOperationTest, SortsOnceAndReplaysTheExchangesBothWays) {
   TDocBuilder builder;
   auto doc = builder.Build("Intro\npear\napple\nfig\nbanana\nOutro\n");

@@ -46,12 +46,6 @@ std::unique_ptr<TInsDelOperation> Removal(TDoc& doc, int32_t startPar, int32_t s
   return op;
 }
 
-std::vector<std::string> Texts(TDocBuilder& builder, TDoc& doc) {
-  std::vector<std::string> texts;
-  for (int32_t p = 0; p < doc.ParCount(); ++p) texts.push_back(CanonicalContent(builder.Pars(), doc.Par(p)));
-  return texts;
-}
-
 TEST(TInsDelOperationTest, SwapTakesBackWhatExecuteDidAndSwapRepeatsIt) {
   using TMake = std::function<std::unique_ptr<TSubOperation>(TDoc&, TDocBuilder&)>;
   const struct {

@@ -50,6 +50,13 @@ inline std::string CanonicalContent(const TParBuilder& builder, TPar& par) {
   return builder.Describe(sorted);
 }
 
+// Every paragraph's content, canonical, in order.
+inline std::vector<std::string> Texts(TDocBuilder& builder, TDoc& doc) {
+  std::vector<std::string> texts;
+  for (int32_t p = 0; p < doc.ParCount(); ++p) texts.push_back(CanonicalContent(builder.Pars(), doc.Par(p)));
+  return texts;
+}
+
 inline std::string FormatText(const TParFormat& format) {
   std::string text;
   for (int32_t v : format.Values) text += std::to_string(v) + ",";

@@ -135,7 +135,7 @@ protected:
   // Replaces the paragraph's content; objects are named with Tables().Docs().Pars().Name first.
   void Fill(int32_t par, const std::string& notation) { Tables().Docs().Pars().Fill(FDoc->Par(par), notation); }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   THtmlPageSettings Settings;
   fs::path FPage;
   std::unique_ptr<TTableBuilder> FTables;

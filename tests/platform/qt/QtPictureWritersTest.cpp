@@ -13,7 +13,7 @@
 namespace tessarin {
 namespace {
 
-bool Near(uint32_t a, uint32_t b, int tolerance) {
+bool PixelsNear(uint32_t a, uint32_t b, int tolerance) {
   for (int shift : {0, 8, 16, 24})
     if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > tolerance) return false;
   return true;
@@ -51,12 +51,13 @@ TEST(QtPictureWritersTest, EachWrittenKindReadsBackWithTransparencyOnlyWhereTheK
     ASSERT_EQ(back.width(), 8) << c.QtFormat;
     ASSERT_EQ(back.height(), 8) << c.QtFormat;
     const auto pixel = [&](int x, int y) { return uint32_t(back.pixel(x, y)); };
-    EXPECT_TRUE(Near(pixel(1, 1), 0xFFFF0000, c.Tolerance)) << c.QtFormat;
+    EXPECT_TRUE(PixelsNear(pixel(1, 1), 0xFFFF0000, c.Tolerance)) << c.QtFormat;
     if (c.KeepsAlpha) {
       EXPECT_EQ(pixel(5, 1) >> 24, 0u) << c.QtFormat;
     } else {
-      EXPECT_TRUE(Near(pixel(5, 1), 0xFFFFFFFF, c.Tolerance)) << c.QtFormat << ": transparent shows white";
-      EXPECT_TRUE(Near(pixel(7, 7), 0xFF7F7FFF, c.Tolerance == 0 ? 2 : 128)) << c.QtFormat << ": half blue on white";
+      EXPECT_TRUE(PixelsNear(pixel(5, 1), 0xFFFFFFFF, c.Tolerance)) << c.QtFormat << ": transparent shows white";
+      EXPECT_TRUE(PixelsNear(pixel(7, 7), 0xFF7F7FFF, c.Tolerance == 0 ? 2 : 128))
+          << c.QtFormat << ": half blue on white";
     }
   }
   EXPECT_EQ(SniffPictureFormat(coder.Encode(TestBitmap(), TPictureFormat::Jpeg).data(), 3), TPictureFormat::Jpeg);

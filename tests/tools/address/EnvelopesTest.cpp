@@ -66,7 +66,7 @@ protected:
     return style >= 0 && style < doc.Styles().Count() ? doc.Styles().Style(style).BuiltInId : -1;
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TEnvelopeRestyle Restyle;
 };

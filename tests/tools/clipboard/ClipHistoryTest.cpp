@@ -385,7 +385,7 @@ protected:
     return text;
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TFakeLayoutUpdate Layout;
   TTableBuilder Tables;

@@ -76,7 +76,7 @@ protected:
     return TDocRange{{startPar, from, 0, 0}, {finishPar, to, 0, 0}};
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TFakeClipboard Clipboard;
   TTableBuilder Tables;

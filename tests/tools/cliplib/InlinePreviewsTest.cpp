@@ -67,7 +67,7 @@ protected:
     return std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(right) + "," + std::to_string(bottom);
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TQtFontSystem QtFonts;
   TQtTextMeasurer Measurer{QtFonts};

@@ -12,7 +12,7 @@
 namespace tessarin::test {
 namespace {
 
-bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
+bool HasLine(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
 class SectionSummaryTest : public TUndoFixture {
 protected:
@@ -29,9 +29,9 @@ TEST_F(SectionSummaryTest, OneSectionStartsWithPageSettings) {
   doc->UpdateSections();
   const std::string text = BuildSectionSummary(*doc, 0, 255);
   EXPECT_EQ(text.rfind("\r\x01\x02" "1\x03\x06\x01\x0C\x05\x02" "1\x03Page Settings:", 0), 0u) << text.substr(0, 40);
-  EXPECT_FALSE(Has(text, "Breaks"));
-  EXPECT_FALSE(Has(text, " before.")) << "section 1 has no break before it";
-  EXPECT_TRUE(Has(text, "1 column. "));
+  EXPECT_FALSE(HasLine(text, "Breaks"));
+  EXPECT_FALSE(HasLine(text, " before.")) << "section 1 has no break before it";
+  EXPECT_TRUE(HasLine(text, "1 column. "));
   EXPECT_EQ(text.substr(text.size() - 2), "\r\r");
   EXPECT_EQ(BuildSectionSummary(*doc, -1, 255), "\x0F<No section selected>");
 }
@@ -41,11 +41,11 @@ TEST_F(SectionSummaryTest, BreaksNameTheirKindWithACapital) {
   Builder.Continuous("A");
   doc->UpdateSections();
   const std::string first = BuildSectionSummary(*doc, 0, 255);
-  EXPECT_TRUE(Has(first, "7\x03" "Continuous section break\x01 after."));
-  EXPECT_FALSE(Has(first, " before."));
+  EXPECT_TRUE(HasLine(first, "7\x03" "Continuous section break\x01 after."));
+  EXPECT_FALSE(HasLine(first, " before."));
   const std::string last = BuildSectionSummary(*doc, 2, 255);
-  EXPECT_TRUE(Has(last, "6\x03Next page section break\x01 before."));
-  EXPECT_FALSE(Has(last, " after.")) << "the last section has no break after it";
+  EXPECT_TRUE(HasLine(last, "6\x03Next page section break\x01 before."));
+  EXPECT_FALSE(HasLine(last, " after.")) << "the last section has no break after it";
 }
 
 TEST_F(SectionSummaryTest, ASectionAfterAContinuousBreakNamesWhosePageItShows) {
@@ -53,10 +53,10 @@ TEST_F(SectionSummaryTest, ASectionAfterAContinuousBreakNamesWhosePageItShows) {
   Builder.Continuous("A");
   doc->UpdateSections();
   const std::string text = BuildSectionSummary(*doc, 1, 255);
-  EXPECT_TRUE(Has(text, "currently display with the margins and page format of \x01\x02" "44\x03Section 1\x01"));
-  EXPECT_TRUE(Has(text, "6\x03" "Click here to change break type."));
-  EXPECT_TRUE(Has(text, "The document pages of Section 2 use headers and footers of previous section"));
-  EXPECT_FALSE(Has(text, "Different header and footer on the first page")) << "its pages belong to section 1";
+  EXPECT_TRUE(HasLine(text, "currently display with the margins and page format of \x01\x02" "44\x03Section 1\x01"));
+  EXPECT_TRUE(HasLine(text, "6\x03" "Click here to change break type."));
+  EXPECT_TRUE(HasLine(text, "The document pages of Section 2 use headers and footers of previous section"));
+  EXPECT_FALSE(HasLine(text, "Different header and footer on the first page")) << "its pages belong to section 1";
 }
 
 TEST_F(SectionSummaryTest, HeaderKindsFollowTheirOrderAndLinkIds) {
@@ -71,9 +71,9 @@ TEST_F(SectionSummaryTest, HeaderKindsFollowTheirOrderAndLinkIds) {
     ASSERT_NE(found, std::string::npos) << kind;
     at = found;
   }
-  EXPECT_TRUE(Has(text, "No own Odd Page header. \x01\x02" "20\x03" "Create\x01"));
-  EXPECT_TRUE(Has(text, "No own First Page footer. \x01\x02" "36\x03" "Create\x01"));
-  EXPECT_TRUE(Has(text, "40\x03\x08\x01" "Different header and footer on the first page of Section 1"));
+  EXPECT_TRUE(HasLine(text, "No own Odd Page header. \x01\x02" "20\x03" "Create\x01"));
+  EXPECT_TRUE(HasLine(text, "No own First Page footer. \x01\x02" "36\x03" "Create\x01"));
+  EXPECT_TRUE(HasLine(text, "40\x03\x08\x01" "Different header and footer on the first page of Section 1"));
 }
 
 TEST_F(SectionSummaryTest, FoldedBlocksKeepTheirHeadingWithoutColon) {
@@ -81,11 +81,11 @@ TEST_F(SectionSummaryTest, FoldedBlocksKeepTheirHeadingWithoutColon) {
   doc->UpdateSections();
   const uint8_t folds = uint8_t(255 & ~(1u << 4) & ~1u);
   const std::string text = BuildSectionSummary(*doc, 1, folds);
-  EXPECT_TRUE(Has(text, "4\x03\x07\x01\x0C\x05\x02" "4\x03Headers/Footers\x0C\x05"));
-  EXPECT_TRUE(Has(text, "0\x03\x07\x01\x0C\x05\x02" "0\x03" "Breaks\x0C\x05"));
-  EXPECT_FALSE(Has(text, "Odd Page header"));
-  EXPECT_FALSE(Has(text, " before."));
-  EXPECT_TRUE(Has(text, "Footnote location: "));
+  EXPECT_TRUE(HasLine(text, "4\x03\x07\x01\x0C\x05\x02" "4\x03Headers/Footers\x0C\x05"));
+  EXPECT_TRUE(HasLine(text, "0\x03\x07\x01\x0C\x05\x02" "0\x03" "Breaks\x0C\x05"));
+  EXPECT_FALSE(HasLine(text, "Odd Page header"));
+  EXPECT_FALSE(HasLine(text, " before."));
+  EXPECT_TRUE(HasLine(text, "Footnote location: "));
 }
 
 TEST_F(SectionSummaryTest, NumberingAndNotesInTheirFormats) {
@@ -96,8 +96,8 @@ TEST_F(SectionSummaryTest, NumberingAndNotesInTheirFormats) {
   s.PageNumberStart = 4;
   s.Footnotes.Restart = NoteRestart::EachPage;
   const std::string text = BuildSectionSummary(*doc, 0, 255);
-  EXPECT_TRUE(Has(text, "Default number format: i, ii, iii, iv, v, ...; numbering starts at iv. "));
-  EXPECT_TRUE(Has(text, "numbering restarts on each new page."));
+  EXPECT_TRUE(HasLine(text, "Default number format: i, ii, iii, iv, v, ...; numbering starts at iv. "));
+  EXPECT_TRUE(HasLine(text, "numbering restarts on each new page."));
 }
 
 TEST_F(SectionSummaryTest, CheckBoxLinksToggleAsOneUndoStep) {

@@ -118,7 +118,7 @@ protected:
     return text;
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TLetterTypes Letters;
   TScriptedBoxes Boxes;
   TFakeEditEnvironment Environment;

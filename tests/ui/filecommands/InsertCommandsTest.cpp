@@ -98,7 +98,7 @@ protected:
     return fields;
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TScriptedBoxes Boxes;
   TFakeClipboard Clipboard;
   TDateTimeFormatInfo Formats;

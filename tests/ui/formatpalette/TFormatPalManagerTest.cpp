@@ -46,7 +46,7 @@ protected:
     TOptionsFixture::TearDown();
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   std::unique_ptr<TFormatPalManager> Page;
   std::vector<std::u16string> Questions;
   bool Answer = true;
@@ -143,7 +143,7 @@ protected:
     FreeFormatPalette();
     EndRtfLoading();
   }
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
 };
 
 TEST_F(FormatPalApplyTest, AnItemIsOneUndoStepAndLeavesOutlineListAndTableAlone) {

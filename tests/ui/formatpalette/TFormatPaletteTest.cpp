@@ -31,7 +31,7 @@ protected:
     return names;
   }
 
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TMemorySettings Store;
 };
 

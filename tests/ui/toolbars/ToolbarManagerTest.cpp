@@ -202,7 +202,7 @@ TEST_F(ToolbarManagerTest, UnderlineAndOwnMenusAndTheMenuOfEachButton) {
 
 TEST_F(ToolbarManagerTest, FormatBrushListsThePaletteAndAppliesOrLoadsTheBrush) {
   // The palette is a document read from RTF.
-  test::TFakeFontSystem fonts;
+  test::TFixtureFontSystem fonts;
   test::BeginRtfLoading(fonts, nullptr, true);
   struct TEnd {
     ~TEnd() {

@@ -11,6 +11,8 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldResults.h"
 #include "document/model/TDoc.h"
+#include "document/model/TTextSubOperations.h"
+#include "foundation/FontFamilies.h"
 #include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
 
@@ -44,6 +46,52 @@ std::string_view EightBitOfCode(uint8_t code, bool singleLine) {
   }
 }
 
+// The code page a font's bytes are converted from, or 0 when they are written as they stand:
+// symbol fonts and the pages of more than one byte per character, which the text of ranges
+// reads as 1252 too, keep their bytes.
+int32_t ConvertedCodePage(int32_t font) {
+  IFontFamilies& fonts = FontFamilies();
+  if (fonts.IsSymbolFont(font)) return 0;
+  const int32_t codePage = fonts.CodePage(font);
+  return codePage < 1250 ? 0 : codePage;
+}
+
+// Walks the characters from to to of a paragraph: each text run with the code page of its font
+// (ConvertedCodePage) to onText, each character tag as its plain code with its value to onCode.
+template <class TextFn, class CodeFn>
+void WalkPiece(const TPar& par, int32_t from, int32_t to, TextFn&& onText, CodeFn&& onCode) {
+  if (from >= to) return;
+  int32_t codePage = ConvertedCodePage(CharFormatAtOffset(par, from)[CharValue::Font]);
+  const uint8_t* d = par.Content().Data();
+  const int32_t n = par.Content().Count();
+  int32_t i = par.StreamPos(from);
+  int32_t count = from;
+  while (i < n && count < to) {
+    if (d[i] != 0) {
+      const int32_t end = std::min(TextRunEnd(d, i, n), i + (to - count));
+      onText(d + i, end - i, codePage);
+      count += end - i;
+      i = end;
+      continue;
+    }
+    if (n - i < TagSize) break;
+    const uint8_t kind = TagKind(d + i);
+    const int32_t value = TagValue(d + i);
+    if (kind == CharValue::Font) codePage = ConvertedCodePage(value);
+    if (IsCharKind(kind)) {
+      onCode(PlainCodeOfTag(kind, value), value);
+      ++count;
+    }
+    i += TagSize;
+  }
+}
+
+// The bytes of the text in the code page, when every character of it has one there.
+bool ToCodePage(std::u16string_view text, int32_t codePage, std::string& bytes) {
+  bytes = WideToAnsi(text, codePage);
+  return AnsiToWide(bytes, codePage) == text;
+}
+
 bool IsEndingCode(uint8_t code) {
   return code == PlainCode::ParEnd || code == PlainCode::SectionBreak || code == PlainCode::CellEnd ||
          code == PlainCode::RowEnd;
@@ -59,6 +107,7 @@ uint8_t TPlainTextWriter::WritePlainText(bool utf16) {
   FUtf16 = utf16;
   FEncoding = TTextEncoding::EightBit;
   if (!utf16 && !FToMemory && (FFlags & PlainTextFlag::SingleLine) == 0) FEncoding = FDoc.FileSettings().TextEncoding;
+  FCodePage = SystemAnsiCodePage();
   try {
     if (FEncoding != TTextEncoding::EightBit && FDoc.FileSettings().TextByteOrderMark) {
       constexpr char16_t mark = 0xFEFF;
@@ -75,6 +124,11 @@ uint8_t TPlainTextWriter::WritePlainText(bool utf16) {
       FShortened = true;
     }
     FEnd = range.Finish;
+    // A file whose text the system's code page cannot hold is written as UTF-8, which keeps
+    // every character; in 8-bit text it would come back as other letters or question marks.
+    if (!FToMemory && FEncoding == TTextEncoding::EightBit && (FFlags & PlainTextFlag::SingleLine) == 0 &&
+        !FitsCodePage(range))
+      FEncoding = TTextEncoding::Utf8;
     FOutput.UpdateSaveProgress(0);
     const int32_t first = range.Start.Par;
     const int32_t last = range.Finish.Par;
@@ -114,18 +168,45 @@ void TPlainTextWriter::WritePlainTextPiece(int32_t par, int32_t from, int32_t to
   }
 }
 
-void TPlainTextWriter::WriteListLabel(int32_t par) {
+std::u16string TPlainTextWriter::ListLabel(int32_t par) {
   const TPar& p = FDoc.Par(par);
   const TAutoList* list = FDoc.ListOfPar(p);
-  if (!list || !p.Label()) return;
+  if (!list || !p.Label()) return {};
   const int32_t level = std::clamp(p.Format()[ParValue::ListLevel], 0, ListLevelCount - 1);
   std::u16string label = IsBulletNumberKind(list->Level(level).NumberKind) ? u"*" : p.GetListLabelText();
   // The label text may already end with the space that stands for its tab.
   if (label.empty() || label.back() != u' ') label += u' ';
+  return label;
+}
+
+bool TPlainTextWriter::FitsCodePage(const TDocRange& range) {
+  std::string bytes;
+  bool fits = true;
+  const auto onText = [&](const uint8_t* text, int32_t count, int32_t codePage) {
+    if (fits && codePage != 0 && codePage != FCodePage)
+      fits = ToCodePage(AnsiToWide(std::string_view(reinterpret_cast<const char*>(text), size_t(count)), codePage),
+                        FCodePage, bytes);
+  };
+  const auto onCode = [&](uint8_t code, int32_t value) {
+    if (fits && code == PlainCode::UnicodeChar) fits = ToCodePage(std::u16string(1, char16_t(value)), FCodePage, bytes);
+  };
+  for (int32_t par = range.Start.Par; fits && par <= range.Finish.Par; ++par) {
+    const int32_t length = FDoc.Par(par).Length();
+    const int32_t from = par == range.Start.Par ? std::clamp(range.Start.Offset, 0, length) : 0;
+    const int32_t to = par == range.Finish.Par ? std::clamp(range.Finish.Offset, from, length) : length;
+    if (from == 0) fits = ToCodePage(ListLabel(par), FCodePage, bytes);
+    WalkPiece(FDoc.Par(par), from, to, onText, onCode);
+  }
+  return fits;
+}
+
+void TPlainTextWriter::WriteListLabel(int32_t par) {
+  const std::u16string label = ListLabel(par);
+  if (label.empty()) return;
   if (FUtf16 || FEncoding != TTextEncoding::EightBit) {
     WriteWide(label.data(), label.size());
   } else {
-    const std::string bytes = WideToAnsi(label, CodePageSystemAnsi);
+    const std::string bytes = WideToAnsi(label, FCodePage);
     FOutput.WriteBytes(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
   }
 }
@@ -146,31 +227,36 @@ void TPlainTextWriter::WriteWide(const char16_t* text, size_t count) {
 }
 
 void TPlainTextWriter::WriteEightBit(int32_t par, int32_t from, int32_t to) {
-  const uint8_t* plain = FDoc.Par(par).Plain().Data();
   const bool singleLine = (FFlags & PlainTextFlag::SingleLine) != 0;
-  int32_t i = from;
-  while (i < to) {
-    const uint8_t code = plain[i];
-    if (code >= 32) {
-      const int32_t count = std::max(1, CountOrdinaryChars(plain + i, to - i));
-      FOutput.WriteBytes(plain + i, count);
-      i += count;
-      continue;
+  std::string bytes;
+  const auto put = [this](std::string_view out) {
+    if (!out.empty()) FOutput.WriteBytes(reinterpret_cast<const uint8_t*>(out.data()), int32_t(out.size()));
+  };
+  // Bytes of a font in another code page become the same characters in the system's page: as
+  // they stand they would read back as other letters.
+  const auto onText = [&](const uint8_t* text, int32_t count, int32_t codePage) {
+    if (codePage == 0 || codePage == FCodePage) {
+      FOutput.WriteBytes(text, count);
+      return;
     }
-    std::string_view out;
+    put(WideToAnsi(AnsiToWide(std::string_view(reinterpret_cast<const char*>(text), size_t(count)), codePage),
+                   FCodePage));
+  };
+  const auto onCode = [&](uint8_t code, int32_t value) {
     if (code == PlainCode::CellEnd && !singleLine) {
       const bool rowFollows = par + 1 < FDoc.ParCount() && IsRowEndPar(FDoc, par + 1);
-      out = rowFollows ? "\r\n" : "\t";
+      put(rowFollows ? "\r\n" : "\t");
     } else if (code == PlainCode::NoBreakSpace && !singleLine && !FToMemory) {
       // The byte the reader took it from: a file opened and saved keeps its bytes, and the
       // byte 160 inside UTF-8 characters ("\xC3\xA0" for "a" with grave) is not broken.
-      out = "\xA0";
+      put("\xA0");
+    } else if (code == PlainCode::UnicodeChar && ToCodePage(std::u16string(1, char16_t(value)), FCodePage, bytes)) {
+      put(bytes);
     } else {
-      out = EightBitOfCode(code, singleLine);
+      put(EightBitOfCode(code, singleLine));
     }
-    if (!out.empty()) FOutput.WriteBytes(reinterpret_cast<const uint8_t*>(out.data()), int32_t(out.size()));
-    ++i;
-  }
+  };
+  WalkPiece(FDoc.Par(par), from, to, onText, onCode);
 }
 
 }  // namespace tessarin

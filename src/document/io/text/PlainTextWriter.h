@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "document/io/IDocWriteOutput.h"
 #include "document/model/DocPos.h"
@@ -38,6 +39,9 @@ public:
   void WritePlainTextPiece(int32_t par, int32_t from, int32_t to);
 
 private:
+  std::u16string ListLabel(int32_t par);
+  // Whether the system's code page holds every character of the range and its list labels.
+  bool FitsCodePage(const TDocRange& range);
   void WriteListLabel(int32_t par);
   void WriteWide(const char16_t* text, size_t count);
   void WriteEightBit(int32_t par, int32_t from, int32_t to);
@@ -50,6 +54,8 @@ private:
   bool FUtf16 = false;
   // The encoding of the file output; 8-bit for every other output.
   TTextEncoding FEncoding{};
+  // The code page of 8-bit output: the system's.
+  int32_t FCodePage = 0;
   // The range's end as written: file output stops in front of the last paragraph's mark.
   TDocPos FEnd;
   bool FShortened = false;

@@ -34,7 +34,7 @@ protected:
     TFakeFoldersTest::TearDown();
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TDocBoxes Boxes;
   TQtPictureDecoder FDecoder;
 };

@@ -23,7 +23,7 @@ protected:
     TFakeFoldersTest::TearDown();
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
 

@@ -48,7 +48,7 @@ protected:
     return LoadDocument(doc, options);
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
 

@@ -41,7 +41,7 @@ protected:
     return LoadDocBytes(doc, BuildDoc(plan));
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
   TQtPictureDecoder Decoder;
 };

@@ -42,7 +42,7 @@ protected:
     return format;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
 

@@ -37,7 +37,7 @@ public:
   int32_t Count = 0;
 };
 
-inline void BeginDocLoading(TFakeFontSystem& fonts, IMessageBoxes* boxes) {
+inline void BeginDocLoading(TFixtureFontSystem& fonts, IMessageBoxes* boxes) {
   CreateFontManager(fonts);
   CreateTabManager();
   CreateStyleManager(FontManager().ArialIndex());

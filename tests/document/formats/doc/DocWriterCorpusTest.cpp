@@ -28,7 +28,7 @@ protected:
     TFakeFoldersTest::TearDown();
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TDocBoxes Boxes;
 };
 

@@ -124,7 +124,7 @@ protected:
     return WideToUtf8(text);
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
 

@@ -29,7 +29,7 @@ protected:
     TPictureTest::TearDown();
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
   std::unique_ptr<TDoc> Doc;
 };

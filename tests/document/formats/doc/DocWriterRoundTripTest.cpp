@@ -36,7 +36,7 @@ protected:
     return LoadDocument(doc, options);
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
 

@@ -122,7 +122,7 @@ protected:
     return count;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
   TCancellingBoxes Cancel;
   TLimitedFiles Files;

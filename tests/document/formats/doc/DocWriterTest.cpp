@@ -74,7 +74,7 @@ protected:
     return std::nullopt;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
 

@@ -27,7 +27,7 @@ protected:
     TFakeFoldersTest::TearDown();
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TDocxBoxes Boxes;
 };
 

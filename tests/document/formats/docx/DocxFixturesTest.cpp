@@ -43,7 +43,7 @@ protected:
     return LoadDocument(doc, options);
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
 };
 

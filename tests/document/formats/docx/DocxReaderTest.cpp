@@ -75,7 +75,7 @@ protected:
     return count;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
   TParBuilder Builder;
   std::unique_ptr<TDoc> Doc;

@@ -39,7 +39,7 @@ public:
   int32_t Count = 0;
 };
 
-inline void BeginDocxLoading(TFakeFontSystem& fonts, IMessageBoxes* boxes) {
+inline void BeginDocxLoading(TFixtureFontSystem& fonts, IMessageBoxes* boxes) {
   CreateFontManager(fonts);
   CreateTabManager();
   CreateStyleManager(FontManager().ArialIndex());

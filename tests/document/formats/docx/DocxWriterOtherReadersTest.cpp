@@ -120,7 +120,7 @@ protected:
     return WideToUtf8(text);
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
 };
 

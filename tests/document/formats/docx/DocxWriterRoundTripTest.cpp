@@ -26,7 +26,7 @@
 namespace tessarin::test {
 namespace {
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadPackageFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
@@ -160,7 +160,7 @@ protected:
   }
 
   std::unique_ptr<TDoc> LoadFile(const std::filesystem::path& path, TDocFormat format) {
-    const std::string data = ReadFile(path);
+    const std::string data = ReadPackageFile(path);
     auto doc = std::make_unique<TDoc>(true);
     TDocOpeningOptions options;
     options.Source = DocSource::Memory;
@@ -223,7 +223,7 @@ protected:
     return problems;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
 };
 

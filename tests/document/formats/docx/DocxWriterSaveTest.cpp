@@ -120,7 +120,7 @@ protected:
     return count;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
   TCancellingBoxes Cancel;
   TLimitedFiles Files;

@@ -72,7 +72,7 @@ protected:
   }
   std::string DocumentXml(const std::string& package) { return PackageMember(package, "word/document.xml"); }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
   std::unique_ptr<TDoc> Doc;
 };

@@ -37,7 +37,7 @@ protected:
     return doc;
   }
 
-  TFakeFontSystem FFonts;
+  TFixtureFontSystem FFonts;
   TDocxBoxes Boxes;
 };
 

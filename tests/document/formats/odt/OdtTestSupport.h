@@ -10,7 +10,7 @@
 
 namespace tessarin::test {
 
-inline void BeginOdtLoading(TFakeFontSystem& fonts, IMessageBoxes* boxes) {
+inline void BeginOdtLoading(TFixtureFontSystem& fonts, IMessageBoxes* boxes) {
   CreateFontManager(fonts);
   CreateTabManager();
   CreateStyleManager(FontManager().ArialIndex());

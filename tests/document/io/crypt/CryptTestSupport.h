@@ -156,7 +156,7 @@ protected:
     return text;
   }
 
-  TFakeFontSystem FontSystem;
+  TFixtureFontSystem FontSystem;
   TScriptedBoxes Boxes;
   TScriptedPrompt Prompt;
   TFakeLoadHost LoadHost;

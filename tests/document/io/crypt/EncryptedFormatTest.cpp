@@ -42,7 +42,7 @@ public:
   int32_t FailReads = 0;
 };
 
-std::string Pattern(size_t size) {
+std::string PlainPattern(size_t size) {
   std::string text(size, '\0');
   for (size_t i = 0; i < size; ++i) text[i] = char((i * 7 + i / 251) & 0xFF);
   return text;
@@ -75,7 +75,7 @@ TEST_F(EncryptedFormatTest, BodiesOfEverySizeAroundTheChunkBordersComeBackWhatev
   const int64_t sizes[] = {0, 1, EncryptedChunkPlain - 1, EncryptedChunkPlain, EncryptedChunkPlain + 1,
                            3 * int64_t(EncryptedChunkPlain) + 5};
   for (const int64_t size : sizes) {
-    const std::string plain = Pattern(size_t(size));
+    const std::string plain = PlainPattern(size_t(size));
     TBytesFile file(Encipher(plain, *key, size > 10 ? std::vector<size_t>{3, 7} : std::vector<size_t>{}));
     const int64_t chunks = size / EncryptedChunkPlain + 1;
     EXPECT_EQ(int64_t(file.Bytes.size()), EncryptedHeaderSize + size + chunks * EncryptedChunkTagSize) << size;
@@ -128,7 +128,7 @@ TEST_F(EncryptedFormatTest, TwoWritesUnderOneKeyDifferAndAnotherPasswordOpensNei
 
 TEST_F(EncryptedFormatTest, EveryFlippedOrCutByteFailsBeforeAnyOfItsChunkIsHandedOut) {
   const auto key = Key("correct horse");
-  const std::string plain = Pattern(2 * EncryptedChunkPlain + 100);
+  const std::string plain = PlainPattern(2 * EncryptedChunkPlain + 100);
   const std::string bytes = Encipher(plain, *key);
   const auto fails = [&](const std::string& damaged, const std::string& what) {
     TBytesFile file(damaged);
@@ -184,7 +184,7 @@ TEST_F(EncryptedFormatTest, HeadersAskingTooMuchOrOfAnotherVersionAreRefusedBefo
 
 TEST_F(EncryptedFormatTest, AReadErrorLeavesTheStreamWhereItWasForTheRetry) {
   const auto key = Key("correct horse");
-  const std::string plain = Pattern(EncryptedChunkPlain + 10);
+  const std::string plain = PlainPattern(EncryptedChunkPlain + 10);
   TBytesFile file(Encipher(plain, *key));
   auto body = Open(file, *key);
   ASSERT_TRUE(body);

@@ -56,7 +56,7 @@ protected:
     TFakeFoldersTest::TearDown();
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TCountingBoxes Boxes;
 };
 

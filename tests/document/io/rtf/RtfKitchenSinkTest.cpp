@@ -120,7 +120,7 @@ protected:
 
   static int32_t Font(const char* name, int32_t charset) { return FontManager().GetFontIndex(name, charset, true); }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TQuietBoxes FBoxes;
   TParBuilder FBuilder;
   std::unique_ptr<TDoc> FDoc;

@@ -69,7 +69,7 @@ protected:
     return 136;
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TQuietBoxes FBoxes;
   TParBuilder FBuilder;
 };

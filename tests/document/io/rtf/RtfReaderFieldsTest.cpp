@@ -76,7 +76,7 @@ protected:
   // A PNG of width x height pixels as the hexadecimal text of a \pict group.
   std::string PngHex(int32_t width, int32_t height) { return HexOfBytes(Png(width, height)); }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TQuietBoxes Boxes;
   TParBuilder Builder;
 };

@@ -24,7 +24,7 @@ namespace tessarin::test {
 namespace {
 
 constexpr int32_t Red = 0x0000FF;
-constexpr int32_t Blue = 0xFF0000;
+constexpr int32_t ShadingBlue = 0xFF0000;
 const std::string ColorTable = "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}";
 
 // Loads RTF text through the load routine into hidden documents, with the shared managers
@@ -56,7 +56,7 @@ protected:
     return doc ? Describe(*doc) : "(load failed)";
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TParBuilder Builder;
 };
 
@@ -196,7 +196,7 @@ TEST_F(RtfReaderStructureTest, RowAndCellWords) {
   EXPECT_EQ(row.MarginTop, 31680);
   EXPECT_EQ(row.MarginBottom, 60);
   EXPECT_EQ(row.PreferredWidth, 5000);
-  EXPECT_EQ(row.Shading, Blue);
+  EXPECT_EQ(row.Shading, ShadingBlue);
   EXPECT_EQ(row.TableBorders[0], (TBorderRecord{10, 3, Red, {}}));
   EXPECT_EQ(row.TableBorders[5], (TBorderRecord{0, NoBorder, AutoColor, {}}));
   EXPECT_EQ(row.TableBorders[1], (TBorderRecord{0, 0, AutoColor, {}}));
@@ -204,7 +204,7 @@ TEST_F(RtfReaderStructureTest, RowAndCellWords) {
   const TCellRecord& a = row.Cells[0];
   EXPECT_EQ(a.RightEdge, 31680);
   // Each border word fills its target once: the second width goes nowhere.
-  EXPECT_EQ(a.Borders[BorderSide::Top], (TBorderRecord{15, 1, Blue, {}}));
+  EXPECT_EQ(a.Borders[BorderSide::Top], (TBorderRecord{15, 1, ShadingBlue, {}}));
   EXPECT_EQ(a.Borders[BorderSide::Bottom], (TBorderRecord{0, 23, AutoColor, {}}));
   EXPECT_EQ(a.Borders[BorderSide::Left].Kind, 0);
   EXPECT_EQ(a.MarginLeft, 0);
@@ -395,10 +395,10 @@ TEST_F(RtfReaderStructureTest, HeadersAndFootersBecomeAreasOfTheirSection) {
   // The empty first-page header leaves its slot empty.
   EXPECT_EQ(first.HeaderFooter[HeaderFooterSlot::FirstHeader], nullptr);
   EXPECT_EQ(first.HeaderFooter[HeaderFooterSlot::EvenFooter], nullptr);
-  const int32_t slots[] = {HeaderFooterSlot::OddHeader, HeaderFooterSlot::EvenHeader, HeaderFooterSlot::FirstFooter,
-                           HeaderFooterSlot::OddFooter};
+  const int32_t slotOrder[] = {HeaderFooterSlot::OddHeader, HeaderFooterSlot::EvenHeader, HeaderFooterSlot::FirstFooter,
+                               HeaderFooterSlot::OddFooter};
   int32_t par = doc->StoryFirstPar(Story::HeadersFooters);
-  for (const int32_t slot : slots) {
+  for (const int32_t slot : slotOrder) {
     const TField* area = first.HeaderFooter[size_t(slot)];
     ASSERT_NE(area, nullptr) << slot;
     EXPECT_EQ(area->Class, FieldClass::HeaderFooter);

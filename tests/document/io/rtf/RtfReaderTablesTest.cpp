@@ -59,7 +59,7 @@ protected:
     return names;
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TQuietBoxes FBoxes;
   TParBuilder FBuilder;
 };

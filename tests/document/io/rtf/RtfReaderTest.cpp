@@ -70,7 +70,7 @@ protected:
 
   static std::string FontTag(int32_t index) { return "{f" + std::to_string(index) + "}"; }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TRecordingBoxes Boxes;
   TParBuilder Builder;
 };

@@ -31,7 +31,7 @@ public:
 // Makes the font and tab managers on the fake fonts (Arial, Courier New, Symbol, Times New
 // Roman), and the style manager when asked; shows boxes through the fake given (none for
 // nullptr) and registers the RTF reader.
-inline void BeginRtfLoading(TFakeFontSystem& fonts, IMessageBoxes* boxes, bool withStyles = false) {
+inline void BeginRtfLoading(TFixtureFontSystem& fonts, IMessageBoxes* boxes, bool withStyles = false) {
   CreateFontManager(fonts);
   CreateTabManager();
   if (withStyles) CreateStyleManager(FontManager().ArialIndex());

@@ -84,7 +84,7 @@ protected:
     return first == std::string::npos ? output.Bytes : output.Bytes.substr(first, end - first);
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TDocBuilder FBuilder;
   std::unique_ptr<TDoc> FDoc;
 };

@@ -230,7 +230,7 @@ protected:
     return text;
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TQuietBoxes FBoxes;
   TParBuilder FBuilder;
 };

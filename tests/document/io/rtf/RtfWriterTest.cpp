@@ -107,7 +107,7 @@ protected:
     return "\\pard\\plain\\f" + Font() + "\\fs" + std::to_string(DefCharFormat()[CharValue::Size]);
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
 
 private:
   std::unique_ptr<TTableBuilder> FTables;

@@ -21,7 +21,7 @@ namespace {
 
 TEST(PlainTextFontsTest, TemplateFontBecomesTheSameFaceInTheProgramsCharacterSet) {
   EXPECT_EQ(FontInDefaultCharset(7), 7) << "without a font manager";
-  TFakeFontSystem system;
+  TFixtureFontSystem system;
   TFontManager& fonts = CreateFontManager(system);
   const int32_t greekArial = fonts.GetFontIndex("Arial", CharsetGreek, false);
   ASSERT_NE(greekArial, fonts.ArialIndex());
@@ -34,7 +34,7 @@ TEST(PlainTextFontsTest, TemplateFontBecomesTheSameFaceInTheProgramsCharacterSet
 
 TEST(PlainTextFontsTest, FontForCodePageIsTheSameFaceInThatCharacterSet) {
   EXPECT_EQ(FontForCodePage(0, 1251), -1) << "without a font manager";
-  TFakeFontSystem system;
+  TFixtureFontSystem system;
   TFontManager& fonts = CreateFontManager(system);
   const int32_t cyrillic = FontForCodePage(fonts.ArialIndex(), 1251);
   ASSERT_GE(cyrillic, 0);
@@ -89,7 +89,7 @@ protected:
   TFontManager* Fonts = nullptr;
 
 private:
-  TFakeFontSystem FSystem;
+  TFixtureFontSystem FSystem;
   TParBuilder FBuilder;
   int32_t FFiles = 0;
 };
@@ -130,6 +130,30 @@ TEST_F(PlainTextFontsLoadTest, TextOfOtherCodePagesSavesBackUnchanged) {
   for (const std::string& text : texts) {
     std::unique_ptr<TDoc> doc = Load(text);
     EXPECT_EQ(SaveToBytes(*doc), text);
+  }
+}
+
+// A document whose text was not read from a UTF-8 file (RTF, a new document) saved as text:
+// bytes of fonts in other code pages keep their letters, in 8-bit text when the system's code
+// page holds them all, else in UTF-8; the file reads back as the same text.
+TEST_F(PlainTextFontsLoadTest, EightBitTextFileKeepsTheLettersOfEveryFont) {
+  const struct {
+    const char* name;
+    std::string text;   // UTF-8, loaded to make the document
+    std::string saved;  // the file written from it
+  } cases[] = {
+      {"Latin-1", "caf\xC3\xA9", "caf\xE9"},
+      {"Cyrillic", "\xD0\x9F\xD1\x80\xD0\xB8 caf\xC3\xA9", "\xD0\x9F\xD1\x80\xD0\xB8 caf\xC3\xA9"},
+      {"Greek", "\xCE\xB1\xCE\xB2", "\xCE\xB1\xCE\xB2"},
+      {"no code page", "a\xE4\xB8\xAD", "a\xE4\xB8\xAD"},
+  };
+  for (const auto& c : cases) {
+    std::unique_ptr<TDoc> doc = Load(c.text);
+    doc->FileSettings().TextEncoding = TTextEncoding::EightBit;
+    doc->FileSettings().TextByteOrderMark = false;
+    const std::string saved = SaveToBytes(*doc);
+    EXPECT_EQ(saved, c.saved) << c.name;
+    EXPECT_EQ(Pars(*Load(saved)), Pars(*doc)) << c.name;
   }
 }
 

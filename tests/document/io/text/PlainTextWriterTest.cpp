@@ -74,7 +74,7 @@ protected:
 };
 
 constexpr const char* Specials =
-    "a{tab}b{line}c{colbreak}d{page}e{nbsp}f{nbhy}g{emdash}h{endash}i{ensp}j{emsp}k{qsp}l{opthy}m{note}n{u+263A}"
+    "a{tab}b{line}c{colbreak}d{page}e{nbsp}f{nbhy}g{emdash}h{endash}i{ensp}j{emsp}k{qsp}l{opthy}m{note}n{u+20AC}"
     "o{pic 999999}p{par}q{sect A}r\n";
 
 TEST_F(PlainTextWriterTest, EightBitOutputMapsEveryCode) {
@@ -85,10 +85,10 @@ TEST_F(PlainTextWriterTest, EightBitOutputMapsEveryCode) {
     uint8_t flags;
     std::string bytes;
   } cases[] = {
-      {"file", TTarget::File, 0, "a\tb\r\nc\r\nd\fe\xA0" "f-g\x97h\x96i j k lmn?o p\r\nq\r\nr"},
-      {"memory", TTarget::Memory, 0, "a\tb\r\nc\r\nd\fe f-g\x97h\x96i j k lmn?o p\r\nq\r\nr\r\n"},
-      {"single-line file", TTarget::File, PlainTextFlag::SingleLine, "a b c d e f-g-h-i j k l-mn?o p q r"},
-      {"single-line memory", TTarget::Memory, PlainTextFlag::SingleLine, "a b c d e f-g-h-i j k l-mn?o p q r "},
+      {"file", TTarget::File, 0, "a\tb\r\nc\r\nd\fe\xA0" "f-g\x97h\x96i j k lmn\x80o p\r\nq\r\nr"},
+      {"memory", TTarget::Memory, 0, "a\tb\r\nc\r\nd\fe f-g\x97h\x96i j k lmn\x80o p\r\nq\r\nr\r\n"},
+      {"single-line file", TTarget::File, PlainTextFlag::SingleLine, "a b c d e f-g-h-i j k l-mn\x80o p q r"},
+      {"single-line memory", TTarget::Memory, PlainTextFlag::SingleLine, "a b c d e f-g-h-i j k l-mn\x80o p q r "},
   };
   for (const auto& c : cases) EXPECT_EQ(Write(doc, c.target, c.flags), c.bytes) << c.name;
 }
@@ -175,7 +175,8 @@ TEST_F(PlainTextWriterTest, Utf16OutputKeepsUnicodeCharacters) {
 }
 
 // A document read from a UTF-8 or UTF-16 file is saved in that encoding, with its byte-order
-// mark when the file had one; memory blocks and single-line text stay as they were.
+// mark when the file had one; memory blocks and single-line text stay as they were. An 8-bit
+// file that would lose characters the system's code page lacks is written as UTF-8.
 TEST_F(PlainTextWriterTest, FileOutputKeepsTheEncodingTheFileWasReadIn) {
   TDoc& doc = Build("caf\xE9{tab}{u+4E2D}{u+D83D}{u+DE00}{nbsp}{endash}{opthy}\nz\n");
   const std::u16string text = u"caf\u00E9\t\u4E2D\U0001F600\u00A0\u2013\r\nz";
@@ -185,8 +186,8 @@ TEST_F(PlainTextWriterTest, FileOutputKeepsTheEncodingTheFileWasReadIn) {
     bool mark;
     std::string bytes;
   } cases[] = {
-      {TTextEncoding::EightBit, false, "caf\xE9\t???\xA0\x96\r\nz"},
-      {TTextEncoding::EightBit, true, "caf\xE9\t???\xA0\x96\r\nz"},
+      {TTextEncoding::EightBit, false, utf8},
+      {TTextEncoding::EightBit, true, utf8},
       {TTextEncoding::Utf8, false, utf8},
       {TTextEncoding::Utf8, true, "\xEF\xBB\xBF" + utf8},
       {TTextEncoding::Utf16LE, false, Utf16(text)},

@@ -292,7 +292,7 @@ TEST_F(HotKeysDialogsTest, AssignedListMarksTheUsersOwnChords) {
 }
 
 TEST_F(HotKeysDialogsTest, TheProgramsPaletteAccessFindsEveryItemTheFirstToo) {
-  test::TFakeFontSystem fonts;
+  test::TFixtureFontSystem fonts;
   test::BeginRtfLoading(fonts, nullptr, true);
   const THotKeyPaletteAccess access = ProgramPaletteAccess();
   const int32_t last = FormatPalette().ItemCount() - 1;

@@ -85,7 +85,7 @@ protected:
     EndRtfLoading();
     EnvelopeFormTest::TearDown();
   }
-  TFakeFontSystem Fonts;
+  TFixtureFontSystem Fonts;
   TQuietBoxes Boxes;
   TFakeLayoutUpdate Layout;
   TFakeEditingServices Services;

@@ -74,7 +74,7 @@ protected:
     FreeFontManager();
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TDocBuilder FBuilder;
   std::unique_ptr<TDoc> FDoc;
   fs::path FBook;

@@ -53,7 +53,7 @@ protected:
     FreeFontManager();
   }
 
-  TFakeFontSystem FFontSystem;
+  TFixtureFontSystem FFontSystem;
   TDocBuilder FBuilder;
   std::unique_ptr<TDoc> FDoc;
   fs::path FPage;

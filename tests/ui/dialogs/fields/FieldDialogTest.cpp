@@ -51,7 +51,7 @@ protected:
   std::unique_ptr<TDoc> FDoc;
 };
 
-int32_t EntryOf(const char16_t* caption) {
+int32_t DialogEntryOf(const char16_t* caption) {
   for (int32_t i = 0; i < InsertableFieldCount; ++i)
     if (std::u16string_view(InsertableFields()[size_t(i)].Caption) == caption) return i;
   return -1;
@@ -83,7 +83,7 @@ TEST_F(FieldDialogTest, OkFollowsTheEntryAndItsTarget) {
   TDoc& doc = WithNotes();
   TFieldForm form(doc);
   TDlgButton* ok = form.DlgButtons().Button(DlgButtonKind::Ok);
-  form.FieldLstBx->setCurrentRow(EntryOf(u"Note Reference"));
+  form.FieldLstBx->setCurrentRow(DialogEntryOf(u"Note Reference"));
   EXPECT_FALSE(ok->isEnabled());
   EXPECT_TRUE(form.FootnoteLstBx->isVisibleTo(&form));
   form.FootnoteLstBx->setCurrentRow(0);
@@ -95,11 +95,11 @@ TEST_F(FieldDialogTest, OkFollowsTheEntryAndItsTarget) {
   form.DlgButtonClick(form.EndnoteLstBx);
   EXPECT_EQ(form.ModalResult(), 0);
   // The document has a bookmark: a page reference may be made.
-  form.FieldLstBx->setCurrentRow(EntryOf(u"Page Reference"));
+  form.FieldLstBx->setCurrentRow(DialogEntryOf(u"Page Reference"));
   EXPECT_TRUE(ok->isEnabled());
   EXPECT_EQ(form.NumFmtLstBx->count(), DefaultNumberingItem + 1);
   EXPECT_EQ(form.NumFmtLstBx->currentRow(), DefaultNumberingItem);
-  form.FieldLstBx->setCurrentRow(EntryOf(u"Page Count"));
+  form.FieldLstBx->setCurrentRow(DialogEntryOf(u"Page Count"));
   EXPECT_EQ(form.NumFmtLstBx->count(), DefaultNumberingItem);
   EXPECT_EQ(form.NumFmtLstBx->currentRow(), 0);
 }
@@ -108,7 +108,7 @@ TEST_F(FieldDialogTest, ExistingFieldsOpenOnTheirEntryAndChoices) {
   TDoc& doc = WithNotes();
   TFieldForm form(doc);
   form.SetFieldKind(72, {u"\"_Ref1\" \\h"});
-  EXPECT_EQ(form.Entry(), EntryOf(u"Note Reference"));
+  EXPECT_EQ(form.Entry(), DialogEntryOf(u"Note Reference"));
   EXPECT_EQ(form.FootnoteLstBx->currentRow(), 1);
   EXPECT_FALSE(form.NoteRefInsFormattedChkBx->isChecked());
   EXPECT_TRUE(form.NoteRefInsHLinkChkBx->isChecked());
@@ -116,7 +116,7 @@ TEST_F(FieldDialogTest, ExistingFieldsOpenOnTheirEntryAndChoices) {
 
   TFieldForm two(doc);
   two.SetFieldKind(37, {u"\"_Ref1\" \\p \\* ROMAN", u"\"Other\""});
-  EXPECT_EQ(two.Entry(), EntryOf(u"Page Reference"));
+  EXPECT_EQ(two.Entry(), DialogEntryOf(u"Page Reference"));
   EXPECT_EQ(two.BookmarkLstBx->currentRow(), -1);
   EXPECT_TRUE(two.RelPosChkBx->isChecked());
   EXPECT_EQ(two.NumFmtLstBx->currentRow(), 4);

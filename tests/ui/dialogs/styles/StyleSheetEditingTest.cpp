@@ -287,7 +287,7 @@ TEST_F(StyleSheetEditingTest, HotKeyConflictsAreResolvedInOrder) {
 }
 
 TEST_F(StyleSheetEditingTest, AFormatPaletteItemsHotKeyIsFoundAndGivenUp) {
-  TFakeFontSystem fonts;
+  TFixtureFontSystem fonts;
   BeginRtfLoading(fonts, nullptr, true);
   // The palette's sample documents are made without this fixture's layout update, which would
   // have them placed on pages with no line layout installed.
