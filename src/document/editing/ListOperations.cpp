@@ -8,13 +8,16 @@
 #include "document/model/ContentTags.h"
 #include "document/model/FieldResults.h"
 #include "document/model/ModelHooks.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/ListNumbering.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
+#include "document/model/TPostActions.h"
 #include "document/model/TStyleSubOperations.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/TStyle.h"
@@ -139,6 +142,21 @@ bool SharedListIndents(const TDoc& doc, int32_t story, const TAutoList& list, in
     found = true;
   }
   return found;
+}
+
+// The paragraphs an edit at the paragraph works in: its story, or in headers and footers the
+// area being edited, whose lists are not those of the other areas.
+void EditedAreaOf(TDoc& doc, int32_t par, int32_t& first, int32_t& last) {
+  const int32_t story = doc.StoryOfPar(par);
+  first = doc.StoryFirstPar(story);
+  last = doc.StoryLastPar(story);
+  TDocRange area;
+  if (story == Story::HeadersFooters && doc.EditedHeaderFooter() &&
+      doc.FieldIndex().GetFieldRange(*doc.EditedHeaderFooter(), area) && area.Start.Par <= par &&
+      par <= area.Finish.Par) {
+    first = area.Start.Par;
+    last = area.Finish.Par;
+  }
 }
 
 }  // namespace
@@ -272,17 +290,32 @@ void ApplyListFormat(TDoc& doc, TAutoList& list) {
   auto format = std::make_unique<TFormatParsOperation>(doc);
   for (size_t r = 0; r < runs.size(); ++r) {
     for (int32_t p : runs[r]) {
-      const int32_t typed = TypedNumberLength(doc.Par(p));
+      // A list item's number is its label; what its text starts with is the user's text, which
+      // applying a list again (a new definition, pasted items joining a list) must not cut.
+      const int32_t typed = ListRef(doc.Par(p)) == 0 ? TypedNumberLength(doc.Par(p)) : 0;
       if (typed > 0) {
-        TDocRange range;
-        MakeDocRange(p, 0, p, typed, range);
-        RemoveContent(doc, range);
-        if (doc.Caret().Par == p) doc.Caret().Offset = std::max(0, doc.Caret().Offset - typed);
+        // Through the deletion primitive, so that a bookmark or link around the number keeps
+        // its marks: a raw removal would take them out with the number's characters. The caret
+        // and the selection stay where they were in the text, moved back by the deleted
+        // characters, whatever the deletion asked for.
+        const TDocPos caret = doc.Caret();
+        TFragmentPtr selection = NewCompoundFragment();
+        selection->Assign(doc.Selection());
+        DeleteRange(doc, TDocPos{p, 0, 0, 0}, TDocPos{p, typed, 0, 0},
+                    DeleteFlag::NoFormatCarry | DeleteFlag::NoHeaderTransfer, nullptr);
+        const auto moveBack = [&](TDocPos& pos) {
+          if (pos.Par == p) pos.Offset = std::max(0, pos.Offset - typed);
+        };
+        doc.Caret() = caret;
+        moveBack(doc.Caret());
+        doc.Selection().Assign(*selection);
         for (int32_t k = 0; k < doc.Selection().Count(); ++k) {
-          TDocRange& selected = doc.Selection().GetRange(k);
-          for (TDocPos* pos : {&selected.Start, &selected.Finish})
-            if (pos->Par == p) pos->Offset = std::max(0, pos->Offset - typed);
+          moveBack(doc.Selection().GetRange(k).Start);
+          moveBack(doc.Selection().GetRange(k).Finish);
         }
+        TPostActions& post = doc.CurrentPostActions();
+        post.Caret = doc.Caret();
+        post.Selection->Assign(doc.Selection());
       }
       format->AddPar(p, formats[r]);
     }
@@ -405,7 +438,7 @@ bool ListIsNear(const TDoc& doc, const TAutoList& list, const std::vector<TDocRa
 
 }  // namespace
 
-TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
+TAutoList* FindAdjacentMatchingList(TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
                                     const std::vector<TAutoList*>& excluded) {
   if (ranges.size() == 1 && IsEmptyRange(ranges.front())) ranges.clear();
   if (ranges.empty())
@@ -420,6 +453,9 @@ TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition
   if (first < 0 || last >= doc.ParCount() || first > last) return nullptr;
   const int32_t story = doc.StoryOfPar(first);
   const bool inHeaders = story == 3;
+  int32_t areaFirst = 0;
+  int32_t areaLast = 0;
+  EditedAreaOf(doc, first, areaFirst, areaLast);
   const auto inRanges = [&](int32_t p) {
     for (const TDocRange& range : ranges)
       if (p >= range.Start.Par && p <= range.Finish.Par) return true;
@@ -432,21 +468,23 @@ TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition
     if (list->HasNoNumberedLevel() || inHeaders || ListIsNear(doc, *list, ranges)) return list;
     return nullptr;
   };
-  for (int32_t p = first - 1; p >= doc.StoryFirstPar(story); --p)
+  for (int32_t p = first - 1; p >= areaFirst; --p)
     if (!inRanges(p))
       if (TAutoList* list = matches(p)) return list;
-  for (int32_t p = last + 1; p <= doc.StoryLastPar(story); ++p)
+  for (int32_t p = last + 1; p <= areaLast; ++p)
     if (!inRanges(p))
       if (TAutoList* list = matches(p)) return list;
   return nullptr;
 }
 
 void JoinInsertedLists(TDoc& doc, std::vector<TAutoList*>& newLists) {
-  const int32_t story = doc.StoryOfPar(std::clamp(doc.Caret().Par, 0, std::max(0, doc.ParCount() - 1)));
-  const int32_t area = story == 3 ? 3 : 0;
+  const int32_t caretPar = std::clamp(doc.Caret().Par, 0, std::max(0, doc.ParCount() - 1));
+  int32_t areaFirst = doc.StoryFirstPar(Story::Main);
+  int32_t areaLast = doc.StoryLastPar(Story::Main);
+  if (doc.StoryOfPar(caretPar) == Story::HeadersFooters) EditedAreaOf(doc, caretPar, areaFirst, areaLast);
   for (TAutoList* added : newLists) {
     std::vector<TDocRange> ranges;
-    for (int32_t p = doc.StoryFirstPar(area); p <= doc.StoryLastPar(area); ++p)
+    for (int32_t p = areaFirst; p <= areaLast; ++p)
       if (doc.ListOfPar(doc.Par(p)) == added) {
         TDocRange range;
         MakeDocRange(p, 0, p, doc.Par(p).Length() - 1, range);
@@ -560,7 +598,7 @@ void ConvertListNumbersToText(TDoc& doc, TAutoList& list) {
     TMemory content;
     content.AppendMemory(label->Content());
     TCharFormat atEnd = DefCharFormat();
-    const uint8_t* d = content.Data();
+    uint8_t* d = content.Data();
     for (int32_t i = 0; i < content.Count();) {
       if (d[i] != 0) {
         ++i;
@@ -568,6 +606,17 @@ void ConvertListNumbersToText(TDoc& doc, TAutoList& list) {
       }
       if (i + TagSize > content.Count()) break;
       if (IsFormatKind(d[i + 1])) atEnd[d[i + 1]] = TagValue(d + i);
+      // A picture bullet is the list's own picture: the text gets a copy at the label's scale,
+      // which goes with the text and never takes the list's picture with it.
+      if (TagKind(d + i) == TagKinds::Picture) {
+        if (auto* bullet = TagObject<TDocObject>(TagValue(d + i))) {
+          TDocObject& copy = doc.ObjectRegistry().CloneObject(*bullet);
+          const TLabelValues values = GetLabelValues(*label);
+          copy.FormatParams().HorzScale = values.HorzScale;
+          copy.FormatParams().VertScale = values.VertScale;
+          WriteTag(d + i, TagKinds::Picture, copy.TagRef());
+        }
+      }
       i += TagSize;
     }
     for (int32_t v = 0; v < CharValue::Count; ++v)

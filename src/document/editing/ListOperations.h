@@ -45,10 +45,10 @@ void GetListLevelFormats(const TDoc& doc, const TAutoList& list, std::array<TPar
 
 // The list near the ranges (none or one empty range: the selection) whose definition equals the
 // given one and that no style carries, searched backwards from the ranges to the start of their
-// story, then forwards to its end. A bulleted list (and any list in headers and footers) always
-// matches; a numbered one only when its items are next to or near the ranges.
-// Lists in excluded never match.
-TAutoList* FindAdjacentMatchingList(const TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
+// story (in headers and footers: of the area being edited), then forwards to its end. A bulleted
+// list (and any list in headers and footers) always matches; a numbered one only when its items
+// are next to or near the ranges. Lists in excluded never match.
+TAutoList* FindAdjacentMatchingList(TDoc& doc, const TAutoList& definition, std::vector<TDocRange> ranges,
                                     const std::vector<TAutoList*>& excluded = {});
 // After a paste or insertion, inside its operation: the items of each list it created, in the
 // area being edited, continue a matching list nearby (one not created by it). The lists are

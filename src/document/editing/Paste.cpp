@@ -6,6 +6,7 @@
 #include <set>
 #include <utility>
 
+#include "document/editing/Bookmarks.h"
 #include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
@@ -122,14 +123,13 @@ void FlattenSource(TDoc& temp, bool tables, bool breaks, int32_t& parCount) {
   temp.TableCache().Clear();
 }
 
-// A pasted bookmark whose name the target already uses is not created.
+// A pasted bookmark whose name the target already uses, in any case, is not created.
 void DropUsedBookmarks(TDoc& doc, TDoc& temp) {
-  std::set<std::u16string> names;
-  for (int32_t f = 0; f < doc.FieldCount(); ++f)
-    if (doc.Field(f).Class == FieldClass::Bookmark) names.insert(doc.Field(f).Instruction);
   for (int32_t f = temp.FieldCount() - 1; f >= 0; --f) {
     TField& field = temp.Field(f);
-    if (field.Class != FieldClass::Bookmark || !names.count(field.Instruction)) continue;
+    if (field.Class != FieldClass::Bookmark ||
+        !IsBookmarkNameUsed(doc, WideToAnsi(field.Instruction, CodePageDefault), nullptr))
+      continue;
     const int32_t ref = field.TagRef();
     for (int32_t p = 0; p < temp.ParCount(); ++p) {
       TMemory& content = temp.Par(p).Content();
@@ -284,6 +284,25 @@ std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& by
   }
   flush();
   return files;
+}
+
+// The first web or mail address of a URI list ("" when it names none): a link dragged or copied
+// from a browser.
+std::string WebAddressOfUriList(const std::vector<uint8_t>& bytes) {
+  std::string line;
+  for (size_t i = 0; i <= bytes.size(); ++i) {
+    const char c = i < bytes.size() ? char(bytes[i]) : '\n';
+    if (c != '\r' && c != '\n') {
+      line += c;
+      continue;
+    }
+    std::string lower = line;
+    for (char& l : lower) l = char(std::tolower(static_cast<unsigned char>(l)));
+    for (const char* scheme : {"http://", "https://", "ftp://", "mailto:"})
+      if (lower.rfind(scheme, 0) == 0 && lower.size() > std::char_traits<char>::length(scheme)) return line;
+    line.clear();
+  }
+  return {};
 }
 
 // The field types a clip's fields are updated for after it went in: the document facts, dates,
@@ -683,7 +702,7 @@ void TPasteRun::PastePlain() {
   }
   if (content.ParBreaks == leading && content.Stream.Count() <= leading * (TagSize + 1)) return;
   UpdateTypingFormat(Doc, Doc.Caret(), false);
-  const bool adoptTargetFormat = TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat;
+  const bool adoptTargetFormat = AdoptsTargetFormat();
   TDocPos start = Doc.Caret();
   if (adoptTargetFormat && !Doc.Selection().IsSingleEmpty()) {
     start = Doc.Selection().GetRange(0).Start;
@@ -695,6 +714,10 @@ void TPasteRun::PastePlain() {
   TypeFragment(Doc, content.Stream, content.ParBreaks, flags);
   Inserted = true;
   if (adoptTargetFormat) AdjustPastedFormat(start, savedParFormat, savedCharFormat);
+}
+
+bool TPasteRun::AdoptsTargetFormat() const {
+  return TheClipInsertion.Inserting && !TheClipInsertion.KeepFormatting && !Info.TakeTargetFormat && !KeepsClipFormat;
 }
 
 void TPasteRun::AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat,
@@ -749,8 +772,27 @@ bool TPasteRun::PasteFileList() {
   if (Data.InternalTransfer) return true;
   const bool alsoPicture = Data.ClipboardFormat.empty() &&
                            (Clip->HasFormat(ClipboardMime::Png) || Clip->HasFormat(ClipboardMime::Jpeg));
+  // The picture that came with the list is pasted instead of it.
+  const auto pastePicture = [&] {
+    Data.ClipboardFormat = Clip->HasFormat(ClipboardMime::Png) ? ClipboardMime::Png : ClipboardMime::Jpeg;
+    return false;
+  };
+  const std::vector<uint8_t> list = Clip->Data(ClipboardMime::FileList);
+  const std::vector<std::filesystem::path> files = FilesOfUriList(list);
+  if (files.empty()) {
+    // A picture dragged from a web page names its address too: the picture is what was meant.
+    if (alsoPicture) return pastePicture();
+    // A list of neither files nor addresses is none: the paste takes the other formats.
+    const std::string address = WebAddressOfUriList(list);
+    if (address.empty()) return false;
+    const std::u16string shown = Utf8ToWide(address);
+    if (Data.Flags & PasteFlag::AtCaret) Doc.Selection().Clear();
+    InsertHyperlink(Doc, BuildHyperlinkInstructionW(shown, {}, {}), shown);
+    Inserted = true;
+    return true;
+  }
   bool inserted = false;
-  for (const std::filesystem::path& file : FilesOfUriList(Clip->Data(ClipboardMime::FileList))) {
+  for (const std::filesystem::path& file : files) {
     TPasteData data;
     data.Kind = PasteSource::File;
     data.Command = PasteMode::Paste;
@@ -762,10 +804,8 @@ bool TPasteRun::PasteFileList() {
     run.Run();
     inserted = inserted || run.Inserted;
   }
-  if (inserted || !alsoPicture) return true;
-  // None of the files could be read: the picture that came with them is pasted instead.
-  Data.ClipboardFormat = Clip->HasFormat(ClipboardMime::Png) ? ClipboardMime::Png : ClipboardMime::Jpeg;
-  return false;
+  // None of the files could be read: the picture is pasted.
+  return inserted || !alsoPicture ? true : pastePicture();
 }
 
 void TPasteRun::Run() {

@@ -47,6 +47,9 @@ public:
   // A clip takes the destination's formatting over the range from start to the caret (the
   // formats given were current at the insertion point before the clip went in).
   void AdjustPastedFormat(const TDocPos& start, const TParFormat& savedParFormat, const TCharFormat& savedCharFormat);
+  // A clip is being inserted that takes the destination's formatting (never value by value
+  // into cells of their own).
+  bool AdoptsTargetFormat() const;
 
   // Table and multi-selection modes (PasteTables.cpp).
   void PasteAsNewRows();
@@ -70,6 +73,8 @@ public:
   bool TextOnly = false;
   int32_t Mode = 3360;
   bool RepairTrailing = false;
+  // The paste writes values into cells one by one: a clip keeps its own formatting.
+  bool KeepsClipFormat = false;
   TFragmentPtr SavedSelection;
   std::vector<TAutoList*> NewLists;
   // Files that cannot be read are skipped without a message.

@@ -5,6 +5,7 @@
 
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/InsertDocument.h"
+#include "document/editing/ParagraphTools.h"
 #include "document/editing/PasteRun.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
@@ -16,6 +17,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TRowSubOperations.h"
+#include "document/model/TTextSubOperations.h"
 #include "document/model/TTableRow.h"
 
 namespace tessarin {
@@ -95,6 +97,73 @@ std::vector<int32_t> TargetCells(TDoc& doc, const TCompoundFragment& selection, 
   return cells;
 }
 
+// The range ends behind the end mark of its cell.
+bool TakesCellEnd(TDoc& doc, const TDocRange& range) {
+  TDocRange cell;
+  GetCellRange(doc, range.Start.Par, cell);
+  return range.Finish.Par == cell.Finish.Par && range.Finish.Offset >= doc.Par(range.Finish.Par).Length() &&
+         ParEndCode(doc, range.Finish.Par) == PlainCode::CellEnd;
+}
+
+// The stream positions of the Tabs of a paragraph's content.
+std::vector<int32_t> TabPositions(const TPar& par) {
+  std::vector<int32_t> tabs;
+  const uint8_t* d = par.Content().Data();
+  const int32_t n = par.Content().Count();
+  for (int32_t i = 0; i < n;) {
+    if (d[i] != 0) {
+      ++i;
+      continue;
+    }
+    if (i + TagSize > n) break;
+    if (TagKind(d + i) == TagKinds::SpecialChar && TagValue(d + i) == PlainCode::Tab) tabs.push_back(i);
+    i += TagSize;
+  }
+  return tabs;
+}
+
+// Tab-separated values become one paragraph each, each keeping its formatting: the format in
+// force where a value starts opens its paragraph.
+void SplitValuesAtTabs(TDoc& temp) {
+  const int32_t first = temp.StoryFirstPar(Story::Main);
+  for (int32_t p = temp.StoryLastPar(Story::Main); p >= first; --p) {
+    const std::vector<int32_t> tabs = TabPositions(temp.Par(p));
+    if (tabs.empty()) continue;
+    const TPar& par = temp.Par(p);
+    const uint8_t* d = par.Content().Data();
+    const int32_t n = par.Content().Count();
+    std::vector<TParPtr> pieces;
+    TCharFormat current = DefCharFormat();
+    int32_t from = 0;
+    for (size_t k = 0; k <= tabs.size(); ++k) {
+      const int32_t to = k < tabs.size() ? tabs[k] : n;
+      TParPtr piece = NewPar(&temp);
+      piece->Format() = par.Format();
+      TMemory& content = piece->Content();
+      for (int32_t v = 0; v < CharValue::Count; ++v)
+        if (current[v] != DefCharFormat()[v]) AppendTag(content, uint8_t(v), current[v]);
+      content.AppendBuffer(d + from, to - from);
+      if (k < tabs.size()) AppendTag(content, TagKinds::SpecialChar, PlainCode::ParEnd);
+      for (int32_t i = from; i < to;) {
+        if (d[i] != 0) {
+          ++i;
+          continue;
+        }
+        if (i + TagSize > to) break;
+        if (IsFormatKind(TagKind(d + i))) current[TagKind(d + i)] = TagValue(d + i);
+        i += TagSize;
+      }
+      piece->Plain() = PlainOfContent(content.Data(), content.Count());
+      piece->RebuildLines(false, 0);
+      pieces.push_back(std::move(piece));
+      from = to + TagSize;
+    }
+    temp.RemovePars(p, 1);
+    temp.InsertPars(Story::Main, p, std::move(pieces));
+  }
+  temp.TableCache().Clear();
+}
+
 }  // namespace
 
 void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& target) {
@@ -117,6 +186,7 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
     std::optional<TPushedState> pasting;
     if (Data.Kind == PasteSource::Clipboard) pasting.emplace(Doc.State(), InputLanguageState::Pasting);
     InsertText(Doc, text, target, InsertFlag::Utf16);
+    Inserted = true;
     return;
   }
   // The modes copy whole paragraphs; a range ending inside its last paragraph leaves that
@@ -125,7 +195,11 @@ void TPasteRun::CopySourceRange(const TDocRange& sourceRange, const TDocPos& tar
   TDocumentContent content;
   CopySourcePars(Doc, *Temp, range.Start.Par, range.Finish.Par, withLastEnd, content, NewLists);
   UpdateTypingFormat(Doc, reference, true);
+  const TParFormat savedParFormat = Doc.Par(reference.Par).Format();
+  const TCharFormat savedCharFormat = Doc.TypingFormats().Typing;
   InsertFragment(Doc, content.Stream, target, 0, story, content.ParBreaks, std::move(content.Adopted));
+  Inserted = true;
+  if (AdoptsTargetFormat()) AdjustPastedFormat(target, savedParFormat, savedCharFormat);
 }
 
 void TPasteRun::PasteAsNewRows() {
@@ -137,6 +211,7 @@ void TPasteRun::PasteAsNewRows() {
   const TDocPos at{row.Start.Par, 0, 0, 0};
   UpdateTypingFormat(Doc, at, true);
   InsertFragment(Doc, content.Stream, at, 0, Doc.StoryOfPar(at.Par), content.ParBreaks, std::move(content.Adopted));
+  Inserted = true;
 }
 
 void TPasteRun::PasteAsNewColumns() {
@@ -281,9 +356,14 @@ void TPasteRun::PasteAsCellContents() {
   InsertDocumentContent(Doc, *Temp, Info.ParCount, content, NewLists);
   if (content.Stream.Count() == 0) return;
   UpdateTypingFormat(Doc, Doc.Caret(), true);
+  const TDocPos start = Doc.Caret();
+  const TParFormat savedParFormat = Doc.CurParFormat();
+  const TCharFormat savedCharFormat = Doc.CurCharFormat();
   AdoptContentObjects(Doc, content);
   const bool select = PasteHost() && PasteHost()->SelectPasted();
   TypeFragment(Doc, content.Stream, content.ParBreaks, select ? InsertFlag::SelectInserted : 0);
+  Inserted = true;
+  if (AdoptsTargetFormat()) AdjustPastedFormat(start, savedParFormat, savedCharFormat);
 }
 
 void TPasteRun::PasteTableIntoCells() {
@@ -337,30 +417,15 @@ void TPasteRun::PasteTableIntoCells() {
 
 void TPasteRun::PasteCyclicIntoCells() {
   RepairTrailing = true;
+  KeepsClipFormat = true;
   if (!PrepareSource(SavedSelection->GetRange(0).Start.Par, false)) return;
   std::vector<int32_t> cells = TargetCells(Doc, *SavedSelection, true);
   if (cells.empty()) return;
   // Tab-separated values become one value each when every line holds a Tab.
-  if (TextOnly) {
-    bool allTabs = true;
-    for (int32_t p = Temp->StoryFirstPar(Story::Main); p <= Temp->StoryLastPar(Story::Main) && allTabs; ++p) {
-      const TMemory& plain = Temp->Par(p).Plain();
-      allTabs = std::find(plain.Data(), plain.Data() + plain.Count(), PlainCode::Tab) != plain.Data() + plain.Count();
-    }
-    if (allTabs) {
-      const int32_t last = Temp->StoryLastPar(Story::Main);
-      const TMemory text = RangeAsUtf16(*Temp, TDocRange{TDocPos{0, 0, 0, 0}, TDocPos{last, Temp->Par(last).Length(), 0, 0}});
-      std::u16string values;
-      for (int32_t i = 0; i + 1 < text.Count(); i += 2) {
-        const char16_t c = char16_t(text.Data()[i] | text.Data()[i + 1] << 8);
-        values += c == u'\t' ? std::u16string(u"\r\n") : std::u16string(1, c);
-      }
-      Temp = std::make_unique<TDoc>(true);
-      Temp->SetState(LoadState::RepairTrailingStructure, true);
-      int32_t parCount = 0;
-      if (!LoadText(values, parCount)) return;
-    }
-  }
+  bool allTabs = true;
+  for (int32_t p = Temp->StoryFirstPar(Story::Main); p <= Temp->StoryLastPar(Story::Main) && allTabs; ++p)
+    allTabs = !TabPositions(Temp->Par(p)).empty();
+  if (allTabs) SplitValuesAtTabs(*Temp);
   const int32_t first = Temp->StoryFirstPar(Story::Main);
   const int32_t m = Temp->StoryCount(Story::Main);
   if (m == 0) return;
@@ -408,6 +473,7 @@ void TPasteRun::PasteIntoEachRange() {
     for (size_t i = pieces.size(); i-- > 0;) {
       const TDocRange& piece = pieces[i];
       if (!PrepareSource(piece.Start.Par, !inOneTable)) return;
+      const bool takesCellEnd = inOneTable && TakesCellEnd(Doc, piece);
       Doc.Selection().SetRange(piece.Start.Par, piece.Start.Offset, piece.Finish.Par, piece.Finish.Offset);
       Doc.Caret() = piece.Start;
       UpdateCurrentFormat(Doc);
@@ -419,6 +485,19 @@ void TPasteRun::PasteIntoEachRange() {
         inTable[ParValue::Table] = 1;
         for (int32_t p = piece.Start.Par; p <= Doc.Caret().Par && p < Doc.ParCount(); ++p)
           SetParFormat(Doc, p, inTable);
+      }
+      // The pasted text took the cell's end with it: the last pasted paragraph becomes the end
+      // of the cell, or the rest of the row would run into this cell.
+      if (takesCellEnd) {
+        const TDocPos caret = Doc.Caret();
+        if (caret.Offset > 0) {
+          TMemory parEnd;
+          parEnd.AppendByte(13);
+          InsertText(Doc, parEnd, caret, 0);
+        }
+        const int32_t last = caret.Offset > 0 ? caret.Par : caret.Par - 1;
+        if (last >= 0 && ParEndCode(Doc, last) == PlainCode::ParEnd)
+          ReplaceSpecialCode(Doc, last, Doc.Par(last).Length() - 1, PlainCode::CellEnd);
       }
     }
   }

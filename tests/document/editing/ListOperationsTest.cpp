@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "EditTestHelpers.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -208,6 +211,38 @@ TEST_F(ListOperationsFixture, ApplyingAListRemovesTypedNumbersAndBullets) {
   }
 }
 
+TEST_F(ListOperationsFixture, RemovingATypedNumberKeepsTheFieldsAroundIt) {
+  // The caret stands at the paragraph's end; "b" is a bookmark, its range after the number went.
+  const struct {
+    std::string text;
+    std::string expected;
+    int32_t start, end;  // -1: the bookmark went with the number
+  } cases[] = {
+      {"{<b}1. One{>b}\n", "One|", 0, 3},
+      {"1. {<b}One{>b}\n", "One|", 0, 3},
+      {"1.{<b} One{>b}\n", "One|", 0, 3},
+      {"{<b}1.{>b} One\n", "One|", -1, -1},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Make(c.text);
+    Select(0, 0);
+    doc.Caret() = TDocPos{0, doc.Par(0).Length() - 1, 0, 0};
+    EditAndCheckUndo(doc, [&] { ApplyListFormat(doc, *List); }, c.text);
+    EXPECT_EQ(PlainText(doc, 0), c.expected) << c.text;
+    EXPECT_EQ(doc.Caret().Offset, 3) << c.text;
+    const std::vector<TField*>& fields = doc.FieldIndex().FieldList();
+    if (c.start < 0) {
+      EXPECT_TRUE(fields.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(fields.size(), 1u) << c.text;
+    TDocRange range;
+    ASSERT_TRUE(doc.FieldIndex().GetFieldRange(*fields[0], range)) << c.text;
+    EXPECT_EQ(range.Start.Offset, c.start) << c.text;
+    EXPECT_EQ(range.Finish.Offset, c.end) << c.text;
+  }
+}
+
 TEST_F(ListOperationsFixture, OutlineLevelsFollowTheIndentsAndIndentsFollowTheList) {
   TDoc& doc = Make("a\nb\nc\nd\n\ne\n");
   Indent(0, 720);
@@ -288,6 +323,35 @@ TEST_F(ListOperationsFixture, ConvertingNumbersToTextKeepsTheIndents) {
   // The paragraph's own text keeps its format behind the inserted number.
   EXPECT_EQ(CharFormatAtOffset(doc.Par(0), 3)[CharValue::Size], 20);
   EXPECT_EQ(CharFormatAtOffset(doc.Par(1), 3)[CharValue::Size], DefCharFormat()[CharValue::Size]);
+}
+
+TEST_F(ListOperationsFixture, ConvertedPictureBulletsAreCopiesOfTheListsPicture) {
+  TDoc& doc = Make("One\nTwo\n");
+  Put(0);
+  Put(1);
+  TDocObject& bullet = doc.ObjectRegistry().RegisterObject(std::make_unique<TDocPicture>(nullptr));
+  for (TListLevel& level : List->Levels) {
+    level.NumberKind = 23;
+    level.PictureBullet = &bullet;
+  }
+  EditAndCheckUndo(doc, [&] { ConvertListNumbersToText(doc, *List); }, "convert");
+  for (int32_t p : {0, 1}) {
+    const TMemory& content = doc.Par(p).Content();
+    const TDocObject* picture = nullptr;
+    for (int32_t i = 0; i + TagSize <= content.Count() && !picture; i += content.Data()[i] == 0 ? TagSize : 1)
+      if (content.Data()[i] == 0 && TagKind(content.Data() + i) == TagKinds::Picture)
+        picture = TagObject<TDocObject>(TagValue(content.Data() + i));
+    ASSERT_NE(picture, nullptr) << p;
+    EXPECT_NE(picture, &bullet) << p;
+    EXPECT_GE(doc.ObjectRegistry().IndexOf(*picture), 0) << p;
+  }
+  // Undone and then dropped from the undo list, the conversion takes its copies along, never
+  // the list's own picture.
+  doc.Undo(false);
+  TMemory text;
+  text.AppendByte('x');
+  Record(doc, [&] { InsertText(doc, text, TDocPos{1, 0, 0, 0}, 0); });
+  EXPECT_GE(doc.ObjectRegistry().IndexOf(bullet), 0);
 }
 
 TEST_F(ListOperationsFixture, SharedLevelFormatsCarryOverToANewList) {
@@ -393,6 +457,66 @@ TEST_F(ListOperationsFixture, PastedListsJoinAMatchingListNearby) {
   EXPECT_EQ(RangesText(doc.Selection()), "0,0-0,0");
 }
 
+TEST_F(ListOperationsFixture, ListItemsKeepTheirTextWhenAListIsAppliedToThemAgain) {
+  // Their numbers are their labels: what their text starts with is the user's own text.
+  {
+    TDoc& doc = Make("1999. was a year\n- a dash\nc\n");
+    Put(0);
+    Put(1);
+    TAutoList definition;
+    definition.Assign(*List);
+    definition.Levels[0].NumberKind = 3;
+    EditAndCheckUndo(doc, [&] { FormatAutoList(doc, *List, definition); }, "new definition");
+    EXPECT_EQ(PlainText(doc, 0), "1999. was a year|");
+    EXPECT_EQ(PlainText(doc, 1), "- a dash|");
+  }
+  {
+    TDoc& doc = Make("a\n2. pasted\n* pasted\n");
+    Put(0);
+    auto pasted = std::make_unique<TAutoList>();
+    pasted->Assign(*List);
+    TAutoList& added = doc.AddList(std::move(pasted));
+    for (int32_t p : {1, 2}) doc.Par(p).Format()[ParValue::AutoList] = added.TagRef();
+    std::vector<TAutoList*> lists{&added};
+    EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join");
+    EXPECT_EQ(ListOf(1), List->TagRef());
+    EXPECT_EQ(PlainText(doc, 1), "2. pasted|");
+    EXPECT_EQ(PlainText(doc, 2), "* pasted|");
+  }
+}
+
+TEST_F(ListOperationsFixture, PastedListsInAHeaderJoinOnlyListsOfThatHeader) {
+  // Two header areas; the edited one receives a pasted list equal to the other area's list.
+  FDoc = Doc(TStoryTexts{"Body\n", {}, {}, "{<h1}one{par}{>h1}{<h2}two{par}three{par}{>h2}"});
+  TDoc& doc = *FDoc;
+  for (const char* name : {"h1", "h2"}) Builder.Field(name).Class = FieldClass::HeaderFooter;
+  doc.FieldIndex().MarkDirty();
+  auto made = std::make_unique<TAutoList>();
+  for (int32_t i = 0; i < ListLevelCount; ++i) made->Levels[size_t(i)].LevelText = std::u16string{char16_t(i), u'.'};
+  List = &doc.AddList(std::move(made));
+  const int32_t head = doc.StoryFirstPar(Story::HeadersFooters);
+  Put(head);
+  auto pasted = std::make_unique<TAutoList>();
+  pasted->Assign(*List);
+  TAutoList& added = doc.AddList(std::move(pasted));
+  doc.Par(head + 1).Format()[ParValue::AutoList] = added.TagRef();
+  doc.SetEditedHeaderFooter(&Builder.Field("h2"), 0);
+  doc.Caret() = TDocPos{head + 1, 0, 0, 0};
+  TDocRange pastedItem;
+  MakeDocRange(head + 1, 0, head + 1, 3, pastedItem);
+  EXPECT_EQ(FindAdjacentMatchingList(doc, added, {pastedItem}), nullptr);
+  std::vector<TAutoList*> lists{&added};
+  EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join in a header");
+  EXPECT_EQ(ListOf(head + 1), added.TagRef());
+
+  // Within the edited area it joins.
+  Put(head + 2);
+  lists = {&added};
+  EditAndCheckUndo(doc, [&] { JoinInsertedLists(doc, lists); }, "join in the same header");
+  EXPECT_EQ(ListOf(head + 1), List->TagRef());
+  doc.SetEditedHeaderFooter(nullptr, 0);
+}
+
 TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   RegisterListBodies();
   TDoc& doc = Make("{sz20}a\n{sz20}b\n");
@@ -412,6 +536,15 @@ TEST_F(ListOperationsFixture, BodiesRunThroughTheDispatcher) {
   doc.Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
   EXPECT_EQ(List->Levels[0].NumberFormat[CharValue::Size], UndefValue);
+
+  // A typed number goes, and the caret stays where it stood in the text.
+  TDoc& typed = Make("1. One\n");
+  typed.SetState(EditState::Hidden, false);
+  typed.Caret() = TDocPos{0, 5, 0, 0};
+  typed.PerformOperation(otApplyListFormat, {List});
+  EXPECT_EQ(PlainText(typed, 0), "One|");
+  EXPECT_EQ(ListOf(0), List->TagRef());
+  EXPECT_EQ(typed.Caret().Offset, 2);
   for (uint8_t type : {otApplyListFormat, otApplyNewList, otRemoveListFormatting, otRemoveWholeList, otConvertListNumbersToText, otChangeListIndent, otFormatAutoList}) RegisterOperationBody(type, nullptr);
 }
 

@@ -378,15 +378,33 @@ TEST_F(TPasteTest, NewColumnsGoBeforeTheCaretsCellUpToSixtyThreeCells) {
 }
 
 TEST_F(TPasteTest, TabSeparatedValuesFillTheSelectedCellsCyclically) {
-  Tables.Row("r0", {1000, 2000, 3000});
-  Tables.Row("r1", {1000, 2000, 3000});
-  auto doc = Doc("[[{cell}{cell}{cell}{row r0}{cell}{cell}{cell}{row r1}]]After\n");
-  doc->Selection().SetRange(0, 0, 6, 1);
-  doc->Caret() = TDocPos{6, 1, 0, 0};
-  Clipboard.Put(ClipboardMime::PlainText, "1\t2\t3");
-  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "cyclic"));
-  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
-                                                   "+{5}", "After|"}));
+  const struct {
+    const char* Name;
+    const char* Format;
+    const char* Content;
+  } cases[] = {
+      {"plain text", ClipboardMime::PlainText, "1\t2\t3"},
+      {"rich text", ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 1\\tab\\b 2\\tab\\b0 3}"},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("r0", {1000, 2000, 3000});
+    tables.Row("r1", {1000, 2000, 3000});
+    auto doc = tables.Build("[[{cell}{cell}{cell}{row r0}{cell}{cell}{cell}{row r1}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    doc->Selection().SetRange(0, 0, 6, 1);
+    doc->Caret() = TDocPos{6, 1, 0, 0};
+    Clipboard.Items.clear();
+    Clipboard.Put(c.Format, c.Content);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Name));
+    EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"+1{4}", "+2{4}", "+3{4}", "+{5}", "+1{4}", "+2{4}", "+3{4}",
+                                                     "+{5}", "After|"}))
+        << c.Name;
+    if (std::string(c.Format) == ClipboardMime::Rtf) {
+      for (const auto& [par, bold] : {std::pair{0, 0}, std::pair{1, 1}, std::pair{2, 0}, std::pair{5, 1}})
+        EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Bold], bold) << c.Name << " par " << par;
+    }
+  }
 }
 
 TEST_F(TPasteTest, AMultiSelectionReceivesTheContentInEachRange) {
@@ -412,22 +430,24 @@ TEST_F(TPasteTest, ParagraphsPastedIntoACellStayInTheTable) {
 }
 
 TEST_F(TPasteTest, APastedBookmarkWhoseNameIsTakenIsDropped) {
-  auto doc = Doc("ab\n");
-  auto mark = std::make_unique<TField>();
-  mark->Class = FieldClass::Bookmark;
-  mark->Instruction = u"taken";
-  doc->AddField(std::move(mark));
-  const int32_t before = doc->FieldCount();
+  // "Taken" stands in the text; "gone" stood there until it was removed. Names are compared
+  // without regard to case.
+  auto doc = Doc("{<t}a{>t}{<g}b{>g}\n");
+  for (const auto& [name, text] : {std::pair{"t", u"Taken"}, std::pair{"g", u"gone"}}) {
+    Tables.Docs().Field(name).Class = FieldClass::Bookmark;
+    Tables.Docs().Field(name).Instruction = text;
+  }
+  doc->FieldIndex().MarkDirty();
+  Record(*doc, [&] { RemoveField(*doc, Tables.Docs().Field("g")); });
   PlaceCaret(*doc, 0, 1);
   ASSERT_TRUE(PasteRtf(*doc,
                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\*\\bkmkstart taken}x{\\*\\bkmkend taken}"
-                       "{\\*\\bkmkstart fresh}y{\\*\\bkmkend fresh}}",
+                       "{\\*\\bkmkstart gone}y{\\*\\bkmkend gone}{\\*\\bkmkstart fresh}z{\\*\\bkmkend fresh}}",
                        "bookmarks"));
-  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"axyb|"}));
-  std::vector<std::u16string> names;
-  for (int32_t f = 0; f < doc->FieldCount(); ++f) names.push_back(doc->Field(f).Instruction);
-  EXPECT_EQ(doc->FieldCount(), before + 1);
-  EXPECT_NE(std::find(names.begin(), names.end(), u"fresh"), names.end());
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"axyzb|"}));
+  std::vector<std::string> names;
+  for (const TBookmarkName& entry : doc->FieldIndex().BookmarkNames()) names.push_back(entry.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"Taken", "gone", "fresh"}));
 }
 
 TEST_F(TPasteTest, InsertingAFileTakesPicturesByContentAndTextAsText) {
@@ -605,8 +625,55 @@ TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "unreadable file with a picture"));
   EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xone{10}{10}y|"}));
   EXPECT_TRUE(Messages().empty());
+
+  // A document file that goes into a table cell counts as inserted: the picture stays out.
+  std::ofstream(folder / "c.rtf", std::ios::binary) << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 rich}";
+  std::string c = "file://" + (folder / "c.rtf").string();
+  for (size_t at; (at = c.find(' ')) != std::string::npos;) c.replace(at, 1, "%20");
+  Tables.Row("r0", {1000, 2000});
+  auto table = Doc("[[ab{cell}d{cell}{row r0}]]After\n");
+  PlaceCaret(*table, 0, 1);
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, c + "\r\n");
+  Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+  ASSERT_TRUE(Paste(*table, PasteMode::Paste, "a document into a cell with a picture"));
+  EXPECT_EQ(MainTexts(*table), (std::vector<std::string>{"+arichb{4}", "+d{4}", "+{5}", "After|"}));
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
+}
+
+TEST_F(TPasteTest, ALinkFromABrowserArrivesAsAHyperlinkShowingItsAddress) {
+  auto doc = Doc("xy\n");
+  PlaceCaret(*doc, 0, 1);
+  Clipboard.Put(ClipboardMime::FileList, "https://example.com/a%20page\r\nhttps://example.com/other\r\n");
+  Clipboard.Put(ClipboardMime::PlainText, "https://example.com/a%20page");
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "a link"));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"xhttps://example.com/a%20pagey|"}));
+  const std::vector<TField*>& fields = doc->FieldIndex().FieldList();
+  ASSERT_EQ(fields.size(), 1u);
+  EXPECT_EQ(fields[0]->Type, FieldTypeCode::Hyperlink);
+  EXPECT_EQ(ParseHyperlinkInstruction(fields[0]->Instruction).URL, "https://example.com/a%20page");
+  TDocRange range;
+  ASSERT_TRUE(doc->FieldIndex().GetFieldRange(*fields[0], range));
+  EXPECT_EQ(range.Start.Offset, 1);
+  EXPECT_EQ(range.Finish.Offset, 29);
+
+  // A list of neither files nor addresses is no list to insert: its text is pasted.
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, "# nothing\r\n");
+  Clipboard.Put(ClipboardMime::PlainText, "T");
+  PlaceCaret(*doc, 0, 0);
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "an empty list with text"));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Txhttps://example.com/a%20pagey|"}));
+
+  // A picture dragged from a web page names its address as well: the picture goes in.
+  Clipboard.Items.clear();
+  Clipboard.Put(ClipboardMime::FileList, "https://example.com/b.png\r\n");
+  Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+  PlaceCaret(*doc, 0, 0);
+  ASSERT_TRUE(Paste(*doc, PasteMode::Paste, "a picture with its address"));
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"{10}Txhttps://example.com/a%20pagey|"}));
+  EXPECT_EQ(doc->FieldIndex().FieldList().size(), 1u);
 }
 
 TEST_F(TPasteTest, MovingAWordIsOneUndoStepAndOntoItselfNothing) {
@@ -700,6 +767,38 @@ TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   EXPECT_EQ(texts.back(), "End|");
 }
 
+TEST_F(TPasteTest, PastingOverAWholeCellKeepsItsCellEnd) {
+  const struct {
+    const char* Name;
+    const char* Format;
+    const char* Content;
+    int32_t Par;
+    std::vector<std::string> Texts;
+  } cases[] = {
+      {"paragraphs over the first cell", ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}", 0,
+       {"+p1|", "+p2{4}", "+d{4}", "+{5}", "After|"}},
+      {"ended lines over the first cell", ClipboardMime::PlainText, "p1\r\np2\r\n", 0,
+       {"+p1|", "+p2{4}", "+d{4}", "+{5}", "After|"}},
+      {"a word over the first cell", ClipboardMime::PlainText, "X", 0, {"+X{4}", "+d{4}", "+{5}", "After|"}},
+      {"paragraphs over the last cell", ClipboardMime::Rtf, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 p1\\par p2}", 1,
+       {"+abc{4}", "+p1|", "+p2{4}", "+{5}", "After|"}},
+  };
+  for (const auto& c : cases) {
+    TTableBuilder tables;
+    tables.Row("r0", {1000, 2000});
+    auto doc = tables.Build("[[abc{cell}d{cell}{row r0}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    const int32_t end = doc->Par(c.Par).Length();
+    doc->Selection().SetRange(c.Par, 0, c.Par, end);
+    doc->Caret() = TDocPos{c.Par, end, 0, 0};
+    Clipboard.Items.clear();
+    Clipboard.Put(c.Format, c.Content);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Name));
+    EXPECT_EQ(MainTexts(*doc), c.Texts) << c.Name;
+    EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000"})) << c.Name;
+  }
+}
+
 // Clips of the clip library, written where the options keep the library.
 class TClipPasteTest : public TPasteTest {
 protected:
@@ -777,6 +876,39 @@ TEST_F(TClipPasteTest, AClipTakesTheDestinationsSizeLanguageIndentsAndSpacingUnl
     EXPECT_EQ(doc->Par(2).Format()[ParValue::LeftIndent], 360) << c.Name << ": the paragraph after is left alone";
     EXPECT_EQ(FontName(*doc, 2, 1), "Times New Roman") << c.Name;
     EXPECT_FALSE(ClipInsertion().Inserting) << c.Name << ": the flags are put back";
+  }
+}
+
+TEST_F(TClipPasteTest, AClipInsertedIntoATableCellTakesTheCellsFormatting) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[ab{cell}c{cell}{row r0}]]After\n");
+  PlaceCaret(*doc, 0, 1);
+  UpdateCurrentFormat(*doc);
+  const TCharFormat target = GetCharFormatInPar(*doc, 0, 0);
+  InsertClip(*doc, WriteClip("clip.rtf", ClipRtf), false);
+  ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"+aone|", "+two|", "+b{4}", "+c{4}", "+{5}", "After|"}));
+  for (const auto& [par, offset] : {std::pair{0, 2}, std::pair{1, 1}}) {
+    const TCharFormat chars = GetCharFormatInPar(*doc, par, offset);
+    EXPECT_EQ(chars[CharValue::Size], target[CharValue::Size]) << par;
+    EXPECT_EQ(chars[CharValue::Language], target[CharValue::Language]) << par;
+    EXPECT_EQ(chars[CharValue::Bold], 1) << par;
+  }
+}
+
+TEST_F(TClipPasteTest, ClipCellsPastedIntoATableTakeTheDestinationsSize) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[ab{cell}c{cell}{row r0}]]After\n");
+  PlaceCaret(*doc, 0, 0);
+  UpdateCurrentFormat(*doc);
+  const int32_t size = GetCharFormatInPar(*doc, 0, 1)[CharValue::Size];
+  ASSERT_NE(size, 40);
+  std::string rtf = RtfTable(1, 2, 0);
+  for (size_t at = 0; (at = rtf.find("\\intbl ", at)) != std::string::npos; at += 7) rtf.insert(at + 7, "\\fs40\\b ");
+  InsertClip(*doc, WriteClip("cells.rtf", rtf), false);
+  ASSERT_EQ(MainTexts(*doc), (std::vector<std::string>{"+a1{4}", "+a2{4}", "+{5}", "After|"}));
+  for (int32_t par : {0, 1}) {
+    EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Size], size) << par;
+    EXPECT_EQ(GetCharFormatInPar(*doc, par, 1)[CharValue::Bold], 1) << par << ": what the clip sets on purpose stays";
   }
 }
 
