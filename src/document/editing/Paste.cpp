@@ -787,7 +787,7 @@ bool TPasteRun::PasteFileList() {
     if (address.empty()) return false;
     const std::u16string shown = Utf8ToWide(address);
     if (Data.Flags & PasteFlag::AtCaret) Doc.Selection().Clear();
-    InsertHyperlink(Doc, BuildHyperlinkInstructionW(shown, {}, {}), shown);
+    InsertHyperlink(Doc, BuildHyperlinkInstructionW(shown, std::u16string_view(), std::u16string_view()), shown);
     Inserted = true;
     return true;
   }

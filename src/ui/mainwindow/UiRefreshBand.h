@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/Geometry.h"
+#include "ui/toolbars/BandPosition.h"
 
 namespace tessarin {
 
@@ -15,11 +16,6 @@ struct TViewOptions;
 namespace FullScreenKeeps {
 enum : uint8_t { Menu = 0x01, Toolbars = 0x02, ControlBoard = 0x10, DocBar = 0x20, StatusBar = 0x40, Taskbar = 0x80 };
 }  // namespace FullScreenKeeps
-
-// Where the command band docks (`GetToolbarPosition`).
-namespace BandPosition {
-enum : int32_t { Top = 0, Left = 1, Right = 2 };
-}  // namespace BandPosition
 
 // "View" "Flags" bits that the refresh reads.
 namespace ViewFlag {

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "ui/toolbars/BandPosition.h"
+
 class QMenu;
 class QWidget;
 
@@ -35,10 +37,6 @@ public:
   virtual const QImage& Strip() = 0;
   virtual const TBarImageColors& Colors() = 0;
 };
-
-namespace BandPosition {
-enum : int32_t { Top = 0, Left = 1, Right = 2 };
-}  // namespace BandPosition
 
 // The command band, the toolbar layouts and the Customize Toolbars dialog, as the bars see them.
 class ICommandBarHost {

@@ -32,7 +32,7 @@ uint32_t PatternRgb(int32_t x, int32_t y) {
 uint32_t Grey(uint32_t v) { return 0xFF000000u | v << 16 | v << 8 | v; }
 
 template <class Expected>
-void ExpectPixels(const TBitmap32& bitmap, int32_t width, int32_t height, Expected expected, const std::string& name) {
+void ExpectOpaquePixels(const TBitmap32& bitmap, int32_t width, int32_t height, Expected expected, const std::string& name) {
   ASSERT_EQ(bitmap.Width, width) << name;
   ASSERT_EQ(bitmap.Height, height) << name;
   EXPECT_TRUE(bitmap.Opaque) << name;
@@ -48,27 +48,27 @@ TEST(TiffPicturesTest, EveryStorageOfTheColourPictureGivesTheSamePixels) {
   for (const char* name : {"rgb-none.tif", "rgb-lzw-predictor.tif", "rgb-lzw-strips.tif", "rgb-packbits.tif",
                            "rgb-tiled.tif", "rgb-bigendian.tif", "rgb-bigendian-tiled.tif", "rgb-planar.tif",
                            "rgb-deflate.tif"})
-    ExpectPixels(ReadFixture(name), FixtureWidth, FixtureHeight, PatternRgb, name);
+    ExpectOpaquePixels(ReadFixture(name), FixtureWidth, FixtureHeight, PatternRgb, name);
 }
 
 TEST(TiffPicturesTest, MultiPageFileShowsItsLastPage) {
-  ExpectPixels(ReadFixture("two-pages.tif"), FixtureWidth, FixtureHeight, PatternRgb, "two-pages.tif");
+  ExpectOpaquePixels(ReadFixture("two-pages.tif"), FixtureWidth, FixtureHeight, PatternRgb, "two-pages.tif");
 }
 
 TEST(TiffPicturesTest, GreyPicturesOfEachKind) {
-  ExpectPixels(ReadFixture("grey8.tif"), FixtureWidth, FixtureHeight,
+  ExpectOpaquePixels(ReadFixture("grey8.tif"), FixtureWidth, FixtureHeight,
                [](int32_t x, int32_t y) { return Grey(PatternRed(x, y)); }, "grey8");
-  ExpectPixels(ReadFixture("grey8-white-is-zero.tif"), FixtureWidth, FixtureHeight,
+  ExpectOpaquePixels(ReadFixture("grey8-white-is-zero.tif"), FixtureWidth, FixtureHeight,
                [](int32_t x, int32_t y) { return Grey(255 - PatternRed(x, y)); }, "white is zero");
   const auto sample16 = [](int32_t x, int32_t y) { return (PatternRed(x, y) * 257 + uint32_t(x)) % 65536; };
-  ExpectPixels(ReadFixture("grey16.tif"), FixtureWidth, FixtureHeight,
+  ExpectOpaquePixels(ReadFixture("grey16.tif"), FixtureWidth, FixtureHeight,
                [&](int32_t x, int32_t y) { return Grey(sample16(x, y) >> 8); }, "grey16");
-  ExpectPixels(ReadFixture("grey16-molli.tif"), FixtureWidth, FixtureHeight,
+  ExpectOpaquePixels(ReadFixture("grey16-molli.tif"), FixtureWidth, FixtureHeight,
                [&](int32_t x, int32_t y) { return Grey(std::min<uint32_t>(sample16(x, y) >> 4, 255)); }, "12 bits");
 }
 
 TEST(TiffPicturesTest, SeparatedColoursBecomeRgb) {
-  ExpectPixels(ReadFixture("cmyk.tif"), FixtureWidth, FixtureHeight, [](int32_t x, int32_t y) {
+  ExpectOpaquePixels(ReadFixture("cmyk.tif"), FixtureWidth, FixtureHeight, [](int32_t x, int32_t y) {
     const uint32_t k = 255 - uint32_t(x * 11) % 256;
     const uint32_t c = PatternRgb(x, y);
     return 0xFF000000u | (255 - (c >> 16 & 255)) * k / 255 << 16 | (255 - (c >> 8 & 255)) * k / 255 << 8 |
@@ -79,18 +79,18 @@ TEST(TiffPicturesTest, SeparatedColoursBecomeRgb) {
 TEST(TiffPicturesTest, PaletteFixtureShowsItsMapColours) {
   // The same picture as libtiff's own conversion tool wrote it out in RGBA.
   const TBitmap32 reference = ReadFixture("palette-rgba.tif");
-  ExpectPixels(ReadFixture("palette.tif"), FixtureWidth, FixtureHeight,
+  ExpectOpaquePixels(ReadFixture("palette.tif"), FixtureWidth, FixtureHeight,
                [&](int32_t x, int32_t y) { return reference.Pixel(x, y); }, "palette");
 }
 
 TEST(TiffPicturesTest, FaxCodingsDecodeToTheUncompressedPicture) {
   const TBitmap32 plain = ReadFixture("bilevel-none.tif");
   // The dithering tool leaves out the last row.
-  ExpectPixels(plain, FixtureWidth, FixtureHeight - 1, [](int32_t x, int32_t y) {
+  ExpectOpaquePixels(plain, FixtureWidth, FixtureHeight - 1, [](int32_t x, int32_t y) {
     return (x / 3 + y / 2) % 2 == 0 || x > 30 ? 0xFFFFFFFFu : 0xFF000000u;
   }, "bilevel");
   for (const char* name : {"bilevel-g3.tif", "bilevel-g3-2d.tif", "bilevel-g4.tif", "bilevel-g4-lsb.tif"})
-    ExpectPixels(ReadFixture(name), FixtureWidth, FixtureHeight - 1, [&](int32_t x, int32_t y) { return plain.Pixel(x, y); }, name);
+    ExpectOpaquePixels(ReadFixture(name), FixtureWidth, FixtureHeight - 1, [&](int32_t x, int32_t y) { return plain.Pixel(x, y); }, name);
 }
 
 TEST(TiffPicturesTest, WrittenPictureReadsBackIdentically) {
@@ -102,7 +102,7 @@ TEST(TiffPicturesTest, WrittenPictureReadsBackIdentically) {
   ASSERT_GT(file.size(), 8u);
   EXPECT_TRUE(LooksLikeTiff(file.data(), file.size()));
   EXPECT_EQ(file[0], 'I');
-  ExpectPixels(ReadTiff(file.data(), file.size()), 53, 31, [&](int32_t x, int32_t y) { return bitmap.Pixel(x, y); }, "written");
+  ExpectOpaquePixels(ReadTiff(file.data(), file.size()), 53, 31, [&](int32_t x, int32_t y) { return bitmap.Pixel(x, y); }, "written");
   EXPECT_THROW(WriteTiff(TBitmap32{}), TPictureError);
 }
 
