@@ -25,6 +25,8 @@
 #include "document/io/TDocLoader.h"
 #include "document/layout/BoxPaint.h"
 #include "document/model/TDoc.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "document/model/TTableRow.h"
 #include "foundation/Errors.h"
 #include "foundation/FormatRecords.h"
@@ -405,7 +407,13 @@ void TMainHotKeyHost::ApplyStyle(TDoc& doc, int32_t styleIndex) {
   manager.PopCommandDoc();
 }
 
-void TMainHotKeyHost::InsertSymbol(TDoc&, int32_t, const std::string&) { throw TNotAvailable("symbol hot keys"); }
+void TMainHotKeyHost::InsertSymbol(TDoc& doc, int32_t code, const std::string& fontName) {
+  // Codes are checked against 32..65535 where the hot-key list is read: one UTF-16 unit.
+  std::u16string symbol(1, char16_t(code));
+  std::string font = fontName;
+  uint8_t kind = 2;
+  doc.PerformOperation(otInsertSymbol, {&symbol, &font, &kind});
+}
 
 bool TMainHotKeyHost::GoToNavMark(int32_t digit) { return HasDocDispatcher() && DocDispatcher().GoToNavMark(digit); }
 

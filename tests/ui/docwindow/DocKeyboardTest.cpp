@@ -31,6 +31,7 @@
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
+#include "ui/mainwindow/MainFormServices.h"
 
 namespace tessarin::test {
 namespace {
@@ -490,6 +491,19 @@ TEST_F(DocKeyboardTest, AnsiCodesFrom128To159AreTheCodePagesCharactersNotControl
   for (const char* code : {"0128", "0150", "0133", "0147", "0129"}) InsertCharByCode(*FDoc, code);
   // 0129 names no character of the code page and is ignored.
   EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"A\u20AC\u2013\u2026\u201C");
+}
+
+TEST_F(DocKeyboardTest, ASymbolHotKeyInsertsItsCharacterInItsFont) {
+  Open("AB\\par");
+  CaretAt(0, 1);
+  TMainHotKeyHost host;
+  host.InsertSymbol(*FDoc, 0x00A9, "DejaVu Serif");
+  EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"A\u00A9B");
+  const TCharFormat format = GetCharFormatAt(*FDoc, {0, 2, 0, 0});  // the character before
+  EXPECT_EQ(FontManager().Font(format[CharValue::Font]).Name, "DejaVu Serif");
+  // One undo step takes it back.
+  FDoc->Undo(false);
+  EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"AB");
 }
 
 TEST_F(DocKeyboardTest, TabInATableComesBeforeTheHotKeys) {
