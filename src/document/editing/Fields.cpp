@@ -29,6 +29,7 @@
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
+#include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 
 namespace tessarin {
@@ -419,16 +420,19 @@ void FollowHyperlink(TDoc& doc, TField& field) {
   ILinkTargets* targets = LinkTargets();
   if (!targets) throw TNotAvailable("opening hyperlinks");
   SoundEvents().PlayEvent(FollowLinkSound);
+  // The desktop reads addresses and file names in UTF-8: the 8-bit address would lose every
+  // character beyond the code page.
+  const std::string address = WideToUtf8(link.URLW);
   if (IsInternetAddressText(link.URL, Options().TopLevelDomains) && link.URL.find("file://") == std::string::npos) {
-    targets->OpenHyperlink(link.Bookmark.empty() ? link.URL : link.URL + "#" + link.Bookmark, {});
+    targets->OpenHyperlink(link.BookmarkW.empty() ? address : address + "#" + WideToUtf8(link.BookmarkW), {});
     return;
   }
   // Relative names are the document's own: they resolve against its folder, not against
   // whatever folder the program happens to be in.
   const std::filesystem::path folder = doc.FileName().parent_path();
-  targets->OpenHyperlink(link.URL, folder);
+  targets->OpenHyperlink(address, folder);
   if (link.Bookmark.empty()) return;
-  std::string file = link.URL;
+  std::string file = address;
   if (file.rfind("file://", 0) == 0) file.erase(0, 7);
   if (TDoc* target = targets->ActivateOpenDoc(file, folder)) GoToBookmark(*target, link.Bookmark, false, nullptr);
 }

@@ -140,7 +140,10 @@ THyperlinkInstruction ParseHyperlinkInstruction(std::u16string_view instruction)
   std::u16string value;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == u"\\l") {
-      if (TakeNext(args, i, value)) result.Bookmark = ToAnsi(value);
+      if (TakeNext(args, i, value)) {
+        result.Bookmark = ToAnsi(value);
+        result.BookmarkW = value;
+      }
     } else if (args[i] == u"\\o") {
       if (TakeNext(args, i, value)) result.Tooltip = value;
     } else if (!haveUrl) {

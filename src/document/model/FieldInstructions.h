@@ -29,8 +29,10 @@ struct THyperlinkInstruction {
   std::string URL;
   std::string Bookmark;
   std::u16string Tooltip;
-  // The address with every character it holds, for what leaves the program (exported pages).
+  // Address and bookmark with every character they hold, for what leaves the program (exported
+  // pages, the desktop that opens a link).
   std::u16string URLW;
+  std::u16string BookmarkW;
 };
 THyperlinkInstruction ParseHyperlinkInstruction(std::u16string_view instruction);
 // An address with an at sign and neither "//" nor "mailto:" becomes a "mailto:" address.

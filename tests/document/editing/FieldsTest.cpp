@@ -370,6 +370,16 @@ TEST_F(TFieldsTest, FollowingLinks) {
   EXPECT_EQ(targets.Calls, (std::vector<std::string>{"open http://example.org#part in ",
                                                      "open notes/other.rtf in /home/u/docs",
                                                      "activate notes/other.rtf"}));
+
+  // Addresses and file names beyond the code page reach the desktop whole, in UTF-8.
+  targets.Calls.clear();
+  Hyperlink("web", u"HYPERLINK \"http://ru.example/\u041C\u043E\u0441\u043A\u0432\u0430\"");
+  Hyperlink("file", u"HYPERLINK \"\u0434\u043E\u043A.rtf\" \\l \"top\"");
+  FollowHyperlink(*doc, Builder.Field("web"));
+  FollowHyperlink(*doc, Builder.Field("file"));
+  EXPECT_EQ(targets.Calls, (std::vector<std::string>{"open http://ru.example/\u041C\u043E\u0441\u043A\u0432\u0430 in ",
+                                                     "open \u0434\u043E\u043A.rtf in /home/u/docs",
+                                                     "activate \u0434\u043E\u043A.rtf"}));
 }
 
 TEST_F(TFieldsTest, LinkHistoryWalksBackAndForwardOverLinksThatStillExist) {
