@@ -12,6 +12,7 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
+#include "language/autocorrect/AutoFormatRules.h"
 #include "ui/commands/ParagraphCommands.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ListsPage.h"
@@ -144,6 +145,16 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
     else list->Assign(*entry);
     return list;
   };
+  // Typed bullets and numbers take the look the user chose in the gallery.
+  ListTemplates().OfType = [](int32_t type) {
+    LoadListGallery(false);
+    const TListGallery& gallery = ListGallery();
+    std::vector<const TAutoList*> templates;
+    if (const TAutoList* chosen = gallery.DefaultEntry(type)) templates.push_back(chosen);
+    for (const TAutoList* entry : gallery.OfType(type))
+      if (entry != gallery.DefaultEntry(type)) templates.push_back(entry);
+    return templates;
+  };
   TListsPageServices& page = ListsPageServices();
   page.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
   page.HoverPreviews = [] { return OptionsExist() && (Options().View.Flags & HoverPreviewsFlag) != 0; };
@@ -192,6 +203,7 @@ void UninstallListDialogs() {
   ListDialogServices() = {};
   BulletChooserServices() = {};
   ListsPageServices() = {};
+  ListTemplates() = {};
   EditStyleServices().ListDialog = nullptr;
   DocKeyEnvironment().EditStyleListFormat = nullptr;
 }

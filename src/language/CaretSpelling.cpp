@@ -55,7 +55,7 @@ void TSpellPasses::JudgeCaretWord(TDoc& doc, TCaretWord& word, bool withSuggesti
       return;
     }
     const TSpellRange& r = word.Range;
-    word.Word = GetSpellText(doc, r);
+    word.Word = GetRangeTextForLanguage(doc, r, unit.Language);
     word.Selection = TDocRange{r.Pos, TDocPos{r.Pos.Par, r.Pos.Offset + r.Length, 0, 0}};
     if (DocSpellcheck(doc).Pass == SpellPass::NotStarted) {
       ResetSpellcheckState(doc);

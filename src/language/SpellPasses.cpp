@@ -337,6 +337,8 @@ void TSpellPasses::Step(TPass& pass) {
       if (unit.Language != NoProofingLanguage) {
         par.AddSpellMark(r.Pos.Offset, r.Pos.Offset + r.Length, DarkBlueMark);
         MarkChanged(doc);
+      } else {
+        par.MarkTextWithoutSpellchecker();
       }
     } else if (mode == SpellMode::NextNoSpellchecker) {
       MoveCaret(doc, r.Pos.Par, r.Pos.Offset);
@@ -355,7 +357,7 @@ void TSpellPasses::Step(TPass& pass) {
     return;
   }
   pass.UsedSpellchecker = true;
-  const std::string text = GetSpellText(doc, r);
+  const std::string text = GetRangeTextForLanguage(doc, r, unit.Language);
   const TPendingMisspelling& pending = state.Misspelling;
   const TDocPos& caret = doc.Caret();
   if (text.empty() || IsLetterOrNumberWord(doc, r, text) || IsOrdinal(text, unit.Language) ||

@@ -1,6 +1,7 @@
 #include "language/SpellUnits.h"
 
 #include <algorithm>
+#include <cctype>
 #include <map>
 #include <set>
 #include <utility>
@@ -13,6 +14,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TField.h"
+#include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/NumberWords.h"
 #include "foundation/TOptions.h"
@@ -77,7 +79,7 @@ private:
     return offset >= 0 && offset < par.Length() ? par.Plain().Data()[offset] : 0;
   }
   int32_t ParLength() const { return FDoc.Par(FR.Pos.Par).Length(); }
-  void Retext() { FW = FR.Length > 0 ? GetSpellText(FDoc, FR) : std::string(); }
+  void Retext() { FW = FR.Length > 0 ? GetRangeTextForLanguage(FDoc, FR, FLang) : std::string(); }
   bool Touches() const {
     return FR.Pos.Par == FPos.Par && FR.Pos.Offset <= FPos.Offset && FPos.Offset <= FR.Pos.Offset + FR.Length;
   }
@@ -468,14 +470,41 @@ std::string GetSpellText(TDoc& doc, int32_t par, int32_t offset, int32_t length)
   return text;
 }
 
+std::string GetRangeTextForLanguage(TDoc& doc, const TSpellRange& range, uint32_t language) {
+  const int32_t primary = PrimaryLanguage(int32_t(language));
+  if (primary != LangTurkish && primary != LangLatvian && primary != LangLithuanian) return GetSpellText(doc, range);
+  // Their letters are spread over fonts of several character sets, so the bytes of the
+  // paragraph are not in the page their spellcheckers read: go through the wide text.
+  const int32_t par = range.Pos.Par;
+  if (par < 0 || par >= doc.ParCount()) return std::string();
+  TPar& p = doc.Par(par);
+  p.UpdateUnicodeText();
+  const int32_t from = std::clamp(range.Pos.Offset, 0, p.Length());
+  const int32_t to = std::clamp(range.Pos.Offset + range.Length, from, p.Length());
+  const uint8_t* plain = p.Plain().Data();
+  std::u16string wide;
+  wide.reserve(size_t(to - from));
+  for (int32_t i = from; i < to; ++i) {
+    if (plain[i] == PlainCode::OptionalHyphen) continue;
+    wide += plain[i] == PlainCode::NonBreakingHyphen ? u'-' : p.UnicodeAt(i);
+  }
+  return WideToAnsi(wide, GetLocaleCodePage(int32_t(language)));
+}
+
 bool IsOptionalEndingInParens(TDoc& doc, const TSpellRange& range, std::string_view text, uint32_t language) {
-  if (range.Length <= 0 || PrimaryLanguage(int32_t(language)) != LangEnglish) return false;
+  const int32_t primary = PrimaryLanguage(int32_t(language));
+  if (range.Length <= 0 || (primary != LangEnglish && primary != LangFrench)) return false;
   const TPar& p = doc.Par(range.Pos.Par);
   const uint8_t* plain = p.Plain().Data();
   const int32_t end = range.Pos.Offset + range.Length;
   const auto at = [&](int32_t i) -> uint8_t { return i >= 0 && i < p.Length() ? plain[i] : 0; };
-  // The ending itself: "(s)" or "(es)" right after a letter.
-  const auto isEnding = [](std::string_view t) { return t == "s" || t == "es" || t == "S" || t == "ES"; };
+  // English writes "(s)" and "(es)", French "(e)" and "(s)", in any case.
+  const auto isEnding = [primary](std::string_view t) {
+    std::string lower(t);
+    for (char& c : lower) c = char(std::tolower(uint8_t(c)));
+    if (primary == LangFrench) return lower == "e" || lower == "s";
+    return lower == "s" || lower == "es";
+  };
   if (isEnding(text) && at(range.Pos.Offset - 1) == '(' && at(end) == ')') return true;
   // A word with the ending glued after it.
   if (at(end) == '(') {

@@ -44,6 +44,9 @@ inline std::string GetSpellText(TDoc& doc, const TSpellRange& range) {
 
 // An optional plural ending in parentheses after a word ("word(s)"): the ending is not a unit of
 // its own and is not glued to the word.
+// The 8-bit text a spellchecker of the language reads: Turkish, Latvian and Lithuanian take the
+// wide text in their own code page, every other language the paragraph's bytes.
+std::string GetRangeTextForLanguage(TDoc& doc, const TSpellRange& range, uint32_t language);
 bool IsOptionalEndingInParens(TDoc& doc, const TSpellRange& range, std::string_view text, uint32_t language);
 
 // "e.g.", "U.S.A.": single characters each followed by full stops or hyphens, after trimming.

@@ -20,6 +20,7 @@
 #include "document/model/TAutoList.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/TObjectRegistry.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTableRow.h"
 #include "language/autocorrect/AutoCorrectRun.h"
@@ -95,6 +96,7 @@ protected:
     SetWideCharTypes(nullptr);
     SetInternetAddresses(nullptr);
     SetCapitalExceptions(nullptr);
+    ListTemplates() = {};
     EndRtfLoading();
     TEditFixture::TearDown();
   }
@@ -164,6 +166,90 @@ TEST_F(TAutoCorrectFormatTest, TypedBulletsAndNumbersBecomeListsOnEnter) {
     EXPECT_EQ(doc->Caret().Offset, 0) << c.Typed;
   }
   EXPECT_EQ(Services.LangOptions(1033)->InOtherEx("x"), false);
+}
+
+TEST_F(TAutoCorrectFormatTest, TypedListsTakeTheirLookFromTheGallery) {
+  // A gallery of our own: its default bullet and two numbered lists, the default "1." first.
+  const auto simple = [](int32_t kind, std::u16string text, int32_t indent) {
+    auto list = std::make_unique<TAutoList>();
+    list->Kind = ListKind::Simple;
+    list->Levels[0].NumberKind = kind;
+    list->Levels[0].LevelText = std::move(text);
+    list->Levels[0].ParFormat[ParValue::LeftIndent] = indent;
+    list->Levels[0].ParFormat[ParValue::FirstIndent] = -indent;
+    return list;
+  };
+  const auto bullet = simple(23, u"\u25AA", 500);
+  const auto numbered = simple(0, {char16_t(0), u'.'}, 600);
+  const auto letters = simple(4, {char16_t(0), u')'}, 900);
+  ListTemplates().OfType = [&](int32_t type) {
+    return type == ListType::Bulleted ? std::vector<const TAutoList*>{bullet.get()}
+                                      : std::vector<const TAutoList*>{numbered.get(), letters.get()};
+  };
+  const struct {
+    const char* Typed;
+    int32_t Kind;
+    std::u16string LevelText;
+    int32_t Indent;
+  } cases[] = {
+      {"* first\r", 23, u"\u25AA", 500},                // the gallery's bullet
+      {"1. first\r", 0, {char16_t(0), u'.'}, 600},       // its default numbered list
+      {"a) first\r", 4, {char16_t(0), u')'}, 900},       // the list with that kind and text
+      {"(a) first\r", 4, {u'(', char16_t(0), u')'}, 900},  // one of the kind, with the typed text
+      {"i) first\r", 2, {char16_t(0), u')'}, 600},       // none of the kind: the default
+  };
+  for (const auto& c : cases) {
+    auto doc = Typed(c.Typed);
+    const TAutoList* list = doc->ListOfPar(doc->Par(0));
+    ASSERT_NE(list, nullptr) << c.Typed;
+    EXPECT_EQ(list->Levels[0].NumberKind, c.Kind) << c.Typed;
+    EXPECT_TRUE(list->Levels[0].LevelText == c.LevelText) << c.Typed;
+    EXPECT_EQ(list->Levels[0].ParFormat[ParValue::LeftIndent], c.Indent) << c.Typed;
+    EXPECT_EQ(PlainText(*doc, 0), "First|") << c.Typed;
+  }
+}
+
+TEST_F(TAutoCorrectFormatTest, ASmallPictureTypedBeforeTheTextBecomesTheBullet) {
+  const struct {
+    const char* Text;
+    int32_t Width;  // twips
+    int32_t Scale;  // percent
+    bool List;
+  } cases[] = {
+      {"{pic p}{tab}first{par}", 200, 100, true},
+      {"{pic p}first{par}", 200, 100, true},
+      {"{pic p} first{par}", 1440, 100, true},
+      {"{pic p}{tab}first{par}", 1000, 200, false},  // too large once scaled
+      {"{pic p}{tab} first{par}", 200, 100, false},  // no letter after the blank
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("{lang1033}x\n");
+    auto made = std::make_unique<TDocObject>(doc.get());
+    made->FormatParams().Width = c.Width;
+    made->FormatParams().Height = c.Width;
+    made->FormatParams().HorzScale = c.Scale;
+    made->FormatParams().VertScale = c.Scale;
+    TDocObject& picture = doc->ObjectRegistry().RegisterObject(std::move(made));
+    Builder.Pars().Name("p", picture);
+    Builder.Pars().Fill(doc->Par(0), c.Text);
+    NormalizeParContent(doc->Par(0));
+    const std::string before = PlainText(*doc, 0);
+    EXPECT_EQ(ApplyRule(*doc, 0, doc->Par(0).Length() - 1, AutoCorrectRule::AutoList), c.List) << c.Text;
+    const TAutoList* list = doc->ListOfPar(doc->Par(0));
+    if (!c.List) {
+      EXPECT_EQ(list, nullptr) << c.Text;
+      continue;
+    }
+    ASSERT_NE(list, nullptr) << c.Text;
+    const TDocObject* bullet = list->Levels[0].PictureBullet;
+    ASSERT_NE(bullet, nullptr) << c.Text;
+    EXPECT_NE(bullet, &picture) << c.Text << ": the list holds a copy, the text's picture goes to undo";
+    EXPECT_EQ(bullet->FormatParams().Width, c.Width) << c.Text;
+    EXPECT_EQ(PlainText(*doc, 0), "first|") << c.Text;
+    doc->Undo(false);
+    EXPECT_EQ(PlainText(*doc, 0), before) << c.Text;
+    EXPECT_EQ(doc->ListOfPar(doc->Par(0)), nullptr) << c.Text;
+  }
 }
 
 TEST_F(TAutoCorrectFormatTest, TextThatOnlyLooksLikeAListStaysText) {

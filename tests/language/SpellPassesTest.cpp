@@ -65,6 +65,15 @@ TEST_F(SpellPassesTest, LanguagesWithoutSpellcheckerAndUncodedText) {
   CheckInBackground();
   EXPECT_EQ(Marks(0), (StringList{"[Haus]"}));  // dark blue; no-proofing text gets nothing
   EXPECT_EQ(DocSpellcheck(Doc()).Pass, SpellPass::NoLanguage);
+  // Uncoded text alone leaves no mark, yet a later pass that skips the checked paragraph
+  // must still learn that it holds text no spellchecker read.
+  Make("The cat {lang1024}xyzzy{lang1033} sat\n");
+  CheckInBackground();
+  EXPECT_EQ(Marks(0), StringList{});
+  EXPECT_TRUE(Doc().Par(0).HasBlueMarks());
+  DocSpellcheck(Doc()).FoundNoLanguage = false;
+  CheckInBackground();
+  EXPECT_EQ(DocSpellcheck(Doc()).Pass, SpellPass::NoLanguage);
 }
 
 TEST_F(SpellPassesTest, ASliceStopsAfterItsTimeBudget) {

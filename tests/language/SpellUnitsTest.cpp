@@ -74,5 +74,42 @@ TEST_F(SpellUnitsTest, DottedAbbreviations) {
   for (const auto& c : cases) EXPECT_EQ(IsDottedAbbreviation(c.text), c.dotted) << c.text;
 }
 
+TEST_F(SpellUnitsTest, OptionalEndingsInParenthesesFollowTheLanguage) {
+  const struct {
+    const char* text;
+    int32_t offset;
+    int32_t length;
+    uint32_t language;
+    bool ending;
+  } cases[] = {
+      {"the word(s) now\n", 9, 1, 1033, true},    // the ending itself
+      {"the word(Es) now\n", 9, 2, 1033, true},   // in any case
+      {"the word(e) now\n", 9, 1, 1033, false},   // not an English ending
+      {"le mot(e) ici\n", 7, 1, 1036, true},      // French: one letter, e or s
+      {"le mot(S) ici\n", 7, 1, 1036, true},
+      {"le mot(es) ici\n", 7, 2, 1036, false},
+      {"das Wort(e) hier\n", 9, 1, 1031, false},  // other languages have none
+      {"the word(s) now\n", 4, 4, 1033, true},    // a word with the ending glued after it
+      {"le mot(e) ici\n", 3, 3, 1036, true},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Make(c.text);
+    const TSpellRange range{TDocPos{0, c.offset, 0, 0}, c.length};
+    EXPECT_EQ(IsOptionalEndingInParens(doc, range, GetSpellText(doc, range), c.language), c.ending)
+        << c.text << " at " << c.offset << " in " << c.language;
+  }
+}
+
+TEST_F(SpellUnitsTest, TurkishAndBalticWordsAreReadInTheirOwnCodePage) {
+  // U+015F (s with cedilla) is 0xFE in the Turkish page and U+0161 (s with caron) 0xF0 in the
+  // Baltic one; the paragraph's own bytes do not hold either.
+  TDoc& doc = Make("ba{u+015F} {u+0161}is\n");
+  EXPECT_EQ(GetRangeTextForLanguage(doc, TSpellRange{TDocPos{0, 0, 0, 0}, 3}, 1055), "ba\xFE");
+  EXPECT_EQ(GetRangeTextForLanguage(doc, TSpellRange{TDocPos{0, 4, 0, 0}, 3}, 1062), "\xF0is");
+  EXPECT_EQ(GetRangeTextForLanguage(doc, TSpellRange{TDocPos{0, 4, 0, 0}, 3}, 1063), "\xF0is");
+  // Every other language reads the bytes as they stand.
+  EXPECT_EQ(GetRangeTextForLanguage(doc, TSpellRange{TDocPos{0, 0, 0, 0}, 2}, 1033), "ba");
+}
+
 }  // namespace
 }  // namespace tessarin::test

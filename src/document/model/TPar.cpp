@@ -597,6 +597,11 @@ void TPar::AddSpellMark(int32_t start, int32_t end, int32_t colour) {
   }
 }
 
+void TPar::MarkTextWithoutSpellchecker() {
+  ResetSpellState();
+  Extras().HasBlueMarks = true;
+}
+
 bool TPar::IsSpellChecked(int32_t start, int32_t end) const {
   return SpellGeneration() == ParServices().SpellGeneration() && CheckedStart() <= start && end <= CheckedEnd();
 }

@@ -139,6 +139,9 @@ public:
   void ForgetSpelling();
   void AddCheckedSpan(int32_t start, int32_t end);
   void AddSpellMark(int32_t start, int32_t end, int32_t colour);
+  // Text coded as having no language gets no mark, yet the paragraph must still tell later
+  // passes that it holds text no spellchecker read.
+  void MarkTextWithoutSpellchecker();
   bool IsSpellChecked(int32_t start, int32_t end) const;
 
   // The words and phrases of the word-frequency tool (ParWordLists.h), made on first use;

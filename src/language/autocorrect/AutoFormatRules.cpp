@@ -21,7 +21,9 @@
 #include "document/model/FieldResults.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TObjectRegistry.h"
 #include "document/model/TPar.h"
 #include "document/model/TTableRow.h"
 #include "document/model/TTextSubOperations.h"
@@ -92,16 +94,85 @@ TListLevel DefaultLevel(int32_t kind, std::u16string text) {
   return level;
 }
 
-// The lists a new typed list starts from: the default bulleted and numbered lists.
-std::unique_ptr<TAutoList> DefaultTemplate(bool bulleted) {
+std::vector<const TAutoList*> Templates(int32_t listType) {
+  const TListTemplates& hooks = ListTemplates();
+  return hooks.OfType ? hooks.OfType(listType) : std::vector<const TAutoList*>{};
+}
+
+// A copy of a gallery list for the document; its picture bullets become the document's own.
+std::unique_ptr<TAutoList> CopyTemplate(const TAutoList& source, TDoc& doc) {
+  auto list = std::make_unique<TAutoList>();
+  list->AssignToDoc(source, doc);
+  return list;
+}
+
+// The list a new typed bullet starts from: the gallery's default bulleted list, else a plain
+// bullet.
+std::unique_ptr<TAutoList> DefaultTemplate(TDoc& doc, bool bulleted) {
+  const std::vector<const TAutoList*> templates = Templates(bulleted ? ListType::Bulleted : ListType::Numbered);
+  if (!templates.empty() && templates.front()) return CopyTemplate(*templates.front(), doc);
   auto list = std::make_unique<TAutoList>();
   list->Kind = ListKind::Simple;
   list->Levels[0] = bulleted ? DefaultLevel(23, u"\u2022") : DefaultLevel(0, std::u16string{char16_t(0), u'.'});
   return list;
 }
 
+// The numbered list a typed number starts from: the gallery's default when its first level has
+// the kind and text, then any such list, then any of the kind, else the default.
+std::unique_ptr<TAutoList> NumberedTemplate(TDoc& doc, int32_t kind, const std::u16string& text) {
+  const std::vector<const TAutoList*> templates = Templates(ListType::Numbered);
+  const auto find = [&](bool sameText) -> const TAutoList* {
+    for (const TAutoList* t : templates)
+      if (t && t->Levels[0].NumberKind == kind && (!sameText || t->Levels[0].LevelText == text)) return t;
+    return nullptr;
+  };
+  const TAutoList* chosen = find(true);
+  if (!chosen) chosen = find(false);
+  return chosen ? CopyTemplate(*chosen, doc) : DefaultTemplate(doc, false);
+}
+
+// The largest side of a picture that may stand for a bullet, in twips.
+constexpr int32_t MaxPictureBulletSide = 1440;
+
+// A small picture typed in front of the text becomes the bullet of a new list; how many
+// characters in front of the text it and its blank take, 0 when the paragraph starts otherwise.
+std::unique_ptr<TAutoList> TypedPictureBulletList(TDoc& doc, int32_t par, int32_t& typedLength) {
+  const std::string_view text = ParText(doc, par);
+  if (text.size() < 2 || uint8_t(text[0]) != PlainCode::Picture) return nullptr;
+  const uint8_t second = uint8_t(text[1]);
+  if (IsAsciiLetterOrDigit(second)) {
+    typedLength = 1;
+  } else if ((second == PlainCode::Tab || second == ' ') && text.size() >= 3 && IsAsciiLetterOrDigit(uint8_t(text[2]))) {
+    typedLength = 2;
+  } else {
+    return nullptr;
+  }
+  auto* picture = dynamic_cast<TDocObject*>(GetObjectAt(doc, TDocPos{par, 0, 0, 0}));
+  if (!picture || picture->IsHorizontalLine()) return nullptr;
+  const TDocObjFormatParams& format = picture->FormatParams();
+  if (format.ZoomToFitPage != 0 || int64_t(format.Width) * format.HorzScale > int64_t(MaxPictureBulletSide) * 100 ||
+      int64_t(format.Height) * format.VertScale > int64_t(MaxPictureBulletSide) * 100)
+    return nullptr;
+  // The gallery's first picture-bullet list lends its indents and format, else its default bullet.
+  const TAutoList* pictureTemplate = nullptr;
+  for (const TAutoList* t : Templates(ListType::Bulleted))
+    if (t && t->Levels[0].PictureBullet && !pictureTemplate) pictureTemplate = t;
+  auto list = pictureTemplate ? CopyTemplate(*pictureTemplate, doc) : DefaultTemplate(doc, true);
+  TListLevel& level = list->Levels[0];
+  if (level.PictureBullet) doc.ObjectRegistry().UnregisterObject(*level.PictureBullet);
+  level.PictureBullet = &doc.ObjectRegistry().CloneObject(*picture);
+  return list;
+}
+
+// A list made for the paragraph that turned out to equal one of the document's gives back the
+// pictures its copy took.
+void DropMadeList(TDoc& doc, TAutoList& made) {
+  for (int32_t i = 0; i < made.LevelsInUse(); ++i)
+    if (TDocObject* picture = made.Levels[size_t(i)].PictureBullet) doc.ObjectRegistry().UnregisterObject(*picture);
+}
+
 // The bulleted list the paragraph's first character asks for, or nullptr.
-std::unique_ptr<TAutoList> TypedBulletList(const TDoc& doc, int32_t par) {
+std::unique_ptr<TAutoList> TypedBulletList(TDoc& doc, int32_t par) {
   const std::string_view text = ParText(doc, par);
   if (text.size() < 3) return nullptr;
   const uint8_t first = uint8_t(text[0]);
@@ -121,7 +192,7 @@ std::unique_ptr<TAutoList> TypedBulletList(const TDoc& doc, int32_t par) {
         text[i + 1] == text[0] && text[i + 2] == text[1])
       return nullptr;
   }
-  auto list = DefaultTemplate(true);
+  auto list = DefaultTemplate(doc, true);
   TListLevel& level = list->Levels[0];
   if (symbol) {
     const TCharFormat& defaults = DefCharFormat();
@@ -178,7 +249,7 @@ TAutoList* TypedNumberList(TDoc& doc, int32_t par, std::unique_ptr<TAutoList>& m
   for (size_t k = 0; k < kinds.size() && chosen == kinds.size(); ++k)
     if (values[k] == 0) chosen = k;
   if (chosen == kinds.size()) return nullptr;
-  made = DefaultTemplate(false);
+  made = NumberedTemplate(doc, kinds[chosen], pattern);
   TListLevel& level = made->Levels[0];
   level.NumberKind = kinds[chosen];
   level.LevelText = pattern;
@@ -284,7 +355,9 @@ bool AutoFormatList(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& res
   if (pos.Offset < p.Length() - 1 || doc.ListOfPar(p) || IsTablePar(doc, par)) return false;
   if (doc.FieldIndex().FindFieldAt(TDocPos{par, pos.Offset, 0, 0}, nullptr, {}, FieldTypeCode::Toc)) return false;
   TAutoList* list = nullptr;
-  std::unique_ptr<TAutoList> made = TypedBulletList(doc, par);
+  int32_t pictureLength = 0;
+  std::unique_ptr<TAutoList> made = TypedPictureBulletList(doc, par, pictureLength);
+  if (!made) made = TypedBulletList(doc, par);
   if (!made) list = TypedNumberList(doc, par, made);
   if (!list && !made) return false;
   if (made) {
@@ -292,11 +365,17 @@ bool AutoFormatList(TDoc& doc, TDocPos& pos, bool typing, TAutoFormatResult& res
       TAutoList& existing = doc.List(k);
       if (SameAutoList(existing, *made, 0) && !IsStyleList(doc, existing)) list = &existing;
     }
-    if (!list) list = &doc.AddList(std::move(made));
+    if (list) DropMadeList(doc, *made);
+    else list = &doc.AddList(std::move(made));
   }
-  const TDocPos caret = doc.Caret();
+  TDocPos caret = doc.Caret();
   const int32_t before = p.Length();
   result.Word = std::string(ParText(doc, par));
+  // The list shows the picture now: the typed one goes with its blank.
+  if (pictureLength > 0) {
+    ReplaceWord(doc, par, 0, pictureLength, u"");
+    if (caret.Par == par) caret.Offset = std::max(0, caret.Offset - pictureLength);
+  }
   ApplyListAt(doc, *list, par);
   pos.Offset += doc.Par(par).Length() - before;
   if (typing && par + 1 < doc.ParCount() && doc.StoryOfPar(par + 1) == doc.StoryOfPar(par) &&
@@ -425,6 +504,11 @@ bool AutoFormatHyphenLine(TDoc& doc, TDocPos& pos, TAutoFormatResult& result) {
   result.ChangeStart = 0;
   result.ChangeEnd = pos.Offset;
   return true;
+}
+
+TListTemplates& ListTemplates() {
+  static TListTemplates templates;
+  return templates;
 }
 
 }  // namespace tessarin

@@ -4,14 +4,25 @@
 // runs them at its position; each answers whether it changed the document.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "document/model/DocPos.h"
 
 namespace tessarin {
 
+class TAutoList;
 class TDoc;
 class TAutocorrectLangOptions;
+
+// Where a typed list takes its look: the user's list gallery, which the program installs. The
+// templates of a list type (ListType), its default first; none, or no hook, means the built-in
+// bullet and "1." lists. The lists belong to the gallery: the rule copies what it uses.
+struct TListTemplates {
+  std::function<std::vector<const TAutoList*>(int32_t listType)> OfType;
+};
+TListTemplates& ListTemplates();
 
 // What a rule reports back to the engine besides its change.
 struct TAutoFormatResult {
