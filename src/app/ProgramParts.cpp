@@ -23,6 +23,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/InstanceHandOff.h"
+#include "foundation/TColorManager.h"
 #include "language/TSpellcheckManager.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/VizariVeva.h"
@@ -73,6 +74,20 @@
 #include "ui/toolbars/ToolbarManager.h"
 
 namespace tessarin {
+
+namespace {
+
+// What the colour manager lays out again after a change of colours: every open document window.
+class TDispatcherRelayout final : public IDocRelayout {
+public:
+  void RelayoutAllDocs() override {
+    if (HasDocDispatcher()) DocDispatcher().RelayoutAllDocs();
+  }
+};
+
+TDispatcherRelayout DocRelayout;
+
+}  // namespace
 
 TProgramParts::TProgramParts() = default;
 
@@ -307,6 +322,8 @@ void TProgramParts::CreateDocDispatcher() {
   TDocDispatcher& dispatcher = InstallDocDispatcher(form);
   // Going back to the last edit position returns from a fast-navigation jump first.
   SetEditPlaces(&dispatcher);
+  // A new colour scheme or desktop colours are drawn in every open window.
+  if (ColorManagerExists()) ColorManager().SetDocRelayout(&DocRelayout);
   InstallFileDialogs(form, dispatcher);
   TFileCommandHooks file = FileCommandHooks(form, dispatcher);
   TEditCommandHooks edit = EditCommandHooks(form);
@@ -357,6 +374,7 @@ void TProgramParts::FreeDocDispatcher() {
   const bool made = HasDocDispatcher();
   SetEditPlaces(nullptr);
   MessageBoxClosedHook() = nullptr;
+  if (ColorManagerExists()) ColorManager().SetDocRelayout(nullptr);
   UninstallVizariVevaServices();
   UninstallFieldUpdates();
   SetEditingServices(nullptr);

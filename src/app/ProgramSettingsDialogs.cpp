@@ -70,11 +70,11 @@ struct SettingsTSavedColors {
   bool Smart = true;
 };
 
-void SettingsShowColors(TDocDispatcher& dispatcher, TMainForm& form, const TColorScheme& scheme, bool smart) {
+void SettingsShowColors(TMainForm& form, const TColorScheme& scheme, bool smart) {
   Options().Colors.ColorScheme.Assign(scheme);
   Options().Colors.SmrtClrs = smart;
+  // The colour manager lays the open documents out again with the scheme.
   if (ColorManagerExists()) ColorManager().SchemeChanged(Options().Colors.ColorScheme);
-  dispatcher.RelayoutAllDocs();
   form.update();
 }
 
@@ -85,7 +85,7 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   TOptionsDialogHooks hooks;
   hooks.Spellcheckers = [](QWidget* parent) { ShowSpellcheckersDialog(parent); };
   hooks.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return SettingsBrowseFolder(&form, title, start); };
-  hooks.PreviewColors = [&form, &dispatcher](const TColorScheme& scheme, bool smart) { SettingsShowColors(dispatcher, form, scheme, smart); };
+  hooks.PreviewColors = [&form](const TColorScheme& scheme, bool smart) { SettingsShowColors(form, scheme, smart); };
   hooks.ChooseSettingsFile = [&form](bool saving, const fs::path& start) -> std::optional<fs::path> {
     const QString filter = QStringLiteral("INI files (*.ini)");
     QFileDialog dialog(&form, saving ? QStringLiteral("Save Settings to File...") : QStringLiteral("Load Settings from File..."),
@@ -147,11 +147,8 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
     set.ScrollBars = view.ScrollBars;
     set.StatusBar = view.StatusBar;
   };
-  apply.ApplyChanges = [&dispatcher] {
-    OptionsHolder().ApplyChanges();
-    if (ColorManagerExists()) ColorManager().SchemeChanged(Options().Colors.ColorScheme);
-    dispatcher.RelayoutAllDocs();
-  };
+  // The holder takes the colour scheme and lays the open documents out again.
+  apply.ApplyChanges = [] { OptionsHolder().ApplyChanges(); };
   apply.ClearInstanceHighlights = [&dispatcher] {
     for (int32_t n = 0; n < dispatcher.DocCount(); ++n) dispatcher.Doc(n).Highlighting().ClearInstanceHighlight();
   };
@@ -160,7 +157,7 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
     if (CommandManagerExists()) CommandManager().Execute(SettingsFullScreenCommand);
   };
   apply.AcceptDroppedFiles = [&form](bool accept) { form.setAcceptDrops(accept); };
-  apply.RestoreColors = [&form, &dispatcher, saved] { SettingsShowColors(dispatcher, form, saved->Scheme, saved->Smart); };
+  apply.RestoreColors = [&form, saved] { SettingsShowColors(form, saved->Scheme, saved->Smart); };
   apply.RestoreSpellcheckerSettings = [] { RestoreSpellcheckerSettings(); };
   apply.DiscardSpellcheckerBackup = [] { DiscardSpellcheckerBackup(); };
   apply.ExitProgram = [&form] { return form.close(); };

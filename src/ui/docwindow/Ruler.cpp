@@ -133,6 +133,8 @@ void TRuler::paintEvent(QPaintEvent*) {
     FModel = FHost.BuildRulerModel(FVertical);
     Recompute();
   }
+  // Taken at every paint: a new colour scheme or desktop colours reach rulers already open.
+  FColors = RulerColorsFromPalette();
   // Qt's backing store is the off-screen picture: the ruler is drawn there whole and copied
   // to the screen once.
   QPainter painter(this);

@@ -19,6 +19,7 @@
 #include <set>
 
 #include "app/MainWindowFixture.h"
+#include "controls/MessageBoxes.h"
 #include "controls/WindowHelpers.h"
 #include "document/layout/Caret.h"
 #include "document/layout/Pagination.h"
@@ -32,7 +33,9 @@
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/dialogs/options/OptionsForm.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/Ruler.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/UiRefresh.h"
 #include "ui/statusbar/StatusBarLayout.h"
 #include "ui/statusbar/StatusPanelTexts.h"
 #include "ui/statusbar/TStatusBar.h"
@@ -136,6 +139,51 @@ TEST_F(MainFormViewTest, AFavouriteFontChosenInTheOptionsDialogHeadsTheFontLists
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front().Name, "DejaVu Serif");
   FontManager().SetFontHistory({});
+}
+
+// The open windows take new colours from the desktop or the Options dialog at their next paint:
+// the rulers and the documents are drawn again, and the window refreshes around them.
+TEST_F(MainFormViewTest, AColourChangeRedrawsTheOpenWindowsRulersAndDocuments) {
+  TDoc& doc = Open(Document("a.rtf", "Text"));
+  TDocForm* form = DocFormOf(doc);
+  ASSERT_NE(form, nullptr);
+  auto* ruler = static_cast<TRuler*>(form->Ruler());
+  ruler->grab();
+  const QPalette before = QApplication::palette();
+  QPalette changed = before;
+  changed.setColor(QPalette::Active, QPalette::Base, QColor(1, 2, 3));
+  QApplication::setPalette(changed);
+  QApplication::processEvents();
+  const QImage image = ruler->grab().toImage();
+  EXPECT_EQ(ruler->Colors().Core, QColor(1, 2, 3));
+  EXPECT_EQ(image.pixelColor(image.width() / 2, 6), QColor(1, 2, 3));
+  QApplication::setPalette(before);
+  QApplication::processEvents();
+  ruler->grab();
+  EXPECT_NE(ruler->Colors().Core, QColor(1, 2, 3));
+
+  // A scheme chosen in the Options dialog reaches the rulers that were open before.
+  TColorScheme scheme = Options().Colors.ColorScheme;
+  scheme.Colors[size_t(TColorItem::RulerCore)] = 0x0A0B0C;
+  Options().Colors.ColorScheme.Assign(scheme);
+  QApplication::processEvents();
+  ASSERT_FALSE(UiRefresh()->RefreshNeeded());
+  ColorManager().SchemeChanged(Options().Colors.ColorScheme);
+  EXPECT_TRUE(UiRefresh()->RefreshNeeded()) << "the documents were laid out again";
+  ruler->grab();
+  EXPECT_EQ(ruler->Colors().Core, QColor(0x0C, 0x0B, 0x0A));
+}
+
+// A box's answer may have changed what the menus and bars show: they are brought up to date after it.
+TEST_F(MainFormViewTest, AnAnsweredMessageBoxRefreshesTheWindow) {
+  Open(Document("a.rtf", "Text"));
+  QApplication::processEvents();
+  ASSERT_FALSE(UiRefresh()->RefreshNeeded());
+  QTimer::singleShot(0, [] {
+    if (QWidget* box = QApplication::activeModalWidget()) box->close();
+  });
+  EXPECT_EQ(ShowMessageBox(u"Done.", MsgKind::Information, MsgSet::Ok), MsgResult::Ok);
+  EXPECT_TRUE(UiRefresh()->RefreshNeeded());
 }
 
 TEST_F(MainFormViewTest, TheViewDropDownTicksTheBarsThatAreShown) {
