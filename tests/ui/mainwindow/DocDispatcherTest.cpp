@@ -25,6 +25,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeLayoutUpdate.h"
 #include "ui/dialogs/format/DefaultTemplateChanges.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
@@ -736,6 +737,29 @@ TEST_F(DocDispatcherTest, DroppedFilesGoInAsLinksOrContentsAndAreUndoneAtOnce) {
   Dispatcher->DropFiles({first}, TDocDispatcher::TDropMode::InsertFiles, &doc);
   EXPECT_NE(MainText(doc).find("Alpha"), std::string::npos);
   EXPECT_EQ(MainText(Dispatcher->Doc(1)), "Active|");
+}
+
+// A drop after an undo replaces the redo tail, so the list's length says nothing of what the
+// drop added: the whole drop, spaces between the links too, still undoes in one step.
+TEST_F(DocDispatcherTest, DropAfterAnUndoIsUndoneInOneStep) {
+  TFakeLayoutUpdate layout;
+  TFakeClipboard clipboard;
+  RegisterTypingBodies();
+  RegisterFieldBodies();
+  RegisterPasteBodies(&clipboard);
+  const fs::path first = RtfFile("one.rtf", "Alpha"), second = RtfFile("two.rtf", "Beta");
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("target.rtf", ""), DetectDocFormat, 0));
+  TDoc& doc = Dispatcher->Doc(0);
+  TypeCharacters(doc, u"a");
+  doc.Undo(true);
+  ASSERT_EQ(MainText(doc), "|");
+
+  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks);
+  ASSERT_EQ(MainText(doc), first.string() + " " + second.string() + "|");
+  doc.Undo(true);
+  EXPECT_EQ(MainText(doc), "|");
+  doc.Redo();
+  EXPECT_EQ(MainText(doc), first.string() + " " + second.string() + "|");
 }
 
 }  // namespace
