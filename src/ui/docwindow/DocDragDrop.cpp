@@ -1,6 +1,7 @@
 #include "ui/docwindow/DocDragDrop.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -142,10 +143,15 @@ void RunDeleteOn(TDoc& doc) {
 
 }  // namespace
 
+std::string OwnClipLibraryMime() {
+  return std::string(ClipLibraryMime) + "-" + std::to_string(QCoreApplication::applicationPid());
+}
+
 TDropOffer ClassifyDropFormats(const std::vector<std::string>& formats) {
   TDropOffer offer;
+  const std::string clip = OwnClipLibraryMime();
   for (const std::string& mime : formats) {
-    if (mime == ClipLibraryMime) offer.OffersClip = true;
+    if (mime == clip) offer.OffersClip = true;
     if (mime == ClipboardMime::Rtf || mime == ClipboardMime::Html || IsPlainText(mime) ||
         mime == ClipboardMime::FileList || mime == ClipboardMime::Png || mime == ClipboardMime::Jpeg)
       offer.Pasteable = true;
@@ -344,8 +350,17 @@ uint32_t TDocDropTarget::DropData(const QMimeData& data, uint32_t keys) {
       GTargetDoc = &doc;
       GTargetUndo = doc.UndoIndex();
     }
-  } else if (offer.OffersClip) {
-    if (CommandManagerExists()) CommandManager().Execute(InsertClipCommand);
+  } else if (offer.OffersClip && CommandManagerExists()) {
+    // The clip goes into this window's document, whichever document is active.
+    TCommandManager& commands = CommandManager();
+    commands.PushCommandDoc(&doc);
+    try {
+      commands.Execute(InsertClipCommand);
+    } catch (...) {
+      commands.PopCommandDoc();
+      throw;
+    }
+    commands.PopCommandDoc();
   }
   SoundEvents().PlayEvent(DroppedSound);
   if (QWidget* top = FForm.window()) top->activateWindow();

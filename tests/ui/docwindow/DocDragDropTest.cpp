@@ -37,7 +37,8 @@ TEST(DocDragDropTest, OfferedFormatsDecideWhetherADropIsTaken) {
       {{"text/html"}, true, CopyOrMove, true},
       {{"text/uri-list"}, true, CopyOrMove, true},
       {{"image/png"}, true, DropEffect::Move, true},
-      {{ClipLibraryMime}, true, CopyOrMove, true},
+      {{OwnClipLibraryMime()}, true, CopyOrMove, true},
+      {{std::string(ClipLibraryMime) + "-1"}, true, CopyOrMove, false},  // another running copy's clip
       {{"application/x-unknown"}, true, CopyOrMove, false},
       {{}, true, CopyOrMove, false},
       {{"text/rtf"}, false, CopyOrMove, false},   // drag and drop editing off
@@ -48,8 +49,8 @@ TEST(DocDragDropTest, OfferedFormatsDecideWhetherADropIsTaken) {
     EXPECT_EQ(AcceptsDrop(offer, c.dragDropOn, c.allowed), c.accepted)
         << (c.formats.empty() ? std::string("none") : c.formats[0]) << " on " << c.dragDropOn;
   }
-  EXPECT_TRUE(ClassifyDropFormats({ClipLibraryMime}).OffersClip);
-  EXPECT_FALSE(ClassifyDropFormats({ClipLibraryMime}).Pasteable);
+  EXPECT_TRUE(ClassifyDropFormats({OwnClipLibraryMime()}).OffersClip);
+  EXPECT_FALSE(ClassifyDropFormats({OwnClipLibraryMime()}).Pasteable);
 }
 
 TEST(DocDragDropTest, KeysChooseCopyOrMove) {
