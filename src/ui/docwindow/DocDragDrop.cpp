@@ -307,6 +307,9 @@ uint32_t TDocDropTarget::Enter(const QMimeData& data, TPoint point, uint32_t key
     FAccepted = AcceptsDrop(offer, dragDropOn, allowed);
   }
   if (FAccepted) {
+    // The drop lands in the document the user sees being edited.
+    const TDocFormEnvironment& env = DocFormEnvironment();
+    if (env.Activate) env.Activate(*FForm.Doc());
     const QPoint screen = FForm.mapToGlobal(QPoint(point.X, point.Y));
     FForm.Mouse().BeginDropTarget({screen.x(), screen.y()});
   }

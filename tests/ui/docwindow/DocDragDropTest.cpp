@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/layout/MouseRules.h"
@@ -149,6 +150,27 @@ TEST_F(DocDropWindowTest, RefusedDragsDropNothing) {
   EXPECT_EQ(target.DropData(text, 0), DropEffect::None);
   EXPECT_EQ(Text(0), "Alpha beta.");
   EXPECT_FALSE(FDoc->CanUndo());
+}
+
+// A drag the window takes makes its document the active one, so that the drop lands in the
+// document the user sees being edited; a refused drag activates nothing.
+TEST_F(DocDropWindowTest, ATakenDragActivatesTheWindowsDocument) {
+  TDocForm& form = Open("Alpha beta.\\par");
+  std::vector<TDoc*> activated;
+  const auto saved = DocFormEnvironment().Activate;
+  DocFormEnvironment().Activate = [&](TDoc& doc) { activated.push_back(&doc); };
+  TDocDropTarget target(form);
+  QMimeData unknown;
+  unknown.setData("application/x-unknown", "x");
+  target.Enter(unknown, At(*FDoc, 0, 2), MouseKey::LButton, CopyOrMove);
+  target.Leave();
+  EXPECT_TRUE(activated.empty());
+  QMimeData text;
+  text.setText("x");
+  target.Enter(text, At(*FDoc, 0, 2), MouseKey::LButton, CopyOrMove);
+  target.Leave();
+  EXPECT_EQ(activated, std::vector<TDoc*>{FDoc.get()});
+  DocFormEnvironment().Activate = saved;
 }
 
 TEST_F(DocDropWindowTest, TheDraggedSelectionIsRenderedAsRichTextTextAndHtml) {
