@@ -120,19 +120,23 @@ public:
   std::vector<TClipboardItem> Items;
 };
 
-// Runs a command with the document as the command target; without the command layer (tests)
-// the deletion is done as the Delete command does it.
+// Runs a command with the document as the command target, whichever document is active.
+void RunCommandOn(TDoc& doc, int32_t command) {
+  TCommandManager& commands = CommandManager();
+  commands.PushCommandDoc(&doc);
+  try {
+    commands.Execute(command);
+  } catch (...) {
+    commands.PopCommandDoc();
+    throw;
+  }
+  commands.PopCommandDoc();
+}
+
+// Without the command layer (tests) the deletion is done as the Delete command does it.
 void RunDeleteOn(TDoc& doc) {
   if (CommandManagerExists()) {
-    TCommandManager& commands = CommandManager();
-    commands.PushCommandDoc(&doc);
-    try {
-      commands.Execute(DeleteCommand);
-    } catch (...) {
-      commands.PopCommandDoc();
-      throw;
-    }
-    commands.PopCommandDoc();
+    RunCommandOn(doc, DeleteCommand);
     return;
   }
   TFragmentPtr ranges = NewCompoundFragment();
@@ -354,16 +358,7 @@ uint32_t TDocDropTarget::DropData(const QMimeData& data, uint32_t keys) {
       GTargetUndo = doc.UndoIndex();
     }
   } else if (offer.OffersClip && CommandManagerExists()) {
-    // The clip goes into this window's document, whichever document is active.
-    TCommandManager& commands = CommandManager();
-    commands.PushCommandDoc(&doc);
-    try {
-      commands.Execute(InsertClipCommand);
-    } catch (...) {
-      commands.PopCommandDoc();
-      throw;
-    }
-    commands.PopCommandDoc();
+    RunCommandOn(doc, InsertClipCommand);
   }
   SoundEvents().PlayEvent(DroppedSound);
   if (QWidget* top = FForm.window()) top->activateWindow();

@@ -678,7 +678,8 @@ public:
   void PlayMessageSound(uint32_t) override {}
 };
 
-TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacterOnly) {
+// A lock key's warning takes the place of the next typed character's own sound.
+TEST_F(DocKeyboardTest, TypedKeysPlayTheirSoundsAndALockKeyWarnsAtTheNextCharacterInstead) {
   Open("Text\\par");
   TRecordedSounds sounds;
   SetSoundEvents(&sounds);
@@ -712,28 +713,19 @@ TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacte
   Type("a");
   EXPECT_EQ(sounds.Events, (std::vector<int32_t>{12420, 12000}));
   EXPECT_FALSE(DocFormOf(*FDoc)->Keyboard().CapsLockWentDown());
-  SetSoundEvents(nullptr);
-}
 
-// Each keystroke plays its key's sound when it has one, else the plain keystroke sound; with
-// keystroke sounds off nothing plays.
-TEST_F(DocKeyboardTest, TypedKeysPlayTheirOwnSoundOrThePlainKeystroke) {
-  Open("Text\\par");
-  TRecordedSounds sounds;
-  SetSoundEvents(&sounds);
-  bool keySounds = true;
-  DocKeyEnvironment().KeystrokeSounds = [&] { return keySounds; };
+  // Each keystroke plays its key's sound when it has one, else the plain keystroke sound.
   DocKeyEnvironment().HasSound = [](int32_t event) { return event == 12100 || event == 12300 || event == 12205; };
   const struct {
     bool keySounds;
     std::string typed;
     std::vector<int32_t> events;
-  } cases[] = {
+  } keys[] = {
       {true, "aA b", {12100, 12100, 12300, 12000}},
       {true, "5,z", {12205, 12000, 12000}},
       {false, "a b", {}},
   };
-  for (const auto& c : cases) {
+  for (const auto& c : keys) {
     keySounds = c.keySounds;
     sounds.Events.clear();
     Type(c.typed);

@@ -737,29 +737,21 @@ TEST_F(DocDispatcherTest, DroppedFilesGoInAsLinksOrContentsAndAreUndoneAtOnce) {
   Dispatcher->DropFiles({first}, TDocDispatcher::TDropMode::InsertFiles, &doc);
   EXPECT_NE(MainText(doc).find("Alpha"), std::string::npos);
   EXPECT_EQ(MainText(Dispatcher->Doc(1)), "Active|");
-}
 
-// A drop after an undo replaces the redo tail, so the list's length says nothing of what the
-// drop added: the whole drop, spaces between the links too, still undoes in one step.
-TEST_F(DocDispatcherTest, DropAfterAnUndoIsUndoneInOneStep) {
-  TFakeLayoutUpdate layout;
-  TFakeClipboard clipboard;
-  RegisterTypingBodies();
-  RegisterFieldBodies();
-  RegisterPasteBodies(&clipboard);
-  const fs::path first = RtfFile("one.rtf", "Alpha"), second = RtfFile("two.rtf", "Beta");
-  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("target.rtf", ""), DetectDocFormat, 0));
-  TDoc& doc = Dispatcher->Doc(0);
-  TypeCharacters(doc, u"a");
-  doc.Undo(true);
-  ASSERT_EQ(MainText(doc), "|");
+  // A drop after an undo replaces the redo tail, so the list's length says nothing of what the
+  // drop added: the whole drop, the space between the links too, still undoes in one step.
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("after undo.rtf", ""), DetectDocFormat, 0));
+  TDoc& undone = Dispatcher->Doc(2);
+  TypeCharacters(undone, u"a");
+  undone.Undo(true);
+  ASSERT_EQ(MainText(undone), "|");
 
-  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks);
-  ASSERT_EQ(MainText(doc), first.string() + " " + second.string() + "|");
-  doc.Undo(true);
-  EXPECT_EQ(MainText(doc), "|");
-  doc.Redo();
-  EXPECT_EQ(MainText(doc), first.string() + " " + second.string() + "|");
+  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks, &undone);
+  ASSERT_EQ(MainText(undone), first.string() + " " + second.string() + "|");
+  undone.Undo(true);
+  EXPECT_EQ(MainText(undone), "|");
+  undone.Redo();
+  EXPECT_EQ(MainText(undone), first.string() + " " + second.string() + "|");
 }
 
 }  // namespace
