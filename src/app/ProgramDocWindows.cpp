@@ -61,6 +61,12 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   keys.FastNavigation = [] { return OptionsExist() && (Options().Edit.Flags & 0x100000) == 0; };
   keys.KeystrokeSounds = [] { return SoundManager() && SoundManager()->KeySoundsEnabled(); };
   keys.HasSound = [](int32_t event) { return SoundManager() && SoundManager()->HasEventSound(event); };
+  keys.PlayKeystroke = [](int32_t event, bool noOverlap) {
+    TSoundManager* sounds = SoundManager();
+    if (!sounds) return;
+    if (noOverlap) sounds->SetNoOverlapEvent(event);
+    sounds->PlayEvent(event);
+  };
   keys.OpenFastNavigation = [&form] {
     TFastNavHooks hooks;
     hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };

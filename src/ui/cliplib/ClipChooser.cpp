@@ -402,30 +402,31 @@ bool TClipChooser::eventFilter(QObject* watched, QEvent* event) {
   auto* key = static_cast<QKeyEvent*>(event);
   if (shortcut) {
     // The list's keys are not taken by the shortcuts of the menus meanwhile.
-    static constexpr int Keys[] = {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up,
-                                   Qt::Key_Down,   Qt::Key_PageUp, Qt::Key_PageDown};
+    static constexpr int Keys[] = {Qt::Key_Return,   Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Up, Qt::Key_Down,
+                                   Qt::Key_PageUp,   Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
     if (!(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && std::find(std::begin(Keys), std::end(Keys), key->key()) != std::end(Keys))
       event->accept();
     return false;
   }
   if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
   const int32_t rows = FList->count();
-  const int32_t page = std::max(1, FList->viewport()->height() / std::max(1, FList->sizeHintForRow(0)));
-  int32_t row = FList->currentRow();
+  // A page keeps one entry of the last page in view.
+  const int32_t page = std::max(1, FList->viewport()->height() / std::max(1, FList->sizeHintForRow(0)) - 1);
+  int32_t row = std::max(0, FList->currentRow());
   switch (key->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter: Accept(); return true;
     case Qt::Key_Escape: Cancel(); return true;
-    case Qt::Key_Up: row = std::max(0, row - 1); break;
-    case Qt::Key_Down: row = std::min(rows - 1, row + 1); break;
+    case Qt::Key_Up: row = row == 0 ? rows - 1 : row - 1; break;
+    case Qt::Key_Down: row = row >= rows - 1 ? 0 : row + 1; break;
     case Qt::Key_PageUp: row = std::max(0, row - page); break;
     case Qt::Key_PageDown: row = std::min(rows - 1, row + page); break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = rows - 1; break;
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
     case Qt::Key_Left:
     case Qt::Key_Right:
-    case Qt::Key_Home:
-    case Qt::Key_End:
       // The text before the caret changes in a way the list does not follow.
       HideChooser();
       return false;

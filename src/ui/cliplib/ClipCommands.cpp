@@ -120,9 +120,14 @@ void TClipCommands::DeleteCurrentClip() {
       else if (i > 0) next = folder->FilePath(int32_t(i - 1));
     }
   }
-  // To the desktop's trash where there is one; a confirmed deletion goes on without it.
+  // To the desktop's trash; without it the clip would be gone for good, which the user agreed
+  // to only when asked so.
   bool deleted = FHooks.Trash ? FHooks.Trash(clip) : QFile::moveToTrash(QString::fromStdString(clip.string()));
   if (!deleted) {
+    const int32_t forGood = RequireMessageBoxes().ShowMessageBox(
+        Say("The \"%s\" clip cannot be moved to the trash. Do you want to delete it permanently?", {ClipStem(clip)}),
+        MessageKind::Confirmation, MessageButtons::YesNo);
+    if (forGood != ModalResult::Yes) return;
     std::error_code error;
     deleted = fs::remove(clip, error);
   }

@@ -32,8 +32,8 @@
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
-#include "tools/cliplib/ClipInsertion.h"
 #include "tools/cliplib/InlinePreviews.h"
+#include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/docwindow/TDocPreviewer.h"
@@ -171,9 +171,10 @@ private:
 
 }  // namespace
 
-// A clip dragged from the panel drops into the document window under the mouse: the caret goes
-// to the drop point and the current clip is inserted there. The filter sits on the application
-// for as long as the panel exists, so the document windows need no part in it.
+// A clip dragged from the panel is taken by the main window's other parts, so that the drag goes
+// on to be asked about each point; over a document window the window's own drop code takes it,
+// with the drag-and-drop option, the drop caret and the insertion's errors as for any drop.
+// The filter sits on the application for as long as the panel exists.
 class TClipDropFilter final : public QObject {
 public:
   using QObject::QObject;
@@ -185,40 +186,12 @@ protected:
     auto* drop = static_cast<QDropEvent*>(event);
     if (!IsClipLibraryDrag(drop->mimeData()) || !watched->isWidgetType()) return false;
     const QPoint global = static_cast<QWidget*>(watched)->mapToGlobal(drop->position().toPoint());
-    TDocForm* form = FormAt(global);
-    // The drag is taken on entering the main window, so that it goes on to be asked about each
-    // point; only a point over a document window accepts the drop.
+    if (FormAt(global)) return false;
     drop->setDropAction(Qt::CopyAction);
-    if (type == QEvent::DragEnter || (form && form->Doc())) {
+    if (type == QEvent::DragEnter) {
       drop->accept();
     } else {
       drop->ignore();
-      return true;
-    }
-    if (type == QEvent::Drop && form && form->Doc()) {
-      const QPoint local = form->mapFromGlobal(global);
-      TDoc& doc = *form->Doc();
-      THitTestInfo info;
-      if (form->HitTest(local.x(), local.y(), info, 0)) {
-        doc.Selection().Clear();
-        doc.Caret() = info.Pos;
-        doc.PlaceCaret();
-      }
-      const bool keep = (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
-      const fs::path clip = CurrentClipPath();
-      // After the drag has ended, so that a question the insertion asks does not hold the drag.
-      QPointer<TDocForm> target(form);
-      QMetaObject::invokeMethod(
-          qApp,
-          [target, clip, keep] {
-            if (!target || !target->Doc() || clip.empty()) return;
-            try {
-              InsertClip(*target->Doc(), clip, keep);
-              target->setFocus();
-            } catch (const std::exception&) {
-            }
-          },
-          Qt::QueuedConnection);
     }
     return true;
   }
@@ -233,9 +206,7 @@ private:
 
 TClipLibPanel* ClipLibPanel() { return ThePanel; }
 
-QString ClipDragMimeType() {
-  return QStringLiteral("application/x-tessarin-cliplib-%1").arg(QCoreApplication::applicationPid());
-}
+QString ClipDragMimeType() { return QString::fromStdString(OwnClipLibraryMime()); }
 
 bool IsClipLibraryDrag(const QMimeData* data) { return data && data->hasFormat(ClipDragMimeType()); }
 

@@ -1,6 +1,7 @@
 #include "ui/docwindow/DocDragDrop.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragLeaveEvent>
@@ -119,19 +120,23 @@ public:
   std::vector<TClipboardItem> Items;
 };
 
-// Runs a command with the document as the command target; without the command layer (tests)
-// the deletion is done as the Delete command does it.
+// Runs a command with the document as the command target, whichever document is active.
+void RunCommandOn(TDoc& doc, int32_t command) {
+  TCommandManager& commands = CommandManager();
+  commands.PushCommandDoc(&doc);
+  try {
+    commands.Execute(command);
+  } catch (...) {
+    commands.PopCommandDoc();
+    throw;
+  }
+  commands.PopCommandDoc();
+}
+
+// Without the command layer (tests) the deletion is done as the Delete command does it.
 void RunDeleteOn(TDoc& doc) {
   if (CommandManagerExists()) {
-    TCommandManager& commands = CommandManager();
-    commands.PushCommandDoc(&doc);
-    try {
-      commands.Execute(DeleteCommand);
-    } catch (...) {
-      commands.PopCommandDoc();
-      throw;
-    }
-    commands.PopCommandDoc();
+    RunCommandOn(doc, DeleteCommand);
     return;
   }
   TFragmentPtr ranges = NewCompoundFragment();
@@ -142,10 +147,15 @@ void RunDeleteOn(TDoc& doc) {
 
 }  // namespace
 
+std::string OwnClipLibraryMime() {
+  return std::string(ClipLibraryMime) + "-" + std::to_string(QCoreApplication::applicationPid());
+}
+
 TDropOffer ClassifyDropFormats(const std::vector<std::string>& formats) {
   TDropOffer offer;
+  const std::string clip = OwnClipLibraryMime();
   for (const std::string& mime : formats) {
-    if (mime == ClipLibraryMime) offer.OffersClip = true;
+    if (mime == clip) offer.OffersClip = true;
     if (mime == ClipboardMime::Rtf || mime == ClipboardMime::Html || IsPlainText(mime) ||
         mime == ClipboardMime::FileList || mime == ClipboardMime::Png || mime == ClipboardMime::Jpeg)
       offer.Pasteable = true;
@@ -301,6 +311,9 @@ uint32_t TDocDropTarget::Enter(const QMimeData& data, TPoint point, uint32_t key
     FAccepted = AcceptsDrop(offer, dragDropOn, allowed);
   }
   if (FAccepted) {
+    // The drop lands in the document the user sees being edited.
+    const TDocFormEnvironment& env = DocFormEnvironment();
+    if (env.Activate) env.Activate(*FForm.Doc());
     const QPoint screen = FForm.mapToGlobal(QPoint(point.X, point.Y));
     FForm.Mouse().BeginDropTarget({screen.x(), screen.y()});
   }
@@ -344,8 +357,8 @@ uint32_t TDocDropTarget::DropData(const QMimeData& data, uint32_t keys) {
       GTargetDoc = &doc;
       GTargetUndo = doc.UndoIndex();
     }
-  } else if (offer.OffersClip) {
-    if (CommandManagerExists()) CommandManager().Execute(InsertClipCommand);
+  } else if (offer.OffersClip && CommandManagerExists()) {
+    RunCommandOn(doc, InsertClipCommand);
   }
   SoundEvents().PlayEvent(DroppedSound);
   if (QWidget* top = FForm.window()) top->activateWindow();

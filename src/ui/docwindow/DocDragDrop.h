@@ -29,7 +29,10 @@ enum : uint32_t { None = 0, Copy = 1, Move = 2 };
 }  // namespace DropEffect
 
 // The private format of a clip dragged out of the clip library: dropping it runs Insert Clip.
+// The name carries the running program's process number, since the clip is the current clip of
+// this program's library: another running copy leaves the drag alone.
 inline constexpr const char* ClipLibraryMime = "application/x-tessarin-clip-library";
+std::string OwnClipLibraryMime();
 
 struct TDropOffer {
   bool Pasteable = false;  // rich text, HTML, pictures, a file list or text

@@ -38,6 +38,9 @@ struct TDocKeyEnvironment {
   // sounds and their warning on the next typed character ask them.
   std::function<bool()> KeystrokeSounds;
   std::function<bool(int32_t event)> HasSound;
+  // Plays a sound of typing; with noOverlap (a held key's repeats, AutoCorrect) the sound is not
+  // started again while it still plays. Empty: the program's sound events play it.
+  std::function<void(int32_t event, bool noOverlap)> PlayKeystroke;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
 

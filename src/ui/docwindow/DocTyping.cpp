@@ -32,6 +32,7 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/docwindow/ZavuzAvevPopup.h"
 #include "controls/MessageBoxes.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin {
 
@@ -198,6 +199,38 @@ void TypeOne(TDoc& doc, uint8_t code) {
 }
 
 bool GCapsLockOn = false;
+char16_t GLastTypedKey = 0;
+
+constexpr int32_t KeystrokeSound = 12000;
+constexpr int32_t OvertypingSound = 12460;
+constexpr int32_t AutoCorrectSound = 2200;
+
+void PlayTypingSound(int32_t event, bool noOverlap) {
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  if (env.PlayKeystroke) {
+    env.PlayKeystroke(event, noOverlap);
+  } else {
+    SoundEvents().PlayEvent(event);
+  }
+}
+
+// Once per keystroke: the key's own sound (or the overtyping sound while overtyping text), else
+// the plain keystroke sound.
+void PlayKeystrokeSound(TDoc& doc, char16_t typed, bool autoRepeat, bool overtyping) {
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  const auto hasSound = [&](int32_t event) { return env.HasSound && env.HasSound(event); };
+  int32_t event = KeystrokeSoundEvent(typed);
+  if (overtyping && !HasSelection(doc) && hasSound(OvertypingSound)) event = OvertypingSound;
+  if (event != OvertypingSound && !(env.KeystrokeSounds && env.KeystrokeSounds())) return;
+  if (!hasSound(event)) event = KeystrokeSound;
+  PlayTypingSound(event, autoRepeat && typed == GLastTypedKey);
+  GLastTypedKey = typed;
+}
+
+bool CaretBeforeParEnd(TDoc& doc) {
+  const TDocPos& caret = doc.Caret();
+  return caret.Par >= 0 && caret.Par < doc.ParCount() && caret.Offset < doc.Par(caret.Par).Length() - 1;
+}
 
 // Qt tells nothing of the Caps Lock state: a letter whose case disagrees with Shift shows it.
 void NoteCapsLockFromKey(const QKeyEvent& event) {
@@ -215,6 +248,15 @@ std::function<void(TDocForm&)>& TypedTextWatcher() {
 }  // namespace
 
 void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher) { TypedTextWatcher() = std::move(watcher); }
+
+int32_t KeystrokeSoundEvent(char16_t typed) {
+  if (typed == u' ') return 12300;
+  if (typed >= u'0' && typed <= u'9') return 12152 + typed;
+  if (typed == u'`') return 12200;
+  if (typed >= u'A' && typed <= u'Z') return 12035 + typed;
+  if (typed >= u'a' && typed <= u'z') return 12003 + typed;
+  return KeystrokeSound;
+}
 
 bool TypingCapsLockOn() { return GCapsLockOn; }
 void ForgetTypingCapsLock() { GCapsLockOn = false; }
@@ -263,8 +305,14 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   if (held && held != (Qt::ControlModifier | Qt::AltModifier)) return false;
   const QString text = event.text();
   if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) return false;
-  form.Keyboard().LockKeyWarning(text.at(0).unicode());
-  TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+  const char16_t first = text.at(0).unicode();
+  // A lock key's warning takes the place of the keystroke's sound.
+  const bool warned = form.Keyboard().LockKeyWarning(first);
+  TDoc& doc = *form.Doc();
+  const bool overtyping = OvertypeMode() && CaretBeforeParEnd(doc);
+  TypeCharacters(doc, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
+  if (!warned) PlayKeystrokeSound(doc, first, event.isAutoRepeat(), overtyping);
+  if (GAutoCorrected) PlayTypingSound(AutoCorrectSound, true);
   if (GAtMarkers) {
     HideZavuzAvevList();
   } else {

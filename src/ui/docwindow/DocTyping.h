@@ -30,6 +30,9 @@ void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher);
 bool TypingCapsLockOn();
 void ForgetTypingCapsLock();
 
+// The sound event of a typed character: its letter, digit or space key, else the plain keystroke.
+int32_t KeystrokeSoundEvent(char16_t typed);
+
 // Types the text at the caret, one character after the other, in every place of a selection of
 // several ranges, as one undo step per keystroke.
 void TypeCharacters(TDoc& doc, std::u16string_view text);

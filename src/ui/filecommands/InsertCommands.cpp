@@ -2,7 +2,10 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Fields.h"
 #include "document/editing/Paste.h"
 #include "document/io/FormatDetection.h"
 #include "document/model/FieldInstructions.h"
@@ -13,9 +16,12 @@
 #include "foundation/DateFormats.h"
 #include "foundation/Errors.h"
 #include "foundation/RecentFiles.h"
+#include "foundation/TOptions.h"
 #include "foundation/TMemory.h"
 #include "foundation/Utf8.h"
 #include "language/autocorrect/AutoCorrectRun.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/filecommands/FileCommands.h"
 
 namespace tessarin {
@@ -23,6 +29,7 @@ namespace tessarin {
 namespace {
 
 constexpr int32_t InsertDateSound = 2460;
+constexpr char16_t NoBreakSpace = 0xA0;
 
 std::u16string ToU16(const QString& text) { return text.toStdU16String(); }
 
@@ -158,8 +165,13 @@ void TInsertCommands::Execute(int32_t id) {
     case InsertCmd::InsertAddresses: InsertAddresses(*doc); return;
     default: break;
   }
-  int32_t language = GetCurrentLanguage(*doc);
+  // The dialog starts on the language the document last wrote a date in; the other commands
+  // write in the caret's language, which becomes the document's date language.
+  const auto kept = FDateLanguages.find(doc->SerialNumber());
+  int32_t language = id == InsertCmd::DateTimeDialog && kept != FDateLanguages.end() ? kept->second
+                                                                                     : GetCurrentLanguage(*doc);
   if (id == InsertCmd::DateTimeDialog && !FHooks.DateTimeDialog(language)) return;
+  FDateLanguages[doc->SerialNumber()] = language;
   const TLangDateTimeFormatInfo& info = FHooks.DateTimes->GetLangInfo(language);
   int32_t index = id - InsertCmd::DateTimeFormatFirst;
   if (id == InsertCmd::CurrentDate) index = ListPositionOf(info, info.DefDateFmt());
@@ -199,13 +211,24 @@ void TInsertCommands::InsertDateTime(TDoc& doc, int32_t formatIndex, int32_t lan
     InsertFieldOfKind(doc, kind, DateFieldCode(format.Picture, caseMode));
   } else {
     const auto now = FHooks.Now ? FHooks.Now() : std::chrono::system_clock::now();
-    const std::u16string text =
-        ApplyDateCaseMode(FHooks.DateLocale->FormatDateTime(format.Picture, language, now), caseMode);
+    std::u16string text = FHooks.DateLocale->FormatDateTime(format.Picture, language, now);
+    if (IAutoCorrectServices* autoCorrect = AutoCorrectServices()) {
+      const TAutocorrectLangOptions* options = autoCorrect->LangOptions(language);
+      if (options && options->NonbrSpcs) std::replace(text.begin(), text.end(), u' ', NoBreakSpace);
+    }
+    text = ApplyDateCaseMode(std::move(text), caseMode);
     if (text.empty()) return;
     TMemory memory;
     memory.AppendWideString(text);
     int32_t flags = InsertFlag::Utf16;
-    doc.PerformOperation(otTypeText, {&memory, &flags});
+    if (OptionsExist() && (Options().Edit.Flags & SmartCutPasteOption)) flags |= InsertFlag::SmartSpacing;
+    {
+      // The date is written in its own language, not in the caret's.
+      TCharFormat& current = doc.CurCharFormat();
+      current[CharValue::Language] = language;
+      TPushedState noInputLanguage(doc.State(), InputLanguageState::NoInputLanguage);
+      doc.PerformOperation(otTypeText, {&memory, &flags});
+    }
     RaiseInsertedOrdinals(doc, int32_t(text.size()), language);
   }
   if (FHooks.PlaySound) FHooks.PlaySound(InsertDateSound);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,8 @@ private:
   bool DatesRun() const;
   int32_t ListPositionOf(const TLangDateTimeFormatInfo& info, int32_t formatIndex) const;
   TInsertCommandHooks FHooks;
+  // The language each document (by its serial number) last wrote a date or time in.
+  std::map<int32_t, int32_t> FDateLanguages;
 };
 
 }  // namespace tessarin

@@ -706,10 +706,11 @@ void TDocDispatcher::DropFiles(const std::vector<fs::path>& files, TDropMode mod
   if (FDocs.empty()) FWindows.ExecuteCommand(NewDocumentCommand);
   TDoc* doc = IsOpen(target) ? target : FActive;
   if (!doc) return;
-  int32_t firstOperation = -1;
+  // Serial numbers rise with every operation; the list's length does not when an operation
+  // replaces a redo tail.
+  const int32_t before = doc->GetLastOperationSerial();
   for (size_t n = 0; n < files.size(); ++n) {
     const fs::path& file = files[n];
-    const int32_t before = doc->UndoList().Count();
     if (mode == TDropMode::InsertFiles) {
       PasteString(*doc, file, int32_t(DetectDocFormat));
     } else {
@@ -730,10 +731,12 @@ void TDocDispatcher::DropFiles(const std::vector<fs::path>& files, TDropMode mod
       std::u16string display = Utf8ToWide(name);
       doc->PerformOperation(otInsertHyperlink, {&code, &display});
     }
-    const int32_t after = doc->UndoList().Count();
-    if (after == before || doc->UndoIndex() < 0) continue;
-    if (firstOperation < 0) firstOperation = doc->UndoIndex();
-    else doc->UndoList().Operation(doc->UndoIndex()).GroupedWithPrevious = true;
+  }
+  // The whole drop, with the spaces between the links, undoes as one step.
+  for (int32_t i = doc->UndoIndex(); i > 0; --i) {
+    TOperation& op = doc->UndoList().Operation(i);
+    if (op.Serial() <= before || doc->UndoList().Operation(i - 1).Serial() <= before) break;
+    op.GroupedWithPrevious = true;
   }
 }
 

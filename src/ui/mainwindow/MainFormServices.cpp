@@ -1,4 +1,5 @@
 #include "tools/cliplib/ClipLibrary.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipLibPanel.h"
 #include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
@@ -159,8 +160,10 @@ bool TMainFormServices::ThesaurusLoaded() {
   return language != UndefValue && library->HasLanguage(language);
 }
 
-// The clip chooser is not built yet; the completion list is the one typing popup.
-void TMainFormServices::HideTypingPopups() { HideZavuzAvevList(); }
+void TMainFormServices::HideTypingPopups() {
+  HideZavuzAvevList();
+  if (TClipChooser* chooser = ClipChooser()) chooser->HideChooser();
+}
 
 bool TMainFormServices::VizariVevaCollects() {
   TClipboardManager* manager = ClipboardManager();

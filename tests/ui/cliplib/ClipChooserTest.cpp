@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QToolButton>
@@ -104,6 +106,28 @@ TEST_F(ClipChooserTest, EnterOnAFolderOpensItAndAnEmptyFolderSaysSoAndCloses) {
   EXPECT_FALSE(Chooser->Shown());
   ASSERT_EQ(Boxes.Asked.size(), 1u);
   EXPECT_EQ(Boxes.Asked[0].Text, "Sorry but this folder is empty.");
+}
+
+// The keys that walk the list stay with the list: Up and Down wrap round at its ends, Home and
+// End go to its first and last entries.
+TEST_F(ClipChooserTest, ListKeysWalkTheListAndWrapAtItsEnds) {
+  Chooser->ShowFolder(Folder("Letters"));
+  ASSERT_EQ(Chooser->List()->count(), 3);
+  QWidget typedInto;
+  const auto press = [&](int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(&typedInto, &event);
+    return Chooser->List()->currentRow();
+  };
+  Chooser->List()->setCurrentRow(0);
+  EXPECT_EQ(press(Qt::Key_Up), 2);
+  EXPECT_EQ(press(Qt::Key_Down), 0);
+  EXPECT_EQ(press(Qt::Key_Down), 1);
+  EXPECT_EQ(press(Qt::Key_End), 2);
+  EXPECT_EQ(press(Qt::Key_Home), 0);
+  EXPECT_TRUE(Chooser->Shown());
+  press(Qt::Key_Left);
+  EXPECT_FALSE(Chooser->Shown()) << "a key that moves the caret leaves the list";
 }
 
 }  // namespace

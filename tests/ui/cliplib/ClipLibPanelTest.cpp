@@ -22,6 +22,7 @@
 #include "tools/cliplib/InlinePreviews.h"
 #include "ui/cliplib/ClipChooser.h"
 #include "ui/cliplib/ClipCommands.h"
+#include "ui/docwindow/DocDragDrop.h"
 
 namespace tessarin::test {
 namespace {
@@ -190,6 +191,8 @@ TEST_F(ClipLibPanelTest, ClipsDragUnderTheFormatOfThisRunningProgramOnly) {
   other.setText(QStringLiteral("x"));
   EXPECT_FALSE(IsClipLibraryDrag(&other));
   EXPECT_FALSE(IsClipLibraryDrag(nullptr));
+  // The document window's own drop code knows the panel's drag as a clip.
+  EXPECT_TRUE(ClassifyDropFormats({ClipDragMimeType().toStdString()}).OffersClip);
 }
 
 // Renaming checks the name first; a rejected name keeps the prompt open and the file as it was.
@@ -257,6 +260,28 @@ TEST_F(ClipLibPanelTest, DeleteAsksThenTrashesTheClipAndTheNextOneBecomesCurrent
   Boxes.Answers = {ModalResult::Yes};
   commands.Execute(ClipCmd::Delete);
   EXPECT_EQ(CurrentClipPath(), Root / "Letters" / "Address.txt");
+}
+
+// A clip the trash does not take is gone for good when deleted: the user is asked again, and
+// No keeps the file.
+TEST_F(ClipLibPanelTest, AClipTheTrashRefusesIsDeletedForGoodOnlyWhenTheUserSaysSo) {
+  Show("Letters");
+  ASSERT_TRUE(Panel->SelectClipNamed("Greeting.rtf"));
+  const fs::path clip = Root / "Letters" / "Greeting.rtf";
+  TClipCommandHooks hooks;
+  hooks.Trash = [](const fs::path&) { return false; };
+  TClipCommands commands(hooks);
+  Boxes.Answers = {ModalResult::Yes, ModalResult::No};
+  commands.Execute(ClipCmd::Delete);
+  EXPECT_TRUE(fs::exists(clip));
+  ASSERT_EQ(Boxes.Asked.size(), 2u);
+  EXPECT_NE(Boxes.Asked[1].Text.find("trash"), std::string::npos) << Boxes.Asked[1].Text;
+  EXPECT_EQ(CurrentClipPath(), clip);
+
+  Boxes.Answers = {ModalResult::Yes, ModalResult::Yes};
+  commands.Execute(ClipCmd::Delete);
+  EXPECT_FALSE(fs::exists(clip));
+  EXPECT_EQ(Boxes.Asked.size(), 4u);
 }
 
 TEST_F(ClipLibPanelTest, EditOpensDocumentsHereAndOtherClipsOnTheDesktop) {

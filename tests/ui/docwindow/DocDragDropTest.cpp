@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/layout/MouseRules.h"
@@ -37,7 +38,8 @@ TEST(DocDragDropTest, OfferedFormatsDecideWhetherADropIsTaken) {
       {{"text/html"}, true, CopyOrMove, true},
       {{"text/uri-list"}, true, CopyOrMove, true},
       {{"image/png"}, true, DropEffect::Move, true},
-      {{ClipLibraryMime}, true, CopyOrMove, true},
+      {{OwnClipLibraryMime()}, true, CopyOrMove, true},
+      {{std::string(ClipLibraryMime) + "-1"}, true, CopyOrMove, false},  // another running copy's clip
       {{"application/x-unknown"}, true, CopyOrMove, false},
       {{}, true, CopyOrMove, false},
       {{"text/rtf"}, false, CopyOrMove, false},   // drag and drop editing off
@@ -48,8 +50,8 @@ TEST(DocDragDropTest, OfferedFormatsDecideWhetherADropIsTaken) {
     EXPECT_EQ(AcceptsDrop(offer, c.dragDropOn, c.allowed), c.accepted)
         << (c.formats.empty() ? std::string("none") : c.formats[0]) << " on " << c.dragDropOn;
   }
-  EXPECT_TRUE(ClassifyDropFormats({ClipLibraryMime}).OffersClip);
-  EXPECT_FALSE(ClassifyDropFormats({ClipLibraryMime}).Pasteable);
+  EXPECT_TRUE(ClassifyDropFormats({OwnClipLibraryMime()}).OffersClip);
+  EXPECT_FALSE(ClassifyDropFormats({OwnClipLibraryMime()}).Pasteable);
 }
 
 TEST(DocDragDropTest, KeysChooseCopyOrMove) {
@@ -148,6 +150,27 @@ TEST_F(DocDropWindowTest, RefusedDragsDropNothing) {
   EXPECT_EQ(target.DropData(text, 0), DropEffect::None);
   EXPECT_EQ(Text(0), "Alpha beta.");
   EXPECT_FALSE(FDoc->CanUndo());
+}
+
+// A drag the window takes makes its document the active one, so that the drop lands in the
+// document the user sees being edited; a refused drag activates nothing.
+TEST_F(DocDropWindowTest, ATakenDragActivatesTheWindowsDocument) {
+  TDocForm& form = Open("Alpha beta.\\par");
+  std::vector<TDoc*> activated;
+  const auto saved = DocFormEnvironment().Activate;
+  DocFormEnvironment().Activate = [&](TDoc& doc) { activated.push_back(&doc); };
+  TDocDropTarget target(form);
+  QMimeData unknown;
+  unknown.setData("application/x-unknown", "x");
+  target.Enter(unknown, At(*FDoc, 0, 2), MouseKey::LButton, CopyOrMove);
+  target.Leave();
+  EXPECT_TRUE(activated.empty());
+  QMimeData text;
+  text.setText("x");
+  target.Enter(text, At(*FDoc, 0, 2), MouseKey::LButton, CopyOrMove);
+  target.Leave();
+  EXPECT_EQ(activated, std::vector<TDoc*>{FDoc.get()});
+  DocFormEnvironment().Activate = saved;
 }
 
 TEST_F(DocDropWindowTest, TheDraggedSelectionIsRenderedAsRichTextTextAndHtml) {

@@ -678,7 +678,8 @@ public:
   void PlayMessageSound(uint32_t) override {}
 };
 
-TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacterOnly) {
+// A lock key's warning takes the place of the next typed character's own sound.
+TEST_F(DocKeyboardTest, TypedKeysPlayTheirSoundsAndALockKeyWarnsAtTheNextCharacterInstead) {
   Open("Text\\par");
   TRecordedSounds sounds;
   SetSoundEvents(&sounds);
@@ -694,7 +695,7 @@ TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacte
   } cases[] = {
       {"caps lock, then two letters", false, Qt::Key_CapsLock, "ab", {12470}},
       {"caps lock with keystroke sounds", true, Qt::Key_CapsLock, "a", {12420, 12470}},
-      {"num lock, then a letter and a digit", true, Qt::Key_NumLock, "a1", {12430}},
+      {"num lock, then a letter and a digit", true, Qt::Key_NumLock, "a1", {12430, 12000, 12000}},
       {"num lock, then a digit", false, Qt::Key_NumLock, "12", {12470}},
   };
   for (const auto& c : cases) {
@@ -710,8 +711,30 @@ TEST_F(DocKeyboardTest, CapsLockOrNumLockBeforeADigitWarnsAtTheNextTypedCharacte
   sounds.Events.clear();
   Key(Qt::Key_CapsLock);
   Type("a");
-  EXPECT_EQ(sounds.Events, std::vector<int32_t>{12420});
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{12420, 12000}));
   EXPECT_FALSE(DocFormOf(*FDoc)->Keyboard().CapsLockWentDown());
+
+  // Each keystroke plays its key's sound when it has one, else the plain keystroke sound.
+  DocKeyEnvironment().HasSound = [](int32_t event) { return event == 12100 || event == 12300 || event == 12205; };
+  const struct {
+    bool keySounds;
+    std::string typed;
+    std::vector<int32_t> events;
+  } keys[] = {
+      {true, "aA b", {12100, 12100, 12300, 12000}},
+      {true, "5,z", {12205, 12000, 12000}},
+      {false, "a b", {}},
+  };
+  for (const auto& c : keys) {
+    keySounds = c.keySounds;
+    sounds.Events.clear();
+    Type(c.typed);
+    EXPECT_EQ(sounds.Events, c.events) << c.typed;
+  }
+  EXPECT_EQ(KeystrokeSoundEvent(u'Q'), 12116);
+  EXPECT_EQ(KeystrokeSoundEvent(u'q'), 12116);
+  EXPECT_EQ(KeystrokeSoundEvent(u'0'), 12200);
+  EXPECT_EQ(KeystrokeSoundEvent(u'\u00e9'), 12000);
   SetSoundEvents(nullptr);
 }
 

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <optional>
 
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Fields.h"
 #include "document/editing/Paste.h"
 #include "document/io/DocReaders.h"
 #include "document/io/LoadFakes.h"
 #include "document/io/rtf/RtfTestSupport.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/editing/TFieldIndex.h"
@@ -20,6 +22,8 @@
 #include "foundation/Errors.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/Utf8.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
+#include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "support/FakeClipboard.h"
 #include "ui/filecommands/FileCommands.h"
 
@@ -161,11 +165,12 @@ TEST_F(InsertCommandsTest, DateAsTextTakesTheToolbarsFormatAndTheCase) {
       Formats.GetLangInfo(1033).GetFormats(DateFormatKinds | TimeFormatKinds, false, &Echo);
   ASSERT_GT(list.size(), 3u);
   commands.Execute(InsertCmd::DateTimeFormatFirst + 3);
-  EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + "ab|");
+  // Smart Cut & Paste keeps a blank between the date and the word behind it.
+  EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + " ab|");
   EXPECT_TRUE(Fields().empty());
   // A toolbar item past the list (the list changed since the menu was made) puts nothing in.
   commands.Execute(InsertCmd::DateTimeFormatLast);
-  EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + "ab|");
+  EXPECT_EQ(PlainText(doc, 0), WideToUtf8(ApplyDateCaseMode(Utf8ToWide(list[3].Picture), 1)) + " ab|");
 }
 
 TEST_F(InsertCommandsTest, TheDateAndTimeDialogAndTheDefaultsGoByFormatIndex) {
@@ -190,9 +195,65 @@ TEST_F(InsertCommandsTest, TheDateAndTimeDialogAndTheDefaultsGoByFormatIndex) {
   answer = true;
   commands.Execute(InsertCmd::DateTimeDialog);
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(PlainText(doc, 0), info.Picture(5) + "ab|");
+  EXPECT_EQ(PlainText(doc, 0), info.Picture(5) + " ab|");
   commands.Execute(InsertCmd::CurrentDate);
-  EXPECT_EQ(PlainText(doc, 0), info.Picture(5) + info.Picture(info.DefDateFmt()) + "ab|");
+  EXPECT_EQ(PlainText(doc, 0), info.Picture(5) + " " + info.Picture(info.DefDateFmt()) + " ab|");
+}
+
+class TSpacesAutoCorrect final : public IAutoCorrectServices {
+public:
+  TSpacesAutoCorrect() { SetAutoCorrectServices(this); }
+  ~TSpacesAutoCorrect() override { SetAutoCorrectServices(nullptr); }
+  uint16_t OptionFlags() override { return 0; }
+  TAutocorrectLangOptions* LangOptions(int32_t language) override {
+    Asked.push_back(language);
+    return Set.get();
+  }
+  bool SpellerAccepts(int32_t, std::string_view) override { return false; }
+  bool CapsLockOn() override { return false; }
+  void SwitchCapsLockOff() override {}
+  std::unique_ptr<TAutocorrectLangOptions> Set;
+  std::vector<int32_t> Asked;
+};
+
+// The dialog may choose another language: the date is written in it, with the language's
+// non-breaking spaces, and the document remembers it for the next dialog.
+TEST_F(InsertCommandsTest, TheDateGoesInInItsLanguageWithTheLanguagesSpaces) {
+  TSpacesAutoCorrect autoCorrect;
+  autoCorrect.Set = std::make_unique<TAutocorrectLangOptions>(7, nullptr);
+  TDoc& doc = Use("ab\n");
+  const int32_t caretLanguage = GetCurrentLanguage(doc);
+  ASSERT_NE(caretLanguage, 1031);
+  TLangDateTimeFormatInfo& german = Formats.GetLangInfo(1031);
+  std::string picture;
+  for (const TDateFormatItem& item : german.GetFormats(DateFormatKinds, false, &Echo)) {
+    if (item.Picture.find(' ') == std::string::npos) continue;
+    german.SetLastDateFmt(item.Index);
+    picture = item.Picture;
+    break;
+  }
+  ASSERT_FALSE(picture.empty());
+  std::vector<int32_t> asked;
+  Hooks.DateTimeDialog = [&](int32_t& language) {
+    asked.push_back(language);
+    language = 1031;
+    return true;
+  };
+  TInsertCommands commands(Hooks);
+  for (const bool nonBreaking : {true, false}) {
+    SCOPED_TRACE(nonBreaking);
+    autoCorrect.Set->NonbrSpcs = nonBreaking;
+    doc.UndoAll();
+    commands.Execute(InsertCmd::DateTimeDialog);
+    std::string expected;
+    for (char c : picture) expected += c == ' ' && nonBreaking ? std::string("{12}") : std::string(1, c);
+    EXPECT_EQ(PlainText(doc, 0), expected + " ab|");
+    EXPECT_EQ(GetLanguageAt(doc, 0, 1), 1031);
+    EXPECT_EQ(GetLanguageAt(doc, 0, int32_t(picture.size())), 1031);
+  }
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_EQ(asked[0], caretLanguage);
+  EXPECT_EQ(asked[1], 1031) << "the document keeps its date language";
 }
 
 TEST_F(InsertCommandsTest, PageFieldsHaveNoCode) {

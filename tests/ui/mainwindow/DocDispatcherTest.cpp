@@ -25,6 +25,7 @@
 #include "support/FakeClipboard.h"
 #include "support/FakeLayoutUpdate.h"
 #include "ui/dialogs/format/DefaultTemplateChanges.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DispatcherFakes.h"
 
@@ -736,6 +737,21 @@ TEST_F(DocDispatcherTest, DroppedFilesGoInAsLinksOrContentsAndAreUndoneAtOnce) {
   Dispatcher->DropFiles({first}, TDocDispatcher::TDropMode::InsertFiles, &doc);
   EXPECT_NE(MainText(doc).find("Alpha"), std::string::npos);
   EXPECT_EQ(MainText(Dispatcher->Doc(1)), "Active|");
+
+  // A drop after an undo replaces the redo tail, so the list's length says nothing of what the
+  // drop added: the whole drop, the space between the links too, still undoes in one step.
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("after undo.rtf", ""), DetectDocFormat, 0));
+  TDoc& undone = Dispatcher->Doc(2);
+  TypeCharacters(undone, u"a");
+  undone.Undo(true);
+  ASSERT_EQ(MainText(undone), "|");
+
+  Dispatcher->DropFiles({first, second}, TDocDispatcher::TDropMode::InsertLinks, &undone);
+  ASSERT_EQ(MainText(undone), first.string() + " " + second.string() + "|");
+  undone.Undo(true);
+  EXPECT_EQ(MainText(undone), "|");
+  undone.Redo();
+  EXPECT_EQ(MainText(undone), first.string() + " " + second.string() + "|");
 }
 
 }  // namespace
