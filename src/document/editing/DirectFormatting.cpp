@@ -8,6 +8,7 @@
 #include "document/layout/Pagination.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/editing/SpellHooks.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
 #include "document/model/PageOpSteps.h"
@@ -120,14 +121,31 @@ void DropExclusivePartners(TCharFormat& request) {
   }
 }
 
+// A language is meant for the word the spellchecker reports there; any other value for the
+// word at the caret.
+TSpellRange WordToFormat(TDoc& doc, const TDocPos& caret, bool language) {
+  TSpellRange word;
+  bool doubled = false;
+  ISpellcheckHooks* hooks = SpellcheckHooks();
+  if (language && hooks && hooks->FindMisspelling(doc, caret, word, doubled)) return word;
+  return GetWordAt(doc, caret);
+}
+
 // With the option on, a caret strictly inside a word formats the word, and a caret in an empty
-// paragraph its mark.
-void WidenCaretToWord(TDoc& doc, TCompoundFragment& fragment) {
-  if (!fragment.IsSingleEmpty() || (Options().Edit.Flags & FormatWithoutSelectionOption) == 0) return;
+// paragraph its mark. A language chosen in a misspelled word's menu is for that word whatever the
+// option says, with the caret at the word's edges too.
+void WidenCaretToWord(TDoc& doc, TCompoundFragment& fragment, const TCharFormat& request, uint8_t flags) {
+  const bool fromSpellMenu = (flags & FormatFontFromSpellMenu) != 0;
+  if (!fragment.IsSingleEmpty() || ((Options().Edit.Flags & FormatWithoutSelectionOption) == 0 && !fromSpellMenu))
+    return;
   const TDocPos caret = fragment.GetRange(0).Start;
-  const TSpellRange word = GetWordAt(doc, caret);
-  if (word.Length > 0 && word.Pos.Par == caret.Par && word.Pos.Offset < caret.Offset &&
-      caret.Offset < word.Pos.Offset + word.Length) {
+  const bool language = request[CharValue::Language] != UndefValue;
+  const TSpellRange word = WordToFormat(doc, caret, language);
+  const bool edgesCount = fromSpellMenu && language;
+  const int32_t start = word.Pos.Offset;
+  const int32_t end = word.Pos.Offset + word.Length;
+  if (word.Length > 0 && word.Pos.Par == caret.Par &&
+      (edgesCount ? start <= caret.Offset && caret.Offset <= end : start < caret.Offset && caret.Offset < end)) {
     fragment.SetRange(caret.Par, word.Pos.Offset, caret.Par, word.Pos.Offset + word.Length);
   } else if (doc.Par(caret.Par).Length() == 1) {
     fragment.SetRange(caret.Par, 0, caret.Par, 1);
@@ -137,34 +155,6 @@ void WidenCaretToWord(TDoc& doc, TCompoundFragment& fragment) {
 int32_t RoundToEven(int32_t value) {
   const int32_t half = value / 2;
   return value % 2 == 0 ? value : 2 * (value > 0 ? half + 1 : half - 1);
-}
-
-// The value of the index before each character of the paragraph, read from its tags.
-std::vector<int32_t> ValuesPerChar(TPar& par, int32_t index) {
-  NormalizeParContent(par);
-  std::vector<int32_t> values;
-  values.reserve(size_t(par.Length()));
-  const TMemory& content = par.Content();
-  const uint8_t* d = content.Data();
-  const int32_t n = content.Count();
-  int32_t value = DefCharFormat()[index];
-  for (int32_t i = 0; i < n;) {
-    if (d[i] != 0) {
-      const int32_t end = TextRunEnd(d, i, n);
-      values.insert(values.end(), size_t(end - i), value);
-      i = end;
-      continue;
-    }
-    if (i + TagSize > n) break;
-    const uint8_t kind = d[i + 1];
-    if (kind == index) {
-      value = TagValue(d + i);
-    } else if (IsCharKind(kind)) {
-      values.push_back(value);
-    }
-    i += TagSize;
-  }
-  return values;
 }
 
 int32_t ClampedCharValue(int32_t index, int32_t value) {
@@ -341,6 +331,33 @@ TDocRange MainTextRange(const TDoc& doc) {
 
 }  // namespace
 
+std::vector<int32_t> ValuesPerChar(TPar& par, int32_t index) {
+  NormalizeParContent(par);
+  std::vector<int32_t> values;
+  values.reserve(size_t(par.Length()));
+  const TMemory& content = par.Content();
+  const uint8_t* d = content.Data();
+  const int32_t n = content.Count();
+  int32_t value = DefCharFormat()[index];
+  for (int32_t i = 0; i < n;) {
+    if (d[i] != 0) {
+      const int32_t end = TextRunEnd(d, i, n);
+      values.insert(values.end(), size_t(end - i), value);
+      i = end;
+      continue;
+    }
+    if (i + TagSize > n) break;
+    const uint8_t kind = d[i + 1];
+    if (kind == index) {
+      value = TagValue(d + i);
+    } else if (IsCharKind(kind)) {
+      values.push_back(value);
+    }
+    i += TagSize;
+  }
+  return values;
+}
+
 int32_t SteppedCharValue(int32_t index, int32_t current, int32_t delta, const std::vector<int32_t>& sizes) {
   int32_t value = current + delta;
   if (index == CharValue::Size) {
@@ -397,7 +414,7 @@ void FormatFont(TDoc& doc, const TCompoundFragment* selection, const TDocRange* 
   if (IsCharFormatUnset(request)) return;
   DropExclusivePartners(request);
   TFragmentPtr fragment = TargetFragment(doc, selection, range);
-  WidenCaretToWord(doc, *fragment);
+  WidenCaretToWord(doc, *fragment, request, flags);
   if (fragment->IsSingleEmpty()) {
     TCharFormat& typing = doc.CurCharFormat();
     for (int32_t v = 0; v < CharValue::Count; ++v)

@@ -29,6 +29,9 @@ enum : uint8_t {
 // Bit 0 of the flags of FormatFont: the selection is not restored after the change, only the
 // caret.
 constexpr uint8_t FormatFontKeepNoSelection = 0x01;
+// Bit 1: the request comes from the language items of a misspelled word's menu, so a caret on
+// the word stands for the word even with "Format without selection" off.
+constexpr uint8_t FormatFontFromSpellMenu = 0x02;
 
 // The value indexes and modes of the stepping commands.
 namespace ParStep {
@@ -55,6 +58,12 @@ struct TTabChange {
   int32_t DefaultTab = UndefValue;
   int32_t TabTable = UndefValue;
 };
+
+class TPar;
+
+// The value of the character-format index in force at each character of the paragraph, read
+// from its tags (which are put in canonical order first).
+std::vector<int32_t> ValuesPerChar(TPar& par, int32_t index);
 
 // The range, when given, is used instead of the selection; a caret is an empty range. Values
 // that are UndefValue stay as they are; a request with nothing set records nothing.

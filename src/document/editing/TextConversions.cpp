@@ -1,13 +1,20 @@
 #include "document/editing/TextConversions.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "document/editing/DirectFormatting.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
+#include "document/model/FieldResults.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
@@ -15,9 +22,12 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
 #include "document/model/TTextSubOperations.h"
+#include "foundation/CodePages.h"
 #include "foundation/Errors.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
+#include "foundation/UndefValue.h"
 
 namespace tessarin {
 
@@ -36,7 +46,58 @@ constexpr uint32_t FormatWithoutSelectionOption = 128;
 // The capitals of code page 1252 above 127 whose small letters are not 32 above them.
 constexpr std::pair<uint8_t, uint8_t> OddPairs[] = {{0x8A, 0x9A}, {0x8C, 0x9C}, {0x8E, 0x9E}, {0x9F, 0xFF}};
 
-bool IsUpperChar(uint8_t c) { return IsLetterChar(c) && LowerChar(c) != c; }
+constexpr int32_t WesternCodePage = 1252;
+
+// Letter case of the 8-bit characters of one code page, made once per page: the western page
+// from its table, another through the Unicode letters its characters stand for.
+class TCaseTable {
+public:
+  explicit TCaseTable(int32_t codePage) {
+    for (int32_t c = 0; c < 256; ++c) {
+      FUpper[size_t(c)] = Mapped(uint8_t(c), codePage, true);
+      FLower[size_t(c)] = Mapped(uint8_t(c), codePage, false);
+    }
+    FWestern = codePage == WesternCodePage;
+  }
+  uint8_t Upper(uint8_t c) const { return FUpper[c]; }
+  uint8_t Lower(uint8_t c) const { return FLower[c]; }
+  bool IsLetter(uint8_t c) const {
+    return Upper(c) != c || Lower(c) != c || (FWestern && (c == 0xDF || c == 0x83));
+  }
+  bool IsUpper(uint8_t c) const { return IsLetter(c) && Lower(c) != c; }
+  bool IsAlphaNum(uint8_t c) const { return (c >= '0' && c <= '9') || IsLetter(c); }
+
+private:
+  static uint8_t Mapped(uint8_t c, int32_t codePage, bool upper) {
+    if (codePage == WesternCodePage || c < 0x80) return upper ? UpperChar(c) : LowerChar(c);
+    const std::u16string wide = AnsiToWide(std::string(1, char(c)), codePage);
+    if (wide.size() != 1) return c;
+    const std::u16string mapped(1, upper ? UpperWideChar(wide[0]) : LowerWideChar(wide[0]));
+    if (mapped == wide) return c;
+    const std::string back = WideToAnsi(mapped, codePage);
+    return back.size() == 1 && AnsiToWide(back, codePage) == mapped ? uint8_t(back[0]) : c;
+  }
+
+  std::array<uint8_t, 256> FUpper{};
+  std::array<uint8_t, 256> FLower{};
+  bool FWestern = true;
+};
+
+// The case tables of one conversion, by code page. Languages without an 8-bit code page of
+// their own are written in the western one.
+class TCaseTables {
+public:
+  const TCaseTable& OfLanguage(int32_t language) {
+    int32_t codePage = language == UndefValue ? WesternCodePage : GetLocaleCodePage(language & 0xFFFF);
+    if (codePage == 0) codePage = WesternCodePage;
+    std::unique_ptr<TCaseTable>& table = FTables[codePage];
+    if (!table) table = std::make_unique<TCaseTable>(codePage);
+    return *table;
+  }
+
+private:
+  std::map<int32_t, std::unique_ptr<TCaseTable>> FTables;
+};
 
 // A run of characters with the extent it was cut from: the sentence and word tests look
 // beyond the converted part only as far as the part itself reaches.
@@ -46,13 +107,22 @@ struct TPart {
   int32_t End;
 };
 
-bool AllUpper(const std::string& text, int32_t from, int32_t to) {
-  for (int32_t i = std::max(from, 0); i < std::min(to, int32_t(text.size())); ++i)
-    if (IsLetterChar(uint8_t(text[size_t(i)])) && !IsUpperChar(uint8_t(text[size_t(i)]))) return false;
+// Each character of the text with the case table of its language.
+bool AllUpper(const std::string& text, const std::vector<const TCaseTable*>& cases, int32_t from, int32_t to) {
+  for (int32_t i = std::max(from, 0); i < std::min(to, int32_t(text.size())); ++i) {
+    const uint8_t c = uint8_t(text[size_t(i)]);
+    if (cases[size_t(i)]->IsLetter(c) && !cases[size_t(i)]->IsUpper(c)) return false;
+  }
   return true;
 }
 
-void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& retyping) {
+void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& retyping, TCaseTables& tables) {
+  std::vector<const TCaseTable*> cases;
+  if (mode != ConvertMode::KeyboardLayout) {
+    const std::vector<int32_t> languages = ValuesPerChar(doc.Par(part.Par), CharValue::Language);
+    for (int32_t i = part.Start; i < part.End; ++i)
+      cases.push_back(&tables.OfLanguage(size_t(i) < languages.size() ? languages[size_t(i)] : UndefValue));
+  }
   const TPar& par = doc.Par(part.Par);
   const std::string original(reinterpret_cast<const char*>(par.Plain().Data()) + part.Start,
                              size_t(part.End - part.Start));
@@ -72,16 +142,17 @@ void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& re
       if (c >= 32) text[size_t(i)] = LayoutManager().RetypeChar(char(c), *retyping.Source, *retyping.Target);
       continue;
     }
+    const TCaseTable& table = *cases[size_t(i)];
     if (mode == ConvertMode::UpperCase) {
-      if (c >= 32) text[size_t(i)] = char(UpperChar(c));
+      if (c >= 32) text[size_t(i)] = char(table.Upper(c));
       continue;
     }
     if (mode == ConvertMode::LowerCase) {
-      if (c >= 32) text[size_t(i)] = char(LowerChar(c));
+      if (c >= 32) text[size_t(i)] = char(table.Lower(c));
       continue;
     }
     if (mode == ConvertMode::InvertCase) {
-      if (c >= 32) text[size_t(i)] = char(LowerChar(c) != c ? LowerChar(c) : UpperChar(c));
+      if (c >= 32) text[size_t(i)] = char(table.Lower(c) != c ? table.Lower(c) : table.Upper(c));
       continue;
     }
     const int32_t offset = part.Start + i;
@@ -90,7 +161,7 @@ void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& re
       if (sentence.Finish.Par != part.Par || sentence.Finish.Offset <= offset) {
         sentence.Finish = TDocPos{part.Par, part.End, 0, 0};
       }
-      sentenceUpper = AllUpper(original, local(sentence.Start.Offset), local(sentence.Finish.Offset));
+      sentenceUpper = AllUpper(original, cases, local(sentence.Start.Offset), local(sentence.Finish.Offset));
       sentenceStarted = false;
     }
     if (offset >= wordTo) {
@@ -101,24 +172,24 @@ void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& re
         wordFrom = offset;
         wordTo = offset + 1;
       }
-      wordUpper = AllUpper(original, local(wordFrom), local(wordTo));
+      wordUpper = AllUpper(original, cases, local(wordFrom), local(wordTo));
       headingStarted = false;
     }
     if (c < 32) continue;
     if (mode == ConvertMode::SentenceCase) {
-      if (!sentenceStarted && IsAlphaNumChar(c)) {
+      if (!sentenceStarted && table.IsAlphaNum(c)) {
         sentenceStarted = true;
-        text[size_t(i)] = char(UpperChar(c));
+        text[size_t(i)] = char(table.Upper(c));
       } else if (sentenceStarted && (sentenceUpper || (offset != wordFrom && !wordUpper))) {
-        text[size_t(i)] = char(LowerChar(c));
+        text[size_t(i)] = char(table.Lower(c));
       }
     } else if (mode == ConvertMode::HeadingCase) {
       if (wordUpper && !sentenceUpper) continue;
-      if (!headingStarted && IsAlphaNumChar(c)) {
+      if (!headingStarted && table.IsAlphaNum(c)) {
         headingStarted = true;
-        text[size_t(i)] = char(UpperChar(c));
+        text[size_t(i)] = char(table.Upper(c));
       } else if (headingStarted) {
-        text[size_t(i)] = char(LowerChar(c));
+        text[size_t(i)] = char(table.Lower(c));
       }
     }
   }
@@ -188,6 +259,40 @@ bool ChooseLayouts(const TKeyboardConversion* request, TRetyping& retyping) {
   return true;
 }
 
+// Text in another character set shows only in a font of that set: every run of the part whose
+// font is not in it takes the same family's font of the set.
+void MoveFontsToCharset(TDoc& doc, const TPart& part, int32_t charset) {
+  if (!FontManagerExists()) return;
+  TFontManager& fonts = FontManager();
+  const std::vector<int32_t> values = ValuesPerChar(doc.Par(part.Par), CharValue::Font);
+  const int32_t stop = std::min(part.End, int32_t(values.size()));
+  std::vector<std::pair<int32_t, int32_t>> runs;
+  for (int32_t from = part.Start; from < stop;) {
+    int32_t to = from + 1;
+    while (to < stop && values[size_t(to)] == values[size_t(from)]) ++to;
+    runs.emplace_back(from, to);
+    from = to;
+  }
+  for (const auto& [from, to] : runs) {
+    const int32_t font = values[size_t(from)];
+    if (font < 0 || font >= fonts.FontCount() || fonts.Font(font).Charset == charset) continue;
+    const int32_t moved = FontWithCharset(font, charset);
+    if (moved == font) continue;
+    auto op = std::make_unique<TFormatFontOperation>(doc);
+    op->FirstPar = op->LastPar = part.Par;
+    op->StartOffset = from;
+    op->EndOffset = to;
+    op->NewValues.Values[CharValue::Font] = moved;
+    op->FontOwnCharset = true;
+    op->Execute();
+    doc.AddSubOperation(std::move(op));
+  }
+}
+
+int32_t TargetCharset(int32_t charsetOf) {
+  return charsetOf < 0 ? CodePageToCharset(-charsetOf) : GetLocaleCharset(charsetOf & 0xFFFF, false);
+}
+
 void SetLanguage(TDoc& doc, const TDocRange& range, int32_t language) {
   auto op = std::make_unique<TFormatFontOperation>(doc);
   op->FirstPar = range.Start.Par;
@@ -201,9 +306,9 @@ void SetLanguage(TDoc& doc, const TDocRange& range, int32_t language) {
 
 }  // namespace
 
-void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode, const TKeyboardConversion* layouts) {
-  if (mode >= ConvertMode::FontCharset)
-    throw TNotAvailable("conversion of font character sets");
+void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode, const TKeyboardConversion* layouts,
+                 int32_t charsetOf) {
+  if (mode > ConvertMode::FontCharset) throw std::invalid_argument("unknown text conversion");
   std::vector<TDocRange> ranges;
   if (range) {
     ranges.push_back(*range);
@@ -214,6 +319,8 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
   TCompoundFragment saved;
   saved.Assign(doc.Selection());
   TRetyping retyping;
+  TCaseTables cases;
+  int32_t charset = mode == ConvertMode::FontCharset ? TargetCharset(charsetOf) : UndefValue;
   bool first = true;
   for (TDocRange& r : ranges) {
     if (CompareDocPos(r.Finish, r.Start) < 0) std::swap(r.Start, r.Finish);
@@ -234,13 +341,18 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
     }
     if (first) {
       first = false;
-      if (mode == ConvertMode::KeyboardLayout && !ChooseLayouts(layouts, retyping)) return;
+      if (mode == ConvertMode::KeyboardLayout) {
+        if (!ChooseLayouts(layouts, retyping)) return;
+        charset = retyping.Target->Charset;
+      }
     }
     if (!ClipToText(doc, r)) continue;
     for (int32_t p = r.Start.Par; p <= r.Finish.Par; ++p) {
       const int32_t start = p == r.Start.Par ? r.Start.Offset : 0;
       const int32_t end = p == r.Finish.Par ? r.Finish.Offset : doc.Par(p).Length() - 1;
-      if (start < end) ConvertPart(doc, TPart{p, start, end}, mode, retyping);
+      if (start >= end) continue;
+      if (mode != ConvertMode::FontCharset) ConvertPart(doc, TPart{p, start, end}, mode, retyping, cases);
+      if (charset != UndefValue) MoveFontsToCharset(doc, TPart{p, start, end}, charset);
     }
     if (mode == ConvertMode::KeyboardLayout) SetLanguage(doc, r, retyping.Target->LangId());
   }
@@ -255,11 +367,16 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
 
 void RegisterTextConversionBody() {
   // Slots: the selection (unused: the document's own is converted), the range or nothing, the
-  // mode, the mode's parameter, the flags.
+  // mode, the mode's parameter (the layouts, or for mode 6 the language or negated code page),
+  // the flags.
   RegisterOperationBody(otConvertText, [](TDoc& doc, const TOperationParams& params, TBodyResult&) {
     const uint16_t* flags = params.Get<uint16_t>(4);
-    ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, params.Ref<uint8_t>(2),
-                params.Get<TKeyboardConversion>(3));
+    const uint8_t mode = params.Ref<uint8_t>(2);
+    if (mode == ConvertMode::FontCharset) {
+      ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, mode, nullptr, params.Ref<int32_t>(3));
+      return;
+    }
+    ConvertText(doc, params.Get<TDocRange>(1), flags ? *flags : 0, mode, params.Get<TKeyboardConversion>(3));
   });
 }
 

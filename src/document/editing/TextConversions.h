@@ -1,5 +1,6 @@
 // TextConversions.h — rewriting the characters of selected text: retyping it on another keyboard
-// layout, upper, lower and inverted case, sentence and heading case. Characters map one to one, so each paragraph part is rewritten in
+// layout, upper, lower and inverted case, sentence and heading case, and moving its fonts to
+// another character set. Characters map one to one, so each paragraph part is rewritten in
 // place and its formatting, fields and objects stay where they are.
 #pragma once
 #include <cstdint>
@@ -46,9 +47,10 @@ bool IsAlphaNumChar(uint8_t c);
 
 // Converts the range, or without one every range of the selection. Mode 0 takes a
 // TKeyboardConversion (nullptr: selection 0) and gives the converted text the target layout's
-// language; mode 6 raises TNotAvailable.
+// language and fonts of its character set. Mode 6 changes no character: it moves the fonts to
+// the character set of charsetOf, a language, or a code page given negated.
 void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode,
-                 const TKeyboardConversion* layouts = nullptr);
+                 const TKeyboardConversion* layouts = nullptr, int32_t charsetOf = 0);
 
 // Installs the conversion body with the edit-action dispatcher.
 void RegisterTextConversionBody();

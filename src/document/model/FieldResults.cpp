@@ -11,6 +11,40 @@
 
 namespace tessarin {
 
+char16_t UpperWideChar(char16_t c) {
+  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
+  if (c == 0xFF) return 0x178;
+  if (c >= 0x100 && c <= 0x17F) {
+    const bool pairedOnEven = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool pairedOnOdd = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (pairedOnEven && (c & 1) == 1) return char16_t(c - 1);
+    if (pairedOnOdd && (c & 1) == 0) return char16_t(c - 1);
+    return c;
+  }
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 32);
+  if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);
+  if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
+  return c;
+}
+
+char16_t LowerWideChar(char16_t c) {
+  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
+  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
+  if (c == 0x178) return 0xFF;
+  if (c >= 0x100 && c <= 0x17F) {
+    const bool pairedOnEven = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+    const bool pairedOnOdd = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if (pairedOnEven && (c & 1) == 0) return char16_t(c + 1);
+    if (pairedOnOdd && (c & 1) == 1) return char16_t(c + 1);
+    return c;
+  }
+  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return char16_t(c + 32);
+  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
+  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
+  return c;
+}
+
 namespace {
 
 constexpr uint8_t TimeField = 32;
@@ -75,46 +109,10 @@ std::string Roman(int32_t n, bool upper) {
 
 std::u16string Widen(std::string_view ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-// Case mapping of the alphabets of the western, Greek and Cyrillic code pages, which is what the
-// texts of fields hold; other characters stay as they are.
-char16_t UpperChar(char16_t c) {
-  if (c >= u'a' && c <= u'z') return char16_t(c - 32);
-  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
-  if (c == 0xFF) return 0x178;
-  if (c >= 0x100 && c <= 0x17F) {
-    const bool pairedOnEven = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    const bool pairedOnOdd = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (pairedOnEven && (c & 1) == 1) return char16_t(c - 1);
-    if (pairedOnOdd && (c & 1) == 0) return char16_t(c - 1);
-    return c;
-  }
-  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 32);
-  if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);
-  if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
-  return c;
-}
-
-char16_t LowerChar(char16_t c) {
-  if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
-  if ((c >= 0xC0 && c <= 0xDE && c != 0xD7)) return char16_t(c + 32);
-  if (c == 0x178) return 0xFF;
-  if (c >= 0x100 && c <= 0x17F) {
-    const bool pairedOnEven = (c >= 0x100 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
-    const bool pairedOnOdd = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
-    if (pairedOnEven && (c & 1) == 0) return char16_t(c + 1);
-    if (pairedOnOdd && (c & 1) == 1) return char16_t(c + 1);
-    return c;
-  }
-  if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return char16_t(c + 32);
-  if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
-  if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
-  return c;
-}
-
 bool IsLetterOrDigit(char16_t c) {
   if (c >= u'0' && c <= u'9') return true;
   if (c == 0xDF || c == 0xAA || c == 0xBA) return true;  // sharp s and the ordinal indicators
-  return UpperChar(c) != c || LowerChar(c) != c;
+  return UpperWideChar(c) != c || LowerWideChar(c) != c;
 }
 
 std::u16string MapCase(std::u16string_view text, char16_t (*map)(char16_t)) {
@@ -171,19 +169,19 @@ int32_t GetNumberFormatSwitch(std::u16string_view instruction, int32_t defaultKi
 std::u16string ApplyCaseSwitch(const TField& field, std::u16string_view text) {
   const std::u16string_view instruction = field.Instruction;
   if (text.empty()) return {};
-  if (Contains(instruction, u"Upper")) return MapCase(text, UpperChar);
-  if (Contains(instruction, u"Lower")) return MapCase(text, LowerChar);
+  if (Contains(instruction, u"Upper")) return MapCase(text, UpperWideChar);
+  if (Contains(instruction, u"Lower")) return MapCase(text, LowerWideChar);
   if (Contains(instruction, u"FirstCap")) {
-    std::u16string result = MapCase(text, LowerChar);
-    result[0] = UpperChar(result[0]);
+    std::u16string result = MapCase(text, LowerWideChar);
+    result[0] = UpperWideChar(result[0]);
     return result;
   }
   if (Contains(instruction, u"Caps")) {
-    std::u16string result = MapCase(text, LowerChar);
+    std::u16string result = MapCase(text, LowerWideChar);
     bool inRun = false;
     for (char16_t& c : result) {
       const bool part = IsLetterOrDigit(c);
-      if (part && !inRun) c = UpperChar(c);
+      if (part && !inRun) c = UpperWideChar(c);
       inRun = part;
     }
     return result;

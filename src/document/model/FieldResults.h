@@ -17,6 +17,11 @@ class IDateLocale;
 class TDateTimeFormatInfo;
 class TField;
 
+// Case mapping of the alphabets of the western, Central European, Greek and Cyrillic code pages;
+// other characters stay as they are.
+char16_t UpperWideChar(char16_t c);
+char16_t LowerWideChar(char16_t c);
+
 // Number texts longer than this are not made: a number from a document asking for letters,
 // roman numerals or note symbols far beyond any real count would otherwise allocate without
 // bound. Such a number is written in decimal.

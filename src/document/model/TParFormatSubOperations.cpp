@@ -115,7 +115,8 @@ void TFormatFontOperation::InsertNewTags(TPar& par, int32_t position, int32_t ch
   for (int32_t kind = 0; kind < CharValue::Count; ++kind) {
     if (NewValues[kind] == UndefValue) continue;
     int32_t value = NewValues[kind];
-    if (kind == CharValue::Font && !Doc().HasState(FormatState::FontOwnCharset)) value = FontForCharset(newFont, charset);
+    if (kind == CharValue::Font && !FontOwnCharset && !Doc().HasState(FormatState::FontOwnCharset))
+      value = FontForCharset(newFont, charset);
     InsertTag(par.Content(), position, uint8_t(kind), value);
     position += TagSize;
   }

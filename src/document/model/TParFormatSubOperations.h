@@ -51,6 +51,9 @@ public:
   int32_t EndOffset = 0;
   TCharFormat NewValues;
   TCharFormat EndValues;
+  // The new font is written as it is, in its own character set, on redo as well; otherwise it
+  // takes the set of the text it covers.
+  bool FontOwnCharset = false;
 
 private:
   void FormatPart(int32_t par, int32_t start, int32_t end);

@@ -7,6 +7,7 @@
 
 #include "controls/WindowHelpers.h"
 #include "foundation/FormatRecords.h"
+#include "document/editing/DirectFormatting.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -69,13 +70,13 @@ void BindMenuItem(TCommandManager& manager, QAction& item) {
 
 void MarkClickBound(QAction& item) { item.setProperty(ClickBoundProperty, true); }
 
-void LanguageItemClick(TCommandManager& manager, int32_t tag) {
+void LanguageItemClick(TCommandManager& manager, int32_t tag, bool fromSpellMenu) {
   TDoc* doc = manager.GetCommandDoc();
   if (!doc || tag > 0) return;
   const int32_t language = -tag;
   TCharFormat format = UndefCharFormat();
   format[CharValue::Language] = language;
-  uint8_t flags = 0;
+  uint8_t flags = fromSpellMenu ? FormatFontFromSpellMenu : 0;
   // The override names the operation; one that no commit consumed must not rename the next.
   struct TKindOverride {
     TDoc& Doc;

@@ -49,7 +49,8 @@ void MarkClickBound(QAction& item);
 
 // The click of a language item (tag: the negated language id): the selection of the command
 // document takes the language in one font operation named "change language", and the language
-// moves to the front of the language history.
-void LanguageItemClick(TCommandManager& manager, int32_t tag);
+// moves to the front of the language history. An item of a misspelled word's menu
+// (fromSpellMenu) gives the language to the word at the caret.
+void LanguageItemClick(TCommandManager& manager, int32_t tag, bool fromSpellMenu = false);
 
 }  // namespace tessarin

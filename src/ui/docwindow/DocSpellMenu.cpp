@@ -118,7 +118,7 @@ void AddLanguageItem(QAction& place, int32_t language, bool checked) {
   item->setCheckable(true);
   item->setChecked(checked);
   QObject::connect(item, &QAction::triggered, [language] {
-    if (CommandManagerExists()) LanguageItemClick(CommandManager(), -language);
+    if (CommandManagerExists()) LanguageItemClick(CommandManager(), -language, true);
   });
 }
 

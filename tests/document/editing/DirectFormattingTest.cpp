@@ -253,6 +253,31 @@ TEST_F(TDirectFormattingTest, ACaretInsideAWordFormatsTheWordWhenTheOptionIsOn) 
   }
 }
 
+// A language chosen in a misspelled word's menu goes to that word, the option off, and with the
+// caret at its edges too; the same language from elsewhere only changes the typing format.
+TEST_F(TDirectFormattingTest, ALanguageFromTheSpellingMenuFormatsTheWordAtTheCaret) {
+  Options().Edit.Flags &= ~FormatWithoutSelection;
+  const struct {
+    int32_t Caret;
+    uint8_t Flags;
+    bool WordChanged;
+  } cases[] = {{2, FormatFontFromSpellMenu, true},
+               {0, FormatFontFromSpellMenu, true},
+               {5, FormatFontFromSpellMenu, true},
+               {2, 0, false}};
+  for (const auto& c : cases) {
+    const std::string name = "caret " + std::to_string(c.Caret) + " flags " + std::to_string(c.Flags);
+    auto doc = Doc("Hello world\n");
+    PlaceCaret(*doc, 0, c.Caret);
+    TCharFormat language = UndefCharFormat();
+    language[CharValue::Language] = 1031;
+    uint8_t flags = c.Flags;
+    PerformAndCheckUndo(*doc, otFormatFont, {&doc->Selection(), nullptr, &language, &flags}, name);
+    EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Language] == 1031, c.WordChanged) << name;
+    EXPECT_NE(CharFormatAtOffset(doc->Par(0), 7)[CharValue::Language], 1031) << name;
+  }
+}
+
 TEST_F(TDirectFormattingTest, AnEmptyParagraphTakesTheFormatOnItsMark) {
   Options().Edit.Flags |= FormatWithoutSelection;
   auto doc = Doc("Text\n\n");

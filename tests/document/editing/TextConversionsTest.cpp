@@ -4,22 +4,28 @@
 
 #include "../layout/TextQueryFixture.h"
 #include "EditTestHelpers.h"
+#include "document/editing/DirectFormatting.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/CodePages.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TLangManager.h"
 #include "foundation/TLayoutManager.h"
 #include "platform/IKeyboardLayouts.h"
+#include "platform/ICodePageConverter.h"
+#include "platform/qt/IconvCodePageConverter.h"
 
 namespace tessarin::test {
 namespace {
 
 // A US layout and a French one that differs from it in the keys of a/q and w/z only; shifted
-// keys type the capitals.
+// keys type the capitals. A third, Russian in name, types what the US one does.
 class TFakeKeyboardLayouts final : public IKeyboardLayouts {
 public:
   explicit TFakeKeyboardLayouts(int32_t count) : FCount(count) {}
   std::vector<TKeyboardLayoutInfo> Layouts() override {
-    std::vector<TKeyboardLayoutInfo> infos{{"us", "en-US", u"English (US)"}, {"fr", "fr-FR", u"French"}};
+    std::vector<TKeyboardLayoutInfo> infos{
+        {"us", "en-US", u"English (US)"}, {"fr", "fr-FR", u"French"}, {"ru", "ru-RU", u"Russian"}};
     infos.resize(size_t(FCount));
     return infos;
   }
@@ -96,6 +102,30 @@ TEST_F(TTextConversionsTest, CaseModesFollowTheWordsAndSentences) {
   for (const auto& c : cases) EXPECT_EQ(Convert(c.text, c.mode), c.result) << c.text << " mode " << int(c.mode);
 }
 
+// Text of a language with another code page changes case by the letters of that page.
+TEST_F(TTextConversionsTest, CaseFollowsTheCodePageOfTheTextsLanguage) {
+  SetCodePageConverter(std::make_unique<TIconvCodePageConverter>());
+  const struct {
+    int32_t Language;
+    int32_t CodePage;
+    std::u16string Text;
+    uint8_t Mode;
+    std::u16string Result;
+  } cases[] = {
+      {1049, 1251, u"\u0447\u0430\u044F \u0451\u0436", ConvertMode::UpperCase, u"\u0427\u0410\u042F \u0401\u0416"},
+      {1049, 1251, u"\u0427\u0410\u042F", ConvertMode::LowerCase, u"\u0447\u0430\u044F"},
+      {1049, 1251, u"\u0447\u0410", ConvertMode::InvertCase, u"\u0427\u0430"},
+      {1045, 1250, u"\u0142\u0105ka \u017Ale", ConvertMode::UpperCase, u"\u0141\u0104KA \u0179LE"},
+      {1033, 1252, u"\u00E9t\u00E9", ConvertMode::UpperCase, u"\u00C9T\u00C9"},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "{lang" + std::to_string(c.Language) + "}" + WideToAnsi(c.Text, c.CodePage);
+    EXPECT_EQ(Convert(text, c.Mode), WideToAnsi(c.Result, c.CodePage))
+        << "language " << c.Language << " mode " << int(c.Mode);
+  }
+  SetCodePageConverter(nullptr);
+}
+
 TEST_F(TTextConversionsTest, TheParagraphMarkAtTheRangeEndIsNeverConverted) {
   auto doc = Doc("ab\ncd\nef\n");
   const TDocRange afterMark{{0, 1, 0, 0}, {1, 0, 0, 0}};
@@ -134,6 +164,56 @@ TEST_F(TTextConversionsTest, RetypingOnAnotherLayoutSetsItsLanguage) {
     EXPECT_EQ(PlainText(*doc, 0), "say quiz|");
     EXPECT_NE(Builder.Describe(doc->Par(0)).find("{lang1033}quiz"), std::string::npos)
         << Builder.Describe(doc->Par(0));
+  }
+  FreeLayoutManager();
+  FreeLangManager();
+}
+
+// Text in another character set shows only in a font of that set: the fonts of the converted
+// text move to the same family in that set, the characters stay.
+TEST_F(TTextConversionsTest, FontsMoveToTheCharacterSetOfTheConversion) {
+  TFallbackFonts fonts({{"Arial", u""}});
+  const int32_t arial = FontManager().GetFontIndex("Arial", CharsetAnsi, false);
+  const std::string text = "{f" + std::to_string(arial) + "}ab{b1}cd\n";
+  // The character set and face of the font at each character.
+  const auto fontsOf = [](TDoc& doc) {
+    std::vector<std::pair<int32_t, int32_t>> result;
+    const std::vector<int32_t> values = ValuesPerChar(doc.Par(0), CharValue::Font);
+    for (size_t i = 0; i + 1 < values.size(); ++i)
+      result.emplace_back(FontManager().Font(values[i]).Charset, FontManager().Font(values[i]).FaceId);
+    return result;
+  };
+  const int32_t face = FontManager().Font(arial).FaceId;
+  const auto expected = [&](int32_t charset) {
+    return std::vector<std::pair<int32_t, int32_t>>{{CharsetAnsi, face}, {charset, face}, {charset, face},
+                                                    {CharsetAnsi, face}};
+  };
+  const TDocRange middle{{0, 1, 0, 0}, {0, 3, 0, 0}};
+  const struct {
+    const char* Name;
+    int32_t CharsetOf;
+    int32_t Charset;
+  } cases[] = {{"a language", 1049, 204}, {"a code page", -1253, 161}};
+  for (const auto& c : cases) {
+    auto doc = Doc(text);
+    EditAndCheckUndo(
+        *doc, [&] { ConvertText(*doc, &middle, 0, ConvertMode::FontCharset, nullptr, c.CharsetOf); }, c.Name);
+    EXPECT_EQ(PlainText(*doc, 0), "abcd|") << c.Name;
+    EXPECT_EQ(fontsOf(*doc), expected(c.Charset)) << c.Name;
+  }
+  TFakeKeyboardLayouts layouts(3);
+  CreateLayoutManager(&layouts);
+  {
+    auto doc = Doc(text);
+    const TKeyboardConversion toRussian{2, 0, 2};
+    EditAndCheckUndo(
+        *doc, [&] { ConvertText(*doc, &middle, 0, ConvertMode::KeyboardLayout, &toRussian); }, "retyped");
+    EXPECT_EQ(fontsOf(*doc), expected(204));
+    const TKeyboardConversion toFrench{2, 0, 1};
+    auto western = Doc(text);
+    EditAndCheckUndo(
+        *western, [&] { ConvertText(*western, &middle, 0, ConvertMode::KeyboardLayout, &toFrench); }, "same set");
+    EXPECT_EQ(fontsOf(*western), expected(CharsetAnsi));
   }
   FreeLayoutManager();
   FreeLangManager();
