@@ -155,6 +155,17 @@ TBox* LayoutHeaderFooterArea(TDoc& doc, TPage& page, const TPageParams& params, 
   return box;
 }
 
+// The first paragraph of the sections that share the page section's pages. A section that no
+// break ends (damaged input) holds none, and the next section with paragraphs starts the run.
+int32_t FirstParOfPageRun(TDoc& doc, const TSection& pageSection) {
+  if (pageSection.FirstPar() <= pageSection.LastPar()) return pageSection.FirstPar();
+  int32_t i = 0;
+  while (i < doc.SectionCount() && &doc.Section(i) != &pageSection) ++i;
+  for (; i < doc.SectionCount(); ++i)
+    if (doc.Section(i).FirstPar() <= doc.Section(i).LastPar()) return doc.Section(i).FirstPar();
+  return -1;
+}
+
 void LayoutHeadersAndFooters(TDoc& doc, TPage& page, const TResumePoint& resume, const TPageParams& params,
                              TPaginationRun& run) {
   const int32_t next = resume.LastPar < 0 ? 0 : resume.Pos.Par;
@@ -162,8 +173,8 @@ void LayoutHeadersAndFooters(TDoc& doc, TPage& page, const TResumePoint& resume,
   TSection& section = doc.PageSectionOfPar(std::max(pagePar, 0), run.AreaSection);
   int32_t header = HeaderFooterSlot::OddHeader;
   int32_t footer = HeaderFooterSlot::OddFooter;
-  const TPar& sectionStart = doc.Par(section.FirstPar());
-  if (params.DifferentFirstPage && !sectionStart.IsPlaced() && resume.Pos.Par <= section.FirstPar()) {
+  const int32_t firstPar = FirstParOfPageRun(doc, section);
+  if (params.DifferentFirstPage && firstPar >= 0 && !doc.Par(firstPar).IsPlaced() && resume.Pos.Par <= firstPar) {
     header = HeaderFooterSlot::FirstHeader;
     footer = HeaderFooterSlot::FirstFooter;
   } else if (params.DifferentOddEven && doc.PageCount() % 2 == 0) {

@@ -78,8 +78,19 @@ TTableLayout& ProgramTableLayout();
 
 // The table queries' answers from the laid-out cell boxes.
 ITablePlacement& LaidOutTablePlacement();
-// Makes the layout the table path of LayoutBox and the laid-out cells the answer to the table
-// queries; nullptr takes both back.
+
+// A row as the pages show it: its height (the plain cells' span, or the merged cells' when it
+// has no plain one) and the tallest sum of one cell's line heights, each summed over the pages
+// that hold part of the row, and how many those pages are. Pages = 0 for a row not laid out.
+struct TLaidOutRow {
+  int32_t Height = 0;
+  int32_t ContentHeight = 0;
+  int32_t Pages = 0;
+};
+TLaidOutRow LaidOutRowGeometry(TDoc& doc, const TTableRow& row);
+
+// Makes the layout the table path of LayoutBox, and the laid-out cells the answer to the table
+// queries and the row sizes that table editing distributes; nullptr takes them back.
 void InstallTableLayout(TTableLayout* layout);
 
 }  // namespace tessarin

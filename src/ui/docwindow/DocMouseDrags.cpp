@@ -15,6 +15,7 @@
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
+#include "document/layout/TableLayout.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
@@ -107,45 +108,6 @@ std::vector<bool> BorderDragRows(TDoc& doc, const std::vector<TTableRow*>& all, 
     }
   }
   return taking;
-}
-
-// The height of the row's parts under the box; found tells whether there was one. The plain
-// cells and the row-end box span the row on a page; cells merged down reach further.
-void LaidOutRowHeight(TBox& box, const TTableRow& row, int32_t& height, bool& found) {
-  if (box.Kind == BoxKind::Table) {
-    int32_t top = INT_MAX, bottom = INT_MIN;
-    int32_t anyTop = INT_MAX, anyBottom = INT_MIN;
-    for (TBox* child : box.Children) {
-      if (child->Kind != BoxKind::Cell) continue;
-      const auto& cell = static_cast<const TCellBox&>(*child);
-      if (cell.Row != &row) continue;
-      anyTop = std::min(anyTop, cell.Top);
-      anyBottom = std::max(anyBottom, cell.Bottom);
-      if (cell.CellRecord && cell.CellRecord->VMerged) continue;
-      top = std::min(top, cell.Top);
-      bottom = std::max(bottom, cell.Bottom);
-    }
-    if (top == INT_MAX) top = anyTop, bottom = anyBottom;
-    if (top != INT_MAX) {
-      height += std::max(0, bottom - top);
-      found = true;
-    }
-  }
-  for (TBox* child : box.Children) LaidOutRowHeight(*child, row, height, found);
-}
-
-// The row's laid-out height summed over the pages that show part of it, and how many they are.
-std::pair<int32_t, int32_t> LaidOutRowGeometry(TDoc& doc, const TTableRow& row) {
-  int32_t total = 0, pages = 0;
-  for (int32_t p = 0; p < doc.PageCount(); ++p) {
-    int32_t height = 0;
-    bool found = false;
-    LaidOutRowHeight(doc.Page(p), row, height, found);
-    if (!found) continue;
-    total += height;
-    ++pages;
-  }
-  return {total, pages};
 }
 
 void StoreRowEdges(TRowFormat& format, const TRowEdges& edges) {
@@ -643,17 +605,17 @@ void TDocMouseDrags::ApplyTableDrag(TDocForm& form, uint32_t keys) {
     }
     const int32_t dy = b.NewY - b.StartY;
     if (dy != 0) {
-      std::vector<std::pair<int32_t, int32_t>> laidOut;
+      std::vector<TLaidOutRow> laidOut;
       int32_t total = 0;
       for (const TTableRow* row : s.Rows) {
         laidOut.push_back(LaidOutRowGeometry(doc, *row));
-        total += laidOut.back().first;
+        total += laidOut.back().Height;
       }
       const int32_t pageHeight = doc.PageSectionOfPar(s.TablePar).PageParams.PageHeight;
       for (size_t r = 0; r < record.Blocks.size(); ++r) {
         TRowFormat& format = record.Blocks[r];
         format.Height =
-            RowHeightAfterSizeDrag(format.Height, laidOut[r].first, laidOut[r].second, total, dy, pageHeight);
+            RowHeightAfterSizeDrag(format.Height, laidOut[r].Height, laidOut[r].Pages, total, dy, pageHeight);
       }
     }
   }

@@ -455,6 +455,8 @@ void TDocForm::paintEvent(QPaintEvent* event) {
     // An edit is under way (a progress message or a box it shows makes Qt paint the whole
     // window): its lines and table boxes may already point at freed text. The screen keeps what
     // it showed, and the region is painted once the edit has returned to the event loop.
+    // The rulers may show the edit's paragraph as it was: the dispatcher has them read it again.
+    FDoc->SetState(EditState::RulerPaintRequested, true);
     const QRegion later = event->region();
     QTimer::singleShot(0, this, [this, later] { update(later); });
   } else if (IsReady() && ServiceBitmapExists() && !WindowPaintRunning()) {

@@ -390,6 +390,41 @@ TEST_F(TPaginationTest, DraftStripsAreAsWideAsTheDraftTextArea) {
   EXPECT_EQ(doc.Page(0).Width(), 2 * area.Left + 2880);
 }
 
+// Damaged input can list a section that no break ends; a continuous one of them makes the next
+// section's pages take its page setup, so it has no paragraph of its own to find its first page.
+TEST_F(TPaginationTest, APageSectionWithoutParagraphsFindsItsFirstPage) {
+  const struct {
+    uint8_t firstPage;
+    const char* headers;
+  } cases[] = {{0, "hh"}, {1, "fh"}};
+  for (const auto& c : cases) {
+    TStoryTexts stories;
+    stories.Main = Lines(3) + Lines(3);
+    stories.HeadersFooters = "{<h}Odd{par}{>h}{<f}First{par}{>f}";
+    auto owned = FBuilder.Build(stories);
+    TDoc& doc = *owned;
+    for (const char* name : {"h", "f"}) FBuilder.Field(name).Class = FieldClass::HeaderFooter;
+    TSection& orphan = doc.InsertSection(0);
+    orphan.SetDefaults();
+    orphan.Format.SectionBreakKind = 0;
+    SetPages(doc, 4);
+    SetAll(doc, ParValue::WidowControl, 0);
+    orphan.PageParams.DifferentFirstPage = c.firstPage;
+    for (TSection* section : {&orphan, &doc.Section(1)}) {
+      section->HeaderFooter[HeaderFooterSlot::OddHeader] = &FBuilder.Field("h");
+      section->HeaderFooter[HeaderFooterSlot::FirstHeader] = &FBuilder.Field("f");
+    }
+    ASSERT_NO_THROW(Paginate(doc, 0, All)) << int(c.firstPage);
+    EXPECT_EQ(Pages(doc), "0.0 0.1 0.2 1.0 | 1.1 1.2") << int(c.firstPage);
+    std::string headers;
+    for (int32_t i = 0; i < doc.PageCount(); ++i) {
+      const TField* header = doc.Page(i).HeaderObject;
+      headers += header == &FBuilder.Field("h") ? 'h' : header == &FBuilder.Field("f") ? 'f' : '-';
+    }
+    EXPECT_EQ(headers, c.headers) << int(c.firstPage);
+  }
+}
+
 TEST_F(TPaginationTest, CompleteSetupResetsThePagesAndPlacesTheCaret) {
   CreateOptionsHolder();
   CreateStyleManager(0);

@@ -8,12 +8,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/PlaceParagraphs.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "document/model/TTableRow.h"
 #include "foundation/TStyleManager.h"
 #include "support/TableBuilder.h"
@@ -192,6 +195,36 @@ TEST_F(TTableLayoutTest, SplitsARowThatDoesNotFitUnlessItMustStayWhole) {
     EXPECT_EQ(Cells(*second[0]), c.secondPart) << c.name;
     EXPECT_EQ(second[0]->HasFlag(BoxFlag::TableEnds), c.pageLines == 4) << c.name;
   }
+}
+
+// r1 splits: two lines (490 twips with the borders) on the first page, one (250) on the next.
+TEST_F(TTableLayoutTest, RowGeometryAddsTheRowsPiecesOnEveryPage) {
+  InstallTableLayout(&FLayout);
+  TTableRow& r0 = FTables.Row("r0", {1440, 2880});
+  TTableRow& r1 = FTables.Row("r1", {1440, 2880});
+  TDoc& doc = BuildTable("[[x{cell}y{cell}{row r0}a\nb\nc{cell}d{cell}{row r1}]]After\n", 4 * LineTwips);
+  EXPECT_EQ(LaidOutRowGeometry(doc, r1).Pages, 0) << "not laid out yet";
+  Paginate(doc, 0, All);
+  ASSERT_EQ(Pages(doc), "0.0 1.0 2.0 3.0 4.0 6.0 7.0 | 5.0 8.0");
+  const struct {
+    const TTableRow* row;
+    int32_t height, content, pages;
+  } cases[] = {{&r0, 250, 240, 1}, {&r1, 740, 720, 2}};
+  for (const auto& c : cases) {
+    const TLaidOutRow geometry = LaidOutRowGeometry(doc, *c.row);
+    EXPECT_EQ(geometry.Height, c.height) << c.height;
+    EXPECT_EQ(geometry.ContentHeight, c.content) << c.height;
+    EXPECT_EQ(geometry.Pages, c.pages) << c.height;
+  }
+  // Distribute Rows Evenly reads the same geometry per page piece: the mean (250 + 370) / 2
+  // loses to r1's tallest piece of content, 360.
+  RegisterTableEditingBodies();
+  doc.Caret() = TDocPos{0, 0, 0, 0};
+  doc.PerformOperation(otDistributeRowsEvenly, {});
+  RegisterOperationBody(otDistributeRowsEvenly, nullptr);
+  InstallTableLayout(nullptr);
+  EXPECT_EQ(r0.Format.Height, 360);
+  EXPECT_EQ(r1.Format.Height, 360);
 }
 
 TEST_F(TTableLayoutTest, AMergedCellExtendsTheFirstCellOfTheMerge) {

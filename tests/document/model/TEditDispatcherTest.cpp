@@ -406,6 +406,20 @@ TEST_F(TEditDispatcherTest, TheUpdateRepaintsOnlyTheRecordedRangeWhenNothingElse
   EXPECT_EQ(Layout.CallsOf("Repaint").back(), "RepaintAll");
 }
 
+// The window defers a paint that comes in the middle of an edit and says so; the rulers then read
+// the document again once the body has ended, even when the body changed nothing.
+TEST_F(TEditDispatcherTest, APaintDeferredDuringTheBodyRefreshesTheRulersOnce) {
+  Bodies.Add(otJoinParagraphs, [](TDoc& doc, const TOperationParams&, TBodyResult&) {
+    if (doc.HasState(EditState::PaintingDeferred)) doc.SetState(EditState::RulerPaintRequested, true);
+  });
+  auto doc = Doc("Text\n");
+  doc->PerformOperation(otJoinParagraphs, {});
+  EXPECT_EQ(Layout.CountOf("RefreshRulers"), 1);
+  EXPECT_FALSE(doc->HasState(EditState::RulerPaintRequested));
+  doc->PerformOperation(otJoinParagraphs, {});
+  EXPECT_EQ(Layout.CountOf("RefreshRulers"), 2);
+}
+
 TEST_F(TEditDispatcherTest, AnInvisibleSelectionBringsTheCaretToItsStart) {
   auto doc = Doc("Hello world\n");
   Layout.RangesVisible = false;

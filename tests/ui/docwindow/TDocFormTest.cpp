@@ -339,6 +339,8 @@ TEST_F(TDocFormTest, APaintInTheMiddleOfAnEditWaitsForTheEditToEnd) {
   FDoc->SetState(WindowPaintState::WindowPainted, false);
   form.repaint(text);
   EXPECT_FALSE(FDoc->HasState(WindowPaintState::WindowPainted)) << "the document was painted mid-edit";
+  EXPECT_TRUE(FDoc->HasState(EditState::RulerPaintRequested)) << "the rulers are refreshed after the edit";
+  FDoc->SetState(EditState::RulerPaintRequested, false);
 
   FDoc->SetState(EditState::PaintingDeferred, false);
   TPaintWatcher watcher;
