@@ -19,6 +19,7 @@
 #include "foundation/Paths.h"
 #include "platform/ISystemFolders.h"
 #include "foundation/ProgramFlags.h"
+#include "foundation/StoredPath.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptionsHolder.h"
@@ -218,7 +219,11 @@ void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDi
         // The new copy takes this copy's settings over: it reads them from a file, keeps them as
         // its own and ends.
         const fs::path settingsFile = MakeTempFileName(".ini");
-        OptionsHolder().SaveToIniFile(Options(), settingsFile);
+        {
+          // The new copy runs from the PC: paths on this stick cannot be relative to its drive.
+          TSettingsExportMark exporting;
+          OptionsHolder().SaveToIniFile(Options(), settingsFile);
+        }
         QProcess::startDetached(QString::fromStdString((folder / InstalledProgramName).string()),
                                 {QStringLiteral("-lsi"), QStringLiteral("-sfn"), QString::fromStdString(settingsFile.string()),
                                  QStringLiteral("-ssr"), QStringLiteral("-sd")});

@@ -13,6 +13,11 @@ const IStoredPathOptions*& Options() {
   return options;
 }
 
+int& ExportMarks() {
+  static int marks = 0;
+  return marks;
+}
+
 // The text after a folder prefix, which must end at a component boundary.
 bool StripFolder(const std::string& path, const std::string& folder, std::string& rest) {
   if (folder.empty() || !path.starts_with(folder)) return false;
@@ -25,6 +30,9 @@ bool StripFolder(const std::string& path, const std::string& folder, std::string
 
 void SetStoredPathOptions(const IStoredPathOptions* options) { Options() = options; }
 
+TSettingsExportMark::TSettingsExportMark() { ++ExportMarks(); }
+TSettingsExportMark::~TSettingsExportMark() { --ExportMarks(); }
+
 std::string EncodeStoredPath(const fs::path& path) {
   const std::string text = path.string();
   std::string rest;
@@ -32,7 +40,8 @@ std::string EncodeStoredPath(const fs::path& path) {
   if (PortableMode() && !ProgramDrive().empty() && StripFolder(text, ProgramDrive(), rest) &&
       (rest.empty() || rest.front() == '/')) {
     // Without the command layer's option the drive form is written, as the option's default says.
-    if (!Options() || !Options()->KeepProgramDrivePaths()) return "%%" + rest;
+    const bool keep = ExportMarks() > 0 || (Options() && Options()->KeepProgramDrivePaths());
+    if (!keep) return "%%" + rest;
   }
   return text;
 }

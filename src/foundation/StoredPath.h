@@ -19,9 +19,19 @@ public:
 // Borrowed, not owned; nullptr uninstalls.
 void SetStoredPathOptions(const IStoredPathOptions* options);
 
+// While one lives, the settings are being written for another copy of the program (one installed
+// from a portable copy onto the PC): paths on the program's drive are written whole.
+class TSettingsExportMark {
+public:
+  TSettingsExportMark();
+  ~TSettingsExportMark();
+  TSettingsExportMark(const TSettingsExportMark&) = delete;
+  TSettingsExportMark& operator=(const TSettingsExportMark&) = delete;
+};
+
 // "%" + the rest for a path inside the documents folder; in portable mode "%%" + the rest for a
-// path on the program's drive (the mount point of the volume that holds the program); any other
-// path as it is. Names are compared with their letter case, as the file system does.
+// path on the program's drive (the mount point of the volume that holds the program) unless a
+// settings export runs; any other path as it is. Names are compared with their letter case, as the file system does.
 std::string EncodeStoredPath(const std::filesystem::path& path);
 // "%%" + rest gives ProgramDrive + rest, "%" + rest the documents folder + rest; other texts are
 // paths as they stand.

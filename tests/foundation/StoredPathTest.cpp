@@ -65,6 +65,18 @@ TEST_F(StoredPathTest, PortableModeKeepsPathsOnTheProgramsDriveRelativeToIt) {
   EXPECT_EQ(EncodeStoredPath(stick + "/Docs/a.rtf"), "%%/Docs/a.rtf") << "without the option: its default";
 }
 
+TEST_F(StoredPathTest, SettingsHandedToAnotherCopyKeepPathsOnTheProgramsDriveWhole) {
+  MakePortable();
+  const std::string stick = (Scratch.Path() / "media/STICK").string();
+  {
+    // A copy installed on the PC has no drive of its own to put in front of "%%".
+    TSettingsExportMark exporting;
+    EXPECT_EQ(EncodeStoredPath(stick + "/Docs/a.rtf"), stick + "/Docs/a.rtf");
+    EXPECT_EQ(EncodeStoredPath(stick + "/Tessarin/a.rtf"), "%a.rtf") << "the documents travel with the settings";
+  }
+  EXPECT_EQ(EncodeStoredPath(stick + "/Docs/a.rtf"), "%%/Docs/a.rtf");
+}
+
 TEST_F(StoredPathTest, OutsidePortableModeTheDriveFormIsOnlyRead) {
   Folders.AddVolume(Scratch.Path() / "media/STICK", true);
   Folders.AddVolume(Scratch.Path() / "program", false);

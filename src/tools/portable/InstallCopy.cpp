@@ -124,6 +124,31 @@ bool IsKeptOutOfPCInstall(const fs::path& file) {
   return std::find(std::begin(kept), std::end(kept), name) != std::end(kept);
 }
 
+bool IsProgramData(const fs::path& entry) {
+  static const char* const data[] = {"_menu", "commands", "doctemplate", "hotkeytable", "hotkeys", "menus", "png",
+                                     "rcdata", "spellcheck", "toolbar", "wordlists", "basic.ksm"};
+  const std::string name = InstallLower(entry.filename().string());
+  return std::find(std::begin(data), std::end(data), name) != std::end(data);
+}
+
+namespace {
+
+// Copies the program's data that lies beside it into the install folder.
+void AddProgramData(TInstallCopyList& list, const fs::path& programFolder, const fs::path& install) {
+  std::error_code error;
+  std::vector<fs::path> entries;
+  for (auto it = fs::directory_iterator(programFolder, error); !error && it != fs::directory_iterator(); it.increment(error))
+    if (IsProgramData(it->path())) entries.push_back(it->path());
+  std::sort(entries.begin(), entries.end());
+  for (const fs::path& entry : entries) {
+    const fs::file_status status = fs::symlink_status(entry, error);
+    if (fs::is_directory(status)) list.AddFolder(entry, install / entry.filename());
+    else if (fs::is_regular_file(status)) list.AddFile(entry, install);
+  }
+}
+
+}  // namespace
+
 TInstallCopyList BuildInstallList(TInstallDirection direction, const TInstallSources& sources, const fs::path& installFolder) {
   TInstallCopyList list;
   const fs::path install = installFolder / "";
@@ -134,14 +159,17 @@ TInstallCopyList BuildInstallList(TInstallDirection direction, const TInstallSou
       entries.push_back(it->path());
     std::sort(entries.begin(), entries.end());
     for (const fs::path& entry : entries) {
+      if (IsProgramData(entry)) continue;
       const fs::file_status status = fs::symlink_status(entry, error);
       if (fs::is_directory(status)) list.AddFolder(entry, sources.PCDocuments / entry.filename());
       else if (fs::is_regular_file(status) && !IsKeptOutOfPCInstall(entry)) list.AddFile(entry, sources.PCDocuments / "");
     }
     list.AddFile(sources.ProgramFolder / InstalledProgramName, install);
     list.AddFile(sources.ProgramFolder / "Hyphenation.dat", install);
+    AddProgramData(list, sources.ProgramFolder, install);
   } else {
     for (const char* name : {InstalledProgramName, "Hyphenation.dat", "License.txt"}) list.AddFile(sources.ProgramFolder / name, install);
+    AddProgramData(list, sources.ProgramFolder, install);
     list.AddFolder(sources.UserDocuments, install);
     if (!sources.SettingsFile.empty()) list.AddFile(sources.SettingsFile, install / "Tessarin.ini");
   }

@@ -50,6 +50,10 @@ private:
 // The program's own file name and the files that stay with a portable copy.
 constexpr const char* InstalledProgramName = "tessarin";
 bool IsKeptOutOfPCInstall(const std::filesystem::path& file);
+// What the program reads beside itself: its menus, hot keys, pictures, templates, word lists,
+// spelling data and default sound scheme. A copy without them would start without menus; they
+// go beside the copied program, never among the documents.
+bool IsProgramData(const std::filesystem::path& entry);
 
 struct TInstallSources {
   std::filesystem::path ProgramFolder;     // the running copy's folder

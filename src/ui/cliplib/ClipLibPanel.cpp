@@ -28,10 +28,12 @@
 #include <cmath>
 #include <system_error>
 
+#include "document/layout/DragFeedback.h"
 #include "document/model/TDoc.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
+#include "platform/ISoundEvents.h"
 #include "tools/cliplib/InlinePreviews.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -600,6 +602,7 @@ bool TClipLibPanel::eventFilter(QObject* watched, QEvent* event) {
 void TClipLibPanel::StartDrag() {
   if (CurrentClipPath().empty()) return;
   if (FHooks.RefreshUI) FHooks.RefreshUI();
+  SoundEvents().PlayEvent(DragStartSound);
   QPointer<TClipLibPanel> alive(this);
   auto* data = new QMimeData;
   // No data: the receiving window takes the current clip, and no other program knows the format.

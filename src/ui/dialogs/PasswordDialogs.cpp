@@ -93,8 +93,9 @@ TSavingEntryProblem CheckSavingEntries(const std::u16string& first, const std::u
 TEncPswdForOpeningForm::TEncPswdForOpeningForm(QWidget* parent) : TStdDlgForm(296, 195, parent) {
   setObjectName(QStringLiteral("EncPswdForOpeningForm"));
   setWindowTitle(QStringLiteral("Specify Password"));
-  MakeLabel(this, u"This document is password-protected. Specify &password:", 8, 8, 280, 16);
+  QLabel* prompt = MakeLabel(this, u"This document is password-protected. Specify &password:", 8, 8, 280, 16);
   PasswordEdt = MakePasswordEdit(this, 8, 28, 280);
+  prompt->setBuddy(PasswordEdt);
   MemChkBx = MakeMemoryBox(this, u"Try opening &all encrypted documents with this password.", 8, 56, 280);
   MakeLabel(this, RamOnlyNote, 8, 94, 280, 60);
   MemChkBx->setChecked((ReuseBits() & ReuseEncPass::TryForAll) != 0);
@@ -144,10 +145,12 @@ TEncPswdForSavingForm::TEncPswdForSavingForm(QWidget* parent) : TStdDlgForm(422,
             u"Please specify the password you would like to use to open this document in future (Tessarin passwords "
             u"are case sensitive).",
             8, 8, 406, 32);
-  MakeLabel(this, u"&Enter password:", 8, 48, 130, 16);
+  QLabel* enter = MakeLabel(this, u"&Enter password:", 8, 48, 130, 16);
   PasswordEdt = MakePasswordEdit(this, 140, 46, 274);
-  MakeLabel(this, u"&Re-enter password:", 8, 76, 130, 16);
+  enter->setBuddy(PasswordEdt);
+  QLabel* reenter = MakeLabel(this, u"&Re-enter password:", 8, 76, 130, 16);
   RetypePasswordEdt = MakePasswordEdit(this, 140, 74, 274);
+  reenter->setBuddy(RetypePasswordEdt);
   MemChkBx = MakeMemoryBox(this, u"&Suggest this password when creating other encrypted documents.", 8, 104, 406);
   MakeLabel(this, RamOnlyNote, 8, 140, 406, 32);
   MakeLabel(this,

@@ -133,6 +133,7 @@ TStartupRequest TStartupRequest::FromCommandLine() {
   request.Files = CommandLineFiles();
   request.DontSaveSettings = HasSwitch(swDontSaveSettings);
   request.DontCreateNewDoc = HasSwitch(swDontCreateNewDoc);
+  if (OptionsExist()) request.InitialFolder = Options().Internal.InitDir;
   return request;
 }
 
@@ -838,6 +839,12 @@ void TDocDispatcher::OpenStartupDocuments(const TStartupRequest& request) {
       }
       FWindows.PostQuit();
     }
+  }
+  // Relative names on the command line were taken from where the program was started; from here
+  // on a new document is saved, unless asked otherwise, where the user worked at the last exit.
+  if (DirectoryExists(request.InitialFolder)) {
+    std::error_code ec;
+    fs::current_path(request.InitialFolder, ec);
   }
   FWindows.UpdateDocCaptions();
 

@@ -89,6 +89,8 @@ struct TStartupRequest {
   std::vector<std::string> Files;
   bool DontSaveSettings = false;
   bool DontCreateNewDoc = false;
+  // Made the current folder once the named documents are open: where the user worked last.
+  std::filesystem::path InitialFolder;
   // From the command line as parsed at start-up.
   static TStartupRequest FromCommandLine();
 };

@@ -90,6 +90,34 @@ TEST_F(InstallListTest, ToARemovableDriveTakesTheProgramTheDocumentsAndTheSettin
   EXPECT_FALSE(fs::exists(install / "Hyphenation.dat"));
 }
 
+TEST_F(InstallListTest, TheDataThatTheProgramReadsBesideItselfTravelsWithIt) {
+  const fs::path stick = Scratch.Path() / "stick" / "Tessarin";
+  for (const char* name : {"tessarin", "Basic.ksm", "wordlists/ORDINALS_9.txt", "_MENU/MAINMENU.bin", "DOCTEMPLATE/NORMAL.rtf",
+                           "Templates/Mine.rtf"})
+    Touch(stick / name);
+  TInstallSources portable;
+  portable.ProgramFolder = stick;
+  portable.PCDocuments = Scratch.Path() / "docs" / "Tessarin";
+  const fs::path opt = Scratch.Path() / "opt" / "Tessarin";
+  TInstallCopyList list = BuildInstallList(TInstallDirection::ToPC, portable, opt);
+  for (size_t i = 0; i < list.Count(); ++i) ASSERT_TRUE(CopyInstallEntry(list.Sources()[i], list.Destinations()[i]));
+  for (const char* name : {"Basic.ksm", "wordlists/ORDINALS_9.txt", "_MENU/MAINMENU.bin", "DOCTEMPLATE/NORMAL.rtf"}) {
+    EXPECT_TRUE(fs::exists(opt / name)) << name << " beside the installed program";
+    EXPECT_FALSE(fs::exists(portable.PCDocuments / name)) << name << " among the documents";
+  }
+  EXPECT_TRUE(fs::exists(portable.PCDocuments / "Templates" / "Mine.rtf"));
+
+  TInstallSources installed;
+  installed.ProgramFolder = opt;
+  installed.UserDocuments = portable.PCDocuments;
+  const fs::path stick2 = Scratch.Path() / "stick2" / "Tessarin";
+  list = BuildInstallList(TInstallDirection::ToRemovable, installed, stick2);
+  for (size_t i = 0; i < list.Count(); ++i) ASSERT_TRUE(CopyInstallEntry(list.Sources()[i], list.Destinations()[i]));
+  for (const char* name : {"tessarin", "Basic.ksm", "wordlists/ORDINALS_9.txt", "_MENU/MAINMENU.bin", "DOCTEMPLATE/NORMAL.rtf",
+                           "Templates/Mine.rtf"})
+    EXPECT_TRUE(fs::exists(stick2 / name)) << name << " in the portable copy";
+}
+
 TEST(InstallLogTest, EachCopyIsLoggedOnce) {
   std::vector<std::string> log = {"File Copy: /opt/Tessarin/tessarin"};
   AddInstallLogEntry(log, "/opt/Tessarin/tessarin");

@@ -6,8 +6,10 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -18,6 +20,7 @@
 #include "document/io/LoadFakes.h"
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
+#include "platform/ISoundEvents.h"
 #include "support/OptionsFixture.h"
 #include "tools/cliplib/InlinePreviews.h"
 #include "ui/cliplib/ClipChooser.h"
@@ -193,6 +196,23 @@ TEST_F(ClipLibPanelTest, ClipsDragUnderTheFormatOfThisRunningProgramOnly) {
   EXPECT_FALSE(IsClipLibraryDrag(nullptr));
   // The document window's own drop code knows the panel's drag as a clip.
   EXPECT_TRUE(ClassifyDropFormats({ClipDragMimeType().toStdString()}).OffersClip);
+}
+
+TEST_F(ClipLibPanelTest, DraggingAClipPlaysTheSoundOfADragStart) {
+  struct TSoundLog final : ISoundEvents {
+    std::vector<int32_t> Events;
+    void PlayEvent(int32_t event) override { Events.push_back(event); }
+    void PlayMessageSound(uint32_t) override {}
+  } sounds;
+  SetSoundEvents(&sounds);
+  Show("Letters");
+  const QPoint at = RowCentre(1);
+  Mouse(Panel->List()->viewport(), QEvent::MouseButtonPress, at);
+  // The drag runs modally; it is called off as soon as it has begun.
+  QTimer::singleShot(0, [] { QDrag::cancel(); });
+  Mouse(Panel->List()->viewport(), QEvent::MouseMove, at + QPoint(2, 1));
+  SetSoundEvents(nullptr);
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{10000});
 }
 
 // Renaming checks the name first; a rejected name keeps the prompt open and the file as it was.

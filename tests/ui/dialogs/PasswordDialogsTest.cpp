@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 
 #include <string>
 
@@ -108,6 +109,28 @@ TEST_F(PasswordDialogsTest, TheOpeningDialogAsksForANonBlankPasswordAndClosingKe
   Click(form, DlgButtonKind::Cancel);
   EXPECT_EQ(form.ModalResult(), 2) << "Close answers Cancel";
   EXPECT_EQ(TextOf(GetEncryptionManager().LastOpeningPassword()), "open sesame!");
+}
+
+TEST_F(PasswordDialogsTest, EachPasswordLabelTakesItsAcceleratorToItsEdit) {
+  TEncPswdForOpeningForm opening;
+  TEncPswdForSavingForm saving;
+  const struct {
+    TStdDlgForm* Form;
+    QString Label;
+    QWidget* Edit;
+  } cases[] = {
+      {&opening, "This document is password-protected. Specify &password:", opening.PasswordEdt},
+      {&saving, "&Enter password:", saving.PasswordEdt},
+      {&saving, "&Re-enter password:", saving.RetypePasswordEdt},
+  };
+  for (const auto& c : cases) {
+    QLabel* found = nullptr;
+    for (QLabel* label : c.Form->findChildren<QLabel*>())
+      if (label->text() == c.Label) found = label;
+    ASSERT_NE(found, nullptr) << c.Label.toStdString();
+    // Without its edit the label shows the "&" itself and the key goes nowhere.
+    EXPECT_EQ(found->buddy(), c.Edit) << c.Label.toStdString();
+  }
 }
 
 }  // namespace

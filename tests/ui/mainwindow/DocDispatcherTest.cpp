@@ -338,6 +338,29 @@ TEST_F(DocDispatcherTest, TheFirstCommandLineDocumentThatFailsStopsTheRest) {
   EXPECT_EQ(Dispatcher->Flags(), 0) << "the start-up marks are cleared";
 }
 
+TEST_F(DocDispatcherTest, AfterTheCommandLineDocumentsTheRememberedFolderBecomesTheCurrentOne) {
+  RtfFile("a.rtf", "A");
+  const fs::path work = Folder / "work";
+  fs::create_directories(work);
+  const fs::path started = fs::current_path();
+  fs::current_path(Folder);
+  TStartupRequest request;
+  request.Mode = TStartupDocMode::Open;
+  request.Files = {"a.rtf"};  // relative to the folder the program was started in
+  request.DontCreateNewDoc = true;
+  request.InitialFolder = work;
+  Dispatcher->OpenStartupDocuments(request);
+  const fs::path current = fs::current_path();
+  request.Files.clear();
+  request.InitialFolder = Folder / "gone";
+  Dispatcher->OpenStartupDocuments(request);
+  const fs::path afterGone = fs::current_path();
+  fs::current_path(started);
+  EXPECT_EQ(Dispatcher->DocCount(), 1);
+  EXPECT_EQ(current, work) << "new documents are saved from there";
+  EXPECT_EQ(afterGone, work) << "a folder that is gone leaves the current one";
+}
+
 TEST_F(DocDispatcherTest, TheVizariVevaLeftOpenAtTheLastExitIsAskedForOnceAtStart) {
   struct TCase {
     uint16_t ViewFlags;

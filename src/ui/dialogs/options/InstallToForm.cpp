@@ -53,7 +53,7 @@ std::vector<TInstallDrive> MountedDrives() {
   return drives;
 }
 
-bool SaveInstallLog(const fs::path& installFolder) {
+bool SaveInstallLog(const fs::path& installFolder, const std::vector<fs::path>& copied) {
   const fs::path file = installFolder / "Install.log";
   std::vector<std::string> log;
   {
@@ -65,6 +65,25 @@ bool SaveInstallLog(const fs::path& installFolder) {
   }
   AddInstallLogEntry(log, installFolder / InstalledProgramName);
   AddInstallLogEntry(log, installFolder / "Hyphenation.dat");
+  // The program's data beside it: its folders first, as the uninstaller goes backwards and
+  // removes a folder only once it is empty.
+  std::vector<fs::path> folders, files;
+  for (const fs::path& destination : copied) {
+    const fs::path relative = destination.lexically_normal().lexically_relative(installFolder.lexically_normal());
+    if (relative.empty() || *relative.begin() == ".." || !IsProgramData(*relative.begin())) continue;
+    fs::path folder = installFolder;
+    for (auto part = relative.begin(); part != relative.end() && std::next(part) != relative.end(); ++part) {
+      if (part->empty()) break;
+      folder /= *part;
+      if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    if (destination.has_filename()) files.push_back(destination.lexically_normal());
+  }
+  for (const fs::path& folder : folders) {
+    const std::string line = "Made Dir: " + folder.string();
+    if (std::find(log.begin(), log.end(), line) == log.end()) log.push_back(line);
+  }
+  for (const fs::path& copy : files) AddInstallLogEntry(log, copy);
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   for (const std::string& line : log) out << line << '\n';
   out.close();
@@ -183,18 +202,28 @@ bool TInstallToForm::Install() {
   DlgButtons().Button(DlgButtonKind::Ok)->setEnabled(false);
   const TInstallCopyList list = BuildInstallList(FDirection, FHooks.Sources, folder);
   ProgressBar->setRange(0, int(list.Count() * 110 / 100));
+  FCopying = true;
+  FAborted = false;
   for (size_t i = 0; i < list.Count(); ++i) {
     while (!CopyInstallEntry(list.Sources()[i], list.Destinations()[i])) {
       const TModalResult answer =
-          ShowMessageBox(u"Error writing file \"" + list.Destinations()[i].u16string() + u"\".", MsgKind::Error, MsgSet::RetryCancelIgnore | ButtonBit(MsgButton::Abort));
-      if (answer == MsgResult::Abort || answer == MsgResult::Cancel) return false;
-      if (answer == MsgResult::Ignore) break;
+          Ask(u"Error writing file \"" + list.Destinations()[i].u16string() + u"\".", MsgKind::Error, MsgSet::RetryCancelIgnore | ButtonBit(MsgButton::Abort));
+      if (answer == MsgResult::Abort || answer == MsgResult::Cancel) FAborted = true;
+      if (answer != MsgResult::Retry) break;
     }
-    ProgressBar->setValue(int(i + 1));
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!FAborted) {
+      ProgressBar->setValue(int(i + 1));
+      // The user may press Cancel between two files: what was copied so far stays.
+      QCoreApplication::processEvents();
+    }
+    if (FAborted) {
+      FCopying = false;
+      return false;
+    }
   }
+  FCopying = false;
   ProgressBar->setValue(ProgressBar->maximum());
-  if (FDirection == TInstallDirection::ToPC && !SaveInstallLog(folder)) {
+  if (FDirection == TInstallDirection::ToPC && !SaveInstallLog(folder, list.Destinations())) {
     ShowError(u"Cannot write file \"" + (folder / "Install.log").u16string() + u"\".");
     return false;
   }
@@ -202,9 +231,22 @@ bool TInstallToForm::Install() {
   return true;
 }
 
+TModalResult TInstallToForm::Ask(const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
+  return FHooks.Ask ? FHooks.Ask(text, kind, buttons) : ShowMessageBox(text, kind, buttons);
+}
+
 void TInstallToForm::DlgButtonClick(QObject* sender) {
   if (sender == DlgButtons().Button(DlgButtonKind::Ok)) {
-    SetModalResult(Install() ? MsgResult::Ok : 0);
+    const bool installed = Install();
+    SetModalResult(installed ? MsgResult::Ok : FAborted ? MsgResult::Cancel : 0);
+    return;
+  }
+  if (FCopying && sender == DlgButtons().Button(DlgButtonKind::Cancel)) {
+    // Cancel, Escape or the title bar's close while files are being copied.
+    if (Ask(u"Are you sure that you want to abort the installation?", MsgKind::Confirmation, MsgSet::NoAbort) == MsgResult::Abort)
+      FAborted = true;
+    else
+      SetModalResult(0);
     return;
   }
   TStdDlgForm::DlgButtonClick(sender);

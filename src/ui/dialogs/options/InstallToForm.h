@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controls/FormBases.h"
+#include "controls/MessageBoxes.h"
 #include "tools/portable/InstallCopy.h"
 
 namespace tessarin {
@@ -25,12 +26,14 @@ struct TInstallToHooks {
   std::filesystem::path ProgramsFolder;
   // After a successful copy: what the direction does at its end (tell the user, open the folder).
   std::function<void(const std::filesystem::path& installFolder)> Finished;
+  // The question asked while copying; ShowMessageBox when unset.
+  std::function<TModalResult(const std::u16string& text, uint8_t kind, TMessageButtons buttons)> Ask;
 };
 
-// Adds the installed program's files to the folder's "Install.log", which lists what the
-// uninstaller may remove, keeping the lines of an earlier installation; false when it cannot be
-// written.
-bool SaveInstallLog(const std::filesystem::path& installFolder);
+// Adds the installed program's files, and of the copied destinations the program's data with
+// its folders, to the folder's "Install.log", which lists what the uninstaller may remove,
+// keeping the lines of an earlier installation; false when it cannot be written.
+bool SaveInstallLog(const std::filesystem::path& installFolder, const std::vector<std::filesystem::path>& copied = {});
 
 // The mounted volumes of the system with their removable flag.
 std::vector<TInstallDrive> MountedDrives();
@@ -58,10 +61,13 @@ public:
 
 private:
   void WatchDrives();
+  TModalResult Ask(const std::u16string& text, uint8_t kind, TMessageButtons buttons);
   TInstallDirection FDirection;
   TInstallToHooks FHooks;
   std::vector<TInstallDrive> FDrives;
   QTimer FDriveTimer;
+  bool FCopying = false;
+  bool FAborted = false;
 };
 
 }  // namespace tessarin
