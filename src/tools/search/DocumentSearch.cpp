@@ -9,13 +9,16 @@
 #include "document/editing/SimilarFormatting.h"
 #include "document/editing/Styles.h"
 #include "document/editing/TFieldIndex.h"
+#include "document/layout/Pagination.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
+#include "document/model/TSubOperation.h"
 #include "document/model/TTextSubOperations.h"
+#include "foundation/Units.h"
 
 namespace tessarin {
 
@@ -83,8 +86,16 @@ public:
     if (FCheckPars) {
       const TParFormat& format = FDoc.Par(par).Format();
       if (FStyle != UndefValue && format[ParValue::Style] != FStyle) return false;
-      for (int32_t i = 0; i < ParValue::Count; ++i)
-        if (FFormat.Par[i] != UndefValue && format[i] != FFormat.Par[i]) return false;
+      for (int32_t i = 0; i < ParValue::Count; ++i) {
+        if (FFormat.Par[i] == UndefValue) continue;
+        // An indent is asked for as the paragraph dialog shows it, in hundredths of the unit
+        // of measurement: twips that show as the same number are the same indent.
+        if (IsIndent(i)) {
+          if (TwipsToUnits(format[i]) != TwipsToUnits(FFormat.Par[i])) return false;
+        } else if (format[i] != FFormat.Par[i]) {
+          return false;
+        }
+      }
     }
     if (FCheckChars) {
       const TCharFormat format = CharFormatAtOffset(FDoc.Par(par), offset);
@@ -104,6 +115,10 @@ public:
   }
 
 private:
+  static bool IsIndent(int32_t value) {
+    return value == ParValue::FirstIndent || value == ParValue::LeftIndent || value == ParValue::RightIndent;
+  }
+
   TDoc& FDoc;
   const TFindFormat& FFormat;
   const std::vector<TDocRange>& FScope;
@@ -315,6 +330,7 @@ TSearchOutcome TDocumentSearch::SearchFrom(TDocPos start) {
         --p.Offset;
       } else if (p.Par > first.Par) {
         p = {p.Par - 1, FDoc.Par(p.Par - 1).Length() - 1};
+        if (StepLongPass(PassedPar(p.Par))) break;
       } else {
         break;
       }
@@ -406,6 +422,8 @@ TReplaceOutcome TDocumentSearch::MayReplace(const TSearchOutcome& match) const {
 
 TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
   const TSearchExtent selected = match.Match.Selected;
+  TOperation* operation = FDoc.CurrentOperation();
+  const size_t subOperationsBefore = operation ? operation->SubOperations().size() : 0;
   // Where the selected part ends, counted from the document's end: the edits all lie in front
   // of it, so it stays the same however they change the text. An end behind a paragraph mark
   // is counted from the next paragraph, which the edits may join to the match's.
@@ -552,6 +570,10 @@ TDocRange TDocumentSearch::ReplaceMatch(const TSearchOutcome& match) {
     FormatParagraph(FDoc, nullptr, &result, FReplaceFormat.Par);
     FormatFont(FDoc, nullptr, &result, 0, FReplaceFormat.Char);
   }
+  // A replacement that changed nothing is still a step the user took: undo takes it back, not
+  // the step before it.
+  if (operation && operation->SubOperations().size() == subOperationsBefore)
+    FDoc.AddSubOperation(std::make_unique<TNullOperation>(FDoc, std::max(0, PageOfParagraph(FDoc, result.Start.Par))));
   return result;
 }
 
@@ -596,18 +618,16 @@ TReplaceOutcome TDocumentSearch::ReplaceSelection(const TDocRange& selection, co
   return TReplaceOutcome::Replaced;
 }
 
-TReplaceAllOutcome TDocumentSearch::ReplaceAll() { return ReplaceAllFrom(FRange.Start, false); }
+TReplaceAllOutcome TDocumentSearch::ReplaceAll() {
+  return ReplaceAllFrom((FOptions & FindOption::Backward) ? FRange.Finish : FRange.Start, false);
+}
 
 TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool grouped) {
   TReplaceAllOutcome outcome;
   if (!FFind.Compiled() || !FReplace.Compiled()) return outcome;
-  const uint8_t saved = FOptions;
-  FOptions = uint8_t(FOptions & ~FindOption::Backward);
-  struct TRestore {
-    uint8_t& Options;
-    uint8_t Saved;
-    ~TRestore() { Options = Saved; }
-  } restore{FOptions, saved};
+  // Backwards, each replacement lies behind the next search's start: the text searched next
+  // is never one a replacement made.
+  const bool backward = (FOptions & FindOption::Backward) != 0;
   // The ends of the range and of the scope's ranges that lie behind a replacement keep their
   // distance from the document's end, however the replacement changes the text in front.
   std::vector<TDocPos*> bounds{&FRange.Finish};
@@ -624,13 +644,20 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool gro
   TLongPassScope longPass(*this);
   AsOneStep(
       [&] {
-    TDocPos p = CompareDocPos(from, FRange.Start) > 0 ? from : FRange.Start;
+    TDocPos p = backward ? (CompareDocPos(from, FRange.Finish) < 0 ? from : FRange.Finish)
+                         : (CompareDocPos(from, FRange.Start) > 0 ? from : FRange.Start);
     while (!FCancelled) {
       const TSearchOutcome match = SearchFrom(p);
       if (match.Status == TMatchStatus::TooComplex) outcome.TooComplex = true;
       if (match.Status != TMatchStatus::Match) break;
+      if (!outcome.Found) {
+        outcome.Found = true;
+        outcome.FirstFound = backward ? match.Selected.Finish : match.Selected.Start;
+        // Backwards the replacements to come lie in front of it and move it.
+        if (backward) bounds.push_back(&outcome.FirstFound);
+      }
       if (MayReplace(match) != TReplaceOutcome::Replaced) {
-        p = match.Selected.Finish;
+        p = backward ? match.Selected.Start : match.Selected.Finish;
       } else {
         const TDocPos matchEnd = EditPos(FDoc, match.Match.Selected.End);
         std::vector<TTail> tails;
@@ -643,6 +670,7 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool gro
         const int32_t parsBefore = FDoc.ParCount();
         const int32_t lengthBefore = FDoc.Par(match.Selected.Start.Par).Length();
         p = ReplaceMatch(match).Finish;
+        if (backward) p = match.Selected.Start;
         ++outcome.Count;
         for (const TTail& tail : tails) {
           const int32_t par = std::clamp(FDoc.ParCount() - 1 - tail.Pars, 0, FDoc.ParCount() - 1);
@@ -651,9 +679,14 @@ TReplaceAllOutcome TDocumentSearch::ReplaceAllFrom(const TDocPos& from, bool gro
         }
         // A replacement that could take nothing away (text the document keeps) would be found
         // again where it stands.
-        if (CompareDocPos(p, match.Selected.Start) <= 0 && FDoc.ParCount() == parsBefore &&
+        if (!backward && CompareDocPos(p, match.Selected.Start) <= 0 && FDoc.ParCount() == parsBefore &&
             FDoc.Par(match.Selected.Start.Par).Length() >= lengthBefore)
           p = TDocPos{match.Selected.Start.Par, match.Selected.Start.Offset + 1, 0, 0};
+      }
+      if (backward) {
+        if (CompareDocPos(p, FRange.Start) <= 0) break;
+        StepLongPass(PassedPar(p.Par));
+        continue;
       }
       if (p.Par < FDoc.ParCount() && p.Offset >= FDoc.Par(p.Par).Length()) p = TDocPos{p.Par + 1, 0, 0, 0};
       if (p.Par >= FDoc.ParCount()) break;

@@ -55,6 +55,10 @@ struct TReplaceAllOutcome {
   int32_t Count = 0;
   bool TooComplex = false;
   bool Cancelled = false;  // the user stopped it; the replacements made so far stay
+  // Where the pass met its first match: that match's start, or its end backwards, where it
+  // stands after the pass; nothing the pass changed lies in front of it (behind it, backwards).
+  bool Found = false;
+  TDocPos FirstFound{};
 };
 
 class TDocumentSearch {
@@ -97,11 +101,11 @@ public:
   // context parts included, when the selection is that match; else the selection's start) finds
   // exactly the selection is it replaced, as one undoable step; result is the new text's range.
   TReplaceOutcome ReplaceSelection(const TDocRange& selection, const TDocPos& from, TDocRange& result);
-  // Replaces every match in the range as one undoable step of kind "Find/Replace"; nothing is
-  // recorded when nothing matched.
+  // Replaces every match in the range, in the options' direction, as one undoable step of kind
+  // "Find/Replace"; nothing is recorded when nothing matched.
   TReplaceAllOutcome ReplaceAll();
-  // The same from a position of the range on; a grouped step is taken back by undo together
-  // with the step before it (the pass before a wrap-around).
+  // The same from a position of the range on to its end (its start, backwards); a grouped step
+  // is taken back by undo together with the step before it (the pass before a wrap-around).
   TReplaceAllOutcome ReplaceAllFrom(const TDocPos& from, bool grouped);
 
 private:
@@ -118,6 +122,9 @@ private:
   // The search reached the paragraph: moves the progress, and asks now and then whether the
   // user cancelled; true to stop.
   bool StepLongPass(int32_t par);
+  // A backward pass reaching the paragraph has passed as many paragraphs as a forward one
+  // reaching the paragraph this answers.
+  int32_t PassedPar(int32_t par) const { return FRange.Start.Par + FRange.Finish.Par - par; }
 
   TDoc& FDoc;
   TSearchPattern FFind;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "document/editing/EditTestHelpers.h"
+#include "foundation/TOptions.h"
+#include "foundation/Units.h"
 
 namespace tessarin::test {
 namespace {
@@ -97,6 +99,14 @@ TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
       {"1x2\n", "x", "a^cb", 0, "1ab2|", 1},
       // A pattern with context parts replaces only its selected part.
       {"xabcy xabcz\n", "x|abc|y", "Z", FindOption::Wildcards, "xZy xabcz|", 1},
+      // Backwards: from the end, so overlapping matches are taken from the other side.
+      {"aaa\n", "aa", "b", 0, "ba|", 1},
+      {"aaa\n", "aa", "b", FindOption::Backward, "ab|", 1},
+      {"aaaa\n", "a", "", FindOption::Backward, "|", 4},
+      {"a\nb\nc\nd\n", "^p", " ", FindOption::Backward, "a b c d|", 3},
+      {"a\nb\n", "^p", "^p^p", FindOption::Backward, "a||b|", 1},
+      {"cat cat cat cat\n", "cat", "kitten", FindOption::Backward, "kitten kitten cat cat|", 2, {0, 0, 0, 7}},
+      {"cat\ncat cat cat\n", "cat", "c^pc", FindOption::Backward, "c|c|c|c c|c cat|", 3, {0, 0, 1, 7}},
   };
   for (const auto& c : cases) {
     const std::string expected = c.Expected;
@@ -202,6 +212,28 @@ TEST_F(TDocumentSearchTest, FindFormatRestrictsMatches) {
   EXPECT_EQ(found.Selected.Start.Offset, 4);
 }
 
+TEST_F(TDocumentSearchTest, FindIndentsCompareAsTheParagraphDialogShowsThem) {
+  // In centimetres 710 twips show as 1.25 cm, which the dialog gives back as 709 twips.
+  Options().General.Measurements = 0;
+  auto doc = Doc("cat\ncat\ncat\n");
+  const struct {
+    int32_t Value, Twips;
+  } pars[] = {{ParValue::LeftIndent, 720}, {ParValue::LeftIndent, 710}, {ParValue::RightIndent, 710}};
+  for (int32_t p = 0; p < 3; ++p) doc->Par(p).Format()[pars[p].Value] = pars[p].Twips;
+  const struct {
+    int32_t Value, Cm100, FoundPar;
+  } cases[] = {{ParValue::LeftIndent, 125, 1}, {ParValue::RightIndent, 125, 2}, {ParValue::LeftIndent, 127, 0}};
+  for (const auto& c : cases) {
+    TDocumentSearch search(*doc);
+    TFindFormat indent;
+    indent.Par[c.Value] = UnitsToTwips(c.Cm100, 0);
+    ASSERT_TRUE(search.SetFind(u"cat", 0, indent));
+    const TSearchOutcome found = search.SearchFrom(TDocPos{});
+    ASSERT_EQ(found.Status, TMatchStatus::Match) << c.Value << " " << c.Cm100;
+    EXPECT_EQ(found.Selected.Start.Par, c.FoundPar) << c.Value << " " << c.Cm100;
+  }
+}
+
 TEST_F(TDocumentSearchTest, FindFontMatchesTheFaceInEveryCharacterSet) {
   TFallbackFonts fonts{{{"Arial", u""}, {"Courier New", u""}}};
   const int32_t western = FontManager().GetFontIndex("Arial", CharsetAnsi, false);
@@ -231,6 +263,34 @@ TEST_F(TDocumentSearchTest, ReplaceTakesOnlyASelectionThatIsExactlyAMatch) {
             TReplaceOutcome::Replaced);
   EXPECT_EQ(PlainText(*doc, 0), "a dog b|");
   EXPECT_EQ(result.Finish.Offset, 5);
+  doc->Undo(false);
+  EXPECT_EQ(PlainText(*doc, 0), "a cat b|");
+}
+
+TEST_F(TDocumentSearchTest, ReplaceThatChangesNothingIsStillAnUndoStep) {
+  auto doc = Doc("a cat b\n");
+  {
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(u"cat", 0, {}));
+    ASSERT_TRUE(search.SetReplace(u"dog"));
+    ASSERT_EQ(search.ReplaceAll().Count, 1);
+  }
+  // The found text in its own place: nothing changes, yet the user took a step.
+  TDocumentSearch search(*doc);
+  ASSERT_TRUE(search.SetFind(u"dog", 0, {}));
+  ASSERT_TRUE(search.SetReplace(u"^&"));
+  const int32_t steps = doc->UndoIndex();
+  TDocRange result{};
+  ASSERT_EQ(search.ReplaceSelection(TDocRange{TDocPos{0, 2, 0, 0}, TDocPos{0, 5, 0, 0}}, TDocPos{0, 2, 0, 0}, result),
+            TReplaceOutcome::Replaced);
+  EXPECT_EQ(doc->UndoIndex(), steps + 1);
+  EXPECT_EQ(search.ReplaceAll().Count, 1);
+  EXPECT_EQ(doc->UndoIndex(), steps + 2);
+  EXPECT_EQ(PlainText(*doc, 0), "a dog b|");
+  // Undoing both empty steps leaves the earlier replacement in place.
+  doc->Undo(false);
+  doc->Undo(false);
+  EXPECT_EQ(PlainText(*doc, 0), "a dog b|");
   doc->Undo(false);
   EXPECT_EQ(PlainText(*doc, 0), "a cat b|");
 }

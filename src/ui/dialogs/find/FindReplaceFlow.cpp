@@ -123,31 +123,40 @@ bool TFindReplaceFlow::CompileReplace(TDocumentSearch& search) {
   return false;
 }
 
+TFindState& TFindReplaceFlow::StateOf(const TDoc& doc) const { return FStates[doc.SerialNumber()]; }
+
+void TFindReplaceFlow::InitFindPosition(TDoc& doc) {
+  TFindState& state = StateOf(doc);
+  if (state.StartSet) return;
+  state.Start = doc.Caret();
+  state.StartSet = true;
+}
+
+void TFindReplaceFlow::ClearFindPositions() {
+  for (auto& [serial, state] : FStates) state.StartSet = false;
+}
+
 bool TFindReplaceFlow::IsFoundSelection(const TDoc& doc) const {
-  if (FDoc != &doc || !FHasFound || !HasSelection(doc) || doc.Selection().Count() != 1) return false;
+  const TFindState& state = StateOf(doc);
+  if (!state.FoundSelection || !HasSelection(doc) || doc.Selection().Count() != 1) return false;
   const TDocRange& range = doc.Selection().GetRange(0);
-  return SamePos(range.Start, FFound.Start) && SamePos(range.Finish, FFound.Finish);
+  return SamePos(range.Start, state.Found.Start) && SamePos(range.Finish, state.Found.Finish);
 }
 
 void TFindReplaceFlow::Begin(TDoc& doc) {
-  if (FDoc != &doc) {
-    FDoc = &doc;
-    FStartSet = false;
-    FScope = FindScope::Whole;
-    FHasFound = false;
-  } else if (!SameRanges(SelectionRanges(doc), FLeft)) {
+  TFindState& state = StateOf(doc);
+  if (!SameRanges(SelectionRanges(doc), state.Left)) {
     // The user moved on: the scope the last search kept is no longer the one the user means.
-    FScope = FindScope::Whole;
-    FHasFound = false;
+    state.Scope = FindScope::Whole;
+    state.FoundSelection = false;
   }
 }
 
-void TFindReplaceFlow::Leave(const TDoc& doc) { FLeft = SelectionRanges(doc); }
-
-void TFindReplaceFlow::ClearFindPosition() { FStartSet = false; }
+void TFindReplaceFlow::Leave(TDoc& doc) { StateOf(doc).Left = SelectionRanges(doc); }
 
 uint8_t TFindReplaceFlow::DetermineScope(const TDoc& doc) const {
-  if (FDoc == &doc && FScope != FindScope::Whole && SameRanges(SelectionRanges(doc), FLeft)) return FScope;
+  const TFindState& state = StateOf(doc);
+  if (state.Scope != FindScope::Whole && SameRanges(SelectionRanges(doc), state.Left)) return state.Scope;
   if (!HasSelection(doc) || IsFoundSelection(doc)) return FindScope::Whole;
   const std::vector<TDocRange> ranges = SelectionRanges(doc);
   if (ranges.size() > 1) return FindScope::Selection;
@@ -202,25 +211,26 @@ std::u16string TFindReplaceFlow::ScopeText(const TDoc& doc) const {
 }
 
 bool TFindReplaceFlow::PrepareSearchRange(TDoc& doc, TDocumentSearch& search) {
-  const uint8_t before = FScope;
-  FScope = Scope(doc);
+  TFindState& state = StateOf(doc);
+  const uint8_t before = state.Scope;
+  state.Scope = Scope(doc);
   ScopeChoice = -1;
   const TDocRange whole = GetTextAndNotesRange(doc);
   bool justSet = false;
-  if (FScope == FindScope::Selection && before != FindScope::Selection) {
-    FScopeSelection = SelectionRanges(doc);
-    FRange = FScopeSelection;
+  if (state.Scope == FindScope::Selection && before != FindScope::Selection) {
+    state.ScopeSelection = SelectionRanges(doc);
+    state.Range = state.ScopeSelection;
     justSet = true;
-  } else if (FScope == FindScope::Whole) {
-    FRange = {whole};
+  } else if (state.Scope == FindScope::Whole) {
+    state.Range = {whole};
     // A selection of the whole text is no place to go on from: the search starts at its start.
     const std::vector<TDocRange> selection = SelectionRanges(doc);
     if (HasSelection(doc) && SameRanges(selection, {whole})) PlaceCaret(doc, whole.Start);
   }
-  if (FScope == FindScope::Whole) {
+  if (state.Scope == FindScope::Whole) {
     search.SetRange(whole);
   } else {
-    search.SetScope(FRange);
+    search.SetScope(state.Range);
   }
   return justSet;
 }
@@ -230,8 +240,9 @@ bool TFindReplaceFlow::AskToContinue(TDoc& doc, TDocumentSearch& search) {
   const TDocRange whole = GetTextAndNotesRange(doc);
   // In a text of at most two paragraphs with nothing in the first, there is no other end.
   if (whole.Finish.Par - whole.Start.Par + 1 <= 2 && doc.Par(whole.Start.Par).Length() <= 1) return false;
+  TFindState& state = StateOf(doc);
   const bool area = doc.EditedHeaderFooter() != nullptr;
-  const bool selection = FScope == FindScope::Selection;
+  const bool selection = state.Scope == FindScope::Selection;
   const std::u16string question =
       selection ? (area ? u"Tessarin has finished searching the selection.\rWould you like to search the remainder of "
                           u"the Header/Footer?"
@@ -241,16 +252,36 @@ bool TFindReplaceFlow::AskToContinue(TDoc& doc, TDocumentSearch& search) {
                           u"from the other end of the Header/Footer?"
                         : u"Tessarin has reached one end of the document.\rWould you like to relaunch searching from "
                           u"the other end of this document?");
-  if (!FHooks.Ask || !FHooks.Ask(question, selection ? FindQuestion::Remainder : FindQuestion::OtherEnd)) return false;
+  // The caret shows where the search stopped while the user decides; No puts everything back.
+  const bool backward = (search.Options() & FindOption::Backward) != 0;
+  TFragmentPtr savedSelection = NewCompoundFragment();
+  savedSelection->Assign(doc.Selection());
+  const TDocPos savedCaret = doc.Caret();
+  const TDocPos savedAnchor = doc.Anchor();
+  const TPoint savedOrigin = doc.View().ScrollOrigin();
+  TDocPos end = backward ? search.Range().Start : search.Range().Finish;
+  if (end.Par < doc.ParCount()) end.Offset = std::clamp(end.Offset, 0, std::max(0, doc.Par(end.Par).Length() - 1));
+  PlaceCaret(doc, end);
+  if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
+  if (!FHooks.Ask || !FHooks.Ask(question, selection ? FindQuestion::Remainder : FindQuestion::OtherEnd)) {
+    doc.Selection().Assign(*savedSelection);
+    doc.Caret() = savedCaret;
+    doc.Anchor() = savedAnchor;
+    if (doc.Window()) {
+      doc.View().ScrollTo(doc.ViewHost(), savedOrigin);
+      doc.Repaint();
+    }
+    return false;
+  }
   if (selection) {
     // The rest of the document: the selection was searched already.
-    FScope = FindScope::Remainder;
-    FRange = Complement(whole, FScopeSelection);
-    if (FRange.empty()) return false;
-    search.SetScope(FRange);
-  } else if (FScope == FindScope::Remainder) {
-    FScope = FindScope::Whole;
-    FRange = {whole};
+    state.Scope = FindScope::Remainder;
+    state.Range = Complement(whole, state.ScopeSelection);
+    if (state.Range.empty()) return false;
+    search.SetScope(state.Range);
+  } else if (state.Scope == FindScope::Remainder) {
+    state.Scope = FindScope::Whole;
+    state.Range = {whole};
     search.SetRange(whole);
   } else {
     ++FRestarts;
@@ -264,11 +295,12 @@ void TFindReplaceFlow::PlaceCaret(TDoc& doc, const TDocPos& pos) {
 }
 
 void TFindReplaceFlow::ClampCaretToRange(TDoc& doc, const TDocRange& range) {
-  if (!FStartSet) return;
-  TDocPos pos = FStart;
+  TFindState& state = StateOf(doc);
+  if (!state.StartSet) return;
+  TDocPos pos = state.Start;
   pos.Par = std::clamp(pos.Par, range.Start.Par, std::max(range.Start.Par, range.Finish.Par));
   pos.Offset = std::clamp(pos.Offset, 0, std::max(0, doc.Par(pos.Par).Length() - 1));
-  FStart = pos;
+  state.Start = pos;
   PlaceCaret(doc, pos);
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
 }
@@ -276,9 +308,10 @@ void TFindReplaceFlow::ClampCaretToRange(TDoc& doc, const TDocRange& range) {
 void TFindReplaceFlow::Select(TDoc& doc, const TSearchOutcome& found) {
   const TDocRange& range = found.Selected;
   SetSelection(doc, range.Start.Par, range.Start.Offset, 0, range.Finish.Offset, range.Finish.Par);
-  FHasFound = true;
-  FFound = doc.Selection().Count() == 1 ? doc.Selection().GetRange(0) : range;
-  FLastMatch = found.Whole;
+  TFindState& state = StateOf(doc);
+  state.FoundSelection = true;
+  state.Found = doc.Selection().Count() == 1 ? doc.Selection().GetRange(0) : range;
+  state.LastMatch = found.Whole;
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
 }
 
@@ -286,10 +319,7 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
   TDocumentSearch search(doc);
   if (!CompileFind(search)) return;
   Begin(doc);
-  if (!FStartSet) {
-    FStart = doc.Caret();
-    FStartSet = true;
-  }
+  InitFindPosition(doc);
   FRestarts = 0;
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
   SearchDone = true;
@@ -309,7 +339,8 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
     found = search.SearchFrom(start);
     if (found.Status != TMatchStatus::NoMatch) break;
     const TDocPos rangeStart = backward ? search.Range().Finish : search.Range().Start;
-    if ((SamePos(start, rangeStart) && FScope == FindScope::Whole) || !AskToContinue(doc, search)) break;
+    if ((SamePos(start, rangeStart) && StateOf(doc).Scope == FindScope::Whole) || !AskToContinue(doc, search))
+      break;
     start = backward ? search.Range().Finish : search.Range().Start;
   }
   if (found.Status == TMatchStatus::TooComplex) {
@@ -319,7 +350,7 @@ void TFindReplaceFlow::FindNext(TDoc& doc) {
     SoundEvents().PlayEvent(FoundTextSound);
   } else {
     // The series of searches has run its course: the next one starts afresh.
-    FScope = FindScope::Whole;
+    StateOf(doc).Scope = FindScope::Whole;
     ClampCaretToRange(doc, GetTextAndNotesRange(doc));
     Tell(NoInstance);
   }
@@ -333,12 +364,13 @@ bool TFindReplaceFlow::BrowseFind(TDoc& doc, bool forwards) {
   const uint8_t options = Options;
   struct TRestore {
     TFindReplaceFlow& Flow;
+    TDoc& Doc;
     uint8_t Options;
     ~TRestore() {
       Flow.Options = Options;
-      Flow.ClearFindPosition();
+      Flow.ClearFindPosition(Doc);
     }
-  } restore{*this, options};
+  } restore{*this, doc, options};
   Options = uint8_t(forwards ? options & ~FindOption::Backward : options | FindOption::Backward);
   FindNext(doc);
   return true;
@@ -350,7 +382,7 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
   Begin(doc);
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
   PrepareSearchRange(doc, search);
-  FScope = FindScope::Whole;
+  StateOf(doc).Scope = FindScope::Whole;
   bool tooComplex = false;
   search.SetLongPass(FHooks.LongPass);
   const std::vector<TDocRange> found = search.FindAll(MaxSelectedRanges, tooComplex);
@@ -367,7 +399,7 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
     SetSelection(doc, found[i].Start.Par, found[i].Start.Offset, SelectFlag::AddToMulti | SelectFlag::NoRefresh,
                  found[i].Finish.Offset, found[i].Finish.Par);
   }
-  FHasFound = false;
+  StateOf(doc).FoundSelection = false;
   Leave(doc);
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
   if (cancelled) return;
@@ -390,12 +422,12 @@ void TFindReplaceFlow::ReplaceNext(TDoc& doc) {
   if (HasSelection(doc) && doc.Selection().Count() == 1) {
     const TDocRange selection = doc.Selection().GetRange(0);
     // A found match is searched for from where its context parts begin.
-    const TDocPos from = IsFoundSelection(doc) ? FLastMatch.Start : selection.Start;
+    const TDocPos from = IsFoundSelection(doc) ? StateOf(doc).LastMatch.Start : selection.Start;
     TDocRange result{};
     switch (search.ReplaceSelection(selection, from, result)) {
       case TReplaceOutcome::Replaced:
         PlaceCaret(doc, result.Finish);
-        FHasFound = false;
+        StateOf(doc).FoundSelection = false;
         Leave(doc);
         break;
       case TReplaceOutcome::FinalMark: Tell(u"Sorry but the selected paragraph end marks cannot be replaced."); break;
@@ -414,43 +446,52 @@ void TFindReplaceFlow::ReplaceAll(TDoc& doc) {
   TDocumentSearch search(doc);
   if (!CompileFind(search) || !CompileReplace(search)) return;
   Begin(doc);
-  if (!FStartSet) {
-    FStart = doc.Caret();
-    FStartSet = true;
-  }
+  InitFindPosition(doc);
   AddToHistory(FindHistory, FindText, Options & FindOption::ExactMatch, HistoryLength);
   AddToHistory(ReplaceHistory, ReplaceText, Options & FindOption::ExactMatch, HistoryLength);
   ReplaceDone = true;
   LastCommand = FindCommand::ReplaceAll;
   FRestarts = 0;
   const bool justSet = PrepareSearchRange(doc, search);
+  TFindState& state = StateOf(doc);
   const TDocRange range = search.Range();
-  // The first pass runs from the caret (the selection's start) to the range's end.
-  TDocPos start = range.Start;
-  if (!justSet && FScope == FindScope::Whole) {
+  const bool backward = (Options & FindOption::Backward) != 0;
+  // The first pass runs from the caret (the selection's start, or its end backwards) to the
+  // range's end (its start).
+  TDocPos start = backward ? range.Finish : range.Start;
+  if (!justSet && state.Scope == FindScope::Whole) {
     TDocRange outer{doc.Caret(), doc.Caret()};
     if (HasSelection(doc)) doc.Selection().GetOuterRange(outer);
-    if (CompareDocPos(outer.Start, start) > 0 && CompareDocPos(outer.Start, range.Finish) < 0) start = outer.Start;
+    const TDocPos& from = backward ? outer.Finish : outer.Start;
+    if (CompareDocPos(from, range.Start) > 0 && CompareDocPos(from, range.Finish) < 0) start = from;
   }
   search.SetLongPass(FHooks.LongPass);
   TReplaceAllOutcome outcome = search.ReplaceAllFrom(start, false);
   // Then, when the user agrees, what the first pass did not reach: the rest of the document
-  // after a selection, or the part in front of where the pass began. A part replaced once is
-  // never searched again, as its new text could match anew.
-  const bool remainder = FScope == FindScope::Selection;
-  const bool front = FScope == FindScope::Whole && CompareDocPos(start, range.Start) > 0;
+  // after a selection, or the part in front of where the pass began (behind it, backwards), up
+  // to the first match it met, so that a match around the caret is not lost. A part replaced
+  // once is never searched again, as its new text could match anew.
+  const bool remainder = state.Scope == FindScope::Selection;
+  const bool front = state.Scope == FindScope::Whole &&
+                     (backward ? CompareDocPos(start, range.Finish) < 0 : CompareDocPos(start, range.Start) > 0);
   if (!outcome.TooComplex && !outcome.Cancelled && (remainder || front)) {
-    if (remainder) FScopeSelection = search.ScopeRanges();
+    if (remainder) state.ScopeSelection = search.ScopeRanges();
+    const TDocRange reached = search.Range();
     if (AskToContinue(doc, search)) {
-      if (front) search.SetRange({range.Start, start});
-      const TReplaceAllOutcome second = search.ReplaceAllFrom(search.Range().Start, outcome.Count > 0);
+      if (front && backward) {
+        search.SetRange({outcome.Found ? outcome.FirstFound : range.Start, reached.Finish});
+      } else if (front) {
+        search.SetRange({range.Start, outcome.Found ? outcome.FirstFound : reached.Finish});
+      }
+      const TReplaceAllOutcome second =
+          search.ReplaceAllFrom(backward ? search.Range().Finish : search.Range().Start, outcome.Count > 0);
       outcome.Count += second.Count;
       outcome.TooComplex = second.TooComplex;
       outcome.Cancelled = second.Cancelled;
     }
   }
-  FScope = FindScope::Whole;
-  FHasFound = false;
+  state.Scope = FindScope::Whole;
+  state.FoundSelection = false;
   // Esc keeps what was replaced and says nothing.
   if (outcome.Count == 0) {
     if (!outcome.Cancelled) Tell(outcome.TooComplex ? TooComplex : NoInstance);

@@ -1,11 +1,11 @@
 // FindReplaceFlow.h — what the Find/Replace window does, without its widgets: the option bits,
-// the histories, the find state of the document searched (its scope, the range searched, the
-// last match and where the searches began), and the flows of Find Next, Find & Select All,
-// Replace and Replace All with their messages and questions.
+// the histories, and the flows of Find Next, Find & Select All, Replace and Replace All with
+// their messages and questions, and each open document's find state.
 #pragma once
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "document/model/DocPos.h"
@@ -29,15 +29,36 @@ struct TFindReplaceHooks {
   TLongPassHooks LongPass;
 };
 
-namespace FindCommand {
-enum : int32_t { Find = 0, Replace = 1, ReplaceAll = 3, None = 4 };
-}  // namespace FindCommand
-
 // What a search covers: the whole text, the selection, or the rest of the document after the
 // selection was searched.
 namespace FindScope {
 enum : uint8_t { Whole = 0, Selection = 1, Remainder = 2 };
 }  // namespace FindScope
+
+// What one document keeps of the searches made in it, so that each open document goes on with
+// its own series of searches: the scope and the ranges searched, the last match, and where the
+// series began.
+struct TFindState {
+  uint8_t Scope = FindScope::Whole;
+  // The ranges searched while the scope is not the whole text.
+  std::vector<TDocRange> Range;
+  // The selection that became the scope; its complement is the remainder.
+  std::vector<TDocRange> ScopeSelection;
+  // The selected part of the last match as it was selected, and the whole match with its
+  // context parts; meaningful while FoundSelection is set.
+  bool FoundSelection = false;
+  TDocRange Found{};
+  TDocRange LastMatch{};
+  // Where the current series of searches began.
+  bool StartSet = false;
+  TDocPos Start{};
+  // The selection (or the caret) the last search left, to tell a selection the user made since.
+  std::vector<TDocRange> Left;
+};
+
+namespace FindCommand {
+enum : int32_t { Find = 0, Replace = 1, ReplaceAll = 3, None = 4 };
+}  // namespace FindCommand
 
 // The optional messages the searches ask.
 namespace FindQuestion {
@@ -90,15 +111,24 @@ public:
   // and cuts no word; the user's choice there (a FindScope, -1 none) decides the next search.
   bool OffersScopeChoice(const TDoc& doc) const;
   int8_t ScopeChoice = -1;
-  // The document forgets where its series of searches began (the window closed, a browse
-  // command ran).
-  void ClearFindPosition();
+  // The find state of a document (a fresh one for a document not searched yet).
+  const TFindState& FindState(const TDoc& doc) const { return StateOf(doc); }
+  // A series of searches begins at the caret, unless one is under way in the document.
+  void InitFindPosition(TDoc& doc);
+  // The document forgets where its series of searches began (after a browse command); the
+  // window's closing makes every document forget it.
+  void ClearFindPosition(const TDoc& doc) { StateOf(doc).StartSet = false; }
+  void ClearFindPositions();
 
 private:
+  // Each document's state under its serial number, which no other document of the session
+  // takes; an entry is made at the first look.
+  TFindState& StateOf(const TDoc& doc) const;
+
   bool CompileFind(TDocumentSearch& search);
   bool CompileReplace(TDocumentSearch& search);
   // Takes up the find state of the document; a selection the user changed since the last
-  // search starts a new scope.
+  // search there starts a new scope.
   void Begin(TDoc& doc);
   bool IsFoundSelection(const TDoc& doc) const;
   // A selection is the scope when it looks like a region, not like the word searched for.
@@ -112,24 +142,13 @@ private:
   void ClampCaretToRange(TDoc& doc, const TDocRange& range);
   void Select(TDoc& doc, const TSearchOutcome& found);
   void PlaceCaret(TDoc& doc, const TDocPos& pos);
-  void Leave(const TDoc& doc);
+  void Leave(TDoc& doc);
   void Tell(const std::u16string& text) {
     if (FHooks.Tell) FHooks.Tell(text);
   }
 
   TFindReplaceHooks FHooks;
-  // The find state of the document searched last.
-  const TDoc* FDoc = nullptr;
-  uint8_t FScope = FindScope::Whole;
-  std::vector<TDocRange> FRange;  // the ranges searched while the scope is not the whole text
-  std::vector<TDocRange> FScopeSelection;  // the selection that became the scope
-  TDocRange FFound{};                      // the last match's selected part, as selected
-  TDocRange FLastMatch{};                  // the last match with its context parts
-  bool FHasFound = false;
-  bool FStartSet = false;
-  TDocPos FStart{};  // where the current series of searches began
-  // The selection (or caret) the last command left, to tell a selection the user made.
-  std::vector<TDocRange> FLeft;
+  mutable std::unordered_map<int32_t, TFindState> FStates;
   int32_t FRestarts = 0;
 };
 

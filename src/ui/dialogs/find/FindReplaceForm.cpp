@@ -31,6 +31,7 @@
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "tools/search/SearchPattern.h"
+#include "ui/commands/MenuBinding.h"
 #include "ui/mainwindow/Progress.h"
 #include "ui/statusbar/StatusBarInstall.h"
 
@@ -275,6 +276,8 @@ QHBoxLayout* TFindReplaceForm::FormatRow(QCheckBox* box, bool replace) {
     const int32_t command = replace ? item.Replace : item.Find;
     auto* button = new QToolButton(this);
     button->setText(QString::fromUtf8(item.Text));
+    button->setAccessibleName(QString::fromUtf8(item.Text));
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
     button->setAutoRaise(true);
     connect(button, &QToolButton::clicked, this, [this, command] { EditFormat(command); });
     FFormatButtons.emplace_back(command, button);
@@ -336,8 +339,18 @@ void TFindReplaceForm::EditFormat(int32_t command) {
 }
 
 void TFindReplaceForm::UpdateFormatHints() {
-  for (const auto& [command, button] : FFormatButtons)
+  IMenuItemImages* images = MenuItemImages();
+  for (const auto& [command, button] : FFormatButtons) {
     button->setToolTip(FormatHint(command, IsReplaceFormatCommand(command) ? FFlow.ReplaceFormat : FFlow.FindFormat));
+    // The command's image once the program has its images; its name until then.
+    if (images && button->toolButtonStyle() != Qt::ToolButtonIconOnly) {
+      const QIcon icon = images->CommandImage(command);
+      if (!icon.isNull()) {
+        button->setIcon(icon);
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+      }
+    }
+  }
 }
 
 void TFindReplaceForm::UpdateLayout() {
@@ -422,13 +435,33 @@ void TFindReplaceForm::Run(void (TFindReplaceFlow::*flow)(TDoc&)) {
 void TFindReplaceForm::FindNextClick() { Run(&TFindReplaceFlow::FindNext); }
 
 void TFindReplaceForm::FindAllClick() {
-  // The selection of every match is the result: the window steps aside for it.
+  // The selection of every match is the result: the window steps aside for it, and stays aside;
+  // stepping aside is no closing, so the series of searches goes on.
+  StepAside();
   Run(&TFindReplaceFlow::FindAll);
+}
+
+void TFindReplaceForm::StepAside() {
+  FSteppingAside = true;
   hide();
+  FSteppingAside = false;
 }
 
 void TFindReplaceForm::ReplaceClick() { Run(&TFindReplaceFlow::ReplaceNext); }
-void TFindReplaceForm::ReplaceAllClick() { Run(&TFindReplaceFlow::ReplaceAll); }
+void TFindReplaceForm::ReplaceAllClick() {
+  // The window steps aside while the document changes under it, and comes back afterwards;
+  // stepping aside is no closing, so the series of searches goes on.
+  const bool visible = isVisible();
+  const bool active = isActiveWindow();
+  if (visible) StepAside();
+  Run(&TFindReplaceFlow::ReplaceAll);
+  if (!visible) return;
+  ShowFloating();
+  if (active) {
+    raise();
+    activateWindow();
+  }
+}
 
 void TFindReplaceForm::MoreLessClick() {
   FMore = !FMore;
@@ -524,8 +557,8 @@ void TFindReplaceForm::CutHistories(int32_t count) {
 }
 
 void TFindReplaceForm::hideEvent(QHideEvent* event) {
-  // A new showing starts a new series of searches.
-  FFlow.ClearFindPosition();
+  // A new showing starts a new series of searches in every document.
+  if (!FSteppingAside) FFlow.ClearFindPositions();
   TFloatingNonModalForm::hideEvent(event);
 }
 

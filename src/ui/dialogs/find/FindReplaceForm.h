@@ -92,12 +92,16 @@ private:
   QHBoxLayout* FormatRow(QCheckBox* box, bool replace);
   void FormatBoxToggled(bool replace, bool on);
   void UpdateFormatHints();
+  // Hides the window for the length of a command.
+  void StepAside();
 
   std::function<TDoc*()> FActiveDoc;
   TFindReplaceFlow FFlow;
   int32_t FActiveTab = 0;
   bool FMore = false;
   bool FUpdating = false;
+  // Hidden for the length of a command, not closed.
+  bool FSteppingAside = false;
   QTabBar* FTabs = nullptr;
   QComboBox* FFindBox = nullptr;
   QComboBox* FReplaceBox = nullptr;

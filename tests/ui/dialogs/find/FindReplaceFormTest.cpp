@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -18,6 +19,7 @@
 #include "document/layout/TextServices.h"
 #include "document/layout/WordBoundaries.h"
 #include "ui/commands/FindCommands.h"
+#include "ui/commands/MenuBinding.h"
 #include "foundation/Errors.h"
 #include "foundation/TIniFile.h"
 #include "foundation/TOptions.h"
@@ -41,6 +43,7 @@ protected:
     Form->TellHook = [this](const std::u16string& message) { Told.push_back(Narrow(message)); };
     Form->AskHook = [this](const std::u16string& question) {
       Asked.push_back(Narrow(question));
+      CaretsAsked.push_back(Document->Caret());
       return Answer;
     };
   }
@@ -55,6 +58,7 @@ protected:
   std::unique_ptr<TFindReplaceForm> Form;
   std::vector<std::string> Told;
   std::vector<std::string> Asked;
+  std::vector<TDocPos> CaretsAsked;
   bool Answer = false;
   TInternetAddresses Addresses;
 };
@@ -85,6 +89,8 @@ TEST_F(TFindReplaceFormTest, FindNextSelectsMatchesAndAsksBeforeStartingAgain) {
   Form->FindNextClick();
   ASSERT_EQ(Asked.size(), 1u);
   EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document");
+  // While the question waits, the caret stands where the search stopped.
+  EXPECT_TRUE(SamePos(CaretsAsked[0], TDocPos{0, 11, 0, 0}));
   // No: nothing more is found, and the caret goes back to where the searches began.
   EXPECT_EQ(Told, std::vector<std::string>{"No (other) instance of the search item could be found."});
   EXPECT_EQ(Selected(), "none");
@@ -145,6 +151,45 @@ TEST_F(TFindReplaceFormTest, SelectionIsSearchedFirstThenTheRestOfTheDocument) {
   EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "");
 }
 
+TEST_F(TFindReplaceFormTest, EachDocumentKeepsItsOwnScopeAndStartAcrossASwitch) {
+  Open("cat a\nb cat c\nd cat\n");
+  std::unique_ptr<TDoc> other = Doc("x cat y\nz\n");
+  TDoc* active = Document.get();
+  Form = std::make_unique<TFindReplaceForm>([&active] { return active; });
+  Form->TellHook = [this](const std::u16string& message) { Told.push_back(Narrow(message)); };
+  Form->AskHook = [this](const std::u16string& question) {
+    Asked.push_back(Narrow(question));
+    return Answer;
+  };
+  SetSelection(*Document, 1, 0, 0, 1, 2);
+  const TDocPos began = Document->Caret();
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->FindNextClick();
+  EXPECT_EQ(Selected(), "1,2-1,5");
+  // A search in another document, which begins its own series there.
+  active = other.get();
+  Form->FindNextClick();
+  ASSERT_TRUE(HasSelection(*other));
+  EXPECT_EQ(other->Selection().GetRange(0).Start.Offset, 2);
+  EXPECT_TRUE(Asked.empty());
+  // Back in the first, the selection is still the scope: its end asks for the remainder.
+  active = Document.get();
+  EXPECT_EQ(Narrow(Form->Flow().ScopeText(*Document)), "Searching selection");
+  Answer = true;
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].substr(0, 46), "Tessarin has finished searching the selection.");
+  EXPECT_EQ(Selected(), "0,0-0,3");
+  // Closing the window makes every open document forget where its searches began.
+  EXPECT_TRUE(Form->Flow().FindState(*Document).StartSet);
+  EXPECT_TRUE(SamePos(Form->Flow().FindState(*Document).Start, began));
+  EXPECT_TRUE(Form->Flow().FindState(*other).StartSet);
+  Form->show();
+  Form->hide();
+  EXPECT_FALSE(Form->Flow().FindState(*Document).StartSet);
+  EXPECT_FALSE(Form->Flow().FindState(*other).StartSet);
+}
+
 TEST_F(TFindReplaceFormTest, SelectionOfTheWholeTextIsSearchedFromItsStart) {
   Open("cat one\ncat\n");
   const TDocRange whole = GetTextAndNotesRange(*Document);
@@ -198,9 +243,19 @@ TEST_F(TFindReplaceFormTest, ReplaceAllIsOneUndoStepAndReportsItsCount) {
   Form->ShowFindReplaceWindow(1);
   Form->FindBox()->setEditText(QStringLiteral("cat"));
   Form->ReplaceBox()->setEditText(QStringLiteral("dog"));
+  // The window steps aside while the text changes, and is back afterwards, still in the same
+  // series of searches.
+  bool visibleWhileTelling = true;
+  Form->TellHook = [&](const std::u16string& message) {
+    Told.push_back(Narrow(message));
+    visibleWhileTelling = Form->isVisible();
+  };
   Form->ReplaceAllClick();
   ASSERT_EQ(Told.size(), 1u);
   EXPECT_EQ(Told[0], "Search complete. Replaced 2 occurrence(s).");
+  EXPECT_FALSE(visibleWhileTelling);
+  EXPECT_TRUE(Form->isVisible());
+  EXPECT_TRUE(Form->Flow().FindState(*Document).StartSet);
   EXPECT_EQ(PlainText(*Document, 0), "a dog and a dog|");
   Document->Undo(false);
   EXPECT_EQ(PlainText(*Document, 0), "a cat and a cat|");
@@ -327,25 +382,53 @@ TEST_F(TFindReplaceFormTest, OpeningTakesTheSelectedTextOrTheWordAtTheCaret) {
   EXPECT_TRUE(Form->FindBox()->currentText().isEmpty());
 }
 
-TEST_F(TFindReplaceFormTest, ReplaceAllFromTheMiddleGoesOnAtTheStartAsOneUndoStep) {
-  for (const bool yes : {true, false}) {
-    Open("cat a cat b cat\n");
+TEST_F(TFindReplaceFormTest, ReplaceAllFromTheMiddleGoesOnAtTheOtherEndAsOneUndoStep) {
+  // Backwards the first pass runs from the caret to the start, then the second from the end
+  // back to the caret, which the paragraphs the first pass made in front of it do not move.
+  const struct {
+    bool Backward, Yes;
+    const char* Find;
+    const char* Replace;
+    const char* Result;
+    int32_t Count;
+    int32_t Caret = 6;
+  } cases[] = {
+      {false, true, "cat", "cats", "cats a cats b cats|cats c|", 4},
+      {false, false, "cat", "cats", "cat a cats b cats|cats c|", 3},
+      {true, true, "cat", "cats", "cats a cats b cats|cats c|", 4},
+      {true, false, "cat", "cats", "cats a cat b cat|cat c|", 1},
+      {true, true, "cat", "x^py", "x|y a x|y b x|y|x|y c|", 4},
+      // The match the caret stands in is replaced by the second pass.
+      {false, true, "cat", "cats", "cats a cats b cats|cats c|", 4, 7},
+      {true, true, "cat", "cats", "cats a cats b cats|cats c|", 4, 7},
+  };
+  const auto text = [this] {
+    std::string all;
+    for (int32_t p = 0; p <= Document->StoryLastPar(Story::Main); ++p) all += PlainText(*Document, p);
+    return all;
+  };
+  for (const auto& c : cases) {
+    Open("cat a cat b cat\ncat c\n");
     Told.clear();
     Asked.clear();
-    Document->Caret() = TDocPos{0, 6, 0, 0};
-    Form->FindBox()->setEditText(QStringLiteral("cat"));
-    Form->ReplaceBox()->setEditText(QStringLiteral("cats"));
-    Answer = yes;
+    Document->Caret() = TDocPos{0, c.Caret, 0, 0};
+    Form->Flow().Options = c.Backward ? FindOption::Backward : 0;
+    Form->FindBox()->setEditText(QString::fromUtf8(c.Find));
+    Form->ReplaceBox()->setEditText(QString::fromUtf8(c.Replace));
+    Answer = c.Yes;
     Form->ReplaceAllClick();
-    ASSERT_EQ(Asked.size(), 1u);
-    EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document");
+    const std::string name = std::string(c.Backward ? "backward " : "forward ") + c.Find + (c.Yes ? " yes" : " no") +
+                             " at " + std::to_string(c.Caret);
+    ASSERT_EQ(Asked.size(), 1u) << name;
+    EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document") << name;
     // The text replaced by the first pass is not searched again: "cats" holds "cat".
-    EXPECT_EQ(PlainText(*Document, 0), yes ? "cats a cats b cats|" : "cat a cats b cats|");
-    EXPECT_EQ(Told, std::vector<std::string>{yes ? "Search complete. Replaced 3 occurrence(s)."
-                                                 : "Search complete. Replaced 2 occurrence(s)."});
+    EXPECT_EQ(text(), c.Result) << name;
+    EXPECT_EQ(Told, std::vector<std::string>{"Search complete. Replaced " + std::to_string(c.Count) +
+                                             " occurrence(s)."})
+        << name;
     Document->Undo(false);
-    EXPECT_EQ(PlainText(*Document, 0), "cat a cat b cat|");
-    EXPECT_FALSE(Document->CanUndo());
+    EXPECT_EQ(text(), "cat a cat b cat|cat c|") << name;
+    EXPECT_FALSE(Document->CanUndo()) << name;
   }
 }
 
@@ -463,7 +546,21 @@ TEST_F(TFindReplaceFormTest, FormatButtonsSetTheFormatsSearchedForAndApplied) {
   ASSERT_FALSE(Told.empty());
   EXPECT_EQ(Told.back(), "Please either specify text to find, or check \"Format\" below the \"Find\" box and specify a "
                          "format pattern to search for.");
+  // The buttons show their commands' images once the program has them.
+  struct TImages final : IMenuItemImages {
+    QIcon CommandImage(int32_t id) override {
+      if (id != 12001 && id != 12002) return {};
+      QPixmap image(16, 16);
+      image.fill(Qt::red);
+      return QIcon(image);
+    }
+  } images;
+  SetMenuItemImages(&images);
   Form->FindFormatBox()->setChecked(true);
+  SetMenuItemImages(nullptr);
+  EXPECT_FALSE(Form->FormatButton(12001)->icon().isNull());
+  EXPECT_EQ(Form->FormatButton(12001)->toolButtonStyle(), Qt::ToolButtonIconOnly);
+  EXPECT_EQ(Form->FormatButton(9001)->toolButtonStyle(), Qt::ToolButtonTextOnly);
   ASSERT_FALSE(Form->FormatButton(12001)->isHidden());
   EXPECT_TRUE(Form->FormatButton(12002)->isHidden());
   EXPECT_EQ(Form->FormatButton(12001)->toolTip(), QStringLiteral("No font format specified to search for"));
