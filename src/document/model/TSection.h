@@ -125,9 +125,6 @@ public:
   int32_t LastPageNumber = 0;
   // Pagination ended a continuous section's page because the section's footnotes stand on it.
   bool FootnotesEndPage = false;
-  // Read from a copy whose text reached the section's end: pasting the copy into an empty
-  // document may take the section's settings over. Not part of the format.
-  bool FullSaved = false;
 
 private:
   friend class TDoc;

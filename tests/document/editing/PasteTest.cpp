@@ -13,14 +13,12 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/model/ContentTags.h"
 #include "document/editing/MoveFragments.h"
-#include "document/editing/TFieldIndex.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/DocReaders.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/DocWriters.h"
 #include "document/model/TEditDispatcher.h"
-#include "document/model/TSection.h"
 #include "document/model/TOperationType.h"
 #include "platform/IClipboard.h"
 #include "platform/IPictureFetcher.h"
@@ -801,47 +799,6 @@ TEST_F(TPasteTest, PastingOverAWholeCellKeepsItsCellEnd) {
   }
 }
 
-
-// A copied whole document brings its page, header and note settings into an empty document.
-TEST_F(TPasteTest, AWholeDocumentPastedIntoAnEmptyOneBringsItsPageSetup) {
-  const std::string whole =
-      "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838\\margl1000\\margr1100\\margt1200\\margb1300"
-      "\\sectd\\saftnstart3\\sectfullsaved{\\header\\pard\\plain\\f0 Head\\par}\\pard\\plain\\f0 Body\\par}";
-  const auto headerTexts = [](TDoc& doc) {
-    std::vector<std::string> texts;
-    for (const TField* area : doc.Section(0).HeaderFooter) {
-      if (!area) continue;
-      TDocRange range;
-      if (!doc.FieldIndex().GetFieldRange(*area, range)) continue;
-      for (int32_t p = range.Start.Par; p <= range.Finish.Par; ++p) texts.push_back(PlainText(doc, p));
-    }
-    return texts;
-  };
-  {
-    auto doc = Doc("\n");
-    const TPageParams before = doc->Section(0).PageParams;
-    ASSERT_TRUE(PasteRtf(*doc, whole, "into an empty document"));
-    EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"Body|", "|"}));
-    const TSection& section = doc->Section(0);
-    EXPECT_EQ(section.PageParams.PageWidth, 11906);
-    EXPECT_EQ(section.PageParams.LeftMargin, 1000);
-    EXPECT_EQ(section.PageParams.RightMargin, 1100);
-    EXPECT_EQ(section.PageParams.TopMargin, 1200);
-    EXPECT_EQ(section.PageParams.BottomMargin, 1300);
-    EXPECT_EQ(section.Endnotes.StartNumber, 3);
-    EXPECT_EQ(headerTexts(*doc), (std::vector<std::string>{"Head|"}));
-    doc->Undo(false);
-    EXPECT_EQ(doc->Section(0).PageParams.LeftMargin, before.LeftMargin) << "undo";
-    EXPECT_TRUE(headerTexts(*doc).empty()) << "undo";
-  }
-  {
-    auto doc = Doc("x\n");
-    const TPageParams before = doc->Section(0).PageParams;
-    ASSERT_TRUE(PasteRtf(*doc, whole, "into a document with text"));
-    EXPECT_EQ(doc->Section(0).PageParams.LeftMargin, before.LeftMargin);
-    EXPECT_TRUE(headerTexts(*doc).empty());
-  }
-}
 // Clips of the clip library, written where the options keep the library.
 class TClipPasteTest : public TPasteTest {
 protected:

@@ -144,7 +144,8 @@ bool TRtfReader::ApplySectionWord(const TRtfToken& token, int32_t index) {
     case K::aftnrestart:
     case K::saftnrestart: section.Endnotes.Restart = NoteRestart::EachSection; return true;
     case K::ftnalt: SetFlag(RtfReaderFlag::Endnote, true); return true;
-    case K::sectfullsaved: section.FullSaved = true; return true;
+    // The section model keeps no mark of a section saved whole.
+    case K::sectfullsaved: return true;
     case K::sectd: {
       if (HasFlag(RtfReaderFlag::InHeaderFooter) || HasFlag(RtfReaderFlag::Endnote) || doc.SectionCount() < 2)
         return true;
