@@ -6,6 +6,7 @@
 
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TFieldIndex.h"
+#include "document/editing/TextConversions.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/ILayoutUpdate.h"
@@ -14,6 +15,8 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
+#include "foundation/CodePages.h"
+#include "foundation/TFontManager.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Utf8.h"
 #include "language/SpellText.h"
@@ -547,6 +550,31 @@ int32_t TSpellPasses::CheckUnit(TPass& pass, const std::string& text, const TSpe
   return answer == UnitResult::Replace || answer == UnitResult::Abort ? answer : UnitResult::Correct;
 }
 
+namespace {
+
+void MatchFontToLanguage(TDoc& doc, const TDocRange& word, const std::string& text) {
+  // A correction in a font without the character set of its language would show other
+  // letters than the spellchecker chose: its fonts move to that set, in the same undo step.
+  if (text.empty() || !FontManagerExists()) return;
+  const TCharFormat& format = doc.CurCharFormat();
+  const int32_t font = format[CharValue::Font];
+  int32_t language = format[CharValue::Language];
+  TFontManager& fonts = FontManager();
+  if (font < 0 || font >= fonts.FontCount() || language == UndefValue) return;
+  if (fonts.Font(font).Charset == GetLocaleCharset(language & 0xFFFF, false)) return;
+  TDocRange range = word;
+  uint8_t mode = ConvertMode::FontCharset;
+  uint16_t flags = 0;
+  const int32_t serial = doc.GetLastOperationSerial();
+  doc.SetKindOverride(okSpellcheck);
+  doc.PerformOperation(otConvertText, {&doc.Selection(), &range, &mode, &language, &flags});
+  doc.SetKindOverride(NoKindOverride);
+  if (doc.GetLastOperationSerial() != serial && doc.UndoIndex() >= 0)
+    doc.UndoList().Operation(doc.UndoIndex()).GroupedWithPrevious = true;
+}
+
+}  // namespace
+
 void TSpellPasses::Replace(TPass& pass, const std::string& text) {
   TDoc& doc = pass.Doc;
   if (!HasSelection(doc) && text.empty()) return;
@@ -571,6 +599,7 @@ void TSpellPasses::Replace(TPass& pass, const std::string& text) {
   TOperation& op = doc.UndoList().Operation(doc.UndoIndex());
   op.Kind = okSpellcheck;
   op.GroupedWithPrevious = pass.Changes > 1;
+  MatchFontToLanguage(doc, TDocRange{selected.Start, doc.Caret()}, text);
 }
 
 void TSpellPasses::SessionWalk(TPass& pass, bool hadSelection) {

@@ -7,6 +7,7 @@
 #include "SpellPassFixture.h"
 #include "SpellTestSupport.h"
 #include "document/editing/DirectFormatting.h"
+#include "document/editing/TextConversions.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/layout/SelectionQueries.h"
@@ -14,6 +15,7 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
+#include "foundation/TFontManager.h"
 #include "support/FakeLayoutUpdate.h"
 
 namespace tessarin::test {
@@ -364,6 +366,27 @@ TEST_F(SpellSessionTest, TwoCorrectionsAreUndoneTogether) {
   EXPECT_EQ(Session.Messages.back(), u"Spellchecking complete.\r2 change(s) made.");
   Doc().Undo(false);
   EXPECT_EQ(Text(), "The caat sat on the matt.");
+}
+
+TEST_F(SpellSessionTest, ACorrectionInAFontOfAnotherCharacterSetTakesTheLanguagesSetInTheSameStep) {
+  TFallbackFonts fonts({{"Arial", u""}});
+  RegisterTextConversionBody();
+  const int32_t cyrillic = FontManager().GetFontIndex("Arial", 204, false);
+  const int32_t western = FontManager().GetFontIndex("Arial", 0, false);
+  MakeEditable("{lang1033}{f" + std::to_string(western) + "}The {f" + std::to_string(cyrillic) + "}caat{f" +
+               std::to_string(western) + "} sat.\n");
+  const auto charsetAt = [&](int32_t offset) {
+    return FontManager().Font(ValuesPerChar(Doc().Par(0), CharValue::Font)[size_t(offset)]).Charset;
+  };
+  Session.Answers = {{UnitResult::Replace, "cat"}};
+  EXPECT_EQ(Passes->RunSpellcheck(Doc(), SpellMode::Session), 1);
+  EXPECT_EQ(Text(), "The cat sat.");
+  EXPECT_EQ(charsetAt(4), 0) << "an English word in a Cyrillic font moves to the western set";
+  EXPECT_EQ(charsetAt(6), 0);
+  Doc().Undo(false);
+  EXPECT_EQ(Text(), "The caat sat.") << "one step takes back the word and its font";
+  EXPECT_EQ(charsetAt(4), 204);
+  RegisterOperationBody(otConvertText, nullptr);
 }
 
 TEST_F(SpellSessionTest, IgnoreGoesOnAndCancelEndsWithoutAMessage) {

@@ -182,7 +182,8 @@ void TFormatFontOperation::FormatPart(int32_t parIndex, int32_t start, int32_t e
     }
     removed.emplace_back(offset, kind, value);
     if (kind == CharValue::Font && inPart) {
-      WriteInt32(d + i + 3, FontForCharset(newFont, charset));
+      const bool ownCharset = FontOwnCharset || Doc().HasState(FormatState::FontOwnCharset);
+      WriteInt32(d + i + 3, ownCharset ? newFont : FontForCharset(newFont, charset));
       i += TagSize;
     } else {
       content.Delete(i, TagSize);

@@ -200,6 +200,14 @@ TEST_F(TTextConversionsTest, FontsMoveToTheCharacterSetOfTheConversion) {
         *doc, [&] { ConvertText(*doc, &middle, 0, ConvertMode::FontCharset, nullptr, c.CharsetOf); }, c.Name);
     EXPECT_EQ(PlainText(*doc, 0), "abcd|") << c.Name;
     EXPECT_EQ(fontsOf(*doc), expected(c.Charset)) << c.Name;
+    // A range that starts at the font's own tag: that tag takes the new set too.
+    auto front = Doc(text);
+    const TDocRange firstTwo{{0, 0, 0, 0}, {0, 2, 0, 0}};
+    EditAndCheckUndo(
+        *front, [&] { ConvertText(*front, &firstTwo, 0, ConvertMode::FontCharset, nullptr, c.CharsetOf); }, c.Name);
+    const std::vector<std::pair<int32_t, int32_t>> frontFonts{
+        {c.Charset, face}, {c.Charset, face}, {CharsetAnsi, face}, {CharsetAnsi, face}};
+    EXPECT_EQ(fontsOf(*front), frontFonts) << c.Name;
   }
   TFakeKeyboardLayouts layouts(3);
   CreateLayoutManager(&layouts);
