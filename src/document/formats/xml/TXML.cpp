@@ -432,7 +432,7 @@ public:
       FFree.pop_back();
     } else {
       if (FSlabs.empty() || FUsed == SlabNodes) {
-        FSlabs.push_back(std::make_unique<TSlot[]>(SlabNodes));
+        FSlabs.push_back(std::make_unique_for_overwrite<TSlot[]>(SlabNodes));
         PoisonPlaces(FSlabs.back().get(), sizeof(TSlot) * SlabNodes);
         FUsed = 0;
       }
