@@ -700,13 +700,40 @@ QMenu* TToolbarManager::DropDownMenu(int32_t command) {
 
 void TToolbarManager::SetBarRows(int32_t toolbar, int32_t rows) {
   if (toolbar < 0 || toolbar >= ToolbarCount || rows <= 0) return;
+  if (FHooks.Edges.SetRows) return FHooks.Edges.SetRows(toolbar, rows);
   CurrentSettings().ToolbarRows[size_t(toolbar)] = rows;
   CurrentSettings().Customized = true;
 }
 
 void TToolbarManager::ResetBarRows(int32_t toolbar) {
   if (toolbar < 0 || toolbar >= ToolbarCount) return;
+  if (FHooks.Edges.ResetRows) return FHooks.Edges.ResetRows(toolbar);
   CurrentSettings().ToolbarRows[size_t(toolbar)] = 0;
+}
+
+int32_t TToolbarManager::ToolbarMinWidth(int32_t toolbar) {
+  if (toolbar < 0 || toolbar >= ToolbarCount) return 0;
+  return GetToolbarMinWidth(CurrentSettings(), toolbar, Measures());
+}
+
+void TToolbarManager::BarEdgeResized(int32_t toolbar, int32_t size) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.BarResized) return;
+  FHooks.Edges.BarResized(toolbar, size, GetToolbarWidth(CurrentSettings(), toolbar, Measures()));
+}
+
+void TToolbarManager::BarEdgeReset(int32_t toolbar) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.BarReset) return;
+  FHooks.Edges.BarReset(toolbar, GetToolbarWidth(CurrentSettings(), toolbar, Measures()));
+}
+
+void TToolbarManager::ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.ComboResized) return;
+  FHooks.Edges.ComboResized(toolbar, command, width);
+}
+
+void TToolbarManager::ComboEdgeReset(int32_t toolbar, int32_t command) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.ComboReset) return;
+  FHooks.Edges.ComboReset(toolbar, command);
 }
 
 }  // namespace tessarin

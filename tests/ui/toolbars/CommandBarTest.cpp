@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 
 #include <map>
 
@@ -355,6 +356,103 @@ TEST_F(CommandBarTest, DraggingTheRedHandleOfASideBandBarSetsItsRows) {
   EXPECT_EQ(Host.RowsSet, std::make_pair(-1, -1));
 }
 
+
+std::string EdgeCalls(const TFakeBarHost& host) {
+  std::string text;
+  for (const auto& call : host.Edges) text += call.What + " " + std::to_string(call.Toolbar) + " " + std::to_string(call.Size) + ";";
+  return text;
+}
+
+TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
+  Host.Customizing = true;
+  Host.MinWidth = 60;
+  const struct {
+    const char* name;
+    int32_t toolbar, selected, position;
+    bool nearEdge, popup;
+    int32_t pressX, moveBy;
+    const char* expected;
+  } cases[] = {
+      {"wider", 4, 4, BandPosition::Top, false, false, 198, 50, "bar 4 250;"},
+      {"down to the least width", 4, 4, BandPosition::Top, false, false, 199, -190, "bar 4 60;"},
+      {"near edge grows leftwards", 29, 29, BandPosition::Top, true, false, 1, -30, "bar 29 230;"},
+      {"the popup bar continues the edge", 4, 4, BandPosition::Top, false, true, 198, 20, "bar 4 220;"},
+      {"inside the bar", 4, 4, BandPosition::Top, false, false, 100, 50, ""},
+      {"the near edge is not the far one", 4, 4, BandPosition::Top, false, false, 1, -30, ""},
+      {"a toolbar not being customized", 4, 5, BandPosition::Top, false, false, 198, 50, ""},
+      {"the Help toolbar ends the band", 28, 28, BandPosition::Top, false, false, 198, 50, ""},
+      {"a band at the side sizes rows", 4, 4, BandPosition::Left, false, false, 198, 50, ""},
+  };
+  for (const auto& c : cases) {
+    Host.Edges.clear();
+    Host.Selected = c.selected;
+    Host.Position = c.position;
+    TCommandBar bar;
+    bar.Tag = c.toolbar;
+    bar.Customizable = true;
+    bar.IsPopupBar = c.popup;
+    bar.SizedAtNearEdge = c.nearEdge;
+    const std::vector<int32_t> commands{10, 11};
+    bar.BuildItems(commands, 0, 0, c.toolbar, 1, 200);
+    ASSERT_EQ(bar.width(), 200);
+    SendMouse(bar, QEvent::MouseButtonPress, {c.pressX, 20}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseMove, {c.pressX + c.moveBy, 20}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(bar, QEvent::MouseButtonRelease, {c.pressX + c.moveBy, 20}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(EdgeCalls(Host), c.expected) << c.name;
+  }
+  // A double click on the edge gives the toolbar its built-in width back.
+  Host.Edges.clear();
+  Host.Selected = 4;
+  Host.Position = BandPosition::Top;
+  TCommandBar bar;
+  bar.Tag = 4;
+  bar.Customizable = true;
+  const std::vector<int32_t> commands{10};
+  bar.BuildItems(commands, 0, 0, 4, 1, 200);
+  SendMouse(bar, QEvent::MouseButtonDblClick, {199, 20}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(EdgeCalls(Host), "bar reset 4 0;");
+}
+
+TEST_F(CommandBarTest, DraggingTheRightEdgeOfAComboBoxOnTheCustomizedToolbarStoresItsWidth) {
+  Host.Customizing = true;
+  Host.Position = BandPosition::Top;
+  const int32_t least = 2 * QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const struct {
+    const char* name;
+    int32_t selected, pressX, moveBy;
+    std::string expected;
+  } cases[] = {
+      {"wider", 4, 78, 20, "combo 206100 4 100;"},
+      {"down to twice a scroll bar", 4, 79, -79, "combo 206100 4 " + std::to_string(least) + ";"},
+      {"inside the box is the item, not the edge", 4, 40, 2, ""},
+      {"a toolbar not being customized", 5, 78, 20, ""},
+  };
+  for (const auto& c : cases) {
+    Host.Edges.clear();
+    Host.Selected = c.selected;
+    TCommandBar bar;
+    bar.Tag = 4;
+    bar.Customizable = true;
+    const std::vector<int32_t> commands{206100};
+    bar.BuildItems(commands, 0, 0, 4, 1, 300);
+    auto* combo = qobject_cast<TCommandBarComboBox*>(bar.Items().at(0).data());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->width(), 80);
+    SendMouse(*combo, QEvent::MouseButtonPress, {c.pressX, 5}, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*combo, QEvent::MouseMove, {c.pressX + c.moveBy, 5}, Qt::NoButton, Qt::LeftButton);
+    SendMouse(*combo, QEvent::MouseButtonRelease, {c.pressX + c.moveBy, 5}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(EdgeCalls(Host), c.expected) << c.name;
+  }
+  Host.Edges.clear();
+  Host.Selected = 4;
+  TCommandBar bar;
+  bar.Tag = 4;
+  bar.Customizable = true;
+  const std::vector<int32_t> commands{206100};
+  bar.BuildItems(commands, 0, 0, 4, 1, 300);
+  SendMouse(*bar.Items().at(0), QEvent::MouseButtonDblClick, {79, 5}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(EdgeCalls(Host), "combo reset 206100 4 0;");
+}
 
 TEST_F(CommandBarTest, UndoHintNamesTheOperationItWouldUndo) {
   test::TDocBuilder builder;
