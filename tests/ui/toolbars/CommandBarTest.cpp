@@ -363,6 +363,21 @@ std::string EdgeCalls(const TFakeBarHost& host) {
   return text;
 }
 
+// A band bar of one row for the toolbar, as the customization sees it.
+void BuildCustomizable(TCommandBar& bar, int32_t toolbar, const std::vector<int32_t>& commands, int32_t width) {
+  bar.Tag = toolbar;
+  bar.Customizable = true;
+  bar.BuildItems(commands, 0, 0, toolbar, 1, width);
+}
+
+// Presses the left button at the point, moves by dx and releases there.
+void DragBy(QWidget& widget, QPoint from, int32_t dx) {
+  const QPoint to = from + QPoint(dx, 0);
+  SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
 TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
   Host.Customizing = true;
   Host.MinWidth = 60;
@@ -388,16 +403,11 @@ TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
     Host.Selected = c.selected;
     Host.Position = c.position;
     TCommandBar bar;
-    bar.Tag = c.toolbar;
-    bar.Customizable = true;
     bar.IsPopupBar = c.popup;
     bar.SizedAtNearEdge = c.nearEdge;
-    const std::vector<int32_t> commands{10, 11};
-    bar.BuildItems(commands, 0, 0, c.toolbar, 1, 200);
+    BuildCustomizable(bar, c.toolbar, {10, 11}, 200);
     ASSERT_EQ(bar.width(), 200);
-    SendMouse(bar, QEvent::MouseButtonPress, {c.pressX, 20}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(bar, QEvent::MouseMove, {c.pressX + c.moveBy, 20}, Qt::NoButton, Qt::LeftButton);
-    SendMouse(bar, QEvent::MouseButtonRelease, {c.pressX + c.moveBy, 20}, Qt::LeftButton, Qt::NoButton);
+    DragBy(bar, {c.pressX, 20}, c.moveBy);
     EXPECT_EQ(EdgeCalls(Host), c.expected) << c.name;
   }
   // A double click on the edge gives the toolbar its built-in width back.
@@ -405,10 +415,7 @@ TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
   Host.Selected = 4;
   Host.Position = BandPosition::Top;
   TCommandBar bar;
-  bar.Tag = 4;
-  bar.Customizable = true;
-  const std::vector<int32_t> commands{10};
-  bar.BuildItems(commands, 0, 0, 4, 1, 200);
+  BuildCustomizable(bar, 4, {10}, 200);
   SendMouse(bar, QEvent::MouseButtonDblClick, {199, 20}, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(EdgeCalls(Host), "bar reset 4 0;");
 }
@@ -431,25 +438,17 @@ TEST_F(CommandBarTest, DraggingTheRightEdgeOfAComboBoxOnTheCustomizedToolbarStor
     Host.Edges.clear();
     Host.Selected = c.selected;
     TCommandBar bar;
-    bar.Tag = 4;
-    bar.Customizable = true;
-    const std::vector<int32_t> commands{206100};
-    bar.BuildItems(commands, 0, 0, 4, 1, 300);
+    BuildCustomizable(bar, 4, {206100}, 300);
     auto* combo = qobject_cast<TCommandBarComboBox*>(bar.Items().at(0).data());
     ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->width(), 80);
-    SendMouse(*combo, QEvent::MouseButtonPress, {c.pressX, 5}, Qt::LeftButton, Qt::LeftButton);
-    SendMouse(*combo, QEvent::MouseMove, {c.pressX + c.moveBy, 5}, Qt::NoButton, Qt::LeftButton);
-    SendMouse(*combo, QEvent::MouseButtonRelease, {c.pressX + c.moveBy, 5}, Qt::LeftButton, Qt::NoButton);
+    DragBy(*combo, {c.pressX, 5}, c.moveBy);
     EXPECT_EQ(EdgeCalls(Host), c.expected) << c.name;
   }
   Host.Edges.clear();
   Host.Selected = 4;
   TCommandBar bar;
-  bar.Tag = 4;
-  bar.Customizable = true;
-  const std::vector<int32_t> commands{206100};
-  bar.BuildItems(commands, 0, 0, 4, 1, 300);
+  BuildCustomizable(bar, 4, {206100}, 300);
   SendMouse(*bar.Items().at(0), QEvent::MouseButtonDblClick, {79, 5}, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(EdgeCalls(Host), "combo reset 206100 4 0;");
 }
