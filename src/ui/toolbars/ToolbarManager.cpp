@@ -680,8 +680,12 @@ void TToolbarManager::StoreToolbarCommands(int32_t toolbar, const std::vector<in
   TToolbarSettings& settings = CurrentSettings();
   settings.CustomCommands[size_t(toolbar)] = commands;
   if (grown) {
+    // A toolbar without a width of its own has its built-in one: it grows only when that is too
+    // narrow for the new item, never shrinks to the least width.
     int32_t& width = settings.ToolbarWidths[size_t(toolbar)];
-    width = std::max(width, GetToolbarMinWidth(settings, toolbar, Measures()));
+    const int32_t current = width != 0 ? width : GetDefaultToolbarWidth(settings, toolbar, Measures());
+    const int32_t least = GetToolbarMinWidth(settings, toolbar, Measures());
+    if (current < least) width = least;
   }
   settings.Customized = true;
   if (FHooks.ToolbarsCustomized) FHooks.ToolbarsCustomized();
