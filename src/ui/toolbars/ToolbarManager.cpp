@@ -29,6 +29,7 @@
 #include "foundation/Units.h"
 #include "platform/Geometry.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "ui/tabbar/DocBarLayout.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuRefresh.h"
@@ -717,7 +718,7 @@ void TToolbarManager::ResetBarRows(int32_t toolbar) {
 
 int32_t TToolbarManager::ToolbarMinWidth(int32_t toolbar) {
   if (toolbar < 0 || toolbar >= ToolbarCount) return 0;
-  return GetToolbarMinWidth(CurrentSettings(), toolbar, Measures());
+  return GetToolbarMinWidth(CurrentSettings(), toolbar, Measures(), ScaleUI(TDocBarSizes{}.MinWidth));
 }
 
 void TToolbarManager::BarEdgeResized(int32_t toolbar, int32_t size) {

@@ -362,6 +362,16 @@ TEST_F(ToolbarManagerTest, ADroppedCommandWidensTheToolbarOnlyWhenItIsNarrowerTh
   EXPECT_EQ(GetToolbarWidth(layout, toolbar, measures), builtIn);
 }
 
+// The red edge of a toolbar stops at the least width of its items; the Document Bar's at the tab
+// bar's own least width.
+TEST_F(ToolbarManagerTest, RedEdgesStopAtTheToolbarsLeastWidth) {
+  TToolbarManagerHooks hooks;
+  hooks.ToolbarStyle = [] { return uint8_t(0); };
+  TToolbarManager manager(hooks);
+  EXPECT_EQ(manager.ToolbarMinWidth(DocumentBarIndex), 60);
+  EXPECT_EQ(manager.ToolbarMinWidth(2), GetToolbarMinWidth(manager.ToolBandLayout(), 2, TToolbarManager::Measures()));
+}
+
 TEST_F(ToolbarManagerTest, BuildsTheBandsBarsFromTheLayout) {
   test::TFakeBarImages images;
   TToolbarManager manager;
