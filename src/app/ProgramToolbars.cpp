@@ -257,6 +257,40 @@ void TProgramParts::CreateToolbarManager() {
   hooks.ToolbarsCustomized = [] {
     if (TCustomizeToolbarsForm* form = CustomizeToolbarsForm()) form->SetRebuildPending();
   };
+  // The red edges and the rows handle of the bars answer to the open Customize Toolbars window.
+  const auto customizer = []() -> TToolbarCustomizer* {
+    TCustomizeToolbarsForm* form = CustomizeToolbarsForm();
+    return form ? &form->Customizer() : nullptr;
+  };
+  const auto refresh = [] {
+    if (TCustomizeToolbarsForm* form = CustomizeToolbarsForm()) form->RefreshControls();
+  };
+  hooks.Edges.BarResized = [customizer, refresh](int32_t toolbar, int32_t size, int32_t currentWidth) {
+    if (TToolbarCustomizer* c = customizer()) c->BarEdgeResized(toolbar, size, currentWidth);
+    refresh();
+  };
+  hooks.Edges.BarReset = [customizer, refresh](int32_t toolbar, int32_t currentWidth) {
+    if (TToolbarCustomizer* c = customizer()) c->BarEdgeReset(toolbar, currentWidth);
+    refresh();
+  };
+  hooks.Edges.ComboResized = [customizer](int32_t toolbar, int32_t command, int32_t width) {
+    TToolbarCustomizer* c = customizer();
+    if (c && c->ComboEdgeResized(toolbar, command, width)) CustomizeToolbarsForm()->SetRebuildPending();
+  };
+  hooks.Edges.ComboReset = [customizer](int32_t toolbar, int32_t command) {
+    if (TToolbarCustomizer* c = customizer()) {
+      c->ComboEdgeReset(toolbar, command);
+      CustomizeToolbarsForm()->SetRebuildPending();
+    }
+  };
+  hooks.Edges.SetRows = [customizer, refresh](int32_t toolbar, int32_t rows) {
+    if (TToolbarCustomizer* c = customizer()) c->SetBarRows(toolbar, rows);
+    refresh();
+  };
+  hooks.Edges.ResetRows = [customizer, refresh](int32_t toolbar) {
+    if (TToolbarCustomizer* c = customizer()) c->ResetBarRows(toolbar);
+    refresh();
+  };
   FToolbarManager = std::make_unique<TToolbarManager>(std::move(hooks));
   const TToolbarSettings& layout = FToolbarManager->CurrentSettings();
   SetCommandBarMetrics(ComputeCommandBarMetrics(layout.ButtonSize, layout.CompactSpacing, 96));

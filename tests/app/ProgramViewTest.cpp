@@ -1,9 +1,11 @@
 // The view commands and full screen on the program's own main window and document windows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 
 #include "app/MainWindowFixture.h"
 #include "document/layout/BoxPaint.h"
@@ -16,7 +18,11 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/dialogs/customize/CustomizeToolbarsForm.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 
 namespace tessarin::test {
 namespace {
@@ -111,6 +117,77 @@ TEST_F(ProgramViewTest, ASelfHidingBandShowsWhileTheMouseCallsItOut) {
   Settle();
   EXPECT_TRUE(band->isVisible()) << "shown toolbars stand above the documents again";
   EXPECT_LT(band->geometry().bottom(), Form->DocArea()->mapTo(client, QPoint(0, 0)).y());
+}
+
+// The main window with its toolbars: the toolbar manager comes before the window, as at start-up.
+class ProgramToolbarsTest : public TMainWindowTest {
+protected:
+  void SetUp() override {
+    MakeMainWindow();
+    Parts->FreeDocDispatcher();
+    Parts->FreeMainWindow();
+    Parts->CreateToolbarManager();
+    Parts->CreateMainWindow();
+    Parts->CreateToolbarMenus();
+    Parts->CreateDocDispatcher();
+    DocDispatcher().SetTemplatesFolder(Scratch.Path() / "Templates" / "");
+    Parts->LoadToolbarImages();
+    Form = Parts->MainWindow();
+    Form->show();
+  }
+  void TearDown() override {
+    Parts->FreeDocDispatcher();
+    Parts->FreeMainWindow();
+    Parts->FreeToolbarManager();
+    TMainWindowTest::TearDown();
+  }
+  static void Settle() {
+    for (int32_t n = 0; n < 5; ++n) QCoreApplication::processEvents();
+  }
+};
+
+// While the toolbars are customized, the selected toolbar's red end is dragged to a new width
+// that the layout keeps; a double click gives it its built-in width back, and Cancel the width
+// it had.
+TEST_F(ProgramToolbarsTest, DraggingTheRedEndOfTheCustomizedToolbarWidensIt) {
+  Open(Document("one.rtf", "One"));
+  Form->showMaximized();
+  Settle();
+  CommandManager().Execute(645);
+  Settle();
+  TCustomizeToolbarsForm* window = CustomizeToolbarsForm();
+  ASSERT_NE(window, nullptr);
+  const int32_t toolbar = ToolbarCustomizing().SelectedToolbar;
+  auto* band = qobject_cast<TCommandBarBand*>(Form->CommandBand());
+  ASSERT_NE(band, nullptr);
+  ASSERT_GE(toolbar, 0);
+  ASSERT_NE(toolbar, 28);
+  TCommandBar* bar = band->Bar(toolbar);
+  ASSERT_TRUE(bar && bar->isVisible());
+  const int32_t builtIn = bar->width();
+  const auto send = [](QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(point), widget.mapToGlobal(QPointF(point)), Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &event);
+  };
+  const int32_t edge = bar->SizedAtNearEdge ? 1 : bar->width() - 2;
+  const int32_t outwards = bar->SizedAtNearEdge ? -30 : 30;
+  send(*bar, QEvent::MouseButtonPress, {edge, 10}, Qt::LeftButton);
+  send(*bar, QEvent::MouseMove, {edge + outwards, 10}, Qt::LeftButton);
+  send(*bar, QEvent::MouseButtonRelease, {edge + outwards, 10}, Qt::NoButton);
+  Settle();
+  EXPECT_EQ(band->Bar(toolbar)->width(), builtIn + 30);
+  send(*band->Bar(toolbar), QEvent::MouseButtonDblClick, {band->Bar(toolbar)->SizedAtNearEdge ? 1 : builtIn + 28, 10},
+       Qt::LeftButton);
+  Settle();
+  EXPECT_EQ(band->Bar(toolbar)->width(), builtIn) << "back to the built-in width";
+  send(*bar, QEvent::MouseButtonPress, {edge, 10}, Qt::LeftButton);
+  send(*bar, QEvent::MouseButtonRelease, {edge + outwards, 10}, Qt::NoButton);
+  Settle();
+  ASSERT_EQ(band->Bar(toolbar)->width(), builtIn + 30);
+  window->reject();
+  Settle();
+  EXPECT_EQ(band->Bar(toolbar)->width(), builtIn) << "Cancel puts the layout back";
 }
 
 // Hiding the white space shortens every gap above the page shown: the page at the window's

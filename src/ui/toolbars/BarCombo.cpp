@@ -5,8 +5,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
@@ -17,6 +20,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarServices.h"
 #include "ui/toolbars/ToolbarCombo.h"
 
 namespace tessarin {
@@ -73,6 +77,12 @@ void SetText(TCommandBarComboBox& box, const QString& text) {
   } else {
     box.setCurrentIndex(box.findText(text));
   }
+}
+
+// The toolbar whose bar (or overflow popup) holds the box.
+int32_t BarTag(const QWidget& box) {
+  auto* bar = qobject_cast<const TCommandBar*>(box.parentWidget());
+  return bar ? bar->Tag : -1;
 }
 
 }  // namespace
@@ -247,8 +257,21 @@ void TCommandBarComboBox::ShowCommandName(const QString& name) {
   setCurrentIndex(0);
 }
 
+bool TCommandBarComboBox::OnWidthEdge(QPoint point) const {
+  auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  return bar && bar->ComboEdgesOn() && point.y() >= 0 && point.y() < height() &&
+         OnSizingEdge(point.x(), width(), false);
+}
+
 void TCommandBarComboBox::mousePressEvent(QMouseEvent* event) {
   auto* bar = qobject_cast<TCommandBar*>(parentWidget());
+  if (event->button() == Qt::LeftButton && OnWidthEdge(event->position().toPoint())) {
+    const int32_t least = 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QScreen* s = screen();
+    const int32_t most = s ? s->availableGeometry().width() / 4 : std::numeric_limits<int32_t>::max();
+    FWidthDrag.Start(*this, false, int32_t(event->globalPosition().x()), least, most);
+    return;
+  }
   if (bar && bar->Draggable() && event->button() == Qt::LeftButton) {
     // While customizing, the box is an item to drag, not a list to open.
     FPressed = true;
@@ -272,6 +295,10 @@ void TCommandBarComboBox::keyPressEvent(QKeyEvent* event) {
 }
 
 void TCommandBarComboBox::mouseMoveEvent(QMouseEvent* event) {
+  if (FWidthDrag.Active()) {
+    FWidthDrag.Move(int32_t(event->globalPosition().x()));
+    return;
+  }
   auto* bar = qobject_cast<TCommandBar*>(parentWidget());
   if (FPressed && bar && (event->buttons() & Qt::LeftButton) &&
       (event->position().toPoint() - FPressPoint).manhattanLength() >= QApplication::startDragDistance()) {
@@ -280,6 +307,27 @@ void TCommandBarComboBox::mouseMoveEvent(QMouseEvent* event) {
     return;
   }
   TAdvComboBox::mouseMoveEvent(event);
+}
+
+void TCommandBarComboBox::mouseReleaseEvent(QMouseEvent* event) {
+  if (FWidthDrag.Active() && event->button() == Qt::LeftButton) {
+    FWidthDrag.Move(int32_t(event->globalPosition().x()));
+    const int32_t size = FWidthDrag.Finish();
+    // The bars are rebuilt at idle time, not under this box's own event.
+    if (ICommandBarHost* host = CommandBarHost()) host->ComboEdgeResized(BarTag(*this), Tag, size);
+    return;
+  }
+  FPressed = false;
+  TAdvComboBox::mouseReleaseEvent(event);
+}
+
+void TCommandBarComboBox::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnWidthEdge(event->position().toPoint())) {
+    FWidthDrag.Cancel();
+    if (ICommandBarHost* host = CommandBarHost()) host->ComboEdgeReset(BarTag(*this), Tag);
+    return;
+  }
+  TAdvComboBox::mouseDoubleClickEvent(event);
 }
 
 }  // namespace tessarin

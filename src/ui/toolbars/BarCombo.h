@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "controls/TAdvComboBox.h"
+#include "ui/toolbars/SizingEdge.h"
 
 namespace tessarin {
 
@@ -75,9 +76,15 @@ protected:
   void leaveEvent(QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 
 private:
+  // The right side is a red edge while the box's toolbar is customized.
+  bool OnWidthEdge(QPoint point) const;
+
+  TSizingEdgeDrag FWidthDrag;
   QPoint FPressPoint;
   bool FPressed = false;
   bool FNameOnly = false;

@@ -8,9 +8,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 #include "document/model/TDoc.h"
 #include "document/model/TOperation.h"
@@ -561,6 +563,17 @@ void TCommandBar::dropEvent(QDropEvent* event) {
   event->acceptProposedAction();
 }
 
+bool TCommandBar::WidthEdgeOn() const {
+  // The Help toolbar ends the band: it has no edge of its own to drag.
+  return Customizable && Customizing() && GHost->SelectedToolbar() == Tag && !BandAtSide() && Tag != HelpToolbar;
+}
+
+bool TCommandBar::ComboEdgesOn() const { return Customizable && Customizing() && GHost->SelectedToolbar() == Tag; }
+
+bool TCommandBar::OnWidthEdge(QPoint point) const {
+  return WidthEdgeOn() && point.y() >= 0 && point.y() < height() && OnSizingEdge(point.x(), width(), SizedAtNearEdge);
+}
+
 bool TCommandBar::OnResizeHandle(QPoint point) const {
   return !IsPopupBar && SelectedAtSide() && QRect(3, height() - 3, width() - 6, 3).contains(point);
 }
@@ -588,6 +601,12 @@ void TCommandBar::mousePressEvent(QMouseEvent* event) {
     ShowResizeLine(FResizeRows);
     return;
   }
+  if (event->button() == Qt::LeftButton && OnWidthEdge(point)) {
+    const QScreen* s = screen();
+    const int32_t most = s ? s->availableGeometry().width() : std::numeric_limits<int32_t>::max();
+    FWidthDrag.Start(*this, SizedAtNearEdge, int32_t(event->globalPosition().x()), Host().ToolbarMinWidth(Tag), most);
+    return;
+  }
   QWidget::mousePressEvent(event);
 }
 
@@ -601,6 +620,10 @@ void TCommandBar::mouseMoveEvent(QMouseEvent* event) {
     }
     return;
   }
+  if (FWidthDrag.Active()) {
+    FWidthDrag.Move(int32_t(event->globalPosition().x()));
+    return;
+  }
   setCursor(OnResizeHandle(point) ? Qt::SizeVerCursor : Qt::ArrowCursor);
 }
 
@@ -608,6 +631,13 @@ void TCommandBar::mouseReleaseEvent(QMouseEvent* event) {
   if (FResizingRows && event->button() == Qt::LeftButton) {
     EndResize();
     Host().SetBarRows(Tag, FResizeRows);
+    return;
+  }
+  if (FWidthDrag.Active() && event->button() == Qt::LeftButton) {
+    FWidthDrag.Move(int32_t(event->globalPosition().x()));
+    const int32_t size = FWidthDrag.Finish();
+    // Storing the width rebuilds the bars at once; this bar stays, its items go.
+    Host().BarEdgeResized(Tag, size);
     return;
   }
   QWidget::mouseReleaseEvent(event);
@@ -619,6 +649,11 @@ void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event) {
     Host().ResetBarRows(Tag);
     return;
   }
+  if (OnWidthEdge(event->position().toPoint())) {
+    FWidthDrag.Cancel();
+    Host().BarEdgeReset(Tag);
+    return;
+  }
   QWidget::mouseDoubleClickEvent(event);
 }
 
@@ -626,6 +661,9 @@ bool TCommandBar::event(QEvent* event) {
   // Losing the mouse (a window popping up, Escape on a drag) drops the resize unapplied.
   if (FResizingRows && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate)) {
     EndResize();
+  }
+  if (FWidthDrag.Active() && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate)) {
+    FWidthDrag.Cancel();
   }
   return QWidget::event(event);
 }

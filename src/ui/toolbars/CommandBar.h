@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "ui/toolbars/CommandBarLayout.h"
+#include "ui/toolbars/SizingEdge.h"
 
 namespace tessarin {
 
@@ -83,6 +84,11 @@ public:
   // bar) leaves the toolbar. globalPoint is where the mouse was released.
   static void EndItemDrag(const TBarDragSource& source, bool dropped, QPoint globalPoint);
 
+  // While this bar's toolbar is customized with the band at the top, its red end (and each combo
+  // box's right side) can be dragged to a new width.
+  bool WidthEdgeOn() const;
+  bool ComboEdgesOn() const;
+
   // Repaints the bottom three pixel rows at once, where the border line comes and goes with the
   // popup below the bar.
   void RepaintBottomEdge();
@@ -109,6 +115,7 @@ private:
   void CreateComboBox(const TBarSlot& slot, bool listMode);
   std::vector<TDropItem> DropItems() const;
   bool OnResizeHandle(QPoint point) const;
+  bool OnWidthEdge(QPoint point) const;
   bool SelectedAtSide() const;
   static void MarkDragged(QWidget* item, bool dragged);
 
@@ -129,6 +136,7 @@ private:
   bool FResizingRows = false;
   int32_t FResizeGrabOffset = 0;
   int32_t FResizeRows = 0;
+  TSizingEdgeDrag FWidthDrag;
 };
 
 // The item being dragged while toolbars are customized.

@@ -65,6 +65,13 @@ public:
   virtual QMenu* DropDownMenu(int32_t command) = 0;
   virtual void SetBarRows(int32_t toolbar, int32_t rows) = 0;
   virtual void ResetBarRows(int32_t toolbar) = 0;
+  // The red edges of the toolbar being customized and of its combo boxes: the least width the
+  // toolbar may be dragged to, and what a drag (the new width) or a double click stores.
+  virtual int32_t ToolbarMinWidth(int32_t toolbar) = 0;
+  virtual void BarEdgeResized(int32_t toolbar, int32_t size) = 0;
+  virtual void BarEdgeReset(int32_t toolbar) = 0;
+  virtual void ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) = 0;
+  virtual void ComboEdgeReset(int32_t toolbar, int32_t command) = 0;
   // The documents' style lists changed since the bars were last updated: an open Style box
   // takes the new list.
   virtual bool StyleListChanged() { return false; }

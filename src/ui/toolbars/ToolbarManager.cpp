@@ -29,6 +29,7 @@
 #include "foundation/Units.h"
 #include "platform/Geometry.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "ui/tabbar/DocBarLayout.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuRefresh.h"
@@ -680,8 +681,12 @@ void TToolbarManager::StoreToolbarCommands(int32_t toolbar, const std::vector<in
   TToolbarSettings& settings = CurrentSettings();
   settings.CustomCommands[size_t(toolbar)] = commands;
   if (grown) {
+    // A toolbar without a width of its own has its built-in one: it grows only when that is too
+    // narrow for the new item, never shrinks to the least width.
     int32_t& width = settings.ToolbarWidths[size_t(toolbar)];
-    width = std::max(width, GetToolbarMinWidth(settings, toolbar, Measures()));
+    const int32_t current = width != 0 ? width : GetDefaultToolbarWidth(settings, toolbar, Measures());
+    const int32_t least = GetToolbarMinWidth(settings, toolbar, Measures());
+    if (current < least) width = least;
   }
   settings.Customized = true;
   if (FHooks.ToolbarsCustomized) FHooks.ToolbarsCustomized();
@@ -700,13 +705,40 @@ QMenu* TToolbarManager::DropDownMenu(int32_t command) {
 
 void TToolbarManager::SetBarRows(int32_t toolbar, int32_t rows) {
   if (toolbar < 0 || toolbar >= ToolbarCount || rows <= 0) return;
+  if (FHooks.Edges.SetRows) return FHooks.Edges.SetRows(toolbar, rows);
   CurrentSettings().ToolbarRows[size_t(toolbar)] = rows;
   CurrentSettings().Customized = true;
 }
 
 void TToolbarManager::ResetBarRows(int32_t toolbar) {
   if (toolbar < 0 || toolbar >= ToolbarCount) return;
+  if (FHooks.Edges.ResetRows) return FHooks.Edges.ResetRows(toolbar);
   CurrentSettings().ToolbarRows[size_t(toolbar)] = 0;
+}
+
+int32_t TToolbarManager::ToolbarMinWidth(int32_t toolbar) {
+  if (toolbar < 0 || toolbar >= ToolbarCount) return 0;
+  return GetToolbarMinWidth(CurrentSettings(), toolbar, Measures(), ScaleUI(TDocBarSizes{}.MinWidth));
+}
+
+void TToolbarManager::BarEdgeResized(int32_t toolbar, int32_t size) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.BarResized) return;
+  FHooks.Edges.BarResized(toolbar, size, GetToolbarWidth(CurrentSettings(), toolbar, Measures()));
+}
+
+void TToolbarManager::BarEdgeReset(int32_t toolbar) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.BarReset) return;
+  FHooks.Edges.BarReset(toolbar, GetToolbarWidth(CurrentSettings(), toolbar, Measures()));
+}
+
+void TToolbarManager::ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.ComboResized) return;
+  FHooks.Edges.ComboResized(toolbar, command, width);
+}
+
+void TToolbarManager::ComboEdgeReset(int32_t toolbar, int32_t command) {
+  if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.ComboReset) return;
+  FHooks.Edges.ComboReset(toolbar, command);
 }
 
 }  // namespace tessarin

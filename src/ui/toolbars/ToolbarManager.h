@@ -69,6 +69,16 @@ struct TToolbarManagerHooks {
   std::function<QImage(const std::filesystem::path& file)> RenderQuickTable;
   std::function<std::chrono::system_clock::time_point()> Now;
   std::function<QRect()> WorkArea;
+  // The Customize Toolbars window's answers to the red edges and the rows handle of the bars;
+  // without it the edges store nothing. currentWidth: the toolbar's width by its layout.
+  struct TEdgeHooks {
+    std::function<void(int32_t toolbar, int32_t size, int32_t currentWidth)> BarResized;
+    std::function<void(int32_t toolbar, int32_t currentWidth)> BarReset;
+    std::function<void(int32_t toolbar, int32_t command, int32_t width)> ComboResized;
+    std::function<void(int32_t toolbar, int32_t command)> ComboReset;
+    std::function<void(int32_t toolbar, int32_t rows)> SetRows;
+    std::function<void(int32_t toolbar)> ResetRows;
+  } Edges;
 };
 
 class TToolbarManager final : public ICommandBarHost {
@@ -115,6 +125,11 @@ public:
   QMenu* DropDownMenu(int32_t command) override;
   void SetBarRows(int32_t toolbar, int32_t rows) override;
   void ResetBarRows(int32_t toolbar) override;
+  int32_t ToolbarMinWidth(int32_t toolbar) override;
+  void BarEdgeResized(int32_t toolbar, int32_t size) override;
+  void BarEdgeReset(int32_t toolbar) override;
+  void ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) override;
+  void ComboEdgeReset(int32_t toolbar, int32_t command) override;
   bool StyleListChanged() override { return FHooks.StyleListChanged && FHooks.StyleListChanged(); }
 
   // The width queries' view of the bar metrics.

@@ -91,6 +91,15 @@ public:
   QMenu* DropDownMenu(int32_t) override { return Menu; }
   void SetBarRows(int32_t toolbar, int32_t rows) override { RowsSet = {toolbar, rows}; }
   void ResetBarRows(int32_t) override {}
+  int32_t ToolbarMinWidth(int32_t) override { return MinWidth; }
+  void BarEdgeResized(int32_t toolbar, int32_t size) override { Edges.push_back({"bar", toolbar, size}); }
+  void BarEdgeReset(int32_t toolbar) override { Edges.push_back({"bar reset", toolbar, 0}); }
+  void ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) override {
+    Edges.push_back({"combo " + std::to_string(command), toolbar, width});
+  }
+  void ComboEdgeReset(int32_t toolbar, int32_t command) override {
+    Edges.push_back({"combo reset " + std::to_string(command), toolbar, 0});
+  }
 
   bool Customizing = false;
   int32_t Selected = -1;
@@ -103,6 +112,14 @@ public:
   bool Grown = false;
   std::pair<int32_t, int32_t> RowsSet{-1, -1};
   QMenu* Menu = nullptr;
+  int32_t MinWidth = 60;
+  struct TEdgeCall {
+    std::string What;
+    int32_t Toolbar = -1;
+    int32_t Size = 0;
+    bool operator==(const TEdgeCall&) const = default;
+  };
+  std::vector<TEdgeCall> Edges;
 };
 
 }  // namespace tessarin::test

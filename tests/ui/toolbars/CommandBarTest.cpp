@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QPainter>
+#include <QStyle>
 
 #include <map>
 
@@ -355,6 +356,102 @@ TEST_F(CommandBarTest, DraggingTheRedHandleOfASideBandBarSetsItsRows) {
   EXPECT_EQ(Host.RowsSet, std::make_pair(-1, -1));
 }
 
+
+std::string EdgeCalls(const TFakeBarHost& host) {
+  std::string text;
+  for (const auto& call : host.Edges) text += call.What + " " + std::to_string(call.Toolbar) + " " + std::to_string(call.Size) + ";";
+  return text;
+}
+
+// A band bar of one row for the toolbar, as the customization sees it.
+void BuildCustomizable(TCommandBar& bar, int32_t toolbar, const std::vector<int32_t>& commands, int32_t width) {
+  bar.Tag = toolbar;
+  bar.Customizable = true;
+  bar.BuildItems(commands, 0, 0, toolbar, 1, width);
+}
+
+// Presses the left button at the point, moves by dx and releases there.
+void DragBy(QWidget& widget, QPoint from, int32_t dx) {
+  const QPoint to = from + QPoint(dx, 0);
+  SendMouse(widget, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+  SendMouse(widget, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
+  Host.Customizing = true;
+  Host.MinWidth = 60;
+  const struct {
+    const char* name;
+    int32_t toolbar, selected, position;
+    bool nearEdge, popup;
+    int32_t pressX, moveBy;
+    const char* expected;
+  } cases[] = {
+      {"wider", 4, 4, BandPosition::Top, false, false, 198, 50, "bar 4 250;"},
+      {"down to the least width", 4, 4, BandPosition::Top, false, false, 199, -190, "bar 4 60;"},
+      {"near edge grows leftwards", 29, 29, BandPosition::Top, true, false, 1, -30, "bar 29 230;"},
+      {"the popup bar continues the edge", 4, 4, BandPosition::Top, false, true, 198, 20, "bar 4 220;"},
+      {"inside the bar", 4, 4, BandPosition::Top, false, false, 100, 50, ""},
+      {"the near edge is not the far one", 4, 4, BandPosition::Top, false, false, 1, -30, ""},
+      {"a toolbar not being customized", 4, 5, BandPosition::Top, false, false, 198, 50, ""},
+      {"the Help toolbar ends the band", 28, 28, BandPosition::Top, false, false, 198, 50, ""},
+      {"a band at the side sizes rows", 4, 4, BandPosition::Left, false, false, 198, 50, ""},
+  };
+  for (const auto& c : cases) {
+    Host.Edges.clear();
+    Host.Selected = c.selected;
+    Host.Position = c.position;
+    TCommandBar bar;
+    bar.IsPopupBar = c.popup;
+    bar.SizedAtNearEdge = c.nearEdge;
+    BuildCustomizable(bar, c.toolbar, {10, 11}, 200);
+    ASSERT_EQ(bar.width(), 200);
+    DragBy(bar, {c.pressX, 20}, c.moveBy);
+    EXPECT_EQ(EdgeCalls(Host), c.expected) << c.name;
+  }
+  // A double click on the edge gives the toolbar its built-in width back.
+  Host.Edges.clear();
+  Host.Selected = 4;
+  Host.Position = BandPosition::Top;
+  TCommandBar bar;
+  BuildCustomizable(bar, 4, {10}, 200);
+  SendMouse(bar, QEvent::MouseButtonDblClick, {199, 20}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(EdgeCalls(Host), "bar reset 4 0;");
+}
+
+TEST_F(CommandBarTest, DraggingTheRightEdgeOfAComboBoxOnTheCustomizedToolbarStoresItsWidth) {
+  Host.Customizing = true;
+  Host.Position = BandPosition::Top;
+  const int32_t least = 2 * QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  const struct {
+    const char* name;
+    int32_t selected, pressX, moveBy;
+    std::string expected;
+  } cases[] = {
+      {"wider", 4, 78, 20, "combo 206100 4 100;"},
+      {"down to twice a scroll bar", 4, 79, -79, "combo 206100 4 " + std::to_string(least) + ";"},
+      {"inside the box is the item, not the edge", 4, 40, 2, ""},
+      {"a toolbar not being customized", 5, 78, 20, ""},
+  };
+  for (const auto& c : cases) {
+    Host.Edges.clear();
+    Host.Selected = c.selected;
+    TCommandBar bar;
+    BuildCustomizable(bar, 4, {206100}, 300);
+    auto* combo = qobject_cast<TCommandBarComboBox*>(bar.Items().at(0).data());
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->width(), 80);
+    DragBy(*combo, {c.pressX, 5}, c.moveBy);
+    EXPECT_EQ(EdgeCalls(Host), c.expected) << c.name;
+  }
+  Host.Edges.clear();
+  Host.Selected = 4;
+  TCommandBar bar;
+  BuildCustomizable(bar, 4, {206100}, 300);
+  SendMouse(*bar.Items().at(0), QEvent::MouseButtonDblClick, {79, 5}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(EdgeCalls(Host), "combo reset 206100 4 0;");
+}
 
 TEST_F(CommandBarTest, UndoHintNamesTheOperationItWouldUndo) {
   test::TDocBuilder builder;

@@ -317,13 +317,59 @@ TEST_F(ToolbarManagerTest, AnswersTheBarsFromTheLayoutOfTheCurrentMode) {
   EXPECT_EQ(manager.ToolbarCommands(2), list);
   EXPECT_TRUE(manager.ToolBandLayout().Customized);
   EXPECT_FALSE(manager.ClassicLayout().Customized);
-  EXPECT_GE(manager.ToolBandLayout().ToolbarWidths[2], GetToolbarMinWidth(manager.ToolBandLayout(), 2,
-                                                                           TToolbarManager::Measures()));
+  EXPECT_GE(GetToolbarWidth(manager.ToolBandLayout(), 2, TToolbarManager::Measures()),
+            GetToolbarMinWidth(manager.ToolBandLayout(), 2, TToolbarManager::Measures()));
   EXPECT_EQ(customized, 1);
   manager.SetBarRows(2, 2);
   EXPECT_EQ(GetToolbarRowCount(manager.ToolBandLayout(), 2), 2);
   manager.ResetBarRows(2);
   EXPECT_EQ(GetToolbarRowCount(manager.ToolBandLayout(), 2), DefaultToolbarRows(2));
+}
+
+// A command dropped onto a toolbar widens it only when it no longer fits: a toolbar at its
+// built-in width keeps it, a stored width below the least width the items need grows to it.
+TEST_F(ToolbarManagerTest, ADroppedCommandWidensTheToolbarOnlyWhenItIsNarrowerThanItsItems) {
+  TToolbarManagerHooks hooks;
+  hooks.ToolbarStyle = [] { return uint8_t(0); };
+  TToolbarManager manager(hooks);
+  TToolbarSettings& layout = manager.ToolBandLayout();
+  const TBarMeasures measures = TToolbarManager::Measures();
+  const int32_t toolbar = 2;
+  const int32_t builtIn = GetDefaultToolbarWidth(layout, toolbar, measures);
+  std::vector<int32_t> list = manager.ToolbarCommands(toolbar);
+  list.insert(list.begin(), 212100);  // the Font box, wider than any button
+  TToolbarSettings probe;
+  probe.Assign(layout);
+  probe.CustomCommands[size_t(toolbar)] = list;
+  const int32_t least = GetToolbarMinWidth(probe, toolbar, measures);
+  ASSERT_LT(least, builtIn);
+  const struct {
+    const char* name;
+    int32_t stored, expected;
+  } cases[] = {
+      {"at its built-in width", 0, 0},
+      {"stored wider than its items", least + 40, least + 40},
+      {"stored narrower than its items", least - 10, least},
+  };
+  for (const auto& c : cases) {
+    layout.CustomCommands[size_t(toolbar)].reset();
+    layout.ToolbarWidths[size_t(toolbar)] = c.stored;
+    manager.StoreToolbarCommands(toolbar, list, true);
+    EXPECT_EQ(layout.ToolbarWidths[size_t(toolbar)], c.expected) << c.name;
+  }
+  EXPECT_EQ(GetToolbarWidth(layout, toolbar, measures), least);
+  layout.ToolbarWidths[size_t(toolbar)] = 0;
+  EXPECT_EQ(GetToolbarWidth(layout, toolbar, measures), builtIn);
+}
+
+// The red edge of a toolbar stops at the least width of its items; the Document Bar's at the tab
+// bar's own least width.
+TEST_F(ToolbarManagerTest, RedEdgesStopAtTheToolbarsLeastWidth) {
+  TToolbarManagerHooks hooks;
+  hooks.ToolbarStyle = [] { return uint8_t(0); };
+  TToolbarManager manager(hooks);
+  EXPECT_EQ(manager.ToolbarMinWidth(DocumentBarIndex), 60);
+  EXPECT_EQ(manager.ToolbarMinWidth(2), GetToolbarMinWidth(manager.ToolBandLayout(), 2, TToolbarManager::Measures()));
 }
 
 TEST_F(ToolbarManagerTest, BuildsTheBandsBarsFromTheLayout) {
