@@ -4,6 +4,8 @@
 
 #include <QMenu>
 
+#include <any>
+
 #include "controls/MessageBoxes.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
@@ -12,6 +14,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "tools/sound/TSoundManager.h"
+#include "ui/commands/EnablingState.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -90,6 +93,15 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
     std::vector<QMenu*> popups;
     for (const std::string& name : menus) popups.push_back(name.empty() ? nullptr : form.LoadPopupMenu(name));
     ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
+  };
+  // The zoom command works on the active document: the clicked window's becomes it first.
+  mouse.ZoomAtPoint = [&form](TDocForm& docForm, const TZoomAtPointRequest& request) {
+    if (!CommandManagerExists() || !docForm.Doc()) return;
+    form.ActivateDocWindow(*docForm.Doc());
+    const TRect area = docForm.GetTextAreaRect();
+    const TZoomAnchor anchor{request.DocPoint, request.Page,
+                             {request.WindowPoint.X - area.Left, request.WindowPoint.Y - area.Top}};
+    CommandManager().ExecuteWithParam(ZoomByValueCommand, std::any(TZoomAtPoint{request.ZoomIn, anchor, request.Step}));
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
   mouse.StartOutsideDrag = StartDocumentDrag;

@@ -12,6 +12,7 @@
 #include "document/model/TOperationType.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/TOptions.h"
+#include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/HotKeyManager.h"
@@ -22,6 +23,7 @@
 #include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/dialogs/lists/BulletChoosers.h"
+#include "ui/docwindow/DocMouse.h"
 #include "ui/dialogs/insert/SymbolExport.h"
 #include "ui/dialogs/objectformat/HorzLineForm.h"
 #include "ui/dialogs/objectformat/ObjectFormatting.h"
@@ -145,11 +147,17 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   };
   FootnoteDialogServices().PickSymbol = pickSymbol;
   BulletChooserServices().SymbolDialog = pickSymbol;
-  insert.ShowInsertSymbol = [this, &form] {
+  const auto showSymbols = [this, &form]() -> TInsertSymbolForm& {
     if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
     FInsertSymbol->show();
     FInsertSymbol->raise();
     FInsertSymbol->activateWindow();
+    return *FInsertSymbol;
+  };
+  insert.ShowInsertSymbol = [showSymbols] { showSymbols(); };
+  // A double click on a symbol field opens the window on the field's character.
+  DocMouseEnvironment().EditSymbol = [showSymbols](const std::u16string& font, int32_t code) {
+    showSymbols().SelectSymbol(WideToUtf8(font), code);
   };
   return insert;
 }

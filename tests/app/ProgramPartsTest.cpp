@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -15,6 +18,8 @@
 #include "document/model/TSection.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/TCommandManager.h"
+#include "controls/TCharMap.h"
+#include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
@@ -139,6 +144,29 @@ TEST_F(ProgramPartsTest, MinimizeAllAndItsUndoRunOnTheDocumentWindows) {
   ASSERT_TRUE(manager.IsEnabled(90106));
   manager.Execute(90106);
   EXPECT_EQ(Form->ActiveDocForm(), DocFormOf(second));
+}
+
+// A double click on a symbol field opens the symbol window on the field's character.
+TEST_F(ProgramPartsTest, ADoubleClickOnASymbolFieldOpensTheSymbolWindowOnIt) {
+  TDoc& doc = Open(Document("symbol.rtf", "A {\\field{\\*\\fldinst SYMBOL 169 \\\\f \"DejaVu Sans\"}{\\fldrslt x}} b"));
+  TDocForm& form = *DocFormOf(doc);
+  // Just inside the field's one character, nearer its start.
+  doc.SetCaretAt(0, 2, CaretFlag::CollapseSelection, 0);
+  doc.CalcCaretPos();
+  const TPoint caret = form.DocToWindow(doc.CaretRecord().Pos);
+  const QPointF at(caret.X + 1, caret.Y + doc.CaretRecord().Height / 2);
+  QMouseEvent press(QEvent::MouseButtonDblClick, at, form.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(&form, &press);
+  QApplication::processEvents();
+  TInsertSymbolForm* symbols = nullptr;
+  for (QDialog* dialog : Form->findChildren<QDialog*>())
+    if (auto* form = dynamic_cast<TInsertSymbolForm*>(dialog)) symbols = form;
+  ASSERT_NE(symbols, nullptr) << "no symbol window";
+  EXPECT_TRUE(symbols->isVisible());
+  EXPECT_EQ(symbols->FontBox().currentText(), "DejaVu Sans");
+  EXPECT_EQ(symbols->CharMap().CurrentCode(), 169);
+  symbols->close();
 }
 
 // Side by side on the program's document windows: the pair halves the document area, full

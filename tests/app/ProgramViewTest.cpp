@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -87,6 +88,43 @@ TEST_F(ProgramViewTest, FullScreenWithoutTheControlBoardEndsThePickFormatTool) {
     CommandManager().Execute(7000);
     Settle();
   }
+}
+
+// The magnifier zooms in at a left click and out at a right click, keeping the clicked place
+// under the mouse.
+TEST_F(ProgramViewTest, TheMagnifierZoomsAroundTheClickedPlace) {
+  TDoc& doc = Open(Document("one.rtf", "One"));
+  TDocForm& form = *DocFormOf(doc);
+  doc.View().SetZoomState({100, ZoomModes::Percent});
+  doc.View().SetZoom(doc.ViewHost(), 100);
+  Settle();
+  Form->SetMouseTool(3);
+  const TRect area = form.GetTextAreaRect();
+  const QPoint at(area.Left + area.Width() / 3, area.Top + area.Height() / 3);
+  // The clicked place relative to the first page, which is where the zoom keeps it.
+  const auto onPage = [&] {
+    const TPoint point = form.WindowToDoc({at.x(), at.y()});
+    const TRect page = doc.ViewHost().PageRect(0);
+    return TPoint{point.X - page.Left, point.Y - page.Top};
+  };
+  const TPoint before = onPage();
+  const auto click = [&](Qt::MouseButton button, Qt::KeyboardModifiers keys) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form.mapToGlobal(QPointF(at)), button, button, keys);
+    QApplication::sendEvent(&form, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), form.mapToGlobal(QPointF(at)), button, Qt::NoButton, keys);
+    QApplication::sendEvent(&form, &release);
+    Settle();
+  };
+  click(Qt::LeftButton, Qt::NoModifier);
+  EXPECT_EQ(doc.View().Zoom(), 125);
+  const TPoint after = onPage();
+  EXPECT_NEAR(after.X, before.X * 5 / 4, 3) << "the clicked place stays under the mouse";
+  EXPECT_NEAR(after.Y, before.Y * 5 / 4, 3);
+  click(Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(doc.View().Zoom(), 135);
+  click(Qt::RightButton, Qt::NoModifier);
+  EXPECT_EQ(doc.View().Zoom(), 110);
+  Form->SetMouseTool(0);
 }
 
 // A band that hides itself floats over the documents: the mouse at the window's top edge calls

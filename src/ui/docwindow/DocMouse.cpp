@@ -55,6 +55,9 @@ using namespace docmouse;
 
 namespace {
 
+// The mark of middle-button panning: a square centred on the press point.
+constexpr int32_t PanMarkSize = 32;
+
 // The x positions of a column block come from the window whose mouse drags it.
 class TBlockSelectionQueries final : public IDocWindowQueries {
 public:
@@ -246,6 +249,8 @@ void TDocMouse::CancelMode() {
     FForm.releaseMouse();
   }
   const bool panning = Has(MouseFlag::Panning);
+  // A hand grab lets go here, whether its release reached the window or not.
+  if (Has(MouseFlag::HandGrab)) SoundEvents().PlayEvent(HandPanReleaseSound);
   if (Has(MouseFlag::Resizing | MouseFlag::TableDrag)) {
     SetFlag(MouseFlag::Resizing | MouseFlag::TableDrag, false);
     if (IDocMouseDrags* drags = DocMouseEnvironment().Drags) drags->EndDrag(FForm, false, 0);
@@ -310,9 +315,7 @@ void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) 
     return;
   }
   if (mode == MouseModeKind::Magnifier) {
-    const TDocMouseEnvironment& env = DocMouseEnvironment();
-    if (env.ZoomAtPoint)
-      env.ZoomAtPoint(MakeZoomAtPoint(point, FForm.GetTextAreaRect(), doc.View().ScrollOrigin(), true, keys, {}));
+    ZoomAt(point, true, keys);
     return;
   }
   THitTestInfo info;
@@ -654,12 +657,7 @@ void TDocMouse::DoubleClick(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) {
     LeftDoubleClick(point, keys);
   } else if (event->button() == Qt::RightButton) {
-    if (Ready() && Mode() == MouseModeKind::Magnifier) {
-      const TDocMouseEnvironment& env = DocMouseEnvironment();
-      if (env.ZoomAtPoint)
-        env.ZoomAtPoint(
-            MakeZoomAtPoint(point, FForm.GetTextAreaRect(), Doc().View().ScrollOrigin(), false, keys, {}));
-    }
+    if (Ready() && Mode() == MouseModeKind::Magnifier) ZoomAt(point, false, keys);
   } else {
     Press(event);
   }
@@ -669,9 +667,7 @@ void TDocMouse::LeftDoubleClick(TPoint point, uint32_t keys) {
   if (!Ready()) return;
   const int32_t mode = Mode();
   if (mode == MouseModeKind::Magnifier) {
-    const TDocMouseEnvironment& env = DocMouseEnvironment();
-    if (env.ZoomAtPoint)
-      env.ZoomAtPoint(MakeZoomAtPoint(point, FForm.GetTextAreaRect(), Doc().View().ScrollOrigin(), true, keys, {}));
+    ZoomAt(point, true, keys);
   } else if (mode != MouseModeKind::HandGrab && mode != MouseModeKind::PickFormat) {
     THitTestInfo info;
     FForm.HitTest(point.X, point.Y, info, 0);
@@ -831,8 +827,7 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
   ClearCtrlTap();
   if (ICaretFollowers* followers = CaretFollowers()) followers->CheckPendingMisspelling(doc, HasSelection(doc));
   if (mode == MouseModeKind::Magnifier) {
-    if (env.ZoomAtPoint)
-      env.ZoomAtPoint(MakeZoomAtPoint(point, FForm.GetTextAreaRect(), doc.View().ScrollOrigin(), false, keys, {}));
+    ZoomAt(point, false, keys);
     return;
   }
   if (mode == MouseModeKind::PickFormat) {
@@ -916,6 +911,22 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
   }
 }
 
+void TDocMouse::ZoomAt(TPoint point, bool zoomIn, uint32_t keys) {
+  const TDocMouseEnvironment& env = DocMouseEnvironment();
+  if (!env.ZoomAtPoint) return;
+  TDoc& doc = Doc();
+  const auto pageAt = [&](TPoint docPoint, TPoint& origin) {
+    THitTestInfo info;
+    FForm.HitTestDocPoint(docPoint, info);
+    if (info.Pos.Page < 0 || info.Pos.Page >= doc.PageCount()) return int32_t(UndefValue);
+    const TRect page = doc.ViewHost().PageRect(info.Pos.Page);
+    origin = {page.Left, page.Top};
+    return info.Pos.Page;
+  };
+  env.ZoomAtPoint(FForm, MakeZoomAtPoint(point, FForm.GetTextAreaRect(), doc.View().ScrollOrigin(), zoomIn, keys, pageAt));
+  SoundEvents().PlayEvent(zoomIn ? ZoomInSound : ZoomOutSound);
+}
+
 void TDocMouse::MiddlePress(TPoint point) {
   ClearCtrlTap();
   if (!Ready()) return;
@@ -925,6 +936,15 @@ void TDocMouse::MiddlePress(TPoint point) {
   FPanOrigin = PointOf(QPointF(FForm.mapToGlobal(QPoint(point.X, point.Y))));
   SetCursor(MouseCursor::WhlScl11Stat);
   FPanTimer.start();
+  QRect mark;
+  if (PanMark(mark)) FForm.update(mark);
+}
+
+bool TDocMouse::PanMark(QRect& square) const {
+  if (!Has(MouseFlag::Panning)) return false;
+  const QPoint at = FForm.mapFromGlobal(QPoint(FPanOrigin.X, FPanOrigin.Y));
+  square = QRect(at.x() - PanMarkSize / 2 + 1, at.y() - PanMarkSize / 2 + 1, PanMarkSize, PanMarkSize);
+  return true;
 }
 
 void TDocMouse::PanTick(TPoint screen) {

@@ -51,8 +51,8 @@ struct TDocMouseEnvironment {
   std::function<int32_t()> MouseMode;
   std::function<void(int32_t command)> ExecuteCommand;
   std::function<void(int32_t command, const std::u16string& value)> ExecuteWithParam;
-  // The magnifier zooms through the zoom command with this request.
-  std::function<void(const TZoomAtPointRequest& request)> ZoomAtPoint;
+  // The magnifier zooms the form's document through the zoom command with this request.
+  std::function<void(TDocForm& form, const TZoomAtPointRequest& request)> ZoomAtPoint;
   // The composed context menu: resource names in order, an empty name for a separator.
   std::function<void(const std::vector<std::string>& menus, QPoint globalPoint)> ShowContextMenu;
   // The spelling menu at the click; true when a misspelled word was there and its menu shown.
@@ -130,6 +130,8 @@ public:
 
   // One tick of middle-button panning; the cursor is at the screen point.
   void PanTick(TPoint screen);
+  // While middle-button panning, the square of the mark at the press point, in window pixels.
+  bool PanMark(QRect& square) const;
 
   // With a centred Spotlight the lit band moves to the window's middle only a while after a
   // click, so that the text does not jump away under the mouse; a press or the wheel meanwhile
@@ -164,6 +166,8 @@ private:
   bool TableZonePress(const THitTestInfo& info, uint32_t keys, bool triple);
   void CtrlZonePress(const THitTestInfo& info, bool triple);
   void CtrlClick(const THitTestInfo& info, TPoint point);
+  // The magnifier's click: a zoom step around the point, with its sound.
+  void ZoomAt(TPoint point, bool zoomIn, uint32_t keys);
   void MarginPress(const THitTestInfo& info, uint32_t keys, bool triple);
   void TextPress(const THitTestInfo& info, uint32_t keys, bool triple, TPoint point, TPoint screen);
   void DoubleClickAt(const THitTestInfo& info, TPoint point, uint32_t keys);

@@ -389,7 +389,6 @@ void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
   const bool ctrl = (keys & MouseKey::Control) != 0;
 
   if (Mode() == MouseModeKind::HandGrab && (flags & MouseFlag::HandGrab)) {
-    SoundEvents().PlayEvent(HandPanReleaseSound);
     CancelMode();
     SetCursor(MouseCursor::Hand);
     return;

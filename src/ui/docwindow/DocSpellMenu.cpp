@@ -11,10 +11,13 @@
 
 #include "controls/MenuResources.h"
 #include "controls/WindowHelpers.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/layout/KeyNavigation.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TField.h"
 #include "foundation/CodePages.h"
 #include "foundation/TLangManager.h"
 #include "ui/commands/MenuBinding.h"
@@ -37,8 +40,6 @@ constexpr int32_t LanguagePlace = 820;
 constexpr int32_t NoSpellcheckerItem = 811;
 constexpr int32_t LanguageItemsShown = 6;
 constexpr int32_t EditCommands[] = {3420, 3340, 3360, 3200};  // Cut, Copy, Paste, Delete
-constexpr uint8_t TocField = 13;
-constexpr uint8_t IndexField = 8;
 
 QString Escaped(QString text) { return text.replace(QLatin1Char('&'), QLatin1String("&&")); }
 
@@ -151,33 +152,40 @@ void AddEditItems(QMenu& menu) {
 void AppendSection(QMenu& menu, const char* name) {
   QMenu* popup = InstalledServices ? InstalledServices->CachedPopup(name) : nullptr;
   if (!popup) return;
-  menu.addSeparator();
   emit popup->aboutToShow();
   CopyMenuItems(menu, *popup);
 }
 
-// The sections of the document's usual context menu at the clicked point.
+// The sections of the document's usual context menu for the fields, notes and list at the
+// clicked place: the same lists of fields at the selection that the commands' states use.
 void AppendContextSections(TDocForm& form, QMenu& menu, TPoint clicked) {
   TDoc& doc = *form.Doc();
   THitTestInfo info;
   form.HitTest(clicked.X, clicked.Y, info, 0);
-  const bool toc = info.Field && info.Field->Type == TocField;
-  const bool index = info.Field && info.Field->Type == IndexField;
-  if (info.Field && !toc && !index) AppendSection(menu, "FIELD");
-  if (info.HyperlinkField) AppendSection(menu, "HLINK");
-  if (toc) AppendSection(menu, "TOC");
-  if (index) AppendSection(menu, "INDEX");
-  if (info.NoteRefField || info.NoteField) {
-    const TField* note = info.NoteField ? info.NoteField : info.NoteRefField;
-    AppendSection(menu, note->NoteType == 1 ? "ENDNOTE" : "FOOTNOTE");
+  if (info.Pos.Par >= 0 && info.Pos.Par < doc.ParCount()) TKeyNavigation::MoveCaretTo(doc, info.Pos);
+  const uint8_t requested = info.Field && info.Field->Type != FieldType::Symbol ? info.Field->Type : AnyFieldType;
+  doc.FieldIndex().InvalidateSelectionFields();
+  const TFieldsAtSelection& fields = doc.FieldIndex().CollectFieldsAtSelection(requested);
+  const bool ofRequested = requested != AnyFieldType && !fields.OfRequestedType.empty();
+  if (ofRequested || !fields.Hyperlinks.empty() || !fields.Tocs.empty() || !fields.Indexes.empty()) {
+    menu.addSeparator();
+    if (ofRequested) AppendSection(menu, "FIELD");
+    if (!fields.Hyperlinks.empty()) AppendSection(menu, "HLINK");
+    if (!fields.Tocs.empty()) AppendSection(menu, "TOC");
+    if (!fields.Indexes.empty()) AppendSection(menu, "INDEX");
   }
-  const int32_t par = HasSelection(doc) ? doc.Selection().GetRange(0).Start.Par : doc.Caret().Par;
-  if (par >= 0 && par < doc.ParCount()) {
-    const TPar& p = doc.Par(par);
-    const int32_t ref = p.Format()[ParValue::AutoList];
-    if (ref != 0 && ref != int32_t(0x80000000)) {
-      const TAutoList* list = doc.ListOfPar(p);
-      AppendSection(menu, list && list->IsBulletLevel(p.Format()[ParValue::ListLevel]) ? "BLIST" : "NLIST");
+  const bool footnotes = !fields.Footnotes.empty(), endnotes = !fields.Endnotes.empty();
+  if (footnotes || endnotes) {
+    menu.addSeparator();
+    AppendSection(menu, footnotes && endnotes ? "FOOTENDNOTE" : footnotes ? "FOOTNOTE" : "ENDNOTE");
+  }
+  const int32_t first = GetSelectionStartPar(doc);
+  if (first >= 0 && first < doc.ParCount()) {
+    const TPar& par = doc.Par(first);
+    if (const TAutoList* list = doc.ListOfPar(par)) {
+      menu.addSeparator();
+      const int32_t level = list->LevelsInUse() == 1 ? 0 : std::clamp(par.Format()[ParValue::ListLevel], 0, 8);
+      AppendSection(menu, list->IsBulletLevel(level) ? "BLIST" : "NLIST");
     }
   }
 }

@@ -27,6 +27,7 @@
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
+#include "language/SpellPasses.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/TDocForm.h"
@@ -204,6 +205,7 @@ char16_t GLastTypedKey = 0;
 constexpr int32_t KeystrokeSound = 12000;
 constexpr int32_t OvertypingSound = 12460;
 constexpr int32_t AutoCorrectSound = 2200;
+constexpr int32_t MisspellingSound = 2180;
 
 void PlayTypingSound(int32_t event, bool noOverlap) {
   const TDocKeyEnvironment& env = DocKeyEnvironment();
@@ -225,6 +227,20 @@ void PlayKeystrokeSound(TDoc& doc, char16_t typed, bool autoRepeat, bool overtyp
   if (!hasSound(event)) event = KeystrokeSound;
   PlayTypingSound(event, autoRepeat && typed == GLastTypedKey);
   GLastTypedKey = typed;
+}
+
+// The word that the character before the caret ended is marked misspelled by a current check.
+bool EndedMisspelledWord(TDoc& doc) {
+  const TDocPos& caret = doc.Caret();
+  if (caret.Par < 0 || caret.Par >= doc.ParCount()) return false;
+  const TPar& par = doc.Par(caret.Par);
+  const uint8_t* marks = par.SpellMarks().Data();
+  for (int32_t k = par.SpellMarkCount() - 1; k >= 0; --k) {
+    const uint8_t* mark = marks + 12 * k;
+    if (ReadInt32(mark + 4) + 1 != caret.Offset) continue;
+    return ReadInt32(mark + 8) == RedMark && par.IsSpellChecked(ReadInt32(mark), ReadInt32(mark + 4));
+  }
+  return false;
 }
 
 bool CaretBeforeParEnd(TDoc& doc) {
@@ -313,6 +329,8 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   TypeCharacters(doc, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
   if (!warned) PlayKeystrokeSound(doc, first, event.isAutoRepeat(), overtyping);
   if (GAutoCorrected) PlayTypingSound(AutoCorrectSound, true);
+  const uint8_t code = AnsiCode(text.back().unicode());
+  if (code != 0 && IsAutoCorrectTrigger(code) && EndedMisspelledWord(doc)) SoundEvents().PlayEvent(MisspellingSound);
   if (GAtMarkers) {
     HideZavuzAvevList();
   } else {

@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPolygonF>
 #include <QWheelEvent>
 #include <QTimer>
 
@@ -42,6 +43,7 @@
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
 #include "foundation/Utf8.h"
+#include "platform/ISoundEvents.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -62,6 +64,7 @@ constexpr int32_t BrowseNext = 4226;
 constexpr int32_t SelectBrowseObject = 4227;
 constexpr uint32_t HideWhiteSpaceFlag = 0x08;
 constexpr int32_t SmallIconSize = 16;
+constexpr int32_t ClosingDocumentSound = 2040;
 
 QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
@@ -435,6 +438,7 @@ void TDocForm::closeEvent(QCloseEvent* event) {
   // The window is not freed by closing: the dispatcher frees the document, and it the window.
   event->ignore();
   if (DocFormEnvironment().RemoveDocument) DocFormEnvironment().RemoveDocument(*FDoc);
+  SoundEvents().PlayEvent(ClosingDocumentSound);
 }
 
 void TDocForm::CopyToWindow(const TBitmap32& bits, const TRect& rect) {
@@ -482,6 +486,8 @@ void TDocForm::paintEvent(QPaintEvent* event) {
     painter.fillRect(QRect(FLayout.VertBarRect.Left, FLayout.HorzBarRect.Top, FLayout.VertBarRect.Width(),
                            FLayout.HorzBarRect.Height()),
                      palette().window());
+  QRect panMark;
+  if (FMouse && FMouse->PanMark(panMark) && panMark.intersects(event->rect())) PaintPanMark(painter, panMark);
   if (FCaretExists && FCaretOn) {
     painter.setClipRect(ToQRect(FTextArea));
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
@@ -491,6 +497,29 @@ void TDocForm::paintEvent(QPaintEvent* event) {
       painter.drawImage(CaretRect().topLeft(), FCaretShape);
     }
   }
+}
+
+// The place where middle-button panning began: a ring with an arrowhead toward each side, the
+// directions the view can be pulled in.
+void TDocForm::PaintPanMark(QPainter& painter, const QRect& square) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  const QColor ink = palette().color(QPalette::WindowText);
+  painter.setPen(QPen(ink, 1));
+  painter.setBrush(palette().color(QPalette::Base));
+  const QRectF ring = QRectF(square).adjusted(1.5, 1.5, -1.5, -1.5);
+  painter.drawEllipse(ring);
+  painter.setBrush(ink);
+  const QPointF c = ring.center();
+  const qreal reach = ring.width() / 2 - 3, head = 4;
+  for (const QPointF& d : {QPointF(0, -1), QPointF(0, 1), QPointF(-1, 0), QPointF(1, 0)}) {
+    const QPointF tip = c + d * reach;
+    const QPointF side(d.y(), -d.x());
+    const QPointF base = tip - d * head;
+    painter.drawPolygon(QPolygonF({tip, base + side * head, base - side * head}));
+  }
+  painter.drawEllipse(c, 1.5, 1.5);
+  painter.restore();
 }
 
 QRect TDocForm::CaretRect() const { return QRect(FCaretPos.X, FCaretPos.Y, FCaretWidth, FCaretHeight); }
@@ -818,6 +847,12 @@ void TDocForm::ScrollWindow(int32_t dx, int32_t dy) {
   }
   scroll(dx, dy, area);
   if (FCaretOn) update(CaretRect());
+  // The panning mark stands still while the text moves under it.
+  QRect panMark;
+  if (FMouse && FMouse->PanMark(panMark)) {
+    update(panMark.translated(dx, dy));
+    update(panMark);
+  }
 }
 
 void TDocForm::SetScrollBars(TPoint origin) {

@@ -213,6 +213,7 @@ private:
   TRect ClientRect() const;
   TDocFormLayoutInput LayoutInput(const TRect& client) const;
   QRect CaretRect() const;
+  void PaintPanMark(QPainter& painter, const QRect& square);
   void BlinkCaret();
   // A right click on the part opens the popup menu of the named resource, not the document's.
   void AttachPopupMenu(QWidget& part, const char* resource);

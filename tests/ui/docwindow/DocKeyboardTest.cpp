@@ -441,9 +441,16 @@ public:
     word = GetWordAt(doc, from);
     return word.Length > 0 && Word(doc, word.Pos.Par, word.Pos.Offset, word.Length) == Wrong;
   }
+  // Marks the paragraph as the manager does: the range checked, the wrong word underlined red.
   void CheckRange(TDoc& doc, const TDocRange& range) override {
     const std::string text = Word(doc, range.Start.Par, range.Start.Offset, range.Finish.Offset - range.Start.Offset);
-    if (text.find(Wrong) != std::string::npos) Marked.push_back(Wrong);
+    TPar& par = doc.Par(range.Start.Par);
+    par.AddCheckedSpan(range.Start.Offset, range.Finish.Offset);
+    const size_t at = text.find(Wrong);
+    if (at == std::string::npos) return;
+    Marked.push_back(Wrong);
+    const int32_t start = range.Start.Offset + int32_t(at);
+    par.AddSpellMark(start, start + int32_t(Wrong.size()), 255);
   }
   bool IsCheckedDocument(TDoc&) override { return true; }
   bool DictionaryCase(int32_t, const std::string&, std::string&) override { return false; }
@@ -790,6 +797,32 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   }
   EXPECT_GE(page, 1);
   FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
+}
+
+// The character that ends a word the check as you type finds wrong sounds the misspelling warning.
+TEST_F(DocKeyboardTest, EndingAMisspelledWordSoundsAWarning) {
+  Open("Start\\par");
+  TOneWrongWord spelling;
+  SetSpellcheckHooks(&spelling);
+  TSoundRecorder sounds;
+  DocKeyEnvironment().KeystrokeSounds = [] { return false; };
+  CaretAt(0, 5);
+  const struct {
+    const char* typed;
+    std::vector<int32_t> events;
+  } cases[] = {
+      {" speling", {}},
+      {" ", {2180}},
+      {"word ", {}},
+      {"  ", {}},
+  };
+  for (const auto& c : cases) {
+    sounds.Events.clear();
+    Type(c.typed);
+    EXPECT_EQ(sounds.Events, c.events) << "after \"" << c.typed << "\"";
+  }
+  SetSpellcheckHooks(nullptr);
+  ForgetDocSpellcheck(*FDoc);
 }
 
 }  // namespace

@@ -583,14 +583,22 @@ TEST_F(DocMouseTest, TheWheelScrollsByLinesOrPagesAndCtrlZooms) {
 
 TEST_F(DocMouseTest, MouseModesZoomOrColourInsteadOfSelecting) {
   Load();
-  std::vector<bool> zooms;
-  DocMouseEnvironment().ZoomAtPoint = [&](const TZoomAtPointRequest& request) { zooms.push_back(request.ZoomIn); };
+  std::vector<TZoomAtPointRequest> zooms;
+  DocMouseEnvironment().ZoomAtPoint = [&](TDocForm&, const TZoomAtPointRequest& request) { zooms.push_back(request); };
   Mode = MouseModeKind::Magnifier;
+  TSoundRecorder sounds;
   Click(At(0, 6));
   Mouse().LeftDoubleClick(At(0, 6), Left);
   Mouse().RightPress(At(0, 6), MouseKey::RButton, {});
-  EXPECT_EQ(zooms, (std::vector<bool>{true, true, false}));
+  ASSERT_EQ(zooms.size(), 3u);
+  EXPECT_EQ(std::vector<bool>({zooms[0].ZoomIn, zooms[1].ZoomIn, zooms[2].ZoomIn}), (std::vector<bool>{true, true, false}));
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{10120, 10120, 10100}));
   EXPECT_EQ(Selected(), "");
+  // The zoom keeps the clicked place on its page.
+  const TPoint clicked = DocFormOf(*FDoc)->WindowToDoc(At(0, 6));
+  const TRect page = FDoc->ViewHost().PageRect(0);
+  EXPECT_EQ(zooms[0].Page, 0);
+  EXPECT_EQ(zooms[0].DocPoint, (TPoint{clicked.X - page.Left, clicked.Y - page.Top}));
 
   // Highlight: the drag selects, the release colours once under the operation kind of its own
   // and leaves the caret there.
@@ -806,6 +814,7 @@ TEST_F(DocMouseTest, TheHandModeDragsTheViewAndLetsGo) {
   doc.View().ScrollVertTo(doc.ViewHost(), 300);
   const int32_t top = doc.View().ScrollOrigin().Y;
   Mode = MouseModeKind::HandGrab;
+  TSoundRecorder sounds;
   const TPoint from{300, 300};
   Mouse().LeftPress(from, Left, false, Screen(from));
   EXPECT_EQ(Mouse().Cursor(), MouseCursor::Fist);
@@ -817,6 +826,13 @@ TEST_F(DocMouseTest, TheHandModeDragsTheViewAndLetsGo) {
   EXPECT_EQ(Mouse().Cursor(), MouseCursor::Hand);
   EXPECT_EQ(doc.View().ScrollOrigin().Y, top + 50);
   EXPECT_EQ(Selected(), "");
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{10040, 10060}));
+  // A grab that ends without its release (the window lost the mouse) lets go with the same sound.
+  sounds.Events.clear();
+  Mouse().LeftPress(from, Left, false, Screen(from));
+  Mouse().CancelMode();
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{10040, 10060}));
 }
 
 TEST_F(DocMouseTest, TheCursorFollowsTheTextTheMarginAndTheGap) {

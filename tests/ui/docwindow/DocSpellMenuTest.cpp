@@ -6,7 +6,9 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "controls/MenuResources.h"
@@ -26,6 +28,8 @@ public:
   bool Underline = true;
   std::vector<int32_t> Clicks;
   QMenu Hyperlinks;
+  // Every other cached popup holds one item captioned with its name.
+  std::map<std::string, std::unique_ptr<QMenu>> Sections;
 
   bool CheckAsYouType() override { return AsYouType; }
   bool UnderlineMisspellings() override { return Underline; }
@@ -34,7 +38,15 @@ public:
   void AutoCorrectSuggestionClick(int32_t tag) override { Clicks.push_back(1000 + tag); }
   void AddWordClick(int32_t lexicon) override { Clicks.push_back(2000 + lexicon); }
   void EditLexiconClick(int32_t lexicon) override { Clicks.push_back(3000 + lexicon); }
-  QMenu* CachedPopup(const char* name) override { return std::string(name) == "HLINK" ? &Hyperlinks : nullptr; }
+  QMenu* CachedPopup(const char* name) override {
+    if (std::string(name) == "HLINK") return &Hyperlinks;
+    std::unique_ptr<QMenu>& section = Sections[name];
+    if (!section) {
+      section = std::make_unique<QMenu>();
+      section->addAction(QString::fromLatin1(name));
+    }
+    return section.get();
+  }
 };
 
 class DocSpellMenuTest : public TDocWindowTest {
@@ -219,6 +231,29 @@ TEST_F(DocSpellMenuTest, AWordInAHyperlinkGetsTheHyperlinkSection) {
   ASSERT_GE(captions.size(), 2u);
   EXPECT_EQ(captions.back(), "Edit Hyperlink");
   EXPECT_EQ(captions[captions.size() - 2], "-");
+}
+
+// The sections follow the fields at the clicked place, as the document's own context menu finds them.
+TEST_F(DocSpellMenuTest, AWordInAFieldGetsTheSectionOfItsKind) {
+  const struct {
+    const char* instruction;
+    std::vector<QString> tail;
+  } cases[] = {
+      {"TOC", {"-", "TOC"}},
+      {"INDEX", {"-", "INDEX"}},
+      {"QUOTE x", {"-", "FIELD"}},
+  };
+  for (const auto& c : cases) {
+    TDocForm& form = Open(std::string("{\\field{\\*\\fldinst ") + c.instruction +
+                          "}{\\fldrslt Bad speling}} here\\par");
+    FDoc->SetCaretAt(0, 6, CaretFlag::CollapseSelection, 0);
+    FDoc->CalcCaretPos();
+    const TPoint at = form.CaretPoint();
+    auto menu = std::unique_ptr<QMenu>(BuildSpellContextMenu(form, Spelling.Word, {at.X + 1, at.Y + 3}));
+    const std::vector<QString> captions = Captions(*menu);
+    ASSERT_GE(captions.size(), 2u) << c.instruction;
+    EXPECT_EQ(std::vector<QString>(captions.end() - 2, captions.end()), c.tail) << c.instruction;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/ProgramStartup.h"
 #include "controls/MessageBoxes.h"
@@ -241,9 +242,11 @@ TEST_F(TDocFormTest, ViewModesAndFittingZoomsHideRulersAndTheHorizontalBar) {
 
 TEST_F(TDocFormTest, ClosingAsksOnceForAModifiedDocumentAndCancelKeepsItOpen) {
   TDocForm& form = Open();
+  TSoundRecorder sounds;
   form.close();
   EXPECT_TRUE(Questions.empty());
   EXPECT_EQ(Removed, 1);
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{2040}) << "the window's own close sounds as the command does";
 
   FDoc->SetModified(true);
   Answer = MsgResult::Cancel;
@@ -252,6 +255,7 @@ TEST_F(TDocFormTest, ClosingAsksOnceForAModifiedDocumentAndCancelKeepsItOpen) {
   EXPECT_EQ(Questions[0], u"Document \"kitchen-sink.rtf\" has been modified. Save changes?");
   EXPECT_EQ(Removed, 1);
   EXPECT_TRUE(form.isVisible());
+  EXPECT_EQ(sounds.Events.size(), 1u) << "a refused close is silent";
 
   // Yes with a save that fails keeps it open too; No closes.
   Answer = MsgResult::Yes;
@@ -490,6 +494,47 @@ TEST_F(TDocFormTest, ThePreviewerLoadsPaintsAndLeavesNothingBehindOnFailure) {
   // A failed open closes what was loaded before.
   EXPECT_FALSE(previewer.OpenFile(TestDataDir() / "rtf" / "no-such-file.rtf", 7));
   EXPECT_FALSE(previewer.Loaded());
+}
+
+// Fitted into a narrow bitmap the page's text takes the bitmap's width.
+TEST_F(TDocFormTest, ThePreviewerFitsTheTextWidthIntoTheBitmap) {
+  TDocPreviewer previewer;
+  ASSERT_TRUE(previewer.OpenFile(TestDataDir() / "rtf" / "kitchen-sink.rtf", 7));
+  TBitmap32 bitmap = TBitmap32::Make(300, 200);
+  previewer.PaintToBitmap(bitmap, true);
+  const TDocView& view = previewer.Document()->View();
+  EXPECT_EQ(view.ZoomMode(), ZoomModes::TextWidth);
+  const int32_t textWidth = view.TwipsToPixelsX(view.PageMetrics().MaxTextWidth);
+  EXPECT_LE(textWidth, 300);
+  EXPECT_GE(textWidth, 300 - 60) << "zoom " << view.Zoom();
+  EXPECT_EQ(bitmap.Width, 300) << "a fitted preview keeps the caller's bitmap";
+}
+
+// Middle-button panning marks the point it pulls from until the button is let go.
+TEST_F(TDocFormTest, PanningWithTheMiddleButtonMarksWhereItBegan) {
+  TDocForm& form = Open();
+  QApplication::processEvents();
+  const TRect area = form.GetTextAreaRect();
+  const QPoint at(area.Left + area.Width() / 2, area.Top + area.Height() / 2);
+  const QRect square(at.x() - 16, at.y() - 16, 32, 32);
+  const auto changedPixels = [&](const QImage& a, const QImage& b) {
+    int32_t changed = 0;
+    for (int32_t y = square.top(); y <= square.bottom(); ++y)
+      for (int32_t x = square.left(); x <= square.right(); ++x)
+        if (a.pixel(x, y) != b.pixel(x, y)) ++changed;
+    return changed;
+  };
+  const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), form.mapToGlobal(QPointF(at)), Qt::MiddleButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&form, &event);
+  };
+  const QImage before = form.grab().toImage();
+  send(QEvent::MouseButtonPress, Qt::MiddleButton);
+  const QImage during = form.grab().toImage();
+  EXPECT_GT(changedPixels(before, during), 40) << "the mark shows at the press point";
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  const QImage after = form.grab().toImage();
+  EXPECT_EQ(changedPixels(before, after), 0) << "and goes with the release";
 }
 
 TEST_F(TDocFormTest, TheIconIsTheFileTypesDrawnOpaqueOnTheWindowColourAndTheFrameShowsIt) {
