@@ -246,6 +246,22 @@ void TWordReader::EmitChangedChars(bool all) {
         if (entry >= 0) format[CharValue::Font] = entry;
       }
     }
+  } else if (!FWord97 && FontManagerExists()) {
+    // Word 6 text has no Unicode: a font listed as Western holds its bytes in the code page of
+    // the text's language, as a Russian text written in a Western font entry on a Cyrillic
+    // system. Only the one-byte Windows code pages: a double-byte text is not taken from a
+    // language tag alone.
+    TFontManager& fonts = FontManager();
+    const int32_t font = format[CharValue::Font];
+    const int32_t language = format[CharValue::Language];
+    if (font >= 0 && font < fonts.FontCount() && IsSetValue(language) && language > 0 &&
+        (fonts.Font(font).Charset == CharsetAnsi || fonts.Font(font).Charset == CharsetDefault)) {
+      const int32_t page = GetLocaleCodePage(language);
+      if ((page == 874 || (page >= 1250 && page <= 1258)) && page != 1252) {
+        const int32_t entry = fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, CodePageToCharset(page));
+        if (entry >= 0) format[CharValue::Font] = entry;
+      }
+    }
   }
   TPar& par = *FContext.CurrentPar;
   for (int32_t v = 0; v < CharValue::Count; ++v) {

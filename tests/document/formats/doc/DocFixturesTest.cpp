@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/formats/doc/DocTestSupport.h"
+#include "document/layout/TextOfRanges.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TObjectRegistry.h"
@@ -239,6 +240,14 @@ TEST_F(DocFixturesTest, AHeaderTableWithPositionsOutOfRangeOpensOrIsRefusedWithA
   if (!Load(doc, "header-table-out-of-range.doc")) {
     EXPECT_EQ(Boxes.Count, boxes + 1) << "a refusal says why";
   }
+}
+
+// A Word 6 file has no Unicode: a run in a font listed as Western holds its bytes in the code page
+// of its language, so the Russian word reads as Cyrillic and the English one as Western.
+TEST_F(DocFixturesTest, Word6TextTakesTheCodePageOfItsLanguage) {
+  TDoc doc(true);
+  ASSERT_TRUE(Load(doc, "word6-cyrillic.doc")) << Boxes.Last;
+  EXPECT_EQ(WideToUtf8(GetParagraphTextW(doc, 0)), "\u041F\u0440\u0438\u0432\u0435\u0442 caf\u00E9");
 }
 
 TEST_F(DocFixturesTest, OpenedWithDetectionTheFormatIsDoc) {
