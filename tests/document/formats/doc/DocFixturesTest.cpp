@@ -233,6 +233,23 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
   }
 }
 
+// A property page that claims more runs than it holds costs the formats it would give, not the
+// document: the text opens whole, and one box says what was left out.
+TEST_F(DocFixturesTest, ADamagedPropertyPageOpensTheTextAndSaysSo) {
+  TDoc whole(true);
+  ASSERT_TRUE(Load(whole, "mixed.doc"));
+  const int32_t boxes = Boxes.Count;
+  TDoc doc(true);
+  ASSERT_TRUE(Load(doc, "run-page-overfull.doc")) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), MainText(whole));
+  EXPECT_EQ(Boxes.Count, boxes + 1);
+  EXPECT_EQ(Boxes.LastKind, MessageKind::Error);
+  EXPECT_TRUE(Boxes.Last.starts_with("Document \"") && Boxes.Last.ends_with("run-page-overfull.doc\" was opened without its "
+                                                                           "damaged parts.\na property page of the "
+                                                                           "WordDocument stream holds more runs than fit in it."))
+      << Boxes.Last;
+}
+
 TEST_F(DocFixturesTest, AHeaderTableWithPositionsOutOfRangeOpensOrIsRefusedWithAMessage) {
   // Found by fuzzing: a note separator's entry starts at the lowest 32-bit value.
   TDoc doc(true);
