@@ -618,6 +618,27 @@ TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
   EXPECT_EQ(result.PageCount, 1);
 }
 
+// Links to the notes are longer in a page file than where the pages are measured: a chapter
+// dense with notes comes out above the limit in a first pass, and passes with smaller limits
+// follow until no page file is.
+TEST_F(EpubPackageTest, PagesDenseWithNoteLinksStayBelowTheLimit) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                    "{\\stylesheet{\\s0\\f0\\fs24 Normal;}{\\s1\\b\\fs32 heading 1;}}\n"
+                    "\\pard\\plain\\s1\\b\\fs32 Chapter\\par\n";
+  for (int32_t par = 0; par < 1400; ++par) {
+    rtf += "\\pard\\plain\\f0\\fs24 ";
+    for (int32_t k = 0; k < 2; ++k)
+      rtf += "A note{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} N.}, and a note{\\super\\chftn}"
+             "{\\footnote\\pard\\plain{\\super\\chftn} M.}. ";
+    rtf += "\\par\n";
+  }
+  TDoc& doc = LoadRtf(rtf + "}");
+  TEbookResult result;
+  BuildEpub(doc, Options, Settings, &result);
+  EXPECT_GT(result.PageCount, 2);
+  EXPECT_LE(result.LargestPage, 250000u);
+}
+
 TEST_F(EpubPackageTest, TargetIsReplacedOnlyByACompleteBook) {
   const fs::path folder = fs::temp_directory_path() / ("tessarin-epub-save-" + std::to_string(::getpid()));
   fs::remove_all(folder);
