@@ -101,9 +101,6 @@ void TWordWriter::WritePicture(TDocObject& object) {
     const int32_t lineHeight = params.GetProp(ShapeProp::HeightHR);
     height = lineHeight == UndefValue || lineHeight < 2 || lineHeight > 31680 ? 30 : lineHeight;
   }
-  // The size as the metafile header gives it, in hundredths of a millimetre, as other writers do.
-  put16(8, int32_t(std::clamp<int64_t>(int64_t(width) * 127 / 72, 0, 0x7FFF)));
-  put16(10, int32_t(std::clamp<int64_t>(int64_t(height) * 127 / 72, 0, 0x7FFF)));
   put16(28, std::clamp(width, 0, 0x7FFF));
   put16(30, std::clamp(height, 0, 0x7FFF));
   put16(32, std::clamp(params.HorzScale * 10, 0, 0xFFFF));

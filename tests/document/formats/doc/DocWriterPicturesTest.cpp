@@ -69,12 +69,10 @@ TEST_F(DocWriterPicturesTest, APictureIsStoredInlineWithItsSizeScaleAndData) {
   EXPECT_EQ(TWrittenDoc::U16(data, blip + 2), 0xF01E);
   EXPECT_EQ(TWrittenDoc::U32(data, blip + 4), png.size() + 17);
   EXPECT_EQ(std::string(data.substr(blip + 8 + 17)), std::string(png.begin(), png.end()));
-  // Other readers take the size from here only for a shape with an id and a stored entry with
-  // its one reference; they read the size of the metafile header (hundredths of a millimetre).
+  // Other readers take the size from here only for a shape with an id; the stored entry counts
+  // its one reference.
   EXPECT_NE(TWrittenDoc::U32(data, at + 68 + 8 + 8), 0u) << "the shape's id";
   EXPECT_EQ(TWrittenDoc::U32(data, bse + 8 + 24), 1u) << "the entry's references";
-  EXPECT_EQ(TWrittenDoc::U16(data, at + 8), 529);
-  EXPECT_EQ(TWrittenDoc::U16(data, at + 10), 1058);
   // The text around the picture reads back.
   TDoc again(true);
   ASSERT_TRUE(LoadDocBytes(again, file));
