@@ -283,8 +283,10 @@ void ShowHyperlinkAddresses(TDoc& doc) {
     TDocRange range;
     if (!doc.FieldIndex().GetFieldRange(link, range)) continue;
     const THyperlinkInstruction instruction = ParseHyperlinkInstruction(link.Instruction);
-    std::string address = instruction.URL;
-    if (!instruction.Bookmark.empty()) address += "#" + instruction.Bookmark;
+    // Wide on both sides: an address beyond the code page would otherwise be written, and
+    // compared, as question marks.
+    std::u16string address = instruction.URLW;
+    if (!instruction.BookmarkW.empty()) address += u"#" + instruction.BookmarkW;
     if (TakesNoteEnd(doc, range)) {
       if (IEditingServices* services = EditingServices()) {
         services->ShowInformation(AddressInNoteEndText);
@@ -293,11 +295,11 @@ void ShowHyperlinkAddresses(TDoc& doc) {
       }
       continue;
     }
-    if (GetRangeText(doc, range) == address) continue;
+    if (GetRangeTextW(doc, range, TextFlags::Plain) == address) continue;
     TPushedState noLanguage(doc.State(), InputLanguageState::NoInputLanguage);
     TPushedState retype(doc.State(), FieldState::HyperlinkTextRetype);
     TPushedState wholeLink(doc.State(), PrimitiveState::KeepWholeHyperlink);
-    ReplaceRange(doc, range.Start, range.Finish, 0, Widen(address));
+    ReplaceRange(doc, range.Start, range.Finish, 0, address);
   }
 }
 

@@ -203,8 +203,12 @@ std::string EbookPageRule(const TEbookSettings& settings) {
   return rule + "}\r\n";
 }
 
-std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const TEbookSettings& settings,
-                      TEbookResult* result) {
+namespace {
+
+// One writing of the whole book, its page files cut at the given limit (bytes of the
+// paragraphs as first written).
+std::string BuildEpubPass(TDoc& doc, const TSaveDocAsEbook_Options& options, const TEbookSettings& settings,
+                          size_t limit, TEbookResult* result) {
   TEbookBook book;
   book.Language = EbookLanguageCode(doc.DefaultLanguage());
   TEbookWriter writer(doc, book, settings.ForceManualLists);
@@ -241,7 +245,6 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
   // cover's page and where the limit is reached (measured on a first writing of every unit, with
   // some room for the links); then entries are merged into page files as the limit allows, so a
   // page file breaks where the document does, and else at the top-level headings.
-  const size_t limit = settings.SizeLimit ? EpubPageLimit - 12000 : SIZE_MAX;
   const TEbookCover& cover = writer.Cover;
   struct TEntry {
     int32_t First = 0, Last = 0;
@@ -510,6 +513,35 @@ std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const T
     result->Problems = book.Problems;
   }
   return std::move(sink.Bytes);
+}
+
+}  // namespace
+
+std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const TEbookSettings& settings,
+                      TEbookResult* result) {
+  TEbookResult pass;
+  if (!settings.SizeLimit) {
+    std::string bytes = BuildEpubPass(doc, options, settings, SIZE_MAX, &pass);
+    if (result) *result = std::move(pass);
+    return bytes;
+  }
+  // The pages are measured before the links between them are known, which can make a page file
+  // larger than measured: while one is above the limit, the book is written again with a limit
+  // made smaller in proportion, until no page file is, or the largest no longer shrinks (a
+  // paragraph or a table that alone is larger than the limit).
+  size_t limit = EpubPageLimit - 12000;
+  std::string bytes = BuildEpubPass(doc, options, settings, limit, &pass);
+  for (int32_t round = 0; round < 20 && pass.LargestPage > EpubPageLimit; ++round) {
+    const size_t largest = pass.LargestPage;
+    limit = size_t(uint64_t(limit) * (EpubPageLimit - 1000) / largest);
+    TEbookResult next;
+    std::string again = BuildEpubPass(doc, options, settings, limit, &next);
+    if (next.LargestPage >= largest) break;
+    bytes = std::move(again);
+    pass = std::move(next);
+  }
+  if (result) *result = std::move(pass);
+  return bytes;
 }
 
 TEbookResult SaveEpub(TDoc& doc, const fs::path& target, const TSaveDocAsEbook_Options& options,

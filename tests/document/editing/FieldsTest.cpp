@@ -5,6 +5,7 @@
 #include "EditTestHelpers.h"
 #include "document/editing/Bookmarks.h"
 #include "document/editing/LinkHistory.h"
+#include "document/layout/TextOfRanges.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -323,6 +324,33 @@ TEST_F(TFieldsTest, ShowingAddressesReplacesTheTextInsideTheLinkAndRefusesANoteE
   PerformAndCheckUndo(*noteDoc, otShowHyperlinkAddresses, {}, "note end");
   EXPECT_EQ(PlainText(*noteDoc, 1), "see|");
   EXPECT_EQ(Services.Calls, (std::vector<std::string>{std::string("ShowInformation ") + AddressInNoteEndText}));
+}
+
+TEST_F(TFieldsTest, ShowingAddressesKeepsCharactersBeyondTheCodePage) {
+  TFallbackFonts fonts({{"Arial", u""}});
+  const std::u16string address = u"http://ru.example/\u041C\u043E\u0441\u043A\u0432\u0430#\u0447\u0430\u0441\u0442\u044C";
+  const std::string addressTags =
+      "http://ru.example/{u+041C}{u+043E}{u+0441}{u+043A}{u+0432}{u+0430}#{u+0447}{u+0430}{u+0441}{u+0442}{u+044C}";
+  struct Case {
+    const char* name;
+    std::string linkText;
+  };
+  const Case cases[] = {
+      {"other text", "there"},
+      {"the address already shown", addressTags},
+      {"the address in question marks", "http://ru.example/??????#?????"},
+  };
+  for (const Case& c : cases) {
+    auto doc = Doc("Go {<a}" + c.linkText + "{>a}.\n");
+    Hyperlink("a", u"HYPERLINK \"http://ru.example/\u041C\u043E\u0441\u043A\u0432\u0430\" \\l "
+                   u"\"\u0447\u0430\u0441\u0442\u044C\"");
+    doc->FieldIndex().MarkDirty();
+    Select(*doc, {R(0, 0, 0, 4)});
+    PerformAndCheckUndo(*doc, otShowHyperlinkAddresses, {}, c.name);
+    TDocRange range;
+    ASSERT_TRUE(doc->FieldIndex().GetFieldRange(Builder.Field("a"), range)) << c.name;
+    EXPECT_TRUE(GetRangeTextW(*doc, range, 0) == address) << c.name;
+  }
 }
 
 TEST_F(TFieldsTest, BrokenBookmarkLinksAreSelectedWhenTheUserAgrees) {

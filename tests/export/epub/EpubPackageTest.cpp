@@ -8,7 +8,9 @@
 #include <QByteArray>
 #include <QXmlStreamReader>
 
+#include <cctype>
 #include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -19,6 +21,7 @@
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfReader.h"
+#include "document/layout/EngineServices.h"
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/TableLayout.h"
 #include "document/model/PictureBudget.h"
@@ -27,6 +30,11 @@
 #include "export/epub/EbookCover.h"
 #include "export/epub/EbookPages.h"
 #include "export/html/HtmlText.h"
+#include "export/html/HtmlWriter.h"
+#include "export/html/WebPageExport.h"
+#include "document/io/IDocWriteOutput.h"
+#include "document/layout/TextOfRanges.h"
+#include "foundation/Utf8.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TStyleManager.h"
 #include "platform/IFontSystem.h"
@@ -64,6 +72,15 @@ std::string XmlError(const std::string& text) {
   while (!reader.atEnd()) reader.readNext();
   return reader.hasError() ? reader.errorString().toStdString() + " at line " + std::to_string(reader.lineNumber()) : "";
 }
+
+// A page written into memory.
+class TMemoryPageOutput final : public IDocWriteOutput {
+public:
+  void WriteBytes(const uint8_t* data, int32_t count) override { Bytes.append(reinterpret_cast<const char*>(data), size_t(count)); }
+  void FlushWriteBuffer() override {}
+  void UpdateSaveProgress(int32_t) override {}
+  std::string Bytes;
+};
 
 class EpubPackageTest : public TPaginationTest {
 protected:
@@ -206,7 +223,7 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
   // Page margins in the style sheet must not upset the validator either.
   Settings.SaveMargins = true;
   for (const char* name : {"plain.rtf", "headings.rtf", "notes.rtf", "lists.rtf", "table.rtf", "symbols.rtf", "pictures.rtf",
-                           "cover.rtf", "htmllists.rtf", "mixed.rtf", "table-looks.rtf"}) {
+                           "cover.rtf", "htmllists.rtf", "mixed.rtf", "table-looks.rtf", "end-to-end.rtf"}) {
     const std::string epub = Book(LoadFixture(name), name);
     books.push_back(folder / (std::string(name) + ".epub"));
     std::ofstream(books.back(), std::ios::binary) << epub;
@@ -616,6 +633,123 @@ TEST_F(EpubPackageTest, LargeBooksAreCutIntoPagesBelowTheLimit) {
   Settings.SizeLimit = false;
   BuildEpub(doc, Options, Settings, &result);
   EXPECT_EQ(result.PageCount, 1);
+}
+
+// Links to the notes are longer in a page file than where the pages are measured: a chapter
+// dense with notes comes out above the limit in a first pass, and passes with smaller limits
+// follow until no page file is.
+TEST_F(EpubPackageTest, PagesDenseWithNoteLinksStayBelowTheLimit) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}"
+                    "{\\stylesheet{\\s0\\f0\\fs24 Normal;}{\\s1\\b\\fs32 heading 1;}}\n"
+                    "\\pard\\plain\\s1\\b\\fs32 Chapter\\par\n";
+  for (int32_t par = 0; par < 1400; ++par) {
+    rtf += "\\pard\\plain\\f0\\fs24 ";
+    for (int32_t k = 0; k < 2; ++k)
+      rtf += "A note{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} N.}, and a note{\\super\\chftn}"
+             "{\\footnote\\pard\\plain{\\super\\chftn} M.}. ";
+    rtf += "\\par\n";
+  }
+  TDoc& doc = LoadRtf(rtf + "}");
+  TEbookResult result;
+  BuildEpub(doc, Options, Settings, &result);
+  EXPECT_GT(result.PageCount, 2);
+  EXPECT_LE(result.LargestPage, 250000u);
+}
+
+// The words of a text in lower case: markup left out, the entities the writers use decoded.
+std::vector<std::string> ExportedWordsOf(const std::string& text, bool markup) {
+  std::string plain;
+  bool inTag = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (markup && c == '<') {
+      inTag = true;
+    } else if (markup && c == '>') {
+      // A tag parts words: a note mark stands right after the word it follows.
+      inTag = false;
+      plain += ' ';
+    } else if (!inTag) {
+      plain += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+  }
+  for (const auto& [entity, character] : std::vector<std::pair<std::string, std::string>>{
+           {"&nbsp;", " "}, {"&#160;", " "}, {"\xC2\xA0", " "}, {"&amp;", "&"}, {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}})
+    for (size_t at = plain.find(entity); at != std::string::npos; at = plain.find(entity, at)) plain.replace(at, entity.size(), character);
+  // Letters and digits only: tab leaders and marks may stand right beside a word.
+  std::vector<std::string> words(1);
+  for (const char c : plain) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || static_cast<unsigned char>(c) >= 0x80) {
+      words.back() += c;
+    } else if (!words.back().empty()) {
+      words.emplace_back();
+    }
+  }
+  if (words.back().empty()) words.pop_back();
+  return words;
+}
+
+// The first of the words that the other list does not hold in the same order; empty when none.
+std::string FirstExportedWordLost(const std::vector<std::string>& words, const std::vector<std::string>& in) {
+  size_t at = 0;
+  for (const std::string& word : words) {
+    while (at < in.size() && in[at] != word) ++at;
+    if (at == in.size()) return word;
+    ++at;
+  }
+  return {};
+}
+
+// One document with a table of contents, a table, a picture, indented text, links of each kind
+// and a note, exported to both formats: every word of it comes out in its order, every link
+// with its target, and the HTML page parses as HTML.
+TEST_F(EpubPackageTest, ADocumentWithEverythingLosesNoTextOrLinkInEitherFormat) {
+  // Note marks are numbered by the engine's paragraph services, as in the program.
+  struct TEngineServices {
+    TEngineServices() { InstallEngineServices(); }
+    ~TEngineServices() { UninstallEngineServices(); }
+  } engine;
+  TDoc& doc = LoadFixture("end-to-end.rtf");
+  std::vector<std::string> words;
+  for (int32_t p = 0; p < doc.ParCount(); ++p)
+    for (const std::string& word : ExportedWordsOf(WideToUtf8(GetParTextW(doc, p, 0, doc.Par(p).Length(), TextFlags::Plain)), false)) words.push_back(word);
+  ASSERT_GT(words.size(), 40u);
+
+  const fs::path folder = FScratch.Path() / "html";
+  fs::create_directories(folder);
+  THtmlPageSettings settings;
+  settings.Generator = "test";
+  settings.TickCount = [] { return 1000u; };
+  settings.Pictures = NameWebPictures(doc, folder / "report.htm", TWebPictureNaming{});
+  TMemoryPageOutput output;
+  WriteHtmlPage(doc, output, folder / "report.htm", settings);
+  std::ofstream(folder / "report.htm", std::ios::binary) << output.Bytes;
+  const std::string book = BuildEpub(doc, Options, Settings);
+  const std::string pages = AllPages(book);
+  for (const auto& [format, text] : {std::pair{"HTML", output.Bytes}, std::pair{"eBook", pages}}) {
+    EXPECT_EQ(FirstExportedWordLost(words, ExportedWordsOf(text, true)), "") << format << ":\n" << text;
+    for (const char* link : {"href=\"http://www.example.com/report\"", "href=\"mailto:someone@example.com\""})
+      EXPECT_NE(text.find(link), std::string::npos) << format << " " << link;
+    // Each link inside the document leads to an anchor that is there.
+    const std::regex internal("href=\"[0-9a-z.]*#([^\"]+)\"");
+    int32_t links = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), internal); it != std::sregex_iterator(); ++it, ++links) {
+      const std::string id = (*it)[1].str();
+      EXPECT_TRUE(text.find("id=\"" + id + "\"") != std::string::npos || text.find("name=\"" + id + "\"") != std::string::npos)
+          << format << ": nothing is named " << id;
+    }
+    EXPECT_GE(links, 5) << format << ": the table of contents, the link back and the note both ways";
+  }
+  EXPECT_NE(output.Bytes.find("<img"), std::string::npos);
+  EXPECT_NE(pages.find("<img"), std::string::npos);
+
+  // The page through an HTML5 parser, where one is installed.
+  const fs::path checker = SourceDir() / "tests" / "export" / "html" / "check_html.py";
+  if (std::system("/usr/bin/python3 -c 'import html5lib' 2>/dev/null") != 0) GTEST_SKIP() << "html5lib is not installed";
+  const fs::path report = FScratch.Path() / "html-check.txt";
+  const int status = std::system(("/usr/bin/python3 '" + checker.string() + "' '" + folder.string() + "' > '" + report.string() + "' 2>&1").c_str());
+  std::ifstream in(report);
+  const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(status, 0) << said;
 }
 
 TEST_F(EpubPackageTest, TargetIsReplacedOnlyByACompleteBook) {

@@ -7,6 +7,7 @@
 
 #include "document/formats/doc/TWordReader.h"
 #include "document/formats/doc/cfb/CompoundFile.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/io/ContainerProbes.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/ReaderServices.h"
@@ -170,6 +171,7 @@ bool ReadDoc(TLoadContext& context) {
       } catch (const TReaderError&) {
       }
     }
+    ReportReadInPart(name, reader.FDamage);
     return true;
   } catch (...) {
     RethrowAsOpenError(name);

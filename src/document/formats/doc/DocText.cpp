@@ -79,7 +79,8 @@ void TWordReader::LoadBinTable(int32_t word97, int32_t word6, TDocBinTable& tabl
 
 bool TWordReader::LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph) {
   if (fc >= table.RunStart && fc < table.RunEnd) return true;
-  const auto searchPage = [&](int64_t pageNumber) -> bool {
+  // pageStart and pageEnd: the text the bin table gives the page, none when it names none.
+  const auto searchPage = [&](int64_t pageNumber, int64_t pageStart, int64_t pageEnd) -> bool {
     if (pageNumber != table.CachedPage) {
       table.Page = std::string(FWord.Bytes(pageNumber * PageSize, PageSize));
       table.CachedPage = pageNumber;
@@ -87,8 +88,16 @@ bool TWordReader::LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph) {
     const auto* page = reinterpret_cast<const uint8_t*>(table.Page.data());
     const int32_t crun = page[PageSize - 1];
     const int32_t entry = paragraph ? (FWord97 ? 13 : 7) : 1;
-    if ((crun + 1) * 4 + crun * entry > PageSize - 1)
-      throw TReaderError("a property page of the WordDocument stream holds more runs than fit in it", pageNumber * PageSize);
+    if ((crun + 1) * 4 + crun * entry > PageSize - 1) {
+      // A damaged page costs the formats it gives, not the document: its text keeps its style's.
+      NoteDamage("a property page of the WordDocument stream holds more runs than fit in it");
+      if (pageEnd <= pageStart) return false;
+      table.RunStart = pageStart;
+      table.RunEnd = pageEnd;
+      table.RunBytes.clear();
+      if (paragraph) table.RunBytes.assign(2, '\0');
+      return true;
+    }
     int32_t j = -1;
     for (int32_t k = 0; k < crun; ++k)
       if (CfbDWord(page + 4 * k) <= fc && fc < CfbDWord(page + 4 * (k + 1))) {
@@ -122,13 +131,13 @@ bool TWordReader::LookUpRun(TDocBinTable& table, int64_t fc, bool paragraph) {
   const auto it = std::upper_bound(table.Fcs.begin() + (table.Fcs.empty() ? 0 : 1), table.Fcs.end(), uint32_t(fc));
   if (it != table.Fcs.end() && !table.Fcs.empty()) {
     const size_t i = size_t(it - table.Fcs.begin()) - 1;
-    if (i < table.Pages.size()) return searchPage(table.Pages[i]);
+    if (i < table.Pages.size()) return searchPage(table.Pages[i], table.Fcs[i], table.Fcs[i + 1]);
   }
   // Word 6 files saved in one go keep their later pages after the last the bin table names.
   if (FWord97 || FComplex || table.CachedPage < 0) return false;
   const int64_t pages = FWord.Size() / PageSize;
   for (int64_t candidate : {table.CachedPage, table.CachedPage + 1})
-    if (candidate < pages && searchPage(candidate)) return true;
+    if (candidate < pages && searchPage(candidate, 0, 0)) return true;
   return false;
 }
 
@@ -243,6 +252,22 @@ void TWordReader::EmitChangedChars(bool all) {
       const bool fits = FCodePage > 0 && CharsetToCodePage(fonts.Font(font).Charset) == FCodePage;
       if (!fits && fonts.Font(font).Charset != wanted) {
         const int32_t entry = fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, wanted);
+        if (entry >= 0) format[CharValue::Font] = entry;
+      }
+    }
+  } else if (!FWord97 && FontManagerExists()) {
+    // Word 6 text has no Unicode: a font listed as Western holds its bytes in the code page of
+    // the text's language, as a Russian text written in a Western font entry on a Cyrillic
+    // system. Only the one-byte Windows code pages: a double-byte text is not taken from a
+    // language tag alone.
+    TFontManager& fonts = FontManager();
+    const int32_t font = format[CharValue::Font];
+    const int32_t language = format[CharValue::Language];
+    if (font >= 0 && font < fonts.FontCount() && IsSetValue(language) && language > 0 &&
+        (fonts.Font(font).Charset == CharsetAnsi || fonts.Font(font).Charset == CharsetDefault)) {
+      const int32_t page = GetLocaleCodePage(language);
+      if ((page == 874 || (page >= 1250 && page <= 1258)) && page != 1252) {
+        const int32_t entry = fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, CodePageToCharset(page));
         if (entry >= 0) format[CharValue::Font] = entry;
       }
     }

@@ -128,7 +128,9 @@ void TWordWriter::WritePicture(TDocObject& object) {
   std::string shape;
   PutRecordHeader(shape, 0x000F, 0xF004, uint32_t(primaryTable.size() - 8 + 36 + tertiaryTable.size()));
   PutRecordHeader(shape, line ? 0x0012 : 0x04B2, 0xF00A, 8);
-  PutDocLe(shape, 0, 4);
+  // Other readers take a shape without an id for none, and show the picture at its pixel size
+  // instead of the size and scale given here.
+  PutDocLe(shape, uint32_t(0x400 + ++FInlineShapes), 4);
   PutDocLe(shape, 0x00000A00, 4);
   shape += primaryTable;
   shape += tertiaryTable;
@@ -145,6 +147,7 @@ void TWordWriter::WritePicture(TDocObject& object) {
     fbse[0] = char(blip);
     fbse[1] = char(blip);
     for (int32_t b = 0; b < 4; ++b) fbse[size_t(20 + b)] = char((blipLength + 8) >> (8 * b) & 0xFF);
+    fbse[24] = 1;  // the one reference, this picture's
     record += fbse;
     // The length counts the UID and what follows it in front of the data, as readers expect.
     uint16_t instance = 0x6E00;

@@ -3,6 +3,7 @@
 // (DocProperties.cpp), the style sheet, fonts and lists (DocStyles.cpp) and the text with its
 // pieces, tables and sections (DocText.cpp).
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -400,6 +401,11 @@ public:
   std::vector<int32_t> FFieldMarks;  // story positions of every mark the field table lists
   int32_t FStoryBase = 0;                // the first position of the file story being read
   int64_t FCharsRead = 0;
+  // What was left out of the read, each said once when the document has opened.
+  std::vector<std::string> FDamage;
+  void NoteDamage(const std::string& what) {
+    if (std::find(FDamage.begin(), FDamage.end(), what) == FDamage.end()) FDamage.push_back(what);
+  }
   int32_t FCurrentCp = 0;
   std::vector<TField*> FBookmarks;
   std::vector<int32_t> FBookmarkEnds;                        // per bookmark its end index; -1 before its start

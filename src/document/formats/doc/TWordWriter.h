@@ -169,6 +169,7 @@ public:
   std::string FFib;
   bool FUnicode = false;
   bool FHasPictures = false;
+  int32_t FInlineShapes = 0;  // shape ids given to pictures in the text
   int32_t FCodePage = 1252;
   int32_t FStory = 0;  // 0 main, 1 footnotes, 2 endnotes, 3 headers and footers
   int32_t FStoryBase = 0;  // the first CP of the story being written

@@ -57,6 +57,7 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
   int32_t loaded = 0;
   int32_t withText = 0;
   int32_t pictures = 0;
+  int32_t inPart = 0;
   std::vector<std::string> refused;
   for (const std::filesystem::path& file : files) {
     TDoc doc(true);
@@ -77,7 +78,12 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
         image.SetUnloaded(true);
         ++pictures;
       }
-      EXPECT_EQ(Boxes.Count, boxesBefore) << file << ": " << Boxes.Last;
+      // A file opened in part says so in one box; any other box on a load is a fault.
+      if (Boxes.Count != boxesBefore) {
+        EXPECT_EQ(Boxes.Count, boxesBefore + 1) << file;
+        EXPECT_NE(Boxes.Last.find("was opened without its damaged parts"), std::string::npos) << file << ": " << Boxes.Last;
+        ++inPart;
+      }
       EXPECT_GE(doc.StoryCount(Story::Main), 1) << file;
       for (int32_t i = 0; i < doc.ParCount(); ++i)
         if (doc.Par(i).Length() > 1) {
@@ -92,7 +98,8 @@ TEST_F(DocCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
       refused.push_back(file.filename().string() + " (" + (wrongFormat ? std::string("not a DOC file") : Boxes.Last) + ")");
     }
   }
-  std::cout << "DOC corpus: " << loaded << " of " << files.size() << " files loaded, " << withText << " of them with text, " << pictures << " pictures\n";
+  std::cout << "DOC corpus: " << loaded << " of " << files.size() << " files loaded (" << inPart
+            << " of them without damaged parts), " << withText << " with text, " << pictures << " pictures\n";
   for (const std::string& name : refused) std::cout << "  refused: " << name << "\n";
   EXPECT_GE(loaded * 10, int32_t(files.size()) * 7);
 }

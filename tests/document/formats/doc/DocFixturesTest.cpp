@@ -12,6 +12,7 @@
 #include <string>
 
 #include "document/formats/doc/DocTestSupport.h"
+#include "document/layout/TextOfRanges.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TObjectRegistry.h"
@@ -232,6 +233,23 @@ TEST_F(DocFixturesTest, PatchedCopiesAreRefusedWithTheirMessages) {
   }
 }
 
+// A property page that claims more runs than it holds costs the formats it would give, not the
+// document: the text opens whole, and one box says what was left out.
+TEST_F(DocFixturesTest, ADamagedPropertyPageOpensTheTextAndSaysSo) {
+  TDoc whole(true);
+  ASSERT_TRUE(Load(whole, "mixed.doc"));
+  const int32_t boxes = Boxes.Count;
+  TDoc doc(true);
+  ASSERT_TRUE(Load(doc, "run-page-overfull.doc")) << Boxes.Last;
+  EXPECT_EQ(MainText(doc), MainText(whole));
+  EXPECT_EQ(Boxes.Count, boxes + 1);
+  EXPECT_EQ(Boxes.LastKind, MessageKind::Error);
+  EXPECT_TRUE(Boxes.Last.starts_with("Document \"") && Boxes.Last.ends_with("run-page-overfull.doc\" was opened without its "
+                                                                           "damaged parts.\na property page of the "
+                                                                           "WordDocument stream holds more runs than fit in it."))
+      << Boxes.Last;
+}
+
 TEST_F(DocFixturesTest, AHeaderTableWithPositionsOutOfRangeOpensOrIsRefusedWithAMessage) {
   // Found by fuzzing: a note separator's entry starts at the lowest 32-bit value.
   TDoc doc(true);
@@ -239,6 +257,14 @@ TEST_F(DocFixturesTest, AHeaderTableWithPositionsOutOfRangeOpensOrIsRefusedWithA
   if (!Load(doc, "header-table-out-of-range.doc")) {
     EXPECT_EQ(Boxes.Count, boxes + 1) << "a refusal says why";
   }
+}
+
+// A Word 6 file has no Unicode: a run in a font listed as Western holds its bytes in the code page
+// of its language, so the Russian word reads as Cyrillic and the English one as Western.
+TEST_F(DocFixturesTest, Word6TextTakesTheCodePageOfItsLanguage) {
+  TDoc doc(true);
+  ASSERT_TRUE(Load(doc, "word6-cyrillic.doc")) << Boxes.Last;
+  EXPECT_EQ(WideToUtf8(GetParagraphTextW(doc, 0)), "\u041F\u0440\u0438\u0432\u0435\u0442 caf\u00E9");
 }
 
 TEST_F(DocFixturesTest, OpenedWithDetectionTheFormatIsDoc) {

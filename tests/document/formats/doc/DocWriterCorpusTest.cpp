@@ -75,9 +75,11 @@ TEST_F(DocWriterCorpusTest, EveryFileThatLoadsIsWrittenAndReadBackWithItsText) {
     ASSERT_TRUE(LoadDocBytes(again, bytes)) << file << ": " << Boxes.Last;
     const std::string back = WithoutBlankRuns(MainText(again));
     const std::string expected = WithoutBlankRuns(text);
-    // A character tag ("~" in the saved text) may come back as the byte of its code page.
+    // A character tag ("~") may come back as the byte of its code page, and a byte of a code
+    // page (a Word 6 file's "No" sign in Cyrillic) as a character tag.
     size_t at = 0;
-    while (at < back.size() && at < expected.size() && (back[at] == expected[at] || expected[at] == '~')) ++at;
+    while (at < back.size() && at < expected.size() && (back[at] == expected[at] || expected[at] == '~' || back[at] == '~'))
+      ++at;
     EXPECT_TRUE(at == back.size() && at == expected.size()) << file << " differs at " << at << ": \"" << back.substr(at > 20 ? at - 20 : 0, 60)
                                   << "\" read back, \"" << expected.substr(at > 20 ? at - 20 : 0, 60) << "\" saved";
     ++written;

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "document/formats/doc/DocWriterTestSupport.h"
 #include "document/io/rtf/RtfTestSupport.h"
@@ -68,10 +69,34 @@ TEST_F(DocWriterPicturesTest, APictureIsStoredInlineWithItsSizeScaleAndData) {
   EXPECT_EQ(TWrittenDoc::U16(data, blip + 2), 0xF01E);
   EXPECT_EQ(TWrittenDoc::U32(data, blip + 4), png.size() + 17);
   EXPECT_EQ(std::string(data.substr(blip + 8 + 17)), std::string(png.begin(), png.end()));
+  // Other readers take the size from here only for a shape with an id; the stored entry counts
+  // its one reference.
+  EXPECT_NE(TWrittenDoc::U32(data, at + 68 + 8 + 8), 0u) << "the shape's id";
+  EXPECT_EQ(TWrittenDoc::U32(data, bse + 8 + 24), 1u) << "the entry's references";
   // The text around the picture reads back.
   TDoc again(true);
   ASSERT_TRUE(LoadDocBytes(again, file));
   EXPECT_NE(MainText(again).find("after"), std::string::npos);
+}
+
+// Every picture is a shape of its own id: other readers that meet two shapes of one id show
+// only the first at its size.
+TEST_F(DocWriterPicturesTest, EachPictureHasAShapeIdOfItsOwn) {
+  const std::string picture = "{\\pict\\pngblip\\picw4\\pich3\\picwgoal300\\pichgoal600 " + HexOfBytes(Png(4, 3)) + "}";
+  Doc = LoadRtfText("{\\rtf1 " + picture + " and " + picture + "\\par}");
+  ASSERT_TRUE(Doc);
+  TWrittenDoc written;
+  ASSERT_TRUE(written.Open(SaveDocToMemory(*Doc)));
+  const std::string_view data = written.Data;
+  std::vector<uint32_t> ids;
+  for (uint32_t at = 0; at + 68 + 20 <= data.size(); at += TWrittenDoc::U32(data, at)) {
+    ids.push_back(TWrittenDoc::U32(data, at + 68 + 8 + 8));
+    if (TWrittenDoc::U32(data, at) == 0) break;
+  }
+  ASSERT_EQ(ids.size(), 2u);
+  EXPECT_NE(ids[0], 0u);
+  EXPECT_NE(ids[1], 0u);
+  EXPECT_NE(ids[0], ids[1]);
 }
 
 // Without a renderer a metafile cannot become a PNG; it is stored as a metafile blip (a Windows
