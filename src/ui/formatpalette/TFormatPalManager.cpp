@@ -38,11 +38,11 @@ namespace {
 constexpr int32_t FontHelp = 9100;
 constexpr int32_t ParagraphHelp = 10100;
 
-// Paints each item's name as a sample of its character format inside a framed cell; the
-// highlighted row gets a blue frame.
 }  // namespace
 
-// In Format Brush mode no row shows as highlighted; the row the brush carries is marked instead.
+// Paints each item's name as a sample of its character format inside a framed cell; the
+// highlighted row gets a blue frame. In Format Brush mode no row shows as highlighted: the row
+// the brush carries is marked instead.
 class TPaletteDelegate final : public QStyledItemDelegate {
 public:
   TPaletteDelegate(TFormatPalManager& page, QObject* parent) : QStyledItemDelegate(parent), FPage(page) {}
