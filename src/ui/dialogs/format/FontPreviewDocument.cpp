@@ -34,14 +34,6 @@ uint32_t SchemeColor(TColorItem item, uint32_t fallback) {
   return uint32_t(ColorManager().SchemePalette().Color(item)) & 0xFFFFFF;
 }
 
-class TPreviewPainting {
-public:
-  TPreviewPainting() { DocWindowPaintHost().SetPreviewPainting(true); }
-  ~TPreviewPainting() { DocWindowPaintHost().SetPreviewPainting(false); }
-  TPreviewPainting(const TPreviewPainting&) = delete;
-  TPreviewPainting& operator=(const TPreviewPainting&) = delete;
-};
-
 std::unique_ptr<TDoc> PreviewDocument(const TCharFormat& format, const std::u16string& line) {
   auto doc = std::make_unique<TDoc>(true);
   doc->CompleteSetup();
@@ -83,16 +75,8 @@ void PaintFontPreviewDocument(QImage& image, const TCharFormat& format, const st
   if (width <= 0 || height <= 0) return;
   std::unique_ptr<TDoc> doc = PreviewDocument(format, line);
   doc->UpdateSections();
-  TDocView& view = doc->View();
-  view.SetZoomState({100, ZoomModes::Percent});
-  {
-    TPushedState noWindowWork(doc->State(), DocState::NoWindowWork);
-    view.SetZoom(doc->ViewHost(), 100);
-  }
-  doc->ResetPages();
-  Paginate(*doc, 0, 0);
-  doc->ArrangePages();
-  doc->SetState(DocState::PaginationComplete, true);
+  LayOutForPicture(*doc, ZoomModes::Percent);
+  const TDocView& view = doc->View();
 
   TBitmap32 bitmap = TBitmap32::Make(width, height);
   std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
@@ -110,7 +94,7 @@ void PaintFontPreviewDocument(QImage& image, const TCharFormat& format, const st
     // An underline must stay inside the picture.
     const int32_t underline = format[CharValue::Underline];
     if (underline != 0 && underline != UndefValue && first.Ascent * 14 / 10 > height) y = height - first.Ascent * 14 / 10;
-    TPreviewPainting painting;
+    TPreviewPaintScope painting;
     TPushedState output(doc->State(), DocState::Printing);
     page.Paint(*canvas, x, y - lineTop);
   }
