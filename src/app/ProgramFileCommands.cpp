@@ -52,6 +52,7 @@
 #include "ui/dialogs/print/DocPrinting.h"
 #include "ui/dialogs/sound/SoundSettingsDialog.h"
 #include "ui/dialogs/wizard/PersonalizeForm.h"
+#include "ui/docwindow/DocWindowServices.h"
 #include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/Captions.h"
@@ -86,16 +87,7 @@ std::unique_ptr<TDoc> MakeHiddenDoc() {
 // A document without a window is laid out at 100 %, every page of it at once.
 void LayOutHiddenDoc(TDoc& doc) {
   doc.UpdateSections();
-  TDocView& view = doc.View();
-  view.SetZoomState({100, ZoomModes::Percent});
-  {
-    TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
-    view.SetZoom(doc.ViewHost(), 100);
-  }
-  doc.ResetPages();
-  Paginate(doc, 0, 0);
-  doc.ArrangePages();
-  doc.SetState(DocState::PaginationComplete, true);
+  LayOutForPicture(doc, ZoomModes::Percent);
 }
 
 void FreeProgramDocPrinting() { DocPrinting().reset(); }

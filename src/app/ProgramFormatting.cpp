@@ -25,6 +25,7 @@
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/DefaultTemplateChanges.h"
 #include "ui/dialogs/format/FontFormatForm.h"
+#include "ui/dialogs/format/FontPreviewDocument.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
 #include "ui/dialogs/format/TabsDialog.h"
@@ -147,6 +148,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
     services.SetFormatCopied(true, services.ParFormatCopied());
   };
   dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
+  dialog.PaintPreview = PaintFontPreviewDocument;
   TFontCommandHooks hooks;
   hooks.MarkFontFormatCopied = [&services] { services.SetFormatCopied(true, services.ParFormatCopied()); };
   hooks.RequestRefresh = [] { RequestUiRefresh(); };

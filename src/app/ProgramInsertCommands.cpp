@@ -6,8 +6,11 @@
 
 #include "app/ProgramAreas.h"
 #include "controls/MessageBoxes.h"
+#include "document/editing/EditPrimitives.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/RecentFiles.h"
@@ -77,6 +80,16 @@ TInsertSymbolHooks InsertSymbolHooks() {
     flags = hex ? (flags | HexCodesFlag) : (flags & ~HexCodesFlag);
   };
   hooks.Inform = [](const QString& text) { ShowInformation(text.toStdU16String()); };
+  hooks.Confirm = [](const QString& text) {
+    return RequireMessageBoxes().ShowMessageBox(text.toStdU16String(), MessageKind::Confirmation,
+                                                MessageButtons::YesNo) == ModalResult::Yes;
+  };
+  hooks.FontWithCode = [](int32_t code) {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+    if (!doc) return std::string();
+    UpdateTypingFormat(*doc, doc->Caret(), false);
+    return GetFallbackFont(*doc, char16_t(code), doc->TypingFormats().Typing);
+  };
   hooks.SymbolHotKey = [](int32_t code, const std::string& font) {
     if (!HotKeyManagerExists()) return std::string();
     int32_t index = -1;

@@ -44,6 +44,14 @@ const char* const TypeNames[] = {"simple bulleted", "simple numbered", "outline"
 
 int32_t Filter() { return OptionsExist() ? std::min<int32_t>(Options().View.LstMan_ShowLists, 3) : 3; }
 
+// The caption's font above each row's preview.
+QFont RowCaptionFont() {
+  QFont bold(QStringLiteral("Arial"));
+  bold.setPixelSize(ScaleUI(13));
+  bold.setBold(true);
+  return bold;
+}
+
 }  // namespace
 
 TListsPageRows ListsPageRows(int32_t pageHeight, int32_t kindBoxBottom) {
@@ -140,6 +148,38 @@ TListManager::TListManager(QWidget* parent) : QWidget(parent) {
   layout->setSpacing(4);
   layout->addLayout(top);
   layout->addWidget(LstBx, 1);
+  TFullPreviewSource source;
+  source.List = LstBx;
+  source.ItemTest = [this](QPoint mouse, QPoint& button, QPoint& start, TFullPreviewItem& item) {
+    return FullPreviewHit(mouse, button, start, item);
+  };
+  source.Paint = [this](QWidget& view, const TFullPreviewItem& item) { DrawFullPreview(view, item[6]); };
+  FullPreviewSources().Register(source);
+}
+
+bool TListManager::FullPreviewHit(QPoint mouse, QPoint& button, QPoint& start, TFullPreviewItem& item) const {
+  const QListWidgetItem* under = LstBx->itemAt(LstBx->viewport()->mapFromGlobal(mouse));
+  const int32_t row = under ? LstBx->row(under) : -1;
+  if (FLists.empty() || row < 0 || row >= int32_t(FInfos.size())) return false;
+  const QRect rect = LstBx->visualItemRect(under);
+  const int32_t inset = ScaleUI(34);
+  const QPoint corner = LstBx->viewport()->mapToGlobal(rect.bottomRight() + QPoint(1, 1)) - QPoint(inset, inset);
+  const QPoint origin =
+      LstBx->viewport()->mapToGlobal(rect.topLeft() + QPoint(4, 4 + QFontMetrics(RowCaptionFont()).height()));
+  return ListFullPreviewHit(FInfos[size_t(row)], corner, origin, button, start, item);
+}
+
+void TListManager::DrawFullPreview(QWidget& view, int32_t row) const {
+  TAutoList* list = ListAt(row);
+  if (!list || !FDoc || view.width() <= 2 || view.height() <= 2) return;
+  QImage image(view.size() - QSize(2, 2), QImage::Format_RGB32);
+  TGenerateListPreviewOptions options;
+  options.SourceList = list;
+  options.LevelLabels = DocumentListLabels(*FDoc, *list);
+  DrawListPreview(list, FitPreviewLines, FDoc, image, image.rect(), FitPreviewLines, 0, options, nullptr,
+                  PreviewBackgroundColor());
+  QPainter painter(&view);
+  painter.drawImage(1, 1, image);
 }
 
 TListManager::TListRows& TListManager::ListRowsOf(const TDoc& doc) {
@@ -148,6 +188,7 @@ TListManager::TListRows& TListManager::ListRowsOf(const TDoc& doc) {
 }
 
 TListManager::~TListManager() {
+  FullPreviewSources().Unregister(LstBx);
   if (FHighlighting && FDoc) FDoc->Highlighting().EndTemporaryHighlight();
 }
 
@@ -179,6 +220,7 @@ void TListManager::Rebuild() {
   }
   LstBx->blockSignals(true);
   LstBx->clear();
+  FInfos.clear();
   if (FLists.empty()) {
     auto* item = new QListWidgetItem(FDoc ? QStringLiteral("<No list in document>") : QString());
     item->setFlags(::Qt::NoItemFlags);
@@ -211,16 +253,14 @@ void TListManager::LayOut() {
   }
 }
 
-QPixmap TListManager::RowPicture(int32_t row, QSize size) const {
+QPixmap TListManager::RowPicture(int32_t row, QSize size) {
   QImage image(size, QImage::Format_RGB32);
   image.fill(palette().color(QPalette::Window));
   TAutoList* shownList = ListAt(row);
   if (!shownList) return QPixmap::fromImage(image);
   TAutoList& list = *shownList;
   QPainter painter(&image);
-  QFont bold(QStringLiteral("Arial"));
-  bold.setPixelSize(ScaleUI(13));
-  bold.setBold(true);
+  const QFont bold = RowCaptionFont();
   painter.setFont(bold);
   painter.setPen(palette().color(QPalette::WindowText));
   const QString caption = QStringLiteral("List %1").arg(row + 1);
@@ -252,8 +292,11 @@ QPixmap TListManager::RowPicture(int32_t row, QSize size) const {
     shown.Level(level).ParFormat[ParValue::FirstIndent] = format[ParValue::FirstIndent];
     shown.Level(level).ParFormat[ParValue::LeftIndent] = format[ParValue::LeftIndent];
   }
-  DrawListPreview(&shown, FitPreviewLines, FDoc, image, preview, FitPreviewLines, 0, options, nullptr,
+  if (FInfos.size() <= size_t(row)) FInfos.resize(size_t(row) + 1);
+  TListPreviewInfo& info = FInfos[size_t(row)];
+  DrawListPreview(&shown, FitPreviewLines, FDoc, image, preview, FitPreviewLines, 0, options, &info,
                   PreviewBackgroundColor());
+  info.ItemIndex = row;
   QPainter frame(&image);
   frame.setPen(palette().color(QPalette::Button));
   frame.drawRect(preview.adjusted(-1, -1, 0, 0));

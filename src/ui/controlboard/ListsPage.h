@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ui/controlboard/TControlBoard.h"
+#include "ui/dialogs/lists/ListPreview.h"
 
 class QComboBox;
 class QLabel;
@@ -98,7 +99,10 @@ private:
   void LayOut();
   void Rebuild();
   void KindChange();
-  QPixmap RowPicture(int32_t row, QSize size) const;
+  QPixmap RowPicture(int32_t row, QSize size);
+  // A row's preview cut to the page's width shows whole in a full view.
+  bool FullPreviewHit(QPoint mouse, QPoint& button, QPoint& start, TFullPreviewItem& item) const;
+  void DrawFullPreview(QWidget& view, int32_t row) const;
 
   // What a document keeps of the page: its highlighted list and its top row.
   struct TListRows {
@@ -111,6 +115,7 @@ private:
   std::vector<TAutoList*> FLists;
   // Copies of the shown definitions: a difference means the rows must be drawn again.
   std::vector<std::unique_ptr<TAutoList>> FSnapshots;
+  std::vector<TListPreviewInfo> FInfos;  // one per row, from its last drawing
   bool FHighlighting = false;
   bool FKindReady = false;
 };

@@ -1,7 +1,10 @@
 #include "ui/docwindow/DocWindowServices.h"
 
 #include "document/layout/DocViewWindow.h"
+#include "document/layout/Pagination.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
+#include "document/model/TDocView.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/TDocForm.h"
 #include "document/layout/WindowPaint.h"
@@ -83,6 +86,19 @@ TDocWindowFactory& DocWindowFactory() {
 TDocWindowPaintHost& DocWindowPaintHost() {
   static TDocWindowPaintHost host;
   return host;
+}
+
+void LayOutForPicture(TDoc& doc, uint8_t zoomMode) {
+  TDocView& view = doc.View();
+  view.SetZoomState({100, zoomMode});
+  {
+    TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
+    view.SetZoom(doc.ViewHost(), 100);
+  }
+  doc.ResetPages();
+  Paginate(doc, 0, 0);
+  doc.ArrangePages();
+  doc.SetState(DocState::PaginationComplete, true);
 }
 
 TTableBox* TDocWindowBoxPaintHost::TableUnderMouse(TDoc& doc) {

@@ -70,6 +70,18 @@ ILayoutUpdate& DocWindowViewServices();
 TDocWindowFactory& DocWindowFactory();
 TDocWindowPaintHost& DocWindowPaintHost();
 
+// The window painter paints previews for the scope's lifetime.
+class TPreviewPaintScope {
+public:
+  TPreviewPaintScope() { DocWindowPaintHost().SetPreviewPainting(true); }
+  ~TPreviewPaintScope() { DocWindowPaintHost().SetPreviewPainting(false); }
+  TPreviewPaintScope(const TPreviewPaintScope&) = delete;
+  TPreviewPaintScope& operator=(const TPreviewPaintScope&) = delete;
+};
+// Lays a document out at 100 % (zoom mode as ZoomModes) for painting it into a picture: its
+// pages are made for this size alone, without the window's work.
+void LayOutForPicture(TDoc& doc, uint8_t zoomMode);
+
 // Installs the window factory and the paint host for the whole program; the view services are
 // handed to the caret services by the start-up. Uninstall takes them away again.
 void InstallDocWindowServices();

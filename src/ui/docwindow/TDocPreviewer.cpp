@@ -23,15 +23,6 @@ TPoint ScreenSize() {
   return {screen->size().width(), screen->size().height()};
 }
 
-// Sets the preview paint mode of the window painter for a scope.
-class TPreviewPaintScope {
-public:
-  TPreviewPaintScope() { DocWindowPaintHost().SetPreviewPainting(true); }
-  ~TPreviewPaintScope() { DocWindowPaintHost().SetPreviewPainting(false); }
-  TPreviewPaintScope(const TPreviewPaintScope&) = delete;
-  TPreviewPaintScope& operator=(const TPreviewPaintScope&) = delete;
-};
-
 }  // namespace
 
 TDocPreviewer::~TDocPreviewer() { CloseDocument(); }
@@ -72,17 +63,7 @@ void TDocPreviewer::PaintToBitmap(TBitmap32& bitmap, bool fit) {
     form->resize(bitmap.Width, bitmap.Height);
     form->AdjustRulersAndScrollBars();
   }
-  // Zoom without the window's work: the pages are laid out below for this size alone.
-  TDocView& view = doc.View();
-  view.SetZoomState({100, fit ? ZoomModes::TextWidth : ZoomModes::Percent});
-  {
-    TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
-    view.SetZoom(doc.ViewHost(), 100);
-  }
-  doc.ResetPages();
-  Paginate(doc, 0, 0);
-  doc.ArrangePages();
-  doc.SetState(DocState::PaginationComplete, true);
+  LayOutForPicture(doc, fit ? ZoomModes::TextWidth : ZoomModes::Percent);
 
   std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
   canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, 0xFFFFFF);

@@ -31,6 +31,31 @@ bool BrushOn() {
   return windows && windows->MouseTool() == MouseTool::FormatBrush;
 }
 
+// The palette's own styles and lists mean nothing in a document.
+TBrushFormat BrushOfItem(const TStyle& item) {
+  TBrushFormat brush{item.CharFormat, item.ParFormat, {}};
+  brush.ParFormat[ParValue::Style] = UndefValue;
+  brush.ParFormat[ParValue::AutoList] = UndefValue;
+  return brush;
+}
+
+void LoadIntoBrush(int32_t item) {
+  TFormatPalette& palette = FormatPalette();
+  ICommandWindows* windows = Windows();
+  if (!windows || item < 0 || item >= palette.ItemCount()) return;
+  windows->BrushFormat() = BrushOfItem(palette.Item(item));
+  windows->RepaintToolbars();
+  if (TFormatPalManager* page = BoardPalettePage()) page->List->viewport()->update();
+}
+
+bool IsBrushItem(int32_t item) {
+  ICommandWindows* windows = Windows();
+  if (!windows || !FormatPaletteExists() || item < 0 || item >= FormatPalette().ItemCount()) return false;
+  const TBrushFormat& brush = windows->BrushFormat();
+  const TBrushFormat carried = BrushOfItem(FormatPalette().Item(item));
+  return brush.CharFormat == carried.CharFormat && brush.ParFormat == carried.ParFormat;
+}
+
 }  // namespace
 
 bool TFormatPaletteCommands::Handles(int32_t id) {
@@ -106,6 +131,9 @@ void UninstallFormatPaletteCommands() {
 }
 
 TBoardPageClass FormatPalettePageClass(TFormatPalHooks hooks) {
+  if (!hooks.BrushOn) hooks.BrushOn = BrushOn;
+  if (!hooks.IsBrushItem) hooks.IsBrushItem = IsBrushItem;
+  if (!hooks.LoadIntoBrush) hooks.LoadIntoBrush = LoadIntoBrush;
   TBoardPageClass page;
   page.Create = [hooks](QWidget* panel) -> QWidget* { return new TFormatPalManager(panel, hooks); };
   page.Refresh = [](QWidget& widget, TDoc*) {
@@ -124,19 +152,9 @@ TFormatPalManager* BoardPalettePage() {
 }
 
 void PickUpPaletteFormat(int32_t item) {
-  TFormatPalette& palette = FormatPalette();
-  ICommandWindows* windows = Windows();
-  if (!windows || item < 0 || item >= palette.ItemCount()) return;
+  if (!Windows() || item < 0 || item >= FormatPalette().ItemCount()) return;
   if (!BrushOn()) CommandManager().Execute(BrushToolCommand);
-  TBrushFormat& brush = windows->BrushFormat();
-  brush.CharFormat = palette.Item(item).CharFormat;
-  brush.ParFormat = palette.Item(item).ParFormat;
-  // The palette's own styles and lists mean nothing in a document.
-  brush.ParFormat[ParValue::Style] = UndefValue;
-  brush.ParFormat[ParValue::AutoList] = UndefValue;
-  brush.StyleName.clear();
-  windows->RepaintToolbars();
-  if (TFormatPalManager* page = BoardPalettePage()) page->List->viewport()->update();
+  LoadIntoBrush(item);
 }
 
 void AddPickedFormat(const TCharFormat& format) {

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "document/editing/FormatBrush.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
@@ -37,20 +38,31 @@ namespace {
 constexpr int32_t FontHelp = 9100;
 constexpr int32_t ParagraphHelp = 10100;
 
+}  // namespace
+
 // Paints each item's name as a sample of its character format inside a framed cell; the
-// highlighted row gets a blue frame.
+// highlighted row gets a blue frame. In Format Brush mode no row shows as highlighted: the row
+// the brush carries is marked instead.
 class TPaletteDelegate final : public QStyledItemDelegate {
 public:
-  explicit TPaletteDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+  TPaletteDelegate(TFormatPalManager& page, QObject* parent) : QStyledItemDelegate(parent), FPage(page) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!FormatPaletteExists()) return;
     const int32_t row = index.row();
     TFormatPalette& palette = FormatPalette();
     if (row < 0 || row >= palette.ItemCount()) return;
-    PaintPaletteItem(*painter, option.rect, palette.Item(row), (option.state & QStyle::State_Selected) != 0);
+    const bool brush = FPage.BrushOn();
+    const bool mark = brush && FPage.FHooks.IsBrushItem && FPage.FHooks.IsBrushItem(row);
+    PaintPaletteItem(*painter, option.rect, palette.Item(row), !brush && (option.state & QStyle::State_Selected) != 0,
+                     mark);
   }
   QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, ScaleUI(28)); }
+
+private:
+  TFormatPalManager& FPage;
 };
+
+namespace {
 
 // The font an item's sample is written in.
 QFont PaletteSampleFont(const TPaletteSample& sample, QFont font) {
@@ -69,7 +81,7 @@ constexpr int32_t SampleRight = 4;
 
 }  // namespace
 
-void PaintPaletteItem(QPainter& painter, const QRect& r, const TStyle& item, bool highlighted) {
+void PaintPaletteItem(QPainter& painter, const QRect& r, const TStyle& item, bool highlighted, bool brushMark) {
   const TPaletteSample sample = PaletteSample(item);
   painter.save();
   painter.fillRect(r.adjusted(2, 2, -2, -2), Qt::white);
@@ -86,6 +98,10 @@ void PaintPaletteItem(QPainter& painter, const QRect& r, const TStyle& item, boo
   painter.drawText(text, Qt::AlignVCenter, name);
   painter.setPen(highlighted ? QColor(0, 0, 255) : QColor(0xE0, 0xE0, 0xE0));
   painter.drawRect(r.adjusted(1, 1, -2, -2));
+  if (brushMark) {
+    painter.setPen(QColor(255, 0, 0));
+    for (int32_t inset = 0; inset <= 2; ++inset) painter.drawRect(r.adjusted(inset, inset, -1 - inset, -1 - inset));
+  }
   painter.restore();
 }
 
@@ -128,7 +144,7 @@ TFormatPalManager::TFormatPalManager(QWidget* parent, TFormatPalHooks hooks) : Q
   Caption->setFont(bold);
   List = new QListWidget(this);
   List->setObjectName("PaletteList");
-  List->setItemDelegate(new TPaletteDelegate(List));
+  List->setItemDelegate(new TPaletteDelegate(*this, List));
   List->setUniformItemSizes(true);
   List->viewport()->installEventFilter(this);
   Descriptions = new QCheckBox(QStringLiteral("Popup descriptions"), this);
@@ -147,14 +163,8 @@ TFormatPalManager::TFormatPalManager(QWidget* parent, TFormatPalHooks hooks) : Q
     DownButton->setEnabled(FSelected < List->count() - 1);
     if (FHooks.RequestRefresh) FHooks.RequestRefresh();
   });
-  connect(List, &QListWidget::itemDoubleClicked, this, [this] {
-    TDoc* doc = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
-    if (doc && FSelected >= 0 && FSelected < FormatPalette().ItemCount()) {
-      if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(PaletteCmd::Apply);
-      else ApplyItem(*doc, FSelected);
-    }
-    if (FHooks.FocusDocument) FHooks.FocusDocument();
-  });
+  connect(List, &QListWidget::itemClicked, this, [this] { ItemClick(); });
+  connect(List, &QListWidget::itemDoubleClicked, this, [this] { ItemDoubleClick(); });
   connect(Descriptions, &QCheckBox::toggled, this, [this](bool on) {
     if (FFilling || !OptionsExist()) return;
     uint32_t& flags = Options().Internal.Flags;
@@ -162,6 +172,27 @@ TFormatPalManager::TFormatPalManager(QWidget* parent, TFormatPalHooks hooks) : Q
   });
   FormatPalette();
   RefreshList();
+}
+
+// In Format Brush mode a click loads the row into the brush.
+void TFormatPalManager::ItemClick() {
+  if (!BrushOn() || List->currentRow() < 0 || FSelected >= FormatPalette().ItemCount()) return;
+  if (FHooks.LoadIntoBrush) FHooks.LoadIntoBrush(FSelected);
+  List->viewport()->update();
+}
+
+// Applies the row to a selection, else switches the brush on with it; the brush already on
+// took the row at the first click.
+void TFormatPalManager::ItemDoubleClick() {
+  const bool row = List->currentRow() >= 0 && FSelected < FormatPalette().ItemCount();
+  if (row && BrushOn()) return;
+  TDoc* doc = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
+  if (row) {
+    const int32_t command = doc && HasSelection(*doc) ? PaletteCmd::Apply : PaletteCmd::Brush;
+    if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(command);
+    else if (command == PaletteCmd::Apply) ApplyItem(*doc, FSelected);
+  }
+  if (FHooks.FocusDocument) FHooks.FocusDocument();
 }
 
 QWidget* TFormatPalManager::DialogParent() const { return FHooks.DialogParent ? FHooks.DialogParent() : window(); }

@@ -41,11 +41,19 @@ struct TFormatPalHooks {
   std::function<QWidget*()> DialogParent;
   // Runs a command through the command layer, which checks that it may run.
   std::function<void(int32_t command)> ExecuteCommand;
+  // The mouse is the Format Brush.
+  std::function<bool()> BrushOn;
+  // The brush carries exactly the item's formats.
+  std::function<bool(int32_t item)> IsBrushItem;
+  // Loads the item's formats into the brush that is on.
+  std::function<void(int32_t item)> LoadIntoBrush;
 };
 
 // A palette item's name written in its own character format inside a framed white cell; the
 // highlighted item's frame is blue. The page's list and the Format Brush drop-down show them so.
-void PaintPaletteItem(QPainter& painter, const QRect& rect, const TStyle& item, bool highlighted);
+// The item the brush carries gets a red triple frame instead.
+void PaintPaletteItem(QPainter& painter, const QRect& rect, const TStyle& item, bool highlighted,
+                      bool brushMark = false);
 // The width the sample of an item needs, written in the base font's place.
 int32_t PaletteItemWidth(const TStyle& item, const QFont& base);
 // Applies the item's set values to the document's selection, one step per kind of format; false
@@ -86,6 +94,10 @@ protected:
 private:
   void Layout();
   QWidget* DialogParent() const;
+  void ItemClick();
+  void ItemDoubleClick();
+  bool BrushOn() const { return FHooks.BrushOn && FHooks.BrushOn(); }
+  friend class TPaletteDelegate;
 
   TFormatPalHooks FHooks;
   int32_t FSelected = 0;

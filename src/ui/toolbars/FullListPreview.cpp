@@ -107,6 +107,8 @@ bool TFullListPreviewForm::event(QEvent* event) {
 
 TFullListPreviewForm* FullListPreview() { return GView; }
 
+TFullPreviewSources::~TFullPreviewSources() { delete FIdle.data(); }
+
 void TFullPreviewSources::Register(const TFullPreviewSource& source) {
   FSources.push_back(source);
   if (!FIdle && QCoreApplication::instance()) {

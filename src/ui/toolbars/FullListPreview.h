@@ -70,6 +70,11 @@ TFullListPreviewForm* FullListPreview();
 // The registered lists and the one button, driven at idle time.
 class TFullPreviewSources {
 public:
+  TFullPreviewSources() = default;
+  TFullPreviewSources(const TFullPreviewSources&) = delete;
+  TFullPreviewSources& operator=(const TFullPreviewSources&) = delete;
+  // The idle timer asks this record: it goes with it.
+  ~TFullPreviewSources();
   void Register(const TFullPreviewSource& source);
   void Unregister(QWidget* list);
   // mouse: the cursor on the screen; under: the program's widget there; captured: a window

@@ -354,7 +354,7 @@ void TToolbarManager::FillFormatBrush(QMenu& menu) {
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setFont(menu.font());
-    PaintPaletteItem(painter, QRect(QPoint(0, 0), size), style, brushItem);
+    PaintPaletteItem(painter, QRect(QPoint(0, 0), size), style, false, brushItem);
     painter.end();
     actions[n]->setIcon(QIcon(picture));
     actions[n]->setToolTip(QString::fromStdString(style.Name));

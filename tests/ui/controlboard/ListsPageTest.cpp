@@ -1,15 +1,18 @@
 #include "ui/controlboard/ListsPage.h"
 
 #include <QComboBox>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "document/editing/EditTestHelpers.h"
 #include "document/layout/WindowPaint.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TCompoundFragment.h"
+#include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "support/TableBuilder.h"
 #include "ui/commands/ParagraphCommands.h"
@@ -126,6 +129,39 @@ TEST_F(ListsPageTest, AListInsidePartOfATableCellLeavesTheCellMarkOut) {
   ASSERT_EQ(page.HighlightedList(), &empty);
   page.SelectListParagraphs();
   EXPECT_EQ(told.substr(0, 40), u"Sorry but this list actually includes no");
+}
+
+// A row whose outline does not fit offers the full view of its list, drawn below the caption.
+TEST_F(ListsPageTest, ACutRowOffersItsWholeListInAFullView) {
+  std::unique_ptr<TDoc> doc = Doc("One\nTwo\nThree\n");
+  Join(*doc, ListType::Bulleted, {0});
+  Join(*doc, ListType::Outline, {1, 2});
+  TListManager page;
+  page.resize(200, 400);
+  page.show();
+  page.SetDoc(doc.get());
+  ASSERT_EQ(page.LstBx->count(), 2);
+  TFullPreviewSources& sources = FullPreviewSources();
+  const auto rest = [&](int32_t row) {
+    const QRect rect = page.LstBx->visualItemRect(page.LstBx->item(row));
+    sources.IdleUpdate(page.LstBx->viewport()->mapToGlobal(rect.center()), page.LstBx->viewport(), false);
+    return page.LstBx->viewport()->mapToGlobal(rect.bottomRight() + QPoint(1, 1));
+  };
+  rest(0);
+  EXPECT_TRUE(!sources.ButtonWindow() || sources.ButtonWindow()->isHidden()) << "a simple list fits";
+  const QPoint corner = rest(1);
+  ASSERT_TRUE(sources.ButtonWindow());
+  ASSERT_TRUE(sources.ButtonWindow()->isVisible());
+  EXPECT_EQ(sources.ButtonWindow()->pos(), corner - QPoint(ScaleUI(34), ScaleUI(34)));
+  sources.ButtonWindow()->ShowFullPreview();
+  ASSERT_NE(FullListPreview(), nullptr);
+  EXPECT_GT(FullListPreview()->height(), page.LstBx->visualItemRect(page.LstBx->item(1)).height())
+      << "all nine levels";
+  const QImage view = FullListPreview()->grab().toImage();
+  EXPECT_TRUE(std::any_of(view.constBits(), view.constBits() + view.sizeInBytes(), [](uchar b) { return b < 0x80; }))
+      << "the list is painted";
+  delete FullListPreview();
+  delete sources.ButtonWindow();
 }
 
 }  // namespace

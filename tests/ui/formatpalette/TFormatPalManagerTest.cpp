@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QToolButton>
 
@@ -101,28 +102,60 @@ TEST_F(FormatPalPageTest, DescriptionsShowOnlyWhenAskedForAndWhenThereIsOne) {
 }  // namespace tessarin::test
 namespace tessarin::test {
 namespace {
-TEST_F(FormatPalPageTest, DoubleClickAppliesThroughTheCommandLayer) {
-  TFormatPalHooks hooks;
-  std::vector<int32_t> commands;
-  auto doc = std::make_unique<TDoc>(true);
-  hooks.ActiveDoc = [&] { return doc.get(); };
-  hooks.ExecuteCommand = [&](int32_t command) { commands.push_back(command); };
-  TFormatPalManager page(nullptr, hooks);
-  page.resize(220, 400);
-  page.show();
-  const QRect row = page.List->visualItemRect(page.List->item(2));
-  const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(row.center()), QPointF(page.List->viewport()->mapToGlobal(row.center())),
-                      Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(page.List->viewport(), &event);
+// A double click applies the row to a selection and otherwise switches the brush on with it. In
+// Format Brush mode a single click loads the row into the brush, a double click adds nothing,
+// and the row the brush carries is framed in red instead of the highlight.
+TEST_F(FormatPalPageTest, ClicksApplyOrLoadTheBrushAndTheBrushRowIsMarked) {
+  const struct {
+    bool Selection;
+    bool Brush;
+    std::vector<int32_t> Commands;
+    std::vector<int32_t> Loaded;
+  } cases[] = {
+      {true, false, {PaletteCmd::Apply}, {}},
+      {false, false, {PaletteCmd::Brush}, {}},
+      {true, true, {}, {2}},
   };
-  send(QEvent::MouseButtonPress, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, Qt::NoButton);
-  send(QEvent::MouseButtonDblClick, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, Qt::NoButton);
-  EXPECT_EQ(page.Selected(), 2);
-  EXPECT_EQ(commands, std::vector<int32_t>{PaletteCmd::Apply});
+  for (const auto& c : cases) {
+    TFormatPalHooks hooks;
+    std::vector<int32_t> commands, loaded;
+    std::unique_ptr<TDoc> doc = LoadRtfText("{\\rtf1\\ansi Some words\\par}");
+    ASSERT_NE(doc, nullptr);
+    if (c.Selection) doc->Selection().SetRange(0, 0, 0, 4);
+    hooks.ActiveDoc = [&] { return doc.get(); };
+    hooks.ExecuteCommand = [&](int32_t command) { commands.push_back(command); };
+    hooks.BrushOn = [&c] { return c.Brush; };
+    hooks.LoadIntoBrush = [&](int32_t item) { loaded.push_back(item); };
+    hooks.IsBrushItem = [&loaded](int32_t item) { return !loaded.empty() && loaded.back() == item; };
+    TFormatPalManager page(nullptr, hooks);
+    page.resize(220, 400);
+    page.show();
+    const QRect row = page.List->visualItemRect(page.List->item(2));
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(row.center()), QPointF(page.List->viewport()->mapToGlobal(row.center())),
+                        Qt::LeftButton, buttons, Qt::NoModifier);
+      QApplication::sendEvent(page.List->viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(page.Selected(), 2);
+    EXPECT_EQ(commands, c.Commands) << c.Selection << c.Brush;
+    EXPECT_EQ(loaded, c.Loaded) << c.Selection << c.Brush;
+
+    const QImage shot = page.List->viewport()->grab().toImage();
+    const QColor corner = shot.pixelColor(row.topLeft() + QPoint(1, 1));
+    const QColor frame = shot.pixelColor(row.topLeft() + QPoint(row.width() / 2, 1));
+    if (c.Brush) {
+      EXPECT_EQ(corner, QColor(255, 0, 0)) << "the brush's row";
+    } else {
+      EXPECT_NE(corner, QColor(255, 0, 0));
+      EXPECT_EQ(frame, QColor(0, 0, 255)) << "the highlighted row";
+    }
+  }
 }
+
 class FormatPalApplyTest : public TEditFixture {
 protected:
   FormatPalApplyTest() {

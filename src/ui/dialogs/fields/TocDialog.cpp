@@ -52,13 +52,6 @@ std::string TocSampleRtf(int32_t pageWidth) {
 }
 
 // The preview paint mode of the window painter for a scope.
-class TTocPreviewPainting {
-public:
-  TTocPreviewPainting() { DocWindowPaintHost().SetPreviewPainting(true); }
-  ~TTocPreviewPainting() { DocWindowPaintHost().SetPreviewPainting(false); }
-  TTocPreviewPainting(const TTocPreviewPainting&) = delete;
-  TTocPreviewPainting& operator=(const TTocPreviewPainting&) = delete;
-};
 
 }  // namespace
 
@@ -100,22 +93,13 @@ QImage PaintTocPreview(const TGenerateTOC_Options& options, TDoc* source, int32_
   }
 
   doc->UpdateSections();
-  TDocView& view = doc->View();
-  view.SetZoomState({100, ZoomModes::Percent});
-  {
-    TPushedState noWindowWork(doc->State(), DocState::NoWindowWork);
-    view.SetZoom(doc->ViewHost(), 100);
-  }
-  doc->ResetPages();
-  Paginate(*doc, 0, 0);
-  doc->ArrangePages();
-  doc->SetState(DocState::PaginationComplete, true);
+  LayOutForPicture(*doc, ZoomModes::Percent);
   // Twice as tall as wide is enough for nine entries and a title.
   TBitmap32 bitmap = TBitmap32::Make(width, width * 2);
   std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
   canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, WindowColor);
   {
-    TTocPreviewPainting painting;
+    TPreviewPaintScope painting;
     TPushedState output(doc->State(), DocState::Printing);
     if (doc->PageCount() > 0) {
       TPage& page = doc->Page(0);

@@ -15,6 +15,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
+#include "foundation/Errors.h"
 #include "foundation/UndefValue.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
@@ -531,8 +532,16 @@ void TFontFormatForm::DrawPreview() {
   QImage image(PreviewImg->size(), QImage::Format_RGB32);
   TCharFormat shown = FFormat;
   if (shown[CharValue::Highlight] == AnyHighlight) shown[CharValue::Highlight] = AutoColor;
-  if (services.PaintPreview) services.PaintPreview(image, shown, FPreviewLine);
-  else PaintPlainPreview(image, shown, FPreviewLine);
+  bool painted = false;
+  if (services.PaintPreview) {
+    // Without the document painting services the dialog's own drawing still shows the format.
+    try {
+      services.PaintPreview(image, shown, FPreviewLine);
+      painted = true;
+    } catch (const TNotAvailable&) {
+    }
+  }
+  if (!painted) PaintPlainPreview(image, shown, FPreviewLine);
   PreviewImg->setPixmap(QPixmap::fromImage(image));
 }
 

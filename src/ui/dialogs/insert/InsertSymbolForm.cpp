@@ -421,11 +421,13 @@ void TInsertSymbolForm::ExportCurrent(bool toClipboard) {
     TCharMap& grid = TargetGrid();
     if (grid.Codes().empty()) return;
     if (grid.CurrentCode() != code) {
-      if (FHooks.Inform) {
-        FHooks.Inform(code == NoCharCell ? QString("The specified number is invalid.")
-                                         : QString("Sorry but the selected font has no character with code %1.").arg(FCodeEdit->text()));
+      if (code == NoCharCell) {
+        if (FHooks.Inform) FHooks.Inform("The specified number is invalid.");
+        FCodeEdit->setFocus();
+      } else {
+        // A font found by the search is only shown: the user exports again from it.
+        ReportMissingCode(code);
       }
-      if (code == NoCharCell) FCodeEdit->setFocus();
       return;
     }
     what.Code = code;
@@ -514,8 +516,37 @@ void TInsertSymbolForm::InsertCurrent() {
     FCodeEdit->setFocus();
     return;
   }
-  if (FHooks.Inform)
-    FHooks.Inform(QString("Sorry but the selected font has no character with code %1.").arg(FCodeEdit->text()));
+  ReportMissingCode(code);
+}
+
+void TInsertSymbolForm::ReportMissingCode(int32_t code) {
+  const QString text = FCodeEdit->text();
+  const QString missing = QString("Sorry but the selected font has no character with code %1.").arg(text);
+  if (FPickerMode == 2 || !FHooks.Confirm || !FHooks.FontWithCode) {
+    if (FHooks.Inform) FHooks.Inform(missing);
+    return;
+  }
+  if (!FHooks.Confirm(missing + "\rWould you like Tessarin to search for a character with same code in your installed fonts?"))
+    return;
+  const std::string found = code >= 0 && code <= 0xFFFF ? FHooks.FontWithCode(code) : std::string();
+  const int32_t index = found.empty() ? -1 : FFontBox->findText(QString::fromStdString(found));
+  if (index < 0) {
+    if (FHooks.Inform) FHooks.Inform(QString("Sorry but no font on your system has a character with code %1.").arg(text));
+    return;
+  }
+  {
+    TQuiet quiet(FControlsLive);
+    FFontBox->setCurrentIndex(index);
+  }
+  FontChanged();
+  FActiveMap = FCharMap;
+  {
+    TQuiet quiet(FControlsLive);
+    FCharMap->SelectChar(code, {}, NoCharCell, false);
+  }
+  UpdateButtons();
+  FCharMap->update();
+  FFavCharMap->update();
 }
 
 void TInsertSymbolForm::AddFavorite() {

@@ -70,6 +70,11 @@ struct TInsertSymbolHooks {
   std::function<void(bool)> SetHexadecimal;
   // An information box.
   std::function<void(const QString&)> Inform;
+  // A question with Yes and No; true for Yes. Without it no other font is searched.
+  std::function<bool(const QString&)> Confirm;
+  // An installed font that has the character, looked for from the active document's typing
+  // font on; empty when none has it.
+  std::function<std::string(int32_t code)> FontWithCode;
   // The display text of a symbol's hot key, empty when it has none.
   std::function<std::string(int32_t code, const std::string& font)> SymbolHotKey;
   // Asks for a new hot key of the symbol and keeps it; the Change button shows only with it.
@@ -136,6 +141,9 @@ private:
   void CodeChanged();
   void BaseChanged();
   void GridChanged(TCharMap& grid);
+  // The code box holds no character of the grid's font: says so, and offers to look for an
+  // installed font that has it (not in the one-font picker).
+  void ReportMissingCode(int32_t code);
   bool Hex() const;
   // The grid the code box refers to.
   TCharMap& TargetGrid();

@@ -146,6 +146,7 @@ TListForm::TListForm(TListDialogCall& call, QWidget* parent)
   const TListDialogServices& services = ListDialogServices();
   FNumberStyles = NumberStyleItems(services.Language ? services.Language() : 0x409);
   BuildControls();
+  RegisterFullPreviews();
 
   FFlags = call.Flags;
   FEdited = const_cast<TAutoList*>(call.List);
@@ -156,7 +157,7 @@ TListForm::TListForm(TListDialogCall& call, QWidget* parent)
   }
   const TGenerateListPreviewOptions& options = call.Options;
   if (options.EditedStyle && !options.OuterAssociatedList && FDoc) {
-    const TStyleList& styles = FDoc->Styles();
+    const TStyleList& styles = *StyleSheet();
     for (int32_t index = 0; index < styles.Count(); ++index) {
       if (index == options.EditedStyleIndex) continue;
       TAutoList* list = FDoc->ListOfRef(styles.Style(index).ParFormat[ParValue::AutoList]);
@@ -180,7 +181,55 @@ TListForm::TListForm(TListDialogCall& call, QWidget* parent)
   SetDataToControls();
 }
 
-TListForm::~TListForm() = default;
+TListForm::~TListForm() {
+  FullPreviewSources().Unregister(PreviewPntBx);
+  FullPreviewSources().Unregister(LstBx);
+}
+
+void TListForm::RegisterFullPreviews() {
+  const int32_t inset = ScaleUI(32);
+  TFullPreviewSource preview;
+  preview.List = PreviewPntBx;
+  preview.ItemTest = [this, inset](QPoint, QPoint& button, QPoint& start, TFullPreviewItem& item) {
+    const QPoint origin = PreviewPntBx->mapToGlobal(QPoint(0, 0));
+    const QPoint corner = PreviewPntBx->mapToGlobal(QPoint(PreviewPntBx->width(), PreviewPntBx->height()));
+    return ListFullPreviewHit(FPreviewInfo, corner - QPoint(inset, inset), origin, button, start, item);
+  };
+  preview.Paint = [this](QWidget& view, const TFullPreviewItem&) { DrawFullPreview(view); };
+  FullPreviewSources().Register(preview);
+  TFullPreviewSource gallery;
+  gallery.List = LstBx;
+  gallery.ItemTest = [this, inset](QPoint mouse, QPoint& button, QPoint& start, TFullPreviewItem& item) {
+    QListWidget& list = *LstBx;
+    const QListWidgetItem* under = list.itemAt(list.viewport()->mapFromGlobal(mouse));
+    const int32_t cell = under ? list.row(under) : -1;
+    if (cell < 0 || cell >= int32_t(FCellInfos.size())) return false;
+    const QRect rect = list.visualItemRect(under);
+    const QPoint origin = list.viewport()->mapToGlobal(rect.topLeft());
+    const QPoint corner = list.viewport()->mapToGlobal(rect.bottomRight() + QPoint(1, 1));
+    return ListFullPreviewHit(FCellInfos[size_t(cell)], corner - QPoint(inset, inset), origin, button, start, item);
+  };
+  gallery.Paint = [this](QWidget& view, const TFullPreviewItem& item) { DrawFullGalleryItem(view, item[6]); };
+  FullPreviewSources().Register(gallery);
+}
+
+void TListForm::DrawFullPreview(QWidget& view) const {
+  const QSize size = view.size() - QSize(2, 2);
+  if (size.isEmpty()) return;
+  QPainter painter(&view);
+  painter.drawPixmap(1, 1, Preview(FEdited, FLevel, size, FitPreviewLines, 0, false, nullptr));
+}
+
+void TListForm::DrawFullGalleryItem(QWidget& view, int32_t cell) const {
+  const QSize size = view.size() - QSize(2, 2);
+  if (size.isEmpty() || cell < 0 || cell >= int32_t(FCells.size())) return;
+  const bool styleTab = TabCtrl2->currentIndex() == 1;
+  const TAutoList* entry = FCells[size_t(cell)];
+  const TAutoList* drawn = entry && entry == FAssociated ? FEdited : entry;
+  const int32_t mode = !styleTab && ListGallery().IsDefault(entry) ? PreviewMode::DefaultMark : 0;
+  QPainter painter(&view);
+  painter.drawPixmap(1, 1, Preview(drawn, FLevel, size, FitPreviewLines, mode, !styleTab, nullptr));
+}
 
 void TListForm::BuildControls() {
   TabCtrl1 = new QTabBar(this);
@@ -578,10 +627,18 @@ QPixmap TListForm::Preview(const TAutoList* list, int32_t level, QSize size, int
   return QPixmap::fromImage(image);
 }
 
+// A style being edited belongs to a working copy of the sheet, which may differ from the
+// document's until the style dialog is confirmed.
+const TStyleList* TListForm::StyleSheet() const {
+  const TStyle* edited = FCall.Options.EditedStyle;
+  if (edited && edited->Owner()) return edited->Owner();
+  return FDoc ? &FDoc->Styles() : nullptr;
+}
+
 std::vector<std::pair<std::u16string, int32_t>> TListForm::BuildLevelLabels(const TAutoList* list) const {
   std::vector<std::pair<std::u16string, int32_t>> labels;
   if (!FDoc || !IsRealList(list)) return labels;
-  const TStyleList& styles = FDoc->Styles();
+  const TStyleList& styles = *StyleSheet();
   const bool simple = list->LevelsInUse() == 1;
   const auto name = [](const TStyle& style) {
     return Utf8ToWide(style.DisplayName.empty() ? style.Name : style.DisplayName);
@@ -605,7 +662,7 @@ std::vector<std::pair<std::u16string, int32_t>> TListForm::BuildLevelLabels(cons
 }
 
 void TListForm::RepaintPreviews() {
-  PreviewPntBx->setPixmap(Preview(FEdited, FLevel, PreviewPntBx->size(), FitPreviewLines, 0, false, nullptr));
+  PreviewPntBx->setPixmap(Preview(FEdited, FLevel, PreviewPntBx->size(), FitPreviewLines, 0, false, &FPreviewInfo));
   if (BulPanel->isVisibleTo(this) || ListEdited())
     BulPntBx->setPixmap(Preview(FEdited, OutlineEdited() ? FLevel : 0, BulPntBx->size(), 1, PreviewMode::CentredBullet,
                                 true, nullptr));

@@ -29,6 +29,7 @@ class QWidget;
 namespace tessarin {
 
 class TAutoList;
+class TStyleList;
 class TDoc;
 class TLevelTextEdit;
 class TUpDownEdit;
@@ -169,12 +170,17 @@ private:
   bool ListEdited() const { return IsRealList(FEdited); }
   bool OutlineEdited() const;
   std::vector<std::pair<std::u16string, int32_t>> BuildLevelLabels(const TAutoList* list) const;
+  const TStyleList* StyleSheet() const;
   int32_t FirstRealCell() const;
   int32_t HighlightedCell() const;
   TAutoList* HighlightedEntry() const;
   void MarkGalleryChanged();
   void LoadHighlighted();
   void NestedEdit(TAutoList& source, const std::u16string& caption, TAutoList& target, bool add);
+  // The preview box and the gallery cells show their lists whole in a full view when cut.
+  void RegisterFullPreviews();
+  void DrawFullPreview(QWidget& view) const;
+  void DrawFullGalleryItem(QWidget& view, int32_t cell) const;
 
   TListDialogCall& FCall;
   TDoc* FDoc;
@@ -192,6 +198,7 @@ private:
   std::vector<TNumberStyleItem> FNumberStyles;
   std::vector<TAutoList*> FCells;
   std::vector<TListPreviewInfo> FCellInfos;
+  TListPreviewInfo FPreviewInfo;
 };
 
 // Runs the dialog; true on OK with the call's results filled.

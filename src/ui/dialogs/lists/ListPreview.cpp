@@ -72,8 +72,12 @@ std::vector<TCharFormat> BaseFormats(const TAutoList& list, const TDoc* doc, con
     GetListLevelFormats(*doc, *options.SourceList, pars, chars);
     for (int32_t level = 0; level < used; ++level) bases[size_t(level)] = chars[size_t(level)];
   }
-  if (doc) {
-    const TStyleList& styles = doc->Styles();
+  // The labels of an edited style name styles of the sheet being edited.
+  const TStyleList* sheet = options.EditedStyle && options.EditedStyle->Owner() ? options.EditedStyle->Owner()
+                            : doc                                               ? &doc->Styles()
+                                                                                : nullptr;
+  if (sheet) {
+    const TStyleList& styles = *sheet;
     for (int32_t level = 0; level < used; ++level) {
       for (const auto& [name, at] : options.LevelLabels) {
         if (at != level) continue;
@@ -234,6 +238,17 @@ std::vector<std::pair<std::u16string, int32_t>> DocumentListLabels(const TDoc& d
                         list.LevelsInUse() == 1 || level == UndefValue ? 0 : std::clamp(level, 0, 8));
   }
   return labels;
+}
+
+bool ListFullPreviewHit(const TListPreviewInfo& info, QPoint buttonPos, QPoint origin, QPoint& button, QPoint& start,
+                        TFullPreviewItem& item) {
+  if (!info.Partial) return false;
+  button = buttonPos;
+  start = origin;
+  const QRect& full = info.FullRect;
+  item = {0, full.left(), full.top(), full.left() + full.width(), full.top() + full.height(), info.TopOffset,
+          info.ItemIndex};
+  return true;
 }
 
 uint32_t PreviewBackgroundColor() {

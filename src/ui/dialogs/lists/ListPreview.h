@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/commands/MixedList.h"
+#include "ui/toolbars/FullListPreview.h"
 
 namespace tessarin {
 
@@ -76,6 +77,12 @@ std::vector<std::pair<std::u16string, int32_t>> DocumentListLabels(const TDoc& d
 void DrawListPreview(const TAutoList* list, int32_t level, const TDoc* doc, QImage& image, const QRect& rect,
                      int32_t lineCount, int32_t mode, const TGenerateListPreviewOptions& options,
                      TListPreviewInfo* info, uint32_t background);
+
+// A list that shows previews cut to its width answers the full-preview hit test with this: false
+// unless the preview drawn with info was partial; else the button's place, the point where the
+// full view starts (the preview's top-left on the screen) and the item of the whole preview.
+bool ListFullPreviewHit(const TListPreviewInfo& info, QPoint buttonPos, QPoint origin, QPoint& button, QPoint& start,
+                        TFullPreviewItem& item);
 
 // The colour scheme's page background and automatic text colours as COLORREF values.
 uint32_t PreviewBackgroundColor();

@@ -89,6 +89,46 @@ TEST_F(InsertSymbolFormTest, InsertTakesTheCodeBoxAndReportsBadCodes) {
   EXPECT_EQ(Inserted.size(), 2u);
 }
 
+// A code the font lacks offers the search of the installed fonts; a font found that the box
+// offers is shown with the code, else the user hears that no font has it.
+TEST_F(InsertSymbolFormTest, ACodeTheFontLacksOffersTheSearchOfTheOtherFonts) {
+  const std::string question =
+      "Sorry but the selected font has no character with code 68.\rWould you like Tessarin to search for a "
+      "character with same code in your installed fonts?";
+  const std::string none = "Sorry but no font on your system has a character with code 68.";
+  const struct {
+    bool Answer;
+    std::string Found;
+    std::string FontAfter;
+    std::vector<std::string> Told;
+  } cases[] = {
+      {false, "Sans", "Serif", {question}},
+      {true, "Sans", "Sans", {question}},
+      {true, "", "Serif", {question, none}},
+      {true, "Not Installed", "Serif", {question, none}},
+  };
+  for (const auto& c : cases) {
+    Told.clear();
+    std::vector<int32_t> searched;
+    Hooks.Confirm = [this, &c](const QString& text) {
+      Told.push_back(text.toStdString());
+      return c.Answer;
+    };
+    Hooks.FontWithCode = [&searched, &c](int32_t code) {
+      searched.push_back(code);
+      return c.Found;
+    };
+    auto form = Open();
+    form->CodeEdit().setText("68");
+    form->InsertCurrent();
+    EXPECT_EQ(Told, c.Told) << c.Found;
+    EXPECT_EQ(searched, c.Answer ? std::vector<int32_t>{68} : std::vector<int32_t>{}) << c.Found;
+    EXPECT_EQ(form->FontBox().currentText().toStdString(), c.FontAfter) << c.Found;
+    EXPECT_EQ(form->CharMap().FontName(), c.FontAfter) << c.Found;
+    EXPECT_TRUE(Inserted.empty()) << "the search only shows the font";
+  }
+}
+
 TEST_F(InsertSymbolFormTest, SubsetBringsItsFirstCharacter) {
   auto form = Open();
   form->SubsetBox().setCurrentIndex(1);

@@ -24,12 +24,15 @@
 #include "document/model/PictureBudget.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDocObject.h"
+#include "foundation/GuiMetrics.h"
 #include "foundation/ScratchFolders.h"
 #include "platform/qt/QtPictureDecoder.h"
 #include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "ui/dialogs/lists/ListGallery.h"
 #include "ui/dialogs/lists/TLevelTextEdit.h"
+#include "ui/toolbars/FullListPreview.h"
 
 namespace tessarin::test {
 namespace {
@@ -200,6 +203,37 @@ TEST_F(ListFormTest, TheScopeIsFixedForAStyleListAndForAWholeSelectedList) {
   }
 }
 
+// The style dialog hands over a style of the sheet being edited: the lists the other styles use,
+// and the labels, come from that sheet, not from the document's, which the edit may have changed.
+TEST_F(ListFormTest, AnEditedStylesListsComeFromTheSheetBeingEdited) {
+  TAutoList& kept = Outline();
+  auto other = std::make_unique<TAutoList>();
+  other->Assign(ListGallery().Entry(16));
+  TAutoList& dropped = FDoc->AddList(std::move(other));
+  const auto addStyle = [](TStyleList& sheet, const char* name, const TAutoList* list) -> TStyle& {
+    std::unique_ptr<TStyle> style = sheet.NewStyle();
+    style->Name = name;
+    if (list) style->ParFormat[ParValue::AutoList] = list->TagRef();
+    return sheet.Style(sheet.Add(std::move(style)));
+  };
+  // In the document a style uses the list the edit takes away.
+  addStyle(FDoc->Styles(), "Old", &dropped);
+  TStyleList sheet(FDoc.get());
+  sheet.Assign(FDoc->Styles());
+  sheet.Style(sheet.IndexOfName("Old")).ParFormat[ParValue::AutoList] = UndefValue;
+  addStyle(sheet, "Fresh", &kept);
+  TStyle& edited = addStyle(sheet, "Edited", &kept);
+
+  TListDialogCall call = Call(&kept, 0, ListDialogFlag::ShowGallery | ListDialogFlag::NoListItem);
+  call.Options.EditedStyle = &edited;
+  call.Options.EditedStyleIndex = sheet.IndexOfName("Edited");
+  TListForm form(call);
+  EXPECT_EQ(form.AssociatedList(), &kept);
+  ASSERT_EQ(form.TabCtrl2->count(), 2);
+  EXPECT_EQ(form.TabCtrl2->currentIndex(), 1);
+  EXPECT_EQ(form.LstBx->count(), 1);  // the list "Fresh" uses; none of "Old"'s
+}
+
 TEST_F(ListFormTest, GalleryChangesTurnCancelIntoCloseAndTheDefaultCannotBeDeleted) {
   TListDialogCall call = Call(nullptr, 0, ListDialogFlag::ShowGallery | ListDialogFlag::NoListItem);
   TListForm form(call);
@@ -317,6 +351,37 @@ TEST_F(ListFormTest, APictureEntryMadeDefaultIsCopiedIntoTheDocumentAndCompared)
   ListGallery().Free();
   SetSystemFolders(nullptr);
   SetPictureDecoder(nullptr);
+}
+
+// The preview box and the gallery cells are too small for a whole outline: resting the mouse on
+// them offers the full view of that list.
+TEST_F(ListFormTest, CutPreviewsOfferTheirFullView) {
+  TAutoList& list = Outline();
+  TListDialogCall call = Call(&list, 0);
+  TListForm form(call);
+  form.show();
+  TFullPreviewSources& sources = FullPreviewSources();
+  const struct {
+    QWidget* Under;
+    QRect Area;
+  } cases[] = {
+      {form.PreviewPntBx, form.PreviewPntBx->rect()},
+      {form.LstBx->viewport(), form.LstBx->visualItemRect(form.LstBx->item(0))},
+  };
+  for (const auto& c : cases) {
+    sources.IdleUpdate(c.Under->mapToGlobal(c.Area.center()), c.Under, false);
+    ASSERT_TRUE(sources.ButtonWindow());
+    ASSERT_TRUE(sources.ButtonWindow()->isVisible()) << c.Under->objectName().toStdString();
+    const QPoint corner = c.Under->mapToGlobal(c.Area.bottomRight() + QPoint(1, 1));
+    EXPECT_EQ(sources.ButtonWindow()->pos(), corner - QPoint(ScaleUI(32), ScaleUI(32)));
+    sources.ButtonWindow()->ShowFullPreview();
+    ASSERT_NE(FullListPreview(), nullptr);
+    EXPECT_GT(FullListPreview()->height(), c.Area.height()) << "all nine levels";
+    delete FullListPreview();
+  }
+  sources.IdleUpdate({0, 0}, nullptr, false);
+  EXPECT_FALSE(sources.ButtonWindow()->isVisible());
+  delete sources.ButtonWindow();
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "document/model/TAutoList.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 
 namespace tessarin::test {
@@ -151,6 +153,33 @@ TEST(ListPreviewTest, LabelsWidenTheCompletePreview) {
   TListPreviewInfo hidden;
   DrawListPreview(&list, 0, nullptr, image, image.rect(), FitPreviewLines, 0, options, &hidden, 0xFFFFFF);
   EXPECT_EQ(hidden.FullRect.width(), bare.FullRect.width());
+}
+
+// While a style is edited its labels name styles of the sheet being edited, which the document
+// does not know yet: their formats still shape the preview.
+TEST(ListPreviewTest, AnEditedStylesLabelsTakeTheFormatsOfTheSheetBeingEdited) {
+  const std::unique_ptr<TAutoList> made = SimpleList(0, {char16_t(0), u'.', u'.', u'.', u'.'});
+  TStyleList sheet(nullptr);
+  const auto addStyle = [&sheet](const char* name) -> TStyle& {
+    std::unique_ptr<TStyle> style = sheet.NewStyle();
+    style->Name = style->DisplayName = name;
+    style->CharFormat[CharValue::Size] = 20;
+    return sheet.Style(sheet.Add(std::move(style)));
+  };
+  TStyle& other = addStyle("Other");
+  TStyle& edited = addStyle("Edited");
+  TGenerateListPreviewOptions options;
+  options.EditedStyle = &edited;
+  options.EditedStyleIndex = sheet.IndexOfName("Edited");
+  options.LevelLabels = {{u"Other", 0}};
+  QImage image(40, 30, QImage::Format_RGB32);  // too small: the full width is reported
+  const auto fullWidth = [&](int32_t otherSize) {
+    other.CharFormat[CharValue::Size] = otherSize;
+    TListPreviewInfo info;
+    DrawListPreview(made.get(), 0, nullptr, image, image.rect(), 2, 0, options, &info, 0xFFFFFF);
+    return info.FullRect.width();
+  };
+  EXPECT_GT(fullWidth(36), fullWidth(8)) << "the number in the labelled style's size";
 }
 
 }  // namespace

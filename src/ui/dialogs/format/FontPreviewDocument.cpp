@@ -1,0 +1,106 @@
+#include "ui/dialogs/format/FontPreviewDocument.h"
+
+#include <QImage>
+
+#include <memory>
+
+#include "document/layout/Pagination.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
+#include "document/model/DocPos.h"
+#include "document/model/SectionSettings.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
+#include "document/model/TDocView.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "document/model/TPar.h"
+#include "foundation/TColorManager.h"
+#include "foundation/UndefValue.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
+#include "ui/dialogs/format/FontFormatRules.h"
+#include "ui/docwindow/DocWindowServices.h"
+
+namespace tessarin {
+
+namespace {
+
+// Wide enough that no sample breaks onto a second line.
+constexpr int32_t PreviewPageWidth = 31680;
+
+uint32_t SchemeColor(TColorItem item, uint32_t fallback) {
+  if (!ColorManagerExists()) return fallback;
+  return uint32_t(ColorManager().SchemePalette().Color(item)) & 0xFFFFFF;
+}
+
+std::unique_ptr<TDoc> PreviewDocument(const TCharFormat& format, const std::u16string& line) {
+  auto doc = std::make_unique<TDoc>(true);
+  doc->CompleteSetup();
+  doc->UpdateSections();
+  TSectionSettings settings;
+  settings.PageParams = doc->Section(0).PageParams;
+  settings.PageParams.PageWidth = PreviewPageWidth;
+  settings.PageParams.LeftMargin = settings.PageParams.RightMargin = 0;
+  settings.PageParams.TopMargin = settings.PageParams.BottomMargin = 0;
+  doc->ApplyPageParams(ApplyToScope::WholeDocument, nullptr, ApplyMode::PageParams, settings);
+
+  // Put in as text, not typed: typing would let the rules of underscores become a border.
+  TDocPos start{};
+  uint16_t flags = 0;
+  std::u16string text = line;
+  doc->PerformOperation(otReplaceRange, {&start, &start, &text, &flags});
+  TDocRange whole;
+  MakeDocRange(0, 0, 0, doc->Par(0).Length(), whole);
+  TParFormat centred = UndefParFormat();
+  centred[ParValue::Alignment] = 1;
+  doc->PerformOperation(otFormatParagraph, {nullptr, &whole, &centred});
+
+  const int32_t length = doc->Par(0).Length();
+  if (length > 2 * FontPreviewMargin) {
+    TDocRange sample;
+    MakeDocRange(0, FontPreviewMargin, 0, length - FontPreviewMargin, sample);
+    TCharFormat change = format;
+    if (change[CharValue::Highlight] == AnyHighlight) change[CharValue::Highlight] = AutoColor;
+    uint8_t fontFlags = 0;
+    doc->PerformOperation(otFormatFont, {nullptr, &sample, &change, &fontFlags});
+  }
+  return doc;
+}
+
+}  // namespace
+
+void PaintFontPreviewDocument(QImage& image, const TCharFormat& format, const std::u16string& line) {
+  const int32_t width = image.width(), height = image.height();
+  if (width <= 0 || height <= 0) return;
+  std::unique_ptr<TDoc> doc = PreviewDocument(format, line);
+  doc->UpdateSections();
+  LayOutForPicture(*doc, ZoomModes::Percent);
+  const TDocView& view = doc->View();
+
+  TBitmap32 bitmap = TBitmap32::Make(width, height);
+  std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+  canvas->FillRect({0, 0, width, height}, SchemeColor(TColorItem::PageBackground, 0xFFFFFF));
+  const TPar& par = doc->Par(0);
+  if (doc->PageCount() > 0 && par.LineCount() > 0) {
+    TPage& page = doc->Page(0);
+    page.CalcPixelRects();
+    const TLine& first = *par.Lines()[0];
+    int32_t lineTop = 0;
+    if (first.Box) lineTop = first.Box->GetOriginInPage({0, 0}).Y + first.Box->PixelInsetTop + view.TwipsToPixelsY(first.Y);
+    // The page is as wide as the sample could ever be: centring it centres the line.
+    const int32_t x = (width - doc->Section(0).PageParams.PageWidthPx) / 2;
+    int32_t y = (height - first.Height) / 2;
+    // An underline must stay inside the picture.
+    const int32_t underline = format[CharValue::Underline];
+    if (underline != 0 && underline != UndefValue && first.Ascent * 14 / 10 > height) y = height - first.Ascent * 14 / 10;
+    TPreviewPaintScope painting;
+    TPushedState output(doc->State(), DocState::Printing);
+    page.Paint(*canvas, x, y - lineTop);
+  }
+  canvas->FrameRect({0, 0, width, height}, SchemeColor(TColorItem::PageBorder, 0x808080));
+  canvas.reset();
+  image = QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+}
+
+}  // namespace tessarin
