@@ -184,7 +184,7 @@ void EnsureTocStyles(TDoc& doc, int32_t levels, const TTocRequest& request) {
   }
   IDocLoadHost* host = DocLoadServices().Host;
   if (host && !request.Regenerate && !request.Options.Template.empty()) {
-    const TTemplateDoc chosen = host->GetTemplateDoc(request.Options.Template);
+    const TTemplateDoc chosen = host->OpenTemplateDoc(request.Options.Template);
     if (chosen.Doc && chosen.Doc != &doc) changed |= ImportMissing(*sheet, chosen.Doc->Styles(), ids, true);
   }
   changed |= ImportFromFormatTemplate(doc, *sheet, ids);

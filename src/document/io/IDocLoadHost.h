@@ -37,6 +37,9 @@ public:
   // A template by its file name, relative to the templates folder; Doc nullptr when it does not
   // load.
   virtual TTemplateDoc GetTemplateDoc(const std::string& name) = 0;
+  // The same, but a name that is neither a file nor built in gives Doc nullptr quietly, where
+  // GetTemplateDoc says so and stands the Normal template in for it.
+  virtual TTemplateDoc OpenTemplateDoc(const std::string& name) = 0;
 
   // The main window's status bar.
   virtual std::u16string ShortenFileName(const std::filesystem::path& file) = 0;

@@ -441,8 +441,15 @@ void TDoc::PerformOperation(uint8_t type, const TOperationParams& params) {
     if (!HasState(EditState::KeepSelectionMark)) SetState(EditState::SelectionMark, false);
     if (InstalledServices) InstalledServices->ForgetFastNavigationReturn(*this);
 
+    // A body that leaves caret and selection alone must find the caret where it is now, not where
+    // the last action left it (the user may have moved it since), nor what an empty run recorded.
+    const bool outermost = CurrentOperation() == nullptr;
     auto operation = std::make_unique<TOperation>(*this, okOperation);
     BeginOperation(operation.get());
+    if (outermost) {
+      FPostActions.Reset();
+      FPostActions.Caret = FCaret;
+    }
     const TCharFormat formatBefore = FCurCharFormat;
     std::vector<TField*> tocBookmarks;
     bool indexMoved = false;

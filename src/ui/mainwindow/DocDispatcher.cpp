@@ -316,7 +316,11 @@ bool TDocDispatcher::OpenPictureFile(const fs::path& name) {
   return true;
 }
 
-TTemplateDoc TDocDispatcher::GetTemplateDoc(const std::string& givenName) {
+TTemplateDoc TDocDispatcher::GetTemplateDoc(const std::string& name) { return TemplateDoc(name, true); }
+
+TTemplateDoc TDocDispatcher::OpenTemplateDoc(const std::string& name) { return TemplateDoc(name, false); }
+
+TTemplateDoc TDocDispatcher::TemplateDoc(const std::string& givenName, bool standIn) {
   const uint16_t before = FFlags;
   FFlags |= DispatcherFlag::FetchingTemplate;
   struct TRestore {
@@ -345,6 +349,7 @@ TTemplateDoc TDocDispatcher::GetTemplateDoc(const std::string& givenName) {
     return answer;
   }
   const bool builtIn = IsBuiltInTemplate(name, FTemplatesFolder);
+  if (!builtIn && !standIn) return {};
   if (!builtIn) Ask(Say("Cannot open file \"%s\".", {name.string()}), MessageKind::Error, MessageButtons::Ok);
   auto doc = std::make_unique<TDoc>(true);
   const fs::path source = builtIn ? name : FTemplatesFolder / NormalTemplateName;

@@ -189,6 +189,8 @@ public:
   // Templates: an open document of that name or path, else one loaded for the caller (who owns
   // it when Owned is set); Doc nullptr when the file does not load.
   TTemplateDoc GetTemplateDoc(const std::string& name) override;
+  // The same without the message and the Normal template in place of a missing file.
+  TTemplateDoc OpenTemplateDoc(const std::string& name) override;
   // Makes a setting the default of new documents: asks with the text, hands the template of the
   // default document format to the change, then saves and frees that template unless it is open
   // in a window (an open one keeps its changes for its own Save).
@@ -305,6 +307,7 @@ private:
   void AddToDocs(std::unique_ptr<TDoc> doc, std::unique_ptr<TSafeCopy> safeCopy, bool hadActive);
   void NoteOpened(const std::filesystem::path& name);
   void BuildDocFromTemplate(TDoc& doc, std::string templateName, int32_t format, bool fromTemplateFile);
+  TTemplateDoc TemplateDoc(const std::string& name, bool standIn);
 
   IDispatcherWindows& FWindows;
   TDocMaker FDocMaker;

@@ -224,7 +224,9 @@ TEST_F(TableOfContentsTest, WithoutHeadingsNothingIsWrittenAndAnOldTableGoes) {
 }
 
 // A template's TOC styles replace the document's; the levels neither has are derived from the
-// level above, 240 twips further in, and without any source from the first style's indent.
+// level above, 240 twips further in, and without any source from the first style's indent. A
+// chosen template that is not there gives nothing, quietly: no other template's styles replace
+// the document's own.
 TEST_F(TableOfContentsTest, TocStylesComeFromTheChosenTemplateAndMissingLevelsStepIn) {
   TDoc model(true);
   TStyleList& modelSheet = model.Styles();
@@ -243,6 +245,7 @@ TEST_F(TableOfContentsTest, TocStylesComeFromTheChosenTemplateAndMissingLevelsSt
   StyleManager().IdentifyBuiltInStyles(modelSheet);
   TFakeLoadHost host;
   host.Named["Reports.tmf"] = &model;
+  host.StandIn = &model;
   DocLoadServices().Host = &host;
   struct TUninstall {
     ~TUninstall() { DocLoadServices().Host = nullptr; }
@@ -258,6 +261,7 @@ TEST_F(TableOfContentsTest, TocStylesComeFromTheChosenTemplateAndMissingLevelsSt
   } cases[] = {
       {"template", "Reports.tmf", true, 0, 32, 1, {720, 960, 1200}},
       {"built-in", "", false, 120, 24, UndefValue, {120, 360, 600}},
+      {"missing template", "Gone.tmf", true, 0, 24, UndefValue, {100, 340, 580}},
   };
   for (const auto& c : cases) {
     auto doc = Headings("One\nTwo\nThree\n", "123");
@@ -286,6 +290,7 @@ TEST_F(TableOfContentsTest, TocStylesComeFromTheChosenTemplateAndMissingLevelsSt
           << c.name << " level " << level;
     }
   }
+  EXPECT_TRUE(host.StandInsGiven.empty());
 }
 
 }  // namespace

@@ -115,6 +115,11 @@ public:
   }
   TTemplateDoc GetTemplateDoc(const std::string& name) override {
     const auto found = Named.find(name);
+    if (found == Named.end()) StandInsGiven.push_back(name);
+    return {found == Named.end() ? StandIn : found->second, nullptr};
+  }
+  TTemplateDoc OpenTemplateDoc(const std::string& name) override {
+    const auto found = Named.find(name);
     return {found == Named.end() ? nullptr : found->second, nullptr};
   }
   std::u16string ShortenFileName(const std::filesystem::path& file) override {
@@ -134,6 +139,10 @@ public:
   bool PasteFragment = false;
   TDoc* Template = nullptr;
   std::map<std::string, TDoc*> Named;  // the templates GetTemplateDoc finds
+  // What GetTemplateDoc gives, after its message, for a name it does not find, as the dispatcher
+  // gives the Normal template; the names it was given for.
+  TDoc* StandIn = nullptr;
+  std::vector<std::string> StandInsGiven;
   std::vector<int32_t> TemplateAsked;
   std::vector<std::string> Log;
   std::vector<int64_t> Positions;

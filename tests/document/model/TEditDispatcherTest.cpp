@@ -315,6 +315,40 @@ TEST_F(TEditDispatcherTest, ActionsThatKeepTheViewDoNotScrollTheCaret) {
   EXPECT_EQ(Layout.CallsOf("SetCaretPos").back(), "SetCaretPos 0:0 0 noscroll");
 }
 
+// A body that leaves caret and selection alone keeps them where the user put them since the last
+// action, not where that action left them; nor does a selection an empty run recorded linger.
+TEST_F(TEditDispatcherTest, ABodyThatLeavesTheCaretAloneKeepsItWhereTheUserPutIt) {
+  Bodies.Add(otTypeText, TypeBody);
+  Bodies.Add(otChangeDocumentProperties, [](TDoc& doc, const TOperationParams&, TBodyResult&) {
+    InsertContent(doc, {0, doc.Par(0).Length() - 1, 0, 0}, TParBuilder().Content("x"), 0);
+  });
+  bool record = false;
+  Bodies.Add(otSameAsPrevious, [&record](TDoc& doc, const TOperationParams&, TBodyResult&) {
+    doc.CurrentPostActions().Selection->SetRange(0, 0, 0, 3);
+    if (record) InsertContent(doc, {0, doc.Par(0).Length() - 1, 0, 0}, TParBuilder().Content("y"), 0);
+  });
+  auto doc = Doc("Hello\n");
+  doc->Caret() = {0, 5, 0, 0};
+  Type(*doc, "!");
+  ASSERT_EQ(doc->Caret().Offset, 6);
+  doc->Caret() = {0, 2, 0, 0};  // a click
+  doc->Anchor() = doc->Caret();
+  doc->PerformOperation(otChangeDocumentProperties, {});
+  EXPECT_EQ(Text(*doc), "Hello!x{par}");
+  EXPECT_EQ(doc->Caret().Offset, 2);
+  EXPECT_EQ(Layout.CallsOf("SetCaretPos").back(), "SetCaretPos 0:2 0");
+
+  // A run that records nothing applies nothing; what it put in the post actions goes with it.
+  doc->PerformOperation(otSameAsPrevious, {});
+  ASSERT_EQ(doc->UndoList().Count(), 2);
+  doc->PerformOperation(otChangeDocumentProperties, {});
+  EXPECT_TRUE(doc->Selection().IsSingleEmpty());
+  EXPECT_EQ(doc->Caret().Offset, 2);
+  record = true;
+  doc->PerformOperation(otSameAsPrevious, {});
+  EXPECT_TRUE(SameRange(doc->Selection().GetRange(0), TDocRange{{0, 0, 0, 0}, {0, 3, 0, 0}}));
+}
+
 // --- Marking layout dirty ---
 
 TEST_F(TEditDispatcherTest, LayoutRestartsAtTheFirstParagraphOfAKeepWithNextChain) {

@@ -215,6 +215,13 @@ TEST_F(DocDispatcherTest, NewDocumentsComeFromTheTemplateFileOrTheBuiltInOneWhen
   ASSERT_EQ(Boxes.Asked.size(), 1u);
   EXPECT_EQ(Boxes.Asked[0].Text, "Cannot open file \"" + (Templates / "Gone.rtf").string() + "\".");
   EXPECT_EQ(MainText(Dispatcher->Doc(2)), "|") << "the built-in Normal template, not the user's file";
+  // Asked for quietly (a template chosen for generated content), the same name gives nothing and
+  // says nothing; a built-in name still gives its template without a file.
+  EXPECT_EQ(Dispatcher->OpenTemplateDoc("Gone.rtf").Doc, nullptr);
+  const TTemplateDoc builtIn = Dispatcher->OpenTemplateDoc("Plain.rtf");
+  ASSERT_NE(builtIn.Doc, nullptr);
+  EXPECT_TRUE(builtIn.Owned);
+  EXPECT_EQ(Boxes.Asked.size(), 1u);
 
   // A template open in a window is used as it stands, unsaved changes included.
   ASSERT_TRUE(Dispatcher->OpenDocument(Templates / "Normal.rtf", DetectDocFormat, 0));

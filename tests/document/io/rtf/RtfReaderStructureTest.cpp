@@ -91,6 +91,24 @@ TEST_F(RtfReaderStructureTest, EndsOfParagraphsCellsRowsAndSections) {
   for (const auto& c : cases) EXPECT_EQ(Read(std::string("{\\rtf1 ") + c.Rtf + "}"), c.Expected) << c.Rtf;
 }
 
+// A row definition is no formatting of the text: what the text was given before it goes on.
+// Each paragraph repeats the formatting it starts with.
+TEST_F(RtfReaderStructureTest, CharacterFormattingGoesOnAcrossARowDefinition) {
+  const struct {
+    const char* Rtf;
+    const char* Expected;
+  } cases[] = {
+      {R"(\b\trowd\cellx1000\intbl a\cell\row b)", "{b1}a{cell}{b1}{row}{b1}b"},
+      {R"(\i x\par\trowd\trgaph108\cellx1000\cellx2000\intbl a\cell b\cell\row)", "{i1}x{par}{i1}a{cell}{i1}b{cell}{i1}{row}"},
+      {R"(\trowd\cellx1000\intbl a\cell\row\ul\trowd\cellx1000\intbl b\cell\row c)",
+       "a{cell}{row}{ul1}b{cell}{ul1}{row}{ul1}c"},
+      {R"({\b\trowd\cellx1000\intbl a\cell\row}c)", "{b1}a{cell}{b1}{row}{b1}{b0}c"},
+      // \plain after the definition is what ends the formatting.
+      {R"(\b\trowd\cellx1000\pard\plain\intbl a\cell\row b)", "{b1}{b0}{lang1033}a{cell}{row}b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Read(std::string("{\\rtf1 ") + c.Rtf + "}"), c.Expected) << c.Rtf;
+}
+
 TEST_F(RtfReaderStructureTest, RowsAndSectionsKeepRecordsOnlyForTheCellsAndColumnsTheyHave) {
   // Files of nothing but row or section ends would otherwise keep records for the most cells
   // and columns there can be, kilobytes a word.
