@@ -104,6 +104,9 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
     CommandManager().ExecuteWithParam(ZoomByValueCommand, std::any(TZoomAtPoint{request.ZoomIn, anchor, request.Step}));
   };
   mouse.ShowStatusText = [&form](const std::u16string& text) { form.ShowStatusText(text); };
+  mouse.ForgetCaretColumn = [](TDoc& doc) {
+    if (TDocForm* docForm = DocFormOf(doc)) docForm->Keyboard().ForgetGoalColumn();
+  };
   mouse.StartOutsideDrag = StartDocumentDrag;
   mouse.Drags = &DocMouseDrags();
   mouse.CloseBarPopups = [this] {

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -125,6 +126,38 @@ TEST_F(ProgramViewTest, TheMagnifierZoomsAroundTheClickedPlace) {
   click(Qt::RightButton, Qt::NoModifier);
   EXPECT_EQ(doc.View().Zoom(), 110);
   Form->SetMouseTool(0);
+}
+
+// A click puts the caret where the mouse is: the column kept over a run of moves up and down is
+// forgotten, even when the click lands on the caret's own place.
+TEST_F(ProgramViewTest, AClickEndsTheColumnKeptForMovesUpAndDown) {
+  TDoc& doc = Open(Document("lines.rtf", "A rather long first line of text\\par Short\\par Another rather long line of text"));
+  TDocForm& form = *DocFormOf(doc);
+  Settle();
+  const auto key = [&](int code) {
+    QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
+    QApplication::sendEvent(&form, &press);
+    QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
+    QApplication::sendEvent(&form, &release);
+    Settle();
+  };
+  key(Qt::Key_End);
+  key(Qt::Key_Down);
+  ASSERT_EQ(doc.Caret().Par, 1);
+  ASSERT_EQ(doc.Caret().Offset, 5) << "the short line's end";
+  const QPoint at(form.CaretPoint().X, form.CaretPoint().Y + 4);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), form.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), form.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&form, &release);
+  Settle();
+  ASSERT_EQ(doc.Caret().Par, 1);
+  ASSERT_EQ(doc.Caret().Offset, 5) << "the click lands on the caret's own place";
+  key(Qt::Key_Down);
+  EXPECT_EQ(doc.Caret().Par, 2);
+  EXPECT_LT(doc.Caret().Offset, 10) << "below the clicked place, not at the far end the keys had kept";
 }
 
 // A band that hides itself floats over the documents: the mouse at the window's top edge calls

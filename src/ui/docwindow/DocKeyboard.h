@@ -67,6 +67,8 @@ public:
   bool CapsLockWentDown() const { return FCapsLockDown; }
   bool NumLockWentDown() const { return FNumLockDown; }
   const TKeyNavigation& Navigation() const { return FNavigation; }
+  // The mouse put the caret: moves up and down start again from its own column.
+  void ForgetGoalColumn() { FNavigation.ForgetGoalColumn(); }
 
 private:
   bool Dropped() const;
