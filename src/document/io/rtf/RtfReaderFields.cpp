@@ -291,13 +291,14 @@ void TRtfReader::ReadBookmarkStart() {
 }
 
 void TRtfReader::ReadBookmarkEnd() {
-  const std::string name = ReadDestinationText();
+  // Read as the start's name is: text in the font's code page or given as Unicode compares whole.
+  const std::u16string name = ReadDestinationTextWide();
   StepOverClosingBrace();
   if (SkippingText()) return;
   std::vector<TField*>& open = FContext.OpenFields;
   for (auto it = open.rbegin(); it != open.rend(); ++it) {
     TField& field = **it;
-    if (field.Class != FieldClass::Bookmark || WideToAnsi(field.Instruction, CodePageDefault) != name) continue;
+    if (field.Class != FieldClass::Bookmark || field.Instruction != name) continue;
     AppendFieldEnd(field, LeadingTagsHaveFieldStart(Par(), field));
     open.erase(std::next(it).base());
     return;

@@ -196,6 +196,23 @@ TEST_F(RtfReaderFieldsTest, BookmarksStartAndEndWhereTheFileSays) {
   EXPECT_EQ(doc->Field(0).Class, FieldClass::Bookmark);
   EXPECT_EQ(doc->Field(0).Instruction, u"caf\u00E9");
   EXPECT_EQ(Describe(*doc), "{<0}a{>0}");
+  // Names beyond the Western code page end where their end stands, not at the document's end.
+  const struct {
+    const char* Rtf;
+    std::u16string Name;
+  } beyond[] = {
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset204 Arial;}}\\f0 {\\*\\bkmkstart \\'ce\\'ed\\'e0}a{\\*\\bkmkend "
+       "\\'ce\\'ed\\'e0}b\\par}",
+       u"\u041E\u043D\u0430"},
+      {"{\\rtf1 {\\*\\bkmkstart \\u945?\\u946?}a{\\*\\bkmkend \\u945?\\u946?}b\\par}", u"\u03B1\u03B2"},
+  };
+  for (const auto& c : beyond) {
+    const std::unique_ptr<TDoc> other = Load(c.Rtf);
+    ASSERT_NE(other, nullptr) << c.Rtf;
+    ASSERT_EQ(other->FieldCount(), 1) << c.Rtf;
+    EXPECT_EQ(other->Field(0).Instruction, c.Name) << c.Rtf;
+    EXPECT_NE(Describe(*other).find("{<0}a{>0}b"), std::string::npos) << Describe(*other);
+  }
 }
 
 TEST_F(RtfReaderFieldsTest, HeadersKeepFieldsButNoBookmarksOrIndexEntries) {
