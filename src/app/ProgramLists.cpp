@@ -150,9 +150,10 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
     LoadListGallery(false);
     const TListGallery& gallery = ListGallery();
     std::vector<const TAutoList*> templates;
-    if (const TAutoList* chosen = gallery.DefaultEntry(type)) templates.push_back(chosen);
+    const TAutoList* chosen = gallery.DefaultEntry(type);
+    if (chosen) templates.push_back(chosen);
     for (const TAutoList* entry : gallery.OfType(type))
-      if (entry != gallery.DefaultEntry(type)) templates.push_back(entry);
+      if (entry != chosen) templates.push_back(entry);
     return templates;
   };
   TListsPageServices& page = ListsPageServices();
