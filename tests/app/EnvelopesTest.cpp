@@ -1,7 +1,6 @@
 // The Envelopes dialog as the program runs it: the full-size preview of the envelope to print.
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QImage>
 
 #include "app/MainWindowFixture.h"
@@ -43,7 +42,7 @@ TEST_F(EnvelopesTest, TheFullPreviewShowsTheEnvelopeAtItsSizeWithBothAddresses) 
   test::PressWithSpace(*form.PreviewBtn);
   ASSERT_EQ(Shown.size(), 1u);
   test::SaveScreenshot(form, QStringLiteral("envelopes-form"));
-  Shown[0].save(QStringLiteral("envelope-full-preview.png"));
+  Shown[0].save(QCoreApplication::applicationDirPath() + QStringLiteral("/envelope-full-preview.png"));
   const TEnvelopeOptions& envelope = Options().Internal.Envelopes;
   // At 96 pixels an inch: the envelope's own size.
   EXPECT_NEAR(Shown[0].width(), envelope.Width * 96 / 1440, 1);

@@ -63,8 +63,9 @@ inline void PressWithSpace(QWidget& button) {
 }
 
 // The widget as drawn, into the test's working folder (the build tree).
+// Beside the test program, so that a run started from the checkout leaves nothing in it.
 inline void SaveScreenshot(QWidget& widget, const QString& name) {
-  widget.grab().save(QDir::current().filePath(name + QStringLiteral(".png")));
+  widget.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/") + name + QStringLiteral(".png"));
 }
 
 }  // namespace tessarin::test

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 
 #include "controls/TTreeViewEx.h"
 #include "document/editing/EditTestHelpers.h"
@@ -13,6 +12,7 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/Utf8.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/styles/StyleSheetEditing.h"
 
 namespace tessarin::test {
@@ -129,10 +129,10 @@ TEST_F(StylePanelTest, DeletingAndRebasingAreOneUndoStepEach) {
   panel.resize(260, 400);
   panel.Refresh();
   panel.Highlight(2);
-  panel.grab().save(QDir::current().filePath("StylesPage.png"));
+  test::SaveScreenshot(panel, QStringLiteral("StylesPage"));
   panel.ViewButtonClick(false);
   ASSERT_EQ(panel.Tree->Root().Children().size(), 1u);
-  panel.grab().save(QDir::current().filePath("StylesPageTree.png"));
+  test::SaveScreenshot(panel, QStringLiteral("StylesPageTree"));
   panel.ViewButtonClick(true);
 }
 
