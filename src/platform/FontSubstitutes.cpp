@@ -44,6 +44,8 @@ const TSubstitute Substitutes[] = {
     {"Symbol", SymbolFaces},        {"MT Symbol", SymbolFaces},       {"Wingdings", SymbolFaces},
     {"Wingdings 2", SymbolFaces},   {"Wingdings 3", SymbolFaces},     {"Webdings", SymbolFaces},
     {"Monotype Sorts", SymbolFaces}, {"ZapfDingbats", SymbolFaces},   {"Zapf Dingbats", SymbolFaces},
+    // Office documents of the late 1990s name the first metric-compatible faces by their own names.
+    {"Thorndale", SerifFaces},      {"Albany", SansFaces},            {"Cumberland", MonoFaces},
 };
 
 // The Symbol face's encoding: Greek letters in the places of the Latin ones and mathematical

@@ -14,6 +14,8 @@ TEST(FontSubstitutesTest, WindowsFacesMapToMetricCompatibleFamiliesFirst) {
       {"Courier New", "Liberation Mono"},    {"Courier", "Liberation Mono"},
       {"Arial Narrow", "Liberation Sans Narrow"}, {"Symbol", "DejaVu Sans"},
       {"Wingdings", "DejaVu Sans"},          {"Arial Unicode MS", "DejaVu Sans"},
+      {"Thorndale", "Liberation Serif"},     {"Albany", "Liberation Sans"},
+      {"Cumberland", "Liberation Mono"},
   };
   for (const auto& c : cases) {
     const auto faces = SubstituteFaces(c.face);
