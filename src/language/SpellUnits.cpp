@@ -454,19 +454,28 @@ TSpellUnit FindNextMisspelling(TSpellcheckManager& manager, TDoc& doc, const TDo
   return TUnitFinder(manager, doc, pos).Run();
 }
 
+namespace {
+
+// The characters a spellchecker sees of part of a paragraph: optional hyphens left out, and a
+// non-breaking hyphen as a plain one. `emit(i, hyphen)` gets each character's offset.
+template <typename TEmit>
+void EachSpellChar(const TPar& p, int32_t offset, int32_t length, TEmit emit) {
+  const int32_t from = std::clamp(offset, 0, p.Length());
+  const int32_t to = std::clamp(offset + length, from, p.Length());
+  const uint8_t* plain = p.Plain().Data();
+  for (int32_t i = from; i < to; ++i)
+    if (plain[i] != PlainCode::OptionalHyphen) emit(i, plain[i] == PlainCode::NonBreakingHyphen);
+}
+
+}  // namespace
+
 std::string GetSpellText(TDoc& doc, int32_t par, int32_t offset, int32_t length) {
   std::string text;
   if (par < 0 || par >= doc.ParCount()) return text;
   const TPar& p = doc.Par(par);
-  const int32_t from = std::clamp(offset, 0, p.Length());
-  const int32_t to = std::clamp(offset + length, from, p.Length());
   const uint8_t* plain = p.Plain().Data();
-  text.reserve(size_t(to - from));
-  for (int32_t i = from; i < to; ++i) {
-    const uint8_t c = plain[i];
-    if (c == PlainCode::OptionalHyphen) continue;
-    text += c == PlainCode::NonBreakingHyphen ? '-' : char(c);
-  }
+  text.reserve(size_t(std::clamp(length, 0, p.Length())));
+  EachSpellChar(p, offset, length, [&](int32_t i, bool hyphen) { text += hyphen ? '-' : char(plain[i]); });
   return text;
 }
 
@@ -479,15 +488,9 @@ std::string GetRangeTextForLanguage(TDoc& doc, const TSpellRange& range, uint32_
   if (par < 0 || par >= doc.ParCount()) return std::string();
   TPar& p = doc.Par(par);
   p.UpdateUnicodeText();
-  const int32_t from = std::clamp(range.Pos.Offset, 0, p.Length());
-  const int32_t to = std::clamp(range.Pos.Offset + range.Length, from, p.Length());
-  const uint8_t* plain = p.Plain().Data();
   std::u16string wide;
-  wide.reserve(size_t(to - from));
-  for (int32_t i = from; i < to; ++i) {
-    if (plain[i] == PlainCode::OptionalHyphen) continue;
-    wide += plain[i] == PlainCode::NonBreakingHyphen ? u'-' : p.UnicodeAt(i);
-  }
+  wide.reserve(size_t(std::clamp(range.Length, 0, p.Length())));
+  EachSpellChar(p, range.Pos.Offset, range.Length, [&](int32_t i, bool hyphen) { wide += hyphen ? u'-' : p.UnicodeAt(i); });
   return WideToAnsi(wide, GetLocaleCodePage(int32_t(language)));
 }
 

@@ -110,13 +110,15 @@ bool TFormatFontOperation::PartOf(int32_t par, int32_t& start, int32_t& end) con
   return !IsRowEndPar(p) && start < length && start < end;
 }
 
-void TFormatFontOperation::InsertNewTags(TPar& par, int32_t position, int32_t charset) {
+int32_t TFormatFontOperation::NewFontFor(int32_t charset) const {
   const int32_t newFont = NewValues[CharValue::Font];
+  return FontOwnCharset || Doc().HasState(FormatState::FontOwnCharset) ? newFont : FontForCharset(newFont, charset);
+}
+
+void TFormatFontOperation::InsertNewTags(TPar& par, int32_t position, int32_t charset) {
   for (int32_t kind = 0; kind < CharValue::Count; ++kind) {
     if (NewValues[kind] == UndefValue) continue;
-    int32_t value = NewValues[kind];
-    if (kind == CharValue::Font && !FontOwnCharset && !Doc().HasState(FormatState::FontOwnCharset))
-      value = FontForCharset(newFont, charset);
+    const int32_t value = kind == CharValue::Font ? NewFontFor(charset) : NewValues[kind];
     InsertTag(par.Content(), position, uint8_t(kind), value);
     position += TagSize;
   }
@@ -182,8 +184,7 @@ void TFormatFontOperation::FormatPart(int32_t parIndex, int32_t start, int32_t e
     }
     removed.emplace_back(offset, kind, value);
     if (kind == CharValue::Font && inPart) {
-      const bool ownCharset = FontOwnCharset || Doc().HasState(FormatState::FontOwnCharset);
-      WriteInt32(d + i + 3, ownCharset ? newFont : FontForCharset(newFont, charset));
+      WriteInt32(d + i + 3, NewFontFor(charset));
       i += TagSize;
     } else {
       content.Delete(i, TagSize);

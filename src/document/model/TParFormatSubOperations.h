@@ -60,6 +60,8 @@ private:
   // The part of the range in the paragraph; false when it is left alone.
   bool PartOf(int32_t par, int32_t& start, int32_t& end) const;
   void InsertNewTags(TPar& par, int32_t position, int32_t charset);
+  // The font written over text of `charset`: the new font as it is, or its face in that set.
+  int32_t NewFontFor(int32_t charset) const;
   void InsertEndTags(TPar& par, int32_t end);
   // Takes the tags of the changed kinds out of the run of tags starting at `position`.
   void RemoveWrittenTags(TPar& par, int32_t position);
