@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "controls/EventFaults.h"
 #include "controls/TDlgButtons.h"
 #include "controls/WindowHelpers.h"
 #include "foundation/GuiMetrics.h"
@@ -48,12 +49,14 @@ void TFormEx::ShowHelp() {
 }
 
 bool TFormEx::event(QEvent* event) {
-  // The title bar's "?" opens the form's help instead of the what's-this mode.
-  if (event->type() == QEvent::EnterWhatsThisMode) {
-    ShowHelp();
-    return true;
-  }
-  return QDialog::event(event);
+  return DeliverGuarded(*event, [&] {
+    // The title bar's "?" opens the form's help instead of the what's-this mode.
+    if (event->type() == QEvent::EnterWhatsThisMode) {
+      ShowHelp();
+      return true;
+    }
+    return QDialog::event(event);
+  });
 }
 
 void TFormEx::keyPressEvent(QKeyEvent* event) {
@@ -119,15 +122,17 @@ void TStdDlgForm::DlgButtonClick(QObject* sender) {
 }
 
 bool TCommandForm::event(QEvent* event) {
-  if (event->type() == QEvent::KeyPress && TheEditCommands) {
-    const auto* key = static_cast<QKeyEvent*>(event);
-    const int32_t command = key->matches(QKeySequence::Cut)     ? CommandCut
-                            : key->matches(QKeySequence::Copy)  ? CommandCopy
-                            : key->matches(QKeySequence::Paste) ? CommandPaste
-                                                                : 0;
-    if (command != 0 && TheEditCommands->HandleEditCommand(command)) return true;
-  }
-  return QMainWindow::event(event);
+  return DeliverGuarded(*event, [&] {
+    if (event->type() == QEvent::KeyPress && TheEditCommands) {
+      const auto* key = static_cast<QKeyEvent*>(event);
+      const int32_t command = key->matches(QKeySequence::Cut)     ? CommandCut
+                              : key->matches(QKeySequence::Copy)  ? CommandCopy
+                              : key->matches(QKeySequence::Paste) ? CommandPaste
+                                                                  : 0;
+      if (command != 0 && TheEditCommands->HandleEditCommand(command)) return true;
+    }
+    return QMainWindow::event(event);
+  });
 }
 
 TShadowedForm::TShadowedForm(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}

@@ -7,9 +7,11 @@
 #include <QPointer>
 #include <QTabWidget>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "controls/EventFaults.h"
 #include "controls/TDlgButtons.h"
 #include "controls/WindowHelpers.h"
 
@@ -208,6 +210,31 @@ TEST(FormBasesTest, EditKeysOfCommandFormsReachTheCommandManager) {
   }
   SetEditCommands(nullptr);
   EXPECT_EQ(log.Commands, (std::vector<int32_t>{CommandCut, CommandCopy, CommandPaste}));
+}
+
+// Qt delivers events without exception cleanups: what a handler throws must be reported before
+// it gets there, or Qt's own guards on the way are never released.
+TEST(FormBasesTest, WhatAHandlerThrowsIsReportedBeforeItReachesQt) {
+  static std::vector<bool> reports;
+  reports.clear();
+  SetEventFaultReporter([](bool userAction) { reports.push_back(userAction); });
+  struct TThrowingForm final : TCommandForm {
+    void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("key"); }
+    void customEvent(QEvent*) override { throw std::runtime_error("posted"); }
+  } form;
+  struct TThrowingDialog final : TFormEx {
+    void mousePressEvent(QMouseEvent*) override { throw std::runtime_error("click"); }
+  } dialog;
+  QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+  EXPECT_NO_THROW(QApplication::sendEvent(&form, &key));
+  QEvent posted(QEvent::User);
+  EXPECT_NO_THROW(QApplication::sendEvent(&form, &posted));
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  EXPECT_NO_THROW(QApplication::sendEvent(&dialog, &press));
+  EXPECT_NO_THROW(ClickGuarded([] { throw std::runtime_error("menu item"); }));
+  SetEventFaultReporter(nullptr);
+  // A key, a posted call of the program's own, a click and a menu item.
+  EXPECT_EQ(reports, (std::vector<bool>{true, false, true, true}));
 }
 
 }  // namespace tessarin

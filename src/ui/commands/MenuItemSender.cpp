@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "controls/EventFaults.h"
 #include "controls/WindowHelpers.h"
 
 namespace tessarin {
@@ -40,7 +41,9 @@ TCommandSender MenuItemSender(const QAction& item) {
 
 void BindMenuItemToCommands(QAction& item) {
   QObject::connect(&item, &QAction::triggered, &item, [&item] {
-    if (CommandManagerExists()) CommandManager().MenuItemClick(MenuItemSender(item));
+    ClickGuarded([&item] {
+      if (CommandManagerExists()) CommandManager().MenuItemClick(MenuItemSender(item));
+    });
   });
 }
 

@@ -1,5 +1,7 @@
 #include "ui/mainwindow/ExceptionHook.h"
 
+#include "controls/EventFaults.h"
+
 #include <cstdio>
 #include <exception>
 #include <set>
@@ -64,10 +66,15 @@ std::u16string MessageOf(const std::exception_ptr& error) {
 
 void InstallExceptionHooks(const TEmergencyHooks* hooks) {
   State().Installed = hooks;
-  if (hooks)
+  if (hooks) {
     ApplicationExceptionHandler() = [](const std::exception& error) { ReportException(Utf8ToWide(error.what())); };
-  else
+    SetEventFaultReporter([](bool userAction) {
+      ReportCurrentException(userAction ? TFaultSource::UserAction : TFaultSource::Background);
+    });
+  } else {
     ApplicationExceptionHandler() = nullptr;
+    SetEventFaultReporter(nullptr);
+  }
 }
 
 void ReportException(const std::u16string& message, TFaultSource source) {

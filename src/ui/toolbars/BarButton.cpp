@@ -12,6 +12,7 @@
 #include <cmath>
 #include <optional>
 
+#include "controls/EventFaults.h"
 #include "foundation/UndefValue.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
@@ -284,14 +285,14 @@ void TCommandBarButton::mouseReleaseEvent(QMouseEvent* event) {
   const bool over = rect().contains(event->position().toPoint());
   Pressed = false;
   update();
-  if (wasPressed && over && OnClick) OnClick(*this);
+  if (wasPressed && over && OnClick) ClickGuarded([this] { OnClick(*this); });
   auto* bar = qobject_cast<TCommandBar*>(parentWidget());
   if (wasPressed && over && DropDownMenu) {
     if (!Customizing()) {
       OpenDropDownMenu();
     } else if (!OnClick && CommandManagerExists()) {
       // An arrow half has no click of its own; the click selects its toolbar.
-      CommandManager().MenuItemClick({Tag, false, bar ? bar->Tag : -1, bar && bar->Customizable});
+      ClickGuarded([&] { CommandManager().MenuItemClick({Tag, false, bar ? bar->Tag : -1, bar && bar->Customizable}); });
     }
   } else if (bar && over && QApplication::activeWindow()) {
     bar->StartHover(*this);

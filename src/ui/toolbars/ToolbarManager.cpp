@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "controls/EventFaults.h"
 #include "controls/MenuResources.h"
 #include "document/model/TDoc.h"
 #include "document/model/TAutoList.h"
@@ -617,7 +618,9 @@ void TToolbarManager::FillClipboardHistory(QMenu& menu) {
   clear.Caption = QStringLiteral("Cl&ear Clipboard History");
   clear.Tag = ClearClipboardHistoryCommand;
   AddItems(menu, {{QString(), 0, true}, clear}, [](int32_t tag) {
-    if (CommandManagerExists()) CommandManager().MenuItemClick({tag, false, -1, false});
+    ClickGuarded([tag] {
+      if (CommandManagerExists()) CommandManager().MenuItemClick({tag, false, -1, false});
+    });
   });
 }
 
