@@ -27,6 +27,7 @@
 #include "ui/commands/CommandBlockRouter.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/address/AddressDialogs.h"
 #include "ui/dialogs/backup/BackupFilesForm.h"
 #include "ui/dialogs/common/AboutForm.h"
 #include "ui/dialogs/common/DocFmtAssocForm.h"
@@ -123,6 +124,7 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
     flags.QueuedProgramParams.clear();
   };
   hooks.DocumentsFolder = [] { return Options().LoadSave.DocFolder; };
+  hooks.AddressBooks = [](QWidget* parent) { ExecuteManageAddrBooksDialog(parent); };
   hooks.EditFavoriteFonts = [](std::vector<std::string>& fonts, QWidget* parent) {
     // Every installed family is offered, also while only the favourites are shown elsewhere.
     const TFontManager& manager = FontManager();

@@ -7,6 +7,7 @@
 
 #include "app/TextCollator.h"
 #include "controls/LangItems.h"
+#include "controls/MessageBoxes.h"
 #include "controls/UiServices.h"
 #include "document/editing/ObjectFormatting.h"
 #include "document/editing/PictureColorReduction.h"
@@ -67,6 +68,7 @@
 #include "platform/qt/QtLocale.h"
 #include "platform/qt/QtLocaleInfo.h"
 #include "platform/qt/QtPictureDecoder.h"
+#include "platform/qt/QtPictureFetcher.h"
 #include "app/QtSettingsEnvironment.h"
 #include "platform/qt/QtSystemColors.h"
 #include "platform/qt/QtSystemFolders.h"
@@ -162,18 +164,28 @@ bool LanguageHasSpellchecker(int32_t language) {
 }
 
 // The paste reads the user's options: "Smart Cut && Paste" (edit flag 0x20) adds and removes
-// spaces at the edges of pasted words. Pictures that pasted content names are neither
-// downloaded nor read from local files: no option allows either yet.
+// spaces at the edges of pasted words; "Download images from the Web" (load/save flag 0x200)
+// lets a picture that pasted content names be downloaded, by the fetcher that keeps to the
+// download policy. A local file that pasted content names is read only when the user says yes:
+// a web page's markup must not pull the user's files into a document unseen.
 class TProgramPasteHost final : public IPasteHost {
 public:
   static constexpr uint32_t SmartCutAndPasteOption = 0x20;
+  static constexpr uint16_t DownloadImagesOption = 0x200;
   IClipboard* Clipboard() override { return FClipboard; }
   bool SmartCutAndPaste() override { return OptionsExist() && (Options().Edit.Flags & SmartCutAndPasteOption) != 0; }
   bool SelectPasted() override { return false; }
-  bool AllowPictureDownloads() override { return false; }
-  IPictureFetcher* PictureFetcher() override { return nullptr; }
-  bool ConfirmLocalPicture(const std::filesystem::path&) override { return false; }
+  bool AllowPictureDownloads() override { return OptionsExist() && (Options().LoadSave.Flags & DownloadImagesOption) != 0; }
+  IPictureFetcher* PictureFetcher() override { return &FFetcher; }
+  bool ConfirmLocalPicture(const std::filesystem::path& file) override {
+    return ShowMessageBox(u"The pasted content shows the picture file \"" + file.u16string() +
+                              u"\".\rWould you like to insert the picture from this file?",
+                          MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
+  }
   IClipboard* FClipboard = nullptr;
+
+private:
+  TQtPictureFetcher FFetcher;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Paste.h"
 #include "document/io/DocWriters.h"
@@ -151,6 +152,24 @@ TEST_F(TProgramTest, PastingFollowsTheSmartCutAndPasteOption) {
   flags &= ~0x20u;
   EXPECT_FALSE(host->SmartCutAndPaste());
   flags = kept;
+}
+
+// A picture that pasted content names is downloaded only when "Download images from the Web" is
+// on, and then by a fetcher; a local file it names is read only after the user's yes.
+TEST_F(TProgramTest, PastedPicturesFollowTheWebImagesOptionAndLocalFilesAskFirst) {
+  IPasteHost* host = PasteHost();
+  ASSERT_NE(host, nullptr);
+  uint16_t& flags = Options().LoadSave.Flags;
+  const uint16_t kept = flags;
+  flags |= 0x200u;
+  EXPECT_TRUE(host->AllowPictureDownloads());
+  EXPECT_NE(host->PictureFetcher(), nullptr);
+  flags &= uint16_t(~0x200u);
+  EXPECT_FALSE(host->AllowPictureDownloads());
+  flags = kept;
+  // Unanswered, the question is no.
+  const TSuppressMessages quiet;
+  EXPECT_FALSE(host->ConfirmLocalPicture("/tmp/picture.png"));
 }
 
 TEST_F(TProgramTest, FootnoteDocumentIsLaidOutWithEveryLineAndItsNoteMarks) {

@@ -141,7 +141,7 @@ std::vector<fs::path> ApplyPendingUpdate(const TPendingUpdateFolders& folders) {
   std::sort(files.begin(), files.end());
   fs::path stamp;
   for (const fs::path& file : files) {
-    if (file.filename() == InstallStampName && file.parent_path() == folders.HiddenCommon) {
+    if (file.lexically_relative(folders.HiddenCommon) == fs::path(InstallStampName)) {
       stamp = file;
       continue;
     }

@@ -57,11 +57,17 @@ bool BetaIsNewer(const std::string& betaVersion, int32_t ownVersion) {
   return !betaVersion.empty() && VersionToNumber(betaVersion) > ownVersion;
 }
 
+std::string OwnSiteAddress(const std::string& path) {
+  return std::string(UpdateSite) + (path.empty() || path.front() != '/' ? path : path.substr(1));
+}
+
 bool IsOwnSiteLink(const std::string& url) {
-  const std::string prefix = std::string("https://") + UpdateHost;
-  if (url.compare(0, prefix.size(), prefix) != 0) return false;
-  if (url.size() == prefix.size()) return true;
-  const char next = url[prefix.size()];
+  // The site is a folder of its host: its address without the closing "/" must be followed by
+  // nothing, a "/", a query or a fragment.
+  const std::string site(UpdateSite, std::char_traits<char>::length(UpdateSite) - 1);
+  if (url.compare(0, site.size(), site) != 0) return false;
+  if (url.size() == site.size()) return true;
+  const char next = url[site.size()];
   return next == '/' || next == '?' || next == '#';
 }
 

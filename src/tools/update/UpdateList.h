@@ -10,9 +10,12 @@ namespace tessarin {
 
 class TIniFile;
 
-// The program's web server and the list's path on it.
-constexpr const char* UpdateHost = "www.tessarin.org";
+// The program's own pages on the web, where its other web pages are too, and the list's path
+// below them.
+constexpr const char* UpdateSite = "https://www.example.com/tessarin/";
 constexpr const char* UpdateListPath = "update_tessarin_en.txt";
+// A page of the program's site: path is relative to it, a leading "/" or not.
+std::string OwnSiteAddress(const std::string& path);
 
 struct TUpdateInfo {
   std::string UpdateUrl;      // the setup program's path on the server

@@ -76,6 +76,19 @@ TEST_F(PendingUpdateTest, NewerGroupsAreCopiedIntoTheUsersFolders) {
   EXPECT_EQ(ReadInstallStamp(Folders.UserData), 3.0);
 }
 
+// The program names its folders with a closing separator; the stamp must still go last, so that
+// a copy broken off half-way is tried again at the next start.
+TEST_F(PendingUpdateTest, TheStampIsCopiedLastAlsoFromAFolderNamedWithItsSeparator) {
+  Folders.HiddenCommon = Folders.HiddenCommon.string() + "/";
+  Folders.UserData = Folders.UserData.string() + "/";
+  WriteStamp(Folders.HiddenCommon, 3.0);
+  Write(Folders.HiddenCommon / "z.txt", "last by name");
+  const std::vector<fs::path> copied = ApplyPendingUpdate(Folders);
+  ASSERT_EQ(copied.size(), 2u);
+  EXPECT_EQ(copied.back().filename(), "install_stamp");
+  EXPECT_EQ(ReadInstallStamp(Folders.UserData), 3.0);
+}
+
 TEST_F(PendingUpdateTest, NothingHappensWithoutANewerStamp) {
   WriteStamp(Folders.UserData, 3.0);
   WriteStamp(Folders.HiddenCommon, 3.0);

@@ -45,7 +45,7 @@ TEST_F(UpdateListTest, NothingNewAndTheBeta) {
   const TUpdateInfo none = Parse("[General]\r\nUpdate_Count=0\r\n");
   EXPECT_FALSE(none.NewVersionFound);
   EXPECT_FALSE(BetaIsNewer(none.BetaVersion, Own));
-  const TUpdateInfo beta = Parse("[General]\r\nUpdate_Count=1\r\nBeta_Version=2.4.7.2\r\nBeta_URL=https://www.tessarin.org/beta\r\n"
+  const TUpdateInfo beta = Parse("[General]\r\nUpdate_Count=1\r\nBeta_Version=2.4.7.2\r\nBeta_URL=https://www.example.com/tessarin/beta\r\n"
                                  "[Update_1]\r\nVersion=2.4.7.1\r\n");
   EXPECT_FALSE(beta.NewVersionFound);
   EXPECT_TRUE(BetaIsNewer(beta.BetaVersion, Own));
@@ -62,9 +62,16 @@ TEST(UpdateLinksTest, OnlyHttpsLinksOfTheOwnSite) {
     const char* Url;
     bool Own;
   };
-  const TCase cases[] = {{"https://www.tessarin.org/beta", true},      {"https://www.tessarin.org", true},
-                         {"http://www.tessarin.org/beta", false},      {"https://www.tessarin.org.evil.net/", false},
-                         {"https://www.tessarin.org@evil.net/", false}, {"file:///usr/bin/x", false},
+  const TCase cases[] = {{"https://www.example.com/tessarin/beta", true},
+                         {"https://www.example.com/tessarin", true},
+                         {"https://www.example.com/tessarin/", true},
+                         {"https://www.example.com/tessarin?x", true},
+                         {"http://www.example.com/tessarin/beta", false},
+                         {"https://www.example.com/tessarinx/", false},
+                         {"https://www.example.com/other/", false},
+                         {"https://www.example.com.evil.net/tessarin/", false},
+                         {"https://www.example.com@evil.net/tessarin/", false},
+                         {"file:///usr/bin/x", false},
                          {"javascript:alert(1)", false}};
   for (const TCase& c : cases) EXPECT_EQ(IsOwnSiteLink(c.Url), c.Own) << c.Url;
 }

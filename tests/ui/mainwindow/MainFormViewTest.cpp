@@ -16,10 +16,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <set>
 
 #include "app/MainWindowFixture.h"
 #include "controls/MessageBoxes.h"
+#include "controls/TValidationEdit.h"
 #include "controls/WindowHelpers.h"
 #include "document/layout/Caret.h"
 #include "document/layout/Pagination.h"
@@ -30,6 +32,8 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/address/AddressDialogs.h"
+#include "ui/dialogs/common/FontSizesForm.h"
 #include "ui/dialogs/language/StrListEdit.h"
 #include "ui/dialogs/options/OptionsForm.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -139,6 +143,47 @@ TEST_F(MainFormViewTest, AFavouriteFontChosenInTheOptionsDialogHeadsTheFontLists
   ASSERT_FALSE(names.empty());
   EXPECT_EQ(names.front().Name, "DejaVu Serif");
   FontManager().SetFontHistory({});
+}
+
+// The Options dialog's Address Books button opens the book manager, and font sizes edited from
+// the dialog are kept on OK.
+TEST_F(MainFormViewTest, TheOptionsDialogOpensTheAddressBooksAndKeepsEditedFontSizes) {
+  Open(Document("a.rtf", "Text"));
+  const std::vector<int32_t> sizesBefore = Options().General.FontSizes;
+  bool managerShown = false;
+  bool sizeAdded = false;
+  const auto closeWithKey = [](Qt::Key key) {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QApplication::sendEvent(dialog, &press);
+    }
+  };
+  QTimer::singleShot(0, [&] {
+    auto* options = dynamic_cast<TOptionsEditorForm*>(QApplication::activeModalWidget());
+    if (!options) return;
+    QTimer::singleShot(0, [&] {
+      managerShown = dynamic_cast<TManageAddrBookFrm*>(QApplication::activeModalWidget()) != nullptr;
+      if (QWidget* manager = QApplication::activeModalWidget(); manager && manager != options) manager->close();
+    });
+    EXPECT_TRUE(options->AddrBooksBtn->isEnabled());
+    options->AddrBooksBtn->click();
+    QTimer::singleShot(0, [&] {
+      if (auto* sizes = dynamic_cast<TFontSizesForm*>(QApplication::activeModalWidget())) {
+        sizes->UpDnEdt->SetValue(105);
+        sizes->Add();
+        sizeAdded = true;
+      }
+      closeWithKey(Qt::Key_Return);
+    });
+    options->FntSizesBtn->click();
+    closeWithKey(Qt::Key_Return);
+  });
+  CommandManager().Execute(640);
+  EXPECT_TRUE(managerShown);
+  ASSERT_TRUE(sizeAdded);
+  const std::vector<int32_t>& sizes = Options().General.FontSizes;
+  EXPECT_NE(std::find(sizes.begin(), sizes.end(), 21), sizes.end()) << "10.5 points among the sizes offered";
+  Options().General.FontSizes = sizesBefore;
 }
 
 // The open windows take new colours from the desktop or the Options dialog at their next paint:

@@ -21,6 +21,8 @@
 #include "foundation/TOptionsHolder.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/backup/BackupFolder.h"
+#include "ui/mainwindow/Progress.h"
+#include "ui/statusbar/StatusBarInstall.h"
 
 namespace tessarin {
 
@@ -386,8 +388,15 @@ void TDelBackupFilesForm::Delete() {
     ShowInformation(u"Please specify documents whose backup files you want to delete.");
     return;
   }
-  if (int32_t(checked.size()) == ChkLstBx->count()) DeleteAllBackups(FFolder);
-  else DeleteBackupsOf(FFolder, checked);
+  if (int32_t(checked.size()) == ChkLstBx->count()) {
+    DeleteAllBackups(FFolder);
+  } else {
+    TStatusProgress& progress = StatusProgress();
+    progress.BeginProgress(int32_t(checked.size()), "Deleting Backup Files...");
+    int32_t done = 0;
+    DeleteBackupsOf(FFolder, checked, [&progress, &done] { progress.SetProgress(++done); });
+    progress.EndProgress(true);
+  }
   SetModalResult(MsgResult::Ok);
 }
 

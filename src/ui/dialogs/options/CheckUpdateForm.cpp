@@ -11,7 +11,6 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "foundation/Version.h"
-#include "platform/net/HttpDownload.h"
 
 namespace tessarin {
 
@@ -29,8 +28,6 @@ QLabel* BoldLabel(const QString& text, QWidget* parent) {
 }
 
 }  // namespace
-
-std::string OwnSiteAddress(const std::string& path) { return DownloadUrl(UpdateHost, path); }
 
 TCheckUpdateForm::TCheckUpdateForm(bool autoCheck, TCheckUpdateHooks hooks, QWidget* parent)
     : TFormEx(parent), FHooks(std::move(hooks)) {

@@ -59,8 +59,6 @@ private:
   std::atomic<bool> FStopFetch{false};
 };
 
-// The list's own-site address of a path the list gives.
-std::string OwnSiteAddress(const std::string& path);
 // Runs the dialog, then keeps the automatic-check switch and today as the day of the last check.
 void ExecuteCheckForUpdateDialog(TCheckUpdateHooks hooks, QWidget* parent = nullptr);
 // Automatic checks are on and the last check is 30 days or more behind.

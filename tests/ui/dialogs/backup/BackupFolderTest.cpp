@@ -11,6 +11,8 @@
 #include "document/io/Backups.h"
 #include "support/OptionsFixture.h"
 #include "ui/dialogs/backup/BackupFilesForm.h"
+#include "ui/mainwindow/Progress.h"
+#include "ui/statusbar/StatusBarInstall.h"
 
 namespace tessarin::test {
 namespace {
@@ -153,6 +155,41 @@ TEST_F(BackupFolderTest, DeletingEveryCheckedDocumentKeepsTheFolder) {
   EXPECT_EQ(form.ModalResult(), MsgResult::Ok);
   EXPECT_TRUE(Names(Folder).empty());
   EXPECT_TRUE(fs::exists(Folder / "keep.txt"));
+}
+
+// Deleting the backups of some documents shows its progress on the status bar, an entry at a
+// time, and leaves the status bar as it was.
+TEST_F(BackupFolderTest, DeletingSomeDocumentsShowsItsProgressOnTheStatusBar) {
+  struct TRecordingStatusBar final : IStatusBarMessages {
+    bool Visible() override { return true; }
+    int32_t MessageKind() override { return Kind; }
+    std::string MessageText() override { return Text; }
+    void SetMessage(int32_t kind, const std::string& text) override {
+      Kind = kind;
+      Text = text;
+      Messages.push_back(text);
+    }
+    void RepaintNow() override { Positions.push_back(StatusProgress().Position()); }
+    void Invalidate() override {}
+    int32_t Kind = 0;
+    std::string Text;
+    std::vector<std::string> Messages;
+    std::vector<int32_t> Positions;
+  } bar;
+  StatusProgress().SetStatusBar(&bar);
+  struct TDetach {
+    ~TDetach() { StatusProgress().SetStatusBar(nullptr); }
+  } detach;
+  for (const char* name : {"A", "B", "C"}) Touch(Folder / (std::string(name) + " [00000001] 24-01-01 0900.rtf"));
+  TDelBackupFilesForm form(Folder);
+  ASSERT_EQ(form.ChkLstBx->count(), 3);
+  form.ChkLstBx->item(0)->setCheckState(Qt::Checked);
+  form.ChkLstBx->item(2)->setCheckState(Qt::Checked);
+  form.Delete();
+  EXPECT_EQ(Names(Folder), std::vector<std::string>{"B [00000001] 24-01-01 0900.rtf"});
+  EXPECT_EQ(bar.Messages, (std::vector<std::string>{"Deleting Backup Files...", ""}));
+  EXPECT_EQ(bar.Positions, (std::vector<int32_t>{0, 1, 2}));
+  EXPECT_EQ(bar.Kind, StatusMessageKind::None);
 }
 
 }  // namespace

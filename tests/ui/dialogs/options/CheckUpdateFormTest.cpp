@@ -7,6 +7,7 @@
 #include <QApplication>
 
 #include "foundation/ScratchFolders.h"
+#include "foundation/Version.h"
 
 namespace tessarin::test {
 namespace {
@@ -74,6 +75,29 @@ TEST_F(CheckUpdateFormTest, TheVersionFromTheListIsShownAsPlainText) {
   EXPECT_TRUE(form.NewVerFoundLbl->text().contains(QStringLiteral("Version <b>99.1</b> of Tessarin")));
   EXPECT_EQ(form.NewVerFoundLbl->textFormat(), Qt::PlainText);
   EXPECT_TRUE(Asked.empty());
+}
+
+// The list, the release notes and the setup page all live under the program's web address,
+// the one the program's other web pages use.
+TEST_F(CheckUpdateFormTest, TheListAndItsPagesLiveUnderTheProgramsWebAddress) {
+  TCheckUpdateHooks hooks = Hooks();
+  std::string fetched;
+  std::vector<std::string> opened;
+  hooks.Fetch = [&](const std::string& url, const fs::path& file, const std::atomic<bool>&) {
+    fetched = url;
+    WriteText(file, NewerList);
+    return true;
+  };
+  hooks.OpenLink = [&](const std::string& url) { opened.push_back(url); };
+  TCheckUpdateForm form(false, std::move(hooks));
+  form.show();
+  form.Continue();
+  EXPECT_EQ(fetched, "https://www.example.com/tessarin/update_tessarin_en.txt");
+  form.MoreDetailsBtn->click();
+  form.UpdtBtn->click();
+  const std::vector<std::string> expected = {"https://www.example.com/tessarin/en/releases/" + std::string(ProgramVersion),
+                                             "https://www.example.com/tessarin/setup.exe"};
+  EXPECT_EQ(opened, expected);
 }
 
 }  // namespace
