@@ -16,8 +16,18 @@ namespace tessarin {
 
 namespace {
 
-// The object that stands at a plain position of a paragraph, or null.
-TDocObject* CoverObjectAt(const TPar& par, int32_t pos) {
+// One object and the paragraph mark, and nothing else.
+bool HoldsOnlyAnObject(const TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount() || doc.Par(par).Format()[ParValue::Table] != 0) return false;
+  const TPar& p = doc.Par(par);
+  if (p.Plain().Count() != 2) return false;
+  const uint8_t first = p.Plain().Data()[0];
+  return first == PlainCode::Picture || first == PlainCode::Object;
+}
+
+}  // namespace
+
+TDocObject* ObjectAtPlainPos(const TPar& par, int32_t pos) {
   TDocObject* object = nullptr;
   int32_t plain = 0;
   WalkParContent(
@@ -37,18 +47,6 @@ TDocObject* CoverObjectAt(const TPar& par, int32_t pos) {
       });
   return object;
 }
-
-// One object and the paragraph mark, and nothing else.
-bool HoldsOnlyAnObject(const TDoc& doc, int32_t par) {
-  if (par < 0 || par >= doc.ParCount() || doc.Par(par).Format()[ParValue::Table] != 0) return false;
-  const TPar& p = doc.Par(par);
-  if (p.Plain().Count() != 2) return false;
-  const uint8_t first = p.Plain().Data()[0];
-  return first == PlainCode::Picture || first == PlainCode::Object;
-}
-
-
-}  // namespace
 
 const TField* FindEbookCoverBookmark(TDoc& doc) {
   doc.FieldIndex().Refresh();
@@ -78,13 +76,13 @@ std::vector<TAvailableCover> GetCoverCandidates(TDoc& doc) {
     const uint8_t* plain = p.Plain().Data();
     for (int32_t pos = 0; pos < p.Plain().Count() && covers.size() < 10; ++pos) {
       if (plain[pos] != PlainCode::Picture && plain[pos] != PlainCode::Object) continue;
-      if (TDocObject* object = CoverObjectAt(p, pos); IsCoverCandidate(object)) covers.push_back({false, object, par, pos, {}});
+      if (TDocObject* object = ObjectAtPlainPos(p, pos); IsCoverCandidate(object)) covers.push_back({false, object, par, pos, {}});
     }
   }
   if (const TField* bookmark = FindEbookCoverBookmark(doc)) {
     TDocRange range;
     if (doc.FieldIndex().GetFieldRange(*bookmark, range) && CompareDocPos(range.Start, range.Finish) != 0) {
-      if (TDocObject* object = CoverObjectAt(doc.Par(range.Start.Par), range.Start.Offset)) {
+      if (TDocObject* object = ObjectAtPlainPos(doc.Par(range.Start.Par), range.Start.Offset)) {
         bool found = false;
         for (TAvailableCover& cover : covers)
           if (cover.Object == object) cover.Chosen = found = true;

@@ -12,9 +12,13 @@ namespace tessarin {
 class TDoc;
 class TDocObject;
 class TField;
+class TPar;
 
 // The bookmark that keeps the user's choice.
 inline constexpr const char* EbookCoverBookmark = "_ebook_cover";
+
+// The picture or object that stands at a plain position of a paragraph, or null.
+TDocObject* ObjectAtPlainPos(const TPar& par, int32_t pos);
 
 // The document's "_ebook_cover" bookmark, or null.
 const TField* FindEbookCoverBookmark(TDoc& doc);

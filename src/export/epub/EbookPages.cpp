@@ -299,6 +299,16 @@ bool TEbookWriter::IsNavigationOnlyHeading(int32_t par) const {
   return false;
 }
 
+bool TEbookWriter::IsPicturePar(int32_t par) const {
+  if (par < 0 || par > std::min(FDoc.ParCount() - 1, FDoc.StoryLastPar(Story::Main))) return false;
+  const TPar& p = FDoc.Par(par);
+  if (p.Format()[ParValue::Table] != 0 || p.Plain().Count() == 0) return false;
+  const uint8_t first = p.Plain().Data()[0];
+  if (first != PlainCode::Picture && first != PlainCode::Object) return false;
+  const TDocObject* object = ObjectAtPlainPos(p, 0);
+  return object && !object->IsHorizontalLine() && object->FormatParams().ZoomToFitPage != 0;
+}
+
 TParFormat TEbookWriter::CssParFormat(int32_t par) const {
   const TPar& p = FDoc.Par(par);
   TParFormat format = p.Format();
@@ -307,6 +317,11 @@ TParFormat TEbookWriter::CssParFormat(int32_t par) const {
     format[ParValue::SpaceBefore] = first ? 0 : std::max(0, p.SpaceBefore());
   }
   if (format[ParValue::SpaceAfter] == EbookAutoSpace) format[ParValue::SpaceAfter] = std::max(0, p.SpaceAfter());
+  if (FOnPicturePage) {
+    format[ParValue::SpaceBefore] = 0;
+    format[ParValue::SpaceAfter] = 0;
+    format[ParValue::Alignment] = 1;
+  }
   TParFormat css = format;
   ClearSameParValues(css, DefParFormat());
   for (const int32_t keep : {int32_t(ParValue::FirstIndent), int32_t(ParValue::LeftIndent), int32_t(ParValue::RightIndent),
@@ -765,15 +780,8 @@ bool TEbookWriter::AddCoverImage(TDocObject& object) {
 }
 
 std::string TEbookWriter::PictureElement(TDocObject& object) {
-  const TDocObjFormatParams& params = object.FormatParams();
-  const int32_t width = std::max(1, TwipsToPixels96(PercentOf(params.Width, params.HorzScale)));
-  const int32_t height = std::max(1, TwipsToPixels96(PercentOf(params.Height, params.VertScale)));
   if (&object == Cover.Object && AddCoverImage(object)) {
-    // On its own page the cover fills the page the reader has, whatever its size.
-    const std::string size = !FOnCoverPage ? "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\""
-                             : width < height ? std::string("style=\"height:100%;max-width:100%\"")
-                                              : std::string("style=\"width:100%;max-height:100%\"");
-    return "<img src=\"images/cover.jpg\" alt=\"cover\" " + size + "/>";
+    return "<img src=\"images/cover.jpg\" alt=\"cover\" " + PictureSize(object, FOnCoverPage) + "/>";
   }
   std::vector<uint8_t> bytes;
   std::string extension = "png";
@@ -812,8 +820,19 @@ std::string TEbookWriter::PictureElement(TDocObject& object) {
     FBook.Images.push_back(std::move(image));
     FBook.ImageByData.emplace(std::move(data), index);
   }
-  return "<img src=\"" + FBook.Images[index].Name + "\" alt=\"\" width=\"" + std::to_string(width) + "\" height=\"" +
-         std::to_string(height) + "\"/>";
+  return "<img src=\"" + FBook.Images[index].Name + "\" alt=\"\" " + PictureSize(object, FOnPicturePage) + "/>";
+}
+
+std::string TEbookWriter::PictureSize(const TDocObject& object, bool fillPage) const {
+  const TDocObjFormatParams& params = object.FormatParams();
+  const int32_t width = std::max(1, TwipsToPixels96(PercentOf(params.Width, params.HorzScale)));
+  const int32_t height = std::max(1, TwipsToPixels96(PercentOf(params.Height, params.VertScale)));
+  // A picture scaled to its room fills the cell it stands in, and one on a page of its own
+  // the page the reader has, whatever its size.
+  const bool inCell = FCurrentPar >= 0 && FCurrentPar < FDoc.ParCount() && FDoc.Par(FCurrentPar).Format()[ParValue::Table] != 0;
+  if (params.ZoomToFitPage != 0 && inCell) return "style=\"width:100%;max-height:100%\"";
+  if (fillPage) return width < height ? "style=\"height:100%;max-width:100%\"" : "style=\"width:100%;max-height:100%\"";
+  return "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
 }
 
 std::string TEbookWriter::HorizontalLine(TDocObject& object) {
@@ -1042,6 +1061,7 @@ std::string TEbookWriter::ParClass(int32_t par) {
 
 void TEbookWriter::WriteParagraph(int32_t par, std::string& out) {
   const TPar& p = FDoc.Par(par);
+  FCurrentPar = par;
   const std::string ncx = "<a id=\"ncx" + std::to_string(par) + "\"></a>";
   const bool item = !FOnCoverPage && IsHtmlListItem(par);
   int32_t itemLevel = -1, itemKind = 0, itemNumber = 0;
@@ -1278,8 +1298,9 @@ std::string TEbookWriter::WritePageFile(const TEbookPage& page, const std::u16st
                      "<link rel=\"stylesheet\" type=\"text/css\" href=\"" + (page.IsCoverPage ? "cover.css" : "style.css") + "\"/>\r\n"
                      "<title>" + EbookXmlText(title) + "</title>\r\n</head>\r\n<body>\r\n";
   FOnCoverPage = page.IsCoverPage;
+  FOnPicturePage = page.IsPicturePage && !page.IsCoverPage;
   std::string body = WriteBlocks(page.First, page.Last);
-  FOnCoverPage = false;
+  FOnCoverPage = FOnPicturePage = false;
   file += body.empty() ? std::string("<p></p>\r\n") : body;
   file += "</body>\r\n</html>\r\n";
   return file;

@@ -1,7 +1,6 @@
 // EbookPages.h — the pieces an eBook is made of: XML text, the style classes of paragraphs and
 // runs gathered over the whole document, and the XHTML page files that refer to them. The
-// document is only read: every decision that a temporary edit could make is taken here on the
-// fly, so a build can neither change the document nor leave anything in its undo list.
+// document is only read; the changes a book needs (EbookPreparation.h) are made before.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -44,6 +43,7 @@ struct TEbookPage {
   std::u16string Title;
   int32_t Level = 9;  // relative heading level of the first paragraph, 9 none
   bool IsCoverPage = false;  // shows the cover scaled to the page, with the cover's style sheet
+  bool IsPicturePage = false;  // a picture scaled to the page, centred without spacing
 };
 
 // A picture file of the package, shared by every place that shows the same bytes.
@@ -91,6 +91,9 @@ public:
   int32_t HeadingLevelOfPar(int32_t par) const;
   int32_t RelativeHeadingLevel(int32_t par) const;
   bool IsNavigationOnlyHeading(int32_t par) const;
+  // A main-text paragraph outside tables that starts with a picture scaled to the page: it makes
+  // a page of its own.
+  bool IsPicturePar(int32_t par) const;
   // Gathers the formats of all paragraphs; before the first page is written.
   void CollectFormats();
   // The body of the paragraphs First..Last (tables as a whole), one block per line.
@@ -138,6 +141,8 @@ private:
   std::string BookmarkTarget(std::string_view name) const;
   std::string NoteNumberText(const TField& reference) const;
   std::string PictureElement(TDocObject& object);
+  // The size attributes of a picture's element; fillPage: alone on a page, scaled to it.
+  std::string PictureSize(const TDocObject& object, bool fillPage) const;
   bool AddCoverImage(TDocObject& object);
   // A symbol font's character as a shared picture; empty when it cannot be drawn.
   std::string SymbolGlyphImage(char16_t code);
@@ -185,6 +190,8 @@ private:
   const TField* FLinkField = nullptr;
   const TField* FNoteText = nullptr;  // the note whose text is being written
   bool FOnCoverPage = false;
+  bool FOnPicturePage = false;
+  int32_t FCurrentPar = -1;  // the paragraph being written
   struct TGlyphImage {
     TCharFormat Key;
     char16_t Code;

@@ -13,6 +13,7 @@
 #include "document/model/TPar.h"
 #include "document/model/TagObjects.h"
 #include "export/epub/EbookPages.h"
+#include "export/epub/EbookPreparation.h"
 #include "foundation/CodePages.h"
 #include "foundation/TempFiles.h"
 #include "platform/IFontSystem.h"
@@ -261,11 +262,12 @@ std::string BuildEpubPass(TDoc& doc, const TSaveDocAsEbook_Options& options, con
       noteSizes.push_back(size);
       continue;
     }
-    const bool coverHere = cover.FullPage && unit.First == cover.Par;
+    const bool pictureHere = writer.IsPicturePar(unit.First) || (cover.FullPage && unit.First == cover.Par);
     bool start = entries.empty() || entries.back().Picture || writer.RelativeHeadingLevel(unit.First) != 9 ||
                  startsNewPage(unit.First) || entries.back().Size + size > limit;
-    // The cover has a page of its own, shared only with a heading before it that is not shown.
-    if (coverHere)
+    // A picture scaled to the page, the cover among them, has a page of its own, shared only
+    // with a heading before it that is not shown.
+    if (pictureHere)
       start = entries.empty() || !(entries.back().First == entries.back().Last && entries.back().Last == unit.First - 1 &&
                                    writer.IsNavigationOnlyHeading(entries.back().First));
     if (start) {
@@ -276,7 +278,7 @@ std::string BuildEpubPass(TDoc& doc, const TSaveDocAsEbook_Options& options, con
     }
     entries.back().Last = unit.Last;
     entries.back().Size += size;
-    if (coverHere) entries.back().Picture = true;
+    if (pictureHere) entries.back().Picture = true;
   }
   const auto headingLevel = [&writer, &entries](size_t i) { return writer.RelativeHeadingLevel(entries[i].First); };
   // A heading right after a higher one stays on its page.
@@ -327,7 +329,8 @@ std::string BuildEpubPass(TDoc& doc, const TSaveDocAsEbook_Options& options, con
     TEbookPage page;
     page.First = entry.First;
     page.Last = entry.Last;
-    page.IsCoverPage = entry.Picture;
+    page.IsPicturePage = entry.Picture;
+    page.IsCoverPage = entry.Picture && cover.FullPage && cover.Par >= entry.First && cover.Par <= entry.Last;
     if (writer.RelativeHeadingLevel(entry.First) != 9) page.Title = ParTitle(doc.Par(entry.First));
     book.Pages.push_back(page);
   }
@@ -337,7 +340,7 @@ std::string BuildEpubPass(TDoc& doc, const TSaveDocAsEbook_Options& options, con
   bool notesHeaded = false;
   if (hasNotes && !book.Pages.empty()) {
     const TEbookPage& last = book.Pages.back();
-    bool headings = !last.IsCoverPage;
+    bool headings = !last.IsPicturePage;
     for (int32_t p = last.First; p <= last.Last && headings; ++p) headings = writer.RelativeHeadingLevel(p) != 9;
     if (headings) {
       notesHead = last;
@@ -519,6 +522,9 @@ std::string BuildEpubPass(TDoc& doc, const TSaveDocAsEbook_Options& options, con
 
 std::string BuildEpub(TDoc& doc, const TSaveDocAsEbook_Options& options, const TEbookSettings& settings,
                       TEbookResult* result) {
+  // Taken back when the book is written, or when writing it fails.
+  TEbookPreparation preparation(doc);
+  preparation.Run();
   TEbookResult pass;
   if (!settings.SizeLimit) {
     std::string bytes = BuildEpubPass(doc, options, settings, SIZE_MAX, &pass);

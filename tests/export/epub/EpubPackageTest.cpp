@@ -25,7 +25,9 @@
 #include "document/layout/PaginationFixture.h"
 #include "document/layout/TableLayout.h"
 #include "document/model/PictureBudget.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/model/TDoc.h"
+#include "document/model/TOperation.h"
 #include "document/model/TDocObject.h"
 #include "export/epub/EbookCover.h"
 #include "export/epub/EbookPages.h"
@@ -135,16 +137,32 @@ protected:
     return *FDoc;
   }
 
-  // The book, with the checks every book must pass.
+  // Every paragraph's content, which holds its text, formats, fields and objects.
+  static std::vector<std::string> Contents(const TDoc& doc) {
+    std::vector<std::string> contents;
+    for (int32_t p = 0; p < doc.ParCount(); ++p)
+      contents.emplace_back(reinterpret_cast<const char*>(doc.Par(p).Content().Data()), size_t(doc.Par(p).Content().Count()));
+    return contents;
+  }
+
+  // The book, with the checks every book must pass; the document is left as it was.
   std::string Book(TDoc& doc, const std::string& name) {
     const int32_t undoCount = doc.UndoList().Count();
     const int32_t undoIndex = doc.UndoIndex();
-    const int32_t pars = doc.ParCount();
+    // The field index numbers the marks in the text when it is brought up to date.
+    doc.FieldIndex().Refresh();
+    const std::vector<std::string> contents = Contents(doc);
+    const bool modified = doc.Modified();
     TEbookResult result;
     const std::string epub = BuildEpub(doc, Options, Settings, &result);
     EXPECT_EQ(doc.UndoList().Count(), undoCount) << name;
     EXPECT_EQ(doc.UndoIndex(), undoIndex) << name;
-    EXPECT_EQ(doc.ParCount(), pars) << name;
+    EXPECT_EQ(doc.Modified(), modified) << name;
+    doc.FieldIndex().Refresh();
+    const std::vector<std::string> after = Contents(doc);
+    for (size_t p = 0; p < std::min(after.size(), contents.size()); ++p)
+      EXPECT_EQ(after[p], contents[p]) << name << ", paragraph " << p;
+    EXPECT_EQ(doc.ParCount(), int32_t(contents.size())) << name;
     // The container's first member names the format, uncompressed, as readers look for it.
     EXPECT_EQ(epub.substr(30, 8), "mimetype") << name;
     const std::vector<TBookMember> members = Members(epub);
@@ -465,10 +483,13 @@ TEST_F(EpubPackageTest, CoverAloneAtTheStartGetsAPageOfItsOwn) {
     EXPECT_NE(opf.find(part), std::string::npos) << part << "\n" << opf;
 }
 
+// A two-by-two picture as RTF picture data.
+const std::string TinyPng =
+    "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63f8cfc000440c100a001fee03f"
+    "d8b5f14d40000000049454e44ae426082";
+
 TEST_F(EpubPackageTest, CoverChoiceFollowsTheBookmark) {
-  const std::string png =
-      "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a730000001049444154789c63f8cfc000440c100a001fee03f"
-      "d8b5f14d40000000049454e44ae426082";
+  const std::string& png = TinyPng;
   const std::string big = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal4320\\pichgoal4320 " + png + "}";
   const std::string small = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal1440\\pichgoal1440 " + png + "}";
   const auto rtf = [](const std::string& body) { return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\n" + body + "}"; };
@@ -848,14 +869,106 @@ TEST(EbookEmTest, LengthsInEms) {
 
 TEST_F(EpubPackageTest, APageBreakInsideAParagraphStartsANewPage) {
   const std::string epub = Book(LoadRtf(PlainRtf("First part\\page Second part\\par Next\\par")), "break");
-  const std::string page = Member(epub, "Ops/001.html");
-  const size_t first = page.find("First part</p>");
-  ASSERT_NE(first, std::string::npos) << page;
-  EXPECT_EQ(page.find("<br/>"), std::string::npos) << page;
-  const size_t second = page.find("Second part</p>");
-  ASSERT_NE(second, std::string::npos) << page;
-  EXPECT_NE(page.substr(first, second - first).find(" pb\">"), std::string::npos) << page;
-  EXPECT_NE(Member(epub, "Ops/style.css").find(".pb{page-break-before:always}"), std::string::npos);
+  const std::string first = Member(epub, "Ops/001.html");
+  const std::string second = Member(epub, "Ops/002.html");
+  EXPECT_NE(first.find("First part</p>"), std::string::npos) << first;
+  EXPECT_EQ(first.find("Second part"), std::string::npos) << first;
+  // The text behind the break opens the next page file, without a line break of its own.
+  const size_t body = second.find("<body>");
+  ASSERT_NE(body, std::string::npos) << second;
+  EXPECT_NE(second.find("Second part</p>"), std::string::npos) << second;
+  EXPECT_EQ(second.find("<br/>"), std::string::npos) << second;
+  EXPECT_EQ(second.substr(body, second.find("Second part") - body).find("</p>"), std::string::npos) << second;
+  EXPECT_NE(second.find("Next</p>"), std::string::npos) << second;
+}
+
+// Pictures scaled to the page, horizontal lines and page breaks inside paragraphs of text.
+std::string PagePicturesRtf(const std::string& more = "") {
+  const std::string fit = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal1440\\pichgoal2880\\zoomtofitpage " + TinyPng + "}";
+  const std::string line =
+      "{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}}\\pngblip\\picw2\\pich2\\picwgoal1440\\pichgoal30 " + TinyPng + "}";
+  const std::string cover = "{\\pict\\pngblip\\picw2\\pich2\\picwgoal4320\\pichgoal4320 " + TinyPng + "}";
+  return PlainRtf(cover + "\\par Before the picture " + fit + " after the picture.\\par First part\\page Second part\\par Above " +
+                  line + " below.\\par" + more);
+}
+
+TEST_F(EpubPackageTest, PicturesScaledToThePageLinesAndPageBreaksGetParagraphsOfTheirOwn) {
+  const std::string epub = Book(LoadRtf(PagePicturesRtf()), "page pictures");
+  std::vector<std::string> pages;
+  for (int32_t n = 1; !Member(epub, "Ops/00" + std::to_string(n) + ".html").empty(); ++n)
+    pages.push_back(Member(epub, "Ops/00" + std::to_string(n) + ".html"));
+  ASSERT_EQ(pages.size(), 5u) << AllPages(epub);
+  // The cover alone at the start is scaled to its page, with the cover's style sheet.
+  EXPECT_NE(pages[0].find("href=\"cover.css\""), std::string::npos) << pages[0];
+  EXPECT_NE(pages[0].find("<img src=\"images/cover.jpg\" alt=\"cover\" style=\"width:100%;max-height:100%\"/>"), std::string::npos)
+      << pages[0];
+  EXPECT_NE(pages[1].find(">Before the picture </p>"), std::string::npos) << pages[1];
+  EXPECT_EQ(pages[1].find("<img"), std::string::npos) << pages[1];
+  // A picture page: the picture alone, centred without spacing, as tall as the page allows.
+  EXPECT_NE(pages[2].find("href=\"style.css\""), std::string::npos) << pages[2];
+  const std::regex picture("<p class=\"(p\\d+)\"><a id=\"ncx\\d+\"></a><img src=\"images/img1.png\" alt=\"\" "
+                           "style=\"height:100%;max-width:100%\"/></p>");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(pages[2], match, picture)) << pages[2];
+  const std::string css = Member(epub, "Ops/style.css");
+  const size_t rule = css.find("." + match[1].str() + "{");
+  ASSERT_NE(rule, std::string::npos) << css;
+  const std::string ruleText = css.substr(rule, css.find('}', rule) - rule);
+  EXPECT_NE(ruleText.find("text-align:center"), std::string::npos) << ruleText;
+  EXPECT_EQ(pages[2].find("after the picture"), std::string::npos) << pages[2];
+  EXPECT_NE(pages[3].find("></a>&#160;after the picture.</p>"), std::string::npos) << pages[3];
+  EXPECT_NE(pages[3].find("First part</p>"), std::string::npos) << pages[3];
+  // The break starts a page file; the line stands between its two parts of text.
+  const size_t second = pages[4].find("Second part</p>");
+  const size_t above = pages[4].find(">Above </p>");
+  const size_t hr = pages[4].find("<hr class=");
+  const size_t below = pages[4].find(">&#160;below.</p>");
+  EXPECT_TRUE(second != std::string::npos && second < above && above < hr && hr < below && below != std::string::npos)
+      << pages[4];
+  const std::string opf = Member(epub, "Ops/content.opf");
+  EXPECT_NE(opf.find("<reference type=\"cover\" title=\"Cover\" href=\"001.html\"/>"), std::string::npos) << opf;
+  EXPECT_NE(opf.find("<itemref idref=\"id003\"/>"), std::string::npos) << opf;
+}
+
+// What the user did stays as it was, and nothing of the book's changes is left.
+TEST_F(EpubPackageTest, ExportLeavesTheDocumentItsUndoListAndModifiedFlagAsTheyWere) {
+  for (const bool modified : {false, true}) {
+    TDoc& doc = LoadRtf(PagePicturesRtf("{\\field{\\*\\fldinst TOC \\\\o \"1-2\" \\\\h}{\\fldrslt Contents}}\\par"));
+    const auto typed = [&doc](const char* text) {
+      auto operation = std::make_unique<TOperation>(doc, 0);
+      doc.BeginOperation(operation.get());
+      TMemory bytes;
+      bytes.AppendString(text);
+      InsertText(doc, bytes, TDocPos{1, 0, 0, 0}, 0);
+      doc.EndOperation();
+      doc.CommitOperation(std::move(operation));
+    };
+    typed("Kept ");
+    typed("Also kept ");
+    doc.SetModified(modified);
+    const TDocPos caret{3, 2, 0, 0};
+    doc.Caret() = caret;
+    doc.FieldIndex().Refresh();
+    const size_t fields = doc.FieldIndex().FieldList().size();
+    const std::vector<std::string> contents = Contents(doc);
+    const TDocObject* cover = GetCoverCandidates(doc).at(0).Object;
+    ASSERT_EQ(cover->FormatParams().ZoomToFitPage, 0);
+
+    const std::string epub = Book(doc, modified ? "modified" : "saved");
+    // The changes were made for the book: the cover filled its page, and the table of contents
+    // had a bookmark for the guide.
+    EXPECT_NE(Member(epub, "Ops/001.html").find("style=\"width:100%;max-height:100%\""), std::string::npos);
+    EXPECT_NE(Member(epub, "Ops/content.opf").find("<reference type=\"toc\""), std::string::npos);
+
+    EXPECT_EQ(doc.Modified(), modified);
+    EXPECT_EQ(cover->FormatParams().ZoomToFitPage, 0);
+    doc.FieldIndex().Refresh();
+    EXPECT_EQ(doc.FieldIndex().FieldList().size(), fields);
+    EXPECT_TRUE(SamePos(doc.Caret(), caret)) << doc.Caret().Par << " " << doc.Caret().Offset;
+    EXPECT_EQ(doc.UndoList().Count(), 2);
+    EXPECT_EQ(doc.UndoIndex(), 1);
+    EXPECT_TRUE(Contents(doc) == contents);
+  }
 }
 
 TEST_F(EpubPackageTest, PagesBreakAtNewPageSectionsAndATrailingHeadingHeadsTheNotes) {
@@ -863,12 +976,16 @@ TEST_F(EpubPackageTest, PagesBreakAtNewPageSectionsAndATrailingHeadingHeadsTheNo
   const std::string first = Member(epub, "Ops/001.html");
   const std::string second = Member(epub, "Ops/002.html");
   const std::string notes = Member(epub, "Ops/notes.html");
+  const std::string third = Member(epub, "Ops/003.html");
   EXPECT_NE(first.find("Before the break"), std::string::npos) << first;
-  // The new-page section starts a page file; the heading alone behind it heads the notes.
-  EXPECT_EQ(first.find("A new section"), std::string::npos) << first;
-  EXPECT_NE(second.find("A new section on a new page."), std::string::npos) << second;
-  EXPECT_EQ(second.find(">Notes<"), std::string::npos) << second;
-  EXPECT_TRUE(Member(epub, "Ops/003.html").empty());
+  // The page break and the new-page section each start a page file; the heading alone behind
+  // them heads the notes.
+  EXPECT_EQ(first.find("after the break"), std::string::npos) << first;
+  EXPECT_NE(second.find("after the break"), std::string::npos) << second;
+  EXPECT_EQ(second.find("A new section"), std::string::npos) << second;
+  EXPECT_NE(third.find("A new section on a new page."), std::string::npos) << third;
+  EXPECT_EQ(third.find(">Notes<"), std::string::npos) << third;
+  EXPECT_TRUE(Member(epub, "Ops/004.html").empty());
   EXPECT_NE(notes.find("<title>Notes</title>"), std::string::npos) << notes;
   EXPECT_LT(notes.find(">Notes</h1>"), notes.find("The note text."));
   // The first page has no heading: it is named in the book's language.
