@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -140,12 +141,69 @@ void TrimBlanks(std::u16string& text) {
   text.erase(0, first);
 }
 
+}  // namespace
+
+// The nodes of one parsed tree, with their attribute and child lists: made one after the
+// other while parsing and freed all together with the root, never one by one. Blocks are small
+// enough for the allocator to keep and hand out again: large fresh blocks are fresh pages, and
+// touching those cost more than the parse itself.
+class TXmlArena final : public std::pmr::memory_resource {
+public:
+  TXmlArena() = default;
+  TXmlArena(const TXmlArena&) = delete;
+  TXmlArena& operator=(const TXmlArena&) = delete;
+  ~TXmlArena() override {
+    for (void* block : FBlocks) ::operator delete(block);
+    for (const auto& [place, alignment] : FLarge) ::operator delete(place, std::align_val_t(alignment));
+  }
+
+private:
+  static constexpr size_t BlockSize = size_t(64) << 10;
+
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    // A list longer than a quarter block has a place of its own.
+    if (bytes > BlockSize / 4 || alignment > alignof(std::max_align_t)) {
+      // The entry first, so that a place is never made without one.
+      FLarge.emplace_back(nullptr, alignment);
+      FLarge.back().first = ::operator new(bytes, std::align_val_t(alignment));
+      return FLarge.back().first;
+    }
+    size_t pad = size_t(-reinterpret_cast<uintptr_t>(FNext)) & (alignment - 1);
+    if (FNext == nullptr || pad + bytes > FLeft) {
+      FBlocks.push_back(nullptr);
+      FBlocks.back() = ::operator new(BlockSize);
+      FNext = static_cast<char*>(FBlocks.back());
+      FLeft = BlockSize;
+      pad = 0;
+    }
+    void* place = FNext + pad;
+    FNext += pad + bytes;
+    FLeft -= pad + bytes;
+    return place;
+  }
+  // Everything goes with the arena.
+  void do_deallocate(void*, size_t, size_t) override {}
+  bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+  std::vector<void*> FBlocks;
+  std::vector<std::pair<void*, size_t>> FLarge;
+  char* FNext = nullptr;
+  size_t FLeft = 0;
+};
+
 class TXmlParser {
 public:
   TXmlParser(std::string_view data, const TXmlReadOptions& options) : FData(data), FOptions(options) {
     // A zero byte ends every scan, as it ends the data.
     const size_t zero = FData.find('\0');
     if (zero != std::string_view::npos) FData = FData.substr(0, zero);
+    FArena = std::make_unique<TXmlArena>();
+  }
+  TXmlParser(const TXmlParser&) = delete;
+  TXmlParser& operator=(const TXmlParser&) = delete;
+  // Nodes not yet handed to their parent when the parse stopped early.
+  ~TXmlParser() {
+    for (TXML* node : FPending) delete node;
   }
 
   TXmlReadResult Parse() {
@@ -158,7 +216,7 @@ public:
         if (!FStack.empty() && FSkipped == 0) {
           if (FOptions.TextNodes) {
             if (!CountNode()) break;
-            TXML& run = FStack.back()->AddChild(std::string(TextNodeName));
+            TXML& run = NewChild(TextNodeName);
             DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
             if (OfficeTrims(FStack.back()->Name)) TrimBlanks(run.Text);
           } else {
@@ -191,6 +249,7 @@ public:
     // Unterminated elements end with the data.
     while (!FStack.empty()) CloseElement();
     FResult.Nodes = FNodes;
+    if (FResult.Root) FResult.Root->FArena.reset(FArena.release());
     return std::move(FResult);
   }
 
@@ -226,8 +285,24 @@ private:
     const std::string_view trimmed = body.substr(first, last - first);
     const size_t equals = trimmed.find('=');
     if (equals == std::string_view::npos || !CountNode()) return;
-    TXML& node = FStack.back()->AddChild(std::string(trimmed.substr(0, equals)));
+    TXML& node = NewChild(trimmed.substr(0, equals));
     node.Text = AnsiToWide(trimmed.substr(equals + 1), CodePageDefault);
+  }
+
+  TXML* MakeNode(std::string_view name) {
+    void* place = FArena->allocate(sizeof(TXML), alignof(TXML));
+    TXML* node = ::new (place) TXML(name, FArena.get());
+    node->FInArena = true;
+    return node;
+  }
+
+  // A child of the innermost open element; it joins the element's list when the element ends,
+  // so that each list is made once, at its final length.
+  TXML& NewChild(std::string_view name) {
+    if (FPending.size() == FPending.capacity()) FPending.reserve(FPending.capacity() * 2 + 64);
+    TXML* node = MakeNode(name);
+    FPending.push_back(node);
+    return *node;
   }
 
   bool CountNode() {
@@ -249,15 +324,16 @@ private:
     if (!skip) {
       if (!CountNode()) return false;
       if (FStack.empty()) {
-        root = std::make_unique<TXML>(std::string(name));
+        root.reset(new TXML(name, FArena.get()));
         node = root.get();
       } else {
-        node = &FStack.back()->AddChild(std::string(name));
+        node = &NewChild(name);
         node->PreserveSpace = FStack.back()->PreserveSpace;
       }
     }
     const size_t n = FData.size();
     bool hasContent = false;
+    size_t attributes = 0;
     for (;;) {
       while (FPos < n && IsBlank(FData[FPos])) ++FPos;
       if (FPos >= n) break;
@@ -282,16 +358,22 @@ private:
         const size_t valueEnd = close == std::string_view::npos ? n : close;
         if (node && !attrName.empty()) {
           if (!CountNode()) break;
-          std::u16string value;
+          if (attributes == FAttributes.size()) FAttributes.emplace_back();
+          auto& [key, value] = FAttributes[attributes++];
+          key = attrName;
+          value.clear();
           DecodeText(FData.substr(valueStart, valueEnd - valueStart), value);
           if (attrName == "xml:space" && !FOptions.OfficeText) node->PreserveSpace = value != u"default";
-          node->Attributes.emplace_back(std::string(attrName), std::move(value));
         }
         FPos = close == std::string_view::npos ? n : close + 1;
       } else if (attrName.empty() && FPos == beforeEquals) {
         // A value not in double quotes is not read; its characters are scanned as names.
         ++FPos;
       }
+    }
+    if (node) {
+      node->Attributes.reserve(attributes);
+      for (size_t k = 0; k < attributes; ++k) node->Attributes.emplace_back(FAttributes[k].first, FAttributes[k].second);
     }
     if (root) FResult.Root = std::move(root);
     if (FResult.Truncated) {
@@ -302,8 +384,12 @@ private:
       if (node) FinishNode(*node);
       return true;
     }
-    if (skip) ++FSkipped;
-    else FStack.push_back(node);
+    if (skip) {
+      ++FSkipped;
+    } else {
+      FStack.push_back(node);
+      FFirstChild.push_back(FPending.size());
+    }
     return true;
   }
 
@@ -313,7 +399,13 @@ private:
       return;
     }
     if (FStack.empty()) return;
-    FinishNode(*FStack.back());
+    TXML& node = *FStack.back();
+    const size_t first = FFirstChild.back();
+    node.Children.reserve(FPending.size() - first);
+    for (size_t k = first; k < FPending.size(); ++k) node.Children.emplace_back(FPending[k]);
+    FPending.resize(first);
+    FFirstChild.pop_back();
+    FinishNode(node);
     FStack.pop_back();
   }
 
@@ -334,12 +426,20 @@ private:
 
   std::string_view FData;
   const TXmlReadOptions& FOptions;
+  // Before the result and the pending nodes, so that it goes after them.
+  std::unique_ptr<TXmlArena> FArena;
   size_t FPos = 0;
   std::vector<TXML*> FStack;
+  std::vector<size_t> FFirstChild;  // of each open element, its first child's place in FPending
+  std::vector<TXML*> FPending;      // children made, not yet in their parent's list
+  // The attributes of the element being opened, their strings kept for the next element.
+  std::vector<std::pair<std::string_view, std::u16string>> FAttributes;
   int64_t FSkipped = 0;  // open elements below the depth limit
   int64_t FNodes = 0;
   TXmlReadResult FResult;
 };
+
+namespace {
 
 void AppendUtf8(std::string& out, uint32_t code) {
   if (code < 0x80) {
@@ -490,23 +590,28 @@ TXmlNodePool& NodePool() {
 
 }  // namespace
 
-void* TXML::operator new(size_t size) {
-  // A class that derived from this one would not fit a slot.
-  if (size != sizeof(TXML)) return ::operator new(size);
-  return NodePool().Take();
+void* TXML::operator new([[maybe_unused]] size_t size) { return NodePool().Take(); }
+
+// Only for a node whose constructor failed.
+void TXML::operator delete(void* node, size_t) noexcept {
+  if (node) NodePool().Give(node);
 }
 
-void TXML::operator delete(void* node, size_t size) noexcept {
-  if (!node) return;
-  if (size != sizeof(TXML)) {
-    ::operator delete(node);
-    return;
-  }
-  NodePool().Give(node);
+void TXML::operator delete(TXML* node, std::destroying_delete_t) noexcept {
+  const bool inArena = node->FInArena;
+  node->~TXML();
+  if (!inArena) NodePool().Give(node);
 }
+
+void TXML::TArenaRelease::operator()(TXmlArena* arena) const noexcept { delete arena; }
+
+TXML::TXML(std::string_view name, std::pmr::memory_resource* arena) : Name(name), Attributes(arena), Children(arena) {}
 
 TXML::~TXML() {
-  std::vector<std::unique_ptr<TXML>> pending = std::move(Children);
+  std::vector<std::unique_ptr<TXML>> pending;
+  pending.reserve(Children.size());
+  for (auto& child : Children) pending.push_back(std::move(child));
+  Children.clear();
   while (!pending.empty()) {
     std::unique_ptr<TXML> node = std::move(pending.back());
     pending.pop_back();
@@ -549,7 +654,7 @@ const TXML& TXML::FindChildByAttr(std::string_view name, std::string_view attrNa
 bool TXML::GetAttr(std::string_view name, std::u16string& value) const {
   for (const auto& [key, found] : Attributes)
     if (key == name) {
-      value = found;
+      value.assign(std::u16string_view(found));
       return true;
     }
   return false;
@@ -568,7 +673,7 @@ std::u16string TXML::Attr(std::string_view name) const {
 bool TXML::GetWAttrW(std::string_view localName, std::u16string& value) const {
   for (const auto& [key, found] : Attributes)
     if (key.size() == localName.size() + 2 && key.starts_with("w:") && std::string_view(key).substr(2) == localName) {
-      value = found;
+      value.assign(std::u16string_view(found));
       return true;
     }
   value.clear();

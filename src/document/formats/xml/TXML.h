@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -13,7 +15,19 @@
 
 namespace tessarin {
 
-class TXML {
+class TXmlArena;
+
+class TXML final {
+  friend class TXmlParser;
+  struct TArenaRelease {
+    void operator()(TXmlArena* arena) const noexcept;
+  };
+  // Declared first, so that it goes last: the root's own lists live in it too.
+  std::unique_ptr<TXmlArena, TArenaRelease> FArena;
+  bool FInArena = false;  // made in its root's arena: destroyed, never freed on its own
+  // A node of a parsed tree: its lists live in the tree's arena.
+  TXML(std::string_view name, std::pmr::memory_resource* arena);
+
 public:
   TXML() = default;
   explicit TXML(std::string name) : Name(std::move(name)) {}
@@ -23,8 +37,10 @@ public:
   ~TXML();
   // Nodes come from slabs of their own: a large part holds millions of them, and making and
   // freeing each through the general allocator cost more than parsing and reading together.
+  // A parsed tree's nodes and lists live in one arena that its root holds, and go with it.
   static void* operator new(size_t size);
   static void operator delete(void* node, size_t size) noexcept;
+  static void operator delete(TXML* node, std::destroying_delete_t) noexcept;
 
   // The element name as written, prefix included ("w:p"); for a comment node its key.
   std::string Name;
@@ -32,8 +48,8 @@ public:
   std::u16string Text;
   bool PreserveSpace = false;  // xml:space="preserve" is in force for the element
   bool Comment = false;        // written as a "<!-- key=value -->" comment
-  std::vector<std::pair<std::string, std::u16string>> Attributes;
-  std::vector<std::unique_ptr<TXML>> Children;
+  std::pmr::vector<std::pair<std::pmr::string, std::pmr::u16string>> Attributes;
+  std::pmr::vector<std::unique_ptr<TXML>> Children;
 
   // The node that stands for "nothing found": no name, no text, no children, no attributes.
   static const TXML& Empty();

@@ -166,6 +166,37 @@ TEST(TXMLTest, TreesMadeAndFreedOnSeveralThreadsKeepTheirOwnNodes) {
   EXPECT_TRUE(intact(*makeTree(20), 20));
 }
 
+// A parsed tree's nodes live with their root, nodes made later on their own: both kinds mix in
+// one tree, leave it singly or with the tree, and a node may be dropped halfway through a parse
+// that the budget stopped.
+TEST(TXMLTest, ParsedTreesTakeAndLoseNodesOfEitherMaking) {
+  std::unique_ptr<TXML> root = Parse("<r a=\"1\"><p><q b=\"2\">text</q></p><p/></r>");
+  ASSERT_TRUE(root);
+  TXML& added = root->Children[0]->AddChild("w:added");
+  added.AddAttrW("w:val", u"long enough to leave the short-string store");
+  root->Children[0]->Children.insert(root->Children[0]->Children.begin(), std::make_unique<TXML>("first"));
+  root->AddAttrW("c", u"3");
+  root->Children.pop_back();  // a parsed node freed before its tree
+  EXPECT_EQ(WriteXml(*root, "", {}),
+            "<r a=\"1\" c=\"3\"><p><first/><q b=\"2\">text</q><w:added w:val=\"long enough to leave the short-string "
+            "store\"/></p></r>");
+
+  // A parsed node moved into a tree of the writer's may be freed there while its root lives.
+  TXML written("w");
+  written.Children.push_back(std::move(root->Children[0]));
+  root->Children.clear();
+  EXPECT_EQ(written.Children[0]->Children.size(), 3u);
+  written.Children.clear();
+
+  TXmlReadOptions options;
+  options.MaxNodes = 6;
+  const TXmlReadResult cut = ParseXml("<r><p><q x=\"1\" y=\"2\" z=\"3\"/></p><p/></r>", options);
+  EXPECT_TRUE(cut.Truncated);
+  ASSERT_TRUE(cut.Root);
+  ASSERT_EQ(cut.Root->Children.size(), 1u);
+  EXPECT_EQ(cut.Root->Children[0]->Children[0]->Attributes.size(), 3u);
+}
+
 TEST(TXMLTest, WriterEscapesByPlaceAndWritesPairsAsOneSequence) {
   TXML root("r");
   root.AddChild("t").Text = u"a&\"b'<>";
