@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -172,6 +173,31 @@ TEST_F(MainFormTest, APictureOpensAsANewDocumentNamedAfterItThatHoldsThePicture)
   // The name is taken now: a second one keeps its default name.
   ASSERT_TRUE(DocDispatcher().OpenFile(Scratch.Path() / "photo.png"));
   EXPECT_NE(DocDispatcher().Doc(1).FileName(), Scratch.Path() / "photo.rtf");
+}
+
+// A document that loads while a long command shows its progress gives that progress back: an RTF
+// file, and a plain-text file whose template loads inside its own load.
+TEST_F(MainFormTest, ALoadInsideAnotherProgressGivesTheOuterProgressBack) {
+  const fs::path text = Scratch.Path() / "notes.txt";
+  test::WriteText(text, "plain words\n");
+  auto* line = Form->findChild<QLabel*>("StatusLine");
+  ASSERT_NE(line, nullptr);
+  ASSERT_TRUE(line->isVisible());
+  for (const fs::path& file : {Document("inner.rtf", "Inner"), text}) {
+    TStatusProgress& progress = Form->Progress();
+    Form->BeginProgress(40, u"Performing Paste ...");
+    Form->SetProgress(10);
+    Open(file);
+    EXPECT_TRUE(progress.ProgressShown()) << file;
+    EXPECT_EQ(progress.Position(), 10) << file;
+    EXPECT_EQ(progress.Maximum(), 40) << file;
+    Form->EndProgress(true);
+    EXPECT_FALSE(progress.ProgressShown());
+  }
+  // Without an outer progress the load leaves none behind.
+  Open(Document("alone.rtf", "Alone"));
+  EXPECT_FALSE(Form->Progress().ProgressShown());
+  EXPECT_EQ(line->text(), "");
 }
 
 }  // namespace

@@ -47,6 +47,11 @@ public:
   virtual void SetProgress(int64_t position) = 0;
   virtual void EndProgress(bool completed) = 0;
   virtual void ClearStatusMessage() = 0;
+  // Around every load: a load started while another progress is shown (a template for a
+  // plain-text file, a file pasted by a long command) gives that progress back when it ends.
+  // Each save is followed by exactly one restore.
+  virtual void SaveProgressState() = 0;
+  virtual void RestoreProgressState() = 0;
 };
 
 }  // namespace tessarin

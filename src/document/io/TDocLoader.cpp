@@ -50,10 +50,16 @@ private:
   std::unique_ptr<IFile> FFile;
 };
 
-// The status-bar progress of one load, ended on every way out.
+// The status-bar progress of one load, ended on every way out. A progress that was already shown
+// when the load began (an outer load, a long command that pastes a file) comes back afterwards.
 class TLoadProgress {
 public:
-  explicit TLoadProgress(IDocLoadHost* host) : FHost(host) {}
+  explicit TLoadProgress(IDocLoadHost* host) : FHost(host) {
+    if (FHost && !FHost->RunsSilently()) {
+      FHost->SaveProgressState();
+      FOuterSaved = true;
+    }
+  }
   TLoadProgress(const TLoadProgress&) = delete;
   TLoadProgress& operator=(const TLoadProgress&) = delete;
   ~TLoadProgress() {
@@ -63,6 +69,10 @@ public:
       else if (!FHost->RunsSilently() && !FHost->StatusBarBusy()) FHost->ClearStatusMessage();
     } catch (...) {
       // The status bar is only told; a failure there must not replace the load's outcome.
+    }
+    try {
+      if (FOuterSaved) FHost->RestoreProgressState();
+    } catch (...) {
     }
   }
 
@@ -81,6 +91,7 @@ private:
   IDocLoadHost* FHost;
   bool FShown = false;
   bool FCompleted = false;
+  bool FOuterSaved = false;
 };
 
 enum class TCopyOutcome { Made, Retry, Cancel };

@@ -50,6 +50,9 @@ public:
   virtual void BeginProgress(int64_t maximum, const std::u16string& text) = 0;
   virtual void SetProgress(int64_t position) = 0;
   virtual void EndProgress(bool completed) = 0;
+  // Keep a shown progress across a nested one; each save is followed by one restore.
+  virtual void SaveProgressState() = 0;
+  virtual void RestoreProgressState() = 0;
   // Through the command manager, for the active document.
   virtual void ExecuteCommand(int32_t command) = 0;
   virtual void PlaySoundEvent(int32_t event) = 0;
@@ -245,6 +248,8 @@ public:
   void BeginProgress(int64_t maximum, const std::u16string& text) override { FWindows.BeginProgress(maximum, text); }
   void SetProgress(int64_t position) override { FWindows.SetProgress(position); }
   void EndProgress(bool completed) override { FWindows.EndProgress(completed); }
+  void SaveProgressState() override { FWindows.SaveProgressState(); }
+  void RestoreProgressState() override { FWindows.RestoreProgressState(); }
   void ClearStatusMessage() override { FWindows.ClearStatusMessage(); }
   // The document writer's questions.
   bool QuietSaving() override { return false; }

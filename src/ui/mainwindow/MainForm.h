@@ -154,6 +154,8 @@ public:
   void BeginProgress(int64_t maximum, const std::u16string& text) override;
   void SetProgress(int64_t position) override;
   void EndProgress(bool completed) override;
+  void SaveProgressState() override { Progress().SaveProgressState(); }
+  void RestoreProgressState() override { Progress().RestoreProgressState(); }
   void ExecuteCommand(int32_t command) override;
   void PlaySoundEvent(int32_t event) override;
   bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override;

@@ -1,6 +1,7 @@
 #include "ui/mainwindow/Progress.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tessarin {
 
@@ -49,17 +50,20 @@ void TStatusProgress::EndProgress(bool complete) {
 }
 
 void TStatusProgress::SaveProgressState() {
-  if (!FProgressShown) return;
-  FSavedProgress = {true, FPosition, FMaximum, FStatusBar ? FStatusBar->MessageText() : std::string()};
+  TProgressBarInfo saved;
+  if (FProgressShown) saved = {true, FPosition, FMaximum, FStatusBar ? FStatusBar->MessageText() : std::string()};
+  FSavedProgress.push_back(std::move(saved));
 }
 
 void TStatusProgress::RestoreProgressState() {
-  if (!FSavedProgress.Saved) return;
-  FSavedProgress.Saved = false;
-  FPosition = FSavedProgress.Position;
-  FMaximum = FSavedProgress.Maximum;
+  if (FSavedProgress.empty()) return;
+  const TProgressBarInfo saved = std::move(FSavedProgress.back());
+  FSavedProgress.pop_back();
+  if (!saved.Saved) return;
+  FPosition = saved.Position;
+  FMaximum = saved.Maximum;
   if (FStatusBar) {
-    FStatusBar->SetMessage(StatusMessageKind::Progress, FSavedProgress.Text);
+    FStatusBar->SetMessage(StatusMessageKind::Progress, saved.Text);
     FStatusBar->RepaintNow();
   }
   FProgressShown = true;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace tessarin {
 
@@ -61,7 +62,9 @@ public:
   void SetProgress(int32_t position);
   void EndProgress(bool complete);
 
-  // Around a nested operation with a progress display of its own.
+  // Around a nested operation with a progress display of its own. Each save is undone by one
+  // restore, innermost first, so a load inside a load inside a long command gives each outer
+  // display back in turn; a save while no display is shown restores nothing.
   void SaveProgressState();
   void RestoreProgressState();
 
@@ -77,7 +80,7 @@ private:
 
   IStatusBarMessages* FStatusBar;
   TStatusBarState FState;
-  TProgressBarInfo FSavedProgress;
+  std::vector<TProgressBarInfo> FSavedProgress;
   int32_t FPosition = 0;
   int32_t FMaximum = 0;
   bool FProgressShown = false;

@@ -131,8 +131,15 @@ public:
   void SetProgress(int64_t position) override { Positions.push_back(position); }
   void EndProgress(bool completed) override { Log.push_back(completed ? "end completed" : "end"); }
   void ClearStatusMessage() override { Log.push_back("clear"); }
+  void SaveProgressState() override {
+    if (LogNesting) Log.push_back("save");
+  }
+  void RestoreProgressState() override {
+    if (LogNesting) Log.push_back("restore");
+  }
 
   bool Silent = false;
+  bool LogNesting = false;  // saves and restores of an outer progress join the log
   bool ReadOnlyRequested = false;
   bool Inserting = false;
   bool Paste = false;

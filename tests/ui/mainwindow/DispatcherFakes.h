@@ -33,6 +33,8 @@ public:
   void BeginProgress(int64_t, const std::u16string& text) override { Progress.push_back(text); }
   void SetProgress(int64_t) override {}
   void EndProgress(bool) override {}
+  void SaveProgressState() override {}
+  void RestoreProgressState() override {}
   void ExecuteCommand(int32_t command) override {
     Commands.push_back(command);
     if (command == TDocDispatcher::NewDocumentCommand && Dispatcher) Dispatcher->NewDocument("", 0, false);

@@ -45,6 +45,8 @@ public:
   void BeginProgress(int64_t, const std::u16string&) override {}
   void SetProgress(int64_t) override {}
   void EndProgress(bool) override {}
+  void SaveProgressState() override {}
+  void RestoreProgressState() override {}
   void ExecuteCommand(int32_t) override {}
   void PlaySoundEvent(int32_t) override {}
   // A file in the temporary folder is saved through the dialog: the user puts it back in its place.
