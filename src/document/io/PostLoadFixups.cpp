@@ -154,6 +154,14 @@ void MakeMultiLevel(TAutoList& list) {
   }
 }
 
+// A simple list's level counts with the placeholder of level 0; as a level of the joined list
+// it counts with its own.
+void JoinOldStyleLevel(TAutoList& list, int32_t level, const TListLevel& joined) {
+  TListLevel& own = list.Levels[size_t(level)];
+  own = joined;
+  std::replace(own.LevelText.begin(), own.LevelText.end(), char16_t(0), char16_t(level));
+}
+
 // Old-style numbering makes a list of every numbered paragraph; paragraphs that follow each
 // other join the list of the first, so that they count on instead of each starting at 1.
 void RepairLists(TDoc& doc) {
@@ -177,7 +185,7 @@ void RepairLists(TDoc& doc) {
       if ((level == 0 && !IsNumberedKind(list->Levels[0].NumberKind)) || list == current || replaced.Has(list))
         continue;
       if (current) {
-        current->Levels[size_t(level)] = list->Levels[0];
+        JoinOldStyleLevel(*current, level, list->Levels[0]);
         format[ParValue::AutoList] = current->TagRef();
         replaced.Set(list, current);
       } else {

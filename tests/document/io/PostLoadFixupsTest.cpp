@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <regex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,6 +165,29 @@ TEST_F(PostLoadFixupsTest, OldStyleNumberedParagraphsShareOneList) {
   }
 }
 
+// Old-style levels joined into one list count with their own level's number.
+TEST_F(PostLoadFixupsTest, OldStyleLevelsNumberWithTheirOwnLevel) {
+  const auto numbered = [](int32_t level, const char* words, const char* text) {
+    return "\\pard{\\*\\pn\\pnlvl" + std::to_string(level) + words + "\\pndec{\\pntxta .}}" + text + "\\par";
+  };
+  const struct {
+    const char* Name;
+    std::string Body;
+    std::u16string Second;  // the pattern of the list's second level
+  } cases[] = {
+      {"own number", numbered(1, "", "a") + numbered(2, "", "b") + numbered(2, "", "c"), std::u16string(u"\1.")},
+      {"one each", numbered(1, "", "a") + numbered(2, "", "b"), std::u16string(u"\1.")},
+  };
+  for (const auto& c : cases) {
+    const auto doc = Load(std::string("{\\rtf1") + Fonts + c.Body + "}");
+    const TAutoList* list = doc->ListOfPar(doc->Par(0));
+    ASSERT_NE(list, nullptr) << c.Name;
+    EXPECT_EQ(doc->ListOfPar(doc->Par(1)), list) << c.Name;
+    EXPECT_EQ(list->Levels[0].LevelText, std::u16string(u"\0.", 2)) << c.Name;
+    EXPECT_EQ(list->Levels[1].LevelText, c.Second) << c.Name;
+  }
+}
+
 TEST_F(PostLoadFixupsTest, SymbolFontBulletsMoveIntoTheSymbolRange) {
   const auto doc = Load(std::string("{\\rtf1") + Fonts + OldBullet("a") + "}");
   const TAutoList* list = doc->ListOfPar(doc->Par(0));
@@ -173,6 +197,66 @@ TEST_F(PostLoadFixupsTest, SymbolFontBulletsMoveIntoTheSymbolRange) {
   for (int32_t level = 0; level < list->LevelsInUse(); ++level) {
     EXPECT_NE(list->Levels[size_t(level)].ParFormat[ParValue::FirstIndent], UndefValue);
     EXPECT_NE(list->Levels[size_t(level)].ParFormat[ParValue::LeftIndent], UndefValue);
+  }
+}
+
+// A list level may name its bullet picture by its place among the pictures of a hidden bookmark
+// instead of in a picture list of its own; the bookmark is taken out with its pictures.
+TEST_F(PostLoadFixupsTest, PictureBulletsComeFromTheirBookmark) {
+  const std::string lists =
+      "{\\*\\listtable{\\list\\listid5"
+      "{\\listlevel\\levelnfc23\\levelpicture1{\\leveltext\\'01o;}}"
+      "{\\listlevel\\levelnfc23\\levelpicture0{\\leveltext\\'01o;}}"
+      "{\\listlevel\\levelnfc23\\levelpicture7{\\leveltext\\'01o;}}}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}}";
+  const std::string pictures = "{\\pict\\pngblip " + HexOfBytes(Png(1, 1)) + "}{\\b x}{\\pict\\pngblip " +
+                               HexOfBytes(Png(2, 1)) + "}";
+  const auto doc = Load("{\\rtf1" + std::string(Fonts) + lists + "\\pard\\ls1 a\\par\\pard b" +
+                        "{\\*\\bkmkstart _PictureBullets}" + pictures + "{\\*\\bkmkend _PictureBullets}c\\par}");
+  ASSERT_TRUE(doc);
+  const TAutoList* list = doc->ListOfPar(doc->Par(0));
+  ASSERT_NE(list, nullptr);
+  const int32_t widths[] = {2, 1, 0};  // 0: no picture (the bookmark holds only two)
+  for (int32_t level = 0; level < 3; ++level) {
+    const TDocObject* bullet = list->Levels[size_t(level)].PictureBullet;
+    if (widths[level] == 0) {
+      EXPECT_EQ(bullet, nullptr) << level;
+      continue;
+    }
+    ASSERT_NE(bullet, nullptr) << level;
+    EXPECT_EQ(bullet->GetPixelSize().Width, widths[level]) << level;
+  }
+  // The bookmark and the characters it held are gone; the format tags stay, so the text after
+  // it keeps its formatting.
+  const TPar& par = doc->Par(1);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length())), "bc\x02");
+  EXPECT_EQ(TParBuilder().Describe(par), "b{b1}{b0}c{par}");
+  for (int32_t f = 0; f < doc->FieldCount(); ++f) EXPECT_NE(doc->Field(f).Class, FieldClass::Bookmark) << f;
+}
+
+TEST_F(PostLoadFixupsTest, APictureBulletBookmarkIsRemovedEvenWhenNoListNamesIt) {
+  const struct {
+    const char* Name;
+    std::string Body;
+    const char* Expected;
+  } cases[] = {
+      {"empty", "a{\\*\\bkmkstart _PictureBullets}{\\*\\bkmkend _PictureBullets}b", "ab{par}"},
+      {"picture", "a{\\*\\bkmkstart _PictureBullets}{\\pict\\pngblip " + HexOfBytes(Png(1, 1)) +
+                      "}{\\*\\bkmkend _PictureBullets}b", "ab{par}"},
+      // Over a paragraph end nothing is deleted: only the bookmark goes.
+      {"two paragraphs", "a{\\*\\bkmkstart _PictureBullets}x\\par y{\\*\\bkmkend _PictureBullets}b",
+       "ax{par}yb{par}"},
+      {"other bookmark", "a{\\*\\bkmkstart Other}x{\\*\\bkmkend Other}b", "a{<#}x{>#}b{par}"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = Load("{\\rtf1" + std::string(Fonts) + c.Body + "\\par}");
+    ASSERT_TRUE(doc) << c.Name;
+    std::string text;
+    for (int32_t p = 0; p < doc->StoryCount(Story::Main); ++p) text += TParBuilder().Describe(doc->Par(p));
+    // Field numbers are program-wide; the first font of the table starts the text.
+    static const std::regex fields(R"(\{([<>])#\d+\})");
+    static const std::regex font(R"(^\{f\d+\})");
+    EXPECT_EQ(std::regex_replace(std::regex_replace(text, fields, "{$1#}"), font, ""), c.Expected) << c.Name;
   }
 }
 

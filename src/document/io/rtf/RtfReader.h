@@ -129,9 +129,11 @@ private:
   void ReadDestinationTextInto(std::string* bytes, std::u16string* chars, int32_t terminator);
   // Push saves the character format, the current paragraph's format, the \uc count and the
   // skip-text flag, registering pending tab stops first. Pop appends a tag for each character
-  // value that goes back, then restores the rest; the state outside every group stays.
+  // value that goes back, then restores the rest; the state outside every group stays. A group
+  // whose text went to a story of its own pops without tags: the text around it never saw
+  // its values.
   void PushReaderState();
-  void PopReaderState();
+  void PopReaderState(bool appendTags = true);
 
   void ReadBackslash();
   // Document words that the shared word table leaves out because only the reader needs them:
@@ -181,10 +183,18 @@ private:
 
   // Style sheet, list tables and old-style numbering being read (RtfReaderStyles.cpp,
   // RtfReaderLists.cpp)
+  static constexpr std::array<int32_t, ListLevelCount> UnresolvedPictures() {
+    std::array<int32_t, ListLevelCount> numbers{};
+    numbers.fill(-1);
+    return numbers;
+  }
   struct TRtfListDefinition {
     int32_t FileId = 0;
     std::unique_ptr<TAutoList> List;
     int32_t LevelsRead = 0;
+    // Per level, the bullet picture a file without a list-picture group names by its place
+    // in the picture-bullet bookmark; -1 none.
+    std::array<int32_t, ListLevelCount> PictureNumbers = UnresolvedPictures();
   };
   // An override's levels start unset: UndefValue for numbers, 255 for the byte values.
   struct TRtfListOverride {
@@ -218,6 +228,16 @@ private:
   // InListPicture is set; \levelpicture N names entry N.
   std::vector<TDocObject*> FListPictures;
   bool FListPicturesRead = false;
+  // Levels that name their bullet by its place among the pictures of the hidden bookmark
+  // "_PictureBullets" instead; they get their pictures, and the bookmark is taken out, once the
+  // text is read.
+  struct TPictureBulletRef {
+    TAutoList* List = nullptr;
+    int32_t Level = 0;
+    int32_t Picture = 0;
+  };
+  std::vector<TPictureBulletRef> FPictureBullets;
+  void ResolvePictureBullets();
   std::string FNumberTextBefore;  // \pntxtb and \pntxta of the \pn group being read
   std::string FNumberTextAfter;
 
@@ -236,10 +256,19 @@ private:
   void EndParagraph(uint8_t code);
   // Structure being read (RtfReaderStructure.cpp, RtfReaderRows.cpp, RtfReaderSections.cpp,
   // RtfReaderNotes.cpp). What a header, footer, note or shape sets aside and brings back:
+  // The shading words of a row or cell as the file gave them. The records hold one background
+  // colour, which is the shading shown.
+  struct TShadingWords {
+    int32_t Background = AutoColor;
+    int32_t Pattern = AutoColor;
+    int32_t Shade = 0;  // in hundredths of a percent
+  };
   struct TRowState {
     std::unique_ptr<TTableRow> Row;  // being defined; a row end hands it to the document
     TCellRecord Cell;                // the next \cellx appends it
     int32_t CellEnds = 0;            // in the current row
+    TShadingWords RowShading;        // until \trowd
+    TShadingWords CellShading;       // until \cellx
   };
   TRowState FRowState;
   int32_t FRowWidthKind = 0;  // \trftsWidth: \trwWidth counts only in twips
@@ -274,6 +303,9 @@ private:
   // Sets aside the row being read and the current paragraph for a header, footer, note or
   // shape group, and brings them back after it.
   class TStoryScope;
+  // The load reads content to be pasted into a header or footer: it takes no header, footer
+  // or note groups of its own.
+  bool ReadsContentForHeaderFooter() const;
   void ReadHeaderFooter(int32_t slot);
   void ReadFootnote();
   // The stream position of the paragraph's last character, found from the end of its content

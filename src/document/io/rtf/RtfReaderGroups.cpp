@@ -146,6 +146,7 @@ void TRtfReader::Read() {
   BeginStructure();
   ReadGroup(false);
   CloseOpenFields(FContext);
+  ResolvePictureBullets();
   FinishStructure();
 }
 
@@ -246,7 +247,7 @@ void TRtfReader::PushReaderState() {
   FStateStack.push_back({FCharFormat, Par().Format(), FUnicodeSkip, SkippingText()});
 }
 
-void TRtfReader::PopReaderState() {
+void TRtfReader::PopReaderState(bool appendTags) {
   // The start entry stays: it is the state outside every group.
   if (FStateStack.size() <= 1) return;
   const TRtfGroupState saved = FStateStack.back();
@@ -255,7 +256,7 @@ void TRtfReader::PopReaderState() {
   for (int32_t value = CharValue::Count - 1; value >= 0; --value) {
     if (FCharFormat[value] == saved.Char[value]) continue;
     FCharFormat[value] = saved.Char[value];
-    AppendTag(content, uint8_t(value), saved.Char[value]);
+    if (appendTags) AppendTag(content, uint8_t(value), saved.Char[value]);
   }
   Par().Format() = saved.Par;
   FUnicodeSkip = saved.UnicodeSkip;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/io/rtf/RtfReader.h"
+#include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
@@ -69,7 +70,7 @@ public:
   void Finish() {
     PutBack();
     FFinished = true;
-    FReader.PopReaderState();
+    FReader.PopReaderState(!FStoryBegun);
   }
 
 private:
@@ -118,9 +119,14 @@ int32_t TRtfReader::LastCharStreamPos(const TPar& par) {
   return par.StreamPos(par.Length() - 1);
 }
 
+bool TRtfReader::ReadsContentForHeaderFooter() const {
+  return FContext.Doc.HasState(LoadState::HeaderFooterContent);
+}
+
 void TRtfReader::ReadHeaderFooter(int32_t slot) {
-  // A story inside a story would mix its paragraphs into the other's.
-  if (FStory != Story::Main) {
+  // A story inside a story would mix its paragraphs into the other's; content for a header or
+  // footer has no sections to hang one on.
+  if (FStory != Story::Main || ReadsContentForHeaderFooter()) {
     SkipRestOfGroup();
     return;
   }
@@ -153,7 +159,8 @@ void TRtfReader::ReadHeaderFooter(int32_t slot) {
 }
 
 void TRtfReader::ReadFootnote() {
-  if (FStory != Story::Main || SkippingText()) {
+  // Notes belong to the main text, which content for a header or footer does not go into.
+  if (FStory != Story::Main || SkippingText() || ReadsContentForHeaderFooter()) {
     SkipRestOfGroup();
     return;
   }

@@ -22,6 +22,7 @@ constexpr int32_t MaxTwips = 31680;
 constexpr int32_t DefaultCellWidth = 720;
 // The width kind in which \trwWidth is a width in twips.
 constexpr int32_t WidthInTwips = 2;
+constexpr int32_t MaxShade = 10000;
 
 int32_t BorderKindOfWord(K word) {
   switch (word) {
@@ -63,6 +64,20 @@ void ResetRow(TRowFormat& format) {
   format.Shading = NoShading;
 }
 
+// The background a cell or row shows: the file's own background colour, or else the pattern
+// colour (black when automatic) laid over white at the shading percentage. Without either the
+// background stays automatic.
+int32_t ShownBackground(int32_t background, int32_t pattern, int32_t shade) {
+  if (background != AutoColor || shade <= 0) return background;
+  const uint32_t over = pattern == AutoColor ? 0u : uint32_t(pattern);
+  int32_t shown = 0;
+  for (int32_t shift = 0; shift < 24; shift += 8) {
+    const int32_t channel = int32_t((over >> shift) & 0xFF);
+    shown |= ((255 * (MaxShade - shade) + channel * shade + MaxShade / 2) / MaxShade) << shift;
+  }
+  return shown;
+}
+
 bool IsWord(const TRtfToken& token, std::string_view word) {
   return token.LetterCount == word.size() && std::string_view(token.Start, token.LetterCount) == word;
 }
@@ -94,9 +109,17 @@ bool TRtfReader::ApplyRowWord(const TRtfToken& token, int32_t index) {
     FBorderColor = &border.Color;
   };
   const auto padding = [n](int32_t& target) { target = std::clamp(n, 0, MaxTwips); };
+  // Takes the word and gives the background shown; a percentage out of range is not taken.
+  const auto shading = [this, n](TShadingWords& words, bool background, bool pattern) {
+    if (background) words.Background = ColorOfIndex(n);
+    else if (pattern) words.Pattern = ColorOfIndex(n);
+    else if (n >= 0 && n <= MaxShade) words.Shade = n;
+    return ShownBackground(words.Background, words.Pattern, words.Shade);
+  };
   switch (word) {
     case K::trowd:
       ResetRow(row);
+      FRowState.RowShading = {};
       FRowWidthKind = 0;
       ClearBorderTargets();
       return true;
@@ -117,13 +140,16 @@ bool TRtfReader::ApplyRowWord(const TRtfToken& token, int32_t index) {
     case K::trhdr: row.HeaderRow = 1; return true;
     case K::trftswidth: FRowWidthKind = n; return true;
     case K::trwwidth: row.PreferredWidth = FRowWidthKind == WidthInTwips ? n : 0; return true;
-    case K::trcbpat: row.Shading = ColorOfIndex(n); return true;
-    // Pattern colours and shading percentages have no place in the row and cell records: the
-    // background colour stands for the shading.
+    case K::trcbpat:
     case K::trcfpat:
     case K::trshdng:
+      row.Shading = shading(FRowState.RowShading, word == K::trcbpat, word == K::trcfpat);
+      return true;
+    case K::clcbpat:
     case K::clcfpat:
-    case K::clshdng: return true;
+    case K::clshdng:
+      cell.Shading = shading(FRowState.CellShading, word == K::clcbpat, word == K::clcfpat);
+      return true;
     case K::trbrdrl: pointAt(row.TableBorders[0]); return true;
     case K::trbrdrt: pointAt(row.TableBorders[1]); return true;
     case K::trbrdrr: pointAt(row.TableBorders[2]); return true;
@@ -157,12 +183,12 @@ bool TRtfReader::ApplyRowWord(const TRtfToken& token, int32_t index) {
       return true;
     case K::clvmrg: cell.VMerged = 1; return true;
     case K::clrltvwdth: cell.RelativeWidth = 1; return true;
-    case K::clcbpat: cell.Shading = ColorOfIndex(n); return true;
     case K::cellx:
       if (row.CellCount >= 0 && row.CellCount < MaxTableCells) {
         cell.RightEdge = std::min(n, MaxTwips);
         row.Cells[size_t(row.CellCount++)] = cell;
         ResetCellProps(cell);
+        FRowState.CellShading = {};
       }
       ClearBorderTargets();
       return true;

@@ -245,6 +245,59 @@ TEST_F(RtfReaderStructureTest, RowAndCellWords) {
   EXPECT_EQ(percent->TableRow(0).Format.PreferredWidth, 0);
 }
 
+// The records keep one background colour: a shading percentage of a pattern colour becomes the
+// colour it shows where the file gives no background of its own.
+TEST_F(RtfReaderStructureTest, ShadingWithoutABackgroundBecomesTheBackground) {
+  constexpr int32_t HalfRed = 0x8080FF;      // red at 50 % on white
+  constexpr int32_t QuarterBlack = 0xBFBFBF;  // the automatic pattern colour, black, at 25 %
+  const struct {
+    const char* Words;
+    int32_t Expected;
+  } cases[] = {
+      {"\\clcfpat1\\clshdng5000", HalfRed},
+      {"\\clshdng5000\\clcfpat1", HalfRed},
+      {"\\clshdng2500", QuarterBlack},
+      {"\\clshdng10000\\clcfpat1", Red},
+      {"\\clcbpat0\\clcfpat1\\clshdng5000", HalfRed},
+      // A background of the file's own stays.
+      {"\\clcbpat2\\clcfpat1\\clshdng5000", ShadingBlue},
+      {"\\clcfpat1\\clshdng5000\\clcbpat2", ShadingBlue},
+      // A pattern colour without shading, and shading out of range, show nothing.
+      {"\\clcfpat1", AutoColor},
+      {"\\clcfpat1\\clshdng0", AutoColor},
+      {"\\clcfpat1\\clshdng12000", AutoColor},
+      {"\\clcfpat1\\clshdng-5", AutoColor},
+  };
+  for (const auto& c : cases) {
+    const std::unique_ptr<TDoc> doc = Load("{\\rtf1" + ColorTable + "\\trowd" + c.Words +
+                                           "\\cellx1000\\cellx2000\\intbl a\\cell b\\cell\\row}");
+    ASSERT_TRUE(doc) << c.Words;
+    ASSERT_EQ(doc->TableRowCount(), 1) << c.Words;
+    EXPECT_EQ(doc->TableRow(0).Format.Cells[0].Shading, c.Expected) << c.Words;
+    // The shading words belong to the cell they stand before.
+    EXPECT_EQ(doc->TableRow(0).Format.Cells[1].Shading, AutoColor) << c.Words;
+  }
+
+  const struct {
+    const char* Words;
+    int32_t Expected;
+  } rows[] = {
+      {"\\trcfpat1\\trshdng5000", HalfRed},
+      {"\\trshdng2500", QuarterBlack},
+      {"\\trcbpat2\\trcfpat1\\trshdng5000", ShadingBlue},
+      {"\\trcfpat1\\trshdng12000", AutoColor},
+      // \trowd forgets the shading of the row before.
+      {"\\trcfpat1\\trshdng5000\\trowd", AutoColor},
+  };
+  for (const auto& c : rows) {
+    const std::unique_ptr<TDoc> doc =
+        Load("{\\rtf1" + ColorTable + "\\trowd" + c.Words + "\\cellx1000\\intbl a\\cell\\row}");
+    ASSERT_TRUE(doc) << c.Words;
+    ASSERT_EQ(doc->TableRowCount(), 1) << c.Words;
+    EXPECT_EQ(doc->TableRow(0).Format.Shading, c.Expected) << c.Words;
+  }
+}
+
 // Border widths stay within a page's size; a width without a style word leaves the border not set.
 TEST_F(RtfReaderStructureTest, BorderWidthsFromTheFileAreChecked) {
   const struct {
@@ -366,6 +419,7 @@ TEST_F(RtfReaderStructureTest, SectionWords) {
       {"\\ftnnauc a\\sect\\cols2\\pgnucrm\\sectd",
        [](const TDoc& d) { return int32_t(d.Section(1).PageNumberFormat); }, 0},
       {"\\ftnnauc a\\sect\\cols2\\sectd", [](const TDoc& d) { return d.Section(1).Footnotes.NumberFormat; }, 3},
+      // A section saved whole says so; the next section starts with the mark until \sectd.
   };
   for (const auto& c : cases) {
     const std::unique_ptr<TDoc> doc = Load(std::string("{\\rtf1") + c.Rtf + " x}");
@@ -497,6 +551,39 @@ TEST_F(RtfReaderStructureTest, GroupsInsideNotesAndHeadersKeepTheTextAroundThem)
   EXPECT_EQ(doc->TableRow(0).Format.CellCount, 2);
   EXPECT_EQ(doc->TableRow(1).Format.CellCount, 1);
   EXPECT_EQ(doc->TableRow(1).Format.Cells[0].RightEdge, 1000);
+}
+
+// A header or note is a story of its own: the formatting it changes goes back without a tag in
+// the text around it.
+TEST_F(RtfReaderStructureTest, HeadersAndNotesLeaveNoTagsInTheTextAroundThem) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"{\\header\\b h\\par}body", "body"},
+      {"{\\footer\\i\\fs40 f}body", "body"},
+      {"{\\b x{\\header\\b0 h}y}", "{b1}xy{b0}"},
+      {"a{\\footnote\\b n}b", "{<}a{>}b"},
+      // A shape's text joins the text around it, and so do the tags that end its formatting.
+      {"a{\\*\\shpinst\\b t}b", "a{b1}t{b0}b"},
+  };
+  for (const auto& [rtf, expected] : cases) EXPECT_EQ(Read(std::string("{\\rtf1 ") + rtf + "}"), expected) << rtf;
+}
+
+// Content for a header or footer has no place for headers, footers or notes of its own.
+TEST_F(RtfReaderStructureTest, ContentForAHeaderSkipsHeadersAndNotes) {
+  const std::string rtf = "{\\rtf1{\\header h}a{\\footnote n}b{\\footer\\b f}c}";
+  TDoc doc(true);
+  doc.SetState(LoadState::HeaderFooterContent, true);
+  ASSERT_TRUE(LoadRtfInto(doc, rtf));
+  EXPECT_EQ(Describe(doc), "abc");
+  EXPECT_EQ(doc.StoryCount(Story::Footnotes), 0);
+  EXPECT_EQ(doc.StoryCount(Story::HeadersFooters), 0);
+  for (const TField* area : doc.Section(0).HeaderFooter) EXPECT_EQ(area, nullptr);
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) EXPECT_NE(doc.Field(i).Class, FieldClass::NoteReference) << i;
+
+  // Read as a document, the same text keeps them.
+  const std::unique_ptr<TDoc> whole = Load(rtf);
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->StoryCount(Story::Footnotes), 1);
+  EXPECT_NE(whole->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader], nullptr);
 }
 
 TEST_F(RtfReaderStructureTest, ShapeTextTakesTheInTableValueOfItsParagraph) {
