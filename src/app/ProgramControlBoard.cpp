@@ -120,6 +120,7 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   const auto execute = [&form](int32_t command) { form.ExecuteCommand(command); };
   TRevealHooks reveal;
   reveal.RequestRefresh = refresh;
+  reveal.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
   reveal.FocusDocument = focus;
   reveal.ExecuteCommand = execute;
   reveal.Inform = [](const std::u16string& text) {

@@ -70,6 +70,10 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
     if (noOverlap) sounds->SetNoOverlapEvent(event);
     sounds->PlayEvent(event);
   };
+  keys.LastSoundSlow = [] { return SoundManager() && SoundManager()->SlowPlay(); };
+  keys.DisableSounds = [](bool all) {
+    if (SoundManager()) SoundManager()->DisableBackgroundSounds(all);
+  };
   keys.OpenFastNavigation = [&form] {
     TFastNavHooks hooks;
     hooks.ActiveDoc = []() -> TDoc* { return HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr; };

@@ -48,6 +48,7 @@
 #include "ui/commands/WindowCommands.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/DocMapCommands.h"
+#include "ui/mainwindow/ProgramDriveWatch.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
@@ -184,6 +185,7 @@ void TProgramParts::CreateMainWindow() {
   InstallWindowAndHelpParts(form);
   InstallSettingsDialogCommands(form);
   ServeOtherInstances(form);
+  WatchProgramDrive([&form] { return form.close(); }, &form);
 }
 
 void TProgramParts::FreeMainWindow() {

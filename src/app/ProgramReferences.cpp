@@ -62,7 +62,13 @@ void TProgramParts::InstallLinkCommands(TMainForm& form, TDocDispatcher& dispatc
     FBrowsePalette->OnWheel = [docForm = QPointer<TDocForm>(docForm)](QWheelEvent* event) {
       if (docForm) QApplication::sendEvent(docForm, event);
     };
+    // The button stays down while its palette is open; a button of another window lets go.
+    if (FBrowsePalette->OnHide) FBrowsePalette->OnHide();
+    FBrowsePalette->OnHide = [held = QPointer<TScrollBarEx>(bar)] {
+      if (held) held->SetHeldPart(SbPart::None);
+    };
     FBrowsePalette->ShowAt(at, work);
+    bar->SetHeldPart(SbPart::Button5);
   };
   FLinkCommands->Hooks().HideBrowseChooser = [this] {
     if (FBrowsePalette) FBrowsePalette->hide();

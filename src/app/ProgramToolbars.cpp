@@ -320,9 +320,7 @@ void TProgramParts::LoadToolbarImages() {
 
   TMainForm& form = *FMainForm;
   TBandHooks hooks;
-  hooks.ToolbarWidth = [&manager](int32_t toolbar) {
-    return GetToolbarWidth(manager.CurrentSettings(), toolbar, TToolbarManager::Measures());
-  };
+  hooks.ToolbarWidth = [&manager](int32_t toolbar) { return manager.ToolbarWidth(toolbar); };
   hooks.MouseOperationActive = [&form] { return form.ActiveDocMouseOperation(); };
   hooks.MenuBarActive = [&form] { return form.menuBar()->activeAction() != nullptr; };
   hooks.PointedOutByWizard = [] { return (PersonalizeDemoFlags() & DemoFlag::ToolBand) != 0; };

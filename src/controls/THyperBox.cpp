@@ -1,10 +1,13 @@
 #include "controls/THyperBox.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyle>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -337,6 +340,21 @@ void THyperBox::DragScroll(int32_t y) {
   FScrollBar->SetPosition(top);
   FScrollSync = true;
   update();
+}
+
+namespace {
+QPointer<THyperBox> GMenuOpenBox;
+}  // namespace
+
+THyperBox* THyperBox::MenuOpenBox() { return GMenuOpenBox.data(); }
+
+void THyperBox::contextMenuEvent(QContextMenuEvent* event) {
+  QMenu* menu = PopupMenu ? PopupMenu() : nullptr;
+  if (!menu) return QWidget::contextMenuEvent(event);
+  event->accept();
+  GMenuOpenBox = this;
+  menu->exec(event->globalPos());
+  GMenuOpenBox = nullptr;
 }
 
 bool THyperBox::event(QEvent* event) {

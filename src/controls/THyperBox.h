@@ -9,9 +9,15 @@
 
 #include "controls/HyperBoxLayout.h"
 
+class QMenu;
+
 namespace tessarin {
 
 class TScrollBarEx;
+
+// The items of the box's context menu, "HYPERBOX".
+constexpr int32_t HyperBoxExpandAll = 6590;
+constexpr int32_t HyperBoxCollapseAll = 6591;
 
 class THyperBox : public QWidget {
   Q_OBJECT
@@ -42,6 +48,12 @@ public:
   std::function<void(QObject* sender, Qt::CursorShape& cursor)> OnLinkDrag;
   std::function<void(QObject* sender)> OnDragEnd;
   std::function<Qt::CursorShape(int32_t id)> OnCursor;
+  // The box's context menu, and what its items do: they run as commands of the program, which
+  // hand their number back to the box whose menu is open.
+  std::function<QMenu*()> PopupMenu;
+  std::function<void(int32_t command)> OnPopupCommand;
+  // The box whose context menu is open, nullptr when none.
+  static THyperBox* MenuOpenBox();
 
   // One tick of the drag auto-scroll, with the cursor at `y` in the box.
   void DragScroll(int32_t y);
@@ -55,6 +67,7 @@ protected:
   void leaveEvent(QEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
   void UpdateHotLink(QPoint point);

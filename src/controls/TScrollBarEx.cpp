@@ -95,7 +95,7 @@ void TScrollBarEx::paintEvent(QPaintEvent*) {
       painter.fillRect(r, FColors.Track);
       continue;
     }
-    const bool pressed = part == FPressedPart;
+    const bool pressed = part == FPressedPart || part == FHeldPart;
     const bool hot = pressed || part == FHotPart;
     painter.fillRect(r, hot ? FColors.Hot : FColors.Frame);
     painter.fillRect(r.adjusted(1, 1, -1, -1), pressed ? FColors.Pressed : FColors.ButtonFace);
@@ -176,15 +176,21 @@ void TScrollBarEx::EndPress() {
   if (OnScrollEnd) OnScrollEnd(this);
 }
 
+void TScrollBarEx::SetHeldPart(uint8_t part) {
+  if (part == FHeldPart) return;
+  FHeldPart = part;
+  update();
+}
+
 void TScrollBarEx::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
   const QPoint point = event->position().toPoint();
   const uint8_t pressed = FPressedPart;
-  const bool wasPressed = pressed != SbPart::None;
-  if (wasPressed && FBar.HitTest(point.x(), point.y()) == pressed && pressed >= SbPart::Button4 &&
-      pressed <= SbPart::Button6 && OnButtonClick)
-    OnButtonClick(this, pressed);
+  const bool clicked = pressed != SbPart::None && FBar.HitTest(point.x(), point.y()) == pressed &&
+                       pressed >= SbPart::Button4 && pressed <= SbPart::Button6;
+  // The press ends before the click runs: what the button opens may hold it down in its place.
   EndPress();
+  if (clicked && OnButtonClick) OnButtonClick(this, pressed);
 }
 
 void TScrollBarEx::leaveEvent(QEvent* event) {

@@ -41,6 +41,9 @@ public:
   void UpdateIfRangeChanged();
   uint8_t HotPart() const { return FHotPart; }
   uint8_t PressedPart() const { return FPressedPart; }
+  // A part drawn pressed while something it opened stays open; None lets it go.
+  void SetHeldPart(uint8_t part);
+  uint8_t HeldPart() const { return FHeldPart; }
   TScrollBarColors& Colors() { return FColors; }
 
   std::function<void(QObject* sender)> OnChange;
@@ -75,6 +78,7 @@ private:
   int32_t FSavedMin = 0, FSavedMax = 0, FSavedPageSize = 0;
   uint8_t FHotPart = SbPart::None;
   uint8_t FPressedPart = SbPart::None;
+  uint8_t FHeldPart = SbPart::None;
 };
 
 class TListBoxEx : public QListWidget {

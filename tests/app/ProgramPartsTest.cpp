@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QMdiArea>
@@ -20,6 +23,12 @@
 #include "ui/commands/TCommandManager.h"
 #include "controls/TCharMap.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/toolbars/FloatingToolbar.h"
+#include "ui/controlboard/RevealPage.h"
+#include "ui/controlboard/SectionsPage.h"
+#include "controls/THyperBox.h"
+#include "foundation/TOptions.h"
+#include "controls/TScrollBarEx.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/FileEditInstall.h"
@@ -93,6 +102,80 @@ TEST_F(ProgramPartsTest, AHeaderIsEditedThroughTheProgramsHost) {
   EXPECT_EQ(doc.EditedHeaderFooter(), area);
   EXPECT_NO_THROW(doc.ToggleHeaderFooterMode(nullptr, 0, nullptr));
   EXPECT_EQ(doc.EditedHeaderFooter(), nullptr);
+}
+
+// The scroll bar's browse button opens the palette of browse objects and stays down while the
+// palette is open.
+TEST_F(ProgramPartsTest, TheBrowseButtonStaysDownWhileItsPaletteIsOpen) {
+  TDoc& doc = Open(Document("browse.rtf", "Body"));
+  TDocForm* form = DocFormOf(doc);
+  ASSERT_NE(form, nullptr);
+  TScrollBarEx& bar = *form->VertBar();
+  const TSbRect button = bar.Bar().PartRect(SbPart::Button5);
+  ASSERT_GT(button.Right, button.Left);
+  const QPointF at((button.Left + button.Right) / 2.0, (button.Top + button.Bottom) / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&bar, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, bar.mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&bar, &release);
+  TFloatingToolbar* palette = nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<TFloatingToolbar*>(window); found && found->isVisible()) palette = found;
+  ASSERT_NE(palette, nullptr) << "the palette opens";
+  EXPECT_EQ(bar.PressedPart(), SbPart::None) << "the mouse let go";
+  EXPECT_EQ(bar.HeldPart(), SbPart::Button5);
+  palette->hide();
+  EXPECT_EQ(bar.HeldPart(), SbPart::None);
+}
+
+// The menu of a hyperlink text box runs its items as commands, which reach the box whose menu
+// is open; the Control Board pages fold or unfold every block with them.
+TEST_F(ProgramPartsTest, TheHyperlinkBoxMenuUnfoldsOrFoldsEveryBlockOfItsPage) {
+  THyperBox box;
+  box.resize(200, 100);
+  box.show();
+  std::vector<int32_t> commands;
+  box.PopupMenu = [this] { return Form->LoadPopupMenu("HYPERBOX"); };
+  box.OnPopupCommand = [&](int32_t command) { commands.push_back(command); };
+  EXPECT_FALSE(CommandManager().IsEnabled(HyperBoxExpandAll)) << "no box menu is open";
+  for (const int32_t command : {HyperBoxExpandAll, HyperBoxCollapseAll}) {
+    bool enabled = false;
+    QTimer::singleShot(0, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      EXPECT_EQ(THyperBox::MenuOpenBox(), &box);
+      for (QAction* action : menu->actions()) {
+        if (action->data().toInt() != command) continue;
+        enabled = action->isEnabled();
+        if (enabled) action->trigger();
+      }
+      menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), box.mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(&box, &event);
+    EXPECT_TRUE(enabled) << command;
+  }
+  EXPECT_EQ(commands, (std::vector<int32_t>{HyperBoxExpandAll, HyperBoxCollapseAll}));
+  EXPECT_EQ(THyperBox::MenuOpenBox(), nullptr);
+
+  TRevealPanel reveal(nullptr, {});
+  TSectionPanel sections(nullptr, {});
+  const struct {
+    THyperBox& box;
+    uint8_t& option;
+    uint8_t all;
+  } pages[] = {
+      {reveal.Box(), Options().Internal.RevealCategories, 127},
+      {sections.Box(), Options().Internal.SectMan_PropCategories, 63},
+  };
+  for (const auto& page : pages) {
+    ASSERT_TRUE(page.box.OnPopupCommand);
+    page.option = 5;
+    page.box.OnPopupCommand(HyperBoxExpandAll);
+    EXPECT_EQ(page.option, page.all);
+    page.box.OnPopupCommand(HyperBoxCollapseAll);
+    EXPECT_EQ(page.option, 0);
+  }
 }
 
 // Smart spacing reads the separator tables of the AutoCorrect set of the text's language.

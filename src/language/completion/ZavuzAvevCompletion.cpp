@@ -17,6 +17,7 @@
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "document/editing/MainLanguage.h"
 #include "foundation/CodePages.h"
 #include "foundation/OverusedWords.h"
 #include "foundation/TOptions.h"
@@ -964,6 +965,12 @@ bool AcceptZavuzAvevWord(TDoc& doc, int32_t index) {
   const TDocPos after = doc.Caret();
   state.Clear();
   CollectZavuzAvevWord(doc, TDocRange{start, after}, checker);
+  // Only the last word of a phrase counts as typed: the words before it were typed already.
+  size_t lastWord = 0;
+  for (size_t i = 0; i < chosen.Word.size(); ++i)
+    if (InClass(WordSeparators(), uint8_t(chosen.Word[i]))) lastWord = i + 1;
+  AddEditingTime(doc);
+  EditingTimeOf(doc).TypedChars += int32_t(chosen.Word.size() - lastWord);
 
   IAutoCorrectServices* autoCorrect = AutoCorrectServices();
   if (autoCorrect && (autoCorrect->OptionFlags() & AutoCorrectOption::AsYouType) && after.Par == start.Par) {

@@ -1,6 +1,7 @@
 #include "tools/sound/TSoundManager.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <sstream>
 
@@ -95,6 +96,8 @@ void TSoundManager::PlayEvent(int32_t event) {
 }
 
 void TSoundManager::PlayEventSound(int32_t event) {
+  // An event that plays nothing kept nobody waiting.
+  FSlowPlay = false;
   if (FSuppressCount != 0 || FSettings.IsDisabled(event) || FHooks.ShutDown) return;
   if (!FSchemeLoaded) LoadScheme();
   if (!FSchemeLoaded) return;
@@ -135,8 +138,29 @@ bool TSoundManager::HasEventSound(int32_t event) {
   return !FSettings.GetOverrideFile(event).empty() || (FScheme && FScheme->HasEvent(event));
 }
 
+int64_t TSoundManager::Now() const {
+  if (FHooks.Milliseconds) return FHooks.Milliseconds();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
 bool TSoundManager::PlaySound(const std::filesystem::path& fileName, std::shared_ptr<const std::vector<uint8_t>> wave,
                               int32_t event) {
+  const int64_t begin = Now();
+  const bool started = StartSound(fileName, std::move(wave), event);
+  FSlowPlay = Now() - begin > SlowPlayMs;
+  return started;
+}
+
+void TSoundManager::DisableBackgroundSounds(bool all) {
+  if (!all) {
+    for (const int32_t event : {int32_t(SoundEvent::DefaultKey), int32_t(SoundEvent::Delete)}) FSettings.SetDisabled(event, true);
+    return;
+  }
+  for (const TSoundEventName& name : SoundEventNames()) FSettings.SetDisabled(name.Event, true);
+}
+
+bool TSoundManager::StartSound(const std::filesystem::path& fileName, std::shared_ptr<const std::vector<uint8_t>> wave,
+                               int32_t event) {
   std::error_code error;
   if (!fileName.empty() && !std::filesystem::exists(fileName, error)) return false;
   const int32_t noOverlap = std::exchange(FNoOverlapEvent, 0);

@@ -24,6 +24,8 @@ struct TSoundManagerHooks {
   std::function<std::vector<std::filesystem::path>()> DesktopSoundFolders;
   // On with the switch that runs the program only to convert its settings.
   bool ShutDown = false;
+  // A monotonic clock in milliseconds; unset: the system's.
+  std::function<int64_t()> Milliseconds;
 };
 
 class TSoundManager final : public ISoundEvents {
@@ -59,6 +61,12 @@ public:
   // Plays a wave file (fileName not empty) or a wave in memory; true when it started (or, with
   // the no-overlap rule, still plays).
   bool PlaySound(const std::filesystem::path& fileName, std::shared_ptr<const std::vector<uint8_t>> wave, int32_t event);
+  // The last PlaySound kept its caller waiting longer than typing allows: an output that blocks.
+  bool SlowPlay() const { return FSlowPlay; }
+  static constexpr int64_t SlowPlayMs = 99;
+  // The user's answer to sounds that delay typing: the plain keystroke and Delete sounds go, or
+  // with all every sound of the program.
+  void DisableBackgroundSounds(bool all);
   // For the next start only: no second sound of this event while one still plays.
   void SetNoOverlapEvent(int32_t event) { FNoOverlapEvent = event; }
   int32_t PlayingCount() const { return int32_t(FPlaying.size()); }
@@ -68,6 +76,8 @@ public:
 
 private:
   void PlayDesktopMessageSound(int32_t event);
+  bool StartSound(const std::filesystem::path& fileName, std::shared_ptr<const std::vector<uint8_t>> wave, int32_t event);
+  int64_t Now() const;
 
   struct TPlayingSound {
     std::unique_ptr<TAudioStream> Stream;
@@ -83,6 +93,7 @@ private:
   int32_t FNoOverlapEvent = 0;
   std::unique_ptr<IAudioDevice> FDevice;
   bool FOutputUsable = true;
+  bool FSlowPlay = false;
 };
 
 // The installed manager, or nullptr.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "controls/THyperBox.h"
 #include "document/editing/LinkHistory.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/TFieldIndex.h"
@@ -613,6 +614,10 @@ bool TCommandEnabling::IsViewCommandEnabled(int32_t id) {
     return controlBarEnabled && (id >= 6078 || FState.ToolBandStyle());
   }
   if (id == 6140) return FullScreenAllows(FullScreenBit::StatusBar);
+  if (id == HyperBoxExpandAll || id == HyperBoxCollapseAll) {
+    const THyperBox* box = THyperBox::MenuOpenBox();
+    return box && box->OnPopupCommand;
+  }
   if (In(id, 6505, 6506)) return FState.ControlBoardShown() && IsEnabled(6500);
   if (In(id, 6570, 6583) && (id <= 6571 || id >= 6575)) {
     if (!FState.DocMapShown()) return false;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "controls/THyperBox.h"
 #include "controls/UiServices.h"
 #include "document/editing/Sections.h"
 #include "document/io/IMessageBoxes.h"
@@ -83,7 +84,9 @@ bool TViewCommands::Handles(int32_t id) {
     case 8110:
     case 8120:
     case 8121:
-    case 8122: return true;
+    case 8122:
+    case HyperBoxExpandAll:
+    case HyperBoxCollapseAll: return true;
     default: return (id >= 6170 && id <= 6174) || (id >= 6070 && id <= 6072) || id == 6078 || id == 6079 ||
                     (id >= 6120 && id <= 6124);
   }
@@ -92,6 +95,7 @@ bool TViewCommands::Handles(int32_t id) {
 bool TViewCommands::Runs(int32_t id) {
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   if (id == 6400) return static_cast<bool>(FHooks.ToggleVizariVeva);
+  if (id == HyperBoxExpandAll || id == HyperBoxCollapseAll) return true;
   if (id >= 8120 && id <= 8122) return OptionsExist() && static_cast<bool>(FHooks.EditSpotlightSettings);
   if (!OptionsExist() || !FHooks.CommandDoc) return false;
   if ((id >= 6170 && id <= 6174) || id == 6195 || id == 6196) return static_cast<bool>(FHooks.ExecuteWithParam);
@@ -111,6 +115,11 @@ void TViewCommands::Execute(int32_t id) {
   if (!Handles(id)) {
     if (FHooks.Others) FHooks.Others->Execute(id);
     if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  if (id == HyperBoxExpandAll || id == HyperBoxCollapseAll) {
+    // The menu is the box's own: its owner decides what folds, with or without a document.
+    if (THyperBox* box = THyperBox::MenuOpenBox(); box && box->OnPopupCommand) box->OnPopupCommand(id);
     return;
   }
   if (id == 6400) {

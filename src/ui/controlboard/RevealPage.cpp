@@ -123,6 +123,15 @@ TRevealPanel::TRevealPanel(QWidget* parent, TRevealHooks hooks) : QWidget(parent
   FBox->OnLinkHint = [this](int32_t id, int32_t second) { return LinkHint(id, second); };
   FBox->OnCursor = [](int32_t id) { return id >= 0 && id <= 6 ? Qt::ArrowCursor : Qt::PointingHandCursor; };
   FBox->OnHotLinkChange = [this] { HoverPreview(); };
+  FBox->PopupMenu = [this] { return FHooks.PopupMenu ? FHooks.PopupMenu("HYPERBOX") : nullptr; };
+  FBox->OnPopupCommand = [this](int32_t command) { HyperBoxPopupCommand(command); };
+}
+
+void TRevealPanel::HyperBoxPopupCommand(int32_t command) {
+  constexpr uint8_t AllCategories = 127;
+  if (!OptionsExist()) return;
+  Options().Internal.RevealCategories = command == HyperBoxExpandAll ? AllCategories : 0;
+  if (FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
 
 void TRevealPanel::resizeEvent(QResizeEvent* event) {

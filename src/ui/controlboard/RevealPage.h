@@ -15,6 +15,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 
 namespace tessarin {
 
@@ -25,6 +26,8 @@ class TStyle;
 
 struct TRevealHooks {
   std::function<void()> RequestRefresh;
+  // The program's popup menus by name (the text box's "HYPERBOX").
+  std::function<QMenu*(const std::string& name)> PopupMenu;
   std::function<void()> FocusDocument;
   std::function<void(const std::u16string& text)> Inform;
   // Runs a command through the command manager (the style box for the style links).
@@ -50,6 +53,8 @@ public:
 
   void Refresh(TDoc* doc);
   void RunLink(int32_t id, int32_t second, const std::string& key);
+  // The text box's menu: every category unfolded, or all folded.
+  void HyperBoxPopupCommand(int32_t command);
   THyperBox& Box() const { return *FBox; }
   QComboBox& SubjectBox() const { return *FSubject; }
   const TRevealReport& Report() const { return FReport; }

@@ -152,6 +152,8 @@ TSectionPanel::TSectionPanel(QWidget* parent, TSectionsHooks hooks) : QWidget(pa
     if (!FFilling && FDoc) SectionsStateOf(*FDoc).TopRow = ListTopRow(*FList);
   });
   FBox->OnLinkClick = [this](const THyperBoxHLink& link, QPoint, bool) { RunLinkAction(link.Id); };
+  FBox->PopupMenu = [this] { return FHooks.PopupMenu ? FHooks.PopupMenu("HYPERBOX") : nullptr; };
+  FBox->OnPopupCommand = [this](int32_t command) { FoldAllCommand(command); };
   FBox->OnLinkHint = [this](int32_t id, int32_t) { return LinkHint(id); };
   FBox->OnCursor = [](int32_t id) {
     const bool box = (id >= 0 && id <= 5) || (id >= 11 && id <= 14) || id == 40 || id == 41;
@@ -178,6 +180,13 @@ void TSectionPanel::Layout() {
   FBox->setGeometry(2, top, width() - 4, lines * lineHeight + 8);
   FBox->Layout().VisibleRows = lines;
   if (FDoc) FBox->FormatText(0, &SectionsStateOf(*FDoc).TopLine);
+}
+
+void TSectionPanel::FoldAllCommand(int32_t command) {
+  constexpr uint8_t AllBlocks = 63;
+  if (!OptionsExist()) return;
+  Options().Internal.SectMan_PropCategories = command == HyperBoxExpandAll ? AllBlocks : 0;
+  if (FHooks.RequestRefresh) FHooks.RequestRefresh();
 }
 
 void TSectionPanel::Refresh(TDoc* doc) {

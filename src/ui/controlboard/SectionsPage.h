@@ -58,6 +58,8 @@ public:
 
   void Refresh(TDoc* doc);
   void RunLinkAction(int32_t id);
+  // The summary box's menu: every block unfolded, or all folded.
+  void FoldAllCommand(int32_t command);
   QListWidget& List() const { return *FList; }
   THyperBox& Box() const { return *FBox; }
   int32_t Highlighted() const;

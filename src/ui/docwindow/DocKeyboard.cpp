@@ -246,6 +246,19 @@ bool TDocKeyboard::LockKeyWarning(char16_t typed) {
   return true;
 }
 
+void TDocKeyboard::CountSlowSound() {
+  constexpr int32_t SlowSoundsBeforeAsking = 5;
+  constexpr uint8_t SlowSoundMessage = 46;
+  if (++FSlowSounds != SlowSoundsBeforeAsking) return;
+  const std::string_view text = OptionalMessages[SlowSoundMessage].Text;
+  const TModalResult answer =
+      ShowOptionalMessage(std::u16string(text.begin(), text.end()), MsgKind::Warning, SlowSoundMessage);
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  if (!env.DisableSounds) return;
+  if (answer == MsgResult::Yes) env.DisableSounds(false);
+  if (answer == MsgResult::YesToAll) env.DisableSounds(true);
+}
+
 // Three taps of Ctrl alone, each within the double-click time of the one before, open Fast
 // Navigation.
 void TDocKeyboard::CountCtrlTap(const QKeyEvent& event) {

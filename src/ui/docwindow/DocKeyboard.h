@@ -41,6 +41,11 @@ struct TDocKeyEnvironment {
   // Plays a sound of typing; with noOverlap (a held key's repeats, AutoCorrect) the sound is not
   // started again while it still plays. Empty: the program's sound events play it.
   std::function<void(int32_t event, bool noOverlap)> PlayKeystroke;
+  // The sound just played kept typing waiting (an output that does not play in the background).
+  std::function<bool()> LastSoundSlow;
+  // The user's answer to such an output: the plain keystroke and Delete sounds go, or with all
+  // every sound of the program.
+  std::function<void(bool all)> DisableSounds;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
 
@@ -66,6 +71,9 @@ public:
   bool LockKeyWarning(char16_t typed);
   bool CapsLockWentDown() const { return FCapsLockDown; }
   bool NumLockWentDown() const { return FNumLockDown; }
+  // A keystroke sound was slow: the fifth in this window offers to switch sounds off, once.
+  void CountSlowSound();
+  int32_t SlowSounds() const { return FSlowSounds; }
   const TKeyNavigation& Navigation() const { return FNavigation; }
   // The mouse put the caret: moves up and down start again from its own column.
   void ForgetGoalColumn() { FNavigation.ForgetGoalColumn(); }
@@ -91,6 +99,7 @@ private:
   bool FPreviewed = false;  // the filter offered the key being pressed to the preview
   bool FCapsLockDown = false;
   bool FNumLockDown = false;
+  int32_t FSlowSounds = 0;
   // Where pages up and down aim, in window pixels: kept over a run of them so that the caret
   // keeps its place on the screen; forgotten by any other key or when the caret moved since.
   TRect FPagingRect;

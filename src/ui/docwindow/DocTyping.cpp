@@ -15,6 +15,7 @@
 #include "document/editing/SpellHooks.h"
 #include "document/editing/MainLanguage.h"
 #include "document/editing/TypedCharCodes.h"
+#include "document/layout/Caret.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TLine.h"
 #include "document/model/ILayoutUpdate.h"
@@ -218,7 +219,8 @@ void PlayTypingSound(int32_t event, bool noOverlap) {
 
 // Once per keystroke: the key's own sound (or the overtyping sound while overtyping text), else
 // the plain keystroke sound.
-void PlayKeystrokeSound(TDoc& doc, char16_t typed, bool autoRepeat, bool overtyping) {
+void PlayKeystrokeSound(TDocForm& form, char16_t typed, bool autoRepeat, bool overtyping) {
+  TDoc& doc = *form.Doc();
   const TDocKeyEnvironment& env = DocKeyEnvironment();
   const auto hasSound = [&](int32_t event) { return env.HasSound && env.HasSound(event); };
   int32_t event = KeystrokeSoundEvent(typed);
@@ -227,6 +229,30 @@ void PlayKeystrokeSound(TDoc& doc, char16_t typed, bool autoRepeat, bool overtyp
   if (!hasSound(event)) event = KeystrokeSound;
   PlayTypingSound(event, autoRepeat && typed == GLastTypedKey);
   GLastTypedKey = typed;
+  if (env.LastSoundSlow && env.LastSoundSlow()) form.Keyboard().CountSlowSound();
+}
+
+constexpr int32_t EndOfLineSound = 12500;
+// How near the line's right limit the caret warns, in pixels at 100 %: the layout's line
+// positions are eighths of those.
+constexpr int32_t EndOfLineWarningPixels = 200;
+constexpr int32_t LayoutUnitsPerPixel = 8;
+
+// The caret nears the right limit of its line in text that runs from the left: the typist hears
+// it, as at the bell of a typewriter, in place of the keystroke's own sound.
+bool EndOfLineWarning(TDoc& doc) {
+  const TDocKeyEnvironment& env = DocKeyEnvironment();
+  if (HasSelection(doc) || !env.HasSound || !env.HasSound(EndOfLineSound)) return false;
+  const TDocPos& caret = doc.Caret();
+  if (caret.Par < 0 || caret.Par >= doc.ParCount()) return false;
+  const int32_t alignment = doc.Par(caret.Par).Format()[ParValue::Alignment];
+  if (alignment != 0 && alignment != 3) return false;
+  const TLine* line = FindCaretLine(doc);
+  if (!line || !line->Positions()) return false;
+  const int32_t index = std::clamp(caret.Offset - line->PlainOffset, 0, line->CharCount);
+  if (line->AvailableWidth - line->Position(index) > EndOfLineWarningPixels * LayoutUnitsPerPixel) return false;
+  SoundEvents().PlayEvent(EndOfLineSound);
+  return true;
 }
 
 // The word that the character before the caret ended is marked misspelled by a current check.
@@ -322,12 +348,12 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   const QString text = event.text();
   if (text.isEmpty() || text.at(0).unicode() < 32 || text.at(0).unicode() == 127) return false;
   const char16_t first = text.at(0).unicode();
-  // A lock key's warning takes the place of the keystroke's sound.
-  const bool warned = form.Keyboard().LockKeyWarning(first);
+  // A lock key's or the line end's warning takes the place of the keystroke's sound.
   TDoc& doc = *form.Doc();
+  const bool warned = form.Keyboard().LockKeyWarning(first) || EndOfLineWarning(doc);
   const bool overtyping = OvertypeMode() && CaretBeforeParEnd(doc);
   TypeCharacters(doc, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-  if (!warned) PlayKeystrokeSound(doc, first, event.isAutoRepeat(), overtyping);
+  if (!warned) PlayKeystrokeSound(form, first, event.isAutoRepeat(), overtyping);
   if (GAutoCorrected) PlayTypingSound(AutoCorrectSound, true);
   const uint8_t code = AnsiCode(text.back().unicode());
   if (code != 0 && IsAutoCorrectTrigger(code) && EndedMisspelledWord(doc)) SoundEvents().PlayEvent(MisspellingSound);

@@ -66,6 +66,9 @@ public:
   void CancelDrag();
   void DoubleClickAt(QPoint point);
   int32_t DragKind() const { return FDrag.Kind; }
+  // A marker is held, or its change is being applied as the mouse's own edit: the document
+  // counts either as a mouse operation under way.
+  bool MouseOperationMarked() const { return (FDrag.Kind != RulerDragKind::None && !FApplying) || FOperationMark; }
   // The value hint while a marker is dragged; empty when hidden.
   QString DragValueText() const;
   // The x (or y) of the dotted lines across the document window, in the window's coordinates.
@@ -117,6 +120,8 @@ private:
     int32_t EqualGap = 0;
   };
   TDragState FDrag;
+  bool FApplying = false;      // the release applies the drag; the drag itself has ended
+  bool FOperationMark = false;
   TRulerModel FDragModel;  // the model at the press; the drawn model is changed from it
   QLabel* FValueHint = nullptr;
   std::vector<QWidget*> FLines;

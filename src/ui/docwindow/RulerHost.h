@@ -25,6 +25,8 @@ public:
   virtual TDoc* RulerDocument() { return nullptr; }
   // Ends the window's own mouse operations, as a ruler press and release do.
   virtual void CancelWindowMouse() {}
+  // A marker is no longer held: the window's caret, kept away while it was, may show again.
+  virtual void RulerDragEnded() {}
   // A double click runs the dialog that belongs to the ruler part; the Tabs dialog gets the tab
   // stop to show as its parameter.
   virtual void RunRulerCommand(int32_t) {}

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QToolTip>
 
 #include <algorithm>
@@ -408,6 +409,7 @@ void TRuler::DragRelease() {
     FHost.CancelWindowMouse();
     if (doc) {
       FDrag = drag;
+      const QScopedValueRollback applying(FApplying, true);
       ApplyDrag();
       FDrag = TDragState{};
     }
@@ -419,6 +421,7 @@ void TRuler::DragRelease() {
   }
   SetRefreshBlocked(false);
   CancelMode();
+  FHost.RulerDragEnded();
 }
 
 void TRuler::ApplyDrag() {
@@ -456,6 +459,7 @@ void TRuler::ApplyDrag() {
         change[ParValue::FirstIndent] = FDrag.Indents.First;
         change[ParValue::LeftIndent] = FDrag.Indents.Left;
       }
+      const QScopedValueRollback mark(FOperationMark, true);
       if (HasSelection(doc)) {
         doc.PerformOperation(otFormatParagraph, {&doc.Selection(), nullptr, &change});
       } else {
@@ -505,6 +509,7 @@ void TRuler::CancelDrag() {
   HideFeedback();
   if (QWidget::mouseGrabber() == this) releaseMouse();
   CancelMode();
+  FHost.RulerDragEnded();
 }
 
 void TRuler::DoubleClickAt(QPoint point) {

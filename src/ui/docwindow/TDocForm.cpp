@@ -170,7 +170,15 @@ TDocFormLayoutInput TDocForm::LayoutInput(const TRect& client) const {
   return in;
 }
 
+bool TDocForm::RulerDragging() {
+  for (QWidget* ruler : {FRuler, FVerRuler})
+    if (const auto* r = qobject_cast<TRuler*>(ruler); r && r->MouseOperationMarked()) return true;
+  return false;
+}
+
 void TDocForm::LayoutRulersAndScrollBars(const TRect& client) {
+  // The page and draft measures below read the marks' places.
+  if (IsReady()) FDoc->FieldIndex().Refresh();
   FLayout = LayoutDocForm(LayoutInput(client));
   FHorzBar->setVisible(FLayout.HorzBar);
   if (FLayout.HorzBar) FHorzBar->setGeometry(ToQRect(FLayout.HorzBarRect));
@@ -556,6 +564,8 @@ void TDocForm::resizeEvent(QResizeEvent* event) {
       FDoc->SetState(EditState::DraftAreaValid, false);
       FDoc->ReformatAll();
     }
+    // The zoom below centres the Spotlight again itself; new lines need the same.
+    FDoc->View().InvalidateSpotlight(FDoc->ViewHost());
     FDoc->Repaint();
   } else {
     FDoc->View().SetZoom(FDoc->ViewHost(), FDoc->View().Zoom());
@@ -623,6 +633,10 @@ void TDocForm::mouseReleaseEvent(QMouseEvent* event) {
 
 void TDocForm::CancelWindowMouse() {
   if (IsReady()) FMouse->CancelMode();
+}
+
+void TDocForm::RulerDragEnded() {
+  if (IsReady() && hasFocus()) RecreateCaret();
 }
 
 void TDocForm::RunRulerCommand(int32_t command) {

@@ -169,7 +169,7 @@ public:
   void RemeasureWindow() override;
   void RefreshMainWindow() override;
   uint32_t MouseStates() override { return FFlags & 0x00FFFFFF; }
-  bool RulerDragging() override { return false; }
+  bool RulerDragging() override;
   void ClearHitTestCaches() override {}
 
   // IRulerHost
@@ -180,6 +180,7 @@ public:
   bool MouseOperationRunning() override { return MouseStates() != 0; }
   TDoc* RulerDocument() override { return IsReady() ? FDoc : nullptr; }
   void CancelWindowMouse() override;
+  void RulerDragEnded() override;
   void RunRulerCommand(int32_t command) override;
   void RunRulerCommand(int32_t command, int32_t param) override;
 

@@ -651,8 +651,7 @@ void TToolbarManager::RebuildBandBar(TCommandBarBand& band, int32_t index) {
   if (!bar) return;
   TToolbarSettings& settings = CurrentSettings();
   const std::vector<int32_t> commands = ToolbarCommands(index);
-  bar->BuildItems(commands, 0, 0, index, GetToolbarRowCount(settings, index),
-                  GetToolbarWidth(settings, index, Measures()));
+  bar->BuildItems(commands, 0, 0, index, GetToolbarRowCount(settings, index), ToolbarWidth(index));
 }
 
 bool TToolbarManager::CustomizingToolbars() { return FHooks.CustomizingToolbars && FHooks.CustomizingToolbars(); }
@@ -724,14 +723,18 @@ int32_t TToolbarManager::ToolbarMinWidth(int32_t toolbar) {
   return GetToolbarMinWidth(CurrentSettings(), toolbar, Measures(), ScaleUI(TDocBarSizes{}.MinWidth));
 }
 
+int32_t TToolbarManager::ToolbarWidth(int32_t toolbar) {
+  return GetToolbarWidth(CurrentSettings(), toolbar, Measures(), ScaleUI(TDocBarSizes{}.MinWidth));
+}
+
 void TToolbarManager::BarEdgeResized(int32_t toolbar, int32_t size) {
   if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.BarResized) return;
-  FHooks.Edges.BarResized(toolbar, size, GetToolbarWidth(CurrentSettings(), toolbar, Measures()));
+  FHooks.Edges.BarResized(toolbar, size, ToolbarWidth(toolbar));
 }
 
 void TToolbarManager::BarEdgeReset(int32_t toolbar) {
   if (toolbar < 0 || toolbar >= ToolbarCount || !FHooks.Edges.BarReset) return;
-  FHooks.Edges.BarReset(toolbar, GetToolbarWidth(CurrentSettings(), toolbar, Measures()));
+  FHooks.Edges.BarReset(toolbar, ToolbarWidth(toolbar));
 }
 
 void TToolbarManager::ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) {

@@ -126,6 +126,8 @@ public:
   void SetBarRows(int32_t toolbar, int32_t rows) override;
   void ResetBarRows(int32_t toolbar) override;
   int32_t ToolbarMinWidth(int32_t toolbar) override;
+  // The width the toolbar takes: its stored width, never below its least width.
+  int32_t ToolbarWidth(int32_t toolbar);
   void BarEdgeResized(int32_t toolbar, int32_t size) override;
   void BarEdgeReset(int32_t toolbar) override;
   void ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) override;

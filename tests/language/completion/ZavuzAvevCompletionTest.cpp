@@ -9,6 +9,7 @@
 #include "../SpellPassFixture.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/EditTestHelpers.h"
+#include "document/editing/MainLanguage.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/model/ParTextWatch.h"
@@ -296,8 +297,11 @@ TEST_F(ZavuzAvevAcceptTest, AcceptingReplacesThePrefixAndMovesTheCounts) {
   Make("We see the gre\n");
   Doc().SetState(EditState::Hidden, false);
   ASSERT_EQ(CompleteAt(0, 14), (StringList{"green", "green tree"}));
+  ResetEditingTime(Doc());
   EXPECT_TRUE(AcceptZavuzAvevWord(Doc(), 1));
   EXPECT_EQ(ParText(0), "We see the green tree");
+  EXPECT_EQ(EditingTimeOf(Doc()).TypedChars, 4) << "the last word of the phrase is typed text";
+  EXPECT_GT(EditingTimeOf(Doc()).Milliseconds, 0) << "and editing time";
   EXPECT_EQ(Doc().Caret().Offset, 21);
   const TSpellWordList& found = SC->ZavuzAvev().FoundWords();
   EXPECT_EQ(found[found.FindExact("green tree")].Object, 3);

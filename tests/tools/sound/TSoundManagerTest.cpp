@@ -38,6 +38,7 @@ protected:
     };
     hooks.KeyRepeating = [this] { return Repeating; };
     hooks.DesktopSoundFolders = [this] { return SoundFolders; };
+    hooks.Milliseconds = [this] { return Clock += PlayTakes / 2; };
     return hooks;
   }
   // The first byte of the sound the last buffer plays.
@@ -50,6 +51,8 @@ protected:
   int32_t DeviceOpens = 0;
   bool NoDevice = false;
   bool Repeating = false;
+  int64_t Clock = 0;
+  int64_t PlayTakes = 0;  // what one PlaySound costs on the fake clock (it reads it twice)
   std::vector<std::filesystem::path> SoundFolders;  // the desktop's sound themes: none
   std::filesystem::path KeyFile;
   TSoundManager Manager{Hooks()};
@@ -117,6 +120,33 @@ TEST_F(TSoundManagerTest, SuppressedDisabledAndShutDownEventsStaySilent) {
   const int32_t before = Starts();
   converting.PlayEvent(2300);
   EXPECT_EQ(Starts(), before);
+}
+
+// A play that keeps the caller waiting is reported, so that typing can offer to go quiet.
+TEST_F(TSoundManagerTest, APlayThatBlocksIsReportedAndTheUserMayTurnSoundsOff) {
+  const struct {
+    int64_t takes;
+    bool slow;
+  } cases[] = {{0, false}, {98, false}, {100, true}, {400, true}, {2, false}};
+  for (const auto& c : cases) {
+    PlayTakes = c.takes;
+    Manager.PlayEvent(12000);
+    EXPECT_EQ(Manager.SlowPlay(), c.slow) << c.takes << " ms";
+  }
+  PlayTakes = 400;
+  Manager.PlayEvent(12000);
+  Manager.PlayEvent(12110);  // the scheme has no sound for it
+  EXPECT_FALSE(Manager.SlowPlay()) << "a slow sound before is not this event's";
+  Manager.DisableBackgroundSounds(false);
+  EXPECT_TRUE(Manager.Settings().IsDisabled(12000));
+  EXPECT_TRUE(Manager.Settings().IsDisabled(2300));
+  EXPECT_FALSE(Manager.Settings().IsDisabled(2180));
+  EXPECT_FALSE(Manager.KeySoundsEnabled());
+  Manager.DisableBackgroundSounds(false);
+  EXPECT_EQ(Manager.Settings().DisabledEvents.size(), 2u) << "nothing twice";
+  Manager.DisableBackgroundSounds(true);
+  EXPECT_TRUE(Manager.Settings().IsDisabled(2180));
+  for (const TSoundEventName& name : SoundEventNames()) EXPECT_TRUE(Manager.Settings().IsDisabled(name.Event)) << name.Name;
 }
 
 TEST_F(TSoundManagerTest, MoreThanFivePlayingLetOnlyPriorityEventsStart) {

@@ -745,6 +745,83 @@ TEST_F(DocKeyboardTest, TypedKeysPlayTheirSoundsAndALockKeyWarnsAtTheNextCharact
   SetSoundEvents(nullptr);
 }
 
+// Near the right limit of a line that runs from the left, the end-of-line sound stands in for
+// the keystroke's own.
+TEST_F(DocKeyboardTest, TypingNearTheLineEndWarnsInTextThatRunsFromTheLeft) {
+  TRecordedSounds sounds;
+  SetSoundEvents(&sounds);
+  const struct {
+    const char* body;
+    bool select;
+    std::vector<int32_t> events;
+  } cases[] = {
+      {"\\li8000 ab\\par", false, {12500}},
+      {"\\qj\\li8000 ab\\par", false, {12500}},
+      {"\\qc\\li8000 ab\\par", false, {12000}},
+      {"\\qr\\li8000 ab\\par", false, {12000}},
+      {"\\li5000 ab\\par", false, {12000}},
+      {"ab\\par", false, {12000}},
+      {"\\li8000 ab\\par", true, {12000}},
+  };
+  for (const auto& c : cases) {
+    Open(c.body);
+    DocKeyEnvironment().KeystrokeSounds = [] { return true; };
+    DocKeyEnvironment().HasSound = [](int32_t event) { return event == 12500; };
+    if (c.select) {
+      Key(Qt::Key_Home);
+      Key(Qt::Key_Right, Qt::ShiftModifier);
+    } else {
+      CaretAt(0, 2);
+    }
+    sounds.Events.clear();
+    Type("c");
+    EXPECT_EQ(sounds.Events, c.events) << c.body << (c.select ? " with a selection" : "");
+  }
+  // Without a sound for the warning the keystroke sounds as ever.
+  Open("\\li8000 ab\\par");
+  DocKeyEnvironment().KeystrokeSounds = [] { return true; };
+  CaretAt(0, 2);
+  sounds.Events.clear();
+  Type("c");
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{12000});
+  SetSoundEvents(nullptr);
+}
+
+// An output that keeps typing waiting: the fifth slow keystroke sound of the window asks once
+// whether to switch sounds off, and the answer decides how many.
+TEST_F(DocKeyboardTest, TheFifthSlowKeystrokeSoundOffersToSwitchSoundsOffOnce) {
+  const uint8_t kept = OptionalMessageState(46);
+  const struct {
+    const char* name;
+    int32_t answer;  // the button kind the user chose before and asked to keep
+    std::vector<bool> disabled;
+  } cases[] = {
+      {"yes", MsgButton::Yes, {false}},
+      {"yes to all", MsgButton::YesToAll, {true}},
+      {"no", MsgButton::No, {}},
+  };
+  for (const auto& c : cases) {
+    Open("Text\\par");
+    bool slow = true;
+    std::vector<bool> disabled;
+    DocKeyEnvironment().KeystrokeSounds = [] { return true; };
+    DocKeyEnvironment().PlayKeystroke = [](int32_t, bool) {};
+    DocKeyEnvironment().LastSoundSlow = [&] { return slow; };
+    DocKeyEnvironment().DisableSounds = [&](bool all) { disabled.push_back(all); };
+    SetOptionalMessageState(46, uint8_t(0x80 | c.answer));
+    Type("abcd");
+    EXPECT_TRUE(disabled.empty()) << c.name << ": four are not enough";
+    slow = false;
+    Type("e");
+    EXPECT_TRUE(disabled.empty()) << c.name << ": a sound in time is not counted";
+    slow = true;
+    Type("fghij");
+    EXPECT_EQ(disabled, c.disabled) << c.name;
+    EXPECT_EQ(DocFormOf(*FDoc)->Keyboard().SlowSounds(), 9) << c.name << ": the count goes on";
+  }
+  SetOptionalMessageState(46, kept);
+}
+
 TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   std::string body = "{\\header Head one\\par Head two\\par}{\\footer Foot\\par}";
   for (int page = 0; page < 3; ++page) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls/MessageBoxes.h"
+#include "document/model/DocServices.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TSection.h"
@@ -167,6 +168,28 @@ protected:
   TRuler& HorizontalRuler() { return *qobject_cast<TRuler*>(DocFormOf(*FDoc)->Ruler()); }
 };
 
+// Notes, at each refresh request of an edit, whether the document counted a mouse operation.
+class TOperationWitness final : public IDocManagement {
+public:
+  explicit TOperationWitness(TDoc& doc) : FDoc(doc), FPrevious(DocServices().Management) {
+    DocServices().Management = this;
+  }
+  TOperationWitness(const TOperationWitness&) = delete;
+  TOperationWitness& operator=(const TOperationWitness&) = delete;
+  ~TOperationWitness() override { DocServices().Management = FPrevious; }
+  TDoc* ActiveDoc() override { return FPrevious ? FPrevious->ActiveDoc() : &FDoc; }
+  void ClearActiveDoc() override {}
+  bool IsShuttingDown() override { return false; }
+  bool IsDocOpen(const std::filesystem::path&) override { return false; }
+  bool IsInTemplatesFolder(const std::filesystem::path&) override { return false; }
+  void RequestRefresh() override { Seen.push_back(FDoc.IsMouseOperationActive()); }
+  std::vector<bool> Seen;
+
+private:
+  TDoc& FDoc;
+  IDocManagement* FPrevious;
+};
+
 TEST_F(RulerWindowDragTest, DraggingTheLeftIndentTriangleKeepsTheFirstLineAndIsOneStep) {
   Open("\\li720\\fi360 Alpha beta gamma.\\par");
   TRuler& ruler = HorizontalRuler();
@@ -175,13 +198,21 @@ TEST_F(RulerWindowDragTest, DraggingTheLeftIndentTriangleKeepsTheFirstLineAndIsO
   const int32_t leftX = RulerIndentX(model, ruler.Geometry(), 720);
   const QPoint press(leftX, ruler.Geometry().Band.Top + RulerMetrics().IndentTriangle + 1);
   ASSERT_EQ(ruler.HitTest(press).Part, TRulerPart::LeftIndent);
+  EXPECT_FALSE(FDoc->IsMouseOperationActive());
   ruler.DragPress(press, false);
   EXPECT_EQ(ruler.DragKind(), RulerDragKind::Indent);
+  EXPECT_TRUE(FDoc->IsMouseOperationActive()) << "a held marker is a mouse operation";
   // One inch further right, with Alt so that the pixel position is taken as it is.
   ruler.DragMove(press + QPoint(RulerTwipsToPixels(1440, model.ZoomedPpiX), 0), true);
   EXPECT_FALSE(ruler.DragValueText().isEmpty());
   EXPECT_EQ(ruler.DragLinePositions().size(), 1u);
-  ruler.DragRelease();
+  {
+    TOperationWitness witness(*FDoc);
+    ruler.DragRelease();
+    ASSERT_FALSE(witness.Seen.empty());
+    EXPECT_TRUE(witness.Seen.front()) << "the indent change is made as the mouse's edit";
+  }
+  EXPECT_FALSE(FDoc->IsMouseOperationActive());
   EXPECT_EQ(ruler.DragKind(), RulerDragKind::None);
   EXPECT_TRUE(ruler.DragLinePositions().empty());
   const TParFormat& format = FDoc->Par(0).Format();

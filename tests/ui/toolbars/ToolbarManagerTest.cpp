@@ -370,6 +370,11 @@ TEST_F(ToolbarManagerTest, RedEdgesStopAtTheToolbarsLeastWidth) {
   TToolbarManager manager(hooks);
   EXPECT_EQ(manager.ToolbarMinWidth(DocumentBarIndex), 60);
   EXPECT_EQ(manager.ToolbarMinWidth(2), GetToolbarMinWidth(manager.ToolBandLayout(), 2, TToolbarManager::Measures()));
+  // A width stored by hand or by an older version is raised to the least width when it is used.
+  manager.ToolBandLayout().ToolbarWidths[size_t(DocumentBarIndex)] = 10;
+  EXPECT_EQ(manager.ToolbarWidth(DocumentBarIndex), 60);
+  manager.ToolBandLayout().ToolbarWidths[size_t(DocumentBarIndex)] = 300;
+  EXPECT_EQ(manager.ToolbarWidth(DocumentBarIndex), 300);
 }
 
 TEST_F(ToolbarManagerTest, BuildsTheBandsBarsFromTheLayout) {

@@ -88,6 +88,7 @@ struct TInsertSymbolHooks {
 };
 
 class TInsertSymbolForm final : public QDialog {
+  Q_OBJECT
 public:
   explicit TInsertSymbolForm(TInsertSymbolHooks hooks, QWidget* parent = nullptr);
   ~TInsertSymbolForm() override;
