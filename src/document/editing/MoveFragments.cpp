@@ -79,6 +79,7 @@ void RecordTableSelection(TMemory& rtf, int32_t kind) {
 bool WriteFragmentRtf(TDoc& doc, const TCompoundFragment& ranges, uint8_t saveFlags, int32_t tableKind,
                       TMemory& rtf) {
   TDocSavingOptions saving;
+  saving.CopyFlags = CopyFlag::SelectionCopy;
   if (ranges.Count() > 1) {
     // The ranges are gathered one after the other in a hidden container, which is written.
     TDoc container(true);
@@ -106,8 +107,8 @@ bool WriteFragmentRtf(TDoc& doc, const TCompoundFragment& ranges, uint8_t saveFl
     saving.Range = source;
     saving.Format = int32_t(TDocFormat::Rtf);
     saving.Flags = saveFlags;
+    if (tableKind >= 0 && tableKind <= 3) saving.TableSelectionType = tableKind;
     if (doc.Write(saving) != 0) return false;
-    RecordTableSelection(saving.Output, tableKind);
   }
   rtf.Assign(saving.Output);
   return true;

@@ -44,8 +44,20 @@ enum : uint8_t {
   BuiltForSelectionSave = 224,  // a document made only for Save Selection As or a clip
   KeepsAllLists = 225,          // unused lists are written too
   FieldsNeedUpdate = 226,       // the fields are updated automatically at the next chance
+  SaveCommand = 228,            // the document is being saved by the Save command
+  AutomaticSave = 229,          // saved by the program on its own (the timer's pass, closing)
+  CompactMark = 230,            // stored in a settings value: written as compactly as possible
 };
 }  // namespace SaveState
+
+// What the command layer is doing while it has a selection written, for the writers that
+// record it.
+namespace CopyFlag {
+enum : uint32_t {
+  SelectionCopy = 0x2000,  // a selection copied to the clipboard, the Vizari Veva or by dragging
+  SelectionSave = 0x4000,  // a selection saved to a file or the clip library
+};
+}  // namespace CopyFlag
 
 struct TDocSavingOptions {
   // 0: the document's own file (FileName()); otherwise the bytes are appended to Output.
@@ -58,6 +70,8 @@ struct TDocSavingOptions {
   // copies): shown in the progress and recorded in a safe copy.
   std::filesystem::path DisplayName;
   uint8_t Flags = 0;  // SaveFlag
+  uint32_t CopyFlags = 0;            // CopyFlag
+  int32_t TableSelectionType = 255;  // of a copied cell selection (a TableSelectionKind), 255 none
 };
 
 // The write state of one call of TDoc::Write, shared with the writer it runs.

@@ -290,6 +290,7 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
 }
 
 uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
+  TPushedState command(doc.State(), SaveState::SaveCommand);
   const fs::path name = doc.FileName();
   const int32_t format = int32_t(doc.Format());
   if (doc.HasState(LoadState::OpenedThroughWorkingCopy)) {

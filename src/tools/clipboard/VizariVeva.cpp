@@ -525,6 +525,7 @@ bool SaveVizariVeva() {
   TDocSavingOptions options;
   options.Range = WholeMainStory(doc);
   options.Format = int32_t(TDocFormat::Rtf);
+  TPushedState automatic(doc.State(), SaveState::AutomaticSave);
   if (doc.Write(options) != 0) return false;
   doc.SetModified(false);
   return true;

@@ -110,6 +110,7 @@ void TFormatPalette::LoadFromSettings(TSettingsStorage& storage) {
 }
 
 std::string TFormatPalette::WriteRtf() {
+  FDoc->SetState(SaveState::CompactMark, true);  // kept in a settings value
   TDocSavingOptions options;
   options.ToMemory = 1;
   options.Range = GetAllStoriesRange(*FDoc);

@@ -767,6 +767,25 @@ TEST_F(TPasteTest, MovingWholeRowsMovesThemAsRows) {
   EXPECT_EQ(texts.back(), "End|");
 }
 
+// Copied cells are the cells alone: the RTF ends with their row, without an empty paragraph after
+// it, and tells once which kind of cell selection it holds.
+TEST_F(TPasteTest, CopiedCellsEndWithTheirRowAndTellTheirKindOnce) {
+  Tables.Row("r0", {1000, 2000});
+  auto doc = Doc("[[a{cell}b{cell}{row r0}]]After\n");
+  TFragmentPtr cells = NewCompoundFragment();
+  cells->SetRange(0, 0, 1, 2);
+  TMemory rtf;
+  ASSERT_TRUE(WriteFragmentRtf(*doc, *cells, SaveFlag::Copy, TableSelectionKind::Other, rtf));
+  const std::string text(reinterpret_cast<const char*>(rtf.Data()), size_t(rtf.Count()));
+  const size_t row = text.rfind("\\row\\pard");
+  ASSERT_NE(row, std::string::npos) << text;
+  EXPECT_EQ(text.find("\\par", row + 9), std::string::npos) << text;
+  const size_t kind = text.find("\\tblseltype");
+  ASSERT_NE(kind, std::string::npos) << text;
+  EXPECT_EQ(text.substr(kind, 12), "\\tblseltype" + std::to_string(TableSelectionKind::Other));
+  EXPECT_EQ(text.find("\\tblseltype", kind + 1), std::string::npos) << text;
+}
+
 TEST_F(TPasteTest, PastingOverAWholeCellKeepsItsCellEnd) {
   const struct {
     const char* Name;

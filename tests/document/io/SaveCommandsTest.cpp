@@ -163,6 +163,20 @@ TEST_F(SaveCommandsTest, DialogChoicesThatCannotBeUsedShowTheDialogAgain) {
   EXPECT_EQ(doc.FileName(), Folder / "b.rtf");
 }
 
+// The Save command keeps the caret's place in the file; a copy saved elsewhere does not.
+TEST_F(SaveCommandsTest, TheSaveCommandKeepsTheCaretAndACopyDoesNot) {
+  const fs::path file = Folder / "caret.rtf";
+  TDoc& doc = Untitled("First\nSecond\n");
+  MakeDocPos(1, 2, doc.Caret());
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_NE(ReadText(file).find("\\dskparnr1\\dskcharnr2"), std::string::npos) << ReadText(file);
+  const fs::path copy = Folder / "copy.rtf";
+  Host.Answers = {std::make_pair(copy, 0)};
+  ASSERT_EQ(SaveDocCopyAs(doc, Host), 0);
+  EXPECT_EQ(ReadText(copy).find("\\dskparnr"), std::string::npos) << ReadText(copy);
+}
+
 // A copy over the document's own file would replace it, maybe in a format that loses the
 // formatting, while the document goes on as if its file were untouched.
 TEST_F(SaveCommandsTest, SaveCopyAsRefusesTheDocumentsOwnFile) {

@@ -253,7 +253,7 @@ TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand
   Edit->Execute(EditCmd::Cut);
   EXPECT_EQ(Commands, std::vector<int32_t>{EditCmd::DeleteCells});
   // The copy says it holds whole rows, so that it pastes as rows.
-  EXPECT_EQ(Clipboard.Text(ClipboardMime::Rtf).rfind("{\\rtf1\\tblseltype2", 0), 0u);
+  EXPECT_NE(Clipboard.Text(ClipboardMime::Rtf).find("\\tblseltype2}"), std::string::npos);
 }
 
 // Deleting what stood between two tables joins them; with AutoCorrect's typed tables on, the

@@ -67,7 +67,7 @@ constexpr uint16_t SaveCursorFlag = 0x0008;
 
 TRtfWriteSettings MakeRtfWriteSettings(const TDocWriteContext& context) {
   TRtfWriteSettings settings;
-  const TDoc& doc = context.Doc;
+  TDoc& doc = context.Doc;
   settings.Range = context.Options.Range;
   settings.Format = context.Options.Format;
   settings.ToMemory = context.ToMemory;
@@ -81,6 +81,14 @@ TRtfWriteSettings MakeRtfWriteSettings(const TDocWriteContext& context) {
   settings.HasEndnotes = context.HasEndnotes;
   settings.SafeCopy = doc.HasState(SaveState::WritingSafeCopy);
   settings.VizariVeva = doc.HasState(LoadState::VizariVeva);
+  settings.AutomaticSave = doc.HasState(SaveState::AutomaticSave);
+  settings.SaveCommand = doc.HasState(SaveState::SaveCommand);
+  settings.CompactMark = doc.HasState(SaveState::CompactMark);
+  settings.CopyFlags = context.Options.CopyFlags;
+  if (doc.HasState(SaveState::BuiltForSelectionSave)) settings.CopyFlags |= RtfCopyFlag::SelectionSave;
+  settings.TableSelectionType = context.Options.TableSelectionType;
+  settings.EditingObject = doc.EditedHeaderFooter() != nullptr;
+  if (settings.EditingObject) settings.CaretBeforeObjectEdit = doc.CaretBeforeHeaderFooter();
   if (OptionsExist()) {
     settings.SupercompactOption = (Options().LoadSave.Flags & SupercompactFlag) != 0;
     settings.SaveCursorOption = (Options().LoadSave.Flags & SaveCursorFlag) != 0;

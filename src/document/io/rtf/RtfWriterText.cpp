@@ -135,9 +135,12 @@ void TRtfWriter::WriteParValues(const TParFormat& p, const TParFormat& r) {
   const auto differs = [&](int32_t i) { return p[i] != UndefValue && p[i] != r[i]; };
   if (differs(ParValue::FirstIndent)) WriteRtfKeywordNum(K::fi, p[ParValue::FirstIndent]);
   if (differs(ParValue::LeftIndent)) WriteRtfKeywordNum(K::li, p[ParValue::LeftIndent]);
+  // The pair goes together, but a style may set only one of them: the other is left to what the
+  // style is based on rather than written as a number.
   if (differs(ParValue::LineSpacing) || differs(ParValue::LineSpacingMultiple)) {
-    WriteRtfKeywordNum(K::sl, p[ParValue::LineSpacing]);
-    WriteRtfKeywordNum(K::slmult, p[ParValue::LineSpacingMultiple]);
+    if (p[ParValue::LineSpacing] != UndefValue) WriteRtfKeywordNum(K::sl, p[ParValue::LineSpacing]);
+    if (p[ParValue::LineSpacingMultiple] != UndefValue)
+      WriteRtfKeywordNum(K::slmult, p[ParValue::LineSpacingMultiple]);
   }
   if (differs(ParValue::RightIndent)) WriteRtfKeywordNum(K::ri, p[ParValue::RightIndent]);
   if (differs(ParValue::Alignment)) {
@@ -640,6 +643,8 @@ void TRtfWriter::WriteFieldTag(int32_t par, int32_t offset, uint8_t kind, int32_
 void TRtfWriter::WriteFieldStart(TField& field, int32_t par, int32_t offset) {
   const TCharFormat atStart = GetCharFormatInPar(FDoc, par, offset);
   TakeCharFormat(atStart);
+  // The language the instruction is read in: the result's, when it is not the one around the field.
+  const int32_t languageAround = FCurChar[CharValue::Language];
   PushWriterFormats();
   Put("{");
   TCharFormat result;
@@ -654,8 +659,9 @@ void TRtfWriter::WriteFieldStart(TField& field, int32_t par, int32_t offset) {
   WriteRtfKeyword(TRtfKeyword::fldinst);
   Put("{");
   WriteRtfKeywordNum(TRtfKeyword::f, atStart[CharValue::Font]);
-  if (IsDateField(field) && result[CharValue::Language] != FCurChar[CharValue::Language])
-    WriteRtfKeywordNum(TRtfKeyword::lang, result[CharValue::Language]);
+  const int32_t language = result[CharValue::Language];
+  if (IsDateField(field) && language != UndefValue && language != languageAround)
+    WriteRtfKeywordNum(TRtfKeyword::lang, language);
   FCurChar[CharValue::Font] = atStart[CharValue::Font];
   Put("  ");
   WriteRtfText(std::u16string_view(field.Instruction));
@@ -714,9 +720,12 @@ void TRtfWriter::WriteRtfNote() {
   FInStory = false;
 }
 
-// Headers and footers: the caller has checked that the range reaches the section's end.
+// Headers and footers: the caller has checked that the range reaches the section's end. A
+// selection saved while a header or footer is edited is that text alone: the document's other
+// headers and footers do not go with it. A whole save keeps them all.
 void TRtfWriter::WriteRtfStory(const TField* story, TRtfKeyword word, bool firstSection) {
-  if (!story || FSettings.EditingObject || FInStory) return;
+  const bool editedSelection = FSettings.EditingObject && (FSettings.CopyFlags & RtfCopyFlag::SelectionSave);
+  if (!story || editedSelection || FInStory) return;
   const int32_t first = std::max(story->Range.Start.Par, 0);
   const int32_t last = std::min(LastParOf(story->Range), FDoc.ParCount() - 1);
   if (first > last) return;

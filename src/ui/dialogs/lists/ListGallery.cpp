@@ -148,6 +148,7 @@ std::string TListGallery::WriteRtf() {
   SyncToDoc();
   // The entries are lists no paragraph uses, which a writer leaves out unless told.
   FDoc->SetState(SaveState::KeepsAllLists, true);
+  FDoc->SetState(SaveState::CompactMark, true);  // kept in a settings value
   TDocSavingOptions options;
   options.ToMemory = 1;
   options.Range = GetAllStoriesRange(*FDoc);

@@ -198,6 +198,31 @@ TEST_F(RtfWriterTest, StyleSheetWritesFormatsOverridesAndTheThreeCharacterStyles
     EXPECT_EQ(text.find(c.expected) != std::string::npos, c.present) << c.expected << "\n" << text;
 }
 
+// Line spacing and its multiple go together, but a style may set only one of them itself.
+TEST_F(RtfWriterTest, StyleSettingOneOfTheLineSpacingPairWritesOnlyThatOne) {
+  const struct {
+    int32_t value, setting;
+    const char* overrides;
+  } cases[] = {
+      {ParValue::LineSpacing, 360, "{\\*\\stloverrides\\sl360} Spaced;}"},
+      {ParValue::LineSpacingMultiple, 0, "{\\*\\stloverrides\\slmult0} Spaced;}"},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Build("x\n");
+    auto style = doc.Styles().NewStyle();
+    style->Name = "Spaced";
+    style->BaseIndex = -1;
+    style->NextIndex = 0;
+    style->CharFormat = UndefCharFormat();
+    style->ParFormat = UndefParFormat();
+    style->ParFormat[c.value] = c.setting;
+    doc.Styles().Add(std::move(style));
+    const std::string rtf = Write(doc);
+    EXPECT_NE(rtf.find(c.overrides), std::string::npos) << c.overrides << "\n" << rtf;
+    EXPECT_EQ(rtf.find(std::to_string(UndefValue)), std::string::npos) << rtf;
+  }
+}
+
 TEST_F(RtfWriterTest, ListTableNumbersUsedListsFromOne) {
   TDoc& doc = Build("Item\nNext\n");
   TAutoList& unused = doc.AddList(std::make_unique<TAutoList>());
@@ -306,6 +331,80 @@ TEST_F(RtfWriterTest, CaretTargetAndSelectionWordsDependOnTheKindOfWrite) {
     EXPECT_EQ(rtf.find(target) != std::string::npos, c.target) << c.name;
     EXPECT_EQ(rtf.find("\\tblseltype3}") != std::string::npos, c.selection) << c.name;
   }
+}
+
+// The kind of write reaches the writer from the document's state and the saving options, as the
+// save commands, the clipboard and the settings code set them.
+TEST_F(RtfWriterTest, KindOfWriteComesFromTheDocumentsStateAndTheSavingOptions) {
+  TDoc& doc = Build("a\nb\ncde\n");
+  MakeDocPos(2, 1, doc.Caret());
+  const auto settingsWith = [&](uint8_t state, uint32_t copyFlags, int32_t tableKind) {
+    std::unique_ptr<TPushedState> pushed;
+    if (state != 0) pushed = std::make_unique<TPushedState>(doc.State(), state);
+    TDocSavingOptions options;
+    options.ToMemory = 1;
+    options.Range = WholeMainStory(doc);
+    options.CopyFlags = copyFlags;
+    options.TableSelectionType = tableKind;
+    TMemoryOutput unused;
+    TDocWriteContext context(doc, options, unused, true);
+    RunWritePrePass(context, 0);
+    return MakeRtfWriteSettings(context);
+  };
+  const struct {
+    const char* name;
+    uint8_t state;
+    uint32_t copyFlags;
+    int32_t tableKind;
+    const char* expected;
+  } cases[] = {
+      {"the Save command keeps the caret", SaveState::SaveCommand, 0, 255, "\\dskparnr2\\dskcharnr1}"},
+      {"a copy of cells records their kind", 0, CopyFlag::SelectionCopy, 2, "\\tblseltype2}"},
+      {"a copy of text says it holds no cells", 0, CopyFlag::SelectionCopy, 255, "\\tblseltype255}"},
+      {"a saved selection records no cells either", SaveState::BuiltForSelectionSave, 0, 255, "\\tblseltype255}"},
+  };
+  for (const auto& c : cases) {
+    const std::string rtf = Write(doc, settingsWith(c.state, c.copyFlags, c.tableKind));
+    EXPECT_NE(rtf.find(c.expected), std::string::npos) << c.name << "\n" << rtf;
+  }
+  const std::string plain = Write(doc, settingsWith(0, 0, 255));
+  EXPECT_EQ(plain.find("\\dskparnr"), std::string::npos) << plain;
+  EXPECT_EQ(plain.find("\\tblseltype"), std::string::npos) << plain;
+
+  doc.Par(0).Format()[ParValue::Alignment] = 1;
+  const TRtfWriteSettings compact = settingsWith(SaveState::CompactMark, 0, 255);
+  TMemoryOutput output;
+  ASSERT_EQ(WriteRtf(doc, output, compact), 0);
+  EXPECT_EQ(Body(output.Bytes), "\\qc a\\\r\\pard b\\\rcde\\\r") << "marked for the settings: compact in memory too";
+}
+
+// While a header is edited the caret stands in it; what the document keeps is the body caret from
+// before. A save keeps every header, a selection saved from the edited header none of the others.
+TEST_F(RtfWriterTest, EditingAHeaderKeepsTheBodyCaretAndOnlyASavedSelectionDropsHeaders) {
+  TDoc& doc = Build({"A{sect one}Body\n", {}, {}, "{<r}Right{par}{>r}"});
+  TField& right = Builder().Field("r");
+  right.Class = FieldClass::HeaderFooter;
+  doc.Section(1).HeaderFooter[HeaderFooterSlot::OddHeader] = &right;
+  MakeDocPos(0, 3, doc.CaretBeforeHeaderFooter());
+  MakeDocPos(doc.StoryFirstPar(Story::HeadersFooters), 4, doc.Caret());
+  doc.SetEditedHeaderFooter(&right, 0);
+  TRtfWriteSettings settings = Settings(doc);
+  settings.SaveCursorOption = true;
+  std::string rtf = Write(doc, settings);
+  EXPECT_NE(rtf.find("\\dskcharnr3}"), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("\\dskparnr"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("{\\header"), std::string::npos) << "a save keeps the headers\n" << rtf;
+  {
+    TPushedState selection(doc.State(), SaveState::BuiltForSelectionSave);
+    rtf = Write(doc);
+  }
+  EXPECT_EQ(rtf.find("{\\header"), std::string::npos) << rtf;
+  doc.SetEditedHeaderFooter(nullptr, -1);
+  {
+    TPushedState selection(doc.State(), SaveState::BuiltForSelectionSave);
+    rtf = Write(doc);
+  }
+  EXPECT_NE(rtf.find("{\\header"), std::string::npos) << "a selection saved from the body keeps them\n" << rtf;
 }
 
 TEST_F(RtfWriterTest, AReachedWritingTargetIsNotSaved) {
@@ -492,6 +591,28 @@ TEST_F(RtfWriterTest, FieldsAreGroupsWithInstructionAndResult) {
   TRtfWriteSettings settings = Settings(doc);
   settings.Flags = SaveFlag::NoFieldsOrBookmarks;
   EXPECT_EQ(Body(Write(doc, settings)), " 12:00 after\\par\r\nx Ay\\par\r\nabcd\\par\r\n");
+}
+
+// A date or time field tells in its instruction the language its result is formatted in, when
+// that is not the language around the field; other fields leave it to the result.
+TEST_F(RtfWriterTest, DateFieldInstructionCarriesTheResultsOwnLanguage) {
+  const struct {
+    uint8_t type;
+    const char* text;
+    bool lang;
+  } cases[] = {
+      {32, "x {<f}{lang1031}12:00{lang1033}{>f} y\n", true},
+      {32, "x {<f}12:00{>f} y\n", false},
+      {FieldType::Symbol, "x {<f}{lang1031}A{lang1033}{>f} y\n", false},
+  };
+  for (const auto& c : cases) {
+    TDoc& doc = Build(c.text);
+    TField& field = Builder().Field("f");
+    field.Type = c.type;
+    field.Instruction = c.type == 32 ? u"TIME" : u"SYMBOL 65";
+    const std::string body = WriteBody(doc);
+    EXPECT_EQ(body.find("\\fldinst{\\f" + Font() + "\\lang1031  ") != std::string::npos, c.lang) << c.text << body;
+  }
 }
 
 TEST_F(RtfWriterTest, FieldStillOpenAtTheRangesEndIsClosed) {

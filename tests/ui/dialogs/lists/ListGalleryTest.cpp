@@ -120,6 +120,7 @@ TEST_F(ListGalleryTest, TheStoredFormRoundTripsAndBadTextGivesTheFactoryGallery)
   first.Add(extra);
   const std::string rtf = first.WriteRtf();
   ASSERT_FALSE(rtf.empty());
+  EXPECT_EQ(rtf.find("\r\n"), std::string::npos) << "a settings value is written compactly";
   std::vector<std::unique_ptr<TAutoList>> copies;
   for (int32_t i = 0; i < first.Count(); ++i) {
     copies.push_back(std::make_unique<TAutoList>());
