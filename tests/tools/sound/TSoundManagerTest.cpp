@@ -38,7 +38,7 @@ protected:
     };
     hooks.KeyRepeating = [this] { return Repeating; };
     hooks.DesktopSoundFolders = [this] { return SoundFolders; };
-    hooks.Milliseconds = [this] { return Clock += PlayTakes / 2; };
+    hooks.Milliseconds = [this] { return Clock += PlayTakes; };
     return hooks;
   }
   // The first byte of the sound the last buffer plays.
@@ -52,7 +52,7 @@ protected:
   bool NoDevice = false;
   bool Repeating = false;
   int64_t Clock = 0;
-  int64_t PlayTakes = 0;  // what one PlaySound costs on the fake clock (it reads it twice)
+  int64_t PlayTakes = 0;  // what one PlaySound costs: each read of the fake clock moves it on that much
   std::vector<std::filesystem::path> SoundFolders;  // the desktop's sound themes: none
   std::filesystem::path KeyFile;
   TSoundManager Manager{Hooks()};

@@ -780,6 +780,7 @@ TEST_F(DocKeyboardTest, TypingNearTheLineEndWarnsInTextThatRunsFromTheLeft) {
   // Without a sound for the warning the keystroke sounds as ever.
   Open("\\li8000 ab\\par");
   DocKeyEnvironment().KeystrokeSounds = [] { return true; };
+  DocKeyEnvironment().HasSound = [](int32_t) { return false; };
   CaretAt(0, 2);
   sounds.Events.clear();
   Type("c");

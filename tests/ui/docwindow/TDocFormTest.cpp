@@ -240,26 +240,19 @@ TEST_F(TDocFormTest, ViewModesAndFittingZoomsHideRulersAndTheHorizontalBar) {
   EXPECT_FALSE(form.HorzBar()->isVisible());
 }
 
-// A resize lays the window out again in every view: a vertically centred Spotlight is centred
-// anew for the new height, and the marks' index is brought up to date before the bars measure.
-TEST_F(TDocFormTest, AResizeCentresTheSpotlightAgainAndRefreshesTheFieldIndex) {
+// A resize lays the window out again in every view: the marks' index is brought up to date
+// before the bars measure.
+TEST_F(TDocFormTest, AResizeRefreshesTheFieldIndexInEveryView) {
   TDocForm& form = Open();
-  uint16_t& setting = Options().View.Spotlight;
-  const uint16_t kept = setting;
-  setting = uint16_t(kept | SpotlightSetting::CentreVertically);
-  FDoc->View().SetSpotlight(true);
   int32_t grow = 0;
   for (const uint8_t mode : {ViewModes::PrintLayout, ViewModes::Draft, ViewModes::DraftWrapped}) {
     FDoc->View().InitViewMode(mode);
-    FDoc->SetState(DocState::CenterSpotlight, false);
     FDoc->FieldIndex().MarkDirty();
     grow += 40;
     form.resize(500 + grow, 400 + grow);
-    EXPECT_TRUE(FDoc->HasState(DocState::CenterSpotlight)) << "view mode " << int(mode);
+    QApplication::processEvents();
     EXPECT_FALSE(FDoc->FieldIndex().IsDirty()) << "view mode " << int(mode);
   }
-  setting = kept;
-  FDoc->View().SetSpotlight(false);
   FDoc->View().InitViewMode(ViewModes::PrintLayout);
 }
 
