@@ -22,6 +22,7 @@
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
 #include "document/model/TagObjects.h"
+#include "export/epub/EbookPreparation.h"
 #include "export/html/ContentWalk.h"
 #include "export/html/HtmlStyles.h"
 #include "export/html/HtmlText.h"
@@ -491,16 +492,8 @@ void TEbookWriter::CollectFormats() {
 void TEbookWriter::FindGuideTargets() {
   FTocTarget = FBeginning = nullptr;
   TFieldIndex& index = FDoc.FieldIndex();
-  const TField* toc = nullptr;
   TDocRange tocRange;
-  for (const TField* field : index.FieldList()) {
-    TDocRange range;
-    if (field->Class != FieldClass::Field || field->Type != FieldTypeCode::Toc || !index.GetFieldRange(*field, range)) continue;
-    if (!toc || CompareDocPos(range.Start, tocRange.Start) < 0) {
-      toc = field;
-      tocRange = range;
-    }
-  }
+  const TField* toc = FirstTableOfContents(index, tocRange);
   if (toc) {
     // The innermost bookmark around the table's start names it; without one its own start does.
     FTocTarget = toc;

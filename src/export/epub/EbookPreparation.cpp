@@ -168,11 +168,8 @@ void TEbookPreparation::FitCoverToPage() {
   FormatObjects(FDoc, {change});
 }
 
-void TEbookPreparation::MarkTableOfContents() {
-  TFieldIndex& index = FDoc.FieldIndex();
-  index.Refresh();
+const TField* FirstTableOfContents(TFieldIndex& index, TDocRange& tocRange) {
   const TField* toc = nullptr;
-  TDocRange tocRange;
   for (const TField* field : index.FieldList()) {
     TDocRange range;
     if (field->Class != FieldClass::Field || field->Type != FieldTypeCode::Toc || !index.GetFieldRange(*field, range)) continue;
@@ -181,6 +178,14 @@ void TEbookPreparation::MarkTableOfContents() {
       tocRange = range;
     }
   }
+  return toc;
+}
+
+void TEbookPreparation::MarkTableOfContents() {
+  TFieldIndex& index = FDoc.FieldIndex();
+  index.Refresh();
+  TDocRange tocRange;
+  const TField* toc = FirstTableOfContents(index, tocRange);
   if (!toc || IsEmptyRange(tocRange)) return;
   for (const TField* field : index.FieldList()) {
     TDocRange range;

@@ -10,7 +10,14 @@
 namespace tessarin {
 
 class TDoc;
+class TField;
+class TFieldIndex;
 class TOperation;
+struct TDocRange;
+
+// The table of contents that starts first in the document, and its range; nullptr when there is
+// none. The book's preparation and its guide both start from it.
+const TField* FirstTableOfContents(TFieldIndex& index, TDocRange& range);
 
 class TEbookPreparation {
 public:
