@@ -27,6 +27,7 @@
 #include "export/epub/EbookMetadata.h"
 #include "export/html/HtmlWriter.h"
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/io/LinkedPictures.h"
 #include "document/io/PostLoadFixups.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/EngineServices.h"
@@ -76,6 +77,7 @@
 #include "ui/dialogs/PasswordDialogs.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/Ruler.h"
+#include "ui/mainwindow/MainForm.h"
 
 namespace tessarin {
 
@@ -188,6 +190,34 @@ private:
   TQtPictureFetcher FFetcher;
 };
 
+// Nobody to ask or to show a status text to while no main window shows (batch work, printing
+// from the command line, shutdown).
+bool ProgramRunsUnseen() {
+  const TMainForm* form = ProgramMainForm();
+  return form == nullptr || !form->isVisible();
+}
+
+// The pictures that INCLUDEPICTURE fields of an opened document name: downloaded under the
+// same option and policy as pasted pictures; a file outside the document's folder only after
+// the user says yes.
+TLinkedPictureHost ProgramLinkedPictureHost(IPictureFetcher& fetcher) {
+  TLinkedPictureHost host;
+  host.Fetcher = &fetcher;
+  host.AllowDownloads = [] {
+    return OptionsExist() && (Options().LoadSave.Flags & TProgramPasteHost::DownloadImagesOption) != 0;
+  };
+  host.Silent = ProgramRunsUnseen;
+  host.ConfirmLocalFile = [](const std::filesystem::path& file) {
+    return ShowMessageBox(u"The document shows the picture file \"" + file.u16string() +
+                              u"\".\rWould you like to insert the picture from this file?",
+                          MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
+  };
+  host.ShowStatus = [](const std::u16string& text) {
+    if (TMainForm* form = ProgramMainForm()) form->ShowStatusText(text);
+  };
+  return host;
+}
+
 }  // namespace
 
 void ShowException(const char* what) { ShowErrorText(std::string("Exception:\r") + what); }
@@ -206,6 +236,8 @@ struct TProgram::TParts {
   TStyleFormatChanges FormatChanges;
   TQtClipboard Clipboard;
   TProgramPasteHost PasteHost;
+  TQtPictureFetcher LinkedPictureFetcher;
+  TLinkedPictures LinkedPictures{ProgramLinkedPictureHost(LinkedPictureFetcher)};
   std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
@@ -269,7 +301,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterEnvelopeBody();
   RegisterFormatBrushBody();
   SetFormatChangeServices(&parts.FormatChanges);
-  InstallPostLoadFixups();
+  InstallPostLoadFixups(&parts.LinkedPictures);
   RegisterPasteBodies(&parts.Clipboard);
   parts.PasteHost.FClipboard = &parts.Clipboard;
   SetPasteHost(&parts.PasteHost);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <set>
+#include <utility>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -164,13 +166,15 @@ void JoinOldStyleLevel(TAutoList& list, int32_t level, const TListLevel& joined)
 
 // Old-style numbering makes a list of every numbered paragraph; paragraphs that follow each
 // other join the list of the first, so that they count on instead of each starting at 1.
-void RepairLists(TDoc& doc) {
+void RepairLists(TDoc& doc, const std::set<const TAutoList*>& includingPrevious) {
   std::vector<TAutoList*> lists;
   for (int32_t i = 0; i < doc.ListCount(); ++i) lists.push_back(&doc.List(i));
   std::map<TAutoList*, bool> multiLevel;
   for (TAutoList* list : lists) list->Kind = uint8_t((list->Kind & 0x80) | ListKind::Simple);
 
   TListReplacements replaced;
+  // The joined levels whose number follows the numbers of the levels above it.
+  std::set<std::pair<TAutoList*, int32_t>> prefixed;
   for (int32_t story = Story::Main; story < Story::Count; ++story) {
     TAutoList* current = nullptr;
     for (int32_t p = doc.StoryFirstPar(story); p <= doc.StoryLastPar(story); ++p) {
@@ -186,6 +190,8 @@ void RepairLists(TDoc& doc) {
         continue;
       if (current) {
         JoinOldStyleLevel(*current, level, list->Levels[0]);
+        if (level > 0 && includingPrevious.contains(list)) prefixed.insert({current, level});
+        else prefixed.erase({current, level});
         format[ParValue::AutoList] = current->TagRef();
         replaced.Set(list, current);
       } else {
@@ -204,6 +210,11 @@ void RepairLists(TDoc& doc) {
       TListLevel& definition = list.Levels[size_t(level)];
       if (!IsNumberedKind(definition.NumberKind) || definition.NumberKind == NoNumber) continue;
       if (!HasLiteralText(definition.LevelText)) definition.LevelText += u".";
+    }
+    for (int32_t level = 1; level < list.LevelsInUse(); ++level) {
+      TListLevel& definition = list.Levels[size_t(level)];
+      if (prefixed.contains({&list, level}) && IsNumberedKind(definition.NumberKind))
+        definition.LevelText = list.Levels[size_t(level - 1)].LevelText + definition.LevelText;
     }
     if (list.LevelsInUse() == 1 && !IsNumberedKind(list.Levels[0].NumberKind)) {
       for (TAutoList* earlier : lists) {
@@ -487,7 +498,89 @@ void FixLinkedPictures(TDoc& doc, ILinkedPictures& pictures) {
   std::sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
     return a.first.Par != b.first.Par ? a.first.Par > b.first.Par : a.first.Stream > b.first.Stream;
   });
-  for (const auto& [place, field] : ordered) FixLinkedPicture(doc, *field, place, pictures);
+  try {
+    for (const auto& [place, field] : ordered) FixLinkedPicture(doc, *field, place, pictures);
+  } catch (...) {
+    pictures.EndLoad();
+    throw;
+  }
+  pictures.EndLoad();
+}
+
+// Takes the bookmark out of the text; any text inside it stays.
+void RemoveBookmark(TDoc& doc, TField& bookmark) {
+  const int32_t ref = bookmark.TagRef();
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    TMemory& content = doc.Par(p).Content();
+    for (int32_t i = 0; i + TagSize <= content.Count();) {
+      const uint8_t* data = content.Data();
+      if (data[i] != 0) {
+        i = TextRunEnd(data, i, content.Count());
+        continue;
+      }
+      const uint8_t kind = TagKind(data + i);
+      if ((kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) && TagValue(data + i) == ref) {
+        content.Delete(i, TagSize);
+        if (kind == TagKinds::FieldEnd) {
+          doc.TakeField(bookmark);
+          return;
+        }
+        continue;
+      }
+      i += TagSize;
+    }
+  }
+  doc.TakeField(bookmark);
+}
+
+// The numbers after the name's prefix, split at "_"; empty when any part is not a number.
+std::vector<int32_t> BookmarkNumbers(std::u16string_view name, std::u16string_view prefix) {
+  std::vector<int32_t> numbers;
+  std::u16string_view rest = name.substr(prefix.size());
+  while (true) {
+    const size_t end = rest.find(u'_');
+    const std::u16string_view part = rest.substr(0, end);
+    if (part.empty() || part.size() > 10) return {};
+    int64_t value = 0;
+    size_t i = part[0] == u'-' ? 1 : 0;
+    if (i == part.size()) return {};
+    for (; i < part.size(); ++i) {
+      if (part[i] < u'0' || part[i] > u'9') return {};
+      value = value * 10 + (part[i] - u'0');
+    }
+    if (part[0] == u'-') value = -value;
+    if (value < INT32_MIN || value > INT32_MAX) return {};
+    numbers.push_back(int32_t(value));
+    if (end == std::u16string_view::npos) return numbers;
+    rest = rest.substr(end + 1);
+  }
+}
+
+// The caret and the writing target that the DOC writer keeps in hidden bookmarks go back
+// where they belong, and the bookmarks go.
+void TakeInternalBookmarks(TLoadContext& context) {
+  TDoc& doc = context.Doc;
+  static constexpr std::u16string_view CaretPrefix = u"_CursorPos_";
+  static constexpr std::u16string_view TargetPrefix = u"_WritingTarget_";
+  for (const std::u16string_view prefix : {CaretPrefix, TargetPrefix}) {
+    TField* found = nullptr;
+    for (int32_t f = 0; f < doc.FieldCount() && !found; ++f) {
+      TField& field = doc.Field(f);
+      if (field.Class == FieldClass::Bookmark && std::u16string_view(field.Instruction).starts_with(prefix))
+        found = &field;
+    }
+    if (!found) continue;
+    const std::vector<int32_t> numbers = BookmarkNumbers(found->Instruction, prefix);
+    if (prefix == CaretPrefix && numbers.size() == 2) {
+      context.Caret = {numbers[0], numbers[1]};
+    } else if (prefix == TargetPrefix && numbers.size() == 3) {
+      TDocFileSettings& file = doc.FileSettings();
+      file.WritingTargetKind = numbers[0];
+      file.WritingTarget = numbers[1];
+      file.WritingTargetRelativeTo = numbers[2];
+    }
+    RemoveBookmark(doc, *found);
+  }
 }
 
 TPostLoadFixups* Installed = nullptr;
@@ -517,10 +610,12 @@ bool IsBlankRaster(const TBitmap32& bitmap) {
 
 void TPostLoadFixups::RunFixUps(TLoadContext& context) {
   TDoc& doc = context.Doc;
+  if (context.Format == int32_t(TDocFormat::Doc)) TakeInternalBookmarks(context);
   FixStyles(context);
   const bool repairs = context.Format == int32_t(TDocFormat::Rtf) || context.Format == int32_t(TDocFormat::Doc) ||
                        context.Format == int32_t(TDocFormat::Encrypted);
-  if (repairs && !context.ListsWithDefinitions && doc.ListCount() > 0) RepairLists(doc);
+  if (repairs && !context.ListsWithDefinitions && doc.ListCount() > 0)
+    RepairLists(doc, context.ListsIncludingPrevious);
   FixListLevels(doc);
   if (FPictures) FixLinkedPictures(doc, *FPictures);
   TakeNoteReferenceFormats(context);

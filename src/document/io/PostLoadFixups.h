@@ -26,6 +26,8 @@ public:
   virtual TDocObject* LoadLinkedPicture(TDoc& doc, const std::u16string& address) = 0;
   // Drawn on white at its pixel size, the top and bottom thirds of its rows are all white.
   virtual bool IsBlankPicture(const TDocObject& picture) = 0;
+  // After the last field of a load: what was kept for the load's fields goes.
+  virtual void EndLoad() {}
 };
 
 // The blank test of ILinkedPictures on a decoded raster: drawn on white, every pixel of the

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -81,6 +82,9 @@ public:
   TParFormat DefaultParFormat;
   TCharFormat DefaultCharFormat;
   bool ListsWithDefinitions = false;
+  // Lists of old-style numbered paragraphs whose number shows those of the levels above it;
+  // the list repair builds their number text from the level above.
+  std::set<const TAutoList*> ListsIncludingPrevious;
   bool StylesHoldDifferences = true;
 
   bool NeedsFill() const { return Buffer.NeedsFill(); }

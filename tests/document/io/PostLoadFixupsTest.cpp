@@ -177,6 +177,9 @@ TEST_F(PostLoadFixupsTest, OldStyleLevelsNumberWithTheirOwnLevel) {
   } cases[] = {
       {"own number", numbered(1, "", "a") + numbered(2, "", "b") + numbered(2, "", "c"), std::u16string(u"\1.")},
       {"one each", numbered(1, "", "a") + numbered(2, "", "b"), std::u16string(u"\1.")},
+      {"with the level above", numbered(1, "", "a") + numbered(2, "\\pnprev", "b") + numbered(2, "\\pnprev", "c"),
+       std::u16string(u"\0.\1.", 4)},
+      {"turned off again", numbered(1, "", "a") + numbered(2, "\\pnprev0", "b"), std::u16string(u"\1.")},
   };
   for (const auto& c : cases) {
     const auto doc = Load(std::string("{\\rtf1") + Fonts + c.Body + "}");

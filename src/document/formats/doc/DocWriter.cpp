@@ -586,6 +586,7 @@ void TWordWriter::WriteAllText() {
   FRunReference = StyleCharReference(0);
   FStory = 0;
   const TDocRange& range = FSettings.Range;
+  AddHiddenBookmarks();
   FCcpText = WriteRange(range);
   const int32_t before = Cp();
   WriteNoteStory(false);
@@ -704,6 +705,9 @@ void TWordWriter::WriteFib() {
 
 // --- entry points ---
 
+// LoadSave flag bit 3: "Save cursor &position".
+constexpr uint16_t SaveCursorPositionFlag = 0x0008;
+
 TWordWriteSettings MakeWordWriteSettings(const TDocWriteContext& context) {
   TWordWriteSettings settings;
   const TDoc& doc = context.Doc;
@@ -715,6 +719,10 @@ TWordWriteSettings MakeWordWriteSettings(const TDocWriteContext& context) {
   settings.BackupCopy = doc.HasState(SaveState::WritingBackupCopy);
   settings.VizariVeva = doc.HasState(LoadState::VizariVeva);
   settings.SelectionSave = doc.HasState(SaveState::BuiltForSelectionSave);
+  settings.AutomaticSave = doc.HasState(SaveState::AutomaticSave);
+  // While a header or footer is edited the caret stands there; the body's is kept aside.
+  settings.Caret = doc.EditedHeaderFooter() != nullptr ? context.Doc.CaretBeforeHeaderFooter() : doc.Caret();
+  settings.SaveCursorOption = OptionsExist() && (Options().LoadSave.Flags & SaveCursorPositionFlag) != 0;
   return settings;
 }
 

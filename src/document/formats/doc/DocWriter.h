@@ -23,6 +23,9 @@ struct TWordWriteSettings {
   bool BackupCopy = false;
   bool VizariVeva = false;
   bool SelectionSave = false;  // Save Selection As or a clip: the range may end inside a story
+  bool AutomaticSave = false;  // saved by the program on its own
+  // The body caret, kept in the file as a hidden bookmark when the save keeps it.
+  TDocPos Caret;
   // Per list of the document its number among the used lists from 1, 0 for an unused list.
   std::vector<int32_t> ListNumbers;
   // One mark per entry of the font manager's table.

@@ -2,6 +2,8 @@
 // numbers and the style sheet, the list tables, and the fields, bookmarks, notes and headers
 // met while the text is written, with their position tables.
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "document/formats/doc/TWordWriter.h"
 #include "document/io/DocWriters.h"
@@ -18,6 +20,7 @@
 #include "foundation/TStyleList.h"
 #include "foundation/TTabManager.h"
 #include "foundation/UndefValue.h"
+#include "foundation/Utf8.h"
 
 namespace tessarin {
 
@@ -515,6 +518,36 @@ void TWordWriter::WriteNoteTables() {
     std::string texts;
     for (int32_t cp : notes.TextCps) PutDocLe(texts, uint32_t(cp), 4);
     PlaceTable(kind == 0 ? 0xB2 : 0x212, texts);
+  }
+}
+
+void TWordWriter::AddHiddenBookmarks() {
+  const bool copy = (FSettings.Flags & SaveFlag::Copy) != 0;
+  const auto unused = [this](const std::u16string& name) {
+    for (int32_t i = 0; i < FDoc.FieldCount(); ++i) {
+      const TField& field = FDoc.Field(i);
+      if (field.Class == FieldClass::Bookmark && field.Instruction == name) return false;
+    }
+    return true;
+  };
+  const auto add = [this](std::u16string name) {
+    FBookmarks.push_back({std::move(name), Cp(), int32_t(FBookmarkEnds.size()), nullptr});
+    FBookmarkEnds.push_back(Cp());
+  };
+  const TDocPos& caret = FSettings.Caret;
+  if ((FSettings.SafeCopy || FSettings.VizariVeva || (FSettings.SaveCursorOption && !copy)) &&
+      (caret.Par != 0 || caret.Offset != 0)) {
+    const std::u16string name = u"_CursorPos_" + Utf8ToWide(std::to_string(caret.Par) + "_" + std::to_string(caret.Offset));
+    if (unused(name)) add(name);
+  }
+  // A reached target is over: the document is saved without it.
+  const TDocFileSettings& file = FDoc.FileSettings();
+  if (file.WritingTarget != 0 && file.WritingTargetProgress != INT32_MAX &&
+      (!copy || FSettings.SafeCopy || FSettings.BackupCopy || FSettings.AutomaticSave || FSettings.VizariVeva)) {
+    const std::u16string name =
+        u"_WritingTarget_" + Utf8ToWide(std::to_string(file.WritingTargetKind) + "_" + std::to_string(file.WritingTarget) +
+                                        "_" + std::to_string(file.WritingTargetRelativeTo));
+    if (unused(name)) add(name);
   }
 }
 

@@ -158,6 +158,9 @@ public:
   void WriteHeaderStory();
   void WriteStoryMark();  // an empty paragraph of the Normal style
   void WriteNoteTables();
+  // The caret and the writing target as empty bookmarks at the text's start, which the loader
+  // takes out again.
+  void AddHiddenBookmarks();
   void WriteBookmarks();
   void WriteFieldTables();
 

@@ -244,6 +244,7 @@ void TRtfReader::ReadOldNumbering() {
   // Texts of an earlier group do not carry over: a group without texts makes no list.
   FNumberTextBefore.clear();
   FNumberTextAfter.clear();
+  bool includePrevious = false;
   ReadGroupWords([&](const TRtfToken& token, int32_t word) {
     const int32_t n = RtfParamValue(token);
     switch (K(word)) {
@@ -254,6 +255,7 @@ void TRtfReader::ReadOldNumbering() {
         ParTarget()[ParValue::ListLevel] = 0;
         break;
       case K::pnstart: level.StartNumber = ListStart(n); break;
+      case K::pnprev: includePrevious = RtfParamOrDefault(token) != 0; break;
       default: break;
     }
   });
@@ -280,6 +282,7 @@ void TRtfReader::ReadOldNumbering() {
   list->Level(slot) = std::move(level);
   TAutoList& added = FContext.Doc.AddList(std::move(list));
   target[ParValue::AutoList] = added.TagRef();
+  if (includePrevious) FContext.ListsIncludingPrevious.insert(&added);
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/formats/doc/DocWriterTestSupport.h"
+#include "document/io/PostLoadFixups.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/rtf/RtfTestSupport.h"
 #include "document/io/rtf/RtfWriter.h"
@@ -18,6 +19,8 @@
 #include "document/model/TField.h"
 #include "document/model/TPar.h"
 #include "foundation/ScratchFolders.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
 #include "foundation/Units.h"
 
 namespace tessarin::test {
@@ -77,6 +80,62 @@ protected:
   TFixtureFontSystem FFonts;
   TDocBoxes Boxes;
 };
+
+// The caret and an unreached writing target travel in hidden bookmarks that the load takes out
+// again; a copy keeps the caret only when it is a safe copy.
+TEST_F(DocWriterTest, TheCaretAndTheWritingTargetComeBackAndTheirBookmarksGo) {
+  CreateOptionsHolder();
+  InstallPostLoadFixups();
+  Options().LoadSave.Flags |= 0x0008;  // "Save cursor position"
+  const struct {
+    const char* Name;
+    uint8_t SaveFlags;
+    uint8_t State;  // a document state set around the save, 0 none
+    int32_t Progress;
+    TDocPos Caret;     // expected after the load
+    int32_t Target;    // expected after the load
+  } cases[] = {
+      {"the document's own save", 0, 0, 0, {2, 3}, 500},
+      {"a copy", SaveFlag::Copy, 0, 0, {0, 0}, 0},
+      {"a safe copy", SaveFlag::Copy, SaveState::WritingSafeCopy, 0, {2, 3}, 500},
+      {"a backup keeps only the target", SaveFlag::Copy, SaveState::WritingBackupCopy, 0, {0, 0}, 500},
+      {"a reached target", 0, 0, INT32_MAX, {2, 3}, 0},
+  };
+  for (const auto& c : cases) {
+    auto doc = FromRtf("\\pard one\\par two\\par three four\\par");
+    ASSERT_TRUE(doc) << c.Name;
+    doc->Caret().Par = 2;
+    doc->Caret().Offset = 3;
+    TDocFileSettings& file = doc->FileSettings();
+    file.WritingTargetKind = 1;
+    file.WritingTarget = 500;
+    file.WritingTargetRelativeTo = 120;
+    file.WritingTargetProgress = c.Progress;
+    TDocSavingOptions options;
+    options.ToMemory = 1;
+    options.Format = int32_t(TDocFormat::Doc);
+    options.Flags = c.SaveFlags;
+    MakeDocRange(0, 0, 2, doc->Par(2).Length(), options.Range);
+    if (c.State) doc->SetState(c.State, true);
+    ASSERT_EQ(doc->Write(options), 0) << c.Name;
+    if (c.State) doc->SetState(c.State, false);
+    const std::string bytes(reinterpret_cast<const char*>(options.Output.Data()), size_t(options.Output.Count()));
+    TDoc again(true);
+    ASSERT_TRUE(LoadDocBytes(again, bytes)) << c.Name;
+    EXPECT_EQ(again.Caret().Par, c.Caret.Par) << c.Name;
+    EXPECT_EQ(again.Caret().Offset, c.Caret.Offset) << c.Name;
+    EXPECT_EQ(again.FileSettings().WritingTarget, c.Target) << c.Name;
+    if (c.Target) {
+      EXPECT_EQ(again.FileSettings().WritingTargetKind, 1) << c.Name;
+      EXPECT_EQ(again.FileSettings().WritingTargetRelativeTo, 120) << c.Name;
+    }
+    EXPECT_EQ(again.FieldCount(), 0) << c.Name << ": no bookmark is left";
+    EXPECT_EQ(again.Par(0).Content().Count(), doc->Par(0).Content().Count()) << c.Name;
+    EXPECT_EQ(doc->FieldCount(), 0) << c.Name << ": the document saved is left as it was";
+  }
+  UninstallPostLoadFixups();
+  FreeOptionsHolder();
+}
 
 TEST_F(DocWriterTest, TheFileInformationBlockNamesTheWord97Generation) {
   auto doc = FromRtf("Hello\\par");
