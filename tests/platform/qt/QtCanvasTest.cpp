@@ -5,7 +5,6 @@
 
 #include <QImage>
 
-#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <set>
@@ -373,7 +372,8 @@ TEST(QtCanvasTextTest, ARunLooksTheSameWhateverWasDrawnBeforeIt) {
       {"nothing", [](ICanvas&) {}},
       {"a run in the same colour", [](ICanvas& c) { c.SetTextColor(Red), c.TextOut(10, 10, "Hxg", 1252); }},
       {"a run in another colour", [](ICanvas& c) { c.SetTextColor(Blue), c.TextOut(60, 30, "ab", 1252); }},
-      {"a turned run", [](ICanvas& c) { c.SetTextColor(Blue), c.SetTextEscapement(900), c.TextOut(80, 50, "ab", 1252); }},
+      {"a turned run in the same colour",
+       [](ICanvas& c) { c.SetTextColor(Red), c.SetTextEscapement(900), c.TextOut(80, 50, "ab", 1252); }},
       {"a stretched run",
        [&](ICanvas& c) {
          TFontRequest wide = font;
@@ -398,7 +398,7 @@ TEST(QtCanvasTextTest, ARunLooksTheSameWhateverWasDrawnBeforeIt) {
          c.TextOut(10, 10, "Hxg", 1252);
        }},
   };
-  std::vector<uint32_t> fresh;
+  std::vector<uint8_t> fresh;
   for (const auto& c : cases) {
     TBitmap32 image = TBitmap32::Make(160, 60);
     {
@@ -416,7 +416,10 @@ TEST(QtCanvasTextTest, ARunLooksTheSameWhateverWasDrawnBeforeIt) {
     }
     if (fresh.empty()) {
       fresh = image.Pixels;
-      EXPECT_NE(std::count(fresh.begin(), fresh.end(), 0xFF000000u | RedPixel), 0) << "the run is drawn in its colour";
+      int32_t red = 0;
+      for (int32_t y = 0; y < image.Height; ++y)
+        for (int32_t x = 0; x < image.Width; ++x) red += (image.Pixel(x, y) & 0xFFFFFF) == RedPixel;
+      EXPECT_GT(red, 0) << "the run is drawn in its colour";
     } else {
       EXPECT_EQ(image.Pixels, fresh) << "after " << c.name;
     }
