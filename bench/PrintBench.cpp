@@ -1,12 +1,16 @@
 // Printing 400 pages of the generated document to a PDF file through the printer device, beside
-// drawing the same pages on the plain PDF canvas: the whole time and the time per page.
+// drawing the same pages on the plain PDF canvas: the whole time and the time per page. Then a
+// pair on one document of about as many pages, opened as the user opens a file: opening and
+// paginating it, and printing every page of it, so that the two times compare page for page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
 
+#include "ProgramRun.h"
 #include "WindowBench.h"
+#include "document/layout/Pagination.h"
 #include "document/layout/TBox.h"
 #include "document/model/TDocState.h"
 #include "platform/ICanvas.h"
@@ -26,6 +30,12 @@ public:
 };
 
 std::filesystem::path OutputFile(const char* name) { return std::filesystem::temp_directory_path() / name; }
+
+// Six and a half paragraphs fill a page of the generated text.
+const std::string& PairedDocument() {
+  static const std::string rtf = GenerateRtf(Sized(2600));
+  return rtf;
+}
 
 }  // namespace
 
@@ -82,5 +92,45 @@ static void BM_PdfCanvasPages(benchmark::State& state) {
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_PdfCanvasPages)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+static void BM_OpenAndPaginatePrintedDocument(benchmark::State& state) {
+  TProgramRun run;
+  if (!run.Write(PairedDocument(), TDocFormat::Rtf)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    run.Close();
+    state.ResumeTiming();
+    if (!run.Open()) {
+      state.SkipWithError("the document did not load");
+      return;
+    }
+    PaginateAll(*run.Doc);
+  }
+  if (run.Doc) state.counters["pages"] = double(run.Doc->PageCount());
+}
+BENCHMARK(BM_OpenAndPaginatePrintedDocument)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every page of the same document, opened and paginated before the clock starts.
+static void BM_PrintOpenedDocumentToPdf(benchmark::State& state) {
+  TProgramRun run;
+  if (!run.Write(PairedDocument(), TDocFormat::Rtf) || !run.Open()) {
+    state.SkipWithError("the document did not load");
+    return;
+  }
+  PaginateAll(*run.Doc);
+  TNoQuestions questions;
+  const std::filesystem::path file = OutputFile("tessarin_print_pair_bench.pdf");
+  for (auto _ : state) {
+    std::unique_ptr<IPrinterDevice> printer = MakePdfPrinter(file, int32_t(state.range(0)));
+    PrintLaidOutDoc(*run.Doc, *printer, TPrintChoices(), questions, "long.rtf");
+    printer->Finish();
+  }
+  state.counters["pages"] = double(run.Doc->PageCount());
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_PrintOpenedDocumentToPdf)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace tessarin::bench

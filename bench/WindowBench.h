@@ -27,10 +27,10 @@ namespace tessarin::bench {
 // Paragraphs of some 600 characters, six and a half to a page: a thousand pages and more.
 inline int32_t ParagraphCount() { return Sized(6500); }
 
-inline std::string GenerateRtf() {
+inline std::string GenerateRtf(int32_t paragraphs = ParagraphCount()) {
   uint32_t seed = 7;
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\fs24 ";
-  for (int32_t p = 0; p < ParagraphCount(); ++p) {
+  for (int32_t p = 0; p < paragraphs; ++p) {
     size_t length = 0;
     while (length < 600) {
       const int32_t letters = 1 + int32_t(Next(seed) % 12);

@@ -85,26 +85,24 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text, int32_t cod
   TQtFace& face = FFonts.Face(FState.Font);
   const auto& byteGlyphs = face.ByteGlyphs(codePage);
   const auto& widths = ByteWidths(codePage);
-  std::vector<quint32> glyphs;
-  std::vector<int32_t> offsets;
-  glyphs.reserve(text.size());
-  offsets.reserve(text.size());
+  FGlyphs.clear();
+  FOffsets.clear();
   int32_t pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const uint8_t byte = uint8_t(text[i]);
-    glyphs.push_back(byteGlyphs[byte]);
-    offsets.push_back(pen);
+    FGlyphs.push_back(byteGlyphs[byte]);
+    FOffsets.push_back(pen);
     pen += i < advances.size() ? advances[i] : widths[byte];
   }
-  DrawGlyphs(x, y, face, glyphs, offsets);
+  DrawGlyphs(x, y, face);
 }
 
 void TQtCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances) {
   if (text.empty() || !FPainter.isActive()) return;
   TQtFace& face = FFonts.Face(FState.Font);
   const auto advance = [&](size_t i) { return i < advances.size() ? advances[i] : 0; };
-  std::vector<quint32> glyphs;
-  std::vector<int32_t> offsets;
+  FGlyphs.clear();
+  FOffsets.clear();
   int32_t pen = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char32_t ch = text[i];
@@ -113,15 +111,14 @@ void TQtCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text, std::sp
       ch = 0x10000 + ((ch - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
       step += advance(++i);
     }
-    glyphs.push_back(face.Glyph(ch));
-    offsets.push_back(pen);
+    FGlyphs.push_back(face.Glyph(ch));
+    FOffsets.push_back(pen);
     pen += step;
   }
-  DrawGlyphs(x, y, face, glyphs, offsets);
+  DrawGlyphs(x, y, face);
 }
 
-void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vector<quint32>& glyphs,
-                           const std::vector<int32_t>& offsets) {
+void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face) {
   const TFontDesignMetrics& m = face.Metrics();
   const double em = EmPixels(FState.Font, m);
   if (em <= 0) return;
@@ -131,13 +128,22 @@ void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vecto
                              ? double(FState.Font.Width) * m.UnitsPerEm / (double(m.AverageWidth) * em)
                              : 1.0;
   const int32_t baseline = FState.Align == TTextAlign::Baseline ? y : y + FMeasurer.Metrics(FState.Font).Ascent;
-  QList<QPointF> positions;
-  positions.reserve(qsizetype(offsets.size()));
-  for (int32_t offset : offsets) positions.append(QPointF(offset / stretch, 0));
+  // Most runs are upright and unstretched: their glyphs are placed on the page itself, so that
+  // the painter's transform and pen stay as they are from run to run. A paged device writes out
+  // every change of them, and a run drawn inside a save and a restore costs several.
+  const bool placed = stretch == 1.0 && FState.Escapement == 0;
+  const double originX = placed ? x : 0, originY = placed ? baseline : 0;
+  FPositions.clear();
+  for (int32_t offset : FOffsets) FPositions.emplace_back(originX + offset / stretch, originY);
   QGlyphRun run;
   run.setRawFont(raw);
-  run.setGlyphIndexes(QList<quint32>(glyphs.begin(), glyphs.end()));
-  run.setPositions(positions);
+  run.setRawData(FGlyphs.data(), FPositions.data(), int(FGlyphs.size()));
+  const QColor color = ColorOf(FState.TextColor);
+  if (placed) {
+    if (FPainter.pen().color() != color || FPainter.pen().style() != Qt::SolidLine) FPainter.setPen(color);
+    FPainter.drawGlyphRun(QPointF(0, 0), run);
+    return;
+  }
   FPainter.save();
   if (FState.Escapement != 0) {
     FPainter.translate(x, y);
@@ -147,7 +153,7 @@ void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vecto
     FPainter.translate(x, baseline);
   }
   if (stretch != 1.0) FPainter.scale(stretch, 1.0);
-  FPainter.setPen(ColorOf(FState.TextColor));
+  FPainter.setPen(color);
   FPainter.drawGlyphRun(QPointF(0, 0), run);
   FPainter.restore();
 }

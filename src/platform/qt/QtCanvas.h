@@ -85,8 +85,8 @@ private:
   void Begin();
   void ApplyClip();
   QRegion CurrentClip() const;
-  void DrawGlyphs(int32_t x, int32_t y, TQtFace& face, const std::vector<quint32>& glyphs,
-                  const std::vector<int32_t>& offsets);
+  // Draws the run in FGlyphs at FOffsets.
+  void DrawGlyphs(int32_t x, int32_t y, TQtFace& face);
   const std::array<int32_t, 256>& ByteWidths(int32_t codePage);
   bool Inverts() const;
   // Sets the painter's composition for the state's raster operation; false when nothing is to
@@ -105,6 +105,10 @@ private:
   // each other.
   std::optional<std::pair<TFontRequest, int32_t>> FWidthsKey;
   std::array<int32_t, 256> FWidths{};
+  // The run being drawn, kept between runs so that a page's runs reuse the memory.
+  std::vector<quint32> FGlyphs;
+  std::vector<int32_t> FOffsets;
+  std::vector<QPointF> FPositions;
 };
 
 }  // namespace tessarin

@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -353,6 +354,76 @@ TEST(QtCanvasTextTest, TextDrawnAgainInASizeLooksAsItFirstDid) {
   for (int32_t height = 8; height < 28; ++height) draw(height);
   EXPECT_EQ(draw(30), first) << "after the size was pushed out";
   EXPECT_EQ(draw(20), smaller);
+}
+
+// Upright runs share the painter's pen and place their glyphs on the surface itself; whatever
+// was drawn before a run, in whatever colour, turned or stretched, the run must come out exactly
+// as it does on a fresh surface.
+TEST(QtCanvasTextTest, ARunLooksTheSameWhateverWasDrawnBeforeIt) {
+  TQtFontSystem fonts;
+  TFontRequest font;
+  font.FaceName = "Arial";
+  font.Height = -24;
+  constexpr uint32_t Blue = 0xFF0000;
+  const struct {
+    const char* name;
+    std::function<void(ICanvas&)> before;
+  } cases[] = {
+      {"nothing", [](ICanvas&) {}},
+      {"a run in the same colour", [](ICanvas& c) { c.SetTextColor(Red), c.TextOut(10, 10, "Hxg", 1252); }},
+      {"a run in another colour", [](ICanvas& c) { c.SetTextColor(Blue), c.TextOut(60, 30, "ab", 1252); }},
+      {"a turned run in the same colour",
+       [](ICanvas& c) { c.SetTextColor(Red), c.SetTextEscapement(900), c.TextOut(80, 50, "ab", 1252); }},
+      {"a stretched run",
+       [&](ICanvas& c) {
+         TFontRequest wide = font;
+         wide.Width = 30;
+         c.SetFont(wide), c.SetTextColor(Blue), c.TextOut(60, 30, "ab", 1252);
+       }},
+      {"a run on its baseline", [](ICanvas& c) { c.SetTextAlign(TTextAlign::Baseline), c.TextOut(60, 50, "ab", 1252); }},
+      {"a line", [](ICanvas& c) { const TPoint line[] = {{0, 5}, {150, 50}}; c.Polyline(line, Blue, 3); }},
+      {"a shape",
+       [](ICanvas& c) {
+         TCanvasPath path;
+         path.MoveTo({5, 5}), path.LineTo({100, 40}), path.LineTo({5, 40}), path.Close();
+         TShapePen pen;
+         pen.Color = Blue;
+         pen.Width = 2;
+         c.DrawPath(path, {TBrushStyle::Solid, 0x00FF00}, pen, TFillRule::Winding);
+       }},
+      {"a clip given back",
+       [](ICanvas& c) {
+         TCanvasStateGuard guard(c);
+         c.IntersectClipRect({0, 0, 12, 12});
+         c.TextOut(10, 10, "Hxg", 1252);
+       }},
+  };
+  std::vector<uint8_t> fresh;
+  for (const auto& c : cases) {
+    TBitmap32 image = TBitmap32::Make(160, 60);
+    {
+      QImage device(image.Pixels.data(), image.Width, image.Height, image.Stride, QImage::Format_RGB32);
+      TQtCanvas canvas(device, fonts);
+      canvas.SetFont(font);
+      c.before(canvas);
+      canvas.FillRect({0, 0, 160, 60}, White);
+      canvas.SetFont(font);
+      canvas.SetTextColor(Red);
+      canvas.SetTextAlign(TTextAlign::Top);
+      canvas.SetTextEscapement(0);
+      const int32_t advances[] = {20, 14, 14};
+      canvas.TextOut(10, 10, "Hxg", 1252, advances);
+    }
+    if (fresh.empty()) {
+      fresh = image.Pixels;
+      int32_t red = 0;
+      for (int32_t y = 0; y < image.Height; ++y)
+        for (int32_t x = 0; x < image.Width; ++x) red += (image.Pixel(x, y) & 0xFFFFFF) == RedPixel;
+      EXPECT_GT(red, 0) << "the run is drawn in its colour";
+    } else {
+      EXPECT_EQ(image.Pixels, fresh) << "after " << c.name;
+    }
+  }
 }
 
 TEST(QtPdfCanvasTest, WritesPagesOfTheAskedSize) {
