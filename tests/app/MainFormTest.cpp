@@ -191,6 +191,7 @@ TEST_F(MainFormTest, ALoadInsideAnotherProgressGivesTheOuterProgressBack) {
     EXPECT_TRUE(progress.ProgressShown()) << file;
     EXPECT_EQ(progress.Position(), 10) << file;
     EXPECT_EQ(progress.Maximum(), 40) << file;
+    EXPECT_EQ(line->text().toStdString(), "Performing Paste ...") << file;
     Form->EndProgress(true);
     EXPECT_FALSE(progress.ProgressShown());
   }

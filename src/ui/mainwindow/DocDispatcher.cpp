@@ -53,6 +53,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Clears what the loads left on the status bar; a progress display that was showing before them
+// (a long command that opens documents) keeps its text.
+void ClearLoadMessages(IDispatcherWindows& windows) {
+  windows.SaveProgressState();
+  windows.ClearStatusMessage();
+  windows.RestoreProgressState();
+}
+
 constexpr uint32_t InternalFlagSyncScrolling = 0x1000;
 constexpr uint32_t InternalFlagSideBySideHorizontal = 0x80000;
 
@@ -259,7 +267,7 @@ bool TDocDispatcher::OpenDocument(const fs::path& givenName, int32_t format, uin
     }
   }
   ++FCreatedCount;
-  if (!(FFlags & DispatcherFlag::OpeningReloadList)) FWindows.ClearStatusMessage();
+  if (!(FFlags & DispatcherFlag::OpeningReloadList)) ClearLoadMessages(FWindows);
   added.PopState();
   UpdateFieldsOfFreshDocument(added);
   FWindows.RequestRefresh();
@@ -433,7 +441,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   }
   AddToDocs(std::move(doc), std::make_unique<TSafeCopy>(), hadActive);
   ++FCreatedCount;
-  FWindows.ClearStatusMessage();
+  ClearLoadMessages(FWindows);
   FWindows.RequestRefresh();
   return true;
 }
@@ -821,7 +829,7 @@ void TDocDispatcher::OpenStartupDocuments(const TStartupRequest& request) {
     }
     if (TDoc* doc = FDocToActivate.empty() ? nullptr : FindDoc(FDocToActivate, true)) FWindows.ActivateDocWindow(*doc);
     else FDocToActivate.clear();
-    FWindows.ClearStatusMessage();
+    ClearLoadMessages(FWindows);
     FFlags &= uint16_t(~DispatcherFlag::OpeningReloadList);
   }
 
