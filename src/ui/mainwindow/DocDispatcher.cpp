@@ -53,14 +53,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Clears what the loads left on the status bar; a progress display that was showing before them
-// (a long command that opens documents) keeps its text.
-void ClearLoadMessages(IDispatcherWindows& windows) {
-  windows.SaveProgressState();
-  windows.ClearStatusMessage();
-  windows.RestoreProgressState();
-}
-
 constexpr uint32_t InternalFlagSyncScrolling = 0x1000;
 constexpr uint32_t InternalFlagSideBySideHorizontal = 0x80000;
 
@@ -267,7 +259,7 @@ bool TDocDispatcher::OpenDocument(const fs::path& givenName, int32_t format, uin
     }
   }
   ++FCreatedCount;
-  if (!(FFlags & DispatcherFlag::OpeningReloadList)) ClearLoadMessages(FWindows);
+  if (!(FFlags & DispatcherFlag::OpeningReloadList)) FWindows.ClearStatusMessage();
   added.PopState();
   UpdateFieldsOfFreshDocument(added);
   FWindows.RequestRefresh();
@@ -441,7 +433,7 @@ bool TDocDispatcher::NewDocument(const std::string& templateName, int32_t format
   }
   AddToDocs(std::move(doc), std::make_unique<TSafeCopy>(), hadActive);
   ++FCreatedCount;
-  ClearLoadMessages(FWindows);
+  FWindows.ClearStatusMessage();
   FWindows.RequestRefresh();
   return true;
 }
@@ -829,7 +821,7 @@ void TDocDispatcher::OpenStartupDocuments(const TStartupRequest& request) {
     }
     if (TDoc* doc = FDocToActivate.empty() ? nullptr : FindDoc(FDocToActivate, true)) FWindows.ActivateDocWindow(*doc);
     else FDocToActivate.clear();
-    ClearLoadMessages(FWindows);
+    FWindows.ClearStatusMessage();
     FFlags &= uint16_t(~DispatcherFlag::OpeningReloadList);
   }
 
