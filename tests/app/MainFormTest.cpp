@@ -18,6 +18,7 @@
 
 #include "app/MainWindowFixture.h"
 #include "app/ProgramParts.h"
+#include "ui/statusbar/TStatusBar.h"
 #include "app/ProgramStartup.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/LoadFakes.h"
@@ -183,6 +184,7 @@ TEST_F(MainFormTest, ALoadInsideAnotherProgressGivesTheOuterProgressBack) {
   auto* line = Form->findChild<QLabel*>("StatusLine");
   ASSERT_NE(line, nullptr);
   ASSERT_TRUE(line->isVisible());
+  auto* bar = Form->findChild<TStatusBar*>();
   for (const fs::path& file : {Document("inner.rtf", "Inner"), text}) {
     TStatusProgress& progress = Form->Progress();
     Form->BeginProgress(40, u"Performing Paste ...");
@@ -191,6 +193,9 @@ TEST_F(MainFormTest, ALoadInsideAnotherProgressGivesTheOuterProgressBack) {
     EXPECT_TRUE(progress.ProgressShown()) << file;
     EXPECT_EQ(progress.Position(), 10) << file;
     EXPECT_EQ(progress.Maximum(), 40) << file;
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->MessageKind(), StatusMessageKind::Progress) << file;
+    EXPECT_EQ(bar->MessageText(), "Performing Paste ...") << file;
     Form->EndProgress(true);
     EXPECT_FALSE(progress.ProgressShown());
   }

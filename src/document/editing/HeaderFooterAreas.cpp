@@ -35,16 +35,16 @@ TParFormat AreaParFormat(TDoc& doc, int32_t slot, TParFormat format) {
 
 // The area's paragraphs as content of this document: the text goes out as RTF and comes back
 // through a hidden document, so that its fields, pictures and lists become objects of their own.
-bool CopyAreaContent(TDoc& doc, const TField& area, TDoc& hidden, THeaderFooterBody& body) {
+bool CopyAreaContent(TDoc& doc, TDoc& owner, const TField& area, TDoc& hidden, THeaderFooterBody& body) {
   TDocRange range;
-  if (!doc.FieldIndex().GetFieldRange(area, range)) return false;
+  if (!owner.FieldIndex().GetFieldRange(area, range)) return false;
   TDocSavingOptions saving;
   saving.ToMemory = 1;
   saving.Range = TDocRange{TDocPos{range.Start.Par, 0, 0, 0},
-                           TDocPos{range.Finish.Par, doc.Par(range.Finish.Par).Length(), 0, 0}};
+                           TDocPos{range.Finish.Par, owner.Par(range.Finish.Par).Length(), 0, 0}};
   saving.Format = int32_t(TDocFormat::Rtf);
   saving.Flags = SaveFlag::Copy;
-  if (doc.Write(saving) != 0) return false;
+  if (owner.Write(saving) != 0) return false;
   TDocOpeningOptions opening;
   opening.Source = DocSource::Memory;
   opening.Format = int32_t(TDocFormat::Rtf);
@@ -130,8 +130,12 @@ TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body)
 }
 
 TField* CopyHeaderFooterArea(TDoc& doc, const TField& source, int32_t slot, TDoc& hidden) {
+  return CopyHeaderFooterArea(doc, doc, source, slot, hidden);
+}
+
+TField* CopyHeaderFooterArea(TDoc& doc, TDoc& owner, const TField& source, int32_t slot, TDoc& hidden) {
   THeaderFooterBody body;
-  const bool copied = CopyAreaContent(doc, source, hidden, body);
+  const bool copied = CopyAreaContent(doc, owner, source, hidden, body);
   return CreateHeaderFooterArea(doc, slot, copied ? &body : nullptr);
 }
 

@@ -28,6 +28,8 @@ TField* CreateHeaderFooterArea(TDoc& doc, int32_t slot, THeaderFooterBody* body 
 // they cannot be copied), recorded in the open operation; hidden is the document the copy passes
 // through.
 TField* CopyHeaderFooterArea(TDoc& doc, const TField& source, int32_t slot, TDoc& hidden);
+// The same for an area of another document (owner), such as a pasted one.
+TField* CopyHeaderFooterArea(TDoc& doc, TDoc& owner, const TField& source, int32_t slot, TDoc& hidden);
 
 // Gives the section an area of its own in the empty slot, as one undoable operation: a copy of
 // the nearest previous section's area of that slot (copyPrevious, when there is one), else an

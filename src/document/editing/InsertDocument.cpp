@@ -1,14 +1,22 @@
 #include "document/editing/InsertDocument.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <set>
 #include <utility>
 
 #include "document/model/ContentTags.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/HeaderFooterAreas.h"
+#include "document/editing/Paste.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/editing/TableOfContents.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TCompoundFragment.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TSection.h"
+#include "document/model/SectionSettings.h"
 #include "document/model/TSubOperation.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/model/TDocObject.h"
@@ -271,6 +279,62 @@ void MoveNotes(TDoc& doc, TDoc& source, int32_t story, std::vector<TAutoList*>& 
   InsertStoryContent(doc, story, notes);
 }
 
+// The section shows the new areas. The ones they replace leave the header/footer story with their
+// text, as in every other replacement of an area: left behind, no section would show them, and
+// the story would keep areas that nothing keeps in order.
+void ReplaceSectionAreas(TDoc& doc, TSection& section, const std::array<TField*, HeaderFooterSlot::Count>& areas) {
+  if (areas == section.HeaderFooter) return;
+  std::vector<TField*> replaced;
+  for (TField* old : section.HeaderFooter)
+    if (old && std::find(areas.begin(), areas.end(), old) == areas.end()) replaced.push_back(old);
+  SetSectionHeaders(doc, section, areas);
+  for (TField* old : replaced) {
+    TDocRange range;
+    if (doc.FieldIndex().GetFieldRange(*old, range))
+      DeleteFragments(doc, nullptr, range.Start, DeleteFlag::MayRemoveLastMark, range.Finish);
+  }
+}
+
+// A copy of a whole document pasted into an empty one brings what makes it that document: its
+// last section's columns, page, headers and footers and note settings, as undoable steps.
+bool AdoptsWholeDocument(const TDoc& doc, const TDoc& source) {
+  if (doc.EditedHeaderFooter() || ClipInsertion().Inserting || source.SectionCount() == 0) return false;
+  if (doc.StoryCount(Story::Main) != 1 || doc.Par(doc.StoryFirstPar(Story::Main)).Length() != 1) return false;
+  return source.HasState(LastSectionReadWholeState);
+}
+
+void AdoptSectionSettings(TDoc& doc, TDoc& source) {
+  const TSection& from = source.Section(source.SectionCount() - 1);
+  const TDocPos caret = doc.Caret();
+  TFragmentPtr selection = NewCompoundFragment();
+  selection->Assign(doc.Selection());
+  const TCharFormat current = doc.CurCharFormat();
+  const int32_t par = doc.StoryFirstPar(Story::Main);
+  const TDocRange main{TDocPos{par, 0, 0, 0}, TDocPos{par, doc.Par(par).Length(), 0, 0}};
+  doc.FormatSections(from.Format, main);
+  doc.ChangePageSettings(from.PageParams, main);
+  std::array<TField*, HeaderFooterSlot::Count> areas{};
+  bool anyArea = false;
+  for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {
+    const TField* area = from.HeaderFooter[size_t(slot)];
+    if (!area) continue;
+    if (!anyArea) EnsureHeaderFooterStyles(doc);
+    anyArea = true;
+    TDoc hidden(true);
+    areas[size_t(slot)] = CopyHeaderFooterArea(doc, source, *area, slot, hidden);
+  }
+  ReplaceSectionAreas(doc, doc.Section(0), areas);
+  TSectionSettings notes;
+  notes.Footnotes = from.Footnotes;
+  notes.Endnotes = from.Endnotes;
+  notes.FootnoteRef = source.FootnoteRefFormat();
+  notes.EndnoteRef = source.EndnoteRefFormat();
+  doc.FormatNotes(notes, main);
+  doc.Caret() = caret;
+  doc.Selection().Assign(*selection);
+  doc.CurCharFormat() = current;
+}
+
 }  // namespace
 
 void InsertDocumentContent(TDoc& doc, TDoc& source, int32_t parCount, TDocumentContent& content,
@@ -279,6 +343,7 @@ void InsertDocumentContent(TDoc& doc, TDoc& source, int32_t parCount, TDocumentC
   parCount = std::clamp(parCount, 0, mainCount);
   if (mainCount == 0 || (parCount == 0 && source.Par(0).Length() == 0)) return;
   TSensitiveOperation sensitive(doc);
+  if ((parCount > 0 || mainCount > 1) && AdoptsWholeDocument(doc, source)) AdoptSectionSettings(doc, source);
 
   const int32_t firstPar = FirstWalkedPar(parCount);
   const int32_t lastMain = source.StoryLastPar(Story::Main);

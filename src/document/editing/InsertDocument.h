@@ -24,6 +24,11 @@ struct TDocumentContent {
   std::vector<std::unique_ptr<TTagObject>> Adopted;
 };
 
+// The flag of a document read from a copy whose text reached the end of its last section (a
+// whole document, as the RTF writer marks it). Pasting such a copy into an empty document takes
+// that section's page, columns, headers and footers and note settings over.
+constexpr uint8_t LastSectionReadWholeState = 231;
+
 // Appends the source's main-story content to content.Stream: parCount terminated paragraphs,
 // then an unterminated last one as a fragment. Styles the target lacks are imported as an
 // undoable step, the lists and embedded objects the content uses change owner, and the

@@ -391,6 +391,13 @@ void RenumberLists(TDoc& doc) {
     NumberParagraph(doc, p, *list, visited[list]);
   }
   doc.SetState(EditState::ListsDirty, false);
+  // Renumbering asked for by a command rather than by the update after a change: the update that
+  // follows the command puts back the caret and selection that stood when the labels were made.
+  if (!doc.HasState(EditState::UpdatingAfterChange)) {
+    TPostActions& post = doc.CurrentPostActions();
+    post.Caret = doc.Caret();
+    post.Selection->Assign(doc.Selection());
+  }
 }
 
 TLabelValues GetLabelValues(const TPar& label) {

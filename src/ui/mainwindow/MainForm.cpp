@@ -439,7 +439,11 @@ void TMainForm::ShowStatusText(const std::u16string& text) {
 }
 
 void TMainForm::ClearStatusMessage() {
-  if (FMessages) FMessages->SetMessage(StatusMessageKind::None, {});
+  if (!FMessages) return;
+  // A progress display lasts until its operation ends it: the clears of the steps inside that
+  // operation (a document opened, its window activated) leave it and its text.
+  if (Progress().ProgressShown() && FMessages->MessageKind() == StatusMessageKind::Progress) return;
+  FMessages->SetMessage(StatusMessageKind::None, {});
 }
 
 void TMainForm::BeginProgress(int64_t maximum, const std::u16string& text) {

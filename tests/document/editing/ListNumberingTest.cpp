@@ -109,6 +109,28 @@ TEST(ListNumberingTest, OutlineLevelsCountAndRestart) {
   EXPECT_EQ(d.Label(4), "2.3.<tab>");
 }
 
+// Renumbering that a command runs itself leaves the caret and selection of that moment for the
+// update that follows; run by that update, it leaves the update's own values alone.
+TEST(ListNumberingTest, RenumberingOutsideTheUpdateRecordsCaretAndSelection) {
+  TListDoc d("a\nbc\nd\n");
+  d.Put(0, 0);
+  d.Put(1, 0);
+  for (const bool byUpdate : {false, true}) {
+    TPostActions& post = d.Doc->PostActions();
+    post.Caret = TDocPos{2, 0, 0, 0};
+    post.Selection->Clear();
+    d.Doc->Caret() = TDocPos{1, 2, 0, 0};
+    d.Doc->Selection().SetRange(1, 0, 1, 2);
+    d.Doc->SetState(EditState::UpdatingAfterChange, byUpdate);
+    RenumberLists(*d.Doc);
+    d.Doc->SetState(EditState::UpdatingAfterChange, false);
+    EXPECT_EQ(d.Labels(), (Labels{"1.<tab>", "2.<tab>", "-"})) << byUpdate;
+    EXPECT_EQ(post.Caret.Par, byUpdate ? 2 : 1) << byUpdate;
+    EXPECT_EQ(post.Caret.Offset, byUpdate ? 0 : 2) << byUpdate;
+    EXPECT_EQ(post.Selection->IsSingleEmpty(), byUpdate) << byUpdate;
+  }
+}
+
 TEST(ListNumberingTest, StartsKindsAndFollowers) {
   const struct {
     const char* name;

@@ -13,12 +13,14 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/model/ContentTags.h"
 #include "document/editing/MoveFragments.h"
+#include "document/editing/TFieldIndex.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/DocReaders.h"
 #include "document/io/FormatDetection.h"
 #include "document/io/DocWriters.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/TSection.h"
 #include "document/model/TOperationType.h"
 #include "platform/IClipboard.h"
 #include "platform/IPictureFetcher.h"
@@ -816,6 +818,156 @@ TEST_F(TPasteTest, PastingOverAWholeCellKeepsItsCellEnd) {
     EXPECT_EQ(MainTexts(*doc), c.Texts) << c.Name;
     EXPECT_EQ(RowsText(*doc), (std::vector<std::string>{"0 1000 2000"})) << c.Name;
   }
+}
+
+// The texts of the areas the first section shows, and a check that every header and footer area
+// of the document lies inside the header and footer story.
+std::vector<std::string> PastedAreaTexts(TDoc& doc, const std::string& step) {
+  std::vector<std::string> texts;
+  doc.UpdateSections();
+  const int32_t first = doc.StoryFirstPar(Story::HeadersFooters);
+  const int32_t last = doc.StoryLastPar(Story::HeadersFooters);
+  for (int32_t f = 0; f < doc.FieldCount(); ++f) {
+    const TField& area = doc.Field(f);
+    if (area.Class != FieldClass::HeaderFooter) continue;
+    TDocRange range;
+    if (!doc.FieldIndex().GetFieldRange(area, range)) {
+      ADD_FAILURE() << step << ": an area without its range";
+      continue;
+    }
+    EXPECT_GE(range.Start.Par, first) << step;
+    EXPECT_LE(range.Finish.Par, last) << step;
+    EXPECT_LT(range.Finish.Par, doc.ParCount()) << step;
+  }
+  if (doc.SectionCount() == 0) return texts;
+  for (const TField* area : doc.Section(0).HeaderFooter) {
+    if (!area) continue;
+    TDocRange range;
+    if (!doc.FieldIndex().GetFieldRange(*area, range) || range.Finish.Par >= doc.ParCount()) continue;
+    for (int32_t p = range.Start.Par; p <= range.Finish.Par; ++p) texts.push_back(PlainText(doc, p));
+  }
+  return texts;
+}
+
+const std::string PastedWholeDocumentRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838\\margl1000\\margr1100\\margt1200"
+    "\\margb1300\\sectd\\saftnstart3\\sectfullsaved{\\header\\pard\\plain\\f0 Head\\par}"
+    "{\\footer\\pard\\plain\\f0 Foot\\par}\\pard\\plain\\f0 Body\\par}";
+
+int32_t AreaCount(TDoc& doc) {
+  int32_t count = 0;
+  for (int32_t f = 0; f < doc.FieldCount(); ++f) count += doc.Field(f).Class == FieldClass::HeaderFooter ? 1 : 0;
+  return count;
+}
+
+// A copied whole document brings its page, header and note settings into an empty document; the
+// areas that the empty document's section showed before go, and undo brings them back.
+TEST_F(TPasteTest, AWholeDocumentPastedIntoAnEmptyOneBringsItsPageSetup) {
+  std::string withoutMark = PastedWholeDocumentRtf;
+  withoutMark.erase(withoutMark.find("\\sectfullsaved"), std::string("\\sectfullsaved").size());
+  const struct {
+    const char* name;
+    const char* target;
+    std::string source;
+    bool adopts;
+    std::vector<std::string> areasBefore;
+  } cases[] = {
+      {"empty", "{\\rtf1\\ansi\\pard\\par}", PastedWholeDocumentRtf, true, {}},
+      {"a copy without its section's end", "{\\rtf1\\ansi\\pard\\par}", withoutMark, false, {}},
+      {"empty with its own header and footer",
+       "{\\rtf1\\ansi{\\header\\pard Old head\\par}{\\footer\\pard Old foot\\par}\\pard\\par}",
+       PastedWholeDocumentRtf, true,
+       {"Old head|", "Old foot|"}},
+      {"with text", "{\\rtf1\\ansi{\\header\\pard Old head\\par}\\pard x\\par}", PastedWholeDocumentRtf, false,
+       {"Old head|"}},
+  };
+  for (const auto& c : cases) {
+    RegisterTypingBodies();
+    auto doc = LoadRtfText(c.target);
+    ASSERT_NE(doc, nullptr) << c.name;
+    doc->SetState(EditState::Hidden, false);
+    const TPageParams before = doc->Section(0).PageParams;
+    ASSERT_EQ(PastedAreaTexts(*doc, c.name), c.areasBefore) << c.name;
+    doc->Caret() = TDocPos{doc->StoryFirstPar(Story::Main), 0, 0, 0};
+    ASSERT_TRUE(PasteRtf(*doc, c.source, c.name));
+    EXPECT_EQ(MainTexts(*doc).front(), "Body|") << c.name;
+    const TSection& section = doc->Section(0);
+    if (c.adopts) {
+      EXPECT_EQ(section.PageParams.PageWidth, 11906) << c.name;
+      EXPECT_EQ(section.PageParams.LeftMargin, 1000) << c.name;
+      EXPECT_EQ(section.PageParams.RightMargin, 1100) << c.name;
+      EXPECT_EQ(section.PageParams.TopMargin, 1200) << c.name;
+      EXPECT_EQ(section.PageParams.BottomMargin, 1300) << c.name;
+      EXPECT_EQ(section.Endnotes.StartNumber, 3) << c.name;
+      EXPECT_EQ(PastedAreaTexts(*doc, c.name), (std::vector<std::string>{"Head|", "Foot|"})) << c.name;
+      EXPECT_EQ(AreaCount(*doc), 2) << c.name << ": the replaced areas are gone";
+    } else {
+      EXPECT_EQ(section.PageParams.LeftMargin, before.LeftMargin) << c.name;
+      EXPECT_EQ(PastedAreaTexts(*doc, c.name), c.areasBefore) << c.name;
+    }
+    doc->Undo(false);
+    EXPECT_EQ(doc->Section(0).PageParams.LeftMargin, before.LeftMargin) << c.name << ": undo";
+    EXPECT_EQ(PastedAreaTexts(*doc, std::string(c.name) + ": undo"), c.areasBefore) << c.name << ": undo";
+    doc->Redo();
+    if (c.adopts) {
+      EXPECT_EQ(PastedAreaTexts(*doc, std::string(c.name) + ": redo"), (std::vector<std::string>{"Head|", "Foot|"}))
+          << c.name << ": redo";
+    }
+  }
+}
+
+// A document with a header and a footer: all of it copied, deleted, pasted back and deleted
+// again, with undo and redo of every step, keeps its areas inside their story.
+TEST_F(TPasteTest, CopyDeletePasteAndDeleteKeepTheAreasInsideTheirStory) {
+  RegisterTypingBodies();
+  auto doc = LoadRtfText(PastedWholeDocumentRtf);
+  ASSERT_NE(doc, nullptr);
+  doc->SetState(EditState::Hidden, false);
+  ASSERT_EQ(PastedAreaTexts(*doc, "loaded"), (std::vector<std::string>{"Head|", "Foot|"}));
+  const auto wholeMain = [&doc] {
+    const int32_t last = doc->StoryLastPar(Story::Main);
+    return TDocRange{TDocPos{doc->StoryFirstPar(Story::Main), 0, 0, 0}, TDocPos{last, doc->Par(last).Length(), 0, 0}};
+  };
+  TFragmentPtr all = NewCompoundFragment();
+  const TDocRange range = wholeMain();
+  all->SetRange(range.Start.Par, range.Start.Offset, range.Finish.Par, range.Finish.Offset);
+  TMemory copied;
+  ASSERT_TRUE(WriteFragmentRtf(*doc, *all, SaveFlag::Copy, -1, copied));
+  const std::string rtf(reinterpret_cast<const char*>(copied.Data()), size_t(copied.Count()));
+  ASSERT_NE(rtf.find("sectfullsaved"), std::string::npos);
+
+  const auto deleteAll = [&](const std::string& step) {
+    const TDocRange main = wholeMain();
+    TDocPos from = main.Start, to = main.Finish;
+    uint16_t flags = 0;
+    doc->PerformOperation(otDeleteFragments, {nullptr, &from, &to, &flags});
+    PastedAreaTexts(*doc, step);
+  };
+  const auto deleteKey = [&](const std::string& step) {
+    TDocPos from{doc->StoryFirstPar(Story::Main), 0, 0, 0};
+    TDocPos to{from.Par, std::min(1, doc->Par(from.Par).Length()), 0, 0};
+    uint16_t flags = 0;
+    doc->PerformOperation(otDeleteFragments, {nullptr, &from, &to, &flags});
+    PastedAreaTexts(*doc, step);
+  };
+  deleteAll("deleted");
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"|"}));
+  doc->Caret() = TDocPos{doc->StoryFirstPar(Story::Main), 0, 0, 0};
+  doc->Selection().Clear();
+  ASSERT_TRUE(PasteRtf(*doc, rtf, "pasted back"));
+  EXPECT_EQ(PastedAreaTexts(*doc, "pasted back"), (std::vector<std::string>{"Head|", "Foot|"}));
+  EXPECT_EQ(MainTexts(*doc).front(), "Body|");
+  deleteKey("delete key");
+  deleteAll("deleted again");
+  for (int32_t n = 0; n < 4 && doc->UndoIndex() > 0; ++n) {
+    doc->Undo(false);
+    PastedAreaTexts(*doc, "undo " + std::to_string(n));
+  }
+  for (int32_t n = 0; n < 4 && doc->CanRedo(); ++n) {
+    doc->Redo();
+    PastedAreaTexts(*doc, "redo " + std::to_string(n));
+  }
+  EXPECT_EQ(MainTexts(*doc), (std::vector<std::string>{"|"}));
 }
 
 // Clips of the clip library, written where the options keep the library.

@@ -420,6 +420,49 @@ TEST_F(TDocLoaderTest, ShowsProgressWhileLoadingAFile) {
   EXPECT_TRUE(Host.Log.empty());
 }
 
+// Every load keeps a progress shown before it and gives it back at its end, after its own
+// progress or message; a silent load touches neither.
+TEST_F(TDocLoaderTest, ALoadGivesBackTheProgressShownBeforeIt) {
+  UseLineReader(TDocFormat::Text);
+  UseLineReader(TDocFormat::Rtf);
+  Host.LogNesting = true;
+  const std::string bytes = "{\\rtf1 x}\n";
+  const struct {
+    const char* name;
+    bool memory, silent;
+    std::vector<std::string> log;
+  } cases[] = {
+      {"file", false, false, {"save", "begin 10 Loading document \"a.rtf\" ...", "clear", "end", "restore"}},
+      {"memory", true, false, {"save", "clear", "restore"}},
+      {"silent", false, true, {}},
+  };
+  for (const auto& c : cases) {
+    Host.Log.clear();
+    Host.Silent = c.silent;
+    TDoc doc(true);
+    if (c.memory) {
+      Options = {};
+      Options.Source = DocSource::Memory;
+      Options.Data = reinterpret_cast<const uint8_t*>(bytes.data());
+      Options.DataSize = int32_t(bytes.size());
+      Options.Format = int32_t(TDocFormat::Rtf);
+      ASSERT_TRUE(LoadDocument(doc, Options)) << c.name;
+    } else {
+      ASSERT_TRUE(Load(doc, File("a.rtf", bytes))) << c.name;
+    }
+    EXPECT_EQ(Host.Log, c.log) << c.name;
+  }
+  // A load that fails gives it back too.
+  Host.Log.clear();
+  Host.Silent = false;
+  SetDocReader(TDocFormat::Rtf, [](TLoadContext&) -> bool { throw TAbort(); });
+  TDoc failed(true);
+  EXPECT_FALSE(Load(failed, File("b.rtf", bytes)));
+  ASSERT_FALSE(Host.Log.empty());
+  EXPECT_EQ(Host.Log.front(), "save");
+  EXPECT_EQ(Host.Log.back(), "restore");
+}
+
 TEST_F(TDocLoaderTest, TextAndWriteTakeTheirTemplate) {
   UseLineReader(TDocFormat::Text);
   TDoc model(true);

@@ -119,6 +119,36 @@ TEST_F(ProgressTest, ANestedProgressGivesTheOuterOneBack) {
   EXPECT_FALSE(Progress.ProgressShown());
 }
 
+// A command's progress, a load inside it and a template load inside that: each restore gives back
+// the display its own save kept, and a save while nothing showed gives back nothing.
+TEST_F(ProgressTest, EachSaveIsUndoneByItsOwnRestoreInnermostFirst) {
+  Progress.BeginProgress(40, "Performing Paste ...");
+  Progress.SetProgress(10);
+  Progress.SaveProgressState();
+  Progress.BeginProgress(70, "Loading document \"a.txt\" ...");
+  Progress.SetProgress(35);
+  Progress.SaveProgressState();
+  Progress.BeginProgress(5, "Loading document \"Normal.rtf\" ...");
+  Progress.EndProgress(false);
+  Progress.RestoreProgressState();
+  EXPECT_EQ(Bar.Text, "Loading document \"a.txt\" ...");
+  EXPECT_EQ(Progress.Position(), 35);
+  Progress.EndProgress(true);
+  Progress.RestoreProgressState();
+  EXPECT_TRUE(Progress.ProgressShown());
+  EXPECT_EQ(Bar.Text, "Performing Paste ...");
+  EXPECT_EQ(Progress.Position(), 10);
+  EXPECT_EQ(Progress.Maximum(), 40);
+  Progress.EndProgress(true);
+
+  Progress.SaveProgressState();  // nothing shown
+  Progress.BeginProgress(3, "inner");
+  Progress.EndProgress(true);
+  Progress.RestoreProgressState();
+  EXPECT_FALSE(Progress.ProgressShown());
+  EXPECT_EQ(Bar.Text, "");
+}
+
 }  // namespace
 
 }  // namespace tessarin

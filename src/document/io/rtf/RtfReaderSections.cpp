@@ -2,6 +2,7 @@
 // section, and the check of every section's page once the file is read.
 #include <algorithm>
 
+#include "document/editing/InsertDocument.h"
 #include "document/io/rtf/RtfReader.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
@@ -50,6 +51,8 @@ void TRtfReader::EndSection() {
   TSection& ending = doc.Section(doc.SectionCount() - 1);
   TSection& next = doc.InsertSection(doc.SectionCount());
   next.Assign(ending);
+  // Only the last section's own mark counts: the next one may end before its end was written.
+  doc.SetState(LastSectionReadWholeState, false);
   FSection = &next;
   FColumn = 0;
   EndParagraphWith(TagKinds::SectionBreak, ending.TagRef(), PlainCode::SectionBreak);
@@ -144,8 +147,7 @@ bool TRtfReader::ApplySectionWord(const TRtfToken& token, int32_t index) {
     case K::aftnrestart:
     case K::saftnrestart: section.Endnotes.Restart = NoteRestart::EachSection; return true;
     case K::ftnalt: SetFlag(RtfReaderFlag::Endnote, true); return true;
-    // The section model keeps no mark of a section saved whole.
-    case K::sectfullsaved: return true;
+    case K::sectfullsaved: doc.SetState(LastSectionReadWholeState, true); return true;
     case K::sectd: {
       if (HasFlag(RtfReaderFlag::InHeaderFooter) || HasFlag(RtfReaderFlag::Endnote) || doc.SectionCount() < 2)
         return true;

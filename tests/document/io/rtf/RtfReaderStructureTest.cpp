@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/editing/InsertDocument.h"
 #include "document/io/rtf/RtfTestSupport.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
@@ -419,7 +420,14 @@ TEST_F(RtfReaderStructureTest, SectionWords) {
       {"\\ftnnauc a\\sect\\cols2\\pgnucrm\\sectd",
        [](const TDoc& d) { return int32_t(d.Section(1).PageNumberFormat); }, 0},
       {"\\ftnnauc a\\sect\\cols2\\sectd", [](const TDoc& d) { return d.Section(1).Footnotes.NumberFormat; }, 3},
-      // A section saved whole says so; the next section starts with the mark until \sectd.
+      // A copy that reached its last section's end says so there; an earlier section's mark
+      // says nothing of the last.
+      {"", [](const TDoc& d) { return int32_t(d.HasState(LastSectionReadWholeState)); }, 0},
+      {"\\sectfullsaved", [](const TDoc& d) { return int32_t(d.HasState(LastSectionReadWholeState)); }, 1},
+      {"\\sectfullsaved a\\sect\\sectd",
+       [](const TDoc& d) { return int32_t(d.HasState(LastSectionReadWholeState)); }, 0},
+      {"\\sectfullsaved a\\sect\\sectd\\sectfullsaved",
+       [](const TDoc& d) { return int32_t(d.HasState(LastSectionReadWholeState)); }, 1},
   };
   for (const auto& c : cases) {
     const std::unique_ptr<TDoc> doc = Load(std::string("{\\rtf1") + c.Rtf + " x}");
