@@ -1,4 +1,5 @@
 #include "foundation/CodePages.h"
+#include "foundation/CodePageSplitting.h"
 
 #include <algorithm>
 #include <array>
@@ -316,7 +317,15 @@ int32_t WideToAnsiAutoCodePage(std::u16string_view text, std::string& output) {
 
 TCodePageRuns SplitByCodePage(std::u16string_view text) {
   TCodePageRuns runs;
-  if (text.empty()) return runs;
+  SplitByCodePage(text, runs);
+  return runs;
+}
+
+void SplitByCodePage(std::u16string_view text, TCodePageRuns& runs) {
+  runs.Text.clear();
+  runs.CodePages.clear();
+  runs.Ends.clear();
+  if (text.empty()) return;
   runs.Text.reserve(text.size());
   size_t start = 0;
   int32_t current = GetCodePageOfChar(text[0], CodePageDefault);
@@ -327,7 +336,7 @@ TCodePageRuns SplitByCodePage(std::u16string_view text) {
     runs.Text.assign(text.begin(), text.end());
     runs.Ends.push_back(int32_t(text.size()));
     runs.CodePages.push_back(current);
-    return runs;
+    return;
   }
   const auto endRun = [&](size_t end) {
     runs.Text += WideToAnsi(text.substr(start, end - start), current);
@@ -343,7 +352,6 @@ TCodePageRuns SplitByCodePage(std::u16string_view text) {
     }
   }
   endRun(text.size());
-  return runs;
 }
 
 std::string WideToAnsi(std::u16string_view text, int32_t codePage) {

@@ -252,7 +252,7 @@ void TDocxReader::AppendUnicode(char16_t ch) {
   par.Plain().AppendByte(PlainCode::UnicodeChar);
 }
 
-void TDocxReader::AppendBytes(const std::string& bytes) {
+void TDocxReader::AppendBytes(std::string_view bytes) {
   if (bytes.empty()) return;
   TPar& par = *FContext.CurrentPar;
   par.Content().AppendBuffer(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
@@ -447,10 +447,13 @@ void TDocxReader::ReadText(const std::u16string& text) {
       it->Instruction += text;
       return;
     }
-  std::u16string segment;
+  // Kept from call to call: a long document has a text element for nearly every word.
+  std::u16string& segment = FTextSegment;
+  TCodePageRuns& runs = FTextRuns;
+  segment.clear();
   const auto flush = [&]() {
     if (segment.empty()) return;
-    const TCodePageRuns runs = SplitByCodePage(segment);
+    SplitByCodePage(segment, runs);
     size_t start = 0;
     for (size_t k = 0; k < runs.Ends.size(); ++k) {
       const size_t end = std::min<size_t>(size_t(runs.Ends[k]), segment.size());
@@ -472,7 +475,7 @@ void TDocxReader::ReadText(const std::u16string& text) {
             EmitRunFormat();
           }
         }
-        AppendBytes(runs.Text.substr(start, end - start));
+        AppendBytes(std::string_view(runs.Text).substr(start, end - start));
       }
       start = end;
     }

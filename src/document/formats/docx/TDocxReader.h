@@ -13,6 +13,7 @@
 
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
+#include "foundation/CodePageSplitting.h"
 #include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
 #include "document/model/TSection.h"
@@ -143,7 +144,7 @@ public:
   void EmitRunFormat();
   void AppendSpecial(uint8_t code);
   void AppendUnicode(char16_t ch);
-  void AppendBytes(const std::string& bytes);
+  void AppendBytes(std::string_view bytes);
   void EndParagraph(uint8_t kind, int32_t value, uint8_t code);
   void StartNextParagraph();
   // The paragraph before the current one in the list being filled; nullptr when none.
@@ -222,6 +223,9 @@ public:
   TCharFormat FParBase;
   TCharFormat FRun;
   TCharFormat FEmitted;
+  // The buffers of ReadText, reused for every text element.
+  std::u16string FTextSegment;
+  TCodePageRuns FTextRuns;
   bool FInParagraph = false;
   bool FInHeaderFooter = false;
   bool FInTocField = false;

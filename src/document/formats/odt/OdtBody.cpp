@@ -199,10 +199,13 @@ void TOdtReader::EmitCharFormat() {
 
 void TOdtReader::AppendText(std::u16string_view text) {
   Spend(int64_t(text.size()) / 8 + 1);
-  std::u16string segment;
+  // Kept from call to call: a long document has thousands of runs of text.
+  std::u16string& segment = FTextSegment;
+  TCodePageRuns& runs = FTextRuns;
+  segment.clear();
   const auto flush = [&]() {
     if (segment.empty()) return;
-    const TCodePageRuns runs = SplitByCodePage(segment);
+    SplitByCodePage(segment, runs);
     size_t start = 0;
     for (size_t k = 0; k < runs.Ends.size(); ++k) {
       const size_t end = std::min<size_t>(size_t(runs.Ends[k]), runs.Text.size());

@@ -17,6 +17,7 @@
 
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
+#include "foundation/CodePageSplitting.h"
 #include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
 
@@ -173,6 +174,9 @@ public:
   std::string FNotePrefixPlain;
   // Collapsing blanks: the last character added to the paragraph was a blank.
   bool FLastWasBlank = true;
+  // The buffers of AppendText, reused for every run of text.
+  std::u16string FTextSegment;
+  TCodePageRuns FTextRuns;
 
   struct TListInfo {
     std::u16string Id;

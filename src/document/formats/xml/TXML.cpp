@@ -7,6 +7,8 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSARIN_ASAN 1
 #elif defined(__has_feature)
@@ -130,6 +132,13 @@ void DecodeText(std::string_view s, std::u16string& out, bool breaksAsBlanks = f
   }
 }
 
+// Only a hint: without huge pages the block is used as it is.
+void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t size) {
+#ifdef MADV_HUGEPAGE
+  madvise(block, size, MADV_HUGEPAGE);
+#endif
+}
+
 void TrimBlanks(std::u16string& text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) {
@@ -144,25 +153,49 @@ void TrimBlanks(std::u16string& text) {
 }  // namespace
 
 // The nodes of one parsed tree, with their attribute and child lists: made one after the
-// other while parsing and freed all together with the root, never one by one. Blocks are small
-// enough for the allocator to keep and hand out again: large fresh blocks are fresh pages, and
-// touching those cost more than the parse itself.
+// other while parsing and freed all together with the root, never one by one. A large part
+// makes hundreds of megabytes of nodes, and touching that much fresh memory page by page cost
+// more than the parse itself: blocks grow from small ones, enough for the many small parts,
+// to large ones that the system backs with huge pages, one fault for each two megabytes.
 class TXmlArena final : public std::pmr::memory_resource {
 public:
   TXmlArena() = default;
   TXmlArena(const TXmlArena&) = delete;
   TXmlArena& operator=(const TXmlArena&) = delete;
   ~TXmlArena() override {
-    for (void* block : FBlocks) ::operator delete(block);
+    for (const auto& [block, size] : FBlocks)
+      if (block) FreeBlock(block, size);
     for (const auto& [place, alignment] : FLarge) ::operator delete(place, std::align_val_t(alignment));
   }
 
 private:
-  static constexpr size_t BlockSize = size_t(64) << 10;
+  static constexpr size_t FirstBlockSize = size_t(64) << 10;
+  static constexpr size_t HugePageSize = size_t(2) << 20;
+  static constexpr size_t LargestBlockSize = 8 * HugePageSize;
+
+  // Large blocks are mapped on their own, aligned to a huge page, so that they go back to the
+  // system with the tree instead of growing the heap.
+  static void* NewBlock(size_t size) {
+    if (size < HugePageSize) return ::operator new(size);
+    const size_t mapped = size + HugePageSize;
+    void* area = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (area == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<uintptr_t>(area);
+    const uintptr_t aligned = (start + HugePageSize - 1) & ~(HugePageSize - 1);
+    if (aligned > start) munmap(area, aligned - start);
+    if (const size_t tail = start + mapped - (aligned + size); tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+    void* block = reinterpret_cast<void*>(aligned);
+    AdviseHugePages(block, size);
+    return block;
+  }
+  static void FreeBlock(void* block, size_t size) {
+    if (size < HugePageSize) ::operator delete(block);
+    else munmap(block, size);
+  }
 
   void* do_allocate(size_t bytes, size_t alignment) override {
-    // A list longer than a quarter block has a place of its own.
-    if (bytes > BlockSize / 4 || alignment > alignof(std::max_align_t)) {
+    // A list longer than a quarter of the first block has a place of its own.
+    if (bytes > FirstBlockSize / 4 || alignment > alignof(std::max_align_t)) {
       // The entry first, so that a place is never made without one.
       FLarge.emplace_back(nullptr, alignment);
       FLarge.back().first = ::operator new(bytes, std::align_val_t(alignment));
@@ -170,10 +203,11 @@ private:
     }
     size_t pad = size_t(-reinterpret_cast<uintptr_t>(FNext)) & (alignment - 1);
     if (FNext == nullptr || pad + bytes > FLeft) {
-      FBlocks.push_back(nullptr);
-      FBlocks.back() = ::operator new(BlockSize);
-      FNext = static_cast<char*>(FBlocks.back());
-      FLeft = BlockSize;
+      const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
+      FBlocks.emplace_back(nullptr, size);
+      FBlocks.back().first = NewBlock(size);
+      FNext = static_cast<char*>(FBlocks.back().first);
+      FLeft = size;
       pad = 0;
     }
     void* place = FNext + pad;
@@ -185,7 +219,7 @@ private:
   void do_deallocate(void*, size_t, size_t) override {}
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 
-  std::vector<void*> FBlocks;
+  std::vector<std::pair<void*, size_t>> FBlocks;
   std::vector<std::pair<void*, size_t>> FLarge;
   char* FNext = nullptr;
   size_t FLeft = 0;
