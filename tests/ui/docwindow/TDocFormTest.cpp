@@ -266,7 +266,10 @@ TEST_F(TDocFormTest, AResizeBringsACentredSpotlightBackToTheMiddle) {
   const uint16_t kept = setting;
   setting = uint16_t(SpotlightSetting::CentreVertically | 0x04);  // dims the rest at level 2
   FDoc->View().SetSpotlight(true);
-  FDoc->SetCaretAt(FDoc->ParCount() / 2, 0, CaretFlag::CollapseSelection, 0);
+  // A line of text halfway down, which the view can scroll to the middle.
+  int32_t par = FDoc->ParCount() / 2;
+  while (par < FDoc->ParCount() - 1 && FDoc->Par(par).Length() < 40) ++par;
+  FDoc->SetCaretAt(par, 1, CaretFlag::CollapseSelection, 0);
   const auto offCentre = [&form] {
     const TRect area = form.GetTextAreaRect();
     return std::abs(form.CaretPoint().Y - (area.Top + area.Bottom) / 2);

@@ -33,17 +33,7 @@ class MainFormBandTest : public test::TMainWindowTest {
 protected:
   void SetUp() override {
     MakeMainWindow();
-    // The band reads the compiled image strip and the command texts, which stay text: a folder
-    // that holds both.
-    const std::filesystem::path both = Scratch.Path() / "resources";
-    std::filesystem::create_directories(both);
-    for (const std::filesystem::path& from : {test::CompiledResourceDir(), test::SourceDir() / "resources"}) {
-      for (const auto& entry : std::filesystem::directory_iterator(from)) {
-        const std::filesystem::path link = both / entry.path().filename();
-        if (entry.is_directory() && !std::filesystem::exists(link)) std::filesystem::create_directory_symlink(entry.path(), link);
-      }
-    }
-    SetResourceFolder(both);
+    UseCompiledAndTextResources();
     Options().View.Toolbars = 1;
     Options().View.ToolbarStyle = 0;
     Parts->CreateToolbarManager();
