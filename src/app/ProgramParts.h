@@ -26,6 +26,7 @@ class TMainMenuServices;
 class TMainHotKeyHost;
 class TPaletteHotKeyHost;
 class TCommandBarBand;
+class TToolbarSettings;
 class TToolbarImageService;
 class TToolbarManager;
 class TMainWindowBackground;
@@ -184,6 +185,7 @@ private:
   void UninstallToolbarCombos();
   // The current layout on every bar: metrics, images, colours, contents and which bars show.
   void ApplyToolbarChanges();
+  void FitCommandBand(TCommandBarBand& band, const TToolbarSettings& layout);
   TCustomizeToolbarsHooks CustomizeToolbarsHooks();
   TPersonalizeHooks PersonalizeHooks();
   std::pair<std::function<void()>, std::function<void()>> MainWindowMaximizer();

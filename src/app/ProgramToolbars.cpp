@@ -32,6 +32,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/mainwindow/UiRefreshBand.h"
 #include "ui/tabbar/DocBarInstall.h"
 #include "ui/tabbar/TDocBar.h"
 #include "ui/toolbars/BarMetrics.h"
@@ -80,8 +81,8 @@ void TProgramParts::ApplyToolbarChanges() {
       }
     }
     FBand->ShownSet = ShownBandBars(layout);
-    FBand->ArrangeBars(false);
-    FBand->setFixedHeight(FBand->BarsHeight());
+    FMainForm->PlaceCommandBand();
+    FitCommandBand(*FBand, layout);
     FBand->RepaintAll();
   }
   // The palette is built with the button metrics: the next opening builds it anew.
@@ -92,6 +93,32 @@ void TProgramParts::ApplyToolbarChanges() {
   }
   FMainForm->update();
   RequestUiRefresh();
+}
+
+// A band at the top is as high as its bars and as wide as the window; one at a side has the
+// layout's width and the height of the document row.
+void TProgramParts::FitCommandBand(TCommandBarBand& band, const TToolbarSettings& layout) {
+  const int32_t dock = band.Vertical() && FMainForm ? FMainForm->BandDock() : BandPosition::Top;
+  const bool autoHide = FMainForm && FMainForm->BandAutoHides();
+  for (int32_t i = 0; i < ToolbarCount; ++i) {
+    TCommandBar* bar = band.Bar(i);
+    if (!bar) continue;
+    const auto edges = uint8_t(BarEdges(dock, autoHide, i, (band.ShownSet >> DocumentBarIndex & 1u) != 0));
+    if (edges != bar->Edges) {
+      bar->Edges = edges;
+      bar->update();
+    }
+  }
+  if (band.Vertical()) {
+    band.setMinimumHeight(0);
+    band.setMaximumHeight(QWIDGETSIZE_MAX);
+    band.setFixedWidth(GetToolBandWidth(layout));
+  } else {
+    band.setMinimumWidth(0);
+    band.setMaximumWidth(QWIDGETSIZE_MAX);
+    band.setFixedHeight(band.BarsHeight());
+  }
+  band.ArrangeBars(false);
 }
 
 TCustomizeToolbarsHooks TProgramParts::CustomizeToolbarsHooks() {
@@ -248,6 +275,8 @@ void TProgramParts::CreateToolbarManager() {
   hooks.HideColorPalette = [this] {
     if (FPalette) FPalette->hide();
   };
+  hooks.BandPosition = [] { return std::clamp(int32_t(Options().View.ToolbarAlign), 0, 2); };
+  hooks.MainClientWidth = [this] { return FMainForm ? FMainForm->centralWidget()->width() : 0; };
   hooks.CustomizingToolbars = [] { return ToolbarCustomizing().Customizing; };
   hooks.SelectedToolbar = [] { return ToolbarCustomizing().Customizing ? ToolbarCustomizing().SelectedToolbar : -1; };
   hooks.AvailableBar = []() -> QWidget* {
@@ -333,10 +362,7 @@ void TProgramParts::LoadToolbarImages() {
   band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
   form.SetCommandBand(band);
   FBand = band;
-  const auto arrange = [band] {
-    band->ArrangeBars(false);
-    band->setFixedHeight(band->BarsHeight());
-  };
+  const auto arrange = [this, band, &manager] { FitCommandBand(*band, manager.CurrentSettings()); };
   form.OnBandResized = arrange;
   arrange();
 }

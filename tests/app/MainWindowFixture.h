@@ -53,6 +53,20 @@ protected:
     Form = Parts->MainWindow();
   }
 
+  // The toolbars read the compiled image strip and the command texts, which stay text: a folder
+  // in the scratch folder that holds both becomes the resource folder.
+  void UseCompiledAndTextResources() {
+    const std::filesystem::path both = Scratch.Path() / "resources";
+    std::filesystem::create_directories(both);
+    for (const std::filesystem::path& from : {CompiledResourceDir(), SourceDir() / "resources"}) {
+      for (const auto& entry : std::filesystem::directory_iterator(from)) {
+        const std::filesystem::path link = both / entry.path().filename();
+        if (entry.is_directory() && !std::filesystem::exists(link)) std::filesystem::create_directory_symlink(entry.path(), link);
+      }
+    }
+    SetResourceFolder(both);
+  }
+
   // An RTF document of one paragraph in the scratch folder.
   std::filesystem::path Document(const std::string& name, const std::string& text) {
     const std::filesystem::path file = Scratch.Path() / name;

@@ -87,7 +87,7 @@ bool TViewCommands::Handles(int32_t id) {
     case 8122:
     case HyperBoxExpandAll:
     case HyperBoxCollapseAll: return true;
-    default: return (id >= 6170 && id <= 6174) || (id >= 6070 && id <= 6072) || id == 6078 || id == 6079 ||
+    default: return (id >= 6170 && id <= 6174) || (id >= 6070 && id <= 6072) || (id >= 6075 && id <= 6079) ||
                     (id >= 6120 && id <= 6124);
   }
 }
@@ -102,7 +102,7 @@ bool TViewCommands::Runs(int32_t id) {
   if (id == 8050) return HighlightServices() != nullptr;
   if (id == 6160) return static_cast<bool>(FHooks.OpenToolbarBox);
   if (id == 7000) return static_cast<bool>(FHooks.ToggleFullScreen);
-  if (id == 6078 || id == 6079) return static_cast<bool>(FHooks.ApplyToolbarChanges);
+  if (id >= 6075 && id <= 6079) return static_cast<bool>(FHooks.ApplyToolbarChanges);
   if (id == 7340) {
     TDoc* doc = FHooks.CommandDoc();
     return doc && doc->EditedHeaderFooter();
@@ -177,6 +177,15 @@ void TViewCommands::Execute(int32_t id) {
       // A band that hides itself is drawn over the documents: it changes how it shows at once.
       if ((view.Toolbars == 2 || id == 6072) && FHooks.InvalidateBand) FHooks.InvalidateBand();
       view.Toolbars = uint8_t(id - 6070);
+      RebuildDocBar(false);
+      break;
+    case 6075:
+    case 6076:
+    case 6077:
+      // The bars lay their items out for the band's new shape, and a tab bar embedded in the
+      // band follows it.
+      view.ToolbarAlign = uint8_t(id - 6075);
+      FHooks.ApplyToolbarChanges();
       RebuildDocBar(false);
       break;
     case 6078:

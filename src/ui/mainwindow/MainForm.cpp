@@ -54,6 +54,7 @@
 #include "ui/mainwindow/FileKinds.h"
 #include "ui/toolbars/BarCombo.h"
 #include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/CommandBarServices.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 
@@ -215,6 +216,28 @@ void TMainForm::SetCommandBand(QWidget* band) {
   ReplaceBar(FBand, band, 0);
   FBandFloating = false;
   FBand->installEventFilter(this);
+  PlaceCommandBand();
+}
+
+int32_t TMainForm::BandDock() const {
+  return CommandBarHost() ? CommandBarHost()->BandPosition() : BandPosition::Top;
+}
+
+void TMainForm::PlaceCommandBand() {
+  if (!FBand || FBandFloating) return;
+  const int32_t dock = BandDock();
+  const bool visible = FBand->isVisibleTo(this);
+  FColumn->removeWidget(FBand);
+  FRow->removeWidget(FBand);
+  if (dock == BandPosition::Top) {
+    if (FBand->parentWidget() != centralWidget()) FBand->setParent(centralWidget());
+    FColumn->insertWidget(0, FBand);
+  } else {
+    if (FBand->parentWidget() != FAreaRow) FBand->setParent(FAreaRow);
+    if (dock == BandPosition::Left) FRow->insertWidget(0, FBand);
+    else FRow->addWidget(FBand);
+  }
+  FBand->setVisible(visible);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
@@ -229,8 +252,10 @@ void TMainForm::PlaceSidePanel(QWidget* panel, int32_t align) {
   FSidePanel = panel;
   if (!panel) return;
   if (panel->parentWidget() != FAreaRow) panel->setParent(FAreaRow);
-  if (align == 4) FRow->addWidget(panel);
-  else FRow->insertWidget(0, panel);
+  // A band at the same side stays the outermost.
+  const int32_t band = FBand ? FRow->indexOf(FBand) : -1;
+  if (align == 4) FRow->insertWidget(band > 0 ? band : FRow->count(), panel);
+  else FRow->insertWidget(band == 0 ? 1 : 0, panel);
 }
 
 void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
@@ -247,8 +272,16 @@ void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
   if (FDocBar->parentWidget() != FAreaRow && FDocBar->parentWidget() != centralWidget())
     FDocBar->setParent(centralWidget());
   switch (align) {
-    case 0:
-    case 1: FAreaColumn->insertWidget(0, FDocBar); break;
+    case 0: FAreaColumn->insertWidget(0, FDocBar); break;
+    case 1:
+      // A band at a side stands below a tab bar at the top.
+      if (FBand && FRow->indexOf(FBand) >= 0) {
+        if (FDocBar->parentWidget() != centralWidget()) FDocBar->setParent(centralWidget());
+        FColumn->insertWidget(FColumn->indexOf(FAreaRow), FDocBar);
+      } else {
+        FAreaColumn->insertWidget(0, FDocBar);
+      }
+      break;
     case 3: FRow->insertWidget(FRow->indexOf(FAreaBox), FDocBar); break;
     case 4: FRow->insertWidget(FRow->indexOf(FAreaBox) + 1, FDocBar); break;
     default: FAreaColumn->addWidget(FDocBar); break;

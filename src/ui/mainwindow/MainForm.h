@@ -73,6 +73,10 @@ public:
   // The places of the bars: the given widget replaces what stands there (the placeholder at
   // first); the window takes ownership.
   void SetCommandBand(QWidget* band);
+  // Docks the band where the bars say it stands: in the column above the document row, or in
+  // the row at its outer left or right, beside the Control Board and a side tab bar.
+  void PlaceCommandBand();
+  int32_t BandDock() const;
   void SetDocBar(QWidget* bar);
   // Puts the tab bar at its position ("DocBarAlign"): above or below the document area, beside it
   // on the left or right, or (position 0) into the host, the band's "Document Bar" toolbar, which

@@ -40,15 +40,20 @@ bool TMainForm::ToolbarsShown() const {
   return !BandAutoHides() || FBandCalledOut;
 }
 
-// A band that hides itself floats over the top of the documents, so that calling it out does not
-// push them down; otherwise it stands in the window's column above them.
+// A band that hides itself floats over the documents at its edge, so that calling it out does
+// not push them aside; otherwise it is docked beside them.
 void TMainForm::FloatBand(bool floating) {
   if (!FBand || floating == FBandFloating) return;
-  FBandFloating = floating;
   if (floating) {
+    const bool visible = FBand->isVisibleTo(this);
     FColumn->removeWidget(FBand);
+    FRow->removeWidget(FBand);
+    if (FBand->parentWidget() != centralWidget()) FBand->setParent(centralWidget());
+    FBand->setVisible(visible);
+    FBandFloating = true;
   } else {
-    FColumn->insertWidget(0, FBand);
+    FBandFloating = false;
+    PlaceCommandBand();
   }
 }
 
@@ -93,6 +98,7 @@ bool TMainForm::BandCalledOut() {
     state.MonitorHeight = where->size().height();
   }
   state.FrameWidth = 0;
+  state.Position = BandDock();
   state.BandExists = FBand != nullptr;
   state.BandVisible = FBand && FBand->isVisible();
   if (FBand) {
@@ -104,7 +110,11 @@ bool TMainForm::BandCalledOut() {
   }
   const bool out = !ShouldHideToolBand(state);
   if (FBand && out) {
-    const QRect place(0, 0, client->width(), FBand->height());
+    const int32_t dock = BandDock();
+    const QRect place = dock == BandPosition::Top    ? QRect(0, 0, client->width(), FBand->height())
+                        : dock == BandPosition::Left ? QRect(0, 0, FBand->width(), client->height())
+                                                     : QRect(client->width() - FBand->width(), 0, FBand->width(),
+                                                             client->height());
     if (FBand->geometry() != place) FBand->setGeometry(place);
     FBand->raise();
   }

@@ -564,8 +564,27 @@ void TCommandBar::dropEvent(QDropEvent* event) {
 }
 
 bool TCommandBar::WidthEdgeOn() const {
-  // The Help toolbar ends the band: it has no edge of its own to drag.
-  return Customizable && Customizing() && GHost->SelectedToolbar() == Tag && !BandAtSide() && Tag != HelpToolbar;
+  if (!Customizable || !Customizing() || GHost->SelectedToolbar() != Tag) return false;
+  // At a side the edge sizes the whole band, which the popup does not continue; at the top the
+  // Help toolbar ends the band and has no edge of its own to drag.
+  return BandAtSide() ? !IsPopupBar : Tag != HelpToolbar;
+}
+
+void TCommandBar::WidthLimits(int32_t& least, int32_t& most) const {
+  if (!BandAtSide()) {
+    const QScreen* s = screen();
+    least = Host().ToolbarMinWidth(Tag);
+    most = s ? s->availableGeometry().width() : std::numeric_limits<int32_t>::max();
+    return;
+  }
+  // Every bar of the band takes the band's width, so no toolbar switched on may be cut.
+  least = 0;
+  const auto* band = qobject_cast<const TCommandBarBand*>(parentWidget());
+  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
+    const bool shown = band ? (band->ShownSet >> toolbar & 1u) != 0 : toolbar == Tag;
+    if (shown) least = std::max(least, Host().ToolbarMinWidth(toolbar));
+  }
+  most = std::max(Host().ToolBandMaxWidth(), least);
 }
 
 bool TCommandBar::ComboEdgesOn() const { return Customizable && Customizing() && GHost->SelectedToolbar() == Tag; }
@@ -602,9 +621,9 @@ void TCommandBar::mousePressEvent(QMouseEvent* event) {
     return;
   }
   if (event->button() == Qt::LeftButton && OnWidthEdge(point)) {
-    const QScreen* s = screen();
-    const int32_t most = s ? s->availableGeometry().width() : std::numeric_limits<int32_t>::max();
-    FWidthDrag.Start(*this, SizedAtNearEdge, int32_t(event->globalPosition().x()), Host().ToolbarMinWidth(Tag), most);
+    int32_t least = 0, most = 0;
+    WidthLimits(least, most);
+    FWidthDrag.Start(*this, SizedAtNearEdge, int32_t(event->globalPosition().x()), least, most);
     return;
   }
   QWidget::mousePressEvent(event);

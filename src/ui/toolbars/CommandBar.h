@@ -84,9 +84,10 @@ public:
   // bar) leaves the toolbar. globalPoint is where the mouse was released.
   static void EndItemDrag(const TBarDragSource& source, bool dropped, QPoint globalPoint);
 
-  // While this bar's toolbar is customized with the band at the top, its red end (and each combo
-  // box's right side) can be dragged to a new width.
+  // While this bar's toolbar is customized, its red end (and each combo box's right side) can be
+  // dragged to a new width: the toolbar's own at the top, the whole band's at a side.
   bool WidthEdgeOn() const;
+  void WidthLimits(int32_t& least, int32_t& most) const;
   bool ComboEdgesOn() const;
 
   // Repaints the bottom three pixel rows at once, where the border line comes and goes with the

@@ -116,6 +116,8 @@ public:
   TCommandBarButton& BackButton() const { return *FBack; }
   TCommandBarButton& ForwardButton() const { return *FForward; }
 
+  // Docked at the left or right: the bars stand one under the other.
+  bool Vertical() const;
   // The height a top band needs: that of its tallest shown bar.
   int32_t BarsHeight() const;
   void ArrangeBars(bool keepSizes);
@@ -163,7 +165,6 @@ private:
   TBarState* StateOf(const TCommandBar& bar);
   const TBarState* StateOf(const TCommandBar& bar) const;
   void DropPopup(TBarState& state);
-  bool Vertical() const;
   bool Banners() const;
   bool Customizing() const;
   QRect WorkArea() const;

@@ -68,6 +68,8 @@ public:
   // The red edges of the toolbar being customized and of its combo boxes: the least width the
   // toolbar may be dragged to, and what a drag (the new width) or a double click stores.
   virtual int32_t ToolbarMinWidth(int32_t toolbar) = 0;
+  // A band at a side is sized as a whole, to at most a third of the main window.
+  virtual int32_t ToolBandMaxWidth() = 0;
   virtual void BarEdgeResized(int32_t toolbar, int32_t size) = 0;
   virtual void BarEdgeReset(int32_t toolbar) = 0;
   virtual void ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) = 0;

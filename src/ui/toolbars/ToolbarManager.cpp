@@ -641,6 +641,7 @@ void TToolbarManager::CreateBandBars(TCommandBarBand& band, bool extHints) {
     bar->Customizable = true;
     bar->ExtHints = extHints;
     bar->HintBeside = !extHints;
+    bar->ContextStrip = i >= 10 && i <= 27;  // the context toolbars
     band.SetBar(i, bar);
     RebuildBandBar(band, i);
   }
@@ -651,7 +652,17 @@ void TToolbarManager::RebuildBandBar(TCommandBarBand& band, int32_t index) {
   if (!bar) return;
   TToolbarSettings& settings = CurrentSettings();
   const std::vector<int32_t> commands = ToolbarCommands(index);
-  bar->BuildItems(commands, 0, 0, index, GetToolbarRowCount(settings, index), ToolbarWidth(index));
+  // At the top every bar has the band's rows and a width of its own; at a side every bar is as
+  // wide as the band and has rows of its own.
+  if (BandPosition() == tessarin::BandPosition::Top)
+    bar->BuildItems(commands, 0, 0, index, settings.CommandRows, ToolbarWidth(index));
+  else
+    bar->BuildItems(commands, 0, 0, index, GetToolbarRowCount(settings, index), GetToolBandWidth(settings));
+}
+
+int32_t TToolbarManager::ToolBandMaxWidth() {
+  const int32_t client = FHooks.MainClientWidth ? FHooks.MainClientWidth() : WorkArea().width();
+  return client / 3;
 }
 
 bool TToolbarManager::CustomizingToolbars() { return FHooks.CustomizingToolbars && FHooks.CustomizingToolbars(); }

@@ -37,6 +37,7 @@ struct TToolbarManagerHooks {
   std::function<int32_t()> SelectedToolbar;
   std::function<QWidget*()> AvailableBar;
   std::function<int32_t()> BandPosition;
+  std::function<int32_t()> MainClientWidth;     // a band at a side takes at most a third of it
   std::function<bool()> StartupDone;
   std::function<void()> ToolbarsCustomized;     // rebuild the Customize Toolbars dialog at idle
   std::function<bool()> StyleListChanged;       // since the bars' last update
@@ -126,6 +127,7 @@ public:
   void SetBarRows(int32_t toolbar, int32_t rows) override;
   void ResetBarRows(int32_t toolbar) override;
   int32_t ToolbarMinWidth(int32_t toolbar) override;
+  int32_t ToolBandMaxWidth() override;
   // The width the toolbar takes: its stored width, never below its least width.
   int32_t ToolbarWidth(int32_t toolbar);
   void BarEdgeResized(int32_t toolbar, int32_t size) override;

@@ -145,6 +145,16 @@ TEST_F(ViewCommandsTest, BarCommandsSetTheirOptionAndRebuildTheTabBar) {
   Commands->Execute(6078);
   EXPECT_EQ(view.ToolbarStyle, 0);
   EXPECT_EQ(toolbarChanges, 2);
+  rebuilds.clear();
+  for (const int32_t id : {6076, 6077, 6075}) {
+    Commands->Hooks().ApplyToolbarChanges = [&toolbarChanges, &view, id] {
+      ++toolbarChanges;
+      EXPECT_EQ(view.ToolbarAlign, id - 6075) << "the bars are rebuilt for the band's new edge";
+    };
+    Commands->Execute(id);
+  }
+  EXPECT_EQ(toolbarChanges, 5);
+  EXPECT_EQ(rebuilds, (std::vector<bool>{false, false, false})) << "an embedded tab bar follows the band";
   EXPECT_FALSE(Commands->Runs(6160)) << "no toolbars to hold the zoom box";
   std::vector<int32_t> boxes;
   bool boxShown = true;

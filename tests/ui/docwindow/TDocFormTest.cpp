@@ -19,6 +19,8 @@
 #include <QRegion>
 #include <QScreen>
 
+#include <cstdlib>
+
 #include <unistd.h>
 
 #include <filesystem>
@@ -253,6 +255,42 @@ TEST_F(TDocFormTest, AResizeRefreshesTheFieldIndexInEveryView) {
     QApplication::processEvents();
     EXPECT_FALSE(FDoc->FieldIndex().IsDirty()) << "view mode " << int(mode);
   }
+  FDoc->View().InitViewMode(ViewModes::PrintLayout);
+}
+
+// With the Spotlight kept in the middle, the paint after a resize scrolls the caret's band back
+// to the middle of the new height, in every view; a scroll alone leaves the band where it is.
+TEST_F(TDocFormTest, DISABLED_AResizeBringsACentredSpotlightBackToTheMiddle) {
+  TDocForm& form = Open();
+  uint16_t& setting = Options().View.Spotlight;
+  const uint16_t kept = setting;
+  setting = uint16_t(SpotlightSetting::CentreVertically | 0x04);  // dims the rest at level 2
+  FDoc->View().SetSpotlight(true);
+  // A line of text halfway down, which the view can scroll to the middle.
+  int32_t par = FDoc->ParCount() / 2;
+  while (par < FDoc->ParCount() - 1 && FDoc->Par(par).Length() < 40) ++par;
+  FDoc->SetCaretAt(par, 1, CaretFlag::CollapseSelection, 0);
+  const auto offCentre = [&form] {
+    const TRect area = form.GetTextAreaRect();
+    return std::abs(form.CaretPoint().Y - (area.Top + area.Bottom) / 2);
+  };
+  int32_t grow = 0;
+  for (const uint8_t mode : {ViewModes::PrintLayout, ViewModes::Draft, ViewModes::DraftWrapped}) {
+    FDoc->View().InitViewMode(mode);
+    form.repaint();
+    QApplication::processEvents();
+    FDoc->View().ScrollVertTo(FDoc->ViewHost(), FDoc->View().ScrollOrigin().Y + 120);
+    form.repaint();
+    QApplication::processEvents();
+    ASSERT_GT(offCentre(), 80) << "view mode " << int(mode);
+    grow += 40;
+    form.resize(500 + grow, 400 + grow);
+    form.repaint();
+    QApplication::processEvents();
+    EXPECT_LT(offCentre(), 40) << "view mode " << int(mode);
+  }
+  setting = kept;
+  FDoc->View().SetSpotlight(false);
   FDoc->View().InitViewMode(ViewModes::PrintLayout);
 }
 

@@ -137,17 +137,7 @@ class EmbeddedDocBarTest : public DocBarInstallTest {
 protected:
   void SetUp() override {
     DocBarInstallTest::SetUp();
-    // The band reads the compiled image strip and the command texts, which stay text: a folder
-    // that holds both.
-    const std::filesystem::path both = Scratch.Path() / "resources";
-    std::filesystem::create_directories(both);
-    for (const std::filesystem::path& from : {test::CompiledResourceDir(), test::SourceDir() / "resources"}) {
-      for (const auto& entry : std::filesystem::directory_iterator(from)) {
-        const std::filesystem::path link = both / entry.path().filename();
-        if (entry.is_directory() && !std::filesystem::exists(link)) std::filesystem::create_directory_symlink(entry.path(), link);
-      }
-    }
-    SetResourceFolder(both);
+    UseCompiledAndTextResources();
     Parts->CreateToolbarManager();
     Parts->LoadToolbarImages();
   }

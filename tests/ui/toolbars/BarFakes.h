@@ -92,6 +92,7 @@ public:
   void SetBarRows(int32_t toolbar, int32_t rows) override { RowsSet = {toolbar, rows}; }
   void ResetBarRows(int32_t) override {}
   int32_t ToolbarMinWidth(int32_t) override { return MinWidth; }
+  int32_t ToolBandMaxWidth() override { return BandMaxWidth; }
   void BarEdgeResized(int32_t toolbar, int32_t size) override { Edges.push_back({"bar", toolbar, size}); }
   void BarEdgeReset(int32_t toolbar) override { Edges.push_back({"bar reset", toolbar, 0}); }
   void ComboEdgeResized(int32_t toolbar, int32_t command, int32_t width) override {
@@ -113,6 +114,7 @@ public:
   std::pair<int32_t, int32_t> RowsSet{-1, -1};
   QMenu* Menu = nullptr;
   int32_t MinWidth = 60;
+  int32_t BandMaxWidth = 400;
   struct TEdgeCall {
     std::string What;
     int32_t Toolbar = -1;

@@ -396,7 +396,11 @@ TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
       {"the near edge is not the far one", 4, 4, BandPosition::Top, false, false, 1, -30, ""},
       {"a toolbar not being customized", 4, 5, BandPosition::Top, false, false, 198, 50, ""},
       {"the Help toolbar ends the band", 28, 28, BandPosition::Top, false, false, 198, 50, ""},
-      {"a band at the side sizes rows", 4, 4, BandPosition::Left, false, false, 198, 50, ""},
+      {"at a side the edge sizes the band", 4, 4, BandPosition::Left, false, false, 198, 50, "bar 4 250;"},
+      {"a band at a side takes at most its share", 4, 4, BandPosition::Left, false, false, 198, 500, "bar 4 400;"},
+      {"docked right the band grows leftwards", 4, 4, BandPosition::Right, true, false, 1, -30, "bar 4 230;"},
+      {"the Help toolbar sizes a band at a side", 28, 28, BandPosition::Left, false, false, 198, 50, "bar 28 250;"},
+      {"at a side the popup does not continue the edge", 4, 4, BandPosition::Left, false, true, 198, 50, ""},
   };
   for (const auto& c : cases) {
     Host.Edges.clear();

@@ -405,5 +405,44 @@ TEST_F(ToolbarManagerTest, BuildsTheBandsBarsFromTheLayout) {
   EXPECT_GT(withMenu, 0);
 }
 
+// At the top every bar has the layout's command rows and a width of its own; at a side every bar
+// is as wide as the band and has rows of its own.
+TEST_F(ToolbarManagerTest, BandBarsTakeTheirRowsAndWidthFromTheBandsEdge) {
+  test::TFakeBarImages images;
+  int32_t position = BandPosition::Top;
+  TToolbarManagerHooks hooks;
+  hooks.ToolbarStyle = [] { return uint8_t(0); };
+  hooks.BandPosition = [&position] { return position; };
+  TToolbarManager manager(hooks);
+  manager.CreateMenus(Window);
+  InstallCommandBarServices(&images, &manager);
+  TToolbarSettings& layout = manager.ToolBandLayout();
+  const TCommandBarMetrics& m = CommandBarMetrics();
+  const auto rowsHigh = [&m](int32_t rows) { return rows * (m.ButtonWidth + m.ButtonSpacing) + m.ButtonSpacing + 2; };
+  const struct {
+    const char* name;
+    int32_t position, commandRows, storedRows, bandWidth;
+    int32_t rows, width;  // width 0: the toolbar's own
+  } cases[] = {
+      {"top", BandPosition::Top, 2, 1, 0, 2, 0},
+      {"top, one row", BandPosition::Top, 1, 3, 0, 1, 0},
+      {"left, built-in rows and width", BandPosition::Left, 2, 0, 0, DefaultToolbarRows(0), GetToolBandWidth(layout)},
+      {"right, stored rows and width", BandPosition::Right, 2, 1, 200, 1, 200},
+  };
+  for (const auto& c : cases) {
+    position = c.position;
+    layout.CommandRows = uint8_t(c.commandRows);
+    layout.ToolbarRows[0] = c.storedRows;
+    layout.ToolBandWidth = c.bandWidth;
+    TCommandBarBand band(&Window);
+    manager.CreateBandBars(band, false);
+    const TCommandBar& file = *band.Bar(0);
+    EXPECT_EQ(file.height(), rowsHigh(c.rows)) << c.name;
+    EXPECT_EQ(file.width(), c.width ? c.width : manager.ToolbarWidth(0)) << c.name;
+    EXPECT_FALSE(file.ContextStrip) << c.name;
+    EXPECT_TRUE(band.Bar(19)->ContextStrip) << c.name << ": the Table toolbar appears with its context";
+  }
+}
+
 }  // namespace
 }  // namespace tessarin

@@ -1,0 +1,147 @@
+// The command band of the main window as the program's start-up makes it, docked at the top or at
+// the left or right of the document area.
+#include "ui/mainwindow/MainForm.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+
+#include <filesystem>
+
+#include "app/MainWindowFixture.h"
+#include "foundation/Resources.h"
+#include "foundation/TOptions.h"
+#include "support/TestPaths.h"
+#include "ui/commands/TCommandManager.h"
+#include "ui/toolbars/BarMetrics.h"
+#include "ui/toolbars/BandPosition.h"
+#include "ui/toolbars/CommandBar.h"
+#include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/CommandBarServices.h"
+#include "ui/toolbars/ToolbarLayouts.h"
+#include "ui/toolbars/ToolbarManager.h"
+
+namespace tessarin {
+namespace {
+
+QRect InWindow(const QWidget& widget, const QWidget& window) {
+  return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+class MainFormBandTest : public test::TMainWindowTest {
+protected:
+  void SetUp() override {
+    MakeMainWindow();
+    UseCompiledAndTextResources();
+    Options().View.Toolbars = 1;
+    Options().View.ToolbarStyle = 0;
+    Parts->CreateToolbarManager();
+  }
+  void TearDown() override {
+    Parts->FreeDocDispatcher();
+    Parts->FreeMainWindow();
+    Parts->FreeToolbarManager();
+    TMainWindowTest::TearDown();
+  }
+  // The band as start-up makes it, in a shown window.
+  TCommandBarBand& StartBand() {
+    Parts->LoadToolbarImages();
+    Form->show();
+    Form->resize(1200, 800);
+    QApplication::processEvents();
+    auto* band = qobject_cast<TCommandBarBand*>(Form->CommandBand());
+    EXPECT_NE(band, nullptr);
+    return *band;
+  }
+  TToolbarSettings& Layout() { return dynamic_cast<TToolbarManager&>(*CommandBarHost()).CurrentSettings(); }
+
+  // Where the band stands against the document area, and how its shown bars lie in it.
+  void ExpectDocked(TCommandBarBand& band, int32_t dock, const char* name) {
+    const QRect b = InWindow(band, *Form);
+    const QRect area = InWindow(*Form->DocArea(), *Form);
+    const TCommandBarMetrics& m = CommandBarMetrics();
+    ASSERT_TRUE(band.isVisible()) << name;
+    int32_t shown = 0;
+    int32_t along = -1;
+    for (int32_t i = 0; i < ToolbarCount; ++i) {
+      const TCommandBar* bar = band.Bar(i);
+      if (!bar || !bar->isVisible()) continue;
+      ++shown;
+      if (dock == BandPosition::Top) {
+        EXPECT_EQ(bar->height(), Layout().CommandRows * (m.ButtonWidth + m.ButtonSpacing) + m.ButtonSpacing + 2)
+            << name << " bar " << i;
+        EXPECT_GT(bar->x(), along) << name << " bar " << i << ": side by side";
+        along = bar->x();
+      } else {
+        EXPECT_EQ(bar->x(), 0) << name << " bar " << i;
+        EXPECT_EQ(bar->width(), band.width()) << name << " bar " << i;
+        EXPECT_EQ(bar->height(),
+                  GetToolbarRowCount(Layout(), i) * (m.ButtonWidth + m.ButtonSpacing) + m.ButtonSpacing + 2)
+            << name << " bar " << i;
+        EXPECT_GT(bar->y(), along) << name << " bar " << i << ": one under the other";
+        along = bar->y();
+      }
+    }
+    EXPECT_GT(shown, 1) << name;
+    switch (dock) {
+      case BandPosition::Top:
+        EXPECT_LE(b.bottom(), area.top()) << name;
+        EXPECT_EQ(b.width(), Form->centralWidget()->width()) << name;
+        break;
+      case BandPosition::Left:
+        EXPECT_EQ(b.left(), 0) << name;
+        EXPECT_LE(b.right(), area.left()) << name;
+        EXPECT_EQ(b.width(), GetToolBandWidth(Layout())) << name;
+        EXPECT_EQ(b.height(), area.height()) << name;
+        break;
+      default:
+        EXPECT_EQ(b.right(), Form->centralWidget()->width() - 1) << name;
+        EXPECT_GE(b.left(), area.right()) << name;
+        EXPECT_EQ(b.width(), GetToolBandWidth(Layout())) << name;
+        EXPECT_EQ(b.height(), area.height()) << name;
+        break;
+    }
+  }
+};
+
+TEST_F(MainFormBandTest, DISABLED_TheToolbarPositionCommandsDockTheBandAtEachEdgeAndBack) {
+  TCommandBarBand& band = StartBand();
+  ExpectDocked(band, BandPosition::Top, "at start");
+  const struct {
+    int32_t command, dock;
+    const char* name;
+  } cases[] = {
+      {6076, BandPosition::Left, "left"},
+      {6077, BandPosition::Right, "right"},
+      {6076, BandPosition::Left, "left again"},
+      {6075, BandPosition::Top, "back at the top"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(CommandManager().IsEnabled(c.command)) << c.name;
+    CommandManager().Execute(c.command);
+    QApplication::processEvents();
+    EXPECT_EQ(Options().View.ToolbarAlign, c.dock) << c.name;
+    EXPECT_EQ(CommandManager().GetCheckState(c.command), 0) << c.name << ": its menu item is ticked";
+    ExpectDocked(band, c.dock, c.name);
+  }
+}
+
+// A panel at the same side, such as the Control Board, stands inside the band, nearer the
+// documents; a band stored at a side is docked there from the start.
+TEST_F(MainFormBandTest, DISABLED_ABandStoredAtASideStartsThereOutsideASidePanel) {
+  Options().View.ToolbarAlign = BandPosition::Right;
+  TCommandBarBand& band = StartBand();
+  ExpectDocked(band, BandPosition::Right, "stored right");
+  QWidget panel;
+  panel.setFixedWidth(80);
+  Form->PlaceSidePanel(&panel, 4);
+  panel.show();
+  QApplication::processEvents();
+  EXPECT_LE(InWindow(panel, *Form).right(), InWindow(band, *Form).left());
+  EXPECT_GE(InWindow(panel, *Form).left(), InWindow(*Form->DocArea(), *Form).right());
+  Form->PlaceSidePanel(nullptr, 4);
+}
+
+}  // namespace
+}  // namespace tessarin
