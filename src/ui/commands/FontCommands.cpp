@@ -278,7 +278,7 @@ void TFontCommands::ChangeLanguage(TDoc& doc, const TCharFormat& current) {
 
 namespace {
 
-std::unique_ptr<TFontCommands>& Installed() {
+std::unique_ptr<TFontCommands>& FontCommandsInstance() {
   static std::unique_ptr<TFontCommands> installed;
   return installed;
 }
@@ -314,17 +314,17 @@ TFontCommands& InstallFontCommands(TFontCommandHooks hooks) {
       if (CommandManagerExists()) CommandManager().Execute(command);
     };
   }
-  Installed() = std::make_unique<TFontCommands>(std::move(hooks));
-  CommandBlockRouter().SetExecutor(TCommandBlock::Font, Installed().get());
-  return *Installed();
+  FontCommandsInstance() = std::make_unique<TFontCommands>(std::move(hooks));
+  CommandBlockRouter().SetExecutor(TCommandBlock::Font, FontCommandsInstance().get());
+  return *FontCommandsInstance();
 }
 
 void UninstallFontCommands() {
-  if (Installed() && CommandBlockRouter().Executor(TCommandBlock::Font) == Installed().get())
+  if (FontCommandsInstance() && CommandBlockRouter().Executor(TCommandBlock::Font) == FontCommandsInstance().get())
     CommandBlockRouter().SetExecutor(TCommandBlock::Font, nullptr);
-  Installed().reset();
+  FontCommandsInstance().reset();
 }
 
-TFontCommands* InstalledFontCommands() { return Installed().get(); }
+TFontCommands* InstalledFontCommands() { return FontCommandsInstance().get(); }
 
 }  // namespace tessarin

@@ -569,7 +569,7 @@ void TParagraphCommands::SelectList(TDoc& doc, bool levelOnly) {
 
 namespace {
 
-std::unique_ptr<TParagraphCommands>& Installed() {
+std::unique_ptr<TParagraphCommands>& InstalledParagraphs() {
   static std::unique_ptr<TParagraphCommands> installed;
   return installed;
 }
@@ -600,18 +600,18 @@ TParagraphCommands& InstallParagraphCommands(TParagraphCommandHooks hooks) {
       if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, param);
     };
   }
-  Installed() = std::make_unique<TParagraphCommands>(std::move(hooks));
-  CommandBlockRouter().SetExecutor(TCommandBlock::Paragraph, Installed().get());
-  return *Installed();
+  InstalledParagraphs() = std::make_unique<TParagraphCommands>(std::move(hooks));
+  CommandBlockRouter().SetExecutor(TCommandBlock::Paragraph, InstalledParagraphs().get());
+  return *InstalledParagraphs();
 }
 
 void UninstallParagraphCommands() {
-  if (Installed() && CommandBlockRouter().Executor(TCommandBlock::Paragraph) == Installed().get())
+  if (InstalledParagraphs() && CommandBlockRouter().Executor(TCommandBlock::Paragraph) == InstalledParagraphs().get())
     CommandBlockRouter().SetExecutor(TCommandBlock::Paragraph, nullptr);
-  Installed().reset();
+  InstalledParagraphs().reset();
 }
 
-TParagraphCommands* InstalledParagraphCommands() { return Installed().get(); }
+TParagraphCommands* InstalledParagraphCommands() { return InstalledParagraphs().get(); }
 
 void TColumnsCommand::Execute(int32_t id) {
   if (id != Id) {

@@ -19,7 +19,7 @@ namespace tessarin {
 
 namespace {
 
-constexpr int32_t OwnCommands[] = {600, 800, 813, 814, 816, 817, 819, 822, 825, 828, 831, 840, 845,
+constexpr int32_t SpellingOwnCommands[] = {600, 800, 813, 814, 816, 817, 819, 822, 825, 828, 831, 840, 845,
                                    850, 860, 863, 864, 870, 875, 880, 890};
 
 std::u16string Filled(std::u16string pattern, const std::u16string& value) {
@@ -41,7 +41,7 @@ void SelectWord(TDoc& doc, const TSpellRange& range, int32_t flags) {
 TSpellingCommands::TSpellingCommands(TSpellingCommandHooks hooks) : FHooks(std::move(hooks)) {}
 
 bool TSpellingCommands::Handles(int32_t id) {
-  for (int32_t own : OwnCommands)
+  for (int32_t own : SpellingOwnCommands)
     if (own == id) return true;
   return false;
 }

@@ -12,7 +12,7 @@ namespace tessarin {
 
 namespace {
 
-std::unique_ptr<THelpManager>& Instance() {
+std::unique_ptr<THelpManager>& HelpManagerInstance() {
   static std::unique_ptr<THelpManager> instance;
   return instance;
 }
@@ -82,10 +82,10 @@ void THelpManager::OpenHelpPage(std::string_view page) {
 }
 
 THelpManager& GetHelpManager() {
-  if (!Instance()) Instance() = std::make_unique<THelpManager>();
-  return *Instance();
+  if (!HelpManagerInstance()) HelpManagerInstance() = std::make_unique<THelpManager>();
+  return *HelpManagerInstance();
 }
 
-void FreeHelpManager() { Instance().reset(); }
+void FreeHelpManager() { HelpManagerInstance().reset(); }
 
 }  // namespace tessarin

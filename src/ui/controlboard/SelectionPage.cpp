@@ -30,7 +30,7 @@ namespace tessarin {
 
 namespace {
 
-constexpr int32_t HeaderFooterModeCommand = 7200;
+constexpr int32_t SelectionHeaderFooterModeCommand = 7200;
 constexpr int32_t DeleteCommand = 3220;
 constexpr int32_t CopyCommand = 3340;
 constexpr uint16_t HoverPreviewFlag = 0x200;
@@ -220,7 +220,7 @@ void TSelPanel::ListDblClick(int32_t row) {
   {
     TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
     if (FLocked) {
-      if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterModeCommand);
+      if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(SelectionHeaderFooterModeCommand);
       doc.SetCaretAt(start.Par, start.Offset, CaretFlag::CollapseSelection, -1);
     } else {
       doc.SetCaretAt(start.Par, start.Offset, 0, -1);
@@ -312,7 +312,7 @@ void RunLockedFragmentCommandOn(TDoc& doc, int32_t command, std::vector<TField*>
       return;  // the keyboard stays where it was
     }
     case LockCmd::Reselect:
-      if (doc.EditedHeaderFooter()) execute(HeaderFooterModeCommand);
+      if (doc.EditedHeaderFooter()) execute(SelectionHeaderFooterModeCommand);
       SelectLocked(doc, fragments);
       if (doc.Window()) {
         doc.ScrollToCaret(1);

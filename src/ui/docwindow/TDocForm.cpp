@@ -66,7 +66,7 @@ constexpr uint32_t HideWhiteSpaceFlag = 0x08;
 constexpr int32_t SmallIconSize = 16;
 constexpr int32_t ClosingDocumentSound = 2040;
 
-QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+QRect DocFormQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 
 // The service bitmap's pixels as an image, without a copy.
 QImage Wrap(const TBitmap32& bits) {
@@ -181,14 +181,14 @@ void TDocForm::LayoutRulersAndScrollBars(const TRect& client) {
   if (IsReady()) FDoc->FieldIndex().Refresh();
   FLayout = LayoutDocForm(LayoutInput(client));
   FHorzBar->setVisible(FLayout.HorzBar);
-  if (FLayout.HorzBar) FHorzBar->setGeometry(ToQRect(FLayout.HorzBarRect));
+  if (FLayout.HorzBar) FHorzBar->setGeometry(DocFormQRect(FLayout.HorzBarRect));
   FVertBar->setVisible(FLayout.VertBar);
-  if (FLayout.VertBar) FVertBar->setGeometry(ToQRect(FLayout.VertBarRect));
+  if (FLayout.VertBar) FVertBar->setGeometry(DocFormQRect(FLayout.VertBarRect));
   UpdateScrollPageSizes();
   FRuler->setVisible(FLayout.HorzRuler);
-  if (FLayout.HorzRuler) FRuler->setGeometry(ToQRect(FLayout.HorzRulerRect));
+  if (FLayout.HorzRuler) FRuler->setGeometry(DocFormQRect(FLayout.HorzRulerRect));
   FVerRuler->setVisible(FLayout.VertRuler);
-  if (FLayout.VertRuler) FVerRuler->setGeometry(ToQRect(FLayout.VertRulerRect));
+  if (FLayout.VertRuler) FVerRuler->setGeometry(DocFormQRect(FLayout.VertRulerRect));
 }
 
 void TDocForm::SetTextArea(const TRect& client) {
@@ -451,11 +451,11 @@ void TDocForm::closeEvent(QCloseEvent* event) {
 
 void TDocForm::CopyToWindow(const TBitmap32& bits, const TRect& rect) {
   if (FPainter) {
-    FPainter->drawImage(ToQRect(rect), Wrap(bits), ToQRect(rect));
+    FPainter->drawImage(DocFormQRect(rect), Wrap(bits), DocFormQRect(rect));
     return;
   }
   FCopySource = &bits;
-  repaint(ToQRect(rect));
+  repaint(DocFormQRect(rect));
   FCopySource = nullptr;
 }
 
@@ -473,7 +473,7 @@ void TDocForm::paintEvent(QPaintEvent* event) {
     QTimer::singleShot(0, this, [this, later] { update(later); });
   } else if (IsReady() && ServiceBitmapExists() && !WindowPaintRunning()) {
     // Beneath the bars and rulers there is nothing of the document to paint.
-    const QRegion inText = event->region().intersected(ToQRect(FTextArea));
+    const QRegion inText = event->region().intersected(DocFormQRect(FTextArea));
     if (inText.isEmpty()) return;
     TPaintRegion region;
     for (const QRect& r : inText) region.Add({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
@@ -497,7 +497,7 @@ void TDocForm::paintEvent(QPaintEvent* event) {
   QRect panMark;
   if (FMouse && FMouse->PanMark(panMark) && panMark.intersects(event->rect())) PaintPanMark(painter, panMark);
   if (FCaretExists && FCaretOn) {
-    painter.setClipRect(ToQRect(FTextArea));
+    painter.setClipRect(DocFormQRect(FTextArea));
     painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     if (FCaretShape.isNull()) {
       painter.fillRect(CaretRect(), Qt::white);
@@ -854,7 +854,7 @@ void TDocForm::ScrollWindow(int32_t dx, int32_t dy) {
   if (!isVisible()) return;
   // The rulers show the page where it now stands.
   UpdateRulers();
-  const QRect area = ToQRect(FTextArea);
+  const QRect area = DocFormQRect(FTextArea);
   if (std::abs(dx) >= area.width() || std::abs(dy) >= area.height()) {
     update(area);
     return;

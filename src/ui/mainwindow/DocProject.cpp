@@ -32,7 +32,7 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-int32_t Ask(const std::u16string& text, int32_t kind, int32_t buttons) {
+int32_t AskProject(const std::u16string& text, int32_t kind, int32_t buttons) {
   return RequireMessageBoxes().ShowMessageBox(text, kind, buttons);
 }
 
@@ -127,7 +127,7 @@ bool TDocProject::Read(const fs::path& file, std::string& text) {
     if (ReadWhole(file, text, opened)) return true;
     const std::u16string message =
         opened ? Say("Error reading file \"%s\".", {file.string()}) : Say("Cannot open file \"%s\".", {file.string()});
-    if (Ask(message, MessageKind::Error, MessageButtons::RetryCancel) != ModalResult::Retry) return false;
+    if (AskProject(message, MessageKind::Error, MessageButtons::RetryCancel) != ModalResult::Retry) return false;
   }
 }
 
@@ -151,7 +151,7 @@ bool TDocProject::Save() {
     out.open(FFileName, std::ios::binary | std::ios::trunc);
     if (out.is_open()) break;
     // Ignore lets the program go on (leaving it, say) when the project's drive has gone.
-    const int32_t answer = Ask(error, MessageKind::Error, MessageButtons::RetryCancelIgnore);
+    const int32_t answer = AskProject(error, MessageKind::Error, MessageButtons::RetryCancelIgnore);
     if (answer == ModalResult::Ignore) return true;
     if (answer != ModalResult::Retry) return false;
   }
@@ -159,7 +159,7 @@ bool TDocProject::Save() {
     out.write(text.data(), std::streamsize(text.size()));
     out.flush();
     if (out) return true;
-    if (Ask(error, MessageKind::Error, MessageButtons::RetryCancel) != ModalResult::Retry) return false;
+    if (AskProject(error, MessageKind::Error, MessageButtons::RetryCancel) != ModalResult::Retry) return false;
     out.clear();
     out.seekp(0);
   }

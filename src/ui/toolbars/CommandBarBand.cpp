@@ -37,7 +37,7 @@ QRect ScreenRect(const QWidget& widget) { return QRect(widget.mapToGlobal(QPoint
 
 bool ShownBit(uint32_t set, int32_t i) { return (set >> i & 1u) != 0; }
 
-int32_t ItemTag(const QWidget* item) {
+int32_t BandItemTag(const QWidget* item) {
   if (auto* button = qobject_cast<const TCommandBarButton*>(item)) return button->Tag;
   if (auto* combo = qobject_cast<const TCommandBarComboBox*>(item)) return combo->Tag;
   return 0;
@@ -48,7 +48,7 @@ QWidget* FindItem(const TCommandBar* bar, int32_t command) {
   const auto& items = bar->Items();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     QWidget* item = *it;
-    if (!item || ItemTag(item) != command) continue;
+    if (!item || BandItemTag(item) != command) continue;
     auto* button = qobject_cast<TCommandBarButton*>(item);
     if (button && button->IsArrowPart) continue;
     return item;
@@ -626,9 +626,9 @@ void TCommandBarBand::StartHover(TCommandBar& bar, QWidget& control) {
   TCommandBar* target = bar.IsPopupBar && bar.OwnerBar ? bar.OwnerBar.data() : &bar;
   TBarState* state = StateOf(*target);
   if (!state || !target->ExtHints || QWidget::mouseGrabber()) return;
-  if (ItemTag(&control) == BarEntry::Separator && !Customizing()) return;
+  if (BandItemTag(&control) == BarEntry::Separator && !Customizing()) return;
   state->HoverControl = &control;
-  state->HoverCommand = ItemTag(&control);
+  state->HoverCommand = BandItemTag(&control);
   state->HoverTick = Now();
 }
 

@@ -37,7 +37,7 @@ constexpr const char16_t* IntervalNames[] = {
 constexpr const char16_t* CountNames[] = {u"1", u"2", u"3", u"4", u"6", u"10", u"20", u"30", u"50", u"Max"};
 constexpr int32_t NoLimitIndex = 9;
 
-bool SameFolder(const fs::path& a, const fs::path& b) {
+bool SameBackupFolder(const fs::path& a, const fs::path& b) {
   return QString::fromStdString((a / "").lexically_normal().string())
              .compare(QString::fromStdString((b / "").lexically_normal().string()), Qt::CaseInsensitive) == 0;
 }
@@ -244,7 +244,7 @@ void TBackupFilesForm::Browse() {
                                                                QString::fromStdString(old.string()));
       if (!folder.isEmpty()) chosen = fs::path(folder.toStdString());
     }
-    if (!chosen || SameFolder(*chosen, old)) return;
+    if (!chosen || SameBackupFolder(*chosen, old)) return;
     if (IsDriveRoot(*chosen)) {
       ShowInformation(u"Backups cannot be saved to a drive root. Please select another folder.");
       continue;

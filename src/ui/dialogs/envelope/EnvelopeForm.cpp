@@ -47,7 +47,7 @@ constexpr int32_t MinEnvelopeSide = 1440;
 constexpr int32_t MaxEnvelopeSide = 31680;
 constexpr int32_t PositionStep = 100;
 
-QString Text8(const std::string& text) { return AddressToQt(text); }
+QString EnvelopeText8(const std::string& text) { return AddressToQt(text); }
 
 QLabel* Bold(QLabel* label) {
   QFont font = label->font();
@@ -311,7 +311,7 @@ TEnvelopeForm::TEnvelopeForm(TEnvelopeHooks hooks, QWidget* parent) : TFormEx(pa
   DelivAddr2Lbl = Bold(BuddyLabel(u"&Delivery addresses:", MailListEdt, printPanel));
   DelivAddr3Lbl = new QLabel(QStringLiteral("Envelopes will be printed for all selected addresses."), printPanel);
   MultiSelectBtn = SmallButton(Sized(AddressChoiceCaptions[1]), printPanel);
-  RetAddrMemo = new QPlainTextEdit(Text8(o.RetAddr), printPanel);
+  RetAddrMemo = new QPlainTextEdit(EnvelopeText8(o.RetAddr), printPanel);
   RetAddrMemo->setTabChangesFocus(true);
   RetAddrMemo->setFont(DelivAddrMemo->font());
   RetAddrLbl = Bold(BuddyLabel(u"&Return address:", RetAddrMemo, printPanel));

@@ -40,7 +40,7 @@ QString Widen8(const std::string& text) {
   return result;
 }
 
-QString Q(const std::u16string& text) { return QString::fromStdU16String(text); }
+QString FieldQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 void ShowAll(const std::vector<QWidget*>& widgets, bool shown) {
   for (QWidget* w : widgets) w->setVisible(shown);
@@ -80,7 +80,7 @@ std::vector<TFieldNoteItem> ListFieldNotes(TDoc& doc, int32_t story) {
     } else {
       text = u"[" + Widen8(note->NoteRef->MarkText).toStdU16String() + u"] " + text;
     }
-    QString caption = Q(text).trimmed();
+    QString caption = FieldQ(text).trimmed();
     if (size_t(caption.size()) > NoteCaptionLength) caption = caption.left(int(NoteCaptionLength)) + QStringLiteral("...");
     if (printLayout) {
       const int32_t page = PageIndexOfPosition(doc, note->NoteRef->Range.Start);
@@ -137,7 +137,7 @@ TFieldForm::TFieldForm(TDoc& doc, QWidget* parent) : TStdDlgForm(560, 400, paren
   setWindowTitle(QStringLiteral("Field"));
   SetHelpId(FieldHelpTopic);
   FieldLstBx = MakeList(this, 14);
-  for (const TInsertableFieldInfo& info : InsertableFields()) FieldLstBx->addItem(Q(info.Caption));
+  for (const TInsertableFieldInfo& info : InsertableFields()) FieldLstBx->addItem(FieldQ(info.Caption));
   Desc2Lbl = new QLabel(this);
   Desc2Lbl->setWordWrap(true);
   Desc2Lbl->setMinimumHeight(36);
@@ -214,7 +214,7 @@ TFieldForm::TFieldForm(TDoc& doc, QWidget* parent) : TStdDlgForm(560, 400, paren
     for (const TDateFormatItem& item : info.GetFormats(TimeFormatKinds, false, services.DateLocale)) {
       FTimePictures.push_back(item.Picture);
       const QString text = services.DateLocale
-                               ? Q(services.DateLocale->FormatDateTime(item.Picture, language, now))
+                               ? FieldQ(services.DateLocale->FormatDateTime(item.Picture, language, now))
                                : QString::fromStdString(item.Picture);
       TimeFmtLstBx->addItem(text);
       if (item.Index == info.DefTimeFmt()) TimeFmtLstBx->setCurrentRow(TimeFmtLstBx->count() - 1);
@@ -243,8 +243,8 @@ TFieldForm::TFieldForm(TDoc& doc, QWidget* parent) : TStdDlgForm(560, 400, paren
   if (doc.View().ViewMode() == ViewModes::PrintLayout) PaginateAll(doc);
   FFootnoteItems = ListFieldNotes(doc, Story::Footnotes);
   FEndnoteItems = ListFieldNotes(doc, Story::Endnotes);
-  for (const TFieldNoteItem& item : FFootnoteItems) FootnoteLstBx->addItem(Q(item.Caption));
-  for (const TFieldNoteItem& item : FEndnoteItems) EndnoteLstBx->addItem(Q(item.Caption));
+  for (const TFieldNoteItem& item : FFootnoteItems) FootnoteLstBx->addItem(FieldQ(item.Caption));
+  for (const TFieldNoteItem& item : FEndnoteItems) EndnoteLstBx->addItem(FieldQ(item.Caption));
 
   auto* grid = new QGridLayout;
   grid->addWidget(BuddyLabel(u"&Fields:", FieldLstBx, this), 0, 0);
@@ -275,7 +275,7 @@ TFieldForm::TFieldForm(TDoc& doc, QWidget* parent) : TStdDlgForm(560, 400, paren
 void TFieldForm::FieldLstBxClick() {
   const int32_t entry = std::max(0, FieldLstBx->currentRow());
   const TInsertableFieldInfo& info = InsertableFields()[size_t(entry)];
-  Desc2Lbl->setText(Q(info.Description) + u'.');
+  Desc2Lbl->setText(FieldQ(info.Description) + u'.');
   ShowAll(FCaseWidgets, !(info.OfferFlags & FieldOffer::NoCase));
   ShowAll(FNumberWidgets, (info.OfferFlags & FieldOffer::NumberFormat) != 0);
   ShowAll(FDateWidgets, (info.OfferFlags & FieldOffer::DatePicture) != 0);
@@ -324,7 +324,7 @@ void TFieldForm::UpdateSampleDates() {
   const auto moment = stamp == 0 ? std::chrono::system_clock::now() : fromDays(stamp);
   const int32_t language = GetCurrentLanguage(FDoc);
   for (int32_t i = 0; i < DateFmtLstBx->count() && size_t(i) < FDatePictures.size(); ++i)
-    DateFmtLstBx->item(i)->setText(Q(services.DateLocale->FormatDateTime(FDatePictures[size_t(i)], language, moment)));
+    DateFmtLstBx->item(i)->setText(FieldQ(services.DateLocale->FormatDateTime(FDatePictures[size_t(i)], language, moment)));
 }
 
 const TFieldNoteItem* TFieldForm::ChosenNote() const {
@@ -359,14 +359,14 @@ void TFieldForm::SetFieldKind(uint8_t kind, const std::vector<std::u16string>& a
   ReadFieldChoice(arguments, &FDoc.Styles(), FDatePictures, FTimePictures, choice);
   const TInsertableFieldInfo& info = InsertableFields()[size_t(entry)];
   if (info.Kind == FieldKind::StyleRef) {
-    SelectText(StyleLstBx, Q(choice.Style));
+    SelectText(StyleLstBx, FieldQ(choice.Style));
     SearchFromBottomRadBtn->setChecked(choice.FromBottom);
     SearchFromTopRadBtn->setChecked(!choice.FromBottom);
   }
   if (info.Kind == FieldKind::PageRef) {
     HyperlinkChkBx->setChecked(choice.Hyperlink);
     RelPosChkBx->setChecked(choice.RelativePosition);
-    SelectText(BookmarkLstBx, Q(choice.Bookmark));
+    SelectText(BookmarkLstBx, FieldQ(choice.Bookmark));
   }
   if (info.Kind == FieldKind::NoteRef) {
     NoteRefInsFormattedChkBx->setChecked(choice.NoteFormatted);
@@ -374,10 +374,10 @@ void TFieldForm::SetFieldKind(uint8_t kind, const std::vector<std::u16string>& a
     FootnoteLstBx->setCurrentRow(-1);
     EndnoteLstBx->setCurrentRow(-1);
     if (!choice.NoteBookmark.empty()) {
-      const QString wanted = Q(choice.NoteBookmark);
+      const QString wanted = FieldQ(choice.NoteBookmark);
       const auto find = [&](const std::vector<TFieldNoteItem>& items) {
         for (size_t i = 0; i < items.size(); ++i)
-          if (Q(items[i].Bookmark).compare(wanted, Qt::CaseInsensitive) == 0) return int32_t(i);
+          if (FieldQ(items[i].Bookmark).compare(wanted, Qt::CaseInsensitive) == 0) return int32_t(i);
         return -1;
       };
       if (const int32_t row = find(FFootnoteItems); row >= 0) {

@@ -16,7 +16,7 @@ namespace {
 // The leader list's order and the codes its items stand for.
 constexpr int32_t LeaderCodes[] = {0, 3, 1, 2};
 
-QString Widen8(const std::string& text) {
+QString IndexWiden8(const std::string& text) {
   QString result;
   for (char c : text) result += QChar(char16_t(uint8_t(c)));
   return result;
@@ -101,12 +101,12 @@ TIndexForm::TIndexForm(const std::u16string& instruction, bool columnsAllowed, Q
   const TIndexChoice choice = ReadIndexChoice(instruction, userLanguage, columnsAllowed);
   if (LangManagerExists()) {
     const TLangManager& languages = GetLangManager();
-    for (int32_t id : languages.LangHistory()) LangCmbBx->addItem(Widen8(languages.GetLanguageName(id)), id);
-    for (const TLanguageEntry& entry : languages.Languages()) LangCmbBx->addItem(Widen8(entry.Name), entry.Id);
+    for (int32_t id : languages.LangHistory()) LangCmbBx->addItem(IndexWiden8(languages.GetLanguageName(id)), id);
+    for (const TLanguageEntry& entry : languages.Languages()) LangCmbBx->addItem(IndexWiden8(entry.Name), entry.Id);
   }
   int32_t language = LangCmbBx->findData(choice.Language);
   if (language < 0) {
-    const QString name = LangManagerExists() ? Widen8(GetLangManager().GetLanguageName(choice.Language))
+    const QString name = LangManagerExists() ? IndexWiden8(GetLangManager().GetLanguageName(choice.Language))
                                              : QStringLiteral("<Another language (ID: %1)>").arg(choice.Language);
     LangCmbBx->addItem(name, choice.Language);
     language = LangCmbBx->count() - 1;

@@ -11,11 +11,11 @@ namespace {
 
 constexpr int32_t DefaultFirstLine = 720;
 
-bool Set(int32_t value) { return value != UndefValue; }
+bool IsSetRule(int32_t value) { return value != UndefValue; }
 
 // Before a change of the first line, the body indent becomes the shown left edge.
 void ToShownLeft(TParFormat& format) {
-  if (Set(format[ParValue::LeftIndent]) && Set(format[ParValue::FirstIndent]) && format[ParValue::FirstIndent] < 0)
+  if (IsSetRule(format[ParValue::LeftIndent]) && IsSetRule(format[ParValue::FirstIndent]) && format[ParValue::FirstIndent] < 0)
     format[ParValue::LeftIndent] += format[ParValue::FirstIndent];
 }
 
@@ -24,18 +24,18 @@ void ToShownLeft(TParFormat& format) {
 int32_t ShownLeftIndent(const TParFormat& format) {
   const int32_t left = format[ParValue::LeftIndent];
   const int32_t first = format[ParValue::FirstIndent];
-  if (!Set(left)) return UndefValue;
-  return Set(first) && first < 0 ? left + first : left;
+  if (!IsSetRule(left)) return UndefValue;
+  return IsSetRule(first) && first < 0 ? left + first : left;
 }
 
 TFirstLineKind FirstLineKindOf(int32_t firstIndent) {
-  if (!Set(firstIndent)) return TFirstLineKind::Unset;
+  if (!IsSetRule(firstIndent)) return TFirstLineKind::Unset;
   if (firstIndent < 0) return TFirstLineKind::Outdent;
   return firstIndent > 0 ? TFirstLineKind::Indent : TFirstLineKind::None;
 }
 
 int32_t StoredLeftIndent(int32_t shownLeft, int32_t firstIndent) {
-  return Set(firstIndent) && firstIndent < 0 ? shownLeft - firstIndent : shownLeft;
+  return IsSetRule(firstIndent) && firstIndent < 0 ? shownLeft - firstIndent : shownLeft;
 }
 
 void ChooseFirstLineKind(TParFormat& format, TFirstLineKind kind, int32_t amount) {
@@ -48,7 +48,7 @@ void ChooseFirstLineKind(TParFormat& format, TFirstLineKind kind, int32_t amount
     case TFirstLineKind::Outdent: first = -size; break;
     case TFirstLineKind::Unset: first = UndefValue; return;
   }
-  if (first < 0 && Set(format[ParValue::LeftIndent])) format[ParValue::LeftIndent] -= first;
+  if (first < 0 && IsSetRule(format[ParValue::LeftIndent])) format[ParValue::LeftIndent] -= first;
 }
 
 TFirstLineKind TypeFirstLineAmount(TParFormat& format, TFirstLineKind shown, int32_t amount) {
@@ -60,7 +60,7 @@ TFirstLineKind TypeFirstLineAmount(TParFormat& format, TFirstLineKind shown, int
   }
   if (shown == TFirstLineKind::Outdent) {
     first = -amount;
-    if (Set(format[ParValue::LeftIndent])) format[ParValue::LeftIndent] += amount;
+    if (IsSetRule(format[ParValue::LeftIndent])) format[ParValue::LeftIndent] += amount;
   } else {
     first = amount;
   }
@@ -71,7 +71,7 @@ TFirstLineKind TypeFirstLineAmount(TParFormat& format, TFirstLineKind shown, int
 TLineSpacingKind LineSpacingKindOf(const TParFormat& format, bool alreadyMultiple) {
   const int32_t spacing = format[ParValue::LineSpacing];
   const int32_t multiple = format[ParValue::LineSpacingMultiple];
-  if (!Set(spacing) || !Set(multiple)) return TLineSpacingKind::Unset;
+  if (!IsSetRule(spacing) || !IsSetRule(multiple)) return TLineSpacingKind::Unset;
   if (multiple == 1) {
     if (alreadyMultiple) return TLineSpacingKind::Multiple;
     switch (spacing) {

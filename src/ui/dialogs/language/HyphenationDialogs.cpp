@@ -39,13 +39,13 @@ int32_t CodePageOf(int32_t language) {
   const int32_t codePage = GetLocaleCodePage(language);
   return codePage > 0 ? codePage : 1252;
 }
-QString Text8(const std::string& text, int32_t codePage) { return QString::fromStdU16String(AnsiToWide(text, codePage)); }
+QString HyphenationText8(const std::string& text, int32_t codePage) { return QString::fromStdU16String(AnsiToWide(text, codePage)); }
 std::string From8(const QString& text, int32_t codePage) { return WideToAnsi(text.toStdU16String(), codePage); }
 
 QString LanguageCaption(const char16_t* pattern, int32_t language) {
   const std::string name = LangManagerExists() || OptionsExist() ? GetLangManager().GetLanguageName(language)
                                                                  : std::to_string(language);
-  return QString::fromStdU16String(pattern).arg(Text8(name, SystemAnsiCodePage()));
+  return QString::fromStdU16String(pattern).arg(HyphenationText8(name, SystemAnsiCodePage()));
 }
 
 int32_t Measurements() { return OptionsExist() ? Options().General.Measurements : 0; }
@@ -191,7 +191,7 @@ TCustomizeHyphForm::TCustomizeHyphForm(std::vector<std::string> words, std::vect
   connect(LoadBtn, &QPushButton::clicked, this, [this] { LoadClick(); });
   connect(SaveBtn, &QPushButton::clicked, this, [this] { SaveClick(); });
   FillList(-1);
-  if (pattern) PatternEdt->setText(Text8(*pattern, FCodePage));
+  if (pattern) PatternEdt->setText(HyphenationText8(*pattern, FCodePage));
   UpdateControls(false);
   PatternEdt->setFocus();
 }
@@ -199,7 +199,7 @@ TCustomizeHyphForm::TCustomizeHyphForm(std::vector<std::string> words, std::vect
 void TCustomizeHyphForm::FillList(int32_t select) {
   FUpdating = true;
   PatternLstBx->clear();
-  for (const std::string& form : FList.Forms()) PatternLstBx->addItem(Text8(form, FCodePage));
+  for (const std::string& form : FList.Forms()) PatternLstBx->addItem(HyphenationText8(form, FCodePage));
   PatternLstBx->setCurrentRow(select);
   FUpdating = false;
 }

@@ -25,7 +25,7 @@ namespace {
 
 QPointer<TOverusedWordsForm> GOverusedForm;
 
-QString Q(const char16_t* text) { return QString::fromUtf16(text); }
+QString OverusedQ(const char16_t* text) { return QString::fromUtf16(text); }
 
 std::u16string FilledCaption(std::u16string pattern, const std::u16string& value) {
   const size_t at = pattern.find(u"%s");
@@ -49,7 +49,7 @@ TUpDownEdit* OverusedNumberEdit(QWidget* parent, int32_t min, int32_t max, int32
 TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* parent)
     : TFloatingNonModalForm(parent), FHooks(std::move(hooks)) {
   setObjectName("OverusedWordsForm");
-  setWindowTitle(Q(u"Overused Words"));
+  setWindowTitle(OverusedQ(u"Overused Words"));
   setWindowFlag(Qt::Tool, true);
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetHelpId(HelpContext);
@@ -60,23 +60,23 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   TooCloseTabSheet = new QWidget(PgCtrl);
   StatsTabSheet = new QWidget(PgCtrl);
   SentTabSheet = new QWidget(PgCtrl);
-  PgCtrl->addTab(TooCloseTabSheet, Q(u" Repetitions "));
-  PgCtrl->addTab(StatsTabSheet, Q(u" Frequencies "));
-  PgCtrl->addTab(SentTabSheet, Q(u"Overlong Sentences"));
+  PgCtrl->addTab(TooCloseTabSheet, OverusedQ(u" Repetitions "));
+  PgCtrl->addTab(StatsTabSheet, OverusedQ(u" Frequencies "));
+  PgCtrl->addTab(SentTabSheet, OverusedQ(u"Overlong Sentences"));
   BuildFrequencyPage();
 
-  InflectChkBx = new QCheckBox(Q(u"Report in&flected forms"), TooCloseTabSheet);
-  InflectBtn = new QPushButton(Q(u"&Custom..."), TooCloseTabSheet);
-  HomophoneChkBx = new QCheckBox(Q(u"Report &homophones"), TooCloseTabSheet);
-  HomophoneBtn = new QPushButton(Q(u"C&ustom..."), TooCloseTabSheet);
-  auto* distanceLabel = new QLabel(Q(u"Ign&ore repetitions\nseparated by at least"), TooCloseTabSheet);
+  InflectChkBx = new QCheckBox(OverusedQ(u"Report in&flected forms"), TooCloseTabSheet);
+  InflectBtn = new QPushButton(OverusedQ(u"&Custom..."), TooCloseTabSheet);
+  HomophoneChkBx = new QCheckBox(OverusedQ(u"Report &homophones"), TooCloseTabSheet);
+  HomophoneBtn = new QPushButton(OverusedQ(u"C&ustom..."), TooCloseTabSheet);
+  auto* distanceLabel = new QLabel(OverusedQ(u"Ign&ore repetitions\nseparated by at least"), TooCloseTabSheet);
   MinDistUpDnEdt = OverusedNumberEdit(TooCloseTabSheet, MinRepetitionDistance, MaxRepetitionDistance, options.MinDistance);
   distanceLabel->setBuddy(MinDistUpDnEdt);
-  PrevBtn = new QPushButton(Q(u"&Previous"), TooCloseTabSheet);
-  NextBtn = new QPushButton(Q(u"&Next"), TooCloseTabSheet);
+  PrevBtn = new QPushButton(OverusedQ(u"&Previous"), TooCloseTabSheet);
+  NextBtn = new QPushButton(OverusedQ(u"&Next"), TooCloseTabSheet);
   NextBtn->setDefault(true);
-  IgnoreBtn = new QPushButton(Q(u"Always &Ignore"), TooCloseTabSheet);
-  IgnoredBtn = new QPushButton(Q(u"Words to I&gnore..."), TooCloseTabSheet);
+  IgnoreBtn = new QPushButton(OverusedQ(u"Always &Ignore"), TooCloseTabSheet);
+  IgnoredBtn = new QPushButton(OverusedQ(u"Words to I&gnore..."), TooCloseTabSheet);
   auto* repetitions = new QGridLayout(TooCloseTabSheet);
   repetitions->addWidget(InflectChkBx, 0, 0, 1, 2);
   repetitions->addWidget(InflectBtn, 0, 2);
@@ -86,7 +86,7 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   auto* distance = new QHBoxLayout;
   distance->addWidget(MinDistUpDnEdt);
   distance->addSpacing(18);
-  distance->addWidget(new QLabel(Q(u"words"), TooCloseTabSheet));
+  distance->addWidget(new QLabel(OverusedQ(u"words"), TooCloseTabSheet));
   distance->addStretch(1);
   repetitions->addLayout(distance, 2, 1, 1, 2);
   auto* searchRow = new QHBoxLayout;
@@ -94,17 +94,17 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   repetitions->addLayout(searchRow, 3, 0, 1, 3);
   repetitions->setRowStretch(4, 1);
 
-  auto* sizeLabel = new QLabel(Q(u"&Sentences of at least"), SentTabSheet);
+  auto* sizeLabel = new QLabel(OverusedQ(u"&Sentences of at least"), SentTabSheet);
   SentSizeEdt = OverusedNumberEdit(SentTabSheet, MinSentenceSize, MaxSentenceSize, options.SentSize);
   sizeLabel->setBuddy(SentSizeEdt);
-  SentPrevBtn = new QPushButton(Q(u"&Previous"), SentTabSheet);
-  SentNextBtn = new QPushButton(Q(u"&Next"), SentTabSheet);
+  SentPrevBtn = new QPushButton(OverusedQ(u"&Previous"), SentTabSheet);
+  SentNextBtn = new QPushButton(OverusedQ(u"&Next"), SentTabSheet);
   auto* sentences = new QGridLayout(SentTabSheet);
   auto* sizeRow = new QHBoxLayout;
   sizeRow->addWidget(sizeLabel);
   sizeRow->addWidget(SentSizeEdt);
   sizeRow->addSpacing(18);
-  sizeRow->addWidget(new QLabel(Q(u"words are overlong"), SentTabSheet));
+  sizeRow->addWidget(new QLabel(OverusedQ(u"words are overlong"), SentTabSheet));
   sizeRow->addStretch(1);
   sentences->addLayout(sizeRow, 0, 0);
   auto* sentRow = new QHBoxLayout;
@@ -114,7 +114,7 @@ TOverusedWordsForm::TOverusedWordsForm(TOverusedWordsHooks hooks, QWidget* paren
   sentences->addLayout(sentRow, 1, 0);
   sentences->setRowStretch(2, 1);
 
-  CloseBtn = new QPushButton(Q(u"Close"), this);
+  CloseBtn = new QPushButton(OverusedQ(u"Close"), this);
   auto* main = new QVBoxLayout(this);
   main->addWidget(PgCtrl, 1);
   auto* bottom = new QHBoxLayout;
@@ -293,7 +293,7 @@ void TOverusedWordsForm::EditList(TWordListKind kind) {
     for (QVBoxLayout* column : form.findChildren<QVBoxLayout*>()) {
       const int at = column->indexOf(form.StrEdt);
       if (at < 0) continue;
-      auto* note = new QLabel(Q(notes[index]), &form);
+      auto* note = new QLabel(OverusedQ(notes[index]), &form);
       note->setObjectName("ExplanationLbl");
       column->insertWidget(at + 1, note);
       break;

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "document/model/FieldResults.h"
 #include "document/model/TAutoList.h"
 
 namespace tessarin {
 
 class TDoc;
 
-constexpr int32_t NoNumberKind = 255;
 constexpr int32_t BulletNumberKind = 23;
 
 struct TNumberStyleItem {
