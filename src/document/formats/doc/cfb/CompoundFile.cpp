@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <set>
 
 #include "foundation/Errors.h"
 #include "platform/IFileAccess.h"
@@ -143,6 +144,7 @@ bool TCompoundFileReader::Open() {
     std::u16string Folder;
   };
   std::vector<TPending> pending;
+  std::set<std::u16string> paths;
   const uint32_t rootChild = CfbDWord(d + 0x4C);
   if (rootChild != NoStream) pending.push_back({rootChild, u""});
   while (!pending.empty()) {
@@ -163,11 +165,19 @@ bool TCompoundFileReader::Open() {
     }
     const uint8_t type = e[66];
     const std::u16string path = at.Folder.empty() ? name : at.Folder + u"/" + name;
-    if (type == 1 || type == 2) FEntries.push_back({path, type, CfbDWord(e + 0x74), CfbDWord(e + 0x78)});
     for (int link : {0x44, 0x48}) {
       const uint32_t sibling = CfbDWord(e + link);
       if (sibling != NoStream) pending.push_back({sibling, at.Folder});
     }
+    // A path names one entry, so that what is listed can be read and written again: a name
+    // that is empty or holds the separator, or repeats a name met before in its storage
+    // (names compare without regard to case), cannot be named by a path; such an entry and
+    // what lies below it are left out.
+    if (type != 1 && type != 2) continue;
+    std::u16string folded(path);
+    for (char16_t& c : folded) c = FoldAscii(c);
+    if (name.empty() || name.find(u'/') != std::u16string::npos || !paths.insert(std::move(folded)).second) continue;
+    FEntries.push_back({path, type, CfbDWord(e + 0x74), CfbDWord(e + 0x78)});
     const uint32_t child = CfbDWord(e + 0x4C);
     if (type == 1 && child != NoStream) pending.push_back({child, path});
   }
@@ -209,7 +219,15 @@ std::optional<std::string> TCompoundFileReader::ReadStream(std::u16string_view p
 
 // --- writer ---
 
-void TCompoundFileWriter::SetStream(std::u16string_view path, std::string data) { FStreams[std::u16string(path)] = std::move(data); }
+bool TCompoundFileWriter::TNameLess::operator()(const std::u16string& a, const std::u16string& b) const {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                      [](char16_t x, char16_t y) { return FoldAscii(x) < FoldAscii(y); });
+}
+
+void TCompoundFileWriter::SetStream(std::u16string_view path, std::string data) {
+  // A path met again in another case keeps the spelling it was first written with.
+  FStreams[std::u16string(path)] = std::move(data);
+}
 
 std::string* TCompoundFileWriter::Stream(std::u16string_view path) {
   const auto found = FStreams.find(std::u16string(path));

@@ -73,8 +73,9 @@ public:
   TCompoundFileWriter(const TCompoundFileWriter&) = delete;
   TCompoundFileWriter& operator=(const TCompoundFileWriter&) = delete;
 
-  // path: storage names and the stream name separated by "/"; a stream written twice keeps
-  // the last data. Names longer than 31 characters are cut.
+  // path: storage names and the stream name separated by "/"; a stream written twice (names
+  // compare without regard to ASCII case, as readers look them up) keeps the last data. Names
+  // longer than 31 characters are cut.
   void SetStream(std::u16string_view path, std::string data);
   // Position and length of a stream's data as the writer holds it; for writers that patch a
   // header after the rest (nullptr when the stream was not set).
@@ -82,7 +83,10 @@ public:
   std::string Build() const;
 
 private:
-  std::map<std::u16string, std::string> FStreams;
+  struct TNameLess {
+    bool operator()(const std::u16string& a, const std::u16string& b) const;
+  };
+  std::map<std::u16string, std::string, TNameLess> FStreams;
 };
 
 // The four bytes of a little-endian number at p.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include "document/io/ContainerProbes.h"
 #include "foundation/Errors.h"
@@ -137,6 +140,77 @@ TEST(CompoundFileTest, ANameWithoutItsTerminatorReadsAsTheLongestNameAFileCanHol
   TOpened copy(again.Build());
   ASSERT_TRUE(copy.Reader.Open());
   EXPECT_EQ(copy.Reader.ReadStream(name), Pattern(100, 'w'));
+}
+
+// The directory entry named `from` (the writer lays out names in full) is renamed in place.
+void RenameEntry(std::string& bytes, std::u16string_view from, std::u16string_view to) {
+  const size_t dir = (size_t(DWordAt(bytes, 0x30)) + 1) * 512;
+  for (size_t entry = dir; entry + 128 <= bytes.size(); entry += 128) {
+    if (std::u16string_view(reinterpret_cast<const char16_t*>(bytes.data() + entry), from.size()) != from ||
+        bytes[entry + 64] != char((from.size() + 1) * 2))
+      continue;
+    for (size_t k = 0; k < 32; ++k) {
+      const char16_t c = k < to.size() ? to[k] : u'\0';
+      bytes[entry + 2 * k] = char(c & 0xFF);
+      bytes[entry + 2 * k + 1] = char(c >> 8);
+    }
+    bytes[entry + 64] = char((to.size() + 1) * 2);
+    return;
+  }
+  FAIL() << "no entry of that name";
+}
+
+// Names no path can tell apart (a repeat in another case, one holding the separator, an empty
+// storage name) would list entries that read back as others' data, or not at all, once the
+// file is written again: they are left out, and everything listed reads and writes again.
+TEST(CompoundFileTest, EntriesThatNoPathCanNameAreLeftOutSoEveryListedOneWritesAgain) {
+  TCompoundFileWriter writer;
+  writer.SetStream(u"AAAA", Pattern(100, 'a'));
+  writer.SetStream(u"BBBB", Pattern(200, 'b'));
+  writer.SetStream(u"CCCCC", Pattern(300, 'c'));
+  writer.SetStream(u"S/T", Pattern(400, 'd'));
+  writer.SetStream(u"U/V", Pattern(500, 'e'));
+  writer.SetStream(u"X", Pattern(600, 'f'));
+  writer.SetStream(u"Y/Z", Pattern(700, 'g'));
+  std::string bytes = writer.Build();
+  RenameEntry(bytes, u"BBBB", u"aaaa");
+  RenameEntry(bytes, u"CCCCC", u"/mbol");
+  RenameEntry(bytes, u"U", u"");
+  RenameEntry(bytes, u"Y", u"x");
+  TOpened opened(bytes);
+  ASSERT_TRUE(opened.Reader.Open());
+  std::vector<std::u16string> streams;
+  TCompoundFileWriter again;
+  for (const TCompoundEntry& entry : opened.Reader.Entries()) {
+    if (entry.Type != 2) continue;
+    streams.push_back(entry.Path);
+    again.SetStream(entry.Path, *opened.Reader.ReadStream(entry.Path));
+  }
+  std::sort(streams.begin(), streams.end(), [](const std::u16string& a, const std::u16string& b) {
+    return std::toupper(int(a[0])) < std::toupper(int(b[0]));
+  });
+  // One of each pair that clashes; which one depends on the order the directory is walked.
+  ASSERT_EQ(streams.size(), 3u);
+  EXPECT_TRUE(streams[0] == u"AAAA" || streams[0] == u"aaaa");
+  EXPECT_EQ(streams[1], u"S/T");
+  EXPECT_TRUE(streams[2] == u"X" || streams[2] == u"x/Z");
+  TOpened copy(again.Build());
+  ASSERT_TRUE(copy.Reader.Open());
+  for (const std::u16string& path : streams) EXPECT_EQ(copy.Reader.ReadStream(path), opened.Reader.ReadStream(path));
+}
+
+// Two paths that differ in case only are one stream to every reader: the writer keeps the last
+// data under the first spelling rather than writing two entries of one name.
+TEST(CompoundFileTest, TheWriterTakesPathsInAnotherCaseAsTheSameStream) {
+  TCompoundFileWriter writer;
+  writer.SetStream(u"Data", Pattern(10, 'a'));
+  writer.SetStream(u"DATA", Pattern(20, 'b'));
+  ASSERT_NE(writer.Stream(u"data"), nullptr);
+  TOpened opened(writer.Build());
+  ASSERT_TRUE(opened.Reader.Open());
+  ASSERT_EQ(opened.Reader.Entries().size(), 2u);
+  EXPECT_EQ(opened.Reader.Entries()[1].Path, u"Data");
+  EXPECT_EQ(opened.Reader.ReadStream(u"Data"), Pattern(20, 'b'));
 }
 
 TEST(CompoundFileTest, ACutFileIsRefusedNotReadPastItsEnd) {
