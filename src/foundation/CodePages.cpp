@@ -1,5 +1,4 @@
 #include "foundation/CodePages.h"
-#include "foundation/CodePageSplitting.h"
 
 #include <algorithm>
 #include <array>

@@ -81,6 +81,9 @@ struct TCodePageRuns {
   std::vector<int32_t> Ends;  // exclusive end of each run
 };
 TCodePageRuns SplitByCodePage(std::u16string_view text);
+// The same runs in place of what the runs held: a reader that keeps them from call to call
+// allocates nothing per run of a long document once the buffers have grown.
+void SplitByCodePage(std::u16string_view text, TCodePageRuns& runs);
 
 // A code page the system does not know is read as DefaultCodePage (and that, if unknown too, as
 // 1252), so that text is never lost for a page named by damaged input.

@@ -1,6 +1,7 @@
 #include "foundation/Urls.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/InternetAddresses.h"
 
@@ -158,6 +159,22 @@ std::string CombineURL(std::string_view baseText, std::string_view relativeText,
     }
   }
   return Assemble(components);
+}
+
+std::string PercentDecoded(std::string_view text) {
+  const auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+  const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  std::string result;
+  result.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && isHex(text[i + 1]) && isHex(text[i + 2])) {
+      result += char(hex(text[i + 1]) * 16 + hex(text[i + 2]));
+      i += 2;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
 }
 
 std::string AddHttpPrefix(std::string_view text) {

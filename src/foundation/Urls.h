@@ -31,6 +31,10 @@ std::string CombineURL(std::string_view base, std::string_view relative, TURLCom
 // "http://" in front unless the text starts with a known scheme and ":" or with "www".
 std::string AddHttpPrefix(std::string_view text);
 
+// Every "%" followed by two hexadecimal digits replaced by the byte they name; a "%" without
+// them stands as it is. The result may hold a zero byte, which a path must refuse.
+std::string PercentDecoded(std::string_view text);
+
 // The upper-cased extension is ".LNK".
 bool IsShortcutFile(std::string_view fileName);
 // The rest of the first line that begins with "URL="; without one, the text itself.

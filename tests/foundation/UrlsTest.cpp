@@ -76,6 +76,14 @@ TEST(UrlsTest, HttpPrefixOnlyWhenThereIsNoSchemeOrWww) {
   EXPECT_EQ(AddHttpPrefix("httpx://a.b"), "http://httpx://a.b");
 }
 
+TEST(UrlsTest, PercentEscapesAreDecodedOnlyWhenWhole) {
+  EXPECT_EQ(PercentDecoded("/a%20b/%C3%A9t%c3%a9.png"), "/a b/\xC3\xA9t\xC3\xA9.png");
+  EXPECT_EQ(PercentDecoded("100%"), "100%");
+  EXPECT_EQ(PercentDecoded("%4"), "%4");
+  EXPECT_EQ(PercentDecoded("%zz%41"), "%zzA");
+  EXPECT_EQ(PercentDecoded("a%00b"), std::string("a\0b", 3));
+}
+
 TEST(UrlsTest, ShortcutFiles) {
   EXPECT_TRUE(IsShortcutFile("/a/b/Name.LnK"));
   EXPECT_FALSE(IsShortcutFile("lnk"));

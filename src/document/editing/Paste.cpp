@@ -33,6 +33,7 @@
 #include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
 #include "foundation/Paths.h"
+#include "foundation/Urls.h"
 #include "foundation/TFontManager.h"
 #include "foundation/Utf8.h"
 #include "platform/IClipboard.h"
@@ -254,7 +255,6 @@ std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& by
   std::string line;
   const auto flush = [&] {
     if (line.rfind("file://", 0) == 0) {
-      std::string path;
       size_t i = 7;
       // "file://host/path": only the local host is this machine.
       if (line.compare(i, 9, "localhost") == 0) i += 9;
@@ -262,15 +262,7 @@ std::vector<std::filesystem::path> FilesOfUriList(const std::vector<uint8_t>& by
         line.clear();
         return;
       }
-      for (; i < line.size(); ++i) {
-        if (line[i] == '%' && i + 2 < line.size() && std::isxdigit(static_cast<unsigned char>(line[i + 1])) &&
-            std::isxdigit(static_cast<unsigned char>(line[i + 2]))) {
-          path += char(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-          i += 2;
-        } else {
-          path += line[i];
-        }
-      }
+      const std::string path = PercentDecoded(std::string_view(line).substr(i));
       if (path.find('\0') == std::string::npos) files.emplace_back(path);
     }
     line.clear();

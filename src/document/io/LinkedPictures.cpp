@@ -10,6 +10,7 @@
 #include "document/model/TDocObject.h"
 #include "foundation/Paths.h"
 #include "foundation/TempFiles.h"
+#include "foundation/Urls.h"
 #include "foundation/Utf8.h"
 #include "platform/IPictureDecoder.h"
 #include "platform/IPictureFetcher.h"
@@ -32,20 +33,6 @@ std::string SchemeOf(std::string_view address) {
     scheme += char(std::tolower(static_cast<unsigned char>(c)));
   }
   return scheme;
-}
-
-std::string PercentDecoded(std::string_view text) {
-  std::string result;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
-        std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
-      result += char(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
-      i += 2;
-    } else {
-      result += text[i];
-    }
-  }
-  return result;
 }
 
 }  // namespace

@@ -507,32 +507,6 @@ void FixLinkedPictures(TDoc& doc, ILinkedPictures& pictures) {
   pictures.EndLoad();
 }
 
-// Takes the bookmark out of the text; any text inside it stays.
-void RemoveBookmark(TDoc& doc, TField& bookmark) {
-  const int32_t ref = bookmark.TagRef();
-  for (int32_t p = 0; p < doc.ParCount(); ++p) {
-    TMemory& content = doc.Par(p).Content();
-    for (int32_t i = 0; i + TagSize <= content.Count();) {
-      const uint8_t* data = content.Data();
-      if (data[i] != 0) {
-        i = TextRunEnd(data, i, content.Count());
-        continue;
-      }
-      const uint8_t kind = TagKind(data + i);
-      if ((kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) && TagValue(data + i) == ref) {
-        content.Delete(i, TagSize);
-        if (kind == TagKinds::FieldEnd) {
-          doc.TakeField(bookmark);
-          return;
-        }
-        continue;
-      }
-      i += TagSize;
-    }
-  }
-  doc.TakeField(bookmark);
-}
-
 // The numbers after the name's prefix, split at "_"; empty when any part is not a number.
 std::vector<int32_t> BookmarkNumbers(std::u16string_view name, std::u16string_view prefix) {
   std::vector<int32_t> numbers;
@@ -579,7 +553,7 @@ void TakeInternalBookmarks(TLoadContext& context) {
       file.WritingTarget = numbers[1];
       file.WritingTargetRelativeTo = numbers[2];
     }
-    RemoveBookmark(doc, *found);
+    RemoveLoadedBookmark(doc, *found);
   }
 }
 

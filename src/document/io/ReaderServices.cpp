@@ -233,6 +233,31 @@ bool LeadingTagsHaveFieldStart(const TPar& par, const TField& field) {
   return found;
 }
 
+void RemoveLoadedBookmark(TDoc& doc, TField& bookmark) {
+  const int32_t ref = bookmark.TagRef();
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    TMemory& content = doc.Par(p).Content();
+    for (int32_t i = 0; i + TagSize <= content.Count();) {
+      const uint8_t* data = content.Data();
+      if (data[i] != 0) {
+        i = TextRunEnd(data, i, content.Count());
+        continue;
+      }
+      const uint8_t kind = TagKind(data + i);
+      if ((kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) && TagValue(data + i) == ref) {
+        content.Delete(i, TagSize);
+        if (kind == TagKinds::FieldEnd) {
+          doc.TakeField(bookmark);
+          return;
+        }
+        continue;
+      }
+      i += TagSize;
+    }
+  }
+  doc.TakeField(bookmark);
+}
+
 void CloseOpenFields(TLoadContext& context) {
   for (auto it = context.OpenFields.rbegin(); it != context.OpenFields.rend(); ++it)
     AppendTag(context.CurrentPar->Content(), TagKinds::FieldEnd, (*it)->TagRef());

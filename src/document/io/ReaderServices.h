@@ -11,6 +11,7 @@
 namespace tessarin {
 
 class TAutoList;
+class TDoc;
 class TField;
 class TLoadContext;
 class TMemory;
@@ -41,6 +42,8 @@ void FixStyleBaseLoops(TStyleList& styles, const TCharFormat& defaultCharFormat)
 // The paragraph holds, before any text, only format and field tags, among them the start of
 // the field.
 bool LeadingTagsHaveFieldStart(const TPar& par, const TField& field);
+// Takes the bookmark out of the loaded text and the document: any text inside it stays.
+void RemoveLoadedBookmark(TDoc& doc, TField& bookmark);
 // Ends every field still open in the current paragraph, the last opened first.
 void CloseOpenFields(TLoadContext& context);
 // Opens a field of class 0 at the end of the current paragraph. kind 255 takes the kind from

@@ -17,7 +17,7 @@
 
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
-#include "foundation/CodePageSplitting.h"
+#include "foundation/CodePages.h"
 #include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
 

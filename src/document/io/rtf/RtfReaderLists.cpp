@@ -379,17 +379,11 @@ void TRtfReader::ResolvePictureBullets() {
     first.Content().Assign(kept);
     for (size_t i = 0; i < pictures.size(); ++i)
       if (!used[i]) doc.ObjectRegistry().UnregisterObject(*pictures[i]);
+    doc.TakeField(*bookmark);
   } else {
     // Over a paragraph end only the bookmark goes, and its text stays.
-    first.Content().Delete(start, TagSize);
-    for (int32_t p = par; p < doc.ParCount(); ++p) {
-      const int32_t at = FindFieldTag(doc.Par(p), TagKinds::FieldEnd, ref, 0);
-      if (at < 0) continue;
-      doc.Par(p).Content().Delete(at, TagSize);
-      break;
-    }
+    RemoveLoadedBookmark(doc, *bookmark);
   }
-  doc.TakeField(*bookmark);
 }
 
 }  // namespace tessarin
