@@ -117,6 +117,10 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
   start.Offset = std::clamp(start.Offset, 0, ParLength(doc, start.Par));
   end.Offset = std::clamp(end.Offset, 0, ParLength(doc, end.Par));
   if (CompareDocPos(end, start) < 0) std::swap(start, end);
+  // A range never leaves the story it starts in: joining a story's last paragraph with the first
+  // one of the story after it would hand that paragraph, and the marks in it, to the wrong story.
+  if (const int32_t last = doc.StoryLastPar(doc.StoryOfPar(start.Par)); end.Par > last)
+    MakeDocPos(last, ParLength(doc, last), end);
   const TDocPos endAsGiven = end;
 
   // Text would run into a table's structure.
@@ -150,7 +154,9 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
     if (start.Offset > 0 && !IsTablePar(doc, end.Par) && end.Par < lastDocPar && IsTablePar(doc, end.Par + 1)) {
       moveBack();
     } else if (end.Par == storyLast || end.Par == story.Finish.Par) {
-      if (!(flags & DeleteFlag::MayRemoveLastMark) || storyIndex != Story::Main) {
+      // The last mark goes by taking the paragraph out up to the end of the paragraph list;
+      // with another story after the text, that would join the two.
+      if (!(flags & DeleteFlag::MayRemoveLastMark) || storyIndex != Story::Main || storyLast < lastDocPar) {
         moveBack();
       } else {
         TDocRange table;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../model/PageOpsTestHelpers.h"
 #include "EditTestHelpers.h"
 #include "document/editing/TableQueries.h"
 #include "foundation/TStyle.h"
@@ -121,6 +122,38 @@ TEST_F(TEditPrimitivesTest, TheLastMarkOfAStoryStays) {
   EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, TDocPos{1, 0, 0, 0}, 0, TDocPos{1, 4, 0, 0}); },
                    "last paragraph");
   EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"One|", "|"}));
+}
+
+// A deletion never joins the last paragraph of the text with the first one of the headers and
+// footers after it: that paragraph would move into the text, its area's marks with it, and the
+// area's range would outlive its paragraph.
+TEST_F(TEditPrimitivesTest, ADeletionStaysInTheStoryItStartsIn) {
+  const struct {
+    const char* Name;
+    const char* Text;
+    TDocPos Start, End;
+    int32_t Flags;
+    std::vector<std::string> Main;
+  } cases[] = {
+      {"the text's last mark, as a cut of the empty last paragraph", "One\n\n", {1, 0, 0, 0}, {1, 1, 0, 0},
+       DeleteFlag::MayRemoveLastMark, {"One|", "|"}},
+      {"the last mark of a paragraph with text", "One\nTwo\n", {1, 1, 0, 0}, {1, 4, 0, 0},
+       DeleteFlag::MayRemoveLastMark, {"One|", "T|"}},
+      {"a range that ends in the headers", "One\n\n", {0, 1, 0, 0}, {2, 2, 0, 0}, 0, {"O|"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(TStoryTexts{c.Text, "", "", "{<h1}Head{par}{>h1}"});
+    TField& area = HeaderFooterArea(Builder, "h1");
+    doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &area;
+    doc->FieldIndex().MarkDirty();
+    EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, c.Start, c.Flags, c.End); }, c.Name);
+    EXPECT_EQ(StoryText(*doc, Story::Main), c.Main) << c.Name;
+    EXPECT_EQ(StoryText(*doc, Story::HeadersFooters), (std::vector<std::string>{"Head|"})) << c.Name;
+    TDocRange range;
+    ASSERT_TRUE(doc->FieldIndex().GetFieldRange(area, range)) << c.Name;
+    EXPECT_EQ(doc->StoryOfPar(range.Start.Par), Story::HeadersFooters) << c.Name;
+    EXPECT_LT(range.Finish.Par, doc->ParCount()) << c.Name;
+  }
 }
 
 // The paragraph left takes its style's formats again, in the main text (style applied again) as
