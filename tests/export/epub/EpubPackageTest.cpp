@@ -265,9 +265,12 @@ TEST_F(EpubPackageTest, FixtureBooksHaveTheContainerLayoutAndPassTheValidator) {
     GTEST_SKIP() << "epubcheck is not installed";
   }
   // The validator is a Java program: one run per book, its report kept in the failure message.
+  // Each run is short, so the quick compiler alone and the serial collector cost far less
+  // processor time than the virtual machine's defaults, which matters on a two-core machine.
   for (const fs::path& book : books) {
     const fs::path report = book.string() + ".txt";
-    const std::string command = "/usr/bin/java -jar " + std::string(validator) + " -q '" + book.string() + "' >'" + report.string() + "' 2>&1";
+    const std::string command = "/usr/bin/java -XX:TieredStopAtLevel=1 -XX:+UseSerialGC -jar " + std::string(validator) +
+                                " -q '" + book.string() + "' >'" + report.string() + "' 2>&1";
     const int status = std::system(command.c_str());
     std::ifstream in(report);
     std::stringstream text;
