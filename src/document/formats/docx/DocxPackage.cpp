@@ -339,7 +339,7 @@ void TDocxReader::ReadProperties() {
     TDocProps& props = FDoc.Props();
     for (const auto& child : core->Tree().Children) {
       const std::string& name = child->Name;
-      const std::u16string& text = child->Text;
+      const std::u16string text(child->Text);
       if (name == "dc:title") props.Title = text;
       else if (name == "dc:subject") props.Subject = text;
       else if (name == "dc:creator") props.Author = text;

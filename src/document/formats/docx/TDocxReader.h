@@ -117,7 +117,7 @@ public:
   void ReadChildren(const TXML& element);
   void ReadParagraph(const TXML& p);
   void ReadRun(const TXML& r);
-  void ReadText(const std::u16string& text);
+  void ReadText(std::u16string_view text);
   void ReadSymbol(const TXML& sym);
   void ReadBreak(const TXML& br);
   void ReadFieldChar(const TXML& fldChar);
@@ -226,6 +226,13 @@ public:
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
+  // The font that shows text of a code page in place of the font in force, for the last pair
+  // asked: consecutive runs nearly always ask the same. The font list only grows while a
+  // document is read, so an answer once given stays right.
+  int32_t FPageFontFor = -1;
+  int32_t FPageFontCodePage = 0;
+  int32_t FPageFont = -1;
+  int32_t FontForCodePage(int32_t font, int32_t codePage);
   bool FInParagraph = false;
   bool FInHeaderFooter = false;
   bool FInTocField = false;

@@ -184,7 +184,7 @@ void TOdtReader::ReadMeta() {
   TDocProps& props = FDoc.Props();
   for (const auto& child : meta->FindChild("office:meta").Children) {
     const std::string& name = child->Name;
-    const std::u16string& text = child->Text;
+    const std::u16string text(child->Text);
     if (name == "dc:title") props.Title = text;
     else if (name == "dc:subject") props.Subject = text;
     else if (name == "meta:initial-creator") props.Author = text;

@@ -28,7 +28,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void AppendCode(std::u16string& out, uint32_t code) {
+template <class TText>
+void AppendCode(TText& out, uint32_t code) {
   if (code < 0x10000) {
     out += char16_t(code);
   } else {
@@ -41,7 +42,8 @@ void AppendCode(std::u16string& out, uint32_t code) {
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
-void AppendReference(std::string_view ref, std::u16string& out) {
+template <class TText>
+void AppendReference(std::string_view ref, TText& out) {
   if (ref == "lt") out += u'<';
   else if (ref == "gt") out += u'>';
   else if (ref == "amp") out += u'&';
@@ -71,7 +73,8 @@ void AppendReference(std::string_view ref, std::u16string& out) {
 // dropped; a byte that does not start a well-formed UTF-8 sequence becomes U+FFFD and only that
 // byte is consumed. Encoded surrogate halves are kept: earlier files of the program's own
 // writer stored each half of a pair that way.
-void DecodeText(std::string_view s, std::u16string& out, bool breaksAsBlanks = false) {
+template <class TText>
+void DecodeText(std::string_view s, TText& out, bool breaksAsBlanks = false) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
@@ -139,7 +142,7 @@ void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 #endif
 }
 
-void TrimBlanks(std::u16string& text) {
+void TrimBlanks(std::pmr::u16string& text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) {
     text.clear();
@@ -639,7 +642,8 @@ void TXML::operator delete(TXML* node, std::destroying_delete_t) noexcept {
 
 void TXML::TArenaRelease::operator()(TXmlArena* arena) const noexcept { delete arena; }
 
-TXML::TXML(std::string_view name, std::pmr::memory_resource* arena) : Name(name), Attributes(arena), Children(arena) {}
+TXML::TXML(std::string_view name, std::pmr::memory_resource* arena)
+    : Name(name), Text(arena), Attributes(arena), Children(arena) {}
 
 TXML::~TXML() {
   std::vector<std::unique_ptr<TXML>> pending;

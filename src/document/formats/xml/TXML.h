@@ -45,7 +45,10 @@ public:
   // The element name as written, prefix included ("w:p"); for a comment node its key.
   std::string Name;
   // All text runs of the element, concatenated; the order of text and children is not kept.
-  std::u16string Text;
+  // A parsed node's text lives in its tree's arena, as its lists do: most elements of a large
+  // part hold a word or two, and a block of the general allocator for each cost more to make
+  // and to free than the parse spent on the word.
+  std::pmr::u16string Text;
   bool PreserveSpace = false;  // xml:space="preserve" is in force for the element
   bool Comment = false;        // written as a "<!-- key=value -->" comment
   std::pmr::vector<std::pair<std::pmr::string, std::pmr::u16string>> Attributes;

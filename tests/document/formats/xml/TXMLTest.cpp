@@ -38,7 +38,7 @@ TEST(TXMLTest, ElementTextDecodesReferencesAndDropsWhatItCannotRead) {
   for (const auto& c : cases) {
     const auto root = Parse(c.Xml);
     ASSERT_TRUE(root) << c.Xml;
-    EXPECT_EQ(root->Text, c.Text) << c.Xml;
+    EXPECT_EQ(std::u16string_view(root->Text), c.Text) << c.Xml;
   }
 }
 
@@ -142,7 +142,7 @@ TEST(TXMLTest, TreesMadeAndFreedOnSeveralThreadsKeepTheirOwnNodes) {
     if (root.Attr("id") != Utf8ToWide(std::to_string(id)) || root.Children.size() != 3000) return false;
     for (size_t i = 0; i < root.Children.size(); i += 499)
       if (root.Children[i]->Attr("n") != Utf8ToWide(std::to_string(i)) ||
-          root.Children[i]->Text != Utf8ToWide(std::to_string(id)))
+          std::u16string_view(root.Children[i]->Text) != Utf8ToWide(std::to_string(id)))
         return false;
     return true;
   };
