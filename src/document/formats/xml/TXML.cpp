@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -171,6 +172,15 @@ public:
     for (const auto& [place, alignment] : FLarge) ::operator delete(place, std::align_val_t(alignment));
   }
 
+  // Everything made so far is given up, and its blocks are used again from the first.
+  void Reset() {
+    for (const auto& [place, alignment] : FLarge) ::operator delete(place, std::align_val_t(alignment));
+    FLarge.clear();
+    FBlock = 0;
+    FNext = FBlocks.empty() ? nullptr : static_cast<char*>(FBlocks.front().first);
+    FLeft = FBlocks.empty() ? 0 : FBlocks.front().second;
+  }
+
 private:
   static constexpr size_t FirstBlockSize = size_t(64) << 10;
   static constexpr size_t HugePageSize = size_t(2) << 20;
@@ -206,11 +216,16 @@ private:
     }
     size_t pad = size_t(-reinterpret_cast<uintptr_t>(FNext)) & (alignment - 1);
     if (FNext == nullptr || pad + bytes > FLeft) {
-      const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
-      FBlocks.emplace_back(nullptr, size);
-      FBlocks.back().first = NewBlock(size);
-      FNext = static_cast<char*>(FBlocks.back().first);
-      FLeft = size;
+      if (FNext != nullptr && FBlock + 1 < FBlocks.size()) {
+        ++FBlock;
+      } else {
+        const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
+        FBlocks.emplace_back(nullptr, size);
+        FBlocks.back().first = NewBlock(size);
+        FBlock = FBlocks.size() - 1;
+      }
+      FNext = static_cast<char*>(FBlocks[FBlock].first);
+      FLeft = FBlocks[FBlock].second;
       pad = 0;
     }
     void* place = FNext + pad;
@@ -224,13 +239,17 @@ private:
 
   std::vector<std::pair<void*, size_t>> FBlocks;
   std::vector<std::pair<void*, size_t>> FLarge;
+  size_t FBlock = 0;  // the block being filled
   char* FNext = nullptr;
   size_t FLeft = 0;
 };
 
 class TXmlParser {
+  friend class TXmlStreamedParse;
+
 public:
-  TXmlParser(std::string_view data, const TXmlReadOptions& options) : FData(data), FOptions(options) {
+  TXmlParser(std::string_view data, const TXmlReadOptions& options)
+      : FData(data), FOptions(options), FMaxNodes(options.MaxNodes) {
     // A zero byte ends every scan, as it ends the data.
     const size_t zero = FData.find('\0');
     if (zero != std::string_view::npos) FData = FData.substr(0, zero);
@@ -244,8 +263,40 @@ public:
   }
 
   TXmlReadResult Parse() {
+    Run();
+    return Finish();
+  }
+
+  // Parses up to the first element of that name among the root's children and stops behind its
+  // start tag; false when the data holds none, and the parse then went to its end.
+  bool RunToStreamed(std::string_view name) {
+    FStreamName = name;
+    FStreamWaiting = true;
+    Run();
+    return FStreamNode != nullptr && !FResult.Truncated;
+  }
+
+  // The rest of the data: each child of the streamed element goes to the reader when it ends,
+  // and is freed when the reader is done with it.
+  TXmlReadResult RunStreamed(const std::function<void(const TXML&)>& read) {
+    FRead = &read;
+    Run();
+    return Finish();
+  }
+
+  const TXML* Root() const { return FResult.Root.get(); }
+  int64_t Nodes() const { return FNodes; }
+  bool Truncated() const { return FResult.Truncated; }
+  void SetMaxNodes(int64_t maxNodes) { FMaxNodes = maxNodes; }
+
+private:
+  void Run() {
     const size_t n = FData.size();
     while (FPos < n) {
+      if (FStopped) {
+        FStopped = false;
+        return;
+      }
       if (FResult.Root && FStack.empty() && FSkipped == 0) break;
       if (FData[FPos] != '<') {
         const size_t next = FData.find('<', FPos);
@@ -256,6 +307,7 @@ public:
             TXML& run = NewChild(TextNodeName);
             DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
             if (OfficeTrims(FStack.back()->Name)) TrimBlanks(run.Text);
+            DeliverStreamed();
           } else {
             DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text, FOptions.OfficeText);
           }
@@ -283,6 +335,10 @@ public:
       FPos = j;
       if (!OpenElement(name)) break;
     }
+    FStopped = false;
+  }
+
+  TXmlReadResult Finish() {
     // Unterminated elements end with the data.
     while (!FStack.empty()) CloseElement();
     FResult.Nodes = FNodes;
@@ -290,7 +346,6 @@ public:
     return std::move(FResult);
   }
 
-private:
   void SkipPast(char c) {
     const size_t at = FData.find(c, FPos);
     FPos = at == std::string_view::npos ? FData.size() : at + 1;
@@ -324,11 +379,24 @@ private:
     if (equals == std::string_view::npos || !CountNode()) return;
     TXML& node = NewChild(trimmed.substr(0, equals));
     node.Text = AnsiToWide(trimmed.substr(equals + 1), CodePageDefault);
+    DeliverStreamed();
+  }
+
+  // A child of the streamed element that has ended goes to the reader and is freed, with all
+  // the scratch memory it took.
+  void DeliverStreamed() {
+    if (!FRead || FStack.empty() || FStack.back() != FStreamNode || FPending.size() <= FFirstChild.back()) return;
+    std::unique_ptr<TXML> child(FPending.back());
+    FPending.pop_back();
+    (*FRead)(*child);
+    child.reset();
+    FScratch->Reset();
   }
 
   TXML* MakeNode(std::string_view name) {
-    void* place = FArena->allocate(sizeof(TXML), alignof(TXML));
-    TXML* node = ::new (place) TXML(name, FArena.get());
+    TXmlArena* arena = FStreamNode && FRead ? FScratch.get() : FArena.get();
+    void* place = arena->allocate(sizeof(TXML), alignof(TXML));
+    TXML* node = ::new (place) TXML(name, arena);
     node->FInArena = true;
     return node;
   }
@@ -343,7 +411,7 @@ private:
   }
 
   bool CountNode() {
-    if (FNodes >= FOptions.MaxNodes) {
+    if (FNodes >= FMaxNodes) {
       FResult.Truncated = true;
       FPos = FData.size();
       return false;
@@ -417,8 +485,13 @@ private:
       if (node) FinishNode(*node);
       return false;
     }
+    // Only the first element of the name is streamed, as a reader finds only the first.
+    if (node && FStreamWaiting && !hasContent && FStack.size() == 1 && node->Name == FStreamName) FStreamWaiting = false;
     if (!hasContent) {
-      if (node) FinishNode(*node);
+      if (node) {
+        FinishNode(*node);
+        DeliverStreamed();
+      }
       return true;
     }
     if (skip) {
@@ -426,6 +499,12 @@ private:
     } else {
       FStack.push_back(node);
       FFirstChild.push_back(FPending.size());
+      if (FStreamWaiting && FStack.size() == 2 && node->Name == FStreamName) {
+        FStreamWaiting = false;
+        FStreamNode = node;
+        FScratch = std::make_unique<TXmlArena>();
+        FStopped = true;
+      }
     }
     return true;
   }
@@ -444,6 +523,12 @@ private:
     FFirstChild.pop_back();
     FinishNode(node);
     FStack.pop_back();
+    if (&node == FStreamNode) {
+      // What follows the streamed element is kept in the tree, as before it.
+      FStreamNode = nullptr;
+      return;
+    }
+    DeliverStreamed();
   }
 
   void FinishNode(TXML& node) const {
@@ -473,6 +558,15 @@ private:
   std::vector<std::pair<std::string_view, std::u16string>> FAttributes;
   int64_t FSkipped = 0;  // open elements below the depth limit
   int64_t FNodes = 0;
+  int64_t FMaxNodes;
+  // A streamed parse: the element whose children go to the reader one by one, and the arena
+  // their nodes take turns in. Before the result, so that it goes after the nodes in it.
+  std::string_view FStreamName;
+  bool FStreamWaiting = false;  // the element to stream has not been met yet
+  TXML* FStreamNode = nullptr;
+  const std::function<void(const TXML&)>* FRead = nullptr;
+  std::unique_ptr<TXmlArena> FScratch;
+  bool FStopped = false;
   TXmlReadResult FResult;
 };
 
@@ -749,6 +843,38 @@ void TXML::AddAttrW(std::string name, std::u16string value) { Attributes.emplace
 
 TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options) {
   return TXmlParser(data, options).Parse();
+}
+
+TXmlStreamedParse::TXmlStreamedParse(std::string data, const TXmlReadOptions& options, std::string_view element)
+    : FData(std::move(data)), FOptions(options) {
+  FParser = std::make_unique<TXmlParser>(FData, FOptions);
+  if (!FParser->RunToStreamed(element)) {
+    FResult = FParser->Finish();
+    FParser.reset();
+  }
+}
+
+TXmlStreamedParse::~TXmlStreamedParse() = default;
+
+const TXML* TXmlStreamedParse::Root() const { return FParser ? FParser->Root() : FResult.Root.get(); }
+
+bool TXmlStreamedParse::Waiting() const { return FParser != nullptr; }
+
+bool TXmlStreamedParse::RootHasChildren() const {
+  // A waiting parse stands inside one of the root's children.
+  if (FParser) return true;
+  return FResult.Root && !FResult.Root->Children.empty();
+}
+
+int64_t TXmlStreamedParse::Nodes() const { return FParser ? FParser->Nodes() : FResult.Nodes; }
+
+bool TXmlStreamedParse::Truncated() const { return FParser ? FParser->Truncated() : FResult.Truncated; }
+
+void TXmlStreamedParse::ReadStreamed(const std::function<void(const TXML&)>& read, int64_t maxNodes) {
+  if (!FParser) return;
+  FParser->SetMaxNodes(maxNodes);
+  FResult = FParser->RunStreamed(read);
+  FParser.reset();
 }
 
 std::string WriteXml(const TXML& root, std::string_view declaration, const TXmlWriteOptions& options) {

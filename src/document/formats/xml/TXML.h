@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -113,6 +114,40 @@ struct TXmlReadResult {
 // unterminated elements end at the end of the data, unknown references are dropped and a byte
 // that is no UTF-8 becomes U+FFFD. Only the first element and its content are read.
 TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options);
+
+class TXmlParser;
+
+// A parse that stops behind the start tag of the first element of a name among the root's
+// children, and later hands that element's children to a reader one at a time, each freed once
+// it was read: the body of a large part is never held whole, and the few pages its elements
+// take in turns stay in the cache. The elements around it are in the tree as a whole parse
+// makes them; the streamed element stays in it without children.
+class TXmlStreamedParse {
+public:
+  TXmlStreamedParse(std::string data, const TXmlReadOptions& options, std::string_view element);
+  TXmlStreamedParse(const TXmlStreamedParse&) = delete;
+  TXmlStreamedParse& operator=(const TXmlStreamedParse&) = delete;
+  ~TXmlStreamedParse();
+
+  // The tree as far as it was read; nullptr when the data holds no element.
+  const TXML* Root() const;
+  // The streamed element was met and its children are still to be read.
+  bool Waiting() const;
+  // The root has children, those not yet in its list included.
+  bool RootHasChildren() const;
+  // Nodes and attributes made so far, and whether the budget stopped the parse.
+  int64_t Nodes() const;
+  bool Truncated() const;
+  // Reads the rest of the data, giving each child of the streamed element to the reader when it
+  // ends; the budget counts every node of the parse, those of the head included.
+  void ReadStreamed(const std::function<void(const TXML&)>& read, int64_t maxNodes);
+
+private:
+  std::string FData;
+  TXmlReadOptions FOptions;
+  std::unique_ptr<TXmlParser> FParser;  // until the parse ended
+  TXmlReadResult FResult;               // from then on
+};
 
 struct TXmlWriteOptions {
   // Elements whose text begins or ends with a blank get xml:space="preserve".
