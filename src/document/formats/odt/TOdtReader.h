@@ -76,6 +76,9 @@ public:
 
   // --- Package (OdtPackage.cpp) ---
   std::unique_ptr<TXML> LoadMember(std::string_view name, bool textNodes);
+  // content.xml up to its text, which ReadText reads.
+  void LoadContent();
+  void ReadBodyText();
   void ReadSettings();
   void ReadMeta();
   void Spend(int64_t amount);
@@ -138,9 +141,11 @@ public:
   TLoadContext& FContext;
   TDoc& FDoc;
   TUnpackedZip& FZip;
-  std::unique_ptr<TXML> FContent;
+  // content.xml: its text is read element by element as it is parsed.
+  std::unique_ptr<TXmlStreamedParse> FContent;
+  int64_t FContentOffset = 0;
   std::unique_ptr<TXML> FStyles;
-  const TXML& Content() const { return FContent ? *FContent : TXML::Empty(); }
+  const TXML& Content() const { return FContent && FContent->Root() ? *FContent->Root() : TXML::Empty(); }
   const TXML& Styles() const { return FStyles ? *FStyles : TXML::Empty(); }
 
   std::vector<TOdtStyle> FDocPar;   // office:styles, paragraph family

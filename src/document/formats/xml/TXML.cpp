@@ -270,7 +270,7 @@ public:
   // Parses up to the first element of that name among the root's children and stops behind its
   // start tag; false when the data holds none, and the parse then went to its end.
   bool RunToStreamed(std::string_view name) {
-    FStreamName = name;
+    FStreamPath = name;
     FStreamWaiting = true;
     Run();
     return FStreamNode != nullptr && !FResult.Truncated;
@@ -382,6 +382,18 @@ private:
     DeliverStreamed();
   }
 
+  // The elements around the streamed one take the children they have so far into their lists,
+  // so that the tree can be searched while the streamed element is read; later children join
+  // the lists behind them when the elements end.
+  void AdoptPending() {
+    for (size_t level = 0; level + 1 < FStack.size(); ++level)
+      for (size_t k = FFirstChild[level]; k < FFirstChild[level + 1]; ++k) FStack[level]->Children.emplace_back(FPending[k]);
+    FPending.clear();
+    std::fill(FFirstChild.begin(), FFirstChild.end(), 0);
+  }
+
+  std::string_view StreamStep() const { return FStreamPath.substr(0, FStreamPath.find('/')); }
+
   // A child of the streamed element that has ended goes to the reader and is freed, with all
   // the scratch memory it took.
   void DeliverStreamed() {
@@ -486,7 +498,8 @@ private:
       return false;
     }
     // Only the first element of the name is streamed, as a reader finds only the first.
-    if (node && FStreamWaiting && !hasContent && FStack.size() == 1 && node->Name == FStreamName) FStreamWaiting = false;
+    if (node && FStreamWaiting && !hasContent && FStack.size() == FStreamDepth && node->Name == StreamStep())
+      FStreamWaiting = false;
     if (!hasContent) {
       if (node) {
         FinishNode(*node);
@@ -499,11 +512,18 @@ private:
     } else {
       FStack.push_back(node);
       FFirstChild.push_back(FPending.size());
-      if (FStreamWaiting && FStack.size() == 2 && node->Name == FStreamName) {
-        FStreamWaiting = false;
-        FStreamNode = node;
-        FScratch = std::make_unique<TXmlArena>();
-        FStopped = true;
+      if (FStreamWaiting && FStack.size() == FStreamDepth + 1 && node->Name == StreamStep()) {
+        const size_t slash = FStreamPath.find('/');
+        if (slash != std::string_view::npos) {
+          FStreamPath.remove_prefix(slash + 1);
+          ++FStreamDepth;
+        } else {
+          FStreamWaiting = false;
+          FStreamNode = node;
+          FScratch = std::make_unique<TXmlArena>();
+          FStopped = true;
+          AdoptPending();
+        }
       }
     }
     return true;
@@ -523,6 +543,8 @@ private:
     FFirstChild.pop_back();
     FinishNode(node);
     FStack.pop_back();
+    // An element on the path ended without the next one: there is nothing to stream.
+    if (FStreamWaiting && FStack.size() + 1 == FStreamDepth) FStreamWaiting = false;
     if (&node == FStreamNode) {
       // What follows the streamed element is kept in the tree, as before it.
       FStreamNode = nullptr;
@@ -561,8 +583,9 @@ private:
   int64_t FMaxNodes;
   // A streamed parse: the element whose children go to the reader one by one, and the arena
   // their nodes take turns in. Before the result, so that it goes after the nodes in it.
-  std::string_view FStreamName;
-  bool FStreamWaiting = false;  // the element to stream has not been met yet
+  std::string_view FStreamPath;  // the names still to be met, "/" between them
+  size_t FStreamDepth = 1;       // open elements around the next one on the path
+  bool FStreamWaiting = false;   // the element to stream has not been met yet
   TXML* FStreamNode = nullptr;
   const std::function<void(const TXML&)>* FRead = nullptr;
   std::unique_ptr<TXmlArena> FScratch;

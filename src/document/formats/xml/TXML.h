@@ -118,7 +118,8 @@ TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options);
 class TXmlParser;
 
 // A parse that stops behind the start tag of the first element of a name among the root's
-// children, and later hands that element's children to a reader one at a time, each freed once
+// children (or of a path of such names, "office:body/office:text", each the first of its name
+// in the one before), and later hands that element's children to a reader one at a time, each freed once
 // it was read: the body of a large part is never held whole, and the few pages its elements
 // take in turns stay in the cache. The elements around it are in the tree as a whole parse
 // makes them; the streamed element stays in it without children.
