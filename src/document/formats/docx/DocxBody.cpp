@@ -320,7 +320,7 @@ void TDocxReader::ReadElement(const TXML& e) {
     int32_t& Depth;
     ~TLeave() { --Depth; }
   } leave{FElementDepth};
-  const std::string& name = e.Name;
+  const std::string_view name = e.Name;
   if (name == "w:p") ReadParagraph(e);
   else if (name == "w:r") ReadRun(e);
   else if (name == "w:tbl") ReadTable(e);
@@ -415,7 +415,7 @@ void TDocxReader::ReadRun(const TXML& r) {
   const bool mainText = InMainText();
   for (const auto& child : r.Children) {
     const TXML& e = *child;
-    const std::string& name = e.Name;
+    const std::string_view name = e.Name;
     if (name == "w:rPr") continue;
     if (name == "w:t") ReadText(e.Text);
     else if (name == "w:tab" || name == "w:ptab") AppendSpecial(PlainCode::Tab);

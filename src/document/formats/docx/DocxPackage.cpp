@@ -363,7 +363,7 @@ void TDocxReader::ReadProperties() {
   if (const TDocxPart* core = LoadPartOfType(std::string(PackageTypes) + "core-properties+xml", false)) {
     TDocProps& props = FDoc.Props();
     for (const auto& child : core->Tree().Children) {
-      const std::string& name = child->Name;
+      const std::string_view name = child->Name;
       const std::u16string text(child->Text);
       if (name == "dc:title") props.Title = text;
       else if (name == "dc:subject") props.Subject = text;
@@ -383,7 +383,7 @@ void TDocxReader::ReadProperties() {
   if (!extended) return;
   TDocFileSettings& settings = FDoc.FileSettings();
   for (const auto& child : extended->Tree().Children) {
-    const std::string& name = child->Name;
+    const std::string_view name = child->Name;
     const std::string text = Ascii(child->Text);
     if (name == "tsn:caretPosPar") FContext.Caret.Par = std::max(DocxIntOr(text, 0), 0);
     else if (name == "tsn:caretPosChar") FContext.Caret.Offset = std::max(DocxIntOr(text, 0), 0);

@@ -293,7 +293,7 @@ void TOdtReader::ReadElements(const TXML& element) {
 
 void TOdtReader::ReadElement(const TXML& e) {
   Spend(1);
-  const std::string& name = e.Name;
+  const std::string_view name = e.Name;
   if (name == TextNodeName) {
     AppendText(e.Text);
   } else if (name == "text:p" || name == "text:h") {

@@ -210,7 +210,7 @@ void TOdtReader::ReadMeta() {
   if (!meta) return;
   TDocProps& props = FDoc.Props();
   for (const auto& child : meta->FindChild("office:meta").Children) {
-    const std::string& name = child->Name;
+    const std::string_view name = child->Name;
     const std::u16string text(child->Text);
     if (name == "dc:title") props.Title = text;
     else if (name == "dc:subject") props.Subject = text;

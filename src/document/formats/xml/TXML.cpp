@@ -398,10 +398,11 @@ private:
   // the scratch memory it took.
   void DeliverStreamed() {
     if (!FRead || FStack.empty() || FStack.back() != FStreamNode || FPending.size() <= FFirstChild.back()) return;
-    std::unique_ptr<TXML> child(FPending.back());
+    // Everything of the child, its names, texts and lists, lives in the scratch arena: it goes
+    // with the arena's reset, without a walk through its nodes.
+    const TXML* child = FPending.back();
     FPending.pop_back();
     (*FRead)(*child);
-    child.reset();
     FScratch->Reset();
   }
 
@@ -641,7 +642,11 @@ void AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
 void WriteNode(std::string& out, const TXML& node, const TXmlWriteOptions& options) {
   if (options.LineBreaks) out += "\r\n";
   if (node.Comment) {
-    out += "<!-- " + node.Name + "=" + WideToAnsi(node.Text, CodePageDefault) + " -->";
+    out += "<!-- ";
+    out += node.Name;
+    out += '=';
+    out += WideToAnsi(node.Text, CodePageDefault);
+    out += " -->";
     return;
   }
   out += '<';

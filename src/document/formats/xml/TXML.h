@@ -31,7 +31,7 @@ class TXML final {
 
 public:
   TXML() = default;
-  explicit TXML(std::string name) : Name(std::move(name)) {}
+  explicit TXML(std::string_view name) : Name(name) {}
   TXML(const TXML&) = delete;
   TXML& operator=(const TXML&) = delete;
   // Children are freed level by level, so a deep tree never recurses in its destructor.
@@ -43,8 +43,9 @@ public:
   static void operator delete(void* node, size_t size) noexcept;
   static void operator delete(TXML* node, std::destroying_delete_t) noexcept;
 
-  // The element name as written, prefix included ("w:p"); for a comment node its key.
-  std::string Name;
+  // The element name as written, prefix included ("w:p"); for a comment node its key. In a
+  // parsed tree it lives in the arena too, so that a node holds nothing of its own to free.
+  std::pmr::string Name;
   // All text runs of the element, concatenated; the order of text and children is not kept.
   // A parsed node's text lives in its tree's arena, as its lists do: most elements of a large
   // part hold a word or two, and a block of the general allocator for each cost more to make
