@@ -765,7 +765,7 @@ void TXML::operator delete(TXML* node, std::destroying_delete_t) noexcept {
 void TXML::TArenaRelease::operator()(TXmlArena* arena) const noexcept { delete arena; }
 
 TXML::TXML(std::string_view name, std::pmr::memory_resource* arena)
-    : Name(name), Text(arena), Attributes(arena), Children(arena) {}
+    : Name(name, arena), Text(arena), Attributes(arena), Children(arena) {}
 
 TXML::~TXML() {
   std::vector<std::unique_ptr<TXML>> pending;

@@ -230,11 +230,13 @@ std::vector<std::string> Streamed(TXmlStreamedParse& parse, int64_t maxNodes = 1
 }
 
 // A streamed body hands over the same elements, texts, attributes and comment nodes as a whole
-// parse makes, one after the other; the tree keeps what lies around the body.
+// parse makes, one after the other; the tree keeps what lies around the body. Names and texts
+// too long for the string's own store must go with the nodes (the leak check sees them).
 TEST(TXMLTest, StreamedElementGivesTheChildrenOfAWholeParse) {
   const std::string xml =
       "<d><pre a=\"1\"/><b x=\"y\"> <p><r><t xml:space=\"preserve\"> one </t></r></p><!-- tsn:k=v --><e/>"
-      "<tbl><tr><tc><p><t>two &amp; three</t></p></tc></tr></tbl></b><post/><b><p/></b></d>";
+      "<tbl><tr><tc><p><t>two &amp; three</t><w:footnoteReference w:id=\"a long attribute value\"/></p></tc></tr></tbl>"
+      "</b><post/><b><p/></b></d>";
   TXmlReadOptions options;
   options.TrimText = true;
   const std::unique_ptr<TXML> whole = ParseXml(xml, options).Root;
