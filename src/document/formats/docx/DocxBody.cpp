@@ -320,7 +320,7 @@ void TDocxReader::ReadElement(const TXML& e) {
     int32_t& Depth;
     ~TLeave() { --Depth; }
   } leave{FElementDepth};
-  const std::string& name = e.Name;
+  const std::string_view name = e.Name;
   if (name == "w:p") ReadParagraph(e);
   else if (name == "w:r") ReadRun(e);
   else if (name == "w:tbl") ReadTable(e);
@@ -415,7 +415,7 @@ void TDocxReader::ReadRun(const TXML& r) {
   const bool mainText = InMainText();
   for (const auto& child : r.Children) {
     const TXML& e = *child;
-    const std::string& name = e.Name;
+    const std::string_view name = e.Name;
     if (name == "w:rPr") continue;
     if (name == "w:t") ReadText(e.Text);
     else if (name == "w:tab" || name == "w:ptab") AppendSpecial(PlainCode::Tab);
@@ -440,7 +440,7 @@ void TDocxReader::ReadRun(const TXML& r) {
   }
 }
 
-void TDocxReader::ReadText(const std::u16string& text) {
+void TDocxReader::ReadText(std::u16string_view text) {
   // Text inside a field's instruction, a nested field's result among it, is instruction.
   for (auto it = FFields.rbegin(); it != FFields.rend(); ++it)
     if (it->Collecting) {
@@ -466,14 +466,10 @@ void TDocxReader::ReadText(const std::u16string& text) {
         }
       } else {
         const int32_t font = FEmitted[CharValue::Font];
-        // Symbol faces show their bytes as they are, whatever the page.
-        if (FontManagerExists() && font >= 0 && font < FontManager().FontCount() &&
-            FontManager().Font(font).Charset != CharsetSymbol) {
-          const int32_t entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
-          if (entry >= 0 && entry != font) {
-            FRun[CharValue::Font] = entry;
-            EmitRunFormat();
-          }
+        const int32_t entry = FontForCodePage(font, codePage);
+        if (entry >= 0 && entry != font) {
+          FRun[CharValue::Font] = entry;
+          EmitRunFormat();
         }
         AppendBytes(std::string_view(runs.Text).substr(start, end - start));
       }
@@ -481,7 +477,17 @@ void TDocxReader::ReadText(const std::u16string& text) {
     }
     segment.clear();
   };
-  for (const char16_t c : text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    const char16_t c = text[i];
+    // A run of printable ASCII, most of any text, goes over in one step.
+    if (c >= 0x20 && c < 0x80) {
+      size_t j = i + 1;
+      while (j < n && text[j] >= 0x20 && text[j] < 0x80) ++j;
+      segment.append(text.substr(i, j - i));
+      i = j - 1;
+      continue;
+    }
     // Tabs, no-break spaces, dashes and the like are special characters of their own.
     const uint8_t special = c == u'\t' || c >= 0x80 ? SpecialCharKind(c) : NoSpecialChar;
     if (special != NoSpecialChar) {
@@ -493,6 +499,19 @@ void TDocxReader::ReadText(const std::u16string& text) {
   }
   flush();
   CloseNoteMark();
+}
+
+int32_t TDocxReader::FontForCodePage(int32_t font, int32_t codePage) {
+  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return -1;
+  if (font == FPageFontFor && codePage == FPageFontCodePage) return FPageFont;
+  int32_t entry = -1;
+  // Symbol faces show their bytes as they are, whatever the page.
+  if (FontManager().Font(font).Charset != CharsetSymbol)
+    entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
+  FPageFontFor = font;
+  FPageFontCodePage = codePage;
+  FPageFont = entry;
+  return entry;
 }
 
 void TDocxReader::ReadSymbol(const TXML& sym) {
@@ -581,7 +600,7 @@ void TDocxReader::ReadInstrText(const TXML& instrText) {
   if (!collecting) return;
   // Trimming may have taken the blank that separates two pieces of an instruction.
   std::u16string& instruction = FFields.back().Instruction;
-  const std::u16string& text = instrText.Text;
+  const std::u16string_view text = instrText.Text;
   if (!instruction.empty() && !text.empty() && instruction.back() != ' ' && text.front() != ' ') instruction += ' ';
   instruction += text;
 }

@@ -132,34 +132,41 @@ std::string TDocxReader::ExtractMember(const std::string& path) {
   return entry ? FZip.Extract(*entry, MaxPartSize) : std::string();
 }
 
-const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim) {
+const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim, bool stream) {
   if (path.empty() || !FZip.Has(path)) return nullptr;
   const std::string key = Folded(path);
   const auto found = FParts.find(key);
   if (found != FParts.end()) return found->second.get();
   auto part = std::make_unique<TDocxPart>();
   part->Path = path;
-  const auto parse = [&](const std::string& member, bool trimText) -> std::unique_ptr<TXML> {
+  const auto parse = [&](const std::string& member, bool trimText, bool streamBody) -> std::unique_ptr<TXML> {
     const TPackedFile* entry = FZip.Find(member);
     if (!entry) return nullptr;
     // A damaged part is left out: the other parts are read without it.
-    const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
     if (!data) return nullptr;
     TXmlReadOptions options;
     options.TrimText = trimText;
     options.MaxDepth = MaxXmlDepth;
-    const int64_t budget = MaxNodes + NodesPerArchiveByte * std::max<int64_t>(FZip.ArchiveSize() - (int64_t(1) << 20), 0);
-    options.MaxNodes = std::max<int64_t>(budget - FNodes, 0);
+    options.MaxNodes = NodeBudgetLeft();
+    if (streamBody) {
+      part->DataOffset = entry->DataOffset;
+      part->Streamed = std::make_unique<TXmlStreamedParse>(std::move(*data), options, "w:body");
+      FNodes += part->Streamed->Nodes();
+      if (part->Streamed->Truncated())
+        throw TReaderError("Part \"" + member + "\" holds more elements than can be read", entry->DataOffset);
+      return nullptr;
+    }
     TXmlReadResult result = ParseXml(*data, options);
     FNodes += result.Nodes;
     if (result.Truncated)
       throw TReaderError("Part \"" + member + "\" holds more elements than can be read", entry->DataOffset);
     return std::move(result.Root);
   };
-  part->Root = parse(path, trim);
+  part->Root = parse(path, trim, stream);
   const size_t slash = path.rfind('/');
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  part->Relationships = parse(FolderOf(path) + "_rels/" + name + ".rels", false);
+  part->Relationships = parse(FolderOf(path) + "_rels/" + name + ".rels", false, false);
   for (const auto& child : part->Rels().Children)
     if (child->Name == "Relationship") part->RelationshipIndex.emplace(child->Attr("Id"), child.get());
   const TDocxPart* loaded = part.get();
@@ -167,12 +174,17 @@ const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim) {
   return loaded;
 }
 
-const TDocxPart* TDocxReader::LoadPartOfType(std::string_view contentType, bool trim) {
+int64_t TDocxReader::NodeBudgetLeft() const {
+  const int64_t budget = MaxNodes + NodesPerArchiveByte * std::max<int64_t>(FZip.ArchiveSize() - (int64_t(1) << 20), 0);
+  return std::max<int64_t>(budget - FNodes, 0);
+}
+
+const TDocxPart* TDocxReader::LoadPartOfType(std::string_view contentType, bool trim, bool stream) {
   if (!FContentTypes) return nullptr;
   for (const auto& child : FContentTypes->Children) {
     if (child->Name != "Override" || child->Attr("ContentType") != Utf8ToWide(contentType)) continue;
     std::string path = ResolveTarget("", child->Attr("PartName"));
-    return LoadPart(path, trim);
+    return LoadPart(path, trim, stream);
   }
   return nullptr;
 }
@@ -201,6 +213,19 @@ std::string TDocxReader::ResolveTarget(const std::string& partPath, std::u16stri
   return IsSafeMemberName(path) ? path : std::string();
 }
 
+void TDocxReader::ReadBody() {
+  if (!FMainPart->Streamed || !FMainPart->Streamed->Waiting()) {
+    ReadChildren(FMainPart->Tree().FindChild("w:body"));
+    return;
+  }
+  TXmlStreamedParse& stream = *FMainPart->Streamed;
+  const int64_t before = stream.Nodes();
+  stream.ReadStreamed([this](const TXML& element) { ReadElement(element); }, before + NodeBudgetLeft());
+  FNodes += stream.Nodes() - before;
+  if (stream.Truncated())
+    throw TReaderError("Part \"" + FMainPart->Path + "\" holds more elements than can be read", FMainPart->DataOffset);
+}
+
 const TXML& TDocxReader::Relationship(const TDocxPart& part, std::u16string_view id) {
   if (id.empty()) return TXML::Empty();
   const auto found = part.RelationshipIndex.find(std::u16string(id));
@@ -223,15 +248,16 @@ bool TDocxReader::Read() {
   FContentTypes = typesRoot.get();
 
   for (const std::string_view type : MainTypes) {
-    FMainPart = LoadPartOfType(type, true);
+    FMainPart = LoadPartOfType(type, true, true);
     if (FMainPart) break;
   }
-  if (!FMainPart) FMainPart = LoadPart("word/document.xml", true);
-  if (FMainPart && !FMainPart->Root)
+  if (!FMainPart) FMainPart = LoadPart("word/document.xml", true, true);
+  if (FMainPart && !FMainPart->HasTree())
     for (const std::string& damage : FDamage)
       // Without its main part nothing of the document is left to open.
       if (damage.find("\"" + FMainPart->Path + "\"") != std::string::npos) throw TZipError(damage, 0);
-  if (!FMainPart || FMainPart->Tree().Children.empty()) return false;
+  if (!FMainPart || !(FMainPart->Streamed ? FMainPart->Streamed->RootHasChildren() : !FMainPart->Tree().Children.empty()))
+    return false;
   FCurrentPart = FMainPart;
 
   FFootnotesPart = LoadPartOfType(std::string(OfficeTypes) + "wordprocessingml.footnotes+xml", true);
@@ -246,10 +272,9 @@ bool TDocxReader::Read() {
   // Sections the file gives no properties take the note options of the settings.
   FDoc.Section(0).Footnotes = FFootnoteOptions;
   FDoc.Section(0).Endnotes = FEndnoteOptions;
-  const TXML& body = FMainPart->Tree().FindChild("w:body");
   // The document's first paragraph exists already; it takes what the file gives.
   FContext.CurrentPar->Format() = FDefaultPar;
-  ReadChildren(body);
+  ReadBody();
   CloseOpenFields(FContext);
   // Clear stops did their work while the formats were merged; no table keeps them.
   for (int32_t i = 0; i < FDoc.Styles().Count(); ++i) DropClearTabs(FDoc.Styles().Style(i).ParFormat);
@@ -338,8 +363,8 @@ void TDocxReader::ReadProperties() {
   if (const TDocxPart* core = LoadPartOfType(std::string(PackageTypes) + "core-properties+xml", false)) {
     TDocProps& props = FDoc.Props();
     for (const auto& child : core->Tree().Children) {
-      const std::string& name = child->Name;
-      const std::u16string& text = child->Text;
+      const std::string_view name = child->Name;
+      const std::u16string text(child->Text);
       if (name == "dc:title") props.Title = text;
       else if (name == "dc:subject") props.Subject = text;
       else if (name == "dc:creator") props.Author = text;
@@ -358,7 +383,7 @@ void TDocxReader::ReadProperties() {
   if (!extended) return;
   TDocFileSettings& settings = FDoc.FileSettings();
   for (const auto& child : extended->Tree().Children) {
-    const std::string& name = child->Name;
+    const std::string_view name = child->Name;
     const std::string text = Ascii(child->Text);
     if (name == "tsn:caretPosPar") FContext.Caret.Par = std::max(DocxIntOr(text, 0), 0);
     else if (name == "tsn:caretPosChar") FContext.Caret.Offset = std::max(DocxIntOr(text, 0), 0);

@@ -34,9 +34,16 @@ struct TListLevel;
 struct TDocxPart {
   std::string Path;  // member name, "/" between folders
   std::unique_ptr<TXML> Root;
+  // The main part instead of Root: its body's elements are read as they are parsed.
+  std::unique_ptr<TXmlStreamedParse> Streamed;
+  int64_t DataOffset = 0;  // of the member in the archive, for messages
   std::unique_ptr<TXML> Relationships;
   std::map<std::u16string, const TXML*> RelationshipIndex;  // by Id, the first of each
-  const TXML& Tree() const { return Root ? *Root : TXML::Empty(); }
+  bool HasTree() const { return Root || (Streamed && Streamed->Root()); }
+  const TXML& Tree() const {
+    if (Root) return *Root;
+    return Streamed && Streamed->Root() ? *Streamed->Root() : TXML::Empty();
+  }
   const TXML& Rels() const { return Relationships ? *Relationships : TXML::Empty(); }
 };
 
@@ -74,16 +81,21 @@ public:
   // --- Package (DocxPackage.cpp) ---
 
   // The part of that content type, loaded once; nullptr when the package has none.
-  const TDocxPart* LoadPartOfType(std::string_view contentType, bool trim);
+  // Stream: the part's body is parsed only as ReadBody reads it.
+  const TDocxPart* LoadPartOfType(std::string_view contentType, bool trim, bool stream = false);
   // The part that the current part's relationship of that id names; nullptr when none.
   const TDocxPart* LoadRelatedPart(std::u16string_view id, bool trim);
-  const TDocxPart* LoadPart(const std::string& path, bool trim);
+  const TDocxPart* LoadPart(const std::string& path, bool trim, bool stream = false);
+  // The elements of the main part's body, in order.
+  void ReadBody();
   // The relationship element of that id in the part's relationships; Empty() when none.
   static const TXML& Relationship(const TDocxPart& part, std::u16string_view id);
   // The member that a relationship's target names, relative to the part's folder; empty
   // when the target leaves the package.
   static std::string ResolveTarget(const std::string& partPath, std::u16string_view target);
   std::string ExtractMember(const std::string& path);
+  // What the node budget of the package leaves for the next parse.
+  int64_t NodeBudgetLeft() const;
   // What the damaged members left out of the read say, in the order met.
   const std::vector<std::string>& Damage() const { return FDamage; }
   void ReadSettings();
@@ -117,7 +129,7 @@ public:
   void ReadChildren(const TXML& element);
   void ReadParagraph(const TXML& p);
   void ReadRun(const TXML& r);
-  void ReadText(const std::u16string& text);
+  void ReadText(std::u16string_view text);
   void ReadSymbol(const TXML& sym);
   void ReadBreak(const TXML& br);
   void ReadFieldChar(const TXML& fldChar);
@@ -226,6 +238,13 @@ public:
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
+  // The font that shows text of a code page in place of the font in force, for the last pair
+  // asked: consecutive runs nearly always ask the same. The font list only grows while a
+  // document is read, so an answer once given stays right.
+  int32_t FPageFontFor = -1;
+  int32_t FPageFontCodePage = 0;
+  int32_t FPageFont = -1;
+  int32_t FontForCodePage(int32_t font, int32_t codePage);
   bool FInParagraph = false;
   bool FInHeaderFooter = false;
   bool FInTocField = false;

@@ -197,6 +197,19 @@ void TOdtReader::EmitCharFormat() {
   }
 }
 
+int32_t TOdtReader::FontForCodePage(int32_t font, int32_t codePage) {
+  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return -1;
+  if (font == FPageFontFor && codePage == FPageFontCodePage) return FPageFont;
+  int32_t entry = -1;
+  // Symbol faces show their bytes as they are, whatever the page.
+  if (FontManager().Font(font).Charset != CharsetSymbol)
+    entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
+  FPageFontFor = font;
+  FPageFontCodePage = codePage;
+  FPageFont = entry;
+  return entry;
+}
+
 void TOdtReader::AppendText(std::u16string_view text) {
   Spend(int64_t(text.size()) / 8 + 1);
   // Kept from call to call: a long document has thousands of runs of text.
@@ -223,10 +236,7 @@ void TOdtReader::AppendText(std::u16string_view text) {
         }
       } else {
         const int32_t font = FEmitted[CharValue::Font];
-        int32_t entry = -1;
-        if (FontManagerExists() && font >= 0 && font < FontManager().FontCount() &&
-            FontManager().Font(font).Charset != CharsetSymbol)
-          entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
+        const int32_t entry = FontForCodePage(font, codePage);
         const bool switched = entry >= 0 && entry != font;
         if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, entry);
         AppendBytes(std::string_view(runs.Text).substr(start, end - start));
@@ -236,7 +246,17 @@ void TOdtReader::AppendText(std::u16string_view text) {
     }
     segment.clear();
   };
-  for (char16_t c : text) {
+  const size_t n = text.size();
+  for (size_t i = 0; i < n; ++i) {
+    char16_t c = text[i];
+    // A word of printable ASCII, most of any text, goes over in one step.
+    if (c > 0x20 && c < 0x80) {
+      size_t j = i + 1;
+      while (j < n && text[j] > 0x20 && text[j] < 0x80) ++j;
+      segment.append(text.substr(i, j - i));
+      i = j - 1;
+      continue;
+    }
     // Blanks, tabs and line ends of the file collapse into one blank; text:s and text:tab
     // stand for the ones meant.
     if (c == u'\t' || c == u'\n' || c == u'\r') c = u' ';
@@ -273,7 +293,7 @@ void TOdtReader::ReadElements(const TXML& element) {
 
 void TOdtReader::ReadElement(const TXML& e) {
   Spend(1);
-  const std::string& name = e.Name;
+  const std::string_view name = e.Name;
   if (name == TextNodeName) {
     AppendText(e.Text);
   } else if (name == "text:p" || name == "text:h") {

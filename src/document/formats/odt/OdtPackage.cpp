@@ -144,13 +144,40 @@ std::unique_ptr<TXML> TOdtReader::LoadMember(std::string_view name, bool textNod
   options.TextNodes = textNodes;
   options.MaxDepth = MaxXmlDepth;
   const std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-  // Without its content nothing of the document is left to open.
-  if (!data && name == "content.xml") throw TZipError(FDamage.back(), entry->DataOffset);
   if (!data) return nullptr;
   TXmlReadResult result = ParseXml(*data, options);
   if (result.Truncated)
     throw TReaderError("Member \"" + std::string(name) + "\" holds more elements than can be read", entry->DataOffset);
   return std::move(result.Root);
+}
+
+void TOdtReader::LoadContent() {
+  const TPackedFile* entry = FZip.Find("content.xml");
+  if (!entry) return;
+  TXmlReadOptions options;
+  options.OfficeText = true;
+  options.TextNodes = true;
+  options.MaxDepth = MaxXmlDepth;
+  std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+  // Without its content nothing of the document is left to open.
+  if (!data) throw TZipError(FDamage.back(), entry->DataOffset);
+  FContentOffset = entry->DataOffset;
+  FContent = std::make_unique<TXmlStreamedParse>(std::move(*data), options, "office:body/office:text");
+  if (FContent->Truncated()) throw TReaderError("Member \"content.xml\" holds more elements than can be read", FContentOffset);
+}
+
+void TOdtReader::ReadBodyText() {
+  if (!FContent || !FContent->Waiting()) {
+    ReadElements(Content().FindChild("office:body").FindChild("office:text"));
+    return;
+  }
+  // As ReadElements does for the text element.
+  ++FDepth;
+  struct TLeave {
+    int32_t& Depth;
+    ~TLeave() { --Depth; }
+  } leave{FDepth};
+  FContent->ReadStreamed([this](const TXML& element) { ReadElement(element); }, TXmlReadOptions().MaxNodes);
 }
 
 void TOdtReader::ReadSettings() {
@@ -183,8 +210,8 @@ void TOdtReader::ReadMeta() {
   if (!meta) return;
   TDocProps& props = FDoc.Props();
   for (const auto& child : meta->FindChild("office:meta").Children) {
-    const std::string& name = child->Name;
-    const std::u16string& text = child->Text;
+    const std::string_view name = child->Name;
+    const std::u16string text(child->Text);
     if (name == "dc:title") props.Title = text;
     else if (name == "dc:subject") props.Subject = text;
     else if (name == "meta:initial-creator") props.Author = text;
@@ -244,7 +271,7 @@ void TOdtReader::DropSectionsWithoutText() {
 }
 
 void TOdtReader::Read() {
-  FContent = LoadMember("content.xml", true);
+  LoadContent();
   FStyles = LoadMember("styles.xml", true);
   ReadSettings();
   FCurrent = DefCharFormat();
@@ -253,12 +280,15 @@ void TOdtReader::Read() {
   FBase = FDefaultChar;
   FContext.CurrentPar->Format() = FDefaultPar;
   try {
-    ReadElements(Content().FindChild("office:body").FindChild("office:text"));
+    ReadBodyText();
   } catch (const TAbort&) {
     throw;
   } catch (...) {
     FStoppedBy = std::current_exception();
   }
+  // A text too large to be parsed whole is no document to open in part.
+  if (FContent && FContent->Truncated())
+    throw TReaderError("Member \"content.xml\" holds more elements than can be read", FContentOffset);
   CloseOpenFields(FContext);
   FAutoPar.clear();
   FAutoChar.clear();

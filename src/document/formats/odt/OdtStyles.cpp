@@ -537,7 +537,7 @@ std::u16string TOdtReader::DatePicture(std::u16string_view dataStyleName) const 
   for (const auto& child : style->Children) {
     if (picture.size() > 256) break;
     const bool isShort = child->AttrAscii("number:style") == "short";
-    const std::string& name = child->Name;
+    const std::string_view name = child->Name;
     if (name == "number:day") picture += isShort ? u"d" : u"dd";
     else if (name == "number:day-of-week") picture += isShort ? u"ddd" : u"dddd";
     else if (name == "number:month") {
@@ -577,7 +577,7 @@ const TXML& TOdtReader::ListStyleElement(std::u16string_view name) const {
 
 void TOdtReader::FillList(TAutoList& list, const TXML& listStyle) {
   for (const auto& child : listStyle.Children) {
-    const std::string& name = child->Name;
+    const std::string_view name = child->Name;
     const bool bullet = name == "text:list-level-style-bullet";
     const bool image = name == "text:list-level-style-image";
     const bool number = name == "text:list-level-style-number" || name == "text:outline-level-style";

@@ -76,6 +76,9 @@ public:
 
   // --- Package (OdtPackage.cpp) ---
   std::unique_ptr<TXML> LoadMember(std::string_view name, bool textNodes);
+  // content.xml up to its text, which ReadText reads.
+  void LoadContent();
+  void ReadBodyText();
   void ReadSettings();
   void ReadMeta();
   void Spend(int64_t amount);
@@ -138,9 +141,11 @@ public:
   TLoadContext& FContext;
   TDoc& FDoc;
   TUnpackedZip& FZip;
-  std::unique_ptr<TXML> FContent;
+  // content.xml: its text is read element by element as it is parsed.
+  std::unique_ptr<TXmlStreamedParse> FContent;
+  int64_t FContentOffset = 0;
   std::unique_ptr<TXML> FStyles;
-  const TXML& Content() const { return FContent ? *FContent : TXML::Empty(); }
+  const TXML& Content() const { return FContent && FContent->Root() ? *FContent->Root() : TXML::Empty(); }
   const TXML& Styles() const { return FStyles ? *FStyles : TXML::Empty(); }
 
   std::vector<TOdtStyle> FDocPar;   // office:styles, paragraph family
@@ -177,6 +182,13 @@ public:
   // The buffers of AppendText, reused for every run of text.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
+  // The font that shows text of a code page in place of the font in force, for the last pair
+  // asked: consecutive runs nearly always ask the same. The font list only grows while a
+  // document is read, so an answer once given stays right.
+  int32_t FPageFontFor = -1;
+  int32_t FPageFontCodePage = 0;
+  int32_t FPageFont = -1;
+  int32_t FontForCodePage(int32_t font, int32_t codePage);
 
   struct TListInfo {
     std::u16string Id;

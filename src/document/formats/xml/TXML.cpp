@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -28,7 +29,8 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-void AppendCode(std::u16string& out, uint32_t code) {
+template <class TText>
+void AppendCode(TText& out, uint32_t code) {
   if (code < 0x10000) {
     out += char16_t(code);
   } else {
@@ -41,7 +43,8 @@ void AppendCode(std::u16string& out, uint32_t code) {
 bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
-void AppendReference(std::string_view ref, std::u16string& out) {
+template <class TText>
+void AppendReference(std::string_view ref, TText& out) {
   if (ref == "lt") out += u'<';
   else if (ref == "gt") out += u'>';
   else if (ref == "amp") out += u'&';
@@ -71,7 +74,8 @@ void AppendReference(std::string_view ref, std::u16string& out) {
 // dropped; a byte that does not start a well-formed UTF-8 sequence becomes U+FFFD and only that
 // byte is consumed. Encoded surrogate halves are kept: earlier files of the program's own
 // writer stored each half of a pair that way.
-void DecodeText(std::string_view s, std::u16string& out, bool breaksAsBlanks = false) {
+template <class TText>
+void DecodeText(std::string_view s, TText& out, bool breaksAsBlanks = false) {
   const size_t n = s.size();
   size_t i = 0;
   while (i < n) {
@@ -139,7 +143,7 @@ void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 #endif
 }
 
-void TrimBlanks(std::u16string& text) {
+void TrimBlanks(std::pmr::u16string& text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) {
     text.clear();
@@ -166,6 +170,15 @@ public:
     for (const auto& [block, size] : FBlocks)
       if (block) FreeBlock(block, size);
     for (const auto& [place, alignment] : FLarge) ::operator delete(place, std::align_val_t(alignment));
+  }
+
+  // Everything made so far is given up, and its blocks are used again from the first.
+  void Reset() {
+    for (const auto& [place, alignment] : FLarge) ::operator delete(place, std::align_val_t(alignment));
+    FLarge.clear();
+    FBlock = 0;
+    FNext = FBlocks.empty() ? nullptr : static_cast<char*>(FBlocks.front().first);
+    FLeft = FBlocks.empty() ? 0 : FBlocks.front().second;
   }
 
 private:
@@ -203,11 +216,16 @@ private:
     }
     size_t pad = size_t(-reinterpret_cast<uintptr_t>(FNext)) & (alignment - 1);
     if (FNext == nullptr || pad + bytes > FLeft) {
-      const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
-      FBlocks.emplace_back(nullptr, size);
-      FBlocks.back().first = NewBlock(size);
-      FNext = static_cast<char*>(FBlocks.back().first);
-      FLeft = size;
+      if (FNext != nullptr && FBlock + 1 < FBlocks.size()) {
+        ++FBlock;
+      } else {
+        const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
+        FBlocks.emplace_back(nullptr, size);
+        FBlocks.back().first = NewBlock(size);
+        FBlock = FBlocks.size() - 1;
+      }
+      FNext = static_cast<char*>(FBlocks[FBlock].first);
+      FLeft = FBlocks[FBlock].second;
       pad = 0;
     }
     void* place = FNext + pad;
@@ -221,13 +239,17 @@ private:
 
   std::vector<std::pair<void*, size_t>> FBlocks;
   std::vector<std::pair<void*, size_t>> FLarge;
+  size_t FBlock = 0;  // the block being filled
   char* FNext = nullptr;
   size_t FLeft = 0;
 };
 
 class TXmlParser {
+  friend class TXmlStreamedParse;
+
 public:
-  TXmlParser(std::string_view data, const TXmlReadOptions& options) : FData(data), FOptions(options) {
+  TXmlParser(std::string_view data, const TXmlReadOptions& options)
+      : FData(data), FOptions(options), FMaxNodes(options.MaxNodes) {
     // A zero byte ends every scan, as it ends the data.
     const size_t zero = FData.find('\0');
     if (zero != std::string_view::npos) FData = FData.substr(0, zero);
@@ -241,8 +263,40 @@ public:
   }
 
   TXmlReadResult Parse() {
+    Run();
+    return Finish();
+  }
+
+  // Parses up to the first element of that name among the root's children and stops behind its
+  // start tag; false when the data holds none, and the parse then went to its end.
+  bool RunToStreamed(std::string_view name) {
+    FStreamPath = name;
+    FStreamWaiting = true;
+    Run();
+    return FStreamNode != nullptr && !FResult.Truncated;
+  }
+
+  // The rest of the data: each child of the streamed element goes to the reader when it ends,
+  // and is freed when the reader is done with it.
+  TXmlReadResult RunStreamed(const std::function<void(const TXML&)>& read) {
+    FRead = &read;
+    Run();
+    return Finish();
+  }
+
+  const TXML* Root() const { return FResult.Root.get(); }
+  int64_t Nodes() const { return FNodes; }
+  bool Truncated() const { return FResult.Truncated; }
+  void SetMaxNodes(int64_t maxNodes) { FMaxNodes = maxNodes; }
+
+private:
+  void Run() {
     const size_t n = FData.size();
     while (FPos < n) {
+      if (FStopped) {
+        FStopped = false;
+        return;
+      }
       if (FResult.Root && FStack.empty() && FSkipped == 0) break;
       if (FData[FPos] != '<') {
         const size_t next = FData.find('<', FPos);
@@ -253,6 +307,7 @@ public:
             TXML& run = NewChild(TextNodeName);
             DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
             if (OfficeTrims(FStack.back()->Name)) TrimBlanks(run.Text);
+            DeliverStreamed();
           } else {
             DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text, FOptions.OfficeText);
           }
@@ -280,6 +335,10 @@ public:
       FPos = j;
       if (!OpenElement(name)) break;
     }
+    FStopped = false;
+  }
+
+  TXmlReadResult Finish() {
     // Unterminated elements end with the data.
     while (!FStack.empty()) CloseElement();
     FResult.Nodes = FNodes;
@@ -287,7 +346,6 @@ public:
     return std::move(FResult);
   }
 
-private:
   void SkipPast(char c) {
     const size_t at = FData.find(c, FPos);
     FPos = at == std::string_view::npos ? FData.size() : at + 1;
@@ -321,11 +379,37 @@ private:
     if (equals == std::string_view::npos || !CountNode()) return;
     TXML& node = NewChild(trimmed.substr(0, equals));
     node.Text = AnsiToWide(trimmed.substr(equals + 1), CodePageDefault);
+    DeliverStreamed();
+  }
+
+  // The elements around the streamed one take the children they have so far into their lists,
+  // so that the tree can be searched while the streamed element is read; later children join
+  // the lists behind them when the elements end.
+  void AdoptPending() {
+    for (size_t level = 0; level + 1 < FStack.size(); ++level)
+      for (size_t k = FFirstChild[level]; k < FFirstChild[level + 1]; ++k) FStack[level]->Children.emplace_back(FPending[k]);
+    FPending.clear();
+    std::fill(FFirstChild.begin(), FFirstChild.end(), 0);
+  }
+
+  std::string_view StreamStep() const { return FStreamPath.substr(0, FStreamPath.find('/')); }
+
+  // A child of the streamed element that has ended goes to the reader and is freed, with all
+  // the scratch memory it took.
+  void DeliverStreamed() {
+    if (!FRead || FStack.empty() || FStack.back() != FStreamNode || FPending.size() <= FFirstChild.back()) return;
+    // Everything of the child, its names, texts and lists, lives in the scratch arena: it goes
+    // with the arena's reset, without a walk through its nodes.
+    const TXML* child = FPending.back();
+    FPending.pop_back();
+    (*FRead)(*child);
+    FScratch->Reset();
   }
 
   TXML* MakeNode(std::string_view name) {
-    void* place = FArena->allocate(sizeof(TXML), alignof(TXML));
-    TXML* node = ::new (place) TXML(name, FArena.get());
+    TXmlArena* arena = FStreamNode && FRead ? FScratch.get() : FArena.get();
+    void* place = arena->allocate(sizeof(TXML), alignof(TXML));
+    TXML* node = ::new (place) TXML(name, arena);
     node->FInArena = true;
     return node;
   }
@@ -340,7 +424,7 @@ private:
   }
 
   bool CountNode() {
-    if (FNodes >= FOptions.MaxNodes) {
+    if (FNodes >= FMaxNodes) {
       FResult.Truncated = true;
       FPos = FData.size();
       return false;
@@ -414,8 +498,14 @@ private:
       if (node) FinishNode(*node);
       return false;
     }
+    // Only the first element of the name is streamed, as a reader finds only the first.
+    if (node && FStreamWaiting && !hasContent && FStack.size() == FStreamDepth && node->Name == StreamStep())
+      FStreamWaiting = false;
     if (!hasContent) {
-      if (node) FinishNode(*node);
+      if (node) {
+        FinishNode(*node);
+        DeliverStreamed();
+      }
       return true;
     }
     if (skip) {
@@ -423,6 +513,19 @@ private:
     } else {
       FStack.push_back(node);
       FFirstChild.push_back(FPending.size());
+      if (FStreamWaiting && FStack.size() == FStreamDepth + 1 && node->Name == StreamStep()) {
+        const size_t slash = FStreamPath.find('/');
+        if (slash != std::string_view::npos) {
+          FStreamPath.remove_prefix(slash + 1);
+          ++FStreamDepth;
+        } else {
+          FStreamWaiting = false;
+          FStreamNode = node;
+          FScratch = std::make_unique<TXmlArena>();
+          FStopped = true;
+          AdoptPending();
+        }
+      }
     }
     return true;
   }
@@ -441,6 +544,14 @@ private:
     FFirstChild.pop_back();
     FinishNode(node);
     FStack.pop_back();
+    // An element on the path ended without the next one: there is nothing to stream.
+    if (FStreamWaiting && FStack.size() + 1 == FStreamDepth) FStreamWaiting = false;
+    if (&node == FStreamNode) {
+      // What follows the streamed element is kept in the tree, as before it.
+      FStreamNode = nullptr;
+      return;
+    }
+    DeliverStreamed();
   }
 
   void FinishNode(TXML& node) const {
@@ -470,6 +581,16 @@ private:
   std::vector<std::pair<std::string_view, std::u16string>> FAttributes;
   int64_t FSkipped = 0;  // open elements below the depth limit
   int64_t FNodes = 0;
+  int64_t FMaxNodes;
+  // A streamed parse: the element whose children go to the reader one by one, and the arena
+  // their nodes take turns in. Before the result, so that it goes after the nodes in it.
+  std::string_view FStreamPath;  // the names still to be met, "/" between them
+  size_t FStreamDepth = 1;       // open elements around the next one on the path
+  bool FStreamWaiting = false;   // the element to stream has not been met yet
+  TXML* FStreamNode = nullptr;
+  const std::function<void(const TXML&)>* FRead = nullptr;
+  std::unique_ptr<TXmlArena> FScratch;
+  bool FStopped = false;
   TXmlReadResult FResult;
 };
 
@@ -521,7 +642,11 @@ void AppendEscaped(std::string& out, std::u16string_view text, bool attribute) {
 void WriteNode(std::string& out, const TXML& node, const TXmlWriteOptions& options) {
   if (options.LineBreaks) out += "\r\n";
   if (node.Comment) {
-    out += "<!-- " + node.Name + "=" + WideToAnsi(node.Text, CodePageDefault) + " -->";
+    out += "<!-- ";
+    out += node.Name;
+    out += '=';
+    out += WideToAnsi(node.Text, CodePageDefault);
+    out += " -->";
     return;
   }
   out += '<';
@@ -639,7 +764,8 @@ void TXML::operator delete(TXML* node, std::destroying_delete_t) noexcept {
 
 void TXML::TArenaRelease::operator()(TXmlArena* arena) const noexcept { delete arena; }
 
-TXML::TXML(std::string_view name, std::pmr::memory_resource* arena) : Name(name), Attributes(arena), Children(arena) {}
+TXML::TXML(std::string_view name, std::pmr::memory_resource* arena)
+    : Name(name, arena), Text(arena), Attributes(arena), Children(arena) {}
 
 TXML::~TXML() {
   std::vector<std::unique_ptr<TXML>> pending;
@@ -745,6 +871,38 @@ void TXML::AddAttrW(std::string name, std::u16string value) { Attributes.emplace
 
 TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options) {
   return TXmlParser(data, options).Parse();
+}
+
+TXmlStreamedParse::TXmlStreamedParse(std::string data, const TXmlReadOptions& options, std::string_view element)
+    : FData(std::move(data)), FOptions(options) {
+  FParser = std::make_unique<TXmlParser>(FData, FOptions);
+  if (!FParser->RunToStreamed(element)) {
+    FResult = FParser->Finish();
+    FParser.reset();
+  }
+}
+
+TXmlStreamedParse::~TXmlStreamedParse() = default;
+
+const TXML* TXmlStreamedParse::Root() const { return FParser ? FParser->Root() : FResult.Root.get(); }
+
+bool TXmlStreamedParse::Waiting() const { return FParser != nullptr; }
+
+bool TXmlStreamedParse::RootHasChildren() const {
+  // A waiting parse stands inside one of the root's children.
+  if (FParser) return true;
+  return FResult.Root && !FResult.Root->Children.empty();
+}
+
+int64_t TXmlStreamedParse::Nodes() const { return FParser ? FParser->Nodes() : FResult.Nodes; }
+
+bool TXmlStreamedParse::Truncated() const { return FParser ? FParser->Truncated() : FResult.Truncated; }
+
+void TXmlStreamedParse::ReadStreamed(const std::function<void(const TXML&)>& read, int64_t maxNodes) {
+  if (!FParser) return;
+  FParser->SetMaxNodes(maxNodes);
+  FResult = FParser->RunStreamed(read);
+  FParser.reset();
 }
 
 std::string WriteXml(const TXML& root, std::string_view declaration, const TXmlWriteOptions& options) {

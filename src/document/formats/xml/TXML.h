@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <new>
@@ -30,7 +31,7 @@ class TXML final {
 
 public:
   TXML() = default;
-  explicit TXML(std::string name) : Name(std::move(name)) {}
+  explicit TXML(std::string_view name) : Name(name) {}
   TXML(const TXML&) = delete;
   TXML& operator=(const TXML&) = delete;
   // Children are freed level by level, so a deep tree never recurses in its destructor.
@@ -42,10 +43,14 @@ public:
   static void operator delete(void* node, size_t size) noexcept;
   static void operator delete(TXML* node, std::destroying_delete_t) noexcept;
 
-  // The element name as written, prefix included ("w:p"); for a comment node its key.
-  std::string Name;
+  // The element name as written, prefix included ("w:p"); for a comment node its key. In a
+  // parsed tree it lives in the arena too, so that a node holds nothing of its own to free.
+  std::pmr::string Name;
   // All text runs of the element, concatenated; the order of text and children is not kept.
-  std::u16string Text;
+  // A parsed node's text lives in its tree's arena, as its lists do: most elements of a large
+  // part hold a word or two, and a block of the general allocator for each cost more to make
+  // and to free than the parse spent on the word.
+  std::pmr::u16string Text;
   bool PreserveSpace = false;  // xml:space="preserve" is in force for the element
   bool Comment = false;        // written as a "<!-- key=value -->" comment
   std::pmr::vector<std::pair<std::pmr::string, std::pmr::u16string>> Attributes;
@@ -110,6 +115,41 @@ struct TXmlReadResult {
 // unterminated elements end at the end of the data, unknown references are dropped and a byte
 // that is no UTF-8 becomes U+FFFD. Only the first element and its content are read.
 TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options);
+
+class TXmlParser;
+
+// A parse that stops behind the start tag of the first element of a name among the root's
+// children (or of a path of such names, "office:body/office:text", each the first of its name
+// in the one before), and later hands that element's children to a reader one at a time, each freed once
+// it was read: the body of a large part is never held whole, and the few pages its elements
+// take in turns stay in the cache. The elements around it are in the tree as a whole parse
+// makes them; the streamed element stays in it without children.
+class TXmlStreamedParse {
+public:
+  TXmlStreamedParse(std::string data, const TXmlReadOptions& options, std::string_view element);
+  TXmlStreamedParse(const TXmlStreamedParse&) = delete;
+  TXmlStreamedParse& operator=(const TXmlStreamedParse&) = delete;
+  ~TXmlStreamedParse();
+
+  // The tree as far as it was read; nullptr when the data holds no element.
+  const TXML* Root() const;
+  // The streamed element was met and its children are still to be read.
+  bool Waiting() const;
+  // The root has children, those not yet in its list included.
+  bool RootHasChildren() const;
+  // Nodes and attributes made so far, and whether the budget stopped the parse.
+  int64_t Nodes() const;
+  bool Truncated() const;
+  // Reads the rest of the data, giving each child of the streamed element to the reader when it
+  // ends; the budget counts every node of the parse, those of the head included.
+  void ReadStreamed(const std::function<void(const TXML&)>& read, int64_t maxNodes);
+
+private:
+  std::string FData;
+  TXmlReadOptions FOptions;
+  std::unique_ptr<TXmlParser> FParser;  // until the parse ended
+  TXmlReadResult FResult;               // from then on
+};
 
 struct TXmlWriteOptions {
   // Elements whose text begins or ends with a blank get xml:space="preserve".

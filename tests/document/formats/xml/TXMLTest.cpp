@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,7 +40,7 @@ TEST(TXMLTest, ElementTextDecodesReferencesAndDropsWhatItCannotRead) {
   for (const auto& c : cases) {
     const auto root = Parse(c.Xml);
     ASSERT_TRUE(root) << c.Xml;
-    EXPECT_EQ(root->Text, c.Text) << c.Xml;
+    EXPECT_EQ(std::u16string_view(root->Text), c.Text) << c.Xml;
   }
 }
 
@@ -142,7 +144,7 @@ TEST(TXMLTest, TreesMadeAndFreedOnSeveralThreadsKeepTheirOwnNodes) {
     if (root.Attr("id") != Utf8ToWide(std::to_string(id)) || root.Children.size() != 3000) return false;
     for (size_t i = 0; i < root.Children.size(); i += 499)
       if (root.Children[i]->Attr("n") != Utf8ToWide(std::to_string(i)) ||
-          root.Children[i]->Text != Utf8ToWide(std::to_string(id)))
+          std::u16string_view(root.Children[i]->Text) != Utf8ToWide(std::to_string(id)))
         return false;
     return true;
   };
@@ -218,6 +220,101 @@ TEST(TXMLTest, WriterEscapesByPlaceAndWritesPairsAsOneSequence) {
   EXPECT_EQ(again->FindChild("u").Text, u"\U0001F600\u00E9");
   EXPECT_EQ(again->FindChild("e").Attr("v"), u"a&\"'");
   EXPECT_EQ(again->FindChild("tsn:appVersion").Text, u"1.0");
+}
+
+// What the reader of a streamed element is given, in order, as written back.
+std::vector<std::string> Streamed(TXmlStreamedParse& parse, int64_t maxNodes = 1'000'000) {
+  std::vector<std::string> read;
+  parse.ReadStreamed([&](const TXML& element) { read.push_back(WriteXml(element, "", {})); }, maxNodes);
+  return read;
+}
+
+// A streamed body hands over the same elements, texts, attributes and comment nodes as a whole
+// parse makes, one after the other; the tree keeps what lies around the body. Names and texts
+// too long for the string's own store must go with the nodes (the leak check sees them).
+TEST(TXMLTest, StreamedElementGivesTheChildrenOfAWholeParse) {
+  const std::string xml =
+      "<d><pre a=\"1\"/><b x=\"y\"> <p><r><t xml:space=\"preserve\"> one </t></r></p><!-- tsn:k=v --><e/>"
+      "<tbl><tr><tc><p><t>two &amp; three</t><w:footnoteReference w:id=\"a long attribute value\"/></p></tc></tr></tbl>"
+      "</b><post/><b><p/></b></d>";
+  TXmlReadOptions options;
+  options.TrimText = true;
+  const std::unique_ptr<TXML> whole = ParseXml(xml, options).Root;
+  std::vector<std::string> expected;
+  for (const auto& child : whole->FindChild("b").Children) expected.push_back(WriteXml(*child, "", {}));
+  ASSERT_EQ(expected.size(), 4u);
+
+  TXmlStreamedParse parse(xml, options, "b");
+  ASSERT_TRUE(parse.Waiting());
+  EXPECT_TRUE(parse.RootHasChildren());
+  EXPECT_EQ(parse.Root()->Name, "d");
+  EXPECT_EQ(Streamed(parse), expected);
+  EXPECT_FALSE(parse.Waiting());
+  EXPECT_EQ(parse.Nodes(), ParseXml(xml, options).Nodes);
+  // Only the first body is streamed; it stays in the tree without children, the later one whole.
+  EXPECT_EQ(WriteXml(*parse.Root(), "", {}), "<d><pre a=\"1\"/><b x=\"y\"/><post/><b><p/></b></d>");
+}
+
+// Only the first element of the name counts, even when it is empty; without one the parse is
+// whole at once. An unterminated body ends with the data, and the budget stops a streamed parse
+// as it stops a whole one.
+TEST(TXMLTest, StreamedParseEdges) {
+  const TXmlReadOptions options;
+  TXmlStreamedParse empty("<d><b/><b><p/></b></d>", options, "b");
+  EXPECT_FALSE(empty.Waiting());
+  EXPECT_TRUE(empty.RootHasChildren());
+  EXPECT_TRUE(Streamed(empty).empty());
+  EXPECT_EQ(empty.Root()->Children.size(), 2u);
+
+  TXmlStreamedParse none("<d/>", options, "b");
+  EXPECT_FALSE(none.Waiting());
+  EXPECT_FALSE(none.RootHasChildren());
+  TXmlStreamedParse nothing("no element", options, "b");
+  EXPECT_EQ(nothing.Root(), nullptr);
+
+  TXmlStreamedParse open("<d><b><p>1</p><p>2", options, "b");
+  EXPECT_EQ(Streamed(open), (std::vector<std::string>{"<p>1</p>", "<p>2</p>"}));
+
+  TXmlStreamedParse cut("<d><b><p/><p/><p/><p/></b></d>", options, "b");
+  EXPECT_EQ(Streamed(cut, 4).size(), 2u);
+  EXPECT_TRUE(cut.Truncated());
+}
+
+// A path streams the first element of each name inside the first of the one before; while it is
+// read, the elements around it can be searched for what came before it.
+TEST(TXMLTest, StreamedPathKeepsTheTreeAroundItSearchable) {
+  const std::string xml = "<d><s n=\"1\"/><x><t><p>0</p></t></x><x><s n=\"2\"/><t><p>1</p><p>2</p></t><t><p>3</p></t></x></d>";
+  TXmlStreamedParse first("<d><x/><x><t><p/></t></x></d>", TXmlReadOptions{}, "x/t");
+  EXPECT_FALSE(first.Waiting());  // the first x is empty: nothing to stream, as a lookup finds nothing
+
+  TXmlStreamedParse parse(xml, TXmlReadOptions{}, "x/t");
+  ASSERT_TRUE(parse.Waiting());
+  std::vector<std::string> read;
+  std::vector<std::string> seen;
+  parse.ReadStreamed(
+      [&](const TXML& element) {
+        read.push_back(WriteXml(element, "", {}));
+        seen.push_back(WriteXml(parse.Root()->FindChild("s"), "", {}));
+      },
+      100);
+  EXPECT_EQ(read, (std::vector<std::string>{"<p>0</p>"}));
+  EXPECT_EQ(seen, (std::vector<std::string>{"<s n=\"1\"/>"}));
+  EXPECT_EQ(WriteXml(*parse.Root(), "", {}),
+            "<d><s n=\"1\"/><x><t/></x><x><s n=\"2\"/><t><p>1</p><p>2</p></t><t><p>3</p></t></x></d>");
+}
+
+// A reader that throws leaves nothing behind: the parse goes with its nodes.
+TEST(TXMLTest, StreamedParseSurvivesAReaderThatThrows) {
+  auto parse = std::make_unique<TXmlStreamedParse>("<d><b><p><q/></p><p><q/><q/></p></b></d>", TXmlReadOptions{}, "b");
+  int32_t calls = 0;
+  EXPECT_THROW(parse->ReadStreamed(
+                   [&](const TXML&) {
+                     if (++calls == 2) throw std::runtime_error("stop");
+                   },
+                   100),
+               std::runtime_error);
+  EXPECT_EQ(calls, 2);
+  parse.reset();
 }
 
 }  // namespace
