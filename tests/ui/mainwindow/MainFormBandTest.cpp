@@ -105,7 +105,7 @@ protected:
   }
 };
 
-TEST_F(MainFormBandTest, DISABLED_TheToolbarPositionCommandsDockTheBandAtEachEdgeAndBack) {
+TEST_F(MainFormBandTest, TheToolbarPositionCommandsDockTheBandAtEachEdgeAndBack) {
   TCommandBarBand& band = StartBand();
   ExpectDocked(band, BandPosition::Top, "at start");
   const struct {
@@ -129,7 +129,7 @@ TEST_F(MainFormBandTest, DISABLED_TheToolbarPositionCommandsDockTheBandAtEachEdg
 
 // A panel at the same side, such as the Control Board, stands inside the band, nearer the
 // documents; a band stored at a side is docked there from the start.
-TEST_F(MainFormBandTest, DISABLED_ABandStoredAtASideStartsThereOutsideASidePanel) {
+TEST_F(MainFormBandTest, ABandStoredAtASideStartsThereOutsideASidePanel) {
   Options().View.ToolbarAlign = BandPosition::Right;
   TCommandBarBand& band = StartBand();
   ExpectDocked(band, BandPosition::Right, "stored right");
