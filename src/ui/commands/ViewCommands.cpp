@@ -149,9 +149,15 @@ void TViewCommands::Execute(int32_t id) {
     if (FHooks.RefreshUI) FHooks.RefreshUI();
     return;
   }
-  TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
-  if (!doc || !OptionsExist()) return;
+  if (!OptionsExist()) return;
   TViewOptions& view = Options().View;
+  // The bars around the documents stay while no document is open, and switch then as well.
+  if (ExecuteBarCommand(id, view)) {
+    if (FHooks.RefreshUI) FHooks.RefreshUI();
+    return;
+  }
+  TDoc* doc = FHooks.CommandDoc ? FHooks.CommandDoc() : nullptr;
+  if (!doc) return;
   switch (id) {
     case 6000:
       ToggleFlag(ViewOptionFlag::SpecialSymbols);
@@ -170,45 +176,6 @@ void TViewCommands::Execute(int32_t id) {
       else view.ScrollBars = uint8_t(view.ScrollBars ^ (id == 6080 ? 1 : 2));
       StoreViewFlags(*doc);
       if (FHooks.RelayoutAllDocs) FHooks.RelayoutAllDocs();
-      break;
-    case 6070:
-    case 6071:
-    case 6072:
-      // A band that hides itself is drawn over the documents: it changes how it shows at once.
-      if ((view.Toolbars == 2 || id == 6072) && FHooks.InvalidateBand) FHooks.InvalidateBand();
-      view.Toolbars = uint8_t(id - 6070);
-      RebuildDocBar(false);
-      break;
-    case 6075:
-    case 6076:
-    case 6077:
-      // The bars lay their items out for the band's new shape, and a tab bar embedded in the
-      // band follows it.
-      view.ToolbarAlign = uint8_t(id - 6075);
-      FHooks.ApplyToolbarChanges();
-      RebuildDocBar(false);
-      break;
-    case 6078:
-    case 6079:
-      view.ToolbarStyle = uint8_t(id - 6078);
-      FHooks.ApplyToolbarChanges();
-      break;
-    case 6100: view.DocBar = !view.DocBar; break;
-    case 6120:
-    case 6121:
-    case 6122:
-    case 6123:
-    case 6124:
-      view.DocBarAlign = uint8_t(id - 6120);
-      RebuildDocBar(false);
-      break;
-    case 6131:
-    case 6132:
-    case 6133:
-      ToggleFlag(id == 6131 ? ViewOptionFlag::DocBarExtensions
-                 : id == 6132 ? ViewOptionFlag::DocBarSorted
-                              : ViewOptionFlag::DocBarVertical);
-      RebuildDocBar(id == 6132);
       break;
     case 6140:
       view.StatusBar = !view.StatusBar;
@@ -268,6 +235,51 @@ void TViewCommands::Execute(int32_t id) {
       break;
   }
   if (FHooks.RefreshUI) FHooks.RefreshUI();
+}
+
+bool TViewCommands::ExecuteBarCommand(int32_t id, TViewOptions& view) {
+  switch (id) {
+    case 6070:
+    case 6071:
+    case 6072:
+      // A band that hides itself is drawn over the documents: it changes how it shows at once.
+      if ((view.Toolbars == 2 || id == 6072) && FHooks.InvalidateBand) FHooks.InvalidateBand();
+      view.Toolbars = uint8_t(id - 6070);
+      RebuildDocBar(false);
+      return true;
+    case 6075:
+    case 6076:
+    case 6077:
+      // The bars lay their items out for the band's new shape, and a tab bar embedded in the
+      // band follows it.
+      view.ToolbarAlign = uint8_t(id - 6075);
+      FHooks.ApplyToolbarChanges();
+      RebuildDocBar(false);
+      return true;
+    case 6078:
+    case 6079:
+      view.ToolbarStyle = uint8_t(id - 6078);
+      FHooks.ApplyToolbarChanges();
+      return true;
+    case 6100: view.DocBar = !view.DocBar; return true;
+    case 6120:
+    case 6121:
+    case 6122:
+    case 6123:
+    case 6124:
+      view.DocBarAlign = uint8_t(id - 6120);
+      RebuildDocBar(false);
+      return true;
+    case 6131:
+    case 6132:
+    case 6133:
+      ToggleFlag(id == 6131 ? ViewOptionFlag::DocBarExtensions
+                 : id == 6132 ? ViewOptionFlag::DocBarSorted
+                              : ViewOptionFlag::DocBarVertical);
+      RebuildDocBar(id == 6132);
+      return true;
+    default: return false;
+  }
 }
 
 bool TViewCommands::EditSpotlight() {

@@ -16,6 +16,7 @@
 namespace tessarin {
 
 class TDoc;
+struct TViewOptions;
 
 // Bits of the view options' flag word that these commands switch.
 namespace ViewOptionFlag {
@@ -75,6 +76,8 @@ public:
   TViewCommandHooks& Hooks() { return FHooks; }
 
 private:
+  // The commands of the toolbars and the tab bar, which need no document; false for the others.
+  bool ExecuteBarCommand(int32_t id, TViewOptions& view);
   void ToggleFlag(uint16_t bit);
   void LayoutRefresh(TDoc& doc);
   void StoreViewFlags(TDoc& doc);

@@ -525,6 +525,7 @@ bool TMainForm::Terminating() const { return FShuttingDown || ApplicationTermina
 
 void TMainForm::RefreshWindowParts() {
   UpdateBandAutoHide();
+  RefreshBandRows();
   if (OnRefreshWindowParts) OnRefreshWindowParts();
 }
 

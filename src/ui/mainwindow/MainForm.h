@@ -138,6 +138,9 @@ public:
   // Looks at the mouse for a band that hides itself and floats or docks the band; true when the
   // band is to show or hide now.
   bool UpdateBandAutoHide();
+  // The band shows the toolbars switched on, and a context toolbar only while its context applies
+  // at the command document's selection; part of every refresh.
+  void RefreshBandRows();
 
   // Whether dropped files are accepted: the editing option's first bit as the window is made, or
   // as the options dialog applies it.

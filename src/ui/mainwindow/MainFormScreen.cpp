@@ -1,5 +1,5 @@
 // The main window's screen modes: full screen, and the command band that hides itself and is
-// called out by the mouse at the window's top edge.
+// called out by the mouse at the window's top edge; and which toolbars the band shows.
 #include <QApplication>
 #include <QCursor>
 #include <QMdiArea>
@@ -9,7 +9,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "document/editing/TFieldIndex.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
 #include "foundation/TOptions.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/TDocForm.h"
@@ -17,7 +21,9 @@
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefreshBand.h"
+#include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/ToolbarCustomizing.h"
+#include "ui/toolbars/ToolbarManager.h"
 
 namespace tessarin {
 
@@ -27,7 +33,78 @@ constexpr int32_t AutoHideTick = 100;  // ms between looks at the mouse while th
 constexpr int32_t PickFormatTool = 6;
 constexpr int32_t NormalMouseCommand = 700;
 
+constexpr int32_t ChangeSectionBreakCommand = 15640;
+constexpr int32_t BackCommand = 4546;
+constexpr int32_t ForwardCommand = 4547;
+
+// 0 none, 1 a bullet level, 2 a numbered one: the list of the selection's first paragraph.
+int32_t ListKindAtSelection(const TDoc& doc) {
+  const int32_t first = GetSelectionStartPar(doc);
+  if (first < 0 || first >= doc.ParCount()) return 0;
+  const TPar& par = doc.Par(first);
+  const TAutoList* list = doc.ListOfPar(par);
+  if (!list) return 0;
+  const int32_t level = list->LevelsInUse() == 1 ? 0 : std::clamp(par.Format()[ParValue::ListLevel], 0, 8);
+  return list->IsBulletLevel(level) ? 1 : 2;
+}
+
+// What the context toolbars look at: the command document at its selection, the windows and
+// the commands whose state some of them follow.
+TToolbarRowState BandRowState(const TToolbarSettings* layout, int32_t openDocuments, bool projectOpen,
+                              bool sideBySide) {
+  TToolbarRowState state;
+  const TViewOptions& view = Options().View;
+  state.ToolbarStyle = view.ToolbarStyle;
+  state.Customizing = ToolbarCustomizing().Customizing;
+  state.ShowAllWhileCustomizing = layout && layout->CustomizeContext;
+  state.ProjectOpen = projectOpen;
+  state.DocBarHiddenForSingle = DocBarHiddenForSingleDocument(view, openDocuments, state.Customizing);
+  if (layout) {
+    for (const int32_t row : layout->DisabledToolbars)
+      if (row >= 0 && row < ToolbarCount) state.ClosedRows |= 1u << row;
+  }
+  TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
+  state.HasCommandDoc = doc != nullptr;
+  if (!doc || state.Customizing) return state;
+  TCommandManager& commands = CommandManager();
+  state.EditingHeaderFooter = doc->EditedHeaderFooter() != nullptr;
+  state.ListKind = ListKindAtSelection(*doc);
+  state.SideBySide = sideBySide;
+  state.SelectionInOneTable = IsSelectionInOneTable(*doc);
+  state.Pictures = GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::Objects) > 0;
+  state.HorizontalLines = GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::HorizontalLines) > 0;
+  const TFieldsAtSelection& fields = doc->FieldIndex().CollectFieldsAtSelection(AnyFieldType);
+  state.TableOfContents = !fields.Tocs.empty();
+  state.Index = !fields.Indexes.empty();
+  state.Hyperlinks = !fields.Hyperlinks.empty();
+  state.Footnotes = !fields.Footnotes.empty();
+  state.Endnotes = !fields.Endnotes.empty();
+  state.SectionBreakChangeEnabled = commands.IsEnabled(ChangeSectionBreakCommand);
+  state.Spotlight = doc->View().IsSpotlightShown();
+  state.PrintPreview = doc->View().PrintPreview();
+  state.BackOrForwardEnabled = commands.IsEnabled(BackCommand) || commands.IsEnabled(ForwardCommand);
+  return state;
+}
+
 }  // namespace
+
+void TMainForm::RefreshBandRows() {
+  auto* band = qobject_cast<TCommandBarBand*>(FBand);
+  if (!band || !OptionsExist()) return;
+  auto* manager = dynamic_cast<TToolbarManager*>(CommandBarHost());
+  const bool dispatcher = HasDocDispatcher();
+  const TToolbarRowState state =
+      BandRowState(manager ? &manager->CurrentSettings() : nullptr, dispatcher ? DocDispatcher().DocCount() : 0,
+                   dispatcher && DocDispatcher().Projects().Project() != nullptr,
+                   dispatcher && DocDispatcher().SideBySideOn());
+  const uint32_t rows = ShownToolbarRows(Options().View, state);
+  if (rows == band->ShownSet) return;
+  // A context toolbar that comes up is brought into view at the band's end.
+  if (ScrollBandToNewRow(band->ShownSet, rows, state.Customizing)) band->FirstShownIndex = ToolbarCount - 1;
+  band->ShownSet = rows;
+  if (OnBandResized) OnBandResized();
+  else band->ArrangeBars(false);
+}
 
 bool TMainForm::BandAutoHides() const {
   if (!OptionsExist() || Options().View.Toolbars == 0) return false;

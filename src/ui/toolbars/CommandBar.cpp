@@ -564,11 +564,16 @@ void TCommandBar::dropEvent(QDropEvent* event) {
 }
 
 bool TCommandBar::WidthEdgeOn() const {
-  if (!Customizable || !Customizing() || GHost->SelectedToolbar() != Tag) return false;
-  // At a side the edge sizes the whole band, which the popup does not continue; at the top the
-  // Help toolbar ends the band and has no edge of its own to drag.
-  return BandAtSide() ? !IsPopupBar : Tag != HelpToolbar;
+  if (!Customizable || !Customizing()) return false;
+  const int32_t selected = GHost->SelectedToolbar();
+  // At a side the edge sizes the whole band and runs down all of it, so it lies beside every bar
+  // while a toolbar is customized; the popup does not continue it. At the top only the customized
+  // toolbar's end moves, and the Help toolbar ends the band and has no edge of its own to drag.
+  if (BandAtSide()) return selected >= 0 && !IsPopupBar;
+  return selected == Tag && Tag != HelpToolbar;
 }
+
+int32_t TCommandBar::EdgeToolbar() const { return BandAtSide() ? GHost->SelectedToolbar() : Tag; }
 
 void TCommandBar::WidthLimits(int32_t& least, int32_t& most) const {
   if (!BandAtSide()) {
@@ -656,7 +661,7 @@ void TCommandBar::mouseReleaseEvent(QMouseEvent* event) {
     FWidthDrag.Move(int32_t(event->globalPosition().x()));
     const int32_t size = FWidthDrag.Finish();
     // Storing the width rebuilds the bars at once; this bar stays, its items go.
-    Host().BarEdgeResized(Tag, size);
+    Host().BarEdgeResized(EdgeToolbar(), size);
     return;
   }
   QWidget::mouseReleaseEvent(event);
@@ -670,7 +675,7 @@ void TCommandBar::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   if (OnWidthEdge(event->position().toPoint())) {
     FWidthDrag.Cancel();
-    Host().BarEdgeReset(Tag);
+    Host().BarEdgeReset(EdgeToolbar());
     return;
   }
   QWidget::mouseDoubleClickEvent(event);

@@ -85,7 +85,8 @@ public:
   static void EndItemDrag(const TBarDragSource& source, bool dropped, QPoint globalPoint);
 
   // While this bar's toolbar is customized, its red end (and each combo box's right side) can be
-  // dragged to a new width: the toolbar's own at the top, the whole band's at a side.
+  // dragged to a new width: the toolbar's own at the top; at a side the whole band's, from beside
+  // any of its bars.
   bool WidthEdgeOn() const;
   void WidthLimits(int32_t& least, int32_t& most) const;
   bool ComboEdgesOn() const;
@@ -117,6 +118,9 @@ private:
   std::vector<TDropItem> DropItems() const;
   bool OnResizeHandle(QPoint point) const;
   bool OnWidthEdge(QPoint point) const;
+  // The toolbar whose edge a drag here moves: the customized one at a side, whose edge runs down
+  // the whole band, else this bar's own.
+  int32_t EdgeToolbar() const;
   bool SelectedAtSide() const;
   static void MarkDragged(QWidget* item, bool dragged);
 

@@ -260,19 +260,25 @@ TEST_F(TDocFormTest, AResizeRefreshesTheFieldIndexInEveryView) {
 
 // With the Spotlight kept in the middle, the paint after a resize scrolls the caret's band back
 // to the middle of the new height, in every view; a scroll alone leaves the band where it is.
-TEST_F(TDocFormTest, DISABLED_AResizeBringsACentredSpotlightBackToTheMiddle) {
-  TDocForm& form = Open();
+TEST_F(TDocFormTest, AResizeBringsACentredSpotlightBackToTheMiddle) {
+  // Sixty lines of text: the caret's line halfway down has room above and below it to scroll to
+  // the middle of the window in every view.
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  for (int32_t line = 0; line < 60; ++line) rtf += "Line " + std::to_string(line) + " of the text around the Spotlight.\\par ";
+  TDocForm& form = OpenRtf(rtf + "}");
   uint16_t& setting = Options().View.Spotlight;
   const uint16_t kept = setting;
   setting = uint16_t(SpotlightSetting::CentreVertically | 0x04);  // dims the rest at level 2
   FDoc->View().SetSpotlight(true);
-  // A line of text halfway down, which the view can scroll to the middle.
-  int32_t par = FDoc->ParCount() / 2;
-  while (par < FDoc->ParCount() - 1 && FDoc->Par(par).Length() < 40) ++par;
-  FDoc->SetCaretAt(par, 1, CaretFlag::CollapseSelection, 0);
-  const auto offCentre = [&form] {
+  FDoc->SetCaretAt(30, 1, CaretFlag::CollapseSelection, 0);
+  // Where the caret's line stands from the document's own caret: the window's caret follows a
+  // scroll only while the window has the focus, which a test window does not get.
+  const auto offCentre = [this, &form] {
+    FDoc->CalcCaretPos();
     const TRect area = form.GetTextAreaRect();
-    return std::abs(form.CaretPoint().Y - (area.Top + area.Bottom) / 2);
+    const TCaretRecord& caret = FDoc->CaretRecord();
+    const int32_t middle = caret.Pos.Y - FDoc->View().ScrollOrigin().Y + area.Top + caret.Height / 2;
+    return std::abs(middle - (area.Top + area.Bottom) / 2);
   };
   int32_t grow = 0;
   for (const uint8_t mode : {ViewModes::PrintLayout, ViewModes::Draft, ViewModes::DraftWrapped}) {

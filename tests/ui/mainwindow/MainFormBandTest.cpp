@@ -10,10 +10,13 @@
 #include <filesystem>
 
 #include "app/MainWindowFixture.h"
+#include "document/layout/Caret.h"
+#include "document/model/TDoc.h"
 #include "foundation/Resources.h"
 #include "foundation/TOptions.h"
 #include "support/TestPaths.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/mainwindow/UiRefresh.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/BandPosition.h"
 #include "ui/toolbars/CommandBar.h"
@@ -105,7 +108,7 @@ protected:
   }
 };
 
-TEST_F(MainFormBandTest, DISABLED_TheToolbarPositionCommandsDockTheBandAtEachEdgeAndBack) {
+TEST_F(MainFormBandTest, TheToolbarPositionCommandsDockTheBandAtEachEdgeAndBack) {
   TCommandBarBand& band = StartBand();
   ExpectDocked(band, BandPosition::Top, "at start");
   const struct {
@@ -129,7 +132,7 @@ TEST_F(MainFormBandTest, DISABLED_TheToolbarPositionCommandsDockTheBandAtEachEdg
 
 // A panel at the same side, such as the Control Board, stands inside the band, nearer the
 // documents; a band stored at a side is docked there from the start.
-TEST_F(MainFormBandTest, DISABLED_ABandStoredAtASideStartsThereOutsideASidePanel) {
+TEST_F(MainFormBandTest, ABandStoredAtASideStartsThereOutsideASidePanel) {
   Options().View.ToolbarAlign = BandPosition::Right;
   TCommandBarBand& band = StartBand();
   ExpectDocked(band, BandPosition::Right, "stored right");
@@ -141,6 +144,34 @@ TEST_F(MainFormBandTest, DISABLED_ABandStoredAtASideStartsThereOutsideASidePanel
   EXPECT_LE(InWindow(panel, *Form).right(), InWindow(band, *Form).left());
   EXPECT_GE(InWindow(panel, *Form).left(), InWindow(*Form->DocArea(), *Form).right());
   Form->PlaceSidePanel(nullptr, 4);
+}
+
+// The context toolbars (the Table toolbar here) stand on the band only while their context
+// applies at the caret, whether the band is at the top or at a side.
+TEST_F(MainFormBandTest, AContextToolbarShowsOnlyWhileItsContextApplies) {
+  constexpr int32_t TableToolbar = 19;
+  TCommandBarBand& band = StartBand();
+  TDoc& doc = Open(Document("table.rtf", "Before\\par\\trowd\\cellx3000\\cellx6000\\intbl A\\cell B\\cell\\row\\pard After"));
+  ASSERT_GT(doc.ParCount(), 2);
+  const auto contextBarsShown = [&band] {
+    std::string shown;
+    for (int32_t i = 10; i <= 27; ++i)
+      if ((band.ShownSet >> i & 1u) != 0 || (band.Bar(i) && band.Bar(i)->isVisible())) shown += std::to_string(i) + " ";
+    return shown;
+  };
+  for (const int32_t dock : {BandPosition::Top, BandPosition::Left, BandPosition::Right}) {
+    CommandManager().Execute(6075 + dock);
+    doc.SetCaretAt(0, 0, CaretFlag::CollapseSelection, 0);
+    RefreshUiNow();
+    QApplication::processEvents();
+    EXPECT_EQ(contextBarsShown(), "") << "dock " << dock << ": no context at the first paragraph";
+    EXPECT_TRUE(band.Bar(0)->isVisible()) << "dock " << dock;
+    doc.SetCaretAt(1, 0, CaretFlag::CollapseSelection, 0);
+    RefreshUiNow();
+    QApplication::processEvents();
+    EXPECT_EQ(contextBarsShown(), std::to_string(TableToolbar) + " ") << "dock " << dock << ": in the table";
+    EXPECT_TRUE(band.Bar(TableToolbar)->isVisible()) << "dock " << dock << ": brought into view";
+  }
 }
 
 }  // namespace

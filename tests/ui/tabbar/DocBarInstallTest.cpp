@@ -148,6 +148,15 @@ protected:
     Parts->FreeToolbarManager();
     DocBarInstallTest::TearDown();
   }
+  // The band shows just these toolbars: every refresh works its rows out from the layout, so the
+  // others are closed in it.
+  void ShowRows(TCommandBarBand& band, uint32_t rows) {
+    std::vector<int32_t>& closed = dynamic_cast<TToolbarManager&>(*CommandBarHost()).CurrentSettings().DisabledToolbars;
+    closed.clear();
+    for (int32_t row = 0; row < ToolbarCount; ++row)
+      if ((rows >> row & 1u) == 0) closed.push_back(row);
+    band.ShownSet = rows;
+  }
 };
 
 TEST_F(EmbeddedDocBarTest, TheEmbeddedBarLivesInTheBandsDocumentBarToolbarWhenTheBandShowsIt) {
@@ -162,7 +171,7 @@ TEST_F(EmbeddedDocBarTest, TheEmbeddedBarLivesInTheBandsDocumentBarToolbarWhenTh
   ASSERT_NE(host, nullptr);
 
   // A band too full for the toolbar: the tabs stand at the top of the document area meanwhile.
-  band->ShownSet = ~0u & ~(1u << DocumentBarIndex);
+  ShowRows(*band, ~(1u << DocumentBarIndex) & ((1u << ToolbarCount) - 1));
   band->ArrangeBars(false);
   Form->RefreshWindowParts();
   QApplication::processEvents();
@@ -172,7 +181,7 @@ TEST_F(EmbeddedDocBarTest, TheEmbeddedBarLivesInTheBandsDocumentBarToolbarWhenTh
   EXPECT_EQ(InWindow(*Bar, *Form).bottom() + 1, InWindow(*Form->DocArea(), *Form).top());
 
   // The band shows the toolbar: the bar fills it, with its tabs side by side.
-  band->ShownSet = 1u | (1u << DocumentBarIndex);
+  ShowRows(*band, 1u | (1u << DocumentBarIndex));
   band->ArrangeBars(false);
   band->setFixedHeight(band->BarsHeight());
   QApplication::processEvents();
@@ -212,7 +221,7 @@ protected:
     Form->resize(1200, 700);
     Band = qobject_cast<TCommandBarBand*>(Form->CommandBand());
     ASSERT_NE(Band, nullptr);
-    Band->ShownSet = 1u | (1u << DocumentBarIndex);
+    ShowRows(*Band, 1u | (1u << DocumentBarIndex));
     Band->ArrangeBars(false);
     Band->setFixedHeight(Band->BarsHeight());
     Toolbar = qobject_cast<TCommandBar*>(EmbeddedDocBarHost(*Form));
@@ -317,12 +326,12 @@ TEST_F(EmbeddedOverflowTest, ATabOfTheOverflowBarActivatesItsDocumentAndDragsOnt
   const int32_t primary = 2 * PrimaryRows();
   // The documents open while the band has no room for the toolbar, so that their tabs stand at
   // the top; the toolbar then takes them in and hands the rest to its popup.
-  Band->ShownSet = 1u;
+  ShowRows(*Band, 1u);
   Band->ArrangeBars(false);
   OpenMany(primary + 2 - 2);
   ASSERT_NE(Bar->parentWidget(), Toolbar);
   ASSERT_EQ(Bar->TabCount(), primary + 2);
-  Band->ShownSet = 1u | (1u << DocumentBarIndex);
+  ShowRows(*Band, 1u | (1u << DocumentBarIndex));
   Band->ArrangeBars(false);
   QApplication::processEvents();
   Refresh();

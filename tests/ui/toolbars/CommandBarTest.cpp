@@ -401,6 +401,11 @@ TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
       {"docked right the band grows leftwards", 4, 4, BandPosition::Right, true, false, 1, -30, "bar 4 230;"},
       {"the Help toolbar sizes a band at a side", 28, 28, BandPosition::Left, false, false, 198, 50, "bar 28 250;"},
       {"at a side the popup does not continue the edge", 4, 4, BandPosition::Left, false, true, 198, 50, ""},
+      // At a side the edge runs down the whole band: beside any bar it sizes the band for the
+      // toolbar being customized.
+      {"at a side beside another bar", 5, 4, BandPosition::Left, false, false, 198, 50, "bar 4 250;"},
+      {"docked right beside another bar", 28, 4, BandPosition::Right, true, false, 1, -30, "bar 4 230;"},
+      {"at a side with no toolbar being customized", 5, -1, BandPosition::Left, false, false, 198, 50, ""},
   };
   for (const auto& c : cases) {
     Host.Edges.clear();
@@ -421,6 +426,13 @@ TEST_F(CommandBarTest, DraggingTheRedEdgeOfTheCustomizedToolbarStoresItsWidth) {
   TCommandBar bar;
   BuildCustomizable(bar, 4, {10}, 200);
   SendMouse(bar, QEvent::MouseButtonDblClick, {199, 20}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(EdgeCalls(Host), "bar reset 4 0;");
+  // At a side a double click beside another bar gives the band its built-in width back.
+  Host.Edges.clear();
+  Host.Position = BandPosition::Left;
+  TCommandBar other;
+  BuildCustomizable(other, 6, {10}, 200);
+  SendMouse(other, QEvent::MouseButtonDblClick, {199, 20}, Qt::LeftButton, Qt::LeftButton);
   EXPECT_EQ(EdgeCalls(Host), "bar reset 4 0;");
 }
 
