@@ -22,7 +22,7 @@ namespace tessarin::bench {
 namespace {
 
 constexpr int32_t WordsPerPage = 450;
-const int32_t Pages = Sized(400);
+const int32_t SpellcheckPages = Sized(400);
 
 // Pronounceable pseudo-words of two to four syllables, the same on every run.
 std::vector<std::string> Vocabulary(int32_t count) {
@@ -86,7 +86,7 @@ void BM_CheckFourHundredPages(benchmark::State& state) {
   TSpellchecker* checker = bench.Manager->GetSpellchecker(1033, true);
   std::vector<std::string> text;
   uint32_t seed = 11;
-  for (int32_t i = 0; i < WordsPerPage * Pages; ++i) {
+  for (int32_t i = 0; i < WordsPerPage * SpellcheckPages; ++i) {
     std::string word = vocabulary[Next(seed) % vocabulary.size()];
     if (i % 50 == 0) word = Misspell(word, seed);
     if (i % 9 == 0) word[0] = char(word[0] - 32);
