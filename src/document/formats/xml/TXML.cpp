@@ -26,7 +26,7 @@ namespace tessarin {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 void AppendCode(std::u16string& out, uint32_t code) {
   if (code < 0x10000) {
@@ -38,7 +38,7 @@ void AppendCode(std::u16string& out, uint32_t code) {
   }
 }
 
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+bool IsXmlContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
 void AppendReference(std::string_view ref, std::u16string& out) {
@@ -118,7 +118,7 @@ void DecodeText(std::string_view s, std::u16string& out, bool breaksAsBlanks = f
     bool valid = length > 0 && i + length <= n;
     for (size_t k = 1; valid && k < length; ++k) {
       const auto c = uint8_t(s[i + k]);
-      valid = IsContinuation(c);
+      valid = IsXmlContinuation(c);
       code = code << 6 | (c & 0x3F);
     }
     if (valid && (code < minimum || code > 0x10FFFF)) valid = false;
@@ -139,7 +139,7 @@ void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 #endif
 }
 
-void TrimBlanks(std::u16string& text) {
+void XmlTrimBlanks(std::u16string& text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) {
     text.clear();
@@ -252,7 +252,7 @@ public:
             if (!CountNode()) break;
             TXML& run = NewChild(TextNodeName);
             DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
-            if (OfficeTrims(FStack.back()->Name)) TrimBlanks(run.Text);
+            if (OfficeTrims(FStack.back()->Name)) XmlTrimBlanks(run.Text);
           } else {
             DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text, FOptions.OfficeText);
           }
@@ -266,7 +266,7 @@ public:
         continue;
       }
       size_t j = FPos + 1;
-      while (j < n && !IsBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
+      while (j < n && !IsXmlBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
       const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
       if (FData.substr(FPos, 5) == "<!-- " || FData.substr(FPos, 5) == "<!--\t" || FData.substr(FPos, 5) == "<!--\n" ||
           FData.substr(FPos, 5) == "<!--\r") {
@@ -369,7 +369,7 @@ private:
     bool hasContent = false;
     size_t attributes = 0;
     for (;;) {
-      while (FPos < n && IsBlank(FData[FPos])) ++FPos;
+      while (FPos < n && IsXmlBlank(FData[FPos])) ++FPos;
       if (FPos >= n) break;
       const char c = FData[FPos];
       if (c == '/') {
@@ -382,10 +382,10 @@ private:
         break;
       }
       const size_t nameStart = FPos;
-      while (FPos < n && !IsBlank(FData[FPos]) && FData[FPos] != '/' && FData[FPos] != '=' && FData[FPos] != '>') ++FPos;
+      while (FPos < n && !IsXmlBlank(FData[FPos]) && FData[FPos] != '/' && FData[FPos] != '=' && FData[FPos] != '>') ++FPos;
       const std::string_view attrName = FData.substr(nameStart, FPos - nameStart);
       const size_t beforeEquals = FPos;
-      while (FPos < n && (IsBlank(FData[FPos]) || FData[FPos] == '=')) ++FPos;
+      while (FPos < n && (IsXmlBlank(FData[FPos]) || FData[FPos] == '=')) ++FPos;
       if (FPos < n && FData[FPos] == '"') {
         const size_t valueStart = FPos + 1;
         const size_t close = FData.find('"', valueStart);
@@ -444,7 +444,7 @@ private:
   }
 
   void FinishNode(TXML& node) const {
-    if (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace) TrimBlanks(node.Text);
+    if (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace) XmlTrimBlanks(node.Text);
   }
 
   // Office text keeps the blanks of paragraph content, spans, links, bookmarks, reference
