@@ -98,7 +98,7 @@ void SaveDefDocTemplates(const TOptions& record, TSettingsIO& io) {
   auto& s = io.Store;
   const auto& t = record.General.Templates;
   s.OpenSection("DefDocTemplates");
-  s.WriteString("DefDocFmt", DocFormatName(t.DefDocFmt));
+  s.WriteString("DefDocFmt", DocFormatSettingName(t.DefDocFmt));
   for (int32_t i = 0; i < TemplateFormatCount; ++i)
     s.WriteString(std::string("Template_") + TemplateFormatNames[i], t.Files[size_t(i)]);
 }

@@ -23,7 +23,7 @@ constexpr std::array<std::string_view, DocFormatCount> DocFormatNames = {"RTF", 
                                                                         "COD", "WRI", "TXT"};
 constexpr std::array<uint8_t, 10> ControlBoardCodes = {0, 1, 7, 2, 3, 4, 9, 8, 5, 6};
 
-int HexDigit(char ch) {
+int InternalHexDigit(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -31,7 +31,7 @@ int HexDigit(char ch) {
 }
 
 
-std::filesystem::path DocumentsFolder() { return GetSpecialFolder(DocumentsFolderKind); }
+std::filesystem::path InternalDocumentsFolder() { return GetSpecialFolder(DocumentsFolderKind); }
 
 // The letter names of history entries: "A" + index, so entries 27 and 28 are "[" and "\"; they
 // follow a prefix ("Find_"), so no name begins with "[".
@@ -78,7 +78,7 @@ int32_t DocFormatFromName(std::string_view name) {
   return 0;
 }
 
-std::string DocFormatName(int32_t format) {
+std::string DocFormatSettingName(int32_t format) {
   if (format < 0 || format >= DocFormatCount) format = 0;
   return std::string(DocFormatNames[size_t(format)]);
 }
@@ -87,8 +87,8 @@ std::vector<uint8_t> HexTextToBytes(std::string_view text) {
   std::vector<uint8_t> bytes;
   bytes.reserve(text.size() / 2);
   for (size_t i = 0; i + 1 < text.size(); i += 2) {
-    const int high = HexDigit(text[i]);
-    const int low = HexDigit(text[i + 1]);
+    const int high = InternalHexDigit(text[i]);
+    const int low = InternalHexDigit(text[i + 1]);
     if (high < 0 || low < 0) break;
     bytes.push_back(uint8_t(high << 4 | low));
   }
@@ -134,7 +134,7 @@ int32_t ControlBoardCodeOfPage(uint8_t page) { return page < ControlBoardCodes.s
 void LoadInternal(TOptions& record, TSettingsIO& io) {
   auto& s = io.Store;
   auto& o = record.Internal;
-  const auto documents = DocumentsFolder();
+  const auto documents = InternalDocumentsFolder();
   s.OpenSection("Internal");
   o.RunCount = s.ReadInteger("RunCount", 0, INT32_MAX, 0);
   o.Flags = ReadFlagSet(s, "Flags", 80368);
@@ -215,7 +215,7 @@ void SaveInternal(const TOptions& record, TSettingsIO& io) {
   // The folder the file dialogs start in next time is where the user worked last; a folder on a
   // removable drive may be gone then, except for a portable installation that travels with it.
   const auto current = GetCurrentFolder();
-  WriteStoredPath(s, "InitDir", !PortableMode() && IsRemovableDrive(current) ? DocumentsFolder() : current);
+  WriteStoredPath(s, "InitDir", !PortableMode() && IsRemovableDrive(current) ? InternalDocumentsFolder() : current);
   s.WriteInteger("SavePict_Index", o.SavePict_Index);
   s.WriteInteger("SavePict_Digits", o.SavePict_Digits);
   s.WriteString("SavePict_Template", o.SavePict_Template);
@@ -235,7 +235,7 @@ void SaveInternal(const TOptions& record, TSettingsIO& io) {
   s.WriteInteger("TemplateDlgPreview", o.TemplateDlgPreview);
   s.WriteInteger("OpenDlgSize", o.OpenDlgSize);
   s.WriteString("LastFavSubfolder", o.LastFavSubfolder);
-  s.WriteString("SaveSelAs_DefDocFmt", o.SaveSelAs_DefDocFmt == 0 ? std::string() : DocFormatName(o.SaveSelAs_DefDocFmt));
+  s.WriteString("SaveSelAs_DefDocFmt", o.SaveSelAs_DefDocFmt == 0 ? std::string() : DocFormatSettingName(o.SaveSelAs_DefDocFmt));
   s.WriteInteger("DefBulList", o.DefBulList);
   s.WriteInteger("DefNumList", o.DefNumList);
   s.WriteInteger("DefOutlList", o.DefOutlList);
@@ -298,7 +298,7 @@ constexpr const char* EnvelopeRoot = "Internal\\Envelopes\\";
 void LoadEnvelopes(TOptions& record, TSettingsIO& io) {
   auto& s = io.Store;
   auto& o = record.Internal.Envelopes;
-  o.AddrBookFolder = DocumentsFolder() / "Address Books";
+  o.AddrBookFolder = InternalDocumentsFolder() / "Address Books";
   s.OpenSection("Internal\\Envelopes");
   o.LastAddrBook = ReadStoredPath(s, "LastAddrBook", {});
   // Addresses are several lines; a line break would end the stored line, so they are kept with

@@ -42,7 +42,7 @@ void WriteLines(TSettingsStorage& store, const std::string& name, const std::vec
 // Document formats by name ("RTF", "DOC", "DOCX", "ODT", "COD", "WRI", "TXT"), compared with
 // their case; a name that matches none, and the formats that cannot be saved (ODT, WRI), give 0.
 int32_t DocFormatFromName(std::string_view name);
-std::string DocFormatName(int32_t format);
+std::string DocFormatSettingName(int32_t format);
 
 // Hexadecimal texts of the settings: two digits per byte, high digit first; decoding stops at
 // the first pair that is not two digits.

@@ -25,7 +25,7 @@ constexpr int32_t MaxUserSchemes = 65535;         // bounds a damaged "Count"
 constexpr int32_t WritingDataMaxAgeDays = 180;
 constexpr const char* OverusedWordsRoot = "OverusedWords\\";
 
-std::filesystem::path DocumentsFolder() { return GetSpecialFolder(DocumentsFolderKind); }
+std::filesystem::path ToolsDocumentsFolder() { return GetSpecialFolder(DocumentsFolderKind); }
 
 // Entries of files that are gone are dropped, but outside portable mode only on the program's
 // own drive: another drive may just not be mounted now.
@@ -178,7 +178,7 @@ void SaveSaveAsWeb(const TOptions& record, TSettingsIO& io) {
 void LoadClipLib(TOptions& record, TSettingsIO& io) {
   auto& s = io.Store;
   auto& o = record.ClipLib;
-  o.ClipLibraryFolder = DocumentsFolder() / "Clip Library";
+  o.ClipLibraryFolder = ToolsDocumentsFolder() / "Clip Library";
   s.OpenSection("ClipLib");
   o.Flags = uint8_t(ReadFlagSet(s, "Flags", 3));
   o.RecentClip = ReadStoredPath(s, "RecentClip", {});

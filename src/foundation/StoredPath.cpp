@@ -8,7 +8,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const IStoredPathOptions*& Options() {
+const IStoredPathOptions*& InstalledPathOptions() {
   static const IStoredPathOptions* options = nullptr;
   return options;
 }
@@ -28,7 +28,7 @@ bool StripFolder(const std::string& path, const std::string& folder, std::string
 
 }  // namespace
 
-void SetStoredPathOptions(const IStoredPathOptions* options) { Options() = options; }
+void SetStoredPathOptions(const IStoredPathOptions* options) { InstalledPathOptions() = options; }
 
 TSettingsExportMark::TSettingsExportMark() { ++ExportMarks(); }
 TSettingsExportMark::~TSettingsExportMark() { --ExportMarks(); }
@@ -40,7 +40,7 @@ std::string EncodeStoredPath(const fs::path& path) {
   if (PortableMode() && !ProgramDrive().empty() && StripFolder(text, ProgramDrive(), rest) &&
       (rest.empty() || rest.front() == '/')) {
     // Without the command layer's option the drive form is written, as the option's default says.
-    const bool keep = ExportMarks() > 0 || (Options() && Options()->KeepProgramDrivePaths());
+    const bool keep = ExportMarks() > 0 || (InstalledPathOptions() && InstalledPathOptions()->KeepProgramDrivePaths());
     if (!keep) return "%%" + rest;
   }
   return text;

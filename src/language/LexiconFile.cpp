@@ -16,7 +16,7 @@ uint32_t ReadU32(std::span<const uint8_t> bytes, size_t at) {
   return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 | uint32_t(bytes[at + 3]) << 24;
 }
 
-void PutU32(std::vector<uint8_t>& out, uint32_t value) {
+void PutLexiconU32(std::vector<uint8_t>& out, uint32_t value) {
   for (int32_t i = 0; i < 4; ++i) out.push_back(uint8_t(value >> (8 * i)));
 }
 
@@ -229,11 +229,11 @@ std::vector<uint8_t> EncodeFixedLexicon(std::vector<std::string> entries, int32_
     throw std::runtime_error("cannot compress the lexicon");
   }
   std::vector<uint8_t> file;
-  PutU32(file, FixedLexiconMagic);
-  PutU32(file, uint32_t(entries.size()));
-  PutU32(file, uint32_t(stream.size()));
-  PutU32(file, uint32_t(textSize));
-  PutU32(file, uint32_t(language));
+  PutLexiconU32(file, FixedLexiconMagic);
+  PutLexiconU32(file, uint32_t(entries.size()));
+  PutLexiconU32(file, uint32_t(stream.size()));
+  PutLexiconU32(file, uint32_t(textSize));
+  PutLexiconU32(file, uint32_t(language));
   file.push_back(annotated ? 1 : 0);
   file.insert(file.end(), 3, 0);
   file.insert(file.end(), compressed.begin(), compressed.begin() + ptrdiff_t(compressedSize));

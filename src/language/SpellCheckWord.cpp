@@ -12,10 +12,10 @@ namespace tessarin {
 
 namespace {
 
-bool IsDigit(char ch) { return ch >= '0' && ch <= '9'; }
+bool IsSpellDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
 bool IsNumberLike(std::string_view word) {
-  return std::all_of(word.begin(), word.end(), [](char ch) { return IsDigit(ch) || ch == '-' || ch == '.'; });
+  return std::all_of(word.begin(), word.end(), [](char ch) { return IsSpellDigit(ch) || ch == '-' || ch == '.'; });
 }
 
 }  // namespace
@@ -50,7 +50,7 @@ int32_t TSpellchecker::CheckWord(std::string_view word, const TSpellWordPlace* p
   const bool realList = suggestions && suggestions != &FManager.SharedSuggestions();
   const TSpellCase& letters = TSpellCase::ForLanguage(FLanguage);
   const uint16_t options = TSpellcheckManager::SpellingOptions();
-  const bool hasDigit = std::any_of(w.begin(), w.end(), IsDigit);
+  const bool hasDigit = std::any_of(w.begin(), w.end(), IsSpellDigit);
   int32_t result = SpellResult::Misspelled;
   if ((!w.empty() && (options & SpellingOption::IgnoreCapitalized) && letters.IsUpper(uint8_t(w[0]))) ||
       ((options & SpellingOption::IgnoreAllCaps) && !letters.HasLower(w)) || IsNumberLike(w) ||

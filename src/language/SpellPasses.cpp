@@ -59,7 +59,7 @@ std::u16string Replaced(std::u16string text, std::u16string_view marker, const s
   return text;
 }
 
-bool Before(const TDocPos& a, const TDocPos& b) { return CompareDocPos(a, b) < 0; }
+bool PassBefore(const TDocPos& a, const TDocPos& b) { return CompareDocPos(a, b) < 0; }
 
 // The caret goes to the position through the layout, which places it on its line.
 void MoveCaret(TDoc& doc, int32_t par, int32_t offset) {
@@ -133,13 +133,13 @@ void TSpellPasses::WidenToWords(TPass& pass) {
     while (range.Finish.Offset < last.Length() - 1 && !IsPassBlank(last.Plain().Data()[range.Finish.Offset])) ++range.Finish.Offset;
   }
   for (size_t i = pass.Ranges.size(); i-- > 1;) {
-    if (!Before(pass.Ranges[i - 1].Finish, pass.Ranges[i].Start)) {
-      if (Before(pass.Ranges[i - 1].Finish, pass.Ranges[i].Finish)) pass.Ranges[i - 1].Finish = pass.Ranges[i].Finish;
+    if (!PassBefore(pass.Ranges[i - 1].Finish, pass.Ranges[i].Start)) {
+      if (PassBefore(pass.Ranges[i - 1].Finish, pass.Ranges[i].Finish)) pass.Ranges[i - 1].Finish = pass.Ranges[i].Finish;
       pass.Ranges.erase(pass.Ranges.begin() + ptrdiff_t(i));
     }
   }
   for (size_t i = pass.Ranges.size(); i-- > 0 && pass.Ranges.size() > 1;)
-    if (!Before(pass.Ranges[i].Start, pass.Ranges[i].Finish)) pass.Ranges.erase(pass.Ranges.begin() + ptrdiff_t(i));
+    if (!PassBefore(pass.Ranges[i].Start, pass.Ranges[i].Finish)) pass.Ranges.erase(pass.Ranges.begin() + ptrdiff_t(i));
 }
 
 void TSpellPasses::FillBackgroundSlice(TPass& pass) {
@@ -267,7 +267,7 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
 }
 
 void TSpellPasses::Walk(TPass& pass) {
-  if (pass.Ranges.size() == 1 && !Before(pass.Ranges[0].Start, pass.Ranges[0].Finish)) return;
+  if (pass.Ranges.size() == 1 && !PassBefore(pass.Ranges[0].Start, pass.Ranges[0].Finish)) return;
   const bool progress = pass.Mode == SpellMode::Session && FHooks.BeginProgress;
   if (progress) {
     int32_t total = 0;
@@ -279,7 +279,7 @@ void TSpellPasses::Walk(TPass& pass) {
     if (pass.Aborted || pass.Found) break;
     pass.Pos = range.Start;
     pass.HasPrevious = false;
-    while (!pass.Aborted && !pass.Found && Before(pass.Pos, range.Finish) && pass.Pos.Par < pass.Doc.ParCount()) {
+    while (!pass.Aborted && !pass.Found && PassBefore(pass.Pos, range.Finish) && pass.Pos.Par < pass.Doc.ParCount()) {
       const int32_t par = pass.Pos.Par;
       Step(pass);
       if (progress && pass.Pos.Par != par && FHooks.SetProgress) FHooks.SetProgress(++pass.ParsEntered);
@@ -622,8 +622,8 @@ void TSpellPasses::SessionWalk(TPass& pass, bool hadSelection) {
   }
   if (hadSelection && !pass.Aborted && !SingleWord && FHooks.Session) {
     std::vector<TDocRange> rest;
-    if (Before(text.Start, walked.front().Start)) rest.push_back({text.Start, walked.front().Start});
-    if (Before(walked.back().Finish, text.Finish)) rest.push_back({walked.back().Finish, text.Finish});
+    if (PassBefore(text.Start, walked.front().Start)) rest.push_back({text.Start, walked.front().Start});
+    if (PassBefore(walked.back().Finish, text.Finish)) rest.push_back({walked.back().Finish, text.Finish});
     if (!rest.empty() &&
         (startArea ? FHooks.Session->Confirm(29, u"Tessarin has finished checking the current selection. Would you like "
                                                  u"to spellcheck the remainder of this header/footer?")
@@ -702,7 +702,7 @@ void TSpellPasses::EndSession(TPass& pass, bool hadSelection, const TDocPos& sta
     return;
   }
   const TDocRange text = GetTextAndNotesRange(doc);
-  if (!hadSelection && !Before(startCaret, text.Start) && !Before(text.Finish, startCaret)) {
+  if (!hadSelection && !PassBefore(startCaret, text.Start) && !PassBefore(text.Finish, startCaret)) {
     MoveCaret(doc, startCaret.Par, startCaret.Offset);
     if (FHooks.ScrollToCaret) FHooks.ScrollToCaret(doc);
   }

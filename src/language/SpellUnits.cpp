@@ -29,7 +29,7 @@ namespace {
 constexpr uint32_t UrlsAsWordsFlag = 0x100;
 constexpr uint8_t UnitState = 90;  // the field-edge correction of the format queries is off
 
-bool IsQuote(uint8_t c) {
+bool IsUnitQuote(uint8_t c) {
   switch (c) {
     case 34: case 39: case 96: case 132: case 145: case 146: case 147: case 148: case 171: case 187: return true;
     default: return false;
@@ -39,11 +39,11 @@ bool IsApostropheA(uint8_t c) { return c == 39 || c == 96 || c == 145 || c == 14
 bool IsGlue(uint8_t c) {
   switch (c) {
     case 33: case 40: case 41: case 44: case 46: case 58: case 59: case 63: return true;
-    default: return IsQuote(c);
+    default: return IsUnitQuote(c);
   }
 }
-bool InFrontTrim(uint8_t c) { return c == '-' || c == '.' || IsQuote(c); }
-bool InBackTrim(uint8_t c) { return c == '-' || IsQuote(c); }
+bool InFrontTrim(uint8_t c) { return c == '-' || c == '.' || IsUnitQuote(c); }
+bool InBackTrim(uint8_t c) { return c == '-' || IsUnitQuote(c); }
 
 // The compounds a spellchecker has decided, whole (true) or split, until the results go stale.
 struct TCompoundCache {
@@ -360,7 +360,7 @@ void TUnitFinder::Delimit() {
         if (IsElisionLanguage(int32_t(FLang))) ExcludeApostrophesFromWords();
         FR = GetWordAt(FDoc, FPos);
         Retext();
-        if (FW.size() == 1 && IsQuote(uint8_t(FW[0]))) {
+        if (FW.size() == 1 && IsUnitQuote(uint8_t(FW[0]))) {
           FR.Length = 0;
           FW.clear();
         }

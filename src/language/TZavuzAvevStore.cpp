@@ -12,9 +12,9 @@ namespace tessarin {
 
 namespace {
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadStoreU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
-void PutU32(std::string& out, uint32_t value) {
+void PutStoreU32(std::string& out, uint32_t value) {
   for (int32_t i = 0; i < 4; ++i) out.push_back(char(uint8_t(value >> (8 * i))));
 }
 
@@ -68,7 +68,7 @@ void FillList(TSpellWordList& list, const std::vector<uint8_t>& text, const std:
   list.Clear();
   const size_t numbers = counts.size() / 4;
   for (size_t i = 0; i < words.size(); ++i) {
-    const int32_t count = i < numbers ? int32_t(ReadU32(counts.data() + 4 * i)) : 0;
+    const int32_t count = i < numbers ? int32_t(ReadStoreU32(counts.data() + 4 * i)) : 0;
     list.Append(std::move(words[i]), count);
   }
   // A cache written by this program is in order; one that is not is put in order, so that the
@@ -90,10 +90,10 @@ void TZavuzAvevStore::SetLanguage(int32_t language) {
 }
 
 void TZavuzAvevStore::DecodeCache(std::span<const uint8_t> file, TSpellWordList& found, TSpellWordList& collected) {
-  if (file.size() <= size_t(ZavuzAvevCacheHeaderSize) || ReadU32(file.data()) != ZavuzAvevCacheMagic) return;
+  if (file.size() <= size_t(ZavuzAvevCacheHeaderSize) || ReadStoreU32(file.data()) != ZavuzAvevCacheMagic) return;
   uint32_t sizes[4];
   for (int32_t i = 0; i < 4; ++i) {
-    sizes[i] = ReadU32(file.data() + 4 + 4 * i);
+    sizes[i] = ReadStoreU32(file.data() + 4 + 4 * i);
     // Deflate packs at most 1032 bytes into one: larger claims are damage.
     if (sizes[i] > MaxZavuzAvevPartSize || uint64_t(sizes[i]) > uint64_t(file.size() - ZavuzAvevCacheHeaderSize) * 1032) return;
   }
@@ -113,15 +113,15 @@ std::vector<uint8_t> TZavuzAvevStore::EncodeCache(const TSpellWordList& found, c
     for (const TSpellWordEntry& entry : lists[i]->Items()) {
       parts[2 * i] += entry.Word;
       parts[2 * i] += "\r\n";
-      PutU32(parts[2 * i + 1], uint32_t(entry.Object));
+      PutStoreU32(parts[2 * i + 1], uint32_t(entry.Object));
     }
     parts[2 * i] += '\0';
   }
   std::string header;
-  PutU32(header, ZavuzAvevCacheMagic);
+  PutStoreU32(header, ZavuzAvevCacheMagic);
   std::string body;
   for (const std::string& part : parts) {
-    PutU32(header, uint32_t(part.size()));
+    PutStoreU32(header, uint32_t(part.size()));
     body += part;
   }
   uLongf size = compressBound(uLong(body.size()));
@@ -139,7 +139,7 @@ bool TZavuzAvevStore::StartLoading(const std::filesystem::path& cacheFile) {
   if (GetFileSizeByName(cacheFile) <= ZavuzAvevCacheHeaderSize) return false;
   std::vector<uint8_t> bytes;
   if (!ReadFileBytes(cacheFile, int64_t(MaxZavuzAvevPartSize) * 4, bytes)) return false;
-  if (bytes.size() <= size_t(ZavuzAvevCacheHeaderSize) || ReadU32(bytes.data()) != ZavuzAvevCacheMagic) return false;
+  if (bytes.size() <= size_t(ZavuzAvevCacheHeaderSize) || ReadStoreU32(bytes.data()) != ZavuzAvevCacheMagic) return false;
   FLoader = std::thread([this, data = std::move(bytes)] {
     sched_param param{};
     pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);

@@ -78,20 +78,20 @@ constexpr TCompoundPrefix CompoundPrefixes[] = {
     {"SEMI", false, 1},  {"SUB", false, 1},   {"SUPER", false, 1},  {"TRANS", false, 1},   {"ULTRA", false, 1},
     {"UN", false, 0}};
 
-bool EndsWith(std::string_view text, std::string_view end) {
+bool FormEndsWith(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 bool IsVowel(char ch) { return std::string_view("aeiouy").find(ch) != std::string_view::npos; }
 bool IsConsonant(char ch) { return ch != 0 && std::string_view("bcdfghjklmnpqrstvwxz").find(ch) != std::string_view::npos; }
 
 void AddSuffixStems(const std::string& entry, std::string_view suffix, bool english, std::vector<std::string>& work) {
-  if (suffix.size() + 3 > entry.size() || !EndsWith(entry, suffix)) return;
+  if (suffix.size() + 3 > entry.size() || !FormEndsWith(entry, suffix)) return;
   const std::string stem = entry.substr(0, entry.size() - suffix.size());
   work.push_back(stem);
   if (!english) return;
   const char c = stem.back();
   if (IsVowel(suffix[0])) {
-    if ((IsConsonant(c) && stem.size() >= 2 && stem[stem.size() - 2] == c) || EndsWith(stem, "ck")) {
+    if ((IsConsonant(c) && stem.size() >= 2 && stem[stem.size() - 2] == c) || FormEndsWith(stem, "ck")) {
       work.push_back(stem.substr(0, stem.size() - 1));
     }
     if (c == 'i') work.push_back(stem.substr(0, stem.size() - 1) + "y");
@@ -138,7 +138,7 @@ std::vector<std::string> RawWordForms(std::string_view word, int32_t language, b
         if (!english) continue;
         if (rest.size() > 6 && rest.back() == 'e') work.push_back(rest.substr(0, rest.size() - 1));
         for (const TSpecialEnding& special : SpecialEndings) {
-          if (EndsWith(rest, special.From) && rest.size() > special.From.size() + 2) {
+          if (FormEndsWith(rest, special.From) && rest.size() > special.From.size() + 2) {
             output.push_back(rest.substr(0, rest.size() - special.From.size()) + std::string(special.To));
           }
         }
@@ -158,27 +158,27 @@ std::vector<std::string> RawWordForms(std::string_view word, int32_t language, b
           work.push_back(entry.substr(0, n - 1));
           work.push_back(entry.substr(0, n - 1) + "e");
         }
-        if (n > 5 && EndsWith(entry, "ie") && consonantAt(2)) {
+        if (n > 5 && FormEndsWith(entry, "ie") && consonantAt(2)) {
           const std::string base = entry.substr(0, n - 2);
           work.push_back(base);
           work.push_back(base + "e");
           work.push_back(base + "y");
         }
         if (n > 6) {
-          if (EndsWith(entry, "ies") && consonantAt(3)) {
+          if (FormEndsWith(entry, "ies") && consonantAt(3)) {
             const std::string base = entry.substr(0, n - 3);
             work.push_back(base);
             work.push_back(base + "e");
             work.push_back(base + "y");
           }
-          if (EndsWith(entry, "try")) work.push_back(entry.substr(0, n - 2));
+          if (FormEndsWith(entry, "try")) work.push_back(entry.substr(0, n - 2));
           if (entry.find("ph") != std::string::npos) {
             std::string form = entry;
             for (size_t at = form.find("ph"); at != std::string::npos; at = form.find("ph", at + 1)) form.replace(at, 2, "f");
             work.push_back(form);
           }
         }
-        if (n > 8 && EndsWith(entry, "tries")) work.push_back(entry.substr(0, n - 4));
+        if (n > 8 && FormEndsWith(entry, "tries")) work.push_back(entry.substr(0, n - 4));
       }
     };
     auto startWork = [&] {
@@ -197,7 +197,7 @@ std::vector<std::string> RawWordForms(std::string_view word, int32_t language, b
   }
   if (english) {
     for (const TSpecialEnding& special : SpecialEndings) {
-      if (EndsWith(lower, special.From) && lower.size() > special.From.size() + 2) {
+      if (FormEndsWith(lower, special.From) && lower.size() > special.From.size() + 2) {
         output.push_back(lower.substr(0, lower.size() - special.From.size()) + std::string(special.To));
       }
     }

@@ -33,8 +33,8 @@ const char16_t* const SeeWordFrench = u"Voir ";
 
 namespace {
 
-constexpr int32_t EnglishLanguage = 9;
-constexpr int32_t FrenchLanguage = 12;
+constexpr int32_t IndexEnglishLanguage = 9;
+constexpr int32_t IndexFrenchLanguage = 12;
 constexpr int32_t ErrorRed = 0xC0;  // the red of the error text, as the font colour stores it
 
 // A piece of an index line with its own look.
@@ -135,8 +135,8 @@ TIndexText PageText(TDoc& doc, std::vector<TPageReference> refs) {
 }
 
 TIndexText CrossReference(const std::u16string& text, int32_t primaryLanguage) {
-  const std::u16string_view see = primaryLanguage == EnglishLanguage  ? SeeWordEnglish
-                                  : primaryLanguage == FrenchLanguage ? SeeWordFrench
+  const std::u16string_view see = primaryLanguage == IndexEnglishLanguage  ? SeeWordEnglish
+                                  : primaryLanguage == IndexFrenchLanguage ? SeeWordFrench
                                                                       : u"";
   if (!see.empty() && text.size() > see.size() && std::u16string_view(text).substr(0, see.size()) == see) {
     return {{std::u16string(see.substr(0, see.size() - 1)), false, true},
@@ -231,7 +231,7 @@ std::vector<TIndexItem> CollectItems(TDoc& doc, const std::vector<TIndexEntryPag
 std::vector<TIndexLine> IndexLines(const std::vector<TIndexItem>& items, const TIndexFieldOptions& options,
                                    int32_t language) {
   std::vector<TIndexLine> lines;
-  const bool french = (language & 0x3FF) == FrenchLanguage;
+  const bool french = (language & 0x3FF) == IndexFrenchLanguage;
   const std::u16string separator = options.RightAlign && !options.RunIn ? u"\t" : u", ";
   char16_t heading = 0;
   std::vector<std::u16string> previous;

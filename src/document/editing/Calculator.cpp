@@ -40,10 +40,10 @@ constexpr long double ExponentFormLimit = 1e10L;
 // the stack.
 constexpr int32_t MaxNesting = 256;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
+bool IsCalcBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsCalcDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsCalcLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+char CalcLower(char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 
 class TCalcFailure : public std::runtime_error {
 public:
@@ -59,8 +59,8 @@ struct TPiece {
 TPiece Trim(TPiece piece) {
   size_t start = 0;
   size_t end = piece.Text.size();
-  while (start < end && IsBlank(piece.Text[start])) ++start;
-  while (end > start && IsBlank(piece.Text[end - 1])) --end;
+  while (start < end && IsCalcBlank(piece.Text[start])) ++start;
+  while (end > start && IsCalcBlank(piece.Text[end - 1])) --end;
   return {piece.Text.substr(start, end - start), piece.At + int32_t(start)};
 }
 
@@ -90,7 +90,7 @@ public:
       if (c == ')') depth = std::max(depth - 1, 0);
       if (depth != 0 || (c != '+' && c != '-')) continue;
       const bool exponent = i >= 2 && (text.Text[i - 1] == 'E' || text.Text[i - 1] == 'e') &&
-                            IsDigit(text.Text[i - 2]) && i + 1 < text.Text.size() && IsDigit(text.Text[i + 1]);
+                            IsCalcDigit(text.Text[i - 2]) && i + 1 < text.Text.size() && IsCalcDigit(text.Text[i + 1]);
       if (exponent) continue;
       terms.emplace_back(sign, Sub(text, start, i));
       sign = c;
@@ -149,7 +149,7 @@ private:
     bool seenNonBlank = false;
     for (size_t i = start; i < text.Text.size(); ++i) {
       const char c = text.Text[i];
-      if (IsBlank(c)) {
+      if (IsCalcBlank(c)) {
         blankSinceLast = true;
         continue;
       }
@@ -157,14 +157,14 @@ private:
         const bool explicitOp = c == '*' || c == '/' || c == ':' || uint8_t(c) == MiddleDot;
         bool split = false;
         if (!explicitOp) {
-          if (c == '(' && (last == ')' || IsDigit(last) || IsLetter(last))) split = true;
-          if ((IsLetter(c) || IsDigit(c)) && last == ')') split = true;
-          if (IsLetter(c) && IsDigit(last)) {
+          if (c == '(' && (last == ')' || IsCalcDigit(last) || IsCalcLetter(last))) split = true;
+          if ((IsCalcLetter(c) || IsCalcDigit(c)) && last == ')') split = true;
+          if (IsCalcLetter(c) && IsCalcDigit(last)) {
             const bool exponent = !blankSinceLast && (c == 'E' || c == 'e') && i + 1 < text.Text.size() &&
-                                  (text.Text[i + 1] == '+' || text.Text[i + 1] == '-' || IsDigit(text.Text[i + 1]));
+                                  (text.Text[i + 1] == '+' || text.Text[i + 1] == '-' || IsCalcDigit(text.Text[i + 1]));
             if (!exponent) split = true;
           }
-          if ((IsLetter(c) || IsDigit(c)) && blankSinceLast && IsLetter(last)) split = true;
+          if ((IsCalcLetter(c) || IsCalcDigit(c)) && blankSinceLast && IsCalcLetter(last)) split = true;
         }
         if (explicitOp) {
           factors.emplace_back(op, Sub(text, start, i));
@@ -234,7 +234,7 @@ private:
       const std::string_view word = CurrencyWords[w];
       for (size_t at = 0; at + word.size() <= number.size();) {
         bool same = true;
-        for (size_t k = 0; k < word.size() && same; ++k) same = Lower(number[at + k]) == Lower(word[k]);
+        for (size_t k = 0; k < word.size() && same; ++k) same = CalcLower(number[at + k]) == CalcLower(word[k]);
         if (!same) {
           ++at;
           continue;
@@ -245,8 +245,8 @@ private:
     }
     size_t first = 0;
     size_t end = number.size();
-    while (first < end && IsBlank(number[first])) ++first;
-    while (end > first && IsBlank(number[end - 1])) --end;
+    while (first < end && IsCalcBlank(number[first])) ++first;
+    while (end > first && IsCalcBlank(number[end - 1])) --end;
     number = number.substr(first, end - first);
     if (number.empty()) {
       empty = true;
@@ -256,7 +256,7 @@ private:
       if (c == ',') c = '.';
     if (number.size() > 3 && number[number.size() - 3] == '.') FState.TwoDecimals = true;
     const bool plain = std::all_of(number.begin(), number.end(), [](char c) {
-      return IsDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
+      return IsCalcDigit(c) || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-';
     });
     // The C library's conversion follows the process locale, which the toolkit takes from the
     // environment: under a comma locale it would stop at the '.' every separator became.
@@ -437,8 +437,8 @@ bool DetectExpression(TDoc& doc) {
       if (!EvaluateExpression(std::string_view(text).substr(size_t(start), size_t(end - start)), value, state)) continue;
       int32_t s = start;
       int32_t e = end;
-      while (s < e && (IsBlank(text[size_t(s)]) || text[size_t(s)] == '/' || text[size_t(s)] == ':')) ++s;
-      while (e > s && IsBlank(text[size_t(e - 1)])) --e;
+      while (s < e && (IsCalcBlank(text[size_t(s)]) || text[size_t(s)] == '/' || text[size_t(s)] == ':')) ++s;
+      while (e > s && IsCalcBlank(text[size_t(e - 1)])) --e;
       if (e - s > bestLength) {
         bestLength = e - s;
         bestStart = s;

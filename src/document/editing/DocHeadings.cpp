@@ -37,7 +37,7 @@ int32_t HeadingStyleOf(const TDoc& doc, int32_t par) {
   return s.IsHeading() ? s.BuiltInId : 0;
 }
 
-bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
+bool IsHeadingBlank(char16_t c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
 // Index mapping of one paragraph move, for the blocks still waiting.
 int32_t AfterMove(int32_t index, const TBlockMove& move) {
@@ -62,9 +62,9 @@ std::u16string HeadingDisplayText(TDoc& doc, int32_t par) {
   if (int32_t(text.size()) > HeadingTextLimit) {
     text.resize(size_t(HeadingTextLimit + 1));
     size_t first = 0;
-    while (first < text.size() && IsBlank(text[first])) ++first;
+    while (first < text.size() && IsHeadingBlank(text[first])) ++first;
     size_t last = text.size();
-    while (last > first && IsBlank(text[last - 1])) --last;
+    while (last > first && IsHeadingBlank(text[last - 1])) --last;
     text = text.substr(first, last - first);
   }
   return text;

@@ -53,13 +53,13 @@ void LeaveHeaderFooterEditing(TDoc& doc) {
   if (doc.EditedHeaderFooter()) doc.ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
-void KeepCaretAndSelection(TDoc& doc) {
+void FieldKeepCaretAndSelection(TDoc& doc) {
   TPostActions& actions = doc.CurrentPostActions();
   actions.Caret = doc.Caret();
   actions.Selection->Assign(doc.Selection());
 }
 
-std::u16string Widen(std::string_view text) {
+std::u16string FieldWiden(std::string_view text) {
   std::u16string wide;
   for (char c : text) wide += char16_t(static_cast<unsigned char>(c));
   return wide;
@@ -163,7 +163,7 @@ void SetFieldCode(TDoc& doc, TField& field, const std::u16string& code) {
   op->Execute();
   doc.AddSubOperation(std::move(op));
   doc.FieldIndex().MarkDirty();
-  KeepCaretAndSelection(doc);
+  FieldKeepCaretAndSelection(doc);
 }
 
 void RemoveField(TDoc& doc, TField& field) {
@@ -179,7 +179,7 @@ void RemoveField(TDoc& doc, TField& field) {
   doc.AddSubOperation(std::move(step));
   TPostActions& actions = doc.CurrentPostActions();
   actions.ScrollX = UndefValue;
-  KeepCaretAndSelection(doc);
+  FieldKeepCaretAndSelection(doc);
 }
 
 TField* GetHyperlinkAtSelection(TDoc& doc, TDocRange* range, uint8_t fieldType) {
@@ -339,7 +339,7 @@ TField& InsertField(TDoc& doc, uint8_t fieldType, const std::string& arguments) 
   field->Type = fieldType;
   std::string keyword(FieldKindName(fieldType));
   if (keyword.size() > 255) keyword.resize(255);
-  field->Instruction = Widen(arguments.empty() ? keyword : keyword + " " + arguments);
+  field->Instruction = FieldWiden(arguments.empty() ? keyword : keyword + " " + arguments);
   TField& added = InsertFieldMarks(doc, std::move(field), range, LastMarkRank, 0);
   TPostActions& actions = doc.CurrentPostActions();
   actions.Caret = range.Finish;
@@ -351,7 +351,7 @@ void LockUnlockSelection(TDoc& doc, const std::vector<TField*>* lockFields) {
   if (lockFields) {
     for (auto it = lockFields->rbegin(); it != lockFields->rend(); ++it)
       if ((*it)->Class == FieldClass::LockedRange) RemoveField(doc, **it);
-    KeepCaretAndSelection(doc);
+    FieldKeepCaretAndSelection(doc);
     return;
   }
   if (!HasSelection(doc)) return;

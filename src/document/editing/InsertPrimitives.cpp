@@ -57,7 +57,7 @@ uint8_t SpecialCodeOfChar(char16_t c) {
 }
 
 // Characters 128 to 159 of code page 1252; 0 where the page has none.
-constexpr char16_t Cp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+constexpr char16_t InsertCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0};
@@ -67,20 +67,20 @@ uint8_t ByteOfChar(char16_t c) {
   if (c >= 32 && c < 128) return uint8_t(c);
   if (c >= 160 && c < 256) return uint8_t(c);
   for (int32_t i = 0; i < 32; ++i)
-    if (Cp1252High[i] != 0 && Cp1252High[i] == c) return uint8_t(128 + i);
+    if (InsertCp1252High[i] != 0 && InsertCp1252High[i] == c) return uint8_t(128 + i);
   return 0;
 }
 
-void AppendFormatTags(TMemory& content, const TCharFormat& format) {
+void InsertAppendFormatTags(TMemory& content, const TCharFormat& format) {
   for (int32_t v = 0; v < CharValue::Count; ++v) AppendTag(content, uint8_t(v), format[v]);
 }
 
-void AppendChangedTags(TMemory& content, const TCharFormat& format, const TCharFormat& reference) {
+void InsertAppendChangedTags(TMemory& content, const TCharFormat& format, const TCharFormat& reference) {
   for (int32_t v = 0; v < CharValue::Count; ++v)
     if (format[v] != reference[v]) AppendTag(content, uint8_t(v), format[v]);
 }
 
-constexpr int32_t WesternCodePage = 1252;
+constexpr int32_t InsertWesternCodePage = 1252;
 
 TSection& SectionAt(TDoc& doc, const TDocPos& pos) {
   doc.UpdateSections();
@@ -138,7 +138,7 @@ void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32
   if (ownRepair) doc.FieldIndex().BeginFieldRepair(pos, pos, FieldRepairMode::InsertionPoint);
   auto op = std::make_unique<TInsDelOperation>(doc, 0);
   op->Content.AppendMemory(content);
-  if (!(flags & InsertFlag::EndsWithAttributes)) AppendFormatTags(op->Content, doc.TypingFormats().AfterCaret);
+  if (!(flags & InsertFlag::EndsWithAttributes)) InsertAppendFormatTags(op->Content, doc.TypingFormats().AfterCaret);
   op->StartPar = pos.Par;
   op->StartOffset = pos.Offset;
   op->ParBreaks = parBreaks;
@@ -204,7 +204,7 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
     for (int32_t i = 0; i < count; ++i) {
       units[size_t(i)] = unit(i);
       pageOf[size_t(i)] = GetCodePageOfChar(units[size_t(i)], CodePageDefault);
-      otherPages = otherPages || (pageOf[size_t(i)] != WesternCodePage && pageOf[size_t(i)] != CodePageDefault);
+      otherPages = otherPages || (pageOf[size_t(i)] != InsertWesternCodePage && pageOf[size_t(i)] != CodePageDefault);
     }
     if (otherPages) {
       bytes = SplitByCodePage(units).Text;
@@ -214,7 +214,7 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
     }
     if (count > 0) SwitchToCodePage(running, pageOf[0]);
   }
-  AppendFormatTags(content, running);
+  InsertAppendFormatTags(content, running);
   const auto appendSpecial = [&](uint8_t code) {
     if (inTable && (code == PlainCode::ColumnBreak || code == PlainCode::PageBreak)) code = PlainCode::LineBreak;
     AppendTag(content, TagKinds::SpecialChar, code);
@@ -222,7 +222,7 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
   };
   const auto newParagraph = [&] {
     AppendFragmentSeparator(content, nullptr);
-    AppendChangedTags(content, running, DefCharFormat());
+    InsertAppendChangedTags(content, running, DefCharFormat());
     ++parBreaks;
     onlyAttributes = false;
   };
@@ -282,7 +282,7 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
     }
     onlyAttributes = false;
   }
-  AppendChangedTags(content, doc.TypingFormats().AfterCaret, running);
+  InsertAppendChangedTags(content, doc.TypingFormats().AfterCaret, running);
   return parBreaks;
 }
 

@@ -16,12 +16,12 @@ namespace {
 constexpr uint8_t OpeningCurlyQuote = 147;
 constexpr uint8_t ClosingCurlyQuote = 148;
 
-bool IsBlankCode(uint8_t c) {
+bool IsSpacingBlankCode(uint8_t c) {
   return c == ' ' || c == PlainCode::NoBreakSpace || c == PlainCode::EnSpace || c == PlainCode::EmSpace ||
          c == PlainCode::QuarterEmSpace;
 }
 
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsSpacingDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
 bool IsQuote(uint8_t c) { return c == '"' || c == '\'' || c == 145; }
 
@@ -72,15 +72,15 @@ TSpacingClasses GetSpacingClasses(TDoc& doc, int32_t par, int32_t offset, const 
   const TSeparators separators(options);
   const uint8_t timeSeparator = EditEnvironment() ? EditEnvironment()->TimeSeparator() : 0;
   const auto isTimeSeparator = [&](int32_t at) {
-    return timeSeparator != 0 && at > 0 && at + 1 < length && p[at] == timeSeparator && IsDigit(p[at - 1]) &&
-           IsDigit(p[at + 1]);
+    return timeSeparator != 0 && at > 0 && at + 1 < length && p[at] == timeSeparator && IsSpacingDigit(p[at - 1]) &&
+           IsSpacingDigit(p[at + 1]);
   };
   // A straight quote reads as closing behind a word, closing character or quote.
   const auto lookupChar = [&](int32_t at) -> uint8_t {
     const uint8_t c = p[at];
     if (c == '"' || c == '\'') {
       const uint8_t before = at > 0 ? p[at - 1] : 0;
-      const bool closes = (at > 0 && !IsBlankCode(before) && before >= 32 && !separators.Left(before)) ||
+      const bool closes = (at > 0 && !IsSpacingBlankCode(before) && before >= 32 && !separators.Left(before)) ||
                           separators.Right(before) || IsQuote(before) || separators.IsOpeningQuote(before);
       return closes ? ClosingCurlyQuote : OpeningCurlyQuote;
     }
@@ -95,7 +95,7 @@ TSpacingClasses GetSpacingClasses(TDoc& doc, int32_t par, int32_t offset, const 
   } else {
     const int32_t at = std::min(offset, length) - 1;
     const uint8_t c = lookupChar(at);
-    if (IsBlankCode(p[at])) {
+    if (IsSpacingBlankCode(p[at])) {
       before = SpacingClass::Blank;
     } else if (separators.Left(c) || isTimeSeparator(at)) {
       before = SpacingClass::Opening;
@@ -115,7 +115,7 @@ TSpacingClasses GetSpacingClasses(TDoc& doc, int32_t par, int32_t offset, const 
     const uint8_t c = lookupChar(offset);
     afterLeft = separators.Left(c);
     afterRight = separators.Right(c);
-    if (IsBlankCode(p[offset])) {
+    if (IsSpacingBlankCode(p[offset])) {
       after = SpacingClass::Blank;
     } else if (afterRight || isTimeSeparator(offset)) {
       after = SpacingClass::Closing;

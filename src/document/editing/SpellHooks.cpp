@@ -24,7 +24,7 @@ void Repaint(TDoc& doc, const TDocRange& range) {
   if (ILayoutUpdate* layout = LayoutUpdate()) layout->RepaintRange(doc, range);
 }
 
-int32_t LineOf(const TDoc& doc, int32_t par, int32_t offset) {
+int32_t SpellLineOf(const TDoc& doc, int32_t par, int32_t offset) {
   const TPar& p = doc.Par(par);
   return p.LineCount() == 0 ? -1 : std::clamp(p.FindLine(offset, 0, false), 0, p.LineCount() - 1);
 }
@@ -77,8 +77,8 @@ void SpellcheckAtCaret(TDoc& doc, bool repaint) {
   const TDocPos& caret = doc.Caret();
   if (repaint && word.Par == caret.Par && word.Par < doc.ParCount()) {
     // The part of the word on an earlier line loses the underline it had while being typed.
-    const int32_t wordLine = LineOf(doc, word.Par, word.Offset);
-    const int32_t caretLine = LineOf(doc, caret.Par, caret.Offset);
+    const int32_t wordLine = SpellLineOf(doc, word.Par, word.Offset);
+    const int32_t caretLine = SpellLineOf(doc, caret.Par, caret.Offset);
     if (wordLine >= 0 && wordLine < caretLine)
       Repaint(doc, {word, {caret.Par, LineStart(doc, caret.Par, caretLine), 0, 0}});
   }
@@ -91,7 +91,7 @@ void CheckPendingMisspelling(TDoc& doc, bool repaint) {
   const TSpellRange word = pending.Word;
   if (word.Pos.Par >= 0 && word.Pos.Par < doc.ParCount() && !doc.IsParInactive(word.Pos.Par)) {
     const int32_t par = word.Pos.Par;
-    const int32_t line = LineOf(doc, par, std::max(0, word.Pos.Offset - 1));
+    const int32_t line = SpellLineOf(doc, par, std::max(0, word.Pos.Offset - 1));
     TDocRange range{{par, LineStart(doc, par, line), 0, 0}, {par, word.Pos.Offset + word.Length, 0, 0}};
     pending.Pending = false;
     if (ISpellcheckHooks* hooks = InstalledHooks) {
@@ -101,7 +101,7 @@ void CheckPendingMisspelling(TDoc& doc, bool repaint) {
     if (repaint) {
       // To the next line's first character, so that a word wrapped there is repainted too.
       const TPar& p = doc.Par(par);
-      const int32_t endLine = LineOf(doc, par, range.Finish.Offset);
+      const int32_t endLine = SpellLineOf(doc, par, range.Finish.Offset);
       if (endLine >= 0 && endLine + 1 < p.LineCount()) {
         range.Finish.Offset = p.Lines()[size_t(endLine + 1)]->PlainOffset + 1;
       } else if (par + 1 < doc.ParCount() && doc.StoryOfPar(par + 1) == doc.StoryOfPar(par) &&

@@ -11,6 +11,7 @@
 #include "document/editing/Sections.h"
 #include "document/editing/TableEditingSupport.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DefaultTableFormats.h"
 #include "document/model/IEditingServices.h"
@@ -43,8 +44,6 @@ int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); 
 bool NearlySame(int32_t a, int32_t b) { return std::abs(a - b) <= EdgeTolerance; }
 
 bool IsContinuation(const TCellRecord& cell) { return cell.VMerged != 0 && cell.VMergeFirst == 0; }
-
-bool HasSelection(const TDoc& doc) { return !doc.Selection().IsSingleEmpty(); }
 
 void ClearMergeFlags(TRowFormat& format) {
   for (int32_t i = 0; i < format.ValidCellCount(); ++i) {

@@ -24,7 +24,6 @@ int32_t ParLength(const TDoc& doc, int32_t par);
 // Edges within a few twips count as the same column edge.
 bool NearlySame(int32_t a, int32_t b);
 bool IsContinuation(const TCellRecord& cell);
-bool HasSelection(const TDoc& doc);
 void ClearMergeFlags(TRowFormat& format);
 int32_t CellLeftEdge(const TRowFormat& format, int32_t cell);
 // The caret and the selection after the change, for the update that follows it.

@@ -13,6 +13,7 @@
 #include "document/editing/Sections.h"
 #include "document/editing/TableEditingSupport.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DefaultTableFormats.h"
 #include "document/model/IEditingServices.h"
@@ -108,7 +109,7 @@ TRowFormat TemplateRow(const TTemplate& tmpl, int32_t templateRow, int32_t colum
   return format;
 }
 
-TTemplate LoadTemplate() {
+TTemplate LoadTableTemplate() {
   TTemplate tmpl;
   try {
     tmpl.Rows = LoadDefaultTableFormats(&tmpl.Buffer);
@@ -149,7 +150,7 @@ void InsertTable(TDoc& doc, int32_t rows, int32_t columns, bool noSeparatingPar,
 
   const TParFormat parAt = doc.Par(pos.Par).Format();
   const TCharFormat charAt = CharFormatAtOffset(doc.Par(pos.Par), pos.Offset);
-  const TTemplate tmpl = rowFormats ? TTemplate{} : LoadTemplate();
+  const TTemplate tmpl = rowFormats ? TTemplate{} : LoadTableTemplate();
   TMemory content;
   std::vector<std::unique_ptr<TTagObject>> adopted;
   int32_t parBreaks = 0;
@@ -258,7 +259,7 @@ void ConvertTextToTable(TDoc& doc, int32_t columns, int32_t rows, int32_t separa
   }
 
   const TTableRow* neighbour = NeighbourRow(doc, first, last);
-  const TTemplate tmpl = neighbour ? TTemplate{} : LoadTemplate();
+  const TTemplate tmpl = neighbour ? TTemplate{} : LoadTableTemplate();
   const TParFormat parAt = doc.Par(first).Format();
   const TCharFormat charAt = CharFormatAtOffset(doc.Par(first), 0);
   int32_t p = first;

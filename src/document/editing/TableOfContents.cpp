@@ -197,7 +197,7 @@ void EnsureTocStyles(TDoc& doc, int32_t levels, const TTocRequest& request) {
 
 int32_t StyleIndex(TDoc& doc, int32_t id) { return doc.Styles().IndexOfBuiltIn(id); }
 
-TDocRange ParRange(TDoc& doc, int32_t first, int32_t last) {
+TDocRange ContentsParRange(TDoc& doc, int32_t first, int32_t last) {
   TDocRange range;
   MakeDocRange(first, 0, last, doc.Par(last).Length(), range);
   return range;
@@ -578,7 +578,7 @@ int32_t BuildTableOfContents(TDoc& doc, const TTocRequest& request) {
   }
 
   const int32_t last = at + count - 1;
-  const TDocRange written = ParRange(doc, at, last);
+  const TDocRange written = ContentsParRange(doc, at, last);
   ResetFormatToStyle(doc, {written}, true);
   ResetFormatToStyle(doc, {written}, false);
   if (layout.PageNumbers && layout.RightAligned) SetEntryTabs(doc, at, last, layout);
@@ -598,7 +598,7 @@ int32_t BuildTableOfContents(TDoc& doc, const TTocRequest& request) {
   }
 
   doc.Selection().Clear();
-  doc.Selection().GetRange(0) = ParRange(doc, at, last);
+  doc.Selection().GetRange(0) = ContentsParRange(doc, at, last);
   InsertBookmark(doc, FreeTocBookmarkName(doc));
   doc.Selection().Clear();
 

@@ -50,11 +50,11 @@ bool EndsCell(const TDoc& doc, int32_t par) {
   return code == PlainCode::CellEnd || code == PlainCode::RowEnd;
 }
 
-void WholePars(const TDoc& doc, int32_t first, int32_t last, TDocRange& range) {
+void TableWholePars(const TDoc& doc, int32_t first, int32_t last, TDocRange& range) {
   MakeDocRange(first, 0, last, doc.Par(last).Length(), range);
 }
 
-bool IsContinuation(const TCellRecord& cell) { return cell.VMerged != 0 && cell.VMergeFirst == 0; }
+bool IsTableContinuation(const TCellRecord& cell) { return cell.VMerged != 0 && cell.VMergeFirst == 0; }
 
 const TCellRecord* CellOf(const TTableRow* row, int32_t index) {
   if (!row || index < 0 || index >= row->Format.ValidCellCount()) return nullptr;
@@ -118,13 +118,13 @@ std::vector<std::pair<int32_t, int32_t>> ContinuationsBelow(const std::vector<TR
   for (size_t s = size_t(spanIndex) + 1; s < spans.size(); ++s) {
     if (!spans[s].Row) break;
     const int32_t cell = MatchingCell(spans[s].Row->Format, rightEdge);
-    if (cell < 0 || !IsContinuation(spans[s].Row->Format.Cells[size_t(cell)])) break;
+    if (cell < 0 || !IsTableContinuation(spans[s].Row->Format.Cells[size_t(cell)])) break;
     below.emplace_back(int32_t(s), cell);
   }
   return below;
 }
 
-bool CellHasOnlyItsMark(const TDoc& doc, int32_t first) {
+bool TableCellHasOnlyItsMark(const TDoc& doc, int32_t first) {
   const TPar& par = doc.Par(first);
   return par.Length() == 1 && ParEndCode(doc, first) == PlainCode::CellEnd;
 }
@@ -201,7 +201,7 @@ void GetCellRange(const TDoc& doc, int32_t par, TDocRange& range) {
   if (doc.ParCount() == 0) return;
   par = ClampPar(doc, par);
   if (!IsTablePar(doc, par)) {
-    WholePars(doc, par, par, range);
+    TableWholePars(doc, par, par, range);
     return;
   }
   const int32_t first = StoryFirst(doc, par);
@@ -210,7 +210,7 @@ void GetCellRange(const TDoc& doc, int32_t par, TDocRange& range) {
   while (start - 1 >= first && IsTablePar(doc, start - 1) && !EndsCell(doc, start - 1)) --start;
   int32_t end = par;
   while (!EndsCell(doc, end) && end + 1 <= last && IsTablePar(doc, end + 1)) ++end;
-  WholePars(doc, start, end, range);
+  TableWholePars(doc, start, end, range);
 }
 
 void GetNthCellRange(const TDoc& doc, int32_t par, int32_t n, TDocRange& range) {
@@ -250,7 +250,7 @@ void GetRowRange(const TDoc& doc, int32_t par, TDocRange& range) {
   if (doc.ParCount() == 0) return;
   par = ClampPar(doc, par);
   if (!IsTablePar(doc, par)) {
-    WholePars(doc, par, par, range);
+    TableWholePars(doc, par, par, range);
     return;
   }
   const int32_t first = StoryFirst(doc, par);
@@ -261,7 +261,7 @@ void GetRowRange(const TDoc& doc, int32_t par, TDocRange& range) {
   }
   int32_t end = par;
   while (ParEndCode(doc, end) != PlainCode::RowEnd && end + 1 <= last && IsTablePar(doc, end + 1)) ++end;
-  WholePars(doc, start, end, range);
+  TableWholePars(doc, start, end, range);
 }
 
 void GetTableRange(TDoc& doc, int32_t par, TDocRange& range) {
@@ -279,7 +279,7 @@ void GetTableRange(TDoc& doc, int32_t par, TDocRange& range) {
   while (start - 1 >= first && IsTablePar(doc, start - 1)) --start;
   int32_t end = par;
   while (end + 1 <= last && IsTablePar(doc, end + 1)) ++end;
-  WholePars(doc, start, end, range);
+  TableWholePars(doc, start, end, range);
   std::vector<TTableRow*> rows;
   for (int32_t p = start; p <= end; ++p) {
     if (ParEndCode(doc, p) != PlainCode::RowEnd) continue;
@@ -484,7 +484,7 @@ bool IsVMergedCell(TDoc& doc, int32_t par) {
     if (TablePlacement().PlacedCell(doc, par, merged, start)) return merged;
   }
   const TCellRecord* cell = CellOf(GetTableRow(doc, par), GetCellIndex(doc, par));
-  return cell && IsContinuation(*cell);
+  return cell && IsTableContinuation(*cell);
 }
 
 int32_t GetVMergeStartPar(TDoc& doc, int32_t par) {
@@ -495,7 +495,7 @@ int32_t GetVMergeStartPar(TDoc& doc, int32_t par) {
     if (TablePlacement().PlacedCell(doc, par, merged, start)) return merged ? start : par;
   }
   const TCellRecord* cell = CellOf(GetTableRow(doc, par), GetCellIndex(doc, par));
-  if (!cell || !IsContinuation(*cell)) return par;
+  if (!cell || !IsTableContinuation(*cell)) return par;
   const std::vector<TRowSpan> spans = RowSpans(doc, par);
   const int32_t own = SpanIndexOf(spans, ClampPar(doc, par));
   TDocRange table;
@@ -756,10 +756,10 @@ bool NormalizeTable(TDoc& doc, int32_t par) {
     if (!row) continue;
     const int32_t count = row->Format.ValidCellCount();
     bool allContinuations = true;
-    for (int32_t i = 0; i < count && allContinuations; ++i) allContinuations = IsContinuation(row->Format.Cells[size_t(i)]);
+    for (int32_t i = 0; i < count && allContinuations; ++i) allContinuations = IsTableContinuation(row->Format.Cells[size_t(i)]);
     if (!allContinuations) continue;
     TDocRange rows;
-    WholePars(doc, spans[s].First, spans[s].Last, rows);
+    TableWholePars(doc, spans[s].First, spans[s].Last, rows);
     TableEditSteps().DeleteRows(doc, rows);
     ClearTableCache(doc);
     deleted = true;
@@ -792,11 +792,11 @@ bool NormalizeTable(TDoc& doc, int32_t par) {
     const TTableRow* above = s > 0 ? spans[s - 1].Row : nullptr;
     for (int32_t i = count; i-- > 0;) {
       TCellRecord& cell = copy.Cells[size_t(i)];
-      if (IsContinuation(cell)) {
+      if (IsTableContinuation(cell)) {
         const int32_t match = above ? MatchingCell(above->Format, cell.RightEdge) : -1;
         const bool mergedAbove = match >= 0 && above->Format.Cells[size_t(match)].VMerged != 0;
         const int32_t first = CellFirstPar(doc, spans[s], i);
-        if (mergedAbove && first >= 0 && CellHasOnlyItsMark(doc, first)) {
+        if (mergedAbove && first >= 0 && TableCellHasOnlyItsMark(doc, first)) {
           cell.Borders = above->Format.Cells[size_t(match)].Borders;
         } else {
           cell.VMergeFirst = 1;
@@ -819,7 +819,7 @@ bool NormalizeTable(TDoc& doc, int32_t par) {
         copy.HeaderRow = 0;
       } else {
         for (int32_t i = 0; i < count; ++i) {
-          if (IsContinuation(copy.Cells[size_t(i)])) copy.HeaderRow = 1;
+          if (IsTableContinuation(copy.Cells[size_t(i)])) copy.HeaderRow = 1;
         }
       }
     }

@@ -13,6 +13,7 @@
 #include "document/editing/Sections.h"
 #include "document/editing/TableEditingSupport.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/DefaultTableFormats.h"
 #include "document/model/IEditingServices.h"

@@ -18,7 +18,7 @@ namespace tessarin {
 
 namespace {
 
-int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+int32_t TypingParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
 
 // By value: the position usually comes from the selection that is cleared here.
 void CollapseTo(TDoc& doc, TDocPos pos) {
@@ -35,14 +35,14 @@ void MoveCaretOffRowEnd(TDoc& doc) {
   if (caret.Par + 1 < doc.ParCount() && doc.StoryOfPar(caret.Par + 1) == doc.StoryOfPar(caret.Par)) {
     MakeDocPos(caret.Par + 1, 0, caret);
   } else if (caret.Par > 0) {
-    MakeDocPos(caret.Par - 1, std::max(ParLength(doc, caret.Par - 1) - 1, 0), caret);
+    MakeDocPos(caret.Par - 1, std::max(TypingParLength(doc, caret.Par - 1) - 1, 0), caret);
   }
 }
 
 bool OvertypeApplies(TDoc& doc) {
   const TDocPos& caret = doc.Caret();
   return !doc.HasState(PrimitiveState::OvertypeKeepsNext) && OvertypeMode() &&
-         caret.Par < doc.ParCount() && caret.Offset < ParLength(doc, caret.Par) - 1;
+         caret.Par < doc.ParCount() && caret.Offset < TypingParLength(doc, caret.Par) - 1;
 }
 
 void DeleteNextChar(TDoc& doc, int32_t flags) {
@@ -54,7 +54,7 @@ void DeleteNextChar(TDoc& doc, int32_t flags) {
 
 void AfterEnter(TDoc& doc) {
   const TDocPos caret = doc.Caret();
-  if (caret.Offset != ParLength(doc, caret.Par) - 1) return;
+  if (caret.Offset != TypingParLength(doc, caret.Par) - 1) return;
   const int32_t style = doc.Par(caret.Par).Format()[ParValue::Style];
   if (style >= 0 && style < doc.Styles().Count()) {
     const int32_t next = doc.Styles().Style(style).NextIndex;
@@ -65,7 +65,7 @@ void AfterEnter(TDoc& doc) {
     }
   }
   const int32_t previous = caret.Par - 1;
-  if (previous < 0 || ParLength(doc, previous) != 1 || doc.Par(previous).Format()[ParValue::AutoList] == 0) return;
+  if (previous < 0 || TypingParLength(doc, previous) != 1 || doc.Par(previous).Format()[ParValue::AutoList] == 0) return;
   // Ending a list is the list services' change; without them the list goes on.
   IEditEnvironment* environment = EditEnvironment();
   if (!environment) return;
@@ -96,9 +96,9 @@ void AdjustSelectionForInput(TDoc& doc) {
     return;
   }
   // One whole cell: its text is replaced, its cell-end mark stays.
-  MakeDocPos(cell.Finish.Par, std::max(ParLength(doc, cell.Finish.Par) - 1, 0), range.Finish);
+  MakeDocPos(cell.Finish.Par, std::max(TypingParLength(doc, cell.Finish.Par) - 1, 0), range.Finish);
   if (range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par)
-    MakeDocPos(range.Finish.Par - 1, ParLength(doc, range.Finish.Par - 1), range.Finish);
+    MakeDocPos(range.Finish.Par - 1, TypingParLength(doc, range.Finish.Par - 1), range.Finish);
   if (CompareDocPos(range.Finish, range.Start) <= 0) {
     CollapseTo(doc, range.Start);
     return;

@@ -7,13 +7,13 @@ namespace tessarin {
 
 namespace {
 
-constexpr std::array<std::string_view, DocFormatCount> FormatNames = {
+constexpr std::array<std::string_view, DocFormatCount> DetectFormatNames = {
     "Rich Text Format", "MS Word DOC", "MS Word DOCX", "OpenDocument ODF", "Encrypted Document", "Windows Write",
     "Plain Text"};
 
 // Container members that decide a format are small; a larger one is not believed.
 constexpr int64_t MaxProbeMember = 4 << 20;
-constexpr uint32_t ZipLocalSignature = 0x04034B50;
+constexpr uint32_t DetectZipLocalSignature = 0x04034B50;
 constexpr std::string_view DocxMainTypes[] = {
     "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml",
     "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml",
@@ -23,12 +23,12 @@ constexpr std::string_view OdtMimeType = "application/vnd.oasis.opendocument.tex
 // The file information block at the start of a Word document stream.
 constexpr int32_t WordFibSize = 1536;
 
-char LowerAscii(uint8_t c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+char DetectLowerAscii(uint8_t c) { return char(c >= 'A' && c <= 'Z' ? c + 32 : c); }
 
 }  // namespace
 
 std::string_view DocFormatName(int32_t format) {
-  return format >= 0 && format < DocFormatCount ? FormatNames[size_t(format)] : std::string_view();
+  return format >= 0 && format < DocFormatCount ? DetectFormatNames[size_t(format)] : std::string_view();
 }
 
 uint16_t TFormatProbe::WordAt(int32_t offset) const {
@@ -55,8 +55,8 @@ int32_t TFormatProbe::Detect() {
 }
 
 bool TFormatProbe::FitsRtf() const {
-  return FFileSize >= 6 && FCount >= 6 && FHead[0] == '{' && FHead[1] == '\\' && LowerAscii(FHead[2]) == 'r' &&
-         LowerAscii(FHead[3]) == 't' && LowerAscii(FHead[4]) == 'f';
+  return FFileSize >= 6 && FCount >= 6 && FHead[0] == '{' && FHead[1] == '\\' && DetectLowerAscii(FHead[2]) == 'r' &&
+         DetectLowerAscii(FHead[3]) == 't' && DetectLowerAscii(FHead[4]) == 'f';
 }
 
 bool TFormatProbe::FitsDoc() {
@@ -76,7 +76,7 @@ bool TFormatProbe::FitsDoc() {
 }
 
 bool TFormatProbe::FitsZip(int32_t format) {
-  if (FCount < 4 || uint32_t(FHead[0] | FHead[1] << 8 | FHead[2] << 16 | uint32_t(FHead[3]) << 24) != ZipLocalSignature)
+  if (FCount < 4 || uint32_t(FHead[0] | FHead[1] << 8 | FHead[2] << 16 | uint32_t(FHead[3]) << 24) != DetectZipLocalSignature)
     return false;
   if (FZipState == 0) FZipState = FZip.Open(FFile) ? 1 : 2;
   if (FZipState != 1) return false;

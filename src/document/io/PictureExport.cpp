@@ -29,7 +29,7 @@ namespace {
 
 constexpr const char* PatternTail = "%s.%s";
 
-void Tell(const std::u16string& text, int32_t kind) {
+void ExportTell(const std::u16string& text, int32_t kind) {
   RequireMessageBoxes().ShowMessageBox(text, kind, MessageButtons::Ok);
 }
 
@@ -69,7 +69,7 @@ private:
 };
 
 // The picture's pixels: a raster picture as decoded, a metafile drawn on white at its object's size.
-TBitmap32 PictureBitmap(TDocObject& picture) {
+TBitmap32 ExportPictureBitmap(TDocObject& picture) {
   TDocObjectImage& image = picture.Image();
   TDecodedForWriting decoded(image);
   if (image.Unloaded()) throw TPictureError("The picture cannot be read: it is damaged or of an unknown kind.");
@@ -132,7 +132,7 @@ std::vector<uint8_t> PictureFileData(TDocObject& picture, int32_t kind) {
   // TIFF, PNG and BMP files are written here; the coder writes the rest.
   const bool ownWriter = kind == PictureFileKind::Tiff || kind == PictureFileKind::Png || kind == PictureFileKind::Bmp;
   if (kind != PictureFileKind::Emf && !ownWriter && !coder->CanEncode(RasterFormat(kind))) RefuseConversion(kind);
-  const TBitmap32 bitmap = PictureBitmap(picture);
+  const TBitmap32 bitmap = ExportPictureBitmap(picture);
   switch (kind) {
     case PictureFileKind::Emf: return BitmapToEnhMetafile(bitmap);
     case PictureFileKind::Tiff: return WriteTiff(bitmap);
@@ -152,22 +152,22 @@ bool SavePictureToFile(TDocObject& picture, const fs::path& file, int32_t kind) 
   try {
     data = PictureFileData(picture, kind);
   } catch (const TPictureError& error) {
-    Tell(Say("The picture was not saved to \"%s\". %s", {file.string(), error.what()}), MessageKind::Error);
+    ExportTell(Say("The picture was not saved to \"%s\". %s", {file.string(), error.what()}), MessageKind::Error);
     return false;
   } catch (const TFileError&) {
-    Tell(Say("The picture was not saved to \"%s\". Its data cannot be read.", {file.string()}), MessageKind::Error);
+    ExportTell(Say("The picture was not saved to \"%s\". Its data cannot be read.", {file.string()}), MessageKind::Error);
     return false;
   }
   IFileAccess& files = DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess();
   TFileOpenResult opened = TFileOpenResult::Failed;
   std::unique_ptr<IReplacementFile> out = files.CreateReplacement(file, opened);
   if (!out) {
-    Tell(Say("Cannot create file \"%s\".", {file.string()}), MessageKind::Error);
+    ExportTell(Say("Cannot create file \"%s\".", {file.string()}), MessageKind::Error);
     return false;
   }
   if (!out->Write(data.data(), int64_t(data.size())) || !out->Commit()) {
     out.reset();
-    Tell(Say("Cannot write file \"%s\".", {file.string()}), MessageKind::Error);
+    ExportTell(Say("Cannot write file \"%s\".", {file.string()}), MessageKind::Error);
     return false;
   }
   IDocSaveHost* host = DocSaveServices().Host;

@@ -36,11 +36,11 @@ constexpr int32_t EncryptedFormat = int32_t(TDocFormat::Encrypted);
 constexpr int32_t OverwriteOtherChangesMessage = 3;
 constexpr int32_t FormatLossMessage = 2;
 
-IFileAccess& Files() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
+IFileAccess& SaveCommandFiles() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
 
 bool RunsSilently() { return DocSaveServices().Host && DocSaveServices().Host->RunsSilently(); }
 
-int32_t Tell(const std::u16string& text, int32_t kind, int32_t buttons = MessageButtons::Ok) {
+int32_t SaveCommandTell(const std::u16string& text, int32_t kind, int32_t buttons = MessageButtons::Ok) {
   return RequireMessageBoxes().ShowMessageBox(text, kind, buttons);
 }
 
@@ -57,7 +57,7 @@ void LockDocFile(TDoc& doc) {
   doc.CloseFileHandle();
   if (IsRemovableDrive(doc.FileName())) return;
   TFileOpenResult result = TFileOpenResult::Failed;
-  if (std::unique_ptr<IFile> file = Files().Open(doc.FileName(), TFileAccessMode::ReadWrite, result))
+  if (std::unique_ptr<IFile> file = SaveCommandFiles().Open(doc.FileName(), TFileAccessMode::ReadWrite, result))
     doc.SetFileLock(std::make_unique<TDocLock>(std::move(file)));
 }
 
@@ -117,14 +117,14 @@ bool IsOwnFile(const TDoc& doc, const fs::path& file) {
 }
 
 void RefuseFormat(int32_t format) {
-  Tell(Say("This version of Tessarin does not support saving documents in the \"%s\" format. Please choose another "
+  SaveCommandTell(Say("This version of Tessarin does not support saving documents in the \"%s\" format. Please choose another "
            "format.",
            {DocFormatName(format)}),
        MessageKind::Information);
 }
 
 // LoadSave: file dialogs start in the documents folder of the options.
-constexpr uint16_t SuggestDocFolderFlag = 0x80;
+constexpr uint16_t SaveCommandSuggestDocFolderFlag = 0x80;
 
 // A file in the system's or the program's temporary folder is no place to keep a document.
 bool LiesInTemporaryFolder(const fs::path& file) {
@@ -142,7 +142,7 @@ bool LiesInTemporaryFolder(const fs::path& file) {
 fs::path SuggestedFolder() {
   if (OptionsExist()) {
     const TLoadSaveOptions& options = Options().LoadSave;
-    if ((options.Flags & SuggestDocFolderFlag) != 0 && !options.DocFolder.empty()) return options.DocFolder;
+    if ((options.Flags & SaveCommandSuggestDocFolderFlag) != 0 && !options.DocFolder.empty()) return options.DocFolder;
   }
   return GetSpecialFolder(DocumentsFolderKind);
 }
@@ -238,15 +238,15 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
       }
       if (!chosen) return 1;
       if (host.IsOtherDocOpen(doc, dialog.FileName)) {
-        Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
+        SaveCommandTell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
         continue;
       }
       if (IsOwnFile(doc, dialog.FileName) && doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
-        Tell(Say("File \"%s\" is used by another program.", {dialog.FileName.string()}), MessageKind::Warning);
+        SaveCommandTell(Say("File \"%s\" is used by another program.", {dialog.FileName.string()}), MessageKind::Warning);
         continue;
       }
       if (IsOwnFile(doc, dialog.FileName) && doc.HasState(LoadState::OpenedReadOnly)) {
-        Tell(Say("Document \"%s\" was opened as read-only.", {dialog.FileName.string()}), MessageKind::Information);
+        SaveCommandTell(Say("Document \"%s\" was opened as read-only.", {dialog.FileName.string()}), MessageKind::Information);
         continue;
       }
       name = dialog.FileName;
@@ -295,9 +295,9 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
   const int32_t format = int32_t(doc.Format());
   if (doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
     TFileOpenResult result = TFileOpenResult::Failed;
-    std::unique_ptr<IFile> probe = Files().Open(name, TFileAccessMode::Read, result);
+    std::unique_ptr<IFile> probe = SaveCommandFiles().Open(name, TFileAccessMode::Read, result);
     if (!probe) {
-      Tell(Say(result == TFileOpenResult::SharingViolation ? "File \"%s\" is used by another program."
+      SaveCommandTell(Say(result == TFileOpenResult::SharingViolation ? "File \"%s\" is used by another program."
                                                             : "Cannot open file \"%s\".",
                {name.string()}),
            MessageKind::Warning);
@@ -314,7 +314,7 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
     return 1;
   }
   if (doc.HasState(LoadState::OpenedReadOnly)) {
-    Tell(Say("Document \"%s\" was opened as read-only.", {name.string()}), MessageKind::Information);
+    SaveCommandTell(Say("Document \"%s\" was opened as read-only.", {name.string()}), MessageKind::Information);
     return SaveDocAs(doc, name, true, host, safeCopy);
   }
   if (doc.HasState(DocState::NewDocument) || doc.HasState(LoadState::RestoredFromSafeCopy) || name.empty())
@@ -354,7 +354,7 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
     // A copy never replaces the document's own file: the document would go on as if it were
     // untouched, and its file might have lost its formatting in the copy's format.
     if (!host.IsOtherDocOpen(doc, dialog.FileName) && !IsOwnFile(doc, dialog.FileName)) break;
-    Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
+    SaveCommandTell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
   }
   TDocIdentity identity(doc);
   if (dialog.Format == EncryptedFormat) {
@@ -418,7 +418,7 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
   dialog.Title = u"Save Selection As";
   if (!host.RunSaveDialog(dialog)) return 1;
   if (host.IsOtherDocOpen(doc, dialog.FileName) || IsOwnFile(doc, dialog.FileName)) {
-    Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
+    SaveCommandTell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
     return 1;
   }
   if (doc.Selection().Count() > 0) {
@@ -444,7 +444,7 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
 uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
   fs::path folder;
   if (!host.ForceTemplatesFolder(folder)) {
-    Tell(Say("Cannot create folder \"%s\".", {folder.string()}), MessageKind::Error);
+    SaveCommandTell(Say("Cannot create folder \"%s\".", {folder.string()}), MessageKind::Error);
     return 2;
   }
   ISaveCommandHost::TSaveDialog dialog;
@@ -456,14 +456,14 @@ uint8_t SaveDocAsTemplate(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy
     if (!host.RunSaveDialog(dialog)) return 1;
     const fs::path relative = dialog.FileName.lexically_normal().lexically_relative(root);
     if (relative.empty() || *relative.begin() == "..") {
-      Tell(Say("Document templates should be stored under this folder (or any of its subfolders):\r\r%s",
+      SaveCommandTell(Say("Document templates should be stored under this folder (or any of its subfolders):\r\r%s",
                {folder.string()}),
            MessageKind::Information);
       continue;
     }
     if (IsOwnFile(doc, dialog.FileName)) return SaveDoc(doc, host, safeCopy);
     if (host.IsOtherDocOpen(doc, dialog.FileName)) {
-      Tell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
+      SaveCommandTell(OpenDocumentWarning(dialog.FileName), MessageKind::Warning);
       continue;
     }
     if (!CanSaveFormat(dialog.Format)) {

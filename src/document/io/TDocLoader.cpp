@@ -31,7 +31,7 @@ std::array<TDocReader, DocFormatCount>& Readers() {
   return readers;
 }
 
-IFileAccess& Files() { return DocLoadServices().Files ? *DocLoadServices().Files : SystemFileAccess(); }
+IFileAccess& LoaderFiles() { return DocLoadServices().Files ? *DocLoadServices().Files : SystemFileAccess(); }
 
 int32_t Ask(const std::u16string& text, int32_t kind, int32_t buttons) {
   return RequireMessageBoxes().ShowMessageBox(text, kind, buttons);
@@ -97,7 +97,7 @@ private:
 enum class TCopyOutcome { Made, Retry, Cancel };
 
 TCopyOutcome MakeWorkingCopy(TLoadContext& context) {
-  IFileAccess& files = Files();
+  IFileAccess& files = LoaderFiles();
   const std::filesystem::path& name = context.Options.FileName;
   std::filesystem::path copy;
   try {
@@ -125,7 +125,7 @@ TCopyOutcome MakeWorkingCopy(TLoadContext& context) {
 // Opens the file for reading and writing with read sharing; a file in use is read through a
 // working copy, a file that may not be written is read only.
 bool OpenSourceFile(TLoadContext& context) {
-  IFileAccess& files = Files();
+  IFileAccess& files = LoaderFiles();
   IDocLoadHost* host = DocLoadServices().Host;
   TDoc& doc = context.Doc;
   const std::filesystem::path& name = context.Options.FileName;
@@ -160,7 +160,7 @@ bool OpenSourceFile(TLoadContext& context) {
   }
 }
 
-void RefuseFormat(const TLoadContext& context, int32_t format) {
+void RefuseLoadFormat(const TLoadContext& context, int32_t format) {
   const std::string name = context.Options.Source == DocSource::File ? context.Options.FileName.string() : "";
   Ask(Say("File \"%s\" cannot be opened yet: reading documents in format \"%s\" is not available in this version.",
           {name, DocFormatName(format)}),
@@ -315,7 +315,7 @@ bool RunReader(TLoadContext& context) {
   const int32_t readerFormat = context.Format == 4 ? 0 : std::min(context.Format, 6);
   const TDocReader& reader = Readers()[size_t(readerFormat)];
   if (!reader) {
-    RefuseFormat(context, context.Format);
+    RefuseLoadFormat(context, context.Format);
     return false;
   }
   try {
@@ -465,7 +465,7 @@ bool LoadDocument(TDoc& doc, TDocOpeningOptions& options) {
   int64_t storedSize = -1;  // the encrypted file's own size, which the reader's file is not
   if (context.Format == 4) {
     if (!fileSource) {
-      RefuseFormat(context, 4);
+      RefuseLoadFormat(context, 4);
       return false;
     }
     deciphered = OpenEncryptedBody(context, host);

@@ -29,11 +29,11 @@ namespace {
 // Edit flags bit 2: "Undo after save" keeps the undo history when the document is saved.
 constexpr uint32_t UndoAfterSaveFlag = 0x0004;
 
-IFileAccess& Files() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
+IFileAccess& SaverFiles() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
 
 // A refusal is shown where message boxes exist; output into memory (the clipboard) may run
 // where none are installed and then only fails.
-void Tell(const std::u16string& text) {
+void SaverTell(const std::u16string& text) {
   if (IMessageBoxes* boxes = MessageBoxes()) boxes->ShowMessageBox(text, MessageKind::Error, MessageButtons::Ok);
 }
 
@@ -158,7 +158,7 @@ const TDocWriter* ChooseWriter(int32_t format) {
 
 // Letter case is ignored as the program ignores it in file names everywhere; only ASCII
 // letters fold, so a name is never matched through a locale's rules.
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+bool SaverSameTextIgnoringCase(std::string_view a, std::string_view b) {
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
@@ -167,10 +167,10 @@ bool LiesIn(const std::filesystem::path& file, const std::filesystem::path& fold
   if (folder.empty()) return false;
   const std::string name = file.string();
   const std::string prefix = folder.string();
-  return name.size() >= prefix.size() && SameTextIgnoringCase(std::string_view(name).substr(0, prefix.size()), prefix);
+  return name.size() >= prefix.size() && SaverSameTextIgnoringCase(std::string_view(name).substr(0, prefix.size()), prefix);
 }
 
-std::u16string ProgressText(TDoc& doc, const TDocSavingOptions& options, IDocSaveHost& host) {
+std::u16string SaverProgressText(TDoc& doc, const TDocSavingOptions& options, IDocSaveHost& host) {
   const std::filesystem::path& shown = doc.HasState(SaveState::WritingBackupCopy) ||
                                                doc.HasState(SaveState::WritingSafeCopy)
                                            ? options.DisplayName
@@ -185,7 +185,7 @@ std::u16string ProgressText(TDoc& doc, const TDocSavingOptions& options, IDocSav
 std::unique_ptr<IReplacementFile> CreateReplacement(const std::filesystem::path& file) {
   for (;;) {
     TFileOpenResult result = TFileOpenResult::Failed;
-    if (std::unique_ptr<IReplacementFile> replacement = Files().CreateReplacement(file, result)) return replacement;
+    if (std::unique_ptr<IReplacementFile> replacement = SaverFiles().CreateReplacement(file, result)) return replacement;
     if (RequireMessageBoxes().ShowMessageBox(Say("Cannot create file \"%s\".", {file.string()}), MessageKind::Error,
                                              MessageButtons::RetryCancel) != ModalResult::Retry)
       return nullptr;
@@ -201,7 +201,7 @@ void RelockDocFile(TDoc& doc) {
     return;
   }
   TFileOpenResult result = TFileOpenResult::Failed;
-  std::unique_ptr<IFile> file = Files().Open(doc.FileName(), TFileAccessMode::ReadWrite, result);
+  std::unique_ptr<IFile> file = SaverFiles().Open(doc.FileName(), TFileAccessMode::ReadWrite, result);
   if (file) doc.SetFileLock(std::make_unique<TSavedFileLock>(std::move(file)));
   else doc.CloseFileHandle();
 }
@@ -220,7 +220,7 @@ void UpdateSavedDoc(TDoc& doc, const TDocSavingOptions& options, IDocSaveHost* h
   const bool vizariVeva = doc.HasState(LoadState::VizariVeva);
   if (copy && !(vizariVeva && !doc.HasState(SaveState::WritingSafeCopy) && !doc.HasState(SaveState::WritingBackupCopy)))
     return;
-  const bool ownVizariFile = host && !file.empty() && SameTextIgnoringCase(file.string(), host->VizariVevaFileName().string());
+  const bool ownVizariFile = host && !file.empty() && SaverSameTextIgnoringCase(file.string(), host->VizariVevaFileName().string());
   const std::filesystem::path clipLibrary = OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path();
   if (!LiesIn(file, clipLibrary)) {
     if (!vizariVeva) {
@@ -283,7 +283,7 @@ uint8_t TDoc::Write(TDocSavingOptions& options) {
   const TDocWriter* writer = html ? (HtmlWriter() ? &HtmlWriter() : nullptr) : ChooseWriter(format);
   if (!writer || (!html && format < 0)) {
     const std::string_view formatName = html ? std::string_view("HTML") : DocFormatName(std::clamp(format, 0, 6));
-    Tell(Say("File \"%s\" cannot be saved: writing documents in format \"%s\" is not available in this version.",
+    SaverTell(Say("File \"%s\" cannot be saved: writing documents in format \"%s\" is not available in this version.",
              {fileName.string(), formatName}));
     return 2;
   }
@@ -291,7 +291,7 @@ uint8_t TDoc::Write(TDocSavingOptions& options) {
   // An encrypted file is never written without a key: the document must have been given one.
   const bool encrypted = !html && format == int32_t(TDocFormat::Encrypted);
   if (encrypted && !Password()) {
-    Tell(Say("File \"%s\" cannot be saved encrypted: no password was given for it.", {fileName.string()}));
+    SaverTell(Say("File \"%s\" cannot be saved encrypted: no password was given for it.", {fileName.string()}));
     return 2;
   }
 
@@ -308,7 +308,7 @@ uint8_t TDoc::Write(TDocSavingOptions& options) {
   TSaveProgress progress;
   if (!toMemory && host && !host->RunsSilently() && !host->QuietSaving())
     progress.Begin(*host, std::max(0, options.Range.Finish.Par - options.Range.Start.Par + 1),
-                   ProgressText(*this, options, *host));
+                   SaverProgressText(*this, options, *host));
   std::unique_ptr<TWriteBuffer> buffer = toMemory ? std::make_unique<TWriteBuffer>(options.Output)
                                                   : std::make_unique<TWriteBuffer>(*replacement, fileName);
   buffer->SetProgressHandler([&progress](int32_t par) { progress.Step(par); });

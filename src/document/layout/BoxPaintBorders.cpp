@@ -19,10 +19,10 @@ namespace tessarin {
 
 namespace {
 
-constexpr uint32_t SilverColor = 0xC0C0C0;
+constexpr uint32_t BorderSilverColor = 0xC0C0C0;
 constexpr uint32_t GridColor = 0x808080;
 
-bool IsDraft(const TDocView& view) {
+bool IsBorderDraft(const TDocView& view) {
   return view.ViewMode() == ViewModes::Draft || view.ViewMode() == ViewModes::DraftWrapped;
 }
 
@@ -140,7 +140,7 @@ private:
 
 std::vector<TBorderSegment> CollectBorderSegments(TTableBox& table) {
   TDoc& doc = *table.Doc;
-  const bool draft = IsDraft(doc.View());
+  const bool draft = IsBorderDraft(doc.View());
   TSegmentCollector collector(doc);
   for (const TBox* child : table.Children) {
     if (child->Kind != BoxKind::Cell || child->HasFlag(BoxFlag::MergedContinuation | BoxFlag::RowEnd)) continue;
@@ -170,7 +170,7 @@ void TBoxPainter::PaintTableBorders() {
   auto& table = static_cast<TTableBox&>(FBox);
   const std::vector<TBorderSegment> segments = CollectBorderSegments(table);
   if (segments.empty()) return;
-  const bool draft = IsDraft(FView);
+  const bool draft = IsBorderDraft(FView);
   int32_t lowest = FHeight;
   if (draft && table.Page) {
     // The visible part of the page: the table ends there in the Draft views.
@@ -181,7 +181,7 @@ void TBoxPainter::PaintTableBorders() {
                         FDoc.IsParInactive(table.TableStartPar);
   const uint32_t autoText = uint32_t(ColorManager().ActivePalette().Color(TColorItem::AutoText));
   uint32_t automatic = autoText;
-  if (inactive && !FView.PrintPreview() && !FPrinting) automatic = uint32_t(ResolveTextColor(SilverColor, AutoColor));
+  if (inactive && !FView.PrintPreview() && !FPrinting) automatic = uint32_t(ResolveTextColor(BorderSilverColor, AutoColor));
 
   for (const TBorderSegment& s : segments) {
     const bool grid = s.Border.Kind == NoBorder;

@@ -29,7 +29,7 @@ constexpr int32_t ResizeHandleSize = MoveHandleSize / 2 + 1;
 constexpr uint32_t MarkerRed = 0x0000FF;
 constexpr int32_t LabelInset = 10;
 
-bool IsDraft(const TDocView& view) {
+bool IsPageDraft(const TDocView& view) {
   return view.ViewMode() == ViewModes::Draft || view.ViewMode() == ViewModes::DraftWrapped;
 }
 
@@ -37,9 +37,9 @@ bool WhiteSpaceHidden(const TDocView& view) {
   return view.ViewMode() == ViewModes::PrintLayout && (Options().View.Flags & ViewFlag::HideWhiteSpace) != 0;
 }
 
-uint32_t PaletteColor(TColorItem item) { return uint32_t(ColorManager().ActivePalette().Color(item)); }
+uint32_t PagePaletteColor(TColorItem item) { return uint32_t(ColorManager().ActivePalette().Color(item)); }
 
-TRect Offset(const TRect& r, int32_t dx, int32_t dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
+TRect PageOffsetRect(const TRect& r, int32_t dx, int32_t dy) { return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy}; }
 
 void CollectTables(TBox& box, int32_t startPar, TTableBox*& found) {
   if (found) return;
@@ -60,15 +60,15 @@ void CalcTableHandleSquares(TTableBox& table) {
   if (!page) return;
   const TPoint origin = table.GetOriginWithin({0, 0}, page);
   const TDocView& view = table.Doc->View();
-  const int32_t minTop = IsDraft(view) || WhiteSpaceHidden(view) ? page->PixelInsetTop : 0;
+  const int32_t minTop = IsPageDraft(view) || WhiteSpaceHidden(view) ? page->PixelInsetTop : 0;
   TRect& move = table.HandleSquarePx;
   const int32_t dx = std::max(0, -(origin.X + move.Left));
   const int32_t dy = std::max(0, minTop - (origin.Y + move.Top));
-  move = Offset(move, dx, dy);
+  move = PageOffsetRect(move, dx, dy);
   TRect& resize = table.ResizeSquarePx;
   const int32_t pageWidth = page->PixelRight - page->PixelLeft;
   const int32_t pageHeight = page->PixelBottom - page->PixelTop;
-  resize = Offset(resize, std::min(0, pageWidth - (origin.X + resize.Right)),
+  resize = PageOffsetRect(resize, std::min(0, pageWidth - (origin.X + resize.Right)),
                   std::min(0, pageHeight - (origin.Y + resize.Bottom)));
 }
 
@@ -106,7 +106,7 @@ void TBoxPainter::PaintPageExtras() {
 void TBoxPainter::PaintMarginBorders(TPage& page) {
   if (!page.Section) return;
   const TPageParams& params = page.Section->PageParams;
-  const uint32_t color = PaletteColor(TColorItem::PageMarginBorder);
+  const uint32_t color = PagePaletteColor(TColorItem::PageMarginBorder);
   const TMirroredMargins margins = GetMirroredMargins(params, page.PageIndex);
   const int32_t right = FX + FWidth - 1;
   const int32_t bottom = FY + FHeight - 1;
@@ -122,7 +122,7 @@ void TBoxPainter::PaintMarginBorders(TPage& page) {
 }
 
 void TBoxPainter::PaintHeaderFooterLabels(TPage& page) {
-  const uint32_t lineColor = PaletteColor(TColorItem::SpecialSymbol);
+  const uint32_t lineColor = PagePaletteColor(TColorItem::SpecialSymbol);
   const int32_t points = FView.Zoom() <= 50 ? PercentOf(8, 85) : 8;
   TFontRequest font;
   font.FaceName = "Arial";
@@ -140,7 +140,7 @@ void TBoxPainter::PaintHeaderFooterLabels(TPage& page) {
   }
   TCanvasStateGuard state(FDC);
   FDC.SetFont(font);
-  FDC.SetTextColor(PaletteColor(TColorItem::AutoText));
+  FDC.SetTextColor(PagePaletteColor(TColorItem::AutoText));
   FDC.SetTextAlign(TTextAlign::Top);
   for (const bool footer : {false, true}) {
     const TBox* area = footer ? page.FooterArea : page.HeaderArea;
@@ -173,9 +173,9 @@ void TBoxPainter::PaintTableHandles(TPage& page) {
   CalcTableHandleSquares(*table);
   const TPoint origin = table->GetOriginWithin({FX, FY}, &page);
   const uint32_t red = uint32_t(ResolveTextColor(int32_t(MarkerRed), AutoColor));
-  const uint32_t background = PaletteColor(TColorItem::PageBackground);
+  const uint32_t background = PagePaletteColor(TColorItem::PageBackground);
   if (table->HasFlag(BoxFlag::TableStarts) && FView.ViewMode() == ViewModes::PrintLayout) {
-    const TRect r = Offset(table->HandleSquarePx, origin.X, origin.Y);
+    const TRect r = PageOffsetRect(table->HandleSquarePx, origin.X, origin.Y);
     Fill(r, background);
     const int32_t middle = r.Top + r.Height() / 2;
     Fill({r.Left + 2, middle, r.Right - 2, middle + 1}, red);
@@ -184,7 +184,7 @@ void TBoxPainter::PaintTableHandles(TPage& page) {
     FDC.FrameRect(r, red);
   }
   if (table->HasFlag(BoxFlag::TableEnds)) {
-    const TRect r = Offset(table->ResizeSquarePx, origin.X, origin.Y);
+    const TRect r = PageOffsetRect(table->ResizeSquarePx, origin.X, origin.Y);
     Fill(r, background);
     FDC.FrameRect(r, red);
   }
@@ -203,9 +203,9 @@ void TBoxPainter::PaintInsertMarker(TPage& page, TTableBox& table) {
   }
   const TPoint area = host.TextAreaOrigin(FDoc);
   const TPoint scroll = FView.ScrollOrigin();
-  const TRect sq = Offset(marker.Square, area.X - scroll.X, area.Y - scroll.Y);
+  const TRect sq = PageOffsetRect(marker.Square, area.X - scroll.X, area.Y - scroll.Y);
   const uint32_t red = uint32_t(ResolveTextColor(int32_t(MarkerRed), AutoColor));
-  const uint32_t background = PaletteColor(TColorItem::PageBackground);
+  const uint32_t background = PagePaletteColor(TColorItem::PageBackground);
   Fill(sq, background);
   FDC.FrameRect(sq, red);
   FDC.FrameRect({sq.Left + 1, sq.Top + 1, sq.Right - 1, sq.Bottom - 1}, red);

@@ -32,9 +32,9 @@ std::vector<TMarkRecord>& Marks() {
 size_t GFrameBase = 0;
 int32_t GBalancing = 0;
 
-constexpr int32_t AutoSpace = -20;
+constexpr int32_t PlaceAutoSpace = -20;
 constexpr int32_t AutoSpaceTwips = 280;
-constexpr int32_t NoteSeparatorSpace = 270;
+constexpr int32_t PlaceNoteSeparatorSpace = 270;
 
 class TMarkFrame {
 public:
@@ -58,7 +58,7 @@ private:
 bool IsTable(const TDoc& doc, int32_t par) { return doc.Par(par).Format()[ParValue::Table] != 0; }
 
 // The paragraph ends a table cell or a row (the row-end paragraph stands alone).
-bool EndsCell(const TDoc& doc, int32_t par) {
+bool PlaceEndsCell(const TDoc& doc, int32_t par) {
   const uint8_t code = ParEndCode(doc, par);
   return code == PlainCode::CellEnd || code == PlainCode::RowEnd;
 }
@@ -89,7 +89,7 @@ bool EndsWithPageBreak(TDoc& doc, int32_t par) {
   return false;
 }
 
-uint8_t LastCode(const TLine& line) {
+uint8_t PlaceLastCode(const TLine& line) {
   if (line.CharCount <= 0) return 0;
   return line.CharCode(line.CharCount - 1);
 }
@@ -108,8 +108,8 @@ void ComputeSpacing(TBox& textBox, TPar& par, int32_t p, bool atTop, int32_t& be
   const TPar* prev = p > first ? &doc.Par(p - 1) : nullptr;
   const TPar* next = p < last ? &doc.Par(p + 1) : nullptr;
   if (inTable) {
-    if (prev && (!IsTable(doc, p - 1) || EndsCell(doc, p - 1))) prev = nullptr;
-    if (EndsCell(doc, p) || (next && !IsTable(doc, p + 1))) next = nullptr;
+    if (prev && (!IsTable(doc, p - 1) || PlaceEndsCell(doc, p - 1))) prev = nullptr;
+    if (PlaceEndsCell(doc, p) || (next && !IsTable(doc, p + 1))) next = nullptr;
   }
   const bool sameStyleRule = fmt[ParValue::NoSpaceSameStyle] != 0;
 
@@ -121,10 +121,10 @@ void ComputeSpacing(TBox& textBox, TPar& par, int32_t p, bool atTop, int32_t& be
       if (const TLine* lastLine = textBox.Parent->FindLastLine(0xFF); lastLine && lastLine->Par)
         afterTable = lastLine->Par->Format()[ParValue::Table] != 0;
     if (afterTable) {
-      before = valueBefore == AutoSpace ? AutoSpaceTwips : valueBefore;
+      before = valueBefore == PlaceAutoSpace ? AutoSpaceTwips : valueBefore;
     } else if (sameStyleRule && prev && prev->Format()[ParValue::Style] == fmt[ParValue::Style]) {
       before = 0;
-    } else if (valueBefore == AutoSpace) {
+    } else if (valueBefore == PlaceAutoSpace) {
       before = textBox.Lines.empty() || (prev && SameList(*prev, par)) ? 0 : AutoSpaceTwips;
     } else {
       before = valueBefore;
@@ -148,10 +148,10 @@ void ComputeSpacing(TBox& textBox, TPar& par, int32_t p, bool atTop, int32_t& be
   after = 0;
   if (valueAfter != 0) {
     if (!inTable && next && IsTable(doc, p + 1)) {
-      after = valueAfter == AutoSpace ? AutoSpaceTwips : valueAfter;
+      after = valueAfter == PlaceAutoSpace ? AutoSpaceTwips : valueAfter;
     } else if (sameStyleRule && next && next->Format()[ParValue::Style] == fmt[ParValue::Style]) {
       after = 0;
-    } else if (valueAfter == AutoSpace) {
+    } else if (valueAfter == PlaceAutoSpace) {
       after = !next || (next && SameList(par, *next)) ? 0 : AutoSpaceTwips;
     } else {
       after = valueAfter;
@@ -175,7 +175,7 @@ void RemoveFirstPending(TCompoundFragment& pending) {
   }
 }
 
-bool HasPending(const TCompoundFragment& pending) { return pending.Count() > 0 && !pending.IsSingleEmpty(); }
+bool PlaceHasPending(const TCompoundFragment& pending) { return pending.Count() > 0 && !pending.IsSingleEmpty(); }
 
 // Places the first pending footnote into the column's note area; false when not even the
 // separator or the first note line fits.
@@ -183,11 +183,11 @@ bool PlaceLineFootnote(TBox& textBox, TPage& page) {
   TBox* area = textBox.GetNoteArea(Story::Footnotes);
   if (area->IsEmpty() && area->InsetTop == 0) {
     int32_t granted = 0;
-    if (!TBox::GrowBy(area->Parent, *area, NoteSeparatorSpace, false, granted)) {
+    if (!TBox::GrowBy(area->Parent, *area, PlaceNoteSeparatorSpace, false, granted)) {
       area->Bottom -= granted;
       return false;
     }
-    area->InsetTop = NoteSeparatorSpace;
+    area->InsetTop = PlaceNoteSeparatorSpace;
   }
   TDocRange range = page.FootnoteRanges->GetRange(0);
   const uint32_t result = LayoutBox(*area, range);
@@ -343,7 +343,7 @@ bool RangeDone(const TDocRange& range) { return CompareDocPos(range.Start, range
 
 // A chain that began inside a table and ends behind it takes the table's last rows back with
 // it.
-uint32_t GiveBackKeepChain(TBox& box) {
+uint32_t PlaceGiveBackKeepChain(TBox& box) {
   const uint32_t flags = RollBackToLayoutMark(LayoutMark::KeepChain);
   for (TBox* child : box.Children)
     if (child->Kind == BoxKind::Table) TrimTablePart(*static_cast<TTableBox*>(child));
@@ -407,7 +407,7 @@ uint32_t LayoutBox(TBox& box, TDocRange& range) {
         if (chain->AtTop || (flags & LayoutResult::NewPage)) {
           DropLayoutMark(LayoutMark::KeepChain);
         } else {
-          flags = GiveBackKeepChain(box) & ~uint32_t(LayoutResult::AllPlaced);
+          flags = PlaceGiveBackKeepChain(box) & ~uint32_t(LayoutResult::AllPlaced);
         }
       }
       if (!(flags & LayoutResult::Remains)) flags |= LayoutResult::NothingPlaced;
@@ -429,7 +429,7 @@ uint32_t LayoutBox(TBox& box, TDocRange& range) {
         if (chain->AtTop || (flags & LayoutResult::Breaks)) {
           DropLayoutMark(LayoutMark::KeepChain);
         } else {
-          flags = GiveBackKeepChain(box) & ~uint32_t(LayoutResult::AllPlaced);
+          flags = PlaceGiveBackKeepChain(box) & ~uint32_t(LayoutResult::AllPlaced);
           if (!(flags & LayoutResult::Remains)) flags |= LayoutResult::NothingPlaced;
         }
       }
@@ -579,7 +579,7 @@ uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range) {
       if (print) {
         line.CollectNoteRanges(0, *page->FootnoteRanges);
         TPageSnapshot* topSnapshot = placed == 1 && atTop ? snapshots.Push() : nullptr;
-        if (HasPending(*page->FootnoteRanges) && !PlaceLineFootnote(textBox, *page)) {
+        if (PlaceHasPending(*page->FootnoteRanges) && !PlaceLineFootnote(textBox, *page)) {
           if (topSnapshot) {
             snapshots.RestoreTo(topSnapshot);
             snapshots.Free(topSnapshot);
@@ -601,7 +601,7 @@ uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range) {
     snapshots.Free(noteSnapshot);
 
     range.Start.Offset = line.PlainOffset + line.CharCount;
-    const uint8_t code = LastCode(line);
+    const uint8_t code = PlaceLastCode(line);
     if (code == PlainCode::SectionBreak) breaks |= LayoutResult::SectionBreak;
     if (print && code == PlainCode::ColumnBreak) breaks |= LayoutResult::ColumnBreak;
     if (print && code == PlainCode::PageBreak) breaks |= LayoutResult::NewPage;
@@ -610,7 +610,7 @@ uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range) {
       if (i < last) stoppedEarly = true;
       break;
     }
-    if (print && line.FootnoteRef && page && HasPending(*page->FootnoteRanges)) {
+    if (print && line.FootnoteRef && page && PlaceHasPending(*page->FootnoteRanges)) {
       stoppedEarly = i < last;
       break;
     }

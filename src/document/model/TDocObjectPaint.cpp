@@ -29,7 +29,7 @@ constexpr int32_t MaxCachedArea = 0x300000;
 constexpr int32_t HandleSide = 6;  // at 96 pixels per inch
 
 // Without a document an object draws at the screen's resolution at 100 %.
-const TDocView& ViewOf(const TDoc* doc) {
+const TDocView& PaintViewOf(const TDoc* doc) {
   static const TDocView screen;
   return doc != nullptr ? doc->View() : screen;
 }
@@ -78,7 +78,7 @@ bool ScaledCacheApplies(uint8_t kind, int32_t sameSizeCount, int32_t width, int3
 void TDocObject::Paint(const TObjectPaintRequest& request) {
   ICanvas& dc = *request.DC;
   TDoc* doc = FOwner;
-  const TDocView& view = ViewOf(doc);
+  const TDocView& view = PaintViewOf(doc);
   const bool selected = (request.Flags & ObjectPaintFlag::Selected) != 0;
   const bool dimmed = (request.Flags & ObjectPaintFlag::Dimmed) != 0;
   const bool preview = doc && doc->HasState(DocState::Printing);

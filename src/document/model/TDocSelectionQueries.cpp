@@ -21,22 +21,22 @@ namespace {
 
 ITypingModes* InstalledModes = nullptr;
 
-int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
+int32_t SelectionParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
 
-uint8_t PlainAt(const TDoc& doc, int32_t par, int32_t offset) {
+uint8_t SelectionPlainAt(const TDoc& doc, int32_t par, int32_t offset) {
   const TMemory& plain = doc.Par(par).Plain();
   return offset >= 0 && offset < plain.Count() ? plain.Data()[offset] : 0;
 }
 
-bool IsObjectCode(uint8_t code) { return code == PlainCode::Picture || code == PlainCode::Object; }
+bool IsSelectionObjectCode(uint8_t code) { return code == PlainCode::Picture || code == PlainCode::Object; }
 
 TDocRange StoryRange(const TDoc& doc, int32_t first, int32_t last) {
   TDocRange range;
-  MakeDocRange(first, 0, last, ParLength(doc, last), range);
+  MakeDocRange(first, 0, last, SelectionParLength(doc, last), range);
   return range;
 }
 
-TDocPos BehindMark(const TDoc& doc, int32_t par) { return TDocPos{par, ParLength(doc, par), 0, 0}; }
+TDocPos BehindMark(const TDoc& doc, int32_t par) { return TDocPos{par, SelectionParLength(doc, par), 0, 0}; }
 
 // Ranges as the selection holds them; nothing when only a caret stands.
 std::vector<TDocRange> SelectedRanges(const TDoc& doc) {
@@ -74,7 +74,7 @@ void ComplementFragments(TDoc& doc, TCompoundFragment& fragment, const TDocRange
   for (TDocRange& gap : gaps) {
     gap.Start.Line = gap.Finish.Line = 0;
     if (gap.Start.Par < range.Finish.Par && gap.Start.Par < doc.ParCount() &&
-        gap.Start.Offset >= ParLength(doc, gap.Start.Par))
+        gap.Start.Offset >= SelectionParLength(doc, gap.Start.Par))
       MakeDocPos(gap.Start.Par + 1, 0, gap.Start);
     if (gap.Finish.Offset == 0 && gap.Finish.Par > range.Start.Par) gap.Finish = BehindMark(doc, gap.Finish.Par - 1);
     if (CompareDocPos(gap.Finish, gap.Start) < 0) gap.Finish = gap.Start;
@@ -196,7 +196,7 @@ int32_t GetSelectionStartPar(const TDoc& doc) {
 }
 
 IObjectCharacter* GetObjectAt(const TDoc& doc, const TDocPos& pos) {
-  if (pos.Par < 0 || pos.Par >= doc.ParCount() || !IsObjectCode(PlainAt(doc, pos.Par, pos.Offset))) return nullptr;
+  if (pos.Par < 0 || pos.Par >= doc.ParCount() || !IsSelectionObjectCode(SelectionPlainAt(doc, pos.Par, pos.Offset))) return nullptr;
   const TMemory& content = doc.Par(pos.Par).Content();
   const int32_t at = CharStreamPos(content, pos.Offset);
   if (at + TagSize > content.Count() || content.Data()[at] != 0) return nullptr;
@@ -207,7 +207,7 @@ IObjectCharacter* GetObjectAt(const TDoc& doc, const TDocPos& pos) {
 
 bool IsObjectRange(const TDoc& doc, const TDocRange& range) {
   return range.Start.Par == range.Finish.Par && range.Finish.Offset == range.Start.Offset + 1 &&
-         range.Start.Par < doc.ParCount() && IsObjectCode(PlainAt(doc, range.Start.Par, range.Start.Offset));
+         range.Start.Par < doc.ParCount() && IsSelectionObjectCode(SelectionPlainAt(doc, range.Start.Par, range.Start.Offset));
 }
 
 bool IsObjectSelected(const TDoc& doc) {
@@ -229,7 +229,7 @@ int32_t GetSelectedObjects(TDoc& doc, std::vector<IObjectCharacter*>* list, TCom
     for (int32_t p = range.Start.Par; p <= lastPar; ++p) {
       if (!(doc.Par(p).Flags() & wanted)) continue;
       const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
-      const int32_t to = p == range.Finish.Par ? range.Finish.Offset : ParLength(doc, p);
+      const int32_t to = p == range.Finish.Par ? range.Finish.Offset : SelectionParLength(doc, p);
       for (int32_t o = from; o < to; ++o) {
         IObjectCharacter* object = GetObjectAt(doc, TDocPos{p, o, 0, 0});
         if (!object) continue;
@@ -319,9 +319,9 @@ bool RangeHasSpecialChars(const TDoc& doc, const TDocRange& range) {
   const int32_t lastPar = std::min(range.Finish.Par, doc.ParCount() - 1);
   for (int32_t p = range.Start.Par; p <= lastPar; ++p) {
     const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
-    const int32_t to = p == range.Finish.Par ? range.Finish.Offset : ParLength(doc, p);
-    for (int32_t o = std::max(from, 0); o < std::min(to, ParLength(doc, p)); ++o)
-      if (PlainAt(doc, p, o) < 32) return true;
+    const int32_t to = p == range.Finish.Par ? range.Finish.Offset : SelectionParLength(doc, p);
+    for (int32_t o = std::max(from, 0); o < std::min(to, SelectionParLength(doc, p)); ++o)
+      if (SelectionPlainAt(doc, p, o) < 32) return true;
   }
   return false;
 }
@@ -376,7 +376,7 @@ void RepaintFragment(TDoc& doc, const TDocRange* range, const TCompoundFragment*
     for (const TDocRange& r : ranges) {
       const int32_t lastPar = std::min(r.Finish.Par, doc.ParCount() - 1);
       for (int32_t p = std::max(r.Start.Par, 0); p <= lastPar && !whole; ++p) {
-        const int32_t mark = ParLength(doc, p) - 1;
+        const int32_t mark = SelectionParLength(doc, p) - 1;
         const bool holdsMark =
             (p > r.Start.Par || r.Start.Offset <= mark) && (p < r.Finish.Par || r.Finish.Offset > mark);
         const uint8_t end = ParEndCode(doc, p);

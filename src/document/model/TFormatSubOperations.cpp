@@ -10,18 +10,18 @@
 namespace tessarin {
 namespace {
 
-IFormatChangeServices*& InstalledServices() {
+IFormatChangeServices*& InstalledFormatServices() {
   static IFormatChangeServices* services = nullptr;
   return services;
 }
 
 }  // namespace
 
-IFormatChangeServices* FormatChangeServices() { return InstalledServices(); }
-void SetFormatChangeServices(IFormatChangeServices* services) { InstalledServices() = services; }
+IFormatChangeServices* FormatChangeServices() { return InstalledFormatServices(); }
+void SetFormatChangeServices(IFormatChangeServices* services) { InstalledFormatServices() = services; }
 
 IFormatChangeServices& RequireFormatChangeServices(const char* service) {
-  if (IFormatChangeServices* services = InstalledServices()) return *services;
+  if (IFormatChangeServices* services = InstalledFormatServices()) return *services;
   throw TNotAvailable(service);
 }
 

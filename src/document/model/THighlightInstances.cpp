@@ -26,12 +26,12 @@ constexpr uint32_t ExactInstanceMatchFlag = 0x20000;
 
 int32_t Elapsed(int32_t from, int32_t to) { return (to - from) & 0x7FFFFFFF; }
 
-IHighlightServices& Services() {
+IHighlightServices& InstanceServices() {
   if (IHighlightServices* services = HighlightServices()) return *services;
   throw TNotAvailable("highlight services of the main window");
 }
 
-void RequestRefresh() {
+void RequestInstanceRefresh() {
   if (IDocManagement* management = DocServices().Management) management->RequestRefresh();
 }
 
@@ -199,7 +199,7 @@ void THighlighting::StartInstanceHighlight() {
       }
     }
   }
-  RequestRefresh();
+  RequestInstanceRefresh();
 }
 
 void THighlighting::SearchParagraph(int32_t par) {
@@ -209,7 +209,7 @@ void THighlighting::SearchParagraph(int32_t par) {
 
 bool THighlighting::RunInstanceSearchSlice() {
   if (FSearchState < 0) return false;
-  IHighlightServices& services = Services();
+  IHighlightServices& services = InstanceServices();
   const int32_t begun = services.TickCount();
   if (Elapsed(FStepTick, begun) <= HighlightTiming::SearchPause) return false;
   if (FPassStartTick == UndefValue) FPassStartTick = begun;
@@ -227,11 +227,11 @@ bool THighlighting::RunInstanceSearchSlice() {
   if (FSearchState > last) {
     FSearchState = InstanceSearch::Finished;
     if (InstanceCount() >= 2) RepaintAll(FDoc);
-    RequestRefresh();
+    RequestInstanceRefresh();
   } else if (Elapsed(FPassStartTick, FStepTick) > HighlightTiming::SearchRefresh) {
     FPassStartTick = FStepTick;
     ++FRefreshCounter;
-    RequestRefresh();
+    RequestInstanceRefresh();
   }
   return true;
 }
@@ -252,7 +252,7 @@ void THighlighting::SelectHighlightedInstances() {
   UpdateCurrentFormat(FDoc);
   FSearchState = InstanceSearch::None;
   RepaintAll(FDoc);
-  RequestRefresh();
+  RequestInstanceRefresh();
 }
 
 void THighlighting::ClearInstanceHighlight() {

@@ -17,30 +17,30 @@ namespace tessarin {
 
 namespace {
 
-IHighlightServices* InstalledServices = nullptr;
+IHighlightServices* InstalledHighlightServices = nullptr;
 
-constexpr uint8_t HoldRepaints = 13;
-constexpr uint8_t NoCaretScroll = 38;
+constexpr uint8_t HighlightHoldRepaints = 13;
+constexpr uint8_t HighlightNoCaretScroll = 38;
 constexpr uint8_t KeepWordCompletion = 140;
-constexpr int32_t ScrollCaretIntoView = 1;
+constexpr int32_t HighlightScrollCaretIntoView = 1;
 constexpr int32_t LineHintAtLineStart = 0x7FFFFFFF;
 constexpr uint16_t SpotlightParagraph = 0x20;
 
-IHighlightServices& Services() {
+IHighlightServices& HighlightingServices() {
   if (IHighlightServices* services = HighlightServices()) return *services;
   throw TNotAvailable("highlight services of the main window");
 }
 
-ILayoutUpdate& Layout() {
+ILayoutUpdate& HighlightLayout() {
   if (ILayoutUpdate* layout = LayoutUpdate()) return *layout;
   throw TNotAvailable("layout");
 }
 
-void RepaintAll(TDoc& doc) {
+void RepaintAllHighlights(TDoc& doc) {
   if (ILayoutUpdate* layout = LayoutUpdate()) layout->RepaintAll(doc);
 }
 
-void RequestRefresh() {
+void RequestHighlightRefresh() {
   if (IDocManagement* management = DocServices().Management) management->RequestRefresh();
 }
 
@@ -59,8 +59,8 @@ private:
 
 }  // namespace
 
-IHighlightServices* HighlightServices() { return InstalledServices; }
-void SetHighlightServices(IHighlightServices* services) { InstalledServices = services; }
+IHighlightServices* HighlightServices() { return InstalledHighlightServices; }
+void SetHighlightServices(IHighlightServices* services) { InstalledHighlightServices = services; }
 
 THighlighting::THighlighting(TDoc& doc)
     : FDoc(doc),
@@ -82,7 +82,7 @@ void THighlighting::BeginTemporaryHighlight(const TCompoundFragment* ranges, con
   }
   const bool active = FStep != 0;
   if (active && wanted->SameRanges(*FHighlighted)) return;
-  IHighlightServices& services = Services();
+  IHighlightServices& services = HighlightingServices();
   FHighlighted = std::move(wanted);
   if (!active) {
     FSavedCaret = FDoc.Caret();
@@ -97,20 +97,20 @@ void THighlighting::BeginTemporaryHighlight(const TCompoundFragment* ranges, con
 
 bool THighlighting::IsTemporaryHighlightDue() {
   if (FStep == 0) return false;
-  return ((Services().TickCount() - FLastStepTick) & 0x7FFFFFFF) > HighlightTiming::TemporaryStep;
+  return ((HighlightingServices().TickCount() - FLastStepTick) & 0x7FFFFFFF) > HighlightTiming::TemporaryStep;
 }
 
 void THighlighting::UpdateTemporaryHighlight() {
   if (FDoc.HasState(HighlightState::SymbolsCommand) || FStep == 0) return;
-  IHighlightServices& services = Services();
+  IHighlightServices& services = HighlightingServices();
   if (FStep == 1) {
-    ILayoutUpdate& layout = Layout();
+    ILayoutUpdate& layout = HighlightLayout();
     TPushedState changing(FDoc.State(), HighlightState::Changing);
     FStep = 2;
     FDoc.Selection().Assign(*FHighlighted);
     UpdateCurrentFormat(FDoc);
     {
-      TPushedState noScroll(FDoc.State(), NoCaretScroll);
+      TPushedState noScroll(FDoc.State(), HighlightNoCaretScroll);
       TPushedState keepCompletion(FDoc.State(), KeepWordCompletion);
       layout.SetCaretAt(FDoc, FHighlighted->GetRange(0).Start);
     }
@@ -118,14 +118,14 @@ void THighlighting::UpdateTemporaryHighlight() {
     if (lastChar.Start.Offset > 0) --lastChar.Start.Offset;
     if (!layout.IsRangeVisible(FDoc, lastChar)) {
       TSpotlightOff spotlightOff(FDoc);
-      TPushedState hold(FDoc.State(), HoldRepaints);
-      layout.ScrollToCaret(FDoc, ScrollCaretIntoView);
+      TPushedState hold(FDoc.State(), HighlightHoldRepaints);
+      layout.ScrollToCaret(FDoc, HighlightScrollCaretIntoView);
     }
     TDocRange outer;
     FDoc.Selection().GetOuterRange(outer);
     if (layout.IsRangeVisible(FDoc, outer)) layout.InvalidateSpotlight(FDoc);
     layout.RepaintAll(FDoc);
-    RequestRefresh();
+    RequestHighlightRefresh();
     const bool shown = services.SpecialSymbolsShown();
     if ((FShowSymbols && !shown) || (!FShowSymbols && shown && !FSavedSymbols)) {
       TPushedState command(FDoc.State(), HighlightState::SymbolsCommand);
@@ -138,7 +138,7 @@ void THighlighting::UpdateTemporaryHighlight() {
     services.ShowMoreSelections(FDoc);
   } else {
     ++FStep;
-    RepaintAll(FDoc);
+    RepaintAllHighlights(FDoc);
   }
   FLastStepTick = services.TickCount();
 }
@@ -152,13 +152,13 @@ void THighlighting::RestoreSpecialSymbols(IHighlightServices& services) {
 void THighlighting::EndTemporaryHighlight() {
   if (FDoc.HasState(HighlightState::SymbolsCommand)) return;
   if (FStep > 1 || FDoc.HasState(HighlightState::Shown)) {
-    IHighlightServices& services = Services();
-    ILayoutUpdate& layout = Layout();
+    IHighlightServices& services = HighlightingServices();
+    ILayoutUpdate& layout = HighlightLayout();
     TPushedState changing(FDoc.State(), HighlightState::Changing);
     RestoreSpecialSymbols(services);
     {
-      TPushedState hold(FDoc.State(), HoldRepaints);
-      TPushedState noScroll(FDoc.State(), NoCaretScroll);
+      TPushedState hold(FDoc.State(), HighlightHoldRepaints);
+      TPushedState noScroll(FDoc.State(), HighlightNoCaretScroll);
       TPushedState keepCompletion(FDoc.State(), KeepWordCompletion);
       services.ScrollTo(FDoc, FSavedScroll);
       layout.SetCaretAt(FDoc, FSavedCaret);
@@ -176,16 +176,16 @@ void THighlighting::EndTemporaryHighlight() {
 void THighlighting::AcceptTemporaryHighlight(bool caretToStart) {
   if (FDoc.HasState(HighlightState::SymbolsCommand)) return;
   if (FStep > 1 || FDoc.HasState(HighlightState::Shown)) {
-    RestoreSpecialSymbols(Services());
+    RestoreSpecialSymbols(HighlightingServices());
     if (caretToStart && HasSelection(FDoc)) {
       TDocPos start = FDoc.Selection().GetRange(0).Start;
       start.Line = LineHintAtLineStart;
-      Layout().SetCaretAt(FDoc, start);
+      HighlightLayout().SetCaretAt(FDoc, start);
       FDoc.Selection().Clear();
       UpdateCurrentFormat(FDoc);
-      RequestRefresh();
+      RequestHighlightRefresh();
     }
-    RepaintAll(FDoc);
+    RepaintAllHighlights(FDoc);
   }
   FStep = 0;
   FHighlighted->Clear();

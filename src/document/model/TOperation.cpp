@@ -12,7 +12,7 @@ namespace {
 
 int32_t SerialCounter = 0;
 
-IEditingServices& Services(const char* need) {
+IEditingServices& OperationServices(const char* need) {
   if (IEditingServices* services = EditingServices()) return *services;
   throw TNotAvailable(need);
 }
@@ -111,7 +111,7 @@ void TOperation::SaveFieldTexts(TFieldTexts& texts) {
   if (!area) return;
   TDocRange range;
   if (!FDoc.FieldIndex().GetFieldRange(*area, range)) return;
-  IEditingServices& services = Services("field updates");
+  IEditingServices& services = OperationServices("field updates");
   for (int32_t p = range.Start.Par; p <= range.Finish.Par && p < FDoc.ParCount(); ++p) {
     TPar& par = FDoc.Par(p);
     NormalizeParContent(par);
@@ -140,7 +140,7 @@ void TOperation::RestoreFieldTexts(const TFieldTexts* texts, TField* headerFoote
   if (!headerFooter) return;
   TDocRange range;
   if (!FDoc.FieldIndex().GetFieldRange(*headerFooter, range)) return;
-  IEditingServices& services = Services("field updates");
+  IEditingServices& services = OperationServices("field updates");
   TPushedState saved(FDoc.State(), EditState::UseSavedResults);
   FDoc.BeginOperation(nullptr);
   try {

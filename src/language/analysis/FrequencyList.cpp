@@ -27,7 +27,7 @@ bool ByPosition(const TWordOccurrence& a, const TWordOccurrence& b) {
   return a.Par != b.Par ? a.Par < b.Par : a.Start < b.Start;
 }
 
-TFrequencyLine LineOf(const TWordFrequencyData& frequencies, const TWordFreqEntry& entry) {
+TFrequencyLine FrequencyLineOf(const TWordFrequencyData& frequencies, const TWordFreqEntry& entry) {
   TFrequencyLine line;
   line.Text = entry.Text;
   const auto occurrences = frequencies.Occurrences(entry);
@@ -120,7 +120,7 @@ std::vector<TFrequencyLine> GroupedLines(const TWordFrequencyData& frequencies, 
     if (placed[i]) continue;
     placed[i] = true;
     if (phrase[i]) {
-      lines.push_back(LineOf(frequencies, *entries[i]));
+      lines.push_back(FrequencyLineOf(frequencies, *entries[i]));
       continue;
     }
     const std::string& word = entries[i]->Text;
@@ -149,10 +149,10 @@ std::vector<TFrequencyLine> GroupedLines(const TWordFrequencyData& frequencies, 
         if (it->Source == TFormSource::User) follow(j);
       }
     }
-    TFrequencyLine line = LineOf(frequencies, *entries[i]);
+    TFrequencyLine line = FrequencyLineOf(frequencies, *entries[i]);
     std::vector<std::string> texts{word};
     for (size_t m = 1; m < members.size(); ++m) {
-      const TFrequencyLine other = LineOf(frequencies, *entries[members[m]]);
+      const TFrequencyLine other = FrequencyLineOf(frequencies, *entries[members[m]]);
       line.Occurrences.insert(line.Occurrences.end(), other.Occurrences.begin(), other.Occurrences.end());
       line.Unwanted = line.Unwanted || other.Unwanted;
       texts.push_back(other.Text);
@@ -180,7 +180,7 @@ std::vector<TFrequencyLine> BuildFrequencyLines(const TWordFrequencyData& freque
   if ((flags & OverusedFlag::GroupForms) && data) return GroupedLines(frequencies, entries, *data);
   std::vector<TFrequencyLine> lines;
   lines.reserve(entries.size());
-  for (const TWordFreqEntry* entry : entries) lines.push_back(LineOf(frequencies, *entry));
+  for (const TWordFreqEntry* entry : entries) lines.push_back(FrequencyLineOf(frequencies, *entry));
   return lines;
 }
 

@@ -8,7 +8,7 @@ namespace {
 
 bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
-std::string_view Trimmed(std::string_view text) {
+std::string_view OverusedTrimmed(std::string_view text) {
   while (!text.empty() && IsBlankChar(text.front())) text.remove_prefix(1);
   while (!text.empty() && IsBlankChar(text.back())) text.remove_suffix(1);
   return text;
@@ -29,10 +29,10 @@ std::vector<std::string_view> Parts(std::string_view entry) {
 }  // namespace
 
 bool IsValidWordListEntry(std::string_view entry, TWordListKind kind) {
-  const std::string_view text = Trimmed(entry);
+  const std::string_view text = OverusedTrimmed(entry);
   if (text.empty() || text.back() == ',') return false;
   const std::vector<std::string_view> parts = Parts(text);
-  if (std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return Trimmed(p).empty(); })) return false;
+  if (std::any_of(parts.begin(), parts.end(), [](std::string_view p) { return OverusedTrimmed(p).empty(); })) return false;
   return kind == TWordListKind::IgnoredPairs ? parts.size() == 2 : parts.size() >= 2;
 }
 
@@ -40,7 +40,7 @@ std::string CleanWordListEntry(std::string_view entry) {
   std::string joined;
   int32_t count = 0;
   for (std::string_view part : Parts(entry)) {
-    part = Trimmed(part);
+    part = OverusedTrimmed(part);
     if (part.empty()) continue;
     if (count++ > 0) joined += ',';
     joined += part;

@@ -30,7 +30,7 @@ bool IsGapChar(uint8_t c) {
 
 int32_t LanguageOf(TDoc& doc, const TSpellRange& word) { return GetLanguageAt(doc, word.Pos.Par, word.Pos.Offset); }
 
-bool Before(const TDocPos& a, const TDocPos& b) { return CompareDocPos(a, b) < 0; }
+bool RepetitionBefore(const TDocPos& a, const TDocPos& b) { return CompareDocPos(a, b) < 0; }
 
 TOverusedWords_LangData& DataOf(const TRepetitionSearch& search, int32_t primary) {
   return search.LangData ? search.LangData(primary) : OptionsHolder().GetOverusedWordsData(primary);
@@ -165,7 +165,7 @@ bool FindRepetition(TDoc& doc, bool forward, const TRepetitionSearch& search, TR
       pos.Offset = word.Pos.Offset + word.Length + 1;
     }
   }
-  if (Before(pos, text.Start)) pos = text.Start;
+  if (RepetitionBefore(pos, text.Start)) pos = text.Start;
   const int32_t lastPar = text.Finish.Par;
   const auto atEnd = [&](const TDocPos& p) {
     return p.Par > lastPar || (p.Par == lastPar && p.Offset >= doc.Par(lastPar).Length() - 1);
@@ -173,7 +173,7 @@ bool FindRepetition(TDoc& doc, bool forward, const TRepetitionSearch& search, TR
   const auto nextWord = [&](const TDocPos& p) -> std::optional<TDocPos> {
     if (atEnd(p)) return std::nullopt;
     const TDocPos next = GetNextWordStart(doc, p);
-    if (!Before(p, next) || next.Par > lastPar) return std::nullopt;
+    if (!RepetitionBefore(p, next) || next.Par > lastPar) return std::nullopt;
     return next;
   };
   // The walk never takes more steps than the text has characters.
@@ -184,11 +184,11 @@ bool FindRepetition(TDoc& doc, bool forward, const TRepetitionSearch& search, TR
     if (forward) {
       if (pos.Par > lastPar) return false;
       w1 = GetWordAt(doc, pos);
-      if (w1.Length > 0 && Before(w1.Pos, pos)) w1.Length = 0;
+      if (w1.Length > 0 && RepetitionBefore(w1.Pos, pos)) w1.Length = 0;
     } else {
-      if (!Before(text.Start, pos)) return false;
+      if (!RepetitionBefore(text.Start, pos)) return false;
       const TDocPos prev = GetPrevWordStart(doc, pos);
-      if (!Before(prev, pos) || Before(prev, text.Start)) return false;
+      if (!RepetitionBefore(prev, pos) || RepetitionBefore(prev, text.Start)) return false;
       pos = prev;
       w1 = GetWordAt(doc, pos);
     }
@@ -199,7 +199,7 @@ bool FindRepetition(TDoc& doc, bool forward, const TRepetitionSearch& search, TR
       std::optional<TDocPos> q = nextWord(w1.Pos);
       for (int32_t seen = 0; q && seen < search.MinDistance;) {
         TSpellRange w2 = GetWordAt(doc, *q);
-        if (w2.Length > 0 && Before(w1.Pos, w2.Pos)) {
+        if (w2.Length > 0 && RepetitionBefore(w1.Pos, w2.Pos)) {
           ++seen;
           const int32_t language2 = LanguageOf(doc, w2);
           const std::string w2Text = language2 != NoLanguageId ? RepetitionWordText(doc, w2, language2) : std::string();
@@ -253,9 +253,9 @@ bool FindOverlongSentence(TDoc& doc, bool forward, int32_t size, TDocRange& foun
   const bool selection = !doc.Selection().IsSingleEmpty() && doc.Selection().Count() > 0;
   const TDocPos from = selection ? doc.Selection().GetRange(0).Start : doc.Caret();
   TDocRange s = GetSentenceAt(doc, from);
-  const bool empty = !Before(s.Start, s.Finish);
+  const bool empty = !RepetitionBefore(s.Start, s.Finish);
   TDocPos pos = from;
-  if (!empty && !(forward && !selection && !Before(s.Start, doc.Caret()))) {
+  if (!empty && !(forward && !selection && !RepetitionBefore(s.Start, doc.Caret()))) {
     pos = forward ? s.Finish : s.Start;
     if (forward) {
       ++pos.Offset;
@@ -272,7 +272,7 @@ bool FindOverlongSentence(TDoc& doc, bool forward, int32_t size, TDocRange& foun
         pos = TDocPos{pos.Par + 1, 0, 0, 0};
       }
       s = GetSentenceAt(doc, pos);
-      const bool none = !Before(s.Start, s.Finish) || Before(s.Finish, pos);
+      const bool none = !RepetitionBefore(s.Start, s.Finish) || RepetitionBefore(s.Finish, pos);
       if (none) {
         ++pos.Offset;
         continue;
@@ -284,7 +284,7 @@ bool FindOverlongSentence(TDoc& doc, bool forward, int32_t size, TDocRange& foun
         pos = TDocPos{pos.Par - 1, std::max(0, doc.Par(pos.Par - 1).Length() - 1), 0, 0};
       }
       s = GetSentenceAt(doc, pos);
-      const bool none = !Before(s.Start, s.Finish) || Before(pos, s.Start);
+      const bool none = !RepetitionBefore(s.Start, s.Finish) || RepetitionBefore(pos, s.Start);
       if (none) {
         --pos.Offset;
         continue;

@@ -45,7 +45,7 @@ int32_t GStartShift = 0;
 bool GParReplaced = false;
 
 constexpr int32_t FrenchLang = 12;
-constexpr int32_t EnglishLang = 9;
+constexpr int32_t AcEnglishLang = 9;
 constexpr uint8_t NoBreakSpaceCode = 12;
 
 // The typographic quotes of a style: opening double, closing double, opening single, closing single.
@@ -77,12 +77,12 @@ private:
   const TPar& FPar;
 };
 
-bool IsBlank(uint8_t c) { return c == ' ' || c == NoBreakSpaceCode || (c >= 19 && c <= 21); }
-bool IsWordChar(uint8_t c) { return c >= 32 && IsAlphaNumChar(c); }
-bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
-bool IsUpper(uint8_t c) { return IsLetterChar(c) && LowerChar(c) != c; }
+bool IsAcBlank(uint8_t c) { return c == ' ' || c == NoBreakSpaceCode || (c >= 19 && c <= 21); }
+bool IsAcWordChar(uint8_t c) { return c >= 32 && IsAlphaNumChar(c); }
+bool IsAcDigit(uint8_t c) { return c >= '0' && c <= '9'; }
+bool IsAcUpper(uint8_t c) { return IsLetterChar(c) && LowerChar(c) != c; }
 bool IsLower(uint8_t c) { return IsLetterChar(c) && UpperChar(c) != c; }
-bool IsApostrophe(uint8_t c) { return c == 39 || c == 96 || c == 145 || c == 146; }
+bool IsAcApostrophe(uint8_t c) { return c == 39 || c == 96 || c == 145 || c == 146; }
 bool IsQuoteChar(uint8_t c) {
   return c == 34 || c == 39 || c == 96 || c == 132 || (c >= 145 && c <= 148) || c == 171 || c == 187;
 }
@@ -96,13 +96,13 @@ struct TWordSpan {
 // The word before the offset: back over separators, then over word characters.
 TWordSpan WordBefore(const TAcText& text, int32_t offset) {
   int32_t end = offset;
-  while (end > 0 && !IsWordChar(text.At(end - 1))) --end;
+  while (end > 0 && !IsAcWordChar(text.At(end - 1))) --end;
   int32_t start = end;
-  while (start > 0 && IsWordChar(text.At(start - 1))) --start;
+  while (start > 0 && IsAcWordChar(text.At(start - 1))) --start;
   return {start, end};
 }
 
-std::u16string Wide(std::string_view text) { return AnsiToWide(text, 1252); }
+std::u16string AcWide(std::string_view text) { return AnsiToWide(text, 1252); }
 
 bool ChangeAllowed(int32_t rule) { return GDecisions[size_t(rule)] != 2; }
 
@@ -138,17 +138,17 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 bool AllLower(std::string_view s) {
-  return std::none_of(s.begin(), s.end(), [](char c) { return IsUpper(uint8_t(c)); });
+  return std::none_of(s.begin(), s.end(), [](char c) { return IsAcUpper(uint8_t(c)); });
 }
-bool AllUpper(std::string_view s) {
+bool AcAllUpper(std::string_view s) {
   bool letter = false;
   for (char c : s) {
     if (IsLower(uint8_t(c))) return false;
-    letter = letter || IsUpper(uint8_t(c));
+    letter = letter || IsAcUpper(uint8_t(c));
   }
   return letter;
 }
-bool Capitalized(std::string_view s) { return !s.empty() && IsUpper(uint8_t(s[0])) && AllLower(s.substr(1)); }
+bool Capitalized(std::string_view s) { return !s.empty() && IsAcUpper(uint8_t(s[0])) && AllLower(s.substr(1)); }
 
 struct TMatch {
   int32_t Index = -1;
@@ -164,7 +164,7 @@ void Evaluate(const TAutocorrectLangOptions& options, int32_t index, std::string
   const bool exact = text == candidate;
   if (!exact) {
     if (!EqualIgnoringCase(text, candidate)) return;
-    if (!AllLower(text) && !(Capitalized(text) && (Capitalized(candidate) || AllUpper(candidate)))) return;
+    if (!AllLower(text) && !(Capitalized(text) && (Capitalized(candidate) || AcAllUpper(candidate)))) return;
   }
   const int32_t length = int32_t(text.size());
   if (length > best.Length || (length == best.Length && exact && !best.Exact)) {
@@ -183,7 +183,7 @@ bool EndsAnException(const TAutocorrectLangOptions& options, std::string_view ca
     const std::string_view ending = std::string_view(entry).substr(entry.size() - candidate.size());
     if (ending == candidate) return true;
     if (EqualIgnoringCase(ending, candidate) &&
-        (AllLower(ending) || (Capitalized(ending) && (Capitalized(candidate) || AllUpper(candidate)))))
+        (AllLower(ending) || (Capitalized(ending) && (Capitalized(candidate) || AcAllUpper(candidate)))))
       return true;
   }
   return false;
@@ -216,10 +216,10 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
   while (start > windowStart && pos.Offset - start < limit) {
     --start;
     const uint8_t c = text.At(start);
-    if (c < 32 && !IsBlank(c)) break;
-    if (IsWordChar(c)) {
-      const bool digits = IsDigit(c);
-      while (start > windowStart && IsWordChar(text.At(start - 1)) && (!digits || IsDigit(text.At(start - 1)))) --start;
+    if (c < 32 && !IsAcBlank(c)) break;
+    if (IsAcWordChar(c)) {
+      const bool digits = IsAcDigit(c);
+      while (start > windowStart && IsAcWordChar(text.At(start - 1)) && (!digits || IsAcDigit(text.At(start - 1)))) --start;
     }
     if (pos.Offset - start > limit) break;
     candidate = text.Text(start, pos.Offset);
@@ -229,11 +229,11 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
     TMatch found;
     Lookup(options, candidate, found);
     int32_t end = pos.Offset;
-    if (found.Index < 0 && !IsWordChar(uint8_t(candidate.back())) && candidate.size() > 1) {
+    if (found.Index < 0 && !IsAcWordChar(uint8_t(candidate.back())) && candidate.size() > 1) {
       Lookup(options, std::string_view(candidate).substr(0, candidate.size() - 1), found);
       end = pos.Offset - 1;
       // A match that needs the dropped character to end it must end in a letter or digit.
-      if (found.Index >= 0 && (!IsWordChar(uint8_t(found.Typed.back())) || EndsAnException(options, found.Typed)))
+      if (found.Index >= 0 && (!IsAcWordChar(uint8_t(found.Typed.back())) || EndsAnException(options, found.Typed)))
         found.Index = -1;
     }
     if (found.Index >= 0 && (found.Length > best.Length || (found.Length == best.Length && found.Exact && !best.Exact))) {
@@ -251,19 +251,19 @@ bool RuleReplace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int3
     replacement.replace(at, 3, 1, u'\u00A0');
   const size_t mark = replacement.find(u"^^");
   if (mark != std::u16string::npos) replacement.erase(mark, 2);
-  if (!best.Exact && Wide(pair.Text) != replacement && mark == std::u16string::npos && !replacement.empty()) {
-    const std::u16string typed = Wide(best.Typed);
+  if (!best.Exact && AcWide(pair.Text) != replacement && mark == std::u16string::npos && !replacement.empty()) {
+    const std::u16string typed = AcWide(best.Typed);
     const auto upper = [](char16_t c) { return c < 256 ? char16_t(UpperChar(uint8_t(c))) : c; };
-    if (AllUpper(best.Typed) && best.Typed.size() > 1) {
+    if (AcAllUpper(best.Typed) && best.Typed.size() > 1) {
       for (char16_t& c : replacement) c = upper(c);
-    } else if (IsUpper(uint8_t(best.Typed[0]))) {
+    } else if (IsAcUpper(uint8_t(best.Typed[0]))) {
       replacement[0] = upper(replacement[0]);
     }
   }
   if (options.AllowQuotes) std::replace(replacement.begin(), replacement.end(), u'\'', u'\u2019');
   const int32_t rangeStart = bestEnd - best.Length;
   if (LeftAlone(doc, pos.Par, rangeStart)) return false;
-  const std::u16string current = Wide(text.Text(rangeStart, bestEnd));
+  const std::u16string current = AcWide(text.Text(rangeStart, bestEnd));
   GReport.EntryIndex = best.Index;
   GReport.Matched = current;
   GReport.Replacement = replacement;
@@ -310,9 +310,9 @@ void InvertCase(TDoc& doc, int32_t par, int32_t start, int32_t end, uint8_t mode
 bool RuleTwoCaps(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t language, int32_t callFlags) {
   const TAcText text(doc, pos.Par);
   const TWordSpan span = WordBefore(text, pos.Offset);
-  if (span.Length() <= 2 || !IsUpper(text.At(span.Start)) || !IsUpper(text.At(span.Start + 1))) return false;
+  if (span.Length() <= 2 || !IsAcUpper(text.At(span.Start)) || !IsAcUpper(text.At(span.Start + 1))) return false;
   for (int32_t i = span.Start + 2; i < span.End; ++i)
-    if (IsDigit(text.At(i)) || IsUpper(text.At(i))) return false;
+    if (IsAcDigit(text.At(i)) || IsAcUpper(text.At(i))) return false;
   const std::string word = text.Text(span.Start, span.End);
   if (options.MatchOrdinal(word, TWordFragment{TDocPos{pos.Par, span.Start, 0, 0}, span.Length()}).Length > 0) return false;
   if (NotForCorrection(options, language, word) || LeftAlone(doc, pos.Par, span.Start)) return false;
@@ -328,7 +328,7 @@ bool RuleCapsLock(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& option
   const TWordSpan span = WordBefore(text, pos.Offset);
   if (span.Length() <= 1 || !IsLower(text.At(span.Start))) return false;
   for (int32_t i = span.Start + 1; i < span.End; ++i)
-    if (!IsUpper(text.At(i))) return false;
+    if (!IsAcUpper(text.At(i))) return false;
   const std::string word = text.Text(span.Start, span.End);
   if (NotForCorrection(options, language, word) || LeftAlone(doc, pos.Par, span.Start)) return false;
   InvertCase(doc, pos.Par, span.Start, span.End, ConvertMode::InvertCase);
@@ -354,7 +354,7 @@ bool RuleSentenceCap(TDoc& doc, const TWordSpan& span, int32_t par, TAutocorrect
   const TAcText text(doc, par);
   if (span.Length() <= 0 || !IsLetterChar(text.At(span.Start))) return false;
   for (int32_t i = span.Start; i < span.End; ++i)
-    if (IsUpper(text.At(i))) return false;
+    if (IsAcUpper(text.At(i))) return false;
   const std::string word = text.Text(span.Start, span.End);
   TSpellRange range;
   range.Pos = TDocPos{par, span.Start, 0, 0};
@@ -388,8 +388,8 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
   if (span.Length() > 0 && span.End >= pos.Offset - 1 && (text.At(span.Start - 1) == 39 || text.At(span.Start - 1) == 145) &&
       text.At(span.End) != 39 && text.At(span.End) != 146) {
     const std::string word = text.Text(span.Start, span.End);
-    const bool number = std::all_of(word.begin(), word.end(), [](char c) { return IsDigit(uint8_t(c)); });
-    if (number || ((language & 0x3FF) == EnglishLang && EqualIgnoringCase(word, "em"))) {
+    const bool number = std::all_of(word.begin(), word.end(), [](char c) { return IsAcDigit(uint8_t(c)); });
+    if (number || ((language & 0x3FF) == AcEnglishLang && EqualIgnoringCase(word, "em"))) {
       Replace(doc, pos.Par, span.Start - 1, span.Start, u"\u2019");
       NoteChange(doc, callFlags, pos.Par, span.Start - 1, span.Start);
       GReport.QuoteFrom = text.At(span.Start - 1);
@@ -405,7 +405,7 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
   bool closing = false;
   if ((language & 0x3FF) == FrenchLang && (before == 39 || before == 145 || before == 146)) {
     closing = false;
-  } else if (q > 0 && before >= 32 && !IsBlank(before) && before != '(' && before != '[' && before != '{' &&
+  } else if (q > 0 && before >= 32 && !IsAcBlank(before) && before != '(' && before != '[' && before != '{' &&
              !options.IsOpeningQuoteChar(before)) {
     closing = true;
   } else if (before == typed) {
@@ -422,17 +422,17 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
   const uint8_t quote = style[size_t((typed == 39 ? 2 : 0) + (closing ? 1 : 0))];
   GReport.QuoteFrom = typed;
   GReport.QuoteTo = quote;
-  Replace(doc, pos.Par, q, q + 1, Wide(std::string(1, char(quote))));
+  Replace(doc, pos.Par, q, q + 1, AcWide(std::string(1, char(quote))));
   NoteChange(doc, callFlags, pos.Par, q, q + 1);
   if (flags & AutoCorrectOption::SmartSpaces) {
     // The spacing tables are read at the quote of the same role: in style 3 » opens and « closes,
     // in style 2 “ closes.
     const uint8_t tested = (options.Quotes & 3) == 0 || (options.Quotes & 3) == 2 ? (closing ? 148 : 147)
                                                                                  : (closing ? 187 : 171);
-    if (!closing && options.SepL[tested] == 0 && typed == 34 && !IsBlank(text.At(q + 1))) {
+    if (!closing && options.SepL[tested] == 0 && typed == 34 && !IsAcBlank(text.At(q + 1))) {
       InsertSpace(doc, pos.Par, q + 1, options.NonbrSpcs);
       pos.Offset = q + 2;
-    } else if (closing && options.SepR[tested] == 0 && typed == 34 && !IsBlank(before)) {
+    } else if (closing && options.SepR[tested] == 0 && typed == 34 && !IsAcBlank(before)) {
       InsertSpace(doc, pos.Par, q, options.NonbrSpcs);
       ++pos.Offset;
     }
@@ -455,7 +455,7 @@ bool RuleSpareSpaces(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, 
     int32_t start = pos.Offset - 1;
     while (start > 0 && (text.At(start - 1) == ' ' || text.At(start - 1) == 9)) --start;
     if (start == pos.Offset - 1 || start == 0) return false;
-    if (!IsWordChar(text.At(start - 1)) && !IsQuoteChar(text.At(start - 1))) return false;
+    if (!IsAcWordChar(text.At(start - 1)) && !IsQuoteChar(text.At(start - 1))) return false;
     DeleteRange(doc, TDocPos{pos.Par, start, 0, 0}, TDocPos{pos.Par, pos.Offset - 1, 0, 0}, 0, nullptr);
     pos.Offset = start + 1;
     NoteChange(doc, callFlags, pos.Par, start, start);
@@ -479,11 +479,11 @@ bool RuleMissingSpaces(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options
   const TAcText text(doc, pos.Par);
   const int32_t q = pos.Offset - 1;
   const uint8_t typed = text.At(q);
-  if (!IsPunctuation(typed) || IsApostrophe(typed)) return false;
+  if (!IsPunctuation(typed) || IsAcApostrophe(typed)) return false;
   const uint8_t before = text.At(q - 1);
   // Numbers such as 1,5 or 12:30 keep their punctuation tight.
-  if (IsDigit(before) && (typed == '.' || typed == ',' || typed == ':')) return false;
-  if (options.SepR[typed] != 0 || !IsWordChar(before)) return false;
+  if (IsAcDigit(before) && (typed == '.' || typed == ',' || typed == ':')) return false;
+  if (options.SepR[typed] != 0 || !IsAcWordChar(before)) return false;
   InsertSpace(doc, pos.Par, q, options.NonbrSpcs);
   ++pos.Offset;
   NoteChange(doc, callFlags, pos.Par, q, q + 2);
@@ -512,7 +512,7 @@ bool RuleNoBreakSpace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options,
 bool RuleOrdinal(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t callFlags) {
   const TAcText text(doc, pos.Par);
   const TWordSpan span = WordBefore(text, pos.Offset);
-  if (span.Length() < 2 || !IsDigit(text.At(span.Start))) return false;
+  if (span.Length() < 2 || !IsAcDigit(text.At(span.Start))) return false;
   const std::string word = text.Text(span.Start, span.End);
   const TWordFragment raise = options.MatchOrdinal(word, TWordFragment{TDocPos{pos.Par, span.Start, 0, 0}, span.Length()});
   if (raise.Length <= 0 || InSymbolFont(doc, pos.Par, span.Start)) return false;
@@ -527,7 +527,7 @@ bool RuleOrdinal(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options
 // --- rule 9: fractions ---
 
 bool IsFractionNeighbour(uint8_t c) {
-  return c == 0 || IsBlank(c) || IsQuoteChar(c) || c == '(' || c == '[' || c == '{' || c == ')' || c == ',' ||
+  return c == 0 || IsAcBlank(c) || IsQuoteChar(c) || c == '(' || c == '[' || c == '{' || c == ')' || c == ',' ||
          c == ']' || c == '}' || c == 9;
 }
 
@@ -535,7 +535,7 @@ bool RuleFraction(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& option
   const TAcText text(doc, pos.Par);
   int32_t end = pos.Offset - 1;
   int32_t start = end;
-  while (start > 0 && (IsDigit(text.At(start - 1)) || text.At(start - 1) == '/')) --start;
+  while (start > 0 && (IsAcDigit(text.At(start - 1)) || text.At(start - 1) == '/')) --start;
   if (start >= end) return false;
   const std::string word = text.Text(start, end);
   const size_t slash = word.find('/');
@@ -580,7 +580,7 @@ std::string HyperlinkTarget(const std::string& address) {
 bool RuleHyperlink(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t callFlags) {
   const TAcText text(doc, pos.Par);
   int32_t end = pos.Offset;
-  while (end > 0 && (IsBlank(text.At(end - 1)) || text.At(end - 1) == 9)) --end;
+  while (end > 0 && (IsAcBlank(text.At(end - 1)) || text.At(end - 1) == 9)) --end;
   if (end <= 0) return false;
   const TSpellRange url = GetUrlAt(doc, TDocPos{pos.Par, end - 1, 0, 0});
   if (url.Length <= 0 || url.Pos.Par != pos.Par) return false;
@@ -760,7 +760,7 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
   TWordSpan word = WordBefore(before, pos.Offset);
   // An address typed so far is left to the hyperlink rule, and its dots start no sentence.
   int32_t blank = pos.Offset;
-  while (blank > 0 && !IsBlank(before.At(blank - 1)) && before.At(blank - 1) >= 32) --blank;
+  while (blank > 0 && !IsAcBlank(before.At(blank - 1)) && before.At(blank - 1) >= 32) --blank;
   const std::string head = before.Text(blank, std::min(pos.Offset, blank + 8));
   const bool address = head.starts_with("www") || head.find("://") != std::string::npos || head.starts_with("mailto:");
 
@@ -770,7 +770,7 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
       ch != '@' && ChangeAllowed(3)) {
     const TAcText after(doc, pos.Par);
     int32_t end = word.Start;
-    while (IsWordChar(after.At(end))) ++end;
+    while (IsAcWordChar(after.At(end))) ++end;
     word.End = end;
     if (TAutocorrectLangOptions* options = GServices->LangOptions(language))
       if (RuleSentenceCap(doc, word, pos.Par, *options, 0)) {

@@ -40,7 +40,7 @@ namespace {
 
 constexpr int32_t FrenchId = 12;
 constexpr int32_t SpanishId = 10;
-constexpr int32_t SymbolCharset = 2;
+constexpr int32_t AutoFormatSymbolCharset = 2;
 
 // The paragraph's text without its end mark.
 std::string_view ParText(const TDoc& doc, int32_t par) {
@@ -207,7 +207,7 @@ std::unique_ptr<TAutoList> TypedBulletList(TDoc& doc, int32_t par) {
     level.LevelText = u"-";
   } else if (first == '>') {
     level.LevelText = u"\uF0D8";
-    if (FontManagerExists()) level.NumberFormat[CharValue::Font] = FontManager().GetFontIndex("Wingdings", SymbolCharset, false);
+    if (FontManagerExists()) level.NumberFormat[CharValue::Font] = FontManager().GetFontIndex("Wingdings", AutoFormatSymbolCharset, false);
   }
   return list;
 }

@@ -61,7 +61,7 @@ const std::vector<std::string>& FrenchLigatureExceptions() {
   return words;
 }
 
-char UpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch; }
+char RuleUpperAscii(char ch) { return ch >= 'a' && ch <= 'z' ? char(ch - 32) : ch; }
 
 bool HasUpperCase(std::string_view text) { return LowerCase1252(text) != text; }
 
@@ -76,13 +76,13 @@ std::string RewriteLigatureWord(std::string word, int32_t language) {
     const char e = word[p - 1];
     if (e != 'e' && e != 'E') continue;
     const char before = word[p - 2];
-    if (UpperAscii(before) == 'A') {
+    if (RuleUpperAscii(before) == 'A') {
       word.erase(p - 1, 1);
       word[p - 2] = before == 'A' ? char(198) : char(230);
-    } else if (UpperAscii(before) == 'O') {
+    } else if (RuleUpperAscii(before) == 'O') {
       if (doubledException && p + 2 <= word.size()) {
-        const char c1 = UpperAscii(word[p]);
-        const char c2 = UpperAscii(word[p + 1]);
+        const char c1 = RuleUpperAscii(word[p]);
+        const char c2 = RuleUpperAscii(word[p + 1]);
         if (c1 == c2 && std::string_view("LFTSNM").find(c1) != std::string_view::npos) continue;
       }
       word.erase(p - 1, 1);

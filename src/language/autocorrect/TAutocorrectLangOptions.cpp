@@ -20,7 +20,7 @@ namespace tessarin {
 
 namespace {
 
-constexpr int32_t French = 12;
+constexpr int32_t LangOptionFrench = 12;
 constexpr int32_t German = 7;
 constexpr int32_t HighestLanguageId = 146;
 constexpr const char* HexMarker = "^_#U";
@@ -146,8 +146,8 @@ void TAutocorrectLangOptions::Load(TSettingsStorage* store, int32_t systemLocale
   const TAutoCorrectSeparators defaults = DefaultAutoCorrectSeparators(LangId, systemLocale);
   const auto defaultLeft = ToArray(defaults.Left);
   const auto defaultRight = ToArray(defaults.Right);
-  const uint32_t defaultFlags = LangId == French ? 0x7FFFFFFD : 0x7FFFFFFF;
-  const uint8_t defaultQuotes = LangId == German ? 2 : LangId == French ? 1 : 0;
+  const uint32_t defaultFlags = LangId == LangOptionFrench ? 0x7FFFFFFD : 0x7FFFFFFF;
+  const uint8_t defaultQuotes = LangId == German ? 2 : LangId == LangOptionFrench ? 1 : 0;
   LangFlags = defaultFlags;
   AllowQuotes = true;
   Quotes = defaultQuotes;

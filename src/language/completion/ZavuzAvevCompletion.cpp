@@ -44,7 +44,7 @@ bool IsZavuzQuote(uint8_t c) {
 }
 
 // Codes below 32 are marks and breaks: never part of a word.
-bool IsWordChar(uint8_t c) { return c >= 32 && !InClass(WordSeparators(), c); }
+bool IsCompletionWordChar(uint8_t c) { return c >= 32 && !InClass(WordSeparators(), c); }
 
 // The characters of the fixed separator set, which the temporary switches of the look-ups leave
 // alone.
@@ -57,7 +57,7 @@ bool IsFixedSeparator(uint8_t c) {
   return c < 32 || InClass(fixed, c);
 }
 
-std::string PlainOf(TDoc& doc, int32_t par) {
+std::string CompletionPlainOf(TDoc& doc, int32_t par) {
   const TMemory& plain = doc.Par(par).Plain();
   return std::string(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count()));
 }
@@ -117,11 +117,11 @@ bool ListHas(const std::vector<TZavuzAvevCandidate>& list, std::string_view word
 }
 
 // The word of the text ending at end (after skipping separators backwards); empty when none.
-std::string_view WordBefore(std::string_view text, size_t end, size_t* wordStart = nullptr) {
+std::string_view CompletionWordBefore(std::string_view text, size_t end, size_t* wordStart = nullptr) {
   size_t stop = end;
-  while (stop > 0 && !IsWordChar(uint8_t(text[stop - 1]))) --stop;
+  while (stop > 0 && !IsCompletionWordChar(uint8_t(text[stop - 1]))) --stop;
   size_t start = stop;
-  while (start > 0 && IsWordChar(uint8_t(text[start - 1]))) --start;
+  while (start > 0 && IsCompletionWordChar(uint8_t(text[start - 1]))) --start;
   if (wordStart) *wordStart = start;
   return text.substr(start, stop - start);
 }
@@ -151,9 +151,9 @@ bool IsSymbolOffset(const TPass& pass, int32_t offset) {
 void TakePrefix(TPass& pass) {
   int32_t start = std::max(0, pass.Caret - ZavuzAvevPrefixWindow);
   const auto at = [&](int32_t i) { return uint8_t(pass.Plain[size_t(i)]); };
-  if (start > 0 && IsWordChar(at(start - 1)) && IsWordChar(at(start)))
-    while (start < pass.Caret && IsWordChar(at(start))) ++start;
-  while (start < pass.Caret && (!IsWordChar(at(start)) || IsSymbolOffset(pass, start) || IsZavuzQuote(at(start)))) ++start;
+  if (start > 0 && IsCompletionWordChar(at(start - 1)) && IsCompletionWordChar(at(start)))
+    while (start < pass.Caret && IsCompletionWordChar(at(start))) ++start;
+  while (start < pass.Caret && (!IsCompletionWordChar(at(start)) || IsSymbolOffset(pass, start) || IsZavuzQuote(at(start)))) ++start;
   pass.PrefixStart = start;
   pass.Prefix = NormalizeQuoteChars(std::string_view(pass.Plain).substr(size_t(start), size_t(pass.Caret - start)), pass.Language);
 }
@@ -166,8 +166,8 @@ void GatherForPrefix(TPass& pass) {
     pass.List = ZavuzAvevSteps::Gather(found, pass.Prefix, letters);
     if (!pass.List.empty()) return;
     size_t i = 0;
-    while (i < pass.Prefix.size() && IsWordChar(uint8_t(pass.Prefix[i])) && !IsZavuzQuote(uint8_t(pass.Prefix[i]))) ++i;
-    while (i < pass.Prefix.size() && (!IsWordChar(uint8_t(pass.Prefix[i])) || IsZavuzQuote(uint8_t(pass.Prefix[i])))) ++i;
+    while (i < pass.Prefix.size() && IsCompletionWordChar(uint8_t(pass.Prefix[i])) && !IsZavuzQuote(uint8_t(pass.Prefix[i]))) ++i;
+    while (i < pass.Prefix.size() && (!IsCompletionWordChar(uint8_t(pass.Prefix[i])) || IsZavuzQuote(uint8_t(pass.Prefix[i])))) ++i;
     if (i == 0) i = pass.Prefix.size();
     pass.Prefix.erase(0, i);
     pass.PrefixStart += int32_t(i);
@@ -209,10 +209,10 @@ void ApplyDeterminers(TPass& pass) {
   if (pass.PrefixStart == 0) return;
   const TSpellCase& letters = TSpellCase::ForLanguage(pass.Language);
   size_t w1Start = 0;
-  const std::string d1 = letters.UpperCase(WordBefore(pass.Plain, size_t(pass.PrefixStart), &w1Start));
+  const std::string d1 = letters.UpperCase(CompletionWordBefore(pass.Plain, size_t(pass.PrefixStart), &w1Start));
   if (d1.empty()) return;
   std::string d2 = d1;
-  if (const std::string_view w2 = WordBefore(pass.Plain, w1Start); !w2.empty()) d2 = letters.UpperCase(w2) + " " + d1;
+  if (const std::string_view w2 = CompletionWordBefore(pass.Plain, w1Start); !w2.empty()) d2 = letters.UpperCase(w2) + " " + d1;
   const TSpellWordList& singular = pass.SC->SingularDeterminers();
   const TSpellWordList& plural = pass.SC->PluralDeterminers();
   const bool isSingular = singular.Find(d1) >= 0 || singular.Find(d2) >= 0;
@@ -259,9 +259,9 @@ void ScoreByContext(TPass& pass) {
     TSpellWordList& collected = pass.SC->ZavuzAvev().CollectedWords();
     const std::string before = NormalizeQuoteChars(std::string_view(pass.Plain).substr(0, size_t(pass.PrefixStart)), pass.Language);
     size_t w1 = 0, w2 = 0;
-    WordBefore(before, before.size(), &w1);
+    CompletionWordBefore(before, before.size(), &w1);
     const std::string c1 = before.substr(w1);
-    WordBefore(before, w1, &w2);
+    CompletionWordBefore(before, w1, &w2);
     const std::string c2 = before.substr(w2);
     bool any = false;
     for (size_t i = 0; i < pass.List.size(); ++i) {
@@ -419,12 +419,12 @@ private:
     std::unordered_map<uint32_t, int32_t> counts;
     size_t i = 0;
     while (i < text.size()) {
-      if (!IsWordChar(uint8_t(text[i]))) {
+      if (!IsCompletionWordChar(uint8_t(text[i]))) {
         ++i;
         continue;
       }
       word.clear();
-      for (; i < text.size() && IsWordChar(uint8_t(text[i])); ++i) word += char(cut.Letters->Lower(uint8_t(text[i])));
+      for (; i < text.size() && IsCompletionWordChar(uint8_t(text[i])); ++i) word += char(cut.Letters->Lower(uint8_t(text[i])));
       const auto [id, made] = cut.Ids.try_emplace(word, uint32_t(cut.Ids.size()));
       if (made) cut.Totals.push_back(0);
       ++counts[id->second];
@@ -455,7 +455,7 @@ bool WordIndexInstalled() { return ParTextWatcher() == &WordIndex(); }
 // The first run of word characters of a text, in small letters.
 std::string FirstRunLower(std::string_view text, const TSpellCase& letters) {
   std::string run;
-  for (size_t i = 0; i < text.size() && IsWordChar(uint8_t(text[i])); ++i) run += char(letters.Lower(uint8_t(text[i])));
+  for (size_t i = 0; i < text.size() && IsCompletionWordChar(uint8_t(text[i])); ++i) run += char(letters.Lower(uint8_t(text[i])));
   return run;
 }
 
@@ -482,15 +482,15 @@ void ScoreByNearbyText(TPass& pass) {
   const auto visit = [&](int32_t par) {
     const TMemory& plain = pass.Doc.Par(par).Plain();
     const std::string_view text(reinterpret_cast<const char*>(plain.Data()), size_t(plain.Count()));
-    const auto hyphenWord = [&](size_t k) { return k < text.size() && (IsWordChar(uint8_t(text[k])) || text[k] == '-'); };
+    const auto hyphenWord = [&](size_t k) { return k < text.size() && (IsCompletionWordChar(uint8_t(text[k])) || text[k] == '-'); };
     size_t i = 0;
     while (i < text.size()) {
-      if (!IsWordChar(uint8_t(text[i]))) {
+      if (!IsCompletionWordChar(uint8_t(text[i]))) {
         ++i;
         continue;
       }
       size_t end = i;
-      while (end < text.size() && IsWordChar(uint8_t(text[end]))) ++end;
+      while (end < text.size() && IsCompletionWordChar(uint8_t(text[end]))) ++end;
       const bool typedWord = par == pass.Par && int32_t(i) <= pass.Caret && int32_t(end) >= pass.Caret;
       if (!typedWord) {
         int32_t matched = findCandidate(text.substr(i, end - i));
@@ -538,7 +538,7 @@ void ScoreByNearbyText(TPass& pass) {
       const auto id = cut.Ids.find(FirstRunLower(key, letters));
       if (id != cut.Ids.end()) phraseStarts.push_back(id->second);
     }
-    if (!std::all_of(key.begin(), key.end(), [](char c) { return IsWordChar(uint8_t(c)); })) continue;
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return IsCompletionWordChar(uint8_t(c)); })) continue;
     if (key.size() < prefix.size() || letters.CompareText(std::string_view(key).substr(0, prefix.size()), prefix) != 0) continue;
     if (const auto id = cut.Ids.find(key); id != cut.Ids.end()) singles.emplace_back(id->second, index);
   }
@@ -711,7 +711,7 @@ namespace {
 
 // The words a candidate is related through, in lower case and sorted: its inflected forms, a
 // token per homophone group, and its derived forms when it has no homophones.
-std::vector<std::string> RelatedForms(const std::string& word, const TOverusedWords_LangData& data) {
+std::vector<std::string> CompletionRelatedForms(const std::string& word, const TOverusedWords_LangData& data) {
   TTaggedWords forms;
   TOverusedWords_LangData::AddRelatedWords(word, 0, forms, data.InflectedIndex, data.InflectedGroups);
   TOverusedWords_LangData::AddRelatedWords(word, 0, forms, data.CustomInflectedIndex, data.CustomInflected);
@@ -758,7 +758,7 @@ void GroupForms(std::vector<TZavuzAvevCandidate>& list, std::vector<int32_t>* sc
   std::vector<int32_t> classes;
   related.reserve(list.size());
   for (const TZavuzAvevCandidate& c : list) {
-    related.push_back(RelatedForms(c.Word, data));
+    related.push_back(CompletionRelatedForms(c.Word, data));
     classes.push_back(caseClass(c.Word));
   }
   std::vector<std::vector<size_t>> groups;
@@ -813,14 +813,14 @@ void ZavuzAvevComplete(TSpellcheckManager& manager, TDoc& doc, bool overwrite) {
   TPass pass{doc, 0, 0, {}, {}, nullptr, 0, {}, {}, {}, 0, false, false};
   pass.Par = caret.Par;
   pass.Caret = caret.Offset;
-  pass.Plain = PlainOf(doc, caret.Par);
+  pass.Plain = CompletionPlainOf(doc, caret.Par);
   if (pass.Caret > int32_t(pass.Plain.size())) return;
   pass.Language = GetLanguageAt(doc, caret.Par, caret.Offset - 1);
   TSpellchecker* sc = manager.GetSpellchecker(uint32_t(pass.Language), true);
   if (!Ready(sc)) return;
   pass.SC = sc;
-  if (!IsWordChar(uint8_t(pass.Plain[size_t(pass.Caret - 1)]))) return;
-  if (pass.Caret < int32_t(pass.Plain.size()) && IsWordChar(uint8_t(pass.Plain[size_t(pass.Caret)])) &&
+  if (!IsCompletionWordChar(uint8_t(pass.Plain[size_t(pass.Caret - 1)]))) return;
+  if (pass.Caret < int32_t(pass.Plain.size()) && IsCompletionWordChar(uint8_t(pass.Plain[size_t(pass.Caret)])) &&
       !MayCompleteInsideWord(pass, *sc))
     return;
   TSpellchecker* second = nullptr;
@@ -914,7 +914,7 @@ void CollectZavuzAvevWord(TDoc& doc, const TDocRange& range, TSpellchecker& chec
   if (range.Start.Par < 0 || range.Start.Par >= doc.ParCount()) return;
   checker.WaitForZavuzAvev();
   const int32_t language = checker.Language();
-  const std::string plain = PlainOf(doc, range.Start.Par);
+  const std::string plain = CompletionPlainOf(doc, range.Start.Par);
   if (range.Finish.Offset > int32_t(plain.size()) || range.Start.Offset < 0) return;
   std::string text = NormalizeQuoteChars(
       std::string_view(plain).substr(size_t(range.Start.Offset), size_t(range.Finish.Offset - range.Start.Offset)), language);
@@ -923,7 +923,7 @@ void CollectZavuzAvevWord(TDoc& doc, const TDocRange& range, TSpellchecker& chec
   for (int32_t round = 0; round < 2; ++round) {
     if (round == 1 && before.size() < 2) break;
     size_t wordStart = 0;
-    const std::string_view word = WordBefore(before, before.size(), &wordStart);
+    const std::string_view word = CompletionWordBefore(before, before.size(), &wordStart);
     if (word.empty()) {
       if (round == 0) store.CountCollectedWord(text);
       break;
@@ -945,7 +945,7 @@ bool AcceptZavuzAvevWord(TDoc& doc, int32_t index) {
   if (chosen.Found >= 0 && chosen.Found < found.Count()) found[chosen.Found].Object += 2;
   // The leading words of a phrase were offered on their own as well: they lose what the phrase won.
   for (size_t i = 0; i < chosen.Word.size(); ++i) {
-    if (IsWordChar(uint8_t(chosen.Word[i])) || i == 0 || !IsWordChar(uint8_t(chosen.Word[i - 1]))) continue;
+    if (IsCompletionWordChar(uint8_t(chosen.Word[i])) || i == 0 || !IsCompletionWordChar(uint8_t(chosen.Word[i - 1]))) continue;
     const std::string part = chosen.Word.substr(0, i);
     for (TSpellWordList* list : {&found, &collected}) {
       const int32_t at = list->FindExact(part);
@@ -974,7 +974,7 @@ bool AcceptZavuzAvevWord(TDoc& doc, int32_t index) {
 
   IAutoCorrectServices* autoCorrect = AutoCorrectServices();
   if (autoCorrect && (autoCorrect->OptionFlags() & AutoCorrectOption::AsYouType) && after.Par == start.Par) {
-    const std::string plain = PlainOf(doc, start.Par);
+    const std::string plain = CompletionPlainOf(doc, start.Par);
     for (int32_t i = start.Offset; i < after.Offset && i < int32_t(plain.size()); ++i) {
       const uint8_t c = uint8_t(plain[size_t(i)]);
       if (!InClass(WordSeparators(), c) && !IsZavuzQuote(c)) continue;

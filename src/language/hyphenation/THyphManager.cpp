@@ -20,10 +20,10 @@ namespace {
 // A module is a few megabytes at most; these bounds keep a damaged one from making the program
 // read or allocate without limit.
 constexpr uint64_t MaxDirectorySize = 12 * 4096;
-constexpr uint32_t MaxBlockSize = 64u << 20;
+constexpr uint32_t HyphMaxBlockSize = 64u << 20;
 constexpr size_t MaxDecompressedBlock = 256u << 20;
-constexpr int32_t HighestLanguageId = 146;
-constexpr int32_t PrimaryEnglish = 9;
+constexpr int32_t HyphHighestLanguageId = 146;
+constexpr int32_t HyphPrimaryEnglish = 9;
 
 constexpr int32_t OptionalNotInstalled = 26;
 constexpr int32_t OptionalNotSupported = 27;
@@ -48,7 +48,7 @@ struct TPrefix {
   const char* Prefix;
   const char* Divided;
 };
-constexpr TPrefix EnglishPrefixes[] = {
+constexpr TPrefix HyphEnglishPrefixes[] = {
     {"after", "af-ter-"}, {"air", "air-"},       {"anti", "an-ti-"},    {"under", "un-der-"},  {"over", "over-"},
     {"trans", "trans-"},  {"back", "back-"},     {"un", "un-"},         {"in", "in-"},         {"non", "non-"},
     {"re", "re-"},        {"out", "out-"},       {"per", "per-"},       {"psycho", "psy-cho-"}, {"sub", "sub-"},
@@ -57,7 +57,7 @@ constexpr TPrefix EnglishPrefixes[] = {
     {"micro", "mi-cro-"}, {"stereo", "stereo-"}, {"out", "out-"},
 };
 
-uint32_t ReadU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
+uint32_t ReadHyphU32(const uint8_t* p) { return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24; }
 
 bool CustomLess(const std::string& a, const std::string& b) { return CompareWordsIgnoringCase(a, b) < 0; }
 
@@ -240,9 +240,9 @@ void TLangHyphData::Hyphenate(std::string_view word, std::vector<int32_t>& posit
 
 std::string TLangHyphData::Syllabify(std::string_view word) const {
   if (word.size() <= 3) return std::string(word);
-  const bool english = (FLanguage & 0x3FF) == PrimaryEnglish;
+  const bool english = (FLanguage & 0x3FF) == HyphPrimaryEnglish;
   if (english) {
-    for (const TPrefix& prefix : EnglishPrefixes) {
+    for (const TPrefix& prefix : HyphEnglishPrefixes) {
       const size_t n = std::strlen(prefix.Prefix);
       if (n < word.size() && word.substr(0, n) == prefix.Prefix) return prefix.Divided + Syllabify(word.substr(n));
     }
@@ -339,7 +339,7 @@ std::string TLangHyphData::PatternDivision(const std::string& word) const {
   ApplyPatterns(w, gaps);
   // g(x): the weight of the gap before the word's letter x (1-based); the dots' gaps fall away.
   const auto g = [&gaps](int32_t x) -> int32_t { return x >= 1 && size_t(x) < gaps.size() ? gaps[size_t(x)] : -1; };
-  const bool english = (FLanguage & 0x3FF) == PrimaryEnglish;
+  const bool english = (FLanguage & 0x3FF) == HyphPrimaryEnglish;
   const auto isVowelAt = [&s](size_t k) { return k < s.size() && IsHyphVowel(uint8_t(s[k])); };
   size_t i = 0;
   int32_t x = 1;
@@ -433,18 +433,18 @@ bool THyphManager::ReadDirectory() {
   FFileSize = uint64_t(size);
   uint8_t head[4];
   FStream.seekg(0);
-  if (!FStream.read(reinterpret_cast<char*>(head), 4) || ReadU32(head) != HyphenationFileTag) return false;
+  if (!FStream.read(reinterpret_cast<char*>(head), 4) || ReadHyphU32(head) != HyphenationFileTag) return false;
   FStream.seekg(size - 4);
   if (!FStream.read(reinterpret_cast<char*>(head), 4)) return false;
-  const uint64_t dirSize = ReadU32(head);
+  const uint64_t dirSize = ReadHyphU32(head);
   if (dirSize % 12 != 0 || dirSize > MaxDirectorySize || dirSize > FFileSize - 8) return false;
   const uint64_t dirStart = FFileSize - 4 - dirSize;
   std::vector<uint8_t> dir(static_cast<size_t>(dirSize));
   FStream.seekg(std::streamoff(dirStart));
   if (dirSize > 0 && !FStream.read(reinterpret_cast<char*>(dir.data()), std::streamsize(dirSize))) return false;
   for (size_t k = 0; k + 12 <= dir.size(); k += 12) {
-    TDirEntry entry{int32_t(ReadU32(&dir[k])), ReadU32(&dir[k + 4]), ReadU32(&dir[k + 8])};
-    if (entry.Offset < 4 || entry.Size > MaxBlockSize || uint64_t(entry.Offset) + entry.Size > dirStart) return false;
+    TDirEntry entry{int32_t(ReadHyphU32(&dir[k])), ReadHyphU32(&dir[k + 4]), ReadHyphU32(&dir[k + 8])};
+    if (entry.Offset < 4 || entry.Size > HyphMaxBlockSize || uint64_t(entry.Offset) + entry.Size > dirStart) return false;
     FDirectory.push_back(entry);
   }
   FOpen = true;
@@ -497,7 +497,7 @@ void THyphManager::SaveSettings(TSettingsStorage& store) {
   const bool everything = FHooks.SavingEverything && FHooks.SavingEverything();
   if (everything) {
     TSettingsStorage* current = FHooks.Store ? FHooks.Store() : &store;
-    for (int32_t id = 0; id <= HighestLanguageId; ++id) {
+    for (int32_t id = 0; id <= HyphHighestLanguageId; ++id) {
       if (!current || !current->SectionExists(HyphenationSettingsSection + std::to_string(id))) continue;
       try {
         GetLangData(id);
@@ -514,7 +514,7 @@ std::unique_ptr<THyphManager>& ManagerSlot() {
   static std::unique_ptr<THyphManager> manager;
   return manager;
 }
-THyphManagerHooks& InstalledHooks() {
+THyphManagerHooks& InstalledHyphHooks() {
   static THyphManagerHooks hooks;
   return hooks;
 }
@@ -522,13 +522,13 @@ THyphManagerHooks& InstalledHooks() {
 
 THyphManager& GetHyphManager() {
   auto& slot = ManagerSlot();
-  if (!slot) slot = std::make_unique<THyphManager>(ProgramFolder() / HyphenationFileName, InstalledHooks());
+  if (!slot) slot = std::make_unique<THyphManager>(ProgramFolder() / HyphenationFileName, InstalledHyphHooks());
   return *slot;
 }
 
 bool HyphManagerExists() { return ManagerSlot() != nullptr; }
 
-void SetHyphManagerHooks(THyphManagerHooks hooks) { InstalledHooks() = std::move(hooks); }
+void SetHyphManagerHooks(THyphManagerHooks hooks) { InstalledHyphHooks() = std::move(hooks); }
 
 void FreeHyphManager() { ManagerSlot().reset(); }
 

@@ -17,13 +17,13 @@ IThesaurusLibrary* GThesaurus = nullptr;
 bool IsUpperAscii(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsLowerAscii(char c) { return c >= 'a' && c <= 'z'; }
 
-std::string Lower(std::string text) {
+std::string ThesaurusLower(std::string text) {
   for (char& c : text)
     if (IsUpperAscii(c)) c = char(c - 'A' + 'a');
   return text;
 }
 
-std::string Upper(std::string text) {
+std::string ThesaurusUpper(std::string text) {
   for (char& c : text)
     if (IsLowerAscii(c)) c = char(c - 'a' + 'A');
   return text;
@@ -89,13 +89,13 @@ void SetThesaurus(IThesaurusLibrary* library) { GThesaurus = library; }
 
 std::vector<TThesaurusMeaning> LookupSynonyms(IThesaurusLibrary& library, int32_t language, const std::string& word) {
   std::vector<TThesaurusMeaning> meanings = library.Lookup(language, word);
-  if (meanings.empty() && HasUpper(word)) meanings = library.Lookup(language, Lower(word));
+  if (meanings.empty() && HasUpper(word)) meanings = library.Lookup(language, ThesaurusLower(word));
   const bool allCapitals = word.size() > 1 && HasUpper(word) && !HasLower(word);
   const bool capitalised = !word.empty() && IsUpperAscii(word[0]) && !allCapitals;
   for (TThesaurusMeaning& meaning : meanings) {
     for (std::string& synonym : meaning.Synonyms) {
       if (allCapitals) {
-        synonym = Upper(synonym);
+        synonym = ThesaurusUpper(synonym);
       } else if (capitalised && !HasUpper(synonym) && IsLowerAscii(synonym[0])) {
         synonym[0] = char(synonym[0] - 'a' + 'A');
       }

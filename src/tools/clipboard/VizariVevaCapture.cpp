@@ -22,7 +22,7 @@ const char* const AppendToVizariVevaQuestion =
 namespace {
 
 constexpr int32_t ParagraphEndCommand = 3000;
-constexpr int32_t PasteCommand = 3360;
+constexpr int32_t BankPasteCommand = 3360;
 constexpr int32_t PasteAsEnvironmentCommand = 3380;
 constexpr int32_t AppendSound = 2380;
 constexpr uint16_t AutocorrectAsYouType = 0x1;
@@ -93,7 +93,7 @@ bool CaptureClipboardIntoBank(TClipboardManager& manager, const TBankCaptureSitu
       caret = TDocRange{doc.Caret(), doc.Caret()};
       doc.PerformOperation(otFormatFont, TOperationParams{nullptr, &caret, &charFormat, &noFlags});
     }
-    hooks.ExecuteInBank(plainText ? PasteAsEnvironmentCommand : PasteCommand);
+    hooks.ExecuteInBank(plainText ? PasteAsEnvironmentCommand : BankPasteCommand);
   }
   // One capture is one undo step.
   for (int32_t i = undoBefore + 2; i <= doc.UndoIndex(); ++i) doc.UndoList().Operation(i).GroupedWithPrevious = true;

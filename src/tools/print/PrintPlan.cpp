@@ -18,7 +18,7 @@ bool SameText(std::string_view a, std::string_view b) {
 }
 
 // Digits of an item: anything that is not a whole number reads as 0, as the dialog always did.
-int32_t ReadNumber(std::string_view text) {
+int32_t PrintReadNumber(std::string_view text) {
   int32_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   if (error != std::errc() || end != text.data() + text.size()) return 0;
@@ -254,8 +254,8 @@ std::optional<std::vector<TPageRange>> ParsePageRanges(std::string_view text, in
     const std::string_view item =
         std::string_view(compact).substr(start, end == std::string::npos ? std::string::npos : end - start);
     const size_t dash = item.find('-');
-    const int32_t a = ReadNumber(item.substr(0, dash));
-    const int32_t b = dash == std::string_view::npos ? a : ReadNumber(item.substr(dash + 1));
+    const int32_t a = PrintReadNumber(item.substr(0, dash));
+    const int32_t b = dash == std::string_view::npos ? a : PrintReadNumber(item.substr(dash + 1));
     if (a < 1 || a > b || b > pageCount) return std::nullopt;
     ranges.emplace_back(a - 1, b - 1);
     if (end == std::string::npos) break;

@@ -61,7 +61,7 @@ std::u16string Format(std::string_view message, std::u16string_view arg) {
 
 std::u16string NotAllowed(std::u16string_view what) { return Format("\"%s\" is not allowed.", what); }
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsPatternDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 bool IsWordCode(char16_t c) {
   return (c >= SearchCode::AnyChar && c <= SearchCode::AnyLower) || (c > 32 && SearchIsAlphaNumeric(c));
@@ -89,7 +89,7 @@ bool SearchIsLetter(char16_t c) {
   return c >= 0x3040 && c < 0xD800;
 }
 
-bool SearchIsAlphaNumeric(char16_t c) { return IsDigit(c) || SearchIsLetter(c); }
+bool SearchIsAlphaNumeric(char16_t c) { return IsPatternDigit(c) || SearchIsLetter(c); }
 
 char16_t SearchLower(char16_t c) {
   if (c >= u'A' && c <= u'Z') return char16_t(c + 32);
@@ -228,7 +228,7 @@ bool TPatternCompiler::Numeric(char16_t& code, size_t begin) {
   if (unicode) ++FPos;
   const size_t digitsAt = FPos;
   uint32_t value = 0;
-  while (FPos < FText.size() && IsDigit(FText[FPos])) {
+  while (FPos < FText.size() && IsPatternDigit(FText[FPos])) {
     value = std::min<uint32_t>(value * 10 + uint32_t(FText[FPos] - u'0'), 0x10000);
     ++FPos;
   }
@@ -268,7 +268,7 @@ bool TPatternCompiler::Special(TToken& token, bool inSet) {
   const char16_t letter = FText[FPos];
   token.Kind = TTokenKind::Char;
   token.Special = true;
-  if (IsDigit(letter) || (letter == u'u' && FPos + 1 < FText.size() && IsDigit(FText[FPos + 1]))) {
+  if (IsPatternDigit(letter) || (letter == u'u' && FPos + 1 < FText.size() && IsPatternDigit(FText[FPos + 1]))) {
     return Numeric(token.Char, begin);
   }
   ++FPos;
@@ -406,7 +406,7 @@ bool TPatternCompiler::Repeat(TToken& seq, bool afterBar) {
     spaces();
     const size_t from = i;
     int64_t v = 0;
-    while (i < inner.size() && IsDigit(inner[i])) v = std::min<int64_t>(v * 10 + (inner[i++] - u'0'), Unbounded);
+    while (i < inner.size() && IsPatternDigit(inner[i])) v = std::min<int64_t>(v * 10 + (inner[i++] - u'0'), Unbounded);
     spaces();
     out = int32_t(v);
     return i > from;
@@ -464,7 +464,7 @@ bool TPatternCompiler::Sequence(TToken& seq, int32_t nesting) {
       if (FPos + 1 >= FText.size()) return Fail(Ascii("\"\\\" must be followed by a character."));
       const char16_t next = FText[FPos + 1];
       FPos += 2;
-      if (IsDigit(next)) {
+      if (IsPatternDigit(next)) {
         const int32_t n = next - u'0';
         const int32_t available =
             FMode == TPatternMode::Find ? FClosedGroups : (FFind ? int32_t(FFind->FGroups.size()) : 0);
@@ -661,7 +661,7 @@ bool TPatternMatcher::CharMatches(const TToken& token, char16_t t, int32_t par, 
   const auto one = [&](char16_t c, bool special) {
     switch (c) {
       case SearchCode::AnyChar: return true;
-      case SearchCode::AnyDigit: return IsDigit(t);
+      case SearchCode::AnyDigit: return IsPatternDigit(t);
       case SearchCode::AnyLetter: return SearchIsLetter(t);
       case SearchCode::AnyUpper: return SearchLower(t) != t;
       case SearchCode::AnyLower: return SearchUpper(t) != t;

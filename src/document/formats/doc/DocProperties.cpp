@@ -20,7 +20,7 @@ namespace tessarin {
 
 namespace {
 
-bool IsSetValue(int32_t value) { return value != UndefValue; }
+bool IsPropertySetValue(int32_t value) { return value != UndefValue; }
 
 bool IsToggleIndex(int32_t index) {
   return (index >= CharValue::Bold && index <= CharValue::DoubleStrike) ||
@@ -434,7 +434,7 @@ void TWordReader::ApplyTabs(const uint8_t* op, int32_t size, bool withTolerances
   if (!TabManagerExists()) return;
   TTabTable table;
   const int32_t current = r.Values[ParValue::TabTable];
-  if (IsSetValue(current) && current >= 0 && current < TabManager().TableCount()) table.Assign(TabManager().Table(current));
+  if (IsPropertySetValue(current) && current >= 0 && current < TabManager().TableCount()) table.Assign(TabManager().Table(current));
   int32_t at = 1;  // past the length byte
   const int32_t deletions = int32_t(OpU(op, size, at++, 1));
   const int32_t delPositions = at;
@@ -480,15 +480,15 @@ void TWordReader::ApplyListOverride(int32_t ilfo, TDocParRecord& r) {
   }
   TAutoList* list = ListOfOverride(FContext, ilfo - 1);
   if (!list) return;
-  const int32_t level = IsSetValue(r.Values[ParValue::ListLevel]) ? std::clamp(r.Values[ParValue::ListLevel], 0, 8) : 0;
+  const int32_t level = IsPropertySetValue(r.Values[ParValue::ListLevel]) ? std::clamp(r.Values[ParValue::ListLevel], 0, 8) : 0;
   const TParFormat& levelFormat = list->Level(level).ParFormat;
   for (int32_t i = 0; i < ParValue::Count; ++i) {
-    if (i == ParValue::ListLevel || i == ParValue::Table || !IsSetValue(levelFormat[i])) continue;
+    if (i == ParValue::ListLevel || i == ParValue::Table || !IsPropertySetValue(levelFormat[i])) continue;
     if (i == ParValue::TabTable) {
       if (!TabManagerExists() || levelFormat[i] < 0 || levelFormat[i] >= TabManager().TableCount()) continue;
       TTabTable table;
       const int32_t current = r.Values[ParValue::TabTable];
-      if (IsSetValue(current) && current >= 0 && current < TabManager().TableCount()) table.Assign(TabManager().Table(current));
+      if (IsPropertySetValue(current) && current >= 0 && current < TabManager().TableCount()) table.Assign(TabManager().Table(current));
       const TTabTable& extra = TabManager().Table(levelFormat[i]);
       for (int32_t k = 0; k < extra.Count(); ++k) table.AddTab(extra.Tab(k));
       table.Sort();
@@ -511,7 +511,7 @@ void TWordReader::ApplyWord6Numbering(const uint8_t* op, int32_t size, TDocParRe
   const int32_t n = size - 1;
   if (n < 20) return;
   auto list = std::make_unique<TAutoList>();
-  const int32_t levelIndex = IsSetValue(r.Values[ParValue::ListLevel]) ? std::clamp(r.Values[ParValue::ListLevel], 0, 8) : 0;
+  const int32_t levelIndex = IsPropertySetValue(r.Values[ParValue::ListLevel]) ? std::clamp(r.Values[ParValue::ListLevel], 0, 8) : 0;
   list->Kind = levelIndex == 0 ? ListKind::Simple : ListKind::Outline;
   TListLevel& level = list->Levels[size_t(levelIndex)];
   level.NumberKind = a[0];
@@ -546,8 +546,8 @@ void TWordReader::ApplyWord6Numbering(const uint8_t* op, int32_t size, TDocParRe
   std::u16string tail = chars(before, after);
   text += tail.empty() && level.NumberKind != 23 ? u"." : tail;
   level.LevelText = text.substr(0, 255);
-  if (IsSetValue(r.Values[ParValue::FirstIndent])) level.ParFormat[ParValue::FirstIndent] = r.Values[ParValue::FirstIndent];
-  if (IsSetValue(r.Values[ParValue::LeftIndent])) level.ParFormat[ParValue::LeftIndent] = r.Values[ParValue::LeftIndent];
+  if (IsPropertySetValue(r.Values[ParValue::FirstIndent])) level.ParFormat[ParValue::FirstIndent] = r.Values[ParValue::FirstIndent];
+  if (IsPropertySetValue(r.Values[ParValue::LeftIndent])) level.ParFormat[ParValue::LeftIndent] = r.Values[ParValue::LeftIndent];
   TAutoList& added = FDoc.AddList(std::move(list));
   r.Values[ParValue::AutoList] = added.TagRef();
 }
@@ -574,7 +574,7 @@ void TWordReader::ApplyWord6RowDefinition(const uint8_t* op, int32_t size, TDocP
 void TWordReader::ApplyTableSprm(uint16_t code, const uint8_t* op, int32_t opSize, TDocParRecord& r) {
   auto& v = r.Values;
   const int32_t cells = std::clamp(r.EdgeCount - 1, 0, DocMaxCells);
-  const auto gap = [&] { return IsSetValue(v[DocRow::GapHalf]) ? v[DocRow::GapHalf] : 0; };
+  const auto gap = [&] { return IsPropertySetValue(v[DocRow::GapHalf]) ? v[DocRow::GapHalf] : 0; };
   switch (code) {
     case 0x3403: v[DocRow::CantSplit] = int32_t(OpU(op, opSize, 0, 1)); break;
     case 0x3404: v[DocRow::HeaderRow] = int32_t(OpU(op, opSize, 0, 1)); break;
@@ -779,7 +779,7 @@ void TWordReader::ApplyRunSprm(uint16_t code, const uint8_t* op, int32_t opSize,
         const TStyle& style = FCharStyles->Style(i);
         if (style.FileStyleNumber != istd) continue;
         for (int32_t k = 0; k < CharValue::Count; ++k) {
-          if (k == CharValue::CharStyle || !IsSetValue(style.CharFormat[k])) continue;
+          if (k == CharValue::CharStyle || !IsPropertySetValue(style.CharFormat[k])) continue;
           if (IsToggleIndex(k)) StoreToggle(v[size_t(k)], uint32_t(style.CharFormat[k]));
           else v[size_t(k)] = style.CharFormat[k];
         }
@@ -826,9 +826,9 @@ void TWordReader::ApplyRunSprm(uint16_t code, const uint8_t* op, int32_t opSize,
 void TWordReader::MergeRun(TCharFormat& target, const TDocRunRecord& run, const TCharFormat& styleFormat) {
   for (int32_t v = 0; v < CharValue::Count; ++v) {
     const int32_t value = run.Values[size_t(v)];
-    if (!IsSetValue(value)) continue;
+    if (!IsPropertySetValue(value)) continue;
     if (IsToggleIndex(v) && value == 128) {
-      if (IsSetValue(styleFormat[v])) target[v] = styleFormat[v] != 0 ? 1 : 0;
+      if (IsPropertySetValue(styleFormat[v])) target[v] = styleFormat[v] != 0 ? 1 : 0;
     } else if (IsToggleIndex(v) && value == 129) {
       target[v] = (target[v] & 0x7F) ^ 1;
     } else {

@@ -38,7 +38,7 @@ void PutShading10(std::string& out, int32_t background) {
   PutDocLe(out, 0, 2);
 }
 
-uint32_t Border4(const TBorderRecord& border) {
+uint32_t SprmBorder4(const TBorderRecord& border) {
   if (border.Kind == NoBorder) return 0xFFFFFFFFu;
   if (!IsGiven(border.Kind) || border.Kind == 0) return 0;
   const int32_t kind = border.Kind == 26 ? 14 : border.Kind == 27 ? 15 : border.Kind;
@@ -349,7 +349,7 @@ std::string TWordWriter::RowList(const TTableRow& row, int32_t rowEndPar) const 
     PutDocLe(out, 0, 2);
     for (int32_t side : sides) {
       const TBorderRecord& border = cell.Borders[size_t(side)];
-      PutDocLe(out, Border4(border), 4);
+      PutDocLe(out, SprmBorder4(border), 4);
       if (border.Kind == 26 || border.Kind == 27) special = true;
       if (IsGiven(border.Kind) && border.Kind != NoBorder && border.Kind != 0 && IsNonStandardColor(border.Color)) colors = true;
     }

@@ -18,7 +18,7 @@ namespace tessarin {
 
 namespace {
 
-bool IsSetValue(int32_t value) { return value != UndefValue; }
+bool IsStyleSetValue(int32_t value) { return value != UndefValue; }
 
 constexpr int32_t StiUser = 4094;
 constexpr int32_t NoBase = 4095;
@@ -243,7 +243,7 @@ void TWordReader::ReadStyleSheet() {
           ApplyList(Bytes(upx) + 2, int32_t(upx.size() - 2), &record, nullptr, nullptr, TDocListOwner::Style);
         for (int32_t v = 0; v < ParValue::Count; ++v)
           if (v != ParValue::Style) style.ParFormat[v] = record.Values[size_t(v)];
-        if (!IsSetValue(style.ParFormat[ParValue::AutoList])) style.ParFormat[ParValue::AutoList] = 0;
+        if (!IsStyleSetValue(style.ParFormat[ParValue::AutoList])) style.ParFormat[ParValue::AutoList] = 0;
       }
       if (nextList(upx)) {
         TDocRunRecord run;
@@ -255,7 +255,7 @@ void TWordReader::ReadStyleSheet() {
         }
         style.CharFormat[CharValue::CharStyle] = UndefValue;
       }
-      if (kind == 1 && style.BaseIndex < 0 && !IsSetValue(style.CharFormat[CharValue::Size])) style.CharFormat[CharValue::Size] = 20;
+      if (kind == 1 && style.BaseIndex < 0 && !IsStyleSetValue(style.CharFormat[CharValue::Size])) style.CharFormat[CharValue::Size] = 20;
       ++k;
     }
   }

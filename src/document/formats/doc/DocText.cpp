@@ -25,7 +25,7 @@ namespace tessarin {
 
 namespace {
 
-bool IsSetValue(int32_t value) { return value != UndefValue; }
+bool IsTextSetValue(int32_t value) { return value != UndefValue; }
 
 constexpr int32_t PageSize = 512;
 constexpr uint8_t FieldBegin = 19;
@@ -154,7 +154,7 @@ void TWordReader::ParRecordOfEntry(std::string_view entry, TDocParRecord& record
   record.Values[ParValue::Table] = UndefValue;
   if (int32_t(entry.size()) > styleBytes)
     ApplyList(d + styleBytes, int32_t(entry.size()) - styleBytes, &record, nullptr, nullptr, TDocListOwner::Paragraph);
-  if (IsSetValue(record.Values[ParValue::FirstIndent]) && !IsSetValue(record.Values[ParValue::LeftIndent]))
+  if (IsTextSetValue(record.Values[ParValue::FirstIndent]) && !IsTextSetValue(record.Values[ParValue::LeftIndent]))
     record.Values[ParValue::LeftIndent] = 0;
 }
 
@@ -187,7 +187,7 @@ void TWordReader::RefreshParagraph(int64_t fc) {
   }
   FParFormat = DefParFormat();
   for (int32_t v = 0; v < ParValue::Count; ++v)
-    if (IsSetValue(FPar.Values[size_t(v)])) FParFormat[v] = FPar.Values[size_t(v)];
+    if (IsTextSetValue(FPar.Values[size_t(v)])) FParFormat[v] = FPar.Values[size_t(v)];
   if (FParFormat[ParValue::Style] < 0 || FParFormat[ParValue::Style] >= FDoc.Styles().Count()) FParFormat[ParValue::Style] = 0;
   if (!FDoc.ListOfRef(FParFormat[ParValue::AutoList])) FParFormat[ParValue::AutoList] = 0;
   if (FParFormat[ParValue::AutoList] == 0) FParFormat[ParValue::ListLevel] = 0;
@@ -210,7 +210,7 @@ void TWordReader::ComputeCharFormat() {
   TCharFormat styleFormat;
   StyleEffective(FParFormat[ParValue::Style], &styleFormat, nullptr);
   for (int32_t v = 0; v < CharValue::Count; ++v)
-    if (IsSetValue(styleFormat[v]) && v != CharValue::CharStyle) FCharFormat[v] = styleFormat[v];
+    if (IsTextSetValue(styleFormat[v]) && v != CharValue::CharStyle) FCharFormat[v] = styleFormat[v];
   MergeRun(FCharFormat, FRun, styleFormat);
   FPictureScaleX = FPictureScaleY = 0;
   if (FPiece && FPiece->Prm != 0) {
@@ -231,10 +231,10 @@ void TWordReader::ComputeCharFormat() {
     }
     MergeRun(FCharFormat, pieceRun, styleFormat);
     for (int32_t v = CharValue::Count; v < DocRun::Count; ++v)
-      if (IsSetValue(pieceRun.Values[size_t(v)])) FRun.Values[size_t(v)] = pieceRun.Values[size_t(v)];
+      if (IsTextSetValue(pieceRun.Values[size_t(v)])) FRun.Values[size_t(v)] = pieceRun.Values[size_t(v)];
   }
   const int32_t farEast = FRun.Values[DocRun::FarEastFont];
-  if (FRun.Values[DocRun::FontHint] == 1 && IsSetValue(farEast) && farEast >= 0) FCharFormat[CharValue::Font] = farEast;
+  if (FRun.Values[DocRun::FontHint] == 1 && IsTextSetValue(farEast) && farEast >= 0) FCharFormat[CharValue::Font] = farEast;
   for (int32_t v : {CharValue::Bold, CharValue::Italic, CharValue::Strike, CharValue::DoubleStrike, CharValue::SmallCaps,
                     CharValue::AllCaps, CharValue::Shadow, CharValue::Outline, CharValue::Emboss, CharValue::Engrave})
     FCharFormat[v] = FCharFormat[v] & 1;
@@ -263,7 +263,7 @@ void TWordReader::EmitChangedChars(bool all) {
     TFontManager& fonts = FontManager();
     const int32_t font = format[CharValue::Font];
     const int32_t language = format[CharValue::Language];
-    if (font >= 0 && font < fonts.FontCount() && IsSetValue(language) && language > 0 &&
+    if (font >= 0 && font < fonts.FontCount() && IsTextSetValue(language) && language > 0 &&
         (fonts.Font(font).Charset == CharsetAnsi || fonts.Font(font).Charset == CharsetDefault)) {
       const int32_t page = GetLocaleCodePage(language);
       if ((page == 874 || (page >= 1250 && page <= 1258)) && page != 1252) {
@@ -327,22 +327,22 @@ void TWordReader::FinishRow() {
   const auto& v = FPar.Values;
   const int32_t cells = std::clamp(FPar.EdgeCount - 1, 0, std::min(DocMaxCells, MaxTableCells));
   f.CellCount = cells;
-  f.KeepTogether = IsSetValue(v[DocRow::CantSplit]) && v[DocRow::CantSplit] != 0 ? 1 : 0;
-  f.HeaderRow = IsSetValue(v[DocRow::HeaderRow]) && v[DocRow::HeaderRow] != 0 ? 1 : 0;
-  if (IsSetValue(v[DocRow::Alignment])) f.Alignment = std::clamp(v[DocRow::Alignment], 0, 2);
-  const int32_t gap = IsSetValue(v[DocRow::GapHalf]) ? v[DocRow::GapHalf] : 0;
-  f.MarginLeft = IsSetValue(FPar.DefaultPadding[0]) ? FPar.DefaultPadding[0] : gap;
-  f.MarginRight = IsSetValue(FPar.DefaultPadding[2]) ? FPar.DefaultPadding[2] : gap;
-  if (IsSetValue(FPar.DefaultPadding[1])) f.MarginTop = FPar.DefaultPadding[1];
-  if (IsSetValue(FPar.DefaultPadding[3])) f.MarginBottom = FPar.DefaultPadding[3];
+  f.KeepTogether = IsTextSetValue(v[DocRow::CantSplit]) && v[DocRow::CantSplit] != 0 ? 1 : 0;
+  f.HeaderRow = IsTextSetValue(v[DocRow::HeaderRow]) && v[DocRow::HeaderRow] != 0 ? 1 : 0;
+  if (IsTextSetValue(v[DocRow::Alignment])) f.Alignment = std::clamp(v[DocRow::Alignment], 0, 2);
+  const int32_t gap = IsTextSetValue(v[DocRow::GapHalf]) ? v[DocRow::GapHalf] : 0;
+  f.MarginLeft = IsTextSetValue(FPar.DefaultPadding[0]) ? FPar.DefaultPadding[0] : gap;
+  f.MarginRight = IsTextSetValue(FPar.DefaultPadding[2]) ? FPar.DefaultPadding[2] : gap;
+  if (IsTextSetValue(FPar.DefaultPadding[1])) f.MarginTop = FPar.DefaultPadding[1];
+  if (IsTextSetValue(FPar.DefaultPadding[3])) f.MarginBottom = FPar.DefaultPadding[3];
   f.LeftEdge = FPar.Edges[0];
-  if (IsSetValue(v[DocRow::Height])) f.Height = v[DocRow::Height];
+  if (IsTextSetValue(v[DocRow::Height])) f.Height = v[DocRow::Height];
   // The file orders borders top, left, bottom, right; the model left, top, right, bottom.
   static constexpr int32_t sides[4] = {BorderSide::Top, BorderSide::Left, BorderSide::Bottom, BorderSide::Right};
   for (int32_t k = 0; k < 4; ++k) f.TableBorders[size_t(sides[k])] = FPar.TableBorders[size_t(k)];
   f.TableBorders[4] = FPar.TableBorders[4];
   f.TableBorders[5] = FPar.TableBorders[5];
-  f.Shading = IsSetValue(v[DocRow::Shading]) ? v[DocRow::Shading] : AutoColor;
+  f.Shading = IsTextSetValue(v[DocRow::Shading]) ? v[DocRow::Shading] : AutoColor;
   f.PreferredWidth = FPar.PreferredWidth;
   for (int32_t i = 0; i < cells; ++i) {
     TCellRecord cell;
@@ -423,10 +423,10 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
   }
   const auto& v = r.Values;
   const auto set = [&](int32_t index, int32_t& target) {
-    if (IsSetValue(v[size_t(index)])) target = v[size_t(index)];
+    if (IsTextSetValue(v[size_t(index)])) target = v[size_t(index)];
   };
   TPageParams& page = section.PageParams;
-  if (IsSetValue(v[DocSep::Orientation])) page.Orientation = v[DocSep::Orientation] == 1 ? 0 : 1;
+  if (IsTextSetValue(v[DocSep::Orientation])) page.Orientation = v[DocSep::Orientation] == 1 ? 0 : 1;
   set(DocSep::PageWidth, page.PageWidth);
   set(DocSep::PageHeight, page.PageHeight);
   set(DocSep::LeftMargin, page.LeftMargin);
@@ -437,33 +437,33 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
   page.BottomMargin = std::abs(page.BottomMargin);
   set(DocSep::HeaderDistance, page.HeaderDistance);
   set(DocSep::FooterDistance, page.FooterDistance);
-  if (IsSetValue(v[DocSep::TitlePage])) page.DifferentFirstPage = v[DocSep::TitlePage] ? 1 : 0;
-  if (IsSetValue(v[DocSep::Endnotes])) page.SuppressEndnotes = v[DocSep::Endnotes] ? 0 : 1;
+  if (IsTextSetValue(v[DocSep::TitlePage])) page.DifferentFirstPage = v[DocSep::TitlePage] ? 1 : 0;
+  if (IsTextSetValue(v[DocSep::Endnotes])) page.SuppressEndnotes = v[DocSep::Endnotes] ? 0 : 1;
   TColumnSettings& columns = section.Format;
-  if (IsSetValue(v[DocSep::Columns])) columns.ColumnCount = std::clamp(v[DocSep::Columns], 1, MaxColumns);
-  if (IsSetValue(v[DocSep::EvenlySpaced])) columns.EqualWidth = v[DocSep::EvenlySpaced] ? 1 : 0;
-  if (IsSetValue(v[DocSep::ColumnSpacing])) columns.Spacing = std::max(v[DocSep::ColumnSpacing], 0);
-  if (IsSetValue(v[DocSep::LineBetween])) columns.LineBetween = v[DocSep::LineBetween] ? 1 : 0;
+  if (IsTextSetValue(v[DocSep::Columns])) columns.ColumnCount = std::clamp(v[DocSep::Columns], 1, MaxColumns);
+  if (IsTextSetValue(v[DocSep::EvenlySpaced])) columns.EqualWidth = v[DocSep::EvenlySpaced] ? 1 : 0;
+  if (IsTextSetValue(v[DocSep::ColumnSpacing])) columns.Spacing = std::max(v[DocSep::ColumnSpacing], 0);
+  if (IsTextSetValue(v[DocSep::LineBetween])) columns.LineBetween = v[DocSep::LineBetween] ? 1 : 0;
   for (int32_t c = 0; c < columns.ColumnCount && c < MaxColumns; ++c) {
     const auto& [width, spacing] = r.Columns[size_t(c)];
-    if (!IsSetValue(width) && !IsSetValue(spacing)) continue;
+    if (!IsTextSetValue(width) && !IsTextSetValue(spacing)) continue;
     TColumnBounds& bounds = columns.Columns[size_t(c)];
-    if (IsSetValue(width)) bounds.Width = std::max(width, 0);
-    if (IsSetValue(spacing)) bounds.Spacing = std::max(spacing, 0);
+    if (IsTextSetValue(width)) bounds.Width = std::max(width, 0);
+    if (IsTextSetValue(spacing)) bounds.Spacing = std::max(spacing, 0);
   }
-  if (IsSetValue(v[DocSep::PageNumberFormat])) {
+  if (IsTextSetValue(v[DocSep::PageNumberFormat])) {
     const int32_t nfc = v[DocSep::PageNumberFormat];
     section.PageNumberFormat = uint8_t(nfc >= 1 && nfc <= 4 ? 5 - nfc : 0);
   }
-  const bool restart = IsSetValue(v[DocSep::PageNumberRestart]) && v[DocSep::PageNumberRestart] != 0;
-  section.PageNumberStart = restart ? (IsSetValue(v[DocSep::PageNumberStart]) ? v[DocSep::PageNumberStart] : 1) : -1;
-  if (IsSetValue(v[DocSep::FootnotePosition])) section.Footnotes.Position = uint8_t(std::clamp(v[DocSep::FootnotePosition], 0, 3));
-  if (IsSetValue(v[DocSep::FootnoteFormat])) section.Footnotes.NumberFormat = v[DocSep::FootnoteFormat];
-  if (IsSetValue(v[DocSep::FootnoteStart])) section.Footnotes.StartNumber = v[DocSep::FootnoteStart];
-  if (IsSetValue(v[DocSep::FootnoteRestart])) section.Footnotes.Restart = uint8_t(std::clamp(v[DocSep::FootnoteRestart], 0, 2));
-  if (IsSetValue(v[DocSep::EndnoteFormat])) section.Endnotes.NumberFormat = v[DocSep::EndnoteFormat];
-  if (IsSetValue(v[DocSep::EndnoteStart])) section.Endnotes.StartNumber = v[DocSep::EndnoteStart];
-  if (IsSetValue(v[DocSep::EndnoteRestart])) section.Endnotes.Restart = uint8_t(std::clamp(v[DocSep::EndnoteRestart], 0, 1));
+  const bool restart = IsTextSetValue(v[DocSep::PageNumberRestart]) && v[DocSep::PageNumberRestart] != 0;
+  section.PageNumberStart = restart ? (IsTextSetValue(v[DocSep::PageNumberStart]) ? v[DocSep::PageNumberStart] : 1) : -1;
+  if (IsTextSetValue(v[DocSep::FootnotePosition])) section.Footnotes.Position = uint8_t(std::clamp(v[DocSep::FootnotePosition], 0, 3));
+  if (IsTextSetValue(v[DocSep::FootnoteFormat])) section.Footnotes.NumberFormat = v[DocSep::FootnoteFormat];
+  if (IsTextSetValue(v[DocSep::FootnoteStart])) section.Footnotes.StartNumber = v[DocSep::FootnoteStart];
+  if (IsTextSetValue(v[DocSep::FootnoteRestart])) section.Footnotes.Restart = uint8_t(std::clamp(v[DocSep::FootnoteRestart], 0, 2));
+  if (IsTextSetValue(v[DocSep::EndnoteFormat])) section.Endnotes.NumberFormat = v[DocSep::EndnoteFormat];
+  if (IsTextSetValue(v[DocSep::EndnoteStart])) section.Endnotes.StartNumber = v[DocSep::EndnoteStart];
+  if (IsTextSetValue(v[DocSep::EndnoteRestart])) section.Endnotes.Restart = uint8_t(std::clamp(v[DocSep::EndnoteRestart], 0, 1));
 }
 
 void TWordReader::HandleSectionBreak(int32_t cp) {
@@ -485,7 +485,7 @@ void TWordReader::HandleSectionBreak(int32_t cp) {
   SectionRecordAt(cp, record);
   CopySectionRecord(record, ending);
   TDocSectionRecord next;
-  if (SectionRecordAt(cp + 1, next) && IsSetValue(next.Values[DocSep::Start])) {
+  if (SectionRecordAt(cp + 1, next) && IsTextSetValue(next.Values[DocSep::Start])) {
     switch (next.Values[DocSep::Start]) {
       case 0: ending.Format.SectionBreakKind = 0; break;
       case 2: ending.Format.SectionBreakKind = 1; break;
@@ -726,23 +726,23 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       // Pictures, note marks and drawn objects: the objects come with the pictures and notes
       // of the file; a symbol character is shown in its font.
       const int32_t symbol = FRun.Values[DocRun::Symbol];
-      if (b == 1 && !IsSetValue(symbol)) {
+      if (b == 1 && !IsTextSetValue(symbol)) {
         // An OLE object's picture character stands for the object, which is not read.
         if (FRun.Values[DocRun::Ole] != 1) InsertPicture(nullptr);
         ++i;
         continue;
       }
-      if (b == 8 && !IsSetValue(symbol)) {
+      if (b == 8 && !IsTextSetValue(symbol)) {
         DrawnObject(cp);
         ++i;
         continue;
       }
-      if (b == 2 && !IsSetValue(symbol)) {
+      if (b == 2 && !IsTextSetValue(symbol)) {
         AppendSpecial(PlainCode::NoteMark);
         ++i;
         continue;
       }
-      if (IsSetValue(symbol)) {
+      if (IsTextSetValue(symbol)) {
         int32_t code = int32_t(uint32_t(symbol) >> 16);
         if (code == 0) code = piece.Compressed ? b : wide[size_t(i)];
         if (code >= 32) SymbolField(code, int32_t(uint32_t(symbol) & 0xFFFF));
@@ -1202,7 +1202,7 @@ std::vector<std::pair<int32_t, int32_t>> TWordReader::HeaderEntries(const std::v
     TDocSectionRecord record;
     const int32_t cp = size_t(section) < FSectionCps.size() ? FSectionCps[size_t(section)] : -1;
     uint32_t flags = 0;
-    if (cp >= 0 && SectionRecordAt(cp, record) && IsSetValue(record.Values[DocSep::HeaderFooterFlags]))
+    if (cp >= 0 && SectionRecordAt(cp, record) && IsTextSetValue(record.Values[DocSep::HeaderFooterFlags]))
       flags = uint32_t(record.Values[DocSep::HeaderFooterFlags]);
     complete(flags);
   }

@@ -34,7 +34,7 @@ namespace {
 
 bool IsGivenValue(int32_t value) { return value != UndefValue; }
 
-int32_t LastParOf(const TDocRange& range) {
+int32_t WriterLastParOf(const TDocRange& range) {
   return range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par ? range.Finish.Par - 1 : range.Finish.Par;
 }
 
@@ -399,7 +399,7 @@ void TWordWriter::WriteSpecial(int32_t code) {
 int32_t TWordWriter::WriteRange(const TDocRange& range) {
   const int32_t start = Cp();
   if (FDoc.ParCount() == 0) return 0;
-  const int32_t last = std::min(LastParOf(range), FDoc.ParCount() - 1);
+  const int32_t last = std::min(WriterLastParOf(range), FDoc.ParCount() - 1);
   for (int32_t p = std::max(range.Start.Par, 0); p <= last; ++p) {
     const TPar& par = FDoc.Par(p);
     const int32_t from = p == range.Start.Par ? range.Start.Offset : 0;
@@ -592,7 +592,7 @@ void TWordWriter::WriteAllText() {
   WriteNoteStory(false);
   WriteHeaderStory();
   WriteNoteStory(true);
-  const int32_t lastPar = std::clamp(LastParOf(range), 0, std::max(FDoc.ParCount() - 1, 0));
+  const int32_t lastPar = std::clamp(WriterLastParOf(range), 0, std::max(FDoc.ParCount() - 1, 0));
   if (Cp() > before) {
     FStory = 0;
     ExtraParagraphMark(lastPar);

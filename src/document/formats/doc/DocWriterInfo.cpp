@@ -49,7 +49,7 @@ std::string TextProperty(const std::u16string& text) {
   return value;
 }
 
-constexpr uint8_t SummaryInfoFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
+constexpr uint8_t WrittenSummaryInfoFormatId[16] = {0xE0, 0x85, 0x9F, 0xF2, 0xF9, 0x4F, 0x68, 0x10,
                                              0xAB, 0x91, 0x08, 0x00, 0x2B, 0x27, 0xB3, 0xD9};
 
 }  // namespace
@@ -136,7 +136,7 @@ std::string DocSummaryInformation(const TDocProps& props) {
   PutDocLe(set, 0x00020006, 4);  // written on a 32-bit system, version 6
   set.append(16, '\0');
   PutDocLe(set, 1, 4);
-  set.append(reinterpret_cast<const char*>(SummaryInfoFormatId), sizeof SummaryInfoFormatId);
+  set.append(reinterpret_cast<const char*>(WrittenSummaryInfoFormatId), sizeof WrittenSummaryInfoFormatId);
   PutDocLe(set, uint32_t(set.size() + 4), 4);
   return set + section;
 }

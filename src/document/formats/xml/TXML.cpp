@@ -27,7 +27,7 @@ namespace tessarin {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 template <class TText>
 void AppendCode(TText& out, uint32_t code) {
@@ -40,7 +40,7 @@ void AppendCode(TText& out, uint32_t code) {
   }
 }
 
-bool IsContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+bool IsXmlContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
 // "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
 template <class TText>
@@ -122,7 +122,7 @@ void DecodeText(std::string_view s, TText& out, bool breaksAsBlanks = false) {
     bool valid = length > 0 && i + length <= n;
     for (size_t k = 1; valid && k < length; ++k) {
       const auto c = uint8_t(s[i + k]);
-      valid = IsContinuation(c);
+      valid = IsXmlContinuation(c);
       code = code << 6 | (c & 0x3F);
     }
     if (valid && (code < minimum || code > 0x10FFFF)) valid = false;
@@ -143,7 +143,7 @@ void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 #endif
 }
 
-void TrimBlanks(std::pmr::u16string& text) {
+void XmlTrimBlanks(std::pmr::u16string& text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) {
     text.clear();
@@ -306,7 +306,7 @@ private:
             if (!CountNode()) break;
             TXML& run = NewChild(TextNodeName);
             DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
-            if (OfficeTrims(FStack.back()->Name)) TrimBlanks(run.Text);
+            if (OfficeTrims(FStack.back()->Name)) XmlTrimBlanks(run.Text);
             DeliverStreamed();
           } else {
             DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text, FOptions.OfficeText);
@@ -321,7 +321,7 @@ private:
         continue;
       }
       size_t j = FPos + 1;
-      while (j < n && !IsBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
+      while (j < n && !IsXmlBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
       const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
       if (FData.substr(FPos, 5) == "<!-- " || FData.substr(FPos, 5) == "<!--\t" || FData.substr(FPos, 5) == "<!--\n" ||
           FData.substr(FPos, 5) == "<!--\r") {
@@ -453,7 +453,7 @@ private:
     bool hasContent = false;
     size_t attributes = 0;
     for (;;) {
-      while (FPos < n && IsBlank(FData[FPos])) ++FPos;
+      while (FPos < n && IsXmlBlank(FData[FPos])) ++FPos;
       if (FPos >= n) break;
       const char c = FData[FPos];
       if (c == '/') {
@@ -466,10 +466,10 @@ private:
         break;
       }
       const size_t nameStart = FPos;
-      while (FPos < n && !IsBlank(FData[FPos]) && FData[FPos] != '/' && FData[FPos] != '=' && FData[FPos] != '>') ++FPos;
+      while (FPos < n && !IsXmlBlank(FData[FPos]) && FData[FPos] != '/' && FData[FPos] != '=' && FData[FPos] != '>') ++FPos;
       const std::string_view attrName = FData.substr(nameStart, FPos - nameStart);
       const size_t beforeEquals = FPos;
-      while (FPos < n && (IsBlank(FData[FPos]) || FData[FPos] == '=')) ++FPos;
+      while (FPos < n && (IsXmlBlank(FData[FPos]) || FData[FPos] == '=')) ++FPos;
       if (FPos < n && FData[FPos] == '"') {
         const size_t valueStart = FPos + 1;
         const size_t close = FData.find('"', valueStart);
@@ -555,7 +555,7 @@ private:
   }
 
   void FinishNode(TXML& node) const {
-    if (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace) TrimBlanks(node.Text);
+    if (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace) XmlTrimBlanks(node.Text);
   }
 
   // Office text keeps the blanks of paragraph content, spans, links, bookmarks, reference

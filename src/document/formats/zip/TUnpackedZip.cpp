@@ -19,20 +19,20 @@ constexpr int64_t CentralRecordSize = 46;
 constexpr int64_t LocalHeaderSize = 30;
 constexpr int64_t MaxCommentSize = 0xFFFF;
 
-uint32_t Word(const std::string& data, int64_t at) {
+uint32_t ZipWord(const std::string& data, int64_t at) {
   return uint32_t(uint8_t(data[size_t(at)])) | uint32_t(uint8_t(data[size_t(at + 1)])) << 8;
 }
-uint32_t DWord(const std::string& data, int64_t at) { return Word(data, at) | Word(data, at + 2) << 16; }
+uint32_t ZipDWord(const std::string& data, int64_t at) { return ZipWord(data, at) | ZipWord(data, at + 2) << 16; }
 
-char Folded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+char ZipFolded(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
 bool LessFolded(std::string_view a, std::string_view b) {
   return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                      [](char x, char y) { return Folded(x) < Folded(y); });
+                                      [](char x, char y) { return ZipFolded(x) < ZipFolded(y); });
 }
 
 bool SameFolded(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Folded(x) == Folded(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ZipFolded(x) == ZipFolded(y); });
 }
 
 }  // namespace
@@ -70,44 +70,44 @@ TUnpackedZip TUnpackedZip::FromFile(IFile& file) {
 
 void TUnpackedZip::List() {
   const auto size = int64_t(FArchive.size());
-  if (size < EndRecordSize + 4 || DWord(FArchive, 0) != LocalSignature) return;
+  if (size < EndRecordSize + 4 || ZipDWord(FArchive, 0) != LocalSignature) return;
   // The end record is the last one whose comment reaches exactly to the end of the file.
   int64_t end = -1;
   for (int64_t at = size - EndRecordSize; at >= 0 && at >= size - EndRecordSize - MaxCommentSize; --at) {
-    if (DWord(FArchive, at) == EndSignature && at + EndRecordSize + Word(FArchive, at + 20) == size) {
+    if (ZipDWord(FArchive, at) == EndSignature && at + EndRecordSize + ZipWord(FArchive, at + 20) == size) {
       end = at;
       break;
     }
   }
   if (end < 0) return;
-  const int64_t count = Word(FArchive, end + 10);
-  const int64_t directorySize = DWord(FArchive, end + 12);
-  int64_t at = DWord(FArchive, end + 16);
+  const int64_t count = ZipWord(FArchive, end + 10);
+  const int64_t directorySize = ZipDWord(FArchive, end + 12);
+  int64_t at = ZipDWord(FArchive, end + 16);
   if (at + directorySize > end) return;
   for (int64_t i = 0; i < count; ++i) {
-    if (at + CentralRecordSize > end || DWord(FArchive, at) != CentralSignature) break;
-    const uint32_t flags = Word(FArchive, at + 8);
-    const uint32_t method = Word(FArchive, at + 10);
+    if (at + CentralRecordSize > end || ZipDWord(FArchive, at) != CentralSignature) break;
+    const uint32_t flags = ZipWord(FArchive, at + 8);
+    const uint32_t method = ZipWord(FArchive, at + 10);
     if ((flags & 1) != 0 || (method != 0 && method != 8)) break;
-    const int64_t nameLength = Word(FArchive, at + 28);
-    const int64_t extraLength = Word(FArchive, at + 30);
-    const int64_t commentLength = Word(FArchive, at + 32);
+    const int64_t nameLength = ZipWord(FArchive, at + 28);
+    const int64_t extraLength = ZipWord(FArchive, at + 30);
+    const int64_t commentLength = ZipWord(FArchive, at + 32);
     const int64_t next = at + CentralRecordSize + nameLength + extraLength + commentLength;
     if (next > end) break;
     TPackedFile entry;
-    entry.Crc = DWord(FArchive, at + 16);
-    entry.CompressedSize = DWord(FArchive, at + 20);
-    entry.UncompressedSize = DWord(FArchive, at + 24);
+    entry.Crc = ZipDWord(FArchive, at + 16);
+    entry.CompressedSize = ZipDWord(FArchive, at + 20);
+    entry.UncompressedSize = ZipDWord(FArchive, at + 24);
     entry.Deflated = method == 8;
     entry.Name = FArchive.substr(size_t(at + CentralRecordSize), size_t(nameLength));
-    const int64_t local = DWord(FArchive, at + 42);
+    const int64_t local = ZipDWord(FArchive, at + 42);
     at = next;
     // Sizes of 0xFFFFFFFF belong to 64-bit extensions, which are not read.
     if (entry.CompressedSize == 0xFFFFFFFF || entry.UncompressedSize == 0xFFFFFFFF) continue;
     if (entry.UncompressedSize == 0 || entry.Name.empty() || entry.Name.back() == '/' || !IsSafeMemberName(entry.Name))
       continue;
-    if (local + LocalHeaderSize > size || DWord(FArchive, local) != LocalSignature) continue;
-    entry.DataOffset = local + LocalHeaderSize + Word(FArchive, local + 26) + Word(FArchive, local + 28);
+    if (local + LocalHeaderSize > size || ZipDWord(FArchive, local) != LocalSignature) continue;
+    entry.DataOffset = local + LocalHeaderSize + ZipWord(FArchive, local + 26) + ZipWord(FArchive, local + 28);
     if (entry.DataOffset + entry.CompressedSize > size) continue;
     FEntries.push_back(std::move(entry));
   }

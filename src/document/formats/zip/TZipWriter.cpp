@@ -19,13 +19,13 @@ constexpr uint16_t FlagUtf8Names = 0x0800;
 constexpr uint64_t MaxZip32 = 0xFFFFFFFEu;
 constexpr size_t MaxMembers = 0xFFFF;
 
-void PutWord(std::string& out, uint32_t value) {
+void PutZipWord(std::string& out, uint32_t value) {
   out += char(value & 0xFF);
   out += char((value >> 8) & 0xFF);
 }
-void PutDWord(std::string& out, uint32_t value) {
-  PutWord(out, value & 0xFFFF);
-  PutWord(out, value >> 16);
+void PutZipDWord(std::string& out, uint32_t value) {
+  PutZipWord(out, value & 0xFFFF);
+  PutZipWord(out, value >> 16);
 }
 
 std::string RawDeflate(std::string_view data) {
@@ -95,17 +95,17 @@ void TZipWriter::Add(std::string_view name, std::string_view data, TZipMethod me
   entry.CompressedSize = uint32_t(body.size());
 
   std::string header;
-  PutDWord(header, LocalFileSignature);
-  PutWord(header, VersionNeeded);
-  PutWord(header, FlagUtf8Names);
-  PutWord(header, entry.Method);
-  PutWord(header, entry.Time.Time);
-  PutWord(header, entry.Time.Date);
-  PutDWord(header, entry.Crc);
-  PutDWord(header, entry.CompressedSize);
-  PutDWord(header, entry.Size);
-  PutWord(header, uint32_t(entry.Name.size()));
-  PutWord(header, 0);
+  PutZipDWord(header, LocalFileSignature);
+  PutZipWord(header, VersionNeeded);
+  PutZipWord(header, FlagUtf8Names);
+  PutZipWord(header, entry.Method);
+  PutZipWord(header, entry.Time.Time);
+  PutZipWord(header, entry.Time.Date);
+  PutZipDWord(header, entry.Crc);
+  PutZipDWord(header, entry.CompressedSize);
+  PutZipDWord(header, entry.Size);
+  PutZipWord(header, uint32_t(entry.Name.size()));
+  PutZipWord(header, 0);
   header += entry.Name;
   Put(header);
   FSink.Write(reinterpret_cast<const uint8_t*>(body.data()), body.size());
@@ -119,35 +119,35 @@ void TZipWriter::Finish() {
   const uint64_t directoryStart = FPosition;
   std::string directory;
   for (const TEntry& entry : FEntries) {
-    PutDWord(directory, CentralFileSignature);
-    PutWord(directory, VersionNeeded);  // made by: MS-DOS attributes
-    PutWord(directory, VersionNeeded);
-    PutWord(directory, FlagUtf8Names);
-    PutWord(directory, entry.Method);
-    PutWord(directory, entry.Time.Time);
-    PutWord(directory, entry.Time.Date);
-    PutDWord(directory, entry.Crc);
-    PutDWord(directory, entry.CompressedSize);
-    PutDWord(directory, entry.Size);
-    PutWord(directory, uint32_t(entry.Name.size()));
-    PutWord(directory, 0);  // extra field
-    PutWord(directory, 0);  // comment
-    PutWord(directory, 0);  // disk
-    PutWord(directory, 0);  // internal attributes
-    PutDWord(directory, 0);  // external attributes
-    PutDWord(directory, entry.Offset);
+    PutZipDWord(directory, CentralFileSignature);
+    PutZipWord(directory, VersionNeeded);  // made by: MS-DOS attributes
+    PutZipWord(directory, VersionNeeded);
+    PutZipWord(directory, FlagUtf8Names);
+    PutZipWord(directory, entry.Method);
+    PutZipWord(directory, entry.Time.Time);
+    PutZipWord(directory, entry.Time.Date);
+    PutZipDWord(directory, entry.Crc);
+    PutZipDWord(directory, entry.CompressedSize);
+    PutZipDWord(directory, entry.Size);
+    PutZipWord(directory, uint32_t(entry.Name.size()));
+    PutZipWord(directory, 0);  // extra field
+    PutZipWord(directory, 0);  // comment
+    PutZipWord(directory, 0);  // disk
+    PutZipWord(directory, 0);  // internal attributes
+    PutZipDWord(directory, 0);  // external attributes
+    PutZipDWord(directory, entry.Offset);
     directory += entry.Name;
   }
   if (directoryStart + directory.size() > MaxZip32) throw TZipWriteError("The archive is too large");
   const uint32_t directorySize = uint32_t(directory.size());
-  PutDWord(directory, EndOfDirectorySignature);
-  PutWord(directory, 0);  // this disk
-  PutWord(directory, 0);  // the directory's disk
-  PutWord(directory, uint32_t(FEntries.size()));
-  PutWord(directory, uint32_t(FEntries.size()));
-  PutDWord(directory, directorySize);
-  PutDWord(directory, uint32_t(directoryStart));
-  PutWord(directory, 0);  // comment
+  PutZipDWord(directory, EndOfDirectorySignature);
+  PutZipWord(directory, 0);  // this disk
+  PutZipWord(directory, 0);  // the directory's disk
+  PutZipWord(directory, uint32_t(FEntries.size()));
+  PutZipWord(directory, uint32_t(FEntries.size()));
+  PutZipDWord(directory, directorySize);
+  PutZipDWord(directory, uint32_t(directoryStart));
+  PutZipWord(directory, 0);  // comment
   Put(directory);
   FFinished = true;
 }

@@ -26,7 +26,7 @@ constexpr uint8_t HyperlinkKind = 88;
 constexpr uint8_t TocKind = 13;
 constexpr int32_t KindFromInstruction = 255;
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsFieldLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // Bookmark names compare without regard to case, as the document's name list sorts them.
 std::string FoldedName(std::u16string_view name) {
@@ -67,7 +67,7 @@ std::u16string WideInstruction(std::u16string_view text, int32_t kind) {
   const std::string_view name = FieldKindName(kind);
   if (!name.empty() && name != "?") {
     size_t letters = 0;
-    while (letters < result.size() && result[letters] < 128 && IsLetter(uint8_t(result[letters]))) ++letters;
+    while (letters < result.size() && result[letters] < 128 && IsFieldLetter(uint8_t(result[letters]))) ++letters;
     if (letters > 0) result.replace(0, letters, std::u16string(name.begin(), name.end()));
   }
   return result;
@@ -343,7 +343,7 @@ void TRtfReader::ReadIndexEntry() {
           IsRtfIgnorableDestination(reinterpret_cast<const char*>(p), reinterpret_cast<const char*>(p) + Unread());
       int32_t index = -1;
       TRtfToken token;
-      if (!ignorable && Unread() >= 3 && p[1] == '\\' && IsLetter(p[2])) {
+      if (!ignorable && Unread() >= 3 && p[1] == '\\' && IsFieldLetter(p[2])) {
         ScanRtfControlWord(reinterpret_cast<char*>(p) + 2, reinterpret_cast<const char*>(p) + Unread(), token);
         index = LookupRtfKeyword(token);
       }
@@ -368,7 +368,7 @@ void TRtfReader::ReadIndexEntry() {
         continue;
       }
       const uint8_t next = p[1];
-      if (IsLetter(next)) {
+      if (IsFieldLetter(next)) {
         TRtfToken token;
         ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
         Advance(1 + int32_t(token.End));

@@ -45,9 +45,9 @@ constexpr std::array DestinationWords = {
 static_assert(DestinationWords.size() == 96);
 static_assert(std::is_sorted(DestinationWords.begin(), DestinationWords.end()));
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsGroupLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsGroupHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 // A control word is at most 19 letters, a sign, ten digits and a blank; looking this far ahead
 // lets every step read a whole word without meeting the end of the buffer mid-word.
@@ -370,7 +370,7 @@ void TRtfReader::ReadBackslash() {
   }
   uint8_t* p = Cursor();
   const uint8_t next = p[1];
-  if (IsLetter(next)) {
+  if (IsGroupLetter(next)) {
     TRtfToken token;
     ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
     Advance(1 + int32_t(token.End));
@@ -439,7 +439,7 @@ void TRtfReader::ReadGroupWords(const std::function<void(const TRtfToken& token,
     const uint8_t c = *p;
     if (c == '{') {
       if (!DispatchIfDestination()) SkipGroup();
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    } else if (c == '\\' && Unread() >= 2 && IsGroupLetter(p[1])) {
       TRtfToken token;
       ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
       Advance(1 + int32_t(token.End));
@@ -567,7 +567,7 @@ void TRtfReader::ScanNoteSeparator(uint8_t separatorBit) {
     } else if (c == '}') {
       --level;
       Advance(1);
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    } else if (c == '\\' && Unread() >= 2 && IsGroupLetter(p[1])) {
       TRtfToken token;
       ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
       const int32_t index = LookupRtfKeyword(token);
@@ -680,7 +680,7 @@ void TRtfReader::ReadDestinationTextInto(std::string* bytes, std::u16string* cha
                                                        reinterpret_cast<const char*>(p) + Unread());
       bool destination = false;
       int32_t index = -1;
-      if (!ignorable && Unread() >= 2 && p[1] == '\\' && Unread() >= 3 && IsLetter(p[2])) {
+      if (!ignorable && Unread() >= 2 && p[1] == '\\' && Unread() >= 3 && IsGroupLetter(p[2])) {
         TRtfToken token;
         ScanRtfControlWord(reinterpret_cast<char*>(p) + 2, reinterpret_cast<const char*>(p) + Unread(), token);
         index = LookupRtfKeyword(token);
@@ -703,7 +703,7 @@ void TRtfReader::ReadDestinationTextInto(std::string* bytes, std::u16string* cha
         continue;
       }
       const uint8_t next = p[1];
-      if (IsLetter(next)) {
+      if (IsGroupLetter(next)) {
         TRtfToken token;
         ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
         const int32_t index = LookupRtfKeyword(token);
@@ -791,11 +791,11 @@ void TRtfReader::SkipUnicodeFallback() {
       return;
     }
     const uint8_t next = p[1];
-    if (IsLetter(next)) {
+    if (IsGroupLetter(next)) {
       TRtfToken token;
       ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
       Advance(1 + int32_t(token.End));
-    } else if (next == '\'' && Unread() >= 4 && IsHexDigit(p[2]) && IsHexDigit(p[3])) {
+    } else if (next == '\'' && Unread() >= 4 && IsGroupHexDigit(p[2]) && IsGroupHexDigit(p[3])) {
       Advance(4);
     } else {
       Advance(2);

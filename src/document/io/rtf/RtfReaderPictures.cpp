@@ -35,11 +35,11 @@ constexpr uint8_t PlaceholderPng[] = {
     0x02, 0xFE, 0x33, 0x12, 0x95, 0x14, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60,
     0x82};
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsPictureLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-bool IsHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool IsPictureHexDigit(uint8_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+bool PictureSameTextIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
   for (size_t i = 0; i < a.size(); ++i)
@@ -123,7 +123,7 @@ int32_t GroupWord(uint8_t* p, int32_t unread, int32_t& consumed) {
     offset += 2;
     while (offset < unread && (p[offset] == ' ' || p[offset] == '\r' || p[offset] == '\n')) ++offset;
   }
-  if (offset + 1 >= unread || p[offset] != '\\' || !IsLetter(p[offset + 1])) return -1;
+  if (offset + 1 >= unread || p[offset] != '\\' || !IsPictureLetter(p[offset + 1])) return -1;
   TRtfToken token;
   ScanRtfControlWord(reinterpret_cast<char*>(p) + offset + 1, reinterpret_cast<const char*>(p) + unread, token);
   consumed = offset + 1 + int32_t(token.End);
@@ -210,7 +210,7 @@ bool TRtfReader::ReadPictureInto(TDocObject& object) {
       continue;
     }
     if (c == '\\') {
-      if (Unread() >= 2 && IsLetter(p[1])) {
+      if (Unread() >= 2 && IsPictureLetter(p[1])) {
         TRtfToken token;
         ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
         const bool binary = token.LetterCount == 3 && std::string_view(token.Start, 3) == "bin";
@@ -254,7 +254,7 @@ bool TRtfReader::ReadPictureInto(TDocObject& object) {
       }
       continue;
     }
-    if (IsHexDigit(c)) {
+    if (IsPictureHexDigit(c)) {
       // The data runs to the group's closing brace, which it consumes.
       dataSize = ReadRtfHexData(FContext, FHexData);
       break;
@@ -352,7 +352,7 @@ void TRtfReader::ReadPictureProperties(TDocObject& object) {
         const std::string value = ReadPlainGroupText();
         if (!name.empty()) {
           for (const TRtfPictureProperty& property : RtfPictureProperties) {
-            if (SameTextIgnoringCase(property.Name, name)) {
+            if (PictureSameTextIgnoringCase(property.Name, name)) {
               object.FormatParams().SetProp(property.Number, PropertyValue(value));
               break;
             }
@@ -362,7 +362,7 @@ void TRtfReader::ReadPictureProperties(TDocObject& object) {
       } else {
         SkipGroup();
       }
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    } else if (c == '\\' && Unread() >= 2 && IsPictureLetter(p[1])) {
       TRtfToken token;
       ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
       Advance(1 + int32_t(token.End));
@@ -379,7 +379,7 @@ std::string TRtfReader::ReadPlainGroupText() {
     const uint8_t c = *p;
     if (c == '{') {
       SkipGroup();
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    } else if (c == '\\' && Unread() >= 2 && IsPictureLetter(p[1])) {
       TRtfToken token;
       ScanRtfControlWord(reinterpret_cast<char*>(p) + 1, reinterpret_cast<const char*>(p) + Unread(), token);
       Advance(1 + int32_t(token.End));

@@ -24,7 +24,7 @@ constexpr int32_t FirstFunctionKey = 111;  // virtual key of function key N is N
 // resolving bases grows faster still, so a file of endless entries must stop somewhere.
 constexpr int32_t MaxStyles = 4096;
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsStyleLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The keyword of a "{\*" group at text, and the bytes up to and with it; -1 when the group is not
 // one or its word is cut off by the end of the readable bytes.
@@ -158,7 +158,7 @@ void TRtfReader::ReadStyleEntry() {
       Advance(1);
       break;
     }
-    if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    if (c == '\\' && Unread() >= 2 && IsStyleLetter(p[1])) {
       TRtfToken token;
       const int32_t word = TakeControlWord(token);
       const int32_t n = RtfParamValue(token);
@@ -254,7 +254,7 @@ int32_t TRtfReader::ReadHotKey() {
       Advance(LineBreakLength(p, Unread()));
     } else if (c == '{') {
       SkipGroup();
-    } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    } else if (c == '\\' && Unread() >= 2 && IsStyleLetter(p[1])) {
       TRtfToken token;
       switch (K(TakeControlWord(token))) {
         case K::shift: modifiers |= 1; break;

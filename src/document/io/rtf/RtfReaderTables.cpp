@@ -14,7 +14,7 @@ constexpr int32_t MacCharset = 77;
 // Far more fonts than any document uses.
 constexpr size_t MaxFontEntries = 4096;
 
-bool IsLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsTableLetter(uint8_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -101,7 +101,7 @@ void TRtfReader::ReadFontTable() {
       if (c == '{') {
         // Alternates ({\*\falt}), panose numbers and embedded data are not the name.
         SkipGroup();
-      } else if (c == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+      } else if (c == '\\' && Unread() >= 2 && IsTableLetter(p[1])) {
         TRtfToken token;
         const int32_t word = TakeControlWord(token);
         if (word == int32_t(K::f)) entry.FileNumber = RtfParamValue(token);
@@ -165,7 +165,7 @@ void TRtfReader::ReadColorTable() {
       components[0] = components[1] = components[2] = 0;
       given = false;
       Advance(1);
-    } else if (*p == '\\' && Unread() >= 2 && IsLetter(p[1])) {
+    } else if (*p == '\\' && Unread() >= 2 && IsTableLetter(p[1])) {
       TRtfToken token;
       const K word = K(TakeControlWord(token));
       const int32_t which = word == K::red ? 0 : word == K::green ? 1 : word == K::blue ? 2 : -1;

@@ -14,14 +14,14 @@ namespace {
 
 constexpr uint8_t CfbSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr uint32_t FreeSector = 0xFFFFFFFF;
-constexpr uint32_t EndOfChain = 0xFFFFFFFE;
+constexpr uint32_t CfbEndOfChain = 0xFFFFFFFE;
 constexpr uint32_t FatSector = 0xFFFFFFFD;
 constexpr uint32_t DifatSector = 0xFFFFFFFC;
 constexpr uint32_t MaxRegular = 0xFFFFFFFA;
 constexpr uint32_t NoStream = 0xFFFFFFFF;
 constexpr int32_t EntrySize = 128;
 
-[[noreturn]] void Damaged(const std::string& what, int64_t position) {
+[[noreturn]] void CfbDamaged(const std::string& what, int64_t position) {
   throw TReaderError("the compound file is damaged: " + what, position);
 }
 
@@ -47,19 +47,19 @@ void PutWord(std::string& out, size_t at, uint16_t v) {
 // --- reader ---
 
 void TCompoundFileReader::ReadSector(uint32_t sector, uint8_t* out, int32_t count) const {
-  if (sector > MaxRegular) Damaged("a chain names a special sector", 0);
+  if (sector > MaxRegular) CfbDamaged("a chain names a special sector", 0);
   const int64_t at = (int64_t(sector) + 1) << FSectorShift;
-  if (at + count > FFileSize) Damaged("sector " + std::to_string(sector) + " lies beyond the end of the file", at);
+  if (at + count > FFileSize) CfbDamaged("sector " + std::to_string(sector) + " lies beyond the end of the file", at);
   if (FFile.ReadAt(at, out, count) != count) throw TReaderError("the file could not be read", at);
 }
 
 std::vector<uint32_t> TCompoundFileReader::Chain(const std::vector<uint32_t>& table, uint32_t start,
                                                  const char* what) const {
   std::vector<uint32_t> chain;
-  for (uint32_t s = start; s != EndOfChain;) {
-    if (s >= table.size()) Damaged(std::string("the chain of the ") + what + " leaves its allocation table", 0);
+  for (uint32_t s = start; s != CfbEndOfChain;) {
+    if (s >= table.size()) CfbDamaged(std::string("the chain of the ") + what + " leaves its allocation table", 0);
     // Every sector appears once in a chain; a longer chain has closed a loop.
-    if (chain.size() >= table.size()) Damaged(std::string("the chain of the ") + what + " loops", 0);
+    if (chain.size() >= table.size()) CfbDamaged(std::string("the chain of the ") + what + " loops", 0);
     chain.push_back(s);
     s = table[s];
   }
@@ -67,7 +67,7 @@ std::vector<uint32_t> TCompoundFileReader::Chain(const std::vector<uint32_t>& ta
 }
 
 std::string TCompoundFileReader::ReadChain(const std::vector<uint32_t>& chain, uint64_t size) const {
-  if (uint64_t(chain.size()) * uint64_t(FSectorSize) < size) Damaged("a stream is longer than its sectors", 0);
+  if (uint64_t(chain.size()) * uint64_t(FSectorSize) < size) CfbDamaged("a stream is longer than its sectors", 0);
   std::string data(size_t(size), '\0');
   uint64_t done = 0;
   for (uint32_t s : chain) {
@@ -84,11 +84,11 @@ bool TCompoundFileReader::Open() {
   uint8_t header[512];
   if (FFileSize < 512 || FFile.ReadAt(0, header, 512) != 512 || std::memcmp(header, CfbSignature, 8) != 0) return false;
   const uint16_t shift = CfbWord(header + 0x1E);
-  if (shift != 9 && shift != 12) Damaged("its sector size is " + std::to_string(shift), 0x1E);
+  if (shift != 9 && shift != 12) CfbDamaged("its sector size is " + std::to_string(shift), 0x1E);
   FSectorShift = shift;
   FSectorSize = 1 << shift;
   const uint16_t miniShift = CfbWord(header + 0x20);
-  if (miniShift < 2 || miniShift > shift) Damaged("its mini sector size is " + std::to_string(miniShift), 0x20);
+  if (miniShift < 2 || miniShift > shift) CfbDamaged("its mini sector size is " + std::to_string(miniShift), 0x20);
   FMiniSectorSize = 1 << miniShift;
   FMiniCutoff = CfbDWord(header + 0x38);
   const uint32_t fatSectors = CfbDWord(header + 0x2C);
@@ -98,13 +98,13 @@ bool TCompoundFileReader::Open() {
   const int64_t sectors = FFileSize >> shift;
   const int32_t perSector = FSectorSize / 4;
   // A file cannot need more table sectors than it has sectors.
-  if (int64_t(fatSectors) > sectors) Damaged("it names more allocation sectors than it holds", 0x2C);
+  if (int64_t(fatSectors) > sectors) CfbDamaged("it names more allocation sectors than it holds", 0x2C);
 
   std::vector<uint32_t> fatList;
   for (int i = 0; i < 109 && fatList.size() < fatSectors; ++i) fatList.push_back(CfbDWord(header + 0x4C + 4 * i));
   std::vector<uint8_t> sector(size_t(FSectorSize), 0);
   for (int64_t steps = 0; fatList.size() < fatSectors; ++steps) {
-    if (difat > MaxRegular || steps > sectors) Damaged("its list of allocation sectors ends early or loops", 0x44);
+    if (difat > MaxRegular || steps > sectors) CfbDamaged("its list of allocation sectors ends early or loops", 0x44);
     ReadSector(difat, sector.data(), FSectorSize);
     for (int32_t i = 0; i < perSector - 1 && fatList.size() < fatSectors; ++i) fatList.push_back(CfbDWord(sector.data() + 4 * i));
     difat = CfbDWord(sector.data() + FSectorSize - 4);
@@ -121,13 +121,13 @@ bool TCompoundFileReader::Open() {
   const std::vector<uint32_t> dirChain = Chain(FFat, firstDir, "directory");
   const std::string dir = ReadChain(dirChain, uint64_t(dirChain.size()) * uint64_t(FSectorSize));
   const size_t count = std::min(dir.size() / EntrySize, MaxEntries);
-  if (count == 0) Damaged("it has no directory", 0x30);
+  if (count == 0) CfbDamaged("it has no directory", 0x30);
   const auto* d = reinterpret_cast<const uint8_t*>(dir.data());
-  if (d[66] != 5) Damaged("its first directory entry is not the root", 0);
+  if (d[66] != 5) CfbDamaged("its first directory entry is not the root", 0);
   FRootStart = CfbDWord(d + 0x74);
   FRootSize = CfbDWord(d + 0x78);
 
-  if (firstMiniFat != EndOfChain && firstMiniFat != FreeSector) {
+  if (firstMiniFat != CfbEndOfChain && firstMiniFat != FreeSector) {
     const std::vector<uint32_t> miniFatChain = Chain(FFat, firstMiniFat, "mini allocation table");
     const std::string miniFat = ReadChain(miniFatChain, uint64_t(miniFatChain.size()) * uint64_t(FSectorSize));
     FMiniFat.resize(miniFat.size() / 4);
@@ -150,8 +150,8 @@ bool TCompoundFileReader::Open() {
   while (!pending.empty()) {
     const TPending at = pending.back();
     pending.pop_back();
-    if (at.Index >= count) Damaged("a directory link leads outside the directory", 0);
-    if (seen[at.Index]) Damaged("the directory refers to itself", 0);
+    if (at.Index >= count) CfbDamaged("a directory link leads outside the directory", 0);
+    if (seen[at.Index]) CfbDamaged("the directory refers to itself", 0);
     seen[at.Index] = true;
     const uint8_t* e = d + size_t(at.Index) * EntrySize;
     const uint16_t nameBytes = std::min<uint16_t>(CfbWord(e + 64), 64);
@@ -195,23 +195,23 @@ std::optional<std::string> TCompoundFileReader::ReadStream(std::u16string_view p
   if (!entry) return std::nullopt;
   if (entry->Size == 0) return std::string();
   if (entry->Size >= FMiniCutoff) {
-    if (entry->Size > uint64_t(FFileSize)) Damaged("a stream is longer than the file", 0);
+    if (entry->Size > uint64_t(FFileSize)) CfbDamaged("a stream is longer than the file", 0);
     return ReadChain(Chain(FFat, entry->Start, "stream"), entry->Size);
   }
   if (!FMiniStreamRead) {
     FMiniStreamRead = true;
-    if (FRootSize > uint64_t(FFileSize)) Damaged("the mini stream is longer than the file", 0);
-    FMiniStream = FRootStart == EndOfChain ? std::string() : ReadChain(Chain(FFat, FRootStart, "mini stream"), FRootSize);
+    if (FRootSize > uint64_t(FFileSize)) CfbDamaged("the mini stream is longer than the file", 0);
+    FMiniStream = FRootStart == CfbEndOfChain ? std::string() : ReadChain(Chain(FFat, FRootStart, "mini stream"), FRootSize);
   }
   const std::vector<uint32_t> chain = Chain(FMiniFat, entry->Start, "small stream");
-  if (uint64_t(chain.size()) * uint64_t(FMiniSectorSize) < entry->Size) Damaged("a small stream is longer than its sectors", 0);
+  if (uint64_t(chain.size()) * uint64_t(FMiniSectorSize) < entry->Size) CfbDamaged("a small stream is longer than its sectors", 0);
   std::string data;
   data.reserve(size_t(entry->Size));
   for (uint32_t s : chain) {
     if (data.size() >= entry->Size) break;
     const size_t at = size_t(s) * size_t(FMiniSectorSize);
     const size_t count = std::min<size_t>(size_t(FMiniSectorSize), size_t(entry->Size) - data.size());
-    if (at + count > FMiniStream.size()) Damaged("a small stream lies beyond the mini stream", 0);
+    if (at + count > FMiniStream.size()) CfbDamaged("a small stream lies beyond the mini stream", 0);
     data.append(FMiniStream, at, count);
   }
   return data;
@@ -245,7 +245,7 @@ std::string TCompoundFileWriter::Build() const {
     uint8_t Type = 2;
     const std::string* Data = nullptr;
     std::vector<uint32_t> Children;
-    uint32_t Start = EndOfChain;
+    uint32_t Start = CfbEndOfChain;
     uint32_t Left = NoStream, Right = NoStream, Child = NoStream;
   };
   std::vector<TNode> nodes(1);
@@ -278,10 +278,10 @@ std::string TCompoundFileWriter::Build() const {
   const auto appendChain = [&](const std::string& data) {
     const uint32_t first = uint32_t(fat.size());
     const uint32_t count = uint32_t((data.size() + SectorSize - 1) / SectorSize);
-    for (uint32_t i = 0; i < count; ++i) fat.push_back(i + 1 < count ? first + i + 1 : EndOfChain);
+    for (uint32_t i = 0; i < count; ++i) fat.push_back(i + 1 < count ? first + i + 1 : CfbEndOfChain);
     body += data;
     body.resize(size_t(fat.size()) * SectorSize, '\0');
-    return count == 0 ? EndOfChain : first;
+    return count == 0 ? CfbEndOfChain : first;
   };
   std::string mini;
   std::vector<uint32_t> miniFat;
@@ -292,7 +292,7 @@ std::string TCompoundFileWriter::Build() const {
     } else {
       const uint32_t first = uint32_t(miniFat.size());
       const uint32_t count = uint32_t((node.Data->size() + MiniSize - 1) / MiniSize);
-      for (uint32_t i = 0; i < count; ++i) miniFat.push_back(i + 1 < count ? first + i + 1 : EndOfChain);
+      for (uint32_t i = 0; i < count; ++i) miniFat.push_back(i + 1 < count ? first + i + 1 : CfbEndOfChain);
       mini += *node.Data;
       mini.resize(size_t(miniFat.size()) * MiniSize, '\0');
       node.Start = first;
@@ -373,9 +373,9 @@ std::string TCompoundFileWriter::Build() const {
   PutDWord(header, 0x2C, fatCount);
   PutDWord(header, 0x30, firstDir);
   PutDWord(header, 0x38, Cutoff);
-  PutDWord(header, 0x3C, miniFat.empty() ? EndOfChain : firstMiniFat);
+  PutDWord(header, 0x3C, miniFat.empty() ? CfbEndOfChain : firstMiniFat);
   PutDWord(header, 0x40, uint32_t((miniFatBytes.size() + SectorSize - 1) / SectorSize));
-  PutDWord(header, 0x44, difatCount ? firstDifat : EndOfChain);
+  PutDWord(header, 0x44, difatCount ? firstDifat : CfbEndOfChain);
   PutDWord(header, 0x48, difatCount);
   for (uint32_t i = 0; i < 109; ++i) PutDWord(header, 0x4C + 4 * i, i < fatCount ? firstFat + i : FreeSector);
 
@@ -388,7 +388,7 @@ std::string TCompoundFileWriter::Build() const {
       const uint32_t index = 109 + k * (perSector - 1) + i;
       PutDWord(difatBytes, at + 4 * i, index < fatCount ? firstFat + index : FreeSector);
     }
-    PutDWord(difatBytes, at + SectorSize - 4, k + 1 < difatCount ? firstDifat + k + 1 : EndOfChain);
+    PutDWord(difatBytes, at + SectorSize - 4, k + 1 < difatCount ? firstDifat + k + 1 : CfbEndOfChain);
   }
   return header + body + fatBytes + difatBytes;
 }
