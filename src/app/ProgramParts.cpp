@@ -48,7 +48,8 @@
 #include "ui/commands/WindowCommands.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/DocMapCommands.h"
-#include "ui/mainwindow/ProgramDriveWatch.h"
+#include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/fields/TocDialog.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
@@ -66,6 +67,7 @@
 #include "ui/mainwindow/IdleJobsInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/MainFormServices.h"
+#include "ui/mainwindow/ProgramDriveWatch.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "ui/statusbar/TStatusBar.h"
 #include "ui/tabbar/DocBarInstall.h"
@@ -394,6 +396,9 @@ void TProgramParts::FreeDocDispatcher() {
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FReferenceCommands.reset();
+  // The field dialog's date lists point into the options, which may go before the next start.
+  FieldDialogServices() = {};
+  TocDialogServices() = {};
   FLinkCommands.reset();
   FSpelling.reset();
   UninstallLanguageTools();

@@ -22,6 +22,8 @@
 #include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "controls/TCharMap.h"
+#include "ui/dialogs/fields/FieldDialog.h"
+#include "ui/dialogs/fields/TocDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/toolbars/FloatingToolbar.h"
 #include "ui/controlboard/RevealPage.h"
@@ -85,6 +87,18 @@ TEST_F(ProgramPartsTest, TheVizariVevaIsThereFromTheStart) {
   TClipboardManager* manager = ClipboardManager();
   ASSERT_NE(manager, nullptr);
   EXPECT_TRUE(manager->HasVizariVeva());
+}
+
+// The field and contents dialogs read the program's date formats and templates through services
+// the program installs; when the documents' part goes, so do they. A dialog made after the program
+// ended (the widget tests make them alone in one process) read the freed options before.
+TEST_F(ProgramPartsTest, TheDialogServicesGoWithTheDocumentsPart) {
+  EXPECT_EQ(FieldDialogServices().DateTimes, &Options().DateTimeFormats);
+  EXPECT_TRUE(TocDialogServices().ListTemplates);
+  Parts->FreeDocDispatcher();
+  EXPECT_EQ(FieldDialogServices().DateTimes, nullptr);
+  EXPECT_FALSE(TocDialogServices().ListTemplates);
+  EXPECT_FALSE(TocDialogServices().ActiveDoc);
 }
 
 // A double-click into a header enters its editing through the program's header/footer host, and
