@@ -12,12 +12,17 @@
 #include "document/io/TDocLoader.h"
 #include "document/io/TDocSaver.h"
 #include "document/io/crypt/TEncryptionManager.h"
+#include "document/layout/CharClasses.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TextOfRanges.h"
+#include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/DocServices.h"
 #include "foundation/FormatRecords.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TDoc.h"
+#include "foundation/CodePages.h"
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
@@ -35,6 +40,8 @@ constexpr int32_t EncryptedFormat = int32_t(TDocFormat::Encrypted);
 // optional warning about formatting a format loses.
 constexpr int32_t OverwriteOtherChangesMessage = 3;
 constexpr int32_t FormatLossMessage = 2;
+// LoadSave flag: "Offer document properties on saving".
+constexpr uint16_t OfferPropertiesFlag = 0x0004;
 
 IFileAccess& SaveCommandFiles() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
 
@@ -170,6 +177,16 @@ std::string SaveFormatExtension(int32_t format) {
 
 bool CanSaveFormat(int32_t format) { return format >= 0 && format != 3 && format != 5; }
 
+bool OfferPropertiesBeforeSave(TDoc& doc, ISaveCommandHost& host, bool force) {
+  if (!OptionsExist() || (Options().LoadSave.Flags & OfferPropertiesFlag) == 0) return true;
+  if (int32_t(doc.Format()) >= int32_t(TDocFormat::Text)) return true;
+  if (!force && !doc.HasState(DocState::OfferProperties)) return true;
+  if (doc.Props().Title.empty()) doc.Props().Title = AnsiToWide(doc.SuggestFileName("", true), CodePageDefault);
+  const bool accepted = host.RunPropertiesDialog(doc);
+  doc.SetState(DocState::OfferProperties, false);
+  return accepted;
+}
+
 std::string ListFormatLosses(TDoc& doc, const TDocRange* range, int32_t format) {
   if (format == 0 || format == 1 || format == 2 || format == EncryptedFormat) return {};
   TDocRange scope = range ? *range : GetAllStoriesRange(doc);
@@ -226,6 +243,7 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
   int32_t format = int32_t(doc.Format());
   fs::path name = file.empty() ? doc.FileName() : file;
   if (withDialog) {
+    if (!OfferPropertiesBeforeSave(doc, host, true)) return 1;
     for (;;) {
       ISaveCommandHost::TSaveDialog dialog;
       dialog.Format = CanSaveFormat(format) ? format : host.DefaultSaveFormat();
@@ -293,6 +311,9 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
   TPushedState command(doc.State(), SaveState::SaveCommand);
   const fs::path name = doc.FileName();
   const int32_t format = int32_t(doc.Format());
+  if (!doc.HasState(DocState::NewDocument) && !doc.HasState(LoadState::VizariVeva) &&
+      !OfferPropertiesBeforeSave(doc, host, false))
+    return 1;
   if (doc.HasState(LoadState::OpenedThroughWorkingCopy)) {
     TFileOpenResult result = TFileOpenResult::Failed;
     std::unique_ptr<IFile> probe = SaveCommandFiles().Open(name, TFileAccessMode::Read, result);
@@ -370,6 +391,26 @@ uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
 
 namespace {
 
+class TPropsKeptForSelection {
+public:
+  explicit TPropsKeptForSelection(TDoc& doc) : FDoc(doc), FProps(doc.Props()) {}
+  TPropsKeptForSelection(const TPropsKeptForSelection&) = delete;
+  TPropsKeptForSelection& operator=(const TPropsKeptForSelection&) = delete;
+  ~TPropsKeptForSelection() { FDoc.Props() = FProps; }
+
+private:
+  TDoc& FDoc;
+  TDocProps FProps;
+};
+
+// The sentence at the start of the selection, without the separators that end it.
+std::u16string SelectionTitle(TDoc& doc) {
+  const TDocRange sentence = GetSentenceAt(doc, doc.Selection().GetRange(0).Start);
+  std::u16string text = GetRangeTextW(doc, sentence, 0);
+  while (!text.empty() && text.back() < 256 && InClass(WordSeparators(), uint8_t(text.back()))) text.pop_back();
+  return text;
+}
+
 // The format last used for Save Selection As, for the whole run.
 int32_t& SelectionSaveFormat() {
   static int32_t format = 0;
@@ -436,6 +477,15 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
     if (!key) return 1;
     doc.SetPassword(std::move(key));
   }
+  // The file of the selection is titled by its own first sentence; the document's properties
+  // are its own again afterwards.
+  TPropsKeptForSelection keptProps(doc);
+  NormalizeFragment(doc, doc.Selection());
+  if (doc.Selection().Count() > 0) {
+    const std::u16string title = SelectionTitle(doc);
+    if (!title.empty()) doc.Props().Title = title;
+  }
+  if (!OfferPropertiesBeforeSave(doc, host, true)) return 1;
   if (!WriteSelection(doc, dialog.FileName, dialog.Format)) return 2;
   SelectionSaveFormat() = dialog.Format;
   return 0;

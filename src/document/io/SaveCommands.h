@@ -34,7 +34,18 @@ public:
   virtual void AddRecentDocument(const std::filesystem::path& file) = 0;
   // The templates folder, made when missing; false when it could not be made (folder names it).
   virtual bool ForceTemplatesFolder(std::filesystem::path& folder) = 0;
+  // The Document Properties dialog on the document's properties; false for Cancel, which stops
+  // the save. A host without that dialog has nothing to offer, and the save goes on.
+  virtual bool RunPropertiesDialog(TDoc& doc) {
+    (void)doc;
+    return true;
+  }
 };
+
+// With "Offer document properties on saving" on and a format below plain text: the properties
+// dialog, when forced or not yet offered for this document, an empty title first suggested from
+// the text. False when the user cancelled it; true otherwise, also when nothing was offered.
+bool OfferPropertiesBeforeSave(TDoc& doc, ISaveCommandHost& host, bool force);
 
 // The document flag set once the question about formatting lost in a format was answered Yes
 // for the whole document: it is not asked again.

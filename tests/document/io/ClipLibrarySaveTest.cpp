@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PictureSaveFakes.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
 
 namespace tessarin::test {
@@ -115,6 +116,25 @@ TEST_F(ClipLibrarySaveTest, OneSelectedPictureBecomesAPictureClipAndTheDialogIsR
   EXPECT_EQ(SaveHost.Log, std::vector<std::string>{"clip library"});
   EXPECT_EQ(Pictures.State.FileName, Folder / "elsewhere" / "Picture004.bmp");
   EXPECT_EQ(Pictures.State.Title, u"Save Picture As");
+}
+
+// A horizontal line is drawn by the document, not a picture of its own: alone in the selection
+// it still makes a document clip, which keeps it as a line.
+TEST_F(ClipLibrarySaveTest, ASelectedHorizontalLineBecomesADocumentClip) {
+  TDoc& doc = DocWithPictures("A#B\n", {Png(0xFF000000)});
+  doc.Selection().SetRange(0, 1, 0, 2);
+  std::vector<IObjectCharacter*> selected;
+  GetSelectedObjects(doc, &selected, nullptr, SelectedObjects::Objects);
+  ASSERT_EQ(selected.size(), 1u);
+  auto* line = dynamic_cast<TDocObject*>(selected.front());
+  ASSERT_NE(line, nullptr);
+  line->FormatParams().SetProp(ShapeProp::HorizRule, 1);
+  ASSERT_TRUE(line->IsHorizontalLine());
+
+  Dialog.Answers = {std::nullopt};
+  EXPECT_EQ(AddToClipLibrary(doc, Dialog, Pictures), 1);
+  EXPECT_EQ(Dialog.Shown.size(), 1u) << "the document clip's dialog";
+  EXPECT_TRUE(Pictures.Shown.empty()) << "no picture clip";
 }
 
 }  // namespace

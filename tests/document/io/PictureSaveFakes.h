@@ -67,6 +67,10 @@ public:
     folder = Templates;
     return !Templates.empty();
   }
+  bool RunPropertiesDialog(TDoc& doc) override {
+    PropertiesShown.push_back(doc.Props().Title);
+    return AcceptProperties;
+  }
 
   // nullopt is Cancel.
   std::deque<std::optional<std::pair<std::filesystem::path, int32_t>>> Answers;
@@ -74,6 +78,9 @@ public:
   std::vector<std::filesystem::path> Recent;
   std::filesystem::path OpenElsewhere;
   std::filesystem::path Templates;
+  // The title each properties dialog opened with; its answer.
+  std::vector<std::u16string> PropertiesShown;
+  bool AcceptProperties = true;
 };
 
 class TLoggingSaveHost final : public IDocSaveHost {

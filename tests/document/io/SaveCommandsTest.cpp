@@ -15,6 +15,7 @@
 #include "document/io/Backups.h"
 #include "document/io/DocWriters.h"
 #include "document/io/TDocLoader.h"
+#include "document/layout/EngineServices.h"
 #include "document/io/SafeCopies.h"
 #include "document/model/DocServices.h"
 #include "document/model/TEditDispatcher.h"
@@ -39,9 +40,19 @@ protected:
   void SetUp() override {
     TCryptTest::SetUp();
     Holder().BackupFolder = Scratch.Path() / "backups";
+    // Titles are taken from sentences of the text.
+    SetWideCharTypes(&CharTypes);
+    SetInternetAddresses(&Addresses);
+    SetCapitalExceptions(&Exceptions);
+    SavedText = DocServices().Text;
+    DocServices().Text = &Sentences;
   }
   void TearDown() override {
     EXPECT_TRUE(Host.Answers.empty()) << "unused dialog answers";
+    DocServices().Text = SavedText;
+    SetCapitalExceptions(nullptr);
+    SetInternetAddresses(nullptr);
+    SetWideCharTypes(nullptr);
     TCryptTest::TearDown();
   }
   TDoc& Untitled(const std::string& text) {
@@ -58,6 +69,11 @@ protected:
     return count;
   }
   TScriptedSaveHost Host;
+  TFakeWideCharTypes CharTypes;
+  TFakeInternetAddresses Addresses;
+  TFakeCapitalExceptions Exceptions;
+  TLayoutDocText Sentences;
+  IDocText* SavedText = nullptr;
 };
 
 TEST_F(SaveCommandsTest, AnUntitledDocumentSavedEncryptedGetsAPasswordAKeyAndItsLock) {
@@ -283,6 +299,67 @@ TEST_F(SaveCommandsTest, ASelectionIsWrittenToAFileOfItsOwnWithoutChangingTheDoc
   ASSERT_TRUE(back);
   EXPECT_EQ(Text(*back).substr(0, 4), "Save");
   EXPECT_EQ(Text(*back).find("Keep"), std::string::npos);
+}
+
+// With the option on, Save offers the properties once per document, Save As each time; Cancel
+// saves nothing. A plain-text file has no properties to offer.
+TEST_F(SaveCommandsTest, ThePropertiesAreOfferedBeforeSavingWhenTheOptionIsOn) {
+  constexpr uint16_t offerProperties = 0x0004;
+  TDoc& doc = Document("First words here. More.\n", Folder / "props.rtf");
+  doc.SetModified(true);
+  doc.SetState(DocState::OfferProperties, true);
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_TRUE(Host.PropertiesShown.empty()) << "the option is off";
+
+  Options().LoadSave.Flags |= offerProperties;
+  Host.AcceptProperties = false;
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 1);
+  ASSERT_EQ(Host.PropertiesShown.size(), 1u);
+  EXPECT_EQ(Host.PropertiesShown[0], u"First words here") << "an empty title is suggested from the text";
+  EXPECT_TRUE(doc.Modified()) << "Cancel saves nothing";
+
+  Host.AcceptProperties = true;
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_EQ(Host.PropertiesShown.size(), 1u) << "Save offers them once per document";
+  EXPECT_FALSE(doc.Modified());
+
+  Host.Answers = {std::make_pair(Folder / "props2.rtf", 0)};
+  EXPECT_EQ(SaveDocAs(doc, {}, true, Host), 0);
+  EXPECT_EQ(Host.PropertiesShown.size(), 2u) << "Save As offers them every time";
+
+  doc.SetFormat(TDocFormat::Text);
+  EXPECT_TRUE(OfferPropertiesBeforeSave(doc, Host, true));
+  EXPECT_EQ(Host.PropertiesShown.size(), 2u) << "not for plain text";
+}
+
+// The file of a selection carries the selection's first sentence as its title; the document's
+// own properties are untouched.
+TEST_F(SaveCommandsTest, ASelectionSavedAsAFileIsTitledByItsFirstSentence) {
+  TNoOtherDocs management;
+  DocServices().Management = &management;
+  struct TRestore {
+    ~TRestore() { DocServices().Management = nullptr; }
+  } restore;
+  Options().LoadSave.Flags |= 0x0004;
+  TDoc& doc = Document("Keep this\nSaved part here. And more.\n", Folder / "titled.rtf");
+  doc.Props().Title = u"The whole";
+  doc.Selection().SetRange(1, 0, 1, 10);
+  const fs::path file = Folder / "titled part.rtf";
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveSelectionAs(doc, Host), 0);
+  ASSERT_EQ(Host.PropertiesShown.size(), 1u);
+  EXPECT_EQ(Host.PropertiesShown[0], u"Saved part here");
+  EXPECT_EQ(doc.Props().Title, u"The whole");
+  std::unique_ptr<TDoc> back = Load(file);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->Props().Title, u"Saved part here");
+
+  Host.AcceptProperties = false;
+  Host.Answers = {std::make_pair(Folder / "not written.rtf", 0)};
+  EXPECT_EQ(SaveSelectionAs(doc, Host), 1);
+  EXPECT_FALSE(fs::exists(Folder / "not written.rtf"));
+  EXPECT_EQ(doc.Props().Title, u"The whole");
 }
 
 TEST_F(SaveCommandsTest, SeveralRangesAreWrittenAsParagraphsOfTheirOwnWithoutATrailingEmptyOne) {
