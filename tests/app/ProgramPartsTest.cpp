@@ -15,6 +15,7 @@
 #include "app/MainWindowFixture.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Fields.h"
+#include "document/io/SaveCommands.h"
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/THighlighting.h"
@@ -99,6 +100,25 @@ TEST_F(ProgramPartsTest, TheDialogServicesGoWithTheDocumentsPart) {
   EXPECT_EQ(FieldDialogServices().DateTimes, nullptr);
   EXPECT_FALSE(TocDialogServices().ListTemplates);
   EXPECT_FALSE(TocDialogServices().ActiveDoc);
+}
+
+// With "Offer document properties on saving" on, the first Save of a loaded document shows the
+// Document Properties dialog; Cancel there stops the save.
+TEST_F(ProgramPartsTest, TheFirstSaveOffersTheDocumentPropertiesWhenTheOptionAsks) {
+  Options().LoadSave.Flags |= 0x0004;
+  TDoc& doc = Open(Document("offered.rtf", "Offered text"));
+  QStringList shown;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&shown] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      shown << dialog->windowTitle();
+      dialog->reject();
+    }
+  });
+  closer.start(20);
+  EXPECT_EQ(SaveDoc(doc, DocDispatcher(), nullptr), 1);
+  EXPECT_EQ(shown, QStringList{QStringLiteral("Document Properties")});
+  EXPECT_FALSE(doc.HasState(DocState::OfferProperties)) << "Save offers them once per document";
 }
 
 // A double-click into a header enters its editing through the program's header/footer host, and

@@ -57,6 +57,9 @@ public:
   virtual void ExecuteCommand(int32_t command) = 0;
   virtual void PlaySoundEvent(int32_t event) = 0;
   virtual bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) = 0;
+  // The Document Properties dialog before a save; false for Cancel. Without windows there is
+  // nothing to offer.
+  virtual bool RunPropertiesDialog(TDoc&) { return true; }
   // Ends the message loop once the events queued so far are handled.
   virtual void PostQuit() = 0;
 
@@ -228,6 +231,7 @@ public:
 
   // ISaveCommandHost
   bool RunSaveDialog(TSaveDialog& dialog) override { return FWindows.RunSaveDialog(dialog); }
+  bool RunPropertiesDialog(TDoc& doc) override { return FWindows.RunPropertiesDialog(doc); }
   bool IsOtherDocOpen(const TDoc& doc, const std::filesystem::path& file) override;
   int32_t DefaultSaveFormat() override;
   void AddRecentDocument(const std::filesystem::path& file) override;

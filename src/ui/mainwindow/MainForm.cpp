@@ -46,6 +46,7 @@
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/dialogs/fields/DocPropertiesDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -492,6 +493,8 @@ void TMainForm::ExecuteCommand(int32_t command) {
 }
 
 void TMainForm::PlaySoundEvent(int32_t event) { SoundEvents().PlayEvent(event); }
+
+bool TMainForm::RunPropertiesDialog(TDoc& doc) { return ExecuteDocPropertiesDialog(doc.Props(), this); }
 
 bool TMainForm::RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) {
   if (FDialogs) return FDialogs->RunSaveDialog(dialog);

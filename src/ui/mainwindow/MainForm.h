@@ -166,6 +166,7 @@ public:
   void ExecuteCommand(int32_t command) override;
   void PlaySoundEvent(int32_t event) override;
   bool RunSaveDialog(ISaveCommandHost::TSaveDialog& dialog) override;
+  bool RunPropertiesDialog(TDoc& doc) override;
   void PostQuit() override;
   bool GetDocPlacement(TDoc& doc, TDocPlacement& placement) override;
   void SetDocPlacement(TDoc& doc, const TDocPlacement& placement) override;
