@@ -51,20 +51,6 @@
 
 namespace tessarin {
 
-namespace {
-// The bars of the layout that are not switched off; while the toolbars are customized every
-// listed one shows, so that the one being edited is there to click.
-uint32_t ShownBandBars(const TToolbarSettings& layout) {
-  uint32_t shown = 0;
-  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
-    const bool disabled = std::find(layout.DisabledToolbars.begin(), layout.DisabledToolbars.end(), toolbar) !=
-                          layout.DisabledToolbars.end();
-    if (!disabled) shown |= 1u << toolbar;
-  }
-  return shown;
-}
-}  // namespace
-
 void TProgramParts::ApplyToolbarChanges() {
   if (!FToolbarManager || !FMainForm) return;
   TToolbarManager& manager = *FToolbarManager;
@@ -80,7 +66,7 @@ void TProgramParts::ApplyToolbarChanges() {
         manager.RebuildBandBar(*FBand, i);
       }
     }
-    FBand->ShownSet = ShownBandBars(layout);
+    FBand->ShownSet = FMainForm->ShownBandRows();
     FMainForm->PlaceCommandBand();
     FitCommandBand(*FBand, layout);
     FBand->RepaintAll();
@@ -358,7 +344,7 @@ void TProgramParts::LoadToolbarImages() {
   };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
-  band->ShownSet = ShownBandBars(layout);
+  band->ShownSet = form.ShownBandRows();
   band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
   form.SetCommandBand(band);
   FBand = band;

@@ -28,7 +28,9 @@
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/toolbars/FloatingToolbar.h"
 #include "ui/controlboard/RevealPage.h"
+#include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/SectionsPage.h"
+#include "ui/controlboard/TControlBoard.h"
 #include "controls/THyperBox.h"
 #include "foundation/TOptions.h"
 #include "controls/TScrollBarEx.h"
@@ -160,6 +162,24 @@ TEST_F(ProgramPartsTest, TheBrowseButtonStaysDownWhileItsPaletteIsOpen) {
   EXPECT_EQ(bar.HeldPart(), SbPart::Button5);
   palette->hide();
   EXPECT_EQ(bar.HeldPart(), SbPart::None);
+}
+
+// Section Properties, as the program runs it from a section break, brings the Control Board out
+// on its Sections page with the caret's section highlighted, also when the board was switched off.
+TEST_F(ProgramPartsTest, SectionPropertiesShowsTheCaretsSectionOnTheControlBoard) {
+  TDoc& doc = Open(Document("sections.rtf", "One\\sect\\sectd Two\\sect\\sectd Three"));
+  doc.UpdateSections();
+  ASSERT_EQ(doc.SectionCount(), 3);
+  Options().View.ControlBoard = false;
+  doc.SetCaretAt(1, 1, CaretFlag::CollapseSelection, 0);  // in the paragraph that ends the second
+  ASSERT_TRUE(CommandManager().IsEnabled(15643)) << CommandManager().GetDisabledReason();
+  CommandManager().Execute(15643);
+  QApplication::processEvents();
+  TControlBoard* board = Form->findChild<TControlBoard*>();
+  ASSERT_NE(board, nullptr);
+  EXPECT_TRUE(board->isVisible());
+  EXPECT_EQ(board->CurrentPage(), BoardPage::Sections);
+  EXPECT_EQ(HighlightedSectionOf(doc), 1);
 }
 
 // The menu of a hyperlink text box runs its items as commands, which reach the box whose menu

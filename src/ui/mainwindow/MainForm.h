@@ -141,6 +141,9 @@ public:
   // The band shows the toolbars switched on, and a context toolbar only while its context applies
   // at the command document's selection; part of every refresh.
   void RefreshBandRows();
+  // The rows the band is to show now (bit i for toolbar i), for the refresh and for a band that
+  // is made or rebuilt, so that no toolbar shows before the refresh takes it away.
+  uint32_t ShownBandRows() const;
 
   // Whether dropped files are accepted: the editing option's first bit as the window is made, or
   // as the options dialog applies it.

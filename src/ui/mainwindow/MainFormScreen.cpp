@@ -71,7 +71,7 @@ TToolbarRowState BandRowState(const TToolbarSettings* layout, int32_t openDocume
   state.ListKind = ListKindAtSelection(*doc);
   state.SideBySide = sideBySide;
   state.SelectionInOneTable = IsSelectionInOneTable(*doc);
-  state.Pictures = GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::Objects) > 0;
+  state.Pictures = !PictureFormatMark(*doc) && GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::Objects) > 0;
   state.HorizontalLines = GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::HorizontalLines) > 0;
   const TFieldsAtSelection& fields = doc->FieldIndex().CollectFieldsAtSelection(AnyFieldType);
   state.TableOfContents = !fields.Tocs.empty();
@@ -88,19 +88,24 @@ TToolbarRowState BandRowState(const TToolbarSettings* layout, int32_t openDocume
 
 }  // namespace
 
-void TMainForm::RefreshBandRows() {
-  auto* band = qobject_cast<TCommandBarBand*>(FBand);
-  if (!band || !OptionsExist()) return;
+uint32_t TMainForm::ShownBandRows() const {
+  if (!OptionsExist()) return 0;
   auto* manager = dynamic_cast<TToolbarManager*>(CommandBarHost());
   const bool dispatcher = HasDocDispatcher();
   const TToolbarRowState state =
       BandRowState(manager ? &manager->CurrentSettings() : nullptr, dispatcher ? DocDispatcher().DocCount() : 0,
                    dispatcher && DocDispatcher().Projects().Project() != nullptr,
                    dispatcher && DocDispatcher().SideBySideOn());
-  const uint32_t rows = ShownToolbarRows(Options().View, state);
+  return ShownToolbarRows(Options().View, state);
+}
+
+void TMainForm::RefreshBandRows() {
+  auto* band = qobject_cast<TCommandBarBand*>(FBand);
+  if (!band || !OptionsExist()) return;
+  const uint32_t rows = ShownBandRows();
   if (rows == band->ShownSet) return;
   // A context toolbar that comes up is brought into view at the band's end.
-  if (ScrollBandToNewRow(band->ShownSet, rows, state.Customizing)) band->FirstShownIndex = ToolbarCount - 1;
+  if (ScrollBandToNewRow(band->ShownSet, rows, ToolbarCustomizing().Customizing)) band->FirstShownIndex = ToolbarCount - 1;
   band->ShownSet = rows;
   if (OnBandResized) OnBandResized();
   else band->ArrangeBars(false);

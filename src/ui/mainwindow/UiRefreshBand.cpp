@@ -1,7 +1,9 @@
 #include "ui/mainwindow/UiRefreshBand.h"
 
 #include <algorithm>
+#include <unordered_set>
 
+#include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 
 namespace tessarin {
@@ -18,6 +20,11 @@ constexpr uint32_t ContextRows() {
   uint32_t rows = 0;
   for (int32_t row = ToolbarRow::FirstContext; row <= ToolbarRow::LastContext; ++row) rows |= Bit(row);
   return rows;
+}
+
+std::unordered_set<int32_t>& PictureFormatMarkedDocs() {
+  static std::unordered_set<int32_t> marked;
+  return marked;
 }
 
 // The band's own reach beyond its edges within which the mouse keeps it out.
@@ -63,6 +70,13 @@ bool ShouldHideToolBand(const TAutoHideState& s) {
 
 bool DocBarHiddenForSingleDocument(const TViewOptions& view, int32_t openDocuments, bool customizing) {
   return (view.Flags & ViewFlag::HideSingleDocBar) != 0 && openDocuments <= 1 && !customizing;
+}
+
+bool PictureFormatMark(const TDoc& doc) { return PictureFormatMarkedDocs().count(doc.SerialNumber()) != 0; }
+
+void SetPictureFormatMark(const TDoc& doc, bool on) {
+  if (on) PictureFormatMarkedDocs().insert(doc.SerialNumber());
+  else PictureFormatMarkedDocs().erase(doc.SerialNumber());
 }
 
 uint32_t ShownToolbarRows(const TViewOptions& view, const TToolbarRowState& s) {

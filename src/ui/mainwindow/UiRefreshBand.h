@@ -10,6 +10,7 @@
 
 namespace tessarin {
 
+class TDoc;
 struct TViewOptions;
 
 // "FS_GUI": what stays in full-screen mode.
@@ -72,7 +73,7 @@ struct TToolbarRowState {
   int32_t ListKind = 0;         // at the selection's paragraph: 0 none, 1 bullet level, 2 numbered
   bool SideBySide = false;
   bool SelectionInOneTable = false;
-  bool Pictures = false;        // selected, and the picture-format mark clear
+  bool Pictures = false;        // selected, and the document's picture-format mark clear
   bool HorizontalLines = false;
   bool TableOfContents = false;
   bool Index = false;
@@ -85,6 +86,12 @@ struct TToolbarRowState {
   bool BackOrForwardEnabled = false;
   uint32_t ClosedRows = 0;      // rows the user closed
 };
+// A document's picture-format mark: while it is set, the pictures in its selection do not bring
+// the Picture toolbar onto the band. Clear for every document until set; documents are told
+// apart by their serial numbers, which are never given twice.
+bool PictureFormatMark(const TDoc& doc);
+void SetPictureFormatMark(const TDoc& doc, bool on);
+
 // Bit i for toolbar row i.
 uint32_t ShownToolbarRows(const TViewOptions& view, const TToolbarRowState& state);
 // A context row (10-29) newly shown brings the band's end into view, except while customizing.

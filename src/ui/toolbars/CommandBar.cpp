@@ -582,13 +582,14 @@ void TCommandBar::WidthLimits(int32_t& least, int32_t& most) const {
     most = s ? s->availableGeometry().width() : std::numeric_limits<int32_t>::max();
     return;
   }
-  // Every bar of the band takes the band's width, so no toolbar switched on may be cut.
-  least = 0;
   const auto* band = qobject_cast<const TCommandBarBand*>(parentWidget());
-  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar) {
-    const bool shown = band ? (band->ShownSet >> toolbar & 1u) != 0 : toolbar == Tag;
-    if (shown) least = std::max(least, Host().ToolbarMinWidth(toolbar));
-  }
+  SideBandWidthLimits(band ? band->ShownSet : 1u << Tag, least, most);
+}
+
+void SideBandWidthLimits(uint32_t shownSet, int32_t& least, int32_t& most) {
+  least = 0;
+  for (int32_t toolbar = 0; toolbar < ToolbarCount; ++toolbar)
+    if ((shownSet >> toolbar & 1u) != 0) least = std::max(least, Host().ToolbarMinWidth(toolbar));
   most = std::max(Host().ToolBandMaxWidth(), least);
 }
 

@@ -144,6 +144,10 @@ private:
   TSizingEdgeDrag FWidthDrag;
 };
 
+// The widths a band at a side may take: at least what every toolbar it shows needs, since all its
+// bars take the band's width, and at most its share of the window.
+void SideBandWidthLimits(uint32_t shownSet, int32_t& least, int32_t& most);
+
 // The item being dragged while toolbars are customized.
 struct TBarDragSource {
   QPointer<TCommandBar> Bar;

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
@@ -249,6 +250,59 @@ void TCommandBarBand::SetPopupMenu(QMenu* menu) {
 }
 
 void TCommandBarBand::contextMenuEvent(QContextMenuEvent* event) { ShowBandMenu(event); }
+
+// The band only gets the mouse where no bar covers it; at a side that is below its last bar.
+bool TCommandBarBand::OnSideEdge(QPoint point) const {
+  ICommandBarHost* host = CommandBarHost();
+  if (!host || !Vertical() || !host->CustomizingToolbars() || host->SelectedToolbar() < 0) return false;
+  const bool nearEdge = host->BandPosition() == BandPosition::Right;
+  return rect().contains(point) && OnSizingEdge(point.x(), width(), nearEdge);
+}
+
+void TCommandBarBand::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && OnSideEdge(event->position().toPoint())) {
+    int32_t least = 0, most = 0;
+    SideBandWidthLimits(ShownSet, least, most);
+    FWidthDrag.Start(*this, CommandBarHost()->BandPosition() == BandPosition::Right,
+                     int32_t(event->globalPosition().x()), least, most);
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
+void TCommandBarBand::mouseMoveEvent(QMouseEvent* event) {
+  if (FWidthDrag.Active()) {
+    FWidthDrag.Move(int32_t(event->globalPosition().x()));
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void TCommandBarBand::mouseReleaseEvent(QMouseEvent* event) {
+  if (FWidthDrag.Active() && event->button() == Qt::LeftButton) {
+    FWidthDrag.Move(int32_t(event->globalPosition().x()));
+    const int32_t size = FWidthDrag.Finish();
+    if (ICommandBarHost* host = CommandBarHost()) host->BarEdgeResized(host->SelectedToolbar(), size);
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+void TCommandBarBand::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (OnSideEdge(event->position().toPoint())) {
+    FWidthDrag.Cancel();
+    CommandBarHost()->BarEdgeReset(CommandBarHost()->SelectedToolbar());
+    return;
+  }
+  QWidget::mouseDoubleClickEvent(event);
+}
+
+bool TCommandBarBand::event(QEvent* event) {
+  // Losing the mouse drops the resize unapplied, as on a bar.
+  if (FWidthDrag.Active() && (event->type() == QEvent::UngrabMouse || event->type() == QEvent::WindowDeactivate))
+    FWidthDrag.Cancel();
+  return QWidget::event(event);
+}
 
 void TCommandBarBand::SetBar(int32_t index, TCommandBar* bar) {
   if (index < 0 || index >= ToolbarCount) return;

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "ui/toolbars/BandArrangement.h"
+#include "ui/toolbars/SizingEdge.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 
 class QMenu;
@@ -151,8 +152,15 @@ public:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  // Below the last bar of a band at a side the band's sizing edge goes on, as beside its bars.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
+  bool OnSideEdge(QPoint point) const;
   struct TBarState {
     QPointer<TCommandBar> Bar;
     QPointer<TExtCommandBarForm> Popup;
@@ -183,6 +191,7 @@ private:
   QPointer<TCommandBarExtHintWindow> FExtHint;
   QPointer<QMenu> FPopupMenu;
   QTimer FTimer;
+  TSizingEdgeDrag FWidthDrag;
 };
 
 // A popup menu is tracked, the colour palette is open, a command-bar combo box holding the focus

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,6 +67,29 @@ protected:
     Current->Selection().SetRange(par, offset, par, offset);
     Current->Caret() = TDocPos{par, offset, 0, 0};
   }
+  // Ties the builder's fields of one note together: its reference in the text, its text and the
+  // mark in front of it; note type 0 a footnote, 1 an endnote.
+  void LinkNote(const std::string& reference, const std::string& text, const std::string& mark, uint8_t noteType) {
+    TField& referenceField = Builder.Field(reference);
+    TField& textField = Builder.Field(text);
+    TField& markField = Builder.Field(mark);
+    referenceField.Class = FieldClass::NoteReference;
+    referenceField.NoteText = &textField;
+    textField.Class = FieldClass::NoteText;
+    textField.NoteRef = &referenceField;
+    textField.NoteType = noteType;
+    markField.Class = FieldClass::NoteMark;
+    markField.NoteRef = &referenceField;
+  }
+  // Where the caret stands: "text <offset>" in the main story, "note <n>:<offset>" in the n-th
+  // paragraph from notesStart, "other note" in the notes of the other kind.
+  std::string CaretPlace(int32_t notesStart, int32_t noteStory) const {
+    const TDocPos& caret = Current->Caret();
+    const int32_t story = Current->StoryOfPar(caret.Par);
+    if (story == Story::Main) return "text " + std::to_string(caret.Offset);
+    if (story != noteStory) return "other note";
+    return "note " + std::to_string(caret.Par - notesStart + 1) + ":" + std::to_string(caret.Offset);
+  }
   TField& Field(const std::string& name, uint8_t type, const std::u16string& instruction) {
     TField& field = Builder.Field(name);
     field.Type = type;
@@ -74,6 +98,15 @@ protected:
     return field;
   }
   std::unique_ptr<TReferenceCommands> Commands() { return std::make_unique<TReferenceCommands>(Hooks); }
+  // Runs the command with the caret at par:offset, where a negative par -n is the n-th note
+  // paragraph from notesStart, and answers where the caret went (CaretPlace).
+  std::string RunNoteCommandFrom(TReferenceCommands& commands, int32_t notesStart, int32_t noteStory, int32_t par,
+                                 int32_t offset, int32_t command) {
+    Place(par < 0 ? notesStart - par - 1 : par, offset);
+    Current->FieldIndex().InvalidateSelectionFields();
+    commands.Execute(command);
+    return CaretPlace(notesStart, noteStory);
+  }
 
   TReferenceCommandHooks Hooks;
   TInternalOptions Internal;
@@ -304,24 +337,10 @@ TEST_F(ReferenceCommandsTest, NoteNavigationMovesBetweenNotesAndTheirReferences)
                                "{<t1}{<m1}{note}{>m1} One{par}{>t1}{<t2}{<m2}{note}{>m2} Two{par}{>t2}"
                                "{<t3}{<m3}{note}{>m3} Three{par}{>t3}",
                                {}, {}});
-  for (const char* k : {"1", "2", "3"}) {
-    TField& reference = Builder.Field(std::string("r") + k);
-    TField& text = Builder.Field(std::string("t") + k);
-    TField& mark = Builder.Field(std::string("m") + k);
-    reference.Class = FieldClass::NoteReference;
-    reference.NoteText = &text;
-    text.Class = FieldClass::NoteText;
-    text.NoteRef = &reference;
-    mark.Class = FieldClass::NoteMark;
-    mark.NoteRef = &reference;
-  }
+  for (const std::string k : {"1", "2", "3"}) LinkNote("r" + k, "t" + k, "m" + k, 0);
   doc.FieldIndex().MarkDirty();
   const int32_t notes = doc.StoryFirstPar(Story::Footnotes);
-  const auto where = [&] {
-    const TDocPos& caret = doc.Caret();
-    return caret.Par >= notes ? "note " + std::to_string(caret.Par - notes + 1) + ":" + std::to_string(caret.Offset)
-                              : "text " + std::to_string(caret.Offset);
-  };
+  const auto where = [&] { return CaretPlace(notes, Story::Footnotes); };
   const struct {
     int32_t par, offset;  // par -1..-3: inside that note, at offset
     int32_t command;
@@ -343,10 +362,8 @@ TEST_F(ReferenceCommandsTest, NoteNavigationMovesBetweenNotesAndTheirReferences)
   auto commands = Commands();
   for (const auto& c : cases) {
     ASSERT_TRUE(commands->Runs(c.command)) << c.command;
-    Place(c.par < 0 ? notes - c.par - 1 : c.par, c.offset);
-    doc.FieldIndex().InvalidateSelectionFields();
-    commands->Execute(c.command);
-    EXPECT_EQ(where(), c.expected) << c.command << " from " << c.par << ":" << c.offset;
+    EXPECT_EQ(RunNoteCommandFrom(*commands, notes, Story::Footnotes, c.par, c.offset, c.command), c.expected)
+        << c.command << " from " << c.par << ":" << c.offset;
     EXPECT_FALSE(HasSelection(doc));
   }
   // Switching goes from the footnote selected in the text to the note, and back.
@@ -363,6 +380,54 @@ TEST_F(ReferenceCommandsTest, NoteNavigationMovesBetweenNotesAndTheirReferences)
   ASSERT_EQ(doc.FieldIndex().CollectFieldsAtSelection(AnyFieldType).Footnotes.size(), 1u);
   commands->Execute(RefCmd::SwitchFootnote);
   EXPECT_EQ(where(), "text 4");
+  EXPECT_FALSE(doc.CanUndo());
+}
+
+// The endnote commands walk the endnotes as the footnote commands walk the footnotes, and leave
+// footnotes alone.
+TEST_F(ReferenceCommandsTest, EndnoteNavigationMovesBetweenEndnotesAndTheirReferences) {
+  // A footnote reference at 0:1, endnote references at 0:4 and 0:7 of "A* B* C* D".
+  TDoc& doc = Make(TStoryTexts{"A{<f1}{note}{>f1} B{<r1}{note}{>r1} C{<r2}{note}{>r2} D\n",
+                               "{<u1}{<n1}{note}{>n1} Foot{par}{>u1}",
+                               "{<t1}{<m1}{note}{>m1} One{par}{>t1}{<t2}{<m2}{note}{>m2} Two{par}{>t2}", {}});
+  LinkNote("f1", "u1", "n1", 0);
+  for (const std::string k : {"1", "2"}) LinkNote("r" + k, "t" + k, "m" + k, 1);
+  doc.FieldIndex().MarkDirty();
+  const int32_t notes = doc.StoryFirstPar(Story::Endnotes);
+  const auto where = [&] { return CaretPlace(notes, Story::Endnotes); };
+  const struct {
+    int32_t par, offset;  // par -1, -2: inside that endnote, at offset
+    int32_t command;
+    const char* expected;
+  } cases[] = {
+      {0, 0, RefCmd::GoToEndnote, "note 1:0"},   // the footnote before is no endnote
+      {0, 4, RefCmd::GoToEndnote, "note 1:0"},
+      {0, 8, RefCmd::GoToEndnote, "note 2:0"},
+      {0, 0, RefCmd::NextEndnote, "text 4"},
+      {0, 5, RefCmd::NextEndnote, "text 7"},
+      {0, 8, RefCmd::PreviousEndnote, "text 7"},
+      {-2, 3, RefCmd::GoToEndnote, "text 7"},    // from the note to its reference
+      {-2, 3, RefCmd::PreviousEndnote, "note 1:0"},
+      {-1, 3, RefCmd::NextEndnote, "note 2:0"},
+  };
+  auto commands = Commands();
+  for (const auto& c : cases) {
+    ASSERT_TRUE(commands->Runs(c.command)) << c.command;
+    EXPECT_EQ(RunNoteCommandFrom(*commands, notes, Story::Endnotes, c.par, c.offset, c.command), c.expected)
+        << c.command << " from " << c.par << ":" << c.offset;
+  }
+  // Switching goes from the endnote reference selected in the text to the note, and back.
+  doc.Selection().SetRange(0, 7, 0, 8);
+  doc.Caret() = TDocPos{0, 8, 0, 0};
+  doc.FieldIndex().InvalidateSelectionFields();
+  ASSERT_EQ(doc.FieldIndex().CollectFieldsAtSelection(AnyFieldType).Endnotes.size(), 1u);
+  commands->Execute(RefCmd::SwitchEndnote);
+  EXPECT_EQ(where(), "note 2:0");
+  doc.Selection().SetRange(notes + 1, 1, notes + 1, 3);
+  doc.Caret() = TDocPos{notes + 1, 3, 0, 0};
+  doc.FieldIndex().InvalidateSelectionFields();
+  commands->Execute(RefCmd::SwitchEndnote);
+  EXPECT_EQ(where(), "text 7");
   EXPECT_FALSE(doc.CanUndo());
 }
 

@@ -18,6 +18,8 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TUndoList.h"
 #include "foundation/TOptions.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 
@@ -182,6 +184,43 @@ TEST_F(DocDropWindowTest, TheDraggedSelectionIsRenderedAsRichTextTextAndHtml) {
   EXPECT_TRUE(data->hasFormat("text/rtf"));
   EXPECT_TRUE(data->data("text/rtf").contains("beta"));
   EXPECT_TRUE(data->hasFormat("text/html"));
+}
+
+// A clip dragged from the clip library of this running program goes through the window's own
+// drop: the drop caret places the caret, and the Insert Clip command runs on this document there.
+TEST_F(DocDropWindowTest, ADroppedClipIsInsertedByTheInsertClipCommandAtTheDropCaret) {
+  struct TClipCommandProbe final : ICommandHandlers, ICommandEnabling {
+    std::vector<int32_t> Ran;
+    TDoc* CommandDoc = nullptr;
+    TDocPos Caret;
+    void Execute(TCommandBlock, int32_t id) override {
+      Ran.push_back(id);
+      CommandDoc = CommandManager().GetCommandDoc();
+      if (CommandDoc) Caret = CommandDoc->Caret();
+    }
+    void ExecuteWithParam(TCommandBlock, int32_t, const std::any&) override {}
+    bool IsEnabled(int32_t) override { return true; }
+    std::string DisabledReason() override { return {}; }
+  } probe;
+  // The command layer, as the program has it, with the probe as its only handler.
+  ASSERT_FALSE(CommandManagerExists());
+  TCommandManagerServices services;
+  services.Handlers = &probe;
+  services.Enabling = &probe;
+  CreateCommandManager(services);
+  TDocForm& form = Open("Alpha beta.\\par Gamma delta.\\par");
+  TDocDropTarget target(form);
+  QMimeData clip;
+  clip.setData(QString::fromStdString(OwnClipLibraryMime()), "Greeting.rtf");
+  const TPoint point = At(*FDoc, 1, 6);
+  EXPECT_NE(target.Enter(clip, point, MouseKey::LButton, CopyOrMove), DropEffect::None);
+  target.Over(point, MouseKey::LButton);
+  target.DropData(clip, 0);
+  FreeCommandManager();
+  EXPECT_EQ(probe.Ran, std::vector<int32_t>{5200});
+  EXPECT_EQ(probe.CommandDoc, FDoc.get());
+  EXPECT_EQ(probe.Caret.Par, 1);
+  EXPECT_EQ(probe.Caret.Offset, 6);
 }
 
 TEST_F(DocDropWindowTest, AMoveBetweenDocumentsIsLinkedAndNamedDragAndDrop) {

@@ -103,6 +103,22 @@ protected:
     FRtf = rtf;
     return ShowRtfDocument(FDoc, FRtf);
   }
+  // Sixty lines of text, one paragraph each, for the Spotlight to centre.
+  TDocForm& OpenSpotlightLines() {
+    std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
+    for (int32_t line = 0; line < 60; ++line) rtf += "Line " + std::to_string(line) + " of the text around the Spotlight.\\par ";
+    return OpenRtf(rtf + "}");
+  }
+  // How far the middle of the caret's line stands from the middle of the text area, taken from
+  // the document's caret: the window's caret follows a scroll only while the window has the
+  // focus, which a test window does not get.
+  int32_t CaretLineOffCentre(TDocForm& form) {
+    FDoc->CalcCaretPos();
+    const TRect area = form.GetTextAreaRect();
+    const TCaretRecord& caret = FDoc->CaretRecord();
+    const int32_t middle = caret.Pos.Y - FDoc->View().ScrollOrigin().Y + area.Top + caret.Height / 2;
+    return std::abs(middle - (area.Top + area.Bottom) / 2);
+  }
 
   std::string FRtf;
   std::filesystem::path FCopy;
@@ -261,25 +277,15 @@ TEST_F(TDocFormTest, AResizeRefreshesTheFieldIndexInEveryView) {
 // With the Spotlight kept in the middle, the paint after a resize scrolls the caret's band back
 // to the middle of the new height, in every view; a scroll alone leaves the band where it is.
 TEST_F(TDocFormTest, AResizeBringsACentredSpotlightBackToTheMiddle) {
-  // Sixty lines of text: the caret's line halfway down has room above and below it to scroll to
-  // the middle of the window in every view.
-  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 ";
-  for (int32_t line = 0; line < 60; ++line) rtf += "Line " + std::to_string(line) + " of the text around the Spotlight.\\par ";
-  TDocForm& form = OpenRtf(rtf + "}");
+  // The caret's line halfway down has room above and below it to scroll to the middle of the
+  // window in every view.
+  TDocForm& form = OpenSpotlightLines();
   uint16_t& setting = Options().View.Spotlight;
   const uint16_t kept = setting;
   setting = uint16_t(SpotlightSetting::CentreVertically | 0x04);  // dims the rest at level 2
   FDoc->View().SetSpotlight(true);
   FDoc->SetCaretAt(30, 1, CaretFlag::CollapseSelection, 0);
-  // Where the caret's line stands from the document's own caret: the window's caret follows a
-  // scroll only while the window has the focus, which a test window does not get.
-  const auto offCentre = [this, &form] {
-    FDoc->CalcCaretPos();
-    const TRect area = form.GetTextAreaRect();
-    const TCaretRecord& caret = FDoc->CaretRecord();
-    const int32_t middle = caret.Pos.Y - FDoc->View().ScrollOrigin().Y + area.Top + caret.Height / 2;
-    return std::abs(middle - (area.Top + area.Bottom) / 2);
-  };
+  const auto offCentre = [this, &form] { return CaretLineOffCentre(form); };
   int32_t grow = 0;
   for (const uint8_t mode : {ViewModes::PrintLayout, ViewModes::Draft, ViewModes::DraftWrapped}) {
     FDoc->View().InitViewMode(mode);
@@ -297,6 +303,35 @@ TEST_F(TDocFormTest, AResizeBringsACentredSpotlightBackToTheMiddle) {
   }
   setting = kept;
   FDoc->View().SetSpotlight(false);
+  FDoc->View().InitViewMode(ViewModes::PrintLayout);
+}
+
+// Spotlight kept in the middle gives the view half a screen of room above the first line and
+// below the last, so that either can stand in the middle of the window too, in every view.
+TEST_F(TDocFormTest, ACentredSpotlightBringsTheFirstAndTheLastLineToTheMiddle) {
+  TDocForm& form = OpenSpotlightLines();
+  uint16_t& setting = Options().View.Spotlight;
+  const uint16_t kept = setting;
+  setting = uint16_t(SpotlightSetting::CentreVertically | 0x04);
+  // As the Spotlight command does: the pages are arranged again for the room it needs.
+  FDoc->View().SetSpotlight(true);
+  FDoc->ArrangePages();
+  for (const uint8_t mode : {ViewModes::PrintLayout, ViewModes::Draft, ViewModes::DraftWrapped}) {
+    FDoc->View().InitViewMode(mode);
+    for (const int32_t line : {0, 59}) {
+      FDoc->SetCaretAt(line, 1, CaretFlag::CollapseSelection, 0);
+      FDoc->View().InvalidateSpotlight(FDoc->ViewHost());
+      form.repaint();
+      QApplication::processEvents();
+      EXPECT_LT(CaretLineOffCentre(form), 20) << "view mode " << int(mode) << ", line " << line;
+    }
+  }
+  // Without the Spotlight the room goes again: the first line is at the top of the view.
+  FDoc->View().SetSpotlight(false);
+  FDoc->View().InitViewMode(ViewModes::Draft);
+  FDoc->ArrangePages();
+  EXPECT_LT(FDoc->Page(0).PixelTop, 30);
+  setting = kept;
   FDoc->View().InitViewMode(ViewModes::PrintLayout);
 }
 

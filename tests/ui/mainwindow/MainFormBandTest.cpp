@@ -17,6 +17,7 @@
 #include "support/TestPaths.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/mainwindow/UiRefreshBand.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/BandPosition.h"
 #include "ui/toolbars/CommandBar.h"
@@ -30,6 +31,19 @@ namespace {
 
 QRect InWindow(const QWidget& widget, const QWidget& window) {
   return QRect(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+}
+
+// One red pixel as PNG, for a picture that the document scales up.
+constexpr const char* RedPixelPngHex =
+    "89504e470d0a1a0a0000000d494844520000000100000001010300000025db56ca00000003504c5445ff000019e209370000000a4944"
+    "415408d76360000000020001e221bc330000000049454e44ae426082";
+
+// The context toolbars (10-27) the band shows or has standing on it.
+std::string ContextBarsOnBand(const TCommandBarBand& band) {
+  std::string shown;
+  for (int32_t i = 10; i <= 27; ++i)
+    if ((band.ShownSet >> i & 1u) != 0 || (band.Bar(i) && band.Bar(i)->isVisibleTo(&band))) shown += std::to_string(i) + " ";
+  return shown;
 }
 
 class MainFormBandTest : public test::TMainWindowTest {
@@ -153,12 +167,7 @@ TEST_F(MainFormBandTest, AContextToolbarShowsOnlyWhileItsContextApplies) {
   TCommandBarBand& band = StartBand();
   TDoc& doc = Open(Document("table.rtf", "Before\\par\\trowd\\cellx3000\\cellx6000\\intbl A\\cell B\\cell\\row\\pard After"));
   ASSERT_GT(doc.ParCount(), 2);
-  const auto contextBarsShown = [&band] {
-    std::string shown;
-    for (int32_t i = 10; i <= 27; ++i)
-      if ((band.ShownSet >> i & 1u) != 0 || (band.Bar(i) && band.Bar(i)->isVisible())) shown += std::to_string(i) + " ";
-    return shown;
-  };
+  const auto contextBarsShown = [&band] { return ContextBarsOnBand(band); };
   for (const int32_t dock : {BandPosition::Top, BandPosition::Left, BandPosition::Right}) {
     CommandManager().Execute(6075 + dock);
     doc.SetCaretAt(0, 0, CaretFlag::CollapseSelection, 0);
@@ -172,6 +181,52 @@ TEST_F(MainFormBandTest, AContextToolbarShowsOnlyWhileItsContextApplies) {
     EXPECT_EQ(contextBarsShown(), std::to_string(TableToolbar) + " ") << "dock " << dock << ": in the table";
     EXPECT_TRUE(band.Bar(TableToolbar)->isVisible()) << "dock " << dock << ": brought into view";
   }
+}
+
+// The Picture toolbar stands on the band while the selection holds a picture, unless the
+// document's picture-format mark is set; the caret beside the picture is no such context.
+TEST_F(MainFormBandTest, ThePictureToolbarShowsWhileAPictureIsSelectedAndTheMarkIsClear) {
+  constexpr int32_t PictureToolbar = 20;
+  TCommandBarBand& band = StartBand();
+  TDoc& doc = Open(Document("picture.rtf", std::string("Before {\\pict\\pngblip\\picw1\\pich1\\picwgoal600\\pichgoal600 ") +
+                                               RedPixelPngHex + "} after"));
+  const struct {
+    const char* name;
+    int32_t from, to;
+    bool mark;
+    std::string shown;
+  } cases[] = {
+      {"the picture selected", 7, 8, false, "20 "},
+      {"the picture inside a wider selection", 2, 11, false, "20 "},
+      {"the caret just before the picture", 7, 7, false, ""},
+      {"text selected beside it", 0, 6, false, ""},
+      {"the picture selected with the mark set", 7, 8, true, ""},
+  };
+  for (const auto& c : cases) {
+    SetPictureFormatMark(doc, c.mark);
+    doc.SetCaretAt(0, c.from, CaretFlag::CollapseSelection, 0);
+    if (c.to != c.from) doc.Selection().SetRange(0, c.from, 0, c.to);
+    RefreshUiNow();
+    QApplication::processEvents();
+    EXPECT_EQ(ContextBarsOnBand(band), c.shown) << c.name;
+    EXPECT_EQ(band.Bar(PictureToolbar)->isVisible(), !c.shown.empty()) << c.name;
+  }
+  SetPictureFormatMark(doc, false);
+}
+
+// A band that is made, or rebuilt after a toolbar change, gives each bar its final visibility at
+// once: no context toolbar stands on it until the refresh takes it away again.
+TEST_F(MainFormBandTest, NoContextToolbarStandsOnANewOrRebuiltBandOutsideItsContext) {
+  Parts->LoadToolbarImages();
+  auto* band = qobject_cast<TCommandBarBand*>(Form->CommandBand());
+  ASSERT_NE(band, nullptr);
+  EXPECT_EQ(ContextBarsOnBand(*band), "") << "as made";
+  EXPECT_TRUE((band->ShownSet & 1u) != 0) << "the File toolbar is switched on";
+  CommandManager().Execute(6075);  // the band stays at the top, its bars are made again
+  EXPECT_EQ(ContextBarsOnBand(*band), "") << "rebuilt";
+  Form->show();
+  QApplication::processEvents();
+  EXPECT_EQ(ContextBarsOnBand(*band), "") << "shown";
 }
 
 }  // namespace

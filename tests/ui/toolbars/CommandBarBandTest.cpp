@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 
 #include "controls/TRichViewer.h"
 #include "foundation/GuiMetrics.h"
@@ -14,6 +15,7 @@
 #include "ui/toolbars/BarButton.h"
 #include "ui/toolbars/BarCombo.h"
 #include "ui/toolbars/BarFakes.h"
+#include "ui/toolbars/BandPosition.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
 
@@ -299,6 +301,67 @@ TEST_F(CommandBarBandTest, ActivatingTheZoomBoxInsideThePopupDropsItsListDown) {
   QApplication::processEvents();
   EXPECT_EQ(drops, 1);
   zoom->hidePopup();
+}
+
+void SendBandMouse(QWidget& widget, QEvent::Type type, QPoint point, Qt::MouseButton button, Qt::MouseButtons buttons) {
+  QMouseEvent event(type, QPointF(point), widget.mapToGlobal(QPointF(point)), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(&widget, &event);
+}
+
+std::string BandEdgeCalls(const test::TFakeBarHost& host) {
+  std::string text;
+  for (const auto& call : host.Edges) text += call.What + " " + std::to_string(call.Toolbar) + " " + std::to_string(call.Size) + ";";
+  return text;
+}
+
+// At a side the band's sizing edge runs on below its last bar, where the band itself takes the
+// mouse: a drag there sizes the band for the toolbar being customized, as beside a bar.
+TEST_F(CommandBarBandTest, BelowTheLastSideBarTheBandsEdgeSizesItAsBesideABar) {
+  Host.MinWidth = 60;
+  const struct {
+    const char* name;
+    int32_t position;
+    bool customizing;
+    int32_t selected;
+    QPoint press;
+    int32_t moveBy;
+    const char* expected;
+  } cases[] = {
+      {"docked left, the right edge", BandPosition::Left, true, 4, {198, 250}, 50, "bar 4 250;"},
+      {"docked left, at most its share", BandPosition::Left, true, 4, {199, 250}, 500, "bar 4 400;"},
+      {"docked right, the left edge", BandPosition::Right, true, 4, {1, 250}, -30, "bar 4 230;"},
+      {"docked left, the left edge is not it", BandPosition::Left, true, 4, {1, 250}, -30, ""},
+      {"inside the band", BandPosition::Left, true, 4, {100, 250}, 50, ""},
+      {"no toolbar being customized", BandPosition::Left, true, -1, {198, 250}, 50, ""},
+      {"not customizing", BandPosition::Left, false, 4, {198, 250}, 50, ""},
+      {"a band at the top has no such edge", BandPosition::Top, true, 4, {198, 250}, 50, ""},
+  };
+  AddBar(4, 2, 200);
+  Window.show();
+  for (const auto& c : cases) {
+    Host.Edges.clear();
+    Host.Position = c.position;
+    Host.Customizing = c.customizing;
+    Host.Selected = c.selected;
+    Band->setGeometry(0, 0, 200, 300);
+    Band->ArrangeBars(false);
+    if (c.position != BandPosition::Top) {
+      ASSERT_LT(Band->Bar(4)->geometry().bottom(), c.press.y()) << c.name << ": the press is below the bar";
+    }
+    const QPoint to = c.press + QPoint(c.moveBy, 0);
+    SendBandMouse(*Band, QEvent::MouseButtonPress, c.press, Qt::LeftButton, Qt::LeftButton);
+    SendBandMouse(*Band, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    SendBandMouse(*Band, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(BandEdgeCalls(Host), c.expected) << c.name;
+  }
+  // A double click there gives the band its built-in width back.
+  Host.Edges.clear();
+  Host.Position = BandPosition::Left;
+  Host.Customizing = true;
+  Host.Selected = 4;
+  Band->ArrangeBars(false);
+  SendBandMouse(*Band, QEvent::MouseButtonDblClick, {199, 250}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_EQ(BandEdgeCalls(Host), "bar reset 4 0;");
 }
 
 }  // namespace
