@@ -19,10 +19,7 @@ void TFindCommands::Execute(int32_t id) {
   switch (id) {
     case FindCmd::Find: FHooks.ShowWindow(0); break;
     case FindCmd::Replace: FHooks.ShowWindow(1); break;
-    case FindCmd::FindNext: FHooks.RunSearch(0); break;
-    case FindCmd::ReplaceNext: FHooks.RunSearch(1); break;
-    case FindCmd::RepeatLast: FHooks.RunSearch(2); break;
-    default: FHooks.RunSearch(3); break;
+    default: FHooks.RunSearch(id - FindCmd::FindNext); break;
   }
 }
 

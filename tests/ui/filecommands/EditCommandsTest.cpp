@@ -768,7 +768,11 @@ TEST_F(EditCommandsTest, SaveSelectionAsWritesOnlyTheSelectionToAFileOfItsOwn) {
   ASSERT_EQ(dialog.Shown.size(), 2u);
   EXPECT_EQ(dialog.Shown[1].Title, u"Save Selection As");
   std::ifstream in(file, std::ios::binary);
-  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The file is titled by the sentence the selection starts in; the text holds the selection alone.
+  const size_t title = written.find("{\\title Alpha beta}");
+  ASSERT_NE(title, std::string::npos) << written;
+  written.erase(title, std::string_view("{\\title Alpha beta}").size());
   EXPECT_NE(written.find("beta"), std::string::npos) << written;
   EXPECT_EQ(written.find("Alpha"), std::string::npos) << written;
   EXPECT_EQ(written.find("Gamma"), std::string::npos) << written;

@@ -515,11 +515,11 @@ TEST(FindCommandsTest, OpenOrRunTheWindowAndPassOtherCommandsOn) {
   TFindCommands commands({[&](int32_t tab) { calls.push_back("show " + std::to_string(tab)); },
                           [&](int32_t kind) { calls.push_back("run " + std::to_string(kind)); },
                           [&] { calls.push_back("go to"); }, &others});
-  for (int32_t id : {3640, 3641, 3645, 3646, 3647, 3648, 4500, 3200}) commands.Execute(id);
-  EXPECT_EQ(calls, (std::vector<std::string>{"show 0", "show 1", "run 0", "run 1", "run 2", "run 3", "go to"}));
+  for (int32_t id : {3640, 3641, 3645, 3646, 3647, 3648, 3649, 4500, 3200}) commands.Execute(id);
+  EXPECT_EQ(calls, (std::vector<std::string>{"show 0", "show 1", "run 0", "run 1", "run 2", "run 3", "run 4", "go to"}));
   EXPECT_EQ(others.Ids, std::vector<int32_t>{3200});
   // Enabling asks the same way: the own commands run, the rest as the next executor says.
-  for (int32_t id : {3640, 3648, 4500, 3200}) EXPECT_TRUE(commands.Runs(id)) << id;
+  for (int32_t id : {3640, 3648, 3649, 4500, 3200}) EXPECT_TRUE(commands.Runs(id)) << id;
   EXPECT_FALSE(commands.Runs(3201));
   TFindCommands alone({{}, {}, {}, nullptr});
   for (int32_t id : {3640, 4500, 3200}) EXPECT_FALSE(alone.Runs(id)) << id;
