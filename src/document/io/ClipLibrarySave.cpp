@@ -28,7 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int32_t SavingDocumentSound = 2060;
 constexpr size_t MaxClipTitle = 50;
 constexpr const char16_t* ClipDialogTitle = u"Add To Clip Library";
 

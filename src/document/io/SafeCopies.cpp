@@ -8,10 +8,13 @@
 #include "foundation/Errors.h"
 #include "foundation/TempFiles.h"
 #include "platform/IFileAccess.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin {
 
 namespace {
+
+constexpr int32_t SafeguardSound = 2065;  // "Safeguard of a document"
 
 IFileAccess& Files() { return DocSaveServices().Files ? *DocSaveServices().Files : SystemFileAccess(); }
 
@@ -88,6 +91,7 @@ bool TSafeCopy::Save(TDoc& doc) {
   if (result == 0) {
     FExists = true;
     doc.SavePoints().SafeCopy = doc.UndoIndex();
+    SoundEvents().PlayEvent(SafeguardSound);
     // The lock held the old copy, which the replacement moved aside: it is taken on the new one.
     Lock();
     return true;

@@ -26,6 +26,7 @@
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
+#include "platform/ISoundEvents.h"
 #include "platform/ISystemFolders.h"
 #include "platform/IFileAccess.h"
 
@@ -488,6 +489,7 @@ uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
   if (!OfferPropertiesBeforeSave(doc, host, true)) return 1;
   if (!WriteSelection(doc, dialog.FileName, dialog.Format)) return 2;
   SelectionSaveFormat() = dialog.Format;
+  SoundEvents().PlayEvent(SavingDocumentSound);
   return 0;
 }
 

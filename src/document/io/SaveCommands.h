@@ -47,6 +47,9 @@ public:
 // the text. False when the user cancelled it; true otherwise, also when nothing was offered.
 bool OfferPropertiesBeforeSave(TDoc& doc, ISaveCommandHost& host, bool force);
 
+// The sound of a document saved by Save Selection As or into the clip library.
+constexpr int32_t SavingDocumentSound = 2060;
+
 // The document flag set once the question about formatting lost in a format was answered Yes
 // for the whole document: it is not asked again.
 constexpr uint8_t FormatLossConfirmedState = 227;

@@ -6,6 +6,7 @@
 
 #include "crypt/CryptTestSupport.h"
 #include "document/io/crypt/EncryptedFormat.h"
+#include "platform/ISoundEvents.h"
 
 namespace tessarin::test {
 namespace {
@@ -14,7 +15,19 @@ namespace fs = std::filesystem;
 
 class SafeCopiesTest : public TCryptTest {};
 
+// Each safe copy written sounds; one not written does not.
+struct TSafeCopySounds final : ISoundEvents {
+  TSafeCopySounds() { SetSoundEvents(this); }
+  TSafeCopySounds(const TSafeCopySounds&) = delete;
+  TSafeCopySounds& operator=(const TSafeCopySounds&) = delete;
+  ~TSafeCopySounds() override { SetSoundEvents(nullptr); }
+  void PlayEvent(int32_t event) override { Events.push_back(event); }
+  void PlayMessageSound(uint32_t) override {}
+  std::vector<int32_t> Events;
+};
+
 TEST_F(SafeCopiesTest, MadeWhileModifiedRefreshedOnlyWhenChangedAndDeletedAfterTheSave) {
+  TSafeCopySounds sounds;
   const fs::path file = Folder / "letter.rtf";
   TDoc& doc = Document("Dear reader\n", file);
   TSafeCopy copy;
@@ -30,6 +43,7 @@ TEST_F(SafeCopiesTest, MadeWhileModifiedRefreshedOnlyWhenChangedAndDeletedAfterT
   EXPECT_EQ(first.substr(0, 5), "{\\rtf");
   EXPECT_NE(first.find("Dear reader"), std::string::npos);
   EXPECT_FALSE(copy.Save(doc)) << "unchanged since the last safe copy";
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{2065});
 
   const fs::path name = copy.FileName();
   copy.Discard(doc);
@@ -38,6 +52,7 @@ TEST_F(SafeCopiesTest, MadeWhileModifiedRefreshedOnlyWhenChangedAndDeletedAfterT
 }
 
 TEST_F(SafeCopiesTest, AFailedRefreshKeepsTheLastGoodCopy) {
+  TSafeCopySounds sounds;
   TDoc& doc = Document("Version one\n", Folder / "a.rtf");
   TSafeCopy copy;
   ASSERT_TRUE(copy.Save(doc));
@@ -48,6 +63,7 @@ TEST_F(SafeCopiesTest, AFailedRefreshKeepsTheLastGoodCopy) {
   EXPECT_FALSE(copy.Save(doc));
   EXPECT_TRUE(copy.Exists());
   EXPECT_EQ(ReadText(copy.FileName()), good);
+  EXPECT_EQ(sounds.Events.size(), 1u) << "the failed refresh wrote nothing";
   Files.DiskSpace = -1;
   EXPECT_TRUE(copy.Save(doc));
 }

@@ -25,6 +25,7 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/TempFiles.h"
+#include "platform/ISoundEvents.h"
 #include "tools/clipboard/VizariVeva.h"
 
 namespace tessarin::test {
@@ -334,12 +335,21 @@ TEST_F(SaveCommandsTest, ThePropertiesAreOfferedBeforeSavingWhenTheOptionIsOn) {
 }
 
 // The file of a selection carries the selection's first sentence as its title; the document's
-// own properties are untouched.
+// own properties are untouched. A written selection sounds as a saved document does.
 TEST_F(SaveCommandsTest, ASelectionSavedAsAFileIsTitledByItsFirstSentence) {
   TNoOtherDocs management;
   DocServices().Management = &management;
+  struct TSelectionSounds final : ISoundEvents {
+    void PlayEvent(int32_t event) override { Events.push_back(event); }
+    void PlayMessageSound(uint32_t) override {}
+    std::vector<int32_t> Events;
+  } sounds;
+  SetSoundEvents(&sounds);
   struct TRestore {
-    ~TRestore() { DocServices().Management = nullptr; }
+    ~TRestore() {
+      DocServices().Management = nullptr;
+      SetSoundEvents(nullptr);
+    }
   } restore;
   Options().LoadSave.Flags |= 0x0004;
   TDoc& doc = Document("Keep this\nSaved part here. And more.\n", Folder / "titled.rtf");
@@ -354,12 +364,14 @@ TEST_F(SaveCommandsTest, ASelectionSavedAsAFileIsTitledByItsFirstSentence) {
   std::unique_ptr<TDoc> back = Load(file);
   ASSERT_TRUE(back);
   EXPECT_EQ(back->Props().Title, u"Saved part here");
+  EXPECT_EQ(sounds.Events, std::vector<int32_t>{SavingDocumentSound});
 
   Host.AcceptProperties = false;
   Host.Answers = {std::make_pair(Folder / "not written.rtf", 0)};
   EXPECT_EQ(SaveSelectionAs(doc, Host), 1);
   EXPECT_FALSE(fs::exists(Folder / "not written.rtf"));
   EXPECT_EQ(doc.Props().Title, u"The whole");
+  EXPECT_EQ(sounds.Events.size(), 1u) << "nothing written, no sound";
 }
 
 TEST_F(SaveCommandsTest, SeveralRangesAreWrittenAsParagraphsOfTheirOwnWithoutATrailingEmptyOne) {
