@@ -12,6 +12,8 @@
 #include "document/model/TTableRow.h"
 #include "foundation/CodePages.h"
 #include "foundation/LangTags.h"
+#include "foundation/TFontManager.h"
+#include "platform/IFontSystem.h"
 
 namespace tessarin {
 
@@ -443,6 +445,18 @@ bool TypographicToSpecial(TLoadContext& context, uint8_t ch) {
   AppendTag(par.Content(), TagKinds::SpecialChar, code);
   par.Plain().AppendByte(code);
   return true;
+}
+
+int32_t TCodePageFontCache::FontFor(int32_t font, int32_t codePage) {
+  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return -1;
+  if (font == FFont && codePage == FCodePage) return FEntry;
+  int32_t entry = -1;
+  if (FontManager().Font(font).Charset != CharsetSymbol)
+    entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
+  FFont = font;
+  FCodePage = codePage;
+  FEntry = entry;
+  return entry;
 }
 
 }  // namespace tessarin

@@ -82,4 +82,19 @@ int32_t CurrentFontCodePage(int32_t charset);
 // the current paragraph; false for any other character.
 bool TypographicToSpecial(TLoadContext& context, uint8_t ch);
 
+// The font that shows text of a code page in place of the font in force, remembered for the last
+// pair asked: consecutive runs nearly always ask the same. The font list only grows while a
+// document is read, so an answer once given stays right for that document.
+class TCodePageFontCache {
+public:
+  // The font list's entry, or -1 when the font shows the text itself (a symbol face, whose bytes
+  // show as they are) or when there is no font list or no such font.
+  int32_t FontFor(int32_t font, int32_t codePage);
+
+private:
+  int32_t FFont = -1;
+  int32_t FCodePage = 0;
+  int32_t FEntry = -1;
+};
+
 }  // namespace tessarin

@@ -466,7 +466,7 @@ void TDocxReader::ReadText(std::u16string_view text) {
         }
       } else {
         const int32_t font = FEmitted[CharValue::Font];
-        const int32_t entry = FontForCodePage(font, codePage);
+        const int32_t entry = FPageFonts.FontFor(font, codePage);
         if (entry >= 0 && entry != font) {
           FRun[CharValue::Font] = entry;
           EmitRunFormat();
@@ -499,19 +499,6 @@ void TDocxReader::ReadText(std::u16string_view text) {
   }
   flush();
   CloseNoteMark();
-}
-
-int32_t TDocxReader::FontForCodePage(int32_t font, int32_t codePage) {
-  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return -1;
-  if (font == FPageFontFor && codePage == FPageFontCodePage) return FPageFont;
-  int32_t entry = -1;
-  // Symbol faces show their bytes as they are, whatever the page.
-  if (FontManager().Font(font).Charset != CharsetSymbol)
-    entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
-  FPageFontFor = font;
-  FPageFontCodePage = codePage;
-  FPageFont = entry;
-  return entry;
 }
 
 void TDocxReader::ReadSymbol(const TXML& sym) {

@@ -13,6 +13,7 @@
 
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
+#include "document/io/ReaderServices.h"
 #include "foundation/CodePages.h"
 #include "foundation/FormatRecords.h"
 #include "document/model/TPar.h"
@@ -238,13 +239,8 @@ public:
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
-  // The font that shows text of a code page in place of the font in force, for the last pair
-  // asked: consecutive runs nearly always ask the same. The font list only grows while a
-  // document is read, so an answer once given stays right.
-  int32_t FPageFontFor = -1;
-  int32_t FPageFontCodePage = 0;
-  int32_t FPageFont = -1;
-  int32_t FontForCodePage(int32_t font, int32_t codePage);
+  // The font that shows text of a code page in place of the font in force.
+  TCodePageFontCache FPageFonts;
   bool FInParagraph = false;
   bool FInHeaderFooter = false;
   bool FInTocField = false;

@@ -39,7 +39,6 @@ constexpr uint8_t TextBoxReadState = 60;
 
 bool IsSet(int32_t value) { return value != UndefValue; }
 
-
 uint8_t LastPlainCode(const TPar& par) { return par.Length() > 0 ? par.Plain().Data()[par.Length() - 1] : 0; }
 
 void AppendParEnd(TPar& par) {
@@ -197,19 +196,6 @@ void TOdtReader::EmitCharFormat() {
   }
 }
 
-int32_t TOdtReader::FontForCodePage(int32_t font, int32_t codePage) {
-  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return -1;
-  if (font == FPageFontFor && codePage == FPageFontCodePage) return FPageFont;
-  int32_t entry = -1;
-  // Symbol faces show their bytes as they are, whatever the page.
-  if (FontManager().Font(font).Charset != CharsetSymbol)
-    entry = FontManager().GetFontIndexForCharset(FontManager().Font(font).FaceId, CodePageToCharset(codePage));
-  FPageFontFor = font;
-  FPageFontCodePage = codePage;
-  FPageFont = entry;
-  return entry;
-}
-
 void TOdtReader::AppendText(std::u16string_view text) {
   Spend(int64_t(text.size()) / 8 + 1);
   // Kept from call to call: a long document has thousands of runs of text.
@@ -236,7 +222,7 @@ void TOdtReader::AppendText(std::u16string_view text) {
         }
       } else {
         const int32_t font = FEmitted[CharValue::Font];
-        const int32_t entry = FontForCodePage(font, codePage);
+        const int32_t entry = FPageFonts.FontFor(font, codePage);
         const bool switched = entry >= 0 && entry != font;
         if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, entry);
         AppendBytes(std::string_view(runs.Text).substr(start, end - start));
