@@ -119,8 +119,15 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
   if (CompareDocPos(end, start) < 0) std::swap(start, end);
   // A range never leaves the story it starts in: joining a story's last paragraph with the first
   // one of the story after it would hand that paragraph, and the marks in it, to the wrong story.
-  if (const int32_t last = doc.StoryLastPar(doc.StoryOfPar(start.Par)); end.Par > last)
-    MakeDocPos(last, ParLength(doc, last), end);
+  const int32_t startStoryLast = doc.StoryLastPar(doc.StoryOfPar(start.Par));
+  if (end.Par > startStoryLast) MakeDocPos(startStoryLast, ParLength(doc, startStoryLast), end);
+  // A start behind its paragraph's mark is the next paragraph's start: left there, the removal
+  // would keep that mark and join the rest of the end paragraph behind it.
+  if (start.Offset >= ParLength(doc, start.Par) && start.Par < startStoryLast &&
+      EndsWithParagraphMark(doc, start.Par)) {
+    MakeDocPos(start.Par + 1, 0, start);
+    if (CompareDocPos(end, start) < 0) end = start;
+  }
   const TDocPos endAsGiven = end;
 
   // Text would run into a table's structure.
@@ -177,6 +184,10 @@ bool DeleteRange(TDoc& doc, TDocPos start, TDocPos end, int32_t flags, TCompound
       moveOn();
     }
   }
+
+  // Behind the story's last mark there is nothing to delete, and the end rule may have moved the
+  // end in front of such a start.
+  if (CompareDocPos(end, start) < 0) end = start;
 
   // A cell-end mark never goes by joining a cell's last paragraph with the next.
   if (!doc.HasState(PrimitiveState::NoInputNormalization) && end.Offset == 0 && end.Par == start.Par + 1 &&

@@ -121,6 +121,13 @@ void ResetParToStyle(TDoc& doc, int32_t par, int32_t style);
 // every installed family. Without a font manager none is known.
 std::string GetFallbackFont(TDoc& doc, char16_t c, const TCharFormat& format);
 
+// The paragraph ends with a paragraph, section, cell or row end. The last paragraph of a
+// document read from part of another may end without one, and text is added behind it.
+bool EndsWithParagraphMark(const TDoc& doc, int32_t par);
+// Where content goes in: a position behind a paragraph's mark is the next paragraph's start,
+// and behind a story's last mark the place before that mark. Other positions stay, a position
+// past the last paragraph too, for whole paragraphs added at the end of the paragraph list.
+TDocPos InsertionPointBeforeMark(const TDoc& doc, TDocPos pos);
 // Inserts a content stream with parBreaks paragraph ends at the position.
 void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
                     int32_t parBreaks);

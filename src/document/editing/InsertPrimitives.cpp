@@ -119,6 +119,26 @@ void AppendSectionBreak(TDoc& doc, const TDocPos& pos, uint8_t breakKind, TMemor
 
 }  // namespace
 
+bool EndsWithParagraphMark(const TDoc& doc, int32_t par) {
+  if (par < 0 || par >= doc.ParCount()) return false;
+  const TMemory& plain = doc.Par(par).Plain();
+  if (plain.Count() == 0) return false;
+  const uint8_t last = plain.Data()[plain.Count() - 1];
+  return last >= PlainCode::ParEnd && last <= PlainCode::RowEnd;
+}
+
+TDocPos InsertionPointBeforeMark(const TDoc& doc, TDocPos pos) {
+  if (!EndsWithParagraphMark(doc, pos.Par)) return pos;
+  const int32_t length = doc.Par(pos.Par).Length();
+  if (pos.Offset < length) return pos;
+  if (pos.Par < doc.StoryLastPar(doc.StoryOfPar(pos.Par))) {
+    MakeDocPos(pos.Par + 1, 0, pos);
+  } else {
+    pos.Offset = std::max(length - 1, 0);
+  }
+  return pos;
+}
+
 IEditEnvironment* EditEnvironment() { return InstalledEnvironment; }
 void SetEditEnvironment(IEditEnvironment* environment) { InstalledEnvironment = environment; }
 
@@ -130,8 +150,9 @@ void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32
   InsertFragment(doc, content, pos, flags, story, parBreaks, {});
 }
 
-void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& pos, int32_t flags, int32_t story,
+void InsertFragment(TDoc& doc, const TMemory& content, const TDocPos& at, int32_t flags, int32_t story,
                     int32_t parBreaks, std::vector<std::unique_ptr<TTagObject>> adopted) {
+  const TDocPos pos = InsertionPointBeforeMark(doc, at);
   const std::vector<TAddressHyperlink> links =
       parBreaks == 0 ? CollectAddressHyperlinks(doc, TDocRange{pos, pos}) : std::vector<TAddressHyperlink>{};
   const bool ownRepair = !doc.HasState(PrimitiveState::InReplacement);
@@ -286,7 +307,8 @@ int32_t BuildTextContent(TDoc& doc, const TMemory& text, const TDocPos& pos, int
   return parBreaks;
 }
 
-void InsertText(TDoc& doc, const TMemory& text, const TDocPos& pos, int32_t flags) {
+void InsertText(TDoc& doc, const TMemory& text, const TDocPos& at, int32_t flags) {
+  const TDocPos pos = InsertionPointBeforeMark(doc, at);
   TMemory content;
   bool onlyAttributes = true;
   std::vector<std::unique_ptr<TTagObject>> adopted;

@@ -16,20 +16,23 @@ namespace {
 
 int32_t ParLength(const TDoc& doc, int32_t par) { return doc.Par(par).Length(); }
 
-// The story's last paragraph mark stays unless a range of whole paragraphs may take it.
-TDocPos KeepFinalMark(TDoc& doc, const TDocPos& start, TDocPos end, int32_t flags) {
+// The story's last paragraph mark stays, even for a range of whole paragraphs that a deletion
+// could take it with: the replacing text goes in at the range's start, and that paragraph
+// would be gone.
+TDocPos KeepFinalMark(TDoc& doc, const TDocPos& start, TDocPos end) {
+  if (CompareDocPos(end, start) < 0) end = start;
   // The span of the replaced text, not the caret's: a field update rewrites a footer while the
   // user edits the header or the main text, and the caret's span would end before the start.
   const TDocRange story = GetStoryRangeAt(doc, start);
   const int32_t last = story.Finish.Par;
   if (end.Par < last || (end.Par == last && end.Offset < ParLength(doc, last))) return end;
-  if (flags & DeleteFlag::MayRemoveLastMark && start.Offset == 0 && start.Par != story.Start.Par) {
-    doc.UpdateSections();
-    if (doc.SectionCount() <= 1 || doc.SectionOfPar(start.Par).FirstPar() != start.Par) return end;
-  }
   MakeDocPos(last, std::max(ParLength(doc, last) - 1, 0), end);
-  return end;
+  return CompareDocPos(end, start) < 0 ? start : end;
 }
+
+// Smart spacing belongs to the insertion's edges; spacing around the deletion would move the
+// place where the text goes in.
+int32_t DeletionFlags(int32_t flags) { return flags & ~(DeleteFlag::SmartSpacing | DeleteFlag::WholeWordSpacing); }
 
 // Flag 82 is set and cleared directly, as the deletion and the insertion read it.
 class TCallerRepairs {
@@ -95,8 +98,9 @@ void RestoreParFormats(TDoc& doc, int32_t startPar, const std::vector<TSavedParF
 
 }  // namespace
 
-void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& finish, int32_t flags, const TMemory& text) {
-  const TDocPos end = KeepFinalMark(doc, start, finish, flags);
+void ReplaceRangeText(TDoc& doc, const TDocPos& at, const TDocPos& finish, int32_t flags, const TMemory& text) {
+  const TDocPos start = InsertionPointBeforeMark(doc, at);
+  const TDocPos end = KeepFinalMark(doc, start, finish);
   const std::vector<TSavedParFormats> saved = SaveParFormats(doc, start, end, text, flags);
   UpdateTypingFormat(doc, start, true);
   const int32_t highlight = doc.TypingFormats().Typing[CharValue::Highlight];
@@ -104,7 +108,7 @@ void ReplaceRangeText(TDoc& doc, const TDocPos& start, const TDocPos& finish, in
   {
     TCallerRepairs callerRepairs(doc);
     if (repair) doc.FieldIndex().BeginFieldRepair(start, end, FieldRepairMode::Range);
-    DeleteFragments(doc, nullptr, start, flags & ~DeleteFlag::SmartSpacing, end);
+    DeleteFragments(doc, nullptr, start, DeletionFlags(flags), end);
     TakeEdgeFormats(doc, start);
     if (!doc.HasState(PrimitiveState::KeepTypingFormat)) {
       doc.TypingFormats().Typing = doc.TypingFormats().ReplaceStart;
@@ -130,14 +134,15 @@ void ReplaceRange(TDoc& doc, const TDocPos& start, const TDocPos& end, int32_t f
   ReplaceRangeText(doc, start, end, flags | InsertFlag::Utf16, units);
 }
 
-void ReplaceRangeWithFragment(TDoc& doc, const TDocPos& start, const TDocPos& finish, int32_t flags, int32_t parBreaks,
+void ReplaceRangeWithFragment(TDoc& doc, const TDocPos& at, const TDocPos& finish, int32_t flags, int32_t parBreaks,
                               const TMemory& content) {
-  const TDocPos end = KeepFinalMark(doc, start, finish, flags);
+  const TDocPos start = InsertionPointBeforeMark(doc, at);
+  const TDocPos end = KeepFinalMark(doc, start, finish);
   const bool repair = !doc.HasState(PrimitiveState::NoReplaceRepair);
   {
     TCallerRepairs callerRepairs(doc);
     if (repair) doc.FieldIndex().BeginFieldRepair(start, end, FieldRepairMode::Range);
-    DeleteFragments(doc, nullptr, start, flags & ~DeleteFlag::SmartSpacing, end);
+    DeleteFragments(doc, nullptr, start, DeletionFlags(flags), end);
     TakeEdgeFormats(doc, start);
     TPushedState inReplacement(doc.State(), PrimitiveState::InReplacement);
     InsertFragment(doc, content, start, flags, doc.StoryOfPar(std::min(start.Par, doc.ParCount() - 1)), parBreaks);

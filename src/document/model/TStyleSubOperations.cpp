@@ -48,9 +48,13 @@ void TFormatStyleListOperation::Restyle(const TStyleList& oldSheet) {
     else if (Contains(FInfo->Changed, i))
       states[size_t(i)] = TStyleState::Changed;
   }
+  for (int32_t i = 0; i < count; ++i)
+    if (states[size_t(i)] == TStyleState::Deleted)
+      for (int32_t j = i + 1; j < count; ++j) --FNewIndexes[size_t(j)];
+  // A base may stand behind the deleted style: its index is final only once every deletion has
+  // moved it down.
   for (int32_t i = 0; i < count; ++i) {
     if (states[size_t(i)] != TStyleState::Deleted) continue;
-    for (int32_t j = i + 1; j < count; ++j) --FNewIndexes[size_t(j)];
     int32_t target = newSheet.IndexOfDisplayName(oldSheet.Style(i).DisplayName);
     if (target < 0) {
       std::vector<int32_t> chain;

@@ -1,5 +1,7 @@
 #include "document/editing/EditPrimitives.h"
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "../model/PageOpsTestHelpers.h"
@@ -232,6 +234,62 @@ TEST_F(TEditPrimitivesTest, SmartSpacingAtInsertionsAndDeletions) {
   }
 }
 
+// A position behind a paragraph's mark is the start of the next paragraph: an edit there must
+// neither join the two paragraphs with the mark left in the middle nor put text behind the mark.
+TEST_F(TEditPrimitivesTest, APositionBehindAParagraphMarkIsTheNextParagraphsStart) {
+  {
+    auto doc = Doc("ab\ncd\nef\n");
+    EditAndCheckUndo(*doc, [&] { DeleteFragments(*doc, nullptr, TDocPos{0, 3, 0, 0}, 0, TDocPos{1, 2, 0, 0}); },
+                     "deletion from behind a mark");
+    EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"ab|", "|", "ef|"}));
+  }
+  {
+    TTableBuilder tables;
+    tables.Row("r0", {1440, 2880});
+    auto doc = tables.Build("[[A{cell}B{cell}{row r0}]]After\n");
+    doc->SetState(EditState::Hidden, false);
+    Record(*doc, [&] { DeleteFragments(*doc, nullptr, TDocPos{0, 2, 0, 0}, 0, TDocPos{1, 1, 0, 0}); });
+    EXPECT_EQ(StoryText(*doc, Story::Main), (std::vector<std::string>{"A{4}", "{4}", "{5}", "After|"}))
+        << "deletion from behind a cell end";
+  }
+  const struct {
+    const char* Name;
+    TDocPos At;
+    std::vector<std::string> Main;
+  } insertions[] = {
+      {"behind a mark", {0, 3, 0, 0}, {"ab|", "xcd|"}},
+      {"behind the story's last mark", {1, 3, 0, 0}, {"ab|", "cdx|"}},
+  };
+  for (const auto& c : insertions) {
+    auto doc = Doc("ab\ncd\n");
+    EditAndCheckUndo(*doc, [&] { InsertAt(*doc, c.At, Bytes("x"), 0); }, c.Name);
+    EXPECT_EQ(StoryText(*doc, Story::Main), c.Main) << c.Name;
+  }
+}
+
+// The text of a replacement goes in where the replaced text began: smart spacing around the
+// deletion would move that place, and a deletion of the story's last mark would take its
+// paragraph away.
+TEST_F(TEditPrimitivesTest, AReplacementPutsItsTextWhereTheReplacedTextBegan) {
+  const struct {
+    const char* Name;
+    const char* Main;
+    TDocPos Start, End;
+    int32_t Flags;
+    std::vector<std::string> Result;
+  } cases[] = {
+      {"a whole word with whole-word spacing", "x two\n", {0, 2, 0, 0}, {0, 5, 0, 0}, DeleteFlag::WholeWordSpacing,
+       {"x y|"}},
+      {"the last paragraph with its mark", "a\nb\n", {1, 0, 0, 0}, {1, 2, 0, 0}, DeleteFlag::MayRemoveLastMark,
+       {"a|", "y|"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Main);
+    EditAndCheckUndo(*doc, [&] { ReplaceRangeText(*doc, c.Start, c.End, c.Flags, Bytes("y")); }, c.Name);
+    EXPECT_EQ(StoryText(*doc, Story::Main), c.Result) << c.Name;
+  }
+}
+
 TEST_F(TEditPrimitivesTest, ReplaceRangeTakesTheFormatOfTheReplacedText) {
   auto doc = Doc("a{b1}bold{b0} c\n");
   EditAndCheckUndo(*doc, [&] { ReplaceRange(*doc, TDocPos{0, 1, 0, 0}, TDocPos{0, 5, 0, 0}, 0, u"XY"); }, "replace");
@@ -365,5 +423,90 @@ TEST_F(TEditPrimitivesTest, ReplacingANoteReferenceDeletesItsText) {
   EXPECT_EQ(doc->FieldIndex().RepairDepth(), 0);
 }
 
+// Every paragraph ends with exactly one paragraph, section, cell or row end; "" when so.
+std::string ParagraphWithoutItsOneMark(const TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    const TMemory& plain = doc.Par(p).Plain();
+    if (plain.Count() == 0) return "paragraph " + std::to_string(p) + " is empty";
+    for (int32_t i = 0; i < plain.Count(); ++i) {
+      const uint8_t c = plain.Data()[i];
+      const bool mark = c >= PlainCode::ParEnd && c <= PlainCode::RowEnd;
+      if (mark != (i == plain.Count() - 1))
+        return "paragraph " + std::to_string(p) + " has " + (mark ? "a mark at " : "no mark at ") + std::to_string(i);
+    }
+  }
+  return {};
+}
+
+// Deletions, insertions and replacements at any positions of the main text, with the flags that
+// move their ends, over text, fields, notes, sections and tables: no paragraph is left without
+// its mark or with one inside, and undoing all of them gives back the document exactly.
+TEST_F(TEditPrimitivesTest, RandomEditsKeepEveryParagraphWholeAndUndoExactly) {
+  const TStoryTexts documents[] = {
+      {"Intro {b1}bold{b0} text{<f} here{>f}\nSecond{sect A}Third {i1}it{i0}\nFourth line\n", {}, {}, {}},
+      {"Intro{sect A}A{<r}{note}{>r}b c\nD e{<s}{note}{>s}f\nEnd\n",
+       "{<t}{note} One{par}{>t}{<u}{note} Two{par}{>u}", {}, {}},
+      {"one two three\n{<g}four{>g} five\nsix\n", {}, {}, {}},
+      {"Before it\n[[A{cell}B b{cell}{row r0}C{cell}D{cell}{row r1}]]After {b1}x{b0}\n", {}, {}, {}},
+      {"[[A{cell}B{cell}{row r0}]]Mid{sect A}\n[[C{cell}D{cell}{row r1}]]Tail\n", {}, {}, {}},
+  };
+  const char* const texts[] = {"x", "hello ", " w", "a\rb", "\r", ".", "\x0C", "z\r\rq"};
+  const int32_t flagChoices[] = {0,
+                                 DeleteFlag::SmartSpacing,
+                                 DeleteFlag::WholeWordSpacing,
+                                 DeleteFlag::MayRemoveLastMark,
+                                 DeleteFlag::NoFormatCarry,
+                                 DeleteFlag::ListCarry,
+                                 DeleteFlag::NoNestedDeletes};
+  for (uint32_t seed = 0; seed < 500; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int32_t n) { return n <= 0 ? 0 : int32_t(random() % uint32_t(n)); };
+    TTableBuilder tables;
+    tables.Row("r0", {1440, 2880});
+    tables.Row("r1", {1440, 2880});
+    auto doc = tables.Build(documents[seed % std::size(documents)]);
+    doc->SetState(EditState::Hidden, false);
+    UpdateCurrentFormat(*doc);
+    TParBuilder& pars = tables.Docs().Pars();
+    const auto original = Snapshot(pars, *doc);
+    std::string trail = "seed " + std::to_string(seed);
+    for (int32_t step = 0; step < 8; ++step) {
+      const int32_t last = doc->StoryLastPar(Story::Main);
+      TDocPos a{pick(last + 1), 0, 0, 0};
+      a.Offset = pick(doc->Par(a.Par).Length() + 1);
+      TDocPos b{std::min(last, a.Par + pick(3)), 0, 0, 0};
+      b.Offset = pick(doc->Par(b.Par).Length() + 1);
+      if (CompareDocPos(b, a) < 0) std::swap(a, b);
+      const int32_t kind = pick(4);
+      const int32_t flags = flagChoices[pick(int32_t(std::size(flagChoices)))];
+      const char* text = texts[pick(int32_t(std::size(texts)))];
+      const auto at = [](const TDocPos& pos) { return std::to_string(pos.Par) + "," + std::to_string(pos.Offset); };
+      trail += " [" + std::to_string(kind) + " " + at(a) + "-" + at(b) + " " + std::to_string(flags) + "]";
+      try {
+        Record(*doc, [&] {
+          if (kind == 0) {
+            DeleteFragments(*doc, nullptr, a, flags, b);
+          } else if (kind == 1) {
+            TPushedState wholeCells(doc->State(), PrimitiveState::EmptyWholeCells);
+            DeleteFragments(*doc, nullptr, a, flags, b);
+          } else if (kind == 2) {
+            UpdateTypingFormat(*doc, a, true);
+            InsertText(*doc, Bytes(text), a, flags & InsertFlag::SmartSpacing);
+          } else {
+            ReplaceRangeText(*doc, a, b, flags, Bytes(text));
+          }
+        });
+      } catch (const std::exception& e) {
+        FAIL() << trail << " threw " << e.what();
+      }
+      ASSERT_EQ(ParagraphWithoutItsOneMark(*doc), "") << trail;
+    }
+    const auto edited = Snapshot(pars, *doc);
+    doc->UndoAll();
+    ASSERT_EQ(Snapshot(pars, *doc), original) << trail;
+    doc->RedoAll();
+    ASSERT_EQ(Snapshot(pars, *doc), edited) << trail;
+  }
+}
 }  // namespace
 }  // namespace tessarin::test

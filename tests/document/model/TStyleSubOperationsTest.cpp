@@ -78,6 +78,32 @@ TEST_F(TFormatStyleListOperationTest, DeletedStylesGoToTheSameNameElseTheNearest
   EXPECT_EQ(services.Refreshes, 3);
 }
 
+// A base standing behind the deleted style in the list moves down for every deletion in front
+// of it, the later ones included.
+TEST_F(TFormatStyleListOperationTest, ADeletedStyleGoesToTheFinalIndexOfABaseStandingBehindIt) {
+  TFakeStyleServices services;
+  auto doc = Builder.Build("P0\nP1\nP2\n");
+  TStyleList& sheet = doc->Styles();
+  AddStyle(sheet, "Normal", -1);
+  AddStyle(sheet, "Gone", 3);
+  AddStyle(sheet, "Other", -1);
+  AddStyle(sheet, "Body", 0);
+  const int32_t styles[] = {0, 1, 3};
+  for (int32_t p = 0; p < 3; ++p) doc->Par(p).Format()[ParValue::Style] = styles[p];
+
+  auto info = std::make_unique<TFormatStyleListInfo>();
+  info->NewStyleList = std::make_unique<TStyleList>(doc.get());
+  AddStyle(*info->NewStyleList, "Normal", -1);
+  AddStyle(*info->NewStyleList, "Body", 0);
+  info->Deleted = {1, 2};
+  TFormatStyleListOperation op(*doc, std::move(info));
+
+  op.Execute();
+  EXPECT_EQ(op.NewIndexes(), (std::vector<int32_t>{0, 1, 0, 1}));
+  EXPECT_EQ(services.Calls, (std::vector<std::string>{"1-1:1", "2-2:1"}));
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::Style], 1);
+}
+
 TEST_F(TFormatStyleListOperationTest, RestylingWithoutTheStyleServicesIsNotAvailable) {
   auto doc = Builder.Build("P0\nP1\n");
   AddStyle(doc->Styles(), "Normal", -1);
