@@ -47,6 +47,9 @@ const std::set<int32_t> LeftOut = {FileCmd::Exit,  FileCmd::Close,       FileCmd
                                    FileCmd::EmailAll, FileCmd::EmailZipped, FileCmd::EmailAllZipped,
                                    FileCmd::ViewBackups, FileCmd::CloseProject, FileCmd::CloseProjectKeepDocs};
 
+// Commands the README names as not built here; any other that answers "not available" is a fault.
+const std::set<int32_t> NotBuiltHere = {};
+
 // Keys of the random pass: typing, moving, selecting, deleting and the formatting and clipboard
 // chords; none that ends the program or closes the document.
 struct TSweepKey {
@@ -250,9 +253,15 @@ private:
     if (overSelection) Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
     // The next step is due whatever this command does, a fault included.
     Next([this] { CommandStep(); }, 1);
-    if (Document() && CommandManagerExists() && CommandManager().IsEnabled(id)) {
-      ++FRan;
-      CommandManager().Execute(id);
+    if (Document() && CommandManagerExists()) {
+      if (CommandManager().IsEnabled(id)) {
+        ++FRan;
+        CommandManager().Execute(id);
+      } else if (!overSelection && !NotBuiltHere.count(id) &&
+                 CommandManager().GetDisabledReason() == "it is not available in this version") {
+        // A menu, bar or key that offers what no part of the program runs.
+        Fault("command " + std::to_string(id) + " is not available in this version");
+      }
     }
   }
 
