@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "foundation/CodePages.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/LangTags.h"
 #include "foundation/Paths.h"
 #include "foundation/Resources.h"
@@ -30,6 +31,8 @@ namespace {
 
 constexpr int32_t CodePageBeforeStartUp = 1252;
 constexpr int32_t CharsetBeforeStartUp = 0;
+// The language of new text until start-up names the user's (US English).
+constexpr int32_t LanguageBeforeStartUp = 1033;
 
 std::array<std::unique_ptr<TMemory>, SharedBufferCount> SharedBuffers;
 std::array<std::unique_ptr<std::vector<int32_t>>, SharedListCount> SharedLists;
@@ -74,6 +77,8 @@ void CreateSharedObjects(IFontSystem& fonts, const TSharedObjectsSetup& setup) {
     const int32_t userLang = GetUserDefaultLangId();
     SetDefaultCharset(GetLocaleCharset(userLang, true));
     SetDefaultCodePage(GetLocaleCodePage(userLang));
+    // New text is written in the user's language.
+    SetUpFormatRecords(userLang);
 
     CreateCaretBitmap();
 
@@ -116,6 +121,7 @@ void FreeSharedObjects() {
   for (auto& list : SharedLists) list.reset();
   SetDefaultCodePage(CodePageBeforeStartUp);
   SetDefaultCharset(CharsetBeforeStartUp);
+  SetUpFormatRecords(LanguageBeforeStartUp);
   SharedObjectsMade = false;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "foundation/CodePages.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/Paths.h"
 #include "foundation/Resources.h"
 #include "foundation/ScratchFolders.h"
@@ -123,6 +124,21 @@ TEST_F(SharedObjectsTest, CreatingAndFreeingTwiceLeavesNothingBehind) {
   }
   FreeSharedObjects();  // freeing again is harmless
   EXPECT_THROW(SharedBuffer(SharedBufferCount), std::out_of_range);
+}
+
+// New text takes the user's language from start-up on; a program that never started, and one
+// that has shut down, keep the records as they were.
+TEST_F(SharedObjectsTest, StartUpGivesTheDefaultRecordsTheUsersLanguage) {
+  constexpr int32_t Russian = 1049;
+  const int32_t before = DefCharFormat()[CharValue::Language];
+  ASSERT_NE(before, Russian);
+  CreateSharedObjects(Fonts);
+  EXPECT_EQ(DefCharFormat()[CharValue::Language], Russian);
+  EXPECT_EQ(MarkCharFormat()[CharValue::Language], Russian);
+  EXPECT_EQ(LabelCharFormat()[CharValue::Language], Russian);
+  EXPECT_EQ(PlainCharFormat()[CharValue::Language], 0);
+  FreeSharedObjects();
+  EXPECT_EQ(DefCharFormat()[CharValue::Language], before);
 }
 
 TEST_F(SharedObjectsTest, CreatingAgainWhileTheyExistIsRefused) {
