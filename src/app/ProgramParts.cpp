@@ -319,6 +319,15 @@ void TProgramParts::ExecuteCommand(int32_t command) {
   CommandManager().Execute(command);
 }
 
+// The edit chain ends with the commands the main window's parts put in the block before the
+// documents came (the Control Board's index entries among them), behind find when it is there.
+ICommandBlockExecutor* TProgramParts::EditChainTail() {
+  ICommandBlockExecutor* before = FRouterBeforeDispatcher[size_t(TCommandBlock::Edit)];
+  if (!FFindCommands) return before;
+  FFindCommands->SetOthers(before);
+  return FFindCommands.get();
+}
+
 void TProgramParts::CreateDocDispatcher() {
   if (!FMainForm) throw TNotAvailable("main window");
   FRouterBeforeDispatcher = CommandBlockRouter().Executors();
@@ -406,6 +415,7 @@ void TProgramParts::FreeDocDispatcher() {
   FPictureDialogs.reset();
   UninstallFileDialogs();
   UninstallDocDispatcher();
+  if (FFindCommands) FFindCommands->SetOthers(nullptr);
   if (made) CommandBlockRouter().RestoreExecutors(FRouterBeforeDispatcher);
 }
 

@@ -176,6 +176,7 @@ private:
   TInsertCommandHooks InsertCommandHooks(TMainForm& form, TDocDispatcher& dispatcher);
   // ProgramReferences.cpp: links and browsing in front of the find commands.
   void InstallLinkCommands(TMainForm& form, TDocDispatcher& dispatcher);
+  ICommandBlockExecutor* EditChainTail();
   // The browse list of the document's bookmarks; INT_MIN as x centres it on the main window.
   void ShowDocBookmarkList(TDoc& doc, QPoint point);
   // ProgramMouseTools.cpp

@@ -47,7 +47,7 @@ void TProgramParts::InstallLinkCommands(TMainForm& form, TDocDispatcher& dispatc
   links.Dialogs = FFileDialogs.get();
   links.FindOpenDoc = [&dispatcher](const std::filesystem::path& file) { return dispatcher.FindDoc(file, true); };
   links.UpdateDocCaptions = [&form] { form.UpdateDocCaptions(); };
-  links.Others = FFindCommands.get();
+  links.Others = EditChainTail();
   FLinkCommands = MakeLinkCommands(std::move(links));
   FLinkCommands->Hooks().ShowBookmarkList = [this](TDoc& doc) { ShowDocBookmarkList(doc, QPoint(INT_MIN, 0)); };
   FLinkCommands->Hooks().ChooseBrowseObject = [this, &form] {
@@ -116,7 +116,7 @@ void TProgramParts::InstallReferenceCommands(TMainForm& form, TDocDispatcher& di
     if (CommandManagerExists()) CommandManager().Execute(command);
   };
   reference.RefreshUI = RefreshUiNow;
-  reference.Others = FLinkCommands ? static_cast<ICommandBlockExecutor*>(FLinkCommands.get()) : FFindCommands.get();
+  reference.Others = FLinkCommands ? static_cast<ICommandBlockExecutor*>(FLinkCommands.get()) : EditChainTail();
   FReferenceCommands = std::make_unique<TReferenceCommands>(std::move(reference));
 }
 

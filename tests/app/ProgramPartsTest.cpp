@@ -264,6 +264,54 @@ TEST_F(ProgramPartsTest, CommandsThisVersionCannotRunAreDisabledWithTheirReason)
   }
 }
 
+// Each command a menu, bar or key offers either runs in a plain document or says why not in a
+// way the user can act on; none answers that this version lacks it.
+TEST_F(ProgramPartsTest, OfferedCommandsRunOrGiveTheReasonOfTheirContext) {
+  Open(Document("offered.rtf", "Some text"));
+  TCommandManager& manager = CommandManager();
+  const struct {
+    int32_t id;
+    bool enabled;
+    const char* what;
+  } cases[] = {{290, true, "print preview"},
+               {1245, true, "the favorites submenu"},
+               {1250, true, "the start of the favorites"},
+               {1300, true, "the start of the recent documents"},
+               {1301, true, "the end of the recent documents"},
+               {3370, true, "the paste options submenu"},
+               {90300, true, "the start of the open documents"},
+               {90301, true, "the end of the open documents"},
+               {5300, true, "a new index entry from the word at the caret"},
+               {12150, true, "underline colour"},
+               {1313, false, "saving a project with none open"},
+               {1314, false, "saving a project under a new name with none open"},
+               {7340, false, "same as previous outside a header or footer"},
+               {15049, false, "picture quality without a picture"},
+               {16180, false, "cell shading outside a table"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(manager.IsEnabled(c.id), c.enabled) << c.what << ": " << manager.GetDisabledReason();
+    if (!c.enabled) {
+      EXPECT_NE(manager.GetDisabledReason(), "it is not available in this version") << c.what;
+    }
+  }
+  for (const int32_t id : {1250, 1300, 3370, 90300}) EXPECT_NO_THROW(manager.Execute(id)) << id;
+}
+
+// Print preview goes on through its command and off through its close command, back to the view
+// the document had.
+TEST_F(ProgramPartsTest, PrintPreviewSwitchesOnAndOffThroughItsCommands) {
+  TDoc& doc = Open(Document("preview.rtf", "Some text"));
+  TCommandManager& manager = CommandManager();
+  const uint8_t viewMode = doc.View().ViewMode();
+  ASSERT_TRUE(manager.IsEnabled(290)) << manager.GetDisabledReason();
+  manager.Execute(290);
+  EXPECT_TRUE(doc.View().PrintPreview());
+  ASSERT_TRUE(manager.IsEnabled(291)) << manager.GetDisabledReason();
+  manager.Execute(291);
+  EXPECT_FALSE(doc.View().PrintPreview());
+  EXPECT_EQ(doc.View().ViewMode(), viewMode);
+}
+
 // The window commands act on the main window's own document windows.
 TEST_F(ProgramPartsTest, MinimizeAllAndItsUndoRunOnTheDocumentWindows) {
   TDoc& first = Open(Document("first.rtf", "One"));

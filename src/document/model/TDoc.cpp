@@ -22,6 +22,7 @@
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
 #include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
 #include "foundation/TStyleManager.h"
 
 namespace tessarin {
@@ -154,9 +155,18 @@ public:
     partner->View().ScrollTo(partner->ViewHost(), {partner->View().ScrollOrigin().X, y});
   }
 
-  void SetDispatcherBusy(bool) override { throw TNotAvailable("document management"); }
-  TZoomState PreviewZoom() const override { throw TNotAvailable("print preview settings"); }
-  void SetPreviewZoom(const TZoomState&) override { throw TNotAvailable("print preview settings"); }
+  // The switch runs to its end before any other event is handled, so no part of the document
+  // management can meet it half-way: the mark has nothing to hold off.
+  void SetDispatcherBusy(bool) override {}
+  TZoomState PreviewZoom() const override {
+    const TOptionsHolder& holder = PreviewSettings();
+    return {holder.PreviewZoom, holder.PreviewZoomKind};
+  }
+  void SetPreviewZoom(const TZoomState& zoom) override {
+    TOptionsHolder& holder = PreviewSettings();
+    holder.PreviewZoom = zoom.Zoom;
+    holder.PreviewZoomKind = zoom.Mode;
+  }
   void UpdateMainStoryFields() override { EditingServicesFor("field updates").UpdateMainStoryFields(FDoc); }
   void AutoUpdateFields() override { EditingServicesFor("field updates").AutoUpdateFields(FDoc); }
 
@@ -168,6 +178,10 @@ private:
   static uint8_t Flag(int32_t flag) {
     if (flag < 0 || flag > 255) throw std::out_of_range("state flag " + std::to_string(flag));
     return uint8_t(flag);
+  }
+  static TOptionsHolder& PreviewSettings() {
+    if (!OptionsExist()) throw TNotAvailable("print preview settings");
+    return OptionsHolder();
   }
   static IEditingServices& EditingServicesFor(const char* need) {
     if (IEditingServices* services = EditingServices()) return *services;

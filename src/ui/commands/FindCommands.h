@@ -31,6 +31,8 @@ public:
   void Execute(int32_t id) override;
   // Its own commands run once their window is there; the others as the next executor says.
   bool Runs(int32_t id) override;
+  // The executor that gets what neither this nor the executors in front of it run.
+  void SetOthers(ICommandBlockExecutor* others) { FHooks.Others = others; }
   static bool Handles(int32_t id) {
     return id == FindCmd::Find || id == FindCmd::Replace || (id >= FindCmd::FindNext && id <= FindCmd::SearchKind4) || id == FindCmd::GoTo;
   }

@@ -45,7 +45,7 @@ const TToggle* ToggleOf(int32_t id) {
   return nullptr;
 }
 
-constexpr int32_t OwnCommands[] = {12000, 12020, 12040, 12060, 12080, 12120, 12140, 12160, 12161, 12162,
+constexpr int32_t OwnCommands[] = {12000, 12020, 12040, 12060, 12080, 12120, 12140, 12150, 12160, 12161, 12162,
                                    12163, 12164, 12165, 12166, 12167, 12168, 12169, 12170, 12171, 12180,
                                    12200, 12210, 12215, 12220, 12240, 12260, 12280, 12285, 12300, 12310,
                                    12320, 12340, 12360, 12380, 12400, 12440, 12445, 12500, 12520, 12600};
@@ -242,6 +242,9 @@ void TFontCommands::Run(TDoc& doc, int32_t id) {
       Apply(doc, id, change, applyOptions);
       return;
     }
+    // Its colour comes from the palette of its button, which applies it as a parameter command;
+    // run alone it has only the common ending.
+    case 12150: Apply(doc, id, change, applyOptions); return;
     default: return;
   }
 }

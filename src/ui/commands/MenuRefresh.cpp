@@ -248,6 +248,12 @@ bool IsListPlaceholder(int32_t tag) {
          tag == OpenDocumentsStart || tag == OpenDocumentsEnd;
 }
 
+bool IsMenuFillerItem(int32_t id) {
+  constexpr int32_t FavoritesSubmenu = 1245;
+  constexpr int32_t PasteOptionsSubmenu = 3370;
+  return IsListPlaceholder(id) || id == FavoritesSubmenu || id == PasteOptionsSubmenu;
+}
+
 int32_t GetPasteMenuCommand(TCommandManager& manager, const TMenuState& state) {
   if (!manager.IsEnabled(3383)) return 3360;
   if (state.ClipboardTableSelectionKind == 1 && manager.IsEnabled(3382)) return 3382;

@@ -27,6 +27,9 @@ enum : int32_t { FavoritesStart = 1250, FavoritesEnd = 1251, RecentStart = 1300,
                  OpenDocumentsStart = 90300, OpenDocumentsEnd = 90301 };
 }  // namespace ListPlaceholder
 bool IsListPlaceholder(int32_t tag);
+// Items that only mark a place the menus fill or hold a submenu. They are offered like any
+// command, so their block runs them, and running one does nothing.
+bool IsMenuFillerItem(int32_t id);
 
 // What the item captions and visibility read beyond the command manager: the state of the parts
 // of the program around the document that are reached through the menu state service, and the

@@ -58,13 +58,17 @@ bool IsTableCommand(int32_t id) {
          InObjectSpan(id, DistributeRows, DistributeColumns) || id == TableToText || id == AlignBox || id == HeaderRow;
 }
 
+// The buttons whose whole face drops their menu or palette down: the command itself only refreshes.
+bool IsDropDownButtonCommand(int32_t id) { return id == ObjectCmd::ReducePictureQuality || id == ObjectCmd::CellShadingColor; }
+
 bool IsOwnObjectCommand(int32_t id) {
   using namespace ObjectCmd;
   return InObjectSpan(id, SelectPictures, DeletePicture) || id == SelectHorzLines || id == DeleteHorzLine ||
          id == ApplyFormatBrush || InObjectSpan(id, SectionBreakBox, MergePreviousSection) || InObjectSpan(id, BreakContinuous, BreakOddPage) ||
          id == InsertPageNumbers || InObjectSpan(id, MergeWithPrevious, ObjectCmd::DeleteSection) ||
          id == ObjectCmd::PictureFormat || id == HorzLineFormat || id == ObjectCmd::PageNumberFormat ||
-         InObjectSpan(id, ReduceColorsFirst, ReduceColorsLast) || InObjectSpan(id, SimilarFont, SimilarFontAndParagraph);
+         InObjectSpan(id, ReduceColorsFirst, ReduceColorsLast) || InObjectSpan(id, SimilarFont, SimilarFontAndParagraph) ||
+         IsDropDownButtonCommand(id);
 }
 
 int32_t CommandTableStart(TDoc& doc) {

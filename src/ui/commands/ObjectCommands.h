@@ -32,7 +32,8 @@ enum : int32_t {
   SplitTable = 16112, AlignFirst = 16120, AlignLast = 16128, DeleteCells = 16150, DistributeRows = 16155,
   DistributeColumns = 16156, TableToText = 16160, AlignBox = 16170, HeaderRow = 16190, InsertPageNumbers = 15750,
   MergeWithPrevious = 15662, MergeWithNext = 15663, DeleteSection = 15664, ReduceColorsFirst = 15050,
-  ReduceColorsLast = 15057, SimilarFont = 17000, SimilarParagraph = 17001, SimilarFontAndParagraph = 17002
+  ReduceColorsLast = 15057, ReducePictureQuality = 15049, CellShadingColor = 16180,
+  SimilarFont = 17000, SimilarParagraph = 17001, SimilarFontAndParagraph = 17002
 };
 }  // namespace ObjectCmd
 

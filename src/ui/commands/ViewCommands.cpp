@@ -103,10 +103,6 @@ bool TViewCommands::Runs(int32_t id) {
   if (id == 6160) return static_cast<bool>(FHooks.OpenToolbarBox);
   if (id == 7000) return static_cast<bool>(FHooks.ToggleFullScreen);
   if (id >= 6075 && id <= 6079) return static_cast<bool>(FHooks.ApplyToolbarChanges);
-  if (id == 7340) {
-    TDoc* doc = FHooks.CommandDoc();
-    return doc && doc->EditedHeaderFooter();
-  }
   if (id == 7350 || id == 7400 || id == 7401) return LayoutUpdate() != nullptr;
   return true;
 }
@@ -194,6 +190,7 @@ void TViewCommands::Execute(int32_t id) {
       doc->ToggleHeaderFooterMode(nullptr, UndefValue, nullptr);
       break;
     case 7340: {
+      if (!doc->EditedHeaderFooter()) break;
       // Unlinking drops the section's own text, so it is asked first; linking back copies.
       if (!EditedAreaIsOwn(*doc)) {
         doc->PerformOperation(otSameAsPrevious, {});

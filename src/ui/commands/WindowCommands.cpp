@@ -15,6 +15,7 @@
 #include "foundation/Resources.h"
 #include "foundation/TOptions.h"
 #include "foundation/Version.h"
+#include "ui/commands/MenuRefresh.h"
 #include "ui/commands/THelpManager.h"
 
 namespace tessarin {
@@ -103,6 +104,7 @@ bool TWindowCommands::SideBySideOn() const {
 }
 
 bool TWindowCommands::Runs(int32_t id) {
+  if (IsMenuFillerItem(id)) return true;
   if (!Handles(id)) return FHooks.Others != nullptr && FHooks.Others->Runs(id);
   if (id == 90100) return FHooks.PickDocument && FHooks.ActivateDoc;
   if (id >= 90400) {
@@ -118,6 +120,7 @@ bool TWindowCommands::Runs(int32_t id) {
 }
 
 void TWindowCommands::Execute(int32_t id) {
+  if (IsMenuFillerItem(id)) return;
   if (!Handles(id)) {
     if (FHooks.Others) FHooks.Others->Execute(id);
     if (FHooks.RefreshUI) FHooks.RefreshUI();

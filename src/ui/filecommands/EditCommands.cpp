@@ -35,6 +35,7 @@
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/clipboard/VizariVevaCapture.h"
+#include "ui/commands/MenuRefresh.h"
 #include "ui/dialogs/language/KeyboardLayoutChooser.h"
 #include "ui/filecommands/ClipboardCopy.h"
 
@@ -217,6 +218,7 @@ void TEditCommands::Execute(int32_t id) {
     if (id != EditCmd::Undo && id != EditCmd::Redo && id != EditCmd::UndoAll && id != EditCmd::RedoAll)
       EndFragmentMarking(*doc);
   }
+  if (IsMenuFillerItem(id)) return;
   if (id == EditCmd::ToggleOverwrite) {
     if (!FHooks.ToggleOverwrite) throw TNotAvailable("Overwrite mode");
     FHooks.ToggleOverwrite();
@@ -260,6 +262,7 @@ void TEditCommands::AlignJoinedTables(TDoc& doc) {
 
 // Keep in step with Execute and Run: a command listed here is offered in the menus, bars and keys.
 bool TEditCommands::Runs(int32_t id) {
+  if (IsMenuFillerItem(id)) return true;
   if (id >= EditCmd::ParagraphEnd && id <= EditCmd::LastTypedChar) return true;
   if (id >= EditCmd::SectionBreakFirst && id <= EditCmd::SectionBreakLast) return true;
   if (id >= EditCmd::HighlightInstances && id <= EditCmd::HoverPreviews) return true;

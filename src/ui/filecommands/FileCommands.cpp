@@ -19,6 +19,7 @@
 #include "foundation/TempFiles.h"
 #include "platform/IFileAccess.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "ui/commands/MenuRefresh.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
@@ -125,6 +126,7 @@ std::vector<TDoc*> TFileCommands::AllDocs() const {
 }
 
 void TFileCommands::Execute(int32_t id) {
+  if (IsMenuFillerItem(id)) return;
   if (id >= FileCmd::NewOfFormat && id <= FileCmd::NewOfFormatLast) {
     // The rest of the range names no format: nothing is made for it.
     if (id - FileCmd::NewOfFormat < DocFormatCount) NewDocument("", id - FileCmd::NewOfFormat, false);
@@ -312,6 +314,7 @@ void TFileCommands::Execute(int32_t id) {
 
 // Keep in step with Execute: a command listed here is offered in the menus, bars and keys.
 bool TFileCommands::Runs(int32_t id) {
+  if (IsMenuFillerItem(id)) return true;
   if (id >= FileCmd::NewOfFormat && id <= FileCmd::NewOfFormatLast) return id - FileCmd::NewOfFormat < DocFormatCount;
   switch (id) {
     case FileCmd::New:
@@ -354,15 +357,14 @@ bool TFileCommands::Runs(int32_t id) {
     case FileCmd::SaveAsWebPage: return bool(FHooks.SaveAsWebPage);
     case FileCmd::SaveAsEbook: return bool(FHooks.SaveAsEbook);
     case FileCmd::Print: return FHooks.Printing != nullptr;
-    // The preview switches the view while the document management is busy, which it cannot be
-    // yet: the switch would stop half-way.
     case FileCmd::PrintPreview:
-    case FileCmd::ClosePrintPreview: return false;
+    case FileCmd::ClosePrintPreview: return true;
     case FileCmd::Exit: return bool(FHooks.CloseMainWindow);
     case FileCmd::NewProject:
     case FileCmd::OpenProject: return FHooks.Projects != nullptr && FHooks.Dialogs != nullptr;
-    case FileCmd::SaveProjectAs: return FHooks.Projects != nullptr && FHooks.Dialogs && FHooks.Projects->ActiveProject();
-    case FileCmd::SaveProject:
+    // Whether a project is open is the enabling's question, answered with its own reason.
+    case FileCmd::SaveProjectAs: return FHooks.Projects != nullptr && FHooks.Dialogs != nullptr;
+    case FileCmd::SaveProject: return FHooks.Projects != nullptr;
     case FileCmd::CloseProject:
     case FileCmd::CloseProjectKeepDocs: return FHooks.Projects != nullptr && FHooks.Projects->ActiveProject();
     case FileCmd::ResetWritingTime:
@@ -540,7 +542,8 @@ void TFileCommands::SaveProjectAs() {
   if (!project) throw TNotAvailable("Document projects");
   std::filesystem::path file = project->FileName();
   if (!Dialogs().RunProjectDialog(true, file)) return;
-  if (file == project->FileName()) return;
+  // The same name in other letter case is the same file to the user.
+  if (IsSameText(file.string(), project->FileName().string())) return;
   FHooks.Projects->RenameProject(file);
   SaveProject();
   if (FHooks.UpdateCaption) FHooks.UpdateCaption();

@@ -203,6 +203,25 @@ TEST_F(FontCommandsTest, HighlightingWithTheLastColourTwiceTakesTheHighlightOffA
   EXPECT_EQ(Values(CharValue::Highlight)[0], AutoColor);
 }
 
+// Underline colour takes its colour from its button's palette; run from a key or menu it changes
+// neither the text nor the brush, and in the brush mode it still shows the brush anew.
+TEST_F(FontCommandsTest, UnderlineColourRunAloneKeepsTheTextAndTheBrush) {
+  Make("{ul1}Under{ul0} plain\n");
+  Select(0, 5);
+  ASSERT_TRUE(Commands->Runs(12150));
+  Run(12150);
+  EXPECT_EQ(Values(CharValue::Underline), (std::vector<int32_t>{1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_FALSE(Current->CanUndo()) << "nothing changed, nothing to undo";
+  int repaints = 0;
+  Commands->Hooks().RepaintToolbars = [&repaints] { ++repaints; };
+  BrushOn = true;
+  Brush.CharFormat[CharValue::Bold] = 1;
+  const TCharFormat brush = Brush.CharFormat;
+  Run(12150);
+  EXPECT_EQ(Brush.CharFormat, brush);
+  EXPECT_EQ(repaints, 1);
+}
+
 TEST_F(FontCommandsTest, CommandsWithoutTheirDialogSayTheyAreNotAvailable) {
   Make("Text\n");
   EXPECT_THROW(Commands->Execute(12445), TNotAvailable);

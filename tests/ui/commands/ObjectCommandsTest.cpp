@@ -316,5 +316,30 @@ TEST_F(ObjectCommandsTest, CommandsWithoutTheirDialogDoNotRunAndOthersGoOn) {
   EXPECT_EQ(others.Ran, std::vector<int32_t>{15500});
 }
 
+// The buttons whose face drops a menu or palette are this block's: run from a key or a menu they
+// only refresh, and leave the table as it was.
+TEST_F(ObjectCommandsTest, DropDownButtonCommandsOnlyRefresh) {
+  struct TOthers final : ICommandBlockExecutor {
+    void Execute(int32_t id) override { Ran.push_back(id); }
+    bool Runs(int32_t) override { return true; }
+    std::vector<int32_t> Ran;
+  } others;
+  Hooks.Others = &others;
+  int refreshes = 0;
+  Hooks.RequestRefresh = [&refreshes] { ++refreshes; };
+  TDoc& doc = MakeTable(2);
+  Caret(1);
+  const int32_t pars = doc.ParCount();
+  auto commands = Commands();
+  for (const int32_t id : {15049, 16180}) {
+    ASSERT_TRUE(commands->Runs(id)) << id;
+    commands->Execute(id);
+  }
+  EXPECT_TRUE(others.Ran.empty());
+  EXPECT_EQ(refreshes, 2);
+  EXPECT_EQ(doc.ParCount(), pars);
+  EXPECT_FALSE(doc.CanUndo());
+}
+
 }  // namespace
 }  // namespace tessarin::test

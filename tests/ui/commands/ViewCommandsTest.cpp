@@ -333,7 +333,7 @@ public:
 };
 
 TEST_F(ViewHeaderFooterTest, SameAsPreviousRunsForTheSectionsOwnAreaAndAsksFirst) {
-  EXPECT_FALSE(Commands->Runs(7340)) << "no area edited";
+  EXPECT_TRUE(Commands->Runs(7340)) << "outside an area the enabling says why it cannot run";
   Document->EnterHeaderFooter(&Area("h1"), 0);
   EXPECT_TRUE(Commands->Runs(7340)) << "a linked area gets a copy of its own";
   Document->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &Area("h1");

@@ -200,6 +200,9 @@ TEST_F(FileCommandsTest, ANewProjectFollowsTheCloseOfTheOldOneAndSaveAsRenamesAn
   Dialogs.ProjectChoice = "/projects/Novel.tdp";
   Commands->Execute(FileCmd::SaveProjectAs);
   EXPECT_TRUE(Project.Renamed.empty()) << "the same name changes nothing";
+  Dialogs.ProjectChoice = "/PROJECTS/novel.TDP";
+  Commands->Execute(FileCmd::SaveProjectAs);
+  EXPECT_TRUE(Project.Renamed.empty()) << "nor does the same name in other letter case";
   Dialogs.ProjectChoice = "/projects/Novel 2.tdpr";
   Commands->Execute(FileCmd::SaveProjectAs);
   EXPECT_EQ(Project.Renamed, "/projects/Novel 2.tdpr");
@@ -496,7 +499,8 @@ namespace tessarin::test {
 namespace {
 
 // The block's default branch and the dialogs not built yet are not offered; commands that need
-// a part of the main window run only when it is there.
+// a part of the main window run only when it is there. The items the menus fill run as nothing,
+// and whether a project is open is a matter for the enabling, not of what this version runs.
 TEST_F(FileCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
   const struct {
     int32_t id;
@@ -504,14 +508,20 @@ TEST_F(FileCommandsTest, TheBlockAnswersWhichCommandsThisVersionRuns) {
   } cases[] = {{FileCmd::New, true},           {FileCmd::Save, true},      {FileCmd::Open, true},
                {1001, true},                   {1099, false},              {640, false},
                {600, false},                   {700, false},               {705, false},
-               {FileCmd::PrintPreview, false}, {FileCmd::Print, false},    {FileCmd::Exit, false},
-               {FileCmd::Properties, false},   {FileCmd::SaveProject, false}, {FileCmd::ResetWritingTime, false}};
+               {FileCmd::PrintPreview, true},  {FileCmd::ClosePrintPreview, true}, {FileCmd::Print, false},
+               {FileCmd::Exit, false},         {FileCmd::Properties, false},
+               {FileCmd::SaveProject, false},  {FileCmd::SaveProjectAs, false}, {FileCmd::ResetWritingTime, false},
+               {1245, true},                   {1250, true},               {1251, true},
+               {1300, true},                   {1301, true}};
   for (const auto& c : cases) EXPECT_EQ(Commands->Runs(c.id), c.runs) << c.id;
   Hooks.CloseMainWindow = [] {};
+  Project.Active = false;
   UseProject();
   EXPECT_TRUE(Commands->Runs(FileCmd::Exit));
   EXPECT_TRUE(Commands->Runs(FileCmd::SaveProject));
+  EXPECT_TRUE(Commands->Runs(FileCmd::SaveProjectAs));
 }
+
 
 // The open dialog's preview may have decrypted a file: its key goes when the command ends,
 // also when the command ends with an error.
