@@ -10,6 +10,10 @@
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
 #include "document/editing/TableQueries.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/Paths.h"
 #include "document/model/TTableRow.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/dialogs/table/TableDialogs.h"
@@ -63,6 +67,57 @@ TEST_F(TableCommandsTest, InsertTableMakesATableOfTheChosenSizeAtTheCaret) {
   Parts->ExecuteCommand(ObjectCmd::TableProperties);
   EXPECT_EQ(doc.UndoIndex(), undo);
   EXPECT_EQ(GetTableRow(doc, 1)->Format.Alignment, 0);
+}
+
+// New tables take the user's saved default table: from its file, or from the window that edits
+// it before it is saved; without the file they take the plain defaults.
+TEST_F(TableCommandsTest, NewTablesTakeTheDefaultTableFromItsFileOrItsOpenWindow) {
+  const std::filesystem::path file = GetDefaultTablePath();
+  std::filesystem::create_directories(file.parent_path());
+  const std::string box = "\\brdrs\\brdrw30";
+  WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
+                  "\\trowd\\trqc\\trgaph108\\clcbpat2\\clbrdrt" + box + "\\clbrdrl" + box + "\\clbrdrb" + box +
+                  "\\clbrdrr" + box + "\\cellx2000\\cellx4000\\pard\\intbl\\f0{\\b a}\\cell b\\cell\\row"
+                  "\\trowd\\trqc\\trgaph108\\cellx2000\\cellx4000\\pard\\intbl\\f0 c\\cell d\\cell\\row\\pard\\par}");
+  TDoc& doc = Open(Document("new.rtf", "Text."));
+  const auto insert = [&doc] {
+    doc.Caret() = TDocPos{0, 0, 0, 0};
+    doc.Selection().SetRange(0, 0, 0, 0);
+    int32_t rows = 2, columns = 3;
+    doc.PerformOperation(otInsertTable, {&rows, &columns});
+    int32_t first = 0;
+    while (first < doc.ParCount() && !IsTablePar(doc, first)) ++first;
+    return first;
+  };
+  int32_t first = insert();
+  ASSERT_LT(first, doc.ParCount());
+  const TRowFormat& row = GetTableRow(doc, first)->Format;
+  EXPECT_EQ(row.Alignment, 1) << "centred as the template";
+  EXPECT_EQ(row.Cells[0].Borders[BorderSide::Top].Width, 30);
+  EXPECT_NE(row.Cells[0].Shading, NoShading);
+  EXPECT_EQ(row.Cells[2].Shading, NoShading) << "the last cell is the template's last";
+  EXPECT_NE(GetCharFormatAt(doc, TDocPos{first, 0, 0, 0})[CharValue::Bold], 0) << "the first cell's font";
+  EXPECT_NE(GetCharFormatAt(doc, TDocPos{first + 1, 0, 0, 0})[CharValue::Bold], 0) << "a middle cell is the first's";
+  EXPECT_EQ(GetCharFormatAt(doc, TDocPos{first + 2, 0, 0, 0})[CharValue::Bold], 0) << "the last cell is the last's";
+  doc.Undo(false);
+
+  // The user edits the default table and has not saved it yet.
+  TDoc& template_ = Open(file);
+  int32_t templateFirst = 0;
+  while (!IsTablePar(template_, templateFirst)) ++templateFirst;
+  GetTableRow(template_, templateFirst)->Format.Alignment = 2;
+  first = insert();
+  EXPECT_EQ(GetTableRow(doc, first)->Format.Alignment, 2) << "the open window's table counts";
+  doc.Undo(false);
+  DocDispatcher().RemoveDocument(template_, true);
+
+  std::filesystem::remove(file);
+  first = insert();
+  const TRowFormat& plain = GetTableRow(doc, first)->Format;
+  EXPECT_EQ(plain.Alignment, 0);
+  EXPECT_EQ(plain.Cells[0].Borders[BorderSide::Top].Kind, SingleBorder);
+  EXPECT_EQ(plain.Cells[0].Borders[BorderSide::Top].Width, 10);
+  EXPECT_EQ(plain.Cells[0].Shading, NoShading);
 }
 
 }  // namespace

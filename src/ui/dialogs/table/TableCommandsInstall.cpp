@@ -20,6 +20,7 @@
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
+#include "ui/dialogs/table/DefaultTableFile.h"
 #include "ui/dialogs/table/TableDialogs.h"
 #include "ui/dialogs/table/TablePropsForm.h"
 
@@ -30,6 +31,11 @@ namespace {
 constexpr int32_t DefaultTableFormat = 7;
 constexpr uint8_t DefaultTableOpenFlags = 4;
 constexpr int32_t DefaultTableSize = 10;
+
+TDefaultTableFile& DefaultTableFile() {
+  static TDefaultTableFile file;
+  return file;
+}
 
 void CloseOpenDocument(const std::filesystem::path& path) {
   if (!HasDocDispatcher()) return;
@@ -84,6 +90,7 @@ void EditDefaultTable() {
 void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolbarBox,
                           std::function<void(TDoc&)> addEditingTime) {
   TableDialogServices().CloseDocument = CloseOpenDocument;
+  SetDefaultTableReader(&DefaultTableFile());
   TObjectCommandHooks hooks;
   QWidget* parent = &owner;
   hooks.RequestRefresh = [] { RequestUiRefresh(); };
@@ -117,6 +124,7 @@ void InstallTableCommands(QWidget& owner, std::function<bool(int32_t)> openToolb
 
 void UninstallTableCommands() {
   UninstallObjectCommands();
+  SetDefaultTableReader(nullptr);
   TableDialogServices() = {};
 }
 
