@@ -130,6 +130,12 @@ void TQtPdfCanvas::Fail(const std::string& what) {
   throw TCanvasError(what);
 }
 
+void TQtPdfCanvas::Broken() {
+  // Painting goes on without output; the next page or the end reports the failure.
+  FDone = true;
+  FPdf.reset();
+}
+
 void TQtPdfCanvas::StartPage(int32_t pageWidthTwips, int32_t pageHeightTwips) {
   FPageWidthTwips = pageWidthTwips;
   FPageHeightTwips = pageHeightTwips;
@@ -165,6 +171,7 @@ void TQtPdfCanvas::EndPage() {
 }
 
 void TQtPdfCanvas::NewPage(int32_t pageWidthTwips, int32_t pageHeightTwips) {
+  if (FDone && !FWritten) Fail("A page could not be added to the PDF file " + FFile.string() + ".");
   if (FDone) return;
   if (pageWidthTwips <= 0 || pageHeightTwips <= 0) pageWidthTwips = FPageWidthTwips, pageHeightTwips = FPageHeightTwips;
   try {
@@ -177,7 +184,7 @@ void TQtPdfCanvas::NewPage(int32_t pageWidthTwips, int32_t pageHeightTwips) {
 
 void TQtPdfCanvas::Finish() {
   if (FDone) {
-    if (!FPdf) throw TCanvasError("The PDF file " + FFile.string() + " could not be written.");
+    if (!FWritten) throw TCanvasError("The PDF file " + FFile.string() + " could not be written.");
     return;
   }
   FDone = true;
@@ -240,6 +247,7 @@ void TQtPdfCanvas::Finish() {
   } catch (const TPdfWriteError&) {
     Fail("The PDF file " + FFile.string() + " could not be written.");
   }
+  FWritten = true;
   FPdf.reset();
   FFontList.clear();
   FLastFace = nullptr;
@@ -599,7 +607,8 @@ void TQtPdfCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, cons
     image = FImages.Image(*FPdf, bitmap, inside.left(), inside.top(), inside.width(), inside.height(),
                           scaled && FState.SmoothScaling, !bitmap.Opaque);
   } catch (const TPdfWriteError&) {
-    Fail("The PDF file " + FFile.string() + " could not be written.");
+    Broken();
+    return;
   }
   FContent += "q\n";
   for (double v : {width, 0.0, 0.0, -height, left, top + height}) {
@@ -677,7 +686,8 @@ void TQtPdfCanvas::DrawPath(const TCanvasPath& path, const TShapeBrush& brush, c
       }
     }
   } catch (const TPdfWriteError&) {
-    Fail("The PDF file " + FFile.string() + " could not be written.");
+    Broken();
+    return;
   }
   if (pen.Style == TPenStyle::Null) return;
   const bool hairline = pen.Width <= 1.0;

@@ -119,7 +119,8 @@ private:
   // The resource index of a tiling pattern of this page's size: a hatch kind, or a picture's
   // image index offset past the hatch kinds.
   size_t Pattern(int32_t kind, const TBitmap32* picture);
-  void Fail(const std::string& what);
+  [[noreturn]] void Fail(const std::string& what);
+  void Broken();
 
   std::filesystem::path FFile;
   std::unique_ptr<TPdfFile> FPdf;
@@ -130,7 +131,8 @@ private:
   int32_t FPageWidthTwips = 0, FPageHeightTwips = 0;
   int32_t FWidth = 0, FHeight = 0;
   double FPageHeightPoints = 0;
-  bool FDone = false;  // finished, or failed so that nothing more can be written
+  bool FDone = false;  // finished, or failed, so that nothing more is written
+  bool FWritten = false;
   int32_t FPagesObject = 0, FResourcesObject = 0;
   std::vector<TPage> FPages;
   std::string FContent;

@@ -1,14 +1,13 @@
 #include "platform/pdf/PdfFile.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
 #include <limits>
 #include <string>
 
 #include "foundation/ScratchFolders.h"
+#include "platform/pdf/FileSizeLimit.h"
 
 namespace tessarin {
 
@@ -44,29 +43,6 @@ void PdfFileTestWriteMinimal(TPdfFile& pdf, std::string_view content) {
   pdf.EndObject();
   pdf.Commit(catalog, info);
 }
-
-// Files may grow no larger than the limit while it is in force; a write past it fails as on a
-// full disk.
-class TPdfFileSizeLimit {
-public:
-  explicit TPdfFileSizeLimit(rlim_t bytes) {
-    FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    ::getrlimit(RLIMIT_FSIZE, &FOld);
-    rlimit limit = FOld;
-    limit.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  TPdfFileSizeLimit(const TPdfFileSizeLimit&) = delete;
-  TPdfFileSizeLimit& operator=(const TPdfFileSizeLimit&) = delete;
-  ~TPdfFileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &FOld);
-    std::signal(SIGXFSZ, FOldHandler);
-  }
-
-private:
-  rlimit FOld{};
-  void (*FOldHandler)(int) = nullptr;
-};
 
 }  // namespace
 
@@ -108,7 +84,7 @@ TEST(PdfFileTest, AFileThatCannotBeWrittenThrowsAndLeavesTheOldFile) {
   const fs::path target = scratch.Path() / "full.pdf";
   test::WriteText(target, "old");
   {
-    const TPdfFileSizeLimit limit(1 << 16);
+    const test::TFileSizeLimit limit(1 << 16);
     TPdfFile pdf(target);
     EXPECT_THROW(
         {

@@ -15,6 +15,7 @@
 
 #include "foundation/ScratchFolders.h"
 #include "platform/IPrinterDevice.h"
+#include "platform/pdf/FileSizeLimit.h"
 
 namespace tessarin {
 
@@ -302,6 +303,43 @@ TEST(QtPdfCanvasTest, RunsAdjustOnlyWhereTheyDriftAndRepeatNoSettings) {
   EXPECT_EQ(TjAdjustmentCounts(page), (std::vector<int>{0, glyphs - 1, 0})) << page;
   EXPECT_EQ(CountOf(page, " Tf\n"), 1u) << page;
   EXPECT_EQ(CountOf(page, "rg\n"), 2u) << page;
+}
+
+TEST(QtPdfCanvasTest, AFullDiskIsReportedAndLeavesTheOldFile) {
+  test::TScratchDir scratch;
+  const fs::path file = scratch.Path() / "full.pdf";
+  test::WriteText(file, "old");
+  TBitmap32 noise = TBitmap32::Make(256, 256);
+  uint32_t seed = 2463534242u;
+  for (uint8_t& byte : noise.Pixels) {
+    seed ^= seed << 13, seed ^= seed >> 17, seed ^= seed << 5;
+    byte = uint8_t(seed >> 24);
+  }
+  noise.Opaque = true;
+  {
+    const test::TFileSizeLimit limit(1 << 16);
+    auto device = MakePdfPrinter(file, 300);
+    // The job hears of it at the next sheet or at the end, whichever comes first.
+    bool reported = false;
+    try {
+      device->StartDoc("Full");
+      for (int32_t sheet = 0; sheet < 3; ++sheet) {
+        ICanvas& canvas = device->StartPage();
+        // Pictures that do not compress, a different one on each sheet.
+        noise.Pixels[0] = uint8_t(sheet);
+        canvas.DrawBitmap(noise, {0, 0, 256, 256}, {0, 0, 512, 512});
+        device->EndPage();
+      }
+      device->EndDoc();
+      device->Finish();
+    } catch (const TPrinterError& e) {
+      reported = true;
+      EXPECT_NE(std::string(e.what()).find("PDF file " + file.string()), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(reported);
+  }
+  EXPECT_EQ(ReadPdfTestFile(file), "old");
+  EXPECT_EQ(std::distance(fs::directory_iterator(scratch.Path()), fs::directory_iterator()), 1);
 }
 
 TEST(QtPdfPrinterDeviceTest, SheetsTakeTheirPaperAndEveryDocumentGoesIntoTheOneFile) {
