@@ -42,6 +42,7 @@ TPdfFile::TPdfFile(std::filesystem::path target) : FTarget(std::move(target)) {
 }
 
 TPdfFile::~TPdfFile() {
+  if (FDeflater) deflateEnd(FDeflater.get());
   if (FHandle >= 0) ::close(FHandle);
   if (!FCommitted && !FTemporary.empty()) ::unlink(FTemporary.c_str());
 }
@@ -89,12 +90,25 @@ void TPdfFile::EndObject() { Write("\nendobj\n"); }
 
 void TPdfFile::WriteStream(int32_t number, std::string_view entries, std::string_view data, bool deflate) {
   if (deflate) {
-    uLongf size = compressBound(uLong(data.size()));
-    if (FDeflated.size() < size) FDeflated.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(FDeflated.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  uLong(data.size()), PdfDeflateLevel) != Z_OK)
-      throw TPdfWriteError("cannot compress a stream");
-    data = std::string_view(FDeflated.data(), size);
+    // One compressor for the whole file: setting one up costs more than deflating a page.
+    if (!FDeflater) {
+      FDeflater = std::make_unique<z_stream>();
+      if (deflateInit(FDeflater.get(), PdfDeflateLevel) != Z_OK) {
+        FDeflater.reset();
+        throw TPdfWriteError("cannot compress a stream");
+      }
+    } else {
+      deflateReset(FDeflater.get());
+    }
+    z_stream& z = *FDeflater;
+    const size_t bound = deflateBound(&z, uLong(data.size()));
+    if (FDeflated.size() < bound) FDeflated.resize(bound);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(FDeflated.data());
+    z.avail_out = uInt(FDeflated.size());
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END) throw TPdfWriteError("cannot compress a stream");
+    data = std::string_view(FDeflated.data(), FDeflated.size() - z.avail_out);
   }
   BeginObject(number);
   FBuffer += "<<\n";

@@ -218,7 +218,7 @@ void TPdfFont::Write(TPdfFile& file, int32_t number) {
     const size_t n = std::min<size_t>(100, mapped.size() - i);
     cmap += std::to_string(n) + " beginbfchar\n";
     for (size_t k = i; k < i + n; ++k)
-      cmap += "<" + PdfGlyphHex(glyphs[mapped[k]]) + "> <" + PdfHexUnits(chars[mapped[k]]) + ">\n";
+      cmap.append("<").append(PdfGlyphHex(glyphs[mapped[k]])).append("> <").append(PdfHexUnits(chars[mapped[k]])).append(">\n");
     cmap += "endbfchar\n";
   }
   cmap += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
