@@ -322,8 +322,9 @@ void TQtPdfCanvas::SetStroke(uint32_t color, double width, int32_t cap, int32_t 
     AppendPdfNumber(FContent, std::max(1.0, miterLimit));
     FContent += " M\n";
   }
-  if (FEmitted.Dash != dash || (dash != 0 && FEmitted.LineWidth != width)) {
+  if (FEmitted.Dash != dash || (dash != 0 && FEmitted.DashWidth != width)) {
     FEmitted.Dash = dash;
+    FEmitted.DashWidth = width;
     // Dashes are measured in pen widths, as on screen.
     static constexpr std::array<std::array<double, 6>, 5> Patterns = {{
         {}, {4, 2}, {1, 2}, {4, 2, 1, 2}, {4, 2, 1, 2, 1, 2}}};

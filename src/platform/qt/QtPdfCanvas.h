@@ -98,6 +98,7 @@ private:
     int32_t Cap = -1, Join = -1;
     double MiterLimit = -1;
     int32_t Dash = -1;
+    double DashWidth = -1;  // the pen width the dashes were measured in
   };
   struct TFontEntry {
     std::unique_ptr<TPdfFont> Font;
