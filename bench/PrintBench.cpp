@@ -129,6 +129,10 @@ static void BM_PrintOpenedDocumentToPdf(benchmark::State& state) {
     printer->Finish();
   }
   state.counters["pages"] = double(run.Doc->PageCount());
+  // The file's size, so that a cheaper compression shows what it costs on disk.
+  std::error_code error;
+  const uintmax_t bytes = std::filesystem::file_size(file, error);
+  if (!error) state.counters["bytes"] = double(bytes);
   std::filesystem::remove(file);
 }
 BENCHMARK(BM_PrintOpenedDocumentToPdf)->Arg(600)->Unit(benchmark::kMillisecond)->Iterations(1);

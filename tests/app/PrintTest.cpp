@@ -60,7 +60,7 @@ std::string Inflated(const std::string& pdf) {
     if (uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(pdf.data() + at),
                    uLong(end - at)) == Z_OK)
       all.append(out.data(), size);
-    at = end;
+    at = end + 9;  // past "endstream", whose own "stream" would be taken for the next one
   }
   return all;
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/PrinterMargins.h"
+#include "platform/qt/QtPdfCanvas.h"
 
 namespace tessarin {
 
@@ -50,17 +51,10 @@ private:
   QPrinter& FPrinter;
 };
 
-TQtPrinterDevice::TQtPrinterDevice(const std::string& printer, const std::filesystem::path& file, int32_t dotsPerInch)
-    : FPrinter(QPrinter::HighResolution), FFile(file) {
-  if (!file.empty()) {
-    FPrinter.setOutputFormat(QPrinter::PdfFormat);
-    FPrinter.setOutputFileName(QString::fromStdString(file.string()));
-  } else {
-    FPrinter.setPrinterName(QString::fromStdString(printer));
-    if (!FPrinter.isValid() || FPrinter.printerName() != QString::fromStdString(printer))
-      throw TPrinterError("The printer \"" + printer + "\" is not available.");
-  }
-  if (dotsPerInch > 0) FPrinter.setResolution(dotsPerInch);
+TQtPrinterDevice::TQtPrinterDevice(const std::string& printer) : FPrinter(QPrinter::HighResolution) {
+  FPrinter.setPrinterName(QString::fromStdString(printer));
+  if (!FPrinter.isValid() || FPrinter.printerName() != QString::fromStdString(printer))
+    throw TPrinterError("The printer \"" + printer + "\" is not available.");
   // The job places everything on the sheet itself, measured from the paper's corner, and makes
   // its copies itself.
   FPrinter.setFullPage(true);
@@ -71,9 +65,7 @@ TQtPrinterDevice::~TQtPrinterDevice() {
   if (FCanvas) FCanvas->End();
 }
 
-std::string TQtPrinterDevice::Name() const {
-  return FFile.empty() ? FPrinter.printerName().toStdString() : FFile.filename().string();
-}
+std::string TQtPrinterDevice::Name() const { return FPrinter.printerName().toStdString(); }
 
 int32_t TQtPrinterDevice::DotsPerInchX() const { return FPrinter.resolution(); }
 int32_t TQtPrinterDevice::DotsPerInchY() const { return FPrinter.resolution(); }
@@ -84,18 +76,13 @@ void TQtPrinterDevice::SetPaper(int32_t widthTwips, int32_t heightTwips, bool la
 }
 
 void TQtPrinterDevice::SetDuplex(bool on, bool shortEdge) {
-  if (!FFile.empty()) return;
   FPrinter.setDuplex(!on ? QPrinter::DuplexNone : shortEdge ? QPrinter::DuplexShortSide : QPrinter::DuplexLongSide);
 }
 
-TRect TQtPrinterDevice::MinimalMargins() const {
-  if (!FFile.empty()) return {};
-  return MarginsInTwips(FPrinter.pageLayout());
-}
+TRect TQtPrinterDevice::MinimalMargins() const { return MarginsInTwips(FPrinter.pageLayout()); }
 
 std::vector<TPrinterPaper> TQtPrinterDevice::Papers() const {
   std::vector<TPrinterPaper> papers;
-  if (!FFile.empty()) return papers;
   for (const QPageSize& size : QPrinterInfo(FPrinter).supportedPageSizes()) {
     const QSizeF points = size.size(QPageSize::Point);
     const int32_t a = int32_t(std::lround(points.width() * TwipsPerPoint));
@@ -117,8 +104,7 @@ ICanvas& TQtPrinterDevice::StartPage() {
     try {
       FCanvas = std::make_unique<TQtPrinterCanvas>(FPrinter, static_cast<TQtFontSystem&>(SystemFonts()));
     } catch (const TCanvasError&) {
-      throw TPrinterError(FFile.empty() ? "The printer \"" + Name() + "\" cannot start printing."
-                                        : "The PDF file " + FFile.string() + " cannot be created.");
+      throw TPrinterError("The printer \"" + Name() + "\" cannot start printing.");
     }
   } else if (FPagePainted && !FCanvas->NewPage()) {
     throw TPrinterError("The printer \"" + Name() + "\" did not take the next sheet.");
@@ -132,9 +118,9 @@ void TQtPrinterDevice::EndPage() { FPageOpen = false; }
 
 void TQtPrinterDevice::EndDoc() {
   FPageOpen = false;
-  // A file holds every document of the job; a printer gets each as a job of its own, so that
-  // it is out of the printer before the user turns the stack.
-  if (FFile.empty()) EndPainting();
+  // Each document is a job of its own, so that it is out of the printer before the user turns
+  // the stack.
+  EndPainting();
 }
 
 void TQtPrinterDevice::Finish() { EndPainting(); }
@@ -145,8 +131,55 @@ void TQtPrinterDevice::EndPainting() {
   FCanvas.reset();
   FPagePainted = false;
   if (!ended)
-    throw TPrinterError(FFile.empty() ? "The printer \"" + Name() + "\" did not accept the document."
-                                      : "The PDF file " + FFile.string() + " could not be written.");
+    throw TPrinterError("The printer \"" + Name() + "\" did not accept the document.");
+}
+
+TQtPdfPrinterDevice::TQtPdfPrinterDevice(const std::filesystem::path& file, int32_t dotsPerInch)
+    : FFile(file), FDotsPerInch(dotsPerInch > 0 ? dotsPerInch : 600) {}
+
+TQtPdfPrinterDevice::~TQtPdfPrinterDevice() = default;
+
+void TQtPdfPrinterDevice::SetPaper(int32_t widthTwips, int32_t heightTwips, bool landscape) {
+  if (widthTwips <= 0 || heightTwips <= 0) return;
+  const int32_t shortSide = std::min(widthTwips, heightTwips), longSide = std::max(widthTwips, heightTwips);
+  FPaperWidth = landscape ? longSide : shortSide;
+  FPaperHeight = landscape ? shortSide : longSide;
+}
+
+int32_t TQtPdfPrinterDevice::PhysicalHeight() const {
+  return int32_t(std::lround(double(FPaperHeight) * FDotsPerInch / 1440.0));
+}
+
+void TQtPdfPrinterDevice::StartDoc(const std::string& name) {
+  if (FTitle.empty()) FTitle = name;
+}
+
+ICanvas& TQtPdfPrinterDevice::StartPage() {
+  if (FPageOpen) throw TPrinterError("A sheet was started before the last one ended.");
+  try {
+    if (!FCanvas) {
+      FCanvas = std::make_unique<TQtPdfCanvas>(FFile, FPaperWidth, FPaperHeight, FDotsPerInch,
+                                               static_cast<TQtFontSystem&>(SystemFonts()));
+      if (!FTitle.empty()) FCanvas->SetTitle(FTitle);
+    } else {
+      FCanvas->NewPage(FPaperWidth, FPaperHeight);
+    }
+  } catch (const TCanvasError& e) {
+    throw TPrinterError(FCanvas ? std::string(e.what()) : "The PDF file " + FFile.string() + " cannot be created.");
+  }
+  FPageOpen = true;
+  return *FCanvas;
+}
+
+void TQtPdfPrinterDevice::Finish() {
+  FPageOpen = false;
+  if (!FCanvas) return;
+  std::unique_ptr<TQtPdfCanvas> canvas = std::move(FCanvas);
+  try {
+    canvas->Finish();
+  } catch (const TCanvasError&) {
+    throw TPrinterError("The PDF file " + FFile.string() + " could not be written.");
+  }
 }
 
 TRect DefaultPrinterMinimalMargins(int32_t widthTwips, int32_t heightTwips, bool landscape) {
@@ -184,12 +217,12 @@ std::vector<std::string> SystemPrinterNames() {
 }
 
 std::unique_ptr<IPrinterDevice> MakeSystemPrinter(const std::string& name) {
-  return std::make_unique<TQtPrinterDevice>(name, std::filesystem::path(), 0);
+  return std::make_unique<TQtPrinterDevice>(name);
 }
 
 std::unique_ptr<IPrinterDevice> MakePdfPrinter(const std::filesystem::path& file, int32_t dotsPerInch) {
   if (file.empty()) throw TPrinterError("No PDF file was named.");
-  return std::make_unique<TQtPrinterDevice>(std::string(), file, dotsPerInch);
+  return std::make_unique<TQtPdfPrinterDevice>(file, dotsPerInch);
 }
 
 }  // namespace tessarin

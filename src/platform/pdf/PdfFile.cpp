@@ -1,0 +1,222 @@
+#include "platform/pdf/PdfFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace tessarin {
+
+namespace {
+
+// Bytes gathered before they go to the system in one write.
+constexpr size_t PdfFlushSize = 1 << 18;
+
+// The mode a newly created file gets from the user's mask, as open() would give it.
+mode_t PdfNewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+TPdfFile::TPdfFile(std::filesystem::path target) : FTarget(std::move(target)) {
+  const std::filesystem::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : ".";
+  std::string pattern = (folder / ("." + FTarget.filename().string() + ".XXXXXX")).string();
+  FHandle = ::mkstemp(pattern.data());
+  if (FHandle < 0) throw TPdfWriteError("cannot create " + pattern + ": " + std::strerror(errno));
+  FTemporary = pattern;
+  // Keep the mode the file had, or give the one a new file gets; mkstemp's is private.
+  struct stat old {};
+  ::fchmod(FHandle, ::stat(FTarget.c_str(), &old) == 0 ? (old.st_mode & 07777) : PdfNewFileMode());
+  FOffsets.push_back(0);  // object 0 heads the free list
+  FBuffer.reserve(PdfFlushSize + (1 << 16));
+  Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+}
+
+TPdfFile::~TPdfFile() {
+  if (FDeflater) deflateEnd(FDeflater.get());
+  if (FHandle >= 0) ::close(FHandle);
+  if (!FCommitted && !FTemporary.empty()) ::unlink(FTemporary.c_str());
+}
+
+void TPdfFile::Fail(const std::string& what) {
+  const std::string reason = std::strerror(errno);
+  if (FHandle >= 0) ::close(FHandle);
+  FHandle = -1;
+  throw TPdfWriteError(what + ": " + reason);
+}
+
+void TPdfFile::Flush() {
+  if (FHandle < 0) throw TPdfWriteError("the file is closed");
+  size_t done = 0;
+  while (done < FBuffer.size()) {
+    const ssize_t n = ::write(FHandle, FBuffer.data() + done, FBuffer.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      Fail("cannot write " + FTemporary.string());
+    }
+    done += size_t(n);
+  }
+  FFlushed += FBuffer.size();
+  FBuffer.clear();
+}
+
+void TPdfFile::Write(std::string_view text) {
+  FBuffer.append(text);
+  if (FBuffer.size() >= PdfFlushSize) Flush();
+}
+
+int32_t TPdfFile::Reserve() {
+  FOffsets.push_back(0);
+  return int32_t(FOffsets.size() - 1);
+}
+
+void TPdfFile::BeginObject(int32_t number) {
+  FOffsets.at(size_t(number)) = FFlushed + FBuffer.size();
+  AppendPdfInt(FBuffer, number);
+  FBuffer += " 0 obj\n";
+}
+
+void TPdfFile::EndObject() { Write("\nendobj\n"); }
+
+void TPdfFile::WriteStream(int32_t number, std::string_view entries, std::string_view data, bool deflate) {
+  if (deflate) {
+    // One compressor for the whole file: setting one up costs more than deflating a page.
+    if (!FDeflater) {
+      FDeflater = std::make_unique<z_stream>();
+      if (deflateInit(FDeflater.get(), PdfDeflateLevel) != Z_OK) {
+        FDeflater.reset();
+        throw TPdfWriteError("cannot compress a stream");
+      }
+    } else {
+      deflateReset(FDeflater.get());
+    }
+    z_stream& z = *FDeflater;
+    const size_t bound = deflateBound(&z, uLong(data.size()));
+    if (FDeflated.size() < bound) FDeflated.resize(bound);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.avail_in = uInt(data.size());
+    z.next_out = reinterpret_cast<Bytef*>(FDeflated.data());
+    z.avail_out = uInt(FDeflated.size());
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END) throw TPdfWriteError("cannot compress a stream");
+    data = std::string_view(FDeflated.data(), FDeflated.size() - z.avail_out);
+  }
+  BeginObject(number);
+  FBuffer += "<<\n";
+  FBuffer += entries;
+  if (deflate) FBuffer += "/Filter /FlateDecode\n";
+  FBuffer += "/Length ";
+  AppendPdfInt(FBuffer, int64_t(data.size()));
+  FBuffer += "\n>>\nstream\n";
+  Write(data);
+  Write("\nendstream\nendobj\n");
+}
+
+void TPdfFile::Commit(int32_t root, int32_t info) {
+  const uint64_t xref = FFlushed + FBuffer.size();
+  std::string table = "xref\n0 " + std::to_string(FOffsets.size()) + "\n0000000000 65535 f \n";
+  for (size_t i = 1; i < FOffsets.size(); ++i) {
+    // An object reserved but never written is listed as free.
+    if (!FOffsets[i]) {
+      table += "0000000000 00001 f \n";
+      continue;
+    }
+    const std::string offset = std::to_string(FOffsets[i]);
+    table.append(offset.size() < 10 ? 10 - offset.size() : 0, '0');
+    table += offset + " 00000 n \n";
+  }
+  table += "trailer\n<<\n/Size " + std::to_string(FOffsets.size()) + "\n/Root " + std::to_string(root) +
+           " 0 R\n/Info " + std::to_string(info) + " 0 R\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  Write(table);
+  Flush();
+  if (::fsync(FHandle) != 0 && errno != EINVAL) Fail("cannot write " + FTemporary.string());
+  if (::close(FHandle) != 0) {
+    FHandle = -1;
+    throw TPdfWriteError("cannot write " + FTemporary.string() + ": " + std::strerror(errno));
+  }
+  FHandle = -1;
+  if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0)
+    throw TPdfWriteError("cannot rename to " + FTarget.string() + ": " + std::strerror(errno));
+  FCommitted = true;
+}
+
+void AppendPdfInt(std::string& out, int64_t value) {
+  char digits[24];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+void AppendPdfNumber(std::string& out, double value) {
+  if (!std::isfinite(value)) value = 0;
+  const double thousandths = std::round(value * 1000);
+  if (std::abs(thousandths) >= 9e15) return AppendPdfInt(out, int64_t(std::round(value)));
+  const int64_t whole = int64_t(thousandths);
+  if (whole % 1000 == 0) return AppendPdfInt(out, whole / 1000);
+  if (whole < 0) out += '-';
+  const uint64_t magnitude = uint64_t(whole < 0 ? -whole : whole);
+  AppendPdfInt(out, int64_t(magnitude / 1000));
+  char fraction[4] = {char('0' + magnitude / 100 % 10), char('0' + magnitude / 10 % 10), char('0' + magnitude % 10), 0};
+  int length = 3;
+  while (fraction[length - 1] == '0') --length;
+  out += '.';
+  out.append(fraction, size_t(length));
+}
+
+std::string PdfTextString(std::string_view text) {
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+  if (ascii) {
+    std::string literal = "(";
+    for (char c : text) {
+      if (c == '(' || c == ')' || c == '\\') literal += '\\';
+      literal += c;
+    }
+    return literal + ")";
+  }
+  std::u32string chars;
+  bool utf8 = true;
+  for (size_t i = 0; i < text.size() && utf8;) {
+    const uint8_t lead = uint8_t(text[i]);
+    const size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 9;
+    if (extra > 3 || extra >= text.size() - i) {
+      utf8 = false;
+      break;
+    }
+    char32_t ch = extra == 0 ? lead : char32_t(lead & (0x3F >> extra));
+    for (size_t k = 1; k <= extra; ++k) {
+      const uint8_t next = uint8_t(text[i + k]);
+      if ((next & 0xC0) != 0x80) utf8 = false;
+      ch = ch << 6 | (next & 0x3F);
+    }
+    chars.push_back(ch);
+    i += extra + 1;
+  }
+  if (!utf8) {
+    chars.clear();
+    for (char c : text) chars.push_back(uint8_t(c));
+  }
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  std::string hex = "<FEFF";
+  const auto unit = [&](uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) hex += Hex[u >> shift & 0xF];
+  };
+  for (char32_t ch : chars) {
+    if (ch >= 0x10000 && ch <= 0x10FFFF) {
+      unit(0xD800 + ((ch - 0x10000) >> 10));
+      unit(0xDC00 + ((ch - 0x10000) & 0x3FF));
+    } else {
+      unit(ch > 0xFFFF ? 0xFFFD : uint32_t(ch));
+    }
+  }
+  return hex + ">";
+}
+
+}  // namespace tessarin

@@ -1,0 +1,72 @@
+// PdfFile.h — a PDF file written object by object: numbered objects, one cross-reference table
+// and a trailer. It grows in a temporary file beside its target and takes the target's name
+// only when it is complete, so the user's name never stands for a half-written file.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct z_stream_s;
+
+namespace tessarin {
+
+// The file could not be created or written; the message says which.
+class TPdfWriteError : public std::runtime_error {
+public:
+  explicit TPdfWriteError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Content streams are many and rewritten at every print, so they are deflated at the fastest
+// level: the sixth took three times as long for files a tenth smaller.
+inline constexpr int PdfDeflateLevel = 1;
+
+class TPdfFile {
+public:
+  // Creates the temporary file; throws TPdfWriteError when it cannot be created.
+  explicit TPdfFile(std::filesystem::path target);
+  TPdfFile(const TPdfFile&) = delete;
+  TPdfFile& operator=(const TPdfFile&) = delete;
+  // Removes the temporary file unless Commit completed.
+  ~TPdfFile();
+
+  // A new object number, for an object written now or later.
+  int32_t Reserve();
+  // Writes "n 0 obj" and then whatever Write adds, up to EndObject.
+  void BeginObject(int32_t number);
+  void Write(std::string_view text);
+  void EndObject();
+  // A whole stream object; entries are the dictionary's lines without the brackets and the
+  // length, which this adds.
+  void WriteStream(int32_t number, std::string_view entries, std::string_view data, bool deflate);
+  // The cross-reference table and the trailer; then the file takes the target's name. Throws
+  // TPdfWriteError when anything could not be written, and the target stays as it was.
+  void Commit(int32_t root, int32_t info);
+
+private:
+  void Flush();
+  void Fail(const std::string& what);
+
+  std::filesystem::path FTarget;
+  std::filesystem::path FTemporary;
+  int FHandle = -1;
+  bool FCommitted = false;
+  std::string FBuffer;
+  uint64_t FFlushed = 0;             // bytes already handed to the system
+  std::vector<uint64_t> FOffsets;    // by object number; 0 for a number not yet written
+  std::string FDeflated;             // reused between streams
+  std::unique_ptr<z_stream_s> FDeflater;
+};
+
+// PDF's number syntax: no exponent, at most three decimals, no trailing zeros.
+void AppendPdfNumber(std::string& out, double value);
+void AppendPdfInt(std::string& out, int64_t value);
+// A text string as a document's information holds it: plain ASCII as a literal string,
+// anything else as UTF-16 with its byte-order mark. The text is UTF-8, or Latin-1 where it is
+// not valid UTF-8.
+std::string PdfTextString(std::string_view text);
+
+}  // namespace tessarin

@@ -1,0 +1,122 @@
+#include "platform/pdf/PdfFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include "foundation/ScratchFolders.h"
+#include "platform/pdf/FileSizeLimit.h"
+
+namespace tessarin {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string PdfFileTestRead(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+size_t PdfFileTestEntries(const fs::path& folder) {
+  return size_t(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+}
+
+void PdfFileTestWriteMinimal(TPdfFile& pdf, std::string_view content) {
+  const int32_t pages = pdf.Reserve(), page = pdf.Reserve(), contents = pdf.Reserve(), catalog = pdf.Reserve(),
+                info = pdf.Reserve();
+  pdf.WriteStream(contents, "", content, true);
+  pdf.BeginObject(page);
+  pdf.Write("<<\n/Type /Page\n/MediaBox [0 0 100 100]\n/Parent " + std::to_string(pages) + " 0 R\n/Contents " +
+            std::to_string(contents) + " 0 R\n/Resources << >>\n>>");
+  pdf.EndObject();
+  pdf.BeginObject(pages);
+  pdf.Write("<<\n/Type /Pages\n/Kids [" + std::to_string(page) + " 0 R]\n/Count 1\n>>");
+  pdf.EndObject();
+  pdf.BeginObject(catalog);
+  pdf.Write("<<\n/Type /Catalog\n/Pages " + std::to_string(pages) + " 0 R\n>>");
+  pdf.EndObject();
+  pdf.BeginObject(info);
+  pdf.Write("<<\n/Title " + PdfTextString("Caf\xC3\xA9") + "\n>>");
+  pdf.EndObject();
+  pdf.Commit(catalog, info);
+}
+
+}  // namespace
+
+TEST(PdfFileTest, TheTargetChangesOnlyWhenTheFileIsComplete) {
+  test::TScratchDir scratch;
+  const fs::path target = scratch.Path() / "out.pdf";
+  test::WriteText(target, "old");
+  {
+    TPdfFile pdf(target);
+    pdf.WriteStream(pdf.Reserve(), "", std::string(1 << 20, 'x'), false);
+    EXPECT_EQ(PdfFileTestRead(target), "old") << "a half-written file never takes the name";
+  }
+  EXPECT_EQ(PdfFileTestRead(target), "old") << "abandoned without a commit";
+  EXPECT_EQ(PdfFileTestEntries(scratch.Path()), 1u) << "the temporary file is gone";
+
+  {
+    TPdfFile pdf(target);
+    PdfFileTestWriteMinimal(pdf, "0 0 10 10 re f\n");
+  }
+  const std::string written = PdfFileTestRead(target);
+  EXPECT_EQ(written.rfind("%PDF-1.6\n", 0), 0u);
+  EXPECT_NE(written.find("/Title <FEFF00430061006600E9>"), std::string::npos);
+  EXPECT_EQ(PdfFileTestEntries(scratch.Path()), 1u);
+  // The cross-reference table must point at each object's first byte.
+  const size_t start = std::stoul(written.substr(written.rfind("startxref\n") + 10));
+  ASSERT_EQ(written.compare(start, 5, "xref\n"), 0);
+  const size_t firstEntry = written.find('\n', written.find('\n', start + 5) + 1) + 1;
+  const size_t offset = std::stoul(written.substr(firstEntry, 10));
+  EXPECT_EQ(written.compare(offset, 8, "1 0 obj\n"), 0);
+  if (std::system("qpdf --version > /dev/null 2>&1") == 0) {
+    EXPECT_EQ(std::system(("qpdf --check '" + target.string() + "' > /dev/null 2>&1").c_str()), 0);
+  }
+}
+
+TEST(PdfFileTest, AFileThatCannotBeWrittenThrowsAndLeavesTheOldFile) {
+  test::TScratchDir scratch;
+  EXPECT_THROW(TPdfFile(scratch.Path() / "no such folder" / "x.pdf"), TPdfWriteError);
+
+  const fs::path target = scratch.Path() / "full.pdf";
+  test::WriteText(target, "old");
+  {
+    const test::TFileSizeLimit limit(1 << 16);
+    TPdfFile pdf(target);
+    EXPECT_THROW(
+        {
+          for (int i = 0; i < 64; ++i) pdf.WriteStream(pdf.Reserve(), "", std::string(1 << 14, 'x'), false);
+          pdf.Commit(1, 1);
+        },
+        TPdfWriteError);
+  }
+  EXPECT_EQ(PdfFileTestRead(target), "old");
+  EXPECT_EQ(PdfFileTestEntries(scratch.Path()), 1u) << "the temporary file is removed";
+}
+
+TEST(PdfFileTest, NumbersAndTextStringsAreWrittenInPdfSyntax) {
+  const struct {
+    double value;
+    const char* text;
+  } numbers[] = {{0, "0"}, {12, "12"}, {-3, "-3"}, {0.5, "0.5"}, {-0.25, "-0.25"}, {0.12, "0.12"},
+                 {1.0004, "1"}, {2.0006, "2.001"}, {-0.0004, "0"}, {1234567.125, "1234567.125"},
+                 {std::numeric_limits<double>::infinity(), "0"}};
+  for (const auto& c : numbers) {
+    std::string out;
+    AppendPdfNumber(out, c.value);
+    EXPECT_EQ(out, c.text) << c.value;
+  }
+  const struct {
+    const char* text;
+    const char* pdf;
+  } strings[] = {{"Plain (1) \\", "(Plain \\(1\\) \\\\)"},
+                 {"Caf\xC3\xA9", "<FEFF00430061006600E9>"},
+                 {"Caf\xE9", "<FEFF00430061006600E9>"},  // not UTF-8: read as Latin-1
+                 {"\xF0\x9D\x90\x80", "<FEFFD835DC00>"}};
+  for (const auto& c : strings) EXPECT_EQ(PdfTextString(c.text), c.pdf) << c.text;
+}
+
+}  // namespace tessarin
