@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace tessarin {
 
@@ -25,7 +28,107 @@ mode_t PdfNewFileMode() {
   return 0666 & ~mask;
 }
 
+// Deflates data into out with a compressor made once and reset for each stream. False when
+// zlib refuses.
+bool PdfDeflateInto(std::unique_ptr<z_stream>& deflater, std::string_view data, std::string& out) {
+  if (!deflater) {
+    deflater = std::make_unique<z_stream>();
+    if (deflateInit(deflater.get(), PdfDeflateLevel) != Z_OK) {
+      deflater.reset();
+      return false;
+    }
+  } else {
+    deflateReset(deflater.get());
+  }
+  z_stream& z = *deflater;
+  const size_t bound = deflateBound(&z, uLong(data.size()));
+  if (out.size() < bound) out.resize(bound);
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+  z.avail_in = uInt(data.size());
+  z.next_out = reinterpret_cast<Bytef*>(out.data());
+  z.avail_out = uInt(out.size());
+  if (::deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
+  out.resize(out.size() - z.avail_out);
+  return true;
+}
+
 }  // namespace
+
+// One stream at a time deflated beside the thread that draws: the drawing of a page and the
+// deflating of the one before overlap, and the file still takes them in order.
+class TPdfDeflateThread {
+public:
+  TPdfDeflateThread() : FThread([this] { Run(); }) {}
+  TPdfDeflateThread(const TPdfDeflateThread&) = delete;
+  TPdfDeflateThread& operator=(const TPdfDeflateThread&) = delete;
+  ~TPdfDeflateThread() {
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      FQuit = true;
+    }
+    FWake.notify_all();
+    FThread.join();
+    if (FDeflater) deflateEnd(FDeflater.get());
+  }
+
+  // Hands the data over; the last stream must have been taken. Gives back the input buffer of
+  // the stream before.
+  std::string Start(std::string data) {
+    std::string spare;
+    {
+      const std::lock_guard<std::mutex> lock(FMutex);
+      spare.swap(FSpare);
+      FInput = std::move(data);
+      FHasJob = true;
+      FBusy = true;
+    }
+    FWake.notify_all();
+    spare.clear();
+    return spare;
+  }
+
+  // Waits for the stream handed over last; its deflated bytes, or false when zlib refused.
+  bool Take(std::string& deflated) {
+    std::unique_lock<std::mutex> lock(FMutex);
+    FWake.wait(lock, [this] { return !FBusy; });
+    deflated.swap(FOutput);
+    return FOk;
+  }
+
+private:
+  void Run() {
+    std::unique_lock<std::mutex> lock(FMutex);
+    for (;;) {
+      FWake.wait(lock, [this] { return FQuit || FHasJob; });
+      if (FQuit) return;
+      FHasJob = false;
+      std::string input;
+      input.swap(FInput);
+      std::string output;
+      output.swap(FOutput);
+      lock.unlock();
+      const bool ok = PdfDeflateInto(FDeflater, input, output);
+      lock.lock();
+      FOutput.swap(output);
+      FSpare.swap(input);
+      FOk = ok;
+      FBusy = false;
+      FWake.notify_all();
+    }
+  }
+
+  std::mutex FMutex;
+  std::condition_variable FWake;
+  std::string FInput;
+  std::string FOutput;
+  std::string FSpare;  // the input of the last stream, for the next page's drawing
+  std::unique_ptr<z_stream> FDeflater;  // the thread's alone
+  bool FHasJob = false;  // handed over, not yet taken up by the thread
+  bool FBusy = false;    // handed over, not yet deflated
+  bool FOk = true;
+  bool FQuit = false;
+  std::thread FThread;  // last: it starts running once everything else is made
+};
 
 TPdfFile::TPdfFile(std::filesystem::path target) : FTarget(std::move(target)) {
   const std::filesystem::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : ".";
@@ -81,6 +184,7 @@ int32_t TPdfFile::Reserve() {
 }
 
 void TPdfFile::BeginObject(int32_t number) {
+  WritePending();
   FOffsets.at(size_t(number)) = FFlushed + FBuffer.size();
   AppendPdfInt(FBuffer, number);
   FBuffer += " 0 obj\n";
@@ -89,26 +193,11 @@ void TPdfFile::BeginObject(int32_t number) {
 void TPdfFile::EndObject() { Write("\nendobj\n"); }
 
 void TPdfFile::WriteStream(int32_t number, std::string_view entries, std::string_view data, bool deflate) {
+  WritePending();
   if (deflate) {
     // One compressor for the whole file: setting one up costs more than deflating a page.
-    if (!FDeflater) {
-      FDeflater = std::make_unique<z_stream>();
-      if (deflateInit(FDeflater.get(), PdfDeflateLevel) != Z_OK) {
-        FDeflater.reset();
-        throw TPdfWriteError("cannot compress a stream");
-      }
-    } else {
-      deflateReset(FDeflater.get());
-    }
-    z_stream& z = *FDeflater;
-    const size_t bound = deflateBound(&z, uLong(data.size()));
-    if (FDeflated.size() < bound) FDeflated.resize(bound);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.avail_in = uInt(data.size());
-    z.next_out = reinterpret_cast<Bytef*>(FDeflated.data());
-    z.avail_out = uInt(FDeflated.size());
-    if (::deflate(&z, Z_FINISH) != Z_STREAM_END) throw TPdfWriteError("cannot compress a stream");
-    data = std::string_view(FDeflated.data(), FDeflated.size() - z.avail_out);
+    if (!PdfDeflateInto(FDeflater, data, FDeflated)) throw TPdfWriteError("cannot compress a stream");
+    data = FDeflated;
   }
   BeginObject(number);
   FBuffer += "<<\n";
@@ -121,7 +210,29 @@ void TPdfFile::WriteStream(int32_t number, std::string_view entries, std::string
   Write("\nendstream\nendobj\n");
 }
 
+std::string TPdfFile::WriteDeflatedLater(int32_t number, std::string data) {
+  WritePending();
+  if (!FThread) FThread = std::make_unique<TPdfDeflateThread>();
+  std::string spare = FThread->Start(std::move(data));
+  FPendingNumber = number;
+  return spare;
+}
+
+void TPdfFile::WritePending() {
+  if (FPendingNumber == 0) return;
+  const int32_t number = FPendingNumber;
+  FPendingNumber = 0;
+  if (!FThread->Take(FDeflated)) throw TPdfWriteError("cannot compress a stream");
+  BeginObject(number);
+  FBuffer += "<<\n/Filter /FlateDecode\n/Length ";
+  AppendPdfInt(FBuffer, int64_t(FDeflated.size()));
+  FBuffer += "\n>>\nstream\n";
+  Write(FDeflated);
+  Write("\nendstream\nendobj\n");
+}
+
 void TPdfFile::Commit(int32_t root, int32_t info) {
+  WritePending();
   const uint64_t xref = FFlushed + FBuffer.size();
   std::string table = "xref\n0 " + std::to_string(FOffsets.size()) + "\n0000000000 65535 f \n";
   for (size_t i = 1; i < FOffsets.size(); ++i) {

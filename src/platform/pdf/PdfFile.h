@@ -24,6 +24,8 @@ public:
 // level: the sixth took three times as long for files a tenth smaller.
 inline constexpr int PdfDeflateLevel = 1;
 
+class TPdfDeflateThread;
+
 class TPdfFile {
 public:
   // Creates the temporary file; throws TPdfWriteError when it cannot be created.
@@ -42,11 +44,19 @@ public:
   // A whole stream object; entries are the dictionary's lines without the brackets and the
   // length, which this adds.
   void WriteStream(int32_t number, std::string_view entries, std::string_view data, bool deflate);
+  // The same, deflated on the file's own thread while the caller draws the next page: a page's
+  // contents took as long to deflate as to draw. The object is written in its place before
+  // anything else is, so the file reads as if it had been written at once. The data is taken
+  // over; the string handed back is the one of the stream before, emptied, for the caller to
+  // fill again without growing a new one.
+  std::string WriteDeflatedLater(int32_t number, std::string data);
   // The cross-reference table and the trailer; then the file takes the target's name. Throws
   // TPdfWriteError when anything could not be written, and the target stays as it was.
   void Commit(int32_t root, int32_t info);
 
 private:
+  // Writes the stream whose deflating was left to the thread, when there is one.
+  void WritePending();
   void Flush();
   void Fail(const std::string& what);
 
@@ -59,6 +69,8 @@ private:
   std::vector<uint64_t> FOffsets;    // by object number; 0 for a number not yet written
   std::string FDeflated;             // reused between streams
   std::unique_ptr<z_stream_s> FDeflater;
+  std::unique_ptr<TPdfDeflateThread> FThread;
+  int32_t FPendingNumber = 0;  // the stream the thread deflates; 0 when none
 };
 
 // PDF's number syntax: no exponent, at most three decimals, no trailing zeros.

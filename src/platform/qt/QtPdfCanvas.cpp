@@ -166,7 +166,7 @@ void TQtPdfCanvas::EndPage() {
   page.Contents = FPdf->Reserve();
   page.WidthPoints = FPageWidthTwips / PdfTwipsPerPoint;
   page.HeightPoints = FPageHeightPoints;
-  FPdf->WriteStream(page.Contents, "", FContent, true);
+  FContent = FPdf->WriteDeflatedLater(page.Contents, std::move(FContent));
   FPages.push_back(page);
 }
 
