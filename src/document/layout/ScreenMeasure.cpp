@@ -71,17 +71,16 @@ void ComputeScreenWidths(const int32_t* positions, const uint8_t* codes, const i
     if (accumulator >= 800 || (i == count - 1 && accumulator > 400)) {
       int32_t choice = i;
       int32_t deficit = direct[i] - widths[i];
+      // Taken without branches: which neighbour wins depends on the text, and guessing it
+      // wrong at every other character cost more than the comparisons.
       for (int32_t j = i - 1; j >= std::max(0, i - 5); --j) {
         if (codes[j] == PlainCode::Tab) break;
         const int32_t d = direct[j] - widths[j];
-        if (d > deficit) {
-          choice = j;
-          deficit = d;
-        } else if (((d == deficit && d > 0) || (d == 0 && deficit < 0)) && !served[j] &&
-                   remainders[j] > remainders[choice]) {
-          choice = j;
-          deficit = d;
-        }
+        const bool larger = d > deficit;
+        const bool tied = ((d == deficit) & (d > 0)) | ((d == 0) & (deficit < 0));
+        const bool take = larger | (tied & (served[j] == 0) & (remainders[j] > remainders[choice]));
+        choice = take ? j : choice;
+        deficit = take ? d : deficit;
       }
       if (deficit >= 0 || accumulator >= 1040) {
         ++widths[choice];

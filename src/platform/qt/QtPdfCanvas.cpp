@@ -4,6 +4,7 @@
 #include <QPolygonF>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -71,15 +72,6 @@ void AppendPdfPath(std::string& out, const TCanvasPath& path, double offset) {
         break;
       case TCanvasPath::TVerb::Close: out += "h\n"; break;
     }
-  }
-}
-
-// A glyph id as two bytes of a literal string; a carriage return would be read as a line feed.
-void AppendPdfGlyph(std::string& out, uint32_t glyph) {
-  for (const char byte : {char(glyph >> 8), char(glyph)}) {
-    if (byte == '(' || byte == ')' || byte == '\\') out += '\\';
-    if (byte == '\r') out += "\\r";
-    else out += byte;
   }
 }
 
@@ -445,7 +437,12 @@ void TQtPdfCanvas::ShowGlyphs(int32_t x, int32_t y, TQtFace& face) {
   }
   FContent += "Tm\n[";
   // The viewer advances each glyph by its width; an adjustment is written only where that has
-  // drifted more than half a pixel from the advances layout gave.
+  // drifted more than half a pixel from the advances layout gave. A page holds thousands of
+  // glyphs: they go straight into room made once for the run (a glyph takes at most four
+  // bytes, an adjustment with its brackets at most 23).
+  const size_t start = FContent.size();
+  FContent.resize(start + FGlyphs.size() * 27 + 2);
+  char* out = FContent.data() + start;
   double pen = 0;
   bool open = false;
   for (size_t i = 0; i < FGlyphs.size(); ++i) {
@@ -453,19 +450,29 @@ void TQtPdfCanvas::ShowGlyphs(int32_t x, int32_t y, TQtFace& face) {
     if (std::abs(drift) > 0.5) {
       const int64_t adjust = std::llround(drift * 1000.0 / xScale);
       if (adjust != 0) {
-        if (open) FContent += ')';
+        if (open) *out++ = ')';
         open = false;
-        AppendPdfInt(FContent, adjust);
+        out = std::to_chars(out, out + 21, adjust).ptr;
         pen -= double(adjust) * xScale / 1000.0;
       }
     }
-    if (!open) FContent += '(';
+    if (!open) *out++ = '(';
     open = true;
+    // Two bytes of a literal string; a carriage return would be read as a line feed.
     const uint32_t glyph = FGlyphs[i] & 0xFFFF;
-    AppendPdfGlyph(FContent, glyph);
+    for (const char byte : {char(glyph >> 8), char(glyph)}) {
+      if (byte == '(' || byte == ')' || byte == '\\') *out++ = '\\';
+      if (byte == '\r') {
+        *out++ = '\\';
+        *out++ = 'r';
+      } else {
+        *out++ = byte;
+      }
+    }
     pen += font.Width(glyph) * xScale / 1000.0;
   }
-  if (open) FContent += ')';
+  if (open) *out++ = ')';
+  FContent.resize(size_t(out - FContent.data()));
   FContent += "] TJ\nET\n";
 }
 
