@@ -54,8 +54,9 @@ bool PdfDeflateInto(std::unique_ptr<z_stream>& deflater, std::string_view data, 
 
 }  // namespace
 
-// One stream at a time deflated beside the thread that draws: the drawing of a page and the
-// deflating of the one before overlap, and the file still takes them in order.
+// Streams deflated beside the thread that draws, a batch at a time: the drawing of pages and
+// the deflating of the ones before overlap, and the file still takes them in order. A batch of
+// pages, not each page, crosses over: waking a thread costs about as much as deflating a line.
 class TPdfDeflateThread {
 public:
   TPdfDeflateThread() : FThread([this] { Run(); }) {}
@@ -71,27 +72,24 @@ public:
     if (FDeflater) deflateEnd(FDeflater.get());
   }
 
-  // Hands the data over; the last stream must have been taken. Gives back the input buffer of
-  // the stream before.
-  std::string Start(std::string data) {
-    std::string spare;
+  // Hands a batch over; the last one must have been taken.
+  void Start(std::vector<std::string>& inputs) {
     {
       const std::lock_guard<std::mutex> lock(FMutex);
-      spare.swap(FSpare);
-      FInput = std::move(data);
+      FInputs.swap(inputs);
       FHasJob = true;
       FBusy = true;
     }
-    FWake.notify_all();
-    spare.clear();
-    return spare;
+    FWake.notify_one();
   }
 
-  // Waits for the stream handed over last; its deflated bytes, or false when zlib refused.
-  bool Take(std::string& deflated) {
+  // Waits for the batch handed over last: its streams deflated, in order, and its inputs
+  // emptied for reuse. False when zlib refused one.
+  bool Take(std::vector<std::string>& deflated, std::vector<std::string>& spent) {
     std::unique_lock<std::mutex> lock(FMutex);
     FWake.wait(lock, [this] { return !FBusy; });
-    deflated.swap(FOutput);
+    deflated.swap(FOutputs);
+    spent.swap(FInputs);
     return FOk;
   }
 
@@ -102,26 +100,29 @@ private:
       FWake.wait(lock, [this] { return FQuit || FHasJob; });
       if (FQuit) return;
       FHasJob = false;
-      std::string input;
-      input.swap(FInput);
-      std::string output;
-      output.swap(FOutput);
+      std::vector<std::string> inputs, outputs;
+      inputs.swap(FInputs);
+      outputs.swap(FOutputs);
       lock.unlock();
-      const bool ok = PdfDeflateInto(FDeflater, input, output);
+      outputs.resize(inputs.size());
+      bool ok = true;
+      for (size_t k = 0; k < inputs.size(); ++k) {
+        ok = ok && PdfDeflateInto(FDeflater, inputs[k], outputs[k]);
+        inputs[k].clear();
+      }
       lock.lock();
-      FOutput.swap(output);
-      FSpare.swap(input);
+      FOutputs.swap(outputs);
+      FInputs.swap(inputs);
       FOk = ok;
       FBusy = false;
-      FWake.notify_all();
+      FWake.notify_one();
     }
   }
 
   std::mutex FMutex;
   std::condition_variable FWake;
-  std::string FInput;
-  std::string FOutput;
-  std::string FSpare;  // the input of the last stream, for the next page's drawing
+  std::vector<std::string> FInputs;   // the batch; emptied strings once deflated
+  std::vector<std::string> FOutputs;  // its streams deflated
   std::unique_ptr<z_stream> FDeflater;  // the thread's alone
   bool FHasJob = false;  // handed over, not yet taken up by the thread
   bool FBusy = false;    // handed over, not yet deflated
@@ -185,6 +186,10 @@ int32_t TPdfFile::Reserve() {
 
 void TPdfFile::BeginObject(int32_t number) {
   WritePending();
+  PlaceObject(number);
+}
+
+void TPdfFile::PlaceObject(int32_t number) {
   FOffsets.at(size_t(number)) = FFlushed + FBuffer.size();
   AppendPdfInt(FBuffer, number);
   FBuffer += " 0 obj\n";
@@ -199,10 +204,14 @@ void TPdfFile::WriteStream(int32_t number, std::string_view entries, std::string
     if (!PdfDeflateInto(FDeflater, data, FDeflated)) throw TPdfWriteError("cannot compress a stream");
     data = FDeflated;
   }
-  BeginObject(number);
+  PlaceStream(number, entries, data, deflate);
+}
+
+void TPdfFile::PlaceStream(int32_t number, std::string_view entries, std::string_view data, bool deflated) {
+  PlaceObject(number);
   FBuffer += "<<\n";
   FBuffer += entries;
-  if (deflate) FBuffer += "/Filter /FlateDecode\n";
+  if (deflated) FBuffer += "/Filter /FlateDecode\n";
   FBuffer += "/Length ";
   AppendPdfInt(FBuffer, int64_t(data.size()));
   FBuffer += "\n>>\nstream\n";
@@ -211,24 +220,52 @@ void TPdfFile::WriteStream(int32_t number, std::string_view entries, std::string
 }
 
 std::string TPdfFile::WriteDeflatedLater(int32_t number, std::string data) {
-  WritePending();
-  if (!FThread) FThread = std::make_unique<TPdfDeflateThread>();
-  std::string spare = FThread->Start(std::move(data));
-  FPendingNumber = number;
+  FQueuedBytes += data.size();
+  FQueued.push_back(std::move(data));
+  FQueuedNumbers.push_back(number);
+  if (FQueuedBytes >= PdfDeflateBatchBytes) {
+    WriteInFlight();
+    if (!FThread) FThread = std::make_unique<TPdfDeflateThread>();
+    FThread->Start(FQueued);
+    FInFlight.swap(FQueuedNumbers);
+    FQueued.clear();
+    FQueuedNumbers.clear();
+    FQueuedBytes = 0;
+  }
+  std::string spare;
+  if (!FSpares.empty()) {
+    spare.swap(FSpares.back());
+    FSpares.pop_back();
+  }
   return spare;
 }
 
+void TPdfFile::WriteInFlight() {
+  if (FInFlight.empty()) return;
+  std::vector<int32_t> numbers;
+  numbers.swap(FInFlight);
+  std::vector<std::string> spent;
+  const bool ok = FThread->Take(FDeflatedBatch, spent);
+  for (std::string& buffer : spent) FSpares.push_back(std::move(buffer));
+  if (!ok) throw TPdfWriteError("cannot compress a stream");
+  for (size_t k = 0; k < numbers.size(); ++k) PlaceStream(numbers[k], "", FDeflatedBatch[k], true);
+}
+
 void TPdfFile::WritePending() {
-  if (FPendingNumber == 0) return;
-  const int32_t number = FPendingNumber;
-  FPendingNumber = 0;
-  if (!FThread->Take(FDeflated)) throw TPdfWriteError("cannot compress a stream");
-  BeginObject(number);
-  FBuffer += "<<\n/Filter /FlateDecode\n/Length ";
-  AppendPdfInt(FBuffer, int64_t(FDeflated.size()));
-  FBuffer += "\n>>\nstream\n";
-  Write(FDeflated);
-  Write("\nendstream\nendobj\n");
+  WriteInFlight();
+  if (FQueued.empty()) return;
+  // Whatever is still queued goes now, here: nothing else may stand before it in the file.
+  std::vector<std::string> queued;
+  std::vector<int32_t> numbers;
+  queued.swap(FQueued);
+  numbers.swap(FQueuedNumbers);
+  FQueuedBytes = 0;
+  for (size_t k = 0; k < queued.size(); ++k) {
+    if (!PdfDeflateInto(FDeflater, queued[k], FDeflated)) throw TPdfWriteError("cannot compress a stream");
+    PlaceStream(numbers[k], "", FDeflated, true);
+    queued[k].clear();
+    FSpares.push_back(std::move(queued[k]));
+  }
 }
 
 void TPdfFile::Commit(int32_t root, int32_t info) {

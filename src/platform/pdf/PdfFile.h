@@ -23,6 +23,8 @@ public:
 // Content streams are many and rewritten at every print, so they are deflated at the fastest
 // level: the sixth took three times as long for files a tenth smaller.
 inline constexpr int PdfDeflateLevel = 1;
+// Streams left for later cross to the deflating thread in batches of about this many bytes.
+inline constexpr size_t PdfDeflateBatchBytes = size_t(1) << 17;
 
 class TPdfDeflateThread;
 
@@ -44,19 +46,23 @@ public:
   // A whole stream object; entries are the dictionary's lines without the brackets and the
   // length, which this adds.
   void WriteStream(int32_t number, std::string_view entries, std::string_view data, bool deflate);
-  // The same, deflated on the file's own thread while the caller draws the next page: a page's
-  // contents took as long to deflate as to draw. The object is written in its place before
-  // anything else is, so the file reads as if it had been written at once. The data is taken
-  // over; the string handed back is the one of the stream before, emptied, for the caller to
-  // fill again without growing a new one.
+  // The same, deflated later on the file's own thread while the caller draws the next pages: a
+  // page's contents took as long to deflate as to draw. The object is written in its place
+  // before anything else is, so the file reads as if it had been written at once. The data is
+  // taken over; the string handed back is an emptied one of an earlier stream, when there is
+  // one, for the caller to fill again without growing a new one.
   std::string WriteDeflatedLater(int32_t number, std::string data);
   // The cross-reference table and the trailer; then the file takes the target's name. Throws
   // TPdfWriteError when anything could not be written, and the target stays as it was.
   void Commit(int32_t root, int32_t info);
 
 private:
-  // Writes the stream whose deflating was left to the thread, when there is one.
+  // Writes the streams whose deflating was left for later, in their order.
   void WritePending();
+  // Writes the batch the thread deflates, once it is done.
+  void WriteInFlight();
+  void PlaceObject(int32_t number);
+  void PlaceStream(int32_t number, std::string_view entries, std::string_view data, bool deflated);
   void Flush();
   void Fail(const std::string& what);
 
@@ -70,7 +76,12 @@ private:
   std::string FDeflated;             // reused between streams
   std::unique_ptr<z_stream_s> FDeflater;
   std::unique_ptr<TPdfDeflateThread> FThread;
-  int32_t FPendingNumber = 0;  // the stream the thread deflates; 0 when none
+  std::vector<std::string> FQueued;   // streams left for later, not yet with the thread
+  std::vector<int32_t> FQueuedNumbers;
+  size_t FQueuedBytes = 0;
+  std::vector<int32_t> FInFlight;     // the streams the thread deflates
+  std::vector<std::string> FDeflatedBatch;
+  std::vector<std::string> FSpares;   // emptied streams for the caller to fill again
 };
 
 // PDF's number syntax: no exponent, at most three decimals, no trailing zeros.

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "foundation/ScratchFolders.h"
 #include "platform/pdf/FileSizeLimit.h"
@@ -95,6 +98,66 @@ TEST(PdfFileTest, AFileThatCannotBeWrittenThrowsAndLeavesTheOldFile) {
   }
   EXPECT_EQ(PdfFileTestRead(target), "old");
   EXPECT_EQ(PdfFileTestEntries(scratch.Path()), 1u) << "the temporary file is removed";
+}
+
+// Page contents deflated later, some of them on the file's thread in batches, between objects
+// written at once: every object stands where the cross-reference table says, in the order it
+// was handed over, and every stream inflates to what it was given.
+TEST(PdfFileTest, StreamsDeflatedLaterKeepTheirPlaceAndTheirBytes) {
+  test::TScratchDir scratch;
+  const fs::path target = scratch.Path() / "later.pdf";
+  std::vector<int32_t> order;
+  std::vector<std::string> contents;
+  {
+    TPdfFile pdf(target);
+    std::string buffer;
+    for (int32_t k = 0; k < 60; ++k) {
+      // Now and then an object written at once, as a picture met while drawing is.
+      if (k % 7 == 3) {
+        const int32_t now = pdf.Reserve();
+        pdf.WriteStream(now, "", "picture " + std::to_string(k), false);
+        order.push_back(now);
+      }
+      buffer.clear();
+      for (int32_t line = 0; line < 400; ++line) buffer += std::to_string(k * 1000 + line) + " 0 m 5 5 l S\n";
+      contents.push_back(buffer);
+      const int32_t number = pdf.Reserve();
+      order.push_back(number);
+      buffer = pdf.WriteDeflatedLater(number, std::move(buffer));
+    }
+    const int32_t catalog = pdf.Reserve();
+    pdf.BeginObject(catalog);
+    pdf.Write("<<\n/Type /Catalog\n>>");
+    pdf.EndObject();
+    order.push_back(catalog);
+    pdf.Commit(catalog, catalog);
+  }
+  const std::string written = PdfFileTestRead(target);
+  const size_t xref = std::stoul(written.substr(written.rfind("startxref\n") + 10));
+  const auto offsetOf = [&](int32_t number) {
+    const size_t entry = written.find('\n', written.find('\n', xref + 5) + 1) + 1 + 20 * size_t(number - 1);
+    return size_t(std::stoul(written.substr(entry, 10)));
+  };
+  size_t previous = 0;
+  size_t stream = 0;
+  for (const int32_t number : order) {
+    const size_t at = offsetOf(number);
+    ASSERT_EQ(written.compare(at, std::to_string(number).size() + 7, std::to_string(number) + " 0 obj\n"), 0) << number;
+    EXPECT_GT(at, previous) << "object " << number << " out of order";
+    previous = at;
+    const size_t data = written.find("stream\n", at) + 7;
+    const size_t end = written.find("\nendstream", data);
+    if (written.substr(at, data - at).find("/FlateDecode") == std::string::npos) continue;
+    std::string inflated(contents[stream].size() + 16, '\0');
+    uLongf size = uLongf(inflated.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,
+                         reinterpret_cast<const Bytef*>(written.data() + data), uLong(end - data)),
+              Z_OK);
+    inflated.resize(size);
+    EXPECT_EQ(inflated, contents[stream]) << "stream " << stream;
+    ++stream;
+  }
+  EXPECT_EQ(stream, contents.size());
 }
 
 TEST(PdfFileTest, NumbersAndTextStringsAreWrittenInPdfSyntax) {
