@@ -1,4 +1,4 @@
-// QtCanvas.h — the canvas over QPainter, on an image in memory, a printer or a PDF writer.
+// QtCanvas.h — the canvas over QPainter, on an image in memory or a system printer.
 #pragma once
 #include <QPainter>
 #include <QRegion>
