@@ -10,12 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/QtCanvasShapes.h"
+
 namespace tessarin {
 
 namespace {
 
-// A height of 0 asks for the default 16-pixel cell, as in measurement.
-constexpr int32_t DefaultCellHeight = 16;
 // 96 pixels per inch in the image's own unit.
 constexpr int DotsPerMeterAt96 = 3780;
 
@@ -26,14 +26,6 @@ QColor ColorOf(uint32_t colorref) {
 QRect RectOf(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
 
 bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
-// The em in pixels that measurement scales design units with: a negative height is the em, a
-// positive one the cell of the face.
-double EmPixels(const TFontRequest& font, const TFontDesignMetrics& m) {
-  if (font.Height < 0) return -double(font.Height);
-  const double cell = font.Height > 0 ? font.Height : DefaultCellHeight;
-  return m.CellHeight() > 0 ? cell * m.UnitsPerEm / m.CellHeight() : cell;
-}
 
 }  // namespace
 
@@ -100,27 +92,13 @@ void TQtCanvas::TextOut(int32_t x, int32_t y, std::string_view text, int32_t cod
 void TQtCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances) {
   if (text.empty() || !FPainter.isActive()) return;
   TQtFace& face = FFonts.Face(FState.Font);
-  const auto advance = [&](size_t i) { return i < advances.size() ? advances[i] : 0; };
-  FGlyphs.clear();
-  FOffsets.clear();
-  int32_t pen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t ch = text[i];
-    int32_t step = advance(i);
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-      step += advance(++i);
-    }
-    FGlyphs.push_back(face.Glyph(ch));
-    FOffsets.push_back(pen);
-    pen += step;
-  }
+  Utf16GlyphRun(face, text, advances, FGlyphs, FOffsets, nullptr);
   DrawGlyphs(x, y, face);
 }
 
 void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face) {
   const TFontDesignMetrics& m = face.Metrics();
-  const double em = EmPixels(FState.Font, m);
+  const double em = CanvasEmPixels(FState.Font, m);
   if (em <= 0) return;
   const QRawFont& raw = face.Sized(em);
   // A width in the request stretches the face so that its average character is that wide.
@@ -296,34 +274,6 @@ void TQtCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, const T
 
 namespace {
 
-QPainterPath PainterPathOf(const TCanvasPath& path, TFillRule rule) {
-  QPainterPath result;
-  result.setFillRule(rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-  size_t at = 0;
-  const auto point = [&](size_t i) { return QPointF(path.Points[i].X, path.Points[i].Y); };
-  for (TCanvasPath::TVerb verb : path.Verbs) {
-    switch (verb) {
-      case TCanvasPath::TVerb::Move:
-        if (at + 1 > path.Points.size()) return result;
-        result.moveTo(point(at++));
-        break;
-      case TCanvasPath::TVerb::Line:
-        if (at + 1 > path.Points.size()) return result;
-        result.lineTo(point(at++));
-        break;
-      case TCanvasPath::TVerb::Cubic:
-        if (at + 3 > path.Points.size()) return result;
-        result.cubicTo(point(at), point(at + 1), point(at + 2));
-        at += 3;
-        break;
-      case TCanvasPath::TVerb::Close:
-        result.closeSubpath();
-        break;
-    }
-  }
-  return result;
-}
-
 Qt::BrushStyle HatchStyle(int32_t hatch) {
   switch (hatch) {
     case 0: return Qt::HorPattern;
@@ -335,11 +285,6 @@ Qt::BrushStyle HatchStyle(int32_t hatch) {
   }
 }
 
-bool Finite(const TCanvasPath& path) {
-  for (const TPointF& p : path.Points)
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::abs(p.X) > 1e7 || std::abs(p.Y) > 1e7) return false;
-  return true;
-}
 
 }  // namespace
 
@@ -358,13 +303,13 @@ bool TQtCanvas::ApplyRasterOp() {
 }
 
 void TQtCanvas::DrawPath(const TCanvasPath& path, const TShapeBrush& brush, const TShapePen& pen, TFillRule rule) {
-  if (path.Empty() || !FPainter.isActive() || !Finite(path)) return;
+  if (path.Empty() || !FPainter.isActive() || !CanvasPathIsFinite(path)) return;
   FPainter.save();
   if (!ApplyRasterOp()) {
     FPainter.restore();
     return;
   }
-  const QPainterPath shape = PainterPathOf(path, rule);
+  const QPainterPath shape = CanvasPainterPath(path, rule);
   QBrush qbrush(Qt::NoBrush);
   QImage pattern;
   switch (brush.Style) {
@@ -406,22 +351,8 @@ void TQtCanvas::DrawPath(const TCanvasPath& path, const TShapeBrush& brush, cons
 }
 
 void TQtCanvas::ClipPath(const TCanvasPath& path, TFillRule rule, TClipCombine combine) {
-  if (!Finite(path)) return;
-  // A region is made of whole pixels: each figure becomes a polygon, and the figures are put
-  // together as the fill rule puts them (alternate flips overlaps out, winding joins them).
-  const QPainterPath shape = PainterPathOf(path, rule);
-  QRegion region;
-  const Qt::FillRule fill = rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill;
-  for (const QPolygonF& polygon : shape.toSubpathPolygons()) {
-    const QRegion part(polygon.toPolygon(), fill);
-    region = rule == TFillRule::Winding ? region.united(part) : region.xored(part);
-  }
-  switch (combine) {
-    case TClipCombine::Intersect: FState.Clip = CurrentClip().intersected(region); break;
-    case TClipCombine::Union: FState.Clip = CurrentClip().united(region); break;
-    case TClipCombine::Xor: FState.Clip = CurrentClip().xored(region); break;
-    case TClipCombine::Exclude: FState.Clip = CurrentClip().subtracted(region); break;
-  }
+  if (!CanvasPathIsFinite(path)) return;
+  FState.Clip = CombinedClipRegion(CurrentClip(), path, rule, combine);
   ApplyClip();
 }
 

@@ -1,7 +1,5 @@
 #include "platform/qt/QtPdfCanvas.h"
 
-#include <QPainterPath>
-#include <QPolygonF>
 
 #include <algorithm>
 #include <charconv>
@@ -10,34 +8,20 @@
 #include <ctime>
 #include <numbers>
 
+#include "platform/qt/QtCanvasShapes.h"
+
 namespace tessarin {
 
 namespace {
 
 constexpr double PdfTwipsPerPoint = 20.0;
-// A height of 0 asks for the default 16-pixel cell, as in measurement.
-constexpr int32_t PdfDefaultCellHeight = 16;
 // Hatch kinds 0 to 5; a picture pattern's kind is this plus nothing, keyed by its image.
 constexpr int32_t PdfPicturePattern = 6;
 // A hatch repeats every eight surface pixels, as on screen.
 constexpr int32_t PdfHatchCell = 8;
 
-// The em in pixels, as measurement scales design units: a negative height is the em, a
-// positive one the cell of the face.
-double PdfEmPixels(const TFontRequest& font, const TFontDesignMetrics& m) {
-  if (font.Height < 0) return -double(font.Height);
-  const double cell = font.Height > 0 ? font.Height : PdfDefaultCellHeight;
-  return m.CellHeight() > 0 ? cell * m.UnitsPerEm / m.CellHeight() : cell;
-}
-
 bool PdfRectIsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 QRect PdfQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
-
-bool PdfPathIsFinite(const TCanvasPath& path) {
-  for (const TPointF& p : path.Points)
-    if (!std::isfinite(p.X) || !std::isfinite(p.Y) || std::abs(p.X) > 1e7 || std::abs(p.Y) > 1e7) return false;
-  return true;
-}
 
 void AppendPdfRgb(std::string& out, uint32_t colorref) {
   for (int shift : {0, 8, 16}) {
@@ -386,29 +370,13 @@ void TQtPdfCanvas::TextOut(int32_t x, int32_t y, std::string_view text, int32_t 
 void TQtPdfCanvas::TextOutW(int32_t x, int32_t y, std::u16string_view text, std::span<const int32_t> advances) {
   if (text.empty() || FDone) return;
   TQtFace& face = FFonts.Face(FState.Font);
-  const auto advance = [&](size_t i) { return i < advances.size() ? advances[i] : 0; };
-  FGlyphs.clear();
-  FChars.clear();
-  FOffsets.clear();
-  int32_t pen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char32_t ch = text[i];
-    int32_t step = advance(i);
-    if (ch >= 0xD800 && ch < 0xDC00 && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
-      ch = 0x10000 + ((ch - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
-      step += advance(++i);
-    }
-    FGlyphs.push_back(face.Glyph(ch));
-    FChars.push_back(ch);
-    FOffsets.push_back(pen);
-    pen += step;
-  }
+  Utf16GlyphRun(face, text, advances, FGlyphs, FOffsets, &FChars);
   ShowGlyphs(x, y, face);
 }
 
 void TQtPdfCanvas::ShowGlyphs(int32_t x, int32_t y, TQtFace& face) {
   const TFontDesignMetrics& m = face.Metrics();
-  const double em = PdfEmPixels(FState.Font, m);
+  const double em = CanvasEmPixels(FState.Font, m);
   if (em <= 0 || !Drawing()) return;
   // A width in the request stretches the face so that its average character is that wide.
   const double stretch = FState.Font.Width > 0 && m.AverageWidth > 0 && m.UnitsPerEm > 0
@@ -568,34 +536,9 @@ void TQtPdfCanvas::RestoreState() {
 }
 
 void TQtPdfCanvas::ClipPath(const TCanvasPath& path, TFillRule rule, TClipCombine combine) {
-  if (!PdfPathIsFinite(path)) return;
-  // The same whole-pixel region the screen keeps: each figure a polygon, put together as the
-  // fill rule puts them.
-  QPainterPath shape;
-  shape.setFillRule(rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill);
-  size_t at = 0;
-  const auto point = [&](size_t i) { return QPointF(path.Points[i].X, path.Points[i].Y); };
-  for (TCanvasPath::TVerb verb : path.Verbs) {
-    const size_t need = verb == TCanvasPath::TVerb::Cubic ? 3 : verb == TCanvasPath::TVerb::Close ? 0 : 1;
-    if (at + need > path.Points.size()) break;
-    if (verb == TCanvasPath::TVerb::Move) shape.moveTo(point(at));
-    else if (verb == TCanvasPath::TVerb::Line) shape.lineTo(point(at));
-    else if (verb == TCanvasPath::TVerb::Cubic) shape.cubicTo(point(at), point(at + 1), point(at + 2));
-    else shape.closeSubpath();
-    at += need;
-  }
-  QRegion region;
-  const Qt::FillRule fill = rule == TFillRule::Winding ? Qt::WindingFill : Qt::OddEvenFill;
-  for (const QPolygonF& polygon : shape.toSubpathPolygons()) {
-    const QRegion part(polygon.toPolygon(), fill);
-    region = rule == TFillRule::Winding ? region.united(part) : region.xored(part);
-  }
-  switch (combine) {
-    case TClipCombine::Intersect: FState.Clip = CurrentClip().intersected(region); break;
-    case TClipCombine::Union: FState.Clip = CurrentClip().united(region); break;
-    case TClipCombine::Xor: FState.Clip = CurrentClip().xored(region); break;
-    case TClipCombine::Exclude: FState.Clip = CurrentClip().subtracted(region); break;
-  }
+  if (!CanvasPathIsFinite(path)) return;
+  // The same whole-pixel region the screen keeps.
+  FState.Clip = CombinedClipRegion(CurrentClip(), path, rule, combine);
   ClipChanged();
 }
 
@@ -661,7 +604,7 @@ size_t TQtPdfCanvas::Pattern(int32_t kind, const TBitmap32* picture) {
 }
 
 void TQtPdfCanvas::DrawPath(const TCanvasPath& path, const TShapeBrush& brush, const TShapePen& pen, TFillRule rule) {
-  if (path.Empty() || !PdfPathIsFinite(path) || FState.RasterOp == TRasterOp::Invert || !Drawing()) return;
+  if (path.Empty() || !CanvasPathIsFinite(path) || FState.RasterOp == TRasterOp::Invert || !Drawing()) return;
   const char* fill = rule == TFillRule::Winding ? "f\n" : "f*\n";
   try {
     switch (brush.Style) {
