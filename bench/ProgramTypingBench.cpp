@@ -21,12 +21,12 @@
 
 namespace tessarin {
 
-// One key typed in the middle of a 500-page document, from the key event the window receives
+// One key typed in the middle of a 1,100-page document, from the key event the window receives
 // to the line repainted: words and blanks in turn, so that completion looks up each prefix,
 // AutoCorrect runs at each blank and the spellchecker judges each finished word.
 static void BM_ProgramKeystrokeWithLanguageTools(benchmark::State& state) {
   bench::TProgramRun run;
-  if (!run.Write(bench::MakeLongDocument(bench::Sized(500)).Rtf, TDocFormat::Rtf) || !run.Open()) {
+  if (!run.Write(bench::MakeLongDocument(bench::Sized(1210)).Rtf, TDocFormat::Rtf) || !run.Open()) {
     state.SkipWithError("the document did not load");
     return;
   }
