@@ -323,8 +323,7 @@ private:
       size_t j = FPos + 1;
       while (j < n && !IsXmlBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
       const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
-      if (FData.substr(FPos, 5) == "<!-- " || FData.substr(FPos, 5) == "<!--\t" || FData.substr(FPos, 5) == "<!--\n" ||
-          FData.substr(FPos, 5) == "<!--\r") {
+      if (name.starts_with("!--") && FPos + 4 < n && IsXmlBlank(FData[FPos + 4])) {
         ReadComment();
         continue;
       }
