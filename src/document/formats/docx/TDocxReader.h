@@ -236,6 +236,13 @@ public:
   TCharFormat FParBase;
   TCharFormat FRun;
   TCharFormat FEmitted;
+  // What the last EmitRunFormat worked from and left in FEmitted: most runs of a long document
+  // repeat the run before them, and the same inputs cannot change what was emitted.
+  bool FEmitKnown = false;
+  bool FEmitInToc = false;
+  TCharFormat FEmitRun;
+  TCharFormat FEmitParBase;
+  TCharFormat FEmitResult;
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
