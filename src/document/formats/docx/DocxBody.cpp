@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "document/formats/AsciiText.h"
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
 #include "document/formats/zip/PackageDamage.h"
@@ -487,9 +488,21 @@ void TDocxReader::ReadText(std::u16string_view text) {
     flushPart(segment);
     segment.clear();
   };
-  // Printable ASCII throughout, the text of nearly every run, is split as it stands.
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c < 0x80; })) {
-    flushPart(text);
+  // Printable ASCII throughout, the text of nearly every run, is what the split of it would make:
+  // the font for the Western page, then the text's own bytes.
+  if (IsPrintableAsciiText(text)) {
+    if (FAsciiStaysWestern == 0) FAsciiStaysWestern = AsciiSplitsAsWestern() ? 1 : 2;
+    if (FAsciiStaysWestern == 2) {
+      flushPart(text);
+    } else if (!text.empty()) {
+      const int32_t font = FEmitted[CharValue::Font];
+      const int32_t entry = FPageFonts.FontFor(font, 1252);
+      if (entry >= 0 && entry != font) {
+        FRun[CharValue::Font] = entry;
+        EmitRunFormat();
+      }
+      AppendAsciiBytes(*FContext.CurrentPar, text);
+    }
     CloseNoteMark();
     return;
   }
