@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "document/formats/AsciiText.h"
+#include "document/formats/WesternText.h"
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
 #include "document/formats/zip/PackageDamage.h"
@@ -461,6 +461,19 @@ void TDocxReader::ReadText(std::u16string_view text) {
   segment.clear();
   const auto flushPart = [&](std::u16string_view part) {
     if (part.empty()) return;
+    // Western text, nearly all text, is what the split of it would make: the font for the
+    // Western page, then the text's codes as bytes.
+    if (FWesternStaysCodes == 0) FWesternStaysCodes = WesternTextSplitsAsItsCodes() ? 1 : 2;
+    if (FWesternStaysCodes == 1 && IsWesternCodeText(part)) {
+      const int32_t font = FEmitted[CharValue::Font];
+      const int32_t entry = FPageFonts.FontFor(font, 1252);
+      if (entry >= 0 && entry != font) {
+        FRun[CharValue::Font] = entry;
+        EmitRunFormat();
+      }
+      AppendWesternCodes(*FContext.CurrentPar, part);
+      return;
+    }
     SplitByCodePage(part, runs);
     size_t start = 0;
     for (size_t k = 0; k < runs.Ends.size(); ++k) {
@@ -488,21 +501,9 @@ void TDocxReader::ReadText(std::u16string_view text) {
     flushPart(segment);
     segment.clear();
   };
-  // Printable ASCII throughout, the text of nearly every run, is what the split of it would make:
-  // the font for the Western page, then the text's own bytes.
-  if (IsPrintableAsciiText(text)) {
-    if (FAsciiStaysWestern == 0) FAsciiStaysWestern = AsciiSplitsAsWestern() ? 1 : 2;
-    if (FAsciiStaysWestern == 2) {
-      flushPart(text);
-    } else if (!text.empty()) {
-      const int32_t font = FEmitted[CharValue::Font];
-      const int32_t entry = FPageFonts.FontFor(font, 1252);
-      if (entry >= 0 && entry != font) {
-        FRun[CharValue::Font] = entry;
-        EmitRunFormat();
-      }
-      AppendAsciiBytes(*FContext.CurrentPar, text);
-    }
+  // Printable ASCII throughout, the text of nearly every run, needs no look for special characters.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c < 0x80; })) {
+    flushPart(text);
     CloseNoteMark();
     return;
   }

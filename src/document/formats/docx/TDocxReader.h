@@ -246,8 +246,8 @@ public:
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
-  // AsciiSplitsAsWestern, asked at the first text: 0 not asked yet, 1 yes, 2 no.
-  int8_t FAsciiStaysWestern = 0;
+  // WesternTextSplitsAsItsCodes, asked at the first text: 0 not asked yet, 1 yes, 2 no.
+  int8_t FWesternStaysCodes = 0;
   // The font that shows text of a code page in place of the font in force.
   TCodePageFontCache FPageFonts;
   bool FInParagraph = false;
