@@ -59,7 +59,10 @@ public:
   // The file the document is opened from.
   bool Write(const std::string& data, TDocFormat format) {
     if (Folder.empty()) return false;
-    File = Folder / (format == TDocFormat::Docx ? "long.docx" : "long.rtf");
+    File = Folder / (format == TDocFormat::Docx  ? "long.docx"
+                     : format == TDocFormat::Odt ? "long.odt"
+                     : format == TDocFormat::Doc ? "long.doc"
+                                                 : "long.rtf");
     std::ofstream out(File, std::ios::binary);
     out.write(data.data(), std::streamsize(data.size()));
     return bool(out);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "document/formats/WesternText.h"
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
 #include "document/formats/zip/PackageDamage.h"
@@ -282,6 +283,8 @@ void TDocxReader::ForgetOpenField(TField& field) {
 // --- formats ---
 
 void TDocxReader::EmitRunFormat() {
+  if (FEmitKnown && FRun == FEmitRun && FParBase == FEmitParBase && FEmitted == FEmitResult && FInTocField == FEmitInToc)
+    return;
   const TStyleList& charStyles = *FContext.TempStyles;
   const int32_t styleIndex = IsSet(FRun[CharValue::CharStyle]) ? FRun[CharValue::CharStyle] : FParBase[CharValue::CharStyle];
   const TStyle* style = styleIndex >= 0 && styleIndex < charStyles.Count() ? &charStyles.Style(styleIndex) : nullptr;
@@ -303,6 +306,11 @@ void TDocxReader::EmitRunFormat() {
       FEmitted[v] = value;
     }
   }
+  FEmitKnown = true;
+  FEmitInToc = FInTocField;
+  FEmitRun = FRun;
+  FEmitParBase = FParBase;
+  FEmitResult = FEmitted;
 }
 
 // --- the dispatcher ---
@@ -451,18 +459,31 @@ void TDocxReader::ReadText(std::u16string_view text) {
   std::u16string& segment = FTextSegment;
   TCodePageRuns& runs = FTextRuns;
   segment.clear();
-  const auto flush = [&]() {
-    if (segment.empty()) return;
-    SplitByCodePage(segment, runs);
+  const auto flushPart = [&](std::u16string_view part) {
+    if (part.empty()) return;
+    // Western text, nearly all text, is what the split of it would make: the font for the
+    // Western page, then the text's codes as bytes.
+    if (FWesternStaysCodes == 0) FWesternStaysCodes = WesternTextSplitsAsItsCodes() ? 1 : 2;
+    if (FWesternStaysCodes == 1 && IsWesternCodeText(part)) {
+      const int32_t font = FEmitted[CharValue::Font];
+      const int32_t entry = FPageFonts.FontFor(font, 1252);
+      if (entry >= 0 && entry != font) {
+        FRun[CharValue::Font] = entry;
+        EmitRunFormat();
+      }
+      AppendWesternCodes(*FContext.CurrentPar, part);
+      return;
+    }
+    SplitByCodePage(part, runs);
     size_t start = 0;
     for (size_t k = 0; k < runs.Ends.size(); ++k) {
-      const size_t end = std::min<size_t>(size_t(runs.Ends[k]), segment.size());
+      const size_t end = std::min<size_t>(size_t(runs.Ends[k]), part.size());
       const int32_t codePage = runs.CodePages[k];
       if (codePage == CodePageDefault) {
         for (size_t i = start; i < end; ++i) {
-          const uint8_t special = SpecialCharKind(segment[i]);
+          const uint8_t special = SpecialCharKind(part[i]);
           if (special != NoSpecialChar) AppendSpecial(special);
-          else AppendUnicode(segment[i]);
+          else AppendUnicode(part[i]);
         }
       } else {
         const int32_t font = FEmitted[CharValue::Font];
@@ -475,8 +496,17 @@ void TDocxReader::ReadText(std::u16string_view text) {
       }
       start = end;
     }
+  };
+  const auto flush = [&]() {
+    flushPart(segment);
     segment.clear();
   };
+  // Printable ASCII throughout, the text of nearly every run, needs no look for special characters.
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c < 0x80; })) {
+    flushPart(text);
+    CloseNoteMark();
+    return;
+  }
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     const char16_t c = text[i];

@@ -525,7 +525,9 @@ void TDocxReader::ReadStyles() {
     int32_t& list = styles.Style(i).ParFormat[ParValue::AutoList];
     if (!IsSet(list)) list = 0;
   }
-  // Character styles over their bases, as runs take them.
+  // Character styles over their bases, as runs take them; what was emitted before came from
+  // other ones.
+  FEmitKnown = false;
   FCharStyleFormats.assign(size_t(charStyles.Count()), UndefCharFormat());
   for (int32_t i = 0; i < charStyles.Count(); ++i) {
     TCharFormat& format = FCharStyleFormats[size_t(i)];

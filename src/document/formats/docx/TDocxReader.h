@@ -236,9 +236,18 @@ public:
   TCharFormat FParBase;
   TCharFormat FRun;
   TCharFormat FEmitted;
+  // What the last EmitRunFormat worked from and left in FEmitted: most runs of a long document
+  // repeat the run before them, and the same inputs cannot change what was emitted.
+  bool FEmitKnown = false;
+  bool FEmitInToc = false;
+  TCharFormat FEmitRun;
+  TCharFormat FEmitParBase;
+  TCharFormat FEmitResult;
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
+  // WesternTextSplitsAsItsCodes, asked at the first text: 0 not asked yet, 1 yes, 2 no.
+  int8_t FWesternStaysCodes = 0;
   // The font that shows text of a code page in place of the font in force.
   TCodePageFontCache FPageFonts;
   bool FInParagraph = false;

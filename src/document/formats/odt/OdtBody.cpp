@@ -3,6 +3,7 @@
 // boxes, tables read as paragraphs, tables of contents, and headers and footers.
 #include <algorithm>
 
+#include "document/formats/WesternText.h"
 #include "document/formats/odt/OdtReader.h"
 #include "document/formats/odt/TOdtReader.h"
 #include "document/formats/zip/PackageDamage.h"
@@ -196,14 +197,37 @@ void TOdtReader::EmitCharFormat() {
   }
 }
 
+// Letters, digits and signs the Western page holds as their own codes and that mean nothing
+// special: a word of them goes into the text in one step.
+inline bool IsOdtPlainWordChar(char16_t c) { return (c > 0x20 && c < 0x80) || (c >= 0xA1 && c <= 0xFF && c != 0xAD); }
+
 void TOdtReader::AppendText(std::u16string_view text) {
   Spend(int64_t(text.size()) / 8 + 1);
   // Kept from call to call: a long document has thousands of runs of text.
   std::u16string& segment = FTextSegment;
   TCodePageRuns& runs = FTextRuns;
   segment.clear();
+  // Text of a code page goes in under the font that shows that page, and the font in force
+  // comes back behind it.
+  const auto inPageFont = [&](int32_t codePage, const auto& append) {
+    const int32_t font = FEmitted[CharValue::Font];
+    const int32_t entry = FPageFonts.FontFor(font, codePage);
+    const bool switched = entry >= 0 && entry != font;
+    if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, entry);
+    append();
+    if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, font);
+  };
   const auto flush = [&]() {
     if (segment.empty()) return;
+    // Western text, nearly all text, is what the split of it would make: one run of the
+    // Western page holding the text's codes.
+    if (FWesternStaysCodes == 0) FWesternStaysCodes = WesternTextSplitsAsItsCodes() ? 1 : 2;
+    if (FWesternStaysCodes == 1 && IsWesternCodeText(segment)) {
+      inPageFont(1252, [&] { AppendWesternCodes(*FContext.CurrentPar, segment); });
+      FLastWasBlank = segment.back() == u' ';
+      segment.clear();
+      return;
+    }
     SplitByCodePage(segment, runs);
     size_t start = 0;
     for (size_t k = 0; k < runs.Ends.size(); ++k) {
@@ -221,12 +245,7 @@ void TOdtReader::AppendText(std::u16string_view text) {
           }
         }
       } else {
-        const int32_t font = FEmitted[CharValue::Font];
-        const int32_t entry = FPageFonts.FontFor(font, codePage);
-        const bool switched = entry >= 0 && entry != font;
-        if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, entry);
-        AppendBytes(std::string_view(runs.Text).substr(start, end - start));
-        if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, font);
+        inPageFont(codePage, [&] { AppendBytes(std::string_view(runs.Text).substr(start, end - start)); });
       }
       start = end;
     }
@@ -235,10 +254,11 @@ void TOdtReader::AppendText(std::u16string_view text) {
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     char16_t c = text[i];
-    // A word of printable ASCII, most of any text, goes over in one step.
-    if (c > 0x20 && c < 0x80) {
+    // Words and the single blanks between them, most of any text, go over in one step; a
+    // blank that follows a word cannot collapse into the one before it.
+    if (IsOdtPlainWordChar(c)) {
       size_t j = i + 1;
-      while (j < n && text[j] > 0x20 && text[j] < 0x80) ++j;
+      while (j < n && (IsOdtPlainWordChar(text[j]) || (text[j] == u' ' && text[j - 1] != u' '))) ++j;
       segment.append(text.substr(i, j - i));
       i = j - 1;
       continue;

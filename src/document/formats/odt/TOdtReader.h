@@ -183,6 +183,8 @@ public:
   // The buffers of AppendText, reused for every run of text.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
+  // WesternTextSplitsAsItsCodes, asked at the first text: 0 not asked yet, 1 yes, 2 no.
+  int8_t FWesternStaysCodes = 0;
   // The font that shows text of a code page in place of the font in force.
   TCodePageFontCache FPageFonts;
 

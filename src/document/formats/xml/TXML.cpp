@@ -323,8 +323,8 @@ private:
       size_t j = FPos + 1;
       while (j < n && !IsXmlBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
       const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
-      if (FData.substr(FPos, 5) == "<!-- " || FData.substr(FPos, 5) == "<!--\t" || FData.substr(FPos, 5) == "<!--\n" ||
-          FData.substr(FPos, 5) == "<!--\r") {
+      // Tested by hand: a prefix test compares through memcmp, once for every start tag.
+      if (name.size() >= 3 && name[0] == '!' && name[1] == '-' && name[2] == '-' && FPos + 4 < n && IsXmlBlank(FData[FPos + 4])) {
         ReadComment();
         continue;
       }

@@ -1,9 +1,10 @@
 #include "document/formats/zip/TUnpackedZip.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "platform/IFileAccess.h"
 
@@ -131,31 +132,29 @@ std::string TUnpackedZip::Extract(const TPackedFile& entry, int64_t maxSize) con
     throw TZipError(where + " is too large to be unpacked", entry.DataOffset);
   if (entry.DataOffset < 0 || entry.DataOffset + entry.CompressedSize > int64_t(FArchive.size()))
     throw TZipError(where + " lies outside the archive", entry.DataOffset);
-  const auto* packed = reinterpret_cast<const Bytef*>(FArchive.data() + entry.DataOffset);
+  const char* packed = FArchive.data() + entry.DataOffset;
   std::string out;
   if (!entry.Deflated) {
     if (entry.CompressedSize != entry.UncompressedSize)
       throw TZipError(where + " is damaged: its sizes disagree", entry.DataOffset);
-    out.assign(reinterpret_cast<const char*>(packed), size_t(entry.CompressedSize));
+    out.assign(packed, size_t(entry.CompressedSize));
   } else {
     if (entry.UncompressedSize > std::max<int64_t>(entry.CompressedSize, 1) * MaxCompressionRatio)
       throw TZipError(where + " claims an impossible compression ratio", entry.DataOffset);
+    // The directory states the size, so the member unpacks in one call into a buffer of exactly
+    // that size; data that would run past it is damaged, as is data that stops short of it.
+    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
+        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
+    if (!inflater) throw TZipError(where + " cannot be unpacked", entry.DataOffset);
     out.resize(size_t(entry.UncompressedSize));
-    z_stream stream{};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) throw TZipError(where + " cannot be unpacked", entry.DataOffset);
-    // zlib counts in 32 bits; members are below 4 GB as the directory gives them.
-    stream.next_in = const_cast<Bytef*>(packed);
-    stream.avail_in = uInt(entry.CompressedSize);
-    stream.next_out = reinterpret_cast<Bytef*>(out.data());
-    stream.avail_out = uInt(out.size());
-    const int result = inflate(&stream, Z_FINISH);
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || int64_t(produced) != entry.UncompressedSize)
+    size_t produced = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress(
+        inflater.get(), packed, size_t(entry.CompressedSize), out.data(), out.size(), &produced);
+    if (result != LIBDEFLATE_SUCCESS || int64_t(produced) != entry.UncompressedSize)
       throw TZipError(where + " is damaged: its compressed data does not unpack to its size", entry.DataOffset);
   }
-  const auto crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(out.data()), uInt(out.size())));
-  if (crc != entry.Crc) throw TZipError(where + " is damaged: its checksum is wrong", entry.DataOffset);
+  if (libdeflate_crc32(0, out.data(), out.size()) != entry.Crc)
+    throw TZipError(where + " is damaged: its checksum is wrong", entry.DataOffset);
   return out;
 }
 

@@ -1,5 +1,5 @@
 // TUnpackedZip.h — a ZIP archive read whole into memory, whose members are inflated on demand
-// (raw deflate through zlib, or stored). Classic single-disk archives only: no ZIP64, no
+// (raw deflate through libdeflate, or stored). Classic single-disk archives only: no ZIP64, no
 // encryption. Nothing is ever written to disk, so a member's name never becomes a path; names
 // that could not be safe paths are left out all the same, as other programs would refuse them.
 #pragma once

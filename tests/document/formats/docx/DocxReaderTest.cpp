@@ -97,6 +97,24 @@ TEST_F(DocxReaderTest, SpecialAndUnicodeCharactersBecomeTheirTags) {
   EXPECT_EQ(CountTags(0, TagKinds::UnicodeChar, 0xDE00), 1);
 }
 
+// Western text goes over as its codes; other letters take the byte of their own page, within a
+// run and across runs, whatever came before them.
+TEST_F(DocxReaderTest, RunTextTakesTheBytesOfItsCodePages) {
+  const struct {
+    const char* Runs;
+    std::string Plain;
+  } cases[] = {
+      {"<w:r><w:t>plain</w:t></w:r>", "plain"},
+      {"<w:r><w:t>caf\xC3\xA9 \xC2\xBF\xC3\xBF</w:t></w:r>", "caf\xE9 \xBF\xFF"},
+      {"<w:r><w:t>\xD0\x96" "a</w:t></w:r><w:r><w:t>b</w:t></w:r>", "\xC6" "ab"},
+      {"<w:r><w:t>\xC3\xA9\xD0\x96</w:t></w:r><w:r><w:t>\xC3\xA9</w:t></w:r>", "\xE9\xC6\xE9"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(LoadBody(std::string("<w:p>") + c.Runs + "</w:p>")) << c.Runs;
+    EXPECT_EQ(Plain(), c.Plain + "\x02") << c.Runs;
+  }
+}
+
 TEST_F(DocxReaderTest, StylesGiveTheirFormatsThroughTheirBasesAndRunsOverrideThem) {
   TDocxParts parts;
   parts.Overrides["word/styles.xml"] = StylesType;

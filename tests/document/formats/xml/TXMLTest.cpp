@@ -91,6 +91,28 @@ TEST(TXMLTest, ProgramValuesInCommentsBecomeChildNodes) {
   EXPECT_EQ(root->Children[0]->Text, u"1.0");
 }
 
+// The comment is told from the name scanned behind "<": any blank after "<!--" opens one, and
+// a "<!--" without it, or cut off by the end of the data, is skipped as other constructs are.
+TEST(TXMLTest, ACommentNeedsABlankBehindItsOpening) {
+  const struct {
+    const char* Xml;
+    const char* Children;  // the names of the root's children, "|" behind each
+  } cases[] = {
+      {"<r><!--\ttsn:a=1 --><!--\ntsn:b=2--><!--\rtsn:c=3 --></r>", "tsn:a|tsn:b|tsn:c|"},
+      {"<r><!--tsn:a=1--><x/></r>", "x|"},
+      {"<r><!-----><x/></r>", "x|"},
+      {"<r><x/><!--", "x|"},
+      {"<r><!x/><y/></r>", "y|"},
+  };
+  for (const auto& c : cases) {
+    const auto root = Parse(c.Xml);
+    ASSERT_TRUE(root) << c.Xml;
+    std::string names;
+    for (const auto& child : root->Children) names += std::string(child->Name) + "|";
+    EXPECT_EQ(names, c.Children) << c.Xml;
+  }
+}
+
 TEST(TXMLTest, DeepNestingIsCutAtTheDepthLimitWithoutRecursion) {
   const int32_t depth = 100000;
   std::string xml;

@@ -50,10 +50,18 @@ TEST(TUnpackedZipTest, DamagedMembersThrowInsteadOfGivingWrongBytes) {
   SetDWordAt(badCrc, DirectoryOffset(badCrc) + 16, 0x12345678);
   EXPECT_THROW(TUnpackedZip(badCrc).Extract(TUnpackedZip(badCrc).Entries().at(0), 1 << 20), TZipError);
 
-  std::string badSize = ZipArchive({{"a.xml", text, true}});
-  SetDWordAt(badSize, DirectoryOffset(badSize) + 24, 30000);
-  TUnpackedZip sized(badSize);
-  EXPECT_THROW(sized.Extract(sized.Entries().at(0), 1 << 20), TZipError);
+  // The data stops short of the stated size, or runs past it by much or by one byte.
+  for (const uint32_t stated : {30000u, 10000u, 19999u}) {
+    std::string badSize = ZipArchive({{"a.xml", text, true}});
+    SetDWordAt(badSize, DirectoryOffset(badSize) + 24, stated);
+    TUnpackedZip sized(badSize);
+    try {
+      sized.Extract(sized.Entries().at(0), 1 << 20);
+      ADD_FAILURE() << "stated size " << stated << " unpacked";
+    } catch (const TZipError& e) {
+      EXPECT_NE(std::string(e.what()).find("does not unpack to its size"), std::string::npos) << e.what();
+    }
+  }
 
   std::string bomb = ZipArchive({{"a.xml", text, true}});
   SetDWordAt(bomb, DirectoryOffset(bomb) + 24, 0x7FFFFFFF);
