@@ -2,6 +2,7 @@
 // character formatting, spans, links, bookmarks, fields, notes, frames with pictures and text
 // boxes, tables read as paragraphs, tables of contents, and headers and footers.
 #include <algorithm>
+#include <charconv>
 
 #include "document/formats/WesternText.h"
 #include "document/formats/odt/OdtReader.h"
@@ -668,7 +669,10 @@ void TOdtReader::LinkOutlineTargets() {
     if (par.Format()[ParValue::OutlineLevel] >= levelLimit) continue;
     std::u16string name;
     do {
-      name = u"h" + Utf8ToWide(std::to_string(counter++));
+      // Written by hand: GCC 12 warns falsely about a string joined to "h".
+      char digits[16] = {'h'};
+      char* end = std::to_chars(digits + 1, digits + sizeof digits, counter++).ptr;
+      name.assign(digits, end);
     } while (names.count(name));
     names.insert(name);
     auto bookmark = std::make_unique<TField>();
