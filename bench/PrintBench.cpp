@@ -73,10 +73,11 @@ static void BM_PdfCanvasPages(benchmark::State& state) {
   const std::filesystem::path file = OutputFile("tessarin_canvas_bench.pdf");
   TDocView& view = doc.View();
   const int32_t screen = view.ScreenPixelsPerInch(), x = view.ZoomedPixelsPerInchX(), y = view.ZoomedPixelsPerInchY(),
-                horz = view.HorzZoom();
+                horz = view.HorzZoom(), zoom = view.Zoom();
   for (auto _ : state) {
     TPushedState printing(doc.State(), DocState::Printing);
     view.SetOutputResolution(screen, dpi, dpi, dpi * 100 / std::max(1, screen));
+    view.SetOutputZoom(dpi * 100 / std::max(1, screen));
     doc.UpdatePixelMetrics();
     std::unique_ptr<IPagedCanvas> canvas = MakePdfCanvas(file, 12240, 15840, dpi);
     for (int32_t i = 0; i < PrintedPages; ++i) {
@@ -87,6 +88,7 @@ static void BM_PdfCanvasPages(benchmark::State& state) {
     canvas->Finish();
   }
   view.SetOutputResolution(screen, x, y, horz);
+  view.SetOutputZoom(zoom);
   doc.UpdatePixelMetrics();
   for (int32_t i = 0; i < doc.PageCount(); ++i) doc.Page(i).CalcPixelRects();
   std::filesystem::remove(file);

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -234,6 +236,27 @@ TEST_F(PrintTest, PrintingToPdfGivesAPageForEachPageInItsOwnOrientationWithItsTe
   EXPECT_EQ(text.rfind("%PDF", 0), 0u);
   EXPECT_EQ(PageBoxes(text), (std::vector<std::string>{"612x792", "612x792", "792x612"}));
   EXPECT_GE(CountTextShows(Inflated(text)), 3);
+}
+
+// A printed page's lines stand where the page shows them: the first line starts at the top
+// margin instead of reaching above it, where the margin's clip cut its upper half away.
+TEST_F(PrintTest, ThePrintedLinesStandInsideTheMargins) {
+  if (std::system("command -v pdftotext > /dev/null 2>&1") != 0) GTEST_SKIP() << "poppler-utils are not installed";
+  TDoc& doc = Open(MixedDocument());
+  const fs::path pdf = Scratch.Path() / "margins.pdf";
+  PrintWith(doc, [&pdf](TPrintDialogResult& result) { result.PdfFile = pdf; });
+  std::string boxes;
+  if (FILE* pipe = popen(("pdftotext -bbox -f 1 -l 1 '" + pdf.string() + "' -").c_str(), "r")) {
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) boxes.append(chunk, n);
+    pclose(pipe);
+  }
+  std::smatch word;
+  ASSERT_TRUE(std::regex_search(boxes, word, std::regex(R"re(xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="[0-9.]+" yMax="([0-9.]+)">Portrait<)re")))
+      << boxes;
+  EXPECT_NEAR(std::stod(word[1]), 72, 0.5) << "the left margin";
+  EXPECT_GE(std::stod(word[2]), 71.5) << "the first line's top at the top margin, not above it";
+  EXPECT_LT(std::stod(word[3]), 72 + 18) << "a line high";
 }
 
 TEST_F(PrintTest, ADraftViewPrintsThePagesOfPrintLayoutAndStaysADraftView) {

@@ -164,6 +164,9 @@ public:
   int32_t ZoomedPixelsPerInchY() const { return FZoomedPpiY; }
   // Printing measures at the printer's resolution with a zoom of its own.
   void SetOutputResolution(int32_t screenPpi, int32_t zoomedPpiX, int32_t zoomedPpiY, int32_t horzZoom);
+  // The vertical zoom printing measures at: the printer's vertical resolution over the screen's.
+  // Lines, baselines and spacing are scaled by it as on screen, so a page prints as it shows.
+  void SetOutputZoom(int32_t zoom) { FZoom = zoom; }
 
   bool Spotlight() const { return FSpotlight; }
   void SetSpotlight(bool on) { FSpotlight = on; }

@@ -61,6 +61,7 @@ void PrintEnvelopePages(TDoc& doc, IPrinterDevice& device, const TEnvelopePrintJ
     TDocView& view = doc.View();
     view.SetOutputResolution(view.ScreenPixelsPerInch(), device.DotsPerInchX(), device.DotsPerInchY(),
                              int32_t(std::lround(device.DotsPerInchX() * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
+    view.SetOutputZoom(int32_t(std::lround(device.DotsPerInchY() * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
     doc.UpdatePixelMetrics();
   }
   const bool landscape = EnvelopeFeedIsLandscape(job.FeedMethod);

@@ -120,6 +120,7 @@ private:
     const int32_t x = std::max(1, int32_t(std::lround(FDevice.DotsPerInchX() * scale)));
     const int32_t y = std::max(1, int32_t(std::lround(FDevice.DotsPerInchY() * scale)));
     view.SetOutputResolution(view.ScreenPixelsPerInch(), x, y, int32_t(std::lround(x * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
+    view.SetOutputZoom(int32_t(std::lround(y * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
     FDoc.UpdatePixelMetrics();
   }
 
@@ -210,10 +211,12 @@ TViewRestorer::TViewRestorer(TDoc& doc)
       FScreen(doc.View().ScreenPixelsPerInch()),
       FX(doc.View().ZoomedPixelsPerInchX()),
       FY(doc.View().ZoomedPixelsPerInchY()),
-      FHorz(doc.View().HorzZoom()) {}
+      FHorz(doc.View().HorzZoom()),
+      FZoom(doc.View().Zoom()) {}
 
 TViewRestorer::~TViewRestorer() {
   FDoc.View().SetOutputResolution(FScreen, FX, FY, FHorz);
+  FDoc.View().SetOutputZoom(FZoom);
   FDoc.UpdatePixelMetrics();
   for (int32_t i = 0; i < FDoc.PageCount(); ++i) FDoc.Page(i).CalcPixelRects();
 }

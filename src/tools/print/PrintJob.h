@@ -63,7 +63,7 @@ public:
 
 private:
   TDoc& FDoc;
-  int32_t FScreen, FX, FY, FHorz;
+  int32_t FScreen, FX, FY, FHorz, FZoom;
 };
 
 // The smallest of the printer's papers that holds the size (twips, shorter side first), one tenth
