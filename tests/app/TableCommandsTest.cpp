@@ -70,15 +70,17 @@ TEST_F(TableCommandsTest, InsertTableMakesATableOfTheChosenSizeAtTheCaret) {
 }
 
 // New tables take the user's saved default table: from its file, or from the window that edits
-// it before it is saved; without the file they take the plain defaults.
+// it before it is saved; without the file they take the plain defaults. The file lies in the
+// user's documents folder, which other test programs running beside this one share: its rows
+// keep the plain alignment they check, and only borders, shading and fonts tell it apart.
 TEST_F(TableCommandsTest, NewTablesTakeTheDefaultTableFromItsFileOrItsOpenWindow) {
   const std::filesystem::path file = GetDefaultTablePath();
   std::filesystem::create_directories(file.parent_path());
   const std::string box = "\\brdrs\\brdrw30";
   WriteText(file, "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;}"
-                  "\\trowd\\trqc\\trgaph108\\clcbpat2\\clbrdrt" + box + "\\clbrdrl" + box + "\\clbrdrb" + box +
+                  "\\trowd\\trgaph108\\clcbpat2\\clbrdrt" + box + "\\clbrdrl" + box + "\\clbrdrb" + box +
                   "\\clbrdrr" + box + "\\cellx2000\\cellx4000\\pard\\intbl\\f0{\\b a}\\cell b\\cell\\row"
-                  "\\trowd\\trqc\\trgaph108\\cellx2000\\cellx4000\\pard\\intbl\\f0 c\\cell d\\cell\\row\\pard\\par}");
+                  "\\trowd\\trgaph108\\cellx2000\\cellx4000\\pard\\intbl\\f0 c\\cell d\\cell\\row\\pard\\par}");
   TDoc& doc = Open(Document("new.rtf", "Text."));
   const auto insert = [&doc] {
     doc.Caret() = TDocPos{0, 0, 0, 0};
@@ -92,7 +94,6 @@ TEST_F(TableCommandsTest, NewTablesTakeTheDefaultTableFromItsFileOrItsOpenWindow
   int32_t first = insert();
   ASSERT_LT(first, doc.ParCount());
   const TRowFormat& row = GetTableRow(doc, first)->Format;
-  EXPECT_EQ(row.Alignment, 1) << "centred as the template";
   EXPECT_EQ(row.Cells[0].Borders[BorderSide::Top].Width, 30);
   EXPECT_NE(row.Cells[0].Shading, NoShading);
   EXPECT_EQ(row.Cells[2].Shading, NoShading) << "the last cell is the template's last";
