@@ -34,7 +34,7 @@ for name in ("Ann Baker", "Carl Dunn", "Eve Fox", "Gil Hart"):
     out.append(r"\pard\plain\qc\f0\fs24 %s\par" % name + "\n")
 out.append(r"\pard\plain\f0\fs24\page\par" + "\n")
 out.append(r"\pard\plain\s1\ql\keepn\sb240\sa120\b\f1\fs32 Contents\par" + "\n")
-toc = [r"{\field{\*\fldinst TOC \\o ""1-2"" \\h}{\fldrslt "]
+toc = [r'{\field{\*\fldinst TOC \\o "1-2" \\h}{\fldrslt ']
 for k, name in enumerate(chapters):
     toc.append(r"\pard\plain\s20\ql\tqr\tldot\tx9350\f0\fs24 %d. %s\tab %d\par" % (k + 1, name, k + 3))
 toc.append("}}")
