@@ -71,8 +71,8 @@ TEST_F(TableCommandsTest, InsertTableMakesATableOfTheChosenSizeAtTheCaret) {
 
 // New tables take the user's saved default table: from its file, or from the window that edits
 // it before it is saved; without the file they take the plain defaults. The file lies in the
-// user's documents folder, which other test programs running beside this one share: its rows
-// keep the plain alignment they check, and only borders, shading and fonts tell it apart.
+// user's documents folder (this test program's own); the other table tests here expect plain
+// rows, so its rows keep the plain alignment and only borders, shading and fonts tell it apart.
 TEST_F(TableCommandsTest, NewTablesTakeTheDefaultTableFromItsFileOrItsOpenWindow) {
   const std::filesystem::path file = GetDefaultTablePath();
   std::filesystem::create_directories(file.parent_path());
