@@ -17,6 +17,7 @@
 #include "foundation/Resources.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TOptionsHolder.h"
+#include "support/EndedProgram.h"
 #include "support/TestPaths.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -37,6 +38,7 @@ protected:
     SetMessageBoxes(nullptr);
     FProgram->Shutdown();
     FProgram.reset();
+    ForgetEndedProgram();
     SetResourceFolder({});
   }
 

@@ -22,6 +22,7 @@
 #include "foundation/TCaretBitmap.h"
 #include "foundation/TServiceBitmap.h"
 #include "platform/ISoundEvents.h"
+#include "support/EndedProgram.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -74,6 +75,7 @@ public:
     FreeServiceBitmap();
     FProgram->Shutdown();
     FProgram.reset();
+    ForgetEndedProgram();
   }
 
 private:

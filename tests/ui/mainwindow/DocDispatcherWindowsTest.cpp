@@ -19,6 +19,7 @@
 #include "foundation/TCaretBitmap.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TServiceBitmap.h"
+#include "support/EndedProgram.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -94,6 +95,7 @@ protected:
     SetMessageBoxes(nullptr);
     FProgram->Shutdown();
     FProgram.reset();
+    ForgetEndedProgram();
   }
 
   TScratchDir Scratch;
