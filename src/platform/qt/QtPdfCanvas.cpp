@@ -71,15 +71,6 @@ const char* PdfHatchOperators(int32_t hatch) {
   }
 }
 
-// std::llround without the library call, which cost more than the rest of a glyph's writing:
-// the truncation and the fraction it leaves are exact, so halves round away from zero as there.
-int64_t PdfGlyphAdjustRound(double value) {
-  if (!(std::abs(value) < 0x1p52)) return std::llround(value);
-  const int64_t whole = int64_t(value);
-  const double fraction = value - double(whole);
-  return whole + (fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0);
-}
-
 std::string PdfDateNow() {
   const std::time_t now = std::time(nullptr);
   std::tm utc{};
@@ -425,7 +416,7 @@ void TQtPdfCanvas::ShowGlyphs(int32_t x, int32_t y, TQtFace& face) {
   for (size_t i = 0; i < FGlyphs.size(); ++i) {
     const double drift = pen - FOffsets[i];
     if (std::abs(drift) > 0.5) {
-      const int64_t adjust = PdfGlyphAdjustRound(drift * 1000.0 / xScale);
+      const int64_t adjust = RoundPdfHalfAway(drift * 1000.0 / xScale);
       if (adjust != 0) {
         if (open) *out++ = ')';
         open = false;
