@@ -640,11 +640,13 @@ void TLineFiller::MeasureDirectWidths(TLine& line, std::vector<int32_t>& widths)
   SetFormat(format);
   TContentCursor cursor{line.ContentOffset, line.ContentLength};
   FillLine(FMeasureLine, cursor);
-  CalcHeight(FMeasureLine);
-  widths.assign(size_t(line.CharCount), 0);
+  // Only the alignment moves positions; the copy's height is never read.
+  AlignItems(FMeasureLine);
   const int32_t count = std::min(line.CharCount, FMeasureLine.CharCount);
+  if (widths.size() < size_t(line.CharCount)) widths.resize(size_t(line.CharCount));
   const int32_t* pos = FMeasureLine.Positions();
   for (int32_t k = 0; k < count; ++k) widths[size_t(k)] = pos[k + 1] - pos[k];
+  std::fill(widths.begin() + count, widths.begin() + line.CharCount, 0);
 }
 
 namespace {

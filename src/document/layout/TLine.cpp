@@ -58,7 +58,7 @@ void TLine::ReservePositions(int32_t entries) {
 void TLine::ReserveScreenWidths(int32_t entries) {
   if (int64_t(entries) * 4 <= FScreenWidthsCapacity) return;
   const int32_t capacity = ArrayCapacity(entries);
-  FScreenWidths = std::make_unique<int32_t[]>(size_t(capacity / 4));
+  FScreenWidths = std::make_unique_for_overwrite<int32_t[]>(size_t(capacity / 4));
   FScreenWidthsCapacity = capacity;
 }
 

@@ -79,8 +79,9 @@ public:
   void AlignItems(TLine& line);
   int32_t GetLineStartX(const TLine& line);
 
-  // Measures the line again at the document's zoom into a copy of it; widths receives the
-  // differences of the copy's consecutive positions, one per character of the line.
+  // Measures the line again at the document's zoom into a copy of it; the first entries of widths
+  // (grown to one per character of the line, never shrunk) receive the differences of the copy's
+  // consecutive positions.
   void MeasureDirectWidths(TLine& line, std::vector<int32_t>& widths);
 
   // Twips to layout units: X for font sizes and heights, Y for indents, tab stops and widths.

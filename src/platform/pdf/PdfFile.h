@@ -2,6 +2,7 @@
 // and a trailer. It grows in a temporary file beside its target and takes the target's name
 // only when it is complete, so the user's name never stands for a half-written file.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -87,6 +88,14 @@ private:
 // PDF's number syntax: no exponent, at most three decimals, no trailing zeros.
 void AppendPdfNumber(std::string& out, double value);
 void AppendPdfInt(std::string& out, int64_t value);
+// std::llround without the library call, which cost more than the rest of writing a glyph: the
+// truncation and the fraction it leaves are exact, so halves round away from zero as there.
+inline int64_t RoundPdfHalfAway(double value) {
+  if (!(std::abs(value) < 0x1p52)) return std::llround(value);
+  const int64_t whole = int64_t(value);
+  const double fraction = value - double(whole);
+  return whole + (fraction >= 0.5 ? 1 : fraction <= -0.5 ? -1 : 0);
+}
 // A text string as a document's information holds it: plain ASCII as a literal string,
 // anything else as UTF-16 with its byte-order mark. The text is UTF-8, or Latin-1 where it is
 // not valid UTF-8.

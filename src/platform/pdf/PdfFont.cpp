@@ -70,7 +70,7 @@ TPdfFont::TPdfFont(TTableSource tables, std::string name) : FTables(std::move(ta
   FMetricCount = TFontTableReader(hhea).U16(34);
 }
 
-double TPdfFont::Width(uint32_t glyph) {
+double TPdfFont::MeasureWidth(uint32_t glyph) {
   if (glyph >= FWidths.size()) {
     if (glyph > 0xFFFF) return 0;
     FWidths.resize(size_t(glyph) + 1, -1);

@@ -22,7 +22,11 @@ public:
 
   // The glyph's advance in thousandths of the em, as /W gives it to the viewer (three decimals,
   // so that large type does not drift); text is placed from exactly this number.
-  double Width(uint32_t glyph);
+  double Width(uint32_t glyph) {
+    // Asked once per glyph drawn: the answer is kept by glyph and looked up here.
+    if (glyph < FWidths.size() && FWidths[glyph] >= 0) return FWidths[glyph];
+    return MeasureWidth(glyph);
+  }
   // The glyph is drawn for the character; the first character a glyph is drawn for is the one
   // the text gives back.
   void Use(uint32_t glyph, char32_t ch) {
@@ -35,6 +39,8 @@ public:
 
 private:
   static constexpr char32_t NotUsed = 0xFFFFFFFF;
+
+  double MeasureWidth(uint32_t glyph);
 
   TTableSource FTables;
   std::string FName;

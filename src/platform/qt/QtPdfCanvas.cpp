@@ -416,7 +416,7 @@ void TQtPdfCanvas::ShowGlyphs(int32_t x, int32_t y, TQtFace& face) {
   for (size_t i = 0; i < FGlyphs.size(); ++i) {
     const double drift = pen - FOffsets[i];
     if (std::abs(drift) > 0.5) {
-      const int64_t adjust = std::llround(drift * 1000.0 / xScale);
+      const int64_t adjust = RoundPdfHalfAway(drift * 1000.0 / xScale);
       if (adjust != 0) {
         if (open) *out++ = ')';
         open = false;

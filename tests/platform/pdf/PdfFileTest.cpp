@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <cmath>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -180,6 +181,15 @@ TEST(PdfFileTest, NumbersAndTextStringsAreWrittenInPdfSyntax) {
                  {"Caf\xE9", "<FEFF00430061006600E9>"},  // not UTF-8: read as Latin-1
                  {"\xF0\x9D\x90\x80", "<FEFFD835DC00>"}};
   for (const auto& c : strings) EXPECT_EQ(PdfTextString(c.text), c.pdf) << c.text;
+}
+
+TEST(PdfFileTest, GlyphAdjustmentsRoundAsTheLibraryDoes) {
+  // Halves, the largest doubles below a half (which adding a half would carry over), values
+  // beyond the exact range of the fraction, and the ordinary run of a line's drifts.
+  std::vector<double> values{0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 0.49999999999999994, -0.49999999999999994,
+                             4503599627370495.5, -4503599627370495.5, 0x1p52, 0x1p53 + 2, -0x1p60, 0.0, -0.0};
+  for (int32_t k = -20000; k <= 20000; ++k) values.push_back(k / 16.0 + k * 1e-7);
+  for (double v : values) EXPECT_EQ(RoundPdfHalfAway(v), std::llround(v)) << v;
 }
 
 }  // namespace tessarin
