@@ -541,8 +541,15 @@ std::string TEbookWriter::StyleSheet() const {
     css += LevelTag(int32_t(level)) + "{" + styles.ElementCss + "}\r\n";
     if (level == 0) css += "li{" + styles.ElementCss + "}\r\n";
     if (level == 0 && !FListItemClasses.empty()) css += "ol,ul{margin:0}\r\n.linone{list-style-type:none}\r\n";
-    for (size_t k = 0; k < styles.ParClasses.size(); ++k)
-      css += "." + LevelTag(int32_t(level)) + std::to_string(k) + "{" + styles.ParClasses[k] + "}\r\n";
+    // Appended piece by piece: GCC 12 warns falsely about joining a literal to a temporary here.
+    for (size_t k = 0; k < styles.ParClasses.size(); ++k) {
+      css += '.';
+      css += LevelTag(int32_t(level));
+      css += std::to_string(k);
+      css += '{';
+      css += styles.ParClasses[k];
+      css += "}\r\n";
+    }
   }
   for (size_t level = 0; level < FLevels.size(); ++level)
     for (size_t j = 0; j < FLevels[level].SpanClasses.size(); ++j)

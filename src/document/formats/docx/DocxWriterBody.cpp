@@ -463,8 +463,12 @@ void TDocxWriter::WritePicture(TDocObject& object, TXML& run) {
     };
     if (params.GetProp(ShapeProp::WidthHR) > 0 && IsSet(params.GetProp(ShapeProp::WidthHR)))
       style = "width:" + points(params.GetProp(ShapeProp::WidthHR));
-    if (params.GetProp(ShapeProp::HeightHR) > 0 && IsSet(params.GetProp(ShapeProp::HeightHR)))
-      style += (style.empty() ? "" : ";") + std::string("height:") + points(params.GetProp(ShapeProp::HeightHR));
+    if (params.GetProp(ShapeProp::HeightHR) > 0 && IsSet(params.GetProp(ShapeProp::HeightHR))) {
+      // Appended piece by piece: GCC 12 warns falsely about joining a literal to a temporary here.
+      if (!style.empty()) style += ';';
+      style += "height:";
+      style += points(params.GetProp(ShapeProp::HeightHR));
+    }
     rect.AddAttr("style", style);
     const int32_t percent = params.GetProp(ShapeProp::PctHR);
     if (IsSet(percent) && percent >= 0) rect.AddAttr("o:hrpct", std::to_string(percent));
@@ -473,7 +477,9 @@ void TDocxWriter::WritePicture(TDocObject& object, TXML& run) {
     rect.AddAttr("o:hrstd", "t");
     rect.AddAttr("o:hrnoshade", "t");
     rect.AddAttr("o:hr", "t");
-    rect.AddAttr("fillcolor", "#" + DocxColorText(params.GetProp(ShapeProp::FillColor)));
+    std::string fill = "#";
+    fill += DocxColorText(params.GetProp(ShapeProp::FillColor));
+    rect.AddAttr("fillcolor", fill);
     rect.AddAttr("stroked", "f");
     return;
   }
