@@ -1,6 +1,8 @@
 #include "document/layout/LinePaint.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "document/editing/TFieldIndex.h"
 #include "document/layout/LineBreaking.h"
@@ -144,6 +146,41 @@ TLinePainter::TLinePainter(TLine& line, ICanvas& dc, int32_t x, int32_t y)
   FPrinting = FDoc.HasState(DocState::Printing);
 }
 
+namespace {
+
+// Printing paints each line once, at the printer's zoom. Its widths go into buffers kept for the
+// painters, one per nesting level (a list label's line is painted inside its owner's), and not
+// into the line: that cost an allocation for every printed line, and the screen had to measure
+// every line again afterwards.
+struct TPrintWidthBuffers {
+  std::vector<std::vector<int32_t>> Levels;
+  size_t Depth = 0;
+};
+
+class TPrintWidthsUse {
+public:
+  explicit TPrintWidthsUse(int32_t count) {
+    TPrintWidthBuffers& buffers = Buffers();
+    if (buffers.Levels.size() <= buffers.Depth) buffers.Levels.resize(buffers.Depth + 1);
+    std::vector<int32_t>& level = buffers.Levels[buffers.Depth++];
+    if (level.size() < size_t(count) + 1) level.resize(size_t(count) + 1);
+    FWidths = level.data();
+  }
+  ~TPrintWidthsUse() { --Buffers().Depth; }
+  TPrintWidthsUse(const TPrintWidthsUse&) = delete;
+  TPrintWidthsUse& operator=(const TPrintWidthsUse&) = delete;
+  int32_t* Widths() const { return FWidths; }
+
+private:
+  static TPrintWidthBuffers& Buffers() {
+    static TPrintWidthBuffers& buffers = *new TPrintWidthBuffers();
+    return buffers;
+  }
+  int32_t* FWidths;
+};
+
+}  // namespace
+
 void TLinePainter::Paint() {
   // Cleared however the painting ends, so that a later space-before query sees a plain line.
   struct TPaintingFlag {
@@ -160,7 +197,16 @@ void TLinePainter::Paint() {
   }
   FSymbols = !FView.PrintPreview() && host.SpecialSymbolsMode(FDoc);
   FChoices = Options().View.SpecSymbTypesEx;
-  MeasureLineForScreen(FLine);
+  std::optional<TPrintWidthsUse> printWidths;
+  if (FPrinting) {
+    printWidths.emplace(FLine.CharCount);
+    FScreenLeft = MeasureLineWidths(FLine, printWidths->Widths());
+    FWidths = printWidths->Widths();
+  } else {
+    MeasureLineForScreen(FLine);
+    FScreenLeft = FLine.ScreenLeft;
+    FWidths = FLine.ScreenWidths();
+  }
   FDimmed = ComputeDimmed();
   if (FLine.HasListLabel()) PaintListLabel();
   FBackground = FBox && FPar.Format()[ParValue::Table] != 0 ? uint32_t(host.CellBackground(*FBox)) : NoBackground;
@@ -218,11 +264,15 @@ uint32_t TLinePainter::Adapt(uint32_t color) const {
   return uint32_t(ResolveTextColor(int32_t(color), int32_t(FBackground)));
 }
 
-int32_t TLinePainter::CharX(int32_t index) { return FView.ScaleByZoom(FLine.CharIndexToX(index)) + FX + FAreaOffset; }
+int32_t TLinePainter::LineX(int32_t index) const {
+  return LineBoundaryX(FScreenLeft, FWidths, FLine.CharCount, index, FView.Zoom());
+}
+
+int32_t TLinePainter::CharX(int32_t index) { return FView.ScaleByZoom(LineX(index)) + FX + FAreaOffset; }
 
 int32_t TLinePainter::CharWidth(int32_t index) const {
   if (index < 0 || index >= FLine.CharCount) return 0;
-  return FLine.ScreenWidths()[index];
+  return FWidths[index];
 }
 
 int32_t TLinePainter::SpaceBeforePx() const { return FLine.GetSpaceBefore(); }
@@ -231,7 +281,7 @@ void TLinePainter::PaintListLabel() {
   TPar& label = *FPar.Label();
   if (label.LineCount() == 0) return;
   TLine& labelLine = *label.Lines().front();
-  const int32_t ownerX = FLine.CharIndexToX(0);
+  const int32_t ownerX = LineX(0);
   const int32_t labelWidth = labelLine.CharIndexToX(labelLine.CharCount) - labelLine.CharIndexToX(0);
   // The label line paints its characters from its own left position: take it off, so that the
   // label ends where the owner's text begins.
@@ -440,7 +490,7 @@ void TLinePainter::PaintKeepMarker() {
   const TParFormat& format = FPar.Format();
   if (!format[ParValue::KeepWithNext] && !format[ParValue::KeepTogether] && !format[ParValue::PageBreakBefore]) return;
   const int32_t side = std::max(1, FView.TwipsToPixelsY(60));
-  int32_t firstX = FView.ScaleByZoom(FLine.CharIndexToX(0));
+  int32_t firstX = FView.ScaleByZoom(LineX(0));
   if (FLine.HasListLabel() && FPar.Label()->LineCount() > 0) {
     TLine& labelLine = *FPar.Label()->Lines().front();
     firstX -= FView.ScaleByZoom(labelLine.CharIndexToX(labelLine.CharCount) - labelLine.CharIndexToX(0));

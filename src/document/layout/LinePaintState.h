@@ -125,6 +125,7 @@ private:
   void FillBars(int32_t left, int32_t top, std::initializer_list<std::array<int32_t, 4>> bars, uint32_t color);
 
   // Geometry shared by the steps.
+  int32_t LineX(int32_t index) const;  // x of the character boundary in pixels at 100 %, from the line's left
   int32_t CharX(int32_t index);      // surface x of the character boundary
   int32_t CharWidth(int32_t index) const;  // its screen width
   int32_t Baseline(int32_t position) const;  // relative to Y, for a position in points
@@ -152,6 +153,10 @@ private:
   int32_t FY;
   int32_t FAreaOffset = 0;
   bool FPrinting = false;
+  // The line's widths at the zoom and its left edge: the line's own measurement on screen, a
+  // painter's buffer while printing.
+  const int32_t* FWidths = nullptr;
+  int32_t FScreenLeft = 0;
   bool FSymbols = false;  // the special-symbols view for this call
   uint8_t FChoices = 0;
   bool FDimmed = false;

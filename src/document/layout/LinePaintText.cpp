@@ -517,7 +517,7 @@ void TLinePainter::DrawRunAt(int32_t length, int32_t dx, int32_t dy, uint32_t co
   if (length == 0) return;
   const int32_t x = CharX(start) + dx + FExtraX;
   const int32_t y = FRunTop + FY + dy;
-  std::span<const int32_t> advances(FLine.ScreenWidths() + start, size_t(length));
+  std::span<const int32_t> advances(FWidths + start, size_t(length));
   const int32_t single[] = {FAdvance};
   if (FAdvance >= 0 && length == 1) advances = single;
   FDC.SetTextColor(color);

@@ -92,18 +92,20 @@ void ComputeScreenWidths(const int32_t* positions, const uint8_t* codes, const i
   }
 }
 
-void MeasureLineForScreen(TLine& line) {
+int32_t MeasureLineWidths(TLine& line, int32_t* widths) {
   const TDocView& view = line.Par->Doc()->View();
-  const int32_t key = MeasureKeyOf(view);
-  if (line.MeasureKey == key) return;
   std::vector<int32_t>& direct = Buffers().Direct;
   LineFiller().MeasureDirectWidths(line, direct);
-  const int32_t count = line.CharCount;
-  line.ScreenLeft = MulDiv(line.Position(0), view.HorzZoom(), view.Zoom()) / 8;
-  line.ReserveScreenWidths(count);
   const uint8_t* plain = line.Par->Plain().Data() + line.PlainOffset;
-  ComputeScreenWidths(line.Positions(), plain, direct.data(), count, view.HorzZoom(), view.Zoom(),
-                      line.ScreenWidths());
+  ComputeScreenWidths(line.Positions(), plain, direct.data(), line.CharCount, view.HorzZoom(), view.Zoom(), widths);
+  return MulDiv(line.Position(0), view.HorzZoom(), view.Zoom()) / 8;
+}
+
+void MeasureLineForScreen(TLine& line) {
+  const int32_t key = MeasureKeyOf(line.Par->Doc()->View());
+  if (line.MeasureKey == key) return;
+  line.ReserveScreenWidths(line.CharCount);
+  line.ScreenLeft = MeasureLineWidths(line, line.ScreenWidths());
   line.MeasureKey = key;
 }
 
@@ -120,13 +122,16 @@ int32_t Unzoom(int64_t pixels, int32_t zoom) {
 
 }  // namespace
 
+int32_t LineBoundaryX(int32_t left, const int32_t* widths, int32_t count, int32_t n, int32_t zoom) {
+  n = std::clamp(n, 0, count);
+  int64_t sum = 0;
+  for (int32_t k = 0; k < n; ++k) sum += widths[k];
+  return left + Unzoom(sum, zoom);
+}
+
 int32_t TLine::CharIndexToX(int32_t n) {
   MeasureLineForScreen(*this);
-  n = std::clamp(n, 0, CharCount);
-  int64_t sum = 0;
-  const int32_t* widths = ScreenWidths();
-  for (int32_t k = 0; k < n; ++k) sum += widths[k];
-  return ScreenLeft + Unzoom(sum, Par->Doc()->View().Zoom());
+  return LineBoundaryX(ScreenLeft, ScreenWidths(), CharCount, n, Par->Doc()->View().Zoom());
 }
 
 int32_t TLine::XToCharIndex(int32_t x) {

@@ -11,6 +11,14 @@ class TLine;
 // measured for that zoom already.
 void MeasureLineForScreen(TLine& line);
 
+// The line's widths at its document's zoom written to `widths` (CharCount entries), leaving the
+// line's own measurement alone; answers the line's left edge in pixels at 100 %.
+int32_t MeasureLineWidths(TLine& line, int32_t* widths);
+
+// The x of the boundary before character n (clamped to 0..count) in pixels at 100 %, from the
+// line's left edge and its widths at the zoom.
+int32_t LineBoundaryX(int32_t left, const int32_t* widths, int32_t count, int32_t n, int32_t zoom);
+
 // The widths a line's characters get at a zoom: positions are the line's count + 1 layout
 // positions, codes its plain codes (tabs end exactly at their stops), direct the widths the
 // characters measure at the zoom. Rounding remainders are handed out as whole pixels to the
