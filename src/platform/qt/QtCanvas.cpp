@@ -23,10 +23,6 @@ QColor ColorOf(uint32_t colorref) {
   return QColor(int(colorref & 0xFF), int(colorref >> 8 & 0xFF), int(colorref >> 16 & 0xFF));
 }
 
-QRect RectOf(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
-
-bool IsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
 }  // namespace
 
 TQtCanvas::TQtCanvas(QPaintDevice& device, TQtFontSystem& fonts)
@@ -137,12 +133,12 @@ void TQtCanvas::DrawGlyphs(int32_t x, int32_t y, TQtFace& face) {
 }
 
 void TQtCanvas::FillRect(const TRect& rect, uint32_t color) {
-  if (IsEmpty(rect) || !FPainter.isActive()) return;
-  FPainter.fillRect(RectOf(rect), ColorOf(color));
+  if (CanvasRectIsEmpty(rect) || !FPainter.isActive()) return;
+  FPainter.fillRect(CanvasQRect(rect), ColorOf(color));
 }
 
 void TQtCanvas::FrameRect(const TRect& rect, uint32_t color) {
-  if (IsEmpty(rect)) return;
+  if (CanvasRectIsEmpty(rect)) return;
   FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1}, color);
   FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, color);
   FillRect({rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, color);
@@ -154,15 +150,15 @@ bool TQtCanvas::Inverts() const {
 }
 
 void TQtCanvas::InvertRect(const TRect& rect) {
-  if (IsEmpty(rect) || !Inverts()) return;
+  if (CanvasRectIsEmpty(rect) || !Inverts()) return;
   FPainter.save();
   FPainter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-  FPainter.fillRect(RectOf(rect), QColor(255, 255, 255));
+  FPainter.fillRect(CanvasQRect(rect), QColor(255, 255, 255));
   FPainter.restore();
 }
 
 void TQtCanvas::DrawFocusRect(const TRect& rect) {
-  if (IsEmpty(rect) || !Inverts()) return;
+  if (CanvasRectIsEmpty(rect) || !Inverts()) return;
   // Each pixel of the frame once, even where the sides meet, so that a second call undoes it.
   QList<QRect> dots;
   const auto dot = [&](int32_t x, int32_t y) {
@@ -213,18 +209,18 @@ void TQtCanvas::ApplyClip() {
 }
 
 void TQtCanvas::SetClipRect(const TRect& rect) {
-  FState.Clip = IsEmpty(rect) ? QRegion() : QRegion(RectOf(rect));
+  FState.Clip = CanvasRectIsEmpty(rect) ? QRegion() : QRegion(CanvasQRect(rect));
   ApplyClip();
 }
 
 void TQtCanvas::IntersectClipRect(const TRect& rect) {
-  FState.Clip = IsEmpty(rect) ? QRegion() : CurrentClip().intersected(RectOf(rect));
+  FState.Clip = CanvasRectIsEmpty(rect) ? QRegion() : CurrentClip().intersected(CanvasQRect(rect));
   ApplyClip();
 }
 
 void TQtCanvas::ExcludeClipRect(const TRect& rect) {
-  if (IsEmpty(rect)) return;
-  FState.Clip = CurrentClip().subtracted(QRegion(RectOf(rect)));
+  if (CanvasRectIsEmpty(rect)) return;
+  FState.Clip = CurrentClip().subtracted(QRegion(CanvasQRect(rect)));
   ApplyClip();
 }
 
@@ -243,11 +239,11 @@ void TQtCanvas::RestoreState() {
 }
 
 void TQtCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, const TRect& dest) {
-  if (bitmap.Empty() || IsEmpty(source) || IsEmpty(dest) || !FPainter.isActive()) return;
+  if (bitmap.Empty() || CanvasRectIsEmpty(source) || CanvasRectIsEmpty(dest) || !FPainter.isActive()) return;
   if (bitmap.Stride < bitmap.Width * 4 || bitmap.Pixels.size() < size_t(bitmap.Stride) * size_t(bitmap.Height)) return;
   QImage image(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride,
                bitmap.Opaque ? QImage::Format_RGB32 : QImage::Format_ARGB32);
-  QRect from = RectOf(source);
+  QRect from = CanvasQRect(source);
   const QRect inside = from.intersected(image.rect());
   if (inside.isEmpty()) return;
   if (bitmap.Opaque && !FRgb32Target) {
@@ -267,7 +263,7 @@ void TQtCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, const T
   }
   const bool scaled = source.Width() != dest.Width() || source.Height() != dest.Height();
   FPainter.setRenderHint(QPainter::SmoothPixmapTransform, scaled && FState.SmoothScaling);
-  if (scaled) FPainter.drawImage(RectOf(dest), image, from);
+  if (scaled) FPainter.drawImage(CanvasQRect(dest), image, from);
   else FPainter.drawImage(QPoint(dest.Left, dest.Top), image, from);
   FPainter.restore();
 }

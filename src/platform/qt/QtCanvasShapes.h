@@ -3,6 +3,7 @@
 // glyphs and their places, and the whole-pixel region a clipping shape keeps.
 #pragma once
 #include <QPainterPath>
+#include <QRect>
 #include <QRegion>
 
 #include <cstdint>
@@ -24,6 +25,10 @@ double CanvasEmPixels(const TFontRequest& font, const TFontDesignMetrics& m);
 // character of each glyph.
 void Utf16GlyphRun(TQtFace& face, std::u16string_view text, std::span<const int32_t> advances,
                    std::vector<quint32>& glyphs, std::vector<int32_t>& offsets, std::vector<char32_t>* chars);
+
+// The rectangle as Qt keeps it (left, top, width, height), and whether it holds no pixel.
+inline QRect CanvasQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
+inline bool CanvasRectIsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
 
 // Coordinates a painter can take: finite and within ten million pixels.
 bool CanvasPathIsFinite(const TCanvasPath& path);

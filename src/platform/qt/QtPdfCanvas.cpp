@@ -20,9 +20,6 @@ constexpr int32_t PdfPicturePattern = 6;
 // A hatch repeats every eight surface pixels, as on screen.
 constexpr int32_t PdfHatchCell = 8;
 
-bool PdfRectIsEmpty(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-QRect PdfQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top); }
-
 void AppendPdfRgb(std::string& out, uint32_t colorref) {
   for (int shift : {0, 8, 16}) {
     AppendPdfNumber(out, double(colorref >> shift & 0xFF) / 255.0);
@@ -445,14 +442,14 @@ void TQtPdfCanvas::ShowGlyphs(int32_t x, int32_t y, TQtFace& face) {
 }
 
 void TQtPdfCanvas::FillRect(const TRect& rect, uint32_t color) {
-  if (PdfRectIsEmpty(rect) || !Drawing()) return;
+  if (CanvasRectIsEmpty(rect) || !Drawing()) return;
   SetFill(color);
   AppendRect(rect.Left, rect.Top, rect.Width(), rect.Height());
   FContent += "f\n";
 }
 
 void TQtPdfCanvas::FrameRect(const TRect& rect, uint32_t color) {
-  if (PdfRectIsEmpty(rect)) return;
+  if (CanvasRectIsEmpty(rect)) return;
   FillRect({rect.Left, rect.Top, rect.Right, rect.Top + 1}, color);
   FillRect({rect.Left, rect.Bottom - 1, rect.Right, rect.Bottom}, color);
   FillRect({rect.Left, rect.Top + 1, rect.Left + 1, rect.Bottom - 1}, color);
@@ -508,18 +505,18 @@ void TQtPdfCanvas::Polyline(std::span<const TPoint> points, uint32_t color, int3
 }
 
 void TQtPdfCanvas::SetClipRect(const TRect& rect) {
-  FState.Clip = PdfRectIsEmpty(rect) ? QRegion() : QRegion(PdfQRect(rect));
+  FState.Clip = CanvasRectIsEmpty(rect) ? QRegion() : QRegion(CanvasQRect(rect));
   ClipChanged();
 }
 
 void TQtPdfCanvas::IntersectClipRect(const TRect& rect) {
-  FState.Clip = PdfRectIsEmpty(rect) ? QRegion() : CurrentClip().intersected(PdfQRect(rect));
+  FState.Clip = CanvasRectIsEmpty(rect) ? QRegion() : CurrentClip().intersected(CanvasQRect(rect));
   ClipChanged();
 }
 
 void TQtPdfCanvas::ExcludeClipRect(const TRect& rect) {
-  if (PdfRectIsEmpty(rect)) return;
-  FState.Clip = CurrentClip().subtracted(QRegion(PdfQRect(rect)));
+  if (CanvasRectIsEmpty(rect)) return;
+  FState.Clip = CurrentClip().subtracted(QRegion(CanvasQRect(rect)));
   ClipChanged();
 }
 
@@ -543,9 +540,9 @@ void TQtPdfCanvas::ClipPath(const TCanvasPath& path, TFillRule rule, TClipCombin
 }
 
 void TQtPdfCanvas::DrawBitmap(const TBitmap32& bitmap, const TRect& source, const TRect& dest) {
-  if (bitmap.Empty() || PdfRectIsEmpty(source) || PdfRectIsEmpty(dest) || FState.RasterOp == TRasterOp::Invert) return;
+  if (bitmap.Empty() || CanvasRectIsEmpty(source) || CanvasRectIsEmpty(dest) || FState.RasterOp == TRasterOp::Invert) return;
   if (bitmap.Stride < bitmap.Width * 4 || bitmap.Pixels.size() < size_t(bitmap.Stride) * size_t(bitmap.Height)) return;
-  const QRect inside = PdfQRect(source).intersected(QRect(0, 0, bitmap.Width, bitmap.Height));
+  const QRect inside = CanvasQRect(source).intersected(QRect(0, 0, bitmap.Width, bitmap.Height));
   if (inside.isEmpty() || !Drawing()) return;
   // Only the part of the source inside the picture is drawn, where the whole source would put it.
   const double xScale = double(dest.Width()) / source.Width(), yScale = double(dest.Height()) / source.Height();

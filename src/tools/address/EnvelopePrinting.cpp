@@ -1,7 +1,6 @@
 #include "tools/address/EnvelopePrinting.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "document/layout/TBox.h"
 #include "document/layout/TLine.h"
@@ -57,13 +56,7 @@ void PrintEnvelopePages(TDoc& doc, IPrinterDevice& device, const TEnvelopePrintJ
   TViewRestorer restore(doc);
   TPushedState noWindowWork(doc.State(), DocState::NoWindowWork);
   TPushedState printing(doc.State(), DocState::Printing);
-  {
-    TDocView& view = doc.View();
-    view.SetOutputResolution(view.ScreenPixelsPerInch(), device.DotsPerInchX(), device.DotsPerInchY(),
-                             int32_t(std::lround(device.DotsPerInchX() * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
-    view.SetOutputZoom(int32_t(std::lround(device.DotsPerInchY() * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
-    doc.UpdatePixelMetrics();
-  }
+  MeasureAtPrinterResolution(doc, device.DotsPerInchX(), device.DotsPerInchY());
   const bool landscape = EnvelopeFeedIsLandscape(job.FeedMethod);
   int32_t lastWidth = -1, lastHeight = -1;
   int32_t physicalWidth = 0;

@@ -116,12 +116,9 @@ private:
   void SetScale(double scale) {
     if (FScale && std::abs(*FScale - scale) < 1e-9) return;
     FScale = scale;
-    TDocView& view = FDoc.View();
     const int32_t x = std::max(1, int32_t(std::lround(FDevice.DotsPerInchX() * scale)));
     const int32_t y = std::max(1, int32_t(std::lround(FDevice.DotsPerInchY() * scale)));
-    view.SetOutputResolution(view.ScreenPixelsPerInch(), x, y, int32_t(std::lround(x * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
-    view.SetOutputZoom(int32_t(std::lround(y * 100.0 / std::max(1, view.ScreenPixelsPerInch()))));
-    FDoc.UpdatePixelMetrics();
+    MeasureAtPrinterResolution(FDoc, x, y);
   }
 
   void PrintPage(int32_t index) {
@@ -205,6 +202,14 @@ private:
 
 
 }  // namespace
+
+void MeasureAtPrinterResolution(TDoc& doc, int32_t ppiX, int32_t ppiY) {
+  TDocView& view = doc.View();
+  const double screen = std::max(1, view.ScreenPixelsPerInch());
+  view.SetOutputResolution(view.ScreenPixelsPerInch(), ppiX, ppiY, int32_t(std::lround(ppiX * 100.0 / screen)));
+  view.SetOutputZoom(int32_t(std::lround(ppiY * 100.0 / screen)));
+  doc.UpdatePixelMetrics();
+}
 
 TViewRestorer::TViewRestorer(TDoc& doc)
     : FDoc(doc),

@@ -52,6 +52,11 @@ struct TPrintResult {
   int32_t Sheets = 0;  // sheet sides sent to the printer
 };
 
+// The document measures at the printer's resolution (pixels per inch each way): both zooms are
+// the printer's over the screen's, so lines, baselines and spacing scale as the glyphs do.
+// TViewRestorer gives the screen's back.
+void MeasureAtPrinterResolution(TDoc& doc, int32_t ppiX, int32_t ppiY);
+
 // The view as it was: zoom, resolution and the pixel metrics derived from them, put back when
 // a print job ends.
 class TViewRestorer {
