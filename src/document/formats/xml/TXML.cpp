@@ -1,14 +1,20 @@
 #include "document/formats/xml/TXML.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <sys/mman.h>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define TESSARIN_ASAN 1
@@ -41,6 +47,38 @@ void AppendCode(TText& out, uint32_t code) {
 }
 
 bool IsXmlContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// How many bytes from the start are printable ASCII other than "&": the bulk of nearly every
+// text and value, looked at sixteen bytes at a time where the processor can.
+size_t PlainXmlAsciiLength(std::string_view s) {
+  size_t i = 0;
+#ifdef __SSE2__
+  const __m128i blank = _mm_set1_epi8(0x20);
+  const __m128i ampersand = _mm_set1_epi8('&');
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    // Compared as signed, the bytes from 0x80 up are below the blank as well.
+    const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, ampersand)));
+    if (stops != 0) return i + size_t(std::countr_zero(unsigned(stops)));
+  }
+#endif
+  while (i < s.size() && uint8_t(s[i]) >= 0x20 && uint8_t(s[i]) < 0x80 && s[i] != '&') ++i;
+  return i;
+}
+
+// ASCII bytes as UTF-16 code units, one for one.
+void WidenXmlAscii(const char* from, size_t count, char16_t* to) {
+  size_t k = 0;
+#ifdef __SSE2__
+  const __m128i zero = _mm_setzero_si128();
+  for (; k + 16 <= count; k += 16) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k + 8), _mm_unpackhi_epi8(bytes, zero));
+  }
+#endif
+  for (; k < count; ++k) to[k] = char16_t(uint8_t(from[k]));
+}
 
 // "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
 template <class TText>
@@ -82,12 +120,11 @@ void DecodeText(std::string_view s, TText& out, bool breaksAsBlanks = false) {
     const auto b = uint8_t(s[i]);
     // A run of printable ASCII, most of any text, goes over in one step.
     if (b >= 0x20 && b < 0x80 && b != '&') {
-      size_t j = i + 1;
-      while (j < n && uint8_t(s[j]) >= 0x20 && uint8_t(s[j]) < 0x80 && s[j] != '&') ++j;
+      const size_t length = PlainXmlAsciiLength(s.substr(i));
       const size_t at = out.size();
-      out.resize(at + (j - i));
-      for (size_t k = i; k < j; ++k) out[at + (k - i)] = char16_t(uint8_t(s[k]));
-      i = j;
+      out.resize(at + length);
+      WidenXmlAscii(s.data() + i, length, out.data() + at);
+      i += length;
       continue;
     }
     if (b < 0x80) {
@@ -450,48 +487,59 @@ private:
       }
     }
     const size_t n = FData.size();
+    const char* const data = FData.data();
     bool hasContent = false;
     size_t attributes = 0;
+    // Scanned with a position of its own: the data's bytes could alias the member, so a loop on
+    // the member stored it at every byte.
+    size_t pos = FPos;
     for (;;) {
-      while (FPos < n && IsXmlBlank(FData[FPos])) ++FPos;
-      if (FPos >= n) break;
-      const char c = FData[FPos];
+      while (pos < n && IsXmlBlank(data[pos])) ++pos;
+      if (pos >= n) break;
+      const char c = data[pos];
       if (c == '/') {
-        SkipPast('>');
+        const size_t end = FData.find('>', pos);
+        pos = end == std::string_view::npos ? n : end + 1;
         break;
       }
       if (c == '>') {
-        ++FPos;
+        ++pos;
         hasContent = true;
         break;
       }
-      const size_t nameStart = FPos;
-      while (FPos < n && !IsXmlBlank(FData[FPos]) && FData[FPos] != '/' && FData[FPos] != '=' && FData[FPos] != '>') ++FPos;
-      const std::string_view attrName = FData.substr(nameStart, FPos - nameStart);
-      const size_t beforeEquals = FPos;
-      while (FPos < n && (IsXmlBlank(FData[FPos]) || FData[FPos] == '=')) ++FPos;
-      if (FPos < n && FData[FPos] == '"') {
-        const size_t valueStart = FPos + 1;
+      const size_t nameStart = pos;
+      while (pos < n && !IsXmlBlank(data[pos]) && data[pos] != '/' && data[pos] != '=' && data[pos] != '>') ++pos;
+      const std::string_view attrName = FData.substr(nameStart, pos - nameStart);
+      const size_t beforeEquals = pos;
+      while (pos < n && (IsXmlBlank(data[pos]) || data[pos] == '=')) ++pos;
+      if (pos < n && data[pos] == '"') {
+        const size_t valueStart = pos + 1;
         const size_t close = FData.find('"', valueStart);
         const size_t valueEnd = close == std::string_view::npos ? n : close;
         if (node && !attrName.empty()) {
-          if (!CountNode()) break;
+          if (!CountNode()) {
+            pos = FPos;  // the end of the data
+            break;
+          }
           if (attributes == FAttributes.size()) FAttributes.emplace_back();
-          auto& [key, value] = FAttributes[attributes++];
-          key = attrName;
-          value.clear();
-          DecodeText(FData.substr(valueStart, valueEnd - valueStart), value);
-          if (attrName == "xml:space" && !FOptions.OfficeText) node->PreserveSpace = value != u"default";
+          FAttributes[attributes++] = {attrName, FData.substr(valueStart, valueEnd - valueStart)};
         }
-        FPos = close == std::string_view::npos ? n : close + 1;
-      } else if (attrName.empty() && FPos == beforeEquals) {
+        pos = close == std::string_view::npos ? n : close + 1;
+      } else if (attrName.empty() && pos == beforeEquals) {
         // A value not in double quotes is not read; its characters are scanned as names.
-        ++FPos;
+        ++pos;
       }
     }
-    if (node) {
+    FPos = pos;
+    // Values are decoded where they stay, once the list can be made at its length.
+    if (node && attributes > 0) {
       node->Attributes.reserve(attributes);
-      for (size_t k = 0; k < attributes; ++k) node->Attributes.emplace_back(FAttributes[k].first, FAttributes[k].second);
+      for (size_t k = 0; k < attributes; ++k) {
+        const auto& [attrName, raw] = FAttributes[k];
+        auto& value = node->Attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(attrName), std::forward_as_tuple()).second;
+        DecodeText(raw, value);
+        if (attrName == "xml:space" && !FOptions.OfficeText) node->PreserveSpace = value != u"default";
+      }
     }
     if (root) FResult.Root = std::move(root);
     if (FResult.Truncated) {
@@ -577,8 +625,8 @@ private:
   std::vector<TXML*> FStack;
   std::vector<size_t> FFirstChild;  // of each open element, its first child's place in FPending
   std::vector<TXML*> FPending;      // children made, not yet in their parent's list
-  // The attributes of the element being opened, their strings kept for the next element.
-  std::vector<std::pair<std::string_view, std::u16string>> FAttributes;
+  // The attributes of the element being opened, names and values as written.
+  std::vector<std::pair<std::string_view, std::string_view>> FAttributes;
   int64_t FSkipped = 0;  // open elements below the depth limit
   int64_t FNodes = 0;
   int64_t FMaxNodes;

@@ -44,6 +44,34 @@ TEST(TXMLTest, ElementTextDecodesReferencesAndDropsWhatItCannotRead) {
   }
 }
 
+// Plain ASCII goes over in blocks: whatever stops a block, wherever it stands in it or across
+// two, the text is what each character alone makes of it; in attribute values as in texts.
+TEST(TXMLTest, LongTextDecodesAroundWhatStopsAPlainRun) {
+  const struct {
+    std::string Stop;
+    std::u16string Decoded;
+  } stops[] = {{"&amp;", u"&"}, {"\x01", u""}, {"\t", u"\t"}, {"\x7F", u"\x7F"}, {"\xC3\xA9", u"\u00E9"},
+               {"\xFF", u"\uFFFD"}, {"\r\n", u""}};
+  for (const auto& stop : stops)
+    for (size_t at = 0; at <= 40; ++at) {
+      std::string escaped;
+      std::u16string expected;
+      for (size_t k = 0; k < 48; ++k) {
+        if (k == at) {
+          escaped += stop.Stop;
+          expected += stop.Decoded;
+        }
+        const char c = char(' ' + k % 94);
+        escaped += c == '<' ? std::string("&lt;") : c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+        expected += char16_t(c);
+      }
+      const auto root = Parse("<a v=\"" + escaped + "\">" + escaped + "</a>");
+      ASSERT_TRUE(root);
+      EXPECT_EQ(std::u16string_view(root->Text), expected) << "at " << at << ", stop " << int(uint8_t(stop.Stop[0]));
+      EXPECT_EQ(root->Attr("v"), expected) << "at " << at << ", stop " << int(uint8_t(stop.Stop[0]));
+    }
+}
+
 TEST(TXMLTest, TrimmingKeepsBlanksWherePreservationIsInForce) {
   EXPECT_EQ(Parse("<a> a </a>", true)->Text, u"a");
   EXPECT_EQ(Parse("<a> a </a>", false)->Text, u" a ");
