@@ -32,14 +32,36 @@ inline bool WesternTextSplitsAsItsCodes() {
                     [](char16_t c, char b) { return c == char16_t(uint8_t(b)); });
 }
 
-// The text's codes as bytes at the end of the paragraph's content and plain text.
-inline void AppendWesternCodes(TPar& par, std::u16string_view text) {
-  for (TMemory* memory : {&par.Content(), &par.Plain()}) {
-    const int32_t at = memory->Count();
-    memory->SetCount(at + int32_t(text.size()));
-    uint8_t* out = memory->Data() + at;
-    for (size_t i = 0; i < text.size(); ++i) out[i] = uint8_t(text[i]);
-  }
+// Whether the text holds only Western code characters that are no special character either (the
+// soft hyphen is one): such text goes into a paragraph as its codes, with nothing to look for on
+// the way. The test has no early exit, as a text is nearly always Western throughout, and combines
+// its comparisons bit by bit, not by && and ||, whose branches would keep the compiler from
+// taking eight characters at a time.
+inline bool IsWesternPlainText(std::u16string_view text) {
+  unsigned other = 0;
+  for (const char16_t c : text)
+    other |= unsigned(uint16_t(c - 0x20) >= 0x60) & (unsigned(uint16_t(c - 0xA1) >= 0x5F) | unsigned(c == 0xAD));
+  return other == 0;
+}
+
+// The room at the end of the buffer for length more bytes. A buffer that must grow grows once to
+// room bytes beyond its end when the caller expects that many more: the text still to come in
+// the paragraph, rather than doubling again and again while it comes.
+inline uint8_t* WesternAppendRoom(TMemory& memory, int32_t length, int32_t room) {
+  const int32_t at = memory.Count();
+  if (at + length > memory.Capacity() && room > length && int64_t(at) + room <= INT32_MAX) memory.SetCount(at + room);
+  memory.SetCount(at + length);
+  return memory.Data() + at;
+}
+
+// The text's codes as bytes at the end of the paragraph's content and plain text. The rooms
+// are what the paragraph is still expected to add to each, 0 when not known.
+inline void AppendWesternCodes(TPar& par, std::u16string_view text, int32_t contentRoom = 0, int32_t plainRoom = 0) {
+  if (text.empty()) return;
+  const int32_t length = int32_t(text.size());
+  uint8_t* content = WesternAppendRoom(par.Content(), length, contentRoom);
+  uint8_t* plain = WesternAppendRoom(par.Plain(), length, plainRoom);
+  for (int32_t i = 0; i < length; ++i) content[i] = plain[i] = uint8_t(text[size_t(i)]);
 }
 
 }  // namespace tessarin

@@ -385,6 +385,19 @@ void TDocxReader::ReadParagraph(const TXML& p) {
   FRun = FParBase;
   EmitRunFormat();
 
+  // The text of the paragraph's runs, known before they are read, gets its room at once, with
+  // a run format's tags and a special character for each run besides.
+  int64_t textSize = 0;
+  int64_t runCount = 0;
+  for (const auto& child : p.Children)
+    if (child->Name == "w:r") {
+      ++runCount;
+      for (const auto& e : child->Children)
+        if (e->Name == "w:t") textSize += int64_t(e->Text.size());
+    }
+  FParContentRoom = int32_t(std::min<int64_t>(textSize + runCount * 2 * TagSize, INT32_MAX / 2));
+  FParPlainRoom = int32_t(std::min<int64_t>(textSize + runCount, INT32_MAX / 2));
+
   FInParagraph = true;
   ReadChildren(p);
   FInParagraph = false;
@@ -459,19 +472,21 @@ void TDocxReader::ReadText(std::u16string_view text) {
   std::u16string& segment = FTextSegment;
   TCodePageRuns& runs = FTextRuns;
   segment.clear();
-  const auto flushPart = [&](std::u16string_view part) {
+  const auto flushPart = [&](std::u16string_view part, bool knownWestern) {
     if (part.empty()) return;
     // Western text, nearly all text, is what the split of it would make: the font for the
     // Western page, then the text's codes as bytes.
     if (FWesternStaysCodes == 0) FWesternStaysCodes = WesternTextSplitsAsItsCodes() ? 1 : 2;
-    if (FWesternStaysCodes == 1 && IsWesternCodeText(part)) {
+    if (FWesternStaysCodes == 1 && (knownWestern || IsWesternCodeText(part))) {
       const int32_t font = FEmitted[CharValue::Font];
       const int32_t entry = FPageFonts.FontFor(font, 1252);
       if (entry >= 0 && entry != font) {
         FRun[CharValue::Font] = entry;
         EmitRunFormat();
       }
-      AppendWesternCodes(*FContext.CurrentPar, part);
+      AppendWesternCodes(*FContext.CurrentPar, part, FParContentRoom, FParPlainRoom);
+      FParContentRoom = std::max(FParContentRoom - int32_t(part.size()), 0);
+      FParPlainRoom = std::max(FParPlainRoom - int32_t(part.size()), 0);
       return;
     }
     SplitByCodePage(part, runs);
@@ -498,12 +513,12 @@ void TDocxReader::ReadText(std::u16string_view text) {
     }
   };
   const auto flush = [&]() {
-    flushPart(segment);
+    flushPart(segment, false);
     segment.clear();
   };
-  // Printable ASCII throughout, the text of nearly every run, needs no look for special characters.
-  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x20 && c < 0x80; })) {
-    flushPart(text);
+  // Western text without special characters, the text of nearly every run, goes over as it is.
+  if (IsWesternPlainText(text)) {
+    flushPart(text, true);
     CloseNoteMark();
     return;
   }

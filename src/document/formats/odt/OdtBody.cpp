@@ -202,6 +202,34 @@ void TOdtReader::EmitCharFormat() {
 // special: a word of them goes into the text in one step.
 inline bool IsOdtPlainWordChar(char16_t c) { return (c > 0x20 && c < 0x80) || (c >= 0xA1 && c <= 0xFF && c != 0xAD); }
 
+namespace {
+
+// Western plain text with no two blanks together: nothing in it collapses or is special. The
+// passes have no early exit and combine their tests bit by bit, so that they take many
+// characters at a time.
+bool IsOdtSingleBlankText(std::u16string_view text) {
+  unsigned doubleBlank = 0;
+  for (size_t i = 1; i < text.size(); ++i) doubleBlank |= unsigned(text[i] == u' ') & unsigned(text[i - 1] == u' ');
+  return doubleBlank == 0 && IsWesternPlainText(text);
+}
+
+}  // namespace
+
+void TOdtReader::AppendOdtWesternText(std::u16string_view text) {
+  // Text goes in under the font that shows the Western page, and the font in force comes back
+  // behind it.
+  TPar& par = *FContext.CurrentPar;
+  const int32_t font = FEmitted[CharValue::Font];
+  const int32_t entry = FPageFonts.FontFor(font, 1252);
+  const bool switched = entry >= 0 && entry != font;
+  if (switched) AppendTag(par.Content(), CharValue::Font, entry);
+  AppendWesternCodes(par, text, FParContentRoom, FParPlainRoom);
+  if (switched) AppendTag(par.Content(), CharValue::Font, font);
+  FParContentRoom = std::max(FParContentRoom - int32_t(text.size()), 0);
+  FParPlainRoom = std::max(FParPlainRoom - int32_t(text.size()), 0);
+  FLastWasBlank = text.back() == u' ';
+}
+
 void TOdtReader::AppendText(std::u16string_view text) {
   Spend(int64_t(text.size()) / 8 + 1);
   // Kept from call to call: a long document has thousands of runs of text.
@@ -222,10 +250,8 @@ void TOdtReader::AppendText(std::u16string_view text) {
     if (segment.empty()) return;
     // Western text, nearly all text, is what the split of it would make: one run of the
     // Western page holding the text's codes.
-    if (FWesternStaysCodes == 0) FWesternStaysCodes = WesternTextSplitsAsItsCodes() ? 1 : 2;
     if (FWesternStaysCodes == 1 && IsWesternCodeText(segment)) {
-      inPageFont(1252, [&] { AppendWesternCodes(*FContext.CurrentPar, segment); });
-      FLastWasBlank = segment.back() == u' ';
+      AppendOdtWesternText(segment);
       segment.clear();
       return;
     }
@@ -252,6 +278,13 @@ void TOdtReader::AppendText(std::u16string_view text) {
     }
     segment.clear();
   };
+  // Western text whose blanks are single and do not follow one already in the paragraph, the
+  // text of nearly every run, goes over as it is.
+  if (FWesternStaysCodes == 0) FWesternStaysCodes = WesternTextSplitsAsItsCodes() ? 1 : 2;
+  if (FWesternStaysCodes == 1 && !text.empty() && !(FLastWasBlank && text[0] == u' ') && IsOdtSingleBlankText(text)) {
+    AppendOdtWesternText(text);
+    return;
+  }
   const size_t n = text.size();
   for (size_t i = 0; i < n; ++i) {
     char16_t c = text[i];
@@ -471,6 +504,21 @@ void TOdtReader::ReadParagraph(const TXML& element) {
     }
     FPendingMasterPage.clear();
   }
+  // The paragraph's text, known before it is read, gets its room at once, with a format's
+  // tags for each span besides.
+  int64_t textSize = 0;
+  int64_t spanCount = 0;
+  for (const auto& child : element.Children) {
+    if (child->Name == TextNodeName) {
+      textSize += int64_t(child->Text.size());
+    } else if (child->Name == "text:span") {
+      ++spanCount;
+      for (const auto& inner : child->Children)
+        if (inner->Name == TextNodeName) textSize += int64_t(inner->Text.size());
+    }
+  }
+  FParContentRoom = int32_t(std::min<int64_t>(textSize + (spanCount + 1) * 2 * TagSize, INT32_MAX / 2));
+  FParPlainRoom = int32_t(std::min<int64_t>(textSize + spanCount + 1, INT32_MAX / 2));
   FInParagraph = true;
   {
     struct TLeave {

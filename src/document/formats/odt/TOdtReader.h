@@ -116,6 +116,8 @@ public:
   void ReadElement(const TXML& element);
   void ReadParagraph(const TXML& element);
   void AppendText(std::u16string_view text);
+  // Text that the Western page holds as its codes and in which nothing collapses.
+  void AppendOdtWesternText(std::u16string_view text);
   void EmitCharFormat();
   void ReadSpan(const TXML& element);
   void ReadHyperlink(const TXML& element);
@@ -183,6 +185,9 @@ public:
   // The buffers of AppendText, reused for every run of text.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
+  // What the current paragraph's text is still expected to add to its content and plain text.
+  int32_t FParContentRoom = 0;
+  int32_t FParPlainRoom = 0;
   // WesternTextSplitsAsItsCodes, asked at the first text: 0 not asked yet, 1 yes, 2 no.
   int8_t FWesternStaysCodes = 0;
   // The font that shows text of a code page in place of the font in force.

@@ -106,6 +106,8 @@ TEST_F(DocxReaderTest, RunTextTakesTheBytesOfItsCodePages) {
   } cases[] = {
       {"<w:r><w:t>plain</w:t></w:r>", "plain"},
       {"<w:r><w:t>caf\xC3\xA9 \xC2\xBF\xC3\xBF</w:t></w:r>", "caf\xE9 \xBF\xFF"},
+      // A no-break space and an optional hyphen among Latin-1 letters are special characters.
+      {"<w:r><w:t>\xC3\xA9t\xC3\xA9\xC2\xA0" "co\xC2\xAD" "op</w:t></w:r>", "\xE9t\xE9\x0C" "co\x0D" "op"},
       {"<w:r><w:t>\xD0\x96" "a</w:t></w:r><w:r><w:t>b</w:t></w:r>", "\xC6" "ab"},
       {"<w:r><w:t>\xC3\xA9\xD0\x96</w:t></w:r><w:r><w:t>\xC3\xA9</w:t></w:r>", "\xE9\xC6\xE9"},
   };

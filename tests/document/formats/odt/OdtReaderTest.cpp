@@ -200,6 +200,9 @@ TEST_F(OdtReaderTest, TextBlanksSpacesTabsAndBreaks) {
       {"<text:p>d\xC3\xA9j\xC3\xA0  vu\xC2\xA0ici co\xC2\xADop \xD0\x96\xD0\xB0r</text:p>", "d\xE9j\xE0 vu~ici co~op \xC6\xE0r|"},
       {"<text:p>\xC3\xA9t\xC3\xA9 \n\t \xC3\xA9t\xC3\xA9 </text:p>", "\xE9t\xE9 \xE9t\xE9 |"},
       {"<text:p>a<text:tab/>b\xC3\xA9 <text:span> c</text:span></text:p>", "a~b\xE9 c|"},
+      // Western text whose blanks collapse: two together, and one after the span's last.
+      {"<text:p>caf\xC3\xA9  cr\xC3\xA8me <text:span> br\xC3\xBBl\xC3\xA9" "e</text:span></text:p>",
+       "caf\xE9 cr\xE8me br\xFBl\xE9" "e|"},
       {"<text:p>x<draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame>y</text:p>", "xy|boxed|"},
       {"<table:table><table:table-row><table:table-cell><text:p>one</text:p></table:table-cell><table:table-cell>"
        "<text:p>two</text:p></table:table-cell></table:table-row></table:table>",
