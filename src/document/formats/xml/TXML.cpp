@@ -1,6 +1,7 @@
 #include "document/formats/xml/TXML.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,19 @@ namespace {
 
 bool IsXmlBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
+// What a byte is to the scans of a tag, looked up once per byte rather than compared five times:
+// every name of every tag goes through them.
+enum : uint8_t { XmlBlankByte = 1, XmlEndsTagName = 2, XmlEndsAttrName = 4, XmlBeforeValue = 8 };
+constexpr std::array<uint8_t, 256> XmlTagBytes = [] {
+  std::array<uint8_t, 256> kinds{};
+  for (const char c : {' ', '\t', '\n', '\r'})
+    kinds[uint8_t(c)] = XmlBlankByte | XmlEndsTagName | XmlEndsAttrName | XmlBeforeValue;
+  for (const char c : {'/', '>'}) kinds[uint8_t(c)] = XmlEndsTagName | XmlEndsAttrName;
+  kinds['='] = XmlEndsAttrName | XmlBeforeValue;
+  return kinds;
+}();
+bool IsXmlTagByte(char c, uint8_t kind) { return (XmlTagBytes[uint8_t(c)] & kind) != 0; }
+
 template <class TText>
 void AppendCode(TText& out, uint32_t code) {
   if (code < 0x10000) {
@@ -48,36 +62,71 @@ void AppendCode(TText& out, uint32_t code) {
 
 bool IsXmlContinuation(uint8_t b) { return (b & 0xC0) == 0x80; }
 
-// How many bytes from the start are printable ASCII other than "&": the bulk of nearly every
-// text and value, looked at sixteen bytes at a time where the processor can.
-size_t PlainXmlAsciiLength(std::string_view s) {
-  size_t i = 0;
 #ifdef __SSE2__
-  const __m128i blank = _mm_set1_epi8(0x20);
-  const __m128i ampersand = _mm_set1_epi8('&');
-  for (; i + 16 <= s.size(); i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
-    // Compared as signed, the bytes from 0x80 up are below the blank as well.
-    const int stops = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, ampersand)));
-    if (stops != 0) return i + size_t(std::countr_zero(unsigned(stops)));
+// The bytes of a block that stop a plain run, a bit for each: controls, bytes from 0x80 up
+// (below the blank too when compared as signed) and "&".
+unsigned XmlPlainStops(__m128i bytes) {
+  return unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&')))));
+}
+#endif
+
+// How many bytes from the start are printable ASCII other than "&": the bulk of nearly every
+// text and value, looked at sixteen or eight bytes at a time where the processor can. The end
+// of a longer run is looked at as the last whole block, part of which was looked at already,
+// since reading past the end is not allowed.
+size_t PlainXmlAsciiLength(std::string_view s) {
+  const size_t n = s.size();
+  const char* const p = s.data();
+#ifdef __SSE2__
+  if (n >= 16) {
+    size_t i = 0;
+    for (; i + 16 <= n; i += 16)
+      if (const unsigned stops = XmlPlainStops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i))); stops != 0)
+        return i + size_t(std::countr_zero(stops));
+    if (i == n) return n;
+    const unsigned stops = XmlPlainStops(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + n - 16))) >> (16 - (n - i));
+    return stops != 0 ? i + size_t(std::countr_zero(stops)) : n;
+  }
+  if (n >= 8) {
+    // Eight bytes in the low half; the zeros above them are stops, masked off.
+    if (const unsigned stops = XmlPlainStops(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))) & 0xFFu; stops != 0)
+      return size_t(std::countr_zero(stops));
+    const unsigned stops = (XmlPlainStops(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + n - 8))) & 0xFFu) >> (16 - n);
+    return stops != 0 ? 8 + size_t(std::countr_zero(stops)) : n;
   }
 #endif
-  while (i < s.size() && uint8_t(s[i]) >= 0x20 && uint8_t(s[i]) < 0x80 && s[i] != '&') ++i;
+  size_t i = 0;
+  while (i < n && uint8_t(p[i]) >= 0x20 && uint8_t(p[i]) < 0x80 && p[i] != '&') ++i;
   return i;
 }
 
-// ASCII bytes as UTF-16 code units, one for one.
+// ASCII bytes as UTF-16 code units, one for one. As with the scan, the end of a longer run is
+// the last whole block again, which writes some units a second time with the same values.
 void WidenXmlAscii(const char* from, size_t count, char16_t* to) {
-  size_t k = 0;
 #ifdef __SSE2__
   const __m128i zero = _mm_setzero_si128();
-  for (; k + 16 <= count; k += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + k));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k), _mm_unpacklo_epi8(bytes, zero));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k + 8), _mm_unpackhi_epi8(bytes, zero));
+  const auto widen16 = [&](size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at + 8), _mm_unpackhi_epi8(bytes, zero));
+  };
+  const auto widen8 = [&](size_t at) {
+    const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(from + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_unpacklo_epi8(bytes, zero));
+  };
+  if (count >= 16) {
+    size_t k = 0;
+    for (; k + 16 <= count; k += 16) widen16(k);
+    if (k < count) widen16(count - 16);
+    return;
+  }
+  if (count >= 8) {
+    widen8(0);
+    widen8(count - 8);
+    return;
   }
 #endif
-  for (; k < count; ++k) to[k] = char16_t(uint8_t(from[k]));
+  for (size_t k = 0; k < count; ++k) to[k] = char16_t(uint8_t(from[k]));
 }
 
 // "lt", "#65", "#x41" and the like; nothing for a name or number the reader does not know.
@@ -358,7 +407,7 @@ private:
         continue;
       }
       size_t j = FPos + 1;
-      while (j < n && !IsXmlBlank(FData[j]) && FData[j] != '/' && FData[j] != '>') ++j;
+      while (j < n && !IsXmlTagByte(FData[j], XmlEndsTagName)) ++j;
       const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
       // Tested by hand: a prefix test compares through memcmp, once for every start tag.
       if (name.size() >= 3 && name[0] == '!' && name[1] == '-' && name[2] == '-' && FPos + 4 < n && IsXmlBlank(FData[FPos + 4])) {
@@ -494,7 +543,7 @@ private:
     // the member stored it at every byte.
     size_t pos = FPos;
     for (;;) {
-      while (pos < n && IsXmlBlank(data[pos])) ++pos;
+      while (pos < n && IsXmlTagByte(data[pos], XmlBlankByte)) ++pos;
       if (pos >= n) break;
       const char c = data[pos];
       if (c == '/') {
@@ -508,10 +557,10 @@ private:
         break;
       }
       const size_t nameStart = pos;
-      while (pos < n && !IsXmlBlank(data[pos]) && data[pos] != '/' && data[pos] != '=' && data[pos] != '>') ++pos;
+      while (pos < n && !IsXmlTagByte(data[pos], XmlEndsAttrName)) ++pos;
       const std::string_view attrName = FData.substr(nameStart, pos - nameStart);
       const size_t beforeEquals = pos;
-      while (pos < n && (IsXmlBlank(data[pos]) || data[pos] == '=')) ++pos;
+      while (pos < n && IsXmlTagByte(data[pos], XmlBeforeValue)) ++pos;
       if (pos < n && data[pos] == '"') {
         const size_t valueStart = pos + 1;
         const size_t close = FData.find('"', valueStart);

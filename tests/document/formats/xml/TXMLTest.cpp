@@ -53,23 +53,28 @@ TEST(TXMLTest, LongTextDecodesAroundWhatStopsAPlainRun) {
   } stops[] = {{"&amp;", u"&"}, {"\x01", u""}, {"\t", u"\t"}, {"\x7F", u"\x7F"}, {"\xC3\xA9", u"\u00E9"},
                {"\xFF", u"\uFFFD"}, {"\r\n", u""}};
   for (const auto& stop : stops)
-    for (size_t at = 0; at <= 40; ++at) {
-      std::string escaped;
-      std::u16string expected;
-      for (size_t k = 0; k < 48; ++k) {
-        if (k == at) {
+    for (const size_t length : {7, 12, 16, 23, 48})
+      for (size_t at = 0; at <= length; ++at) {
+        std::string escaped;
+        std::u16string expected;
+        for (size_t k = 0; k < length; ++k) {
+          if (k == at) {
+            escaped += stop.Stop;
+            expected += stop.Decoded;
+          }
+          const char c = char(' ' + k % 94);
+          escaped += c == '<' ? std::string("&lt;") : c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
+          expected += char16_t(c);
+        }
+        if (at == length) {
           escaped += stop.Stop;
           expected += stop.Decoded;
         }
-        const char c = char(' ' + k % 94);
-        escaped += c == '<' ? std::string("&lt;") : c == '"' ? std::string("&quot;") : c == '&' ? std::string("&amp;") : std::string(1, c);
-        expected += char16_t(c);
+        const auto root = Parse("<a v=\"" + escaped + "\">" + escaped + "</a>");
+        ASSERT_TRUE(root);
+        EXPECT_EQ(std::u16string_view(root->Text), expected) << length << " at " << at << ", stop " << int(uint8_t(stop.Stop[0]));
+        EXPECT_EQ(root->Attr("v"), expected) << length << " at " << at << ", stop " << int(uint8_t(stop.Stop[0]));
       }
-      const auto root = Parse("<a v=\"" + escaped + "\">" + escaped + "</a>");
-      ASSERT_TRUE(root);
-      EXPECT_EQ(std::u16string_view(root->Text), expected) << "at " << at << ", stop " << int(uint8_t(stop.Stop[0]));
-      EXPECT_EQ(root->Attr("v"), expected) << "at " << at << ", stop " << int(uint8_t(stop.Stop[0]));
-    }
 }
 
 TEST(TXMLTest, TrimmingKeepsBlanksWherePreservationIsInForce) {
