@@ -390,10 +390,10 @@ void TDocxReader::ReadParagraph(const TXML& p) {
   int64_t textSize = 0;
   int64_t runCount = 0;
   for (const auto& child : p.Children)
-    if (child->Name == "w:r") {
+    if (std::string_view(child->Name) == "w:r") {
       ++runCount;
       for (const auto& e : child->Children)
-        if (e->Name == "w:t") textSize += int64_t(e->Text.size());
+        if (std::string_view(e->Name) == "w:t") textSize += int64_t(e->Text.size());
     }
   FParContentRoom = int32_t(std::min<int64_t>(textSize + runCount * 2 * TagSize, INT32_MAX / 2));
   FParPlainRoom = int32_t(std::min<int64_t>(textSize + runCount, INT32_MAX / 2));

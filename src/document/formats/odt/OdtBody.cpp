@@ -509,12 +509,12 @@ void TOdtReader::ReadParagraph(const TXML& element) {
   int64_t textSize = 0;
   int64_t spanCount = 0;
   for (const auto& child : element.Children) {
-    if (child->Name == TextNodeName) {
+    if (std::string_view(child->Name) == TextNodeName) {
       textSize += int64_t(child->Text.size());
-    } else if (child->Name == "text:span") {
+    } else if (std::string_view(child->Name) == "text:span") {
       ++spanCount;
       for (const auto& inner : child->Children)
-        if (inner->Name == TextNodeName) textSize += int64_t(inner->Text.size());
+        if (std::string_view(inner->Name) == TextNodeName) textSize += int64_t(inner->Text.size());
     }
   }
   FParContentRoom = int32_t(std::min<int64_t>(textSize + (spanCount + 1) * 2 * TagSize, INT32_MAX / 2));

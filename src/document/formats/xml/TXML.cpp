@@ -652,7 +652,8 @@ private:
   }
 
   void FinishNode(TXML& node) const {
-    if (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace) XmlTrimBlanks(node.Text);
+    if (!node.Text.empty() && (FOptions.OfficeText ? OfficeTrims(node.Name) : FOptions.TrimText && !node.PreserveSpace))
+      XmlTrimBlanks(node.Text);
   }
 
   // Office text keeps the blanks of paragraph content, spans, links, bookmarks, reference
