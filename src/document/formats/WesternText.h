@@ -44,9 +44,21 @@ inline bool IsWesternPlainText(std::u16string_view text) {
   return other == 0;
 }
 
-// The room at the end of the buffer for length more bytes. A buffer that must grow grows once to
-// room bytes beyond its end when the caller expects that many more: the text still to come in
-// the paragraph, rather than doubling again and again while it comes.
+// What a paragraph is still expected to add to its content and plain text: its text, known before
+// its runs are read, and for each run a format's tags and a character besides. Its buffers then
+// grow once to that size rather than doubling again and again while the text comes.
+struct TParTextRoom {
+  int32_t Content = 0;
+  int32_t Plain = 0;
+
+  void Expect(int64_t textSize, int64_t runs) {
+    Content = int32_t(std::min<int64_t>(textSize + runs * 2 * TagSize, INT32_MAX / 2));
+    Plain = int32_t(std::min<int64_t>(textSize + runs, INT32_MAX / 2));
+  }
+};
+
+// The room at the end of the buffer for length more bytes; a buffer that must grow grows to room
+// bytes beyond its end when that is more.
 inline uint8_t* WesternAppendRoom(TMemory& memory, int32_t length, int32_t room) {
   const int32_t at = memory.Count();
   if (at + length > memory.Capacity() && room > length && int64_t(at) + room <= INT32_MAX) memory.SetCount(at + room);
@@ -54,14 +66,16 @@ inline uint8_t* WesternAppendRoom(TMemory& memory, int32_t length, int32_t room)
   return memory.Data() + at;
 }
 
-// The text's codes as bytes at the end of the paragraph's content and plain text. The rooms
-// are what the paragraph is still expected to add to each, 0 when not known.
-inline void AppendWesternCodes(TPar& par, std::u16string_view text, int32_t contentRoom = 0, int32_t plainRoom = 0) {
+// The text's codes as bytes at the end of the paragraph's content and plain text, taken from
+// what the paragraph was expected to add.
+inline void AppendWesternCodes(TPar& par, std::u16string_view text, TParTextRoom& room) {
   if (text.empty()) return;
   const int32_t length = int32_t(text.size());
-  uint8_t* content = WesternAppendRoom(par.Content(), length, contentRoom);
-  uint8_t* plain = WesternAppendRoom(par.Plain(), length, plainRoom);
+  uint8_t* content = WesternAppendRoom(par.Content(), length, room.Content);
+  uint8_t* plain = WesternAppendRoom(par.Plain(), length, room.Plain);
   for (int32_t i = 0; i < length; ++i) content[i] = plain[i] = uint8_t(text[size_t(i)]);
+  room.Content = std::max(room.Content - length, 0);
+  room.Plain = std::max(room.Plain - length, 0);
 }
 
 }  // namespace tessarin

@@ -385,8 +385,7 @@ void TDocxReader::ReadParagraph(const TXML& p) {
   FRun = FParBase;
   EmitRunFormat();
 
-  // The text of the paragraph's runs, known before they are read, gets its room at once, with
-  // a run format's tags and a special character for each run besides.
+  // The text of the paragraph's runs, known before they are read, gets its room at once.
   int64_t textSize = 0;
   int64_t runCount = 0;
   for (const auto& child : p.Children)
@@ -395,8 +394,7 @@ void TDocxReader::ReadParagraph(const TXML& p) {
       for (const auto& e : child->Children)
         if (std::string_view(e->Name) == "w:t") textSize += int64_t(e->Text.size());
     }
-  FParContentRoom = int32_t(std::min<int64_t>(textSize + runCount * 2 * TagSize, INT32_MAX / 2));
-  FParPlainRoom = int32_t(std::min<int64_t>(textSize + runCount, INT32_MAX / 2));
+  FParRoom.Expect(textSize, runCount);
 
   FInParagraph = true;
   ReadChildren(p);
@@ -484,9 +482,7 @@ void TDocxReader::ReadText(std::u16string_view text) {
         FRun[CharValue::Font] = entry;
         EmitRunFormat();
       }
-      AppendWesternCodes(*FContext.CurrentPar, part, FParContentRoom, FParPlainRoom);
-      FParContentRoom = std::max(FParContentRoom - int32_t(part.size()), 0);
-      FParPlainRoom = std::max(FParPlainRoom - int32_t(part.size()), 0);
+      AppendWesternCodes(*FContext.CurrentPar, part, FParRoom);
       return;
     }
     SplitByCodePage(part, runs);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/formats/WesternText.h"
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/ReaderServices.h"
@@ -246,9 +247,8 @@ public:
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
-  // What the current paragraph's runs are still expected to add to its content and plain text.
-  int32_t FParContentRoom = 0;
-  int32_t FParPlainRoom = 0;
+  // What the current paragraph's runs are still expected to add.
+  TParTextRoom FParRoom;
   // WesternTextSplitsAsItsCodes, asked at the first text: 0 not asked yet, 1 yes, 2 no.
   int8_t FWesternStaysCodes = 0;
   // The font that shows text of a code page in place of the font in force.

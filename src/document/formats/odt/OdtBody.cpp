@@ -215,18 +215,18 @@ bool IsOdtSingleBlankText(std::u16string_view text) {
 
 }  // namespace
 
-void TOdtReader::AppendOdtWesternText(std::u16string_view text) {
-  // Text goes in under the font that shows the Western page, and the font in force comes back
-  // behind it.
-  TPar& par = *FContext.CurrentPar;
+template <class TAppend>
+void TOdtReader::InPageFont(int32_t codePage, const TAppend& append) {
   const int32_t font = FEmitted[CharValue::Font];
-  const int32_t entry = FPageFonts.FontFor(font, 1252);
+  const int32_t entry = FPageFonts.FontFor(font, codePage);
   const bool switched = entry >= 0 && entry != font;
-  if (switched) AppendTag(par.Content(), CharValue::Font, entry);
-  AppendWesternCodes(par, text, FParContentRoom, FParPlainRoom);
-  if (switched) AppendTag(par.Content(), CharValue::Font, font);
-  FParContentRoom = std::max(FParContentRoom - int32_t(text.size()), 0);
-  FParPlainRoom = std::max(FParPlainRoom - int32_t(text.size()), 0);
+  if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, entry);
+  append();
+  if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, font);
+}
+
+void TOdtReader::AppendOdtWesternText(std::u16string_view text) {
+  InPageFont(1252, [&] { AppendWesternCodes(*FContext.CurrentPar, text, FParRoom); });
   FLastWasBlank = text.back() == u' ';
 }
 
@@ -236,16 +236,6 @@ void TOdtReader::AppendText(std::u16string_view text) {
   std::u16string& segment = FTextSegment;
   TCodePageRuns& runs = FTextRuns;
   segment.clear();
-  // Text of a code page goes in under the font that shows that page, and the font in force
-  // comes back behind it.
-  const auto inPageFont = [&](int32_t codePage, const auto& append) {
-    const int32_t font = FEmitted[CharValue::Font];
-    const int32_t entry = FPageFonts.FontFor(font, codePage);
-    const bool switched = entry >= 0 && entry != font;
-    if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, entry);
-    append();
-    if (switched) AppendTag(FContext.CurrentPar->Content(), CharValue::Font, font);
-  };
   const auto flush = [&]() {
     if (segment.empty()) return;
     // Western text, nearly all text, is what the split of it would make: one run of the
@@ -272,7 +262,7 @@ void TOdtReader::AppendText(std::u16string_view text) {
           }
         }
       } else {
-        inPageFont(codePage, [&] { AppendBytes(std::string_view(runs.Text).substr(start, end - start)); });
+        InPageFont(codePage, [&] { AppendBytes(std::string_view(runs.Text).substr(start, end - start)); });
       }
       start = end;
     }
@@ -504,8 +494,8 @@ void TOdtReader::ReadParagraph(const TXML& element) {
     }
     FPendingMasterPage.clear();
   }
-  // The paragraph's text, known before it is read, gets its room at once, with a format's
-  // tags for each span besides.
+  // The paragraph's text, known before it is read, gets its room at once; the paragraph's own
+  // format counts as a span.
   int64_t textSize = 0;
   int64_t spanCount = 0;
   for (const auto& child : element.Children) {
@@ -517,8 +507,7 @@ void TOdtReader::ReadParagraph(const TXML& element) {
         if (std::string_view(inner->Name) == TextNodeName) textSize += int64_t(inner->Text.size());
     }
   }
-  FParContentRoom = int32_t(std::min<int64_t>(textSize + (spanCount + 1) * 2 * TagSize, INT32_MAX / 2));
-  FParPlainRoom = int32_t(std::min<int64_t>(textSize + spanCount + 1, INT32_MAX / 2));
+  FParRoom.Expect(textSize, spanCount + 1);
   FInParagraph = true;
   {
     struct TLeave {

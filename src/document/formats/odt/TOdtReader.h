@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/formats/WesternText.h"
 #include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/ReaderServices.h"
@@ -118,6 +119,10 @@ public:
   void AppendText(std::u16string_view text);
   // Text that the Western page holds as its codes and in which nothing collapses.
   void AppendOdtWesternText(std::u16string_view text);
+  // What append adds goes in under the font that shows the code page, and the font in force
+  // comes back behind it.
+  template <class TAppend>
+  void InPageFont(int32_t codePage, const TAppend& append);
   void EmitCharFormat();
   void ReadSpan(const TXML& element);
   void ReadHyperlink(const TXML& element);
@@ -185,9 +190,8 @@ public:
   // The buffers of AppendText, reused for every run of text.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;
-  // What the current paragraph's text is still expected to add to its content and plain text.
-  int32_t FParContentRoom = 0;
-  int32_t FParPlainRoom = 0;
+  // What the current paragraph's text is still expected to add.
+  TParTextRoom FParRoom;
   // WesternTextSplitsAsItsCodes, asked at the first text: 0 not asked yet, 1 yes, 2 no.
   int8_t FWesternStaysCodes = 0;
   // The font that shows text of a code page in place of the font in force.
