@@ -87,14 +87,14 @@ bool IsQuoteChar(uint8_t c) {
   return c == 34 || c == 39 || c == 96 || c == 132 || (c >= 145 && c <= 148) || c == 171 || c == 187;
 }
 
-struct TWordSpan {
+struct TAcWordSpan {
   int32_t Start = 0;
   int32_t End = 0;
   int32_t Length() const { return End - Start; }
 };
 
 // The word before the offset: back over separators, then over word characters.
-TWordSpan WordBefore(const TAcText& text, int32_t offset) {
+TAcWordSpan WordBefore(const TAcText& text, int32_t offset) {
   int32_t end = offset;
   while (end > 0 && !IsAcWordChar(text.At(end - 1))) --end;
   int32_t start = end;
@@ -309,7 +309,7 @@ void InvertCase(TDoc& doc, int32_t par, int32_t start, int32_t end, uint8_t mode
 
 bool RuleTwoCaps(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t language, int32_t callFlags) {
   const TAcText text(doc, pos.Par);
-  const TWordSpan span = WordBefore(text, pos.Offset);
+  const TAcWordSpan span = WordBefore(text, pos.Offset);
   if (span.Length() <= 2 || !IsAcUpper(text.At(span.Start)) || !IsAcUpper(text.At(span.Start + 1))) return false;
   for (int32_t i = span.Start + 2; i < span.End; ++i)
     if (IsAcDigit(text.At(i)) || IsAcUpper(text.At(i))) return false;
@@ -325,7 +325,7 @@ bool RuleTwoCaps(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options
 bool RuleCapsLock(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t language, int32_t callFlags) {
   if ((callFlags & AutoCorrectCall::Typing) && !(GServices && GServices->CapsLockOn())) return false;
   const TAcText text(doc, pos.Par);
-  const TWordSpan span = WordBefore(text, pos.Offset);
+  const TAcWordSpan span = WordBefore(text, pos.Offset);
   if (span.Length() <= 1 || !IsLower(text.At(span.Start))) return false;
   for (int32_t i = span.Start + 1; i < span.End; ++i)
     if (!IsAcUpper(text.At(i))) return false;
@@ -350,7 +350,7 @@ void SyncSentenceExceptions(const TAutocorrectLangOptions& options) {
   InstalledCapitalExceptions().SetList(options.LangId, options.CapSentEx);
 }
 
-bool RuleSentenceCap(TDoc& doc, const TWordSpan& span, int32_t par, TAutocorrectLangOptions& options, int32_t callFlags) {
+bool RuleSentenceCap(TDoc& doc, const TAcWordSpan& span, int32_t par, TAutocorrectLangOptions& options, int32_t callFlags) {
   const TAcText text(doc, par);
   if (span.Length() <= 0 || !IsLetterChar(text.At(span.Start))) return false;
   for (int32_t i = span.Start; i < span.End; ++i)
@@ -384,7 +384,7 @@ bool RuleQuotes(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options, int32
   if (!options.AllowQuotes) return false;
   const TAcText text(doc, pos.Par);
   // An elided year or "'em": the apostrophe in front of the word.
-  const TWordSpan span = WordBefore(text, pos.Offset);
+  const TAcWordSpan span = WordBefore(text, pos.Offset);
   if (span.Length() > 0 && span.End >= pos.Offset - 1 && (text.At(span.Start - 1) == 39 || text.At(span.Start - 1) == 145) &&
       text.At(span.End) != 39 && text.At(span.End) != 146) {
     const std::string word = text.Text(span.Start, span.End);
@@ -511,7 +511,7 @@ bool RuleNoBreakSpace(TDoc& doc, TDocPos& pos, TAutocorrectLangOptions& options,
 
 bool RuleOrdinal(TDoc& doc, const TDocPos& pos, TAutocorrectLangOptions& options, int32_t callFlags) {
   const TAcText text(doc, pos.Par);
-  const TWordSpan span = WordBefore(text, pos.Offset);
+  const TAcWordSpan span = WordBefore(text, pos.Offset);
   if (span.Length() < 2 || !IsAcDigit(text.At(span.Start))) return false;
   const std::string word = text.Text(span.Start, span.End);
   const TWordFragment raise = options.MatchOrdinal(word, TWordFragment{TDocPos{pos.Par, span.Start, 0, 0}, span.Length()});
@@ -757,7 +757,7 @@ void AutoCorrectOnKey(TDoc& doc, uint8_t ch, const TDocPos& at) {
   const int32_t language = LanguageAt(doc);
   const TCharFormat kept = doc.TypingFormats().Typing;
   const TAcText before(doc, pos.Par);
-  TWordSpan word = WordBefore(before, pos.Offset);
+  TAcWordSpan word = WordBefore(before, pos.Offset);
   // An address typed so far is left to the hyperlink rule, and its dots start no sentence.
   int32_t blank = pos.Offset;
   while (blank > 0 && !IsAcBlank(before.At(blank - 1)) && before.At(blank - 1) >= 32) --blank;

@@ -10,6 +10,7 @@
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
 #include "document/formats/zip/PackageDamage.h"
+#include "document/formats/zip/TStreamedMember.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TDocLoader.h"
@@ -143,15 +144,22 @@ const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim, bool 
     const TPackedFile* entry = FZip.Find(member);
     if (!entry) return nullptr;
     // A damaged part is left out: the other parts are read without it.
-    std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-    if (!data) return nullptr;
+    std::optional<std::string> data;
+    std::unique_ptr<TStreamedMember> unpacking;
+    if (streamBody && TStreamedMember::WorthStreaming(*entry)) unpacking = StreamOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    else data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    if (!data && !unpacking) return nullptr;
     TXmlReadOptions options;
     options.TrimText = trimText;
     options.MaxDepth = MaxXmlDepth;
     options.MaxNodes = NodeBudgetLeft();
     if (streamBody) {
       part->DataOffset = entry->DataOffset;
-      part->Streamed = std::make_unique<TXmlStreamedParse>(std::move(*data), options, "w:body");
+      part->Unpacking = unpacking.get();
+      part->Streamed = unpacking ? std::make_unique<TXmlStreamedParse>(std::move(unpacking), options, "w:body")
+                                 : std::make_unique<TXmlStreamedParse>(std::move(*data), options, "w:body");
+      // Damage that cut the head short stops the opening now, as it stops it before the reading.
+      if (part->Unpacking && !part->Streamed->Waiting()) FinishStreamedOrStop(*part->Unpacking, FDamage, 0);
       FNodes += part->Streamed->Nodes();
       if (part->Streamed->Truncated())
         throw TReaderError("Part \"" + member + "\" holds more elements than can be read", entry->DataOffset);
@@ -221,6 +229,7 @@ void TDocxReader::ReadBody() {
   TXmlStreamedParse& stream = *FMainPart->Streamed;
   const int64_t before = stream.Nodes();
   stream.ReadStreamed([this](const TXML& element) { ReadElement(element); }, before + NodeBudgetLeft());
+  if (FMainPart->Unpacking) FinishStreamedOrStop(*FMainPart->Unpacking, FDamage, 0);
   FNodes += stream.Nodes() - before;
   if (stream.Truncated())
     throw TReaderError("Part \"" + FMainPart->Path + "\" holds more elements than can be read", FMainPart->DataOffset);

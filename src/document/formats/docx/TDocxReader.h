@@ -31,6 +31,7 @@ class TLoadContext;
 class TStyleList;
 class TTabTable;
 struct TListLevel;
+class TStreamedMember;
 
 // One part of the package with its relationships.
 struct TDocxPart {
@@ -38,6 +39,8 @@ struct TDocxPart {
   std::unique_ptr<TXML> Root;
   // The main part instead of Root: its body's elements are read as they are parsed.
   std::unique_ptr<TXmlStreamedParse> Streamed;
+  // A large main part is unpacked while it is parsed: its unpacking, owned by Streamed.
+  TStreamedMember* Unpacking = nullptr;
   int64_t DataOffset = 0;  // of the member in the archive, for messages
   std::unique_ptr<TXML> Relationships;
   std::map<std::u16string, const TXML*> RelationshipIndex;  // by Id, the first of each

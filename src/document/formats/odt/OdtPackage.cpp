@@ -9,6 +9,7 @@
 #include "document/formats/odt/OdtReader.h"
 #include "document/formats/odt/TOdtReader.h"
 #include "document/formats/zip/PackageDamage.h"
+#include "document/formats/zip/TStreamedMember.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
@@ -158,11 +159,21 @@ void TOdtReader::LoadContent() {
   options.OfficeText = true;
   options.TextNodes = true;
   options.MaxDepth = MaxXmlDepth;
-  std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-  // Without its content nothing of the document is left to open.
-  if (!data) throw TZipError(FDamage.back(), entry->DataOffset);
   FContentOffset = entry->DataOffset;
-  FContent = std::make_unique<TXmlStreamedParse>(std::move(*data), options, "office:body/office:text");
+  constexpr std::string_view text = "office:body/office:text";
+  if (TStreamedMember::WorthStreaming(*entry)) {
+    std::unique_ptr<TStreamedMember> unpacking = StreamOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    // Without its content nothing of the document is left to open.
+    if (!unpacking) throw TZipError(FDamage.back(), entry->DataOffset);
+    FContentUnpacking = unpacking.get();
+    FContent = std::make_unique<TXmlStreamedParse>(std::move(unpacking), options, text);
+    // Damage that cut the head short stops the opening now, as it stops it before the reading.
+    if (!FContent->Waiting()) FinishStreamedOrStop(*FContentUnpacking, FDamage, FContentOffset);
+  } else {
+    std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    if (!data) throw TZipError(FDamage.back(), entry->DataOffset);
+    FContent = std::make_unique<TXmlStreamedParse>(std::move(*data), options, text);
+  }
   if (FContent->Truncated()) throw TReaderError("Member \"content.xml\" holds more elements than can be read", FContentOffset);
 }
 
@@ -286,6 +297,8 @@ void TOdtReader::Read() {
   } catch (...) {
     FStoppedBy = std::current_exception();
   }
+  // Content found damaged once it was unpacked is refused as it is when found before the reading.
+  if (FContentUnpacking) FinishStreamedOrStop(*FContentUnpacking, FDamage, FContentOffset);
   // A text too large to be parsed whole is no document to open in part.
   if (FContent && FContent->Truncated())
     throw TReaderError("Member \"content.xml\" holds more elements than can be read", FContentOffset);

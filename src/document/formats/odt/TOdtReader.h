@@ -32,6 +32,7 @@ class TField;
 class TLoadContext;
 class TSection;
 struct TListLevel;
+class TStreamedMember;
 
 // A style of the file with what the reader needs beyond the document's style record.
 struct TOdtStyle {
@@ -151,6 +152,7 @@ public:
   TUnpackedZip& FZip;
   // content.xml: its text is read element by element as it is parsed.
   std::unique_ptr<TXmlStreamedParse> FContent;
+  TStreamedMember* FContentUnpacking = nullptr;  // a large content's unpacking, owned by FContent
   int64_t FContentOffset = 0;
   std::unique_ptr<TXML> FStyles;
   const TXML& Content() const { return FContent && FContent->Root() ? *FContent->Root() : TXML::Empty(); }

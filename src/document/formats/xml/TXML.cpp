@@ -341,6 +341,11 @@ public:
     if (zero != std::string_view::npos) FData = FData.substr(0, zero);
     FArena = std::make_unique<TXmlArena>();
   }
+  TXmlParser(IXmlIncomingData& incoming, const TXmlReadOptions& options)
+      : FOptions(options), FMaxNodes(options.MaxNodes), FIncoming(&incoming), FMore(true) {
+    FArena = std::make_unique<TXmlArena>();
+    FData = std::string_view(incoming.Bytes(), 0);
+  }
   TXmlParser(const TXmlParser&) = delete;
   TXmlParser& operator=(const TXmlParser&) = delete;
   // Nodes not yet handed to their parent when the parse stopped early.
@@ -376,16 +381,44 @@ public:
   void SetMaxNodes(int64_t maxNodes) { FMaxNodes = maxNodes; }
 
 private:
+  // Where a scan of arriving data runs into the end of what arrived, it waits for more and the
+  // construct is read again from its start; false once everything arrived, and the scan then
+  // takes the end as the end of the document. It waits for at least as much again as the
+  // construct took so far, so that a long one is not scanned once for every piece that arrives.
+  bool More() {
+    if (!FMore) return false;
+    const size_t have = FData.size();
+    bool ended = false;
+    const size_t arrived = FIncoming->WaitFor(have + std::max<size_t>(have - std::min(FPos, have), MinArrival), ended);
+    std::string_view data(FIncoming->Bytes(), std::max(arrived, have));
+    // A zero byte ends every scan, as it ends the data.
+    if (const size_t zero = data.find('\0', have); zero != std::string_view::npos) {
+      data = data.substr(0, zero);
+      ended = true;
+    }
+    FData = data;
+    FMore = !ended;
+    return true;
+  }
+
   void Run() {
-    const size_t n = FData.size();
-    while (FPos < n) {
+    for (;;) {
       if (FStopped) {
         FStopped = false;
         return;
       }
       if (FResult.Root && FStack.empty() && FSkipped == 0) break;
+      // A few bytes ahead are always there, so that a look behind a "<" never meets the end of
+      // what arrived so far.
+      if (FMore && FData.size() - FPos < 8) {
+        More();
+        continue;
+      }
+      const size_t n = FData.size();
+      if (FPos >= n) break;
       if (FData[FPos] != '<') {
         const size_t next = FData.find('<', FPos);
+        if (next == std::string_view::npos && More()) continue;
         const size_t end = next == std::string_view::npos ? n : next;
         if (!FStack.empty() && FSkipped == 0) {
           if (FOptions.TextNodes) {
@@ -402,24 +435,31 @@ private:
         continue;
       }
       if (FPos + 1 < n && FData[FPos + 1] == '/') {
-        SkipPast('>');
+        const size_t close = FData.find('>', FPos);
+        if (close == std::string_view::npos && More()) continue;
+        FPos = close == std::string_view::npos ? n : close + 1;
         CloseElement();
         continue;
       }
       size_t j = FPos + 1;
       while (j < n && !IsXmlTagByte(FData[j], XmlEndsTagName)) ++j;
+      if (j == n && More()) continue;
       const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
       // Tested by hand: a prefix test compares through memcmp, once for every start tag.
       if (name.size() >= 3 && name[0] == '!' && name[1] == '-' && name[2] == '-' && FPos + 4 < n && IsXmlBlank(FData[FPos + 4])) {
-        ReadComment();
+        if (!ReadComment()) More();
         continue;
       }
       if (name.empty() || name[0] == '!' || name[0] == '?') {
-        SkipConstruct();
+        if (!SkipConstruct()) More();
         continue;
       }
-      FPos = j;
-      if (!OpenElement(name)) break;
+      const TOpened opened = OpenElement(name, j);
+      if (opened == TOpened::Incomplete) {
+        More();
+        continue;
+      }
+      if (opened == TOpened::Stopped) break;
     }
     FStopped = false;
   }
@@ -432,40 +472,42 @@ private:
     return std::move(FResult);
   }
 
-  void SkipPast(char c) {
-    const size_t at = FData.find(c, FPos);
-    FPos = at == std::string_view::npos ? FData.size() : at + 1;
-  }
-
   // Declarations, processing instructions, CDATA and the like, each further "<" one more level.
-  void SkipConstruct() {
+  // False, the cursor where it was, when the construct runs past data that is still arriving.
+  bool SkipConstruct() {
     int64_t level = 0;
-    for (; FPos < FData.size(); ++FPos) {
-      if (FData[FPos] == '<') ++level;
-      else if (FData[FPos] == '>' && --level == 0) {
-        ++FPos;
-        return;
+    for (size_t pos = FPos; pos < FData.size(); ++pos) {
+      if (FData[pos] == '<') ++level;
+      else if (FData[pos] == '>' && --level == 0) {
+        FPos = pos + 1;
+        return true;
       }
     }
+    if (FMore) return false;
+    FPos = FData.size();
+    return true;
   }
 
   // Only "<!-- tsn:name=value -->" inside an element becomes a node; other comments vanish.
-  void ReadComment() {
+  // False, nothing read, when the comment runs past data that is still arriving.
+  bool ReadComment() {
     const size_t start = FPos + 4;
     const size_t end = FData.find("-->", start);
+    if (end == std::string_view::npos && FMore) return false;
     const std::string_view body = FData.substr(start, (end == std::string_view::npos ? FData.size() : end) - start);
     FPos = end == std::string_view::npos ? FData.size() : end + 3;
-    if (FStack.empty() || FSkipped > 0 || body.substr(1, 4) != "tsn:") return;
+    if (FStack.empty() || FSkipped > 0 || body.substr(1, 4) != "tsn:") return true;
     size_t first = 0;
     size_t last = body.size();
     while (first < last && uint8_t(body[first]) <= 0x20) ++first;
     while (last > first && uint8_t(body[last - 1]) <= 0x20) --last;
     const std::string_view trimmed = body.substr(first, last - first);
     const size_t equals = trimmed.find('=');
-    if (equals == std::string_view::npos || !CountNode()) return;
+    if (equals == std::string_view::npos || !CountNode()) return true;
     TXML& node = NewChild(trimmed.substr(0, equals));
     node.Text = AnsiToWide(trimmed.substr(equals + 1), CodePageDefault);
     DeliverStreamed();
+    return true;
   }
 
   // The elements around the streamed one take the children they have so far into their lists,
@@ -519,35 +561,30 @@ private:
     return true;
   }
 
-  // The cursor stands behind the name. False when the node budget is spent.
-  bool OpenElement(std::string_view name) {
+  enum class TOpened { Done, Stopped, Incomplete };
+
+  // The start tag whose name ends at nameEnd; Stopped when the node budget is spent, Incomplete,
+  // nothing made, when the tag runs past data that is still arriving.
+  TOpened OpenElement(std::string_view name, size_t nameEnd) {
     const bool skip = FSkipped > 0 || int32_t(FStack.size()) >= FOptions.MaxDepth;
-    if (skip) FResult.DepthLimited = true;
-    TXML* node = nullptr;
-    std::unique_ptr<TXML> root;
-    if (!skip) {
-      if (!CountNode()) return false;
-      if (FStack.empty()) {
-        root.reset(new TXML(name, FArena.get()));
-        node = root.get();
-      } else {
-        node = &NewChild(name);
-        node->PreserveSpace = FStack.back()->PreserveSpace;
-      }
-    }
     const size_t n = FData.size();
     const char* const data = FData.data();
     bool hasContent = false;
     size_t attributes = 0;
-    // Scanned with a position of its own: the data's bytes could alias the member, so a loop on
-    // the member stored it at every byte.
-    size_t pos = FPos;
+    // The tag is scanned whole before anything is made of it, so that one cut off where arriving
+    // data ends is read again later. Scanned with a position of its own: the data's bytes could
+    // alias the member, so a loop on the member stored it at every byte.
+    size_t pos = nameEnd;
     for (;;) {
       while (pos < n && IsXmlTagByte(data[pos], XmlBlankByte)) ++pos;
-      if (pos >= n) break;
+      if (pos >= n) {
+        if (FMore) return TOpened::Incomplete;
+        break;
+      }
       const char c = data[pos];
       if (c == '/') {
         const size_t end = FData.find('>', pos);
+        if (end == std::string_view::npos && FMore) return TOpened::Incomplete;
         pos = end == std::string_view::npos ? n : end + 1;
         break;
       }
@@ -564,12 +601,9 @@ private:
       if (pos < n && data[pos] == '"') {
         const size_t valueStart = pos + 1;
         const size_t close = FData.find('"', valueStart);
+        if (close == std::string_view::npos && FMore) return TOpened::Incomplete;
         const size_t valueEnd = close == std::string_view::npos ? n : close;
-        if (node && !attrName.empty()) {
-          if (!CountNode()) {
-            pos = FPos;  // the end of the data
-            break;
-          }
+        if (!skip && !attrName.empty()) {
           if (attributes == FAttributes.size()) FAttributes.emplace_back();
           FAttributes[attributes++] = {attrName, FData.substr(valueStart, valueEnd - valueStart)};
         }
@@ -580,10 +614,24 @@ private:
       }
     }
     FPos = pos;
-    // Values are decoded where they stay, once the list can be made at its length.
+    if (skip) FResult.DepthLimited = true;
+    TXML* node = nullptr;
+    std::unique_ptr<TXML> root;
+    if (!skip) {
+      if (!CountNode()) return TOpened::Stopped;
+      if (FStack.empty()) {
+        root.reset(new TXML(name, FArena.get()));
+        node = root.get();
+      } else {
+        node = &NewChild(name);
+        node->PreserveSpace = FStack.back()->PreserveSpace;
+      }
+    }
+    // Values are decoded where they stay, once the list can be made at its length; those beyond
+    // the node budget are not made.
     if (node && attributes > 0) {
       node->Attributes.reserve(attributes);
-      for (size_t k = 0; k < attributes; ++k) {
+      for (size_t k = 0; k < attributes && CountNode(); ++k) {
         const auto& [attrName, raw] = FAttributes[k];
         auto& value = node->Attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(attrName), std::forward_as_tuple()).second;
         DecodeText(raw, value);
@@ -593,7 +641,7 @@ private:
     if (root) FResult.Root = std::move(root);
     if (FResult.Truncated) {
       if (node) FinishNode(*node);
-      return false;
+      return TOpened::Stopped;
     }
     // Only the first element of the name is streamed, as a reader finds only the first.
     if (node && FStreamWaiting && !hasContent && FStack.size() == FStreamDepth && node->Name == StreamStep())
@@ -603,7 +651,7 @@ private:
         FinishNode(*node);
         DeliverStreamed();
       }
-      return true;
+      return TOpened::Done;
     }
     if (skip) {
       ++FSkipped;
@@ -624,7 +672,7 @@ private:
         }
       }
     }
-    return true;
+    return TOpened::Done;
   }
 
   void CloseElement() {
@@ -690,6 +738,10 @@ private:
   std::unique_ptr<TXmlArena> FScratch;
   bool FStopped = false;
   TXmlReadResult FResult;
+  // Data still arriving: what arrived is in FData, and FMore says whether more will come.
+  static constexpr size_t MinArrival = 16 * 1024;
+  IXmlIncomingData* FIncoming = nullptr;
+  bool FMore = false;
 };
 
 namespace {
@@ -973,7 +1025,16 @@ TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options) {
 
 TXmlStreamedParse::TXmlStreamedParse(std::string data, const TXmlReadOptions& options, std::string_view element)
     : FData(std::move(data)), FOptions(options) {
-  FParser = std::make_unique<TXmlParser>(FData, FOptions);
+  Start(std::make_unique<TXmlParser>(FData, FOptions), element);
+}
+
+TXmlStreamedParse::TXmlStreamedParse(std::unique_ptr<IXmlIncomingData> data, const TXmlReadOptions& options, std::string_view element)
+    : FIncoming(std::move(data)), FOptions(options) {
+  Start(std::make_unique<TXmlParser>(*FIncoming, FOptions), element);
+}
+
+void TXmlStreamedParse::Start(std::unique_ptr<TXmlParser> parser, std::string_view element) {
+  FParser = std::move(parser);
   if (!FParser->RunToStreamed(element)) {
     FResult = FParser->Finish();
     FParser.reset();

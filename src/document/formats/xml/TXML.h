@@ -118,6 +118,18 @@ TXmlReadResult ParseXml(std::string_view data, const TXmlReadOptions& options);
 
 class TXmlParser;
 
+// Data that is still arriving while it is parsed, as a member unpacked by another thread: bytes
+// that arrived stay where they are and never change.
+class IXmlIncomingData {
+public:
+  virtual ~IXmlIncomingData() = default;
+  // Where the bytes are, the first of them included before any arrived.
+  virtual const char* Bytes() const = 0;
+  // Waits until at least `wanted` bytes arrived or no more will come; the bytes arrived by then,
+  // and in `ended` whether those are all.
+  virtual size_t WaitFor(size_t wanted, bool& ended) = 0;
+};
+
 // A parse that stops behind the start tag of the first element of a name among the root's
 // children (or of a path of such names, "office:body/office:text", each the first of its name
 // in the one before), and later hands that element's children to a reader one at a time, each freed once
@@ -127,6 +139,8 @@ class TXmlParser;
 class TXmlStreamedParse {
 public:
   TXmlStreamedParse(std::string data, const TXmlReadOptions& options, std::string_view element);
+  // Parses the data as it arrives; the parse waits for it where it catches up.
+  TXmlStreamedParse(std::unique_ptr<IXmlIncomingData> data, const TXmlReadOptions& options, std::string_view element);
   TXmlStreamedParse(const TXmlStreamedParse&) = delete;
   TXmlStreamedParse& operator=(const TXmlStreamedParse&) = delete;
   ~TXmlStreamedParse();
@@ -145,7 +159,10 @@ public:
   void ReadStreamed(const std::function<void(const TXML&)>& read, int64_t maxNodes);
 
 private:
+  void Start(std::unique_ptr<TXmlParser> parser, std::string_view element);
+
   std::string FData;
+  std::unique_ptr<IXmlIncomingData> FIncoming;  // instead of FData; its owner may still ask after it
   TXmlReadOptions FOptions;
   std::unique_ptr<TXmlParser> FParser;  // until the parse ended
   TXmlReadResult FResult;               // from then on

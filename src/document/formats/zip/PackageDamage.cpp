@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/formats/zip/TStreamedMember.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/TDocLoader.h"
@@ -43,6 +44,25 @@ std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TP
   } catch (const TZipError& error) {
     damage.push_back(WithoutPosition(error.what()));
     return std::nullopt;
+  }
+}
+
+std::unique_ptr<TStreamedMember> StreamOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                                    std::vector<std::string>& damage) {
+  try {
+    return std::make_unique<TStreamedMember>(zip, entry, maxSize);
+  } catch (const TZipError& error) {
+    damage.push_back(WithoutPosition(error.what()));
+    return nullptr;
+  }
+}
+
+void FinishStreamedOrStop(TStreamedMember& member, std::vector<std::string>& damage, int64_t position) {
+  try {
+    member.Finish();
+  } catch (const TZipError& error) {
+    damage.push_back(WithoutPosition(error.what()));
+    throw TZipError(damage.back(), position);
   }
 }
 

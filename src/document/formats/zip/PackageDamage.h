@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,11 +12,20 @@ namespace tessarin {
 
 class TUnpackedZip;
 struct TPackedFile;
+class TStreamedMember;
 
 // The member's bytes; nothing when it cannot be unpacked, the reason (without its position in
 // the file) added to the damage, so that the rest of the package is read without it.
 std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
                                                std::vector<std::string>& damage);
+
+// A large member unpacked while it is read, as TStreamedMember does it where that pays off;
+// nothing, the reason added to the damage, when it cannot even start.
+std::unique_ptr<TStreamedMember> StreamOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
+                                                    std::vector<std::string>& damage);
+// Waits for the end of that unpacking. A member that turned out damaged is noted as Extract's
+// damage is, and stops the reading: the member was one the document cannot be opened without.
+void FinishStreamedOrStop(TStreamedMember& member, std::vector<std::string>& damage, int64_t position);
 
 // A picture member as above, its size counted into the package's picture bytes first: every
 // reference counts again, and past the budget the reading stops with an error.

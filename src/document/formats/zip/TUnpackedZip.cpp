@@ -126,35 +126,46 @@ const TPackedFile* TUnpackedZip::Find(std::string_view name) const {
   return found != FEntries.end() && SameFolded(found->Name, name) ? &*found : nullptr;
 }
 
-std::string TUnpackedZip::Extract(const TPackedFile& entry, int64_t maxSize) const {
-  const std::string where = "Archive member \"" + entry.Name + "\"";
+std::string MemberCalled(const TPackedFile& entry) { return "Archive member \"" + entry.Name + "\""; }
+
+TZipError MemberUnpacksWrong(const TPackedFile& entry) {
+  return TZipError(MemberCalled(entry) + " is damaged: its compressed data does not unpack to its size", entry.DataOffset);
+}
+
+TZipError MemberChecksumWrong(const TPackedFile& entry) {
+  return TZipError(MemberCalled(entry) + " is damaged: its checksum is wrong", entry.DataOffset);
+}
+
+std::string_view TUnpackedZip::PackedBytes(const TPackedFile& entry, int64_t maxSize) const {
   if (entry.UncompressedSize > maxSize)
-    throw TZipError(where + " is too large to be unpacked", entry.DataOffset);
+    throw TZipError(MemberCalled(entry) + " is too large to be unpacked", entry.DataOffset);
   if (entry.DataOffset < 0 || entry.DataOffset + entry.CompressedSize > int64_t(FArchive.size()))
-    throw TZipError(where + " lies outside the archive", entry.DataOffset);
-  const char* packed = FArchive.data() + entry.DataOffset;
+    throw TZipError(MemberCalled(entry) + " lies outside the archive", entry.DataOffset);
+  if (!entry.Deflated && entry.CompressedSize != entry.UncompressedSize)
+    throw TZipError(MemberCalled(entry) + " is damaged: its sizes disagree", entry.DataOffset);
+  if (entry.Deflated && entry.UncompressedSize > std::max<int64_t>(entry.CompressedSize, 1) * MaxCompressionRatio)
+    throw TZipError(MemberCalled(entry) + " claims an impossible compression ratio", entry.DataOffset);
+  return std::string_view(FArchive).substr(size_t(entry.DataOffset), size_t(entry.CompressedSize));
+}
+
+std::string TUnpackedZip::Extract(const TPackedFile& entry, int64_t maxSize) const {
+  const std::string_view packed = PackedBytes(entry, maxSize);
   std::string out;
   if (!entry.Deflated) {
-    if (entry.CompressedSize != entry.UncompressedSize)
-      throw TZipError(where + " is damaged: its sizes disagree", entry.DataOffset);
-    out.assign(packed, size_t(entry.CompressedSize));
+    out.assign(packed);
   } else {
-    if (entry.UncompressedSize > std::max<int64_t>(entry.CompressedSize, 1) * MaxCompressionRatio)
-      throw TZipError(where + " claims an impossible compression ratio", entry.DataOffset);
     // The directory states the size, so the member unpacks in one call into a buffer of exactly
     // that size; data that would run past it is damaged, as is data that stops short of it.
     const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
         libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-    if (!inflater) throw TZipError(where + " cannot be unpacked", entry.DataOffset);
+    if (!inflater) throw TZipError(MemberCalled(entry) + " cannot be unpacked", entry.DataOffset);
     out.resize(size_t(entry.UncompressedSize));
     size_t produced = 0;
-    const libdeflate_result result = libdeflate_deflate_decompress(
-        inflater.get(), packed, size_t(entry.CompressedSize), out.data(), out.size(), &produced);
-    if (result != LIBDEFLATE_SUCCESS || int64_t(produced) != entry.UncompressedSize)
-      throw TZipError(where + " is damaged: its compressed data does not unpack to its size", entry.DataOffset);
+    const libdeflate_result result =
+        libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), out.data(), out.size(), &produced);
+    if (result != LIBDEFLATE_SUCCESS || int64_t(produced) != entry.UncompressedSize) throw MemberUnpacksWrong(entry);
   }
-  if (libdeflate_crc32(0, out.data(), out.size()) != entry.Crc)
-    throw TZipError(where + " is damaged: its checksum is wrong", entry.DataOffset);
+  if (libdeflate_crc32(0, out.data(), out.size()) != entry.Crc) throw MemberChecksumWrong(entry);
   return out;
 }
 

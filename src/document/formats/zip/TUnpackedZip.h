@@ -52,6 +52,10 @@ public:
   // The member's bytes. Throws TZipError when it is larger than maxSize, claims an impossible
   // ratio, or its data is damaged (inflate fails, wrong length, wrong CRC-32).
   std::string Extract(const TPackedFile& entry, int64_t maxSize) const;
+  // The member's packed bytes, after the checks every unpacking makes before it starts: throws
+  // TZipError when it is larger than maxSize, lies outside the archive or claims an impossible
+  // ratio. The bytes live as long as the archive.
+  std::string_view PackedBytes(const TPackedFile& entry, int64_t maxSize) const;
 
 private:
   void List();
@@ -59,6 +63,12 @@ private:
   std::string FArchive;
   std::vector<TPackedFile> FEntries;  // sorted by folded name
 };
+
+// What the messages about a member call it, and the errors its unpacking ends in: the data does
+// not unpack to the size the directory states, or not to the checksum it states.
+std::string MemberCalled(const TPackedFile& entry);
+TZipError MemberUnpacksWrong(const TPackedFile& entry);
+TZipError MemberChecksumWrong(const TPackedFile& entry);
 
 // Whether a member name could only name a file inside the folder it is unpacked into: not
 // empty, no "..", "." or empty segment, no absolute path or drive, no colon, backslash or control

@@ -579,6 +579,31 @@ TEST_F(DocxReaderTest, PackagesWithoutAMainPartOrWithDamagedPartsAreRefusedWithA
   EXPECT_NE(Boxes.Last.find("word/document.xml"), std::string::npos);
 }
 
+// A main part large enough to be unpacked while it is read gives every paragraph, and damage
+// found only once it is unpacked refuses the document as damage found before the reading does.
+TEST_F(DocxReaderTest, ALargeMainPartIsReadWhileItUnpacksAndItsDamageStillRefusesIt) {
+  TDocxParts parts;
+  std::string expected;
+  for (int32_t i = 0; parts.Body.size() < 1'300'000; ++i) {
+    parts.Body += "<w:p><w:r><w:t>paragraph " + std::to_string(i) + "</w:t></w:r></w:p>";
+    expected += "paragraph " + std::to_string(i) + "\x02";
+  }
+  ASSERT_TRUE(Load(parts)) << Boxes.Last;
+  EXPECT_EQ(Plain(), expected);
+  EXPECT_EQ(Boxes.Count, 0);
+
+  std::string wrongSum = DocxPackage(parts);
+  SetMemberDWord(wrongSum, "word/document.xml", 16, 0x12345678);
+  std::string tooLong = DocxPackage(parts);
+  SetMemberDWord(tooLong, "word/document.xml", 24, uint32_t(parts.Body.size() * 2));
+  int32_t boxes = 0;
+  for (const std::string& package : {wrongSum, tooLong}) {
+    EXPECT_FALSE(LoadPackage(package));
+    EXPECT_EQ(Boxes.Count, ++boxes);
+    EXPECT_NE(Boxes.Last.find("\"word/document.xml\" is damaged"), std::string::npos) << Boxes.Last;
+  }
+}
+
 TEST_F(DocxReaderTest, ADamagedPartIsLeftOutAndNamedWhileTheRestIsRead) {
   TDocxParts parts;
   parts.Body = "<w:p><w:pPr><w:pStyle w:val=\"Big\"/></w:pPr><w:r><w:t>kept</w:t></w:r>"

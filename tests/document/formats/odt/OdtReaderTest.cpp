@@ -434,6 +434,24 @@ TEST_F(OdtReaderTest, DamagedPackagesFailWithAMessageAndMissingMembersReadAsEmpt
     EXPECT_FALSE(LoadOdtInto(doc, ZipArchive({{"mimetype", "application/vnd.oasis.opendocument.text", false}})));
     EXPECT_EQ(Boxes.Count, boxes + 1);
   }
+  {
+    // Content large enough to be unpacked while it is read is read whole, and refused when it
+    // turns out damaged once it is unpacked.
+    TOdtParts parts;
+    std::string expected;
+    for (int32_t i = 0; parts.Body.size() < 1'300'000; ++i) {
+      parts.Body += "<text:p>paragraph " + std::to_string(i) + "</text:p>";
+      expected += "paragraph " + std::to_string(i) + "|";
+    }
+    EXPECT_EQ(MainText(*Load(parts)), expected);
+    std::string package = OdtPackage(parts);
+    SetMemberDWord(package, "content.xml", 16, 0x12345678);
+    TDoc doc(true);
+    const int32_t boxes = Boxes.Count;
+    EXPECT_FALSE(LoadOdtInto(doc, package));
+    EXPECT_EQ(Boxes.Count, boxes + 1);
+    EXPECT_NE(Boxes.Last.find("\"content.xml\" is damaged: its checksum is wrong"), std::string::npos) << Boxes.Last;
+  }
 }
 
 TEST_F(OdtReaderTest, DamagedMembersAndErrorsPartWayKeepWhatWasReadAndSaySo) {

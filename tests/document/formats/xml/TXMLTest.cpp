@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -359,6 +360,57 @@ TEST(TXMLTest, StreamedPathKeepsTheTreeAroundItSearchable) {
 }
 
 // A reader that throws leaves nothing behind: the parse goes with its nodes.
+// Data that arrives a few bytes at a time, fewer than the parse asks for, as a slow source may
+// hand them on.
+class TArrivingData final : public IXmlIncomingData {
+public:
+  TArrivingData(std::string data, size_t piece) : FData(std::move(data)), FPiece(piece) {}
+  const char* Bytes() const override { return FData.data(); }
+  size_t WaitFor(size_t, bool& ended) override {
+    FArrived = std::min(FData.size(), FArrived + FPiece);
+    ended = FArrived == FData.size();
+    return FArrived;
+  }
+
+private:
+  std::string FData;
+  size_t FPiece;
+  size_t FArrived = 0;
+};
+
+// Wherever the arrived data ends, inside a name, a value, a reference, a comment, a declaration
+// or a character, the parse reads what a parse of the whole data reads: the same elements handed
+// over, the same tree around them, the same count, and a zero byte still ends the data.
+TEST(TXMLTest, DataThatArrivesInPiecesParsesAsWholeData) {
+  const std::string longText(300, 'w');
+  const std::string body =
+      "<?xml version=\"1.0\"?><!DOCTYPE d [<!ENTITY x \"y\">]><d><pre a=\"1 > 0\"/><!-- a > b -->"
+      "<b x=\"y\"><p><t xml:space=\"preserve\"> one &amp; caf\xC3\xA9 &#233; </t></p><!-- tsn:k=v -->"
+      "<p q = \"v\" r='n'><t>" + longText + "</t><![CDATA[<p/>]]><e/></p><text:p>  two  <text:s/> x </text:p>"
+      "<p/></b><post>tail</post></d>";
+  struct TCase {
+    std::string Data;
+    bool OfficeText;
+  } cases[] = {{body, false}, {body, true}, {"<d><b><p>x</p><p>y</p>" + std::string(1, '\0') + "<p>z</p></b></d>", false},
+               {"<d><b><p>cut", false}, {"<d><b><p a=\"open", false}, {"no element", false}};
+  for (const TCase& test : cases) {
+    TXmlReadOptions options;
+    options.TrimText = !test.OfficeText;
+    options.OfficeText = test.OfficeText;
+    options.TextNodes = test.OfficeText;
+    TXmlStreamedParse whole(test.Data, options, "b");
+    const std::vector<std::string> expected = Streamed(whole);
+    const std::string tree = whole.Root() ? WriteXml(*whole.Root(), "", {}) : "";
+    for (const size_t piece : {1, 2, 3, 7, 64}) {
+      SCOPED_TRACE(test.Data.substr(0, 20) + " in pieces of " + std::to_string(piece));
+      TXmlStreamedParse arriving(std::make_unique<TArrivingData>(test.Data, piece), options, "b");
+      EXPECT_EQ(Streamed(arriving), expected);
+      EXPECT_EQ(arriving.Root() ? WriteXml(*arriving.Root(), "", {}) : "", tree);
+      EXPECT_EQ(arriving.Nodes(), whole.Nodes());
+    }
+  }
+}
+
 TEST(TXMLTest, StreamedParseSurvivesAReaderThatThrows) {
   auto parse = std::make_unique<TXmlStreamedParse>("<d><b><p><q/></p><p><q/><q/></p></b></d>", TXmlReadOptions{}, "b");
   int32_t calls = 0;

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/formats/zip/TStreamedMember.h"
 #include "document/io/ContainerBuilders.h"
 
 namespace tessarin::test {
@@ -76,6 +77,67 @@ TEST(TUnpackedZipTest, DamagedMembersThrowInsteadOfGivingWrongBytes) {
   TUnpackedZip broken(damaged);
   ASSERT_EQ(broken.Entries().size(), 1u);
   EXPECT_THROW(broken.Extract(broken.Entries()[0], 1 << 20), TZipError);
+}
+
+// What unpacking the first member gives: its bytes, or the message it was refused with.
+std::string ExtractedOrRefused(const TUnpackedZip& zip) {
+  try {
+    return zip.Extract(zip.Entries().at(0), 1 << 20);
+  } catch (const TZipError& e) {
+    return e.what();
+  }
+}
+
+std::string StreamedOrRefused(const TUnpackedZip& zip) {
+  try {
+    TStreamedMember member(zip, zip.Entries().at(0), 1 << 20);
+    bool ended = false;
+    size_t arrived = 0;
+    while (!ended) arrived = member.WaitFor(arrived + 1, ended);
+    member.Finish();
+    return std::string(member.Bytes(), arrived);
+  } catch (const TZipError& e) {
+    return e.what();
+  }
+}
+
+// A member unpacked on a thread of its own while it is read is as sound, or refused with the
+// same message, as one unpacked whole.
+TEST(TUnpackedZipTest, AMemberUnpackedAlongsideItsReadingIsCheckedAsAWholeOne) {
+  std::string text;
+  for (int i = 0; text.size() < 600000; ++i) text += "<w:p>" + std::to_string(i * 7919) + "</w:p>";
+  const std::string sound = ZipArchive({{"a.xml", text, true}});
+  const auto with = [&](size_t at, uint32_t value) {
+    std::string archive = sound;
+    SetDWordAt(archive, DirectoryOffset(archive) + at, value);
+    return archive;
+  };
+  std::string scrambled = sound;
+  for (size_t i = 2000; i < 2040; ++i) scrambled[i] = char(0xA5);
+  std::string cut = sound;
+  SetDWordAt(cut, DirectoryOffset(cut) + 20, 1000);  // the packed size: the data stops early
+  for (const std::string& archive : {sound, with(16, 0x12345678), with(24, uint32_t(text.size() + 1)),
+                                     with(24, uint32_t(text.size() - 1)), with(24, 5000), scrambled, cut}) {
+    const TUnpackedZip zip(archive);
+    ASSERT_EQ(zip.Entries().size(), 1u);
+    const std::string whole = ExtractedOrRefused(zip);
+    EXPECT_EQ(StreamedOrRefused(zip), whole) << whole.substr(0, 80);
+  }
+  EXPECT_EQ(StreamedOrRefused(TUnpackedZip(sound)), text);
+  const TUnpackedZip stored(ZipArchive({{"a.xml", text, false}}));
+  EXPECT_FALSE(TStreamedMember::WorthStreaming(stored.Entries().at(0)));
+  EXPECT_EQ(StreamedOrRefused(stored), text);
+}
+
+// A reader that stops early leaves an unpacking that is stopped and waited for, not one that
+// runs on into memory that is gone.
+TEST(TUnpackedZipTest, AnUnpackingLeftEarlyStops) {
+  const TUnpackedZip zip(ZipArchive({{"a.xml", std::string(size_t(16) << 20, 'x'), true}}));
+  for (int i = 0; i < 4; ++i) {
+    TStreamedMember member(zip, zip.Entries().at(0), int64_t(1) << 30);
+    bool ended = false;
+    EXPECT_GE(member.WaitFor(1, ended), 1u);
+  }
 }
 
 TEST(TUnpackedZipTest, DirectoryValuesOutsideTheArchiveEndTheListing) {
