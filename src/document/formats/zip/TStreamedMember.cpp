@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <system_error>
 
 #include "platform/Processors.h"
 
@@ -26,7 +27,12 @@ TStreamedMember::TStreamedMember(const TUnpackedZip& zip, const TPackedFile& ent
     : FEntry(entry), FPacked(zip.PackedBytes(entry, maxSize)) {
   // Not filled first: every byte is written by the unpacking before the reader may see it.
   FBytes = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size_t(entry.UncompressedSize), 1));
-  FThread = std::thread([this] { Unpack(); });
+  try {
+    FThread = std::thread([this] { Unpack(); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the member unpacks whole here, and the reading finds it all arrived.
+    Unpack();
+  }
 }
 
 TStreamedMember::~TStreamedMember() {
