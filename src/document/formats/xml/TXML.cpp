@@ -164,6 +164,9 @@ void AppendReference(std::string_view ref, TText& out) {
 template <class TText>
 void DecodeText(std::string_view s, TText& out, bool breaksAsBlanks = false) {
   const size_t n = s.size();
+  // No byte becomes more than one unit, a reference no more units than it has bytes: one block
+  // of the right size, not one for each step a text with a few accented letters takes.
+  if (out.capacity() - out.size() < n) out.reserve(out.size() + n);
   size_t i = 0;
   while (i < n) {
     const auto b = uint8_t(s[i]);
