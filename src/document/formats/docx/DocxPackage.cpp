@@ -10,7 +10,6 @@
 #include "document/formats/docx/DocxValues.h"
 #include "document/formats/docx/TDocxReader.h"
 #include "document/formats/zip/PackageDamage.h"
-#include "document/formats/zip/TStreamedMember.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TDocLoader.h"
@@ -143,28 +142,22 @@ const TDocxPart* TDocxReader::LoadPart(const std::string& path, bool trim, bool 
   const auto parse = [&](const std::string& member, bool trimText, bool streamBody) -> std::unique_ptr<TXML> {
     const TPackedFile* entry = FZip.Find(member);
     if (!entry) return nullptr;
-    // A damaged part is left out: the other parts are read without it.
-    std::optional<std::string> data;
-    std::unique_ptr<TStreamedMember> unpacking;
-    if (streamBody && TStreamedMember::WorthStreaming(*entry)) unpacking = StreamOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-    else data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-    if (!data && !unpacking) return nullptr;
     TXmlReadOptions options;
     options.TrimText = trimText;
     options.MaxDepth = MaxXmlDepth;
     options.MaxNodes = NodeBudgetLeft();
+    // A damaged part is left out: the other parts are read without it.
     if (streamBody) {
       part->DataOffset = entry->DataOffset;
-      part->Unpacking = unpacking.get();
-      part->Streamed = unpacking ? std::make_unique<TXmlStreamedParse>(std::move(unpacking), options, "w:body")
-                                 : std::make_unique<TXmlStreamedParse>(std::move(*data), options, "w:body");
-      // Damage that cut the head short stops the opening now, as it stops it before the reading.
-      if (part->Unpacking && !part->Streamed->Waiting()) FinishStreamedOrStop(*part->Unpacking, FDamage, 0);
+      part->Streamed = StreamedParseOrNoteDamage(FZip, *entry, MaxPartSize, options, "w:body", FDamage, 0, part->Unpacking);
+      if (!part->Streamed) return nullptr;
       FNodes += part->Streamed->Nodes();
       if (part->Streamed->Truncated())
         throw TReaderError("Part \"" + member + "\" holds more elements than can be read", entry->DataOffset);
       return nullptr;
     }
+    std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
+    if (!data) return nullptr;
     TXmlReadResult result = ParseXml(*data, options);
     FNodes += result.Nodes;
     if (result.Truncated)

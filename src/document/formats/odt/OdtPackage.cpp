@@ -9,7 +9,6 @@
 #include "document/formats/odt/OdtReader.h"
 #include "document/formats/odt/TOdtReader.h"
 #include "document/formats/zip/PackageDamage.h"
-#include "document/formats/zip/TStreamedMember.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TLoadContext.h"
@@ -160,20 +159,10 @@ void TOdtReader::LoadContent() {
   options.TextNodes = true;
   options.MaxDepth = MaxXmlDepth;
   FContentOffset = entry->DataOffset;
-  constexpr std::string_view text = "office:body/office:text";
-  if (TStreamedMember::WorthStreaming(*entry)) {
-    std::unique_ptr<TStreamedMember> unpacking = StreamOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-    // Without its content nothing of the document is left to open.
-    if (!unpacking) throw TZipError(FDamage.back(), entry->DataOffset);
-    FContentUnpacking = unpacking.get();
-    FContent = std::make_unique<TXmlStreamedParse>(std::move(unpacking), options, text);
-    // Damage that cut the head short stops the opening now, as it stops it before the reading.
-    if (!FContent->Waiting()) FinishStreamedOrStop(*FContentUnpacking, FDamage, FContentOffset);
-  } else {
-    std::optional<std::string> data = ExtractOrNoteDamage(FZip, *entry, MaxPartSize, FDamage);
-    if (!data) throw TZipError(FDamage.back(), entry->DataOffset);
-    FContent = std::make_unique<TXmlStreamedParse>(std::move(*data), options, text);
-  }
+  FContent = StreamedParseOrNoteDamage(FZip, *entry, MaxPartSize, options, "office:body/office:text", FDamage,
+                                       FContentOffset, FContentUnpacking);
+  // Without its content nothing of the document is left to open.
+  if (!FContent) throw TZipError(FDamage.back(), entry->DataOffset);
   if (FContent->Truncated()) throw TReaderError("Member \"content.xml\" holds more elements than can be read", FContentOffset);
 }
 

@@ -125,8 +125,9 @@ public:
   virtual ~IXmlIncomingData() = default;
   // Where the bytes are, the first of them included before any arrived.
   virtual const char* Bytes() const = 0;
-  // Waits until at least `wanted` bytes arrived or no more will come; the bytes arrived by then,
-  // and in `ended` whether those are all.
+  // Waits until at least `wanted` bytes arrived or no more will come, or returns sooner with
+  // fewer as long as more than before arrived; the bytes arrived by then, and in `ended` whether
+  // those are all.
   virtual size_t WaitFor(size_t wanted, bool& ended) = 0;
 };
 

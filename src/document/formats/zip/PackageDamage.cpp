@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "document/formats/xml/TXML.h"
 #include "document/formats/zip/TStreamedMember.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/IMessageBoxes.h"
@@ -47,14 +48,26 @@ std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TP
   }
 }
 
-std::unique_ptr<TStreamedMember> StreamOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
-                                                    std::vector<std::string>& damage) {
+std::unique_ptr<TXmlStreamedParse> StreamedParseOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry,
+                                                             int64_t maxSize, const TXmlReadOptions& options,
+                                                             std::string_view element, std::vector<std::string>& damage,
+                                                             int64_t position, TStreamedMember*& unpacking) {
+  unpacking = nullptr;
+  if (!TStreamedMember::WorthStreaming(entry)) {
+    std::optional<std::string> data = ExtractOrNoteDamage(zip, entry, maxSize, damage);
+    return data ? std::make_unique<TXmlStreamedParse>(std::move(*data), options, element) : nullptr;
+  }
+  std::unique_ptr<TStreamedMember> member;
   try {
-    return std::make_unique<TStreamedMember>(zip, entry, maxSize);
+    member = std::make_unique<TStreamedMember>(zip, entry, maxSize);
   } catch (const TZipError& error) {
     damage.push_back(WithoutPosition(error.what()));
     return nullptr;
   }
+  unpacking = member.get();
+  auto parse = std::make_unique<TXmlStreamedParse>(std::move(member), options, element);
+  if (!parse->Waiting()) FinishStreamedOrStop(*unpacking, damage, position);
+  return parse;
 }
 
 void FinishStreamedOrStop(TStreamedMember& member, std::vector<std::string>& damage, int64_t position) {

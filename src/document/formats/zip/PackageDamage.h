@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessarin {
@@ -13,17 +14,24 @@ namespace tessarin {
 class TUnpackedZip;
 struct TPackedFile;
 class TStreamedMember;
+class TXmlStreamedParse;
+struct TXmlReadOptions;
 
 // The member's bytes; nothing when it cannot be unpacked, the reason (without its position in
 // the file) added to the damage, so that the rest of the package is read without it.
 std::optional<std::string> ExtractOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
                                                std::vector<std::string>& damage);
 
-// A large member unpacked while it is read, as TStreamedMember does it where that pays off;
-// nothing, the reason added to the damage, when it cannot even start.
-std::unique_ptr<TStreamedMember> StreamOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize,
-                                                    std::vector<std::string>& damage);
-// Waits for the end of that unpacking. A member that turned out damaged is noted as Extract's
+// The streamed parse of a package's main member (see TXmlStreamedParse). A large member is
+// unpacked while it is parsed, where TStreamedMember finds that worth it, and `unpacking` is then
+// its unpacking, owned by the parse; any other is unpacked whole first. Nothing, the reason added
+// to the damage, when the member cannot be unpacked. Damage that cut the head of the member short
+// stops the reading at once, as FinishStreamedOrStop does.
+std::unique_ptr<TXmlStreamedParse> StreamedParseOrNoteDamage(const TUnpackedZip& zip, const TPackedFile& entry,
+                                                             int64_t maxSize, const TXmlReadOptions& options,
+                                                             std::string_view element, std::vector<std::string>& damage,
+                                                             int64_t position, TStreamedMember*& unpacking);
+// Waits for the end of a member's unpacking. A member that turned out damaged is noted as Extract's
 // damage is, and stops the reading: the member was one the document cannot be opened without.
 void FinishStreamedOrStop(TStreamedMember& member, std::vector<std::string>& damage, int64_t position);
 

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <string>
 #include <thread>
 
 #include "document/formats/xml/TXML.h"
