@@ -1,10 +1,6 @@
 #include "document/formats/zip/TStreamedMember.h"
 
-#include <libdeflate.h>
-#include <zlib.h>
-
 #include <algorithm>
-#include <limits>
 #include <system_error>
 
 #include "platform/Processors.h"
@@ -63,7 +59,6 @@ void TStreamedMember::Finish() {
 
 void TStreamedMember::Unpack() {
   const size_t size = size_t(FEntry.UncompressedSize);
-  z_stream stream{};
   size_t produced = 0;
   uint32_t crc = 0;
   // As the whole unpacking demands: the data ends exactly at the size the directory states.
@@ -73,45 +68,17 @@ void TStreamedMember::Unpack() {
     while (produced < size && !FStop.load(std::memory_order_relaxed)) {
       const size_t piece = std::min(PieceSize, size - produced);
       std::copy_n(FPacked.data() + produced, piece, FBytes.get() + produced);
-      crc = uint32_t(libdeflate_crc32(crc, FBytes.get() + produced, piece));
+      crc = ZipCrc32(crc, FBytes.get() + produced, piece);
       produced += piece;
       Publish(produced, false);
     }
     sound = produced == size;
-  } else if (inflateInit2(&stream, -MAX_WBITS) == Z_OK) {
-    // The packed bytes are fed in pieces too: zlib counts them in 32 bits.
-    size_t consumed = 0;
-    int result = Z_OK;
-    while (!FStop.load(std::memory_order_relaxed)) {
-      if (stream.avail_in == 0 && consumed < FPacked.size()) {
-        const size_t piece = std::min<size_t>(FPacked.size() - consumed, std::numeric_limits<uInt>::max());
-        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(FPacked.data() + consumed));
-        stream.avail_in = uInt(piece);
-        consumed += piece;
-      }
-      // Once the size is reached, one byte more may only show that the data ends there.
-      char beyond = 0;
-      const size_t room = std::min(PieceSize, size - produced);
-      stream.next_out = reinterpret_cast<Bytef*>(room > 0 ? FBytes.get() + produced : &beyond);
-      stream.avail_out = uInt(room > 0 ? room : 1);
-      result = inflate(&stream, Z_NO_FLUSH);
-      if (room == 0) {
-        sound = result == Z_STREAM_END && stream.avail_out == 1;
-        break;
-      }
-      const size_t made = room - stream.avail_out;
-      if (made > 0) {
-        crc = uint32_t(libdeflate_crc32(crc, FBytes.get() + produced, made));
-        produced += made;
-        Publish(produced, false);
-      }
-      if (result == Z_STREAM_END) {
-        sound = produced == size;
-        break;
-      }
-      if (result != Z_OK) break;
-    }
-    inflateEnd(&stream);
+  } else {
+    sound = InflateMember(FPacked, FBytes.get(), size, PieceSize, crc, [this, &produced](size_t unpacked) {
+      produced = unpacked;
+      Publish(produced, false);
+      return !FStop.load(std::memory_order_relaxed);
+    });
   }
   if (!sound) FDamage = TDamage::Unpacks;
   else if (crc != FEntry.Crc) FDamage = TDamage::Checksum;

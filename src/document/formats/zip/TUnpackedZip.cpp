@@ -1,6 +1,7 @@
 #include "document/formats/zip/TUnpackedZip.h"
 
-#include <libdeflate.h>
+#include <isa-l/crc.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <limits>
@@ -151,22 +152,62 @@ std::string_view TUnpackedZip::PackedBytes(const TPackedFile& entry, int64_t max
 std::string TUnpackedZip::Extract(const TPackedFile& entry, int64_t maxSize) const {
   const std::string_view packed = PackedBytes(entry, maxSize);
   std::string out;
+  uint32_t crc = 0;
   if (!entry.Deflated) {
     out.assign(packed);
+    crc = ZipCrc32(0, out.data(), out.size());
   } else {
-    // The directory states the size, so the member unpacks in one call into a buffer of exactly
+    // The directory states the size, so the member unpacks in one step into a buffer of exactly
     // that size; data that would run past it is damaged, as is data that stops short of it.
-    const std::unique_ptr<libdeflate_decompressor, decltype(&libdeflate_free_decompressor)> inflater(
-        libdeflate_alloc_decompressor(), &libdeflate_free_decompressor);
-    if (!inflater) throw TZipError(MemberCalled(entry) + " cannot be unpacked", entry.DataOffset);
     out.resize(size_t(entry.UncompressedSize));
-    size_t produced = 0;
-    const libdeflate_result result =
-        libdeflate_deflate_decompress(inflater.get(), packed.data(), packed.size(), out.data(), out.size(), &produced);
-    if (result != LIBDEFLATE_SUCCESS || int64_t(produced) != entry.UncompressedSize) throw MemberUnpacksWrong(entry);
+    if (!InflateMember(packed, out.data(), out.size(), out.size(), crc, nullptr)) throw MemberUnpacksWrong(entry);
   }
-  if (libdeflate_crc32(0, out.data(), out.size()) != entry.Crc) throw MemberChecksumWrong(entry);
+  if (crc != entry.Crc) throw MemberChecksumWrong(entry);
   return out;
+}
+
+bool InflateMember(std::string_view packed, char* out, size_t size, size_t piece, uint32_t& crc,
+                   const std::function<bool(size_t unpacked)>& unpacked) {
+  // The state holds a window and tables of tens of kilobytes: not for the stack of a reader.
+  const auto state = std::make_unique_for_overwrite<inflate_state>();
+  isal_inflate_init(state.get());
+  // The checksum of gzip is that of zip; it is reckoned while the bytes come out.
+  state->crc_flag = ISAL_GZIP_NO_HDR;
+  state->next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(packed.data()));
+  state->avail_in = uint32_t(packed.size());
+  piece = std::clamp<size_t>(piece, 1, std::numeric_limits<uint32_t>::max());
+  size_t produced = 0;
+  bool sound = false;
+  for (;;) {
+    // Once the size is reached, one byte more may only show that the data ends there.
+    uint8_t beyond = 0;
+    const size_t room = std::min(piece, size - produced);
+    state->next_out = room > 0 ? reinterpret_cast<uint8_t*>(out + produced) : &beyond;
+    state->avail_out = uint32_t(room > 0 ? room : 1);
+    const uint32_t inBefore = state->avail_in;
+    const int result = isal_inflate(state.get());
+    const bool ended = state->block_state == ISAL_BLOCK_FINISH;
+    if (room == 0) {
+      sound = result == ISAL_DECOMP_OK && ended && state->avail_out == 1;
+      break;
+    }
+    const size_t made = room - state->avail_out;
+    produced += made;
+    if (made > 0 && unpacked && !unpacked(produced)) break;
+    if (result != ISAL_DECOMP_OK) break;
+    if (ended) {
+      sound = produced == size;
+      break;
+    }
+    // Nothing taken and nothing made: the data stops short of its end.
+    if (made == 0 && state->avail_in == inBefore) break;
+  }
+  crc = state->crc;
+  return sound;
+}
+
+uint32_t ZipCrc32(uint32_t crc, const char* data, size_t size) {
+  return crc32_gzip_refl(crc, reinterpret_cast<const unsigned char*>(data), size);
 }
 
 }  // namespace tessarin

@@ -1,9 +1,11 @@
 // TUnpackedZip.h — a ZIP archive read whole into memory, whose members are inflated on demand
-// (raw deflate through libdeflate, or stored). Classic single-disk archives only: no ZIP64, no
+// (raw deflate, or stored). Classic single-disk archives only: no ZIP64, no
 // encryption. Nothing is ever written to disk, so a member's name never becomes a path; names
 // that could not be safe paths are left out all the same, as other programs would refuse them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +71,15 @@ private:
 std::string MemberCalled(const TPackedFile& entry);
 TZipError MemberUnpacksWrong(const TPackedFile& entry);
 TZipError MemberChecksumWrong(const TPackedFile& entry);
+
+// Unpacks a member's raw deflate data into exactly `size` bytes at `out`, at most `piece` bytes at a
+// time. After each piece `unpacked` hears how many bytes are there so far, and stops the unpacking by
+// answering false. `crc` gets the CRC-32 of what came out. False when the data does not unpack to
+// exactly that size, or the unpacking was stopped.
+bool InflateMember(std::string_view packed, char* out, size_t size, size_t piece, uint32_t& crc,
+                   const std::function<bool(size_t unpacked)>& unpacked);
+// The CRC-32 that zip members carry, continued from `crc` over the bytes.
+uint32_t ZipCrc32(uint32_t crc, const char* data, size_t size);
 
 // Whether a member name could only name a file inside the folder it is unpacked into: not
 // empty, no "..", "." or empty segment, no absolute path or drive, no colon, backslash or control
