@@ -53,17 +53,18 @@ std::unique_ptr<TXmlStreamedParse> StreamedParseOrNoteDamage(const TUnpackedZip&
                                                              std::string_view element, std::vector<std::string>& damage,
                                                              int64_t position, TStreamedMember*& unpacking) {
   unpacking = nullptr;
-  if (!TStreamedMember::WorthStreaming(entry)) {
-    std::optional<std::string> data = ExtractOrNoteDamage(zip, entry, maxSize, damage);
-    return data ? std::make_unique<TXmlStreamedParse>(std::move(*data), options, element) : nullptr;
-  }
+  const bool beside = TStreamedMember::WorthStreaming(entry);
   std::unique_ptr<TStreamedMember> member;
   try {
-    member = std::make_unique<TStreamedMember>(zip, entry, maxSize);
+    member = std::make_unique<TStreamedMember>(zip, entry, maxSize,
+                                               beside ? TStreamedMember::TWhere::Beside : TStreamedMember::TWhere::Here);
+    // Unpacked whole: damage leaves the member out, as Extract's does.
+    if (!beside) member->Finish();
   } catch (const TZipError& error) {
     damage.push_back(WithoutPosition(error.what()));
     return nullptr;
   }
+  if (!beside) return std::make_unique<TXmlStreamedParse>(std::move(member), options, element);
   unpacking = member.get();
   auto parse = std::make_unique<TXmlStreamedParse>(std::move(member), options, element);
   if (!parse->Waiting()) FinishStreamedOrStop(*unpacking, damage, position);

@@ -19,10 +19,14 @@ bool TStreamedMember::WorthStreaming(const TPackedFile& entry) {
   return entry.Deflated && entry.UncompressedSize >= SmallestStreamed && ProcessorsAvailable() >= 2;
 }
 
-TStreamedMember::TStreamedMember(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize)
+TStreamedMember::TStreamedMember(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize, TWhere where)
     : FEntry(entry), FPacked(zip.PackedBytes(entry, maxSize)) {
   // Not filled first: every byte is written by the unpacking before the reader may see it.
   FBytes = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size_t(entry.UncompressedSize), 1));
+  if (where == TWhere::Here) {
+    Unpack();
+    return;
+  }
   try {
     FThread = std::thread([this] { Unpack(); });
   } catch (const std::system_error&) {

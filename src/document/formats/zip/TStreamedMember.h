@@ -1,7 +1,9 @@
 // TStreamedMember.h — a large deflated member unpacked on a thread of its own while its reader
 // parses what has been unpacked so far: the reader never waits for the whole member, and the
 // unpacking costs it nothing on a machine with a second processor. The member is checked as
-// Extract checks it; whether it was damaged is known once the unpacking ended.
+// Extract checks it; whether it was damaged is known once the unpacking ended. Where a thread is not
+// worth it, the member unpacks whole before its reading starts, into a buffer that, unlike
+// Extract's, is not filled with zeros first.
 #pragma once
 #include <atomic>
 #include <cstddef>
@@ -22,9 +24,12 @@ public:
   // Whether the member is worth unpacking beside its reading here.
   static bool WorthStreaming(const TPackedFile& entry);
 
+  // Where the member unpacks: on a thread of its own, or whole before the constructor returns.
+  enum class TWhere : uint8_t { Beside, Here };
+
   // Starts the unpacking; throws TZipError for what is wrong before it starts (see
   // TUnpackedZip::PackedBytes). The archive must outlive the object.
-  TStreamedMember(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize);
+  TStreamedMember(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize, TWhere where = TWhere::Beside);
   TStreamedMember(const TStreamedMember&) = delete;
   TStreamedMember& operator=(const TStreamedMember&) = delete;
   // Stops an unpacking that is not done and waits for it.

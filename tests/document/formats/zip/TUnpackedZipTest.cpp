@@ -88,9 +88,9 @@ std::string ExtractedOrRefused(const TUnpackedZip& zip) {
   }
 }
 
-std::string StreamedOrRefused(const TUnpackedZip& zip) {
+std::string StreamedOrRefused(const TUnpackedZip& zip, TStreamedMember::TWhere where = TStreamedMember::TWhere::Beside) {
   try {
-    TStreamedMember member(zip, zip.Entries().at(0), 1 << 20);
+    TStreamedMember member(zip, zip.Entries().at(0), 1 << 20, where);
     bool ended = false;
     size_t arrived = 0;
     while (!ended) arrived = member.WaitFor(arrived + 1, ended);
@@ -101,8 +101,8 @@ std::string StreamedOrRefused(const TUnpackedZip& zip) {
   }
 }
 
-// A member unpacked on a thread of its own while it is read is as sound, or refused with the
-// same message, as one unpacked whole.
+// A member unpacked on a thread of its own while it is read, or whole into a buffer of its own, is
+// as sound, or refused with the same message, as one that Extract unpacks.
 TEST(TUnpackedZipTest, AMemberUnpackedAlongsideItsReadingIsCheckedAsAWholeOne) {
   std::string text;
   for (int i = 0; text.size() < 600000; ++i) text += "<w:p>" + std::to_string(i * 7919) + "</w:p>";
@@ -122,6 +122,7 @@ TEST(TUnpackedZipTest, AMemberUnpackedAlongsideItsReadingIsCheckedAsAWholeOne) {
     ASSERT_EQ(zip.Entries().size(), 1u);
     const std::string whole = ExtractedOrRefused(zip);
     EXPECT_EQ(StreamedOrRefused(zip), whole) << whole.substr(0, 80);
+    EXPECT_EQ(StreamedOrRefused(zip, TStreamedMember::TWhere::Here), whole) << whole.substr(0, 80);
   }
   EXPECT_EQ(StreamedOrRefused(TUnpackedZip(sound)), text);
   const TUnpackedZip stored(ZipArchive({{"a.xml", text, false}}));
