@@ -73,30 +73,20 @@ constexpr int32_t AutoColor = int32_t(0xFF000000u);
 constexpr int32_t AnyHighlight = int32_t(0xFE000000u);
 constexpr int32_t NotProofedLanguage = 1024;
 
-// Whether two records hold the same values. Readers compare records on every run of text: the
-// values are combined without a branch, which the compiler does a vector at a time, where the
-// defaulted comparison called memcmp.
-template <size_t N>
-bool SameFormatValues(const std::array<int32_t, N>& a, const std::array<int32_t, N>& b) {
-  uint32_t differs = 0;
-  for (size_t i = 0; i < N; ++i) differs |= uint32_t(a[i] ^ b[i]);
-  return differs == 0;
-}
-
 // Always walked by index; the line-format table stores these records as raw bytes, so they
 // stay plain arrays of int32.
 struct TCharFormat {
   std::array<int32_t, CharValue::Count> Values{};
   int32_t& operator[](int32_t index) { return Values[size_t(index)]; }
   const int32_t& operator[](int32_t index) const { return Values[size_t(index)]; }
-  friend bool operator==(const TCharFormat& a, const TCharFormat& b) { return SameFormatValues(a.Values, b.Values); }
+  friend bool operator==(const TCharFormat&, const TCharFormat&) = default;
 };
 
 struct TParFormat {
   std::array<int32_t, ParValue::Count> Values{};
   int32_t& operator[](int32_t index) { return Values[size_t(index)]; }
   const int32_t& operator[](int32_t index) const { return Values[size_t(index)]; }
-  friend bool operator==(const TParFormat& a, const TParFormat& b) { return SameFormatValues(a.Values, b.Values); }
+  friend bool operator==(const TParFormat&, const TParFormat&) = default;
 };
 
 static_assert(sizeof(TCharFormat) == 23 * 4 && std::is_trivially_copyable_v<TCharFormat>);
