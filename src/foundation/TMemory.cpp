@@ -26,7 +26,7 @@ TMemory& TMemory::operator=(TMemory&& other) noexcept {
 
 TMemory::~TMemory() { std::free(FData); }
 
-TMemory& TMemory::SetCount(int32_t newCount) {
+TMemory& TMemory::Resize(int32_t newCount) {
   if (newCount == FCount) return *this;
   if (newCount <= 0) {
     std::free(FData);

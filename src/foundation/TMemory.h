@@ -29,7 +29,14 @@ public:
   int32_t Capacity() const { return FCapacity; }
   std::string_view View() const { return {reinterpret_cast<const char*>(FData), size_t(FCount)}; }
 
-  TMemory& SetCount(int32_t newCount);
+  TMemory& SetCount(int32_t newCount) {
+    // Within the block, as nearly every append is: no call.
+    if (newCount > 0 && newCount <= FCapacity) {
+      FCount = newCount;
+      return *this;
+    }
+    return Resize(newCount);
+  }
   // Takes ownership of a block obtained with std::malloc.
   void Attach(void* block, int32_t size);
   void Clear() { SetCount(0); }
@@ -60,6 +67,9 @@ public:
   }
 
 private:
+  // SetCount where the block must grow, or go back to nothing.
+  TMemory& Resize(int32_t newCount);
+
   uint8_t* FData = nullptr;
   int32_t FCount = 0;
   int32_t FCapacity = 0;

@@ -158,7 +158,7 @@ public:
     r.FInParagraph = FInParagraph;
     r.FParBase = FParBase;
     r.FRun = FRun;
-    r.FEmitted = FEmitted;
+    r.SetEmitted(FEmitted);
     r.FFields = std::move(FFields);
     r.FIgnoredFieldDepth = FIgnoredFieldDepth;
     r.FPendingNoteMark = FPendingNoteMark;
@@ -283,7 +283,7 @@ void TDocxReader::ForgetOpenField(TField& field) {
 // --- formats ---
 
 void TDocxReader::EmitRunFormat() {
-  if (FEmitKnown && FRun == FEmitRun && FParBase == FEmitParBase && FEmitted == FEmitResult && FInTocField == FEmitInToc)
+  if (FEmitKnown && FRun == FEmitRun && FParBase == FEmitParBase && FInTocField == FEmitInToc)
     return;
   const TStyleList& charStyles = *FContext.TempStyles;
   const int32_t styleIndex = IsSet(FRun[CharValue::CharStyle]) ? FRun[CharValue::CharStyle] : FParBase[CharValue::CharStyle];
@@ -310,7 +310,6 @@ void TDocxReader::EmitRunFormat() {
   FEmitInToc = FInTocField;
   FEmitRun = FRun;
   FEmitParBase = FParBase;
-  FEmitResult = FEmitted;
 }
 
 // --- the dispatcher ---
@@ -381,7 +380,7 @@ void TDocxReader::ReadParagraph(const TXML& p) {
   FParBase = styleChar;
   for (int32_t v = 0; v < CharValue::Count; ++v)
     if (!IsSet(FParBase[v])) FParBase[v] = FDefaultChar[v];
-  FEmitted = DefCharFormat();
+  SetEmitted(DefCharFormat());
   FRun = FParBase;
   EmitRunFormat();
 
@@ -845,7 +844,7 @@ void TDocxReader::ReadTextBox(const TXML& txbxContent) {
   if (LastPlainCode(ParListAt(ParListCount() - 1)) != PlainCode::ParEnd) AppendParEnd(ParListAt(ParListCount() - 1));
   StartNextParagraph();
   FContext.CurrentPar->Format() = holdingFormat;
-  FEmitted = DefCharFormat();
+  SetEmitted(DefCharFormat());
   EmitRunFormat();
 }
 

@@ -159,6 +159,11 @@ public:
   // The run format resolved against its character style and the paragraph base, and tags
   // for every value that changed.
   void EmitRunFormat();
+  // What the paragraph's tags have set so far, where they start again or a story goes back to it.
+  void SetEmitted(const TCharFormat& emitted) {
+    FEmitted = emitted;
+    FEmitKnown = false;
+  }
   void AppendSpecial(uint8_t code);
   void AppendUnicode(char16_t ch);
   void AppendBytes(std::string_view bytes);
@@ -240,13 +245,13 @@ public:
   TCharFormat FParBase;
   TCharFormat FRun;
   TCharFormat FEmitted;
-  // What the last EmitRunFormat worked from and left in FEmitted: most runs of a long document
-  // repeat the run before them, and the same inputs cannot change what was emitted.
+  // What the last EmitRunFormat worked from: most runs of a long document repeat the run before
+  // them, and the same inputs cannot change what was emitted. FEmitted changes only there and
+  // through SetEmitted, which forgets them.
   bool FEmitKnown = false;
   bool FEmitInToc = false;
   TCharFormat FEmitRun;
   TCharFormat FEmitParBase;
-  TCharFormat FEmitResult;
   // The buffers of ReadText, reused for every text element.
   std::u16string FTextSegment;
   TCodePageRuns FTextRuns;

@@ -172,7 +172,7 @@ void DecodeText(std::string_view s, TText& out, bool breaksAsBlanks = false) {
     const auto b = uint8_t(s[i]);
     // A run of printable ASCII, most of any text, goes over in one step.
     if (b >= 0x20 && b < 0x80 && b != '&') {
-      const size_t length = PlainXmlAsciiLength(s.substr(i));
+      const size_t length = PlainXmlAsciiLength(std::string_view(s.data() + i, n - i));
       const size_t at = out.size();
       out.resize(at + length);
       WidenXmlAscii(s.data() + i, length, out.data() + at);
@@ -412,6 +412,10 @@ private:
     return true;
   }
 
+  // The bytes from `from` up to `to`, both within the data: substr's check, and the call it
+  // often is, for each name, value and text of a large part.
+  std::string_view Slice(size_t from, size_t to) const { return std::string_view(FData.data() + from, to - from); }
+
   void Run() {
     for (;;) {
       if (FStopped) {
@@ -435,11 +439,11 @@ private:
           if (FOptions.TextNodes) {
             if (!CountNode()) break;
             TXML& run = NewChild(TextNodeName);
-            DecodeText(FData.substr(FPos, end - FPos), run.Text, FOptions.OfficeText);
+            DecodeText(Slice(FPos, end), run.Text, FOptions.OfficeText);
             if (OfficeTrims(FStack.back()->Name)) XmlTrimBlanks(run.Text);
             DeliverStreamed();
           } else {
-            DecodeText(FData.substr(FPos, end - FPos), FStack.back()->Text, FOptions.OfficeText);
+            DecodeText(Slice(FPos, end), FStack.back()->Text, FOptions.OfficeText);
           }
         }
         FPos = end;
@@ -455,7 +459,7 @@ private:
       size_t j = FPos + 1;
       while (j < n && !IsXmlTagByte(FData[j], XmlEndsTagName)) ++j;
       if (j == n && More()) continue;
-      const std::string_view name = FData.substr(FPos + 1, j - FPos - 1);
+      const std::string_view name = Slice(FPos + 1, j);
       // Tested by hand: a prefix test compares through memcmp, once for every start tag.
       if (name.size() >= 3 && name[0] == '!' && name[1] == '-' && name[2] == '-' && FPos + 4 < n && IsXmlBlank(FData[FPos + 4])) {
         if (!ReadComment()) More();
@@ -606,7 +610,7 @@ private:
       }
       const size_t nameStart = pos;
       while (pos < n && !IsXmlTagByte(data[pos], XmlEndsAttrName)) ++pos;
-      const std::string_view attrName = FData.substr(nameStart, pos - nameStart);
+      const std::string_view attrName = Slice(nameStart, pos);
       const size_t beforeEquals = pos;
       while (pos < n && IsXmlTagByte(data[pos], XmlBeforeValue)) ++pos;
       if (pos < n && data[pos] == '"') {
@@ -616,7 +620,7 @@ private:
         const size_t valueEnd = close == std::string_view::npos ? n : close;
         if (!skip && !attrName.empty()) {
           if (attributes == FAttributes.size()) FAttributes.emplace_back();
-          FAttributes[attributes++] = {attrName, FData.substr(valueStart, valueEnd - valueStart)};
+          FAttributes[attributes++] = {attrName, Slice(valueStart, valueEnd)};
         }
         pos = close == std::string_view::npos ? n : close + 1;
       } else if (attrName.empty() && pos == beforeEquals) {

@@ -21,17 +21,18 @@ bool TStreamedMember::WorthStreaming(const TPackedFile& entry) {
 
 TStreamedMember::TStreamedMember(const TUnpackedZip& zip, const TPackedFile& entry, int64_t maxSize, TWhere where)
     : FEntry(entry), FPacked(zip.PackedBytes(entry, maxSize)) {
+  const size_t whole = std::max<size_t>(size_t(entry.UncompressedSize), 1);
   // Not filled first: every byte is written by the unpacking before the reader may see it.
-  FBytes = std::make_unique_for_overwrite<char[]>(std::max<size_t>(size_t(entry.UncompressedSize), 1));
+  FBytes = std::make_unique_for_overwrite<char[]>(whole);
   if (where == TWhere::Here) {
-    Unpack();
+    Unpack(whole);
     return;
   }
   try {
-    FThread = std::thread([this] { Unpack(); });
+    FThread = std::thread([this] { Unpack(PieceSize); });
   } catch (const std::system_error&) {
     // No thread to be had: the member unpacks whole here, and the reading finds it all arrived.
-    Unpack();
+    Unpack(whole);
   }
 }
 
@@ -61,7 +62,7 @@ void TStreamedMember::Finish() {
   if (FDamage == TDamage::Checksum) throw MemberChecksumWrong(FEntry);
 }
 
-void TStreamedMember::Unpack() {
+void TStreamedMember::Unpack(size_t piece) {
   const size_t size = size_t(FEntry.UncompressedSize);
   size_t produced = 0;
   uint32_t crc = 0;
@@ -70,15 +71,15 @@ void TStreamedMember::Unpack() {
   if (!FEntry.Deflated) {
     // Stored: the sizes agree, as PackedBytes checked.
     while (produced < size && !FStop.load(std::memory_order_relaxed)) {
-      const size_t piece = std::min(PieceSize, size - produced);
-      std::copy_n(FPacked.data() + produced, piece, FBytes.get() + produced);
-      crc = ZipCrc32(crc, FBytes.get() + produced, piece);
-      produced += piece;
+      const size_t part = std::min(piece, size - produced);
+      std::copy_n(FPacked.data() + produced, part, FBytes.get() + produced);
+      crc = ZipCrc32(crc, FBytes.get() + produced, part);
+      produced += part;
       Publish(produced, false);
     }
     sound = produced == size;
   } else {
-    sound = InflateMember(FPacked, FBytes.get(), size, PieceSize, crc, [this, &produced](size_t unpacked) {
+    sound = InflateMember(FPacked, FBytes.get(), size, piece, crc, [this, &produced](size_t unpacked) {
       produced = unpacked;
       Publish(produced, false);
       return !FStop.load(std::memory_order_relaxed);

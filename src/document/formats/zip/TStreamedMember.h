@@ -41,7 +41,9 @@ public:
   void Finish();
 
 private:
-  void Unpack();
+  // Hands on what was unpacked a piece at a time; nobody waits for pieces of an unpacking that
+  // runs before the reading starts, and each piece costs the unpacker a copy of its window.
+  void Unpack(size_t piece);
   void Publish(size_t arrived, bool ended);
 
   TPackedFile FEntry;
