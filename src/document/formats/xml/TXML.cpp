@@ -270,17 +270,6 @@ public:
     FLeft = FBlocks.empty() ? 0 : FBlocks.front().second;
   }
 
-  // Called by the parser for each node, without the virtual call that lists and texts make.
-  void* Take(size_t bytes, size_t alignment) {
-    const size_t pad = size_t(-reinterpret_cast<uintptr_t>(FNext)) & (alignment - 1);
-    if (FNext == nullptr || pad + bytes > FLeft || bytes > FirstBlockSize / 4 || alignment > alignof(std::max_align_t))
-      return TakeElsewhere(bytes, alignment);
-    void* place = FNext + pad;
-    FNext += pad + bytes;
-    FLeft -= pad + bytes;
-    return place;
-  }
-
 private:
   static constexpr size_t FirstBlockSize = size_t(64) << 10;
   static constexpr size_t HugePageSize = size_t(2) << 20;
@@ -306,30 +295,33 @@ private:
     else munmap(block, size);
   }
 
-  // A place where the block being filled has no room for it: a large list gets one of its own,
-  // anything else the next block.
-  void* TakeElsewhere(size_t bytes, size_t alignment) {
+  void* do_allocate(size_t bytes, size_t alignment) override {
+    // A list longer than a quarter of the first block has a place of its own.
     if (bytes > FirstBlockSize / 4 || alignment > alignof(std::max_align_t)) {
       // The entry first, so that a place is never made without one.
       FLarge.emplace_back(nullptr, alignment);
       FLarge.back().first = ::operator new(bytes, std::align_val_t(alignment));
       return FLarge.back().first;
     }
-    if (FNext != nullptr && FBlock + 1 < FBlocks.size()) {
-      ++FBlock;
-    } else {
-      const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
-      FBlocks.emplace_back(nullptr, size);
-      FBlocks.back().first = NewBlock(size);
-      FBlock = FBlocks.size() - 1;
+    size_t pad = size_t(-reinterpret_cast<uintptr_t>(FNext)) & (alignment - 1);
+    if (FNext == nullptr || pad + bytes > FLeft) {
+      if (FNext != nullptr && FBlock + 1 < FBlocks.size()) {
+        ++FBlock;
+      } else {
+        const size_t size = FBlocks.empty() ? FirstBlockSize : std::min(FBlocks.back().second * 2, LargestBlockSize);
+        FBlocks.emplace_back(nullptr, size);
+        FBlocks.back().first = NewBlock(size);
+        FBlock = FBlocks.size() - 1;
+      }
+      FNext = static_cast<char*>(FBlocks[FBlock].first);
+      FLeft = FBlocks[FBlock].second;
+      pad = 0;
     }
-    // A fresh block starts aligned for anything.
-    FNext = static_cast<char*>(FBlocks[FBlock].first) + bytes;
-    FLeft = FBlocks[FBlock].second - bytes;
-    return FBlocks[FBlock].first;
+    void* place = FNext + pad;
+    FNext += pad + bytes;
+    FLeft -= pad + bytes;
+    return place;
   }
-
-  void* do_allocate(size_t bytes, size_t alignment) override { return Take(bytes, alignment); }
   // Everything goes with the arena.
   void do_deallocate(void*, size_t, size_t) override {}
   bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
@@ -551,7 +543,7 @@ private:
 
   TXML* MakeNode(std::string_view name) {
     TXmlArena* arena = FStreamNode && FRead ? FScratch.get() : FArena.get();
-    void* place = arena->Take(sizeof(TXML), alignof(TXML));
+    void* place = arena->allocate(sizeof(TXML), alignof(TXML));
     TXML* node = ::new (place) TXML(name, arena);
     node->FInArena = true;
     return node;

@@ -64,10 +64,9 @@ std::unique_ptr<TXmlStreamedParse> StreamedParseOrNoteDamage(const TUnpackedZip&
     damage.push_back(WithoutPosition(error.what()));
     return nullptr;
   }
-  if (!beside) return std::make_unique<TXmlStreamedParse>(std::move(member), options, element);
-  unpacking = member.get();
+  if (beside) unpacking = member.get();
   auto parse = std::make_unique<TXmlStreamedParse>(std::move(member), options, element);
-  if (!parse->Waiting()) FinishStreamedOrStop(*unpacking, damage, position);
+  if (beside && !parse->Waiting()) FinishStreamedOrStop(*unpacking, damage, position);
   return parse;
 }
 
