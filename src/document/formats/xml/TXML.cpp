@@ -232,6 +232,16 @@ void AdviseHugePages([[maybe_unused]] void* block, [[maybe_unused]] size_t size)
 #endif
 }
 
+// An xml:space value as written, references and all, that reads as "default".
+bool IsXmlDefault(std::string_view raw) {
+  if (raw == "default") return true;
+  // A short value: a loop, not a call.
+  if (std::none_of(raw.begin(), raw.end(), [](char c) { return c == '&'; })) return false;
+  std::u16string value;
+  DecodeText(raw, value);
+  return value == u"default";
+}
+
 void XmlTrimBlanks(std::pmr::u16string& text) {
   const size_t first = text.find_first_not_of(u' ');
   if (first == std::u16string::npos) {
@@ -568,6 +578,12 @@ private:
     return true;
   }
 
+  bool CountNodes(size_t count) {
+    for (size_t k = 0; k < count; ++k)
+      if (!CountNode()) return false;
+    return true;
+  }
+
   enum class TOpened { Done, Stopped, Incomplete };
 
   // The start tag whose name ends at nameEnd; Stopped when the node budget is spent, Incomplete,
@@ -578,6 +594,8 @@ private:
     const char* const data = FData.data();
     bool hasContent = false;
     size_t attributes = 0;
+    std::string_view space;  // the value of the last xml:space, as written
+    size_t spaces = 0;
     // The tag is scanned whole before anything is made of it, so that one cut off where arriving
     // data ends is read again later. Scanned with a position of its own: the data's bytes could
     // alias the member, so a loop on the member stored it at every byte.
@@ -611,8 +629,13 @@ private:
         if (close == std::string_view::npos && FMore) return TOpened::Incomplete;
         const size_t valueEnd = close == std::string_view::npos ? n : close;
         if (!skip && !attrName.empty()) {
-          if (attributes == FAttributes.size()) FAttributes.emplace_back();
-          FAttributes[attributes++] = {attrName, Slice(valueStart, valueEnd)};
+          if (attrName == "xml:space" && !FOptions.OfficeText) {
+            space = Slice(valueStart, valueEnd);
+            ++spaces;
+          } else {
+            if (attributes == FAttributes.size()) FAttributes.emplace_back();
+            FAttributes[attributes++] = {attrName, Slice(valueStart, valueEnd)};
+          }
         }
         pos = close == std::string_view::npos ? n : close + 1;
       } else if (attrName.empty() && pos == beforeEquals) {
@@ -634,6 +657,11 @@ private:
         node->PreserveSpace = FStack.back()->PreserveSpace;
       }
     }
+    // xml:space says how to read the element's text, and only that: outside office text it
+    // becomes the node's PreserveSpace, the last one written counting, and is not kept as an
+    // attribute. Nearly every text element of a word processing part carries it, and an entry
+    // in the list with a decoded value of its own cost more than the element's text.
+    if (node && spaces > 0 && CountNodes(spaces)) node->PreserveSpace = !IsXmlDefault(space);
     // Values are decoded where they stay, once the list can be made at its length; those beyond
     // the node budget are not made.
     if (node && attributes > 0) {
@@ -642,7 +670,6 @@ private:
         const auto& [attrName, raw] = FAttributes[k];
         auto& value = node->Attributes.emplace_back(std::piecewise_construct, std::forward_as_tuple(attrName), std::forward_as_tuple()).second;
         DecodeText(raw, value);
-        if (attrName == "xml:space" && !FOptions.OfficeText) node->PreserveSpace = value != u"default";
       }
     }
     if (root) FResult.Root = std::move(root);

@@ -51,7 +51,9 @@ public:
   // part hold a word or two, and a block of the general allocator for each cost more to make
   // and to free than the parse spent on the word.
   std::pmr::u16string Text;
-  bool PreserveSpace = false;  // xml:space="preserve" is in force for the element
+  // xml:space="preserve" is in force for the element. Outside office text a parse reads
+  // xml:space into it and keeps no attribute of that name.
+  bool PreserveSpace = false;
   bool Comment = false;        // written as a "<!-- key=value -->" comment
   std::pmr::vector<std::pair<std::pmr::string, std::pmr::u16string>> Attributes;
   std::pmr::vector<std::unique_ptr<TXML>> Children;

@@ -84,6 +84,19 @@ TEST(TXMLTest, TrimmingKeepsBlanksWherePreservationIsInForce) {
   const auto root = Parse("<r xml:space=\"preserve\"><t> a </t><u xml:space=\"default\"> b </u></r>", true);
   EXPECT_EQ(root->FindChild("t").Text, u" a ");
   EXPECT_EQ(root->FindChild("u").Text, u"b");
+  // xml:space is read into the node, not kept among the attributes beside it; the last one
+  // written counts, a value written with references reads as it is meant, and one that is not
+  // "default" preserves.
+  const auto marked = Parse("<r><t a=\"1\" xml:space=\"preserve\" b=\"2\"> a </t><u xml:space=\"preserve\" "
+                            "xml:space=\"&#100;efault\"> b </u><v xml:space=\"odd\"> c </v></r>",
+                            true);
+  const TXML& t = marked->FindChild("t");
+  EXPECT_EQ(t.Text, u" a ");
+  EXPECT_FALSE(t.HasAttr("xml:space"));
+  ASSERT_EQ(t.Attributes.size(), 2u);
+  EXPECT_EQ(t.Attr("b"), u"2");
+  EXPECT_EQ(marked->FindChild("u").Text, u"b");
+  EXPECT_EQ(marked->FindChild("v").Text, u" c ");
 }
 
 TEST(TXMLTest, AttributesNeedDoubleQuotes) {
