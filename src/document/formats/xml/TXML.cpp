@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,6 +99,29 @@ size_t PlainXmlAsciiLength(std::string_view s) {
   size_t i = 0;
   while (i < n && uint8_t(p[i]) >= 0x20 && uint8_t(p[i]) < 0x80 && p[i] != '&') ++i;
   return i;
+}
+
+// Where the byte is from `from` on; npos when nowhere. The bytes a parse looks for, the end of a
+// text, a value or an end tag, are most often a few bytes ahead: a block or two looked at here
+// costs less than the call, and the search memchr begins with, for each of them.
+size_t FindXmlByte(std::string_view data, size_t from, char wanted) {
+  const size_t n = data.size();
+  const char* const p = data.data();
+  size_t i = from;
+#ifdef __SSE2__
+  const __m128i pattern = _mm_set1_epi8(wanted);
+  for (int blocks = 0; blocks < 4 && i + 16 <= n; ++blocks, i += 16)
+    if (const unsigned hits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)), pattern)));
+        hits != 0)
+      return i + size_t(std::countr_zero(hits));
+  if (i + 16 <= n) {
+    const void* found = std::memchr(p + i, wanted, n - i);
+    return found ? size_t(static_cast<const char*>(found) - p) : std::string_view::npos;
+  }
+#endif
+  for (; i < n; ++i)
+    if (p[i] == wanted) return i;
+  return std::string_view::npos;
 }
 
 // ASCII bytes as UTF-16 code units, one for one. As with the scan, the end of a longer run is
@@ -434,7 +458,7 @@ private:
       const size_t n = FData.size();
       if (FPos >= n) break;
       if (FData[FPos] != '<') {
-        const size_t next = FData.find('<', FPos);
+        const size_t next = FindXmlByte(FData, FPos, '<');
         if (next == std::string_view::npos && More()) continue;
         const size_t end = next == std::string_view::npos ? n : next;
         if (!FStack.empty() && FSkipped == 0) {
@@ -452,7 +476,7 @@ private:
         continue;
       }
       if (FPos + 1 < n && FData[FPos + 1] == '/') {
-        const size_t close = FData.find('>', FPos);
+        const size_t close = FindXmlByte(FData, FPos, '>');
         if (close == std::string_view::npos && More()) continue;
         FPos = close == std::string_view::npos ? n : close + 1;
         CloseElement();
@@ -608,7 +632,7 @@ private:
       }
       const char c = data[pos];
       if (c == '/') {
-        const size_t end = FData.find('>', pos);
+        const size_t end = FindXmlByte(FData, pos, '>');
         if (end == std::string_view::npos && FMore) return TOpened::Incomplete;
         pos = end == std::string_view::npos ? n : end + 1;
         break;
@@ -625,7 +649,7 @@ private:
       while (pos < n && IsXmlTagByte(data[pos], XmlBeforeValue)) ++pos;
       if (pos < n && data[pos] == '"') {
         const size_t valueStart = pos + 1;
-        const size_t close = FData.find('"', valueStart);
+        const size_t close = FindXmlByte(FData, valueStart, '"');
         if (close == std::string_view::npos && FMore) return TOpened::Incomplete;
         const size_t valueEnd = close == std::string_view::npos ? n : close;
         if (!skip && !attrName.empty()) {
