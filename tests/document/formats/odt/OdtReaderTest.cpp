@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "document/formats/WesternText.h"
 #include "document/formats/odt/OdtTestSupport.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
@@ -493,6 +494,49 @@ TEST_F(OdtReaderTest, DamagedMembersAndErrorsPartWayKeepWhatWasReadAndSaySo) {
     EXPECT_EQ(Boxes.Count, boxes + 1);
     EXPECT_NE(Boxes.Last.find("Error opening document"), std::string::npos) << Boxes.Last;
     EXPECT_NE(Boxes.Last.find("pictures are larger"), std::string::npos) << Boxes.Last;
+  }
+}
+
+// The Western text path both package readers take. Texts of every length up to a few blocks, so that each way through the blocks and the
+// overlapping last one is taken.
+std::u16string WesternSample(size_t length) {
+  const char16_t letters[] = {u'a', u'Z', u' ', u'~', u'\u00A1', u'\u00E9', u'\u00FF', u'0', u'\u007F'};
+  std::u16string text;
+  for (size_t k = 0; k < length; ++k) text += letters[k % std::size(letters)];
+  return text;
+}
+
+TEST(WesternTextTest, PlainTextIsFoundWhereverAnotherCharacterStands) {
+  // The C0 controls, the C1 controls and the no-break space, the soft hyphen and what lies
+  // beyond the Western page are no plain Western text.
+  const char16_t others[] = {u'\u001F', u'\t', u'\u0080', u'\u00A0', u'\u00AD', u'\u0100', u'\u2019', u'\uFFFF'};
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::u16string plain = WesternSample(length);
+    EXPECT_TRUE(IsWesternPlainText(plain)) << length;
+    for (size_t at = 0; at < length; ++at)
+      for (const char16_t other : others) {
+        std::u16string text = plain;
+        text[at] = other;
+        EXPECT_FALSE(IsWesternPlainText(text)) << length << " at " << at << " U+" << std::hex << int(other);
+      }
+  }
+}
+
+TEST(WesternTextTest, CodesGoIntoContentAndPlainTextAsTheirBytes) {
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::u16string text = WesternSample(length);
+    TParPtr par = NewPar(nullptr);
+    const int32_t contentBefore = par->Content().Count();
+    const int32_t plainBefore = par->Plain().Count();
+    TParTextRoom room;
+    room.Expect(int64_t(length), 1);
+    AppendWesternCodes(*par, text, room);
+    ASSERT_EQ(par->Content().Count(), contentBefore + int32_t(length));
+    ASSERT_EQ(par->Plain().Count(), plainBefore + int32_t(length));
+    for (size_t k = 0; k < length; ++k) {
+      EXPECT_EQ(par->Content().Data()[contentBefore + int32_t(k)], uint8_t(text[k])) << length << " at " << k;
+      EXPECT_EQ(par->Plain().Data()[plainBefore + int32_t(k)], uint8_t(text[k])) << length << " at " << k;
+    }
   }
 }
 
