@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +11,8 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -28,28 +30,56 @@ mode_t PdfNewFileMode() {
   return 0666 & ~mask;
 }
 
-// Deflates data into out with a compressor made once and reset for each stream. False when
-// zlib refuses.
-bool PdfDeflateInto(std::unique_ptr<z_stream>& deflater, std::string_view data, std::string& out) {
-  if (!deflater) {
-    deflater = std::make_unique<z_stream>();
-    if (deflateInit(deflater.get(), PdfDeflateLevel) != Z_OK) {
-      deflater.reset();
-      return false;
+}  // namespace
+
+// Deflates each stream whole, in one call, with ISA-L: a printout's content streams took a
+// third of its time or more through zlib, which deflates the same data several times slower.
+// What it writes is a zlib stream, as FlateDecode wants.
+class TPdfDeflater {
+public:
+  TPdfDeflater() : FLevelBuffer(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)) {}
+
+  // False when the library refuses.
+  bool Deflate(std::string_view data, std::string& out) {
+    if (data.size() > std::numeric_limits<uint32_t>::max() / 2) return false;
+    // Data that does not shrink goes into stored blocks: five bytes for each 64 KB, the block
+    // header ISA-L may write first and the zlib wrapping.
+    size_t bound = data.size() + 5 * (data.size() / 65535 + 1) + ISAL_DEF_MAX_HDR_SIZE + 16;
+    for (int attempt = 0; attempt < 2; ++attempt, bound = 2 * bound + 4096) {
+      if (out.size() < bound) out.resize(bound);
+      isal_zstream& z = FStream;
+      isal_deflate_stateless_init(&z);
+      z.level = PdfDeflateLevel;
+      z.level_buf = FLevelBuffer.get();
+      z.level_buf_size = ISAL_DEF_LVL1_DEFAULT;
+      z.gzip_flag = IGZIP_ZLIB;
+      z.end_of_stream = 1;
+      z.flush = NO_FLUSH;
+      z.next_in = reinterpret_cast<uint8_t*>(const_cast<char*>(data.data()));
+      z.avail_in = uint32_t(data.size());
+      z.next_out = reinterpret_cast<uint8_t*>(out.data());
+      z.avail_out = uint32_t(std::min<size_t>(out.size(), std::numeric_limits<uint32_t>::max()));
+      const int result = isal_deflate_stateless(&z);
+      if (result == COMP_OK) {
+        out.resize(z.total_out);
+        return true;
+      }
+      if (result != STATELESS_OVERFLOW) return false;
     }
-  } else {
-    deflateReset(deflater.get());
+    return false;
   }
-  z_stream& z = *deflater;
-  const size_t bound = deflateBound(&z, uLong(data.size()));
-  if (out.size() < bound) out.resize(bound);
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-  z.avail_in = uInt(data.size());
-  z.next_out = reinterpret_cast<Bytef*>(out.data());
-  z.avail_out = uInt(out.size());
-  if (::deflate(&z, Z_FINISH) != Z_STREAM_END) return false;
-  out.resize(out.size() - z.avail_out);
-  return true;
+
+private:
+  isal_zstream FStream{};
+  std::unique_ptr<uint8_t[]> FLevelBuffer;  // the level's hash tables and tokens
+};
+
+namespace {
+
+// Deflates data into out with a compressor made once and used again for each stream.
+bool PdfDeflateInto(std::unique_ptr<TPdfDeflater>& deflater, std::string_view data, std::string& out) {
+  if (!deflater) deflater = std::make_unique<TPdfDeflater>();
+  return deflater->Deflate(data, out);
 }
 
 }  // namespace
@@ -69,7 +99,6 @@ public:
     }
     FWake.notify_all();
     FThread.join();
-    if (FDeflater) deflateEnd(FDeflater.get());
   }
 
   // Hands a batch over; the last one must have been taken.
@@ -84,7 +113,7 @@ public:
   }
 
   // Waits for the batch handed over last: its streams deflated, in order, and its inputs
-  // emptied for reuse. False when zlib refused one.
+  // emptied for reuse. False when the deflater refused one.
   bool Take(std::vector<std::string>& deflated, std::vector<std::string>& spent) {
     std::unique_lock<std::mutex> lock(FMutex);
     FWake.wait(lock, [this] { return !FBusy; });
@@ -123,7 +152,7 @@ private:
   std::condition_variable FWake;
   std::vector<std::string> FInputs;   // the batch; emptied strings once deflated
   std::vector<std::string> FOutputs;  // its streams deflated
-  std::unique_ptr<z_stream> FDeflater;  // the thread's alone
+  std::unique_ptr<TPdfDeflater> FDeflater;  // the thread's alone
   bool FHasJob = false;  // handed over, not yet taken up by the thread
   bool FBusy = false;    // handed over, not yet deflated
   bool FOk = true;
@@ -146,7 +175,6 @@ TPdfFile::TPdfFile(std::filesystem::path target) : FTarget(std::move(target)) {
 }
 
 TPdfFile::~TPdfFile() {
-  if (FDeflater) deflateEnd(FDeflater.get());
   if (FHandle >= 0) ::close(FHandle);
   if (!FCommitted && !FTemporary.empty()) ::unlink(FTemporary.c_str());
 }

@@ -11,8 +11,6 @@
 #include <string_view>
 #include <vector>
 
-struct z_stream_s;
-
 namespace tessarin {
 
 // The file could not be created or written; the message says which.
@@ -22,12 +20,13 @@ public:
 };
 
 // Content streams are many and rewritten at every print, so they are deflated at the fastest
-// level: the sixth took three times as long for files a tenth smaller.
+// level that looks for repeats (zlib's sixth took three times as long for files a tenth smaller).
 inline constexpr int PdfDeflateLevel = 1;
 // Streams left for later cross to the deflating thread in batches of about this many bytes.
 inline constexpr size_t PdfDeflateBatchBytes = size_t(1) << 17;
 
 class TPdfDeflateThread;
+class TPdfDeflater;
 
 class TPdfFile {
 public:
@@ -75,7 +74,7 @@ private:
   uint64_t FFlushed = 0;             // bytes already handed to the system
   std::vector<uint64_t> FOffsets;    // by object number; 0 for a number not yet written
   std::string FDeflated;             // reused between streams
-  std::unique_ptr<z_stream_s> FDeflater;
+  std::unique_ptr<TPdfDeflater> FDeflater;
   std::unique_ptr<TPdfDeflateThread> FThread;
   std::vector<std::string> FQueued;   // streams left for later, not yet with the thread
   std::vector<int32_t> FQueuedNumbers;
