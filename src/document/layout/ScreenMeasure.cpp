@@ -44,6 +44,9 @@ void ComputeScreenWidths(const int32_t* positions, const uint8_t* codes, const i
   uint8_t* served = buffers.Served.data();
   std::fill(served, served + count, uint8_t(0));
   const int64_t hz = horzZoom;
+  // What a character that gives back a pixel owes the line; the same for every character.
+  const int64_t shrinkDebt = MulDiv(100, 800, horzZoom);
+  const bool sameZoom = horzZoom == zoom;
   int64_t x = int64_t(positions[0]) * hz / 800;
   int64_t accumulator = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -61,11 +64,13 @@ void ComputeScreenWidths(const int32_t* positions, const uint8_t* codes, const i
       x += w;
       accumulator += remainder;
       remainders[i] = int32_t(remainder);
-      if (remainder < 160 && horzZoom == zoom && w - direct[i] > std::max<int64_t>(1, direct[i] / 10)) {
-        --w;
-        --x;
-        accumulator += MulDiv(100, 800, horzZoom);
-      }
+      // Taken without a branch: about one character in five is near a whole pixel, in no
+      // pattern a prediction could follow.
+      const bool shrink =
+          (remainder < 160) & sameZoom & (w - direct[i] > std::max<int64_t>(1, direct[i] / 10));
+      w -= shrink;
+      x -= shrink;
+      accumulator += shrink ? shrinkDebt : 0;
       widths[i] = int32_t(w);
     }
     if (accumulator >= 800 || (i == count - 1 && accumulator > 400)) {
@@ -95,6 +100,11 @@ void ComputeScreenWidths(const int32_t* positions, const uint8_t* codes, const i
 int32_t MeasureLineWidths(TLine& line, int32_t* widths) {
   const TDocView& view = line.Par->Doc()->View();
   std::vector<int32_t>& direct = Buffers().Direct;
+  // The positions are read only after the line is filled again; fetched now, they arrive
+  // meanwhile instead of stalling the first read of every printed line.
+  const char* positions = reinterpret_cast<const char*>(line.Positions());
+  const size_t bytes = sizeof(int32_t) * size_t(line.CharCount + 1);
+  for (size_t offset = 0; offset < std::min<size_t>(bytes, 512); offset += 64) __builtin_prefetch(positions + offset);
   LineFiller().MeasureDirectWidths(line, direct);
   const uint8_t* plain = line.Par->Plain().Data() + line.PlainOffset;
   ComputeScreenWidths(line.Positions(), plain, direct.data(), line.CharCount, view.HorzZoom(), view.Zoom(), widths);

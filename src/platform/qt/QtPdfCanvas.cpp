@@ -350,15 +350,19 @@ void TQtPdfCanvas::TextOut(int32_t x, int32_t y, std::string_view text, int32_t 
   const auto& byteChars = face.ByteChars(codePage);
   // The font's own widths are looked up only for a run that lacks advances.
   const std::array<int32_t, 256>* widths = advances.size() < text.size() ? &ByteWidths(codePage) : nullptr;
-  FGlyphs.clear();
-  FChars.clear();
-  FOffsets.clear();
+  const size_t count = text.size();
+  FGlyphs.resize(count);
+  FChars.resize(count);
+  FOffsets.resize(count);
+  uint32_t* glyphs = FGlyphs.data();
+  char32_t* chars = FChars.data();
+  int32_t* offsets = FOffsets.data();
   int32_t pen = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
+  for (size_t i = 0; i < count; ++i) {
     const uint8_t byte = uint8_t(text[i]);
-    FGlyphs.push_back(byteGlyphs[byte]);
-    FChars.push_back(byteChars[byte]);
-    FOffsets.push_back(pen);
+    glyphs[i] = byteGlyphs[byte];
+    chars[i] = byteChars[byte];
+    offsets[i] = pen;
     pen += i < advances.size() ? advances[i] : (*widths)[byte];
   }
   ShowGlyphs(x, y, face);

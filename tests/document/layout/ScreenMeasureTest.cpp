@@ -43,6 +43,8 @@ TEST(ScreenWidthsTest, TabsEndExactlyAtTheirStops) {
 TEST(ScreenWidthsTest, AWidthFarAboveTheDirectMeasureLosesAPixel) {
   EXPECT_EQ(ScreenWidths({0, 81}, {'a'}, {8}, 100, 100), (std::vector<int32_t>{9}));
   EXPECT_EQ(ScreenWidths({0, 81}, {'a'}, {10}, 100, 100), (std::vector<int32_t>{10}));
+  EXPECT_EQ(ScreenWidths({0, 81}, {'a'}, {8}, 100, 150), (std::vector<int32_t>{10}))
+      << "only where both directions share the zoom";
 }
 
 class TScreenMeasureTest : public TLineLayoutTest {
