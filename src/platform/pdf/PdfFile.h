@@ -19,8 +19,9 @@ public:
   explicit TPdfWriteError(const std::string& message) : std::runtime_error(message) {}
 };
 
-// Content streams are many and rewritten at every print, so they are deflated at the fastest
-// level that looks for repeats (zlib's sixth took three times as long for files a tenth smaller).
+// Content streams are many and rewritten at every print, so they are deflated at ISA-L's first
+// level: its level 0, with one fixed code for every stream, saved a sixteenth of the time for
+// files an eighth larger, and zlib's sixth took three times as long for files a tenth smaller.
 inline constexpr int PdfDeflateLevel = 1;
 // Streams left for later cross to the deflating thread in batches of about this many bytes.
 inline constexpr size_t PdfDeflateBatchBytes = size_t(1) << 17;
