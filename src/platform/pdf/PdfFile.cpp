@@ -36,6 +36,8 @@ mode_t PdfNewFileMode() {
 // third of its time or more through zlib, which deflates the same data several times slower.
 // What it writes is a zlib stream, as FlateDecode wants.
 class TPdfDeflater {
+  static_assert(PdfDeflateLevel == 1, "the level buffer is sized for ISA-L's first level");
+
 public:
   TPdfDeflater() : FLevelBuffer(std::make_unique_for_overwrite<uint8_t[]>(ISAL_DEF_LVL1_DEFAULT)) {}
 
