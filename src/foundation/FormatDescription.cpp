@@ -24,9 +24,7 @@ constexpr int32_t AutoSpacing = -20;
 // The general floating-point format of the program's texts: up to 15 significant digits, no
 // trailing zeros, the locale's decimal separator.
 std::string General(double value) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  return LocalizeDecimalSeparator(buffer);
+  return LocalizeDecimalSeparator(FormatPlainGeneral(value, 15));
 }
 
 int32_t Clamp32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN + 1, INT32_MAX)); }

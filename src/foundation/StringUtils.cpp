@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -111,6 +112,18 @@ std::string LocalizeDecimalSeparator(std::string_view text) {
   for (char& ch : result)
     if (ch == ',' || ch == '.') ch = separator;
   return result;
+}
+
+std::string FormatPlainGeneral(double value, int32_t precision) {
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::general, std::clamp(precision, 1, 17));
+  return std::string(text, result.ec == std::errc() ? result.ptr : text);
+}
+
+std::string FormatPlainFixed(double value, int32_t decimals) {
+  char text[400];
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, std::clamp(decimals, 0, 20));
+  return std::string(text, result.ec == std::errc() ? result.ptr : text);
 }
 
 std::string FormatNumberGrouped(double value) {

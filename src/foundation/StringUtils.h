@@ -38,6 +38,10 @@ std::string LocalizeDecimalSeparator(std::string_view text);
 // The value rounded to an integer (halves away from zero) with a blank between groups of three
 // digits; the same whatever the locale, which is why no locale is asked.
 std::string FormatNumberGrouped(double value);
+// The value as printf's "%.*g" and "%.*f" write it in the C locale. Files must not follow the
+// process locale, which the toolkit sets from the environment: a German user's "%g" writes "7,5".
+std::string FormatPlainGeneral(double value, int32_t precision = 6);
+std::string FormatPlainFixed(double value, int32_t decimals);
 
 // Four upper-case hexadecimal digits per UTF-16 unit, low byte first: U+00E9 gives "E900".
 std::string WideToHex(std::u16string_view text);

@@ -52,9 +52,7 @@ int32_t DivRoundHalfEven(int32_t value, int32_t divisor) {
 
 // The general floating-point format: up to 15 significant digits, no trailing zeros.
 std::string FormatGeneral(double value, char decimalSeparator) {
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.15g", value);
-  std::string text(buffer);
+  std::string text = FormatPlainGeneral(value, 15);
   std::replace(text.begin(), text.end(), '.', decimalSeparator);
   return text;
 }

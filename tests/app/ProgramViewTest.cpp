@@ -16,7 +16,11 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDocView.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
+#include "ui/commands/CommandNumbers.h"
+#include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -126,6 +130,52 @@ TEST_F(ProgramViewTest, TheMagnifierZoomsAroundTheClickedPlace) {
   click(Qt::RightButton, Qt::NoModifier);
   EXPECT_EQ(doc.View().Zoom(), 110);
   Form->SetMouseTool(0);
+}
+
+// Index entries are located on the pages of the page layout: a draft lays the document out as
+// pages for the run and comes back to itself, and the document stays open.
+TEST_F(ProgramViewTest, AnIndexBuiltInADraftKeepsTheDocumentAndItsView) {
+  const struct {
+    int32_t Command;
+    uint8_t Mode;
+  } cases[] = {{8100, ViewModes::Draft}, {8102, ViewModes::DraftWrapped}};
+  int32_t opened = 0;
+  for (const auto& c : cases) {
+    const std::string name = "index" + std::to_string(c.Mode) + ".rtf";
+    TDoc& doc = Open(Document(name, "Word{\\field{\\*\\fldinst {XE \"Word\"}}{\\fldrslt }} more\\par End"));
+    CommandManager().Execute(c.Command);
+    Settle();
+    ASSERT_EQ(doc.View().ViewMode(), c.Mode);
+    const int32_t pars = doc.StoryCount(Story::Main);
+    std::u16string instruction = u"INDEX \\e \"\t\"";
+    ASSERT_NO_THROW(doc.PerformOperation(otBuildIndex, {&instruction})) << name;
+    Settle();
+    EXPECT_EQ(doc.View().ViewMode(), c.Mode) << name;
+    EXPECT_GT(doc.StoryCount(Story::Main), pars) << name << ": the index is in the text";
+    EXPECT_EQ(DocDispatcher().DocCount(), ++opened) << name;
+  }
+}
+
+// A draft wrapped to the window wraps its lines again at the new zoom, from the status bar's and
+// the bars' zoom command alike.
+TEST_F(ProgramViewTest, ZoomingAWrappedDraftWrapsItsLinesAgain) {
+  std::string words;
+  for (int32_t n = 0; n < 60; ++n) words += "word" + std::to_string(n) + " ";
+  TDoc& doc = Open(Document("long.rtf", words));
+  CommandManager().Execute(8102);
+  Settle();
+  ASSERT_EQ(doc.View().ViewMode(), ViewModes::DraftWrapped);
+  CommandManager().ExecuteWithParam(Cmd::Zoom, TZoomParam{100, ZoomModes::Percent});
+  Settle();
+  TDocPos end{0, doc.Par(0).Length() - 1};
+  doc.LocatePosition(end, false);
+  const int32_t lines = doc.Par(0).LineCount();
+  ASSERT_GT(lines, 1);
+  CommandManager().ExecuteWithParam(Cmd::Zoom, TZoomParam{200, ZoomModes::Percent});
+  Settle();
+  EXPECT_EQ(doc.View().Zoom(), 200);
+  doc.LocatePosition(end, false);
+  EXPECT_GE(doc.Par(0).LineCount(), lines * 3 / 2) << "the same window holds half the text in a line";
 }
 
 // A click puts the caret where the mouse is: the column kept over a run of moves up and down is

@@ -7,6 +7,7 @@
 
 #include "foundation/Errors.h"
 #include "platform/ILocale.h"
+#include "support/CommaProcessLocale.h"
 
 namespace tessarin {
 
@@ -81,6 +82,19 @@ TEST(StringUtilsTest, FormatNumberGroupedPutsBlanksBetweenThousands) {
       {-2.5, "-3"},       {-1234.5, "-1 235"}, {-0.4, "0"},           {123456, "123 456"},
       {1e15, "1 000 000 000 000 000"}};
   for (const auto& c : cases) EXPECT_EQ(FormatNumberGrouped(c.value), c.text) << c.value;
+}
+
+// Files are the same whatever locale the process runs in.
+TEST(StringUtilsTest, PlainNumbersTakeAPointInACommaLocale) {
+  const test::TCommaProcessLocale process;
+  if (!process.Active()) GTEST_SKIP() << "no German or French locale installed";
+  const struct {
+    std::string Got;
+    const char* Expected;
+  } cases[] = {{FormatPlainGeneral(7.5), "7.5"},        {FormatPlainGeneral(1.0 / 3, 15), "0.333333333333333"},
+               {FormatPlainGeneral(100), "100"},        {FormatPlainGeneral(-0.25), "-0.25"},
+               {FormatPlainFixed(1.5, 3), "1.500"},     {FormatPlainFixed(2, 0), "2"}};
+  for (const auto& c : cases) EXPECT_EQ(c.Got, c.Expected);
 }
 
 TEST(StringUtilsTest, HexOfWideTextPutsTheLowByteFirst) {

@@ -247,10 +247,12 @@ void MoveParagraphs(TDoc& doc, int32_t direction) {
   if (hasSelection) target.Assign(selection);
   bool inTable = false;
   const TDocRange first = hasSelection ? target.GetRange(0) : TDocRange{doc.Caret(), doc.Caret()};
-  if (IsTablePar(doc, first.Start.Par) && IsTablePar(doc, target.LastRange().Finish.Par)) {
+  // Without a selection the target holds no range, and its last one would be paragraph 0's.
+  const int32_t lastTargetPar = hasSelection ? target.LastRange().Finish.Par : first.Finish.Par;
+  if (IsTablePar(doc, first.Start.Par) && IsTablePar(doc, lastTargetPar)) {
     TDocRange table;
     GetTableRange(doc, first.Start.Par, table);
-    inTable = target.LastRange().Finish.Par <= table.Finish.Par;
+    inTable = lastTargetPar <= table.Finish.Par;
   }
   if (target.Count() > 1) {
     Messages().ShowInformation(inTable ? MoveInTablesText : MoveMultipleText);

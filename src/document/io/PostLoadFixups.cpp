@@ -592,6 +592,11 @@ void TPostLoadFixups::RunFixUps(TLoadContext& context) {
     RepairLists(doc, context.ListsIncludingPrevious);
   FixListLevels(doc);
   if (FPictures) FixLinkedPictures(doc, *FPictures);
+  // A safe copy is always RTF; the document goes back to the format it had, or saving would
+  // write RTF bytes under its DOCX or text name.
+  if (doc.HasState(LoadState::RestoredFromSafeCopy) && context.SafeCopyFormat >= 0 &&
+      context.SafeCopyFormat <= int32_t(TDocFormat::Text))
+    doc.SetFormat(TDocFormat(context.SafeCopyFormat));
   TakeNoteReferenceFormats(context);
 }
 

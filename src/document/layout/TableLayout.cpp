@@ -21,7 +21,12 @@ TTableLayout& ProgramTableLayout() {
 
 TTableRow& TTableLayout::SpareRow(const TPar* firstPar) {
   std::unique_ptr<TTableRow>& row = FSpareRows[firstPar];
-  if (!row) row = std::make_unique<TTableRow>();
+  if (!row) {
+    row = std::make_unique<TTableRow>();
+    // Storage for every cell at once: the cell boxes of pages laid out before point at these
+    // records, and a row that later has more cells must not move them by growing.
+    row->Format.Cells[size_t(MaxTableCells - 1)] = TCellRecord{};
+  }
   return *row;
 }
 

@@ -84,8 +84,7 @@ TDocServices& DocServices() {
   return services;
 }
 
-// Forwards what the view operations ask to the document; what belongs to the window, page
-// arrangement, layout and field services is not built yet.
+// Forwards what the view operations ask to the document, its layout and its window.
 class TDoc::TViewHost final : public IDocViewHost {
 public:
   explicit TViewHost(TDoc& doc) : FDoc(doc) {}
@@ -126,9 +125,13 @@ public:
 
   void ZoomChanged() override { Window("document window").ZoomChanged(); }
   void ArrangePages() override { FDoc.ArrangePages(); }
-  void DropLinesAndPages() override { throw TNotAvailable("layout"); }
+  // The lines are made again, and the pages with them, the next time they are asked for.
+  void DropLinesAndPages() override {
+    for (int32_t p = 0; p < FDoc.ParCount(); ++p) FDoc.Par(p).RebuildLines(false, 0);
+    FDoc.ClearPages();
+  }
   void LocateCaret() override { FDoc.LocatePosition(FDoc.Caret(), false); }
-  void PaginateAll() override { throw TNotAvailable("pagination"); }
+  void PaginateAll() override { tessarin::PaginateAll(FDoc); }
   void RelayoutAll() override { FDoc.ReformatAll(); }
   bool RelayoutPending() const override { return FDoc.FPostActions.ReLayoutStart != UndefValue; }
 

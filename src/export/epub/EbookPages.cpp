@@ -28,6 +28,7 @@
 #include "export/html/HtmlText.h"
 #include "export/html/SymbolGlyphs.h"
 #include "foundation/CodePages.h"
+#include "foundation/StringUtils.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -233,9 +234,7 @@ std::string FormatEm(int32_t twips, int32_t halfPoints) {
   int32_t decimals = 3;
   // Below 1: three significant digits.
   if (magnitude > 0 && magnitude < 1) decimals = 2 - int32_t(std::floor(std::log10(magnitude)));
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.*f", int(std::min(decimals, 20)), value);
-  std::string text = buffer;
+  std::string text = FormatPlainFixed(value, decimals);
   if (text.find('.') != std::string::npos) {
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();

@@ -15,6 +15,7 @@
 #include "export/epub/EbookPages.h"
 #include "export/epub/EbookPreparation.h"
 #include "foundation/CodePages.h"
+#include "foundation/StringUtils.h"
 #include "foundation/TempFiles.h"
 #include "platform/IFontSystem.h"
 
@@ -195,10 +196,8 @@ std::string EbookPageRule(const TEbookSettings& settings) {
     const char* end = text->data() + text->size();
     const auto parsed = std::from_chars(text->data(), end, value);
     if (text->empty() || parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(value) || value < 0) return {};
-    char number[32];
-    std::snprintf(number, sizeof number, "%g", value);
     if (text != &settings.MarginTop) rule += ' ';
-    rule += number;
+    rule += FormatPlainGeneral(value);
     if (value != 0) rule += EbookMarginUnits[settings.MarginUnit];
   }
   return rule + "}\r\n";

@@ -114,6 +114,12 @@ std::vector<TFrequencyLine> GroupedLines(const TWordFrequencyData& frequencies, 
     return std::pair{at, end};
   };
 
+  // Each entry's own forms, in the list's order: looking them up by a scan of the whole list for
+  // every word made grouping a long document's words quadratic.
+  std::vector<std::vector<size_t>> formsOf(entries.size());
+  for (size_t f = 0; f < forms.size(); ++f)
+    if (forms[f].Entry >= 0 && size_t(forms[f].Entry) < entries.size()) formsOf[size_t(forms[f].Entry)].push_back(f);
+
   std::vector<bool> placed(entries.size(), false);
   std::vector<TFrequencyLine> lines;
   for (size_t i = entries.size(); i-- > 0;) {
@@ -129,8 +135,7 @@ std::vector<TFrequencyLine> GroupedLines(const TWordFrequencyData& frequencies, 
     std::deque<std::string> pending;
     std::set<std::string> followed;
     const auto follow = [&](size_t entry) {
-      for (const TRelatedForm& f : forms)
-        if (f.Entry == int32_t(entry)) pending.push_back(f.Form);
+      for (const size_t f : formsOf[entry]) pending.push_back(forms[f].Form);
     };
     follow(i);
     while (!pending.empty()) {

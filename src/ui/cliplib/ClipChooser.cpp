@@ -396,6 +396,13 @@ void TClipChooser::PreviewClick() {
 }
 
 bool TClipChooser::eventFilter(QObject* watched, QEvent* event) {
+  // A click anywhere but on the chooser moves the caret or the focus away from the typed name,
+  // which Enter would then delete at the wrong place.
+  if (event->type() == QEvent::MouseButtonPress && Shown() && !FPreviewOpen) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget && widget != this && !isAncestorOf(widget)) HideChooser();
+    return QWidget::eventFilter(watched, event);
+  }
   const bool shortcut = event->type() == QEvent::ShortcutOverride;
   if ((event->type() != QEvent::KeyPress && !shortcut) || !Shown() || FPreviewOpen)
     return QWidget::eventFilter(watched, event);

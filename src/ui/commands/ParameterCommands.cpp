@@ -171,7 +171,9 @@ void TParameterCommands::SetZoom(TDoc& doc, int32_t percent, uint8_t mode) {
   const uint8_t oldMode = view.ZoomMode();
   if (mode > ZoomModes::TwoPages) return;
   const int32_t zoom = mode == ZoomModes::Percent ? std::clamp(percent, MinZoom, MaxZoom) : view.Zoom();
-  view.SetZoomState({zoom, mode});
+  // The zoom itself changes in SetZoom, which lays a wrapped draft out again only when it sees
+  // the zoom differ from the one in force.
+  view.SetZoomState({view.Zoom(), mode});
   view.SetZoom(doc.ViewHost(), zoom);
   if (view.PrintPreview()) doc.ViewHost().SetPreviewZoom(view.ZoomState());
   if (view.ZoomMode() != oldMode) FState.FitModeChanged(doc);

@@ -221,6 +221,7 @@ TEST_F(TParagraphToolsTest, MoveShiftsTheCaretParagraphOrTheSelectedBlock) {
 TEST_F(TParagraphToolsTest, MoveTakesTheCaretsWholeTableRow) {
   const char* const textAfter = "[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]after\nend\n";
   const char* const tableLast = "[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]end\n";
+  const char* const textBefore = "before\n[[A{cell}B{cell}{row r0}C{cell}D{cell}{row r1}]]end\n";
   const struct {
     const char* name;
     const char* text;
@@ -234,6 +235,9 @@ TEST_F(TParagraphToolsTest, MoveTakesTheCaretsWholeTableRow) {
       {"text up past a row", textAfter, 6, -1, {"A{4}", "B{4}", "{5}", "after|", "C{4}", "D{4}", "{5}", "end|"}},
       {"last row down", tableLast, 3, 1, {"A{4}", "B{4}", "{5}", "C{4}", "D{4}", "{5}", "end|"}},
       {"first row up", tableLast, 1, -1, {"A{4}", "B{4}", "{5}", "C{4}", "D{4}", "{5}", "end|"}},
+      // A table after text: the row is found from the caret, not from the document's start.
+      {"row up after text", textBefore, 4, -1, {"before|", "C{4}", "D{4}", "{5}", "A{4}", "B{4}", "{5}", "end|"}},
+      {"row down after text", textBefore, 1, 1, {"before|", "C{4}", "D{4}", "{5}", "A{4}", "B{4}", "{5}", "end|"}},
   };
   for (const auto& c : cases) {
     TTableBuilder tables;

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/io/TDocLoader.h"
 #include "document/io/rtf/RtfTestSupport.h"
 #include "document/model/PictureFixtures.h"
 #include "document/model/TAutoList.h"
@@ -363,6 +364,24 @@ TEST_F(PostLoadFixupsTest, NoteReferenceStylesGiveTheNoteMarkFormats) {
   EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Script], 1);
   EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Bold], 1);
   EXPECT_EQ(doc->EndnoteRefFormat()[CharValue::Italic], 1);
+}
+
+// A restored safe copy is RTF on disk but goes back to the format its document had, so that
+// saving writes that format under the document's own name; an ordinary RTF file stays RTF.
+TEST_F(PostLoadFixupsTest, ARestoredSafeCopyTakesBackTheFormatItsFileNames) {
+  const struct {
+    bool Restored;
+    const char* Format;
+    TDocFormat Expected;
+  } cases[] = {{true, "DOCX", TDocFormat::Docx}, {true, "TXT", TDocFormat::Text}, {true, "RTF", TDocFormat::Rtf},
+               {true, "", TDocFormat::Rtf},      {false, "DOCX", TDocFormat::Rtf}};
+  for (const auto& c : cases) {
+    TDoc doc(true);
+    doc.SetState(LoadState::RestoredFromSafeCopy, c.Restored);
+    const std::string format = *c.Format ? std::string("{\\*\\autosavedorigfmt ") + c.Format + "}" : "";
+    ASSERT_TRUE(LoadRtfInto(doc, "{\\rtf1{\\info" + format + "}\\pard text\\par}"));
+    EXPECT_EQ(doc.Format(), c.Expected) << c.Format << (c.Restored ? " restored" : "");
+  }
 }
 
 TEST_F(PostLoadFixupsTest, RowsAgreeWithTheFirstRowAndTheColumnEdges) {

@@ -102,6 +102,21 @@ TEST_F(TTableLayoutTest, PlacesCellsAtTheirEdgesRowUnderRow) {
   EXPECT_TRUE(doc.Par(7).IsPlaced());
 }
 
+// A row without a usable record lays out on a stand-in whose cell records stay where they are
+// when the row later has more cells: the boxes of the pages kept meanwhile point at them.
+TEST_F(TTableLayoutTest, ARowWithoutARecordSharesTheWidthAndItsStandInNeverMoves) {
+  FTables.Row("bad", {});
+  TDoc& doc = BuildTable("[[aa{cell}bb{cell}{row bad}]]After\n", 10 * LineTwips);
+  TDocRange range;
+  const std::vector<TTableRowSpan> spans = FLayout.GatherRows(doc, 0, range);
+  ASSERT_EQ(spans.size(), 1u);
+  const TTableRow& standIn = *spans[0].Row;
+  EXPECT_EQ(standIn.Format.CellCount, 2);
+  EXPECT_EQ(standIn.Format.Cells.Stored(), size_t(MaxTableCells));
+  Paginate(doc, 0, All);
+  EXPECT_EQ(Cells(*Parts(0).at(0)), "0:1440-2880/0-240 1:2880-4320/0-240") << "no borders, the width shared evenly";
+}
+
 // Rows of 250 twips on pages of 960: three rows fit on the first page.
 TEST_F(TTableLayoutTest, ContinuesBelowTheHeaderBandOnTheNextPage) {
   FTables.Row("h", {1440, 2880}).Format.HeaderRow = 1;

@@ -34,6 +34,7 @@
 #include "export/html/HtmlText.h"
 #include "export/html/HtmlWriter.h"
 #include "export/html/WebPageExport.h"
+#include "support/CommaProcessLocale.h"
 #include "document/io/IDocWriteOutput.h"
 #include "document/layout/TextOfRanges.h"
 #include "foundation/Utf8.h"
@@ -859,6 +860,18 @@ TEST_F(EpubPackageTest, TextSizesFollowTheSizeTheReaderChose) {
   EXPECT_NE(css.find("{font-size:.65em;vertical-align:super}"), std::string::npos) << css;
   EXPECT_FALSE(std::regex_search(css, std::regex("font-size:[0-9.]+pt"))) << css;
   EXPECT_NE(page.find(">large</span>"), std::string::npos) << page;
+}
+
+TEST(EbookEmTest, LengthsAndMarginsTakeAPointInACommaLocale) {
+  const TCommaProcessLocale process;
+  if (!process.Active()) GTEST_SKIP() << "no German or French locale installed";
+  EXPECT_EQ(FormatEm(110, 22), ".5em");
+  EXPECT_EQ(FormatEm(1000, 22), "4.545em");
+  TEbookSettings settings;
+  settings.SaveMargins = true;
+  settings.MarginUnit = 2;
+  settings.MarginTop = settings.MarginRight = settings.MarginBottom = settings.MarginLeft = "0.5";
+  EXPECT_EQ(EbookPageRule(settings), "@page{margin:0.5cm 0.5cm 0.5cm 0.5cm}\r\n");
 }
 
 TEST(EbookEmTest, LengthsInEms) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QListWidget>
 #include <QToolButton>
 
@@ -128,6 +129,22 @@ TEST_F(ClipChooserTest, ListKeysWalkTheListAndWrapAtItsEnds) {
   EXPECT_TRUE(Chooser->Shown());
   press(Qt::Key_Left);
   EXPECT_FALSE(Chooser->Shown()) << "a key that moves the caret leaves the list";
+}
+
+// A click elsewhere, such as one that moves the caret in the document, closes the list; a click
+// on the list itself does not.
+TEST_F(ClipChooserTest, AClickOutsideTheListClosesIt) {
+  Chooser->ShowFolder(Folder("Letters"));
+  const auto click = [](QWidget& widget) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&widget, &press);
+  };
+  click(*Chooser->List()->viewport());
+  EXPECT_TRUE(Chooser->Shown());
+  QWidget documentWindow;
+  click(documentWindow);
+  EXPECT_FALSE(Chooser->Shown());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "document/model/TPar.h"
 #include "document/model/TSection.h"
 #include "foundation/CodePages.h"
+#include "foundation/StringUtils.h"
 #include "foundation/TFontManager.h"
 
 namespace tessarin {
@@ -456,11 +457,7 @@ void TDocxWriter::WritePicture(TDocObject& object, TXML& run) {
   if (object.IsHorizontalLine()) {
     TXML& rect = run.AddWChild("pict").AddChild("v:rect");
     std::string style;
-    const auto points = [](int32_t twips) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%gpt", twips / 20.0);
-      return std::string(text);
-    };
+    const auto points = [](int32_t twips) { return FormatPlainGeneral(twips / 20.0) + "pt"; };
     if (params.GetProp(ShapeProp::WidthHR) > 0 && IsSet(params.GetProp(ShapeProp::WidthHR)))
       style = "width:" + points(params.GetProp(ShapeProp::WidthHR));
     if (params.GetProp(ShapeProp::HeightHR) > 0 && IsSet(params.GetProp(ShapeProp::HeightHR))) {
@@ -496,7 +493,8 @@ void TDocxWriter::WritePicture(TDocObject& object, TXML& run) {
   extent.AddAttr("cx", cx);
   extent.AddAttr("cy", cy);
   TXML& docPr = inline_.AddChild("wp:docPr");
-  docPr.AddAttr("id", "1");
+  // Ids must differ within the document, or other office programs call the file damaged.
+  docPr.AddAttr("id", std::to_string(++FDrawingCounter));
   docPr.AddAttr("name", "");
   TXML& graphic = inline_.AddChild("a:graphic");
   graphic.AddAttr("xmlns:a", "http://schemas.openxmlformats.org/drawingml/2006/main");

@@ -13,6 +13,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "foundation/LangTags.h"
+#include "foundation/StringUtils.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
@@ -373,9 +374,8 @@ const TParFormat& TDocxWriter::StylePar(int32_t style) const {
 
 void TDocxWriter::WriteVmlPictureBullet(TDocObject& picture, TXML& numPicBullet, TDocxOutPart& part) {
   const TDocObjFormatParams& params = picture.FormatParams();
-  char style[96];
-  std::snprintf(style, sizeof style, "width:%gpt;height:%gpt", double(params.Width) * params.HorzScale / 100.0 / 20.0,
-                double(params.Height) * params.VertScale / 100.0 / 20.0);
+  const std::string style = "width:" + FormatPlainGeneral(double(params.Width) * params.HorzScale / 100.0 / 20.0) +
+                            "pt;height:" + FormatPlainGeneral(double(params.Height) * params.VertScale / 100.0 / 20.0) + "pt";
   TXML& shape = numPicBullet.AddWChild("pict").AddChild("v:shape");
   shape.AddAttr("style", style);
   TXML& image = shape.AddChild("v:imagedata");

@@ -124,6 +124,7 @@ public:
   int32_t FHeaderCounter = 1;
   int32_t FFooterCounter = 1;
   int32_t FPictureCounter = 0;
+  int32_t FDrawingCounter = 0;
   std::array<int32_t, 2> FNoteIds{2, 2};
   std::array<TDocxOutPart*, 2> FNotesParts{};
   bool FWritingStyles = false;

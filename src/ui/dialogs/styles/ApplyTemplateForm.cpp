@@ -118,6 +118,12 @@ void TApplyTemplateForm::reject() {
   TStdDlgForm::reject();
 }
 
+// The Cancel button ends the dialog here without passing reject().
+void TApplyTemplateForm::done(int result) {
+  if (result != 1) Revert();
+  TStdDlgForm::done(result);
+}
+
 bool ExecuteApplyTemplateDialog(TDoc& doc, QWidget* parent) {
   TApplyTemplateForm form(doc, parent);
   return form.exec() == 1;

@@ -24,6 +24,7 @@ public:
   ~TApplyTemplateForm() override;
   void DlgButtonClick(QObject* sender) override;
   void reject() override;
+  void done(int result) override;
 
   // A click on the list or on the check box.
   void ChoiceChanged();

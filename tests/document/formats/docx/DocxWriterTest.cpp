@@ -16,6 +16,7 @@
 #include "document/model/TField.h"
 #include "document/model/TSection.h"
 #include "foundation/TStyleList.h"
+#include "support/CommaProcessLocale.h"
 #include "support/ParBuilder.h"
 
 namespace tessarin::test {
@@ -495,6 +496,32 @@ TEST_F(DocxWriterTest, AHorizontalLineIsAVmlRule) {
                           "o:hrstd=\"t\" o:hrnoshade=\"t\" o:hr=\"t\" fillcolor=\"#FF0000\" stroked=\"f\"/></w:pict>"),
             std::string::npos)
       << document;
+}
+
+TEST_F(DocxWriterTest, ALineInACommaLocaleKeepsThePointInItsSize) {
+  const TCommaProcessLocale process;
+  if (!process.Active()) GTEST_SKIP() << "no German or French locale installed";
+  const std::string document = DocumentXml(Rewrite(
+      "<w:p><w:r><w:pict><v:rect style=\"width:100pt;height:1.5pt\" o:hrpct=\"500\" o:hralign=\"center\" o:hr=\"t\" "
+      "fillcolor=\"#FF0000\"/></w:pict></w:r></w:p>"));
+  EXPECT_NE(document.find("style=\"width:100pt;height:1.5pt\""), std::string::npos) << document;
+}
+
+TEST_F(DocxWriterTest, EachPictureHasADrawingIdOfItsOwn) {
+  const std::vector<uint8_t> png = Png(8, 8);
+  TDocxParts parts;
+  parts.DocumentRels = "<Relationship Id=\"img\" Target=\"media/pic.png\"/>";
+  parts.Parts["word/media/pic.png"] = std::string(png.begin(), png.end());
+  const std::string picture = "<w:r><w:drawing><wp:inline><wp:extent cx=\"76200\" cy=\"76200\"/><a:graphic><a:graphicData>"
+                              "<pic:pic><pic:blipFill><a:blip r:embed=\"img\"/></pic:blipFill></pic:pic></a:graphicData>"
+                              "</a:graphic></wp:inline></w:drawing></w:r>";
+  parts.Body = "<w:p>" + picture + picture + "</w:p><w:p>" + picture + "</w:p>";
+  ASSERT_TRUE(Load(parts));
+  const std::string document = DocumentXml(WriteDocxToMemory(*Doc));
+  std::vector<std::string> ids;
+  for (size_t at = document.find("<wp:docPr id=\""); at != std::string::npos; at = document.find("<wp:docPr id=\"", at + 1))
+    ids.push_back(document.substr(at + 14, document.find('"', at + 14) - at - 14));
+  EXPECT_EQ(ids, (std::vector<std::string>{"1", "2", "3"})) << document;
 }
 
 // --- tables and sections ---

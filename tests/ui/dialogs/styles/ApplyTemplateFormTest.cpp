@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Styles.h"
 #include "document/model/TEditDispatcher.h"
@@ -11,6 +13,7 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/TOptions.h"
+#include "controls/TDlgButtons.h"
 #include "ui/dialogs/styles/ImportStylesForm.h"
 #include "ui/dialogs/styles/StyleSheetEditing.h"
 
@@ -104,23 +107,34 @@ TEST_F(ApplyTemplateFormTest, ListsTemplatesByRelativePathAndNeverTheDocumentIts
   EXPECT_EQ(NormalSize(), 20);
 }
 
+// Escape and the Cancel button alike take the previewed template back.
 TEST_F(ApplyTemplateFormTest, PreviewKeepsOneUndoEntryAndCancelLeavesNothingToRedo) {
   SetPreview(true);
-  const int32_t undo = Active->UndoIndex();
-  {
-    TApplyTemplateForm form(*Active);
-    EXPECT_TRUE(form.Pending());
-    EXPECT_EQ(NormalSize(), 32);
-    EXPECT_EQ(Active->Section(0).PageParams.LeftMargin, 1200);
-    form.DocLstBx->setCurrentRow(2);
-    EXPECT_EQ(NormalSize(), 28);
-    EXPECT_EQ(Active->UndoIndex(), undo + 1);
-    form.reject();
+  for (const bool button : {false, true}) {
+    const int32_t undo = Active->UndoIndex();
+    {
+      TApplyTemplateForm form(*Active);
+      EXPECT_TRUE(form.Pending());
+      EXPECT_EQ(NormalSize(), 32);
+      EXPECT_EQ(Active->Section(0).PageParams.LeftMargin, 1200);
+      form.DocLstBx->setCurrentRow(2);
+      EXPECT_EQ(NormalSize(), 28);
+      EXPECT_EQ(Active->UndoIndex(), undo + 1);
+      if (button) {
+        form.show();
+        form.findChild<TDlgButtons*>()->Button(DlgButtonKind::Cancel)->click();
+        for (int32_t n = 0; n < 3; ++n) QCoreApplication::processEvents();
+        EXPECT_FALSE(form.isVisible());
+      } else {
+        form.reject();
+      }
+    }
+    const char* const way = button ? "Cancel button" : "Escape";
+    EXPECT_EQ(NormalSize(), 20) << way;
+    EXPECT_EQ(Active->Section(0).PageParams.LeftMargin, 1440) << way;
+    EXPECT_EQ(Active->UndoIndex(), undo) << way;
+    EXPECT_FALSE(Active->CanRedo()) << way;
   }
-  EXPECT_EQ(NormalSize(), 20);
-  EXPECT_EQ(Active->Section(0).PageParams.LeftMargin, 1440);
-  EXPECT_EQ(Active->UndoIndex(), undo);
-  EXPECT_FALSE(Active->CanRedo());
 }
 
 TEST_F(ApplyTemplateFormTest, OkWithoutPreviewAppliesOnce) {
