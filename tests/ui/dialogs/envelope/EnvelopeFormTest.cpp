@@ -112,7 +112,7 @@ TEST_F(EnvelopePreviewTest, ThePreviewShowsTheStampAndTheAddressPlacesOfTheOptio
   Options().Internal.Envelopes.Height = 5220;
   Options().Internal.Envelopes.OmitRetAddr = false;
   TEnvelopeForm form(Hooks);
-  form.PreviewPaintBx->resize(300, 180);
+  form.PreviewPaintBx->setFixedSize(300, 180);
   const QImage shown = form.PreviewPaintBx->grab().toImage();
   // The stamp: a filled square of side (width + height) / 16 in the top-right corner.
   EXPECT_GT(DarkPixels(shown, 75, 0, 100, 35), 300);

@@ -68,7 +68,7 @@ TEST(PageFormatRulesTest, MarginsPaperAndOrientation) {
   EXPECT_EQ(p.HeaderDistance, 300);
 }
 
-class TWindowColors final : public ISystemColors {
+class TPageFormatColors final : public ISystemColors {
 public:
   int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
 };
@@ -94,7 +94,7 @@ protected:
     SetSystemColors(nullptr);
     TOptionsFixture::TearDown();
   }
-  TWindowColors Colors;
+  TPageFormatColors Colors;
   bool MadeColors = false;
 };
 
