@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/ProgramSystemSettings.h"
 #include "app/TextCollator.h"
 #include "controls/LangItems.h"
 #include "controls/MessageBoxes.h"
@@ -360,6 +361,9 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   shutdown.Add([] { UninstallUiServices(); });
   InstallDocWindowServices();
   shutdown.Add([] { UninstallDocWindowServices(); });
+  // Typing follows the main window's mouse tools; picture properties are read as RTF.
+  InstallProgramSystemSettings();
+  shutdown.Add([] { UninstallProgramSystemSettings(); });
   // The program works at a logical 96 pixels per inch on every screen.
   InstallRulers(96);
   // Encrypted documents ask for their passwords in the program's dialogs; what the user typed

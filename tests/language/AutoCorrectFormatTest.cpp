@@ -7,6 +7,7 @@
 #include "document/editing/EditTestHelpers.h"
 // After the editing helpers, whose fonts are the platform's fake rather than this one.
 #include "../document/io/rtf/RtfTestSupport.h"
+#include "document/io/rtf/RtfShapeProperties.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/Paste.h"
@@ -77,6 +78,7 @@ protected:
     RegisterTypingBodies();
     RegisterTextConversionBody();
     RegisterAutoCorrectBodies();
+    SetShapePropertyParser(&ShapeParser);
     for (int32_t language : {1033, 1036, 1034}) {
       TAutocorrectLangOptions& set = *Services.LangOptions(language);
       set.ReplaceList.clear();
@@ -96,6 +98,7 @@ protected:
     SetWideCharTypes(nullptr);
     SetInternetAddresses(nullptr);
     SetCapitalExceptions(nullptr);
+    SetShapePropertyParser(nullptr);
     ListTemplates() = {};
     EndRtfLoading();
     TEditFixture::TearDown();
@@ -124,6 +127,7 @@ protected:
   }
 
   TFixtureFontSystem Fonts;
+  TRtfShapePropertyParser ShapeParser;
   TQuietBoxes Boxes;
   TFakeClipboard Clipboard;
   TQtPictureDecoder Decoder;
@@ -389,6 +393,38 @@ TEST_F(TAutoCorrectFormatTest, ALineOfHyphensBecomesAHorizontalLine) {
     if (c.Line) {
       EXPECT_EQ(par.Length(), 2) << c.Typed << ": the line alone";
       EXPECT_EQ(doc->Caret().Par, 1) << c.Typed;
+    }
+  }
+}
+
+// The line looks like the one made last, whose properties the options keep; only properties of
+// the line get into the document, however the stored text ends.
+TEST_F(TAutoCorrectFormatTest, AHorizontalLineTakesTheLastLinesPropertiesFromTheOptions) {
+  const struct {
+    std::string Stored;
+    int32_t Color;
+    int32_t Align;
+  } cases[] = {
+      {"{\\sp{\\sn fillColor}{\\sv 255}}{\\sp{\\sn alignHR}{\\sv 2}}", 255, 2},
+      {"", DefaultShapeProperty(ShapeProp::FillColor), 0},
+      // Text that closes the groups early makes no line to copy: a line of the defaults.
+      {"{\\sp{\\sn fillColor}{\\sv 65280}}}}}\\par Injected text\\par{", DefaultShapeProperty(ShapeProp::FillColor), 0},
+  };
+  for (const auto& c : cases) {
+    Options().Internal.HRProps = c.Stored;
+    auto doc = Typed("---\r");
+    const TPar& par = doc->Par(0);
+    ASSERT_EQ(par.Plain().Data()[0], PlainCode::Picture) << c.Stored;
+    ASSERT_EQ(doc->ObjectRegistry().Count(), 1) << c.Stored;
+    const TDocObjFormatParams& line = doc->ObjectRegistry().Object(0).FormatParams();
+    EXPECT_EQ(line.GetProp(ShapeProp::HorizRule), 1) << c.Stored;
+    EXPECT_EQ(line.GetProp(ShapeProp::FillColor), c.Color) << c.Stored;
+    EXPECT_EQ(line.GetProp(ShapeProp::AlignHR), c.Align) << c.Stored;
+    EXPECT_EQ(par.Length(), 2) << c.Stored << ": the line alone";
+    for (int32_t p = 0; p < doc->ParCount(); ++p) {
+      const TPar& any = doc->Par(p);
+      const std::string_view text(reinterpret_cast<const char*>(any.Plain().Data()), size_t(any.Length()));
+      EXPECT_EQ(text.find("Injected"), std::string_view::npos) << c.Stored;
     }
   }
 }

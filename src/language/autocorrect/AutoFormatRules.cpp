@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/FontFamilies.h"
+#include "foundation/TOptions.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TTabManager.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
@@ -484,14 +486,19 @@ bool AutoFormatHyphenLine(TDoc& doc, TDocPos& pos, TAutoFormatResult& result) {
   if (text.empty() || !std::all_of(text.begin(), text.end(), [&](char c) { return c == '-' || isDash(c); })) return false;
   if (text.size() < 3 && !(text.size() == 2 && isDash(text[0]))) return false;
   if (IsTablePar(doc, par)) return false;
+  // The line looks like the one made last: the properties the options keep, read as a document
+  // reads them, so that nothing of the stored text but the line's own properties goes into the
+  // paste. The RTF reader gives a horizontal-line picture the properties it lacks.
+  TDocObjFormatParams line;
+  line.ParseProps((OptionsExist() ? Options().Internal.HRProps : std::string()) + "{\\sp{\\sn fHorizRule}{\\sv 1}}");
+  line.SetProp(ShapeProp::HorizRule, 1);
   const int32_t length = int32_t(text.size());
   result.Word = std::string(text);
   doc.Selection().Clear();
   DeleteRange(doc, TDocPos{par, 0, 0, 0}, TDocPos{par, length, 0, 0}, 0, nullptr);
   doc.Caret() = TDocPos{par, 0, 0, 0};
-  // The RTF reader gives a horizontal-line picture the line's default properties.
   TMemory rtf;
-  const std::string_view block = "{\\rtf1\\ansi{\\pict{\\*\\picprop{\\sp{\\sn fHorizRule}{\\sv 1}}}}}";
+  const std::string block = "{\\rtf1\\ansi{\\pict{\\*\\picprop" + line.WritePropsRtf() + "}}}";
   rtf.SetData(reinterpret_cast<const uint8_t*>(block.data()), int32_t(block.size()));
   TPasteData data;
   data.Kind = PasteSource::RtfText;

@@ -855,7 +855,9 @@ void TDocForm::ScrollWindow(int32_t dx, int32_t dy) {
   // The rulers show the page where it now stands.
   UpdateRulers();
   const QRect area = DocFormQRect(FTextArea);
-  if (std::abs(dx) >= area.width() || std::abs(dy) >= area.height()) {
+  // Moving most of the window keeps too little of it to be worth it: the whole text area is
+  // painted again.
+  if (!ScrollMovesContent(dx, area.width()) || !ScrollMovesContent(dy, area.height())) {
     update(area);
     return;
   }

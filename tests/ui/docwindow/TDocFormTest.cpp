@@ -425,6 +425,35 @@ TEST_F(TDocFormTest, ScrollingRepaintsOnlyWhatCameIntoView) {
   EXPECT_FALSE(painted.isEmpty());
 }
 
+// A move of 17/20 of the text area's height or more keeps too little to scroll: the whole text
+// area is painted; a move just below that scrolls and paints only the strip that came into view.
+TEST_F(TDocFormTest, AMoveOfMostOfTheWindowPaintsItAllASmallerOneOnlyWhatCameIntoView) {
+  TDocForm& form = Open();
+  QApplication::processEvents();
+  const TRect area = form.GetTextAreaRect();
+  const QRect text(area.Left, area.Top, area.Width(), area.Height());
+  const int32_t limit = area.Height() * 17 / 20;
+  const struct {
+    int32_t Move;
+    bool WholeArea;
+  } cases[] = {{limit - 1, false}, {limit + 1, true}};
+  for (const auto& c : cases) {
+    form.VertBar()->SetPosition(0);
+    QApplication::processEvents();
+    TPaintWatcher watcher;
+    form.installEventFilter(&watcher);
+    form.VertBar()->SetPosition(c.Move);
+    QApplication::processEvents();
+    form.removeEventFilter(&watcher);
+    ASSERT_EQ(FDoc->View().ScrollOrigin().Y, c.Move);
+    int64_t painted = 0;
+    for (const QRect& r : watcher.Painted.intersected(text)) painted += int64_t(r.width()) * r.height();
+    const int64_t whole = int64_t(text.width()) * text.height();
+    if (c.WholeArea) EXPECT_EQ(painted, whole) << c.Move;
+    else EXPECT_LE(painted, int64_t(text.width()) * c.Move + 2 * 4 * 40) << c.Move;
+  }
+}
+
 // A progress message or a box shown in the middle of an edit makes Qt paint the whole window at
 // once, while the edit's lines and table boxes may point at text it has just freed: the document
 // is not painted then, and the region is painted once the edit is over.

@@ -17,7 +17,9 @@
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
 #include "controls/TValidationEdit.h"
+#include "document/layout/PageThumbnail.h"
 #include "document/layout/TBox.h"
+#include "document/layout/TPageParams.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocState.h"
 #include "document/model/TSection.h"
@@ -26,12 +28,15 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TUndoList.h"
 #include "foundation/CodePages.h"
+#include "foundation/TColorManager.h"
 #include "foundation/Errors.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyleList.h"
 #include "foundation/ToolTexts.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
 #include "tools/address/EnvelopePrinting.h"
 #include "tools/address/Envelopes.h"
 #include "ui/filedialogs/PreviewForms.h"
@@ -205,8 +210,8 @@ private:
 
 namespace {
 
-// The envelope in miniature with the places of its two addresses; a double click opens the
-// envelope at full size.
+// The envelope in miniature with the places of its two addresses and the stamp, as the thumbnail
+// painter draws it from the options; a double click opens the envelope at full size.
 class TEnvelopePreview final : public QWidget {
 public:
   TEnvelopePreview(std::function<const TEnvelopeOptions&()> options, std::function<void()> fullPreview, QWidget* parent)
@@ -217,27 +222,33 @@ public:
 protected:
   void mouseDoubleClickEvent(QMouseEvent*) override { FFullPreview(); }
   void paintEvent(QPaintEvent*) override {
+    const uint32_t background = ColorRefOf(palette().color(QPalette::Button));
+    TBitmap32 bitmap = TBitmap32::Make(std::max(width(), 1), std::max(height(), 1));
+    {
+      std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+      canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, background);
+      // The painter reads the address places from the options and its colours from the
+      // palette; a dialog run without them shows the bare background.
+      if (OptionsExist() && ColorManagerExists()) {
+        const TEnvelopeOptions& o = FOptions();
+        TPageParams envelope;
+        envelope.PageWidth = o.Width;
+        envelope.PageHeight = o.Height;
+        envelope.TextWidth = o.Width;
+        DrawPageThumbnail(*canvas, {0, 0, bitmap.Width, bitmap.Height}, envelope, nullptr, nullptr, 0,
+                          ThumbnailFlag::Envelope, background);
+      }
+    }
     QPainter p(this);
-    const TEnvelopeOptions& o = FOptions();
-    const double scale = std::min((width() - 8) / double(o.Width), (height() - 8) / double(o.Height));
-    const int w = int(o.Width * scale), h = int(o.Height * scale);
-    const QRect page((width() - w) / 2, (height() - h) / 2, w, h);
-    p.fillRect(page.translated(2, 2), palette().color(QPalette::Dark));
-    p.fillRect(page, Qt::white);
-    p.setPen(Qt::black);
-    p.drawRect(page);
-    const auto block = [&](int32_t left, int32_t top, int lines, int length) {
-      const int x = page.left() + int(int64_t(w) * left / 10000);
-      const int y = page.top() + int(int64_t(h) * top / 10000);
-      for (int i = 0; i < lines; ++i) p.drawLine(x, y + 3 * i, std::min(x + length - 4 * i, page.right() - 2), y + 3 * i);
-    };
-    p.setPen(Qt::gray);
-    if (!o.OmitRetAddr) block(o.RA_Left, o.RA_Top, 3, w / 4);
-    p.setPen(Qt::black);
-    block(o.DA_Left, o.DA_Top, 3, w / 3);
+    p.drawImage(0, 0, QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32));
   }
 
 private:
+  // A COLORREF: red in the low byte.
+  static uint32_t ColorRefOf(const QColor& color) {
+    return uint32_t(color.red()) | uint32_t(color.green()) << 8 | uint32_t(color.blue()) << 16;
+  }
+
   std::function<const TEnvelopeOptions&()> FOptions;
   std::function<void()> FFullPreview;
 };

@@ -2,19 +2,23 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 #include "controls/MessageBoxes.h"
+#include "document/layout/PageThumbnail.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TSection.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
+#include "platform/ICanvas.h"
+#include "platform/TBitmap32.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/LinkedEdit.h"
 #include "ui/dialogs/format/PageFormatRules.h"
@@ -27,6 +31,7 @@ constexpr int32_t PageSettingsHelp = 4000;
 constexpr int32_t MinPageSide = 1440;
 constexpr int32_t MaxPageSide = 31680;
 constexpr int32_t PreviewSide = 120;
+constexpr uint32_t PreviewFace = 0xF0F0F0;  // the button face the preview stands on
 // Optional messages of the checks.
 constexpr uint8_t PrintableAreaMessage = 23;
 constexpr uint8_t ContinuousSectionsMessage = 7;
@@ -287,25 +292,15 @@ void TPageFormatForm::SetDataToControls() {
   FManager.Active = true;
 }
 
-// A sheet at the scale of the larger side, with its text area between the margins.
+// The working block in miniature: two facing pages with mirror margins.
 void TPageFormatForm::DrawPreview() {
-  QPixmap picture(PreviewSide, PreviewSide);
-  picture.fill(palette().color(QPalette::Button));
-  const int32_t side = std::max({FParams.PageWidth, FParams.PageHeight, 1});
-  const double scale = double(PreviewSide - 10) / side;
-  const int w = int(FParams.PageWidth * scale), h = int(FParams.PageHeight * scale);
-  const int x = (PreviewSide - w) / 2, y = (PreviewSide - h) / 2;
-  QPainter painter(&picture);
-  painter.fillRect(x + 2, y + 2, w, h, Qt::darkGray);
-  painter.fillRect(x, y, w, h, Qt::white);
-  painter.setPen(Qt::black);
-  painter.drawRect(x, y, w, h);
-  const int left = int(std::max(FParams.LeftMargin, 0) * scale), right = int(std::max(FParams.RightMargin, 0) * scale);
-  const int top = int(std::max(FParams.TopMargin, 0) * scale), bottom = int(std::max(FParams.BottomMargin, 0) * scale);
-  painter.setPen(Qt::gray);
-  for (int line = y + top + 2; line < y + h - bottom; line += 4) painter.drawLine(x + left, line, x + w - right, line);
-  painter.end();
-  PreviewImg->setPixmap(picture);
+  TBitmap32 bitmap = TBitmap32::Make(PreviewSide, PreviewSide);
+  std::unique_ptr<ICanvas> canvas = MakeBitmapCanvas(bitmap);
+  canvas->FillRect({0, 0, bitmap.Width, bitmap.Height}, PreviewFace);
+  DrawPageThumbnail(*canvas, {0, 0, bitmap.Width, bitmap.Height}, FParams, nullptr, nullptr, 0, 0, PreviewFace);
+  canvas.reset();
+  PreviewImg->setPixmap(QPixmap::fromImage(
+      QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy()));
 }
 
 bool TPageFormatForm::HasHeadersFooters() const {

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+
 #include <stdexcept>
 
 #include "controls/TValidationEdit.h"
@@ -12,6 +15,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
 #include "platform/IPrinterDevice.h"
@@ -71,6 +75,53 @@ TEST_F(EnvelopeFormTest, ValidationNamesWhatIsMissingAndAnOmittedReturnAddressMa
             u"No addresses are currently selected. Please select addresses and try again.");
   EXPECT_FALSE(form.DelivAddrMemo->isVisibleTo(&form));
   EXPECT_TRUE(form.MailListEdt->isVisibleTo(&form));
+}
+
+class TPlainColors final : public ISystemColors {
+public:
+  int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
+};
+
+// Dark pixels of the image inside the rectangle given in hundredths of its width and height.
+int DarkPixels(const QImage& image, int left, int top, int right, int bottom) {
+  int dark = 0;
+  for (int y = image.height() * top / 100; y < image.height() * bottom / 100; ++y)
+    for (int x = image.width() * left / 100; x < image.width() * right / 100; ++x)
+      if (qGray(image.pixel(x, y)) < 80) ++dark;
+  return dark;
+}
+
+// The preview paints with the print palette.
+class EnvelopePreviewTest : public EnvelopeFormTest {
+protected:
+  void SetUp() override {
+    EnvelopeFormTest::SetUp();
+    SetSystemColors(&Colors);
+    CreateColorManager();
+  }
+  void TearDown() override {
+    FreeColorManager();
+    SetSystemColors(nullptr);
+    EnvelopeFormTest::TearDown();
+  }
+  TPlainColors Colors;
+};
+
+TEST_F(EnvelopePreviewTest, ThePreviewShowsTheStampAndTheAddressPlacesOfTheOptions) {
+  Options().Internal.Envelopes.Width = 9360;
+  Options().Internal.Envelopes.Height = 5220;
+  Options().Internal.Envelopes.OmitRetAddr = false;
+  TEnvelopeForm form(Hooks);
+  form.PreviewPaintBx->setFixedSize(300, 180);
+  const QImage shown = form.PreviewPaintBx->grab().toImage();
+  // The stamp: a filled square of side (width + height) / 16 in the top-right corner.
+  EXPECT_GT(DarkPixels(shown, 75, 0, 100, 35), 300);
+  EXPECT_GT(DarkPixels(shown, 5, 5, 40, 25), 0) << "return address";
+  EXPECT_GT(DarkPixels(shown, 40, 45, 95, 85), 0) << "delivery address";
+  form.OmitChkBx->click();
+  const QImage omitted = form.PreviewPaintBx->grab().toImage();
+  EXPECT_EQ(DarkPixels(omitted, 5, 5, 40, 25), 0) << "an omitted return address is not drawn";
+  EXPECT_GT(DarkPixels(omitted, 40, 45, 95, 85), 0);
 }
 
 class EnvelopeAddTest : public EnvelopeFormTest {

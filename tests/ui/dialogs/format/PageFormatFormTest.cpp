@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPixmap>
+
+#include <vector>
+
+#include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
 #include "support/OptionsFixture.h"
@@ -62,10 +68,21 @@ TEST(PageFormatRulesTest, MarginsPaperAndOrientation) {
   EXPECT_EQ(p.HeaderDistance, 300);
 }
 
+class TPageFormatColors final : public ISystemColors {
+public:
+  int32_t SysColor(int32_t index) const override { return index == 8 ? 0 : 0xFFFFFF; }
+};
+
 class PageFormatFormTest : public TOptionsFixture {
 protected:
   void SetUp() override {
     TOptionsFixture::SetUp();
+    // The preview takes its colours from the print palette.
+    SetSystemColors(&Colors);
+    if (!ColorManagerExists()) {
+      CreateColorManager();
+      MadeColors = true;
+    }
     Options().General.Measurements = 1;  // inches
     PageDialogServices() = {};
     TPageFormatForm::CopiedParams().reset();
@@ -73,9 +90,44 @@ protected:
   }
   void TearDown() override {
     PageDialogServices() = {};
+    if (MadeColors) FreeColorManager();
+    SetSystemColors(nullptr);
     TOptionsFixture::TearDown();
   }
+  TPageFormatColors Colors;
+  bool MadeColors = false;
 };
+
+// The pages of a preview as they stand on one pixel row: each page's left edge and where the text
+// bars begin in it, from the runs of pixels that differ from the dialog's background.
+struct TPreviewPage {
+  int Left = 0;
+  int Right = 0;
+  int TextLeft = 0;  // from the page's left edge; -1 with no bar in the rows looked at
+};
+std::vector<TPreviewPage> PreviewPages(const QImage& image) {
+  const QRgb background = image.pixel(0, 0);
+  const int middle = image.height() / 2;
+  std::vector<TPreviewPage> pages;
+  for (int x = 0; x < image.width(); ++x) {
+    if (image.pixel(x, middle) == background) continue;
+    TPreviewPage page;
+    page.Left = x;
+    while (x < image.width() && image.pixel(x, middle) != background) ++x;
+    page.Right = x;
+    // The page colour is that of its edge column; bars lie on every second row.
+    const QRgb paper = image.pixel(page.Left, middle);
+    page.TextLeft = -1;
+    for (int y = middle - 2; y <= middle + 2; ++y)
+      for (int bar = page.Left; bar < page.Right; ++bar)
+        if (image.pixel(bar, y) != paper) {
+          if (page.TextLeft < 0 || bar - page.Left < page.TextLeft) page.TextLeft = bar - page.Left;
+          break;
+        }
+    pages.push_back(page);
+  }
+  return pages;
+}
 
 TEST_F(PageFormatFormTest, CustomSizeItemComesAndGoesAndOrientationSwapsOnce) {
   TPageParams p = Letter();
@@ -94,6 +146,26 @@ TEST_F(PageFormatFormTest, CustomSizeItemComesAndGoesAndOrientationSwapsOnce) {
   EXPECT_EQ(form.Params().Orientation, 1);
   form.LandscapeRadBtn->click();
   EXPECT_EQ(form.Params().PageWidth, height);
+}
+
+TEST_F(PageFormatFormTest, MirrorMarginsPreviewTwoFacingPagesTheLeftOneWithItsMarginsExchanged) {
+  TPageParams p = Letter();
+  p.LeftMargin = 4320;  // the inside margin, three times the outside one
+  p.RightMargin = 1440;
+  p.TextWidth = p.PageWidth - p.LeftMargin - p.RightMargin;
+  TPageFormatForm single(nullptr, p, nullptr);
+  const std::vector<TPreviewPage> one = PreviewPages(single.PreviewImg->pixmap().toImage());
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_GT(one[0].TextLeft, 0);
+
+  single.MirrorMarginChkBx->click();
+  const std::vector<TPreviewPage> two = PreviewPages(single.PreviewImg->pixmap().toImage());
+  ASSERT_EQ(two.size(), 2u) << "facing pages";
+  EXPECT_EQ(two[1].Left - two[0].Right, 5) << "5 pixels apart";
+  EXPECT_EQ(two[0].Right - two[0].Left, two[1].Right - two[1].Left);
+  // The inside margin lies on the right of the left page and on the left of the right page.
+  ASSERT_GT(two[0].TextLeft, 0);
+  EXPECT_GT(two[1].TextLeft, 2 * two[0].TextLeft);
 }
 
 TEST_F(PageFormatFormTest, TooLargeMarginsKeepTheDialogOpenAndCopyPasteCarriesTheWholeBlock) {
