@@ -39,6 +39,7 @@
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/io/DocWriters.h"
 #include "document/io/PostLoadFixups.h"
 #include "document/io/TDocLoader.h"
 #include "document/io/TDocSaver.h"
@@ -86,7 +87,9 @@
 #include "platform/ILocaleInfo.h"
 #include "platform/ISoundEvents.h"
 #include "support/TestPaths.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "tools/clipboard/VizariVeva.h"
+#include "tools/sound/TSoundManager.h"
 #include "tools/cliplib/ClipLibrary.h"
 #include "ui/cliplib/ClipCommands.h"
 #include "ui/commands/CommandEnabling.h"
@@ -245,7 +248,7 @@ public:
 };
 
 // Every place of installation, with what the running program holds there. Rows whose comment
-// names a change are installed by that change; until it is merged they fail.
+// names h1, h2, h3 or h6 are installed by that change; until it is merged they fail.
 std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
   TMainWindowBackground* background = parts.Background();
   TMainWindowJobHooks* jobHooks = background ? &background->Jobs().Hooks() : nullptr;
@@ -281,7 +284,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetKeyboardLayouts", Ref([]() -> const auto& { return KeyboardLayouts(); })},
       {"SetLocaleInfo", Ref([]() -> const auto& { return LocaleInfo(); })},
       {"SetParTextWatcher", Probe(ParTextWatcher())},
-      {"SetTypingModes", Probe(TypingModes())},
+      {"SetTypingModes", Probe(TypingModes())},  // h6, or a seam for tests
       {"SetLineLayout", Ref([]() -> const auto& { return LineLayout(); })},
       {"SetParServices", Ref([]() -> const auto& { return ParServices(); })},
       {"SetHighlightServices", Probe(HighlightServices())},
@@ -333,9 +336,12 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetSpellcheckAutocorrect", Probe(InstalledSpellcheckAutocorrect())},
       {"SetThesaurus", Probe(Thesaurus())},
       {"SetAutoCorrectServices", Probe(AutoCorrectServices())},
-      {"SetShapePropertyParser", Probe(InstalledShapePropertyParser())},
-      {"SetAltKeyState", Probe(InstalledAltKeyState())},
-      {"SetPagePainter", Ref([]() -> const auto& { return PagePainter(); })},
+      {"SetShapePropertyParser", Probe(InstalledShapePropertyParser())},  // h6, or a seam for tests
+      {"SetAltKeyState", Probe(InstalledAltKeyState())},  // h6, or a seam for tests
+      {"SetPagePainter", Ref([]() -> const auto& { return PagePainter(); })},  // h6, or a seam for tests
+      {"SetHtmlWriter", Probe(HtmlWriter())},
+      {"SetClipboardManager", Probe(ClipboardManager())},
+      {"SetSoundManager", Probe(SoundManager())},
       // The hook records of the program-wide objects and of the command blocks, field by field.
       // TListsPageServices (ui/controlboard/ListsPage.h)
       {"TListsPageServices::ActiveDoc", In(&ListsPageServices(), [](auto& o) { return Probe(o.ActiveDoc); })},
@@ -362,7 +368,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TDocKeyEnvironment::LastSoundSlow", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.LastSoundSlow); })},
       {"TDocKeyEnvironment::DisableSounds", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.DisableSounds); })},
       // TDocFormEnvironment (ui/docwindow/TDocForm.h)
-      {"TDocFormEnvironment::Customizing", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.Customizing); })},
+      {"TDocFormEnvironment::Customizing", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.Customizing); })},  // h3
       {"TDocFormEnvironment::FullScreen", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.FullScreen); })},
       {"TDocFormEnvironment::DriveRemoved", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.DriveRemoved); })},
       {"TDocFormEnvironment::IsClipboardHistory", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.IsClipboardHistory); })},
@@ -406,7 +412,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TPageDialogServices::PrinterMinMargins", In(&PageDialogServices(), [](auto& o) { return Probe(o.PrinterMinMargins); })},
       {"TPageDialogServices::ChangeDefaultTemplate", In(&PageDialogServices(), [](auto& o) { return Probe(o.ChangeDefaultTemplate); })},
       // TPageNumDialogServices (ui/dialogs/format/PageNumDialog.h)
-      {"TPageNumDialogServices::CaretPageParams", In(&PageNumDialogServices(), [](auto& o) { return Probe(o.CaretPageParams); })},
+      {"TPageNumDialogServices::CaretPageParams", In(&PageNumDialogServices(), [](auto& o) { return Probe(o.CaretPageParams); })},  // h2
       {"TPageNumDialogServices::FormatPageNumbers", In(&PageNumDialogServices(), [](auto& o) { return Probe(o.FormatPageNumbers); })},
       // TFontDialogServices (ui/dialogs/format/FontFormatForm.h)
       {"TFontDialogServices::SelectionText", In(&FontDialogServices(), [](auto& o) { return Probe(o.SelectionText); })},
@@ -510,10 +516,10 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TVizariVevaServices::EndProgress", In(&VizariVevaServices(), [](auto& o) { return Probe(o.EndProgress); })},
       // TSettingsParticipants (foundation/OptionsServices.h)
       {"TSettingsParticipants::Messages", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Messages); })},
-      {"TSettingsParticipants::Toolbars", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Toolbars); })},
-      {"TSettingsParticipants::Commands", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Commands); })},
+      {"TSettingsParticipants::Toolbars", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Toolbars); })},  // h1
+      {"TSettingsParticipants::Commands", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Commands); })},  // h1
       {"TSettingsParticipants::HotKeys", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.HotKeys); })},
-      {"TSettingsParticipants::MainWindow", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.MainWindow); })},
+      {"TSettingsParticipants::MainWindow", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.MainWindow); })},  // h1
       {"TSettingsParticipants::Dispatcher", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Dispatcher); })},
       {"TSettingsParticipants::FindReplace", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.FindReplace); })},
       {"TSettingsParticipants::ClipboardHistory", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.ClipboardHistory); })},
@@ -524,10 +530,10 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TSettingsParticipants::HyphenationManager", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.HyphenationManager); })},
       {"TSettingsParticipants::SoundSettings", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.SoundSettings); })},
       {"TSettingsParticipants::Spellcheck", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.Spellcheck); })},
-      {"TSettingsParticipants::OverusedWordsWindow", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.OverusedWordsWindow); })},
+      {"TSettingsParticipants::OverusedWordsWindow", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.OverusedWordsWindow); })},  // h1
       {"TSettingsParticipants::FormatPalette", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.FormatPalette); })},
       {"TSettingsParticipants::ListGallery", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.ListGallery); })},
-      {"TSettingsParticipants::InsertSymbolWindow", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.InsertSymbolWindow); })},
+      {"TSettingsParticipants::InsertSymbolWindow", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.InsertSymbolWindow); })},  // h1
       {"TSettingsParticipants::EbookMeta", In(&OptionsHolder().Participants(), [](auto& o) { return Probe(o.EbookMeta); })},
       // TCommandManagerServices (ui/commands/TCommandManager.h)
       {"TCommandManagerServices::Handlers", In(&CommandManager().Services(), [](auto& o) { return Probe(o.Handlers); })},
@@ -538,13 +544,13 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TCommandManagerServices::DecimalSeparator", In(&CommandManager().Services(), [](auto& o) { return Probe(o.DecimalSeparator); })},
       {"TCommandManagerServices::ColorName", In(&CommandManager().Services(), [](auto& o) { return Probe(o.ColorName); })},
       // TWritingTargetServices (ui/statusbar/WritingTarget.h)
-      {"TWritingTargetServices::Count", In(&InstalledWritingTargetServices(), [](auto& o) { return Probe(o.Count); })},
-      {"TWritingTargetServices::RestartStatistics", In(&InstalledWritingTargetServices(), [](auto& o) { return Probe(o.RestartStatistics); })},
+      {"TWritingTargetServices::Count", In(&InstalledWritingTargetServices(), [](auto& o) { return Probe(o.Count); })},  // h2
+      {"TWritingTargetServices::RestartStatistics", In(&InstalledWritingTargetServices(), [](auto& o) { return Probe(o.RestartStatistics); })},  // h2
       // TMainWindowJobHooks (ui/mainwindow/IdleJobs.h)
       {"TMainWindowJobHooks::TickCount", In(jobHooks, [](auto& o) { return Probe(o.TickCount); })},
       {"TMainWindowJobHooks::LastActivityTick", In(jobHooks, [](auto& o) { return Probe(o.LastActivityTick); })},
       {"TMainWindowJobHooks::StartupInProgress", In(jobHooks, [](auto& o) { return Probe(o.StartupInProgress); })},
-      {"TMainWindowJobHooks::LongOperationRunning", In(jobHooks, [](auto& o) { return Probe(o.LongOperationRunning); })},
+      {"TMainWindowJobHooks::LongOperationRunning", In(jobHooks, [](auto& o) { return Probe(o.LongOperationRunning); })},  // h2
       {"TMainWindowJobHooks::PrintingInProgress", In(jobHooks, [](auto& o) { return Probe(o.PrintingInProgress); })},
       {"TMainWindowJobHooks::ActiveDoc", In(jobHooks, [](auto& o) { return Probe(o.ActiveDoc); })},
       {"TMainWindowJobHooks::OpenDocs", In(jobHooks, [](auto& o) { return Probe(o.OpenDocs); })},
@@ -567,13 +573,13 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TMainWindowJobHooks::ShowInformation", In(jobHooks, [](auto& o) { return Probe(o.ShowInformation); })},
       // TBandHooks (ui/toolbars/CommandBarBand.h)
       {"TBandHooks::ToolbarWidth", In(bandHooks, [](auto& o) { return Probe(o.ToolbarWidth); })},
-      {"TBandHooks::FrameMargin", In(bandHooks, [](auto& o) { return Probe(o.FrameMargin); })},
-      {"TBandHooks::ToolbarAutoHide", In(bandHooks, [](auto& o) { return Probe(o.ToolbarAutoHide); })},
-      {"TBandHooks::ShowBarsForCommand", In(bandHooks, [](auto& o) { return Probe(o.ShowBarsForCommand); })},
+      {"TBandHooks::FrameMargin", In(bandHooks, [](auto& o) { return Probe(o.FrameMargin); })},  // h3
+      {"TBandHooks::ToolbarAutoHide", In(bandHooks, [](auto& o) { return Probe(o.ToolbarAutoHide); })},  // h3
+      {"TBandHooks::ShowBarsForCommand", In(bandHooks, [](auto& o) { return Probe(o.ShowBarsForCommand); })},  // h3
       {"TBandHooks::ClearStyleListChanged", In(bandHooks, [](auto& o) { return Probe(o.ClearStyleListChanged); })},
       {"TBandHooks::WorkArea", In(bandHooks, [](auto& o) { return Probe(o.WorkArea); })},
       {"TBandHooks::MouseOperationActive", In(bandHooks, [](auto& o) { return Probe(o.MouseOperationActive); })},
-      {"TBandHooks::BannerCounts", In(bandHooks, [](auto& o) { return Probe(o.BannerCounts); })},
+      {"TBandHooks::BannerCounts", In(bandHooks, [](auto& o) { return Probe(o.BannerCounts); })},  // h3
       {"TBandHooks::ColorPaletteVisible", In(bandHooks, [](auto& o) { return Probe(o.ColorPaletteVisible); })},
       {"TBandHooks::MenuBarActive", In(bandHooks, [](auto& o) { return Probe(o.MenuBarActive); })},
       {"TBandHooks::PointedOutByWizard", In(bandHooks, [](auto& o) { return Probe(o.PointedOutByWizard); })},
@@ -605,15 +611,15 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TEditCommandHooks::ExecuteCommand", In(editHooks, [](auto& o) { return Probe(o.ExecuteCommand); })},
       {"TEditCommandHooks::CommandRuns", In(editHooks, [](auto& o) { return Probe(o.CommandRuns); })},
       {"TEditCommandHooks::PlaySound", In(editHooks, [](auto& o) { return Probe(o.PlaySound); })},
-      {"TEditCommandHooks::KeySoundsEnabled", In(editHooks, [](auto& o) { return Probe(o.KeySoundsEnabled); })},
+      {"TEditCommandHooks::KeySoundsEnabled", In(editHooks, [](auto& o) { return Probe(o.KeySoundsEnabled); })},  // h3
       {"TEditCommandHooks::RefreshUI", In(editHooks, [](auto& o) { return Probe(o.RefreshUI); })},
-      {"TEditCommandHooks::SpellcheckAtCaret", In(editHooks, [](auto& o) { return Probe(o.SpellcheckAtCaret); })},
-      {"TEditCommandHooks::AddEditingTime", In(editHooks, [](auto& o) { return Probe(o.AddEditingTime); })},
+      {"TEditCommandHooks::SpellcheckAtCaret", In(editHooks, [](auto& o) { return Probe(o.SpellcheckAtCaret); })},  // h3
+      {"TEditCommandHooks::AddEditingTime", In(editHooks, [](auto& o) { return Probe(o.AddEditingTime); })},  // h3
       {"TEditCommandHooks::VizariVevaCollects", In(editHooks, [](auto& o) { return Probe(o.VizariVevaCollects); })},
       {"TEditCommandHooks::ToggleOverwrite", In(editHooks, [](auto& o) { return Probe(o.ToggleOverwrite); })},
       {"TEditCommandHooks::ApplyMouseToolToSelection", In(editHooks, [](auto& o) { return Probe(o.ApplyMouseToolToSelection); })},
       {"TEditCommandHooks::OpenDocs", In(editHooks, [](auto& o) { return Probe(o.OpenDocs); })},
-      {"TEditCommandHooks::UpdateVizariVevaTab", In(editHooks, [](auto& o) { return Probe(o.UpdateVizariVevaTab); })},
+      {"TEditCommandHooks::UpdateVizariVevaTab", In(editHooks, [](auto& o) { return Probe(o.UpdateVizariVevaTab); })},  // h3
       {"TEditCommandHooks::FocusDocument", In(editHooks, [](auto& o) { return Probe(o.FocusDocument); })},
       {"TEditCommandHooks::LockedFragmentCommand", In(editHooks, [](auto& o) { return Probe(o.LockedFragmentCommand); })},
       {"TEditCommandHooks::OpenToolbarBox", In(editHooks, [](auto& o) { return Probe(o.OpenToolbarBox); })},
@@ -800,6 +806,34 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"SetHyperlinkLauncher", "tests only: without one, links open with the desktop's launcher"},
       // Set for the span of one action, then taken back.
       {"SetPastingStandIn", "a clipboard-history paste sets it for its own span"},
+      // Empty, the hook answers with the built-in service named, which is the real one.
+      {"TFontDialogServices::FontSizes", "the general options' sizes"},
+      {"TFieldUpdateEnvironment::Now", "the system clock"},
+      {"TCommandManagerServices::TickCount", "the steady clock"},
+      {"TCommandManagerServices::ColorName", "TColorManager::GetColorName"},
+      {"TMainWindowJobHooks::TickCount", "the steady clock"},
+      {"TMainWindowJobHooks::LastActivityTick", "the command manager's"},
+      {"TBandHooks::CommandEnabled", "the command manager's"},
+      {"TBandHooks::ExtHint", "the command manager's"},
+      {"TBandHooks::SetHintHelpContext", "the hot-key manager's"},
+      {"TBandHooks::WorkArea", "the band's screen"},
+      {"TBandHooks::Now", "the steady clock"},
+      {"TBandHooks::MousePos", "the cursor's position"},
+      {"TBandHooks::ApplicationActive", "Qt's application state"},
+      {"TStatusBarHooks::ActiveDoc", "the dispatcher's active document"},
+      {"TStatusBarHooks::MainWindowEnabled", "the top-level window's state"},
+      {"TStatusBarHooks::ApplicationActive", "Qt's application state"},
+      {"TStatusBarHooks::WritingTargetDialog", "ExecuteWritingTargetDialog"},
+      {"TFileCommandHooks::MailHandOff", "the desktop's mail program"},
+      {"TViewCommandHooks::Repaint", "the document's own repaint"},
+      {"TClipCommandHooks::AskName", "the program's one-line prompt"},
+      {"TClipCommandHooks::Trash", "the desktop's trash"},
+      {"TClipCommandHooks::OpenWithDesktop", "the desktop's own opening"},
+      // The last executor of its chain: no block comes after it.
+      {"TWindowCommandHooks::Others", "the end of the chain"},
+      {"THelpCommandHooks::Others", "the end of the chain"},
+      {"TParagraphCommandHooks::Others", "the end of the chain"},
+      {"TFontCommandHooks::Others", "the end of the chain"},
   };
   return reasons;
 }
@@ -819,10 +853,10 @@ const std::map<std::string, std::vector<std::string>>& ShownByOtherRows() {
       {"InstallZavuzAvevWordIndex", {"SetParTextWatcher"}},
       {"InstallUiRefresh", {"SetMenuServices"}},
       {"InstallToolbarImageService", {"SetMenuItemImages"}},
-      {"InstallStatusBar", {"TStatusBarHooks::Starting"}},
+      {"InstallStatusBar", {"TStatusBarHooks::OverwriteMode"}},
       {"InstallFileAndEditCommands", {"TFileCommandHooks::CommandDoc", "TEditCommandHooks::CommandDoc"}},
-      {"InstallViewCommands", {"TViewCommandHooks::ActiveDoc"}},
-      {"InstallWindowAndHelpCommands", {"TWindowCommandHooks::ActiveDoc"}},
+      {"InstallViewCommands", {"TViewCommandHooks::CommandDoc"}},
+      {"InstallWindowAndHelpCommands", {"TWindowCommandHooks::DocArea"}},
       {"InstallParagraphCommands", {"TParagraphCommandHooks::CommandDoc"}},
       {"InstallObjectCommands", {"TObjectCommandHooks::CommandDoc"}},
       {"InstallFontCommands", {"TFontCommandHooks::CommandDoc"}},
@@ -830,6 +864,9 @@ const std::map<std::string, std::vector<std::string>>& ShownByOtherRows() {
       {"InstallObjectFormatDialogs", {"TPageNumDialogServices::FormatPageNumbers"}},
       {"InstallTableCommands", {"SetDefaultTableReader"}},
       {"SetWritingTargetServices", {"TWritingTargetServices::Count", "TWritingTargetServices::RestartStatistics"}},
+      // Installed together with the row named, in the same step of the start-up.
+      {"SetRowGeometrySource", {"SetTableLayout"}},
+      {"SetHyphManagerHooks", {"SetHyphenator"}},
   };
   return rows;
 }
@@ -844,6 +881,11 @@ const std::set<std::string>& CheckedElsewhere() {
       "InstallFormatPaletteCommands", "InstallBoardPageCommands",  "InstallToolbarComboHooks",
       "InstallDocBar",               "InstallExceptionHooks",      "InstallPasswordDialogs",
       "InstallToolbarImages",        "InstallRulers",              "InstallSpellcheckers",
+      // One per file format or per widget: the format tests open and save every format through
+      // the registered readers and writers, and each window with keys of its own sets its preview.
+      "SetDocReader", "SetDocWriter", "SetHotKeyPreview",
+      // The clipboard history's gathering of a selection, registered with its edit bodies.
+      "SetSelectionContainerMaker",
   };
   return names;
 }
