@@ -338,7 +338,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetAutoCorrectServices", Probe(AutoCorrectServices())},
       {"SetShapePropertyParser", Probe(InstalledShapePropertyParser())},  // h6, or a seam for tests
       {"SetAltKeyState", Probe(InstalledAltKeyState())},  // h6, or a seam for tests
-      {"SetPagePainter", Ref([]() -> const auto& { return PagePainter(); })},  // h6, or a seam for tests
+      {"SetPagePainter", Ref([]() -> const auto& { return PagePainter(); })},
       {"SetHtmlWriter", Probe(HtmlWriter())},
       {"SetClipboardManager", Probe(ClipboardManager())},
       {"SetSoundManager", Probe(SoundManager())},
