@@ -120,6 +120,7 @@ public:
   void PostStartupDone() override;
   void ExecuteCommand(int32_t command) override;
   TMainForm* MainWindow() const { return FMainForm.get(); }
+  TMainWindowBackground* Background() const { return FBackground.get(); }
 
   void CreateFindReplaceWindow() override;
   void FreeFindReplaceWindow() override;

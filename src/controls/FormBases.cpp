@@ -29,6 +29,7 @@ constexpr int32_t StatusBarHeight = 22;
 IHelpTopics* HelpTopics() { return TheHelpTopics; }
 void SetHelpTopics(IHelpTopics* topics) { TheHelpTopics = topics; }
 void SetEditCommands(IEditCommands* commands) { TheEditCommands = commands; }
+IEditCommands* InstalledFormEditCommands() { return TheEditCommands; }
 
 TFormEx::TFormEx(QWidget* parent) : QDialog(parent) {
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

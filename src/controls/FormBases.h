@@ -89,6 +89,7 @@ public:
 };
 // Borrowed; the command manager installs itself.
 void SetEditCommands(IEditCommands* commands);
+IEditCommands* InstalledFormEditCommands();
 
 // The main window and the document windows: the edit keys reach the command manager first.
 class TCommandForm : public QMainWindow {

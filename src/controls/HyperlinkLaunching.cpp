@@ -30,6 +30,7 @@ void TDialogHyperlinkPrompts::CopyToClipboard(const std::string& text) {
 }
 
 void SetHyperlinkDocuments(IHyperlinkDocuments* documents) { GDocuments = documents; }
+IHyperlinkDocuments* InstalledHyperlinkDocuments() { return GDocuments; }
 void SetHyperlinkLauncher(IUrlLauncher* launcher) { GLauncher = launcher; }
 
 void OpenHyperlink(std::string_view target, const std::filesystem::path& baseFolder) {

@@ -20,6 +20,7 @@ public:
 
 // The document dispatcher installs itself here when it exists; nullptr takes it back.
 void SetHyperlinkDocuments(IHyperlinkDocuments* documents);
+IHyperlinkDocuments* InstalledHyperlinkDocuments();
 // For tests: the launcher that stands in for the desktop's; nullptr goes back to the desktop.
 void SetHyperlinkLauncher(IUrlLauncher* launcher);
 

@@ -27,6 +27,7 @@ uint32_t RefOf(const QColor& color) { return uint32_t(color.red()) | uint32_t(co
 }  // namespace
 
 void SetSpellcheckerQuery(std::function<bool(int32_t langId)> query) { SpellcheckerQuery() = std::move(query); }
+const std::function<bool(int32_t langId)>& InstalledSpellcheckerQuery() { return SpellcheckerQuery(); }
 
 void DrawLangItem(int32_t langId, QPainter& painter, bool endOfHistory, const QRect& rect) {
   painter.fillRect(rect, painter.brush());

@@ -29,6 +29,7 @@ bool StripFolder(const std::string& path, const std::string& folder, std::string
 }  // namespace
 
 void SetStoredPathOptions(const IStoredPathOptions* options) { InstalledPathOptions() = options; }
+const IStoredPathOptions* InstalledStoredPathOptions() { return InstalledPathOptions(); }
 
 TSettingsExportMark::TSettingsExportMark() { ++ExportMarks(); }
 TSettingsExportMark::~TSettingsExportMark() { --ExportMarks(); }

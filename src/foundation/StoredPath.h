@@ -18,6 +18,7 @@ public:
 
 // Borrowed, not owned; nullptr uninstalls.
 void SetStoredPathOptions(const IStoredPathOptions* options);
+const IStoredPathOptions* InstalledStoredPathOptions();
 
 // While one lives, the settings are being written for another copy of the program (one installed
 // from a portable copy onto the PC): paths on the program's drive are written whole.

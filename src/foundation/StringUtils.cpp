@@ -51,6 +51,8 @@ constexpr char HexDigits[] = "0123456789ABCDEF";
 
 void SetStringLocale(const ILocale* locale) { InstalledLocale = locale; }
 void SetStringAutocorrectFlags(const IAutocorrectFlags* flags) { InstalledAutocorrectFlags = flags; }
+const ILocale* InstalledStringLocale() { return InstalledLocale; }
+const IAutocorrectFlags* InstalledStringAutocorrectFlags() { return InstalledAutocorrectFlags; }
 
 int32_t ScanByte(const void* buffer, uint8_t value, int32_t length) {
   if (length <= 0) return -1;

@@ -21,6 +21,8 @@ public:
 // installed throws TNotAvailable. Passing nullptr uninstalls.
 void SetStringLocale(const ILocale* locale);
 void SetStringAutocorrectFlags(const IAutocorrectFlags* flags);
+const ILocale* InstalledStringLocale();
+const IAutocorrectFlags* InstalledStringAutocorrectFlags();
 
 // Index of the first occurrence, -1 when there is none.
 int32_t ScanByte(const void* buffer, uint8_t value, int32_t length);

@@ -74,6 +74,7 @@ TColorScheme PrintScheme() {
 }  // namespace
 
 void SetSystemColors(const ISystemColors* colors) { InstalledSystemColors = colors; }
+const ISystemColors* InstalledSysColors() { return InstalledSystemColors; }
 
 std::string_view ColorItemName(int32_t index) {
   return index >= 0 && index < ColorItemCount ? ItemNames[size_t(index)] : std::string_view();

@@ -15,6 +15,7 @@ namespace tessarin {
 // text); installed at start-up and borrowed. nullptr uninstalls; without them, a default that
 // follows a system colour throws TNotAvailable.
 void SetSystemColors(const ISystemColors* colors);
+const ISystemColors* InstalledSysColors();
 
 // The window that lays out and repaints every document window again; the document dispatcher
 // attaches itself when it exists. Until then there is no document window to lay out.

@@ -88,6 +88,7 @@ std::string GetStdStyleNameFromFrench(std::string_view name) {
 }
 
 void SetHotKeyTexts(const IHotKeyTexts* texts) { InstalledHotKeyTexts = texts; }
+const IHotKeyTexts* InstalledStyleHotKeyTexts() { return InstalledHotKeyTexts; }
 
 TStyle::TStyle(TStyleList* owner) : CharFormat(UndefCharFormat()), ParFormat(UndefParFormat()), FOwner(owner) {
   ParFormat[ParValue::AutoList] = 0;

@@ -28,6 +28,7 @@ public:
   virtual std::string HotKeyText(int32_t key) const = 0;
 };
 void SetHotKeyTexts(const IHotKeyTexts* texts);
+const IHotKeyTexts* InstalledStyleHotKeyTexts();
 
 namespace EffectiveFlag {
 enum : int32_t {

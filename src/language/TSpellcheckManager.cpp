@@ -258,6 +258,8 @@ void SetSpellcheckAutocorrect(IAutocorrectLanguages* autocorrect) {
   if (SpellcheckManagerExists()) GetSpellcheckManager().SetAutocorrect(autocorrect);
 }
 
+IAutocorrectLanguages* InstalledSpellcheckAutocorrect() { return GSpellcheckAutocorrect; }
+
 TSpellcheckManager& GetSpellcheckManager() {
   std::unique_ptr<TSpellcheckManager>& manager = GlobalManager();
   if (!manager) {

@@ -123,6 +123,7 @@ bool SpellcheckManagerExists();
 // The AutoCorrect sets the program's manager reads, now and when it is made later; borrowed,
 // nullptr unlinks.
 void SetSpellcheckAutocorrect(IAutocorrectLanguages* autocorrect);
+IAutocorrectLanguages* InstalledSpellcheckAutocorrect();
 void FreeSpellcheckUnit();
 
 }  // namespace tessarin

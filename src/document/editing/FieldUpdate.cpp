@@ -701,6 +701,7 @@ std::u16string PageNumberText(TDoc& doc, int32_t pageIndex) { return PageNumberT
 int32_t PageIndexOfPosition(TDoc& doc, const TDocPos& pos) { return PageIndexOfPos(doc, pos); }
 
 void SetUserActivity(IUserActivity* activity) { GActivity = activity; }
+IUserActivity* InstalledUserActivity() { return GActivity; }
 
 bool AutoUpdateFields(TDoc& doc) {
   if (!IsPaginationDone(doc) || !doc.HasState(EditState::FieldUpdateDue) || doc.HasState(LongPassRunning) ||

@@ -81,6 +81,7 @@ public:
   virtual bool IdleFor(int32_t ms) = 0;
 };
 void SetUserActivity(IUserActivity* activity);
+IUserActivity* InstalledUserActivity();
 constexpr int32_t LongDocumentPages = 1000;
 constexpr int32_t LongDocumentIdleMs = 30000;
 

@@ -42,6 +42,7 @@ public:
 
   void RunFixUps(TLoadContext& context) override;
   void RunTableFixUps(TLoadContext& context) override;
+  ILinkedPictures* Pictures() const { return FPictures; }
 
 private:
   ILinkedPictures* FPictures;

@@ -219,6 +219,8 @@ bool IsDottedAbbreviation(std::string_view text) {
 
 void SetInternetAddresses(const IInternetAddresses* addresses) { InstalledAddresses = addresses; }
 void SetCapitalExceptions(const ICapitalExceptions* exceptions) { InstalledExceptions = exceptions; }
+const IInternetAddresses* InstalledInternetAddresses() { return InstalledAddresses; }
+const ICapitalExceptions* InstalledWordCapitalExceptions() { return InstalledExceptions; }
 
 TDocRange GetWordWalkRange(TDoc& doc) {
   TDocRange range;

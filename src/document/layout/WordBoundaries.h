@@ -49,6 +49,8 @@ public:
 // Borrowed; nullptr uninstalls. Asking one that is not installed raises TNotAvailable.
 void SetInternetAddresses(const IInternetAddresses* addresses);
 void SetCapitalExceptions(const ICapitalExceptions* exceptions);
+const IInternetAddresses* InstalledInternetAddresses();
+const ICapitalExceptions* InstalledWordCapitalExceptions();
 
 // The range words are walked in: the text and the notes while WordState::TextAndNotesWalk is
 // set, else the current story (the header or footer being edited, or the story of the caret).

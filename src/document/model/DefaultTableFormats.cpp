@@ -32,6 +32,7 @@ TRowFormat BuiltInRow() {
 }  // namespace
 
 void SetDefaultTableReader(IDefaultTableReader* reader) { TableReader = reader; }
+IDefaultTableReader* InstalledDefaultTableReader() { return TableReader; }
 
 TDefaultTable BuiltInDefaultTable() {
   TDefaultTable table;

@@ -36,6 +36,7 @@ public:
 };
 // Borrowed; nullptr uninstalls.
 void SetDefaultTableReader(IDefaultTableReader* reader);
+IDefaultTableReader* InstalledDefaultTableReader();
 
 // The table used while no reader is installed: two rows of three cells with single half-point
 // borders, cell edges spaced evenly over the width they are fitted to, and the default table

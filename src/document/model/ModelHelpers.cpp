@@ -50,6 +50,7 @@ int32_t ResolveTextColor(int32_t color, int32_t background) {
 }
 
 void SetAltKeyState(const IAltKeyState* state) { AltKeys = state; }
+const IAltKeyState* InstalledAltKeyState() { return AltKeys; }
 
 int32_t SnapRulerPosition(int32_t position, int32_t mark, std::span<const int32_t> marks, bool honourAlt) {
   if (honourAlt) {

@@ -27,6 +27,7 @@ public:
   virtual bool AltDown() const = 0;
 };
 void SetAltKeyState(const IAltKeyState* state);
+const IAltKeyState* InstalledAltKeyState();
 
 // A dragged ruler position snapped to the grid of the options' unit, or caught by a mark within
 // 96 twips (or nearer than the grid point). UndefValue marks are skipped. With honourAlt, a held

@@ -59,6 +59,7 @@ int32_t ShapePropertyNumber(std::string_view name) {
 }
 
 void SetShapePropertyParser(IShapePropertyParser* parser) { InstalledParser = parser; }
+IShapePropertyParser* InstalledShapePropertyParser() { return InstalledParser; }
 
 int32_t TDocObjFormatParams::GetProp(int32_t number) const {
   for (const TShapeProperty& p : FProps)

@@ -51,6 +51,7 @@ public:
   virtual bool ParseShapeProperties(std::string_view text, TDocObjFormatParams& params) = 0;
 };
 void SetShapePropertyParser(IShapePropertyParser* parser);  // nullptr: none
+IShapePropertyParser* InstalledShapePropertyParser();
 
 // The six values are plain; the property list keeps its invariant: sorted by number, each
 // number at most once, and no pair whose value is the number's default.

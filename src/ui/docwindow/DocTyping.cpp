@@ -290,6 +290,7 @@ std::function<void(TDocForm&)>& TypedTextWatcher() {
 }  // namespace
 
 void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher) { TypedTextWatcher() = std::move(watcher); }
+const std::function<void(TDocForm&)>& InstalledTypedTextWatcher() { return TypedTextWatcher(); }
 
 int32_t KeystrokeSoundEvent(char16_t typed) {
   if (typed == u' ') return 12300;

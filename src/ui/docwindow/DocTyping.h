@@ -24,6 +24,7 @@ void TypeComposedText(TDocForm& form, const QInputMethodEvent& event);
 // Told after each character typed into a document window (the in-text clip chooser looks at the
 // text before the caret); none by default.
 void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher);
+const std::function<void(TDocForm&)>& InstalledTypedTextWatcher();
 
 // Whether the last typed letter showed Caps Lock on; AutoCorrect's Caps Lock rule asks it, and
 // forgets it once it has corrected the word.

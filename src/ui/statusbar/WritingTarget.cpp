@@ -76,6 +76,7 @@ int32_t WritingTargetBarWidth(int32_t panelWidth, int32_t progress, int32_t targ
 }
 
 void SetWritingTargetServices(TWritingTargetServices services) { Services() = std::move(services); }
+const TWritingTargetServices& InstalledWritingTargetServices() { return Services(); }
 
 void RestartDocumentStatistics(TDoc& doc) {
   if (Services().RestartStatistics) Services().RestartStatistics(doc);

@@ -48,6 +48,7 @@ struct TWritingTargetServices {
   std::function<void(TDoc& doc)> RestartStatistics;
 };
 void SetWritingTargetServices(TWritingTargetServices services);
+const TWritingTargetServices& InstalledWritingTargetServices();
 int64_t CountDocument(TDoc& doc, int32_t unit);
 void RestartDocumentStatistics(TDoc& doc);
 

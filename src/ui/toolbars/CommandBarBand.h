@@ -111,6 +111,7 @@ public:
   // The bars stay owned by the caller. A bar that can overflow gets its popup window here.
   void SetBar(int32_t index, TCommandBar* bar);
   TCommandBar* Bar(int32_t index) const;
+  const TBandHooks& Hooks() const { return FHooks; }
   uint32_t ShownSet = 0;
   int32_t FirstShownIndex = 0;
   bool Scrolling() const { return FScrolling; }
