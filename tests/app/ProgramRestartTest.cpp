@@ -24,6 +24,7 @@
 #include "support/TestPaths.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/filedialogs/FileDialogHooks.h"
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/MainForm.h"
@@ -37,6 +38,7 @@ constexpr int32_t InsertSymbolCommand = 3580;
 constexpr int32_t PrintPreviewCommand = 290;
 constexpr int32_t VizariVevaCommand = 6400;
 constexpr int32_t MouseToolCommandBase = 700;
+constexpr int32_t DetailsViewMode = 28716;
 
 TInsertSymbolForm* InsertSymbolWindow() {
   for (QWidget* widget : QApplication::topLevelWidgets())
@@ -93,9 +95,11 @@ TEST_F(ProgramRestartTest, WhatTheUserLeftComesBackAtTheNextStart) {
     // A first start: the open dialog offers every document type.
     ASSERT_NE(form.FileDialogs(), nullptr);
     EXPECT_EQ(form.FileDialogs()->OpenDocDlg->FilterIndex(), 8);
-    // and the window takes two thirds of the screen, in its middle.
+    // and the window is maximized, restoring to two thirds of the screen in its middle.
     const QSize screen = form.screen()->size();
-    EXPECT_EQ(form.geometry(), QRect(screen.width() / 6, screen.height() / 6, screen.width() * 4 / 6, screen.height() * 4 / 6));
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_EQ(form.normalGeometry(), QRect(screen.width() / 6, screen.height() / 6, screen.width() * 4 / 6, screen.height() * 4 / 6));
+    form.showNormal();
     form.setGeometry(placed);
 
     TToolbarManager& toolbars = *parts.ToolbarManager();
@@ -111,6 +115,8 @@ TEST_F(ProgramRestartTest, WhatTheUserLeftComesBackAtTheNextStart) {
 
     form.FileDialogs()->OpenDocDlg->SetFilterIndex(3);
     form.FileDialogs()->OpenPicDlg->SetFilterIndex(6);
+    ASSERT_TRUE(FileDialogHooks().SetViewMode);
+    FileDialogHooks().SetViewMode(DetailsViewMode);
   });
 
   Run({}, [&](TProgramParts& parts, TMainForm& form) {
@@ -130,13 +136,18 @@ TEST_F(ProgramRestartTest, WhatTheUserLeftComesBackAtTheNextStart) {
 
     EXPECT_EQ(form.FileDialogs()->OpenDocDlg->FilterIndex(), 3);
     EXPECT_EQ(form.FileDialogs()->OpenPicDlg->FilterIndex(), 6);
+    ASSERT_TRUE(FileDialogHooks().ViewMode);
+    EXPECT_EQ(FileDialogHooks().ViewMode(), DetailsViewMode);
   });
 }
 
 // "Maximized" and "Restored" override the state the settings keep; the normal place stays.
 TEST_F(ProgramRestartTest, TheStateSwitchesOverrideTheKeptState) {
   const QRect placed(60, 40, 500, 400);
-  Run({}, [&](TProgramParts&, TMainForm& form) { form.setGeometry(placed); });
+  Run({}, [&](TProgramParts&, TMainForm& form) {
+    form.showNormal();
+    form.setGeometry(placed);
+  });
   Run({"-m"}, [&](TProgramParts&, TMainForm& form) {
     EXPECT_TRUE(form.isMaximized());
     EXPECT_EQ(form.normalGeometry(), placed);
