@@ -107,7 +107,9 @@ void TProgramParts::InstallFileDialogs(TMainForm& form, TDocDispatcher& dispatch
 
 void TProgramParts::UninstallFileDialogs() {
   if (FMainForm) FMainForm->SetFileDialogs(nullptr);
-  FileDialogHooks() = {};
+  FileDialogHooks().PushStatusMessage = nullptr;
+  FileDialogHooks().PopStatusMessage = nullptr;
+  FileDialogHooks().EditFolderHistory = nullptr;
   FFileDialogs.reset();
   FDialogSet.reset();
 }

@@ -5,6 +5,7 @@
 #include <QApplication>
 
 #include "app/ProgramAreas.h"
+#include "app/ProgramSettingsParticipants.h"
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/io/IMessageBoxes.h"
@@ -161,7 +162,10 @@ TInsertCommandHooks TProgramParts::InsertCommandHooks(TMainForm& form, TDocDispa
   FootnoteDialogServices().PickSymbol = pickSymbol;
   BulletChooserServices().SymbolDialog = pickSymbol;
   const auto showSymbols = [this, &form]() -> TInsertSymbolForm& {
-    if (!FInsertSymbol) FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
+    if (!FInsertSymbol) {
+      FInsertSymbol = std::make_unique<TInsertSymbolForm>(InsertSymbolHooks(), &form);
+      if (FSettingsParticipants) FSettingsParticipants->AttachInsertSymbolWindow(FInsertSymbol.get());
+    }
     FInsertSymbol->show();
     FInsertSymbol->raise();
     FInsertSymbol->activateWindow();

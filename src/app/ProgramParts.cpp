@@ -11,6 +11,7 @@
 #include "app/ProgramAreas.h"
 #include "app/ProgramServices.h"
 #include "app/ProgramSettingsDialogs.h"
+#include "app/ProgramSettingsParticipants.h"
 #include "app/ProgramSounds.h"
 #include "app/ProgramSpelling.h"
 #include "controls/HyperlinkLaunching.h"
@@ -188,11 +189,13 @@ void TProgramParts::CreateMainWindow() {
   InstallSettingsDialogCommands(form);
   ServeOtherInstances(form);
   WatchProgramDrive([&form] { return form.close(); }, &form);
+  InstallSettingsParticipants(form);
 }
 
 void TProgramParts::FreeMainWindow() {
   const bool made = FMainForm != nullptr;
   StopServingInstances();
+  FSettingsParticipants.reset();
   if (FMainForm) {
     UninstallSettingsDialogCommands();
     UninstallBoardPages();
@@ -402,6 +405,7 @@ void TProgramParts::FreeDocDispatcher() {
   UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
   UninstallClipLibrary();
+  if (FSettingsParticipants) FSettingsParticipants->AttachInsertSymbolWindow(nullptr);
   FInsertSymbol.reset();
   FInsertCommands.reset();
   FReferenceCommands.reset();

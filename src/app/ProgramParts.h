@@ -25,6 +25,7 @@ class TMainFormServices;
 class TMainMenuServices;
 class TMainHotKeyHost;
 class TPaletteHotKeyHost;
+class TProgramSettingsParticipants;
 class TCommandBarBand;
 class TToolbarSettings;
 class TToolbarImageService;
@@ -121,6 +122,7 @@ public:
   void ExecuteCommand(int32_t command) override;
   TMainForm* MainWindow() const { return FMainForm.get(); }
   TMainWindowBackground* Background() const { return FBackground.get(); }
+  TToolbarManager* ToolbarManager() const { return FToolbarManager.get(); }
 
   void CreateFindReplaceWindow() override;
   void FreeFindReplaceWindow() override;
@@ -194,6 +196,9 @@ private:
   // At the first start: the offer to run the Quick Personalization wizard.
   void OfferQuickPersonalization();
 
+  // ProgramSettingsParticipants.cpp: what the settings cycle reads into the window and its bars.
+  void InstallSettingsParticipants(TMainForm& form);
+
   // The bars that follow the active document, at every refresh of the window.
   void RefreshWindowParts();
 
@@ -237,7 +242,8 @@ private:
   std::unique_ptr<TLinkCommands> FLinkCommands;
   std::unique_ptr<TInsertSymbolForm> FInsertSymbol;
   std::unique_ptr<TGoToForm> FGoTo;
-  QPointer<TFloatingToolbar> FBrowsePalette;  // made on first use, freed when the bars change
+  QPointer<TFloatingToolbar> FBrowsePalette;
+  std::unique_ptr<TProgramSettingsParticipants> FSettingsParticipants;  // made on first use, freed when the bars change
 };
 
 }  // namespace tessarin

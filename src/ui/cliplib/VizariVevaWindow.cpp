@@ -66,6 +66,7 @@ TVizariVevaWindow::~TVizariVevaWindow() {
 }
 
 void TVizariVevaWindow::Open() {
+  FClosedWithOwner = false;
   TClipboardManager* manager = ClipboardManager();
   if (!manager) return;
   TVizariVeva& bank = manager->GetVizariVeva();
@@ -86,6 +87,7 @@ void TVizariVevaWindow::Open() {
 }
 
 void TVizariVevaWindow::closeEvent(QCloseEvent* event) {
+  FClosedWithOwner = isVisible() && parentWidget() && !parentWidget()->isVisible();
   event->accept();
   hide();
 }
@@ -99,7 +101,8 @@ void ToggleVizariVevaWindow(QWidget* owner) {
   TheWindow->Open();
 }
 
-bool VizariVevaWindowShown() { return TheWindow && TheWindow->isVisible(); }
+// The settings ask at exit, after the program's end has closed the window.
+bool VizariVevaWindowShown() { return TheWindow && (TheWindow->isVisible() || TheWindow->ClosedWithOwner()); }
 
 void FreeVizariVevaWindow() { delete TheWindow.data(); }
 

@@ -18,12 +18,16 @@ public:
   // Shows the program's bank, giving its document a window first when it has none.
   void Open();
   TDocForm* Form() const { return FForm; }
+  // Closed because the program ends (its owner had left the screen), not by the user: it counts
+  // as shown, so that it opens again at the next start.
+  bool ClosedWithOwner() const { return FClosedWithOwner; }
 
 protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
   QPointer<TDocForm> FForm;
+  bool FClosedWithOwner = false;
 };
 
 // The one window, made on first use; View command 6400 shows and hides it.

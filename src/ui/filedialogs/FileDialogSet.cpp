@@ -19,6 +19,9 @@ constexpr std::string_view MorePictureTypes =
     "|Kodak Photo CD (*.pcd)|*.pcd|Zsoft Paint Brush (*.pcx)|*.pcx|Truevision Targa (*.tga)|*.tga|All Picture "
     "Types|*.bmp;*.emf;*.wmf;*.jpg;*.jpeg;*.gif;*.png;*.tif;*.tiff;*.pcd;*.pcx;*.tga|All Files (*.*)|*.*";
 constexpr std::string_view ProjectTypes = "Tessarin Document Project (*.tdpr)|*.tdpr";
+// The types the open dialogs start on until the settings name others: every type they read.
+constexpr int32_t AllDocumentTypes = 8;
+constexpr int32_t AllPictureTypes = 11;
 
 template <typename T>
 std::unique_ptr<T> MakeDialog(QWidget* owner, TFileList* history, const std::string& ext, std::string_view filter,
@@ -43,12 +46,14 @@ std::string SavePictureExtension(int32_t index) {
 TFileDialogSet::TFileDialogSet(QWidget* owner, const TFileDialogFolders& folders) {
   OpenDocDlg = MakeDialog<TExOpenDialog>(owner, folders.Open, "rtf", OpenDocumentFilter(), u"Open Document");
   OpenDocDlg->SetMultiSelect(true);
+  OpenDocDlg->SetFilterIndex(AllDocumentTypes);
   OpenDocProjectDlg = MakeDialog<TExOpenDialog>(owner, folders.Open, "tdpr", ProjectTypes, u"Open Document Project");
   OpenDocProjectDlg->SetMultiSelect(true);
   OpenPicDlg = MakeDialog<TExOpenDialog>(owner, folders.Pictures, "",
                                          std::string(PictureTypes) + std::string(MorePictureTypes), u"Open Picture");
   OpenPicDlg->SetMultiSelect(true);
   OpenPicDlg->SetPictureDialog(true);
+  OpenPicDlg->SetFilterIndex(AllPictureTypes);
 
   SaveAsDlg = MakeDialog<TExSaveDialog>(owner, folders.Save, "rtf", SaveDocumentFilter(), u"");
   ChangeExtensionOnTypeChange(*SaveAsDlg,

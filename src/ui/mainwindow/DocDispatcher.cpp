@@ -679,11 +679,11 @@ bool TDocDispatcher::ApplyViewOptions(TDoc* doc) {
   TOptionsHolder& holder = OptionsHolder();
   const TViewFlags& flags = doc->View().PrintPreview() ? holder.PreviewViewFlags : holder.DocViewFlags;
   const TViewOptions& view = Options().View;
-  if (view.Ruler == flags.Ruler && view.VerRuler == flags.VerRuler && view.ScrollBars == flags.ScrollBars &&
-      view.StatusBar == flags.StatusBar)
-    return false;
+  const bool changed = view.Ruler != flags.Ruler || view.VerRuler != flags.VerRuler ||
+                       view.ScrollBars != flags.ScrollBars || view.StatusBar != flags.StatusBar;
+  // Also with the same bars: the mode brings its own mouse tool.
   holder.ApplyViewFlags(flags);
-  return true;
+  return changed;
 }
 
 void TDocDispatcher::RelayoutAllDocs() {

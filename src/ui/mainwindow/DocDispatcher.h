@@ -295,8 +295,8 @@ public:
   void ForgetPlace() override { FReturnDoc = nullptr; }
   void ActivateDoc(TDoc& doc) override { FWindows.ActivateDocWindow(doc); }
 
-  // The rulers, scroll bars and status bar kept for the mode the document is in (print preview or
-  // editing) become the current ones; true when that changed any of them.
+  // The rulers, scroll bars, status bar and mouse tool kept for the mode the document is in
+  // (print preview or editing) become the current ones; true when that changed a bar.
   bool ApplyViewOptions(TDoc* doc);
 
   // After option changes: every shown window lays out its rulers, scroll bars and zoom again.

@@ -227,11 +227,6 @@ TAutoList* TMainFormServices::HighlightedList() {
   return page && page->isVisible() ? page->HighlightedList() : nullptr;
 }
 
-namespace {
-// "All Picture Types" in the picture dialog's list of types.
-constexpr int32_t PictureFilterAllTypes = 11;
-}  // namespace
-
 std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::string& folder) {
   // The main window's picture dialog keeps the folders pictures came from; the files chosen
   // join the history of inserted pictures.
@@ -240,9 +235,9 @@ std::vector<std::filesystem::path> TMainFormServices::ChoosePictures(const std::
     if (!folder.empty()) {
       dialog.SetInitialDir(folder);
     } else if (dialog.InitialDir().empty()) {
-      // The first time it opens: every picture type shows, in the folder pictures came from last
-      // (else the documents folder) rather than wherever the program was started from.
-      dialog.SetFilterIndex(PictureFilterAllTypes);
+      // The first time it opens: in the folder pictures came from last (else the documents
+      // folder) rather than wherever the program was started from; the type is the one the
+      // settings remember.
       const TFileList* history = HasDocDispatcher() ? &DocDispatcher().RecentList(TRecentList::InsertPictureFolders) : nullptr;
       if (history && !history->Items().empty()) dialog.SetInitialDir(history->Items().front());
       else if (OptionsExist()) dialog.SetInitialDir(Options().Internal.InitDir);

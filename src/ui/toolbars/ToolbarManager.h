@@ -170,6 +170,9 @@ private:
 
 public:
   const TQuickTablePreviews& QuickTablePreviews() const { return FQuickTablePreviews; }
+  // The pictures are painted in the colours of their day: after the options changed, the next
+  // opening paints them anew.
+  void ClearQuickTables() { FQuickTablePreviews.Clear(); }
 };
 
 // The resource of the generic menu for a command; nullptr for commands built on the spot.
