@@ -252,6 +252,7 @@ void TWordListBuilder::AddPhrases() {
 }  // namespace
 
 void SetWordListLanguage(IWordListLanguage* language) { InstalledLanguage() = language; }
+bool WordListLanguageInstalled() { return InstalledLanguage() != nullptr; }
 
 bool SeparatorBreaksPhrase(std::string_view text) { return text.find_first_of("\"()[]{}") != std::string_view::npos; }
 
