@@ -225,6 +225,7 @@ TEST_F(TSectionsTest, NotesDialogsFormatRestylesTheExistingMarksUndoably) {
   settings.Endnotes = doc->Section(0).Endnotes;
   settings.FootnoteRef = doc->FootnoteRefFormat();
   settings.EndnoteRef = doc->EndnoteRefFormat();
+  const int32_t italicBefore = settings.FootnoteRef[CharValue::Italic];
   settings.FootnoteRef[CharValue::Italic] = 1;
   const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
   ASSERT_TRUE(doc->ApplyPageParams(ApplyToScope::WholeDocument, nullptr, ApplyMode::NoteOptions, settings));
@@ -235,7 +236,7 @@ TEST_F(TSectionsTest, NotesDialogsFormatRestylesTheExistingMarksUndoably) {
   const std::vector<std::string> after = Snapshot(Builder.Pars(), *doc);
   doc->Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << "one step undoes marks and format";
-  EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Italic], 0);
+  EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Italic], italicBefore);
   EXPECT_FALSE(doc->CanUndo());
   doc->Redo();
   EXPECT_EQ(Snapshot(Builder.Pars(), *doc), after);
