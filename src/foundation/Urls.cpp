@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 
 #include "foundation/InternetAddresses.h"
 
@@ -75,6 +76,14 @@ std::string Assemble(const TURLComponents& c) {
   if (!c.Query.empty()) result += "?" + c.Query;
   if (!c.Fragment.empty()) result += "#" + c.Fragment;
   return result;
+}
+
+// Bytes that may stand in an address: printable ASCII less the brackets, braces, bar, caret and
+// grave accent, and the upper half less the typographic quotes and the low quote.
+bool IsUrlByte(uint8_t c) {
+  if (c >= 33 && c <= 126) return c != '[' && c != ']' && c != '^' && c != '`' && c != '{' && c != '|' && c != '}';
+  if (c >= 128) return c != 132 && c != 147 && c != 148 && c != 171 && c != 187;
+  return false;
 }
 
 }  // namespace
@@ -196,6 +205,18 @@ std::string ReadInternetShortcutURL(std::string_view text) {
     start = end + 1;
   }
   return std::string(text);
+}
+
+std::string ReadSourceUrl(std::string_view block) {
+  static constexpr std::string_view Key = "SourceURL:";
+  const size_t at = block.find(Key);
+  if (at == std::string_view::npos) return {};
+  size_t end = at + Key.size();
+  while (end < block.size() && (block[end] == ' ' || IsUrlByte(uint8_t(block[end])))) ++end;
+  std::string_view value = block.substr(at + Key.size(), end - at - Key.size());
+  while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  return std::string(value);
 }
 
 }  // namespace tessarin

@@ -40,4 +40,9 @@ bool IsShortcutFile(std::string_view fileName);
 // The rest of the first line that begins with "URL="; without one, the text itself.
 std::string ReadInternetShortcutURL(std::string_view text);
 
+// The "SourceURL:" value of an HTML block with an offset header: the characters that may stand
+// in an address, and spaces, up to the first other character, without the spaces at both ends.
+// Empty when none.
+std::string ReadSourceUrl(std::string_view block);
+
 }  // namespace tessarin

@@ -21,6 +21,12 @@ inline constexpr const char* Jpeg = "image/jpeg";
 inline constexpr const char* ColumnBlock = "application/x-tessarin-column-block";
 // The copied ranges do not consist of whole words: no smart spacing when they are pasted.
 inline constexpr const char* NonWholeWords = "application/x-tessarin-non-whole-words";
+// An HTML page behind its header of byte offsets ("Version:0.9", "StartHTML:" ...), so that a
+// reader can take the fragment without parsing the page; a "SourceURL:" line in the header
+// names the page the fragment was copied from.
+inline constexpr const char* HtmlFragment = "application/x-tessarin-html-fragment";
+// The address of the page a browser copied its HTML from, one line in UTF-16 or UTF-8.
+inline constexpr const char* BrowserSourceUrl = "text/x-moz-url-priv";
 }  // namespace ClipboardMime
 
 using TClipboardItem = std::pair<std::string, std::vector<uint8_t>>;

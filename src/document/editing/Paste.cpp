@@ -208,13 +208,41 @@ bool ReadLocalPicture(const std::filesystem::path& file, std::vector<uint8_t>& b
   return ReadFileBytes(file, MaxFetchedPictureBytes, bytes);
 }
 
+// The page an HTML fragment on the clipboard was copied from: the "SourceURL:" of the fragment
+// block, or else the page address a browser on this desktop puts beside its HTML. Empty when
+// neither is there.
+std::string HtmlSourceAddress(IClipboard& clip) {
+  if (clip.HasFormat(ClipboardMime::HtmlFragment)) {
+    const std::vector<uint8_t> block = clip.Data(ClipboardMime::HtmlFragment);
+    const std::string address = ReadSourceUrl(std::string_view(reinterpret_cast<const char*>(block.data()), block.size()));
+    if (!address.empty()) return address;
+  }
+  if (!clip.HasFormat(ClipboardMime::BrowserSourceUrl)) return {};
+  const std::vector<uint8_t> bytes = clip.Data(ClipboardMime::BrowserSourceUrl);
+  std::string text;
+  const bool wide = bytes.size() >= 2 && bytes.size() % 2 == 0 && bytes[1] == 0;
+  if (wide) {
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) units += char16_t(bytes[i] | (bytes[i + 1] << 8));
+    text = WideToUtf8(units);
+  } else {
+    text.assign(bytes.begin(), bytes.end());
+  }
+  text = text.substr(0, text.find_first_of(std::string_view("\r\n\0", 3)));
+  // Only an address in the characters an address may hold is taken.
+  return ReadSourceUrl("SourceURL:" + text) == text ? text : std::string();
+}
+
 // The picture an HTML fragment on the clipboard names, in place of the clipboard's own copy of
-// it: downloaded only when the user allows it and the address passes the download policy; a
-// local file only after the user confirms it. Empty when there is none to take.
-std::vector<uint8_t> HtmlPictureBytes(IPasteHost* host, const std::string& html) {
+// it, a relative address taken from the page the fragment came from: downloaded only when the
+// user allows it and the address passes the download policy; a local file only after the user
+// confirms it. Empty when there is none to take.
+std::vector<uint8_t> HtmlPictureBytes(IPasteHost* host, const std::string& html, const std::string& source) {
   std::vector<uint8_t> bytes;
-  const std::string address = HtmlPictureAddress(html);
-  if (address.empty() || !host) return bytes;
+  TURLComponents parts;
+  const std::string named = HtmlPictureAddress(html);
+  if (named.empty() || !host) return bytes;
+  const std::string address = CombineURL(source, named, parts);
   std::string lower = address;
   for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
   if (lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0) {
@@ -226,9 +254,15 @@ std::vector<uint8_t> HtmlPictureBytes(IPasteHost* host, const std::string& html)
     return bytes;
   }
   std::filesystem::path file;
-  if (lower.rfind("file://", 0) == 0) {
-    file = address.substr(7);
-  } else if (!address.empty() && address[0] == '/') {
+  if (parts.IsFileScheme) {
+    // A file address names no other machine here: "file:///a/b" reads "a" as its host, and
+    // "file://a/b" is the same path. Browsers write the name percent-encoded.
+    std::string path = "/" + (parts.Host.empty() ? std::string() : parts.Host + "/") + parts.Path;
+    if (!parts.Params.empty()) path += ";" + parts.Params;
+    path = PercentDecoded(path);
+    if (path.find('\0') != std::string::npos) return bytes;
+    file = path;
+  } else if (parts.Scheme.empty() && !address.empty() && address[0] == '/') {
     file = address;
   } else {
     return bytes;
@@ -552,7 +586,7 @@ bool TPasteRun::LoadClipboard(int32_t& parCount) {
     std::vector<uint8_t> named;
     if (Data.ClipboardFormat.empty() && Clip->HasFormat(ClipboardMime::Html)) {
       const std::vector<uint8_t> html = Clip->Data(ClipboardMime::Html);
-      named = HtmlPictureBytes(InstalledHost, std::string(html.begin(), html.end()));
+      named = HtmlPictureBytes(InstalledHost, std::string(html.begin(), html.end()), HtmlSourceAddress(*Clip));
       int32_t width = 0;
       int32_t height = 0;
       if (!PictureHeaderSize(named.data(), named.size(), width, height)) named.clear();

@@ -40,6 +40,7 @@ void SetSpellcheckHooks(ISpellcheckHooks* hooks) { InstalledHooks = hooks; }
 
 TDocSpellcheck& DocSpellcheck(const TDoc& doc) { return States()[doc.SerialNumber()]; }
 void ForgetDocSpellcheck(const TDoc& doc) { States().erase(doc.SerialNumber()); }
+bool HasDocSpellcheck(int32_t serialNumber) { return States().contains(serialNumber); }
 
 void ResetSpellcheckState(TDoc& doc) {
   ISpellcheckHooks* hooks = InstalledHooks;

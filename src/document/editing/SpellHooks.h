@@ -71,6 +71,8 @@ void SetSpellcheckHooks(ISpellcheckHooks* hooks);  // borrowed; nullptr uninstal
 TDocSpellcheck& DocSpellcheck(const TDoc& doc);
 // Drops the state of a document that is closed.
 void ForgetDocSpellcheck(const TDoc& doc);
+// A state is kept for the document of that serial number.
+bool HasDocSpellcheck(int32_t serialNumber);
 
 // After every change: the pass starts again from the top of the story being edited, and the
 // pending word is dropped.

@@ -253,6 +253,7 @@ void TWordListBuilder::AddPhrases() {
 
 void SetWordListLanguage(IWordListLanguage* language) { InstalledLanguage() = language; }
 IWordListLanguage* InstalledWordListLanguage() { return InstalledLanguage(); }
+bool WordListLanguageInstalled() { return InstalledLanguage() != nullptr; }
 
 bool SeparatorBreaksPhrase(std::string_view text) { return text.find_first_of("\"()[]{}") != std::string_view::npos; }
 

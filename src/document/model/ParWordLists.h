@@ -55,6 +55,7 @@ public:
 // Borrowed; nullptr uninstalls, and building a list then raises TNotAvailable.
 void SetWordListLanguage(IWordListLanguage* language);
 IWordListLanguage* InstalledWordListLanguage();
+bool WordListLanguageInstalled();
 
 // Fills the paragraph's lists unless they are valid and gives every record the paragraph
 // index. Sentences come from the document's text queries.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/Sections.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/PageOpSteps.h"
@@ -251,7 +252,8 @@ void ApplyModeToRange(TDoc& doc, int32_t mode, const TSectionSettings& settings,
       doc.FormatSections(settings.Format, range);
       return;
     case ApplyMode::NoteOptions:
-      doc.FormatNotes(settings, range);
+      // The marks already in the text take the new reference format in the same step.
+      FormatNotesBody(doc, settings, range);
       return;
     default:
       break;

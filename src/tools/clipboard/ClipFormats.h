@@ -14,9 +14,6 @@ namespace ClipboardMime {
 // A copy of whole table cells: one byte, the kind of the cell selection (0 other cells, 1 whole
 // columns, 2 whole rows, 3 whole table).
 inline constexpr const char* TableSelection = "application/x-tessarin-table-selection";
-// The HTML page of a copy behind its header of byte offsets ("Version:0.9", "StartHTML:" ...),
-// so that a reader can take the fragment without parsing the page.
-inline constexpr const char* HtmlFragment = "application/x-tessarin-html-fragment";
 }  // namespace ClipboardMime
 
 namespace ClipContent {
@@ -40,8 +37,5 @@ std::string FormatClipOffset(int64_t offset);
 // and the CR LF in front of "<!--EndFragment-->"; a page without those marks is all fragment.
 // Empty for an empty page.
 std::string MakeHtmlFragmentBlock(std::string_view page);
-// The "SourceURL:" value of such a block: the characters that may stand in an address, and
-// spaces, up to the first other character, without the spaces at both ends. Empty when none.
-std::string ReadSourceUrl(std::string_view block);
 
 }  // namespace tessarin

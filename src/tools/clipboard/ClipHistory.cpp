@@ -137,12 +137,14 @@ TClipHistoryItem::TClipHistoryItem(IClipboard& clipboard, int32_t& clipCounter, 
   // plain text reads.
   std::vector<std::string> wanted{ClipboardMime::Rtf, ClipboardMime::PlainText};
   if (format != ClipboardMime::Rtf)
-    wanted = {ClipboardMime::PlainText, ClipboardMime::Html, ClipboardMime::Png, ClipboardMime::Jpeg};
+    wanted = {ClipboardMime::PlainText, ClipboardMime::Html,         ClipboardMime::HtmlFragment,
+              ClipboardMime::BrowserSourceUrl, ClipboardMime::Png, ClipboardMime::Jpeg};
   std::vector<TClipboardItem> forms;
   for (const std::string& mime : wanted) {
     if (!clipboard.HasFormat(mime)) continue;
     std::vector<uint8_t> bytes = clipboard.Data(mime);
-    if (!IsPicture(mime)) CutAtZero(bytes);
+    // The page address of the HTML, which its pictures' relative addresses need, may be UTF-16.
+    if (!IsPicture(mime) && mime != ClipboardMime::BrowserSourceUrl) CutAtZero(bytes);
     if (!bytes.empty()) forms.emplace_back(mime, std::move(bytes));
   }
   const bool kept = std::any_of(forms.begin(), forms.end(), [&](const TClipboardItem& form) { return form.first == format; });

@@ -11,6 +11,7 @@
 #include "document/editing/TFieldIndex.h"
 #include "document/layout/Pagination.h"
 #include "document/model/ContentTags.h"
+#include "document/model/ParWordLists.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -112,6 +113,14 @@ public:
       }
     }
     return true;
+  }
+  // Whole words end where the paragraph's own rule says, in the language of each character:
+  // an elided article's apostrophe ends a French word, an English one does not.
+  bool IsWordSeparator(int32_t par, int32_t offset, char16_t c) const override {
+    const TPar& p = FDoc.Par(par);
+    if (!WordListLanguageInstalled() || offset < 0 || offset >= p.Length())
+      return ISearchText::IsWordSeparator(par, offset, c);
+    return IsWordBreakChar(p, p.Plain().Data()[offset], offset);
   }
 
 private:

@@ -138,7 +138,7 @@ char16_t SearchFold(char16_t c) {
   return SearchLower(c);
 }
 
-bool ISearchText::IsWordSeparator(char16_t c) const { return !(c > 32 && SearchIsAlphaNumeric(c)); }
+bool ISearchText::IsWordSeparator(int32_t, int32_t, char16_t c) const { return !(c > 32 && SearchIsAlphaNumeric(c)); }
 
 // ---------------------------------------------------------------------------------------------
 // Compiler
@@ -714,15 +714,16 @@ bool TPatternMatcher::Boundary(const TToken& token, TSearchPos p) {
   switch (token.Kind) {
     case TTokenKind::ParStart: return inText && q.Offset == 0;
     case TTokenKind::WordStart:
-      return atChar && (q.Offset == 0 || FText.IsWordSeparator(text[size_t(q.Offset - 1)])) &&
-             !FText.IsWordSeparator(here);
+      return atChar && (q.Offset == 0 || FText.IsWordSeparator(q.Par, q.Offset - 1, text[size_t(q.Offset - 1)])) &&
+             !FText.IsWordSeparator(q.Par, q.Offset, here);
     case TTokenKind::WordEnd: {
       const std::u16string_view own = FText.ParText(p.Par);
       if (p.Offset == 0 || p.Offset > int32_t(own.size())) return false;
-      const bool sepAfter = p.Offset >= int32_t(own.size()) || FText.IsWordSeparator(own[size_t(p.Offset)]) ||
+      const bool sepAfter = p.Offset >= int32_t(own.size()) ||
+                            FText.IsWordSeparator(p.Par, p.Offset, own[size_t(p.Offset)]) ||
                             own[size_t(p.Offset)] == SearchCode::CellEnd ||
                             own[size_t(p.Offset)] == SearchCode::RowEnd;
-      return !FText.IsWordSeparator(own[size_t(p.Offset - 1)]) && sepAfter;
+      return !FText.IsWordSeparator(p.Par, p.Offset - 1, own[size_t(p.Offset - 1)]) && sepAfter;
     }
     default: return false;
   }

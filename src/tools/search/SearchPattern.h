@@ -161,7 +161,9 @@ public:
   virtual bool FormatMatches(int32_t, int32_t) const { return true; }
   // The search is restricted to a scope and the position lies outside it.
   virtual bool OutsideScope(int32_t, int32_t) const { return false; }
-  virtual bool IsWordSeparator(char16_t c) const;
+  // Whether the character c at the position ends words. A text without languages of its own
+  // takes any character that is not a letter or a digit.
+  virtual bool IsWordSeparator(int32_t par, int32_t offset, char16_t c) const;
 };
 
 // Character classes of the pattern language, without the platform's locale.

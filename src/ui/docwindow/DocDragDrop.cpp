@@ -7,8 +7,10 @@
 #include <QDragLeaveEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -418,12 +420,25 @@ void StartDocumentDrag(TDoc& doc) {
   } clear;
   const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
   if (DocFormOf(doc) != form) return;
-  if (action == Qt::MoveAction) {
-    FinishMoveOut(doc, GTargetDoc, GTargetUndo);
-  } else if (GReturned) {
+  // The toolkit's drag loop has answered Escape and the released button itself; the window
+  // learns from the answer what becomes of its own pressed-button state. A drag that ended
+  // while the button is still held was cancelled by Escape.
+  const bool held = (QGuiApplication::mouseButtons() & Qt::LeftButton) != 0;
+  const TDragSourceAnswer answer = QueryContinueDrag(!GReturned && held, GReturned || held, GReturned);
+  if (answer == TDragSourceAnswer::Cancel && GReturned) {
     form->SetFlag(MouseFlag::OleSource, false);
     form->Mouse().ResumeAfterOutsideDrag();
+    return;
   }
+  if (action == Qt::MoveAction) FinishMoveOut(doc, GTargetDoc, GTargetUndo);
+  // Escape or the released button ends the press that began the drag, once the mouse code that
+  // started it has returned.
+  QMetaObject::invokeMethod(
+      form,
+      [guarded = QPointer<TDocForm>(form)] {
+        if (guarded && guarded->IsReady()) guarded->Mouse().CancelMode();
+      },
+      Qt::QueuedConnection);
 }
 
 }  // namespace tessarin

@@ -20,6 +20,7 @@
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDocSelection.h"
 #include "document/editing/Paste.h"
+#include "document/editing/SpellHooks.h"
 #include "document/editing/WordFrequencies.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/DocViewWindow.h"
@@ -482,6 +483,7 @@ void TDocDispatcher::RemoveDocument(TDoc& doc, bool markRemoved) {
   (void)markRemoved;
   taken.SafeCopy.reset();
   ForgetWordFrequencies(*taken.Doc);
+  ForgetDocSpellcheck(*taken.Doc);
   taken.Doc.reset();
   if (FDocs.empty()) FActive = nullptr;
   if (!FShuttingDown) {

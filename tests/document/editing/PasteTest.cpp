@@ -603,6 +603,51 @@ TEST_F(TPasteTest, APicturePastedWithHtmlIsFetchedOnlyWhenAllowedAndSafe) {
   std::filesystem::remove(local, ignored);
 }
 
+// A picture address relative to the page the HTML was copied from is resolved against that page:
+// the "SourceURL:" of the fragment block, or a browser's page address beside its HTML.
+TEST_F(TPasteTest, ARelativePictureAddressIsTakenFromThePageTheHtmlCameFrom) {
+  const std::filesystem::path folder = ProcessTempPath("paste-source-page");
+  std::filesystem::create_directories(folder / "pics");
+  std::ofstream(folder / "pics" / "local.png", std::ios::binary) << PngBytes(64, 32);
+  const std::string page = "file://" + (folder / "page.html").string();
+  std::string wide;
+  for (const char c : std::string("https://example.com/a/b.html")) wide += std::string{c, '\0'};
+  const struct {
+    std::string Mime, Source, Address;
+    int32_t Width;  // twips: 16 px the clipboard's own picture, 32 the download, 64 the file
+    std::string Fetched, Asked;
+  } cases[] = {
+      {ClipboardMime::HtmlFragment, "Version:0.9\r\nSourceURL:https://example.com/news/page.html\r\n", "img/big.png",
+       32 * 15, "https://example.com/news/img/big.png", ""},
+      {ClipboardMime::HtmlFragment, "Version:0.9\r\nSourceURL:" + page + "\r\n", "pics/local.png", 64 * 15, "",
+       (folder / "pics" / "local.png").string()},
+      {"text/x-moz-url-priv", wide, "../c.png", 32 * 15, "https://example.com/c.png", ""},
+      {"text/x-moz-url-priv", "https://example.com/a/b.html\n", "/c.png", 32 * 15, "https://example.com/c.png", ""},
+      {"", "", "img/big.png", 16 * 15, "", ""},
+  };
+  for (const auto& c : cases) {
+    TPictureHost host(Clipboard);
+    host.AllowDownloads = true;
+    host.ConfirmLocal = true;
+    SetPasteHost(&host);
+    Clipboard.Items.clear();
+    Clipboard.Put(ClipboardMime::Png, PngBytes(16, 8));
+    Clipboard.Put(ClipboardMime::Html, "<img alt=\"x\" src=\"" + c.Address + "\">");
+    if (!c.Mime.empty()) Clipboard.Put(c.Mime, c.Source);
+    auto doc = Doc("ab\n");
+    PlaceCaret(*doc, 0, 1);
+    ASSERT_TRUE(Paste(*doc, PasteMode::Paste, c.Address));
+    ASSERT_EQ(doc->ObjectRegistry().Count(), 1) << c.Address;
+    EXPECT_EQ(doc->ObjectRegistry().Object(0).FormatParams().Width, c.Width) << c.Mime << " " << c.Address;
+    EXPECT_EQ(host.Fetcher.Urls, c.Fetched.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Fetched})
+        << c.Address;
+    EXPECT_EQ(host.Asked, c.Asked.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Asked}) << c.Address;
+    SetPasteHost(nullptr);
+  }
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+}
+
 TEST_F(TPasteTest, AFileListOnTheClipboardInsertsItsFilesOrElseItsPicture) {
   const std::filesystem::path folder = ProcessTempPath("paste file list");
   std::filesystem::create_directories(folder);

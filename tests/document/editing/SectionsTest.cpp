@@ -211,5 +211,36 @@ TEST_F(TSectionsTest, NotesFormatWithNothingChangedRecordsNothing) {
   EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Bold], 1);
 }
 
+// The notes dialog applies its formats through the page-settings path: the marks of the notes
+// already in the text take the new format in the same undo step as the stored format.
+TEST_F(TSectionsTest, NotesDialogsFormatRestylesTheExistingMarksUndoably) {
+  auto doc = Doc(TStoryTexts{"A{<r}{note}{>r}\n", "{<t}{<m}{note}{>m} note\n{>t}", "", ""});
+  Builder.Field("r").Class = FieldClass::NoteReference;
+  Builder.Field("t").Class = FieldClass::NoteText;
+  Builder.Field("m").Class = FieldClass::NoteMark;
+  Builder.Field("r").NoteText = &Builder.Field("t");
+  doc->FieldIndex().MarkDirty();
+  TSectionSettings settings;
+  settings.Footnotes = doc->Section(0).Footnotes;
+  settings.Endnotes = doc->Section(0).Endnotes;
+  settings.FootnoteRef = doc->FootnoteRefFormat();
+  settings.EndnoteRef = doc->EndnoteRefFormat();
+  const int32_t italicBefore = settings.FootnoteRef[CharValue::Italic];
+  settings.FootnoteRef[CharValue::Italic] = 1;
+  const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+  ASSERT_TRUE(doc->ApplyPageParams(ApplyToScope::WholeDocument, nullptr, ApplyMode::NoteOptions, settings));
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Italic], 1) << "the reference mark";
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(1), 0)[CharValue::Italic], 1) << "the mark in the note";
+  EXPECT_EQ(CharFormatAtOffset(doc->Par(1), 2)[CharValue::Italic], 0) << "the note's text";
+  EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Italic], 1);
+  const std::vector<std::string> after = Snapshot(Builder.Pars(), *doc);
+  doc->Undo(false);
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << "one step undoes marks and format";
+  EXPECT_EQ(doc->FootnoteRefFormat()[CharValue::Italic], italicBefore);
+  EXPECT_FALSE(doc->CanUndo());
+  doc->Redo();
+  EXPECT_EQ(Snapshot(Builder.Pars(), *doc), after);
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Urls.h"
+
 namespace tessarin {
 namespace {
 

@@ -9,6 +9,7 @@
 #include "document/editing/EditTestHelpers.h"
 #include "foundation/TOptions.h"
 #include "foundation/Units.h"
+#include "language/analysis/WordListLanguage.h"
 
 namespace tessarin::test {
 namespace {
@@ -134,6 +135,37 @@ TEST_F(TDocumentSearchTest, ReplaceAllIsOneStepThatUndoAndRedoTakeExactly) {
     EXPECT_FALSE(doc->CanUndo()) << c.Find << ": one step";
     doc->Redo();
     EXPECT_EQ(Snapshot(Builder.Pars(), *doc), after) << c.Find << ": redo";
+  }
+}
+
+// Whole words end where the paragraph's word-break rule says, in the language of the text: an
+// apostrophe ends a word only where articles are elided, and an ampersand is part of a word.
+TEST_F(TDocumentSearchTest, WholeWordsEndWhereTheParagraphsWordBreaksAre) {
+  TProgramWordListLanguage language;
+  SetWordListLanguage(&language);
+  struct TUninstall {
+    ~TUninstall() { SetWordListLanguage(nullptr); }
+  } uninstall;
+  const struct {
+    const char* Text;
+    const char* Find;
+    int32_t Count;
+  } cases[] = {
+      {"don't\n", "don", 0},
+      {"{lang1036}l'amour\n", "amour", 1},
+      {"{lang1036}l'amour\n", "l", 1},
+      {"{lang1033}l'amour\n", "l", 0},
+      {"{lang1036}l\x92" "amour\n", "amour", 1},
+      {"AT&T\n", "AT", 0},
+      {"a cat, the cat.\n", "cat", 2},
+      {"cat_fish\n", "cat", 1},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    TDocumentSearch search(*doc);
+    ASSERT_TRUE(search.SetFind(Wide(c.Find), FindOption::WholeWords, {})) << c.Find;
+    bool tooComplex = false;
+    EXPECT_EQ(static_cast<int32_t>(search.FindAll(100, tooComplex).size()), c.Count) << c.Text << " / " << c.Find;
   }
 }
 
