@@ -4,6 +4,7 @@
 
 #include "app/ProgramLists.h"
 #include "controls/MessageBoxes.h"
+#include "controls/UiServices.h"
 #include "document/editing/MainLanguage.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/BoxPaint.h"
@@ -11,6 +12,7 @@
 #include "document/layout/TextOfRanges.h"
 #include "document/model/TDoc.h"
 #include "foundation/Errors.h"
+#include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TTabManager.h"
 #include "foundation/UndefValue.h"
@@ -149,6 +151,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   };
   dialog.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
   dialog.PaintPreview = PaintFontPreviewDocument;
+  dialog.FontNameMessages = &DialogMessageBoxes();
   TFontCommandHooks hooks;
   hooks.MarkFontFormatCopied = [&services] { services.SetFormatCopied(true, services.ParFormatCopied()); };
   hooks.RequestRefresh = [] { RequestUiRefresh(); };
@@ -162,6 +165,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
     return ChooseLanguage(u"Language", language, helpId, &form);
   };
   hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
+  hooks.ClearLanguageHistory = [] { GetLangManager().ClearHistory(); };
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };

@@ -24,6 +24,7 @@
 #include "ui/dialogs/styles/StyleSheetEditing.h"
 #include "controls/MessageBoxes.h"
 #include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -70,6 +71,16 @@ bool StyleListDialog(TDoc& doc, const TStyle& style, int32_t styleIndex, int32_t
   return true;
 }
 
+// The dialog's document: the one the commands act on, unless a caller names its own.
+void InstallListDialogDocQueries() {
+  const auto commandDoc = []() -> TDoc* { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
+  ListDialogServices().Language = [commandDoc] { return CaretLanguage(commandDoc()); };
+  ListDialogServices().HasSelection = [commandDoc] {
+    TDoc* doc = commandDoc();
+    return doc && HasSelection(*doc);
+  };
+}
+
 }  // namespace
 
 void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::function<TFileDialogSet*()> dialogs) {
@@ -85,6 +96,13 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
     FontPreviewText().clear();
     return ok;
   };
+  services.Confirm = [](const std::u16string& text) {
+    return ShowMessageBox(text, MsgKind::Confirmation, MsgSet::YesNo) == MsgResult::Yes;
+  };
+  services.Inform = [](const std::u16string& text) { ShowMessageBox(text, MsgKind::Information, MsgSet::Ok); };
+  InstallListDialogDocQueries();
+  // The gallery is loaded on first use; the settings save it only once it is.
+  if (OptionsExist()) OptionsHolder().Participants().ListGallery = &ListGallery();
   TBulletChooserServices& bullets = BulletChooserServices();
   bullets.PicturesFolder = [] {
     return std::filesystem::path(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString());
@@ -124,8 +142,7 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
     call.Options.SourceList = IsRealList(list) ? doc.ListOfRef(doc.CurParFormat()[ParValue::AutoList]) : nullptr;
     call.Caption = u"List";
     const bool ok = ExecuteListDialog(call, &form);
-    ListDialogServices().Language = nullptr;
-    ListDialogServices().HasSelection = nullptr;
+    InstallListDialogDocQueries();
     if (!ok) return false;
     answer.List = std::move(call.NewList);
     answer.NoList = call.Result == nullptr;
@@ -201,6 +218,8 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
 }
 
 void UninstallListDialogs() {
+  // The gallery stays a settings participant: it lives as long as the program, and the settings
+  // saved at exit write it when it was loaded.
   ListDialogServices() = {};
   BulletChooserServices() = {};
   ListsPageServices() = {};

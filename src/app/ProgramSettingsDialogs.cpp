@@ -1,5 +1,6 @@
 #include "app/ProgramSettingsDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QProcess>
@@ -9,6 +10,7 @@
 #include <any>
 
 #include "controls/MessageBoxes.h"
+#include "document/io/crypt/TEncryptionManager.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocView.h"
 #include "document/model/THighlighting.h"
@@ -19,6 +21,7 @@
 #include "foundation/Paths.h"
 #include "platform/ISystemFolders.h"
 #include "foundation/ProgramFlags.h"
+#include "foundation/SharedObjects.h"
 #include "foundation/StoredPath.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TFontManager.h"
@@ -64,6 +67,12 @@ std::optional<fs::path> SettingsBrowseFolder(QWidget* parent, const std::u16stri
                                                            QString::fromStdString(start.string()));
   if (folder.isEmpty()) return std::nullopt;
   return fs::path(folder.toStdString());
+}
+
+// The open modal dialog, or the main window when none is open.
+QWidget* SettingsDialogParent(TMainForm& form) {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal ? modal : &form;
 }
 
 // The colours of the running program, kept while the Options dialog previews others.
@@ -250,7 +259,22 @@ void InstallSettingsDialogs(TMainForm& form, TDocDispatcher& dispatcher, IFileDi
       };
       return SelectTemplateFile(name, dispatcher.GetTemplatesFolder(), run);
     };
+  // A template the chooser previewed is read again by the next new document.
+  formats.ForgetTemplate = [] { GetEncryptionManager().ForgetPreview(); };
   TBackupDialogServices& backups = BackupDialogServices();
+  backups.BackupFolder = [] { return GetBackupFolder(); };
+  backups.SetBackupFolder = [](const fs::path& folder) { OptionsHolder().BackupFolder = folder; };
+  backups.Ask = [](const std::u16string& text, uint8_t kind, TMessageButtons buttons) {
+    return ShowMessageBox(text, kind, buttons);
+  };
+  // The questions and the chooser belong to the Backup Files dialog that asks for them.
+  backups.ChangeSysFolder = [&form](int32_t& action, bool& overwrite) {
+    return ExecuteChangeSysFolderDialog(action, overwrite, SettingsDialogParent(form));
+  };
+  backups.DeleteBackups = [&form] {
+    TDelBackupFilesForm chooser(GetBackupFolder(), SettingsDialogParent(form));
+    return chooser.exec() == MsgResult::Ok;
+  };
   backups.BrowseFolder = [&form](const std::u16string& title, const fs::path& start) { return SettingsBrowseFolder(&form, title, start); };
   backups.ViewBackups = [] {
     if (CommandManagerExists()) CommandManager().Execute(SettingsViewBackupsCommand);

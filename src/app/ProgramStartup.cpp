@@ -30,6 +30,8 @@
 #include "document/io/crypt/TEncryptionManager.h"
 #include "document/io/LinkedPictures.h"
 #include "document/io/PostLoadFixups.h"
+#include "document/io/TDocLoader.h"
+#include "document/io/TDocSaver.h"
 #include "document/layout/CaretServices.h"
 #include "document/layout/EngineServices.h"
 #include "document/layout/LayoutUpdate.h"
@@ -57,6 +59,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TempFiles.h"
+#include "platform/IFileAccess.h"
 #include "platform/IFontSystem.h"
 #include "platform/ILocaleInfo.h"
 #include "platform/MemoryTuning.h"
@@ -311,7 +314,13 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterDocReaders();
   RegisterDocWriters();
   RegisterHtmlWriter();
+  // Loading and saving reach the system's files through the one layer that keeps sharing among
+  // the program's own holders.
+  DocLoadServices().Files = &SystemFileAccess();
+  DocSaveServices().Files = &SystemFileAccess();
   shutdown.Add([previousLayout] {
+    DocLoadServices().Files = nullptr;
+    DocSaveServices().Files = nullptr;
     SetPasteHost(nullptr);
     SetLayoutUpdate(previousLayout);
     SetSortCollator(nullptr);

@@ -32,6 +32,7 @@
 #include "ui/controlboard/SectionsPage.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "controls/THyperBox.h"
+#include "foundation/TLangManager.h"
 #include "foundation/TOptions.h"
 #include "controls/TScrollBarEx.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -295,6 +296,18 @@ TEST_F(ProgramPartsTest, OfferedCommandsRunOrGiveTheReasonOfTheirContext) {
     }
   }
   for (const int32_t id : {1250, 1300, 3370, 90300}) EXPECT_NO_THROW(manager.Execute(id)) << id;
+}
+
+// The language history's menu item empties the history that the language menus show.
+TEST_F(ProgramPartsTest, ClearLanguageHistoryEmptiesTheHistoryTheMenusShow) {
+  Open(Document("languages.rtf", "Some text"));
+  GetLangManager().AddToHistory(0x407);
+  GetLangManager().AddToHistory(0x40C);
+  ASSERT_FALSE(GetLangManager().LangHistory().empty());
+  TCommandManager& manager = CommandManager();
+  ASSERT_TRUE(manager.IsEnabled(12600)) << manager.GetDisabledReason();
+  ASSERT_NO_THROW(manager.Execute(12600));
+  EXPECT_TRUE(GetLangManager().LangHistory().empty());
 }
 
 // Print preview goes on through its command and off through its close command, back to the view

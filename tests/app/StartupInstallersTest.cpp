@@ -804,6 +804,8 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
   static const std::map<std::string, std::string> reasons = {
       // Seams for tests: the program uses its built-in answer, which is the real one.
       {"SetHyperlinkLauncher", "tests only: without one, links open with the desktop's launcher"},
+      // The program has no implementation of its own to install.
+      {"SetHtmlFragmentReader", "no HTML reader: HTML offered alone is refused with a message"},
       // Set for the span of one action, then taken back.
       {"SetPastingStandIn", "a clipboard-history paste sets it for its own span"},
       // Empty, the hook answers with the built-in service named, which is the real one.
