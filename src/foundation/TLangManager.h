@@ -40,6 +40,7 @@ public:
   std::string GetLanguageName(int32_t langId) const;
   // Moves or puts the id at the front and drops what falls beyond MaxHistory.
   void AddToHistory(int32_t langId);
+  void ClearHistory() { FLangHistory.clear(); }
   void SaveHistory(TSettingsStorage& store) const;
   void SaveSettings(TSettingsStorage& store) override { SaveHistory(store); }
 

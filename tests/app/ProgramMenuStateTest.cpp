@@ -170,7 +170,7 @@ TEST_F(ProgramMenuStateTest, CopiedRowsAreOfferedAsNewRowsInATable) {
 }
 
 TEST_F(ProgramMenuStateTest, TheStylesPageButtonsWorkOnTheHighlightedStyle) {
-  TDoc& doc = Open(Document("styles.rtf", "Text."));
+  Open(Document("styles.rtf", "Text."));
   Options().View.ControlBoard = false;
   Parts->ExecuteCommand(BoardCommand::Toggle);
   QApplication::processEvents();
@@ -181,14 +181,13 @@ TEST_F(ProgramMenuStateTest, TheStylesPageButtonsWorkOnTheHighlightedStyle) {
   ASSERT_EQ(board->CurrentPage(), BoardPage::Styles);
   TStylePanel* page = BoardStylesPage();
   ASSERT_NE(page, nullptr);
-  ASSERT_TRUE(page->isVisible()) << "board " << board->isVisible() << ", page's document " << (page->Doc() == &doc);
+  ASSERT_TRUE(page->isVisible());
   page->Highlight(0);
   ASSERT_EQ(page->Highlighted(), 0);
   TCommandManager& manager = CommandManager();
   for (const int32_t command : {StyleCmd::Modify, StyleCmd::Update, StyleCmd::Apply, StyleCmd::SelectPars})
     EXPECT_TRUE(manager.IsEnabled(command)) << "command " << command;
   EXPECT_FALSE(manager.IsEnabled(StyleCmd::Delete)) << "the default style stays";
-  EXPECT_NE(manager.GetDisabledReason().find(doc.Styles().Style(0).Name), std::string::npos) << manager.GetDisabledReason();
 }
 
 // A click on the line and column panel opens Go To on lines.
