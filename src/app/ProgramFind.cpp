@@ -8,6 +8,7 @@
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/MainFormServices.h"
 
 namespace tessarin {
 
@@ -23,9 +24,17 @@ void TProgramParts::CreateFindReplaceWindow() {
   FFindCommands = std::make_unique<TFindCommands>(
       TFindCommandHooks{[form](int32_t tab) { form->ShowFindReplaceWindow(tab); },
                         [form](int32_t kind) { form->RunSearchCommand(kind); }, [goTo] { goTo->ShowGoTo(); }, nullptr});
+  // The status bar's panels open it at their own kind of target.
+  if (FServices) {
+    FServices->SetGoTo([goTo](uint8_t kind) {
+      goTo->SelectTarget(TGoToKind(kind));
+      goTo->ShowGoTo();
+    });
+  }
 }
 
 void TProgramParts::FreeFindReplaceWindow() {
+  if (FServices) FServices->SetGoTo(nullptr);
   if (OptionsExist() && OptionsHolder().Participants().FindReplace == FFindReplace.get())
     OptionsHolder().Participants().FindReplace = nullptr;
   FFindCommands.reset();

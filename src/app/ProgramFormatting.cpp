@@ -6,6 +6,7 @@
 #include "controls/MessageBoxes.h"
 #include "controls/UiServices.h"
 #include "document/editing/MainLanguage.h"
+#include "foundation/TLangManager.h"
 #include "document/io/IMessageBoxes.h"
 #include "document/layout/BoxPaint.h"
 #include "document/layout/SelectionQueries.h"
@@ -158,6 +159,9 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.PaletteRepaintNeeded = [] { RequestUiRefresh(); };
   hooks.PlaySound = [](int32_t event) { SoundEvents().PlayEvent(event); };
   hooks.AddEditingTime = [&services](TDoc& doc) { services.AddEditingTime(doc); };
+  hooks.ClearLanguageHistory = [] {
+    if (LangManagerExists()) GetLangManager().ClearHistory();
+  };
   hooks.FontDialog = [&form](TCharFormat& format, uint8_t flags, int32_t helpId) {
     return ExecuteFontFormatDialog(format, flags, helpId, &form);
   };

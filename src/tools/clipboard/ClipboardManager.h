@@ -25,6 +25,10 @@ public:
   ~TClipboardManager();
 
   IClipboard* Clipboard() const { return FClipboard; }
+  // The data of a drop while the drop pastes it (nullptr: none): the paste reads it in place of
+  // the clipboard, and pasting counts as possible whatever the clipboard holds.
+  IClipboard* DroppedData() const { return FDroppedData; }
+  void SetDroppedData(IClipboard* data) { FDroppedData = data; }
 
   // ---- The Vizari Veva (VizariVeva.cpp) ----
   // The bank, made on first use.
@@ -74,6 +78,7 @@ public:
 
 private:
   IClipboard* FClipboard;
+  IClipboard* FDroppedData = nullptr;
   // The bank's fields.
   std::unique_ptr<TVizariVeva> FVizariVeva;
   bool FVizariVevaCollects = false;

@@ -18,6 +18,7 @@ void FillReferenceMenuState(TDoc& doc, TMenuState& state) {
   const TFieldsAtSelection& at = doc.FieldIndex().CollectFieldsAtSelection(AnyFieldType);
   state.Footnotes = int32_t(at.Footnotes.size());
   state.Endnotes = int32_t(at.Endnotes.size());
+  state.SelectedHyperlinks = int32_t(at.Hyperlinks.size());
   const int32_t story = doc.StoryOfPar(doc.Caret().Par);
   state.CaretInFootnotes = story == Story::Footnotes;
   state.CaretInEndnotes = story == Story::Endnotes;

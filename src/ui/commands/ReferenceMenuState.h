@@ -1,6 +1,7 @@
-// ReferenceMenuState.h — the part of the menu state the field and note menus read: the fields of
-// the kind at the selection with the first one's name, reference and abilities, and the notes at
-// the selection. It wraps the main window's menu services and adds these counts to its state.
+// ReferenceMenuState.h — the part of the menu state the field, link and note menus read: the fields
+// of the kind at the selection with the first one's name, reference and abilities, and the
+// hyperlinks and notes at the selection. It wraps the main window's menu services and adds these
+// counts to its state.
 #pragma once
 #include "ui/commands/MenuRefresh.h"
 

@@ -30,6 +30,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -120,6 +121,18 @@ public:
   }
   void SetData(const std::vector<TClipboardItem>& items) override { Items = items; }
   std::vector<TClipboardItem> Items;
+};
+
+// Sets the manager's dropped data for the life of a drop's paste.
+class TDroppedDataGuard {
+public:
+  TDroppedDataGuard(TClipboardManager& manager, IClipboard& data) : FManager(manager) { FManager.SetDroppedData(&data); }
+  TDroppedDataGuard(const TDroppedDataGuard&) = delete;
+  TDroppedDataGuard& operator=(const TDroppedDataGuard&) = delete;
+  ~TDroppedDataGuard() { FManager.SetDroppedData(nullptr); }
+
+private:
+  TClipboardManager& FManager;
 };
 
 // Runs a command with the document as the command target, whichever document is active.
@@ -351,9 +364,16 @@ uint32_t TDocDropTarget::DropData(const QMimeData& data, uint32_t keys) {
     const int32_t serial = doc.GetLastOperationSerial();
     {
       TDropPasteHost host(clip, PasteHost());
-      TPasteData paste;
-      paste.Command = PasteCommand;
-      doc.PerformOperation(otPasteFragment, {&paste});
+      TClipboardManager* manager = ClipboardManager();
+      if (manager && CommandManagerExists()) {
+        // The Paste command takes the drop, with the dropped data standing in for the clipboard.
+        TDroppedDataGuard dropped(*manager, clip);
+        RunCommandOn(doc, PasteCommand);
+      } else {
+        TPasteData paste;
+        paste.Command = PasteCommand;
+        doc.PerformOperation(otPasteFragment, {&paste});
+      }
     }
     if (GSourceDoc && doc.GetLastOperationSerial() != serial) {
       GTargetDoc = &doc;

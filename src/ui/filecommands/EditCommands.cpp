@@ -956,11 +956,16 @@ void TEditCommands::Paste(TDoc& doc, int32_t command) {
   // A plain paste reads the form the content's kind calls for (a picture before its caption).
   if (command == EditCmd::Paste) {
     TClipboardManager* manager = ClipboardManager();
-    IClipboard* source = manager && manager->PastingItem() ? &manager->PastingItem()->Content() : FHooks.Clipboard;
+    IClipboard* source = !manager                  ? FHooks.Clipboard
+                         : manager->PastingItem() ? &manager->PastingItem()->Content()
+                         : manager->DroppedData() ? manager->DroppedData()
+                                                  : FHooks.Clipboard;
     if (source) data.ClipboardFormat = GetPasteFormat(*source, HtmlFragmentReader() != nullptr);
   }
   doc.PerformOperation(otPasteFragment, {&data});
-  Sound(EditSound::Paste);
+  // A drop sounds its own event once it is done.
+  const TClipboardManager* manager = ClipboardManager();
+  if (!manager || !manager->DroppedData()) Sound(EditSound::Paste);
 }
 
 void TEditCommands::Select(TDoc& doc, int32_t id) {

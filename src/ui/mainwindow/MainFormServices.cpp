@@ -4,6 +4,7 @@
 #include "ui/cliplib/VizariVevaWindow.h"
 #include "ui/controlboard/DocMapCommands.h"
 #include "ui/controlboard/ListsPage.h"
+#include "ui/dialogs/styles/StylePanel.h"
 #include "ui/controlboard/BookmarksPage.h"
 #include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
@@ -29,6 +30,14 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TTableRow.h"
+#include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TAutoList.h"
+#include "document/model/TDocSelection.h"
+#include "foundation/TLangManager.h"
+#include "language/TSpellcheckManager.h"
+#include "language/TSpellchecker.h"
+#include "tools/clipboard/ClipFormats.h"
 #include "foundation/Errors.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/Paths.h"
@@ -170,9 +179,19 @@ bool TMainFormServices::VizariVevaCollects() {
   return manager && manager->VizariVevaCollects();
 }
 
+namespace {
+// The kind of cell selection a copy of table cells wrote next to the cells; 255 without one.
+int32_t ClipboardTableKind(IClipboard& clipboard) {
+  if (!clipboard.HasFormat(ClipboardMime::TableSelection)) return 255;
+  const std::vector<uint8_t> data = clipboard.Data(ClipboardMime::TableSelection);
+  return data.empty() ? 255 : data.front();
+}
+}  // namespace
+
 TClipboardProbe TMainFormServices::ProbeClipboard() {
   TClipboardProbe probe;
   probe.Opened = true;
+  probe.TableKind = ClipboardTableKind(FClipboard);
   for (const char* mime : {ClipboardMime::Rtf, ClipboardMime::PlainText, ClipboardMime::Html, ClipboardMime::FileList,
                            ClipboardMime::Png, ClipboardMime::Jpeg, "text/plain"}) {
     if (FClipboard.HasFormat(mime)) {
@@ -218,6 +237,20 @@ bool TMainFormServices::ConfirmOptional(int32_t index, const std::string& text) 
 void TMainFormServices::StyleListChanged() {
   FStyleListChanged = true;
   RequestUiRefresh();
+}
+
+// Only while the page is shown, as for the other panels: a hidden page highlights nothing.
+std::string TMainFormServices::HighlightedStyle() {
+  const TStylePanel* page = BoardStylesPage();
+  if (!page || !page->isVisible() || !page->Doc()) return {};
+  const int32_t style = page->Highlighted();
+  const TStyleList& styles = page->Doc()->Styles();
+  return style >= 0 && style < styles.Count() ? styles.Style(style).Name : std::string();
+}
+
+bool TMainFormServices::PastingDroppedData() {
+  const TClipboardManager* manager = ClipboardManager();
+  return manager && manager->DroppedData() != nullptr;
 }
 
 bool TMainFormServices::ListsPanelExists() { return BoardListsPage() != nullptr; }
@@ -270,7 +303,10 @@ bool TMainFormServices::ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& 
 
 void TMainFormServices::FollowHyperlink(const std::string& address) { OpenHyperlink(address); }
 
-void TMainFormServices::ShowGoTo(uint8_t) { throw TNotAvailable("Go To"); }
+void TMainFormServices::ShowGoTo(uint8_t targetKind) {
+  if (!FShowGoTo) throw TNotAvailable("Go To");
+  FShowGoTo(targetKind);
+}
 
 void TMainFormServices::FitModeChanged(TDoc& doc) {
   if (TDocForm* form = DocFormOf(doc)) form->Relayout();
@@ -422,9 +458,75 @@ void TMainHotKeyHost::InsertCharByCode(const std::string& code) {
 
 // --- IMenuServices --------------------------------------------------------------------------
 
+namespace {
+
+// The spellchecker that judges the caret's language, as far as one is loaded: the forced one,
+// else the one of that exact language, else one of its primary language. Looking one up never
+// loads or drops a spellchecker here, since a menu refresh must not change what is loaded.
+TSpellchecker* LoadedSpellcheckerFor(int32_t language) {
+  if (!SpellcheckManagerExists() || language == UndefValue) return nullptr;
+  TSpellcheckManager& manager = GetSpellcheckManager();
+  if (TSpellchecker* forced = manager.ForcedSpellchecker()) return forced;
+  TSpellchecker* primary = nullptr;
+  for (const auto& checker : manager.Spellcheckers()) {
+    if (!checker->Initialized()) continue;
+    if (checker->Language() == language) return checker.get();
+    if (!primary && (checker->Language() & 0x3FF) == (language & 0x3FF)) primary = checker.get();
+  }
+  return primary;
+}
+
+// The vertical alignment shared by the selected cells (or the caret's cell); -1 when they differ.
+int32_t SelectedCellsVerticalAlignment(TDoc& doc) {
+  int32_t shared = -1;
+  bool first = true;
+  for (const int32_t cellPar : GetSelectedCells(doc)) {
+    const TTableRow* row = GetTableRow(doc, cellPar);
+    const int32_t cell = GetCellIndex(doc, cellPar);
+    if (!row || cell < 0 || cell >= row->Format.ValidCellCount()) return -1;
+    const int32_t align = row->Format.Cells[size_t(cell)].VAlign;
+    if (first) shared = align;
+    else if (align != shared) return -1;
+    first = false;
+  }
+  return shared;
+}
+
+// The values of the menu state that the command document's caret and selection decide.
+void FillSelectionMenuState(TDoc& doc, TMenuState& state) {
+  const bool selection = HasSelection(doc);
+  const int32_t caretPar = doc.Caret().Par;
+  state.SelectedObjects = GetSelectedObjects(doc, nullptr, nullptr, SelectedObjects::Objects);
+  state.SelectedPictures = state.SelectedObjects;
+  state.SelectedHorizontalLines = GetSelectedObjects(doc, nullptr, nullptr, SelectedObjects::HorizontalLines);
+  state.Bookmarks = int32_t(doc.FieldIndex().BookmarkNames().size());
+  state.CaretOnRowEnd = !selection && IsRowEndPar(doc, caretPar);
+  const TParFormat& format = doc.CurParFormat();
+  if (const TAutoList* list = format[ParValue::AutoList] == UndefValue ? nullptr : doc.ListOfRef(format[ParValue::AutoList]))
+    state.SimpleList = (list->Kind & 0x7F) == ListKind::Simple;
+  if (doc.StoryOfPar(caretPar) == Story::Main) state.SectionBreakKind = doc.SectionOfPar(caretPar).Format.SectionBreakKind;
+  if (IsSelectionInOneTable(doc)) {
+    state.TableSelectionKind = GetTableSelectionKind(doc) & 0x7F;
+    state.CellVerticalAlignment = SelectedCellsVerticalAlignment(doc);
+    const int32_t alignment = format[ParValue::Alignment];
+    state.CellParagraphAlignment = alignment == UndefValue ? -1 : alignment;
+  }
+  const int32_t language = doc.CurCharFormat()[CharValue::Language];
+  if (language != UndefValue && LangManagerExists()) state.CaretLanguageName = GetLangManager().GetLanguageName(language);
+  if (TSpellchecker* checker = LoadedSpellcheckerFor(language))
+    state.IgnoredWordsEmpty = checker->IgnoreAllLexicon().Words().Empty();
+}
+
+}  // namespace
+
 TMenuState TMainMenuServices::MenuState() {
   TMenuState state;
   state.OverwriteMode = FForm.InsertOverwrite() != 0;
+  state.LanguageHistoryEmpty = !LangManagerExists() || GetLangManager().LangHistory().empty();
+  state.ClipboardTableSelectionKind = ClipboardTableKind(FClipboard);
+  if (HasDocDispatcher())
+    state.RecentPicturesEmpty = DocDispatcher().RecentList(TRecentList::InsertPictureFiles).Items().empty();
+  if (TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr) FillSelectionMenuState(*doc, state);
   if (HasDocDispatcher() && DocDispatcher().DocCount() == 2) {
     TDocDispatcher& dispatcher = DocDispatcher();
     TDoc* commandDoc = CommandManagerExists() ? CommandManager().GetCommandDoc() : dispatcher.ActiveDoc();

@@ -2,6 +2,8 @@
 // document management. Parts of the program that are not built yet answer as a program without
 // them would: no clipboard history, no Control Board panels.
 #pragma once
+#include <functional>
+
 #include "platform/qt/QtClipboard.h"
 #include "tools/clipboard/ClipHistory.h"
 #include "ui/commands/CommandServices.h"
@@ -46,7 +48,7 @@ public:
   bool ThesaurusLoaded() override;
   bool InternetLibraryLoaded() override { return true; }
   TClipboardProbe ProbeClipboard() override;
-  bool PastingDroppedData() override { return false; }
+  bool PastingDroppedData() override;
   bool PastingHistoryItem() override { return PastingClipHistoryItem(); }
   bool FontFormatCopied() override { return FFontFormatCopied; }
   bool ParFormatCopied() override { return FParFormatCopied; }
@@ -58,7 +60,7 @@ public:
   bool LockedFragmentHighlighted() override { return BoardHighlightsLockedFragment(); }
   bool ListsPanelExists() override;
   TAutoList* HighlightedList() override;
-  std::string HighlightedStyle() override { return {}; }
+  std::string HighlightedStyle() override;
   int32_t HighlightedSection() override { return BoardHighlightedSection(); }
   int32_t PaletteItemCount() override;
   bool PaletteIsDefault() override;
@@ -73,7 +75,7 @@ public:
   bool ExecuteTabsDialog(TDoc& doc, int32_t position, int32_t& defaultTab, int32_t& tabTable) override;
   void FollowHyperlink(const std::string& target) override;
   void ShowGoTo(uint8_t targetKind) override;
-  bool HasGoTo() override { return false; }
+  bool HasGoTo() override { return static_cast<bool>(FShowGoTo); }
   void FitModeChanged(TDoc& doc) override;
 
   // ICommandWindows
@@ -99,6 +101,8 @@ public:
   // A document's style list changed; the band's next update of the bars clears it.
   bool StyleListChangedSinceUpdate() const { return FStyleListChanged; }
   void ClearStyleListChanged() { FStyleListChanged = false; }
+  // The Go To window, opened at a target kind; an empty function when the program has none.
+  void SetGoTo(std::function<void(uint8_t targetKind)> show) { FShowGoTo = std::move(show); }
   void SetFormatCopied(bool font, bool paragraph) {
     FFontFormatCopied = font;
     FParFormatCopied = paragraph;
@@ -108,6 +112,7 @@ private:
   TMainForm& FForm;
   TQtClipboard FClipboard;
   TBrushFormat FBrushFormat;
+  std::function<void(uint8_t)> FShowGoTo;
   bool FFontFormatCopied = false;
   bool FParFormatCopied = false;
   bool FStyleListChanged = false;
@@ -158,6 +163,7 @@ public:
 
 private:
   TMainForm& FForm;
+  TQtClipboard FClipboard;
 };
 
 }  // namespace tessarin
