@@ -169,7 +169,6 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
     return ChooseLanguage(u"Language", language, helpId, &form);
   };
   hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
-  hooks.ClearLanguageHistory = [] { GetLangManager().ClearHistory(); };
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
