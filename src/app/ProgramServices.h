@@ -38,8 +38,7 @@ public:
       : FForm(form), FActivateAtIdle(std::move(activateAtIdle)) {}
 
   void ResetSpellcheckState(TDoc& doc) override;
-  // No word completion and no Revealed Formatting panel yet; the count starts over by itself.
-  void AfterCaretUpdate(TDoc&, bool, bool) override {}
+  void AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) override;
   void ForgetFastNavigationReturn(TDoc& doc) override;
   void ClearStatusMessage() override;
   void RefreshUI() override;
@@ -56,6 +55,9 @@ public:
   void AutoUpdateFields(TDoc& doc) override;
   void ShowInformation(const std::string& text) override;
   bool ConfirmOptional(int32_t message, const std::string& text) override;
+
+  // The background count of the document's words starts over; the main window's jobs keep it.
+  std::function<void(TDoc&)> RestartCount;
 
 private:
   TMainForm& FForm;
