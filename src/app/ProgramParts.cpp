@@ -365,9 +365,6 @@ void TProgramParts::CreateDocDispatcher() {
   FEditing = std::make_unique<TProgramEditingServices>(form, [this](TDoc* doc) {
     if (FBackground) FBackground->Jobs().SetDocToActivate(doc);
   });
-  FEditing->RestartCount = [this](TDoc& doc) {
-    if (FBackground) FBackground->Jobs().RestartStatistics(doc);
-  };
   SetEditingServices(FEditing.get());
   FSpelling->Install();
   TMainWindowJobHooks& jobs = FBackground->Jobs().Hooks();

@@ -92,10 +92,10 @@ void TProgramHighlightServices::ShowMoreSelections(TDoc& doc) {
 void TProgramEditingServices::ResetSpellcheckState(TDoc& doc) { tessarin::ResetSpellcheckState(doc); }
 
 // The completions offered were for the text before the change; the Reveal page analyses the
-// changed text again, and a change it did not make itself ends its comparison.
+// changed text again, and a change it did not make itself ends its comparison. The background
+// word count sees the change by itself.
 void TProgramEditingServices::AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) {
   if (!keepWordCompletion) ZavuzAvev().Clear();
-  if (RestartCount) RestartCount(doc);
   ForgetSimilarFormatting(doc);
   if (!keepRevealedStep) EndFormatComparison(doc);
 }

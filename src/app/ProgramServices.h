@@ -56,9 +56,6 @@ public:
   void ShowInformation(const std::string& text) override;
   bool ConfirmOptional(int32_t message, const std::string& text) override;
 
-  // The background count of the document's words starts over; the main window's jobs keep it.
-  std::function<void(TDoc&)> RestartCount;
-
 private:
   TMainForm& FForm;
   std::function<void(TDoc*)> FActivateAtIdle;

@@ -176,10 +176,6 @@ TStatisticsPass& TMainWindowJobs::Statistics(TDoc& doc) {
   return *pass;
 }
 
-void TMainWindowJobs::RestartStatistics(const TDoc& doc) {
-  if (const auto found = FStatistics.find(&doc); found != FStatistics.end() && found->second) found->second->Restart();
-}
-
 bool TMainWindowJobs::PageLimitReached(const TDoc& doc) const {
   const auto it = FPageLimit.find(&doc);
   return it != FPageLimit.end() && it->second;

@@ -162,8 +162,6 @@ public:
 
   // The background count of the document (made on first use).
   TStatisticsPass& Statistics(TDoc& doc);
-  // The document changed: its count, when it has one, starts over.
-  void RestartStatistics(const TDoc& doc);
   // A document asked for a full re-pagination around its caret at its next tick.
   void RequestRepagination(TDoc& doc) { FRepaginate[&doc] = true; }
   bool PageLimitReached(const TDoc& doc) const;
