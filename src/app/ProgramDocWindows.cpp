@@ -9,6 +9,7 @@
 #include "controls/MessageBoxes.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
@@ -28,6 +29,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "ui/toolbars/CommandBarBand.h"
+#include "ui/toolbars/ToolbarCustomizing.h"
 
 namespace tessarin {
 
@@ -39,6 +41,9 @@ constexpr int32_t SaveChangesMessage = 6;
 void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   DocWindowFactory().Place = [&form](TDocForm& docForm) { form.PlaceDocForm(docForm); };
   TDocFormEnvironment& env = DocFormEnvironment();
+  // While the toolbars are customized the windows take no typing, show no caret and stay open.
+  env.Customizing = [] { return ToolbarCustomizing().Customizing; };
+  env.IsClipboardHistory = [](TDoc& doc) { return doc.HasState(LoadState::VizariVeva); };
   env.FullScreen = [&form] { return form.FullScreen(); };
   env.DriveRemoved = [] { return ProgramFlags().ProgramDriveLeaving; };
   env.Activate = [&form](TDoc& doc) { form.ActivateDocWindow(doc); };

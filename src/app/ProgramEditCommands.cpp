@@ -1,10 +1,14 @@
 // The edit block: overwrite mode, Paste Special, pictures, locked fragments.
 #include "app/ProgramParts.h"
 
+#include "document/editing/MainLanguage.h"
+#include "document/editing/SpellHooks.h"
+#include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "platform/ISoundEvents.h"
 #include "tools/clipboard/ClipboardManager.h"
+#include "tools/sound/TSoundManager.h"
 #include "ui/commands/MouseToolCommands.h"
 #include "ui/controlboard/SelectionPage.h"
 #include "ui/dialogs/pastespecial/PasteSpecialForm.h"
@@ -12,9 +16,11 @@
 #include "ui/docwindow/TDocForm.h"
 #include "ui/filecommands/EditCommands.h"
 #include "ui/filecommands/PictureDialogHost.h"
+#include "ui/mainwindow/DocDispatcher.h"
+#include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
-#include "ui/toolbars/CommandBarBand.h"
+#include "ui/tabbar/TDocBar.h"
 
 namespace tessarin {
 
@@ -22,6 +28,24 @@ TEditCommandHooks TProgramParts::EditCommandHooks(TMainForm& form) {
   const auto playSound = [](int32_t event) { SoundEvents().PlayEvent(event); };
   TEditCommandHooks edit;
   edit.PlaySound = playSound;
+  edit.KeySoundsEnabled = [] { return SoundManager() && SoundManager()->KeySoundsEnabled(); };
+  edit.SpellcheckAtCaret = [](TDoc& doc) { SpellcheckAtCaret(doc, true); };
+  edit.AddEditingTime = [](TDoc& doc) { AddEditingTime(doc); };
+  // The bank's tab shows whether it collects what is copied.
+  edit.UpdateVizariVevaTab = [&form] {
+    auto* bar = qobject_cast<TDocBar*>(form.DocBar());
+    if (!bar || !HasDocDispatcher()) return;
+    for (int32_t d = 0; d < DocDispatcher().DocCount(); ++d) {
+      TDoc& doc = DocDispatcher().Doc(d);
+      if (!doc.HasState(LoadState::VizariVeva)) continue;
+      for (TDocBar* shown : {bar, bar->Linked()}) {
+        if (TDocBarButton* tab = shown ? shown->FindDocButton(&doc) : nullptr) {
+          tab->UpdateTab();
+          tab->update();
+        }
+      }
+    }
+  };
   edit.RefreshUI = RefreshUiNow;
   edit.ToggleOverwrite = [&form] {
     form.SetInsertOverwrite(form.InsertOverwrite() == 0 ? 1 : 0);
@@ -54,7 +78,7 @@ TEditCommandHooks TProgramParts::EditCommandHooks(TMainForm& form) {
     locks.ExecuteCommand = [&form](int32_t id) { form.ExecuteCommand(id); };
     RunLockedFragmentCommand(doc, command, locks);
   };
-  edit.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
+  edit.OpenToolbarBox = [this](int32_t box) { return OpenBandControl(box); };
   edit.ApplyMouseToolToSelection = [](TDoc& doc) {
     if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
   };

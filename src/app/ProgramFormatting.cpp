@@ -168,7 +168,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   hooks.ChooseLanguage = [&form](int32_t& language, int32_t helpId) {
     return ChooseLanguage(u"Language", language, helpId, &form);
   };
-  hooks.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
+  hooks.OpenToolbarBox = [this](int32_t box) { return OpenBandControl(box); };
   hooks.LastHighlightColor = [] { return Options().Internal.HiliteCol; };
   hooks.LastFontColor = [] { return Options().Internal.FontCol; };
   hooks.ScaleFontDialog = [&form](int32_t& percent) { return ExecuteScaleFontDialog(percent, &form); };
@@ -178,7 +178,7 @@ void TProgramParts::InstallFontCommandsAndDialogs() {
   };
   InstallFontCommands(std::move(hooks));
   InstallParagraphCommandsAndDialog(
-      services, form, [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); },
+      services, form, [this](int32_t box) { return OpenBandControl(box); },
       [this] { return FDialogSet.get(); });
   InstallObjectFormatDialogs(&form, [&services] { return services.ActiveDoc(); });
   InstallDefaultTemplateChanges();

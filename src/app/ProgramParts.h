@@ -190,6 +190,8 @@ private:
   // The current layout on every bar: metrics, images, colours, contents and which bars show.
   void ApplyToolbarChanges();
   void FitCommandBand(TCommandBarBand& band, const TToolbarSettings& layout);
+  // Opens the band's box or drop-down menu of the command; false when no shown toolbar has it.
+  bool OpenBandControl(int32_t command);
   TCustomizeToolbarsHooks CustomizeToolbarsHooks();
   TPersonalizeHooks PersonalizeHooks();
   std::pair<std::function<void()>, std::function<void()>> MainWindowMaximizer();

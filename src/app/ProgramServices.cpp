@@ -8,11 +8,13 @@
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "document/editing/FieldUpdate.h"
+#include "document/editing/SimilarFormatting.h"
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TableOfContents.h"
 #include "document/model/TDocSelection.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
+#include "language/completion/ZavuzAvevCompletion.h"
 #include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/ViewMetrics.h"
@@ -27,6 +29,7 @@
 #include "document/model/TDocState.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/controlboard/RevealPage.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -87,6 +90,15 @@ void TProgramHighlightServices::ShowMoreSelections(TDoc& doc) {
 }
 
 void TProgramEditingServices::ResetSpellcheckState(TDoc& doc) { tessarin::ResetSpellcheckState(doc); }
+
+// The completions offered were for the text before the change; the Reveal page analyses the
+// changed text again, and a change it did not make itself ends its comparison. The background
+// word count sees the change by itself.
+void TProgramEditingServices::AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) {
+  if (!keepWordCompletion) ZavuzAvev().Clear();
+  ForgetSimilarFormatting(doc);
+  if (!keepRevealedStep) EndFormatComparison(doc);
+}
 
 void TProgramEditingServices::ForgetFastNavigationReturn(TDoc&) {
   if (HasDocDispatcher()) DocDispatcher().ForgetNavReturn();

@@ -38,8 +38,7 @@ public:
       : FForm(form), FActivateAtIdle(std::move(activateAtIdle)) {}
 
   void ResetSpellcheckState(TDoc& doc) override;
-  // No word completion and no Revealed Formatting panel yet; the count starts over by itself.
-  void AfterCaretUpdate(TDoc&, bool, bool) override {}
+  void AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) override;
   void ForgetFastNavigationReturn(TDoc& doc) override;
   void ClearStatusMessage() override;
   void RefreshUI() override;

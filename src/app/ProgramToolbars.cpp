@@ -6,6 +6,9 @@
 #include <QMenuBar>
 #include <QRandomGenerator>
 
+#include <optional>
+#include <utility>
+
 #include "app/CommandSweep.h"
 #include "app/ProgramAreas.h"
 #include "controls/MessageBoxes.h"
@@ -13,7 +16,10 @@
 #include "document/editing/Paste.h"
 #include "document/io/FormatDetection.h"
 #include "document/model/PictureBudget.h"
+#include "document/editing/TFieldIndex.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
 #include "foundation/TOptions.h"
@@ -35,6 +41,7 @@
 #include "ui/mainwindow/UiRefreshBand.h"
 #include "ui/tabbar/DocBarInstall.h"
 #include "ui/tabbar/TDocBar.h"
+#include "ui/toolbars/BandArrangement.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/ColorChoice.h"
 #include "ui/toolbars/ColorPalette.h"
@@ -50,6 +57,34 @@
 #include "ui/toolbars/ToolbarManager.h"
 
 namespace tessarin {
+
+namespace {
+
+// The numbers some context toolbars' banners show, at the active document's selection.
+std::optional<TBannerCounts> BannerCountsAtSelection() {
+  TDoc* doc = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr;
+  if (!doc) return std::nullopt;
+  TBannerCounts counts;
+  const TFieldsAtSelection& fields = doc->FieldIndex().CollectFieldsAtSelection(AnyFieldType);
+  counts.Hyperlinks = int32_t(fields.Hyperlinks.size());
+  counts.Footnotes = int32_t(fields.Footnotes.size());
+  counts.Endnotes = int32_t(fields.Endnotes.size());
+  counts.Pictures = GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::Objects);
+  counts.HorizontalLines = GetSelectedObjects(*doc, nullptr, nullptr, SelectedObjects::HorizontalLines);
+  const int32_t first = GetSelectionStartPar(*doc);
+  if (first >= 0 && first < doc->ParCount())
+    if (const TAutoList* list = doc->ListOfPar(doc->Par(first))) counts.OutlineList = list->LevelsInUse() > 1;
+  return counts;
+}
+
+}  // namespace
+
+// The commands that open a box or a drop-down menu of the band; a band that hides itself comes
+// out for them.
+bool TProgramParts::OpenBandControl(int32_t command) {
+  if (!FBand || !(FBand->isVisible() || (FMainForm && FMainForm->BandAutoHides()))) return false;
+  return FBand->ActivateCommandControl(command);
+}
 
 void TProgramParts::ApplyToolbarChanges() {
   if (!FToolbarManager || !FMainForm) return;
@@ -78,6 +113,12 @@ void TProgramParts::ApplyToolbarChanges() {
     bar->Rebuild();
   }
   FMainForm->update();
+  // The document windows drop their rulers, scroll bars and caret while the toolbars are
+  // customized, and take them back after.
+  static bool docsLaidOutCustomizing = false;
+  const bool customizing = ToolbarCustomizing().Customizing;
+  if (std::exchange(docsLaidOutCustomizing, customizing) != customizing && HasDocDispatcher())
+    DocDispatcher().RelayoutAllDocs();
   RequestUiRefresh();
 }
 
@@ -342,6 +383,10 @@ void TProgramParts::LoadToolbarImages() {
   hooks.ClearStyleListChanged = [this] {
     if (FServices) FServices->ClearStyleListChanged();
   };
+  hooks.BannerCounts = [] { return BannerCountsAtSelection(); };
+  hooks.ToolbarAutoHide = [&form] { return form.BandAutoHides(); };
+  hooks.ShowBarsForCommand = [&form] { form.ShowBarsForCommand(); };
+  hooks.FrameMargin = [&form] { return form.BareFullScreenFrame(); };
   auto* band = new TCommandBarBand(&form, hooks);
   manager.CreateBandBars(*band, layout.AdvancedTooltips);
   band->ShownSet = form.ShownBandRows();

@@ -34,7 +34,7 @@ TViewCommands& TProgramParts::InstallViewParts(TMainForm& form) {
     if (FBand) FBand->CloseOverflowPopups();
     form.ToggleFullScreen();
   };
-  view.OpenToolbarBox = [this](int32_t box) { return FBand && FBand->isVisible() && FBand->ActivateCommandControl(box); };
+  view.OpenToolbarBox = [this](int32_t box) { return OpenBandControl(box); };
   view.RebuildDocBar = [&form](bool showActiveTab) {
     auto* bar = qobject_cast<TDocBar*>(form.DocBar());
     if (!bar || !HasDocDispatcher()) return;

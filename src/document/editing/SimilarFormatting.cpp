@@ -208,6 +208,13 @@ int32_t FirstFontOfFace(int32_t font) {
 
 void ForgetSimilarFormatting() { SimilarCacheKeys().clear(); }
 
+void ForgetSimilarFormatting(const TDoc& doc) {
+  auto& keys = SimilarCacheKeys();
+  const int32_t serial = doc.SerialNumber();
+  keys.erase(std::remove_if(keys.begin(), keys.end(), [serial](const TSimilarCacheKey& k) { return k.Serial == serial; }),
+             keys.end());
+}
+
 void CollectSimilarFormatting(TDoc& doc, const TCompoundFragment& ranges, bool directOnly,
                               TFormattingAnalysis& analysis) {
   TSimilarCacheKey key = SimilarKeyOf(doc, ranges, directOnly);

@@ -36,5 +36,7 @@ int32_t FirstFontOfFace(int32_t font);
 
 // Forgets every cached analysis, so that the next call analyses again.
 void ForgetSimilarFormatting();
+// Forgets the document's analysis: after a change that left no trace in its undo list.
+void ForgetSimilarFormatting(const TDoc& doc);
 
 }  // namespace tessarin

@@ -137,6 +137,7 @@ public:
   std::string GetMenuCaptionWithHotKey(int32_t command, const std::string& caption) const;
   // The help context whose topic F1 opens while the command bar shows an extended hint.
   void SetHintHelpContext(int32_t context) { FHintHelpContext = context; }
+  int32_t HintHelpContext() const { return FHintHelpContext; }
 
   // System-wide hot keys.
   void RegisterSystemHotKeys(const std::vector<int32_t>& ids);

@@ -82,6 +82,10 @@ int32_t StyleAt(TDoc& doc, int32_t par) {
 
 TRevealDocState& RevealStateOf(const TDoc& doc) { return RevealStates()[doc.SerialNumber()]; }
 
+void EndFormatComparison(const TDoc& doc) {
+  if (const auto found = RevealStates().find(doc.SerialNumber()); found != RevealStates().end()) found->second.Comparison = 0;
+}
+
 void StartFormatComparison(TDoc& doc) {
   TRevealDocState& state = RevealStateOf(doc);
   if (state.Comparison == 1 || state.Comparison == 2) {
@@ -293,7 +297,9 @@ void TRevealPanel::RunLink(int32_t id, int32_t second, const std::string& key) {
   TDoc& doc = *FDoc;
   TInternalOptions& internal = Options().Internal;
   TRevealDocState& state = RevealStateOf(doc);
-  // Actions here keep the comparison: the page records the document's state after them.
+  // Actions here keep the comparison: the update after their changes leaves it, and the page
+  // records the document's state after them.
+  const TPushedState keepComparison(doc.State(), EditState::KeepRevealedStep, true);
   const auto finish = [&] {
     RememberDocState(doc, state);
     if (FHooks.RequestRefresh) FHooks.RequestRefresh();

@@ -45,6 +45,8 @@ TRevealDocState& RevealStateOf(const TDoc& doc);
 
 // "Compare formatting": records what the selection offers and shows the prompts or the result.
 void StartFormatComparison(TDoc& doc);
+// A change made other than through the page ends the document's comparison.
+void EndFormatComparison(const TDoc& doc);
 
 class TRevealPanel final : public QWidget {
   Q_OBJECT

@@ -113,7 +113,10 @@ bool TDocKeyboard::PreviewKey(QKeyEvent& event) {
   if (!FForm.IsReady()) return false;
   if (Dropped()) return true;
   const TDocFormEnvironment& form = DocFormEnvironment();
-  if (form.Customizing && form.Customizing()) return KeyOf(event) != VirtualKey::F1;
+  // While the toolbars are customized only F1 on an advanced tooltip's command goes on: to the
+  // hot-key manager, which opens that command's help.
+  if (form.Customizing && form.Customizing())
+    return KeyOf(event) != VirtualKey::F1 || !HotKeyManagerExists() || HotKeyManager().HintHelpContext() == 0;
   return SpecialPlaceKey(KeyOf(event), ChordModifiersOfQt(event.modifiers()));
 }
 

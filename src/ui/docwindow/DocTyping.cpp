@@ -341,7 +341,8 @@ void InsertCharByCode(TDoc& doc, const std::string& text) {
 }
 
 bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
-  if (!form.IsReady()) return false;
+  const TDocFormEnvironment& env = DocFormEnvironment();
+  if (!form.IsReady() || (env.Customizing && env.Customizing())) return false;
   NoteCapsLockFromKey(event);
   const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
   // AltGr reaches Qt as Ctrl+Alt on some systems; a character it types is still typed.
@@ -369,7 +370,8 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
 
 void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
   const QString text = event.commitString();
-  if (text.isEmpty() || !form.IsReady()) return;
+  const TDocFormEnvironment& env = DocFormEnvironment();
+  if (text.isEmpty() || !form.IsReady() || (env.Customizing && env.Customizing())) return;
   form.Keyboard().LockKeyWarning(text.at(0).unicode());
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
   if (GAtMarkers) {

@@ -528,6 +528,8 @@ bool TMainForm::Terminating() const { return FShuttingDown || ApplicationTermina
 
 void TMainForm::RefreshWindowParts() {
   UpdateBandAutoHide();
+  // The band a command called out now stays while the mouse or the focus keeps it.
+  FBarsCalledOut = false;
   RefreshBandRows();
   if (OnRefreshWindowParts) OnRefreshWindowParts();
 }

@@ -138,6 +138,12 @@ public:
   // Looks at the mouse for a band that hides itself and floats or docks the band; true when the
   // band is to show or hide now.
   bool UpdateBandAutoHide();
+  // A command needs a control of the band while the band hides itself: the band comes out now
+  // and stays while the user works with the control.
+  void ShowBarsForCommand();
+  // The part of the window's frame that bare full screen (no part kept) pushes off the screen;
+  // the band keeps its bars clear of it. 0 otherwise.
+  int32_t BareFullScreenFrame() const;
   // The band shows the toolbars switched on, and a context toolbar only while its context applies
   // at the command document's selection; part of every refresh.
   void RefreshBandRows();
@@ -262,6 +268,7 @@ private:
   std::vector<TChildPlacement> FPlacementStore;
   QTimer* FAutoHideTimer = nullptr;
   bool FBandCalledOut = false;
+  bool FBarsCalledOut = false;  // by a command, until the next refresh
   bool FBandFloating = false;
   // The pair shown side by side when full screen began or ended, shown again once the main
   // window has its new size.

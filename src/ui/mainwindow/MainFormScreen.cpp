@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "document/editing/TFieldIndex.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TAutoList.h"
@@ -168,6 +170,7 @@ bool TMainForm::BandCalledOut() {
   const QWidget* client = centralWidget();
   TAutoHideState state;
   state.Customizing = ToolbarCustomizing().Customizing;
+  state.BarsCalledOut = FBarsCalledOut;
   state.ApplicationActive = QGuiApplication::applicationState() == Qt::ApplicationActive;
   state.MainWindowEnabled = MainWindowEnabled();
   state.MouseOperation = ActiveDocMouseOperation();
@@ -201,6 +204,17 @@ bool TMainForm::BandCalledOut() {
     FBand->raise();
   }
   return out;
+}
+
+void TMainForm::ShowBarsForCommand() {
+  FBarsCalledOut = true;
+  RefreshWindowParts();
+  RequestRefresh();
+}
+
+int32_t TMainForm::BareFullScreenFrame() const {
+  if (!FFullScreen || !OptionsExist() || (Options().View.FS_GUI & 0x7F) != 0) return 0;
+  return std::max(0, geometry().left() - frameGeometry().left());
 }
 
 // Entering keeps each document window's place, leaving gives it back, so that the window the

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/TOptions.h"
+#include "tools/clipboard/ClipboardManager.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/MainForm.h"
@@ -72,6 +73,10 @@ TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLi
   hooks.HideBar = [window] { window->ExecuteCommand(TDocBar::BarCommand); };
   hooks.ActiveDoc = [docs] { return docs->ActiveDoc(); };
   hooks.MoreDocuments = [window] { window->ExecuteCommand(TDocBar::MoreCommand); };
+  hooks.VizariVevaCollecting = [] {
+    TClipboardManager* manager = ClipboardManager();
+    return manager && manager->VizariVevaCollects();
+  };
   hooks.DragRestsOn = std::move(links.DragRestsOn);
   hooks.DroppedOnTab = std::move(links.DroppedOnTab);
   auto* bar = new TDocBar(std::move(hooks));
