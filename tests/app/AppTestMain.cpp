@@ -3,6 +3,7 @@
 
 #include <QApplication>
 
+#include "support/ModalWatchdog.h"
 #include "support/PrivateTemp.h"
 
 int main(int argc, char** argv) {
@@ -12,5 +13,6 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName("Tessarin");
   QApplication::setOrganizationName("Tessarin Word Processor");
   ::testing::InitGoogleTest(&argc, argv);
+  const tessarin::test::TModalWatchdog watchdog;
   return RUN_ALL_TESTS();
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 
+#include "support/ModalWatchdog.h"
 #include "support/PrivateTemp.h"
 
 int main(int argc, char** argv) {
@@ -11,5 +12,6 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
+  const tessarin::test::TModalWatchdog watchdog;
   return RUN_ALL_TESTS();
 }
