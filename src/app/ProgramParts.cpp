@@ -13,6 +13,7 @@
 #include "app/ProgramSettingsDialogs.h"
 #include "app/ProgramSounds.h"
 #include "app/ProgramSpelling.h"
+#include "app/ProgramStatistics.h"
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
@@ -361,6 +362,7 @@ void TProgramParts::CreateDocDispatcher() {
   SetHyperlinkDocuments(FLinkTargets.get());
 
   FBackground = std::make_unique<TMainWindowBackground>(form, dispatcher);
+  InstallWritingTargetServices(FBackground->Jobs());
   FBackground->SetDocBar(&InstallDocBar(form, dispatcher, FBackground->DocBarLinks()));
   FEditing = std::make_unique<TProgramEditingServices>(form, [this](TDoc* doc) {
     if (FBackground) FBackground->Jobs().SetDocToActivate(doc);
@@ -383,6 +385,8 @@ void TProgramParts::CreateDocDispatcher() {
   LoadVizariVeva();
 }
 
+TMainWindowJobs* TProgramParts::BackgroundJobs() const { return FBackground ? &FBackground->Jobs() : nullptr; }
+
 void TProgramParts::FreeDocDispatcher() {
   const bool made = HasDocDispatcher();
   SetEditPlaces(nullptr);
@@ -396,6 +400,7 @@ void TProgramParts::FreeDocDispatcher() {
   SetLinkTargets(nullptr);
   FLinkTargets.reset();
   if (FSpelling) FSpelling->Uninstall();
+  UninstallWritingTargetServices();
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };

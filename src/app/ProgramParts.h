@@ -30,6 +30,7 @@ class TToolbarSettings;
 class TToolbarImageService;
 class TToolbarManager;
 class TMainWindowBackground;
+class TMainWindowJobs;
 class TStatusBar;
 class TColorPalForm;
 class TFileDialogSet;
@@ -120,6 +121,8 @@ public:
   void PostStartupDone() override;
   void ExecuteCommand(int32_t command) override;
   TMainForm* MainWindow() const { return FMainForm.get(); }
+  // The main window's idle and timer jobs, while the dispatcher exists.
+  TMainWindowJobs* BackgroundJobs() const;
 
   void CreateFindReplaceWindow() override;
   void FreeFindReplaceWindow() override;

@@ -39,6 +39,7 @@
 #include "document/layout/TextServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/ModelHooks.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TFormatSubOperations.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/CodePages.h"
@@ -238,6 +239,8 @@ struct TProgram::TParts {
   TProgramPasteHost PasteHost;
   TQtPictureFetcher LinkedPictureFetcher;
   TLinkedPictures LinkedPictures{ProgramLinkedPictureHost(LinkedPictureFetcher)};
+  const TAutoListInfo AutoLists;
+  TSystemInputLanguages InputLanguages;
   std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
@@ -289,6 +292,8 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   InstallZavuzAvevWordIndex();
   ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
   RegisterTypingBodies();
+  // Typed and pasted text takes the language of the keyboard layout, the user or the document.
+  SetInputLanguages(&parts.InputLanguages);
   RegisterTableEditingBodies();
   RegisterFieldAndSectionBodies();
   RegisterParagraphToolBodies();
@@ -301,6 +306,8 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterEnvelopeBody();
   RegisterFormatBrushBody();
   SetFormatChangeServices(&parts.FormatChanges);
+  // Styles and format descriptions of list paragraphs ask the document's lists.
+  SetAutoListInfo(&parts.AutoLists);
   InstallPostLoadFixups(&parts.LinkedPictures);
   RegisterPasteBodies(&parts.Clipboard);
   parts.PasteHost.FClipboard = &parts.Clipboard;
@@ -315,6 +322,8 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
     SetLayoutUpdate(previousLayout);
     SetSortCollator(nullptr);
     UninstallPostLoadFixups();
+    SetAutoListInfo(nullptr);
+    SetInputLanguages(nullptr);
     SetFormatChangeServices(nullptr);
     UninstallZavuzAvevWordIndex();
     UninstallEngineServices();
