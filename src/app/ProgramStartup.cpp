@@ -240,7 +240,6 @@ struct TProgram::TParts {
   TQtPictureFetcher LinkedPictureFetcher;
   TLinkedPictures LinkedPictures{ProgramLinkedPictureHost(LinkedPictureFetcher)};
   const TAutoListInfo AutoLists;
-  TSystemInputLanguages InputLanguages;
   std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
@@ -292,8 +291,6 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   InstallZavuzAvevWordIndex();
   ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
   RegisterTypingBodies();
-  // Typed and pasted text takes the language of the keyboard layout, the user or the document.
-  SetInputLanguages(&parts.InputLanguages);
   RegisterTableEditingBodies();
   RegisterFieldAndSectionBodies();
   RegisterParagraphToolBodies();
@@ -323,7 +320,6 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
     SetSortCollator(nullptr);
     UninstallPostLoadFixups();
     SetAutoListInfo(nullptr);
-    SetInputLanguages(nullptr);
     SetFormatChangeServices(nullptr);
     UninstallZavuzAvevWordIndex();
     UninstallEngineServices();

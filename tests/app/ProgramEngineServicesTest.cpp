@@ -17,7 +17,6 @@
 #include <deque>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,15 +30,12 @@
 #include "document/editing/EditPrimitives.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
-#include "document/model/TTextSubOperations.h"
 #include "foundation/FormatDescription.h"
 #include "foundation/TStyle.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/commands/TCommandManager.h"
-#include "platform/IKeyboardLayouts.h"
 #include "ui/controlboard/RevealReport.h"
-#include "ui/dialogs/common/DefaultLanguageForm.h"
 #include "ui/dialogs/format/PageNumDialog.h"
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
 #include "ui/docwindow/DocWindowServices.h"
@@ -63,19 +59,6 @@ const char* const BulletedRtf =
     "\\pard\\ls1\\ilvl0\\fi-360\\li1080\\f0 Second bullet\\par"
     "\\pard\\f0 Plain\\par}";
 
-// An American and a Russian layout, one of them typing.
-class TTwoLayouts final : public IKeyboardLayouts {
-public:
-  explicit TTwoLayouts(int32_t active) : FActive(active) {}
-  std::vector<TKeyboardLayoutInfo> Layouts() override { return {{"us", "en-US", u"English (US)"}, {"ru", "ru-RU", u"Russian"}}; }
-  int32_t ActiveLayout() override { return FActive; }
-  std::optional<TKeyStroke> KeyOf(int32_t, char32_t) override { return std::nullopt; }
-  char32_t CharOf(int32_t, TKeyStroke) override { return 0; }
-
-private:
-  int32_t FActive;
-};
-
 class ProgramEngineServicesTest : public TMainWindowTest {
 protected:
   void SetUp() override {
@@ -97,7 +80,6 @@ protected:
   }
   void TearDown() override {
     FBoxWatch.stop();
-    SetKeyboardLayouts(nullptr);
     TMainWindowTest::TearDown();
   }
 
@@ -134,17 +116,6 @@ protected:
     for (char16_t c : text) units.AppendWord(uint16_t(c));
     int32_t flags = InsertFlag::Utf16;
     doc.PerformOperation(otTypeText, {&units, &flags});
-  }
-
-  // A key pressed in the document's window.
-  static void TypeKey(TDoc& doc, Qt::Key key, const QString& text) {
-    TDocForm* form = DocFormOf(doc);
-    ASSERT_NE(form, nullptr);
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-    QApplication::sendEvent(form, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-    QApplication::sendEvent(form, &release);
-    QApplication::processEvents();
   }
 
   TDoc& OpenRtf(const std::string& name, const std::string& rtf) {
@@ -189,27 +160,6 @@ TEST_F(ProgramEngineServicesTest, NewStyleFromABulletedParagraphKeepsTheDocument
   settings.DirectOnly = false;
   const std::string text = report.Build(doc, RevealSubject::Caret, settings, state);
   EXPECT_FALSE(text.empty());
-}
-
-// Text typed in German keeps its language under another Western layout; under a layout whose
-// language needs another code page it takes the layout's language.
-TEST_F(ProgramEngineServicesTest, TypedTextTakesTheKeyboardLayoutsLanguage) {
-  const struct {
-    int32_t layout;
-    int32_t language;
-  } cases[] = {{0, 1031}, {1, 1049}};
-  for (const auto& c : cases) {
-    SetKeyboardLayouts(std::make_unique<TTwoLayouts>(c.layout));
-    TDoc& doc = OpenRtf("german" + std::to_string(c.layout) + ".rtf",
-                        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\lang1031 Hallo\\par}");
-    // New text is not tied to one language ("Default Language" unchecked).
-    ChangeDefaultLanguage(doc, 0);
-    const int32_t end = doc.Par(0).Length() - 1;
-    doc.SetCaretAt(0, end, 0, 0);
-    TypeKey(doc, Qt::Key_X, QStringLiteral("x"));
-    ASSERT_EQ(doc.Par(0).Length(), end + 2) << "layout " << c.layout;
-    EXPECT_EQ(CharFormatAtOffset(doc.Par(0), end)[CharValue::Language], c.language) << "layout " << c.layout;
-  }
 }
 
 // The baseline of a new target is counted as its progress is: with nothing typed the target

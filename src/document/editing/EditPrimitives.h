@@ -205,21 +205,6 @@ public:
 IInputLanguages* InputLanguages();
 void SetInputLanguages(IInputLanguages* languages);
 
-// The system's sources: the keyboard layout typing now (as the layout manager tells it), the
-// user's locale and the document's stored input language. The clipboard carries no locale here,
-// so pasted text takes its language from the others.
-class TSystemInputLanguages final : public IInputLanguages {
-public:
-  int32_t ClipboardLanguage() override { return 0; }
-  int32_t UserDefaultLanguage() override;
-  // The user's language when no layout can be told.
-  int32_t KeyboardLanguage() override;
-  int32_t StoredLanguage(TDoc& doc) override;
-
-private:
-  bool FNoLayouts = false;  // the system's layouts could not be read: not asked again
-};
-
 struct TInputLanguage {
   int32_t Language = 0;
   int32_t Font = 0;  // the given font's face with the language's character set

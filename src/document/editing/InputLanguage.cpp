@@ -1,6 +1,5 @@
 // The language typed or pasted text is written in, and the font that suits it.
 #include <algorithm>
-#include <exception>
 
 #include "document/editing/EditPrimitives.h"
 #include "document/layout/SelectionQueries.h"
@@ -8,10 +7,7 @@
 #include "document/model/TDocSelection.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
-#include "foundation/LangTags.h"
 #include "foundation/TFontManager.h"
-#include "foundation/TLayoutManager.h"
-#include "platform/ILocaleInfo.h"
 
 namespace tessarin {
 
@@ -20,7 +16,6 @@ namespace {
 IInputLanguages* InstalledLanguages = nullptr;
 
 constexpr int32_t WesternCodePage = 1252;
-constexpr int32_t EnglishUsLanguage = 1033;
 
 IInputLanguages& RequireLanguages() {
   if (!InstalledLanguages) throw TNotAvailable("input language");
@@ -35,28 +30,6 @@ int32_t FontWithCharset(int32_t font, int32_t charset) {
   const int32_t index = fonts.GetFontIndexForCharset(fonts.Font(font).FaceId, charset);
   return index < 0 ? font : index;
 }
-
-int32_t TSystemInputLanguages::UserDefaultLanguage() {
-  const int32_t language = LangTagToLangId(LocaleInfo().UserLanguageTag()) & 0xFFFF;
-  return language != 0 ? language : EnglishUsLanguage;
-}
-
-int32_t TSystemInputLanguages::KeyboardLanguage() {
-  // Typing must not fail because the system's layouts cannot be read.
-  int32_t language = 0;
-  if (!FNoLayouts) {
-    try {
-      language = int32_t((LayoutManagerExists() ? LayoutManager().GetCurrentLayout()
-                                                : TLayoutManager(nullptr).GetCurrentLayout()) &
-                         0xFFFF);
-    } catch (const std::exception&) {
-      FNoLayouts = true;
-    }
-  }
-  return language != 0 ? language : UserDefaultLanguage();
-}
-
-int32_t TSystemInputLanguages::StoredLanguage(TDoc& doc) { return doc.FileSettings().DefaultInputLanguage; }
 
 IInputLanguages* InputLanguages() { return InstalledLanguages; }
 void SetInputLanguages(IInputLanguages* languages) { InstalledLanguages = languages; }
