@@ -138,7 +138,12 @@ void InstallLanguageTools(TMainForm& form, TDocDispatcher& dispatcher) {
       const auto at = std::lower_bound(list.begin(), list.end(), word, less);
       if (at == list.end() || CompareWordsIgnoringCase(*at, word) != 0) list.insert(at, word);
     };
-    const TAutoCorrectRunResult result = AutoCorrectDocument(doc, prompt);
+    TAutoCorrectRunResult result;
+    {
+      // The prompt lets events run in the middle of the run.
+      const TLongOperationMark running;
+      result = AutoCorrectDocument(doc, prompt);
+    }
     prompt.Hide();
     doc.Repaint();
     if (!result.Cancelled)

@@ -14,6 +14,7 @@
 #include "app/ProgramSettingsParticipants.h"
 #include "app/ProgramSounds.h"
 #include "app/ProgramSpelling.h"
+#include "app/ProgramStatistics.h"
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
@@ -364,6 +365,7 @@ void TProgramParts::CreateDocDispatcher() {
   SetHyperlinkDocuments(FLinkTargets.get());
 
   FBackground = std::make_unique<TMainWindowBackground>(form, dispatcher);
+  InstallWritingTargetServices(FBackground->Jobs());
   FBackground->SetDocBar(&InstallDocBar(form, dispatcher, FBackground->DocBarLinks()));
   FEditing = std::make_unique<TProgramEditingServices>(form, [this](TDoc* doc) {
     if (FBackground) FBackground->Jobs().SetDocToActivate(doc);
@@ -386,6 +388,8 @@ void TProgramParts::CreateDocDispatcher() {
   LoadVizariVeva();
 }
 
+TMainWindowJobs* TProgramParts::BackgroundJobs() const { return FBackground ? &FBackground->Jobs() : nullptr; }
+
 void TProgramParts::FreeDocDispatcher() {
   const bool made = HasDocDispatcher();
   SetEditPlaces(nullptr);
@@ -399,6 +403,7 @@ void TProgramParts::FreeDocDispatcher() {
   SetLinkTargets(nullptr);
   FLinkTargets.reset();
   if (FSpelling) FSpelling->Uninstall();
+  UninstallWritingTargetServices();
   FBackground.reset();
   // The tab bar follows the dispatcher; from here on the window refreshes without it.
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };

@@ -31,6 +31,7 @@ class TToolbarSettings;
 class TToolbarImageService;
 class TToolbarManager;
 class TMainWindowBackground;
+class TMainWindowJobs;
 class TStatusBar;
 class TColorPalForm;
 class TFileDialogSet;
@@ -123,6 +124,8 @@ public:
   TMainForm* MainWindow() const { return FMainForm.get(); }
   TMainWindowBackground* Background() const { return FBackground.get(); }
   TToolbarManager* ToolbarManager() const { return FToolbarManager.get(); }
+  // The main window's idle and timer jobs, while the dispatcher exists.
+  TMainWindowJobs* BackgroundJobs() const;
 
   void CreateFindReplaceWindow() override;
   void FreeFindReplaceWindow() override;

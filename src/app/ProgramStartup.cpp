@@ -42,6 +42,7 @@
 #include "document/layout/TextServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/ModelHooks.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TFormatSubOperations.h"
 #include "document/model/PictureBudget.h"
 #include "foundation/CodePages.h"
@@ -242,6 +243,7 @@ struct TProgram::TParts {
   TProgramPasteHost PasteHost;
   TQtPictureFetcher LinkedPictureFetcher;
   TLinkedPictures LinkedPictures{ProgramLinkedPictureHost(LinkedPictureFetcher)};
+  const TAutoListInfo AutoLists;
   std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
@@ -305,6 +307,8 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   RegisterEnvelopeBody();
   RegisterFormatBrushBody();
   SetFormatChangeServices(&parts.FormatChanges);
+  // Styles and format descriptions of list paragraphs ask the document's lists.
+  SetAutoListInfo(&parts.AutoLists);
   InstallPostLoadFixups(&parts.LinkedPictures);
   RegisterPasteBodies(&parts.Clipboard);
   parts.PasteHost.FClipboard = &parts.Clipboard;
@@ -325,6 +329,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
     SetLayoutUpdate(previousLayout);
     SetSortCollator(nullptr);
     UninstallPostLoadFixups();
+    SetAutoListInfo(nullptr);
     SetFormatChangeServices(nullptr);
     UninstallZavuzAvevWordIndex();
     UninstallEngineServices();

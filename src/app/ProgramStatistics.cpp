@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "controls/MessageBoxes.h"
 #include "document/editing/DocStatistics.h"
@@ -17,6 +18,8 @@
 #include "document/model/TDocState.h"
 #include "document/model/TDocView.h"
 #include "platform/ISoundEvents.h"
+#include "ui/mainwindow/IdleJobs.h"
+#include "ui/statusbar/WritingTarget.h"
 
 namespace tessarin {
 
@@ -62,5 +65,14 @@ void ShowDocumentStatistics(TDoc& doc) {
   MessageDlgParams().Caption = message.Caption;
   ShowMessageBox(message.Text, MsgKind::Custom, MsgSet::Ok);
 }
+
+void InstallWritingTargetServices(TMainWindowJobs& jobs) {
+  TWritingTargetServices services;
+  services.Count = [](TDoc& doc, int32_t unit) { return int64_t(WholeDocumentCount(doc, unit)); };
+  services.RestartStatistics = [&jobs](TDoc& doc) { jobs.Statistics(doc).Restart(); };
+  SetWritingTargetServices(std::move(services));
+}
+
+void UninstallWritingTargetServices() { SetWritingTargetServices({}); }
 
 }  // namespace tessarin

@@ -227,4 +227,16 @@ TCommandManager& CreateCommandManager(TCommandManagerServices services) {
 
 void FreeCommandManager() { Instance().reset(); }
 
+TLongOperationMark::TLongOperationMark() {
+  if (!CommandManagerExists() || CommandManager().HasFlag(CommandFlag::LongOperation)) return;
+  CommandManager().SetFlag(CommandFlag::LongOperation, true);
+  FMarked = true;
+}
+
+TLongOperationMark::~TLongOperationMark() {
+  if (FMarked && CommandManagerExists()) CommandManager().SetFlag(CommandFlag::LongOperation, false);
+}
+
+bool LongOperationRunning() { return CommandManagerExists() && CommandManager().HasFlag(CommandFlag::LongOperation); }
+
 }  // namespace tessarin

@@ -32,6 +32,7 @@ enum : uint32_t {
   OpenDocumentsStale = 0x80,
   FromPopupMenu = 0x100,  // the running command came from a popup menu
   GalleryMenuChoice = 0x200,  // a list gallery's drop-down chose the entry the command applies
+  LongOperation = 0x8000,  // a cancellable long operation runs: the main window's timers wait
   Initial = 0xE1,
 };
 }  // namespace CommandFlag
@@ -153,5 +154,20 @@ TCommandManager& CommandManager();
 bool CommandManagerExists();
 TCommandManager& CreateCommandManager(TCommandManagerServices services = {});
 void FreeCommandManager();
+
+// Marks a cancellable long operation while it lives, for a pass that lets events run between its
+// steps: safe copies, backups and the other timed jobs must not touch the documents meanwhile.
+// Marks nest; without a command manager there is nothing to mark.
+class TLongOperationMark {
+public:
+  TLongOperationMark();
+  ~TLongOperationMark();
+  TLongOperationMark(const TLongOperationMark&) = delete;
+  TLongOperationMark& operator=(const TLongOperationMark&) = delete;
+
+private:
+  bool FMarked = false;
+};
+bool LongOperationRunning();
 
 }  // namespace tessarin

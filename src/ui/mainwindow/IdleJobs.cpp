@@ -75,6 +75,13 @@ TTextCounts CountParagraphPart(TDoc& doc, int32_t par, int32_t start, int32_t fi
   return TTextCounts{counts.CharsNoSpaces, counts.CharsWithSpaces, counts.Words};
 }
 
+int32_t WholeDocumentCount(TDoc& doc, int32_t kind) {
+  TTextCounts whole;
+  for (int32_t par = 0; par <= doc.StoryLastPar(Story::Endnotes) && par < doc.ParCount(); ++par)
+    Add(whole, CountParagraphPart(doc, par, 0, doc.Par(par).Length()));
+  return CountOfKind(whole, kind);
+}
+
 // ---- TStatisticsPass
 
 bool TStatisticsPass::Step(TDoc& doc, const std::function<bool()>& deadline) {

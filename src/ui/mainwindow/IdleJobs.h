@@ -55,6 +55,9 @@ struct TTextCounts {
 // The counts of the characters [start, finish) of one paragraph, by the document statistics'
 // character classes and word steps (its fast mode).
 TTextCounts CountParagraphPart(TDoc& doc, int32_t par, int32_t start, int32_t finish);
+// The count in the writing target's unit over the whole text and notes, counted as the
+// background pass counts it, whatever is selected.
+int32_t WholeDocumentCount(TDoc& doc, int32_t kind);
 
 // The background count of one document: every paragraph of the text and the notes is counted once
 // and kept, keyed by its content, so that after an edit only the changed paragraphs are counted

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "controls/EscapeCancel.h"
+#include "ui/commands/TCommandManager.h"
 #include "controls/MessageBoxes.h"
 #include "foundation/FormatDescription.h"
 #include "foundation/TLangManager.h"
@@ -134,12 +135,14 @@ TFindReplaceForm::TFindReplaceForm(std::function<TDoc*()> activeDoc, QWidget* pa
           },
           {[this](int32_t maximum, const std::string& text) {
              FEscape = std::make_unique<TEscapeCancel>();
+             FLongOperation = std::make_unique<TLongOperationMark>();
              StatusProgress().BeginProgress(maximum, text);
            },
            [](int32_t position) { StatusProgress().SetProgress(position); },
            [this] { return (FEscape && FEscape->Pressed()) || (EscapeHook && EscapeHook()); },
            [this](bool complete) {
              StatusProgress().EndProgress(complete);
+             FLongOperation.reset();
              FEscape.reset();
            }}}) {
   setWindowTitle(QStringLiteral("Find / Replace"));

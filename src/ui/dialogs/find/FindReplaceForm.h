@@ -26,6 +26,7 @@ namespace tessarin {
 
 class TDoc;
 class TEscapeCancel;
+class TLongOperationMark;
 
 // It keeps its place, More, options and histories in the settings ("Internal\FindReplace").
 class TFindReplaceForm final : public TFloatingNonModalForm, public IFindReplaceWindow {
@@ -127,6 +128,7 @@ private:
   std::vector<std::pair<int32_t, QToolButton*>> FFormatButtons;
   // Esc cancels while a long search runs.
   std::unique_ptr<TEscapeCancel> FEscape;
+  std::unique_ptr<TLongOperationMark> FLongOperation;
 };
 
 }  // namespace tessarin

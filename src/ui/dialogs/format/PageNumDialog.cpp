@@ -93,7 +93,8 @@ TPageNumOptions TPageNumForm::Options() const {
 
 void TPageNumForm::DrawPreview() {
   const TPageNumDialogServices& services = PageNumDialogServices();
-  TPageParams params = services.CaretPageParams ? services.CaretPageParams() : DefaultPage();
+  const std::optional<TPageParams> caret = services.CaretPageParams ? services.CaretPageParams() : std::nullopt;
+  TPageParams params = caret ? *caret : DefaultPage();
   const TPageNumOptions options = Options();
   // Inside and outside numbers only differ on facing pages.
   params.MirrorMargins = FacingPagesPreview(options.PageNumAlign) ? 1 : 0;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
 
 #include "controls/FormBases.h"
 #include "document/layout/TPageParams.h"
@@ -17,9 +18,9 @@ namespace tessarin {
 constexpr int32_t PageNumHelpTopic = 21000;
 
 struct TPageNumDialogServices {
-  // The page parameters that govern the caret in the active document; the default page when
-  // empty.
-  std::function<TPageParams()> CaretPageParams;
+  // The page parameters that govern the caret in the active document; none without one. The
+  // preview shows the default page when it is empty or answers none.
+  std::function<std::optional<TPageParams>()> CaretPageParams;
   // Runs the page-number format dialog; true when it changed the numbering (as an undoable
   // operation already). The button is disabled when empty.
   std::function<bool()> FormatPageNumbers;

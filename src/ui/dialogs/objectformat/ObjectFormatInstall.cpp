@@ -1,5 +1,6 @@
 #include "ui/dialogs/objectformat/ObjectFormatInstall.h"
 
+#include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "ui/commands/ObjectCommands.h"
 #include "ui/dialogs/format/PageNumDialog.h"
@@ -40,6 +41,11 @@ void InstallObjectFormatDialogs(QWidget* parent, std::function<TDoc*()> activeDo
       FormatPageNumbersAtSelection(doc, [parent](TPageNumberFormatRecord& record) { return PageNumberDialog(record, parent); });
     };
   }
+  PageNumDialogServices().CaretPageParams = [activeDoc]() -> std::optional<TPageParams> {
+    TDoc* doc = activeDoc ? activeDoc() : nullptr;
+    if (!doc) return std::nullopt;
+    return doc->GetCaretPageParams();
+  };
   PageNumDialogServices().FormatPageNumbers = [parent, activeDoc] {
     TDoc* doc = activeDoc ? activeDoc() : nullptr;
     if (!doc) return false;
@@ -55,6 +61,7 @@ void UninstallObjectFormatDialogs() {
     hooks.PageNumberFormat = nullptr;
   }
   PageNumDialogServices().FormatPageNumbers = nullptr;
+  PageNumDialogServices().CaretPageParams = nullptr;
 }
 
 }  // namespace tessarin
