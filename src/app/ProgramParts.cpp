@@ -17,6 +17,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/layout/DocViewWindow.h"
+#include "document/layout/LineBreakingServices.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSubOperation.h"
@@ -25,6 +26,7 @@
 #include "foundation/InstanceHandOff.h"
 #include "foundation/TColorManager.h"
 #include "language/TSpellcheckManager.h"
+#include "platform/ILocale.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/sound/TSoundManager.h"
@@ -151,6 +153,8 @@ void TProgramParts::CreateMainWindow() {
   FRouterBeforeMainWindow = CommandBlockRouter().Executors();
   if (!FCommandLayer) InstallCommandLayer();
   FCommandLayer = true;
+  // The font-size hints write the sizes as the user's locale does.
+  CommandManager().Services().DecimalSeparator = [] { return LayoutLocale().DecimalSeparator(); };
   FMainForm = std::make_unique<TMainForm>();
   TMainForm& form = *FMainForm;
   form.setWindowTitle(QString::fromStdU16String(FTitle));

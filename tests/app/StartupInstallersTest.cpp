@@ -813,6 +813,10 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"TCommandManagerServices::ColorName", "TColorManager::GetColorName"},
       {"TMainWindowJobHooks::TickCount", "the steady clock"},
       {"TMainWindowJobHooks::LastActivityTick", "the command manager's"},
+      {"TMainWindowJobHooks::ShowInformation", "the program's information box"},
+      // The status bar blinks its reached writing target on a timer of its own.
+      {"TMainWindowJobHooks::TargetPanelShown", "the status bar's own blink"},
+      {"TMainWindowJobHooks::BlinkTargetPanel", "the status bar's own blink"},
       {"TBandHooks::CommandEnabled", "the command manager's"},
       {"TBandHooks::ExtHint", "the command manager's"},
       {"TBandHooks::SetHintHelpContext", "the hot-key manager's"},

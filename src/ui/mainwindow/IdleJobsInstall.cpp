@@ -118,6 +118,9 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
     bar->Hooks().Pagination = [counting](TDoc& doc, TPageCountInput& input) {
       FillPaginationStatus(doc, input, *counting);
     };
+    // No panel is painted before the start-up has finished.
+    bar->Hooks().Starting = [this] { return !FStarted; };
+    bar->Hooks().AnimationStep = [counting] { return counting->AnimationStep(); };
     FStatusHooks = true;
   }
 
@@ -153,6 +156,8 @@ TMainWindowBackground::~TMainWindowBackground() {
   if (TStatusBar* bar = FStatusHooks ? InstalledStatusBar() : nullptr) {
     bar->Hooks().DocumentData = nullptr;
     bar->Hooks().Pagination = nullptr;
+    bar->Hooks().Starting = nullptr;
+    bar->Hooks().AnimationStep = nullptr;
   }
   FIdle.reset();
   FTimers->Stop();
