@@ -95,6 +95,7 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   TDocDispatcher* docs = &dispatcher;
   TMainWindowJobHooks hooks = DispatcherJobHooks(dispatcher);
   hooks.StartupInProgress = [this] { return !FStarted; };
+  hooks.PrintingInProgress = [window] { return window->PrintingInProgress(); };
   hooks.RequestRefresh = [window] { window->RequestRefresh(); };
   hooks.PlaySoundEvent = [window](int32_t event) { window->PlaySoundEvent(event); };
   hooks.ActivateDoc = [window](TDoc& doc) { window->ActivateDocWindow(doc); };

@@ -27,6 +27,7 @@
 #include "document/model/TUndoList.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
+#include "foundation/ProgramFlags.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyleList.h"
 #include "foundation/ToolTexts.h"
@@ -660,6 +661,7 @@ void TEnvelopeForm::PrintEnvelopes() {
   };
   {
     const TDisabledWhilePrinting disabled(parentWidget() ? parentWidget()->window() : nullptr);
+    const TPrintingMark printing;
     try {
       PrintEnvelopePages(*doc, *device, job);
       device->Finish();
