@@ -46,6 +46,7 @@ void InstallVizariVevaServices(TDocDispatcher& dispatcher) {
   };
   services.StepProgress = [&dispatcher, step] { dispatcher.SetProgress(++*step); };
   services.EndProgress = [&dispatcher] { dispatcher.EndProgress(true); };
+  services.SetLoading = [&dispatcher](bool loading) { dispatcher.SetLoading(loading); };
 }
 
 void UninstallVizariVevaServices() { VizariVevaServices() = {}; }

@@ -9,6 +9,7 @@
 #include "app/TextCollator.h"
 #include "controls/MessageBoxes.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/model/DocServices.h"
 #include "document/model/TDoc.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
@@ -30,6 +31,7 @@
 #include "ui/controlboard/SectionPreview.h"
 #include "ui/controlboard/SectionsPage.h"
 #include "ui/controlboard/SelectionPage.h"
+#include "ui/controlboard/TDocMap.h"
 #include "ui/dialogs/common/InputString.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
@@ -44,6 +46,21 @@
 #include "ui/mainwindow/UiRefresh.h"
 
 namespace tessarin {
+
+namespace {
+// A document being freed leaves the document map, which keeps a list of headings per document.
+class TBoardDocForgetting final : public IControlBoard {
+public:
+  void ForgetDocument(const TDoc& doc) override {
+    if (TDocMap* map = BoardDocMap()) map->ForgetDoc(doc);
+  }
+};
+
+TBoardDocForgetting& BoardDocForgetting() {
+  static TBoardDocForgetting forgetting;
+  return forgetting;
+}
+}  // namespace
 
 // The board goes into the view block in front of the commands the view block hands on.
 void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
@@ -71,6 +88,7 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   map.RequestRefresh = [] { RequestUiRefresh(); };
   map.OpenDocuments = ProgramOpenDocuments;
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
+  DocServices().ControlBoard = &BoardDocForgetting();
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
   FBoardHost->SetPageClass(BoardPage::Lists, ListsPageClass());
   TBookmarkPanelHooks bookmarks;
@@ -209,6 +227,7 @@ void TProgramParts::UninstallBoardPages() {
 
 // The view block gets back the commands the board handed on.
 void TProgramParts::UninstallControlBoard() {
+    if (DocServices().ControlBoard == &BoardDocForgetting()) DocServices().ControlBoard = nullptr;
     if (TViewCommands* viewCommands = InstalledViewCommands(); viewCommands && FBoardHost)
       viewCommands->Hooks().Others = FDocMapCommands ? FDocMapCommands->Others() : FBoardHost->Hooks().Others;
     FBoardHost.reset();

@@ -6,6 +6,7 @@
 
 #include <any>
 
+#include "controls/EscapeCancel.h"
 #include "controls/MessageBoxes.h"
 #include "controls/WindowHelpers.h"
 #include "document/io/IMessageBoxes.h"
@@ -36,6 +37,8 @@ namespace tessarin {
 namespace {
 // "Document \"%s\" has been modified. Save changes?" among the optional messages.
 constexpr int32_t SaveChangesMessage = 6;
+// Edit option "Tab and &Backspace change list levels".
+constexpr uint32_t TabChangesListLevelsFlag = 0x400;
 }  // namespace
 
 void TProgramParts::InstallDocWindowParts(TMainForm& form) {
@@ -58,8 +61,18 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   env.ExecuteWithParam = [](int32_t command, int32_t param) {
     if (CommandManagerExists()) CommandManager().ExecuteWithParam(command, std::any(param));
   };
+  // The clipboard history's document is never saved as a file: closing it asks nothing.
+  env.IsClipboardHistory = [](TDoc& doc) { return doc.HasState(LoadState::VizariVeva); };
 
   TDocKeyEnvironment& keys = DocKeyEnvironment();
+  // Find & Select All, Replace All and the overused-words count let events run while they go
+  // over the document; a key reaching the window then would edit what they are working on.
+  keys.Busy = [] { return TEscapeCancel::AnyRunning(); };
+  keys.TabChangesListLevels = [] { return OptionsExist() && (Options().Edit.Flags & TabChangesListLevelsFlag) != 0; };
+  keys.PrintPreview = [] {
+    TDoc* active = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr;
+    return active && active->View().PrintPreview();
+  };
   keys.RunIfEnabled = [](int32_t command) {
     if (!CommandManagerExists() || !CommandManager().IsEnabled(command)) return false;
     CommandManager().Execute(command);

@@ -19,6 +19,8 @@
 #include "foundation/UndefValue.h"
 #include "platform/ISoundEvents.h"
 #include "ui/commands/FontCommands.h"
+#include "ui/commands/MouseToolCommands.h"
+#include "ui/commands/ObjectCommands.h"
 #include "ui/commands/ParagraphCommands.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/controlboard/BoardPageClasses.h"
@@ -130,6 +132,11 @@ void InstallParagraphCommandsAndDialog(TMainFormServices& services, TMainForm& f
   InstallColumnsCommand([&form](TDoc& doc) { ExecuteColumnsDialog(doc, &form); });
   InstallApplyTemplateCommand([&form](TDoc& doc) { ExecuteApplyTemplateDialog(doc, &form); });
   InstallTableCommands(form, std::move(openToolbarBox), [&services](TDoc& doc) { services.AddEditingTime(doc); });
+  // Selecting a table part goes on as the mouse tool in use asks, as for the edit commands.
+  if (TObjectCommands* objects = InstalledObjectCommands())
+    objects->Hooks().ApplyMouseToolToSelection = [](TDoc& doc) {
+      if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
+    };
 }
 
 }  // namespace

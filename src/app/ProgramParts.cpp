@@ -19,6 +19,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/layout/DocViewWindow.h"
+#include "document/layout/LineBreakingServices.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TSubOperation.h"
@@ -27,6 +28,7 @@
 #include "foundation/InstanceHandOff.h"
 #include "foundation/TColorManager.h"
 #include "language/TSpellcheckManager.h"
+#include "platform/ILocale.h"
 #include "platform/qt/QtInstanceService.h"
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/sound/TSoundManager.h"
@@ -153,6 +155,8 @@ void TProgramParts::CreateMainWindow() {
   FRouterBeforeMainWindow = CommandBlockRouter().Executors();
   if (!FCommandLayer) InstallCommandLayer();
   FCommandLayer = true;
+  // The font-size hints write the sizes as the user's locale does.
+  CommandManager().Services().DecimalSeparator = [] { return LayoutLocale().DecimalSeparator(); };
   FMainForm = std::make_unique<TMainForm>();
   TMainForm& form = *FMainForm;
   form.setWindowTitle(QString::fromStdU16String(FTitle));

@@ -8,12 +8,16 @@ namespace tessarin {
 TEscapeCancel::TEscapeCancel() {
   qApp->installEventFilter(this);
   QApplication::setOverrideCursor(Qt::WaitCursor);
+  ++FRunning;
 }
 
 TEscapeCancel::~TEscapeCancel() {
+  --FRunning;
   qApp->removeEventFilter(this);
   QApplication::restoreOverrideCursor();
 }
+
+bool TEscapeCancel::AnyRunning() { return FRunning > 0; }
 
 bool TEscapeCancel::Pressed() {
   QCoreApplication::processEvents();

@@ -2,6 +2,8 @@
 #pragma once
 #include <QObject>
 
+#include <cstdint>
+
 namespace tessarin {
 
 // While it lives, the application's keys and clicks are held back, so that nothing edits what
@@ -15,12 +17,15 @@ public:
 
   // Lets the pending events run; true once Esc was pressed.
   bool Pressed();
+  // A pass with Esc as its cancel key runs: the windows' own key handling stays out of it.
+  static bool AnyRunning();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool FPressed = false;
+  static inline int32_t FRunning = 0;
 };
 
 }  // namespace tessarin

@@ -16,6 +16,9 @@ struct TProgramFlags {
   bool RestartRequested = false;
   // While an emergency save runs, no other instance may hand documents over.
   bool EmergencySaveActive = false;
+  // A document or envelopes are being printed: the document is laid out at the printer's
+  // resolution meanwhile, so the bars are not refreshed from it.
+  bool PrintingInProgress = false;
   // A program to start after exit, with its arguments; only the program's own file is ever run.
   std::string QueuedProgramPath;
   std::vector<std::string> QueuedProgramParams;
@@ -26,5 +29,14 @@ struct TProgramFlags {
 };
 
 TProgramFlags& ProgramFlags();
+
+// Marks a print job for as long as it lives, however the job ends.
+class TPrintingMark {
+public:
+  TPrintingMark() { ProgramFlags().PrintingInProgress = true; }
+  ~TPrintingMark() { ProgramFlags().PrintingInProgress = false; }
+  TPrintingMark(const TPrintingMark&) = delete;
+  TPrintingMark& operator=(const TPrintingMark&) = delete;
+};
 
 }  // namespace tessarin

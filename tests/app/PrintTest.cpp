@@ -19,6 +19,7 @@
 #include "app/ProgramAreas.h"
 #include "document/layout/Pagination.h"
 #include "foundation/Errors.h"
+#include "foundation/ProgramFlags.h"
 #include "platform/TBitmap32.h"
 #include "support/TextRecorder.h"
 #include "document/layout/TBox.h"
@@ -89,6 +90,7 @@ public:
   int32_t PhysicalHeight() const override { return 1100; }
   void StartDoc(const std::string&) override { Log += "["; }
   ICanvas& StartPage() override {
+    PrintingMarks.push_back(ProgramFlags().PrintingInProgress);
     Log += "(" + FPaper;
     FBitmap = TBitmap32::Make(1100, 1100);
     FCanvas = MakeBitmapCanvas(FBitmap);
@@ -107,6 +109,8 @@ public:
   void EndDoc() override { Log += "] "; }
   void Finish() override {}
   TRect Margins;
+  // Whether the program knew a job was printing, at each page.
+  std::vector<bool> PrintingMarks;
 
 private:
   std::string FPaper;
@@ -301,6 +305,25 @@ TEST_F(PrintTest, APrinterThatCannotWriteIsReportedAndNothingCountsAsPrinted) {
   ASSERT_EQ(Boxes.Asked.size(), 1u);
   EXPECT_NE(Boxes.Asked[0].Text.find("was not printed"), std::string::npos);
   EXPECT_EQ(Boxes.Asked[0].Kind, MessageKind::Error);
+}
+
+// The bars are not refreshed from a document laid out for the printer: the main window knows a
+// job prints for as long as it runs, and no longer, however it ends.
+TEST_F(PrintTest, TheMainWindowKnowsAJobIsPrintingUntilItEndsHoweverItEnds) {
+  TDoc& doc = Open(MixedDocument());
+  TRecordingPrinter printer;
+  MakeDevice = [&printer](const TPrintDialogResult&) { return std::make_unique<TBorrowedPrinter>(printer); };
+  PrintWith(doc, [](TPrintDialogResult& result) { result.Printer = "Recorder"; });
+  EXPECT_EQ(printer.PrintingMarks, std::vector<bool>(3, true));
+  EXPECT_FALSE(Form->PrintingInProgress());
+
+  MakeDevice = nullptr;
+  Boxes.Answers.push_back(ModalResult::Ok);
+  EXPECT_THROW(PrintWith(doc, [this](TPrintDialogResult& result) {
+                 result.PdfFile = Scratch.Path() / "no such folder" / "out.pdf";
+               }),
+               TAbort);
+  EXPECT_FALSE(Form->PrintingInProgress()) << "a failed job ends the mark too";
 }
 
 TEST_F(PrintTest, AMissingSystemPrinterIsReported) {

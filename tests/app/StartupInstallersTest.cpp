@@ -806,6 +806,9 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"SetHyperlinkLauncher", "tests only: without one, links open with the desktop's launcher"},
       // The program has no implementation of its own to install.
       {"SetHtmlFragmentReader", "no HTML reader: HTML offered alone is refused with a message"},
+      // Installed by the clip library panel for as long as it exists: none is made before its
+      // page of the Control Board is first shown.
+      {"SetClipPanel", "the clip library panel, once its page is shown"},
       // Set for the span of one action, then taken back.
       {"SetPastingStandIn", "a clipboard-history paste sets it for its own span"},
       // Empty, the hook answers with the built-in service named, which is the real one.
@@ -815,6 +818,10 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"TCommandManagerServices::ColorName", "TColorManager::GetColorName"},
       {"TMainWindowJobHooks::TickCount", "the steady clock"},
       {"TMainWindowJobHooks::LastActivityTick", "the command manager's"},
+      {"TMainWindowJobHooks::ShowInformation", "the program's information box"},
+      // The status bar blinks its reached writing target on a timer of its own.
+      {"TMainWindowJobHooks::TargetPanelShown", "the status bar's own blink"},
+      {"TMainWindowJobHooks::BlinkTargetPanel", "the status bar's own blink"},
       {"TBandHooks::CommandEnabled", "the command manager's"},
       {"TBandHooks::ExtHint", "the command manager's"},
       {"TBandHooks::SetHintHelpContext", "the hot-key manager's"},
@@ -822,6 +829,7 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"TBandHooks::Now", "the steady clock"},
       {"TBandHooks::MousePos", "the cursor's position"},
       {"TBandHooks::ApplicationActive", "Qt's application state"},
+      {"TBandHooks::ColorPaletteVisible", "the colour drop-down is a popup, which Qt's active popup answers"},
       {"TStatusBarHooks::ActiveDoc", "the dispatcher's active document"},
       {"TStatusBarHooks::MainWindowEnabled", "the top-level window's state"},
       {"TStatusBarHooks::ApplicationActive", "Qt's application state"},
@@ -831,6 +839,9 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"TClipCommandHooks::AskName", "the program's one-line prompt"},
       {"TClipCommandHooks::Trash", "the desktop's trash"},
       {"TClipCommandHooks::OpenWithDesktop", "the desktop's own opening"},
+      // Nothing calls the hook's command while the hook could be true: the Format Palette applies
+      // its items itself, not through the Format Brush command.
+      {"TObjectCommandHooks::PaletteApplying", "the palette never runs the brush command"},
       // The last executor of its chain: no block comes after it.
       {"TWindowCommandHooks::Others", "the end of the chain"},
       {"THelpCommandHooks::Others", "the end of the chain"},

@@ -100,6 +100,15 @@ void TDocMap::KeepListsOf(const std::vector<TDoc*>& open) {
   }
 }
 
+void TDocMap::ForgetDoc(const TDoc& doc) {
+  std::erase_if(FLists, [&doc](const auto& entry) { return entry.first == &doc; });
+  if (FDoc != &doc) return;
+  FDoc = nullptr;
+  FItems = nullptr;
+  FRows.clear();
+  update();
+}
+
 void TDocMap::RefreshFrom(TDoc* doc) {
   if (!doc) {
     if (FDoc) {

@@ -44,6 +44,9 @@ public:
   void ForgetLists();
   // Drops the lists of documents that are no longer open.
   void KeepListsOf(const std::vector<TDoc*>& open);
+  // A document is being freed: its list goes at once, before a new document can take its place
+  // in memory and be shown the old headings.
+  void ForgetDoc(const TDoc& doc);
 
   TDoc* Doc() const { return FDoc; }
   TDocMapItems* Items() const { return FItems; }

@@ -144,6 +144,10 @@ public:
   TDoc& Doc(int32_t index) const { return *FDocs.at(size_t(index)).Doc; }
   int32_t CreatedCount() const { return FCreatedCount; }
   uint16_t Flags() const { return FFlags; }
+  // The loading flag, raised while a document is read (the clipboard history's saved bank too).
+  void SetLoading(bool loading) {
+    FFlags = loading ? uint16_t(FFlags | DispatcherFlag::LoadingDoc) : uint16_t(FFlags & ~DispatcherFlag::LoadingDoc);
+  }
   // The document windows say which one is active.
   void SetActiveDoc(TDoc* doc) { FActive = doc; }
   TSafeCopy* SafeCopyOf(const TDoc& doc) const;

@@ -9,6 +9,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "document/editing/DocStatistics.h"
+#include "document/editing/SpellHooks.h"
 #include "document/layout/Pagination.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
@@ -281,6 +282,13 @@ void TMainWindowJobs::OnTimer(int32_t id) {
       case MainTimer::Spelling:
         BlinkTarget();
         break;
+      case MainTimer::SpellAnimation: {
+        TDoc* active = FHooks.ActiveDoc ? FHooks.ActiveDoc() : nullptr;
+        if (!active) break;
+        FAnimationStep = (FAnimationStep + 1) % 6;
+        if (DocSpellcheck(*active).Pass == SpellPass::Running && FHooks.RequestRefresh) FHooks.RequestRefresh();
+        break;
+      }
       case MainTimer::Callback:
         if (FCallback) FCallback();
         break;

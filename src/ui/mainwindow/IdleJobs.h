@@ -169,6 +169,8 @@ public:
   void RequestRepagination(TDoc& doc) { FRepaginate[&doc] = true; }
   bool PageLimitReached(const TDoc& doc) const;
   bool TargetBlinkPhase() const { return FBlinkPhase; }
+  // The step (0-5) of the status bar's spellcheck icon while a pass runs.
+  int32_t AnimationStep() const { return FAnimationStep; }
 
   int32_t Now() const;
   bool IdleFor(int32_t ms) const;
@@ -204,6 +206,7 @@ private:
   bool FSafeCopyRunning = false;
   int32_t FBlinkTick = 0;
   bool FBlinkPhase = false;
+  int32_t FAnimationStep = 0;
   std::unordered_map<int32_t, TBackgroundStep> FSteps;
 };
 

@@ -96,6 +96,7 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   TMainWindowJobHooks hooks = DispatcherJobHooks(dispatcher);
   hooks.StartupInProgress = [this] { return !FStarted; };
   hooks.LongOperationRunning = [] { return tessarin::LongOperationRunning(); };
+  hooks.PrintingInProgress = [window] { return window->PrintingInProgress(); };
   hooks.RequestRefresh = [window] { window->RequestRefresh(); };
   hooks.PlaySoundEvent = [window](int32_t event) { window->PlaySoundEvent(event); };
   hooks.ActivateDoc = [window](TDoc& doc) { window->ActivateDocWindow(doc); };
@@ -119,6 +120,9 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
     bar->Hooks().Pagination = [counting](TDoc& doc, TPageCountInput& input) {
       FillPaginationStatus(doc, input, *counting);
     };
+    // No panel is painted before the start-up has finished.
+    bar->Hooks().Starting = [this] { return !FStarted; };
+    bar->Hooks().AnimationStep = [counting] { return counting->AnimationStep(); };
     FStatusHooks = true;
   }
 
@@ -154,6 +158,8 @@ TMainWindowBackground::~TMainWindowBackground() {
   if (TStatusBar* bar = FStatusHooks ? InstalledStatusBar() : nullptr) {
     bar->Hooks().DocumentData = nullptr;
     bar->Hooks().Pagination = nullptr;
+    bar->Hooks().Starting = nullptr;
+    bar->Hooks().AnimationStep = nullptr;
   }
   FIdle.reset();
   FTimers->Stop();

@@ -524,6 +524,8 @@ QWidget* TMainForm::MainMenu() { return menuBar(); }
 
 bool TMainForm::Terminating() { return FShuttingDown || ApplicationTerminating(); }
 
+bool TMainForm::PrintingInProgress() { return ProgramFlags().PrintingInProgress; }
+
 bool TMainForm::Terminating() const { return FShuttingDown || ApplicationTerminating(); }
 
 void TMainForm::RefreshWindowParts() {

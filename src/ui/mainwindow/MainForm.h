@@ -189,7 +189,7 @@ public:
   // IUiRefreshTargets
   QWidget* MainMenu() override;
   bool Terminating() override;
-  bool PrintingInProgress() override { return false; }
+  bool PrintingInProgress() override;
   void RefreshWindowParts() override;
   bool CommandBandVisible() override;
   bool CommandBandHidingOutOfDate() override { return false; }

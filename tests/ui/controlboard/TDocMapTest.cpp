@@ -157,5 +157,27 @@ TEST_F(DocMapTest, EmptyMapSaysSo) {
   EXPECT_FALSE(Map->CanShift(1));
 }
 
+// A freed document's list goes at once: a document made later at the same address is shown its
+// own headings, not the folds of the one before.
+TEST_F(DocMapTest, AForgottenDocumentLeavesNoListForTheNextAtItsAddress) {
+  Send(QEvent::MouseButtonPress, BoxOf(0), Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, BoxOf(0), Qt::NoButton);
+  ASSERT_TRUE(Item(0).Collapsed);
+  Map->ForgetDoc(*Document);
+  EXPECT_EQ(Map->Doc(), nullptr);
+  EXPECT_EQ(Map->Items(), nullptr);
+  EXPECT_TRUE(Map->Rows().empty());
+  Map->RefreshFrom(Document.get());
+  EXPECT_FALSE(Item(0).Collapsed);
+  EXPECT_EQ(Map->Rows().size(), 4u);
+}
+
+TEST_F(DocMapTest, ForgettingAnotherDocumentKeepsTheShownList) {
+  auto other = Doc("X\nx\n");
+  Map->ForgetDoc(*other);
+  EXPECT_EQ(Map->Doc(), Document.get());
+  EXPECT_EQ(Map->Rows().size(), 4u);
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -23,6 +23,7 @@
 #include "document/layout/Pagination.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/ViewMetrics.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "document/model/ILayoutUpdate.h"

@@ -30,6 +30,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/TColorManager.h"
 #include "foundation/Errors.h"
+#include "foundation/ProgramFlags.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyleList.h"
 #include "foundation/ToolTexts.h"
@@ -671,6 +672,7 @@ void TEnvelopeForm::PrintEnvelopes() {
   };
   {
     const TDisabledWhilePrinting disabled(parentWidget() ? parentWidget()->window() : nullptr);
+    const TPrintingMark printing;
     try {
       PrintEnvelopePages(*doc, *device, job);
       device->Finish();

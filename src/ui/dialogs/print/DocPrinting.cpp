@@ -15,6 +15,7 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
+#include "foundation/ProgramFlags.h"
 #include "foundation/TOptions.h"
 #include "tools/address/Envelopes.h"
 #include "tools/clipboard/VizariVeva.h"
@@ -246,6 +247,7 @@ int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
   const std::string name = doc.FileName().empty() ? std::string("Document") : doc.FileName().filename().string();
   const bool wasEnabled = parent && parent->isEnabled();
   if (wasEnabled) parent->setEnabled(false);
+  TPrintingMark printing;
   TPrintResult printed;
   try {
     printed = PrintLaidOutDoc(*source, *device, result.Choices, questions, name);
