@@ -46,7 +46,6 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   TDocFormEnvironment& env = DocFormEnvironment();
   // While the toolbars are customized the windows take no typing, show no caret and stay open.
   env.Customizing = [] { return ToolbarCustomizing().Customizing; };
-  env.IsClipboardHistory = [](TDoc& doc) { return doc.HasState(LoadState::VizariVeva); };
   env.FullScreen = [&form] { return form.FullScreen(); };
   env.DriveRemoved = [] { return ProgramFlags().ProgramDriveLeaving; };
   env.Activate = [&form](TDoc& doc) { form.ActivateDocWindow(doc); };
