@@ -247,8 +247,7 @@ public:
   void RunMessageLoop() override { Seen = Look(*this); }
 };
 
-// Every place of installation, with what the running program holds there. Rows whose comment
-// names h1, h2, h3 or h6 are installed by that change; until it is merged they fail.
+// Every place of installation, with what the running program holds there.
 std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
   TMainWindowBackground* background = parts.Background();
   TMainWindowJobHooks* jobHooks = background ? &background->Jobs().Hooks() : nullptr;
