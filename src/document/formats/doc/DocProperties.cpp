@@ -212,6 +212,8 @@ uint16_t TWordReader::Word97CodeOf(uint8_t c) {
     case 21: return 0xA413;
     case 22: return 0xA414;
     case 23: return 0xC615;
+    case 26: return 0x8418;
+    case 28: return 0x841A;
     case 24: return 0x2416;
     case 25: return 0x2417;
     case 44: return 0x242A;
@@ -422,6 +424,8 @@ void TWordReader::ApplyParSprm(uint16_t code, const uint8_t* op, int32_t opSize,
     case 0x845E: v[ParValue::LeftIndent] = OpS16(op, opSize, 0); break;
     case 0x8411:
     case 0x8460: v[ParValue::FirstIndent] = OpS16(op, opSize, 0); break;
+    case 0x8418: r.FrameLeft = OpS16(op, opSize, 0); break;
+    case 0x841A: r.FrameWidth = OpS16(op, opSize, 0); break;
     case 0xA413: v[ParValue::SpaceBefore] = int32_t(OpU(op, opSize, 0, 2)); break;
     case 0xA414: v[ParValue::SpaceAfter] = int32_t(OpU(op, opSize, 0, 2)); break;
     case 0xC60D: ApplyTabs(op, opSize, false, r, owner); break;

@@ -63,6 +63,8 @@ void TDocParRecord::Reset() {
   TableBorders.fill(TBorderRecord());
   DefaultPadding.fill(UndefValue);
   PreferredWidth = 0;
+  FrameLeft = UndefValue;
+  FrameWidth = UndefValue;
 }
 
 void TDocRunRecord::Reset() { Values.fill(UndefValue); }

@@ -411,6 +411,9 @@ void TWordReader::ReadListTables() {
     TAutoList& added = FDoc.AddList(std::move(list));
     FContext.FileLists.push_back({lfos[j].Lsid, &added, {int32_t(j)}});
   }
+  // The lists carry their own definitions: the repair that joins old-style numbered
+  // paragraphs into lists would flatten their levels and merge lists the file keeps apart.
+  if (!FTempLists.empty()) FContext.ListsWithDefinitions = true;
   FTempLists.clear();
   FTempListIds.clear();
 }

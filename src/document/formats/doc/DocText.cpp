@@ -192,6 +192,12 @@ void TWordReader::RefreshParagraph(int64_t fc) {
   if (!FDoc.ListOfRef(FParFormat[ParValue::AutoList])) FParFormat[ParValue::AutoList] = 0;
   if (FParFormat[ParValue::AutoList] == 0) FParFormat[ParValue::ListLevel] = 0;
   if (FParFormat[ParValue::Table] != 1) FParFormat[ParValue::Table] = 0;
+  // The model has no frames. A frame as wide as its text placed at the right or in the middle
+  // (a page number in a footer, as a rule) keeps its place on the line through the alignment.
+  if (FPar.FrameWidth == UndefValue || FPar.FrameWidth == 0) {
+    if (FPar.FrameLeft == -8) FParFormat[ParValue::Alignment] = 2;
+    else if (FPar.FrameLeft == -4) FParFormat[ParValue::Alignment] = 1;
+  }
   ComputeCharFormat();
 }
 

@@ -107,6 +107,10 @@ struct TDocParRecord {
   std::array<TBorderRecord, 6> TableBorders{};  // top, left, bottom, right, inside h, inside v
   std::array<int32_t, 4> DefaultPadding{};       // left, top, right, bottom; UndefValue unset
   int32_t PreferredWidth = 0;
+  // A positioned paragraph's horizontal place (sprmPDxaAbs: 0 left, -4 centred, -8 right, else
+  // twips) and its width (sprmPDxaWidth, 0 as wide as its text); UndefValue when not framed.
+  int32_t FrameLeft = UndefValue;
+  int32_t FrameWidth = UndefValue;
   void Reset();
 };
 

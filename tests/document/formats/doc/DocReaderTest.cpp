@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "document/editing/ListNumbering.h"
 #include "document/formats/doc/DocTestSupport.h"
+#include "document/io/PostLoadFixups.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
@@ -18,6 +20,8 @@
 
 namespace tessarin::test {
 namespace {
+
+using namespace std::string_literals;
 
 class DocReaderTest : public TFakeFoldersTest {
 protected:
@@ -350,6 +354,93 @@ TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMake
   // An override of a list the file does not define gives no list.
   EXPECT_EQ(doc.ListOfPar(doc.Par(first + 3)), nullptr);
   EXPECT_EQ(doc.ListCount(), 2);
+}
+
+// The number a paragraph's label shows, without its follower; empty without one.
+std::string LabelText(const TPar& par) {
+  const TPar* label = par.Label();
+  std::string text;
+  if (!label) return text;
+  const uint8_t* d = label->Content().Data();
+  const int32_t count = label->Content().Count();
+  for (int32_t i = 0; i < count;) {
+    if (d[i] != 0) {
+      text += char(d[i++]);
+      continue;
+    }
+    if (i + TagSize > count) break;
+    if (TagKind(d + i) == TagKinds::UnicodeChar) text += char(TagValue(d + i));
+    i += TagSize;
+  }
+  return text;
+}
+
+// Numbering as the file's own list tables define it: outline numbers keep their higher levels,
+// and a lettered list goes on counting after tables and text outside it, in the whole file
+// and not only in what the reader built.
+TEST_F(DocReaderTest, ListsNumberAsTheirTablesSayAfterTheLoad) {
+  InstallPostLoadFixups();
+  TDocPlan plan;
+  plan.ListTable = BuildLevelListTable({
+      {10, {{0, 1, u"\x00."s}, {0, 1, u"\x00.\x01"s}, {0, 1, u"\x00.\x01.\x02"s}}},
+      {20, {{4, 1, u"\x00)"s}}},
+  });
+  plan.OverrideTable = BuildOverrideTable({{10, -1}, {20, -1}});
+  const auto item = [](const char16_t* text, uint16_t ilfo, uint8_t level) {
+    return TDocParSpec{{{text, ""}}, Sprm(0x460B, Le(ilfo, 2)) + Sprm(0x260A, B(level))};
+  };
+  const auto body = [](const char16_t* text) { return TDocParSpec{{{text, ""}}, ""}; };
+  const std::string inTable = Sprm(0x2416, B(1));
+  std::string defTable = B(2) + Le(0, 2) + Le(2000, 2) + Le(4000, 2) + std::string(40, '\0');
+  const std::string rowSprms =
+      inTable + Sprm(0x2417, B(1)) + Sprm(0xD608, Le(uint32_t(defTable.size() + 1), 2) + defTable);
+  const auto cell = [&](const char16_t* text) { return TDocParSpec{{{text, ""}}, inTable, 0, u'\a'}; };
+  const TDocParSpec rowEnd{{}, rowSprms, 0, u'\a'};
+  plan.Pars = {item(u"Intro", 1, 0),  item(u"Scope", 1, 1),  item(u"Terms", 1, 1),  body(u"text"),
+               item(u"Deep", 1, 2),   item(u"Aims", 1, 1),   item(u"first", 2, 0),  item(u"second", 2, 0),
+               cell(u"A1"),           cell(u"B1"),           rowEnd,                body(u"between"),
+               cell(u"A2"),           cell(u"B2"),           rowEnd,                item(u"third", 2, 0),
+               item(u"Plan", 1, 0),   item(u"Goals", 1, 1),  body(u"end")};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  UninstallPostLoadFixups();
+  RenumberLists(doc);
+  const int32_t first = doc.StoryFirstPar(Story::Main);
+  const std::vector<std::pair<int32_t, std::string>> expected = {
+      {0, "1."}, {1, "1.1"}, {2, "1.2"}, {3, ""}, {4, "1.2.1"}, {5, "1.3"}, {6, "a)"}, {7, "b)"},
+      {15, "c)"}, {16, "2."}, {17, "2.1"}};
+  for (const auto& [offset, text] : expected)
+    EXPECT_EQ(LabelText(doc.Par(first + offset)), text) << "paragraph " << offset;
+  // The headings' list keeps its nine levels for the lists page to show.
+  const TAutoList* headings = doc.ListOfPar(doc.Par(first));
+  ASSERT_NE(headings, nullptr);
+  EXPECT_EQ(headings->LevelsInUse(), ListLevelCount);
+  EXPECT_EQ(FormatListLevelText(*headings, 1, 0, nullptr), u"1.1");
+}
+
+// A frame as wide as its text placed at the right or in the middle, as a page number in a
+// footer is, keeps its place through the alignment; a frame of its own width or at a
+// measured place leaves the paragraph's alignment as it is.
+TEST_F(DocReaderTest, AFrameAtTheRightOrInTheMiddleGivesItsParagraphThatAlignment) {
+  const struct {
+    const char* Name;
+    std::string Sprms;
+    int32_t Alignment;
+  } cases[] = {
+      {"right", Sprm(0x8418, Le(uint16_t(-8), 2)) + Sprm(0x2423, B(2)), 2},
+      {"right with zero width", Sprm(0x8418, Le(uint16_t(-8), 2)) + Sprm(0x841A, Le(0, 2)), 2},
+      {"centred over a left alignment", Sprm(0x2403, B(0)) + Sprm(0x8418, Le(uint16_t(-4), 2)), 1},
+      {"right with a width", Sprm(0x8418, Le(uint16_t(-8), 2)) + Sprm(0x841A, Le(3000, 2)), 0},
+      {"at a measured place", Sprm(0x8418, Le(2000, 2)), 0},
+      {"not framed", Sprm(0x2403, B(3)), 3},
+  };
+  for (const auto& c : cases) {
+    TDocPlan plan;
+    plan.Pars = {{{{u"Page 1", ""}}, c.Sprms}};
+    TDoc doc(true);
+    ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+    EXPECT_EQ(doc.Par(doc.StoryFirstPar(Story::Main)).Format()[ParValue::Alignment], c.Alignment) << c.Name;
+  }
 }
 
 TEST_F(DocReaderTest, AFontNotInTheTableTakesItsAlternateName) {

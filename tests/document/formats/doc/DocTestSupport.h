@@ -2,6 +2,7 @@
 // boxes that count, loading a file or a memory block through the load routine, and a builder
 // of small Word 97 files with the paragraphs, runs and tables a test needs.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -343,6 +344,42 @@ inline std::string BuildListTable(const std::vector<std::tuple<uint32_t, uint8_t
     PutLe(out, 2, 2);  // level text: the number and a dot
     PutLe(out, 0, 2);
     PutLe(out, '.', 2);
+  }
+  return out;
+}
+
+// A list table of lists with the levels given: a list with one level is a simple list, any
+// other gets nine, the missing ones copies of its last. Level texts hold the placeholders 0 to 8.
+struct TDocLevelSpec {
+  uint8_t Kind = 0;
+  uint32_t Start = 1;
+  std::u16string Text{};
+};
+struct TDocListSpec {
+  uint32_t Lsid = 0;
+  std::vector<TDocLevelSpec> Levels{};
+};
+
+inline std::string BuildLevelListTable(const std::vector<TDocListSpec>& lists) {
+  std::string out;
+  PutLe(out, uint32_t(lists.size()), 2);
+  for (const TDocListSpec& list : lists) {
+    std::string lstf(28, '\0');
+    lstf.replace(0, 4, Le(list.Lsid, 4));
+    lstf[26] = list.Levels.size() == 1 ? 1 : 0;
+    out += lstf;
+  }
+  for (const TDocListSpec& list : lists) {
+    const size_t count = list.Levels.size() == 1 ? 1 : 9;
+    for (size_t l = 0; l < count; ++l) {
+      const TDocLevelSpec& level = list.Levels[std::min(l, list.Levels.size() - 1)];
+      std::string lvlf(28, '\0');
+      lvlf.replace(0, 4, Le(level.Start, 4));
+      lvlf[4] = char(level.Kind);
+      out += lvlf;
+      PutLe(out, uint32_t(level.Text.size()), 2);
+      for (char16_t c : level.Text) PutLe(out, c, 2);
+    }
   }
   return out;
 }
