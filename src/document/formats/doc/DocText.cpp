@@ -194,7 +194,8 @@ void TWordReader::RefreshParagraph(int64_t fc) {
   if (FParFormat[ParValue::Table] != 1) FParFormat[ParValue::Table] = 0;
   // The model has no frames. A frame as wide as its text placed at the right or in the middle
   // (a page number in a footer, as a rule) keeps its place on the line through the alignment.
-  if (FPar.FrameWidth == UndefValue || FPar.FrameWidth == 0) {
+  // Cells of a positioned table carry the table's place, which says nothing of their text.
+  if (FParFormat[ParValue::Table] != 1 && (FPar.FrameWidth == UndefValue || FPar.FrameWidth == 0)) {
     if (FPar.FrameLeft == -8) FParFormat[ParValue::Alignment] = 2;
     else if (FPar.FrameLeft == -4) FParFormat[ParValue::Alignment] = 1;
   }

@@ -419,8 +419,8 @@ TEST_F(DocReaderTest, ListsNumberAsTheirTablesSayAfterTheLoad) {
 }
 
 // A frame as wide as its text placed at the right or in the middle, as a page number in a
-// footer is, keeps its place through the alignment; a frame of its own width or at a
-// measured place leaves the paragraph's alignment as it is.
+// footer is, keeps its place through the alignment; a frame of its own width, at a measured
+// place or around a table leaves the paragraph's alignment as it is.
 TEST_F(DocReaderTest, AFrameAtTheRightOrInTheMiddleGivesItsParagraphThatAlignment) {
   const struct {
     const char* Name;
@@ -433,6 +433,7 @@ TEST_F(DocReaderTest, AFrameAtTheRightOrInTheMiddleGivesItsParagraphThatAlignmen
       {"right with a width", Sprm(0x8418, Le(uint16_t(-8), 2)) + Sprm(0x841A, Le(3000, 2)), 0},
       {"at a measured place", Sprm(0x8418, Le(2000, 2)), 0},
       {"not framed", Sprm(0x2403, B(3)), 3},
+      {"a cell of a table at the right", Sprm(0x2416, B(1)) + Sprm(0x8418, Le(uint16_t(-8), 2)), 0},
   };
   for (const auto& c : cases) {
     TDocPlan plan;
