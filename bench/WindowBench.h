@@ -10,6 +10,7 @@
 
 #include "BenchState.h"
 #include "BenchText.h"
+#include "ModalGuard.h"
 #include "app/ProgramStartup.h"
 #include "document/io/TDocLoader.h"
 #include "document/layout/CaretServices.h"
@@ -50,7 +51,9 @@ inline char* Args[] = {ArgName, nullptr};
 inline void MakeApplication() {
   static QApplication* application = [] {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    return new QApplication(ArgCount, Args);
+    auto* made = new QApplication(ArgCount, Args);
+    GuardModalWindows();
+    return made;
   }();
   (void)application;
 }

@@ -8,6 +8,7 @@
 #include <regex>
 #include <string>
 
+#include "support/ScratchHome.h"
 #include "support/TestPaths.h"
 
 namespace tessarin {
@@ -80,5 +81,9 @@ TEST(EngineIsolationTest, NoLayerIncludesALayerAboveIt) {
   }
   EXPECT_GT(filesSeen, 0) << "no sources under " << src;
 }
+
+// Tests read and write the program's documents, data and settings folders (default tables,
+// spellcheckers, backups): every test program runs in a home of its own, never the user's.
+TEST(EngineIsolationTest, TheProgramsFoldersLieInTheRunsOwnHome) { EXPECT_EQ(test::ScratchHomeProblem(), ""); }
 
 }  // namespace tessarin

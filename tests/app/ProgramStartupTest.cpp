@@ -32,6 +32,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "support/ModelCompare.h"
 #include "support/TestPaths.h"
+#include "support/ScratchHome.h"
 
 namespace tessarin::test {
 namespace {
@@ -282,6 +283,9 @@ TEST_F(TProgramTest, EditsThroughTheDispatcherAreUndoneExactlyAndTheEditedDocume
   EXPECT_EQ(CharFormatAtOffset(reopened->Par(0), 6)[CharValue::Bold], 1);
   EXPECT_EQ(FaceAt(*reopened, 0, snowman), face);
 }
+
+// The program started by these tests reads and writes its folders in the run's own home.
+TEST(ProgramScratchHomeTest, TheProgramsFoldersLieInTheRunsOwnHome) { EXPECT_EQ(ScratchHomeProblem(), ""); }
 
 }  // namespace
 }  // namespace tessarin::test

@@ -2,18 +2,19 @@
 # The sweep test: the real program, under a virtual X server, runs every command of its menus,
 # bars and hot keys and then a minute of random input on a document of our own (the program's
 # own sweep, see src/app/CommandSweep.h), in a home folder of its own.
-# Usage: run_sweep.sh <program> <fixture> commands|random [seed] [seconds]
+# Usage: run_sweep.sh <program> <fixture> commands|random [seed] [seconds] [contexts]
 #   The fixture may be of any format the program opens; it is saved again in its own format
 #   where the program writes that format, else as RTF.
-#   commands: every command once at a caret and once over a selection, no random input;
+#   commands: every command in each of the contexts (names separated by commas, see
+#             src/app/CommandSweep.h; every default one when none are given), no random input;
 #   random:   a minute of random keys, clicks and drags with the fixed seed, no commands.
 program=$1
 fixture=$2
 pass=${3:-commands}
 seed=${4:-43}
 case $pass in
-  commands) seconds=0 commands=1 ;;
-  random) seconds=${5:-60} commands=0 ;;
+  commands) seconds=0 commands=1 contexts=${6:-} ;;
+  random) seconds=${5:-60} commands=0 contexts= ;;
   *) echo "unknown pass $pass"; exit 2 ;;
 esac
 if ! command -v xvfb-run >/dev/null 2>&1; then
@@ -36,6 +37,7 @@ unset QT_QPA_PLATFORM
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime" TMPDIR="$work/tmp" BROWSER=true \
   TESSARIN_SWEEP="$seed" TESSARIN_SWEEP_SECONDS=$seconds TESSARIN_SWEEP_COMMANDS=$commands \
+  TESSARIN_SWEEP_CONTEXTS="$contexts" \
   TESSARIN_SWEEP_SAVE="$work/saved.$saved_ext" \
   timeout -k 10 "${SWEEP_TIMEOUT:-270}" xvfb-run -a -s "-screen 0 1400x900x24" "$program" "$work/sweep.$ext"
 status=$?

@@ -537,6 +537,56 @@ TEST_F(TAutoCorrectTypingTest, TheDocumentRunStartsAtTheCaretAndTakesInTheNotes)
   }
 }
 
+// Accepts every proposal; a Cancel comes in between proposals after the given one.
+class TCancelBetweenPrompt final : public IAutoCorrectPrompt {
+public:
+  explicit TCancelBetweenPrompt(int32_t cancelAfter) : FCancelAfter(cancelAfter) {}
+  int32_t Ask(TDoc&, const std::u16string&, const std::string&, int32_t) override {
+    ++Asked;
+    return AutoCorrectAnswer::Accept;
+  }
+  bool CancelledBetween() override {
+    ++Polled;
+    return Asked >= FCancelAfter;
+  }
+  int32_t Asked = 0;
+  int32_t Polled = 0;
+
+private:
+  int32_t FCancelAfter;
+};
+
+TEST_F(TAutoCorrectTypingTest, ACancelBetweenProposalsStopsTheRunAndKeepsWhatWasAccepted) {
+  const struct {
+    const char* Name;
+    const char* Text;
+    int32_t CancelAfter;
+    const char* FirstPar;
+    const char* SecondPar;
+    int32_t Changes;
+  } cases[] = {
+      // The replacement in the first paragraph, then its capital would be asked: the Cancel that
+      // came in between is taken first, and the capital is taken back.
+      {"within a paragraph", "{lang1033}teh cat\nteh dog\n", 1, "the cat|", "teh dog|", 1},
+      {"between paragraphs", "{lang1033}teh cat\nteh dog\n", 2, "The cat|", "teh dog|", 2},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(c.Text);
+    TCancelBetweenPrompt prompt(c.CancelAfter);
+    const TAutoCorrectRunResult result = AutoCorrectDocument(*doc, prompt);
+    EXPECT_TRUE(result.Cancelled) << c.Name;
+    EXPECT_EQ(result.Changes, c.Changes) << c.Name;
+    EXPECT_EQ(prompt.Asked, c.CancelAfter) << c.Name << ": nothing is asked after the Cancel";
+    EXPECT_EQ(PlainText(*doc, 0), c.FirstPar) << c.Name;
+    EXPECT_EQ(PlainText(*doc, 1), c.SecondPar) << c.Name;
+  }
+  // Before the first question there is nothing to cancel between.
+  TCancelBetweenPrompt never(100);
+  auto doc = Doc("{lang1033}The cat.\nThe dog.\n");
+  EXPECT_FALSE(AutoCorrectDocument(*doc, never).Cancelled);
+  EXPECT_EQ(never.Polled, 0);
+}
+
 TEST_F(TAutoCorrectTypingTest, TheRangeRunChangesOnlyTheRangeAndUndoesWithWhatCameBefore) {
   auto doc = Doc("{lang1033}a 1st and 2nd\n");
   TMemory typed = Bytes(" 3rd");

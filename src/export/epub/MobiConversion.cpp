@@ -51,6 +51,7 @@ std::string ConvertEbookToMobi(const fs::path& epubFile, const fs::path& convert
   if (!run.Started)
     return "The MOBI converter \"" + converter.string() + "\" could not be started" +
            (run.Error.empty() ? std::string(".") : ": " + run.Error + ".");
+  if (run.Cancelled) return {};
   if (!run.Error.empty()) return "The MOBI converter did not finish: " + run.Error + ".";
   if (run.ExitCode != 0)
     return "The MOBI converter could not convert \"" + epubFile.string() + "\" (exit code " +

@@ -13,6 +13,7 @@ namespace tessarin {
 // How a started converter ended.
 struct TConverterRun {
   bool Started = false;
+  bool Cancelled = false;  // the user stopped it: no MOBI copy, and nothing to report
   int32_t ExitCode = 0;
   std::string Error;  // why it did not start or did not end
 };

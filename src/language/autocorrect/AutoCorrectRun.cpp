@@ -44,6 +44,7 @@ struct TRun {
   std::vector<TAutocorrectLangOptions*> Languages;  // whose decisions the run recorded
   uint32_t Mask = 0xFFFFFFFFu;                      // what the caller allows
   bool Changed = false;
+  bool Asked = false;  // the prompt was shown; from then on a Cancel may come between proposals
 };
 
 // The masks of the walk (bit r = rule r): after a separator only the replacement list, and the
@@ -90,7 +91,13 @@ bool Settle(TRun& run, int32_t rule, int32_t language) {
     } else if (rule == AutoCorrectRule::Quotes && report.QuoteFrom == 39) {
       description = u"Replace straight '\nwith curly " + FromAnsi(std::string(1, char(report.QuoteTo)));
     }
-    answer = run.Prompt->Ask(run.Doc, description, report.Word, language);
+    // Input that came while the run worked is taken before the next proposal shows.
+    if (run.Asked && run.Prompt->CancelledBetween()) {
+      answer = AutoCorrectAnswer::Cancel;
+    } else {
+      answer = run.Prompt->Ask(run.Doc, description, report.Word, language);
+      run.Asked = true;
+    }
   }
   const auto decide = [&](uint8_t value) {
     if (rule == AutoCorrectRule::Replace) {
@@ -247,6 +254,10 @@ TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt)
     const int32_t spanShift = shift;
     for (int32_t par = first + spanShift; par <= last + shift && par < doc.ParCount(); ++par) {
       if (progress) services->StepProgress();
+      if (run.Asked && prompt.CancelledBetween()) {
+        run.Result.Cancelled = true;
+        break;
+      }
       const int32_t before = doc.ParCount();
       if (!WalkParagraph(run, par, 0, INT32_MAX)) break;
       shift += doc.ParCount() - before;

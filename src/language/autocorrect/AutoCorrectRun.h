@@ -22,6 +22,10 @@ public:
   // The change is in the document (selected) while the user decides. word: what the prompt may
   // add to the exceptions ("" none).
   virtual int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language) = 0;
+  // Between two proposals, once the first was asked: lets the input that waits run, with only
+  // the prompt's Cancel live (a click meant for the last proposal must not answer the next one
+  // unseen); true when the user cancelled the run.
+  virtual bool CancelledBetween() { return false; }
 };
 
 struct TAutoCorrectRunResult {

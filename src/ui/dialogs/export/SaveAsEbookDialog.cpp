@@ -9,7 +9,10 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QEventLoop>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -78,30 +81,6 @@ std::u16string TodayIso() {
 
 std::string EbookKey(const TDoc& doc) { return doc.FileName().string(); }
 
-TConverterRun RunConverterProcess(const fs::path& program, const std::vector<std::string>& arguments) {
-  TConverterRun run;
-  QStringList list;
-  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
-  QProcess process;
-  process.setProcessChannelMode(QProcess::MergedChannels);
-  process.start(QString::fromStdString(program.string()), list);
-  if (!process.waitForStarted(10000)) {
-    run.Error = process.errorString().toStdString();
-    return run;
-  }
-  run.Started = true;
-  // A converter takes its time on a large book; one that hangs is stopped after ten minutes.
-  if (!process.waitForFinished(600000)) {
-    process.kill();
-    process.waitForFinished(5000);
-    run.Error = "it did not finish in ten minutes";
-    return run;
-  }
-  if (process.exitStatus() != QProcess::NormalExit) run.Error = "it stopped abnormally";
-  run.ExitCode = process.exitCode();
-  return run;
-}
-
 // A thumbnail: the picture scaled into the square with a margin, centred on the window colour.
 QPixmap CoverThumbnail(const QImage& picture) {
   const int32_t size = EbookThumbnailSize();
@@ -145,6 +124,55 @@ void InsertCoverBookmark(TDoc& doc, const TDocRange& range) {
 }  // namespace
 
 int32_t EbookThumbnailSize() { return ScaleUI(66) - 4; }
+
+TConverterRun RunConverterWithProgress(const fs::path& program, const std::vector<std::string>& arguments,
+                                       QWidget* parent, int limitMs) {
+  TConverterRun run;
+  QStringList list;
+  for (const std::string& argument : arguments) list << QString::fromStdString(argument);
+  QProcess process;
+  process.setProcessChannelMode(QProcess::MergedChannels);
+  process.start(QString::fromStdString(program.string()), list);
+  if (!process.waitForStarted(10000)) {
+    run.Error = process.errorString().toStdString();
+    return run;
+  }
+  run.Started = true;
+  // A converter takes its time on a large book: the window goes on working meanwhile (painting,
+  // no input but the progress window's), and Cancel stops the converter.
+  QProgressDialog progress(Ui(u"Converting the eBook to MOBI ..."), Ui(u"Cancel"), 0, 0, parent);
+  progress.setWindowTitle(Ui(u"Save As eBook"));
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.setMinimumDuration(0);
+  progress.setAutoClose(false);
+  progress.setAutoReset(false);
+  QEventLoop loop;
+  bool timedOut = false;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, [&loop, &timedOut] {
+    timedOut = true;
+    loop.quit();
+  });
+  QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+  limit.start(limitMs);
+  progress.show();
+  if (process.state() != QProcess::NotRunning) loop.exec();
+  progress.hide();
+  if (process.state() != QProcess::NotRunning) {
+    process.kill();
+    process.waitForFinished(5000);
+    if (timedOut)
+      run.Error = "it did not finish in " +
+                  (limitMs % 60000 == 0 ? std::to_string(limitMs / 60000) + " minutes" : std::to_string(limitMs) + " ms");
+    else run.Cancelled = true;
+    return run;
+  }
+  if (process.exitStatus() != QProcess::NormalExit) run.Error = "it stopped abnormally";
+  run.ExitCode = process.exitCode();
+  return run;
+}
 
 fs::path ProposedEbookName(const TDoc& doc) {
   fs::path name = doc.FileName();
@@ -527,7 +555,9 @@ void SaveDocAsEbookFromMainWindow(TDoc& doc) {
   hooks.OpenInReader = [](const fs::path& book) {
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(book.string())));
   };
-  hooks.LaunchConverter = RunConverterProcess;
+  hooks.LaunchConverter = [](const fs::path& program, const std::vector<std::string>& arguments) {
+    return RunConverterWithProgress(program, arguments, ProgramMainForm());
+  };
   if (dialogs->OpenPicDlg)
     hooks.ChooseCoverFile = [dialogs](fs::path& file) {
       TExOpenDialog& dialog = *dialogs->OpenPicDlg;

@@ -96,6 +96,12 @@ private:
   int32_t FLastCover = 0;    // the entry selected before the load entry was picked
 };
 
+// Starts the MOBI converter and waits for it with a progress window on parent, whose Cancel kills
+// it; the program's windows go on painting meanwhile. One that runs longer than limitMs (ten
+// minutes) is stopped too.
+TConverterRun RunConverterWithProgress(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                                       QWidget* parent, int limitMs = 600000);
+
 // The side of the square thumbnails of the cover box, in pixels.
 int32_t EbookThumbnailSize();
 

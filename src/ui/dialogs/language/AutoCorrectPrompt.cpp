@@ -1,6 +1,7 @@
 #include "ui/dialogs/language/AutoCorrectPrompt.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -80,6 +81,13 @@ TAutocorrectForm::TAutocorrectForm(QWidget* parent) : TFormEx(parent) {
   layout->addLayout(grid);
   FBlink.setInterval(BlinkMilliseconds);
   connect(&FBlink, &QTimer::timeout, this, [this] { Tick(); });
+  SetAnswering(false);
+}
+
+void TAutocorrectForm::SetAnswering(bool answering) {
+  for (size_t i = 0; i + 1 < Buttons.size(); ++i) Buttons[i]->setEnabled(answering);
+  ExceptionBtn->setEnabled(answering);
+  OptionsBtn->setEnabled(answering);
 }
 
 void TAutocorrectForm::Tick() {
@@ -108,16 +116,26 @@ int32_t TAutocorrectForm::Ask(TDoc& doc, const std::u16string& description, cons
   OptionsBtn->setVisible(static_cast<bool>(ShowOptions));
   Correct2Lbl->setText(QString::fromStdU16String(description));
   FAnswer = 0;
+  SetAnswering(true);
   show();
   raise();
   FBlink.start();
   QEventLoop loop;
   while (FAnswer == 0) loop.processEvents(QEventLoop::WaitForMoreEvents);
   FBlink.stop();
+  SetAnswering(false);
   if (FHidden && doc.CanRedo()) doc.Redo();
   FHidden = false;
   FDoc = nullptr;
-  return FAnswer;
+  const int32_t answer = FAnswer;
+  FAnswer = 0;
+  return answer;
+}
+
+bool TAutocorrectForm::CancelledBetween() {
+  if (!isVisible()) return FAnswer == AutoCorrectAnswer::Cancel;
+  QCoreApplication::processEvents();
+  return FAnswer == AutoCorrectAnswer::Cancel;
 }
 
 void TAutocorrectForm::closeEvent(QCloseEvent* event) {
@@ -154,6 +172,8 @@ int32_t TAutoCorrectPromptHost::Ask(TDoc& doc, const std::u16string& description
   }
   return FForm->Ask(doc, description, word, language);
 }
+
+bool TAutoCorrectPromptHost::CancelledBetween() { return FForm && FForm->CancelledBetween(); }
 
 void TAutoCorrectPromptHost::Hide() {
   if (FForm) FForm->hide();

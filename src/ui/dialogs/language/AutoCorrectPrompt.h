@@ -25,8 +25,12 @@ public:
   QPushButton* ExceptionBtn;
   QPushButton* OptionsBtn;
 
-  // Shows the change and waits for an answer; the change is visible again when it returns.
+  // Shows the change and waits for an answer; the change is visible again when it returns. Then
+  // only Cancel stays live until the next question.
   int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language);
+  // Between questions: runs the input that waits (the answer buttons are disabled, so clicks meant
+  // for the last question are lost); true when Cancel was pressed or the window closed.
+  bool CancelledBetween();
   // What the exception button does with the word: the caller adds it to the exceptions.
   std::function<void(const std::string& word, int32_t language)> AddException;
   // What the options button runs for the language; without it the button is hidden.
@@ -38,6 +42,8 @@ protected:
 
 private:
   void Tick();
+  // Every control but Cancel answers only while a question is shown.
+  void SetAnswering(bool answering);
   int32_t FAnswer = 0;
   int32_t FTicks = 0;
   bool FHidden = false;
@@ -52,6 +58,7 @@ class TAutoCorrectPromptHost final : public IAutoCorrectPrompt {
 public:
   explicit TAutoCorrectPromptHost(QWidget* mainWindow);
   int32_t Ask(TDoc& doc, const std::u16string& description, const std::string& word, int32_t language) override;
+  bool CancelledBetween() override;
   void Hide();
   std::function<void(const std::string& word, int32_t language)> AddException;
   // By default the options dialog of the language's AutoCorrect set, with the program's switches.

@@ -26,7 +26,12 @@
 #include "platform/qt/QtPictureDecoder.h"
 #include "ui/dialogs/DialogTestSupport.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 
 namespace tessarin::test {
 namespace {
@@ -177,6 +182,56 @@ TEST_F(SaveAsEbookDialogTest, ConverterGetsTheBookAndItsFailureIsShown) {
   ConverterExit = 3;
   const std::u16string said = MessageDuring([&] { SaveDocAsEbook(*FDoc, Hooks); });
   EXPECT_NE(said.find(u"exit code 3"), std::u16string::npos);
+}
+
+// The converter runs behind a progress window: the program keeps working, and Cancel (or the time
+// limit) stops the converter at once; a cancelled conversion is no failure to report.
+TEST_F(SaveAsEbookDialogTest, TheConverterRunsBehindAProgressWindowWhoseCancelStopsIt) {
+  const fs::path slow = Scratch.Path() / "slow-converter";
+  {
+    std::ofstream script(slow);
+    script << "#!/bin/sh\nexec sleep 60\n";
+  }
+  fs::permissions(slow, fs::perms::owner_all);
+  int ticks = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+  ticker.start(20);
+  bool sawProgress = false;
+  QTimer::singleShot(300, [&sawProgress] {
+    auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+    sawProgress = progress != nullptr && progress->isVisible();
+    if (progress)
+      for (QPushButton* button : progress->findChildren<QPushButton*>()) button->click();
+  });
+  QElapsedTimer clock;
+  clock.start();
+  TConverterRun run = RunConverterWithProgress(slow, {"book.epub"}, nullptr);
+  EXPECT_LT(clock.elapsed(), 20000) << "Cancel does not wait for the converter";
+  EXPECT_TRUE(sawProgress) << "a progress window with Cancel";
+  EXPECT_GT(ticks, 5) << "the program kept working while the converter ran";
+  EXPECT_TRUE(run.Started);
+  EXPECT_TRUE(run.Cancelled);
+  EXPECT_EQ(ConvertEbookToMobi(FBook, slow, "%1", [&run](const fs::path&, const std::vector<std::string>&) { return run; }),
+            "") << "nothing to report after a Cancel";
+
+  clock.restart();
+  run = RunConverterWithProgress(slow, {"book.epub"}, nullptr, 500);
+  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_FALSE(run.Cancelled);
+  EXPECT_NE(run.Error, "") << "the time limit stops it";
+
+  const fs::path failing = Scratch.Path() / "failing-converter";
+  {
+    std::ofstream script(failing);
+    script << "#!/bin/sh\nexit 3\n";
+  }
+  fs::permissions(failing, fs::perms::owner_all);
+  run = RunConverterWithProgress(failing, {}, nullptr);
+  EXPECT_TRUE(run.Started);
+  EXPECT_FALSE(run.Cancelled);
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the progress window is gone";
 }
 
 TEST_F(SaveAsEbookDialogTest, PageMarginsAreSavedWhenCheckedAndPutBackOnCancel) {

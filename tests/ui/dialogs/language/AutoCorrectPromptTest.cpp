@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTimer>
 
 #include "support/DocBuilder.h"
@@ -60,6 +61,38 @@ TEST_F(AutoCorrectPromptTest, TheOptionsButtonOpensTheOptionsOfTheLanguageAndThe
   });
   EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1036), AutoCorrectAnswer::Reject) << "the options give no answer";
   EXPECT_EQ(opened, 1036);
+}
+
+// A click that waits while the run works (no events run then) must not answer the next question,
+// which its user has not seen; a Cancel that waits stops the run.
+TEST_F(AutoCorrectPromptTest, BetweenQuestionsOnlyCancelIsLive) {
+  auto doc = Builder.Build("teh\n");
+  TAutocorrectForm form;
+  const auto queueClick = [](QPushButton* button) {
+    const QPointF centre = QRectF(button->rect()).center();
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonPress, centre, button->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(button, new QMouseEvent(QEvent::MouseButtonRelease, centre, button->mapToGlobal(centre),
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+  };
+  QTimer::singleShot(0, [&form] { form.Buttons[0]->click(); });
+  ASSERT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Accept);
+  for (size_t i = 0; i < 5; ++i) EXPECT_FALSE(form.Buttons[i]->isEnabled()) << "answer " << i + 1 << " between questions";
+  EXPECT_FALSE(form.ExceptionBtn->isEnabled());
+  EXPECT_TRUE(form.Buttons[5]->isEnabled()) << "Cancel";
+
+  queueClick(form.Buttons[0]);
+  EXPECT_FALSE(form.CancelledBetween());
+  QTimer::singleShot(0, [&form] { form.Buttons[3]->click(); });
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Reject) << "the late Accept answered nothing";
+  EXPECT_FALSE(form.Buttons[0]->isEnabled());
+
+  queueClick(form.Buttons[5]);
+  EXPECT_TRUE(form.CancelledBetween()) << "a waiting Cancel stops the run";
+  QTimer::singleShot(0, [&form] { form.Buttons[0]->click(); });
+  EXPECT_EQ(form.Ask(*doc, u"Replace", "teh", 1033), AutoCorrectAnswer::Accept) << "a new question starts afresh";
+  form.close();
+  EXPECT_TRUE(form.CancelledBetween()) << "closing the window between questions cancels too";
 }
 
 }  // namespace
