@@ -22,6 +22,7 @@
 #include "ui/commands/MenuRefresh.h"
 #include "ui/mainwindow/DispatcherHelpers.h"
 #include "ui/mainwindow/DocDispatcher.h"
+#include "ui/filedialogs/FileDialogRules.h"
 
 namespace tessarin {
 
@@ -424,7 +425,7 @@ void TFileCommands::OpenDocuments() {
     FDispatcher.SetOpenReadOnly(choice.ReadOnly);
     for (const fs::path& file : choice.Files) {
       if (!FDispatcher.CanOpenMoreDocs()) break;
-      if (FDispatcher.OpenDocument(file, choice.FilterIndex - 1, 0)) Sound(FileSound::Open);
+      if (FDispatcher.OpenDocument(file, OpenFormatOfFilter(choice.FilterIndex, file), 0)) Sound(FileSound::Open);
     }
   }
   if (FHooks.UpdateDocCaptions) FHooks.UpdateDocCaptions();

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/io/FormatDetection.h"
 #include "foundation/Paths.h"
 #include "foundation/RecentFiles.h"
+#include "ui/mainwindow/FileKinds.h"
 
 namespace tessarin {
 
@@ -155,6 +157,16 @@ std::string FileNameWithExtension(std::string_view name, std::string_view ext) {
   // A leading dot names a hidden file; it is no extension.
   if (const size_t dot = file.find_last_of('.'); dot != std::string::npos && dot > 0) file.erase(dot);
   return file + "." + std::string(ext);
+}
+
+int32_t OpenFormatOfFilter(int32_t filterIndex, const std::filesystem::path& file) {
+  // The types of one format come first, in the order of the format numbers.
+  if (filterIndex < 1 || filterIndex > DetectDocFormat) return DetectDocFormat;
+  std::string ext = file.extension().string();
+  if (!ext.empty()) ext.erase(0, 1);
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return FormatOfExtension(ext) == uint32_t(filterIndex - 1) ? filterIndex - 1 : DetectDocFormat;
 }
 
 }  // namespace tessarin

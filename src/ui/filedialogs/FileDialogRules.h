@@ -61,6 +61,12 @@ int32_t DialogSizeSetting(TDialogSize size, int32_t screenWidth, int32_t screenH
 // "*.*" becomes "*", since names need not hold a dot here.
 std::vector<std::string> NameFiltersOf(std::string_view filter);
 
+// The format a file chosen in the Open Document dialog is read in, from the dialog's 1-based
+// type: a type of one format names it only for files with that format's extension. All Document
+// Types, All Files and a name typed past the type's pattern name none: the load detects the
+// format, as it does for files given on the command line.
+int32_t OpenFormatOfFilter(int32_t filterIndex, const std::filesystem::path& file);
+
 // The file name with its extension changed to ext (no dot); only the file part of name is kept,
 // since the dialog's name box holds no folder once the user has moved through folders.
 std::string FileNameWithExtension(std::string_view name, std::string_view ext);

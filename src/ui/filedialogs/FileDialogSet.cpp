@@ -97,12 +97,15 @@ bool TFileDialogSet::RunSaveDialog(ISaveCommandHost::TSaveDialog& request) {
   return true;
 }
 
-bool TFileDialogSet::RunOpenDialog(std::vector<fs::path>& files, bool& readOnly) {
+bool TFileDialogSet::RunOpenDialog(std::vector<fs::path>& files, bool& readOnly, int32_t& filterIndex) {
   TExOpenDialog& dialog = *OpenDocDlg;
   dialog.SetReadOnly(readOnly);
   const bool confirmed = dialog.Execute();
   readOnly = dialog.ReadOnly();
-  if (confirmed) files = dialog.Files();
+  if (confirmed) {
+    files = dialog.Files();
+    filterIndex = dialog.FilterIndex();
+  }
   return confirmed;
 }
 

@@ -34,8 +34,9 @@ public:
   // The save commands' dialog: the suggested name and format in, the chosen ones out; the
   // document's own file is not previewed when the dialog opens on it.
   bool RunSaveDialog(ISaveCommandHost::TSaveDialog& request);
-  // Open Document; readOnly in: offer the check box, out: it was offered and checked.
-  bool RunOpenDialog(std::vector<std::filesystem::path>& files, bool& readOnly);
+  // Open Document; readOnly in: offer the check box, out: it was offered and checked;
+  // filterIndex out: the 1-based type the files were chosen under, which the next run starts on.
+  bool RunOpenDialog(std::vector<std::filesystem::path>& files, bool& readOnly, int32_t& filterIndex);
 
   std::unique_ptr<TExOpenDialog> OpenDocDlg;
   std::unique_ptr<TExOpenDialog> OpenDocProjectDlg;

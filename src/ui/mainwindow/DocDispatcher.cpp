@@ -753,14 +753,20 @@ void TDocDispatcher::SaveSafeCopies() {
 }
 
 uint8_t TDocDispatcher::SaveDocument(TDoc& doc) {
+  // A document that has no file yet, or may not be written, is saved under a new name.
+  const fs::path before = doc.FileName();
   const uint8_t result = SaveDoc(doc, *this, SafeCopyOf(doc));
   if (result == 0) SaveEditingTimeRecord(doc);
+  if (doc.FileName() != before) FWindows.UpdateDocCaptions();
   return result;
 }
 
 uint8_t TDocDispatcher::SaveDocumentAs(TDoc& doc) {
+  const fs::path before = doc.FileName();
   const uint8_t result = SaveDocAs(doc, doc.FileName(), true, *this, SafeCopyOf(doc));
   if (result == 0) SaveEditingTimeRecord(doc);
+  // The window, its tab and the main window's title name the file the document now has.
+  if (doc.FileName() != before) FWindows.UpdateDocCaptions();
   return result;
 }
 

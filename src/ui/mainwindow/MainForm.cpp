@@ -340,7 +340,11 @@ void TMainForm::PlaceDocForm(TDocForm& form) {
   frame->setWindowIcon(windowIcon());
   // The document owns its window: the frame goes when the window does, never the other way.
   connect(&form, &QObject::destroyed, frame, &QObject::deleteLater);
-  form.show();
+  // A document joins the area only once it is complete (ShowDocWindow). Until then its frame
+  // stays out of sight: a file being read, one that is refused, or one that only previews a file
+  // in the open dialog must neither cover nor restore the windows the user works in, nor become
+  // the active document.
+  frame->hide();
 }
 
 QMdiSubWindow* TMainForm::SubWindowOf(TDoc& doc) const {
@@ -360,6 +364,10 @@ void TMainForm::SubWindowActivated(QMdiSubWindow*) {
   // window stays the active document all the same.
   TDocForm* form = ActiveDocForm();
   TDoc* doc = form ? form->Doc() : nullptr;
+  // Only a document the dispatcher lists is the active one: the background jobs work on it.
+  bool listed = false;
+  for (int32_t n = 0; doc && !listed && n < DocDispatcher().DocCount(); ++n) listed = &DocDispatcher().Doc(n) == doc;
+  if (!listed) doc = nullptr;
   if (doc) {
     TDoc* previous = DocDispatcher().ActiveDoc();
     DocDispatcher().SetActiveDoc(doc);
@@ -378,19 +386,22 @@ void TMainForm::ShowDocWindow(TDoc& doc, bool maximise) {
   // As in every multiple-document frame, a new window joins maximised windows maximised. Whether
   // they were is taken before the new window came: showing it already changes the others.
   const bool joinMaximised = frame->property(JoinsMaximisedProperty).toBool();
-  if (maximise || joinMaximised || LiveFrameCount() <= 1) {
+  if (maximise || joinMaximised || LiveFrameCount(frame) == 0) {
     frame->showMaximized();
   } else {
     frame->showNormal();
     frame->resize(FDocArea->width() * 3 / 4, FDocArea->height() * 3 / 4);
   }
+  TDocForm* form = DocFormOf(doc);
+  if (form && form->isHidden()) form->show();
   FDocArea->setActiveSubWindow(frame);
-  if (TDocForm* form = DocFormOf(doc)) form->setFocus();
+  if (form) form->setFocus();
 }
 
-int32_t TMainForm::LiveFrameCount() const {
+int32_t TMainForm::LiveFrameCount(const QMdiSubWindow* except) const {
   int32_t count = 0;
   for (const QMdiSubWindow* frame : FDocArea->subWindowList()) {
+    if (frame == except || frame->isHidden()) continue;
     // The window of a document that is going (it replaces the start-up document) does not count.
     const auto* form = qobject_cast<const TDocForm*>(frame->widget());
     if (form && form->IsReady()) ++count;

@@ -232,8 +232,8 @@ private:
   void SubWindowActivated(QMdiSubWindow* window);
   void ApplicationStateChanged(Qt::ApplicationState state);
   QMdiSubWindow* SubWindowOf(TDoc& doc) const;
-  // The frames of documents that are not going.
-  int32_t LiveFrameCount() const;
+  // The shown frames of documents that are not going, but for except.
+  int32_t LiveFrameCount(const QMdiSubWindow* except) const;
   void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
   void FloatBand(bool floating);
   bool BandCalledOut();

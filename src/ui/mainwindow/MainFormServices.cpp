@@ -381,8 +381,10 @@ bool TMainFileDialogs::RunOpenDialog(const std::u16string& title, bool offerRead
     }
     std::vector<std::filesystem::path> files;
     bool readOnly = offerReadOnly;
-    if (!dialogs->RunOpenDialog(files, readOnly)) return false;
+    int32_t filterIndex = 0;
+    if (!dialogs->RunOpenDialog(files, readOnly, filterIndex)) return false;
     choice.Files = std::move(files);
+    choice.FilterIndex = filterIndex;
     choice.ReadOnly = readOnly;
     return true;
   }

@@ -158,5 +158,21 @@ TEST(FileDialogRulesTest, TypeChangeSwapsTheExtensionOfTheFilePart) {
   for (const auto& c : cases) EXPECT_EQ(FileNameWithExtension(c.name, c.ext), c.expected) << c.name;
 }
 
+TEST(FileDialogRulesTest, AnOpenTypeNamesItsFormatOnlyForFilesOfItsExtension) {
+  constexpr int32_t detect = 7;
+  const struct {
+    int32_t type;
+    const char* file;
+    int32_t format;
+  } cases[] = {
+      {1, "/a/letter.rtf", 0},    {2, "/a/old.DOC", 1},        {3, "/a/report.docx", 2},
+      {4, "/a/minutes.odt", 3},   {7, "/a/notes.txt", 6},      {3, "/a/minutes.odt", detect},
+      {1, "/a/report.docx", detect}, {3, "/a/noextension", detect}, {8, "/a/report.docx", detect},
+      {9, "/a/letter.rtf", detect},  {0, "/a/letter.rtf", detect},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(OpenFormatOfFilter(c.type, c.file), c.format) << c.file << " under type " << c.type;
+}
+
 }  // namespace
 }  // namespace tessarin::test
