@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,27 @@ protected:
     DocDispatcher().SetTemplatesFolder(Scratch.Path() / "Templates" / "");
     SetMessageBoxes(&Boxes);
     Form = Parts->MainWindow();
+  }
+
+  // The main window with its toolbars, made in the start-up's order; `beforeWindow` may change
+  // the toolbar layouts before the window reads them. FreeToolbarWindow undoes it.
+  void MakeMainWindowWithToolbars(const std::function<void()>& beforeWindow = {}) {
+    MakeMainWindow();
+    Parts->FreeDocDispatcher();
+    Parts->FreeMainWindow();
+    Parts->CreateToolbarManager();
+    if (beforeWindow) beforeWindow();
+    Parts->CreateMainWindow();
+    Parts->CreateToolbarMenus();
+    Parts->CreateDocDispatcher();
+    DocDispatcher().SetTemplatesFolder(Scratch.Path() / "Templates" / "");
+    Parts->LoadToolbarImages();
+    Form = Parts->MainWindow();
+  }
+  void FreeToolbarWindow() {
+    Parts->FreeDocDispatcher();
+    Parts->FreeMainWindow();
+    Parts->FreeToolbarManager();
   }
 
   // The toolbars read the compiled image strip and the command texts, which stay text: a folder

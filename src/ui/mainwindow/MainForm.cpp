@@ -290,6 +290,16 @@ void TMainForm::PlaceDocBar(int32_t align, QWidget* embeddedHost) {
   FDocBar->setVisible(visible);
 }
 
+void TMainForm::PlaceFormAtBottom(QWidget& form, int32_t rows) const {
+  // A hidden status bar still gives the height of its row.
+  const int32_t row = !FStatus ? 0 : FStatus->isVisible() ? FStatus->height() : FStatus->sizeHint().height();
+  const QRect frame = frameGeometry();
+  // The window frame of a form not shown yet is not known: its client size stands for it.
+  const QSize size = form.isVisible() ? form.frameGeometry().size() : form.size();
+  form.move(frame.left() + (frame.width() - size.width()) / 2,
+            frame.top() + frame.height() - (rows & 0x7F) * row - size.height());
+}
+
 void TMainForm::SetStatusBar(QWidget* bar, IStatusBarMessages* messages, TStatusProgress* progress) {
   ReplaceBar(FStatus, bar, FColumn->count());
   FProgress.SetStatusBar(messages);

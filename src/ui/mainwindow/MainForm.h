@@ -90,6 +90,9 @@ public:
   QWidget* CommandBand() const { return FBand; }
   QWidget* DocBar() const { return FDocBar; }
   QWidget* StatusBarWidget() const { return FStatus; }
+  // Centres a tool window over this window, its bottom `rows` status-bar heights above this
+  // window's bottom edge.
+  void PlaceFormAtBottom(QWidget& form, int32_t rows) const;
   TStatusProgress& Progress() { return *FProgressShown; }
   // A message in the status bar's message area, such as the state of a drag.
   void ShowStatusText(const std::u16string& text);

@@ -63,6 +63,7 @@
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
 #include "ui/docwindow/ZavuzAvevPopup.h"
+#include "ui/tabbar/DocBarInstall.h"
 #include "language/thesaurus/Thesaurus.h"
 #include "document/model/TDoc.h"
 #include "foundation/UndefValue.h"
@@ -124,6 +125,10 @@ bool TMainFormServices::MainWindowAcceptsInput() {
 }
 
 bool TMainFormServices::MainTextHidden(TDoc& doc) { return doc.HasState(BoxPaintState::OnlyHeadersFooters); }
+
+bool TMainFormServices::DocumentBarEmbedded() { return DocBarEmbedded(); }
+
+bool TMainFormServices::DocumentBarDockedSide() { return DocBarDockedSide(); }
 
 bool TMainFormServices::ToolbarsShown() { return FForm.CommandBandVisible(); }
 
@@ -524,6 +529,7 @@ void FillSelectionMenuState(TDoc& doc, TMenuState& state) {
 TMenuState TMainMenuServices::MenuState() {
   TMenuState state;
   state.OverwriteMode = FForm.InsertOverwrite() != 0;
+  state.DocBarEmbedded = DocBarEmbedded();
   state.LanguageHistoryEmpty = !LangManagerExists() || GetLangManager().LangHistory().empty();
   state.ClipboardTableSelectionKind = ClipboardTableKind(FClipboard);
   if (HasDocDispatcher())

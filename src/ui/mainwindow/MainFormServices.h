@@ -37,8 +37,8 @@ public:
   bool ToolbarsShown() override;
   bool ToolBandStyle() override { return true; }
   bool DocumentBarShown() override;
-  bool DocumentBarEmbedded() override { return false; }
-  bool DocumentBarDockedSide() override { return false; }
+  bool DocumentBarEmbedded() override;
+  bool DocumentBarDockedSide() override;
   bool ControlBoardShown() override;
   int32_t TextAreaWidth(TDoc& doc) override;
   void RequestRefresh() override;

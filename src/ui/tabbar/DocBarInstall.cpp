@@ -43,6 +43,12 @@ QWidget* EmbeddedDocBarHost(TMainForm& form) {
   return band ? band->Bar(DocumentBarIndex) : nullptr;
 }
 
+bool DocBarEmbedded() { return OptionsExist() && Options().View.DocBarAlign == DocBarAlign::Embedded; }
+
+bool DocBarDockedSide() {
+  return OptionsExist() && (Options().View.DocBarAlign == DocBarAlign::Left || Options().View.DocBarAlign == DocBarAlign::Right);
+}
+
 void PlaceDocBar(TMainForm& form, TDocBar& bar) {
   if (!OptionsExist()) return;
   const int32_t align = std::clamp<int32_t>(Options().View.DocBarAlign, 0, 4);

@@ -29,6 +29,9 @@ TDocBar& InstallDocBar(TMainForm& form, TDocDispatcher& dispatcher, TDocBarJobLi
 // embedded bar goes into the band's "Document Bar" toolbar.
 void PlaceDocBar(TMainForm& form, TDocBar& bar);
 QWidget* EmbeddedDocBarHost(TMainForm& form);
+// The position the user chose: in the toolbars, or docked at the left or right window edge.
+bool DocBarEmbedded();
+bool DocBarDockedSide();
 
 // Whether the refresh shows the bar, by the view options.
 bool DocBarWanted(int32_t openDocuments, bool hasActiveDoc, bool fullScreen, bool customizing);

@@ -1,7 +1,12 @@
 #include "ui/toolbars/BarColors.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QPalette>
+
 #include <algorithm>
 
+#include "ui/toolbars/ColorPalette.h"
 #include "ui/toolbars/ToolbarLayouts.h"
 
 namespace tessarin {
@@ -57,14 +62,40 @@ uint32_t AdjustColorFrom(uint32_t x, uint32_t f) {
 void ApplyToolbarColorScheme(const TToolbarSettings* currentSettings) {
   if (!currentSettings) return;
   const bool dark = IsDarkColor(currentSettings->BackgroundColor);
-  const uint32_t* slots = dark ? DarkSlots : LightSlots;
-  std::copy(slots, slots + 11, colors.PaintColors.begin());
+  const uint32_t* scheme = dark ? DarkSlots : LightSlots;
+  std::copy(scheme, scheme + 11, colors.PaintColors.begin());
   colors.EdgeColor = dark ? Hex(0xC0C0C0) : Hex(0x808080);
   const uint32_t b = colors.BarBackground;
   const auto face = [dark](int32_t c) { return dark ? c + std::min(48, c * 12 / 10) : c * 9 / 10; };
   colors.FaceColor = Rgb(face(R(b)), face(G(b)), face(B(b)));
   colors.ReadableTextColor = AdjustColorFrom(colors.PaintColors[1], colors.FaceColor);
   colors.DisabledTextColor = AdjustColorFrom(dark ? Hex(0xA0A0A0) : Hex(0xB8B8B8), colors.FaceColor);
+  // Every menu of the program is a QMenu: the class's palette reaches those made later, and the
+  // menus that exist already, being windows of their own, are given it one by one.
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+  const QPalette palette = BarPopupPalette();
+  QApplication::setPalette(palette, "QMenu");
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* menu = qobject_cast<QMenu*>(widget)) menu->setPalette(palette);
+}
+
+QPalette BarPopupPalette() {
+  QPalette palette = QApplication::palette();
+  const QColor face = ColorRefToQColor(colors.FaceColor);
+  const QColor text = ColorRefToQColor(colors.ReadableTextColor);
+  const QColor disabled = ColorRefToQColor(colors.DisabledTextColor);
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool off = group == QPalette::Disabled;
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Base, QPalette::Button, QPalette::AlternateBase})
+      palette.setColor(group, role, face);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+      palette.setColor(group, role, off ? disabled : text);
+    palette.setColor(group, QPalette::Highlight, ColorRefToQColor(colors.PaintColors[4]));
+    palette.setColor(group, QPalette::HighlightedText, ColorRefToQColor(colors.PaintColors[3]));
+  }
+  // Disabled text is drawn in its own colour, not embossed with a light shadow.
+  palette.setColor(QPalette::Disabled, QPalette::Light, face);
+  return palette;
 }
 
 uint32_t PreviewBarColor(uint32_t color) {

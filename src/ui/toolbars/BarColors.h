@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+class QPalette;
+
 namespace tessarin {
 
 class TToolbarSettings;
@@ -31,8 +33,13 @@ const TBarColors& BarColors();
 uint32_t EffectiveBarBackground(uint32_t color, float* darkness = nullptr);
 // Sets BarDarkness and BarBackground from the layout's BackgroundColor; nothing without a layout.
 void UpdateBarBackground(const TToolbarSettings* currentSettings);
-// Sets the edge and paint colours for the layout's BackgroundColor and the current BarBackground.
+// Sets the edge and paint colours for the layout's BackgroundColor and the current BarBackground;
+// the menus, present and future, take them on (BarPopupPalette).
 void ApplyToolbarColorScheme(const TToolbarSettings* currentSettings);
+// What menus and the bars' popup lists paint with: the face colour behind the readable text
+// colour, a highlighted item in paint colours 4 (background) and 3 (text), disabled items in the
+// disabled text colour.
+QPalette BarPopupPalette();
 // The effective background a colour would give, as the colour pickers preview it.
 uint32_t PreviewBarColor(uint32_t color);
 

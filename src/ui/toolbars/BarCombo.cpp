@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPalette>
 #include <QScreen>
 #include <QStyle>
 
@@ -18,6 +19,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/toolbars/BarColors.h"
 #include "ui/toolbars/BarMetrics.h"
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarServices.h"
@@ -234,6 +236,12 @@ void TCommandBarComboBox::leaveEvent(QEvent* event) {
 
 void TCommandBarComboBox::showPopup() {
   if (auto* bar = qobject_cast<TCommandBar*>(parentWidget())) bar->CancelHover();
+  // The list pops up in the bars' colours.
+  if (view()) {
+    const QPalette palette = BarPopupPalette();
+    view()->setPalette(palette);
+    if (QWidget* frame = view()->parentWidget()) frame->setPalette(palette);
+  }
   if (ExtraListWidth > 0 && view()) {
     int32_t widest = 0;
     for (int32_t i = 0; i < count(); ++i) widest = std::max(widest, view()->fontMetrics().horizontalAdvance(itemText(i)));

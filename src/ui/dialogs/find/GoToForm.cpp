@@ -1,21 +1,21 @@
 #include "ui/dialogs/find/GoToForm.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
+#include <QEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QRadioButton>
 
-#include "controls/MessageBoxes.h"
+#include "controls/TValidationEdit.h"
 #include "document/editing/Bookmarks.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/layout/Caret.h"
-#include "foundation/CodePages.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
 #include "document/model/TDocView.h"
+#include "foundation/CodePages.h"
+#include "ui/dialogs/bookmarks/BookmarkActions.h"
 
 namespace tessarin {
 
@@ -50,55 +50,91 @@ QListWidgetItem* NewKindItem(const TKindItem& item) {
   return entry;
 }
 
+// The form's client size.
+constexpr int FormWidth = 417;
+constexpr int FormHeight = 102;
+
 }  // namespace
 
 TGoToForm::TGoToForm(std::function<TDoc*()> activeDoc, QWidget* parent)
-    : TFormEx(parent), FActiveDoc(std::move(activeDoc)) {
+    : TGoToForm(TGoToHooks{std::move(activeDoc), nullptr, nullptr, nullptr}, parent) {}
+
+TGoToForm::TGoToForm(TGoToHooks hooks, QWidget* parent) : TFormEx(parent), FHooks(std::move(hooks)) {
+  setObjectName(QStringLiteral("GoToForm"));
   setWindowTitle(QStringLiteral("Go To"));
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   setModal(false);
   SetHelpId(6100);
-  auto* layout = new QGridLayout(this);
+  setFixedSize(FormWidth, FormHeight);
+
   auto* kindLabel = new QLabel(QStringLiteral("G&o to:"), this);
+  kindLabel->setGeometry(8, 4, 120, 16);
   FKinds = new QListWidget(this);
+  FKinds->setObjectName(QStringLiteral("GoToLstBx"));
   for (const TKindItem& item : KindItems) FKinds->addItem(NewKindItem(item));
   FKinds->setCurrentRow(0);
-  FKinds->setMaximumHeight(FKinds->sizeHintForRow(0) * int(std::size(KindItems)) + 2 * FKinds->frameWidth() + 2);
+  // Whole rows only: the list ends below its last full row.
+  const int rowHeight = std::max(1, FKinds->sizeHintForRow(0));
+  const int frame = 2 * FKinds->frameWidth();
+  const int rows = std::max(1, (FormHeight - 22 - frame) / rowHeight);
+  FKinds->setGeometry(8, 20, 120, rows * rowHeight + frame);
   kindLabel->setBuddy(FKinds);
+
   FPrompt = new QLabel(this);
-  FNumber = new QLineEdit(this);
-  FPrompt->setBuddy(FNumber);
+  FPrompt->setObjectName(QStringLiteral("NumLbl"));
+  FPrompt->setGeometry(140, 4, 269, 16);
+  FNumber = new TUpDownEdit(this);
+  FNumber->setObjectName(QStringLiteral("NumUpDnEdt"));
+  FNumber->setGeometry(140, 20, 251, 22);
+  FNumber->SetNrOfDigitsAfterSeparator(0);
+  FNumber->SetIncrement(1);
+  FNumber->SetMin(1);
+  FNumber->SetEmpty(true);
+  FNumber->AttachUpDown();
   FNames = new QComboBox(this);
+  FNames->setObjectName(QStringLiteral("NameCmbBx"));
+  FNames->setGeometry(140, 20, 269, 22);
   FNames->hide();
-  layout->addWidget(kindLabel, 0, 0);
-  layout->addWidget(FKinds, 1, 0, 3, 1);
-  layout->addWidget(FPrompt, 0, 1);
-  layout->addWidget(FNumber, 1, 1);
-  layout->addWidget(FNames, 1, 1);
-  auto* buttons = new QHBoxLayout;
+
+  FSortLabel = new QLabel(QStringLiteral("&Sort bookmarks by:"), this);
+  FSortLabel->setObjectName(QStringLiteral("SortByLbl"));
+  FSortLabel->setGeometry(140, 48, 130, 18);
+  FSortByName = new QRadioButton(QStringLiteral("Na&me"), this);
+  FSortByName->setObjectName(QStringLiteral("SortByNameRadBtn"));
+  FSortByName->setGeometry(272, 48, 62, 18);
+  FSortByLocation = new QRadioButton(QStringLiteral("&Location"), this);
+  FSortByLocation->setObjectName(QStringLiteral("SortByLocatRadBtn"));
+  FSortByLocation->setGeometry(336, 48, 73, 18);
+  FSortLabel->setBuddy(FSortByName);
+
   FPrevious = new QPushButton(QStringLiteral("&Previous"), this);
+  FPrevious->setObjectName(QStringLiteral("PrevBtn"));
+  FPrevious->setAutoDefault(false);
+  FPrevious->setGeometry(170, 72, 75, 25);
   FGo = new QPushButton(QStringLiteral("&Next"), this);
+  FGo->setObjectName(QStringLiteral("GoToBtn"));
   FGo->setDefault(true);
+  FGo->setGeometry(251, 72, 75, 25);
   auto* close = new QPushButton(QStringLiteral("Close"), this);
-  buttons->addStretch();
-  buttons->addWidget(FPrevious);
-  buttons->addWidget(FGo);
-  buttons->addWidget(close);
-  layout->addLayout(buttons, 3, 1);
-  layout->setRowStretch(2, 1);
+  close->setAutoDefault(false);
+  close->setGeometry(332, 72, 77, 25);
+
   connect(FKinds, &QListWidget::currentRowChanged, this, [this] {
     if (!FReady) return;
-    FNumber->clear();
+    // A new kind starts from the next target.
+    FNumber->SetEmpty(true);
     UpdateForm();
   });
-  connect(FNumber, &QLineEdit::textChanged, this, [this] {
+  FNumber->OnValueChanged = [this](QObject*) {
     if (FReady) UpdateForm();
-  });
+  };
+  FNumber->OnStep = FNumber->OnValueChanged;
+  connect(FSortByName, &QRadioButton::clicked, this, &TGoToForm::SortClick);
+  connect(FSortByLocation, &QRadioButton::clicked, this, &TGoToForm::SortClick);
   connect(FGo, &QPushButton::clicked, this, &TGoToForm::GoClick);
   connect(FPrevious, &QPushButton::clicked, this, &TGoToForm::PreviousClick);
   connect(close, &QPushButton::clicked, this, &QWidget::hide);
   UpdateForm();
-  adjustSize();
 }
 
 TGoToKind TGoToForm::KindAt(int row) const {
@@ -141,14 +177,18 @@ void TGoToForm::ShowPageKind(bool shown) {
 
 void TGoToForm::UpdateForm() {
   FReady = false;
-  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  TDoc* doc = ActiveDoc();
   // Pages are numbered only where the view shows them.
   ShowPageKind(!doc || doc->View().ViewMode() == ViewModes::PrintLayout);
   FPrompt->setText(QString::fromUtf8(ItemOf(Kind()).Prompt));
   const bool bookmarks = Kind() == TGoToKind::Bookmark;
   FNumber->setVisible(!bookmarks);
   FNames->setVisible(bookmarks);
+  FSortLabel->setVisible(bookmarks);
+  FSortByName->setVisible(bookmarks);
+  FSortByLocation->setVisible(bookmarks);
   FPrompt->setBuddy(bookmarks ? static_cast<QWidget*>(FNames) : FNumber);
+  (BookmarksSortedByName() ? FSortByName : FSortByLocation)->setChecked(true);
   if (bookmarks) {
     RefreshNames(doc);
     FPrevious->setEnabled(false);
@@ -158,8 +198,9 @@ void TGoToForm::UpdateForm() {
     return;
   }
   const TGoToState state = doc ? GoToStateOf(*doc, Kind()) : TGoToState{};
+  FNumber->SetMax(state.Maximum);
   const bool empty = FNumber->text().isEmpty();
-  FPrevious->setEnabled(doc && empty && state.Current >= 1);
+  FPrevious->setEnabled(doc && empty && state.Current >= FNumber->Min());
   if (!empty) {
     // A number of a note or table the document lacks leads nowhere; a bad page or paragraph
     // number is told when Go is pressed.
@@ -176,7 +217,7 @@ void TGoToForm::UpdateForm() {
 }
 
 void TGoToForm::MoveTo(int32_t index, bool backwards) {
-  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  TDoc* doc = ActiveDoc();
   TDocPos place;
   if (!doc || !GoToPlace(*doc, Kind(), index, place, backwards)) return;
   // A document without a window has no laid-out lines to place a caret on: only its position
@@ -185,7 +226,11 @@ void TGoToForm::MoveTo(int32_t index, bool backwards) {
     doc->Caret() = place;
     return;
   }
-  doc->SetCaretAt(place.Par, place.Offset, CaretFlag::CollapseSelection, 0x7FFFFFFF);
+  {
+    // One scroll, after the caret stands at its place.
+    TPushedState still(doc->State(), DocState::NoCaretScroll);
+    doc->SetCaretAt(place.Par, place.Offset, CaretFlag::CollapseSelection, 0x7FFFFFFF);
+  }
   doc->ScrollToCaret(1);
 }
 
@@ -193,7 +238,7 @@ void TGoToForm::RefreshNames(TDoc* doc) {
   QStringList names;
   if (doc) {
     doc->FieldIndex().Refresh();
-    for (const TBookmarkName& entry : doc->FieldIndex().SortedBookmarkNames())
+    for (const TListedBookmark& entry : ListBookmarks(*doc))
       names.push_back(QString::fromStdU16String(AnsiToWide(entry.Name, DefaultCodePage())));
   }
   QStringList shown;
@@ -204,8 +249,15 @@ void TGoToForm::RefreshNames(TDoc* doc) {
   if (!names.isEmpty()) FNames->setCurrentIndex(0);
 }
 
+void TGoToForm::SortClick() {
+  if (!FReady) return;
+  SetBookmarksSortedByName(FSortByName->isChecked());
+  if (FHooks.RequestRefresh) FHooks.RequestRefresh();
+  UpdateForm();
+}
+
 void TGoToForm::GoClick() {
-  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  TDoc* doc = ActiveDoc();
   if (!doc) return;
   if (Kind() == TGoToKind::Bookmark) {
     if (FNames->currentIndex() < 0) return;
@@ -214,15 +266,20 @@ void TGoToForm::GoClick() {
     return;
   }
   const TGoToState state = GoToStateOf(*doc, Kind());
+  const QString text = FNumber->text();
+  const QChar sign = text.startsWith(u'+') || text.startsWith(u'-') ? text.at(0) : QChar();
   int32_t index = 0;
-  if (!GoToTargetIndex(FNumber->text().toStdU16String(), state, index)) {
-    const std::u16string text = u"Please enter a number from 1 to " +
-                                std::u16string(QString::number(std::max(1, state.Maximum)).toStdU16String()) + u".";
-    if (TellHook) {
-      TellHook(text);
-    } else {
-      ShowWarning(text);
-    }
+  const bool valid = GoToTargetIndex(text.toStdU16String(), state, index);
+  if (!valid) {
+    // The edit explains what is wrong with the number itself; a relative number is clamped, so
+    // only its digits can be wrong.
+    FReady = false;
+    if (!sign.isNull()) FNumber->setText(text.mid(1));
+    FNumber->SetRangeCheck(sign.isNull());
+    FNumber->ShowInvalidMessage();
+    FNumber->SetRangeCheck(true);
+    FNumber->setText(text);
+    FReady = true;
     FNumber->setFocus();
     return;
   }
@@ -232,7 +289,7 @@ void TGoToForm::GoClick() {
 }
 
 void TGoToForm::PreviousClick() {
-  TDoc* doc = FActiveDoc ? FActiveDoc() : nullptr;
+  TDoc* doc = ActiveDoc();
   if (!doc) return;
   const TGoToState state = GoToStateOf(*doc, Kind());
   MoveTo(state.Current - 1, true);
@@ -240,10 +297,23 @@ void TGoToForm::PreviousClick() {
   FNumber->setFocus();
 }
 
+bool TGoToForm::event(QEvent* event) {
+  // The document may have changed while another window was active.
+  if (event->type() == QEvent::WindowActivate) UpdateForm();
+  return TFormEx::event(event);
+}
+
 void TGoToForm::ShowGoTo() {
+  if (TDoc* doc = ActiveDoc(); doc && doc->EditedHeaderFooter() && FHooks.LeaveHeaderFooter)
+    FHooks.LeaveHeaderFooter(*doc);
   UpdateForm();
-  show();
-  raise();
+  if (!FPlaced && FHooks.Place) FHooks.Place(*this);
+  FPlaced = true;
+  if (isVisible()) {
+    raise();
+  } else {
+    show();
+  }
   activateWindow();
   if (Kind() == TGoToKind::Bookmark) {
     FNames->setFocus();

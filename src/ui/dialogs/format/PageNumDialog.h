@@ -21,7 +21,7 @@ struct TPageNumDialogServices {
   // The page parameters that govern the caret in the active document; none without one. The
   // preview shows the default page when it is empty or answers none.
   std::function<std::optional<TPageParams>()> CaretPageParams;
-  // Runs the page-number format dialog; true when it changed the numbering (as an undoable
+  // Runs the page-number format command; true when it changed the numbering (as an undoable
   // operation already). The button is disabled when empty.
   std::function<bool()> FormatPageNumbers;
 };

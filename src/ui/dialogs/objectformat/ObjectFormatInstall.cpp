@@ -2,7 +2,9 @@
 
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
+#include "document/model/TSubOperation.h"
 #include "ui/commands/ObjectCommands.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/format/PageNumDialog.h"
 #include "ui/dialogs/numbering/NumberingDialogs.h"
 #include "ui/dialogs/objectformat/HorzLineForm.h"
@@ -46,10 +48,14 @@ void InstallObjectFormatDialogs(QWidget* parent, std::function<TDoc*()> activeDo
     if (!doc) return std::nullopt;
     return doc->GetCaretPageParams();
   };
-  PageNumDialogServices().FormatPageNumbers = [parent, activeDoc] {
-    TDoc* doc = activeDoc ? activeDoc() : nullptr;
+  // Through the command, as from the menu: its enabling, its document and its error handling
+  // apply. Whether it changed the numbering shows in the flag that a committed operation sets.
+  PageNumDialogServices().FormatPageNumbers = [] {
+    TDoc* doc = CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr;
     if (!doc) return false;
-    return FormatPageNumbersAtSelection(*doc, [parent](TPageNumberFormatRecord& record) { return PageNumberDialog(record, parent); });
+    doc->SetState(EditState::LastOperationCommitted, false);
+    CommandManager().Execute(ObjectCmd::PageNumberFormat);
+    return doc->HasState(EditState::LastOperationCommitted);
   };
 }
 

@@ -5,11 +5,17 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "controls/MessageBoxes.h"
+#include "controls/TValidationEdit.h"
 #include "document/editing/EditTestHelpers.h"
+#include "ui/dialogs/bookmarks/BookmarkActions.h"
 #include "ui/dialogs/find/GoToForm.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/TDocView.h"
@@ -17,6 +23,24 @@
 
 namespace tessarin::test {
 namespace {
+
+// Runs the action, closing the message box it opens; the box's text, empty when none opened.
+std::u16string WarningOf(const std::function<void()>& action) {
+  MessageDlgParams().Text.clear();
+  auto finished = std::make_shared<bool>(false);
+  std::function<void()> poll = [&poll, finished] {
+    if (*finished) return;
+    if (QWidget* box = QApplication::activeModalWidget()) {
+      box->close();
+    } else {
+      QTimer::singleShot(2, poll);
+    }
+  };
+  QTimer::singleShot(0, poll);
+  action();
+  *finished = true;
+  return MessageDlgParams().Text;
+}
 
 TEST(GoToTargetsTest, NumbersAreAbsoluteOrRelativeAndClamped) {
   const struct {
@@ -58,20 +82,118 @@ TEST_F(TGoToTest, GoMovesTheCaretAndABadNumberSaysWhy) {
   auto doc = Doc("One\n\nTwo\nThree\n");
   TGoToForm form([&] { return doc.get(); });
   form.SelectTarget(TGoToKind::Paragraph);
-  std::u16string told;
-  form.TellHook = [&](const std::u16string& text) { told = text; };
   form.NumberEdit()->setText(QStringLiteral("+1"));
   form.GoClick();
   EXPECT_EQ(doc->Caret().Par, 2);
-  form.NumberEdit()->setText(QStringLiteral("9"));
-  form.GoClick();
-  EXPECT_EQ(told, u"Please enter a number from 1 to 3.");
-  EXPECT_EQ(doc->Caret().Par, 2);
+  // The number edit says what is wrong; the text stays as typed, sign and all.
+  const std::u16string range = u"The number must be between 1 and 3.";
+  const struct {
+    const char* Text;
+    std::u16string Warning;
+  } bad[] = {{"9", range}, {"0", range}, {"x", u"The specified number is invalid."}, {"-x", u"The specified number is invalid."}};
+  for (const auto& c : bad) {
+    form.NumberEdit()->setText(QString::fromUtf8(c.Text));
+    EXPECT_EQ(WarningOf([&] { form.GoClick(); }), c.Warning) << c.Text;
+    EXPECT_EQ(form.NumberEdit()->text(), QString::fromUtf8(c.Text));
+    EXPECT_EQ(doc->Caret().Par, 2) << c.Text;
+  }
   // Without footnotes a number leads nowhere.
   form.SelectTarget(TGoToKind::Footnote);
   form.NumberEdit()->setText(QStringLiteral("1"));
   EXPECT_EQ(form.GoButton()->text(), QStringLiteral("&Next"));
   EXPECT_FALSE(form.GoButton()->isEnabled());
+}
+
+// The number edit steps from 1 to the number of targets with the arrow keys; a step is a
+// number, so Go reads "&Go".
+TEST_F(TGoToTest, TheNumberStepsWithinTheTargets) {
+  auto doc = Doc("One\nTwo\nThree\n");
+  TGoToForm form([&] { return doc.get(); });
+  form.SelectTarget(TGoToKind::Paragraph);
+  TUpDownEdit* number = form.NumberEdit();
+  EXPECT_TRUE(number->text().isEmpty());
+  EXPECT_EQ(number->Min(), 1);
+  EXPECT_EQ(number->Max(), 3);
+  const auto press = [number](int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(number, &event);
+  };
+  press(Qt::Key_Up);
+  EXPECT_EQ(number->text(), QStringLiteral("1"));
+  EXPECT_EQ(form.GoButton()->text(), QStringLiteral("&Go"));
+  EXPECT_FALSE(form.PreviousButton()->isEnabled());
+  for (int i = 0; i < 5; ++i) press(Qt::Key_Up);
+  EXPECT_EQ(number->text(), QStringLiteral("3"));
+  form.GoClick();
+  EXPECT_EQ(doc->Caret().Par, 2);
+  // Choosing a kind starts again from an empty number.
+  form.KindList()->setCurrentRow(form.KindList()->count() - 1);
+  EXPECT_TRUE(number->text().isEmpty());
+}
+
+// The names follow the sort option, which the radio buttons show and set; the main window is
+// asked to refresh, as its menus list the bookmarks too.
+TEST_F(TGoToTest, BookmarksSortByNameOrLocation) {
+  auto doc = Doc("One {<b}two{>b}\nThree {<a}four{>a}\n");
+  Builder.Field("a").Class = FieldClass::Bookmark;
+  Builder.Field("a").Instruction = u"alpha";
+  Builder.Field("b").Class = FieldClass::Bookmark;
+  Builder.Field("b").Instruction = u"beta";
+  doc->FieldIndex().MarkDirty();
+  SetBookmarksSortedByName(false);
+  int32_t refreshes = 0;
+  TGoToHooks hooks;
+  hooks.ActiveDoc = [&] { return doc.get(); };
+  hooks.RequestRefresh = [&refreshes] { ++refreshes; };
+  TGoToForm form(std::move(hooks));
+  form.SelectTarget(TGoToKind::Paragraph);
+  EXPECT_TRUE(form.SortByNameButton()->isHidden());
+  form.SelectTarget(TGoToKind::Bookmark);
+  EXPECT_FALSE(form.SortByNameButton()->isHidden());
+  EXPECT_TRUE(form.SortByLocationButton()->isChecked());
+  const auto names = [&form] {
+    QStringList list;
+    for (int i = 0; i < form.NameBox()->count(); ++i) list.push_back(form.NameBox()->itemText(i));
+    return list;
+  };
+  EXPECT_EQ(names(), (QStringList{"beta", "alpha"}));
+  EXPECT_FALSE(form.PreviousButton()->isEnabled());
+  form.SortByNameButton()->click();
+  EXPECT_TRUE(BookmarksSortedByName());
+  EXPECT_EQ(names(), (QStringList{"alpha", "beta"}));
+  EXPECT_EQ(form.NameBox()->currentIndex(), 0);
+  EXPECT_EQ(refreshes, 1);
+  form.SortByLocationButton()->click();
+  EXPECT_FALSE(BookmarksSortedByName());
+  EXPECT_EQ(names(), (QStringList{"beta", "alpha"}));
+  EXPECT_EQ(refreshes, 2);
+}
+
+// The window is placed once, before it first shows; every later show keeps the place the
+// user gave it. Each activation brings it up to date with the document.
+TEST_F(TGoToTest, PlacedOnceAndUpdatedOnActivation) {
+  auto doc = Doc("One\nTwo\n");
+  int32_t placed = 0;
+  TGoToHooks hooks;
+  hooks.ActiveDoc = [&] { return doc.get(); };
+  hooks.Place = [&placed](QWidget& window) {
+    ++placed;
+    window.move(40, 50);
+  };
+  TGoToForm form(std::move(hooks));
+  form.ShowGoTo();
+  EXPECT_EQ(placed, 1);
+  form.hide();
+  form.ShowGoTo();
+  EXPECT_EQ(placed, 1);
+  form.SelectTarget(TGoToKind::Line);
+  EXPECT_TRUE(form.KindNames().contains(QStringLiteral("Page")));
+  doc->View().InitViewMode(ViewModes::Draft);
+  QEvent activate(QEvent::WindowActivate);
+  QApplication::sendEvent(&form, &activate);
+  EXPECT_FALSE(form.KindNames().contains(QStringLiteral("Page")));
+  EXPECT_EQ(form.Kind(), TGoToKind::Line);
+  form.hide();
 }
 
 TEST_F(TGoToTest, BookmarksAreChosenByName) {
@@ -81,6 +203,7 @@ TEST_F(TGoToTest, BookmarksAreChosenByName) {
   Builder.Field("b").Class = FieldClass::Bookmark;
   Builder.Field("b").Instruction = u"beta";
   doc->FieldIndex().MarkDirty();
+  SetBookmarksSortedByName(true);
   TGoToForm form([&] { return doc.get(); });
   form.SelectTarget(TGoToKind::Bookmark);
   ASSERT_EQ(form.NameBox()->count(), 2);
