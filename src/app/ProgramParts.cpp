@@ -214,6 +214,7 @@ void TProgramParts::FreeMainWindow() {
     FMainForm->Shutdown();
     DocWindowFactory().Place = nullptr;
     FMainForm->OnBandResized = nullptr;
+    FMainForm->BandInactive = nullptr;
     UninstallStatusBarParts();
     FPalette = nullptr;
     FMainForm->OnRefreshWindowParts = nullptr;
@@ -291,6 +292,8 @@ void TProgramParts::RefreshWindowParts() {
   if (FBand) {
     FBand->setVisible(!FMainForm || FMainForm->ToolbarsShown());
     FBand->UpdateBars();
+    // The banner's counts follow the selection: an open popup is shown again with the new ones.
+    FBand->UpdateCategoryHint();
   }
   if (FStatusBar) FStatusBar->RefreshStatusBar();
 }

@@ -1,5 +1,7 @@
 #include "app/ProgramServices.h"
 
+#include <QGuiApplication>
+#include <QInputMethod>
 #include <QLocale>
 
 #include <algorithm>
@@ -18,6 +20,7 @@
 #include "document/layout/TBox.h"
 #include "document/layout/TextOfRanges.h"
 #include "document/layout/ViewMetrics.h"
+#include "foundation/LangTags.h"
 #include "foundation/Utf8.h"
 #include "ui/mainwindow/MainForm.h"
 #include "ui/mainwindow/UiRefresh.h"
@@ -29,8 +32,11 @@
 #include "document/model/TDocState.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/controlboard/RevealPage.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
+#include "ui/statusbar/WritingTarget.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/FileKinds.h"
@@ -47,6 +53,22 @@ std::filesystem::path Resolved(const std::filesystem::path& file, const std::fil
 }
 
 }  // namespace
+
+int32_t TProgramInputLanguages::UserDefaultLanguage() { return GetUserDefaultLangId(); }
+
+int32_t TProgramInputLanguages::KeyboardLanguage() {
+  // The input method follows the layout the user switched to; before the application exists
+  // there is no keyboard to ask.
+  const QInputMethod* method = qGuiApp ? QGuiApplication::inputMethod() : nullptr;
+  if (method) {
+    // "de_CH" names the layout's language and country; "C" and unknown languages name nothing.
+    const std::string tag = method->locale().name().replace(u'_', u'-').toStdString();
+    if (const int32_t language = LangTagToLangId(tag); language != 0) return language;
+  }
+  return UserDefaultLanguage();
+}
+
+int32_t TProgramInputLanguages::StoredLanguage(TDoc& doc) { return doc.FileSettings().DefaultInputLanguage; }
 
 int32_t TProgramHighlightServices::TickCount() {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
@@ -93,11 +115,20 @@ void TProgramEditingServices::ResetSpellcheckState(TDoc& doc) { tessarin::ResetS
 
 // The completions offered were for the text before the change; the Reveal page analyses the
 // changed text again, and a change it did not make itself ends its comparison. The background
-// word count sees the change by itself.
+// word count starts over from the end of the text: an undo followed by another edit leaves the
+// undo position and the paragraph count as they were, so it cannot tell the change itself.
 void TProgramEditingServices::AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) {
   if (!keepWordCompletion) ZavuzAvev().Clear();
   ForgetSimilarFormatting(doc);
   if (!keepRevealedStep) EndFormatComparison(doc);
+  RestartDocumentStatistics(doc);
+}
+
+// The popups offer text for the place that was selected; typing puts them up again afterwards.
+void TProgramEditingServices::AfterSelectionChange(TDoc&, bool keepWordCompletion) {
+  HideZavuzAvevList();
+  if (TClipChooser* chooser = ClipChooser()) chooser->HideChooser();
+  if (!keepWordCompletion) ZavuzAvev().Clear();
 }
 
 void TProgramEditingServices::ForgetFastNavigationReturn(TDoc&) {

@@ -21,6 +21,18 @@ class IDispatcherWindows;
 class TDocDispatcher;
 class TMainForm;
 
+// Where typed and pasted text takes its language from: the keyboard layout typing now (the
+// input method's locale), the user's locale and the document's stored input language. The
+// desktop's clipboard carries no locale, so pasted text takes its language from the others.
+class TProgramInputLanguages final : public IInputLanguages {
+public:
+  int32_t ClipboardLanguage() override { return 0; }
+  int32_t UserDefaultLanguage() override;
+  // The user's language when the input method names no language the tables know.
+  int32_t KeyboardLanguage() override;
+  int32_t StoredLanguage(TDoc& doc) override;
+};
+
 class TProgramHighlightServices final : public IHighlightServices {
 public:
   int32_t TickCount() override;
@@ -39,6 +51,7 @@ public:
 
   void ResetSpellcheckState(TDoc& doc) override;
   void AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) override;
+  void AfterSelectionChange(TDoc& doc, bool keepWordCompletion) override;
   void ForgetFastNavigationReturn(TDoc& doc) override;
   void ClearStatusMessage() override;
   void RefreshUI() override;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "app/ProgramServices.h"
 #include "app/ProgramSystemSettings.h"
 #include "app/TextCollator.h"
 #include "controls/LangItems.h"
@@ -244,6 +245,7 @@ struct TProgram::TParts {
   TQtPictureFetcher LinkedPictureFetcher;
   TLinkedPictures LinkedPictures{ProgramLinkedPictureHost(LinkedPictureFetcher)};
   const TAutoListInfo AutoLists;
+  TProgramInputLanguages InputLanguages;
   std::unique_ptr<TClipboardManager> ClipManager;
   bool SettingsSaved = false;
   bool SharedObjectsMade = false;
@@ -295,6 +297,8 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
   InstallZavuzAvevWordIndex();
   ILayoutUpdate* previousLayout = InstallLayoutUpdate(parts.Layout);
   RegisterTypingBodies();
+  // Typed and pasted text takes the language of the keyboard layout, the user or the document.
+  SetInputLanguages(&parts.InputLanguages);
   RegisterTableEditingBodies();
   RegisterFieldAndSectionBodies();
   RegisterParagraphToolBodies();
@@ -330,6 +334,7 @@ std::unique_ptr<TProgram> StartProgramUnits(const std::vector<std::string>& para
     SetSortCollator(nullptr);
     UninstallPostLoadFixups();
     SetAutoListInfo(nullptr);
+    SetInputLanguages(nullptr);
     SetFormatChangeServices(nullptr);
     UninstallZavuzAvevWordIndex();
     UninstallEngineServices();

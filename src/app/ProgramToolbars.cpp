@@ -3,6 +3,7 @@
 #include "app/ProgramParts.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QMenuBar>
 #include <QRandomGenerator>
 
@@ -59,6 +60,20 @@
 namespace tessarin {
 
 namespace {
+
+class TBandMoveWatch final : public QObject {
+public:
+  explicit TBandMoveWatch(TCommandBarBand& band) : QObject(&band), FBand(band) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Move && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+      FBand.CloseOverflowPopups();
+    return false;
+  }
+
+private:
+  TCommandBarBand& FBand;
+};
 
 // The numbers some context toolbars' banners show, at the active document's selection.
 std::optional<TBannerCounts> BannerCountsAtSelection() {
@@ -393,6 +408,10 @@ void TProgramParts::LoadToolbarImages() {
   band->SetPopupMenu(form.LoadPopupMenu("TBAR"));
   form.SetCommandBand(band);
   FBand = band;
+  form.BandInactive = [band] { return band->IsInactive(); };
+  // The overflow popups are windows of their own placed under their bars: they close rather
+  // than stay behind when the main window moves. The watch goes with the band.
+  form.installEventFilter(new TBandMoveWatch(*band));
   const auto arrange = [this, band, &manager] { FitCommandBand(*band, manager.CurrentSettings()); };
   form.OnBandResized = arrange;
   arrange();

@@ -29,6 +29,11 @@
 #include "document/model/TOperationType.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/TTextSubOperations.h"
+#include "document/model/TDocState.h"
+#include "document/layout/Caret.h"
+#include "language/completion/ZavuzAvevCompletion.h"
 #include "document/model/TDocObject.h"
 #include "foundation/FormatDescription.h"
 #include "foundation/TStyle.h"
@@ -58,6 +63,8 @@ const char* const BulletedRtf =
     "\\pard\\ls1\\ilvl0\\fi-360\\li1080\\f0 First bullet\\par"
     "\\pard\\ls1\\ilvl0\\fi-360\\li1080\\f0 Second bullet\\par"
     "\\pard\\f0 Plain\\par}";
+
+constexpr int32_t RussianLangIdForTyping = 1049;
 
 class ProgramEngineServicesTest : public TMainWindowTest {
 protected:
@@ -286,6 +293,112 @@ TEST_F(ProgramEngineServicesTest, OpeningReadsThePicturesOfIncludePictureFields)
                                         placeholder + "}}\\par}");
   ASSERT_EQ(doc.ObjectRegistry().Count(), 1);
   EXPECT_EQ(doc.ObjectRegistry().Object(0).FormatParams().Width / 15, 3);
+}
+
+// A key pressed in the document's window.
+void PressKeyInDocument(TDoc& doc, Qt::Key key, const QString& text) {
+  TDocForm* form = DocFormOf(doc);
+  ASSERT_NE(form, nullptr);
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QApplication::sendEvent(form, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(form, &release);
+  QApplication::processEvents();
+}
+
+// Text typed after Russian takes the language of the keyboard layout in use, as the program's
+// start-up installs it: Russian needs another code page than the Western one, so the text's own
+// language is not kept.
+TEST_F(ProgramEngineServicesTest, TypedTextTakesTheKeyboardLayoutsLanguage) {
+  IInputLanguages* languages = InputLanguages();
+  ASSERT_NE(languages, nullptr) << "the program installs no input languages";
+  const int32_t keyboard = languages->KeyboardLanguage() & 0xFFFF;
+  if (keyboard == RussianLangIdForTyping) GTEST_SKIP() << "the keyboard types Russian here";
+  TDoc& doc = OpenRtf("russian.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0\\lang1049 abc\\par}");
+  // New text is not tied to one language ("Default Language" unchecked).
+  doc.SetDefaultLanguage(0);
+  const int32_t end = doc.Par(0).Length() - 1;
+  ASSERT_EQ(CharFormatAtOffset(doc.Par(0), end - 1)[CharValue::Language], RussianLangIdForTyping);
+  doc.SetCaretAt(0, end, 0, 0);
+  PressKeyInDocument(doc, Qt::Key_X, QStringLiteral("x"));
+  ASSERT_EQ(doc.Par(0).Length(), end + 2);
+  EXPECT_EQ(CharFormatAtOffset(doc.Par(0), end)[CharValue::Language], keyboard);
+}
+
+// The background count starts over after every edit: an undo followed by a new edit leaves the
+// undo position and the number of paragraphs as they were, and the count must still see it.
+TEST_F(ProgramEngineServicesTest, BackgroundCountStartsOverAfterEveryEdit) {
+  TDoc& doc = OpenRtf("count.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 one two\\par}");
+  TMainWindowJobs* jobs = Parts->BackgroundJobs();
+  ASSERT_NE(jobs, nullptr);
+  TStatisticsPass& pass = jobs->Statistics(doc);
+  const auto countAll = [&] {
+    for (int32_t step = 0; step < 1000 && !pass.Done(); ++step) pass.Step(doc, [] { return false; });
+    return pass.Totals().Words;
+  };
+  doc.SetCaretAt(0, doc.Par(0).Length() - 1, 0, 0);
+  TypeText(doc, u" three");
+  EXPECT_EQ(countAll(), 3);
+  doc.Undo(true);
+  TypeText(doc, u" four five");
+  ASSERT_EQ(WholeDocumentCount(doc, WritingTargetUnit::Words), 4);
+  EXPECT_EQ(countAll(), 4);
+}
+
+// What the formatting analysis found points into the text before an edit: the edit drops it.
+TEST_F(ProgramEngineServicesTest, AnEditDropsTheFormattingAnalysis) {
+  TDoc& doc = OpenRtf("reveal.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 plain \\b bold\\b0  text\\par}");
+  TRevealReport report;
+  TRevealDocState state;
+  doc.SetCaretAt(0, 2, 0, 0);
+  TRevealSettings settings;
+  settings.DirectOnly = false;
+  EXPECT_FALSE(report.Build(doc, RevealSubject::Document, settings, state).empty());
+  ASSERT_GT(doc.Revealed(0).Count(), 0);
+  TypeText(doc, u"x");
+  for (int32_t set = 0; set < 3; ++set) EXPECT_EQ(doc.Revealed(set).Count(), 0) << "set " << set;
+  // The next report analyses the changed text.
+  EXPECT_FALSE(report.Build(doc, RevealSubject::Document, settings, state).empty());
+  EXPECT_GT(doc.Revealed(0).Count(), 0);
+}
+
+// A new selection ends the word completion offered for the old place, unless the change that
+// made it keeps it.
+TEST_F(ProgramEngineServicesTest, ANewSelectionEndsTheWordCompletion) {
+  TDoc& doc = OpenRtf("complete.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard\\f0 one two three\\par}");
+  for (const bool keep : {false, true}) {
+    ZavuzAvev().Completions = {{"threefold", 0}};
+    {
+      TPushedState kept(doc.State(), SelectionState::KeepWordCompletion, keep);
+      SetSelection(doc, 0, keep ? 0 : 4, 0, 7, 0);
+    }
+    EXPECT_EQ(ZavuzAvev().Completions.empty(), !keep) << "kept " << keep;
+  }
+  ZavuzAvev().Clear();
+}
+
+// A document whose caret was placed where the window does not show it is scrolled to it at
+// idle time, with room around the caret.
+TEST_F(ProgramEngineServicesTest, IdleTimeBringsAPendingCaretIntoView) {
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+  for (int32_t i = 0; i < 200; ++i) rtf += "\\pard\\f0 Line " + std::to_string(i) + "\\par";
+  TDoc& doc = OpenRtf("long.rtf", rtf + "}");
+  Parts->PostStartupDone();
+  TMainWindowJobs* jobs = Parts->BackgroundJobs();
+  ASSERT_NE(jobs, nullptr);
+  jobs->OnIdle();
+  const int32_t top = doc.View().ScrollOrigin().Y;
+  {
+    TPushedState still(doc.State(), DocState::NoCaretScroll, true);
+    doc.SetCaretAt(190, 0, CaretFlag::CollapseSelection, 0);
+  }
+  ASSERT_EQ(doc.View().ScrollOrigin().Y, top) << "the caret was scrolled to at once";
+  ASSERT_FALSE(doc.IsCaretVisible());
+  doc.SetState(DocState::ScrollCaretAtIdle, true);
+  jobs->OnIdle();
+  EXPECT_FALSE(doc.HasState(DocState::ScrollCaretAtIdle));
+  EXPECT_GT(doc.View().ScrollOrigin().Y, top);
+  EXPECT_TRUE(doc.IsCaretVisible());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QMoveEvent>
 
 #include "app/MainWindowFixture.h"
 #include "app/ProgramSounds.h"
@@ -30,6 +31,7 @@
 #include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/CommandBarBand.h"
 #include "ui/toolbars/ToolbarCustomizing.h"
+#include "ui/toolbars/ToolbarLayouts.h"
 
 namespace tessarin::test {
 namespace {
@@ -164,6 +166,65 @@ TEST_F(ProgramBandHooksTest, BannersCountTheLinksAndNotesAtTheSelection) {
   SetSelection(doc, 0, 0, 0, 0, 0);
   Settle();
   EXPECT_NE(Band().GetBannerCaption(*links), "Hyperlinks (2)") << "no count below two";
+}
+
+// The banner under an open popup follows the counts when the selection changes.
+TEST_F(ProgramBandHooksTest, AnOpenBannerShowsTheCountsOfTheNewSelection) {
+  const std::filesystem::path file = Scratch.Path() / "three links.rtf";
+  std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}";
+  for (const char* name : {"a", "b", "c"})
+    rtf += std::string("\\pard\\f0 {\\field{\\*\\fldinst HYPERLINK \"http://") + name +
+           ".example/\"}{\\fldrslt link}}\\par";
+  WriteText(file, rtf + "}");
+  TDoc& doc = Open(file);
+  SelectAll(doc);
+  Settle();
+  TCommandBar* links = Band().Bar(11);
+  ASSERT_NE(links, nullptr);
+  ASSERT_TRUE(links->CanOverflow && links->isVisible());
+  Band().ShowOverflowPopup(*links);
+  ASSERT_NE(Band().Banner(), nullptr);
+  ASSERT_EQ(Band().Banner()->Bar, links);
+  EXPECT_TRUE(Band().Banner()->Text.contains("(3)")) << Band().Banner()->Text.toStdString();
+  // The selection's own refresh runs at once, with no event round between.
+  SetSelection(doc, 0, 0, 0, doc.Par(1).Length() - 1, 1);
+  ASSERT_TRUE(links->OverflowShown);
+  EXPECT_TRUE(Band().Banner()->Text.contains("(2)")) << Band().Banner()->Text.toStdString();
+}
+
+// An open overflow popup is a window of its own under its bar: when the main window moves it
+// closes rather than stay behind; while it is open a self-hiding band stays out.
+TEST_F(ProgramBandHooksTest, OverflowPopupsCloseWhenTheWindowMovesAndKeepASelfHidingBandOut) {
+  Open(Document("popup.rtf", "Text"));
+  Settle();
+  TCommandBar* bar = nullptr;
+  for (int32_t i = 0; i < ToolbarCount && !bar; ++i)
+    if (TCommandBar* candidate = Band().Bar(i); candidate && candidate->CanOverflow && candidate->isVisible()) bar = candidate;
+  ASSERT_NE(bar, nullptr) << "no shown bar keeps an overflow popup";
+  Band().ShowOverflowPopup(*bar);
+  ASSERT_TRUE(bar->OverflowShown);
+  // The move as the window system reports it; the band's hover timer gets no turn meanwhile.
+  QMoveEvent moved(Form->pos() + QPoint(40, 30), Form->pos());
+  QApplication::sendEvent(Form, &moved);
+  EXPECT_FALSE(bar->OverflowShown) << "the popup stayed open where the window was";
+
+  CommandManager().Execute(6072);
+  Settle();
+  ASSERT_TRUE(Form->BandAutoHides());
+  QWidget* client = Form->centralWidget();
+  QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, 2)));
+  Form->RefreshWindowParts();
+  ASSERT_TRUE(Band().isVisible());
+  Band().ShowOverflowPopup(*bar);
+  ASSERT_TRUE(bar->OverflowShown);
+  QCursor::setPos(client->mapToGlobal(QPoint(client->width() / 2, client->height() - 5)));
+  Form->RefreshWindowParts();
+  EXPECT_TRUE(Band().isVisible()) << "the band hid under its own open popup";
+  Band().CloseOverflowPopups();
+  Form->RefreshWindowParts();
+  EXPECT_FALSE(Band().isVisible());
+  CommandManager().Execute(6072);
+  Settle();
 }
 
 // The edit commands' hooks for the keystroke sound, the spelling at the caret, the editing time

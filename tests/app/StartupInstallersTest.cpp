@@ -800,10 +800,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
 // Installers the program does not install yet, each with what is missing. A row here that the
 // program does install fails too, so that the list only ever shrinks.
 const std::map<std::string, std::string>& NotBuiltYet() {
-  static const std::map<std::string, std::string> missing = {
-      {"SetInputLanguages", "typed text does not yet take the keyboard layout's language"},
-      {"TMainWindowJobHooks::EarlyIdleWork", "the early idle steps are spread over other jobs; not all are checked"},
-  };
+  static const std::map<std::string, std::string> missing = {};
   return missing;
 }
 

@@ -23,6 +23,12 @@ public:
   // After the caret is set: the word-completion state (unless kept), the idle word count and
   // the Revealed Formatting panel's fragments (and its step counter unless kept).
   virtual void AfterCaretUpdate(TDoc& doc, bool keepWordCompletion, bool keepRevealedStep) = 0;
+  // After the selection changed: the typing popups (word completion, clip chooser) close, and
+  // the word-completion state goes unless kept. Nothing to do where no popups exist.
+  virtual void AfterSelectionChange(TDoc& doc, bool keepWordCompletion) {
+    (void)doc;
+    (void)keepWordCompletion;
+  }
   // Unless an internal clipboard transfer runs, the fast-navigation return position is
   // forgotten when an edit action starts.
   virtual void ForgetFastNavigationReturn(TDoc& doc) = 0;

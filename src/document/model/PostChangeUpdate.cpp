@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "document/editing/ListNumbering.h"
+#include "document/editing/SimilarFormatting.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/editing/TableQueries.h"
 #include "document/model/IEditingServices.h"
@@ -260,6 +261,10 @@ void TDoc::ApplyPostActions() {
     services->MarkStatusPanels();
     services->AfterCaretUpdate(*this, HasState(EditState::KeepWordCompletion), HasState(EditState::KeepRevealedStep));
   }
+  // The formatting analysis points into the text as it was: its ranges go, and the next look
+  // at the formatting analyses again.
+  for (TRevealedFormatting& set : FRevealed) set.Clear();
+  ForgetSimilarFormatting(*this);
   SetState(EditState::KeepCaretAtInvisibleSelection, false);
   SetState(EditState::UpdatingAfterChange, false);
 }

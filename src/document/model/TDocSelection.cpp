@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/SimilarFormatting.h"
 #include "document/editing/TableQueries.h"
 #include "document/layout/CharClasses.h"
 #include "document/layout/SelectionQueries.h"
@@ -182,6 +183,16 @@ void OrderRangeEnds(const TDoc& doc, int32_t& startPar, int32_t& startOffset, in
   }
 }
 
+namespace {
+
+// The marks a caret move clears, unless the running change keeps them.
+void ClearCaretMarks(TDoc& doc) {
+  if (doc.HasState(SelectionState::KeepCaretMarks) || doc.HasState(SelectionState::KeepSelectionMark)) return;
+  if (ILayoutUpdate* layout = LayoutUpdate()) layout->ClearCaretTransient(doc);
+}
+
+}  // namespace
+
 void SetSelection(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t flags, int32_t endOffset,
                   int32_t endPar) {
   doc.Highlighting().ClearInstanceHighlight();
@@ -244,8 +255,12 @@ void SetSelection(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t flag
     }
   }
   doc.FieldIndex().InvalidateSelectionFields();
-  if (IEditingServices* services = EditingServices(); services && !(flags & SelectFlag::NoRefresh))
-    services->RefreshUI();
+  // What the caret's last move left behind belongs to the old selection too.
+  ClearCaretMarks(doc);
+  if (IEditingServices* services = EditingServices()) {
+    if (!(flags & SelectFlag::NoRefresh)) services->RefreshUI();
+    services->AfterSelectionChange(doc, doc.HasState(SelectionState::KeepWordCompletion));
+  }
 }
 
 void ClearSelection(TDoc& doc, int32_t flags) {
@@ -377,11 +392,15 @@ void UpdateCurrentFormat(TDoc& doc) {
     TDocRange unused;
     doc.CurParFormat() = GetParFormatOfRange(doc, &doc.Selection(), unused);
     doc.CurCharFormat() = GetCharFormatOfRange(doc, &doc.Selection(), unused);
-    return;
+  } else {
+    const int32_t par = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
+    doc.CurParFormat() = doc.Par(par).Format();
+    if (!doc.HasState(SelectionState::KeepCurrentFormat)) doc.CurCharFormat() = GetCharFormatAt(doc, doc.Caret());
   }
-  const int32_t par = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
-  doc.CurParFormat() = doc.Par(par).Format();
-  if (!doc.HasState(SelectionState::KeepCurrentFormat)) doc.CurCharFormat() = GetCharFormatAt(doc, doc.Caret());
+  ClearCaretMarks(doc);
+  // The formatting pages describe the new format from a fresh analysis, not from the ranges
+  // they last showed.
+  ForgetSimilarFormatting(doc);
 }
 
 namespace {

@@ -22,9 +22,11 @@ enum : uint8_t {
   FormatBeforeFromText = 34,  // at the caret the format before it is read from the text
   KeepCurrentFormat = 35,
   NoFieldEdgeCorrection = 90,
+  KeepCaretMarks = 128,       // the marks a caret move clears stay
   KeepTypingFormat = 130,     // take the format at the paragraph end instead of at the caret
   SelectionMark = 131,
   KeepSelectionMark = 132,
+  KeepWordCompletion = 140,
   NoCellBlocks = 147,         // a range over several cells of a table takes whole rows
   SpotlightRepaint = 164,
 };

@@ -5,8 +5,11 @@
 #include "document/io/SaveCommands.h"
 #include "document/io/TDocLoader.h"
 #include "document/editing/SpellHooks.h"
+#include "document/layout/Caret.h"
 #include "document/layout/Pagination.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
+#include "controls/TScrollBarEx.h"
 #include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
 #include "ui/commands/CommandLayer.h"
@@ -14,7 +17,10 @@
 #include "ui/mainwindow/ClipboardWatch.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/ExceptionHook.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/UiRefresh.h"
 #include "ui/statusbar/StatusBarInstall.h"
 #include "ui/statusbar/StatusBarLayout.h"
 #include "ui/statusbar/TStatusBar.h"
@@ -24,6 +30,15 @@
 namespace tessarin {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// Room kept around a caret that idle time brings into view, in pixels.
+constexpr int32_t CaretRoomSide = 30;
+constexpr int32_t CaretRoomAbove = 50;
+constexpr int32_t CaretRoomBelow = 20;
+
+}  // namespace
 
 bool BackUpDocument(TDoc& doc, const TBackupSettings& settings) {
   const fs::path temp = MakeTempFileName("tmp");
@@ -47,6 +62,38 @@ bool BackUpDocument(TDoc& doc, const TBackupSettings& settings) {
   std::error_code ec;
   fs::remove(temp, ec);
   return written;
+}
+
+void RunDocumentIdleRequests(const std::vector<TDoc*>& docs, TDoc* active) {
+  const TDocForm* activeForm = active ? DocFormOf(*active) : nullptr;
+  const bool activeNormal = activeForm && !activeForm->isMaximized() && !activeForm->isMinimized();
+  for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
+    TDoc& doc = **it;
+    TDocForm* form = DocFormOf(doc);
+    if (doc.HasState(DocState::ResetScrollBars)) {
+      doc.SetState(DocState::ResetScrollBars, false);
+      if (form) {
+        for (TScrollBarEx* bar : {form->VertBar(), form->HorzBar()}) {
+          if (!bar) continue;
+          bar->CalcParts();
+          bar->update();
+        }
+      }
+    }
+    if (doc.HasState(DocState::ScrollCaretAtIdle) && (&doc == active || activeNormal)) {
+      doc.SetState(DocState::ScrollCaretAtIdle, false);
+      ICaretWindow* window = CaretWindowOf(doc);
+      if (!window) continue;
+      TRect r = doc.GetCaretRectWithMargin();
+      r.Left -= CaretRoomSide;
+      r.Right += CaretRoomSide;
+      r.Top -= CaretRoomAbove;
+      r.Bottom += CaretRoomBelow;
+      TPoint target;
+      doc.CalcScrollToRect(r, ScrollMode::Plain, target.X, target.Y, false);
+      if (target != doc.View().ScrollOrigin()) window->ScrollTo(target);
+    }
+  }
 }
 
 TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher) {
@@ -100,6 +147,15 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   hooks.RequestRefresh = [window] { window->RequestRefresh(); };
   hooks.PlaySoundEvent = [window](int32_t event) { window->PlaySoundEvent(event); };
   hooks.ActivateDoc = [window](TDoc& doc) { window->ActivateDocWindow(doc); };
+  // Before the deferred messages: the documents' one-shot requests, then the bars, which are
+  // refreshed when asked to, when a refresh waits for the self-hiding band to be shown, or when
+  // that band should hide or show.
+  hooks.EarlyIdleWork = [docs] {
+    std::vector<TDoc*> open;
+    for (int32_t i = 0; i < docs->DocCount(); ++i) open.push_back(&docs->Doc(i));
+    RunDocumentIdleRequests(open, docs->ActiveDoc());
+    if (TUiRefresh* refresh = UiRefresh()) refresh->OnIdle();
+  };
   hooks.LateIdleWork = [this] {
     if (FDocBar) FDocBar->CheckHover();
   };

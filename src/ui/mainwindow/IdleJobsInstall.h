@@ -3,6 +3,7 @@
 // adds its own (bars, refresh, sounds, start-up state) to what this gives.
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "ui/mainwindow/EmergencySave.h"
 #include "ui/mainwindow/IdleJobs.h"
@@ -25,6 +26,12 @@ TMainWindowJobHooks DispatcherJobHooks(TDocDispatcher& dispatcher);
 // its pagination stands.
 void FillDocumentStatus(TDoc& doc, TStatusSnapshot& s, TMainWindowJobs& jobs, const TDocDispatcher& dispatcher);
 void FillPaginationStatus(TDoc& doc, TPageCountInput& input, const TMainWindowJobs& jobs);
+
+// The documents' one-shot requests for idle time, from the last document to the first: their
+// window's scroll bars computed again, and the caret brought into view with room around it. A
+// caret of a document other than the active one waits while the active window is maximised or
+// minimised, where scrolling a window that cannot be seen would be lost.
+void RunDocumentIdleRequests(const std::vector<TDoc*>& docs, TDoc* active);
 
 // The automatic backup of a modified document: its current state is written to a temporary file,
 // which goes into the backup folder under the document's name (RTF for the formats that are only

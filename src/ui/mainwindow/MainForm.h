@@ -220,6 +220,9 @@ public:
   std::function<void()> OnRefreshWindowParts;
   // After the band's size changed: it arranges its bars again.
   std::function<void()> OnBandResized;
+  // The band has no menu, list, overflow popup or focus of its own open, which alone lets an
+  // automatically hidden band go; without the hook only the focus and popup menus count.
+  std::function<bool()> BandInactive;
   // When the user has agreed to leave: the automatic update check, if one is due.
   std::function<void()> RunDueUpdateCheck;
 

@@ -189,9 +189,13 @@ bool TMainForm::BandCalledOut() {
   if (FBand) {
     const QRect r = FBand->geometry();
     state.BandRect = {r.left(), r.top(), r.right() + 1, r.bottom() + 1};
-    const QWidget* focus = QApplication::focusWidget();
-    const QWidget* popup = QApplication::activePopupWidget();
-    state.BandInactive = !(focus && FBand->isAncestorOf(focus)) && !popup;
+    if (BandInactive) {
+      state.BandInactive = BandInactive();
+    } else {
+      const QWidget* focus = QApplication::focusWidget();
+      const QWidget* popup = QApplication::activePopupWidget();
+      state.BandInactive = !(focus && FBand->isAncestorOf(focus)) && !popup;
+    }
   }
   const bool out = !ShouldHideToolBand(state);
   if (FBand && out) {
