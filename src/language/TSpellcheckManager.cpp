@@ -67,8 +67,16 @@ int32_t DownloadLanguageIndex(uint32_t language) {
   return -1;
 }
 
-std::string SpellcheckerPackage(int32_t downloadIndex) {
+std::string SpellcheckerPackage(int32_t downloadIndex, uint32_t language) {
   if (downloadIndex < 0 || downloadIndex >= int32_t(std::size(DownloadTable))) return {};
+  // The distribution packs some sublanguages' dictionaries apart from the table's own.
+  struct TSublanguagePackage {
+    int32_t Language;
+    const char* Package;
+  };
+  static constexpr TSublanguagePackage Sublanguages[] = {{1046, "hunspell-pt-br"}, {2057, "hunspell-en-gb"}};
+  for (const TSublanguagePackage& entry : Sublanguages)
+    if (uint32_t(entry.Language) == language) return entry.Package;
   return DownloadTable[size_t(downloadIndex)].Package;
 }
 

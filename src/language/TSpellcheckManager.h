@@ -112,9 +112,9 @@ private:
 
 // The download table's entry for the language (by primary language; Norwegian by the whole id),
 // or -1; the package of the distribution that brings its dictionary is named by
-// SpellcheckerPackage.
+// SpellcheckerPackage, which takes the whole id too: a sublanguage may have a package of its own.
 int32_t DownloadLanguageIndex(uint32_t language);
-std::string SpellcheckerPackage(int32_t downloadIndex);
+std::string SpellcheckerPackage(int32_t downloadIndex, uint32_t language);
 
 // The program's manager, made on first use over the user's spellcheck folder; the program
 // installs its services. FreeSpellcheckUnit frees it at the end.

@@ -21,8 +21,10 @@ inline constexpr std::string_view FallbackFace = "DejaVu Sans";
 // When such a face is drawn with a Unicode substitute, byte b shows character table[b]
 // (0 = no character). nullptr for other faces.
 const std::array<char16_t, 256>* SymbolEncoding(std::string_view face);
-// Symbol faces are also addressed at U+F000 plus their byte (list bullets are kept so): the
-// character such a code stands for in the encoding; 0 for none or for any other code.
+// Symbol faces are also addressed by characters: U+F000 plus their byte (list bullets are kept
+// so), or, as the system draws a symbol face, the byte's own code U+0020 to U+00FF (the bullet
+// galleries keep theirs so). The character such a code stands for in the encoding; 0 for none
+// or for any other code.
 char16_t SymbolEncodedChar(const std::array<char16_t, 256>& encoding, char32_t code);
 
 }  // namespace tessarin

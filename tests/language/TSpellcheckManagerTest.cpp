@@ -112,8 +112,16 @@ TEST_F(SpellcheckManagerTest, InstallingMakesShippedAndDistributionSpellcheckers
 }
 
 TEST(SpellcheckDownloadTest, TheTableIsSearchedByPrimaryLanguageAndNorwegianByWholeId) {
-  EXPECT_EQ(SpellcheckerPackage(DownloadLanguageIndex(1031)), "hunspell-de-de");
-  EXPECT_EQ(SpellcheckerPackage(DownloadLanguageIndex(3079)), "hunspell-de-de");
+  const struct {
+    uint32_t Language;
+    const char* Package;
+  } cases[] = {
+      {1031, "hunspell-de-de"}, {3079, "hunspell-de-de"},
+      // Portuguese (Brazil) and English (United Kingdom) come in packages of their own.
+      {1046, "hunspell-pt-br"}, {2070, "hunspell-pt-pt"}, {22, "hunspell-pt-pt"},
+      {2057, "hunspell-en-gb"}, {1033, "hunspell-en-us"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SpellcheckerPackage(DownloadLanguageIndex(c.Language), c.Language), c.Package) << c.Language;
   EXPECT_EQ(DownloadLanguageIndex(20), -1);
   EXPECT_GE(DownloadLanguageIndex(2068), 0);
   EXPECT_EQ(DownloadLanguageIndex(17), -1);

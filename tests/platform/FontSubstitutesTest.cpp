@@ -36,8 +36,22 @@ TEST(FontSubstitutesTest, SymbolBytesShowGreekLettersAndMathematicalSigns) {
       {0x7F, 0}, {0x85, 0}, {0xFF, 0}, {0x10, 0},
   };
   for (const auto& c : cases) EXPECT_EQ((*table)[c.byte], c.ch) << int(c.byte);
-  EXPECT_EQ(SymbolEncoding("Wingdings"), nullptr);
   EXPECT_EQ(SymbolEncoding("Arial"), nullptr);
+}
+
+TEST(FontSubstitutesTest, WingdingsBulletsShowTheirUnicodeTwins) {
+  const auto* table = SymbolEncoding("WINGDINGS");
+  ASSERT_NE(table, nullptr);
+  const struct { char32_t code; char16_t ch; } cases[] = {
+      {0xF0D8, u'\u27A2'}, {0xF0A7, u'\u25AA'}, {0xF076, u'\u2756'}, {0xF0FC, u'\u2713'}, {0xF0FE, u'\u2611'},
+      {0xF06C, u'\u25CF'}, {0xF06F, u'\u25A1'}, {0xF075, u'\u25C6'}, {0xF081, u'\u2460'}, {0xF095, u'\u277F'},
+      {0xF0FF, 0},          {0xF070, 0},          {0xF1D8, 0},          {0x1F, 0},
+      // The byte's own code, as the bullet galleries keep it.
+      {0x00D8, u'\u27A2'}, {0x00A7, u'\u25AA'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SymbolEncodedChar(*table, c.code), c.ch) << int(c.code);
+  EXPECT_EQ(SymbolEncoding("Wingdings 2"), nullptr) << "another face, another layout";
+  EXPECT_EQ(SymbolEncodedChar(*SymbolEncoding("Symbol"), 0xB7), u'\u2022') << "the Symbol bullet of the galleries";
 }
 
 }  // namespace tessarin

@@ -142,11 +142,15 @@ const QRawFont& TQtFace::Sized(double pixelSize) {
 }
 
 uint32_t TQtFace::Glyph(char32_t ch) const {
-  if (ch == 0 || ch > 0x10FFFF) return 0;
-  // A face standing in for a symbol face finds the character a private-use code stands for.
+  // A face standing in for a symbol face finds the character a code of the face stands for.
   if (FSymbolEncoding) {
     if (const char16_t meant = SymbolEncodedChar(*FSymbolEncoding, ch)) ch = meant;
   }
+  return RawGlyph(ch);
+}
+
+uint32_t TQtFace::RawGlyph(char32_t ch) const {
+  if (ch == 0 || ch > 0x10FFFF) return 0;
   const QString text = QString::fromUcs4(&ch, 1);
   quint32 glyphs[2] = {0, 0};
   int count = 2;
@@ -189,7 +193,8 @@ const std::array<uint32_t, 256>& TQtFace::ByteGlyphs(int32_t codePage) {
   if (it != FByteGlyphs.end()) return it->second;
   const auto& chars = ByteChars(codePage);
   std::array<uint32_t, 256> glyphs{};
-  for (size_t b = 0; b < 256; ++b) glyphs[b] = Glyph(chars[b]);
+  // The byte's character is the one it shows already: encoded once, not twice.
+  for (size_t b = 0; b < 256; ++b) glyphs[b] = RawGlyph(chars[b]);
   return FByteGlyphs.emplace(codePage, glyphs).first->second;
 }
 

@@ -45,6 +45,9 @@ public:
   const std::array<uint32_t, 256>& ByteGlyphs(int32_t codePage);
 
 private:
+  // The face's own glyph for the character, without a symbol face's encoding.
+  uint32_t RawGlyph(char32_t ch) const;
+
   QRawFont FRaw;
   std::string FFamily;
   TFontDesignMetrics FMetrics;

@@ -114,6 +114,32 @@ TEST_F(QtTextMeasurerTest, SymbolBytesAreMeasuredAsTheCharactersTheyStandFor) {
   EXPECT_EQ(Measurer.CharWidthABC(Request("Symbol"), U'\uF061').Total(), widths['a']);
 }
 
+TEST_F(QtTextMeasurerTest, WingdingsBulletsAreMeasuredAsTheCharactersTheyShow) {
+  // Without the face, its private-use codes would fall on the stand-in's empty box.
+  if (Measurer.FaceName(Request("Wingdings")) == "Wingdings") GTEST_SKIP() << "Wingdings is installed";
+  const struct {
+    char32_t Code;
+    char32_t Shown;
+  } cases[] = {
+      {U'\uF0D8', U'\u27A2'}, {U'\uF0A7', U'\u25AA'}, {U'\uF076', U'\u2756'}, {U'\uF0FC', U'\u2713'},
+      {U'\uF06C', U'\u25CF'}, {U'\uF06E', U'\u25A0'}, {U'\uF075', U'\u25C6'}, {U'\uF09F', U'\u2022'},
+  };
+  const int32_t box = Measurer.CharWidthABC(Request("DejaVu Sans"), U'\uF0D8').Total();
+  for (const auto& c : cases) {
+    const int32_t shown = Measurer.CharWidthABC(Request("DejaVu Sans"), c.Shown).Total();
+    EXPECT_EQ(Measurer.CharWidthABC(Request("Wingdings"), c.Code).Total(), shown) << int(c.Code);
+    EXPECT_EQ(Measurer.CharWidths(Request("Wingdings"), SymbolCodePage)[c.Code & 0xFF], shown) << int(c.Code);
+  }
+  EXPECT_NE(Measurer.CharWidthABC(Request("Wingdings"), U'\uF0D8').Total(), box);
+  // The bullet galleries keep the byte itself: the Symbol bullet is not the middle dot.
+  EXPECT_EQ(Measurer.CharWidthABC(Request("Wingdings"), U'\u00D8').Total(),
+            Measurer.CharWidthABC(Request("DejaVu Sans"), U'\u27A2').Total());
+  EXPECT_EQ(Measurer.CharWidthABC(Request("Symbol"), U'\u00B7').Total(),
+            Measurer.CharWidthABC(Request("DejaVu Sans"), U'\u2022').Total());
+  EXPECT_NE(Measurer.CharWidthABC(Request("Symbol"), U'\u00B7').Total(),
+            Measurer.CharWidthABC(Request("DejaVu Sans"), U'\u00B7').Total());
+}
+
 TEST_F(QtTextMeasurerTest, KerningPairsComeFromTheFontAscending) {
   const auto pairs = Measurer.KerningPairs(Request("Arial"), 1252);
   ASSERT_FALSE(pairs.empty());

@@ -50,6 +50,36 @@ bool IsToggleValue(int32_t index) {
          (index >= CharValue::SmallCaps && index <= CharValue::Engrave);
 }
 
+bool HoldsElement(const TXML& element, std::string_view name, int32_t depth) {
+  if (depth > TDocxReader::MaxXmlDepth) return false;
+  for (const auto& child : element.Children)
+    if (child->Name == name || HoldsElement(*child, name, depth + 1)) return true;
+  return false;
+}
+
+// What of a drawing the reader does not show: its charts, and its shapes other than text
+// boxes (whose text is read) and pictures of their own (a group's pictures are not).
+void NoteSkippedDrawing(const TXML& element, TSkippedContent& skipped, bool inGroup, int32_t depth) {
+  if (depth > TDocxReader::MaxXmlDepth) return;
+  for (const auto& child : element.Children) {
+    const std::string_view name = child->Name;
+    if (name == "c:chart" || name == "cx:chart") {
+      ++skipped.Charts;
+    } else if (name == "dgm:relIds" || (name == "pic:pic" && inGroup)) {
+      ++skipped.Shapes;
+    } else if (name == "wps:wsp") {
+      if (!HoldsElement(*child, "w:txbxContent", depth + 1)) ++skipped.Shapes;
+    } else if (name == "v:shape" || name == "v:rect" || name == "v:roundrect" || name == "v:oval" ||
+               name == "v:line" || name == "v:polyline" || name == "v:arc" || name == "v:curve") {
+      if (!HoldsElement(*child, "w:txbxContent", depth + 1)) ++skipped.Shapes;
+    } else {
+      NoteSkippedDrawing(*child, skipped,
+                         inGroup || name == "wpg:wgp" || name == "wpg:grpSp" || name == "wpc:wpc" || name == "v:group",
+                         depth + 1);
+    }
+  }
+}
+
 // Property elements belong to the element that holds them; met anywhere else they add nothing.
 bool IsPropertyElement(std::string_view name) {
   static constexpr std::string_view names[] = {"w:pPr",   "w:rPr",    "w:tblPr", "w:tblGrid", "w:trPr", "w:tcPr",
@@ -348,8 +378,10 @@ void TDocxReader::ReadElement(const TXML& e) {
     const TXML& fallback = e.FindChild("mc:Fallback");
     std::vector<const TXML*> textBoxes;
     FindTextBoxes(fallback, textBoxes, 0);
-    if (!textBoxes.empty()) ReadTextBoxes(textBoxes);
-    else if (!e.FindChild("mc:Choice").IsEmpty()) ReadChildren(e.FindChild("mc:Choice"));
+    if (!textBoxes.empty()) {
+      ReadTextBoxes(textBoxes);
+      NoteSkippedDrawing(e.FindChild("mc:Choice"), FSkipped, false, 0);
+    } else if (!e.FindChild("mc:Choice").IsEmpty()) ReadChildren(e.FindChild("mc:Choice"));
     else ReadChildren(fallback);
   } else if (!IsPropertyElement(name)) ReadChildren(e);
 }
@@ -940,6 +972,7 @@ void TDocxReader::ReadDrawing(const TXML& drawing) {
     std::vector<const TXML*> textBoxes;
     FindTextBoxes(graphicData, textBoxes, 0);
     ReadTextBoxes(textBoxes);
+    NoteSkippedDrawing(graphicData, FSkipped, false, 0);
     return;
   }
   TDocObjFormatParams& params = picture->FormatParams();
@@ -957,6 +990,7 @@ void TDocxReader::ReadVmlPicture(const TXML& pict) {
     std::vector<const TXML*> textBoxes;
     FindTextBoxes(pict, textBoxes, 0);
     ReadTextBoxes(textBoxes);
+    NoteSkippedDrawing(pict, FSkipped, false, 0);
     return;
   }
   std::optional<int64_t> width;
@@ -994,6 +1028,7 @@ void TDocxReader::ReadVmlPicture(const TXML& pict) {
     std::vector<const TXML*> textBoxes;
     FindTextBoxes(pict, textBoxes, 0);
     ReadTextBoxes(textBoxes);
+    NoteSkippedDrawing(pict, FSkipped, false, 0);
     return;
   }
   auto line = std::make_unique<TDocPicture>(&FDoc);

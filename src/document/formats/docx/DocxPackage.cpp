@@ -410,6 +410,7 @@ bool ReadDocx(TLoadContext& context) {
     TDocxReader reader(context, zip);
     if (reader.Read()) {
       ReportReadInPart(name, reader.Damage());
+      if (context.Options.Source == DocSource::File) ReportSkippedContent(name, reader.Skipped());
       return true;
     }
     throw TReaderError("File \"" + name + "\" holds no readable main document part", 0);

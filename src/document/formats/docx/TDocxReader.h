@@ -13,6 +13,7 @@
 
 #include "document/formats/WesternText.h"
 #include "document/formats/xml/TXML.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/ReaderServices.h"
 #include "foundation/CodePages.h"
@@ -103,6 +104,8 @@ public:
   int64_t NodeBudgetLeft() const;
   // What the damaged members left out of the read say, in the order met.
   const std::vector<std::string>& Damage() const { return FDamage; }
+  // What the read passed over because the program does not show it.
+  const TSkippedContent& Skipped() const { return FSkipped; }
   void ReadSettings();
   void ReadTheme();
   void ReadProperties();
@@ -229,6 +232,7 @@ public:
   int64_t FNodes = 0;
   int64_t FPictureBytes = 0;
   std::vector<std::string> FDamage;
+  TSkippedContent FSkipped;
   // Effective formats of the paragraph styles, made when first asked for, and of the
   // character styles over their bases.
   std::vector<std::unique_ptr<std::pair<TCharFormat, TParFormat>>> FStyleFormats;

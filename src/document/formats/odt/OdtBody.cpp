@@ -67,6 +67,31 @@ bool IsTransparent(std::string_view name) {
   return std::find(std::begin(names), std::end(names), name) != std::end(names);
 }
 
+// Drawn shapes: the reader shows pictures and the text of text boxes, not these.
+bool IsDrawingShape(std::string_view name) {
+  static constexpr std::string_view names[] = {
+      "draw:rect",    "draw:line",      "draw:polyline",    "draw:polygon", "draw:regular-polygon",
+      "draw:path",    "draw:circle",    "draw:ellipse",     "draw:connector", "draw:caption",
+      "draw:measure", "draw:custom-shape", "draw:control",  "dr3d:scene"};
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+// An embedded object is a chart when the body in its folder of the package is one. A member
+// that cannot be unpacked says nothing: the object is not read either way.
+bool IsChartObject(const TUnpackedZip& zip, std::u16string_view href) {
+  std::string folder = WideToUtf8(href);
+  while (folder.starts_with("./")) folder.erase(0, 2);
+  while (folder.ends_with("/")) folder.pop_back();
+  if (folder.empty() || !IsSafeMemberName(folder)) return false;
+  const TPackedFile* entry = zip.Find(folder + "/content.xml");
+  if (!entry) return false;
+  try {
+    return zip.Extract(*entry, TOdtReader::MaxPartSize).find("<office:chart") != std::string::npos;
+  } catch (const TZipError&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 // A header, footer or note is read into a list of its own: the paragraph being built, the
@@ -373,6 +398,7 @@ void TOdtReader::ReadElement(const TXML& e) {
       if (style.HasAttr("style:master-page-name")) FPendingMasterPage = style.Attr("style:master-page-name");
       else if (style.FindChild("style:table-properties").AttrAscii("fo:break-before") == "page") FPendingMasterPage = u"Standard";
     }
+    ++FSkipped.Tables;
     ReadElements(e);
   } else if (name == "table:table-row" || name == "table:table-cell" || name == "table:table-header-rows" ||
              name == "table:table-rows" || name == "table:table-row-group" || name == "table:table-header-columns" ||
@@ -421,6 +447,8 @@ void TOdtReader::ReadElement(const TXML& e) {
     ReadField(e, StyleRefKind, "STYLEREF \"Heading " + level + "\"");
   } else if (IsTransparent(name)) {
     ReadElements(e);
+  } else if (IsDrawingShape(name)) {
+    ++FSkipped.Shapes;
   }
 }
 
@@ -921,8 +949,10 @@ void TOdtReader::ReadFrame(const TXML& element) {
   const std::string width = element.AttrAscii("svg:width");
   const std::string height = element.AttrAscii("svg:height");
   const std::u16string href = element.FindChild("draw:image").Attr("xlink:href");
+  bool shown = false;
   if (!width.empty() && !height.empty() && !href.empty()) {
     if (TDocObject* picture = LoadPicture(href)) {
+      shown = true;
       TDocObjFormatParams& params = picture->FormatParams();
       const int64_t twipsWide = std::max(ParseOdtLength(width), 1);
       const int64_t twipsHigh = std::max(ParseOdtLength(height), 1);
@@ -934,6 +964,10 @@ void TOdtReader::ReadFrame(const TXML& element) {
       FLastWasBlank = false;
     }
   }
+  // An embedded object shows only through a picture standing in for it.
+  const TXML& object = element.FindChild("draw:object");
+  if (!shown && !object.IsEmpty() && IsChartObject(FZip, object.Attr("xlink:href"))) ++FSkipped.Charts;
+  else if (!shown && (!object.IsEmpty() || !element.FindChild("draw:object-ole").IsEmpty())) ++FSkipped.Objects;
   // The frame's text box is read whatever became of the picture; its paragraphs follow the
   // paragraph that holds the frame.
   ReadElements(element.FindChild("draw:text-box"));

@@ -320,6 +320,7 @@ bool ReadOdt(TLoadContext& context) {
     TOdtReader reader(context, zip);
     reader.Read();
     ReportReadInPart(name, reader.Damage(), reader.StoppedBy());
+    if (context.Options.Source == DocSource::File) ReportSkippedContent(name, reader.Skipped());
     return true;
   } catch (...) {
     RethrowAsOpenError(name);

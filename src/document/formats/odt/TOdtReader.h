@@ -17,6 +17,7 @@
 
 #include "document/formats/WesternText.h"
 #include "document/formats/xml/TXML.h"
+#include "document/formats/zip/PackageDamage.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/io/ReaderServices.h"
 #include "foundation/CodePages.h"
@@ -76,6 +77,8 @@ public:
   std::exception_ptr StoppedBy() const { return FStoppedBy; }
   // What the damaged members left out of the read say, in the order met.
   const std::vector<std::string>& Damage() const { return FDamage; }
+  // What the read passed over because the program does not show it.
+  const TSkippedContent& Skipped() const { return FSkipped; }
 
   // --- Package (OdtPackage.cpp) ---
   std::unique_ptr<TXML> LoadMember(std::string_view name, bool textNodes);
@@ -226,6 +229,7 @@ public:
   int64_t FPictureBytes = 0;
   std::exception_ptr FStoppedBy;
   std::vector<std::string> FDamage;
+  TSkippedContent FSkipped;
 };
 
 }  // namespace tessarin

@@ -100,4 +100,20 @@ void ReportReadInPart(const std::string& documentName, const std::vector<std::st
   if (IMessageBoxes* boxes = MessageBoxes()) boxes->ShowMessageBox(Utf8ToWide(text), MessageKind::Error, MessageButtons::Ok);
 }
 
+void ReportSkippedContent(const std::string& documentName, const TSkippedContent& skipped) {
+  if (skipped.Empty()) return;
+  const auto count = [](int32_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  };
+  std::string text = "Document \"" + documentName + "\" holds content that Tessarin does not show:";
+  if (skipped.Charts > 0) text += "\n" + count(skipped.Charts, "chart", "charts") + ".";
+  if (skipped.Shapes > 0) text += "\n" + count(skipped.Shapes, "drawing shape", "drawing shapes") + ".";
+  if (skipped.Objects > 0) text += "\n" + count(skipped.Objects, "embedded object", "embedded objects") + ".";
+  if (skipped.Tables > 0)
+    text += "\n" + count(skipped.Tables, "table", "tables") + " (" + (skipped.Tables == 1 ? "its" : "their") +
+            " cells show as paragraphs).";
+  text += "\nSaving over this file would lose what is not shown. Save under another name to keep the original.";
+  if (IMessageBoxes* boxes = MessageBoxes()) boxes->ShowMessageBox(Utf8ToWide(text), MessageKind::Warning, MessageButtons::Ok);
+}
+
 }  // namespace tessarin

@@ -45,4 +45,18 @@ std::optional<std::string> ExtractPicture(const TUnpackedZip& zip, const TPacked
 void ReportReadInPart(const std::string& documentName, const std::vector<std::string>& damage,
                       std::exception_ptr stoppedBy = nullptr);
 
+// What a reader read past because the program does not show it. Nothing is damaged, but saving
+// the document over its file would lose it all the same.
+struct TSkippedContent {
+  int32_t Charts = 0;
+  int32_t Shapes = 0;   // drawing shapes other than pictures and text boxes
+  int32_t Objects = 0;  // embedded objects other than charts, with no picture standing in
+  int32_t Tables = 0;   // tables whose cells are read as paragraphs
+  bool Empty() const { return Charts == 0 && Shapes == 0 && Objects == 0 && Tables == 0; }
+};
+
+// One warning that names what was read past, so that the user knows before saving over the
+// file; nothing when nothing was.
+void ReportSkippedContent(const std::string& documentName, const TSkippedContent& skipped);
+
 }  // namespace tessarin

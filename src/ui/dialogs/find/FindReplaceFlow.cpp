@@ -238,8 +238,9 @@ bool TFindReplaceFlow::PrepareSearchRange(TDoc& doc, TDocumentSearch& search) {
 bool TFindReplaceFlow::AskToContinue(TDoc& doc, TDocumentSearch& search) {
   if (FRestarts > MaxRestarts) return false;
   const TDocRange whole = GetTextAndNotesRange(doc);
-  // In a text of at most two paragraphs with nothing in the first, there is no other end.
-  if (whole.Finish.Par - whole.Start.Par + 1 <= 2 && doc.Par(whole.Start.Par).Length() <= 1) return false;
+  // An empty text, one paragraph with nothing in it, has no other end. A text whose first
+  // paragraph is empty has: the paragraphs after it.
+  if (whole.Finish.Par == whole.Start.Par && doc.Par(whole.Start.Par).Length() <= 1) return false;
   TFindState& state = StateOf(doc);
   const bool area = doc.EditedHeaderFooter() != nullptr;
   const bool selection = state.Scope == FindScope::Selection;

@@ -134,7 +134,7 @@ void DiscardSpellcheckerBackup() {
 }
 
 std::u16string TSpellcheckerOffer::OfferText(uint32_t language) {
-  const std::string package = SpellcheckerPackage(DownloadLanguageIndex(language));
+  const std::string package = SpellcheckerPackage(DownloadLanguageIndex(language), language);
   if (package.empty()) return {};
   return u"No spellchecker is installed for language " +
          Widen(GetLangManager().GetLanguageName(static_cast<int32_t>(language))) +

@@ -59,13 +59,16 @@ TEST_F(DocxCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
     options.FileName = file;
     options.Format = int32_t(TDocFormat::Docx);
     const int32_t boxesBefore = Boxes.Count;
+    const int32_t notShownBefore = Boxes.NotShown;
     if (LoadDocument(doc, options)) {
       ++loaded;
-      // A damaged member is left out with one message that names it; nothing else is said.
-      if (Boxes.Count != boxesBefore) {
-        EXPECT_EQ(Boxes.Count, boxesBefore + 1) << file;
-        EXPECT_NE(Boxes.Last.find("damaged"), std::string::npos) << file << ": " << Boxes.Last;
-        keptInPart.push_back(file.filename().string() + " (" + Boxes.Last + ")");
+      // A damaged member is left out with one message that names it, and content the program
+      // does not show is named once; nothing else is said.
+      EXPECT_LE(Boxes.NotShown - notShownBefore, 1) << file;
+      if (Boxes.Count - boxesBefore != Boxes.NotShown - notShownBefore) {
+        EXPECT_EQ(Boxes.Count - boxesBefore, Boxes.NotShown - notShownBefore + 1) << file;
+        EXPECT_NE(Boxes.LastOther.find("damaged"), std::string::npos) << file << ": " << Boxes.LastOther;
+        keptInPart.push_back(file.filename().string() + " (" + Boxes.LastOther + ")");
       }
       EXPECT_GE(doc.StoryCount(Story::Main), 1) << file;
       for (int32_t i = 0; i < doc.ParCount(); ++i)

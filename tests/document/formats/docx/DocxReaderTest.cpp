@@ -667,5 +667,64 @@ TEST_F(DocxReaderTest, HundredThousandNestedElementsLoadWithoutExhaustingTheStac
   EXPECT_EQ(Plain(), "top\x02");
 }
 
+// Content the program does not show is named once when the file opens, before it can be saved
+// over; pictures and the text of text boxes are shown, and a document loaded from memory is
+// no file to lose it from.
+TEST_F(DocxReaderTest, ContentThatIsNotShownIsNamedWhenTheFileOpens) {
+  const std::string chart =
+      "<w:drawing><wp:inline><wp:extent cx=\"5486400\" cy=\"3200400\"/><a:graphic><a:graphicData "
+      "uri=\"http://schemas.openxmlformats.org/drawingml/2006/chart\"><c:chart r:id=\"rId9\"/></a:graphicData>"
+      "</a:graphic></wp:inline></w:drawing>";
+  const std::string block = "<wps:wsp><wps:spPr><a:prstGeom prst=\"rect\"/></wps:spPr></wps:wsp>";
+  const std::string textBox = "<wps:wsp><wps:txbx><w:txbxContent>" + Para("inside") + "</w:txbxContent></wps:txbx></wps:wsp>";
+  const std::string picture = "<pic:pic><pic:blipFill><a:blip r:embed=\"none\"/></pic:blipFill></pic:pic>";
+  const auto drawing = [](const std::string& data) {
+    return "<w:drawing><wp:anchor><a:graphic><a:graphicData>" + data + "</a:graphicData></a:graphic></wp:anchor></w:drawing>";
+  };
+  const std::string saving = "\nSaving over this file would lose what is not shown. Save under another name to keep the original.";
+  const struct {
+    const char* name;
+    std::string runs;
+    std::string said;  // after the document's name; empty: no box
+  } cases[] = {
+      {"a chart", chart, " holds content that Tessarin does not show:\n1 chart." + saving},
+      {"two charts and a block", chart + chart + drawing(block),
+       " holds content that Tessarin does not show:\n2 charts.\n1 drawing shape." + saving},
+      {"a group: its block and its picture, not its text box", drawing("<wpg:wgp>" + block + textBox + picture + "</wpg:wgp>"),
+       " holds content that Tessarin does not show:\n2 drawing shapes." + saving},
+      {"a VML oval and a VML text box", "<w:pict><v:group><v:oval/><v:rect>" + TextBoxOf(Para("box")) + "</v:rect></v:group></w:pict>",
+       " holds content that Tessarin does not show:\n1 drawing shape." + saving},
+      {"a text box read from the fallback, its drawing's block too",
+       "<mc:AlternateContent><mc:Choice Requires=\"wpg\">" + drawing("<wpg:wgp>" + block + textBox + "</wpg:wgp>") +
+           "</mc:Choice><mc:Fallback><w:pict><v:group><v:rect/><v:rect>" + TextBoxOf(Para("inside")) +
+           "</v:rect></v:group></w:pict></mc:Fallback></mc:AlternateContent>",
+       " holds content that Tessarin does not show:\n1 drawing shape." + saving},
+      {"text boxes alone", drawing(textBox) + DrawnTextBox("drawn"), ""},
+  };
+  const std::filesystem::path file = Scratch.Path() / "report.docx";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string package = DocxPackage({"<w:p><w:r><w:t>a</w:t></w:r><w:r>" + c.runs + "</w:r></w:p>", "", {}, {}});
+    WriteText(file, package);
+    Doc = std::make_unique<TDoc>(true);
+    TDocOpeningOptions options;
+    options.FileName = file;
+    options.Format = int32_t(TDocFormat::Docx);
+    const int32_t before = Boxes.Count;
+    ASSERT_TRUE(LoadDocument(*Doc, options)) << Boxes.Last;
+    if (c.said.empty()) {
+      EXPECT_EQ(Boxes.Count, before) << Boxes.Last;
+    } else {
+      EXPECT_EQ(Boxes.Count, before + 1);
+      EXPECT_EQ(Boxes.Last, "Document \"" + file.string() + "\"" + c.said);
+    }
+    // What is read stays as it was: the text of the text boxes.
+    EXPECT_EQ(Plain().find("inside") != std::string::npos, c.runs.find("inside") != std::string::npos) << Plain();
+    const int32_t boxes = Boxes.Count;
+    ASSERT_TRUE(LoadPackage(package));
+    EXPECT_EQ(Boxes.Count, boxes) << "loaded from memory: " << Boxes.Last;
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -22,12 +22,15 @@
 
 namespace tessarin::test {
 
-// Counts the boxes and keeps the last text; answers OK, and No to questions.
+// Counts the boxes and keeps the last text; answers OK, and No to questions. The notes that
+// name content the program does not show are counted apart too.
 class TDocxBoxes final : public IMessageBoxes {
 public:
   int32_t ShowMessageBox(const std::u16string& text, int32_t, int32_t buttons) override {
     Last = WideToUtf8(text);
     ++Count;
+    if (Last.find(" holds content that Tessarin does not show:") != std::string::npos) ++NotShown;
+    else LastOther = Last;
     return buttons == MessageButtons::YesNo ? ModalResult::No : ModalResult::Ok;
   }
   int32_t ShowOptionalMessage(const std::u16string& text, int32_t, int32_t) override {
@@ -36,7 +39,9 @@ public:
     return ModalResult::No;
   }
   std::string Last;
+  std::string LastOther;  // the last box that was not such a note
   int32_t Count = 0;
+  int32_t NotShown = 0;
 };
 
 inline void BeginDocxLoading(TFixtureFontSystem& fonts, IMessageBoxes* boxes) {

@@ -58,9 +58,12 @@ TEST_F(OdtCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
     options.FileName = file;
     options.Format = int32_t(TDocFormat::Odt);
     const int32_t boxesBefore = Boxes.Count;
+    const int32_t notShownBefore = Boxes.NotShown;
     if (LoadDocument(doc, options)) {
       ++loaded;
-      EXPECT_EQ(Boxes.Count, boxesBefore) << file << ": " << Boxes.Last;
+      // Only content the program does not show is named, once.
+      EXPECT_EQ(Boxes.Count - boxesBefore, Boxes.NotShown - notShownBefore) << file << ": " << Boxes.Last;
+      EXPECT_LE(Boxes.NotShown - notShownBefore, 1) << file;
       EXPECT_GE(doc.StoryCount(Story::Main), 1) << file;
       for (int32_t i = 0; i < doc.ParCount(); ++i)
         if (doc.Par(i).Length() > 1) {
@@ -76,7 +79,7 @@ TEST_F(OdtCorpusTest, EveryFileLoadsOrIsRefusedWithAMessage) {
     }
   }
   std::cout << "ODT corpus: " << loaded << " of " << files.size() << " files loaded, " << withText
-            << " of them with text\n";
+            << " of them with text, " << Boxes.NotShown << " with content not shown\n";
   for (const std::string& name : refused) std::cout << "  refused: " << name << "\n";
   EXPECT_GE(loaded * 10, int32_t(files.size()) * 8);
 }

@@ -540,5 +540,68 @@ TEST(WesternTextTest, CodesGoIntoContentAndPlainTextAsTheirBytes) {
   }
 }
 
+// Tables read as paragraphs, charts, other embedded objects and drawn shapes are named once
+// when the file opens; the reading itself is as before.
+TEST_F(OdtReaderTest, ContentThatIsNotShownIsNamedWhenTheFileOpens) {
+  const std::string table =
+      "<table:table><table:table-row><table:table-cell><text:p>one</text:p></table:table-cell><table:table-cell>"
+      "<text:p>two</text:p></table:table-cell></table:table-row></table:table>";
+  const std::string chart = "<draw:frame svg:width=\"4in\" svg:height=\"3in\"><draw:object xlink:href=\"./Object 1\"/>"
+                            "<draw:image xlink:href=\"./ObjectReplacements/Object 1\"/></draw:frame>";
+  const std::string formula = "<draw:frame><draw:object xlink:href=\"./Object 2\"/></draw:frame>";
+  const std::string shapes = "<draw:g><draw:custom-shape><text:p>lost</text:p></draw:custom-shape><draw:line/>"
+                             "<draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame></draw:g>";
+  const std::vector<TZipMember> objects = {
+      {"Object 1/content.xml", "<?xml version=\"1.0\"?><office:document-content><office:body><office:chart>"
+                               "<chart:chart/></office:chart></office:body></office:document-content>", true},
+      {"Object 2/content.xml", "<?xml version=\"1.0\"?><office:document-content><office:body><office:formula>"
+                               "<math:math/></office:formula></office:body></office:document-content>", true},
+      // Not a picture any decoder takes: the chart does not show through it.
+      {"ObjectReplacements/Object 1", std::string(64, 'x'), true},
+  };
+  const std::string saving = "\nSaving over this file would lose what is not shown. Save under another name to keep the original.";
+  const struct {
+    const char* name;
+    std::string body;
+    const char* text;
+    std::string said;
+  } cases[] = {
+      {"a table", table, "one|two|", " holds content that Tessarin does not show:\n1 table (its cells show as paragraphs)." + saving},
+      {"a chart, a formula and two tables", "<text:p>a" + chart + formula + "</text:p>" + table + table, "a|one|two|one|two|",
+       " holds content that Tessarin does not show:\n1 chart.\n1 embedded object.\n2 tables (their cells show as "
+       "paragraphs)." + saving},
+      {"shapes beside a text box", "<text:p>a" + shapes + "</text:p>", "a|boxed|",
+       " holds content that Tessarin does not show:\n2 drawing shapes." + saving},
+      {"text and a text box", "<text:p>a<draw:frame><draw:text-box><text:p>boxed</text:p></draw:text-box></draw:frame></text:p>",
+       "a|boxed|", ""},
+  };
+  const std::filesystem::path file = Scratch.Path() / "tables.odt";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TOdtParts parts;
+    parts.Body = c.body;
+    parts.Extra = objects;
+    const std::string package = OdtPackage(parts);
+    WriteText(file, package);
+    TDoc doc(true);
+    TDocOpeningOptions options;
+    options.FileName = file;
+    options.Format = int32_t(TDocFormat::Odt);
+    const int32_t before = Boxes.Count;
+    ASSERT_TRUE(LoadDocument(doc, options)) << Boxes.Last;
+    EXPECT_EQ(MainText(doc), c.text);
+    if (c.said.empty()) {
+      EXPECT_EQ(Boxes.Count, before) << Boxes.Last;
+    } else {
+      EXPECT_EQ(Boxes.Count, before + 1);
+      EXPECT_EQ(Boxes.Last, "Document \"" + file.string() + "\"" + c.said);
+    }
+    TDoc fromMemory(true);
+    const int32_t boxes = Boxes.Count;
+    ASSERT_TRUE(LoadOdtInto(fromMemory, package));
+    EXPECT_EQ(Boxes.Count, boxes) << "loaded from memory: " << Boxes.Last;
+  }
+}
+
 }  // namespace
 }  // namespace tessarin::test

@@ -432,6 +432,47 @@ TEST_F(TFindReplaceFormTest, ReplaceAllFromTheMiddleGoesOnAtTheOtherEndAsOneUndo
   }
 }
 
+TEST_F(TFindReplaceFormTest, ReplaceAllWithTheCaretBehindTheMatchesAsksToGoOnAtTheStart) {
+  // The caret where typing leaves it: at the end of the text, forward, nothing behind it. Only
+  // a text of one empty paragraph has no other end to go on at.
+  const struct {
+    const char* Text;
+    TDocPos Caret;
+    const char* Result;
+  } cases[] = {
+      {"a cat and a cat\n", TDocPos{0, 15, 0, 0}, "a dog and a dog|"},
+      {"a cat\nand a cat\n", TDocPos{1, 9, 0, 0}, "a dog|and a dog|"},
+      {"a cat\nand a cat\n\n", TDocPos{2, 0, 0, 0}, "a dog|and a dog||"},
+      {"\na cat and a cat\n", TDocPos{1, 15, 0, 0}, "|a dog and a dog|"},
+  };
+  for (const auto& c : cases) {
+    Open(c.Text);
+    Told.clear();
+    Asked.clear();
+    Document->Caret() = c.Caret;
+    Form->ShowFindReplaceWindow(1);
+    Form->FindBox()->setEditText(QStringLiteral("cat"));
+    Form->ReplaceBox()->setEditText(QStringLiteral("dog"));
+    Answer = true;
+    Form->ReplaceAllClick();
+    std::string all;
+    for (int32_t p = 0; p <= Document->StoryLastPar(Story::Main); ++p) all += PlainText(*Document, p);
+    ASSERT_EQ(Asked.size(), 1u) << c.Text;
+    EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document") << c.Text;
+    EXPECT_EQ(all, c.Result) << c.Text;
+    EXPECT_EQ(Told, std::vector<std::string>{"Search complete. Replaced 2 occurrence(s)."}) << c.Text;
+  }
+  // Find Next asks the same below an empty first line.
+  Open("\na cat\n");
+  Asked.clear();
+  Document->Caret() = TDocPos{1, 5, 0, 0};
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Answer = true;
+  Form->FindNextClick();
+  EXPECT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Selected(), "1,2-1,5");
+}
+
 TEST_F(TFindReplaceFormTest, FindAndSelectAllSelectsEveryMatch) {
   Open("a b a b a\n");
   Form->FindBox()->setEditText(QStringLiteral("a"));

@@ -87,6 +87,7 @@ TEST_F(SpellcheckerBackupTest, AFailedRestoreIsReportedAndTheCopiesAreKept) {
 
 TEST_F(SpellcheckerBackupTest, TheOfferNamesThePackageOncePerLanguage) {
   EXPECT_NE(TSpellcheckerOffer::OfferText(1031).find(u"\"hunspell-de-de\""), std::u16string::npos);
+  EXPECT_NE(TSpellcheckerOffer::OfferText(1046).find(u"\"hunspell-pt-br\""), std::u16string::npos);
   EXPECT_TRUE(TSpellcheckerOffer::OfferText(17).empty()) << "no package known";
   EXPECT_EQ(Manager->GetSpellchecker(1031, true), nullptr);
   EXPECT_EQ(Manager->GetSpellchecker(1036, true), nullptr);
