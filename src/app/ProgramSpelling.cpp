@@ -501,6 +501,13 @@ void TProgramSpelling::Inform(int32_t optionalMessage, const std::u16string& tex
   }
 }
 
+void TProgramSpelling::ShowErrorLater(const std::u16string& text) {
+  if (std::find(FLaterErrors.begin(), FLaterErrors.end(), text) != FLaterErrors.end()) return;
+  FLaterErrors.push_back(text);
+  // The main window's idle job shows it, after the painting that met it has ended.
+  PostDeferredMessage(text, MsgKind::Error, MsgSet::Ok, NoOptionalMessage);
+}
+
 void TProgramSpelling::Warn(const std::u16string& text) {
   RequireMessageBoxes().ShowMessageBox(text, MessageKind::Warning, MessageButtons::Ok);
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "document/editing/SpellHooks.h"
 #include "document/layout/Caret.h"
@@ -86,6 +88,7 @@ public:
   void ResetDocumentChecks() override;
   void RefreshActiveSpellingMarks() override;
   bool CountsForZavuzAvev(int32_t par, int32_t offset) override;
+  void ShowErrorLater(const std::u16string& text) override;
 
   // ISpellSessionUi
   int32_t AskUnit(TSpellchecker& checker, const TSpellDialogWord& word, std::string& replacement) override;
@@ -112,6 +115,8 @@ private:
   ILineSpelling* FPreviousLineSpelling = nullptr;
   TProgramWordListLanguage FWordListLanguage;
   bool FInstalled = false;
+  // Errors posted for the idle moment, each shown once a run.
+  std::vector<std::u16string> FLaterErrors;
 };
 
 }  // namespace tessarin

@@ -1,6 +1,8 @@
 #include "foundation/TSettingsStorage.h"
 
+#include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "foundation/Utf8.h"
 
@@ -9,6 +11,14 @@ namespace tessarin {
 namespace {
 
 constexpr size_t LongStringPieceLength = 512;
+// The largest block the settings keep (64 MiB unpacked) written as hexadecimal text fits in
+// this many pieces; a larger count is damage, and reading it out would stall the start-up.
+static_assert(TSettingsStorage::MaxLongStringPieces >= (2 * (64 << 20)) / int32_t(LongStringPieceLength));
+
+TSettingsDamageReport& DamageReport() {
+  static TSettingsDamageReport report;
+  return report;
+}
 
 int HexDigitValue(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
@@ -55,8 +65,14 @@ void TSettingsStorage::WriteWideString(const std::string& name, const std::u16st
 
 std::string TSettingsStorage::ReadLongString(const std::string& name, const std::string& defaultValue) {
   OpenSection(name);
-  const int32_t count = ReadInteger("Count", -1, INT32_MAX, -1);
+  int32_t count = ReadInteger("Count", -1, INT32_MAX, -1);
   if (count == -1) return defaultValue;
+  if (count > MaxLongStringPieces) {
+    ReportSettingsDamage("The settings value \"" + FRootPath + name + "\" is damaged: it claims " +
+                         std::to_string(count) + " pieces; only the first " + std::to_string(MaxLongStringPieces) +
+                         " are read.");
+    count = MaxLongStringPieces;
+  }
   std::string result;
   for (int32_t i = 0; i < count; ++i) {
     result += ReadString(std::to_string(i), std::string());
@@ -115,6 +131,16 @@ std::vector<std::string> TSettingsStorage::CutLongString(const std::string& text
     position += length;
   }
   return pieces;
+}
+
+void SetSettingsDamageReport(TSettingsDamageReport report) { DamageReport() = std::move(report); }
+
+void ReportSettingsDamage(const std::string& text) {
+  if (const TSettingsDamageReport& report = DamageReport()) {
+    report(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
 }
 
 bool TSettingsStorage::IsSafeValueName(const std::string& name) {

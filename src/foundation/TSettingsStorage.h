@@ -1,6 +1,7 @@
 // TSettingsStorage.h — the one abstract settings store every persistent setting passes through.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,7 +47,10 @@ public:
 
   // A long string lives in a section of its own named after the value (under the same root
   // path), holding "Count" and the pieces "0", "1", ...; that section stays current afterwards,
-  // so the caller opens its own section again. A "Count" of 0 reads as the empty text.
+  // so the caller opens its own section again. A "Count" of 0 reads as the empty text, and a
+  // missing piece as empty. A "Count" above MaxLongStringPieces cannot have been written: it is
+  // reported as damage and only that many pieces are read.
+  static constexpr int32_t MaxLongStringPieces = 1 << 18;
   std::string ReadLongString(const std::string& name, const std::string& defaultValue);
   void WriteLongString(const std::string& name, const std::string& text);
 
@@ -65,5 +69,11 @@ public:
 private:
   std::string FRootPath;
 };
+
+// Where damage found in stored settings is told, one sentence each; by default the error
+// stream, where start-up problems go. An empty function restores that default.
+using TSettingsDamageReport = std::function<void(const std::string& text)>;
+void SetSettingsDamageReport(TSettingsDamageReport report);
+void ReportSettingsDamage(const std::string& text);
 
 }  // namespace tessarin

@@ -45,6 +45,9 @@ public:
   // Words looked up at this place of the active document count for Zavuz Avev: it is the
   // place of the word being typed, and the document allows word collection.
   virtual bool CountsForZavuzAvev(int32_t par, int32_t offset) = 0;
+  // An error met while looking a spellchecker up, which may happen while a window paints its
+  // lines: it is shown once the event loop is idle, never from inside this call.
+  virtual void ShowErrorLater(const std::u16string& text) = 0;
 };
 
 }  // namespace tessarin

@@ -157,10 +157,10 @@ bool TSpellcheckManager::IsLanguageSupported(uint32_t language) {
 
 void TSpellcheckManager::Drop(TSpellchecker* checker) {
   const std::filesystem::path settings = checker->SettingsPath();
-  if (IMessageBoxes* boxes = MessageBoxes()) {
-    boxes->ShowMessageBox(Say("Error initializing the \"%s\" spellchecker.", {settings.string()}), MessageKind::Error,
-                          MessageButtons::Ok);
-  }
+  // Lookups run from line painting too, where a box would re-enter the painting (and with no
+  // screen wait for ever): the host shows the error later. Dropping the spellchecker makes
+  // sure it is told only once.
+  if (FHost) FHost->ShowErrorLater(Say("Error initializing the \"%s\" spellchecker.", {settings.string()}));
   std::unique_ptr<TSpellchecker> dropped = Release(checker);
   if (dropped) dropped->Abandon();
   dropped.reset();

@@ -11,8 +11,10 @@
 
 #include "app/MainWindowFixture.h"
 #include "document/layout/BoxPaint.h"
+#include "document/layout/Caret.h"
 #include "document/layout/Pagination.h"
 #include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDocView.h"
@@ -153,6 +155,53 @@ TEST_F(ProgramViewTest, AnIndexBuiltInADraftKeepsTheDocumentAndItsView) {
     EXPECT_EQ(doc.View().ViewMode(), c.Mode) << name;
     EXPECT_GT(doc.StoryCount(Story::Main), pars) << name << ": the index is in the text";
     EXPECT_EQ(DocDispatcher().DocCount(), ++opened) << name;
+  }
+}
+
+// The lines of the main text as the window draws them: per line its text's left position, its
+// top, height and character count, and the width of a list label in front of it.
+std::vector<std::string> DrawnLines(TDoc& doc) {
+  std::vector<std::string> lines;
+  for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main); ++p) {
+    TDocPos end{p, doc.Par(p).Length() - 1};
+    doc.LocatePosition(end, false);
+    const TPar& par = doc.Par(p);
+    for (const TLine* line : par.Lines()) {
+      std::string text = std::to_string(p) + ": x" + std::to_string(line->Position(0)) + " y" + std::to_string(line->Y) +
+                         " h" + std::to_string(line->Height) + " n" + std::to_string(line->CharCount);
+      if (line->HasListLabel() && par.Label()->LineCount() > 0) {
+        const TLine& label = *par.Label()->Lines().front();
+        text += " label" + std::to_string(label.Position(label.CharCount) - label.Position(0));
+      }
+      lines.push_back(text);
+    }
+  }
+  return lines;
+}
+
+// The page layout an index is built on must leave behind the lines a draft makes afresh: a list
+// item after the index was drawn with the indent of a paragraph without its bullet.
+TEST_F(ProgramViewTest, AfterAnIndexADraftDrawsTheLinesAFreshLayoutMakes) {
+  const struct {
+    int32_t Command;
+    uint8_t Mode;
+  } cases[] = {{8100, ViewModes::Draft}, {8102, ViewModes::DraftWrapped}};
+  for (const auto& c : cases) {
+    const std::string name = "bullets" + std::to_string(c.Mode) + ".rtf";
+    TDoc& doc = Open(Document(name, "Word{\\field{\\*\\fldinst {XE \"Word\"}}{\\fldrslt }} more\\par"
+                                    "\\pard\\fi-360\\li720{\\*\\pn\\pnlvlblt\\pnf0\\pnindent360{\\pntxtb\\'b7}}First item\\par "
+                                    "Second item\\par\\pard End"));
+    CommandManager().Execute(c.Command);
+    Settle();
+    ASSERT_EQ(doc.View().ViewMode(), c.Mode);
+    doc.SetCaretAt(1, 0, CaretFlag::CollapseSelection, 0);
+    std::u16string instruction = u"INDEX \\e \"\t\"";
+    doc.PerformOperation(otBuildIndex, {&instruction});
+    Settle();
+    const std::vector<std::string> drawn = DrawnLines(doc);
+    doc.ReformatAll();
+    Settle();
+    EXPECT_EQ(drawn, DrawnLines(doc)) << name;
   }
 }
 

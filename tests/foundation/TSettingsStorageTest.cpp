@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "foundation/ScratchFolders.h"
 #include "foundation/TIniFile.h"
@@ -174,6 +178,48 @@ TEST(TSettingsStorageTest, BinaryIsLowerCaseHexAndDecodingStopsAtANonDigitPair) 
     store.SetRootPath("\\T\\");
     store.WriteLongString("Bin", c.text);
     EXPECT_EQ(store.ReadBinary("Bin"), c.expected) << c.text;
+  }
+}
+
+// Counts the values read, and gives up where a reader would stall the start-up.
+class TCountingIni final : public TIniFile {
+public:
+  using TIniFile::TIniFile;
+  std::string ReadString(const std::string& name, const std::string& defaultValue) override {
+    if (++Reads > 4 * TSettingsStorage::MaxLongStringPieces) throw std::runtime_error("reading without end");
+    return TIniFile::ReadString(name, defaultValue);
+  }
+  int64_t Reads = 0;
+};
+
+TEST(TSettingsStorageTest, ADamagedPieceCountIsBoundedAndReported) {
+  TScratchDir dir;
+  const struct {
+    const char* name;
+    const char* count;
+    std::string expected;
+    bool damaged;
+  } cases[] = {
+      {"pieces missing inside the count read as empty", "4", "abcd", false},
+      {"a count no writer makes", "2147483647", "abcd", true},
+      {"a count just above the bound", "262145", "abcd", true},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(dir.Path() / "s.ini", std::ios::binary)
+        << "[\\R\\Long]\r\nCount=" << c.count << "\r\n0=ab\r\n2=cd\r\n";
+    std::vector<std::string> reports;
+    SetSettingsDamageReport([&](const std::string& text) { reports.push_back(text); });
+    TCountingIni ini(dir.Path() / "s.ini", TIniFileMode::Read);
+    ini.SetRootPath("\\R\\");
+    std::string text;
+    EXPECT_NO_THROW(text = ini.ReadLongString("Long", "d")) << c.name;
+    SetSettingsDamageReport(nullptr);
+    EXPECT_EQ(text, c.expected) << c.name;
+    EXPECT_LE(ini.Reads, TSettingsStorage::MaxLongStringPieces + 1) << c.name;
+    ASSERT_EQ(reports.size(), c.damaged ? 1u : 0u) << c.name;
+    if (c.damaged) {
+      EXPECT_NE(reports[0].find("\\R\\Long"), std::string::npos) << reports[0];
+    }
   }
 }
 

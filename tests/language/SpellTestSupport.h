@@ -31,6 +31,7 @@ public:
   void ResetDocumentChecks() override { ++Resets; }
   void RefreshActiveSpellingMarks() override { ++Refreshes; }
   bool CountsForZavuzAvev(int32_t, int32_t) override { return CountWords; }
+  void ShowErrorLater(const std::u16string& text) override { LaterErrors.push_back(text); }
 
   bool Confirm = true;
   std::string CaseFix;
@@ -38,6 +39,7 @@ public:
   bool CountWords = false;
   std::u16string Caption;
   std::vector<std::string> Edited;
+  std::vector<std::u16string> LaterErrors;
 };
 
 class TFakeAutocorrect final : public IAutocorrectLanguages {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "document/io/IMessageBoxes.h"
 #include "language/SpellTestSupport.h"
 #include "language/SpellcheckerInstall.h"
 
@@ -75,6 +76,31 @@ TEST_F(SpellcheckManagerTest, ASpellcheckerThatCannotStartIsDroppedAndParked) {
   EXPECT_TRUE(Manager->Spellcheckers().empty());
   EXPECT_TRUE(std::filesystem::exists(Folder() / "us._sc"));
   EXPECT_FALSE(std::filesystem::exists(Folder() / "us.kpl"));
+}
+
+// Boxes shown while a spellchecker is looked up: lookups run inside line painting.
+class TCountedBoxes final : public IMessageBoxes {
+public:
+  int32_t ShowMessageBox(const std::u16string&, int32_t, int32_t) override { return ++Shown, ModalResult::Ok; }
+  int32_t ShowOptionalMessage(const std::u16string&, int32_t, int32_t) override { return ++Shown, ModalResult::Ok; }
+  int32_t Shown = 0;
+};
+
+TEST_F(SpellcheckManagerTest, ADroppedSpellcheckerIsReportedOnceAndNeverByABoxDuringTheLookup) {
+  TCountedBoxes boxes;
+  IMessageBoxes* previous = MessageBoxes();
+  SetMessageBoxes(&boxes);
+  Install({{"us", 1033}, {"uk", 2057}});
+  for (const char* name : {"us.kpl", "uk.kpl"}) {
+    std::filesystem::remove(Folder() / name);
+    test::WriteText(Folder() / name, "[General]\r\nLanguage=");  // damaged: the language is gone
+  }
+  for (int pass = 0; pass < 3; ++pass) EXPECT_EQ(Manager->GetSpellchecker(1033, true), nullptr) << pass;
+  EXPECT_EQ(boxes.Shown, 0) << "no box from inside the lookup";
+  EXPECT_TRUE(Manager->Spellcheckers().empty()) << "the check goes on without them";
+  ASSERT_EQ(Host.LaterErrors.size(), 2u) << "each damaged spellchecker is reported once";
+  for (const std::u16string& text : Host.LaterErrors) EXPECT_NE(text.find(u"Error initializing the"), std::u16string::npos);
+  SetMessageBoxes(previous);
 }
 
 TEST_F(SpellcheckManagerTest, InvalidatingResultsRestartsTheDocumentChecks) {

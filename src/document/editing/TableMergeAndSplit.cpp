@@ -619,6 +619,39 @@ void SplitMergedCellIntoRows(TDoc& doc, int32_t first, int32_t count, int32_t be
   RecordRowFormats(doc, changed, formats, tableFirst);
 }
 
+// Splits cell `index` of the row into `columns` cells: copies of its record follow it, its width
+// is divided with the first cell taking the remainder, and its paragraphs are divided among the
+// new cells, empty cells making up the rest.
+void SplitCellIntoColumns(TDoc& doc, const TRowParSpan& row, int32_t index, int32_t columns) {
+  if (!row.Row || index < 0 || index >= row.Row->Format.ValidCellCount()) return;
+  const std::vector<int32_t> starts = GetRowCellPars(doc, row);
+  if (size_t(index) >= starts.size()) return;
+  const int32_t first = starts[size_t(index)];
+  const int32_t last = CellLastPar(row, starts, size_t(index));
+  // The cell's paragraphs divide among the new cells, the first ones taking the remainder.
+  const int32_t pars = last - first + 1;
+  int32_t at = first;
+  int32_t pieces = 0;
+  for (int32_t a = 0; a < columns && at <= last; ++a) {
+    const int32_t take = std::max(1, pars / columns + (a < pars % columns ? 1 : 0));
+    at += take;
+    ++pieces;
+    if (at <= last) ReplaceEndMark(doc, at - 1, PlainCode::CellEnd);
+  }
+  InsertEmptyCells(doc, last + 1, {CharFormatAtOffset(doc.Par(first), 0), doc.Par(first).Format()}, columns - pieces);
+
+  TRowFormat format = row.Row->Format;
+  const int32_t count = format.ValidCellCount();
+  const int32_t right = format.Cells[size_t(index)].RightEdge;
+  const int32_t width = right - CellLeftEdge(format, index);
+  const int32_t d = width / columns;
+  for (int32_t c = count - 1; c > index; --c) format.Cells.CopyElement(size_t(c + columns - 1), size_t(c));
+  for (int32_t k = 1; k < columns; ++k) format.Cells.CopyElement(size_t(index + k), size_t(index));
+  for (int32_t k = 0; k < columns; ++k) format.Cells[size_t(index + k)].RightEdge = right - (columns - 1 - k) * d;
+  format.CellCount = count + columns - 1;
+  RecordRowFormats(doc, {row.Row}, {format}, row.First);
+}
+
 }  // namespace
 
 void SplitCells(TDoc& doc, int32_t columns) { SplitCells(doc, columns, 1); }
@@ -673,11 +706,13 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
   if (cells.empty()) return;
   const std::vector<TRowParSpan> rows = GetTableRowSpans(doc, par);
   const int32_t tableFirst = rows.front().First;
-  // Every row of the table must keep within the cell limit.
+  // Every row of the table must keep within the cell limit, the rows a merge continues into too.
   std::vector<int32_t> added(rows.size(), 0);
   for (int32_t p : cells) {
     const int32_t r = RowIndexOf(rows, p);
-    if (r >= 0) added[size_t(r)] += columns - 1;
+    if (r < 0) continue;
+    const int32_t below = int32_t(GetVMergeContinuations(doc, p).size());
+    for (int32_t k = 0; k <= below && r + k < int32_t(rows.size()); ++k) added[size_t(r + k)] += columns - 1;
   }
   for (size_t r = 0; r < rows.size(); ++r) {
     if (rows[r].Row && rows[r].Row->Format.ValidCellCount() + added[r] > MaxTableCells) {
@@ -689,37 +724,20 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
     TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
     TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
     for (size_t i = cells.size(); i-- > 0;) {
-      const int32_t first = cells[i];
-      const int32_t r = RowIndexOf(rows, first);
-      TTableRow* row = r >= 0 ? rows[size_t(r)].Row : nullptr;
-      const int32_t index = GetCellIndex(doc, first);
-      if (!row || index >= row->Format.ValidCellCount()) continue;
-      TDocRange cell;
-      GetCellRange(doc, first, cell);
-      const int32_t last = cell.Finish.Par;
-      // The cell's paragraphs divide among the new cells, the first ones taking the remainder.
-      const int32_t pars = last - first + 1;
-      int32_t at = first;
-      int32_t pieces = 0;
-      for (int32_t a = 0; a < columns && at <= last; ++a) {
-        const int32_t take = std::max(1, pars / columns + (a < pars % columns ? 1 : 0));
-        at += take;
-        ++pieces;
-        if (at <= last) ReplaceEndMark(doc, at - 1, PlainCode::CellEnd);
+      // The cells split before moved the paragraphs of the rows below them.
+      const std::vector<TRowParSpan> spans = GetTableRowSpans(doc, tableFirst);
+      const int32_t r = RowIndexOf(spans, cells[i]);
+      const int32_t index = GetCellIndex(doc, cells[i]);
+      if (r < 0 || !spans[size_t(r)].Row || index >= spans[size_t(r)].Row->Format.ValidCellCount()) continue;
+      // A merge start splits the cells that continue it in the same way, so that every new
+      // column keeps its own merge; the rows below go first, which leaves the paragraph
+      // numbers above them as they were.
+      const std::vector<int32_t> below = GetVMergeContinuations(doc, cells[i]);
+      for (size_t k = below.size(); k-- > 0;) {
+        const size_t lower = size_t(r) + 1 + k;
+        if (lower < spans.size()) SplitCellIntoColumns(doc, spans[lower], below[k], columns);
       }
-      InsertEmptyCells(doc, last + 1, {CharFormatAtOffset(doc.Par(first), 0), doc.Par(first).Format()},
-                       columns - pieces);
-
-      TRowFormat format = row->Format;
-      const int32_t count = format.ValidCellCount();
-      const int32_t right = format.Cells[size_t(index)].RightEdge;
-      const int32_t width = right - CellLeftEdge(format, index);
-      const int32_t d = width / columns;
-      for (int32_t c = count - 1; c > index; --c) format.Cells.CopyElement(size_t(c + columns - 1), size_t(c));
-      for (int32_t k = 1; k < columns; ++k) format.Cells.CopyElement(size_t(index + k), size_t(index));
-      for (int32_t k = 0; k < columns; ++k) format.Cells[size_t(index + k)].RightEdge = right - (columns - 1 - k) * d;
-      format.CellCount = count + columns - 1;
-      RecordRowFormats(doc, {row}, {format}, rows[size_t(r)].First);
+      SplitCellIntoColumns(doc, spans[size_t(r)], index, columns);
     }
   }
   NormalizeTable(doc, tableFirst);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "document/editing/ListNumbering.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/IEditingServices.h"
@@ -133,6 +134,13 @@ bool RunIndexBody(TDoc& doc, const TOperationBody& body, const TOperationParams&
   std::vector<TIndexEntryPage> before = LocateIndexEntries(doc);
   TOperationParams withEntries{params.Slot(0), &before};
   body(doc, withEntries, result);
+  // The pages are laid out again before the post-change update renumbers the lists: a list
+  // item the index moved would be placed, here and in the view that comes back, without the
+  // label it is about to get, and keep those lines once it has it.
+  if (doc.HasState(EditState::ListsDirty)) {
+    RenumberLists(doc);
+    doc.SetState(EditState::ListsDirty, false);
+  }
   const bool moved = LocateIndexEntries(doc) != before;
   if (tempView) doc.View().RestoreViewMode(doc.ViewHost());
   ILayoutUpdate& layout = Layout("page arrangement");

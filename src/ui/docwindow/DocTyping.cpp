@@ -304,9 +304,43 @@ int32_t KeystrokeSoundEvent(char16_t typed) {
 bool TypingCapsLockOn() { return GCapsLockOn; }
 void ForgetTypingCapsLock() { GCapsLockOn = false; }
 
+namespace {
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// The face of the typing format's font, or nothing without the font manager.
+std::string TypingFontFace(const TCharFormat& typing) {
+  if (!FontManagerExists()) return {};
+  const int32_t index = typing[CharValue::Font];
+  if (index < 0 || index >= FontManager().FontCount()) return {};
+  return FontManager().Font(index).GetFaceName(FontManager());
+}
+
+// A character beyond the basic plane goes in whole, as its two halves side by side, the way
+// the readers keep it. The fonts' character lists know the basic plane only, so no font is
+// searched for it: it takes the typing font, and the painter finds a face that draws it.
+void InsertPairedCharacter(TDoc& doc, char16_t high, char16_t low) {
+  UpdateTypingFormat(doc, doc.Caret(), false);
+  std::u16string symbol{high, low};
+  std::string font = TypingFontFace(doc.TypingFormats().Typing);
+  uint8_t kind = CharCodeKind::Unicode;
+  doc.PerformOperation(otInsertSymbol, {&symbol, &font, &kind});
+}
+
+}  // namespace
+
 void TypeCharacters(TDoc& doc, std::u16string_view text) {
-  for (char16_t c : text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
     if (c < 32) continue;
+    if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1])) {
+      InsertPairedCharacter(doc, c, text[i + 1]);
+      ++i;
+      continue;
+    }
+    // A half of a pair on its own is no character.
+    if (IsHighSurrogate(c) || IsLowSurrogate(c)) continue;
     const uint8_t code = AnsiCode(c);
     if (code == 0) {
       InsertCharByCode(doc, "00" + std::to_string(int32_t(c)));
@@ -319,17 +353,11 @@ void TypeCharacters(TDoc& doc, std::u16string_view text) {
 void InsertCharByCode(TDoc& doc, const std::string& text) {
   TCharCode code;
   if (!ParseCharCode(text, code)) return;
+  // A half of a pair names no character.
+  if (IsHighSurrogate(code.Char) || IsLowSurrogate(code.Char)) return;
   UpdateTypingFormat(doc, doc.Caret(), false);
   const TCharFormat& typing = doc.TypingFormats().Typing;
-  std::string font;
-  if (code.TypingFont) {
-    if (FontManagerExists()) {
-      const int32_t index = typing[CharValue::Font];
-      if (index >= 0 && index < FontManager().FontCount()) font = FontManager().Font(index).GetFaceName(FontManager());
-    }
-  } else {
-    font = GetFallbackFont(doc, code.Char, typing);
-  }
+  std::string font = code.TypingFont ? TypingFontFace(typing) : GetFallbackFont(doc, code.Char, typing);
   if (font.empty()) {
     const std::string message = "Sorry but no font on your system has a character with code " + text + ".";
     ShowInformation(std::u16string(message.begin(), message.end()));
@@ -372,6 +400,9 @@ void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
   const QString text = event.commitString();
   const TDocFormEnvironment& env = DocFormEnvironment();
   if (text.isEmpty() || !form.IsReady() || (env.Customizing && env.Customizing())) return;
+  // Like a typed key, a composed text is dropped while a pass over the document runs.
+  const TDocKeyEnvironment& keys = DocKeyEnvironment();
+  if (keys.Busy && keys.Busy()) return;
   form.Keyboard().LockKeyWarning(text.at(0).unicode());
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
   if (GAtMarkers) {

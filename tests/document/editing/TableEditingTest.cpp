@@ -615,6 +615,42 @@ TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
   doc->Undo(false);
 }
 
+// A merge start split into columns splits the cells that continue it alike: each new column
+// is a merge of its own, as high as the old one.
+TEST_F(TTableEditingTest, SplittingAMergedCellIntoColumnsSplitsTheCellsBelowItToo) {
+  Tables.Row("t0", {1000, 2000}).Format.Cells[0].VMergeFirst = 1;
+  Tables.RowByName("t0").Format.Cells[0].VMerged = 1;
+  for (const char* name : {"t1", "t2"}) Tables.Row(name, {1000, 2000}).Format.Cells[0].VMerged = 1;
+  // 0 p1 | 1 p2 | 2 b | 3 row | 4 (continues) | 5 d | 6 row | 7 (continues) | 8 f | 9 row
+  auto doc = Doc("[[p1\np2{cell}b{cell}{row t0}{cell}d{cell}{row t1}{cell}f{cell}{row t2}]]After\n");
+  doc->Caret() = TDocPos{0, 0, 0, 0};
+  Options().Internal.SplitCellsCols = 2;
+  Options().Internal.SplitCellsRows = 1;
+  PerformAndCheckUndo(*doc, otSplitCells, {}, "two columns");
+  EXPECT_EQ(RowsText(*doc),
+            (std::vector<std::string>{"0 500^ 1000^ 2000 h0", "0 500| 1000| 2000 h0", "0 500| 1000| 2000 h0"}));
+  EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+p1{4}", "+p2{4}", "+b{4}", "+{5}", "+{4}", "+{4}", "+d{4}", "+{5}",
+                                                   "+{4}", "+{4}", "+f{4}", "+{5}", "After|"}));
+  doc->Undo(false);
+
+  // The cell limit counts the rows below as well.
+  Tables.Row("w0", {1000, 2000}).Format.Cells[0].VMergeFirst = 1;
+  Tables.RowByName("w0").Format.Cells[0].VMerged = 1;
+  std::vector<int32_t> edges;
+  for (int32_t c = 1; c <= 63; ++c) edges.push_back(1000 * c);
+  Tables.Row("w1", edges).Format.Cells[0].VMerged = 1;
+  std::string text = "[[a{cell}b{cell}{row w0}";
+  for (int32_t c = 0; c < 63; ++c) text += "{cell}";
+  text += "{row w1}]]After\n";
+  auto wide = Doc(text);
+  wide->Caret() = TDocPos{0, 0, 0, 0};
+  const std::vector<std::string> before = RowsText(*wide);
+  Services.Calls.clear();
+  wide->PerformOperation(otSplitCells, {});
+  EXPECT_EQ(RowsText(*wide), before) << "the lower row would get 63 + 1 cells";
+  EXPECT_EQ(Services.Calls, std::vector<std::string>{std::string("ShowInformation ") + ColumnLimitText});
+}
+
 TEST_F(TTableEditingTest, SplittingAMergedCellIntoRowsUsesTheRowsItSpans) {
   Tables.Row("m0", {1000, 2000}).Format.Cells[1].VMergeFirst = 1;
   Tables.RowByName("m0").Format.Cells[1].VMerged = 1;

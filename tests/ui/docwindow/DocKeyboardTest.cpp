@@ -493,6 +493,41 @@ TEST_F(DocKeyboardTest, CharactersByCodeGoInAsSymbols) {
   EXPECT_EQ(FDoc->Par(0).Length(), 10);
 }
 
+TEST_F(DocKeyboardTest, ACharacterBeyondTheBasicPlaneGoesInWholeTypedOrComposed) {
+  Open("Hello\\par");
+  // A box would say that no font has a half of the pair; none may open.
+  SetMessagesSuppressed(true);
+  const QString grin = QString::fromUtf8("\xF0\x9F\x98\x80");
+  const QString clef = QString::fromUtf8("\xF0\x9D\x84\x9E");
+  CaretAt(0, 5);
+  Key(Qt::Key_unknown, Qt::NoModifier, grin);
+  EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"Hello\U0001F600");
+  // One undo step takes it out whole.
+  FDoc->UndoList().Undo(*FDoc, true);
+  EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"Hello");
+  Key(Qt::Key_unknown, Qt::NoModifier, grin);
+  QInputMethodEvent compose;
+  compose.setCommitString(clef + QStringLiteral("x"));
+  QApplication::sendEvent(DocFormOf(*FDoc), &compose);
+  // Halves of pairs on their own name no character.
+  TypeCharacters(*FDoc, u"\xD83D!\xDE00");
+  InsertCharByCode(*FDoc, "0055357");
+  SetMessagesSuppressed(false);
+  EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), u"Hello\U0001F600\U0001D11Ex!");
+  EXPECT_EQ(Caret(), "0:11");
+}
+
+TEST_F(DocKeyboardTest, ComposedTextIsDroppedWhileAWholeDocumentPassRuns) {
+  Open("Hello\\par");
+  CaretAt(0, 1);
+  DocKeyEnvironment().Busy = [] { return true; };
+  QInputMethodEvent compose;
+  compose.setCommitString(QString::fromUtf8("\xC3\xA9"));
+  QApplication::sendEvent(DocFormOf(*FDoc), &compose);
+  EXPECT_EQ(Text(0), "Hello");
+  EXPECT_EQ(Caret(), "0:1");
+}
+
 TEST_F(DocKeyboardTest, AnsiCodesFrom128To159AreTheCodePagesCharactersNotControlCodes) {
   Open("A\\par");
   CaretAt(0, 1);
