@@ -812,6 +812,7 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"SetHyperlinkLauncher", "tests only: without one, links open with the desktop's launcher"},
       {"SetAltKeyState", "tests only: every ruler and drag reads Alt from its own mouse event"},
       {"SetStoredPathOptions", "tests only: the settings export's own mark keeps program-drive paths whole"},
+      {"SetSettingsDamageReport", "tests only: without one, damaged settings are told on the error stream"},
       // Attached while its window exists, detached when it goes.
       {"TSettingsParticipants::InsertSymbolWindow", "the Insert Symbol window, once it is made"},
       // The program has no implementation of its own to install.
