@@ -282,7 +282,7 @@ TEST(FontDataTest, LogFontOfAFormat) {
   format[CharValue::Font] = fonts.GetFontIndex("Symbol", CharsetSymbol, false);
   EXPECT_EQ(CharFormatToLogFont(format, fonts).FaceName, "Symbol");
   format[CharValue::Font] = fonts.GetFontIndex("Wingdings", CharsetSymbol, false);
-  EXPECT_EQ(CharFormatToLogFont(format, fonts).FaceName, "DejaVu Sans") << "no encoding: the stand-in's name";
+  EXPECT_EQ(CharFormatToLogFont(format, fonts).FaceName, "Wingdings") << "it has an encoding too";
 }
 
 }  // namespace tessarin

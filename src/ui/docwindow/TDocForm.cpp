@@ -44,6 +44,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "foundation/Utf8.h"
 #include "platform/ISoundEvents.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocKeyboard.h"
@@ -914,6 +915,8 @@ void TDocForm::RefreshMainWindow() {
 bool TDocForm::AtLineEnd() { return FKeyboard && FKeyboard->AtLineEnd(); }
 
 void TDocForm::keyPressEvent(QKeyEvent* event) {
+  // Typing is the user at work: the background offers that wait for a rest must not break in.
+  if (CommandManagerExists()) CommandManager().StampActivity();
   if (FKeyboard->KeyPress(*event) || TypeKeyText(*this, *event)) {
     event->accept();
     return;
@@ -927,6 +930,7 @@ void TDocForm::keyReleaseEvent(QKeyEvent* event) {
 }
 
 void TDocForm::inputMethodEvent(QInputMethodEvent* event) {
+  if (CommandManagerExists()) CommandManager().StampActivity();
   TypeComposedText(*this, *event);
   event->accept();
 }

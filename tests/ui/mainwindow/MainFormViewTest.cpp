@@ -21,7 +21,6 @@
 
 #include "app/MainWindowFixture.h"
 #include "controls/MessageBoxes.h"
-#include "controls/TMessageDlgForm.h"
 #include "controls/TValidationEdit.h"
 #include "controls/WindowHelpers.h"
 #include "document/layout/Caret.h"
@@ -311,9 +310,8 @@ TEST_F(MainFormViewTest, ADocumentHandedOverForPrintingThatIsNotPrintedStaysOpen
 }
 
 // A writing target of three words reached by typing: the idle pass counts for the document, whose
-// panel then fills and blinks in its two greens. The words typed are in a language that may
-// have no spellchecker on the machine running the tests: the program's offer of one is answered
-// as it comes.
+// panel then fills and blinks in its two greens. The words may be in a language with no
+// spellchecker on the machine: typing is activity, so the offer of one waits for the user to rest.
 TEST_F(MainFormViewTest, TypingUpToTheWritingTargetFillsItsPanelAndMakesItBlink) {
   Options().View.StatusBar = true;
   Options().View.SBarPanels3 |= 1u << StatusPanel::WritingTarget;
@@ -326,12 +324,6 @@ TEST_F(MainFormViewTest, TypingUpToTheWritingTargetFillsItsPanelAndMakesItBlink)
   TDocForm* form = DocFormOf(doc);
   ASSERT_NE(form, nullptr);
   doc.SetCaretAt(0, doc.Par(0).Length() - 1, CaretFlag::CollapseSelection, 0);
-  QTimer offers;
-  QObject::connect(&offers, &QTimer::timeout, [] {
-    auto* box = qobject_cast<TMessageDlgForm*>(QApplication::activeModalWidget());
-    if (box && MessageDlgParams().Text.starts_with(u"No spellchecker is installed")) box->close();
-  });
-  offers.start(20);
   for (const QChar c : QString(" one two three")) {
     const int key = c == u' ' ? int(Qt::Key_Space) : int(Qt::Key_A + (c.unicode() - u'a'));
     QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
