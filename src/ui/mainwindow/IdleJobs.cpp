@@ -320,10 +320,14 @@ void TMainWindowJobs::DocTick(TDoc& doc) {
   // and going on would only add more of them.
   if (IsPaginationDone(doc) || doc.HasState(DocState::PaginationComplete) || !IdleFor(PaginationIdle)) return;
   const int32_t begun = Now();
+  const int32_t pagesBefore = doc.PageCount();
   while (!IsPaginationDone(doc) && doc.PageCount() < PageLimit) {
     Paginate(doc, doc.PageCount(), std::min(PageLimit, doc.PageCount() + PagesPerStep) - 1);
     if (Elapsed(Now(), begun) >= PaginationSlice) break;
   }
+  // The status bar's page count and the scroll range read the pages: they must learn of the new
+  // ones even for a document whose pagination does not ask for a refresh itself.
+  if (doc.PageCount() != pagesBefore && FHooks.RequestRefresh) FHooks.RequestRefresh();
   if (doc.PageCount() >= PageLimit && !IsPaginationDone(doc) && !PageLimitReached(doc)) {
     FPageLimit[&doc] = true;
     if (FHooks.RequestRefresh) FHooks.RequestRefresh();

@@ -205,8 +205,10 @@ TEST_F(IdleJobsTest, BackgroundPaginationWaitsForAPauseAndAddsFivePagesAtATime) 
   LastActivity = Clock.Tick - 400;
   // Each Paginate call costs 20 ms on this clock: the 50 ms slice allows three calls.
   Clock.Step = 20;
+  const int32_t refreshes = Refreshes;
   Jobs().OnTimer(MainTimer::DocTick);
   EXPECT_EQ(Active->PageCount(), 15);
+  EXPECT_GT(Refreshes, refreshes) << "the status bar learns of the new pages";
   LongOperation = true;
   Jobs().OnTimer(MainTimer::DocTick);
   EXPECT_EQ(Active->PageCount(), 15);
