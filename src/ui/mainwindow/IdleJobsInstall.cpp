@@ -1,5 +1,7 @@
 #include "ui/mainwindow/IdleJobsInstall.h"
 
+#include <QMdiSubWindow>
+
 #include "document/io/Backups.h"
 #include "document/io/SafeCopies.h"
 #include "document/io/SaveCommands.h"
@@ -66,7 +68,11 @@ bool BackUpDocument(TDoc& doc, const TBackupSettings& settings) {
 
 void RunDocumentIdleRequests(const std::vector<TDoc*>& docs, TDoc* active) {
   const TDocForm* activeForm = active ? DocFormOf(*active) : nullptr;
-  const bool activeNormal = activeForm && !activeForm->isMaximized() && !activeForm->isMinimized();
+  // Asked of the frame around the document window, as the main window asks it: the frame is what
+  // the document area maximises and minimises.
+  const QWidget* activeFrame = activeForm ? qobject_cast<const QMdiSubWindow*>(activeForm->parentWidget()) : nullptr;
+  if (!activeFrame) activeFrame = activeForm;
+  const bool activeNormal = activeFrame && !activeFrame->isMaximized() && !activeFrame->isMinimized();
   for (auto it = docs.rbegin(); it != docs.rend(); ++it) {
     TDoc& doc = **it;
     TDocForm* form = DocFormOf(doc);
@@ -185,7 +191,8 @@ TMainWindowBackground::TMainWindowBackground(TMainForm& form, TDocDispatcher& di
   TClipboardWatchHooks watch;
   TMainWindowJobs* jobs = FJobs.get();
   watch.UserIdleFor = [jobs](int32_t ms) { return jobs->IdleFor(ms); };
-  watch.Blocked = [this] { return !FStarted; };
+  // Nothing is collected while a modal window is open over the main window.
+  watch.Blocked = [this, window] { return !FStarted || !window->MainWindowEnabled(); };
   watch.Check = [] { return CheckClipboardContent(); };
   // The paste commands look at the clipboard again after every change, and once at the start.
   const auto examine = [window] {

@@ -51,6 +51,7 @@ public:
   void Start();
   TMainWindowJobs& Jobs() { return *FJobs; }
   TMainWindowTimers& Timers() { return *FTimers; }
+  TClipboardWatch& ClipboardWatch() { return *FClipboardWatch; }
   // The tab bar's idle check and its drag-over links to the drag timer.
   void SetDocBar(TDocBar* bar) { FDocBar = bar; }
   TDocBarJobLinks DocBarLinks();

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QScreen>
 
@@ -16,12 +19,16 @@
 #include "document/io/FormatDetection.h"
 #include "document/io/LoadFakes.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocState.h"
 #include "foundation/ProgramFlags.h"
 #include "foundation/Resources.h"
 #include "foundation/ScratchFolders.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "support/TestPaths.h"
+#include "ui/docwindow/DocWindowServices.h"
+#include "ui/docwindow/TDocForm.h"
+#include "ui/mainwindow/ClipboardWatch.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
 #include "ui/mainwindow/IdleJobsInstall.h"
@@ -88,6 +95,57 @@ TEST_F(DocBarInstallTest, AnExceptionInASensitiveOperationClosesTheDocumentAndIt
   EXPECT_EQ(Bar->TabCount(), 1);
   EXPECT_FALSE(ProgramFlags().EmergencySaveActive);
   EXPECT_FALSE(Form->isMinimized());
+}
+
+// The document area maximises a document's frame, not its window: while the active frame is
+// maximised, the caret of a document behind it is not scrolled into a view nobody sees.
+TEST_F(DocBarInstallTest, AnotherDocumentsCaretWaitsWhileTheActiveFrameIsMaximised) {
+  TDoc& one = Open("one.rtf");
+  TDoc& two = Open("two.rtf");
+  TDoc* active = DocDispatcher().ActiveDoc();
+  ASSERT_TRUE(active == &one || active == &two);
+  TDoc& other = active == &one ? two : one;
+  ASSERT_TRUE(DocFormOf(*active));
+  auto* frame = qobject_cast<QMdiSubWindow*>(DocFormOf(*active)->parentWidget());
+  ASSERT_TRUE(frame);
+  frame->showMaximized();
+  QApplication::processEvents();
+  ASSERT_TRUE(frame->isMaximized());
+  other.SetState(DocState::ScrollCaretAtIdle, true);
+  RunDocumentIdleRequests({&one, &two}, active);
+  EXPECT_TRUE(other.HasState(DocState::ScrollCaretAtIdle)) << "waits behind the maximised window";
+  frame->showNormal();
+  QApplication::processEvents();
+  RunDocumentIdleRequests({&one, &two}, active);
+  EXPECT_FALSE(other.HasState(DocState::ScrollCaretAtIdle));
+}
+
+// The clipboard history takes nothing while a modal window is open over the main window, and
+// takes the change once it has closed.
+TEST_F(DocBarInstallTest, TheClipboardWaitsWhileAModalWindowIsOpen) {
+  Background->Start();
+  TClipboardWatch& watch = Background->ClipboardWatch();
+  const auto runFor = [&watch](int32_t ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms && watch.Pending()) {
+      watch.RunPending();
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+  };
+  QDialog modal(Form);
+  modal.setWindowModality(Qt::ApplicationModal);
+  modal.show();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeModalWidget(), &modal);
+  watch.Notice();
+  runFor(300);
+  EXPECT_TRUE(watch.Pending());
+  modal.hide();
+  QApplication::processEvents();
+  ASSERT_EQ(QApplication::activeModalWidget(), nullptr);
+  runFor(5000);
+  EXPECT_FALSE(watch.Pending());
 }
 
 // The bar's rectangle and the document area's, in the window's coordinates.

@@ -105,11 +105,16 @@ TGoToState GoToStateOf(TDoc& doc, TGoToKind kind) {
       state.Current = doc.SectionOfPar(std::min(caret.Par, doc.StoryLastPar(Story::Main))).Index();
       break;
     case TGoToKind::Paragraph: {
+      // The caret's paragraph is numbered by the paragraphs with text before it, so that from an
+      // empty one Previous goes to the nearest paragraph with text. The range's last paragraph
+      // is always reachable, even when it is empty.
       const std::vector<int32_t> pars = ParagraphsWithText(doc);
-      state.Maximum = int32_t(pars.size());
-      state.Current = int32_t(std::lower_bound(pars.begin(), pars.end(), caret.Par) - pars.begin());
-      if (state.Current >= state.Maximum || pars[size_t(state.Current)] != caret.Par) --state.Current;
-      state.Current = std::max(state.Current, -1);
+      const int32_t last = std::min(GetTextAndNotesRange(doc).Finish.Par, doc.ParCount() - 1);
+      const auto before = [&pars](int32_t par) {
+        return int32_t(std::lower_bound(pars.begin(), pars.end(), par) - pars.begin());
+      };
+      state.Maximum = before(last) + 1;
+      state.Current = before(caret.Par);
       break;
     }
     case TGoToKind::Table: {
@@ -191,8 +196,9 @@ bool GoToPlace(TDoc& doc, TGoToKind kind, int32_t index, TDocPos& place, bool ba
       return true;
     case TGoToKind::Paragraph: {
       const std::vector<int32_t> pars = ParagraphsWithText(doc);
-      if (pars.empty()) return false;
-      place = TDocPos{index < int32_t(pars.size()) ? pars[size_t(index)] : pars.back(), 0, 0, 0};
+      const int32_t last = std::min(GetTextAndNotesRange(doc).Finish.Par, doc.ParCount() - 1);
+      if (last < 0) return false;
+      place = TDocPos{index < int32_t(pars.size()) ? pars[size_t(index)] : last, 0, 0, 0};
       return true;
     }
     case TGoToKind::Table: {

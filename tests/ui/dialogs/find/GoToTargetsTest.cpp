@@ -78,6 +78,32 @@ TEST_F(TGoToTest, EmptyParagraphsAreNotCounted) {
   EXPECT_EQ(GoToStateOf(*doc, TGoToKind::Footnote).Maximum, 0);
 }
 
+// From an empty paragraph Previous goes to the nearest paragraph with text, and an empty last
+// paragraph is a target of its own.
+TEST_F(TGoToTest, FromAnEmptyParagraphPreviousGoesToTheNearestTextAndTheEmptyEndIsReachable) {
+  auto doc = Doc("One\nTwo\n\nThree\n\n");  // an empty paragraph inside and one at the end
+  doc->Caret() = TDocPos{2, 0, 0, 0};
+  TGoToState state = GoToStateOf(*doc, TGoToKind::Paragraph);
+  EXPECT_EQ(state.Current, 2);
+  EXPECT_EQ(state.Maximum, 4);
+  TGoToForm form([&] { return doc.get(); });
+  form.SelectTarget(TGoToKind::Paragraph);
+  form.PreviousClick();
+  EXPECT_EQ(doc->Caret().Par, 1);
+  // The last number leads to the empty end; a number beyond it to the range's last paragraph.
+  TDocPos place;
+  ASSERT_TRUE(GoToPlace(*doc, TGoToKind::Paragraph, 3, place));
+  EXPECT_EQ(place.Par, 4);
+  ASSERT_TRUE(GoToPlace(*doc, TGoToKind::Paragraph, 9, place));
+  EXPECT_EQ(place.Par, 4);
+  form.NumberEdit()->setText(QStringLiteral("4"));
+  form.GoClick();
+  EXPECT_EQ(doc->Caret().Par, 4);
+  form.NumberEdit()->clear();
+  form.PreviousClick();
+  EXPECT_EQ(doc->Caret().Par, 3);
+}
+
 TEST_F(TGoToTest, GoMovesTheCaretAndABadNumberSaysWhy) {
   auto doc = Doc("One\n\nTwo\nThree\n");
   TGoToForm form([&] { return doc.get(); });
