@@ -7,6 +7,7 @@
 
 #include "controls/TDlgButtons.h"
 #include "document/editing/DocTemplates.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "foundation/Errors.h"
 #include "foundation/TOptions.h"
@@ -103,6 +104,8 @@ void TApplyTemplateForm::Revert() {
   // The undone application is no step the user took: nothing to redo.
   FDoc.DropRedoHistory();
   FPending = false;
+  // The undo repaints with the rulers held, so they would keep the previewed template's margins.
+  if (ILayoutUpdate* layout = LayoutUpdate()) layout->RefreshRulers(FDoc);
 }
 
 void TApplyTemplateForm::DlgButtonClick(QObject* sender) {

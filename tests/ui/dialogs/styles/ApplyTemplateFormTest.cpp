@@ -137,6 +137,33 @@ TEST_F(ApplyTemplateFormTest, PreviewKeepsOneUndoEntryAndCancelLeavesNothingToRe
   }
 }
 
+// The rulers show the margins of the template being previewed; once the preview is taken back
+// they must read the document again, after the undo has put its own page settings back.
+TEST_F(ApplyTemplateFormTest, RevertedPreviewRefreshesTheRulersAfterTheUndo) {
+  SetPreview(true);
+  for (const bool button : {false, true}) {
+    const char* const way = button ? "Cancel button" : "Escape";
+    TApplyTemplateForm form(*Active);
+    ASSERT_TRUE(form.Pending()) << way;
+    Layout.Calls.clear();
+    if (button) {
+      form.show();
+      form.findChild<TDlgButtons*>()->Button(DlgButtonKind::Cancel)->click();
+      for (int32_t n = 0; n < 3; ++n) QCoreApplication::processEvents();
+    } else {
+      form.reject();
+    }
+    ASSERT_EQ(Active->Section(0).PageParams.LeftMargin, 1440) << way;
+    const auto last = [this](const std::string& call) {
+      for (size_t i = Layout.Calls.size(); i-- > 0;)
+        if (Layout.Calls[i].starts_with(call)) return int32_t(i);
+      return int32_t(-1);
+    };
+    EXPECT_GE(last("RefreshRulers"), 0) << way;
+    EXPECT_GT(last("RefreshRulers"), last("SetCaretPos")) << way;
+  }
+}
+
 TEST_F(ApplyTemplateFormTest, OkWithoutPreviewAppliesOnce) {
   SetPreview(false);
   const int32_t undo = Active->UndoIndex();
