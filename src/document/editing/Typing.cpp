@@ -116,7 +116,9 @@ void TypeText(TDoc& doc, const TMemory& text, int32_t flags) {
   MoveCaretOffRowEnd(doc);
   UpdateTypingFormat(doc, doc.Caret(), false);
   InsertText(doc, text, doc.Caret(), flags);
-  const bool printable = text.Count() == 1 && (text.Data()[0] == 9 || text.Data()[0] >= 32);
+  // A character given by its code comes as UTF-16 text, but it was typed all the same.
+  const bool printable = (text.Count() == 1 && (text.Data()[0] == 9 || text.Data()[0] >= 32)) ||
+                         doc.HasState(PrimitiveState::SymbolEntry);
   if (printable && OvertypeApplies(doc)) DeleteNextChar(doc, flags);
   if (text.Count() == 1 && text.Data()[0] == 13) AfterEnter(doc);
 }

@@ -156,13 +156,15 @@ void TypeOne(TDoc& doc, uint8_t code) {
     std::optional<TPushedState> noLanguage;
     if (TypedWithoutInputLanguage(code)) noLanguage.emplace(doc.State(), DocState::NoInputLanguage);
     const int32_t before = operations;
-    if (!perform(otTypeText, {&key, &flags}) || operations == before) return;
+    if (!perform(otTypeText, {&key, &flags}) || operations == before) return false;
     TOperation& op = doc.UndoList().Operation(doc.UndoIndex());
     op.SpaceStep = code == ' ';
     op.WordStep = code != ' ';
+    return true;
   };
+  bool typed = false;
   if (markers.empty()) {
-    typeAt();
+    typed = typeAt();
   } else {
     TPushedState noPaint(doc.State(), EditState::PaintingSuspended);
     TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
@@ -186,7 +188,7 @@ void TypeOne(TDoc& doc, uint8_t code) {
   if (!markers.empty()) {
     doc.ScrollToCaret(0);
     doc.Repaint();
-  } else if (AutoCorrectServices() && IsAutoCorrectTrigger(code) &&
+  } else if (typed && AutoCorrectServices() && IsAutoCorrectTrigger(code) &&
              (AutoCorrectServices()->OptionFlags() & AutoCorrectOption::AsYouType)) {
     // An undo step of its own, so that one undo gives back what was typed.
     TDocPos at = doc.Caret();
@@ -365,7 +367,16 @@ void InsertCharByCode(TDoc& doc, const std::string& text) {
   }
   std::u16string symbol(1, code.Char);
   uint8_t kind = code.Kind;
-  doc.PerformOperation(otInsertSymbol, {&symbol, &font, &kind});
+  // Marks the insertion as a typed character, so that overtyping replaces the next one as it
+  // does for any other key.
+  doc.SetState(PrimitiveState::SymbolEntry, true);
+  try {
+    doc.PerformOperation(otInsertSymbol, {&symbol, &font, &kind});
+  } catch (...) {
+    doc.SetState(PrimitiveState::SymbolEntry, false);
+    throw;
+  }
+  doc.SetState(PrimitiveState::SymbolEntry, false);
 }
 
 bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {

@@ -16,8 +16,11 @@
 #include <vector>
 
 #include "controls/MessageBoxes.h"
+#include "document/editing/EditPrimitives.h"
 #include "document/editing/SpellHooks.h"
 #include "document/editing/TableQueries.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
 #include "document/model/TUndoList.h"
 #include "foundation/Resources.h"
 #include "document/layout/Pagination.h"
@@ -26,6 +29,7 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
+#include "language/autocorrect/AutoCorrectTyping.h"
 #include "document/model/ILayoutUpdate.h"
 #include "platform/ISoundEvents.h"
 #include "support/TestPaths.h"
@@ -493,6 +497,56 @@ TEST_F(DocKeyboardTest, CharactersByCodeGoInAsSymbols) {
   EXPECT_EQ(FDoc->Par(0).Length(), 10);
 }
 
+// Overtype mode as the main window reports it; everything else is asked of the program's own.
+class TOvertypeOn final : public IEditEnvironment {
+public:
+  TOvertypeOn() : FProgram(EditEnvironment()) { SetEditEnvironment(this); }
+  ~TOvertypeOn() override { SetEditEnvironment(FProgram); }
+  TOvertypeOn(const TOvertypeOn&) = delete;
+  TOvertypeOn& operator=(const TOvertypeOn&) = delete;
+  bool OvertypeMode() override { return true; }
+  const IAutoCorrectLang* AutoCorrectAt(TDoc& doc, const TDocPos& pos) override {
+    return FProgram ? FProgram->AutoCorrectAt(doc, pos) : nullptr;
+  }
+  uint8_t TimeSeparator() override { return FProgram ? FProgram->TimeSeparator() : uint8_t(':'); }
+  void RemoveListFormatting(TDoc& doc, const TDocRange& range) override {
+    if (FProgram) FProgram->RemoveListFormatting(doc, range);
+  }
+
+private:
+  IEditEnvironment* FProgram;
+};
+
+// A character given by its code, or one outside the code page, replaces the next one in overtype
+// mode as a typed letter does.
+TEST_F(DocKeyboardTest, OvertypingReplacesTheNextCharacterAlsoWhenItIsGivenByCode) {
+  const struct {
+    const char* name;
+    std::function<void(TDoc&)> enter;
+    std::u16string expected;
+  } cases[] = {
+      {"letter", [](TDoc& doc) { TypeCharacters(doc, u"x"); }, u"xbcd"},
+      {"Cyrillic", [](TDoc& doc) { TypeCharacters(doc, u"\u0416"); }, u"\u0416bcd"},
+      {"Greek", [](TDoc& doc) { TypeCharacters(doc, u"\u03A9"); }, u"\u03A9bcd"},
+      {"ANSI code", [](TDoc& doc) { InsertCharByCode(doc, "0033"); }, u"!bcd"},
+      {"Unicode code", [](TDoc& doc) { InsertCharByCode(doc, "00233"); }, u"\u00E9bcd"},
+  };
+  for (const auto& c : cases) {
+    Open("abcd\\par");
+    CaretAt(0, 0);
+    {
+      TOvertypeOn overtype;
+      c.enter(*FDoc);
+    }
+    EXPECT_EQ(GetParTextW(*FDoc, 0, 0, FDoc->Par(0).Length() - 1, 0), c.expected) << c.name;
+    EXPECT_EQ(Caret(), "0:1") << c.name;
+    // In insert mode nothing is replaced.
+    CaretAt(0, 0);
+    c.enter(*FDoc);
+    EXPECT_EQ(FDoc->Par(0).Length(), 6) << c.name;
+  }
+}
+
 TEST_F(DocKeyboardTest, ACharacterBeyondTheBasicPlaneGoesInWholeTypedOrComposed) {
   Open("Hello\\par");
   // A box would say that no font has a half of the pair; none may open.
@@ -911,6 +965,32 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   }
   EXPECT_GE(page, 1);
   FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
+}
+
+// AutoCorrect follows a character that went in; a keystroke the document refused corrects nothing.
+TEST_F(DocKeyboardTest, AutoCorrectRunsOnlyAfterTheCharacterWasTyped) {
+  struct TAsYouType final : IAutoCorrectServices {
+    uint16_t OptionFlags() override { return AutoCorrectOption::AsYouType; }
+    TAutocorrectLangOptions* LangOptions(int32_t) override { return nullptr; }
+    bool SpellerAccepts(int32_t, std::string_view) override { return true; }
+    bool CapsLockOn() override { return false; }
+    void SwitchCapsLockOff() override {}
+  } services;
+  SetAutoCorrectServices(&services);
+  int32_t runs = 0;
+  RegisterOperationBody(otAutoCorrectOnKey, [&runs](TDoc&, const TOperationParams&, TBodyResult&) { ++runs; });
+  Open("word\\par");
+  CaretAt(0, 4);
+  Type(" ");
+  EXPECT_EQ(runs, 1);
+  // A keystroke whose typing changed nothing ends no word.
+  RegisterOperationBody(otTypeText, [](TDoc&, const TOperationParams&, TBodyResult&) {});
+  Type(" ");
+  EXPECT_EQ(Text(0), "word ");
+  EXPECT_EQ(runs, 1);
+  RegisterTypingBodies();
+  RegisterAutoCorrectBodies();
+  SetAutoCorrectServices(nullptr);
 }
 
 // The character that ends a word the check as you type finds wrong sounds the misspelling warning.

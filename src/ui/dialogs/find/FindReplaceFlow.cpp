@@ -138,7 +138,10 @@ void TFindReplaceFlow::ClearFindPositions() {
 
 bool TFindReplaceFlow::IsFoundSelection(const TDoc& doc) const {
   const TFindState& state = StateOf(doc);
-  if (!state.FoundSelection || !HasSelection(doc) || doc.Selection().Count() != 1) return false;
+  if (!state.FoundSelection || !HasSelection(doc)) return false;
+  // Only Find & Select All leaves several found ranges; the user has not changed them since.
+  if (doc.Selection().Count() > 1) return SameRanges(SelectionRanges(doc), state.Left);
+  if (doc.Selection().Count() != 1) return false;
   const TDocRange& range = doc.Selection().GetRange(0);
   return SamePos(range.Start, state.Found.Start) && SamePos(range.Finish, state.Found.Finish);
 }
@@ -400,7 +403,8 @@ void TFindReplaceFlow::FindAll(TDoc& doc) {
     SetSelection(doc, found[i].Start.Par, found[i].Start.Offset, SelectFlag::AddToMulti | SelectFlag::NoRefresh,
                  found[i].Finish.Offset, found[i].Finish.Par);
   }
-  StateOf(doc).FoundSelection = false;
+  // The matches are what was found, not a region to search: the next search looks at the whole text.
+  StateOf(doc).FoundSelection = true;
   Leave(doc);
   if (FHooks.ShowSelection) FHooks.ShowSelection(doc);
   if (cancelled) return;

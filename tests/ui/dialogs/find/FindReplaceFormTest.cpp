@@ -483,6 +483,26 @@ TEST_F(TFindReplaceFormTest, FindAndSelectAllSelectsEveryMatch) {
   EXPECT_FALSE(Form->isVisible());
 }
 
+// The selected matches are a result, not a region: Find Next goes on through the whole text.
+TEST_F(TFindReplaceFormTest, FindNextAfterSelectingAllMatchesSearchesTheWholeText) {
+  Open("cat a cat b cat\n");
+  Form->FindBox()->setEditText(QStringLiteral("cat"));
+  Form->FindAllClick();
+  ASSERT_EQ(Document->Selection().Count(), 3);
+  EXPECT_EQ(Form->Flow().Scope(*Document), FindScope::Whole);
+  EXPECT_EQ(Form->Flow().ScopeText(*Document), u"");
+  Answer = true;
+  Form->FindNextClick();
+  ASSERT_EQ(Asked.size(), 1u);
+  EXPECT_EQ(Asked[0].substr(0, 44), "Tessarin has reached one end of the document");
+  EXPECT_EQ(Selected(), "0,0-0,3");
+  // Ranges the user selects are a region again.
+  SetSelection(*Document, 0, 0, 0, 3, 0);
+  KeepSelectionForMultiSelect(*Document);
+  SetSelection(*Document, 0, 12, SelectFlag::AddToMulti, 15, 0);
+  EXPECT_EQ(Form->Flow().Scope(*Document), FindScope::Selection);
+}
+
 TEST_F(TFindReplaceFormTest, TabTypedIntoABoxBecomesItsSpecial) {
   Open("a\n");
   QLineEdit* edit = Form->FindBox()->lineEdit();
