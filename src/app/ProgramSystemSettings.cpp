@@ -1,10 +1,13 @@
 #include "app/ProgramSystemSettings.h"
+#include "controls/MessageBoxes.h"
 
 #include "document/io/rtf/RtfShapeProperties.h"
 #include "document/model/TDocObjFormatParams.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/TOptions.h"
+#include "foundation/TSettingsStorage.h"
+#include "foundation/Utf8.h"
 #include "foundation/UndefValue.h"
 #include "ui/commands/CommandServices.h"
 #include "ui/commands/TCommandManager.h"
@@ -51,9 +54,13 @@ TRtfShapePropertyParser& ProgramShapePropertyParser() {
 void InstallProgramSystemSettings() {
   SetTypingModes(&ProgramTypingModes());
   SetShapePropertyParser(&ProgramShapePropertyParser());
+  // Settings are read before the main window exists: the user is told once it can show a box.
+  SetSettingsDamageReport(
+      [](const std::string& text) { PostDeferredMessage(Utf8ToWide(text), MsgKind::Warning, MsgSet::Ok, 0); });
 }
 
 void UninstallProgramSystemSettings() {
+  SetSettingsDamageReport(nullptr);
   SetShapePropertyParser(nullptr);
   SetTypingModes(nullptr);
 }

@@ -135,6 +135,8 @@ std::vector<std::string> TSettingsStorage::CutLongString(const std::string& text
 
 void SetSettingsDamageReport(TSettingsDamageReport report) { DamageReport() = std::move(report); }
 
+const TSettingsDamageReport& InstalledSettingsDamageReport() { return DamageReport(); }
+
 void ReportSettingsDamage(const std::string& text) {
   if (const TSettingsDamageReport& report = DamageReport()) {
     report(text);

@@ -70,10 +70,11 @@ private:
   std::string FRootPath;
 };
 
-// Where damage found in stored settings is told, one sentence each; by default the error
-// stream, where start-up problems go. An empty function restores that default.
+// Where damage found in stored settings is told, one sentence each: the program shows it in a
+// box once its window can; with no report installed, the error stream.
 using TSettingsDamageReport = std::function<void(const std::string& text)>;
 void SetSettingsDamageReport(TSettingsDamageReport report);
+const TSettingsDamageReport& InstalledSettingsDamageReport();
 void ReportSettingsDamage(const std::string& text);
 
 }  // namespace tessarin

@@ -78,6 +78,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptionsHolder.h"
+#include "foundation/TSettingsStorage.h"
 #include "foundation/TStyle.h"
 #include "language/TSpellcheckManager.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
@@ -330,6 +331,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetSystemColors", Probe(InstalledSysColors())},
       {"SetSystemFolders", Ref([]() -> const auto& { return SystemFolders(); })},
       {"SetStoredPathOptions", Probe(InstalledStoredPathOptions())},
+      {"SetSettingsDamageReport", Probe(InstalledSettingsDamageReport())},
       {"SetHotKeyTexts", Probe(InstalledStyleHotKeyTexts())},
       {"SetAutoListInfo", Ref([]() -> const auto& { return AutoListInfo(); })},
       {"SetSpellcheckAutocorrect", Probe(InstalledSpellcheckAutocorrect())},
@@ -812,7 +814,6 @@ const std::map<std::string, std::string>& LeftEmptyOnPurpose() {
       {"SetHyperlinkLauncher", "tests only: without one, links open with the desktop's launcher"},
       {"SetAltKeyState", "tests only: every ruler and drag reads Alt from its own mouse event"},
       {"SetStoredPathOptions", "tests only: the settings export's own mark keeps program-drive paths whole"},
-      {"SetSettingsDamageReport", "tests only: without one, damaged settings are told on the error stream"},
       // Attached while its window exists, detached when it goes.
       {"TSettingsParticipants::InsertSymbolWindow", "the Insert Symbol window, once it is made"},
       // The program has no implementation of its own to install.
