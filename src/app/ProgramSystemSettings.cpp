@@ -55,8 +55,9 @@ void InstallProgramSystemSettings() {
   SetTypingModes(&ProgramTypingModes());
   SetShapePropertyParser(&ProgramShapePropertyParser());
   // Settings are read before the main window exists: the user is told once it can show a box.
-  SetSettingsDamageReport(
-      [](const std::string& text) { PostDeferredMessage(Utf8ToWide(text), MsgKind::Warning, MsgSet::Ok, 0); });
+  SetSettingsDamageReport([](const std::string& text) {
+    PostDeferredMessage(Utf8ToWide(text), MsgKind::Warning, MsgSet::Ok, NoOptionalMessage);
+  });
 }
 
 void UninstallProgramSystemSettings() {
