@@ -32,9 +32,11 @@ const TChordTexts ChordTexts;
 
 std::unique_ptr<THotKeyEventFilter> TheFilter;
 
+// Never destroyed: when the display goes away the program leaves through exit(), and windows
+// that unregister their preview from their destructors may run after static destructors.
 std::map<const QObject*, IHotKeyPreview*>& Previews() {
-  static std::map<const QObject*, IHotKeyPreview*> previews;
-  return previews;
+  static auto* previews = new std::map<const QObject*, IHotKeyPreview*>;
+  return *previews;
 }
 
 }  // namespace
