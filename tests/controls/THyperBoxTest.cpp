@@ -171,17 +171,19 @@ protected:
   }
 };
 
-TEST_F(THyperBoxGlyphTest, AGlyphIsDrawnLightenedWhileItsLinkIsActiveAndInvertedOnADarkScheme) {
+TEST_F(THyperBoxGlyphTest, AGlyphIsDrawnLightenedWhileItsLinkIsHotAndInvertedOnADarkScheme) {
   Box.SetData("\x01\x02" "5\x03" "\x12" "3\x12" "Go\x01 more");
   Box.FormatText();
   Box.resize(300, 100);
+  Mouse(Box, QEvent::MouseMove, {250, 90}, false);  // away from the link, wherever the cursor was
+  ASSERT_EQ(Box.HotLink(), nullptr);
   EXPECT_EQ(GlyphMiddle(), 0xFF0000u) << "the glyph, not a gap";
   EXPECT_EQ(BesideTheSquare(), Box.palette().color(QPalette::Base).rgb() & 0xFFFFFF) << "its corner colour shows through";
-
   Mouse(Box, QEvent::MouseMove, {8 + 8, 4 + 10}, false);
   ASSERT_NE(Box.HotLink(), nullptr);
-  EXPECT_EQ(GlyphMiddle(), 0xFF6666u) << "four tenths towards white";
+  EXPECT_EQ(GlyphMiddle(), 0xFF6666u) << "four tenths towards white while its link is hot";
   Mouse(Box, QEvent::MouseMove, {250, 90}, false);
+
 
   // A dark background: the glyph inverts only when the owner asks for it.
   Box.Layout().BackColor = 0x202020;
@@ -201,10 +203,12 @@ TEST_F(THyperBoxTest, CheckBoxesGoFlatUnderTheMouseAndAreSunkenOtherwise) {
     const QImage image = Box.grab().toImage();
     return image.pixel(8 + 1, 4 + (20 - 13) / 2 + 1) & 0xFFFFFF;
   };
-  EXPECT_EQ(secondRing(), 0x404040u) << "sunken";
+  Mouse(Box, QEvent::MouseMove, {250, 90}, false);  // away from the link, wherever the cursor was
+  ASSERT_EQ(Box.HotLink(), nullptr);
+  EXPECT_EQ(secondRing(), 0x404040u) << "sunken while its link is neither hot nor pressed";
   Mouse(Box, QEvent::MouseMove, {8 + 6, 4 + 10}, false);
   ASSERT_NE(Box.HotLink(), nullptr);
-  EXPECT_EQ(secondRing(), 0xFFFFFFu) << "flat: one frame line only";
+  EXPECT_EQ(secondRing(), 0xFFFFFFu) << "flat under the mouse: one frame line only";
 }
 
 TEST(HyperBoxHint, LongHintsWrapWithinThreeHundredPixels) {

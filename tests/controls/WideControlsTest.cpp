@@ -199,8 +199,8 @@ TEST(DrawingHelpersTest, AnEtchedLineIsAShadowAboveAHighlight) {
     DrawEtchedLine(painter, 3, 30, 10);
   }
   const QPalette palette = QApplication::palette();
-  EXPECT_EQ(image.pixelColor(3, 10), palette.color(QPalette::Dark));
-  EXPECT_EQ(image.pixelColor(30, 11), palette.color(QPalette::Light));
+  EXPECT_EQ(image.pixel(3, 10), palette.color(QPalette::Dark).rgb());
+  EXPECT_EQ(image.pixel(30, 11), palette.color(QPalette::Light).rgb());
   EXPECT_EQ(image.pixelColor(31, 10), QColor(Qt::gray));
   EXPECT_EQ(image.pixelColor(10, 12), QColor(Qt::gray));
 }
