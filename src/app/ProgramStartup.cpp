@@ -50,9 +50,11 @@
 #include "foundation/CommandLine.h"
 #include "foundation/Errors.h"
 #include "foundation/LangTags.h"
+#include "foundation/TLangManager.h"
 #include "foundation/Paths.h"
 #include "foundation/ProgramFlags.h"
 #include "language/TSpellcheckManager.h"
+#include "language/TSpellchecker.h"
 #include "language/completion/ZavuzAvevCompletion.h"
 #include "foundation/SharedObjects.h"
 #include "foundation/StringUtils.h"
@@ -163,6 +165,17 @@ TSpellcheckReloader& SpellcheckReloader() {
 
 // A language box marks the languages that have a spellchecker; the first one asked makes the
 // manager. Painting never fails for it: without the user's folders no language has one.
+// The languages of the installed spellcheckers, for a language history that starts afresh.
+std::vector<int32_t> InstalledSpellcheckerLanguages() {
+  std::vector<int32_t> languages;
+  try {
+    for (const auto& checker : GetSpellcheckManager().Spellcheckers()) languages.push_back(checker->Language());
+  } catch (const std::exception&) {
+    // No spellcheck folder: the history starts with the user's language alone.
+  }
+  return languages;
+}
+
 bool LanguageHasSpellchecker(int32_t language) {
   try {
     return GetSpellcheckManager().IsLanguageSupported(uint32_t(language));
@@ -408,6 +421,7 @@ void TProgram::CreateSharedObjects() {
   OptionsHolder().Participants().ColorManager = &ColorManager();
   OptionsHolder().Participants().Spellcheck = &SpellcheckReloader();
   SetSpellcheckerQuery(LanguageHasSpellchecker);
+  SetSpellcheckerLanguages(InstalledSpellcheckerLanguages);
   // The palette follows the scheme in the options; loading the settings sets it again, but a
   // start that reads no settings must not paint with an empty palette.
   ColorManager().SchemeChanged(Options().Colors.ColorScheme);
@@ -421,6 +435,7 @@ void TProgram::FreeSharedObjects() {
   participants.ColorManager = nullptr;
   participants.Spellcheck = nullptr;
   SetSpellcheckerQuery({});
+  SetSpellcheckerLanguages({});
   tessarin::FreeSharedObjects();
 }
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "foundation/TColorManager.h"
 #include "platform/ISoundEvents.h"
 
 namespace tessarin {
@@ -95,9 +96,16 @@ void TComboBoxHint::Highlight(int32_t index) {
   update();
 }
 
+QColor ComboHintBackground(const QPalette& fallback) {
+  if (!ColorManagerExists()) return fallback.color(QPalette::ToolTipBase);
+  // The samples show an item as it would look in the text, so they stand on the scheme's page.
+  const auto c = uint32_t(ColorManager().SchemePalette().Color(TColorItem::PageBackground));
+  return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
 void TComboBoxHint::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), palette().color(QPalette::ToolTipBase));
+  painter.fillRect(rect(), ComboHintBackground(palette()));
   if (FPaintHint) FPaintHint(painter, rect(), FShownIndex);
 }
 

@@ -36,6 +36,9 @@ private:
 // screen's right edge and the combo box stands in the right half of the screen.
 int32_t ComboHintLeft(int32_t comboLeft, int32_t comboWidth, int32_t listWidth, int32_t hintWidth,
                       int32_t screenLeft, int32_t screenWidth);
+// What the hint stands on: the colour scheme's page background, as the samples would stand in the
+// text; the palette's tip colour while there is no colour manager.
+QColor ComboHintBackground(const QPalette& fallback);
 
 class TComboBoxHint : public QWidget {
   Q_OBJECT

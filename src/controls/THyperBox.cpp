@@ -9,10 +9,13 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyle>
+#include <QTextDocument>
 #include <QToolTip>
 #include <QWheelEvent>
 
 #include "controls/TScrollBarEx.h"
+#include "foundation/PictureRoutines.h"
+#include "foundation/SharedGlyphs.h"
 
 namespace tessarin {
 
@@ -21,7 +24,25 @@ namespace {
 QColor FromColorRef(int32_t c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 int32_t ToColorRef(const QColor& c) { return c.red() | (c.green() << 8) | (c.blue() << 16); }
 
+// The box takes its background from the bars' colour scheme; a dark scheme is one whose
+// background has every channel at most 80.
+bool IsDarkBackground(int32_t c) { return (c & 0xFF) <= 80 && ((c >> 8) & 0xFF) <= 80 && ((c >> 16) & 0xFF) <= 80; }
+
+// How much a glyph is lightened while its link is shown active, in tenths.
+constexpr int32_t ActiveGlyphLightening = 4;
+
 }  // namespace
+
+QString HintWithinWidth(const QString& text, const QFont& font, int32_t maxWidth) {
+  const QFontMetrics metrics(font);
+  int32_t widest = 0;
+  for (const QString& line : text.split(u'\n')) widest = std::max(widest, int32_t(metrics.horizontalAdvance(line)));
+  if (widest <= maxWidth || Qt::mightBeRichText(text)) return text;
+  // A tip wraps its words only as rich text, and then as wide as a table cell lets it.
+  QString escaped = text.toHtmlEscaped();
+  escaped.replace(u'\n', QStringLiteral("<br>"));
+  return QStringLiteral("<table width=\"%1\"><tr><td>%2</td></tr></table>").arg(maxWidth).arg(escaped);
+}
 
 THyperBox::THyperBox(QWidget* parent) : QWidget(parent), FScrollBar(new TScrollBarEx(this)) {
   setMouseTracking(true);
@@ -92,10 +113,14 @@ const THyperBoxHLink* THyperBox::ActiveLink(int32_t index) const {
   return link && !link->Passive ? link : nullptr;
 }
 
+bool THyperBox::ShownActive(const THyperBoxHLink* link) const {
+  return link && (link == FPressedLink || (link == FHotLink && (!FPressedLink || FDragging)));
+}
+
 QFont THyperBox::FontFor(const THyperBoxState& state, const THyperBoxHLink* link) const {
   QFont f = font();
   f.setBold(state.Bold);
-  const bool underline = LinkStyle && link && (link == FPressedLink || (link == FHotLink && (!FPressedLink || FDragging)));
+  const bool underline = LinkStyle && ShownActive(link);
   f.setUnderline(underline);
   return f;
 }
@@ -103,7 +128,7 @@ QFont THyperBox::FontFor(const THyperBoxState& state, const THyperBoxHLink* link
 QColor THyperBox::ColorFor(const THyperBoxState& state, const THyperBoxHLink* link) const {
   const QColor text = FromColorRef(state.TextColor);
   if (!link) return text;
-  if (link == FPressedLink || (link == FHotLink && (!FPressedLink || FDragging)))
+  if (ShownActive(link))
     return LinkStyle || text == LinkColor ? ActiveLinkColor : text;
   return LinkStyle ? LinkColor : text;
 }
@@ -136,9 +161,11 @@ void THyperBox::PaintRow(QPainter& painter, const THyperBoxLine& row, int32_t x,
       case HyperCode::Unchecked:
       case HyperCode::Checked: {
         const QRect box(x, y + (lh - 13) / 2, 13, 13);
+        // The box under the mouse (or pressed) goes flat; a box outside any link is flat
+        // unless a link is both hot and pressed.
+        const bool flat = link ? link == FHotLink || link == FPressedLink : !FHotLink || !FPressedLink;
+        PaintCheckFrame(painter, box, flat);
         painter.setPen(FromColorRef(state.TextColor));
-        painter.setBrush(Qt::white);
-        painter.drawRect(box.adjusted(0, 0, -1, -1));
         if (c == HyperCode::Checked) {
           painter.drawLine(box.left() + 3, box.center().y(), box.center().x(), box.bottom() - 3);
           painter.drawLine(box.center().x(), box.bottom() - 3, box.right() - 3, box.top() + 3);
@@ -185,6 +212,7 @@ void THyperBox::PaintRow(QPainter& painter, const THyperBoxLine& row, int32_t x,
           painter.drawRect(box.adjusted(0, 0, -1, -1));
           x += 12;
         } else {
+          DrawGlyph(painter, std::atoi(number.c_str()), x, y, state.BackColor, ShownActive(link));
           x += room(i);
         }
         i = j + 1;
@@ -215,6 +243,46 @@ void THyperBox::PaintRow(QPainter& painter, const THyperBoxLine& row, int32_t x,
     x += runWidth;
     i = j;
   }
+}
+
+void THyperBox::PaintCheckFrame(QPainter& painter, const QRect& box, bool flat) {
+  painter.fillRect(box, Qt::white);
+  const QRect r = box.adjusted(0, 0, -1, -1);
+  const auto frame = [&painter](const QRect& f, const QColor& topLeft, const QColor& bottomRight) {
+    painter.setPen(topLeft);
+    painter.drawLine(f.topLeft(), f.topRight());
+    painter.drawLine(f.topLeft(), f.bottomLeft());
+    painter.setPen(bottomRight);
+    painter.drawLine(f.bottomLeft(), f.bottomRight());
+    painter.drawLine(f.topRight(), f.bottomRight());
+  };
+  if (flat) {
+    frame(r, QColor(0x80, 0x80, 0x80), QColor(0x80, 0x80, 0x80));
+  } else {
+    // Sunken: a shadow and a dark line top-left against a light and a silver line bottom-right.
+    frame(r, QColor(0x80, 0x80, 0x80), Qt::white);
+    frame(r.adjusted(1, 1, -1, -1), QColor(0x40, 0x40, 0x40), QColor(0xC0, 0xC0, 0xC0));
+  }
+}
+
+void THyperBox::DrawGlyph(QPainter& painter, int32_t index, int32_t x, int32_t y, int32_t backColor, bool active) {
+  if (index < 0 || index >= SharedGlyphCount) return;
+  TBitmap32 bitmap;
+  GetSharedGlyph(index, bitmap, uint32_t(backColor), logicalDpiX());
+  if (bitmap.Empty()) return;
+  if (active) LightenBitmap(bitmap, ActiveGlyphLightening);
+  QImage glyph = QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32)
+                     .convertToFormat(QImage::Format_ARGB32);
+  // Light glyphs on a dark scheme: the owner asks for it where its glyphs would vanish.
+  if (InvertGlyphs && IsDarkBackground(FLayout.BackColor)) glyph.invertPixels(QImage::InvertRgb);
+  // The corner shows the background the glyph was put on; the row's own background shows there.
+  const QRgb corner = glyph.pixel(0, 0);
+  for (int32_t py = 0; py < glyph.height(); ++py) {
+    auto* line = reinterpret_cast<QRgb*>(glyph.scanLine(py));
+    for (int32_t px = 0; px < glyph.width(); ++px)
+      if (line[px] == corner) line[px] = 0;
+  }
+  painter.drawImage(x, y + (FLayout.LineHeight - glyph.height()) / 2, glyph);
 }
 
 void THyperBox::paintEvent(QPaintEvent*) {
@@ -270,7 +338,11 @@ void THyperBox::mouseMoveEvent(QMouseEvent* event) {
   Qt::CursorShape cursor = Qt::ArrowCursor;
   if (FPressedLink && DragLinks && OnLinkDrag && (event->buttons() & Qt::LeftButton)) {
     if (!FDragging && (std::abs(point.x() - FPress.x()) >= 5 || std::abs(point.y() - FPress.y()) >= 5)) {
-      if (!FPressedLink->Passive && OnLinkClick) OnLinkClick(*FPressedLink, FPress, false);
+      // The handler may lay the box out again, which frees the links; it gets a copy.
+      if (!FPressedLink->Passive && OnLinkClick) {
+        const THyperBoxHLink link = *FPressedLink;
+        OnLinkClick(link, FPress, false);
+      }
       FPressedLink = FLayout.HitTest(FPress.x(), FPress.y(), *FTopLine);
       FDragging = true;
       FDragTimer.start();
@@ -365,7 +437,7 @@ bool THyperBox::event(QEvent* event) {
     if (text.isEmpty())
       QToolTip::hideText();
     else
-      QToolTip::showText(help->globalPos(), text, this);
+      QToolTip::showText(help->globalPos(), HintWithinWidth(text, QToolTip::font(), HyperBoxHintWidth), this);
     return true;
   }
   return QWidget::event(event);

@@ -19,6 +19,12 @@ class TScrollBarEx;
 constexpr int32_t HyperBoxExpandAll = 6590;
 constexpr int32_t HyperBoxCollapseAll = 6591;
 
+// Hints of links are at most this many pixels wide; longer ones wrap.
+constexpr int32_t HyperBoxHintWidth = 300;
+// The text of a tip whose lines wrap at maxWidth pixels in font: itself when every line fits
+// (or it is rich text already), else rich text that wraps.
+QString HintWithinWidth(const QString& text, const QFont& font, int32_t maxWidth);
+
 class THyperBox : public QWidget {
   Q_OBJECT
 public:
@@ -39,6 +45,8 @@ public:
   bool Border = true;
   bool Suspended = false;
   bool DragLinks = false;
+  // Glyphs are drawn with inverted colours while the bars' colour scheme is dark.
+  bool InvertGlyphs = false;
   QColor LinkColor{Qt::blue};
   QColor ActiveLinkColor{Qt::red};
 
@@ -75,6 +83,10 @@ private:
   QFont FontFor(const THyperBoxState& state, const THyperBoxHLink* link) const;
   QColor ColorFor(const THyperBoxState& state, const THyperBoxHLink* link) const;
   const THyperBoxHLink* ActiveLink(int32_t index) const;
+  // The pressed link, or the hot one while nothing is pressed or a drag runs.
+  bool ShownActive(const THyperBoxHLink* link) const;
+  static void PaintCheckFrame(QPainter& painter, const QRect& box, bool flat);
+  void DrawGlyph(QPainter& painter, int32_t index, int32_t x, int32_t y, int32_t backColor, bool active);
 
   THyperBoxLayout FLayout;
   TScrollBarEx* FScrollBar;

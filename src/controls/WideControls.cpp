@@ -80,6 +80,29 @@ std::u16string LabelDisplayText(std::u16string_view caption, bool cuesHidden) {
   return shown;
 }
 
+QString LabelCueText(std::u16string_view caption) {
+  QString shown;
+  bool underlined = false;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    QString piece = QString(QChar(caption[i]));
+    if (caption[i] == u'&' && i + 1 < caption.size()) {
+      ++i;
+      piece = QString(QChar(caption[i])).toHtmlEscaped();
+      // Only the first mark underlines; "&&" stands for the character itself.
+      if (caption[i] != u'&' && !underlined) {
+        shown += QStringLiteral("<u>") + piece + QStringLiteral("</u>");
+        underlined = true;
+        continue;
+      }
+      shown += piece;
+      continue;
+    }
+    if (caption[i] == u'&') continue;  // a trailing mark marks nothing
+    shown += piece.toHtmlEscaped();
+  }
+  return shown;
+}
+
 TLabelW::TLabelW(QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
@@ -96,6 +119,15 @@ void TLabelW::SetCuesHidden(bool hidden) {
   ShowCaption();
 }
 
-void TLabelW::ShowCaption() { setText(ToQ(LabelDisplayText(FCaption, FCuesHidden))); }
+void TLabelW::ShowCaption() {
+  // A buddy makes the label underline its cue itself; otherwise the mark would show as an "&".
+  if (!FCuesHidden && !buddy() && FCaption.find(u'&') != std::u16string::npos) {
+    setTextFormat(Qt::RichText);
+    setText(LabelCueText(FCaption));
+    return;
+  }
+  setTextFormat(Qt::PlainText);
+  setText(ToQ(LabelDisplayText(FCaption, FCuesHidden)));
+}
 
 }  // namespace tessarin

@@ -65,6 +65,9 @@ public:
 // The caption as shown: "&" marks the mnemonic; while keyboard cues are hidden the marks go
 // ("&&" leaves one "&") and nothing is underlined.
 std::u16string LabelDisplayText(std::u16string_view caption, bool cuesHidden);
+// The caption as rich text with the marked character underlined ("&&" is a plain "&"): how a
+// label without a buddy shows its cue, since only a buddy makes a plain label mind the marks.
+QString LabelCueText(std::u16string_view caption);
 
 class TLabelW : public QLabel {
   Q_OBJECT

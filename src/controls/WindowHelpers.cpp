@@ -4,15 +4,21 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
+#include <QPolygon>
 #include <QRegion>
 #include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
 #include <memory>
+
+#include "foundation/GuiMetrics.h"
+#include "foundation/Units.h"
 
 namespace tessarin {
 
@@ -71,6 +77,14 @@ bool IsCursorOverControl(const QWidget& control) {
 
 void SetCursorNow(QWidget& control, Qt::CursorShape cursor) {
   control.setCursor(cursor);
+}
+
+void UpdateEditHint(QLineEdit& edit) {
+  // The edit's frame and its own margin of 2 pixels on each side are no room for the text.
+  const QMargins margins = edit.textMargins();
+  const int room = edit.contentsRect().width() - margins.left() - margins.right() - 4 - 2 * edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &edit);
+  const QString text = edit.text();
+  edit.setToolTip(edit.fontMetrics().horizontalAdvance(text) > room ? text : QString());
 }
 
 void FillRectColor(QPainter& painter, const TRect& rect, uint32_t color) {
@@ -156,6 +170,82 @@ QMenu& ShowCombinedPopupMenu(int32_t x, int32_t y, const std::vector<QMenu*>& me
   }
   if (show) Combined->popup(QPoint(x, y));
   return *Combined;
+}
+
+namespace {
+
+constexpr int32_t GuideDotStep = 5;
+
+}  // namespace
+
+void DrawUnderlineSample(QPainter& painter, const QRect& rect, int32_t code, bool centred, const QColor& color) {
+  const TUnderlineSample sample =
+      UnderlineSampleShapes(TRect{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1}, code);
+  painter.save();
+  for (const TRect& bar : sample.Bars)
+    painter.fillRect(QRect(bar.Left, bar.Top, bar.Right - bar.Left, bar.Bottom - bar.Top), color);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(color, sample.WavePenWidth));
+  for (const TWaveLine& wave : sample.Waves) {
+    QPolygon line;
+    for (const TPoint& point : wave.Points) line << QPoint(point.X, point.Y);
+    painter.save();
+    painter.setClipRect(QRect(rect.left(), wave.ClipTop, rect.width(), wave.ClipBottom - wave.ClipTop), Qt::IntersectClip);
+    painter.drawPolyline(line);
+    painter.restore();
+  }
+  if (!sample.Caption.empty()) {
+    painter.setPen(color);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(rect, (centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter,
+                     QString::fromStdString(sample.Caption));
+  }
+  painter.restore();
+}
+
+QPixmap UnderlineSamplePixmap(int32_t code, const QColor& color, const QFont& font) {
+  const int32_t inset = ScaleUI(6);
+  const int32_t w = ScaleUI(100), h = 2 * ScaleUI(3) + QFontMetrics(font).height();
+  QPixmap picture(w, h);
+  picture.fill(Qt::transparent);
+  QPainter painter(&picture);
+  painter.setFont(font);
+  DrawUnderlineSample(painter, QRect(inset, 0, w - 2 * inset, h), code, false, color);
+  return picture;
+}
+
+void DrawFrame3D(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight) {
+  if (rect.isEmpty()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  // Each colour's run stops short of the corner where the other begins: the top-right corner is
+  // the bottom-right colour's, the bottom-left corner the top-left colour's.
+  painter.setPen(topLeft);
+  painter.drawLine(rect.bottomLeft(), rect.topLeft());
+  if (rect.width() > 1) painter.drawLine(rect.topLeft(), rect.topRight() - QPoint(1, 0));
+  painter.setPen(bottomRight);
+  painter.drawLine(rect.topRight(), rect.bottomRight());
+  if (rect.width() > 1) painter.drawLine(rect.bottomRight(), rect.bottomLeft() + QPoint(1, 0));
+  painter.restore();
+}
+
+void DrawEtchedLine(QPainter& painter, int32_t x1, int32_t x2, int32_t y) {
+  const QPalette palette = QApplication::palette();
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(palette.color(QPalette::Dark));
+  painter.drawLine(x1, y, x2, y);
+  painter.setPen(palette.color(QPalette::Light));
+  painter.drawLine(x1, y + 1, x2, y + 1);
+  painter.restore();
+}
+
+void DrawDottedHLine(QPainter& painter, int32_t x1, int32_t x2, const QColor& color, int32_t y) {
+  for (int32_t x = x1; x <= x2; x += GuideDotStep) painter.fillRect(x, y, 1, 1, color);
+}
+
+void DrawDottedVLine(QPainter& painter, int32_t x, int32_t y1, const QColor& color, int32_t y2) {
+  for (int32_t y = y1; y <= y2; y += GuideDotStep) painter.fillRect(x, y, 1, 1, color);
 }
 
 }  // namespace tessarin

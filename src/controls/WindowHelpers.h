@@ -1,6 +1,11 @@
 // WindowHelpers.h — small routines the whole user interface shares: the screen and work area,
-// the mouse cursor, key states, regions, and menus copied into one context menu.
+// the mouse cursor, key states, regions, menus copied into one context menu, and the drawing of
+// underline samples, 3-D frames, etched separators and dotted guide lines.
 #pragma once
+#include <QColor>
+#include <QFont>
+#include <QPixmap>
+#include <QRect>
 #include <Qt>
 
 #include <cstdint>
@@ -9,6 +14,7 @@
 #include "platform/Geometry.h"
 
 class QAction;
+class QLineEdit;
 class QMenu;
 class QPainter;
 class QRegion;
@@ -36,6 +42,10 @@ void GetCursorScreenPos(TPoint& point);
 void GetCursorClientPos(const QWidget& control, TPoint& point);
 bool IsCursorOverControl(const QWidget& control);
 void SetCursorNow(QWidget& control, Qt::CursorShape cursor);
+
+// The edit's hint becomes its text when the text is wider than the room the edit gives it, so
+// that a long path can still be read; otherwise the hint goes.
+void UpdateEditHint(QLineEdit& edit);
 
 // Colours are COLORREF values.
 void FillRectColor(QPainter& painter, const TRect& rect, uint32_t color);
@@ -75,5 +85,28 @@ QMenu* CombinedPopupMenu();
 // Builds one context menu from several: a nullptr entry stands for a separator, those at the end
 // are dropped. Shows it at the screen point unless `show` is false (tests read it instead).
 QMenu& ShowCombinedPopupMenu(int32_t x, int32_t y, const std::vector<QMenu*>& menus, bool show = true);
+
+// Drawing shared by dialogs, lists and bars.
+
+// The sample of an underline kind (a code of UnderlineKinds) across rect in color: its lines fill
+// the width, centred on the middle; "(None)" and "Words only" are written in the painter's font,
+// centred vertically and, when centred, horizontally too.
+void DrawUnderlineSample(QPainter& painter, const QRect& rect, int32_t code, bool centred, const QColor& color);
+
+// A picture of the sample for list and menu items: wide enough for "Words only" in font, with a
+// margin on each side, on a transparent ground.
+QPixmap UnderlineSamplePixmap(int32_t code, const QColor& color, const QFont& font);
+
+// The left and top edges of rect in one colour, the right and bottom edges in the other; the
+// edges are rect's outermost pixels.
+void DrawFrame3D(QPainter& painter, const QRect& rect, const QColor& topLeft, const QColor& bottomRight);
+
+// A groove from x1 to x2 (inclusive): a line at y in the button-shadow colour and one at y + 1 in
+// the button-highlight colour.
+void DrawEtchedLine(QPainter& painter, int32_t x1, int32_t x2, int32_t y);
+
+// Single pixels every 5 pixels from the start to the end, both included when the step meets it.
+void DrawDottedHLine(QPainter& painter, int32_t x1, int32_t x2, const QColor& color, int32_t y);
+void DrawDottedVLine(QPainter& painter, int32_t x, int32_t y1, const QColor& color, int32_t y2);
 
 }  // namespace tessarin

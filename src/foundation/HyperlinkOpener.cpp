@@ -102,6 +102,18 @@ THyperlinkDecision FileDecision(const std::filesystem::path& file, const std::fi
   return decision;
 }
 
+// A file path from a file:// address. "%00" would put a NUL into the path, which the system
+// reads as its end, so that another file than the one shown would open: it stays as written.
+std::string DecodeFilePath(const std::string& path) {
+  std::string decoded;
+  size_t from = 0;
+  for (size_t at = path.find("%00"); at != std::string::npos; at = path.find("%00", from)) {
+    decoded += DecodePercent(path.substr(from, at - from)) + "%00";
+    from = at + 3;
+  }
+  return decoded + DecodePercent(path.substr(from));
+}
+
 }  // namespace
 
 bool IsProgramFile(const std::filesystem::path& file) {
@@ -130,7 +142,7 @@ THyperlinkDecision DecideHyperlink(std::string_view rawTarget, const std::vector
     // file://host/path: a local host name or none; the path is absolute.
     std::string path = "/" + parts.Path;
     if (!parts.Host.empty() && parts.Host != "localhost") path = "/" + parts.Host + path;
-    return FileDecision(DecodePercent(path), baseFolder);
+    return FileDecision(DecodeFilePath(path), baseFolder);
   }
 
   if (IsInternetAddressText(target, topLevelDomains)) {

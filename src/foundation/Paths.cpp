@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "foundation/Errors.h"
+#include "foundation/TOptions.h"
 #include "foundation/TempFiles.h"
 #include "platform/ISystemFolders.h"
 
@@ -272,6 +273,19 @@ fs::path GetCurrentFolder() {
   std::error_code ec;
   const fs::path current = fs::current_path(ec);
   return ec ? fs::path() : WithTrailingSeparator(current);
+}
+
+bool SuggestsDocFolder() {
+  return OptionsExist() && (Options().LoadSave.Flags & SuggestDocFolderFlag) != 0 && !Options().LoadSave.DocFolder.empty();
+}
+
+fs::path GetInitialFolder() {
+  if (SuggestsDocFolder()) {
+    const fs::path& folder = Options().LoadSave.DocFolder;
+    // Made when missing; a folder that cannot be made (a drive gone) leaves the current one.
+    if (ForceDirectories(folder)) return WithTrailingSeparator(folder);
+  }
+  return GetCurrentFolder();
 }
 
 void PushCurrentDir() {

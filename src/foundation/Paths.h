@@ -35,6 +35,13 @@ std::filesystem::path GetSpecialFolder(int32_t kind);
 inline constexpr int32_t DocumentsFolderKind = 4;
 
 std::filesystem::path GetCurrentFolder();
+// LoadSave flag "Suggest saving documents to": file dialogs start in the options' DocFolder.
+inline constexpr uint16_t SuggestDocFolderFlag = 0x80;
+// The option is on and names a folder.
+bool SuggestsDocFolder();
+// The folder file dialogs start in, with a trailing separator: the options' DocFolder (made when
+// missing) while "Suggest saving documents to" is on, else the current folder.
+std::filesystem::path GetInitialFolder();
 void PushCurrentDir();
 void PopCurrentDir();
 bool DirectoryExists(const std::filesystem::path& path);

@@ -6,6 +6,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/LangTags.h"
+#include "foundation/Paths.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TSettingsStorage.h"
@@ -19,6 +20,11 @@ constexpr int32_t LatinId = 1142;
 const std::string HistorySection = "LangHistory";
 
 std::unique_ptr<TLangManager> TheLangManager;
+
+TSpellcheckerLanguages& SpellcheckerLanguages() {
+  static TSpellcheckerLanguages languages;
+  return languages;
+}
 
 std::string HistoryValueName(int32_t index) { return std::string(1, char('A' + index)); }
 
@@ -42,8 +48,10 @@ void TLangManager::Init(TSettingsStorage* store) {
       if (sub >= 2) break;
     }
   }
-  std::stable_sort(FLanguages.begin(), FLanguages.end(),
-                   [](const TLanguageEntry& a, const TLanguageEntry& b) { return a.Name < b.Name; });
+  // As the language boxes list them: "english" would not come after "Zulu".
+  std::stable_sort(FLanguages.begin(), FLanguages.end(), [](const TLanguageEntry& a, const TLanguageEntry& b) {
+    return CompareTextIgnoringCase(a.Name, b.Name) < 0;
+  });
   FLangHistory.clear();
   if (store) {
     LoadHistory(*store);
@@ -57,8 +65,13 @@ void TLangManager::LoadHistory(TSettingsStorage& store) {
   const int32_t count = store.ReadInteger("Count", 0, MaxHistory, -1);
   const int32_t userLang = GetUserDefaultLangId();
   if (count < 0) {
-    // The installed spellcheckers' languages would follow here; none can be installed yet.
     AddToHistory(userLang);
+    // A first start offers the languages the user can check spelling in; the first installed
+    // ends first.
+    if (SpellcheckerLanguages()) {
+      const std::vector<int32_t> languages = SpellcheckerLanguages()();
+      for (auto it = languages.rbegin(); it != languages.rend(); ++it) AddToHistory(*it);
+    }
     return;
   }
   for (int32_t i = count - 1; i >= 0; --i) {
@@ -92,6 +105,8 @@ int32_t TLangManager::IndexOfCounted(std::span<const TLangSpecificFlags> table, 
   }
   return -1;
 }
+
+void SetSpellcheckerLanguages(TSpellcheckerLanguages languages) { SpellcheckerLanguages() = std::move(languages); }
 
 TLangManager& GetLangManager() {
   if (!TheLangManager) {

@@ -2,6 +2,7 @@
 // history of recently chosen languages that those boxes show first.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -51,6 +52,11 @@ private:
   std::vector<TLanguageEntry> FLanguages;
   std::vector<int32_t> FLangHistory;
 };
+
+// The languages of the installed spellcheckers, in the spellcheck manager's order; a fresh
+// history (none stored yet) starts with them. Installed by the program; empty when none is.
+using TSpellcheckerLanguages = std::function<std::vector<int32_t>()>;
+void SetSpellcheckerLanguages(TSpellcheckerLanguages languages);
 
 // Made with Init on first use, from the options' store while the options exist, and entered
 // there as the writer of its history; freed by FreeSharedObjects.

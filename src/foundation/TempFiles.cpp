@@ -1,12 +1,14 @@
 #include "foundation/TempFiles.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <chrono>
 #include <ctime>
 #include <optional>
 #include <stdexcept>
@@ -22,9 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+constexpr std::string_view RunFolderPrefix = "Tessarin-";
+// A run's folder that nobody holds is taken for stale only when it is older than this, so that
+// the folder of a run that is just starting, made but not yet held, is left alone.
+constexpr std::chrono::seconds StartingRunGrace{60};
+
 struct TTempState {
   std::optional<fs::path> Folder;
   uint32_t Counter = 0;
+  // The folder opened and locked for as long as this run uses it: the lock tells later runs
+  // that it is alive, and goes with the process however it ends.
+  int RunLock = -1;
 };
 
 TTempState& State() {
@@ -32,11 +42,73 @@ TTempState& State() {
   return state;
 }
 
+void ReleaseRunLock(TTempState& state) {
+  if (state.RunLock >= 0) ::close(state.RunLock);
+  state.RunLock = -1;
+}
+
+// The folder of a run: a real folder of this user that only this user may enter.
+bool IsOwnRunFolder(const fs::path& path, struct stat& info) {
+  return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::getuid() &&
+         (info.st_mode & 077) == 0;
+}
+
+// Takes the lock of a run's folder; -1 when it cannot be opened or another run holds it.
+int LockRunFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// A run that crashed or was killed left its folder behind. What it made for itself ("~Tes"
+// entries) goes; its safe copies stay for the restore offered at start, and so do the files it
+// handed to other programs. The folder goes once nothing is left in it.
+void RemoveStaleRunFolders(const fs::path& base, const fs::path& own) {
+  std::error_code ec;
+  std::vector<fs::path> candidates;
+  for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+    const fs::path path = it->path();
+    if (path.filename().string().starts_with(RunFolderPrefix) && path != own) candidates.push_back(path);
+  }
+  const auto now = std::chrono::system_clock::now();
+  for (const fs::path& folder : candidates) {
+    struct stat info{};
+    if (!IsOwnRunFolder(folder, info)) continue;
+    if (now - std::chrono::system_clock::from_time_t(info.st_mtime) < StartingRunGrace) continue;
+    const int lock = LockRunFolder(folder);
+    if (lock < 0) continue;
+    std::vector<fs::directory_entry> leftovers;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      const std::string name = it->path().filename().string();
+      const bool safeCopy = it->path().extension() == ".tsq" || it->path().extension() == ".TSQ";
+      if (name.starts_with("~Tes") && !(safeCopy && it->is_regular_file(ec))) leftovers.push_back(*it);
+    }
+    for (const auto& entry : leftovers) {
+      if (entry.symlink_status(ec).type() == fs::file_type::directory) {
+        DeleteFolderTree(entry.path());
+      } else {
+        fs::remove(entry.path(), ec);
+      }
+    }
+    if (IsFolderEmpty(folder)) fs::remove(folder, ec);
+    ::close(lock);
+  }
+}
+
 std::optional<fs::path> MakePrivateFolder(const fs::path& base) {
   if (base.empty() || !ForceDirectories(base)) return std::nullopt;
-  std::string pattern = (base / "Tessarin-XXXXXX").string();
+  std::string pattern = (base / (std::string(RunFolderPrefix) + "XXXXXX")).string();
   if (::mkdtemp(pattern.data()) == nullptr) return std::nullopt;
-  return WithTrailingSeparator(fs::path(pattern));
+  const fs::path folder(pattern);
+  TTempState& state = State();
+  ReleaseRunLock(state);
+  state.RunLock = LockRunFolder(folder);
+  RemoveStaleRunFolders(base, folder);
+  return WithTrailingSeparator(folder);
 }
 
 fs::path MakeNumberedFile(std::string_view prefix, std::string_view extension) {
@@ -114,6 +186,7 @@ void CleanUpTempFiles() {
   }
   fs::remove(folder / "Tessarin Word Processor Setup.exe", ec);
   if (IsFolderEmpty(folder)) fs::remove(folder, ec);
+  ReleaseRunLock(state);
   state = TTempState();
 }
 
@@ -132,6 +205,9 @@ std::string NewGuidString() {
   return text;
 }
 
-void ResetTempFiles() { State() = TTempState(); }
+void ResetTempFiles() {
+  ReleaseRunLock(State());
+  State() = TTempState();
+}
 
 }  // namespace tessarin

@@ -10,7 +10,9 @@ namespace tessarin {
 // A folder of this run alone, made with mode 0700 under the system's temporary folder (in
 // portable mode under the program's "Temp" folder), so no other user can see, replace or
 // pre-create what the program keeps there. Ends with a separator. Throws TFileError when no
-// such folder can be made anywhere.
+// such folder can be made anywhere. The folder is held for as long as the run uses it; making it
+// clears what earlier runs that ended without cleaning up left in theirs ("~Tes" entries other
+// than safe copies), and removes such a folder once it is empty.
 std::filesystem::path GetTempFolder();
 
 // A new file "~Tes" + counter + extension in the temporary folder, created empty and exclusively

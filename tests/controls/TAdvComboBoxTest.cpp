@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 
+#include "foundation/TColorManager.h"
 #include "platform/ISoundEvents.h"
+#include "platform/ISystemColors.h"
 
 namespace tessarin {
 
@@ -80,6 +82,33 @@ TEST(TAdvComboBoxTest, TheHintFollowsTheHighlightedItemWhileTheListIsOpen) {
   EXPECT_EQ(closes, 1);
   emit combo.highlighted(1);
   EXPECT_EQ(hint->ShownIndex(), 2) << "a closed list moves the hint no more";
+}
+
+namespace {
+class TWhiteSystem final : public ISystemColors {
+public:
+  int32_t SysColor(int32_t) const override { return 0xFFFFFF; }
+};
+}  // namespace
+
+// The hint shows the item as the text would: on the colour scheme's page, not on the tip colour.
+TEST(TAdvComboBoxTest, TheHintStandsOnTheSchemesPageBackground) {
+  TWhiteSystem system;
+  SetSystemColors(&system);
+  CreateColorManager();
+  TColorScheme scheme;
+  scheme.Colors[size_t(TColorItem::PageBackground)] = 0x203040;  // a dark scheme's page
+  ColorManager().SchemeChanged(scheme);
+  TAdvComboBox combo;
+  combo.addItems({"a"});
+  auto* hint = new TComboBoxHint(combo, 60, 30, {});
+  hint->resize(60, 30);
+  const QImage image = hint->grab().toImage();
+  EXPECT_EQ(image.pixelColor(30, 15), QColor(0x40, 0x30, 0x20));
+  EXPECT_EQ(ComboHintBackground(QPalette()), QColor(0x40, 0x30, 0x20));
+  FreeColorManager();
+  SetSystemColors(nullptr);
+  EXPECT_EQ(ComboHintBackground(combo.palette()), combo.palette().color(QPalette::ToolTipBase)) << "no colour manager";
 }
 
 }  // namespace tessarin

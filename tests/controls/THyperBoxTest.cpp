@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMouseEvent>
+
+#include "foundation/SharedGlyphs.h"
 
 namespace tessarin {
 
@@ -117,6 +120,112 @@ TEST_F(THyperBoxTest, HintsComeOnlyFromTheOwnerAndNeverForPassiveLinks) {
   hover(OnLink);
   hover({8 + 18 + 3 + 3, 9});  // on the passive link
   EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int32_t>>{{7, 3}}));
+}
+
+TEST_F(THyperBoxTest, ALinkReformattingTheBoxOnADragStartIsHandedACopy) {
+  Box.DragLinks = true;
+  Box.OnLinkDrag = [](QObject*, Qt::CursorShape&) {};
+  std::string seen;
+  Box.OnLinkClick = [&](const THyperBoxHLink& link, QPoint, bool) {
+    // Owners rebuild their text in answer to a click, which frees the links laid out before.
+    Box.SetData(MakeHyperBoxLink(40, "Other") + " text");
+    Box.FormatText();
+    seen = std::to_string(link.Id) + "/" + std::to_string(link.Start) + "-" + std::to_string(link.Stop);
+  };
+  Mouse(Box, QEvent::MouseMove, OnLink, false);
+  ASSERT_NE(Box.HotLink(), nullptr);
+  const std::string pressed = "12/" + std::to_string(Box.HotLink()->Start) + "-" + std::to_string(Box.HotLink()->Stop);
+  Mouse(Box, QEvent::MouseButtonPress, OnLink, true);
+  Mouse(Box, QEvent::MouseMove, OnLink + QPoint(0, 5), true);
+  EXPECT_EQ(seen, pressed);
+  EXPECT_TRUE(Box.Dragging());
+  Mouse(Box, QEvent::MouseButtonRelease, OnLink + QPoint(0, 5), false);
+}
+
+// A strip whose glyph 3 is a red square inside a frame of the transparent colour, the rest
+// transparent.
+class THyperBoxGlyphTest : public THyperBoxTest {
+protected:
+  static constexpr uint32_t Red = 0xFF0000;  // as a pixel
+  void SetUp() override {
+    THyperBoxTest::SetUp();
+    TBitmap32 strip = TBitmap32::Make(21 * 16 + 11 * 21, 16);
+    const uint32_t see = 0xFF000000 | 0x808000;  // the transparent colour as a pixel
+    for (int32_t y = 0; y < strip.Height; ++y)
+      for (int32_t x = 0; x < strip.Width; ++x)
+        strip.SetPixel(x, y, x >= 3 * 16 + 4 && x < 3 * 16 + 12 && y >= 4 && y < 12 ? 0xFF000000 | Red : see);
+    SetSharedGlyphs(std::move(strip));
+    Box.Layout().LineHeight = 20;
+    Box.Layout().GlyphRoom = 16;
+  }
+  void TearDown() override { FreeSharedGlyphs(); }
+
+  // The colour in the middle of the first glyph, which starts the first row.
+  QRgb GlyphMiddle() {
+    const QImage image = Box.grab().toImage();
+    return image.pixel(8 + 8, 4 + 10) & 0xFFFFFF;
+  }
+  QRgb BesideTheSquare() {
+    const QImage image = Box.grab().toImage();
+    return image.pixel(8 + 1, 4 + 10) & 0xFFFFFF;
+  }
+};
+
+TEST_F(THyperBoxGlyphTest, AGlyphIsDrawnLightenedWhileItsLinkIsHotAndInvertedOnADarkScheme) {
+  Box.SetData("\x01\x02" "5\x03" "\x12" "3\x12" "Go\x01 more");
+  Box.FormatText();
+  Box.resize(300, 100);
+  Mouse(Box, QEvent::MouseMove, {250, 90}, false);  // away from the link, wherever the cursor was
+  ASSERT_EQ(Box.HotLink(), nullptr);
+  EXPECT_EQ(GlyphMiddle(), 0xFF0000u) << "the glyph, not a gap";
+  EXPECT_EQ(BesideTheSquare(), Box.palette().color(QPalette::Base).rgb() & 0xFFFFFF) << "its corner colour shows through";
+  Mouse(Box, QEvent::MouseMove, {8 + 8, 4 + 10}, false);
+  ASSERT_NE(Box.HotLink(), nullptr);
+  EXPECT_EQ(GlyphMiddle(), 0xFF6666u) << "four tenths towards white while its link is hot";
+  Mouse(Box, QEvent::MouseMove, {250, 90}, false);
+
+
+  // A dark background: the glyph inverts only when the owner asks for it.
+  Box.Layout().BackColor = 0x202020;
+  Box.SetData("\x12" "3\x12" " plain");
+  Box.FormatText();
+  EXPECT_EQ(GlyphMiddle(), 0xFF0000u);
+  Box.InvertGlyphs = true;
+  EXPECT_EQ(GlyphMiddle(), 0x00FFFFu);
+  EXPECT_EQ(BesideTheSquare(), 0x202020u);
+}
+
+TEST_F(THyperBoxTest, CheckBoxesGoFlatUnderTheMouseAndAreSunkenOtherwise) {
+  Box.Layout().LineHeight = 20;
+  Box.SetData("\x01\x02" "5\x03" "\x09" "Go\x01");
+  Box.FormatText();
+  const auto secondRing = [this] {
+    const QImage image = Box.grab().toImage();
+    return image.pixel(8 + 1, 4 + (20 - 13) / 2 + 1) & 0xFFFFFF;
+  };
+  Mouse(Box, QEvent::MouseMove, {250, 90}, false);  // away from the link, wherever the cursor was
+  ASSERT_EQ(Box.HotLink(), nullptr);
+  EXPECT_EQ(secondRing(), 0x404040u) << "sunken while its link is neither hot nor pressed";
+  Mouse(Box, QEvent::MouseMove, {8 + 6, 4 + 10}, false);
+  ASSERT_NE(Box.HotLink(), nullptr);
+  EXPECT_EQ(secondRing(), 0xFFFFFFu) << "flat under the mouse: one frame line only";
+}
+
+TEST(HyperBoxHint, LongHintsWrapWithinThreeHundredPixels) {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSize(9);
+  const QString shortHint = QStringLiteral("Bold");
+  EXPECT_EQ(HintWithinWidth(shortHint, font, 300), shortHint);
+  QString longHint;
+  for (int i = 0; i < 40; ++i) longHint += QStringLiteral("word%1 ").arg(i);
+  longHint += QStringLiteral("a < b & c");
+  QLabel tip;
+  tip.setFont(font);
+  tip.setWordWrap(true);
+  tip.setText(HintWithinWidth(longHint, font, 300));
+  EXPECT_LE(tip.sizeHint().width(), 300 + 8);
+  EXPECT_GT(tip.sizeHint().height(), 3 * QFontMetrics(font).height()) << "wrapped onto several lines";
+  EXPECT_TRUE(tip.text().contains(QStringLiteral("a &lt; b &amp; c")));
 }
 
 }  // namespace tessarin

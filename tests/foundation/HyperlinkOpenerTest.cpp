@@ -118,9 +118,14 @@ TEST_F(HyperlinkOpenerTest, LocalFilesAreResolvedAndProgramsRefused) {
       {"App.Desktop", THyperlinkAction::RefuseProgram, Scratch.Path() / "App.Desktop"},
       {"tool.py", THyperlinkAction::RefuseProgram, Scratch.Path() / "tool.py"},
       {"page.html", THyperlinkAction::OpenFile, Scratch.Path() / "page.html"},
+      // A NUL would end the path early and open note.txt while "note.txt%00.sh" is shown.
+      {"file://" + note.string() + "%00.sh", THyperlinkAction::RefuseProgram, note.string() + "%00.sh"},
+      {"file://" + Scratch.Path().string() + "/a%2500b%20c.txt", THyperlinkAction::OpenFile,
+       Scratch.Path() / "a%00b c.txt"},
   };
   for (const auto& c : cases) {
     const THyperlinkDecision decision = DecideHyperlink(c.target, domains, Scratch.Path());
+    EXPECT_EQ(decision.File.string().find('\0'), std::string::npos) << c.target;
     EXPECT_EQ(decision.Action, c.action) << c.target;
     EXPECT_EQ(decision.File, std::filesystem::weakly_canonical(c.file)) << c.target;
   }

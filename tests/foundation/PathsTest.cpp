@@ -6,6 +6,8 @@
 
 #include "foundation/Errors.h"
 #include "foundation/ScratchFolders.h"
+#include "foundation/TOptions.h"
+#include "foundation/TOptionsHolder.h"
 
 namespace tessarin {
 
@@ -176,6 +178,36 @@ TEST(PathsFileTest, SizesAndContents) {
   WriteFileAtomically(dir.Path() / "a", "newer");
   EXPECT_EQ(ReadText(dir.Path() / "a"), "newer");
   EXPECT_THROW(WriteFileAtomically(dir.Path() / "no folder" / "a", "x"), TFileError);
+}
+
+TEST(PathsFolderTest, FileDialogsStartInTheSuggestedDocumentFolderOnlyWhileItsOptionIsOn) {
+  TScratchDir dir;
+  const fs::path before = GetCurrentFolder();
+  fs::current_path(dir.Path());
+  EXPECT_EQ(GetInitialFolder(), WithTrailingSeparator(dir.Path())) << "no options yet";
+  CreateOptionsHolder();
+  const fs::path documents = dir.Path() / "home/Documents";
+  Options().LoadSave.DocFolder = WithTrailingSeparator(documents);
+  const struct {
+    const char* name;
+    uint16_t flags;
+    fs::path folder;
+  } cases[] = {
+      {"on", uint16_t(SuggestDocFolderFlag), WithTrailingSeparator(documents)},
+      {"off", 0, WithTrailingSeparator(dir.Path())},
+  };
+  for (const auto& c : cases) {
+    Options().LoadSave.Flags = c.flags;
+    EXPECT_EQ(GetInitialFolder(), c.folder) << c.name;
+  }
+  EXPECT_TRUE(DirectoryExists(documents)) << "made when missing";
+  // A folder that cannot be made leaves the current one.
+  WriteText(dir.Path() / "file", "x");
+  Options().LoadSave.Flags = SuggestDocFolderFlag;
+  Options().LoadSave.DocFolder = dir.Path() / "file/Documents/";
+  EXPECT_EQ(GetInitialFolder(), WithTrailingSeparator(dir.Path()));
+  FreeOptionsHolder();
+  fs::current_path(before);
 }
 
 TEST(PathsFolderTest, CurrentDirectoryStack) {

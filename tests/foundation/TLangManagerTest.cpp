@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "foundation/UndefValue.h"
 #include "foundation/ConstantTables.h"
 #include "foundation/LangTags.h"
+#include "foundation/Paths.h"
+#include "platform/ILocaleInfo.h"
 #include "foundation/TSettingsStorage.h"
 #include "support/OptionsFixture.h"
 
@@ -47,7 +51,7 @@ TEST(TLangManagerTest, NamesOfNoLanguageUnknownIdsAndKnownOnes) {
   EXPECT_FALSE(manager.GetLanguageName(1031).empty());
   ASSERT_GT(manager.Languages().size(), 100u);
   for (size_t i = 1; i < manager.Languages().size(); ++i) {
-    EXPECT_LE(manager.Languages()[i - 1].Name, manager.Languages()[i].Name);
+    EXPECT_LE(CompareTextIgnoringCase(manager.Languages()[i - 1].Name, manager.Languages()[i].Name), 0);
   }
   // Without a stored history the user's language comes first.
   EXPECT_EQ(manager.LangHistory(), (std::vector<int32_t>{GetUserDefaultLangId()}));
@@ -86,6 +90,49 @@ TEST(TLangManagerTest, TheHistoryIsReadBackInItsOrder) {
   TLangManager fresh;
   fresh.LoadHistory(broken);
   EXPECT_EQ(fresh.LangHistory(), (std::vector<int32_t>{GetUserDefaultLangId()}));
+}
+
+// A locale whose names start in either case: the boxes list them alphabetically all the same.
+class TMixedCaseLocale final : public ILocaleInfo {
+public:
+  std::string UserLanguageTag() const override { return "en-US"; }
+  std::u16string LanguageName(std::string_view tag) const override {
+    std::u16string name(tag.begin(), tag.end());
+    if (!name.empty() && name[0] >= u'm') name[0] = char16_t(name[0] - u'a' + u'A');
+    return name;
+  }
+  std::u16string UserName() const override { return {}; }
+};
+
+TEST(TLangManagerTest, NamesSortAlphabeticallyWhateverTheirCase) {
+  SetLocaleInfo(std::make_unique<TMixedCaseLocale>());
+  TLangManager manager;
+  manager.Init(nullptr);
+  SetLocaleInfo(nullptr);
+  const std::vector<TLanguageEntry>& names = manager.Languages();
+  ASSERT_GT(names.size(), 10u);
+  EXPECT_EQ(names.front().Name.substr(0, 2), "af") << "not the capitalised ones first";
+  for (size_t i = 1; i < names.size(); ++i)
+    EXPECT_LE(CompareTextIgnoringCase(names[i - 1].Name, names[i].Name), 0) << names[i - 1].Name << " / " << names[i].Name;
+}
+
+TEST(TLangManagerTest, AFreshHistoryOffersTheInstalledSpellcheckersLanguages) {
+  SetSpellcheckerLanguages([] { return std::vector<int32_t>{1031, 1036, 3082}; });
+  const int32_t user = GetUserDefaultLangId();
+  TMapStorage none;
+  TLangManager fresh;
+  fresh.LoadHistory(none);
+  std::vector<int32_t> expected{1031, 1036, 3082};
+  if (std::find(expected.begin(), expected.end(), user) == expected.end()) expected.push_back(user);
+  EXPECT_EQ(fresh.LangHistory(), expected) << "the first installed first, the user's language after them";
+
+  // A stored history is the user's own: the spellcheckers do not change it.
+  TMapStorage stored;
+  stored.Values = {{"LangHistory\\Count", 1}, {"LangHistory\\A", 1049}};
+  TLangManager kept;
+  kept.LoadHistory(stored);
+  EXPECT_EQ(kept.LangHistory(), (std::vector<int32_t>{1049}));
+  SetSpellcheckerLanguages({});
 }
 
 TEST(TLangManagerTest, IndexOfCountedFindsTheLanguagesOwnOptions) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -188,6 +189,37 @@ bool IsBackupName(const std::string& fileName) {
   return SplitBackupName(fileName, stem, tag, ext);
 }
 
+namespace {
+
+// Other documents' backups beyond the count, oldest first: the count may have been lowered since
+// they were made, and nothing else would ever trim the groups of documents not saved again.
+// Files in the saved document's own folder are never touched.
+void TrimOtherDocumentsBackups(IFileAccess& files, const TBackupSettings& settings, const fs::path& documentFile) {
+  if (settings.KeepCount <= 0) return;
+  const fs::path documentFolder = documentFile.parent_path();
+  std::map<std::string, std::vector<TBackupFile>> groups;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(settings.Folder, ec); it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path& path = it->path();
+    const std::string name = FileNameOnly(path);
+    std::string stem, tag, ext;
+    if (!IsPlainFile(path) || !SplitBackupName(name, stem, tag, ext) || IsBackupNameOf(name, documentFile) ||
+        SamePlace(path.parent_path(), documentFolder))
+      continue;
+    std::string key = stem + " [" + tag + "]" + ext;
+    std::transform(key.begin(), key.end(), key.begin(), LowerAscii);
+    groups[key].push_back({path, LastWrite(path)});
+  }
+  for (auto& [key, group] : groups) {
+    if (group.size() <= size_t(settings.KeepCount)) continue;
+    SortOldestFirst(group);
+    for (size_t i = 0; i + size_t(settings.KeepCount) < group.size(); ++i) files.Delete(group[i].Path);
+  }
+}
+
+}  // namespace
+
 bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool forced,
                   const TBackupSettings& settings, const TBackupServices& services) {
   // Without a backup folder in the settings there is nowhere to copy to; the save goes on.
@@ -220,6 +252,7 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
   const std::time_t copiedLastWrite = LastWrite(fileToCopy);
   if (!forced && !own.empty() && copiedLastWrite - own.back().Written < std::time_t(settings.IntervalMinutes) * 60)
     return true;
+  TrimOtherDocumentsBackups(files, settings, documentFile);
   // The oldest backups beyond the count make room for the new one, but go only once it is made:
   // a failed copy must not leave the document with fewer backups than it had.
   std::vector<fs::path> surplus;

@@ -55,6 +55,10 @@ int32_t SaveCommandTell(const std::u16string& text, int32_t kind, int32_t button
 class TDocLock final : public IDocFileHandle {
 public:
   explicit TDocLock(std::unique_ptr<IFile> file) : FFile(std::move(file)) {}
+  bool CanPosition() override {
+    char first = 0;
+    return FFile->ReadAt(0, &first, 1) >= 0;
+  }
 
 private:
   std::unique_ptr<IFile> FFile;
@@ -131,9 +135,6 @@ void RefuseFormat(int32_t format) {
        MessageKind::Information);
 }
 
-// LoadSave: file dialogs start in the documents folder of the options.
-constexpr uint16_t SaveCommandSuggestDocFolderFlag = 0x80;
-
 // A file in the system's or the program's temporary folder is no place to keep a document.
 bool LiesInTemporaryFolder(const fs::path& file) {
   std::error_code ec;
@@ -147,12 +148,11 @@ bool LiesInTemporaryFolder(const fs::path& file) {
   return false;
 }
 
-fs::path SuggestedFolder() {
-  if (OptionsExist()) {
-    const TLoadSaveOptions& options = Options().LoadSave;
-    if ((options.Flags & SaveCommandSuggestDocFolderFlag) != 0 && !options.DocFolder.empty()) return options.DocFolder;
-  }
-  return GetSpecialFolder(DocumentsFolderKind);
+fs::path SuggestedFolder() { return SuggestsDocFolder() ? GetInitialFolder() : GetSpecialFolder(DocumentsFolderKind); }
+
+// With "Suggest saving documents to" on, a save dialog offers the name in that folder.
+fs::path InInitialFolder(const fs::path& name) {
+  return SuggestsDocFolder() && !name.filename().empty() ? GetInitialFolder() / name.filename() : name;
 }
 
 fs::path WithExtension(fs::path file, int32_t format) {
@@ -245,6 +245,8 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
   fs::path name = file.empty() ? doc.FileName() : file;
   if (withDialog) {
     if (!OfferPropertiesBeforeSave(doc, host, true)) return 1;
+    // A restored safe copy is offered where it came from.
+    if (!doc.HasState(LoadState::RestoredFromSafeCopy)) name = InInitialFolder(name);
     for (;;) {
       ISaveCommandHost::TSaveDialog dialog;
       dialog.Format = CanSaveFormat(format) ? format : host.DefaultSaveFormat();
@@ -282,6 +284,7 @@ uint8_t SaveDocAs(TDoc& doc, const fs::path& file, bool withDialog, ISaveCommand
   if (!RunsSilently() && fs::exists(name, ec) && !CreateBackup(name, name, false, BackupSettingsFromOptions()))
     return 1;
 
+  if (doc.HasFileLock() && !doc.HeldFileUsable()) doc.CloseFileHandle();
   TDocIdentity identity(doc);
   // An encrypted file always gets a key: chosen in the dialog, or missing (an untitled document
   // created encrypted), the password is asked.
@@ -347,6 +350,8 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
     if (result == 1) doc.SetState(FormatLossConfirmedState, false);
     return result;
   }
+  // A held file that can no longer be read from its start is let go; the file is written afresh.
+  if (doc.HasFileLock() && !doc.HeldFileUsable()) doc.CloseFileHandle();
   if (!doc.HasFileLock()) return SaveDocAs(doc, name, false, host, safeCopy);
   if (!CreateBackup(name, name, false, BackupSettingsFromOptions())) return 1;
   if (format == EncryptedFormat && !doc.Password()) {
@@ -364,7 +369,7 @@ uint8_t SaveDoc(TDoc& doc, ISaveCommandHost& host, TSafeCopy* safeCopy) {
 
 uint8_t SaveDocCopyAs(TDoc& doc, ISaveCommandHost& host) {
   ISaveCommandHost::TSaveDialog dialog;
-  dialog.FileName = doc.FileName();
+  dialog.FileName = InInitialFolder(doc.FileName());
   dialog.Title = u"Save Copy As...";
   dialog.Format = int32_t(doc.Format());
   for (;;) {
@@ -455,7 +460,8 @@ bool WriteSelection(TDoc& doc, const fs::path& file, int32_t format) {
 uint8_t SaveSelectionAs(TDoc& doc, ISaveCommandHost& host) {
   ISaveCommandHost::TSaveDialog dialog;
   dialog.Format = SelectionSaveFormat();
-  dialog.FileName = doc.FileName().parent_path() / doc.GetDefaultDocName().filename();
+  const fs::path folder = doc.FileName().has_parent_path() ? doc.FileName().parent_path() : GetCurrentFolder();
+  dialog.FileName = InInitialFolder(folder / doc.GetDefaultDocName().filename());
   dialog.FileName.replace_extension(SaveFormatExtension(dialog.Format));
   dialog.Title = u"Save Selection As";
   if (!host.RunSaveDialog(dialog)) return 1;

@@ -45,6 +45,10 @@ int32_t AskOptional(const std::u16string& text, int32_t message) {
 class TDocFileLock final : public IDocFileHandle {
 public:
   explicit TDocFileLock(std::unique_ptr<IFile> file) : FFile(std::move(file)) {}
+  bool CanPosition() override {
+    char first = 0;
+    return FFile->ReadAt(0, &first, 1) >= 0;
+  }
 
 private:
   std::unique_ptr<IFile> FFile;

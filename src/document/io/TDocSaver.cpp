@@ -41,6 +41,10 @@ void SaverTell(const std::u16string& text) {
 class TSavedFileLock final : public IDocFileHandle {
 public:
   explicit TSavedFileLock(std::unique_ptr<IFile> file) : FFile(std::move(file)) {}
+  bool CanPosition() override {
+    char first = 0;
+    return FFile->ReadAt(0, &first, 1) >= 0;
+  }
 
 private:
   std::unique_ptr<IFile> FFile;

@@ -125,21 +125,31 @@ private:
 void WriteLayers(TDoc& doc, TPaintRegions& regions) {
   TServiceBitmap& bitmap = ServiceBitmap();
   const TPixelView pixels = TPixelView::Of(bitmap);
-  const uint32_t selection = PaletteColor(TColorItem::Selection);
+  THighlighting& highlighting = doc.Highlighting();
+  const THighlightColors& colors = highlighting.Colors();
   const TPoint scroll = doc.View().ScrollOrigin();
-  BlendLayer(pixels, regions.Layers[LayerPass::Selection], LayerColor(selection, LayerPass::Selection),
-             LayerPass::Selection, scroll);
-  const uint8_t step = doc.Highlighting().Step();
+  BlendLayer(pixels, regions.Layers[LayerPass::Selection], colors.Selection, LayerPass::Selection, scroll);
+  const uint8_t step = highlighting.Step();
   // The blinking highlight shows a frame on two of its steps, in a colour that stands out
   // against the selection.
   if (step == 3 || step == 5)
     FrameRegion(pixels, regions.Layers[LayerPass::Selection], 2, 2, PaletteColor(TColorItem::RulerNewTabPosition));
-  if (step != 0)
-    BlendLayer(pixels, regions.Layers[LayerPass::TemporaryHighlight], LayerColor(selection, LayerPass::TemporaryHighlight),
+  // The locked ranges share the striped layer; unlike a highlight they stay until unlocked, so
+  // they show at every paint, not only while a highlight blinks.
+  if (step != 0 || highlighting.HasLockedSelectionToShow())
+    BlendLayer(pixels, regions.Layers[LayerPass::TemporaryHighlight], colors.LockedSelection,
                LayerPass::TemporaryHighlight, scroll);
-  if (doc.Highlighting().IsShowingInstances())
-    BlendLayer(pixels, regions.Layers[LayerPass::Instances], LayerColor(selection, LayerPass::Instances),
-               LayerPass::Instances, scroll);
+  if (highlighting.IsShowingInstances())
+    BlendLayer(pixels, regions.Layers[LayerPass::Instances], colors.Instance, LayerPass::Instances, scroll);
+}
+
+// The colours the painters swap in for the locked ranges and the instances, taken afresh from
+// the palette the paint uses so that a scheme change shows at the next paint.
+void SetHighlightColors(TDoc& doc) {
+  const uint32_t selection = PaletteColor(TColorItem::Selection);
+  doc.Highlighting().Colors() = {LayerColor(selection, LayerPass::Selection),
+                                 LayerColor(selection, LayerPass::TemporaryHighlight),
+                                 LayerColor(selection, LayerPass::Instances)};
 }
 
 // The Spotlight effect; true when it scrolled the view to centre the band, so that the paint
@@ -268,6 +278,7 @@ bool PaintOnce(TDoc& doc, ICanvas* dc, TCompoundFragment* fragment) {
 
   SelectPaletteFor(doc);
   if (host.IsOpenDocument(doc)) host.ApplyViewOptions(doc);
+  SetHighlightColors(doc);
   const TPoint scroll = doc.View().ScrollOrigin();
   if (ServiceBitmapExists()) ServiceBitmap().SetPatternOrigin(scroll.X, scroll.Y);
 

@@ -69,6 +69,9 @@ public:
 class IDocFileHandle {
 public:
   virtual ~IDocFileHandle() = default;
+  // False once the held file can no longer be read from its start: its drive went away or the
+  // handle broke, so a save must open the file afresh.
+  virtual bool CanPosition() { return true; }
 };
 
 // Borrowed pointers. A null one is a subsystem that does not exist: what would only be told

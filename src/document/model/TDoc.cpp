@@ -37,22 +37,11 @@ int32_t SensitiveDepth = 0;
 
 const char* const FormatExtensions[] = {"rtf", "doc", "docx", "odt", "cod", "wri", "txt"};
 
-constexpr uint16_t SuggestDocFolderFlag = 0x80;  // LoadSave: file dialogs start in DocFolder
 constexpr size_t MaxSuggestedNameLength = 100;
 
 IDocManagement& Management(const char* need) {
   if (IDocManagement* management = DocServices().Management) return *management;
   throw TNotAvailable(need);
-}
-
-// The folder the file dialogs start in.
-std::filesystem::path InitialFolder() {
-  const TLoadSaveOptions& options = Options().LoadSave;
-  if ((options.Flags & SuggestDocFolderFlag) != 0 && !options.DocFolder.empty()) {
-    ForceDirectories(options.DocFolder);
-    return options.DocFolder;
-  }
-  return GetCurrentFolder();
 }
 
 void CleanSuggestedName(std::string& text, bool asTitle, IDocText& queries) {
@@ -337,7 +326,7 @@ std::filesystem::path TDoc::GetDefaultDocName() const {
   IDocManagement& management = Management("document management");
   const auto format = size_t(FFormat);
   const char* extension = format < std::size(FormatExtensions) ? FormatExtensions[format] : FormatExtensions[0];
-  const std::filesystem::path folder = InitialFolder();
+  const std::filesystem::path folder = GetInitialFolder();
   int32_t& counter = Options().NewDoc.NewDoc_Index;
   for (int32_t tries = 1;; ++tries) {
     const int32_t number = tries > 100 ? tries : counter;

@@ -173,6 +173,8 @@ public:
   void SetFileLock(std::unique_ptr<IDocFileHandle> lock) { FFileLock = std::move(lock); }
   void CloseFileHandle() { FFileLock.reset(); }
   bool HasFileLock() const { return FFileLock != nullptr; }
+  // A held file that can no longer be read from its start is of no use to a save.
+  bool HeldFileUsable() const { return FFileLock && FFileLock->CanPosition(); }
   void SetWorkingFile(const std::filesystem::path& name, std::unique_ptr<IDocFileHandle> handle);
   const std::filesystem::path& WorkingFile() const { return FWorkingFileName; }
   // The key of an encrypted document, derived from its password; the password itself is never

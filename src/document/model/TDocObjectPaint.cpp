@@ -87,7 +87,8 @@ void TDocObject::Paint(const TObjectPaintRequest& request) {
   if (IsHorizontalLine()) {
     target.Top += view.TwipsToPixelsY(50);
     target.Bottom = target.Top + std::max(1, view.TwipsToPixelsY(FFormatParams.Height - 100));
-    int32_t color = FFormatParams.HasProp(ShapeProp::FillColor) ? FFormatParams.GetProp(ShapeProp::FillColor) : 0;
+    // An unset fill is the stored default, as the writers and the fill picture read it.
+    int32_t color = FFormatParams.GetProp(ShapeProp::FillColor);
     if (request.Color == AutomaticColor) color = ResolveTextColor(color, AutoColor);
     dc.FillRect(target, uint32_t(color));
     if (selected) AddFrame(doc, target, 1);

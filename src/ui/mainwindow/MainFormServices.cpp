@@ -374,11 +374,14 @@ int32_t TMainFormServices::HeaderRowState(TDoc& doc) {
 
 bool TMainFileDialogs::RunOpenDialog(const std::u16string& title, bool offerReadOnly, TOpenDialogChoice& choice) {
   if (TFileDialogSet* dialogs = FForm.FileDialogs()) {
-    // The first time it opens, the dialog starts where the user opened documents last, else in
-    // the documents folder, rather than wherever the program was started from.
+    // The dialog starts in the folder the user asked documents to be kept in; without one, where
+    // the user opened documents last, else in the documents folder, rather than wherever the
+    // program was started from.
     if (TExOpenDialog* open = dialogs->OpenDocDlg.get(); open && open->InitialDir().empty()) {
       const TFileList& history = DocDispatcher().RecentList(TRecentList::OpenDocFolders);
-      if (!history.Items().empty()) {
+      if (SuggestsDocFolder()) {
+        open->SetInitialDir(GetInitialFolder());
+      } else if (!history.Items().empty()) {
         open->SetInitialDir(history.Items().front());
       } else if (OptionsExist()) {
         open->SetInitialDir(Options().Internal.InitDir);

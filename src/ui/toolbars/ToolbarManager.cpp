@@ -12,6 +12,7 @@
 
 #include "controls/EventFaults.h"
 #include "controls/MenuResources.h"
+#include "controls/WindowHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TAutoList.h"
 #include "foundation/TStyle.h"
@@ -67,31 +68,9 @@ int32_t IndexOfTag(const QMenu& menu, int32_t tag) {
 }
 
 // A picture of an underline kind, for the items of the underline menu: the shapes the font
-// boxes show, in the menu's text colour, inset at both sides.
+// boxes show, in the menu's text colour.
 QIcon UnderlineSample(int32_t kind, const QColor& color, const QFont& font) {
-  const int32_t inset = ScaleUI(6);
-  const int32_t w = ScaleUI(100), h = 2 * ScaleUI(3) + QFontMetrics(font).height();
-  QPixmap picture(w, h);
-  picture.fill(Qt::transparent);
-  QPainter painter(&picture);
-  const TUnderlineSample sample = UnderlineSampleShapes(TRect{inset, 0, w - inset, h}, kind);
-  for (const TRect& bar : sample.Bars) painter.fillRect(QRect(bar.Left, bar.Top, bar.Right - bar.Left, bar.Bottom - bar.Top), color);
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(color, sample.WavePenWidth));
-  for (const TWaveLine& wave : sample.Waves) {
-    QPolygon line;
-    for (const TPoint& point : wave.Points) line << QPoint(point.X, point.Y);
-    painter.save();
-    painter.setClipRect(QRect(inset, wave.ClipTop, w - 2 * inset, wave.ClipBottom - wave.ClipTop));
-    painter.drawPolyline(line);
-    painter.restore();
-  }
-  if (!sample.Caption.empty()) {
-    painter.setFont(font);
-    painter.drawText(QRect(inset, 0, w - 2 * inset, h), Qt::AlignLeft | Qt::AlignVCenter,
-                     QString::fromStdString(sample.Caption));
-  }
-  return QIcon(picture);
+  return QIcon(UnderlineSamplePixmap(kind, color, font));
 }
 
 // The running program's clipboard history; a quotation's "&" is text, not a key mark.

@@ -105,7 +105,9 @@ TEST_F(BackupsTest, OneBackupPerIntervalUnlessForced) {
   EXPECT_EQ(BackupsOf(doc), 3u) << "backups off";
 }
 
-TEST_F(BackupsTest, TrimmingTouchesOnlyThisDocumentsOwnBackups) {
+// Every document's group is trimmed to the count when a backup is made, or the folder would only
+// grow until the size question comes; files not named as backups are never touched.
+TEST_F(BackupsTest, TrimmingKeepsEveryDocumentToTheCountAndTouchesNothingElse) {
   const fs::path doc = Docs / "Report.rtf";
   const fs::path namesake = Other / "Report.rtf";
   fs::create_directories(Settings.Folder);
@@ -120,7 +122,8 @@ TEST_F(BackupsTest, TrimmingTouchesOnlyThisDocumentsOwnBackups) {
 
   ASSERT_TRUE(CreateBackup(doc, doc, false, Settings, Services));
   EXPECT_EQ(BackupsOf(doc), 3u);
-  EXPECT_EQ(BackupsOf(namesake), 4u) << "another folder's document keeps its backups";
+  EXPECT_EQ(BackupsOf(namesake), 3u) << "another document's group is trimmed to the count as well";
+  EXPECT_FALSE(fs::exists(Settings.Folder / MakeBackupFileName(namesake, 0))) << "its oldest went";
   EXPECT_TRUE(fs::exists(Settings.Folder / "Report.rtf"));
   EXPECT_TRUE(fs::exists(Settings.Folder / "Report 23-12-31 2305.rtf"));
   EXPECT_TRUE(fs::is_directory(Settings.Folder / "mine")) << "an empty folder the program did not make stays";

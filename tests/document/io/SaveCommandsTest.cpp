@@ -4,6 +4,8 @@
 
 #include <deque>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -151,6 +153,34 @@ TEST_F(SaveCommandsTest, AFileDeletedMeanwhileIsWrittenAgainWithoutABackup) {
   EXPECT_NE(ReadText(file).find("Keep this"), std::string::npos);
   EXPECT_FALSE(doc.Modified());
   EXPECT_EQ(Backups(), 0u);
+}
+
+// The drive of a held file went away and came back: the old handle reads nothing any more, so the
+// save lets it go and holds the file it writes instead.
+TEST_F(SaveCommandsTest, AHeldFileThatCanNoLongerBeReadIsLetGoAndHeldAfresh) {
+  class TBrokenHandle final : public IDocFileHandle {
+  public:
+    explicit TBrokenHandle(std::shared_ptr<bool> gone) : FGone(std::move(gone)) {}
+    ~TBrokenHandle() override { *FGone = true; }
+    bool CanPosition() override { return false; }
+
+  private:
+    std::shared_ptr<bool> FGone;
+  };
+  const fs::path file = Folder / "held.rtf";
+  TDoc& doc = Untitled("First\n");
+  Host.Answers = {std::make_pair(file, 0)};
+  ASSERT_EQ(SaveDoc(doc, Host), 0);
+  ASSERT_TRUE(doc.HasFileLock());
+  EXPECT_TRUE(doc.HeldFileUsable());
+  const auto gone = std::make_shared<bool>(false);
+  doc.SetFileLock(std::make_unique<TBrokenHandle>(gone));
+  doc.SetModified(true);
+  EXPECT_EQ(SaveDoc(doc, Host), 0);
+  EXPECT_TRUE(*gone) << "the broken handle was closed";
+  EXPECT_TRUE(doc.HasFileLock());
+  EXPECT_TRUE(doc.HeldFileUsable()) << "the file written is held again";
+  EXPECT_NE(ReadText(file).find("First"), std::string::npos);
 }
 
 TEST_F(SaveCommandsTest, ASaveDropsTheSafeCopy) {
@@ -455,6 +485,40 @@ TEST_F(SaveCommandsTest, ADocumentInATemporaryFolderIsSavedThroughSaveAsInTheDoc
   Host.Answers = {std::nullopt};
   EXPECT_EQ(SaveDoc(doc, Host), 1);
   EXPECT_EQ(Host.Shown.at(0).FileName, GetSpecialFolder(DocumentsFolderKind) / "attachment.rtf");
+}
+
+// "Suggest saving documents to" sends every save dialog to that folder with the document's own
+// name; without it they start beside the document.
+TEST_F(SaveCommandsTest, SaveDialogsStartInTheSuggestedDocumentFolderWhileItsOptionIsOn) {
+  TNoOtherDocs management;
+  DocServices().Management = &management;
+  struct TRestore {
+    ~TRestore() { DocServices().Management = nullptr; }
+  } restore;
+  const fs::path suggested = Scratch.Path() / "My documents";
+  Options().LoadSave.DocFolder = WithTrailingSeparator(suggested);
+  TDoc& doc = Document("Report text\nSecond part\n", Folder / "report.rtf");
+  doc.Selection().SetRange(1, 0, 1, 6);
+  const struct {
+    const char* name;
+    std::function<uint8_t()> save;
+  } commands[] = {
+      {"Save As", [&] { return SaveDocAs(doc, doc.FileName(), true, Host); }},
+      {"Save Copy As", [&] { return SaveDocCopyAs(doc, Host); }},
+      {"Save Selection As", [&] { return SaveSelectionAs(doc, Host); }},
+  };
+  for (const bool on : {true, false}) {
+    Options().LoadSave.Flags = uint16_t(on ? Options().LoadSave.Flags | SuggestDocFolderFlag
+                                           : Options().LoadSave.Flags & ~SuggestDocFolderFlag);
+    for (const auto& c : commands) {
+      Host.Shown.clear();
+      Host.Answers = {std::nullopt};
+      EXPECT_EQ(c.save(), 1) << c.name;
+      ASSERT_EQ(Host.Shown.size(), 1u) << c.name;
+      EXPECT_EQ(Host.Shown[0].FileName.parent_path(), on ? suggested : Folder) << c.name << (on ? " on" : " off");
+    }
+  }
+  EXPECT_TRUE(fs::is_directory(suggested)) << "made when missing";
 }
 
 TEST_F(SaveCommandsTest, TemplatesAreWrittenOnlyUnderTheTemplatesFolder) {

@@ -393,6 +393,41 @@ TEST_F(WindowPaintTest, TemporaryHighlightStripesShowOnlyWhileAHighlightRuns) {
   EXPECT_EQ(striped(), 12 * 12 / 3);
 }
 
+TEST_F(WindowPaintTest, LockedRangesShowAtEveryPaintInTheLockedColour) {
+  TDoc& doc = MakeDoc("Open {<lk}locked{>lk} text\n" + Lines(3));
+  FBuilder.Field("lk").Class = FieldClass::LockedRange;
+  doc.SetState(DocState::FieldIndexDirty, true);
+  const TRect square{300, 20, 312, 32};
+  // Like the line painter: the locked ranges stand in for the selection for their pass, and the
+  // colour in use while they do is the one they are shown in.
+  uint32_t colourInUse = 0;
+  FPages.During = [&](TPage& page) {
+    THighlighting& highlighting = page.Doc->Highlighting();
+    if (!highlighting.HasLockedSelectionToShow()) return;
+    highlighting.SwapLockedSelection();
+    colourInUse = highlighting.Colors().Selection;
+    if (page.Doc->Selection().Count() > 0) AddToLayerRegion(*page.Doc, LayerPass::TemporaryHighlight, square);
+    highlighting.SwapLockedSelection();
+  };
+  const auto striped = [&] {
+    int32_t count = 0;
+    for (int32_t y = square.Top; y < square.Bottom; ++y)
+      for (int32_t x = square.Left; x < square.Right; ++x) count += Pixel(x, y) == 0xD0DDFF;
+    return count;
+  };
+  ASSERT_EQ(doc.Highlighting().Step(), 0);
+  doc.Paint(nullptr, nullptr);
+  EXPECT_EQ(striped(), 12 * 12 / 3) << "no highlight is running, the locked ranges show all the same";
+  EXPECT_EQ(Hex(colourInUse), Hex(LayerColor(Selection, LayerPass::TemporaryHighlight)));
+  EXPECT_EQ(Hex(doc.Highlighting().Colors().Selection), Hex(Selection)) << "swapped back after the pass";
+
+  // Unlocked: the same area stays white.
+  FBuilder.Field("lk").Class = FieldClass::Field;
+  doc.SetState(DocState::FieldIndexDirty, true);
+  doc.Paint(nullptr, nullptr);
+  EXPECT_EQ(striped(), 0);
+}
+
 class WindowSpotlightTest : public WindowPaintTest {
 protected:
   void SetUp() override {

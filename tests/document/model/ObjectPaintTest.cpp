@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -146,6 +147,32 @@ TEST_F(ObjectPaintTest, AHorizontalLineIsABarBelowTheTopOfItsBox) {
     const std::vector<int32_t> rows = RowsOf(Red, 50);
     ASSERT_EQ(int32_t(rows.size()), c.thickness) << c.height;
     EXPECT_EQ(rows.front(), 20 + c.top) << c.height;
+  }
+}
+
+// The writers and the line's fill picture read an unset fill colour as the stored default, so the
+// screen must too: a white line chosen in the dialog is stored as unset.
+TEST_F(ObjectPaintTest, AHorizontalLineWithoutAStoredFillIsDrawnInTheDefaultFill) {
+  constexpr uint32_t Grey = 0x808080;
+  const struct {
+    const char* name;
+    std::optional<int32_t> fill;
+    uint32_t drawn;
+  } cases[] = {
+      {"no fill stored", std::nullopt, White},
+      {"white chosen", int32_t(White), White},
+      {"red chosen", int32_t(Red), Red},
+      {"black chosen", 0, 0},
+  };
+  for (const auto& c : cases) {
+    FCanvas->FillRect({0, 0, 240, 140}, Grey);
+    TDocObject line(nullptr);
+    line.FormatParams().SetProp(ShapeProp::HeightHR, 1);
+    if (c.fill) line.FormatParams().SetProp(ShapeProp::FillColor, *c.fill);
+    line.FormatParams().Height = 150;
+    Draw(line, {10, 20, 110, 40});
+    EXPECT_EQ(At(50, 24), PixelOfColor(c.drawn)) << c.name;
+    EXPECT_EQ(uint32_t(line.FormatParams().GetProp(ShapeProp::FillColor)), c.drawn) << c.name << ": what is written";
   }
 }
 

@@ -15,6 +15,7 @@
 
 #include "controls/MessageBoxes.h"
 #include "controls/TDlgButtons.h"
+#include "controls/WindowHelpers.h"
 #include "foundation/CodePages.h"
 #include "foundation/Errors.h"
 #include "foundation/Paths.h"
@@ -267,7 +268,7 @@ void TManageAddrBookFrm::Refresh() {
   FFolder = AddressBookFolder();
   const QString folder = QString::fromStdString(FFolder.string());
   FldrEdt->setText(folder);
-  FldrEdt->setToolTip(FldrEdt->fontMetrics().horizontalAdvance(folder) > FldrEdt->width() ? folder : QString());
+  UpdateEditHint(*FldrEdt);
   // The manager is where the folder comes into being.
   if (!FFolder.empty()) ForceDirectories(FFolder);
   FBooks = BooksOfFolder();

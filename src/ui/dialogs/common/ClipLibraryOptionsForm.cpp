@@ -7,6 +7,7 @@
 
 #include <system_error>
 
+#include "controls/WindowHelpers.h"
 #include "foundation/TOptions.h"
 #include "platform/qt/QtUrlLauncher.h"
 
@@ -65,8 +66,7 @@ TOrganizeClipLibForm::TOrganizeClipLibForm(std::function<void(const std::filesys
 
 void TOrganizeClipLibForm::showEvent(QShowEvent* event) {
   TFormEx::showEvent(event);
-  const bool fits = LocatEdt->fontMetrics().horizontalAdvance(LocatEdt->text()) + 8 <= LocatEdt->width();
-  LocatEdt->setToolTip(fits ? QString() : LocatEdt->text());
+  UpdateEditHint(*LocatEdt);
 }
 
 void TOrganizeClipLibForm::ViewFldrBtnClick() {

@@ -14,6 +14,7 @@
 #include <algorithm>
 
 #include "controls/MessageBoxes.h"
+#include "controls/WindowHelpers.h"
 #include "controls/TDlgButtons.h"
 #include "foundation/Errors.h"
 #include "foundation/UndefValue.h"
@@ -46,40 +47,6 @@ public:
 QColor QColorOf(int32_t colorRef) {
   const auto c = uint32_t(colorRef);
   return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-
-// A line sample for each underline kind of the list.
-QIcon UnderlineSampleIcon(int32_t kind) {
-  const int32_t w = 60, h = 12;
-  QPixmap picture(w, h);
-  picture.fill(Qt::transparent);
-  if (kind == 0) return QIcon(picture);
-  QPainter painter(&picture);
-  const bool heavy = kind == 6 || (kind >= 20 && kind <= 27) || kind == 55;
-  QPen pen(Qt::black, heavy ? 2 : 1);
-  const int32_t base = kind == 39 || kind == 55 ? 39 : kind % 16;
-  switch (base) {
-    case 4: pen.setStyle(Qt::DotLine); break;
-    case 7: pen.setStyle(Qt::DashLine); break;
-    case 39: pen.setDashPattern({8, 4}); break;
-    case 9: pen.setStyle(Qt::DashDotLine); break;
-    case 10: pen.setStyle(Qt::DashDotDotLine); break;
-    default: break;
-  }
-  painter.setPen(pen);
-  const int32_t y = h / 2;
-  if (base == 11) {
-    for (int32_t x = 0; x + 4 <= w; x += 4) {
-      painter.drawLine(x, y + (x / 4 % 2 ? 2 : -2), x + 4, y + (x / 4 % 2 ? -2 : 2));
-      if (kind == 43) painter.drawLine(x, y + 3 + (x / 4 % 2 ? 2 : -2), x + 4, y + 3 + (x / 4 % 2 ? -2 : 2));
-    }
-  } else if (kind == 2) {
-    for (int32_t x = 0; x < w; x += 20) painter.drawLine(x, y, std::min(x + 14, w), y);
-  } else {
-    painter.drawLine(0, y, w, y);
-    if (kind == 3) painter.drawLine(0, y + 3, w, y + 3);
-  }
-  return QIcon(picture);
 }
 
 QFont PreviewFont(const TCharFormat& format) {
@@ -244,9 +211,14 @@ void TFontFormatForm::BuildControls() {
   if (FFlags & FontDlgFlag::AnyHighlight) HiliteCmbBx->AddSpecial(QStringLiteral("(Any)"), AnyHighlight, PageBackgroundSwatch);
   HiliteCmbBx->setEnabled((FFlags & FontDlgFlag::NoHighlight) == 0);
   UColorCmbBx->AddSpecial(QStringLiteral("Auto"), AutoColor, AutoTextSwatch);
-  UStyleCmbBx->setIconSize(QSize(60, 12));
-  for (const TUnderlineListItem& item : UnderlineListItems)
-    UStyleCmbBx->addItem(UnderlineSampleIcon(item.Code), Ui(item.Name), item.Code);
+  // Each kind is shown by its sample alone; its name stays for tips and screen readers.
+  const QPixmap firstSample = UnderlineSamplePixmap(0, Qt::black, UStyleCmbBx->font());
+  UStyleCmbBx->setIconSize(firstSample.size());
+  for (const TUnderlineListItem& item : UnderlineListItems) {
+    UStyleCmbBx->addItem(QIcon(UnderlineSamplePixmap(item.Code, Qt::black, UStyleCmbBx->font())), QString(), item.Code);
+    UStyleCmbBx->setItemData(UStyleCmbBx->count() - 1, Ui(item.Name), Qt::ToolTipRole);
+    UStyleCmbBx->setItemData(UStyleCmbBx->count() - 1, Ui(item.Name), Qt::AccessibleTextRole);
+  }
 
   auto* fontGrid = new QGridLayout(fontPage);
   fontGrid->addWidget(BuddyLabel(u"&Font:", FontEdt, fontPage), 0, 0);

@@ -198,4 +198,23 @@ TEST_F(FontFormatFormTest, DefaultOffersTheFormatWithoutLanguageAndStaysOpen) {
 }
 
 }  // namespace
+// The kinds are shown by their samples: the captions of "none" and "words only" are samples too,
+// and every other kind draws its lines.
+TEST_F(FontFormatFormTest, EveryUnderlineKindIsShownByItsSample) {
+  TFontFormatForm form(Format(), 0, 9000);
+  ASSERT_GT(form.UStyleCmbBx->count(), 3);
+  const QSize size = form.UStyleCmbBx->iconSize();
+  std::vector<QImage> samples;
+  for (int i = 0; i < form.UStyleCmbBx->count(); ++i) {
+    const QImage image = form.UStyleCmbBx->itemIcon(i).pixmap(size).toImage();
+    int inked = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) inked += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(inked, 0) << "item " << i << " is blank";
+    EXPECT_FALSE(form.UStyleCmbBx->itemData(i, Qt::ToolTipRole).toString().isEmpty()) << i;
+    for (const QImage& earlier : samples) EXPECT_NE(image, earlier) << "item " << i << " looks like an earlier one";
+    samples.push_back(image);
+  }
+}
+
 }  // namespace tessarin::test
