@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
@@ -87,27 +88,96 @@ void TProgramHighlightServices::ScrollTo(TDoc& doc, TPoint origin) {
   if (auto* form = dynamic_cast<TDocForm*>(doc.Window())) form->ScrollTo(origin);
 }
 
-// The first range out of view is scrolled to, as the caret would be; the caret stays.
+namespace {
+
+// The range's last character: what a reader of the range sees last.
+TDocRange LastCharOf(const TDocRange& range) {
+  TDocRange last = range;
+  if (range.Finish.Offset > 0) last.Start = TDocPos{range.Finish.Par, range.Finish.Offset - 1, 0, 0};
+  if (CompareDocPos(last.Start, range.Start) < 0) last.Start = range.Start;
+  return last;
+}
+
+TDocRange FirstCharOf(const TDocRange& range) {
+  TDocRange first = range;
+  if (range.Start.Par == range.Finish.Par) first.Finish.Offset = std::min(range.Finish.Offset, range.Start.Offset + 1);
+  else first.Finish = TDocPos{range.Start.Par, range.Start.Offset + 1, 0, 0};
+  return first;
+}
+
+}  // namespace
+
+// Every press brings more of a multi-selection into view: the rest of a range cut off at the
+// window's bottom first, then the nearest range below the window, and at the end the first
+// range again. The caret stays where it was.
 void TProgramHighlightServices::ShowMoreSelections(TDoc& doc) {
   ILayoutUpdate* layout = LayoutUpdate();
-  if (!layout || !doc.Window()) return;
+  auto* form = dynamic_cast<TDocForm*>(doc.Window());
+  if (!layout || !form) return;
+  layout->PaginateAll(doc);
   const TCompoundFragment& selection = doc.Selection();
+  std::vector<TDocRange> shown;
+  std::vector<TDocRange> hidden;
   for (int32_t i = 0; i < selection.Count(); ++i) {
     const TDocRange range = selection.GetRange(i);
-    if (layout->IsRangeVisible(doc, range)) continue;
-    const TDocPos caret = doc.Caret();
+    (layout->IsRangeVisible(doc, range) ? shown : hidden).push_back(range);
+  }
+  const TPoint origin = doc.View().ScrollOrigin();
+  const int32_t height = form->TextAreaSize().Height;
+
+  for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+    if (layout->IsRangeVisible(doc, LastCharOf(*it))) continue;
+    form->ScrollTo({origin.X, origin.Y + height * 9 / 10});
+    if (doc.View().ScrollOrigin().Y != origin.Y) return;
+    break;
+  }
+
+  const TDocPos caret = doc.Caret();
+  // Where the caret would stand at the range's start, in document pixels.
+  const auto caretRect = [&](const TDocRange& range) {
+    TPushedState hold(doc.State(), DocState::HoldRepaints);
+    TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
+    layout->SetCaretAt(doc, range.Start);
+    return doc.GetCaretRectWithMargin();
+  };
+  const TDocRange* chosen = nullptr;
+  if (hidden.empty()) {
+    int32_t highest = 0;
+    for (const TDocRange& range : shown) {
+      if (layout->IsRangeVisible(doc, FirstCharOf(range)) && layout->IsRangeVisible(doc, LastCharOf(range))) continue;
+      const int32_t top = caretRect(range).Top;
+      if (!chosen || top < highest) {
+        chosen = &range;
+        highest = top;
+      }
+    }
+  } else {
+    const int32_t windowBottom = origin.Y + height;
+    int32_t nearest = 0;
+    for (const TDocRange& range : hidden) {
+      const int32_t bottom = caretRect(range).Bottom;
+      if (bottom <= windowBottom || (chosen && bottom >= nearest)) continue;
+      chosen = &range;
+      nearest = bottom;
+    }
+    if (!chosen) chosen = &hidden.front();
+  }
+  if (chosen) {
     {
       TPushedState hold(doc.State(), DocState::HoldRepaints);
       TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
-      layout->SetCaretAt(doc, range.Start);
+      layout->SetCaretAt(doc, chosen->Start);
     }
+    // Spotlight would dim the text the scroll brings in until the next repaint.
+    const bool spotlight = doc.View().Spotlight();
+    doc.View().SetSpotlight(false);
     layout->ScrollToCaret(doc, ScrollCaretWithMargin);
-    {
-      TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
-      layout->SetCaretAt(doc, caret);
-    }
+    doc.View().SetSpotlight(spotlight);
     layout->RepaintAll(doc);
-    return;
+  }
+  {
+    TPushedState noScroll(doc.State(), DocState::NoCaretScroll);
+    layout->SetCaretAt(doc, caret);
   }
 }
 

@@ -28,6 +28,7 @@
 #include "foundation/ScratchFolders.h"
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
+#include "support/SoundRecorder.h"
 #include "support/TestPaths.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -81,6 +82,28 @@ TEST_F(MainFormTest, DocumentsLiveInTheDocumentAreaAndFollowActivation) {
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(DocDispatcher().DocCount(), 1);
   EXPECT_EQ(Form->DocArea()->subWindowList().size(), 1);
+}
+
+TEST_F(MainFormTest, ActivatingAMinimisedDocumentRestoresItWithItsSound) {
+  TDoc& first = Open(Document("first.rtf", "One"));
+  TDoc& second = Open(Document("second.rtf", "Two"));
+  auto* frame = qobject_cast<QMdiSubWindow*>(DocFormOf(first)->parentWidget());
+  ASSERT_NE(frame, nullptr);
+  frame->showMinimized();
+  Form->ActivateDocWindow(second);
+  QApplication::processEvents();
+  ASSERT_EQ(DocDispatcher().ActiveDoc(), &second);
+
+  test::TSoundRecorder sounds;
+  Form->ActivateDocWindow(first);
+  QApplication::processEvents();
+  EXPECT_EQ(DocDispatcher().ActiveDoc(), &first);
+  EXPECT_FALSE(frame->isMinimized());
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{4400}));
+  // The window that is active already is not announced again.
+  Form->ActivateDocWindow(first);
+  QApplication::processEvents();
+  EXPECT_EQ(sounds.Events, (std::vector<int32_t>{4400}));
 }
 
 TEST_F(MainFormTest, CloseQueryAsksForEachModifiedDocumentAndStopsAtCancel) {

@@ -16,6 +16,7 @@
 #include "foundation/TOptions.h"
 #include "language/completion/ZavuzAvevCompletion.h"
 #include "platform/ISoundEvents.h"
+#include "support/SoundRecorder.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/sound/SoundEventNames.h"
 #include "tools/sound/TSoundManager.h"
@@ -46,20 +47,6 @@ std::string FirstParagraph(TDoc& doc) {
   while (!text.empty() && uint8_t(text.back()) < 32) text.pop_back();
   return text;
 }
-
-class TSoundsHeard final : public ISoundEvents {
-public:
-  TSoundsHeard() : FPrevious(&SoundEvents()) { SetSoundEvents(this); }
-  TSoundsHeard(const TSoundsHeard&) = delete;
-  TSoundsHeard& operator=(const TSoundsHeard&) = delete;
-  ~TSoundsHeard() override { SetSoundEvents(FPrevious); }
-  void PlayEvent(int32_t event) override { Events.push_back(event); }
-  void PlayMessageSound(uint32_t) override {}
-  std::vector<int32_t> Events;
-
-private:
-  ISoundEvents* FPrevious;
-};
 
 class ProgramHooksTest : public TMainWindowTest {};
 
@@ -251,7 +238,7 @@ TEST_F(ProgramHooksTest, TheEditCommandsSoundCountTimeAndCheckThroughTheProgram)
   ASSERT_NE(SoundManager(), nullptr);
   for (const bool keySounds : {true, false}) {
     SoundManager()->Settings().SetDisabled(SoundEvent::DefaultKey, !keySounds);
-    TSoundsHeard heard;
+    TSoundRecorder heard;
     doc.Caret() = TDocPos{0, 0, 0, 0};
     SetSelection(doc, 0, 0, 0, 0, 0);
     CommandManager().Execute(3000);

@@ -18,6 +18,8 @@
 #include "document/layout/ViewMetrics.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDocView.h"
+#include "document/model/TDocSelection.h"
+#include "document/model/THighlighting.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
@@ -445,6 +447,51 @@ TEST_F(ProgramViewTest, EditingTheHeaderOfAFarPageScrollsItIntoView) {
   const int32_t top = form.DocToWindow({page.Left, page.Top + doc.Page(last).HeaderArea->PixelTop}).Y;
   EXPECT_GE(top, 0);
   EXPECT_LT(top, form.TextAreaSize().Height);
+}
+
+// "Show more selections" brings the rest of a multi-selection into view step by step: the part
+// of a range cut off at the window's bottom, then the nearest range below, then back to the top.
+TEST_F(ProgramViewTest, ShowingMoreSelectionsMovesOnThroughTheRanges) {
+  TDoc& doc = Open(Pages("ranges.rtf", 8));
+  Settle();
+  PaginateAll(doc);
+  ASSERT_GE(doc.PageCount(), 8);
+  IHighlightServices* services = HighlightServices();
+  ASSERT_NE(services, nullptr);
+  const auto select = [&](const std::vector<TDocRange>& ranges) {
+    SetSelection(doc, ranges[0].Start.Par, ranges[0].Start.Offset, 0, ranges[0].Finish.Offset, ranges[0].Finish.Par);
+    for (size_t i = 1; i < ranges.size(); ++i) {
+      doc.Fragment(0).Assign(doc.Selection());
+      SetSelection(doc, ranges[i].Start.Par, ranges[i].Start.Offset, SelectFlag::AddToMulti, ranges[i].Finish.Offset,
+                   ranges[i].Finish.Par);
+    }
+  };
+  // Inside the paragraph's text, behind the page break that a paragraph after the first starts with.
+  const auto range = [](int32_t par) { return TDocRange{{par, 1, 0, 0}, {par, 5, 0, 0}}; };
+  // Two ranges, the second pages below the window.
+  doc.View().ScrollVertTo(doc.ViewHost(), 0);
+  select({range(0), range(6)});
+  doc.Caret() = {0, 1, 0, 0};
+  ASSERT_FALSE(LayoutUpdate()->IsRangeVisible(doc, range(6)));
+  services->ShowMoreSelections(doc);
+  Settle();
+  EXPECT_TRUE(LayoutUpdate()->IsRangeVisible(doc, range(6)));
+  EXPECT_EQ(doc.Caret().Par, 0) << "the caret stays";
+  EXPECT_EQ(doc.Caret().Offset, 1);
+  // The first range is out of view now, and none lies below: back to it.
+  ASSERT_FALSE(LayoutUpdate()->IsRangeVisible(doc, range(0)));
+  services->ShowMoreSelections(doc);
+  Settle();
+  EXPECT_TRUE(LayoutUpdate()->IsRangeVisible(doc, range(0)));
+
+  // One range that runs on below the window: the window moves down by most of its height.
+  doc.View().ScrollVertTo(doc.ViewHost(), 0);
+  Settle();
+  select({TDocRange{{0, 0, 0, 0}, {6, 4, 0, 0}}});
+  const int32_t height = DocFormOf(doc)->TextAreaSize().Height;
+  services->ShowMoreSelections(doc);
+  Settle();
+  EXPECT_EQ(doc.View().ScrollOrigin().Y, height * 9 / 10);
 }
 
 }  // namespace

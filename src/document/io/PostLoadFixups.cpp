@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/editing/TableEditingSupport.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
@@ -21,6 +22,7 @@
 #include "document/model/TDocObject.h"
 #include "document/model/TField.h"
 #include "document/model/TTableRow.h"
+#include "document/model/TTextSubOperations.h"
 #include "foundation/TStyle.h"
 #include "platform/TBitmap32.h"
 #include "foundation/TStyleList.h"
@@ -101,6 +103,25 @@ void FixStyles(TLoadContext& context) {
       format[ParValue::ListLevel] = style.ParFormat[ParValue::ListLevel];
     }
     if (IsHeadingStyle(style)) format[ParValue::OutlineLevel] = style.ParFormat[ParValue::OutlineLevel];
+  }
+
+  // A row end is only the row's mark: what the file set around it in the cells' formats does
+  // not belong to it.
+  for (int32_t p = 0; p < doc.ParCount(); ++p) {
+    TPar& par = doc.Par(p);
+    if (par.Length() == 0 || par.Plain().Data()[0] != PlainCode::RowEnd) continue;
+    TParFormat& format = par.Format();
+    const int32_t table = format[ParValue::Table];
+    format = tableedit::RowEndParFormat();
+    if (IsSetValue(table) && table > 0) format[ParValue::Table] = table;
+    const uint8_t* data = par.Content().Data();
+    int32_t leading = 0;
+    while (leading + TagSize <= par.Content().Count() && data[leading] == 0 && IsFormatKind(TagKind(data + leading)))
+      leading += TagSize;
+    if (leading > 0) {
+      par.Content().Delete(0, leading);
+      par.RebuildLines(false, 0);
+    }
   }
 }
 
@@ -257,22 +278,259 @@ void FixListLevels(TDoc& doc) {
   }
 }
 
+// The values by which the reader's character-style tags name the file's two note reference
+// styles; NoNoteStyle where the file has no such style.
+constexpr int32_t NoNoteStyle = INT32_MIN;
+
+struct TNoteStyles {
+  int32_t Footnote = NoNoteStyle;
+  int32_t Endnote = NoNoteStyle;
+  bool Any() const { return Footnote != NoNoteStyle || Endnote != NoNoteStyle; }
+  bool Names(int32_t value) const { return value != NoNoteStyle && (value == Footnote || value == Endnote); }
+};
+
 // The note marks take the formats of the file's reference styles.
-void TakeNoteReferenceFormats(TLoadContext& context) {
-  if (!context.TempStyles) return;
+TNoteStyles TakeNoteReferenceFormats(TLoadContext& context) {
+  TNoteStyles found;
+  if (!context.TempStyles) return found;
   const TStyleList& temp = *context.TempStyles;
+  // RTF and DOC tags carry the style's number in the file, the package formats its place in
+  // the list the reader built.
+  const bool fileNumbers = context.Format == int32_t(TDocFormat::Rtf) ||
+                           context.Format == int32_t(TDocFormat::Encrypted) ||
+                           context.Format == int32_t(TDocFormat::Doc);
   const struct {
     const char* Name;
     TCharFormat& Format;
-  } styles[] = {{"Footnote Reference", context.Doc.FootnoteRefFormat()},
-                {"Endnote Reference", context.Doc.EndnoteRefFormat()}};
+    int32_t& Value;
+  } styles[] = {{"Footnote Reference", context.Doc.FootnoteRefFormat(), found.Footnote},
+                {"Endnote Reference", context.Doc.EndnoteRefFormat(), found.Endnote}};
   for (const auto& entry : styles) {
     for (int32_t i = 0; i < temp.Count(); ++i)
       if (SameStyleName(temp.Style(i).Name, entry.Name)) {
         entry.Format = temp.Style(i).CharFormat;
+        const int32_t value = fileNumbers ? temp.Style(i).FileCharStyleNumber : i;
+        // -1 is the tag that resets the style: it can name no style.
+        if (value != -1 && value != UndefValue) entry.Value = value;
         break;
       }
   }
+  return found;
+}
+
+// A paragraph's content as a sequence of tags and text runs, so that tags can be put in, moved
+// and taken out without shifting stream positions by hand. The plain stream is not touched:
+// only zero-width tags change.
+struct TContentItem {
+  bool IsTag = false;
+  uint8_t Kind = 0;
+  int32_t Value = 0;
+  std::string Text;
+};
+
+std::vector<TContentItem> SplitContent(const TPar& par) {
+  std::vector<TContentItem> items;
+  const uint8_t* data = par.Content().Data();
+  const int32_t count = par.Content().Count();
+  for (int32_t i = 0; i < count;) {
+    if (data[i] != 0) {
+      const int32_t end = TextRunEnd(data, i, count);
+      items.push_back({false, 0, 0, std::string(reinterpret_cast<const char*>(data + i), size_t(end - i))});
+      i = end;
+      continue;
+    }
+    if (i + TagSize > count) break;
+    items.push_back({true, TagKind(data + i), TagValue(data + i), {}});
+    i += TagSize;
+  }
+  return items;
+}
+
+void JoinContent(TPar& par, const std::vector<TContentItem>& items) {
+  TMemory& content = par.Content();
+  content.Clear();
+  for (const TContentItem& item : items) {
+    if (item.IsTag) AppendTag(content, item.Kind, item.Value);
+    else content.AppendString(item.Text);
+  }
+  par.RebuildLines(false, 0);
+}
+
+TContentItem Tag(uint8_t kind, int32_t value) { return {true, kind, value, {}}; }
+
+bool IsTagOf(const TContentItem& item, uint8_t kind) { return item.IsTag && item.Kind == kind; }
+
+TField* FieldOfItem(const TContentItem& item) {
+  return item.IsTag && IsFieldKind(item.Kind) ? TagObject<TField>(item.Value) : nullptr;
+}
+
+bool IsNoteFieldStart(const TContentItem& item, uint8_t fieldClass) {
+  const TField* field = IsTagOf(item, TagKinds::FieldStart) ? FieldOfItem(item) : nullptr;
+  return field && field->Class == fieldClass;
+}
+
+// A note's paragraphs show its mark in the reference style: the automatic number, or else the
+// note's first superscript run, which is how files without the style on the mark give it.
+void StyleNoteNumbers(TDoc& doc, int32_t story, int32_t value) {
+  if (value == NoNoteStyle) return;
+  for (int32_t p = doc.StoryFirstPar(story); p <= doc.StoryLastPar(story); ++p) {
+    TPar& par = doc.Par(p);
+    std::vector<TContentItem> items = SplitContent(par);
+    bool changed = false;
+    bool numbered = false;
+    int32_t current = -1;  // the character style in effect
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (IsTagOf(items[i], uint8_t(CharValue::CharStyle))) current = items[i].Value;
+      if (!IsTagOf(items[i], TagKinds::SpecialChar) || items[i].Value != PlainCode::NoteMark) continue;
+      numbered = true;
+      // A number the file already gave the style keeps its tags as they are.
+      if (current == value) continue;
+      items.insert(items.begin() + std::ptrdiff_t(i) + 1, Tag(CharValue::CharStyle, -1));
+      items.insert(items.begin() + std::ptrdiff_t(i), Tag(CharValue::CharStyle, value));
+      i += 2;
+      current = -1;
+      changed = true;
+    }
+    if (!numbered) {
+      const auto noteStart = std::find_if(items.begin(), items.end(),
+                                          [](const TContentItem& item) { return IsNoteFieldStart(item, FieldClass::NoteText); });
+      if (noteStart == items.end()) continue;
+      auto from = std::find_if(noteStart, items.end(), [](const TContentItem& item) {
+        return IsTagOf(item, uint8_t(CharValue::Script)) && item.Value == 1;
+      });
+      if (from == items.end()) continue;
+      auto to = std::find_if(from + 1, items.end(), [](const TContentItem& item) {
+        return IsTagOf(item, uint8_t(CharValue::Script)) && item.Value != 1;
+      });
+      // A run that goes on to the paragraph's mark is the note's text rather than its mark.
+      if (to == items.end()) continue;
+      const size_t end = size_t(to - items.begin());
+      const size_t start = size_t(from - items.begin()) + 1;
+      items.insert(items.begin() + std::ptrdiff_t(end), Tag(CharValue::CharStyle, -1));
+      items.insert(items.begin() + std::ptrdiff_t(start), Tag(CharValue::CharStyle, value));
+      changed = true;
+    }
+    if (changed) JoinContent(par, items);
+  }
+}
+
+// Where the run of the style tag at i ends: at the next style tag naming another style, the
+// next field tag, or the paragraph's end.
+size_t StyledRunEnd(const std::vector<TContentItem>& items, size_t i) {
+  const int32_t value = items[i].Value;
+  size_t j = i + 1;
+  for (; j < items.size(); ++j) {
+    const TContentItem& item = items[j];
+    if (IsTagOf(item, uint8_t(CharValue::CharStyle)) && item.Value != value) break;
+    if (item.IsTag && IsFieldKind(item.Kind)) break;
+  }
+  return j;
+}
+
+bool HoldsCharacter(const std::vector<TContentItem>& items, size_t from, size_t to) {
+  for (size_t k = from; k < to; ++k)
+    if (!items[k].IsTag || IsCharKind(items[k].Kind)) return true;
+  return false;
+}
+
+// The reference whose start tag is among the zero-width tags directly before position i.
+size_t ReferenceStartBefore(const std::vector<TContentItem>& items, size_t i) {
+  for (size_t k = i; k-- > 0;) {
+    const TContentItem& item = items[k];
+    if (!item.IsTag || !IsZeroWidthKind(item.Kind)) break;
+    if (IsNoteFieldStart(item, FieldClass::NoteReference)) return k;
+  }
+  return items.size();
+}
+
+// Text in the reference styles is a note mark: beside a note reference it is that reference's
+// mark, inside a note the note's own copy of it. Marks that a file gives as plain styled text
+// (custom marks) then behave as the marks the program makes.
+void MakeStyledMarksFields(TDoc& doc, const TNoteStyles& styles) {
+  for (int32_t story = Story::Main; story < Story::Count; ++story) {
+    const bool inNotes = story == Story::Footnotes || story == Story::Endnotes;
+    TField* note = nullptr;
+    for (int32_t p = doc.StoryFirstPar(story); p <= doc.StoryLastPar(story); ++p) {
+      TPar& par = doc.Par(p);
+      std::vector<TContentItem> items = SplitContent(par);
+      bool changed = false;
+      for (size_t i = 0; i < items.size(); ++i) {
+        if (IsNoteFieldStart(items[i], FieldClass::NoteText)) note = FieldOfItem(items[i]);
+        if (!IsTagOf(items[i], uint8_t(CharValue::CharStyle)) || !styles.Names(items[i].Value)) continue;
+        size_t end = StyledRunEnd(items, i);
+        // A reader may put a reference's start behind the style tag, next to its mark; it
+        // belongs in front, where the reference takes in the mark's formats.
+        if (!HoldsCharacter(items, i + 1, end) && end < items.size() &&
+            IsNoteFieldStart(items[end], FieldClass::NoteReference) && ReferenceStartBefore(items, i) == items.size()) {
+          const TContentItem start = items[end];
+          items.erase(items.begin() + std::ptrdiff_t(end));
+          items.insert(items.begin() + std::ptrdiff_t(i), start);
+          ++i;
+          end = StyledRunEnd(items, i);
+          changed = true;
+        }
+        if (!HoldsCharacter(items, i + 1, end)) continue;
+        const size_t referenceAt = ReferenceStartBefore(items, i);
+        if (referenceAt < items.size()) {
+          TField* reference = FieldOfItem(items[referenceAt]);
+          if (end < items.size() && IsTagOf(items[end], TagKinds::FieldEnd) && items[end].Value == reference->TagRef()) {
+            i = end;
+            continue;
+          }
+          const auto oldEnd = std::find_if(items.begin() + std::ptrdiff_t(end), items.end(), [&](const TContentItem& item) {
+            return IsTagOf(item, TagKinds::FieldEnd) && item.Value == reference->TagRef();
+          });
+          if (oldEnd != items.end()) items.erase(oldEnd);
+          items.insert(items.begin() + std::ptrdiff_t(end), Tag(TagKinds::FieldEnd, reference->TagRef()));
+          if (!(reference->Flags & FieldFlags::AutoNumbered)) {
+            // A custom mark is raised by the superscript set just before it.
+            size_t raise = referenceAt;
+            for (size_t k = referenceAt; k-- > 0;) {
+              const TContentItem& item = items[k];
+              if (!item.IsTag || !IsFormatKind(item.Kind)) break;
+              if (item.Kind == CharValue::Script && item.Value == 1) {
+                raise = k;
+                break;
+              }
+            }
+            if (raise != referenceAt) {
+              const TContentItem start = items[referenceAt];
+              items.erase(items.begin() + std::ptrdiff_t(referenceAt));
+              items.insert(items.begin() + std::ptrdiff_t(raise), start);
+            }
+          }
+          changed = true;
+          i = end;
+          continue;
+        }
+        // A styled run outside notes names no note; it stays text.
+        if (!inNotes || !note || !note->NoteRef) {
+          i = end - 1;
+          continue;
+        }
+        auto created = std::make_unique<TField>();
+        created->Class = FieldClass::NoteMark;
+        created->NoteRef = note->NoteRef;
+        created->MarkText = note->NoteRef->MarkText;
+        TField& mark = doc.AddField(std::move(created));
+        items.insert(items.begin() + std::ptrdiff_t(end), Tag(TagKinds::FieldEnd, mark.TagRef()));
+        items.insert(items.begin() + std::ptrdiff_t(i), Tag(TagKinds::FieldStart, mark.TagRef()));
+        changed = true;
+        i = end + 1;
+      }
+      if (changed) JoinContent(par, items);
+    }
+  }
+}
+
+void FixNoteReferenceStyles(TLoadContext& context) {
+  const TNoteStyles styles = TakeNoteReferenceFormats(context);
+  TDoc& doc = context.Doc;
+  if (!styles.Any() || (doc.StoryCount(Story::Footnotes) == 0 && doc.StoryCount(Story::Endnotes) == 0)) return;
+  StyleNoteNumbers(doc, Story::Footnotes, styles.Footnote);
+  StyleNoteNumbers(doc, Story::Endnotes, styles.Endnote);
+  MakeStyledMarksFields(doc, styles);
+  doc.FieldIndex().MarkDirty();
 }
 
 // Border kinds: not set (0 or UndefValue), none (255) or a line. Every line is drawn single,
@@ -374,7 +632,99 @@ void FixTable(const std::vector<TTableRow*>& rows) {
   SpreadMergeBorders(rows);
 }
 
+bool IsRowEndMark(const TDoc& doc, int32_t par) { return ParEndCode(doc, par) == PlainCode::RowEnd; }
+
+// The row end's mark and what stands behind it: the stream position of its row-end tag, or -1.
+int32_t RowEndTagPos(const TPar& par) {
+  const uint8_t* data = par.Content().Data();
+  const int32_t count = par.Content().Count();
+  int32_t found = -1;
+  for (int32_t i = 0; i + TagSize <= count;) {
+    if (data[i] != 0) {
+      i = TextRunEnd(data, i, count);
+      continue;
+    }
+    if (TagKind(data + i) == TagKinds::RowEnd) found = i;
+    i += TagSize;
+  }
+  return found;
+}
+
+// A row end that closes a note or a header or footer area, or its story, would leave the
+// story ending in a table, where no caret can stand behind it: a paragraph follows it and takes
+// the tags that closed the area.
+bool RowEndNeedsParAfter(const TDoc& doc, int32_t par, int32_t mark) {
+  if (par == doc.StoryLastPar(doc.StoryOfPar(par))) return true;
+  const TPar& row = doc.Par(par);
+  const uint8_t* data = row.Content().Data();
+  for (int32_t i = mark + TagSize; i + TagSize <= row.Content().Count(); i += TagSize) {
+    if (data[i] != 0 || TagKind(data + i) != TagKinds::FieldEnd) continue;
+    const TField* field = TagObject<TField>(TagValue(data + i));
+    if (field && (field->Class == FieldClass::NoteText || field->Class == FieldClass::HeaderFooter)) return true;
+  }
+  return false;
+}
+
+// Returns how many paragraphs were inserted behind the row end.
+int32_t RepairRowEnd(TDoc& doc, int32_t par) {
+  TPar& row = doc.Par(par);
+  const int32_t mark = RowEndTagPos(row);
+  if (mark < 0) return 0;
+  int32_t added = 0;
+  const TMemory& content = row.Content();
+  const int32_t behind = mark + TagSize;
+  if (RowEndNeedsParAfter(doc, par, mark)) {
+    TParPtr after = NewPar(&doc);
+    after->Format() = row.Format();
+    after->Format()[ParValue::Table] = 0;
+    const TCharFormat start = CharFormatAtOffset(row, 0);
+    for (int32_t k = 0; k < CharValue::Count; ++k) AppendTag(after->Content(), uint8_t(k), start[k]);
+    AppendTag(after->Content(), TagKinds::SpecialChar, PlainCode::ParEnd);
+    after->Plain().AppendByte(PlainCode::ParEnd);
+    after->Content().AppendBuffer(content.Data() + behind, content.Count() - behind);
+    row.Content().SetCount(behind);
+    after->RebuildLines(false, 0);
+    std::vector<TParPtr> pars;
+    pars.push_back(std::move(after));
+    doc.InsertPars(doc.StoryOfPar(par), par + 1, std::move(pars));
+    added = 1;
+  }
+  // Only the mark stays; characters in front of it would be lost, and fields that open or close
+  // there keep their tags.
+  TPar& reduced = doc.Par(par);
+  if (reduced.Length() == 1) {
+    TMemory kept;
+    const uint8_t* data = reduced.Content().Data();
+    for (int32_t i = 0; i + TagSize <= reduced.Content().Count(); i += TagSize)
+      if (data[i] == 0 && !IsFormatKind(TagKind(data + i))) kept.AppendBuffer(data + i, TagSize);
+    if (kept.Count() != reduced.Content().Count()) reduced.Content().Assign(kept);
+  }
+  reduced.RebuildLines(false, 0);
+  return added;
+}
+
+// Table paragraphs that no row end closes are no table; every row end stands alone in its
+// paragraph and never ends its story.
+void CloseRows(TDoc& doc) {
+  for (int32_t p = 0; p < doc.ParCount();) {
+    if (!IsTablePar(doc, p)) {
+      ++p;
+      continue;
+    }
+    const int32_t last = doc.StoryLastPar(doc.StoryOfPar(p));
+    int32_t end = p;
+    while (end <= last && IsTablePar(doc, end) && !IsRowEndMark(doc, end)) ++end;
+    if (end > last || !IsTablePar(doc, end)) {
+      for (int32_t q = p; q < end; ++q) doc.Par(q).Format()[ParValue::Table] = 0;
+      p = end;
+      continue;
+    }
+    p = end + 1 + RepairRowEnd(doc, end);
+  }
+}
+
 void FixTables(TDoc& doc) {
+  if (doc.HasState(LoadState::RepairTrailingStructure) || doc.HasState(DocState::CreatedWithWindow)) CloseRows(doc);
   int32_t p = 0;
   while (p < doc.ParCount()) {
     if (!IsTablePar(doc, p)) {
@@ -597,7 +947,7 @@ void TPostLoadFixups::RunFixUps(TLoadContext& context) {
   if (doc.HasState(LoadState::RestoredFromSafeCopy) && context.SafeCopyFormat >= 0 &&
       context.SafeCopyFormat <= int32_t(TDocFormat::Text))
     doc.SetFormat(TDocFormat(context.SafeCopyFormat));
-  TakeNoteReferenceFormats(context);
+  FixNoteReferenceStyles(context);
 }
 
 void TPostLoadFixups::RunTableFixUps(TLoadContext& context) { FixTables(context.Doc); }

@@ -200,6 +200,22 @@ bool PlaceLineFootnote(TBox& textBox, TPage& page) {
   return true;
 }
 
+// Only the page's edge, or a header or footer area, follows the text box: the last of its
+// column's last area (no note area below it), in the page's last section box.
+bool EndsPageText(const TBox& textBox) {
+  const TBox* area = textBox.Parent;
+  if (!area || area->Children.empty() || area->Children.back() != &textBox) return false;
+  const TBox* column = area->Parent;
+  if (!column || !column->HasFlag(BoxFlag::Column) || column->Children.back() != area) return false;
+  const TBox* section = column->Parent;
+  const TBox* page = section ? section->Parent : nullptr;
+  if (!page || !section->HasFlag(BoxFlag::Section)) return false;
+  const auto at = std::find(page->Children.begin(), page->Children.end(), section);
+  if (at == page->Children.end()) return false;
+  return std::all_of(at + 1, page->Children.end(),
+                     [](const TBox* after) { return after->Story == Story::HeadersFooters; });
+}
+
 // The snapshots one placement pushed; freed or restored in stack order.
 class TSnapshotSet {
 public:
@@ -554,7 +570,7 @@ uint32_t LayoutBoxLines(TBox& textBox, TDocRange& range) {
                             (loneBreak && !balancing);
         bool withoutSpaceAfter = false;
         if (!exempt && print && mainText && !inTable && i == lineCount - 1 && par.SpaceAfter() > 0 &&
-            textBox.Parent && textBox.Parent->Children.back() == &textBox) {
+            EndsPageText(textBox)) {
           const int32_t without = newUsed - par.SpaceAfter() - textBox.InnerHeight();
           withoutSpaceAfter = without <= 0 || TBox::GrowBy(textBox.Parent, textBox, without, false, granted);
         }

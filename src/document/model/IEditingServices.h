@@ -67,4 +67,16 @@ public:
 IEditingServices* EditingServices();
 void SetEditingServices(IEditingServices* services);
 
+// Held by the command layer while it copies, cuts or moves a fragment inside the program (and
+// while the Vizari Veva takes in the selection): the edit actions of such a transfer keep the
+// fast-navigation return position, so that the user can still jump back afterwards.
+class TInternalTransfer {
+public:
+  TInternalTransfer();
+  ~TInternalTransfer();
+  TInternalTransfer(const TInternalTransfer&) = delete;
+  TInternalTransfer& operator=(const TInternalTransfer&) = delete;
+  static bool Running();
+};
+
 }  // namespace tessarin

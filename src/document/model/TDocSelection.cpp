@@ -200,6 +200,8 @@ void SetSelection(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t flag
   TDocRange oldOuter;
   doc.Selection().GetOuterRange(oldOuter);
   const bool hadSelection = HasSelection(doc);
+  const bool oldSingle = doc.Selection().Count() == 1;
+  const bool oldObject = oldSingle && IsObjectRange(doc, doc.Selection().GetRange(0));
 
   const int32_t last = doc.ParCount() - 1;
   startPar = std::clamp(startPar, 0, last);
@@ -246,6 +248,13 @@ void SetSelection(TDoc& doc, int32_t startPar, int32_t startOffset, int32_t flag
         if (!selection.IsSingleEmpty()) layout->RepaintRange(doc, outer);
       } else if (selection.IsSingleEmpty()) {
         layout->RepaintRange(doc, oldOuter);
+      } else if (oldSingle && selection.Count() == 1) {
+        // Extending or shrinking a selection changes only its edges; a selected object that
+        // the new range takes in loses its handles, which are drawn around it.
+        const bool objectTakenIn = oldObject && CompareDocPos(outer.Start, oldOuter.Start) <= 0 &&
+                                   CompareDocPos(outer.Finish, oldOuter.Finish) >= 0;
+        if (objectTakenIn) layout->RepaintRange(doc, outer);
+        else RepaintSelectionChange(doc, oldOuter);
       } else {
         TDocRange both = outer;
         if (CompareDocPos(oldOuter.Start, both.Start) < 0) both.Start = oldOuter.Start;

@@ -417,6 +417,14 @@ void RunAfterEffects(TDoc& doc, uint8_t type, const TOperationParams& params, co
 ILayoutUpdate* LayoutUpdate() { return InstalledLayout; }
 void SetLayoutUpdate(ILayoutUpdate* layout) { InstalledLayout = layout; }
 IEditingServices* EditingServices() { return InstalledServices; }
+
+namespace {
+int32_t InternalTransfers = 0;
+}  // namespace
+
+TInternalTransfer::TInternalTransfer() { ++InternalTransfers; }
+TInternalTransfer::~TInternalTransfer() { --InternalTransfers; }
+bool TInternalTransfer::Running() { return InternalTransfers > 0; }
 void SetEditingServices(IEditingServices* services) { InstalledServices = services; }
 
 void RegisterOperationBody(uint8_t type, TOperationBody body, TBodyAvailable available) {
@@ -447,7 +455,7 @@ void TDoc::PerformOperation(uint8_t type, const TOperationParams& params) {
     SetState(EditState::LastOperationCommitted, false);
     SetState(EditState::MessageShown, false);
     if (!HasState(EditState::KeepSelectionMark)) SetState(EditState::SelectionMark, false);
-    if (InstalledServices) InstalledServices->ForgetFastNavigationReturn(*this);
+    if (InstalledServices && !TInternalTransfer::Running()) InstalledServices->ForgetFastNavigationReturn(*this);
 
     // A body that leaves caret and selection alone must find the caret where it is now, not where
     // the last action left it (the user may have moved it since), nor what an empty run recorded.

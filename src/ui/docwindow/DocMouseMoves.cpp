@@ -30,6 +30,7 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/FieldResults.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
@@ -487,6 +488,7 @@ void TDocMouse::Drop(bool copy) {
   TDocPos to = drop;
   int32_t dropFlags = DropFlags(copy, EditOption(SmartCutPaste),
                                 fragment.Count() == 1 && IsWholeWordRange(doc, fragment.GetRange(0)), fragment.Count());
+  const TInternalTransfer transfer;
   doc.PerformOperation(otMoveOrCopyFragment, TOperationParams{&fragment, &start, &dropFlags, &to, &finish});
 }
 

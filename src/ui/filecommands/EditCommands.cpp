@@ -19,6 +19,7 @@
 #include "document/layout/TLine.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -645,6 +646,7 @@ void TEditCommands::TypeSectionBreak(TDoc& doc, int32_t id) {
 }
 
 void TEditCommands::DuplicateSelection(TDoc& doc) {
+  const TInternalTransfer transfer;
   NormalizeFragment(doc, doc.Selection());
   if (!HasSelection(doc)) return;
   int32_t flags = MoveFlag::SelectPasted;
@@ -844,6 +846,7 @@ void TEditCommands::DeleteLinePart(TDoc& doc, int32_t id) {
 }
 
 bool TEditCommands::Copy(TDoc& doc, bool reportError) {
+  const TInternalTransfer transfer;
   FCopying = true;
   FTableSelectionKind = IsCellSelection(doc, doc.Selection()) ? GetTableSelectionKind(doc) : 255;
   struct TCopyMark {
@@ -866,6 +869,7 @@ bool TEditCommands::Copy(TDoc& doc, bool reportError) {
 }
 
 void TEditCommands::Cut(TDoc& doc) {
+  const TInternalTransfer transfer;
   // The selection goes only once its copy is on the clipboard; a failed copy keeps it.
   if (!Copy(doc, true)) return;
   const int32_t kind = FTableSelectionKind;
@@ -878,6 +882,7 @@ void TEditCommands::Cut(TDoc& doc) {
 }
 
 void TEditCommands::AppendToVizariVeva(TDoc& doc) {
+  const TInternalTransfer transfer;
   TClipboardManager* manager = ClipboardManager();
   if (!manager) throw TNotAvailable("Vizari Veva");
   TVizariVeva& bank = manager->GetVizariVeva();
@@ -905,6 +910,7 @@ void TEditCommands::AppendToVizariVeva(TDoc& doc) {
 }
 
 void TEditCommands::CutToVizariVeva(TDoc& doc) {
+  const TInternalTransfer transfer;
   const int32_t kind = IsCellSelection(doc, doc.Selection()) ? GetTableSelectionKind(doc) : 255;
   AppendToVizariVeva(doc);
   {

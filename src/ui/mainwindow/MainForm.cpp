@@ -66,6 +66,9 @@ namespace {
 // Set on a document's frame when the area held maximised windows as it came.
 constexpr const char* JoinsMaximisedProperty = "tessarinJoinsMaximised";
 
+// "Document window activation".
+constexpr int32_t DocWindowActivationSound = 4400;
+
 // The smallest main window, in pixels at 96 dpi.
 constexpr int32_t MinimumSide = 370;
 
@@ -420,7 +423,12 @@ int32_t TMainForm::LiveFrameCount(const QMdiSubWindow* except) const {
 }
 
 void TMainForm::ActivateDocWindow(TDoc& doc) {
-  if (QMdiSubWindow* frame = SubWindowOf(doc)) FDocArea->setActiveSubWindow(frame);
+  QMdiSubWindow* frame = SubWindowOf(doc);
+  if (!frame) return;
+  // A minimised window brought forward would stay an icon the user cannot type into.
+  if (frame->isMinimized()) frame->showNormal();
+  if (FDocArea->activeSubWindow() != frame) PlaySoundEvent(DocWindowActivationSound);
+  FDocArea->setActiveSubWindow(frame);
 }
 
 bool TMainForm::GetDocPlacement(TDoc& doc, TDocPlacement& placement) {

@@ -15,6 +15,9 @@
 #include "document/model/TAutoList.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDoc.h"
+#include "document/model/ContentTags.h"
+#include "document/model/TField.h"
+#include "document/model/TagObjects.h"
 #include "document/model/TTableRow.h"
 #include "foundation/FormatManagersFixture.h"
 #include "foundation/ScratchFolders.h"
@@ -366,6 +369,102 @@ TEST_F(PostLoadFixupsTest, NoteReferenceStylesGiveTheNoteMarkFormats) {
   EXPECT_EQ(doc->EndnoteRefFormat()[CharValue::Italic], 1);
 }
 
+// A paragraph's content in short: "<3" and ">3" a field of that class starting and ending,
+// "{n}" the character style n, "#" the automatic note mark, text as it stands.
+std::string Described(const TPar& par) {
+  std::string out;
+  const uint8_t* data = par.Content().Data();
+  const int32_t count = par.Content().Count();
+  for (int32_t i = 0; i < count;) {
+    if (data[i] != 0) {
+      out += char(data[i++]);
+      continue;
+    }
+    const uint8_t kind = TagKind(data + i);
+    const int32_t value = TagValue(data + i);
+    if (kind == TagKinds::FieldStart || kind == TagKinds::FieldEnd) {
+      const TField* field = TagObject<TField>(value);
+      out += (kind == TagKinds::FieldStart ? "<" : ">") + std::to_string(field ? field->Class : 99);
+    } else if (kind == CharValue::CharStyle) {
+      out += "{" + std::to_string(value) + "}";
+    } else if (kind == TagKinds::SpecialChar && value == PlainCode::NoteMark) {
+      out += "#";
+    }
+    i += TagSize;
+  }
+  return out;
+}
+
+const char* const NoteStyles = "{\\stylesheet{\\s0 Normal;}{\\*\\cs10\\super Footnote Reference;}}";
+
+TEST_F(PostLoadFixupsTest, MarksInTheNoteReferenceStyleBecomeNoteMarks) {
+  const struct {
+    const char* Body;
+    const char* Main;  // the paragraph with the reference
+    const char* Note;  // the note's paragraph
+  } cases[] = {
+      // A custom mark, in the reference and in the note.
+      {"x{\\cs10 *}{\\footnote\\pard {\\cs10 *} note}\\par", "x<3{10}*>3{-1}", "<2<4{10}*>4{-1} note>2"},
+      // The automatic number, styled by the file.
+      {"x{\\cs10\\chftn}{\\footnote\\pard {\\cs10\\chftn} note}\\par", "x<3{10}#>3{-1}", "<2<4{10}#>4{-1} note>2"},
+      // The automatic number in the note without the style: it is wrapped in it.
+      {"x{\\cs10\\chftn}{\\footnote\\pard \\chftn  note}\\par", "x<3{10}#>3{-1}", "<2<4{10}#>4{-1} note>2"},
+      // No note number: the note's first superscript run is its mark.
+      {"x{\\cs10 a}{\\footnote\\pard {\\super b} note}\\par", "x<3{10}a>3{-1}", "<2<4{10}b>4{-1} note>2"},
+  };
+  for (const auto& c : cases) {
+    const auto doc = Load(std::string("{\\rtf1") + NoteStyles + "\\pard " + c.Body + "}");
+    ASSERT_EQ(doc->StoryCount(Story::Footnotes), 1) << c.Body;
+    std::string main = Described(doc->Par(0));
+    std::string note = Described(doc->Par(doc->StoryFirstPar(Story::Footnotes)));
+    // Formats other than the style are left out of the description; the paragraph end too.
+    const auto trim = [](std::string text) {
+      while (!text.empty() && (text.back() == '\x02' || text.back() == '\0')) text.pop_back();
+      return text;
+    };
+    EXPECT_EQ(trim(main), c.Main) << c.Body;
+    EXPECT_EQ(trim(note), c.Note) << c.Body;
+    // The note's copy of its mark belongs to the reference.
+    const TField* reference = nullptr;
+    const TField* mark = nullptr;
+    for (int32_t f = 0; f < doc->FieldCount(); ++f) {
+      if (doc->Field(f).Class == FieldClass::NoteReference) reference = &doc->Field(f);
+      if (doc->Field(f).Class == FieldClass::NoteMark) mark = &doc->Field(f);
+    }
+    ASSERT_NE(mark, nullptr) << c.Body;
+    EXPECT_EQ(mark->NoteRef, reference) << c.Body;
+  }
+}
+
+TEST_F(PostLoadFixupsTest, StyledTextWithoutANoteStaysText) {
+  // No notes at all, and a styled run in the main text away from any reference.
+  for (const char* body : {"x{\\cs10 *}y\\par", "x{\\cs10 *}y{\\cs10 1}{\\footnote\\pard note}\\par"}) {
+    const auto doc = Load(std::string("{\\rtf1") + NoteStyles + "\\pard " + body + "}");
+    int32_t marks = 0;
+    for (int32_t f = 0; f < doc->FieldCount(); ++f) marks += doc->Field(f).Class == FieldClass::NoteMark;
+    EXPECT_EQ(marks, 0) << body;
+    EXPECT_EQ(Described(doc->Par(0)).substr(0, 7), "x{10}*{") << body;
+  }
+}
+
+// A custom mark raised by superscript before its style takes the superscript in with it.
+TEST_F(PostLoadFixupsTest, ACustomMarksReferenceTakesInItsSuperscript) {
+  const auto doc = Load(std::string("{\\rtf1") + NoteStyles + "\\pard x{\\super\\cs10 *}{\\footnote\\pard note\\par}\\par}");
+  const TPar& par = doc->Par(0);
+  const uint8_t* data = par.Content().Data();
+  int32_t start = -1;
+  int32_t super = -1;
+  for (int32_t i = 0; i + TagSize <= par.Content().Count(); ++i) {
+    if (data[i] != 0 || data[i + TagSize - 1] != 1) continue;
+    if (TagKind(data + i) == TagKinds::FieldStart && start < 0) start = i;
+    if (TagKind(data + i) == CharValue::Script && TagValue(data + i) == 1 && super < 0) super = i;
+    i += TagSize - 1;
+  }
+  ASSERT_GE(start, 0);
+  ASSERT_GE(super, 0);
+  EXPECT_LT(start, super);
+}
+
 // A restored safe copy is RTF on disk but goes back to the format its document had, so that
 // saving writes that format under the document's own name; an ordinary RTF file stays RTF.
 TEST_F(PostLoadFixupsTest, ARestoredSafeCopyTakesBackTheFormatItsFileNames) {
@@ -447,6 +546,53 @@ TEST_F(PostLoadFixupsTest, AVerticalMergeShowsItsFirstCellsBordersThroughout) {
   const TCellRecord& below = doc->TableRow(1).Format.Cells[0];
   EXPECT_EQ(top.Borders[BorderSide::Bottom].Width, 40);
   EXPECT_EQ(below.Borders, top.Borders);
+}
+
+// Loads as a document with a window does, which repairs what a file leaves unfinished.
+std::unique_ptr<TDoc> LoadRepairing(std::string_view rtf) {
+  auto doc = std::make_unique<TDoc>(true);
+  doc->SetState(LoadState::RepairTrailingStructure, true);
+  EXPECT_TRUE(LoadRtfInto(*doc, rtf)) << rtf;
+  return doc;
+}
+
+std::string PlainOf(const TPar& par) {
+  return std::string(reinterpret_cast<const char*>(par.Plain().Data()), size_t(par.Length()));
+}
+
+TEST_F(PostLoadFixupsTest, CellsThatNoRowEndClosesAreNoTable) {
+  const auto doc = LoadRepairing("{\\rtf1\\trowd\\cellx3000\\intbl a\\cell\\intbl b\\cell\\pard after\\par}");
+  ASSERT_EQ(doc->StoryCount(Story::Main), 3);
+  for (int32_t p = 0; p < 3; ++p) EXPECT_EQ(doc->Par(p).Format()[ParValue::Table], 0) << p;
+  // A complete row before them stays a table.
+  const auto kept = LoadRepairing("{\\rtf1\\trowd\\cellx3000\\intbl a\\cell\\row\\intbl b\\cell\\pard after\\par}");
+  ASSERT_EQ(kept->StoryCount(Story::Main), 4);
+  EXPECT_NE(kept->Par(0).Format()[ParValue::Table], 0);
+  EXPECT_NE(kept->Par(1).Format()[ParValue::Table], 0);
+  EXPECT_EQ(kept->Par(2).Format()[ParValue::Table], 0);
+}
+
+TEST_F(PostLoadFixupsTest, ATableAtTheEndOfTheTextGetsAParagraphAfterIt) {
+  const auto doc = LoadRepairing("{\\rtf1\\trowd\\cellx3000\\intbl\\b a\\cell\\row}");
+  const int32_t last = doc->StoryLastPar(Story::Main);
+  ASSERT_GE(last, 2);
+  EXPECT_EQ(PlainOf(doc->Par(last - 1)), "\x05");
+  EXPECT_EQ(PlainOf(doc->Par(last)), "\x02");
+  EXPECT_EQ(doc->Par(last).Format()[ParValue::Table], 0);
+}
+
+TEST_F(PostLoadFixupsTest, ARowEndIsOnlyItsMarkWithTheRowEndFormat) {
+  const auto doc = Load("{\\rtf1\\trowd\\cellx3000\\pard\\intbl\\qc\\sa400 a\\cell\\b\\i\\row\\pard after\\par}");
+  ASSERT_EQ(doc->StoryCount(Story::Main), 3);
+  const TPar& rowEnd = doc->Par(1);
+  ASSERT_EQ(PlainOf(rowEnd), "\x05");
+  EXPECT_EQ(rowEnd.Content().Count(), TagSize);  // the row-end tag alone
+  EXPECT_EQ(TagKind(rowEnd.Content().Data()), TagKinds::RowEnd);
+  EXPECT_EQ(rowEnd.Format()[ParValue::Alignment], DefParFormat()[ParValue::Alignment]);
+  EXPECT_EQ(rowEnd.Format()[ParValue::SpaceAfter], DefParFormat()[ParValue::SpaceAfter]);
+  EXPECT_NE(rowEnd.Format()[ParValue::Table], 0);
+  // The cell keeps its own format.
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::Alignment], 1);
 }
 
 }  // namespace

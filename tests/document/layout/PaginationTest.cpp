@@ -512,6 +512,18 @@ protected:
     return *FDoc;
   }
 
+  // The fields "r1" and "t1" of the built document become an automatic reference and its note.
+  void LinkNote() {
+    TField& reference = FBuilder.Field("r1");
+    reference.Class = FieldClass::NoteReference;
+    reference.Flags = FieldFlags::AutoNumbered;
+    reference.NoteText = &FBuilder.Field("t1");
+    FBuilder.Field("t1").Class = FieldClass::NoteText;
+    FBuilder.Field("t1").NoteRef = &reference;
+    FMarks.Doc = FDoc.get();
+    SetParServices(&FMarks);
+  }
+
   TNumberMarks FMarks;
 };
 
@@ -533,6 +545,31 @@ TEST_F(TFootnotePaginationTest, LineMovesWithItsNoteWhenTheNoteDoesNotFit) {
     EXPECT_EQ(notes->Story, Story::Footnotes);
     EXPECT_EQ(notes->Bottom, column->Height()) << "the note area ends at the column's bottom";
     EXPECT_EQ(notes->InsetTop, 270) << "room for the separator";
+  }
+}
+
+// A last line that fits only without its space after stays at the page's bottom, but not above
+// the page's notes: the space after is what keeps it off the note separator.
+TEST_F(TFootnotePaginationTest, ALastLineGoesWithoutItsSpaceAfterOnlyAtThePagesBottom) {
+  const struct {
+    bool Note;
+    int32_t TextHeight;
+    const char* Pages;
+  } cases[] = {{false, 800, "0.0 1.0 1.1"}, {true, 1320, "0.0 1.0 | 1.1"}};
+  for (const auto& c : cases) {
+    TStoryTexts stories;
+    stories.Main = c.Note ? "wwwwwwwwww{<r1}{note}{>r1}\n" : "wwwwwwwwww\n";
+    stories.Main += Lines(2);
+    if (c.Note) stories.Footnotes = "{<t1}{note} Note{par}{>t1}";
+    FDoc = FBuilder.Build(stories);
+    TDoc& doc = *FDoc;
+    if (c.Note) LinkNote();
+    SetPages(doc, 10);
+    doc.Section(0).PageParams.PageHeight = 1440 * 2 + c.TextHeight;
+    SetAll(doc, ParValue::WidowControl, 0);
+    doc.Par(1).Format()[ParValue::SpaceAfter] = 200;
+    Paginate(doc, 0, All);
+    EXPECT_EQ(Pages(doc), c.Pages) << (c.Note ? "with a note" : "without notes");
   }
 }
 
@@ -560,16 +597,7 @@ TEST_F(TFootnotePaginationTest, ContinuousSectionWithFootnotesOnThePageEndsThePa
     if (withNote) stories.Footnotes = "{<t1}{note} Note{par}{>t1}";
     FDoc = FBuilder.Build(stories);
     TDoc& doc = *FDoc;
-    if (withNote) {
-      TField& reference = FBuilder.Field("r1");
-      reference.Class = FieldClass::NoteReference;
-      reference.Flags = FieldFlags::AutoNumbered;
-      reference.NoteText = &FBuilder.Field("t1");
-      FBuilder.Field("t1").Class = FieldClass::NoteText;
-      FBuilder.Field("t1").NoteRef = &reference;
-      FMarks.Doc = FDoc.get();
-      SetParServices(&FMarks);
-    }
+    if (withNote) LinkNote();
     SetPages(doc, 10);
     FBuilder.Continuous("A");
     TSection& a = FBuilder.Section("A");

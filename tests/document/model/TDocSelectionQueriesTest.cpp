@@ -273,6 +273,35 @@ TEST_F(TDocSelectionQueriesTest, RepaintingTakesTheWholeWindowOnlyForTableMarks)
   EXPECT_EQ(Layout.Calls, (std::vector<std::string>{"RepaintRange 0:2 0:4", "RepaintRange 0:6 0:8"}));
 }
 
+TEST_F(TDocSelectionQueriesTest, ChangingOneSelectedRangeRepaintsOnlyWhatChanged) {
+  const struct {
+    const char* Name;
+    TDocRange Old, New;
+    std::vector<std::string> Repainted;
+  } cases[] = {
+      {"extended at its end", Range(0, 2, 0, 5), Range(0, 2, 0, 8), {"RepaintRange 0:5 0:8"}},
+      {"shrunk at its start", Range(0, 1, 0, 6), Range(0, 3, 0, 6), {"RepaintRange 0:1 0:3"}},
+      {"moved over", Range(0, 0, 0, 4), Range(0, 2, 0, 7), {"RepaintRange 0:0 0:2", "RepaintRange 0:4 0:7"}},
+      {"to nothing", Range(0, 2, 0, 5), Range(0, 3, 0, 3), {"RepaintRange 0:2 0:5"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("abcdefgh\n");
+    SetSelection(*doc, c.Old.Start.Par, c.Old.Start.Offset, 0, c.Old.Finish.Offset, c.Old.Finish.Par);
+    Layout.Calls.clear();
+    SetSelection(*doc, c.New.Start.Par, c.New.Start.Offset, 0, c.New.Finish.Offset, c.New.Finish.Par);
+    EXPECT_EQ(Layout.CallsOf("Repaint"), c.Repainted) << c.Name;
+  }
+  // Two ranges before: the span of both is repainted.
+  auto doc = Doc("abcdefgh\n");
+  SetSelection(*doc, 0, 1, 0, 2, 0);
+  doc->Fragment(0).Assign(doc->Selection());
+  SetSelection(*doc, 0, 5, SelectFlag::AddToMulti, 6, 0);
+  ASSERT_EQ(doc->Selection().Count(), 2);
+  Layout.Calls.clear();
+  SetSelection(*doc, 0, 3, 0, 4, 0);
+  EXPECT_EQ(Layout.CallsOf("Repaint"), (std::vector<std::string>{"RepaintRange 0:1 0:6"}));
+}
+
 TEST_F(TDocSelectionQueriesTest, FragmentsCompareOnceNormalised) {
   auto doc = Doc("abcdefgh\n");
   TFragmentPtr a = NewCompoundFragment();

@@ -122,6 +122,30 @@ TEST_F(TEditDispatcherTest, TypingRecordsOneTextInputOperationWithItsUpdate) {
   EXPECT_EQ(doc->KindOverride(), NoKindOverride);
 }
 
+// An edit forgets where fast navigation would jump back to; a copy, cut or move inside the
+// program keeps it, and so does every edit nested in it.
+TEST_F(TEditDispatcherTest, OnlyEditsOutsideInternalTransfersForgetTheNavigationReturn) {
+  Bodies.Add(otTypeText, TypeBody);
+  auto doc = Doc("Hello\n");
+  doc->Caret() = {0, 5, 0, 0};
+  Type(*doc, "!");
+  EXPECT_EQ(Services.NavReturnForgets, 1);
+  {
+    TInternalTransfer transfer;
+    Type(*doc, "?");
+    {
+      TInternalTransfer nested;
+      Type(*doc, "?");
+    }
+    Type(*doc, "?");
+    EXPECT_TRUE(TInternalTransfer::Running());
+  }
+  EXPECT_EQ(Services.NavReturnForgets, 1);
+  EXPECT_FALSE(TInternalTransfer::Running());
+  Type(*doc, ".");
+  EXPECT_EQ(Services.NavReturnForgets, 2);
+}
+
 TEST_F(TEditDispatcherTest, KindsThatDependOnParametersAndBodies) {
   const auto changeSomething = [](TDoc& doc, const TOperationParams&, TBodyResult& result) {
     InsertContent(doc, {0, 0, 0, 0}, TParBuilder().Content("x"), 0);

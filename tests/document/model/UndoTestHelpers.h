@@ -148,7 +148,8 @@ public:
 
   void ResetSpellcheckState(TDoc&) override { ++SpellResets; }
   void AfterCaretUpdate(TDoc&, bool, bool) override {}
-  void ForgetFastNavigationReturn(TDoc&) override {}
+  void ForgetFastNavigationReturn(TDoc&) override { ++NavReturnForgets; }
+  int32_t NavReturnForgets = 0;
   void ClearStatusMessage() override { Calls.push_back("ClearStatusMessage"); }
   void RefreshUI() override {}
   void MarkStatusPanels() override {}

@@ -709,6 +709,8 @@ TEST_F(DocMouseTest, DraggingWholeRowsOrColumnsTakesThemOutOfTheTable) {
     bool columns;
     const char* remains;  // the table's first row after the drag
   } cases[] = {{"the first row", false, "A2 B2 | "}, {"the first column", true, "B1 | B2 | "}};
+  // The rows land in the text after the table; smart spaces around them are not asked about here.
+  Options().Edit.Flags &= ~0x20u;
   for (const auto& c : cases) {
     Load(TwoRowTable);
     const std::string before = shape();

@@ -23,6 +23,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "platform/ISoundEvents.h"
 #include "support/EndedProgram.h"
+#include "support/SoundRecorder.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -31,21 +32,6 @@ namespace tessarin::test {
 
 // Courier New: every character is as wide as the others, so columns are character counts.
 inline constexpr const char* RtfHead = "{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 ";
-
-// Records the sound events played while it lives, in place of the sounds installed before.
-class TSoundRecorder final : public ISoundEvents {
-public:
-  TSoundRecorder() : FPrevious(&SoundEvents()) { SetSoundEvents(this); }
-  TSoundRecorder(const TSoundRecorder&) = delete;
-  TSoundRecorder& operator=(const TSoundRecorder&) = delete;
-  ~TSoundRecorder() override { SetSoundEvents(FPrevious); }
-  void PlayEvent(int32_t event) override { Events.push_back(event); }
-  void PlayMessageSound(uint32_t) override {}
-  std::vector<int32_t> Events;
-
-private:
-  ISoundEvents* FPrevious;
-};
 
 // The program's own start-up with the document windows' services on top of it: what every test
 // of a window over a document needs around it. Made in a test's SetUp, freed in its TearDown

@@ -171,6 +171,34 @@ protected:
     return doc;
   }
 
+  static int32_t NoteMarkCount(TDoc& doc) {
+    int32_t count = 0;
+    for (int32_t f = 0; f < doc.FieldCount(); ++f) count += doc.Field(f).Class == FieldClass::NoteMark;
+    return count;
+  }
+  // The note marks' fields go, their text stays.
+  static void StripNoteMarks(TDoc& doc) {
+    std::set<int32_t> marks;
+    for (int32_t f = 0; f < doc.FieldCount(); ++f)
+      if (doc.Field(f).Class == FieldClass::NoteMark) marks.insert(doc.Field(f).TagRef());
+    for (int32_t p = 0; p < doc.ParCount(); ++p) {
+      TMemory& content = doc.Par(p).Content();
+      for (int32_t i = 0; i + TagSize <= content.Count();) {
+        const uint8_t* data = content.Data();
+        if (data[i] != 0) {
+          i = TextRunEnd(data, i, content.Count());
+        } else if ((TagKind(data + i) == TagKinds::FieldStart || TagKind(data + i) == TagKinds::FieldEnd) &&
+                   marks.count(TagValue(data + i))) {
+          content.Delete(i, TagSize);
+        } else {
+          i += TagSize;
+        }
+      }
+    }
+    for (int32_t f = doc.FieldCount() - 1; f >= 0; --f)
+      if (doc.Field(f).Class == FieldClass::NoteMark) doc.TakeField(doc.Field(f));
+  }
+
   // Empty when writing and reading back gives the model again.
   std::string RoundTrip(TDoc& doc) {
     const std::string package = WriteDocxToMemory(doc);
@@ -189,6 +217,12 @@ protected:
     }
     auto again = std::make_unique<TDoc>(true);
     if (!LoadDocxInto(*again, package)) return "the package did not load: " + Boxes.Last;
+    if (NoteMarkCount(*again) > NoteMarkCount(doc)) {
+      // Documented gain: the writer puts every note's mark into the reference style, which the
+      // reader takes as the note's own copy of its mark; a file without such copies gets them.
+      StripNoteMarks(doc);
+      StripNoteMarks(*again);
+    }
     std::vector<std::string> before = DescribeModel(doc);
     std::vector<std::string> after = DescribeModel(*again);
     if (before.size() != after.size() && HasEmptyFirstSectionArea(doc)) {
