@@ -17,13 +17,16 @@
 #include "foundation/Utf8.h"
 #include "tools/sound/TSoundManager.h"
 #include "ui/commands/EnablingState.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/docwindow/DocDragDrop.h"
 #include "ui/docwindow/DocKeyboard.h"
 #include "ui/docwindow/DocMouse.h"
 #include "ui/docwindow/DocMouseDrags.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/FastNavForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/mainwindow/DocDispatcherInstall.h"
@@ -67,6 +70,11 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   // Find & Select All, Replace All and the overused-words count let events run while they go
   // over the document; a key reaching the window then would edit what they are working on.
   keys.Busy = [] { return TEscapeCancel::AnyRunning(); };
+  // A key or a press in the text makes the next search begin at the caret again.
+  const auto forgetFind = [this](TDoc& doc) {
+    if (FFindReplace) FFindReplace->Flow().ClearFindPosition(doc);
+  };
+  keys.ForgetFindPosition = forgetFind;
   keys.TabChangesListLevels = [] { return OptionsExist() && (Options().Edit.Flags & TabChangesListLevelsFlag) != 0; };
   keys.PrintPreview = [] {
     TDoc* active = HasDocDispatcher() ? DocDispatcher().ActiveDoc() : nullptr;
@@ -130,6 +138,11 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   };
   mouse.StartOutsideDrag = StartDocumentDrag;
   mouse.Drags = &DocMouseDrags();
+  mouse.ForgetFindPosition = forgetFind;
+  mouse.HideTypingPopups = [] {
+    HideZavuzAvevList();
+    if (TClipChooser* chooser = ClipChooser()) chooser->HideChooser();
+  };
   mouse.CloseBarPopups = [this] {
     if (FBand) FBand->CloseOverflowPopups();
   };

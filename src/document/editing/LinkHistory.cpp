@@ -93,6 +93,11 @@ void TLinkHistory::Clear() {
 
 void AddToLinkHistory(TDoc& doc, TField& field) { doc.LinkHistory().Add(field); }
 
+TField* FindNoteOfReference(TDoc& doc, const TField& noteRefField) {
+  TNoteLookup lookup(doc);
+  return FindReferencedNote(noteRefField, lookup);
+}
+
 void FollowLinkField(TDoc& doc, TField& field) {
   // A reference field's instruction names a bookmark, never an address.
   if (field.Class == FieldClass::Field && HasHyperlinkSwitch(field)) {
@@ -101,8 +106,7 @@ void FollowLinkField(TDoc& doc, TField& field) {
       return;
     }
     if (field.Type == FieldTypeCode::NoteRef) {
-      TNoteLookup lookup(doc);
-      TField* note = FindReferencedNote(field, lookup);
+      TField* note = FindNoteOfReference(doc, field);
       TField* partner = note ? note->NoteText : nullptr;
       TDocRange range;
       if (partner && doc.FieldIndex().GetFieldRange(*partner, range)) {

@@ -41,6 +41,8 @@ void AddToLinkHistory(TDoc& doc, TField& field);
 // PAGEREF field with \h to its bookmark, a NOTEREF field with \h to the note it names. The link
 // enters the history (except while the history itself is walked).
 void FollowLinkField(TDoc& doc, TField& field);
+// The note reference a NOTEREF field names; nullptr when its bookmark holds none.
+TField* FindNoteOfReference(TDoc& doc, const TField& noteRefField);
 // Whether Back and Forward have an entry whose field still stands in the document.
 bool CanGoBackInLinkHistory(TDoc& doc);
 bool CanGoForwardInLinkHistory(TDoc& doc);

@@ -261,7 +261,8 @@ bool SelectListItems(TDoc& doc, const TDocPos& pos, int32_t mode, int32_t toggle
   TDocRange before;
   doc.Selection().GetOuterRange(before);
   std::vector<int32_t> pars;
-  if (togglePar >= 0 || !active) {
+  // Only a selection brings paragraphs along: the caret's own paragraph is no item chosen.
+  if ((togglePar >= 0 || !active) && HasSelection(doc)) {
     for (const int32_t p : SelectedParagraphs(doc))
       if (doc.ListOfPar(doc.Par(p))) AddSorted(pars, p);
   }
@@ -287,7 +288,8 @@ bool SelectListItems(TDoc& doc, const TDocPos& pos, int32_t mode, int32_t toggle
         added = true;
       }
     }
-    if (!added) AddSorted(pars, clicked);
+    // A single click starts the item selection afresh: the paragraphs picked before do not stay.
+    if (!added) pars.assign(1, clicked);
   }
 
   bool nowActive = false;
@@ -311,6 +313,8 @@ bool SelectListItems(TDoc& doc, const TDocPos& pos, int32_t mode, int32_t toggle
   doc.Selection().GetOuterRange(after);
   TDocRange span{Before(after.Start, before.Start) ? after.Start : before.Start,
                  After(after.Finish, before.Finish) ? after.Finish : before.Finish};
+  // While this state is on the painting marks only the labels of the selected items.
+  doc.SetState(SelectionState::SelectionMark, nowActive);
   RepaintFragment(doc, &span, nullptr);
   return nowActive;
 }

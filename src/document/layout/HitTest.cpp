@@ -172,7 +172,10 @@ void FindTableParts(TDoc& doc, TPoint point, const THitTestRequest& request, THi
       info.InColumnSelZone = cell->HasFlag(BoxFlag::FirstRow) && InColumnSelectionZone(rect, point);
     }
   }
-  if (info.Box->Kind == BoxKind::Table) {
+  const TLine* tableLine =
+      info.Box->Kind == BoxKind::Table ? info.Box->FindFirstLine(StorySet::TextAndNotes | StorySet::HeadersFooters) : nullptr;
+  // A table of a paragraph that cannot be edited offers no row to select.
+  if (info.Box->Kind == BoxKind::Table && (!tableLine || !doc.IsParInactive(tableLine->Par->Index()))) {
     for (auto child = info.Box->Children.rbegin(); child != info.Box->Children.rend(); ++child) {
       const TRect rect = BoxRect(**child);
       if (rect.Left > point.X + 5 && point.Y >= rect.Top && point.Y < rect.Bottom) {
@@ -479,7 +482,8 @@ bool HitTestDoc(TDoc& doc, const THitTestRequest& request, THitTestInfo& info) {
       const int32_t py = point.Y - page.PixelTop;
       uint8_t stories = request.StorySet;
       if (request.MouseSelecting) {
-        const TDocPos anchor = doc.Selection().Count() > 0 ? doc.Selection().GetRange(0).Start : doc.Caret();
+        // The selection grows from its anchor, which need not lie in its first range.
+        const TDocPos anchor = doc.Anchor();
         if (anchor.Par >= 0 && anchor.Par < doc.ParCount()) stories = uint8_t(1u << doc.StoryOfPar(anchor.Par));
       }
       if (stories != 0) {

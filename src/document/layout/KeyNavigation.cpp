@@ -14,6 +14,7 @@
 #include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TDocState.h"
 
 namespace tessarin {
 
@@ -104,7 +105,13 @@ TGoalColumn CaretGoalColumn(TDoc& doc) {
   TLine& line = *par.Lines()[size_t(caret.Line)];
   TGoalColumn goal;
   goal.X = line.CharIndexToX(caret.Offset - line.PlainOffset);
-  if (line.Box) goal.Origin = line.Box->GetScreenOrigin({line.Box->PixelInsetLeft, line.Box->PixelInsetTop}).X;
+  if (line.Box) {
+    goal.Origin = line.Box->GetScreenOrigin({line.Box->PixelInsetLeft, line.Box->PixelInsetTop}).X;
+    TBox* cell = line.Box->FindCellBox();
+    if (cell && cell->HasFlag(BoxFlag::RowEnd))
+      if (TBox* table = cell->FindTableBox(); table && table->Kind == BoxKind::Table)
+        goal.TablePar = static_cast<TTableBox*>(table)->TableStartPar;
+  }
   return goal;
 }
 
@@ -157,6 +164,12 @@ bool HoldsNoCaret(const TBox& box) {
   return cell && cell->HasFlag(skipped);
 }
 
+bool InCellOfTable(TBox& box, int32_t tablePar) {
+  TBox* cell = box.FindCellBox();
+  TBox* table = cell ? cell->FindTableBox() : nullptr;
+  return table && table->Kind == BoxKind::Table && static_cast<TTableBox*>(table)->TableStartPar == tablePar;
+}
+
 bool PlaceOfLine(const TLine* line, int32_t& par, int32_t& index) {
   if (!line || !line->Par) return false;
   par = line->Par->Index();
@@ -190,20 +203,29 @@ bool LayoutLineNear(TDoc& doc, int32_t& par, int32_t& line, const TGoalColumn& g
   const TBox* best = nullptr;
   int64_t bestDy = 0, bestDx = 0;
   constexpr int32_t PagesSearched = 4;
-  for (int32_t step = 0; step <= PagesSearched && !best; ++step) {
-    const int32_t p = page->PageIndex + (down ? step : -step);
-    if (p < 0 || p >= doc.PageCount()) break;
-    for (TLine* candidate : doc.Page(p).GetLines(0xFF)) {
-      const TBox* other = candidate ? candidate->Box : nullptr;
-      if (!other || other == box || !candidate->Par || HoldsNoCaret(*other)) continue;
-      const TBoxRect r = ViewRect(*other);
-      const int64_t dy = down ? int64_t(r.Top) - from.Bottom : int64_t(from.Top) - r.Bottom;
-      if (dy < 0) continue;
-      const int64_t dx = goalX < r.Left ? r.Left - goalX : goalX > r.Right ? goalX - r.Right : 0;
-      if (!best || dy < bestDy || (dy == bestDy && dx < bestDx)) {
-        best = other;
-        bestDy = dy;
-        bestDx = dx;
+  const int32_t startPage = page->PageIndex;
+  // A goal column that recorded a table looks in that table's cells first, then anywhere.
+  for (int32_t pass = goal.TablePar >= 0 ? 0 : 1; pass < 2 && !best; ++pass) {
+    for (int32_t step = 0; step <= PagesSearched && !best; ++step) {
+      const int32_t p = startPage + (down ? step : -step);
+      // Below the last laid-out page the layout goes on for the pages still to search.
+      if (ILayoutUpdate* layout = LayoutUpdate();
+          layout && down && p >= doc.PageCount() && !doc.HasState(DocState::PaginationComplete))
+        layout->Paginate(doc, doc.PageCount(), startPage + PagesSearched);
+      if (p < 0 || p >= doc.PageCount()) break;
+      for (TLine* candidate : doc.Page(p).GetLines(0xFF)) {
+        TBox* other = candidate ? candidate->Box : nullptr;
+        if (!other || other == box || !candidate->Par || HoldsNoCaret(*other)) continue;
+        if (pass == 0 && !InCellOfTable(*other, goal.TablePar)) continue;
+        const TBoxRect r = ViewRect(*other);
+        const int64_t dy = down ? int64_t(r.Top) - from.Bottom : int64_t(from.Top) - r.Bottom;
+        if (dy < 0) continue;
+        const int64_t dx = goalX < r.Left ? r.Left - goalX : goalX > r.Right ? goalX - r.Right : 0;
+        if (!best || dy < bestDy || (dy == bestDy && dx < bestDx)) {
+          best = other;
+          bestDy = dy;
+          bestDx = dx;
+        }
       }
     }
   }

@@ -25,6 +25,9 @@ constexpr int32_t LineEndOfEarlier = 0x7FFFFFFF;
 struct TGoalColumn {
   int32_t X = NoGoalColumn;
   int32_t Origin = 0;
+  // The first paragraph of the table whose row-end mark held the caret; -1 when none. Moves up
+  // and down try that table's cells first.
+  int32_t TablePar = -1;
   bool Set() const { return X != NoGoalColumn; }
 };
 

@@ -369,6 +369,10 @@ public:
   // nullptr when the document does not own the row.
   std::unique_ptr<TTableRow> TakeTableRow(TTableRow& row);
   TPendingTableEdit& PendingTableEdit() { return FPendingTableEdit; }
+  // For a column block selection: where the block crosses a line too short to reach it, the
+  // index of the range after that line. A copy of the block keeps those rows as empty lines.
+  std::vector<int32_t>& EmptyBlockLines() { return FEmptyBlockLines; }
+  const std::vector<int32_t>& EmptyBlockLines() const { return FEmptyBlockLines; }
 
   // Laid-out pages; pagination fills the list.
   int32_t PageCount() const { return int32_t(FPages.size()); }
@@ -546,6 +550,7 @@ private:
   int32_t FLastFieldChange = 0;
   std::vector<std::unique_ptr<TTableRow>> FTableRows;
   TPendingTableEdit FPendingTableEdit;
+  std::vector<int32_t> FEmptyBlockLines;
   std::vector<TField*> FLockedRanges;
   std::pair<int32_t, int32_t> FFieldRefreshRange{UndefValue, UndefValue};
   TFieldIndex FFieldIndex{*this};

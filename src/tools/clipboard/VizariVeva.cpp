@@ -215,21 +215,35 @@ void AddWholeColumns(TDoc& scratch, TDoc& doc) {
 }
 
 // The ranges one after the other, each starting a paragraph of its own when there are several.
+void TypeLineEnd(TDoc& scratch) {
+  TMemory lineEnd;
+  lineEnd.AppendByte(13);
+  lineEnd.AppendByte(10);
+  scratch.PerformOperation(otTypeText, TOperationParams{&lineEnd});
+}
+
 void AddRanges(TDoc& scratch, TDoc& doc) {
   const TCompoundFragment& selection = doc.Selection();
   const bool several = selection.Count() != 1;
+  // The rows of a column block that cross too short a line stay in the copy as empty lines
+  // before the range that follows them, so that the block keeps its shape.
+  std::vector<int32_t> emptyRows;
+  if (selection.ColumnFlag()) emptyRows = doc.EmptyBlockLines();
+  const auto addEmptyRows = [&](int32_t before) {
+    for (const int32_t index : emptyRows) {
+      if (index != before) continue;
+      if (scratch.Caret().Offset > 0) TypeLineEnd(scratch);
+      TypeLineEnd(scratch);
+    }
+  };
   for (int32_t r = 0; r < selection.Count(); ++r) {
+    addEmptyRows(r);
     TDocRange range = selection.GetRange(r);
     if (CompareDocPos(range.Start, range.Finish) > 0) std::swap(range.Start, range.Finish);
     if (IsEmptyRange(range)) continue;
     // A range inside the paragraph that ends a table row holds nothing a copy can keep.
     if (range.Start.Par == range.Finish.Par && IsRowEndPar(doc, range.Start.Par)) continue;
-    if (several && scratch.Caret().Offset > 0) {
-      TMemory lineEnd;
-      lineEnd.AppendByte(13);
-      lineEnd.AppendByte(10);
-      scratch.PerformOperation(otTypeText, TOperationParams{&lineEnd});
-    }
+    if (several && scratch.Caret().Offset > 0) TypeLineEnd(scratch);
     TMemory rtf;
     if (!WriteRtf(doc, range, RangeSaveFlags, rtf)) throw std::runtime_error("the selection could not be written as RTF");
     PasteRtfAtCaret(scratch, rtf);

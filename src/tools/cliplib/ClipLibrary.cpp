@@ -175,6 +175,11 @@ void TClipLibFolder::CollectIn(std::string_view foldedPrefix, int32_t mode, cons
   for (const auto& child : FChildren) child->CollectIn(foldedPrefix, mode, only, list);
 }
 
+bool TClipLibrary::IsScannedFrom(const std::filesystem::path& folder) const {
+  if (!FRoot) return false;
+  return folder.empty() ? FRoot->Path().empty() : FRoot->Path() == std::filesystem::path(PathKey(folder));
+}
+
 int32_t TClipLibrary::Rescan() {
   return Rescan(OptionsExist() ? Options().ClipLib.ClipLibraryFolder : std::filesystem::path());
 }

@@ -107,6 +107,8 @@ public:
   int32_t Rescan(const std::filesystem::path& folder);
   // nullptr before the first scan.
   TClipLibFolder* Root() const { return FRoot.get(); }
+  // Whether the tree was read from that folder.
+  bool IsScannedFrom(const std::filesystem::path& folder) const;
 
 private:
   std::unique_ptr<TClipLibFolder> FRoot;

@@ -234,7 +234,9 @@ bool TClipChooser::LookAtText(TDoc& target) {
     return false;
   }
   TClipLibrary& library = ClipLibrary();
-  if (!library.Root()) library.Rescan();
+  // Made on first use, and read again when the options name another folder since.
+  if (!library.Root() || !library.IsScannedFrom(OptionsExist() ? Options().ClipLib.ClipLibraryFolder : fs::path()))
+    library.Rescan();
   if (TClipLibPanel* panel = ClipLibPanel()) panel->RefreshFromLibrary();
   std::vector<TClipMatch> matches;
   if (TClipLibFolder* root = library.Root()) root->CollectMatches(WideToUtf8(marker.Name), marker.Mode, matches);
@@ -361,6 +363,9 @@ void TClipChooser::Accept() {
   const int32_t before = doc->GetLastOperationSerial();
   if (FHasTypedRange) DeleteRange(*doc, FTypedRange);
   const int32_t deletion = NewOperationIndex(*doc, before);
+  // The typed name goes with the typing that wrote it: one undo brings back the text as it was
+  // before the star.
+  if (deletion >= 0) doc->UndoList().Operation(deletion).GroupedWithPrevious = true;
   const int32_t afterDeletion = doc->GetLastOperationSerial();
   const fs::path previous = CurrentClipPath();
   SetCurrentClipPath(entry.Path);
@@ -382,7 +387,10 @@ void TClipChooser::Cancel() {
   TDoc* doc = Doc();
   HideChooser();
   if (!doc || !FHasTypedRange) return;
+  const int32_t before = doc->GetLastOperationSerial();
   DeleteRange(*doc, FTypedRange);
+  if (const int32_t deletion = NewOperationIndex(*doc, before); deletion >= 0)
+    doc->UndoList().Operation(deletion).GroupedWithPrevious = true;
   FHasTypedRange = false;
 }
 
@@ -452,12 +460,14 @@ TClipChooser& RequireClipChooser(QWidget* owner) {
 
 void FreeClipChooser() { delete TheChooser.data(); }
 
-void WatchTypingForClipNames(TDocForm& form) {
+bool WatchTypingForClipNames(TDocForm& form) {
   if (!OptionsExist() || (Options().ClipLib.Flags & ReplaceClipNamesOption) == 0) {
     if (TClipChooser* chooser = ClipChooser()) chooser->HideChooser();
-    return;
+    return false;
   }
-  RequireClipChooser(form.window()).LookAtTyping(form);
+  TClipChooser& chooser = RequireClipChooser(form.window());
+  chooser.LookAtTyping(form);
+  return chooser.Shown();
 }
 
 }  // namespace tessarin

@@ -103,7 +103,8 @@ private:
 TClipChooser* ClipChooser();
 TClipChooser& RequireClipChooser(QWidget* owner);
 void FreeClipChooser();
-// The typing watch of the document windows: looks at each typed character while the option is on.
-void WatchTypingForClipNames(TDocForm& form);
+// The typing watch of the document windows: looks at each typed character while the option is on;
+// true when the chooser is shown afterwards.
+bool WatchTypingForClipNames(TDocForm& form);
 
 }  // namespace tessarin

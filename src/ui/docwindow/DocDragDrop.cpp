@@ -13,12 +13,15 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/Paste.h"
 #include "document/io/PictureExport.h"
 #include "document/layout/Caret.h"
+#include "document/layout/DocViewWindow.h"
 #include "document/layout/MouseRules.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TEditDispatcher.h"
@@ -325,23 +328,25 @@ uint32_t TDocDropTarget::Enter(const QMimeData& data, TPoint point, uint32_t key
     FOffersClip = offer.OffersClip;
     FAccepted = AcceptsDrop(offer, dragDropOn, allowed);
   }
+  FLastEffect = DragOverEffect(FAccepted, keys, FAllowed);
   if (FAccepted) {
     // The drop lands in the document the user sees being edited.
     const TDocFormEnvironment& env = DocFormEnvironment();
     if (env.Activate) env.Activate(*FForm.Doc());
     const QPoint screen = FForm.mapToGlobal(QPoint(point.X, point.Y));
+    FForm.Mouse().SetOutsideDragKind(FOffersClip, FLastEffect);
     FForm.Mouse().BeginDropTarget({screen.x(), screen.y()});
   }
-  FLastEffect = DragOverEffect(FAccepted, keys, FAllowed);
   return FLastEffect;
 }
 
 uint32_t TDocDropTarget::Over(TPoint point, uint32_t keys) {
+  FLastEffect = DragOverEffect(FAccepted, keys, FAllowed);
   if (FAccepted && FForm.IsReady()) {
+    FForm.Mouse().SetOutsideDragKind(FOffersClip, FLastEffect);
     const QPoint screen = FForm.mapToGlobal(QPoint(point.X, point.Y));
     FForm.Mouse().MouseMove(point, keys | MouseKey::LButton, {screen.x(), screen.y()});
   }
-  FLastEffect = DragOverEffect(FAccepted, keys, FAllowed);
   return FLastEffect;
 }
 
@@ -389,6 +394,35 @@ uint32_t TDocDropTarget::DropData(const QMimeData& data, uint32_t keys) {
 
 // ---- The drag source ----
 
+namespace {
+
+// The deletion of what moved out and the insertion in another document of this program undo
+// and redo together; each brings forward the window whose text changes along with it.
+void LinkMoveOut(TDoc& source, TDoc* target, int32_t targetUndoIndex, int32_t serial) {
+  if (source.GetLastOperationSerial() == serial || source.UndoIndex() < 0) return;
+  TOperation& deletion = source.UndoList().Operation(source.UndoIndex());
+  deletion.Kind = okDragDrop;
+  if (!target || target == &source || targetUndoIndex < 0 || targetUndoIndex >= target->UndoList().Count()) return;
+  TOperation& insertion = target->UndoList().Operation(targetUndoIndex);
+  insertion.Kind = okDragDrop;
+  LinkOperations(deletion, insertion);
+  insertion.ActivateOnUndo = &source;
+  deletion.ActivateOnRedo = target;
+}
+
+// A document compared side by side with scrolling kept together: the drop may have scrolled
+// it, and its partner keeps the distance the two had when they were joined.
+void ScrollSyncPartner(TDoc& target) {
+  const TSyncScrollHooks& hooks = SyncScrollHooks();
+  TDoc* partner = hooks.Partner ? hooks.Partner(target) : nullptr;
+  if (!partner || partner == &target || !ViewWindowOf(*partner)) return;
+  const int64_t y = int64_t(target.View().ScrollOrigin().Y) + target.View().PartnerOffset();
+  const int32_t clamped = int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX));
+  partner->View().ScrollTo(partner->ViewHost(), {partner->View().ScrollOrigin().X, clamped});
+}
+
+}  // namespace
+
 void FinishMoveOut(TDoc& source, TDoc* target, int32_t targetUndoIndex) {
   if (!HasSelection(source)) return;
   const int32_t serial = source.GetLastOperationSerial();
@@ -400,15 +434,8 @@ void FinishMoveOut(TDoc& source, TDoc* target, int32_t targetUndoIndex) {
     throw;
   }
   source.SetKindOverride(255);
-  if (source.GetLastOperationSerial() == serial || source.UndoIndex() < 0) return;
-  TOperation& deletion = source.UndoList().Operation(source.UndoIndex());
-  deletion.Kind = okDragDrop;
-  if (!target || target == &source || targetUndoIndex < 0 || targetUndoIndex >= target->UndoList().Count()) return;
-  TOperation& insertion = target->UndoList().Operation(targetUndoIndex);
-  insertion.Kind = okDragDrop;
-  LinkOperations(deletion, insertion);
-  deletion.ActivateOnUndo = &source;
-  insertion.ActivateOnUndo = target;
+  LinkMoveOut(source, target, targetUndoIndex, serial);
+  if (target) ScrollSyncPartner(*target);
 }
 
 void StartDocumentDrag(TDoc& doc) {

@@ -123,7 +123,11 @@ bool TDocKeyboard::PreviewKey(QKeyEvent& event) {
 bool TDocKeyboard::SpecialPlaceKey(uint8_t key, uint32_t modifiers) {
   TDoc& doc = *FForm.Doc();
   if (doc.ParCount() == 0) return false;
-  if (key == VirtualKey::Return && modifiers == 0 && ZavuzAvevListShown()) return AcceptZavuzAvevFromList(FForm);
+  if (key == VirtualKey::Return && modifiers == 0 && ZavuzAvevListShown()) {
+    // The Enter was meant for the list: a completion that could not go in breaks no paragraph.
+    AcceptZavuzAvevFromList(FForm);
+    return true;
+  }
   const TDocPos caret = doc.Caret();
   const bool selection = HasSelection(doc);
   if (key == VirtualKey::Return && modifiers == 0 && !selection && IsTablePar(doc, caret.Par) &&
@@ -188,6 +192,7 @@ bool TDocKeyboard::KeyPress(QKeyEvent& event) {
     if (HotKeyManagerExists()) HotKeyManager().LastCtrlRelease = 0;
   }
   TDoc& doc = *FForm.Doc();
+  if (const auto& forget = DocKeyEnvironment().ForgetFindPosition) forget(doc);
   // Moving away ends typing into the places of a selection of several ranges.
   if (key >= VirtualKey::Prior && key <= VirtualKey::Down) EndFragmentMarking(doc);
   if (!IsModifier(key) && doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
@@ -304,7 +309,7 @@ bool TDocKeyboard::Escape() {
     return true;
   }
   if (FForm.MouseStates() != 0) {
-    FForm.CancelMouseModes();
+    FForm.Mouse().CancelMode();
     return true;
   }
   if (TypingModes() && TypingModes()->MouseMode() != 0) {

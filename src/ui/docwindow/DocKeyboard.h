@@ -46,6 +46,8 @@ struct TDocKeyEnvironment {
   // The user's answer to such an output: the plain keystroke and Delete sounds go, or with all
   // every sound of the program.
   std::function<void(bool all)> DisableSounds;
+  // Every key makes the next search begin at the caret again.
+  std::function<void(TDoc& doc)> ForgetFindPosition;
 };
 TDocKeyEnvironment& DocKeyEnvironment();
 

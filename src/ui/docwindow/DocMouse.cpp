@@ -48,12 +48,17 @@
 #include "ui/docwindow/DocMouseInternal.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
+#include "ui/docwindow/ZavuzAvevPopup.h"
 
 namespace tessarin {
 
 using namespace docmouse;
 
 namespace {
+
+// Whether list items were selected when the last press began: the press's prologue places the
+// caret again as the window takes the focus, which ends the marking of list items.
+bool GListItemsSelected = false;
 
 // The mark of middle-button panning: a square centred on the press point.
 constexpr int32_t PanMarkSize = 32;
@@ -244,6 +249,25 @@ bool TDocMouse::OnLink(const THitTestInfo& info) const {
 }
 
 void TDocMouse::CancelMode() {
+  const bool selecting = Has(MouseFlag::Selecting);
+  FForm.CancelRulerDrags();
+  EndOperation();
+  if (Ready()) {
+    TDoc& doc = Doc();
+    // A selection cut short keeps its anchor at the end of a range, where Shift goes on from.
+    if (selecting) SnapAnchorToSelection(doc);
+    // The next Ctrl drag starts a multi-selection of its own.
+    doc.Fragment(0).Clear();
+  }
+  const TDocMouseEnvironment& env = DocMouseEnvironment();
+  if (env.HideTypingPopups) {
+    env.HideTypingPopups();
+  } else {
+    HideZavuzAvevList();
+  }
+}
+
+void TDocMouse::EndOperation() {
   if (FButtonHeldAfterOutsideDrag) {
     FButtonHeldAfterOutsideDrag = false;
     FForm.releaseMouse();
@@ -291,15 +315,25 @@ void TDocMouse::PressPrologue() {
   FSpotlightRefresh.stop();
   EndFragmentMarking(doc);
   if (const auto& close = DocMouseEnvironment().CloseBarPopups) close();
+  if (const auto& forget = DocMouseEnvironment().ForgetFindPosition) forget(doc);
   if (doc.Highlighting().Step() != 0) doc.Highlighting().EndTemporaryHighlight();
   TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
   FForm.setFocus(Qt::MouseFocusReason);
+}
+
+void TDocMouse::BeginHandGrab(TPoint screen) {
+  FHandStart = screen;
+  FHandScroll = Doc().View().ScrollOrigin();
+  SetFlag(MouseFlag::HandGrab, true);
+  SetCursor(MouseCursor::Fist);
+  SoundEvents().PlayEvent(HandPanCaptureSound);
 }
 
 void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) {
   ClearCtrlTap();
   if (!Ready()) return;
   TDoc& doc = Doc();
+  GListItemsSelected = doc.HasState(SelectionState::SelectionMark);
   TPushedState pressing(doc.State(), MousePressState);
   PressPrologue();
   const bool triple = IsTripleClick(FTripleClickTick, Now(), uint32_t(QApplication::doubleClickInterval()));
@@ -307,11 +341,7 @@ void TDocMouse::LeftPress(TPoint point, uint32_t keys, bool alt, TPoint screen) 
 
   const int32_t mode = Mode();
   if (mode == MouseModeKind::HandGrab) {
-    FHandStart = screen;
-    FHandScroll = doc.View().ScrollOrigin();
-    SetFlag(MouseFlag::HandGrab, true);
-    SetCursor(MouseCursor::Fist);
-    SoundEvents().PlayEvent(HandPanCaptureSound);
+    BeginHandGrab(screen);
     return;
   }
   if (mode == MouseModeKind::Magnifier) {
@@ -468,6 +498,8 @@ bool TDocMouse::TableZonePress(const THitTestInfo& info, uint32_t, bool triple) 
   doc.Anchor() = doc.Selection().GetRange(0).Start;
   FAnchorCellBox = cell;
   CaretTo(doc.Anchor(), false);
+  // Dragged on past the table, the selection goes on through the text of the same story.
+  FStoryRange = GetCurrentStoryRange(doc);
   const uint8_t unit = FDragUnit;
   StartSelecting(unit);
   return true;
@@ -570,14 +602,22 @@ void TDocMouse::CtrlClick(const THitTestInfo& info, TPoint) {
   StartSelecting(DragUnit::Sentences);
 }
 
+void TDocMouse::LeaveListItemSelection() {
+  TDoc& doc = Doc();
+  if (!GListItemsSelected && !doc.HasState(SelectionState::SelectionMark)) return;
+  ClearSelection(doc, 0);
+  doc.SetState(SelectionState::SelectionMark, false);
+}
+
 void TDocMouse::MarginPress(const THitTestInfo& info, uint32_t keys, bool triple) {
   TDoc& doc = Doc();
   if (info.OnListLabel && Mode() == MouseModeKind::Normal) {
     const bool ctrl = (keys & MouseKey::Control) != 0;
-    const bool active = doc.HasState(SelectionState::SelectionMark);
+    const bool active = GListItemsSelected && HasSelection(doc);
     if (ctrl && !triple && active) {
       SelectListItems(doc, info.Pos, ListSelectMode::Clicked, info.Pos.Par, true);
     } else {
+      LeaveListItemSelection();
       SelectListItems(doc, info.Pos, triple ? ListSelectMode::WholeList : ListSelectMode::Clicked, -1, false);
     }
     return;
@@ -727,6 +767,7 @@ void TDocMouse::DoubleClickAt(const THitTestInfo& info, TPoint point, uint32_t k
     doc.Anchor() = table.Start;
   } else if (info.InLeftMargin) {
     if (info.OnListLabel && Mode() == MouseModeKind::Normal) {
+      LeaveListItemSelection();
       SelectListItems(doc, info.Pos, ListSelectMode::SameLevel, -1, false);
     } else {
       if (ctrl) KeepSelectionForMultiSelect(doc);
@@ -834,6 +875,11 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
     Command(NormalModeCommand);
     return;
   }
+  // The preview has no text to act on: either button grabs the pages.
+  if (mode == MouseModeKind::HandGrab && doc.View().PrintPreview()) {
+    BeginHandGrab({global.x(), global.y()});
+    return;
+  }
   TPushedState pressing(doc.State(), MousePressState);
   PressPrologue();
   CancelMode();
@@ -855,6 +901,11 @@ void TDocMouse::RightPress(TPoint point, uint32_t keys, QPoint global) {
       if (HasSelection(doc) && !IsInSelection(doc, info.CharPos)) {
         CaretTo(info.CharPos, true);
         continue;
+      }
+      // The field's menu acts on the fields at the caret: it has to stand in the clicked one.
+      if (!SamePos(doc.Caret(), info.CharPos)) {
+        CaretTo(info.CharPos, false);
+        if (SamePos(doc.Caret(), info.CharPos)) continue;
       }
       context = info.CharPos;
     }

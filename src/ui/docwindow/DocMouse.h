@@ -42,6 +42,13 @@ public:
   virtual void DragTo(TDocForm& form, TPoint point, uint32_t keys) = 0;
   // apply false drops the drag without a change (the capture was lost).
   virtual void EndDrag(TDocForm& form, bool apply, uint32_t keys) = 0;
+  // While a table handle or border is dragged: where the dragged point may go (document pixels)
+  // and whether the drag moves only sideways (a vertical border). False otherwise.
+  virtual bool TableDragRange(TRect& range, bool& sidewaysOnly) const {
+    (void)range;
+    (void)sidewaysOnly;
+    return false;
+  }
 };
 
 // What the mouse code asks of the main window, the command layer and the parts not built yet.
@@ -69,6 +76,11 @@ struct TDocMouseEnvironment {
   std::function<void(const std::u16string& font, int32_t code)> EditSymbol;
   // A press in the text closes the bars' overflow popups.
   std::function<void()> CloseBarPopups;
+  // The completion list and the clip chooser go when a mouse operation is cancelled; without
+  // the hook only the completion list does.
+  std::function<void()> HideTypingPopups;
+  // A press in the text makes the next search begin at the caret again.
+  std::function<void(TDoc& doc)> ForgetFindPosition;
   IDocMouseDrags* Drags = nullptr;  // borrowed
 };
 TDocMouseEnvironment& DocMouseEnvironment();
@@ -96,12 +108,20 @@ public:
   void MouseMove(TPoint point, uint32_t keys, TPoint screen);
   void LeftRelease(TPoint point, uint32_t keys);
   void WheelTurn(int32_t delta, uint32_t keys);
-  // Ends every operation a press started, as losing the capture does.
+  // Ends every operation a press started, as losing the capture does; besides, a mouse
+  // selection keeps its anchor at a range's end, the multi-selection base is dropped, the
+  // rulers let go of their markers and the typing popups close.
   void CancelMode();
+  // Ends the running operation at the button's release: flags, capture, autoscroll.
+  void EndOperation();
 
   // A drag of another window or program entered at the screen point and was accepted: the
   // window's drop caret follows it as it follows a drag of the window's own selection.
   void BeginDropTarget(TPoint screen);
+  // What the drop target makes of a drag from elsewhere, before the mouse follows it: an
+  // insertion (a clip of the library) and the drop effect (1 copy, 2 move). The status bar
+  // says it.
+  void SetOutsideDragKind(bool insertion, uint32_t effect);
   // A drag to other windows came back over this one with the button still held: the window's
   // own drag goes on, with the mouse captured until the button goes up.
   void ResumeAfterOutsideDrag();
@@ -169,6 +189,10 @@ private:
   // The magnifier's click: a zoom step around the point, with its sound.
   void ZoomAt(TPoint point, bool zoomIn, uint32_t keys);
   void MarginPress(const THitTestInfo& info, uint32_t keys, bool triple);
+  // Clears a selection of list items, so that a new one does not take their paragraphs in.
+  void LeaveListItemSelection();
+  // The Rira Davo grab from the screen point.
+  void BeginHandGrab(TPoint screen);
   void TextPress(const THitTestInfo& info, uint32_t keys, bool triple, TPoint point, TPoint screen);
   void DoubleClickAt(const THitTestInfo& info, TPoint point, uint32_t keys);
   void SelectWordAt(const THitTestInfo& info, bool ctrl);
@@ -213,6 +237,11 @@ private:
   const TBox* FHoverBox = nullptr;  // compared only, never followed
   TTableEdgeTarget FHoverEdge;
   bool FButtonHeldAfterOutsideDrag = false;
+  struct {
+    bool Insertion = false;
+    uint32_t Effect = 0;
+    std::u16string Shown;
+  } FOutsideDrag;
 };
 
 // The Qt cursor shape that stands for a cursor number.

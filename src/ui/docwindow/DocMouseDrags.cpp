@@ -15,11 +15,13 @@
 #include "document/editing/TableQueries.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "document/layout/TableLayout.h"
 #include "document/model/ModelHelpers.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/TPar.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
@@ -317,6 +319,14 @@ TDocMouseDrags::~TDocMouseDrags() { delete FOverlay.data(); }
 TDocMouseDrags& DocMouseDrags() {
   static TDocMouseDrags drags;
   return drags;
+}
+
+bool TDocMouseDrags::TableDragRange(TRect& range, bool& sidewaysOnly) const {
+  if (!FState || FState->Resizing) return false;
+  const TTableBorderDrag& b = FState->Border;
+  range = b.Range;
+  sidewaysOnly = b.Kind == 0 || (b.Kind == 2 && b.BorderKind != CellBorderKind::Bottom);
+  return true;
 }
 
 TRect TDocMouseDrags::FeedbackRect() const {
@@ -617,6 +627,22 @@ void TDocMouseDrags::ApplyTableDrag(TDocForm& form, uint32_t keys) {
         format.Height =
             RowHeightAfterSizeDrag(format.Height, laidOut[r].Height, laidOut[r].Pages, total, dy, pageHeight);
       }
+    }
+  }
+  // Undo and redo scroll to where the drag began and ended: the press and the release point, in
+  // twips from the box of the table's first line.
+  record.Pos = TDocPos{s.TablePar, 0, 0, 0};
+  if (s.TablePar >= 0 && s.TablePar < doc.ParCount() && doc.Par(s.TablePar).IsPlaced()) {
+    const TPar& first = doc.Par(s.TablePar);
+    const int32_t line = first.FindLine(0, 0, false);
+    const TBox* box = line >= 0 && line < first.LineCount() ? first.Lines()[size_t(line)]->Box : nullptr;
+    if (box) {
+      const TPoint origin = box->GetScreenOrigin({0, 0});
+      const TDocView& view = doc.View();
+      record.UndoX = view.PixelsToTwipsY(b.Start.X - origin.X);
+      record.UndoY = view.PixelsToTwipsY(b.Start.Y - origin.Y);
+      record.RedoX = view.PixelsToTwipsY(b.Current.X - origin.X);
+      record.RedoY = view.PixelsToTwipsY(b.Current.Y - origin.Y);
     }
   }
   doc.PerformOperation(otFormatTableRows, {&record});

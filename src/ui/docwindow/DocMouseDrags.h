@@ -78,6 +78,7 @@ public:
   bool BeginTableDrag(TDocForm& form, const THitTestInfo& info, TPoint point, uint32_t keys) override;
   void DragTo(TDocForm& form, TPoint point, uint32_t keys) override;
   void EndDrag(TDocForm& form, bool apply, uint32_t keys) override;
+  bool TableDragRange(TRect& range, bool& sidewaysOnly) const override;
 
   // The feedback drawn now, in window pixels; empty when none.
   TRect FeedbackRect() const;

@@ -141,8 +141,7 @@ void TDocMouse::MouseMove(TPoint point, uint32_t keys, TPoint screen) {
         TBlockSelInfo given = FBlock;
         given.Finish = {info.Pos.Par, info.Pos.Offset, info.Pos.Line};
         given.EndX = info.XInLine;
-        std::vector<int32_t> empty;
-        ExtendLineSelection(doc, FBlock, given, lines, empty);
+        ExtendLineSelection(doc, FBlock, given, lines, doc.EmptyBlockLines());
       }
       SetCursor(CursorsOfMode(mode).Arrow);
       return;
@@ -263,12 +262,23 @@ void TDocMouse::GrowSelection(const THitTestInfo& info, uint32_t keys, TPoint po
       break;
     }
     case DragUnit::Columns: {
-      if (!FAnchorCellBox || !info.CellBox) break;
+      if (!FAnchorCellBox) break;
       TCellBox* anchorCell = static_cast<TCellBox*>(FAnchorCellBox);
-      TCellBox* cell = static_cast<TCellBox*>(info.CellBox);
       TDocRange table;
       GetTableRange(doc, anchorCell->CellRange.Start.Par, table);
-      if (!PosInRange(pos, table)) break;
+      if (!PosInRange(pos, table)) {
+        // Beyond the table the selection grows on by characters from its first selected cell
+        // (above the table) or its last (below).
+        const TCompoundFragment& selection = doc.Selection();
+        doc.Anchor() = CompareDocPos(pos, table.Start) < 0 ? selection.GetRange(0).Start
+                                                          : selection.GetRange(selection.Count() - 1).Finish;
+        TMouseSelectState chars;
+        TDocWordExtendQueries words(doc);
+        CaretTo(ExtendSelectionTo(doc, pos, ctrl, chars, words), false);
+        break;
+      }
+      if (!info.CellBox) break;
+      TCellBox* cell = static_cast<TCellBox*>(info.CellBox);
       int32_t l0 = 0, r0 = 0, l1 = 0, r1 = 0;
       anchorCell->GetCellEdges(l0, r0);
       cell->GetCellEdges(l1, r1);
@@ -307,12 +317,22 @@ void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point
     return;
   }
   const bool copy = Has(MouseFlag::DragCopy);
+  const bool outside = Has(MouseFlag::OleTarget);
+  TDragStatusInput status;
+  status.OleDrag = outside;
+  status.CopyFlag = copy;
+  status.OleInsertion = FOutsideDrag.Insertion;
+  status.DropEffect = int32_t(FOutsideDrag.Effect);
   if (!Has(MouseFlag::DragStarted)) {
-    SoundEvents().PlayEvent(DragStartSound);
+    // Data coming from elsewhere makes no sound of its own: its drag began in another place.
+    if (!outside) SoundEvents().PlayEvent(DragStartSound);
     SetFlag(MouseFlag::DragStarted, true);
-    TDragStatusInput status;
-    status.CopyFlag = copy;
-    if (env.ShowStatusText) env.ShowStatusText(DragStatusText(status));
+    FOutsideDrag.Shown = DragStatusText(status);
+    if (env.ShowStatusText) env.ShowStatusText(FOutsideDrag.Shown);
+  } else if (outside && env.ShowStatusText) {
+    // The effect of an outside drag follows the keys held over the window.
+    std::u16string text = DragStatusText(status);
+    if (text != FOutsideDrag.Shown) env.ShowStatusText(FOutsideDrag.Shown = std::move(text));
   }
   TDocPos drop = found ? info.Pos : doc.Caret();
   if (!SamePos(drop, doc.Caret()) || drop.Line != doc.Caret().Line || !Has(MouseFlag::DropCaret)) {
@@ -326,6 +346,11 @@ void TDocMouse::MoveDropCaret(const THitTestInfo& info, bool found, TPoint point
     ForgetColumn();
   }
   SetCursor(copy ? MouseCursor::DupText : MouseCursor::DragText);
+}
+
+void TDocMouse::SetOutsideDragKind(bool insertion, uint32_t effect) {
+  FOutsideDrag.Insertion = insertion;
+  FOutsideDrag.Effect = effect;
 }
 
 void TDocMouse::BeginDropTarget(TPoint screen) {
@@ -371,7 +396,7 @@ void TDocMouse::Release(QMouseEvent* event) {
       if (Ready() && Doc().IsMouseOperationActive()) CancelMode();
       break;
     case Qt::MiddleButton:
-      CancelMode();
+      EndOperation();
       break;
     default:
       break;
@@ -390,13 +415,13 @@ void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
   const bool ctrl = (keys & MouseKey::Control) != 0;
 
   if (Mode() == MouseModeKind::HandGrab && (flags & MouseFlag::HandGrab)) {
-    CancelMode();
+    EndOperation();
     SetCursor(MouseCursor::Hand);
     return;
   }
   if ((flags & MouseFlag::LinkClick) && OnLink(info) && (!EditOption(CtrlClickFollowsLinks) || ctrl) &&
       point == FLinkClickPoint) {
-    CancelMode();
+    EndOperation();
     if (info.HyperlinkField) {
       FollowLinkField(doc, *info.HyperlinkField);
     } else if (info.Field) {
@@ -413,7 +438,7 @@ void TDocMouse::LeftRelease(TPoint point, uint32_t keys) {
     SetFlag(MouseFlag::CollapseOnUp, false);
   }
   // The operation flags go before any change so that the document sees no mouse operation.
-  CancelMode();
+  EndOperation();
 
   if ((flags & MouseFlag::DragPending) && HasSelection(doc)) {
     const TCompoundFragment& selection = doc.Selection();
@@ -524,6 +549,34 @@ void TDocMouse::Leave() {
 // --- Table hover ---
 
 namespace {
+
+// Hints never run longer than this; a sentence is taken on to its paragraph's end when no more
+// than this is left.
+constexpr int32_t BookmarkHintLength = 128;
+
+// The text a link to a bookmark shows as its hint: the sentence at the bookmark, or the one
+// after it when that is only a typed list number ("1.", "a)").
+std::u16string BookmarkHintText(TDoc& doc, const TDocPos& at) {
+  TDocRange sentence = GetSentenceAt(doc, at);
+  if (sentence.Start.Par != sentence.Finish.Par) return {};
+  const int32_t par = sentence.Start.Par;
+  const int32_t end = doc.Par(par).Length() - 1;  // before the paragraph mark
+  if (sentence.Finish.Offset - sentence.Start.Offset >= 2) {
+    const TSpellRange last = GetWordAt(doc, TDocPos{par, sentence.Finish.Offset - 2, 0, 0});
+    if (last.Length > 0 && last.Pos.Par == par &&
+        IsLetterOrNumberWord(doc, last, GetParText(doc, par, last.Pos.Offset, last.Length))) {
+      int32_t next = sentence.Finish.Offset;
+      while (next < end && GetWideCharAt(doc, par, next) == u' ') ++next;
+      if (next < end) sentence = GetSentenceAt(doc, TDocPos{par, next, 0, 0});
+    }
+  }
+  if (sentence.Start.Par != par || sentence.Finish.Par != par) return {};
+  int32_t finish = sentence.Finish.Offset;
+  if (end - finish <= BookmarkHintLength) finish = end;
+  std::u16string text = GetParTextW(doc, par, sentence.Start.Offset, std::max(0, finish - sentence.Start.Offset - 1), 0);
+  if (sentence.Start.Offset == 0) text = doc.Par(par).GetListLabelText() + text;
+  return text;
+}
 
 const TTableBox* TableOf(const THitTestInfo& info) {
   return info.TableBox && info.TableBox->Kind == BoxKind::Table ? static_cast<const TTableBox*>(info.TableBox) : nullptr;
@@ -648,8 +701,11 @@ bool TDocMouse::HintAt(TPoint point, std::u16string& text, int32_t& rightEdge) {
   THitTestInfo info;
   FForm.HitTest(point.X, point.Y, info, 0);
   if (Found(info) && !doc.IsParInactive(info.Pos.Par)) {
+    // A NOTEREF field with a link shows the note it refers to, as the note's own mark does.
+    const bool noteLink = info.Field && info.Field->Class == FieldClass::Field &&
+                          info.Field->Type == FieldTypeCode::NoteRef && HasHyperlinkSwitch(*info.Field);
     TField* link = info.HyperlinkField;
-    if (!link && info.Field && HasHyperlinkSwitch(*info.Field) && !info.NoteRefField) link = info.Field;
+    if (!link && info.Field && HasHyperlinkSwitch(*info.Field) && !info.NoteRefField && !noteLink) link = info.Field;
     if (link) {
       rightEdge = 50;
       if (HasSelection(doc)) return true;
@@ -669,10 +725,7 @@ bool TDocMouse::HintAt(TPoint point, std::u16string& text, int32_t& rightEdge) {
           TDocRange range;
           if (!doc.FieldIndex().GetFieldRange(*name.Field, range)) break;
           in.BookmarkExists = true;
-          const TDocRange sentence = GetSentenceAt(doc, range.Start);
-          const int32_t length = std::max(0, sentence.Finish.Offset - sentence.Start.Offset - 1);
-          if (sentence.Start.Par == sentence.Finish.Par)
-            in.BookmarkText = GetParTextW(doc, sentence.Start.Par, sentence.Start.Offset, length, 0);
+          in.BookmarkText = BookmarkHintText(doc, range.Start);
           break;
         }
       }
@@ -680,7 +733,9 @@ bool TDocMouse::HintAt(TPoint point, std::u16string& text, int32_t& rightEdge) {
       text = LinkHintText(in);
       return true;
     }
-    TField* note = info.NoteRefField ? info.NoteRefField->NoteRef : nullptr;
+    TField* reference = info.NoteRefField;
+    if (!reference && noteLink) reference = FindNoteOfReference(doc, *info.Field);
+    TField* note = reference ? reference->NoteText : nullptr;
     if (note) {
       TDocRange range;
       std::vector<std::u16string> pars;

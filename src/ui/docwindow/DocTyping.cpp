@@ -162,9 +162,27 @@ void TypeOne(TDoc& doc, uint8_t code) {
     op.WordStep = code != ' ';
     return true;
   };
+  GAutoCorrected = false;
+  // Every place typed into corrects its own word. At the caret alone the correction is an undo
+  // step of its own, so that one undo gives back what was typed; in several places it joins the
+  // keystroke's steps, which undo together.
+  const auto autoCorrectAt = [&](bool grouped) {
+    if (!AutoCorrectServices() || !IsAutoCorrectTrigger(code) ||
+        !(AutoCorrectServices()->OptionFlags() & AutoCorrectOption::AsYouType))
+      return;
+    TDocPos at = doc.Caret();
+    const int32_t serial = doc.GetLastOperationSerial();
+    if (grouped) {
+      perform(otAutoCorrectOnKey, {&code, &at});
+    } else {
+      doc.PerformOperation(otAutoCorrectOnKey, {&code, &at});
+    }
+    if (doc.GetLastOperationSerial() != serial) GAutoCorrected = true;
+  };
   bool typed = false;
   if (markers.empty()) {
     typed = typeAt();
+    if (typed) autoCorrectAt(false);
   } else {
     TPushedState noPaint(doc.State(), EditState::PaintingSuspended);
     TPushedState noScroll(doc.State(), CaretState::NoCaretScroll);
@@ -178,23 +196,15 @@ void TypeOne(TDoc& doc, uint8_t code) {
       std::vector<TField*> old{marker};
       doc.SetKindOverride(okTextInput);
       perform(otRemoveFields, {&old});
-      typeAt();
+      if (typeAt()) autoCorrectAt(true);
       doc.SetKindOverride(okTextInput);
       perform(otInsertEmptyField, {&next});
     }
   }
   GAtMarkers = !markers.empty();
-  GAutoCorrected = false;
   if (!markers.empty()) {
     doc.ScrollToCaret(0);
     doc.Repaint();
-  } else if (typed && AutoCorrectServices() && IsAutoCorrectTrigger(code) &&
-             (AutoCorrectServices()->OptionFlags() & AutoCorrectOption::AsYouType)) {
-    // An undo step of its own, so that one undo gives back what was typed.
-    TDocPos at = doc.Caret();
-    const int32_t serial = doc.GetLastOperationSerial();
-    doc.PerformOperation(otAutoCorrectOnKey, {&code, &at});
-    GAutoCorrected = doc.GetLastOperationSerial() != serial;
   }
   // The writing time and speed count every keystroke that typed.
   AddEditingTime(doc);
@@ -284,15 +294,31 @@ void NoteCapsLockFromKey(const QKeyEvent& event) {
   GCapsLockOn = text.at(0).isUpper() != shift;
 }
 
-std::function<void(TDocForm&)>& TypedTextWatcher() {
-  static std::function<void(TDocForm&)> watcher;
+std::function<bool(TDocForm&)>& TypedTextWatcher() {
+  static std::function<bool(TDocForm&)> watcher;
   return watcher;
+}
+
+// After the characters went in: the clip chooser looks at the text first, and the completion
+// list is offered only where the chooser is not shown, so that the two never stand together
+// under the caret. Typing into several places offers neither.
+void RefreshTypingPopups(TDocForm& form) {
+  if (GAtMarkers) {
+    HideZavuzAvevList();
+    return;
+  }
+  const auto& watcher = TypedTextWatcher();
+  if (watcher && watcher(form)) {
+    HideZavuzAvevList();
+    return;
+  }
+  RefreshZavuzAvevList(form, GAutoCorrected);
 }
 
 }  // namespace
 
-void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher) { TypedTextWatcher() = std::move(watcher); }
-const std::function<void(TDocForm&)>& InstalledTypedTextWatcher() { return TypedTextWatcher(); }
+void SetTypedTextWatcher(std::function<bool(TDocForm&)> watcher) { TypedTextWatcher() = std::move(watcher); }
+const std::function<bool(TDocForm&)>& InstalledTypedTextWatcher() { return TypedTextWatcher(); }
 
 int32_t KeystrokeSoundEvent(char16_t typed) {
   if (typed == u' ') return 12300;
@@ -398,12 +424,7 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event) {
   if (GAutoCorrected) PlayTypingSound(AutoCorrectSound, true);
   const uint8_t code = AnsiCode(text.back().unicode());
   if (code != 0 && IsAutoCorrectTrigger(code) && EndedMisspelledWord(doc)) SoundEvents().PlayEvent(MisspellingSound);
-  if (GAtMarkers) {
-    HideZavuzAvevList();
-  } else {
-    RefreshZavuzAvevList(form, GAutoCorrected);
-  }
-  if (TypedTextWatcher()) TypedTextWatcher()(form);
+  RefreshTypingPopups(form);
   return true;
 }
 
@@ -416,12 +437,7 @@ void TypeComposedText(TDocForm& form, const QInputMethodEvent& event) {
   if (keys.Busy && keys.Busy()) return;
   form.Keyboard().LockKeyWarning(text.at(0).unicode());
   TypeCharacters(*form.Doc(), std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
-  if (GAtMarkers) {
-    HideZavuzAvevList();
-  } else {
-    RefreshZavuzAvevList(form, GAutoCorrected);
-  }
-  if (TypedTextWatcher()) TypedTextWatcher()(form);
+  RefreshTypingPopups(form);
 }
 
 }  // namespace tessarin

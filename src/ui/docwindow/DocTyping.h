@@ -21,10 +21,11 @@ bool TypeKeyText(TDocForm& form, const QKeyEvent& event);
 // is not shown in the document.
 void TypeComposedText(TDocForm& form, const QInputMethodEvent& event);
 
-// Told after each character typed into a document window (the in-text clip chooser looks at the
-// text before the caret); none by default.
-void SetTypedTextWatcher(std::function<void(TDocForm&)> watcher);
-const std::function<void(TDocForm&)>& InstalledTypedTextWatcher();
+// Told after each character typed into a document window away from marked places (the in-text
+// clip chooser looks at the text before the caret); it answers whether the chooser is shown,
+// which keeps the completion list away. None by default.
+void SetTypedTextWatcher(std::function<bool(TDocForm&)> watcher);
+const std::function<bool(TDocForm&)>& InstalledTypedTextWatcher();
 
 // Whether the last typed letter showed Caps Lock on; AutoCorrect's Caps Lock rule asks it, and
 // forgets it once it has corrected the word.

@@ -85,6 +85,9 @@ void TRuler::Draw(const TRulerModel& model) {
 void TRuler::Refresh() {
   // A window on its way out (detached from its document) has nothing to show.
   if (FRefreshBlocked || !FHost.RulerWindowReady()) return;
+  // A drag draws its markers from the model taken at the press; the document still holds the
+  // old places until the release applies them.
+  if (FDrag.Kind != RulerDragKind::None) return;
   const TRulerModel model = FHost.BuildRulerModel(FVertical);
   const bool changed = FVertical ? VerticalRulerDiffers(model, FModel) : HorizontalRulerDiffers(model, FModel);
   if (changed) Draw(model);

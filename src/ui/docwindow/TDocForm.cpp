@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFocusEvent>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QFileIconProvider>
@@ -112,6 +113,7 @@ TDocForm::TDocForm(TDoc& doc, QWidget* parent) : TCommandForm(parent), FDoc(&doc
   FVertBar->OnButtonClick = [this](QObject*, uint8_t part) { ScrollBarBrowseClick(part); };
   FVertBar->OnScroll = [this](QObject*) { VertThumbTrack(); };
   FVertBar->OnScrollEnd = [this](QObject*) { VertThumbTrackEnd(); };
+  FVertBar->installEventFilter(this);
   FHorzBar = new TScrollBarEx(this);
   FHorzBar->SetVertical(false);
   FHorzBar->OnChange = [this](QObject*) { ScrollBarScroll(FHorzBar); };
@@ -370,6 +372,11 @@ void TDocForm::Activated(TDoc* previous) {
   RefreshMainWindow();
 }
 
+void TDocForm::CancelRulerDrags() {
+  for (QWidget* ruler : {FRuler, FVerRuler})
+    if (auto* r = qobject_cast<TRuler*>(ruler)) r->CancelDrag();
+}
+
 void TDocForm::CancelFeedback() {
   // Hook: drag feedback (drop caret, resize frame, border lines, pan mark) is removed here.
 }
@@ -590,8 +597,7 @@ void TDocForm::focusOutEvent(QFocusEvent* event) {
   DestroyCaret();
   // The release of a press may now go to another window: whatever the press started ends here,
   // autoscroll and panning with it. A drag to other programs keeps its state for its return.
-  for (QWidget* ruler : {FRuler, FVerRuler})
-    if (auto* r = qobject_cast<TRuler*>(ruler)) r->CancelDrag();
+  CancelRulerDrags();
   if ((FFlags & MouseFlag::OleSource) == 0) {
     FMouse->CancelMode();
   } else {
@@ -675,12 +681,47 @@ void TDocForm::ScrollBarScroll(TScrollBarEx* bar) {
   }
 }
 
+namespace {
+
+int32_t BrowseCommandOf(uint8_t part) {
+  return part == SbPart::Button4   ? BrowsePrevious
+         : part == SbPart::Button5 ? SelectBrowseObject
+         : part == SbPart::Button6 ? BrowseNext
+                                   : 0;
+}
+
+// Browse-button hints stay narrow: a command name wraps rather than covering the text.
+constexpr int32_t BrowseHintMaxWidth = 200;
+
+}  // namespace
+
 void TDocForm::ScrollBarBrowseClick(uint8_t part) {
-  const int32_t command = part == SbPart::Button4 ? BrowsePrevious
-                          : part == SbPart::Button5 ? SelectBrowseObject
-                          : part == SbPart::Button6 ? BrowseNext
-                                                    : 0;
+  const int32_t command = BrowseCommandOf(part);
   if (command != 0 && DocFormEnvironment().ExecuteCommand) DocFormEnvironment().ExecuteCommand(command);
+}
+
+QString TDocForm::ScrollBarHintAt(QPoint point) const {
+  const int32_t command = BrowseCommandOf(FVertBar->Bar().HitTest(point.x(), point.y()));
+  if (command == 0 || !CommandManagerExists()) return {};
+  return QString::fromStdString(CommandManager().GetCommandName(command, false, false, true));
+}
+
+bool TDocForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FVertBar && event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString hint = ScrollBarHintAt(help->pos());
+    if (hint.isEmpty()) {
+      QToolTip::hideText();
+    } else {
+      QToolTip::showText(help->globalPos(),
+                         QStringLiteral("<p style='white-space:pre-wrap; max-width:%1px'>%2</p>")
+                             .arg(BrowseHintMaxWidth)
+                             .arg(hint.toHtmlEscaped()),
+                         FVertBar);
+    }
+    return true;
+  }
+  return TCommandForm::eventFilter(watched, event);
 }
 
 void TDocForm::VertThumbTrack() {
@@ -749,6 +790,28 @@ void TDocForm::BeginAutoScroll(TPoint clientPoint, bool draggingText) {
 
 void TDocForm::EndAutoScroll() { FAutoScroll.stop(); }
 
+// A dragged table border scrolls the view no further than a little past where the border may
+// go; a vertical border does not scroll the view up or down at all.
+void TDocForm::LimitTableDragScroll(TPoint origin, TPoint& target) const {
+  constexpr int32_t SideMargin = 20;
+  constexpr int32_t EndMargin = 50;
+  IDocMouseDrags* drags = DocMouseEnvironment().Drags;
+  TRect range;
+  bool sidewaysOnly = false;
+  if (!drags || !drags->TableDragRange(range, sidewaysOnly)) return;
+  const auto keep = [](int32_t value, int64_t low, int64_t high) {
+    return int32_t(std::clamp<int64_t>(value, low, std::max(low, high)));
+  };
+  target.X = keep(target.X, std::min<int64_t>(origin.X, int64_t(range.Left) - SideMargin),
+                  std::max<int64_t>(origin.X, int64_t(range.Right) - FTextArea.Width() + SideMargin));
+  if (sidewaysOnly) {
+    target.Y = origin.Y;
+  } else {
+    target.Y = keep(target.Y, std::min<int64_t>(origin.Y, int64_t(range.Top) - EndMargin),
+                    std::max<int64_t>(origin.Y, int64_t(range.Bottom) - FTextArea.Height() + EndMargin));
+  }
+}
+
 void TDocForm::AutoScrollTick() {
   if (!IsReady()) return;
   // Only a running mouse operation scrolls; one that ended without a release reaching the window
@@ -763,6 +826,7 @@ void TDocForm::AutoScrollTick() {
   TDoc& doc = *FDoc;
   const TPoint origin = doc.View().ScrollOrigin();
   TPoint target{origin.X + move.DX, origin.Y + move.DY};
+  if ((FFlags & MouseFlag::TableDrag) != 0) LimitTableDragScroll(origin, target);
   doc.View().ClampScrollPos(doc.ViewHost(), target);
   if (target == origin) return;
   CancelFeedback();

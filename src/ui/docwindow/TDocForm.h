@@ -129,6 +129,13 @@ public:
   // The vertical bar's events, public for the tests that drive them.
   void ScrollBarScroll(TScrollBarEx* bar);
   void ScrollBarBrowseClick(uint8_t part);
+  // The hint over a point of the vertical bar (its own coordinates): a browse button's command
+  // name, nothing over the other parts.
+  QString ScrollBarHintAt(QPoint point) const;
+  // Both rulers drop a marker drag they hold.
+  void CancelRulerDrags();
+  // The autoscroll step of a table drag kept near the range the dragged border may take.
+  void LimitTableDragScroll(TPoint origin, TPoint& target) const;
   // The page hint while the vertical thumb is dragged, and its end.
   void VertThumbTrack();
   void VertThumbTrackEnd();
@@ -185,6 +192,7 @@ public:
   void RunRulerCommand(int32_t command, int32_t param) override;
 
 protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;

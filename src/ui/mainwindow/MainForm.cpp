@@ -14,6 +14,7 @@
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QSessionManager>
 #include <QUrl>
@@ -45,6 +46,7 @@
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/ParameterCommands.h"
 #include "ui/commands/TCommandManager.h"
+#include "ui/docwindow/DocFormLayout.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/dialogs/fields/DocPropertiesDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
@@ -403,12 +405,28 @@ void TMainForm::ShowDocWindow(TDoc& doc, bool maximise) {
     frame->showMaximized();
   } else {
     frame->showNormal();
-    frame->resize(FDocArea->width() * 3 / 4, FDocArea->height() * 3 / 4);
+    // One frame edge and a title bar further down and right than the window before.
+    const int32_t step = frame->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, frame) +
+                         frame->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, frame);
+    frame->setGeometry(NextCascadePlacement(FCascade, LiveFrameCount(frame) == 0, step,
+                                            FDocArea->viewport()->size(), MinDocFormSide));
   }
   TDocForm* form = DocFormOf(doc);
   if (form && form->isHidden()) form->show();
   FDocArea->setActiveSubWindow(frame);
   if (form) form->setFocus();
+}
+
+QRect NextCascadePlacement(QPoint& cascade, bool firstWindow, int32_t step, QSize area, int32_t minSide) {
+  if (firstWindow) {
+    cascade = QPoint(0, 0);
+  } else {
+    cascade += QPoint(step, step);
+    if (cascade.x() + 2 * minSide > area.width() || cascade.y() + 2 * minSide > area.height()) cascade = QPoint(0, 0);
+  }
+  const QPoint topLeft = cascade + QPoint(6, 6);
+  return QRect(topLeft, QPoint(std::max(topLeft.x() + minSide, area.width() - 12) - 1,
+                               std::max(topLeft.y() + minSide, area.height() - 12) - 1));
 }
 
 int32_t TMainForm::LiveFrameCount(const QMdiSubWindow* except) const {

@@ -240,6 +240,8 @@ private:
   QMdiSubWindow* SubWindowOf(TDoc& doc) const;
   // The shown frames of documents that are not going, but for except.
   int32_t LiveFrameCount(const QMdiSubWindow* except) const;
+  // The cascade point of the last document window opened in its normal size.
+  QPoint FCascade;
   void ReplaceBar(QWidget*& slot, QWidget* bar, int32_t index);
   void FloatBand(bool floating);
   bool BandCalledOut();
@@ -285,6 +287,12 @@ private:
 };
 
 // A "caption|patterns|..." filter list as the filters of a Qt file dialog.
+// Where a new document window opens when it does not open maximised: the cascade point starts at
+// the area's origin for the first window and moves down and right by step for each later one,
+// back to the origin when a window of twice the minimum side would no longer fit; the window
+// spans from 6 pixels past the point to 12 pixels short of the area's size.
+QRect NextCascadePlacement(QPoint& cascade, bool firstWindow, int32_t step, QSize area, int32_t minSide);
+
 QStringList QtFileFilters(const std::string& list);
 
 // The one main window while it exists, else nullptr.

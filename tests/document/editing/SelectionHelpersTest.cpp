@@ -290,5 +290,26 @@ TEST_F(SelectListItemsTest, CtrlClickTogglesOneParagraph) {
   EXPECT_TRUE(doc.Selection().IsSingleEmpty());
 }
 
+// The caret alone chooses no item: a click on a label with the caret in another item takes the
+// clicked one only, and the document then paints the labels alone until the items are left.
+TEST_F(SelectListItemsTest, TheCaretsItemIsNoPartOfAClickAndTheItemStateFollowsTheSelection) {
+  TDoc& doc = Make();
+  const struct {
+    int32_t mode;
+    std::vector<int32_t> pars;
+  } cases[] = {{ListSelectMode::Clicked, {3}}, {ListSelectMode::SameLevel, {1, 3}}};
+  for (const auto& c : cases) {
+    ClearSelection(doc, 0);
+    doc.Caret() = {2, 0, 0, 0};  // in an item at the other level
+    EXPECT_TRUE(SelectListItems(doc, {3, 0}, c.mode, -1, false));
+    EXPECT_EQ(SelectedPars(), c.pars) << c.mode;
+    EXPECT_TRUE(doc.HasState(SelectionState::SelectionMark)) << c.mode;
+  }
+  EXPECT_TRUE(SelectListItems(doc, {1, 0}, ListSelectMode::Clicked, 1, true));
+  EXPECT_EQ(SelectedPars(), (std::vector<int32_t>{3}));
+  EXPECT_FALSE(SelectListItems(doc, {3, 0}, ListSelectMode::Clicked, 3, true));
+  EXPECT_FALSE(doc.HasState(SelectionState::SelectionMark));
+}
+
 }  // namespace
 }  // namespace tessarin::test

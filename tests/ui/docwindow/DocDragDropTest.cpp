@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QMimeData>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "document/editing/EditTestHelpers.h"
+#include "document/layout/DocViewWindow.h"
 #include "document/layout/MouseRules.h"
 #include "document/model/TDoc.h"
 #include "document/model/TOperation.h"
@@ -250,6 +252,92 @@ TEST_F(DocDropWindowTest, AMoveBetweenDocumentsIsLinkedAndNamedDragAndDrop) {
   FOther->Undo(true);
   EXPECT_EQ(Text(0), "Alpha beta gamma.");
   EXPECT_EQ(FOther->Par(0).Length(), int32_t(std::string("Target text.").size() + 1));
+}
+
+TEST_F(DocDropWindowTest, ADragFromElsewhereIsSilentAndSaysWhatItsDropWouldDo) {
+  TDocForm& form = Open("Alpha beta.\\par Gamma delta.\\par");
+  std::vector<std::u16string> shown;
+  DocMouseEnvironment().ShowStatusText = [&](const std::u16string& text) { shown.push_back(text); };
+  TSoundRecorder sounds;
+  QMimeData text;
+  text.setText("NEW ");
+  QMimeData clip;
+  clip.setData(QString::fromStdString(OwnClipLibraryMime()), "Greeting.rtf");
+  const uint32_t left = MouseKey::LButton, ctrl = MouseKey::Control;
+  const struct {
+    const QMimeData* data;
+    uint32_t keys;
+    std::u16string status;
+  } cases[] = {
+      {&text, left, u"Move to where?   Hold the Ctrl key down to copy."},
+      {&text, left | ctrl, u"Copy to where?"},
+      {&clip, left, u"Insert to where?"},
+      {&clip, left | ctrl, u"Insert to where?"},
+  };
+  for (const auto& c : cases) {
+    shown.clear();
+    TDocDropTarget target(form);
+    ASSERT_NE(target.Enter(*c.data, At(*FDoc, 1, 2), c.keys, CopyOrMove), DropEffect::None);
+    target.Over(At(*FDoc, 1, 6), c.keys);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), c.status) << c.keys;
+    target.Leave();
+  }
+  // The effect follows Ctrl while the drag stays over the window.
+  shown.clear();
+  TDocDropTarget target(form);
+  target.Enter(text, At(*FDoc, 1, 2), left, CopyOrMove);
+  target.Over(At(*FDoc, 1, 6), left);
+  target.Over(At(*FDoc, 1, 7), left | ctrl);
+  ASSERT_FALSE(shown.empty());
+  EXPECT_EQ(shown.back(), u"Copy to where?");
+  target.Leave();
+  EXPECT_EQ(std::count(sounds.Events.begin(), sounds.Events.end(), 10000), 0) << "the drag began elsewhere";
+}
+
+TEST_F(DocDropWindowTest, AMoveBetweenDocumentsBringsTheOtherWindowForwardAndKeepsAComparedPairTogether) {
+  std::string lines;
+  for (int i = 0; i < 80; ++i) lines += "Line of text number " + std::to_string(i) + ".\\par ";
+  Open(lines);
+  FOtherRtf = std::string(RtfHead) + lines + "}";
+  TDocForm& targetForm = ShowRtfDocument(FOther, FOtherRtf, "target.rtf");
+  // The two are compared side by side with scrolling kept together, the target 40 pixels ahead.
+  SyncScrollHooks().Partner = [this](const TDoc& doc) -> TDoc* {
+    return &doc == FOther.get() ? FDoc.get() : &doc == FDoc.get() ? FOther.get() : nullptr;
+  };
+  FOther->View().SetPartnerOffset(-40);
+  FOther->View().ScrollVertTo(FOther->ViewHost(), 300);
+  FDoc->View().ScrollVertTo(FDoc->ViewHost(), 0);
+  const int32_t targetTop = FOther->View().ScrollOrigin().Y;
+  ASSERT_GT(targetTop, 40);
+
+  SetSelection(*FDoc, 0, 0, 0, 5, 0);  // "Line "
+  std::unique_ptr<QMimeData> data(RenderDragData(*FDoc));
+  TDocDropTarget target(targetForm);
+  TPoint point{0, 0};
+  {
+    const TDocPos caret = FOther->Caret();
+    TDocPos pos{FOther->ParCount() / 2, 2, 0, 0};
+    FOther->LocatePosition(pos, false);
+    FOther->SetCaretPos(pos, 0);
+    point = targetForm.DocToWindow({FOther->CaretRecord().Pos.X + 1,
+                                    FOther->CaretRecord().Pos.Y + FOther->CaretRecord().Height / 2});
+    TDocPos back = caret;
+    FOther->LocatePosition(back, false);
+    FOther->SetCaretPos(back, 0);
+  }
+  ASSERT_EQ(target.Enter(*data, point, MouseKey::LButton, CopyOrMove), DropEffect::Move);
+  target.Over(point, MouseKey::LButton);
+  ASSERT_EQ(target.DropData(*data, 0), DropEffect::Move);
+  FinishMoveOut(*FDoc, FOther.get(), FOther->UndoIndex());
+  const int32_t targetAfter = FOther->View().ScrollOrigin().Y;
+  EXPECT_EQ(FDoc->View().ScrollOrigin().Y, targetAfter - 40) << "the partner follows the target";
+  SyncScrollHooks() = {};
+
+  TOperation& deletion = FDoc->UndoList().Operation(FDoc->UndoIndex());
+  TOperation& insertion = FOther->UndoList().Operation(FOther->UndoIndex());
+  EXPECT_EQ(insertion.ActivateOnUndo, FDoc.get()) << "undoing the drop changes the source too";
+  EXPECT_EQ(deletion.ActivateOnRedo, FOther.get()) << "redoing the move changes the target too";
 }
 
 }  // namespace

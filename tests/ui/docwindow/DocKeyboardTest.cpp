@@ -7,10 +7,13 @@
 #include <QInputMethodEvent>
 #include <QStyleHints>
 
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -33,6 +36,8 @@
 #include "document/model/ILayoutUpdate.h"
 #include "platform/ISoundEvents.h"
 #include "support/TestPaths.h"
+#include "tools/cliplib/ClipLibrary.h"
+#include "ui/cliplib/ClipChooser.h"
 #include "ui/commands/HotKeyRouting.h"
 #include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
@@ -967,15 +972,18 @@ TEST_F(DocKeyboardTest, UpDownAndPagingInAHeaderGoOnToTheAreasOfOtherPages) {
   FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
+// AutoCorrect as you type, with every word accepted.
+struct TAsYouType final : IAutoCorrectServices {
+  uint16_t OptionFlags() override { return AutoCorrectOption::AsYouType; }
+  TAutocorrectLangOptions* LangOptions(int32_t) override { return nullptr; }
+  bool SpellerAccepts(int32_t, std::string_view) override { return true; }
+  bool CapsLockOn() override { return false; }
+  void SwitchCapsLockOff() override {}
+};
+
 // AutoCorrect follows a character that went in; a keystroke the document refused corrects nothing.
 TEST_F(DocKeyboardTest, AutoCorrectRunsOnlyAfterTheCharacterWasTyped) {
-  struct TAsYouType final : IAutoCorrectServices {
-    uint16_t OptionFlags() override { return AutoCorrectOption::AsYouType; }
-    TAutocorrectLangOptions* LangOptions(int32_t) override { return nullptr; }
-    bool SpellerAccepts(int32_t, std::string_view) override { return true; }
-    bool CapsLockOn() override { return false; }
-    void SwitchCapsLockOff() override {}
-  } services;
+  TAsYouType services;
   SetAutoCorrectServices(&services);
   int32_t runs = 0;
   RegisterOperationBody(otAutoCorrectOnKey, [&runs](TDoc&, const TOperationParams&, TBodyResult&) { ++runs; });
@@ -989,6 +997,82 @@ TEST_F(DocKeyboardTest, AutoCorrectRunsOnlyAfterTheCharacterWasTyped) {
   EXPECT_EQ(Text(0), "word ");
   EXPECT_EQ(runs, 1);
   RegisterTypingBodies();
+  RegisterAutoCorrectBodies();
+  SetAutoCorrectServices(nullptr);
+}
+
+// The background layout may not have reached the next page yet: Down lays out what it needs.
+TEST_F(DocKeyboardTest, DownBelowTheLastLaidOutPageLaysOutMoreAndGoesOn) {
+  std::string body;
+  for (int i = 0; i < 200; ++i) body += "Line " + std::to_string(i) + "\\par ";
+  Open(body);
+  Paginate(*FDoc, 0, 1);
+  ASSERT_FALSE(IsPaginationDone(*FDoc));
+  const int32_t pages = FDoc->PageCount();
+  int32_t last = -1;
+  for (int32_t p = 0; p < FDoc->ParCount() && IsParagraphLaidOut(*FDoc, p); ++p) last = p;
+  ASSERT_GT(last, 0);
+  ASSERT_LT(last + 1, FDoc->ParCount());
+  CaretAt(last, 1);
+  Key(Qt::Key_Down);
+  EXPECT_EQ(FDoc->Caret().Par, last + 1);
+  EXPECT_GT(FDoc->PageCount(), pages);
+}
+
+// A clip name typed after a star, then dropped (Esc) or replaced by the clip (Enter): one undo
+// takes the name's typing back along with it. The library is read again when the options name
+// another folder than the one it was read from.
+TEST_F(DocKeyboardTest, ATypedClipNameTakenOrDroppedUndoesWithTheTypingBeforeIt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const std::filesystem::path root = folder.path().toStdString();
+  std::filesystem::create_directories(root / "Letters");
+  std::ofstream(root / "Letters" / "Greeting.txt") << "Dear";
+  const std::filesystem::path saved = Options().ClipLib.ClipLibraryFolder;
+  ClipLibrary().Rescan(std::filesystem::path());  // read before, from no folder
+  Options().ClipLib.ClipLibraryFolder = root;
+  TClipChooser chooser(nullptr);
+  for (const bool enter : {false, true}) {
+    Open("Hello \\par");
+    CaretAt(0, 6);
+    Type("*gre");
+    ASSERT_EQ(Text(0), "Hello *gre");
+    ASSERT_TRUE(chooser.LookAtText(*FDoc)) << enter;
+    if (enter) {
+      chooser.List()->setCurrentRow(0);
+      chooser.Accept();
+      EXPECT_EQ(Text(0), "Hello Dear");
+    } else {
+      chooser.Cancel();
+      EXPECT_EQ(Text(0), "Hello ");
+    }
+    FDoc->Undo(true);
+    const std::string after = Text(0);
+    EXPECT_NE(after, "Hello *gre") << "the name's typing goes with it; " << enter;
+    EXPECT_EQ(std::string("Hello *gre").rfind(after, 0), 0u) << after;
+  }
+  Options().ClipLib.ClipLibraryFolder = saved;
+  FreeClipLibrary();
+}
+
+// Each place of a selection of several ranges ends its own word: each gets its AutoCorrect.
+TEST_F(DocKeyboardTest, TypingIntoSeveralRangesCorrectsTheWordAtEveryPlace) {
+  TAsYouType services;
+  SetAutoCorrectServices(&services);
+  std::vector<char> before;
+  RegisterOperationBody(otAutoCorrectOnKey, [&before](TDoc& doc, const TOperationParams&, TBodyResult&) {
+    const TDocPos caret = doc.Caret();
+    before.push_back(caret.Offset > 0 ? char(doc.Par(caret.Par).Plain().Data()[caret.Offset - 1]) : '?');
+  });
+  Open("aaa bbb ccc\\par");
+  TCompoundFragment& selection = FDoc->Selection();
+  selection.SetCount(3);
+  for (int32_t i = 0; i < 3; ++i) selection.GetRange(i) = {{0, i * 4, 0, 0}, {0, i * 4 + 3, 0, 0}};
+  Type("x");
+  EXPECT_TRUE(before.empty()) << "a letter ends no word";
+  Type(".");
+  EXPECT_EQ(Text(0), "x. x. x.");
+  EXPECT_EQ(before, (std::vector<char>{'.', '.', '.'})) << "once at every place, after its character";
   RegisterAutoCorrectBodies();
   SetAutoCorrectServices(nullptr);
 }

@@ -16,6 +16,9 @@
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TBox.h"
 #include "document/model/TDoc.h"
+#include "document/model/TOperation.h"
+#include "document/model/TRowSubOperations.h"
+#include "document/model/TUndoList.h"
 #include "document/model/TDocObject.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TTableRow.h"
@@ -167,6 +170,14 @@ TEST_F(DocMouseDragsWindowTest, DraggingACellBorderWithShiftWidensTheCellBeforeI
   const TRowFormat& row = GetTableRow(*FDoc, 0)->Format;
   EXPECT_GT(row.Cells[0].RightEdge, 2300);
   EXPECT_EQ(row.Cells[1].RightEdge - row.Cells[0].RightEdge, 2000);  // the next cell kept its width
+  // Undo and redo scroll to the press and the release point of the drag.
+  const TFormatRowsOperation* change = nullptr;
+  for (const auto& sub : FDoc->UndoList().Operation(FDoc->UndoIndex()).SubOperations())
+    if (!change) change = dynamic_cast<const TFormatRowsOperation*>(sub.get());
+  ASSERT_NE(change, nullptr);
+  EXPECT_NE(change->Params().UndoScrollX, UndefValue);
+  EXPECT_NEAR(change->Params().RedoScrollX - change->Params().UndoScrollX, FDoc->View().PixelsToTwipsY(40), 200);
+  EXPECT_EQ(change->Params().Pos.Par, 0);
   FDoc->Undo(true);
   EXPECT_EQ(GetTableRow(*FDoc, 0)->Format.Cells[0].RightEdge, 2000);
   EXPECT_EQ(GetTableRow(*FDoc, 0)->Format.Cells[1].RightEdge, 4000);

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,7 @@
 #include "foundation/TServiceBitmap.h"
 #include "platform/IUrlLauncher.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/filecommands/ClipboardCopy.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 #include "ui/docwindow/TDocForm.h"
 
@@ -297,6 +299,33 @@ TEST_F(DocMouseTest, ACtrlDragAddsARangeToTheSelection) {
   EXPECT_EQ(Selected(), "0:0-0:5 0:19-0:23");
 }
 
+TEST_F(DocMouseTest, ACancelledMouseSelectionKeepsItsAnchorAtAnEndAndDropsTheMultiSelectionBase) {
+  Load();
+  int32_t popupsHidden = 0;
+  DocMouseEnvironment().HideTypingPopups = [&] { ++popupsHidden; };
+  Options().Edit.Flags |= 0x10u;  // whole words: the anchor stays inside the first word
+  Mouse().LeftPress(At(0, 2), Left, false, Screen(At(0, 2)));
+  Mouse().MouseMove(At(0, 8), Left, Screen(At(0, 8)));
+  ASSERT_EQ(Selected(), "0:0-0:10");
+  ASSERT_EQ(FDoc->Anchor().Offset, 2);
+  Mouse().CancelMode();
+  EXPECT_EQ(FDoc->Anchor().Offset, 0) << "the nearer end of the selection";
+  EXPECT_EQ(Mouse().Flags(), 0u);
+  EXPECT_EQ(popupsHidden, 1);
+
+  // A Ctrl drag cut short: its base goes, so the next Ctrl drag starts from what is selected then.
+  SetSelection(*FDoc, 1, 0, 0, 6, 1);
+  Mouse().LeftPress(At(0, 19), LeftCtrl, false, Screen(At(0, 19)));
+  Mouse().MouseMove(At(0, 23), LeftCtrl, Screen(At(0, 23)));
+  ASSERT_FALSE(FDoc->Fragment(0).IsSingleEmpty());
+  Mouse().CancelMode();
+  EXPECT_TRUE(FDoc->Fragment(0).IsSingleEmpty());
+  // A release is no cancel: nothing of this happens there.
+  popupsHidden = 0;
+  Click(At(1, 2));
+  EXPECT_EQ(popupsHidden, 0);
+}
+
 TEST_F(DocMouseTest, PressingInsideASelectionAndReleasingThereOrBesideItCollapses) {
   Load();
   Options().Edit.Flags |= 0x1u;
@@ -420,6 +449,21 @@ TEST_F(DocMouseTest, AltDragSelectsAColumnBlock) {
   Mouse().LeftPress(from, LeftShift, true, Screen(from));
   EXPECT_FALSE(Mouse().Flags() & MouseFlag::BlockSelect);
   Mouse().LeftRelease(from, LeftShift);
+}
+
+TEST_F(DocMouseTest, ACopiedColumnBlockKeepsTheRowsOfLinesTooShortForIt) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Courier New;}}\\f0\\fs24 abcdefgh\\par ab\\par abcdefgh\\par}");
+  const TPoint from = At(0, 4);
+  const TPoint to = At(2, 6);
+  Mouse().LeftPress(from, Left, true, Screen(from));
+  Mouse().MouseMove(to, Left, Screen(to));
+  Mouse().LeftRelease(to, Left);
+  ASSERT_EQ(Selected(), "0:4-0:6 2:4-2:6");
+  ASSERT_TRUE(FDoc->Selection().ColumnFlag());
+  std::string text;
+  for (const TClipboardItem& item : CopyFormsOfSelection(*FDoc, 255))
+    if (item.first == ClipboardMime::PlainText) text.assign(item.second.begin(), item.second.end());
+  EXPECT_EQ(text, "ef\r\n\r\nef") << "the short line's row stays as an empty line";
 }
 
 TEST_F(DocMouseTest, TheMiddleButtonPansUntilItIsReleased) {
@@ -662,6 +706,22 @@ TEST_F(DocMouseTest, CellRowAndColumnStripsSelectTableParts) {
   EXPECT_GE(outer.Finish.Par, 6);
 }
 
+TEST_F(DocMouseTest, AColumnDraggedPastTheTableGoesOnGrowing) {
+  Load(TwoRowTable);
+  const TPoint a1top = Scan(At(1, 0), 4, 12, [](const THitTestInfo& i) { return i.InColumnSelZone && !i.CellBorder; });
+  const TPoint below = At(7, 3);
+  Mouse().LeftPress(a1top, Left, false, Screen(a1top));
+  ASSERT_EQ(Mouse().Unit(), DragUnit::Columns);
+  const std::string column = Selected();
+  Mouse().MouseMove(below, Left, Screen(below));
+  Mouse().LeftRelease(below, Left);
+  TDocRange outer;
+  FDoc->Selection().GetOuterRange(outer);
+  EXPECT_NE(Selected(), column) << "the column's selection no longer stands still";
+  EXPECT_GE(outer.Finish.Par, 5) << "it grows on from the column's last cell; " << Selected();
+  EXPECT_GE(outer.Start.Par, 1) << Selected();
+}
+
 TEST_F(DocMouseTest, RestingLeftOfARowBorderShowsTheInsertMarkerWhoseClickAddsARow) {
   Load(TwoRowTable);
   const int32_t pars = FDoc->ParCount();
@@ -756,6 +816,46 @@ TEST_F(DocMouseTest, ACellBorderDragIsHandedOnAndEndsWithTheReleaseOrTheCancel) 
   EXPECT_EQ(Selected(), "") << "a border drag selects nothing";
 }
 
+// A table border dragged to the edge of the view scrolls it, but not much past where the border
+// may go; a vertical border never scrolls the view up or down.
+TEST_F(DocMouseTest, AutoscrollOfATableDragStaysNearTheBordersRange) {
+  struct TRangedDrags final : IDocMouseDrags {
+    TRect Range;
+    bool Sideways = false;
+    bool BeginResize(TDocForm&, const THitTestInfo&, TPoint) override { return false; }
+    bool BeginTableDrag(TDocForm&, const THitTestInfo&, TPoint, uint32_t) override { return false; }
+    void DragTo(TDocForm&, TPoint, uint32_t) override {}
+    void EndDrag(TDocForm&, bool, uint32_t) override {}
+    bool TableDragRange(TRect& range, bool& sidewaysOnly) const override {
+      range = Range;
+      sidewaysOnly = Sideways;
+      return true;
+    }
+  } drags;
+  TDocForm& form = Load();
+  DocMouseEnvironment().Drags = &drags;
+  const int32_t width = form.GetTextAreaRect().Width(), height = form.GetTextAreaRect().Height();
+  drags.Range = {100, 200, 300 + width, 400 + height};
+  const struct {
+    bool sideways;
+    TPoint origin, wanted, kept;
+    const char* why;
+  } cases[] = {
+      {false, {150, 250}, {0, 0}, {80, 150}, "no further than 20 left and 50 above the range"},
+      {false, {150, 250}, {1000, 1000}, {320, 450}, "nor right of and below it"},
+      {false, {150, 250}, {160, 260}, {160, 260}, "inside the bounds the step is taken"},
+      {false, {50, 100}, {40, 90}, {50, 100}, "already beyond: it goes no further out"},
+      {true, {150, 250}, {160, 300}, {160, 250}, "a vertical border: sideways only"},
+  };
+  for (const auto& c : cases) {
+    drags.Sideways = c.sideways;
+    TPoint target = c.wanted;
+    form.LimitTableDragScroll(c.origin, target);
+    EXPECT_EQ(target, c.kept) << c.why;
+  }
+  DocMouseEnvironment().Drags = nullptr;
+}
+
 TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
   Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 Go "
        "{\\field{\\*\\fldinst HYPERLINK \\\\l \"there\"}{\\fldrslt link}} now.\\par "
@@ -774,7 +874,7 @@ TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
   std::u16string hint;
   int32_t right = 0;
   EXPECT_TRUE(Mouse().HintAt(link, hint, right));
-  EXPECT_EQ(hint, u"The target sentence");
+  EXPECT_EQ(hint, u"The target sentence. More") << "a short rest of the paragraph comes along";
   EXPECT_EQ(right, 50);
   Mouse().MouseMove(link, 0, Screen(link));
   EXPECT_EQ(Mouse().Cursor(), MouseCursor::LinkHand);
@@ -789,11 +889,41 @@ TEST_F(DocMouseTest, ALinkIsFollowedByAClickInPlaceAndHintsAtItsTarget) {
   // With the Ctrl+Click option a plain click only places the caret; the hint says so.
   Options().Edit.Flags |= 0x8000u;
   EXPECT_TRUE(Mouse().HintAt(link, hint, right));
-  EXPECT_EQ(hint, u"The target sentence\r\rUse Ctrl+Click to follow hyperlink");
+  EXPECT_EQ(hint, u"The target sentence. More\r\rUse Ctrl+Click to follow hyperlink");
   Click(link);
   EXPECT_EQ(FDoc->Caret().Par, 0);
   Click(link, LeftCtrl);
   EXPECT_EQ(FDoc->Caret().Par, 1);
+}
+
+TEST_F(DocMouseTest, LinkHintsShowTheTextTheyLeadTo) {
+  const std::string longRest(140, 'x');
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+       "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+       "\\listid100}}{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}}"
+       "{\\field{\\*\\fldinst PAGEREF numbered \\\\h}{\\fldrslt 1}} "
+       "{\\field{\\*\\fldinst PAGEREF long \\\\h}{\\fldrslt 2}} "
+       "{\\field{\\*\\fldinst NOTEREF mark \\\\h}{\\fldrslt 3}} end.\\par "
+       "\\pard\\ls1\\li720\\fi-360 {\\*\\bkmkstart numbered}Numbered step here.{\\*\\bkmkend numbered}\\par "
+       "\\pard {\\*\\bkmkstart long}Long one. " + longRest + ".{\\*\\bkmkend long}\\par "
+       "Noted{\\*\\bkmkstart mark}{\\super\\chftn{\\footnote\\pard\\plain\\f0\\fs24{\\super\\chftn} The note text.}}"
+       "{\\*\\bkmkend mark} here.\\par}");
+  Options().Edit.Flags &= ~CtrlClickFollowsLinksOption;
+  const auto hintOf = [this](const std::u16string& name) {
+    const int32_t at = OffsetWhere(0, [&](const THitTestInfo& info) {
+      return info.Field && info.Field->Instruction.find(name) != std::u16string::npos;
+    });
+    std::u16string hint;
+    int32_t right = 0;
+    if (at >= 0) Mouse().HintAt(At(0, at), hint, right);
+    return hint;
+  };
+  const std::u16string label = FDoc->Par(1).GetListLabelText();
+  ASSERT_FALSE(label.empty());
+  EXPECT_EQ(hintOf(u"numbered"), label + u"Numbered step here") << "a list item's number comes first";
+  EXPECT_EQ(hintOf(u"long"), u"Long one") << "a long rest of the paragraph stays out";
+  const std::u16string note = hintOf(u"mark");
+  EXPECT_NE(note.find(u"The note text."), std::u16string::npos) << "the note, not its bookmark";
 }
 
 TEST_F(DocMouseTest, AMisspelledWordGetsOnlyTheSpellingMenu) {
@@ -939,5 +1069,92 @@ TEST_F(DocMouseTest, ARightClickOnTheOtherAreaWhileAHeaderIsEditedSwitchesToIt) 
   FDoc->ToggleHeaderFooterMode(nullptr, 0, nullptr);
 }
 
+
+// Paragraphs 0 to 2 are the items of one numbered list, 3 is plain text.
+const std::string ThreeListItems =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+    "{\\*\\listtable{\\list{\\listlevel\\levelnfc0{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+    "\\listid100}}{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}}"
+    "\\pard\\ls1\\li720\\fi-360 one\\par\\pard\\ls1\\li720\\fi-360 two\\par\\pard\\ls1\\li720\\fi-360 three\\par"
+    "\\pard Plain text.\\par}";
+
+TEST_F(DocMouseTest, ClicksOnListNumbersSelectItemsAndCtrlClicksToggleThem) {
+  Load(ThreeListItems);
+  // Found before any click: finding a point moves the caret, which ends the marking of items.
+  std::vector<TPoint> labels;
+  for (int32_t par = 0; par < 3; ++par)
+    labels.push_back(Scan(At(par, 0), -60, 0, [par](const THitTestInfo& info) { return info.OnListLabel && info.Pos.Par == par; }));
+  const auto label = [&labels](int32_t par) { return labels[size_t(par)]; };
+  const auto whole = [this](int32_t par) {
+    return std::to_string(par) + ":0-" + std::to_string(par) + ":" + std::to_string(FDoc->Par(par).Length());
+  };
+  // The caret stands in another item: the click takes the clicked item alone.
+  Click(At(0, 1));
+  Click(label(1));
+  EXPECT_EQ(Selected(), whole(1));
+  EXPECT_TRUE(FDoc->HasState(SelectionState::SelectionMark)) << "the labels alone are marked";
+  Click(label(2));
+  EXPECT_EQ(Selected(), whole(2)) << "a second click does not add to the first";
+
+  // Ctrl adds items to the selection and takes them out again.
+  Click(label(0), LeftCtrl);
+  EXPECT_EQ(Selected(), whole(0) + " " + whole(2));
+  Click(label(2), LeftCtrl);
+  EXPECT_EQ(Selected(), whole(0));
+  Click(label(0), LeftCtrl);
+  EXPECT_EQ(Selected(), "");
+  EXPECT_FALSE(FDoc->HasState(SelectionState::SelectionMark));
+
+  // A click in the text ends the item selection.
+  Click(label(1));
+  Click(At(3, 2));
+  EXPECT_EQ(Selected(), "");
+  EXPECT_FALSE(FDoc->HasState(SelectionState::SelectionMark));
+}
+
+TEST_F(DocMouseTest, APressOrAKeyMakesTheNextSearchStartAtTheCaret) {
+  Load();
+  int32_t forgotten = 0;
+  DocMouseEnvironment().ForgetFindPosition = [&](TDoc& doc) {
+    EXPECT_EQ(&doc, FDoc.get());
+    ++forgotten;
+  };
+  DocKeyEnvironment().ForgetFindPosition = DocMouseEnvironment().ForgetFindPosition;
+  Click(At(0, 3));
+  EXPECT_EQ(forgotten, 1);
+  Mouse().RightPress(At(1, 3), MouseKey::RButton, {});
+  EXPECT_EQ(forgotten, 2);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+  QApplication::sendEvent(&DocForm(), &press);
+  EXPECT_EQ(forgotten, 3);
+  DocKeyEnvironment() = {};
+}
+
+TEST_F(DocMouseTest, ARightClickOnAFieldPutsTheCaretInItFirst) {
+  Load("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs24 "
+       "Intro {\\*\\bkmkstart target}Target text.{\\*\\bkmkend target}\\par "
+       "See page {\\field{\\*\\fldinst PAGEREF target}{\\fldrslt 1}} here.\\par}");
+  const int32_t at = OffsetWhere(1, [](const THitTestInfo& info) {
+    return info.Field && info.Field->Type == FieldTypeCode::PageRef;
+  });
+  ASSERT_GE(at, 0);
+  THitTestInfo info;
+  const TPoint p = At(1, at);
+  DocForm().HitTest(p.X, p.Y, info, 0);
+  std::vector<std::string> menus;
+  DocMouseEnvironment().ShowContextMenu = [&](const std::vector<std::string>& parts, QPoint) { menus = parts; };
+  // With nothing selected and the caret elsewhere, as with a selection around the field.
+  for (const bool selected : {false, true}) {
+    menus.clear();
+    if (selected)
+      SetSelection(*FDoc, 1, 0, 0, FDoc->Par(1).Length() - 1, 1);
+    else
+      SetSelection(*FDoc, 0, 1, 0, 1, 0);
+    Mouse().RightPress(p, MouseKey::RButton, {});
+    EXPECT_EQ(FDoc->Caret().Par, info.CharPos.Par) << selected;
+    EXPECT_EQ(FDoc->Caret().Offset, info.CharPos.Offset) << selected;
+    EXPECT_NE(std::find(menus.begin(), menus.end(), "FIELD"), menus.end()) << selected;
+  }
+}
 }  // namespace
 }  // namespace tessarin::test

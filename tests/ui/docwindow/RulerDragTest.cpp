@@ -223,6 +223,26 @@ TEST_F(RulerWindowDragTest, DraggingTheLeftIndentTriangleKeepsTheFirstLineAndIsO
   EXPECT_FALSE(FDoc->CanUndo());
 }
 
+// Painting goes on during a drag (the spell check behind the typing repaints): the markers stay
+// where the mouse put them until the release.
+TEST_F(RulerWindowDragTest, ARefreshDuringADragLeavesTheDraggedMarkersWhereTheyAre) {
+  Open("\\li720\\fi360 Alpha beta gamma.\\par");
+  TRuler& ruler = HorizontalRuler();
+  ruler.Refresh();
+  const int32_t leftX = RulerIndentX(ruler.Model(), ruler.Geometry(), 720);
+  const QPoint press(leftX, ruler.Geometry().Band.Top + RulerMetrics().IndentTriangle + 1);
+  ASSERT_EQ(ruler.HitTest(press).Part, TRulerPart::LeftIndent);
+  ruler.DragPress(press, false);
+  ruler.DragMove(press + QPoint(RulerTwipsToPixels(1440, ruler.Model().ZoomedPpiX), 0), true);
+  const int32_t dragged = ruler.Model().Format[ParValue::LeftIndent];
+  ASSERT_GT(dragged, 1440);
+  ruler.Refresh();
+  EXPECT_EQ(ruler.Model().Format[ParValue::LeftIndent], dragged);
+  ruler.DragRelease();
+  EXPECT_EQ(ruler.Model().Format[ParValue::LeftIndent], FDoc->Par(0).Format()[ParValue::LeftIndent]);
+  EXPECT_NEAR(FDoc->Par(0).Format()[ParValue::LeftIndent], dragged, 15);
+}
+
 TEST_F(RulerWindowDragTest, WithoutASelectionTheCaretsParagraphTakesTheIndent) {
   Options().General.Measurements = 0;  // centimetres
   Open("Alpha.\\par Second paragraph.\\par");

@@ -23,6 +23,7 @@
 
 #include <unistd.h>
 
+#include <any>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,9 +46,12 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TSubOperation.h"
 #include "foundation/TCaretBitmap.h"
+#include "foundation/Resources.h"
 #include "foundation/TOptions.h"
 #include "foundation/TServiceBitmap.h"
 #include "support/TestPaths.h"
+#include "ui/commands/CommandServices.h"
+#include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/Ruler.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
@@ -700,6 +704,43 @@ TEST_F(TDocFormTest, ActivatingAWindowClearsTheStatusUnlessKeptAndNewDocumentsTa
   FDoc->SetState(EditState::KeepStatusMessage, false);
   Options().NewDoc.ViewMode = kept;
   DocFormEnvironment().ClearStatusMessage = nullptr;
+}
+
+// The browse buttons of the vertical bar name their commands as hints; the other parts have none.
+TEST_F(TDocFormTest, TheBrowseButtonsHintAtTheirCommands) {
+  struct TNoCommands final : ICommandHandlers, ICommandEnabling {
+    void Execute(TCommandBlock, int32_t) override {}
+    void ExecuteWithParam(TCommandBlock, int32_t, const std::any&) override {}
+    bool IsEnabled(int32_t) override { return true; }
+    std::string DisabledReason() override { return {}; }
+  } commands;
+  ASSERT_FALSE(CommandManagerExists());
+  SetResourceFolder(CompiledResourceDir());  // the command names
+  TCommandManagerServices services;
+  services.Handlers = &commands;
+  services.Enabling = &commands;
+  CreateCommandManager(services);
+  TDocForm& form = OpenSpotlightLines();
+  const TScrollBarParts& bar = form.VertBar()->Bar();
+  const auto centre = [&](uint8_t part) {
+    const TSbRect& r = bar.PartRect(part);
+    return QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+  };
+  ASSERT_TRUE(bar.Shows(SbPart::Button5));
+  const uint8_t browse = Options().Internal.NavObjType;
+  Options().Internal.NavObjType = 4;  // pages
+  const QString previous = form.ScrollBarHintAt(centre(SbPart::Button4));
+  const QString choose = form.ScrollBarHintAt(centre(SbPart::Button5));
+  const QString next = form.ScrollBarHintAt(centre(SbPart::Button6));
+  const QString thumb = form.ScrollBarHintAt(centre(SbPart::FirstArrow));
+  Options().Internal.NavObjType = browse;
+  FreeCommandManager();
+  SetResourceFolder({});
+  EXPECT_FALSE(previous.isEmpty());
+  EXPECT_FALSE(choose.isEmpty());
+  EXPECT_FALSE(next.isEmpty());
+  EXPECT_NE(previous, next);
+  EXPECT_TRUE(thumb.isEmpty());
 }
 
 }  // namespace

@@ -5,7 +5,10 @@
 
 #include <QMouseEvent>
 
+#include <functional>
+
 #include "language/completion/ZavuzAvevCompletion.h"
+#include "ui/docwindow/DocTyping.h"
 #include "ui/docwindow/DocWindowTestFixture.h"
 
 namespace tessarin::test {
@@ -101,6 +104,25 @@ TEST_F(ZavuzAvevPopupTest, AMoveOrAClickHidesTheList) {
                       Qt::NoModifier);
   QApplication::sendEvent(&form, &release);
   EXPECT_FALSE(ZavuzAvevListShown()) << "a click in the text";
+}
+
+TEST_F(ZavuzAvevPopupTest, TheClipChooserLooksFirstAndKeepsTheListAwayWhileItIsShown) {
+  TDocForm& form = Open("The gre\\par");
+  ShowCandidates(form, {"green", "greenhouse"});
+  const std::function<bool(TDocForm&)> installed = InstalledTypedTextWatcher();
+  int32_t asked = 0;
+  bool listWhenAsked = false;
+  SetTypedTextWatcher([&](TDocForm&) {
+    ++asked;
+    listWhenAsked = ZavuzAvevListShown();
+    return true;  // the chooser shows clip names for the typed text
+  });
+  Type("e");
+  SetTypedTextWatcher(installed);
+  EXPECT_EQ(Text(0), "The gree");
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(listWhenAsked) << "the chooser decides before the list is refreshed";
+  EXPECT_FALSE(ZavuzAvevListShown()) << "never both under the caret";
 }
 
 }  // namespace

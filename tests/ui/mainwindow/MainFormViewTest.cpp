@@ -48,6 +48,27 @@
 namespace tessarin {
 namespace {
 
+TEST(CascadePlacementTest, WindowsStepDownAndRightAndStartOverWhenTheyNoLongerFit) {
+  const QSize area(800, 600);
+  QPoint cascade(123, 45);
+  const struct {
+    bool first;
+    QRect placement;
+    const char* why;
+  } steps[] = {
+      {true, QRect(QPoint(6, 6), QPoint(787, 587)), "the first window at the origin"},
+      {false, QRect(QPoint(36, 36), QPoint(787, 587)), "the next one step further"},
+      {false, QRect(QPoint(66, 66), QPoint(787, 587)), "and again"},
+  };
+  for (const auto& c : steps) EXPECT_EQ(NextCascadePlacement(cascade, c.first, 30, area, 100), c.placement) << c.why;
+  // Down to where twice the minimum side no longer fits below the point: back to the origin.
+  cascade = QPoint(390, 390);
+  EXPECT_EQ(NextCascadePlacement(cascade, false, 30, area, 100).topLeft(), QPoint(6, 6));
+  EXPECT_EQ(cascade, QPoint(0, 0));
+  cascade = QPoint(360, 360);
+  EXPECT_EQ(NextCascadePlacement(cascade, false, 30, area, 100).topLeft(), QPoint(396, 396)) << "still fits";
+}
+
 class MainFormViewTest : public test::TMainWindowTest {
 protected:
   // Opens the main menu's drop-down by a click on its caption in the menu bar; the window's own
