@@ -6,6 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
+#include "document/layout/TPageParams.h"
 #include "document/model/ContentTags.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/HeaderFooterAreas.h"
@@ -443,6 +446,16 @@ TDocPicture* LoadPictureFile(TDoc& doc, const std::filesystem::path& file, int32
     return nullptr;
   }
   return static_cast<TDocPicture*>(&doc.ObjectRegistry().RegisterObject(std::move(picture)));
+}
+
+TAvailableArea GetAvailableArea(TDoc& doc) {
+  const TPageParams page = doc.GetCaretPageParams();
+  TAvailableArea area{page.PageWidth - page.LeftMargin - page.RightMargin,
+                      page.PageHeight - page.TopMargin - page.BottomMargin};
+  const int32_t caretPar = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
+  const TPar& par = doc.Par(caretPar);
+  if (par.IsPlaced() && par.Lines().front()->Box) area.Width = par.Lines().front()->Box->InnerWidth();
+  return area;
 }
 
 int32_t FitScale(int32_t pictureWidth, int32_t pictureHeight, const TAvailableArea& area) {
