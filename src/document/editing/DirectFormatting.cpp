@@ -520,6 +520,10 @@ void AdjustParagraphAttribute(TDoc& doc, const TCompoundFragment* selection, con
                               uint8_t mode) {
   if (mode > ParStep::Demote) return;
   TFragmentPtr fragment = TargetFragment(doc, selection, range);
+  // Without a selection the step is the caret's paragraph's, wherever an empty range was last
+  // recorded.
+  if (!range && fragment->IsSingleEmpty() && doc.Caret().Par >= 0 && doc.Caret().Par < doc.ParCount())
+    fragment->SetRange(doc.Caret().Par, doc.Caret().Offset, doc.Caret().Par, doc.Caret().Offset);
   const bool splitAtSections = mode < ParStep::Promote;
   for (int32_t r = 0; r < fragment->Count(); ++r) {
     const TDocRange part = fragment->GetRange(r);

@@ -524,6 +524,25 @@ TEST_F(TDirectFormattingTest, DemotingInASimpleListMakesItAnOutline) {
   ReadyMadeLists() = nullptr;
 }
 
+// Without a selection the caret says which paragraph steps, even where an empty range was left
+// recorded elsewhere.
+TEST_F(TDirectFormattingTest, WithoutASelectionTheCaretsParagraphSteps) {
+  auto doc = Doc("a\nb\n");
+  TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+  for (int32_t p = 0; p < 2; ++p) {
+    doc->Par(p).Format()[ParValue::AutoList] = list.TagRef();
+    doc->Par(p).Format()[ParValue::ListLevel] = 0;
+    doc->Par(p).Format()[ParValue::Style] = -1;
+  }
+  doc->Selection().SetRange(0, 0, 0, 0);
+  doc->Caret() = TDocPos{1, 0, 0, 0};
+  uint8_t mode = ParStep::Demote;
+  int32_t delta = 0;
+  doc->PerformOperation(otAdjustParagraphAttribute, {&doc->Selection(), nullptr, &mode, &delta});
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::ListLevel], 0);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::ListLevel], 1);
+}
+
 TEST_F(TDirectFormattingTest, AStyleCarryingTheListGivesTheLevelsStyle) {
   TFakeStyleServices styles;
   auto doc = Doc("a\nb\nc\n");
