@@ -3,14 +3,17 @@
 
 #include "document/editing/MainLanguage.h"
 #include "document/editing/SpellHooks.h"
+#include "document/editing/TextConversions.h"
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
+#include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
 #include "platform/ISoundEvents.h"
 #include "tools/clipboard/ClipboardManager.h"
 #include "tools/sound/TSoundManager.h"
 #include "ui/commands/MouseToolCommands.h"
 #include "ui/controlboard/SelectionPage.h"
+#include "ui/dialogs/language/KeyboardLayoutChooser.h"
 #include "ui/dialogs/pastespecial/PasteSpecialForm.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
@@ -81,6 +84,20 @@ TEditCommandHooks TProgramParts::EditCommandHooks(TMainForm& form) {
   edit.OpenToolbarBox = [this](int32_t box) { return OpenBandControl(box); };
   edit.ApplyMouseToolToSelection = [](TDoc& doc) {
     if (TMouseToolCommands* tools = InstalledMouseToolCommands()) tools->ApplyToSelection(doc);
+  };
+  // Retyping between keyboard layouts: the user confirms or changes the pair in the chooser.
+  KeyboardLayoutChoice() = [&form](int32_t& source, int32_t& target) {
+    const auto& layouts = LayoutManager().Layouts();
+    const int32_t count = int32_t(layouts.size());
+    if (source < 0 || source >= count || target < 0 || target >= count) return false;
+    const TLayout* from = layouts[size_t(source)].get();
+    const TLayout* to = layouts[size_t(target)].get();
+    if (!ChooseKeyboardLayouts(from, to, &form) || !from || !to) return false;
+    for (int32_t i = 0; i < count; ++i) {
+      if (layouts[size_t(i)].get() == from) source = i;
+      if (layouts[size_t(i)].get() == to) target = i;
+    }
+    return true;
   };
   return edit;
 }

@@ -4,6 +4,7 @@
 #include <QStandardPaths>
 
 #include "app/ProgramServices.h"
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/ListOperations.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/model/TDoc.h"
@@ -173,6 +174,8 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
       if (entry != chosen) templates.push_back(entry);
     return templates;
   };
+  // A simple list demoted below its first level becomes one of the factory outline lists.
+  ReadyMadeLists() = [] { return FactoryGalleryLists(); };
   TListsPageServices& page = ListsPageServices();
   page.ActiveDoc = [] { return CommandManagerExists() ? CommandManager().GetCommandDoc() : nullptr; };
   page.HoverPreviews = [] { return OptionsExist() && (Options().View.Flags & HoverPreviewsFlag) != 0; };
@@ -224,6 +227,7 @@ void UninstallListDialogs() {
   BulletChooserServices() = {};
   ListsPageServices() = {};
   ListTemplates() = {};
+  ReadyMadeLists() = nullptr;
   EditStyleServices().ListDialog = nullptr;
   DocKeyEnvironment().EditStyleListFormat = nullptr;
 }

@@ -18,6 +18,7 @@
 #include "controls/HyperlinkLaunching.h"
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
+#include "document/editing/TextConversions.h"
 #include "document/layout/DocViewWindow.h"
 #include "document/layout/LineBreakingServices.h"
 #include "document/model/ModelHelpers.h"
@@ -416,6 +417,7 @@ void TProgramParts::FreeDocDispatcher() {
   if (FMainForm) FMainForm->OnRefreshWindowParts = [this] { RefreshWindowParts(); };
   UninstallMouseToolCommands();
   UninstallFileAndEditCommands();
+  KeyboardLayoutChoice() = nullptr;
   UninstallClipLibrary();
   if (FSettingsParticipants) FSettingsParticipants->AttachInsertSymbolWindow(nullptr);
   FInsertSymbol.reset();

@@ -13,10 +13,12 @@
 #include "document/layout/TextServices.h"
 #include "document/layout/WordBoundaries.h"
 #include "document/model/TEditDispatcher.h"
+#include "document/model/THighlighting.h"
 #include "document/model/TOperationType.h"
 #include "document/model/ModelFakes.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/FontFamilies.h"
+#include "foundation/TOptions.h"
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "language/autocorrect/WordListResources.h"
 #include "support/TestPaths.h"
@@ -130,6 +132,39 @@ TEST_F(TAutoCorrectTypingTest, ReplacementListFollowsTheCaseOfTheTypedWord) {
   doc->Undo(false);
   EXPECT_EQ(PlainText(*doc, 0), "a teh |") << "one undo takes back the correction, not the typing";
   EXPECT_EQ(doc->Caret().Offset, 6);
+}
+
+// French may be typed without its accents: with the language's third rule on, an entry matches
+// the typed word whatever accents it lacks; with it off only the accented word does.
+TEST_F(TAutoCorrectTypingTest, FrenchEntriesMatchWordsTypedWithoutAccentsWhenTheLanguageAsks) {
+  Services.Flags &= ~AutoCorrectOption::SentenceCaps;
+  TAutocorrectLangOptions& french = *Services.LangOptions(1036);
+  french.ReplaceList.clear();
+  french.SetReplacement("\xE9lys\xE9" "e", "\xC9lys\xE9" "e");  // élysée: Élysée
+  french.SetReplacement("cafe", "caf\xE9");
+  french.RebuildReplaceIndex();
+  french.OtherEx.clear();
+  french.CapSentEx.clear();
+  const struct {
+    bool Accepting;
+    const char* Typed;
+    const char* Result;
+  } cases[] = {
+      {true, "a \xE9lys\xE9" "e ", "a \xC9lys\xE9" "e |"},
+      {true, "a Elysee ", "a \xC9lys\xE9" "e |"},
+      {true, "a ELYSEE ", "a \xC9LYS\xC9" "E |"},
+      {true, "a elysee ", "a \xC9lys\xE9" "e |"},
+      {true, "a cafe ", "a caf\xE9 |"},
+      {true, "a elysees ", "a elysees |"},  // still whole words only
+      {false, "a \xE9lys\xE9" "e ", "a \xC9lys\xE9" "e |"},
+      {false, "a Elysee ", "a Elysee |"},
+      {false, "a elysee ", "a elysee |"},
+  };
+  for (const auto& c : cases) {
+    french.LangFlags = c.Accepting ? 4 : 0;  // the third rule alone
+    auto doc = Typed(c.Typed, 1036);
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Typed << (c.Accepting ? " accepting" : "");
+  }
 }
 
 TEST_F(TAutoCorrectTypingTest, ASuperscriptMarkRaisesTheTailOfTheReplacement) {
@@ -452,6 +487,70 @@ TEST_F(TAutoCorrectTypingTest, TheDocumentRunAsksAboutEachChangeAndUndoesAsOneSt
   AutoCorrectDocument(*doc, prompt);
   ASSERT_FALSE(prompt.Asked.empty());
   EXPECT_EQ(prompt.Asked[0], "Replace\n\"teh\" with\n\"the\" [teh]");
+}
+
+// Notes, whenever it is asked, what the run holds for its length.
+class TWatchingPrompt final : public IAutoCorrectPrompt {
+public:
+  explicit TWatchingPrompt(const bool& symbolsShown) : FSymbolsShown(symbolsShown) {}
+  int32_t Ask(TDoc& doc, const std::u16string&, const std::string&, int32_t) override {
+    Seen.push_back(std::string(doc.HasState(118) ? "long pass" : "-") + (doc.HasState(78) ? " 78" : " -") +
+                   (doc.HasState(101) ? " no spell restart" : " -") +
+                   ((Options().Edit.Flags & 0x100) != 0 ? " addresses as words" : " -") +
+                   (FSymbolsShown ? " symbols" : " -"));
+    return AutoCorrectAnswer::Accept;
+  }
+  std::vector<std::string> Seen;
+
+private:
+  const bool& FSymbolsShown;
+};
+
+class TSymbolsSwitch final : public IHighlightServices {
+public:
+  int32_t TickCount() override { return 0; }
+  bool SpecialSymbolsShown() override { return Shown; }
+  void RunSpecialSymbolsCommand(TDoc&) override {
+    Shown = !Shown;
+    ++Switches;
+  }
+  void ScrollTo(TDoc&, TPoint) override {}
+  void ShowMoreSelections(TDoc&) override {}
+  bool Shown = false;
+  int32_t Switches = 0;
+};
+
+// While the run asks, the nonprinting symbols are shown, an address counts as one word and the
+// document holds the states of a long pass; afterwards all is as it was.
+TEST_F(TAutoCorrectTypingTest, TheDocumentRunHoldsItsStatesAndViewForItsLength) {
+  TSymbolsSwitch symbols;
+  SetHighlightServices(&symbols);
+  const uint32_t savedFlags = Options().Edit.Flags;
+  const struct {
+    bool SymbolsShown;
+    bool AddressesAsWords;
+  } cases[] = {{false, false}, {true, true}, {false, true}};
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.SymbolsShown ? "symbols shown" : "symbols hidden") +
+                             (c.AddressesAsWords ? ", addresses as words" : "");
+    symbols.Shown = c.SymbolsShown;
+    symbols.Switches = 0;
+    if (c.AddressesAsWords) Options().Edit.Flags |= 0x100;
+    else Options().Edit.Flags &= ~0x100u;
+    auto doc = Doc("{lang1033}teh cat\n");
+    TWatchingPrompt prompt(symbols.Shown);
+    AutoCorrectDocument(*doc, prompt);
+    ASSERT_FALSE(prompt.Seen.empty()) << name;
+    for (const std::string& seen : prompt.Seen)
+      EXPECT_EQ(seen, "long pass 78 no spell restart addresses as words symbols") << name;
+    EXPECT_EQ(PlainText(*doc, 0), "The cat|") << name;
+    EXPECT_FALSE(doc->HasState(118) || doc->HasState(78) || doc->HasState(101)) << name;
+    EXPECT_EQ((Options().Edit.Flags & 0x100) != 0, c.AddressesAsWords) << name;
+    EXPECT_EQ(symbols.Shown, c.SymbolsShown) << name;
+    EXPECT_EQ(symbols.Switches, c.SymbolsShown ? 0 : 2) << name;
+  }
+  Options().Edit.Flags = savedFlags;
+  SetHighlightServices(nullptr);
 }
 
 TEST_F(TAutoCorrectTypingTest, TheDocumentRunReachesTheLastWordAndDecidesForAnEntryInAnyCase) {

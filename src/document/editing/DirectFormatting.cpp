@@ -8,6 +8,7 @@
 #include "document/layout/Pagination.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/editing/ListOperations.h"
 #include "document/editing/SpellHooks.h"
 #include "document/model/ContentTags.h"
 #include "document/model/IEditingServices.h"
@@ -214,6 +215,34 @@ std::pair<int32_t, int32_t> StepPair(const TParFormat& format, uint8_t mode) {
 
 int32_t SpacingDown(int32_t value) { return value == AutoSpacing ? 0 : std::max(0, value - SpacingStep); }
 
+// A simple list shows every level as its first, so before a paragraph of it can go deeper it
+// becomes the first ready-made outline list of its own sort (all bullets or all numbers), with
+// its own first level kept and the levels indented from the paragraph's indents in steps of
+// 360. Without such an outline the list stays simple.
+void MakeOutlineForDemote(TDoc& doc, TAutoList& list, const TParFormat& format) {
+  if (list.LevelsInUse() != 1 || !ReadyMadeLists()) return;
+  const bool bullets = list.IsBulletLevel(0);
+  std::vector<std::unique_ptr<TAutoList>> offered = ReadyMadeLists()();
+  const auto fits = [bullets](const std::unique_ptr<TAutoList>& candidate) {
+    if (!candidate || candidate->LevelsInUse() != ListLevelCount) return false;
+    for (int32_t level = 0; level < ListLevelCount; ++level)
+      if (candidate->IsBulletLevel(level) != bullets) return false;
+    return true;
+  };
+  const auto found = std::find_if(offered.begin(), offered.end(), fits);
+  if (found == offered.end()) return;
+  TAutoList outline;
+  outline.Assign(**found);
+  outline.Levels[0] = list.Levels[0];
+  const int32_t left = format[ParValue::LeftIndent] == UndefValue ? 0 : format[ParValue::LeftIndent];
+  const int32_t firstLine = format[ParValue::FirstIndent] == UndefValue ? 0 : format[ParValue::FirstIndent];
+  for (int32_t level = 0; level < ListLevelCount; ++level) {
+    outline.Levels[size_t(level)].ParFormat[ParValue::LeftIndent] = left + level * 360;
+    outline.Levels[size_t(level)].ParFormat[ParValue::FirstIndent] = firstLine;
+  }
+  FormatAutoList(doc, list, outline);
+}
+
 // Gives the run the neighbouring level of its list, or the style of that level when its style
 // carries the list.
 void StepListLevel(TDoc& doc, int32_t first, int32_t last, uint8_t mode) {
@@ -233,6 +262,10 @@ void StepListLevel(TDoc& doc, int32_t first, int32_t last, uint8_t mode) {
       RequireFormatChangeServices("styles").ApplyStyle(doc, ParRange(first, last), target, UndefCharFormat(),
                                                         UndefParFormat());
     return;
+  }
+  if (!promote) {
+    const TParFormat before = format;
+    MakeOutlineForDemote(doc, *list, before);
   }
   TParFormat request = UndefParFormat();
   request[ParValue::ListLevel] = newLevel;
@@ -487,6 +520,10 @@ void AdjustParagraphAttribute(TDoc& doc, const TCompoundFragment* selection, con
                               uint8_t mode) {
   if (mode > ParStep::Demote) return;
   TFragmentPtr fragment = TargetFragment(doc, selection, range);
+  // Without a selection the step is the caret's paragraph's, wherever an empty range was last
+  // recorded.
+  if (!range && fragment->IsSingleEmpty() && doc.Caret().Par >= 0 && doc.Caret().Par < doc.ParCount())
+    fragment->SetRange(doc.Caret().Par, doc.Caret().Offset, doc.Caret().Par, doc.Caret().Offset);
   const bool splitAtSections = mode < ParStep::Promote;
   for (int32_t r = 0; r < fragment->Count(); ++r) {
     const TDocRange part = fragment->GetRange(r);
@@ -604,6 +641,11 @@ void ChangeDefaultLanguageBody(TDoc& doc, int32_t language) {
 void RemarkDocumentLanguage(TDoc& doc, int32_t language) {
   if (RunRecordedOperation(doc, okChangeDefaultLanguage, [&] { MarkDocumentLanguage(doc, language); }, false))
     RestartSpellcheck(doc);
+}
+
+std::function<std::vector<std::unique_ptr<TAutoList>>()>& ReadyMadeLists() {
+  static std::function<std::vector<std::unique_ptr<TAutoList>>()> lists;
+  return lists;
 }
 
 void RegisterDirectFormattingBodies() {

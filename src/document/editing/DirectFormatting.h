@@ -5,6 +5,8 @@
 // actions; none commits, lays out or repaints by itself.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "document/model/DocPos.h"
@@ -12,6 +14,7 @@
 
 namespace tessarin {
 
+class TAutoList;
 class TCompoundFragment;
 class TDoc;
 
@@ -86,6 +89,11 @@ bool ShrinkPageCount(TDoc& doc);
 // The stepped character value with its limits; sizes are the offered font sizes in ascending
 // order (half-points).
 int32_t SteppedCharValue(int32_t index, int32_t current, int32_t delta, const std::vector<int32_t>& sizes);
+
+// The ready-made lists, in the order the program offers them, among whose outline lists a
+// simple list finds the one it becomes when a paragraph of it is demoted below its first level;
+// the program installs it. Without it, or without a fitting outline list, the list stays simple.
+std::function<std::vector<std::unique_ptr<TAutoList>>()>& ReadyMadeLists();
 
 // Installs the bodies of the direct-formatting edit actions with the dispatcher. Parameter
 // slots: page settings (TPageParams, TDocRange); paragraph (TCompoundFragment or nullptr,

@@ -6,6 +6,9 @@
 #include <set>
 #include <utility>
 
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
+#include "document/layout/TPageParams.h"
 #include "document/model/ContentTags.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/HeaderFooterAreas.h"
@@ -145,9 +148,14 @@ void AppendParagraph(TMemory& stream, const TPar& par, TParFormat& lastWritten) 
   lastWritten = par.Format();
 }
 
+// The header and footer areas made in the document for sections of the source, by slot.
+using TSectionAreas = std::map<const TSection*, std::array<TField*, HeaderFooterSlot::Count>>;
+
 // Takes out of the source the objects that the paragraph's tags name. A paragraph copied a
 // second time finds them gone: its pictures are cloned, its field marks and row ends dropped.
-void TakeTagObjects(TDoc& doc, TDoc& source, TPar& par, TDocumentContent& content) {
+// A section that comes along shows the areas made for it, when there are any.
+void TakeTagObjects(TDoc& doc, TDoc& source, TPar& par, TDocumentContent& content,
+                    const TSectionAreas* areas = nullptr) {
   std::vector<int32_t> dropped;
   int32_t position = 0;
   ForEachParTag(par.Content(), [&](uint8_t* tag) {
@@ -175,6 +183,10 @@ void TakeTagObjects(TDoc& doc, TDoc& source, TPar& par, TDocumentContent& conten
         auto copy = std::make_unique<TSection>(doc);
         copy->Assign(*section);
         copy->HeaderFooter = {};
+        if (areas) {
+          const auto made = areas->find(section);
+          if (made != areas->end()) copy->HeaderFooter = made->second;
+        }
         WriteTag(tag, kind, copy->TagRef());
         content.Adopted.push_back(std::move(copy));
       }
@@ -303,6 +315,46 @@ bool AdoptsWholeDocument(const TDoc& doc, const TDoc& source) {
   return source.HasState(LastSectionReadWholeState);
 }
 
+// The header and footer texts of the sections whose breaks come along with the paragraphs
+// first..last of the source: copies in this document's header/footer story, made before the
+// paragraphs give up their objects, for the sections' copies to show.
+TSectionAreas CopySectionAreas(TDoc& doc, TDoc& source, int32_t first, int32_t last) {
+  std::vector<const TSection*> sections;
+  for (int32_t p = first; p <= last; ++p) {
+    ForEachParTag(source.Par(p).Content(), [&](uint8_t* tag) {
+      if (TagKind(tag) != TagKinds::SectionBreak) return;
+      const TSection* section = TagObject<TSection>(TagValue(tag));
+      if (section && std::find(sections.begin(), sections.end(), section) == sections.end())
+        sections.push_back(section);
+    });
+  }
+  TSectionAreas made;
+  const bool anyArea = std::any_of(sections.begin(), sections.end(), [](const TSection* section) {
+    return std::any_of(section->HeaderFooter.begin(), section->HeaderFooter.end(),
+                       [](const TField* area) { return area != nullptr; });
+  });
+  if (!anyArea) return made;
+  const TDocPos caret = doc.Caret();
+  TFragmentPtr selection = NewCompoundFragment();
+  selection->Assign(doc.Selection());
+  const TCharFormat current = doc.CurCharFormat();
+  EnsureHeaderFooterStyles(doc);
+  for (const TSection* section : sections) {
+    std::array<TField*, HeaderFooterSlot::Count> areas{};
+    for (int32_t slot = 0; slot < HeaderFooterSlot::Count; ++slot) {
+      const TField* area = section->HeaderFooter[size_t(slot)];
+      if (!area) continue;
+      TDoc hidden(true);
+      areas[size_t(slot)] = CopyHeaderFooterArea(doc, source, *area, slot, hidden);
+    }
+    made[section] = areas;
+  }
+  doc.Caret() = caret;
+  doc.Selection().Assign(*selection);
+  doc.CurCharFormat() = current;
+  return made;
+}
+
 void AdoptSectionSettings(TDoc& doc, TDoc& source) {
   const TSection& from = source.Section(source.SectionCount() - 1);
   const TDocPos caret = doc.Caret();
@@ -349,19 +401,20 @@ void InsertDocumentContent(TDoc& doc, TDoc& source, int32_t parCount, TDocumentC
   const int32_t lastMain = source.StoryLastPar(Story::Main);
   TransferFormats(doc, source, firstPar, lastMain, parCount > 0 || mainCount > 1, newLists);
 
+  const int32_t first = source.StoryFirstPar(Story::Main);
+  const TSectionAreas areas = CopySectionAreas(doc, source, first, first + std::min(parCount, mainCount - 1));
   for (int32_t k = 0; k < CharValue::Count; ++k) AppendTag(content.Stream, uint8_t(k), DefCharFormat()[k]);
   TParFormat lastWritten = UndefParFormat();
-  const int32_t first = source.StoryFirstPar(Story::Main);
   for (int32_t p = first; p < first + parCount; ++p) {
-    TakeTagObjects(doc, source, source.Par(p), content);
+    TakeTagObjects(doc, source, source.Par(p), content, &areas);
     AppendParagraph(content.Stream, source.Par(p), lastWritten);
     ++content.ParBreaks;
   }
   if (parCount < mainCount) {
-    TakeTagObjects(doc, source, source.Par(first + parCount), content);
+    TakeTagObjects(doc, source, source.Par(first + parCount), content, &areas);
     content.Stream.AppendMemory(source.Par(first + parCount).Content());
   }
-  // Header and footer texts stay behind: no section of the document refers to them.
+  // The other header and footer texts stay behind: no section of the document refers to them.
   MoveNotes(doc, source, Story::Footnotes, newLists);
   MoveNotes(doc, source, Story::Endnotes, newLists);
 }
@@ -443,6 +496,16 @@ TDocPicture* LoadPictureFile(TDoc& doc, const std::filesystem::path& file, int32
     return nullptr;
   }
   return static_cast<TDocPicture*>(&doc.ObjectRegistry().RegisterObject(std::move(picture)));
+}
+
+TAvailableArea GetAvailableArea(TDoc& doc) {
+  const TPageParams page = doc.GetCaretPageParams();
+  TAvailableArea area{page.PageWidth - page.LeftMargin - page.RightMargin,
+                      page.PageHeight - page.TopMargin - page.BottomMargin};
+  const int32_t caretPar = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
+  const TPar& par = doc.Par(caretPar);
+  if (par.IsPlaced() && par.Lines().front()->Box) area.Width = par.Lines().front()->Box->InnerWidth();
+  return area;
 }
 
 int32_t FitScale(int32_t pictureWidth, int32_t pictureHeight, const TAvailableArea& area) {

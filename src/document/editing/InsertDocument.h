@@ -68,6 +68,10 @@ struct TAvailableArea {
   int32_t Width = 0;
   int32_t Height = 0;
 };
+// Width: the text width of the layout box that holds the first line of the caret's paragraph
+// (a table cell or a column is narrower than the page), or the page's text width while the
+// paragraph is not laid out; height: the page's text height there.
+TAvailableArea GetAvailableArea(TDoc& doc);
 // The scale (percent) that fits a picture of the size (twips) into the area; pictures only
 // ever shrink.
 int32_t FitScale(int32_t pictureWidth, int32_t pictureHeight, const TAvailableArea& area);

@@ -168,12 +168,6 @@ void SetContentLanguage(TDoc& temp, int32_t language) {
   }
 }
 
-// Twips a picture may take at the caret: the text area of the page there.
-TAvailableArea GetAvailableArea(TDoc& doc) {
-  const TPageParams page = doc.GetCaretPageParams();
-  return {page.PageWidth - page.LeftMargin - page.RightMargin, page.PageHeight - page.TopMargin - page.BottomMargin};
-}
-
 // The picture becomes the hidden document's only content, scaled down to fit the area.
 void PlacePicture(TDoc& temp, TDocPicture& picture, const TAvailableArea& area) {
   TDocObjFormatParams& params = picture.FormatParams();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "document/editing/DirectFormatting.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/editing/ListOperations.h"
 #include "document/editing/TFieldIndex.h"
@@ -339,6 +340,11 @@ void ResetFormatToStyle(TDoc& doc, const std::vector<TDocRange>& ranges, bool ch
       doc.Styles().Style(style).GetEffectiveFormat(&chars, &pars, EffectiveFlag::ListIndents);
       if (characterVariant) {
         chars[CharValue::Language] = UndefValue;
+        // A caret resets the word it stands in, or else the format of what is typed next.
+        if (IsEmptyRange(run)) {
+          FormatFont(doc, nullptr, &run, 0, chars);
+          continue;
+        }
         for (int32_t p = run.Start.Par; p <= run.Finish.Par; ++p) {
           const int32_t start = p == run.Start.Par ? run.Start.Offset : 0;
           const int32_t end = p == run.Finish.Par ? run.Finish.Offset : doc.Par(p).Length();

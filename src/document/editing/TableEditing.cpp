@@ -21,6 +21,7 @@
 #include "document/model/TOperationType.h"
 #include "document/model/TParFormatSubOperations.h"
 #include "document/model/TRowSubOperations.h"
+#include "document/model/TSubOperation.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/TOptions.h"
 #include "foundation/TTabManager.h"
@@ -64,6 +65,15 @@ void PlaceCaret(TDoc& doc, const TDocPos& pos) {
   TPostActions& actions = doc.CurrentPostActions();
   actions.Caret = doc.Caret();
   actions.Selection->Clear();
+}
+
+void SelectRanges(TDoc& doc, const TDocPos& caret, const std::vector<TDocRange>& ranges) {
+  PlaceCaret(doc, ranges.empty() ? caret : ranges.front().Start);
+  if (ranges.empty()) return;
+  for (TCompoundFragment* selection : {&doc.Selection(), doc.CurrentPostActions().Selection.get()}) {
+    selection->SetCount(int32_t(ranges.size()));
+    for (size_t i = 0; i < ranges.size(); ++i) selection->GetRange(int32_t(i)) = ranges[i];
+  }
 }
 
 void SelectRange(TDoc& doc, const TDocRange& range) {
@@ -190,6 +200,43 @@ std::vector<TNewCell> NewCellsLike(const TDoc& doc, const TRowParSpan& reference
   return cells;
 }
 
+// Inserts rows behind the table's last paragraph. A table that ends its story (a file may end in
+// one) has no paragraph behind it to insert before: the rows then go in at the end of the
+// paragraph list and move behind the table. False when there is no such place.
+bool InsertRowsBehindTable(TDoc& doc, int32_t tableLast, const TMemory& content, int32_t parBreaks,
+                           std::vector<std::unique_ptr<TTagObject>> adopted) {
+  const int32_t at = tableLast + 1;
+  const int32_t story = doc.StoryOfPar(tableLast);
+  if (at < doc.ParCount() && doc.StoryOfPar(at) == story) {
+    InsertRowsContent(doc, TDocPos{at, 0, 0, 0}, content, parBreaks, std::move(adopted));
+    return true;
+  }
+  if (tableLast != doc.StoryLastPar(story) || at > doc.ParCount()) return false;
+  const int32_t end = doc.ParCount();
+  const int32_t lastStory = doc.StoryOfPar(end - 1);
+  {
+    const TCharFormat current = doc.CurCharFormat();
+    TPushedState keepFormat(doc.State(), EditState::KeepCurrentFormat, doc.HasState(EditState::KeepCurrentFormat));
+    TPushedState setAtCaret(doc.State(), EditState::FormatSetAtCaret, doc.HasState(EditState::FormatSetAtCaret));
+    InsertFragment(doc, content, TDocPos{end, 0, 0, 0},
+                   InsertFlag::EndsWithAttributes | InsertFlag::KeepBreaksInTables, lastStory, parBreaks,
+                   std::move(adopted));
+    doc.CurCharFormat() = current;
+  }
+  if (end != at) {
+    auto move = std::make_unique<TMoveParsOperation>(doc);
+    move->First = end;
+    move->Count = parBreaks;
+    move->Dest = at;
+    move->CrossStory = lastStory != story;
+    move->FromStory = uint8_t(lastStory);
+    move->ToStory = uint8_t(story);
+    move->Execute();
+    doc.AddSubOperation(std::move(move));
+  }
+  return true;
+}
+
 // Inserts count rows copying the reference row before the paragraph, or behind the table
 // when before is -1; answers the first new paragraph.
 int32_t AddRows(TDoc& doc, const TRowParSpan& reference, int32_t before, int32_t tableLast, int32_t count) {
@@ -203,6 +250,7 @@ int32_t AddRows(TDoc& doc, const TRowParSpan& reference, int32_t before, int32_t
   int32_t parBreaks = 0;
   for (int32_t r = 0; r < count; ++r) parBreaks += AppendRowContent(content, format, cells, rowEnd, adopted);
   const int32_t at = before >= 0 ? before : tableLast + 1;
+  if (before < 0) return InsertRowsBehindTable(doc, tableLast, content, parBreaks, std::move(adopted)) ? at : -1;
   if (at >= doc.ParCount() || doc.StoryOfPar(at) != doc.StoryOfPar(reference.Last)) return -1;
   InsertRowsContent(doc, TDocPos{at, 0, 0, 0}, content, parBreaks, std::move(adopted));
   return at;
@@ -429,8 +477,7 @@ void TabToNextCell(TDoc& doc) {
   std::vector<std::unique_ptr<TTagObject>> adopted;
   const int32_t parBreaks = AppendRowContent(content, format, newCells, {cell.CharFormat, RowEndParFormat()}, adopted);
   const int32_t at2 = row.Last + 1;
-  if (at2 >= doc.ParCount() || doc.StoryOfPar(at2) != doc.StoryOfPar(row.Last)) return;
-  InsertRowsContent(doc, TDocPos{at2, 0, 0, 0}, content, parBreaks, std::move(adopted));
+  if (!InsertRowsBehindTable(doc, row.Last, content, parBreaks, std::move(adopted))) return;
   PlaceCaret(doc, TDocPos{at2, 0, 0, 0});
 }
 

@@ -28,6 +28,9 @@ void ClearMergeFlags(TRowFormat& format);
 int32_t CellLeftEdge(const TRowFormat& format, int32_t cell);
 // The caret and the selection after the change, for the update that follows it.
 void PlaceCaret(TDoc& doc, const TDocPos& pos);
+// Selects the ranges, in document order, with the caret at the start of the first; with none
+// only the caret is placed.
+void SelectRanges(TDoc& doc, const TDocPos& caret, const std::vector<TDocRange>& ranges);
 // Format tags that turn the default character format into the given one.
 void AppendCharFormat(TMemory& content, const TCharFormat& format);
 TParFormat CellParFormat(TParFormat format);

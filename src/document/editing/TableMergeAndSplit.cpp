@@ -676,6 +676,8 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
                                }),
                 cells.end());
     const int32_t tableFirst = GetTableRowSpans(doc, par).front().First;
+    std::vector<const TPar*> firstPars;
+    for (int32_t cell : cells) firstPars.push_back(&doc.Par(cell));
     {
       TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
       TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
@@ -691,7 +693,14 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
     }
     NormalizeTable(doc, tableFirst);
     if (columns == 1) {
-      PlaceCaret(doc, TDocPos{std::min(cells.empty() ? par : cells.front(), doc.ParCount() - 1), 0, 0, 0});
+      // The split cells keep their first paragraphs, wherever the rows put in above moved them.
+      std::vector<TDocRange> split;
+      for (int32_t p = tableFirst; p < doc.ParCount() && split.size() < firstPars.size() && IsTablePar(doc, p); ++p) {
+        if (std::find(firstPars.begin(), firstPars.end(), &doc.Par(p)) == firstPars.end()) continue;
+        split.emplace_back();
+        GetCellRange(doc, p, split.back());
+      }
+      SelectRanges(doc, TDocPos{std::min(cells.empty() ? par : cells.front(), doc.ParCount() - 1), 0, 0, 0}, split);
       return;
     }
   }
@@ -720,6 +729,16 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
       return;
     }
   }
+  // Where each split cell will stand: every split before it in its row adds cells.
+  std::vector<std::pair<int32_t, int32_t>> splitAt;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    const int32_t r = RowIndexOf(rows, cells[i]);
+    if (r < 0) continue;
+    int32_t index = GetCellIndex(doc, cells[i]);
+    for (size_t j = 0; j < i; ++j)
+      if (RowIndexOf(rows, cells[j]) == r) index += columns - 1;
+    splitAt.emplace_back(r, index);
+  }
   {
     TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
     TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
@@ -741,7 +760,21 @@ void SplitCells(TDoc& doc, int32_t columns, int32_t rowCount) {
     }
   }
   NormalizeTable(doc, tableFirst);
-  PlaceCaret(doc, TDocPos{std::min(cells.front(), doc.ParCount() - 1), 0, 0, 0});
+  // Each split cell with its new cells is selected; when rows went away, only the caret stays.
+  std::vector<TDocRange> split;
+  const std::vector<TRowParSpan> after = GetTableRowSpans(doc, tableFirst);
+  if (after.size() == rows.size()) {
+    for (const auto& [r, index] : splitAt) {
+      const std::vector<int32_t> rowCells = GetRowCellPars(doc, after[size_t(r)]);
+      if (index + columns > int32_t(rowCells.size())) continue;
+      TDocRange first;
+      TDocRange last;
+      GetCellRange(doc, rowCells[size_t(index)], first);
+      GetCellRange(doc, rowCells[size_t(index + columns - 1)], last);
+      split.push_back(TDocRange{first.Start, last.Finish});
+    }
+  }
+  SelectRanges(doc, TDocPos{std::min(cells.front(), doc.ParCount() - 1), 0, 0, 0}, split);
 }
 
 void SplitTable(TDoc& doc) {

@@ -550,35 +550,73 @@ void DeleteTableCells(TDoc& doc, int32_t mode) {
 
 namespace {
 
-// The cells under (row, index) that share its column: in each lower row the first cell, not
-// a continuation, whose edges match or that overlaps it; rows without one are passed over.
-std::vector<std::pair<int32_t, int32_t>> ColumnBelow(const TDoc& doc, const std::vector<TRowParSpan>& rows,
-                                                     int32_t row, int32_t index) {
+// A cell as wide as the row's last one, put after it, with an empty paragraph; false when the
+// row has no room for another cell.
+bool AppendCell(TDoc& doc, const TRowParSpan& span) {
+  TRowFormat format = span.Row->Format;
+  const int32_t count = format.ValidCellCount();
+  if (count == 0 || count >= MaxTableCells || span.Last <= span.First) return false;
+  const int32_t lastPar = span.Last - 1;
+  TMemory empty;
+  AppendCharFormat(empty, CharFormatAtOffset(doc.Par(lastPar), 0));
+  AppendTag(empty, TagKinds::CellEnd, 0);
+  AppendFragmentSeparator(empty, &doc.Par(lastPar).Format());
+  InsertRowsContent(doc, TDocPos{span.Last, 0, 0, 0}, empty, 1, {});
+  const int32_t right = format.Cells[size_t(count - 1)].RightEdge;
+  const int32_t width = right - CellLeftEdge(format, count - 1);
+  format.Cells.CopyElement(size_t(count), size_t(count - 1));
+  TCellRecord& added = format.Cells[size_t(count)];
+  added.RightEdge = right + width;
+  added.VMerged = 0;
+  added.VMergeFirst = 0;
+  format.CellCount = count + 1;
+  RecordRowFormats(doc, {span.Row}, {format}, span.First);
+  return true;
+}
+
+// The cells under (row, index) that share its column, one in every lower row. In each row the
+// cells that earlier columns took, and those left of them, are not looked at; of the others the
+// first, not a continuation, whose edges match or that overlaps the column, else the last one
+// wholly left of it. A row with none gets a cell appended. Empty when a row that needs a cell
+// has no room for one: the column then stays as it is.
+std::vector<std::pair<int32_t, int32_t>> ColumnBelow(TDoc& doc, int32_t tableFirst, int32_t row, int32_t index,
+                                                     const std::vector<std::pair<int32_t, int32_t>>& taken) {
+  std::vector<TRowParSpan> rows = GetTableRowSpans(doc, tableFirst);
   const TRowFormat& top = rows[size_t(row)].Row->Format;
   const int32_t left = CellLeftEdge(top, index);
   const int32_t right = top.Cells[size_t(index)].RightEdge;
   std::vector<std::pair<int32_t, int32_t>> column{{row, index}};
   for (int32_t r = row + 1; r < int32_t(rows.size()); ++r) {
     if (!rows[size_t(r)].Row) continue;
+    int32_t from = 0;
+    for (const auto& [tr, tc] : taken)
+      if (tr == r) from = std::max(from, tc + 1);
     const TRowFormat& format = rows[size_t(r)].Row->Format;
     const int32_t count = std::min(format.ValidCellCount(), int32_t(GetRowCellPars(doc, rows[size_t(r)]).size()));
-    for (int32_t c = 0; c < count; ++c) {
+    int32_t found = -1;
+    int32_t leftOf = -1;
+    for (int32_t c = from; c < count && found < 0; ++c) {
+      if (IsContinuation(format.Cells[size_t(c)])) continue;
       const int32_t l = CellLeftEdge(format, c);
       const int32_t rr = format.Cells[size_t(c)].RightEdge;
-      if (IsContinuation(format.Cells[size_t(c)])) continue;
-      if ((NearlySame(l, left) && NearlySame(rr, right)) || (l < right && rr > left)) {
-        column.emplace_back(r, c);
-        break;
-      }
+      if ((NearlySame(l, left) && NearlySame(rr, right)) || (l < right && rr > left)) found = c;
+      else if (rr <= left) leftOf = c;
     }
+    if (found < 0) found = leftOf;
+    if (found < 0) {
+      if (count < from || !AppendCell(doc, rows[size_t(r)])) return {};
+      rows = GetTableRowSpans(doc, tableFirst);
+      found = count;
+    }
+    column.emplace_back(r, found);
   }
   return column;
 }
 
 // Pushes each selected cell's column down by as many rows as the selection spans: that many
-// rows are appended to the table to take what is pushed out, and empty cells stand where the
-// selected content was. A column that would push content past the table's end (its cell is
-// missing in the appended rows) stays as it was, so nothing is lost.
+// rows are appended to the table to take what is pushed out, and empty cells, selected
+// afterwards, stand where the selected content was. A column that needs a cell in a row that is
+// full stays as it was, so nothing is lost.
 void InsertCellsShiftDown(TDoc& doc, const std::vector<TRowParSpan>& rows, const std::vector<int32_t>& cells) {
   // Cells are addressed by row and index: moving contents renumbers the paragraphs only.
   std::vector<std::pair<int32_t, int32_t>> selected;
@@ -599,6 +637,7 @@ void InsertCellsShiftDown(TDoc& doc, const std::vector<TRowParSpan>& rows, const
   if (k == 0) return;
   const int32_t tableFirst = rows.front().First;
   const int32_t oldRows = int32_t(rows.size());
+  std::vector<std::pair<int32_t, int32_t>> emptied;
   {
     TPushedState noNormalization(doc.State(), TableState::NoTableNormalization);
     TPushedState freeMarks(doc.State(), TableState::FreeCellMarkDelete);
@@ -606,13 +645,15 @@ void InsertCellsShiftDown(TDoc& doc, const std::vector<TRowParSpan>& rows, const
     std::vector<std::pair<int32_t, int32_t>> done;
     for (const auto& [row, index] : selected) {
       if (std::find(done.begin(), done.end(), std::make_pair(row, index)) != done.end()) continue;
+      const std::vector<std::pair<int32_t, int32_t>> column = ColumnBelow(doc, tableFirst, row, index, done);
+      if (column.empty()) continue;
       const std::vector<TRowParSpan> now = GetTableRowSpans(doc, tableFirst);
-      const std::vector<std::pair<int32_t, int32_t>> column = ColumnBelow(doc, now, row, index);
       done.insert(done.end(), column.begin(), column.end());
       const int32_t n = int32_t(column.size());
       int32_t appended = 0;
       for (const auto& cell : column) appended += cell.first >= oldRows ? 1 : 0;
       if (appended < k) continue;
+      for (int32_t i = 0; i < k; ++i) emptied.push_back(column[size_t(i)]);
       std::vector<TDocRange> ranges;
       std::vector<std::pair<TMemory, int32_t>> contents;
       for (const auto& [r, c] : column) {
@@ -645,12 +686,22 @@ void InsertCellsShiftDown(TDoc& doc, const std::vector<TRowParSpan>& rows, const
     }
   }
   NormalizeTable(doc, tableFirst);
+  // The empty cells now standing where the content was are selected.
   const std::vector<TRowParSpan> after = GetTableRowSpans(doc, tableFirst);
+  std::sort(emptied.begin(), emptied.end());
+  std::vector<TDocRange> ranges;
+  TDocPos caret = doc.Caret();
   const auto& [row, index] = selected.front();
+  for (const auto& [r, c] : emptied) {
+    if (r >= int32_t(after.size())) continue;
+    const std::vector<int32_t> rowCells = GetRowCellPars(doc, after[size_t(r)]);
+    if (c < int32_t(rowCells.size())) ranges.push_back(CellParRange(doc, after[size_t(r)], c));
+  }
   if (row < int32_t(after.size())) {
     const std::vector<int32_t> rowCells = GetRowCellPars(doc, after[size_t(row)]);
-    if (index < int32_t(rowCells.size())) PlaceCaret(doc, TDocPos{rowCells[size_t(index)], 0, 0, 0});
+    if (index < int32_t(rowCells.size())) caret = TDocPos{rowCells[size_t(index)], 0, 0, 0};
   }
+  SelectRanges(doc, caret, ranges);
 }
 
 }  // namespace

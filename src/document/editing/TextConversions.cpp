@@ -15,6 +15,7 @@
 #include "document/layout/WordBoundaries.h"
 #include "document/model/ContentTags.h"
 #include "document/model/FieldResults.h"
+#include "document/model/ParWordLists.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TEditDispatcher.h"
@@ -116,10 +117,40 @@ bool AllUpper(const std::string& text, const std::vector<const TCaseTable*>& cas
   return true;
 }
 
+// In a language whose words take elided articles ("l'Europe") the apostrophes part words, so
+// that the capital after one is the first letter of its word.
+void SplitAtElision(const TPar& par, int32_t language, int32_t offset, int32_t& wordFrom, int32_t& wordTo) {
+  IWordListLanguage* words = InstalledWordListLanguage();
+  if (!words || language == UndefValue || !words->IsElisionLanguage(language)) return;
+  const uint8_t* plain = par.Plain().Data();
+  const auto apostrophe = [&](int32_t at) {
+    const uint8_t c = plain[at];
+    return c == 39 || c == 96 || c == 145 || c == 146;
+  };
+  if (apostrophe(offset)) {
+    wordFrom = offset;
+    wordTo = offset + 1;
+    return;
+  }
+  for (int32_t at = offset; at > wordFrom; --at) {
+    if (apostrophe(at - 1)) {
+      wordFrom = at;
+      break;
+    }
+  }
+  for (int32_t at = offset + 1; at < wordTo; ++at) {
+    if (apostrophe(at)) {
+      wordTo = at;
+      break;
+    }
+  }
+}
+
 void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& retyping, TCaseTables& tables) {
   std::vector<const TCaseTable*> cases;
+  std::vector<int32_t> languages;
   if (mode != ConvertMode::KeyboardLayout) {
-    const std::vector<int32_t> languages = ValuesPerChar(doc.Par(part.Par), CharValue::Language);
+    languages = ValuesPerChar(doc.Par(part.Par), CharValue::Language);
     for (int32_t i = part.Start; i < part.End; ++i)
       cases.push_back(&tables.OfLanguage(size_t(i) < languages.size() ? languages[size_t(i)] : UndefValue));
   }
@@ -172,6 +203,8 @@ void ConvertPart(TDoc& doc, const TPart& part, uint8_t mode, const TRetyping& re
         wordFrom = offset;
         wordTo = offset + 1;
       }
+      if (mode == ConvertMode::SentenceCase && size_t(offset) < languages.size())
+        SplitAtElision(par, languages[size_t(offset)], offset, wordFrom, wordTo);
       wordUpper = AllUpper(original, cases, local(wordFrom), local(wordTo));
       headingStarted = false;
     }
@@ -234,7 +267,7 @@ bool IsAlphaNumChar(uint8_t c) { return (c >= '0' && c <= '9') || IsLetterChar(c
 namespace {
 
 // False when fewer than two layouts are installed: the user is told and nothing changes.
-bool ChooseLayouts(const TKeyboardConversion* request, TRetyping& retyping) {
+bool ChooseLayouts(TDoc& doc, const TKeyboardConversion* request, TRetyping& retyping) {
   TLayoutManager& manager = LayoutManager();
   manager.LoadLayouts();
   const auto& layouts = manager.Layouts();
@@ -247,7 +280,20 @@ bool ChooseLayouts(const TKeyboardConversion* request, TRetyping& retyping) {
   }
   int32_t source = std::clamp(manager.CurrentIndex(), 0, count - 1);
   int32_t target = source == 0 ? count - 1 : source - 1;
-  if (request && request->Selection == 1) throw TNotAvailable("keyboard layout dialog");
+  if (request && request->Selection == 1) {
+    const int32_t language = doc.CurCharFormat()[CharValue::Language];
+    if (language != UndefValue) {
+      for (int32_t i = 0; i < count; ++i) {
+        if (layouts[size_t(i)]->LangId() != (language & 0xFFFF)) continue;
+        source = i;
+        target = source == 0 ? count - 1 : source - 1;
+        break;
+      }
+    }
+    if (!KeyboardLayoutChoice()) throw TNotAvailable("keyboard layout dialog");
+    if (!KeyboardLayoutChoice()(source, target)) return false;
+    if (source < 0 || source >= count || target < 0 || target >= count || source == target) return false;
+  }
   if (request && request->Selection == 2) {
     if (request->Source < 0 || request->Source >= count || request->Target < 0 || request->Target >= count)
       throw std::invalid_argument("keyboard layout index out of range");
@@ -306,6 +352,11 @@ void SetLanguage(TDoc& doc, const TDocRange& range, int32_t language) {
 
 }  // namespace
 
+std::function<bool(int32_t& source, int32_t& target)>& KeyboardLayoutChoice() {
+  static std::function<bool(int32_t& source, int32_t& target)> choice;
+  return choice;
+}
+
 void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode, const TKeyboardConversion* layouts,
                  int32_t charsetOf) {
   if (mode > ConvertMode::FontCharset) throw std::invalid_argument("unknown text conversion");
@@ -342,7 +393,7 @@ void ConvertText(TDoc& doc, const TDocRange* range, uint16_t flags, uint8_t mode
     if (first) {
       first = false;
       if (mode == ConvertMode::KeyboardLayout) {
-        if (!ChooseLayouts(layouts, retyping)) return;
+        if (!ChooseLayouts(doc, layouts, retyping)) return;
         charset = retyping.Target->Charset;
       }
     }

@@ -4,6 +4,7 @@
 // place and its formatting, fields and objects stay where they are.
 #pragma once
 #include <cstdint>
+#include <functional>
 
 namespace tessarin {
 
@@ -28,9 +29,10 @@ enum : uint16_t { RestoreSelection = 2 };
 }  // namespace ConvertFlag
 
 // The layouts of a keyboard-layout conversion. Selection 0 retypes from the current layout to the
-// one before it in the installed list (the last when the current is the first); 2 takes Source
-// and Target as indexes in that list (the edit command asks the user for them in its dialog); 1 is
-// not offered.
+// one before it in the installed list (the last when the current is the first); 1 starts the same
+// way from the layout of the language at the caret (the current layout when the language is
+// mixed) and lets the user confirm or change the pair (KeyboardLayoutChoice); 2 takes Source and
+// Target as indexes in that list.
 struct TKeyboardConversion {
   uint8_t Selection = 0;
   int32_t Source = 0;
@@ -38,6 +40,10 @@ struct TKeyboardConversion {
 };
 
 extern const char* const NeedsTwoLayoutsText;
+
+// Shows the two layouts (indexes in the layout manager's list) for the user to confirm or change;
+// false when the user cancels. The program installs it.
+std::function<bool(int32_t& source, int32_t& target)>& KeyboardLayoutChoice();
 
 // Case of the program's 8-bit code page (1252).
 uint8_t UpperChar(uint8_t c);

@@ -9,12 +9,15 @@
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "document/model/TDocState.h"
+#include "document/model/THighlighting.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TPar.h"
 #include "document/model/TTextSubOperations.h"
 #include "foundation/CodePages.h"
+#include "foundation/TOptions.h"
 #include "foundation/WindowTexts.h"
 #include "document/model/IEditingServices.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
@@ -235,9 +238,56 @@ std::vector<std::pair<int32_t, int32_t>> RunSpans(TDoc& doc) {
   return {{caret, last}, {first, caret - 1}};
 }
 
+// States a document run holds: a long pass is running (no field updates meanwhile), and no
+// background spell check restarts after each change.
+constexpr uint8_t LongPassRunning = 118;
+constexpr uint8_t RunNoSpellRestart = DocState::NoSpellRestart;
+constexpr uint8_t RunHeldState = 78;
+constexpr uint32_t UrlsAsWordsOption = 0x100;  // "Treat Internet addresses as words"
+
+// For the length of a document run the user sees the nonprinting symbols the proposals talk
+// about, and an Internet address is one word, so that no rule corrects inside it; both are put
+// back afterwards, also when the run ends by an exception.
+class TRunSettings {
+public:
+  explicit TRunSettings(TDoc& doc) : FDoc(doc) {
+    FServices = HighlightServices();
+    if (FServices && !FServices->SpecialSymbolsShown()) {
+      FServices->RunSpecialSymbolsCommand(doc);
+      FSymbolsSwitched = true;
+    }
+    if (OptionsExist()) {
+      FUrlsAsWords = (Options().Edit.Flags & UrlsAsWordsOption) != 0;
+      Options().Edit.Flags |= UrlsAsWordsOption;
+    }
+  }
+  ~TRunSettings() {
+    if (OptionsExist() && !FUrlsAsWords) Options().Edit.Flags &= ~UrlsAsWordsOption;
+    if (FSymbolsSwitched && HighlightServices() == FServices) {
+      try {
+        FServices->RunSpecialSymbolsCommand(FDoc);
+      } catch (...) {
+        // The view stays as it is: the run's own outcome matters more than a view setting.
+      }
+    }
+  }
+  TRunSettings(const TRunSettings&) = delete;
+  TRunSettings& operator=(const TRunSettings&) = delete;
+
+private:
+  TDoc& FDoc;
+  IHighlightServices* FServices = nullptr;
+  bool FSymbolsSwitched = false;
+  bool FUrlsAsWords = true;
+};
+
 }  // namespace
 
 TAutoCorrectRunResult AutoCorrectDocument(TDoc& doc, IAutoCorrectPrompt& prompt) {
+  TPushedState longPass(doc.State(), LongPassRunning);
+  TRunSettings settings(doc);
+  TPushedState held(doc.State(), RunHeldState);
+  TPushedState noSpellRestart(doc.State(), RunNoSpellRestart);
   TRun run{doc, &prompt, {}, false, {}};
   for (int32_t r = 0; r < AutoCorrectRule::Count; ++r) AutoCorrectRuleDecision(r) = 0;
   const std::vector<std::pair<int32_t, int32_t>> spans = RunSpans(doc);

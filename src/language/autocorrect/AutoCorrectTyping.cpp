@@ -150,6 +150,25 @@ bool AcAllUpper(std::string_view s) {
 }
 bool Capitalized(std::string_view s) { return !s.empty() && IsAcUpper(uint8_t(s[0])) && AllLower(s.substr(1)); }
 
+// French writers who leave the accents off capitals ask, through the language's third rule, for
+// entries to match whatever accents the typed letters lack.
+constexpr int32_t FrenchLanguage = 12;
+constexpr int32_t UnaccentedCapitalsRule = 14;
+bool IgnoresAccents(const TAutocorrectLangOptions& options) {
+  return (options.LangId & 0x3FF) == FrenchLanguage && LanguageRuleApplies(options, UnaccentedCapitalsRule);
+}
+std::string FoldedCapitals(std::string_view s) {
+  std::string folded(s);
+  for (char& c : folded) c = char(UpperChar(uint8_t(c)));
+  FoldAccents(folded.data(), folded.data(), int32_t(folded.size()));
+  return folded;
+}
+// Equal ignoring case, and ignoring accents where the language asks for it.
+bool SameLetters(const TAutocorrectLangOptions& options, std::string_view a, std::string_view b) {
+  if (EqualIgnoringCase(a, b)) return true;
+  return a.size() == b.size() && IgnoresAccents(options) && FoldedCapitals(a) == FoldedCapitals(b);
+}
+
 struct TMatch {
   int32_t Index = -1;
   int32_t Length = 0;
@@ -163,7 +182,7 @@ void Evaluate(const TAutocorrectLangOptions& options, int32_t index, std::string
   if (text.size() != candidate.size()) return;
   const bool exact = text == candidate;
   if (!exact) {
-    if (!EqualIgnoringCase(text, candidate)) return;
+    if (!SameLetters(options, text, candidate)) return;
     if (!AllLower(text) && !(Capitalized(text) && (Capitalized(candidate) || AcAllUpper(candidate)))) return;
   }
   const int32_t length = int32_t(text.size());
@@ -182,7 +201,7 @@ bool EndsAnException(const TAutocorrectLangOptions& options, std::string_view ca
     if (entry.size() < candidate.size()) continue;
     const std::string_view ending = std::string_view(entry).substr(entry.size() - candidate.size());
     if (ending == candidate) return true;
-    if (EqualIgnoringCase(ending, candidate) &&
+    if (SameLetters(options, ending, candidate) &&
         (AllLower(ending) || (Capitalized(ending) && (Capitalized(candidate) || AcAllUpper(candidate)))))
       return true;
   }
@@ -191,6 +210,15 @@ bool EndsAnException(const TAutocorrectLangOptions& options, std::string_view ca
 
 void Lookup(const TAutocorrectLangOptions& options, std::string_view candidate, TMatch& best) {
   if (candidate.empty()) return;
+  if (IgnoresAccents(options)) {
+    // The list is sorted by its accented letters, so a text without them may stand anywhere.
+    for (int32_t i = 0; i < int32_t(options.ReplaceList.size()); ++i) {
+      const std::string& entry = options.ReplaceList[size_t(i)];
+      if (SameLetters(options, std::string_view(entry).substr(0, entry.find('\t')), candidate))
+        Evaluate(options, i, candidate, best);
+    }
+    return;
+  }
   const uint8_t first = LowerChar(uint8_t(candidate[0]));
   if (options.FirstIndex[first] == NoReplaceIndex) return;
   const int32_t found = options.FindReplaceEntry(candidate);

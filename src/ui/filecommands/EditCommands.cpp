@@ -26,7 +26,6 @@
 #include "document/model/TOperation.h"
 #include "document/model/TOperationType.h"
 #include "foundation/Errors.h"
-#include "foundation/TLayoutManager.h"
 #include "foundation/TOptions.h"
 #include "document/editing/Calculator.h"
 #include "language/autocorrect/AutoCorrectTyping.h"
@@ -37,7 +36,6 @@
 #include "tools/clipboard/VizariVeva.h"
 #include "tools/clipboard/VizariVevaCapture.h"
 #include "ui/commands/MenuRefresh.h"
-#include "ui/dialogs/language/KeyboardLayoutChooser.h"
 #include "ui/filecommands/ClipboardCopy.h"
 
 namespace tessarin {
@@ -1056,25 +1054,10 @@ void TEditCommands::ConvertCase(TDoc& doc, int32_t id) {
 }
 
 void TEditCommands::ConvertBetweenLayouts(TDoc& doc) {
-  TLayoutManager& manager = LayoutManager();
-  manager.LoadLayouts();
-  const auto& layouts = manager.Layouts();
-  // With fewer than two layouts there is no pair to choose: the conversion itself tells the user.
+  // The conversion offers the pair that starts from the layout of the language at the caret for
+  // the user to confirm; with fewer than two layouts it tells the user instead.
   TKeyboardConversion pair;
-  if (layouts.size() >= 2) {
-    const int32_t count = int32_t(layouts.size());
-    const int32_t current = std::clamp(manager.CurrentIndex(), 0, count - 1);
-    const TLayout* source = layouts[size_t(current)].get();
-    const TLayout* target = layouts[size_t(current == 0 ? count - 1 : current - 1)].get();
-    if (!ChooseKeyboardLayouts(source, target) || !source || !target) return;
-    auto indexOf = [&](const TLayout* layout) {
-      for (int32_t i = 0; i < count; ++i)
-        if (layouts[size_t(i)].get() == layout) return i;
-      return -1;
-    };
-    pair = {2, indexOf(source), indexOf(target)};
-    if (pair.Source < 0 || pair.Target < 0 || pair.Source == pair.Target) return;
-  }
+  pair.Selection = 1;
   uint8_t mode = 0;
   uint16_t flags = ConvertFlag::RestoreSelection;
   NormalizeFragment(doc, doc.Selection());

@@ -446,6 +446,103 @@ TEST_F(TDirectFormattingTest, ListLevelsStepWithinTheirLimits) {
   }
 }
 
+// A simple list becomes the first offered outline list of its own sort when a paragraph of it
+// goes below the first level; its first level stays, the others step in from the paragraph.
+TEST_F(TDirectFormattingTest, DemotingInASimpleListMakesItAnOutline) {
+  const auto outlineOf = [](int32_t kind, int32_t marker) {
+    auto list = std::make_unique<TAutoList>();
+    list->Kind = ListKind::Outline;
+    for (TListLevel& level : list->Levels) {
+      level.NumberKind = kind;
+      level.StartNumber = marker;
+    }
+    return list;
+  };
+  constexpr int32_t Bullet = 23;
+  constexpr int32_t Arabic = 0;
+  const struct {
+    std::string name;
+    int32_t simpleKind;
+    bool offered;
+    int32_t expectedMarker;  // the start number of the chosen outline's level 1, 0 for none
+  } cases[] = {{"bullets take the bullet outline", Bullet, true, 22},
+               {"numbers take the first numbered outline", Arabic, true, 11},
+               {"nothing offered: the list stays simple", Bullet, false, 0}};
+  for (const auto& c : cases) {
+    ReadyMadeLists() = [&] {
+      std::vector<std::unique_ptr<TAutoList>> lists;
+      if (!c.offered) return lists;
+      auto simple = std::make_unique<TAutoList>();
+      simple->Kind = ListKind::Simple;
+      lists.push_back(std::move(simple));
+      auto mixed = outlineOf(Arabic, 99);
+      mixed->Levels[4].NumberKind = Bullet;
+      lists.push_back(std::move(mixed));
+      lists.push_back(outlineOf(Arabic, 11));
+      lists.push_back(outlineOf(Bullet, 22));
+      lists.push_back(outlineOf(Arabic, 33));
+      return lists;
+    };
+    auto doc = Doc("a\nb\n");
+    auto owned = std::make_unique<TAutoList>();
+    owned->Kind = ListKind::Simple;
+    owned->Levels[0].NumberKind = c.simpleKind;
+    owned->Levels[0].LevelText = u"x";
+    owned->Levels[0].ParFormat[ParValue::LeftIndent] = 720;
+    owned->Levels[0].ParFormat[ParValue::FirstIndent] = -360;
+    TAutoList& list = doc->AddList(std::move(owned));
+    for (int32_t p = 0; p < 2; ++p) {
+      TParFormat& format = doc->Par(p).Format();
+      format[ParValue::AutoList] = list.TagRef();
+      format[ParValue::ListLevel] = 0;
+      format[ParValue::Style] = -1;
+      format[ParValue::LeftIndent] = 1000;
+      format[ParValue::FirstIndent] = -200;
+    }
+    PlaceCaret(*doc, 1, 0);
+    uint8_t mode = ParStep::Demote;
+    int32_t delta = 0;
+    PerformAndCheckUndo(*doc, otAdjustParagraphAttribute, {nullptr, nullptr, &mode, &delta}, c.name);
+    EXPECT_EQ(doc->Par(1).Format()[ParValue::ListLevel], 1) << c.name;
+    if (c.expectedMarker == 0) {
+      EXPECT_EQ(list.LevelsInUse(), 1) << c.name;
+      continue;
+    }
+    ASSERT_EQ(list.LevelsInUse(), 9) << c.name;
+    EXPECT_EQ(list.Levels[1].StartNumber, c.expectedMarker) << c.name;
+    EXPECT_EQ(list.Levels[0].NumberKind, c.simpleKind) << c.name;
+    EXPECT_EQ(list.Levels[0].LevelText, u"x") << c.name << ": the first level is the simple list's";
+    EXPECT_EQ(list.Levels[0].ParFormat[ParValue::LeftIndent], 1000) << c.name;
+    EXPECT_EQ(list.Levels[8].ParFormat[ParValue::LeftIndent], 1000 + 8 * 360) << c.name;
+    EXPECT_EQ(list.Levels[8].ParFormat[ParValue::FirstIndent], -200) << c.name;
+    EXPECT_EQ(doc->Par(1).Format()[ParValue::LeftIndent], 1360) << c.name;
+    EXPECT_EQ(doc->Par(0).Format()[ParValue::ListLevel], 0) << c.name;
+    EXPECT_EQ(doc->Par(0).Format()[ParValue::LeftIndent], 1000) << c.name;
+    doc->Undo(false);
+    EXPECT_EQ(list.LevelsInUse(), 1) << c.name << ": undo gives the simple list back";
+  }
+  ReadyMadeLists() = nullptr;
+}
+
+// Without a selection the caret says which paragraph steps, even where an empty range was left
+// recorded elsewhere.
+TEST_F(TDirectFormattingTest, WithoutASelectionTheCaretsParagraphSteps) {
+  auto doc = Doc("a\nb\n");
+  TAutoList& list = doc->AddList(std::make_unique<TAutoList>());
+  for (int32_t p = 0; p < 2; ++p) {
+    doc->Par(p).Format()[ParValue::AutoList] = list.TagRef();
+    doc->Par(p).Format()[ParValue::ListLevel] = 0;
+    doc->Par(p).Format()[ParValue::Style] = -1;
+  }
+  doc->Selection().SetRange(0, 0, 0, 0);
+  doc->Caret() = TDocPos{1, 0, 0, 0};
+  uint8_t mode = ParStep::Demote;
+  int32_t delta = 0;
+  doc->PerformOperation(otAdjustParagraphAttribute, {&doc->Selection(), nullptr, &mode, &delta});
+  EXPECT_EQ(doc->Par(0).Format()[ParValue::ListLevel], 0);
+  EXPECT_EQ(doc->Par(1).Format()[ParValue::ListLevel], 1);
+}
+
 TEST_F(TDirectFormattingTest, AStyleCarryingTheListGivesTheLevelsStyle) {
   TFakeStyleServices styles;
   auto doc = Doc("a\nb\nc\n");

@@ -528,6 +528,46 @@ TEST_F(TPasteTest, PastedFootnotesGoToTheStartOfTheFootnoteStory) {
   EXPECT_EQ(PlainText(*withHeader, withHeader->StoryFirstPar(Story::HeadersFooters)), "Head|");
 }
 
+// A section that comes along with pasted text keeps its header: the text is copied into the
+// header/footer story and the section shows it; the last section's, which does not come along,
+// stays behind.
+TEST_F(TPasteTest, APastedSectionBreakBringsItsSectionsHeader) {
+  auto doc = Doc("ab\n");
+  PlaceCaret(*doc, 0, 1);
+  ASSERT_TRUE(PasteRtf(*doc,
+                       "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 {\\header Head one\\par}One\\sect\\sectd "
+                       "{\\header Head two\\par}Two\\par}",
+                       "section with a header"));
+  const auto areaTexts = [](TDoc& d) {
+    d.UpdateSections();
+    d.FieldIndex().Refresh();
+    std::vector<std::string> texts;
+    for (int32_t s = 0; s < d.SectionCount(); ++s) {
+      std::string text = std::to_string(s) + ":";
+      for (const TField* area : d.Section(s).HeaderFooter) {
+        if (!area) continue;
+        TDocRange range;
+        if (!d.FieldIndex().GetFieldRange(*area, range)) {
+          text += " (lost)";
+          continue;
+        }
+        for (int32_t p = range.Start.Par; p <= range.Finish.Par; ++p) text += " " + PlainText(d, p);
+      }
+      texts.push_back(text);
+    }
+    return texts;
+  };
+  ASSERT_EQ(doc->SectionCount(), 2);
+  EXPECT_EQ(areaTexts(*doc), (std::vector<std::string>{"0: Head one|", "1:"}));
+  for (int32_t p = doc->StoryFirstPar(Story::HeadersFooters); p < doc->ParCount(); ++p)
+    EXPECT_EQ(PlainText(*doc, p).find("Head two"), std::string::npos) << p;
+  doc->Undo(false);
+  EXPECT_EQ(areaTexts(*doc), (std::vector<std::string>{"0:"}));
+  EXPECT_EQ(doc->StoryCount(Story::HeadersFooters), 0);
+  doc->Redo();
+  EXPECT_EQ(areaTexts(*doc), (std::vector<std::string>{"0: Head one|", "1:"}));
+}
+
 std::string PngBytes(uint32_t width, uint32_t height) {
   std::string png("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
   for (const uint32_t v : {width, height})

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../io/LoadFakes.h"
+#include "../layout/TextQueryFixture.h"
 #include "EditTestHelpers.h"
 #include "document/editing/FormatBrush.h"
 #include "document/layout/TextServices.h"
@@ -14,6 +15,7 @@
 #include "document/model/TFormatSubOperations.h"
 #include "document/model/TOperationType.h"
 #include "document/model/TStyleSubOperations.h"
+#include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
@@ -28,8 +30,11 @@ protected:
   void SetUp() override {
     TEditFixture::SetUp();
     CreateStyleManager(0);
+    // A caret stands for its word when formatting: words are told from addresses.
+    SetInternetAddresses(&Addresses);
   }
   void TearDown() override {
+    SetInternetAddresses(nullptr);
     FreeStyleManager();
     TEditFixture::TearDown();
   }
@@ -66,6 +71,8 @@ protected:
   }
   std::string Text(const TDoc& doc, int32_t par) { return Builder.Describe(doc.Par(par)); }
   static int32_t StyleOf(const TDoc& doc, int32_t par) { return doc.Par(par).Format()[ParValue::Style]; }
+
+  TFakeInternetAddresses Addresses;
 };
 
 TEST_F(StylesTest, APartlySelectedParagraphTakesTheStyleWhole) {
@@ -230,6 +237,47 @@ TEST_F(StylesTest, TheBrushAppliesAStyleByNameOrItsFormats) {
   ApplyFormatBrush(*doc, brush);
   SetInternetAddresses(nullptr);
   EXPECT_EQ(doc->CurCharFormat()[CharValue::Bold], 1);
+}
+
+// With only a caret the reset reaches the word around it when formatting without a selection is
+// on, and otherwise the format of what is typed next, which records nothing.
+TEST_F(StylesTest, ResettingCharactersAtACaretTakesTheWordOrTheTypingFormat) {
+  constexpr uint32_t FormatWithoutSelection = 128;
+  const uint32_t savedFlags = Options().Edit.Flags;
+  const struct {
+    const char* Name;
+    bool WithoutSelection;
+    int32_t Caret;
+    bool WordReset;
+  } cases[] = {
+      {"inside the word, option on", true, 2, true},
+      {"inside the word, option off", false, 2, false},
+      {"at the word's edge", true, 0, false},
+  };
+  for (const auto& c : cases) {
+    if (c.WithoutSelection) Options().Edit.Flags |= FormatWithoutSelection;
+    else Options().Edit.Flags &= ~FormatWithoutSelection;
+    auto doc = Doc("{b1}bold{b0} text\n");
+    const int32_t quiet = AddStyle(*doc, "Quiet", Chars(CharValue::Italic, 1));
+    doc->Par(0).Format()[ParValue::Style] = quiet;
+    doc->Selection().Clear();
+    doc->Selection().GetRange(0) = TDocRange{{0, c.Caret, 0, 0}, {0, c.Caret, 0, 0}};
+    doc->Caret() = TDocPos{0, c.Caret, 0, 0};
+    doc->CurCharFormat()[CharValue::Bold] = 1;
+    const auto ranges = StyleTargetRanges(*doc, nullptr, nullptr);
+    const std::vector<std::string> before = Snapshot(Builder.Pars(), *doc);
+    EditAndCheckUndo(*doc, [&] { ResetFormatToStyle(*doc, ranges, true); }, c.Name);
+    if (c.WordReset) {
+      EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 1)[CharValue::Bold], 0) << c.Name;
+      EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 3)[CharValue::Italic], 1) << c.Name;
+      EXPECT_EQ(CharFormatAtOffset(doc->Par(0), 6)[CharValue::Italic], 0) << c.Name << ": the next word stays";
+    } else {
+      EXPECT_EQ(Snapshot(Builder.Pars(), *doc), before) << c.Name;
+      EXPECT_EQ(doc->CurCharFormat()[CharValue::Bold], 0) << c.Name << ": the typing format is the style's";
+      EXPECT_EQ(doc->CurCharFormat()[CharValue::Italic], 1) << c.Name;
+    }
+  }
+  Options().Edit.Flags = savedFlags;
 }
 
 TEST_F(StylesTest, TheDispatcherRunsApplyingAndResettingAsOneUndoStepEach) {

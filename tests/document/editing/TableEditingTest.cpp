@@ -163,6 +163,40 @@ TEST_F(TTableEditingTest, TabInTheLastCellAppendsARowInThatCellsFormats) {
   }
 }
 
+// A file may end in a table: the rows it grows by go after the last row all the same, and the
+// story goes on ending in the table.
+TEST_F(TTableEditingTest, ATableThatEndsItsStoryStillGrows) {
+  Tables.Row("r0", {1440, 2880});
+  const auto perform = [](uint8_t type) { return [type](TDoc& doc) { doc.PerformOperation(type, {}); }; };
+  const auto enterAtRowEnd = [](TDoc& doc) {
+    doc.PendingTableEdit() = TPendingTableEdit{1, 2, GetTableRow(doc, 2), nullptr, 0};
+    doc.PerformOperation(otApplyTableBorderEdit, {});
+  };
+  const struct {
+    const char* Name;
+    std::function<void(TDoc&)> Edit;
+    int32_t From;
+  } cases[] = {
+      {"Tab in the last cell", perform(otTabToNextCell), 1},
+      {"insert rows below", perform(otInsertRowsBelow), 0},
+      {"Enter at the row end", enterAtRowEnd, 2},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("[[A{cell}B{cell}{row r0}]]");
+    ASSERT_EQ(doc->StoryLastPar(0), 2) << c.Name << ": the story ends in the row";
+    const std::vector<std::string> before = Picture(*doc);
+    doc->Caret() = TDocPos{c.From, 0, 0, 0};
+    doc->Selection().Clear();
+    c.Edit(*doc);
+    EXPECT_EQ(RowsText(*doc).size(), 2u) << c.Name;
+    EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+A{4}", "+B{4}", "+{5}", "+{4}", "+{4}", "+{5}"})) << c.Name;
+    EXPECT_EQ(doc->Caret().Par, 3) << c.Name;
+    ASSERT_TRUE(doc->CanUndo()) << c.Name;
+    doc->Undo(false);
+    EXPECT_EQ(Picture(*doc), before) << c.Name << ": undo";
+  }
+}
+
 // New cells and paragraphs hold nothing but their marks; the format at the caret must come from
 // the text the caret stands in, not from a typing format recorded elsewhere (in a new window, one
 // of zeros: text typed there had no font and no size).
@@ -615,6 +649,60 @@ TEST_F(TTableEditingTest, SplittingACellGivesTheRemainderToTheFirstPiece) {
   doc->Undo(false);
 }
 
+// The selection as "first par-last par" per range of whole paragraphs (neighbouring ranges
+// are one).
+std::vector<std::string> SelectedPars(const TDoc& doc) {
+  std::vector<std::string> ranges;
+  for (int32_t i = 0; i < doc.Selection().Count(); ++i) {
+    const TDocRange& range = doc.Selection().GetRange(i);
+    if (IsEmptyRange(range)) continue;
+    std::string text = std::to_string(range.Start.Par) + "-" + std::to_string(range.Finish.Par);
+    if (range.Start.Offset != 0 || range.Finish.Offset != doc.Par(range.Finish.Par).Length()) text += " (part)";
+    ranges.push_back(text);
+  }
+  return ranges;
+}
+
+// What was split stays selected: in each row, the split cell through the last of its new cells.
+TEST_F(TTableEditingTest, SplitCellsSelectsEachSplitCellWithItsNewCells) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000, 3000});
+  // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 f | 7 row
+  const std::string text = "[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}f{cell}{row r1}]]After\n";
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Cells;  // the cells selected before; one: only the caret there
+    int32_t Columns, Rows;
+    std::vector<std::string> Selected;
+    int32_t CaretPar;
+  } cases[] = {
+      // a a' | b b' | c | row ...: both ranges of row 0, each cell with its new one
+      {"two cells of a row into columns", {0, 1}, 2, 1, {"0-3"}, 0},
+      // a | b b' | c | row | d | e e' | f | row
+      {"one cell in each of two rows", {1, 5}, 2, 1, {"1-2", "6-7"}, 1},
+      {"three columns from the caret's cell", {2}, 3, 1, {"2-4"}, 2},
+      // a | b | c | row | (a's second row) ...: the split cells themselves
+      {"into rows", {0, 1}, 1, 2, {"0-1"}, 0},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc(text);
+    doc->Selection().Clear();
+    doc->Caret() = TDocPos{c.Cells.front(), 0, 0, 0};
+    if (c.Cells.size() > 1) {
+      doc->Selection().SetCount(int32_t(c.Cells.size()));
+      for (size_t i = 0; i < c.Cells.size(); ++i)
+        MakeDocRange(c.Cells[i], 0, c.Cells[i], 1, doc->Selection().GetRange(int32_t(i)));
+    }
+    Options().Internal.SplitCellsCols = c.Columns;
+    Options().Internal.SplitCellsRows = c.Rows;
+    PerformAndCheckUndo(*doc, otSplitCells, {}, c.Name);
+    EXPECT_EQ(SelectedPars(*doc), c.Selected) << c.Name;
+    EXPECT_EQ(doc->Caret().Par, c.CaretPar) << c.Name;
+    EXPECT_EQ(doc->Caret().Offset, 0) << c.Name;
+    doc->Undo(false);
+  }
+}
+
 // A merge start split into columns splits the cells that continue it alike: each new column
 // is a merge of its own, as high as the old one.
 TEST_F(TTableEditingTest, SplittingAMergedCellIntoColumnsSplitsTheCellsBelowItToo) {
@@ -840,6 +928,42 @@ TEST_F(TTableEditingTest, InsertCellsShiftDownPushesTheSelectedColumnsIntoNewRow
     doc->Caret() = TDocPos{3, 0, 0, 0};  // only a row end: new cells go in to the right
     PerformAndCheckUndo(*doc, otInsertCells, {&down}, "row end");
     EXPECT_EQ(RowsText(*doc).size(), 2u);
+    doc->Undo(false);
+  }
+}
+
+// A shorter row below gets a cell of its own for a column that has none there, and what stands
+// empty afterwards is what is selected.
+TEST_F(TTableEditingTest, InsertCellsShiftDownGivesAShortRowACellAndSelectsTheEmptiedCells) {
+  Tables.Row("r0", {1000, 2000, 3000});
+  Tables.Row("r1", {1000, 2000});
+  uint8_t down = 1;
+  const struct {
+    const char* Name;
+    std::vector<int32_t> Cells;
+    std::vector<std::string> Texts;
+    std::vector<std::string> Selected;
+  } cases[] = {
+      // 0 a | 1 b | 2 c | 3 row | 4 d | 5 e | 6 row: b takes e's place and c the new cell beside it
+      {"b and c",
+       {1, 2},
+       {"+a{4}", "+{4}", "+{4}", "+{5}", "+d{4}", "+b{4}", "+c{4}", "+{5}", "+{4}", "+e{4}", "+{4}", "+{5}", "After|"},
+       {"1-2"}},
+      // c lies beyond the short row: the last cell left of it takes it
+      {"c alone",
+       {2},
+       {"+a{4}", "+b{4}", "+{4}", "+{5}", "+d{4}", "+c{4}", "+{5}", "+{4}", "+e{4}", "+{5}", "After|"},
+       {"2-2"}},
+  };
+  for (const auto& c : cases) {
+    auto doc = Doc("[[a{cell}b{cell}c{cell}{row r0}d{cell}e{cell}{row r1}]]After\n");
+    doc->Caret() = TDocPos{c.Cells.front(), 0, 0, 0};
+    doc->Selection().SetCount(int32_t(c.Cells.size()));
+    for (size_t i = 0; i < c.Cells.size(); ++i)
+      MakeDocRange(c.Cells[i], 0, c.Cells[i], 1, doc->Selection().GetRange(int32_t(i)));
+    PerformAndCheckUndo(*doc, otInsertCells, {&down}, c.Name);
+    EXPECT_EQ(Texts(*doc), c.Texts) << c.Name;
+    EXPECT_EQ(SelectedPars(*doc), c.Selected) << c.Name;
     doc->Undo(false);
   }
 }

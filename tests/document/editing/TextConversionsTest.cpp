@@ -5,6 +5,7 @@
 #include "../layout/TextQueryFixture.h"
 #include "EditTestHelpers.h"
 #include "document/editing/DirectFormatting.h"
+#include "document/model/ParWordLists.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/CodePages.h"
@@ -102,6 +103,42 @@ TEST_F(TTextConversionsTest, CaseModesFollowTheWordsAndSentences) {
   for (const auto& c : cases) EXPECT_EQ(Convert(c.text, c.mode), c.result) << c.text << " mode " << int(c.mode);
 }
 
+// Only French here takes elided articles.
+class TElisionLanguage final : public IWordListLanguage {
+public:
+  TElisionLanguage() { SetWordListLanguage(this); }
+  ~TElisionLanguage() override { SetWordListLanguage(nullptr); }
+  TElisionLanguage(const TElisionLanguage&) = delete;
+  TElisionLanguage& operator=(const TElisionLanguage&) = delete;
+  bool IsWordSeparator(uint8_t ch) override { return ch <= ' ' || ch == '.'; }
+  bool IsApostropheChar(uint8_t ch, int32_t) override { return ch == 39 || ch == 146; }
+  bool IsElisionLanguage(int32_t language) override { return (language & 0x3FF) == 12; }
+  bool HasSpellchecker(int32_t) override { return false; }
+  bool SpellcheckerAccepts(int32_t, const std::string&) override { return true; }
+  std::string NormalizeWordForSpellcheck(int32_t, const std::string& word) override { return word; }
+  bool IsNumberWithSuffix(const std::string&) override { return false; }
+  std::string GetWordInDictionaryCase(int32_t, const std::string& word) override { return word; }
+  bool IsAddressOrFileNameAt(TDoc&, int32_t, int32_t) override { return false; }
+  int32_t CompareIgnoringCase(const std::string& a, const std::string& b) override { return a.compare(b); }
+};
+
+// After an elided article the word starts anew: its capital is a word's first letter and stays.
+TEST_F(TTextConversionsTest, SentenceCasePartsWordsAtTheApostrophesOfElisionLanguages) {
+  TElisionLanguage language;
+  const struct {
+    const char* text;
+    const char* result;
+  } cases[] = {
+      {"{lang1036}c'est l'Europe.", "C'est l'Europe."},
+      {"{lang1036}c'est l\x92" "Europe d`Italie.", "C'est l\x92" "Europe d`Italie."},
+      {"{lang1036}c'est l\x91ONU.", "C'est l\x91ONU."},
+      {"{lang1036}L'EUROPE EST L\x92ONU.", "L'europe est l\x92onu."},  // a sentence all in capitals
+      {"{lang1036}mot BAs'Ta.", "Mot Bas'Ta."},
+      {"{lang1033}it's o'Brien.", "It's o'brien."},  // no elision in English
+  };
+  for (const auto& c : cases) EXPECT_EQ(Convert(c.text, ConvertMode::SentenceCase), c.result) << c.text;
+}
+
 // Text of a language with another code page changes case by the letters of that page.
 TEST_F(TTextConversionsTest, CaseFollowsTheCodePageOfTheTextsLanguage) {
   SetCodePageConverter(std::make_unique<TIconvCodePageConverter>());
@@ -165,6 +202,44 @@ TEST_F(TTextConversionsTest, RetypingOnAnotherLayoutSetsItsLanguage) {
     EXPECT_NE(Builder.Describe(doc->Par(0)).find("{lang1033}quiz"), std::string::npos)
         << Builder.Describe(doc->Par(0));
   }
+  FreeLayoutManager();
+  FreeLangManager();
+}
+
+// Asked for the pair, the user is offered the layout of the text's language and the one before
+// it; what the user chooses is used, and a cancel changes nothing.
+TEST_F(TTextConversionsTest, RetypingCanLetTheUserConfirmThePair) {
+  TFakeKeyboardLayouts layouts(3);
+  CreateLayoutManager(&layouts);
+  const struct {
+    const char* Name;
+    bool Confirm;
+    int32_t ChosenSource, ChosenTarget;
+    const char* Result;
+  } cases[] = {
+      {"confirmed", true, -1, -1, "auiw|"},
+      {"changed", true, 2, 1, "auiw|"},
+      {"cancelled", false, -1, -1, "quiz|"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::pair<int32_t, int32_t>> offered;
+    KeyboardLayoutChoice() = [&](int32_t& source, int32_t& target) {
+      offered.emplace_back(source, target);
+      if (c.ChosenSource >= 0) {
+        source = c.ChosenSource;
+        target = c.ChosenTarget;
+      }
+      return c.Confirm;
+    };
+    auto doc = Doc("{lang1036}quiz\n");
+    doc->CurCharFormat()[CharValue::Language] = 1036;
+    const TDocRange range{{0, 0, 0, 0}, {0, 4, 0, 0}};
+    const TKeyboardConversion ask{1, 0, 0};
+    EditAndCheckUndo(*doc, [&] { ConvertText(*doc, &range, 0, ConvertMode::KeyboardLayout, &ask); }, c.Name);
+    EXPECT_EQ(offered, (std::vector<std::pair<int32_t, int32_t>>{{1, 0}})) << c.Name;
+    EXPECT_EQ(PlainText(*doc, 0), c.Result) << c.Name;
+  }
+  KeyboardLayoutChoice() = nullptr;
   FreeLayoutManager();
   FreeLangManager();
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/editing/InsertDocument.h"
 #include "document/editing/TableEditing.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/IMessageBoxes.h"
@@ -100,6 +101,35 @@ TEST_F(TTableLayoutTest, PlacesCellsAtTheirEdgesRowUnderRow) {
   EXPECT_EQ(table.Bottom, LineTwips + 510);
   EXPECT_EQ(table.TableRect, (TRect{1440, 5, 4320, 505}));
   EXPECT_TRUE(doc.Par(7).IsPlaced());
+}
+
+// A picture put in at the caret fits the box the caret's line stands in: a cell is narrower
+// than the page; before layout only the page is known.
+TEST_F(TTableLayoutTest, ThePictureAreaAtTheCaretIsItsBoxsWidth) {
+  FTables.Row("r0", {1440, 2880});
+  TDoc& doc = BuildTable("Before\n[[aa{cell}bb{cell}{row r0}]]After\n", 10 * LineTwips);
+  doc.Caret() = TDocPos{1, 0, 0, 0};
+  EXPECT_EQ(GetAvailableArea(doc).Width, 2880) << "not laid out yet";
+  EXPECT_EQ(GetAvailableArea(doc).Height, 10 * LineTwips);
+  Paginate(doc, 0, All);
+  const struct {
+    int32_t par;
+    bool inCell;
+  } cases[] = {{0, false}, {1, true}, {2, true}};
+  for (const auto& c : cases) {
+    doc.Caret() = TDocPos{c.par, 0, 0, 0};
+    ASSERT_TRUE(doc.Par(c.par).IsPlaced()) << c.par;
+    const TBox& box = *doc.Par(c.par).Lines().front()->Box;
+    const TAvailableArea area = GetAvailableArea(doc);
+    EXPECT_EQ(area.Width, box.InnerWidth()) << c.par;
+    EXPECT_EQ(area.Height, 10 * LineTwips) << c.par;
+    if (c.inCell) {
+      EXPECT_LE(area.Width, 1440) << c.par << ": no wider than the cell";
+      EXPECT_LE(FitScale(2880, 240, area), 50) << c.par << ": a picture as wide as the page shrinks to the cell";
+    } else {
+      EXPECT_EQ(area.Width, 2880) << c.par;
+    }
+  }
 }
 
 // A row without a usable record lays out on a stand-in whose cell records stay where they are

@@ -136,6 +136,12 @@ std::unique_ptr<TAutoList> FactoryGalleryList(int32_t id) {
   return list;
 }
 
+std::vector<std::unique_ptr<TAutoList>> FactoryGalleryLists() {
+  std::vector<std::unique_ptr<TAutoList>> lists;
+  for (int32_t id : FactoryOrder) lists.push_back(FactoryGalleryList(id));
+  return lists;
+}
+
 void AddFactoryGalleryLists(TDoc& doc) {
   for (int32_t id : FactoryOrder) doc.AddList(FactoryGalleryList(id)).ListNumber = id - 65535;
 }

@@ -24,6 +24,8 @@ constexpr int32_t FactoryNumberOutlineId = 65551;
 // The twenty factory lists, registered in doc (fonts through the font manager when it exists),
 // with ListNumber set to their identifier less 65535.
 void AddFactoryGalleryLists(TDoc& doc);
+// The twenty factory lists in gallery order, as definitions of no document.
+std::vector<std::unique_ptr<TAutoList>> FactoryGalleryLists();
 // One factory list by identifier, as a definition of no document; nullptr for another id.
 std::unique_ptr<TAutoList> FactoryGalleryList(int32_t id);
 
