@@ -557,7 +557,10 @@ const QImage& TFilePreviewPanel::PageImage(int32_t index, const QSize& size) con
     FPageImages.erase(farthest);
   }
   QImage image = FPages->RenderPage(index);
-  if (image.size() != size)
+  // The readable flow's last page is cut where its text ends; the page view shrinks whole pages.
+  if (Mode() == TPreviewMode::Readable && image.width() == size.width() && image.height() >= size.height())
+    image = image.copy(0, 0, size.width(), size.height());
+  else if (image.size() != size)
     image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return FPageImages[index] = std::move(image);
 }

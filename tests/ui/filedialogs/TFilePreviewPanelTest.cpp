@@ -132,7 +132,10 @@ TEST_F(TFilePreviewPanelTest, EveryPageOfALongDocumentCanBeScrolledTo) {
     EXPECT_NE(top, end) << int(mode);
     // The end of the document is drawn: the last page is there, not an empty frame.
     if (mode == TPreviewMode::Readable) {
-      EXPECT_GT(InkedPixels(panel.Render(), qRgb(255, 255, 255)), 0) << int(mode);
+      // The last lines stand at the bottom at their own size: the lowest fifth of the frame is
+      // inked about as densely as the frame as a whole.
+      const QImage bottom = end.copy(0, end.height() * 4 / 5, end.width(), end.height() / 5);
+      EXPECT_GT(InkedPixels(bottom, qRgb(255, 255, 255)) * 5, InkedPixels(end, qRgb(255, 255, 255)) / 3) << int(mode);
     } else {
       const QRgb space = end.pixel(0, 0);
       EXPECT_GT(end.width() * end.height() - InkedPixels(end, space), 0) << int(mode);
