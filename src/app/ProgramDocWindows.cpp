@@ -18,6 +18,7 @@
 #include "tools/sound/TSoundManager.h"
 #include "ui/commands/EnablingState.h"
 #include "ui/cliplib/ClipChooser.h"
+#include "ui/commands/MenuRefresh.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/dialogs/find/FindReplaceForm.h"
 #include "ui/docwindow/DocDragDrop.h"
@@ -121,7 +122,7 @@ void TProgramParts::InstallDocWindowParts(TMainForm& form) {
   mouse.ShowContextMenu = [&form](const std::vector<std::string>& menus, QPoint globalPoint) {
     std::vector<QMenu*> popups;
     for (const std::string& name : menus) popups.push_back(name.empty() ? nullptr : form.LoadPopupMenu(name));
-    ShowCombinedPopupMenu(globalPoint.x(), globalPoint.y(), popups, true);
+    ShowCombinedContextMenu(globalPoint, popups);
   };
   // The zoom command works on the active document: the clicked window's becomes it first.
   mouse.ZoomAtPoint = [&form](TDocForm& docForm, const TZoomAtPointRequest& request) {

@@ -41,6 +41,7 @@
 #include "ui/dialogs/common/AssociateForm.h"
 #include "ui/dialogs/common/FactSettingsForm.h"
 #include "ui/dialogs/common/FavoritesDialogs.h"
+#include "ui/filedialogs/FileDialogSet.h"
 #include "ui/dialogs/common/FolderHistoryForm.h"
 #include "ui/dialogs/customize/CustomizeToolbarsForm.h"
 #include "ui/dialogs/customize/HotKeysDialogs.h"
@@ -180,9 +181,22 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
       QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
     };
     hooks.ChooseDocuments = [&form]() -> std::vector<std::filesystem::path> {
-      const QStringList names = QFileDialog::getOpenFileNames(&form, QStringLiteral("Add Documents To Favorites"));
       std::vector<std::filesystem::path> files;
-      for (const QString& name : names) files.emplace_back(name.toStdString());
+      TFileDialogSet* dialogs = form.FileDialogs();
+      if (!dialogs || !dialogs->OpenDocDlg) {
+        const QStringList names = QFileDialog::getOpenFileNames(&form, QStringLiteral("Add Documents To Favorites"));
+        for (const QString& name : names) files.emplace_back(name.toStdString());
+        return files;
+      }
+      // The documents are chosen as they are opened: with the preview and the folder history.
+      TExOpenDialog& dialog = *dialogs->OpenDocDlg;
+      const QString title = dialog.windowTitle();
+      dialog.SetTitle(u"Add Documents To Favorites");
+      dialog.SetFileName({});
+      dialog.SetReadOnly(false);
+      const bool chosen = dialog.Execute();
+      dialog.setWindowTitle(title);
+      if (chosen) files = dialog.Files();
       return files;
     };
     hooks.AddFavorite = [](const std::filesystem::path& document, const std::string& subfolder) {

@@ -297,6 +297,9 @@ void TProgramParts::RefreshWindowParts() {
     FBand->UpdateCategoryHint();
   }
   if (FStatusBar) FStatusBar->RefreshStatusBar();
+  // The browse palette's buttons show the browse object now chosen.
+  if (FBrowsePalette && FBrowsePalette->isVisible() && HasDocDispatcher() && DocDispatcher().ActiveDoc())
+    FBrowsePalette->UpdateButtons();
 }
 
 // With the ShutDown switch the program ends as soon as the start-up is complete; otherwise the

@@ -53,7 +53,10 @@ void TProgramParts::InstallLinkCommands(TMainForm& form, TDocDispatcher& dispatc
   FLinkCommands->Hooks().ChooseBrowseObject = [this, &form] {
     TDocForm* docForm = form.ActiveDocForm();
     if (!docForm || !docForm->VertBar()) return;
-    if (!FBrowsePalette) FBrowsePalette = new TFloatingToolbar(0, &form);
+    if (!FBrowsePalette) {
+      FBrowsePalette = new TFloatingToolbar(0, &form);
+      FBrowsePalette->PinnedWhile = [&form] { return form.ActiveDocForm() != nullptr; };
+    }
     TScrollBarEx* bar = docForm->VertBar();
     const TSbRect button = bar->Bar().PartRect(SbPart::Button5);
     const QPoint at = bar->mapToGlobal(QPoint(button.Left, button.Top));

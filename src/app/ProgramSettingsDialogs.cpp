@@ -174,6 +174,8 @@ void SettingsRunOptionsDialog(TMainForm& form, TDocDispatcher& dispatcher) {
   apply.DiscardSpellcheckerBackup = [] { DiscardSpellcheckerBackup(); };
   apply.ExitProgram = [&form] { return form.close(); };
   ExecuteOptionsDialog(OptionsDialogMemory().Page, std::move(hooks), apply, &form);
+  // The windows' captions show the file names as the options now ask (full paths or not).
+  form.UpdateDocCaptions();
   RequestUiRefresh();
 }
 

@@ -32,6 +32,7 @@
 #include "ui/dialogs/customize/CustomizeToolbarsForm.h"
 #include "ui/dialogs/wizard/PersonalizeForm.h"
 #include "ui/docwindow/DocTyping.h"
+#include "ui/controlboard/ControlBoardHost.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalManager.h"
@@ -236,7 +237,16 @@ TPersonalizeHooks TProgramParts::PersonalizeHooks() {
   hooks.TypeCharacter = [](TDoc& doc, char16_t c) { TypeCharacters(doc, std::u16string(1, c)); };
   hooks.RepaintDemo = [this](uint32_t) {
     if (FBand) FBand->update();
+    // The other elements get a frame laid over them while their flag is set.
+    UpdateElementFrames();
+    PointOutElement(FBoardHost ? FBoardHost->Board() : nullptr, DemoFlag::ControlBoard);
+    PointOutElement(FMainForm ? FMainForm->DocBar() : nullptr, DemoFlag::DocumentBar);
+    if (TDocForm* docForm = FMainForm ? FMainForm->ActiveDocForm() : nullptr) {
+      PointOutElement(docForm->Ruler(), DemoFlag::Rulers);
+      PointOutElement(docForm->VerRuler(), DemoFlag::Rulers);
+    }
   };
+  hooks.InFullScreen = [this] { return FMainForm && FMainForm->FullScreen(); };
   std::tie(hooks.MaximizeMainWindow, hooks.RestoreMainWindow) = MainWindowMaximizer();
   hooks.ShowHelp = [](int32_t topic) { GetHelpManager().ShowTopic(topic); };
   // The sweep answers the wizard's questions as a person who wants none of it would.

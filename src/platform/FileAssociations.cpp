@@ -333,11 +333,8 @@ std::vector<std::string> MimeTypesOfExtension(const std::string& extension) {
 }
 
 std::vector<std::string> AssociatedExtensions(const TAssociationFolders& folders) {
-  const std::map<std::string, std::string> defaults = ReadDefaults(folders);
   std::vector<std::string> extensions;
   for (const TTakenType& t : ReadState(folders)) {
-    const auto found = defaults.find(t.Type);
-    if (found == defaults.end() || !IsOurs(found->second)) continue;
     if (std::find(extensions.begin(), extensions.end(), t.Extension) == extensions.end()) extensions.push_back(t.Extension);
   }
   std::sort(extensions.begin(), extensions.end());

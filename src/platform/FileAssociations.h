@@ -31,7 +31,9 @@ std::vector<std::string> MimeTypesOfExtension(const std::string& extension);
 // "rtf" from ".RTF"; empty for an extension of at most one character.
 std::string NormalizeExtension(const std::string& extension);
 
-// The extensions the program took over (the ones it was associated with and still is).
+// The extensions the program took over and has not given back, as its record of them lists
+// them: one that another program took over since is still listed, so that the list and the
+// record agree and dissociating it forgets the record (leaving the other program's default).
 std::vector<std::string> AssociatedExtensions(const TAssociationFolders& folders);
 // Writes the desktop entry and the MIME definitions, makes the program the default for the
 // extension's types and remembers the earlier defaults (once). False when a file could not be

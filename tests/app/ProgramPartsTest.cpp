@@ -26,6 +26,7 @@
 #include "ui/dialogs/fields/FieldDialog.h"
 #include "ui/dialogs/fields/TocDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
+#include "ui/toolbars/CommandBar.h"
 #include "ui/toolbars/FloatingToolbar.h"
 #include "ui/controlboard/RevealPage.h"
 #include "ui/controlboard/ControlBoardPages.h"
@@ -161,6 +162,25 @@ TEST_F(ProgramPartsTest, TheBrowseButtonStaysDownWhileItsPaletteIsOpen) {
   ASSERT_NE(palette, nullptr) << "the palette opens";
   EXPECT_EQ(bar.PressedPart(), SbPart::None) << "the mouse let go";
   EXPECT_EQ(bar.HeldPart(), SbPart::Button5);
+
+  // Dragged away, it goes back beside the scroll bar while the document is active.
+  const QPoint place = palette->Place();
+  palette->move(place + QPoint(-150, 120));
+  QApplication::processEvents();
+  QApplication::processEvents();
+  EXPECT_EQ(palette->pos(), place);
+
+  // The window's refresh reaches its buttons' states.
+  std::vector<QWidget*> buttons;
+  for (QWidget* item : palette->Bar().findChildren<QWidget*>())
+    if (item->isEnabled() && CommandManager().IsEnabled(4230)) buttons.push_back(item);
+  ASSERT_FALSE(buttons.empty());
+  for (QWidget* item : buttons) item->setEnabled(false);
+  Form->RefreshWindowParts();
+  int32_t enabled = 0;
+  for (QWidget* item : buttons) enabled += item->isEnabled() ? 1 : 0;
+  EXPECT_GT(enabled, 0);
+
   palette->hide();
   EXPECT_EQ(bar.HeldPart(), SbPart::None);
 }

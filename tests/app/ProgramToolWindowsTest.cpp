@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QMenu>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTimer>
 
@@ -75,6 +76,26 @@ TEST_F(ProgramToolWindowsTest, GoToLeavesTheHeaderAndStandsAtTheWindowsBottom) {
   EXPECT_NEAR(window.center().x(), main.center().x(), 4);
   EXPECT_NEAR(window.bottom(), main.bottom() - row, 4) << "main " << main.bottom() << ", row " << row;
   goTo->close();
+}
+
+// The General option "Show full paths" reaches the document windows' captions.
+TEST_F(ProgramToolWindowsTest, DocumentCaptionsFollowTheFullPathsOption) {
+  const std::filesystem::path file = Scratch.Path() / "caption.rtf";
+  WriteText(file, "{\\rtf1\\ansi Body\\par}");
+  Open(file);
+  const auto caption = [this] {
+    const QList<QMdiSubWindow*> frames = Form->findChildren<QMdiSubWindow*>();
+    return frames.isEmpty() ? QString() : frames.front()->windowTitle();
+  };
+  const QString full = QString::fromStdString(file.string());
+  for (const bool fullPaths : {true, false, true}) {
+    if (fullPaths) Options().General.Flags |= 0x08;
+    else Options().General.Flags &= uint8_t(~0x08);
+    Form->UpdateDocCaptions();
+    EXPECT_EQ(Form->ShowFullPaths(), fullPaths);
+    EXPECT_EQ(caption().contains(full), fullPaths) << caption().toStdString();
+    EXPECT_TRUE(caption().contains(QStringLiteral("caption.rtf"))) << caption().toStdString();
+  }
 }
 
 // "Format..." of Insert Page Numbers runs the format command, as the menu does; a change it made

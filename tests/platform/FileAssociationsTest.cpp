@@ -53,9 +53,13 @@ TEST_F(FileAssociationsTest, AnotherProgramThatTookTheTypeOverKeepsIt) {
   std::string apps = MimeApps();
   apps.replace(apps.find("tessarin.desktop;"), 17, "other.desktop;");
   WriteText(Folders.ConfigHome / "mimeapps.list", apps);
-  EXPECT_TRUE(AssociatedExtensions(Folders).empty());
+  // The record of the extension stays until it is dissociated, and the list shows what the
+  // record holds.
+  EXPECT_EQ(AssociatedExtensions(Folders), std::vector<std::string>{"cod"});
   ASSERT_TRUE(UnassociateExtension(Folders, "cod"));
   EXPECT_NE(MimeApps().find("application/x-tessarin-encrypted=other.desktop;"), std::string::npos);
+  EXPECT_TRUE(AssociatedExtensions(Folders).empty());
+  EXPECT_FALSE(fs::exists(Folders.DataHome / "applications" / "tessarin.desktop"));
 }
 
 TEST_F(FileAssociationsTest, TheSwitchNamesExtensionsJoinedByUnderscoresOrAllThree) {

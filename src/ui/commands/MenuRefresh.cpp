@@ -526,6 +526,14 @@ void FixTopLevelAccelerators(QWidget& menu) {
   }
 }
 
+QMenu& ShowCombinedContextMenu(QPoint at, const std::vector<QMenu*>& menus, bool show) {
+  QMenu& combined = ShowCombinedPopupMenu(at.x(), at.y(), menus, false);
+  // Menus made to stand alone may share letters ("&Font..." and "&Footnote") once joined.
+  FixTopLevelAccelerators(combined);
+  if (show) combined.popup(at);
+  return combined;
+}
+
 void RemoveRedundantSeparators(QMenu& menu) {
   const auto counts = [](const QAction* item) {
     return !item->isSeparator() && (item->isVisible() || !IsListPlaceholder(MenuItemTag(item)));
@@ -566,7 +574,9 @@ std::vector<std::filesystem::path> CollectFavorites(const std::filesystem::path&
     }
     std::string extension = entry.path().extension().string();
     std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == ".lnk" && entry.is_regular_file(entryError)) found.push_back(entry.path().lexically_relative(folder));
+    // A link whose document has gone is still a favourite: it is what "Remove Obsolete" removes.
+    if (extension == ".lnk" && (entry.is_symlink(entryError) || entry.is_regular_file(entryError)))
+      found.push_back(entry.path().lexically_relative(folder));
   }
   return found;
 }

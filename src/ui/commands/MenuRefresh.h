@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <QPoint>
 #include <QString>
 
 class QAction;
@@ -121,6 +122,10 @@ QString ReassignAccelerator(const QString& caption, const std::set<char16_t>& ta
 // Every top-level item but the first whose accelerator a sibling has too gives it up, the last
 // item first.
 void FixTopLevelAccelerators(QWidget& menu);
+// The context menus of a place joined into one (nullptr: a separator), their items refreshed as
+// each menu shows them and the joined menu's accelerators made unique, shown at the point when
+// asked.
+QMenu& ShowCombinedContextMenu(QPoint at, const std::vector<QMenu*>& menus, bool show = true);
 
 // Removes the separators of one sub-menu that separate nothing: those with nothing before them,
 // nothing after them, or another separator just before them (hidden list placeholders between

@@ -7,6 +7,7 @@
 
 #include "controls/UiServices.h"
 #include "document/io/IMessageBoxes.h"
+#include "document/editing/Bookmarks.h"
 #include "document/model/TDoc.h"
 
 namespace tessarin {
@@ -66,7 +67,11 @@ bool ValidateBookmarkName(const std::string& typed, TDoc& doc, INameValidationSe
     return false;
   }
   const auto& names = doc.FieldIndex().BookmarkNames();
-  if (std::ranges::any_of(names, [&name](const TBookmarkName& b) { return b.Name == name; })) {
+  // The document finds bookmarks without regard to case: "intro" beside "Intro" could never be
+  // reached on its own.
+  const auto same = std::ranges::find_if(names, [&name](const TBookmarkName& b) { return SameBookmarkName(b.Name, name); });
+  if (same != names.end()) {
+    name = same->Name;
     services.ShowExistingBookmark(name);
     Inform(Format("Bookmark \"%s\" already exists. Please choose another name.", name));
     return false;

@@ -19,6 +19,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/Errors.h"
 #include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "ui/commands/CommandNumbers.h"
 #include "ui/commands/FontCommands.h"
 #include "ui/commands/MixedList.h"
@@ -425,7 +426,7 @@ void TParagraphCommands::DirectListCommand(TDoc& doc, int32_t id) {
     if (style < 0 || !FHooks.Confirm) return;
     const std::u16string command =
         Utf8ToWide(CommandManagerExists() ? CommandManager().GetCommandName(id) : std::to_string(id));
-    const std::u16string name = Utf8ToWide(styles.Style(style).Name);
+    const std::u16string name = StyleNameToWide(styles.Style(style).Name);
     const std::u16string question =
         u"The \"" + command +
         u"\" command formats lists directly. Accordingly, it cannot be used on the selected bullets/numbers because "

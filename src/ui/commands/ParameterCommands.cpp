@@ -29,6 +29,8 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
+#include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "ui/commands/CommandEnabling.h"
 #include "ui/commands/TCommandManager.h"
 
@@ -236,7 +238,9 @@ void TParameterCommands::ApplyStyle(TDoc& doc, const std::string& name) {
   if (index < 0) {
     const std::string_view pattern(AbsentStyleText);
     const size_t at = pattern.find("%s");
-    const std::string question = std::string(pattern.substr(0, at)) + name + std::string(pattern.substr(at + 2));
+    // The name is in the program's code page, the question's text UTF-8.
+    const std::string question =
+        std::string(pattern.substr(0, at)) + WideToUtf8(StyleNameToWide(name)) + std::string(pattern.substr(at + 2));
     if (!FState.ConfirmOptional(AbsentStyleMessage, question)) return;
     // The new style is added and, outside the brush, applied in the same operation.
     AddStyleFromSelection(doc, name, styleCurrent ? current : -1, !brush);

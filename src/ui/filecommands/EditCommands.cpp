@@ -341,8 +341,11 @@ bool TEditCommands::Runs(int32_t id) {
 void TEditCommands::Run(TDoc& doc, int32_t id) {
   if (id == EditCmd::ParagraphEnd || id == EditCmd::LineBreak || id == EditCmd::PageBreak ||
       id == EditCmd::ColumnBreak) {
+    // A break typed over several ranges has no one place where the user typed: nothing is
+    // corrected.
+    const bool severalRanges = doc.Selection().Count() > 1;
     TypeBreak(doc, id);
-    if (id == EditCmd::ParagraphEnd || id == EditCmd::LineBreak)
+    if ((id == EditCmd::ParagraphEnd || id == EditCmd::LineBreak) && !severalRanges)
       AutoCorrectAfterKey(doc, id == EditCmd::ParagraphEnd ? 13 : 11, doc.Caret());
     return;
   }

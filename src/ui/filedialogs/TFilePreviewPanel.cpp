@@ -26,7 +26,9 @@
 #include "document/layout/Pagination.h"
 #include "document/layout/TPageParams.h"
 #include "document/layout/WindowPaint.h"
+#include "document/model/TDocObject.h"
 #include "document/model/TDocState.h"
+#include "document/model/TObjectRegistry.h"
 #include "platform/ICanvas.h"
 #include "ui/docwindow/DocWindowServices.h"
 #include "foundation/GuiMetrics.h"
@@ -50,6 +52,32 @@ constexpr int32_t PropertyTabPx = 115;
 constexpr int32_t PropertyMarginPx = 7;
 constexpr QRgb PropertyLabelColor = qRgb(0, 0, 128);
 constexpr QRgb PropertyNoneColor = qRgb(192, 192, 192);
+// The readable text keeps this much room from the frame's left; the page view this much
+// between the pages and around them.
+constexpr int32_t ReadableLeft = 10;
+constexpr int32_t PanelPageGap = 6;
+
+int32_t ReadableFlowWidth(int32_t boxWidth) { return std::max(100, boxWidth) - 20; }
+
+// The picture of the first page lays out that page alone, yet counts the layout as complete:
+// the rest is laid out here.
+void PaginateWholeDocument(TDoc& doc) {
+  doc.SetState(DocState::PaginationComplete, false);
+  PaginateAll(doc);
+}
+
+// The height down to the last row that is not blank, with a little room below it; the page
+// is blank where it has the colour of its top left corner.
+int32_t UsedHeight(const QImage& page) {
+  if (page.isNull()) return 0;
+  const QRgb blank = page.pixel(0, 0);
+  for (int32_t y = page.height() - 1; y >= 0; --y) {
+    const auto* row = reinterpret_cast<const QRgb*>(page.constScanLine(y));
+    for (int32_t x = 0; x < page.width(); ++x)
+      if (row[x] != blank) return std::min(page.height(), y + 1 + 10);
+  }
+  return std::min(page.height(), 10);
+}
 
 QColor SchemeColor(TColorItem item, QRgb fallback) {
   if (!ColorManagerExists()) return QColor(fallback);
@@ -259,14 +287,15 @@ int32_t TFilePreviewPanel::DocumentBoxWidth() const {
 }
 
 void TFilePreviewPanel::SizeChanged() {
+  PlacePages();
   UpdateScrollRange();
   if (FLoaded) FResizeTimer->start();
 }
 
 void TFilePreviewPanel::RefreshAfterResize() {
   // The readable text flows at the preview's width, so a new width means a new flow.
-  if (!FPicture && Mode() == TPreviewMode::Readable && !FPage.isNull() &&
-      std::abs(FPage.width() - std::max(100, DocumentBoxWidth())) > 2)
+  if (!FPicture && Mode() == TPreviewMode::Readable && FPages &&
+      std::abs(FFlowWidth - ReadableFlowWidth(DocumentBoxWidth())) > 2)
     FLoaded = false;
   ShowFile(FCurrentFile);
 }
@@ -350,6 +379,18 @@ bool IsWildcardName(const fs::path& file) {
 void TFilePreviewPanel::ReflowToWidth(TDoc& doc, int32_t width) {
   constexpr int32_t TwipsPerPixel = 15;
   constexpr int32_t ReadablePageHeight = 31680;
+  // A picture wider than the flow is narrowed to it; one that keeps its proportions keeps them.
+  TObjectRegistry& objects = doc.ObjectRegistry();
+  for (int32_t i = 0; i < objects.Count(); ++i) {
+    TDocObject& object = objects.Object(i);
+    TDocObjFormatParams& params = object.FormatParams();
+    const int32_t widest = int32_t(int64_t(width) * 100 / std::max(1, object.GetPixelSize().Width));
+    if (params.HorzScale <= widest) continue;
+    if (params.GetProp(ShapeProp::LockAspectRatio) != 0)
+      params.VertScale = int32_t(int64_t(params.VertScale) * widest / std::max(1, params.HorzScale));
+    params.HorzScale = std::max(1, widest);
+    params.VertScale = std::max(1, params.VertScale);
+  }
   for (int32_t i = 0; i < doc.SectionCount(); ++i) {
     TPageParams& params = doc.Section(i).PageParams;
     SetDefaultPageParams(params);
@@ -363,7 +404,11 @@ void TFilePreviewPanel::ReflowToWidth(TDoc& doc, int32_t width) {
 void TFilePreviewPanel::BuildDocument(const fs::path& file) {
   FPreviewer.CloseDocument();
   FFullPreviewer.CloseDocument();
-  FPage = QImage();
+  FPages.reset();
+  FPageRects.clear();
+  FPageImages.clear();
+  FFlowWidth = 0;
+  FLastPageUsed = 0;
   FLines.clear();
   FLoaded = false;
   std::error_code ec;
@@ -386,16 +431,30 @@ void TFilePreviewPanel::BuildDocument(const fs::path& file) {
     if (Mode() != TPreviewMode::Properties) {
       TBitmap32 bitmap;
       // Readable: the text flows in pages as wide as the preview, without margins, at 100 %.
-      if (Mode() == TPreviewMode::Readable) ReflowToWidth(doc, std::max(100, DocumentBoxWidth()) - 20);
+      if (Mode() == TPreviewMode::Readable) {
+        FFlowWidth = ReadableFlowWidth(DocumentBoxWidth());
+        ReflowToWidth(doc, FFlowWidth);
+      }
       FPreviewer.PaintToBitmap(bitmap, false);
       if (bitmap.Empty()) return;
-      FPage = QImage(bitmap.Pixels.data(), bitmap.Width, bitmap.Height, bitmap.Stride, QImage::Format_RGB32).copy();
+      // The whole document, not only what fits on the screen, is scrolled through.
+      PaginateWholeDocument(doc);
+      doc.ArrangePages();
+      FPages = DocPreviewPages(doc);
+      if (FPages->PageCount() == 0) {
+        FPages.reset();
+        return;
+      }
+      if (Mode() == TPreviewMode::Readable) FLastPageUsed = UsedHeight(FPages->RenderPage(FPages->PageCount() - 1));
+      PlacePages();
     }
     FLoaded = true;
   } catch (const std::exception&) {
     // A file that cannot be shown shows "(None)", as a missing one does.
     FPreviewer.CloseDocument();
-    FPage = QImage();
+    FPages.reset();
+    FPageRects.clear();
+    FPageImages.clear();
     FLoaded = false;
   }
 }
@@ -438,17 +497,72 @@ int32_t TFilePreviewPanel::ContentHeight() const {
   const int32_t width = FPaintBox->width();
   switch (Mode()) {
     case TPreviewMode::Readable:
-      if (FPage.isNull() || FPage.width() <= 0) return 0;
-      return int32_t(int64_t(FPage.height()) * width / FPage.width());
+    case TPreviewMode::PageLayout:
+      if (FPageRects.empty()) return 0;
+      return FPageRects.back().bottom() + 1 + (Mode() == TPreviewMode::PageLayout ? PanelPageGap : 0);
     case TPreviewMode::Properties: {
       const std::vector<TPlacedLine> placed = PlaceProperties(FLines, width);
       if (placed.empty()) return 0;
       return placed.back().Top + placed.back().Height + PropertyMarginPx;
     }
-    case TPreviewMode::PageLayout:
     case TPreviewMode::None: break;
   }
-  return FPaintBox->height();
+  return 0;
+}
+
+int32_t TFilePreviewPanel::ScrollMaximum() const { return FScrollBar->maximum(); }
+
+void TFilePreviewPanel::ScrollTo(int32_t position) { FScrollBar->setValue(position); }
+
+void TFilePreviewPanel::PlacePages() {
+  std::vector<QRect> rects;
+  if (FPages && !FPicture) {
+    const int32_t count = FPages->PageCount();
+    rects.reserve(size_t(count));
+    if (Mode() == TPreviewMode::Readable) {
+      int32_t top = 0;
+      for (int32_t i = 0; i < count; ++i) {
+        QSize size = FPages->PageSize(i);
+        // The flow ends where the text does, not at the end of its last (tall) page.
+        if (i == count - 1 && FLastPageUsed > 0) size.setHeight(std::min(size.height(), FLastPageUsed));
+        rects.emplace_back(ReadableLeft, top, size.width(), size.height());
+        top += size.height();
+      }
+    } else {
+      // Each page whole in the frame, one under the other on the space between pages.
+      const int32_t roomWidth = std::max(2, FPaintBox->width() - PanelPageGap * 2);
+      const int32_t roomHeight = std::max(2, FPaintBox->height() - PanelPageGap * 2);
+      int32_t top = PanelPageGap;
+      for (int32_t i = 0; i < count; ++i) {
+        const QSize size = FPages->PageSize(i);
+        const TPictureFit fit = FitPicture(size.width(), size.height(), roomWidth, roomHeight);
+        rects.emplace_back((FPaintBox->width() - fit.Width) / 2, top, fit.Width, fit.Height);
+        top += fit.Height + PanelPageGap;
+      }
+    }
+  }
+  if (rects != FPageRects) FPageImages.clear();
+  FPageRects = std::move(rects);
+}
+
+const QImage& TFilePreviewPanel::PageImage(int32_t index, const QSize& size) const {
+  auto found = FPageImages.find(index);
+  if (found != FPageImages.end() && found->second.size() == size) return found->second;
+  // Only the pages around the one in view are kept.
+  constexpr size_t KeptPages = 6;
+  while (FPageImages.size() >= KeptPages) {
+    auto farthest = FPageImages.begin();
+    if (std::abs(std::prev(FPageImages.end())->first - index) > std::abs(farthest->first - index))
+      farthest = std::prev(FPageImages.end());
+    FPageImages.erase(farthest);
+  }
+  QImage image = FPages->RenderPage(index);
+  // The readable flow's last page is cut where its text ends; the page view shrinks whole pages.
+  if (Mode() == TPreviewMode::Readable && image.width() == size.width() && image.height() >= size.height())
+    image = image.copy(0, 0, size.width(), size.height());
+  else if (image.size() != size)
+    image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  return FPageImages[index] = std::move(image);
 }
 
 void TFilePreviewPanel::UpdateScrollRange() {
@@ -488,24 +602,21 @@ void TFilePreviewPanel::Paint(QPainter& painter, const QSize& size) const {
 
 void TFilePreviewPanel::PaintDocument(QPainter& painter, const QSize& size) const {
   const QRect box(QPoint(0, 0), size);
-  if (FPage.isNull()) return;
-  if (Mode() == TPreviewMode::Readable) {
-    painter.fillRect(box, SchemeColor(TColorItem::PageBackground, qRgb(255, 255, 255)));
-    const int32_t height = int32_t(int64_t(FPage.height()) * size.width() / std::max(1, FPage.width()));
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRect(0, -FScrollBar->value(), size.width(), height), FPage);
-    return;
+  const bool readable = Mode() == TPreviewMode::Readable;
+  painter.fillRect(box, readable ? SchemeColor(TColorItem::PageBackground, qRgb(255, 255, 255))
+                                 : SchemeColor(TColorItem::InterpageSpace, qRgb(128, 128, 128)));
+  if (!FPages) return;
+  const int32_t y0 = std::clamp(FScrollBar->value(), 0, std::max(0, ContentHeight() - size.height()));
+  for (size_t i = 0; i < FPageRects.size(); ++i) {
+    const QRect page = FPageRects[i].translated(0, -y0);
+    if (page.top() >= size.height()) break;
+    if (page.bottom() < 0) continue;
+    painter.drawImage(page.topLeft(), PageImage(int32_t(i), page.size()));
+    if (!readable) {
+      painter.setPen(SchemeColor(TColorItem::PageBorder, qRgb(0, 0, 0)));
+      painter.drawRect(page.adjusted(-1, -1, 0, 0));
+    }
   }
-  // The whole page, framed, on the space between pages.
-  painter.fillRect(box, SchemeColor(TColorItem::InterpageSpace, qRgb(128, 128, 128)));
-  const int32_t margin = 6;
-  const TPictureFit fit = FitPicture(FPage.width(), FPage.height(), std::max(2, size.width() - margin * 2),
-                                     std::max(2, size.height() - margin * 2));
-  const QRect page((size.width() - fit.Width) / 2, (size.height() - fit.Height) / 2, fit.Width, fit.Height);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  painter.drawImage(page, FPage);
-  painter.setPen(SchemeColor(TColorItem::PageBorder, qRgb(0, 0, 0)));
-  painter.drawRect(page.adjusted(-1, -1, 0, 0));
 }
 
 void TFilePreviewPanel::PaintProperties(QPainter& painter, const QSize& size) const {
@@ -587,7 +698,7 @@ TDoc* TFilePreviewPanel::FullPreviewDocument() {
     // Lays the document out at 100 % for a window of its page's size, then every page.
     TBitmap32 first;
     FFullPreviewer.PaintToBitmap(first, false);
-    PaginateAll(doc);
+    PaginateWholeDocument(doc);
     doc.ArrangePages();
     return &doc;
   } catch (const std::exception&) {

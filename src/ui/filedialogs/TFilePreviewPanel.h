@@ -1,11 +1,13 @@
-// TFilePreviewPanel.h — the preview at the side of the open and save dialogs: for documents the
-// first page (readable at the panel's width, or whole) or the document's properties, as the
+// TFilePreviewPanel.h — the preview at the side of the open and save dialogs: for documents
+// every page (the text flowed to the panel's width, or whole pages one under the other) or the
+// document's properties, as the
 // user's preview mode says; for pictures the picture shrunk to fit, with its size. The
 // "Preview" button and a double click open the full preview window.
 #pragma once
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -74,6 +76,12 @@ public:
   // The picture's size as drawn, (0, 0) without a picture.
   QSize PictureDrawnSize() const;
 
+  // The scroll range's end: the height of what the frame shows, less the frame's own.
+  int32_t ScrollMaximum() const;
+  void ScrollTo(int32_t position);
+  // The document the panel shows, nullptr while none is loaded.
+  TDoc* PreviewedDocument() const { return FPreviewer.Document(); }
+
   // The full preview window: nothing unless loaded, nothing for the properties view.
   void FullPreview();
   // The document the full preview shows, loaded on first use; nullptr when it does not load.
@@ -83,6 +91,8 @@ private:
   friend class TPreviewPaintBox;
   void BuildDocument(const std::filesystem::path& file);
   static void ReflowToWidth(TDoc& doc, int32_t width);
+  void PlacePages();
+  const QImage& PageImage(int32_t index, const QSize& size) const;
   void BuildPicture(const std::filesystem::path& file);
   void UpdateControls();
   void UpdateScrollRange();
@@ -116,7 +126,14 @@ private:
 
   TDocPreviewer FPreviewer;
   TDocPreviewer FFullPreviewer;  // the file again at 100 %, for the full preview
-  QImage FPage;  // the first page at 100 %
+  // The previewed document's pages and their places in the frame before scrolling: one under
+  // the other, at 100 % in the readable view, each shrunk to the frame in the page view.
+  std::unique_ptr<IPreviewPages> FPages;
+  std::vector<QRect> FPageRects;
+  int32_t FFlowWidth = 0;  // the width the readable text was flowed to
+  int32_t FLastPageUsed = 0;  // readable: the height the text takes on the last page
+  // The pages drawn last, as drawn: a long document is drawn only where it is scrolled to.
+  mutable std::map<int32_t, QImage> FPageImages;
   std::vector<TPropertyLine> FLines;
   QImage FPictureImage;
   QImage FScaledPicture;  // null when the picture fits

@@ -9,6 +9,8 @@
 #include "document/io/TDocLoader.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocState.h"
+#include "foundation/Errors.h"
+#include "foundation/Paths.h"
 #include "foundation/StoredPath.h"
 #include "ui/mainwindow/DocDispatcher.h"
 
@@ -146,22 +148,20 @@ bool TDocProject::Save() {
   bool opened = false;
   if (fs::exists(FFileName, ec) && ReadWhole(FFileName, old, opened) && old == text) return true;
   const std::u16string error = Say("Error writing file \"%s\".", {FFileName.string()});
-  std::ofstream out;
   for (;;) {
-    out.open(FFileName, std::ios::binary | std::ios::trunc);
-    if (out.is_open()) break;
-    // Ignore lets the program go on (leaving it, say) when the project's drive has gone.
-    const int32_t answer = AskProject(error, MessageKind::Error, MessageButtons::RetryCancelIgnore);
-    if (answer == ModalResult::Ignore) return true;
-    if (answer != ModalResult::Retry) return false;
-  }
-  for (;;) {
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    if (out) return true;
-    if (AskProject(error, MessageKind::Error, MessageButtons::RetryCancel) != ModalResult::Retry) return false;
-    out.clear();
-    out.seekp(0);
+    // The new list is written beside the old one and takes its place only when complete: a
+    // failed or cancelled save leaves the project as it was.
+    try {
+      WriteFileAtomically(FFileName, text);
+      return true;
+    } catch (const TFileError& failure) {
+      // Ignore lets the program go on (leaving it, say) when the project's drive has gone.
+      const bool created = failure.ErrorKind() != TFileError::Kind::Create;
+      const int32_t answer =
+          AskProject(error, MessageKind::Error, created ? MessageButtons::RetryCancel : MessageButtons::RetryCancelIgnore);
+      if (answer == ModalResult::Ignore) return true;
+      if (answer != ModalResult::Retry) return false;
+    }
   }
 }
 

@@ -588,7 +588,11 @@ bool TMainForm::CommandBandVisible() { return FBand && FBand->isVisible(); }
 void TMainForm::SetMainCaption(const std::u16string& caption) { setWindowTitle(QString::fromStdU16String(caption)); }
 
 // No option asks for full paths in window captions.
-bool TMainForm::ShowFullPaths() { return false; }
+bool TMainForm::ShowFullPaths() {
+  // The General option "Show full paths".
+  constexpr uint8_t FullPathsFlag = 0x08;
+  return OptionsExist() && (Options().General.Flags & FullPathsFlag) != 0;
+}
 
 std::vector<TCaptionDocument> TMainForm::Documents() {
   std::vector<TCaptionDocument> documents;

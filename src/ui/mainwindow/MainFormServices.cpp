@@ -9,9 +9,11 @@
 #include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/controlboard/TControlBoard.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
+#include "ui/formatpalette/TFormatPalManager.h"
 #include "ui/formatpalette/TFormatPalette.h"
 #include "ui/mainwindow/MainFormServices.h"
 
+#include <QListWidget>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMdiSubWindow>
@@ -338,6 +340,8 @@ bool TMainFormServices::PortableInstallation() { return PortableMode(); }
 
 void TMainFormServices::RepaintToolbars() {
   if (QWidget* band = FForm.CommandBand()) band->update();
+  // The palette marks the item the Format Brush carries, which a brush change moves.
+  if (TFormatPalManager* palette = BoardPalettePage()) palette->List->viewport()->update();
 }
 
 void TMainFormServices::PickUpPaletteFormat(int32_t item) {

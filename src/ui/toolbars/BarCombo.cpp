@@ -18,6 +18,7 @@
 #include "foundation/TFontManager.h"
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
+#include "foundation/StyleNames.h"
 #include "ui/commands/TCommandManager.h"
 #include "ui/toolbars/BarColors.h"
 #include "ui/toolbars/BarMetrics.h"
@@ -94,11 +95,11 @@ QString StyleBoxText(TDoc* doc, const TBrushFormat* brush) {
   const TStyleList& styles = doc->Styles();
   if (brush) {
     const int32_t index = styles.IndexOfName(brush->StyleName);
-    if (index >= 0) return QString::fromStdString(styles.Style(index).DisplayName);
+    if (index >= 0) return QString::fromStdU16String(StyleNameToWide(styles.Style(index).DisplayName));
   }
   const int32_t style = doc->CurParFormat()[ParValue::Style];
   if (style == UndefValue || style < 0 || style >= styles.Count() || IsOnlyRowEndSelected(*doc)) return {};
-  return QString::fromStdString(styles.Style(style).DisplayName);
+  return QString::fromStdU16String(StyleNameToWide(styles.Style(style).DisplayName));
 }
 
 int32_t OutlineLevelAtSelection(TDoc* doc) {
@@ -139,7 +140,7 @@ void UpdateStyleBox(TCommandBarComboBox& box, TDoc* doc, const TBrushFormat* bru
   if (doc) {
     TComboItems items;
     for (const auto& [name, index] : doc->Styles().GetDisplayNames()) {
-      items.emplace_back(QString::fromStdString(name), index);
+      items.emplace_back(QString::fromStdU16String(StyleNameToWide(name)), index);
     }
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!box.HasItems(items)) box.SetItems(items);

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -475,6 +476,71 @@ void TCommandBar::MarkDragged(QWidget* item, bool dragged) {
   }
 }
 
+TBarDragCursor BarDragCursor(bool accepted, bool fromList, bool overSourceBars) {
+  if (accepted) return TBarDragCursor::Accepted;
+  return fromList || overSourceBars ? TBarDragCursor::Refused : TBarDragCursor::Remove;
+}
+
+QPixmap BarDragCursorPixmap(TBarDragCursor cursor) {
+  QPixmap pixmap(32, 32);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  // The arrow, its tip at the hot spot.
+  const QPolygon arrow({{0, 0}, {0, 16}, {4, 12}, {7, 19}, {9, 18}, {6, 11}, {11, 11}});
+  painter.setPen(QPen(Qt::white, 1));
+  painter.setBrush(Qt::black);
+  painter.drawPolygon(arrow);
+  const QRect box(12, 17, 14, 10);
+  switch (cursor) {
+    case TBarDragCursor::Accepted:
+      // A dotted box: a button going where the mark stands.
+      painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+      painter.setBrush(Qt::white);
+      painter.drawRect(box);
+      break;
+    case TBarDragCursor::Remove:
+      // The box crossed out: the command leaves its toolbar.
+      painter.setPen(QPen(Qt::black, 1));
+      painter.setBrush(Qt::white);
+      painter.drawRect(box);
+      painter.setPen(QPen(QColor(200, 0, 0), 2));
+      painter.drawLine(box.topLeft() + QPoint(2, 1), box.bottomRight() - QPoint(2, 1));
+      painter.drawLine(box.topRight() + QPoint(-2, 1), box.bottomLeft() + QPoint(2, -1));
+      break;
+    case TBarDragCursor::Refused: {
+      // A ring with a bar: no entry.
+      const QRect ring(13, 13, 16, 16);
+      painter.setPen(QPen(QColor(200, 0, 0), 3));
+      painter.setBrush(Qt::white);
+      painter.drawEllipse(ring);
+      painter.drawLine(ring.topLeft() + QPoint(4, 4), ring.bottomRight() - QPoint(4, 4));
+      break;
+    }
+  }
+  return pixmap;
+}
+
+namespace {
+
+// The drag under way, whose refused cursor the bars under the mouse choose.
+QPointer<QDrag> GDragObject;
+
+// Let go over the bars it came from, the command stays where it was; anywhere else it leaves
+// its toolbar. The bar under the mouse decides, whether or not it takes part in the drag.
+void UpdateRefusedCursor() {
+  if (!GDragObject || !GDrag.Bar) return;
+  const TCommandBar* source = GDrag.Bar;
+  const TCommandBar* under = nullptr;
+  for (QWidget* widget = QApplication::widgetAt(QCursor::pos()); widget && !under; widget = widget->parentWidget())
+    under = qobject_cast<const TCommandBar*>(widget);
+  const bool overSource = under && (under == source || under == source->PopupBar() || under == source->OwnerBar.data());
+  const bool fromList = GHost && GDrag.Bar == GHost->AvailableBar();
+  GDragObject->setDragCursor(BarDragCursorPixmap(BarDragCursor(false, fromList, overSource)), Qt::IgnoreAction);
+}
+
+}  // namespace
+
 void TCommandBar::StartItemDrag(QWidget& item) {
   GDrag = {this, &item, ItemTag(&item), ItemListIndex(&item)};
   MarkDragged(&item, true);
@@ -482,6 +548,13 @@ void TCommandBar::StartItemDrag(QWidget& item) {
   auto* mime = new QMimeData;
   mime->setData(ItemMimeType, QByteArray::number(GDrag.Command));
   drag->setMimeData(mime);
+  GDragObject = drag;
+  drag->setDragCursor(BarDragCursorPixmap(TBarDragCursor::Accepted), Qt::MoveAction);
+  UpdateRefusedCursor();
+  // The platform's drag takes the cursor anew at every move; it is kept up to date meanwhile.
+  auto* follow = new QTimer(drag);
+  connect(follow, &QTimer::timeout, drag, [] { UpdateRefusedCursor(); });
+  follow->start(30);
   const Qt::DropAction action = drag->exec(Qt::MoveAction);
   const TBarDragSource source = GDrag;
   GDrag = {};

@@ -5,6 +5,7 @@
 // Where the items go is decided by CommandBarLayout; the widget places and paints.
 #pragma once
 #include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QRubberBand>
 #include <QWidget>
@@ -155,5 +156,14 @@ struct TBarDragSource {
   int32_t Command = 0;
   int32_t ListIndex = 0;
 };
+
+// The cursor while an item is dragged: the drop is taken; the drop would remove the command from
+// its toolbar; or nothing would happen.
+enum class TBarDragCursor : uint8_t { Accepted, Remove, Refused };
+// fromList: the item comes from the available commands; overSourceBars: the mouse is over the
+// bar the item comes from, its popup bar or its owner bar.
+TBarDragCursor BarDragCursor(bool accepted, bool fromList, bool overSourceBars);
+// The cursor's picture, its hot spot at the top left.
+QPixmap BarDragCursorPixmap(TBarDragCursor cursor);
 
 }  // namespace tessarin

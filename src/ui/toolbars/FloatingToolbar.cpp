@@ -63,10 +63,22 @@ void TFloatingToolbar::ShowAt(QPoint rightTop, const QRect& workArea) {
   const QSize frame = frameGeometry().size().expandedTo(size());
   int32_t top = std::min(rightTop.y(), workArea.bottom() - frame.height() - 5);
   FPlace = QPoint(std::max(workArea.left(), rightTop.x() - frame.width()), std::max(workArea.top(), top));
+  FPlaced = true;
   move(FPlace);
   show();
   raise();
   FBar->UpdateItemStates();
+}
+
+void TFloatingToolbar::UpdateButtons() { FBar->UpdateItemStates(); }
+
+void TFloatingToolbar::moveEvent(QMoveEvent* event) {
+  TFormEx::moveEvent(event);
+  // Dragged by its caption: back to the scroll bar it belongs to.
+  if (FPlaced && isVisible() && pos() != FPlace && (!PinnedWhile || PinnedWhile()))
+    QMetaObject::invokeMethod(this, [this] {
+      if (isVisible() && pos() != FPlace && (!PinnedWhile || PinnedWhile())) move(FPlace);
+    }, Qt::QueuedConnection);
 }
 
 void TFloatingToolbar::wheelEvent(QWheelEvent* event) {

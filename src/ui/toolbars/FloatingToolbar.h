@@ -38,13 +38,20 @@ public:
   int32_t Kind() const { return FKind; }
   // Placed with its right edge at the point's x and its top at the point's y, kept inside the work area.
   void ShowAt(QPoint rightTop, const QRect& workArea);
+  // The place ShowAt chose; the palette is kept there while PinnedWhile answers true (a
+  // document is active), so that it stays beside the scroll bar that opened it.
+  QPoint Place() const { return FPlace; }
+  // Brings the buttons' states up to date (the window's refresh).
+  void UpdateButtons();
   // The wheel scrolls the document underneath; hiding releases the scroll bar's button.
   std::function<void(QWheelEvent*)> OnWheel;
   std::function<void()> OnHide;
+  std::function<bool()> PinnedWhile;
 
 protected:
   void wheelEvent(QWheelEvent* event) override;
   void hideEvent(QHideEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   bool event(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -52,6 +59,7 @@ private:
   int32_t FKind;
   TCommandBar* FBar;
   QPoint FPlace;
+  bool FPlaced = false;
 };
 
 }  // namespace tessarin

@@ -15,7 +15,9 @@
 #include "controls/WindowHelpers.h"
 #include "document/layout/SelectionQueries.h"
 #include "document/layout/TextOfRanges.h"
+#include "document/editing/ListNumbering.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "foundation/UndefValue.h"
@@ -25,6 +27,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "foundation/Units.h"
+#include "foundation/StyleNames.h"
 #include "ui/commands/HotKeyChords.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/ParameterCommands.h"
@@ -175,7 +178,7 @@ void ComboBoxChoose(TCommandBarComboBox& box) {
       if (!ChooseZoom(box)) return;
       break;
     case BarCombo::Style:
-      if (!StyleListStale()) Execute(Cmd::Style, TVarCommand_Param{box.currentText().toStdString(), 0});
+      if (!StyleListStale()) Execute(Cmd::Style, TVarCommand_Param{StyleNameFromWide(box.currentText().toStdU16String()), 0});
       break;
     case BarCombo::OutlineLevel:
       if (const int32_t item = ChosenItem(box); item >= 0)
@@ -293,6 +296,8 @@ struct TPreview {
   QString Text;
   int32_t Indent = 0;  // pixels left of the text inside the margin; the style's left indent
   bool CentreText = true;
+  QColor Color;   // invalid: the automatic text colour
+  QString Label;  // a list style's number or bullet, in front of the text
 };
 
 QColor PaletteColor(TColorItem item, QColor fallback) {
@@ -300,9 +305,8 @@ QColor PaletteColor(TColorItem item, QColor fallback) {
   return ColorRefToQColor(uint32_t(ColorManager().ActivePalette().Color(item)));
 }
 
-std::optional<TPreview> StylePreview(int32_t index) {
-  TDoc* doc = ActiveDoc();
-  if (!doc || StyleListStale() || index < 0 || index >= doc->Styles().Count()) return std::nullopt;
+std::optional<TPreview> StylePreviewOf(TDoc* doc, int32_t index) {
+  if (!doc || index < 0 || index >= doc->Styles().Count()) return std::nullopt;
   const TStyle& style = doc->Styles().Style(index);
   TCharFormat chars = UndefCharFormat();
   TParFormat pars = UndefParFormat();
@@ -314,11 +318,29 @@ std::optional<TPreview> StylePreview(int32_t index) {
   const int32_t size = chars[CharValue::Size];
   preview.Font.setPointSizeF(size == UndefValue || size <= 0 ? 12.0 : std::min(72.0, size / 2.0));
   ApplyFormatStyle(preview.Font, chars);
-  preview.Text = WithHotKey(QString::fromStdString(style.DisplayName), THotKeyChord(style.HotKey));
+  preview.Text = WithHotKey(QString::fromStdU16String(StyleNameToWide(style.DisplayName)), THotKeyChord(style.HotKey));
   const int32_t indent = pars[ParValue::LeftIndent];
   preview.Indent = indent == UndefValue ? 0 : std::max(0, TwipsToPixels96(indent));
   preview.CentreText = false;
+  const int32_t color = chars[CharValue::FontColor];
+  if (color != UndefValue && color != AutoColor) preview.Color = ColorRefToQColor(uint32_t(color));
+  const int32_t listRef = pars[ParValue::AutoList];
+  if (listRef != UndefValue && listRef != 0) {
+    if (const TAutoList* list = doc->ListOfRef(listRef)) {
+      const int32_t level = pars[ParValue::ListLevel];
+      const int32_t language = chars[CharValue::Language];
+      preview.Label = QString::fromStdU16String(FormatListLevelText(
+          *list, level == UndefValue ? 0 : std::clamp(level, 0, 8), language == UndefValue ? 1033 : language));
+      // The label stands where the paragraph's first line would start.
+      if (!preview.Label.isEmpty()) preview.Indent = 0;
+    }
+  }
   return preview;
+}
+
+std::optional<TPreview> StylePreview(int32_t index) {
+  if (StyleListStale()) return std::nullopt;
+  return StylePreviewOf(ActiveDoc(), index);
 }
 
 std::optional<TPreview> FontPreview(const TCommandBarComboBox& box, int32_t index, int32_t room) {
@@ -349,13 +371,18 @@ std::optional<TPreview> FontSizePreview(const TCommandBarComboBox& box, int32_t 
 
 QImage RenderPreview(const TPreview& preview) {
   const QFontMetrics metrics(preview.Font);
-  const QSize size(std::max(1, metrics.horizontalAdvance(preview.Text) + preview.Indent), std::max(1, metrics.height()));
+  // A label is followed by a gap as wide as two blanks, as a tab after a short label looks.
+  const int32_t labelWidth =
+      preview.Label.isEmpty() ? 0 : metrics.horizontalAdvance(preview.Label) + metrics.horizontalAdvance(QStringLiteral("  "));
+  const QSize size(std::max(1, metrics.horizontalAdvance(preview.Text) + preview.Indent + labelWidth),
+                   std::max(1, metrics.height()));
   QImage image(size, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::transparent);
   QPainter painter(&image);
   painter.setFont(preview.Font);
-  painter.setPen(PaletteColor(TColorItem::AutoText, Qt::black));
-  painter.drawText(QPoint(preview.Indent, metrics.ascent()), preview.Text);
+  painter.setPen(preview.Color.isValid() ? preview.Color : PaletteColor(TColorItem::AutoText, Qt::black));
+  if (!preview.Label.isEmpty()) painter.drawText(QPoint(0, metrics.ascent()), preview.Label);
+  painter.drawText(QPoint(preview.Indent + labelWidth, metrics.ascent()), preview.Text);
   return image;
 }
 
@@ -393,7 +420,11 @@ void THintPainter::Paint(QPainter& painter, const QRect& area, int32_t index) {
     return;
   }
   if (!preview) return;
-  const QString key = QStringLiteral("%1\n%2\n%3\n%4").arg(preview->Text, preview->Font.toString()).arg(preview->Indent).arg(index);
+  const QString key = QStringLiteral("%1\n%2\n%3\n%4\n%5\n%6")
+                          .arg(preview->Text, preview->Font.toString())
+                          .arg(preview->Indent)
+                          .arg(index)
+                          .arg(preview->Label, preview->Color.name());
   const QImage& image = FCache.Get(key, [&] { return RenderPreview(*preview); });
   const QRect inner = area.adjusted(1, 1, -1, -1);
   painter.fillRect(inner, PaletteColor(TColorItem::PageBackground, Qt::white));
@@ -415,6 +446,11 @@ void THintPainter::Paint(QPainter& painter, const QRect& area, int32_t index) {
 }
 
 }  // namespace
+
+QImage StylePreviewImage(TDoc& doc, int32_t index) {
+  const std::optional<TPreview> preview = StylePreviewOf(&doc, index);
+  return preview ? RenderPreview(*preview) : QImage();
+}
 
 void AttachComboItemHint(TCommandBarComboBox& box) {
   if (box.Tag != BarCombo::Style && box.Tag != BarCombo::Font && box.Tag != BarCombo::FontSize) return;

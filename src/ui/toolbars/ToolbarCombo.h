@@ -95,6 +95,10 @@ private:
   int32_t FBuilds = 0;
 };
 
+// The Style box's sample of the document's style: its name (and hot key) in its font and colour
+// at its left indent, behind its list label when it has a list; null for no such style.
+QImage StylePreviewImage(TDoc& doc, int32_t index);
+
 // Hooks the box's choice and, for the Style, Font and Font size boxes, the item hint window.
 // Called by the box itself when it is filled for its command.
 void AttachComboItemHint(TCommandBarComboBox& box);

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "document/model/TSubOperation.h"
 #include "foundation/TOptions.h"
 #include "support/DocBuilder.h"
+#include "ui/dialogs/common/FavoritesDialogs.h"
 #include "ui/commands/MenuBinding.h"
 #include "ui/commands/MenuTestSupport.h"
 
@@ -109,6 +111,23 @@ TEST(MenuAcceleratorsTest, LaterTopLevelItemsYieldTheirLetter) {
     for (const QAction* item : bar.actions()) after.push_back(item->text().toStdString());
     EXPECT_EQ(after, c.after) << testing::PrintToString(c.before);
   }
+}
+
+// Context menus joined for one place (the text's and a footnote's) share letters that each had
+// alone; the joined menu makes them unique as a single menu would.
+TEST(MenuAcceleratorTest, JoinedContextMenusGetUniqueAccelerators) {
+  QMenu text;
+  text.addAction(QStringLiteral("&Font..."));
+  text.addAction(QStringLiteral("&Paragraph..."));
+  QMenu note;
+  note.addAction(QStringLiteral("&Footnote"));
+  note.addAction(QStringLiteral("&Paragraph Spacing"));
+  QMenu& joined = ShowCombinedContextMenu(QPoint(0, 0), {&text, nullptr, &note}, false);
+  Captions shown;
+  for (const QAction* item : joined.actions()) shown.push_back(item->isSeparator() ? "-" : item->text().toStdString());
+  EXPECT_EQ(shown, (Captions{"&Font...", "&Paragraph...", "-", "F&ootnote", "P&aragraph Spacing"}));
+  // The menus themselves keep their own letters.
+  EXPECT_EQ(note.actions()[0]->text(), QStringLiteral("&Footnote"));
 }
 
 class MenuRefreshTest : public test::TMenuFixture {
@@ -413,6 +432,23 @@ TEST_F(FavoritesListTest, FoldersComeFirstThenFilesEachAlphabetically) {
   RefreshFavoritesMenu(Manager(), Bar);
   EXPECT_EQ(Shown(favorites),
             (Captions{"&Add to Favorites", "&Organize Favorites...", "-", "Empty", "sub", "a", "b&&c", "c"}));
+}
+
+TEST_F(FavoritesListTest, ALinkWhoseDocumentIsGoneIsStillAFavoriteAndCanBeRemoved) {
+  std::ofstream(Folder / "kept.rtf") << "x";
+  std::filesystem::create_symlink(Folder / "kept.rtf", Folder / "kept.rtf.lnk");
+  std::filesystem::create_symlink(Folder / "gone.rtf", Folder / "sub" / "gone.rtf.lnk");
+  const std::vector<std::filesystem::path> found = CollectFavorites(Folder);
+  for (const char* name : {"kept.rtf.lnk", "sub/gone.rtf.lnk", "a.LNK"})
+    EXPECT_NE(std::ranges::find(found, std::filesystem::path(name)), found.end()) << name;
+
+  std::vector<std::filesystem::path> favorites;
+  for (const std::filesystem::path& relative : found)
+    if (relative.has_filename()) favorites.push_back(Folder / relative);
+  EXPECT_EQ(RemoveObsoleteFavorites(favorites), 1);
+  std::error_code ec;
+  EXPECT_FALSE(std::filesystem::is_symlink(Folder / "sub" / "gone.rtf.lnk", ec));
+  EXPECT_TRUE(std::filesystem::is_symlink(Folder / "kept.rtf.lnk", ec));
 }
 
 }  // namespace

@@ -79,13 +79,16 @@ TEST_F(NameValidationTest, BookmarkNames) {
       {"it's", false, "Sorry but bookmark names cannot contain the following character:\r\r'"},
       {"2nd", false, "Sorry but bookmark names must begin with a letter."},
       {"Intro", false, "Bookmark \"Intro\" already exists. Please choose another name."},
+      // Bookmarks are found without regard to case, so another case is the same bookmark.
+      {"intro", false, "Bookmark \"Intro\" already exists. Please choose another name."},
+      {"INTRO", false, "Bookmark \"Intro\" already exists. Please choose another name."},
   };
   for (const auto& c : cases) {
     Boxes.Texts.clear();
     EXPECT_EQ(ValidateBookmarkName(c.name, *doc, Services), c.ok) << c.name;
     EXPECT_EQ(LastMessage(), c.message) << c.name;
   }
-  EXPECT_EQ(Services.Shown, std::vector<std::string>{"Intro"});
+  EXPECT_EQ(Services.Shown, (std::vector<std::string>{"Intro", "Intro", "Intro"}));
   for (const int32_t kind : Boxes.Kinds) EXPECT_EQ(kind, MessageKind::Information);
 }
 

@@ -256,17 +256,58 @@ TEST_F(EditCommandsTest, CutOfWholeTableRowsDeletesTheRowsThroughTheTableCommand
   EXPECT_NE(Clipboard.Text(ClipboardMime::Rtf).find("\\tblseltype2}"), std::string::npos);
 }
 
+// AutoCorrect's options as a test sets them, counting how often they are read.
+struct TAutoCorrectOptions final : IAutoCorrectServices {
+  explicit TAutoCorrectOptions(uint16_t flags) : Flags(flags) {}
+  uint16_t Flags;
+  int32_t Asked = 0;
+  uint16_t OptionFlags() override {
+    ++Asked;
+    return Flags;
+  }
+  TAutocorrectLangOptions* LangOptions(int32_t) override { return nullptr; }
+  bool SpellerAccepts(int32_t, std::string_view) override { return false; }
+  bool CapsLockOn() override { return false; }
+  void SwitchCapsLockOff() override {}
+};
+
+// A break typed over several selected ranges has no one place where the user typed: AutoCorrect
+// does not run; over one range or at a caret it does.
+TEST_F(EditCommandsTest, ABreakOverSeveralRangesRunsNoAutoCorrect) {
+  TAutoCorrectOptions autocorrect(AutoCorrectOption::AsYouType);
+  SetAutoCorrectServices(&autocorrect);
+  // The test program runs without the AutoCorrect operations unless a test brings them.
+  const bool hadBodies = HasOperationBody(otAutoCorrectOnKey);
+  RegisterAutoCorrectBodies();
+  const struct {
+    int32_t command;
+    bool several;
+    bool corrected;
+  } cases[] = {{EditCmd::ParagraphEnd, false, true}, {EditCmd::LineBreak, false, true},
+               {EditCmd::ParagraphEnd, true, false}, {EditCmd::LineBreak, true, false}};
+  for (const auto& c : cases) {
+    TDoc& doc = Doc("one two three\nfour five\n");
+    TDocRange first, second;
+    MakeDocRange(0, 0, 0, 3, first);
+    MakeDocRange(1, 0, 1, 4, second);
+    doc.Selection().SetCount(0);
+    doc.Selection().Insert(0, first);
+    if (c.several) doc.Selection().Insert(1, second);
+    autocorrect.Asked = 0;
+    Edit->Execute(c.command);
+    EXPECT_EQ(autocorrect.Asked > 0, c.corrected) << c.command << (c.several ? " several" : " one");
+  }
+  SetAutoCorrectServices(nullptr);
+  if (!hadBodies) {
+    RegisterOperationBody(otAutoCorrectOnKey, nullptr);
+    RegisterOperationBody(otApplyAutoCorrectRule, nullptr);
+  }
+}
+
 // Deleting what stood between two tables joins them; with AutoCorrect's typed tables on, the
 // lower table's cells are fitted to the one above, by each road that can join them.
 TEST_F(EditCommandsTest, TablesJoinedByADeletionAreAlignedWhenTypedTablesAreOn) {
-  struct TFlags final : IAutoCorrectServices {
-    uint16_t Flags = AutoCorrectOption::TypedTables;
-    uint16_t OptionFlags() override { return Flags; }
-    TAutocorrectLangOptions* LangOptions(int32_t) override { return nullptr; }
-    bool SpellerAccepts(int32_t, std::string_view) override { return false; }
-    bool CapsLockOn() override { return false; }
-    void SwitchCapsLockOff() override {}
-  } autocorrect;
+  TAutoCorrectOptions autocorrect(AutoCorrectOption::TypedTables);
   SetAutoCorrectServices(&autocorrect);
   Tables.Row("up", {1440, 2880});
   Tables.Row("down", {1500, 2950});

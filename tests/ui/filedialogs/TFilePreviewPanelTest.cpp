@@ -1,6 +1,8 @@
 #include "ui/filedialogs/TFilePreviewPanel.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QScreen>
 #include <QElapsedTimer>
 #include <QImage>
 
@@ -8,6 +10,8 @@
 
 #include "FileDialogTestFixture.h"
 #include "controls/MessageBoxes.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TObjectRegistry.h"
 #include "foundation/TOptions.h"
 #include "ui/filedialogs/PreviewForms.h"
 
@@ -97,6 +101,82 @@ TEST_F(TFilePreviewPanelTest, WhatCannotBeShownShowsNone) {
   panel.SetMode(TPreviewMode::PageLayout);
   EXPECT_TRUE(panel.Loaded());
   EXPECT_EQ(panel.CurrentFile(), file);
+}
+
+// A document of many pages: numbered paragraphs of plain text.
+fs::path LongDocument(const fs::path& folder) {
+  const fs::path file = folder / "long.rtf";
+  std::ofstream out(file, std::ios::binary);
+  out << "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs24 ";
+  for (int i = 1; i <= 400; ++i)
+    out << "Paragraph " << i << " of a document long enough to fill many screens of the preview.\\par ";
+  out << "}";
+  return file;
+}
+
+TEST_F(TFilePreviewPanelTest, EveryPageOfALongDocumentCanBeScrolledTo) {
+  TSuppressMessages quiet;
+  const fs::path file = LongDocument(Folder);
+  TFilePreviewPanel& panel = Panel();
+  const int32_t screen = QApplication::primaryScreen()->size().height();
+  for (const TPreviewMode mode : {TPreviewMode::Readable, TPreviewMode::PageLayout}) {
+    panel.SetMode(mode);
+    panel.ShowFile(file);
+    ASSERT_TRUE(panel.Loaded()) << int(mode);
+    ASSERT_GE(panel.PreviewedDocument()->PageCount(), 2) << int(mode);
+    // The range is the document's, far beyond one screen or one frame.
+    EXPECT_GT(panel.ScrollMaximum(), 2 * screen) << int(mode);
+    const QImage top = panel.Render();
+    panel.ScrollTo(panel.ScrollMaximum());
+    const QImage end = panel.Render();
+    EXPECT_NE(top, end) << int(mode);
+    // The end of the document is drawn: the last page is there, not an empty frame.
+    if (mode == TPreviewMode::Readable) {
+      // The last lines stand at the bottom at their own size: the lowest fifth of the frame is
+      // inked about as densely as the frame as a whole.
+      const QImage bottom = end.copy(0, end.height() * 4 / 5, end.width(), end.height() / 5);
+      EXPECT_GT(InkedPixels(bottom, qRgb(255, 255, 255)) * 5, InkedPixels(end, qRgb(255, 255, 255)) / 3) << int(mode);
+    } else {
+      const QRgb space = end.pixel(0, 0);
+      EXPECT_GT(end.width() * end.height() - InkedPixels(end, space), 0) << int(mode);
+      EXPECT_GT(InkedPixels(end, space), end.width() * end.height() / 10) << int(mode);
+    }
+    panel.ScrollTo(0);
+  }
+  // The full preview lays out every page too, not only the first.
+  TDoc* full = panel.FullPreviewDocument();
+  ASSERT_NE(full, nullptr);
+  EXPECT_EQ(full->PageCount(), panel.PreviewedDocument()->PageCount());
+}
+
+TEST_F(TFilePreviewPanelTest, ReadableViewNarrowsWidePicturesToTheFlow) {
+  TSuppressMessages quiet;
+  QImage picture(100, 50, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+  }
+  // Ten inches wide, five high: far wider than the panel.
+  const fs::path file = Folder / "wide-picture.rtf";
+  std::ofstream(file, std::ios::binary)
+      << "{\\rtf1\\ansi Before\\par {\\pict\\pngblip\\picw100\\pich50\\picwgoal14400\\pichgoal7200 "
+      << png.toHex().toStdString() << "}\\par After\\par}";
+  TFilePreviewPanel& panel = Panel();
+  panel.SetMode(TPreviewMode::Readable);
+  panel.ShowFile(file);
+  ASSERT_TRUE(panel.Loaded());
+  TDoc& doc = *panel.PreviewedDocument();
+  ASSERT_EQ(doc.ObjectRegistry().Count(), 1);
+  TDocObject& object = doc.ObjectRegistry().Object(0);
+  const int32_t flow = doc.Section(0).PageParams.PageWidth / 15;
+  const int32_t shownWidth = object.GetPixelSize().Width * object.GetScale().Horz / 100;
+  EXPECT_LE(shownWidth, flow);
+  EXPECT_GT(shownWidth, flow * 9 / 10);
+  // The picture keeps its proportions.
+  EXPECT_NEAR(object.GetScale().Vert, object.GetScale().Horz, 1);
 }
 
 // Pages of one colour each, counting how often they are drawn.

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <deque>
 #include <set>
 
@@ -646,6 +649,42 @@ TEST_F(DocDispatcherTest, AProjectThatCannotBeWrittenOffersRetryCancelAndIgnore)
     EXPECT_EQ(Boxes.Asked.back().ButtonsOrMessage, MessageButtons::RetryCancelIgnore);
   }
   EXPECT_FALSE(fs::exists(gone));
+}
+
+// A save that fails while writing (here: the process may write no more than a few bytes per
+// file) and is cancelled leaves the project as it was, not cut short.
+TEST_F(DocDispatcherTest, ACancelledFailedProjectSaveKeepsTheOldProject) {
+  const fs::path project = Folder / "book.tdpr";
+  WriteText(project, RtfFile("a.rtf", "A").string());
+  ASSERT_TRUE(Dispatcher->OpenFile(project));
+  ASSERT_NE(Dispatcher->Projects().Project(), nullptr);
+  const std::string before = ReadText(project);
+  ASSERT_TRUE(Dispatcher->OpenDocument(RtfFile("another-document-with-a-long-name.rtf", "B"), DetectDocFormat, 0));
+  Boxes.Asked.clear();
+  Boxes.Answers = {ModalResult::Cancel};
+  bool saved = true;
+  {
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const rlimit small{8, limit.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    saved = Dispatcher->Projects().Project()->Save();
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  EXPECT_FALSE(saved);
+  ASSERT_EQ(Boxes.Asked.size(), 1u);
+  EXPECT_EQ(Boxes.Asked.back().ButtonsOrMessage, MessageButtons::RetryCancel);
+  EXPECT_EQ(ReadText(project), before);
+  // Nothing is left beside it.
+  int32_t files = 0;
+  for (const auto& entry : fs::directory_iterator(Folder))
+    if (entry.path().filename().string().starts_with("book.tdpr")) ++files;
+  EXPECT_EQ(files, 1);
+  // Without the limit the next save writes the whole list.
+  ASSERT_TRUE(Dispatcher->Projects().Project()->Save());
+  EXPECT_NE(ReadText(project).find("another-document-with-a-long-name.rtf"), std::string::npos);
 }
 
 TEST_F(DocDispatcherTest, AProjectFileWithControlCharactersIsNotAProject) {

@@ -97,6 +97,22 @@ TEST_F(BarComboTest, StyleBoxListsTheSortedStylesAndShowsTheSelectionsStyle) {
   EXPECT_EQ(box.count(), 0);
 }
 
+TEST_F(BarComboTest, StyleNamesWithAccentsShowAsTheirLetters) {
+  // Names are kept as files carry them, one code-page byte a letter.
+  const std::string stored = "\xDC" "berschrift \xE9";
+  Doc->Styles().Style(2).Name = Doc->Styles().Style(2).DisplayName = stored;
+  Doc->CurParFormat()[ParValue::Style] = 2;
+  TCommandBarComboBox box;
+  box.setEditable(true);
+  UpdateStyleBox(box, Doc.get(), nullptr);
+  const QString shown = QStringLiteral("Überschrift é");
+  EXPECT_GE(box.findText(shown), 0);
+  EXPECT_EQ(box.currentText(), shown);
+  TBrushFormat brush;
+  brush.StyleName = stored;
+  EXPECT_EQ(StyleBoxText(Doc.get(), &brush), shown);
+}
+
 TEST_F(BarComboTest, SizeAndOutlineLevelFollowTheSelectionUnlessMixed) {
   Doc->CurCharFormat()[CharValue::Size] = 21;
   EXPECT_EQ(FontSizeBoxText(Doc.get(), nullptr), "10.5");

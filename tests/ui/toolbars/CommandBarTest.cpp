@@ -591,5 +591,30 @@ TEST_F(CommandBarTest, HighlightButtonShowsTheBrushColourOrADitherWhenMixed) {
   EXPECT_EQ(Button(bar, 1)->Render().pixel(6, 22), Button(bar, 1)->Render().pixel(7, 22)) << "no stripe on the arrow";
 }
 
+// While an item is dragged the cursor tells what letting go does: the drop is taken, the
+// command leaves its toolbar, or nothing happens (over the bars it came from, or for a command
+// from the available list).
+TEST(CommandBarDragCursorTest, TheCursorTellsWhatLettingGoDoes) {
+  const struct {
+    bool accepted, fromList, overSource;
+    TBarDragCursor cursor;
+  } cases[] = {
+      {true, false, false, TBarDragCursor::Accepted}, {true, true, true, TBarDragCursor::Accepted},
+      {false, false, false, TBarDragCursor::Remove},  {false, false, true, TBarDragCursor::Refused},
+      {false, true, false, TBarDragCursor::Refused},  {false, true, true, TBarDragCursor::Refused},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(BarDragCursor(c.accepted, c.fromList, c.overSource), c.cursor)
+        << c.accepted << c.fromList << c.overSource;
+  // Three pictures that differ, each with the arrow's tip at the hot spot.
+  const QImage accepted = BarDragCursorPixmap(TBarDragCursor::Accepted).toImage();
+  const QImage remove = BarDragCursorPixmap(TBarDragCursor::Remove).toImage();
+  const QImage refused = BarDragCursorPixmap(TBarDragCursor::Refused).toImage();
+  EXPECT_NE(accepted, remove);
+  EXPECT_NE(remove, refused);
+  EXPECT_NE(accepted, refused);
+  for (const QImage* image : {&accepted, &remove, &refused}) EXPECT_GT(qAlpha(image->pixel(0, 1)), 0);
+}
+
 }  // namespace
 }  // namespace tessarin

@@ -8,13 +8,17 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "controls/MessageBoxes.h"
 #include "controls/TAdvComboBox.h"
 #include "controls/WindowHelpers.h"
 #include "document/layout/WordBoundaries.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "ui/commands/CommandFakes.h"
 #include "support/DocBuilder.h"
@@ -192,6 +196,13 @@ TEST_F(ToolbarComboTest, TextCommandsPassTheTextAndTheStyleWaitsForItsList) {
   EXPECT_EQ(Handlers.Ran[1].Id, Cmd::Style);
   EXPECT_EQ(LastParam<TVarCommand_Param>().Text, "Heading 1");
 
+  // The style command gets the name as styles keep it, in the program's code page.
+  style->setEditText(QStringLiteral("Überschrift é"));
+  ComboBoxChoose(*style);
+  ASSERT_EQ(Handlers.Ran.size(), 3u);
+  EXPECT_EQ(LastParam<TVarCommand_Param>().Text, "\xDC" "berschrift \xE9");
+  Handlers.Ran.pop_back();
+
   auto level = MakeBox(BarCombo::OutlineLevel);
   level->setCurrentIndex(-1);
   ComboBoxChoose(*level);
@@ -306,6 +317,50 @@ TEST_F(ToolbarComboTest, TheFontPreviewOfALongSelectionGrowsItsHintOnlyUpToTheMo
   EXPECT_LE(hint->geometry().left() + hint->width(), screen.Right) << "cut to the monitor, not past it";
   box->hidePopup();
   EXPECT_FALSE(hint->isVisible());
+}
+
+int32_t PixelsOf(const QImage& image, const std::function<bool(QColor)>& wanted) {
+  int32_t count = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (qAlpha(image.pixel(x, y)) > 200 && wanted(QColor(image.pixel(x, y)))) ++count;
+  return count;
+}
+
+TEST_F(ToolbarComboTest, TheStylePreviewShowsTheStylesColourAndListLabel) {
+  auto owned = std::make_unique<TAutoList>();
+  owned->Level(0).NumberKind = 0;
+  owned->Level(0).LevelText = std::u16string(1, char16_t(0)) + u".";
+  TAutoList& list = Doc->AddList(std::move(owned));
+  const struct {
+    const char* name;
+    int32_t color;
+    bool listed;
+  } styles[] = {{"Plain", AutoColor, false}, {"Red", 0x0000FF, false}, {"Numbered", AutoColor, true}};
+  const int32_t first = Doc->Styles().Count();
+  for (const auto& c : styles) {
+    std::unique_ptr<TStyle> style = Doc->Styles().NewStyle();
+    // One shown name, so that the pictures differ only by what the style adds.
+    style->Name = c.name;
+    style->DisplayName = "Sample";
+    style->CharFormat[CharValue::FontColor] = c.color;
+    if (c.listed) {
+      style->ParFormat[ParValue::AutoList] = list.TagRef();
+      style->ParFormat[ParValue::ListLevel] = 0;
+    }
+    Doc->Styles().Add(std::move(style));
+  }
+  const auto isRed = [](QColor c) { return c.red() > 200 && c.green() < 80 && c.blue() < 80; };
+  const QImage plain = StylePreviewImage(*Doc, first);
+  const QImage red = StylePreviewImage(*Doc, first + 1);
+  const QImage numbered = StylePreviewImage(*Doc, first + 2);
+  ASSERT_FALSE(plain.isNull());
+  EXPECT_EQ(PixelsOf(plain, isRed), 0);
+  EXPECT_GT(PixelsOf(red, isRed), 10);
+  EXPECT_EQ(red.size(), plain.size());
+  // The label "1." and its gap stand in front of the name.
+  EXPECT_GT(numbered.width(), plain.width() + numbered.height() / 2);
+  EXPECT_TRUE(StylePreviewImage(*Doc, Doc->Styles().Count()).isNull());
 }
 
 TEST(ToolbarComboPreviewTest, PreviewFontsFollowTheFormatWithinTheirLimits) {

@@ -4,6 +4,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -13,6 +14,8 @@
 #include "controls/TDlgButtons.h"
 #include "controls/UiServices.h"
 #include "ui/commands/CommandNumbers.h"
+#include "ui/commands/HotKeyChords.h"
+#include "ui/commands/HotKeyManager.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/customize/BarColorPicker.h"
 #include "ui/toolbars/CommandBar.h"
@@ -342,6 +345,18 @@ void TCustomizeToolbarsForm::done(int result) {
   if (result == QDialog::Accepted) FAccepted = true;
   Finish();
   TStdDlgForm::done(result);
+}
+
+void TCustomizeToolbarsForm::keyPressEvent(QKeyEvent* event) {
+  // F1 over a button whose advanced tooltip shows opens the tooltip's topic, as it does outside
+  // the dialog; the hot-key manager knows the topic.
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier && HotKeyManagerExists() &&
+      HotKeyManager().HintHelpContext() != 0 &&
+      HotKeyManager().DispatchHotKey(MakeChord(0, VirtualKey::F1))) {
+    event->accept();
+    return;
+  }
+  TStdDlgForm::keyPressEvent(event);
 }
 
 void TCustomizeToolbarsForm::closeEvent(QCloseEvent* event) {

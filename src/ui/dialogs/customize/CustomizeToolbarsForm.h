@@ -73,6 +73,7 @@ public:
 protected:
   void closeEvent(QCloseEvent* event) override;
   void done(int result) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void SelectListed(int32_t toolbar);

@@ -33,6 +33,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "platform/TBitmap32.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TDlgFormManager.h"
@@ -418,7 +419,7 @@ void TListForm::BuildControls() {
   const char16_t* const shortNames[] = {u"Load", u"New", u"Edit", u"Delete", u"Default",
                                         u"<", u">", u"Restore", u"Associate", u"Dissociate"};
   const std::u16string styleName =
-      FCall.Options.EditedStyle ? Utf8ToWide(FCall.Options.EditedStyle->DisplayName.empty() ? FCall.Options.EditedStyle->Name
+      FCall.Options.EditedStyle ? StyleNameToWide(FCall.Options.EditedStyle->DisplayName.empty() ? FCall.Options.EditedStyle->Name
                                                                                            : FCall.Options.EditedStyle->DisplayName)
                                 : std::u16string();
   for (size_t i = 0; i < std::size(galleryCommands); ++i) {
@@ -641,7 +642,7 @@ std::vector<std::pair<std::u16string, int32_t>> TListForm::BuildLevelLabels(cons
   const TStyleList& styles = *StyleSheet();
   const bool simple = list->LevelsInUse() == 1;
   const auto name = [](const TStyle& style) {
-    return Utf8ToWide(style.DisplayName.empty() ? style.Name : style.DisplayName);
+    return StyleNameToWide(style.DisplayName.empty() ? style.Name : style.DisplayName);
   };
   const TGenerateListPreviewOptions& options = FCall.Options;
   for (int32_t index = 0; index < styles.Count(); ++index) {
@@ -1081,7 +1082,7 @@ void TListForm::RunGalleryCommand(int32_t command) {
       SetDataToControls();
       const TStyle* style = FCall.Options.EditedStyle;
       if (style) {
-        const std::u16string name = Utf8ToWide(style->DisplayName.empty() ? style->Name : style->DisplayName);
+        const std::u16string name = StyleNameToWide(style->DisplayName.empty() ? style->Name : style->DisplayName);
         ShowOptionalMessage(Formatted(u"A word of caution. You have associated the \"%s\" style with the highlighted "
                                           u"list format. From now on, the list-formatting properties of the target "
                                           u"style will automatically be used in combination with those of any other "

@@ -20,6 +20,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "platform/ICanvas.h"
 #include "platform/TBitmap32.h"
 
@@ -82,7 +83,7 @@ std::vector<TCharFormat> BaseFormats(const TAutoList& list, const TDoc* doc, con
       for (const auto& [name, at] : options.LevelLabels) {
         if (at != level) continue;
         const TStyle* style = options.EditedStyle;
-        const int32_t index = styles.IndexOfDisplayName(WideToUtf8(name));
+        const int32_t index = styles.IndexOfDisplayName(StyleNameFromWide(name));
         if (index >= 0 && (!options.EditedStyle || index != options.EditedStyleIndex)) style = &styles.Style(index);
         if (style) style->GetEffectiveFormat(&bases[size_t(level)], nullptr, 0);
         break;
@@ -234,7 +235,7 @@ std::vector<std::pair<std::u16string, int32_t>> DocumentListLabels(const TDoc& d
     const TStyle& style = styles.Style(index);
     if (doc.ListOfRef(style.ParFormat[ParValue::AutoList]) != &list) continue;
     const int32_t level = style.ParFormat[ParValue::ListLevel];
-    labels.emplace_back(Utf8ToWide(style.DisplayName.empty() ? style.Name : style.DisplayName),
+    labels.emplace_back(StyleNameToWide(style.DisplayName.empty() ? style.Name : style.DisplayName),
                         list.LevelsInUse() == 1 || level == UndefValue ? 0 : std::clamp(level, 0, 8));
   }
   return labels;

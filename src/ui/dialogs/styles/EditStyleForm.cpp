@@ -19,6 +19,7 @@
 #include "foundation/UndefValue.h"
 #include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "platform/qt/QtVirtualKeys.h"
 #include "ui/commands/HotKeyChords.h"
 #include "ui/dialogs/DialogLayout.h"
@@ -201,7 +202,7 @@ void TEditStyleForm::SetDataToControls() {
 
 void TEditStyleForm::StyleNameEdtChange() {
   if (!FHandlersActive) return;
-  FStyle.Name = FStyle.DisplayName = WideToUtf8(StyleNameEdt->text().toStdU16String());
+  FStyle.Name = FStyle.DisplayName = StyleNameFromWide(StyleNameEdt->text().toStdU16String());
   const int entry = NextStyleCmbBx->findData(FStyleIndex);
   if (entry >= 0) NextStyleCmbBx->setItemText(entry, StyleNameEdt->text());
   SetDataToControls();
@@ -212,8 +213,9 @@ void TEditStyleForm::BasedOnCmbBxChange() {
   const int32_t chosen = BasedOnCmbBx->currentData().toInt();
   if (chosen >= 0 && std::find(FDerived.begin(), FDerived.end(), chosen) != FDerived.end()) {
     const std::string chosenName = FStyle.Owner()->Style(chosen).DisplayName;
-    AskStyleQuestion(Utf8ToWide("Style \"" + chosenName + "\" is derived from style \"" + FStyle.DisplayName +
-                                "\" and cannot be specified as base style for style \"" + FStyle.DisplayName + "\"."),
+    const std::u16string own = StyleNameToWide(FStyle.DisplayName);
+    AskStyleQuestion(u"Style \"" + StyleNameToWide(chosenName) + u"\" is derived from style \"" + own +
+                         u"\" and cannot be specified as base style for style \"" + own + u"\".",
                      MsgKind::Information, MsgSet::Ok);
   } else {
     FStyle.BaseIndex = chosen;
@@ -286,7 +288,7 @@ void TEditStyleForm::ListBtnClick() {
 
 bool TEditStyleForm::Validate() {
   FStyle.HotKey = HotKey->Chord();
-  const std::string name = WideToUtf8(StyleNameEdt->text().toStdU16String());
+  const std::string name = StyleNameFromWide(StyleNameEdt->text().toStdU16String());
   const std::u16string nameError = StyleNameError(*FStyle.Owner(), FStyleIndex, name);
   if (!nameError.empty()) {
     AskStyleQuestion(nameError, MsgKind::Information, MsgSet::Ok);

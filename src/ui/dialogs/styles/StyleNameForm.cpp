@@ -11,6 +11,7 @@
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/TDlgFormManager.h"
 #include "ui/dialogs/styles/StyleSheetEditing.h"
@@ -59,7 +60,7 @@ TStyleNameForm::TStyleNameForm(TDoc& doc, const std::string& name, QWidget* pare
   Edt->selectAll();
 }
 
-std::string TStyleNameForm::StyleName() const { return WideToUtf8(Edt->text().toStdU16String()); }
+std::string TStyleNameForm::StyleName() const { return StyleNameFromWide(Edt->text().toStdU16String()); }
 
 void TStyleNameForm::EdtChange(const QString& text) {
   for (int row = 0; row < LstBx->count(); ++row) {

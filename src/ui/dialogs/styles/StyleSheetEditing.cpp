@@ -12,6 +12,7 @@
 #include "foundation/TStyleManager.h"
 #include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
+#include "foundation/StyleNames.h"
 #include "ui/commands/HotKeyChords.h"
 #include "ui/commands/HotKeyManager.h"
 #include "ui/commands/TCommandManager.h"
@@ -107,7 +108,7 @@ TStyleMessageBox& StyleMessageBox() {
   return box;
 }
 
-QString StyleNameText(const std::string& name) { return QString::fromStdU16String(Utf8ToWide(name)); }
+QString StyleNameText(const std::string& name) { return QString::fromStdU16String(StyleNameToWide(name)); }
 
 QString StyleDescriptionText(const std::string& description) {
   return QString::fromStdU16String(AnsiToWide(description, 1252));
@@ -147,21 +148,25 @@ bool CanBeBaseOf(const TStyleList& sheet, int32_t style, int32_t base) {
   return !Contains(derived, base);
 }
 
+namespace {
+// A style name inside a message, whose texts are UTF-8.
+std::string ShownName(const std::string& name) { return WideToUtf8(StyleNameToWide(name)); }
+}  // namespace
+
 std::u16string StyleNameError(const TStyleList& sheet, int32_t index, const std::string& name) {
   if (name.empty()) return u"Style name cannot be blank.";
-  // Names are UTF-8; the limit counts the characters the user typed, not their bytes.
-  if (Utf8ToWide(name).size() > size_t(MaxStyleNameLength))
+  if (StyleNameToWide(name).size() > size_t(MaxStyleNameLength))
     return Format1("Style name cannot be longer than %d characters.", {std::to_string(MaxStyleNameLength)});
   for (int32_t i = 0; i < sheet.Count(); ++i) {
     if (i == index) continue;
     if (SameStyleName(sheet.Style(i).DisplayName, name))
-      return Format1("Style \"%s\" is already present in the style list.", {name});
+      return Format1("Style \"%s\" is already present in the style list.", {ShownName(name)});
   }
   for (int32_t i = 0; i < sheet.Count(); ++i) {
     if (i == index) continue;
     if (SameStyleName(sheet.Style(i).Name, name))
       return Format1("Style \"%s\" is already present in the style list.",
-                     {name + "(" + sheet.Style(i).DisplayName + ")"});
+                     {ShownName(name) + "(" + ShownName(sheet.Style(i).DisplayName) + ")"});
   }
   return {};
 }

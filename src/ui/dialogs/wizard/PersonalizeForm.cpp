@@ -1,5 +1,6 @@
 #include "ui/dialogs/wizard/PersonalizeForm.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -10,6 +11,7 @@
 #include <algorithm>
 
 #include "document/model/TDoc.h"
+#include "foundation/GuiMetrics.h"
 #include "foundation/TColorManager.h"
 #include "foundation/TOptions.h"
 #include "tools/sound/TSoundManager.h"
@@ -136,6 +138,57 @@ private:
 uint32_t& PersonalizeDemoFlags() {
   static uint32_t flags = 0;
   return flags;
+}
+
+namespace {
+
+constexpr const char* HighlightFrameName = "HighlightFrame";
+
+// Drawn over its element and its children, letting the mouse through.
+class THighlightFrame final : public QWidget {
+public:
+  THighlightFrame(QWidget& element, uint32_t flag) : QWidget(&element), Flag(flag) {
+    setObjectName(QString::fromLatin1(HighlightFrameName));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    element.installEventFilter(this);
+    setGeometry(element.rect());
+  }
+  const uint32_t Flag;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    if (watched == parent() && event->type() == QEvent::ChildAdded && isVisible()) raise();
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    // Nested one-pixel frames, as thick as the scaled three pixels and one.
+    const int32_t thickness = ScaleUI(3) + 1;
+    painter.setPen(QColor(255, 0, 0));
+    for (int32_t i = 0; i < thickness; ++i) painter.drawRect(rect().adjusted(i, i, -1 - i, -1 - i));
+  }
+};
+
+}  // namespace
+
+void PointOutElement(QWidget* element, uint32_t flag) {
+  if (!element) return;
+  THighlightFrame* frame = nullptr;
+  for (QObject* child : element->children())
+    if (auto* found = dynamic_cast<THighlightFrame*>(child); found && found->Flag == flag) frame = found;
+  const bool shown = (PersonalizeDemoFlags() & flag) != 0;
+  if (!frame && !shown) return;
+  if (!frame) frame = new THighlightFrame(*element, flag);
+  frame->setVisible(shown);
+  if (shown) frame->raise();
+}
+
+void UpdateElementFrames() {
+  for (QWidget* widget : QApplication::allWidgets())
+    if (auto* frame = dynamic_cast<THighlightFrame*>(widget); frame && (PersonalizeDemoFlags() & frame->Flag) == 0)
+      frame->hide();
 }
 
 TPersonalizeForm::TPersonalizeForm(TPersonalizeHooks& hooks, bool firstRun, QWidget* parent)
@@ -565,6 +618,12 @@ void TPersonalizeForm::ClearDemoEffects() {
 }
 
 bool RunQuickPersonalization(TPersonalizeHooks hooks, bool firstRun, QWidget* parent) {
+  // The bars the wizard changes are not shown in full screen or in print preview.
+  if (hooks.ExecuteCommand) {
+    if (hooks.InFullScreen && hooks.InFullScreen()) hooks.ExecuteCommand(7000);
+    if (TDoc* doc = hooks.ActiveDoc ? hooks.ActiveDoc() : nullptr; doc && doc->View().PrintPreview())
+      hooks.ExecuteCommand(290);
+  }
   TOptions& options = Options();
   const TViewOptions view = options.View;
   const TLoadSaveOptions loadSave = options.LoadSave;

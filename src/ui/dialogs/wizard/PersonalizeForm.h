@@ -34,6 +34,12 @@ namespace DemoFlag {
 enum : uint32_t { ToolBand = 1, ControlBoard = 2, DocumentBar = 4, Rulers = 8, SampleTyped = 16 };
 }  // namespace DemoFlag
 uint32_t& PersonalizeDemoFlags();
+// A red frame over an element the wizard points out, shown while the element's flag is set; the
+// frame follows the element's size. Elements that paint themselves (the tool band) read the flag
+// instead.
+void PointOutElement(QWidget* element, uint32_t flag);
+// Hides the frames whose flag is no longer set.
+void UpdateElementFrames();
 
 constexpr std::u16string_view PersonalizeSample =
     u"Lorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod tempor incididunt ut labore et "
@@ -57,6 +63,8 @@ struct TPersonalizeHooks {
   // Closes the document without asking.
   std::function<void(TDoc&)> CloseDocument;
   std::function<void(TDoc&, char16_t)> TypeCharacter;
+  // The main window shows a document over the whole screen; the wizard needs the bars.
+  std::function<bool()> InFullScreen;
   std::function<void(uint32_t flags)> RepaintDemo;
   std::function<void()> MaximizeMainWindow;
   std::function<void()> RestoreMainWindow;

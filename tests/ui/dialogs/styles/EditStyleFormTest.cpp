@@ -107,6 +107,31 @@ TEST_F(EditStyleFormTest, BuiltInNamesAreFixedUnlessARepairAsks) {
   EXPECT_EQ(TEditStyleForm::StartListLevel(quote), 0);
 }
 
+TEST_F(EditStyleFormTest, TypedNamesAreStoredInTheProgramsCodePage) {
+  // "Überschrift é" as files carry it: one byte a letter.
+  const std::string stored = "\xDC" "berschrift \xE9";
+  TStyle quote = Copy(2);
+  {
+    TEditStyleForm form(quote, 2, EditStyleFlag::New);
+    form.StyleNameEdt->setText(QStringLiteral("Überschrift é"));
+    form.StyleNameEdtChange();
+    EXPECT_EQ(quote.Name, stored);
+    EXPECT_EQ(quote.DisplayName, stored);
+    EXPECT_EQ(form.NextStyleCmbBx->itemText(form.NextStyleCmbBx->findData(2)), QStringLiteral("Überschrift é"));
+  }
+  // A style already named so is shown and refused by its letters, not by mangled bytes.
+  Sheet->Styles().Style(3).Name = Sheet->Styles().Style(3).DisplayName = stored;
+  TStyle other = Copy(2);
+  TEditStyleForm form(other, 2, 0);
+  EXPECT_GE(form.NextStyleCmbBx->findText(QStringLiteral("Überschrift é")), 0);
+  form.StyleNameEdt->setText(QStringLiteral("ÜBERSCHRIFT É"));
+  form.StyleNameEdtChange();
+  form.DlgButtonClick(nullptr);
+  EXPECT_EQ(form.ModalResult(), 0);
+  ASSERT_FALSE(Texts.empty());
+  EXPECT_EQ(Texts.back(), "Style \"ÜBERSCHRIFT É\" is already present in the style list.");
+}
+
 TEST_F(EditStyleFormTest, OkChecksTheNameAndTheHotKey) {
   TStyle quote = Copy(2);
   quote.HotKey = 55;

@@ -109,9 +109,9 @@ TEST_F(StyleSheetEditingTest, NamesAndBasesAreChecked) {
       {"", "Style name cannot be blank."},
       {std::string(256, 'a'), "Style name cannot be longer than 255 characters."},
       {std::string(255, 'a'), ""},
-      {[] { std::string e; for (int i = 0; i < 255; ++i) e += "\xC3\xA9"; return e; }(), ""},
-      {[] { std::string e; for (int i = 0; i < 256; ++i) e += "\xC3\xA9"; return e; }(),
-       "Style name cannot be longer than 255 characters."},
+      // Names are kept in the program's code page: one byte a letter, accented ones too.
+      {std::string(255, '\xE9'), ""},
+      {std::string(256, '\xE9'), "Style name cannot be longer than 255 characters."},
       {"OTHER", "Style \"OTHER\" is already present in the style list."},
       {"Sub", ""},  // its own name
       {"Fresh", ""},

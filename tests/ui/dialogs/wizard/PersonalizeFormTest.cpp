@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -156,6 +158,60 @@ TEST_F(PersonalizeFormTest, ToolBandBlinksUnlessTheToolbarsHideThemselves) {
   Now += 1000;
   form.Tick();
   EXPECT_FALSE(PersonalizeDemoFlags() & DemoFlag::ToolBand);
+}
+
+// The Control Board, the Document Bar and the rulers get a red frame laid over them while their
+// flag is set, and lose it with the flag.
+TEST_F(PersonalizeFormTest, PointedOutElementsShowARedFrameWhileTheirFlagIsSet) {
+  QWidget board;
+  board.resize(200, 120);
+  board.setStyleSheet(QStringLiteral("background: white"));
+  board.show();
+  const auto redAtEdge = [&board] {
+    const QImage shown = board.grab().toImage();
+    return QColor(shown.pixel(1, shown.height() / 2)) == QColor(255, 0, 0) &&
+           QColor(shown.pixel(shown.width() - 2, 1)) == QColor(255, 0, 0);
+  };
+  const auto redInside = [&board] {
+    const QImage shown = board.grab().toImage();
+    return QColor(shown.pixel(shown.width() / 2, shown.height() / 2)) == QColor(255, 0, 0);
+  };
+  PointOutElement(&board, DemoFlag::ControlBoard);
+  EXPECT_FALSE(redAtEdge()) << "no frame without the flag";
+  PersonalizeDemoFlags() = DemoFlag::ControlBoard;
+  PointOutElement(&board, DemoFlag::ControlBoard);
+  EXPECT_TRUE(redAtEdge());
+  EXPECT_FALSE(redInside());
+  // The frame follows the element's size.
+  board.resize(300, 150);
+  QApplication::processEvents();
+  EXPECT_TRUE(redAtEdge());
+  // Another element's flag leaves it alone; its own flag cleared takes it away.
+  PersonalizeDemoFlags() = DemoFlag::Rulers;
+  UpdateElementFrames();
+  EXPECT_FALSE(redAtEdge());
+}
+
+// The wizard changes bars that full screen hides: it leaves full screen first.
+TEST_F(PersonalizeFormTest, TheWizardLeavesFullScreenBeforeItStarts) {
+  bool fullScreen = true;
+  Hooks.InFullScreen = [&fullScreen] { return fullScreen; };
+  QTimer::singleShot(0, [] {
+    if (auto* form = qobject_cast<TPersonalizeForm*>(QApplication::activeModalWidget()))
+      form->ControlChange(form->CancelBtn);
+  });
+  Answer = MsgResult::Yes;
+  RunQuickPersonalization(Hooks, false, nullptr);
+  ASSERT_FALSE(Executed.empty());
+  EXPECT_EQ(Executed.front(), 7000);
+  Executed.clear();
+  fullScreen = false;
+  QTimer::singleShot(0, [] {
+    if (auto* form = qobject_cast<TPersonalizeForm*>(QApplication::activeModalWidget()))
+      form->ControlChange(form->CancelBtn);
+  });
+  RunQuickPersonalization(Hooks, false, nullptr);
+  EXPECT_EQ(std::ranges::count(Executed, 7000), 0);
 }
 
 TEST_F(PersonalizeFormTest, CancelAsksAndPutsBackTheLayoutsAndOptions) {
