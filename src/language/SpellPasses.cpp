@@ -170,6 +170,9 @@ void TSpellPasses::FillBackgroundSlice(TPass& pass) {
   pass.Ranges = {TDocRange{start, end}};
 }
 
+// The document state that marks a spellcheck session with the dialog, for as long as it runs.
+constexpr uint8_t SpellSessionState = 78;
+
 int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, const std::string* replacement) {
   TPass pass(doc, mode);
   if (mode == SpellMode::Replace) {
@@ -189,6 +192,7 @@ int32_t TSpellPasses::RunSpellcheck(TDoc& doc, uint8_t mode, TDocRange* range, c
   switch (mode) {
     case SpellMode::Session: {
       const bool hadSelection = HasSelection(doc);
+      TPushedState session(doc.State(), SpellSessionState);
       SessionWalk(pass, hadSelection);
       return pass.Changes;
     }

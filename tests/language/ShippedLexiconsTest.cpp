@@ -51,6 +51,20 @@ TEST_F(ShippedLexiconsTest, LessCommonWordsAreKnown) {
   EXPECT_EQ(Check(2057, "harmoniser"), 0);
 }
 
+// British usage has both "-ise" and "-ize": neither is marked in British English, while American
+// English keeps to "-ize".
+TEST_F(ShippedLexiconsTest, BritishEnglishTakesOxfordSpellings) {
+  const struct {
+    const char* word;
+    int32_t us, uk;
+  } cases[] = {{"realize", 0, 0},      {"realise", 2, 0},     {"organization", 0, 0}, {"organisation", 2, 0},
+               {"harmonizer", 0, 0},   {"Harmonizers", 0, 0}, {"civilizations", 0, 0}, {"colour", 2, 0}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Check(1033, c.word), c.us) << c.word;
+    EXPECT_EQ(Check(2057, c.word), c.uk) << c.word;
+  }
+}
+
 // Completion ranks the common words of the shipped priority list first, in either variety.
 TEST_F(ShippedLexiconsTest, ThePriorityWordsAreRead) {
   for (const uint32_t language : {1033u, 2057u}) {

@@ -287,9 +287,12 @@ public:
   std::vector<std::u16string> Messages;
   bool Yes = false;
   int32_t Language = 0;
+  const TDoc* Doc = nullptr;  // when set, each question notes whether the session's state is on
+  std::vector<bool> SessionStateWhileAsked;
 
   int32_t AskUnit(TSpellchecker&, const TSpellDialogWord& word, std::string& replacement) override {
     Asked.push_back(word.Doubled ? "2x " + word.Word : word.Word);
+    if (Doc) SessionStateWhileAsked.push_back(Doc->HasState(78));
     if (Answers.empty()) return UnitResult::Abort;
     const TAnswer answer = Answers.front();
     Answers.erase(Answers.begin());
@@ -354,6 +357,18 @@ TEST_F(SpellSessionTest, ALanguageWithoutASpellcheckerIsOfferedBeforeItIsWarnedA
     });
     EXPECT_EQ(warned, offered) << "a warning only once the offer was made";
   }
+}
+
+// The document is marked as in a spellcheck session for the whole session, and no longer.
+TEST_F(SpellSessionTest, TheSessionStateIsOnWhileTheSessionRuns) {
+  MakeEditable("The caat sat on the matt.\n");
+  Session.Doc = &Doc();
+  Session.Answers = {{UnitResult::Correct, ""}, {UnitResult::Correct, ""}};
+  EXPECT_FALSE(Doc().HasState(78));
+  Passes->RunSpellcheck(Doc(), SpellMode::Session);
+  ASSERT_FALSE(Session.SessionStateWhileAsked.empty());
+  for (const bool on : Session.SessionStateWhileAsked) EXPECT_TRUE(on);
+  EXPECT_FALSE(Doc().HasState(78));
 }
 
 TEST_F(SpellSessionTest, TwoCorrectionsAreUndoneTogether) {

@@ -102,6 +102,30 @@ TEST_F(TAutocorrectTest, DefaultsLoadNormalisedAndSorted) {
   EXPECT_EQ(TAutocorrectLangOptions(12, &Store).LangFlags, 0x7FFFFFFDu);
 }
 
+// German, Spanish and French ship replacement and exception lists of their own, not only the
+// list of signs every other language gets.
+TEST_F(TAutocorrectTest, ShippedListsGiveGermanSpanishAndFrenchTheirOwnPairs) {
+  SetWordListResourceFolder(test::SourceDir() / "resources" / "wordlists");
+  const struct {
+    int32_t Language;
+    const char* Typo;
+    const char16_t* Correction;
+    const char* Exception;
+  } cases[] = {
+      {1031, "nciht", u"nicht", "PKWs"},
+      {0x0C0A, "tambien", u"tambi\u00E9n", "ONGs"},
+      {1036, "tr\xE9s", u"tr\u00E8s", "PMEs"},
+  };
+  for (const auto& c : cases) {
+    const TAutocorrectLangOptions options(c.Language, &Store);
+    const int32_t pair = options.FindReplaceEntry(c.Typo);
+    ASSERT_GE(pair, 0) << c.Language;
+    EXPECT_EQ(options.GetReplacePair(pair).Replacement, c.Correction) << c.Language;
+    EXPECT_GE(options.FindReplaceEntry("(c)"), 0) << c.Language << ": the signs stay";
+    EXPECT_TRUE(options.InOtherEx(c.Exception)) << c.Language;
+  }
+}
+
 TEST_F(TAutocorrectTest, TheUsersChangesRoundTripAgainstTheDefaults) {
   {
     TAutocorrectLangOptions english(9, &Store);

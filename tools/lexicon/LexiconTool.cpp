@@ -1,6 +1,7 @@
 // Makes the program's English lexicons from the distribution's word lists (the packages
 // wamerican-huge and wbritish-huge, else wamerican and wbritish): the words both lists share go to "english.zlx", the words only the
-// American list has to "us.zlx", those only the British list has to "uk.zlx"; beside them the
+// American list has to "us.zlx", those only the British list has to "uk.zlx" (an American "-ize"
+// spelling whose "-ise" form is British counts as shared: British usage has both); beside them the
 // settings files of the two spellcheckers. Words the Western code page cannot write are left out.
 // Without the word lists it makes nothing and says so: the program then has no own lexicons.
 //
@@ -9,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "foundation/CodePages.h"
 #include "foundation/Utf8.h"
+#include "language/EnglishWordLists.h"
 #include "language/LexiconFile.h"
 
 namespace {
@@ -68,10 +69,10 @@ int main(int argc, char** argv) {
     std::cout << "No word lists (install wamerican-huge and wbritish-huge): no English lexicons are made.\n";
     return 0;
   }
-  std::vector<std::string> shared, usOnly, ukOnly;
-  std::set_intersection(american.begin(), american.end(), british.begin(), british.end(), std::back_inserter(shared));
-  std::set_difference(american.begin(), american.end(), british.begin(), british.end(), std::back_inserter(usOnly));
-  std::set_difference(british.begin(), british.end(), american.begin(), american.end(), std::back_inserter(ukOnly));
+  const TEnglishLexiconWords split = SplitEnglishWordLists(american, british);
+  const std::vector<std::string>& shared = split.Shared;
+  const std::vector<std::string>& usOnly = split.American;
+  const std::vector<std::string>& ukOnly = split.British;
   const std::filesystem::path folder = argv[3];
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);

@@ -9,11 +9,13 @@
 #include "document/io/rtf/RtfWriter.h"
 #include "document/model/ContentTags.h"
 #include "document/model/TDoc.h"
+#include "document/model/TPar.h"
 #include "document/model/TTableRow.h"
 #include "foundation/UndefValue.h"
 #include "foundation/CodePages.h"
 #include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
+#include "foundation/TTabManager.h"
 
 namespace tessarin {
 
@@ -163,6 +165,23 @@ void RegisterDocWriters() {
 }
 
 void RunWritePrePass(TDocWriteContext& context, int32_t format) { TPrePass(context).Run(format); }
+
+// The tab kind of a list's stop, which files keep apart from the user's stops.
+constexpr int32_t ListTabKind = 6;
+
+TParFormat WrittenParFormat(const TDoc& doc, const TPar& par) {
+  TParFormat format = par.Format();
+  if (!doc.ListOfPar(par) || format[ParValue::FirstIndent] >= 0 || format[ParValue::LeftIndent] <= 0 || !TabManagerExists())
+    return format;
+  TTabTable tabs;
+  if (format[ParValue::TabTable] >= 0 && format[ParValue::TabTable] < TabManager().TableCount())
+    tabs.Assign(TabManager().Table(format[ParValue::TabTable]));
+  if (tabs.HasTabAt(format[ParValue::LeftIndent])) return format;
+  tabs.AddTab(PackTabStop(format[ParValue::LeftIndent], ListTabKind, 0));
+  tabs.Sort();
+  format[ParValue::TabTable] = TabManager().GetTableIndex(tabs);
+  return format;
+}
 
 bool IsSingleEmptyParagraph(const TDoc& doc, const TDocRange& range) {
   const int32_t par = range.Start.Par;

@@ -10,11 +10,13 @@
 
 #include "document/io/IDocWriteOutput.h"
 #include "document/model/DocPos.h"
+#include "foundation/FormatRecords.h"
 #include "foundation/TMemory.h"
 
 namespace tessarin {
 
 class TDoc;
+class TPar;
 enum class TDocFormat : uint8_t;
 
 // The bits of TDocSavingOptions::Flags.
@@ -124,6 +126,10 @@ void RunWritePrePass(TDocWriteContext& context, int32_t format);
 // The range of a header, footer or note (a field of class NoteText or HeaderFooter) is one
 // paragraph holding only its mark; writers skip such stories.
 bool IsSingleEmptyParagraph(const TDoc& doc, const TDocRange& range);
+// The paragraph's format as the RTF and DOC writers store it: a list paragraph that hangs (a
+// negative first-line indent, a positive left indent) gets a list tab stop at its left indent
+// unless a stop stands there, so that other readers put the text after the label where it shows.
+TParFormat WrittenParFormat(const TDoc& doc, const TPar& par);
 // The ANSI code page of a font's character set; 1252 for the symbol set.
 int32_t GetFontCodePage(int32_t fontIndex);
 

@@ -7,8 +7,12 @@
 #include "document/io/rtf/RtfTokens.h"
 #include "document/io/TLoadContext.h"
 #include "document/model/ContentTags.h"
+#include "document/model/TAutoList.h"
 #include "document/model/TDoc.h"
+#include "document/model/TDocObject.h"
+#include "document/model/TDocState.h"
 #include "document/model/TField.h"
+#include "document/model/TPar.h"
 #include "document/model/TTableRow.h"
 #include "foundation/CodePages.h"
 #include "foundation/LangTags.h"
@@ -258,6 +262,106 @@ void RemoveLoadedBookmark(TDoc& doc, TField& bookmark) {
     }
   }
   doc.TakeField(bookmark);
+}
+
+namespace {
+
+constexpr std::u16string_view PictureBulletsBookmark = u"_PictureBullets";
+// Taking the bookmark out is no edit for the spelling pass to restart over.
+constexpr uint8_t BulletBookmarkRemovalState = 101;
+
+// The position of the field's start or end tag in the paragraph from the stream position on;
+// -1 when it has none there. chars counts the characters before it from there.
+int32_t FindFieldTag(const TPar& par, uint8_t kind, int32_t ref, int32_t from, int32_t* chars = nullptr) {
+  const uint8_t* d = par.Content().Data();
+  const int32_t count = par.Content().Count();
+  int32_t passed = 0;
+  for (int32_t i = from; i + TagSize <= count;) {
+    if (d[i] != 0) {
+      const int32_t end = TextRunEnd(d, i, count);
+      passed += end - i;
+      i = end;
+      continue;
+    }
+    if (TagKind(d + i) == kind && TagValue(d + i) == ref) {
+      if (chars) *chars = passed;
+      return i;
+    }
+    if (IsCharKind(TagKind(d + i))) ++passed;
+    i += TagSize;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void PlacePictureBullets(TDoc& doc, const std::vector<TPictureBulletRef>& bullets) {
+  TField* bookmark = nullptr;
+  for (int32_t f = 0; f < doc.FieldCount() && !bookmark; ++f) {
+    TField& field = doc.Field(f);
+    if (field.Class == FieldClass::Bookmark && field.Instruction == PictureBulletsBookmark) bookmark = &field;
+  }
+  if (!bookmark) return;
+  const int32_t ref = bookmark->TagRef();
+  int32_t par = -1;
+  int32_t start = -1;
+  int32_t startChars = 0;
+  for (int32_t p = 0; p < doc.ParCount() && start < 0; ++p) {
+    start = FindFieldTag(doc.Par(p), TagKinds::FieldStart, ref, 0, &startChars);
+    par = p;
+  }
+  if (start < 0) return;
+
+  // Its pictures in text order on its first paragraph are the numbered ones.
+  TPar& first = doc.Par(par);
+  const int32_t end = FindFieldTag(first, TagKinds::FieldEnd, ref, start + TagSize);
+  const int32_t stop = end >= 0 ? end : first.Content().Count();
+  std::vector<TDocObject*> pictures;
+  for (int32_t i = start + TagSize; i + TagSize <= stop;) {
+    const uint8_t* d = first.Content().Data();
+    if (d[i] != 0) {
+      i = TextRunEnd(d, i, stop);
+      continue;
+    }
+    if (TagKind(d + i) == TagKinds::Picture)
+      if (TDocObject* picture = TagObject<TDocObject>(TagValue(d + i))) pictures.push_back(picture);
+    i += TagSize;
+  }
+  std::vector<bool> used(pictures.size(), false);
+  for (const TPictureBulletRef& bullet : bullets) {
+    if (bullet.Picture < 0 || size_t(bullet.Picture) >= pictures.size()) continue;
+    bullet.List->Levels[size_t(bullet.Level)].PictureBullet = pictures[size_t(bullet.Picture)];
+    used[size_t(bullet.Picture)] = true;
+  }
+
+  TPushedState quiet(doc.State(), BulletBookmarkRemovalState);
+  if (end >= 0) {
+    // The characters go with the bookmark; the format tags among them stay for the text behind.
+    const uint8_t* d = first.Content().Data();
+    TMemory kept;
+    kept.AppendBuffer(d, start);
+    int32_t removed = 0;
+    for (int32_t i = start + TagSize; i < end;) {
+      if (d[i] != 0) {
+        const int32_t runEnd = std::min(TextRunEnd(d, i, end), end);
+        removed += runEnd - i;
+        i = runEnd;
+        continue;
+      }
+      if (IsCharKind(TagKind(d + i))) ++removed;
+      else kept.AppendBuffer(d + i, TagSize);
+      i += TagSize;
+    }
+    kept.AppendBuffer(d + end + TagSize, first.Content().Count() - end - TagSize);
+    first.Plain().Delete(startChars, removed);
+    first.Content().Assign(kept);
+    for (size_t i = 0; i < pictures.size(); ++i)
+      if (!used[i]) doc.ObjectRegistry().UnregisterObject(*pictures[i]);
+    doc.TakeField(*bookmark);
+  } else {
+    // Over a paragraph end only the bookmark goes, and its text stays.
+    RemoveLoadedBookmark(doc, *bookmark);
+  }
 }
 
 void CloseOpenFields(TLoadContext& context) {

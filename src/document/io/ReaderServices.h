@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/FormatRecords.h"
 
@@ -44,6 +45,16 @@ void FixStyleBaseLoops(TStyleList& styles, const TCharFormat& defaultCharFormat)
 bool LeadingTagsHaveFieldStart(const TPar& par, const TField& field);
 // Takes the bookmark out of the loaded text and the document: any text inside it stays.
 void RemoveLoadedBookmark(TDoc& doc, TField& bookmark);
+// A list level whose bullet is picture number Picture (0-based) of the hidden bookmark
+// "_PictureBullets", which a file keeps at the start of its text.
+struct TPictureBulletRef {
+  TAutoList* List = nullptr;
+  int32_t Level = 0;
+  int32_t Picture = 0;
+};
+// Gives the levels their pictures from that bookmark, then takes the bookmark and its pictures
+// out of the text; pictures no level names are freed. Nothing happens without the bookmark.
+void PlacePictureBullets(TDoc& doc, const std::vector<TPictureBulletRef>& bullets);
 // Ends every field still open in the current paragraph, the last opened first.
 void CloseOpenFields(TLoadContext& context);
 // Opens a field of class 0 at the end of the current paragraph. kind 255 takes the kind from

@@ -150,34 +150,36 @@ void StoreToggle(int32_t& target, uint32_t operand) {
 
 // --- sizes ---
 
-int32_t TWordReader::SprmSize(const uint8_t* p, int32_t avail) const {
-  if (FWord97) {
-    if (avail < 2) return avail + 1;  // too short for a code: ends the list
-    const uint16_t code = CfbWord(p);
-    switch (code >> 13) {
-      case 0:
-      case 1: return 3;
-      case 2:
-      case 4:
-      case 5: return 4;
-      case 3: return 6;
-      case 7: return 5;
-      default: break;
-    }
-    if (avail < 3) return avail + 1;
-    if (code == 0xD606 || code == 0xD608) {
-      if (avail < 4) return avail + 1;
-      return int32_t(CfbWord(p + 2)) + 3;
-    }
-    if (code == 0xC615 && p[2] == 255) {
-      if (avail < 4) return avail + 1;
-      const int32_t d = p[3];
-      const int32_t at = 4 + 4 * d;
-      if (at >= avail) return avail + 1;
-      return 4 * d + 3 * int32_t(p[at]) + 3 + 2;
-    }
-    return int32_t(p[2]) + 3;
+int32_t Word97SprmSize(const uint8_t* p, int32_t avail) {
+  if (avail < 2) return avail + 1;  // too short for a code: ends the list
+  const uint16_t code = CfbWord(p);
+  switch (code >> 13) {
+    case 0:
+    case 1: return 3;
+    case 2:
+    case 4:
+    case 5: return 4;
+    case 3: return 6;
+    case 7: return 5;
+    default: break;
   }
+  if (avail < 3) return avail + 1;
+  if (code == 0xD606 || code == 0xD608) {
+    if (avail < 4) return avail + 1;
+    return int32_t(CfbWord(p + 2)) + 3;
+  }
+  if (code == 0xC615 && p[2] == 255) {
+    if (avail < 4) return avail + 1;
+    const int32_t d = p[3];
+    const int32_t at = 4 + 4 * d;
+    if (at >= avail) return avail + 1;
+    return 4 * d + 3 * int32_t(p[at]) + 3 + 2;
+  }
+  return int32_t(p[2]) + 3;
+}
+
+int32_t TWordReader::SprmSize(const uint8_t* p, int32_t avail) const {
+  if (FWord97) return Word97SprmSize(p, avail);
   if (avail < 1) return 1;
   const uint8_t code = p[0];
   if (avail < 2) return Word6OperandSizes[code] == 0 ? 1 : avail + 1;
@@ -736,6 +738,11 @@ void TWordReader::ApplyTableSprm(uint16_t code, const uint8_t* op, int32_t opSiz
 
 // --- characters ---
 
+bool TWordReader::InTocResult() const {
+  return std::any_of(FFields.begin(), FFields.end(),
+                     [](const TDocFieldLevel& field) { return field.Type == DocTocFieldType && !field.InInstruction; });
+}
+
 int32_t TWordReader::FontOfFileNumber(int32_t number) const {
   if (number >= 0 && size_t(number) < FFontMap.size()) return FFontMap[size_t(number)];
   return DefCharFormat()[CharValue::Font];
@@ -774,7 +781,8 @@ void TWordReader::ApplyRunSprm(uint16_t code, const uint8_t* op, int32_t opSize,
     }
     case 0x486D: v[CharValue::Language] = NormalizeLanguageId(int32_t(OpU(op, opSize, 0, 2))); break;
     case 0x4888:
-      // The flag of a picture bullet; the bullet's picture comes with the pictures of the file.
+      // The picture itself lies in the text, in the hidden bookmark of the bullet pictures.
+      if (FLevelBeingRead) FLevelPictureFlag = int32_t(OpU(op, opSize, 0, 2) & 1);
       break;
     case 0x4A30: {
       if (!FCharStyles || FCharStyles->Count() == 0) break;
@@ -782,14 +790,22 @@ void TWordReader::ApplyRunSprm(uint16_t code, const uint8_t* op, int32_t opSize,
       for (int32_t i = FCharStyles->Count() - 1; i >= 0; --i) {
         const TStyle& style = FCharStyles->Style(i);
         if (style.FileStyleNumber != istd) continue;
+        // A table of contents shows its entries as links without their link look.
+        if (style.BuiltInId == DocHyperlinkStyleId && InTocResult()) break;
+        TCharFormat values = style.CharFormat;
+        if (owner == TDocListOwner::Piece) {
+          // A piece's own style stands over the paragraph style's look, not over the run's.
+          StyleEffective(FParFormat[ParValue::Style], &values, nullptr);
+          for (int32_t k = 0; k < CharValue::Count; ++k)
+            if (IsPropertySetValue(style.CharFormat[k])) values[k] = style.CharFormat[k];
+        }
         for (int32_t k = 0; k < CharValue::Count; ++k) {
-          if (k == CharValue::CharStyle || !IsPropertySetValue(style.CharFormat[k])) continue;
-          if (IsToggleIndex(k)) StoreToggle(v[size_t(k)], uint32_t(style.CharFormat[k]));
-          else v[size_t(k)] = style.CharFormat[k];
+          if (k == CharValue::CharStyle || !IsPropertySetValue(values[k])) continue;
+          if (IsToggleIndex(k)) StoreToggle(v[size_t(k)], uint32_t(values[k]));
+          else v[size_t(k)] = values[k];
         }
         break;
       }
-      (void)owner;
       break;
     }
     case 0x4A43: {
@@ -798,11 +814,20 @@ void TWordReader::ApplyRunSprm(uint16_t code, const uint8_t* op, int32_t opSize,
       break;
     }
     case 0x4A4F: v[CharValue::Font] = FontOfFileNumber(int32_t(OpU(op, opSize, 0, 2))); break;
-    case 0x4A50: v[DocRun::FarEastFont] = FontOfFileNumber(int32_t(OpU(op, opSize, 0, 2))); break;
+    case 0x4A50: {
+      // -1: the file names a far-east font the program does not have.
+      const int32_t number = int32_t(OpU(op, opSize, 0, 2));
+      const bool missing = number < 0 || size_t(number) >= FFontMap.size() ||
+                           std::find(FMissingFonts.begin(), FMissingFonts.end(), number) != FMissingFonts.end();
+      v[DocRun::FarEastFont] = missing ? -1 : FontOfFileNumber(number);
+      break;
+    }
     case 0x680E: v[DocRun::ObjectLocation] = int32_t(OpU(op, opSize, 0, 4)); break;
     case 0x6870: v[CharValue::FontColor] = FileColor(OpU(op, opSize, 0, 4)); break;
     case 0x6877: v[CharValue::UnderlineColor] = FileColor(OpU(op, opSize, 0, 4)); break;
-    case 0x6887: break;
+    case 0x6887:
+      if (FLevelBeingRead) FLevelPictureNumber = int32_t(std::min<uint32_t>(OpU(op, opSize, 0, 4), INT32_MAX));
+      break;
     case 0x6A03:
       v[DocRun::PictureLocation] = int32_t(OpU(op, opSize, 0, 4));
       v[DocRun::Special] = 1;

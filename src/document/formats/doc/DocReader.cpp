@@ -164,6 +164,7 @@ bool ReadDoc(TLoadContext& context) {
     reader.LoadBinTable(0xFA, 0xB8, reader.FRunBins);
     reader.LoadBinTable(0x102, 0xC0, reader.FParBins);
     reader.ReadText();
+    PlacePictureBullets(reader.FDoc, reader.FPictureBullets);
     reader.ReadAssociations();
     if (reader.FWord97) {
       // The summary information only adds to the document; damage in it costs nothing else.

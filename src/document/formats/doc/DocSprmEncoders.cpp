@@ -11,6 +11,7 @@
 #include "document/model/TPar.h"
 #include "document/model/TSection.h"
 #include "document/model/TTableRow.h"
+#include "document/model/TagObjects.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleList.h"
 #include "foundation/TTabManager.h"
@@ -287,6 +288,52 @@ std::string TWordWriter::ParList(const TParFormat& v, bool withStyle, bool withT
   return out;
 }
 
+namespace {
+
+// Where the row's text starts: its left edge and its first cell's left padding, the row's own
+// padding when the cell has none.
+int32_t RowTextIndent(const TRowFormat& row) {
+  const TCellRecord* first = row.ValidCellCount() > 0 ? &row.Cells[0] : nullptr;
+  return row.LeftEdge + (first && IsGiven(first->MarginLeft) ? first->MarginLeft : row.MarginLeft);
+}
+
+}  // namespace
+
+TWordWriter::TTableExtent TWordWriter::TableExtent(int32_t rowEndPar) const {
+  TTableExtent extent;
+  if (rowEndPar < 0 || rowEndPar >= FDoc.ParCount()) return extent;
+  const auto inTable = [this](int32_t par) { return FDoc.Par(par).Format()[ParValue::Table] != 0; };
+  int32_t first = rowEndPar;
+  while (first > 0 && inTable(first - 1)) --first;
+  if (const auto known = FTableExtents.find(first); known != FTableExtents.end()) return known->second;
+  int32_t last = rowEndPar;
+  while (last + 1 < FDoc.ParCount() && inTable(last + 1)) ++last;
+  const TDocRange& range = FSettings.Range;
+  const int32_t rangeLast =
+      range.Finish.Offset == 0 && range.Finish.Par > range.Start.Par ? range.Finish.Par - 1 : range.Finish.Par;
+  extent.WholeInRange = (range.Start.Par < first || (range.Start.Par == first && range.Start.Offset <= 0)) &&
+                        (range.Finish.Par > last || (range.Finish.Par == last && range.Finish.Offset >= FDoc.Par(last).Length()));
+  for (int32_t p = std::max(first, range.Start.Par); p <= std::min(last, rangeLast); ++p) {
+    const TMemory& content = FDoc.Par(p).Content();
+    const uint8_t* d = content.Data();
+    for (int32_t i = 0; i + TagSize <= content.Count();) {
+      if (d[i] != 0) {
+        i = TextRunEnd(d, i, content.Count());
+        continue;
+      }
+      if (TagKind(d + i) == TagKinds::RowEnd)
+        if (const TTableRow* row = TagObject<TTableRow>(TagValue(d + i))) {
+          const int32_t indent = RowTextIndent(row->Format);
+          extent.TextIndent = extent.Rows == 0 ? indent : std::min(extent.TextIndent, indent);
+          ++extent.Rows;
+        }
+      i += TagSize;
+    }
+  }
+  FTableExtents[first] = extent;
+  return extent;
+}
+
 std::string TWordWriter::RowList(const TTableRow& row, int32_t rowEndPar) const {
   const TRowFormat& whole = row.Format;
   // The cells of the row that the range holds, their edges moved left by the cells left out.
@@ -360,7 +407,9 @@ std::string TWordWriter::RowList(const TTableRow& row, int32_t rowEndPar) const 
   }
   PutDocSprm(out, 0x9407);
   PutDocLe(out, uint32_t(f.Height), 2);
-  if (f.PreferredWidth > 0 && wholeRow) {
+  const TTableExtent table = TableExtent(rowEndPar);
+  // A table's width belongs to the whole table: a part of it has no width of its own.
+  if (f.PreferredWidth > 0 && table.WholeInRange) {
     PutDocSprm(out, 0xF614);
     out += char(2);
     PutDocLe(out, uint32_t(f.PreferredWidth), 2);
@@ -416,11 +465,10 @@ std::string TWordWriter::RowList(const TTableRow& row, int32_t rowEndPar) const 
     PutDocLe(out, uint32_t(width), 2);
   }
   {
-    const TCellRecord* first = n > 0 ? &f.Cells[0] : nullptr;
-    const int32_t padding = first && IsGiven(first->MarginLeft) ? first->MarginLeft : f.MarginLeft;
+    // One indent for the whole table: its text starts where that of its leftmost row does.
     PutDocSprm(out, 0xF661);
     out += char(3);
-    PutDocLe(out, uint32_t(f.LeftEdge + padding), 2);
+    PutDocLe(out, uint32_t(table.Rows > 0 ? table.TextIndent : RowTextIndent(f)), 2);
   }
   if (special) {
     PutDocSprm(out, 0xD662);

@@ -62,6 +62,7 @@ std::string NarrowName(std::u16string_view wide) {
 
 void TWordReader::ReadFonts() {
   FFontMap.clear();
+  FMissingFonts.clear();
   const std::string_view table = TableBlock(0x112, 0xD0);
   if (table.size() < 4 || !FontManagerExists()) return;
   TFontManager& fonts = FontManager();
@@ -107,6 +108,7 @@ void TWordReader::ReadFonts() {
     }
     if (!alternate.empty() && fonts.IndexOfFontName(name) < 0) name = alternate;
     int32_t index = name.empty() ? -1 : fonts.GetFontIndex(name, charset, false);
+    if (index < 0) FMissingFonts.push_back(int32_t(FFontMap.size()));
     if (index < 0) index = DefCharFormat()[CharValue::Font];
     FFontMap.push_back(index);
     FFontCharsets.push_back(charset);
@@ -289,7 +291,7 @@ void TWordReader::ReadStyleSheet() {
 
 // --- lists ---
 
-void TWordReader::ReadLevel(std::string_view& data, TListLevel& level) {
+int32_t TWordReader::ReadLevel(std::string_view& data, TListLevel& level) {
   TDocCursor cursor(data, "list table");
   const std::string_view lvlf = cursor.Take(28);
   const uint8_t* f = Bytes(lvlf);
@@ -309,8 +311,11 @@ void TWordReader::ReadLevel(std::string_view& data, TListLevel& level) {
   run.Reset();
   level.PictureBullet = nullptr;
   FLevelBeingRead = &level;
+  FLevelPictureFlag = 0;
+  FLevelPictureNumber = 0;
   ApplyList(Bytes(chpx), int32_t(chpx.size()), nullptr, &run, nullptr, TDocListOwner::ListLevel);
   FLevelBeingRead = nullptr;
+  const int32_t picture = FLevelPictureFlag ? FLevelPictureNumber : -1;
   for (int32_t v = 0; v < CharValue::Count; ++v) {
     int32_t value = run.Values[size_t(v)];
     if (value == 128) value = UndefValue;
@@ -329,6 +334,7 @@ void TWordReader::ReadLevel(std::string_view& data, TListLevel& level) {
     chars += c;
   }
   level.LevelText = chars;
+  return picture;
 }
 
 void TWordReader::ReadListTables() {
@@ -351,10 +357,13 @@ void TWordReader::ReadListTables() {
     auto list = std::make_unique<TAutoList>();
     list->Kind = simple ? ListKind::Simple : ListKind::Outline;
     const int32_t levels = simple ? 1 : 9;
-    for (int32_t l = 0; l < levels; ++l) ReadLevel(rest, list->Levels[size_t(l)]);
+    std::array<int32_t, 9> pictures;
+    pictures.fill(-1);
+    for (int32_t l = 0; l < levels; ++l) pictures[size_t(l)] = ReadLevel(rest, list->Levels[size_t(l)]);
     if (int32_t(FTempLists.size()) < MaxLists) {
       FTempLists.push_back(std::move(list));
       FTempListIds.push_back(lsid);
+      FTempListPictures.push_back(pictures);
     }
   }
 
@@ -379,6 +388,7 @@ void TWordReader::ReadListTables() {
       bool StartAt;
       bool Formatting;
       TListLevel Format;
+      int32_t Picture = -1;
     };
     std::vector<TOverride> levelOverrides;
     for (int32_t k = 0; k < lfos[j].Levels; ++k) {
@@ -388,7 +398,7 @@ void TWordReader::ReadListTables() {
       const uint32_t flags = c.Number(4);
       data = data.substr(c.Pos());
       TOverride o{start, std::min<int32_t>(int32_t(flags & 0xF), 8), (flags & 0x10) != 0, (flags & 0x20) != 0, {}};
-      if (o.Formatting) ReadLevel(data, o.Format);
+      if (o.Formatting) o.Picture = ReadLevel(data, o.Format);
       levelOverrides.push_back(std::move(o));
     }
     size_t found = FTempLists.size();
@@ -403,12 +413,19 @@ void TWordReader::ReadListTables() {
     if (FDoc.ListCount() >= MaxLists) continue;
     auto list = std::make_unique<TAutoList>();
     list->Assign(*FTempLists[found]);
+    std::array<int32_t, 9> pictures = FTempListPictures[found];
     for (TOverride& o : levelOverrides) {
       TListLevel& level = list->Levels[size_t(o.Level)];
-      if (o.Formatting) level = o.Format;
-      else if (o.StartAt) level.StartNumber = std::clamp(o.Start, 0, 32767);
+      if (o.Formatting) {
+        level = o.Format;
+        pictures[size_t(o.Level)] = o.Picture;
+      } else if (o.StartAt) {
+        level.StartNumber = std::clamp(o.Start, 0, 32767);
+      }
     }
     TAutoList& added = FDoc.AddList(std::move(list));
+    for (int32_t l = 0; l < ListLevelCount; ++l)
+      if (pictures[size_t(l)] >= 0) FPictureBullets.push_back({&added, l, pictures[size_t(l)]});
     FContext.FileLists.push_back({lfos[j].Lsid, &added, {int32_t(j)}});
   }
   // The lists carry their own definitions: the repair that joins old-style numbered
@@ -416,6 +433,7 @@ void TWordReader::ReadListTables() {
   if (!FTempLists.empty()) FContext.ListsWithDefinitions = true;
   FTempLists.clear();
   FTempListIds.clear();
+  FTempListPictures.clear();
 }
 
 }  // namespace tessarin

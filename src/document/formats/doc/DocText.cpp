@@ -241,7 +241,23 @@ void TWordReader::ComputeCharFormat() {
       if (IsTextSetValue(pieceRun.Values[size_t(v)])) FRun.Values[size_t(v)] = pieceRun.Values[size_t(v)];
   }
   const int32_t farEast = FRun.Values[DocRun::FarEastFont];
-  if (FRun.Values[DocRun::FontHint] == 1 && IsTextSetValue(farEast) && farEast >= 0) FCharFormat[CharValue::Font] = farEast;
+  if (FRun.Values[DocRun::FontHint] == 1 && IsTextSetValue(farEast)) {
+    if (farEast >= 0) {
+      FCharFormat[CharValue::Font] = farEast;
+    } else if (farEast == -1) {
+      // The far-east font is not installed: the run's text is East Asian all the same, so a
+      // font of the file that can show it stands in, unless the run's own font already can.
+      const auto eastAsian = [](int32_t charset) { return charset == 128 || charset == 134 || charset == 136; };
+      const int32_t font = FCharFormat[CharValue::Font];
+      const bool shows = FontManagerExists() && font >= 0 && font < FontManager().FontCount() &&
+                         eastAsian(FontManager().Font(font).Charset);
+      for (size_t i = 0; i < FFontCharsets.size() && i < FFontMap.size() && !shows; ++i)
+        if (eastAsian(FFontCharsets[i]) && FFontMap[i] >= 0) {
+          FCharFormat[CharValue::Font] = FFontMap[i];
+          break;
+        }
+    }
+  }
   for (int32_t v : {CharValue::Bold, CharValue::Italic, CharValue::Strike, CharValue::DoubleStrike, CharValue::SmallCaps,
                     CharValue::AllCaps, CharValue::Shadow, CharValue::Outline, CharValue::Emboss, CharValue::Engrave})
     FCharFormat[v] = FCharFormat[v] & 1;
@@ -476,11 +492,13 @@ void TWordReader::CopySectionRecord(const TDocSectionRecord& r, TSection& sectio
 void TWordReader::HandleSectionBreak(int32_t cp) {
   const bool ends = std::binary_search(FSectionCps.begin(), FSectionCps.end(), cp + 1);
   const bool inTable = FPar.Values[ParValue::Table] == 1;
+  // Notes, headers and text boxes have no pages of their own to break, nor sections to end.
+  const bool subStory = FStory != Story::Main;
   if (!ends) {
-    AppendSpecial(inTable ? PlainCode::LineBreak : PlainCode::PageBreak);
+    AppendSpecial(inTable || subStory ? PlainCode::LineBreak : PlainCode::PageBreak);
     return;
   }
-  if (inTable) {
+  if (inTable || subStory) {
     NewParagraph(true);
     return;
   }
@@ -670,7 +688,9 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
       FOpenReference = nullptr;
     }
-    if (FStory == Story::Main && (FNextStart < FBookmarkStarts.size() || FNextStop < FBookmarkStops.size()))
+    // Bookmarks of the main text and of the notes are read; those of headers and text boxes go.
+    if (FStory == Story::Main ? FNextStart < FBookmarkStarts.size() || FNextStop < FBookmarkStops.size()
+                              : (FStory == Story::Footnotes || FStory == Story::Endnotes) && !FBookmarkStarts.empty())
       BookmarkEvents(cp);
     if (FNeedParagraphRefresh) StartParagraphAt(charFc);
     bool emit = false;
@@ -777,10 +797,7 @@ void TWordReader::ReadPiece(const TDocPiece& piece, int32_t storyStart, int32_t 
       case 7: HandleCellMark(); break;
       case 9: AppendSpecial(PlainCode::Tab); break;
       case 11: AppendSpecial(PlainCode::LineBreak); break;
-      case 12:
-        // A break inside a header or footer cannot end a section of the main text.
-        if (FStory == Story::Main) HandleSectionBreak(cp);
-        break;
+      case 12: HandleSectionBreak(cp); break;
       case 13: NewParagraph(true); break;
       case 14: AppendSpecial(FPar.Values[ParValue::Table] == 1 ? PlainCode::LineBreak : PlainCode::ColumnBreak); break;
       case 30: AppendSpecial(PlainCode::NonBreakingHyphen); break;
@@ -833,8 +850,8 @@ void TWordReader::ReadText() {
   LoadNoteReferences();
   ReadBookmarks();
   ReadPieces(0);
-  // Bookmarks that end with the text.
-  BookmarkEvents(StoryRange(0).second);
+  // Bookmarks that end with the text; what starts there starts the next story.
+  BookmarkEvents(StoryRange(0).second, false);
   if (FOpenReference) {
     AppendTag(FContext.CurrentPar->Content(), TagKinds::FieldEnd, FOpenReference->TagRef());
     FOpenReference = nullptr;
@@ -1082,27 +1099,44 @@ void TWordReader::ReadBookmarks() {
   std::stable_sort(FBookmarkStops.begin(), FBookmarkStops.end());
 }
 
-void TWordReader::BookmarkEvents(int32_t cp) {
+void TWordReader::BookmarkEvents(int32_t cp, bool starts) {
   TPar& par = *FContext.CurrentPar;
-  // Positions the text has passed without meeting them (inside skipped text) are given up.
-  while (FNextStart < FBookmarkStarts.size() && FBookmarkStarts[FNextStart].first <= cp) {
-    const auto [at, k] = FBookmarkStarts[FNextStart++];
-    if (at != cp) continue;
+  const auto start = [&](int32_t k) {
+    if (FBookmarkEnds[size_t(k)] != -1) return;
     AppendTag(par.Content(), TagKinds::FieldStart, FBookmarks[size_t(k)]->TagRef());
     FBookmarkEnds[size_t(k)] = FStartEnds[size_t(k)];
-  }
-  while (FNextStop < FBookmarkStops.size() && FBookmarkStops[FNextStop].first <= cp) {
-    const auto [at, j] = FBookmarkStops[FNextStop++];
-    if (at != cp) continue;
+  };
+  const auto stop = [&](int32_t j) {
     size_t k = FBookmarks.size();
     while (k > 0 && FBookmarkEnds[k - 1] != j) --k;
-    if (k == 0) continue;
+    if (k == 0) return;
     TField& bookmark = *FBookmarks[k - 1];
     FBookmarkEnds[k - 1] = -2;  // ended
     // A bookmark that ends at a paragraph's start ends with the previous paragraph.
     TPar* previous = PreviousParagraph();
     TPar& target = par.Length() > 0 || LeadingTagsHaveFieldStart(par, bookmark) || !previous ? par : *previous;
     AppendTag(target.Content(), TagKinds::FieldEnd, bookmark.TagRef());
+  };
+  if (FStory != Story::Main) {
+    // The notes are not read in the order of their positions: each position looks its events up.
+    const auto byPosition = [](const std::pair<int32_t, int32_t>& e, int32_t at) { return e.first < at; };
+    if (starts)
+      for (auto it = std::lower_bound(FBookmarkStarts.begin(), FBookmarkStarts.end(), cp, byPosition);
+           it != FBookmarkStarts.end() && it->first == cp; ++it)
+        start(it->second);
+    for (auto it = std::lower_bound(FBookmarkStops.begin(), FBookmarkStops.end(), cp, byPosition);
+         it != FBookmarkStops.end() && it->first == cp; ++it)
+      stop(it->second);
+    return;
+  }
+  // Positions the text has passed without meeting them (inside skipped text) are given up.
+  while (starts && FNextStart < FBookmarkStarts.size() && FBookmarkStarts[FNextStart].first <= cp) {
+    const auto [at, k] = FBookmarkStarts[FNextStart++];
+    if (at == cp) start(k);
+  }
+  while (FNextStop < FBookmarkStops.size() && FBookmarkStops[FNextStop].first <= cp) {
+    const auto [at, j] = FBookmarkStops[FNextStop++];
+    if (at == cp) stop(j);
   }
 }
 

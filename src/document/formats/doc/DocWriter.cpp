@@ -155,6 +155,7 @@ std::string TWordWriter::Build() {
   FWord.assign(FcMin, '\0');
   NumberFonts();
   NumberStyles();
+  CollectPictureBullets();
   // What the reader starts a run and a paragraph from: the defaults with the style's values.
   const TStyleList& styles = FDoc.Styles();
   const int32_t styleCount = std::max(styles.Count(), 1);
@@ -307,7 +308,7 @@ void TWordWriter::WriteMarkedChar(char16_t ch, const TCharFormat& format, const 
 }
 
 TParFormat TWordWriter::ParagraphValues(const TPar& par, int32_t style) {
-  const TParFormat& format = par.Format();
+  const TParFormat format = WrittenParFormat(FDoc, par);
   TParFormat values = format;
   ClearSameParValues(values, StyleParReference(style));
   if (const TAutoList* list = FDoc.ListOfPar(par)) {
@@ -565,8 +566,16 @@ void TWordWriter::WriteParagraph(int32_t parIndex, int32_t from, int32_t to, boo
   ParagraphRun(parIndex);
   FRowOfPar = nullptr;
   // A range that ends inside a table row closes the row, so that its cells stay a table.
-  if (lastOfRange && FStory == 0 && par.Length() > 0 && par.Plain().Data()[par.Length() - 1] == PlainCode::CellEnd &&
-      !(FSettings.Flags & SaveFlag::NoParEndAfterRow)) {
+  const bool closesRow = lastOfRange && FStory == 0 && par.Length() > 0 &&
+                         par.Plain().Data()[par.Length() - 1] == PlainCode::CellEnd &&
+                         !(FSettings.Flags & SaveFlag::NoParEndAfterRow);
+  // A saved selection that takes its last paragraph whole ends with a mark of its own, which
+  // readers drop as the text's last; the paragraph's own mark then stays a paragraph's end.
+  if (lastOfRange && FStory == 0 && !closesRow && FSettings.SelectionSave && to >= par.Length()) {
+    ExtraParagraphMark(parIndex);
+    return;
+  }
+  if (closesRow) {
     int32_t rowEnd = parIndex + 1;
     while (rowEnd < FDoc.ParCount() && FDoc.Par(rowEnd).Format()[ParValue::Table] != 0 &&
            !(FDoc.Par(rowEnd).Length() > 0 && FDoc.Par(rowEnd).Plain().Data()[FDoc.Par(rowEnd).Length() - 1] == PlainCode::RowEnd))
@@ -586,8 +595,9 @@ void TWordWriter::WriteAllText() {
   FRunReference = StyleCharReference(0);
   FStory = 0;
   const TDocRange& range = FSettings.Range;
+  // The hidden bookmarks may bring characters of their own, which the main text counts.
   AddHiddenBookmarks();
-  FCcpText = WriteRange(range);
+  FCcpText = Cp() + WriteRange(range);
   const int32_t before = Cp();
   WriteNoteStory(false);
   WriteHeaderStory();

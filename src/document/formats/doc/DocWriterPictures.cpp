@@ -5,6 +5,7 @@
 
 #include "document/formats/doc/TWordWriter.h"
 #include "document/model/TDocObject.h"
+#include "document/model/PictureBudget.h"
 #include "document/model/TDocObjectImage.h"
 #include "foundation/UndefValue.h"
 
@@ -51,8 +52,17 @@ bool StartsWithBytes(const std::vector<uint8_t>& data, std::initializer_list<uin
 
 }  // namespace
 
-void TWordWriter::WritePicture(TDocObject& object) {
+void TWordWriter::WritePicture(TDocObject& object, bool hidden) {
   const bool line = object.IsHorizontalLine();
+  // Writing may decode a picture (a metafile is stored as its rendering): a save of many
+  // pictures must not hold them all decoded when picture memory runs short.
+  struct TUnloadWhenFull {
+    TDocObject& Object;
+    bool Line;
+    ~TUnloadWhenFull() {
+      if (!Line && PictureBudget().OverLimit()) Object.Image().SetUnloaded(true);
+    }
+  } unload{object, line};
   const TDocObjFormatParams& params = object.FormatParams();
   std::vector<uint8_t> image;
   int32_t blip = BlipPng;
@@ -186,6 +196,10 @@ void TWordWriter::WritePicture(TDocObject& object) {
   PutDocLe(extra, location, 4);
   PutDocSprm(extra, 0x0855);
   extra += char(1);
+  if (hidden) {
+    PutDocSprm(extra, 0x083C);
+    extra += char(1);
+  }
   WriteMarkedChar(1, FFormat, extra);
   FHasPictures = true;
 }

@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "document/formats/doc/TWordReader.h"
 #include "document/formats/doc/TWordWriter.h"
 #include "document/io/DocWriters.h"
 #include "document/model/FieldInstructions.h"
@@ -36,8 +38,22 @@ constexpr int32_t FootnoteRefNumber = 11;
 constexpr int32_t EndnoteRefNumber = 12;
 constexpr int32_t DefaultParFontNumber = 10;
 constexpr int32_t FirstUserStyleNumber = 15;
+constexpr std::u16string_view PictureBulletsBookmark = u"_PictureBullets";
 const std::string SpecOn("\x55\x08\x01", 3);      // sprmCFSpec 1
 const std::string FieldHidden("\x02\x08\x01", 3);  // sprmCFFldVanish 1
+
+// The length of the longest front of the list that holds only whole properties and is at
+// most limit bytes long.
+size_t WholePropertiesWithin(const std::string& list, size_t limit) {
+  size_t at = 0;
+  while (at < list.size()) {
+    const int32_t left = int32_t(list.size() - at);
+    const int32_t size = Word97SprmSize(reinterpret_cast<const uint8_t*>(list.data()) + at, left);
+    if (size > left || at + size_t(size) > limit) break;
+    at += size_t(size);
+  }
+  return at;
+}
 
 void PutName(std::string& out, const std::u16string& name) {
   PutDocLe(out, uint32_t(name.size()), 2);
@@ -261,12 +277,16 @@ std::string TWordWriter::LevelRecord(const TListLevel& level) const {
   TCharFormat number = level.NumberFormat;
   number[CharValue::CharStyle] = UndefValue;
   std::string chpx = CharList(number);
+  const auto bullet = FPictureBulletNumbers.find(&level);
+  const bool picture = bullet != FPictureBulletNumbers.end();
   PutDocSprm(chpx, 0x6887);
-  PutDocLe(chpx, 0, 4);
+  PutDocLe(chpx, picture ? uint32_t(bullet->second) : 0, 4);
   PutDocSprm(chpx, 0x4888);
-  PutDocLe(chpx, 0, 2);
-  papx.resize(std::min<size_t>(papx.size(), 255));
-  chpx.resize(std::min<size_t>(chpx.size(), 255));
+  PutDocLe(chpx, picture ? 1 : 0, 2);
+  // The record gives each list's length in one byte; a longer list loses whole properties from
+  // its end, never a property's tail.
+  papx.resize(WholePropertiesWithin(papx, 255));
+  chpx.resize(WholePropertiesWithin(chpx, 255));
 
   std::string out(28, '\0');
   const uint32_t start = uint32_t(level.StartNumber);
@@ -283,6 +303,21 @@ std::string TWordWriter::LevelRecord(const TListLevel& level) const {
   const std::u16string text = level.LevelText.substr(0, 255);
   PutName(out, text);
   return out;
+}
+
+void TWordWriter::CollectPictureBullets() {
+  FPictureBullets.clear();
+  FPictureBulletNumbers.clear();
+  for (int32_t i = 0; i < FDoc.ListCount() && size_t(i) < FSettings.ListNumbers.size(); ++i) {
+    if (FSettings.ListNumbers[size_t(i)] <= 0) continue;
+    const TAutoList& list = FDoc.List(i);
+    for (int32_t l = 0; l < list.LevelsInUse(); ++l) {
+      const TListLevel& level = list.Levels[size_t(l)];
+      if (!level.PictureBullet) continue;
+      FPictureBulletNumbers[&level] = int32_t(FPictureBullets.size());
+      FPictureBullets.push_back(level.PictureBullet);
+    }
+  }
 }
 
 void TWordWriter::WriteLists() {
@@ -346,8 +381,8 @@ void TWordWriter::FieldStart(TField& field) {
       break;
     }
     case FieldClass::Bookmark:
-      // Positions are kept for the main text only: that is where readers look for them.
-      if ((field.Flags & FieldFlags::Internal) || FStory != 0) return;
+      // Positions count through all stories, so notes and headers keep their bookmarks too.
+      if (field.Flags & FieldFlags::Internal) return;
       // A run ends at every bookmark edge: readers look for bookmark positions between runs.
       CloseRun();
       FBookmarks.push_back({field.Instruction.substr(0, 255), Cp(), -1, &field});
@@ -534,6 +569,24 @@ void TWordWriter::AddHiddenBookmarks() {
     FBookmarks.push_back({std::move(name), Cp(), int32_t(FBookmarkEnds.size()), nullptr});
     FBookmarkEnds.push_back(Cp());
   };
+  // The lists' bullet pictures have no place of their own in the file: they go, hidden, into
+  // a bookmark at the text's start, which the reader takes out again.
+  if (!FPictureBullets.empty()) {
+    const int32_t first = std::clamp(FSettings.Range.Start.Par, 0, std::max(FDoc.ParCount() - 1, 0));
+    if (FDoc.ParCount() > 0) {
+      const TParFormat& format = FDoc.Par(first).Format();
+      const int32_t style = format[ParValue::Style];
+      FParStyle = IsGivenNumber(style) && style >= 0 && style < FDoc.Styles().Count() ? style : 0;
+    }
+    FFormat = StyleCharReference(FParStyle);
+    CloseRun();
+    const size_t index = FBookmarks.size();
+    FBookmarks.push_back({std::u16string(PictureBulletsBookmark), Cp(), -1, nullptr});
+    for (TDocObject* picture : FPictureBullets) WritePicture(*picture, true);
+    CloseRun();
+    FBookmarks[index].EndIndex = int32_t(FBookmarkEnds.size());
+    FBookmarkEnds.push_back(Cp());
+  }
   const TDocPos& caret = FSettings.Caret;
   if ((FSettings.SafeCopy || FSettings.VizariVeva || (FSettings.SaveCursorOption && !copy)) &&
       (caret.Par != 0 || caret.Offset != 0)) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/formats/doc/cfb/CompoundFile.h"
+#include "document/io/ReaderServices.h"
 #include "foundation/FormatRecords.h"
 #include "foundation/TTabManager.h"
 #include "document/model/TPar.h"
@@ -206,6 +207,8 @@ class TDocObjectImage;
 // The story value while a text box is read, after the model's stories: its paragraphs are kept
 // apart until its anchor.
 constexpr int32_t DocTextBoxStory = 4;
+constexpr int32_t DocHyperlinkStyleId = 85;
+constexpr int32_t DocTocFieldType = 13;
 
 // What the document properties block gives the first section, kept so that the section keeps
 // it when the section's own properties are applied.
@@ -217,6 +220,10 @@ struct TDocDopValues {
   TNoteOptions Footnotes;
   TNoteOptions Endnotes;
 };
+
+// The size in bytes of the Word 97 sprm at p (code included), with avail bytes left in its
+// list; more than avail when the list ends inside it.
+int32_t Word97SprmSize(const uint8_t* p, int32_t avail);
 
 class TWordReader {
 public:
@@ -253,6 +260,8 @@ public:
   // The run values merged over a base with the toggle rule.
   static void MergeRun(TCharFormat& target, const TDocRunRecord& run, const TCharFormat& styleFormat);
   int32_t FontOfFileNumber(int32_t number) const;
+  // The text being read lies in the result of an open table of contents.
+  bool InTocResult() const;
   void ApplyTabs(const uint8_t* operand, int32_t size, bool withTolerances, TDocParRecord& record, TDocListOwner owner);
   void ApplyListOverride(int32_t ilfo, TDocParRecord& record);
   void ApplyWord6Numbering(const uint8_t* operand, int32_t size, TDocParRecord& record);
@@ -269,7 +278,8 @@ public:
   void ReadFonts();
   void ReadStyleSheet();
   void ReadListTables();
-  void ReadLevel(std::string_view& data, TListLevel& level);
+  // Returns the level's picture-bullet number; -1 when the level has no picture bullet.
+  int32_t ReadLevel(std::string_view& data, TListLevel& level);
   // The style's values over its bases', as the list decoding and runs see them.
   void StyleEffective(int32_t styleIndex, TCharFormat* charFormat, TParFormat* parFormat) const;
 
@@ -298,8 +308,9 @@ public:
   TPar* PreviousParagraph();
   // The bookmarks' names and positions; their fields join the document before the text.
   void ReadBookmarks();
-  // At a main-text position: the bookmark starts and ends there.
-  void BookmarkEvents(int32_t cp);
+  // At a text position of the main text or a note: the bookmarks that start and end there.
+  // starts false: only the ends.
+  void BookmarkEvents(int32_t cp, bool starts = true);
   // Loads the footnote and endnote reference tables before the main text.
   void LoadNoteReferences();
   // At a main-text position: opens the note reference that starts here.
@@ -374,13 +385,19 @@ public:
 
   std::vector<int32_t> FFontMap;       // file font number → font-table index
   std::vector<int32_t> FFontCharsets;  // the file's character set of each font
+  std::vector<int32_t> FMissingFonts;  // file font numbers that name no font of the program
   std::unique_ptr<TStyleList> FCharStyles;
   int32_t FCurrentBaseStyle = -1;      // while a style's lists are decoded
   const TStyle* FDecodingStyle = nullptr;
   // Set while a list level is decoded: sprmCPbiGrf and sprmCPbiIBullet go to it.
   TListLevel* FLevelBeingRead = nullptr;
+  int32_t FLevelPictureFlag = 0;
+  int32_t FLevelPictureNumber = 0;
   std::vector<std::unique_ptr<TAutoList>> FTempLists;
   std::vector<int32_t> FTempListIds;
+  std::vector<std::array<int32_t, 9>> FTempListPictures;  // per level its picture-bullet number, -1 none
+  // The levels of the document's lists that take a picture of the "_PictureBullets" bookmark.
+  std::vector<TPictureBulletRef> FPictureBullets;
 
   // Text state.
   TDocBinTable FParBins;

@@ -125,7 +125,8 @@ public:
   TParFormat ParagraphValues(const TPar& par, int32_t styleIndex);
 
   // --- Pictures (DocWriterPictures.cpp) ---
-  void WritePicture(TDocObject& object);
+  // hidden: the picture is stored out of sight (a list's bullet picture kept with the text).
+  void WritePicture(TDocObject& object, bool hidden = false);
 
   // --- Property encoders (DocSprmEncoders.cpp) ---
   // noteMark: 1 or 2 adds the footnote or endnote reference style.
@@ -137,6 +138,14 @@ public:
   // rowEndPar: the paragraph that holds the row's end; a range that starts or ends inside the
   // row writes only its cells.
   std::string RowList(const TTableRow& row, int32_t rowEndPar) const;
+  // The table around the row that ends in the paragraph, as the range writes it.
+  struct TTableExtent {
+    bool WholeInRange = false;  // the range holds the whole table
+    int32_t Rows = 0;           // rows of the table inside the range
+    int32_t TextIndent = 0;     // the least over them of where a row's text starts
+  };
+  TTableExtent TableExtent(int32_t rowEndPar) const;
+  mutable std::map<int32_t, TTableExtent> FTableExtents;  // by the table's first paragraph
   std::string SectionList(const TSection& section, const TSection* previous) const;
   // A list of HugeListSize bytes or more moves to the data stream.
   std::string HugeChecked(std::string list);
@@ -151,6 +160,9 @@ public:
   void WriteFonts();
   void WriteLists();
   std::string LevelRecord(const TListLevel& level) const;
+  // The bullet pictures of the lists written, in the order their levels come; a level's
+  // picture-bullet number is its place here.
+  void CollectPictureBullets();
   void FieldStart(TField& field);
   void FieldEnd(TField& field);
   void CloseOpenFields();
@@ -205,6 +217,8 @@ public:
   std::vector<std::pair<std::u16string, int32_t>> FFontTable;  // name and character set by written number
   std::vector<int32_t> FStyleNumbers;  // per style
   int32_t FMaxStyleNumber = 12;
+  std::vector<TDocObject*> FPictureBullets;
+  std::map<const TListLevel*, int32_t> FPictureBulletNumbers;
 
   // Fields, bookmarks and notes.
   std::array<std::vector<TDocFieldEntry>, 4> FFields;  // by story number

@@ -406,7 +406,7 @@ void TDocxWriter::WriteNumbering() {
     const TParFormat& own = styles.Style(s).ParFormat;
     if (!IsSet(own[ParValue::AutoList]) || !IsSet(own[ParValue::ListLevel])) continue;
     if (const TAutoList* list = FDoc.ListOfRef(own[ParValue::AutoList]))
-      linked.try_emplace({list, std::clamp(own[ParValue::ListLevel], 0, 8)}, s);
+      linked[{list, std::clamp(own[ParValue::ListLevel], 0, 8)}] = s;  // the last naming the level keeps it
   }
 
   std::map<const TDocObject*, int32_t> bullets;

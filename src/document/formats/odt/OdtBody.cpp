@@ -719,7 +719,8 @@ void TOdtReader::LinkOutlineTargets() {
     TField& field = FDoc.Field(i);
     if (field.Class != FieldClass::Field || field.Type != HyperlinkKind) continue;
     const THyperlinkInstruction link = ParseHyperlinkInstruction(field.Instruction);
-    const std::u16string bookmark = Utf8ToWide(link.Bookmark);
+    // The bookmark as the file names it: a heading's text may hold any character.
+    const std::u16string& bookmark = link.BookmarkW;
     if (bookmark.size() > 8 && bookmark.ends_with(u"|outline") && !names.count(bookmark)) pending.push_back(&field);
   }
   if (pending.empty()) return;
@@ -748,7 +749,7 @@ void TOdtReader::LinkOutlineTargets() {
     InsertTag(par.Content(), 0, TagKinds::FieldStart, added.TagRef());
     TField& link = *pending[next++];
     const THyperlinkInstruction old = ParseHyperlinkInstruction(link.Instruction);
-    link.Instruction = BuildHyperlinkInstruction(old.URL, WideToAnsi(name, CodePageDefault), old.Tooltip);
+    link.Instruction = BuildHyperlinkInstructionW(old.URLW, name, old.Tooltip);
   }
 }
 

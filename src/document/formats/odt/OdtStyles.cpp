@@ -502,8 +502,8 @@ void TOdtReader::ReadStyles() {
     for (TOdtStyle& style : FDocPar) {
       const int32_t level = style.OwnPar[ParValue::OutlineLevel];
       if (!IsSet(level) || level < 0 || level >= 9) continue;
+      // A level that shows no number still gives its headings the list and its indents.
       const TListLevel& record = added.Levels[size_t(level)];
-      if (record.NumberKind == 255 && record.LevelText.empty()) continue;
       style.OwnPar[ParValue::AutoList] = style.Par[ParValue::AutoList] = added.TagRef();
       style.OwnPar[ParValue::ListLevel] = style.Par[ParValue::ListLevel] = level;
       if (IsSet(record.ParFormat[ParValue::LeftIndent])) style.Par[ParValue::LeftIndent] = record.ParFormat[ParValue::LeftIndent];
@@ -616,7 +616,8 @@ void TOdtReader::FillList(TAutoList& list, const TXML& listStyle) {
           const int64_t height = int64_t(picture->FormatParams().Height) * picture->FormatParams().VertScale / 100;
           int64_t size = (height * 100 + 85 * 10 - 1) / (85 * 10);
           size += size % 2;
-          level.NumberFormat[CharValue::Size] = int32_t(std::clamp<int64_t>(size, 4, 4000));
+          // A picture taller than the largest size allows keeps the paragraph's size.
+          if (size <= 4000) level.NumberFormat[CharValue::Size] = int32_t(std::max<int64_t>(size, 4));
         }
       }
       level.NumberKind = 23;

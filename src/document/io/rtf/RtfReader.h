@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "document/io/ReaderServices.h"
 #include "document/io/rtf/RtfControlWords.h"
 #include "document/io/rtf/RtfTokens.h"
 #include "foundation/FormatRecords.h"
@@ -231,11 +232,6 @@ private:
   // Levels that name their bullet by its place among the pictures of the hidden bookmark
   // "_PictureBullets" instead; they get their pictures, and the bookmark is taken out, once the
   // text is read.
-  struct TPictureBulletRef {
-    TAutoList* List = nullptr;
-    int32_t Level = 0;
-    int32_t Picture = 0;
-  };
   std::vector<TPictureBulletRef> FPictureBullets;
   void ResolvePictureBullets();
   std::string FNumberTextBefore;  // \pntxtb and \pntxta of the \pn group being read

@@ -409,19 +409,7 @@ void TRtfWriter::WriteRtfParagraph(int32_t parIndex, int32_t from, int32_t to) {
   }
   if (from == 0 && !FInListText && par.Label()) WriteListText(parIndex);
 
-  TParFormat format = par.Format();
-  if (FDoc.ListOfPar(par) && format[ParValue::FirstIndent] < 0 && format[ParValue::LeftIndent] > 0 &&
-      TabManagerExists()) {
-    TTabTable tabs;
-    if (format[ParValue::TabTable] >= 0 && format[ParValue::TabTable] < TabManager().TableCount())
-      tabs.Assign(TabManager().Table(format[ParValue::TabTable]));
-    if (!tabs.HasTabAt(format[ParValue::LeftIndent])) {
-      tabs.AddTab(PackTabStop(format[ParValue::LeftIndent], 6, 0));
-      tabs.Sort();
-      format[ParValue::TabTable] = TabManager().GetTableIndex(tabs);
-    }
-  }
-  WriteParFormat(format);
+  WriteParFormat(WrittenParFormat(FDoc, par));
 
   const uint8_t* data = par.Content().Data();
   const int32_t count = par.Content().Count();

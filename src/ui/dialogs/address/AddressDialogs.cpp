@@ -488,6 +488,9 @@ TEditAddrBookFrm::TEditAddrBookFrm(const fs::path& book, bool multiple, bool cho
     std::string last = OptionsExist() ? Options().Internal.Envelopes.LastAddr : std::string();
     const auto found = std::find_if(FEntries.begin(), FEntries.end(), [&](const TEnvAddress& e) { return e.Title == last; });
     SelectRow(found == FEntries.end() ? 0 : int(found - FEntries.begin()));
+  } else {
+    // The first entry is selected, not just current, so that Delete has something to delete.
+    SelectRow(0);
   }
   AddrLstBx->setFocus();
 }
@@ -588,9 +591,13 @@ void TEditAddrBookFrm::NewBtnClick() {
   FEntries.push_back(added);
   NormalizeAddressList(FEntries);
   RefreshEntries();
+  SelectNormalized(added);
+}
+
+void TEditAddrBookFrm::SelectNormalized(const TEnvAddress& made) {
   // Normalising may have renamed it: find it by its address under its title or a numbered one.
   for (const TEnvAddress& entry : FEntries)
-    if (SameAddressText(entry.Address, added.Address) && entry.Title.starts_with(added.Title)) {
+    if (SameAddressText(entry.Address, made.Address) && entry.Title.starts_with(made.Title)) {
       SelectTitle(entry.Title);
       return;
     }
@@ -606,7 +613,7 @@ void TEditAddrBookFrm::EditBtnClick() {
   entry = {title, address};
   NormalizeAddressList(FEntries);
   RefreshEntries();
-  SelectTitle(title);
+  SelectNormalized({title, address});
 }
 
 void TEditAddrBookFrm::DelBtnClick() {

@@ -141,6 +141,8 @@ protected:
 
 private:
   void SelectTitle(const std::string& title);
+  // The entry made as given, found again after normalising: under its title or a numbered one.
+  void SelectNormalized(const TEnvAddress& made);
   void SelectRow(int row);
   void AppendAndSelectLast(TEnvAddressList added);
 

@@ -143,8 +143,10 @@ void TAssociateForm::UnAssocBtnClick() {
   if (ShowMessageBox(Filled(u"Are you sure that you want Tessarin to dissociate itself from files with \"%s\" extension?", ext),
                      MsgKind::Confirmation, MsgSet::YesNo) != MsgResult::Yes)
     return;
-  UnassociateExtension(FFolders, ext.toStdString());
-  ShowInformation(Filled(u"Operation complete. Tessarin is no longer associated with \"%s\" files.", ext));
+  if (!UnassociateExtension(FFolders, ext.toStdString()))
+    ShowError(Filled(u"The association with \"%s\" files could not be written.", ext));
+  else
+    ShowInformation(Filled(u"Operation complete. Tessarin is no longer associated with \"%s\" files.", ext));
   Refresh();
   LstBx->setFocus();
 }

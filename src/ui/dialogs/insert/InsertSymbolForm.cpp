@@ -1,6 +1,7 @@
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QFontDatabase>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 
+#include "controls/FormBases.h"
 #include "controls/TCharMap.h"
 #include "ui/dialogs/insert/SymbolExport.h"
 
@@ -639,6 +641,14 @@ int32_t ExecuteSymbolDialog(const TInsertSymbolHooks& hooks, std::string& fontNa
 void TInsertSymbolForm::closeEvent(QCloseEvent* event) {
   SaveState();
   QDialog::closeEvent(event);
+}
+
+void TInsertSymbolForm::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+    if (IHelpTopics* topics = HelpTopics()) topics->ShowTopic(HelpId);
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 }  // namespace tessarin

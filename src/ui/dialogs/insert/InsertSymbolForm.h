@@ -130,8 +130,12 @@ public:
   void ExportCurrent(bool toClipboard);
   void ChangeHotKey();
 
+  // The window's help topic, which F1 opens.
+  static constexpr int32_t HelpId = 7000;
+
 protected:
   void closeEvent(QCloseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
 private:
   void UpdateControls();

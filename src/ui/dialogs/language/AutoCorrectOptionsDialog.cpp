@@ -4,7 +4,11 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -40,6 +44,72 @@ constexpr uint8_t KeepUnaddedMessage = 42;
 constexpr char ReplacementMarker[] = "^_#U";
 
 QString Text8(const std::string& text, int32_t codePage) { return QString::fromStdU16String(AnsiToWide(text, codePage)); }
+
+// Draws a replacement whose part after "^^" is raised, as typing the pair raises it: one point
+// smaller, two pixels higher, right after the part before it.
+class TRaisedTailDelegate final : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const qsizetype at = text.indexOf(QStringLiteral("^^"));
+    if (at < 0) {
+      QStyledItemDelegate::paint(painter, option, index);
+      return;
+    }
+    QStyleOptionViewItem base = option;
+    initStyleOption(&base, index);
+    base.text.clear();
+    const QWidget* widget = option.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &base, painter, widget);
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &base, widget);
+    const QString before = text.left(at);
+    const QString tail = text.mid(at + 2);
+    painter->save();
+    painter->setPen(base.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->setFont(base.font);
+    painter->drawText(area, int(Qt::AlignLeft | Qt::AlignVCenter), before);
+    QFont small = base.font;
+    small.setPointSizeF(std::max(1.0, (small.pointSizeF() > 0 ? small.pointSizeF() : 9.0) - 1.0));
+    painter->setFont(small);
+    const int32_t left = QFontMetrics(base.font).horizontalAdvance(before);
+    painter->drawText(area.adjusted(left, -2, 0, -2), int(Qt::AlignLeft | Qt::AlignVCenter), tail);
+    painter->restore();
+  }
+};
+
+// The pair whose replacement agrees with the text over the most UTF-16 units (the shorter of the
+// two lengths), the first of equals; -1 for an empty list.
+int32_t PairByReplacement(const TAutocorrectLangOptions& options, const std::u16string& with) {
+  int32_t best = -1;
+  size_t bestLength = 0;
+  for (int32_t i = 0; i < int32_t(options.ReplaceList.size()); ++i) {
+    const std::u16string replacement = options.GetReplacePair(i).Replacement;
+    const size_t length = std::min(replacement.size(), with.size());
+    if (replacement.compare(0, length, with, 0, length) != 0) continue;
+    if (best < 0 || length > bestLength) {
+      best = i;
+      bestLength = length;
+    }
+  }
+  return best;
+}
+
+// The first pair whose text begins with the given one, letter case counting; failing that, the
+// first without regard to case; -1 when none does.
+int32_t PairByText(const TAutocorrectLangOptions& options, const std::string& text) {
+  if (text.empty()) return -1;
+  const int32_t codePage = options.CodePage() > 0 ? options.CodePage() : 1252;
+  const QString folded = Text8(text, codePage).toCaseFolded();
+  int32_t loose = -1;
+  for (int32_t i = 0; i < int32_t(options.ReplaceList.size()); ++i) {
+    const std::string pairText = options.GetReplacePair(i).Text;
+    if (pairText.starts_with(text)) return i;
+    if (loose < 0 && Text8(pairText, codePage).toCaseFolded().startsWith(folded)) loose = i;
+  }
+  return loose;
+}
 
 QString LanguageCaption(int32_t language) {
   const std::string name = LangManagerExists() || OptionsExist() ? GetLangManager().GetLanguageName(language)
@@ -82,9 +152,13 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   CapsLockChkBx = new QCheckBox(Ui(u"Correct accidental use of &cAPS LOCK key"), this);
   RmvSpacesChkBx = new QCheckBox(Ui(u"Smart space mana&gement"), this);
   RplcQuotesChkBx = new QCheckBox(Ui(u"Replace \"&quotes\" with"), this);
-  static const char16_t* const quoteNames[] = {u"\u201Csmart quotes\u201D", u"\u00ABFrench quotes\u00BB",
-                                               u"\u201EGerman quotes\u201C", u"\u00BBGerman guillemets\u00AB"};
-  for (size_t i = 0; i < QuoteRadBtns.size(); ++i) QuoteRadBtns[i] = new QRadioButton(Ui(quoteNames[i]), this);
+  // The quote pairs themselves name the styles.
+  static const char16_t* const quoteNames[] = {u"\u201C \u201D", u"\u00AB \u00BB", u"\u201E \u201C", u"\u00BB \u00AB"};
+  const QFont quoteFont(QStringLiteral("Times New Roman"));
+  for (size_t i = 0; i < QuoteRadBtns.size(); ++i) {
+    QuoteRadBtns[i] = new QRadioButton(Ui(quoteNames[i]), this);
+    QuoteRadBtns[i]->setFont(quoteFont);
+  }
   FmtUrlChkBx = new QCheckBox(Ui(u"Format Internet addresses with &hyperlinks"), this);
   OrdinalChkBx = new QCheckBox(Ui(u"Format ordinals (&1st, 2nd, etc) with superscript"), this);
   FractChkBx = new QCheckBox(Ui(u"Format fractions (1/2) with s&uperscript and subscript (\u00BD)"), this);
@@ -106,6 +180,8 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   RplcLstBx->setUniformRowHeights(true);
   RplcLstBx->header()->setSectionResizeMode(0, QHeaderView::Stretch);
   RplcLstBx->header()->setSectionResizeMode(1, QHeaderView::Stretch);
+  RplcLstBx->setItemDelegateForColumn(1, new TRaisedTailDelegate(RplcLstBx));
+  RplcEdt->installEventFilter(this);
   AddBtn = new QPushButton(Ui(u"&Add"), this);
   RplcBtn = new QPushButton(Ui(u"Re&place"), this);
   DelBtn = new QPushButton(Ui(u"&Delete"), this);
@@ -189,7 +265,11 @@ TAutoCorrectOptionsForm::TAutoCorrectOptionsForm(TAutocorrectLangOptions& option
   connect(RplcQuotesChkBx, &QCheckBox::toggled, this, [this] { ControlChange(); });
   for (QRadioButton* b : QuoteRadBtns) connect(b, &QRadioButton::toggled, this, [this] { ControlChange(); });
   connect(RplcEdt, &QLineEdit::textChanged, this, [this] { ControlChange(); });
-  connect(WithEdt, &QLineEdit::textChanged, this, [this] { ControlChange(); });
+  connect(WithEdt, &QLineEdit::textChanged, this, [this] {
+    FWithEdited = true;
+    ControlChange();
+    FWithEdited = false;
+  });
   connect(RplcLstBx, &QTreeWidget::itemSelectionChanged, this, [this] { ListClick(); });
   connect(AddBtn, &QPushButton::clicked, this, [this] { AddClick(); });
   connect(RplcBtn, &QPushButton::clicked, this, [this] { ReplaceClick(); });
@@ -253,6 +333,7 @@ void TAutoCorrectOptionsForm::ListClick() {
   if (FFilling) return;
   const QList<QTreeWidgetItem*> selected = RplcLstBx->selectedItems();
   FReady = false;
+  FFillingFromList = true;
   if (selected.isEmpty()) {
     RplcEdt->clear();
     WithEdt->clear();
@@ -264,6 +345,27 @@ void TAutoCorrectOptionsForm::ListClick() {
   }
   FReady = true;
   UpdateControls();
+  FFillingFromList = false;
+}
+
+bool TAutoCorrectOptionsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == RplcEdt && event->type() == QEvent::KeyPress) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const QList<QTreeWidgetItem*> selected = RplcLstBx->selectedItems();
+    const int32_t current = selected.isEmpty() ? -1 : RplcLstBx->indexOfTopLevelItem(selected.front());
+    const int32_t row = LinkedListRow(key, *RplcLstBx, current, RplcLstBx->topLevelItemCount());
+    if (row >= 0) {
+      // The pair of the typed text comes first; from there the keys walk the list.
+      const bool byPair = key.key() != Qt::Key_Home && key.key() != Qt::Key_End;
+      const std::string text = ReplaceText();
+      const int32_t pair = text.empty() ? -1 : FOptions.FindReplaceEntry(text);
+      const int32_t target = byPair && pair >= 0 && pair != current ? pair : row;
+      RplcLstBx->setCurrentItem(RplcLstBx->topLevelItem(target));
+      RplcLstBx->scrollToItem(RplcLstBx->topLevelItem(target));
+      return true;
+    }
+  }
+  return TStdDlgForm::eventFilter(watched, event);
 }
 
 void TAutoCorrectOptionsForm::UpdateControls() {
@@ -273,6 +375,13 @@ void TAutoCorrectOptionsForm::UpdateControls() {
   RulesBtn->setEnabled(RmvSpacesChkBx->isChecked());
   OrdinalChkBx->setEnabled(!FOptions.Ordinals.empty());
   const std::string text = ReplaceText();
+  if (!FFillingFromList) {
+    const std::u16string with = WithEdt->text().toStdU16String();
+    const int32_t shown = FWithEdited && text.empty() && !with.empty() ? PairByReplacement(FOptions, with)
+                                                                       : PairByText(FOptions, text);
+    if (shown >= 0 && shown < RplcLstBx->topLevelItemCount())
+      RplcLstBx->scrollToItem(RplcLstBx->topLevelItem(shown), QAbstractItemView::PositionAtTop);
+  }
   const int32_t index = text.empty() ? -1 : FOptions.FindReplaceEntry(text);
   AddBtn->setEnabled(!text.empty() && index < 0);
   bool differs = false;
@@ -364,7 +473,7 @@ void TAutoCorrectOptionsForm::FileExtClick() {
 void TAutoCorrectOptionsForm::CharMapClick() {
   std::string font = "Arial";
   int32_t code = 0;
-  if (!ExecuteSymbolDialog(font, code, this)) return;
+  if (!PickSymbol(font, code, this)) return;
   const char32_t character = char32_t(code);
   WithEdt->insert(QString::fromUcs4(&character, 1));
   WithEdt->setFocus();
@@ -416,8 +525,10 @@ void TAutoCorrectOptionsForm::LoadClick() {
   if (!LoadFromFile(path.toStdString(), error)) ShowError(error);
 }
 
+std::string TAutoCorrectOptionsForm::SaveFileName() const { return SaveFileNameFor(windowTitle().toStdString()); }
+
 void TAutoCorrectOptionsForm::SaveClick() {
-  const std::string name = SaveFileNameFor(windowTitle().toStdString()) + ".txt";
+  const std::string name = SaveFileName();
   QString path = QFileDialog::getSaveFileName(this, Ui(u"Save To File"), QString::fromStdString(name),
                                               Ui(u"Text files (*.txt)"));
   if (path.isEmpty()) return;

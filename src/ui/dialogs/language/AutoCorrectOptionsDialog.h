@@ -68,10 +68,15 @@ public:
   // The whole replacement list from a file, or the list into one; false with the reason.
   bool LoadFromFile(const std::string& path, std::u16string& error);
   bool SaveToFile(const std::string& path, std::u16string& error) const;
+  // The name Save To File proposes: the window's caption as a file name.
+  std::string SaveFileName() const;
   void AddClick();
   void ReplaceClick();
   void DeleteClick();
   void RestoreDefaults(bool ask);
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void ControlChange();
@@ -93,6 +98,8 @@ private:
   std::vector<std::string>* FFileExts;
   bool FReady = false;
   bool FFilling = false;
+  bool FFillingFromList = false;  // the boxes take the selected pair: the list stays where it is
+  bool FWithEdited = false;       // the list is searched by the replacement
 };
 
 // "Smart Space Management": the signs that take a space before and after them, double spaces

@@ -154,7 +154,8 @@ void TSpellcheckEditForm::Refresh() {
     SystemLstBx->setCurrentRow(FSpellchecker);
   }
   UninstallBtn->setEnabled(!checkers.empty());
-  FUserDictionary = std::max(0, std::min(FUserDictionary, checker ? int32_t(checker->EditableLexicons().size()) - 1 : 0));
+  // The first user dictionary is the one selected after every refresh; Add selects its own again.
+  FUserDictionary = 0;
 
   MainLexLstBx->clear();
   UsrLexLstBx->clear();

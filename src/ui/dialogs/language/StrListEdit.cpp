@@ -2,10 +2,10 @@
 
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cctype>
 #include <fstream>
 
 #include "controls/MessageBoxes.h"
@@ -17,29 +17,35 @@
 namespace tessarin {
 namespace {
 
-int CompareNoCase(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
+// Letter case is folded in the entries' own code page, so that "\xC9" and "\xE9" are one letter
+// in a Western list as "E" and "e" are.
+int CompareNoCase(std::string_view a, std::string_view b, int32_t codePage) {
+  const std::u16string wa = AnsiToWide(a, codePage);
+  const std::u16string wb = AnsiToWide(b, codePage);
+  const size_t n = std::min(wa.size(), wb.size());
   for (size_t i = 0; i < n; ++i) {
-    const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-    const int cb = std::tolower(static_cast<unsigned char>(b[i]));
+    const char16_t ca = QChar(wa[i]).toCaseFolded().unicode();
+    const char16_t cb = QChar(wb[i]).toCaseFolded().unicode();
     if (ca != cb) return ca < cb ? -1 : 1;
   }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+  return wa.size() == wb.size() ? 0 : (wa.size() < wb.size() ? -1 : 1);
 }
 
-bool LessNoCase(const std::string& a, const std::string& b) { return CompareNoCase(a, b) < 0; }
-
-bool BeginsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix) == 0;
+bool BeginsWithNoCase(std::string_view text, std::string_view prefix, int32_t codePage) {
+  return text.size() >= prefix.size() && CompareNoCase(text.substr(0, prefix.size()), prefix, codePage) == 0;
 }
 
 }  // namespace
 
-TStrListModel::TStrListModel(std::vector<std::string> entries) { Assign(std::move(entries)); }
+TStrListModel::TStrListModel(std::vector<std::string> entries, int32_t codePage) : FCodePage(codePage) {
+  Assign(std::move(entries));
+}
+
+bool TStrListModel::Less(const std::string& a, const std::string& b) const { return CompareNoCase(a, b, FCodePage) < 0; }
 
 void TStrListModel::Assign(std::vector<std::string> entries) {
   FEntries = std::move(entries);
-  std::stable_sort(FEntries.begin(), FEntries.end(), LessNoCase);
+  std::stable_sort(FEntries.begin(), FEntries.end(), [this](const std::string& a, const std::string& b) { return Less(a, b); });
 }
 
 int32_t TStrListModel::BestMatch(std::string_view text) const {
@@ -47,19 +53,21 @@ int32_t TStrListModel::BestMatch(std::string_view text) const {
   for (size_t length = text.size();; --length) {
     const std::string_view prefix = text.substr(0, length);
     for (size_t i = 0; i < FEntries.size(); ++i)
-      if (BeginsWithNoCase(FEntries[i], prefix)) return static_cast<int32_t>(i);
+      if (BeginsWithNoCase(FEntries[i], prefix, FCodePage)) return static_cast<int32_t>(i);
     if (length == 0) return -1;
   }
 }
 
 int32_t TStrListModel::IndexOf(std::string_view text) const {
   for (size_t i = 0; i < FEntries.size(); ++i)
-    if (CompareNoCase(FEntries[i], text) == 0) return static_cast<int32_t>(i);
+    if (CompareNoCase(FEntries[i], text, FCodePage) == 0) return static_cast<int32_t>(i);
   return -1;
 }
 
 int32_t TStrListModel::Add(const std::string& text) {
-  const auto index = std::upper_bound(FEntries.begin(), FEntries.end(), text, LessNoCase) - FEntries.begin();
+  const auto index = std::upper_bound(FEntries.begin(), FEntries.end(), text,
+                                      [this](const std::string& a, const std::string& b) { return Less(a, b); }) -
+                     FEntries.begin();
   FEntries.insert(FEntries.begin() + index, text);
   return static_cast<int32_t>(index);
 }
@@ -70,10 +78,11 @@ int32_t TStrListModel::DeleteAt(int32_t index) {
   return std::min(index, static_cast<int32_t>(FEntries.size()) - 1);
 }
 
-std::vector<std::string> CleanLoadedLines(std::vector<std::string> lines, const TStrAcceptCallback& accept) {
+std::vector<std::string> CleanLoadedLines(std::vector<std::string> lines, const TStrAcceptCallback& accept, int32_t codePage) {
   for (auto& line : lines)
     if (!line.empty() && line.back() == '\r') line.pop_back();
-  std::stable_sort(lines.begin(), lines.end(), LessNoCase);
+  std::stable_sort(lines.begin(), lines.end(),
+                   [codePage](const std::string& a, const std::string& b) { return CompareNoCase(a, b, codePage) < 0; });
   for (size_t i = lines.size(); i-- > 0;) {
     if (lines[i].empty() || (accept && !accept(lines[i])) || (i > 0 && lines[i] == lines[i - 1]))
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
@@ -91,9 +100,11 @@ std::u16string& StrListEditInitialText() {
 TStrLstEditForm::TStrLstEditForm(const std::vector<std::string>& list, const std::vector<std::string>* predefined,
                                  const std::u16string& caption, const std::u16string& labelText, bool showLoadSave,
                                  int32_t language, QWidget* parent)
-    : TStdDlgForm(360, 320, parent), FModel(list), FPredefined(predefined != nullptr), FCaption(caption) {
-  FCodePage = GetLocaleCodePage(language);
-  if (FCodePage == 0) FCodePage = DefaultCodePage();
+    : TStdDlgForm(360, 320, parent),
+      FModel(list, GetLocaleCodePage(language) != 0 ? GetLocaleCodePage(language) : DefaultCodePage()),
+      FPredefined(predefined != nullptr),
+      FCaption(caption) {
+  FCodePage = FModel.CodePage();
   setWindowTitle(QString::fromStdU16String(caption));
   MainLbl = new QLabel(QString::fromStdU16String(labelText), this);
   StrEdt = new QLineEdit(this);
@@ -151,8 +162,51 @@ TStrLstEditForm::TStrLstEditForm(const std::vector<std::string>& list, const std
     StrLstBx->setCurrentRow(-1);
     ListClick();
   }
+  // The text is meant for this opening only: the next editor, opened for another list, starts
+  // empty unless its caller sets a text again.
   StrEdt->setText(QString::fromStdU16String(StrListEditInitialText()));
+  StrListEditInitialText().clear();
+  // The edit walks the list with the keys that walk a list.
+  StrEdt->installEventFilter(this);
   if (FPredefined) PredefCmbBx->setFocus(); else StrEdt->setFocus();
+}
+
+int32_t LinkedListRow(int key, int32_t current, int32_t count, int32_t pageRows) {
+  if (count <= 0) return -1;
+  const int32_t page = std::max(pageRows - 1, 1);
+  int32_t row = current;
+  switch (key) {
+    case Qt::Key_Up: row = current < 0 ? 0 : current - 1; break;
+    case Qt::Key_Down: row = current + 1; break;
+    case Qt::Key_PageUp: row = current < 0 ? 0 : current - page; break;
+    case Qt::Key_PageDown: row = current + page; break;
+    case Qt::Key_Home: row = 0; break;
+    case Qt::Key_End: row = count - 1; break;
+    default: return -1;
+  }
+  return std::clamp(row, 0, count - 1);
+}
+
+int32_t LinkedListRow(const QKeyEvent& key, const QAbstractItemView& list, int32_t current, int32_t count) {
+  if (key.modifiers() & ~Qt::KeypadModifier) return -1;
+  const int32_t rowHeight = std::max(1, list.sizeHintForRow(0));
+  return LinkedListRow(key.key(), current, count, std::max(1, list.viewport()->height() / rowHeight));
+}
+
+bool TStrLstEditForm::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == StrEdt && event->type() == QEvent::KeyPress && !FPredefined) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    const int32_t row = LinkedListRow(key, *StrLstBx, StrLstBx->currentRow(), StrLstBx->count());
+    if (row >= 0) {
+      const bool ready = FReady;
+      FReady = false;
+      StrLstBx->setCurrentRow(row);
+      FReady = ready;
+      ListClick();
+      return true;
+    }
+  }
+  return TStdDlgForm::eventFilter(watched, event);
 }
 
 std::string TStrLstEditForm::EntryText() const {
@@ -236,7 +290,7 @@ bool TStrLstEditForm::LoadFromFile(const std::string& path, std::u16string& erro
     error = u"Cannot read file \"" + QString::fromStdString(path).toStdU16String() + u"\".";
     return false;
   }
-  FModel.Assign(CleanLoadedLines(std::move(lines), AcceptCallback));
+  FModel.Assign(CleanLoadedLines(std::move(lines), AcceptCallback, FCodePage));
   FillList(-1);
   ListClick();
   return true;

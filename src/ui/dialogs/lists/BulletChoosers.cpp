@@ -57,9 +57,7 @@ bool ChooseBulletSymbol(TListLevel& level) {
   if (font != UndefValue && FontManagerExists() && font >= 0 && font < FontManager().FontCount())
     fontName = FontManager().Font(font).GetFaceName(FontManager());
   int32_t code = level.LevelText.empty() ? 32 : level.LevelText.front();
-  const TBulletChooserServices& services = BulletChooserServices();
-  const bool chosen = services.SymbolDialog ? services.SymbolDialog(fontName, code) : ExecuteSymbolDialog(fontName, code);
-  if (!chosen) return false;
+  if (!PickSymbol(fontName, code)) return false;
   level.LevelText.assign(1, char16_t(code));
   if (FontManagerExists()) {
     int32_t index = FontManager().IndexOfFontName(fontName);
@@ -128,6 +126,11 @@ TSymbolPickForm::TSymbolPickForm(const std::string& fontName, int32_t code, QWid
 std::string TSymbolPickForm::FontName() const { return FontCmbBx->currentText().toStdString(); }
 
 int32_t TSymbolPickForm::Code() const { return CharMap->CurrentCode(); }
+
+bool PickSymbol(std::string& fontName, int32_t& code, QWidget* parent) {
+  const TBulletChooserServices& services = BulletChooserServices();
+  return services.SymbolDialog ? services.SymbolDialog(fontName, code) : ExecuteSymbolDialog(fontName, code, parent);
+}
 
 bool ExecuteSymbolDialog(std::string& fontName, int32_t& code, QWidget* parent) {
   TSymbolPickForm form(fontName, code, parent);

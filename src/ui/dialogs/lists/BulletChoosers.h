@@ -63,6 +63,8 @@ public:
   TCharMap* CharMap;
 };
 bool ExecuteSymbolDialog(std::string& fontName, int32_t& code, QWidget* parent = nullptr);
+// The program's symbol picker (the services' SymbolDialog) when it is there, else the form above.
+bool PickSymbol(std::string& fontName, int32_t& code, QWidget* parent = nullptr);
 
 class TBulPicSizeFrm : public TStdDlgForm {
   Q_OBJECT

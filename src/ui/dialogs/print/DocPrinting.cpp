@@ -193,6 +193,7 @@ int32_t TDocPrinting::PrintInLayout(TDoc& doc) {
   TPrintOptions& options = Options().Print;
   TPrintDialogInput input;
   input.PageCount = doc.PageCount();
+  input.EnvelopePages = CountEnvelopePages(doc);
   input.CurrentPage = doc.Caret().Page;
   input.HasSelection = HasSelection(doc);
   input.PageWidth = doc.Section(0).PageParams.PageWidth;

@@ -31,6 +31,9 @@ std::vector<int32_t> ChoicesFor(bool booklets) {
   return {0, 1, 2, 3, 4, 5};
 }
 
+// The pages of the document itself, without the envelopes after them.
+int32_t DocumentPages(const TPrintDialogInput& input) { return std::max(input.PageCount - std::max(input.EnvelopePages, 0), 0); }
+
 void Tell(const std::string& text, int32_t kind) {
   RequireMessageBoxes().ShowMessageBox(Say(text, {}), kind, MessageButtons::Ok);
 }
@@ -80,7 +83,7 @@ void TPrintDialogRules::SetChoice(int32_t choice) {
 TPrintForm::TPrintForm(const TPrintDialogInput& input, QWidget* parent)
     : TStdDlgForm(560, 520, parent),
       FInput(input),
-      FRules((input.Flags & 2) != 0, (input.Flags & 1) != 0, input.PageCount),
+      FRules((input.Flags & 2) != 0, (input.Flags & 1) != 0, DocumentPages(input)),
       FTwoSidedList(TTwoSidedPrinterList::FromStored(input.TwoSidedPrinters)) {
   setWindowTitle(QStringLiteral("Print"));
   SetHelpId(PrintDialogHelpTopic);
@@ -107,10 +110,12 @@ TPrintForm::TPrintForm(const TPrintDialogInput& input, QWidget* parent)
   printerGrid->setColumnStretch(1, 1);
 
   auto* range = new QGroupBox(QStringLiteral("Print range"), this);
-  AllRadBtn = new QRadioButton(QString::fromStdU16String(Say("&All pages (%s)", {std::to_string(input.PageCount)})), range);
+  // The envelopes at the end are printed with the envelope commands, not with the document.
+  const int32_t documentPages = DocumentPages(input);
+  AllRadBtn = new QRadioButton(QString::fromStdU16String(Say("&All pages (%s)", {std::to_string(documentPages)})), range);
   CurrentRadBtn = new QRadioButton(
       QString::fromStdU16String(Say("Curr&ent page (%s)", {std::to_string(input.CurrentPage + 1)})), range);
-  CurrentRadBtn->setEnabled(input.CurrentPage < input.PageCount);
+  CurrentRadBtn->setEnabled(input.CurrentPage < documentPages);
   SelectionRadBtn = new QRadioButton(QStringLiteral("&Selection"), range);
   SelectionRadBtn->setEnabled(input.HasSelection);
   PagesRadBtn = new QRadioButton(QStringLiteral("Pa&ges:"), range);

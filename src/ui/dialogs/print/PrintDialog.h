@@ -26,6 +26,7 @@ constexpr int32_t PrintDialogHelpTopic = 4100;
 // What the dialog starts from.
 struct TPrintDialogInput {
   int32_t PageCount = 1;
+  int32_t EnvelopePages = 0;  // the last pages of the count are envelopes, printed apart
   int32_t CurrentPage = 0;  // 0-based
   bool HasSelection = false;  // the selection can be printed alone
   int32_t PageWidth = 12240;   // of the document's first section, twips

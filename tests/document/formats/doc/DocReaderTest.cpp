@@ -300,6 +300,30 @@ TEST_F(DocReaderTest, ATextEndingInASectionBreakKeepsTheBookmarkEndingBehindIt) 
   EXPECT_EQ(TagKind(content.Data() + content.Count() - 2 * TagSize), TagKinds::SpecialChar);
 }
 
+// A page break in a note has no page of its own to break: it becomes a line break there, while
+// in the main text it stays a page break.
+TEST_F(DocReaderTest, APageBreakInANoteIsALineBreak) {
+  const std::string special = Sprm(0x0855, B(1));
+  TDocPlan plan;
+  plan.Pars = {{{{u"a\x0C", ""}, {u"\x02", special}, {u"b", ""}}},
+               {{{u"\x02", special}, {u" x\x0Cy", ""}}},
+               {{}}};
+  // Main text "a", page break, reference, "b" and its mark (5); the note's 7 and the story's
+  // closing mark.
+  plan.FibPatches = {{0x4C, 5}, {0x50, 8}};
+  plan.TableBlocks = {{0xAA, Le(2, 4) + Le(13, 4) + Le(1, 2)}, {0xB2, Le(0, 4) + Le(7, 4) + Le(10, 4)}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  const TPar& main = doc.Par(doc.StoryFirstPar(Story::Main));
+  ASSERT_GE(main.Length(), 2);
+  EXPECT_EQ(int32_t(main.Plain().Data()[1]), int32_t(PlainCode::PageBreak))
+      << std::string(reinterpret_cast<const char*>(main.Plain().Data()), size_t(main.Length()));
+  ASSERT_GE(doc.StoryCount(Story::Footnotes), 1);
+  const TPar& note = doc.Par(doc.StoryFirstPar(Story::Footnotes));
+  const std::string text(reinterpret_cast<const char*>(note.Plain().Data()), size_t(note.Length()));
+  EXPECT_NE(text.find(std::string(" x") + char(PlainCode::LineBreak) + "y"), std::string::npos);
+}
+
 TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
   TDocPlan plan;
   // Style 1 is based on style 2, which comes later and sets a tab stop; style 3 is a built-in
@@ -331,6 +355,101 @@ TEST_F(DocReaderTest, StylesFollowTheirBasesAndNames) {
   EXPECT_EQ(FormatAtText(early)[CharValue::Italic], 1);
   // The character style's values reach the run; the style is not one of the document's.
   EXPECT_EQ(FormatAtText(doc.Par(doc.StoryFirstPar(Story::Main) + 1))[CharValue::Bold], 1);
+}
+
+// The character format of the text in the main story.
+TCharFormat FormatAtWord(TDoc& doc, const std::string& text) {
+  for (int32_t p = doc.StoryFirstPar(Story::Main); p <= doc.StoryLastPar(Story::Main); ++p) {
+    const TPar& par = doc.Par(p);
+    TCharFormat format = DefCharFormat();
+    const uint8_t* d = par.Content().Data();
+    for (int32_t i = 0; i < par.Content().Count();) {
+      if (d[i] != 0) {
+        const int32_t end = TextRunEnd(d, i, par.Content().Count());
+        // Tags stand only where the format changes: a run of text has one format throughout.
+        if (std::string(reinterpret_cast<const char*>(d + i), size_t(end - i)).find(text) != std::string::npos) return format;
+        i = end;
+        continue;
+      }
+      if (TagKind(d + i) < CharValue::Count) format[TagKind(d + i)] = TagValue(d + i);
+      i += TagSize;
+    }
+  }
+  ADD_FAILURE() << "no text " << text;
+  return DefCharFormat();
+}
+
+// The Hyperlink character style gives links their look, except in the result of a table of
+// contents, whose entries are links that keep the look of the headings they list.
+TEST_F(DocReaderTest, TheHyperlinkStyleLeavesTableOfContentsEntriesAsTheyAre) {
+  TDocPlan plan;
+  plan.StyleSheet = BuildStyleSheet({{"Normal", 0}, {"Hyperlink", 85, 2, 4095, "", Sprm(0x0835, B(1))}});
+  const std::string special = Sprm(0x0855, B(1));
+  const std::string link = Sprm(0x4A30, Le(1, 2));
+  const std::u16string instruction = u" TOC \\o ";
+  plan.Pars = {{{{u"\x13", special}, {instruction, ""}, {u"\x14", special}, {u"entry", link}, {u"\x15", special}}},
+               {{{u"outside", link}}}};
+  const uint32_t separator = uint32_t(1 + instruction.size());
+  const uint32_t end = separator + 1 + 5;
+  const uint32_t ccpText = end + 1 + 1 + 7 + 1;
+  plan.TableBlocks = {{0x11A, Le(0, 4) + Le(separator, 4) + Le(end, 4) + Le(ccpText, 4) + B(0x13) + B(13) + B(0x14) +
+                                  B(0xFF) + B(0x15) + B(0x80)}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  EXPECT_EQ(FormatAtWord(doc, "entry")[CharValue::Bold], 0);
+  EXPECT_EQ(FormatAtWord(doc, "outside")[CharValue::Bold], 1);
+}
+
+// A character style in a piece's own property list stands over the look of the paragraph's
+// style: what the run's page gave is replaced.
+TEST_F(DocReaderTest, AStyleInAPiecesOwnListStandsOverTheParagraphStyle) {
+  TDocPlan plan;
+  plan.StyleSheet = BuildStyleSheet({{"Normal", 0, 1, 4095, "", Sprm(0x4A43, Le(30, 2))},
+                                     {"Strong", 4094, 2, 4095, "", Sprm(0x0835, B(1))}});
+  plan.Pars = {{{{u"plain", Sprm(0x4A43, Le(40, 2))}, {u"piece", Sprm(0x4A43, Le(40, 2)), Sprm(0x4A30, Le(1, 2))}}}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  EXPECT_EQ(FormatAtWord(doc, "plain")[CharValue::Size], 40);
+  EXPECT_EQ(FormatAtWord(doc, "piece")[CharValue::Size], 30);
+  EXPECT_EQ(FormatAtWord(doc, "piece")[CharValue::Bold], 1);
+}
+
+// A run marked East Asian whose far-east font the file does not name takes the file's first
+// East Asian font, unless its own font is one.
+TEST_F(DocReaderTest, AFarEastHintWithoutItsFontTakesTheFilesFirstEastAsianFont) {
+  const auto ffn = [](const std::u16string& name, uint8_t charset) {
+    std::string entry(40, '\0');
+    entry[4] = char(charset);
+    for (char16_t c : name) PutLe(entry, c, 2);
+    PutLe(entry, 0, 2);
+    entry[0] = char(entry.size() - 1);
+    return entry;
+  };
+  const std::string fonts = Le(5, 4) + ffn(u"Times New Roman", 0) + ffn(u"Arial", 0) + ffn(u"Gothic Sans", 0) +
+                            ffn(u"Mincho Serif", 128) + ffn(u"Song Serif", 134);
+  const std::string hint = Sprm(0x286F, B(1));
+  TDocPlan plan;
+  plan.Pars = {{{{u"given ", hint + Sprm(0x4A50, Le(2, 2))},
+                 {u"unnamed ", hint + Sprm(0x4A50, Le(9, 2))},
+                 {u"eastern ", hint + Sprm(0x4A4F, Le(4, 2)) + Sprm(0x4A50, Le(9, 2))},
+                 {u"nohint ", Sprm(0x4A4F, Le(1, 2)) + Sprm(0x4A50, Le(9, 2))},
+                 {u"nofont", hint + Sprm(0x4A4F, Le(1, 2))}}}};
+  plan.TableBlocks = {{0x112, fonts}};
+  TDoc doc(true);
+  ASSERT_TRUE(LoadDocBytes(doc, BuildDoc(plan))) << Boxes.Last;
+  const struct {
+    const char* Text;
+    const char* Font;
+  } cases[] = {{"given", "Gothic Sans"},
+               {"unnamed", "Mincho Serif"},
+               {"eastern", "Song Serif"},
+               {"nohint", "Arial"},
+               {"nofont", "Arial"}};
+  for (const auto& c : cases) {
+    const int32_t font = FormatAtWord(doc, c.Text)[CharValue::Font];
+    ASSERT_TRUE(font >= 0 && font < FontManager().FontCount()) << c.Text;
+    EXPECT_EQ(FontManager().Font(font).Name, c.Font) << c.Text;
+  }
 }
 
 TEST_F(DocReaderTest, OverridesWithoutStartShareTheirListAndAStartAtOverrideMakesItsOwn) {

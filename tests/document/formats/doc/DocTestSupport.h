@@ -82,6 +82,7 @@ inline std::string MainText(TDoc& doc) {
 struct TDocRunSpec {
   std::u16string Text{};
   std::string Sprms{};  // character property list
+  std::string PieceSprms{};  // the piece's own property list in the CLX; empty: none
 };
 struct TDocParSpec {
   std::vector<TDocRunSpec> Runs{};
@@ -125,6 +126,7 @@ inline std::string BuildDoc(const TDocPlan& plan) {
   struct TPiece {
     uint32_t Cp, Fc;
     bool Compressed;
+    std::string Sprms{};
   };
   std::vector<TPiece> pieces;
   struct TRunAt {
@@ -142,7 +144,7 @@ inline std::string BuildDoc(const TDocPlan& plan) {
       bool narrow = true;
       for (char16_t c : run.Text) narrow = narrow && c < 0x80;
       const uint32_t fc = uint32_t(word.size());
-      pieces.push_back({cp, fc, narrow});
+      pieces.push_back({cp, fc, narrow, run.PieceSprms});
       for (char16_t c : run.Text) PutLe(word, c, narrow ? 1 : 2);
       runs.push_back({fc, uint32_t(word.size()), run.Sprms});
       cp += uint32_t(run.Text.size());
@@ -213,6 +215,13 @@ inline std::string BuildDoc(const TDocPlan& plan) {
     word += list;
   }
   std::string clx;
+  uint32_t prls = 0;
+  for (const TPiece& p : pieces) {
+    if (p.Sprms.empty()) continue;
+    clx += '\x01';
+    PutLe(clx, uint32_t(p.Sprms.size()), 2);
+    clx += p.Sprms;
+  }
   clx += '\x02';
   std::string plc;
   for (const TPiece& p : pieces) PutLe(plc, p.Cp, 4);
@@ -220,7 +229,7 @@ inline std::string BuildDoc(const TDocPlan& plan) {
   for (const TPiece& p : pieces) {
     PutLe(plc, 0, 2);
     PutLe(plc, p.Compressed ? (p.Fc * 2) | 0x40000000u : p.Fc, 4);
-    PutLe(plc, 0, 2);
+    PutLe(plc, p.Sprms.empty() ? 0 : (prls++ << 1) | 1, 2);
   }
   PutLe(clx, uint32_t(plc.size()), 4);
   clx += plc;

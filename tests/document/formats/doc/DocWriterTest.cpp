@@ -22,6 +22,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/Units.h"
+#include "foundation/Utf8.h"
 
 namespace tessarin::test {
 namespace {
@@ -296,6 +297,55 @@ TEST_F(DocWriterTest, RowsKeepTheirBordersAndHugeListsGoToTheDataStream) {
   EXPECT_EQ(MainText(*again), MainText(*doc));
 }
 
+// A table has one width and one indent: every row states the least indent of the table's rows,
+// and the width is written only when the whole table is.
+TEST_F(DocWriterTest, TheTableIndentIsTheLeastOfItsRowsAndItsWidthGoesWithTheWholeTable) {
+  const std::string first = "\\trowd\\trgaph108\\trleft0\\trftsWidth2\\trwWidth4000\\cellx2000\\cellx4000";
+  const std::string second = "\\trowd\\trgaph108\\trleft-300\\trftsWidth2\\trwWidth4000\\cellx2000\\cellx4000";
+  auto doc = FromRtf("\\pard before\\par" + first + "\\pard\\intbl a\\cell b\\cell\\row " + second +
+                     "\\pard\\intbl c\\cell d\\cell\\row\\pard after\\par");
+  ASSERT_TRUE(doc);
+  ASSERT_EQ(doc->TableRowCount(), 2);
+  ASSERT_GT(doc->TableRow(0).Format.PreferredWidth, 0);
+  int32_t least = INT32_MAX;
+  for (int32_t r = 0; r < 2; ++r) least = std::min(least, doc->TableRow(r).Format.LeftEdge + doc->TableRow(r).Format.MarginLeft);
+  ASSERT_NE(least, doc->TableRow(0).Format.LeftEdge + doc->TableRow(0).Format.MarginLeft) << "the rows differ";
+  // The rows' paragraph runs: those that define a row.
+  const auto rowLists = [](const TWrittenDoc& written) {
+    std::vector<std::string> lists;
+    for (const TWrittenDoc::TRun& run : written.Runs(true))
+      if (FindSprm(std::string_view(run.List).substr(2), 0xD608)) lists.push_back(std::string(run.List).substr(2));
+    return lists;
+  };
+  const std::vector<std::string> whole = rowLists(Written(*doc));
+  ASSERT_EQ(whole.size(), 2u);
+  for (const std::string& list : whole) {
+    const auto indent = FindSprm(list, 0xF661);
+    ASSERT_TRUE(indent);
+    EXPECT_EQ(int16_t(TWrittenDoc::U16(*indent, 1)), least);
+    EXPECT_TRUE(FindSprm(list, 0xF614)) << "the whole table has its width";
+  }
+  // Only the first row: a part of the table has no width of its own.
+  int32_t rowEnd = -1;
+  for (int32_t p = 0; p < doc->ParCount() && rowEnd < 0; ++p)
+    if (doc->Par(p).Length() > 0 && doc->Par(p).Plain().Data()[doc->Par(p).Length() - 1] == PlainCode::RowEnd) rowEnd = p;
+  ASSERT_GE(rowEnd, 0);
+  TDocSavingOptions options;
+  options.ToMemory = 1;
+  options.Format = int32_t(TDocFormat::Doc);
+  MakeDocRange(0, 0, rowEnd, doc->Par(rowEnd).Length(), options.Range);
+  ASSERT_EQ(doc->Write(options), 0);
+  TWrittenDoc part;
+  ASSERT_TRUE(part.Open(std::string(reinterpret_cast<const char*>(options.Output.Data()), size_t(options.Output.Count()))));
+  const std::vector<std::string> partial = rowLists(part);
+  ASSERT_EQ(partial.size(), 1u);
+  EXPECT_FALSE(FindSprm(partial[0], 0xF614));
+  const auto indent = FindSprm(partial[0], 0xF661);
+  ASSERT_TRUE(indent);
+  EXPECT_EQ(int16_t(TWrittenDoc::U16(*indent, 1)), doc->TableRow(0).Format.LeftEdge + doc->TableRow(0).Format.MarginLeft)
+      << "only the rows written count";
+}
+
 TEST_F(DocWriterTest, BorderKindsWithoutAFourByteFormAreListedApart) {
   auto doc = FromRtf("\\trowd\\clbrdrt\\brdrs\\brdrw10\\cellx2000\\pard\\intbl a\\cell\\row\\pard after\\par");
   ASSERT_TRUE(doc);
@@ -521,6 +571,132 @@ TEST_F(DocWriterTest, EndnotesOfADocSavedAsRtfKeepTheirTextAndMarks) {
   for (int32_t i = 0; i < again->FieldCount(); ++i)
     if (again->Field(i).Class == FieldClass::NoteText && again->Field(i).NoteType == 1) ++endnotes;
   EXPECT_EQ(endnotes, 5);
+}
+
+// Bookmarks count their positions through all stories: those in notes are written and come
+// back in their own story around their own text, so links to them still lead somewhere.
+TEST_F(DocWriterTest, BookmarksInNotesComeBackInTheirStories) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}"
+                     "{\\*\\bkmkstart inmain}Body{\\*\\bkmkend inmain} one{\\chftn{\\footnote\\pard{\\chftn} see "
+                     "{\\*\\bkmkstart infoot}there{\\*\\bkmkend infoot}}} two{\\chftn{\\footnote\\ftnalt\\pard{\\chftn} "
+                     "{\\*\\bkmkstart inend}last{\\*\\bkmkend inend}}}\\par");
+  ASSERT_TRUE(doc);
+  const struct {
+    const char16_t* Name;
+    int32_t Story;
+    const char* Text;
+  } cases[] = {
+      {u"inmain", Story::Main, "Body"},
+      {u"infoot", Story::Footnotes, "there"},
+      {u"inend", Story::Endnotes, "last"},
+  };
+  {
+    const TWrittenDoc written = Written(*doc);
+    const std::string_view names = written.Block(0x142);
+    for (const auto& c : cases) {
+      std::string name;
+      for (const char16_t* p = c.Name; *p; ++p) name += std::string{char(*p), '\0'};
+      EXPECT_NE(names.find(name), std::string_view::npos) << WideToUtf8(c.Name);
+    }
+  }
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  for (const auto& c : cases) {
+    const TField* bookmark = nullptr;
+    for (int32_t f = 0; f < again->FieldCount(); ++f)
+      if (again->Field(f).Class == FieldClass::Bookmark && again->Field(f).Instruction == c.Name) bookmark = &again->Field(f);
+    ASSERT_TRUE(bookmark) << WideToUtf8(c.Name);
+    int32_t startPar = -1;
+    std::string inside;
+    for (int32_t p = 0; p < again->ParCount(); ++p) {
+      const TPar& par = again->Par(p);
+      bool in = false;
+      const uint8_t* d = par.Content().Data();
+      const int32_t count = par.Content().Count();
+      for (int32_t i = 0; i < count;) {
+        if (d[i] != 0) {
+          const int32_t end = TextRunEnd(d, i, count);
+          if (in) inside.append(reinterpret_cast<const char*>(d + i), size_t(end - i));
+          i = end;
+          continue;
+        }
+        if (TagValue(d + i) == bookmark->TagRef() && TagKind(d + i) == TagKinds::FieldStart) {
+          startPar = p;
+          in = true;
+        } else if (TagValue(d + i) == bookmark->TagRef() && TagKind(d + i) == TagKinds::FieldEnd) {
+          in = false;
+        }
+        i += TagSize;
+      }
+    }
+    ASSERT_GE(startPar, 0) << WideToUtf8(c.Name);
+    EXPECT_EQ(again->StoryOfPar(startPar), c.Story) << WideToUtf8(c.Name);
+    EXPECT_EQ(inside, c.Text) << WideToUtf8(c.Name);
+  }
+}
+
+// A hanging list paragraph carries a list tab stop at its left indent, where other readers put
+// the text after the label; the stop is the file's, not the paragraph's, and does not come back.
+TEST_F(DocWriterTest, HangingListParagraphsGetAListTabAtTheirLeftIndent) {
+  auto doc = FromRtf("{\\*\\listtable{\\list\\listsimple{\\listlevel\\levelnfc23{\\leveltext\\'01\\u8226 ?;}{\\levelnumbers;}"
+                     "\\fi-360\\li720}\\listid1}}{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}"
+                     "\\pard\\ls1\\fi-360\\li720 hangs\\par\\pard\\ls1\\fi-360\\li720\\tx720 has one\\par"
+                     "\\pard\\ls1\\fi360\\li720 indents\\par\\pard\\fi-360\\li720 no list\\par");
+  ASSERT_TRUE(doc);
+  const TWrittenDoc written = Written(*doc);
+  const std::vector<TWrittenDoc::TRun> runs = written.Runs(true);
+  const struct {
+    int32_t Par;
+    bool ListTab;
+  } cases[] = {{0, true}, {1, false}, {2, false}, {3, false}};
+  ASSERT_GE(runs.size(), std::size(cases));
+  for (const auto& c : cases) {
+    const TWrittenDoc::TRun& run = runs[size_t(c.Par)];
+    const auto tabs = FindSprm(std::string_view(run.List).substr(2), 0xC60D);
+    bool listTab = false;
+    if (tabs && tabs->size() >= 3) {
+      const size_t deleted = uint8_t((*tabs)[1]);
+      const size_t addAt = 2 + 2 * deleted;
+      const size_t added = addAt < tabs->size() ? uint8_t((*tabs)[addAt]) : 0;
+      for (size_t k = 0; k < added; ++k)
+        if (TWrittenDoc::U16(*tabs, addAt + 1 + 2 * k) == 720 && (uint8_t((*tabs)[addAt + 1 + 2 * added + k]) & 7) == 6)
+          listTab = true;
+    }
+    EXPECT_EQ(listTab, c.ListTab) << c.Par;
+  }
+  auto again = ReadBack(*doc);
+  ASSERT_TRUE(again);
+  const int32_t tabs = again->Par(again->StoryFirstPar(Story::Main)).Format()[ParValue::TabTable];
+  EXPECT_TRUE(tabs < 0 || TabManager().Table(tabs).Count() == 0) << "the list's stop is not read as the paragraph's";
+}
+
+// A saved selection whose last paragraph is taken whole ends with a mark of its own after that
+// paragraph's, so the paragraph keeps its mark; one that ends inside a paragraph does not.
+TEST_F(DocWriterTest, ASelectionSavedWholeEndsWithAnExtraParagraphMark) {
+  auto doc = FromRtf("{\\stylesheet{\\s0\\fs20 Normal;}}one\\par two\\par three\\par");
+  ASSERT_TRUE(doc);
+  const struct {
+    int32_t LastPar, LastOffset;
+    bool Selection;
+    const char16_t* Text;
+  } cases[] = {
+      {1, -1, true, u"one\rtwo\r\r"},
+      {1, 2, true, u"one\rtw\r"},
+      {1, -1, false, u"one\rtwo\r"},
+  };
+  for (const auto& c : cases) {
+    TDocSavingOptions options;
+    options.ToMemory = 1;
+    options.Format = int32_t(TDocFormat::Doc);
+    MakeDocRange(0, 0, c.LastPar, c.LastOffset < 0 ? doc->Par(c.LastPar).Length() : c.LastOffset, options.Range);
+    if (c.Selection) doc->SetState(SaveState::BuiltForSelectionSave, true);
+    ASSERT_EQ(doc->Write(options), 0);
+    if (c.Selection) doc->SetState(SaveState::BuiltForSelectionSave, false);
+    TWrittenDoc written;
+    ASSERT_TRUE(written.Open(std::string(reinterpret_cast<const char*>(options.Output.Data()), size_t(options.Output.Count()))));
+    EXPECT_EQ(written.Text(), c.Text) << c.LastOffset << " " << c.Selection;
+    EXPECT_EQ(written.Fib(0x4C), std::u16string(c.Text).size()) << "ccpText";
+  }
 }
 
 TEST_F(DocWriterTest, DocumentPropertiesAndSettingsReadBack) {

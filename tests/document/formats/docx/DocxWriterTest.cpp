@@ -341,6 +341,28 @@ TEST_F(DocxWriterTest, ListsWriteTheirLevelsAndADocumentWithoutListsHasNoNumberi
   EXPECT_FALSE(TUnpackedZip(Rewrite("<w:p><w:r><w:t>no list</w:t></w:r></w:p>")).Has("word/numbering.xml"));
 }
 
+// Of two paragraph styles that name one list level, the later in the style list is the level's
+// linked style.
+TEST_F(DocxWriterTest, TheLastStyleNamingALevelIsItsLinkedStyle) {
+  TDocxParts parts;
+  parts.Overrides["word/numbering.xml"] = "wordprocessingml.numbering+xml";
+  parts.Parts["word/numbering.xml"] = WordPart(
+      "numbering", "<w:abstractNum w:abstractNumId=\"7\"><w:multiLevelType w:val=\"singleLevel\"/><w:lvl w:ilvl=\"0\">"
+                   "<w:start w:val=\"1\"/><w:numFmt w:val=\"decimal\"/><w:lvlText w:val=\"%1.\"/></w:lvl></w:abstractNum>"
+                   "<w:num w:numId=\"4\"><w:abstractNumId w:val=\"7\"/></w:num>");
+  const std::string numbered = "<w:pPr><w:numPr><w:ilvl w:val=\"0\"/><w:numId w:val=\"4\"/></w:numPr></w:pPr>";
+  parts.Overrides["word/styles.xml"] = "wordprocessingml.styles+xml";
+  parts.Parts["word/styles.xml"] = WordPart(
+      "styles", "<w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style>"
+                "<w:style w:type=\"paragraph\" w:styleId=\"Early\"><w:name w:val=\"Early\"/>" + numbered + "</w:style>"
+                "<w:style w:type=\"paragraph\" w:styleId=\"Late\"><w:name w:val=\"Late\"/>" + numbered + "</w:style>");
+  parts.Body = "<w:p><w:pPr><w:pStyle w:val=\"Late\"/></w:pPr><w:r><w:t>one</w:t></w:r></w:p>";
+  ASSERT_TRUE(Load(parts));
+  const std::string numbering = PackageMember(WriteDocxToMemory(*Doc), "word/numbering.xml");
+  EXPECT_NE(numbering.find("<w:pStyle w:val=\"Late\"/>"), std::string::npos) << numbering;
+  EXPECT_EQ(numbering.find("<w:pStyle w:val=\"Early\"/>"), std::string::npos) << numbering;
+}
+
 TEST_F(DocxWriterTest, AListParagraphKeepsAValueThatDiffersFromItsListLevel) {
   TDocxParts parts;
   parts.Overrides["word/numbering.xml"] = "wordprocessingml.numbering+xml";

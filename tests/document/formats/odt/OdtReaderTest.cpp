@@ -317,6 +317,35 @@ TEST_F(OdtReaderTest, LinkAddressesAndTargetsKeepCharactersBeyondTheCodePage) {
                                                 u"HYPERLINK \\l \"\u0413\u043B\u0430\u0432\u0430\""}));
 }
 
+// A link to a heading by its text ("...|outline") gets a bookmark on the heading, unless the
+// document has a bookmark of that name, whatever characters the name holds.
+TEST_F(OdtReaderTest, LinksToHeadingsByTheirTextFindTheirHeadingsOrTheirBookmark) {
+  const struct {
+    std::u16string Heading;
+    bool Bookmarked;
+  } cases[] = {{u"Intro", false}, {u"\u0413\u043B\u0430\u0432\u0430", false}, {u"\u0413\u043B\u0430\u0432\u0430", true},
+               {u"Caf\u00E9", true}};
+  for (const auto& c : cases) {
+    TOdtParts parts;
+    const std::string text = WideToUtf8(c.Heading);
+    const std::string target = text + "|outline";
+    parts.Body = "<text:p><text:a xlink:href=\"#" + target + "\">to the heading</text:a></text:p><text:h text:outline-level=\"1\">" +
+                 (c.Bookmarked ? "<text:bookmark text:name=\"" + target + "\"/>" : std::string()) + text + "</text:h>";
+    const auto doc = Load(parts);
+    std::vector<std::u16string> links;
+    std::vector<std::u16string> bookmarks;
+    for (int32_t i = 0; i < doc->FieldCount(); ++i) {
+      if (doc->Field(i).Type == 88 && doc->Field(i).Class == FieldClass::Field) links.push_back(doc->Field(i).Instruction);
+      if (doc->Field(i).Class == FieldClass::Bookmark) bookmarks.push_back(doc->Field(i).Instruction);
+    }
+    ASSERT_EQ(bookmarks.size(), 1u) << text << " " << c.Bookmarked;
+    if (c.Bookmarked) {
+      EXPECT_EQ(bookmarks[0], c.Heading + u"|outline") << text;
+    }
+    EXPECT_EQ(links, (std::vector<std::u16string>{u"HYPERLINK \\l \"" + bookmarks[0] + u"\""})) << text << " " << c.Bookmarked;
+  }
+}
+
 TEST_F(OdtReaderTest, LinksShowAsLinksAndAutomaticCitationsAreRaised) {
   TOdtParts parts;
   parts.Body = "<text:p>a<text:a xlink:href=\"http://example.org/\">link</text:a>b<text:note text:note-class=\"footnote\">"
@@ -406,6 +435,33 @@ TEST_F(OdtReaderTest, ChapterFieldsNameTheHeadingStyleMostHeadingsOfTheirLevelUs
   const auto doc = Load(parts);
   ASSERT_EQ(doc->FieldCount(), 1);
   EXPECT_EQ(WideToUtf8(doc->Field(0).Instruction), "STYLEREF \"Chapter 1\"");
+}
+
+// Headings of an outline level that shows no number still belong to the outline list and take
+// its indents.
+TEST_F(OdtReaderTest, OutlineLevelsWithoutNumbersStillGiveTheirHeadingsTheListAndIndents) {
+  TOdtParts parts;
+  const auto level = [](int n, const std::string& format) {
+    return "<text:outline-level-style text:level=\"" + std::to_string(n) + "\" style:num-format=\"" + format +
+           "\"><style:list-level-properties text:list-level-position-and-space-mode=\"label-alignment\">"
+           "<style:list-level-label-alignment text:label-followed-by=\"listtab\" fo:text-indent=\"-0.25in\" "
+           "fo:margin-left=\"" + std::to_string(n) + "in\"/></style:list-level-properties></text:outline-level-style>";
+  };
+  parts.Styles = "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+                 "style:default-outline-level=\"1\"/><style:style style:name=\"Heading_20_2\" style:display-name=\"Heading 2\" "
+                 "style:family=\"paragraph\" style:default-outline-level=\"2\"/>"
+                 "<text:outline-style style:name=\"Outline\">" + level(1, "") + level(2, "1") + "</text:outline-style>";
+  parts.Body = "<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">A</text:h>"
+               "<text:h text:style-name=\"Heading_20_2\" text:outline-level=\"2\">B</text:h>";
+  const auto doc = Load(parts);
+  for (int32_t i = 0; i < 2; ++i) {
+    const TPar& par = MainPar(*doc, i);
+    const TAutoList* list = doc->ListOfPar(par);
+    ASSERT_NE(list, nullptr) << i;
+    EXPECT_EQ(par.Format()[ParValue::ListLevel], i) << i;
+    EXPECT_EQ(list->Levels[size_t(i)].NumberKind, i == 0 ? 255 : 0) << i;
+    EXPECT_EQ(doc->Styles().Style(par.Format()[ParValue::Style]).ParFormat[ParValue::AutoList], list->TagRef()) << i;
+  }
 }
 
 TEST_F(OdtReaderTest, DamagedPackagesFailWithAMessageAndMissingMembersReadAsEmpty) {

@@ -3,6 +3,7 @@
 #include "document/formats/zip/TZipWriter.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <stdexcept>
 #include <string>
@@ -29,6 +30,35 @@ std::string Repeated(size_t count) {
   std::string text;
   for (size_t i = 0; i < count; ++i) text += char('a' + i % 7);
   return text;
+}
+
+// Members are compressed at the strongest setting: level 9 with the largest memory level.
+TEST(TZipWriterTest, MembersAreDeflatedAtTheStrongestSetting) {
+  std::string text;
+  for (int32_t i = 0; i < 20000; ++i) text += "<w:p w:rsidR=\"" + std::to_string(i * 7919 % 1000) + "\"/>";
+  TStringZipSink sink;
+  TZipWriter writer(sink);
+  writer.Add("word/document.xml", text, TZipMethod::Deflated);
+  writer.Finish();
+  const TUnpackedZip zip(sink.Bytes);
+  const TPackedFile* entry = zip.Find("word/document.xml");
+  ASSERT_NE(entry, nullptr);
+  const auto deflated = [&text](int level, int memoryLevel) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, memoryLevel, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, uLong(text.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(text.data());
+    stream.avail_in = uInt(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+  };
+  const std::string strongest = deflated(9, 9);
+  ASSERT_NE(strongest.size(), deflated(Z_DEFAULT_COMPRESSION, 8).size()) << "the text tells the settings apart";
+  EXPECT_EQ(sink.Bytes.substr(size_t(entry->DataOffset), size_t(entry->CompressedSize)), strongest);
 }
 
 TEST(TZipWriterTest, StoredAndDeflatedMembersReadBackInTheOrderGiven) {

@@ -149,6 +149,18 @@ TEST_F(AddressDialogsTest, EditingABookDeletesAndImportsAndSavesOnlyOnOk) {
   EXPECT_EQ(ReadText(Folder / "Main.txt"), "Home\r\n1 Road\r\n\r\nOffice\r\n2 Street\r\n") << "written only on OK";
 }
 
+// A book opened for editing has its first entry selected, so that Delete deletes it at once.
+TEST_F(AddressDialogsTest, EditingStartsOnTheFirstEntrySelected) {
+  Book("Main", "Home\r\n1 Road\r\n\r\nOffice\r\n2 Street\r\n\r\nShop\r\n3 Lane\r\n");
+  TEditAddrBookFrm form(Folder / "Main.txt", false, false, {});
+  ASSERT_EQ(form.AddrLstBx->selectedItems().size(), 1);
+  EXPECT_EQ(form.AddrLstBx->selectedItems().front()->text(), "Home");
+  EXPECT_TRUE(form.DelBtn->isEnabled());
+  SetOptionalMessageState(21, 0x80 | MsgButton::Yes);
+  form.DelBtnClick();
+  EXPECT_EQ(form.Entries(), (TEnvAddressList{{"Office", "2 Street"}, {"Shop", "3 Lane"}}));
+}
+
 TEST_F(AddressDialogsTest, TheCsvDialogStartsWithTheFrenchExportAndRemembersTheChoice) {
   const std::vector<TCsvRecord> records = ParseCsvText(
       "Nom;Rue (domicile);Ville (domicile);Code postal (domicile);D\xE9partement (domicile);Pays/r\xE9gion (domicile)\r\n"

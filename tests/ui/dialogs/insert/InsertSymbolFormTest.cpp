@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QTimer>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 
+#include "controls/FormBases.h"
 #include "controls/TCharMap.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/insert/SymbolExport.h"
@@ -66,6 +68,21 @@ protected:
   std::vector<std::string> Told;
   std::vector<std::string> Stored;
 };
+
+// F1 opens the window's help topic.
+TEST_F(InsertSymbolFormTest, F1OpensTheWindowsHelp) {
+  struct THelp final : IHelpTopics {
+    std::vector<int32_t> Shown;
+    void ShowTopic(int32_t topic) override { Shown.push_back(topic); }
+  } help;
+  IHelpTopics* saved = HelpTopics();
+  SetHelpTopics(&help);
+  auto form = Open();
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(form.get(), &press);
+  SetHelpTopics(saved);
+  EXPECT_EQ(help.Shown, (std::vector<int32_t>{7000}));
+}
 
 TEST_F(InsertSymbolFormTest, InsertTakesTheCodeBoxAndReportsBadCodes) {
   auto form = Open();

@@ -14,6 +14,7 @@
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "support/OptionsFixture.h"
 #include "support/TestPaths.h"
+#include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/language/StrListEdit.h"
 
 namespace tessarin::test {
@@ -81,6 +82,102 @@ TEST_F(AutoCorrectOptionsDialogTest, LoadsTheSwitchesAndTheListAndEditsBoth) {
   form.DeleteClick();
   EXPECT_EQ(Set->ReplaceList.size(), 2u);
   EXPECT_EQ(Set->FindReplaceEntry("abt"), -1);
+}
+
+// The quote styles read as their pairs; Save To File proposes the caption with one ".txt".
+TEST_F(AutoCorrectOptionsDialogTest, QuoteStylesShowTheirPairsAndSaveProposesOneExtension) {
+  TAutoCorrectOptionsForm form(*Set, Flags);
+  const char16_t* const pairs[] = {u"\u201C \u201D", u"\u00AB \u00BB", u"\u201E \u201C", u"\u00BB \u00AB"};
+  for (size_t i = 0; i < form.QuoteRadBtns.size(); ++i)
+    EXPECT_EQ(form.QuoteRadBtns[i]->text().toStdU16String(), pairs[i]) << i;
+  const std::string name = form.SaveFileName();
+  EXPECT_TRUE(name.ends_with(".txt")) << name;
+  EXPECT_FALSE(name.ends_with(".txt.txt")) << name;
+}
+
+// Typing into the boxes scrolls the list to the pair they name: the Replace text by its start,
+// or, with the Replace box empty, the With text by its replacement. The Replace box's list keys
+// first select the typed text's pair, then walk the list.
+TEST_F(AutoCorrectOptionsDialogTest, TheBoxesScrollTheListAndTheirKeysSelectPairs) {
+  Set->ReplaceList.clear();
+  for (int32_t i = 0; i < 60; ++i) {
+    const std::string n = (i < 10 ? "0" : "") + std::to_string(i);
+    Set->SetReplacement("w" + n, "word" + n);
+  }
+  TAutoCorrectOptionsForm form(*Set, Flags);
+  form.resize(640, 560);
+  form.show();
+  QApplication::processEvents();
+  const auto top = [&form] {
+    return form.RplcLstBx->indexOfTopLevelItem(form.RplcLstBx->itemAt(QPoint(2, 2)));
+  };
+  const auto selected = [&form] {
+    const QList<QTreeWidgetItem*> items = form.RplcLstBx->selectedItems();
+    return items.isEmpty() ? -1 : form.RplcLstBx->indexOfTopLevelItem(items.front());
+  };
+  form.RplcEdt->setFocus();
+  Type(form.RplcEdt, "w4");
+  EXPECT_EQ(top(), 40) << "the first pair that begins with the text";
+  Type(form.RplcEdt, "5");
+  EXPECT_EQ(top(), 45);
+  EXPECT_EQ(selected(), -1) << "scrolling selects nothing";
+  form.RplcEdt->clear();
+  Type(form.WithEdt, "word2");
+  EXPECT_EQ(top(), 20);
+  Type(form.WithEdt, "7");
+  EXPECT_EQ(top(), 27);
+
+  form.WithEdt->clear();
+  form.RplcEdt->clear();
+  Type(form.RplcEdt, "w12");
+  SendKey(*form.RplcEdt, Qt::Key_Down);
+  EXPECT_EQ(selected(), 12) << "the typed text's pair";
+  EXPECT_EQ(form.WithEdt->text(), "word12");
+  SendKey(*form.RplcEdt, Qt::Key_Down);
+  EXPECT_EQ(selected(), 13);
+  EXPECT_EQ(form.RplcEdt->text(), "w13");
+  SendKey(*form.RplcEdt, Qt::Key_Up);
+  SendKey(*form.RplcEdt, Qt::Key_Up);
+  EXPECT_EQ(selected(), 11);
+  SendKey(*form.RplcEdt, Qt::Key_PageDown);
+  EXPECT_GT(selected(), 12);
+  EXPECT_EQ(form.RplcEdt->text().toStdString(), Set->GetReplacePair(selected()).Text);
+  form.hide();
+}
+
+// A replacement whose tail is raised ("^^") is drawn with the tail above the line.
+TEST_F(AutoCorrectOptionsDialogTest, ARaisedTailIsDrawnAboveTheLine) {
+  Set->ReplaceList.clear();
+  Set->SetReplacement("1st", "1^^st");
+  Set->SetReplacement("xx", "1st");
+  TAutoCorrectOptionsForm form(*Set, Flags);
+  form.resize(640, 560);
+  form.show();
+  QApplication::processEvents();
+  // The ink of the two rows' replacements right of their "1": the raised "st" ends higher than
+  // the plain one.
+  const QImage image = form.RplcLstBx->viewport()->grab().toImage();
+  const auto inkRows = [&image](QRect area) {
+    int32_t first = -1, last = -1;
+    for (int32_t y = area.top(); y <= area.bottom(); ++y)
+      for (int32_t x = area.left(); x <= area.right(); ++x)
+        if (qGray(image.pixel(x, y)) < 128) {
+          if (first < 0) first = y - area.top();
+          last = y - area.top();
+          break;
+        }
+    return std::pair{first, last};
+  };
+  const QRect raised = form.RplcLstBx->visualItemRect(form.RplcLstBx->topLevelItem(0));
+  const QRect plain = form.RplcLstBx->visualItemRect(form.RplcLstBx->topLevelItem(1));
+  const int32_t column = form.RplcLstBx->columnViewportPosition(1);
+  const auto tail = inkRows(QRect(column + 12, raised.top(), raised.right() - column - 12, raised.height()));
+  const auto body = inkRows(QRect(column + 12, plain.top(), plain.right() - column - 12, plain.height()));
+  ASSERT_GE(tail.first, 0);
+  ASSERT_GE(body.first, 0);
+  EXPECT_LT(tail.second, body.second) << "the tail's foot is above the line";
+  EXPECT_EQ(form.RplcLstBx->topLevelItem(0)->text(1), QStringLiteral("1^^st")) << "the text itself is kept";
+  form.hide();
 }
 
 TEST_F(AutoCorrectOptionsDialogTest, CancelPutsBackTheListAndTheSwitches) {

@@ -66,5 +66,20 @@ TEST_F(SpellcheckersDialogTest, TheDialogListsDictionariesAndAddsOnlyFilesOfTheS
   EXPECT_FALSE(IsInSpellcheckFolder(Folder().parent_path() / "Spellcheck2" / "x.tlx", Folder()));
 }
 
+// Every refresh selects the first user dictionary again, whichever was selected before.
+TEST_F(SpellcheckersDialogTest, ARefreshSelectsTheFirstUserDictionary) {
+  TSpellcheckEditForm form(*Manager);
+  ASSERT_NE(form.Selected(), nullptr);
+  form.SystemLstBx->setCurrentRow(form.Selected()->SettingsPath().filename() == "uk.kpl" ? 0 : 1);
+  ASSERT_EQ(form.Selected()->SettingsPath().filename(), "uk.kpl");
+  ASSERT_EQ(form.UsrLexLstBx->count(), 2);
+  form.UsrLexLstBx->setCurrentRow(1);
+  form.Refresh();
+  EXPECT_EQ(form.UsrLexLstBx->currentRow(), 0);
+  form.UsrLexLstBx->setCurrentRow(1);
+  form.RemoveClick();
+  EXPECT_EQ(form.UsrLexLstBx->currentItem()->text(), "mine.tlx") << "the second one went";
+}
+
 }  // namespace
 }  // namespace tessarin::test

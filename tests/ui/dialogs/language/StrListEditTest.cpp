@@ -29,6 +29,20 @@ TEST(StrListModelTest, BestMatchShortensTheTextUntilAnEntryBeginsWithIt) {
   EXPECT_EQ(grown.Entries(), (Strings{"a", "m", "N", "z"}));
 }
 
+// Letters beyond ASCII fold their case too, in the code page of the entries.
+TEST(StrListModelTest, CaseIsFoldedInTheEntriesCodePage) {
+  const TStrListModel western({"zoo", "\xE9lan", "Ecole"}, 1252);
+  EXPECT_EQ(western.IndexOf("\xC9LAN"), western.IndexOf("\xE9lan"));
+  EXPECT_TRUE(western.Contains("\xC9lan"));
+  EXPECT_EQ(western.BestMatch("\xC9l"), western.IndexOf("\xE9lan"));
+  // Cyrillic in code page 1251: "\xC4" is capital De, "\xE4" small de.
+  const TStrListModel cyrillic({"\xE4\xE0", "\xE0"}, 1251);
+  EXPECT_TRUE(cyrillic.Contains("\xC4\xC0"));
+  EXPECT_EQ(cyrillic.Entries(), (Strings{"\xE0", "\xE4\xE0"}));
+  EXPECT_EQ(CleanLoadedLines({"\xDC" "ber", "\xFC" "ber", "ab"}, {}, 1252), (Strings{"ab", "\xDC" "ber", "\xFC" "ber"}))
+      << "lines differing in case stay, side by side";
+}
+
 TEST(StrListModelTest, DeletingTheLastEntrySelectsTheNewLastOne) {
   TStrListModel model({"a", "b", "c"});
   EXPECT_EQ(model.DeleteAt(2), 1);
@@ -121,6 +135,46 @@ TEST_F(StrListEditFormTest, LoadReplacesTheEntriesAndSaveWritesThemBack) {
   EXPECT_NE(error.find(u"missing.txt"), std::u16string::npos);
   EXPECT_EQ(form.Model().Entries().size(), 2u) << "a failed load keeps the list";
   EXPECT_FALSE(form.SaveToFile(dir.filePath("no/such/dir.txt").toStdString(), error));
+}
+
+// The text a caller sets is for the one opening: the next editor, opened for another list,
+// starts empty.
+TEST_F(StrListEditFormTest, TheInitialTextServesOneOpeningOnly) {
+  StrListEditInitialText() = u"word";
+  {
+    TStrLstEditForm form({"a"}, nullptr, u"Lexicon", u"&Word:", false, 0x0409);
+    EXPECT_EQ(form.StrEdt->text(), "word");
+  }
+  TStrLstEditForm next({"a"}, nullptr, u"Exceptions", u"&Word:", false, 0x0409);
+  EXPECT_EQ(next.StrEdt->text(), "");
+  EXPECT_FALSE(next.AddBtn->isEnabled());
+}
+
+// The edit's Up, Down, Page Up, Page Down, Home and End walk the list, each step putting the
+// entry into the edit.
+TEST_F(StrListEditFormTest, ListKeysInTheEditWalkTheList) {
+  Strings entries;
+  for (char c = 'a'; c <= 'z'; ++c) entries.push_back(std::string(2, c));
+  TStrLstEditForm form(entries, nullptr, u"Words", u"&Word:", false, 0x0409);
+  form.resize(360, 320);
+  form.show();
+  const struct {
+    Qt::Key Key;
+    const char* Text;
+  } steps[] = {{Qt::Key_Down, "aa"}, {Qt::Key_Down, "bb"}, {Qt::Key_Up, "aa"}, {Qt::Key_Up, "aa"},
+               {Qt::Key_End, "zz"},  {Qt::Key_Home, "aa"}};
+  for (const auto& step : steps) {
+    SendKey(*form.StrEdt, step.Key);
+    EXPECT_EQ(form.StrEdt->text().toStdString(), step.Text) << step.Key;
+    EXPECT_EQ(form.StrLstBx->currentRow(), form.Model().IndexOf(step.Text)) << step.Key;
+  }
+  SendKey(*form.StrEdt, Qt::Key_PageDown);
+  const int32_t paged = form.StrLstBx->currentRow();
+  EXPECT_GT(paged, 1) << "a page is more than one entry";
+  EXPECT_EQ(form.StrEdt->text().toStdString(), entries[size_t(paged)]);
+  SendKey(*form.StrEdt, Qt::Key_PageUp);
+  EXPECT_EQ(form.StrLstBx->currentRow(), 0);
+  form.hide();
 }
 
 TEST_F(StrListEditFormTest, OkWithAnEntryNotAddedAsksAndTheCallerMayKeepTheDialogOpen) {

@@ -78,6 +78,43 @@ TEST(PrintDialogTest, TheFormShowsTheRulesAndReadsItsChoices) {
   EXPECT_FALSE(form.SelectionRadBtn->isEnabled()) << "nothing is selected";
 }
 
+// Envelopes at the end of the document are printed apart: the page count, the current page and
+// Collate leave them out, while page ranges may still name any laid-out page.
+TEST(PrintDialogTest, EnvelopePagesAreNotCountedAsTheDocumentsPages) {
+  const struct {
+    int32_t Pages, Envelopes, Current;
+    const char* All;
+    bool CurrentEnabled, CollateEnabled;
+  } cases[] = {
+      {5, 2, 1, "&All pages (3)", true, true},
+      {5, 2, 3, "&All pages (3)", false, true},
+      {3, 1, 0, "&All pages (2)", true, true},
+      {2, 1, 0, "&All pages (1)", true, false},
+      {4, 0, 3, "&All pages (4)", true, true},
+  };
+  for (const auto& c : cases) {
+    TPrintDialogInput input;
+    input.PageCount = c.Pages;
+    input.EnvelopePages = c.Envelopes;
+    input.CurrentPage = c.Current;
+    input.Printers = {"Office"};
+    TPrintForm form(input);
+    EXPECT_EQ(form.AllRadBtn->text().toStdString(), c.All) << c.Pages << "/" << c.Envelopes;
+    EXPECT_EQ(form.CurrentRadBtn->isEnabled(), c.CurrentEnabled) << c.Pages << "/" << c.Envelopes << "/" << c.Current;
+    EXPECT_EQ(form.CollateChkBx->isEnabled(), c.CollateEnabled) << c.Pages << "/" << c.Envelopes;
+  }
+  TPrintDialogInput input;
+  input.PageCount = 5;
+  input.EnvelopePages = 2;
+  input.Printers = {"Office"};
+  TPrintForm form(input);
+  form.PagesRadBtn->setChecked(true);
+  form.PagesEdt->setText(QStringLiteral("5"));
+  const std::optional<TPrintDialogResult> result = form.Result();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Choices.Ranges, (std::vector<TPageRange>{{4, 4}}));
+}
+
 TEST(PrintDialogTest, ASelectionCanBePrintedAlone) {
   TPrintDialogInput input;
   input.PageCount = 3;
