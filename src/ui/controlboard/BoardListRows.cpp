@@ -5,6 +5,11 @@
 
 #include <algorithm>
 
+#include "document/layout/Caret.h"
+#include "document/model/TCompoundFragment.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+
 namespace tessarin {
 
 int32_t TopRowShowing(int32_t top, int32_t row, int32_t visible) {
@@ -31,6 +36,17 @@ void RestoreListTopRow(QListWidget& list, int32_t& top, int32_t highlighted) {
   }
   top = std::clamp(TopRowShowing(top, highlighted, ListVisibleRows(list)), 0, list.count() - 1);
   list.scrollToItem(list.item(top), QAbstractItemView::PositionAtTop);
+}
+
+void SelectAndShowRanges(TDoc& doc, const TCompoundFragment& ranges) {
+  doc.Selection().Assign(ranges);
+  doc.Selection().Normalize();
+  PlaceCaretAtSelectionStart(doc);
+  UpdateCurrentFormat(doc);
+  // A document without a window has nothing to show.
+  if (!doc.Window()) return;
+  doc.ScrollToCaret(ScrollMode::HalfWindow);
+  doc.Repaint();
 }
 
 }  // namespace tessarin
