@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/layout/Caret.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
@@ -47,6 +48,16 @@ void SelectAndShowRanges(TDoc& doc, const TCompoundFragment& ranges) {
   if (!doc.Window()) return;
   doc.ScrollToCaret(ScrollMode::HalfWindow);
   doc.Repaint();
+}
+
+bool SelectionHoldsStart(TDoc& doc, const TDocPos& start) {
+  if (doc.Highlighting().Step() != 0 || !HasSelection(doc)) return false;
+  const TCompoundFragment& selection = doc.Selection();
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TDocRange& r = selection.GetRange(i);
+    if (CompareDocPos(r.Start, start) <= 0 && CompareDocPos(start, r.Finish) < 0) return true;
+  }
+  return false;
 }
 
 }  // namespace tessarin

@@ -262,13 +262,7 @@ void TSectionPanel::HoverAt(QPoint pos) {
     return EndHover();
   const TDocRange range = SectionRange(*FDoc, section);
   // A section whose start the selection holds shows itself already.
-  if (FDoc->Highlighting().Step() == 0 && HasSelection(*FDoc)) {
-    const TCompoundFragment& selection = FDoc->Selection();
-    for (int32_t i = 0; i < selection.Count(); ++i) {
-      const TDocRange& r = selection.GetRange(i);
-      if (CompareDocPos(r.Start, range.Start) <= 0 && CompareDocPos(range.Start, r.Finish) < 0) return EndHover();
-    }
-  }
+  if (SelectionHoldsStart(*FDoc, range.Start)) return EndHover();
   FDoc->Highlighting().BeginTemporaryHighlight(nullptr, range, false);
   FHovering = true;
 }

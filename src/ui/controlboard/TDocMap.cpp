@@ -25,6 +25,7 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
+#include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/TControlBoard.h"
@@ -445,13 +446,7 @@ void TDocMap::HoverAt(QPoint at) {
   if (par < 0 || par >= FDoc->ParCount()) return EndHover();
   const TDocRange heading{{par, 0}, {par, std::max(0, FDoc->Par(par).Length() - 1)}};
   // A heading the selection already holds shows itself.
-  if (FDoc->Highlighting().Step() == 0 && HasSelection(*FDoc)) {
-    const TCompoundFragment& selection = FDoc->Selection();
-    for (int32_t i = 0; i < selection.Count(); ++i) {
-      const TDocRange& r = selection.GetRange(i);
-      if (CompareDocPos(r.Start, heading.Start) <= 0 && CompareDocPos(heading.Start, r.Finish) < 0) return EndHover();
-    }
-  }
+  if (SelectionHoldsStart(*FDoc, heading.Start)) return EndHover();
   FDoc->Highlighting().BeginTemporaryHighlight(nullptr, heading, false);
   FHovering = true;
 }
