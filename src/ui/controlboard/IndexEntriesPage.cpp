@@ -174,6 +174,7 @@ TIndexPanel::TIndexPanel(QWidget* parent, TIndexHooks hooks) : QListWidget(paren
   setFont(font);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
   setItemDelegate(new TIndexRowDelegate(*this));
+  setMouseTracking(true);  // hover previews follow the mouse with no button down
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (FFilling || !FDoc || row < 0 || row >= int(FEntries.size())) return;
     Remember(*FDoc, FEntries[size_t(row)]);

@@ -12,6 +12,8 @@
 #include "document/model/UndoTestHelpers.h"
 #include "foundation/TOptions.h"
 #include "ui/controlboard/BoardListRows.h"
+#include "support/QuietHighlightServices.h"
+
 namespace tessarin::test {
 namespace {
 
@@ -141,6 +143,37 @@ TEST_F(IndexPanelTest, TheTypedPrefixIsDrawnInverted) {
       if (view.pixelColor(x, y) != back) ++inked;
   ASSERT_GT(all, 0);
   EXPECT_GT(inked * 2, all) << "the prefix is a block of the text colour, not letters on the row's background";
+}
+
+// Resting the mouse on a row shows its entry in the document for a moment, where the option asks
+// for it; leaving the list takes the preview away.
+TEST_F(IndexPanelTest, HoveringOverAnEntryPreviewsItWhileTheOptionIsOn) {
+  TQuietHighlightServices services;
+  auto doc = BuildRecordingDoc(Builder, {"One {<a}{>a}two\n", {}, {}, {}});
+  Builder.Field("a").Type = 4;
+  Builder.Field("a").Instruction = u"XE \"two\"";
+  doc->FieldIndex().Refresh();
+  TIndexPanel panel(nullptr, {});
+  panel.resize(200, 200);
+  panel.show();
+  panel.Refresh(doc.get());
+  QApplication::processEvents();
+  ASSERT_EQ(panel.count(), 1);
+  const QPoint over = panel.visualItemRect(panel.item(0)).center();
+  const auto move = [&](QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(panel.viewport()->mapToGlobal(at)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.viewport(), &event);
+  };
+  Options().View.Flags &= ~0x200u;
+  move(over);
+  EXPECT_EQ(doc->Highlighting().Step(), 0) << "previews are off";
+  Options().View.Flags |= 0x200u;
+  move(over);
+  EXPECT_NE(doc->Highlighting().Step(), 0);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&panel, &leave);
+  EXPECT_EQ(doc->Highlighting().Step(), 0);
 }
 
 TEST(BoardListRowsTest, TheTopRowMovesOnlyAsFarAsTheHighlightedRowNeeds) {
