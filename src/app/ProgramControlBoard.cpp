@@ -33,11 +33,14 @@
 #include "ui/controlboard/SelectionPage.h"
 #include "ui/controlboard/TDocMap.h"
 #include "ui/dialogs/common/InputString.h"
+#include "ui/dialogs/fields/FootnoteDialog.h"
 #include "ui/dialogs/format/FontFormatForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 #include "ui/dialogs/format/ParFormatForm.h"
 #include "ui/dialogs/language/LanguagePicker.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
+#include "ui/dialogs/styles/StylePanel.h"
+#include "ui/docwindow/DocWindowServices.h"
 #include "ui/docwindow/TDocForm.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalManager.h"
@@ -87,9 +90,13 @@ void TProgramParts::InstallControlBoard(TViewCommands& viewCommands) {
   map.ExecuteCommand = [&form](int32_t command) { form.ExecuteCommand(command); };
   map.RequestRefresh = [] { RequestUiRefresh(); };
   map.OpenDocuments = ProgramOpenDocuments;
+  map.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   FBoardHost->SetPageClass(BoardPage::Headings, DocMapPageClass(std::move(map)));
   DocServices().ControlBoard = &BoardDocForgetting();
   FBoardHost->SetPageClass(BoardPage::Styles, StylesPageClass());
+  StylesPageServices().FocusDocument = [](TDoc& doc) {
+    if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
+  };
   FBoardHost->SetPageClass(BoardPage::Lists, ListsPageClass());
   TBookmarkPanelHooks bookmarks;
   bookmarks.FocusDocument = [&form] {
@@ -156,6 +163,7 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   TSectionsHooks sections;
   sections.RequestRefresh = refresh;
   sections.FocusDocument = focus;
+  sections.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   sections.ExecuteCommand = execute;
   sections.PopupMenu = [&form](const std::string& name) { return form.LoadPopupMenu(name); };
   sections.PageSettingsDialog = [&form](TDoc& doc, TPageParams& params, int32_t tab) {
@@ -163,6 +171,9 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
     TDocRange range;
     TPageFormatForm::RememberedPage() = tab;
     return ExecutePageFormatDialog(&doc, params, scope, range, &form);
+  };
+  sections.NoteOptionsDialog = [&form](TDoc& doc, TNoteDialogData& data) {
+    return ExecuteFootnoteDialog(&doc, data, true, true, &form);
   };
   sections.Confirm = [](const std::u16string& question) {
     return RequireMessageBoxes().ShowMessageBox(question, MessageKind::Confirmation, MessageButtons::YesNo) ==
@@ -177,6 +188,7 @@ void TProgramParts::InstallBoardPages(TMainForm& form) {
   TIndexHooks index;
   index.RequestRefresh = refresh;
   index.FocusDocument = focus;
+  index.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   index.ExecuteCommand = execute;
   FIndexCollator = std::make_unique<TQtTextCollator>();
   index.Collator = FIndexCollator.get();

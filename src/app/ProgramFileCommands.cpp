@@ -149,20 +149,11 @@ TFileCommandHooks TProgramParts::FileCommandHooks(TMainForm& form, TDocDispatche
       return TDocPassword::Derive(*password, KdfCost());
     };
     batch.Run.SaveEbook = [](TDoc& doc, const std::filesystem::path& target) {
-      const TDocProps& props = doc.Props();
-      TSaveDocAsEbook_Options options;
-      options.Title = props.Title.empty() ? target.stem().u16string() : props.Title;
-      options.Author = props.Author;
-      if (options.Author.empty() && OptionsExist()) options.Author = Utf8ToWide(Options().General.UsrName);
-      options.Subject = props.Subject;
-      options.Date = QDate::currentDate().toString(Qt::ISODate).toStdU16String();
-      try {
-        SaveEpub(doc, target, options, EbookSettingsFromOptions());
-      } catch (const TEbookError& error) {
-        ShowError(Utf8ToWide(error.what()));
-        return false;
-      }
-      return true;
+      TSaveAsEbookHooks hooks;
+      hooks.LaunchConverter = [](const std::filesystem::path& program, const std::vector<std::string>& arguments) {
+        return RunConverterWithProgress(program, arguments, ProgramMainForm());
+      };
+      return SaveEbookInBatch(doc, target, hooks);
     };
     RunBatchConversionCommand(batch);
   };

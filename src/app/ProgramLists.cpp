@@ -1,6 +1,7 @@
 #include "app/ProgramLists.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include "app/ProgramServices.h"
@@ -185,6 +186,7 @@ void InstallListDialogs(TParagraphCommandHooks& hooks, QWidget& form, std::funct
     if (TDocForm* docForm = DocFormOf(doc)) docForm->setFocus();
   };
   page.RequestRefresh = [] { RequestUiRefresh(); };
+  page.ApplicationActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
   page.ListDialog = [&form](TDoc& doc, TAutoList& list, const TAutoList* source, const std::u16string& caption,
                             uint8_t flags) {
     TListDialogCall call;

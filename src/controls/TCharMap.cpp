@@ -1,6 +1,7 @@
 #include "controls/TCharMap.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 
@@ -108,6 +110,10 @@ TCharMap::TCharMap(QWidget* parent) : QWidget(parent), FScrollBar(new QScrollBar
   FPreview->hide();
   setFocusPolicy(Qt::StrongFocus);
   setMouseTracking(false);
+  // A cursor held still past an edge keeps scrolling: the ticks, not mouse moves, step the rows.
+  FAutoScroll = new QTimer(this);
+  FAutoScroll->setInterval(150);
+  connect(FAutoScroll, &QTimer::timeout, this, [this] { AutoScrollAt(mapFromGlobal(QCursor::pos())); });
   connect(FScrollBar, &QScrollBar::valueChanged, this, [this](int value) { ScrollChanged(value); });
   UpdateScrollBar();
   UpdateSize();
@@ -365,18 +371,15 @@ void TCharMap::mousePressEvent(QMouseEvent* event) {
       SelectChar(FCodes[size_t(index)], FMultiFont ? FFontNames[size_t(index)] : std::string(), NoCharCell, true);
     }
     FMouseHeld = true;
+    FAutoScroll->start();
   }
   QWidget::mousePressEvent(event);
 }
 
 void TCharMap::mouseMoveEvent(QMouseEvent* event) {
   if (FMouseHeld && !FCodes.empty()) {
-    const QPoint point = event->position().toPoint();
-    // Dragging past the top or bottom edge scrolls a row at a time.
-    int32_t index = CellAt(point, true);
-    if (point.y() < 0 && FTopRow > 0) index = std::max(0, FCurrentIndex - Columns);
-    if (point.y() >= height() && FTopRow + FVisibleRows < FRowCount)
-      index = std::min(int32_t(FCodes.size()) - 1, FCurrentIndex + Columns);
+    // Past the top or bottom edge the nearest cell is taken; the timer scrolls on from there.
+    const int32_t index = CellAt(event->position().toPoint(), true);
     if (index != NoCharCell) {
       if (OnActivated) OnActivated();
       SelectChar(FCodes[size_t(index)], FMultiFont ? FFontNames[size_t(index)] : std::string(), NoCharCell, true);
@@ -385,8 +388,20 @@ void TCharMap::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
 }
 
+void TCharMap::AutoScrollAt(QPoint point) {
+  if (!FMouseHeld || FCodes.empty()) return;
+  int32_t index = NoCharCell;
+  if (point.y() < 0 && FTopRow > 0) index = std::max(0, FCurrentIndex - Columns);
+  if (point.y() >= height() && FTopRow + FVisibleRows < FRowCount)
+    index = std::min(int32_t(FCodes.size()) - 1, FCurrentIndex + Columns);
+  if (index == NoCharCell) return;
+  if (OnActivated) OnActivated();
+  SelectChar(FCodes[size_t(index)], FMultiFont ? FFontNames[size_t(index)] : std::string(), NoCharCell, true);
+}
+
 void TCharMap::mouseReleaseEvent(QMouseEvent* event) {
   FMouseHeld = false;
+  FAutoScroll->stop();
   QWidget::mouseReleaseEvent(event);
 }
 
@@ -469,6 +484,7 @@ void TCharMap::focusOutEvent(QFocusEvent* event) {
   FPreviewShown = false;
   FPreview->hide();
   FMouseHeld = false;
+  FAutoScroll->stop();
   update();
 }
 

@@ -81,6 +81,8 @@ public:
   std::function<QString(int32_t code)> CodeText;
 
   QSize sizeHint() const override;
+  // One tick of dragging past the top or bottom edge with the button held: a row further that way.
+  void AutoScrollAt(QPoint point);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -105,6 +107,7 @@ private:
 
   QScrollBar* FScrollBar;
   QWidget* FPreview;
+  class QTimer* FAutoScroll;  // every 150 ms while the button is held
   bool FScrollHandlerOn = true;
   bool FMouseHeld = false;
   bool FMultiFont = false;

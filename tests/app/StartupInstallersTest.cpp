@@ -118,6 +118,7 @@
 #include "ui/dialogs/lists/BulletChoosers.h"
 #include "ui/dialogs/lists/ListForm.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
+#include "ui/dialogs/styles/StylePanel.h"
 #include "ui/dialogs/styles/StyleSheetEditing.h"
 #include "ui/dialogs/styles/StyleSources.h"
 #include "ui/dialogs/table/TableDialogs.h"
@@ -352,6 +353,9 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TListsPageServices::Inform", In(&ListsPageServices(), [](auto& o) { return Probe(o.Inform); })},
       {"TListsPageServices::FocusDocument", In(&ListsPageServices(), [](auto& o) { return Probe(o.FocusDocument); })},
       {"TListsPageServices::RequestRefresh", In(&ListsPageServices(), [](auto& o) { return Probe(o.RequestRefresh); })},
+      {"TListsPageServices::ApplicationActive", In(&ListsPageServices(), [](auto& o) { return Probe(o.ApplicationActive); })},
+      // TStylesPageServices (ui/dialogs/styles/StylePanel.h)
+      {"TStylesPageServices::FocusDocument", In(&StylesPageServices(), [](auto& o) { return Probe(o.FocusDocument); })},
       // TZavuzAvevPopupEnvironment (ui/docwindow/ZavuzAvevPopup.h)
       {"TZavuzAvevPopupEnvironment::Manager", In(&ZavuzAvevPopupEnvironment(), [](auto& o) { return Probe(o.Manager); })},
       {"TZavuzAvevPopupEnvironment::Overwrite", In(&ZavuzAvevPopupEnvironment(), [](auto& o) { return Probe(o.Overwrite); })},

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include <numeric>
@@ -120,6 +121,31 @@ TEST_F(CharMapTest, WheelScrollsByLinesOrPages) {
   EXPECT_EQ(Grid.TopRow(), 8);  // no further than the last page
   // Scrolling leaves the current character alone.
   EXPECT_EQ(Grid.CurrentIndex(), 0);
+}
+
+// Holding the button past the bottom edge keeps scrolling a row a tick without moving the mouse;
+// within the grid, or with the button up, the ticks do nothing.
+TEST_F(CharMapTest, AHeldButtonPastAnEdgeScrollsOnEachTick) {
+  const auto press = [&](QEvent::Type type, QPoint at) {
+    QMouseEvent event(type, QPointF(at), Grid.mapToGlobal(QPointF(at)), Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&Grid, &event);
+  };
+  const QPoint inside(Grid.CellWidth() + 2, 2), below(Grid.CellWidth() + 2, Grid.height() + 5);
+  press(QEvent::MouseButtonPress, inside);
+  ASSERT_EQ(Grid.CurrentIndex(), 1);
+  Grid.AutoScrollAt(inside);
+  EXPECT_EQ(Grid.CurrentIndex(), 1) << "inside the grid";
+  press(QEvent::MouseMove, below);
+  const int32_t atEdge = Grid.CurrentIndex();
+  for (int32_t tick = 1; tick <= 3; ++tick) {
+    Grid.AutoScrollAt(below);
+    EXPECT_EQ(Grid.CurrentIndex(), atEdge + 16 * tick) << "tick " << tick;
+  }
+  press(QEvent::MouseButtonRelease, below);
+  const int32_t released = Grid.CurrentIndex();
+  Grid.AutoScrollAt(below);
+  EXPECT_EQ(Grid.CurrentIndex(), released) << "the button is up";
 }
 
 TEST_F(CharMapTest, CellAtFindsTheNearestCellPastTheLastCode) {

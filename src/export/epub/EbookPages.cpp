@@ -73,9 +73,36 @@ std::string UpperAscii(std::string_view text) {
 
 // The values a page can show; the rest stay with the document. Capitals are not among them:
 // many readers ignore their CSS, so the text itself is written in capitals.
-constexpr int32_t EbookCharValues[] = {CharValue::Font,      CharValue::Size,   CharValue::Bold,
-                                       CharValue::Italic,    CharValue::Strike, CharValue::Underline,
-                                       CharValue::FontColor, CharValue::Highlight, CharValue::Script};
+constexpr int32_t EbookCharValues[] = {CharValue::Font,      CharValue::Size,      CharValue::Bold,
+                                       CharValue::Italic,    CharValue::Strike,    CharValue::Underline,
+                                       CharValue::FontColor, CharValue::Highlight, CharValue::Script,
+                                       CharValue::Spacing,   CharValue::VerticalOffset};
+
+// A paragraph length is kept in its class text as a mark around its twips until the style sheet
+// is written: only then is the level's base size known, in whose ems the reader scales it.
+constexpr char EmLengthStart = '\x01';
+constexpr char EmLengthEnd = '\x02';
+
+std::string EmLength(int32_t twips) { return EmLengthStart + std::to_string(twips) + EmLengthEnd; }
+
+// The generic family a reader falls back on when it lacks the face; none for a symbol font or a
+// face that is not installed.
+const char* GenericFamily(int32_t font) {
+  if (!FontManagerExists() || font < 0 || font >= FontManager().FontCount()) return nullptr;
+  const TFontManager& fonts = FontManager();
+  const TRegFont& entry = fonts.Font(font);
+  if (!entry.Available || entry.FamilyIndex < 0 || entry.FamilyIndex >= fonts.FamilyCount()) return nullptr;
+  const TFontFamily& family = fonts.Family(entry.FamilyIndex);
+  if (family.Charset == CharsetSymbol) return nullptr;
+  switch (family.PitchAndFamily & 0xF0) {
+    case 0x10: return "serif";
+    case 0x20: return "sans-serif";
+    case 0x30: return "monospace";
+    case 0x40: return "cursive";
+    case 0x50: return "fantasy";
+    default: return nullptr;
+  }
+}
 
 std::string DecorationCss(const TCharFormat& f) {
   if (!EbookIsSet(f[CharValue::Underline]) && !EbookIsSet(f[CharValue::Strike])) return {};
@@ -93,7 +120,7 @@ std::string JoinCss(std::string a, const std::string& b) {
 
 std::string ParCss(const TParFormat& f) {
   std::string css;
-  const auto length = [&css](const char* name, int32_t twips) { css += std::string(name) + ":" + TwipsToCssPt(twips) + ";"; };
+  const auto length = [&css](const char* name, int32_t twips) { css += std::string(name) + ":" + EmLength(twips) + ";"; };
   if (EbookIsSet(f[ParValue::FirstIndent])) length("text-indent", f[ParValue::FirstIndent]);
   if (EbookIsSet(f[ParValue::LeftIndent])) length("margin-left", f[ParValue::LeftIndent]);
   if (EbookIsSet(f[ParValue::LineSpacing])) {
@@ -129,8 +156,28 @@ std::string ParCss(const TParFormat& f) {
 // ems of its element's base size (smaller for raised and lowered text).
 std::string EbookCharCss(TCharFormat format, bool element, int32_t baseSize) {
   const int32_t size = format[CharValue::Size];
+  const int32_t spacing = format[CharValue::Spacing];
+  const int32_t offset = format[CharValue::VerticalOffset];
   format[CharValue::Size] = UndefValue;
+  format[CharValue::Spacing] = UndefValue;
+  format[CharValue::VerticalOffset] = UndefValue;
   std::string css = CharFormatToCss(format, true);
+  if (EbookIsSet(format[CharValue::Font]) && css.compare(0, 12, "font-family:") == 0) {
+    if (const char* generic = GenericFamily(format[CharValue::Font])) {
+      const size_t end = css.find(';');
+      css.insert(end == std::string::npos ? css.size() : end, std::string(",") + generic);
+    }
+  }
+  // Spacing and raised or lowered text scale with the text, in ems of the span's own size.
+  const int32_t sizeTenths = [&] {
+    int32_t tenths = (EbookIsSet(size) && size > 0 ? size : baseSize > 0 ? baseSize : 24) * 10;
+    if (format[CharValue::Script] == 1 || format[CharValue::Script] == 2) tenths = MulDiv(tenths, 65, 100);
+    return tenths;
+  }();
+  if (EbookIsSet(spacing)) css = JoinCss(css, "letter-spacing:" + FormatEm(spacing, sizeTenths / 10));
+  if (EbookIsSet(offset))
+    css = JoinCss(css, offset == 0 ? std::string("vertical-align:baseline")
+                                   : "vertical-align:" + FormatEm(offset * 20, sizeTenths / 10));
   if (!EbookIsSet(size) || size <= 0) return css;
   std::string sizeCss;
   if (element) {
@@ -334,7 +381,11 @@ TCharFormat TEbookWriter::NormalizedChar(const TCharFormat& format) const {
   TCharFormat normal = UndefCharFormat();
   for (const int32_t index : EbookCharValues) normal[index] = format[index];
   if (FontMode == TEbookFontMode::DontSave) normal[CharValue::Font] = UndefValue;
-  if (normal[CharValue::FontColor] == AutoColor) normal[CharValue::FontColor] = 0;
+  // What a page cannot draw is drawn as the nearest it can: a single strike, bold for a shadow.
+  if (format[CharValue::DoubleStrike] == 1) normal[CharValue::Strike] = 1;
+  if (format[CharValue::Shadow] == 1) normal[CharValue::Bold] = 1;
+  if (normal[CharValue::FontColor] == AutoColor || format[CharValue::Emboss] == 1 || format[CharValue::Engrave] == 1)
+    normal[CharValue::FontColor] = 0;
   return normal;
 }
 
@@ -533,6 +584,24 @@ void TEbookWriter::FindGuideTargets() {
 }
 
 std::string TEbookWriter::StyleSheet() const {
+  // The lengths of a level's classes in ems of its base size; list items are body text.
+  const auto resolved = [this](const std::string& text, size_t level) {
+    const TEbookLevelStyles& styles = FLevels[level];
+    const int32_t base = styles.HasBase ? styles.Base[CharValue::Size] : 0;
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+      const size_t start = text.find(EmLengthStart, at);
+      const size_t end = start == std::string::npos ? std::string::npos : text.find(EmLengthEnd, start);
+      if (end == std::string::npos) {
+        out.append(text, at, std::string::npos);
+        break;
+      }
+      out.append(text, at, start - at);
+      out += FormatEm(std::stoi(text.substr(start + 1, end - start - 1)), EbookIsSet(base) ? base : 0);
+      at = end + 1;
+    }
+    return out;
+  };
   std::string css = "a{text-decoration:inherit;color:inherit}\r\n";
   for (size_t level = 0; level < FLevels.size(); ++level) {
     const TEbookLevelStyles& styles = FLevels[level];
@@ -546,14 +615,15 @@ std::string TEbookWriter::StyleSheet() const {
       css += LevelTag(int32_t(level));
       css += std::to_string(k);
       css += '{';
-      css += styles.ParClasses[k];
+      css += resolved(styles.ParClasses[k], level);
       css += "}\r\n";
     }
   }
   for (size_t level = 0; level < FLevels.size(); ++level)
     for (size_t j = 0; j < FLevels[level].SpanClasses.size(); ++j)
       css += ".t" + LevelPrefix(int32_t(level)) + std::to_string(j) + "{" + FLevels[level].SpanClasses[j] + "}\r\n";
-  for (size_t j = 0; j < FListItemClasses.size(); ++j) css += ".li" + std::to_string(j) + "{" + FListItemClasses[j] + "}\r\n";
+  for (size_t j = 0; j < FListItemClasses.size(); ++j)
+    css += ".li" + std::to_string(j) + "{" + resolved(FListItemClasses[j], 0) + "}\r\n";
   for (size_t j = 0; j < FCellStyles.size(); ++j) css += ".td" + std::to_string(j) + "{" + FCellStyles[j] + "}\r\n";
   for (size_t j = 0; j < FHrStyles.size(); ++j) css += ".hr" + std::to_string(j) + "{" + FHrStyles[j] + "}\r\n";
   if (FUsesPageBreaks) css += ".pb{page-break-before:always}\r\n";

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "document/editing/Bookmarks.h"
+#include "document/editing/ListNumbering.h"
 #include "document/editing/TableQueries.h"
 #include "document/io/IDocWriteOutput.h"
 #include "document/io/PictureExport.h"
@@ -406,7 +407,7 @@ void THtmlPageWriter::WalkContent(const TPar& par, bool isLabel) {
       case TagKinds::Object:
         if (auto* object = TagObject<TDocObject>(value)) {
           if (object->IsHorizontalLine()) WriteHorizontalLine(*object);
-          else WritePicture(*object);
+          else WritePicture(*object, isLabel ? &par : nullptr);
         }
         ++plainPos;
         break;
@@ -687,7 +688,7 @@ std::string THtmlPageWriter::PictureUrl(const std::string& name) const {
   return EscapeHtmlAttribute8(PercentEncodeUrl(HtmlUrlPath(url)));
 }
 
-void THtmlPageWriter::WritePicture(TDocObject& object) {
+void THtmlPageWriter::WritePicture(TDocObject& object, const TPar* label) {
   const auto found = FSettings.Pictures.IndexOf.find(&object);
   if (found == FSettings.Pictures.IndexOf.end() || found->second < 0 ||
       found->second >= int32_t(FSettings.Pictures.Names.size()))
@@ -717,8 +718,10 @@ void THtmlPageWriter::WritePicture(TDocObject& object) {
     Write("<img border=\"0\" src=\"" + PictureUrl(name) + "\" style=\"width:100%;max-height:100%\">");
     return;
   }
-  const int32_t width = TwipsToPixels96(PercentOf(params.Width, params.HorzScale));
-  const int32_t height = TwipsToPixels96(PercentOf(params.Height, params.VertScale));
+  // A picture bullet takes the scale its label gives it, which fits it to the text's size.
+  const TLabelValues bullet = label ? GetLabelValues(*label) : TLabelValues{};
+  const int32_t width = TwipsToPixels96(PercentOf(params.Width, label ? bullet.HorzScale : params.HorzScale));
+  const int32_t height = TwipsToPixels96(PercentOf(params.Height, label ? bullet.VertScale : params.VertScale));
   Write("<img border=\"0\" src=\"" + PictureUrl(name) + "\" width=\"" + std::to_string(width) + "\" height=\"" +
         std::to_string(height) + "\">");
 }

@@ -61,7 +61,7 @@ private:
   std::string ResolveLinkTarget(const std::string& address) const;
   std::string NoteNumberText(const TField& reference) const;
   int32_t FieldIndexOf(const TField* field) const;
-  void WritePicture(TDocObject& object);
+  void WritePicture(TDocObject& object, const TPar* label = nullptr);
   void WriteHorizontalLine(TDocObject& object);
   void WriteSymbolGlyph(char16_t code);
   std::string PictureUrl(const std::string& name) const;

@@ -5,6 +5,12 @@
 
 #include <algorithm>
 
+#include "document/layout/Caret.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/model/TCompoundFragment.h"
+#include "document/model/TDoc.h"
+#include "document/model/TDocSelection.h"
+
 namespace tessarin {
 
 int32_t TopRowShowing(int32_t top, int32_t row, int32_t visible) {
@@ -31,6 +37,27 @@ void RestoreListTopRow(QListWidget& list, int32_t& top, int32_t highlighted) {
   }
   top = std::clamp(TopRowShowing(top, highlighted, ListVisibleRows(list)), 0, list.count() - 1);
   list.scrollToItem(list.item(top), QAbstractItemView::PositionAtTop);
+}
+
+void SelectAndShowRanges(TDoc& doc, const TCompoundFragment& ranges) {
+  doc.Selection().Assign(ranges);
+  doc.Selection().Normalize();
+  PlaceCaretAtSelectionStart(doc);
+  UpdateCurrentFormat(doc);
+  // A document without a window has nothing to show.
+  if (!doc.Window()) return;
+  doc.ScrollToCaret(ScrollMode::HalfWindow);
+  doc.Repaint();
+}
+
+bool SelectionHoldsStart(TDoc& doc, const TDocPos& start) {
+  if (doc.Highlighting().Step() != 0 || !HasSelection(doc)) return false;
+  const TCompoundFragment& selection = doc.Selection();
+  for (int32_t i = 0; i < selection.Count(); ++i) {
+    const TDocRange& r = selection.GetRange(i);
+    if (CompareDocPos(r.Start, start) <= 0 && CompareDocPos(start, r.Finish) < 0) return true;
+  }
+  return false;
 }
 
 }  // namespace tessarin

@@ -7,6 +7,10 @@ class QListWidget;
 
 namespace tessarin {
 
+class TCompoundFragment;
+class TDoc;
+struct TDocPos;
+
 // With `visible` whole rows shown from `top`: a row above makes it the top row, a row below the
 // last shown one makes it the last shown one; otherwise the top row stays.
 int32_t TopRowShowing(int32_t top, int32_t row, int32_t visible);
@@ -18,5 +22,14 @@ int32_t ListVisibleRows(const QListWidget& list);
 // Shows the document's kept top row, moved by TopRowShowing for the highlighted row (none: -1),
 // and keeps the result.
 void RestoreListTopRow(QListWidget& list, int32_t& top, int32_t highlighted);
+
+// The ranges (at least one) become the document's selection, as a page command that selects
+// paragraphs leaves it: caret and anchor at its start, the current format taken from it, and the
+// window scrolled to the caret and repainted.
+void SelectAndShowRanges(TDoc& doc, const TCompoundFragment& ranges);
+
+// Whether a range of the document's selection holds the position: a hover preview of what starts
+// there would show nothing new. False while a preview shows (the selection is then its own).
+bool SelectionHoldsStart(TDoc& doc, const TDocPos& start);
 
 }  // namespace tessarin

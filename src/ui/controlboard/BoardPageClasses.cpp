@@ -53,6 +53,7 @@ TBoardPageClass StylesPageClass() {
     }
     else if (panel->property("stylesSignature").toString().toStdString() != signature) panel->Refresh();
     panel->setProperty("stylesSignature", QString::fromStdString(signature));
+    panel->FollowDoc();
   };
   page.WheelTarget = [](QWidget& widget) -> QWidget* {
     auto* panel = qobject_cast<TStylePanel*>(&widget);

@@ -189,7 +189,18 @@ void TBookmarkPanel::Refresh(TDoc* doc) {
     }
   }
   const std::string signature = Signature(doc);
-  if (doc == FDoc && signature == FSignature) return;
+  if (doc == FDoc && signature == FSignature) {
+    // The rows stay; the highlight still follows the caret while the user has picked nothing.
+    const int32_t row = FDoc && FDoc->Highlighting().Step() < 2 ? CaretRow() : -1;
+    if (row >= 0 && row != currentRow()) {
+      FFilling = true;
+      setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+      scrollToItem(item(row));
+      FFilling = false;
+      viewport()->update();
+    }
+    return;
+  }
   if (doc != FDoc) {
     EndHover();
     ClearTypeAhead();
@@ -214,17 +225,8 @@ void TBookmarkPanel::Refill() {
       if (highlighted < 0 && !memory.Highlighted.empty() && SameBookmarkName(entry.Name, memory.Highlighted))
         highlighted = count() - 1;
     }
-    // Nothing picked yet: in document order the bookmark the caret stands in or after, so the
-    // list opens where the user is working (the first one when the caret is before them all).
-    if (highlighted < 0 && memory.Highlighted.empty() && listed && !BookmarksSortedByName()) {
-      highlighted = 0;
-      for (size_t i = 0; i < bookmarks.size(); ++i) {
-        TDocRange range;
-        if (bookmarks[i].Field && FDoc->FieldIndex().GetFieldRange(*bookmarks[i].Field, range) &&
-            CompareDocPos(range.Start, FDoc->Caret()) <= 0)
-          highlighted = int32_t(i);
-      }
-    }
+    // Nothing picked yet: the list opens where the user is working.
+    if (highlighted < 0 && listed) highlighted = CaretRow();
     if (!listed) new QListWidgetItem(QStringLiteral("<No bookmark in document>"), this);
     if (highlighted >= 0) {
       setCurrentRow(highlighted, QItemSelectionModel::ClearAndSelect);
@@ -246,6 +248,19 @@ void TBookmarkPanel::Refill() {
   UpdateScrollBar();
   FFilling = false;
   viewport()->update();
+}
+
+int32_t TBookmarkPanel::CaretRow() const {
+  if (!FDoc || !RememberedHighlight(*FDoc).empty() || BookmarksSortedByName()) return -1;
+  int32_t row = -1;
+  for (int32_t i = 0; i < count(); ++i) {
+    TField* field = FieldAt(i);
+    TDocRange range;
+    if (!field) continue;
+    if (row < 0) row = 0;
+    if (FDoc->FieldIndex().GetFieldRange(*field, range) && CompareDocPos(range.Start, FDoc->Caret()) <= 0) row = i;
+  }
+  return row;
 }
 
 std::string TBookmarkPanel::NameAt(int32_t row) const {

@@ -56,6 +56,9 @@ public:
   void Refresh(TDoc* doc);
   // Lists them again now, keeping the document's highlighted bookmark and top item.
   void Refill();
+  // With nothing picked and the list in document order, the row of the bookmark the caret stands
+  // in or after (the first one when the caret is before them all); -1 otherwise.
+  int32_t CaretRow() const;
 
   std::string NameAt(int32_t row) const;
   const TBookmarkTypeAhead& TypeAhead() const { return FTypeAhead; }

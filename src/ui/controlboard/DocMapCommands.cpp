@@ -38,7 +38,7 @@ void TDocMapCommands::Execute(int32_t id) {
   if (In(id, 6520, 6528)) {
     Options().View.DocMap_Lvls = id - 6520;
     // The selection of every document's map was made for the old levels.
-    if (map) map->ForgetLists();
+    if (map) map->LevelsChanged();
   } else if (In(id, 6560, 6564)) {
     Options().View.DocMap_FntSize = uint8_t(id - 6560);
     if (map && map->Items()) map->UpdateItems(map->Items()->Focused);

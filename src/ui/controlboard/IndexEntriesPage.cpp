@@ -1,7 +1,10 @@
 #include "ui/controlboard/IndexEntriesPage.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 #include <map>
@@ -21,6 +24,7 @@
 #include "foundation/CodePages.h"
 #include "foundation/TOptions.h"
 #include "ui/controlboard/BoardListRows.h"
+#include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/dialogs/index/XEForm.h"
 
@@ -123,15 +127,57 @@ int32_t RowAfterDeletion(const std::vector<bool>& selected, int32_t highlighted)
 
 TIndexDocState& IndexStateOf(const TDoc& doc) { return IndexStates()[doc.SerialNumber()]; }
 
+namespace {
+
+// Draws a row's text on one line; the part typed to find it stands out inverted.
+class TIndexRowDelegate final : public QStyledItemDelegate {
+public:
+  explicit TIndexRowDelegate(TIndexPanel& panel) : QStyledItemDelegate(&panel), FPanel(panel) {}
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QPalette& palette = option.palette;
+    const QColor back = selected ? palette.color(QPalette::Highlight) : palette.color(QPalette::Base);
+    const QColor ink = selected                ? palette.color(QPalette::HighlightedText)
+                       : FPanel.isEnabled()    ? palette.color(QPalette::Text)
+                                               : palette.color(QPalette::Disabled, QPalette::Text);
+    painter->save();
+    painter->fillRect(option.rect, back);
+    painter->setFont(option.font);
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const QString search = QString::fromStdU16String(FPanel.SearchText());
+    const QFontMetrics metrics(option.font);
+    const int32_t x = option.rect.left() + 3;
+    const int32_t baseline = option.rect.top() + 1 + metrics.ascent();
+    int32_t prefix = 0;
+    if (!search.isEmpty() && text.startsWith(search, Qt::CaseInsensitive)) {
+      prefix = int32_t(search.size());
+      const int32_t width = metrics.horizontalAdvance(text.left(prefix));
+      painter->fillRect(QRect(x, option.rect.top() + 2, width, option.rect.height() - 4), ink);
+      painter->setPen(back);
+      painter->drawText(x, baseline, text.left(prefix));
+    }
+    painter->setPen(ink);
+    painter->drawText(x + metrics.horizontalAdvance(text.left(prefix)), baseline, text.mid(prefix));
+    painter->restore();
+  }
+
+private:
+  TIndexPanel& FPanel;
+};
+
+}  // namespace
+
 TIndexPanel::TIndexPanel(QWidget* parent, TIndexHooks hooks) : QListWidget(parent), FHooks(std::move(hooks)) {
   QFont font = this->font();
   font.setFamily(QStringLiteral("Arial"));
   font.setPointSize(9);
   setFont(font);
   setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setItemDelegate(new TIndexRowDelegate(*this));
+  setMouseTracking(true);  // hover previews follow the mouse with no button down
   connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
     if (FFilling || !FDoc || row < 0 || row >= int(FEntries.size())) return;
-    IndexStateOf(*FDoc).Highlighted = FEntries[size_t(row)];
+    Remember(*FDoc, FEntries[size_t(row)]);
     if (FHooks.RequestRefresh) FHooks.RequestRefresh();
   });
   connect(this, &QListWidget::itemDoubleClicked, this, [this] {
@@ -149,11 +195,17 @@ TField* TIndexPanel::HighlightedEntry() const {
   return row >= 0 && row < int32_t(FEntries.size()) ? FEntries[size_t(row)] : nullptr;
 }
 
-void TIndexPanel::Remember(TDoc& doc, TField* entry) { IndexStateOf(doc).Highlighted = entry; }
+void TIndexPanel::Remember(TDoc& doc, TField* entry) {
+  TIndexDocState& state = IndexStateOf(doc);
+  state.Highlighted = entry;
+  state.KnownSerial = doc.GetLastOperationSerial();
+  state.KnownUndoIndex = doc.UndoIndex();
+}
 
 void TIndexPanel::Refresh(TDoc* doc) {
   if (doc && doc->Highlighting().Step() >= 2) return;
   const bool switched = doc != FDoc;
+  if (switched) FHovering = false;
   FDoc = doc;
   if (!doc) return;
   const std::vector<TField*> entries = EntryList(*doc, FHooks.Collator);
@@ -161,6 +213,12 @@ void TIndexPanel::Refresh(TDoc* doc) {
   for (TField* field : entries) rows.push_back(IndexRowText(field->Instruction));
   const bool changed = entries != FEntries || rows != FRowTexts || count() == 0;
   TIndexDocState& state = IndexStateOf(*doc);
+  // A change of the document (done, undone or redone) forgets the entry the user picked.
+  if (state.KnownSerial != doc->GetLastOperationSerial() || state.KnownUndoIndex != doc->UndoIndex()) {
+    state.Highlighted = nullptr;
+    state.KnownSerial = doc->GetLastOperationSerial();
+    state.KnownUndoIndex = doc->UndoIndex();
+  }
   FFilling = true;
   if (changed) {
     FEntries = entries;
@@ -212,11 +270,54 @@ void TIndexPanel::Refresh(TDoc* doc) {
     }
     const bool moved = row >= 0 && currentRow() != row;
     if (moved) setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+    // A top row kept as its complement is found again so that the highlighted row shows.
+    const bool recompute = state.TopRow < 0;
+    if (recompute) state.TopRow = ~state.TopRow;
     // The document's own top row comes back; only a row found from the caret moves it.
-    if (changed || switched || moved) RestoreListTopRow(*this, state.TopRow, remembered ? -1 : row);
+    if (changed || switched || moved || recompute)
+      RestoreListTopRow(*this, state.TopRow, remembered && !recompute ? -1 : row);
   }
   FFilling = false;
   FDeleteKey = false;
+}
+
+void TIndexPanel::mouseMoveEvent(QMouseEvent* event) {
+  QListWidget::mouseMoveEvent(event);
+  HoverAt(event->position().toPoint());
+}
+
+void TIndexPanel::leaveEvent(QEvent* event) {
+  EndHover();
+  QListWidget::leaveEvent(event);
+}
+
+void TIndexPanel::HoverAt(QPoint pos) {
+  const QListWidgetItem* hovered = itemAt(pos);
+  const int32_t row = hovered ? this->row(hovered) : -1;
+  const bool previews = OptionsExist() && (Options().View.Flags & HoverPreviewsFlag) != 0;
+  const bool active = !FHooks.ApplicationActive || FHooks.ApplicationActive();
+  TDocRange range;
+  if (!FDoc || row < 0 || row >= int32_t(FEntries.size()) || !previews || QWidget::mouseGrabber() || !active ||
+      !isEnabled() || FDoc->EditedHeaderFooter() || !FDoc->FieldIndex().GetFieldRange(*FEntries[size_t(row)], range))
+    return EndHover();
+  // An entry shows no text: the characters beside it show where it stands.
+  if (range.Start.Par == range.Finish.Par && range.Start.Offset == range.Finish.Offset) {
+    const int32_t length = FDoc->Par(range.Start.Par).Length();
+    if (range.Start.Offset > 0) --range.Start.Offset;
+    if (range.Finish.Offset < length - 1) ++range.Finish.Offset;
+  }
+  if (FDoc->Highlighting().Step() == 0 && FDoc->Selection().Count() == 1 &&
+      CompareDocPos(FDoc->Selection().GetRange(0).Start, range.Start) == 0 &&
+      CompareDocPos(FDoc->Selection().GetRange(0).Finish, range.Finish) == 0)
+    return EndHover();
+  FDoc->Highlighting().BeginTemporaryHighlight(nullptr, range, false);
+  FHovering = true;
+}
+
+void TIndexPanel::EndHover() {
+  if (!FHovering) return;
+  FHovering = false;
+  if (FDoc) FDoc->Highlighting().EndTemporaryHighlight();
 }
 
 void TIndexPanel::ClearSearch() {
@@ -266,6 +367,7 @@ void TIndexPanel::focusOutEvent(QFocusEvent* event) {
 void TIndexPanel::GoToEntry(TDoc& doc) {
   TField* entry = HighlightedEntry();
   if (!entry) return;
+  FHovering = false;
   if (doc.Highlighting().Step() >= 2) doc.Highlighting().AcceptTemporaryHighlight(false);
   if (doc.EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(HeaderFooterModeCommand);
   TDocRange range;
@@ -352,6 +454,9 @@ void RunIndexCommand(TDoc& doc, int32_t command, const TIndexHooks& hooks) {
       if (!OptionsExist()) return;
       if (command == SortAlphabetically) Options().Internal.Flags |= IndexAlphabeticalFlag;
       else Options().Internal.Flags &= ~IndexAlphabeticalFlag;
+      // In the new order each document's top row is found again from its highlighted row.
+      for (auto& [serial, state] : IndexStates())
+        if (state.TopRow >= 0) state.TopRow = ~state.TopRow;
       break;
     default: break;
   }

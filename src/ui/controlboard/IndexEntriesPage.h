@@ -47,12 +47,16 @@ struct TIndexHooks {
   const class ITextCollator* Collator = nullptr;
   std::function<void(const std::u16string& text)> Inform;
   QWidget* DialogParent = nullptr;
+  // Whether the program is the active application (none: it is).
+  std::function<bool()> ApplicationActive;
 };
 
 // What a document keeps of the page.
 struct TIndexDocState {
-  TField* Highlighted = nullptr;
+  TField* Highlighted = nullptr;  // the entry the user picked; forgotten when the document changes
   int32_t TopRow = 0;
+  int32_t KnownSerial = -1;
+  int32_t KnownUndoIndex = -1;
 };
 TIndexDocState& IndexStateOf(const TDoc& doc);
 
@@ -77,9 +81,14 @@ protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
   void Remember(TDoc& doc, TField* entry);
+  // The entry under the mouse shows in the document for a moment (with hover previews on).
+  void HoverAt(QPoint pos);
+  void EndHover();
 
   TIndexHooks FHooks;
   TDoc* FDoc = nullptr;
@@ -88,6 +97,7 @@ private:
   std::u16string FSearch;
   bool FFilling = false;
   bool FDeleteKey = false;
+  bool FHovering = false;  // the page started the document's temporary highlight
 };
 
 // The commands of the page, through the program's command layer.

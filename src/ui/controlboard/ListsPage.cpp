@@ -28,6 +28,8 @@
 #include "foundation/FormatRecords.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "ui/controlboard/BoardListRows.h"
 #include "ui/controlboard/ControlBoardPages.h"
@@ -67,12 +69,31 @@ QString ListRowCaption(int32_t row, int32_t listType, int32_t filter) {
   return caption;
 }
 
+std::vector<TShownList> ShownListUses(const TDoc& doc, int32_t filter) {
+  std::vector<TShownList> shown;
+  const auto passes = [filter](const TAutoList& list) { return filter == 3 || list.GetListType() == filter; };
+  const auto known = [&shown](const TAutoList* list) {
+    return std::any_of(shown.begin(), shown.end(), [list](const TShownList& s) { return s.List == list; });
+  };
+  const TStyleList& styles = doc.Styles();
+  for (int32_t par = 0; par < doc.ParCount(); ++par) {
+    TAutoList* list = doc.ListOfPar(doc.Par(par));
+    if (!list || known(list) || !passes(*list)) continue;
+    const int32_t style = doc.Par(par).Format()[ParValue::Style];
+    const bool styled = style >= 0 && style < styles.Count() && styles.Style(style).HasList();
+    shown.push_back({list, styled ? TListUse::ThroughStyle : TListUse::Direct, styled ? style : -1});
+  }
+  for (int32_t style = 0; style < styles.Count(); ++style) {
+    if (!styles.Style(style).HasList()) continue;
+    TAutoList* list = doc.ListOfRef(styles.Style(style).ParFormat[ParValue::AutoList]);
+    if (list && !known(list) && passes(*list)) shown.push_back({list, TListUse::StyleOnly, style});
+  }
+  return shown;
+}
+
 std::vector<TAutoList*> ShownLists(const TDoc& doc, int32_t filter) {
   std::vector<TAutoList*> lists;
-  for (int32_t i = 0; i < doc.ListCount(); ++i) {
-    TAutoList& list = const_cast<TDoc&>(doc).List(i);
-    if (filter == 3 || list.GetListType() == filter) lists.push_back(&list);
-  }
+  for (const TShownList& shown : ShownListUses(doc, filter)) lists.push_back(shown.List);
   return lists;
 }
 
@@ -133,7 +154,12 @@ TListManager::TListManager(QWidget* parent) : QWidget(parent) {
   LstBx->OnHover = [this](int32_t row) { Hover(row); };
   connect(LstBx, &QListWidget::itemDoubleClicked, this, [this] { Execute(ListsPageCommand::Select); });
   connect(LstBx, &QListWidget::currentRowChanged, this, [this] {
-    if (FDoc) ListRowsOf(*FDoc).Highlighted = HighlightedList();
+    if (FDoc) {
+      TListRows& rows = ListRowsOf(*FDoc);
+      rows.Highlighted = HighlightedList();
+      rows.KnownSerial = FDoc->GetLastOperationSerial();
+      rows.KnownUndoIndex = FDoc->UndoIndex();
+    }
     if (ListsPageServices().RequestRefresh) ListsPageServices().RequestRefresh();
   });
   connect(LstBx->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
@@ -204,15 +230,46 @@ void TListManager::Refresh() {
     if (!FLists.empty()) Rebuild();
     return;
   }
-  const std::vector<TAutoList*> lists = ShownLists(*FDoc, Filter());
-  bool same = lists == FLists && FSnapshots.size() == lists.size();
-  for (size_t i = 0; same && i < lists.size(); ++i) same = SameAutoList(*lists[i], *FSnapshots[i], 0);
+  if (FDoc->Highlighting().Step() >= 2) return;  // a hover preview shows: the rows stay as they are
+  const std::vector<TShownList> uses = ShownListUses(*FDoc, Filter());
+  bool same = uses == FUses && FSnapshots.size() == uses.size();
+  for (size_t i = 0; same && i < uses.size(); ++i) same = SameAutoList(*uses[i].List, *FSnapshots[i], 0);
   if (!same) Rebuild();
+  else FollowDoc();
+}
+
+int32_t TListManager::DocRow() {
+  if (!FDoc || FLists.empty()) return -1;
+  TListRows& rows = ListRowsOf(*FDoc);
+  // A change of the document (done, undone or redone) forgets the list the user highlighted.
+  if (rows.KnownSerial != FDoc->GetLastOperationSerial() || rows.KnownUndoIndex != FDoc->UndoIndex()) {
+    rows.Highlighted = nullptr;
+    rows.KnownSerial = FDoc->GetLastOperationSerial();
+    rows.KnownUndoIndex = FDoc->UndoIndex();
+  }
+  TAutoList* wanted = rows.Highlighted;
+  if (!wanted || std::find(FLists.begin(), FLists.end(), wanted) == FLists.end()) {
+    const int32_t ref = FDoc->CurParFormat()[ParValue::AutoList];
+    wanted = ref == UndefValue ? nullptr : FDoc->ListOfRef(ref);
+  }
+  const auto found = std::find(FLists.begin(), FLists.end(), wanted);
+  return wanted && found != FLists.end() ? int32_t(found - FLists.begin()) : -1;
+}
+
+void TListManager::FollowDoc() {
+  const int32_t row = DocRow();
+  if (row < 0 || row == LstBx->currentRow()) return;
+  LstBx->blockSignals(true);
+  LstBx->setCurrentRow(row);
+  LstBx->blockSignals(false);
+  LayOut();  // the highlighted row's frame moves
+  RestoreListTopRow(*LstBx, ListRowsOf(*FDoc).TopRow, row);
 }
 
 void TListManager::Rebuild() {
-  TAutoList* highlighted = FDoc ? ListRowsOf(*FDoc).Highlighted : nullptr;
-  FLists = FDoc ? ShownLists(*FDoc, Filter()) : std::vector<TAutoList*>();
+  FUses = FDoc ? ShownListUses(*FDoc, Filter()) : std::vector<TShownList>();
+  FLists.clear();
+  for (const TShownList& use : FUses) FLists.push_back(use.List);
   FSnapshots.clear();
   for (TAutoList* list : FLists) {
     FSnapshots.push_back(std::make_unique<TAutoList>());
@@ -227,8 +284,7 @@ void TListManager::Rebuild() {
     LstBx->addItem(item);
   } else {
     for (size_t i = 0; i < FLists.size(); ++i) LstBx->addItem(new QListWidgetItem);
-    const auto found = std::find(FLists.begin(), FLists.end(), highlighted);
-    if (found != FLists.end()) LstBx->setCurrentRow(int32_t(found - FLists.begin()));
+    LstBx->setCurrentRow(DocRow());
   }
   LayOut();
   if (FDoc && !FLists.empty()) RestoreListTopRow(*LstBx, ListRowsOf(*FDoc).TopRow, LstBx->currentRow());
@@ -328,7 +384,11 @@ TAutoList* TListManager::ListAt(int32_t row) const {
 void TListManager::Hover(int32_t row) {
   const TListsPageServices& services = ListsPageServices();
   TAutoList* list = ListAt(row);
-  const bool allowed = list && services.HoverPreviews && services.HoverPreviews() && LstBx->isEnabled();
+  // No preview while a header or footer is edited, another control holds the mouse, or the
+  // user works in another program.
+  const bool allowed = list && services.HoverPreviews && services.HoverPreviews() && LstBx->isEnabled() &&
+                       !FDoc->EditedHeaderFooter() && !QWidget::mouseGrabber() &&
+                       (!services.ApplicationActive || services.ApplicationActive());
   if (allowed) {
     TFragmentPtr ranges = NewCompoundFragment();
     const bool found = CollectListParagraphs(*FDoc, *list, *ranges);
@@ -361,10 +421,7 @@ void TListManager::SelectListParagraphs() {
     return;
   }
   NormalizeFragment(*FDoc, *ranges);
-  FDoc->Selection().Assign(*ranges);
-  UpdateCurrentFormat(*FDoc);
-  FDoc->Caret() = ranges->GetRange(0).Start;
-  FDoc->Repaint();
+  SelectAndShowRanges(*FDoc, *ranges);
   if (ListsPageServices().FocusDocument) ListsPageServices().FocusDocument(*FDoc);
 }
 

@@ -36,7 +36,18 @@ struct TListsPageRows {
 TListsPageRows ListsPageRows(int32_t pageHeight, int32_t kindBoxBottom);
 // "List n", with the type in brackets when every type is shown (filter 3).
 QString ListRowCaption(int32_t row, int32_t listType, int32_t filter);
-// The document's lists of the filter's type (3: all), in list order.
+// How a shown list is used: by a paragraph directly, or through the list of a paragraph's
+// style (then the first such style), or only as the list of a style no paragraph shows.
+enum class TListUse : uint8_t { StyleOnly = 0, Direct = 1, ThroughStyle = 2 };
+struct TShownList {
+  TAutoList* List = nullptr;
+  TListUse Use = TListUse::StyleOnly;
+  int32_t Style = -1;
+  bool operator==(const TShownList&) const = default;
+};
+// The lists of the filter's type (3: all) that the page shows: those of the paragraphs in
+// paragraph order, each once, then those that only styles carry, in style order.
+std::vector<TShownList> ShownListUses(const TDoc& doc, int32_t filter);
 std::vector<TAutoList*> ShownLists(const TDoc& doc, int32_t filter);
 // One range per paragraph of the list in the main text and notes; a paragraph that ends a table
 // cell whose other paragraphs are not all in the list leaves the cell mark out. False for none.
@@ -55,6 +66,8 @@ struct TListsPageServices {
   std::function<void(const std::u16string& text)> Inform;
   std::function<void(TDoc& doc)> FocusDocument;
   std::function<void()> RequestRefresh;
+  // Whether the program is the active application (none: it is).
+  std::function<bool()> ApplicationActive;
 };
 TListsPageServices& ListsPageServices();
 
@@ -80,6 +93,7 @@ public:
   // Rebuilds the rows when the document's lists differ from those shown.
   void Refresh();
   const std::vector<TAutoList*>& Lists() const { return FLists; }
+  const std::vector<TShownList>& Uses() const { return FUses; }
   TAutoList* HighlightedList() const;
   // The list of a row while the document still has it.
   TAutoList* ListAt(int32_t row) const;
@@ -99,20 +113,28 @@ private:
   void LayOut();
   void Rebuild();
   void KindChange();
+  // The row the document asks for: its remembered list, else the current paragraph's list.
+  int32_t DocRow();
+  // Highlights the row without taking it for the user's choice, and brings it into view.
+  void FollowDoc();
   QPixmap RowPicture(int32_t row, QSize size);
   // A row's preview cut to the page's width shows whole in a full view.
   bool FullPreviewHit(QPoint mouse, QPoint& button, QPoint& start, TFullPreviewItem& item) const;
   void DrawFullPreview(QWidget& view, int32_t row) const;
 
-  // What a document keeps of the page: its highlighted list and its top row.
+  // What a document keeps of the page: the list the user highlighted (forgotten once the
+  // document changes) and its top row.
   struct TListRows {
     TAutoList* Highlighted = nullptr;
     int32_t TopRow = 0;
+    int32_t KnownSerial = -1;
+    int32_t KnownUndoIndex = -1;
   };
   static TListRows& ListRowsOf(const TDoc& doc);
 
   TDoc* FDoc = nullptr;
   std::vector<TAutoList*> FLists;
+  std::vector<TShownList> FUses;
   // Copies of the shown definitions: a difference means the rows must be drawn again.
   std::vector<std::unique_ptr<TAutoList>> FSnapshots;
   std::vector<TListPreviewInfo> FInfos;  // one per row, from its last drawing

@@ -28,6 +28,9 @@ namespace tessarin {
 
 namespace {
 
+// The edit option that applies font formatting without a selection to the word at the caret.
+constexpr uint32_t FormatWholeWordOption = 0x80;
+
 constexpr uint16_t HoverPreviewsOption = 0x200;
 constexpr int32_t StyleCommand = 9300;
 constexpr uint8_t PasteAllFormattingKind = 14;
@@ -325,13 +328,26 @@ void TRevealPanel::RunLink(int32_t id, int32_t second, const std::string& key) {
     return finish();
   }
   const TCompoundFragment* ranges = FReport.Ranges(second);
-  doc.Highlighting().EndTemporaryHighlight();
+  // The click takes what the hover showed: the view stays where the preview brought it.
+  const bool previewed = doc.Highlighting().Step() >= 2;
+  if (previewed) doc.Highlighting().AcceptTemporaryHighlight(false);
+  else doc.Highlighting().EndTemporaryHighlight();
+  // The actions format exactly their fragments, never the whole word at a caret.
+  struct TWholeWordOff {
+    const bool On = (Options().Edit.Flags & FormatWholeWordOption) != 0;
+    TWholeWordOff() { Options().Edit.Flags &= ~FormatWholeWordOption; }
+    TWholeWordOff(const TWholeWordOff&) = delete;
+    TWholeWordOff& operator=(const TWholeWordOff&) = delete;
+    ~TWholeWordOff() {
+      if (On && OptionsExist()) Options().Edit.Flags |= FormatWholeWordOption;
+    }
+  } wholeWordOff;
   if (id == Select || id == SelectRange || id == SelectGroup) {
-    if (ranges) SelectFragments(doc, *ranges);
+    if (ranges) SelectFragments(doc, *ranges, previewed);
   } else if ((id >= Objects && id <= Objects + 17) || (id >= Fields && id < Fields + 256)) {
     TFragmentPtr objects = NewCompoundFragment();
     FReport.ObjectRanges(doc, id, *objects);
-    if (!objects->IsSingleEmpty()) SelectFragments(doc, *objects);
+    if (!objects->IsSingleEmpty()) SelectFragments(doc, *objects, previewed);
   } else if (id == FontSummary || id == FontLine || id == FontGroup || id == FontOfRange) {
     FontDialogOn(doc, id, ranges);
   } else if (id == ParSummary || id == ParLine || id == ParGroup || id == ParOfRange) {
@@ -358,7 +374,7 @@ void TRevealPanel::RunLink(int32_t id, int32_t second, const std::string& key) {
   if (FHooks.FocusDocument) FHooks.FocusDocument();
 }
 
-void TRevealPanel::SelectFragments(TDoc& doc, const TCompoundFragment& ranges) {
+void TRevealPanel::SelectFragments(TDoc& doc, const TCompoundFragment& ranges, bool previewed) {
   if (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) {
     // Ctrl adds the fragments to the locked selection and keeps the current one.
     TFragmentPtr saved = NewCompoundFragment();
@@ -373,7 +389,9 @@ void TRevealPanel::SelectFragments(TDoc& doc, const TCompoundFragment& ranges) {
     return;
   }
   if (HasSelection(doc) && FragmentsEqual(doc, ranges, doc.Selection())) {
-    if (doc.Window()) doc.ScrollToCaret(1);
+    // Selected already: the preview showed them, or else the window brings more of them into view.
+    if (!previewed)
+      if (IHighlightServices* services = HighlightServices()) services->ShowMoreSelections(doc);
     return;
   }
   SelectRanges(doc, ranges);
@@ -483,7 +501,15 @@ void TRevealPanel::ChooseLanguageFor(TDoc& doc, int32_t id, const TCompoundFragm
   TCharFormat format = UndefCharFormat();
   format[CharValue::Language] = chosen;
   uint8_t noFlags = 0;
-  doc.PerformOperation(otFormatFont, {target.get(), nullptr, &format, &noFlags});
+  // Undo names the step as the language commands do.
+  doc.SetKindOverride(okChangeLanguage);
+  try {
+    doc.PerformOperation(otFormatFont, {target.get(), nullptr, &format, &noFlags});
+  } catch (...) {
+    doc.SetKindOverride(NoKindOverride);
+    throw;
+  }
+  doc.SetKindOverride(NoKindOverride);
 }
 
 void TRevealPanel::ChooseStyleFor(TDoc& doc, const TCompoundFragment& ranges) {

@@ -71,7 +71,7 @@ private:
   void HoverPreview();
   void LinkClick(const THyperBoxHLink& link);
   QString LinkHint(int32_t id, int32_t second) const;
-  void SelectFragments(TDoc& doc, const TCompoundFragment& ranges);
+  void SelectFragments(TDoc& doc, const TCompoundFragment& ranges, bool previewed = false);
   void FontDialogOn(TDoc& doc, int32_t id, const TCompoundFragment* ranges);
   void ParagraphDialogOn(TDoc& doc, int32_t id, const TCompoundFragment* ranges);
   void RemoveDirect(TDoc& doc, bool font, const TCompoundFragment& ranges, bool single);

@@ -4,6 +4,7 @@
 
 #include "controls/HyperBoxLayout.h"
 #include "document/model/FieldResults.h"
+#include "document/model/ILayoutUpdate.h"
 #include "document/model/TDoc.h"
 #include "document/model/TPar.h"
 #include "document/model/TSection.h"
@@ -45,7 +46,7 @@ bool IsBlank(const TDoc& doc, const TField* area) {
 
 class TSummaryBuilder {
 public:
-  TSummaryBuilder(const TDoc& doc, int32_t k, uint8_t folds) : FDoc(doc), FK(k), FN(k + 1), FFolds(folds) {}
+  TSummaryBuilder(TDoc& doc, int32_t k, uint8_t folds) : FDoc(doc), FK(k), FN(k + 1), FFolds(folds) {}
 
   std::string Build() {
     if (FDoc.SectionCount() > 1) Block(0);
@@ -165,6 +166,19 @@ private:
              MakeHyperBoxLink(19 + 4 * b, "Delete");
   }
 
+  // An area of its own that no laid-out page shows says so (only Print Layout lays pages out).
+  void UnusedNote(int32_t b) {
+    ILayoutUpdate* layout = LayoutUpdate();
+    const TField* area = S().HeaderFooter[size_t(b)];
+    if (!layout || !area || FDoc.View().ViewMode() != 0) return;
+    layout->PaginateAll(FDoc);
+    const bool footer = b == 2 || b == 3 || b == 5;
+    for (int32_t page = 0; page < FDoc.PageCount(); ++page)
+      if (layout->PageHeaderFooter(FDoc, page, footer) == area) return;
+    FText += std::string("\r\x0F\x0CNote:\x0C currently, none of the document pages use this ") +
+             (footer ? "footer" : "header") + ".\x0F";
+  }
+
   void HeadersFooters() {
     const bool continuousBefore = FK > 0 && FDoc.Section(FK - 1).Format.SectionBreakKind == 0;
     if (!continuousBefore) {
@@ -180,6 +194,7 @@ private:
               FText += "No own " + std::string(PageNames[b]) + ". " + MakeHyperBoxLink(16 + 4 * b, "Create");
           } else {
             Own(b, "View\xA0/\xA0" "Edit");
+            UnusedNote(b);
           }
           continue;
         }
@@ -239,7 +254,7 @@ private:
              "Endnote separators in all the document sections";
   }
 
-  const TDoc& FDoc;
+  TDoc& FDoc;
   int32_t FK;
   int32_t FN;
   uint8_t FFolds;
@@ -254,7 +269,7 @@ std::string SummaryLength(int32_t twips) {
   return buffer;
 }
 
-std::string BuildSectionSummary(const TDoc& doc, int32_t section, uint8_t folds) {
+std::string BuildSectionSummary(TDoc& doc, int32_t section, uint8_t folds) {
   if (section < 0 || section >= doc.SectionCount()) return "\x0F<No section selected>";
   return TSummaryBuilder(doc, section, folds).Build();
 }

@@ -24,7 +24,7 @@ inline int32_t HeaderFooterLinkSlot(int32_t id) { return (id - SectionLink::Head
 inline int32_t HeaderFooterLinkAction(int32_t id) { return (id - SectionLink::HeaderFooterFirst) % 4; }
 
 // folds: bit b set = block b unfolded. The sections must be up to date.
-std::string BuildSectionSummary(const TDoc& doc, int32_t section, uint8_t folds);
+std::string BuildSectionSummary(TDoc& doc, int32_t section, uint8_t folds);
 
 // The number of a length in the measurement unit of the settings, as the summary shows it.
 std::string SummaryLength(int32_t twips);

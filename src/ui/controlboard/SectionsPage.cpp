@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <map>
@@ -24,9 +25,11 @@
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
 #include "ui/controlboard/BoardListRows.h"
+#include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/SectionSummary.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
+#include "ui/dialogs/fields/NoteDialogData.h"
 #include "ui/dialogs/format/PageFormatForm.h"
 
 namespace tessarin {
@@ -49,7 +52,6 @@ private:
 constexpr int32_t HeaderFooterModeCommand = 7200;
 constexpr int32_t ColumnsCommand = 15600;
 constexpr int32_t PageNumberingCommand = 15700;
-constexpr int32_t NoteOptionsCommand = 5074;
 
 // The optional question asked before a preview of a header or footer that no page shows.
 constexpr int32_t PreviewQuestionNumber = 44;
@@ -148,6 +150,8 @@ TSectionPanel::TSectionPanel(QWidget* parent, TSectionsHooks hooks) : QWidget(pa
   connect(FList, &QListWidget::itemDoubleClicked, this, [this] {
     if (FDoc) GoToSection(*FDoc, true);
   });
+  FList->setMouseTracking(true);
+  FList->viewport()->installEventFilter(this);
   connect(FList->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
     if (!FFilling && FDoc) SectionsStateOf(*FDoc).TopRow = ListTopRow(*FList);
   });
@@ -192,6 +196,7 @@ void TSectionPanel::FoldAllCommand(int32_t command) {
 void TSectionPanel::Refresh(TDoc* doc) {
   if (doc && doc->Highlighting().Step() >= 2) return;
   const bool switched = FDoc != doc;
+  if (switched) FHovering = false;
   FDoc = doc;
   if (!doc) return;
   const int32_t highlighted = HighlightedSectionOf(*doc);
@@ -237,6 +242,35 @@ QString TSectionPanel::LinkHint(int32_t id) const {
   }
   if (id >= SectionBase) return QStringLiteral("Click to highlight Section %1").arg(id - 43);
   return {};
+}
+
+bool TSectionPanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == FList->viewport()) {
+    if (event->type() == QEvent::MouseMove) HoverAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+    else if (event->type() == QEvent::Leave) EndHover();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void TSectionPanel::HoverAt(QPoint pos) {
+  const QListWidgetItem* hovered = FList->itemAt(pos);
+  const int32_t section = hovered ? FList->row(hovered) : -1;
+  const bool previews = OptionsExist() && (Options().View.Flags & HoverPreviewsFlag) != 0;
+  const bool active = !FHooks.ApplicationActive || FHooks.ApplicationActive();
+  if (!FDoc || section < 0 || section >= FDoc->SectionCount() || !previews || QWidget::mouseGrabber() || !active ||
+      !FList->isEnabled() || FDoc->EditedHeaderFooter())
+    return EndHover();
+  const TDocRange range = SectionRange(*FDoc, section);
+  // A section whose start the selection holds shows itself already.
+  if (SelectionHoldsStart(*FDoc, range.Start)) return EndHover();
+  FDoc->Highlighting().BeginTemporaryHighlight(nullptr, range, false);
+  FHovering = true;
+}
+
+void TSectionPanel::EndHover() {
+  if (!FHovering) return;
+  FHovering = false;
+  if (FDoc) FDoc->Highlighting().EndTemporaryHighlight();
 }
 
 void TSectionPanel::GoToSection(TDoc& doc, bool toStart) {
@@ -413,10 +447,27 @@ void TSectionPanel::RunLinkAction(int32_t id) {
       if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(PageNumberingCommand);
       break;
     case FootnoteOptions:
-    case EndnoteOptions:
-      GoToSection(doc, false);
-      if (FHooks.ExecuteCommand) FHooks.ExecuteCommand(NoteOptionsCommand);
+    case EndnoteOptions: {
+      if (!FHooks.NoteOptionsDialog) return;
+      TNoteDialogData data;
+      data.Footnotes = s.Footnotes;
+      data.Endnotes = s.Endnotes;
+      data.FootnoteMark = doc.FootnoteRefFormat();
+      data.EndnoteMark = doc.EndnoteRefFormat();
+      data.Kind = id == FootnoteOptions ? 1 : 2;
+      data.Scope = ApplyToScope::ThisSection;
+      if (FHooks.NoteOptionsDialog(doc, data) != NoteDialogResult::Apply) return;
+      GoToSection(doc, HasSelection(doc));
+      TSectionSettings settings;
+      settings.Footnotes = data.Footnotes;
+      settings.Endnotes = data.Endnotes;
+      settings.FootnoteRef = data.FootnoteMark;
+      settings.EndnoteRef = data.EndnoteMark;
+      const TDocRange range = SectionRange(doc, section);
+      doc.ApplyPageParams(ApplyToScope::ThisSection, &range, ApplyMode::NoteOptions, settings);
+      keepSection();
       break;
+    }
     case Paper:
     case Margins: {
       if (!FHooks.PageSettingsDialog) return;

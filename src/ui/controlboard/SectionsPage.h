@@ -18,6 +18,7 @@ namespace tessarin {
 
 class TDoc;
 class THyperBox;
+struct TNoteDialogData;
 struct TPageParams;
 
 struct TSectionsHooks {
@@ -27,6 +28,11 @@ struct TSectionsHooks {
   std::function<QMenu*(const std::string& name)> PopupMenu;
   // The Page Settings dialog on a copy of the section's parameters, opened on the tab; true on OK.
   std::function<bool(TDoc& doc, TPageParams& params, int32_t tab)> PageSettingsDialog;
+  // Whether the program is the active application (none: it is).
+  std::function<bool()> ApplicationActive;
+  // The Footnote and Endnote dialog for one section (OK only, no scope), opened on the side of
+  // data.Kind (1 footnotes, 2 endnotes); answers NoteDialogResult.
+  std::function<int32_t(TDoc& doc, TNoteDialogData& data)> NoteOptionsDialog;
   // Yes/No question; true for Yes.
   std::function<bool(const std::u16string& question)> Confirm;
   std::function<void(const std::u16string& text)> Inform;
@@ -70,9 +76,13 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void Layout();
+  // The section under the mouse shows in the document for a moment (with hover previews on).
+  void HoverAt(QPoint pos);
+  void EndHover();
   QString LinkHint(int32_t id) const;
   void ApplyPageParams(TDoc& doc, int32_t section, const TPageParams& params);
   void TogglePageFlag(TDoc& doc, int32_t section, int32_t id);
@@ -87,6 +97,7 @@ private:
   THyperBox* FBox;
   TDoc* FDoc = nullptr;
   bool FFilling = false;
+  bool FHovering = false;  // the page started the document's temporary highlight
 };
 
 TBoardPageClass SectionsPageClass(TSectionsHooks hooks);

@@ -16,12 +16,17 @@
 #include "document/editing/DocHeadings.h"
 #include "document/editing/EditPrimitives.h"
 #include "document/layout/Caret.h"
+#include "document/layout/SelectionQueries.h"
+#include "document/layout/TBox.h"
+#include "document/layout/TLine.h"
 #include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
 #include "foundation/TOptions.h"
+#include "ui/controlboard/BoardListRows.h"
+#include "ui/controlboard/ControlBoardHost.h"
 #include "ui/controlboard/ControlBoardPages.h"
 #include "ui/controlboard/TControlBoard.h"
 
@@ -84,7 +89,18 @@ QFont TDocMap::MapFont() const {
 }
 
 void TDocMap::ForgetLists() {
+  EndHover();
   FLists.clear();
+  FItems = nullptr;
+  FDoc = nullptr;
+  FRows.clear();
+  update();
+}
+
+void TDocMap::LevelsChanged() {
+  for (auto& [doc, list] : FLists)
+    if (list)
+      for (TDocMapItem& item : list->Items) item.Selected = false;
   FItems = nullptr;
   FDoc = nullptr;
   FRows.clear();
@@ -94,6 +110,7 @@ void TDocMap::ForgetLists() {
 void TDocMap::KeepListsOf(const std::vector<TDoc*>& open) {
   std::erase_if(FLists, [&](const auto& entry) { return std::ranges::find(open, entry.first) == open.end(); });
   if (FDoc && std::ranges::find(open, FDoc) == open.end()) {
+    FHovering = false;
     FDoc = nullptr;
     FItems = nullptr;
     FRows.clear();
@@ -103,10 +120,30 @@ void TDocMap::KeepListsOf(const std::vector<TDoc*>& open) {
 void TDocMap::ForgetDoc(const TDoc& doc) {
   std::erase_if(FLists, [&doc](const auto& entry) { return entry.first == &doc; });
   if (FDoc != &doc) return;
+  FHovering = false;
   FDoc = nullptr;
   FItems = nullptr;
   FRows.clear();
   update();
+}
+
+int32_t DocMapCaretParagraph(TDoc& doc) {
+  if (doc.ParCount() == 0) return 0;
+  int32_t par = std::clamp(doc.Caret().Par, 0, doc.ParCount() - 1);
+  if (doc.EditedHeaderFooter()) {
+    const int32_t page = doc.EditedHeaderFooterPage();
+    const TLine* line =
+        page >= 0 && page < doc.PageCount() ? doc.Page(page).FindFirstLine(StorySet::TextAndNotes) : nullptr;
+    if (line && line->Par) par = line->Par->Index();
+  }
+  const int32_t story = doc.StoryOfPar(par);
+  if (story != Story::Footnotes && story != Story::Endnotes) return par;
+  for (int32_t i = 0; i < doc.FieldCount(); ++i) {
+    const TField& note = doc.Field(i);
+    if (note.Class == FieldClass::NoteText && note.NoteRef && note.Range.Start.Par <= par && par <= note.Range.Finish.Par)
+      return note.NoteRef->Range.Start.Par;
+  }
+  return par;
 }
 
 void TDocMap::RefreshFrom(TDoc* doc) {
@@ -121,13 +158,16 @@ void TDocMap::RefreshFrom(TDoc* doc) {
     return;
   }
   if (FPressed || FDrag != TDrag::None) return;
+  // The preview moves the view, not the user: the map keeps its rows meanwhile.
+  if (doc == FDoc && doc->Highlighting().Step() >= 2) return;
+  if (doc != FDoc) EndHover();
   std::unique_ptr<TDocMapItems>& slot = FLists[doc];
   bool changed = false;
   slot = BuildDocMapItems(*doc, std::move(slot), &changed);
   const bool otherDoc = doc != FDoc;
   FDoc = doc;
   FItems = slot.get();
-  const int32_t current = FItems->IndexOfParagraph(doc->Caret().Par, ShownLevels());
+  const int32_t current = FItems->IndexOfParagraph(DocMapCaretParagraph(*doc), ShownLevels());
   if (changed || otherDoc || VisibleFocus(*FItems, current) != FItems->Focused) {
     FFollowing = true;
     UpdateItems(current);
@@ -239,6 +279,11 @@ QRect TDocMap::RowTextRect(int32_t row) const {
 
 void TDocMap::GoToHeading(int32_t item) {
   if (!FDoc || item < 0 || item >= FItems->Count()) return;
+  // The click takes what the preview showed; the view stays.
+  if (FHovering) {
+    FHovering = false;
+    FDoc->Highlighting().AcceptTemporaryHighlight(false);
+  }
   if (FDoc->EditedHeaderFooter() && FHooks.ExecuteCommand) FHooks.ExecuteCommand(LeaveHeaderFooterCommand);
   const int32_t par = FItems->Items[size_t(item)].Paragraph;
   if (par < 0 || par >= FDoc->ParCount()) return;
@@ -386,6 +431,37 @@ void TDocMap::CancelDrag() {
   if (repaint) update();
 }
 
+void TDocMap::HoverAt(QPoint at) {
+  const int32_t row = RowAt(at.y());
+  const bool onText = row >= 0 && RowTextRect(row).contains(at);
+  setCursor(onText ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  const int32_t item = onText && FItems && row < int32_t(FRows.size()) ? FRows[size_t(row)] : -1;
+  const bool previews = OptionsExist() && (Options().View.Flags & HoverPreviewsFlag) != 0;
+  const bool active = !FHooks.ApplicationActive || FHooks.ApplicationActive();
+  if (item < 0 || item >= int32_t(FItems->Items.size()) || !FDoc || !previews || QWidget::mouseGrabber() || !active) {
+    EndHover();
+    return;
+  }
+  const int32_t par = FItems->Items[size_t(item)].Paragraph;
+  if (par < 0 || par >= FDoc->ParCount()) return EndHover();
+  const TDocRange heading{{par, 0}, {par, std::max(0, FDoc->Par(par).Length() - 1)}};
+  // A heading the selection already holds shows itself.
+  if (SelectionHoldsStart(*FDoc, heading.Start)) return EndHover();
+  FDoc->Highlighting().BeginTemporaryHighlight(nullptr, heading, false);
+  FHovering = true;
+}
+
+void TDocMap::EndHover() {
+  if (!FHovering) return;
+  FHovering = false;
+  if (FDoc) FDoc->Highlighting().EndTemporaryHighlight();
+}
+
+void TDocMap::leaveEvent(QEvent* event) {
+  EndHover();
+  QWidget::leaveEvent(event);
+}
+
 void TDocMap::mousePressEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) {
     CancelDrag();
@@ -403,8 +479,7 @@ void TDocMap::mousePressEvent(QMouseEvent* event) {
 void TDocMap::mouseMoveEvent(QMouseEvent* event) {
   const QPoint at = event->position().toPoint();
   if (!FPressed || !(event->buttons() & Qt::LeftButton) || !FItems) {
-    const int32_t row = RowAt(at.y());
-    setCursor(row >= 0 && RowTextRect(row).contains(at) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    HoverAt(at);
     return;
   }
   const int32_t dx = at.x() - FPress.x();

@@ -24,12 +24,19 @@ namespace tessarin {
 
 class TDoc;
 
+// The paragraph whose heading the map highlights for the caret: a note's paragraph counts as its
+// reference mark's in the main text, and while a header or footer is edited the first text or
+// note line of its page counts.
+int32_t DocMapCaretParagraph(TDoc& doc);
+
 struct TDocMapHooks {
   std::function<QMenu*(const std::string& name)> PopupMenu;
   std::function<void(int32_t command)> ExecuteCommand;
   std::function<void()> RequestRefresh;
   // The open documents: the lists of closed ones are dropped.
   std::function<std::vector<TDoc*>()> OpenDocuments;
+  // Whether the program is the active application (none: it is).
+  std::function<bool()> ApplicationActive;
 };
 
 class TDocMap final : public QWidget {
@@ -42,6 +49,9 @@ public:
   void RefreshFrom(TDoc* doc);
   // Forgets every list (the levels setting changed, or the board was hidden).
   void ForgetLists();
+  // The shown levels changed: every document's map keeps its items, collapsed marks included,
+  // but loses its selection, and the rows are built anew at the next refresh.
+  void LevelsChanged();
   // Drops the lists of documents that are no longer open.
   void KeepListsOf(const std::vector<TDoc*>& open);
   // A document is being freed: its list goes at once, before a new document can take its place
@@ -83,8 +93,12 @@ protected:
   void contextMenuEvent(QContextMenuEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
   bool event(QEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
 private:
+  // The heading under the mouse shows in the document for a moment (with hover previews on).
+  void HoverAt(QPoint at);
+  void EndHover();
   int32_t RowAt(int32_t y) const;
   int32_t TextX(int32_t level) const;
   int32_t TextWidth(const TDocMapItem& item) const;
@@ -105,6 +119,7 @@ private:
   QTimer* FScrollTimer = nullptr;
   bool FScrollSuppressed = false;
   bool FFollowing = false;
+  bool FHovering = false;  // the map started the document's temporary highlight
   // Mouse state: pressed on a heading's text, then perhaps dragging one way.
   bool FPressed = false;
   bool FCancelled = false;

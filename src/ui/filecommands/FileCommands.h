@@ -86,6 +86,7 @@ struct TOpenDialogChoice {
   std::vector<std::filesystem::path> Files;  // in the dialog's order
   int32_t FilterIndex = 1;                   // 1-based, as the dialog numbers its filters
   bool ReadOnly = false;                     // the "Open as read-only" box was ticked
+  std::filesystem::path StartFile;           // the dialog opens on it (empty: no file name)
 };
 
 // The main window's file dialogs. Tests answer them from a script.

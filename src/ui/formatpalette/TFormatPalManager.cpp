@@ -24,6 +24,7 @@
 #include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Utf8.h"
+#include "ui/commands/HotKeyChords.h"
 #include "ui/dialogs/common/InputString.h"
 #include "ui/dialogs/customize/HotKeysDialogs.h"
 #include "ui/dialogs/format/FontFormatForm.h"
@@ -309,8 +310,14 @@ std::u16string TFormatPalManager::ItemHint(int32_t row) const {
   if (!OptionsExist() || !(Options().Internal.Flags & PalettePopupDescriptions)) return {};
   TFormatPalette& palette = FormatPalette();
   if (row < 0 || row >= palette.ItemCount()) return {};
-  std::u16string text = Utf8ToWide(palette.Item(row).GetDescription(false));
-  if (!text.empty()) text[0] = QString(QChar(text[0])).toUpper().at(0).unicode();
+  const TStyle& item = palette.Item(row);
+  // The hint names the hot key behind the description, on the same line.
+  TStyle described(nullptr, item);
+  described.HotKey = 0;
+  std::u16string text = Utf8ToWide(described.GetDescription(false));
+  if (text.empty()) return text;
+  text[0] = QString(QChar(text[0])).toUpper().at(0).unicode();
+  if (item.HotKey != 0) text += u" (" + Utf8ToWide(HotKeyToText(THotKeyChord(item.HotKey))) + u")";
   return text;
 }
 

@@ -394,7 +394,13 @@ bool TMainFileDialogs::RunOpenDialog(const std::u16string& title, bool offerRead
     std::vector<std::filesystem::path> files;
     bool readOnly = offerReadOnly;
     int32_t filterIndex = 0;
-    if (!dialogs->RunOpenDialog(files, readOnly, filterIndex)) return false;
+    // A start file is lent to the dialog for this run only.
+    TExOpenDialog* open = dialogs->OpenDocDlg.get();
+    const std::filesystem::path previous = open ? open->FileName() : std::filesystem::path();
+    if (open && !choice.StartFile.empty()) open->SetFileName(choice.StartFile);
+    const bool chosen = dialogs->RunOpenDialog(files, readOnly, filterIndex);
+    if (open && !choice.StartFile.empty()) open->SetFileName(previous);
+    if (!chosen) return false;
     choice.Files = std::move(files);
     choice.FilterIndex = filterIndex;
     choice.ReadOnly = readOnly;

@@ -806,6 +806,47 @@ std::string PlainRtf(const std::string& body) {
   return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\n\\pard\\plain\\f0\\fs24 " + body + "}";
 }
 
+// Lengths scale with the text size the reader chose: they are written in ems of the level's base
+// size (here 12 points: an em of 240 twips).
+TEST_F(EpubPackageTest, ParagraphLengthsAreEmsOfTheLevelsBaseSize) {
+  const std::string epub = Book(
+      LoadRtf(PlainRtf("Plain body text for the base.\\par\\pard\\li720\\fi-360\\ri240\\sb120\\sa60\\sl-360\\slmult0 "
+                       "Indented and spaced.\\par")),
+      "ems");
+  const std::string css = Member(epub, "Ops/style.css");
+  const struct {
+    const char* declaration;
+  } expected[] = {{"text-indent:-1.5em"}, {"margin-left:3em"}, {"margin-right:1em"}, {"margin-top:.5em"},
+                  {"margin-bottom:.25em"}, {"line-height:1.5em"}};
+  for (const auto& e : expected) EXPECT_NE(css.find(e.declaration), std::string::npos) << e.declaration << "\n" << css;
+  EXPECT_EQ(css.find("pt;"), std::string::npos) << css;
+  EXPECT_EQ(css.find("pt}"), std::string::npos) << css;
+  EXPECT_EQ(css.find('\x01'), std::string::npos) << "no length is left unresolved";
+}
+
+// What a page cannot draw becomes what it can; spacing and raised text keep their measure.
+TEST_F(EpubPackageTest, SpanFormatsKeepSpacingAndPositionAndStandInForWhatCannotBeDrawn) {
+  const std::string epub = Book(
+      LoadRtf(PlainRtf("Plain body text for the base, long enough to be the base. {\\striked1 double} "
+                       "{\\shad shadow} {\\expndtw48 wide} {\\up6 raised}.\\par")),
+      "spans");
+  const std::string css = Member(epub, "Ops/style.css");
+  const std::string page = Member(epub, "Ops/001.html");
+  const auto ruleOf = [&](const std::string& text) {
+    const size_t at = page.find(">" + text + "</span>");
+    if (at == std::string::npos) return std::string("no span for ") + text;
+    const size_t classAt = page.rfind("class=\"", at) + 7;
+    const std::string name = page.substr(classAt, page.find('"', classAt) - classAt);
+    const size_t rule = css.find("." + name + "{");
+    return rule == std::string::npos ? "no rule " + name : css.substr(rule, css.find('}', rule) - rule);
+  };
+  EXPECT_NE(ruleOf("double").find("text-decoration:line-through"), std::string::npos) << ruleOf("double");
+  EXPECT_NE(ruleOf("shadow").find("font-weight:bold"), std::string::npos) << ruleOf("shadow");
+  EXPECT_NE(ruleOf("wide").find("letter-spacing:.2em"), std::string::npos) << ruleOf("wide");
+  EXPECT_NE(ruleOf("raised").find("vertical-align:"), std::string::npos) << ruleOf("raised");
+  EXPECT_NE(ruleOf("raised").find("em"), std::string::npos) << ruleOf("raised");
+}
+
 TEST_F(EpubPackageTest, BlanksKeepTheirWidthWhereAReaderWouldFoldThem) {
   const std::string page =
       Member(Book(LoadRtf(PlainRtf("   Three leading, two  and three   inside\\line   after a break\\par")), "blanks"),

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "document/editing/ListNumbering.h"
 #include "document/io/IDocWriteOutput.h"
 #include "document/model/PictureFixtures.h"
 #include "document/model/TDoc.h"
@@ -400,6 +401,23 @@ TEST_F(HtmlWriterTest, PicturesAreFilesBesideThePage) {
             "<img border=\"0\" src=\"Report_files/Img000001.png\" width=\"96\" height=\"48\"></p>\r\n");
   EXPECT_TRUE(fs::is_regular_file(FPage.parent_path() / "Report_files" / "Img000001.png"));
   EXPECT_TRUE(fs::is_regular_file(FPage.parent_path() / "Report_files" / "Img000002.png"));
+}
+
+// A picture bullet is drawn at the scale its label gives it (fitted to the text), not at the
+// picture's own size.
+TEST_F(HtmlWriterTest, APictureBulletTakesItsLabelsScale) {
+  Build("Item\n");
+  TDocObject& bullet = AddPicture(2880, 2880);
+  Tables().Docs().Pars().Name("bullet", bullet);
+  TParPtr label = Tables().Docs().Pars().Par("{pic bullet}{tab}");
+  TLabelValues values;
+  values.HorzScale = values.VertScale = 10;
+  SetLabelValues(*label, values);
+  FDoc->Par(0).SetLabel(std::move(label));
+  Settings.Pictures = NameWebPictures(*FDoc, FPage, TWebPictureNaming{});
+  const std::string body = BodyOf(*FDoc);
+  EXPECT_NE(body.find("src=\"Report_files/Img000001.png\" width=\"19\" height=\"19\">"), std::string::npos) << body;
+  EXPECT_EQ(body.find("width=\"192\""), std::string::npos) << body;
 }
 
 TEST_F(HtmlWriterTest, APictureFittedToItsRoomFillsItsCell) {

@@ -144,6 +144,29 @@ TEST_F(BookmarksPageTest, WithNonePickedTheBookmarkBeforeTheCaretIsHighlighted) 
   }
 }
 
+// The rows stay as they are while the caret moves, yet the highlight goes with it until the user
+// picks a bookmark.
+TEST_F(BookmarksPageTest, WithNonePickedTheHighlightFollowsTheCaretWithoutARefill) {
+  SetBookmarksSortedByName(false);
+  Panel = std::make_unique<TBookmarkPanel>(nullptr, Hooks);
+  Panel->resize(200, 300);
+  const auto caretTo = [&](int32_t offset) {
+    Document->Caret() = TDocPos{0, offset, 0, 0};
+    Panel->Refresh(Document.get());
+    return Panel->currentRow() >= 0 ? Panel->NameAt(Panel->currentRow()) : std::string();
+  };
+  EXPECT_EQ(caretTo(0), "Apple");
+  QListWidgetItem* const firstRow = Panel->item(0);
+  EXPECT_EQ(caretTo(4), "Banana");
+  EXPECT_EQ(caretTo(7), "Cherry");
+  EXPECT_EQ(caretTo(3), "apricot");
+  EXPECT_EQ(Panel->item(0), firstRow) << "no refill";
+  EXPECT_TRUE(TBookmarkPanel::RememberedHighlight(*Document).empty()) << "following is no pick";
+
+  Panel->setCurrentRow(3, QItemSelectionModel::ClearAndSelect);  // the user's pick
+  EXPECT_EQ(caretTo(0), "Cherry");
+}
+
 // Deleting every bookmark leaves the list with its one grey row and no keys to take.
 TEST_F(BookmarksPageTest, DeletingEveryBookmarkLeavesTheEmptyRowDisabled) {
   for (int32_t row = 0; row < Panel->count(); ++row) Panel->item(row)->setSelected(true);

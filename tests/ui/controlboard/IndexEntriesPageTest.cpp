@@ -1,13 +1,18 @@
 #include "ui/controlboard/IndexEntriesPage.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include "document/model/TField.h"
 #include "document/model/UndoTestHelpers.h"
+#include "foundation/TOptions.h"
 #include "ui/controlboard/BoardListRows.h"
+#include "support/QuietHighlightServices.h"
 
 namespace tessarin::test {
 namespace {
@@ -85,6 +90,92 @@ TEST_F(IndexPanelTest, EachDocumentKeepsItsHighlightedEntry) {
   EXPECT_TRUE(panel.SearchText().empty());
 }
 
+TEST_F(IndexPanelTest, AChangeOfTheDocumentForgetsThePickedEntry) {
+  auto doc = BuildRecordingDoc(Builder, {"{<a}{>a}One {<b}{>b}two {<c}{>c}three\n", {}, {}, {}});
+  for (const auto& [mark, text] : {std::pair{"a", u"XE \"one\""}, std::pair{"b", u"XE \"two\""},
+                                   std::pair{"c", u"XE \"three\""}}) {
+    Builder.Field(mark).Type = 4;
+    Builder.Field(mark).Instruction = text;
+  }
+  doc->FieldIndex().Refresh();
+  doc->Caret() = TDocPos{0, 0, 0, 0};
+  TIndexPanel panel(nullptr, {});
+  panel.Refresh(doc.get());
+  EXPECT_EQ(panel.currentRow(), 0) << "the entry at the caret";
+  panel.setCurrentRow(2);
+  panel.Refresh(doc.get());
+  EXPECT_EQ(panel.currentRow(), 2) << "the pick stays while the document does not change";
+  Record(*doc, [&] { doc->AddSubOperation(Insertion(*doc, 0, 0, Builder.Pars().Content("!"), 0)); });
+  doc->FieldIndex().Refresh();
+  panel.Refresh(doc.get());
+  EXPECT_EQ(panel.currentRow(), 0) << "after a change the caret's entry again";
+  panel.setCurrentRow(1);
+  doc->Undo(false);
+  doc->FieldIndex().Refresh();
+  panel.Refresh(doc.get());
+  EXPECT_EQ(panel.currentRow(), 0) << "an undo is a change too";
+}
+
+// The letters typed to find a row stand out inverted at its start.
+TEST_F(IndexPanelTest, TheTypedPrefixIsDrawnInverted) {
+  auto doc = Builder.Build("{<a}{>a}One {<b}{>b}two\n");
+  Builder.Field("a").Type = 4;
+  Builder.Field("a").Instruction = u"XE \"one\"";
+  Builder.Field("b").Type = 4;
+  Builder.Field("b").Instruction = u"XE \"twofold\"";
+  doc->FieldIndex().Refresh();
+  TIndexPanel panel(nullptr, {});
+  panel.resize(200, 120);
+  panel.Refresh(doc.get());
+  for (const QString& typed : {QStringLiteral("t"), QStringLiteral("w")}) {
+    QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+    QApplication::sendEvent(&panel, &key);
+  }
+  ASSERT_EQ(panel.SearchText(), u"tw");
+  ASSERT_EQ(panel.currentRow(), 1);
+  const QImage view = panel.viewport()->grab().toImage();
+  const QRect row = panel.visualItemRect(panel.item(1));
+  const int32_t prefixWidth = QFontMetrics(panel.font()).horizontalAdvance(QStringLiteral("tw"));
+  const QColor back = view.pixelColor(row.right() - 2, row.center().y());
+  int32_t inked = 0, all = 0;
+  for (int32_t y = row.top() + 3; y < row.bottom() - 2; ++y)
+    for (int32_t x = row.left() + 4; x < row.left() + 2 + prefixWidth; ++x, ++all)
+      if (view.pixelColor(x, y) != back) ++inked;
+  ASSERT_GT(all, 0);
+  EXPECT_GT(inked * 2, all) << "the prefix is a block of the text colour, not letters on the row's background";
+}
+
+// Resting the mouse on a row shows its entry in the document for a moment, where the option asks
+// for it; leaving the list takes the preview away.
+TEST_F(IndexPanelTest, HoveringOverAnEntryPreviewsItWhileTheOptionIsOn) {
+  TQuietHighlightServices services;
+  auto doc = BuildRecordingDoc(Builder, {"One {<a}{>a}two\n", {}, {}, {}});
+  Builder.Field("a").Type = 4;
+  Builder.Field("a").Instruction = u"XE \"two\"";
+  doc->FieldIndex().Refresh();
+  TIndexPanel panel(nullptr, {});
+  panel.resize(200, 200);
+  panel.show();
+  panel.Refresh(doc.get());
+  QApplication::processEvents();
+  ASSERT_EQ(panel.count(), 1);
+  const QPoint over = panel.visualItemRect(panel.item(0)).center();
+  const auto move = [&](QPoint at) {
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), QPointF(panel.viewport()->mapToGlobal(at)), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(panel.viewport(), &event);
+  };
+  Options().View.Flags &= ~0x200u;
+  move(over);
+  EXPECT_EQ(doc->Highlighting().Step(), 0) << "previews are off";
+  Options().View.Flags |= 0x200u;
+  move(over);
+  EXPECT_NE(doc->Highlighting().Step(), 0);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(&panel, &leave);
+  EXPECT_EQ(doc->Highlighting().Step(), 0);
+}
+
 TEST(BoardListRowsTest, TheTopRowMovesOnlyAsFarAsTheHighlightedRowNeeds) {
   const struct {
     int32_t top, row, visible, expected;
@@ -129,6 +220,18 @@ TEST_F(IndexPanelTest, EachDocumentKeepsItsTopRow) {
   QApplication::processEvents();
   EXPECT_EQ(panel.currentRow(), 22);
   EXPECT_EQ(ListTopRow(panel), 20) << "switching back shows the rows the document showed";
+
+  // Sorting finds the top row again, so that the highlighted row shows in the new order.
+  panel.scrollToItem(panel.item(0), QAbstractItemView::PositionAtTop);
+  QApplication::processEvents();
+  ASSERT_EQ(ListTopRow(panel), 0);
+  RunIndexCommand(*first, IndexCmd::SortByLocation, {});
+  panel.Refresh(first.get());
+  QApplication::processEvents();
+  EXPECT_EQ(panel.currentRow(), 22);
+  const int32_t top = ListTopRow(panel);
+  EXPECT_LE(top, 22);
+  EXPECT_GT(top + ListVisibleRows(panel), 22) << "the highlighted row is in view";
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 #include "document/model/TCompoundFragment.h"
 #include "foundation/GuiMetrics.h"
 #include "foundation/TOptions.h"
+#include "document/model/TEditDispatcher.h"
+#include "document/model/TOperationType.h"
+#include "foundation/TStyle.h"
+#include "foundation/TStyleList.h"
 #include "support/TableBuilder.h"
 #include "ui/commands/ParagraphCommands.h"
 
@@ -56,6 +60,14 @@ protected:
       doc.Par(par).Format()[ParValue::ListLevel] = 0;
     }
     return list;
+  }
+  // A style whose paragraphs belong to the list; its index.
+  int32_t Carrier(TDoc& doc, const char* name, const TAutoList& list) {
+    auto style = doc.Styles().NewStyle();
+    style->Name = style->DisplayName = name;
+    style->ParFormat[ParValue::AutoList] = list.TagRef();
+    doc.Styles().Add(std::move(style));
+    return doc.Styles().Count() - 1;
   }
 };
 
@@ -119,13 +131,15 @@ TEST_F(ListsPageTest, AListInsidePartOfATableCellLeavesTheCellMarkOut) {
   ASSERT_EQ(ranges->Count(), 2);
   EXPECT_EQ(ranges->GetRange(1).Finish.Offset, doc->Par(1).Length());
 
+  // A list only a style carries is shown, yet has no paragraphs to select.
   TAutoList& empty = doc->AddList(DefaultGalleryList(ListType::Outline));
+  Carrier(*doc, "Steps", empty);
   EXPECT_FALSE(CollectListParagraphs(*doc, empty, *ranges));
   std::u16string told;
   ListsPageServices().Inform = [&](const std::u16string& text) { told = text; };
   TListManager page;
   page.SetDoc(doc.get());
-  page.LstBx->setCurrentRow(2);
+  page.LstBx->setCurrentRow(1);
   ASSERT_EQ(page.HighlightedList(), &empty);
   page.SelectListParagraphs();
   EXPECT_EQ(told.substr(0, 40), u"Sorry but this list actually includes no");
@@ -162,6 +176,86 @@ TEST_F(ListsPageTest, ACutRowOffersItsWholeListInAFullView) {
       << "the list is painted";
   delete FullListPreview();
   delete sources.ButtonWindow();
+}
+
+TEST_F(ListsPageTest, ListsShowInParagraphOrderThenThoseOnlyStylesCarry) {
+  std::unique_ptr<TDoc> doc = Doc("One\nTwo\nThree\nFour\nFive\n");
+  auto normal = doc->Styles().NewStyle();
+  normal->Name = normal->DisplayName = "Normal";
+  normal->ParFormat[ParValue::AutoList] = 0;
+  doc->Styles().Add(std::move(normal));
+  for (int32_t par = 0; par < doc->ParCount(); ++par) doc->Par(par).Format()[ParValue::Style] = 0;
+  TAutoList& late = Join(*doc, ListType::Numbered, {2, 4});
+  TAutoList& early = Join(*doc, ListType::Bulleted, {0});
+  TAutoList& unused = doc->AddList(DefaultGalleryList(ListType::Numbered));
+  TAutoList& styled = Join(*doc, ListType::Outline, {3});
+  const int32_t heading = Carrier(*doc, "Heading list", styled);
+  doc->Par(3).Format()[ParValue::Style] = heading;
+  TAutoList& styleOnly = doc->AddList(DefaultGalleryList(ListType::Bulleted));
+  const int32_t bullet = Carrier(*doc, "Bullet list", styleOnly);
+
+  const std::vector<TShownList> all = ShownListUses(*doc, 3);
+  const std::vector<TShownList> expected = {{&early, TListUse::Direct, -1},
+                                            {&late, TListUse::Direct, -1},
+                                            {&styled, TListUse::ThroughStyle, heading},
+                                            {&styleOnly, TListUse::StyleOnly, bullet}};
+  EXPECT_EQ(all, expected);
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [&](const TShownList& s) { return s.List == &unused; }), 0);
+
+  const struct {
+    int32_t filter;
+    std::vector<TAutoList*> lists;
+  } filters[] = {{0, {&early, &styleOnly}}, {1, {&late}}, {2, {&styled}}};
+  for (const auto& f : filters) EXPECT_EQ(ShownLists(*doc, f.filter), f.lists) << "filter " << f.filter;
+
+  Options().View.LstMan_ShowLists = 3;
+  TListManager page;
+  page.resize(200, 400);
+  page.SetDoc(doc.get());
+  EXPECT_EQ(page.Uses(), expected);
+}
+
+TEST_F(ListsPageTest, TheCaretsListIsHighlightedUntilTheUserPicksOneAndTheDocumentStaysUnchanged) {
+  std::unique_ptr<TDoc> doc = Doc("One\nTwo\nThree\n");
+  TAutoList& first = Join(*doc, ListType::Bulleted, {0});
+  TAutoList& second = Join(*doc, ListType::Numbered, {1});
+  UpdateCurrentFormat(*doc);
+  Options().View.LstMan_ShowLists = 3;
+  TListManager page;
+  page.resize(200, 400);
+  const auto caretTo = [&](int32_t par) {
+    doc->Caret() = TDocPos{par, 0};
+    UpdateCurrentFormat(*doc);
+    page.Refresh();
+  };
+  page.SetDoc(doc.get());
+  EXPECT_EQ(page.HighlightedList(), &first);
+  caretTo(1);
+  EXPECT_EQ(page.HighlightedList(), &second);
+  caretTo(2);
+  EXPECT_EQ(page.HighlightedList(), &second) << "outside every list the highlight stays";
+
+  page.LstBx->setCurrentRow(0);  // the user's pick
+  caretTo(1);
+  EXPECT_EQ(page.HighlightedList(), &first);
+  Record(*doc, [&] { doc->AddSubOperation(Insertion(*doc, 2, 0, Builder.Pars().Content("x"), 0)); });
+  caretTo(1);
+  EXPECT_EQ(page.HighlightedList(), &second) << "a change of the document forgets the pick";
+}
+
+TEST_F(ListsPageTest, SelectingAListsParagraphsPutsCaretAndAnchorAtTheirStart) {
+  std::unique_ptr<TDoc> doc = Doc("One\nTwo\nThree\n");
+  Join(*doc, ListType::Numbered, {1, 2});
+  doc->Caret() = doc->Anchor() = TDocPos{0, 2};
+  TListManager page;
+  page.SetDoc(doc.get());
+  page.LstBx->setCurrentRow(0);
+  page.Execute(ListsPageCommand::Select);
+  EXPECT_EQ(doc->Caret().Par, 1);
+  EXPECT_EQ(doc->Caret().Offset, 0);
+  EXPECT_EQ(doc->Anchor().Par, 1);
+  EXPECT_EQ(doc->Anchor().Offset, 0);
+  EXPECT_NE(doc->CurParFormat()[ParValue::AutoList], 0) << "the current format is the list's";
 }
 
 }  // namespace

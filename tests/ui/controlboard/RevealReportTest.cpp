@@ -320,6 +320,29 @@ protected:
   std::unique_ptr<TRevealPanel> FPanel;
 };
 
+// A language chosen on the page is undone as a language change, and the page's actions format
+// exactly their fragments: the whole-word option is off while they run and back on afterwards.
+TEST_F(RevealStyleLinksTest, ALanguageChangeIsNamedSoAndIgnoresTheWholeWordOption) {
+  auto doc = StyledDoc("One two\nThree\n", {});
+  Options().Edit.Flags |= 0x80;
+  bool wholeWordDuring = true;
+  TRevealHooks hooks;
+  hooks.LanguageDialog = [&](int32_t& language) {
+    wholeWordDuring = (Options().Edit.Flags & 0x80) != 0;
+    language = language == 1031 ? 1036 : 1031;
+    return true;
+  };
+  Select(*doc, {TDocRange{{0, 0}, {0, 3}}});
+  TRevealPanel& panel = Panel(*doc, hooks);
+  const int32_t undo = doc->UndoIndex();
+  panel.RunLink(RevealLink::LanguageSummary, 0, {});
+  ASSERT_EQ(doc->UndoIndex(), undo + 1);
+  EXPECT_EQ(doc->UndoList().Operation(doc->UndoIndex()).Kind, okChangeLanguage);
+  EXPECT_FALSE(wholeWordDuring);
+  EXPECT_NE(Options().Edit.Flags & 0x80, 0u);
+  EXPECT_EQ(doc->KindOverride(), NoKindOverride);
+}
+
 TEST_F(RevealStyleLinksTest, UnusedStylesAreDeletedOneOrAllAsOneUndoStepEach) {
   auto doc = StyledDoc("One\nTwo\n", {"Lonely", "Alone"});
   TRevealPanel& panel = Panel(*doc);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <string>
 #include <vector>
 
@@ -14,11 +17,14 @@
 #include "document/model/PageOpsTestHelpers.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TOperationType.h"
+#include "foundation/TOptions.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/TTabManager.h"
 #include "ui/controlboard/SectionSummary.h"
+#include "ui/dialogs/fields/NoteDialogData.h"
 #include "ui/dialogs/format/ColumnEditForm.h"
 #include "ui/dialogs/format/PageFormatForm.h"
+#include "support/QuietHighlightServices.h"
 
 namespace tessarin::test {
 namespace {
@@ -133,6 +139,34 @@ TEST_F(SectionsPageTest, ColumnPaperAndMarginLinksOpenTheirDialogsForThisSection
   EXPECT_EQ(doc->UndoList().Count(), undo + 2) << "one undo step per change";
 }
 
+// Each note link opens the section's note dialog on its own side; OK changes that section alone.
+TEST_F(SectionsPageTest, TheNoteLinksOpenTheDialogOnTheirSideForThisSectionOnly) {
+  std::vector<int32_t> kinds;
+  int32_t answer = NoteDialogResult::Cancelled;
+  Hooks.NoteOptionsDialog = [&](TDoc&, TNoteDialogData& data) {
+    kinds.push_back(data.Kind);
+    data.Footnotes.StartNumber = 5;
+    data.Endnotes.StartNumber = 7;
+    return answer;
+  };
+  auto doc = Doc("One{sect a}Two\n");
+  const TNoteOptions footnotes = doc->Section(1).Footnotes;
+  TSectionPanel& panel = Show(*doc);
+  panel.RunLinkAction(SectionLink::FootnoteOptions);
+  panel.RunLinkAction(SectionLink::EndnoteOptions);
+  EXPECT_EQ(kinds, (std::vector<int32_t>{1, 2}));
+  EXPECT_NE(doc->Section(0).Footnotes.StartNumber, 5) << "a cancelled dialog changes nothing";
+  EXPECT_TRUE(Commands.empty()) << "no command for the whole document's options";
+
+  answer = NoteDialogResult::Apply;
+  const int32_t undo = doc->UndoList().Count();
+  panel.RunLinkAction(SectionLink::EndnoteOptions);
+  EXPECT_EQ(doc->Section(0).Footnotes.StartNumber, 5);
+  EXPECT_EQ(doc->Section(0).Endnotes.StartNumber, 7);
+  EXPECT_EQ(doc->Section(1).Footnotes, footnotes) << "the other section keeps its options";
+  EXPECT_EQ(doc->UndoList().Count(), undo + 1);
+}
+
 TEST_F(SectionsPageTest, AFirstPageHeaderAsksToActivateTheOptionFirst) {
   auto doc = Doc("One\n");
   TSectionPanel& panel = Show(*doc);
@@ -169,6 +203,40 @@ TEST_F(SectionsPageTest, AnEvenPageFooterNoPageShowsIsUndoneWithItsMessage) {
   EXPECT_EQ(doc->UndoIndex(), undo);
   EXPECT_FALSE(doc->CanRedo()) << "the undone creation cannot come back";
   EXPECT_EQ(doc->EditedHeaderFooter(), nullptr);
+}
+
+// Resting the mouse on a section's row shows the section in the document for a moment.
+TEST_F(SectionsPageTest, HoveringOverASectionPreviewsIt) {
+  TQuietHighlightServices services;
+  auto doc = Doc("One{sect a}Two\n");
+  TSectionPanel& panel = Show(*doc);
+  ASSERT_EQ(panel.List().count(), 2);
+  Options().View.Flags |= 0x200u;
+  QWidget* view = panel.List().viewport();
+  const QPoint over = panel.List().visualItemRect(panel.List().item(1)).center();
+  QMouseEvent move(QEvent::MouseMove, QPointF(over), QPointF(view->mapToGlobal(over)), Qt::NoButton, Qt::NoButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(view, &move);
+  EXPECT_NE(doc->Highlighting().Step(), 0);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view, &leave);
+  EXPECT_EQ(doc->Highlighting().Step(), 0);
+}
+
+// An own header or footer that no laid-out page shows gets a note saying so; one a page shows
+// does not.
+TEST_F(SectionsPageTest, AnOwnAreaNoPageShowsIsNoted) {
+  auto doc = Doc(TStoryTexts{"One\n", "", "", "{<h}Head{par}{>h}{<f}Foot{par}{>f}"});
+  TField& header = HeaderFooterArea(Builder, "h");
+  TField& footer = HeaderFooterArea(Builder, "f");
+  doc->Section(0).HeaderFooter[HeaderFooterSlot::OddHeader] = &header;
+  doc->Section(0).HeaderFooter[HeaderFooterSlot::EvenFooter] = &footer;
+  doc->Section(0).PageParams.DifferentOddEven = 1;
+  doc->FieldIndex().MarkDirty();
+  Show(*doc);
+  const std::string text = BuildSectionSummary(*doc, 0, 255);
+  EXPECT_NE(text.find("currently, none of the document pages use this footer."), std::string::npos) << text;
+  EXPECT_EQ(text.find("use this header."), std::string::npos) << "the odd page shows the header";
 }
 
 TEST_F(SectionsPageTest, DeletingAHeaderLeavesEditingAndIsOneUndoStep) {

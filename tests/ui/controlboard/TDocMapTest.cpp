@@ -12,6 +12,7 @@
 #include "foundation/TStyleList.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/TOptions.h"
+#include "support/QuietHighlightServices.h"
 
 namespace tessarin::test {
 namespace {
@@ -85,6 +86,49 @@ TEST_F(DocMapTest, FollowsTheCaretAndClickJumpsToAHeading) {
   EXPECT_FALSE(Item(2).Selected);
 }
 
+TEST_F(DocMapTest, ACaretInANoteHighlightsTheHeadingOfItsReference) {
+  // 0 A (1)   1 a with a footnote   2 B (1)   3 b with an endnote; the notes follow as 4 and 5.
+  auto doc = Doc(TStoryTexts{"A\na{<f}{note}{>f}\nB\nb{<e}{note}{>e}\n", "{<ft}{note} See{par}{>ft}",
+                             "{<et}{note} Also{par}{>et}", {}});
+  for (const auto& [text, ref] : {std::pair{"ft", "f"}, std::pair{"et", "e"}}) {
+    Builder.Field(ref).Class = FieldClass::NoteReference;
+    Builder.Field(text).Class = FieldClass::NoteText;
+    Builder.Field(text).NoteRef = &Builder.Field(ref);
+  }
+  const int32_t levels[] = {0, 9, 0, 9};
+  for (int32_t par = 0; par < 4; ++par) doc->Par(par).Format()[ParValue::OutlineLevel] = levels[par];
+  const int32_t footnote = doc->StoryFirstPar(Story::Footnotes), endnote = doc->StoryFirstPar(Story::Endnotes);
+  const struct {
+    int32_t caret, heading;
+  } cases[] = {{footnote, 0}, {endnote, 1}, {3, 1}, {1, 0}};
+  for (const auto& c : cases) {
+    doc->Caret() = TDocPos{c.caret, 1, 0, 0};
+    Map->RefreshFrom(doc.get());
+    ASSERT_EQ(Map->Items()->Items.size(), 2u);
+    EXPECT_TRUE(Item(c.heading).Selected) << "caret in paragraph " << c.caret;
+    EXPECT_FALSE(Item(1 - c.heading).Selected) << "caret in paragraph " << c.caret;
+  }
+}
+
+// Resting the mouse on a heading's text previews the heading in the document; beside the text,
+// or outside the map, the preview goes.
+TEST_F(DocMapTest, HoveringOverAHeadingPreviewsIt) {
+  TQuietHighlightServices services;
+  Options().View.Flags |= 0x200u;
+  Send(QEvent::MouseMove, TextOf(2), Qt::NoButton);
+  EXPECT_NE(Document->Highlighting().Step(), 0);
+  Send(QEvent::MouseMove, QPoint(Map->width() - 2, TextOf(2).y()), Qt::NoButton);
+  EXPECT_EQ(Document->Highlighting().Step(), 0) << "beside the text";
+  Send(QEvent::MouseMove, TextOf(1), Qt::NoButton);
+  ASSERT_NE(Document->Highlighting().Step(), 0);
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(Map.get(), &leave);
+  EXPECT_EQ(Document->Highlighting().Step(), 0);
+  Options().View.Flags &= ~0x200u;
+  Send(QEvent::MouseMove, TextOf(2), Qt::NoButton);
+  EXPECT_EQ(Document->Highlighting().Step(), 0) << "previews are off";
+}
+
 TEST_F(DocMapTest, DoubleClickAndBoxFoldWithoutMovingTheCaret) {
   Document->Caret() = TDocPos{5, 0, 0, 0};
   Map->RefreshFrom(Document.get());
@@ -147,6 +191,27 @@ TEST_F(DocMapTest, HorizontalDragDemotesTheSelectedHeading) {
   const int32_t undo = Document->UndoIndex();
   Drag(TextOf(0), TextOf(0) + QPoint(24, 0));
   EXPECT_EQ(Document->UndoIndex(), undo) << "with level 1 only no level drag starts";
+}
+
+// Another choice of levels drops what was selected for the old ones, not the folds of any map.
+TEST_F(DocMapTest, ShowingOtherLevelsKeepsEachDocumentsFoldsButNotItsSelection) {
+  auto other = Doc("X\nx\nY\n");
+  other->Par(0).Format()[ParValue::OutlineLevel] = 0;
+  other->Par(2).Format()[ParValue::OutlineLevel] = 0;
+  Map->RefreshFrom(other.get());
+  Item(1).Selected = true;
+  Map->RefreshFrom(Document.get());
+  Send(QEvent::MouseButtonPress, BoxOf(0), Qt::LeftButton);
+  Send(QEvent::MouseButtonRelease, BoxOf(0), Qt::NoButton);
+  ASSERT_TRUE(Item(0).Collapsed);
+  Options().View.DocMap_Lvls = 0;
+  Map->LevelsChanged();
+  EXPECT_TRUE(Map->Rows().empty()) << "the rows are built anew";
+  Map->RefreshFrom(Document.get());
+  EXPECT_TRUE(Item(0).Collapsed);
+  Map->RefreshFrom(other.get());
+  ASSERT_EQ(Map->Items()->Items.size(), 2u);
+  EXPECT_FALSE(Item(1).Selected) << "the other document's selection is gone";
 }
 
 TEST_F(DocMapTest, EmptyMapSaysSo) {

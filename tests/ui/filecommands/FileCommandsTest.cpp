@@ -275,7 +275,7 @@ TEST_F(FileCommandsTest, SaveAllStopsAtTheFirstDocumentNotSaved) {
 }
 
 TEST_F(FileCommandsTest, OpenOpensEveryChosenFileReadOnlyWhenTickedAndOnlyWhileItsFilesOpen) {
-  Dialogs.Open = TOpenDialogChoice{{RtfFile("a.rtf", "A"), RtfFile("b.rtf", "B")}, DetectDocFormat + 1, true};
+  Dialogs.Open = TOpenDialogChoice{{RtfFile("a.rtf", "A"), RtfFile("b.rtf", "B")}, DetectDocFormat + 1, true, {}};
   Commands->Execute(FileCmd::Open);
   EXPECT_EQ(Dialogs.Titles, std::vector<std::u16string>{u"Open Document"});
   ASSERT_EQ(OpenNames(), (std::vector<std::string>{"a.rtf", "b.rtf"}));
@@ -284,7 +284,7 @@ TEST_F(FileCommandsTest, OpenOpensEveryChosenFileReadOnlyWhenTickedAndOnlyWhileI
   EXPECT_FALSE(Dispatcher->OpenReadOnlyRequested());
   EXPECT_EQ(Sounds, (std::vector<int32_t>{FileSound::Open, FileSound::Open}));
 
-  Dialogs.Open = TOpenDialogChoice{{RtfFile("c.rtf", "C")}, DetectDocFormat + 1, false};
+  Dialogs.Open = TOpenDialogChoice{{RtfFile("c.rtf", "C")}, DetectDocFormat + 1, false, {}};
   Commands->Execute(FileCmd::Open);
   EXPECT_FALSE(Dispatcher->Doc(2).HasState(LoadState::OpenedReadOnly));
 }

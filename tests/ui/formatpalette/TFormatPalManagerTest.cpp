@@ -19,6 +19,7 @@
 #include "foundation/TOptions.h"
 #include "foundation/TStyle.h"
 #include "support/OptionsFixture.h"
+#include "ui/commands/HotKeyChords.h"
 #include "ui/formatpalette/FormatPaletteCommands.h"
 #include "ui/formatpalette/TFormatPalette.h"
 
@@ -96,6 +97,13 @@ TEST_F(FormatPalPageTest, DescriptionsShowOnlyWhenAskedForAndWhenThereIsOne) {
   EXPECT_FALSE(Page->ItemHint(1).empty());
   EXPECT_TRUE(Page->ItemHint(1)[0] >= u'A' && Page->ItemHint(1)[0] <= u'Z') << "the first letter is upper case";
   EXPECT_EQ(Page->ItemHint(0), u"") << "an item without values has no description";
+
+  // A hot key follows the description in brackets; an item without values still shows none.
+  const std::u16string plain = Page->ItemHint(1);
+  FormatPalette().Item(1).HotKey = MakeChord(4 | 1, 'K');
+  FormatPalette().Item(0).HotKey = MakeChord(4, 'J');
+  EXPECT_EQ(Page->ItemHint(1), plain + u" (Ctrl+Shift+K)");
+  EXPECT_EQ(Page->ItemHint(0), u"");
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "document/editing/InsertDocument.h"
 #include "document/editing/TFieldIndex.h"
 #include "document/io/PictureExport.h"
+#include "document/io/TDocLoader.h"
 #include "document/model/ContentTags.h"
 #include "document/model/PageOpSteps.h"
 #include "document/model/TDoc.h"
@@ -79,7 +80,10 @@ std::u16string TodayIso() {
   return Utf8ToWide(text);
 }
 
-std::string EbookKey(const TDoc& doc) { return doc.FileName().string(); }
+// The clipboard history has no file of its own to name its entry by.
+std::string EbookKey(const TDoc& doc) {
+  return doc.HasState(LoadState::VizariVeva) ? std::string("Vizari Veva") : doc.FileName().string();
+}
 
 // A thumbnail: the picture scaled into the square with a margin, centred on the window colour.
 QPixmap CoverThumbnail(const QImage& picture) {
@@ -409,6 +413,8 @@ bool TEbookForm::ApplyCover() {
     picture = LoadPictureFile(FDoc, cover.FileName, 0);
     if (!picture) return false;
   }
+  // The cover goes into the main text: a header or footer being edited is left first.
+  if (FDoc.EditedHeaderFooter()) FDoc.ToggleHeaderFooterMode(nullptr, 0, nullptr);
   TSensitiveOperation sensitive(FDoc);
   auto operation = std::make_unique<TOperation>(FDoc, okFormatPicture);
   FDoc.BeginOperation(operation.get());
@@ -532,12 +538,34 @@ void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks) {
   EbookMetaStore().Put(EbookKey(doc), EncodeEbookMetadata(metadata));
   if (OptionsExist()) Options().LoadSave.Ebook_LastSavedDoc = EbookKey(doc);
   if (!result.Problems.empty()) ShowWarning(Utf8ToWide("The eBook was saved, but " + result.Problems.front()));
+  MakeMobiCopy(file, hooks);
+}
+
+void MakeMobiCopy(const fs::path& book, const TSaveAsEbookHooks& hooks) {
   const fs::path converter = !hooks.ConverterFile.empty()
                                  ? hooks.ConverterFile
                                  : FindMobiConverter(ProgramFolder(), GetSpecialFolder(DocumentsFolderKind));
   const std::string commandTemplate = OptionsExist() ? Options().LoadSave.kindlegen_cmdline : std::string("\"%1\"");
-  const std::string problem = ConvertEbookToMobi(file, converter, commandTemplate, hooks.LaunchConverter);
+  const std::string problem = ConvertEbookToMobi(book, converter, commandTemplate, hooks.LaunchConverter);
   if (!problem.empty()) ShowError(Utf8ToWide(problem));
+}
+
+bool SaveEbookInBatch(TDoc& doc, const fs::path& target, const TSaveAsEbookHooks& hooks) {
+  const TDocProps& props = doc.Props();
+  TSaveDocAsEbook_Options options;
+  options.Title = props.Title.empty() ? target.stem().u16string() : props.Title;
+  options.Author = props.Author;
+  if (options.Author.empty() && OptionsExist()) options.Author = Utf8ToWide(Options().General.UsrName);
+  options.Subject = props.Subject;
+  options.Date = hooks.Today ? hooks.Today() : TodayIso();
+  try {
+    SaveEpub(doc, target, options, EbookSettingsFromOptions());
+  } catch (const TEbookError& error) {
+    ShowError(Utf8ToWide(error.what()));
+    return false;
+  }
+  MakeMobiCopy(target, hooks);
+  return true;
 }
 
 void SaveDocAsEbookFromMainWindow(TDoc& doc) {

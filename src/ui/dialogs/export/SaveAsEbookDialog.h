@@ -115,6 +115,11 @@ TEbookSettings EbookSettingsFromOptions();
 
 // The whole command on the document.
 void SaveDocAsEbook(TDoc& doc, const TSaveAsEbookHooks& hooks);
+// The MOBI copy that follows every saved book (nothing without a converter); a failure is shown.
+void MakeMobiCopy(const std::filesystem::path& book, const TSaveAsEbookHooks& hooks);
+// A book of batch conversion: no dialog, the texts from the document's properties (the title
+// from the file name when it has none); then its MOBI copy. False when no book was written.
+bool SaveEbookInBatch(TDoc& doc, const std::filesystem::path& target, const TSaveAsEbookHooks& hooks);
 // The command with the main window's file dialog, the desktop's reader and a real process.
 void SaveDocAsEbookFromMainWindow(TDoc& doc);
 

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <string>
+
 #include "controls/FormBases.h"
 
 namespace tessarin {
@@ -23,6 +25,9 @@ public:
   QLineEdit* AuthorEdt;
   QLineEdit* KeywordsEdt;
   QPlainTextEdit* CommentMemo;
+
+private:
+  std::u16string FCommentBreak;  // the comment's own line break, which the memo does not keep
 };
 
 // On OK the five texts go back into props; the others stay.

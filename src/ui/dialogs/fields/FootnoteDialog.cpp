@@ -347,9 +347,23 @@ TConvertNotesForm::TConvertNotesForm(TDoc& doc, QWidget* parent) : TStdDlgForm(3
   SwapRadBtn->setEnabled(footnotes && endnotes);
   (footnotes ? FootToEndRadBtn : EndToFootRadBtn)->setChecked(true);
   auto* column = new QVBoxLayout;
-  for (QRadioButton* choice : {FootToEndRadBtn, EndToFootRadBtn, SwapRadBtn}) column->addWidget(choice);
+  for (QRadioButton* choice : {FootToEndRadBtn, EndToFootRadBtn, SwapRadBtn}) {
+    column->addWidget(choice);
+    choice->installEventFilter(this);
+  }
   LayOutStdDialog(*this, column);
   if (TDlgButton* ok = DlgButtons().Button(DlgButtonKind::Ok)) ok->setEnabled(footnotes || endnotes);
+}
+
+bool TConvertNotesForm::eventFilter(QObject* watched, QEvent* event) {
+  auto* choice = qobject_cast<QRadioButton*>(watched);
+  if (event->type() == QEvent::MouseButtonDblClick && choice && choice->isEnabled() &&
+      (choice == FootToEndRadBtn || choice == EndToFootRadBtn || choice == SwapRadBtn)) {
+    choice->setChecked(true);
+    DlgButtonClick(choice);
+    return true;
+  }
+  return TStdDlgForm::eventFilter(watched, event);
 }
 
 int32_t TConvertNotesForm::Choice() const {

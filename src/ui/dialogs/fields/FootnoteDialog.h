@@ -96,6 +96,10 @@ public:
   QRadioButton* FootToEndRadBtn;
   QRadioButton* EndToFootRadBtn;
   QRadioButton* SwapRadBtn;
+
+protected:
+  // A double click on a choice takes it and closes the dialog as OK does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The note halves the choice converts, in document order.

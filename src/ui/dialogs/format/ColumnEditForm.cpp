@@ -89,6 +89,7 @@ void TColumnEditForm::BuildControls() {
     button->setCheckable(true);
     button->setFocusPolicy(Qt::NoFocus);
     connect(button, &QToolButton::clicked, this, [this, i] { PresetClick(PresetOfButton[i]); });
+    button->installEventFilter(this);
     patternRow->addWidget(button);
     PresetBtns[i] = button;
   }
@@ -328,6 +329,18 @@ void TColumnEditForm::PaintPresets() {
     PresetBtns[i]->setIcon(QIcon(picture));
     PresetBtns[i]->setChecked(SameColumnFormat(FColumns, preset));
   }
+}
+
+bool TColumnEditForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonDblClick) {
+    for (size_t i = 0; i < PresetBtns.size(); ++i) {
+      if (watched != PresetBtns[i] || !PresetBtns[i]->isEnabled()) continue;
+      PresetClick(PresetOfButton[i]);
+      DlgButtonClick(PresetBtns[i]);
+      return true;
+    }
+  }
+  return TStdDlgForm::eventFilter(watched, event);
 }
 
 void TColumnEditForm::DlgButtonClick(QObject* sender) {

@@ -53,6 +53,10 @@ public:
   QComboBox* ApplyToCmbBx;
   QLabel* PreviewImg;
 
+protected:
+  // A double click on a preset takes it and closes the dialog as OK does.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void BuildControls();
   void GetDataFromControls(QObject* sender);

@@ -3,6 +3,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QVBoxLayout>
 
@@ -14,6 +15,7 @@
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TSection.h"
+#include "foundation/GuiMetrics.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Units.h"
 #include "foundation/Utf8.h"
@@ -158,9 +160,28 @@ void TPageFormatForm::BuildControls() {
   formatGrid->addWidget(UpDownCell(PageWidthUpDnEdt, format), 1, 1);
   formatGrid->addWidget(BuddyLabel(u"&Height:", PageHeightUpDnEdt, format), 2, 0);
   formatGrid->addWidget(UpDownCell(PageHeightUpDnEdt, format), 2, 1);
-  auto* orientationBox = new QVBoxLayout(orientation);
-  orientationBox->addWidget(PortraitRadBtn);
-  orientationBox->addWidget(LandscapeRadBtn);
+  // A sheet with lines of text, upright or on its side; the box shows the current one.
+  const auto sheet = [orientation](int32_t width, int32_t height) {
+    QPixmap picture(width + 1, height + 1);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(QColor(0x40, 0x40, 0x40));
+    painter.setBrush(Qt::white);
+    painter.drawRect(0, 0, width, height);
+    painter.setPen(QColor(0x80, 0x80, 0x80));
+    for (int32_t y = 5; y < height - 3; y += 3) painter.drawLine(4, y, width - 4, y);
+    painter.end();
+    auto* label = new QLabel(orientation);
+    label->setPixmap(picture);
+    return label;
+  };
+  PortraitImg = sheet(ScaleUI(22), ScaleUI(30));
+  LandscapeImg = sheet(ScaleUI(30), ScaleUI(22));
+  auto* orientationBox = new QGridLayout(orientation);
+  orientationBox->addWidget(PortraitRadBtn, 0, 0);
+  orientationBox->addWidget(LandscapeRadBtn, 1, 0);
+  orientationBox->addWidget(PortraitImg, 0, 1, 2, 1, Qt::AlignCenter);
+  orientationBox->addWidget(LandscapeImg, 0, 1, 2, 1, Qt::AlignCenter);
   formatGrid->addWidget(orientation, 1, 2, 2, 1);
   formatGrid->setRowStretch(3, 1);
   auto* headersBox = new QVBoxLayout(headers);
@@ -278,6 +299,8 @@ void TPageFormatForm::SetDataToControls() {
     if (FManager.IsUsable(edit.Edit)) edit.Edit->SetValue(TwipsToUnits(edit.Field));
   PortraitRadBtn->setChecked(p.Orientation == 0);
   LandscapeRadBtn->setChecked(p.Orientation != 0);
+  PortraitImg->setVisible(p.Orientation == 0);
+  LandscapeImg->setVisible(p.Orientation != 0);
   const int32_t paper = FindPaperSize(p.PageWidth, p.PageHeight);
   if (paper == CustomPaperSize && PredefPageInfoCmbBx->count() <= CustomPaperSize)
     PredefPageInfoCmbBx->addItem(QStringLiteral("custom"));

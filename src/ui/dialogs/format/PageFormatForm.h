@@ -71,6 +71,8 @@ public:
   QComboBox* PredefPageInfoCmbBx;
   TUpDownEdit* PageWidthUpDnEdt;
   TUpDownEdit* PageHeightUpDnEdt;
+  QLabel* PortraitImg;   // shown only for the current orientation
+  QLabel* LandscapeImg;
   QRadioButton* PortraitRadBtn;
   QRadioButton* LandscapeRadBtn;
   QCheckBox* DifferHeadFootChkBx;

@@ -118,8 +118,9 @@ std::unique_ptr<TLinkCommands> MakeLinkCommands(TLinkCommandsSetup setup) {
     return std::filesystem::path(files.selectedFiles().front().toStdU16String());
   };
   if (IFileDialogs* dialogs = setup.Dialogs) {
-    dialog.ChooseDocument = [dialogs](const std::filesystem::path&) -> std::filesystem::path {
+    dialog.ChooseDocument = [dialogs](const std::filesystem::path& last) -> std::filesystem::path {
       TOpenDialogChoice choice;
+      choice.StartFile = last;
       if (!dialogs->RunOpenDialog(u"Open", false, choice) || choice.Files.empty()) return {};
       return choice.Files.front();
     };

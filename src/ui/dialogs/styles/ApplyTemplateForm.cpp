@@ -91,8 +91,10 @@ void TApplyTemplateForm::ApplySelected() {
   if (index >= FSources.size()) return;
   FSource = {};
   FSource = OpenStyleSource(FSources[index]);
-  if (!FSource.Doc) return;
+  // The entry chosen now decides what is applied: one that cannot be read leaves none applied,
+  // not the one chosen before, which OK would then confirm.
   Revert();
+  if (!FSource.Doc) return;
   const int32_t before = FDoc.UndoIndex();
   ApplyDocTemplate(FDoc, *FSource.Doc);
   FPending = FDoc.UndoIndex() != before;

@@ -1,16 +1,21 @@
 #include "ui/dialogs/styles/StylePanel.h"
 
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
 
 #include "controls/THyperBox.h"
 #include "controls/TTreeViewEx.h"
 #include "document/editing/TableQueries.h"
+#include "document/layout/SelectionQueries.h"
 #include "document/model/TAutoList.h"
+#include "document/model/TCompoundFragment.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
 #include "document/model/TEditDispatcher.h"
@@ -22,6 +27,7 @@
 #include "foundation/TStyleList.h"
 #include "foundation/UndefValue.h"
 #include "foundation/Utf8.h"
+#include "ui/controlboard/BoardListRows.h"
 #include "ui/commands/HotKeyChords.h"
 #include "ui/dialogs/styles/EditStyleForm.h"
 #include "ui/dialogs/styles/ImportStylesForm.h"
@@ -86,7 +92,44 @@ std::string Say1(const std::string& pattern, const std::string& arg) {
   return at == std::string::npos ? pattern : pattern.substr(0, at) + arg + pattern.substr(at + 2);
 }
 
+// The style's description for the popup hint, empty when it cannot be made.
+QString StyleHint(const TDoc& doc, int32_t style) {
+  if (style < 0 || style >= doc.Styles().Count()) return {};
+  try {
+    return StyleDescriptionText(doc.Styles().Style(style).GetDescription(true));
+  } catch (const std::exception&) {
+    return {};  // a description needs the font and hot-key texts; without them no hint
+  }
+}
+
 }  // namespace
+
+TStylesPageServices& StylesPageServices() {
+  static TStylesPageServices services;
+  return services;
+}
+
+TStylesDocState& StylesStateOf(const TDoc& doc) {
+  static std::map<int32_t, TStylesDocState> states;
+  return states[doc.SerialNumber()];
+}
+
+int32_t DocStyleToHighlight(TDoc& doc) {
+  TStylesDocState& state = StylesStateOf(doc);
+  // A change of the document (done, undone or redone) forgets the style the user picked.
+  if (state.KnownSerial != doc.GetLastOperationSerial() || state.KnownUndoIndex != doc.UndoIndex()) {
+    state.Picked.clear();
+    state.KnownSerial = doc.GetLastOperationSerial();
+    state.KnownUndoIndex = doc.UndoIndex();
+  }
+  if (!state.Picked.empty()) {
+    const int32_t picked = doc.Styles().IndexOfName(state.Picked);
+    if (picked >= 0) return picked;
+  }
+  const int32_t current = doc.CurParFormat()[ParValue::Style];
+  if (current == UndefValue || current < 0 || current >= doc.Styles().Count() || IsOnlyRowEndSelected(doc)) return -1;
+  return current;
+}
 
 TStylePanel::TStylePanel(QWidget* parent) : QWidget(parent) {
   Title = new QLabel(QStringLiteral("Styles:"), this);
@@ -131,16 +174,13 @@ TStylePanel::TStylePanel(QWidget* parent) : QWidget(parent) {
     Tree->SetSelectedId(style);
     if (TTreeNodeEx* node = style >= 0 ? Tree->Root().FindNode(style) : nullptr) node->ExpandParents();
     Tree->Rebuild();
-    QString hint;
-    if (style >= 0 && FDoc && Descriptions->isChecked()) {
-      try {
-        hint = StyleDescriptionText(FDoc->Styles().Style(style).GetDescription(true));
-      } catch (const std::exception&) {
-        hint.clear();  // a description needs the font and hot-key texts; without them no hint
-      }
-    }
-    List->setToolTip(hint);
+    if (!FFollowing) Pick(style);
   });
+  // The hint describes the style of the row under the mouse, not the highlighted one.
+  List->viewport()->installEventFilter(this);
+  Tree->Box()->OnLinkHint = [this](int32_t id, int32_t) {
+    return FDoc && Descriptions->isChecked() ? StyleHint(*FDoc, id) : QString();
+  };
   Tree->OnSelect = [this](QObject*, QPoint) { Highlight(Tree->SelectedId()); };
   Tree->OnFoldChange = [this](QObject*) { FoldChange(); };
   Tree->OnNodeDblClick = [this](QObject*, QPoint) { Execute(StyleCmd::Apply); };
@@ -188,14 +228,59 @@ void TStylePanel::ViewButtonClick(bool list) {
   Refresh();
 }
 
+bool TStylePanel::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == List->viewport() && event->type() == QEvent::ToolTip) {
+    auto* help = static_cast<QHelpEvent*>(event);
+    const QString text = HintAt(help->pos());
+    if (text.isEmpty()) QToolTip::hideText();
+    else QToolTip::showText(help->globalPos(), text, List->viewport(), List->visualItemRect(List->itemAt(help->pos())));
+    return true;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+QString TStylePanel::HintAt(QPoint viewportPos) const {
+  const QListWidgetItem* item = List->itemAt(viewportPos);
+  return item && FDoc && Descriptions->isChecked() ? StyleHint(*FDoc, item->data(Qt::UserRole).toInt()) : QString();
+}
+
 void TStylePanel::SetDoc(TDoc* doc) {
-  if (doc != FDoc) FFolded.clear();
+  // Each document keeps which of its tree's nodes are folded.
+  if (doc != FDoc) {
+    if (FDoc) StylesStateOf(*FDoc).Folded = FFolded;
+    FFolded = doc ? StylesStateOf(*doc).Folded : std::vector<std::string>();
+  }
   FDoc = doc;
   Refresh();
 }
 
+void TStylePanel::Pick(int32_t style) {
+  if (!FDoc) return;
+  TStylesDocState& state = StylesStateOf(*FDoc);
+  state.Picked = style >= 0 && style < FDoc->Styles().Count() ? FDoc->Styles().Style(style).Name : std::string();
+  state.KnownSerial = FDoc->GetLastOperationSerial();
+  state.KnownUndoIndex = FDoc->UndoIndex();
+}
+
+void TStylePanel::HighlightPicked(int32_t style) {
+  Highlight(style);
+  Pick(Highlighted());
+}
+
+void TStylePanel::FollowDoc() {
+  if (!FDoc) return;
+  const int32_t style = DocStyleToHighlight(*FDoc);
+  if (style < 0 || style == Highlighted()) return;
+  FFollowing = true;
+  Highlight(style);
+  FFollowing = false;
+  if (QListWidgetItem* item = List->currentItem()) List->scrollToItem(item);
+  Tree->ScrollToNode(style);
+}
+
 void TStylePanel::Refresh() {
   const int32_t keep = Highlighted();
+  FFollowing = true;
   FReady = false;
   List->clear();
   Tree->Root().Clear();
@@ -214,6 +299,7 @@ void TStylePanel::Refresh() {
   FReady = true;
   Layout();
   Highlight(keep >= 0 && FDoc && keep < FDoc->Styles().Count() ? keep : -1);
+  FFollowing = false;
 }
 
 int32_t TStylePanel::Highlighted() const {
@@ -243,6 +329,7 @@ void TStylePanel::FoldChange() {
     }
   };
   walk(Tree->Root());
+  StylesStateOf(*FDoc).Folded = FFolded;
   Highlight(Tree->SelectedId());
 }
 
@@ -277,12 +364,13 @@ bool TStylePanel::Execute(int32_t command) {
       int32_t style = Highlighted();
       FDoc->PerformOperation(otUpdateStyleFromSelection, {&style});
       Refresh();
-      Highlight(style);
+      HighlightPicked(style);
       return true;
     }
     case StyleCmd::Apply: {
       int32_t style = Highlighted();
       FDoc->PerformOperation(otApplyStyle, {&FDoc->Selection(), nullptr, nullptr, nullptr, nullptr, &style});
+      if (StylesPageServices().FocusDocument) StylesPageServices().FocusDocument(*FDoc);
       return true;
     }
     default: return false;
@@ -300,7 +388,7 @@ bool TStylePanel::RunStyleCommand(int32_t command) {
     const std::string name = edit.List().Style(current).Name;
     CommitStyleListEdit(doc, edit.Release(), true);
     Refresh();
-    Highlight(doc.Styles().IndexOfName(name));
+    HighlightPicked(doc.Styles().IndexOfName(name));
     return true;
   }
   const bool isNew = command == StyleCmd::New;
@@ -316,7 +404,7 @@ bool TStylePanel::RunStyleCommand(int32_t command) {
   const std::string name = copy.Name;
   CommitStyleListEdit(doc, edit.Release(), true);
   Refresh();
-  Highlight(doc.Styles().IndexOfName(name));
+  HighlightPicked(doc.Styles().IndexOfName(name));
   return true;
 }
 
@@ -328,7 +416,7 @@ bool TStylePanel::DeleteSelectedStyle() {
   const std::string name = edit.List().Style(current).Name;
   CommitStyleListEdit(*FDoc, edit.Release(), true);
   Refresh();
-  Highlight(FDoc->Styles().IndexOfName(name));
+  HighlightPicked(FDoc->Styles().IndexOfName(name));
   return true;
 }
 
@@ -344,12 +432,10 @@ int32_t TStylePanel::SelectStyleOccurrences(bool countOnly) {
     }
   }
   if (countOnly || ranges.empty()) return int32_t(ranges.size());
-  TCompoundFragment& selection = doc.Selection();
-  selection.Clear();
-  selection.SetCount(0);
-  for (const TDocRange& range : ranges) selection.Insert(selection.Count(), range);
-  selection.Normalize();
-  doc.Caret() = selection.GetRange(0).Start;
+  TFragmentPtr selection = NewCompoundFragment();
+  for (const TDocRange& range : ranges) selection->Insert(selection->Count(), range);
+  SelectAndShowRanges(doc, *selection);
+  if (StylesPageServices().FocusDocument) StylesPageServices().FocusDocument(doc);
   return int32_t(ranges.size());
 }
 
@@ -366,7 +452,7 @@ bool TStylePanel::Drop(int32_t dragged, int32_t target) {
   const std::string name = edit.List().Style(dragged).Name;
   CommitStyleListEdit(*FDoc, edit.Release(), true);
   Refresh();
-  Highlight(FDoc->Styles().IndexOfName(name));
+  HighlightPicked(FDoc->Styles().IndexOfName(name));
   return true;
 }
 

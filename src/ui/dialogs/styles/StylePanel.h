@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,28 @@ enum : int32_t { New = 9600, Modify = 9601, Update = 9609, Delete = 9610, Apply 
 constexpr uint32_t StylesPageListView = 0x10000;
 constexpr uint32_t StylesPagePopupDescriptions = 0x800;
 
+// What the program lends the page: the focus of a document's window after a command that acts on
+// the document.
+struct TStylesPageServices {
+  std::function<void(TDoc& doc)> FocusDocument;
+};
+TStylesPageServices& StylesPageServices();
+
+// What a document keeps of the page: the style the user picked (forgotten once the document
+// changes) and the names of the styles whose tree nodes are folded.
+struct TStylesDocState {
+  std::string Picked;
+  int32_t KnownSerial = -1;
+  int32_t KnownUndoIndex = -1;
+  std::vector<std::string> Folded;
+};
+TStylesDocState& StylesStateOf(const TDoc& doc);
+
+// The style the page highlights for the document: the one picked while the document has not
+// changed since, else the current paragraph's style; -1 while that is mixed or only end-of-row
+// marks are selected.
+int32_t DocStyleToHighlight(TDoc& doc);
+
 class TStylePanel : public QWidget {
   Q_OBJECT
 public:
@@ -38,6 +61,11 @@ public:
   // The style of the selected row, -1 for none.
   int32_t Highlighted() const;
   void Highlight(int32_t style);
+  // Highlights the document's style (DocStyleToHighlight) and brings its row and node into view.
+  void FollowDoc();
+  // The popup description of the row at the point of the list's viewport; empty for none or
+  // while descriptions are off.
+  QString HintAt(QPoint viewportPos) const;
 
   // Whether the command runs now; when not, reason says why.
   bool CanRun(int32_t command, std::string* reason = nullptr);
@@ -60,15 +88,21 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   bool ListView() const;
   void Layout();
   void FoldChange();
+  // The user highlighted the row: the document keeps the style's name.
+  void Pick(int32_t style);
+  // After a page command: its style is highlighted and counts as picked after the change it made.
+  void HighlightPicked(int32_t style);
 
   TDoc* FDoc = nullptr;
   std::vector<std::string> FFolded;
   bool FReady = false;
+  bool FFollowing = false;  // the highlight follows the document, not the user
 };
 
 }  // namespace tessarin

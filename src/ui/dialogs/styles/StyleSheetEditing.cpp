@@ -131,6 +131,8 @@ std::vector<std::unique_ptr<TAutoList>> BackUpDocLists(const TDoc& doc) {
 void RestoreDocLists(TDoc& doc, const std::vector<std::unique_ptr<TAutoList>>& backups) {
   for (size_t i = 0; i < backups.size() && int32_t(i) < doc.ListCount(); ++i)
     if (backups[i]) doc.List(int32_t(i)).Assign(*backups[i]);
+  // Lists made while the dialog was open go with it: nothing refers to them once it is cancelled.
+  while (doc.ListCount() > int32_t(backups.size())) doc.TakeList(doc.List(doc.ListCount() - 1));
 }
 
 std::string NewStyleName(const TStyleList& sheet) {

@@ -34,7 +34,8 @@ QString StyleDescriptionText(const std::string& description);
 
 // Copies of every list of the document, in document order.
 std::vector<std::unique_ptr<TAutoList>> BackUpDocLists(const TDoc& doc);
-// Each list takes its copy back (a dialog that edits list formats changes them in place).
+// Each list takes its copy back (a dialog that edits list formats changes them in place), and
+// lists added since the copies were made leave the document.
 void RestoreDocLists(TDoc& doc, const std::vector<std::unique_ptr<TAutoList>>& backups);
 
 // "Style n" with the smallest n from 1 that is neither a name nor a display name of the sheet.

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "document/io/TDocLoader.h"
 #include "document/formats/zip/TUnpackedZip.h"
 #include "document/editing/InsertDocument.h"
 #include "document/editing/TFieldIndex.h"
@@ -182,6 +183,37 @@ TEST_F(SaveAsEbookDialogTest, ConverterGetsTheBookAndItsFailureIsShown) {
   ConverterExit = 3;
   const std::u16string said = MessageDuring([&] { SaveDocAsEbook(*FDoc, Hooks); });
   EXPECT_NE(said.find(u"exit code 3"), std::u16string::npos);
+}
+
+// The clipboard history keeps its texts under its own name, not under a file it does not have.
+TEST_F(SaveAsEbookDialogTest, TheClipboardHistoryKeepsItsTextsUnderItsName) {
+  FDoc->SetState(LoadState::VizariVeva, true);
+  Hooks.RunForm = [](TEbookForm& form) {
+    form.Edits[0]->setText(QStringLiteral("Clips"));
+    return true;
+  };
+  SaveDocAsEbook(*FDoc, Hooks);
+  EXPECT_NE(EbookMetaStore().Find("Vizari Veva"), nullptr);
+  EXPECT_EQ(EbookMetaStore().Find(FDoc->FileName().string()), nullptr);
+  EXPECT_EQ(Options().LoadSave.Ebook_LastSavedDoc, "Vizari Veva");
+}
+
+// Batch conversion asks nothing, yet every book it writes gets its MOBI copy too.
+TEST_F(SaveAsEbookDialogTest, ABatchBookIsConvertedAsWell) {
+  Hooks.ConverterFile = Scratch.Path() / "kindlegen";
+  Options().LoadSave.kindlegen_cmdline = "\"%1\"";
+  ASSERT_TRUE(SaveEbookInBatch(*FDoc, FBook, Hooks));
+  EXPECT_FALSE(ReadBook(FBook).empty());
+  EXPECT_EQ(Launched, Scratch.Path() / "kindlegen");
+  EXPECT_EQ(LaunchArguments, (std::vector<std::string>{FBook.string()}));
+
+  // No book, no copy.
+  Launched.clear();
+  fs::create_directories(Scratch.Path() / "blocked.epub" / "kept");
+  bool saved = true;
+  MessageDuring([&] { saved = SaveEbookInBatch(*FDoc, Scratch.Path() / "blocked.epub", Hooks); });
+  EXPECT_FALSE(saved);
+  EXPECT_TRUE(Launched.empty());
 }
 
 // The converter runs behind a progress window: the program keeps working, and Cancel (or the time

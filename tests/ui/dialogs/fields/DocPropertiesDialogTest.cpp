@@ -45,9 +45,8 @@ TEST_F(DocPropertiesDialogTest, TheFiveTextsGoBackAndTheOthersStay) {
 
 TEST_F(DocPropertiesDialogTest, NoTextGrowsBeyondTheLimit) {
   TDocProps props;
-  props.Title = std::u16string(MaxDocPropertyLength + 10, u'x');
   TDocPropertiesForm form(props);
-  EXPECT_EQ(form.TitleEdt->text().size(), MaxDocPropertyLength);
+  form.TitleEdt->setText(QString(MaxDocPropertyLength - 2, u'x'));
   Type(form.TitleEdt, QStringLiteral("more"));
   EXPECT_EQ(form.TitleEdt->text().size(), MaxDocPropertyLength);
   for (QLineEdit* edit : {form.SubjEdt, form.AuthorEdt, form.KeywordsEdt})
@@ -60,6 +59,42 @@ TEST_F(DocPropertiesDialogTest, NoTextGrowsBeyondTheLimit) {
   EXPECT_TRUE(form.CommentMemo->toPlainText().endsWith(QStringLiteral("cc12")));
   form.CommentMemo->insertPlainText(QString(5000, u'p'));
   EXPECT_EQ(form.CommentMemo->toPlainText().size(), MaxDocPropertyLength);
+}
+
+// What the document already holds comes back whole: a stored text longer than the limit is not
+// cut, and the comment keeps its own line breaks.
+TEST_F(DocPropertiesDialogTest, StoredTextsComeBackWhole) {
+  TDocProps props;
+  props.Title = std::u16string(MaxDocPropertyLength + 10, u'x');
+  props.Comments = std::u16string(MaxDocPropertyLength + 5, u'c');
+  TDocPropertiesForm form(props);
+  EXPECT_EQ(form.TitleEdt->text().size(), MaxDocPropertyLength + 10);
+  Type(form.TitleEdt, QStringLiteral("more"));
+  EXPECT_EQ(form.TitleEdt->text().size(), MaxDocPropertyLength + 10) << "nor can it grow";
+  TDocProps back;
+  form.CopyTo(back);
+  EXPECT_EQ(back.Title, props.Title);
+  EXPECT_EQ(back.Comments, props.Comments);
+
+  const struct {
+    std::u16string stored, typedAfter, expected;
+  } breaks[] = {
+      {u"one\rtwo", u"", u"one\rtwo"},
+      {u"one\r\ntwo", u"", u"one\r\ntwo"},
+      {u"one\ntwo", u"", u"one\ntwo"},
+      {u"one\rtwo", u"\nthree", u"one\rtwo\rthree"},
+      {u"one", u"\ntwo", u"one\rtwo"},
+  };
+  for (const auto& b : breaks) {
+    TDocProps stored;
+    stored.Comments = b.stored;
+    TDocPropertiesForm memo(stored);
+    memo.CommentMemo->moveCursor(QTextCursor::End);
+    memo.CommentMemo->insertPlainText(QString::fromStdU16String(b.typedAfter));
+    TDocProps out;
+    memo.CopyTo(out);
+    EXPECT_EQ(out.Comments, b.expected) << QString::fromStdU16String(b.stored).toStdString();
+  }
 }
 
 }  // namespace

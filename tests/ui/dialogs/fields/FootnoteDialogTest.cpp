@@ -1,10 +1,14 @@
 #include "ui/dialogs/fields/FootnoteDialog.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 #include "controls/TDlgButtons.h"
 #include "document/editing/EditTestHelpers.h"
 #include "document/editing/Notes.h"
+#include "document/io/IMessageBoxes.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TField.h"
 #include "document/model/TOperationType.h"
@@ -160,6 +164,26 @@ TEST_F(FootnoteDialogTest, ConvertingNotesTakesTheChosenStoriesInOneStep) {
   EXPECT_NE(Snapshot(Builder.Pars(), doc), before);
   doc.Undo(false);
   EXPECT_EQ(Snapshot(Builder.Pars(), doc), before);
+}
+
+TEST_F(FootnoteDialogTest, ADoubleClickOnAConversionChoiceTakesItAsOk) {
+  TDoc& doc = WithNotes();
+  const auto doubleClick = [](QWidget* target) {
+    const QPointF at(target->rect().center());
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+  };
+  TConvertNotesForm swap(doc);
+  doubleClick(swap.SwapRadBtn);
+  EXPECT_EQ(swap.ModalResult(), ModalResult::Ok);
+  EXPECT_EQ(swap.Choice(), 2);
+
+  auto plain = Doc("No notes\n");
+  TConvertNotesForm none(*plain);
+  ASSERT_FALSE(none.SwapRadBtn->isEnabled());
+  doubleClick(none.SwapRadBtn);
+  EXPECT_EQ(none.ModalResult(), 0) << "a choice that cannot be taken closes nothing";
 }
 
 }  // namespace

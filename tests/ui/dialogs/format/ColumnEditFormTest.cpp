@@ -1,5 +1,9 @@
 #include "ui/dialogs/format/ColumnEditForm.h"
 
+#include <QApplication>
+#include <QMouseEvent>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
 #include "document/model/TDoc.h"
@@ -107,6 +111,17 @@ TEST_F(ColumnEditFormTest, OneColumnHidesTheRowsExtrasAndPresetsKeepTheLine) {
   EXPECT_EQ(form.Columns().Spacing, (9360 - 3 * 2880) / 2);
   form.WidthEdts[0]->setText("4");
   EXPECT_EQ(form.Columns().Spacing, 0);
+}
+
+TEST_F(ColumnEditFormTest, ADoubleClickOnAPresetTakesItAndClosesAsOk) {
+  TColumnEditForm form(nullptr, Equal(1), Page());
+  QToolButton* three = form.PresetBtns[2];
+  const QPointF at(three->rect().center());
+  QMouseEvent press(QEvent::MouseButtonDblClick, at, three->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(three, &press);
+  EXPECT_EQ(form.Columns().ColumnCount, 3);
+  EXPECT_EQ(form.ModalResult(), 1);
 }
 
 TEST_F(ColumnEditFormTest, SixIndividualColumnsScrollAndMixedSectionsShowNothing) {

@@ -140,10 +140,15 @@ TEST_F(PageFormatFormTest, CustomSizeItemComesAndGoesAndOrientationSwapsOnce) {
   EXPECT_EQ(form.PredefPageInfoCmbBx->count(), CustomPaperSize);
   const int32_t width = form.Params().PageWidth;
   const int32_t height = form.Params().PageHeight;
+  EXPECT_FALSE(form.PortraitImg->isHidden());
+  EXPECT_TRUE(form.LandscapeImg->isHidden());
   form.LandscapeRadBtn->click();
   EXPECT_EQ(form.Params().PageWidth, height);
   EXPECT_EQ(form.Params().PageHeight, width);
   EXPECT_EQ(form.Params().Orientation, 1);
+  EXPECT_TRUE(form.PortraitImg->isHidden()) << "only the current orientation's picture shows";
+  EXPECT_FALSE(form.LandscapeImg->isHidden());
+  EXPECT_GT(form.LandscapeImg->pixmap().width(), form.LandscapeImg->pixmap().height());
   form.LandscapeRadBtn->click();
   EXPECT_EQ(form.Params().PageWidth, height);
 }

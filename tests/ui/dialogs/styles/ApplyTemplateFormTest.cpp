@@ -179,6 +179,22 @@ TEST_F(ApplyTemplateFormTest, OkWithoutPreviewAppliesOnce) {
   EXPECT_EQ(NormalSize(), 20);
 }
 
+// A template that cannot be read applies nothing: the one previewed before is taken back, so OK
+// confirms no template the user no longer chose.
+TEST_F(ApplyTemplateFormTest, AnUnreadableChoiceTakesThePreviousPreviewBack) {
+  SetPreview(true);
+  const int32_t undo = Active->UndoIndex();
+  TApplyTemplateForm form(*Active);
+  ASSERT_EQ(NormalSize(), 32);
+  Sources["/templates/sub/Memo.rtf"].reset();  // the file is gone
+  form.DocLstBx->setCurrentRow(2);
+  EXPECT_FALSE(form.Pending());
+  EXPECT_EQ(NormalSize(), 20);
+  form.DlgButtonClick(nullptr);
+  EXPECT_EQ(NormalSize(), 20);
+  EXPECT_EQ(Active->UndoIndex(), undo);
+}
+
 TEST_F(ApplyTemplateFormTest, ImportListsTheSameSourcesAndNeedsAChoice) {
   std::vector<std::string> texts;
   const TStyleMessageBox saved = StyleMessageBox();

@@ -9,9 +9,14 @@
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TFormatSubOperations.h"
 #include "document/model/TOperationType.h"
+#include "foundation/FormatManagersFixture.h"
+#include "foundation/TFontManager.h"
 #include "foundation/TStyle.h"
 #include "foundation/TStyleManager.h"
 #include "foundation/Utf8.h"
+#include "platform/ILocale.h"
+#include "ui/controlboard/BoardPageClasses.h"
+#include "ui/controlboard/TControlBoard.h"
 #include "ui/dialogs/DialogTestSupport.h"
 #include "ui/dialogs/styles/StyleSheetEditing.h"
 
@@ -134,6 +139,97 @@ TEST_F(StylePanelTest, DeletingAndRebasingAreOneUndoStepEach) {
   ASSERT_EQ(panel.Tree->Root().Children().size(), 1u);
   test::SaveScreenshot(panel, QStringLiteral("StylesPageTree"));
   panel.ViewButtonClick(true);
+}
+
+TEST_F(StylePanelTest, TheHighlightFollowsTheCaretUntilTheUserPicksAStyleAndTheDocumentStaysUnchanged) {
+  TStylePanel panel;
+  const TBoardPageClass page = StylesPageClass();
+  const auto caretTo = [&](int32_t par) {
+    Sheet->Caret() = TDocPos{par, 0};
+    UpdateCurrentFormat(*Sheet);
+    page.Refresh(panel, Sheet.get());
+  };
+  caretTo(0);
+  EXPECT_EQ(panel.Highlighted(), 1);
+  caretTo(1);
+  EXPECT_EQ(panel.Highlighted(), 0);
+
+  panel.Highlight(3);  // as a click on its row
+  caretTo(2);
+  EXPECT_EQ(panel.Highlighted(), 3) << "a picked style stays while only the caret moves";
+  EXPECT_TRUE(panel.Drop(3, 1));
+  caretTo(0);
+  EXPECT_EQ(panel.Highlighted(), 3) << "the style the page itself just changed stays picked";
+  Sheet->Undo(false);
+  caretTo(1);
+  EXPECT_EQ(panel.Highlighted(), 0) << "a change of the document forgets the pick";
+
+  // A selection over paragraphs of two styles has no style of its own: the highlight stays.
+  Sheet->Selection().SetCount(1);
+  Sheet->Selection().GetRange(0) = TDocRange{{0, 0, 0, 0}, {1, 2, 0, 0}};
+  UpdateCurrentFormat(*Sheet);
+  page.Refresh(panel, Sheet.get());
+  EXPECT_EQ(panel.Highlighted(), 0);
+}
+
+TEST_F(StylePanelTest, SelectingParagraphsPutsCaretAndAnchorAtTheFirstAndTakesItsFormat) {
+  TStylePanel panel;
+  panel.SetDoc(Sheet.get());
+  Sheet->Caret() = Sheet->Anchor() = TDocPos{1, 1, 0, 0};
+  UpdateCurrentFormat(*Sheet);
+  ASSERT_EQ(Sheet->CurParFormat()[ParValue::Style], 0);
+  panel.Highlight(1);
+  ASSERT_TRUE(panel.Execute(StyleCmd::SelectPars));
+  EXPECT_EQ(Sheet->Caret().Par, 0);
+  EXPECT_EQ(Sheet->Caret().Offset, 0);
+  EXPECT_EQ(Sheet->Anchor().Par, 0);
+  EXPECT_EQ(Sheet->Anchor().Offset, 0);
+  EXPECT_EQ(Sheet->CurParFormat()[ParValue::Style], 1);
+}
+
+TEST_F(StylePanelTest, EachDocumentKeepsItsFoldedNodes) {
+  auto other = Doc("x\n");
+  TStylePanel panel;
+  panel.SetDoc(Sheet.get());
+  TTreeNodeEx* quote = panel.Tree->Root().FindNode(1);
+  ASSERT_NE(quote, nullptr);
+  quote->Folded = true;
+  panel.Tree->OnFoldChange(panel.Tree);
+  panel.SetDoc(other.get());
+  panel.SetDoc(Sheet.get());
+  quote = panel.Tree->Root().FindNode(1);
+  ASSERT_NE(quote, nullptr);
+  EXPECT_TRUE(quote->Folded);
+  EXPECT_FALSE(panel.Tree->Root().FindNode(0)->Folded);
+}
+
+TEST_F(StylePanelTest, ThePopupDescribesTheRowUnderTheMouse) {
+  TFixtureFontSystem fonts;
+  TFakeLocale locale{'.'};
+  CreateFontManager(fonts);
+  SetStringLocale(&locale);
+  struct TGone {
+    ~TGone() {
+      SetStringLocale(nullptr);
+      FreeFontManager();
+    }
+  } gone;
+  TStylePanel panel;
+  panel.resize(260, 400);
+  panel.SetDoc(Sheet.get());
+  panel.Descriptions->setChecked(true);
+  panel.Highlight(0);
+  int32_t noteRow = -1;
+  for (int32_t row = 0; row < panel.List->count(); ++row)
+    if (panel.List->item(row)->data(Qt::UserRole).toInt() == 3) noteRow = row;
+  ASSERT_GE(noteRow, 0);
+  const QPoint overNote = panel.List->visualItemRect(panel.List->item(noteRow)).center();
+  const QString hint = panel.HintAt(overNote);
+  EXPECT_EQ(hint, StyleDescriptionText(Sheet->Styles().Style(3).GetDescription(true)));
+  EXPECT_NE(hint, StyleDescriptionText(Sheet->Styles().Style(0).GetDescription(true)));
+  EXPECT_TRUE(panel.HintAt(QPoint(5, -3)).isEmpty()) << "over no row";
+  panel.Descriptions->setChecked(false);
+  EXPECT_TRUE(panel.HintAt(overNote).isEmpty());
 }
 
 }  // namespace

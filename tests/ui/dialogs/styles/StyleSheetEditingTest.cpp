@@ -99,6 +99,21 @@ TEST_F(StyleSheetEditingTest, NewStylesTakeTheFirstFreeNumber) {
   EXPECT_FALSE(edit.Modified());
 }
 
+// A dialog that is cancelled leaves the lists as they were: edited ones come back, made ones go.
+TEST_F(StyleSheetEditingTest, RestoringTheListsUndoesEditsAndDropsListsMadeSince) {
+  auto doc = Doc("one\ntwo\n");
+  TAutoList& kept = doc->AddList(std::make_unique<TAutoList>());
+  kept.Level(0).StartNumber = 3;
+  const auto backups = BackUpDocLists(*doc);
+  kept.Level(0).StartNumber = 9;
+  doc->AddList(std::make_unique<TAutoList>());
+  doc->AddList(std::make_unique<TAutoList>());
+  RestoreDocLists(*doc, backups);
+  ASSERT_EQ(doc->ListCount(), 1);
+  EXPECT_EQ(&doc->List(0), &kept);
+  EXPECT_EQ(kept.Level(0).StartNumber, 3);
+}
+
 TEST_F(StyleSheetEditingTest, NamesAndBasesAreChecked) {
   auto doc = SheetDoc();
   const TStyleList& sheet = doc->Styles();
