@@ -108,6 +108,8 @@ int32_t TLangManager::IndexOfCounted(std::span<const TLangSpecificFlags> table, 
 
 void SetSpellcheckerLanguages(TSpellcheckerLanguages languages) { SpellcheckerLanguages() = std::move(languages); }
 
+const TSpellcheckerLanguages& SpellcheckerLanguagesSource() { return SpellcheckerLanguages(); }
+
 TLangManager& GetLangManager() {
   if (!TheLangManager) {
     auto manager = std::make_unique<TLangManager>();

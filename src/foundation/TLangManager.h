@@ -57,6 +57,7 @@ private:
 // history (none stored yet) starts with them. Installed by the program; empty when none is.
 using TSpellcheckerLanguages = std::function<std::vector<int32_t>()>;
 void SetSpellcheckerLanguages(TSpellcheckerLanguages languages);
+const TSpellcheckerLanguages& SpellcheckerLanguagesSource();
 
 // Made with Init on first use, from the options' store while the options exist, and entered
 // there as the writer of its history; freed by FreeSharedObjects.

@@ -77,6 +77,7 @@
 #include "foundation/StoredPath.h"
 #include "foundation/StringUtils.h"
 #include "foundation/TColorManager.h"
+#include "foundation/TLangManager.h"
 #include "foundation/TOptionsHolder.h"
 #include "foundation/TSettingsStorage.h"
 #include "foundation/TStyle.h"
@@ -303,6 +304,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"SetFieldUpdates", Probe(FieldUpdates())},
       {"SetEditEnvironment", Probe(EditEnvironment())},
       {"SetInputLanguages", Probe(InputLanguages())},
+      {"SetSpellcheckerLanguages", Probe(SpellcheckerLanguagesSource())},
       {"SetPasteBody", Probe(PasteBody())},
       {"SetEditPlaces", Probe(EditPlaces())},
       {"SetSpellcheckHooks", Probe(SpellcheckHooks())},
@@ -361,6 +363,7 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TZavuzAvevPopupEnvironment::Overwrite", In(&ZavuzAvevPopupEnvironment(), [](auto& o) { return Probe(o.Overwrite); })},
       // TDocKeyEnvironment (ui/docwindow/DocKeyboard.h)
       {"TDocKeyEnvironment::Busy", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.Busy); })},
+      {"TDocKeyEnvironment::ForgetFindPosition", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.ForgetFindPosition); })},
       {"TDocKeyEnvironment::RunIfEnabled", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.RunIfEnabled); })},
       {"TDocKeyEnvironment::TabChangesListLevels", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.TabChangesListLevels); })},
       {"TDocKeyEnvironment::EditStyleListFormat", In(&DocKeyEnvironment(), [](auto& o) { return Probe(o.EditStyleListFormat); })},
@@ -388,6 +391,8 @@ std::vector<TInstaller> LookAtInstallers(TProgramParts& parts) {
       {"TDocFormEnvironment::ClearStatusMessage", In(&DocFormEnvironment(), [](auto& o) { return Probe(o.ClearStatusMessage); })},
       // TDocMouseEnvironment (ui/docwindow/DocMouse.h)
       {"TDocMouseEnvironment::MouseMode", In(&DocMouseEnvironment(), [](auto& o) { return Probe(o.MouseMode); })},
+      {"TDocMouseEnvironment::ForgetFindPosition", In(&DocMouseEnvironment(), [](auto& o) { return Probe(o.ForgetFindPosition); })},
+      {"TDocMouseEnvironment::HideTypingPopups", In(&DocMouseEnvironment(), [](auto& o) { return Probe(o.HideTypingPopups); })},
       {"TDocMouseEnvironment::ExecuteCommand", In(&DocMouseEnvironment(), [](auto& o) { return Probe(o.ExecuteCommand); })},
       {"TDocMouseEnvironment::ExecuteWithParam", In(&DocMouseEnvironment(), [](auto& o) { return Probe(o.ExecuteWithParam); })},
       {"TDocMouseEnvironment::ZoomAtPoint", In(&DocMouseEnvironment(), [](auto& o) { return Probe(o.ZoomAtPoint); })},

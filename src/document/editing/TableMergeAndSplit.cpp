@@ -813,7 +813,8 @@ void SplitTable(TDoc& doc) {
       NormalizeTable(doc, row.First);
     }
   }
-  if (r == 0) return;  // nothing stands above to split from
+  // At the first row the new paragraph stands above the table: the way to get text before a
+  // table that starts its story.
   InsertParMark(doc, TDocPos{row.First, 0, 0, 0});
   FormatAsCellPars(doc, row.First, row.First, false);
   PlaceCaret(doc, TDocPos{row.First, 0, 0, 0});

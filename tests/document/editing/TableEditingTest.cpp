@@ -852,6 +852,13 @@ TEST_F(TTableEditingTest, DistributingColumnsAndSplittingTheTable) {
   EXPECT_EQ(Texts(*doc), (std::vector<std::string>{"+a{4}", "+b{4}", "+c{4}", "+{5}", "|", "+d{4}", "+e{4}", "+{5}",
                                                    "After|"}));
   EXPECT_EQ(doc->Caret().Par, 4);
+
+  // Splitting at the first row gives the user a paragraph above the table.
+  auto top = Doc("[[a{cell}{row r1}]]After\n");
+  top->Caret() = TDocPos{0, 0, 0, 0};
+  PerformAndCheckUndo(*top, otSplitTable, {}, "split at the first row");
+  EXPECT_EQ(Texts(*top), (std::vector<std::string>{"|", "+a{4}", "+{5}", "After|"}));
+  EXPECT_EQ(top->Caret().Par, 0);
 }
 
 TEST_F(TTableEditingTest, DistributingRowsKeepsExactRowsExact) {

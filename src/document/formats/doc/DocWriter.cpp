@@ -597,7 +597,10 @@ void TWordWriter::WriteAllText() {
   const TDocRange& range = FSettings.Range;
   // The hidden bookmarks may bring characters of their own, which the main text counts.
   AddHiddenBookmarks();
-  FCcpText = Cp() + WriteRange(range);
+  // The count must be taken before the range is written: the two sides of a + may run in
+  // either order, and the hidden bookmarks' characters already moved the position.
+  const int32_t hiddenChars = Cp();
+  FCcpText = hiddenChars + WriteRange(range);
   const int32_t before = Cp();
   WriteNoteStory(false);
   WriteHeaderStory();

@@ -10,6 +10,7 @@
 #include "document/formats/zip/PackageDamage.h"
 #include "document/io/ReaderServices.h"
 #include "document/io/TLoadContext.h"
+#include "foundation/StyleNames.h"
 #include "document/model/ContentTags.h"
 #include "document/model/FieldInstructions.h"
 #include "document/model/TAutoList.h"
@@ -783,7 +784,7 @@ void TOdtReader::FixChapterFields() {
     const std::string& name = sheet.Style(reference.StyleIndex).Name;
     if (name.empty() || name.back() < '1' || name.back() > '9') continue;
     const int32_t best = chosen[size_t(name.back() - '1')];
-    if (best >= 0) field.Instruction = Utf8ToWide("STYLEREF \"" + sheet.Style(best).Name + "\"");
+    if (best >= 0) field.Instruction = u"STYLEREF \"" + StyleNameToWide(sheet.Style(best).Name) + u"\"";
   }
 }
 

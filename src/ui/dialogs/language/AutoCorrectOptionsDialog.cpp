@@ -19,6 +19,7 @@
 #include "controls/MessageBoxes.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocSelection.h"
+#include "foundation/Paths.h"
 #include "foundation/Errors.h"
 #include "foundation/CodePages.h"
 #include "foundation/ConstantTables.h"
@@ -519,7 +520,8 @@ bool TAutoCorrectOptionsForm::SaveToFile(const std::string& path, std::u16string
 
 void TAutoCorrectOptionsForm::LoadClick() {
   const QString path =
-      QFileDialog::getOpenFileName(this, Ui(u"Load From File"), QString(), Ui(u"Text files (*.txt);;All files (*)"));
+      QFileDialog::getOpenFileName(this, Ui(u"Load From File"), QString::fromStdString(GetInitialFolder().string()),
+                                   Ui(u"Text files (*.txt);;All files (*)"));
   if (path.isEmpty()) return;
   std::u16string error;
   if (!LoadFromFile(path.toStdString(), error)) ShowError(error);
@@ -529,7 +531,8 @@ std::string TAutoCorrectOptionsForm::SaveFileName() const { return SaveFileNameF
 
 void TAutoCorrectOptionsForm::SaveClick() {
   const std::string name = SaveFileName();
-  QString path = QFileDialog::getSaveFileName(this, Ui(u"Save To File"), QString::fromStdString(name),
+  QString path = QFileDialog::getSaveFileName(this, Ui(u"Save To File"),
+                                              QString::fromStdString((GetInitialFolder() / name).string()),
                                               Ui(u"Text files (*.txt)"));
   if (path.isEmpty()) return;
   if (!path.contains(u'.')) path += QStringLiteral(".txt");

@@ -253,9 +253,8 @@ bool TCustomizeHyphForm::SaveToFile(const std::string& path) const {
 }
 
 void TCustomizeHyphForm::LoadClick() {
-  // Both file dialogs start where the program keeps its files, as Save does.
   const QString path = QFileDialog::getOpenFileName(this, Ui(u"Load Hyphenation Patterns"),
-                                                    QString::fromStdString(ProgramFolder().string()),
+                                                    QString::fromStdString(GetInitialFolder().string()),
                                                     Ui(u"Text Files (*.txt);;All Files (*)"), nullptr,
                                                     QFileDialog::DontUseNativeDialog);
   if (path.isEmpty()) return;

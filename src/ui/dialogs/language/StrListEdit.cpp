@@ -308,7 +308,7 @@ bool TStrLstEditForm::SaveToFile(const std::string& path, std::u16string& error)
 }
 
 void TStrLstEditForm::LoadClick() {
-  const QString path = QFileDialog::getOpenFileName(this, tr("Load From File"), QString(),
+  const QString path = QFileDialog::getOpenFileName(this, tr("Load From File"), QString::fromStdString(GetInitialFolder().string()),
                                                     tr("Text files (*.txt);;All files (*)"));
   if (path.isEmpty()) return;
   std::u16string error;
@@ -317,7 +317,8 @@ void TStrLstEditForm::LoadClick() {
 
 void TStrLstEditForm::SaveClick() {
   const std::string name = SaveFileNameFor(QString::fromStdU16String(FCaption).toStdString());
-  QString path = QFileDialog::getSaveFileName(this, tr("Save To File"), QString::fromStdString(name),
+  QString path = QFileDialog::getSaveFileName(this, tr("Save To File"),
+                                              QString::fromStdString((GetInitialFolder() / name).string()),
                                               tr("Text files (*.txt)"));
   if (path.isEmpty()) return;
   if (!path.endsWith(QStringLiteral(".txt"), Qt::CaseInsensitive) && !path.contains(u'.')) path += QStringLiteral(".txt");

@@ -344,11 +344,11 @@ bool TStylePanel::CanRun(int32_t command, std::string* reason) {
   if (style < 0) return refuse("no style is highlighted");
   const TStyle& highlighted = FDoc->Styles().Style(style);
   if (command == StyleCmd::Delete && highlighted.BuiltInId == 0)
-    return refuse(Say1("the \"%s\" style is the default style and cannot be deleted", highlighted.DisplayName));
+    return refuse(Say1("the \"%s\" style is the default style and cannot be deleted", StyleNameText(highlighted.DisplayName).toStdString()));
   if (command == StyleCmd::SelectPars && SelectStyleOccurrences(true) == 0)
     return refuse(Say1("no paragraphs are formatted with the \"%s\" style, or such paragraphs are part of currently "
                        "unavailable portions of the document",
-                       highlighted.DisplayName));
+                       StyleNameText(highlighted.DisplayName).toStdString()));
   return true;
 }
 

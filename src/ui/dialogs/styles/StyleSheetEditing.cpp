@@ -190,7 +190,7 @@ bool AcceptStyleHotKey(const TStyleList& sheet, int32_t index, int32_t chord, co
   for (int32_t i = 0; i < sheet.Count(); ++i) {
     if (i == index || sheet.Style(i).HotKey != chord) continue;
     AskStyleQuestion(Format1("The \"%s\" hot key is already assigned to style \"%s\" in the style list.",
-                             {text, sheet.Style(i).DisplayName}),
+                             {text, ShownName(sheet.Style(i).DisplayName)}),
                      MsgKind::Information, MsgSet::Ok);
     return false;
   }
@@ -201,7 +201,7 @@ bool AcceptStyleHotKey(const TStyleList& sheet, int32_t index, int32_t chord, co
     const TModalResult answer = AskStyleQuestion(
         Format1("The \"%s\" hot key is already assigned to the \"%s\" command.\rWould you like to reassign this "
                 "hot key to style \"%s\"?",
-                {text, holder->Text, displayName}),
+                {text, holder->Text, ShownName(displayName)}),
         MsgKind::Confirmation, MsgSet::YesNo);
     if (answer != MsgResult::Yes) return false;
     if (holder->Release) holder->Release();
@@ -275,7 +275,7 @@ bool TStyleListEdit::DeleteStyle(int32_t& current, bool silent) {
   const TStyle& style = sheet.Style(index);
   if (style.BuiltInId == 0) {
     if (!silent)
-      AskStyleQuestion(Format1("Style \"%s\" is the default style and cannot be deleted.", {style.DisplayName}),
+      AskStyleQuestion(Format1("Style \"%s\" is the default style and cannot be deleted.", {ShownName(style.DisplayName)}),
                        MsgKind::Information, MsgSet::Ok);
     return false;
   }
@@ -285,14 +285,14 @@ bool TStyleListEdit::DeleteStyle(int32_t& current, bool silent) {
   if (!silent) {
     if (!derived.empty()) {
       std::string names;
-      for (const int32_t d : derived) names += (names.empty() ? "" : ", ") + sheet.Style(d).DisplayName;
+      for (const int32_t d : derived) names += (names.empty() ? "" : ", ") + ShownName(sheet.Style(d).DisplayName);
       answer = AskStyleQuestion(
           Format1("The following styles are based on the \"%s\" style:\r\r\r%s\r\r\rClick \"Yes\" to delete \"%s\" "
                   "with all its derivatives.\r\rClick \"No\" to delete \"%s\" alone.",
-                  {style.DisplayName, names, style.DisplayName, style.DisplayName}),
+                  {ShownName(style.DisplayName), names, ShownName(style.DisplayName), ShownName(style.DisplayName)}),
           MsgKind::Confirmation, MsgSet::YesNoCancel);
     } else {
-      answer = AskStyleQuestion(Format1("Are you sure that you want to delete style \"%s\"?", {style.DisplayName}),
+      answer = AskStyleQuestion(Format1("Are you sure that you want to delete style \"%s\"?", {ShownName(style.DisplayName)}),
                                 MsgKind::Confirmation, MsgSet::YesNo);
       if (answer == MsgResult::No) answer = MsgResult::Cancel;
     }
@@ -373,7 +373,7 @@ int32_t TStyleListEdit::Validate() const {
       if (SameStyleName(a.DisplayName, b.DisplayName)) {
         AskStyleQuestion(Format1("The style list contains several styles with the same \"%s\" name. Duplicate names "
                                  "are not allowed. Please rename style(s).",
-                                 {b.DisplayName}),
+                                 {ShownName(b.DisplayName)}),
                          MsgKind::Information, MsgSet::Ok);
         return j;
       }
@@ -381,7 +381,7 @@ int32_t TStyleListEdit::Validate() const {
         const TStyleHotKeyServices& services = StyleHotKeyServices();
         const std::string key = services.ChordText ? services.ChordText(a.HotKey) : std::to_string(a.HotKey);
         const TModalResult answer = AskStyleQuestion(
-            Format1("Styles \"%s\" and \"%s\" have same hot key (%s).", {a.DisplayName, b.DisplayName, key}),
+            Format1("Styles \"%s\" and \"%s\" have same hot key (%s).", {ShownName(a.DisplayName), ShownName(b.DisplayName), key}),
             MsgKind::Warning, MsgSet::CancelIgnore);
         return answer == MsgResult::Ignore ? -1 : -2;
       }

@@ -437,6 +437,20 @@ TEST_F(OdtReaderTest, ChapterFieldsNameTheHeadingStyleMostHeadingsOfTheirLevelUs
   EXPECT_EQ(WideToUtf8(doc->Field(0).Instruction), "STYLEREF \"Chapter 1\"");
 }
 
+// Style names are held in the program's code page: the rebuilt instruction must carry the
+// heading's letters, or the field no longer finds its style.
+TEST_F(OdtReaderTest, AChapterFieldKeepsTheAccentsOfItsHeadingStyle) {
+  TOdtParts parts;
+  parts.Styles = "<style:style style:name=\"Heading_20_1\" style:display-name=\"Heading 1\" style:family=\"paragraph\" "
+                 "style:default-outline-level=\"1\"/><style:style style:name=\"U_1\" style:display-name=\"Gr\xC3\xBC\xC3\x9F" "e 1\" style:family=\"paragraph\" "
+                 "style:default-outline-level=\"1\"/>";
+  parts.Body = "<text:h text:style-name=\"U_1\">A</text:h><text:p><text:chapter text:outline-level=\"1\">A"
+               "</text:chapter></text:p>";
+  const auto doc = Load(parts);
+  ASSERT_EQ(doc->FieldCount(), 1);
+  EXPECT_EQ(WideToUtf8(doc->Field(0).Instruction), "STYLEREF \"Gr\xC3\xBC\xC3\x9F" "e 1\"");
+}
+
 // Headings of an outline level that shows no number still belong to the outline list and take
 // its indents.
 TEST_F(OdtReaderTest, OutlineLevelsWithoutNumbersStillGiveTheirHeadingsTheListAndIndents) {

@@ -203,6 +203,20 @@ TEST_F(StyleSheetEditingTest, DeletingAskedAboutDerivedStyles) {
   EXPECT_EQ(alone.List().Style(alone.List().IndexOfName("Leaf")).BaseIndex, 1);
 }
 
+// Names are held in the program's code page; the questions show them as the letters the user typed.
+TEST_F(StyleSheetEditingTest, QuestionsShowAccentedStyleNamesAsTheirLetters) {
+  TScriptedBoxes boxes;
+  auto doc = Doc("s\n");
+  AddStyle(*doc, "Normal");
+  AddStyle(*doc, "\xC9t\xE9", 0);
+  TStyleListEdit edit(*doc, -1);
+  boxes.Answers = {MsgResult::Cancel};
+  int32_t current = 1;
+  edit.DeleteStyle(current, false);
+  ASSERT_EQ(boxes.Texts.size(), 1u);
+  EXPECT_EQ(boxes.Texts[0], "Are you sure that you want to delete style \"\xC3\x89t\xC3\xA9\"?");
+}
+
 TEST_F(StyleSheetEditingTest, ImportAddsReplacesAndCopiesSharedListsOnce) {
   auto doc = SheetDoc();
   auto source = Doc("s\n");
