@@ -173,6 +173,8 @@ void TProgramHighlightServices::ShowMoreSelections(TDoc& doc) {
     doc.View().SetSpotlight(false);
     layout->ScrollToCaret(doc, ScrollCaretWithMargin);
     doc.View().SetSpotlight(spotlight);
+    // The scroll already put the range where it shows: no later step centres the spotlight again.
+    doc.State().Set(DocState::CenterSpotlight, false);
     layout->RepaintAll(doc);
   }
   {

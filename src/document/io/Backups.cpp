@@ -249,10 +249,11 @@ bool CreateBackup(const fs::path& documentFile, const fs::path& fileToCopy, bool
     own.push_back({entry.path(), LastWrite(entry.path())});
   }
   SortOldestFirst(own);
+  // The other documents' groups are kept to the count at every save, also one that makes no backup.
+  TrimOtherDocumentsBackups(files, settings, documentFile);
   const std::time_t copiedLastWrite = LastWrite(fileToCopy);
   if (!forced && !own.empty() && copiedLastWrite - own.back().Written < std::time_t(settings.IntervalMinutes) * 60)
     return true;
-  TrimOtherDocumentsBackups(files, settings, documentFile);
   // The oldest backups beyond the count make room for the new one, but go only once it is made:
   // a failed copy must not leave the document with fewer backups than it had.
   std::vector<fs::path> surplus;

@@ -143,10 +143,11 @@ TBookmarkPanel::TBookmarkPanel(QWidget* parent, TBookmarkPanelHooks hooks)
   BackgroundColor = SchemeBackground;
   SetSchemeBackground(ColorRefToQColor(BarColors().BarBackground));
   connect(this, &QListWidget::currentRowChanged, this, [this](int) {
-    if (!FFilling) RememberView();
+    if (!FFilling) RememberView(true);
   });
+  // Scrolling keeps the top row only: the row the caret highlights is no pick of the user's.
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int) {
-    if (!FFilling) RememberView();
+    if (!FFilling) RememberView(false);
   });
 }
 
@@ -162,19 +163,23 @@ std::map<const TDoc*, TBookmarkPanel::TMemory>& TBookmarkPanel::Memories() {
   return memories;
 }
 
-void TBookmarkPanel::RememberHighlight(TDoc& doc, const std::string& name) { Memories()[&doc].Highlighted = name; }
+void TBookmarkPanel::RememberHighlight(TDoc& doc, const std::string& name) {
+  TMemory& memory = Memories()[&doc];
+  memory.Highlighted = name;
+  memory.KnownSerial = doc.GetLastOperationSerial();
+  memory.KnownUndoIndex = doc.UndoIndex();
+}
 
 std::string TBookmarkPanel::RememberedHighlight(const TDoc& doc) {
   const auto found = Memories().find(&doc);
   return found == Memories().end() ? std::string() : found->second.Highlighted;
 }
 
-void TBookmarkPanel::RememberView() {
+void TBookmarkPanel::RememberView(bool picked) {
   if (!FDoc) return;
-  TMemory& memory = Memories()[FDoc];
   const QListWidgetItem* current = currentItem();
-  if (current && current->isSelected()) memory.Highlighted = ToAnsi(current->text());
-  memory.TopIndex = std::max(0, indexAt(QPoint(1, 1)).row());
+  if (picked && current && current->isSelected()) RememberHighlight(*FDoc, ToAnsi(current->text()));
+  Memories()[FDoc].TopIndex = std::max(0, indexAt(QPoint(1, 1)).row());
 }
 
 void TBookmarkPanel::Refresh(TDoc* doc) {
@@ -187,6 +192,14 @@ void TBookmarkPanel::Refresh(TDoc* doc) {
       FDoc = nullptr;
       FHighlighting = false;
     }
+  }
+  if (doc) {
+    // A change of the document forgets the picked bookmark, and the caret rule takes over again.
+    const auto found = Memories().find(doc);
+    if (found != Memories().end() && !found->second.Highlighted.empty() &&
+        (found->second.KnownSerial != doc->GetLastOperationSerial() ||
+         found->second.KnownUndoIndex != doc->UndoIndex()))
+      found->second.Highlighted.clear();
   }
   const std::string signature = Signature(doc);
   if (doc == FDoc && signature == FSignature) {

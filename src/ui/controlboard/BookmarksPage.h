@@ -92,13 +92,16 @@ private:
   struct TMemory {
     std::string Highlighted;
     int32_t TopIndex = 0;
+    // The document's state when the bookmark was picked: a later change forgets the pick.
+    int32_t KnownSerial = -1;
+    int32_t KnownUndoIndex = -1;
   };
   static std::map<const TDoc*, TMemory>& Memories();
 
   void ClearTypeAhead();
   void HoverAt(const QPoint& pos);
   void EndHover();
-  void RememberView();
+  void RememberView(bool picked);
   std::vector<std::string> Names() const;
   TField* FieldAt(int32_t row) const;
   bool CheckRenamed(const std::u16string& text, int32_t row);

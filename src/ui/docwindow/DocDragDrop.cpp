@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <optional>
 
 #include "controls/MessageBoxes.h"
 #include "document/editing/EditPrimitives.h"
@@ -24,6 +25,7 @@
 #include "document/layout/DocViewWindow.h"
 #include "document/layout/MouseRules.h"
 #include "document/layout/SelectionQueries.h"
+#include "document/model/IEditingServices.h"
 #include "document/model/TEditDispatcher.h"
 #include "document/model/TDoc.h"
 #include "document/model/TDocObject.h"
@@ -368,6 +370,10 @@ uint32_t TDocDropTarget::DropData(const QMimeData& data, uint32_t keys) {
   if (offer.Pasteable) {
     const int32_t serial = doc.GetLastOperationSerial();
     {
+      // A drag between two of the program's windows moves text inside the program: the place
+      // fast navigation returns to stays, as for a copy or a move within one window.
+      std::optional<TInternalTransfer> internal;
+      if (GSourceDoc && GSourceDoc != &doc) internal.emplace();
       TDropPasteHost host(clip, PasteHost());
       TClipboardManager* manager = ClipboardManager();
       if (manager && CommandManagerExists()) {
@@ -428,6 +434,7 @@ void FinishMoveOut(TDoc& source, TDoc* target, int32_t targetUndoIndex) {
   const int32_t serial = source.GetLastOperationSerial();
   source.SetKindOverride(okDragDrop);
   try {
+    const TInternalTransfer transfer;
     RunDeleteOn(source);
   } catch (...) {
     source.SetKindOverride(255);

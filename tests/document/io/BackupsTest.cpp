@@ -130,6 +130,19 @@ TEST_F(BackupsTest, TrimmingKeepsEveryDocumentToTheCountAndTouchesNothingElse) {
   EXPECT_FALSE(fs::exists(Settings.Folder / MakeBackupFileName(doc, 0))) << "the oldest went";
 }
 
+// A save that comes too soon for a backup of its own still keeps the other groups to the count.
+TEST_F(BackupsTest, ASaveInsideTheIntervalStillTrimsTheOtherGroups) {
+  const fs::path doc = Docs / "Report.rtf";
+  const fs::path namesake = Other / "Report.rtf";
+  fs::create_directories(Settings.Folder);
+  for (int i = 0; i < 4; ++i) Written(Settings.Folder / MakeBackupFileName(namesake, 60 * i), "namesake", i);
+  Written(Settings.Folder / MakeBackupFileName(doc, 0), "own", 99);
+  Written(doc, "current", 100);
+  ASSERT_TRUE(CreateBackup(doc, doc, false, Settings, Services));
+  EXPECT_EQ(BackupsOf(doc), 1u) << "too soon for another backup";
+  EXPECT_EQ(BackupsOf(namesake), 3u);
+}
+
 TEST_F(BackupsTest, ABackupFolderThatIsTheDocumentsOwnFolderLosesNothing) {
   Settings.Folder = Docs;
   Settings.KeepCount = 1;

@@ -10,6 +10,7 @@
 #include "document/editing/TFieldIndex.h"
 #include "document/io/LoadFakes.h"
 #include "document/model/FieldInstructions.h"
+#include "document/model/UndoTestHelpers.h"
 
 namespace tessarin::test {
 namespace {
@@ -165,6 +166,11 @@ TEST_F(BookmarksPageTest, WithNonePickedTheHighlightFollowsTheCaretWithoutARefil
 
   Panel->setCurrentRow(3, QItemSelectionModel::ClearAndSelect);  // the user's pick
   EXPECT_EQ(caretTo(0), "Cherry");
+  // A change of the document forgets the pick, and the highlight follows the caret again.
+  Record(*Document, [&] { Document->AddSubOperation(Insertion(*Document, 0, 0, Builder.Pars().Content("!"), 0)); });
+  Document->FieldIndex().Refresh();
+  EXPECT_EQ(caretTo(0), "Apple");
+  EXPECT_TRUE(TBookmarkPanel::RememberedHighlight(*Document).empty());
 }
 
 // Deleting every bookmark leaves the list with its one grey row and no keys to take.

@@ -17,6 +17,7 @@
 #include "language/autocorrect/TAutocorrectLangOptions.h"
 #include "ui/dialogs/DialogLayout.h"
 #include "ui/dialogs/language/StrListEdit.h"
+#include "ui/mainwindow/MainForm.h"
 
 namespace tessarin {
 
@@ -169,18 +170,23 @@ void TSpellcheckForm::Fill(TSpellchecker& checker, const TSpellDialogWord& word,
   RplcWithEdt->setFocus();
 }
 
-void TSpellcheckForm::PlaceOver(const QWidget* mainWindow) {
+void TSpellcheckForm::PlaceOver(const QWidget* mainWindow, const QWidget* statusBar) {
   adjustSize();
   if (!mainWindow) return;
   const QRect frame = mainWindow->frameGeometry();
+  // The dialog stands on the window's bottom edge, or on the status bar so that it stays readable.
+  int32_t bottom = frame.bottom();
+  if (statusBar && statusBar->isVisible()) bottom = std::min(bottom, statusBar->mapToGlobal(QPoint(0, 0)).y() - 1);
   const int32_t x = frame.left() + (frame.width() - frameGeometry().width()) / 2;
-  const int32_t y = frame.bottom() - frameGeometry().height();
+  const int32_t y = bottom - frameGeometry().height();
   move(std::max(frame.left(), x), std::max(frame.top(), y));
 }
 
 int32_t TSpellcheckForm::Run(TSpellchecker& checker, const TSpellDialogWord& word, std::string& replacement) {
   Fill(checker, word, replacement);
-  PlaceOver(parentWidget() ? parentWidget()->window() : nullptr);
+  const QWidget* mainWindow = parentWidget() ? parentWidget()->window() : nullptr;
+  const auto* form = dynamic_cast<const TMainForm*>(mainWindow);
+  PlaceOver(mainWindow, form ? form->StatusBarWidget() : nullptr);
   const int32_t result = exec();
   if (result != 1) return UnitResult::Abort;
   if (FReplace) {

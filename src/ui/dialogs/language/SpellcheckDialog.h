@@ -44,7 +44,7 @@ public:
   // The action of a button, as a click runs it.
   void ButtonClick(int32_t tag);
   // The place at the bottom of the main window, centred.
-  void PlaceOver(const QWidget* mainWindow);
+  void PlaceOver(const QWidget* mainWindow, const QWidget* statusBar = nullptr);
 
   QLabel* MisspeltWordLbl;
   QLineEdit* MisspeltWordEdt;

@@ -64,6 +64,24 @@ TEST_F(SpellcheckDialogTest, TheDialogShowsTheWordItsSuggestionsAndTheDictionari
   EXPECT_EQ(form.SuggestLstBx->item(0)->text(), QStringLiteral("(no suggestions)"));
 }
 
+// The dialog sits on the main window's bottom edge, above the status bar while that shows.
+TEST_F(SpellcheckDialogTest, TheDialogStandsAboveTheStatusBar) {
+  QWidget main;
+  main.setGeometry(100, 100, 900, 700);
+  QWidget* bar = new QWidget(&main);
+  bar->setGeometry(0, 670, 900, 30);
+  main.show();
+  QApplication::processEvents();
+  TSpellcheckForm form;
+  form.Fill(*Checker, {"hous", false, {"house"}, false}, "house");
+  form.PlaceOver(&main, bar);
+  EXPECT_LE(form.frameGeometry().bottom(), bar->mapToGlobal(QPoint(0, 0)).y() - 1);
+  EXPECT_NEAR(form.frameGeometry().center().x(), main.frameGeometry().center().x(), 1);
+  bar->hide();
+  form.PlaceOver(&main, bar);
+  EXPECT_NEAR(form.frameGeometry().bottom(), main.frameGeometry().bottom(), 1);
+}
+
 TEST_F(SpellcheckDialogTest, TheButtons) {
   TSpellcheckForm form;
   form.Fill(*Checker, {"hous", false, {"house"}, false}, "house");
