@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include <QString>
+
 #include "document/io/IMessageBoxes.h"
 #include "foundation/OptionsServices.h"
 #include "foundation/SharedObjects.h"
@@ -32,6 +34,7 @@ TDialogMessageBoxes& DialogMessageBoxes();
 
 // Engine texts of 8 bits: UTF-8 when they are valid UTF-8, else the program's code page.
 std::u16string MessageTextToWide(const std::string& text);
+inline QString MessageQString(const std::string& text) { return QString::fromStdU16String(MessageTextToWide(text)); }
 
 // After the options holder exists: installs the message boxes for the engine and the settings,
 // the keyboard layouts with the input method's language, and the GUI font height.

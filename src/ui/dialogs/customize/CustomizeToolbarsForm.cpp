@@ -26,8 +26,6 @@ namespace {
 QPointer<TCustomizeToolbarsForm> GForm;
 constexpr int ToolbarRole = Qt::UserRole;
 
-QString Text8(const std::string& text) { return QString::fromStdU16String(MessageTextToWide(text)); }
-
 Qt::CheckState QtCheck(int32_t state) {
   return state == ListCheck::Checked ? Qt::Checked : state == ListCheck::Grayed ? Qt::PartiallyChecked : Qt::Unchecked;
 }
@@ -81,7 +79,7 @@ TCustomizeToolbarsForm::TCustomizeToolbarsForm(TCustomizeToolbarsHooks hooks, QW
   CatCmbBx = new QComboBox(this);
   for (int32_t row = 0; row <= 28; ++row) {
     if (row >= 7 && row <= 9) continue;
-    CatCmbBx->addItem(Text8(CommandCategoryName(row)), row);
+    CatCmbBx->addItem(MessageQString(CommandCategoryName(row)), row);
   }
   CatLbl = BuddyLabel(u"Command &category:", CatCmbBx, this);
   CmdLbl = new QLabel(QStringLiteral("Available commands:"), this);
@@ -182,14 +180,14 @@ void TCustomizeToolbarsForm::RefreshControls() {
     const QListWidgetItem* item = EnabledListBox->item(row);
     const int32_t toolbar = listed[size_t(row)];
     same = item->data(ToolbarRole).toInt() == toolbar && item->checkState() == QtCheck(c.ToolbarCheckState(toolbar)) &&
-           item->text() == Text8(c.ToolbarName(toolbar));
+           item->text() == MessageQString(c.ToolbarName(toolbar));
   }
   if (!same) {
     const int selected = EnabledListBox->currentRow();
     const QSignalBlocker block(EnabledListBox);
     EnabledListBox->clear();
     for (int32_t toolbar : listed) {
-      auto* item = new QListWidgetItem(Text8(c.ToolbarName(toolbar)), EnabledListBox);
+      auto* item = new QListWidgetItem(MessageQString(c.ToolbarName(toolbar)), EnabledListBox);
       item->setData(ToolbarRole, toolbar);
       item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
       item->setCheckState(QtCheck(c.ToolbarCheckState(toolbar)));

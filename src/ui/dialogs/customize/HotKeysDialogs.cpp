@@ -29,8 +29,6 @@ constexpr int ObjectRole = Qt::UserRole;
 constexpr int TextRole = Qt::UserRole + 1;  // a font name, for the item target
 constexpr int32_t FirstParameterCommand = 200000;
 
-QString Text8(const std::string& text) { return QString::fromStdU16String(MessageTextToWide(text)); }
-
 // Lines of the Hot Keys lists: the selected one on the program's light orange with black text.
 class TSelectionDelegate : public QStyledItemDelegate {
 public:
@@ -49,7 +47,7 @@ public:
 void FillChordList(QListWidget& list, const std::vector<THotKeyChord>& chords) {
   list.clear();
   for (THotKeyChord chord : chords) {
-    auto* item = new QListWidgetItem(Text8(HotKeyToText(chord)), &list);
+    auto* item = new QListWidgetItem(MessageQString(HotKeyToText(chord)), &list);
     item->setData(ChordRole, qint64(chord));
   }
   if (chords.empty()) new QListWidgetItem(QStringLiteral("(None)"), &list);
@@ -98,7 +96,7 @@ THotKeysFrm::THotKeysFrm(THotKeyManager& manager, QWidget* parent)
 
   for (int32_t row = 0; row <= 28; ++row) {
     if (row >= 7 && row <= 9) continue;
-    auto* item = new QListWidgetItem(Text8(CommandCategoryName(row)), CatLstBx);
+    auto* item = new QListWidgetItem(MessageQString(CommandCategoryName(row)), CatLstBx);
     item->setData(ObjectRole, row);
   }
   const struct {
@@ -195,13 +193,13 @@ void THotKeysFrm::CatLstBxClick() {
     }
     for (const auto& [name, id] : commands) {
       if (id >= FirstParameterCommand) continue;
-      QListWidgetItem* item = addLine(Text8(name), id);
+      QListWidgetItem* item = addLine(MessageQString(name), id);
       if (images) item->setIcon(images->CommandImage(id));
     }
   } else if (object == HotKeyCategory::Fonts) {
     if (FontManagerExists()) {
       for (const TFontNameItem& font : FontManager().GetFontNames()) {
-        QListWidgetItem* item = addLine(Text8(font.Name), 0);
+        QListWidgetItem* item = addLine(MessageQString(font.Name), 0);
         item->setData(TextRole, QString::fromStdString(font.Name));
       }
     }
@@ -218,7 +216,7 @@ void THotKeysFrm::CatLstBxClick() {
     if (OptionsExist()) {
       const std::vector<uint32_t>& colors = Options().Colors.ColPal;
       for (size_t i = 1; i < colors.size(); ++i) {
-        addLine(Text8(TColorManager::GetColorName(int32_t(colors[i]))), int32_t(colors[i]))->setIcon(SwatchIcon(colors[i]));
+        addLine(MessageQString(TColorManager::GetColorName(int32_t(colors[i]))), int32_t(colors[i]))->setIcon(SwatchIcon(colors[i]));
       }
     }
   }
@@ -377,7 +375,7 @@ TChooseHotKeyFrm::TChooseHotKeyFrm(THotKeyManager& manager, bool allowTwoStroke,
   std::vector<THotKeyChord> chords;
   manager.ListFreeHotKeys(chords, allowTwoStroke);
   for (THotKeyChord chord : chords) {
-    auto* item = new QListWidgetItem(Text8(HotKeyToText(chord)), LstBx);
+    auto* item = new QListWidgetItem(MessageQString(HotKeyToText(chord)), LstBx);
     item->setData(ChordRole, qint64(chord));
   }
   if (LstBx->count() > 0) LstBx->setCurrentRow(0);
@@ -432,7 +430,7 @@ TAssignedHotKeysForm::TAssignedHotKeysForm(const THotKeyAssigning& assigning, QW
   resize(528, 362);
   LstBx = new QListWidget(this);
   std::vector<bool> custom;
-  for (const std::string& line : assigning.AssignedList(&custom)) new QListWidgetItem(Text8(line), LstBx);
+  for (const std::string& line : assigning.AssignedList(&custom)) new QListWidgetItem(MessageQString(line), LstBx);
   const int column = fontMetrics().horizontalAdvance(QStringLiteral("Ctrl+Shift+Alt+PgDn, W")) + 16;
   LstBx->setItemDelegate(new TAssignedDelegate(std::move(custom), column, LstBx));
   CopyBtn = new QPushButton(QStringLiteral("&Copy To Clipboard"), this);
