@@ -27,6 +27,8 @@
 #include "ui/filedialogs/FileDialogSet.h"
 #include "ui/mainwindow/DocDispatcher.h"
 #include "ui/mainwindow/MainForm.h"
+#include "ui/mainwindow/UiRefresh.h"
+#include "ui/tabbar/TDocBar.h"
 
 namespace tessarin {
 namespace {
@@ -224,6 +226,29 @@ TEST_F(OpenDialogTest, SaveAsGivesTheWindowItsTabAndTheMainTitleTheNewName) {
   EXPECT_EQ(FrameOf(doc)->windowTitle(), QStringLiteral("renamed.rtf"));
   EXPECT_TRUE(Form->windowTitle().contains(QStringLiteral("renamed.rtf"))) << Form->windowTitle().toStdString();
   EXPECT_FALSE(Form->windowTitle().contains(QStringLiteral("first.rtf"))) << Form->windowTitle().toStdString();
+}
+
+TEST_F(OpenDialogTest, SaveAsGivesTheDocumentBarTabTheNewName) {
+  TDoc& doc = Open(Document("first.rtf", "One"));
+  // The document bar shows from the second document on.
+  Open(Document("second.rtf", "Two"));
+  RefreshUiNow();
+  auto* bar = qobject_cast<TDocBar*>(Form->DocBar());
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(bar->FindDocButton(&doc), nullptr);
+  const fs::path renamed = Scratch.Path() / "renamed.rtf";
+  WhenShown(*Form->FileDialogs()->SaveAsDlg, [&] {
+    TExSaveDialog& dialog = *Form->FileDialogs()->SaveAsDlg;
+    dialog.setDirectory(QString::fromStdString(Scratch.Path().string()));
+    dialog.selectFile(QStringLiteral("renamed.rtf"));
+    static_cast<QDialog&>(dialog).accept();
+  });
+  ASSERT_EQ(DocDispatcher().SaveDocumentAs(doc), 0);
+  QApplication::processEvents();
+  TDocBarButton* tab = bar->FindDocButton(&doc);
+  ASSERT_NE(tab, nullptr);
+  EXPECT_EQ(tab->toolTip(), QString::fromStdString(renamed.string()));
+  EXPECT_EQ(tab->Caption().find(u"first"), std::u16string::npos);
 }
 
 }  // namespace

@@ -48,6 +48,7 @@
 #include "ui/commands/TCommandManager.h"
 #include "ui/docwindow/DocFormLayout.h"
 #include "ui/docwindow/DocWindowServices.h"
+#include "ui/tabbar/TDocBar.h"
 #include "ui/dialogs/fields/DocPropertiesDialog.h"
 #include "ui/dialogs/insert/InsertSymbolForm.h"
 #include "ui/docwindow/TDocForm.h"
@@ -619,6 +620,12 @@ void TMainForm::SetDocumentCaption(size_t index, const std::string& caption) {
     form->UpdateIcon();
   }
   if (QMdiSubWindow* frame = SubWindowOf(doc)) frame->setWindowTitle(title);
+  // A tab keeps the name it was made with: after Save As it would still show the old one.
+  if (auto* bar = qobject_cast<TDocBar*>(FDocBar)) {
+    for (TDocBar* shown : {bar, bar->Linked()}) {
+      if (TDocBarButton* tab = shown ? shown->FindDocButton(&doc) : nullptr) tab->UpdateTab();
+    }
+  }
 }
 
 // --- Closing --------------------------------------------------------------------------------
