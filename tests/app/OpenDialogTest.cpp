@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
+#include <QLineEdit>
 
 #include <functional>
 #include <string>
@@ -56,6 +57,19 @@ private:
   }
 };
 
+// Names the file as a user types it. A shown dialog gives its name box the focus, on a busy machine
+// sometimes before the test acts, and selectFile then leaves the box alone, so the last run's name
+// would be opened: the box gets the focus first, and the name is typed into it.
+void ChooseName(TExOpenDialog& dialog, const QString& name) {
+  if (auto* box = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    dialog.activateWindow();
+    box->setFocus();
+    QApplication::processEvents();
+  }
+  dialog.selectFile(name);
+  dialog.SetFileNameText(name);
+}
+
 // Acts on a dialog once its run has shown it (a command may work the event loop before).
 void WhenShown(QWidget& dialog, std::function<void()> act) {
   auto* poll = new QTimer(&dialog);
@@ -95,7 +109,7 @@ protected:
       shownType = dialog.FilterIndex();
       if (typeIndex > 0) dialog.SetFilterIndex(typeIndex);
       dialog.setDirectory(QString::fromStdString(Scratch.Path().string()));
-      dialog.selectFile(QString::fromStdString(name));
+      ChooseName(dialog, QString::fromStdString(name));
       static_cast<QDialog&>(dialog).accept();
     });
     CommandManager().Execute(FileCmd::Open);
@@ -216,7 +230,7 @@ TEST_F(OpenDialogTest, SaveAsGivesTheWindowItsTabAndTheMainTitleTheNewName) {
   WhenShown(*Form->FileDialogs()->SaveAsDlg, [&] {
     TExSaveDialog& dialog = *Form->FileDialogs()->SaveAsDlg;
     dialog.setDirectory(QString::fromStdString(Scratch.Path().string()));
-    dialog.selectFile(QStringLiteral("renamed.rtf"));
+    ChooseName(dialog, QStringLiteral("renamed.rtf"));
     static_cast<QDialog&>(dialog).accept();
   });
   ASSERT_EQ(DocDispatcher().SaveDocumentAs(doc), 0);
@@ -240,7 +254,7 @@ TEST_F(OpenDialogTest, SaveAsGivesTheDocumentBarTabTheNewName) {
   WhenShown(*Form->FileDialogs()->SaveAsDlg, [&] {
     TExSaveDialog& dialog = *Form->FileDialogs()->SaveAsDlg;
     dialog.setDirectory(QString::fromStdString(Scratch.Path().string()));
-    dialog.selectFile(QStringLiteral("renamed.rtf"));
+    ChooseName(dialog, QStringLiteral("renamed.rtf"));
     static_cast<QDialog&>(dialog).accept();
   });
   ASSERT_EQ(DocDispatcher().SaveDocumentAs(doc), 0);
